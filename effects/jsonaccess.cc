@@ -1,0 +1,174 @@
+#include "effects/jsonaccess.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace effects {
+namespace {
+
+// The C conversions need every character consumed, at least one of them, and
+// no overflow; the partial value goes to *out either way.
+template <typename T, typename Convert>
+bool ParseNumber(const std::string& text, T* out, Convert convert) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  *out = static_cast<T>(convert(begin, &end));
+  return end != begin && *end == '\0' && errno == 0;
+}
+
+}  // namespace
+
+bool GetValueFromJsonObject(const Json::Value& in, const std::string& key, Json::Value* out) {
+  if (!in.isObject() || !in.isMember(key)) return false;
+  *out = in[key];
+  return true;
+}
+
+bool GetDoubleFromJson(const Json::Value& in, double* out) {
+  if (in.isString()) {
+    return ParseNumber(in.asString(), out,
+                       [](const char* s, char** e) { return std::strtod(s, e); });
+  }
+  if (!in.isConvertibleTo(Json::realValue)) return false;
+  *out = in.asDouble();
+  return true;
+}
+
+bool GetUIntFromJson(const Json::Value& in, uint32_t* out) {
+  if (in.isString()) {
+    // strtoul yields an unsigned long; a value past 32 bits is an overflow too.
+    unsigned long value = 0;
+    bool ok = ParseNumber(in.asString(), &value,
+                          [](const char* s, char** e) { return std::strtoul(s, e, 10); });
+    // Checked against 32 bits as the module's original platform did: a
+    // negated input ("-1") wraps as long as its magnitude fits.
+    bool negated = in.asString().find('-') != std::string::npos;
+    unsigned long magnitude = negated ? 0ul - value : value;
+    if (magnitude > 0xFFFFFFFFul) {
+      ok = false;
+      value = 0xFFFFFFFFul;
+    }
+    *out = static_cast<uint32_t>(value);
+    return ok;
+  }
+  if (!in.isConvertibleTo(Json::uintValue)) return false;
+  *out = in.asUInt();
+  return true;
+}
+
+bool GetIntFromJson(const Json::Value& in, int32_t* out) {
+  if (in.isString()) {
+    long value = 0;
+    bool ok = ParseNumber(in.asString(), &value,
+                          [](const char* s, char** e) { return std::strtol(s, e, 10); });
+    if (value > INT32_MAX) {
+      ok = false;
+      value = INT32_MAX;
+    } else if (value < INT32_MIN) {
+      ok = false;
+      value = INT32_MIN;
+    }
+    *out = static_cast<int32_t>(value);
+    return ok;
+  }
+  if (!in.isConvertibleTo(Json::intValue)) return false;
+  *out = in.asInt();
+  return true;
+}
+
+bool GetBoolFromJson(const Json::Value& in, bool* out) {
+  if (in.isString()) {
+    const std::string text = in.asString();
+    if (text == "true") {
+      *out = true;
+      return true;
+    }
+    if (text == "false") {
+      *out = false;
+      return true;
+    }
+    return false;
+  }
+  if (!in.isConvertibleTo(Json::booleanValue)) return false;
+  *out = in.asBool();
+  return true;
+}
+
+bool GetStringFromJson(const Json::Value& in, std::string* out) {
+  if (in.isString()) {
+    *out = in.asString();
+    return true;
+  }
+  std::ostringstream text;
+  if (in.isBool()) {
+    text << (in.asBool() ? "true" : "false");
+  } else if (in.isInt()) {
+    text << in.asInt();
+  } else if (in.isUInt()) {
+    text << in.asUInt();
+  } else if (in.isDouble()) {
+    text << in.asDouble();
+  } else {
+    return false;
+  }
+  *out = text.str();
+  return true;
+}
+
+namespace {
+
+template <typename T, typename Convert>
+bool GetMember(const Json::Value& in, const std::string& key, T* out, Convert convert) {
+  Json::Value member;
+  return GetValueFromJsonObject(in, key, &member) && convert(member, out);
+}
+
+}  // namespace
+
+bool GetStringFromJsonObject(const Json::Value& in, const std::string& key, std::string* out) {
+  return GetMember(in, key, out, GetStringFromJson);
+}
+
+bool GetDoubleFromJsonObject(const Json::Value& in, const std::string& key, double* out) {
+  return GetMember(in, key, out, GetDoubleFromJson);
+}
+
+bool GetBoolFromJsonObject(const Json::Value& in, const std::string& key, bool* out) {
+  return GetMember(in, key, out, GetBoolFromJson);
+}
+
+bool GetUIntFromJsonObject(const Json::Value& in, const std::string& key, uint32_t* out) {
+  return GetMember(in, key, out, GetUIntFromJson);
+}
+
+bool GetIntFromJsonObject(const Json::Value& in, const std::string& key, int32_t* out) {
+  return GetMember(in, key, out, GetIntFromJson);
+}
+
+bool GetDoublesFromJsonArray(const Json::Value& in, std::vector<double>* out) {
+  out->clear();
+  if (!in.isArray()) return false;
+  for (Json::ArrayIndex i = 0; i < in.size(); ++i) {
+    double value = 0.0;
+    if (!GetDoubleFromJson(in[i], &value)) return false;
+    out->push_back(value);
+  }
+  return true;
+}
+
+Json::Value ValuesToJsonArray(const std::vector<Json::Value>& values) {
+  Json::Value array(Json::arrayValue);
+  for (const Json::Value& v : values) array.append(v);
+  return array;
+}
+
+std::string JsonToCompactText(const Json::Value& value) {
+  Json::FastWriter writer;
+  std::string text = writer.write(value);
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+}  // namespace effects

@@ -1,0 +1,53 @@
+// Forgiving access to JSON values from the page: members and scalars of
+// messages, effect commands, effect properties and resource descriptors.
+// A member that is missing or cannot be converted makes a getter return false;
+// numbers may arrive as strings and strings as numbers. Nothing here logs,
+// throws or asserts, whatever the input. Any thread.
+#ifndef EFFECTS_JSONACCESS_H_
+#define EFFECTS_JSONACCESS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+namespace effects {
+
+// True when `in` is an object holding `key` (a null member counts); `*out`
+// receives a copy. Otherwise `*out` is untouched.
+[[nodiscard]] bool GetValueFromJsonObject(const Json::Value& in, const std::string& key,
+                                          Json::Value* out);
+
+// Conversions of one value. On the string path of the numeric ones the
+// partial result of the C conversion is written even when they fail; on
+// every other path `*out` is written only on success.
+[[nodiscard]] bool GetDoubleFromJson(const Json::Value& in, double* out);
+[[nodiscard]] bool GetUIntFromJson(const Json::Value& in, uint32_t* out);
+[[nodiscard]] bool GetIntFromJson(const Json::Value& in, int32_t* out);
+[[nodiscard]] bool GetBoolFromJson(const Json::Value& in, bool* out);
+[[nodiscard]] bool GetStringFromJson(const Json::Value& in, std::string* out);
+
+// Member lookup followed by the matching conversion.
+[[nodiscard]] bool GetStringFromJsonObject(const Json::Value& in, const std::string& key,
+                                           std::string* out);
+[[nodiscard]] bool GetDoubleFromJsonObject(const Json::Value& in, const std::string& key,
+                                           double* out);
+[[nodiscard]] bool GetBoolFromJsonObject(const Json::Value& in, const std::string& key, bool* out);
+[[nodiscard]] bool GetUIntFromJsonObject(const Json::Value& in, const std::string& key,
+                                         uint32_t* out);
+[[nodiscard]] bool GetIntFromJsonObject(const Json::Value& in, const std::string& key,
+                                        int32_t* out);
+
+// Clears `*out`, then appends the elements converted as doubles; false when
+// `in` is not an array or at the first element that fails (those before it stay).
+[[nodiscard]] bool GetDoublesFromJsonArray(const Json::Value& in, std::vector<double>* out);
+
+Json::Value ValuesToJsonArray(const std::vector<Json::Value>& values);
+
+// Compact JSON text (keys sorted, no spaces) without the writer's line feed.
+std::string JsonToCompactText(const Json::Value& value);
+
+}  // namespace effects
+
+#endif  // EFFECTS_JSONACCESS_H_
