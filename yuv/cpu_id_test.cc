@@ -1,0 +1,79 @@
+#include "yuv/cpu_id.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace yuv {
+namespace {
+
+// Restores the detected flags after a test that narrows them.
+class CpuFlagsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { InitCpuFlags(); }
+};
+
+TEST_F(CpuFlagsTest, DetectionSetsX86AndNeverTheUndetectedValue) {
+  cpu_flags.store(kCpuFlagsUndetected);
+  const int sse2 = TestCpuFlag(kCpuHasSSE2);
+  const int flags = cpu_flags.load();
+  EXPECT_NE(flags, kCpuFlagsUndetected);
+  EXPECT_TRUE(flags & kCpuHasX86);
+  EXPECT_EQ(flags & kCpuHasNEON, 0);
+  EXPECT_EQ(sse2, flags & kCpuHasSSE2);
+  // Every x86-64 processor has SSE2.
+  EXPECT_EQ(sse2, kCpuHasSSE2);
+  const int known = kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasSSE41 |
+                    kCpuHasSSE42 | kCpuHasERMS | kCpuHasFMA3;
+  EXPECT_EQ(flags & ~known, 0);
+  EXPECT_EQ(InitCpuFlags(), flags);
+}
+
+TEST_F(CpuFlagsTest, CpuidBitsMatchTheFlags) {
+  uint32_t leaf1[4];
+  QueryCpuid(1, 0, leaf1);
+  const int flags = InitCpuFlags();
+  EXPECT_EQ(!!(flags & kCpuHasSSSE3), !!(leaf1[2] & (1u << 9)));
+  EXPECT_EQ(!!(flags & kCpuHasSSE2), !!(leaf1[3] & (1u << 26)));
+}
+
+TEST_F(CpuFlagsTest, RestrictKeepsOnlyTheMask) {
+  RestrictCpuFlags(0);
+  EXPECT_EQ(cpu_flags.load(), 0);
+  // 0 is a detected value: testing does not detect again.
+  EXPECT_EQ(TestCpuFlag(kCpuHasSSE2), 0);
+  EXPECT_EQ(cpu_flags.load(), 0);
+  RestrictCpuFlags(kCpuHasX86 | kCpuHasSSE2);
+  EXPECT_EQ(cpu_flags.load(), kCpuHasX86 | kCpuHasSSE2);
+  EXPECT_EQ(TestCpuFlag(kCpuHasSSSE3), 0);
+}
+
+TEST(ArmNeonFromCpuInfo, FindsNeonOnlyAsAWordOfTheFeaturesLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {"space after", "Processor: x\nFeatures\t: swp half neon vfp\n", kCpuHasNEON},
+      {"end of line", "Features\t: swp neon\nBogoMIPS : 1\n", kCpuHasNEON},
+      {"longer word", "Features\t: swp neonx vfp\n", 0},
+      {"other line", "Hardware: neon \nFeatures\t: swp vfp\n", 0},
+      {"no neon", "Features\t: swp half\n", 0},
+  };
+  const std::string path = ::testing::TempDir() + "cpuinfo_test.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.text, f);
+    std::fclose(f);
+    EXPECT_EQ(ArmNeonFromCpuInfo(path.c_str()), c.expected);
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(ArmNeonFromCpuInfo("/nonexistent/cpuinfo"), 0);
+}
+
+}  // namespace
+}  // namespace yuv
