@@ -1,0 +1,315 @@
+#include "host/browserhost.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "host/pngfile.h"
+
+namespace host {
+namespace {
+
+// Splits "scheme:rest" at the first colon; false when there is none.
+bool SplitUrl(const std::string& url, std::string* scheme, std::string* rest) {
+  size_t colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  *scheme = url.substr(0, colon);
+  *rest = url.substr(colon + 1);
+  return true;
+}
+
+bool ParseInt(const std::string& text, int64_t* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0) return false;
+  *out = v;
+  return true;
+}
+
+struct GenSpec {
+  int32_t width = 0, height = 0, format = 0, pad = 0;
+  int64_t frames = -1, fps = 0, open_result = PP_OK, fail_at = -1, fail_result = PP_ERROR_FAILED;
+};
+
+// "WxH;key=value;..." -> spec; false on anything it does not know.
+bool ParseGen(const std::string& rest, GenSpec* spec) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t semi = rest.find(';', start);
+    parts.push_back(rest.substr(start, semi - start));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  size_t x = parts[0].find('x');
+  int64_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseInt(parts[0].substr(0, x), &w) ||
+      !ParseInt(parts[0].substr(x + 1), &h) || w < 0 || h < 0 || w > 8192 || h > 8192) {
+    return false;
+  }
+  spec->width = static_cast<int32_t>(w);
+  spec->height = static_cast<int32_t>(h);
+  for (size_t i = 1; i < parts.size(); ++i) {
+    size_t eq = parts[i].find('=');
+    int64_t v = 0;
+    if (eq == std::string::npos || !ParseInt(parts[i].substr(eq + 1), &v)) return false;
+    std::string key = parts[i].substr(0, eq);
+    if (key == "frames") spec->frames = v;
+    else if (key == "fps" && v >= 0 && v <= 1000) spec->fps = v;
+    else if (key == "format" && v >= INT32_MIN && v <= INT32_MAX) spec->format = static_cast<int32_t>(v);
+    else if (key == "open") spec->open_result = v;
+    else if (key == "fail_at") spec->fail_at = v;
+    else if (key == "fail") spec->fail_result = v;
+    else if (key == "pad" && v >= 0 && v <= 4096) spec->pad = static_cast<int32_t>(v);
+    else return false;
+  }
+  return true;
+}
+
+class HostSource : public pp::VideoSourceBackend {
+ public:
+  explicit HostSource(BrowserHost* host) : host_(host) {}
+
+  int32_t Open(const std::string& url, const pp::CompletionCallback& cc) override {
+    int32_t result = PP_ERROR_BADARGUMENT;
+    std::string scheme, rest;
+    int64_t code = 0;
+    if (SplitUrl(url, &scheme, &rest)) {
+      if (scheme == "gen" && ParseGen(rest, &gen_)) {
+        kind_ = kGen;
+        result = static_cast<int32_t>(gen_.open_result);
+      } else if (scheme == "mem" && !rest.empty()) {
+        kind_ = kMem;
+        mem_ = &host_->mem_source(rest);
+        result = PP_OK;
+      } else if (scheme == "fail" && ParseInt(rest, &code)) {
+        result = static_cast<int32_t>(code);
+      }
+    }
+    open_ = result == PP_OK;
+    host_->loop().Post([cc, result] { cc.Run(result); }, 0);
+    return PP_OK_COMPLETIONPENDING;
+  }
+
+  int32_t GetFrame(const pp::CompletionCallbackWithOutput<pp::VideoFrame_Private>& cc) override {
+    if (!open_) return PP_ERROR_FAILED;
+    if (kind_ == kMem) {
+      mem_->Request(cc);
+      return PP_OK_COMPLETIONPENDING;
+    }
+    int64_t index = next_++;
+    if (index == gen_.fail_at) {
+      int32_t r = static_cast<int32_t>(gen_.fail_result);
+      host_->loop().Post([cc, r] { cc.Run(r); }, 0);
+      return PP_OK_COMPLETIONPENDING;
+    }
+    if (gen_.frames >= 0 && index >= gen_.frames) return PP_OK_COMPLETIONPENDING;  // clip over
+    *cc.output() = MakePlatformFrame(
+        GeneratedFrame(gen_.width, gen_.height, static_cast<uint32_t>(index)), gen_.format,
+        gen_.pad);
+    host_->loop().Post([cc] { cc.Run(PP_OK); }, gen_.fps > 0 ? 1000 / gen_.fps : 0);
+    return PP_OK_COMPLETIONPENDING;
+  }
+
+  void Close() override { open_ = false; }
+
+ private:
+  enum Kind { kNone, kGen, kMem };
+  BrowserHost* host_;
+  Kind kind_ = kNone;
+  bool open_ = false;
+  GenSpec gen_;
+  MemSource* mem_ = nullptr;
+  int64_t next_ = 0;
+};
+
+// A single "%d" or "%0Nd" in the pattern takes the frame number; the page's
+// text never reaches a printf format.
+bool ExpandPattern(const std::string& pattern, uint64_t number, std::string* out) {
+  size_t pct = pattern.find('%');
+  if (pct == std::string::npos) {
+    *out = pattern;
+    return true;
+  }
+  size_t i = pct + 1;
+  int width = 0;
+  if (i < pattern.size() && pattern[i] == '0') {
+    ++i;
+    if (i >= pattern.size() || pattern[i] < '1' || pattern[i] > '9') return false;
+    width = pattern[i++] - '0';
+  }
+  if (i >= pattern.size() || pattern[i] != 'd') return false;
+  if (pattern.find('%', i) != std::string::npos) return false;
+  std::string digits = std::to_string(number);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
+  *out = pattern.substr(0, pct) + digits + pattern.substr(i + 1);
+  return true;
+}
+
+}  // namespace
+
+class HostDestination : public pp::VideoDestinationBackend {
+ public:
+  explicit HostDestination(BrowserHost* host) : host_(host) {}
+
+  int32_t Open(const std::string& url, const pp::CompletionCallback& cc) override {
+    int32_t result = PP_ERROR_BADARGUMENT;
+    std::string scheme, rest, probe;
+    int64_t code = 0;
+    if (SplitUrl(url, &scheme, &rest)) {
+      if (scheme == "mem" && !rest.empty()) {
+        sink_ = &host_->mem_sink(rest);
+        result = PP_OK;
+      } else if (scheme == "null") {
+        result = PP_OK;
+      } else if (scheme == "png" && ExpandPattern(rest, 0, &probe) &&
+                 host_->ResolvePath(probe, &probe)) {
+        png_pattern_ = rest;
+        result = PP_OK;
+      } else if (scheme == "fail" && ParseInt(rest, &code)) {
+        result = static_cast<int32_t>(code);
+      }
+    }
+    if (result == PP_OK) url_ = url;
+    open_ = result == PP_OK;
+    host_->loop().Post([cc, result] { cc.Run(result); }, 0);
+    return PP_OK_COMPLETIONPENDING;
+  }
+
+  int32_t PutFrame(const pp::VideoFrame_Private& frame) override {
+    if (!open_) return PP_ERROR_FAILED;
+    host_->OnFramePut(url_, frame);
+    HostFrame copy;
+    if (sink_ || !png_pattern_.empty()) copy = ReadFrame(frame);
+    if (sink_) sink_->frames.push_back(copy);
+    if (!png_pattern_.empty()) {
+      std::string path;
+      if (!ExpandPattern(png_pattern_, count_, &path) || !host_->ResolvePath(path, &path) ||
+          !WritePngFile(path, copy)) {
+        ++count_;
+        return PP_ERROR_FAILED;
+      }
+    }
+    ++count_;
+    return PP_OK;
+  }
+
+  void Close() override { open_ = false; }
+
+ private:
+  BrowserHost* host_;
+  bool open_ = false;
+  std::string url_;
+  MemSink* sink_ = nullptr;
+  std::string png_pattern_;
+  uint64_t count_ = 0;
+};
+
+void MemSource::Push(const pp::VideoFrame_Private& frame) {
+  frames_.push_back(frame);
+  Deliver();
+}
+
+void MemSource::Request(const pp::CompletionCallbackWithOutput<pp::VideoFrame_Private>& cc) {
+  waiting_.push_back(cc);
+  Deliver();
+}
+
+void MemSource::Deliver() {
+  while (!frames_.empty() && !waiting_.empty()) {
+    auto cc = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    *cc.output() = frames_.front();
+    frames_.pop_front();
+    loop_->Post([cc] { cc.Run(PP_OK); }, 0);
+  }
+}
+
+BrowserHost::BrowserHost(std::string root) : root_(std::move(root)) {
+  page_.SetListener([this] { loop_.Wake(); });
+  pp::SetBrowser(this);
+}
+
+BrowserHost::~BrowserHost() {
+  StopModule();
+  pp::SetBrowser(nullptr);
+}
+
+bool BrowserHost::StartModule(pp::Module* module) {
+  std::unique_ptr<pp::Module> owned(module);
+  if (!owned || !owned->Init()) return false;
+  pp::Instance* instance = owned->CreateInstance(1);
+  if (!instance) return false;
+  module_ = std::move(owned);
+  instance_ = instance;
+  return true;
+}
+
+void BrowserHost::StopModule() {
+  delete instance_;
+  instance_ = nullptr;
+  module_.reset();
+}
+
+void BrowserHost::SendPageMessage(const pp::Var& message) {
+  if (instance_) instance_->HandleMessage(message);
+}
+
+MemSource& BrowserHost::mem_source(const std::string& name) {
+  auto& slot = mem_sources_[name];
+  if (!slot) slot = std::make_unique<MemSource>(&loop_);
+  return *slot;
+}
+
+MemSink& BrowserHost::mem_sink(const std::string& name) {
+  auto& slot = mem_sinks_[name];
+  if (!slot) slot = std::make_unique<MemSink>();
+  return *slot;
+}
+
+bool BrowserHost::LastFrame(const std::string& url, HostFrame* frame) const {
+  auto it = last_frames_.find(url);
+  if (it == last_frames_.end()) return false;
+  *frame = it->second;
+  return true;
+}
+
+bool BrowserHost::ResolvePath(const std::string& relative, std::string* path) const {
+  if (relative.empty() || relative[0] == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = relative.find('/', start);
+    if (relative.substr(start, slash - start) == "..") return false;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  *path = root_ + "/" + relative;
+  return true;
+}
+
+void BrowserHost::PostMessageToPage(PP_Instance, const pp::Var& message) {
+  // A message that is not a string still arrives, as empty text.
+  page_.Post(message.AsString());
+}
+
+int32_t BrowserHost::PostWork(const pp::CompletionCallback& cc, int64_t delay_ms, int32_t result) {
+  loop_.Post([cc, result] { cc.Run(result); }, delay_ms);
+  return PP_OK;
+}
+
+std::unique_ptr<pp::VideoSourceBackend> BrowserHost::CreateVideoSource(PP_Instance) {
+  return std::make_unique<HostSource>(this);
+}
+
+std::unique_ptr<pp::VideoDestinationBackend> BrowserHost::CreateVideoDestination(PP_Instance) {
+  return std::make_unique<HostDestination>(this);
+}
+
+void BrowserHost::OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame) {
+  ++frames_put_;
+  last_frames_[url] = ReadFrame(frame);
+}
+
+}  // namespace host

@@ -1,0 +1,111 @@
+// The browser around the module: implements pp::Browser on top of a main
+// loop, a page channel, video sources and video sinks, and owns the module
+// and its one instance. Create it on the main thread; it installs itself as
+// the browser for its lifetime. Everything but PostMessageToPage and PostWork
+// is main-thread only.
+//
+// Video sources by URL:
+//   gen:WxH[;frames=N][;fps=F][;format=0|1][;open=CODE][;fail_at=K][;fail=CODE][;pad=B]
+//     a generated clip; open=CODE makes Open complete with CODE; fail_at=K
+//     makes request K (from 0) complete with fail (default PP_ERROR_FAILED);
+//     after N frames requests stay pending; pad adds bytes to each row.
+//   mem:NAME   frames pushed by a test (MemSource).
+// Video sinks by URL: mem:NAME (MemSink), null:, png:PATTERN (one file per
+// frame; a single %d or %0Nd takes the frame number). File paths are relative
+// and stay inside the host's root folder: absolute paths and ".." are refused.
+// Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
+// completes with PP_ERROR_BADARGUMENT.
+#ifndef HOST_BROWSERHOST_H_
+#define HOST_BROWSERHOST_H_
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/hostframe.h"
+#include "host/mainloop.h"
+#include "host/pagechannel.h"
+#include "platform/pp/browser.h"
+#include "platform/pp/module.h"
+
+namespace host {
+
+class MemSource {
+ public:
+  explicit MemSource(MainLoop* loop) : loop_(loop) {}
+  // Queues a frame; a waiting request receives it on the next loop turn.
+  void Push(const pp::VideoFrame_Private& frame);
+  void Request(const pp::CompletionCallbackWithOutput<pp::VideoFrame_Private>& cc);
+  size_t queued() const { return frames_.size(); }
+
+ private:
+  void Deliver();
+  MainLoop* loop_;
+  std::deque<pp::VideoFrame_Private> frames_;
+  std::vector<pp::CompletionCallbackWithOutput<pp::VideoFrame_Private>> waiting_;
+};
+
+struct MemSink {
+  std::vector<HostFrame> frames;
+  // Frames put with the very image data of another frame put before are
+  // still copied: the sink keeps what it saw at put time.
+};
+
+class BrowserHost : public pp::Browser {
+ public:
+  explicit BrowserHost(std::string root = ".");
+  ~BrowserHost() override;
+
+  // Takes the module, runs its Init, then creates instance 1. False (and no
+  // module kept) when either step fails.
+  bool StartModule(pp::Module* module);
+  // Destroys the instance, then the module. Safe to call twice.
+  void StopModule();
+  pp::Instance* instance() { return instance_; }
+
+  // The page posts a message: HandleMessage runs at once on this thread.
+  void SendPageMessage(const pp::Var& message);
+
+  MainLoop& loop() { return loop_; }
+  PageChannel& page() { return page_; }
+  MemSource& mem_source(const std::string& name);
+  MemSink& mem_sink(const std::string& name);
+  const std::string& root() const { return root_; }
+
+  uint64_t frames_put() const { return frames_put_; }
+  // The last frame put to a destination opened with `url`; false if none.
+  bool LastFrame(const std::string& url, HostFrame* frame) const;
+
+  // A relative path joined to the root; false for absolute paths, empty
+  // paths or any ".." component.
+  [[nodiscard]] bool ResolvePath(const std::string& relative, std::string* path) const;
+
+  // pp::Browser
+  void PostMessageToPage(PP_Instance instance, const pp::Var& message) override;
+  int32_t PostWork(const pp::CompletionCallback& cc, int64_t delay_ms, int32_t result) override;
+  bool IsMainThread() const override { return loop_.IsMainThread(); }
+  std::unique_ptr<pp::VideoSourceBackend> CreateVideoSource(PP_Instance instance) override;
+  std::unique_ptr<pp::VideoDestinationBackend> CreateVideoDestination(
+      PP_Instance instance) override;
+
+ private:
+  friend class HostDestination;
+  void OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame);
+
+  const std::string root_;
+  MainLoop loop_;
+  PageChannel page_;
+  std::unique_ptr<pp::Module> module_;
+  pp::Instance* instance_ = nullptr;
+  std::map<std::string, std::unique_ptr<MemSource>> mem_sources_;
+  std::map<std::string, std::unique_ptr<MemSink>> mem_sinks_;
+  std::map<std::string, HostFrame> last_frames_;
+  uint64_t frames_put_ = 0;
+};
+
+}  // namespace host
+
+#endif  // HOST_BROWSERHOST_H_

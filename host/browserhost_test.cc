@@ -1,0 +1,155 @@
+#include "host/browserhost.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "host/scriptrunner.h"
+#include "platform/pp/completion_callback.h"
+#include "platform/pp/instance.h"
+#include "platform/pp/module.h"
+#include "platform/pp/video_source_private.h"
+
+namespace host {
+namespace {
+
+// A module that echoes each page message back and, on "src dst", runs one
+// pass-through stream from src to dst.
+class EchoInstance : public pp::Instance {
+ public:
+  explicit EchoInstance(PP_Instance id) : pp::Instance(id), factory_(this) {}
+
+  void HandleMessage(const pp::Var& message) override {
+    std::string text = message.AsString();
+    size_t space = text.find(' ');
+    if (space != std::string::npos && text[0] != '{') {
+      source_ = pp::VideoSource_Private(this);
+      destination_ = pp::VideoDestination_Private(this);
+      destination_.Open(text.substr(space + 1), factory_.NewCallback(&EchoInstance::OnDest,
+                                                                     text.substr(0, space)));
+      return;
+    }
+    PostMessage(pp::Var(text + "\n"));
+  }
+
+ private:
+  void OnDest(int32_t result, const std::string& src) {
+    PostMessage(pp::Var("{\"message_type\":\"dest\",\"result\":" + std::to_string(result) + "}\n"));
+    if (result == PP_OK) source_.Open(src, factory_.NewCallback(&EchoInstance::OnSource));
+  }
+  void OnSource(int32_t result) {
+    PostMessage(pp::Var("{\"message_type\":\"src\",\"result\":" + std::to_string(result) + "}\n"));
+    if (result == PP_OK) Next();
+  }
+  void Next() { source_.GetFrame(factory_.NewCallbackWithOutput(&EchoInstance::OnFrame)); }
+  void OnFrame(int32_t result, pp::VideoFrame_Private frame) {
+    if (result != PP_OK) {
+      PostMessage(pp::Var("{\"message_type\":\"frame_error\",\"result\":" +
+                          std::to_string(result) + "}\n"));
+      return;
+    }
+    destination_.PutFrame(frame);
+    Next();
+  }
+
+  pp::CompletionCallbackFactory<EchoInstance> factory_;
+  pp::VideoSource_Private source_;
+  pp::VideoDestination_Private destination_;
+};
+
+class EchoModule : public pp::Module {
+ public:
+  pp::Instance* CreateInstance(PP_Instance id) override { return new EchoInstance(id); }
+};
+
+struct Fixture : ::testing::Test {
+  Fixture() { EXPECT_TRUE(host.StartModule(new EchoModule)); }
+  BrowserHost host{"."};
+};
+
+using BrowserHostTest = Fixture;
+
+TEST_F(BrowserHostTest, GeneratedClipReachesMemorySinkInBothFormats) {
+  for (int format : {0, 1}) {
+    SCOPED_TRACE(format);
+    std::string sink = "f" + std::to_string(format);
+    host.SendPageMessage(pp::Var("gen:5x3;frames=4;pad=8;format=" + std::to_string(format) +
+                                 " mem:" + sink));
+    ASSERT_TRUE(host.loop().RunUntil([&] { return host.mem_sink(sink).frames.size() == 4; }, 5000));
+    const auto& frames = host.mem_sink(sink).frames;
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(GeneratedFrame(5, 3, i), frames[i]);
+  }
+}
+
+TEST_F(BrowserHostTest, OpenFailuresAndFrameFailure) {
+  struct Row {
+    const char* message;
+    const char* first;
+    const char* second;
+    const char* third = nullptr;
+  } rows[] = {
+      {"gen:4x4 fail:-7", R"({"message_type":"dest","result":-7})", nullptr},
+      {"gen:4x4 ftp:x", R"({"message_type":"dest","result":-4})", nullptr},
+      {"gen:4x4 png:/abs.png", R"({"message_type":"dest","result":-4})", nullptr},
+      {"gen:4x4 png:../up.png", R"({"message_type":"dest","result":-4})", nullptr},
+      {"gen:4x4 png:a%s.png", R"({"message_type":"dest","result":-4})", nullptr},
+      {"gen:4x4;open=-20 null:", R"({"message_type":"dest","result":0})",
+       R"({"message_type":"src","result":-20})"},
+      {"gen:4x4;bogus=1 null:", R"({"message_type":"dest","result":0})",
+       R"({"message_type":"src","result":-4})"},
+      {"gen:4x4;fail_at=2;fail=-3 null:", R"({"message_type":"dest","result":0})",
+       R"({"message_type":"src","result":0})", R"({"message_type":"frame_error","result":-3})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    std::ostringstream out, err;
+    ScriptRunner runner(&host, &out, &err);
+    EXPECT_TRUE(runner.RunLine(row.message));
+    EXPECT_TRUE(runner.RunLine(std::string("@expect ") + row.first)) << err.str();
+    if (row.second) {
+      EXPECT_TRUE(runner.RunLine(std::string("@expect ") + row.second)) << err.str();
+    }
+    if (row.third) {
+      EXPECT_TRUE(runner.RunLine(std::string("@expect ") + row.third)) << err.str();
+    }
+  }
+}
+
+TEST_F(BrowserHostTest, ScriptExpectationsPassAndFail) {
+  std::istringstream script(
+      "# comment\n"
+      "{\"message_type\":\"log\",\"message\":\"hello world\\n\"}\n"
+      "{\"message_type\":\"info\",\"version\":11}\n"
+      "@expect_log world\n"
+      "@expect_text {\"message_type\":\"info\",\"version\":11}\n"
+      "@expect_none\n"
+      "{\"message_type\":\"x\"}\n"
+      "@expect {\"message_type\":\"y\"}\n"
+      "@bogus\n"
+      "@quit\n"
+      "{\"never\":1}\n");
+  std::ostringstream out, err;
+  ScriptRunner runner(&host, &out, &err);
+  EXPECT_EQ(1, runner.Run(script));
+  EXPECT_EQ(nullptr, host.instance());
+  EXPECT_NE(std::string::npos, err.str().find("line 8: reply"));
+  EXPECT_NE(std::string::npos, err.str().find("line 9: unknown directive @bogus"));
+  EXPECT_EQ(std::string::npos, out.str().find("never"));
+}
+
+TEST(MainLoop, TasksFromOtherThreadsRunOnMainThreadInOrder) {
+  MainLoop loop;
+  std::vector<int> order;
+  std::thread poster([&] {
+    loop.Post([&] { EXPECT_TRUE(loop.IsMainThread()); order.push_back(2); }, 5);
+    loop.Post([&] { order.push_back(1); }, 0);
+    loop.Post([&] { order.push_back(3); }, 5);
+  });
+  poster.join();
+  EXPECT_TRUE(loop.RunUntil([&] { return order.size() == 3; }, 5000));
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), order);
+  EXPECT_FALSE(loop.RunUntil([] { return false; }, 1));
+}
+
+}  // namespace
+}  // namespace host

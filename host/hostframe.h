@@ -1,0 +1,49 @@
+// Frames as the browser stand-in stores them. A platform frame of format 0
+// (BGRA premultiplied) holds each pixel as the bytes A, R, G, B and one of
+// format 1 (RGBA premultiplied) as A, B, G, R: the module's byte reversal
+// (format 0) and rotation (format 1) then both give B, G, R, A, the order of
+// its effect images. HostFrame is a plain R, G, B, A copy for sinks and tests.
+#ifndef HOST_HOSTFRAME_H_
+#define HOST_HOSTFRAME_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pp/video_frame_private.h"
+
+namespace host {
+
+struct Rgba {
+  uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+
+struct HostFrame {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t format = 0;
+  double timestamp = 0.0;
+  std::vector<Rgba> pixels;  // width × height, row by row
+  Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  bool operator==(const HostFrame& o) const {
+    return width == o.width && height == o.height && pixels == o.pixels;
+  }
+};
+
+void StorePixel(int32_t format, uint8_t* p, const Rgba& c);
+Rgba LoadPixel(int32_t format, const uint8_t* p);
+
+// A copy of the frame's pixels (empty for a null frame). Formats other than
+// 0 and 1 are read as format 0.
+HostFrame ReadFrame(const pp::VideoFrame_Private& frame);
+// A new platform frame of the given format holding `frame`; `stride_pad`
+// extra bytes end each row (filled with 0xEE so leaks show).
+pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
+                                         int32_t stride_pad);
+
+// The generated test picture: frame `index` of a `width` × `height` clip.
+HostFrame GeneratedFrame(int32_t width, int32_t height, uint32_t index);
+
+}  // namespace host
+
+#endif  // HOST_HOSTFRAME_H_

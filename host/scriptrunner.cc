@@ -1,0 +1,198 @@
+#include "host/scriptrunner.h"
+
+#include <json/json.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "host/pngfile.h"
+
+namespace host {
+namespace {
+
+bool ParseJson(const std::string& text, Json::Value* value) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), value, &errors);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ParseCount(const std::string& text, int64_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < 0) return false;
+  *out = v;
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::string MessageType(const std::string& text) {
+  Json::Value v;
+  if (!ParseJson(text, &v) || !v.isObject() || !v["message_type"].isString()) return "";
+  return v["message_type"].asString();
+}
+
+int ScriptRunner::Run(std::istream& script) {
+  bool ok = true;
+  std::string line;
+  while (!quit_ && std::getline(script, line)) {
+    if (!RunLine(line)) ok = false;
+  }
+  Collect();
+  return ok ? 0 : 1;
+}
+
+bool ScriptRunner::RunLine(const std::string& raw) {
+  ++line_number_;
+  std::string line = raw;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (Trim(line).empty() || line[0] == '#') return true;
+  if (line[0] != '@') {
+    NoteRegister(line);
+    host_->SendPageMessage(pp::Var(line));
+    host_->loop().RunReady();
+    Collect();
+    return true;
+  }
+  size_t space = line.find(' ');
+  std::string name = line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
+  std::string arg = space == std::string::npos ? "" : Trim(line.substr(space + 1));
+  return Directive(name, arg);
+}
+
+bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
+  int64_t n = 0;
+  if (name == "frames") {
+    if (!ParseCount(arg, &n)) return Fail("@frames wants a count");
+    const uint64_t target = host_->frames_put() + static_cast<uint64_t>(n);
+    bool ok = host_->loop().RunUntil([&] { return host_->frames_put() >= target; }, timeout_ms_);
+    Collect();
+    return ok || Fail("only " + std::to_string(host_->frames_put()) + " of " +
+                      std::to_string(target) + " frames were put");
+  }
+  if (name == "run") {
+    if (!ParseCount(arg, &n)) return Fail("@run wants milliseconds");
+    host_->loop().RunFor(n);
+    Collect();
+    return true;
+  }
+  if (name == "expect" || name == "expect_text") {
+    std::string text;
+    if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
+    if (name == "expect_text") {
+      return text == arg + "\n" || Fail("reply " + text + " is not exactly " + arg);
+    }
+    Json::Value want, got;
+    if (!ParseJson(arg, &want)) return Fail("@expect wants JSON: " + arg);
+    return (ParseJson(text, &got) && got == want) || Fail("reply " + text + " differs from " + arg);
+  }
+  if (name == "expect_log") {
+    bool found = false;
+    bool other = false;
+    host_->loop().RunUntil(
+        [&] {
+          Collect();
+          while (!queue_.empty()) {
+            if (MessageType(queue_.front()) != "log") {
+              other = true;
+              return true;
+            }
+            Json::Value v;
+            bool match = ParseJson(queue_.front(), &v) &&
+                         v["message"].asString().find(arg) != std::string::npos;
+            queue_.pop_front();
+            if (match) {
+              found = true;
+              return true;
+            }
+          }
+          return false;
+        },
+        timeout_ms_);
+    if (found) return true;
+    return Fail(other ? "a " + MessageType(queue_.front()) + " message came before log '" + arg + "'"
+                      : "no log line contains '" + arg + "'");
+  }
+  if (name == "expect_none") {
+    host_->loop().RunReady();
+    Collect();
+    for (const std::string& m : queue_) {
+      if (MessageType(m) != "log") return Fail("unexpected reply " + m);
+    }
+    return true;
+  }
+  if (name == "save") {
+    size_t space = arg.find(' ');
+    HostFrame frame;
+    std::string path;
+    if (space == std::string::npos || !ParseCount(arg.substr(0, space), &n) || n > 0xFFFFFFFFll)
+      return Fail("@save wants SSRC FILE");
+    auto it = dest_by_ssrc_.find(static_cast<uint32_t>(n));
+    if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame))
+      return Fail("no frame was put for ssrc " + arg.substr(0, space));
+    if (!host_->ResolvePath(Trim(arg.substr(space + 1)), &path))
+      return Fail("refused path " + arg.substr(space + 1));
+    return WritePngFile(path, frame) || Fail("could not write " + path);
+  }
+  if (name == "quit") {
+    Collect();
+    host_->StopModule();
+    quit_ = true;
+    return true;
+  }
+  return Fail("unknown directive @" + name);
+}
+
+void ScriptRunner::Collect() {
+  for (std::string& m : host_->page().TakeAll()) {
+    *out_ << m;
+    if (m.empty() || m.back() != '\n') *out_ << '\n';
+    queue_.push_back(std::move(m));
+  }
+  out_->flush();
+}
+
+bool ScriptRunner::NextReply(std::string* text) {
+  auto take = [&] {
+    Collect();
+    while (!queue_.empty()) {
+      std::string m = std::move(queue_.front());
+      queue_.pop_front();
+      if (MessageType(m) != "log") {
+        *text = std::move(m);
+        return true;
+      }
+    }
+    return false;
+  };
+  return host_->loop().RunUntil(take, timeout_ms_);
+}
+
+bool ScriptRunner::Fail(const std::string& what) {
+  *err_ << "line " << line_number_ << ": " << what << "\n";
+  return false;
+}
+
+void ScriptRunner::NoteRegister(const std::string& text) {
+  Json::Value v;
+  if (!ParseJson(text, &v) || !v.isObject() || v["message_type"] != "register") return;
+  if (!v["dest_url"].isString()) return;
+  const Json::Value& ssrc = v["ssrc"];
+  if (ssrc.isUInt()) dest_by_ssrc_[ssrc.asUInt()] = v["dest_url"].asString();
+}
+
+}  // namespace host

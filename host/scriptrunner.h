@@ -1,0 +1,67 @@
+// Replays a page session against the module in a BrowserHost. One line at a
+// time: empty lines and lines starting with '#' are skipped, lines starting
+// with '@' are host directives, every other line is sent to the module as one
+// page message, verbatim. Every message the module posts is echoed to `out`.
+// Directives:
+//   @frames N         run the main loop until N more frames were put (10 s limit)
+//   @run MS           run the main loop for MS milliseconds
+//   @expect JSON      the next non-log message equals JSON (as a JSON value)
+//   @expect_text TEXT the next non-log message is exactly TEXT and a line feed
+//   @expect_log TEXT  a log message containing TEXT arrives before any other
+//                     kind of message (logs before it are passed over)
+//   @expect_none      no non-log message is waiting (after the ready tasks ran)
+//   @save SSRC FILE   the last frame put for SSRC's destination, as PNG, under the root
+//   @quit             destroy the module and stop
+// A failed expectation is reported on `err` and the script goes on; Run then
+// returns 1. A malformed directive also counts as a failure.
+#ifndef HOST_SCRIPTRUNNER_H_
+#define HOST_SCRIPTRUNNER_H_
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "host/browserhost.h"
+
+namespace host {
+
+class ScriptRunner {
+ public:
+  ScriptRunner(BrowserHost* host, std::ostream* out, std::ostream* err)
+      : host_(host), out_(out), err_(err) {}
+
+  // Runs every line; returns 0 when all expectations held, else 1.
+  int Run(std::istream& script);
+  // One line; false when it failed. Sets quit() on "@quit".
+  bool RunLine(const std::string& line);
+  bool quit() const { return quit_; }
+  // Milliseconds that waiting directives give the module.
+  void set_timeout_ms(int64_t ms) { timeout_ms_ = ms; }
+
+ private:
+  bool Directive(const std::string& name, const std::string& arg);
+  // Moves posted messages to the local queue, echoing each.
+  void Collect();
+  // Waits for a non-log message; false on timeout.
+  bool NextReply(std::string* text);
+  bool Fail(const std::string& what);
+  void NoteRegister(const std::string& text);
+
+  BrowserHost* host_;
+  std::ostream* out_;
+  std::ostream* err_;
+  std::deque<std::string> queue_;
+  std::map<uint32_t, std::string> dest_by_ssrc_;
+  int64_t timeout_ms_ = 10000;
+  int line_number_ = 0;
+  bool quit_ = false;
+};
+
+// The message_type of a posted message, or "" when it has none.
+std::string MessageType(const std::string& text);
+
+}  // namespace host
+
+#endif  // HOST_SCRIPTRUNNER_H_
