@@ -1,0 +1,73 @@
+#include "platform/win/dialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+
+#include "platform/win/text.h"
+
+namespace win {
+namespace {
+
+struct Expectation {
+  std::u16string part;
+  int answer;
+};
+
+std::mutex g_mu;
+std::deque<Expectation> g_expected;   // guarded by g_mu
+std::vector<ShownBox> g_shown;        // guarded by g_mu
+UnexpectedBoxHandler g_handler;       // guarded by g_mu
+
+}  // namespace
+
+void ExpectMessageBox(std::u16string_view text_part, int answer) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_expected.push_back(Expectation{std::u16string(text_part), answer});
+}
+
+size_t ResetMessageBoxes() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  size_t left = g_expected.size();
+  g_expected.clear();
+  g_shown.clear();
+  return left;
+}
+
+std::vector<ShownBox> ShownMessageBoxes() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  return g_shown;
+}
+
+void SetUnexpectedBoxHandler(UnexpectedBoxHandler handler) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_handler = std::move(handler);
+}
+
+int MessageBoxW(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
+  ShownBox box{owner, std::u16string(text), std::u16string(caption), type, 0};
+  UnexpectedBoxHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (!g_expected.empty() &&
+        box.text.find(g_expected.front().part) != std::u16string::npos) {
+      box.answer = g_expected.front().answer;
+      g_expected.pop_front();
+      g_shown.push_back(box);
+      return box.answer;
+    }
+    handler = g_handler;
+  }
+  if (!handler) {
+    std::fprintf(stderr, "unexpected message box \"%s\": \"%s\"\n",
+                 WideToUtf8(box.caption).c_str(), WideToUtf8(box.text).c_str());
+    std::abort();
+  }
+  box.answer = handler(box);
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_shown.push_back(box);
+  return box.answer;
+}
+
+}  // namespace win

@@ -1,0 +1,417 @@
+#include "platform/win/kernel.h"
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/win/paths.h"
+#include "platform/win/session.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+extern char** environ;
+
+namespace win {
+namespace {
+
+enum class Kind { kMapping, kSemaphore, kProcess };
+
+struct Object {
+  Kind kind = Kind::kMapping;
+  int ref_fd = -1;      // shared flock held while the handle lives
+  std::string posix;    // POSIX object name
+  size_t size = 0;      // mapping size
+  int shm_fd = -1;
+  sem_t* sem = nullptr;
+  LONG max = 0;
+  pid_t pid = 0;
+  bool exited = false;
+  DWORD exit_code = STILL_ACTIVE;
+};
+
+std::mutex g_mu;
+std::map<HANDLE, Object> g_objects;         // guarded by g_mu
+std::map<const void*, size_t> g_views;       // guarded by g_mu
+HANDLE g_next = 0x100;                       // guarded by g_mu
+std::u16string g_command_line;               // guarded by g_mu
+bool g_command_line_set = false;             // guarded by g_mu
+
+HANDLE Add(Object o) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  HANDLE h = g_next;
+  g_next += 4;
+  g_objects.emplace(h, std::move(o));
+  return h;
+}
+
+// Decides under a session-wide guard whether this process is the only holder
+// of the named object (so it must be made anew) and takes a shared hold on
+// it. Answers the hold's descriptor, or -1.
+int Hold(const std::string& posix, bool* alone) {
+  std::string base = SessionDir() + "/obj" + posix.substr(1);
+  int guard = ::open((base + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (guard < 0) return -1;
+  ::flock(guard, LOCK_EX);
+  int ref = ::open((base + ".ref").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (ref >= 0) {
+    *alone = ::flock(ref, LOCK_EX | LOCK_NB) == 0;
+    ::flock(ref, LOCK_SH);
+  }
+  return ref < 0 ? (::close(guard), -1) : (::flock(guard, LOCK_UN), ::close(guard), ref);
+}
+
+void Release(Object& o) {
+  if (o.sem) sem_close(o.sem);
+  if (o.shm_fd >= 0) ::close(o.shm_fd);
+  if (o.ref_fd >= 0) ::close(o.ref_fd);
+}
+
+void Reap(Object& o, bool block) {
+  if (o.kind != Kind::kProcess || o.exited) return;
+  int status = 0;
+  pid_t r = ::waitpid(o.pid, &status, block ? 0 : WNOHANG);
+  if (r == o.pid) {
+    o.exited = true;
+    if (o.exit_code == STILL_ACTIVE)
+      o.exit_code = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
+                                      : static_cast<DWORD>(128 + WTERMSIG(status));
+  } else if (r < 0 && errno == ECHILD) {
+    o.exited = true;
+    if (o.exit_code == STILL_ACTIVE) o.exit_code = 0;
+  }
+}
+
+std::u16string QuoteArg(const std::u16string& a) {
+  if (!a.empty() && a.find_first_of(u" \t\"") == std::u16string::npos) return a;
+  std::u16string out = u"\"";
+  for (char16_t c : a) {
+    if (c == u'"') out += u'\\';
+    out += c;
+  }
+  return out + u"\"";
+}
+
+}  // namespace
+
+BOOL CloseHandle(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_objects.find(handle);
+  if (it == g_objects.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  Release(it->second);
+  g_objects.erase(it);
+  return TRUE;
+}
+
+HANDLE CreateFileMappingW(HANDLE file, DWORD, DWORD size_high, DWORD size_low,
+                          std::u16string_view name) {
+  if (file != INVALID_HANDLE_VALUE || name.empty() || size_high || !size_low) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Object o;
+  o.kind = Kind::kMapping;
+  o.posix = PosixObjectName("map", WideToUtf8(name));
+  o.size = size_low;
+  bool alone = false;
+  o.ref_fd = Hold(o.posix, &alone);
+  if (o.ref_fd < 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (alone) ::shm_unlink(o.posix.c_str());
+  o.shm_fd = ::shm_open(o.posix.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct stat st{};
+  if (o.shm_fd < 0 || ::fstat(o.shm_fd, &st) != 0 ||
+      (static_cast<size_t>(st.st_size) < o.size && ::ftruncate(o.shm_fd, o.size) != 0)) {
+    Release(o);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (!alone) o.size = std::max<size_t>(o.size, static_cast<size_t>(st.st_size));
+  HANDLE h = Add(std::move(o));
+  SetLastError(alone ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+  return h;
+}
+
+void* MapViewOfFile(HANDLE mapping, DWORD, DWORD offset_high, DWORD offset_low,
+                    size_t bytes) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_objects.find(mapping);
+  if (it == g_objects.end() || it->second.kind != Kind::kMapping || offset_high ||
+      offset_low) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  size_t len = bytes ? bytes : it->second.size;
+  if (len > it->second.size) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  void* p = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, it->second.shm_fd, 0);
+  if (p == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  g_views[p] = len;
+  return p;
+}
+
+BOOL UnmapViewOfFile(const void* view) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_views.find(view);
+  if (it == g_views.end()) return FALSE;
+  ::munmap(const_cast<void*>(view), it->second);
+  g_views.erase(it);
+  return TRUE;
+}
+
+HANDLE CreateSemaphoreW(LONG initial, LONG maximum, std::u16string_view name) {
+  if (maximum <= 0 || initial < 0 || initial > maximum || name.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Object o;
+  o.kind = Kind::kSemaphore;
+  o.posix = PosixObjectName("sem", WideToUtf8(name));
+  o.max = maximum;
+  bool alone = false;
+  o.ref_fd = Hold(o.posix, &alone);
+  if (o.ref_fd < 0) return 0;
+  if (alone) ::sem_unlink(o.posix.c_str());
+  o.sem = ::sem_open(o.posix.c_str(), O_CREAT, 0600, static_cast<unsigned>(initial));
+  if (o.sem == SEM_FAILED) {
+    o.sem = nullptr;
+    Release(o);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  HANDLE h = Add(std::move(o));
+  SetLastError(alone ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+  return h;
+}
+
+HANDLE OpenSemaphoreW(DWORD, BOOL, std::u16string_view name) {
+  Object o;
+  o.kind = Kind::kSemaphore;
+  o.posix = PosixObjectName("sem", WideToUtf8(name));
+  o.max = 0x7FFFFFFF;
+  bool alone = false;
+  o.ref_fd = Hold(o.posix, &alone);
+  if (o.ref_fd < 0) return 0;
+  if (alone) {  // nobody holds it: it does not exist
+    Release(o);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  o.sem = ::sem_open(o.posix.c_str(), 0);
+  if (o.sem == SEM_FAILED) {
+    o.sem = nullptr;
+    Release(o);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  return Add(std::move(o));
+}
+
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LONG* previous) {
+  sem_t* sem;
+  LONG max;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    auto it = g_objects.find(semaphore);
+    if (it == g_objects.end() || it->second.kind != Kind::kSemaphore || count <= 0) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    sem = it->second.sem;
+    max = it->second.max;
+  }
+  int value = 0;
+  ::sem_getvalue(sem, &value);
+  if (value + count > max) {
+    SetLastError(298);  // too many posts
+    return FALSE;
+  }
+  if (previous) *previous = value;
+  for (LONG i = 0; i < count; ++i) ::sem_post(sem);
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
+  sem_t* sem = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    auto it = g_objects.find(handle);
+    if (it == g_objects.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    if (it->second.kind == Kind::kSemaphore) sem = it->second.sem;
+    else if (it->second.kind != Kind::kProcess) return WAIT_FAILED;
+  }
+  if (sem) {
+    if (timeout_ms == INFINITE) {
+      while (::sem_wait(sem) != 0)
+        if (errno != EINTR) return WAIT_FAILED;
+      return WAIT_OBJECT_0;
+    }
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    ts.tv_sec += timeout_ms / 1000;
+    ts.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) ts.tv_sec++, ts.tv_nsec -= 1000000000L;
+    while (::sem_timedwait(sem, &ts) != 0) {
+      if (errno == ETIMEDOUT) return WAIT_TIMEOUT;
+      if (errno != EINTR) return WAIT_FAILED;
+    }
+    return WAIT_OBJECT_0;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(g_mu);
+      auto it = g_objects.find(handle);
+      if (it == g_objects.end()) return WAIT_FAILED;
+      Reap(it->second, false);
+      if (it->second.exited) return WAIT_OBJECT_0;
+    }
+    if (timeout_ms != INFINITE && std::chrono::steady_clock::now() >= deadline)
+      return WAIT_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+std::vector<std::u16string> CommandLineToArgvW(std::u16string_view s) {
+  // Backslashes escape a quote (2n+1 backslashes + quote = n backslashes and
+  // a literal quote); quotes group; blanks and tabs separate.
+  std::vector<std::u16string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
+    if (i >= s.size()) break;
+    std::u16string arg;
+    bool quoted = false;
+    while (i < s.size() && (quoted || (s[i] != u' ' && s[i] != u'\t'))) {
+      if (s[i] == u'\\') {
+        size_t n = 0;
+        while (i < s.size() && s[i] == u'\\') ++n, ++i;
+        if (i < s.size() && s[i] == u'"') {
+          arg.append(n / 2, u'\\');
+          if (n % 2) {
+            arg += u'"';
+            ++i;
+          }
+        } else {
+          arg.append(n, u'\\');
+        }
+      } else if (s[i] == u'"') {
+        quoted = !quoted;
+        ++i;
+      } else {
+        arg += s[i++];
+      }
+    }
+    out.push_back(arg);
+  }
+  return out;
+}
+
+BOOL CreateProcessW(std::u16string_view application, std::u16string_view command_line,
+                    int, PROCESS_INFORMATION* info) {
+  auto args = CommandLineToArgvW(command_line);
+  std::u16string program = application.empty() ? (args.empty() ? u"" : args[0])
+                                               : std::u16string(application);
+  if (program.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::string path = MapPath(program);
+  std::vector<std::string> argv_s;
+  argv_s.push_back(path);
+  for (size_t i = 1; i < args.size(); ++i) argv_s.push_back(WideToUtf8(args[i]));
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The child reads the command line back in its Windows form.
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("PF_WIN_CMDLINE=", 0) != 0) env_s.push_back(*e);
+  std::u16string full = command_line.empty() ? QuoteArg(program) : std::u16string(command_line);
+  env_s.push_back("PF_WIN_CMDLINE=" + WideToUtf8(full));
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  Object o;
+  o.kind = Kind::kProcess;
+  o.pid = pid;
+  HANDLE h = Add(std::move(o));
+  if (info) *info = PROCESS_INFORMATION{h, 0, static_cast<DWORD>(pid), 0};
+  return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, DWORD* code) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_objects.find(process);
+  if (it == g_objects.end() || it->second.kind != Kind::kProcess || !code) return FALSE;
+  Reap(it->second, false);
+  *code = it->second.exited ? it->second.exit_code : STILL_ACTIVE;
+  return TRUE;
+}
+
+BOOL TerminateProcess(HANDLE process, UINT exit_code) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_objects.find(process);
+  if (it == g_objects.end() || it->second.kind != Kind::kProcess) return FALSE;
+  Object& o = it->second;
+  Reap(o, false);
+  if (o.exited) return FALSE;
+  if (::kill(o.pid, SIGKILL) != 0) return FALSE;
+  o.exit_code = exit_code;
+  Reap(o, true);
+  return TRUE;
+}
+
+std::u16string GetCommandLineW() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (!g_command_line_set) {
+    g_command_line_set = true;
+    if (const char* env = std::getenv("PF_WIN_CMDLINE")) g_command_line = Utf8ToWide(env);
+  }
+  return g_command_line;
+}
+
+void SetCommandLineFromArgs(int argc, const char* const* argv) {
+  if (std::getenv("PF_WIN_CMDLINE")) return;  // our creator's form wins
+  std::u16string line;
+  for (int i = 0; i < argc; ++i) {
+    if (i) line += u' ';
+    line += QuoteArg(Utf8ToWide(argv[i]));
+  }
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_command_line = line;
+  g_command_line_set = true;
+}
+
+}  // namespace win

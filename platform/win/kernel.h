@@ -1,0 +1,64 @@
+// stand-in: implements what our callers use, no more.
+// Kernel objects behind one handle table: named shared memory (paging-file
+// backed file mappings) and named semaphores over POSIX objects whose names
+// are scoped to the session, and child processes. A named object lives while
+// some process holds a handle to it, as on Windows: a leftover POSIX object
+// of a process that died is recreated, not reused. Thread-safe; bad handles
+// answer FALSE/WAIT_FAILED with GetLastError set.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/wintypes.h"
+
+namespace win {
+
+constexpr DWORD PAGE_READWRITE = 0x04;
+constexpr DWORD FILE_MAP_ALL_ACCESS = 0xF001F;
+constexpr DWORD FILE_MAP_WRITE = 0x0002;
+constexpr DWORD SEMAPHORE_ALL_ACCESS = 0x1F0003;
+
+BOOL CloseHandle(HANDLE handle);
+
+// Only paging-file mappings (file == INVALID_HANDLE_VALUE) with a name. When
+// the name already exists GetLastError() answers ERROR_ALREADY_EXISTS and the
+// handle refers to the existing block.
+HANDLE CreateFileMappingW(HANDLE file, DWORD protect, DWORD size_high, DWORD size_low,
+                          std::u16string_view name);
+void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low,
+                    size_t bytes);
+BOOL UnmapViewOfFile(const void* view);
+
+HANDLE CreateSemaphoreW(LONG initial, LONG maximum, std::u16string_view name);
+HANDLE OpenSemaphoreW(DWORD access, BOOL inherit, std::u16string_view name);
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LONG* previous);
+
+// Semaphores and processes.
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms);
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+
+// Starts the program named by application (or, when empty, by the first
+// argument of the command line), with the command line split as the system
+// splits it; the child reads the same command line back with
+// GetCommandLineW. Windows paths are mapped into the sandbox (paths.h).
+BOOL CreateProcessW(std::u16string_view application, std::u16string_view command_line,
+                    int show, PROCESS_INFORMATION* info);
+BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
+BOOL TerminateProcess(HANDLE process, UINT exit_code);
+
+// The process's own command line: the one its creator passed, else the one
+// given to SetCommandLineFromArgs, else empty.
+std::u16string GetCommandLineW();
+void SetCommandLineFromArgs(int argc, const char* const* argv);
+// The system's splitting of a command line into arguments.
+std::vector<std::u16string> CommandLineToArgvW(std::u16string_view command_line);
+
+}  // namespace win

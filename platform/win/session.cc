@@ -1,0 +1,66 @@
+#include "platform/win/session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace win {
+namespace {
+
+std::mutex g_mu;
+std::string g_name;  // guarded by g_mu
+
+uint64_t Fnv1a(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+std::string Sanitize(const std::string& s) {
+  std::string clean;
+  for (char c : s) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-';
+    clean.push_back(ok ? c : '_');
+  }
+  return clean;
+}
+
+}  // namespace
+
+void SetSessionName(const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_name = name;
+}
+
+std::string SessionName() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (g_name.empty()) {
+    const char* env = std::getenv("PF_WIN_SESSION");
+    g_name = env && *env ? env : "u" + std::to_string(getuid());
+  }
+  return g_name;
+}
+
+std::string SessionDir() {
+  std::string dir = "/tmp/pfwin-" + Sanitize(SessionName());
+  ::mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+std::string PosixObjectName(const std::string& kind, const std::string& name) {
+  std::string out = "/pfwin-" + Sanitize(SessionName()) + "-" + kind + "-" + Sanitize(name);
+  // POSIX names are limited (semaphore names to about 250 bytes).
+  if (out.size() > 200) {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(Fnv1a(out)));
+    out = out.substr(0, 180) + hash;
+  }
+  return out;
+}
+
+}  // namespace win

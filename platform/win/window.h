@@ -1,0 +1,122 @@
+// stand-in: implements what our callers use, no more.
+// Windows and messages: window records (class, text, parent or owner, styles,
+// a replaceable window procedure, a rectangle), one message queue per thread,
+// PostMessage/SendMessage/SendMessageTimeout (a send to a window of the
+// calling thread calls its procedure directly; a send to another thread waits
+// and meanwhile serves sends addressed to the caller's own windows),
+// WM_COPYDATA whose payload the layer copies before delivery, window timers
+// and a clock that tests can drive by hand. Window procedures always run on
+// the thread that created the window and never under the layer's lock.
+// Posting to a window of another process works once that process and the
+// caller have called EnableCrossProcessWindows (same session); sends across
+// processes are not carried and fail as timed out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win/wintypes.h"
+
+namespace win {
+
+// ---- clock ----------------------------------------------------------------
+// Milliseconds since an arbitrary start. Under the manual clock time moves
+// only through AdvanceClock (and Sleep, which advances it instead of waiting).
+DWORD GetTickCount();
+void UseManualClock(DWORD start = 1000);
+void UseRealClock();
+void AdvanceClock(DWORD ms);
+void Sleep(DWORD ms);
+
+DWORD GetCurrentThreadId();
+DWORD GetCurrentProcessId();
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// ---- classes and windows --------------------------------------------------
+bool RegisterClassW(std::u16string_view class_name, WNDPROC proc);
+// parent is the parent window for WS_CHILD, else the owner. Answers 0 for an
+// unknown class or when WM_CREATE answers -1.
+HWND CreateWindowExW(DWORD ex_style, std::u16string_view class_name,
+                     std::u16string_view text, DWORD style, int x, int y, int width,
+                     int height, HWND parent);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CallWindowProcW(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wparam,
+                        LPARAM lparam);
+// Replaces the window procedure and answers the previous one (empty when the
+// window does not exist).
+WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
+WNDPROC GetWindowProc(HWND hwnd);
+
+std::u16string GetClassNameW(HWND hwnd);
+std::u16string GetWindowTextW(HWND hwnd);
+BOOL SetWindowTextW(HWND hwnd, std::u16string_view text);
+LONG GetWindowLongW(HWND hwnd, int index);
+LONG SetWindowLongW(HWND hwnd, int index, LONG value);
+intptr_t GetWindowLongPtrW(HWND hwnd, int index);
+intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value);
+
+constexpr UINT GW_OWNER = 4;
+HWND GetParent(HWND hwnd);
+HWND GetWindow(HWND hwnd, UINT cmd);
+HWND SetParent(HWND child, HWND parent);
+HWND GetDesktopWindow();
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
+
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL ShowWindow(HWND hwnd, int cmd);
+BOOL IsIconic(HWND hwnd);
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+BOOL BringWindowToTop(HWND hwnd);
+HWND GetFocus();
+HWND SetFocus(HWND hwnd);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+
+// Top-level windows (no parent) of this process in creation order; the
+// callback answers false to stop.
+using WNDENUMPROC = std::function<bool(HWND)>;
+BOOL EnumWindows(const WNDENUMPROC& proc);
+// Every descendant of parent, depth first.
+BOOL EnumChildWindows(HWND parent, const WNDENUMPROC& proc);
+// Direct children of parent (0: top-level windows) after child_after, of the
+// class and with the text given (empty: any).
+HWND FindWindowExW(HWND parent, HWND child_after, std::u16string_view class_name,
+                   std::u16string_view window_name);
+UINT RegisterWindowMessageW(std::u16string_view name);
+
+// ---- messages -------------------------------------------------------------
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL PostThreadMessageW(DWORD thread_id, UINT msg, WPARAM wparam, LPARAM lparam);
+void PostQuitMessage(int exit_code);
+LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Answers nonzero when delivered within timeout_ms; the procedure's answer
+// goes to *result.
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
+                            UINT timeout_ms, uintptr_t* result);
+// Waits for a message of the calling thread (posted or a due timer); answers
+// 0 on WM_QUIT.
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT min, UINT max);
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+// Serves everything queued for the calling thread now (sends, posts, due
+// timers) and answers how many messages it dispatched.
+int PumpPendingMessages();
+
+using TIMERPROC = void (*)(HWND, UINT, uintptr_t, DWORD);
+uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapse_ms, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, uintptr_t id);
+
+// Lets windows of this process receive posts from other processes of the
+// session (starts a receiving thread; handles then come from a session-wide
+// counter). Call before creating the windows concerned.
+bool EnableCrossProcessWindows();
+
+}  // namespace win
