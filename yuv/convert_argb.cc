@@ -1,0 +1,282 @@
+#include "yuv/convert_argb.h"
+
+#include "yuv/planar_internal.h"
+#include "yuv/row.h"
+#include "yuv/row_dispatch.h"
+
+namespace yuv {
+
+namespace {
+
+// How one single-plane conversion fills the common skeleton.
+template <typename Row>
+struct PackedSpec {
+  Row row;
+  int src_bpp;
+  int dst_bpp;
+  bool walk_destination;  // else the source walks upward
+  Pattern pattern;
+  int flag;
+  int step;
+  bool align_source;  // the aligned list holds the source too, not only dst
+  const VectorTiers<Row>& tiers;
+};
+
+template <typename Row>
+int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
+                  int dst_stride, int width, int height,
+                  const PackedSpec<Row>& spec) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    if (spec.walk_destination) {
+      WalkUpward(dst, dst_stride, height);
+    } else {
+      WalkUpward(src, src_stride, height);
+    }
+  }
+  Coalesce(src_stride == width * spec.src_bpp &&
+               dst_stride == width * spec.dst_bpp,
+           width, height, src_stride, dst_stride);
+  Row row = spec.row;
+  const bool aligned = spec.align_source
+                           ? Aligned16(src, src_stride, dst, dst_stride)
+                           : Aligned16(dst, dst_stride);
+  ChooseRow(&row, spec.pattern, spec.flag, spec.step, width, aligned,
+            spec.tiers);
+  for (int y = 0; y < height; ++y) {
+    row(src, dst, width);
+    src += src_stride;
+    dst += dst_stride;
+  }
+  return 0;
+}
+
+using Row3 = decltype(&I422ToARGBRow);
+
+// Planar Y, U, V with full-height chroma of width / chroma_den samples.
+int ConvertPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
+                  int src_stride_u, const uint8_t* src_v, int src_stride_v,
+                  uint8_t* dst, int dst_stride, int width, int height,
+                  int chroma_den, Row3 row, const VectorTiers<Row3>& tiers) {
+  if (!src_y || !src_u || !src_v || !dst || width <= 0 || height == 0)
+    return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(dst, dst_stride, height);
+  }
+  Coalesce(src_stride_y == width && chroma_den * src_stride_u == width &&
+               chroma_den * src_stride_v == width && dst_stride == 4 * width,
+           width, height, src_stride_y, src_stride_u, src_stride_v,
+           dst_stride);
+  ChooseRow(&row, Pattern::kA, kCpuHasSSSE3, 8, width,
+            Aligned16(dst, dst_stride), tiers);
+  for (int y = 0; y < height; ++y) {
+    row(src_y, src_u, src_v, dst, width);
+    src_y += src_stride_y;
+    src_u += src_stride_u;
+    src_v += src_stride_v;
+    dst += dst_stride;
+  }
+  return 0;
+}
+
+using RowNV = decltype(&NV12ToARGBRow);
+
+// Semi-planar: chroma row y / 2 for image row y; never coalesced.
+int ConvertNV(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
+              int src_stride_uv, uint8_t* dst, int dst_stride, int width,
+              int height, RowNV row, Pattern pattern, bool align_dst,
+              const VectorTiers<RowNV>& tiers) {
+  if (!src_y || !src_uv || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(dst, dst_stride, height);
+  }
+  ChooseRow(&row, pattern, kCpuHasSSSE3, 8, width,
+            !align_dst || Aligned16(dst, dst_stride), tiers);
+  for (int y = 0; y < height; ++y) {
+    row(src_y, src_uv, dst, width);
+    src_y += src_stride_y;
+    dst += dst_stride;
+    if (y & 1) src_uv += src_stride_uv;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int UYVYToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<decltype(&UYVYToARGBRow)>{
+                           UYVYToARGBRow, 2, 4, false, Pattern::kA,
+                           kCpuHasSSSE3, 16, true, kUYVYToARGBRow_SSSE3});
+}
+
+int YUY2ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<decltype(&YUY2ToARGBRow)>{
+                           YUY2ToARGBRow, 2, 4, false, Pattern::kA,
+                           kCpuHasSSSE3, 16, true, kYUY2ToARGBRow_SSSE3});
+}
+
+int NV12ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
+               int src_stride_uv, uint8_t* dst, int dst_stride, int width,
+               int height) {
+  return ConvertNV(src_y, src_stride_y, src_uv, src_stride_uv, dst, dst_stride,
+                   width, height, NV12ToARGBRow, Pattern::kA, true,
+                   kNV12ToARGBRow_SSSE3);
+}
+
+int NV21ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_vu,
+               int src_stride_vu, uint8_t* dst, int dst_stride, int width,
+               int height) {
+  return ConvertNV(src_y, src_stride_y, src_vu, src_stride_vu, dst, dst_stride,
+                   width, height, NV21ToARGBRow, Pattern::kA, true,
+                   kNV21ToARGBRow_SSSE3);
+}
+
+int NV12ToRGB565(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
+                 int src_stride_uv, uint8_t* dst, int dst_stride, int width,
+                 int height) {
+  return ConvertNV(src_y, src_stride_y, src_uv, src_stride_uv, dst, dst_stride,
+                   width, height, NV12ToRGB565Row, Pattern::kC, false,
+                   kNV12ToRGB565Row_SSSE3);
+}
+
+int NV21ToRGB565(const uint8_t* src_y, int src_stride_y, const uint8_t* src_vu,
+                 int src_stride_vu, uint8_t* dst, int dst_stride, int width,
+                 int height) {
+  return ConvertNV(src_y, src_stride_y, src_vu, src_stride_vu, dst, dst_stride,
+                   width, height, NV21ToRGB565Row, Pattern::kC, false,
+                   kNV21ToRGB565Row_SSSE3);
+}
+
+int M420ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(dst, dst_stride, height);
+  }
+  RowNV row = NV12ToARGBRow;
+  ChooseRow(&row, Pattern::kA, kCpuHasSSSE3, 8, width,
+            Aligned16(dst, dst_stride), kNV12ToARGBRow_SSSE3);
+  const ptrdiff_t stride = src_stride;
+  for (int y = 0; y < height - 1; y += 2) {
+    row(src, src + 2 * stride, dst, width);
+    row(src + stride, src + 2 * stride, dst + dst_stride, width);
+    src += 3 * stride;
+    dst += 2 * static_cast<ptrdiff_t>(dst_stride);
+  }
+  if (height & 1) {
+    // The lone last Y row's chroma follows it directly; reading two rows on,
+    // as within whole groups, would pass the end of the image.
+    row(src, src + stride, dst, width);
+  }
+  return 0;
+}
+
+int I444ToARGB(const uint8_t* y, int sy, const uint8_t* u, int su,
+               const uint8_t* v, int sv, uint8_t* dst, int ds, int width,
+               int height) {
+  return ConvertPlanar(y, sy, u, su, v, sv, dst, ds, width, height, 1,
+                       I444ToARGBRow, kI444ToARGBRow_SSSE3);
+}
+
+int I422ToARGB(const uint8_t* y, int sy, const uint8_t* u, int su,
+               const uint8_t* v, int sv, uint8_t* dst, int ds, int width,
+               int height) {
+  return ConvertPlanar(y, sy, u, su, v, sv, dst, ds, width, height, 2,
+                       I422ToARGBRow, kI422ToARGBRow_SSSE3);
+}
+
+int I411ToARGB(const uint8_t* y, int sy, const uint8_t* u, int su,
+               const uint8_t* v, int sv, uint8_t* dst, int ds, int width,
+               int height) {
+  return ConvertPlanar(y, sy, u, su, v, sv, dst, ds, width, height, 4,
+                       I411ToARGBRow, kI411ToARGBRow_SSSE3);
+}
+
+int I422ToBGRA(const uint8_t* y, int sy, const uint8_t* u, int su,
+               const uint8_t* v, int sv, uint8_t* dst, int ds, int width,
+               int height) {
+  return ConvertPlanar(y, sy, u, su, v, sv, dst, ds, width, height, 2,
+                       I422ToBGRARow, kI422ToBGRARow_SSSE3);
+}
+
+int I422ToABGR(const uint8_t* y, int sy, const uint8_t* u, int su,
+               const uint8_t* v, int sv, uint8_t* dst, int ds, int width,
+               int height) {
+  return ConvertPlanar(y, sy, u, su, v, sv, dst, ds, width, height, 2,
+                       I422ToABGRRow, kI422ToABGRRow_SSSE3);
+}
+
+int I422ToRGBA(const uint8_t* y, int sy, const uint8_t* u, int su,
+               const uint8_t* v, int sv, uint8_t* dst, int ds, int width,
+               int height) {
+  return ConvertPlanar(y, sy, u, su, v, sv, dst, ds, width, height, 2,
+                       I422ToRGBARow, kI422ToRGBARow_SSSE3);
+}
+
+using Row11 = decltype(&I400ToARGBRow);
+
+int I400ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<Row11>{I400ToARGBRow, 1, 4, false,
+                                         Pattern::kA, kCpuHasSSE2, 8, false,
+                                         kI400ToARGBRow_SSE2});
+}
+
+int YToARGB(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+            int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<Row11>{YToARGBRow, 1, 4, true, Pattern::kB,
+                                         kCpuHasSSE2, 8, false,
+                                         kYToARGBRow_SSE2});
+}
+
+int RGB565ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+                 int dst_stride, int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<Row11>{RGB565ToARGBRow, 2, 4, false,
+                                         Pattern::kB, kCpuHasSSE2, 8, false,
+                                         kRGB565ToARGBRow_SSE2});
+}
+
+int ARGB1555ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+                   int dst_stride, int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<Row11>{ARGB1555ToARGBRow, 2, 4, false,
+                                         Pattern::kB, kCpuHasSSE2, 8, false,
+                                         kARGB1555ToARGBRow_SSE2});
+}
+
+int ARGB4444ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+                   int dst_stride, int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<Row11>{ARGB4444ToARGBRow, 2, 4, false,
+                                         Pattern::kB, kCpuHasSSE2, 8, false,
+                                         kARGB4444ToARGBRow_SSE2});
+}
+
+int RGB24ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+                int dst_stride, int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<Row11>{RGB24ToARGBRow, 3, 4, false,
+                                         Pattern::kB, kCpuHasSSSE3, 16, false,
+                                         kRGB24ToARGBRow_SSSE3});
+}
+
+int RAWToARGB(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+              int width, int height) {
+  return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
+                       PackedSpec<Row11>{RAWToARGBRow, 3, 4, false,
+                                         Pattern::kB, kCpuHasSSSE3, 16, false,
+                                         kRAWToARGBRow_SSSE3});
+}
+
+}  // namespace yuv

@@ -1,0 +1,321 @@
+#include "yuv/planar_functions.h"
+
+#include <cstring>
+
+#include "yuv/planar_internal.h"
+#include "yuv/row.h"
+#include "yuv/row_dispatch.h"
+
+namespace yuv {
+
+namespace {
+
+// Built-in shuffle masks: bytes 0..3 then +4, +8, +12.
+alignas(16) constexpr uint8_t kShuffleMaskRGBAToARGB[16] = {
+    1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12};
+alignas(16) constexpr uint8_t kShuffleMaskABGRToARGB[16] = {
+    2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15};
+alignas(16) constexpr uint8_t kShuffleMaskBGRAToARGB[16] = {
+    3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12};
+alignas(16) constexpr uint8_t kShuffleMaskARGBToRGBA[16] = {
+    3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14};
+
+}  // namespace
+
+void CopyPlane(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  Coalesce(src_stride == width && dst_stride == width, width, height,
+           src_stride, dst_stride);
+  auto row = CopyRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasX86, 4, width, true, kCopyRow_X86);
+  ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 32, width,
+            Aligned16(src, src_stride, dst, dst_stride), kCopyRow_SSE2);
+  ChooseRow(&row, Pattern::kD, kCpuHasERMS, 1, width, true, kCopyRow_ERMS);
+  for (int y = 0; y < height; ++y) {
+    row(src, dst, width);
+    src += src_stride;
+    dst += dst_stride;
+  }
+}
+
+int ARGBCopy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+             int width, int height) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src, src_stride, height);
+  }
+  CopyPlane(src, src_stride, dst, dst_stride, width * 4, height);
+  return 0;
+}
+
+int I400Copy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+             int width, int height) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src, src_stride, height);
+  }
+  CopyPlane(src, src_stride, dst, dst_stride, width, height);
+  return 0;
+}
+
+int I420ToI400(const uint8_t* src_y, int src_stride_y, const uint8_t*, int,
+               const uint8_t*, int, uint8_t* dst_y, int dst_stride_y,
+               int width, int height) {
+  return I400Copy(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+}
+
+namespace {
+
+int CopyThreePlanes(const uint8_t* src_y, int src_stride_y,
+                    const uint8_t* src_u, int src_stride_u,
+                    const uint8_t* src_v, int src_stride_v, uint8_t* dst_y,
+                    int dst_stride_y, uint8_t* dst_u, int dst_stride_u,
+                    uint8_t* dst_v, int dst_stride_v, int width, int height,
+                    int chroma_width) {
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 ||
+      height == 0)
+    return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src_y, src_stride_y, height);
+    WalkUpward(src_u, src_stride_u, height);
+    WalkUpward(src_v, src_stride_v, height);
+  }
+  CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+  CopyPlane(src_u, src_stride_u, dst_u, dst_stride_u, chroma_width, height);
+  CopyPlane(src_v, src_stride_v, dst_v, dst_stride_v, chroma_width, height);
+  return 0;
+}
+
+}  // namespace
+
+int I444Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
+             int src_stride_u, const uint8_t* src_v, int src_stride_v,
+             uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
+             int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+             int height) {
+  return CopyThreePlanes(src_y, src_stride_y, src_u, src_stride_u, src_v,
+                         src_stride_v, dst_y, dst_stride_y, dst_u,
+                         dst_stride_u, dst_v, dst_stride_v, width, height,
+                         width);
+}
+
+int I422Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
+             int src_stride_u, const uint8_t* src_v, int src_stride_v,
+             uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
+             int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+             int height) {
+  return CopyThreePlanes(src_y, src_stride_y, src_u, src_stride_u, src_v,
+                         src_stride_v, dst_y, dst_stride_y, dst_u,
+                         dst_stride_u, dst_v, dst_stride_v, width, height,
+                         (width + 1) / 2);
+}
+
+int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
+                int dst_stride, const uint8_t* shuffler, int width,
+                int height) {
+  if (!src || !dst || !shuffler || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src, src_stride, height);
+  }
+  Coalesce(src_stride == 4 * width && dst_stride == src_stride, width, height,
+           src_stride, dst_stride);
+  // The vector kernels load the mask with aligned 16-byte loads; a copy on
+  // the stack frees callers from aligning it.
+  alignas(16) uint8_t mask[16];
+  std::memcpy(mask, shuffler, sizeof(mask));
+  auto row = ARGBShuffleRow;
+  ChooseRow(&row, Pattern::kC, kCpuHasSSE2, 4, width, true,
+            kARGBShuffleRow_SSE2);
+  ChooseRow(&row, Pattern::kA, kCpuHasSSSE3, 8, width,
+            Aligned16(src, src_stride, dst, dst_stride),
+            kARGBShuffleRow_SSSE3);
+  for (int y = 0; y < height; ++y) {
+    row(src, dst, mask, width);
+    src += src_stride;
+    dst += dst_stride;
+  }
+  return 0;
+}
+
+int RGBAToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  return ARGBShuffle(src, src_stride, dst, dst_stride, kShuffleMaskRGBAToARGB,
+                     width, height);
+}
+
+int ABGRToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  return ARGBShuffle(src, src_stride, dst, dst_stride, kShuffleMaskABGRToARGB,
+                     width, height);
+}
+
+int BGRAToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  return ARGBShuffle(src, src_stride, dst, dst_stride, kShuffleMaskBGRAToARGB,
+                     width, height);
+}
+
+int ARGBToRGBA(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  return ARGBShuffle(src, src_stride, dst, dst_stride, kShuffleMaskARGBToRGBA,
+                     width, height);
+}
+
+int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src, src_stride, height);
+  }
+  auto row = ARGBMirrorRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 4, width,
+            Aligned16(src, src_stride, dst, dst_stride), kARGBMirrorRow_SSSE3);
+  for (int y = 0; y < height; ++y) {
+    row(src, dst, width);
+    src += src_stride;
+    dst += dst_stride;
+  }
+  return 0;
+}
+
+void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
+                 int dst_stride, int width, int height) {
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src, src_stride, height);
+  }
+  auto row = MirrorRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 16, width, true, kMirrorRow_SSE2);
+  ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 16, width,
+            Aligned16(src, src_stride, dst, dst_stride), kMirrorRow_SSSE3);
+  for (int y = 0; y < height; ++y) {
+    row(src, dst, width);
+    src += src_stride;
+    dst += dst_stride;
+  }
+}
+
+int I400Mirror(const uint8_t* src, int src_stride, uint8_t* dst,
+               int dst_stride, int width, int height) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  MirrorPlane(src, src_stride, dst, dst_stride, width, height);
+  return 0;
+}
+
+int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
+               int src_stride_u, const uint8_t* src_v, int src_stride_v,
+               uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
+               int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 ||
+      height == 0)
+    return -1;
+  const int half_width = (width + 1) / 2;
+  int half_height = (height + 1) / 2;
+  if (height < 0) {
+    height = -height;
+    half_height = (height + 1) / 2;
+    WalkUpward(src_y, src_stride_y, height);
+    WalkUpward(src_u, src_stride_u, half_height);
+    WalkUpward(src_v, src_stride_v, half_height);
+  }
+  MirrorPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+  MirrorPlane(src_u, src_stride_u, dst_u, dst_stride_u, half_width,
+              half_height);
+  MirrorPlane(src_v, src_stride_v, dst_v, dst_stride_v, half_width,
+              half_height);
+  return 0;
+}
+
+int ARGBRect(uint8_t* dst, int dst_stride, int dst_x, int dst_y, int width,
+             int height, uint32_t value) {
+  if (!dst || width <= 0 || height <= 0 || dst_x < 0 || dst_y < 0) return -1;
+  dst += static_cast<ptrdiff_t>(dst_y) * dst_stride + 4 * static_cast<ptrdiff_t>(dst_x);
+  Coalesce(dst_stride == 4 * width, width, height, dst_stride);
+  auto rows = ARGBSetRows;
+  ChooseRow(&rows, Pattern::kD, kCpuHasX86, 1, width, true, kARGBSetRows_X86);
+  rows(dst, value, width, dst_stride, height);
+  return 0;
+}
+
+void SetPlane(uint8_t* dst, int dst_stride, int width, int height,
+              uint32_t value) {
+  const uint32_t v = value & 0xFF;
+  const uint32_t v32 = v | (v << 8) | (v << 16) | (v << 24);
+  Coalesce(dst_stride == width, width, height, dst_stride);
+  auto row = SetRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasX86, 4, width, true, kSetRow_X86);
+  for (int y = 0; y < height; ++y) {
+    row(dst, v32, width);
+    dst += dst_stride;
+  }
+}
+
+int I420Rect(uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
+             int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int x, int y,
+             int width, int height, int value_y, int value_u, int value_v) {
+  if (!dst_y || !dst_u || !dst_v || width <= 0 || height <= 0 || x < 0 ||
+      y < 0 || value_y < 0 || value_y > 255 || value_u < 0 || value_u > 255 ||
+      value_v < 0 || value_v > 255)
+    return -1;
+  const int half_width = (width + 1) / 2;
+  const int half_height = (height + 1) / 2;
+  SetPlane(dst_y + static_cast<ptrdiff_t>(y) * dst_stride_y + x, dst_stride_y,
+           width, height, static_cast<uint32_t>(value_y));
+  SetPlane(dst_u + static_cast<ptrdiff_t>(y / 2) * dst_stride_u + x / 2,
+           dst_stride_u, half_width, half_height,
+           static_cast<uint32_t>(value_u));
+  SetPlane(dst_v + static_cast<ptrdiff_t>(y / 2) * dst_stride_v + x / 2,
+           dst_stride_v, half_width, half_height,
+           static_cast<uint32_t>(value_v));
+  return 0;
+}
+
+int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
+                  int dst_stride, int width, int height) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src, src_stride, height);
+  }
+  Coalesce(src_stride == 4 * width && dst_stride == src_stride, width, height,
+           src_stride, dst_stride);
+  auto row = ARGBCopyAlphaRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 8, width,
+            Aligned16(src, src_stride, dst, dst_stride),
+            kARGBCopyAlphaRow_SSE2);
+  for (int y = 0; y < height; ++y) {
+    row(src, dst, width);
+    src += src_stride;
+    dst += dst_stride;
+  }
+  return 0;
+}
+
+int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
+                     int dst_stride, int width, int height) {
+  if (!src_y || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    WalkUpward(src_y, src_stride_y, height);
+  }
+  Coalesce(src_stride_y == width && dst_stride == 4 * width, width, height,
+           src_stride_y, dst_stride);
+  auto row = ARGBCopyYToAlphaRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 8, width,
+            Aligned16(src_y, src_stride_y, dst, dst_stride),
+            kARGBCopyYToAlphaRow_SSE2);
+  for (int y = 0; y < height; ++y) {
+    row(src_y, dst, width);
+    src_y += src_stride_y;
+    dst += dst_stride;
+  }
+  return 0;
+}
+
+}  // namespace yuv

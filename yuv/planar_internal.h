@@ -1,0 +1,40 @@
+// Steps shared by the whole-image functions: turning an image upside down by
+// walking it from its last row, and coalescing contiguous rows into one.
+// Internal to yuv/.
+#ifndef YUV_PLANAR_INTERNAL_H_
+#define YUV_PLANAR_INTERNAL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace yuv {
+
+// Moves ptr to the last of `height` rows and negates stride, so that the rows
+// are visited from the bottom up.
+template <typename T>
+inline void WalkUpward(T*& ptr, int& stride, int height) {
+  ptr += static_cast<ptrdiff_t>(height - 1) * stride;
+  stride = -stride;
+}
+
+// Whether width * height rows may become one row: the product must fit the
+// int count that every kernel takes.
+inline bool CoalesceFits(int width, int height) {
+  return static_cast<int64_t>(width) * height <= std::numeric_limits<int>::max();
+}
+
+// Turns width x height into one row of width * height pixels with zero
+// strides when `contiguous` holds.
+template <typename... Strides>
+inline void Coalesce(bool contiguous, int& width, int& height,
+                     Strides&... strides) {
+  if (!contiguous || height == 1 || !CoalesceFits(width, height)) return;
+  width *= height;
+  height = 1;
+  ((strides = 0), ...);
+}
+
+}  // namespace yuv
+
+#endif  // YUV_PLANAR_INTERNAL_H_
