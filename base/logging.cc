@@ -1,0 +1,364 @@
+#include "base/logging.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "base/criticalsection.h"
+#include "base/stream.h"
+#include "base/stringencode.h"
+#include "base/stringutils.h"
+#include "base/timeutils.h"
+
+namespace base {
+
+namespace {
+
+constexpr char kLoggingTag[] = "base/logging";
+
+// Single words read by every log site without the lock; relaxed atomics keep
+// those reads defined while another thread changes a setting.
+std::atomic<int32_t> log_floor_{LS_NONE};
+std::atomic<int32_t> debug_severity_{LS_NONE};
+std::atomic<int32_t> context_severity_{LS_WARNING};
+std::atomic<bool> timestamps_enabled_{false};
+
+using StreamList = std::vector<std::pair<StreamInterface*, int32_t>>;
+
+// Both live until the process ends, so a line logged by a static destructor
+// still finds them.
+CriticalSection& LogLock() {
+  static CriticalSection* lock = new CriticalSection;
+  return *lock;
+}
+
+StreamList& LogStreams() {  // guarded by LogLock()
+  static StreamList* streams = new StreamList;
+  return *streams;
+}
+
+}  // namespace
+
+std::string ErrorName(int32_t code, const ValueLabel* table) {
+  if (code == 0) return "No error";
+  if (table != nullptr) {
+    if (const char* label = LookupLabel(code, table)) return label;
+  }
+  char buffer[16];
+  snprintf(buffer, sizeof(buffer), "0x%08x", static_cast<uint32_t>(code));
+  return buffer;
+}
+
+const char* LookupLabel(int32_t value, const ValueLabel* table) {
+  for (int i = 0; table[i].label != nullptr; ++i) {
+    if (table[i].value == value) return table[i].label;
+  }
+  return nullptr;
+}
+
+const char* SeverityDisplayName(int32_t severity) {
+  switch (severity) {
+    case LS_SENSITIVE: return "Sensitive";
+    case LS_VERBOSE: return "Verbose";
+    case LS_INFO: return "Info";
+    case LS_WARNING: return "Warning";
+    case LS_ERROR: return "Error";
+    default: return "<unknown>";
+  }
+}
+
+std::string SourceFileName(const std::string& path) {
+  size_t pos = path.find_last_of("/\\");
+  if (pos == std::string::npos) return path;
+  return path.substr(pos + 1);
+}
+
+LogMessage::LogMessage(const char* file, int32_t line, int32_t severity,
+                       int32_t error_context, int32_t error)
+    : severity_(severity), slow_log_threshold_ms_(50) {
+  if (timestamps_enabled_.load(std::memory_order_relaxed)) {
+    uint32_t t = static_cast<uint32_t>(TimeDiff(Time(), FirstLogTime()));
+    char stamp[32];
+    snprintf(stamp, sizeof(stamp), "[%03u:%03u] ", t / 1000, t % 1000);
+    text_ << stamp;
+  }
+  if (severity >= context_severity_.load(std::memory_order_relaxed)) {
+    text_ << SeverityDisplayName(severity) << "(" << SourceFileName(file)
+          << ":" << line << "): ";
+  }
+  if (error_context != EC_NONE) {
+    char code[16];
+    snprintf(code, sizeof(code), "[0x%08x]", static_cast<uint32_t>(error));
+    error_text_ = code;
+    if (error_context == EC_ERRNO) {
+      char buffer[256];
+      error_text_ += " ";
+      // The GNU strerror_r returns the text, in buffer or a static string;
+      // unlike strerror it is safe on any thread.
+      error_text_ += strerror_r(error, buffer, sizeof(buffer));
+    }
+  }
+}
+
+LogMessage::~LogMessage() {
+  if (!error_text_.empty()) text_ << " : " << error_text_;
+  text_ << '\n';
+  const std::string line = text_.str();
+
+  if (severity_ >= debug_severity_.load(std::memory_order_relaxed)) {
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
+  }
+
+  uint32_t before = Time();
+  CritScope lock(&LogLock());
+  StreamList& streams = LogStreams();
+  if (streams.empty()) return;
+  // By index: a stream's write may log, and a line logged there may even
+  // change the registrations (the lock is recursive).
+  for (size_t i = 0; i < streams.size(); ++i) {
+    if (severity_ >= streams[i].second) {
+      (void)streams[i].first->WriteFully(line.data(), line.size(), nullptr,
+                                         nullptr);
+    }
+  }
+  uint32_t delay = static_cast<uint32_t>(TimeDiff(Time(), before));
+  if (delay >= slow_log_threshold_ms_) {
+    LogMessage slow(kLoggingTag, 212, LS_WARNING);
+    slow.slow_log_threshold_ms_ = 0xFFFFFFFF;
+    slow.stream() << "Slow log: took " << delay << "ms to write "
+                  << line.size() << " bytes.";
+  }
+}
+
+bool LogMessage::Loggable(int32_t severity) {
+  return severity >= log_floor_.load(std::memory_order_relaxed);
+}
+
+int32_t LogMessage::GetLogFloor() {
+  return log_floor_.load(std::memory_order_relaxed);
+}
+
+void LogMessage::SetDebugSeverity(int32_t severity) {
+  CritScope lock(&LogLock());
+  debug_severity_.store(severity, std::memory_order_relaxed);
+  UpdateLogFloor();
+}
+
+void LogMessage::SetContextSeverity(int32_t severity) {
+  context_severity_.store(severity, std::memory_order_relaxed);
+}
+
+void LogMessage::SetTimestamps(bool enabled) {
+  timestamps_enabled_.store(enabled, std::memory_order_relaxed);
+}
+
+int32_t LogMessage::ParseSeverity(const std::string& value) {
+  static const char* const kNames[] = {"LS_SENSITIVE", "LS_VERBOSE", "LS_INFO",
+                                       "LS_WARNING", "LS_ERROR"};
+  for (int32_t i = 0; i < 5; ++i) {
+    if (value == kNames[i]) return i;
+  }
+  if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
+    // The leading digits, as atoi reads them, but saturating instead of
+    // overflowing on an absurdly long number.
+    int64_t n = 0;
+    for (size_t i = 0; i < value.size() && value[i] >= '0' && value[i] <= '9';
+         ++i) {
+      n = n * 10 + (value[i] - '0');
+      if (n > INT32_MAX) return INT32_MAX;
+    }
+    return static_cast<int32_t>(n);
+  }
+  return LS_NONE;
+}
+
+uint32_t LogMessage::FirstLogTime() {
+  static const uint32_t first = Time();
+  return first;
+}
+
+void LogMessage::UpdateLogFloor() {
+  int32_t floor = debug_severity_.load(std::memory_order_relaxed);
+  for (const auto& registration : LogStreams()) {
+    if (registration.second < floor) floor = registration.second;
+  }
+  log_floor_.store(floor, std::memory_order_relaxed);
+}
+
+void LogMessage::AddLogToStream(StreamInterface* stream,
+                                int32_t min_severity) {
+  CritScope lock(&LogLock());
+  LogStreams().emplace_back(stream, min_severity);
+  UpdateLogFloor();
+}
+
+void LogMessage::RemoveLogToStream(StreamInterface* stream) {
+  CritScope lock(&LogLock());
+  StreamList& streams = LogStreams();
+  for (auto it = streams.begin(); it != streams.end(); ++it) {
+    if (it->first == stream) {
+      streams.erase(it);
+      break;
+    }
+  }
+  UpdateLogFloor();
+}
+
+int32_t LogMessage::StreamSeverity(StreamInterface* stream) {
+  CritScope lock(&LogLock());
+  int32_t severity = LS_NONE;
+  for (const auto& registration : LogStreams()) {
+    if ((stream == nullptr || registration.first == stream) &&
+        registration.second < severity) {
+      severity = registration.second;
+    }
+  }
+  return severity;
+}
+
+void LogMessage::ReplaceLogStreams(StreamInterface* stream,
+                                   int32_t min_severity) {
+  CritScope lock(&LogLock());
+  StreamList old;
+  old.swap(LogStreams());
+  // A stream registered twice is deleted once.
+  std::vector<StreamInterface*> deleted;
+  for (const auto& registration : old) {
+    bool seen = false;
+    for (StreamInterface* d : deleted) seen = seen || d == registration.first;
+    if (seen) continue;
+    deleted.push_back(registration.first);
+    delete registration.first;
+  }
+  if (stream != nullptr) LogStreams().emplace_back(stream, min_severity);
+  UpdateLogFloor();
+}
+
+void LogMessage::ConfigureLogging(const char* params) {
+  int32_t debug = debug_severity_.load(std::memory_order_relaxed);
+  int32_t level = LS_VERBOSE;
+  std::vector<std::string> words;
+  SplitTokens(params != nullptr ? params : "", ' ', &words);
+  for (const std::string& word : words) {
+    if (word == "tstamp") {
+      SetTimestamps(true);
+    } else if (word == "sensitive") {
+      level = LS_SENSITIVE;
+    } else if (word == "verbose") {
+      level = LS_VERBOSE;
+    } else if (word == "info") {
+      level = LS_INFO;
+    } else if (word == "warning") {
+      level = LS_WARNING;
+    } else if (word == "error") {
+      level = LS_ERROR;
+    } else if (word == "none") {
+      level = LS_NONE;
+    } else if (word == "debug") {
+      debug = level;
+    }
+  }
+  SetDebugSeverity(debug);
+}
+
+namespace {
+
+bool IsPrintable(unsigned char c) { return c < 0x80 && isprint(c); }
+bool IsSpace(unsigned char c) { return c < 0x80 && isspace(c); }
+
+void LogUnprintable(int32_t severity, const char* label, const char* direction,
+                    size_t count) {
+  LogMessage(kLoggingTag, __LINE__, severity).stream()
+      << label << direction << "## " << count << " consecutive unprintable ##";
+}
+
+}  // namespace
+
+void LogMultiline(int32_t severity, const char* label, bool input,
+                  const void* data, size_t length, bool hex_mode,
+                  MultilineLogState* state) {
+  if (!LogMessage::Loggable(severity)) return;
+  const char* direction = input ? " << " : " >> ";
+  const int d = input ? 1 : 0;
+  if (data == nullptr) {
+    if (state != nullptr && state->unprintable_count_[d] != 0) {
+      LogUnprintable(severity, label, direction, state->unprintable_count_[d]);
+      state->unprintable_count_[d] = 0;
+    }
+    return;
+  }
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+
+  if (hex_mode) {
+    size_t offset = 0;
+    while (offset < length) {
+      size_t n = length - offset < 24 ? length - offset : 24;
+      char text[24];
+      char hex[55];
+      memset(text, ' ', sizeof(text));
+      memset(hex, ' ', sizeof(hex));
+      for (size_t i = 0; i < n; ++i) {
+        unsigned char b = bytes[offset + i];
+        text[i] = IsPrintable(b) ? static_cast<char>(b) : '.';
+        hex[2 * i + i / 4] = HexDigit(b >> 4);
+        hex[2 * i + i / 4 + 1] = HexDigit(b & 0xF);
+      }
+      LogMessage(kLoggingTag, __LINE__, severity).stream()
+          << label << direction << std::string(text, sizeof(text)) << " "
+          << std::string(hex, sizeof(hex)) << " ";
+      offset += n;
+    }
+    return;
+  }
+
+  size_t count = state != nullptr ? state->unprintable_count_[d] : 0;
+  const unsigned char* pos = bytes;
+  const unsigned char* end = bytes + length;
+  while (pos < end) {
+    const unsigned char* line_end = pos;
+    while (line_end < end && *line_end != '\n' && *line_end != 0) ++line_end;
+    const unsigned char* next =
+        (line_end < end && *line_end == '\n') ? line_end + 1 : end;
+    if (line_end < end && *line_end == 0) line_end = end;
+    size_t line_length = static_cast<size_t>(line_end - pos);
+    if (count != 0 && line_length <= 3) {
+      count += static_cast<size_t>(next - pos);
+      pos = next;
+      continue;
+    }
+    bool blank = true;
+    bool printable = true;
+    for (const unsigned char* p = pos; p < line_end; ++p) {
+      if (IsSpace(*p)) continue;
+      blank = false;
+      if (!IsPrintable(*p)) printable = false;
+    }
+    if (!printable || (count != 0 && blank)) {
+      count += static_cast<size_t>(next - pos);
+      pos = next;
+      continue;
+    }
+    if (count != 0) LogUnprintable(severity, label, direction, count);
+    while (line_end > pos && IsSpace(line_end[-1])) --line_end;
+    std::string text(reinterpret_cast<const char*>(pos),
+                     static_cast<size_t>(line_end - pos));
+    LogMessage message(kLoggingTag, __LINE__, severity);
+    message.stream() << label << direction;
+    if (text.find("Email") != std::string::npos ||
+        text.find("Passwd") != std::string::npos) {
+      message.stream() << "## omitted for privacy ##";
+    } else {
+      message.stream() << text;
+    }
+    count = 0;
+    pos = next;
+  }
+  if (state != nullptr) state->unprintable_count_[d] = count;
+}
+
+}  // namespace base

@@ -1,0 +1,232 @@
+#include "base/logging.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/stream.h"
+#include "base/thread.h"
+#include "base/timeutils.h"
+
+namespace base {
+namespace {
+
+// Collects every line written to it.
+class LineSink : public StreamInterface {
+ public:
+  StreamState GetState() const override { return SS_OPEN; }
+  StreamResult Read(void*, size_t, size_t*, int*) override { return SR_EOS; }
+  StreamResult Write(const void* data, size_t len, size_t* written,
+                     int*) override {
+    if (stall_ms_ > 0) {
+      int32_t ms = stall_ms_;
+      stall_ms_ = 0;
+      Thread::SleepMs(ms);
+    }
+    lines_.emplace_back(static_cast<const char*>(data), len);
+    if (written) *written = len;
+    return SR_SUCCESS;
+  }
+  void Close() override {}
+
+  std::vector<std::string> lines_;
+  int32_t stall_ms_ = 0;
+};
+
+class LoggingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LogMessage::SetDebugSeverity(LS_NONE);
+    LogMessage::SetContextSeverity(LS_WARNING);
+    LogMessage::SetTimestamps(false);
+  }
+  void TearDown() override {
+    LogMessage::RemoveLogToStream(&sink_);
+    LogMessage::SetDebugSeverity(LS_NONE);
+    LogMessage::SetTimestamps(false);
+  }
+  LineSink sink_;
+};
+
+int g_built = 0;
+std::string Counted() {
+  ++g_built;
+  return "x";
+}
+
+TEST_F(LoggingTest, DisabledLineBuildsNothing) {
+  ASSERT_EQ(LS_NONE, LogMessage::GetLogFloor());
+  g_built = 0;
+  LOG(LS_ERROR) << Counted();
+  EXPECT_EQ(0, g_built);
+}
+
+TEST_F(LoggingTest, StreamGetsLinesWithContextPrefix) {
+  LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
+  EXPECT_EQ(LS_VERBOSE, LogMessage::GetLogFloor());
+  LOG_AT("a/b/c.cc", 7, LS_INFO) << "hello";
+  LOG_AT("a/b/c.cc", 7, LS_WARNING) << "hello";
+  LOG_AT("a/b/c.cc", 7, 7) << "odd";
+  g_built = 0;
+  LOG(LS_SENSITIVE) << Counted();
+  EXPECT_EQ(0, g_built);
+  EXPECT_EQ((std::vector<std::string>{"hello\n", "Warning(c.cc:7): hello\n",
+                                      "<unknown>(c.cc:7): odd\n"}),
+            sink_.lines_);
+}
+
+TEST_F(LoggingTest, RegistrationsCountAndFloorFollows) {
+  LogMessage::AddLogToStream(&sink_, LS_INFO);
+  LogMessage::AddLogToStream(&sink_, LS_WARNING);
+  EXPECT_EQ(LS_INFO, LogMessage::StreamSeverity(&sink_));
+  LOG(LS_WARNING) << "twice";
+  EXPECT_EQ(2u, sink_.lines_.size());
+  LogMessage::RemoveLogToStream(&sink_);
+  EXPECT_EQ(LS_WARNING, LogMessage::StreamSeverity(&sink_));
+  EXPECT_EQ(LS_WARNING, LogMessage::GetLogFloor());
+  LogMessage::RemoveLogToStream(&sink_);
+  LogMessage::RemoveLogToStream(&sink_);  // not registered: no change
+  EXPECT_EQ(LS_NONE, LogMessage::StreamSeverity(nullptr));
+  EXPECT_EQ(LS_NONE, LogMessage::GetLogFloor());
+}
+
+TEST_F(LoggingTest, ErrorSuffixes) {
+  LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
+  LOG_E(LS_INFO, EC_ERRNO, 2) << "open";
+  LOG_AT_E("f.cc", 1, LS_INFO, 2, -1) << "code";
+  ASSERT_EQ(2u, sink_.lines_.size());
+  EXPECT_EQ(std::string("open : [0x00000002] ") + strerror(2) + "\n",
+            sink_.lines_[0]);
+  EXPECT_EQ("code : [0xffffffff]\n", sink_.lines_[1]);
+}
+
+TEST_F(LoggingTest, TimestampCountsFromFirstStampedLine) {
+  LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
+  LogMessage::SetTimestamps(true);
+  uint32_t first = LogMessage::FirstLogTime();
+  LOG(LS_INFO) << "t";
+  ASSERT_EQ(1u, sink_.lines_.size());
+  uint32_t t = static_cast<uint32_t>(TimeDiff(Time(), first));
+  char expected[32];
+  snprintf(expected, sizeof(expected), "[%03u:", t / 1000);
+  EXPECT_EQ(0u, sink_.lines_[0].find(expected)) << sink_.lines_[0];
+  EXPECT_EQ("] t\n", sink_.lines_[0].substr(sink_.lines_[0].size() - 4));
+}
+
+TEST_F(LoggingTest, SlowWriteIsReportedOnce) {
+  LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
+  sink_.stall_ms_ = 60;
+  LOG(LS_INFO) << "slow";
+  ASSERT_EQ(2u, sink_.lines_.size());
+  const std::string& warning = sink_.lines_[1];
+  EXPECT_EQ(0u, warning.find("Warning(logging:212): Slow log: took "))
+      << warning;
+  EXPECT_NE(std::string::npos, warning.find("ms to write 5 bytes.\n"));
+}
+
+TEST_F(LoggingTest, ConfigureLogging) {
+  struct Row {
+    const char* params;
+    int32_t debug;
+  } rows[] = {{"info debug", LS_INFO},
+              {"debug", LS_VERBOSE},
+              {"debug info", LS_VERBOSE},
+              {"tstamp thread file none debug", LS_NONE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.params);
+    LogMessage::SetDebugSeverity(LS_NONE);
+    LogMessage::ConfigureLogging(row.params);
+    EXPECT_EQ(row.debug, LogMessage::GetLogFloor());
+  }
+  LogMessage::SetDebugSeverity(LS_NONE);
+}
+
+TEST(LoggingHelpersTest, NamesAndParsing) {
+  EXPECT_EQ("c.cc", SourceFileName("a\\b/c.cc"));
+  EXPECT_EQ("c.cc", SourceFileName("a/b\\c.cc"));
+  EXPECT_EQ("c.cc", SourceFileName("c.cc"));
+  EXPECT_EQ("", SourceFileName("dir/"));
+  EXPECT_STREQ("<unknown>", SeverityDisplayName(5));
+  EXPECT_STREQ("Sensitive", SeverityDisplayName(0));
+
+  struct Row {
+    const char* text;
+    int32_t severity;
+  } rows[] = {{"LS_INFO", 2}, {"LS_ERROR", 4}, {"3", 3},
+              {"12abc", 12},  {"ls_info", 5},  {"", 5},
+              {"99999999999999999999", INT32_MAX}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(row.severity, LogMessage::ParseSeverity(row.text));
+  }
+
+  const ValueLabel table[] = {{5, "five"}, {7, "seven"}, {0, nullptr}};
+  EXPECT_EQ("No error", ErrorName(0, table));
+  EXPECT_EQ("seven", ErrorName(7, table));
+  EXPECT_EQ("0x00000008", ErrorName(8, table));
+  EXPECT_EQ("0xffffffff", ErrorName(-1, nullptr));
+  EXPECT_EQ(nullptr, LookupLabel(9, table));
+}
+
+class MultilineTest : public LoggingTest {
+ protected:
+  void SetUp() override {
+    LoggingTest::SetUp();
+    LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
+  }
+  void Log(const std::string& data, bool input, bool hex,
+           MultilineLogState* state) {
+    LogMultiline(LS_INFO, "X", input, data.data(), data.size(), hex, state);
+  }
+};
+
+TEST_F(MultilineTest, TextLines) {
+  Log("hello\nworld\n", false, false, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"X >> hello\n", "X >> world\n"}),
+            sink_.lines_);
+}
+
+TEST_F(MultilineTest, UnprintableRunsAndPrivacy) {
+  MultilineLogState state;
+  Log(std::string("ab\x01" "c\nok line\nPasswd=a\nmy Email x \r\n"), false,
+      false, &state);
+  EXPECT_EQ((std::vector<std::string>{
+                "X >> ## 5 consecutive unprintable ##\n", "X >> ok line\n",
+                "X >> ## omitted for privacy ##\n",
+                "X >> ## omitted for privacy ##\n"}),
+            sink_.lines_);
+}
+
+TEST_F(MultilineTest, ZeroByteEndsTheBufferAndCountIsFlushed) {
+  MultilineLogState state;
+  Log(std::string("abc\0def\nnext\n", 13), true, false, &state);
+  EXPECT_TRUE(sink_.lines_.empty());
+  EXPECT_EQ(13u, state.unprintable_count_[1]);
+  LogMultiline(LS_INFO, "X", true, nullptr, 0, false, &state);
+  EXPECT_EQ((std::vector<std::string>{"X << ## 13 consecutive unprintable ##\n"}),
+            sink_.lines_);
+  EXPECT_EQ(0u, state.unprintable_count_[1]);
+  LogMultiline(LS_INFO, "X", true, nullptr, 0, false, &state);
+  EXPECT_EQ(1u, sink_.lines_.size());
+}
+
+TEST_F(MultilineTest, HexDump) {
+  std::string data;
+  for (int i = 0; i < 30; ++i) data.push_back(static_cast<char>('A' + i));
+  data[1] = '\x01';
+  Log(data, false, true, nullptr);
+  ASSERT_EQ(2u, sink_.lines_.size());
+  const std::string& first = sink_.lines_[0];
+  // label, direction, 24 text, space, 55 hex, space, line feed
+  EXPECT_EQ(5u + 24 + 1 + 55 + 1 + 1, first.size());
+  EXPECT_EQ("X >> A.CDEFGHIJKLMNOPQRSTUVWX 41014344 45464748", first.substr(0, 47));
+  const std::string& second = sink_.lines_[1];
+  EXPECT_EQ(first.size(), second.size());
+  EXPECT_EQ("X >> YZ[\\]^                   595a5b5c 5d5e ", second.substr(0, 44));
+}
+
+}  // namespace
+}  // namespace base

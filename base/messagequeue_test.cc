@@ -1,0 +1,320 @@
+#include "base/messagequeue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/logging.h"
+#include "base/stream.h"
+#include "base/thread.h"
+#include "base/timeutils.h"
+
+namespace base {
+namespace {
+
+// Counts live payloads, so a leak or a double delete shows in one number.
+struct CountedData : public MessageData {
+  explicit CountedData(int v = 0) : value(v) { ++live; }
+  ~CountedData() override { --live; }
+  int value;
+  static std::atomic<int> live;
+};
+std::atomic<int> CountedData::live{0};
+
+class Recorder : public MessageHandler {
+ public:
+  void OnMessage(Message* msg) override {
+    ids.push_back(msg->id);
+    delete msg->data;
+  }
+  std::vector<uint32_t> ids;
+};
+
+// Takes every ready message out of the queue without waiting.
+std::vector<uint32_t> Drain(MessageQueue* q) {
+  std::vector<uint32_t> ids;
+  Message msg;
+  while (q->Get(&msg, 0)) {
+    ids.push_back(msg.id);
+    delete msg.data;
+  }
+  return ids;
+}
+
+class MessageQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CountedData::live = 0; }
+  void TearDown() override { EXPECT_EQ(0, CountedData::live); }
+  Recorder handler_;
+};
+
+TEST_F(MessageQueueTest, ReadyBeforeDueDelayedInPostingOrder) {
+  MessageQueue q;
+  q.PostDelayed(0, &handler_, 1);
+  q.PostDelayed(0, &handler_, 2);
+  q.PostDelayed(0, &handler_, 3);
+  q.Post(&handler_, 4);
+  EXPECT_EQ(4u, q.size());
+  EXPECT_EQ((std::vector<uint32_t>{4, 1, 2, 3}), Drain(&q));
+}
+
+TEST_F(MessageQueueTest, DelayedOrderByDueThenSequence) {
+  MessageQueue q;
+  uint32_t now = Time();
+  q.PostAt(now - 100, &handler_, 1);
+  q.PostAt(now - 100, &handler_, 2);
+  q.PostAt(now - 200, &handler_, 3);  // later posted, earlier due
+  q.PostDelayed(60000, &handler_, 4);
+  EXPECT_EQ((std::vector<uint32_t>{3, 1, 2}), Drain(&q));
+  EXPECT_EQ(1u, q.size());
+  EXPECT_GT(q.GetDelay(), 0);
+  q.Clear(nullptr);
+  EXPECT_EQ(kWaitForever, q.GetDelay());
+}
+
+TEST_F(MessageQueueTest, DueTimesAcrossTheWrapSortAsUnsigned) {
+  MessageQueue q;
+  // Both lie in the past for any reading of the clock but the last 16 ms
+  // before a wrap; the one just after the wrap comes first.
+  q.PostAt(0xFFFFFFF0u, &handler_, 1);
+  q.PostAt(0x00000010u, &handler_, 2);
+  std::vector<uint32_t> ids = Drain(&q);
+  if (ids.size() == 2) {
+    EXPECT_EQ((std::vector<uint32_t>{2, 1}), ids);
+  }
+  q.Clear(nullptr);
+}
+
+TEST_F(MessageQueueTest, TimedGetReturnsDelayedMessageOrTimesOut) {
+  MessageQueue q;
+  Message msg;
+  EXPECT_FALSE(q.Get(&msg, 0));
+  q.PostDelayed(40, &handler_, 9);
+  EXPECT_FALSE(q.Get(&msg, 0));
+  ASSERT_TRUE(q.Get(&msg, 1000));
+  EXPECT_EQ(9u, msg.id);
+  EXPECT_EQ(kWaitForever, q.GetDelay());
+}
+
+TEST_F(MessageQueueTest, QuitLetsReadyMessagesOutAndDropsPosts) {
+  MessageQueue q;
+  q.Post(&handler_, 1);
+  q.Quit();
+  EXPECT_TRUE(q.IsQuitting());
+  q.Post(&handler_, 2, new CountedData);  // dropped, and its data deleted
+  q.PostDelayed(0, &handler_, 3, new CountedData);
+  EXPECT_EQ(0, CountedData::live);
+  Message msg;
+  EXPECT_TRUE(q.Get(&msg, kWaitForever));
+  EXPECT_EQ(1u, msg.id);
+  EXPECT_FALSE(q.Get(&msg, kWaitForever));  // never waits while quitting
+  q.Restart();
+  q.Post(&handler_, 4);
+  EXPECT_EQ((std::vector<uint32_t>{4}), Drain(&q));
+}
+
+TEST_F(MessageQueueTest, DisposeMessagesAreConsumedInTheSameGet) {
+  MessageQueue q;
+  q.Post(nullptr, kDisposeMessageId, new CountedData);
+  q.Post(&handler_, 5);
+  Message msg;
+  ASSERT_TRUE(q.Get(&msg, 0));
+  EXPECT_EQ(5u, msg.id);
+  EXPECT_EQ(0, CountedData::live);
+  q.Post(nullptr, kDisposeMessageId, new CountedData);
+  EXPECT_FALSE(q.Get(&msg, 0));
+  EXPECT_EQ(0, CountedData::live);
+}
+
+TEST_F(MessageQueueTest, ClearDeletesOrHandsOver) {
+  Recorder other;
+  MessageQueue q;
+  q.Post(&handler_, 5, new CountedData(1));
+  q.Post(&other, 5, new CountedData(2));
+  q.PostDelayed(60000, &handler_, 5, new CountedData(3));
+  q.Post(&handler_, 6, new CountedData(4));
+  MessageList removed;
+  q.Clear(&handler_, 5, &removed);
+  ASSERT_EQ(2u, removed.size());
+  EXPECT_EQ(4, CountedData::live);  // handed over, still alive
+  EXPECT_EQ(1, static_cast<CountedData*>(removed.front().data)->value);
+  EXPECT_EQ(3, static_cast<CountedData*>(removed.back().data)->value);
+  for (Message& m : removed) delete m.data;
+  q.Clear(nullptr, kAnyMessageId, nullptr);
+  EXPECT_EQ(0, CountedData::live);
+  EXPECT_EQ(0u, q.size());
+}
+
+TEST_F(MessageQueueTest, PeekThenGetReturnsTheSameMessage) {
+  MessageQueue q;
+  q.Post(&handler_, 1);
+  q.Post(&handler_, 2);
+  Message msg;
+  ASSERT_TRUE(q.Peek(&msg));
+  EXPECT_EQ(1u, msg.id);
+  EXPECT_EQ(2u, q.size());
+  ASSERT_TRUE(q.Peek(&msg));
+  EXPECT_EQ(1u, msg.id);
+  ASSERT_TRUE(q.Get(&msg, 0));
+  EXPECT_EQ(1u, msg.id);
+  ASSERT_TRUE(q.Peek(&msg));
+  EXPECT_EQ(2u, msg.id);
+  q.Clear(&handler_, 2);  // removes the saved copy
+  EXPECT_EQ(0u, q.size());
+  EXPECT_FALSE(q.Get(&msg, 0));
+}
+
+TEST_F(MessageQueueTest, DestroyedHandlerLeavesEveryQueue) {
+  MessageQueue q1, q2;
+  auto doomed = std::make_unique<Recorder>();
+  q1.Post(doomed.get(), 1, new CountedData);
+  q2.PostDelayed(60000, doomed.get(), 2, new CountedData);
+  q2.Post(&handler_, 3);
+  doomed.reset();
+  EXPECT_EQ(0, CountedData::live);
+  EXPECT_EQ(0u, q1.size());
+  EXPECT_EQ((std::vector<uint32_t>{3}), Drain(&q2));
+}
+
+TEST_F(MessageQueueTest, ManagerLivesWhileQueuesAreRegistered) {
+  if (MessageQueueManager::IsInitialized())
+    GTEST_SKIP() << "another queue of this process is registered";
+  {
+    MessageQueue q;
+    EXPECT_FALSE(MessageQueueManager::IsInitialized());
+    q.Post(&handler_, 1);
+    EXPECT_TRUE(MessageQueueManager::IsInitialized());
+    q.Clear(nullptr);
+  }
+  EXPECT_FALSE(MessageQueueManager::IsInitialized());
+  MessageQueue q;
+  q.PostDelayed(10, &handler_, 1);
+  EXPECT_TRUE(MessageQueueManager::IsInitialized());
+  q.Clear(nullptr);
+}
+
+TEST_F(MessageQueueTest, DestroyingAQueueDeletesItsPayloads) {
+  {
+    MessageQueue q;
+    q.Post(&handler_, 1, new CountedData);
+    q.PostDelayed(60000, &handler_, 2, new CountedData);
+    Message msg;
+    q.Post(&handler_, 3, new CountedData);
+  }
+  EXPECT_EQ(0, CountedData::live);
+}
+
+TEST_F(MessageQueueTest, SignalDestroyingIsEmittedFirst) {
+  struct Watcher : public has_slots {
+    void OnDestroying() { ++count; }
+    int count = 0;
+  } watcher;
+  {
+    MessageQueue q;
+    q.SignalDestroying.connect(&watcher, &Watcher::OnDestroying);
+  }
+  EXPECT_EQ(1, watcher.count);
+}
+
+TEST_F(MessageQueueTest, DispatchIgnoresMessageWithoutHandler) {
+  MessageQueue q;
+  Message msg;
+  msg.id = 3;
+  q.Dispatch(&msg);
+  msg.handler = &handler_;
+  q.Dispatch(&msg);
+  EXPECT_EQ((std::vector<uint32_t>{3}), handler_.ids);
+}
+
+// A server the test owns, to see which server a queue uses.
+class CountingServer : public EventSocketServer {
+ public:
+  void WakeUp() override {
+    ++wakeups;
+    EventSocketServer::WakeUp();
+  }
+  int wakeups = 0;
+};
+
+TEST_F(MessageQueueTest, NullServerFallsBackToADefault) {
+  CountingServer server;
+  MessageQueue q(&server);
+  q.Post(&handler_, 1);
+  EXPECT_EQ(1, server.wakeups);
+  q.set_socketserver(nullptr);
+  ASSERT_NE(nullptr, q.socketserver());
+  EXPECT_NE(&server, q.socketserver());
+  q.Post(&handler_, 2);
+  EXPECT_EQ(1, server.wakeups);
+  EXPECT_EQ((std::vector<uint32_t>{1, 2}), Drain(&q));
+  q.set_socketserver(&server);
+  q.Post(&handler_, 3);
+  EXPECT_EQ(2, server.wakeups);
+  q.Clear(nullptr);
+}
+
+class CaptureSink : public StreamInterface {
+ public:
+  StreamState GetState() const override { return SS_OPEN; }
+  StreamResult Read(void*, size_t, size_t*, int*) override { return SR_EOS; }
+  StreamResult Write(const void* data, size_t len, size_t* written,
+                     int*) override {
+    text.append(static_cast<const char*>(data), len);
+    if (written) *written = len;
+    return SR_SUCCESS;
+  }
+  void Close() override {}
+  std::string text;
+};
+
+TEST_F(MessageQueueTest, LateTimeSensitiveMessageIsLogged) {
+  CaptureSink sink;
+  LogMessage::AddLogToStream(&sink, LS_WARNING);
+  MessageQueue q;
+  q.Post(&handler_, 7, nullptr, true);
+  q.Post(&handler_, 8, nullptr, true);
+  Message msg;
+  ASSERT_TRUE(q.Get(&msg, 0));  // on time: nothing logged
+  EXPECT_EQ("", sink.text);
+  Thread::SleepMs(170);
+  ASSERT_TRUE(q.Get(&msg, 0));
+  LogMessage::RemoveLogToStream(&sink);
+  const std::string prefix = "Warning(messagequeue:242): Get: id: 8  delay: ";
+  ASSERT_EQ(0u, sink.text.find(prefix)) << sink.text;
+  int delay = atoi(sink.text.c_str() + prefix.size());
+  EXPECT_GE(delay, 170);
+  EXPECT_EQ("ms\n", sink.text.substr(sink.text.size() - 3));
+}
+
+TEST_F(MessageQueueTest, PostFromOtherThreadsWakesTheOwner) {
+  MessageQueue q;
+  constexpr int kThreads = 4;
+  constexpr int kEach = 200;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&q, this, t] {
+      for (int i = 0; i < kEach; ++i)
+        q.Post(&handler_, static_cast<uint32_t>(t * kEach + i), new CountedData);
+    });
+  }
+  std::vector<int> last(kThreads, -1);
+  int received = 0;
+  while (received < kThreads * kEach) {
+    Message msg;
+    ASSERT_TRUE(q.Get(&msg, kWaitForever));
+    int t = static_cast<int>(msg.id) / kEach;
+    int i = static_cast<int>(msg.id) % kEach;
+    EXPECT_GT(i, last[t]);  // each poster's messages stay in order
+    last[t] = i;
+    delete msg.data;
+    ++received;
+  }
+  for (std::thread& t : posters) t.join();
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,161 @@
+#include "base/sigslot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace base {
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+class Receiver : public has_slots {
+ public:
+  explicit Receiver(std::string name) : name_(std::move(name)) {}
+  void OnZero() { g_calls->push_back(name_); }
+  void OnThree(int a, const std::string& b, double c) {
+    g_calls->push_back(name_ + ":" + std::to_string(a) + b +
+                       std::to_string(static_cast<int>(c)));
+  }
+  void DisconnectSelf() {
+    g_calls->push_back(name_);
+    signal_->disconnect(this);
+  }
+  void ConnectOther() {
+    g_calls->push_back(name_);
+    if (other_ != nullptr) signal_->connect(other_, &Receiver::OnZero);
+    other_ = nullptr;
+  }
+  std::string name_;
+  signal0* signal_ = nullptr;
+  Receiver* other_ = nullptr;
+};
+
+class SigslotTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls = &calls_; }
+  void TearDown() override { g_calls = nullptr; }
+  std::vector<std::string> calls_;
+};
+
+TEST_F(SigslotTest, EmitsInConnectionOrderWithArguments) {
+  signal3<int, const std::string&, double> sig;
+  sig.emit(1, "x", 2.0);  // no connections: nothing happens
+  Receiver a("a"), b("b");
+  sig.connect(&a, &Receiver::OnThree);
+  sig.connect(&b, &Receiver::OnThree);
+  sig.emit(7, "y", 3.0);
+  sig(8, "z", 4.0);
+  EXPECT_EQ((std::vector<std::string>{"a:7y3", "b:7y3", "a:8z4", "b:8z4"}),
+            calls_);
+}
+
+TEST_F(SigslotTest, HandlerMayDisconnectItselfDuringEmission) {
+  signal0 sig;
+  Receiver a("a"), b("b");
+  a.signal_ = &sig;
+  sig.connect(&a, &Receiver::DisconnectSelf);
+  sig.connect(&b, &Receiver::OnZero);
+  sig.emit();
+  sig.emit();
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "b"}), calls_);
+}
+
+TEST_F(SigslotTest, ConnectionMadeDuringEmission) {
+  // Made by a handler that is not last: called in the same emission.
+  {
+    signal0 sig;
+    Receiver a("a"), b("b"), c("c");
+    a.signal_ = &sig;
+    a.other_ = &c;
+    sig.connect(&a, &Receiver::ConnectOther);
+    sig.connect(&b, &Receiver::OnZero);
+    sig.emit();
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), calls_);
+  }
+  calls_.clear();
+  // Made by the last handler: first called on the next emission.
+  {
+    signal0 sig;
+    Receiver a("a"), c("c");
+    a.signal_ = &sig;
+    a.other_ = &c;
+    sig.connect(&a, &Receiver::ConnectOther);
+    sig.emit();
+    EXPECT_EQ((std::vector<std::string>{"a"}), calls_);
+    sig.emit();
+    EXPECT_EQ((std::vector<std::string>{"a", "a", "c"}), calls_);
+  }
+}
+
+TEST_F(SigslotTest, DestroyedReceiverLeavesEverySignal) {
+  signal0 s1, s2, s3;
+  Receiver keep("keep");
+  {
+    Receiver gone("gone");
+    for (signal0* s : {&s1, &s2, &s3}) {
+      s->connect(&gone, &Receiver::OnZero);
+      s->connect(&keep, &Receiver::OnZero);
+    }
+  }
+  s1.emit();
+  s2.emit();
+  s3.emit();
+  EXPECT_EQ((std::vector<std::string>{"keep", "keep", "keep"}), calls_);
+}
+
+TEST_F(SigslotTest, DestroyedSignalIsForgottenByReceivers) {
+  auto r = std::make_unique<Receiver>("r");
+  {
+    signal0 s;
+    s.connect(r.get(), &Receiver::OnZero);
+  }
+  // Would touch the destroyed signal if the receiver still recorded it.
+  r.reset();
+  SUCCEED();
+}
+
+TEST_F(SigslotTest, DisconnectOfUnconnectedReceiverChangesNothing) {
+  signal0 s;
+  Receiver a("a"), b("b");
+  s.connect(&a, &Receiver::OnZero);
+  s.disconnect(&b);
+  b.disconnect_all();
+  s.emit();
+  EXPECT_EQ((std::vector<std::string>{"a"}), calls_);
+}
+
+// Connecting twice: a single disconnect must not make the receiver forget a
+// signal that still calls it, or that connection would outlive it.
+TEST_F(SigslotTest, ReceiverConnectedTwiceIsDroppedOnDestruction) {
+  signal0 s;
+  {
+    Receiver a("a");
+    s.connect(&a, &Receiver::OnZero);
+    s.connect(&a, &Receiver::OnZero);
+    s.emit();
+    EXPECT_EQ(2u, calls_.size());
+    s.disconnect(&a);
+    EXPECT_TRUE(s.is_connected(&a));
+  }
+  EXPECT_FALSE(s.is_connected(nullptr));
+  EXPECT_TRUE(s.is_empty());
+  s.emit();  // ASan would catch a call into the destroyed receiver
+  EXPECT_EQ(2u, calls_.size());
+}
+
+TEST_F(SigslotTest, CopyReceiverDuplicatesOnlyItsConnections) {
+  signal0 s;
+  Receiver from("from"), to("to"), none("none");
+  s.copy_receiver(&none, &to);
+  EXPECT_FALSE(s.is_connected(&to));
+  s.connect(&from, &Receiver::OnZero);
+  s.copy_receiver(&from, &to);
+  s.emit();
+  EXPECT_EQ((std::vector<std::string>{"from", "to"}), calls_);
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,2 @@
+#include "base/stringencode.h"
+#include <gtest/gtest.h>

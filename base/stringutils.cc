@@ -1,0 +1,137 @@
+#include "base/stringutils.h"
+
+#include <cstring>
+
+namespace base {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool CharMatches(char target, char pattern) {
+  return Lower(target) == Lower(pattern);
+}
+
+}  // namespace
+
+size_t SplitTokens(const std::string& source, char delimiter,
+                   std::vector<std::string>* fields) {
+  fields->clear();
+  size_t start = 0;
+  for (size_t i = 0; i <= source.size(); ++i) {
+    if (i == source.size() || source[i] == delimiter) {
+      if (i > start) fields->push_back(source.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return fields->size();
+}
+
+size_t SplitFields(const std::string& source, char delimiter,
+                   std::vector<std::string>* fields) {
+  fields->clear();
+  size_t start = 0;
+  for (size_t i = 0; i <= source.size(); ++i) {
+    if (i == source.size() || source[i] == delimiter) {
+      fields->push_back(source.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return fields->size();
+}
+
+size_t AppendTokens(const std::string& source, char delimiter,
+                    std::vector<std::string>* fields) {
+  if (fields == nullptr) return 0;
+  std::vector<std::string> tokens;
+  SplitTokens(source, delimiter, &tokens);
+  fields->insert(fields->end(), tokens.begin(), tokens.end());
+  return fields->size();
+}
+
+size_t SplitTokensWithQuotes(const std::string& source, char delimiter,
+                             char open_char, char close_char,
+                             std::vector<std::string>* fields) {
+  if (fields == nullptr) return 0;
+  fields->clear();
+  std::string remain = source;
+  while (!remain.empty()) {
+    size_t open = remain.find(open_char);
+    if (open == std::string::npos) break;
+    // Everything before the opening character is split as ordinary text; the
+    // character just before it is part of that text, not a separator.
+    std::string before = remain.substr(0, open);
+    size_t close = remain.find(close_char, open + 1);
+    if (close == std::string::npos) break;
+    AppendTokens(before, delimiter, fields);
+    fields->push_back(remain.substr(open + 1, close - open - 1));
+    remain = remain.substr(close + 1);
+  }
+  AppendTokens(remain, delimiter, fields);
+  return fields->size();
+}
+
+bool HasPrefix(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+bool HasSuffix(const char* text, const char* suffix) {
+  size_t text_len = strlen(text);
+  size_t suffix_len = strlen(suffix);
+  if (text_len < suffix_len) return false;
+  return memcmp(text + text_len - suffix_len, suffix, suffix_len) == 0;
+}
+
+bool MatchWildcard(const char* target, const char* pattern) {
+  while (*pattern) {
+    if (*pattern == '*') {
+      ++pattern;
+      if (*pattern == '\0') return true;
+      for (; *target; ++target) {
+        if (CharMatches(*target, *pattern) &&
+            MatchWildcard(target + 1, pattern + 1)) {
+          return true;
+        }
+      }
+      return false;
+    }
+    if (*target == '\0' || !CharMatches(*target, *pattern)) return false;
+    ++target;
+    ++pattern;
+  }
+  return *target == '\0';
+}
+
+void ReplaceAll(const char* search, size_t search_len, const char* replacement,
+                size_t replacement_len, std::string* s) {
+  if (search_len == 0) return;  // would never advance
+  size_t pos = 0;
+  while ((pos = s->find(search, pos, search_len)) != std::string::npos) {
+    s->replace(pos, search_len, replacement, replacement_len);
+    pos += replacement_len;
+  }
+}
+
+std::string TrimWhitespace(const std::string& s) {
+  static const char kWhitespace[] = " \n\r\t";
+  size_t first = s.find_first_not_of(kWhitespace);
+  if (first == std::string::npos) return std::string();
+  size_t last = s.find_last_not_of(kWhitespace);
+  return s.substr(first, last - first + 1);
+}
+
+bool IsFilledWith(const void* memory, int32_t value, size_t count) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(memory);
+  const unsigned char fill = static_cast<unsigned char>(value & 0xFF);
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] != fill) return false;
+  }
+  return true;
+}
+
+const char* EmptyText() {
+  static const char kEmpty[] = "";
+  return kEmpty;
+}
+
+}  // namespace base

@@ -1,0 +1,2 @@
+#include "base/stringutils.h"
+#include <gtest/gtest.h>
