@@ -1,2 +1,102 @@
 #include "base/stringutils.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace base {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(StringUtilsTest, Splitting) {
+  Fields fields = {"old"};
+  EXPECT_EQ(2u, SplitTokens(",a,,b,", ',', &fields));
+  EXPECT_EQ((Fields{"a", "b"}), fields);
+  EXPECT_EQ(0u, SplitTokens(",,,", ',', &fields));
+  EXPECT_EQ(5u, SplitFields(",a,,b,", ',', &fields));
+  EXPECT_EQ((Fields{"", "a", "", "b", ""}), fields);
+  EXPECT_EQ(1u, SplitFields("", ',', &fields));
+  EXPECT_EQ((Fields{""}), fields);
+
+  fields = {"x"};
+  EXPECT_EQ(3u, AppendTokens("c d", ' ', &fields));
+  EXPECT_EQ((Fields{"x", "c", "d"}), fields);
+  EXPECT_EQ(0u, AppendTokens("c d", ' ', nullptr));
+}
+
+TEST(StringUtilsTest, SplitTokensWithQuotes) {
+  struct Row {
+    const char* source;
+    Fields expected;
+  } rows[] = {
+      {"a [b c] d", {"a", "b c", "d"}},
+      // The character before the opening bracket belongs to the text.
+      {"ab[x]", {"ab", "x"}},
+      {"a [b c", {"a", "[b", "c"}},
+      {"[] x", {"", "x"}},
+      {"'a b' c 'd'", {"a b", "c", "d"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    Fields fields = {"old"};
+    char open = row.source[0] == '\'' ? '\'' : '[';
+    char close = open == '\'' ? '\'' : ']';
+    EXPECT_EQ(row.expected.size(),
+              SplitTokensWithQuotes(row.source, ' ', open, close, &fields));
+    EXPECT_EQ(row.expected, fields);
+  }
+  EXPECT_EQ(0u, SplitTokensWithQuotes("a", ' ', '[', ']', nullptr));
+}
+
+TEST(StringUtilsTest, PrefixAndSuffix) {
+  EXPECT_TRUE(HasPrefix("data:image/png", "data:"));
+  EXPECT_FALSE(HasPrefix("dat", "data:"));
+  EXPECT_TRUE(HasPrefix("abc", ""));
+  EXPECT_FALSE(HasSuffix("a", "ab"));
+  EXPECT_TRUE(HasSuffix("ab", "b"));
+  EXPECT_TRUE(HasSuffix("ab", ""));
+}
+
+TEST(StringUtilsTest, MatchWildcard) {
+  struct Row {
+    const char* target;
+    const char* pattern;
+    bool match;
+  } rows[] = {
+      {"Hello.TXT", "*.txt", true}, {"abc", "a*c", true},
+      {"abc", "*", true},           {"abc", "a*b", false},
+      {"", "", true},               {"", "*", true},
+      {"", "a", false},             {"ab*", "a**", true},
+      {"abc", "a**", false},        {"abc", "ABC", true},
+      {"abcd", "abc", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.target) + " ~ " + row.pattern);
+    EXPECT_EQ(row.match, MatchWildcard(row.target, row.pattern));
+  }
+}
+
+TEST(StringUtilsTest, ReplaceTrimFill) {
+  std::string s = "aaaa";
+  ReplaceAll("aa", 2, "a", 1, &s);
+  EXPECT_EQ("aa", s);
+  s = "aba";
+  ReplaceAll("a", 1, "aa", 2, &s);
+  EXPECT_EQ("aabaa", s);
+
+  EXPECT_EQ("x y", TrimWhitespace(" \tx y \r\n"));
+  EXPECT_EQ("x\v", TrimWhitespace("x\v"));
+  EXPECT_EQ("", TrimWhitespace(" \t\n"));
+  EXPECT_EQ("", TrimWhitespace(""));
+
+  const unsigned char zeros[3] = {0, 0, 0};
+  EXPECT_TRUE(IsFilledWith(zeros, 256, 3));
+  EXPECT_FALSE(IsFilledWith(zeros, 1, 3));
+  EXPECT_TRUE(IsFilledWith(nullptr, 1, 0));
+  EXPECT_STREQ("", EmptyText());
+}
+
+}  // namespace
+}  // namespace base
