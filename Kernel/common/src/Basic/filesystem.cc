@@ -1,0 +1,162 @@
+#include "Kernel/common/src/Basic/filesystem.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/tmpllist.h"
+
+namespace {
+
+ert_String converted(const char* nameA) {
+  ert_String name(nameA);
+  for (int32 i = 0; i < name.length; ++i) {
+    if (name.data[i] == '\\') name.data[i] = '/';
+  }
+  return name;
+}
+
+ert_String narrow(const wchar_t* nameA) {
+  ert_WString wide(nameA);
+  ert_String name;
+  ert_convert(wide, name, 0);
+  return name;
+}
+
+}  // namespace
+
+int32 esm_accessSubstitute(const char*, int32) { return -1; }
+
+int32 esm_linkSubstitute(const char*, const char*) { return -1; }
+
+int32 ebs_ftime(ebs_TimeB* timeA) {
+  timeA->time = static_cast<int64>(::time(nullptr));
+  timeA->millitm = 0;
+  timeA->timezone = 0;
+  timeA->dstflag = 0;
+  return 0;
+}
+
+ert_String esm_currentDir() {
+  ert_TmplArr<char> buf;
+  buf.size(32);
+  for (;;) {
+    if (getcwd(buf.data, static_cast<size_t>(buf.size())) != nullptr) break;
+    if (errno == ERANGE && buf.size() < (1 << 24)) {
+      buf.size(buf.size() * 2);
+      errno = 0;
+      continue;
+    }
+    ert_warning("ert_String esm_currentDir(): cannot determine current directory");
+    buf.data[0] = 0;
+    break;
+  }
+  return ert_String(buf.data);
+}
+
+ert_String& esm_currentDir(ert_String& dirA) {
+  dirA = esm_currentDir();
+  return dirA;
+}
+
+ert_WString& esm_currentDir(ert_WString& dirA) {
+  ert_convert(esm_currentDir(), dirA, 0);
+  return dirA;
+}
+
+void esm_createDir(const char* dirA, int32 modeA) {
+  if (dirA == nullptr) return;
+  ert_String path = converted(dirA);
+  if (path.length == 0) return;
+  while (path.length > 0 && path.data[path.length - 1] == '/') path = path.subString(0, path.length - 1);
+  if (path.length == 0 || path == ert_String(".")) return;
+  ert_TmplList<ert_String> levels;
+  while (path.length > 0 && esm_accessSubstitute(path.cStr(), 0) != 0) {
+    levels.append(path);
+    ert_String parent = esm_directoryPart(path);
+    // A drive root is its own parent: the walk ends there.
+    if (parent == path) break;
+    path = parent;
+  }
+  for (int32 i = levels.size - 1; i >= 0; --i) {
+    levels.moveTo(i);
+    const ert_String& level = levels.current->value;
+    if (mkdir(level.cStr(), static_cast<mode_t>(modeA)) != 0) {
+      throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'", level.cStr());
+    }
+  }
+}
+
+void esm_createDir(const wchar_t* dirA, int32 modeA) {
+  if (dirA == nullptr) return;
+  esm_createDir(narrow(dirA).cStr(), modeA);
+}
+
+bool esm_access(const char* fileA, int32 modeA) { return esm_accessSubstitute(converted(fileA).cStr(), modeA) == 0; }
+
+bool esm_access(const wchar_t* fileA, int32 modeA) { return esm_access(narrow(fileA).cStr(), modeA); }
+
+void esm_createFile(const char* fileA) {
+  esm_OutFStream out;
+  out.open(ert_String(fileA), esm_IO_OLD_BINARY1, true);
+  out.close();
+}
+
+void esm_createFile(const wchar_t* fileA) { esm_createFile(narrow(fileA).cStr()); }
+
+void esm_remove(const char* fileA) { ::remove(converted(fileA).cStr()); }
+
+void esm_remove(const wchar_t* fileA) { esm_remove(narrow(fileA).cStr()); }
+
+const char* esm_rename(const char* srcFileA, const char* dstFileA) {
+  ert_String src = converted(srcFileA);
+  ert_String dst = converted(dstFileA);
+  // The platform this library was made for builds rename() from link(),
+  // which it does not have: renames always fail, and this keeps it so.
+  if (esm_linkSubstitute(src.cStr(), dst.cStr()) != 0) return nullptr;
+  return ::rename(src.cStr(), dst.cStr()) == 0 ? dstFileA : nullptr;
+}
+
+const wchar_t* esm_rename(const wchar_t* srcFileA, const wchar_t* dstFileA) {
+  return esm_rename(narrow(srcFileA).cStr(), narrow(dstFileA).cStr()) != nullptr ? dstFileA : nullptr;
+}
+
+const char* esm_copyFile(const char* srcFileA, const char* dstFileA) {
+  ert_String src(srcFileA);
+  ert_String dst(dstFileA);
+  src.normalizePath();
+  dst.normalizePath();
+  if (src == dst) return dstFileA;
+  // Two names of one file (a hard or symbolic link, a mount seen twice):
+  // truncating the destination would destroy the source.
+  struct stat srcStat, dstStat;
+  if (stat(src.cStr(), &srcStat) == 0 && stat(dst.cStr(), &dstStat) == 0 && srcStat.st_dev == dstStat.st_dev &&
+      srcStat.st_ino == dstStat.st_ino) {
+    return dstFileA;
+  }
+  esm_InFStream in;
+  in.open(ert_String(srcFileA), esm_IO_OLD_BINARY1);
+  if (!in.open()) return nullptr;
+  esm_OutFStream out;
+  out.open(ert_String(dstFileA), esm_IO_OLD_BINARY1, true);
+  if (!out.open()) return nullptr;
+  uint8 block[16384];
+  while (!in.eof()) {
+    int64 n = in._read(block, sizeof(block));
+    if (n <= 0) break;
+    out._write(block, n);
+  }
+  out.close();
+  in.close();
+  return dstFileA;
+}
+
+const wchar_t* esm_copyFile(const wchar_t* srcFileA, const wchar_t* dstFileA) {
+  return esm_copyFile(narrow(srcFileA).cStr(), narrow(dstFileA).cStr()) != nullptr ? dstFileA : nullptr;
+}
+
+ert_String& esm_normalizePath(ert_String& pathA) { return pathA.normalizePath(); }

@@ -1,0 +1,504 @@
+#include "Kernel/common/src/Basic/fstream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/streamerror.h"
+
+namespace {
+
+ert_String forwardSlashes(const ert_String& nameA) {
+  ert_String copy(nameA);
+  for (int32 i = 0; i < copy.length; ++i) {
+    if (copy.data[i] == '\\') copy.data[i] = '/';
+  }
+  return copy;
+}
+
+[[noreturn]] void raiseOpenError(int errorA, const char* signatureA, const char* fileA, const char* accessTextA,
+                                 const char* missingTextA) {
+  switch (errorA) {
+    case EACCES:
+      throw esm_AccessError("%s: (File '%s') %s", signatureA, fileA, accessTextA);
+    case EMFILE:
+      throw esm_HandleError("%s: (File '%s') No more file handles available (too many open files)", signatureA, fileA);
+    case ENOENT:
+      throw esm_NotFoundError("%s: (File '%s') %s", signatureA, fileA, missingTextA);
+    default:
+      throw esm_Error("%s: could not open file '%s'", signatureA, fileA);
+  }
+}
+
+int64 seekTo(int32 fdA, int64 offsetA, int whenceA) { return static_cast<int64>(lseek(fdA, offsetA, whenceA)); }
+
+}  // namespace
+
+ert_String esm_directoryPart(const ert_String& nameA) {
+  for (int32 i = nameA.length - 1; i >= 0; --i) {
+    char c = nameA.data[i];
+    if (c == ':') return nameA.subString(0, i + 1);
+    if (c == '/' || c == '\\') {
+      if (i >= 2 && nameA.data[i - 1] == ':') return nameA.subString(0, i + 1);
+      return nameA.subString(0, i);
+    }
+  }
+  return ert_String();
+}
+
+// ---------------------------------------------------------------- input
+
+esm_InFStream::esm_InFStream()
+    : bufOffset(0), bufIndex(0), fileLength(0), descriptor(-1), ownsDescriptor(true) {}
+
+esm_InFStream::esm_InFStream(const ert_String& fileA, esm_IOType ioTypeA) : esm_InFStream() { open(fileA, ioTypeA); }
+
+esm_InFStream::esm_InFStream(const ert_WString& fileA, esm_IOType ioTypeA) : esm_InFStream() { open(fileA, ioTypeA); }
+
+esm_InFStream::esm_InFStream(int32 handleA, esm_IOType ioTypeA) : esm_InFStream() { open(handleA, ioTypeA); }
+
+esm_InFStream::esm_InFStream(const esm_InFStream& inA) : esm_InFStream() { operator=(inA); }
+
+esm_InFStream::~esm_InFStream() { close(); }
+
+esm_InFStream& esm_InFStream::operator=(const esm_InFStream& inA) {
+  if (this != &inA) esm_InStream::operator=(inA);
+  return *this;
+}
+
+void esm_InFStream::open(const ert_String& fileA, esm_IOType ioTypeA) {
+  close();
+  ownsDescriptor = true;
+  nameString = forwardSlashes(fileA);
+  dirString = esm_directoryPart(nameString);
+  int fd = ::open(nameString.cStr(), O_RDONLY | O_CLOEXEC);
+  if (fd == -1) {
+    raiseOpenError(errno, "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA )", fileA.cStr(),
+                   "Read permission denied or given path is directory", "File not found");
+  }
+  descriptor = fd;
+  buffer.size(0);
+  bufOffset = 0;
+  bufIndex = 0;
+  fileLength = seekTo(fd, 0, SEEK_END);
+  seekTo(fd, 0, SEEK_SET);
+  ioType(ioTypeA);
+}
+
+void esm_InFStream::open(const ert_WString& fileA, esm_IOType ioTypeA) {
+  ert_String name;
+  ert_convert(fileA, name, 0);
+  open(name, ioTypeA);
+}
+
+void esm_InFStream::open(int32 handleA, esm_IOType ioTypeA) {
+  close();
+  ownsDescriptor = false;
+  descriptor = handleA;
+  buffer.size(0);
+  bufOffset = 0;
+  bufIndex = 0;
+  fileLength = -1;
+  nameString = "";
+  dirString = "";
+  if (handleA != -1) ioType(ioTypeA);
+}
+
+void esm_InFStream::close() {
+  if (descriptor == -1) return;
+  if (ownsDescriptor) ::close(descriptor);
+  descriptor = -1;
+  buffer.size(0);
+  bufOffset = 0;
+  bufIndex = 0;
+  fileLength = 0;
+  nameString = "";
+  dirString = "";
+}
+
+int64 esm_InFStream::length() {
+  if (fileLength != -1) return fileLength;
+  if (descriptor == -1) return 0;
+  int64 here = seekTo(descriptor, 0, SEEK_CUR);
+  int64 end = seekTo(descriptor, 0, SEEK_END);
+  if (here >= 0) seekTo(descriptor, here, SEEK_SET);
+  return end;
+}
+
+bool esm_InFStream::setBuffer(int64 bufOffsetA, int64 bufIndexA, int64 bufSizeA) {
+  int64 total = length();
+  if (total < 0) total = 0;
+  int64 n = bufSizeA < total ? bufSizeA : total;
+  if (n < 0) n = 0;
+  int64 newOffset = total - n < bufOffsetA ? total - n : bufOffsetA;
+  int64 newIndex = bufOffsetA + bufIndexA - newOffset;
+  if (newIndex != bufIndex || newOffset != bufOffset || n != buffer.size()) {
+    buffer.size(static_cast<int32>(n));
+    int64 got = 0;
+    if (seekTo(descriptor, newOffset, SEEK_SET) == newOffset) {
+      while (got < n) {
+        ssize_t r = ::read(descriptor, buffer.data + got, static_cast<size_t>(n - got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += r;
+      }
+    }
+    if (got != n) {
+      // The window's contents are not the file's: keep nothing of it, so no
+      // later access reads bytes that were never loaded.
+      buffer.size(0);
+      throw ert_Error("bool esm_InFStream::setBuffer( int64 bufOffsetA, int64 bufIndexA, int64 bufSizeA ): file is inconsistent");
+    }
+    bufIndex = newIndex;
+    bufOffset = newOffset;
+  }
+  return bufOffset == bufOffsetA && buffer.size() == bufSizeA && bufIndex == bufIndexA;
+}
+
+bool esm_InFStream::eof() { return tell() >= length(); }
+
+uint8 esm_InFStream::_get() {
+  if (bufIndex >= 0 && bufIndex < buffer.size()) return buffer.data[bufIndex++];
+  if (eof()) return 0;
+  setBuffer(tell(), 0, kWindowSize);
+  // A file that shrank under us leaves the position outside the new window.
+  if (bufIndex < 0 || bufIndex >= buffer.size()) return 0;
+  return buffer.data[bufIndex++];
+}
+
+uint8 esm_InFStream::_peek() {
+  if (bufIndex >= 0 && bufIndex < buffer.size()) return buffer.data[bufIndex];
+  if (eof()) return 0;
+  setBuffer(tell(), 0, kWindowSize);
+  if (bufIndex < 0 || bufIndex >= buffer.size()) return 0;
+  return buffer.data[bufIndex];
+}
+
+void esm_InFStream::_putBack(uint8) {
+  int64 position = tell();
+  if (position > 0) {
+    seek(position - 1, 0);
+    return;
+  }
+  if (!open()) throw ert_Error("void esm_InFStream::_putBack( uint8 /*byteA*/ ): file is closed");
+  if (length() == 0) throw ert_Error("void esm_InFStream::_putBack( uint8 /*byteA*/ ): file length is zero");
+}
+
+int64 esm_InFStream::_read(void* bufA, int64 sizeA) {
+  uint8* out = static_cast<uint8*>(bufA);
+  if (sizeA <= 0) return 0;
+  if (bufIndex < 0) {
+    if (!setBuffer(tell(), 0, kWindowSize)) {
+      throw ert_Error("int64 esm_InFStream::_read( void* bufA, int64 sizeA ): could not reload buffer");
+    }
+  }
+  if (bufIndex + sizeA <= buffer.size()) {
+    memcpy(out, buffer.data + bufIndex, static_cast<size_t>(sizeA));
+    bufIndex += sizeA;
+    return sizeA;
+  }
+  int64 want = length() - tell();
+  if (want > sizeA) want = sizeA;
+  if (want < 0) want = 0;
+  int64 avail = buffer.size() - bufIndex;
+  if (avail > want) {
+    memcpy(out, buffer.data + bufIndex, static_cast<size_t>(want));
+    bufIndex += want;
+    return want;
+  }
+  int64 total = avail > 0 ? avail : 0;
+  if (total > 0) memcpy(out, buffer.data + bufIndex, static_cast<size_t>(total));
+  bufIndex += total;
+  while (total < want) {
+    setBuffer(tell(), 0, kWindowSize);
+    int64 part = want - total;
+    int64 window = buffer.size();
+    if (part > window) part = window;
+    if (bufIndex < 0 || bufIndex + part > window) break;
+    if (part <= 0) break;
+    memcpy(out + total, buffer.data + bufIndex, static_cast<size_t>(part));
+    bufIndex += part;
+    total += part;
+  }
+  return total;
+}
+
+int64 esm_InFStream::_peek(void* bufA, int64 sizeA) {
+  if (sizeA > kWindowSize) {
+    throw ert_Error("int64 esm_InFStream::_peek( void* bufA, int64 sizeA ): sizeA '%i' is larger than buffer size '%i'",
+                    static_cast<int32>(sizeA), static_cast<int32>(kWindowSize));
+  }
+  if (bufIndex < 0) {
+    if (!setBuffer(tell(), 0, kWindowSize)) {
+      throw ert_Error("int64 esm_InFStream::_peek( void* bufA, int64 sizeA ): could not reload buffer");
+    }
+  }
+  int64 k = length() - tell();
+  if (k > sizeA) k = sizeA;
+  if (k <= 0) return 0;
+  if (bufIndex + k > buffer.size()) {
+    setBuffer(tell(), 0, kWindowSize);
+    if (bufIndex < 0 || bufIndex + k > buffer.size()) {
+      throw ert_Error("int64 esm_InFStream::_peek( void* bufA, int64 sizeA ): could not reload buffer");
+    }
+  }
+  memcpy(bufA, buffer.data + bufIndex, static_cast<size_t>(k));
+  return k;
+}
+
+bool esm_InFStream::open() const { return descriptor != -1; }
+
+const char* esm_InFStream::fileName() const { return nameString.length == 0 ? nullptr : nameString.cStr(); }
+
+const char* esm_InFStream::directory() const { return dirString.length == 0 ? nullptr : dirString.cStr(); }
+
+int32 esm_InFStream::handle() const { return descriptor; }
+
+int64 esm_InFStream::seek(int64 indexA, int32 seekTypeA) {
+  int64 target;
+  switch (seekTypeA) {
+    case 0:
+      target = indexA;
+      break;
+    case 1:
+      target = tell() + indexA;
+      break;
+    case 2:
+      target = length() + indexA;
+      break;
+    default:
+      return tell();
+  }
+  if (target < 0) target = 0;
+  bufIndex = target - bufOffset;
+  return tell();
+}
+
+int64 esm_InFStream::tell() { return bufOffset + bufIndex; }
+
+int64 esm_InFStream::remaining() {
+  int64 left = length() - tell();
+  return left < 0 ? 0 : left;
+}
+
+// ---------------------------------------------------------------- output
+
+esm_OutFStream::esm_OutFStream()
+    : knownLength(0), position(0), fill(0), descriptor(-1), ownsDescriptor(true) {}
+
+esm_OutFStream::esm_OutFStream(const ert_String& fileA, esm_IOType ioTypeA) : esm_OutFStream() {
+  open(fileA, ioTypeA, true);
+}
+
+esm_OutFStream::esm_OutFStream(const ert_WString& fileA, esm_IOType ioTypeA) : esm_OutFStream() {
+  open(fileA, ioTypeA, true);
+}
+
+esm_OutFStream::esm_OutFStream(int32 handleA, esm_IOType ioTypeA) : esm_OutFStream() { open(handleA, ioTypeA); }
+
+esm_OutFStream::esm_OutFStream(const esm_OutFStream& outA) : esm_OutFStream() { operator=(outA); }
+
+esm_OutFStream::~esm_OutFStream() {
+  // A destructor cannot raise: callers that must know whether the last bytes
+  // reached the file call close() themselves (ebs_Object::save does).
+  try {
+    close();
+  } catch (const ert_Error& errorA) {
+    ert_warning("%s\n", errorA.message);
+  }
+}
+
+esm_OutFStream& esm_OutFStream::operator=(const esm_OutFStream& outA) {
+  if (this != &outA) esm_OutStream::operator=(outA);
+  return *this;
+}
+
+void esm_OutFStream::flushBuffer() {
+  if (fill <= 0) return;
+  int64 written = 0;
+  int savedErrno = 0;
+  while (written < fill) {
+    ssize_t r = ::write(descriptor, buffer.data + written, static_cast<size_t>(fill - written));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      savedErrno = r < 0 ? errno : EIO;
+      break;
+    }
+    written += r;
+  }
+  int64 lost = fill - written;
+  position += written;
+  fill = 0;
+  if (position > knownLength) knownLength = position;
+  if (lost > 0) {
+    throw esm_Error("void esm_OutFStream::sync(): could not write %lli bytes to file '%s': %s", lost,
+                    nameString.length > 0 ? nameString.cStr() : "(descriptor)", strerror(savedErrno));
+  }
+}
+
+void esm_OutFStream::sync() { flushBuffer(); }
+
+bool esm_OutFStream::_put(uint8 byteA) {
+  if (fill < buffer.size()) {
+    buffer.data[fill++] = byteA;
+    return true;
+  }
+  if (descriptor == -1) throw ert_Error("bool esm_OutFStream::_put( uint8 byteA ): file is closed");
+  flushBuffer();
+  buffer.data[fill++] = byteA;
+  return true;
+}
+
+int64 esm_OutFStream::_write(const void* bufA, int64 sizeA) {
+  const uint8* src = static_cast<const uint8*>(bufA);
+  if (sizeA <= 0) return 0;
+  int64 room = buffer.size() - fill;
+  if (sizeA <= room) {
+    memcpy(buffer.data + fill, src, static_cast<size_t>(sizeA));
+    fill += sizeA;
+    return sizeA;
+  }
+  if (descriptor == -1) throw ert_Error("int64 esm_OutFStream::_write( const void* bufA, int64 sizeA ): file is closed");
+  int64 done = room;
+  if (room > 0) memcpy(buffer.data + fill, src, static_cast<size_t>(room));
+  fill += room;
+  while (done < sizeA) {
+    flushBuffer();
+    int64 part = sizeA - done;
+    if (part > buffer.size()) part = buffer.size();
+    memcpy(buffer.data, src + done, static_cast<size_t>(part));
+    fill = part;
+    done += part;
+  }
+  return done;
+}
+
+int64 esm_OutFStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) { return _write(bufA, typeSizeA * sizeA); }
+
+bool esm_OutFStream::open() const { return descriptor != -1; }
+
+const char* esm_OutFStream::fileName() const { return nameString.length == 0 ? nullptr : nameString.cStr(); }
+
+const char* esm_OutFStream::directory() const {
+  if (nameString.length == 0) return nullptr;
+  dirString = esm_directoryPart(nameString);
+  return dirString.cStr();
+}
+
+int32 esm_OutFStream::handle() const { return descriptor; }
+
+int64 esm_OutFStream::seekp(int64 indexA, int32 seekTypeA) { return seek(indexA, seekTypeA); }
+
+int64 esm_OutFStream::tell() {
+  if (ioType() == esm_IO_ASCII) {
+    throw ert_NotImplementedError("int64 esm_OutFStream::tell(): function is not available in ascii mode");
+  }
+  return position + fill;
+}
+
+int64 esm_OutFStream::length() {
+  if (ioType() == esm_IO_ASCII) {
+    throw ert_NotImplementedError("int64 esm_OutFStream::length(): function is not available in ascii mode");
+  }
+  int64 end = position + fill;
+  return end > knownLength ? end : knownLength;
+}
+
+int64 esm_OutFStream::seek(int64 indexA, int32 seekTypeA) {
+  if (ioType() == esm_IO_ASCII) {
+    throw ert_NotImplementedError(
+        "int64 esm_OutFStream::seek( int64 indexA, int32 seekTypeA ): function is not available in ascii mode");
+  }
+  int64 target;
+  switch (seekTypeA) {
+    case 0:
+      target = indexA;
+      break;
+    case 1:
+      target = indexA + tell();
+      break;
+    case 2:
+      target = length() + indexA;
+      break;
+    default:
+      return tell();
+  }
+  flushBuffer();
+  setBuffer(target);
+  return tell();
+}
+
+void esm_OutFStream::setBuffer(int64 indexA) {
+  if (indexA < 0 || indexA > knownLength) {
+    throw esm_BoundsError("void esm_OutFStream::setBuffer( int64 indexA ): attempt to set write index '%i' beyond file boundaries [0,%i]",
+                          static_cast<int32>(indexA), static_cast<int32>(knownLength));
+  }
+  if (position != indexA || fill != 0) {
+    if (seekTo(descriptor, indexA, SEEK_SET) != indexA) {
+      throw esm_Error("void esm_OutFStream::setBuffer( int64 indexA ): could not set write pointer");
+    }
+    position = indexA;
+    fill = 0;
+  }
+}
+
+void esm_OutFStream::open(const ert_String& fileA, esm_IOType ioTypeA, bool truncateA) {
+  if (open()) close();
+  ownsDescriptor = true;
+  ert_String caller(fileA);  // fileA may be our own name
+  nameString = forwardSlashes(caller);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncateA ? O_TRUNC : 0);
+  int fd = ::open(nameString.cStr(), flags, 0600);
+  if (fd == -1) {
+    raiseOpenError(errno, "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )", caller.cStr(),
+                   "Write permission denied or given path is directory", "Path not found");
+  }
+  descriptor = fd;
+  ioType(ioTypeA);
+  buffer.size(static_cast<int32>(kBufferSize));
+  knownLength = seekTo(fd, 0, SEEK_END);
+  if (knownLength < 0) knownLength = 0;
+  seekTo(fd, 0, SEEK_SET);
+  position = 0;
+  fill = 0;
+}
+
+void esm_OutFStream::open(const ert_WString& fileA, esm_IOType ioTypeA, bool truncateA) {
+  ert_String name;
+  ert_convert(fileA, name, 0);
+  open(name, ioTypeA, truncateA);
+}
+
+void esm_OutFStream::open(int32 handleA, esm_IOType ioTypeA) {
+  if (open()) close();
+  ownsDescriptor = false;
+  descriptor = handleA;
+  ioType(ioTypeA);
+  buffer.size(handleA == -1 ? 0 : static_cast<int32>(kBufferSize));
+  knownLength = 0;
+  position = 0;
+  fill = 0;
+}
+
+void esm_OutFStream::close() {
+  if (descriptor == -1) return;
+  int fd = descriptor;
+  bool owns = ownsDescriptor;
+  auto reset = [&]() {
+    if (owns) ::close(fd);
+    descriptor = -1;
+    buffer.size(0);
+    knownLength = 0;
+    position = 0;
+    fill = 0;
+  };
+  try {
+    flushBuffer();
+  } catch (...) {
+    reset();
+    throw;
+  }
+  reset();
+}

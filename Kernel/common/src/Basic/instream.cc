@@ -1,0 +1,535 @@
+#include "Kernel/common/src/Basic/instream.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/streamerror.h"
+
+namespace {
+
+bool inSet(uint8 byteA, const char* setA) {
+  return byteA != 0 && setA != nullptr && strchr(setA, byteA) != nullptr;
+}
+
+struct PictureRow {
+  const char* extension;
+  esm_IOType type;
+};
+
+const PictureRow kPictureTable[] = {
+    {"tif", esm_IO_TIFF}, {"tiff", esm_IO_TIFF}, {"bmp", esm_IO_BMP}, {"ico", esm_IO_BMP},
+    {"jpg", esm_IO_JPEG}, {"jpeg", esm_IO_JPEG}, {"gif", esm_IO_GIF}, {"pcx", esm_IO_PCX},
+    {"tga", esm_IO_TGA},  {"pnm", esm_IO_PNM},   {"png", esm_IO_PNG}, {"pgm", esm_IO_PGM},
+    {"ppm", esm_IO_PPM},
+};
+
+// Multiplying by ten 64 times wraps any value to 0 (10^64 holds 2^64), so a
+// longer scale loop cannot change the result; the cap keeps hostile scales
+// from spinning for billions of steps.
+uint64 scaleByTen(uint64 valueA, int32 scaleA) {
+  int32 steps = scaleA > 64 ? 64 : scaleA;
+  for (int32 i = 0; i < steps; ++i) valueA *= 10;
+  return valueA;
+}
+
+}  // namespace
+
+esm_InStream::esm_InStream()
+    : mbcsType(1), ioTypeE(esm_IO_DETECT), oldFormatE(false), lineCounter(0), depth(0) {}
+
+esm_InStream::esm_InStream(const esm_InStream& inA)
+    : ert_RefCounted(), mbcsType(1), ioTypeE(esm_IO_DETECT), oldFormatE(false), lineCounter(0),
+      depth(0) {
+  mbcsType = inA.mbcsType;
+}
+
+esm_InStream::~esm_InStream() {}
+
+int64 esm_InStream::_read(void* bufA, int64 sizeA) {
+  uint8* out = static_cast<uint8*>(bufA);
+  int64 n = 0;
+  while (n < sizeA && !eof()) out[n++] = get();
+  return n;
+}
+
+int64 esm_InStream::_peek(void*, int64) {
+  throw ert_NotImplementedError("int64 esm_InStream::_peek( void*, int64 ): function is not implemented");
+}
+
+esm_InStream& esm_InStream::operator=(const esm_InStream& inA) {
+  if (this != &inA) mbcsType = inA.mbcsType;
+  return *this;
+}
+
+const char* esm_InStream::fileName() const { return nullptr; }
+const char* esm_InStream::directory() const { return nullptr; }
+int32 esm_InStream::handle() const { return 0; }
+int64 esm_InStream::remaining() { return -1; }
+
+void esm_InStream::ioType(esm_IOType ioTypeA) {
+  ioTypeE = (ioTypeA == esm_IO_DETECT) ? detectIOType() : ioTypeA;
+  lineCounter = 0;
+}
+
+esm_IOType esm_InStream::detectIOType() {
+  oldFormatE = false;
+  const char* name = fileName();
+  if (name != nullptr) {
+    const char* dot = strrchr(name, '.');
+    ert_String extension(dot != nullptr ? dot + 1 : "");
+    esm_IOType picture = esm_IO_ASCII;
+    if (esm_pictureIOType(extension, picture)) return picture;
+  }
+  if (eof()) return esm_IO_ASCII;
+
+  // Every byte taken is put back, last first; bytes past the end were never
+  // taken and must not be put back.
+  uint8 taken[4];
+  int32 count = 0;
+  auto take = [&]() -> int {
+    if (eof()) return -1;
+    taken[count] = get();
+    return taken[count++];
+  };
+  auto restore = [&]() {
+    while (count > 0) putBack(taken[--count]);
+  };
+
+  esm_IOType result = esm_IO_ASCII;
+  int b0 = take();
+  if (b0 == 0) {
+    int b1 = take();
+    result = static_cast<esm_IOType>(b1 < 0 ? 0 : b1);
+  } else if (b0 >= 1 && b0 <= 3) {
+    result = static_cast<esm_IOType>(b0 + 2);
+    oldFormatE = true;
+  } else if (b0 == 'I' || b0 == 'M') {
+    int b1 = take();
+    int b2 = b1 == b0 ? take() : -1;
+    int b3 = b2 >= 0 ? take() : -1;
+    if (b1 == b0 && ((b0 == 'I' && b2 == 0x2A && b3 == 0) || (b0 == 'M' && b2 == 0 && b3 == 0x2A))) {
+      result = esm_IO_TIFF;
+    }
+  } else if (b0 == 'B') {
+    int b1 = take();
+    if (b1 == 'M') {
+      uint8 next[5];
+      if (_peek(next, 5) == 5 && next[4] == 0) result = esm_IO_BMP;
+    }
+  }
+  restore();
+  return result;
+}
+
+uint8 esm_InStream::get() {
+  uint8 c = _get();
+  if (c == '\n') ++lineCounter;
+  return c;
+}
+
+void esm_InStream::putBack(uint8 byteA) {
+  if (byteA == '\n') --lineCounter;
+  _putBack(byteA);
+}
+
+int64 esm_InStream::read(void* bufA, int64 sizeA, int64 countA) { return _read(bufA, sizeA * countA); }
+
+int64 esm_InStream::peek(void* bufA, int64 sizeA, int64 countA) { return _peek(bufA, sizeA * countA); }
+
+void esm_InStream::read(char& charA) { charA = static_cast<char>(get()); }
+
+void esm_InStream::skip(const char* skipSetA, const char* commentSetA) {
+  for (;;) {
+    if (eof()) return;
+    uint8 c = get();
+    if (inSet(c, commentSetA)) {
+      while (!eof()) {
+        uint8 d = get();
+        if (d == '\n') {
+          putBack(d);
+          break;
+        }
+      }
+      continue;
+    }
+    if (inSet(c, skipSetA)) continue;
+    putBack(c);
+    return;
+  }
+}
+
+esm_InStream& esm_InStream::skipWhiteSpace() {
+  skip(" \t\n\r", "#");
+  return *this;
+}
+
+esm_InStream& esm_InStream::skipBlanks() {
+  skip(" \t", nullptr);
+  return *this;
+}
+
+esm_InStream& esm_InStream::skipSpaces() {
+  skip(" \t\n\r", nullptr);
+  return *this;
+}
+
+bool esm_InStream::match(const char* textA) {
+  if (textA == nullptr) return true;
+  skipWhiteSpace();
+  int32 i = 0;
+  for (; textA[i] != 0; ++i) {
+    if (eof()) break;
+    uint8 c = get();
+    if (c != static_cast<uint8>(textA[i])) {
+      putBack(c);
+      break;
+    }
+  }
+  if (textA[i] == 0) return true;
+  while (i > 0) putBack(static_cast<uint8>(textA[--i]));
+  return false;
+}
+
+bool esm_InStream::isNext(const char* textA) {
+  if (textA == nullptr) return true;
+  if (!match(textA)) return false;
+  for (int32 i = static_cast<int32>(strlen(textA)); i > 0;) putBack(static_cast<uint8>(textA[--i]));
+  return true;
+}
+
+void esm_InStream::expect(const char* textA) {
+  if (textA == nullptr || match(textA)) return;
+  char line[64];
+  int32 n = 0;
+  while (n < 63 && !eof()) {
+    uint8 c = get();
+    if (c == '\r' || c == '\n') break;
+    line[n++] = static_cast<char>(c);
+  }
+  line[n] = 0;
+  parseError("reading  '%s'\nexpected '%s'", line, textA);
+}
+
+void esm_InStream::readUntil(char* bufA, int32 sizeA, const char* delimitersA) {
+  if (sizeA <= 0) return;
+  int32 n = 0;
+  while (n < sizeA - 1) {
+    uint8 c = get();
+    if (inSet(c, delimitersA)) {
+      putBack(c);
+      break;
+    }
+    bufA[n++] = static_cast<char>(c);
+  }
+  bufA[n] = 0;
+}
+
+void esm_InStream::readUntil(char* bufA, int32 sizeA, char delimiterA) {
+  char set[2] = {delimiterA, 0};
+  readUntil(bufA, sizeA, set);
+}
+
+void esm_InStream::peekUntil(char* bufA, int32 sizeA, const char* delimitersA) {
+  if (sizeA <= 0) return;
+  readUntil(bufA, sizeA, delimitersA);
+  for (int32 i = static_cast<int32>(strlen(bufA)); i > 0;) putBack(static_cast<uint8>(bufA[--i]));
+}
+
+void esm_InStream::peekUntil(char* bufA, int32 sizeA, char delimiterA) {
+  char set[2] = {delimiterA, 0};
+  peekUntil(bufA, sizeA, set);
+}
+
+void esm_InStream::skipUntil(const char* delimitersA) {
+  while (!eof()) {
+    uint8 c = get();
+    if (inSet(c, delimitersA)) {
+      putBack(c);
+      return;
+    }
+  }
+}
+
+void esm_InStream::skipUntil(char delimiterA) {
+  char set[2] = {delimiterA, 0};
+  skipUntil(set);
+}
+
+uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
+  int64 start = tell();
+  uint64 value = 0;
+  bool hex = false;
+  uint8 c = get();
+  if (c == '0' && (_peek() == 'x' || _peek() == 'X')) {
+    hex = true;
+    get();
+    for (;;) {
+      c = get();
+      int digit;
+      if (c >= '0' && c <= '9') {
+        digit = c - '0';
+      } else if (c >= 'a' && c <= 'f') {
+        digit = c - 'a' + 10;
+      } else if (c >= 'A' && c <= 'F') {
+        digit = c - 'A' + 10;
+      } else {
+        break;
+      }
+      value = value * 16 + static_cast<uint64>(digit);
+    }
+  } else {
+    while (c >= '0' && c <= '9') {
+      value = value * 10 + static_cast<uint64>(c - '0');
+      c = get();
+    }
+  }
+  if (c >= 2 && c <= 127) putBack(c);
+  if (hexA != nullptr) *hexA = hex;
+  if (countA != nullptr) *countA = static_cast<int32>(tell() - start + (hex ? 2 : 0));
+  return value;
+}
+
+int32 esm_InStream::readSign() {
+  skipWhiteSpace();
+  uint8 c = _peek();
+  if (c == '+') {
+    get();
+    return 1;
+  }
+  if (c == '-') {
+    get();
+    return -1;
+  }
+  return 1;
+}
+
+int32 esm_InStream::readExponent() {
+  uint8 c = _peek();
+  if (c != 'e' && c != 'E') return 0;
+  get();
+  skipWhiteSpace();
+  int32 sign = readSign();
+  return static_cast<int32>(readDigits(nullptr, nullptr)) * sign;
+}
+
+int64 esm_InStream::readInt64Ascii() {
+  skipWhiteSpace();
+  int32 sign = readSign();
+  uint64 value = readDigits(nullptr, nullptr);
+  int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
+  if (scale < 0) return 0;
+  value = scaleByTen(value, scale);
+  return static_cast<int64>(sign < 0 ? 0 - value : value);
+}
+
+uint64 esm_InStream::readUInt64Ascii() {
+  skipWhiteSpace();
+  uint8 c = _peek();
+  if (c == '+') {
+    get();
+  } else if (c == '-') {
+    get();
+    return 0;
+  }
+  uint64 value = readDigits(nullptr, nullptr);
+  int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
+  if (scale < 0) return 0;
+  return scaleByTen(value, scale);
+}
+
+double esm_InStream::readDoubleAscii() {
+  skipWhiteSpace();
+  double sign = 1.0;
+  uint8 c = _peek();
+  if (c == '+') {
+    get();
+  } else if (c == '-') {
+    get();
+    sign = -1.0;
+  }
+  bool hex = false;
+  double value = static_cast<double>(readDigits(&hex, nullptr));
+  if (hex) return value * sign;
+  if (_peek() == '.') {
+    get();
+    int32 n = 0;
+    uint64 run = readDigits(nullptr, &n);
+    value += static_cast<double>(run) * pow(0.1, n);
+  }
+  value *= sign;
+  c = _peek();
+  if (c == 'e' || c == 'E') {
+    get();
+    skipWhiteSpace();
+    int32 expSign = readSign();
+    int32 exponent = static_cast<int32>(readDigits(nullptr, nullptr)) * expSign;
+    if (exponent != 0) value *= pow(10.0, exponent);
+  }
+  return value;
+}
+
+bool esm_InStream::readBoolAscii(bool& boolA) {
+  skipWhiteSpace();
+  uint8 c = _peek();
+  bool ok = false;
+  switch (c) {
+    case 'T':
+      ok = match("TRUE");
+      boolA = true;
+      break;
+    case 't':
+      ok = match("true");
+      boolA = true;
+      break;
+    case 'F':
+      ok = match("FALSE");
+      boolA = false;
+      break;
+    case 'f':
+      ok = match("false");
+      boolA = false;
+      break;
+    case '1':
+      get();
+      boolA = true;
+      ok = true;
+      break;
+    case '0':
+      get();
+      boolA = false;
+      ok = true;
+      break;
+    default:
+      break;
+  }
+  if (!ok) {
+    throw esm_Error("bool esm_InStream::readBoolAscii( bool& boolA ): could not read boolean from stream");
+  }
+  return true;
+}
+
+void esm_InStream::readBinary(void* bufA, int64 sizeA, const char* messageA) {
+  if (_read(bufA, sizeA) != sizeA) parseError("%s", messageA);
+}
+
+void esm_InStream::read(int8& int8A) {
+  if (ioTypeE == esm_IO_ASCII) {
+    int8A = static_cast<int8>(readInt64Ascii());
+  } else {
+    int8A = static_cast<int8>(get());
+  }
+}
+
+void esm_InStream::read(uint8& uint8A) {
+  uint8A = ioTypeE == esm_IO_ASCII ? static_cast<uint8>(readUInt64Ascii()) : get();
+}
+
+void esm_InStream::read(bool& boolA) {
+  if (ioTypeE == esm_IO_ASCII) {
+    readBoolAscii(boolA);
+  } else {
+    boolA = get() != 0;
+  }
+}
+
+#define ESM_TYPED_READ(Type, Param, Ascii, Stored)                                                  \
+  void esm_InStream::read(Type& Param) {                                                            \
+    if (ioTypeE == esm_IO_ASCII) {                                                                  \
+      Param = static_cast<Type>(static_cast<Stored>(Ascii()));                                      \
+      return;                                                                                       \
+    }                                                                                               \
+    Stored stored;                                                                                  \
+    readBinary(&stored, sizeof(stored),                                                             \
+               "void esm_InStream::read( " #Type "& " #Param " ): could not read binary value");     \
+    Param = static_cast<Type>(stored);                                                              \
+  }
+
+ESM_TYPED_READ(int16, int16A, readInt64Ascii, int16)
+ESM_TYPED_READ(uint16, uint16A, readUInt64Ascii, uint16)
+ESM_TYPED_READ(int32, int32A, readInt64Ascii, int32)
+ESM_TYPED_READ(uint32, uint32A, readUInt64Ascii, uint32)
+ESM_TYPED_READ(long, longA, readInt64Ascii, int32)
+ESM_TYPED_READ(int64, int64A, readInt64Ascii, int64)
+ESM_TYPED_READ(uint64, uint64A, readUInt64Ascii, uint64)
+ESM_TYPED_READ(double, doubleA, readDoubleAscii, double)
+
+#undef ESM_TYPED_READ
+
+void esm_InStream::read(unsigned long& ulongA) {
+  // Stored as 32 bits; the text form goes through the signed reader, so a
+  // negative number wraps.
+  if (ioTypeE == esm_IO_ASCII) {
+    ulongA = static_cast<uint32>(readInt64Ascii());
+    return;
+  }
+  uint32 stored;
+  readBinary(&stored, sizeof(stored),
+             "void esm_InStream::read( unsigned long& ulongA ): could not read binary value");
+  ulongA = stored;
+}
+
+void esm_InStream::read(float& floatA) {
+  if (ioTypeE == esm_IO_ASCII) {
+    floatA = static_cast<float>(readDoubleAscii());
+    return;
+  }
+  readBinary(&floatA, sizeof(floatA), "void esm_InStream::read( float& floatA ): could not read binary value");
+}
+
+void esm_InStream::parseError(const char* formatA, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, formatA);
+  vsnprintf(text, sizeof(text), formatA, args);
+  va_end(args);
+  const char* what = "esm_InStream parse error";
+  const char* name = fileName();
+  if (ioTypeE == esm_IO_ASCII) {
+    if (name != nullptr) throw ert_Error("%s in file '%s', line %i:\n%s\n", what, name, lineCounter + 1, text);
+    throw ert_Error("%s in line %i:\n%s\n", what, lineCounter + 1, text);
+  }
+  if (name != nullptr) throw ert_Error("%s in file '%s':\n%s\n", what, name, text);
+  throw ert_Error("%s:\n%s\n", what, text);
+}
+
+void esm_InStream::checkCount(int64 countA, int64 elementSizeA, const char* sigA) {
+  if (countA < 0) parseError("%s: negative count %lli in stream data", sigA, countA);
+  int64 left = remaining();
+  if (left < 0) return;
+  // Every text element takes at least one character.
+  int64 perElement = ioTypeE == esm_IO_ASCII ? 1 : (elementSizeA > 0 ? elementSizeA : 1);
+  if (countA > left / perElement) {
+    parseError("%s: count %lli exceeds the %lli bytes left in the stream", sigA, countA, left);
+  }
+}
+
+esm_InStream::Nesting::Nesting(esm_InStream& inA) : in_(inA) {
+  if (++in_.depth > kMaxDepth) {
+    --in_.depth;
+    in_.parseError("objects nested deeper than %i levels", static_cast<int>(kMaxDepth));
+  }
+}
+
+esm_InStream& operator>>(esm_InStream& inA, bool& boolA) {
+  inA.read(boolA);
+  return inA;
+}
+
+bool esm_pictureIOType(const ert_String& extensionA, esm_IOType& ioTypeA) {
+  if (extensionA.length == 0 || extensionA.length > 5) return false;
+  char lower[6];
+  for (int32 i = 0; i < extensionA.length; ++i) {
+    lower[i] = static_cast<char>(tolower(static_cast<unsigned char>(extensionA.data[i])));
+  }
+  lower[extensionA.length] = 0;
+  for (const PictureRow& row : kPictureTable) {
+    if (strcmp(row.extension, lower) == 0) {
+      ioTypeA = row.type;
+      return true;
+    }
+  }
+  return false;
+}

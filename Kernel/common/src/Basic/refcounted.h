@@ -1,0 +1,68 @@
+// The counted root of the library: one int32 count, 1 after every construction
+// (the creator's reference). A virtual base of strings and objects, the plain
+// base of streams. Counts are plain integers: one thread at a time.
+#ifndef KERNEL_COMMON_SRC_BASIC_REFCOUNTED_H_
+#define KERNEL_COMMON_SRC_BASIC_REFCOUNTED_H_
+
+#include "Kernel/common/src/Basic/types.h"
+
+class ert_RefCounted {
+ public:
+  ert_RefCounted() : refCount(1) {}
+  // A copy is a new object: it starts with its own creator's reference.
+  ert_RefCounted(const ert_RefCounted&) : refCount(1) {}
+  ert_RefCounted& operator=(const ert_RefCounted&) { return *this; }
+  virtual ~ert_RefCounted() {}
+
+  int32 refCount;
+};
+
+// Counted pointer base shared by object and stream pointers. Taking an object
+// raises its count before the old one is released; the last release deletes
+// through the virtual destructor.
+template <class Type>
+class ert_TmplPtr {
+ public:
+  ert_TmplPtr() : ptr(nullptr) {}
+  explicit ert_TmplPtr(Type* objectA) : ptr(nullptr) { take(objectA); }
+  ert_TmplPtr(const ert_TmplPtr& ptrA) : ptr(nullptr) { take(ptrA.ptr); }
+  virtual ~ert_TmplPtr() { release(); }
+
+  ert_TmplPtr& operator=(const ert_TmplPtr& ptrA) {
+    take(ptrA.ptr);
+    return *this;
+  }
+
+  void take(Type* objectA) {
+    if (objectA == ptr) return;
+    if (objectA != nullptr) ++counted(objectA)->refCount;
+    release();
+    ptr = objectA;
+  }
+
+  // Holds a freshly created object (count 1) as its only owner: the creation
+  // reference is given up and the pointer's own taken, so the count reads 1.
+  void adopt(Type* objectA) {
+    if (objectA != nullptr) --counted(objectA)->refCount;
+    take(objectA);
+  }
+
+  void release() {
+    if (ptr == nullptr) return;
+    Type* old = ptr;
+    ptr = nullptr;
+    if (--counted(old)->refCount == 0) delete old;
+  }
+
+  Type* get() const { return ptr; }
+  Type* operator->() const { return ptr; }
+  Type& operator*() const { return *ptr; }
+  bool isNull() const { return ptr == nullptr; }
+  explicit operator bool() const { return ptr != nullptr; }
+
+ protected:
+  static ert_RefCounted* counted(Type* objectA) { return objectA; }
+  Type* ptr;
+};
+
+#endif  // KERNEL_COMMON_SRC_BASIC_REFCOUNTED_H_

@@ -1,0 +1,185 @@
+#include "Kernel/common/src/Basic/string.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/outstream.h"
+
+ert_String esm_currentDir();
+
+template <>
+ERT_PRINTF(2, 3) ert_TmplString<char>& ert_TmplString<char>::format(const char* formatA, ...) {
+  ert_TmplString<char> scratch;
+  int32 capacity = 1024;
+  for (;;) {
+    scratch.ert_TmplArr<char>::size(capacity);
+    va_list args;
+    va_start(args, formatA);
+    int written = vsnprintf(scratch.data, static_cast<size_t>(capacity), formatA, args);
+    va_end(args);
+    if (written < 0) {
+      scratch.data[0] = 0;
+      break;
+    }
+    if (written < capacity) break;
+    if (capacity > INT32_MAX / 2) {
+      throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      written + 1, 1);
+    }
+    capacity *= 2;
+  }
+  scratch.length = ert_textLength(scratch.data);
+  return operator=(scratch.data);
+}
+
+template <>
+ert_TmplString<char>& ert_TmplString<char>::normalizePath() {
+  for (int32 i = 0; i < length; ++i) {
+    if (data[i] == '\\') data[i] = '/';
+  }
+  bool drive = length > 2 && data[1] == ':' && data[2] == '/';
+  if (!(length > 0 && data[0] == '/') && !drive) {
+    ert_String full = esm_currentDir();
+    full += '/';
+    full += *this;
+    *this = full;
+    drive = length > 2 && data[1] == ':' && data[2] == '/';
+  }
+  // Split after the root ("/" or "X:/") and resolve "." and "..".
+  int32 rootLength = drive ? 3 : 1;
+  ert_String root = subString(0, rootLength);
+  ert_String rest = subString(rootLength, length);
+  ert_TmplArr<int32> starts;
+  starts.size(rest.length + 1);
+  ert_String out;
+  int32 parts = 0;
+  int32 i = 0;
+  while (i <= rest.length) {
+    int32 j = i;
+    while (j < rest.length && rest.data[j] != '/') ++j;
+    ert_String part = rest.subString(i, j - i);
+    if (part.length == 0 || (part.length == 1 && part.data[0] == '.')) {
+      // nothing
+    } else if (part.length == 2 && part.data[0] == '.' && part.data[1] == '.') {
+      if (parts == 0) {
+        throw ert_Error(
+            "void ert_TmplString< T >::normalizePath(): processed path contains parent directory string '..' but "
+            "parent directory cannot be determined");
+      }
+      --parts;
+      int32 cut = starts[parts];
+      out = out.subString(0, cut > 0 ? cut - 1 : 0);
+    } else {
+      if (out.length > 0) out += '/';
+      starts[parts++] = out.length;
+      out += part;
+    }
+    i = j + 1;
+  }
+  *this = root + out;
+  return *this;
+}
+
+template <>
+esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA) {
+  *this = "";
+  while (!inA.eof()) {
+    char c = static_cast<char>(inA.get());
+    if (c == '\n') break;
+    if (c == '\r') continue;
+    *this += c;
+  }
+  return inA;
+}
+
+void ert_convert(const ert_TmplString<char>& srcA, ert_TmplString<wchar_t>& dstA, ert_MBCSType typeA) {
+  dstA = static_cast<const wchar_t*>(nullptr);
+  if (typeA != 0) {
+    throw ert_Error("void ert_convert( const ert_TmplString< char >&, ert_TmplString< wchar_t >&, ert_MBCSType ): unknown mbcs type");
+  }
+  size_t n = mbstowcs(nullptr, srcA.cStr(), 0);
+  if (n == static_cast<size_t>(-1) || n >= static_cast<size_t>(INT32_MAX)) {
+    ert_warning("void ert_convert( const ert_TmplString< char >&, ert_TmplString< wchar_t >&, ert_MBCSType ): could not convert wide character string");
+    return;
+  }
+  ert_TmplArr<wchar_t> scratch;
+  scratch.size(static_cast<int32>(n + 1));
+  size_t got = mbstowcs(scratch.data, srcA.cStr(), n + 1);
+  if (got == static_cast<size_t>(-1)) got = 0;
+  scratch.data[got] = 0;
+  dstA = scratch.data;
+}
+
+void ert_convert(const ert_TmplString<wchar_t>& srcA, ert_TmplString<char>& dstA, ert_MBCSType typeA) {
+  dstA = static_cast<const char*>(nullptr);
+  if (typeA == 1) {
+    throw ert_NotImplementedError(
+        "void ert_convert( const ert_TmplString< wchar_t >&, ert_TmplString< char >&, ert_MBCSType ): not yet implemented");
+  }
+  if (typeA != 0) {
+    throw ert_Error("void ert_convert( const ert_TmplString< wchar_t >&, ert_TmplString< char >&, ert_MBCSType ): unknown mbcs type");
+  }
+  size_t n = wcstombs(nullptr, srcA.cStr(), 0);
+  if (n == static_cast<size_t>(-1) || n >= static_cast<size_t>(INT32_MAX)) {
+    ert_warning("void ert_convert( const ert_TmplString< wchar_t >&, ert_TmplString< char >&, ert_MBCSType ): could not convert wide character string");
+    return;
+  }
+  ert_TmplArr<char> scratch;
+  scratch.size(static_cast<int32>(n + 1));
+  size_t got = wcstombs(scratch.data, srcA.cStr(), n + 1);
+  if (got == static_cast<size_t>(-1)) got = 0;
+  scratch.data[got] = 0;
+  dstA = scratch.data;
+}
+
+esm_OutStream& operator<<(esm_OutStream& outA, const ert_String& stringA) {
+  outA.write(stringA.cStr());
+  return outA;
+}
+
+esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA) {
+  stringA = "";
+  inA.skipSpaces();
+  while (!inA.eof()) {
+    uint8 c = inA.get();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      inA.putBack(c);
+      break;
+    }
+    stringA += static_cast<char>(c);
+  }
+  return inA;
+}
+
+esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA) {
+  if (outA.ioType() == esm_IO_ASCII) {
+    outA.put('"');
+    outA.write(stringA.cStr());
+    outA.put('"');
+    return outA;
+  }
+  outA._write(stringA.cStr(), stringA.length + 1);
+  return outA;
+}
+
+esm_InStream& operator>>(esm_InStream& inA, ebs_String& stringA) {
+  stringA = "";
+  if (inA.ioType() == esm_IO_ASCII) {
+    inA.expect("\"");
+    while (!inA.eof()) {
+      char c = static_cast<char>(inA.get());
+      if (c == '"') break;
+      stringA += c;
+    }
+    return inA;
+  }
+  while (!inA.eof()) {
+    char c = static_cast<char>(inA.get());
+    if (c == 0) break;
+    stringA += c;
+  }
+  return inA;
+}

@@ -1,0 +1,195 @@
+// ert_TmplString<T>: zero-terminated string on ert_TmplArr (size = capacity,
+// terminator included; data is never null after construction). ert_String is
+// the char form, the wide form feeds ert_convert. ebs_String is the library's
+// string class with a class id. A null text always stands for the empty text.
+// Growth by the append rule: doubling with a floor of 32 characters.
+#ifndef KERNEL_COMMON_SRC_BASIC_STRING_H_
+#define KERNEL_COMMON_SRC_BASIC_STRING_H_
+
+#include <cstring>
+#include <cwchar>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/refcounted.h"
+#include "Kernel/common/src/Basic/tmplarr.h"
+
+class esm_InStream;
+class esm_OutStream;
+class ebs_ClassId;
+
+template <class T>
+inline int32 ert_textLength(const T* textA) {
+  if (textA == nullptr) return 0;
+  int32 n = 0;
+  while (textA[n] != 0) ++n;
+  return n;
+}
+
+template <class T>
+class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
+ public:
+  typedef ert_TmplArr<T> Arr;
+
+  ert_TmplString() : length(0) {
+    Arr::size(1);
+    this->data[0] = 0;
+  }
+  ert_TmplString(const T* cStringA) : length(0) {
+    int32 n = ert_textLength(cStringA);
+    Arr::size(n + 1);
+    if (n > 0) memcpy(this->data, cStringA, sizeof(T) * n);
+    this->data[n] = 0;
+    length = n;
+  }
+  ert_TmplString(const ert_TmplString& stringA)
+      : ert_RefCounted(), ert_TmplArr<T>(), length(0) {
+    Arr::size(stringA.length + 1);
+    memcpy(this->data, stringA.data, sizeof(T) * (stringA.length + 1));
+    length = stringA.length;
+  }
+  ~ert_TmplString() override {}
+
+  ert_TmplString& operator=(const T* cStringA) {
+    int32 n = ert_textLength(cStringA);
+    if (cStringA != nullptr && this->data != nullptr && cStringA >= this->data &&
+        cStringA < this->data + this->allocatedSize && this->allocatedSize < n + 1) {
+      // The text lies in our own block, which the size rule would free first.
+      ert_TmplString copy(cStringA);
+      return operator=(copy);
+    }
+    Arr::size(n + 1);
+    if (cStringA == nullptr) {
+      this->data[0] = 0;
+    } else {
+      memmove(this->data, cStringA, sizeof(T) * (n + 1));
+    }
+    length = n;
+    return *this;
+  }
+  ert_TmplString& operator=(const ert_TmplString& stringA) {
+    if (this == &stringA) return *this;
+    return operator=(stringA.data);
+  }
+
+  // Makes room for extraA more characters (the append rule).
+  void reserve(int32 extraA) {
+    if (this->sizeE > length + extraA) return;
+    ert_TmplString temp(*this);
+    int32 capacity = 2 * this->sizeE;
+    if (capacity < 32) capacity = 32;
+    if (capacity < length + extraA + 1) capacity = length + extraA + 1;
+    Arr::size(capacity);
+    memcpy(this->data, temp.data, sizeof(T) * (temp.length + 1));
+  }
+
+  ert_TmplString& append(const T* textA, int32 countA) {
+    if (countA <= 0) return *this;
+    if (textA >= this->data && textA < this->data + this->allocatedSize) {
+      ert_TmplString copy(*this);
+      return append(copy.data + (textA - this->data), countA);
+    }
+    reserve(countA);
+    memmove(this->data + length, textA, sizeof(T) * countA);
+    length += countA;
+    this->data[length] = 0;
+    return *this;
+  }
+
+  ert_TmplString& operator+=(const ert_TmplString& stringA) {
+    return append(stringA.data, stringA.length);
+  }
+  ert_TmplString& operator+=(const T* textA) { return append(textA, ert_textLength(textA)); }
+  ert_TmplString& operator+=(T charA) { return append(&charA, 1); }
+
+  ert_TmplString subString(int32 positionA, int32 sizeA) const {
+    ert_TmplString result;
+    if (positionA < 0) positionA = 0;
+    if (sizeA < 0) sizeA = 0;
+    if (positionA > length) return result;
+    int32 n = (static_cast<int64>(positionA) + sizeA >= length) ? length - positionA : sizeA;
+    result.append(this->data + positionA, n);
+    return result;
+  }
+
+  const T* cStr() const { return this->data; }
+
+  bool operator==(const ert_TmplString& stringA) const {
+    return length == stringA.length &&
+           memcmp(this->data, stringA.data, sizeof(T) * length) == 0;
+  }
+  bool operator!=(const ert_TmplString& stringA) const { return !operator==(stringA); }
+
+  // Character form only: printf into a scratch that doubles from 1,024.
+  ert_TmplString& format(const char* formatA, ...) ERT_PRINTF(2, 3);
+  // Character form only: absolute, '/'-separated, "." and ".." resolved.
+  ert_TmplString& normalizePath();
+  // Character form only: the rest of the line (line feed consumed, carriage
+  // returns dropped).
+  esm_InStream& readLine(esm_InStream& inA);
+
+  int32 length;
+};
+
+template <class T>
+ert_TmplString<T> operator+(const ert_TmplString<T>& leftA, const T* rightA) {
+  ert_TmplString<T> result;
+  int32 n = ert_textLength(rightA);
+  result.ert_TmplArr<T>::size(leftA.length + n + 1);
+  result.data[0] = 0;
+  result.append(leftA.data, leftA.length);
+  result.append(rightA, n);
+  return result;
+}
+
+template <class T>
+ert_TmplString<T> operator+(const ert_TmplString<T>& leftA, const ert_TmplString<T>& rightA) {
+  return leftA + rightA.data;
+}
+
+typedef ert_TmplString<char> ert_String;
+typedef ert_TmplString<wchar_t> ert_WString;
+
+template <>
+ert_TmplString<char>& ert_TmplString<char>::format(const char* formatA, ...) ERT_PRINTF(2, 3);
+template <>
+ert_TmplString<char>& ert_TmplString<char>::normalizePath();
+template <>
+esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA);
+
+class ebs_String : public ert_String {
+ public:
+  ebs_String() : ert_String() {}
+  ebs_String(const char* cStringA) : ert_String(cStringA) {}
+  ebs_String(const ebs_String& stringA) : ert_RefCounted(), ert_String(stringA) {}
+  ebs_String(const ert_String& stringA) : ert_RefCounted(), ert_String(stringA) {}
+  ~ebs_String() override {}
+  ebs_String& operator=(const char* cStringA) {
+    ert_String::operator=(cStringA);
+    return *this;
+  }
+  ebs_String& operator=(const ert_String& stringA) {
+    ert_String::operator=(stringA);
+    return *this;
+  }
+  ebs_String& operator=(const ebs_String& stringA) {
+    ert_String::operator=(stringA);
+    return *this;
+  }
+  virtual const ebs_ClassId& classId() const;
+};
+
+// Selector of the multibyte conversion: 0 the C library's conversion of the
+// current locale; 1 wide-to-narrow not yet implemented; others unknown.
+typedef int32 ert_MBCSType;
+
+void ert_convert(const ert_TmplString<char>& srcA, ert_TmplString<wchar_t>& dstA, ert_MBCSType typeA);
+void ert_convert(const ert_TmplString<wchar_t>& srcA, ert_TmplString<char>& dstA, ert_MBCSType typeA);
+
+// Stream forms of the strings. ert_String: a bare token (read) or the raw
+// characters (write). ebs_String: quoted in text, zero-terminated in binary.
+esm_OutStream& operator<<(esm_OutStream& outA, const ert_String& stringA);
+esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA);
+esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA);
+esm_InStream& operator>>(esm_InStream& inA, ebs_String& stringA);
+
+#endif  // KERNEL_COMMON_SRC_BASIC_STRING_H_

@@ -1,0 +1,81 @@
+// ert_TmplArr<Type>: the growable array under every array, string and buffer
+// of the library. Its size rule never keeps contents when it reallocates:
+// growing beyond allocatedSize (or any change with fitMemory set) replaces the
+// block; a smaller size keeps block and contents. Allocation failure raises
+// ert_Error "...Failed to allocate %i units of %i bytes"; a negative size
+// raises ert_RangeError and leaves the array empty.
+#ifndef KERNEL_COMMON_SRC_BASIC_TMPLARR_H_
+#define KERNEL_COMMON_SRC_BASIC_TMPLARR_H_
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/types.h"
+
+template <class Type>
+class ert_TmplArr {
+ public:
+  ert_TmplArr() : data(nullptr), sizeE(0), allocatedSize(0), fitMemory(false), ownData(false) {}
+  ert_TmplArr(const ert_TmplArr& arrA) : ert_TmplArr() { operator=(arrA); }
+  virtual ~ert_TmplArr() { free(); }
+
+  int32 size() const { return sizeE; }
+
+  void size(int32 sizeA) {
+    if (sizeA < 0) {
+      throw ert_RangeError("void ert_TmplArr<Type>::size( int32 sizeA ): negative size %i", sizeA);
+    }
+    if (allocatedSize < sizeA || (allocatedSize != sizeA && fitMemory)) {
+      free();
+      if (sizeA > 0) {
+        data = allocate(sizeA);
+      }
+      allocatedSize = sizeA;
+      ownData = true;
+    }
+    sizeE = sizeA;
+  }
+
+  void free() {
+    if (ownData && data != nullptr) delete[] data;
+    data = nullptr;
+    sizeE = 0;
+    allocatedSize = 0;
+    ownData = false;
+  }
+
+  ert_TmplArr& operator=(const ert_TmplArr& arrA) {
+    if (this == &arrA) return *this;
+    size(arrA.sizeE);
+    if constexpr (std::is_trivially_copyable_v<Type>) {
+      if (sizeE > 0) memcpy(static_cast<void*>(data), arrA.data, sizeof(Type) * sizeE);
+    } else {
+      for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
+    }
+    return *this;
+  }
+
+  Type& operator[](int32 indexA) { return data[indexA]; }
+  const Type& operator[](int32 indexA) const { return data[indexA]; }
+
+  Type* data;
+  int32 sizeE;  // elements in use (read through size())
+  int32 allocatedSize;
+  bool fitMemory;
+  bool ownData;
+
+ private:
+  static Type* allocate(int32 countA) {
+    try {
+      return new Type[countA];
+    } catch (const std::bad_alloc&) {
+      throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n",
+                      "void ert_TmplArr<Type>::size( int32 sizeA )", countA,
+                      static_cast<int>(sizeof(Type)));
+    }
+  }
+};
+
+#endif  // KERNEL_COMMON_SRC_BASIC_TMPLARR_H_

@@ -1,0 +1,121 @@
+#include "Kernel/common/src/Basic/version.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/fstream.h"
+
+namespace {
+
+ebs_String render(int32 versionA) {
+  ebs_String text;
+  text.format("%i.%02i", versionA / 100, versionA % 100);
+  return text;
+}
+
+}  // namespace
+
+void ebs_writeVersion(esm_OutStream& outA, const ebs_ClassId& cidA, int32 versionA, bool tagWrittenA) {
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(versionA);
+    return;
+  }
+  if (!tagWrittenA) {
+    outA.write(cidA.name);
+    outA.write(" version = ");
+  }
+  outA.write(render(versionA).cStr());
+  outA.put('\n');
+}
+
+int32 ebs_version(esm_InStream& inA, const ebs_ClassId& cidA, int32 versionA, bool tagReadA) {
+  int32 found = 0;
+  if (inA.ioType() != esm_IO_ASCII) {
+    inA.read(found);
+  } else {
+    if (!tagReadA) {
+      inA.expect(cidA.name);
+      inA.expect("version =");
+    }
+    double number = 0;
+    inA.read(number);
+    double scaled = floor(number * 100 + 0.5);
+    // Out-of-range text cannot make the conversion undefined.
+    if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) scaled = scaled > 0 ? 2147483647.0 : -2147483648.0;
+    found = static_cast<int32>(scaled);
+  }
+  if (versionA < found) {
+    const char* file = inA.fileName();
+    if (file != nullptr) {
+      throw ert_Error(
+          "int32 ebs_version( ebs_InStream& inA, const ebs_ClassId& cidA, int32 versionA ):\nreading file '%s' into "
+          "class '%s'\nversion number '%i' of file is newer than version number '%i' of class",
+          file, cidA.name, found, versionA);
+    }
+    throw ert_Error(
+        "int32 ebs_version( ebs_InStream& inA, const ebs_ClassId& cidA, int32 versionA ):\nreading stream data into "
+        "class '%s'\nversion number '%i' of stream data is newer than version number '%i' of class",
+        cidA.name, found, versionA);
+  }
+  return found;
+}
+
+ebs_Version::ebs_Version(esm_InStream& inA, const ebs_Version& classVersionA, const ebs_ClassId& classIdA)
+    : version(0) {
+  read(inA);
+  classVersionA.checkNewer(*this, classIdA);
+}
+
+esm_OutStream& ebs_Version::write(esm_OutStream& outA) const {
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(version);
+    return outA;
+  }
+  outA.write(render(version).cStr());
+  outA.put(' ');
+  return outA;
+}
+
+ebs_Version& ebs_Version::read(esm_InStream& inA) {
+  if (inA.ioType() != esm_IO_ASCII) {
+    inA.read(version);
+    return *this;
+  }
+  ert_String token;
+  inA >> token;
+  const char* point = strchr(token.cStr(), '.');
+  if (point == nullptr) {
+    throw ert_Error("ebs_Version& ebs_Version::read( esm_InStream& inA ): could not parse version number '%s'",
+                    token.cStr());
+  }
+  ert_String major = token.subString(0, static_cast<int32>(point - token.cStr()));
+  // atoi's overflow is undefined; clamp through strtol the way atoi reads.
+  long high = strtol(major.cStr(), nullptr, 10);
+  long low = strtol(point + 1, nullptr, 10);
+  version = static_cast<int32>(static_cast<uint32>(100 * static_cast<uint32>(high) + static_cast<uint32>(low)));
+  return *this;
+}
+
+void ebs_Version::checkNewer(const ebs_Version& versionA, ebs_ClassId classIdA) const {
+  if (versionA.version > version) {
+    throw ert_Error(
+        "void ebs_Version::checkNewer( const ebs_Version& versionA, ebs_ClassId classIdA ) const: in class '%s' of "
+        "version '%s':\nDetected data block with higher version number '%s'.\nProbably an update of the Orn library is "
+        "required.",
+        classIdA.name, toString().cStr(), versionA.toString().cStr());
+  }
+}
+
+ebs_String ebs_Version::toString() const { return render(version); }
+
+void ebs_Version::save(const char* fileA, esm_IOType ioTypeA) const {
+  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  write(out);
+  out.close();
+}
+
+void ebs_Version::load(const char* fileA) {
+  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
+  read(in);
+}
