@@ -415,3 +415,37 @@ void SetCommandLineFromArgs(int argc, const char* const* argv) {
 }
 
 }  // namespace win
+
+namespace win {
+namespace {
+std::mutex g_ver_mu;
+OSVERSIONINFOEXA g_version{156, 6, 1, 7601, VER_PLATFORM_WIN32_NT, VER_NT_WORKSTATION};
+bool g_version_fails = false;
+int g_admin = -1;  // -1: from the effective user id
+}  // namespace
+
+BOOL GetVersionExA(OSVERSIONINFOEXA* info) {
+  std::lock_guard<std::mutex> lock(g_ver_mu);
+  if (!info || info->dwOSVersionInfoSize != 156 || g_version_fails) return FALSE;
+  *info = g_version;
+  return TRUE;
+}
+
+void SetReportedVersion(DWORD platform, DWORD major, DWORD minor, BYTE product_type,
+                        bool fails) {
+  std::lock_guard<std::mutex> lock(g_ver_mu);
+  g_version = OSVERSIONINFOEXA{156, major, minor, 0, platform, product_type};
+  g_version_fails = fails;
+}
+
+BOOL IsUserAnAdmin() {
+  std::lock_guard<std::mutex> lock(g_ver_mu);
+  return g_admin < 0 ? (::geteuid() == 0) : g_admin;
+}
+
+void SetUserIsAdmin(bool admin) {
+  std::lock_guard<std::mutex> lock(g_ver_mu);
+  g_admin = admin ? 1 : 0;
+}
+
+}  // namespace win

@@ -62,3 +62,30 @@ void SetCommandLineFromArgs(int argc, const char* const* argv);
 std::vector<std::u16string> CommandLineToArgvW(std::u16string_view command_line);
 
 }  // namespace win
+
+namespace win {
+
+// The version the system reports; a test may pretend another one, or that
+// GetVersionEx fails. Default: NT 6.1, workstation.
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+constexpr BYTE VER_NT_WORKSTATION = 1;
+constexpr BYTE VER_NT_SERVER = 3;
+struct OSVERSIONINFOEXA {
+  DWORD dwOSVersionInfoSize;  // must be 156 on entry
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  BYTE wProductType;
+};
+BOOL GetVersionExA(OSVERSIONINFOEXA* info);
+void SetReportedVersion(DWORD platform, DWORD major, DWORD minor, BYTE product_type,
+                        bool fails = false);
+
+// Whether the user belongs to the administrators (effective user id 0 unless
+// a test says otherwise).
+BOOL IsUserAnAdmin();
+void SetUserIsAdmin(bool admin);
+
+}  // namespace win

@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""Cross-checks the cipher, escape and matching routines against independent
+python models: RC4 from the cryptography package, hashlib's SHA-1, base64,
+urllib.parse and fnmatch, plus a literal model of the recursive wildcard walk.
+Usage: crosscheck.py path/to/cv_crosscheck"""
+import base64
+import fnmatch
+import hashlib
+import random
+import re
+import subprocess
+import sys
+import urllib.parse
+
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms
+
+SEED = 20261216
+rng = random.Random(SEED)
+requests = []  # (op, args, expected, description)
+
+
+def add(op, args, expected, what):
+    requests.append((op, args, expected, what))
+
+
+def rc4(key, data):
+    return Cipher(algorithms.ARC4(key), mode=None).encryptor().update(data)
+
+
+def model_encrypt(plain, passtext):
+    return base64.b64encode(rc4(hashlib.sha1(passtext).digest(), plain))
+
+
+def model_decrypt(text, passtext):
+    # Only canonical Base64 (padding where it belongs) is accepted.
+    if not re.fullmatch(rb"([A-Za-z0-9+/]{4})*([A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?", text):
+        return b""
+    raw = base64.b64decode(text, validate=True)
+    if not raw:
+        return b""
+    return rc4(hashlib.sha1(passtext).digest(), raw)
+
+
+def model_escape(units, plus):
+    out = []
+    for u in units:
+        c = chr(u) if u < 0xD800 or u > 0xDFFF else None
+        if u == 0x20:
+            out.append("+" if plus else "%20")
+        elif u < 128 and (chr(u).isalnum() or chr(u) in "-._"):
+            out.append(chr(u))
+        elif u < 128:
+            out.append(urllib.parse.quote(c, safe="").replace("~", "%7E"))
+        else:
+            out.append("%%u%04X" % u)
+    return "".join(out).encode()
+
+
+def model_unescape(text, trim):
+    s = text.decode("latin-1")
+    def hexval(h):
+        return int(h, 16) if re.fullmatch(r"[0-9A-Fa-f]+", h) else 0
+    out, i = [], 0
+    while i < len(s):
+        if s.startswith("%u", i):
+            if i + 6 > len(s):
+                return text.decode("cp1252").encode("utf-16-le")
+            out.append(chr(hexval(s[i + 2:i + 6])))
+            i += 6
+        else:
+            out.append(bytes([ord(s[i])]).decode("cp1252", errors="surrogateescape")
+                       if ord(s[i]) not in (0x81, 0x8D, 0x8F, 0x90, 0x9D) else s[i])
+            i += 1
+    s = "".join(out)
+    out, i = [], 0
+    while i < len(s):
+        if s[i] == "%":
+            if i + 3 > len(s):
+                return None
+            out.append(chr(hexval(s[i + 1:i + 3]) if len(s[i + 1:i + 3]) == 2 else 0))
+            i += 3
+        else:
+            out.append(s[i])
+            i += 1
+    r = "".join(out)
+    if trim:
+        r = r.strip("".join(chr(c) for c in range(33)))
+    return r.encode("utf-16-le", errors="surrogatepass")
+
+
+def model_encansi(data, plus):
+    q = urllib.parse.quote_plus if plus else urllib.parse.quote
+    return q(data, safe="").replace("~", "%7E").encode()
+
+
+def model_decansi(data):
+    out, i = bytearray(), 0
+    while i < len(data):
+        c = data[i:i + 1]
+        if c == b"%" and i + 2 < len(data) and re.fullmatch(rb"[0-9A-Fa-f]{2}", data[i + 1:i + 3]):
+            v = int(data[i + 1:i + 3], 16)
+            if v:
+                out.append(v)
+                i += 3
+                continue
+            out += b"%"
+        elif c == b"+":
+            out += b" "
+        else:
+            out += c
+        i += 1
+    return bytes(out)
+
+
+# The matcher as the recursive walk describes it (exponential, fine for
+# short texts).
+VALID, LONGER, END, RANGE, LITERAL, PATTERN = 1, 2, 3, 4, 5, 6
+
+
+def match_pattern(p, t):
+    pi = ti = 0
+    while pi < len(p):
+        if ti >= len(t):
+            return VALID if p[pi] == "*" and pi == len(p) - 1 else END
+        c = p[pi]
+        if c == "*":
+            return match_after_star(p[pi:], t[ti:])
+        if c == "[":
+            pi += 1
+            neg = pi < len(p) and p[pi] in "!^"
+            if neg:
+                pi += 1
+            if pi < len(p) and p[pi] == "]":
+                return PATTERN
+            hit = False
+            while True:
+                if pi >= len(p):
+                    return PATTERN
+                if p[pi] == "]":
+                    break
+                lo = p[pi]
+                hi = lo
+                pi += 1
+                if pi < len(p) and p[pi] == "-":
+                    if pi + 1 >= len(p) or p[pi + 1] == "]":
+                        return PATTERN
+                    hi = p[pi + 1]
+                    pi += 2
+                if lo <= t[ti] <= hi:
+                    hit = True
+            if hit == neg:
+                return RANGE
+        elif c != "?" and c != t[ti]:
+            return LITERAL
+        pi += 1
+        ti += 1
+    return VALID if ti >= len(t) else LONGER
+
+
+def match_after_star(p, t):
+    pi, ti = 0, 0
+    while pi < len(p) and p[pi] in "*?":
+        if p[pi] == "?":
+            if ti >= len(t):
+                return END
+            ti += 1
+        pi += 1
+    if ti >= len(t):
+        return END
+    if pi >= len(p):
+        return VALID
+    r = END
+    while ti < len(t):
+        if p[pi] == "[" or p[pi] == t[ti]:
+            r = match_pattern(p[pi:], t[ti:])
+            if r == VALID:
+                return VALID
+        ti += 1
+    return r
+
+
+def model_match(p, t):
+    return match_pattern(p.lower(), t.lower()) == VALID
+
+
+def unscramble(hexs, start, mul=52845, add=22719):
+    out, r = bytearray(), start
+    data = bytes(int(hexs[i:i + 2], 16) if re.fullmatch(r"[0-9A-Fa-f]{2}", hexs[i:i + 2]) else 0
+                 for i in range(0, len(hexs) - 1, 2))
+    for b in data:
+        out.append(b ^ (r >> 8))
+        r = ((b + r) * mul + add) & 0xFFFF
+    return bytes(out)
+
+
+def rand_bytes(n):
+    return bytes(rng.randrange(256) for _ in range(n))
+
+
+# ---- cases ----------------------------------------------------------------
+for n in [0, 1, 55, 56, 63, 64, 65, 200]:
+    d = rand_bytes(n)
+    add("sha1", [d], hashlib.sha1(d).digest(), "sha1 of %d bytes" % n)
+for _ in range(60):
+    plain, pw = rand_bytes(rng.randrange(1, 80)), rand_bytes(rng.randrange(1, 30))
+    enc = model_encrypt(plain, pw)
+    add("enc", [pw, plain], enc, "encrypt")
+    add("dec", [pw, enc], plain, "decrypt")
+for bad in [b"not base64!", b"QUJD=", b"QU=D", b"Q", b""]:
+    add("dec", [b"k", bad], model_decrypt(bad, b"k"), "decrypt of %r" % bad)
+alphabet = [0x20, 0x41, 0x7A, 0x30, 0x2D, 0x2E, 0x5F, 0x7E, 0x25, 0x2B, 0x2F, 0xE9, 0x20AC,
+            0x4E2D, 0x01, 0x7F, 0x80]
+for _ in range(80):
+    units = [rng.choice(alphabet) for _ in range(rng.randrange(0, 12))]
+    raw = b"".join(u.to_bytes(2, "little") for u in units)
+    for plus in (0, 1):
+        esc = model_escape(units, plus)
+        add("escape", [raw, b"%d" % plus], esc, "escape %r" % units)
+    esc = model_escape(units, 0)
+    add("unescape", [esc, b"0"], raw, "unescape round trip %r" % units)
+for text in [b"%u00E9%41+", b"%zz", b"%u00e9x%2", b"a%u12", b"  %41  ", b"%u0025%41"]:
+    expect = model_unescape(text, True)
+    if expect is None:
+        expect = text.decode("cp1252").encode("utf-16-le")
+    add("unescape", [text, b"1"], expect, "unescape %r" % text)
+for _ in range(80):
+    data = bytes(rng.choice(b"ab Z09-._~/%+\x00\xe9\xff") for _ in range(rng.randrange(0, 12)))
+    for plus in (0, 1):
+        add("encansi", [data, b"%d" % plus], model_encansi(data, plus), "encode %r" % data)
+    add("decansi", [data], model_decansi(data), "decode %r" % data)
+    enc = model_encansi(data, 1)
+    add("decansi", [enc], urllib.parse.unquote_to_bytes(enc.replace(b"+", b" "))
+        if b"\x00" not in data else model_decansi(enc), "decode of encoded %r" % data)
+pat_chars = list("ab*?") + ["[ab]", "[!a]", "[a-c]", "[b-a]", "[^b]", "[]", "[a", "[a-]"]
+for _ in range(1500):
+    p = "".join(rng.choice(pat_chars) for _ in range(rng.randrange(0, 6)))
+    t = "".join(rng.choice("abcAB") for _ in range(rng.randrange(0, 7)))
+    add("match", [p.encode(), t.encode()], b"1" if model_match(p, t) else b"0",
+        "match %r %r" % (p, t))
+# Where the two rule sets agree (no star followed by a star or a question
+# mark, well-formed sets without "^"), fnmatch is a second model.
+plain_chars = list("ab*?") + ["[ab]", "[!a]", "[a-c]"]
+for _ in range(800):
+    p = "".join(rng.choice(plain_chars) for _ in range(rng.randrange(0, 6)))
+    if re.search(r"\*[*?]", p):
+        continue
+    t = "".join(rng.choice("abcAB") for _ in range(rng.randrange(0, 7)))
+    f = fnmatch.fnmatchcase(t.lower(), p.lower())
+    add("match", [p.encode(), t.encode()], b"1" if f else b"0", "fnmatch %r %r" % (p, t))
+# A pattern that drives the recursive walk exponentially must still finish.
+add("match", [(b"*a" * 30) + b"b", b"a" * 60], b"0", "pathological pattern")
+for hexs in ["8B3F6D02A9C4E71B5D08F6", "3C91E4A7520FD86B1E9A47", "zz10", "abc"]:
+    add("unscramble", [hexs.encode(), b"23100"], unscramble(hexs, 23100), "unscramble " + hexs)
+
+# ---- run ---------------------------------------------------------------------
+stdin = "".join(op + "".join("\t" + a.hex() for a in args) + "\n"
+                for op, args, _, _ in requests)
+res = subprocess.run([sys.argv[1]], input=stdin.encode(), capture_output=True, timeout=120)
+lines = res.stdout.decode().split("\n")
+passed = failed = 0
+for (op, args, expected, what), got in zip(requests, lines):
+    if bytes.fromhex(got) == expected:
+        passed += 1
+    else:
+        failed += 1
+        if failed <= 20:
+            print("FAIL %s: got %r want %r" % (what, bytes.fromhex(got), expected))
+if len(lines) - 1 != len(requests):
+    failed += 1
+    print("runner answered %d of %d requests" % (len(lines) - 1, len(requests)))
+print("seed %d" % SEED)
+print("%d passed, %d failed" % (passed, failed))
+sys.exit(1 if failed else 0)

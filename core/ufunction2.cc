@@ -1,0 +1,288 @@
+#include "core/ufunction2.h"
+
+#include <cstdio>
+
+#include "core/oneinstance.h"
+#include "platform/win/kernel.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool Safe(char16_t c) {
+  return c == u'-' || c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') ||
+         (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+}  // namespace
+
+std::string UrlEscape(std::u16string_view text, bool space_as_plus) {
+  std::string out;
+  char buf[8];
+  for (char16_t c : text) {
+    if (c == u' ') {
+      out += space_as_plus ? "+" : "%20";
+    } else if (Safe(c)) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 128) {
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned>(c));
+      out += buf;
+    } else {
+      std::snprintf(buf, sizeof buf, "%%u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::u16string UnescapeUnicodeSequences(std::string_view text, bool* ok) {
+  std::u16string out;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'u') {
+      if (i + 6 > text.size()) {
+        if (ok) *ok = false;
+        return out;
+      }
+      out += AnsiToWide(text.substr(start, i - start));
+      unsigned v = 0;
+      for (size_t k = 0; k < 4; ++k) {
+        int d = HexValue(static_cast<unsigned char>(text[i + 2 + k]));
+        if (d < 0) {
+          v = 0;
+          break;
+        }
+        v = v * 16 + static_cast<unsigned>(d);
+      }
+      out.push_back(static_cast<char16_t>(v));
+      i += 6;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  out += AnsiToWide(text.substr(start));
+  if (ok) *ok = true;
+  return out;
+}
+
+std::u16string UnescapePercent(std::u16string_view text, bool* ok) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 3 > text.size()) {
+      if (ok) *ok = false;
+      return out;
+    }
+    int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+    out.push_back(static_cast<char16_t>(hi < 0 || lo < 0 ? 0 : hi * 16 + lo));
+    i += 2;
+  }
+  if (ok) *ok = true;
+  return out;
+}
+
+std::u16string UrlUnescape(std::string_view text, bool trim) {
+  bool ok1 = false, ok2 = false;
+  std::u16string out = UnescapePercent(UnescapeUnicodeSequences(text, &ok1), &ok2);
+  if (!ok1 || !ok2) return AnsiToWide(text);
+  return trim ? TrimW(out) : out;
+}
+
+int64_t HexToInt64(std::string_view text) {
+  std::string s = AnsiUpper(text);
+  if (!s.empty() && s.back() == 'H') s.pop_back();
+  if (s.empty()) return 0;
+  uint64_t v = 0;
+  for (char c : s) {
+    int d = HexValue(static_cast<unsigned char>(c));
+    if (d < 0) return 0;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  return static_cast<int64_t>(v);
+}
+
+std::u16string ValueAfterLine(const std::vector<std::u16string>& list, std::u16string_view word) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (SameTextW(list[i], word)) return i + 1 < list.size() ? list[i + 1] : std::u16string();
+  return std::u16string();
+}
+
+std::u16string GetSwitchValue(std::u16string_view switch_name) {
+  auto args = CommandLineToArgvW(GetCommandLineW());
+  for (size_t i = 1; i < args.size(); ++i)
+    if (SameTextW(args[i], switch_name)) return i + 1 < args.size() ? args[i + 1] : u"";
+  return std::u16string();
+}
+
+std::u16string GetModuleFolder() {
+  std::u16string path = GetModuleFileNameW();
+  size_t pos = path.find_last_of(u"\\/");
+  return pos == std::u16string::npos ? std::u16string() : path.substr(0, pos + 1);
+}
+
+std::u16string GetSpecialFolder(int csidl) {
+  std::u16string path;
+  if (!SHGetSpecialFolderPathW(csidl, &path))
+    throw EShellError("SHGetPathFromIDList failed : invalid pidl");
+  return path;
+}
+
+std::u16string GetSpecialFolderPath(int csidl) {
+  std::u16string p = GetSpecialFolder(csidl);
+  if (!p.empty() && p.back() != u'\\') p += u'\\';
+  return p;
+}
+
+std::u16string GetSystemFolder() { return GetSpecialFolderPath(CSIDL_SYSTEM); }
+
+std::u16string DecodeTextFile(std::string_view b) {
+  auto u8 = [](char c) { return static_cast<unsigned char>(c); };
+  if (b.size() >= 2 && u8(b[0]) == 0xFF && u8(b[1]) == 0xFE) {
+    std::u16string s;
+    for (size_t i = 2; i + 1 < b.size(); i += 2)
+      s.push_back(static_cast<char16_t>(u8(b[i]) | (u8(b[i + 1]) << 8)));
+    return s;
+  }
+  if (b.size() >= 2 && u8(b[0]) == 0xFE && u8(b[1]) == 0xFF) {
+    std::u16string s;
+    for (size_t i = 2; i + 1 < b.size(); i += 2)
+      s.push_back(static_cast<char16_t>((u8(b[i]) << 8) | u8(b[i + 1])));
+    return s;
+  }
+  if (b.size() >= 3 && u8(b[0]) == 0xEF && u8(b[1]) == 0xBB && u8(b[2]) == 0xBF)
+    return Utf8ToWide(b.substr(3));
+  return AnsiToWide(b);
+}
+
+std::string EncodeTextFile(std::u16string_view text) {
+  std::string out("\xFF\xFE");
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::u16string ReadInternetShortcutUrl(std::u16string_view file) {
+  std::string bytes;
+  if (!ReadFileBytes(file, &bytes)) return std::u16string();
+  bool in_section = false;
+  for (const auto& raw : SplitLines(DecodeTextFile(bytes))) {
+    std::u16string line = TrimW(raw);
+    if (!line.empty() && line.front() == u'[') {
+      in_section = SameTextW(line, u"[InternetShortcut]");
+      continue;
+    }
+    size_t eq = line.find(u'=');
+    if (in_section && eq != std::u16string::npos && SameTextW(TrimW(line.substr(0, eq)), u"URL"))
+      return TrimW(line.substr(eq + 1));
+  }
+  return std::u16string();
+}
+
+std::u16string ShellExecuteErrorText(int code) {
+  switch (code) {
+    case 0: return u"The operating system is out of memory or resources.";
+    case 2: return u"The specified file was not found.";
+    case 3: return u"The specified path was not found.";
+    case 5: return u"The operating system denied access to the specified file.";
+    case 8: return u"There was not enough memory to complete the operation.";
+    case 11: return u"The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+    case 26: return u"A sharing violation occurred.";
+    case 27: return u"The filename association is incomplete or invalid.";
+    case 28: return u"The DDE transaction could not be completed because the request timed out.";
+    case 29: return u"The DDE transaction failed.";
+    case 30:
+      return u"The DDE transaction could not be completed because other DDE transactions were "
+             u"being processed.";
+    case 31: return u"There is no application associated with the given filename extension.";
+    case 32: return u"The specified dynamic-link library was not found.";
+    default:
+      return u"error has occurred. (" + AsciiToWide(std::to_string(code)) + u")";
+  }
+}
+
+int GetOSVersionIndex() {
+  OSVERSIONINFOEXA info{};
+  info.dwOSVersionInfoSize = 156;
+  if (!GetVersionExA(&info)) {
+    info = OSVERSIONINFOEXA{};
+    info.dwOSVersionInfoSize = 156;
+    if (!GetVersionExA(&info)) return -1;
+  }
+  DWORD ma = info.dwMajorVersion, mi = info.dwMinorVersion;
+  if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
+    if (ma == 4 && mi == 0) return 0;
+    if (ma == 4 && mi == 10) return 1;
+    if (ma == 4 && mi == 90) return 2;
+    return -1;
+  }
+  if (info.dwPlatformId != VER_PLATFORM_WIN32_NT) return -1;
+  if (ma <= 4) return 4;
+  if (ma == 5 && mi <= 2) return 5 + static_cast<int>(mi);
+  if (ma == 6 && mi == 0) return info.wProductType == VER_NT_WORKSTATION ? 8 : 9;
+  if (ma == 6 && mi == 1) return 10;
+  return -1;
+}
+
+bool IsIEFrameWindow(HWND hwnd) { return GetClassNameW(hwnd) == u"IEFrame"; }
+
+HWND FindIEFrameProc() {
+  HWND found = 0;
+  EnumWindows([&](HWND h) {
+    HWND owner = GetWindow(h, GW_OWNER);
+    bool shown = IsWindowVisible(h) || IsIconic(h);
+    bool tool = (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    if (shown && (owner == 0 || owner == GetDesktopWindow()) && !tool && IsIEFrameWindow(h)) {
+      found = h;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+HWND FindIEServerWindow(HWND hwnd) {
+  HWND found = 0;
+  EnumChildWindows(hwnd, [&](HWND h) {
+    if (GetClassNameW(h) == u"Internet Explorer_Server") {
+      found = h;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+bool BringWindowToFront(HWND hwnd, bool restore) { return ForceForegroundWindow(hwnd, restore); }
+
+}  // namespace cv

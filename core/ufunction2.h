@@ -1,0 +1,63 @@
+// Text, channel-escaping, folder, shell and system-browser window routines
+// shared by the plug-in library and the container. Stateless; none throws
+// except GetSpecialFolder, which raises EShellError as its callers expect.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/wintypes.h"
+
+namespace cv {
+
+struct EShellError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Channel escaping: every UTF-16 unit outside [-._0-9A-Za-z] becomes "%XX"
+// (below 128) or "%uXXXX"; a blank becomes "+" when space_as_plus, else "%20".
+std::string UrlEscape(std::u16string_view text, bool space_as_plus);
+// "%uXXXX" first (the rest widened through the ANSI code page), then "%XX";
+// invalid hex gives the character 0; "+" stays. With trim, blanks and control
+// characters are removed at both ends. An escape cut off at the end of the
+// text leaves the whole input widened unchanged.
+std::u16string UrlUnescape(std::string_view text, bool trim);
+std::u16string UnescapeUnicodeSequences(std::string_view text, bool* ok = nullptr);
+std::u16string UnescapePercent(std::u16string_view text, bool* ok = nullptr);
+
+// Hex text with an optional trailing "H", letters in either case; 0 when a
+// character is no hex digit.
+int64_t HexToInt64(std::string_view text);
+
+// The line after the first line equal to word (ignoring case), or empty.
+std::u16string ValueAfterLine(const std::vector<std::u16string>& list, std::u16string_view word);
+// The command-line argument after the first one equal to the switch
+// (ignoring case), or empty.
+std::u16string GetSwitchValue(std::u16string_view switch_name);
+
+std::u16string GetModuleFolder();
+std::u16string GetSpecialFolder(int csidl);
+std::u16string GetSpecialFolderPath(int csidl);
+std::u16string GetSystemFolder();
+std::u16string ReadInternetShortcutUrl(std::u16string_view file);
+std::u16string ShellExecuteErrorText(int code);
+
+// -1 when the version cannot be read or is not one of the table's.
+int GetOSVersionIndex();
+
+bool IsIEFrameWindow(win::HWND hwnd);
+win::HWND FindIEFrameProc();
+win::HWND FindIEServerWindow(win::HWND hwnd);
+bool BringWindowToFront(win::HWND hwnd, bool restore);
+
+// Text of a file made by the container: UTF-16 LE with a byte-order mark;
+// reading also understands UTF-16 BE and UTF-8 marks and takes a file
+// without one as ANSI text.
+std::u16string DecodeTextFile(std::string_view bytes);
+std::string EncodeTextFile(std::u16string_view text);
+std::vector<std::u16string> SplitLines(std::u16string_view text);
+
+}  // namespace cv

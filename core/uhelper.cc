@@ -1,0 +1,459 @@
+#include "core/uhelper.h"
+
+#include <cstdio>
+
+#include "core/ufunction2.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/kernel.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+enum class Tok { kLit, kAny, kSet, kStar, kMalformed };
+
+struct Token {
+  explicit Token(Tok k, char16_t ch = 0) : kind(k), c(ch) {}
+  Tok kind;
+  char16_t c = 0;
+  bool negated = false;
+  std::vector<std::pair<char16_t, char16_t>> ranges;
+
+  bool Matches(char16_t t) const {
+    switch (kind) {
+      case Tok::kLit: return c == t;
+      case Tok::kAny: return true;
+      case Tok::kSet: {
+        bool in = false;
+        for (auto& [lo, hi] : ranges) in = in || (t >= lo && t <= hi);
+        return in != negated;
+      }
+      default: return false;
+    }
+  }
+  TMatchResult Failure() const {
+    return kind == Tok::kSet ? MATCH_RANGE
+                             : kind == Tok::kMalformed ? MATCH_PATTERN : MATCH_LITERAL;
+  }
+};
+
+// Turns the pattern into tokens with each star group rewritten so that a
+// plain star-matches-any-run search gives the answers of the recursive walk:
+// the question marks of a group become "any" tokens in front of its star,
+// and a trailing group of more than a single star needs one more character.
+std::vector<Token> Tokenize(std::u16string_view p) {
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < p.size()) {
+    char16_t c = p[i];
+    if (c == u'*') {
+      size_t stars = 0, marks = 0;
+      while (i < p.size() && (p[i] == u'*' || p[i] == u'?')) (p[i++] == u'*' ? stars : marks)++;
+      size_t any = marks;
+      if (i == p.size() && !(stars == 1 && marks == 0)) ++any;
+      for (size_t k = 0; k < any; ++k) out.push_back(Token(Tok::kAny));
+      out.push_back(Token(Tok::kStar));
+    } else if (c == u'?') {
+      out.push_back(Token(Tok::kAny));
+      ++i;
+    } else if (c == u'[') {
+      Token t(Tok::kSet);
+      ++i;
+      if (i < p.size() && (p[i] == u'!' || p[i] == u'^')) t.negated = true, ++i;
+      bool closed = false, bad = false;
+      if (i < p.size() && p[i] == u']') bad = true;  // an empty set
+      while (!bad && i < p.size()) {
+        if (p[i] == u']') {
+          closed = true;
+          ++i;
+          break;
+        }
+        char16_t lo = p[i++];
+        char16_t hi = lo;
+        if (i < p.size() && p[i] == u'-') {
+          if (i + 1 >= p.size() || p[i + 1] == u']') {
+            bad = true;
+            break;
+          }
+          hi = p[i + 1];
+          i += 2;
+        }
+        t.ranges.emplace_back(lo, hi);  // a descending range holds nothing
+      }
+      if (bad || !closed) {
+        out.push_back(Token(Tok::kMalformed));
+        return out;
+      }
+      out.push_back(std::move(t));
+    } else {
+      out.push_back(Token(Tok::kLit, c));
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TMatchResult MatchPattern(std::u16string_view pattern, std::u16string_view text_in) {
+  std::vector<Token> toks = Tokenize(WideLower(pattern));
+  std::u16string text = WideLower(text_in);
+  size_t p = 0, t = 0, star = SIZE_MAX, mark = 0;
+  TMatchResult last = MATCH_END;
+  while (t < text.size()) {
+    if (p < toks.size() && toks[p].kind == Tok::kStar) {
+      star = p++;
+      mark = t;
+    } else if (p < toks.size() && toks[p].Matches(text[t])) {
+      ++p, ++t;
+    } else {
+      last = p < toks.size() ? toks[p].Failure() : MATCH_PATTERN_SHORTER;
+      if (star == SIZE_MAX) return last;
+      p = star + 1;
+      t = ++mark;
+    }
+  }
+  while (p < toks.size() && toks[p].kind == Tok::kStar) ++p;
+  if (p == toks.size()) return MATCH_VALID;
+  return star == SIZE_MAX ? MATCH_END : last;
+}
+
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view text) {
+  return MatchPattern(pattern, text) == MATCH_VALID;
+}
+
+std::string UrlEncodeAnsi(std::string_view text, bool plus_for_blank) {
+  std::string out;
+  char buf[4];
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == ' ') {
+      out += plus_for_blank ? "+" : "%20";
+    } else if (c == '-' || c == '.' || c == '_' || (c >= '0' && c <= '9') ||
+               (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      out.push_back(ch);
+    } else {
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string UrlDecodeAnsi(std::string_view text) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      int v = hex(text[i + 1]) * 16 + hex(text[i + 2]);
+      if (v != 0) {
+        out.push_back(static_cast<char>(v));
+        i += 2;
+        continue;
+      }
+      out.push_back('%');  // a zero byte is never produced; decoding goes on after the '%'
+    } else if (c == '+') {
+      out.push_back(' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::u16string HostOfUrl(std::u16string_view address) {
+  size_t pos = address.find(u"://");
+  if (pos == std::u16string_view::npos) return std::u16string();
+  std::u16string_view rest = address.substr(pos + 3);
+  return WideLower(rest.substr(0, rest.find(u'/')));
+}
+
+std::u16string HostOfUrlOrText(std::u16string_view address) {
+  if (address.find(u"://") == std::u16string_view::npos) return WideLower(address);
+  return HostOfUrl(address);
+}
+
+bool IsWebUrl(std::u16string_view address) {
+  for (std::u16string_view prefix : {u"http://", u"https://", u"ftp://"})
+    if (address.size() >= prefix.size() && SameTextW(address.substr(0, prefix.size()), prefix))
+      return true;
+  return false;
+}
+
+std::u16string ParentUrl(std::u16string_view address) {
+  std::u16string s = TrimW(address);
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+  if (!s.empty() && s.back() == u'/') s.pop_back();
+  size_t last = s.rfind(u'/');
+  std::u16string result;
+  if (last != std::u16string::npos) {
+    std::u16string part = s.substr(last + 1);
+    bool page = part.find_first_of(u".?") != std::u16string::npos;
+    if (!page) {
+      result = s.substr(0, last);
+    } else {
+      size_t before = last == 0 ? std::u16string::npos : s.rfind(u'/', last - 1);
+      result = before == std::u16string::npos ? std::u16string() : s.substr(0, before);
+    }
+    result += u'/';
+  }
+  // An address without a path of its own stays as it is.
+  size_t scheme = result.find(u"://");
+  if (scheme == std::u16string::npos || result.size() <= scheme + 3 ||
+      result.find(u'/', scheme + 3) == std::u16string::npos || SameTextW(result, u"file:///"))
+    return std::u16string(address);
+  return result;
+}
+
+std::u16string TruncateDisplayText(std::u16string_view text, size_t limit) {
+  size_t weight = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    weight += text[i] > 126 ? 2 : 1;
+    if (weight > limit) return std::u16string(text.substr(0, i + 1)) + u"...";
+  }
+  return std::u16string(text);
+}
+
+bool IsAsciiText(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > 126) return false;
+  return true;
+}
+
+void SplitWide(std::u16string_view text, std::vector<std::u16string>* list, char16_t sep) {
+  size_t start = 0;
+  std::vector<std::u16string> parts;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == sep) {
+      if (i == text.size() && i == start) break;  // no empty part at the very end
+      parts.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i)
+    list->push_back(i + 1 < parts.size() ? AnsiToWide(WideToAnsi(parts[i])) : parts[i]);
+}
+
+void SplitAnsi(std::string_view text, std::vector<std::string>* list, char sep) {
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == sep) {
+      if (i == text.size() && i == start) break;
+      list->emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+}
+
+std::u16string TextBetween(std::u16string_view text, std::u16string_view start_mark,
+                           std::u16string_view end_mark) {
+  size_t s = text.find(start_mark);
+  if (s == std::u16string_view::npos) return std::u16string();
+  s += start_mark.size();
+  size_t e = text.find(end_mark, s);
+  if (e == std::u16string_view::npos) return std::u16string();
+  return std::u16string(text.substr(s, e - s));
+}
+
+std::u16string RemoveInvalidFileNameChars(std::u16string_view text) {
+  std::u16string out;
+  for (char16_t c : text)
+    if (std::u16string_view(u"\\/:*?\"<>|").find(c) == std::u16string_view::npos) out.push_back(c);
+  return out;
+}
+
+std::u16string UniqueFileName(std::u16string_view path) {
+  if (!FileExistsW(path)) return std::u16string(path);
+  size_t slash = path.rfind(u'\\');
+  size_t dot = path.rfind(u'.');
+  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+    dot = path.size();
+  std::u16string stem(path.substr(0, dot)), ext(path.substr(dot));
+  for (int n = 1;; ++n) {
+    std::u16string candidate = stem + u"(" + AsciiToWide(std::to_string(n)) + u")" + ext;
+    if (!FileExistsW(candidate)) return candidate;
+  }
+}
+
+std::u16string ParentFolder(std::u16string_view path) {
+  std::u16string s(path);
+  if (!s.empty() && s.back() == u'\\') s.pop_back();
+  size_t pos = s.rfind(u'\\');
+  return pos == std::u16string::npos ? std::u16string() : s.substr(0, pos + 1);
+}
+
+std::u16string NextParam(std::u16string_view line, size_t* pos) {
+  size_t i = *pos;
+  for (;;) {
+    while (i < line.size() && line[i] <= 32) ++i;
+    if (i + 1 < line.size() && line[i] == u'"' && line[i + 1] == u'"') {
+      i += 2;
+      continue;
+    }
+    break;
+  }
+  std::u16string out;
+  bool quoted = false;
+  while (i < line.size() && (quoted || line[i] > 32)) {
+    if (line[i] == u'"')
+      quoted = !quoted;
+    else
+      out.push_back(line[i]);
+    ++i;
+  }
+  *pos = i;
+  return out;
+}
+
+std::u16string ParamOf(std::u16string_view command_line, int index) {
+  if (index < 0) return GetModuleFileNameW();
+  size_t pos = 0;
+  std::u16string p;
+  for (int i = 0; i <= index; ++i) {
+    p = NextParam(command_line, &pos);
+    if (p.empty() && pos >= command_line.size()) return std::u16string();
+  }
+  return p;
+}
+
+int ParamCountOf(std::u16string_view command_line) {
+  size_t pos = 0;
+  int n = 0;
+  NextParam(command_line, &pos);
+  for (;;) {
+    std::u16string p = NextParam(command_line, &pos);
+    if (p.empty() && pos >= command_line.size()) return n;
+    ++n;
+  }
+}
+
+int GetBrowserMajorVersionFromText(std::u16string_view version_text) {
+  std::u16string_view head = version_text.substr(0, version_text.find(u'.'));
+  if (head.empty() || head.size() == version_text.size()) return 6;
+  int v = 0;
+  for (char16_t c : head) {
+    if (c < u'0' || c > u'9' || v > 100000) return 6;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+uint16_t AppCommandFromLParam(LPARAM lparam) {
+  return static_cast<uint16_t>(HIWORD(static_cast<uintptr_t>(lparam)) & 0x0FFF);
+}
+
+int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view title, UINT flags) {
+  if ((flags & MB_TYPEMASK) == MB_YESNO) flags = (flags & ~MB_TYPEMASK) | MB_YESNOCANCEL;
+  flags &= ~MB_SYSTEMMODAL;
+  HWND focus = GetFocus();
+  int answer = MessageBoxW(owner, text, title, flags);
+  if (focus) SetFocus(focus);
+  return answer;
+}
+
+std::vector<HWND> DisableProcessWindows(HWND window, HWND except) {
+  std::vector<HWND> disabled;
+  if (!window) window = GetForegroundWindow();
+  DWORD pid = 0;
+  if (window) GetWindowThreadProcessId(window, &pid);
+  EnumWindows([&](HWND h) {
+    DWORD hp = 0;
+    GetWindowThreadProcessId(h, &hp);
+    if ((!pid || hp == pid) && h != except && IsWindowVisible(h) && IsWindowEnabled(h)) {
+      EnableWindow(h, FALSE);
+      disabled.insert(disabled.begin(), h);
+    }
+    return true;
+  });
+  return disabled;
+}
+
+void EnableProcessWindows(HWND window, HWND except) {
+  DWORD pid = 0;
+  if (window) GetWindowThreadProcessId(window, &pid);
+  EnumWindows([&](HWND h) {
+    DWORD hp = 0;
+    GetWindowThreadProcessId(h, &hp);
+    if ((!pid || hp == pid) && h != except && IsWindowVisible(h) && !IsWindowEnabled(h))
+      EnableWindow(h, TRUE);
+    return true;
+  });
+}
+
+HWND TopLevelAncestor(HWND hwnd) {
+  HWND last = hwnd;
+  for (HWND p = GetParent(hwnd); p; p = GetParent(p)) last = p;
+  return last;
+}
+
+bool IsShownChain(HWND hwnd) {
+  if (!IsWindow(hwnd)) return false;
+  for (HWND h = hwnd; h; h = GetParent(h))
+    if (!(GetWindowLongW(h, GWL_STYLE) & static_cast<LONG>(WS_VISIBLE))) return false;
+  return true;
+}
+
+void SetRedraw(HWND hwnd, bool suspend, bool) {
+  SendMessageW(hwnd, WM_SETREDRAW, suspend ? 0 : 1, 0);
+}
+
+bool RunProgram(std::u16string_view command_line, bool show) {
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(u"", command_line, show ? SW_SHOWNORMAL : SW_HIDE, &pi)) return false;
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+bool RunProgramAndWait(std::u16string_view command_line, int show, DWORD timeout_ms) {
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(u"", command_line, show, &pi)) return false;
+  WaitForSingleObject(pi.hProcess, timeout_ms == 0 ? INFINITE : timeout_ms);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+void ProcessMessagesFor(DWORD ms) {
+  DWORD start = GetTickCount();
+  MSG m;
+  while (GetTickCount() - start < ms && PeekMessageW(&m, 0, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      return;
+    }
+    DispatchMessageW(&m);
+  }
+}
+
+void DeleteFilesInFolder(std::u16string_view folder, std::u16string_view mask) {
+  std::u16string base(folder);
+  if (!base.empty() && base.back() != u'\\') base += u'\\';
+  for (const auto& e : ListDirectoryW(base))
+    if (!e.directory && !e.name.empty() && e.name[0] != u'.' && WildcardMatch(mask, e.name))
+      DeleteFileW(base + e.name);
+}
+
+bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subfolder,
+                            std::u16string_view name, std::u16string_view address,
+                            std::u16string_view icon_file, bool overwrite) {
+  if (folder.empty()) return false;
+  std::u16string dir = std::u16string(folder) + std::u16string(subfolder);
+  std::u16string path = dir + std::u16string(name) + u".url";
+  if (FileExistsW(path) && !overwrite) return true;
+  ForceDirectoriesW(dir);
+  std::u16string text = u"[InternetShortcut]\r\nURL=" + std::u16string(address) +
+                        u"\r\nIconIndex=0\r\nIconFile=" + std::u16string(icon_file);
+  WriteFileBytes(path, EncodeTextFile(text));
+  return false;
+}
+
+}  // namespace cv

@@ -1,0 +1,150 @@
+#include "core/uhelper.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/ufunction2.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+TEST(WildcardTest, CasesOfTheMatcher) {
+  struct Row {
+    const char16_t* pattern;
+    const char16_t* text;
+    bool match;
+  } rows[] = {
+      {u"http*://site/*", u"HTTPS://SITE/x", true},
+      {u"http://*", u"https://a", false},
+      {u"*", u"", true},
+      {u"", u"", true},
+      {u"", u"a", false},
+      {u"abc**", u"abc", false},
+      {u"abc*", u"abc", true},
+      {u"[b-a]x", u"bx", false},
+      {u"[!a]x", u"bx", true},
+      {u"[^a]x", u"ax", false},
+      {u"[]x", u"x", false},
+      {u"[ab", u"a", false},
+      {u"a*?", u"ab", false},
+      {u"a*?", u"abc", true},
+      {u"a**", u"ab", true},
+      {u"*.swf", u"http://x/movie.SWF", true},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(WildcardMatch(r.pattern, r.text), r.match)
+        << std::string(r.pattern, r.pattern + std::char_traits<char16_t>::length(r.pattern));
+  EXPECT_EQ(MatchPattern(u"abc", u"abd"), MATCH_LITERAL);
+  EXPECT_EQ(MatchPattern(u"ab", u"abc"), MATCH_PATTERN_SHORTER);
+  EXPECT_EQ(MatchPattern(u"abc", u"ab"), MATCH_END);
+  EXPECT_EQ(MatchPattern(u"[x]", u"a"), MATCH_RANGE);
+  EXPECT_EQ(MatchPattern(u"[x", u"a"), MATCH_PATTERN);
+}
+
+TEST(AddressTest, EncodingAndAddressParts) {
+  EXPECT_EQ(UrlEncodeAnsi("a b/c", true), "a+b%2Fc");
+  EXPECT_EQ(UrlEncodeAnsi("a b/c", false), "a%20b%2Fc");
+  EXPECT_EQ(UrlDecodeAnsi("%41+%00"), "A %00");
+  EXPECT_EQ(ParentUrl(u"http://a/x/y/"), u"http://a/x/");
+  EXPECT_EQ(ParentUrl(u"http://a/x/y.html"), u"http://a/");
+  EXPECT_EQ(ParentUrl(u"http://a"), u"http://a");
+  EXPECT_EQ(ParentUrl(u"file:///c"), u"file:///c");
+  EXPECT_EQ(HostOfUrl(u"HTTP://WWW.A.com/x"), u"www.a.com");
+  EXPECT_EQ(HostOfUrl(u"plain"), u"");
+  EXPECT_EQ(HostOfUrlOrText(u"Plain"), u"plain");
+  EXPECT_TRUE(IsWebUrl(u"FTP://x"));
+  EXPECT_FALSE(IsWebUrl(u"file://x"));
+  EXPECT_EQ(TruncateDisplayText(u"abcdefg", 5), u"abcdef...");
+  EXPECT_EQ(TruncateDisplayText(u"abcde", 5), u"abcde");
+  EXPECT_EQ(TruncateDisplayText(u"ab\u4e2d\u4e2d", 5), u"ab\u4e2d\u4e2d...");
+  EXPECT_EQ(TextBetween(u"<a>x</a>", u"<a>", u"</a>"), u"x");
+  EXPECT_EQ(TextBetween(u"<a>x", u"<a>", u"</a>"), u"");
+  EXPECT_EQ(RemoveInvalidFileNameChars(u"a\\b/c:d*e?f\"g<h>i|j"), u"abcdefghij");
+  EXPECT_EQ(ParentFolder(u"C:\\a\\b\\"), u"C:\\a\\");
+  EXPECT_EQ(GetBrowserMajorVersionFromText(u"8.00.6001.18702"), 8);
+  EXPECT_EQ(GetBrowserMajorVersionFromText(u""), 6);
+  EXPECT_EQ(AppCommandFromLParam(static_cast<LPARAM>(0xF0070000)), 7);
+}
+
+TEST(AddressTest, SplittingAndParameters) {
+  std::vector<std::string> a;
+  SplitAnsi("x,,y,", &a, ',');
+  EXPECT_EQ(a, (std::vector<std::string>{"x", "", "y"}));
+  a.clear();
+  SplitAnsi("", &a, ',');
+  EXPECT_TRUE(a.empty());
+  std::vector<std::u16string> w;
+  SplitWide(u"p\u4e2d,q\u4e2d", &w, u',');
+  EXPECT_EQ(w, (std::vector<std::u16string>{u"p?", u"q\u4e2d"}));
+  std::u16string line = u"\"C:\\Program Files\\x.exe\" \"\" run  -mid \"1 2\"";
+  EXPECT_EQ(ParamOf(line, 0), u"C:\\Program Files\\x.exe");
+  EXPECT_EQ(ParamOf(line, 1), u"run");
+  EXPECT_EQ(ParamOf(line, 3), u"1 2");
+  EXPECT_EQ(ParamCountOf(line), 3);
+}
+
+TEST(ShellTest, MessageBoxYesNoGetsCancel) {
+  ResetMessageBoxes();
+  ExpectMessageBox(u"Sure?", IDCANCEL);
+  EXPECT_EQ(ShowMessageBox(0, u"Sure?", u"Confirm", MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION),
+            IDCANCEL);
+  auto shown = ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+  ResetMessageBoxes();
+}
+
+TEST(ShellTest, DisableAndEnableProcessWindows) {
+  RegisterClassW(u"TDisableTest", nullptr);
+  HWND a = CreateWindowExW(0, u"TDisableTest", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
+  HWND b = CreateWindowExW(0, u"TDisableTest", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
+  HWND hidden = CreateWindowExW(0, u"TDisableTest", u"", 0, 0, 0, 1, 1, 0);
+  auto list = DisableProcessWindows(a, b);
+  EXPECT_EQ(std::count(list.begin(), list.end(), a), 1);
+  EXPECT_EQ(std::count(list.begin(), list.end(), b), 0);
+  EXPECT_EQ(std::count(list.begin(), list.end(), hidden), 0);
+  EXPECT_FALSE(IsWindowEnabled(a));
+  EXPECT_TRUE(IsWindowEnabled(b));
+  EnableProcessWindows(a, 0);
+  EXPECT_TRUE(IsWindowEnabled(a));
+  HWND child = CreateWindowExW(0, u"TDisableTest", u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, a);
+  EXPECT_EQ(TopLevelAncestor(child), a);
+  EXPECT_TRUE(IsShownChain(child));
+  ShowWindow(a, SW_HIDE);
+  EXPECT_FALSE(IsShownChain(child));
+  for (HWND h : {a, b, hidden}) DestroyWindow(h);
+}
+
+TEST(ShellTest, FilesAndShortcuts) {
+  std::string root = "/tmp/cvhelper" + std::to_string(getpid());
+  SetSandboxRoot(root);
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\d"));
+  ASSERT_TRUE(WriteFileBytes(u"C:\\d\\a.lnk", "x"));
+  ASSERT_TRUE(WriteFileBytes(u"C:\\d\\a(1).lnk", "x"));
+  EXPECT_EQ(UniqueFileName(u"C:\\d\\a.lnk"), u"C:\\d\\a(2).lnk");
+  EXPECT_EQ(UniqueFileName(u"C:\\d\\b.lnk"), u"C:\\d\\b.lnk");
+  EXPECT_FALSE(CreateInternetShortcut(u"C:\\fav\\", u"sub\\", u"Site", u"http://s/", u"C:\\i.ico"));
+  EXPECT_EQ(ReadInternetShortcutUrl(u"C:\\fav\\sub\\Site.url"), u"http://s/");
+  EXPECT_TRUE(CreateInternetShortcut(u"C:\\fav\\", u"sub\\", u"Site", u"http://t/", u""));
+  EXPECT_EQ(ReadInternetShortcutUrl(u"C:\\fav\\sub\\Site.url"), u"http://s/");
+  EXPECT_FALSE(CreateInternetShortcut(u"C:\\fav\\", u"sub\\", u"Site", u"http://t/", u"", true));
+  EXPECT_EQ(ReadInternetShortcutUrl(u"C:\\fav\\sub\\Site.url"), u"http://t/");
+  std::string raw;
+  ASSERT_TRUE(ReadFileBytes(u"C:\\fav\\sub\\Site.url", &raw));
+  EXPECT_EQ(DecodeTextFile(raw), u"[InternetShortcut]\r\nURL=http://t/\r\nIconIndex=0\r\nIconFile=");
+  DeleteFilesInFolder(u"C:\\d", u"*.lnk");
+  EXPECT_FALSE(FileExistsW(u"C:\\d\\a.lnk"));
+  DeleteTreeW(Utf8ToWide(root));
+}
+
+}  // namespace
+}  // namespace cv

@@ -1,0 +1,107 @@
+#include "core/uregistry.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ufunction2.h"
+#include "platform/win/kernel.h"
+#include "platform/win/registry.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class RegPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseMemoryRegistry(); }
+};
+
+TEST_F(RegPathTest, PathsNeedABackslashAndTypesMustMatch) {
+  EXPECT_FALSE(RegWriteDword(HKEY_CURRENT_USER, "novalue", 1));
+  std::vector<std::string> subs;
+  EXPECT_EQ(RegEnumSubKeys(HKEY_CURRENT_USER, "", &subs), 0);
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "A\\B\\n", 5));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, "A\\B\\s", "text"));
+  std::string s = "untouched";
+  EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, "A\\B\\n", &s));
+  EXPECT_EQ(s, "untouched");
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, "A\\B\\s", &s));
+  EXPECT_EQ(s, "text");
+  DWORD v = 0;
+  EXPECT_TRUE(RegReadDword(HKEY_CURRENT_USER, "A\\B\\n", &v));
+  EXPECT_EQ(v, 5u);
+  EXPECT_TRUE(RegPathKeyExists(HKEY_CURRENT_USER, "A\\B\\anything"));
+  EXPECT_TRUE(RegDeleteValuePath(HKEY_CURRENT_USER, "A\\B\\n"));
+  EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, "A\\B\\n", &v));
+  EXPECT_EQ(LastCharPos('\\', "A\\B\\n"), 4u);
+  EXPECT_EQ(LastCharPos('x', "abc"), 0u);
+}
+
+TEST_F(RegPathTest, DeleteTreeRemovesChildrenFirst) {
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "P\\T\\a\\deep\\v", 1));
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "P\\T\\b\\v", 1));
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "P\\keep", 1));
+  EXPECT_TRUE(RegDeleteTree(HKEY_CURRENT_USER, "P\\T"));
+  EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, "P\\T\\x"));
+  EXPECT_TRUE(RegPathKeyExists(HKEY_CURRENT_USER, "P\\x"));
+}
+
+TEST_F(RegPathTest, TempValuesAndExchangeCipher) {
+  EXPECT_EQ(ReadTempValue(u"123-url", u"dflt"), u"dflt");
+  WriteTempValue(u"123-url", u"http://a");
+  WriteTempValue(u"123-rootdir", u"C:\\r");
+  WriteTempValue(u"456-url", u"http://b");
+  EXPECT_EQ(ReadTempValue(u"123-url", u""), u"http://a");
+  DeleteTempValues(u"123");
+  EXPECT_EQ(ReadTempValue(u"123-url", u"gone"), u"gone");
+  EXPECT_EQ(ReadTempValue(u"456-url", u""), u"http://b");
+  EXPECT_EQ(DecryptExchangeValue("%%% not base64"), u"");
+  std::string enc = EncryptExchangeValue(u" a\u4e2d ");
+  EXPECT_EQ(DecryptExchangeValue(enc), u"a\u4e2d");  // trimmed on the way back
+}
+
+TEST(Function2Test, EscapingAndSmallParsers) {
+  EXPECT_EQ(UrlEscape(u"a b~\u00e9", false), "a%20b%7E%u00E9");
+  EXPECT_EQ(UrlEscape(u"a b", true), "a+b");
+  EXPECT_EQ(UrlUnescape("%u00E9%41+", true), u"\u00e9A+");
+  EXPECT_EQ(UrlUnescape("x%zzy", false), std::u16string(u"x\0y", 3));
+  EXPECT_EQ(UrlUnescape("tail%4", false), u"tail%4");  // cut-off escape: input unchanged
+  EXPECT_EQ(HexToInt64("1fH"), 31);
+  EXPECT_EQ(HexToInt64("1G"), 0);
+  EXPECT_EQ(ValueAfterLine({u"-mid", u"123"}, u"-MID"), u"123");
+  EXPECT_EQ(ValueAfterLine({u"-mid", u"123"}, u"123"), u"");
+  EXPECT_EQ(ShellExecuteErrorText(2), u"The specified file was not found.");
+  EXPECT_EQ(ShellExecuteErrorText(99), u"error has occurred. (99)");
+  EXPECT_THROW(GetSpecialFolder(0x7777), EShellError);
+  EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA).back(), u'\\');
+}
+
+TEST(Function2Test, OsVersionIndexTable) {
+  struct Row {
+    DWORD platform, major, minor;
+    BYTE product;
+    bool fails;
+    int index;
+  } rows[] = {
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0, false, 0},
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0, false, 1},
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 90, 0, false, 2},
+      {VER_PLATFORM_WIN32_NT, 4, 0, 1, false, 4},
+      {VER_PLATFORM_WIN32_NT, 5, 0, 1, false, 5},
+      {VER_PLATFORM_WIN32_NT, 5, 1, 1, false, 6},
+      {VER_PLATFORM_WIN32_NT, 5, 2, 1, false, 7},
+      {VER_PLATFORM_WIN32_NT, 6, 0, VER_NT_WORKSTATION, false, 8},
+      {VER_PLATFORM_WIN32_NT, 6, 0, VER_NT_SERVER, false, 9},
+      {VER_PLATFORM_WIN32_NT, 6, 1, 1, false, 10},
+      {VER_PLATFORM_WIN32_NT, 6, 2, 1, false, -1},
+      {VER_PLATFORM_WIN32_NT, 6, 1, 1, true, -1},
+  };
+  for (const auto& r : rows) {
+    SetReportedVersion(r.platform, r.major, r.minor, r.product, r.fails);
+    EXPECT_EQ(GetOSVersionIndex(), r.index) << r.major << "." << r.minor;
+  }
+  SetReportedVersion(VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_WORKSTATION);
+}
+
+}  // namespace
+}  // namespace cv
