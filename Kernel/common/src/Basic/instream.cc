@@ -204,8 +204,9 @@ void esm_InStream::expect(const char* textA) {
   if (textA == nullptr || match(textA)) return;
   char line[64];
   int32 n = 0;
+  // The rest of the line is taken raw: the error names the line it is on.
   while (n < 63 && !eof()) {
-    uint8 c = get();
+    uint8 c = _get();
     if (c == '\r' || c == '\n') break;
     line[n++] = static_cast<char>(c);
   }

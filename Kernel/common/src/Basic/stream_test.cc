@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/streamerror.h"
+
+namespace {
+
+std::string text(esm_OutMemStream& outA) {
+  return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
+}
+
+std::string errorOf(const std::function<void()>& fA) {
+  try {
+    fA();
+  } catch (const ert_Error& errorA) {
+    return errorA.message;
+  }
+  return "(no error)";
+}
+
+struct TextIn {
+  explicit TextIn(const std::string& textA) : bytes(textA), in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_ASCII) {}
+  std::string bytes;
+  esm_InMemStream in;
+};
+
+TEST(EsmInStream, TextIntegers) {
+  struct Row {
+    const char* text;
+    int64 value;
+    const char* rest;
+  } rows[] = {{"  12\n", 12, "\n"}, {"-0x1F", -31, ""}, {"+7", 7, ""}, {"abc", 0, "abc"}, {"4294967297", 1, ""},
+              {"# c\n 5 x", 5, " x"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    int32 v = 99;
+    t.in.read(v);
+    EXPECT_EQ(row.value, v);
+    char rest[16];
+    t.in.readUntil(rest, sizeof(rest), "");
+    EXPECT_STREQ(row.rest, rest);
+  }
+  TextIn u16("65537");
+  uint16 s = 0;
+  u16.in.read(s);
+  EXPECT_EQ(1, s);
+  TextIn neg("-5");
+  uint32 u = 9;
+  neg.in.read(u);
+  EXPECT_EQ(0u, u);
+  EXPECT_EQ('5', neg.in.get());
+  TextIn ul("-5");
+  unsigned long l = 0;
+  ul.in.read(l);
+  EXPECT_EQ(4294967291ul, l);
+}
+
+TEST(EsmInStream, TextDoublesAndBooleans) {
+  struct Row {
+    const char* text;
+    double value;
+    const char* rest;
+  } rows[] = {{"1.5e3", 1500, ""},  {".5", 0.5, ""},    {"5.", 5, ""},    {"2E-2", 0.02, ""},
+              {"1e 3", 1000, ""},   {"0x10.5", 16, ".5"}, {"-inf", -0.0, "inf"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    double v = 99;
+    t.in.read(v);
+    EXPECT_NEAR(row.value, v, 1e-12);
+    char rest[16];
+    t.in.readUntil(rest, sizeof(rest), "");
+    EXPECT_STREQ(row.rest, rest);
+  }
+  TextIn b("True");
+  bool flag = false;
+  EXPECT_EQ("esm_Error bool esm_InStream::readBoolAscii( bool& boolA ): could not read boolean from stream",
+            errorOf([&] { b.in.read(flag); }));
+  TextIn one("1x");
+  one.in.read(flag);
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(1, one.in.tell());
+  TextIn truex("truex");
+  truex.in.read(flag);
+  EXPECT_EQ('x', truex.in.get());
+}
+
+TEST(EsmInStream, EndOfTextStream) {
+  TextIn t("");
+  int32 i = 5;
+  double d = 5;
+  t.in.read(i);
+  t.in.read(d);
+  EXPECT_EQ(0, i);
+  EXPECT_EQ(0, d);
+  bool b;
+  EXPECT_THROW(t.in.read(b), esm_Error);
+  EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected 'x ='\n",
+            errorOf([&] { t.in.expect("x ="); }));
+}
+
+TEST(EsmInStream, LabelsCommentsAndLines) {
+  TextIn t("# comment\n  size = 3");
+  t.in.expect("size =");
+  EXPECT_EQ(1, t.in.lineCount());
+  TextIn bad("size  = 3\n");
+  EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  'size  = 3'\nexpected 'size ='\n",
+            errorOf([&] { bad.in.expect("size ="); }));
+  TextIn next("  end_of_list");
+  EXPECT_TRUE(next.in.isNext("end_of_list"));
+  EXPECT_EQ('e', next.in.get());
+  TextIn cut("end_of_lis");
+  EXPECT_FALSE(cut.in.isNext("end_of_list"));
+  EXPECT_EQ(0, cut.in.tell());
+}
+
+TEST(EsmInStream, BinaryReadsAndShortData) {
+  const uint8 bytes[] = {0xFB, 0xFF, 0xFF, 0xFF, 1, 2, 3};
+  esm_InMemStream in(bytes, sizeof(bytes), esm_IO_BINARY);
+  int32 v = 0;
+  in.read(v);
+  EXPECT_EQ(-5, v);
+  EXPECT_EQ(
+      "ert_Error esm_InStream parse error:\nvoid esm_InStream::read( int32& int32A ): could not read binary value\n",
+      errorOf([&] { in.read(v); }));
+  long l = 0;
+  const uint8 four[] = {0xFF, 0xFF, 0xFF, 0xFF};
+  esm_InMemStream in4(four, 4, esm_IO_BINARY);
+  in4.read(l);
+  EXPECT_EQ(-1, l);  // a stored long is 4 bytes, sign-extended
+}
+
+TEST(EsmInStream, DetectionAndPictureTypes) {
+  struct Row {
+    std::vector<uint8> bytes;
+    esm_IOType type;
+    bool old;
+  } rows[] = {{{0, 0}, esm_IO_BINARY, false}, {{1}, esm_IO_OLD_BINARY1, true}, {{'I', 'I', 0x2A, 0}, esm_IO_TIFF, false},
+              {{}, esm_IO_ASCII, false},     {{'#', 'x'}, esm_IO_ASCII, false}, {{0, 3, 7}, esm_IO_OLD_BINARY1, false},
+              {{'B', 'M', 1, 2, 3, 4, 0}, esm_IO_BMP, false}, {{'B', 'M', 1}, esm_IO_ASCII, false}, {{0}, esm_IO_BINARY, false}};
+  for (const Row& row : rows) {
+    static const uint8 none = 0;
+    esm_InMemStream in(row.bytes.empty() ? &none : row.bytes.data(), static_cast<int64>(row.bytes.size()), esm_IO_DETECT);
+    EXPECT_EQ(row.type, in.ioType());
+    EXPECT_EQ(row.old, in.oldFormat());
+    EXPECT_EQ(0, in.tell());
+  }
+  esm_IOType type = esm_IO_ASCII;
+  for (const char* found : {"JPEG", "Tiff", "ICO", "png"}) EXPECT_TRUE(esm_pictureIOType(ert_String(found), type));
+  EXPECT_EQ(esm_IO_PNG, type);
+  for (const char* missing : {"jpe", "dib", "", "tiffxx"}) EXPECT_FALSE(esm_pictureIOType(ert_String(missing), type));
+  EXPECT_EQ(esm_IO_PNG, type);
+}
+
+TEST(EsmInStream, CountsAndNestingAreBounded) {
+  const uint8 bytes[8] = {};
+  esm_InMemStream in(bytes, sizeof(bytes), esm_IO_BINARY);
+  in.checkCount(2, 4, "f()");
+  EXPECT_THROW(in.checkCount(3, 4, "f()"), ert_Error);
+  EXPECT_THROW(in.checkCount(-1, 4, "f()"), ert_Error);
+  std::vector<esm_InStream::Nesting*> levels;
+  for (int i = 0; i < esm_InStream::kMaxDepth; ++i) levels.push_back(new esm_InStream::Nesting(in));
+  EXPECT_THROW(esm_InStream::Nesting extra(in), ert_Error);
+  for (auto* level : levels) delete level;
+  esm_InStream::Nesting again(in);
+}
+
+TEST(EsmInMemStream, BytesSeekAndClosedState) {
+  const char abc[] = {'a', '\n', 'b'};
+  esm_InMemStream in(abc, 3, esm_IO_ASCII);
+  EXPECT_EQ('a', in.get());
+  EXPECT_EQ('\n', in.get());
+  EXPECT_EQ(1, in.lineCount());
+  EXPECT_EQ('b', in.get());
+  EXPECT_EQ(0, in.get());
+  EXPECT_TRUE(in.eof());
+  EXPECT_EQ(3, in.tell());
+  EXPECT_EQ(0, in.seek(-5, 0));
+  EXPECT_EQ(6, in.seek(3, 2));
+  char buf[4];
+  EXPECT_EQ(0, in._read(buf, 4));
+  in._putBack(0);
+  EXPECT_EQ(5, in.tell());
+  in.seek(1, 0);
+  EXPECT_EQ(2, in._read(buf, 10));
+  esm_InMemStream copy(in);
+  EXPECT_FALSE(copy.open());
+  esm_InMemStream closed;
+  EXPECT_TRUE(closed.eof());
+  EXPECT_EQ("ert_Error uint8 esm_InMemStream::_get(): stream is closed", errorOf([&] { closed._get(); }));
+  EXPECT_EQ("ert_Error bool esm_InMemStream::open( const void* blockA, int64 sizeA, esm_IOType ioTypeA  ): blockA is NULL",
+            errorOf([&] { in.open(nullptr, 3, esm_IO_ASCII); }));
+  EXPECT_FALSE(in.open());
+}
+
+TEST(EsmOutStream, TextIndentationAndTypedForms) {
+  esm_OutMemStream out(esm_IO_ASCII);
+  out.indent().indent();
+  out.write("a\nb\n\nc");
+  EXPECT_EQ("\t\ta\n\t\tb\n\n\t\tc", text(out));
+  esm_OutMemStream bin(esm_IO_BINARY);
+  bin.indent();
+  bin.write("a\nb");
+  EXPECT_EQ("a\nb", text(bin));
+
+  esm_OutMemStream t(esm_IO_ASCII);
+  t.write(static_cast<int32>(-5));
+  t.put(' ');
+  t.writeHex(static_cast<uint32>(255));
+  t.put(' ');
+  t.writeHex(static_cast<uint32>(0));
+  t.put(' ');
+  t.writeHex(static_cast<uint64>(1));
+  t.put(' ');
+  t.write(1234567.0);
+  t.put(' ');
+  t.write(0.0000001);
+  t.put(' ');
+  t.write(100000.0);
+  t.put(' ');
+  t.write(0.1f);
+  t.put(' ');
+  t.write(true);
+  t.write(static_cast<int32>(1));
+  t.write(static_cast<int32>(2));
+  EXPECT_EQ("-5 0XFF 0X0 0X0000000000000001 1.23457e+06 1e-07 100000 0.1 true12", text(t));
+
+  esm_OutMemStream b(esm_IO_BINARY);
+  b.write(static_cast<int32>(-5));
+  b.write(static_cast<int16>(-2));
+  b.write(true);
+  b.write(static_cast<long>(-1));  // 4 bytes whatever the platform's long
+  b.newLine();
+  EXPECT_EQ(std::string("\xFB\xFF\xFF\xFF\xFE\xFF\x01\xFF\xFF\xFF\xFF\n", 12), text(b));
+}
+
+TEST(EsmOutStream, UnindentBelowZeroAndIoTypeReset) {
+  esm_OutMemStream out(esm_IO_ASCII);
+  out.unindent();
+  EXPECT_EQ(-1, out.indentLevel());
+  out.write("x\n");
+  out.indent().indent();
+  out.ioType(esm_IO_ASCII);
+  EXPECT_EQ(0, out.indentLevel());
+  out.write("");
+  EXPECT_EQ("x\n", text(out));
+}
+
+TEST(EsmOutMemStream, GrowingModeJoinsBlocks) {
+  esm_OutMemStream out(esm_IO_BINARY);
+  EXPECT_EQ(0, out.size());
+  EXPECT_NE(nullptr, out.data());
+  std::vector<uint8> bytes(5000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8>(i * 7);
+  out._write(bytes.data(), 5000);
+  EXPECT_EQ(5000, out.size());
+  EXPECT_EQ(8192, out.capacity());
+  ASSERT_EQ(0, memcmp(out.data(), bytes.data(), 5000));
+  EXPECT_EQ(5000, out.size());
+  EXPECT_EQ(8192, out.capacity());
+  std::vector<uint8> more(4000, 9);
+  out._write(more.data(), 4000);
+  EXPECT_EQ(9000, out.size());
+  EXPECT_EQ(out.size(), out.tell());
+  const uint8* joined = static_cast<const uint8*>(out.data());
+  EXPECT_EQ(bytes[4999], joined[4999]);
+  EXPECT_EQ(9, joined[8999]);
+  EXPECT_THROW(out.seekp(0, 0), ert_NotImplementedError);
+  esm_OutMemStream copy(out);
+  EXPECT_FALSE(copy.open());
+  out.close();
+  EXPECT_EQ(0, out.size());
+  EXPECT_EQ("ert_Error bool esm_OutMemStream::_put( uint8 byteA ): stream is closed", errorOf([&] { out._put(1); }));
+}
+
+TEST(EsmOutMemStream, CallersBlockRefusesToOverflow) {
+  uint8 block[8];
+  esm_OutMemStream out(block, 8, esm_IO_BINARY);
+  out.write(static_cast<int64>(-1));
+  EXPECT_EQ("esm_BoundsError bool esm_OutMemStream::_put( uint8 byteA ): attempt to write beyond end of stream",
+            errorOf([&] { out.write(static_cast<uint8>(1)); }));
+  uint8 six[6] = {};
+  esm_OutMemStream small(six, 6, esm_IO_BINARY);
+  EXPECT_EQ("esm_BoundsError int64 esm_OutMemStream::_write( const void* bufA, int64 sizeA ): attempt to write beyond end of stream",
+            errorOf([&] { small.write(static_cast<int64>(-1)); }));
+  EXPECT_EQ(0xFF, six[5]);
+  esm_OutMemStream nothing(nullptr, 0, esm_IO_BINARY);
+  EXPECT_FALSE(nothing.open());
+  EXPECT_EQ(nullptr, nothing.data());
+  EXPECT_THROW(nothing._put(1), ert_Error);
+}
+
+class FileStreamTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "fa_basic_fstream_" + std::to_string(getpid()) + "/";
+    mkdir(dir.c_str(), 0700);
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir + "'";
+    if (system(command.c_str()) != 0) ADD_FAILURE() << "cleanup";
+  }
+  void writeFile(const std::string& nameA, const std::vector<uint8>& bytesA) {
+    FILE* f = fopen((dir + nameA).c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(bytesA.data(), 1, bytesA.size(), f);
+    fclose(f);
+  }
+  std::vector<uint8> readFile(const std::string& nameA) {
+    std::vector<uint8> bytes;
+    FILE* f = fopen((dir + nameA).c_str(), "rb");
+    if (f == nullptr) return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8>(c));
+    fclose(f);
+    return bytes;
+  }
+  std::string dir;
+};
+
+TEST_F(FileStreamTest, InputWindowsAndPositions) {
+  std::vector<uint8> bytes(40000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8>(i * 13 + i / 256);
+  writeFile("big.bin", bytes);
+  esm_InFStream in(ert_String((dir + "big.bin").c_str()), esm_IO_OLD_BINARY1);
+  std::vector<uint8> got(40000);
+  EXPECT_EQ(40000, in._read(got.data(), 40000));
+  EXPECT_EQ(bytes, got);
+  EXPECT_TRUE(in.eof());
+  EXPECT_EQ(0, in.seek(-5, 0));
+  uint8 window[16385];
+  EXPECT_EQ(16384, in._peek(window, 16384));
+  EXPECT_EQ(0, in.tell());
+  EXPECT_THROW(in._peek(window, 16385), ert_Error);
+  in.seek(20000, 0);
+  EXPECT_EQ(bytes[20000], in.get());
+  in.seek(20000, 0);
+  in._putBack(0);  // before the window: the next access reloads
+  EXPECT_EQ(bytes[19999], in.get());
+  EXPECT_EQ(40010, in.seek(10, 2));
+  EXPECT_TRUE(in.eof());
+  EXPECT_EQ(0, in._read(got.data(), 10));
+  EXPECT_EQ(40010, in.seek(0, 3));
+}
+
+TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
+  writeFile("empty", {});
+  esm_InFStream empty(ert_String((dir + "empty").c_str()), esm_IO_BINARY);
+  EXPECT_TRUE(empty.eof());
+  EXPECT_EQ(0, empty.get());
+  EXPECT_EQ("ert_Error void esm_InFStream::_putBack( uint8 /*byteA*/ ): file length is zero",
+            errorOf([&] { empty._putBack(0); }));
+  esm_InFStream closed;
+  EXPECT_EQ("ert_Error void esm_InFStream::_putBack( uint8 /*byteA*/ ): file is closed",
+            errorOf([&] { closed._putBack(0); }));
+  EXPECT_EQ(nullptr, closed.fileName());
+  EXPECT_EQ(-1, closed.handle());
+
+  std::string missing = dir + "no\\such.txt";
+  esm_InFStream in;
+  EXPECT_EQ("esm_NotFoundError void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '" +
+                missing + "') File not found",
+            errorOf([&] { in.open(ert_String(missing.c_str()), esm_IO_DETECT); }));
+  EXPECT_FALSE(in.open());
+  EXPECT_EQ(dir + "no/such.txt", in.fileName());
+  EXPECT_EQ(dir + "no", in.directory());
+  esm_InFStream asDir;
+  EXPECT_THROW(asDir.open(ert_String("/"), esm_IO_BINARY), esm_Error);
+
+  writeFile("face.PNG", {'#'});
+  esm_InFStream png(ert_String((dir + "face.PNG").c_str()), esm_IO_DETECT);
+  EXPECT_EQ(esm_IO_PNG, png.ioType());
+}
+
+TEST_F(FileStreamTest, OutputBufferSeekAndTruncation) {
+  std::string name = dir + "out.bin";
+  esm_OutFStream out(ert_String(name.c_str()), esm_IO_BINARY);
+  std::vector<uint8> big(40000, 0xAB);
+  out._write(big.data(), 40000);
+  EXPECT_EQ(32768u, readFile("out.bin").size());  // 7,232 bytes still buffered
+  out.sync();
+  EXPECT_EQ(40000u, readFile("out.bin").size());
+  out.close();
+
+  esm_OutFStream small(ert_String(name.c_str()), esm_IO_BINARY);
+  small._write("0123456789", 10);
+  EXPECT_EQ(10, small.tell());
+  EXPECT_EQ(10, small.length());
+  EXPECT_EQ(10, small.seek(0, 2));
+  EXPECT_EQ(10, small.seek(10, 0));
+  EXPECT_EQ("esm_BoundsError void esm_OutFStream::setBuffer( int64 indexA ): attempt to set write index '11' beyond file boundaries [0,10]",
+            errorOf([&] { small.seek(11, 0); }));
+  EXPECT_THROW(small.seek(-1, 0), esm_BoundsError);
+  EXPECT_EQ(6, small.seek(-4, 1));
+  small.close();
+
+  writeFile("hundred", std::vector<uint8>(100, 'x'));
+  esm_OutFStream over;
+  over.open(ert_String((dir + "hundred").c_str()), esm_IO_BINARY, false);
+  EXPECT_EQ(100, over.length());
+  over._write("abc", 3);
+  over.close();
+  std::vector<uint8> after = readFile("hundred");
+  ASSERT_EQ(100u, after.size());
+  EXPECT_EQ('c', after[2]);
+  EXPECT_EQ('x', after[3]);
+  esm_OutFStream trunc(ert_String((dir + "hundred").c_str()), esm_IO_BINARY);
+  trunc.close();
+  EXPECT_TRUE(readFile("hundred").empty());
+
+  esm_OutFStream text(ert_String((dir + "t.txt").c_str()), esm_IO_ASCII);
+  EXPECT_EQ("ert_NotImplementedError int64 esm_OutFStream::tell(): function is not available in ascii mode",
+            errorOf([&] { text.tell(); }));
+  EXPECT_THROW(text.length(), ert_NotImplementedError);
+  EXPECT_THROW(text.seek(0, 0), ert_NotImplementedError);
+  struct stat info;
+  ASSERT_EQ(0, stat((dir + "t.txt").c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 0777);
+}
+
+TEST_F(FileStreamTest, OutputClosedNamesAndFailures) {
+  esm_OutFStream closed;
+  EXPECT_EQ(0, closed._write("x", 0));
+  EXPECT_EQ("ert_Error bool esm_OutFStream::_put( uint8 byteA ): file is closed", errorOf([&] { closed._put(1); }));
+  EXPECT_EQ(nullptr, closed.fileName());
+  std::string bad = dir + "missing\\sub\\x.bin";
+  EXPECT_EQ("esm_NotFoundError void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA ): (File '" + bad +
+                "') Path not found",
+            errorOf([&] { closed.open(ert_String(bad.c_str()), esm_IO_BINARY, true); }));
+  EXPECT_EQ(dir + "missing/sub/x.bin", closed.fileName());
+  struct Row {
+    const char* name;
+    const char* dir;
+  } rows[] = {{"a/b/c.txt", "a/b"}, {"C:/x.txt", "C:/"}, {"C:x.txt", "C:"}, {"/x.txt", ""}, {"x.txt", ""}};
+  for (const Row& row : rows) EXPECT_STREQ(row.dir, esm_directoryPart(ert_String(row.name)).cStr());
+
+  // A descriptor stream never closes the descriptor.
+  int fd = ::open((dir + "fd.bin").c_str(), O_WRONLY | O_CREAT, 0600);
+  {
+    esm_OutFStream onFd(fd, esm_IO_BINARY);
+    EXPECT_EQ(0, onFd.length());
+  }
+  EXPECT_EQ(1, ::write(fd, "z", 1));
+  ::close(fd);
+
+  // A write the platform refuses is reported, not lost silently.
+  if (access("/dev/full", W_OK) == 0) {
+    esm_OutFStream full(ert_String("/dev/full"), esm_IO_BINARY);
+    full._write("data", 4);
+    EXPECT_THROW(full.sync(), esm_Error);
+    esm_OutFStream full2(ert_String("/dev/full"), esm_IO_BINARY);
+    full2._write("data", 4);
+    EXPECT_THROW(full2.close(), esm_Error);
+    EXPECT_FALSE(full2.open());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/Basic/string.h"
+#include "Kernel/common/src/Basic/tmplarr.h"
+#include "Kernel/common/src/Basic/tmpllist.h"
+
+namespace {
+
+// Counts live instances so that leaks and double frees show in one check.
+struct Counted {
+  static int live;
+  Counted() { ++live; }
+  Counted(const Counted&) { ++live; }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { --live; }
+  int value = 0;
+};
+int Counted::live = 0;
+
+TEST(ErtTmplArr, SizeRuleKeepsOrReplacesTheBlock) {
+  ert_TmplArr<int32> arr;
+  arr.size(4);
+  for (int i = 0; i < 4; ++i) arr[i] = i + 10;
+  int32* block = arr.data;
+  arr.size(2);  // smaller: block and contents stay
+  EXPECT_EQ(block, arr.data);
+  EXPECT_EQ(11, arr[1]);
+  EXPECT_EQ(4, arr.allocatedSize);
+  arr.size(0);
+  EXPECT_EQ(block, arr.data);
+  arr.fitMemory = true;
+  arr.size(0);
+  EXPECT_EQ(nullptr, arr.data);
+  EXPECT_TRUE(arr.ownData);
+  arr.size(3);
+  EXPECT_EQ(3, arr.allocatedSize);
+}
+
+TEST(ErtTmplArr, FreeOfForeignBlockForgetsIt) {
+  int32 foreign[3] = {1, 2, 3};
+  ert_TmplArr<int32> arr;
+  arr.data = foreign;
+  arr.sizeE = 3;
+  arr.allocatedSize = 3;
+  arr.free();  // must not delete[] the stack array (ASan would report it)
+  EXPECT_EQ(nullptr, arr.data);
+  EXPECT_EQ(0, arr.size());
+}
+
+TEST(ErtTmplArr, ClassElementsAreConstructedAssignedAndDestroyed) {
+  {
+    ert_TmplArr<Counted> a;
+    a.size(5);
+    EXPECT_EQ(5, Counted::live);
+    a[2].value = 7;
+    ert_TmplArr<Counted> b;
+    b = a;
+    EXPECT_EQ(7, b[2].value);
+    EXPECT_EQ(10, Counted::live);
+    a.size(9);  // grows: the old block goes
+    EXPECT_EQ(14, Counted::live);
+  }
+  EXPECT_EQ(0, Counted::live);
+}
+
+TEST(ErtTmplArr, NegativeSizeRaises) {
+  ert_TmplArr<int32> arr;
+  EXPECT_THROW(arr.size(-1), ert_RangeError);
+}
+
+TEST(ErtString, CapacityLengthAndAssignment) {
+  ert_String s;
+  EXPECT_EQ(1, s.size());
+  EXPECT_EQ(0, s.length);
+  s.reserve(0);
+  EXPECT_EQ(1, s.size());
+  s.reserve(1);
+  EXPECT_EQ(32, s.size());
+  ert_String t;
+  t = "0123456789";
+  EXPECT_EQ(11, t.size());
+  t = "ab";
+  EXPECT_EQ(11, t.allocatedSize);  // the larger block stays
+  EXPECT_STREQ("ab", t.cStr());
+  t = static_cast<const char*>(nullptr);
+  EXPECT_EQ(0, t.length);
+  EXPECT_STREQ("", t.cStr());
+}
+
+TEST(ErtString, FormatSubStringAndConcatenation) {
+  ert_String s;
+  s.format("%s", std::string(5000, 'q').c_str());
+  EXPECT_EQ(5000, s.length);
+  ert_String six("abcdef");
+  struct Row {
+    int32 position, size;
+    const char* expected;
+  } rows[] = {{2, 3, "cde"}, {2, 10, "cdef"}, {2, 4, "cdef"}, {6, 1, ""}, {7, 1, ""}, {0, 0, ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.position * 100 + row.size);
+    EXPECT_STREQ(row.expected, six.subString(row.position, row.size).cStr());
+  }
+  EXPECT_STREQ("abcdef", (six + static_cast<const char*>(nullptr)).cStr());
+  EXPECT_STREQ("abcdefabcdef", (six + six).cStr());
+  six += six;  // appending a string to itself
+  EXPECT_STREQ("abcdefabcdef", six.cStr());
+}
+
+TEST(ErtString, NormalizePath) {
+  ert_String p("/a/./b/../c//d");
+  EXPECT_STREQ("/a/c/d", p.normalizePath().cStr());
+  ert_String w("C:\\x\\..\\y");
+  EXPECT_STREQ("C:/y", w.normalizePath().cStr());
+  ert_String bad("/..");
+  try {
+    bad.normalizePath();
+    FAIL();
+  } catch (const ert_Error& errorA) {
+    EXPECT_STREQ(
+        "ert_Error void ert_TmplString< T >::normalizePath(): processed path contains parent directory string '..' "
+        "but parent directory cannot be determined",
+        errorA.message);
+  }
+}
+
+TEST(ErtConvert, TypesAndFailures) {
+  ert_String narrow("abc");
+  ert_WString wide;
+  ert_convert(narrow, wide, 0);
+  EXPECT_EQ(3, wide.length);
+  EXPECT_EQ(L'c', wide.data[2]);
+  ert_String back;
+  ert_convert(wide, back, 0);
+  EXPECT_STREQ("abc", back.cStr());
+  EXPECT_THROW(ert_convert(wide, back, 1), ert_NotImplementedError);
+  EXPECT_EQ(0, back.length);
+  try {
+    ert_convert(narrow, wide, 2);
+    FAIL();
+  } catch (const ert_Error& errorA) {
+    EXPECT_STREQ(
+        "ert_Error void ert_convert( const ert_TmplString< char >&, ert_TmplString< wchar_t >&, ert_MBCSType ): "
+        "unknown mbcs type",
+        errorA.message);
+  }
+  EXPECT_THROW(ert_convert(wide, back, 2), ert_Error);
+}
+
+TEST(ErtTmplList, AppendClearAndLinkFront) {
+  ert_TmplList<int> list;
+  list.clear();
+  list.append(5);
+  EXPECT_EQ(list.first, list.current);
+  EXPECT_EQ(0, list.currentIndex);
+  EXPECT_EQ(1, list.size);
+  list.append(6);
+  list.append(7);
+  EXPECT_EQ(2, list.currentIndex);
+  EXPECT_EQ(7, list.current->value);
+  EXPECT_EQ(7, list.first->prev->value);
+  EXPECT_EQ(6, list.first->next->value);
+  EXPECT_THROW(list.first->linkFront(*list.first->next), ert_Error);
+  list.clear();
+  EXPECT_EQ(nullptr, list.first);
+  EXPECT_EQ(0, list.size);
+  list.append(1);
+  EXPECT_EQ(1, list.first->value);
+}
+
+}  // namespace
