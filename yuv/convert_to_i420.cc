@@ -1,0 +1,205 @@
+// Conversions into I420 from planar and semi-planar layouts: copies, chroma
+// resampled by the plane scaler, and interleaved chroma split into two planes.
+#include "yuv/convert_to_i420.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+#include "yuv/cpu_id.h"
+#include "yuv/planar_functions.h"
+#include "yuv/row.h"
+#include "yuv/row_dispatch.h"
+#include "yuv/scale.h"
+
+namespace yuv {
+
+namespace {
+
+// Half (quarter) of a size, rounded away from zero, keeping its sign.
+int SubsampledSize(int v, int shift) {
+  const int round = (1 << shift) - 1;
+  return v >= 0 ? (v + round) >> shift : -((round - v) >> shift);
+}
+
+int HalfSize(int v) { return (v + 1) >> 1; }
+
+// 4:2:2, 4:4:4 and 4:1:1 to 4:2:0: luma is scaled (a copy at equal sizes),
+// chroma of src_chroma_width x height goes to half size in both directions.
+int PlanarToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+                 const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+                 int height, int src_chroma_width) {
+  if (width == 0 || height == 0 || src_chroma_width == 0) return -1;
+  const int dst_width = std::abs(width);
+  const int dst_height = std::abs(height);
+  const int dst_chroma_width = HalfSize(dst_width);
+  const int dst_chroma_height = HalfSize(dst_height);
+  ScalePlane(src_y, src_stride_y, width, height, dst_y, dst_stride_y, dst_width, dst_height,
+             kFilterBilinear);
+  ScalePlane(src_u, src_stride_u, src_chroma_width, height, dst_u, dst_stride_u,
+             dst_chroma_width, dst_chroma_height, kFilterBilinear);
+  ScalePlane(src_v, src_stride_v, src_chroma_width, height, dst_v, dst_stride_v,
+             dst_chroma_width, dst_chroma_height, kFilterBilinear);
+  return 0;
+}
+
+// NV12, NV21 and M420: luma rows may alternate between two strides (M420
+// keeps its chroma rows between luma row pairs); chroma is split into U, V.
+int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
+                   const uint8_t* src_uv, int src_stride_uv, uint8_t* dst_y, int dst_stride_y,
+                   uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+                   int height) {
+  if (!src_uv || !src_y || !dst_u || !dst_y || !dst_v || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    const int halfheight = HalfSize(height);
+    dst_y += static_cast<ptrdiff_t>(height - 1) * dst_stride_y;
+    dst_u += static_cast<ptrdiff_t>(halfheight - 1) * dst_stride_u;
+    dst_v += static_cast<ptrdiff_t>(halfheight - 1) * dst_stride_v;
+    dst_stride_y = -dst_stride_y;
+    dst_stride_u = -dst_stride_u;
+    dst_stride_v = -dst_stride_v;
+  }
+  int halfwidth = HalfSize(width);
+  int halfheight = HalfSize(height);
+  int luma_width = width;
+  int luma_height = height;
+  if (src_stride_y0 == width && src_stride_y1 == width && dst_stride_y == width) {
+    luma_width = width * height;
+    luma_height = 1;
+    src_stride_y0 = src_stride_y1 = dst_stride_y = 0;
+  }
+  if (dst_stride_u == halfwidth && src_stride_uv == halfwidth * 2 && dst_stride_v == halfwidth) {
+    halfwidth *= halfheight;
+    halfheight = 1;
+    src_stride_uv = dst_stride_u = dst_stride_v = 0;
+  }
+  auto split = SplitUVRow;
+  const bool uv_aligned =
+      Aligned16(src_uv, src_stride_uv, dst_u, dst_stride_u, dst_v, dst_stride_v);
+  ChooseRow(&split, Pattern::kA, kCpuHasSSE2, 16, halfwidth, uv_aligned, kSplitUVRow_SSE2);
+
+  if (src_stride_y0 == src_stride_y1) {
+    CopyPlane(src_y, src_stride_y0, dst_y, dst_stride_y, luma_width, luma_height);
+  } else {
+    auto copy = CopyRow;
+    ChooseRow(&copy, Pattern::kD, kCpuHasX86, 4, luma_width, true, kCopyRow_X86);
+    ChooseRow(&copy, Pattern::kD, kCpuHasSSE2, 32, luma_width,
+              Aligned16(src_y, src_stride_y0, src_stride_y1, dst_y, dst_stride_y),
+              kCopyRow_SSE2);
+    ChooseRow(&copy, Pattern::kD, kCpuHasERMS, 1, luma_width, true, kCopyRow_ERMS);
+    int y = 0;
+    for (; y < luma_height - 1; y += 2) {
+      copy(src_y, dst_y, luma_width);
+      copy(src_y + src_stride_y0, dst_y + dst_stride_y, luma_width);
+      src_y += src_stride_y0 + src_stride_y1;
+      dst_y += static_cast<ptrdiff_t>(dst_stride_y) * 2;
+    }
+    if (y < luma_height) copy(src_y, dst_y, luma_width);
+  }
+  for (int y = 0; y < halfheight; ++y) {
+    split(src_uv, dst_u, dst_v, halfwidth);
+    src_uv += src_stride_uv;
+    dst_u += dst_stride_u;
+    dst_v += dst_stride_v;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int I420Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+             const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+             uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+             int height) {
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) {
+    return -1;
+  }
+  if (height < 0) {
+    height = -height;
+    const int halfheight = HalfSize(height);
+    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
+    src_u += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_u;
+    src_v += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_v;
+    src_stride_y = -src_stride_y;
+    src_stride_u = -src_stride_u;
+    src_stride_v = -src_stride_v;
+  }
+  const int halfwidth = HalfSize(width);
+  const int halfheight = HalfSize(height);
+  CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+  CopyPlane(src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight);
+  CopyPlane(src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight);
+  return 0;
+}
+
+int I422ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  return PlanarToI420(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
+                      dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
+                      SubsampledSize(width, 1));
+}
+
+int I444ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  return PlanarToI420(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
+                      dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
+                      width);
+}
+
+int I411ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  return PlanarToI420(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
+                      dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
+                      SubsampledSize(width, 2));
+}
+
+int I400ToI420(const uint8_t* src_y, int src_stride_y, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  if (!src_y || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
+    src_stride_y = -src_stride_y;
+  }
+  const int halfwidth = HalfSize(width);
+  const int halfheight = HalfSize(height);
+  CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+  SetPlane(dst_u, dst_stride_u, halfwidth, halfheight, 128);
+  SetPlane(dst_v, dst_stride_v, halfwidth, halfheight, 128);
+  return 0;
+}
+
+int NV12ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv, int src_stride_uv,
+               uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u, int dst_stride_u,
+               uint8_t* dst_v, int dst_stride_v, int width, int height) {
+  return BiplanarToI420(src_y, src_stride_y, src_stride_y, src_uv, src_stride_uv, dst_y,
+                        dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height);
+}
+
+int NV21ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_vu, int src_stride_vu,
+               uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u, int dst_stride_u,
+               uint8_t* dst_v, int dst_stride_v, int width, int height) {
+  // The first byte of each pair is V: hand the V plane over as "U".
+  return BiplanarToI420(src_y, src_stride_y, src_stride_y, src_vu, src_stride_vu, dst_y,
+                        dst_stride_y, dst_v, dst_stride_v, dst_u, dst_stride_u, width, height);
+}
+
+int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  if (!src_m420) return -1;
+  return BiplanarToI420(src_m420, src_stride_m420, src_stride_m420 * 2,
+                        src_m420 + static_cast<ptrdiff_t>(src_stride_m420) * 2,
+                        src_stride_m420 * 3, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
+                        dst_stride_v, width, height);
+}
+
+}  // namespace yuv

@@ -1,0 +1,333 @@
+// Rotations by 90, 180 and 270 degrees. Transposition works in strips of 8
+// source rows so each destination row receives 8 contiguous bytes per source
+// column; the 180-degree turns stream each row once through the mirror kernel
+// and once through the fastest copy the processor offers.
+#include "yuv/rotate.h"
+
+#include <cstddef>
+
+#include "yuv/convert_to_i420.h"
+#include "yuv/cpu_id.h"
+#include "yuv/planar_functions.h"
+#include "yuv/row.h"
+#include "yuv/row_dispatch.h"
+#include "yuv/row_scratch.h"
+#include "yuv/scale_row.h"
+
+namespace yuv {
+
+namespace {
+
+void TransposeWx8_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst, ptrdiff_t dst_stride,
+                    int width) {
+  for (int c = 0; c < width; ++c, dst += dst_stride) {
+    for (int r = 0; r < 8; ++r) dst[r] = src[r * src_stride + c];
+  }
+}
+
+void TransposeWxH_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst, ptrdiff_t dst_stride,
+                    int width, int height) {
+  for (int c = 0; c < width; ++c) {
+    for (int r = 0; r < height; ++r) dst[c * dst_stride + r] = src[r * src_stride + c];
+  }
+}
+
+void TransposeUVWx8_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst_a,
+                      ptrdiff_t dst_stride_a, uint8_t* dst_b, ptrdiff_t dst_stride_b, int width) {
+  for (int c = 0; c < width; ++c, dst_a += dst_stride_a, dst_b += dst_stride_b) {
+    for (int r = 0; r < 8; ++r) {
+      dst_a[r] = src[r * src_stride + 2 * c];
+      dst_b[r] = src[r * src_stride + 2 * c + 1];
+    }
+  }
+}
+
+void TransposeUVWxH_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst_a,
+                      ptrdiff_t dst_stride_a, uint8_t* dst_b, ptrdiff_t dst_stride_b, int width,
+                      int height) {
+  for (int c = 0; c < width; ++c) {
+    for (int r = 0; r < height; ++r) {
+      dst_a[c * dst_stride_a + r] = src[r * src_stride + 2 * c];
+      dst_b[c * dst_stride_b + r] = src[r * src_stride + 2 * c + 1];
+    }
+  }
+}
+
+using CopyRowFn = decltype(&CopyRow);
+
+// The copy kernel for rows of width_bytes; later tests replace earlier ones,
+// so the byte string move wins wherever the processor has it.
+CopyRowFn ChooseCopyRow(int width_bytes, bool check_width_for_x86, bool aligned) {
+  CopyRowFn row = CopyRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasX86, check_width_for_x86 ? 4 : 1, width_bytes, true,
+            kCopyRow_X86);
+  ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 32, width_bytes, aligned, kCopyRow_SSE2);
+  ChooseRow(&row, Pattern::kD, kCpuHasERMS, 1, width_bytes, true, kCopyRow_ERMS);
+  return row;
+}
+
+// Mirror the top source row into a scratch row, the bottom source row into
+// the top destination row, then copy the scratch row to the bottom; an odd
+// middle row is handled by the last round.
+template <typename MirrorFn>
+bool Rotate180Rows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                   int height, int bpp, MirrorFn mirror, CopyRowFn copy) {
+  const int row_bytes = width * bpp;
+  AlignedScratch scratch(static_cast<size_t>(row_bytes));
+  if (!scratch.ok()) return false;
+  const uint8_t* src_bot = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
+  uint8_t* dst_bot = dst + static_cast<ptrdiff_t>(height - 1) * dst_stride;
+  for (int i = 0; i < (height + 1) / 2; ++i) {
+    mirror(src, scratch.get(), width);
+    mirror(src_bot, dst, width);
+    copy(scratch.get(), dst_bot, row_bytes);
+    src += src_stride;
+    dst += dst_stride;
+    src_bot -= src_stride;
+    dst_bot -= dst_stride;
+  }
+  return true;
+}
+
+bool RotatePlane180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+                        int width, int height) {
+  const bool aligned = Aligned16(src, src_stride, dst, dst_stride);
+  auto mirror = MirrorRow;
+  ChooseRow(&mirror, Pattern::kD, kCpuHasSSE2, 16, width, aligned, kMirrorRow_SSE2);
+  ChooseRow(&mirror, Pattern::kD, kCpuHasSSSE3, 16, width, aligned, kMirrorRow_SSSE3);
+  return Rotate180Rows(src, src_stride, dst, dst_stride, width, height, 1, mirror,
+                       ChooseCopyRow(width, true, aligned));
+}
+
+bool ARGBRotate180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+                       int width, int height) {
+  const bool aligned = Aligned16(src, src_stride, dst, dst_stride);
+  auto mirror = ARGBMirrorRow;
+  ChooseRow(&mirror, Pattern::kD, kCpuHasSSSE3, 4, width, aligned, kARGBMirrorRow_SSSE3);
+  return Rotate180Rows(src, src_stride, dst, dst_stride, width, height, 4, mirror,
+                       ChooseCopyRow(width * 4, false, aligned));
+}
+
+int HalfSize(int v) { return (v + 1) >> 1; }
+
+}  // namespace
+
+void TransposePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                    int height) {
+  int r = 0;
+  for (; r + 8 <= height; r += 8) {
+    TransposeWx8_C(src, src_stride, dst, dst_stride, width);
+    src += static_cast<ptrdiff_t>(src_stride) * 8;
+    dst += 8;
+  }
+  if (r < height) TransposeWxH_C(src, src_stride, dst, dst_stride, width, height - r);
+}
+
+void RotatePlane90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                   int height) {
+  TransposePlane(src + static_cast<ptrdiff_t>(height - 1) * src_stride, -src_stride, dst,
+                 dst_stride, width, height);
+}
+
+void RotatePlane270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                    int height) {
+  TransposePlane(src, src_stride, dst + static_cast<ptrdiff_t>(width - 1) * dst_stride,
+                 -dst_stride, width, height);
+}
+
+void RotatePlane180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                    int height) {
+  (void)RotatePlane180Impl(src, src_stride, dst, dst_stride, width, height);
+}
+
+int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                int height, RotationMode mode) {
+  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    src += static_cast<ptrdiff_t>(height - 1) * src_stride;
+    src_stride = -src_stride;
+  }
+  switch (mode) {
+    case kRotate0:
+      CopyPlane(src, src_stride, dst, dst_stride, width, height);
+      return 0;
+    case kRotate90:
+      RotatePlane90(src, src_stride, dst, dst_stride, width, height);
+      return 0;
+    case kRotate180:
+      return RotatePlane180Impl(src, src_stride, dst, dst_stride, width, height) ? 0 : -1;
+    case kRotate270:
+      RotatePlane270(src, src_stride, dst, dst_stride, width, height);
+      return 0;
+  }
+  return -1;
+}
+
+void TransposeUV(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
+                 uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  int r = 0;
+  for (; r + 8 <= height; r += 8) {
+    TransposeUVWx8_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width);
+    src += static_cast<ptrdiff_t>(src_stride) * 8;
+    dst_a += 8;
+    dst_b += 8;
+  }
+  if (r < height) {
+    TransposeUVWxH_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width,
+                     height - r);
+  }
+}
+
+void RotateUV90(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
+                uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  TransposeUV(src + static_cast<ptrdiff_t>(height - 1) * src_stride, -src_stride, dst_a,
+              dst_stride_a, dst_b, dst_stride_b, width, height);
+}
+
+void RotateUV270(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
+                 uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  TransposeUV(src, src_stride, dst_a + static_cast<ptrdiff_t>(width - 1) * dst_stride_a,
+              -dst_stride_a, dst_b + static_cast<ptrdiff_t>(width - 1) * dst_stride_b,
+              -dst_stride_b, width, height);
+}
+
+void RotateUV180(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
+                 uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  dst_a += static_cast<ptrdiff_t>(height - 1) * dst_stride_a;
+  dst_b += static_cast<ptrdiff_t>(height - 1) * dst_stride_b;
+  for (int i = 0; i < height; ++i) {
+    MirrorUVRow(src, dst_a, dst_b, width);
+    src += src_stride;
+    dst_a -= dst_stride_a;
+    dst_b -= dst_stride_b;
+  }
+}
+
+int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height, RotationMode mode) {
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) {
+    return -1;
+  }
+  if (mode != kRotate0 && mode != kRotate90 && mode != kRotate180 && mode != kRotate270) {
+    return -1;
+  }
+  if (mode == kRotate0) {
+    return I420Copy(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
+                    dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height);
+  }
+  if (height < 0) {
+    height = -height;
+    const int halfheight = HalfSize(height);
+    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
+    src_u += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_u;
+    src_v += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_v;
+    src_stride_y = -src_stride_y;
+    src_stride_u = -src_stride_u;
+    src_stride_v = -src_stride_v;
+  }
+  const int halfwidth = HalfSize(width);
+  const int halfheight = HalfSize(height);
+  if (mode == kRotate180) {
+    const bool ok =
+        RotatePlane180Impl(src_y, src_stride_y, dst_y, dst_stride_y, width, height) &&
+        RotatePlane180Impl(src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight) &&
+        RotatePlane180Impl(src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight);
+    return ok ? 0 : -1;
+  }
+  auto turn = mode == kRotate90 ? RotatePlane90 : RotatePlane270;
+  turn(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+  turn(src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight);
+  turn(src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight);
+  return 0;
+}
+
+int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
+                     int src_stride_uv, uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
+                     int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width, int height,
+                     RotationMode mode) {
+  if (!src_y || !src_uv || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  if (mode != kRotate0 && mode != kRotate90 && mode != kRotate180 && mode != kRotate270) {
+    return -1;
+  }
+  if (mode == kRotate0) {
+    return NV12ToI420(src_y, src_stride_y, src_uv, src_stride_uv, dst_y, dst_stride_y, dst_u,
+                      dst_stride_u, dst_v, dst_stride_v, width, height);
+  }
+  if (height < 0) {
+    height = -height;
+    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
+    src_uv += static_cast<ptrdiff_t>(HalfSize(height) - 1) * src_stride_uv;
+    src_stride_y = -src_stride_y;
+    src_stride_uv = -src_stride_uv;
+  }
+  const int halfwidth = HalfSize(width);
+  const int halfheight = HalfSize(height);
+  if (mode == kRotate90) {
+    RotatePlane90(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+    RotateUV90(src_uv, src_stride_uv, dst_u, dst_stride_u, dst_v, dst_stride_v, halfwidth,
+               halfheight);
+  } else if (mode == kRotate270) {
+    RotatePlane270(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
+    RotateUV270(src_uv, src_stride_uv, dst_u, dst_stride_u, dst_v, dst_stride_v, halfwidth,
+                halfheight);
+  } else {
+    if (!RotatePlane180Impl(src_y, src_stride_y, dst_y, dst_stride_y, width, height)) return -1;
+    RotateUV180(src_uv, src_stride_uv, dst_u, dst_stride_u, dst_v, dst_stride_v, halfwidth,
+                halfheight);
+  }
+  return 0;
+}
+
+void ARGBRotate90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                  int height) {
+  // Destination row c is source column c read from the bottom row up.
+  const uint8_t* bottom = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
+  for (int c = 0; c < width; ++c, dst += dst_stride) {
+    ScaleARGBRowDownStep_C(bottom + static_cast<ptrdiff_t>(c) * 4, 0, -(src_stride >> 2), dst,
+                           height);
+  }
+}
+
+void ARGBRotate270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                   int height) {
+  uint8_t* last = dst + static_cast<ptrdiff_t>(width - 1) * dst_stride;
+  for (int c = 0; c < width; ++c, last -= dst_stride) {
+    ScaleARGBRowDownStep_C(src + static_cast<ptrdiff_t>(c) * 4, 0, src_stride >> 2, last, height);
+  }
+}
+
+void ARGBRotate180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                   int height) {
+  (void)ARGBRotate180Impl(src, src_stride, dst, dst_stride, width, height);
+}
+
+int ARGBRotate(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_argb,
+               int dst_stride_argb, int width, int height, RotationMode mode) {
+  if (!src_argb || !dst_argb || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
+    src_stride_argb = -src_stride_argb;
+  }
+  switch (mode) {
+    case kRotate0:
+      return ARGBCopy(src_argb, src_stride_argb, dst_argb, dst_stride_argb, width, height);
+    case kRotate90:
+      ARGBRotate90(src_argb, src_stride_argb, dst_argb, dst_stride_argb, width, height);
+      return 0;
+    case kRotate180:
+      return ARGBRotate180Impl(src_argb, src_stride_argb, dst_argb, dst_stride_argb, width,
+                               height)
+                 ? 0
+                 : -1;
+    case kRotate270:
+      ARGBRotate270(src_argb, src_stride_argb, dst_argb, dst_stride_argb, width, height);
+      return 0;
+  }
+  return -1;
+}
+
+}  // namespace yuv

@@ -1,0 +1,126 @@
+#include "yuv/rotate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace yuv {
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
+
+// Reference: destination (r, c) of a turn, in source coordinates.
+uint8_t TurnedSample(const std::vector<uint8_t>& src, int w, int h, int mode, int r, int c) {
+  switch (mode) {
+    case 90: return src[(h - 1 - c) * w + r];
+    case 180: return src[(h - 1 - r) * w + (w - 1 - c)];
+    case 270: return src[c * w + (w - 1 - r)];
+    default: return src[r * w + c];
+  }
+}
+
+TEST(RotatePlaneTest, ThreeByTwoExample) {
+  const std::vector<uint8_t> src = {'a', 'b', 'c', 'd', 'e', 'f'};
+  struct Row {
+    int mode;
+    const char* expected;
+  } rows[] = {{90, "daebfc"}, {270, "cfbead"}, {180, "fedcba"}, {0, "abcdef"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    std::vector<uint8_t> dst(6);
+    const int dst_stride = (r.mode == 90 || r.mode == 270) ? 2 : 3;
+    ASSERT_EQ(0, RotatePlane(src.data(), 3, dst.data(), dst_stride, 3, 2,
+                             static_cast<RotationMode>(r.mode)));
+    EXPECT_EQ(std::string(r.expected), std::string(dst.begin(), dst.end()));
+  }
+  std::vector<uint8_t> t(6);
+  TransposePlane(src.data(), 3, t.data(), 2, 3, 2);
+  EXPECT_EQ("adbecf", std::string(t.begin(), t.end()));
+}
+
+TEST(RotatePlaneTest, StripsAndRemaindersMatchTheReference) {
+  for (int h : {1, 7, 8, 9, 17}) {
+    for (int w : {1, 5, 16, 33}) {
+      for (int mode : {90, 180, 270}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(mode));
+        const std::vector<uint8_t> src = RandomBytes(w * h, w * 31 + h);
+        const bool turn = mode != 180;
+        const int dw = turn ? h : w, dh = turn ? w : h;
+        std::vector<uint8_t> dst(dw * dh);
+        ASSERT_EQ(0, RotatePlane(src.data(), w, dst.data(), dw, w, h,
+                                 static_cast<RotationMode>(mode)));
+        for (int r = 0; r < dh; ++r) {
+          for (int c = 0; c < dw; ++c) {
+            ASSERT_EQ(TurnedSample(src, w, h, mode, r, c), dst[r * dw + c]) << r << "," << c;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RotateTest, RejectsBadArguments) {
+  uint8_t buf[64] = {};
+  EXPECT_EQ(-1, RotatePlane(buf, 4, buf, 4, 4, 4, static_cast<RotationMode>(45)));
+  EXPECT_EQ(-1, RotatePlane(nullptr, 4, buf, 4, 4, 4, kRotate90));
+  EXPECT_EQ(-1, RotatePlane(buf, 4, buf, 4, 0, 4, kRotate90));
+  EXPECT_EQ(-1, ARGBRotate(buf, 8, buf, 8, 2, 0, kRotate90));
+  EXPECT_EQ(-1, ARGBRotate(buf, 8, buf, 8, 2, 2, static_cast<RotationMode>(45)));
+  EXPECT_EQ(-1, I420Rotate(buf, 4, buf, 2, nullptr, 2, buf, 4, buf, 2, buf, 2, 4, 4, kRotate90));
+}
+
+TEST(ARGBRotateTest, NegatedHeightAndQuarterTurnIsATranspose) {
+  const int w = 5, h = 3;
+  const std::vector<uint8_t> src = RandomBytes(w * h * 4, 2);
+  std::vector<uint8_t> dst(w * h * 4);
+  ASSERT_EQ(0, ARGBRotate(src.data(), w * 4, dst.data(), h * 4, w, -h, kRotate90));
+  for (int r = 0; r < w; ++r) {
+    for (int c = 0; c < h; ++c) {
+      for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(src[(c * w + r) * 4 + k], dst[(r * h + c) * 4 + k]);
+      }
+    }
+  }
+}
+
+TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
+  const int w = 6, h = 4, hw = 3, hh = 2;
+  const std::vector<uint8_t> y = RandomBytes(w * h, 3);
+  const std::vector<uint8_t> uv = RandomBytes(hw * hh * 2, 4);
+  std::vector<uint8_t> u(hw * hh), v(hw * hh);
+  for (int i = 0; i < hw * hh; ++i) {
+    u[i] = uv[2 * i];
+    v[i] = uv[2 * i + 1];
+  }
+  for (int mode : {0, 90, 180, 270}) {
+    SCOPED_TRACE(mode);
+    const bool turn = mode == 90 || mode == 270;
+    const int dys = turn ? h : w, dcs = turn ? hh : hw;
+    std::vector<uint8_t> ay(w * h), au(hw * hh), av(hw * hh);
+    std::vector<uint8_t> by(w * h), bu(hw * hh), bv(hw * hh);
+    const auto m = static_cast<RotationMode>(mode);
+    ASSERT_EQ(0, I420Rotate(y.data(), w, u.data(), hw, v.data(), hw, ay.data(), dys, au.data(),
+                            dcs, av.data(), dcs, w, h, m));
+    ASSERT_EQ(0, NV12ToI420Rotate(y.data(), w, uv.data(), hw * 2, by.data(), dys, bu.data(), dcs,
+                                  bv.data(), dcs, w, h, m));
+    EXPECT_EQ(ay, by);
+    EXPECT_EQ(au, bu);
+    EXPECT_EQ(av, bv);
+    for (int r = 0; r < (turn ? hw : hh); ++r) {
+      for (int c = 0; c < dcs; ++c) {
+        ASSERT_EQ(TurnedSample(u, hw, hh, mode, r, c), au[r * dcs + c]);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace yuv

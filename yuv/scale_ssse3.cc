@@ -1,0 +1,194 @@
+// SSSE3 scaling row kernels (this file alone is compiled with -mssse3): the
+// 3/4 and 3/8 reductions and the filtered column samplers. The box forms blend
+// rows with rounding pavg steps and divide by truncated reciprocals, and the
+// plane column filter uses a 7-bit fraction, so their bytes may differ from
+// the plain kernels (a white plane comes out 253).
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "yuv/scale_row.h"
+
+namespace yuv {
+
+namespace {
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Writes the low 12 bytes of v.
+inline void Store12(uint8_t* p, __m128i v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  const int tail = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+  __builtin_memcpy(p + 8, &tail, 4);
+}
+
+// Writes the low 6 bytes of v.
+inline void Store6(uint8_t* p, __m128i v) {
+  const int head = _mm_cvtsi128_si32(v);
+  const int16_t tail = static_cast<int16_t>(_mm_extract_epi16(v, 2));
+  __builtin_memcpy(p, &head, 4);
+  __builtin_memcpy(p + 4, &tail, 2);
+}
+
+// The horizontal 3/4 filter over 32 row-blended samples into 24 outputs.
+inline void Filter34Rows(const uint8_t* m, uint8_t* dst) {
+  for (int g = 0; g < 8; ++g, m += 4, dst += 3) {
+    dst[0] = static_cast<uint8_t>((3 * m[0] + m[1] + 2) >> 2);
+    dst[1] = static_cast<uint8_t>((2 * m[1] + 2 * m[2] + 2) >> 2);
+    dst[2] = static_cast<uint8_t>((m[2] + 3 * m[3] + 2) >> 2);
+  }
+}
+
+inline uint32_t LoadPixel(const uint8_t* p) {
+  uint32_t v;
+  __builtin_memcpy(&v, p, 4);
+  return v;
+}
+
+}  // namespace
+
+void ScaleRowDown34_SSSE3(const uint8_t* src, ptrdiff_t, uint8_t* dst, int dst_width) {
+  const __m128i pick = _mm_setr_epi8(0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, -1, -1, -1, -1);
+  do {
+    Store12(dst, _mm_shuffle_epi8(Load(src), pick));
+    Store12(dst + 12, _mm_shuffle_epi8(Load(src + 16), pick));
+    src += 32;
+    dst += 24;
+    dst_width -= 24;
+  } while (dst_width > 0);
+}
+
+void ScaleRowDown34_1_Box_SSSE3(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
+                                int dst_width) {
+  alignas(16) uint8_t m[32];
+  do {
+    for (int h = 0; h < 2; ++h) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(m + 16 * h),
+                      _mm_avg_epu8(Load(src + 16 * h), Load(src + src_stride + 16 * h)));
+    }
+    Filter34Rows(m, dst);
+    src += 32;
+    dst += 24;
+    dst_width -= 24;
+  } while (dst_width > 0);
+}
+
+void ScaleRowDown34_0_Box_SSSE3(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
+                                int dst_width) {
+  alignas(16) uint8_t m[32];
+  do {
+    for (int h = 0; h < 2; ++h) {
+      const __m128i s = Load(src + 16 * h);
+      const __m128i t = Load(src + src_stride + 16 * h);
+      _mm_store_si128(reinterpret_cast<__m128i*>(m + 16 * h), _mm_avg_epu8(s, _mm_avg_epu8(t, s)));
+    }
+    Filter34Rows(m, dst);
+    src += 32;
+    dst += 24;
+    dst_width -= 24;
+  } while (dst_width > 0);
+}
+
+void ScaleRowDown38_SSSE3(const uint8_t* src, ptrdiff_t, uint8_t* dst, int dst_width) {
+  const __m128i pick = _mm_setr_epi8(0, 3, 6, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  do {
+    Store6(dst, _mm_shuffle_epi8(Load(src), pick));
+    Store6(dst + 6, _mm_shuffle_epi8(Load(src + 16), pick));
+    src += 32;
+    dst += 12;
+    dst_width -= 12;
+  } while (dst_width > 0);
+}
+
+void ScaleRowDown38_2_Box_SSSE3(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
+                                int dst_width) {
+  alignas(16) uint8_t m[16];
+  do {
+    _mm_store_si128(reinterpret_cast<__m128i*>(m), _mm_avg_epu8(Load(src), Load(src + src_stride)));
+    for (int g = 0; g < 2; ++g) {
+      const uint8_t* c = m + 8 * g;
+      dst[3 * g] = static_cast<uint8_t>(((c[0] + c[1] + c[2]) * 21845) >> 16);
+      dst[3 * g + 1] = static_cast<uint8_t>(((c[3] + c[4] + c[5]) * 21845) >> 16);
+      dst[3 * g + 2] = static_cast<uint8_t>(((c[6] + c[7]) * 32768) >> 16);
+    }
+    src += 16;
+    dst += 6;
+    dst_width -= 6;
+  } while (dst_width > 0);
+}
+
+void ScaleRowDown38_3_Box_SSSE3(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
+                                int dst_width) {
+  const __m128i zero = _mm_setzero_si128();
+  alignas(16) uint16_t sums[16];
+  do {
+    const __m128i s = Load(src);
+    const __m128i t = Load(src + src_stride);
+    const __m128i u = Load(src + 2 * src_stride);
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(t, zero)),
+                                     _mm_unpacklo_epi8(u, zero));
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(t, zero)),
+                                     _mm_unpackhi_epi8(u, zero));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), hi);
+    for (int g = 0; g < 2; ++g) {
+      const uint16_t* c = sums + 8 * g;
+      dst[3 * g] = static_cast<uint8_t>(((c[0] + c[1] + c[2]) * 7281) >> 16);
+      dst[3 * g + 1] = static_cast<uint8_t>(((c[3] + c[4] + c[5]) * 7281) >> 16);
+      dst[3 * g + 2] = static_cast<uint8_t>(((c[6] + c[7]) * 10922) >> 16);
+    }
+    src += 16;
+    dst += 6;
+    dst_width -= 6;
+  } while (dst_width > 0);
+}
+
+// The index is the upper half of x as an unsigned 16-bit value (sources below
+// 32768 samples); a zero weight never reads the right neighbour.
+void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
+  uint32_t pos = static_cast<uint32_t>(x);
+  for (int j = 0; j < dst_width; ++j, pos += static_cast<uint32_t>(dx)) {
+    const uint32_t xi = pos >> 16;
+    const int f = static_cast<int>((pos >> 9) & 0x7f);
+    const int a = src[xi];
+    const int b = f ? src[xi + 1] : 0;
+    dst[j] = static_cast<uint8_t>((a * (127 - f) + b * f) >> 7);
+  }
+}
+
+void ScaleARGBFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
+  // Bytes a0 b0 a1 b1 a2 b2 a3 b3 per pixel, weights (127 - f, f) per pair.
+  const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  uint32_t pos = static_cast<uint32_t>(x);
+  int j = 0;
+  auto pair_of = [&](uint32_t p) -> __m128i {
+    const uint8_t* a = src + (p >> 16) * 4;
+    const int f = static_cast<int>((p >> 9) & 0x7f);
+    const uint32_t b = f ? LoadPixel(a + 4) : 0;
+    return _mm_set_epi32(0, 0, static_cast<int>(b), static_cast<int>(LoadPixel(a)));
+  };
+  auto weights_of = [](uint32_t p) -> int {
+    const int f = static_cast<int>((p >> 9) & 0x7f);
+    return ((f << 8) | (127 - f)) & 0xffff;
+  };
+  for (; j + 2 <= dst_width; j += 2) {
+    const uint32_t p0 = pos;
+    const uint32_t p1 = pos + static_cast<uint32_t>(dx);
+    pos = p1 + static_cast<uint32_t>(dx);
+    const __m128i pixels = _mm_shuffle_epi8(_mm_unpacklo_epi64(pair_of(p0), pair_of(p1)), interleave);
+    const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(weights_of(p0))),
+                                         _mm_set1_epi16(static_cast<int16_t>(weights_of(p1))));
+    const __m128i sums = _mm_srli_epi16(_mm_maddubs_epi16(pixels, w), 7);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 4 * j), _mm_packus_epi16(sums, sums));
+  }
+  if (j < dst_width) {
+    const __m128i pixels = _mm_shuffle_epi8(pair_of(pos), interleave);
+    const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weights_of(pos)));
+    const __m128i sums = _mm_srli_epi16(_mm_maddubs_epi16(pixels, w), 7);
+    const int v = _mm_cvtsi128_si32(_mm_packus_epi16(sums, sums));
+    __builtin_memcpy(dst + 4 * j, &v, 4);
+  }
+}
+
+}  // namespace yuv

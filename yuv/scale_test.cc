@@ -1,0 +1,442 @@
+#include "yuv/scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "yuv/cpu_id.h"
+#include "yuv/scale_internal.h"
+#include "yuv/scale_row.h"
+
+namespace yuv {
+namespace {
+
+// Restores full processor detection after a test forced a lower tier.
+class CpuTier {
+ public:
+  explicit CpuTier(int mask) { RestrictCpuFlags(mask); }
+  ~CpuTier() { RestrictCpuFlags(-1); }
+};
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
+
+TEST(ScaleFilterReduceTest, LowersToTheCheapestEquivalentFilter) {
+  struct Row {
+    int sw, sh, dw, dh;
+    FilterMode in, out;
+  } rows[] = {
+      {1280, 720, 320, 180, kFilterBox, kFilterBox},
+      {640, 480, 320, 240, kFilterBox, kFilterBilinear},
+      {640, 480, 600, 100, kFilterBox, kFilterBox},
+      {640, 480, 320, 480, kFilterBilinear, kFilterLinear},
+      {640, 480, 640, 240, kFilterLinear, kFilterNone},
+      {1, 480, 10, 20, kFilterBilinear, kFilterNone},
+      {-640, 480, 640, 240, kFilterLinear, kFilterNone},
+      {640, 480, 700, 100, kFilterBox, kFilterBilinear},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.sw) + "x" + std::to_string(r.sh) + "->" + std::to_string(r.dw) +
+                 "x" + std::to_string(r.dh));
+    EXPECT_EQ(r.out, ScaleFilterReduce(r.sw, r.sh, r.dw, r.dh, r.in));
+  }
+}
+
+TEST(ScaleSlopeTest, WorkedValues) {
+  struct Row {
+    int sw, sh, dw, dh;
+    FilterMode f;
+    int x, y, dx, dy;
+  } rows[] = {
+      {640, 480, 320, 240, kFilterNone, 0x10000, 0x10000, 0x20000, 0x20000},
+      {640, 480, 320, 240, kFilterBilinear, 0x8000, 0x8000, 0x20000, 0x20000},
+      {320, 240, 640, 480, kFilterBilinear, 0, 0, 32716, (240 * 65536 - 65537) / 479},
+      {100, 1, 1, 1, kFilterNone, 50 << 16, 0x8000, 100 << 16, 0x10000},
+      {40000, 1, 1, 1, kFilterNone, 0x8000, 0x8000, 0x10000, 0x10000},
+      {-640, 480, 320, 240, kFilterNone, 0x10000 + 319 * 0x20000, 0x10000, -0x20000, 0x20000},
+      {640, 480, 320, 240, kFilterLinear, 0x8000, 0x10000, 0x20000, 0x20000},
+      {640, 480, 200, 100, kFilterBox, 0, 0, (640 << 16) / 200, (480 << 16) / 100},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.sw) + "->" + std::to_string(r.dw));
+    int x = 0, y = 0, dx = 0, dy = 0;
+    ScaleSlope(r.sw, r.sh, r.dw, r.dh, r.f, &x, &y, &dx, &dy);
+    EXPECT_EQ(r.x, x);
+    EXPECT_EQ(r.y, y);
+    EXPECT_EQ(r.dx, dx);
+    EXPECT_EQ(r.dy, dy);
+  }
+}
+
+TEST(ScaleRowTest, PlainKernelEdgeValues) {
+  const uint8_t box[4] = {10, 11, 12, 14};
+  uint8_t out[8] = {};
+  ScaleRowDown2Box_C(box, 2, out, 1);
+  EXPECT_EQ(12, out[0]);
+
+  uint8_t row[3] = {10, 20, 0};
+  ScaleFilterCols_C(out, row, 1, 0x8000, 0);
+  EXPECT_EQ(15, out[0]);
+  ScaleFilterCols_C(out, row, 1, 0xffff, 0);
+  EXPECT_EQ(19, out[0]);
+
+  const uint8_t white[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+  ScaleARGBFilterCols_C(out, white, 1, 0x4000, 0);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(253, out[c]);
+  const uint8_t ramp[8] = {0, 0, 0, 0, 254, 254, 254, 254};
+  ScaleARGBFilterCols_C(out, ramp, 1, 64 << 9, 0);
+  EXPECT_EQ(127, out[0]);
+
+  std::vector<uint8_t> tall(300, 255);
+  uint16_t sum = 0;
+  ScaleAddRows_C(tall.data(), 1, &sum, 1, 300);
+  EXPECT_EQ(65535, sum);
+
+  // A zero stride turns the 3/4 box kernels into a horizontal-only filter.
+  const uint8_t group[4] = {0, 40, 80, 200};
+  ScaleRowDown34_0_Box_C(group, 0, out, 3);
+  EXPECT_EQ((0 * 3 + 40 + 2) >> 2, out[0]);
+  EXPECT_EQ((40 + 80 + 1) >> 1, out[1]);
+  EXPECT_EQ((80 + 200 * 3 + 2) >> 2, out[2]);
+
+  // A negative step walks the row right to left.
+  const uint8_t px[12] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
+  ScaleARGBRowDownStep_C(px + 8, 0, -1, out, 2);
+  EXPECT_EQ(3, out[0]);
+  EXPECT_EQ(2, out[4]);
+}
+
+// Differential tests of the SIMD kernels against the plain ones (where they
+// must agree) or against the pavg model (where they round differently).
+int Pavg(int a, int b) { return (a + b + 1) >> 1; }
+
+TEST(ScaleSimdTest, KernelsMatchPlainOrPavgModel) {
+  if (!TestCpuFlag(kCpuHasSSSE3)) GTEST_SKIP() << "no SSSE3";
+  const uint32_t seed = 1234;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const int stride = 2 * 96 + 5;  // odd: the unaligned forms must cope
+  std::vector<uint8_t> src = RandomBytes(stride * 4 + 64, seed);
+  const uint8_t* s = src.data() + 1;
+  using RowFn = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, int);
+  struct Same {
+    const char* name;
+    RowFn simd, plain;
+    int width;
+    ptrdiff_t kstride;
+  } same[] = {
+      {"Down2", ScaleRowDown2_Unaligned_SSE2, ScaleRowDown2_C, 48, 0},
+      {"Down2Linear", ScaleRowDown2Linear_Unaligned_SSE2, ScaleRowDown2Linear_C, 48, 0},
+      {"Down4", ScaleRowDown4_SSE2, ScaleRowDown4_C, 24, 0},
+      {"Down34", ScaleRowDown34_SSSE3, ScaleRowDown34_C, 48, 0},
+      {"Down38", ScaleRowDown38_SSSE3, ScaleRowDown38_C, 36, 0},
+      {"Down38_3", ScaleRowDown38_3_Box_SSSE3, ScaleRowDown38_3_Box_C, 36, stride},
+      {"ARGBDown2", ScaleARGBRowDown2_SSE2, ScaleARGBRowDown2_C, 12, 0},
+      {"ARGBDown2Linear", ScaleARGBRowDown2Linear_SSE2, ScaleARGBRowDown2Linear_C, 12, 0},
+  };
+  for (const Same& k : same) {
+    SCOPED_TRACE(k.name);
+    std::vector<uint8_t> a(256), b(256);
+    k.simd(s, k.kstride, a.data(), k.width);
+    k.plain(s, k.kstride, b.data(), k.width);
+    EXPECT_EQ(a, b);
+  }
+
+  const uint8_t* t = s + stride;
+  std::vector<uint8_t> out(64);
+  ScaleRowDown2Box_Unaligned_SSE2(s, stride, out.data(), 32);
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(Pavg(Pavg(s[2 * i], t[2 * i]), Pavg(s[2 * i + 1], t[2 * i + 1])), out[i]) << i;
+  }
+  ScaleRowDown4Box_SSE2(s, stride, out.data(), 8);
+  for (int i = 0; i < 8; ++i) {
+    int m[4];
+    for (int c = 0; c < 4; ++c) {
+      const int k = 4 * i + c;
+      m[c] = Pavg(Pavg(s[k], s[k + stride]), Pavg(s[k + 2 * stride], s[k + 3 * stride]));
+    }
+    ASSERT_EQ(Pavg(Pavg(m[0], m[1]), Pavg(m[2], m[3])), out[i]) << i;
+  }
+  ScaleARGBRowDown2Box_SSE2(s, stride, out.data(), 8);
+  for (int i = 0; i < 32; ++i) {
+    const int k = (i / 4) * 8 + i % 4;
+    ASSERT_EQ(Pavg(Pavg(s[k], t[k]), Pavg(s[k + 4], t[k + 4])), out[i]) << i;
+  }
+  ScaleRowDown34_1_Box_SSSE3(s, stride, out.data(), 24);
+  for (int g = 0; g < 8; ++g) {
+    int m[4];
+    for (int c = 0; c < 4; ++c) m[c] = Pavg(s[4 * g + c], t[4 * g + c]);
+    ASSERT_EQ((3 * m[0] + m[1] + 2) >> 2, out[3 * g]);
+    ASSERT_EQ((2 * m[1] + 2 * m[2] + 2) >> 2, out[3 * g + 1]);
+    ASSERT_EQ((m[2] + 3 * m[3] + 2) >> 2, out[3 * g + 2]);
+  }
+
+  // Column kernels: ARGB filter identical; plane filter uses 7-bit weights.
+  std::vector<uint8_t> a(4 * 41), b(4 * 41);
+  ScaleARGBFilterCols_SSSE3(a.data(), s, 41, 0x1234, 0x17777);
+  ScaleARGBFilterCols_C(b.data(), s, 41, 0x1234, 0x17777);
+  EXPECT_EQ(a, b);
+  ScaleARGBCols_SSE2(a.data(), s, 41, 0x1234, 0x17777);
+  ScaleARGBCols_C(b.data(), s, 41, 0x1234, 0x17777);
+  EXPECT_EQ(a, b);
+  ScaleFilterCols_SSSE3(out.data(), s, 33, 0x1234, 0x17777);
+  for (int j = 0; j < 33; ++j) {
+    const int x = 0x1234 + j * 0x17777;
+    const int f = (x >> 9) & 0x7f;
+    ASSERT_EQ((s[x >> 16] * (127 - f) + s[(x >> 16) + 1] * f) >> 7, out[j]) << j;
+  }
+  const uint8_t white[4] = {255, 255, 255, 255};
+  ScaleFilterCols_SSSE3(out.data(), white, 1, 0x8000, 0);
+  EXPECT_EQ(253, out[0]);
+
+  std::vector<uint16_t> sa(32), sb(32);
+  ScaleAddRows_SSE2(s, stride, sa.data(), 32, 3);
+  ScaleAddRows_C(s, stride, sb.data(), 32, 3);
+  EXPECT_EQ(sa, sb);
+}
+
+// Every path of both scalers, on exact-size heap buffers (so that ASan sees
+// any read outside the source), at the portable tier and at the best tier.
+struct PathCase {
+  const char* path;
+  int sw, sh, dw, dh;
+  FilterMode filter;
+};
+
+const PathCase kPlaneCases[] = {
+    {"copy", 64, 48, 64, 48, kFilterBilinear},
+    {"vertical", 64, 48, 64, 20, kFilterBilinear},
+    {"vertical up", 64, 48, 64, 100, kFilterNone},
+    {"down34", 64, 48, 48, 36, kFilterBilinear},
+    {"down34 simd", 128, 32, 96, 24, kFilterBilinear},
+    {"down34 linear", 64, 48, 48, 36, kFilterLinear},
+    {"down34 point", 64, 48, 48, 36, kFilterNone},
+    {"down2 box", 64, 48, 32, 24, kFilterBox},
+    {"down2 linear", 64, 48, 32, 24, kFilterLinear},
+    {"down2 point", 64, 48, 32, 24, kFilterNone},
+    {"down38", 64, 48, 24, 18, kFilterBox},
+    {"down38 odd height", 64, 11, 24, 5, kFilterBox},
+    {"down38 height 8k+6", 64, 14, 24, 6, kFilterBilinear},
+    {"down38 point", 64, 481, 24, 181, kFilterNone},
+    {"down4 box", 64, 48, 16, 12, kFilterBox},
+    {"down4 point", 64, 48, 16, 12, kFilterNone},
+    {"down4 linear", 64, 48, 16, 12, kFilterLinear},
+    {"box table", 64, 48, 20, 10, kFilterBox},
+    {"box exact", 65, 48, 20, 10, kFilterBox},
+    {"bilinear up", 20, 15, 64, 48, kFilterBilinear},
+    {"linear up", 20, 15, 64, 48, kFilterLinear},
+    {"bilinear up height 1", 20, 1, 64, 5, kFilterBilinear},
+    {"bilinear down", 64, 48, 40, 30, kFilterBilinear},
+    {"linear down", 64, 48, 40, 30, kFilterLinear},
+    {"point", 64, 48, 40, 30, kFilterNone},
+    {"point doubling", 20, 15, 40, 30, kFilterNone},
+    {"one pixel", 64, 48, 1, 1, kFilterBilinear},
+    {"mirror bilinear", -64, 48, 64, 30, kFilterBilinear},
+    {"mirror box", -64, 48, 20, 10, kFilterBox},
+    {"mirror box exact", -65, 48, 20, 10, kFilterBox},
+    {"flip", 64, -48, 40, 30, kFilterBilinear},
+};
+
+TEST(ScalePlaneTest, EveryPathStaysInsideTheSource) {
+  for (int tier : {0, -1}) {
+    CpuTier cpu(tier);
+    for (const PathCase& c : kPlaneCases) {
+      SCOPED_TRACE(std::string(c.path) + (tier ? " best tier" : " portable"));
+      const int sw = std::abs(c.sw), sh = std::abs(c.sh);
+      std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(sw) * sh, 7);
+      std::vector<uint8_t> dst(static_cast<size_t>(c.dw) * c.dh, 0xAB);
+      ScalePlane(src.data(), sw, c.sw, c.sh, dst.data(), c.dw, c.dw, c.dh, c.filter);
+      // Every output lies within the source's range of values.
+      const uint8_t lo = *std::min_element(src.begin(), src.end());
+      const uint8_t hi = *std::max_element(src.begin(), src.end());
+      for (uint8_t v : dst) ASSERT_TRUE(v >= lo && v <= hi);
+    }
+  }
+}
+
+TEST(ScalePlaneTest, TiersAgreeWithinRounding) {
+  for (const PathCase& c : kPlaneCases) {
+    SCOPED_TRACE(c.path);
+    const int sw = std::abs(c.sw), sh = std::abs(c.sh);
+    std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(sw) * sh, 9);
+    std::vector<uint8_t> plain(static_cast<size_t>(c.dw) * c.dh);
+    std::vector<uint8_t> best(plain.size());
+    {
+      CpuTier cpu(0);
+      ScalePlane(src.data(), sw, c.sw, c.sh, plain.data(), c.dw, c.dw, c.dh, c.filter);
+    }
+    ScalePlane(src.data(), sw, c.sw, c.sh, best.data(), c.dw, c.dw, c.dh, c.filter);
+    for (size_t i = 0; i < plain.size(); ++i) {
+      ASSERT_LE(std::abs(plain[i] - best[i]), 3) << i;
+    }
+  }
+}
+
+TEST(ScalePlaneTest, PointSamplingAndFlip) {
+  std::vector<uint8_t> src(640 * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) src[y * 640 + x] = static_cast<uint8_t>(x * 7 + y * 13);
+  }
+  std::vector<uint8_t> dst(320 * 240), flipped(320 * 240);
+  ScalePlane(src.data(), 640, 640, 480, dst.data(), 320, 320, 240, kFilterNone);
+  for (int j = 0; j < 240; ++j) {
+    for (int i = 0; i < 320; ++i) ASSERT_EQ(src[(2 * j + 1) * 640 + 2 * i + 1], dst[j * 320 + i]);
+  }
+  ScalePlane(src.data(), 640, 640, 480, dst.data(), 320, 320, 240, kFilterBilinear);
+  ScalePlane(src.data(), 640, 640, -480, flipped.data(), 320, 320, 240, kFilterBilinear);
+  for (int j = 0; j < 240; ++j) {
+    ASSERT_TRUE(std::equal(dst.begin() + j * 320, dst.begin() + (j + 1) * 320,
+                           flipped.begin() + (239 - j) * 320));
+  }
+  // Uniform white: the exact box form keeps 255; the table form may give 254.
+  std::vector<uint8_t> white(650 * 480, 255), out(200 * 100);
+  ScalePlane(white.data(), 650, 650, 480, out.data(), 200, 200, 100, kFilterBox);
+  for (uint8_t v : out) ASSERT_EQ(255, v);
+  ScalePlane(white.data(), 640, 640, 480, out.data(), 200, 200, 100, kFilterBox);
+  for (uint8_t v : out) ASSERT_GE(v, 254);
+}
+
+const PathCase kARGBCases[] = {
+    {"copy", 32, 24, 32, 24, kFilterBilinear},
+    {"down2 linear", 64, 48, 32, 24, kFilterLinear},
+    {"down2 box", 64, 48, 32, 24, kFilterBox},
+    {"down2 point", 64, 48, 32, 24, kFilterNone},
+    {"down4 box", 64, 48, 16, 12, kFilterBox},
+    {"down4 box, step 2 vertically", 64, 48, 16, 24, kFilterBox},
+    {"down step point", 64, 48, 16, 12, kFilterNone},
+    {"down step 6", 48, 48, 8, 8, kFilterBilinear},
+    {"mirror step", -64, 48, 32, 24, kFilterNone},
+    {"mirror step box", -64, 48, 32, 24, kFilterBox},
+    {"vertical", 32, 48, 32, 20, kFilterBilinear},
+    {"bilinear up", 20, 15, 64, 48, kFilterBilinear},
+    {"linear up", 20, 15, 64, 48, kFilterLinear},
+    {"bilinear up height 1", 20, 1, 40, 4, kFilterBilinear},
+    {"bilinear down", 64, 48, 40, 30, kFilterBilinear},
+    {"bilinear down odd", 61, 47, 13, 11, kFilterBilinear},
+    {"linear down", 64, 48, 40, 30, kFilterLinear},
+    {"mirror same width", -40, 30, 40, 20, kFilterBilinear},
+    {"mirror same width up", -40, 30, 40, 50, kFilterBilinear},
+    {"point", 64, 48, 40, 30, kFilterNone},
+    {"point doubling", 20, 15, 40, 30, kFilterNone},
+    {"odd steps", 63, 45, 21, 15, kFilterBilinear},
+    {"flip", 64, -48, 40, 30, kFilterBilinear},
+};
+
+TEST(ARGBScaleTest, EveryPathStaysInsideTheSourceAndTiersAgree) {
+  for (const PathCase& c : kARGBCases) {
+    SCOPED_TRACE(c.path);
+    const int sw = std::abs(c.sw), sh = std::abs(c.sh);
+    std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(sw) * sh * 4, 11);
+    std::vector<uint8_t> plain(static_cast<size_t>(c.dw) * c.dh * 4);
+    std::vector<uint8_t> best(plain.size());
+    {
+      CpuTier cpu(0);
+      ASSERT_EQ(0, ARGBScale(src.data(), sw * 4, c.sw, c.sh, plain.data(), c.dw * 4, c.dw, c.dh,
+                             c.filter));
+    }
+    ASSERT_EQ(0, ARGBScale(src.data(), sw * 4, c.sw, c.sh, best.data(), c.dw * 4, c.dw, c.dh,
+                           c.filter));
+    for (size_t i = 0; i < plain.size(); ++i) ASSERT_LE(std::abs(plain[i] - best[i]), 2) << i;
+  }
+}
+
+TEST(ARGBScaleTest, WorkedPaths) {
+  std::vector<uint8_t> src = RandomBytes(640 * 480 * 4, 3);
+  auto px = [&](int x, int y, int c) { return static_cast<int>(src[(y * 640 + x) * 4 + c]); };
+  std::vector<uint8_t> dst(320 * 240 * 4);
+  CpuTier cpu(0);
+  // The effect image's resize: horizontal pairs of the odd source rows.
+  ASSERT_EQ(0, ARGBScale(src.data(), 2560, 640, 480, dst.data(), 1280, 320, 240, kFilterLinear));
+  for (int j = 0; j < 240; j += 37) {
+    for (int i = 0; i < 320; i += 13) {
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_EQ((px(2 * i, 2 * j + 1, c) + px(2 * i + 1, 2 * j + 1, c) + 1) >> 1,
+                  dst[(j * 320 + i) * 4 + c]);
+      }
+    }
+  }
+  std::vector<uint8_t> small(160 * 120 * 4);
+  ASSERT_EQ(0, ARGBScale(src.data(), 2560, 640, 480, small.data(), 640, 160, 120, kFilterNone));
+  for (int j = 0; j < 120; j += 17) {
+    for (int i = 0; i < 160; i += 11) {
+      ASSERT_EQ(px(4 * i + 2, 4 * j + 2, 1), small[(j * 160 + i) * 4 + 1]);
+    }
+  }
+  // Mirrored point sampling walks the row right to left.
+  ASSERT_EQ(0, ARGBScale(src.data(), 2560, -640, 480, dst.data(), 1280, 320, 240, kFilterNone));
+  for (int i = 0; i < 320; i += 7) ASSERT_EQ(px(639 - 2 * i, 1, 0), dst[i * 4]) << i;
+}
+
+TEST(ARGBScaleTest, ClipWritesTheSamePixelsAsTheFullScale) {
+  std::vector<uint8_t> src = RandomBytes(50 * 40 * 4, 5);
+  for (FilterMode f : {kFilterNone, kFilterLinear, kFilterBilinear, kFilterBox}) {
+    for (auto [dw, dh] : {std::pair{37, 23}, std::pair{25, 20}, std::pair{120, 90}}) {
+      SCOPED_TRACE(std::to_string(f) + " " + std::to_string(dw) + "x" + std::to_string(dh));
+      std::vector<uint8_t> full(dw * dh * 4), clip(dw * dh * 4, 0);
+      ASSERT_EQ(0, ARGBScale(src.data(), 200, 50, 40, full.data(), dw * 4, dw, dh, f));
+      const int cx = 3, cy = 5, cw = dw / 2, ch = dh / 2;
+      ASSERT_EQ(0, ARGBScaleClip(src.data(), 200, 50, 40, clip.data(), dw * 4, dw, dh, cx, cy, cw,
+                                 ch, f));
+      for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw; ++x) {
+          const bool inside = x >= cx && x < cx + cw && y >= cy && y < cy + ch;
+          const size_t k = (y * dw + x) * 4;
+          ASSERT_EQ(inside ? full[k] : 0, clip[k]) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
+  std::vector<uint8_t> buf(64 * 64 * 4);
+  uint8_t* p = buf.data();
+  EXPECT_EQ(-1, ARGBScale(nullptr, 4, 1, 1, p, 4, 1, 1, kFilterNone));
+  EXPECT_EQ(-1, ARGBScale(p, 4, 0, 1, p, 4, 1, 1, kFilterNone));
+  EXPECT_EQ(-1, ARGBScale(p, 4, 1, 1, p, 4, 0, 1, kFilterNone));
+  EXPECT_EQ(-1, ARGBScale(p, 4, 1, 0, p, 4, 1, 1, kFilterNone));
+  EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, 10, 0, 7, 16, kFilterNone));
+  EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, -1, 0, 4, 4, kFilterNone));
+  EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, 8, 8, p, 8, p, 4, nullptr, 4, 8, 8, kFilterBox));
+  EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, 8, 0, p, 8, p, 4, p, 4, 8, 8, kFilterBox));
+  // Steps of 32768 source pixels per destination pixel do not fit 16.16.
+  EXPECT_FALSE(ScaleStepsFit(65536, 4, 2, 4, kFilterNone));
+  EXPECT_FALSE(ScaleStepsFit(4, 70000, 4, 2, kFilterBilinear));
+  EXPECT_FALSE(ScaleStepsFit(-40000, 4, 1, 4, kFilterNone));
+  EXPECT_TRUE(ScaleStepsFit(40000, 4, 1, 4, kFilterNone));
+  EXPECT_TRUE(ScaleStepsFit(65534, 4, 2, 4, kFilterNone));
+  EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, 8, true));
+  EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, -2, true));
+}
+
+TEST(I420ScaleTest, ScalesThreePlanesAndLetterboxes) {
+  const int sw = 33, sh = 21, dw = 17, dh = 12;
+  std::vector<uint8_t> src = RandomBytes(sw * sh + 2 * 17 * 11, 13);
+  const uint8_t* u = src.data() + sw * sh;
+  const uint8_t* v = u + 17 * 11;
+  std::vector<uint8_t> y1(dw * dh), u1(9 * 6), v1(9 * 6);
+  ASSERT_EQ(0, I420Scale(src.data(), sw, u, 17, v, 17, sw, sh, y1.data(), dw, u1.data(), 9,
+                         v1.data(), 9, dw, dh, kFilterBilinear));
+  std::vector<uint8_t> y2(dw * dh), u2(9 * 6);
+  ScalePlane(src.data(), sw, sw, sh, y2.data(), dw, dw, dh, kFilterBilinear);
+  ScalePlane(u, 17, 17, 11, u2.data(), 9, 9, 6, kFilterBilinear);
+  EXPECT_EQ(y1, y2);
+  EXPECT_EQ(u1, u2);
+
+  // ScaleOffset: 2 rows of letterbox (rounded down from 3) above and below.
+  std::vector<uint8_t> dst(dw * 16 + 2 * 9 * 8, 0x55);
+  ASSERT_EQ(0, ScaleOffset(src.data(), sw, sh, dst.data(), dw, 16, 3, true));
+  for (int i = 0; i < 2 * dw; ++i) EXPECT_EQ(0x55, dst[i]);
+  for (int i = 14 * dw; i < 16 * dw; ++i) EXPECT_EQ(0x55, dst[i]);
+  EXPECT_EQ(0x55, dst[dw * 16]);  // first chroma row of U stays free
+}
+
+}  // namespace
+}  // namespace yuv
