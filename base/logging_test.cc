@@ -7,34 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/stream.h"
-#include "base/thread.h"
+#include "base/teststream.h"
 #include "base/timeutils.h"
 
 namespace base {
 namespace {
-
-// Collects every line written to it.
-class LineSink : public StreamInterface {
- public:
-  StreamState GetState() const override { return SS_OPEN; }
-  StreamResult Read(void*, size_t, size_t*, int*) override { return SR_EOS; }
-  StreamResult Write(const void* data, size_t len, size_t* written,
-                     int*) override {
-    if (stall_ms_ > 0) {
-      int32_t ms = stall_ms_;
-      stall_ms_ = 0;
-      Thread::SleepMs(ms);
-    }
-    lines_.emplace_back(static_cast<const char*>(data), len);
-    if (written) *written = len;
-    return SR_SUCCESS;
-  }
-  void Close() override {}
-
-  std::vector<std::string> lines_;
-  int32_t stall_ms_ = 0;
-};
 
 class LoggingTest : public ::testing::Test {
  protected:
@@ -48,7 +25,7 @@ class LoggingTest : public ::testing::Test {
     LogMessage::SetDebugSeverity(LS_NONE);
     LogMessage::SetTimestamps(false);
   }
-  LineSink sink_;
+  TestLineSink sink_;
 };
 
 int g_built = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/logging.h"
-#include "base/stream.h"
+#include "base/teststream.h"
 #include "base/thread.h"
 #include "base/timeutils.h"
 
@@ -257,37 +257,24 @@ TEST_F(MessageQueueTest, NullServerFallsBackToADefault) {
   q.Clear(nullptr);
 }
 
-class CaptureSink : public StreamInterface {
- public:
-  StreamState GetState() const override { return SS_OPEN; }
-  StreamResult Read(void*, size_t, size_t*, int*) override { return SR_EOS; }
-  StreamResult Write(const void* data, size_t len, size_t* written,
-                     int*) override {
-    text.append(static_cast<const char*>(data), len);
-    if (written) *written = len;
-    return SR_SUCCESS;
-  }
-  void Close() override {}
-  std::string text;
-};
-
 TEST_F(MessageQueueTest, LateTimeSensitiveMessageIsLogged) {
-  CaptureSink sink;
+  TestLineSink sink;
   LogMessage::AddLogToStream(&sink, LS_WARNING);
   MessageQueue q;
   q.Post(&handler_, 7, nullptr, true);
   q.Post(&handler_, 8, nullptr, true);
   Message msg;
   ASSERT_TRUE(q.Get(&msg, 0));  // on time: nothing logged
-  EXPECT_EQ("", sink.text);
+  EXPECT_TRUE(sink.lines_.empty());
   Thread::SleepMs(170);
   ASSERT_TRUE(q.Get(&msg, 0));
   LogMessage::RemoveLogToStream(&sink);
+  const std::string text = sink.Text();
   const std::string prefix = "Warning(messagequeue:242): Get: id: 8  delay: ";
-  ASSERT_EQ(0u, sink.text.find(prefix)) << sink.text;
-  int delay = atoi(sink.text.c_str() + prefix.size());
+  ASSERT_EQ(0u, text.find(prefix)) << text;
+  int delay = atoi(text.c_str() + prefix.size());
   EXPECT_GE(delay, 170);
-  EXPECT_EQ("ms\n", sink.text.substr(sink.text.size() - 3));
+  EXPECT_EQ("ms\n", text.substr(text.size() - 3));
 }
 
 TEST_F(MessageQueueTest, PostFromOtherThreadsWakesTheOwner) {

@@ -1,0 +1,170 @@
+#include "base/profiler.h"
+
+#include <cmath>
+
+#include "base/logging.h"
+#include "base/timeutils.h"
+
+namespace base {
+
+namespace {
+
+// Seconds from one second up, milliseconds below.
+void PrintTime(std::ostream& stream, double seconds) {
+  if (seconds >= 1.0) {
+    stream << seconds << "s";
+  } else {
+    stream << seconds * 1000.0 << "ms";
+  }
+}
+
+}  // namespace
+
+void ProfilerEvent::Start() { Start(TimeNanoseconds()); }
+
+void ProfilerEvent::Start(uint64_t start_time_ns) {
+  if (start_count_ == 0) start_time_ns_ = start_time_ns;
+  ++start_count_;
+}
+
+void ProfilerEvent::Stop() { Stop(TimeNanoseconds()); }
+
+void ProfilerEvent::Stop(uint64_t stop_time_ns) {
+  --start_count_;
+  if (start_count_ != 0) return;
+  const double elapsed =
+      static_cast<double>(stop_time_ns - start_time_ns_) * 1e-9;
+  total_ += elapsed;
+  if (event_count_ == 0) {
+    minimum_ = maximum_ = elapsed;
+  } else {
+    if (elapsed < minimum_) minimum_ = elapsed;
+    if (elapsed > maximum_) maximum_ = elapsed;
+  }
+  ++event_count_;
+  const double delta = elapsed - mean_;
+  mean_ += delta / event_count_;
+  sum_sq_diff_ += delta * (elapsed - mean_);
+}
+
+double ProfilerEvent::StandardDeviation() const {
+  if (event_count_ <= 1) return 0.0;
+  return std::sqrt(sum_sq_diff_ / (event_count_ - 1));
+}
+
+std::ostream& ProfilerEvent::Print(std::ostream& stream) const {
+  stream << "count=" << event_count_ << " total=";
+  PrintTime(stream, total_);
+  stream << " mean=";
+  PrintTime(stream, mean_);
+  stream << " min=";
+  PrintTime(stream, minimum_);
+  stream << " max=";
+  PrintTime(stream, maximum_);
+  stream << " sd=" << StandardDeviation();
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const ProfilerEvent& event) {
+  return event.Print(stream);
+}
+
+ReaderWriterLock::ReaderWriterLock()
+    : no_readers_(true, true), reader_count_(0) {}
+
+void ReaderWriterLock::LockShared() {
+  CritScope exclusive(&exclusive_lock_);
+  CritScope shared(&shared_lock_);
+  if (++reader_count_ == 1) no_readers_.Reset();
+}
+
+void ReaderWriterLock::ReleaseShared() {
+  CritScope shared(&shared_lock_);
+  if (--reader_count_ == 0) no_readers_.Set();
+}
+
+void ReaderWriterLock::LockExclusive() {
+  exclusive_lock_.Acquire();
+  no_readers_.Wait(kWaitForever);
+}
+
+void ReaderWriterLock::ReleaseExclusive() { exclusive_lock_.Release(); }
+
+Profiler* Profiler::Instance() {
+  static Profiler* profiler = new Profiler;
+  return profiler;
+}
+
+void Profiler::StartEvent(const std::string& name) {
+  // The event is started while a hold is kept, so that a Clear on another
+  // thread cannot remove it between the look-up and the start.
+  events_lock_.LockShared();
+  auto it = events_.find(name);
+  if (it != events_.end()) {
+    it->second.Start();
+    events_lock_.ReleaseShared();
+    return;
+  }
+  events_lock_.ReleaseShared();
+  events_lock_.LockExclusive();
+  // Another thread may have inserted the name meanwhile; its event stays.
+  events_.try_emplace(name).first->second.Start();
+  events_lock_.ReleaseExclusive();
+}
+
+void Profiler::StopEvent(const std::string& name) {
+  // Read before any lock, so waiting for the lock is not counted.
+  const uint64_t stop = TimeNanoseconds();
+  events_lock_.LockShared();
+  auto it = events_.find(name);
+  if (it != events_.end()) it->second.Stop(stop);
+  events_lock_.ReleaseShared();
+}
+
+ProfilerEvent* Profiler::GetEvent(const std::string& name) {
+  events_lock_.LockShared();
+  auto it = events_.find(name);
+  ProfilerEvent* event = it != events_.end() ? &it->second : nullptr;
+  events_lock_.ReleaseShared();
+  return event;
+}
+
+bool Profiler::Clear() {
+  events_lock_.LockExclusive();
+  bool all_removed = true;
+  for (auto it = events_.begin(); it != events_.end();) {
+    if (it->second.start_count() <= 0) {
+      it = events_.erase(it);
+    } else {
+      all_removed = false;
+      ++it;
+    }
+  }
+  events_lock_.ReleaseExclusive();
+  return all_removed;
+}
+
+void Profiler::ReportToLog(const char* file, int32_t line, int32_t severity,
+                           const std::string& prefix) {
+  if (!LogMessage::Loggable(severity)) return;
+  events_lock_.LockShared();
+  {
+    LogMessage header(file, line, severity);
+    header.stream() << "=== Profile report ";
+    if (!prefix.empty()) header.stream() << "(prefix: '" << prefix << "') ";
+    header.stream() << "===";
+  }
+  for (const auto& [name, event] : events_) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    LogMessage(file, line, severity).stream() << name << " " << event;
+  }
+  LogMessage(file, line, severity).stream() << "=== End profile report ===";
+  events_lock_.ReleaseShared();
+}
+
+void Profiler::ReportAllToLog(const char* file, int32_t line,
+                              int32_t severity) {
+  ReportToLog(file, line, severity, std::string());
+}
+
+}  // namespace base
