@@ -2,6 +2,7 @@
 # sources that yuv/CMakeLists.txt adds to me_yuv and yuv_test.
 set(YUV_EXTRA_SOURCES
   convert_to_i420.cc
+  fourcc.cc
   rotate.cc
   scale.cc
   scale_argb.cc
@@ -11,6 +12,7 @@ set(YUV_EXTRA_SOURCES
   scale_ssse3.cc
 )
 set(YUV_EXTRA_TEST_SOURCES
+  fourcc_test.cc
   rotate_test.cc
   scale_test.cc
 )
