@@ -1,0 +1,125 @@
+#include "webp/utils/huffman.h"
+
+#include "webp/utils/utils.h"
+
+namespace {
+
+constexpr int kNonLeaf = -1;
+
+bool TreeInit(VP8LHuffmanTree* tree, int num_leaves) {
+  if (num_leaves == 0) return false;
+  const int max_nodes = 2 * num_leaves - 1;
+  tree->root = static_cast<VP8LHuffmanTreeNode*>(
+      WebPSafeMalloc(static_cast<uint64_t>(max_nodes), sizeof(*tree->root)));
+  if (tree->root == nullptr) return false;
+  tree->max_nodes = max_nodes;
+  tree->root[0].children = kNonLeaf;
+  tree->root[0].symbol = 0;
+  tree->num_nodes = 1;
+  return true;
+}
+
+bool IsFull(const VP8LHuffmanTree* tree) { return tree->num_nodes == tree->max_nodes; }
+
+bool TreeAddSymbol(VP8LHuffmanTree* tree, int symbol, int code, int code_length) {
+  int index = 0;
+  while (code_length-- > 0) {
+    if (index >= tree->max_nodes) return false;
+    VP8LHuffmanTreeNode* node = &tree->root[index];
+    if (node->children == kNonLeaf) {
+      if (IsFull(tree)) return false;  // the code is over-subscribed
+      node->children = tree->num_nodes - index;
+      tree->root[tree->num_nodes].children = kNonLeaf;
+      tree->root[tree->num_nodes].symbol = 0;
+      tree->root[tree->num_nodes + 1].children = kNonLeaf;
+      tree->root[tree->num_nodes + 1].symbol = 0;
+      tree->num_nodes += 2;
+    } else if (node->children == 0) {
+      return false;  // a shorter code is a prefix of this one
+    }
+    index += node->children + ((code >> code_length) & 1);
+  }
+  if (index >= tree->max_nodes) return false;
+  VP8LHuffmanTreeNode* node = &tree->root[index];
+  if (node->children == kNonLeaf) {
+    node->children = 0;
+  } else if (node->children != 0) {
+    return false;
+  }
+  node->symbol = symbol;
+  return true;
+}
+
+}  // namespace
+
+int VP8LHuffmanCodeLengthsToCodes(const int* code_lengths, int code_lengths_size,
+                                  int* huff_codes) {
+  int code_length_hist[VP8L_MAX_ALLOWED_CODE_LENGTH + 1] = {0};
+  for (int symbol = 0; symbol < code_lengths_size; ++symbol) {
+    if (code_lengths[symbol] > VP8L_MAX_ALLOWED_CODE_LENGTH || code_lengths[symbol] < 0) return 0;
+    ++code_length_hist[code_lengths[symbol]];
+  }
+  code_length_hist[0] = 0;
+  int next_codes[VP8L_MAX_ALLOWED_CODE_LENGTH + 1] = {0};
+  int code = 0;
+  for (int len = 1; len <= VP8L_MAX_ALLOWED_CODE_LENGTH; ++len) {
+    code = (code + code_length_hist[len - 1]) << 1;
+    next_codes[len] = code;
+  }
+  for (int symbol = 0; symbol < code_lengths_size; ++symbol) {
+    const int len = code_lengths[symbol];
+    huff_codes[symbol] = len > 0 ? next_codes[len]++ : -1;
+  }
+  return 1;
+}
+
+int VP8LHuffmanTreeBuildImplicit(VP8LHuffmanTree* tree, const int* code_lengths, int count) {
+  int num_symbols = 0;
+  int root_symbol = 0;
+  for (int symbol = 0; symbol < count; ++symbol) {
+    if (code_lengths[symbol] > 0) {
+      ++num_symbols;
+      root_symbol = symbol;
+    }
+  }
+  if (count == 0 || num_symbols == 0) return 0;
+  if (!TreeInit(tree, num_symbols)) return 0;
+  if (num_symbols == 1) {
+    // A single symbol is decoded from zero bits, whatever its length.
+    tree->root[0].children = 0;
+    tree->root[0].symbol = root_symbol;
+    return 1;
+  }
+  int* const codes = static_cast<int*>(WebPSafeMalloc(static_cast<uint64_t>(count), sizeof(int)));
+  bool ok = codes != nullptr && VP8LHuffmanCodeLengthsToCodes(code_lengths, count, codes);
+  for (int symbol = 0; ok && symbol < count; ++symbol) {
+    if (code_lengths[symbol] > 0) ok = TreeAddSymbol(tree, symbol, codes[symbol], code_lengths[symbol]);
+  }
+  WebPSafeFree(codes);
+  ok = ok && IsFull(tree);
+  if (!ok) VP8LHuffmanTreeRelease(tree);
+  return ok ? 1 : 0;
+}
+
+int VP8LHuffmanTreeBuildExplicit(VP8LHuffmanTree* tree, const int* code_lengths,
+                                 const int* codes, const int* symbols, int max_symbol, int n) {
+  if (n == 0) return 0;
+  if (!TreeInit(tree, n)) return 0;
+  bool ok = true;
+  for (int i = 0; ok && i < n; ++i) {
+    if (codes[i] == -1) continue;
+    ok = symbols[i] >= 0 && symbols[i] < max_symbol &&
+         TreeAddSymbol(tree, symbols[i], codes[i], code_lengths[i]);
+  }
+  ok = ok && IsFull(tree);
+  if (!ok) VP8LHuffmanTreeRelease(tree);
+  return ok ? 1 : 0;
+}
+
+void VP8LHuffmanTreeRelease(VP8LHuffmanTree* tree) {
+  if (tree == nullptr) return;
+  WebPSafeFree(tree->root);
+  tree->root = nullptr;
+  tree->max_nodes = 0;
+  tree->num_nodes = 0;
+}
