@@ -1,0 +1,116 @@
+#include "core/uconfig.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/ucrypt.h"
+#include "core/uregistry.h"
+#include "platform/win/registry.h"
+#include "platform/win/text.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseMemoryRegistry(); }
+  void TearDown() override { SetSystemDefaultLangID(1033); }
+  static std::string Path(const char* name) { return std::string(kProductKey) + "\\" + name; }
+};
+
+TEST_F(ConfigTest, EmptyKeyLoadsDefaultsAndCreatesTheKey) {
+  TSimpleConfig c;
+  c.Load();
+  EXPECT_TRUE(RegPathKeyExists(HKEY_CURRENT_USER, Path("x")));
+  EXPECT_EQ(c.c_enableaddressdel, 1);
+  EXPECT_EQ(c.c_theme2, "Aluminum");
+  EXPECT_EQ(c.c_timerinterval, 100);
+  EXPECT_EQ(c.c_externalname2, u"Program 2");
+  EXPECT_EQ(c.c_tabhighlightcolor, 536870911);
+  EXPECT_TRUE(c.c_external_enable);
+  EXPECT_FALSE(c.c_enablegesture);
+  EXPECT_EQ(c.c_gesture_data2.substr(0, 12), u"L:msg_back\r\n");
+  EXPECT_EQ(c.c_flashfix_pattern, u"");
+  EXPECT_EQ(c.SiteWardenText, "Site is listed as suspicious");
+  // The site's own "%s" stays text.
+  EXPECT_EQ(c.SiteWardenUrl("a%s.com", "ko"),
+            "https://sitewarden.kestrelextension.example/diagnostic?site=a%s.com&hl=ko");
+}
+
+TEST_F(ConfigTest, CorrectionsAndKoreanFlashFixDefault) {
+  RegWriteString(HKEY_CURRENT_USER, Path("c_theme2"), "OfficeXP");
+  RegWriteDword(HKEY_CURRENT_USER, Path("c_icontheme"), 2);
+  SetSystemDefaultLangID(1042);
+  TSimpleConfig c;
+  c.Load();
+  EXPECT_EQ(c.c_theme2, "Aluminum");
+  EXPECT_EQ(c.c_icontheme, 0);
+  EXPECT_EQ(std::count(c.c_flashfix_pattern.begin(), c.c_flashfix_pattern.end(), u'\n'), 2);
+}
+
+TEST_F(ConfigTest, AWronglyTypedValueGetsItsDefaultAndTheLoadGoesOn) {
+  RegWriteDword(HKEY_CURRENT_USER, Path("c_closemethod"), 2);
+  RegWriteString(HKEY_CURRENT_USER, Path("c_timerinterval"), "fast");
+  RegWriteDword(HKEY_CURRENT_USER, Path("c_externalname"), 5);
+  RegWriteDword(HKEY_CURRENT_USER, Path("c_zoomvalue"), 150);
+  TSimpleConfig c;
+  c.Load();
+  EXPECT_EQ(c.c_closemethod, 2);
+  EXPECT_EQ(c.c_timerinterval, 100);
+  EXPECT_EQ(c.c_externalname, u"Program 1");
+  EXPECT_EQ(c.c_zoomvalue, 150);
+  EXPECT_EQ(c.ReadInteger(u"c_timerinterval", 7), 7);
+  EXPECT_THROW(c.ReadString(u"c_zoomvalue", u""), ERegistryException);
+  EXPECT_EQ(c.ReadString(u"missing", u"dflt"), u"dflt");
+}
+
+TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
+  TSimpleConfig a;
+  a.Load();
+  a.c_closemethod = 2;
+  a.c_theme_sub = "blue";
+  a.c_showtoolbar = false;
+  a.c_hotkeydata = u"msg_back\x01" u"Ctrl+K\x01";
+  a.c_zoomvalue = -5;
+  a.c_flashfix_pattern = u"*.x/*";
+  a.Save();
+  TSimpleConfig b;
+  b.Load();
+  EXPECT_EQ(b.c_closemethod, 2);
+  EXPECT_EQ(b.c_theme_sub, "blue");
+  EXPECT_FALSE(b.c_showtoolbar);
+  EXPECT_EQ(b.c_hotkeydata, a.c_hotkeydata);
+  EXPECT_EQ(b.c_zoomvalue, -5);
+  EXPECT_EQ(b.c_flashfix_pattern, u"*.x/*");
+  DWORD flag = 9;
+  ASSERT_TRUE(RegReadDword(HKEY_CURRENT_USER, Path("c_showstatusbar"), &flag));
+  EXPECT_EQ(flag, 1u);
+}
+
+TEST_F(ConfigTest, StrayDoubledKeyIsRemoved) {
+  RegWriteDword(HKEY_CURRENT_USER, "Software\\Software\\KestrelExtension\\corvessa\\x", 1);
+  TSimpleConfig c;
+  c.Load();
+  EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, "Software\\Software\\x"));
+  EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, "Software\\x\\y"));
+}
+
+TEST_F(ConfigTest, HiddenOptionsDecipheredWithTheOptionsPass) {
+  RegWriteString(HKEY_CURRENT_USER, Path("c_opt"),
+                 EncryptString("<a>0</a><downsuggest>1</downsuggest>", "@kif"));
+  TSimpleConfig c;
+  c.Load();
+  EXPECT_EQ(c.GetHiddenOption("downsuggest"), "1");
+  EXPECT_EQ(c.GetHiddenOption("none"), "");
+  c.HiddenOptions = "<downsuggest>1";
+  EXPECT_EQ(c.GetHiddenOption("downsuggest"), "");
+  RegWriteString(HKEY_CURRENT_USER, Path("c_opt"), "*** not base64");
+  c.Load();
+  EXPECT_EQ(c.HiddenOptions, "");
+}
+
+}  // namespace
+}  // namespace cv

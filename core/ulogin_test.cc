@@ -1,0 +1,134 @@
+#include "core/ulogin.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/ucrypt.h"
+#include "core/ufunction2.h"
+#include "core/uhelper.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+#include "platform/win/text.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class LoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseMemoryRegistry();
+    root_ = "/tmp/cvlogin" + std::to_string(getpid());
+    SetSandboxRoot(root_);
+    ASSERT_TRUE(ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName())));
+  }
+  void TearDown() override { DeleteTreeW(Utf8ToWide(root_)); }
+
+  static std::vector<std::u16string> FileLines() {
+    std::string bytes;
+    ReadFileBytes(Tautologin::DefaultFileName(), &bytes);
+    return SplitLines(DecodeTextFile(bytes));
+  }
+  static void Add(Tautologin& s, const char16_t* site, const char16_t* id, const char16_t* pw) {
+    auto r = std::make_unique<Tloginrec>();
+    r->site = site;
+    r->id = id;
+    r->password = pw;
+    s.records.push_back(std::move(r));
+  }
+  std::string root_;
+};
+
+TEST_F(LoginTest, SaveAndLoadKeepListOrderWithFileReversed) {
+  Tautologin s;
+  Add(s, u"a.com", u"u1", u"p1");
+  Add(s, u"b.com", u"u2", u"p\u00e92");
+  s.records[1]->is_default = true;
+  ASSERT_TRUE(s.Save());
+  auto lines = FileLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(DecryptString(WideToAnsi(lines[0]), Tautologin::PassB()), "b.com\tu2\tp\xe9" "2\t-1\t0");
+  Tautologin t;
+  t.Load();
+  ASSERT_EQ(t.records.size(), 2u);
+  EXPECT_EQ(t.records[0]->site, u"a.com");
+  EXPECT_EQ(t.records[1]->password, u"p\u00e92");
+  EXPECT_TRUE(t.records[1]->is_default);
+  EXPECT_FALSE(t.locked);
+}
+
+TEST_F(LoginTest, LockedStoreKeepsItsPasswordAndPassA) {
+  Tautologin s;
+  Add(s, u"a.com", u"u", u"p");
+  s.locked = true;
+  s.lock_password = u"mine";
+  ASSERT_TRUE(s.Save());
+  auto lines = FileLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0][0], u'\x02');
+  Tautologin t;
+  t.Load();
+  EXPECT_TRUE(t.locked);
+  EXPECT_EQ(t.lock_password, u"mine");
+  ASSERT_EQ(t.records.size(), 1u);
+  EXPECT_NE(Tautologin::PassA(), Tautologin::PassB());
+
+  // Marker 1: read unlocked, rewritten without a marker under pass B.
+  std::u16string text = u"\x01" + AnsiToWide(EncryptString("pw", Tautologin::PassA())) + u"\r\n" +
+                        AnsiToWide(EncryptString("s\ti\tp\t0\t0", Tautologin::PassA())) + u"\r\n";
+  ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), EncodeTextFile(text)));
+  t.Load();
+  EXPECT_FALSE(t.locked);
+  EXPECT_EQ(t.lock_password, u"pw");
+  ASSERT_EQ(t.records.size(), 1u);
+  ASSERT_TRUE(t.Save());
+  lines = FileLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(DecryptString(WideToAnsi(lines[0]), Tautologin::PassB()), "s\ti\tp\t0\t0");
+}
+
+TEST_F(LoginTest, AddOrUpdateRules) {
+  Tautologin s;
+  EXPECT_EQ(s.AddOrUpdate(u"title\tsite\tid", false), nullptr);
+  EXPECT_FALSE(FileExistsW(Tautologin::DefaultFileName()));
+  Tloginrec* r = s.AddOrUpdate(u"title\tSite.com\tid\tpw", false);
+  ASSERT_NE(r, nullptr);
+  r->is_default = true;
+  r->last_used = true;
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(s.AddOrUpdate(u"t\tSite.com\tid\tpw", false), nullptr);
+  Tloginrec* u = s.AddOrUpdate(u"t\tsite.COM\t  id \tnew", false);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->password, u"new");
+  EXPECT_TRUE(u->is_default);
+  EXPECT_TRUE(u->last_used);
+  EXPECT_EQ(s.records.size(), 1u);
+}
+
+TEST_F(LoginTest, BadLinesAreSkippedAndUnreadableFilesKept) {
+  std::string pass = Tautologin::PassB();
+  std::u16string text = AnsiToWide(EncryptString("a\tb\tc\tmaybe\t0", pass)) + u"\r\n" +
+                        u"\r\n" + u"garbage\r\n" +
+                        AnsiToWide(EncryptString("s\ti\tp\tTrue\t0\textra", pass)) + u"\r\n" +
+                        AnsiToWide(EncryptString("x\ty\tz\t1\t0", pass)) + u"\r\n";
+  ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), EncodeTextFile(text)));
+  Tautologin s;
+  s.Load();
+  ASSERT_EQ(s.records.size(), 2u);
+  EXPECT_EQ(s.records[0]->site, u"x");
+  EXPECT_EQ(s.records[1]->site, u"s");
+  EXPECT_TRUE(s.records[1]->is_default);
+
+  // A file written under other keys: nothing deciphers, nothing is saved over it.
+  std::u16string foreign = AnsiToWide(EncryptString("a\tb\tc\t0\t0", "other")) + u"\r\n";
+  ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), EncodeTextFile(foreign)));
+  EXPECT_EQ(s.AddOrUpdate(u"t\tnew.com\tid\tpw", false) != nullptr, true);
+  std::string bytes;
+  ReadFileBytes(Tautologin::DefaultFileName(), &bytes);
+  EXPECT_EQ(DecodeTextFile(bytes), foreign);
+}
+
+}  // namespace
+}  // namespace cv
