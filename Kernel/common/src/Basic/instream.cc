@@ -260,7 +260,10 @@ void esm_InStream::skipUntil(char delimiterA) {
 }
 
 uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
-  int64 start = tell();
+  // Digits counted one by one: a terminating byte that stays consumed (a 0
+  // at the end of a string's text) must not count as a digit place, or a
+  // fraction at the very end of the data would be scaled wrongly.
+  int32 digits = 0;
   uint64 value = 0;
   bool hex = false;
   uint8 c = get();
@@ -280,16 +283,18 @@ uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
         break;
       }
       value = value * 16 + static_cast<uint64>(digit);
+      ++digits;
     }
   } else {
     while (c >= '0' && c <= '9') {
       value = value * 10 + static_cast<uint64>(c - '0');
+      ++digits;
       c = get();
     }
   }
   if (c >= 2 && c <= 127) putBack(c);
   if (hexA != nullptr) *hexA = hex;
-  if (countA != nullptr) *countA = static_cast<int32>(tell() - start + (hex ? 2 : 0));
+  if (countA != nullptr) *countA = digits + (hex ? 4 : 0);
   return value;
 }
 
