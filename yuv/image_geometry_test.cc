@@ -69,6 +69,7 @@ struct FunctionCase {
   bool in_place = false;  // the output starts as a copy of input 0
   int min_width = 1;
   bool tiers_may_differ = false;  // a vector tier is specified to differ
+  bool checks = true;  // returns -1 for null planes and empty sizes
 };
 
 const float kPolynomial[16] = {2.f,   -1.f,  0.f,   10.f,  1.2f,   0.9f,
@@ -182,7 +183,8 @@ std::vector<FunctionCase> AllCases() {
 
   // Copies, shuffles, mirrors and fills.
   c.push_back({"CopyPlane", {kY}, {kY}, Walk::kNone,
-               [](auto& in, auto& out, int w, int h) { CopyPlane(IN(0), OUT(0), w, h); return 0; }});
+               [](auto& in, auto& out, int w, int h) { CopyPlane(IN(0), OUT(0), w, h); return 0; },
+               false, 1, false, false});
   c.push_back({"ARGBCopy", {kArgb}, {kArgb}, Walk::kSource,
                [](auto& in, auto& out, int w, int h) { return ARGBCopy(IN(0), OUT(0), w, h); }});
   c.push_back({"I400Copy", {kY}, {kY}, Walk::kSource,
@@ -204,7 +206,8 @@ std::vector<FunctionCase> AllCases() {
   c.push_back({"ARGBRect", {}, {kArgb}, Walk::kNone,
                [](auto&, auto& out, int w, int h) { return ARGBRect(OUT(0), 0, 0, w, h, 0x80C0FF10u); }});
   c.push_back({"SetPlane", {}, {kY}, Walk::kNone,
-               [](auto&, auto& out, int w, int h) { SetPlane(OUT(0), w, h, 0x37); return 0; }});
+               [](auto&, auto& out, int w, int h) { SetPlane(OUT(0), w, h, 0x37); return 0; },
+               false, 1, false, false});
   c.push_back({"ARGBCopyAlpha", {kArgb, kArgb}, {kArgb}, Walk::kNone,
                [](auto& in, auto& out, int w, int h) { return ARGBCopyAlpha(IN(1), OUT(0), w, h); },
                true});
@@ -257,7 +260,7 @@ std::vector<FunctionCase> AllCases() {
   // Box blur and Sobel.
   c.push_back({"ARGBBlur", {kArgb}, {kArgb}, Walk::kSource,
                [](auto& in, auto& out, int w, int h) {
-                 const int stride = (4 * w + 3) & ~3;
+                 const int stride = w > 0 ? 4 * w : 4;
                  std::vector<int32_t> cumsum(static_cast<size_t>(stride) * 12 + 4);
                  return ARGBBlur(IN(0), OUT(0), cumsum.data(), stride, w, h, 5);
                },
@@ -464,6 +467,50 @@ TEST_P(ImageGeometry, PortableTierGivesTheSameBytes) {
     InitCpuFlags();
     EXPECT_EQ(best, portable);
   }
+}
+
+TEST_P(ImageGeometry, BadArgumentsFailWithoutWriting) {
+  const FunctionCase& fc = GetParam();
+  if (!fc.checks) GTEST_SKIP() << "trusts its arguments";
+  const int w = 8, h = 4;
+  const auto inputs = RandomInputs(fc, w, h, 3);
+  std::vector<PlaneBuffer> in, out;
+  Planes in_planes, out_planes;
+  for (const Shape& s : fc.inputs) in.emplace_back(s, w, h, 0, 0);
+  for (const Shape& s : fc.outputs) out.emplace_back(s, w, h, 0, 0);
+  for (size_t i = 0; i < in.size(); ++i) {
+    in[i].Fill(inputs[i]);
+    in_planes.p.push_back(in[i].base());
+    in_planes.s.push_back(in[i].stride);
+  }
+  for (auto& o : out) {
+    out_planes.p.push_back(o.base());
+    out_planes.s.push_back(o.stride);
+  }
+  auto untouched = [&] {
+    for (auto& o : out)
+      for (uint8_t b : o.bytes)
+        if (b != kSentinel) return false;
+    return true;
+  };
+  EXPECT_EQ(fc.call(in_planes, out_planes, 0, h), -1);
+  EXPECT_EQ(fc.call(in_planes, out_planes, -3, h), -1);
+  EXPECT_EQ(fc.call(in_planes, out_planes, w, 0), -1);
+  for (size_t i = 0; i < out_planes.p.size(); ++i) {
+    Planes nulled = out_planes;
+    nulled.p[i] = nullptr;
+    EXPECT_EQ(fc.call(in_planes, nulled, w, h), -1) << "output " << i;
+  }
+  // In-place operations take their image through the output plane; their
+  // inputs only seed it.
+  if (!fc.in_place || fc.inputs.size() > 1) {
+    for (size_t i = fc.in_place ? 1 : 0; i < in_planes.p.size(); ++i) {
+      Planes nulled = in_planes;
+      nulled.p[i] = nullptr;
+      EXPECT_EQ(fc.call(nulled, out_planes, w, h), -1) << "input " << i;
+    }
+  }
+  EXPECT_TRUE(untouched());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFunctions, ImageGeometry,
