@@ -70,6 +70,23 @@ TEST_F(LoggingTest, RegistrationsCountAndFloorFollows) {
   EXPECT_EQ(LS_NONE, LogMessage::GetLogFloor());
 }
 
+TEST_F(LoggingTest, ReplaceLogStreamsDeletesEveryRegisteredStream) {
+  struct Counted : public TestLineSink {
+    explicit Counted(int* deleted) : deleted_(deleted) {}
+    ~Counted() override { ++*deleted_; }
+    int* deleted_;
+  };
+  int deleted = 0;
+  Counted* owned = new Counted(&deleted);
+  LogMessage::AddLogToStream(owned, LS_INFO);
+  LogMessage::AddLogToStream(owned, LS_ERROR);  // twice, deleted once
+  LogMessage::ReplaceLogStreams(&sink_, LS_WARNING);
+  EXPECT_EQ(1, deleted);
+  EXPECT_EQ(LS_WARNING, LogMessage::GetLogFloor());
+  LOG(LS_WARNING) << "after";
+  EXPECT_EQ(1u, sink_.lines_.size());
+}
+
 TEST_F(LoggingTest, ErrorSuffixes) {
   LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
   LOG_E(LS_INFO, EC_ERRNO, 2) << "open";

@@ -130,6 +130,42 @@ TEST_F(ThreadTest, WrappedThreadIsPumpedByProcessMessages) {
   manager->UnwrapCurrentThread();  // nothing left: does nothing
 }
 
+// The plug-in's pattern: the wrapped main thread is pumped with a wait of 0
+// while a worker posts to it and sends to it; the main thread sends to the
+// worker in turn.
+TEST_F(ThreadTest, WrappedMainThreadPumpedWithZeroWaitServesTheWorker) {
+  Thread* main = ThreadManager::Instance()->WrapCurrentThread();
+  Thread worker;
+  ASSERT_TRUE(worker.Start());
+  Probe on_main;
+  struct ToMain : public MessageHandler {
+    void OnMessage(Message*) override {
+      main->Post(probe, 1);
+      main->Send(probe, 2);  // returns once the main thread's pump ran it
+      main->Post(probe, 3);
+      done = true;
+    }
+    Thread* main;
+    Probe* probe;
+    std::atomic<bool> done{false};
+  } to_main;
+  to_main.main = main;
+  to_main.probe = &on_main;
+  worker.Post(&to_main);
+  while (on_main.ids.size() < 3) EXPECT_TRUE(main->ProcessMessages(0));
+  // A send is handled before the posted messages of the same pass, so 2 may
+  // overtake 1; 3 is posted only after the send returned.
+  ASSERT_EQ(3u, on_main.ids.size());
+  EXPECT_EQ(3u, on_main.ids[2]);
+  EXPECT_EQ(main, on_main.ran_on.load());
+
+  Probe on_worker;
+  worker.Send(&on_worker, 4);
+  EXPECT_EQ(&worker, on_worker.ran_on.load());
+  worker.Stop();
+  EXPECT_TRUE(to_main.done);
+}
+
 TEST_F(ThreadTest, ProcessMessagesForeverEndsOnQuitFromAnotherThread) {
   Thread* main = ThreadManager::Instance()->WrapCurrentThread();
   std::thread quitter([main] { main->Quit(); });
@@ -182,6 +218,7 @@ class CrossSender : public MessageHandler {
       ready->Set();
       go->Wait(kWaitForever);
       other->Send(peer, 2);
+      finished.Set();
     } else {
       ++received;
     }
@@ -190,6 +227,7 @@ class CrossSender : public MessageHandler {
   CrossSender* peer;
   Event* ready;
   Event* go;
+  Event finished{true, false};
   std::atomic<int> received{0};
 };
 
@@ -212,11 +250,8 @@ TEST_F(ThreadTest, TwoThreadsSendingToEachOtherBothComplete) {
   ready_a.Wait(kWaitForever);
   ready_b.Wait(kWaitForever);
   go.Set();
-  // Both handlers return only when their sends completed; a pumped Send
-  // round-trip to each thread proves it.
-  Probe probe;
-  a.Send(&probe, 9);
-  b.Send(&probe, 9);
+  ASSERT_TRUE(on_a.finished.Wait(kWaitForever));
+  ASSERT_TRUE(on_b.finished.Wait(kWaitForever));
   EXPECT_EQ(1, on_a.received);
   EXPECT_EQ(1, on_b.received);
   a.Stop();
