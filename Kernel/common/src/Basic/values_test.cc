@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/filesystem.h"
+#include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/phase.h"
+#include "Kernel/common/src/Basic/random.h"
+#include "Kernel/common/src/Basic/streamerror.h"
+#include "Kernel/common/src/Basic/streamref.h"
+#include "Kernel/common/src/Basic/timevalue.h"
+
+namespace {
+
+std::string errorOf(const std::function<void()>& fA) {
+  try {
+    fA();
+  } catch (const ert_Error& errorA) {
+    return errorA.message;
+  }
+  return "(no error)";
+}
+
+std::string bytesOf(esm_OutMemStream& outA) {
+  return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
+}
+
+class ValuesTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+};
+
+TEST_F(ValuesTest, PhaseTables) {
+  EXPECT_EQ(0, ebs_atanTable()[0]);
+  EXPECT_EQ(4836, ebs_atanTable()[8192]);
+  EXPECT_EQ(8192, ebs_atanTable()[16384]);
+  EXPECT_FLOAT_EQ(1.0000188f, ebs_cosOfPhaseCode(ebs_Phase(0)));
+  EXPECT_FLOAT_EQ(1.0000188f, ebs_sinOfPhaseCode(ebs_Phase(0x4000)));
+  EXPECT_NEAR(7.7e-08, ebs_sinOfPhaseCode(ebs_Phase(0)), 1e-9);
+  EXPECT_NEAR(1.0, ebs_tanOfPhaseCode(ebs_Phase(0x2000)), 1e-4);
+}
+
+TEST_F(ValuesTest, PhaseOfVectors) {
+  struct Row {
+    float x, y;
+    uint16 code;
+  } rows[] = {{1, 0, 0},       {0, 1, 0x4000},  {-1, 0, 0x8000}, {0, -1, 0xC000}, {1, 1, 0x2000},
+              {-1, 1, 0x6000}, {-1, -1, 0xA000}, {1, -1, 0xE000}, {0, 0, 0},       {2, 1, 0x12E4},
+              {1, 2, 0x2D1C},  {3, -4, 0xDA38},  {-0.0f, 0, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
+    EXPECT_EQ(row.code, ebs_phaseCode(row.x, row.y).code);
+  }
+  (void)ebs_phaseCode(NAN, 1);  // no table read outside (ASan would tell)
+}
+
+TEST_F(ValuesTest, PhaseInterpolationAndText) {
+  ebs_Phase p;
+  EXPECT_EQ(0, p.interpolate(ebs_Phase(0xF000), ebs_Phase(0x1000), 0.5f).code);
+  EXPECT_EQ(0xC000, p.interpolate(ebs_Phase(0), ebs_Phase(0x8000), 0.5f).code);
+  EXPECT_EQ(0x1234, p.interpolate(ebs_Phase(0x1234), ebs_Phase(0x2000), 0.0f).code);
+  EXPECT_EQ(0x2000, p.interpolate(ebs_Phase(0x1234), ebs_Phase(0x2000), 1.0f).code);
+  EXPECT_EQ("ert_RangeError ebs_Phase& ebs_Phase::interpolate( const ebs_Phase& phase1A, const ebs_Phase& phase2A, float "
+            "offsetA ): offsetA = 1.500000 must be in intervall [0,1]",
+            errorOf([&] { p.interpolate(ebs_Phase(1), ebs_Phase(2), 1.5f); }));
+  EXPECT_EQ(0x2000, p.code);
+
+  struct Row {
+    uint16 code;
+    const char* text;
+  } rows[] = {{1, "3.05176e-05PI "}, {0x8000, "-1PI "}, {0x2000, "0.25PI "}, {0x4000, "0.5PI "}};
+  for (const Row& row : rows) {
+    esm_OutMemStream out(esm_IO_ASCII);
+    out << ebs_Phase(row.code);
+    EXPECT_EQ(row.text, bytesOf(out));
+    esm_InMemStream in(out.data(), out.size(), esm_IO_ASCII);
+    ebs_Phase back;
+    in >> back;
+    EXPECT_EQ(row.code, back.code);
+  }
+  for (uint32 code = 0; code < 65536; code += 97) {
+    esm_OutMemStream out(esm_IO_ASCII);
+    out << ebs_Phase(static_cast<uint16>(code));
+    esm_InMemStream in(out.data(), out.size(), esm_IO_ASCII);
+    ebs_Phase back;
+    in >> back;
+    ASSERT_EQ(code, back.code) << bytesOf(out);
+  }
+  for (auto [text, code] : {std::pair<const char*, uint16>{"2PI", 0}, {"-0.5PI", 0xC000}, {"0.5 PI", 0x4000}}) {
+    esm_InMemStream in(text, static_cast<int64>(strlen(text)), esm_IO_ASCII);
+    ebs_Phase back;
+    in >> back;
+    EXPECT_EQ(code, back.code) << text;
+  }
+}
+
+TEST_F(ValuesTest, PolarValueForms) {
+  ebs_AbsPhase value(2.5f, ebs_Phase(0x4000));
+  esm_OutMemStream text(esm_IO_ASCII);
+  text << value;
+  EXPECT_EQ("2.5 exp( 0.5PI i ) ", bytesOf(text));
+  esm_OutMemStream bin(esm_IO_BINARY);
+  bin << value;
+  EXPECT_EQ(std::string("\0\0\x20\x40\0\x40", 6), bytesOf(bin));
+  for (const char* accepted : {"2.5 exp( 0.5PI i )", "2.5\nexp( # c\n 0.5 PI\ni )"}) {
+    esm_InMemStream in(accepted, static_cast<int64>(strlen(accepted)), esm_IO_ASCII);
+    ebs_AbsPhase back;
+    in >> back;
+    EXPECT_EQ(2.5f, back.abs);
+    EXPECT_EQ(0x4000, back.phase.code);
+  }
+  const char* rejected = "2.5 exp(0.5PI i )";
+  esm_InMemStream in(rejected, static_cast<int64>(strlen(rejected)), esm_IO_ASCII);
+  ebs_AbsPhase back;
+  EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  'exp(0.5PI i )'\nexpected 'exp( '\n",
+            errorOf([&] { in >> back; }));
+}
+
+TEST_F(ValuesTest, TimeTextForms) {
+  const char* oldZone = getenv("TZ");
+  std::string saved = oldZone != nullptr ? oldZone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  ebs_Time t(1700000000.25);
+  EXPECT_STREQ("Tue Nov 14 22:13:20.250 +0h 2023\n", t.toString().cStr());
+  ebs_Time parsed(0.0);
+  parsed.time("Tue Nov 14 22:13:20.250 +0h 2023\n");
+  EXPECT_DOUBLE_EQ(1700000000.25, parsed.seconds);
+  parsed.time("Mon Nov 14 22:13:20.250 +0h 2023");
+  EXPECT_DOUBLE_EQ(1700000000.25, parsed.seconds);
+  EXPECT_EQ("ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse month of 'Tue nov 14 22:13:20.250 +0h 2023'",
+            errorOf([&] { parsed.time("Tue nov 14 22:13:20.250 +0h 2023"); }));
+  EXPECT_THROW(parsed.time("Tue Nov 14 22:13:20.250 +2h 2023"), ert_Error);
+  EXPECT_THROW(parsed.time("Tue Nov 14 22:13:20.250"), ert_Error);
+  EXPECT_THROW(parsed.time(nullptr), ert_Error);
+  EXPECT_DOUBLE_EQ(1700000000.25, parsed.seconds);
+  parsed.time("Fri Nov 31 00:00:00.000 +0h 2023");
+  EXPECT_STREQ("Fri Dec  1 00:00:00.000 +0h 2023\n", parsed.toString().cStr());
+  EXPECT_STREQ("Thu Jan  1 00:00:00.000 +0h 1970\n", ebs_Time(0.0).toString().cStr());
+
+  esm_OutMemStream out(esm_IO_ASCII);
+  t.write(out);
+  out.write("next");
+  esm_InMemStream in(out.data(), out.size(), esm_IO_ASCII);
+  ebs_Time back(0.0);
+  back.read(in);
+  EXPECT_DOUBLE_EQ(1700000000.25, back.seconds);
+  esm_OutMemStream bin(esm_IO_BINARY);
+  t.write(bin);
+  EXPECT_EQ(8, bin.size());
+  EXPECT_EQ(ebs_CID_Time, static_cast<int32>(t.classId().number));
+  ebs_Time now;
+  EXPECT_EQ(std::floor(now.seconds), now.seconds);  // whole seconds
+  if (oldZone != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST_F(ValuesTest, StandardStreamReferences) {
+  EXPECT_EQ(0, esm_stdOut.handle());
+  EXPECT_EQ(nullptr, esm_stdOut.fileName());
+  esm_OutStreamRef shared;
+  esm_OutMemStream* target = new esm_OutMemStream(esm_IO_ASCII);
+  shared.attachNew(target);
+  EXPECT_EQ(1, target->refCount);
+  {
+    esm_OutStreamRef second(shared);
+    EXPECT_EQ(2, target->refCount);
+    second.write("a");
+  }
+  shared.write("b");
+  EXPECT_EQ("ab", bytesOf(*target));
+  shared.indent();
+  target->indent();
+  shared.write("\nline");
+  EXPECT_EQ("ab\n\t\tline", bytesOf(*target));
+  esm_OutStreamRef empty;
+  shared = empty;  // releases the stream
+  EXPECT_EQ("esm_Error void esm_OutStreamRef::sync(): no output stream attached (forgot to initialize library ?)",
+            errorOf([&] { shared.flush(); }));
+
+  esm_InStreamRef inRef;
+  EXPECT_FALSE(inRef.open());
+  EXPECT_THROW(inRef.get(), esm_Error);  // no crash on an unattached reference
+  const char text[] = "x\ny";
+  inRef.attachNew(new esm_InMemStream(text, 3, esm_IO_ASCII));
+  EXPECT_TRUE(inRef.open());
+  esm_InStreamRef copy(inRef);
+  EXPECT_FALSE(copy.open());
+  EXPECT_EQ('x', inRef.get());
+  EXPECT_EQ('\n', inRef.get());
+  EXPECT_EQ(1, inRef.attached()->lineCount());
+}
+
+class FileSystemTest : public ValuesTest {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "fa_basic_fs_" + std::to_string(getpid()) + "/";
+    mkdir(dir.c_str(), 0700);
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir + "'";
+    if (system(command.c_str()) != 0) ADD_FAILURE();
+  }
+  void write(const std::string& nameA, const std::string& bytesA) {
+    FILE* f = fopen((dir + nameA).c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(bytesA.data(), 1, bytesA.size(), f);
+    fclose(f);
+  }
+  std::string read(const std::string& nameA) {
+    std::string bytes;
+    FILE* f = fopen((dir + nameA).c_str(), "rb");
+    if (f == nullptr) return "(missing)";
+    int c;
+    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
+    fclose(f);
+    return bytes;
+  }
+  std::string dir;
+};
+
+TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
+  esm_createDir(static_cast<const char*>(nullptr), 0700);
+  esm_createDir("", 0700);
+  esm_createDir(".", 0700);
+  esm_createDir("///", 0700);
+  std::string fresh = dir + "new/sub//";
+  // The walk lists every level; the existing temp folders make it raise.
+  EXPECT_THROW(esm_createDir(fresh.c_str(), 0700), ert_Error);
+  EXPECT_EQ(0, esm_makeDir((dir + "made").c_str(), 0700));
+  EXPECT_EQ(-1, esm_makeDir((dir + "made").c_str(), 0700));
+
+  std::string big(40000, 'z');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31);
+  write("src.bin", big);
+  write("dst.bin", "old contents that are longer than nothing");
+  std::string src = dir + "src.bin";
+  std::string dst = dir + "dst.bin";
+  EXPECT_EQ(dst.c_str(), esm_copyFile(src.c_str(), dst.c_str()));
+  EXPECT_EQ(big, read("dst.bin"));
+  EXPECT_EQ(40000, esm_fileLength(ert_String(src.c_str())));
+
+  std::string same = dir + "./src.bin";
+  EXPECT_EQ(same.c_str(), esm_copyFile(src.c_str(), same.c_str()));
+  ASSERT_EQ(0, symlink(src.c_str(), (dir + "link.bin").c_str()));
+  std::string link = dir + "link.bin";
+  EXPECT_EQ(link.c_str(), esm_copyFile(src.c_str(), link.c_str()));
+  EXPECT_EQ(big, read("src.bin"));  // the source survives a copy onto itself
+  ASSERT_EQ(0, ::link(src.c_str(), (dir + "hard.bin").c_str()));
+  esm_copyFile((dir + "hard.bin").c_str(), src.c_str());
+  EXPECT_EQ(big, read("src.bin"));
+
+  EXPECT_EQ(nullptr, esm_rename(src.c_str(), (dir + "renamed").c_str()));
+  EXPECT_EQ(nullptr, esm_rename(L"a", L"b"));
+  EXPECT_FALSE(esm_access(src.c_str(), 0));
+  esm_createFile(dst.c_str());
+  EXPECT_EQ("", read("dst.bin"));
+  esm_remove(dst.c_str());
+  EXPECT_EQ("(missing)", read("dst.bin"));
+  EXPECT_THROW(esm_fileLength(ert_String((dir + "none").c_str())), esm_NotFoundError);
+  EXPECT_THROW(esm_copyFile((dir + "none").c_str(), dst.c_str()), esm_NotFoundError);
+  EXPECT_FALSE(esm_currentDir().length == 0);
+}
+
+TEST_F(ValuesTest, FileSearchAlongThePath) {
+  unsetenv("FA_TEST_PATH");
+  EXPECT_STREQ("models\\x.emd", ebs_findFile("models\\x.emd", "FA_TEST_PATH", 4, nullptr).cStr());
+  setenv("FA_TEST_PATH", "/a;/b", 1);
+  char found = 7;
+  EXPECT_STREQ("models/x.emd", ebs_findFile("models\\x.emd", "FA_TEST_PATH", 4, &found).cStr());
+  EXPECT_EQ(0, found);
+  ebs_AccessFPtr old = ebs_setAccessTest([](const char* fileA, int32) { return strncmp(fileA, "/b/", 3) == 0; });
+  EXPECT_STREQ("/b/models/x.emd", ebs_findFile("models\\x.emd", "FA_TEST_PATH", 4, &found).cStr());
+  EXPECT_EQ(1, found);
+  EXPECT_STREQ("/b/", ebs_findDir("models/x.emd", "FA_TEST_PATH", 4, nullptr).cStr());
+  EXPECT_STREQ("", ebs_findDir("/etc/x", "FA_TEST_PATH", 4, nullptr).cStr());
+  EXPECT_STREQ("/etc/x", ebs_findFile("/etc/x", "FA_TEST_PATH", 4, nullptr).cStr());
+  EXPECT_STREQ("C:/x", ebs_findFile("C:/x", "FA_TEST_PATH", 4, nullptr).cStr());
+  EXPECT_STREQ("/b/C:/x", ebs_findFile("C:\\x", "FA_TEST_PATH", 4, nullptr).cStr());
+  ebs_setAccessTest(old);
+
+  setenv("FA_TEST_PATH", " ;/a;; /b/ ;", 1);
+  ert_TmplList<ebs_String> dirs;
+  ebs_searchPath("FA_TEST_PATH", dirs);
+  ASSERT_EQ(2, dirs.size);
+  EXPECT_STREQ("/a/", dirs.first->value.cStr());
+  EXPECT_STREQ("/b/", dirs.first->next->value.cStr());
+  setenv("FA_TEST_PATH", " ; ", 1);
+  ebs_searchPath("FA_TEST_PATH", dirs);
+  EXPECT_EQ(0, dirs.size);
+
+  setenv("FA_TEST_PATH", "/data", 1);
+  EXPECT_TRUE(ebs_inSearchPath("/data", "FA_TEST_PATH"));
+  EXPECT_TRUE(ebs_inSearchPath("/data/", "FA_TEST_PATH"));
+  EXPECT_FALSE(ebs_inSearchPath("/Data", "FA_TEST_PATH"));
+  EXPECT_FALSE(ebs_inSearchPath("/data/sub", "FA_TEST_PATH"));
+  EXPECT_TRUE(ebs_inSearchPath("", "NO_SUCH_SETTING_FA"));
+  setenv("FA_TEST_PATH", "/data;/data/models", 1);
+  EXPECT_STREQ("x/y.emd", ebs_relativePath("/data/models/x/y.emd", "FA_TEST_PATH", &found).cStr());
+  EXPECT_EQ(1, found);
+  EXPECT_STREQ("y.emd", ebs_relativePath("y.emd", "FA_TEST_PATH", &found).cStr());
+  EXPECT_EQ(0, found);
+  EXPECT_FALSE(ebs_fileAccess("x", "FA_TEST_PATH", 4));
+  EXPECT_EQ(nullptr, ebs_firstAccessible("x", "y", "FA_TEST_PATH", 4));
+  EXPECT_EQ(nullptr, ebs_renameInPath("x", "y", "FA_TEST_PATH"));
+  unsetenv("FA_TEST_PATH");
+}
+
+TEST_F(ValuesTest, ExtensionsAndOlderEntries) {
+  EXPECT_STREQ("eim_ByteImage", ebs_defaultClass("PGM"));
+  EXPECT_STREQ("ebs_ObjectFList", ebs_defaultClass("Lst"));
+  EXPECT_STREQ("ebs_NoClass", ebs_defaultClass("jpe"));
+  EXPECT_STREQ("ebs_NoClass", ebs_defaultClass("zzz"));
+  for (const char* yes : {"photo.JPG", "a.b/c.tiff"}) EXPECT_TRUE(ebs_isImageFile(yes)) << yes;
+  for (const char* no : {"list.lst", "README", "name."}) EXPECT_FALSE(ebs_isImageFile(no)) << no;
+  for (const char* yes : {"face.eim", "x.TIF", "y.bmp"}) EXPECT_TRUE(ebs_isNativeImageFile(yes)) << yes;
+  for (const char* no : {"z.png", "noext"}) EXPECT_FALSE(ebs_isNativeImageFile(no)) << no;
+  EXPECT_EQ("ert_Error const ebs_ClassId& ebs_LibId::libId( const char* nameA ) const: could not find class 'eim_Image' in library 'Image'",
+            errorOf([] { ebs_defaultExtension(ebs_classId("ebs_IntObj")); }));
+  EXPECT_EQ("ert_Error void ebs_createDir( const char* dirA ): function deprecated, use esm_createDir() instead",
+            errorOf([] { ebs_createDir("x"); }));
+  static int warnings = 0;
+  ert_HookFPtr old = ert_setWarningHook([](const char*) { ++warnings; });
+  EXPECT_TRUE(ebs_localPath(""));
+  EXPECT_FALSE(ebs_localPath("/x"));
+  EXPECT_TRUE(ebs_localPath("./x"));
+  EXPECT_EQ(3, warnings);
+  ert_setWarningHook(old);
+  EXPECT_TRUE(esm_isAbsolutePath("/data"));
+  EXPECT_TRUE(esm_isAbsolutePath("c:/data"));
+  EXPECT_TRUE(esm_isAbsolutePath("Z:/"));
+  for (const char* no : {"c:data", "c:\\data", "data/x", ""}) EXPECT_FALSE(esm_isAbsolutePath(no)) << no;
+  int32 words[2] = {0x01020304, 0x0a0b0c0d};
+  esm_swapBytes(words, 4, 2);
+  EXPECT_EQ(0x04030201, words[0]);
+  EXPECT_EQ(0x0d0c0b0a, words[1]);
+}
+
+TEST(Random, Steps) {
+  EXPECT_EQ(16807, ebs_nextRandom(int32(0)));
+  EXPECT_EQ(16807, ebs_nextRandom(int32(1)));
+  EXPECT_EQ(16807 * 16807, ebs_nextRandom(int32(16807)));
+  EXPECT_EQ(ebs_nextRandom(int32(2147483646)), ebs_nextRandom(int32(-5)));
+  EXPECT_DOUBLE_EQ(16807.0 / 2147483647.0, ebs_random(0.0));
+  EXPECT_DOUBLE_EQ(ebs_nextRandom(int32(2147483646)) * 4.656612875245797e-10, ebs_random(1.0));
+  EXPECT_EQ(ebs_nextRandom(uint16(0)), ebs_nextRandom(uint16(65535)));
+  for (uint32 x = 0; x < 65536; x += 7) ASSERT_LT(ebs_nextRandom(static_cast<uint16>(x)), 65535);
+  EXPECT_EQ(ebs_nextRandom(0.0f), ebs_nextRandom(1.0f));
+  float v = 0.3f;
+  for (int i = 0; i < 1000; ++i) {
+    v = ebs_nextRandom(v);
+    ASSERT_GE(v, 0.0f);
+    ASSERT_LE(v, 1.0f);
+  }
+}
+
+}  // namespace
