@@ -1,0 +1,76 @@
+// Lossless alpha planes: palette-only streams take the 8-bit store, the
+// others the 32-bit one; both give the encoded plane.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "webp/dec/vp8l.h"
+#include "webp/testing/vp8l_encoder.h"
+
+namespace {
+
+using webp_testing::Transform;
+using webp_testing::VP8LEncodeOptions;
+
+std::vector<uint8_t> Plane(int w, int h, int levels) {
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  uint32_t rng = 99;
+  for (size_t i = 0; i < p.size(); ++i) {
+    rng = rng * 1664525u + 1013904223u;
+    const int level = static_cast<int>((rng >> 12) % levels);
+    p[i] = static_cast<uint8_t>(levels == 256 ? (rng >> 16) & 0xff : level * 255 / (levels - 1));
+  }
+  return p;
+}
+
+TEST(VP8LAlphaTest, PlanesDecodeThroughEitherStore) {
+  struct Case {
+    const char* name;
+    int levels;
+    std::vector<Transform> transforms;
+    int cache_bits;
+  } cases[] = {
+      {"2 levels, palette only (8-bit store)", 2, {Transform::kColorIndexing}, 0},
+      {"16 levels, palette only", 16, {Transform::kColorIndexing}, 0},
+      {"2 levels, palette and cache (32-bit store)", 2, {Transform::kColorIndexing}, 3},
+      {"subtract green and palette (32-bit store)", 5,
+       {Transform::kSubtractGreen, Transform::kColorIndexing}, 0},
+      {"256 levels, predictor", 256, {Transform::kPredictor}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int w = 37, h = 35;  // more than two 16-row batches
+    const std::vector<uint8_t> alpha = Plane(w, h, c.levels);
+    VP8LEncodeOptions o;
+    o.transforms = c.transforms;
+    o.cache_bits = c.cache_bits;
+    o.backward_refs = true;
+    o.predictor_bits = 2;
+    const auto stream = webp_testing::EncodeVP8LAlphaStream(alpha, w, h, o);
+    std::vector<uint8_t> out(alpha.size(), 0);
+    ASSERT_EQ(VP8LDecodeAlphaImageStream(w, h, stream.data(), stream.size(), out.data()), 1);
+    EXPECT_EQ(out, alpha);
+
+    // Cut in the middle: failure, with the rows before the cut in place.
+    std::vector<uint8_t> partial(alpha.size(), 0);
+    EXPECT_EQ(VP8LDecodeAlphaImageStream(w, h, stream.data(), stream.size() * 2 / 3, partial.data()), 0);
+    int rows_done = 0;
+    while (rows_done < h && std::equal(partial.begin() + rows_done * w,
+                                       partial.begin() + (rows_done + 1) * w,
+                                       alpha.begin() + rows_done * w)) {
+      ++rows_done;
+    }
+    EXPECT_GT(rows_done, 0);
+    EXPECT_LT(rows_done, h);
+    // The row completed while the data ran out may hold values decoded from
+    // past the end; nothing after it is touched.
+    EXPECT_TRUE(std::all_of(partial.begin() + (rows_done + 1) * w, partial.end(),
+                            [](uint8_t v) { return v == 0; }));
+  }
+  uint8_t out[4];
+  const uint8_t junk[3] = {1, 2, 3};
+  EXPECT_EQ(VP8LDecodeAlphaImageStream(2, 2, junk, sizeof(junk), out), 0);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "webp/utils/huffman.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool Build(const std::vector<int>& lengths, VP8LHuffmanTree* tree) {
+  return VP8LHuffmanTreeBuildImplicit(tree, lengths.data(), static_cast<int>(lengths.size())) != 0;
+}
+
+// Decodes one symbol from the given bits (least significant first).
+int Decode(const VP8LHuffmanTree& tree, uint32_t bits, int* used) {
+  uint8_t data[8] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), 0, 0, 0, 0, 0, 0};
+  VP8LBitReader br;
+  VP8LInitBitReader(&br, data, sizeof(data));
+  const int symbol = VP8LReadSymbol(&tree, &br);
+  *used = br.bit_pos;
+  return symbol;
+}
+
+}  // namespace
+
+TEST(VP8LHuffmanTest, CanonicalCodesAndDecoding) {
+  // Lengths 2, 1, 3, 3: codes 10, 0, 110, 111 (RFC 1951 order).
+  const std::vector<int> lengths = {2, 1, 3, 3};
+  std::vector<int> codes(4);
+  ASSERT_EQ(VP8LHuffmanCodeLengthsToCodes(lengths.data(), 4, codes.data()), 1);
+  EXPECT_EQ(codes, (std::vector<int>{2, 0, 6, 7}));
+  VP8LHuffmanTree tree = {};
+  ASSERT_TRUE(Build(lengths, &tree));
+  EXPECT_EQ(tree.num_nodes, tree.max_nodes);
+  // The first bit read is the code's most significant bit.
+  struct {
+    uint32_t bits;
+    int symbol, used;
+  } reads[] = {{0b0, 1, 1}, {0b01, 0, 2}, {0b011, 2, 3}, {0b111, 3, 3}};
+  for (const auto& r : reads) {
+    int used = 0;
+    EXPECT_EQ(Decode(tree, r.bits, &used), r.symbol);
+    EXPECT_EQ(used, r.used);
+  }
+  VP8LHuffmanTreeRelease(&tree);
+  EXPECT_EQ(tree.root, nullptr);
+  VP8LHuffmanTreeRelease(&tree);  // twice is fine
+  VP8LHuffmanTreeRelease(nullptr);
+}
+
+TEST(VP8LHuffmanTest, SingleSymbolAndBadCodes) {
+  VP8LHuffmanTree tree = {};
+  ASSERT_TRUE(Build({0, 0, 7, 0}, &tree));  // any length: one leaf, zero bits
+  int used = -1;
+  EXPECT_EQ(Decode(tree, 0xff, &used), 2);
+  EXPECT_EQ(used, 0);
+  VP8LHuffmanTreeRelease(&tree);
+
+  struct Case {
+    const char* name;
+    std::vector<int> lengths;
+  } bad[] = {{"all zero", {0, 0, 0}},
+             {"empty", {}},
+             {"over-subscribed", {1, 1, 1}},
+             {"incomplete", {1, 2}},
+             {"length 16", {1, 16}}};
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.name);
+    VP8LHuffmanTree t = {};
+    EXPECT_FALSE(Build(c.lengths, &t));
+    EXPECT_EQ(t.root, nullptr);  // nothing left allocated
+  }
+  std::vector<int> codes(2);
+  const int too_long[2] = {16, 1};
+  EXPECT_EQ(VP8LHuffmanCodeLengthsToCodes(too_long, 2, codes.data()), 0);
+}
+
+TEST(VP8LHuffmanTest, ExplicitSimpleCodes) {
+  const int lengths[2] = {1, 1};
+  const int codes[2] = {0, 1};
+  const int same[2] = {5, 5};
+  VP8LHuffmanTree tree = {};
+  ASSERT_EQ(VP8LHuffmanTreeBuildExplicit(&tree, lengths, codes, same, 40, 2), 1);
+  int used = 0;
+  EXPECT_EQ(Decode(tree, 1, &used), 5);
+  EXPECT_EQ(Decode(tree, 0, &used), 5);
+  VP8LHuffmanTreeRelease(&tree);
+  const int outside[2] = {3, 40};
+  EXPECT_EQ(VP8LHuffmanTreeBuildExplicit(&tree, lengths, codes, outside, 40, 2), 0);
+  const int negative[1] = {-1};
+  const int zero_len[1] = {0};
+  EXPECT_EQ(VP8LHuffmanTreeBuildExplicit(&tree, zero_len, codes, negative, 40, 1), 0);
+  EXPECT_EQ(VP8LHuffmanTreeBuildExplicit(&tree, zero_len, codes, same, 40, 0), 0);
+  EXPECT_EQ(tree.root, nullptr);
+}

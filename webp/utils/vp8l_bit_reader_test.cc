@@ -1,0 +1,63 @@
+#include "webp/utils/vp8l_bit_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(VP8LBitReaderTest, ShortStreamReadsZerosAndEndsAfter64Bits) {
+  const std::vector<uint8_t> data = {0x01, 0x23, 0x45, 0x67, 0x89};
+  VP8LBitReader br;
+  VP8LInitBitReader(&br, data.data(), data.size());
+  EXPECT_EQ(br.pos, 5u);
+  for (uint8_t b : data) EXPECT_EQ(VP8LReadBits(&br, 8), b);
+  EXPECT_EQ(VP8LReadBits(&br, 20), 0u);
+  EXPECT_EQ(br.eos, 0);
+  EXPECT_EQ(VP8LReadBits(&br, 4), 0u);  // 64 bits consumed
+  EXPECT_EQ(br.eos, 1);
+  EXPECT_EQ(br.error, 0);
+  EXPECT_EQ(VP8LReadBits(&br, 0), 0u);  // even a 0-bit read fails after eos
+  EXPECT_EQ(br.error, 1);
+}
+
+TEST(VP8LBitReaderTest, LongStreamByteReadsAndRefusals) {
+  std::vector<uint8_t> data(20);
+  for (int i = 0; i < 20; ++i) data[i] = static_cast<uint8_t>(i * 13 + 1);
+  VP8LBitReader br;
+  VP8LInitBitReader(&br, data.data(), data.size());
+  EXPECT_EQ(VP8LReadBits(&br, 0), 0u);
+  EXPECT_EQ(br.bit_pos, 0);
+  EXPECT_EQ(VP8LReadBits(&br, 25), 0u);  // too many bits: refused, nothing consumed
+  EXPECT_EQ(br.error, 1);
+  EXPECT_EQ(br.bit_pos, 0);
+  br.error = 0;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(VP8LReadBits(&br, 8), data[i]) << i;
+    ASSERT_EQ(br.eos, i == 19 ? 1 : 0) << i;
+  }
+  EXPECT_EQ(VP8LReadBits(&br, 8), 0u);
+  EXPECT_EQ(br.error, 1);
+}
+
+TEST(VP8LBitReaderTest, FillWindowAndSymbolReads) {
+  std::vector<uint8_t> data(16);
+  for (int i = 0; i < 16; ++i) data[i] = static_cast<uint8_t>(0xf0 + i);
+  VP8LBitReader br;
+  VP8LInitBitReader(&br, data.data(), data.size());
+  VP8LDiscardBits(&br, 31);
+  const VP8LBitReader before = br;
+  VP8LFillBitWindow(&br);  // below 32 consumed bits: nothing to do
+  EXPECT_EQ(br.pos, before.pos);
+  VP8LDiscardBits(&br, 1);
+  VP8LFillBitWindow(&br);  // fast refill: four bytes at once
+  EXPECT_EQ(br.pos, 12u);
+  EXPECT_EQ(br.bit_pos, 0);
+  EXPECT_EQ(VP8LPrefetchBits(&br), 0xf7f6f5f4u);
+  // Discarding past the end of the data leaves a window of zeros and the
+  // next fill raises eos.
+  VP8LDiscardBits(&br, 200);
+  EXPECT_EQ(VP8LPrefetchBits(&br), 0u);
+  VP8LFillBitWindow(&br);
+  EXPECT_EQ(br.eos, 1);
+  EXPECT_EQ(VP8LReadBits(&br, 3), 0u);
+  EXPECT_EQ(br.error, 1);
+}
