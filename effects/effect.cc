@@ -1,0 +1,130 @@
+#include "effects/effect.h"
+
+#include "base/logging.h"
+#include "base/timeutils.h"
+
+namespace effects {
+
+Effect::Effect() = default;
+
+Effect::~Effect() {
+  if (!kernels_.empty()) {
+    LOG(LS_WARNING) << "DeleteKernels() has not been called. Will leak memory.";
+  }
+}
+
+bool Effect::Init(const Json::Value& properties) {
+  initialised_ = true;
+  Modify(properties);
+  return true;
+}
+
+void Effect::Modify(const Json::Value& properties) {
+  if (!properties.isObject()) return;
+  std::lock_guard<std::recursive_mutex> video(video_lock_);
+  std::lock_guard<std::recursive_mutex> voice(voice_lock_);
+  HandleProperties(properties);
+}
+
+void Effect::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (enabled) {
+    enabled_since_ = base::Time();
+  } else {
+    enabled_total_ += base::Time() - enabled_since_;  // wraps like the clock
+  }
+}
+
+void Effect::SetResourceManager(ResourceManager* manager) {
+  // The manager's load signal is joined by the resource subsystem; until it
+  // exists an effect only hands the pointer to its kernels.
+  resource_manager_ = manager;
+  for (EffectKernel* kernel : kernels_) kernel->resource_manager_ = manager;
+}
+
+bool Effect::HasVoiceKernels() {
+  if (!initialised_) {
+    LOG(LS_ERROR) << "Must call Init() first.";
+    return false;
+  }
+  for (EffectKernel* kernel : kernels_) {
+    if (kernel->HandlesVoice()) return true;
+  }
+  return false;
+}
+
+bool Effect::HasVideoKernels() {
+  if (!initialised_) {
+    LOG(LS_ERROR) << "Must call Init() first.";
+    return false;
+  }
+  for (EffectKernel* kernel : kernels_) {
+    if (kernel->HandlesVideo()) return true;
+  }
+  return false;
+}
+
+int Effect::AddKernel(EffectKernel* kernel) {
+  kernel->resource_manager_ = resource_manager_;
+  kernels_.push_back(kernel);
+  return static_cast<int>(kernels_.size()) - 1;
+}
+
+void Effect::DeleteKernels() {
+  for (EffectKernel* kernel : kernels_) delete kernel;
+  kernels_.clear();
+}
+
+void Effect::ProcessVideo(uint32_t frame_number, EffectImage* image) {
+  if (!initialised_) {
+    LOG(LS_ERROR) << "Must call Init() first.";
+    return;
+  }
+  if (!enabled_) return;
+  video_profile_.Start();
+  std::lock_guard<std::recursive_mutex> lock(video_lock_);
+  int position = 0;
+  for (EffectKernel* kernel : kernels_) {
+    if (kernel->HandlesVideo()) {
+      BeforeVideoKernel(kernel, position);
+      kernel->ProcessVideo(frame_number, image);
+    }
+    ++position;
+  }
+  video_profile_.Stop();
+  if (frame_number % 300 == 0) {
+    LOG(LS_INFO) << "Effect video profile for id '" << id_ << "' " << video_profile_;
+  }
+}
+
+void Effect::ProcessVoice(uint32_t frame_number, VoiceFrame* frame) {
+  if (!initialised_) {
+    LOG(LS_ERROR) << "Must call Init() first.";
+    return;
+  }
+  if (!enabled_) return;
+  voice_profile_.Start();
+  std::lock_guard<std::recursive_mutex> lock(voice_lock_);
+  int position = 0;
+  for (EffectKernel* kernel : kernels_) {
+    if (kernel->HandlesVoice()) {
+      BeforeVoiceKernel(kernel, position);
+      kernel->ProcessVoice(frame_number, frame);
+    }
+    ++position;
+  }
+  voice_profile_.Stop();
+  if (frame_number % 300 == 0) {
+    LOG(LS_INFO) << "Effect voice profile for id '" << id_ << "' " << voice_profile_;
+  }
+}
+
+void Effect::SendMessage(const std::string& key, const Json::Value& value) {
+  Json::Value message(Json::objectValue);
+  message["effect_handle"] = handle_;
+  message[key] = value;
+  SignalNotification.emit(message);
+}
+
+}  // namespace effects

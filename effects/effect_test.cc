@@ -1,0 +1,98 @@
+#include "effects/effect.h"
+
+#include <gtest/gtest.h>
+
+#include "base/thread.h"
+#include "base/timeutils.h"
+#include "effects/testeffects.h"
+#include "effects/testlog.h"
+
+namespace effects {
+namespace {
+
+class Recorder : public base::has_slots {
+ public:
+  void OnNotify(const Json::Value& v) { seen.push_back(v); }
+  std::vector<Json::Value> seen;
+};
+
+// Records the positions the hooks receive.
+class HookEffect : public Effect {
+ public:
+  HookEffect() {
+    AddKernel(new InvertKernel(false, true));
+    AddKernel(new InvertKernel(true, false));
+  }
+  ~HookEffect() override { DeleteKernels(); }
+  void BeforeVideoKernel(EffectKernel*, int position) override { video_positions.push_back(position); }
+  void HandleProperties(const Json::Value&) override { ++handled; }
+  std::vector<int> video_positions;
+  int handled = 0;
+};
+
+TEST(Effect, RunsKernelsOnlyWhenInitialisedAndEnabled) {
+  TestLog log;
+  HookEffect effect;
+  EffectImage image(2, 1);
+  effect.ProcessVideo(1, &image);
+  EXPECT_FALSE(effect.HasVideoKernels());
+  EXPECT_EQ(2, log.Count("Must call Init() first."));
+
+  EXPECT_TRUE(effect.Init(Json::Value(Json::arrayValue)));
+  EXPECT_EQ(0, effect.handled);
+  EXPECT_TRUE(effect.HasVideoKernels());
+  EXPECT_TRUE(effect.HasVoiceKernels());
+  effect.ProcessVideo(1, &image);  // disabled: nothing
+  EXPECT_TRUE(effect.video_positions.empty());
+
+  effect.SetEnabled(true);
+  image.data()[0] = 10;
+  effect.ProcessVideo(1, &image);
+  EXPECT_EQ(std::vector<int>{1}, effect.video_positions);
+  EXPECT_EQ(245, image.data()[0]);
+
+  log.Clear();
+  for (uint32_t n : {0u, 299u, 300u, 301u, 600u}) effect.ProcessVideo(n, &image);
+  EXPECT_EQ(3, log.Count("Effect video profile for id '"));
+
+  effect.Modify(Json::Value(5));
+  EXPECT_EQ(0, effect.handled);
+  Json::Value props(Json::objectValue);
+  effect.Modify(props);
+  EXPECT_EQ(1, effect.handled);
+}
+
+TEST(Effect, EnabledTimeAndNotifications) {
+  HookEffect effect;
+  effect.SetEnabled(true);
+  effect.SetEnabled(true);
+  base::Thread::SleepMs(20);
+  effect.SetEnabled(false);
+  EXPECT_GE(effect.enabled_total(), 15u);
+  EXPECT_LT(effect.enabled_total(), 5000u);
+
+  Recorder recorder;
+  effect.SignalNotification.connect(&recorder, &Recorder::OnNotify);
+  effect.set_handle("h1");
+  effect.SendMessage("status", Json::Value("x"));
+  effect.SendMessage("effect_handle", Json::Value("other"));
+  ASSERT_EQ(2u, recorder.seen.size());
+  EXPECT_EQ("h1", recorder.seen[0]["effect_handle"].asString());
+  EXPECT_EQ("x", recorder.seen[0]["status"].asString());
+  EXPECT_EQ(1u, recorder.seen[1].size());
+  EXPECT_EQ("other", recorder.seen[1]["effect_handle"].asString());
+}
+
+TEST(Effect, LeakWarningWhenKernelsRemain) {
+  TestLog log;
+  InvertKernel* kernel = new InvertKernel(true, false);
+  {
+    Effect effect;
+    EXPECT_EQ(0, effect.AddKernel(kernel));
+  }
+  EXPECT_EQ(1, log.Count("DeleteKernels() has not been called. Will leak memory."));
+  delete kernel;  // the base leaves it alive, as documented
+}
+
+}  // namespace
+}  // namespace effects

@@ -1,0 +1,67 @@
+#include "effects/effectfactory.h"
+
+#include "base/logging.h"
+
+namespace effects {
+
+CommonEffectFactory::CommonEffectFactory() {
+  // The catalogue: each effect kind joins here, in catalogue order, with its
+  // requirement mask, as its classes become part of the module. The kinds of
+  // the built-in kernels, filters, audio, background and face-driven effects
+  // are not part of it yet, so none is offered.
+}
+
+CommonEffectFactory::~CommonEffectFactory() {
+  for (auto& entry : creators_) {
+    delete entry.second;
+    entry.second = nullptr;
+  }
+  // The face detector belongs to the instance and is not touched.
+}
+
+bool CommonEffectFactory::IsSupported(int config) {
+  if ((config & kEffectConfigCapability) != 0 && !capability_flag_) return false;
+  if (face_detector_ != nullptr) return true;
+  return (config & kEffectConfigFaceDetector) == 0;
+}
+
+Effect* CommonEffectFactory::CreateEffect(const std::string& name) {
+  auto it = creators_.find(name);
+  if (it == creators_.end()) {
+    LOG(LS_WARNING) << "Attempt to create unregistered effect: " << name;
+  } else if (!IsSupported(it->second->config_)) {
+    LOG(LS_WARNING) << "Attempt to create effect in invalid config: " << name;
+  } else if (Effect* effect = it->second->Create(this)) {
+    return effect;
+  }
+  LOG(LS_WARNING) << "Could not create Effect with id " << name;
+  return nullptr;
+}
+
+void CommonEffectFactory::DestroyEffect(Effect* effect) {
+  auto it = creators_.find(effect->id());
+  if (it == creators_.end()) {
+    LOG(LS_ERROR) << "Tried to destroy an effect with an unregistered id " << effect->id();
+    return;
+  }
+  it->second->Destroy(effect);
+}
+
+std::vector<std::string> CommonEffectFactory::GetSupportedEffects() {
+  std::vector<std::string> names;
+  for (const auto& entry : creators_) {
+    if (IsSupported(entry.second->config_)) names.push_back(entry.first);
+  }
+  return names;
+}
+
+void CommonEffectFactory::RegisterEffect(const std::string& name, EffectCreator* creator) {
+  if (creators_.count(name) != 0) {
+    LOG(LS_ERROR) << "Attempting to register effect multiple times " << name;
+    delete creator;
+    return;
+  }
+  creators_[name] = creator;
+}
+
+}  // namespace effects

@@ -1,0 +1,112 @@
+// EffectImage: the picture every video kernel works on. Pixels are 4 bytes
+// B, G, R, A, rows packed (stride width × 4). It owns a main buffer (the
+// picture) and a temporary buffer (scratch, or the next picture before the
+// two are exchanged). Storage only grows and is reused from frame to frame;
+// new or reused pixels are undefined until written. Sizes are checked in 64
+// bits: non-positive sizes and pictures above kMaxPixels are refused with a
+// log line and leave the buffer as it was. Operations on an image that was
+// never sized log and do nothing. Not thread-safe: one thread at a time.
+#ifndef EFFECTS_EFFECTIMAGE_H_
+#define EFFECTS_EFFECTIMAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace effects {
+
+enum AlphaState : int32_t {
+  ALPHA_UNSPECIFIED = 0,    // no alpha information; never converted
+  ALPHA_PREMULTIPLIED = 1,  // B, G, R already multiplied by A
+  ALPHA_STRAIGHT = 2,       // B, G, R independent of A
+};
+
+// One pixel store. data is 16-byte aligned inside storage and null until the
+// buffer is first sized; capacity >= padded_count whenever data is set.
+struct ImageBuffer {
+  int32_t width = 0;
+  int32_t height = 0;
+  AlphaState alpha_state = ALPHA_STRAIGHT;
+  int32_t padded_count = 0;  // width × height rounded up to a multiple of 16
+  uint8_t* data = nullptr;
+  int32_t capacity = 0;      // pixels that storage can hold
+  std::unique_ptr<uint8_t[]> storage;  // capacity × 4 + 64 bytes
+};
+
+// An abstract video frame that an effect image can be written into or read
+// from. Nothing in the module implements it; embedders may.
+class ExternalFrame {
+ public:
+  virtual ~ExternalFrame() = default;
+  virtual bool Assign(uint32_t fourcc, int width, int height, int display_width,
+                      int display_height, uint8_t* sample, size_t sample_size,
+                      size_t pixel_width, size_t pixel_height, int64_t elapsed_time,
+                      int64_t time_stamp, int rotation) = 0;
+  virtual size_t Width() const = 0;
+  virtual size_t Height() const = 0;
+  virtual int64_t ElapsedTime() const = 0;
+  virtual int64_t TimeStamp() const = 0;
+  virtual int Rotation() const = 0;
+  virtual size_t CopyTo(uint32_t fourcc, uint8_t* buffer, size_t size, int stride) const = 0;
+};
+
+// "ARGB" as a little-endian number: 32-bit pixels stored B, G, R, A.
+inline constexpr uint32_t kFourccArgb = 0x42475241;
+
+class EffectImage {
+ public:
+  // Largest picture, in pixels, that an image may be sized to (8192 × 4096).
+  static constexpr int64_t kMaxPixels = int64_t{1} << 25;
+
+  EffectImage();
+  EffectImage(int width, int height);
+  virtual ~EffectImage();
+  EffectImage(const EffectImage&) = delete;
+  EffectImage& operator=(const EffectImage&) = delete;
+
+  void Create(int width, int height);
+  void CreateTemp(int width, int height);
+  // The sizing step shared by the above, without their size messages; it
+  // refuses (false, with a log line) pictures above kMaxPixels.
+  bool CreateImpl(int width, int height, ImageBuffer* buffer);
+  // A fully transparent black picture, ALPHA_STRAIGHT.
+  void CreateCleared(int width, int height);
+  // 0 × 0, ALPHA_STRAIGHT; storage kept.
+  void Reset();
+
+  void CopyFrom(const EffectImage* source);
+  // Exchanges both buffers with `other` (null is refused with a log line).
+  void Swap(EffectImage* other);
+  bool Equals(const EffectImage* other) const;
+
+  void Preattenuate();
+  void Unattenuate();
+
+  void SetVideoFrame(ExternalFrame* frame);
+  void LoadVideoFrame(const ExternalFrame* frame);
+
+  // The result of a two-buffer operation becomes the picture: temp_ and
+  // image_ change places, and the picture keeps its alpha state.
+  void ExchangeBuffers();
+
+  bool initialized() const { return image_->data != nullptr; }
+  int32_t width() const { return image_->width; }
+  int32_t height() const { return image_->height; }
+  int32_t padded_count() const { return image_->padded_count; }
+  uint8_t* data() { return image_->data; }
+  const uint8_t* data() const { return image_->data; }
+  AlphaState alpha_state() const { return image_->alpha_state; }
+  void set_alpha_state(AlphaState state) { image_->alpha_state = state; }
+  ImageBuffer* image() { return image_.get(); }
+  ImageBuffer* temp() { return temp_.get(); }
+  const ImageBuffer* image() const { return image_.get(); }
+  const ImageBuffer* temp() const { return temp_.get(); }
+
+ private:
+  std::unique_ptr<ImageBuffer> image_;
+  std::unique_ptr<ImageBuffer> temp_;
+};
+
+}  // namespace effects
+
+#endif  // EFFECTS_EFFECTIMAGE_H_

@@ -1,0 +1,233 @@
+#include "plugin/mediaprocessor.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "effects/testeffects.h"
+#include "effects/testlog.h"
+#include "plugin/videoframe.h"
+
+namespace effects {
+namespace {
+
+// A frame held as an effect image: what goes in is `in`, what the processor
+// writes back lands in `out` (empty when nothing was written).
+class MemFrame : public VideoFrame {
+ public:
+  explicit MemFrame(uint8_t value, int w = 4, int h = 2) : VideoFrame(nullptr, platform_) {
+    in.Create(w, h);
+    for (int i = 0; i < in.padded_count() * 4; ++i) in.data()[i] = value;
+  }
+  void CopyToEffectImage(EffectImage* image) override { image->CopyFrom(&in); }
+  void CopyFromEffectImage(EffectImage* image) override {
+    out.CopyFrom(image);
+    written = true;
+  }
+  uint8_t result() const { return written ? out.data()[0] : in.data()[0]; }
+
+  EffectImage in, out;
+  bool written = false;
+
+ private:
+  pp::VideoFrame_Private platform_;
+};
+
+class Recorder : public base::has_slots {
+ public:
+  void OnNotify(const Json::Value& v) { seen.push_back(JsonToCompactText(v)); }
+  std::vector<std::string> seen;
+};
+
+Json::Value Parse(const std::string& text) {
+  Json::Value v;
+  Json::Reader reader;
+  EXPECT_TRUE(reader.parse(text, v)) << text;
+  return v;
+}
+
+struct MediaProcessorTest : ::testing::Test {
+  MediaProcessorTest() {
+    factory.RegisterEffect("invert", new InvertCreator(kEffectConfigAlways, true, false, &destroyed, &made));
+    factory.RegisterEffect("both", new InvertCreator(kEffectConfigAlways, true, true, &destroyed, &made));
+    factory.RegisterEffect("none", new InvertCreator(kEffectConfigAlways, false, false, &destroyed, &made));
+    processor.SignalNotification.connect(&recorder, &Recorder::OnNotify);
+  }
+  void Run(const std::string& json) { processor.BatchCommands(Parse(json)); }
+  std::string Init(const std::string& handle, const std::string& extra = "") {
+    return R"({"action":"init","id":"invert","dir":"tx","video_ssrc":7,"effect_handle":")" +
+           handle + "\"" + extra + "}";
+  }
+  // The chain order of stream (7, video), by handle.
+  InvertEffect* Made(size_t i) { return made.at(i); }
+
+  TestLog log;
+  std::atomic<int> destroyed{0};
+  std::vector<InvertEffect*> made;
+  CommonEffectFactory factory;
+  MediaProcessor processor{nullptr, &factory};
+  Recorder recorder;
+};
+
+TEST_F(MediaProcessorTest, InitPlacesEffectsAndReportsStatus) {
+  ASSERT_TRUE(processor.effects_supported());
+  Run(R"({"action":"init","id":"invert","video_ssrc":7,"effect_handle":"a"})");
+  EXPECT_EQ(R"({"effect_handle":"a","status":"initialization_failed"})", recorder.seen.back());
+  EXPECT_EQ(1, log.Count("Invalid direction"));
+
+  Run(Init("a"));
+  Run(Init("b"));
+  Run(Init("c", R"(,"video_index":0)"));
+  EXPECT_EQ(R"({"effect_handle":"c","status":"initialized"})", recorder.seen.back());
+  Run(Init("a"));
+  EXPECT_EQ(1, log.Count("Effect with handle: a already added"));
+  EXPECT_EQ(R"({"effect_handle":"a","status":"initialization_failed"})", recorder.seen.back());
+  Run(R"({"action":"init","id":"missing","dir":"tx","video_ssrc":7,"effect_handle":"m"})");
+  EXPECT_EQ(1, log.Count("Could not find an effect: m"));
+
+  // Chain order a, c (both index 0), b: run one frame and look at frame numbers
+  // through each effect's kernel.
+  for (const char* h : {"a", "b", "c"}) {
+    Run(std::string(R"({"action":"enable","dir":"tx","video_ssrc":7,"video_index":0,"effect_handle":")") + h + "\"}");
+  }
+  MemFrame frame(10);
+  processor.OnVideoFrame(7, &frame);
+  processor.SyncWorker();
+  EXPECT_EQ(1u, Made(0)->kernel()->frames().size());
+  EXPECT_EQ(1u, Made(2)->kernel()->frames().size());
+
+  // An effect that joins no stream is reported but not kept.
+  Run(R"({"action":"init","id":"none","dir":"tx","video_ssrc":7,"effect_handle":"n"})");
+  EXPECT_EQ(R"({"effect_handle":"n","status":"initialized"})", recorder.seen.back());
+  EXPECT_EQ(1, destroyed.load());
+}
+
+TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
+  Run(Init("a", R"(,"properties":{"level":3})"));
+  EXPECT_EQ(3, Made(0)->level_);
+  Run(R"({"action":"modify","dir":"tx","id":"other","effect_handle":"a","video_ssrc":7,"properties":{"level":9}})");
+  EXPECT_EQ(3, Made(0)->level_);
+  EXPECT_EQ(1, log.Count("Cannot find effect with id other"));
+  EXPECT_EQ(1, log.Count("Could not find an effect: a"));
+  Run(R"({"action":"modify","dir":"tx","id":"invert","effect_handle":"a","video_ssrc":7,"properties":{"level":9}})");
+  EXPECT_EQ(9, Made(0)->level_);
+  Run(R"({"action":"enable","dir":"rx","effect_handle":"a","video_ssrc":"7"})");
+  EXPECT_TRUE(Made(0)->enabled());
+  Run(R"({"action":"disable","effect_handle":"a","video_ssrc":7})");
+  EXPECT_EQ(1, log.Count("Invalid Direction."));
+  EXPECT_TRUE(Made(0)->enabled());
+
+  // A voice-and-video effect: removed from each stream, destroyed with the second.
+  Run(R"({"action":"init","id":"both","dir":"rx","voice_ssrc":5,"video_ssrc":7,"effect_handle":"v"})");
+  // Found through its voice stream; the named video stream does not exist.
+  Run(R"({"action":"modify","dir":"rx","effect_handle":"v","voice_ssrc":5,"video_ssrc":99})");
+  EXPECT_EQ(1, log.Count("Cannot get video stream."));
+  Run(R"({"action":"remove","dir":"rx","effect_handle":"v","voice_ssrc":5,"video_ssrc":8})");
+  EXPECT_EQ(R"({"effect_handle":"v","status":"removed"})", recorder.seen[recorder.seen.size() - 2]);
+  EXPECT_EQ(R"({"effect_handle":"v","status":"removal_failed"})", recorder.seen.back());
+  EXPECT_EQ(0, destroyed.load());
+  Run(R"({"action":"remove","dir":"rx","effect_handle":"v","video_ssrc":7})");
+  EXPECT_EQ(R"({"effect_handle":"v","status":"removed"})", recorder.seen.back());
+  EXPECT_EQ(1, destroyed.load());
+  Run(R"({"action":"remove","dir":"rx","effect_handle":"v","video_ssrc":7})");
+  EXPECT_EQ(1, log.Count("Remove effect failed because effect was not found."));
+  Run(R"({"action":"remove","effect_handle":"a","video_ssrc":7})");
+  EXPECT_EQ(1, log.Count("Remove effect failed due to invalid direction."));
+
+  // Batches: an array runs in order; a number is skipped; unknown actions logged.
+  Run(R"([{"action":"query_effects_support"}, 5, {"action":"dance"}, {"action":"manage_resource"}])");
+  EXPECT_EQ(R"({"effects_supported":true})", recorder.seen.back());
+  EXPECT_EQ(1, log.Count("Skipping message missing action field: 5"));
+  EXPECT_EQ(1, log.Count("Effect action not supported: dance"));
+  EXPECT_EQ(1, log.Count("ManageResource() json message missing 'properties'."));
+  Run(R"("text")");
+  EXPECT_EQ(1, log.Count("BatchCommands expected a json object or array, instead received: \"text\""));
+}
+
+TEST_F(MediaProcessorTest, FramesLagByOneAndStopWhenDisabled) {
+  Run(Init("a"));
+  MemFrame f0(10);
+  processor.OnVideoFrame(7, &f0);
+  EXPECT_EQ(10, f0.result());  // not enabled: unchanged, nothing queued
+  processor.SyncWorker();
+  EXPECT_TRUE(Made(0)->kernel()->frames().empty());
+
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  MemFrame f1(10), f2(20), f3(30);
+  processor.OnVideoFrame(7, &f1);
+  EXPECT_FALSE(f1.written);
+  processor.SyncWorker();
+  processor.OnVideoFrame(7, &f2);
+  EXPECT_EQ(245, f2.result());  // f1's processed picture
+  processor.SyncWorker();
+  EXPECT_EQ((std::vector<uint32_t>{0, 1}), Made(0)->kernel()->frames());
+
+  MemFrame other(50);
+  processor.OnVideoFrame(99, &other);  // unknown ssrc: pool untouched
+  Run(R"({"action":"disable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  processor.OnVideoFrame(7, &f3);
+  EXPECT_FALSE(f3.written);  // the finished image of f2 is discarded
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  MemFrame f4(40), f5(60);
+  processor.OnVideoFrame(7, &f4);
+  EXPECT_FALSE(f4.written);
+  processor.SyncWorker();
+  processor.OnVideoFrame(7, &f5);
+  EXPECT_EQ(215, f5.result());
+
+  base::Message bad;
+  bad.id = 1;
+  processor.OnMessage(&bad);
+  EXPECT_EQ(1, log.Count("Unexpected message id: 1"));
+}
+
+TEST_F(MediaProcessorTest, TwoStreamsKeepTheirPicturesApart) {
+  Run(Init("a"));
+  Run(R"({"action":"init","id":"invert","dir":"tx","video_ssrc":8,"effect_handle":"b"})");
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"b","video_ssrc":8})");
+  int processed_a = 0, processed_b = 0;
+  for (int i = 0; i < 40; ++i) {
+    MemFrame a(10), b(200);
+    processor.OnVideoFrame(7, &a);
+    if (i % 3 == 0) processor.SyncWorker();
+    processor.OnVideoFrame(8, &b);
+    if (i % 2 == 0) processor.SyncWorker();
+    ASSERT_TRUE(a.result() == 10 || a.result() == 245) << int(a.result());
+    ASSERT_TRUE(b.result() == 200 || b.result() == 55) << int(b.result());
+    processed_a += a.result() == 245;
+    processed_b += b.result() == 55;
+  }
+  EXPECT_GT(processed_a, 0);
+  EXPECT_GT(processed_b, 0);
+}
+
+TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
+  Run(Init("a"));
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  InvertKernel* kernel = Made(0)->kernel();
+  for (int i = 0; i < 50; ++i) {
+    MemFrame f(static_cast<uint8_t>(i));
+    processor.OnVideoFrame(7, &f);
+    ASSERT_LE(processor.worker_queue_size(), 3u);
+  }
+  processor.SyncWorker();
+  EXPECT_EQ(1, kernel->max_running());
+
+  // A frame whose chain is still running when the processor shuts down: the
+  // shutdown waits for it, then destroys the effect.
+  MemFrame x(1), y(2);
+  processor.OnVideoFrame(7, &x);
+  processor.SyncWorker();
+  const size_t passes = kernel->frames().size();
+  kernel->Gate();
+  processor.OnVideoFrame(7, &y);
+  ASSERT_TRUE(kernel->WaitForFrames(passes + 1));
+  std::thread stopper([&] { processor.Shutdown(); });
+  kernel->Release();
+  stopper.join();
+  EXPECT_EQ(1, destroyed.load());
+}
+
+}  // namespace
+}  // namespace effects

@@ -1,0 +1,79 @@
+#include "plugin/videoframe.h"
+
+#include <algorithm>
+
+#include <json/json.h>
+
+#include "base/logging.h"
+#include "base/profiler.h"
+#include "plugin/plugin.h"
+#include "yuv/row.h"
+
+namespace effects {
+namespace {
+
+const uint8_t kReversal[4] = {3, 2, 1, 0};
+const uint8_t kRotation[4] = {1, 2, 3, 0};
+
+// Shuffles `width` × `height` pixels row by row between two strides.
+void ShufflePixels(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                   int height, const uint8_t* shuffler) {
+  for (int y = 0; y < height; ++y) {
+    yuv::ARGBShuffleRow(src + static_cast<ptrdiff_t>(y) * src_stride,
+                        dst + static_cast<ptrdiff_t>(y) * dst_stride, shuffler, width);
+  }
+}
+
+}  // namespace
+
+void VideoFrame::CopyToEffectImage(EffectImage* image) {
+  base::Profiler::Instance()->StartEvent("CopyToEffectImage");
+  const pp::ImageData& data = frame_.image_data();
+  const int width = std::max(0, data.size().width());
+  const int height = std::max(0, data.size().height());
+  image->Create(width, height);
+  // Only a buffer that really took the frame's size is filled; a refused
+  // size keeps whatever the image held.
+  const bool sized = image->initialized() && image->width() == width && image->height() == height &&
+                     data.data() != nullptr;
+  const uint8_t* src = static_cast<const uint8_t*>(data.data());
+  switch (data.format()) {
+    case 0:
+      if (sized) ShufflePixels(src, data.stride(), image->data(), width * 4, width, height, kReversal);
+      break;
+    case 1:
+      if (sized) ShufflePixels(src, data.stride(), image->data(), width * 4, width, height, kRotation);
+      break;
+    default: {
+      LOG(LS_ERROR) << "Unknown Pepper frame format: " << data.format();
+      Json::Value error(Json::objectValue);
+      error["error_type"] = "unknown_frame_format";
+      instance_->PostJsonMessage("error", error);
+      break;
+    }
+  }
+  image->set_alpha_state(ALPHA_PREMULTIPLIED);
+  base::Profiler::Instance()->StopEvent("CopyToEffectImage");
+}
+
+void VideoFrame::CopyFromEffectImage(EffectImage* image) {
+  base::Profiler::Instance()->StartEvent("CopyFromEffectImage");
+  const int w = std::max(0, image->width());
+  const int h = std::max(0, image->height());
+  const pp::ImageData& data = frame_.image_data();
+  if (w != std::max(0, data.size().width()) || h != std::max(0, data.size().height()) ||
+      data.format() != PP_IMAGEDATAFORMAT_BGRA_PREMUL || data.is_null()) {
+    frame_.set_image_data(pp::ImageData(pp::InstanceHandle(instance_), PP_IMAGEDATAFORMAT_BGRA_PREMUL,
+                                        pp::Size(w, h), false));
+  }
+  const pp::ImageData& out = frame_.image_data();
+  // No pixel is written when the browser could not make the image data.
+  if (!out.is_null() && out.data() != nullptr && image->data() != nullptr &&
+      out.size().width() == w && out.size().height() == h) {
+    ShufflePixels(image->data(), w * 4, static_cast<uint8_t*>(out.data()), out.stride(), w, h,
+                  kReversal);
+  }
+  base::Profiler::Instance()->StopEvent("CopyFromEffectImage");
+}
+
+}  // namespace effects
