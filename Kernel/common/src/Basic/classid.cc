@@ -89,7 +89,7 @@ esm_InStream& ebs_ClassId::read(esm_InStream& inA) {
     inA.read(library);
     inA.read(position);
     // The old form names tables by index: never look outside them.
-    if (branch < 0 || library < 0 || position < 0 ||
+    if (branch < 0 || branch > 14 || library < 0 || position < 0 ||
         !ebs_isRegisteredClassId(static_cast<uint32>(branch) << 22 | static_cast<uint32>(library) << 12 |
                                  static_cast<uint32>(position)) ||
         library > 0x3ff || position > 0xfff) {
@@ -130,7 +130,7 @@ ebs_ClassId ebs_ClassId::peek(esm_InStream& inA) {
   if (inA.peek(bytes, 1, 8) == 8) {
     int16 values[4];
     for (int i = 0; i < 4; ++i) values[i] = static_cast<int16>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    if (values[0] >= 0 && values[2] >= 0 && values[3] >= 0 && values[2] <= 0x3ff && values[3] <= 0xfff) {
+    if (values[0] >= 0 && values[0] <= 14 && values[2] >= 0 && values[3] >= 0 && values[2] <= 0x3ff && values[3] <= 0xfff) {
       uint32 id = static_cast<uint32>(values[0]) << 22 | static_cast<uint32>(values[2]) << 12 |
                   static_cast<uint32>(values[3]);
       if (ebs_isValidClassId(id)) result = ebs_classIdByNumber(id);

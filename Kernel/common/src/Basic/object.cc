@@ -107,6 +107,19 @@ ebs_ObjectPtr& ebs_ObjectPtr::create(const ebs_ClassId& classIdA) {
   return *this;
 }
 
+esm_InStream& ebs_readObject(esm_InStream& inA, ebs_ObjectPtr& ptrA) {
+  esm_InStream::Nesting nesting(inA);
+  ebs_ClassId cid = ebs_ClassId::peek(inA);
+  if (cid.number == 0) {
+    inA.parseError("esm_InStream& ebs_readObject( esm_InStream& inA, ebs_ObjectPtr& ptrA ): no registered class at stream position");
+  }
+  ebs_ObjectPtr created;
+  created.create(cid);
+  created->read(inA);
+  ptrA = created;
+  return inA;
+}
+
 esm_OutStreamPtr::esm_OutStreamPtr(const ert_String& fileA, esm_IOType ioTypeA, bool truncate) {
   esm_OutFStream* stream = new esm_OutFStream();
   adopt(stream);

@@ -85,6 +85,11 @@ class esm_InStreamPtr : public ert_TmplPtr<esm_InStream> {
   }
 };
 
+// Reads one object of any registered class: peeks at the class tag, creates
+// the object by class id and lets it read itself. A tag that names no class
+// raises a parse error; the pointer keeps its old object on any failure.
+esm_InStream& ebs_readObject(esm_InStream& inA, ebs_ObjectPtr& ptrA);
+
 void esm_swapBytes(void* dataA, int32 typeSizeA, int32 countA);
 bool esm_isAbsolutePath(const ert_String& pathA);
 bool esm_isAbsolutePath(const char* pathA);

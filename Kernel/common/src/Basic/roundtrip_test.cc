@@ -1,0 +1,149 @@
+// Every class that the Basic library creates by class id: created, filled,
+// written and read back in text and binary form; then hostile variations of
+// those streams through the generic reader, which must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/random.h"
+
+namespace {
+
+// Gives a created object non-default contents; classes that join the Basic
+// library's create function add their filler here.
+void fill(ebs_Object& objectA) {
+  switch (objectA.classId().number) {
+    case ebs_CID_IntObj:
+      static_cast<ebs_IntObj&>(objectA).value = -123456;
+      break;
+    case ebs_CID_FloatObj:
+      static_cast<ebs_FloatObj&>(objectA).value = 0.25f;
+      break;
+    case ebs_CID_DoubleObj:
+      static_cast<ebs_DoubleObj&>(objectA).value = -1.5;  // the text reader sums fraction digits inexactly
+      break;
+    case ebs_CID_Int64Obj:
+      static_cast<ebs_Int64Obj&>(objectA).value = -(int64(1) << 50);
+      break;
+    case ebs_CID_CodeVersion:
+      static_cast<ebs_CodeVersion&>(objectA).set(3, 1, 4, 1592, ert_String("pi day"));
+      break;
+    default:
+      FAIL() << "no filler for " << objectA.classId().name;
+  }
+}
+
+std::vector<int32> creatableClasses() {
+  ebs_init();
+  std::vector<int32> numbers;
+  for (int32 i = 0; i < ebs_basicClassCount(); ++i) {
+    try {
+      delete ebs_create(static_cast<uint32>(i));
+      numbers.push_back(i);
+    } catch (const ert_Error&) {
+    }
+  }
+  return numbers;
+}
+
+std::vector<uint8> streamOf(const ebs_Object& objectA, esm_IOType typeA) {
+  ert_TmplArr<uint8> arr;
+  objectA.writeToByteArr(arr, typeA);
+  return std::vector<uint8>(arr.data, arr.data + arr.size());
+}
+
+class BasicRoundTrip : public testing::TestWithParam<int32> {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+};
+
+TEST_P(BasicRoundTrip, TextAndBinary) {
+  ebs_ObjectPtr original;
+  try {
+    original.create(ebs_basicClassId(GetParam()));
+  } catch (const ert_Error& errorA) {
+    GTEST_SKIP() << errorA.message;
+  }
+  fill(*original);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY1}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    std::vector<uint8> bytes = streamOf(*original, type);
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+    EXPECT_EQ(type == esm_IO_OLD_BINARY1 ? esm_IO_OLD_BINARY1 : type, in.ioType());
+    ebs_ObjectPtr back;
+    ebs_readObject(in, back);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(1, back->refCount);
+    EXPECT_TRUE(back->operator==(*original));
+    EXPECT_EQ(bytes, streamOf(*back, type));
+    ebs_ObjectPtr cloned = original->clone();
+    EXPECT_TRUE(cloned->operator==(*original));
+  }
+}
+
+// Every position of the table; the ones the library refuses to create skip.
+// (The list must not need the library's init: death tests re-run this
+// program and expect a fresh, uninitialised library.)
+INSTANTIATE_TEST_SUITE_P(EveryBasicClass, BasicRoundTrip, testing::Range(0, 43),
+                         [](const testing::TestParamInfo<int32>& infoA) {
+                           return std::string(ebs_basicClassId(infoA.param).name);
+                         });
+
+// A bounded mutation loop over valid streams: flips, truncations and inserted
+// bytes must end in an ert_Error or a clean read, never in a crash (ASan and
+// UBSan watch) or an endless loop.
+TEST(ObjectStreamMutation, HostileStreamsFailCleanly) {
+  ebs_init();
+  std::vector<std::vector<uint8>> seeds;
+  for (int32 number : creatableClasses()) {
+    ebs_ObjectPtr object;
+    object.create(ebs_basicClassId(number));
+    fill(*object);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) seeds.push_back(streamOf(*object, type));
+  }
+  const char* oldTag = "\x01\0\0\0\0\0\0\x1a\0\x05\0\0\0";
+  seeds.push_back(std::vector<uint8>(oldTag, oldTag + 13));
+  int32 state = 12345;
+  auto next = [&state](int32 limitA) {
+    state = ebs_nextRandom(state);
+    return limitA > 0 ? state % limitA : 0;
+  };
+  int parsed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8> bytes = seeds[static_cast<size_t>(next(static_cast<int32>(seeds.size())))];
+    int edits = 1 + next(4);
+    for (int e = 0; e < edits; ++e) {
+      int32 size = static_cast<int32>(bytes.size());
+      switch (next(4)) {
+        case 0:
+          if (size > 0) bytes[static_cast<size_t>(next(size))] = static_cast<uint8>(next(256));
+          break;
+        case 1:
+          bytes.resize(static_cast<size_t>(next(size + 1)));
+          break;
+        case 2:
+          bytes.insert(bytes.begin() + next(size + 1), static_cast<uint8>(next(256)));
+          break;
+        default:
+          if (size > 0) bytes[static_cast<size_t>(next(size))] ^= static_cast<uint8>(1 << next(8));
+          break;
+      }
+    }
+    static const uint8 none = 0;
+    esm_InMemStream in(bytes.empty() ? &none : bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+    ebs_ObjectPtr object;
+    try {
+      ebs_readObject(in, object);
+      ++parsed;
+    } catch (const ert_Error&) {
+    }
+  }
+  EXPECT_GT(parsed, 0);
+}
+
+}  // namespace
