@@ -1,0 +1,74 @@
+"""Independent check of the face library's stream forms.
+
+The binary form is built here with struct (little-endian, the class tag as
+byte 0, the io-type byte and the class number) and the text form by hand;
+both are compared with what the library writes, and bytes made here are read
+back by the library, whose values are compared with the ones put in.
+"""
+import struct
+import subprocess
+import sys
+
+TOOL = sys.argv[1]
+CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37}
+failures = []
+
+
+def run(args, data=b""):
+    done = subprocess.run([TOOL] + args, input=data, capture_output=True, check=False)
+    if done.returncode != 0:
+        failures.append(f"{args}: exit {done.returncode}: {done.stderr.decode(errors='replace')}")
+    return done.stdout
+
+
+def check(what, got, expected):
+    if got != expected:
+        failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+
+def tag(name, io_type=0):
+    return struct.pack("<BBI", 0, io_type, CLASS[name])
+
+
+BOXED = [
+    ("ebs_IntObj", "42", struct.pack("<i", 42), "42"),
+    ("ebs_IntObj", "-2147483648", struct.pack("<i", -2147483648), "-2147483648"),
+    ("ebs_FloatObj", "0.1", struct.pack("<f", 0.1), "%g" % struct.unpack("<f", struct.pack("<f", 0.1))[0]),
+    ("ebs_DoubleObj", "1234567", struct.pack("<d", 1234567.0), "1.23457e+06"),
+    ("ebs_Int64Obj", str(-(1 << 40)), struct.pack("<q", -(1 << 40)), str(-(1 << 40))),
+]
+
+for name, value, raw, text in BOXED:
+    check(f"{name} {value} binary", run(["write", name, "binary", value]), tag(name) + raw)
+    check(f"{name} {value} text", run(["write", name, "ascii", value]), f"{name} {text} ".encode())
+
+# Bytes made here, read by the library.
+for name, value, raw, _ in BOXED:
+    got = run(["read"], tag(name) + raw).decode().split()
+    check(f"read {name}", got[0], name)
+    fmt = {"ebs_IntObj": "<i", "ebs_FloatObj": "<f", "ebs_DoubleObj": "<d", "ebs_Int64Obj": "<q"}[name]
+    value = int(got[1]) if fmt in ("<i", "<q") else float(got[1])
+    check(f"read {name} value", struct.pack(fmt, value), raw)
+
+# Old binary tag: byte 1, then branch, an ignored value, library and class as int16.
+old = struct.pack("<Bhhhh", 1, 0, 9, 0, 26) + struct.pack("<i", -7)
+check("old tag", run(["read"], old), b"ebs_IntObj -7\n")
+
+# The code version record: version 100 behind the tag, four int32, the tag text.
+cv_binary = tag("ebs_CodeVersion") + struct.pack("<5i", 100, 5, 1, 0, 1234) + b"rc1\0"
+check("code version binary", run(["write", "ebs_CodeVersion", "binary", "5", "1", "0", "1234", "rc1"]), cv_binary)
+cv_text = ("ebs_CodeVersion ebs_CodeVersion version = 1.00 \n"
+           "major =  5\nminor =  1\nupdate = 0\nbuild =  1234\ntag = \"rc1\"\n").encode()
+check("code version text", run(["write", "ebs_CodeVersion", "ascii", "5", "1", "0", "1234", "rc1"]), cv_text)
+check("code version read binary", run(["read"], cv_binary), b"ebs_CodeVersion 5 1 0 1234 rc1\n")
+hand = b"# written by hand\nebs_CodeVersion\n  ebs_CodeVersion version = 1.00\nmajor = 7\nminor = 0x10\nupdate = +3\nbuild = 9\ntag = \"hand made\"\n"
+check("code version read text", run(["read"], hand), b"ebs_CodeVersion 7 16 3 9 hand made\n")
+
+# The polar value: float, then the int16 phase code; text "2.5 exp( 0.5PI i ) ".
+check("polar binary", run(["polar", "binary", "2.5", "0x4000"]), struct.pack("<fh", 2.5, 0x4000))
+check("polar text", run(["polar", "ascii", "2.5", "0x4000"]), b"2.5 exp( 0.5PI i ) ")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("cross-check passed")

@@ -1,0 +1,115 @@
+// Test tool for the cross-checks written in Python: writes one object or
+// polar value given on the command line to standard output, or reads one
+// object from standard input and prints its class and fields.
+//   objtool write <class> <ascii|binary> <fields...>
+//   objtool polar <ascii|binary> <abs> <code>
+//   objtool read
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/phase.h"
+
+namespace {
+
+int usage() {
+  fprintf(stderr, "usage: objtool write <class> <ascii|binary> <fields...> | polar <mode> <abs> <code> | read\n");
+  return 2;
+}
+
+void emit(esm_OutMemStream& outA) {
+  fwrite(outA.data(), 1, static_cast<size_t>(outA.size()), stdout);
+}
+
+int write(int argc, char** argv) {
+  if (argc < 4) return usage();
+  std::string name = argv[2];
+  esm_IOType type = strcmp(argv[3], "ascii") == 0 ? esm_IO_ASCII : esm_IO_BINARY;
+  char** fields = argv + 4;
+  int count = argc - 4;
+  ebs_ObjectPtr object;
+  object.create(ebs_classId(name.c_str()));
+  if (name == "ebs_IntObj" && count == 1) {
+    static_cast<ebs_IntObj&>(*object).value = static_cast<int32>(strtol(fields[0], nullptr, 10));
+  } else if (name == "ebs_FloatObj" && count == 1) {
+    static_cast<ebs_FloatObj&>(*object).value = strtof(fields[0], nullptr);
+  } else if (name == "ebs_DoubleObj" && count == 1) {
+    static_cast<ebs_DoubleObj&>(*object).value = strtod(fields[0], nullptr);
+  } else if (name == "ebs_Int64Obj" && count == 1) {
+    static_cast<ebs_Int64Obj&>(*object).value = strtoll(fields[0], nullptr, 10);
+  } else if (name == "ebs_CodeVersion" && count == 5) {
+    static_cast<ebs_CodeVersion&>(*object).set(atoi(fields[0]), atoi(fields[1]), atoi(fields[2]), atoi(fields[3]),
+                                               ert_String(fields[4]));
+  } else {
+    return usage();
+  }
+  esm_OutMemStream out(type);
+  object->write(out);
+  emit(out);
+  return 0;
+}
+
+int polar(int argc, char** argv) {
+  if (argc != 5) return usage();
+  esm_OutMemStream out(strcmp(argv[2], "ascii") == 0 ? esm_IO_ASCII : esm_IO_BINARY);
+  out << ebs_AbsPhase(strtof(argv[3], nullptr), ebs_Phase(static_cast<uint16>(strtoul(argv[4], nullptr, 0))));
+  emit(out);
+  return 0;
+}
+
+int read() {
+  std::vector<uint8> bytes;
+  int c;
+  while ((c = getchar()) != EOF) bytes.push_back(static_cast<uint8>(c));
+  static const uint8 none = 0;
+  esm_InMemStream in(bytes.empty() ? &none : bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  const char* name = object->classId().name;
+  switch (object->classId().number) {
+    case ebs_CID_IntObj:
+      printf("%s %d\n", name, static_cast<ebs_IntObj&>(*object).value);
+      break;
+    case ebs_CID_FloatObj:
+      printf("%s %.9g\n", name, static_cast<double>(static_cast<ebs_FloatObj&>(*object).value));
+      break;
+    case ebs_CID_DoubleObj:
+      printf("%s %.17g\n", name, static_cast<ebs_DoubleObj&>(*object).value);
+      break;
+    case ebs_CID_Int64Obj:
+      printf("%s %lld\n", name, static_cast<ebs_Int64Obj&>(*object).value);
+      break;
+    case ebs_CID_CodeVersion: {
+      const ebs_CodeVersion& v = static_cast<ebs_CodeVersion&>(*object);
+      printf("%s %d %d %d %d %s\n", name, v.major, v.minor, v.update, v.build, v.tag.cStr());
+      break;
+    }
+    default:
+      printf("%s\n", name);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ebs_init();
+  if (argc < 2) return usage();
+  try {
+    if (strcmp(argv[1], "write") == 0) return write(argc, argv);
+    if (strcmp(argv[1], "polar") == 0) return polar(argc, argv);
+    if (strcmp(argv[1], "read") == 0) return read();
+  } catch (const ert_Error& errorA) {
+    fprintf(stderr, "%s\n", errorA.message);
+    return 1;
+  }
+  return usage();
+}
