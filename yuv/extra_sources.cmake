@@ -1,8 +1,11 @@
 # Scaling, rotation, MJPEG, FourCC, Bayer and the I420 conversions: the
 # sources that yuv/CMakeLists.txt adds to me_yuv and yuv_test.
 set(YUV_EXTRA_SOURCES
+  convert_from_i420.cc
+  convert_from_i420_sse2.cc
   convert_to_i420.cc
   fourcc.cc
+  mjpeg_decoder.cc
   rotate.cc
   scale.cc
   scale_argb.cc
@@ -17,9 +20,15 @@ set(YUV_EXTRA_TEST_SOURCES
   scale_test.cc
 )
 
+# JPEG decoding calls libjpeg (the 6.2 interface of libjpeg62-turbo). me_yuv
+# is declared after this file is read, hence the deferred link.
+find_package(JPEG REQUIRED)
+cmake_language(DEFER CALL target_link_libraries me_yuv PUBLIC JPEG::JPEG)
+
 # Only the SIMD kernel files get the instruction-set flags, so nothing the
 # portable code shares can be compiled for a newer processor than it runs on.
-set_source_files_properties(scale_sse2.cc PROPERTIES COMPILE_OPTIONS -msse2)
+set_source_files_properties(scale_sse2.cc convert_from_i420_sse2.cc
+  PROPERTIES COMPILE_OPTIONS -msse2)
 set_source_files_properties(scale_ssse3.cc PROPERTIES COMPILE_OPTIONS -mssse3)
 
 # The driver of the numpy cross-checks; the model lives beside it.
@@ -30,4 +39,17 @@ if(ME_BUILD_TESTS)
   me_py_test(yuv_scale_model_test
     SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/scale_model_test.py
     ARGS $<TARGET_FILE:scale_rotate_tool>)
+endif()
+
+# Cross-checks against independent peers (TurboJPEG, OpenCV): a test binary
+# of its own, so the peers never reach me_yuv or yuv_test.
+if(ME_BUILD_TESTS)
+  pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+  find_path(OPENCV_INCLUDE_DIR opencv2/imgproc.hpp PATH_SUFFIXES opencv4 REQUIRED)
+  find_library(OPENCV_CORE_LIB opencv_core REQUIRED)
+  find_library(OPENCV_IMGPROC_LIB opencv_imgproc REQUIRED)
+  me_test(yuv_peer_test
+    SOURCES mjpeg_decoder_test.cc scale_peer_test.cc
+    DEPS me_yuv PkgConfig::TURBOJPEG ${OPENCV_IMGPROC_LIB} ${OPENCV_CORE_LIB})
+  target_include_directories(yuv_peer_test SYSTEM PRIVATE ${OPENCV_INCLUDE_DIR})
 endif()
