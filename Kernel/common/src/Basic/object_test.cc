@@ -16,21 +16,14 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
 
-std::string errorOf(const std::function<void()>& fA) {
-  try {
-    fA();
-  } catch (const ert_Error& errorA) {
-    return errorA.message;
-  }
-  return "(no error)";
-}
+using fa_test::bytesOf;
+using fa_test::errorOf;
 
-std::string bytesOf(esm_OutMemStream& outA) {
-  return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
-}
+
 
 std::string textOf(const ebs_Object& objectA) {
   ebs_String text;
@@ -281,17 +274,9 @@ TEST_F(ObjectTest, BitField) {
   EXPECT_EQ(2u, zero.word);
 }
 
-class FileObjectTest : public ObjectTest {
+class FileObjectTest : public fa_test::ScratchDir {
  protected:
-  void SetUp() override {
-    dir = testing::TempDir() + "fa_basic_objects_" + std::to_string(getpid()) + "/";
-    mkdir(dir.c_str(), 0700);
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir + "'";
-    if (system(command.c_str()) != 0) ADD_FAILURE();
-  }
-  std::string dir;
+  static void SetUpTestSuite() { ebs_init(); }
 };
 
 TEST_F(FileObjectTest, SaveLoadAndFileVersionMessage) {

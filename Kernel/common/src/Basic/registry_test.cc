@@ -6,17 +6,13 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/streamref.h"
+#include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
 
-std::string errorOf(const std::function<void()>& fA) {
-  try {
-    fA();
-  } catch (const ert_Error& errorA) {
-    return errorA.message;
-  }
-  return "(no error)";
-}
+using fa_test::bytesOf;
+using fa_test::errorOf;
+
 
 class RegistryTest : public testing::Test {
  protected:

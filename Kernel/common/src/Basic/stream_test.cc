@@ -12,21 +12,17 @@
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/streamerror.h"
+#include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
+
+using fa_test::bytesOf;
+using fa_test::errorOf;
 
 std::string text(esm_OutMemStream& outA) {
   return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
 }
 
-std::string errorOf(const std::function<void()>& fA) {
-  try {
-    fA();
-  } catch (const ert_Error& errorA) {
-    return errorA.message;
-  }
-  return "(no error)";
-}
 
 struct TextIn {
   explicit TextIn(const std::string& textA) : bytes(textA), in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_ASCII) {}
@@ -301,38 +297,22 @@ TEST(EsmOutMemStream, CallersBlockRefusesToOverflow) {
   EXPECT_THROW(nothing._put(1), ert_Error);
 }
 
-class FileStreamTest : public testing::Test {
+class FileStreamTest : public fa_test::ScratchDir {
  protected:
-  void SetUp() override {
-    dir = testing::TempDir() + "fa_basic_fstream_" + std::to_string(getpid()) + "/";
-    mkdir(dir.c_str(), 0700);
+  void writeBytes(const std::string& nameA, const std::vector<uint8>& bytesA) {
+    writeFile(nameA, std::string(bytesA.begin(), bytesA.end()));
   }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir + "'";
-    if (system(command.c_str()) != 0) ADD_FAILURE() << "cleanup";
+  std::vector<uint8> readBytes(const std::string& nameA) {
+    std::string bytes = readFile(nameA);
+    if (bytes == "(missing)") return {};
+    return std::vector<uint8>(bytes.begin(), bytes.end());
   }
-  void writeFile(const std::string& nameA, const std::vector<uint8>& bytesA) {
-    FILE* f = fopen((dir + nameA).c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    if (!bytesA.empty()) fwrite(bytesA.data(), 1, bytesA.size(), f);
-    fclose(f);
-  }
-  std::vector<uint8> readFile(const std::string& nameA) {
-    std::vector<uint8> bytes;
-    FILE* f = fopen((dir + nameA).c_str(), "rb");
-    if (f == nullptr) return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8>(c));
-    fclose(f);
-    return bytes;
-  }
-  std::string dir;
 };
 
 TEST_F(FileStreamTest, InputWindowsAndPositions) {
   std::vector<uint8> bytes(40000);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8>(i * 13 + i / 256);
-  writeFile("big.bin", bytes);
+  writeBytes("big.bin", bytes);
   esm_InFStream in(ert_String((dir + "big.bin").c_str()), esm_IO_OLD_BINARY1);
   std::vector<uint8> got(40000);
   EXPECT_EQ(40000, in._read(got.data(), 40000));
@@ -355,7 +335,7 @@ TEST_F(FileStreamTest, InputWindowsAndPositions) {
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
-  writeFile("empty", {});
+  writeBytes("empty", {});
   esm_InFStream empty(ert_String((dir + "empty").c_str()), esm_IO_BINARY);
   EXPECT_TRUE(empty.eof());
   EXPECT_EQ(0, empty.get());
@@ -376,7 +356,7 @@ TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
   EXPECT_EQ(dir + "no/such.txt", in.fileName());
   EXPECT_EQ(dir + "no", in.directory());
 
-  writeFile("face.PNG", {'#'});
+  writeBytes("face.PNG", {'#'});
   esm_InFStream png(ert_String((dir + "face.PNG").c_str()), esm_IO_DETECT);
   EXPECT_EQ(esm_IO_PNG, png.ioType());
 }
@@ -386,9 +366,9 @@ TEST_F(FileStreamTest, OutputBufferSeekAndTruncation) {
   esm_OutFStream out(ert_String(name.c_str()), esm_IO_BINARY);
   std::vector<uint8> big(40000, 0xAB);
   out._write(big.data(), 40000);
-  EXPECT_EQ(32768u, readFile("out.bin").size());  // 7,232 bytes still buffered
+  EXPECT_EQ(32768u, readBytes("out.bin").size());  // 7,232 bytes still buffered
   out.sync();
-  EXPECT_EQ(40000u, readFile("out.bin").size());
+  EXPECT_EQ(40000u, readBytes("out.bin").size());
   out.close();
 
   esm_OutFStream small(ert_String(name.c_str()), esm_IO_BINARY);
@@ -403,19 +383,19 @@ TEST_F(FileStreamTest, OutputBufferSeekAndTruncation) {
   EXPECT_EQ(6, small.seek(-4, 1));
   small.close();
 
-  writeFile("hundred", std::vector<uint8>(100, 'x'));
+  writeBytes("hundred", std::vector<uint8>(100, 'x'));
   esm_OutFStream over;
   over.open(ert_String((dir + "hundred").c_str()), esm_IO_BINARY, false);
   EXPECT_EQ(100, over.length());
   over._write("abc", 3);
   over.close();
-  std::vector<uint8> after = readFile("hundred");
+  std::vector<uint8> after = readBytes("hundred");
   ASSERT_EQ(100u, after.size());
   EXPECT_EQ('c', after[2]);
   EXPECT_EQ('x', after[3]);
   esm_OutFStream trunc(ert_String((dir + "hundred").c_str()), esm_IO_BINARY);
   trunc.close();
-  EXPECT_TRUE(readFile("hundred").empty());
+  EXPECT_TRUE(readBytes("hundred").empty());
 
   esm_OutFStream text(ert_String((dir + "t.txt").c_str()), esm_IO_ASCII);
   EXPECT_EQ("ert_NotImplementedError int64 esm_OutFStream::tell(): function is not available in ascii mode",

@@ -18,21 +18,14 @@
 #include "Kernel/common/src/Basic/streamerror.h"
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/timevalue.h"
+#include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
 
-std::string errorOf(const std::function<void()>& fA) {
-  try {
-    fA();
-  } catch (const ert_Error& errorA) {
-    return errorA.message;
-  }
-  return "(no error)";
-}
+using fa_test::bytesOf;
+using fa_test::errorOf;
 
-std::string bytesOf(esm_OutMemStream& outA) {
-  return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
-}
+
 
 class ValuesTest : public testing::Test {
  protected:
@@ -204,32 +197,11 @@ TEST_F(ValuesTest, StandardStreamReferences) {
   EXPECT_EQ(1, inRef.attached()->lineCount());
 }
 
-class FileSystemTest : public ValuesTest {
+class FileSystemTest : public fa_test::ScratchDir {
  protected:
-  void SetUp() override {
-    dir = testing::TempDir() + "fa_basic_fs_" + std::to_string(getpid()) + "/";
-    mkdir(dir.c_str(), 0700);
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir + "'";
-    if (system(command.c_str()) != 0) ADD_FAILURE();
-  }
-  void write(const std::string& nameA, const std::string& bytesA) {
-    FILE* f = fopen((dir + nameA).c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    fwrite(bytesA.data(), 1, bytesA.size(), f);
-    fclose(f);
-  }
-  std::string read(const std::string& nameA) {
-    std::string bytes;
-    FILE* f = fopen((dir + nameA).c_str(), "rb");
-    if (f == nullptr) return "(missing)";
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
-    fclose(f);
-    return bytes;
-  }
-  std::string dir;
+  static void SetUpTestSuite() { ebs_init(); }
+  void write(const std::string& nameA, const std::string& bytesA) { writeFile(nameA, bytesA); }
+  std::string read(const std::string& nameA) { return readFile(nameA); }
 };
 
 TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
