@@ -4,11 +4,13 @@ set(WEBP_VP8_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 list(APPEND WEBP_VP8_SOURCES
   ${WEBP_VP8_DIR}/dec/alpha_dec.cc
+  ${WEBP_VP8_DIR}/dec/io_dec.cc
   ${WEBP_VP8_DIR}/dec/vp8_frame.cc
   ${WEBP_VP8_DIR}/dec/vp8_headers.cc
   ${WEBP_VP8_DIR}/dec/vp8_parse.cc
   ${WEBP_VP8_DIR}/dec/vp8_reconstruct.cc
   ${WEBP_VP8_DIR}/dec/vp8_tables.cc
+  ${WEBP_VP8_DIR}/dec/webp_dec.cc
   ${WEBP_VP8_DIR}/dsp/dec_kernels.cc
   ${WEBP_VP8_DIR}/dsp/dec_sse2.cc
   ${WEBP_VP8_DIR}/utils/vp8_bit_reader.cc
@@ -23,5 +25,6 @@ endif()
 # Tests, with the test-side VP8 writer compiled into the test binary.
 list(APPEND WEBP_VP8_TEST_SOURCES
   ${WEBP_VP8_DIR}/dec/vp8_dec_test.cc
+  ${WEBP_VP8_DIR}/dec/webp_dec_test.cc
   ${WEBP_VP8_DIR}/testing/vp8_writer.cc
 )

@@ -4,15 +4,13 @@
 
 #include "webp/dec/vp8_dec.h"
 #include "webp/dec/vp8l.h"
+#include "webp/dsp/alpha_filters.h"
 
 namespace {
 
 enum {
   kAlphaUncompressed = 0,
   kAlphaLossless = 1,
-};
-enum {
-  kAlphaFilterNone = 0,
 };
 enum {
   kAlphaPreprocessNone = 0,
@@ -45,7 +43,8 @@ int DecodeAlphaPlane(VP8Decoder* dec) {
   } else if (!VP8LDecodeAlphaImageStream(width, height, payload, payload_size, plane)) {
     return 0;
   }
-  if (filter != kAlphaFilterNone) return 0;  // prediction filters not undone yet
+  const WebPUnfilterFunc unfilter = WebPAlphaUnfilters[filter];
+  if (unfilter != nullptr) unfilter(width, height, width, plane);
   if (pre_processing == kAlphaPreprocessLevels &&
       !WebPDequantizeAlphaLevels(plane, width, height)) {
     return 0;

@@ -50,6 +50,10 @@ void VP8LoadFinalBytes(VP8BitReader* br) {
     br->value <<= 8;
     br->bits += 8;
     br->eof = 1;
+  } else {
+    // Past the end a second time: the window is put at bit 0 so that the
+    // meaningless decisions that follow never shift by a negative amount.
+    br->bits = 0;
   }
 }
 
