@@ -44,11 +44,7 @@ int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
                            : Aligned16(dst, dst_stride);
   ChooseRow(&row, spec.pattern, spec.flag, spec.step, width, aligned,
             spec.tiers);
-  for (int y = 0; y < height; ++y) {
-    row(src, dst, width);
-    src += src_stride;
-    dst += dst_stride;
-  }
+  RunRows(row, src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
 

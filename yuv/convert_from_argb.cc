@@ -32,11 +32,7 @@ int ConvertToLuma(const uint8_t* src, int src_stride, uint8_t* dst_y,
            src_stride, dst_stride_y);
   const LumaRow luma = ChooseLuma(
       portable, tiers, width, Aligned16(src, src_stride, dst_y, dst_stride_y));
-  for (int y = 0; y < height; ++y) {
-    luma(src, dst_y, width);
-    src += src_stride;
-    dst_y += dst_stride_y;
-  }
+  RunRows(luma, src, src_stride, dst_y, dst_stride_y, width, height);
   return 0;
 }
 
@@ -95,11 +91,7 @@ int ConvertToPacked(const uint8_t* src, int src_stride, uint8_t* dst,
            height, src_stride, dst_stride);
   ChooseRow(&row, pattern, flag, step, width, Aligned16(src, src_stride),
             tiers);
-  for (int y = 0; y < height; ++y) {
-    row(src, dst, width);
-    src += src_stride;
-    dst += dst_stride;
-  }
+  RunRows(row, src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
 

@@ -31,11 +31,7 @@ void CopyPlane(const uint8_t* src, int src_stride, uint8_t* dst,
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 32, width,
             Aligned16(src, src_stride, dst, dst_stride), kCopyRow_SSE2);
   ChooseRow(&row, Pattern::kD, kCpuHasERMS, 1, width, true, kCopyRow_ERMS);
-  for (int y = 0; y < height; ++y) {
-    row(src, dst, width);
-    src += src_stride;
-    dst += dst_stride;
-  }
+  RunRows(row, src, src_stride, dst, dst_stride, width, height);
 }
 
 int ARGBCopy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
@@ -175,11 +171,7 @@ int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
   auto row = ARGBMirrorRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 4, width,
             Aligned16(src, src_stride, dst, dst_stride), kARGBMirrorRow_SSSE3);
-  for (int y = 0; y < height; ++y) {
-    row(src, dst, width);
-    src += src_stride;
-    dst += dst_stride;
-  }
+  RunRows(row, src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
 
@@ -193,11 +185,7 @@ void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 16, width, true, kMirrorRow_SSE2);
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 16, width,
             Aligned16(src, src_stride, dst, dst_stride), kMirrorRow_SSSE3);
-  for (int y = 0; y < height; ++y) {
-    row(src, dst, width);
-    src += src_stride;
-    dst += dst_stride;
-  }
+  RunRows(row, src, src_stride, dst, dst_stride, width, height);
 }
 
 int I400Mirror(const uint8_t* src, int src_stride, uint8_t* dst,
@@ -289,11 +277,7 @@ int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 8, width,
             Aligned16(src, src_stride, dst, dst_stride),
             kARGBCopyAlphaRow_SSE2);
-  for (int y = 0; y < height; ++y) {
-    row(src, dst, width);
-    src += src_stride;
-    dst += dst_stride;
-  }
+  RunRows(row, src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
 
@@ -310,11 +294,7 @@ int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 8, width,
             Aligned16(src_y, src_stride_y, dst, dst_stride),
             kARGBCopyYToAlphaRow_SSE2);
-  for (int y = 0; y < height; ++y) {
-    row(src_y, dst, width);
-    src_y += src_stride_y;
-    dst += dst_stride;
-  }
+  RunRows(row, src_y, src_stride_y, dst, dst_stride, width, height);
   return 0;
 }
 

@@ -35,6 +35,18 @@ inline void Coalesce(bool contiguous, int& width, int& height,
   ((strides = 0), ...);
 }
 
+// The row loop of a one-source, one-destination operation: the kernel on
+// each of `height` rows, both pointers advanced by their strides.
+template <typename Row>
+inline void RunRows(Row row, const uint8_t* src, int src_stride, uint8_t* dst,
+                    int dst_stride, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    row(src, dst, width);
+    src += src_stride;
+    dst += dst_stride;
+  }
+}
+
 }  // namespace yuv
 
 #endif  // YUV_PLANAR_INTERNAL_H_
