@@ -6,6 +6,7 @@
 // processor tier where the tiers are specified to agree.
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ struct FunctionCase {
   bool tiers_may_differ = false;  // a vector tier is specified to differ
   bool checks = true;  // returns -1 for null planes and empty sizes
 };
+
+// Test logs name the function, not the bytes of the case.
+void PrintTo(const FunctionCase& c, std::ostream* os) { *os << c.name; }
 
 const float kPolynomial[16] = {2.f,   -1.f,  0.f,   10.f,  1.2f,   0.9f,
                                1.f,   0.5f,  0.001f, 0.f,  -0.002f, 0.001f,
