@@ -71,6 +71,8 @@ void esm_OutStream::write(char charA) {
 }
 
 void esm_OutStream::write(const char* stringA) {
+  // A null text (an unnamed record, say) writes nothing rather than crash.
+  if (stringA == nullptr) return;
   for (const char* p = stringA; *p != 0; ++p) {
     if (!putText(static_cast<uint8>(*p))) {
       throw ert_Error("void esm_OutStream::write( const char* stringA ): could not write string '%s'", stringA);

@@ -15,6 +15,12 @@ const double kRadiansPerCode = 9.587379924285257e-05;
 
 // Table arc tangent of a quotient in [0, 1]; product and rounding in single
 // precision, ties to even.
+// The tables are built by ebs_init; a caller that skipped it gets them built
+// on first use instead of a null dereference.
+void ensureTables() {
+  if (g_atan == nullptr) ebs_initPhaseTables();
+}
+
 uint16 tableAtan(float numeratorA, float denominatorA) {
   float q = numeratorA / denominatorA;
   float scaled = q * 16384.0f;
@@ -91,6 +97,7 @@ ebs_Phase& ebs_Phase::interpolate(const ebs_Phase& phase1A, const ebs_Phase& pha
 }
 
 ebs_Phase ebs_phaseCode(float xA, float yA) {
+  ensureTables();
   float x = xA;
   float y = yA;
   uint32 code;
@@ -113,6 +120,7 @@ ebs_Phase ebs_phaseCode(float xA, float yA) {
 }
 
 float ebs_sinOfPhaseCode(const ebs_Phase& phaseA) {
+  ensureTables();
   int i = phaseA.code >> 7;
   int d = (phaseA.code & 127) - 64;
   float p = static_cast<float>(d) * g_cos[i];
@@ -120,6 +128,7 @@ float ebs_sinOfPhaseCode(const ebs_Phase& phaseA) {
 }
 
 float ebs_cosOfPhaseCode(const ebs_Phase& phaseA) {
+  ensureTables();
   int i = phaseA.code >> 7;
   int d = (phaseA.code & 127) - 64;
   float p = static_cast<float>(d) * g_sin[i];
@@ -127,6 +136,7 @@ float ebs_cosOfPhaseCode(const ebs_Phase& phaseA) {
 }
 
 float ebs_tanOfPhaseCode(const ebs_Phase& phaseA) {
+  ensureTables();
   int i = phaseA.code >> 7;
   int d = (phaseA.code & 127) - 64;
   float e = static_cast<float>(d * 9.587379924285257e-05);

@@ -163,11 +163,13 @@ TEST(EsmInStream, CountsAndNestingAreBounded) {
   const uint8 bytes[8] = {};
   esm_InMemStream in(bytes, sizeof(bytes), esm_IO_BINARY);
   in.checkCount(2, 4, "f()");
-  EXPECT_THROW(in.checkCount(3, 4, "f()"), ert_Error);
+  EXPECT_EQ("ert_Error esm_InStream parse error:\nf(): count 3 exceeds the 8 bytes left in the stream\n",
+            errorOf([&] { in.checkCount(3, 4, "f()"); }));
   EXPECT_THROW(in.checkCount(-1, 4, "f()"), ert_Error);
   std::vector<esm_InStream::Nesting*> levels;
   for (int i = 0; i < esm_InStream::kMaxDepth; ++i) levels.push_back(new esm_InStream::Nesting(in));
-  EXPECT_THROW(esm_InStream::Nesting extra(in), ert_Error);
+  EXPECT_EQ("ert_Error esm_InStream parse error:\nobjects nested deeper than 200 levels\n",
+            errorOf([&] { esm_InStream::Nesting extra(in); }));
   for (auto* level : levels) delete level;
   esm_InStream::Nesting again(in);
 }
@@ -294,7 +296,7 @@ TEST(EsmOutMemStream, CallersBlockRefusesToOverflow) {
   esm_OutMemStream nothing(nullptr, 0, esm_IO_BINARY);
   EXPECT_FALSE(nothing.open());
   EXPECT_EQ(nullptr, nothing.data());
-  EXPECT_THROW(nothing._put(1), ert_Error);
+  EXPECT_EQ("ert_Error bool esm_OutMemStream::_put( uint8 byteA ): stream is closed", errorOf([&] { nothing._put(1); }));
 }
 
 class FileStreamTest : public fa_test::ScratchDir {
@@ -322,7 +324,8 @@ TEST_F(FileStreamTest, InputWindowsAndPositions) {
   uint8 window[16385];
   EXPECT_EQ(16384, in._peek(window, 16384));
   EXPECT_EQ(0, in.tell());
-  EXPECT_THROW(in._peek(window, 16385), ert_Error);
+  EXPECT_EQ("ert_Error int64 esm_InFStream::_peek( void* bufA, int64 sizeA ): sizeA '16385' is larger than buffer size '16384'",
+            errorOf([&] { in._peek(window, 16385); }));
   in.seek(20000, 0);
   EXPECT_EQ(bytes[20000], in.get());
   in.seek(20000, 0);
@@ -400,8 +403,10 @@ TEST_F(FileStreamTest, OutputBufferSeekAndTruncation) {
   esm_OutFStream text(ert_String((dir + "t.txt").c_str()), esm_IO_ASCII);
   EXPECT_EQ("ert_NotImplementedError int64 esm_OutFStream::tell(): function is not available in ascii mode",
             errorOf([&] { text.tell(); }));
-  EXPECT_THROW(text.length(), ert_NotImplementedError);
-  EXPECT_THROW(text.seek(0, 0), ert_NotImplementedError);
+  EXPECT_EQ("ert_NotImplementedError int64 esm_OutFStream::length(): function is not available in ascii mode",
+            errorOf([&] { text.length(); }));
+  EXPECT_EQ("ert_NotImplementedError int64 esm_OutFStream::seek( int64 indexA, int32 seekTypeA ): function is not available in ascii mode",
+            errorOf([&] { text.seek(0, 0); }));
   struct stat info;
   ASSERT_EQ(0, stat((dir + "t.txt").c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 0777);
@@ -436,7 +441,8 @@ TEST_F(FileStreamTest, OutputClosedNamesAndFailures) {
   if (access("/dev/full", W_OK) == 0) {
     esm_OutFStream full(ert_String("/dev/full"), esm_IO_BINARY);
     full._write("data", 4);
-    EXPECT_THROW(full.sync(), esm_Error);
+    EXPECT_EQ("esm_Error void esm_OutFStream::sync(): could not write 4 bytes to file '/dev/full': No space left on device",
+              errorOf([&] { full.sync(); }));
     esm_OutFStream full2(ert_String("/dev/full"), esm_IO_BINARY);
     full2._write("data", 4);
     EXPECT_THROW(full2.close(), esm_Error);

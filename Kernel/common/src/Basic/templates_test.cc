@@ -67,7 +67,12 @@ TEST(ErtTmplArr, ClassElementsAreConstructedAssignedAndDestroyed) {
 
 TEST(ErtTmplArr, NegativeSizeRaises) {
   ert_TmplArr<int32> arr;
-  EXPECT_THROW(arr.size(-1), ert_RangeError);
+  try {
+    arr.size(-1);
+    FAIL();
+  } catch (const ert_RangeError& errorA) {
+    EXPECT_STREQ("ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size -1", errorA.message);
+  }
 }
 
 TEST(ErtString, CapacityLengthAndAssignment) {

@@ -211,7 +211,9 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   esm_createDir("///", 0700);
   std::string fresh = dir + "new/sub//";
   // The walk lists every level; the existing temp folders make it raise.
-  EXPECT_THROW(esm_createDir(fresh.c_str(), 0700), ert_Error);
+  EXPECT_EQ("ert_Error esm_createDir( const char* dirA ): could not create directory '" +
+                dir.substr(0, dir.find('/', 1)) + "'",
+            errorOf([&] { esm_createDir(fresh.c_str(), 0700); }));
   EXPECT_EQ(0, esm_makeDir((dir + "made").c_str(), 0700));
   EXPECT_EQ(-1, esm_makeDir((dir + "made").c_str(), 0700));
 
@@ -242,7 +244,9 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   EXPECT_EQ("", read("dst.bin"));
   esm_remove(dst.c_str());
   EXPECT_EQ("(missing)", read("dst.bin"));
-  EXPECT_THROW(esm_fileLength(ert_String((dir + "none").c_str())), esm_NotFoundError);
+  EXPECT_EQ("esm_NotFoundError void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '" + dir +
+                "none') File not found",
+            errorOf([&] { esm_fileLength(ert_String((dir + "none").c_str())); }));
   EXPECT_THROW(esm_copyFile((dir + "none").c_str(), dst.c_str()), esm_NotFoundError);
   EXPECT_FALSE(esm_currentDir().length == 0);
 }
