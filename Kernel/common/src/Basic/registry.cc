@@ -10,16 +10,17 @@ const int32 kBranchCount = 15;
 const int32 kKernelLibCount = 32;
 const int32 kApplicationLibCount = 48;
 
-// Branches 2 to 14 receive no libraries here; their letters only need to
+// All tables are constant-initialised: they exist before any static
+// initialiser of any library runs. Branches 2 to 14 receive no libraries here; their letters only need to
 // differ from each other and from e and v.
-ebs_BranchId g_branches[kBranchCount] = {
+constinit ebs_BranchId g_branches[kBranchCount] = {
     {0, "Kernel", "e"},    {1, "Application", "v"}, {2, "Branch2", "a"},   {3, "Branch3", "b"},
     {4, "Branch4", "c"},   {5, "Branch5", "d"},     {6, "Branch6", "f"},   {7, "Branch7", "g"},
     {8, "Branch8", "h"},   {9, "Branch9", "j"},     {10, "Branch10", "k"}, {11, "Branch11", "m"},
     {12, "Branch12", "n"}, {13, "Branch13", "p"},   {14, "Branch14", "q"},
 };
 
-ebs_LibId g_kernelLibs[kKernelLibCount] = {
+constinit ebs_LibId g_kernelLibs[kKernelLibCount] = {
     {0, "Basic", "bs"},          {1, "Tensor", "ts"},         {2, "Graphics", "gr"},        {3, "Geometry", "ge"},
     {4, "Image", "im"},          {5, "Application", "ap"},    {6, "ImageTrafo", "it"},      {7, "Graph", "gp"},
     {8, "UIComponents", "uc"},   {9, "JetComparison", "cm"},  {10, "GraphMatch", "gm"},     {11, "API", "pi"},
@@ -33,7 +34,7 @@ ebs_LibId g_kernelLibs[kKernelLibCount] = {
 // Slots that no library of this system fills carry the tag "--", which no
 // class name can match.
 #define APP_UNUSED(n) {0x400 + n, "Unused" #n, "--"}
-ebs_LibId g_applicationLibs[kApplicationLibCount] = {
+constinit ebs_LibId g_applicationLibs[kApplicationLibCount] = {
     {0x400, "ApplicationBase", "bs"},
     {0x401, "FaceRecognition", "fr"},
     APP_UNUSED(2), APP_UNUSED(3), APP_UNUSED(4), APP_UNUSED(5), APP_UNUSED(6), APP_UNUSED(7), APP_UNUSED(8),
