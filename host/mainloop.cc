@@ -29,12 +29,15 @@ void MainLoop::Wake() {
   wake_.notify_all();
 }
 
-bool MainLoop::TakeDue(int64_t limit, std::function<void()>* task) {
+bool MainLoop::TakeDue(int64_t limit, std::function<void()>* task, uint64_t before_sequence) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (tasks_.empty() || tasks_.begin()->first.due > limit) return false;
-  *task = std::move(tasks_.begin()->second);
-  tasks_.erase(tasks_.begin());
-  return true;
+  for (auto it = tasks_.begin(); it != tasks_.end() && it->first.due <= limit; ++it) {
+    if (it->first.sequence >= before_sequence) continue;
+    *task = std::move(it->second);
+    tasks_.erase(it);
+    return true;
+  }
+  return false;
 }
 
 bool MainLoop::RunUntil(const std::function<bool()>& done, int64_t timeout_ms) {
@@ -42,7 +45,7 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, int64_t timeout_ms) {
   for (;;) {
     if (done()) return true;
     std::function<void()> task;
-    if (TakeDue(NowMs(), &task)) {
+    if (TakeDue(NowMs(), &task, UINT64_MAX)) {
       task();
       continue;
     }
@@ -59,8 +62,13 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, int64_t timeout_ms) {
 
 void MainLoop::RunReady() {
   const int64_t now = NowMs();
+  uint64_t before = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before = next_sequence_;
+  }
   std::function<void()> task;
-  while (TakeDue(now, &task)) task();
+  while (TakeDue(now, &task, before)) task();
 }
 
 }  // namespace host

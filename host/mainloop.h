@@ -32,7 +32,8 @@ class MainLoop {
   // passed; returns whether `done` held.
   bool RunUntil(const std::function<bool()>& done, int64_t timeout_ms);
   void RunFor(int64_t ms) { RunUntil([] { return false; }, ms); }
-  // Runs the tasks that are due now, and none posted by them with a delay.
+  // Runs the tasks that were queued before the call and are due now; tasks
+  // they post wait for the next run.
   void RunReady();
 
   static int64_t NowMs();
@@ -46,8 +47,9 @@ class MainLoop {
     }
   };
 
-  // Takes the first task due at or before `limit`; false when none is.
-  bool TakeDue(int64_t limit, std::function<void()>* task);
+  // Takes the first task due at or before `limit` that was posted before
+  // `before_sequence`; false when none is.
+  bool TakeDue(int64_t limit, std::function<void()>* task, uint64_t before_sequence);
 
   const std::thread::id main_thread_;
   std::mutex mutex_;

@@ -127,6 +127,12 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
     return Fail(other ? "a " + MessageType(queue_.front()) + " message came before log '" + arg + "'"
                       : "no log line contains '" + arg + "'");
   }
+  if (name == "drain") {
+    host_->loop().RunReady();
+    Collect();
+    queue_.clear();
+    return true;
+  }
   if (name == "expect_none") {
     host_->loop().RunReady();
     Collect();

@@ -10,6 +10,7 @@
 //   @expect_log TEXT  a log message containing TEXT arrives before any other
 //                     kind of message (logs before it are passed over)
 //   @expect_none      no non-log message is waiting (after the ready tasks ran)
+//   @drain            drop every message received so far
 //   @save SSRC FILE   the last frame put for SSRC's destination, as PNG, under the root
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then

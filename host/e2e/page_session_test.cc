@@ -1,0 +1,247 @@
+// End-to-end: the real module in the browser stand-in, driven by page
+// messages. Effects that change frames are test effects registered in the
+// instance's factory; the module's own catalogue is used as it stands.
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "effects/testeffects.h"
+#include "host/browserhost.h"
+#include "host/scriptrunner.h"
+#include "plugin/plugin.h"
+
+namespace host {
+namespace {
+
+using effects::EffectsPluginInstance;
+using effects::InvertCreator;
+
+Rgba Inverted(Rgba c) { return Rgba{uint8_t(255 - c.r), uint8_t(255 - c.g), uint8_t(255 - c.b), c.a}; }
+
+HostFrame InvertedFrame(const HostFrame& f) {
+  HostFrame out = f;
+  for (Rgba& c : out.pixels) c = Inverted(c);
+  return out;
+}
+
+class PageSession : public ::testing::Test {
+ protected:
+  PageSession() : runner_(&host_, &out_, &err_) {
+    EXPECT_TRUE(host_.StartModule(pp::CreateModule()));
+    instance()->effect_factory()->RegisterEffect(
+        "test_invert", new InvertCreator(effects::kEffectConfigAlways, true, false, &destroyed_, &made_));
+  }
+  ~PageSession() override { host_.StopModule(); }
+
+  EffectsPluginInstance* instance() { return static_cast<EffectsPluginInstance*>(host_.instance()); }
+  // Runs script lines; every line must hold.
+  void Script(const std::string& lines) {
+    std::istringstream in(lines);
+    std::string line;
+    while (std::getline(in, line)) {
+      ASSERT_TRUE(runner_.RunLine(line)) << err_.str();
+    }
+  }
+  std::string Effect(const std::string& action, const std::string& handle, uint32_t ssrc,
+                     const std::string& extra = "") {
+    return R"({"message_type":"effect","action":")" + action +
+           R"(","id":"test_invert","dir":"tx","effect_handle":")" + handle +
+           R"(","video_ssrc":)" + std::to_string(ssrc) + extra + "}";
+  }
+  bool WaitForFrames(const std::string& sink, size_t n) {
+    return host_.loop().RunUntil([&] { return host_.mem_sink(sink).frames.size() >= n; }, 10000);
+  }
+
+  BrowserHost host_;
+  std::ostringstream out_, err_;
+  ScriptRunner runner_;
+  std::atomic<int> destroyed_{0};
+  std::vector<effects::InvertEffect*> made_;
+};
+
+TEST_F(PageSession, GetInfoAnswersExactly) {
+  host_.page().TakeAll();  // the start-up warning about the face detector
+  host_.SendPageMessage(pp::Var(R"({"message_type":"get_info"})"));
+  std::vector<std::string> replies = host_.page().TakeAll();
+  ASSERT_EQ(1u, replies.size());
+  EXPECT_EQ("{\"message_type\":\"info\",\"version\":11}\n", replies[0]);
+}
+
+TEST_F(PageSession, EveryProtocolErrorFollowsItsLogLine) {
+  std::string deep = R"({"message_type":"get_info","x":)" + std::string(5000, '[') +
+                     std::string(5000, ']') + "}";
+  struct Row {
+    std::string message;
+    std::string log;  // empty: no log line
+    std::string reply;
+  } rows[] = {
+      {"", "JSON parse failure: ", R"({"message_type":"error","error_type":"message_parse"})"},
+      {"{", "JSON parse failure: {", R"({"message_type":"error","error_type":"message_parse"})"},
+      {"[1]", "JSON parse failure: [1]", R"({"message_type":"error","error_type":"message_parse"})"},
+      {deep, "JSON parse failure: ", R"({"message_type":"error","error_type":"message_parse"})"},
+      {R"({"a":1})", "Message missing 'message_type'", R"({"message_type":"error","error_type":"no_message_type"})"},
+      {R"({"message_type":[1]})", "Message missing 'message_type'", R"({"message_type":"error","error_type":"no_message_type"})"},
+      {R"({"message_type":5})", "", R"({"message_type":"error","error_type":"unknown_message_type"})"},
+      {R"({"message_type":"register","src_url":"a","dest_url":"b","ssrc":-1})",
+       "JSON parse failure in register message.", R"({"message_type":"error","error_type":"register_message_parse"})"},
+      {R"({"message_type":"register","src_url":"a","dest_url":"b","ssrc":4294967296})",
+       "JSON parse failure in register message.", R"({"message_type":"error","error_type":"register_message_parse"})"},
+      {R"({"message_type":"register","src_url":{},"dest_url":"b","ssrc":1})",
+       "JSON parse failure in register message.", R"({"message_type":"error","error_type":"register_message_parse"})"},
+      {R"({"message_type":"unregister"})", "JSON parse failure in unregister message.",
+       R"({"message_type":"error","error_type":"unregister_message_parse"})"},
+      {R"({"message_type":"unregister","ssrc":"12"})", "ssrc=12 not found in unregister message.",
+       R"({"message_type":"error","error_type":"unregister_unknown_ssrc"})"},
+      {R"({"message_type":"register","src_url":"gen:8x8","dest_url":"bogus:1","ssrc":5})",
+       "Video destination open failed (result=-4)",
+       R"({"message_type":"error","error_type":"stream_dest_failed","ssrc":5,"result":-4})"},
+      {R"({"message_type":"register","src_url":"nowhere","dest_url":"null:","ssrc":6})",
+       "Video source open failed (result=-4)",
+       R"({"message_type":"error","error_type":"stream_src_failed","ssrc":6,"result":-4})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message.substr(0, 80));
+    host_.page().TakeAll();
+    runner_.RunLine("@run 0");
+    host_.SendPageMessage(pp::Var(row.message));
+    if (!row.log.empty()) {
+      EXPECT_TRUE(runner_.RunLine("@expect_log " + row.log)) << err_.str();
+    }
+    EXPECT_TRUE(runner_.RunLine("@expect " + row.reply)) << err_.str();
+    EXPECT_TRUE(runner_.RunLine("@expect_none")) << err_.str();
+  }
+  // A var that is not a string counts as empty text.
+  host_.SendPageMessage(pp::Var(int32_t{5}));
+  EXPECT_TRUE(runner_.RunLine(R"(@expect {"message_type":"error","error_type":"message_parse"})"));
+  Script("{\"message_type\":\"get_info\"}\n@expect {\"message_type\":\"info\",\"version\":11}");
+}
+
+TEST_F(PageSession, FrameFormatErrorAndFrameRequestError) {
+  Script(R"({"message_type":"register","src_url":"gen:4x4;format=9;frames=5","dest_url":"mem:o","ssrc":4})"
+         "\n@expect {\"message_type\":\"register_success\",\"ssrc\":4}\n" +
+         Effect("init", "h", 4) + "\n" + Effect("enable", "h", 4) +
+         "\n@frames 1\n@expect_log Unknown Pepper frame format: 9\n"
+         "@expect {\"message_type\":\"error\",\"error_type\":\"unknown_frame_format\"}\n"
+         "{\"message_type\":\"unregister\",\"ssrc\":4}\n@drain\n"
+         R"({"message_type":"register","src_url":"gen:4x4;fail_at=1;fail=-2","dest_url":"null:","ssrc":9})"
+         "\n@expect {\"message_type\":\"register_success\",\"ssrc\":9}\n"
+         "@expect_log Get frame failed (result=-2)\n"
+         R"(@expect_text {"error_type":"get_frame","message_type":"error","result":-2,"ssrc":9})");
+}
+
+TEST_F(PageSession, FramesPassUnchangedThenThroughTheEffectWithOneFrameLag) {
+  Script(R"({"message_type":"register","src_url":"gen:6x4;frames=40;pad=12","dest_url":"mem:out","ssrc":1})"
+         "\n@expect {\"message_type\":\"register_success\",\"ssrc\":1}\n"
+         "@frames 5\n" + Effect("init", "h1", 1));
+  size_t before_enable = host_.mem_sink("out").frames.size();
+  for (size_t i = 0; i < before_enable; ++i) {
+    ASSERT_EQ(GeneratedFrame(6, 4, uint32_t(i)), host_.mem_sink("out").frames[i]) << i;
+  }
+  Script(Effect("enable", "h1", 1));
+  ASSERT_TRUE(WaitForFrames("out", 40));
+  const auto& frames = host_.mem_sink("out").frames;
+  // After enabling: each frame is its own picture unchanged, or the inverted
+  // picture of an earlier frame; the first one after enabling is unchanged.
+  int processed = 0;
+  for (size_t i = before_enable; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (frames[i] == GeneratedFrame(6, 4, uint32_t(i))) continue;
+    bool earlier = false;
+    for (size_t j = before_enable; j < i && !earlier; ++j) {
+      earlier = frames[i] == InvertedFrame(GeneratedFrame(6, 4, uint32_t(j)));
+    }
+    ASSERT_TRUE(earlier);
+    ++processed;
+  }
+  EXPECT_EQ(GeneratedFrame(6, 4, uint32_t(before_enable)), frames[before_enable]);
+  EXPECT_GT(processed, 0);
+
+  // Disable: frames pass unchanged again; remove destroys the effect.
+  Script(R"({"message_type":"register","src_url":"gen:6x4","dest_url":"mem:two","ssrc":1})"
+         "\n@expect {\"message_type\":\"register_success\",\"ssrc\":1}\n" +
+         Effect("disable", "h1", 1) + "\n@frames 3");
+  size_t mark = host_.mem_sink("two").frames.size();
+  ASSERT_TRUE(WaitForFrames("two", mark + 5));
+  for (size_t i = mark; i < mark + 5; ++i) {
+    EXPECT_EQ(GeneratedFrame(6, 4, uint32_t(i)), host_.mem_sink("two").frames[i]) << i;
+  }
+  Script(Effect("remove", "h1", 1));
+  EXPECT_EQ(1, destroyed_.load());
+
+  // Unregister removes the earlier stream of ssrc 1 only; the later runs on.
+  Script(R"({"message_type":"unregister","ssrc":1})");
+  EXPECT_EQ(1u, instance()->stream_count());
+  size_t two = host_.mem_sink("two").frames.size();
+  EXPECT_TRUE(WaitForFrames("two", two + 3));
+  Script(R"({"message_type":"unregister","ssrc":1})");
+  EXPECT_EQ(0u, instance()->stream_count());
+}
+
+TEST_F(PageSession, ProfileReportReachesThePageAsLogLines) {
+  Script(R"({"message_type":"register","src_url":"gen:4x4","dest_url":"null:","ssrc":3})"
+         "\n@expect {\"message_type\":\"register_success\",\"ssrc\":3}\n@frames 3\n{\"message_type\":\"profile_report\"}\n"
+         "@expect_log === Profile report \n@expect_log GetFrame\n"
+         "@expect_log === End profile report ===\n@expect_none");
+}
+
+TEST_F(PageSession, TwoStreamsKeepTheirFramesApart) {
+  Script(R"({"message_type":"register","src_url":"gen:8x2","dest_url":"mem:a","ssrc":10})"
+         "\n" R"({"message_type":"register","src_url":"gen:3x5","dest_url":"mem:b","ssrc":20})"
+         "\n" + Effect("init", "a", 10) + "\n" + Effect("init", "b", 20) + "\n" +
+         Effect("enable", "a", 10) + "\n" + Effect("enable", "b", 20));
+  ASSERT_TRUE(WaitForFrames("a", 60));
+  ASSERT_TRUE(WaitForFrames("b", 60));
+  Script("{\"message_type\":\"unregister\",\"ssrc\":10}\n{\"message_type\":\"unregister\",\"ssrc\":20}");
+  int processed = 0;
+  for (const auto& [sink, w, h] : {std::tuple{"a", 8, 2}, std::tuple{"b", 3, 5}}) {
+    for (const HostFrame& f : host_.mem_sink(sink).frames) {
+      ASSERT_EQ(w, f.width) << sink;
+      ASSERT_EQ(h, f.height) << sink;
+      bool known = false;
+      for (uint32_t j = 0; j < 200 && !known; ++j) {
+        HostFrame g = GeneratedFrame(w, h, j);
+        known = f == g || f == InvertedFrame(g);
+        processed += f == InvertedFrame(g);
+      }
+      ASSERT_TRUE(known) << sink;
+    }
+  }
+  EXPECT_GT(processed, 0);
+  for (effects::InvertEffect* effect : made_) EXPECT_EQ(1, effect->kernel()->max_running());
+}
+
+TEST_F(PageSession, BadInputNeverStopsTheModule) {
+  std::mt19937 random(1234);
+  std::vector<std::string> inputs = {
+      std::string(3000, '{'),
+      std::string(100000, '['),
+      R"({"message_type":"register","src_url":"gen:4x4","dest_url":"null:","ssrc":1e400})",
+      R"({"message_type":"register","src_url":"gen:99999999x99999999","dest_url":"null:","ssrc":1})",
+      R"({"message_type":"unregister","ssrc":-1e308})",
+      R"({"message_type":"effect","action":"init","id":"test_invert","dir":"tx","video_ssrc":1e30,"video_index":1e30,"effect_handle":[]})",
+      R"({"message_type":"effect","action":"init","id":{},"dir":7,"effect_handle":{},"properties":[1,2]})",
+      R"({"message_type":"effect","action":["init"]})",
+      R"({"message_type":"effect","action":"remove","dir":"rx","voice_ssrc":"x","video_ssrc":true})",
+      R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":5}})",
+      R"({"message_type":true})",
+      "\"just a string\"",
+      "1e999999",
+      R"({"message_type":"get_info","a":"\ud800"})",
+  };
+  for (int i = 0; i < 200; ++i) {
+    std::string bytes(random() % 64, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    inputs.push_back(bytes);
+  }
+  for (const std::string& input : inputs) {
+    host_.SendPageMessage(pp::Var(input));
+    host_.loop().RunReady();
+  }
+  host_.page().TakeAll();
+  Script("{\"message_type\":\"get_info\"}\n@expect {\"message_type\":\"info\",\"version\":11}");
+}
+
+}  // namespace
+}  // namespace host
