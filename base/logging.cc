@@ -22,7 +22,6 @@ constexpr char kLoggingTag[] = "base/logging";
 
 // Single words read by every log site without the lock; relaxed atomics keep
 // those reads defined while another thread changes a setting.
-std::atomic<int32_t> log_floor_{LS_NONE};
 std::atomic<int32_t> debug_severity_{LS_NONE};
 std::atomic<int32_t> context_severity_{LS_WARNING};
 std::atomic<bool> timestamps_enabled_{false};
@@ -135,12 +134,8 @@ LogMessage::~LogMessage() {
   }
 }
 
-bool LogMessage::Loggable(int32_t severity) {
-  return severity >= log_floor_.load(std::memory_order_relaxed);
-}
-
 int32_t LogMessage::GetLogFloor() {
-  return log_floor_.load(std::memory_order_relaxed);
+  return logging_internal::log_floor.load(std::memory_order_relaxed);
 }
 
 void LogMessage::SetDebugSeverity(int32_t severity) {
@@ -187,7 +182,7 @@ void LogMessage::UpdateLogFloor() {
   for (const auto& registration : LogStreams()) {
     if (registration.second < floor) floor = registration.second;
   }
-  log_floor_.store(floor, std::memory_order_relaxed);
+  logging_internal::log_floor.store(floor, std::memory_order_relaxed);
 }
 
 void LogMessage::AddLogToStream(StreamInterface* stream,

@@ -8,6 +8,7 @@
 #ifndef BASE_LOGGING_H_
 #define BASE_LOGGING_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -44,6 +45,12 @@ const char* SeverityDisplayName(int32_t severity);
 // The part after the last '/' or '\'.
 std::string SourceFileName(const std::string& path);
 
+namespace logging_internal {
+// The smallest threshold of any output (debug output and every log stream),
+// read by every log site without the lock; changed only by LogMessage.
+inline std::atomic<int32_t> log_floor{LS_NONE};
+}  // namespace logging_internal
+
 class LogMessage {
  public:
   LogMessage(const char* file, int32_t line, int32_t severity,
@@ -55,7 +62,10 @@ class LogMessage {
   std::ostream& stream() { return text_; }
 
   // The log-site test: is a line of this severity written anywhere at all?
-  static bool Loggable(int32_t severity);
+  static bool Loggable(int32_t severity) {
+    return severity >=
+           logging_internal::log_floor.load(std::memory_order_relaxed);
+  }
   static int32_t GetLogFloor();
 
   static void SetDebugSeverity(int32_t severity);
