@@ -11,6 +11,7 @@ list(APPEND WEBP_VP8_SOURCES
   ${WEBP_VP8_DIR}/dec/vp8_reconstruct.cc
   ${WEBP_VP8_DIR}/dec/vp8_tables.cc
   ${WEBP_VP8_DIR}/dec/webp_dec.cc
+  ${WEBP_VP8_DIR}/demux/demux.cc
   ${WEBP_VP8_DIR}/dsp/dec_kernels.cc
   ${WEBP_VP8_DIR}/dsp/dec_sse2.cc
   ${WEBP_VP8_DIR}/utils/vp8_bit_reader.cc
@@ -26,5 +27,6 @@ endif()
 list(APPEND WEBP_VP8_TEST_SOURCES
   ${WEBP_VP8_DIR}/dec/vp8_dec_test.cc
   ${WEBP_VP8_DIR}/dec/webp_dec_test.cc
+  ${WEBP_VP8_DIR}/demux/demux_test.cc
   ${WEBP_VP8_DIR}/testing/vp8_writer.cc
 )
