@@ -86,7 +86,8 @@ TEST_F(ObjectTest, CountedPointersAdoptShareAndRelease) {
   ebs_Object* before = ptr.get();
   EXPECT_EQ("ert_Error ebs_ObjectPtr& ebs_ObjectPtr::create( const ebs_ClassId& classIdA ): 'ebs_ObjectRef' is not derived from ebs_Object",
             errorOf([&] { ptr.create(ebs_classId("ebs_ObjectRef")); }));
-  EXPECT_THROW(ptr.create(ebs_classId("ebs_Object")), ert_Error);
+  EXPECT_EQ("ert_Error ebs_Object* ebs_create( uint32 classIdA ): creation of class 'ebs_Object' is disabled or not implemented",
+            errorOf([&] { ptr.create(ebs_classId("ebs_Object")); }));
   EXPECT_EQ(before, ptr.get());
   ptr = static_cast<ebs_Object*>(nullptr);
   EXPECT_TRUE(ptr.isNull());
@@ -289,7 +290,8 @@ TEST_F(FileObjectTest, SaveLoadAndFileVersionMessage) {
   ebs_IntObj i;
   i.load(name.c_str());
   EXPECT_EQ(7, i.value);
-  EXPECT_THROW(ebs_IntObj(1).save(nullptr, esm_IO_ASCII), esm_NotFoundError);
+  EXPECT_EQ("esm_NotFoundError void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA ): (File '') Path not found",
+            errorOf([&] { ebs_IntObj(1).save(nullptr, esm_IO_ASCII); }));
 
   FILE* f = fopen(name.c_str(), "wb");
   const int32 v = 101;

@@ -58,7 +58,10 @@ TEST_F(RegistryTest, TagsInTextAndBinary) {
   // An old tag naming tables that do not exist never reads outside them.
   const uint8 far[] = {1, 9, 0, 0, 0, 200, 0, 7, 0};
   esm_InMemStream farIn(far, sizeof(far), esm_IO_BINARY);
-  EXPECT_THROW(read.read(farIn), ert_Error);
+  EXPECT_EQ(
+      "ert_Error esm_InStream parse error:\nesm_InStream& ebs_ClassId::read( esm_InStream& inA ): binary detection "
+      "failed (invalid id value)\n",
+      errorOf([&] { read.read(farIn); }));
 
   std::string unknown = "xyz_Class rest";
   esm_InMemStream textIn(unknown.data(), static_cast<int64>(unknown.size()), esm_IO_ASCII);

@@ -101,7 +101,8 @@ TEST(EsmInStream, EndOfTextStream) {
   EXPECT_EQ(0, i);
   EXPECT_EQ(0, d);
   bool b;
-  EXPECT_THROW(t.in.read(b), esm_Error);
+  EXPECT_EQ("esm_Error bool esm_InStream::readBoolAscii( bool& boolA ): could not read boolean from stream",
+            errorOf([&] { t.in.read(b); }));
   EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected 'x ='\n",
             errorOf([&] { t.in.expect("x ="); }));
 }
@@ -165,7 +166,8 @@ TEST(EsmInStream, CountsAndNestingAreBounded) {
   in.checkCount(2, 4, "f()");
   EXPECT_EQ("ert_Error esm_InStream parse error:\nf(): count 3 exceeds the 8 bytes left in the stream\n",
             errorOf([&] { in.checkCount(3, 4, "f()"); }));
-  EXPECT_THROW(in.checkCount(-1, 4, "f()"), ert_Error);
+  EXPECT_EQ("ert_Error esm_InStream parse error:\nf(): negative count -1 in stream data\n",
+            errorOf([&] { in.checkCount(-1, 4, "f()"); }));
   std::vector<esm_InStream::Nesting*> levels;
   for (int i = 0; i < esm_InStream::kMaxDepth; ++i) levels.push_back(new esm_InStream::Nesting(in));
   EXPECT_EQ("ert_Error esm_InStream parse error:\nobjects nested deeper than 200 levels\n",
@@ -274,7 +276,8 @@ TEST(EsmOutMemStream, GrowingModeJoinsBlocks) {
   const uint8* joined = static_cast<const uint8*>(out.data());
   EXPECT_EQ(bytes[4999], joined[4999]);
   EXPECT_EQ(9, joined[8999]);
-  EXPECT_THROW(out.seekp(0, 0), ert_NotImplementedError);
+  EXPECT_EQ("ert_NotImplementedError int64 esm_OutMemStream::seekp( int64, int32 ): the function is not available for output memory stream",
+            errorOf([&] { out.seekp(0, 0); }));
   esm_OutMemStream copy(out);
   EXPECT_FALSE(copy.open());
   out.close();
@@ -382,7 +385,8 @@ TEST_F(FileStreamTest, OutputBufferSeekAndTruncation) {
   EXPECT_EQ(10, small.seek(10, 0));
   EXPECT_EQ("esm_BoundsError void esm_OutFStream::setBuffer( int64 indexA ): attempt to set write index '11' beyond file boundaries [0,10]",
             errorOf([&] { small.seek(11, 0); }));
-  EXPECT_THROW(small.seek(-1, 0), esm_BoundsError);
+  EXPECT_EQ("esm_BoundsError void esm_OutFStream::setBuffer( int64 indexA ): attempt to set write index '-1' beyond file boundaries [0,10]",
+            errorOf([&] { small.seek(-1, 0); }));
   EXPECT_EQ(6, small.seek(-4, 1));
   small.close();
 
@@ -445,7 +449,8 @@ TEST_F(FileStreamTest, OutputClosedNamesAndFailures) {
               errorOf([&] { full.sync(); }));
     esm_OutFStream full2(ert_String("/dev/full"), esm_IO_BINARY);
     full2._write("data", 4);
-    EXPECT_THROW(full2.close(), esm_Error);
+    EXPECT_EQ("esm_Error void esm_OutFStream::sync(): could not write 4 bytes to file '/dev/full': No space left on device",
+              errorOf([&] { full2.close(); }));
     EXPECT_FALSE(full2.open());
   }
 }

@@ -4,6 +4,7 @@
 
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
 
 namespace {
@@ -139,7 +140,9 @@ TEST(ErtConvert, TypesAndFailures) {
   ert_String back;
   ert_convert(wide, back, 0);
   EXPECT_STREQ("abc", back.cStr());
-  EXPECT_THROW(ert_convert(wide, back, 1), ert_NotImplementedError);
+  EXPECT_EQ("ert_NotImplementedError void ert_convert( const ert_TmplString< wchar_t >&, ert_TmplString< char >&, "
+            "ert_MBCSType ): not yet implemented",
+            fa_test::errorOf([&] { ert_convert(wide, back, 1); }));
   EXPECT_EQ(0, back.length);
   try {
     ert_convert(narrow, wide, 2);
@@ -150,7 +153,9 @@ TEST(ErtConvert, TypesAndFailures) {
         "unknown mbcs type",
         errorA.message);
   }
-  EXPECT_THROW(ert_convert(wide, back, 2), ert_Error);
+  EXPECT_EQ("ert_Error void ert_convert( const ert_TmplString< wchar_t >&, ert_TmplString< char >&, ert_MBCSType ): "
+            "unknown mbcs type",
+            fa_test::errorOf([&] { ert_convert(wide, back, 2); }));
 }
 
 TEST(ErtTmplList, AppendClearAndLinkFront) {
@@ -166,7 +171,9 @@ TEST(ErtTmplList, AppendClearAndLinkFront) {
   EXPECT_EQ(7, list.current->value);
   EXPECT_EQ(7, list.first->prev->value);
   EXPECT_EQ(6, list.first->next->value);
-  EXPECT_THROW(list.first->linkFront(*list.first->next), ert_Error);
+  EXPECT_EQ("ert_Error void ert_TmplListElement<Type>::linkFront( ert_TmplListElement<Type>& listElementA ): "
+            "listElementA is already part of a list",
+            fa_test::errorOf([&] { list.first->linkFront(*list.first->next); }));
   list.clear();
   EXPECT_EQ(nullptr, list.first);
   EXPECT_EQ(0, list.size);

@@ -132,9 +132,14 @@ TEST_F(ValuesTest, TimeTextForms) {
   EXPECT_DOUBLE_EQ(1700000000.25, parsed.seconds);
   EXPECT_EQ("ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse month of 'Tue nov 14 22:13:20.250 +0h 2023'",
             errorOf([&] { parsed.time("Tue nov 14 22:13:20.250 +0h 2023"); }));
-  EXPECT_THROW(parsed.time("Tue Nov 14 22:13:20.250 +2h 2023"), ert_Error);
-  EXPECT_THROW(parsed.time("Tue Nov 14 22:13:20.250"), ert_Error);
-  EXPECT_THROW(parsed.time(nullptr), ert_Error);
+  EXPECT_EQ("ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse daylight savings time indicator "
+            "of 'Tue Nov 14 22:13:20.250 +2h 2023'",
+            errorOf([&] { parsed.time("Tue Nov 14 22:13:20.250 +2h 2023"); }));
+  EXPECT_EQ("ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse daylight savings time indicator "
+            "of 'Tue Nov 14 22:13:20.250'",
+            errorOf([&] { parsed.time("Tue Nov 14 22:13:20.250"); }));
+  EXPECT_EQ("ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse month of ''",
+            errorOf([&] { parsed.time(nullptr); }));
   EXPECT_DOUBLE_EQ(1700000000.25, parsed.seconds);
   parsed.time("Fri Nov 31 00:00:00.000 +0h 2023");
   EXPECT_STREQ("Fri Dec  1 00:00:00.000 +0h 2023\n", parsed.toString().cStr());
@@ -186,7 +191,8 @@ TEST_F(ValuesTest, StandardStreamReferences) {
 
   esm_InStreamRef inRef;
   EXPECT_FALSE(inRef.open());
-  EXPECT_THROW(inRef.get(), esm_Error);  // no crash on an unattached reference
+  EXPECT_EQ("esm_Error uint8 esm_InStreamRef::_get(): no input stream attached (forgot to initialize library ?)",
+            errorOf([&] { inRef.get(); }));
   const char text[] = "x\ny";
   inRef.attachNew(new esm_InMemStream(text, 3, esm_IO_ASCII));
   EXPECT_TRUE(inRef.open());
@@ -247,7 +253,9 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   EXPECT_EQ("esm_NotFoundError void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '" + dir +
                 "none') File not found",
             errorOf([&] { esm_fileLength(ert_String((dir + "none").c_str())); }));
-  EXPECT_THROW(esm_copyFile((dir + "none").c_str(), dst.c_str()), esm_NotFoundError);
+  EXPECT_EQ("esm_NotFoundError void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '" + dir +
+                "none') File not found",
+            errorOf([&] { esm_copyFile((dir + "none").c_str(), dst.c_str()); }));
   EXPECT_FALSE(esm_currentDir().length == 0);
 }
 
