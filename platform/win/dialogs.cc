@@ -16,9 +16,9 @@ struct Expectation {
 };
 
 std::mutex g_mu;
-std::deque<Expectation> g_expected;   // guarded by g_mu
-std::vector<ShownBox> g_shown;        // guarded by g_mu
-UnexpectedBoxHandler g_handler;       // guarded by g_mu
+std::deque<Expectation> g_expected PF_WIN_EARLY;   // guarded by g_mu
+std::vector<ShownBox> g_shown PF_WIN_EARLY;        // guarded by g_mu
+UnexpectedBoxHandler g_handler PF_WIN_EARLY;       // guarded by g_mu
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/win/kernel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -14,8 +15,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/win/paths.h"
@@ -44,10 +47,10 @@ struct Object {
 };
 
 std::mutex g_mu;
-std::map<HANDLE, Object> g_objects;         // guarded by g_mu
-std::map<const void*, size_t> g_views;       // guarded by g_mu
+std::map<HANDLE, Object> g_objects PF_WIN_EARLY;         // guarded by g_mu
+std::map<const void*, size_t> g_views PF_WIN_EARLY;       // guarded by g_mu
 HANDLE g_next = 0x100;                       // guarded by g_mu
-std::u16string g_command_line;               // guarded by g_mu
+std::u16string g_command_line PF_WIN_EARLY;               // guarded by g_mu
 bool g_command_line_set = false;             // guarded by g_mu
 
 HANDLE Add(Object o) {
@@ -447,5 +450,88 @@ void SetUserIsAdmin(bool admin) {
   std::lock_guard<std::mutex> lock(g_ver_mu);
   g_admin = admin ? 1 : 0;
 }
+
+}  // namespace win
+
+namespace win {
+
+std::vector<PROCESSENTRY> EnumProcessesSnapshot() {
+  std::vector<PROCESSENTRY> out;
+  DIR* d = ::opendir("/proc");
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (!end || *end || pid <= 0) continue;
+    std::u16string path = GetProcessImagePathOf(static_cast<DWORD>(pid));
+    std::u16string name = path.substr(path.find_last_of(u"/\\") + 1);
+    if (name.empty()) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string c;
+      std::getline(comm, c);
+      name = Utf8ToWide(c);
+    }
+    out.push_back(PROCESSENTRY{static_cast<DWORD>(pid), name});
+  }
+  ::closedir(d);
+  return out;
+}
+
+std::u16string GetProcessImagePathOf(DWORD pid) {
+  char buf[4096];
+  std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return std::u16string();
+  std::string path(buf, static_cast<size_t>(n));
+  const std::string deleted = " (deleted)";
+  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    path.resize(path.size() - deleted.size());
+  return Utf8ToWide(path);
+}
+
+std::u16string GetProcessCommandLineOf(DWORD pid) {
+  auto read_all = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  };
+  std::string env = read_all("/proc/" + std::to_string(pid) + "/environ");
+  const std::string key = "PF_WIN_CMDLINE=";
+  for (size_t pos = 0; pos < env.size();) {
+    size_t end = env.find('\0', pos);
+    if (end == std::string::npos) end = env.size();
+    if (env.compare(pos, key.size(), key) == 0)
+      return Utf8ToWide(env.substr(pos + key.size(), end - pos - key.size()));
+    pos = end + 1;
+  }
+  std::string raw = read_all("/proc/" + std::to_string(pid) + "/cmdline");
+  std::u16string line;
+  size_t start = 0;
+  for (size_t i = 0; i <= raw.size(); ++i) {
+    if (i == raw.size() || raw[i] == '\0') {
+      if (i > start || i < raw.size()) {
+        if (!line.empty()) line += u' ';
+        line += QuoteArg(Utf8ToWide(raw.substr(start, i - start)));
+      }
+      start = i + 1;
+      if (i + 1 >= raw.size()) break;
+    }
+  }
+  return line;
+}
+
+BOOL TerminateProcessById(DWORD pid, UINT exit_code) {
+  {
+    // A child of ours keeps the exit code it was ended with.
+    std::lock_guard<std::mutex> lock(g_mu);
+    for (auto& [h, o] : g_objects)
+      if (o.kind == Kind::kProcess && o.pid == static_cast<pid_t>(pid) && !o.exited)
+        o.exit_code = exit_code;
+  }
+  return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0 ? TRUE : FALSE;
+}
+
+std::u16string GetShortPathNameW(std::u16string_view path) { return std::u16string(path); }
 
 }  // namespace win

@@ -89,3 +89,23 @@ BOOL IsUserAnAdmin();
 void SetUserIsAdmin(bool admin);
 
 }  // namespace win
+
+namespace win {
+
+// Running processes as a process snapshot lists them (the stand-in reads the
+// system's process table). exe_file is the image's file name.
+struct PROCESSENTRY {
+  DWORD pid;
+  std::u16string exe_file;
+};
+std::vector<PROCESSENTRY> EnumProcessesSnapshot();
+// The full image path of a process (empty when it cannot be read).
+std::u16string GetProcessImagePathOf(DWORD pid);
+// The command line of another process in its Windows form: the one its
+// creator passed through CreateProcessW, else its arguments joined.
+std::u16string GetProcessCommandLineOf(DWORD pid);
+BOOL TerminateProcessById(DWORD pid, UINT exit_code);
+// The short (8.3) form of a path; this file system has none, so the path.
+std::u16string GetShortPathNameW(std::u16string_view path);
+
+}  // namespace win

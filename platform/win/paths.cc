@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::mutex g_mu;
-std::string g_root;           // guarded by g_mu
-std::u16string g_module;      // guarded by g_mu
+std::string g_root PF_WIN_EARLY;           // guarded by g_mu
+std::u16string g_module PF_WIN_EARLY;      // guarded by g_mu
 
 std::string Root() {
   std::lock_guard<std::mutex> lock(g_mu);

@@ -57,10 +57,10 @@ struct Handle {
 };
 
 std::mutex g_mu;
-Tree g_tree;                       // guarded by g_mu
-std::map<HKEY, Handle> g_handles;  // guarded by g_mu
+Tree g_tree PF_WIN_EARLY;                       // guarded by g_mu
+std::map<HKEY, Handle> g_handles PF_WIN_EARLY;  // guarded by g_mu
 HKEY g_next_handle = 0x1000;       // guarded by g_mu
-std::string g_file;                // guarded by g_mu
+std::string g_file PF_WIN_EARLY;                // guarded by g_mu
 bool g_configured = false;         // guarded by g_mu
 
 Path Split(std::u16string_view s) {

@@ -1,5 +1,7 @@
 #include "platform/win/session.h"
 
+#include "platform/win/wintypes.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@ namespace win {
 namespace {
 
 std::mutex g_mu;
-std::string g_name;  // guarded by g_mu
+std::string g_name PF_WIN_EARLY;  // guarded by g_mu
 
 uint64_t Fnv1a(const std::string& s) {
   uint64_t h = 1469598103934665603ull;

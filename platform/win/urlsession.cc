@@ -10,8 +10,8 @@ namespace win {
 namespace {
 
 std::mutex g_mu;
-std::map<std::u16string, TNameSpaceStart> g_handlers;  // guarded by g_mu
-std::set<std::u16string> g_cache;                      // guarded by g_mu
+std::map<std::u16string, TNameSpaceStart> g_handlers PF_WIN_EARLY;  // guarded by g_mu
+std::set<std::u16string> g_cache PF_WIN_EARLY;                      // guarded by g_mu
 
 }  // namespace
 

@@ -76,11 +76,11 @@ struct Timer {
 };
 
 std::mutex g_mu;
-std::map<std::u16string, WNDPROC> g_classes;          // guarded by g_mu (upper-case keys)
-std::map<HWND, Window> g_windows;                     // guarded by g_mu
-std::map<DWORD, std::unique_ptr<Queue>> g_queues;     // guarded by g_mu
-std::map<std::pair<HWND, uintptr_t>, Timer> g_timers; // guarded by g_mu
-std::map<std::u16string, UINT> g_registered;          // guarded by g_mu
+std::map<std::u16string, WNDPROC> g_classes PF_WIN_EARLY;          // guarded by g_mu (upper-case keys)
+std::map<HWND, Window> g_windows PF_WIN_EARLY;                     // guarded by g_mu
+std::map<DWORD, std::unique_ptr<Queue>> g_queues PF_WIN_EARLY;     // guarded by g_mu
+std::map<std::pair<HWND, uintptr_t>, Timer> g_timers PF_WIN_EARLY; // guarded by g_mu
+std::map<std::u16string, UINT> g_registered PF_WIN_EARLY;          // guarded by g_mu
 HWND g_next_hwnd = 0x10010;                           // guarded by g_mu
 HWND g_foreground = 0;                                // guarded by g_mu
 HWND g_focus = 0;                                     // guarded by g_mu

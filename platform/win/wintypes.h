@@ -8,6 +8,11 @@
 #include <functional>
 #include <string>
 
+// Process-wide objects of the layer are built before any other static
+// initialiser of the module (and torn down after): a library's load hook may
+// call the layer while the module's own statics are still being built.
+#define PF_WIN_EARLY __attribute__((init_priority(200)))
+
 namespace win {
 
 using BYTE = uint8_t;

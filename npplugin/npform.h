@@ -1,0 +1,36 @@
+// The concrete plug-in class of npcorvessaspa as far as it stands without
+// the container: TFormPlugin with its script property nativeProperty and the
+// script methods that need only the registry and processes (getrendering,
+// setrendering, otherutils codes 0 to 2). The form, the container embedding
+// and the remaining methods come with the container's own parts. Script
+// arguments arrive escaped and are unescaped and trimmed; returned texts
+// pass through EscapeReturnText.
+#pragma once
+
+#include <memory>
+
+#include "npplugin/npplugin.h"
+
+namespace npc {
+
+class TFormPlugin : public TPlugin {
+ public:
+  explicit TFormPlugin(const TPluginCreateArgs& args);
+  const TScriptTable* ScriptTable() const override;
+
+  TVariant nativeProperty;
+  int OsVersionIndex() const { return os_index_; }
+
+ private:
+  int os_index_ = -1;
+};
+
+// Registers TFormPlugin for every MIME type (an empty list).
+void RegisterFormPlugin();
+
+// The n-th script argument as unescaped, trimmed text (empty when missing).
+std::u16string ArgText(const std::vector<TVariant>& args, size_t n);
+// The n-th argument as a decimal integer, dflt when missing or not a number.
+int ArgInt(const std::vector<TVariant>& args, size_t n, int dflt);
+
+}  // namespace npc

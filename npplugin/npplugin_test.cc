@@ -1,0 +1,218 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/uregistry.h"
+#include "npplugin/dllsync.h"
+#include "npplugin/npplugin.h"
+#include "npplugin/testhost.h"
+#include "platform/win/kernel.h"
+#include "platform/win/registry.h"
+#include "platform/win/text.h"
+
+namespace {
+
+using nphost::TTestBrowser;
+using namespace win;
+
+const char kMime[] = "application/x-corvessa-spa-plugin";
+
+class PluginLibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // One registry file shared with the library's own copy of the layer.
+    registry_ = "/tmp/npreg-" + std::to_string(getpid());
+    setenv("PF_WIN_REGISTRY", registry_.c_str(), 1);
+    UseFileRegistry(registry_);
+  }
+  static void TearDownTestSuite() {
+    UseMemoryRegistry();
+    unlink(registry_.c_str());
+    unlink((registry_ + ".lock").c_str());
+  }
+  void SetUp() override {
+    ASSERT_TRUE(host_.Load(NPCORVESSASPA_PATH)) << dlerror_text();
+    ASSERT_EQ(host_.Start(), NPERR_NO_ERROR);
+  }
+  static std::string dlerror_text() { return "cannot load " NPCORVESSASPA_PATH; }
+
+  NPP New(NPError* e = nullptr) { return host_.NewInstance(kMime, {"blank"}, {"1"}, e); }
+
+  TTestBrowser host_;
+  static std::string registry_;
+};
+std::string PluginLibraryTest::registry_;
+
+TEST_F(PluginLibraryTest, EntryPointsCheckTheirTables) {
+  EXPECT_EQ(host_.get_entry_points(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(host_.initialize(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(host_.plugin_funcs.version, 19);
+  EXPECT_NE(host_.plugin_funcs.urlnotify, nullptr);  // minor version 27 >= 9
+  NPNetscapeFuncs newer = host_.browser_funcs;
+  newer.version = 0x0100;
+  EXPECT_EQ(host_.initialize(&newer), NPERR_INCOMPATIBLE_VERSION_ERROR);
+  NPObject* out = nullptr;
+  EXPECT_EQ(host_.plugin_funcs.getvalue(nullptr, NPPVpluginScriptableNPObject, &out),
+            NPERR_INVALID_INSTANCE_ERROR);
+  NPP npp = New();
+  ASSERT_NE(npp, nullptr);
+  EXPECT_EQ(host_.plugin_funcs.getvalue(npp, static_cast<NPPVariable>(14), &out), NPERR_GENERIC_ERROR);
+  EXPECT_EQ(host_.plugin_funcs.getvalue(npp, NPPVpluginScriptableNPObject, nullptr),
+            NPERR_GENERIC_ERROR);
+  EXPECT_EQ(host_.plugin_funcs.newstream(npp, nullptr, nullptr, 0, nullptr), NPERR_GENERIC_ERROR);
+  EXPECT_EQ(host_.plugin_funcs.setwindow(nullptr, nullptr), NPERR_GENERIC_ERROR);
+  EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);
+  EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);  // pdata already cleared
+  EXPECT_EQ(host_.shutdown(), NPERR_NO_ERROR);
+}
+
+TEST_F(PluginLibraryTest, OnlyAllowedOriginsGetAnInstance) {
+  NPError e = 0;
+  host_.page_url = "https://evil.example/page.html";
+  EXPECT_EQ(New(&e), nullptr);
+  EXPECT_EQ(e, NPERR_GENERIC_ERROR);
+  host_.page_url = "KESTREL-EXTENSION://pjkdmcorvessaspaextensionhmnbqwe/x.html?y";
+  NPP npp = New(&e);
+  ASSERT_NE(npp, nullptr);
+  host_.Destroy(npp);
+  // The allow-list is a setting.
+  ASSERT_TRUE(cv::WriteWideValue(HKEY_CURRENT_USER, cv::kProductKeyW, u"c_allowedorigins",
+                                 u"https://good.example;https://other.example/"));
+  host_.page_url = "https://other.example/a";
+  npp = New(&e);
+  EXPECT_NE(npp, nullptr);
+  if (npp) host_.Destroy(npp);
+  host_.page_url = "kestrel-extension://pjkdmcorvessaspaextensionhmnbqwe/page.html";
+  EXPECT_EQ(New(&e), nullptr);
+  cv::RegDeleteValuePath(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_allowedorigins");
+}
+
+TEST_F(PluginLibraryTest, ScriptMethodsAndProperties) {
+  NPP npp = New();
+  ASSERT_NE(npp, nullptr);
+  NPObject* obj = host_.ScriptObject(npp);
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(host_.ScriptObject(npp), obj);  // one object, one more retain a call
+  EXPECT_EQ(obj->referenceCount, 3u);
+  host_.browser_funcs.releaseobject(obj);
+
+  NPVariant r;
+  EXPECT_FALSE(host_.Invoke(obj, "nosuchmethod", {}, &r));
+  ASSERT_TRUE(host_.Invoke(obj, "setrendering", {host_.String("9000")}, &r));
+  ASSERT_TRUE(host_.Invoke(obj, "getrendering", {}, &r));
+  ASSERT_EQ(r.type, NPVariantType_Int32);
+  EXPECT_EQ(r.value.intValue, 9000);
+  DWORD stored = 0;
+  EXPECT_TRUE(cv::RegReadDword(HKEY_CURRENT_USER,
+                               "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                               "FEATURE_BROWSER_EMULATION\\corvessa_core.exe",
+                               &stored));
+  EXPECT_EQ(stored, 9000u);
+  ASSERT_TRUE(host_.Invoke(obj, "setrendering", {host_.Int(0)}, &r));
+  ASSERT_TRUE(host_.Invoke(obj, "getrendering", {}, &r));
+  EXPECT_EQ(r.value.intValue, 0);
+
+  ASSERT_TRUE(cv::RegWriteDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_gmode", 1));
+  ASSERT_TRUE(host_.Invoke(obj, "otherutils", {host_.String("0")}, &r));
+  EXPECT_EQ(r.value.intValue, 1);
+  ASSERT_TRUE(host_.Invoke(obj, "otherutils", {host_.String("x")}, &r));
+  EXPECT_EQ(r.type, NPVariantType_Void);
+  ASSERT_TRUE(host_.Invoke(obj, "otherutils", {host_.String("1"), host_.String("2")}, &r));
+  const std::string missing = "%0D%0ACan't find core file. Install again or Check your system.";
+  EXPECT_NE(host_.Text(r).find("corvessa_core.exe\r\nCan't find core file. Install again or Check your system."),
+            std::string::npos) << host_.Text(r) << missing;
+  host_.ReleaseVariant(&r);
+  ASSERT_TRUE(host_.Invoke(obj, "otherutils", {host_.String("0")}, &r));
+  EXPECT_EQ(r.value.intValue, 0);  // a second argument of 2 writes 0
+
+  // Properties: a value set by script comes back; an unknown one raises.
+  NPIdentifier prop = host_.browser_funcs.getstringidentifier("nativeProperty");
+  NPVariant v = host_.String("abc");
+  ASSERT_TRUE(obj->_class->setProperty(obj, prop, &v));
+  ASSERT_TRUE(obj->_class->getProperty(obj, prop, &r));
+  EXPECT_EQ(host_.Text(r), "abc");
+  host_.ReleaseVariant(&r);
+  EXPECT_TRUE(obj->_class->setProperty(obj, host_.browser_funcs.getstringidentifier("nope"), &v));
+  EXPECT_EQ(host_.last_exception, "Unknown property nope");
+  NPVariant odd;
+  odd.type = static_cast<NPVariantType>(42);  // unknown types arrive as empty
+  ASSERT_TRUE(obj->_class->setProperty(obj, prop, &odd));
+  ASSERT_TRUE(obj->_class->getProperty(obj, prop, &r));
+  EXPECT_EQ(r.type, NPVariantType_Void);
+
+  host_.browser_funcs.releaseobject(obj);
+  EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);
+}
+
+TEST_F(PluginLibraryTest, ScriptObjectOutlivingItsInstanceFailsItsCalls) {
+  int before = host_.live_objects;
+  NPP npp = New();
+  ASSERT_NE(npp, nullptr);
+  NPObject* obj = host_.ScriptObject(npp);
+  ASSERT_NE(obj, nullptr);
+  ASSERT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);
+  NPVariant r;
+  EXPECT_FALSE(host_.Invoke(obj, "getrendering", {}, &r));
+  EXPECT_FALSE(obj->_class->hasMethod(obj, host_.browser_funcs.getstringidentifier("getrendering")));
+  host_.browser_funcs.releaseobject(obj);
+  EXPECT_EQ(host_.live_objects, before);
+}
+
+TEST_F(PluginLibraryTest, UnloadingDeletesTheStartParameters) {
+  NPP npp = New();  // the first instance of a process records its id
+  ASSERT_NE(npp, nullptr);
+  host_.Destroy(npp);
+  cv::WriteTempValue(u"1234-url", u"enciphered");
+  cv::WriteTempValue(u"1234-rootdir", u"C:\\x");
+  ASSERT_TRUE(cv::RegPathKeyExists(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\temp\\p\\x"));
+  ASSERT_TRUE(host_.Unload());
+  EXPECT_FALSE(cv::RegPathKeyExists(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\temp\\p\\x"));
+  EXPECT_TRUE(cv::RegPathKeyExists(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\x"));
+  DWORD pid = 0;
+  EXPECT_TRUE(cv::RegReadDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\lastpidspa", &pid));
+}
+
+TEST(ClassRegistryTest, MimeListsAndLastRegisteredWins) {
+  npc::TPlugins::Clear();
+  npc::TPluginClassInfo parsed(nullptr, ";;a;;b|c", nullptr);
+  EXPECT_EQ(parsed.MimeTypes(), (std::vector<std::string>{"a", "b", "c"}));
+  npc::RegisterPluginClass(nullptr, "", nullptr);
+  npc::RegisterPluginClass(nullptr, kMime, nullptr);
+  EXPECT_EQ(npc::TPlugins::FindForMimeType("APPLICATION/X-CORVESSA-SPA-PLUGIN")->MimeTypes().size(), 1u);
+  EXPECT_TRUE(npc::TPlugins::FindForMimeType("text/other")->MimeTypes().empty());
+  npc::TPlugins::Clear();
+  EXPECT_EQ(npc::TPlugins::FindForMimeType(kMime), nullptr);
+  EXPECT_EQ(npc::OriginOf("https://User@x/"), "");
+  EXPECT_EQ(npc::OriginOf("HTTP://A.b:8080/x?y"), "http://a.b:8080");
+}
+
+TEST(LibraryProcessTest, ArgumentsAndEscapes) {
+  EXPECT_EQ(npc::CommandLineArgument(u"\"C:\\Program Files\\c.exe\" run x", 1), u"run");
+  EXPECT_EQ(npc::CommandLineArgument(u"c.exe \"\"install", 1), u"install");
+  EXPECT_EQ(npc::CommandLineArgument(u"c.exe a\"b c\"d e", 1), u"ab cd");
+  EXPECT_EQ(npc::CommandLineArgument(u"c.exe", 1), u"");
+  EXPECT_EQ(npc::EscapeReturnText(u"a \u00e9"), "a %u00E9");
+}
+
+TEST(LibraryProcessTest, KillByPathAndArgumentEndsOnlyTheMatchingMode) {
+  std::u16string exe = Utf8ToWide(SLEEPER_PATH);
+  PROCESS_INFORMATION run{}, install{}, sspa{};
+  ASSERT_TRUE(CreateProcessW(u"", u"\"" + exe + u"\" run", SW_SHOW, &run));
+  ASSERT_TRUE(CreateProcessW(u"", u"\"" + exe + u"\" install", SW_SHOW, &install));
+  ASSERT_TRUE(CreateProcessW(u"", u"\"" + exe + u"\" sspa", SW_SHOW, &sspa));
+  EXPECT_EQ(npc::GetProcessCommandLine(run.dwProcessId), u"\"" + exe + u"\" run");
+  EXPECT_TRUE(npc::KillProcessesByPathAndArg(exe, u"RUN"));
+  EXPECT_EQ(WaitForSingleObject(run.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(install.hProcess, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(sspa.hProcess, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(npc::KillProcessesByPath(exe));
+  EXPECT_EQ(WaitForSingleObject(install.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(sspa.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(npc::KillProcessesByPath(exe));
+  for (auto* pi : {&run, &install, &sspa}) CloseHandle(pi->hProcess);
+}
+
+}  // namespace
