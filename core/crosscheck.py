@@ -252,6 +252,83 @@ add("match", [(b"*a" * 30) + b"b", b"a" * 60], b"0", "pathological pattern")
 for hexs in ["8B3F6D02A9C4E71B5D08F6", "3C91E4A7520FD86B1E9A47", "zz10", "abc"]:
     add("unscramble", [hexs.encode(), b"23100"], unscramble(hexs, 23100), "unscramble " + hexs)
 
+# ---- store formats ----------------------------------------------------------------
+import os
+import tempfile
+
+EXCHANGE_HEX = "8B3F6D02A9C4E71B5D08F6"
+LOGIN_HEX = "3C91E4A7520FD86B1E9A47"
+START = 0x5A3C
+PASS_A = unscramble(LOGIN_HEX, START)
+PASS_B = unscramble(EXCHANGE_HEX, START)
+workdir = tempfile.mkdtemp(prefix="cvxcheck")
+
+
+def write_login_file(path, records, lock=None, marker="\x02"):
+    """autologin.dat as the format describes it: UTF-16 LE with a BOM, CR LF,
+    record lines in reverse list order, each RC4+Base64 of cp1252 text."""
+    lines = []
+    passtext = PASS_A if lock is not None else PASS_B
+    if lock is not None:
+        lines.append(marker + model_encrypt(lock.encode("cp1252"), PASS_A).decode())
+    for site, uid, pw, dflt, last in reversed(records):
+        plain = "\t".join([site, uid, pw, "-1" if dflt else "0", "-1" if last else "0"])
+        lines.append(model_encrypt(plain.encode("cp1252"), passtext).decode())
+    with open(path, "wb") as f:
+        f.write(b"\xff\xfe" + "".join(l + "\r\n" for l in lines).encode("utf-16-le"))
+
+
+def read_login_file(path):
+    data = open(path, "rb").read()
+    assert data[:2] == b"\xff\xfe", "no byte-order mark"
+    lines = data[2:].decode("utf-16-le").split("\r\n")
+    assert lines[-1] == "", "last line without CR LF"
+    lines = lines[:-1]
+    lock, passtext = None, PASS_B
+    if lines and lines[0][:1] == "\x02":
+        lock = model_decrypt(lines[0][1:].encode(), PASS_A).decode("cp1252")
+        passtext = PASS_A
+        lines = lines[1:]
+    recs = []
+    for l in reversed(lines):
+        c = model_decrypt(l.encode(), passtext).decode("cp1252").split("\t")
+        recs.append((c[0], c[1], c[2], c[3] == "-1", c[4] == "-1"))
+    return lock, recs
+
+
+def loaded_text(records, lock=None):
+    head = "locked:%s\n" % lock if lock is not None else ""
+    return (head + "".join("%s\t%s\t%s\t%d\t%d\n" % (s, i, p, d, l)
+                           for s, i, p, d, l in records)).encode()
+
+
+login_sets = [
+    ([("a.com", "user", "pw", True, False), ("b.org", "x y", "p\u00e9ss", False, True)], None),
+    ([("s.kr", "id", "", False, False)], "lockpw"),
+    ([], None),
+]
+for n, (recs, lock) in enumerate(login_sets):
+    path = os.path.join(workdir, "login%d.dat" % n)
+    write_login_file(path, recs, lock)
+    add("loadlogin", [path.encode()], loaded_text(recs, lock), "python-written autologin %d" % n)
+# Marker 1 loads unlocked with the records of pass A.
+path = os.path.join(workdir, "marker1.dat")
+write_login_file(path, login_sets[0][0], "pw1", marker="\x01")
+add("loadlogin", [path.encode()], loaded_text(login_sets[0][0]), "marker 1 autologin")
+saved_checks = []
+for n, (recs, lock) in enumerate(login_sets):
+    path = os.path.join(workdir, "saved%d.dat" % n)
+    body = "".join("%s\t%s\t%s\t%d\t%d\n" % (s, i, p, d, l) for s, i, p, d, l in recs)
+    add("savelogin", [path.encode(), (lock or "").encode(), body.encode()], b"ok", "save %d" % n)
+    saved_checks.append((path, recs, lock))
+
+closed = ["http://s/%d\x01T%d" % (i, i) for i in range(20)] + ["bad line", "a\x01b\x01c"]
+expect = "".join("%s | %s\n" % tuple(l.split("\x01")) for l in closed
+                 if l.count("\x01") == 1)
+expect_lines = expect.splitlines(True)[-16:]
+add("closewb", ["\r\n".join(closed).encode()], "".join(expect_lines).encode(),
+    "closed tabs keep the newest 16")
+
 # ---- run ---------------------------------------------------------------------
 stdin = "".join(op + "".join("\t" + a.hex() for a in args) + "\n"
                 for op, args, _, _ in requests)
@@ -265,9 +342,20 @@ for (op, args, expected, what), got in zip(requests, lines):
         failed += 1
         if failed <= 20:
             print("FAIL %s: got %r want %r" % (what, bytes.fromhex(got), expected))
+for path, recs, lock in saved_checks:
+    try:
+        got_lock, got = read_login_file(path)
+        if got_lock != lock or got != recs:
+            raise ValueError("%r %r" % (got_lock, got))
+        passed += 1
+    except Exception as e:  # noqa: BLE001 - any decoding trouble is a failure
+        failed += 1
+        print("FAIL autologin written by the store does not read back: %s" % e)
 if len(lines) - 1 != len(requests):
     failed += 1
     print("runner answered %d of %d requests" % (len(lines) - 1, len(requests)))
 print("seed %d" % SEED)
 print("%d passed, %d failed" % (passed, failed))
+import shutil
+shutil.rmtree(workdir, ignore_errors=True)
 sys.exit(1 if failed else 0)

@@ -2,13 +2,18 @@
 // reads "op<TAB>hex-arg..." lines from stdin and prints one hex-encoded
 // answer a line. Test tool only.
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/ucrypt.h"
 #include "core/ufunction2.h"
+#include "core/uconfig.h"
 #include "core/uhelper.h"
+#include "core/ulogin.h"
+#include "core/usitewarden.h"
+#include "platform/win/registry.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -72,6 +77,50 @@ int main() {
       out = cv::WildcardMatch(win::Utf8ToWide(arg(1)), win::Utf8ToWide(arg(2))) ? "1" : "0";
     } else if (op == "unscramble") {
       out = cv::UnscrambleString(arg(1), static_cast<uint16_t>(std::stoi(arg(2))));
+    } else if (op == "loadlogin") {
+      // arg 1: host path of an autologin.dat; answer: one line a record,
+      // fields joined by TAB, flags 1/0, "locked:<pw>" first when locked.
+      cv::Tautologin store;
+      store.Load(win::Utf8ToWide(arg(1)));
+      std::u16string text;
+      if (store.locked) text += u"locked:" + store.lock_password + u"\n";
+      for (const auto& r : store.records)
+        text += r->site + u"\t" + r->id + u"\t" + r->password + u"\t" +
+                (r->is_default ? u"1" : u"0") + u"\t" + (r->last_used ? u"1" : u"0") + u"\n";
+      out = win::WideToUtf8(text);
+    } else if (op == "savelogin") {
+      // arg 1: host path; arg 2: lock password (empty: unlocked); arg 3:
+      // records as written by loadlogin.
+      cv::Tautologin store;
+      store.locked = !arg(2).empty();
+      store.lock_password = win::Utf8ToWide(arg(2));
+      std::stringstream lines(arg(3));
+      std::string l;
+      while (std::getline(lines, l)) {
+        std::vector<std::string> c;
+        std::stringstream cols(l);
+        std::string col;
+        while (std::getline(cols, col, '\t')) c.push_back(col);
+        if (c.size() != 5) continue;
+        auto r = std::make_unique<cv::Tloginrec>();
+        r->site = win::Utf8ToWide(c[0]);
+        r->id = win::Utf8ToWide(c[1]);
+        r->password = win::Utf8ToWide(c[2]);
+        r->is_default = c[3] == "1";
+        r->last_used = c[4] == "1";
+        store.records.push_back(std::move(r));
+      }
+      out = store.Save(win::Utf8ToWide(arg(1))) ? "ok" : "failed";
+    } else if (op == "closewb") {
+      // arg 1: the c_closewb text as UTF-8; answer: the loaded list, then
+      // the list written back.
+      win::UseMemoryRegistry();
+      cv::TSimpleConfig config;
+      config.WriteString(u"c_closewb", win::Utf8ToWide(arg(1)));
+      cv::Tsitewarden w(&config);
+      std::u16string text;
+      for (const auto& r : w.ClosedTabs) text += r.address + u" | " + r.title + u"\n";
+      out = win::WideToUtf8(text);
     } else {
       out = "?";
     }
