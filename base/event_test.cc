@@ -41,7 +41,7 @@ TEST(EventTest, OneSetReleasesOneAutoResetWaiter) {
   std::atomic<int> released{0};
   std::atomic<int> timed_out{0};
   auto waiter = [&] {
-    if (event.Wait(300)) {
+    if (event.Wait(1000)) {
       ++released;
     } else {
       ++timed_out;

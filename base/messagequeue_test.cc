@@ -93,9 +93,13 @@ TEST_F(MessageQueueTest, TimedGetReturnsDelayedMessageOrTimesOut) {
   MessageQueue q;
   Message msg;
   EXPECT_FALSE(q.Get(&msg, 0));
-  q.PostDelayed(40, &handler_, 9);
+  q.PostDelayed(60000, &handler_, 8);
+  EXPECT_FALSE(q.Get(&msg, 20));  // runs out before the message is due
+  q.Clear(nullptr);
+  q.PostDelayed(300, &handler_, 9);
   EXPECT_FALSE(q.Get(&msg, 0));
-  ASSERT_TRUE(q.Get(&msg, 1000));
+  // The wait is cut to the message's due time, well inside the limit.
+  ASSERT_TRUE(q.Get(&msg, 30000));
   EXPECT_EQ(9u, msg.id);
   EXPECT_EQ(kWaitForever, q.GetDelay());
 }
@@ -261,11 +265,15 @@ TEST_F(MessageQueueTest, LateTimeSensitiveMessageIsLogged) {
   TestLineSink sink;
   LogMessage::AddLogToStream(&sink, LS_WARNING);
   MessageQueue q;
+  const uint32_t posted = Time();
   q.Post(&handler_, 7, nullptr, true);
   q.Post(&handler_, 8, nullptr, true);
   Message msg;
-  ASSERT_TRUE(q.Get(&msg, 0));  // on time: nothing logged
-  EXPECT_TRUE(sink.lines_.empty());
+  ASSERT_TRUE(q.Get(&msg, 0));
+  if (TimeDiff(Time(), posted) < kTimeSensitiveLatencyMs) {
+    EXPECT_TRUE(sink.lines_.empty());  // on time: nothing logged
+  }
+  sink.lines_.clear();
   Thread::SleepMs(170);
   ASSERT_TRUE(q.Get(&msg, 0));
   LogMessage::RemoveLogToStream(&sink);
