@@ -66,8 +66,8 @@ std::vector<CorpusCase> Corpus() {
   o.backward_refs = true;
   o.meta_bits = 3;
   o.num_groups = 3;
-  add("all three transforms, cache, references, meta codes", 70, 53,
-      PhotoLikeImage(70, 53, 9, true), o);
+  add("all three transforms, cache, references, meta codes", 44, 35,
+      PhotoLikeImage(44, 35, 9, true), o);
   for (int colors : {2, 3, 12, 200}) {
     o = {};
     o.transforms = {Transform::kColorIndexing};
@@ -83,7 +83,7 @@ std::vector<CorpusCase> Corpus() {
   o.backward_refs = true;
   add("cache of 2 entries", 20, 20, PaletteImage(20, 20, 5, 31), o);
   o.cache_bits = 11;
-  add("cache of 2048 entries", 50, 33, PhotoLikeImage(50, 33, 32, true), o);
+  add("cache of 2048 entries", 30, 23, PhotoLikeImage(30, 23, 32, true), o);
   o = {};
   o.backward_refs = true;
   o.all_distance_codes = true;
@@ -470,6 +470,15 @@ TEST(VP8LDecoderTest, TruncatedAndMutatedInputIsSafe) {
       // those is harmless. Anything shorter must fail.
       if (n + 2 < file.size()) {
         ASSERT_NE(status, VP8_STATUS_OK) << "prefix " << n;
+      }
+    }
+    // Declared sizes that disagree with the data: RIFF size and chunk size.
+    for (size_t field : {size_t{4}, size_t{16}}) {
+      for (uint32_t v : {0u, 1u, 11u, 12u, static_cast<uint32_t>(file.size() - 9),
+                         static_cast<uint32_t>(file.size() + 1), 0xFFFFFFF6u, 0xFFFFFFFFu}) {
+        Bytes bad = file;
+        for (int k = 0; k < 4; ++k) bad[field + k] = static_cast<uint8_t>(v >> (8 * k));
+        (void)DecodeToBGRA(bad, &out, &w, &h);
       }
     }
     for (int i = 0; i < 60; ++i) {
