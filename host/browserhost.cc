@@ -46,7 +46,7 @@ bool ParseGen(const std::string& rest, GenSpec* spec) {
   size_t x = parts[0].find('x');
   int64_t w = 0, h = 0;
   if (x == std::string::npos || !ParseInt(parts[0].substr(0, x), &w) ||
-      !ParseInt(parts[0].substr(x + 1), &h) || w < 0 || h < 0 || w > 8192 || h > 8192) {
+      !ParseInt(parts[0].substr(x + 1), &h) || w < 0 || h < 0 || w > 2048 || h > 2048) {
     return false;
   }
   spec->width = static_cast<int32_t>(w);

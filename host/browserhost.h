@@ -5,7 +5,7 @@
 // is main-thread only.
 //
 // Video sources by URL:
-//   gen:WxH[;frames=N][;fps=F][;format=0|1][;open=CODE][;fail_at=K][;fail=CODE][;pad=B]
+//   gen:WxH (each at most 2048)[;frames=N][;fps=F][;format=0|1][;open=CODE][;fail_at=K][;fail=CODE][;pad=B]
 //     a generated clip; open=CODE makes Open complete with CODE; fail_at=K
 //     makes request K (from 0) complete with fail (default PP_ERROR_FAILED);
 //     after N frames requests stay pending; pad adds bytes to each row.
