@@ -1,7 +1,7 @@
 // Angles as 16-bit phase codes (65,536 steps a turn) with table sine, cosine,
 // tangent and arc tangent, and the polar value ebs_AbsPhase. The tables are
 // built once by ebs_initPhaseTables (from ebs_init) and only read afterwards;
-// results are specified to the bit, so this file is compiled without fused
+// stored results depend on them to the bit, so this file is compiled without fused
 // multiply-add contraction.
 #ifndef KERNEL_COMMON_SRC_BASIC_PHASE_H_
 #define KERNEL_COMMON_SRC_BASIC_PHASE_H_
