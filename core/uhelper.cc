@@ -457,3 +457,162 @@ bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subf
 }
 
 }  // namespace cv
+
+#include "platform/win/shell.h"
+
+namespace cv {
+
+void CenterOverWindow(HWND window, HWND form) {
+  RECT w{}, f{}, area{};
+  if (!GetWindowRect(window, &w) || !GetWindowRect(form, &f)) return;
+  int fw = f.right - f.left, fh = f.bottom - f.top;
+  int x = w.left + ((w.right - w.left) - fw) / 2;
+  int y = w.top + ((w.bottom - w.top) - fh) / 2;
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+    if (x < area.left) x = area.left;
+    if (y < area.top) y = area.top;
+    if (x + fw > area.right) x = area.right - fw;
+    if (y + fh > area.bottom) y = area.bottom - fh;
+  }
+  MoveWindow(form, x, y, fw, fh, TRUE);
+}
+
+HWND WindowUnderCursor() {
+  POINT p{};
+  if (!GetCursorPos(&p)) return 0;
+  HWND h = WindowFromPoint(p);
+  if (!h) return 0;
+  POINT c = p;
+  ScreenToClient(h, &c);
+  HWND child = ChildWindowFromPoint(h, c);
+  return child ? child : h;
+}
+
+void PostKeyStroke(HWND hwnd, WORD key, BYTE shift_state, bool extended) {
+  if (!IsWindow(hwnd)) return;
+  UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  bool alt = (shift_state & 2) != 0;
+  LPARAM lparam = 1 | static_cast<LPARAM>(scan << 16);
+  if (extended) lparam |= 1 << 24;
+  if (alt) lparam |= 1 << 29;
+  BYTE saved[256], state[256] = {};
+  GetKeyboardState(saved);
+  if (shift_state & 1) state[0x10] = 0x80;
+  if (shift_state & 2) state[0x12] = 0x80;
+  if (shift_state & 4) state[0x11] = 0x80;
+  if (shift_state & 8) state[0x01] = 0x80;
+  if (shift_state & 16) state[0x02] = 0x80;
+  if (shift_state & 32) state[0x04] = 0x80;
+  SetKeyboardState(state);
+  LPARAM up = lparam | (static_cast<LPARAM>(1) << 30) | (static_cast<LPARAM>(1) << 31);
+  PostMessageW(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, lparam);
+  PostMessageW(hwnd, alt ? WM_SYSKEYUP : WM_KEYUP, key, up);
+  SetKeyboardState(saved);
+}
+
+std::u16string GetFileVersionText(std::u16string_view file) {
+  TFileVersionInfo info;
+  if (!GetFileVersionInfoW(file, &info) || !info.has_fixed) return std::u16string();
+  std::u16string out;
+  for (int i = 0; i < 4; ++i) {
+    if (i) out += u'.';
+    out += AsciiToWide(std::to_string(info.fixed[i]));
+  }
+  return out;
+}
+
+std::u16string GetBrowserControlVersionText() {
+  try {
+    std::u16string system = GetSystemFolder();
+    std::u16string file = system + u"ieframe.dll";
+    if (!FileExistsW(file)) file = system + u"shdocvw.dll";
+    TFileVersionInfo info;
+    if (!GetFileVersionInfoW(file, &info)) return std::u16string();
+    auto it = info.strings.find(u"FileVersion");
+    return it == info.strings.end() ? std::u16string() : it->second;
+  } catch (...) {
+    return std::u16string();
+  }
+}
+
+int GetBrowserMajorVersion() {
+  return GetBrowserMajorVersionFromText(GetBrowserControlVersionText());
+}
+
+bool RunProgramElevated(HWND, std::u16string_view program, std::u16string_view parameters,
+                        DWORD timeout_ms, bool force, bool wait) {
+  int os = GetOSVersionIndex();
+  if (os >= 0 && os <= 7 && !force) {
+    std::u16string line = u"\"" + std::u16string(program) + u"\" " + std::u16string(parameters);
+    return wait ? RunProgramAndWait(line, SW_SHOW, timeout_ms) : RunProgram(line, true);
+  }
+  HANDLE process = 0;
+  if (!ShellExecuteExW(u"runas", program, parameters, SW_SHOWNORMAL, &process)) return false;
+  if (wait) {
+    DWORD start = GetTickCount();
+    DWORD code = STILL_ACTIVE;
+    while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE) {
+      if (timeout_ms > 0 && GetTickCount() - start >= timeout_ms) break;
+      if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) continue;
+      ProcessMessagesFor(500);
+      MSG m;
+      if (PeekMessageW(&m, 0, 0, 0, PM_NOREMOVE) && m.message == WM_QUIT) break;
+    }
+  }
+  CloseHandle(process);
+  return true;
+}
+
+bool PumpOneMessage() {
+  MSG m;
+  if (!PeekMessageW(&m, 0, 0, 0, PM_REMOVE)) return false;
+  if (m.message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(m.wParam));
+    return false;
+  }
+  DispatchMessageW(&m);
+  return true;
+}
+
+bool DeletePathSilently(std::u16string_view path) { return DeleteTreeW(path); }
+
+std::u16string GetModulePath() { return GetModuleFileNameW(); }
+
+std::u16string GetExeFileName() {
+  // The running program, even when the module is a library.
+  std::u16string exe = GetProcessImagePathOf(GetCurrentProcessId());
+  return exe.empty() ? GetModuleFileNameW() : exe;
+}
+
+void CreateDesktopShortcut(std::u16string_view icon_file, std::u16string_view name,
+                           std::u16string_view target, std::u16string_view arguments,
+                           bool replace) {
+  std::u16string desktop;
+  try {
+    desktop = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
+  } catch (...) {
+    return;  // no desktop folder: nothing is saved
+  }
+  std::u16string path = desktop + RemoveInvalidFileNameChars(name) + u".lnk";
+  if (!replace) path = UniqueFileName(path);
+  TShellLink link;
+  link.target = std::u16string(target);
+  link.arguments = std::u16string(arguments);
+  link.working_folder = ParentFolder(icon_file);
+  link.icon_file = std::u16string(icon_file);
+  ForceDirectoriesW(desktop);
+  SaveShellLink(path, link);
+}
+
+bool CreateShortcutIfMissing(std::u16string_view folder, std::u16string_view name,
+                             std::u16string_view target, bool overwrite) {
+  if (folder.empty()) return false;
+  std::u16string path = std::u16string(folder) + std::u16string(name) + u".lnk";
+  if (FileExistsW(path) && !overwrite) return true;
+  TShellLink link;
+  link.target = std::u16string(target);
+  SaveShellLink(path, link);
+  return false;
+}
+
+}  // namespace cv

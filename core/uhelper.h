@@ -75,3 +75,36 @@ bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subf
                             std::u16string_view icon_file, bool overwrite = false);
 
 }  // namespace cv
+
+namespace cv {
+
+// Centres the form over the window, then moves it inside the work area
+// (left and top edges first, then right and bottom).
+void CenterOverWindow(win::HWND window, win::HWND form);
+// The window under the mouse cursor, or its child at that point; 0 when the
+// cursor position cannot be read.
+win::HWND WindowUnderCursor();
+// Posts a keystroke with only the shift-state keys down (bit 0 Shift, 1 Alt,
+// 2 Ctrl, 3-5 mouse buttons); nothing when the window does not exist.
+void PostKeyStroke(win::HWND hwnd, win::WORD key, win::BYTE shift_state, bool extended);
+std::u16string GetFileVersionText(std::u16string_view file);
+std::u16string GetBrowserControlVersionText();
+int GetBrowserMajorVersion();
+// On the old systems (index 0 to 7) without force: a plain start; otherwise
+// through the shell's "runas" verb, optionally waiting (time-out 0: none)
+// while serving window messages.
+bool RunProgramElevated(win::HWND owner, std::u16string_view program,
+                        std::u16string_view parameters, win::DWORD timeout_ms, bool force,
+                        bool wait);
+bool PumpOneMessage();
+bool DeletePathSilently(std::u16string_view path);
+std::u16string GetModulePath();
+std::u16string GetExeFileName();
+void CreateDesktopShortcut(std::u16string_view icon_file, std::u16string_view name,
+                           std::u16string_view target, std::u16string_view arguments,
+                           bool replace);
+// True (nothing written) when the link exists and overwrite is not asked.
+bool CreateShortcutIfMissing(std::u16string_view folder, std::u16string_view name,
+                             std::u16string_view target, bool overwrite = false);
+
+}  // namespace cv

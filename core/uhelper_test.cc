@@ -8,7 +8,9 @@
 
 #include "core/ufunction2.h"
 #include "platform/win/dialogs.h"
+#include "platform/win/kernel.h"
 #include "platform/win/paths.h"
+#include "platform/win/shell.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -143,6 +145,86 @@ TEST(ShellTest, FilesAndShortcuts) {
   EXPECT_EQ(DecodeTextFile(raw), u"[InternetShortcut]\r\nURL=http://t/\r\nIconIndex=0\r\nIconFile=");
   DeleteFilesInFolder(u"C:\\d", u"*.lnk");
   EXPECT_FALSE(FileExistsW(u"C:\\d\\a.lnk"));
+  DeleteTreeW(Utf8ToWide(root));
+}
+
+}  // namespace
+}  // namespace cv
+
+namespace cv {
+namespace {
+
+TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
+  RegisterClassW(u"TRoutineTest", nullptr);
+  SetWorkArea(RECT{0, 0, 800, 600});
+  HWND big = CreateWindowExW(0, u"TRoutineTest", u"", WS_VISIBLE, 600, 400, 400, 300, 0);
+  HWND form = CreateWindowExW(0, u"TRoutineTest", u"", WS_VISIBLE, 0, 0, 300, 200, 0);
+  CenterOverWindow(big, form);
+  RECT r{};
+  GetWindowRect(form, &r);
+  EXPECT_EQ(r.left, 500);  // 650 would leave the work area
+  EXPECT_EQ(r.top, 400);
+  HWND child = CreateWindowExW(0, u"TRoutineTest", u"", WS_CHILD | WS_VISIBLE, 250, 250, 50, 50, big);
+  SetCursorPos(860, 660);
+  EXPECT_EQ(WindowUnderCursor(), child);
+  SetCursorPos(700, 650);
+  EXPECT_EQ(WindowUnderCursor(), big);
+
+  std::vector<MSG> posted;
+  SetWindowProc(form, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP)
+      posted.push_back(MSG{h, m, w, l, 0});
+    return 0;
+  });
+  PostKeyStroke(form, 'K', 2 | 4, true);
+  PostKeyStroke(form, 'A', 0, false);
+  PostKeyStroke(0x7777777, 'A', 0, false);
+  PumpPendingMessages();
+  ASSERT_EQ(posted.size(), 4u);
+  EXPECT_EQ(posted[0].message, WM_SYSKEYDOWN);
+  EXPECT_EQ(static_cast<uint32_t>(posted[0].lParam), 1u | (0x25u << 16) | (1u << 24) | (1u << 29));
+  EXPECT_EQ(posted[1].message, WM_SYSKEYUP);
+  EXPECT_EQ(static_cast<uint32_t>(posted[1].lParam) >> 30, 3u);
+  EXPECT_EQ(posted[2].message, WM_KEYDOWN);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  EXPECT_EQ(keys[0x11], 0);  // the thread's state is given back
+  DestroyWindow(big);
+  DestroyWindow(form);
+}
+
+TEST(ShellRoutinesTest, VersionsShortcutsAndElevation) {
+  std::string root = "/tmp/cvshell" + std::to_string(getpid());
+  SetSandboxRoot(root);
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\Windows\\System32"));
+  EXPECT_EQ(GetBrowserMajorVersion(), 6);  // nothing readable
+  ASSERT_TRUE(WriteFileBytes(u"C:\\Windows\\System32\\shdocvw.dll", "MZ"));
+  ASSERT_TRUE(WriteFileBytes(u"C:\\Windows\\System32\\shdocvw.dll.version",
+                             "8.0.6001.18702\nFileVersion=8.00.6001.18702 (longhorn)\n"));
+  EXPECT_EQ(GetFileVersionText(u"C:\\Windows\\System32\\shdocvw.dll"), u"8.0.6001.18702");
+  EXPECT_EQ(GetBrowserControlVersionText(), u"8.00.6001.18702 (longhorn)");
+  EXPECT_EQ(GetBrowserMajorVersion(), 8);
+
+  CreateDesktopShortcut(u"C:\\app\\icon.exe", u"My:Site", u"C:\\app\\run.exe", u"-x", false);
+  CreateDesktopShortcut(u"C:\\app\\icon.exe", u"My:Site", u"C:\\app\\run.exe", u"", false);
+  TShellLink link;
+  ASSERT_TRUE(LoadShellLink(u"C:\\Users\\user\\Desktop\\MySite.lnk", &link));
+  EXPECT_EQ(link.arguments, u"-x");
+  EXPECT_EQ(link.working_folder, u"C:\\app\\");
+  EXPECT_TRUE(FileExistsW(u"C:\\Users\\user\\Desktop\\MySite(1).lnk"));
+  EXPECT_FALSE(CreateShortcutIfMissing(u"", u"x", u"t"));
+  EXPECT_FALSE(CreateShortcutIfMissing(u"C:\\Users\\user\\Desktop\\", u"New", u"C:\\t.exe"));
+  EXPECT_TRUE(CreateShortcutIfMissing(u"C:\\Users\\user\\Desktop\\", u"New", u"C:\\other.exe"));
+  ASSERT_TRUE(LoadShellLink(u"C:\\Users\\user\\Desktop\\New.lnk", &link));
+  EXPECT_EQ(link.target, u"C:\\t.exe");
+
+  int before = ElevationRequests();
+  EXPECT_TRUE(RunProgramElevated(0, u"/bin/sh", u"-c \"exit 0\"", 10000, true, true));
+  EXPECT_EQ(ElevationRequests(), before + 1);
+  SetReportedVersion(VER_PLATFORM_WIN32_NT, 5, 1, VER_NT_WORKSTATION);
+  EXPECT_TRUE(RunProgramElevated(0, u"/bin/sh", u"-c \"exit 0\"", 10000, false, true));
+  EXPECT_EQ(ElevationRequests(), before + 1);  // old systems start it plainly
+  SetReportedVersion(VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_WORKSTATION);
   DeleteTreeW(Utf8ToWide(root));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ufunction2.h"
 #include "core/uregistry.h"
+#include "core/utokentools.h"
 #include "npplugin/dllsync.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
@@ -75,7 +76,7 @@ void OtherUtils(TPlugin& self, std::vector<TVariant>& args, TVariant& result) {
     int os = plugin.OsVersionIndex();
     // An elevated start needs the shell's "runas" verb, which this system
     // does not have; on the old systems an administrator starts normally.
-    if (code == 2 || (os >= 0 && os <= 7 && IsUserAnAdmin()))
+    if (code == 2 || (os >= 0 && os <= 7 && cv::IsUserAdmin()))
       StartShown(u"\"" + path + u"\" " + line);
   }
 }

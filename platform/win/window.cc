@@ -85,6 +85,9 @@ HWND g_next_hwnd = 0x10010;                           // guarded by g_mu
 HWND g_foreground = 0;                                // guarded by g_mu
 HWND g_focus = 0;                                     // guarded by g_mu
 bool g_cross_process = false;                         // guarded by g_mu
+RECT g_work_area{0, 0, 1024, 768};                    // guarded by g_mu
+POINT g_cursor{0, 0};                                 // guarded by g_mu
+thread_local BYTE t_keys[256];
 
 std::atomic<DWORD> g_next_thread_id{100};
 thread_local DWORD t_thread_id = 0;
@@ -847,6 +850,117 @@ bool EnableCrossProcessWindows() {
   std::lock_guard<std::mutex> lock(g_mu);
   g_cross_process = true;
   return true;
+}
+
+// ---- screen, cursor and keyboard ---------------------------------------------------
+
+BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT) {
+  if (action != SPI_GETWORKAREA || !data) return FALSE;
+  std::lock_guard<std::mutex> lock(g_mu);
+  *static_cast<RECT*>(data) = g_work_area;
+  return TRUE;
+}
+
+void SetWorkArea(const RECT& area) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_work_area = area;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  std::lock_guard<std::mutex> lock(g_mu);
+  *point = g_cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_cursor = POINT{x, y};
+  return TRUE;
+}
+
+namespace {
+bool Holds(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+}  // namespace
+
+HWND WindowFromPoint(POINT point) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  HWND found = 0;
+  for (auto& [h, w] : g_windows)
+    if (!(w.style & WS_CHILD) && (w.style & WS_VISIBLE) && Holds(w.rect, point)) found = h;
+  return found;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  Window* p = Find(parent);
+  if (!p) return 0;
+  RECT client{0, 0, p->rect.right - p->rect.left, p->rect.bottom - p->rect.top};
+  if (!Holds(client, point)) return 0;
+  HWND found = parent;
+  for (auto& [h, w] : g_windows)
+    if ((w.style & WS_CHILD) && w.parent == parent && (w.style & WS_VISIBLE) && Holds(w.rect, point))
+      found = h;
+  return found;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) {
+  if (!point) return FALSE;
+  std::lock_guard<std::mutex> lock(g_mu);
+  // Child rectangles are kept relative to their parent's client area.
+  for (Window* w = Find(hwnd); w; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr) {
+    point->x -= w->rect.left;
+    point->y -= w->rect.top;
+  }
+  return Find(hwnd) ? TRUE : FALSE;
+}
+
+BOOL GetKeyboardState(BYTE* state) {
+  if (!state) return FALSE;
+  std::memcpy(state, t_keys, 256);
+  return TRUE;
+}
+
+BOOL SetKeyboardState(const BYTE* state) {
+  if (!state) return FALSE;
+  std::memcpy(t_keys, state, 256);
+  return TRUE;
+}
+
+UINT MapVirtualKeyW(UINT code, UINT map_type) {
+  if (map_type != MAPVK_VK_TO_VSC) return 0;
+  static const BYTE kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (code >= 'A' && code <= 'Z') return kLetters[code - 'A'];
+  if (code >= '1' && code <= '9') return 0x02 + (code - '1');
+  if (code == '0') return 0x0B;
+  if (code >= 0x70 && code <= 0x79) return 0x3B + (code - 0x70);  // F1..F10
+  switch (code) {
+    case 0x7A: return 0x57;  // F11
+    case 0x7B: return 0x58;  // F12
+    case 0x08: return 0x0E;
+    case 0x09: return 0x0F;
+    case 0x0D: return 0x1C;
+    case 0x10: return 0x2A;
+    case 0x11: return 0x1D;
+    case 0x12: return 0x38;
+    case 0x1B: return 0x01;
+    case 0x20: return 0x39;
+    case 0x21: return 0x49;
+    case 0x22: return 0x51;
+    case 0x23: return 0x4F;
+    case 0x24: return 0x47;
+    case 0x25: return 0x4B;
+    case 0x26: return 0x48;
+    case 0x27: return 0x4D;
+    case 0x28: return 0x50;
+    case 0x2D: return 0x52;
+    case 0x2E: return 0x53;
+    default: return 0;
+  }
 }
 
 }  // namespace win

@@ -120,3 +120,30 @@ BOOL KillTimer(HWND hwnd, uintptr_t id);
 bool EnableCrossProcessWindows();
 
 }  // namespace win
+
+namespace win {
+
+// ---- screen, cursor and keyboard ---------------------------------------------------
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+// The work area (SPI_GETWORKAREA only); 0,0-1024,768 unless a test sets one.
+BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT flags);
+void SetWorkArea(const RECT& area);
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// The last-created visible top-level window of this process whose rectangle
+// holds the point.
+HWND WindowFromPoint(POINT point);
+// The visible direct child of parent at a point in parent's client
+// coordinates, else parent itself (0 when the point is outside parent).
+HWND ChildWindowFromPoint(HWND parent, POINT point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+
+// The calling thread's keyboard state (256 bytes, bit 7 = down).
+BOOL GetKeyboardState(BYTE* state);
+BOOL SetKeyboardState(const BYTE* state);
+constexpr UINT MAPVK_VK_TO_VSC = 0;
+// Scan codes of the keys the callers use (letters, digits, function,
+// editing and modifier keys); 0 for others.
+UINT MapVirtualKeyW(UINT code, UINT map_type);
+
+}  // namespace win
