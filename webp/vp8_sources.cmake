@@ -28,5 +28,7 @@ list(APPEND WEBP_VP8_TEST_SOURCES
   ${WEBP_VP8_DIR}/dec/vp8_dec_test.cc
   ${WEBP_VP8_DIR}/dec/webp_dec_test.cc
   ${WEBP_VP8_DIR}/demux/demux_test.cc
+  ${WEBP_VP8_DIR}/dsp/dec_kernels_test.cc
+  ${WEBP_VP8_DIR}/utils/vp8_bit_reader_test.cc
   ${WEBP_VP8_DIR}/testing/vp8_writer.cc
 )

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -196,5 +197,321 @@ TEST_P(VP8CrossCheckTest, RandomFramesMatchVpxdec) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, VP8CrossCheckTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "SSE2" : "Plain"; });
+
+
+// A small frame whose fields tests set.
+VP8FrameSpec SimpleSpec(int width, int height) {
+  VP8FrameSpec s;
+  s.width = width;
+  s.height = height;
+  s.base_q = 40;
+  s.mbs.resize(static_cast<size_t>(s.mb_w()) * s.mb_h());
+  for (auto& mb : s.mbs) {
+    mb.levels[24][0] = 3;
+    mb.levels[0][1] = -2;
+  }
+  return s;
+}
+
+VP8Decoder* HeadersOf(const Bytes& frame, VP8Io* io) {
+  VP8Decoder* const dec = VP8New();
+  std::memset(io, 0, sizeof(*io));
+  io->data = frame.data();
+  io->data_size = frame.size();
+  (void)VP8GetHeaders(dec, io);
+  return dec;
+}
+
+TEST(VP8HeadersTest, ErrorMessages) {
+  const Bytes good = webp_testing::WriteVP8Frame(SimpleSpec(32, 32));
+  const uint32_t first_part = (good[0] | good[1] << 8 | good[2] << 16) >> 5;
+  const size_t header = 10;
+
+  VP8FrameSpec eight = SimpleSpec(32, 32);
+  eight.num_parts_log2 = 3;
+  const Bytes eight_parts = webp_testing::WriteVP8Frame(eight);
+
+  Bytes long_partition = good;
+  {
+    // Partition length one less than the data, beyond what follows the header.
+    const uint32_t bits = (good[0] | good[1] << 8 | good[2] << 16) & 0x1f;
+    const uint32_t len = static_cast<uint32_t>(good.size()) - 1;
+    const uint32_t tag = bits | (len << 5);
+    long_partition[0] = tag & 0xff;
+    long_partition[1] = (tag >> 8) & 0xff;
+    long_partition[2] = (tag >> 16) & 0xff;
+  }
+  auto with_first_partition = [&](const Bytes& part) {
+    Bytes f(good.begin(), good.begin() + header);
+    const uint32_t tag = (f[0] & 0x1f) | (static_cast<uint32_t>(part.size()) << 5);
+    f[0] = tag & 0xff;
+    f[1] = (tag >> 8) & 0xff;
+    f[2] = (tag >> 16) & 0xff;
+    f.insert(f.end(), part.begin(), part.end());
+    f.insert(f.end(), {1, 2, 3, 4});  // token partition
+    return f;
+  };
+  const struct {
+    const char* name;
+    Bytes frame;
+    VP8StatusCode status;
+    const char* message;
+  } cases[] = {
+      {"too short for the container", Bytes(good.begin(), good.begin() + 5),
+       VP8_STATUS_NOT_ENOUGH_DATA, "Incorrect/incomplete header."},
+      {"lossless payload", {0x2f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       VP8_STATUS_BITSTREAM_ERROR, "Unexpected lossless format encountered."},
+      {"first partition longer than the data", long_partition, VP8_STATUS_NOT_ENOUGH_DATA,
+       "bad partition length"},
+      {"segment header cut", with_first_partition({}), VP8_STATUS_BITSTREAM_ERROR,
+       "cannot parse segment header"},
+      {"filter header cut", with_first_partition({0, 0}), VP8_STATUS_BITSTREAM_ERROR,
+       "cannot parse filter header"},
+      {"no token partition", Bytes(good.begin(), good.begin() + header + first_part),
+       VP8_STATUS_SUSPENDED, "cannot parse partitions"},
+      {"partition table cut",
+       Bytes(eight_parts.begin(),
+             eight_parts.begin() + header +
+                 ((eight_parts[0] | eight_parts[1] << 8 | eight_parts[2] << 16) >> 5) + 5),
+       VP8_STATUS_NOT_ENOUGH_DATA, "cannot parse partitions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VP8Io io;
+    VP8Decoder* const dec = HeadersOf(c.frame, &io);
+    EXPECT_EQ(VP8Status(dec), c.status);
+    EXPECT_STREQ(VP8StatusMessage(dec), c.message);
+    EXPECT_EQ(dec->ready, 0);
+    VP8Delete(dec);
+  }
+  VP8Decoder* const dec = VP8New();
+  EXPECT_EQ(VP8GetHeaders(dec, nullptr), 0);
+  EXPECT_STREQ(VP8StatusMessage(dec), "null VP8Io passed to VP8GetHeaders()");
+  EXPECT_EQ(VP8Decode(dec, nullptr), 0);
+  EXPECT_EQ(VP8Status(dec), VP8_STATUS_INVALID_PARAM) << "the first error stays";
+  VP8Delete(dec);
+  EXPECT_EQ(VP8Status(nullptr), VP8_STATUS_INVALID_PARAM);
+  EXPECT_STREQ(VP8StatusMessage(nullptr), "no object");
+}
+
+TEST(VP8HeadersTest, QuantisersSegmentsAndPartitions) {
+  VP8FrameSpec s = SimpleSpec(16, 16);
+  s.base_q = 125;
+  s.quant_deltas = {5, 7, 0, 15, -3};
+  VP8Io io;
+  VP8Decoder* dec = HeadersOf(webp_testing::WriteVP8Frame(s), &io);
+  ASSERT_EQ(dec->ready, 1) << dec->error_msg;
+  EXPECT_EQ(dec->dqm[0].y1_mat[0], kDcTable[127]) << "q + delta clipped at 127";
+  EXPECT_EQ(dec->dqm[0].y1_mat[1], kAcTable[125]);
+  EXPECT_EQ(dec->dqm[0].y2_mat[0], 2 * kDcTable[127]);
+  EXPECT_EQ(dec->dqm[0].uv_mat[0], 132) << "chroma DC index capped at 117";
+  EXPECT_EQ(dec->dqm[0].uv_mat[1], kAcTable[122]);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(std::memcmp(&dec->dqm[i], &dec->dqm[0], sizeof(dec->dqm[0])), 0);
+  VP8Delete(dec);
+
+  s.base_q = 0;
+  s.quant_deltas = {};
+  dec = HeadersOf(webp_testing::WriteVP8Frame(s), &io);
+  EXPECT_EQ(dec->dqm[0].y2_mat[1], 8) << "y2 AC step raised to 8";
+  VP8Delete(dec);
+
+  // Relative segment quantisers, each clipped after its own delta.
+  s.use_segment = s.update_map = s.update_data = true;
+  s.absolute_delta = false;
+  s.base_q = 120;
+  s.quantizer = {10, -10, 0, -120};
+  s.quant_deltas = {0, 0, 0, -3, 0};
+  dec = HeadersOf(webp_testing::WriteVP8Frame(s), &io);
+  ASSERT_EQ(dec->ready, 1);
+  EXPECT_EQ(dec->dqm[0].y1_mat[1], kAcTable[127]);
+  EXPECT_EQ(dec->dqm[0].uv_mat[0], kDcTable[117]);
+  EXPECT_EQ(dec->dqm[1].y1_mat[1], kAcTable[110]);
+  EXPECT_EQ(dec->dqm[3].uv_mat[0], kDcTable[0]);
+  VP8Delete(dec);
+
+  // Segmentation without segment data on a key frame: the reset values are
+  // absolute zeros, whatever the frame's quantiser.
+  s.update_data = false;
+  s.base_q = 90;
+  dec = HeadersOf(webp_testing::WriteVP8Frame(s), &io);
+  ASSERT_EQ(dec->ready, 1);
+  EXPECT_EQ(dec->dqm[2].y1_mat[1], kAcTable[0]);
+  VP8Delete(dec);
+
+  // Token partition sizes past the data are cut to its end.
+  s = SimpleSpec(16, 64);
+  s.num_parts_log2 = 2;
+  Bytes frame = webp_testing::WriteVP8Frame(s);
+  const uint32_t first_part = (frame[0] | frame[1] << 8 | frame[2] << 16) >> 5;
+  const size_t table = 10 + first_part;
+  frame[table] = frame[table + 1] = 0xff;  // partition 0 claims ~64 KiB
+  frame[table + 2] = 0;
+  dec = HeadersOf(frame, &io);
+  // The later partitions start and end at the end of the data; the last one
+  // being empty, the frame is suspended, its readers set all the same.
+  EXPECT_EQ(VP8Status(dec), VP8_STATUS_SUSPENDED);
+  EXPECT_EQ(dec->parts[0].buf_end, frame.data() + frame.size());
+  EXPECT_EQ(dec->parts[1].buf, frame.data() + frame.size());
+  EXPECT_EQ(dec->parts[3].buf_end, frame.data() + frame.size());
+  VP8Delete(dec);
+}
+
+TEST(VP8HeadersTest, FilterStrengths) {
+  VP8FrameSpec s = SimpleSpec(16, 16);
+  s.level = 30;
+  s.use_segment = s.update_data = true;
+  s.absolute_delta = true;
+  s.filter_strength = {0, 20, 63, 40};
+  s.quantizer = {40, 40, 40, 40};
+  s.use_lf_delta = s.update_lf_delta = true;
+  s.ref_lf_delta = {-5, 0, 0, 0};
+  s.mode_lf_delta = {10, 0, 0, 0};
+  for (int sharpness : {0, 3, 6}) {
+    SCOPED_TRACE(sharpness);
+    s.sharpness = sharpness;
+    VP8Io io;
+    VP8Decoder* const dec = HeadersOf(webp_testing::WriteVP8Frame(s), &io);
+    ASSERT_EQ(dec->ready, 1);
+    VP8PrecomputeFilterStrengths(dec);
+    EXPECT_EQ(dec->fstrengths[0][0].f_level, 0u) << "0 - 5 clamps to 0";
+    EXPECT_EQ(dec->fstrengths[1][0].f_level, 15u);
+    EXPECT_EQ(dec->fstrengths[1][1].f_level, 25u) << "the sub-block mode delta";
+    EXPECT_EQ(dec->fstrengths[2][1].f_level, 63u);
+    const int level = 25;
+    int ilevel = level;
+    if (sharpness > 0) ilevel = std::min(ilevel >> (sharpness > 4 ? 2 : 1), 9 - sharpness);
+    EXPECT_EQ(dec->fstrengths[1][1].f_ilevel, static_cast<uint32_t>(std::max(ilevel, 1)));
+    EXPECT_EQ(dec->fstrengths[1][1].f_inner, 0u);
+    VP8Delete(dec);
+  }
+}
+
+struct IoCalls {
+  bool fail_setup = false;
+  int fail_put_at = -1;
+  int setups = 0, puts = 0, teardowns = 0;
+};
+
+TEST(VP8DecoderTest, HooksAndFailures) {
+  const Bytes frame = webp_testing::WriteVP8Frame(SimpleSpec(32, 48));
+  for (int variant = 0; variant < 2; ++variant) {
+    IoCalls calls;
+    calls.fail_setup = variant == 0;
+    calls.fail_put_at = variant == 1 ? 1 : -1;
+    VP8Io io;
+    VP8Decoder* const dec = HeadersOf(frame, &io);
+    io.opaque = &calls;
+    io.setup = [](VP8Io* io) {
+      IoCalls* c = static_cast<IoCalls*>(io->opaque);
+      ++c->setups;
+      return c->fail_setup ? 0 : 1;
+    };
+    io.put = [](const VP8Io* io) {
+      IoCalls* c = static_cast<IoCalls*>(io->opaque);
+      return c->puts++ == c->fail_put_at ? 0 : 1;
+    };
+    io.teardown = [](const VP8Io* io) { ++static_cast<IoCalls*>(io->opaque)->teardowns; };
+    EXPECT_EQ(VP8Decode(dec, &io), 0);
+    EXPECT_EQ(VP8Status(dec), VP8_STATUS_USER_ABORT);
+    if (variant == 0) {
+      EXPECT_STREQ(VP8StatusMessage(dec), "Frame setup failed");
+      EXPECT_EQ(calls.teardowns, 0);
+    } else {
+      EXPECT_STREQ(VP8StatusMessage(dec), "Output aborted.");
+      EXPECT_EQ(calls.puts, 2);
+      EXPECT_EQ(calls.teardowns, 1);
+    }
+    EXPECT_EQ(dec->mem, nullptr) << "the block is released after a failure";
+    VP8Delete(dec);
+  }
+}
+
+TEST(VP8DecoderTest, BatchesFollowTheFilter) {
+  for (int filter = 0; filter < 3; ++filter) {
+    SCOPED_TRACE(filter);
+    VP8FrameSpec s = SimpleSpec(20, 40);
+    s.level = filter ? 20 : 0;
+    s.simple = filter == 1;
+    const DecodeResult r = DecodeRaw(webp_testing::WriteVP8Frame(s));
+    ASSERT_EQ(r.ok, 1);
+    EXPECT_TRUE(r.planes.in_order);
+    EXPECT_EQ(r.planes.teardowns, 1);
+    const std::vector<int> expected = filter == 0   ? std::vector<int>{16, 16, 8}
+                                      : filter == 1 ? std::vector<int>{14, 16, 10}
+                                                    : std::vector<int>{8, 16, 16};
+    EXPECT_EQ(r.planes.batch_rows, expected);
+  }
+}
+
+// Cropped decodes equal the window of the full decode, with every filter
+// type, and parse only the rows they need.
+TEST(VP8DecoderTest, CropWindows) {
+  std::mt19937 rng(21);
+  for (int trial = 0; trial < 30; ++trial) {
+    webp_testing::RandomFrameOptions o;
+    o.min_width = o.min_height = 24;
+    VP8FrameSpec s = webp_testing::RandomVP8Frame(&rng, o);
+    s.simple = trial % 3 == 1;
+    s.level = trial % 3 == 0 ? 0 : 1 + trial;
+    const Bytes frame = webp_testing::WriteVP8Frame(s);
+    const DecodeResult full = DecodeRaw(frame);
+    ASSERT_EQ(full.ok, 1);
+    const int left = 2 * static_cast<int>(rng() % (s.width / 4));
+    const int top = 2 * static_cast<int>(rng() % (s.height / 4));
+    const int right = left + 1 + static_cast<int>(rng() % (s.width - left));
+    const int bottom = top + 1 + static_cast<int>(rng() % (s.height - top));
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const DecodeResult crop = DecodeRaw(frame, left, top, right, bottom);
+    ASSERT_EQ(crop.ok, 1) << crop.message;
+    for (int j = 0; j < bottom - top; ++j) {
+      ASSERT_EQ(0, std::memcmp(&crop.planes.y[j * (right - left)],
+                               &full.planes.y[(top + j) * s.width + left], right - left));
+    }
+  }
+  // A crop inside the first macroblock row stops after it (no filter).
+  VP8FrameSpec s = SimpleSpec(32, 64);
+  VP8Io io;
+  VP8Decoder* const dec = HeadersOf(webp_testing::WriteVP8Frame(s), &io);
+  io.crop_bottom = 10;
+  ASSERT_EQ(VP8EnterCritical(dec, &io), VP8_STATUS_OK);
+  EXPECT_EQ(dec->br_mb_y, 1);
+  VP8Delete(dec);
+}
+
+TEST(VP8DecoderTest, SecondDecodeParsesAgainAndTruncationFails) {
+  const Bytes frame = webp_testing::WriteVP8Frame(SimpleSpec(48, 48));
+  Planes planes;
+  planes.width = planes.height = 48;
+  planes.y.resize(48 * 48);
+  planes.u.resize(24 * 24);
+  planes.v.resize(24 * 24);
+  VP8Io io;
+  VP8Decoder* const dec = HeadersOf(frame, &io);
+  io.opaque = &planes;
+  io.put = CollectPut;
+  ASSERT_EQ(VP8Decode(dec, &io), 1);
+  EXPECT_EQ(dec->ready, 0);
+  const std::vector<uint8_t> first = planes.y;
+  std::fill(planes.y.begin(), planes.y.end(), 0);
+  planes.next_row = 0;
+  ASSERT_EQ(VP8Decode(dec, &io), 1) << "headers parsed again";
+  EXPECT_EQ(planes.y, first);
+  VP8Delete(dec);
+
+  // Tokens cut: rows before the cut are emitted, then the frame fails.
+  VP8FrameSpec dense = SimpleSpec(32, 96);
+  for (auto& mb : dense.mbs) {
+    for (int b = 0; b < 16; ++b) {
+      for (int i = 1; i < 16; ++i) mb.levels[b][i] = static_cast<int16_t>(i % 3 + 1);
+    }
+  }
+  const Bytes full = webp_testing::WriteVP8Frame(dense);
+  const DecodeResult r = DecodeRaw(Bytes(full.begin(), full.end() - full.size() / 3));
+  EXPECT_EQ(r.ok, 0);
+  EXPECT_EQ(r.status, VP8_STATUS_NOT_ENOUGH_DATA);
+  EXPECT_EQ(r.message, "Premature end-of-file encountered.");
+  EXPECT_GE(r.planes.puts, 1);
+  EXPECT_EQ(r.planes.teardowns, 1);
+}
 
 }  // namespace
