@@ -10,7 +10,9 @@
 #include "effects/testeffects.h"
 #include "host/browserhost.h"
 #include "host/scriptrunner.h"
+#include "plugin/logsinkstream.h"
 #include "plugin/plugin.h"
+#include "plugin/videoframe.h"
 
 namespace host {
 namespace {
@@ -241,6 +243,83 @@ TEST_F(PageSession, BadInputNeverStopsTheModule) {
   }
   host_.page().TakeAll();
   Script("{\"message_type\":\"get_info\"}\n@expect {\"message_type\":\"info\",\"version\":11}");
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+struct FrameWrapper : effects::VideoFrame {
+  using effects::VideoFrame::VideoFrame;
+};
+
+TEST_F(PageSession, VideoFrameCopiesBothFormatsAndWritesBackFormatZero) {
+  // One pixel, bytes s0..s3 = 1, 2, 3, 4, in each format, with row padding.
+  for (int32_t format : {0, 1}) {
+    SCOPED_TRACE(format);
+    pp::ImageData data = pp::ImageData::CreateForBrowser(format, pp::Size(2, 2), 12);
+    uint8_t* p = static_cast<uint8_t*>(data.data());
+    for (int y = 0; y < 2; ++y) {
+      for (int i = 0; i < 12; ++i) p[y * 12 + i] = static_cast<uint8_t>(i < 8 ? (i % 4) + 1 : 0xEE);
+    }
+    pp::VideoFrame_Private frame(data, 1.5);
+    FrameWrapper wrapper(instance(), frame);
+    effects::EffectImage image;
+    wrapper.CopyToEffectImage(&image);
+    ASSERT_EQ(2, image.width());
+    EXPECT_EQ(effects::ALPHA_PREMULTIPLIED, image.alpha_state());
+    const uint8_t want[2][4] = {{4, 3, 2, 1}, {2, 3, 4, 1}};
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(want[format][i % 4], image.data()[i]) << i;
+
+    wrapper.CopyFromEffectImage(&image);
+    const pp::ImageData& out = frame.image_data();
+    EXPECT_EQ(format == 0, out.SameAs(data));  // format 1 gets a new format 0 image
+    EXPECT_EQ(0, out.format());
+    EXPECT_EQ(1.5, frame.timestamp());
+    const uint8_t* q = static_cast<const uint8_t*>(out.data());
+    const uint8_t back[2][4] = {{1, 2, 3, 4}, {1, 4, 3, 2}};
+    for (int y = 0; y < 2; ++y) {
+      for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(back[format][i % 4], q[y * out.stride() + i]);
+      }
+    }
+    if (format == 0) {
+      EXPECT_EQ(0xEE, q[8]);  // padding neither read nor written
+    }
+
+    image.Create(3, 1);  // a size change: a new image data of the new size
+    wrapper.CopyFromEffectImage(&image);
+    EXPECT_EQ(3, frame.image_data().size().width());
+    EXPECT_EQ(1, frame.image_data().size().height());
+  }
+}
+
+TEST_F(PageSession, LogSinkPostsWholeLinesUntilClosed) {
+  effects::LogSinkStream sink(instance());
+  host_.page().TakeAll();
+  size_t written = 0;
+  EXPECT_EQ(base::SR_SUCCESS, sink.Write("a line\n", 7, &written, nullptr));
+  EXPECT_EQ(7u, written);
+  std::vector<std::string> posted = host_.page().TakeAll();
+  ASSERT_EQ(1u, posted.size());
+  EXPECT_EQ("{\"message\":\"a line\\n\",\"message_type\":\"log\"}\n", posted[0]);
+  char buffer[4];
+  EXPECT_EQ(base::SR_ERROR, sink.Read(buffer, 4, nullptr, nullptr));
+  sink.Close();
+  EXPECT_EQ(base::SS_CLOSED, sink.GetState());
+  EXPECT_EQ(base::SR_EOS, sink.Write("x", 1, &written, nullptr));
+  EXPECT_TRUE(host_.page().TakeAll().empty());
+}
+
+TEST_F(PageSession, TeardownWhileFramesAndChainsAreInFlight) {
+  Script(R"({"message_type":"register","src_url":"gen:64x48","dest_url":"mem:t","ssrc":1})"
+         "\n" + Effect("init", "t", 1) + "\n" + Effect("enable", "t", 1) + "\n@frames 10");
+  host_.StopModule();  // streams close, the worker stops, then the effect goes
+  EXPECT_EQ(1, destroyed_.load());
+  host_.loop().RunFor(20);  // late callbacks of the closed streams do nothing
+  EXPECT_EQ(nullptr, host_.instance());
 }
 
 }  // namespace
