@@ -6,8 +6,11 @@ namespace yuv {
 
 namespace {
 
+// Branch-free: random pixels would make a branch unpredictable.
 inline uint8_t Clamp255(int v) {
-  return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  v &= ~(v >> 31);        // below 0: 0
+  v |= (255 - v) >> 31;   // above 255: all ones
+  return static_cast<uint8_t>(v);
 }
 
 inline void Store16(uint8_t* dst, uint32_t word) {
@@ -19,6 +22,14 @@ inline void Store16(uint8_t* dst, uint32_t word) {
 inline void Store16Pair(uint8_t* dst, uint32_t first, uint32_t second) {
   const uint32_t word = (first & 0xFFFF) | (second << 16);
   std::memcpy(dst, &word, 4);
+}
+
+// The YUV-to-RGB rule, inlined into every row; YuvPixel exports it.
+inline void YuvToBgr(int y, int u, int v, uint8_t* b, uint8_t* g, uint8_t* r) {
+  const int y1 = 74 * y - 1184;
+  *b = Clamp255((y1 + 127 * u - 16256) >> 6);
+  *g = Clamp255((y1 - 25 * u - 52 * v + 9856) >> 6);
+  *r = Clamp255((y1 + 102 * v - 13056) >> 6);
 }
 
 inline int Widen5(int x) { return (x << 3) | (x >> 2); }
@@ -248,14 +259,14 @@ void Chroma2ToRow32Or24(const Src& src, uint8_t* dst, int width) {
   int x = 0;
   for (; x < width - 1; x += 2) {
     const int k = x >> 1;
-    YuvPixel(src.Y(x), src.U(k), src.V(k), &b, &g, &r);
+    YuvToBgr(src.Y(x), src.U(k), src.V(k), &b, &g, &r);
     Out::Store(dst, b, g, r);
-    YuvPixel(src.Y(x + 1), src.U(k), src.V(k), &b, &g, &r);
+    YuvToBgr(src.Y(x + 1), src.U(k), src.V(k), &b, &g, &r);
     Out::Store(dst + Out::kBytes, b, g, r);
     dst += 2 * Out::kBytes;
   }
   if (x < width) {
-    YuvPixel(src.Y(x), src.U(x >> 1), src.V(x >> 1), &b, &g, &r);
+    YuvToBgr(src.Y(x), src.U(x >> 1), src.V(x >> 1), &b, &g, &r);
     Out::Store(dst, b, g, r);
   }
 }
@@ -266,13 +277,13 @@ void Chroma2ToRow16(const Src& src, uint8_t* dst, int width) {
   int x = 0;
   for (; x < width - 1; x += 2) {
     const int k = x >> 1;
-    YuvPixel(src.Y(x), src.U(k), src.V(k), &p0[0], &p0[1], &p0[2]);
-    YuvPixel(src.Y(x + 1), src.U(k), src.V(k), &p1[0], &p1[1], &p1[2]);
+    YuvToBgr(src.Y(x), src.U(k), src.V(k), &p0[0], &p0[1], &p0[2]);
+    YuvToBgr(src.Y(x + 1), src.U(k), src.V(k), &p1[0], &p1[1], &p1[2]);
     Out::StorePair(dst, p0, p1);
     dst += 4;
   }
   if (x < width) {
-    YuvPixel(src.Y(x), src.U(x >> 1), src.V(x >> 1), &p0[0], &p0[1], &p0[2]);
+    YuvToBgr(src.Y(x), src.U(x >> 1), src.V(x >> 1), &p0[0], &p0[1], &p0[2]);
     Out::StoreOne(dst, p0);
   }
 }
@@ -682,17 +693,14 @@ void HalfRow(const uint8_t* src, int src_stride, uint8_t* dst, int width) {
 
 void YuvPixel(uint8_t y, uint8_t u, uint8_t v, uint8_t* b, uint8_t* g,
               uint8_t* r) {
-  const int y1 = 74 * y - 1184;
-  *b = Clamp255((y1 + 127 * u - 16256) >> 6);
-  *g = Clamp255((y1 - 25 * u - 52 * v + 9856) >> 6);
-  *r = Clamp255((y1 + 102 * v - 13056) >> 6);
+  YuvToBgr(y, u, v, b, g, r);
 }
 
 void I444ToARGBRow(const uint8_t* src_y, const uint8_t* src_u,
                    const uint8_t* src_v, uint8_t* dst, int width) {
   uint8_t b, g, r;
   for (int x = 0; x < width; ++x) {
-    YuvPixel(src_y[x], src_u[x], src_v[x], &b, &g, &r);
+    YuvToBgr(src_y[x], src_u[x], src_v[x], &b, &g, &r);
     OutARGB::Store(dst, b, g, r);
     dst += 4;
   }
@@ -730,7 +738,7 @@ void I411ToARGBRow(const uint8_t* src_y, const uint8_t* src_u,
   for (int x = 0; x < width; ++x) {
     // Groups of four share one chroma sample; the one to three pixels after
     // the last whole group share the next one.
-    YuvPixel(src_y[x], src_u[x >> 2], src_v[x >> 2], &b, &g, &r);
+    YuvToBgr(src_y[x], src_u[x >> 2], src_v[x >> 2], &b, &g, &r);
     OutARGB::Store(dst, b, g, r);
     dst += 4;
   }

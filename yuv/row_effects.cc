@@ -9,8 +9,11 @@ namespace yuv {
 
 namespace {
 
+// Branch-free: random pixels would make a branch unpredictable.
 inline uint8_t Clamp255(int v) {
-  return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  v &= ~(v >> 31);        // below 0: 0
+  v |= (255 - v) >> 31;   // above 255: all ones
+  return static_cast<uint8_t>(v);
 }
 
 // ((c * 257) * (v * 257)) >> 24: both bytes widened by replication.
@@ -46,17 +49,23 @@ void ARGBSepiaRow(uint8_t* dst, int width) {
   }
 }
 
-void ARGBColorMatrixRow(const uint8_t* src, uint8_t* dst, const int8_t* m,
+void ARGBColorMatrixRow(const uint8_t* src, uint8_t* dst, const int8_t* matrix,
                         int width) {
+  // Weights in locals: stores through dst could otherwise alias the matrix
+  // and force a reload of all 16 after every byte written.
+  int m[16];
+  for (int i = 0; i < 16; ++i) m[i] = matrix[i];
   for (int x = 0; x < width; ++x) {
     const int b = src[0], g = src[1], r = src[2], a = src[3];
-    uint8_t out[4];
-    for (int k = 0; k < 4; ++k) {
-      const int sum = m[4 * k] * b + m[4 * k + 1] * g + m[4 * k + 2] * r +
-                      m[4 * k + 3] * a;
-      out[k] = Clamp255(sum >> 6);
-    }
-    std::memcpy(dst, out, 4);
+    // All four read before any is written: src may equal dst.
+    const int sb = m[0] * b + m[1] * g + m[2] * r + m[3] * a;
+    const int sg = m[4] * b + m[5] * g + m[6] * r + m[7] * a;
+    const int sr = m[8] * b + m[9] * g + m[10] * r + m[11] * a;
+    const int sa = m[12] * b + m[13] * g + m[14] * r + m[15] * a;
+    dst[0] = Clamp255(sb >> 6);
+    dst[1] = Clamp255(sg >> 6);
+    dst[2] = Clamp255(sr >> 6);
+    dst[3] = Clamp255(sa >> 6);
     src += 4;
     dst += 4;
   }
