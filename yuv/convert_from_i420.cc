@@ -2,8 +2,15 @@
 
 #include <cstddef>
 
+#include "yuv/bayer.h"
 #include "yuv/convert_from_i420_row.h"
 #include "yuv/cpu_id.h"
+#include "yuv/fourcc.h"
+#include "yuv/planar_functions.h"
+#include "yuv/row.h"
+#include "yuv/convert_to_i420.h"
+#include "yuv/row_dispatch.h"
+#include "yuv/scale.h"
 
 namespace yuv {
 
@@ -121,6 +128,287 @@ int J411ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                int width, int height) {
   return JYuvToARGB(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_argb,
                     dst_stride_argb, width, height, ChooseJRow(2, width), 0);
+}
+
+namespace {
+
+using I422RowFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int);
+
+// The frame loop of every I420-to-packed conversion: checks, destination
+// flipped for a negative height, one row per luma row, chroma rows advancing
+// after every odd row (every row for 4:2:2 sources).
+int YuvToPacked(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+                const uint8_t* src_v, int src_stride_v, uint8_t* dst, int dst_stride, int width,
+                int height, I422RowFn row, bool chroma_every_row) {
+  for (int y = 0; y < height; ++y) {
+    row(src_y, src_u, src_v, dst, width);
+    src_y += src_stride_y;
+    dst += dst_stride;
+    if (chroma_every_row || (y & 1)) {
+      src_u += src_stride_u;
+      src_v += src_stride_v;
+    }
+  }
+  return 0;
+}
+
+bool RejectAndFlip(const uint8_t* src_y, const uint8_t* src_u, const uint8_t* src_v,
+                   uint8_t** dst, int* dst_stride, int width, int* height) {
+  if (!src_y || !src_u || !src_v || !*dst || width <= 0 || *height == 0) return false;
+  if (*height < 0) {
+    *height = -*height;
+    *dst += static_cast<ptrdiff_t>(*height - 1) * *dst_stride;
+    *dst_stride = -*dst_stride;
+  }
+  return true;
+}
+
+// Row choice: wrapper from one step, vector kernel at whole steps, and for
+// the 32-bit orders the aligned kernel when the destination rows are aligned.
+template <typename Fn>
+Fn ChoosePackedRow(Fn row, int flag, int step, int width, Pattern pattern, uint8_t* dst,
+                   int dst_stride, const VectorTiers<Fn>& tiers) {
+  ChooseRow(&row, pattern, flag, step, width, Aligned16(dst, dst_stride), tiers);
+  return row;
+}
+
+#define YUV_DEFINE_I420_TO_PACKED(Name, Row, Flag, Step, Pat, Tiers)                           \
+  int Name(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,       \
+           const uint8_t* src_v, int src_stride_v, uint8_t* dst, int dst_stride, int width,      \
+           int height) {                                                                         \
+    if (!RejectAndFlip(src_y, src_u, src_v, &dst, &dst_stride, width, &height)) return -1;       \
+    const I422RowFn row =                                                                        \
+        ChoosePackedRow(Row, Flag, Step, width, Pattern::Pat, dst, dst_stride, Tiers);           \
+    return YuvToPacked(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst,       \
+                       dst_stride, width, height, row, false);                                   \
+  }
+
+}  // namespace
+
+YUV_DEFINE_I420_TO_PACKED(I420ToARGB, I422ToARGBRow, kCpuHasSSSE3, 8, kA, kI422ToARGBRow_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToBGRA, I422ToBGRARow, kCpuHasSSSE3, 8, kA, kI422ToBGRARow_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToABGR, I422ToABGRRow, kCpuHasSSSE3, 8, kA, kI422ToABGRRow_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToRGBA, I422ToRGBARow, kCpuHasSSSE3, 8, kA, kI422ToRGBARow_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToRGB24, I422ToRGB24Row, kCpuHasSSSE3, 8, kC,
+                          kI422ToRGB24Row_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToRAW, I422ToRAWRow, kCpuHasSSSE3, 8, kC, kI422ToRAWRow_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToRGB565, I422ToRGB565Row, kCpuHasSSSE3, 8, kC,
+                          kI422ToRGB565Row_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToARGB1555, I422ToARGB1555Row, kCpuHasSSSE3, 8, kC,
+                          kI422ToARGB1555Row_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToARGB4444, I422ToARGB4444Row, kCpuHasSSSE3, 8, kC,
+                          kI422ToARGB4444Row_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToYUY2, I422ToYUY2Row, kCpuHasSSE2, 16, kC, kI422ToYUY2Row_SSE2)
+YUV_DEFINE_I420_TO_PACKED(I420ToUYVY, I422ToUYVYRow, kCpuHasSSE2, 16, kC, kI422ToUYVYRow_SSE2)
+#undef YUV_DEFINE_I420_TO_PACKED
+
+namespace {
+
+int I422ToPacked422(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
+                    int src_stride_u, const uint8_t* src_v, int src_stride_v, uint8_t* dst,
+                    int dst_stride, int width, int height, I422RowFn plain,
+                    const VectorTiers<I422RowFn>& tiers) {
+  if (!RejectAndFlip(src_y, src_u, src_v, &dst, &dst_stride, width, &height)) return -1;
+  if (src_stride_y == width && src_stride_u * 2 == width && src_stride_v * 2 == width &&
+      dst_stride == width * 2) {
+    width *= height;
+    height = 1;
+    src_stride_y = src_stride_u = src_stride_v = dst_stride = 0;
+  }
+  const I422RowFn row =
+      ChoosePackedRow(plain, kCpuHasSSE2, 16, width, Pattern::kC, dst, dst_stride, tiers);
+  return YuvToPacked(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst,
+                     dst_stride, width, height, row, true);
+}
+
+}  // namespace
+
+int I422ToYUY2(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst, int dst_stride, int width,
+               int height) {
+  return I422ToPacked422(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst,
+                         dst_stride, width, height, I422ToYUY2Row, kI422ToYUY2Row_SSE2);
+}
+
+int I422ToUYVY(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst, int dst_stride, int width,
+               int height) {
+  return I422ToPacked422(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst,
+                         dst_stride, width, height, I422ToUYVYRow, kI422ToUYVYRow_SSE2);
+}
+
+int I420ToNV12(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_uv, int dst_stride_uv, int width, int height) {
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_uv || width <= 0 || height == 0) return -1;
+  if (height < 0) {
+    height = -height;
+    const int halfheight = (height + 1) >> 1;
+    dst_y += static_cast<ptrdiff_t>(height - 1) * dst_stride_y;
+    dst_uv += static_cast<ptrdiff_t>(halfheight - 1) * dst_stride_uv;
+    dst_stride_y = -dst_stride_y;
+    dst_stride_uv = -dst_stride_uv;
+  }
+  int halfwidth = (width + 1) >> 1;
+  int halfheight = (height + 1) >> 1;
+  int luma_width = width;
+  int luma_height = height;
+  if (dst_stride_y == width && src_stride_y == width) {
+    luma_width = width * height;
+    luma_height = 1;
+    src_stride_y = dst_stride_y = 0;
+  }
+  if (src_stride_u == halfwidth && src_stride_v == halfwidth && dst_stride_uv == halfwidth * 2) {
+    halfwidth *= halfheight;
+    halfheight = 1;
+    src_stride_u = src_stride_v = dst_stride_uv = 0;
+  }
+  auto merge = MergeUVRow;
+  ChooseRow(&merge, Pattern::kA, kCpuHasSSE2, 16, halfwidth,
+            Aligned16(src_u, src_stride_u, src_v, src_stride_v, dst_uv, dst_stride_uv),
+            kMergeUVRow_SSE2);
+  CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, luma_width, luma_height);
+  for (int y = 0; y < halfheight; ++y) {
+    merge(src_u, src_v, dst_uv, halfwidth);
+    src_u += src_stride_u;
+    src_v += src_stride_v;
+    dst_uv += dst_stride_uv;
+  }
+  return 0;
+}
+
+int I420ToNV21(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_vu, int dst_stride_vu, int width, int height) {
+  return I420ToNV12(src_y, src_stride_y, src_v, src_stride_v, src_u, src_stride_u, dst_y,
+                    dst_stride_y, dst_vu, dst_stride_vu, width, height);
+}
+
+namespace {
+
+int SignedHalf(int v) { return v >= 0 ? (v + 1) >> 1 : -((1 - v) >> 1); }
+
+// Luma scaled to |width| x |height| (a copy, or a flip for a negative
+// height), chroma from half size to dst_chroma_width x dst_chroma_height.
+int I420ToPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+                 const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+                 int height, int dst_chroma_width, int dst_chroma_height) {
+  if (width == 0 || height == 0 || dst_chroma_width <= 0 || dst_chroma_height <= 0) return -1;
+  const int dst_width = width < 0 ? -width : width;
+  const int dst_height = height < 0 ? -height : height;
+  ScalePlane(src_y, src_stride_y, width, height, dst_y, dst_stride_y, dst_width, dst_height,
+             kFilterBilinear);
+  ScalePlane(src_u, src_stride_u, SignedHalf(width), SignedHalf(height), dst_u, dst_stride_u,
+             dst_chroma_width, dst_chroma_height, kFilterBilinear);
+  ScalePlane(src_v, src_stride_v, SignedHalf(width), SignedHalf(height), dst_v, dst_stride_v,
+             dst_chroma_width, dst_chroma_height, kFilterBilinear);
+  return 0;
+}
+
+int Abs(int v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+int I420ToI444(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  return I420ToPlanar(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
+                      dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
+                      Abs(width), Abs(height));
+}
+
+int I420ToI422(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  return I420ToPlanar(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
+                      dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
+                      (Abs(width) + 1) >> 1, Abs(height));
+}
+
+int I420ToI411(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
+               const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
+               uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+               int height) {
+  return I420ToPlanar(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
+                      dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
+                      (Abs(width) + 3) >> 2, Abs(height));
+}
+
+int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride,
+                    const uint8_t* v, int v_stride, uint8_t* dst_sample, int dst_sample_stride,
+                    int width, int height, uint32_t fourcc) {
+  const uint32_t format = CanonicalFourCC(fourcc);
+  if (!y || !u || !v || !dst_sample || width <= 0 || height == 0) return -1;
+  auto stride_or = [dst_sample_stride](int natural) {
+    return dst_sample_stride ? dst_sample_stride : natural;
+  };
+  using Packed = int (*)(const uint8_t*, int, const uint8_t*, int, const uint8_t*, int,
+                         uint8_t*, int, int, int);
+  struct PackedEntry {
+    uint32_t format;
+    Packed convert;
+    int bytes_per_pixel;
+  };
+  static constexpr PackedEntry kPacked[] = {
+      {kFourCCYUY2, I420ToYUY2, 2},       {kFourCCUYVY, I420ToUYVY, 2},
+      {kFourCCRGBP, I420ToRGB565, 2},     {kFourCCRGBO, I420ToARGB1555, 2},
+      {kFourCCR444, I420ToARGB4444, 2},   {kFourCC24BG, I420ToRGB24, 3},
+      {kFourCCRAW, I420ToRAW, 3},         {kFourCCARGB, I420ToARGB, 4},
+      {kFourCCBGRA, I420ToBGRA, 4},       {kFourCCABGR, I420ToABGR, 4},
+      {kFourCCRGBA, I420ToRGBA, 4},       {kFourCCBGGR, I420ToBayerBGGR, 1},
+      {kFourCCGBRG, I420ToBayerGBRG, 1},  {kFourCCGRBG, I420ToBayerGRBG, 1},
+      {kFourCCRGGB, I420ToBayerRGGB, 1},
+  };
+  for (const PackedEntry& e : kPacked) {
+    if (e.format == format) {
+      return e.convert(y, y_stride, u, u_stride, v, v_stride, dst_sample,
+                       stride_or(width * e.bytes_per_pixel), width, height);
+    }
+  }
+  if (format == kFourCCI400) {
+    return I400Copy(y, y_stride, dst_sample, stride_or(width), width, height);
+  }
+  // The plane offsets below grow with the height; a flipped planar
+  // destination would start before dst_sample, so it is refused.
+  if (height < 0) return -1;
+  const ptrdiff_t luma = static_cast<ptrdiff_t>(width) * height;
+  const int halfwidth = (width + 1) / 2;
+  const int halfheight = (height + 1) / 2;
+  const int quarterwidth = (width + 3) / 4;
+  uint8_t* chroma = dst_sample + luma;
+  if (format == kFourCCNV12 || format == kFourCCNV21) {
+    // The pair plane follows the luma rows as laid out with the given stride
+    // (at width x height it would overlap the last luma rows of a wider
+    // stride); a negative stride has no such layout.
+    const int stride = stride_or(width);
+    if (stride < width) return -1;
+    const auto convert = format == kFourCCNV12 ? I420ToNV12 : I420ToNV21;
+    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride,
+                   dst_sample + static_cast<ptrdiff_t>(stride) * height, stride, width, height);
+  }
+  // Three planes one after another; the V-first labels swap the chroma planes.
+  auto planar = [&](auto convert, int chroma_width, int chroma_height, bool v_first) {
+    uint8_t* first = chroma;
+    uint8_t* second = chroma + static_cast<ptrdiff_t>(chroma_width) * chroma_height;
+    uint8_t* dst_u = v_first ? second : first;
+    uint8_t* dst_v = v_first ? first : second;
+    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, width, dst_u,
+                   chroma_width, dst_v, chroma_width, width, height);
+  };
+  if (format == kFourCCI420 || format == kFourCCYU12 || format == kFourCCYV12) {
+    return planar(I420Copy, halfwidth, halfheight, format == kFourCCYV12);
+  }
+  if (format == kFourCCI422 || format == kFourCCYV16) {
+    return planar(I420ToI422, halfwidth, height, format == kFourCCYV16);
+  }
+  if (format == kFourCCI444 || format == kFourCCYV24) {
+    return planar(I420ToI444, width, height, format == kFourCCYV24);
+  }
+  if (format == kFourCCI411) return planar(I420ToI411, quarterwidth, height, false);
+  return -1;
 }
 
 }  // namespace yuv

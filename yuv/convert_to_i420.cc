@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "yuv/convert_to_i420_internal.h"
 #include "yuv/cpu_id.h"
 #include "yuv/planar_functions.h"
 #include "yuv/row.h"
@@ -50,16 +51,7 @@ int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                    int height) {
   if (!src_uv || !src_y || !dst_u || !dst_y || !dst_v || width <= 0 || height == 0) return -1;
-  if (height < 0) {
-    height = -height;
-    const int halfheight = HalfSize(height);
-    dst_y += static_cast<ptrdiff_t>(height - 1) * dst_stride_y;
-    dst_u += static_cast<ptrdiff_t>(halfheight - 1) * dst_stride_u;
-    dst_v += static_cast<ptrdiff_t>(halfheight - 1) * dst_stride_v;
-    dst_stride_y = -dst_stride_y;
-    dst_stride_u = -dst_stride_u;
-    dst_stride_v = -dst_stride_v;
-  }
+  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
   int halfwidth = HalfSize(width);
   int halfheight = HalfSize(height);
   int luma_width = width;
@@ -115,16 +107,7 @@ int I420Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int s
   if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) {
     return -1;
   }
-  if (height < 0) {
-    height = -height;
-    const int halfheight = HalfSize(height);
-    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
-    src_u += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_u;
-    src_v += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_v;
-    src_stride_y = -src_stride_y;
-    src_stride_u = -src_stride_u;
-    src_stride_v = -src_stride_v;
-  }
+  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
@@ -200,6 +183,150 @@ int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int
                         src_m420 + static_cast<ptrdiff_t>(src_stride_m420) * 2,
                         src_stride_m420 * 3, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
                         dst_stride_v, width, height);
+}
+
+namespace {
+
+bool FlipSource(const uint8_t** src, int* src_stride, int* height) {
+  if (*height < 0) {
+    *height = -*height;
+    *src += static_cast<ptrdiff_t>(*height - 1) * *src_stride;
+    *src_stride = -*src_stride;
+  }
+  return true;
+}
+
+// Family A: each source row becomes an ARGB scratch row first.
+template <typename Fn>
+int ThroughARGB(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,
+                uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+                int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers) {
+  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  FlipSource(&src, &src_stride, &height);
+  ChooseRow(&to_argb, Pattern::kA, flag, step, width, true, tiers);
+  return ARGBRowsToI420(
+      [&](int y, uint8_t* argb) {
+        to_argb(src + static_cast<ptrdiff_t>(y) * src_stride, argb, width);
+      },
+      width, height, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v);
+}
+
+// Families B and C: chroma of each row pair, then the two luma rows; an odd
+// last row pairs with itself.
+template <typename UVFn, typename YFn>
+int RowPairsToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,
+                   uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
+                   int height, UVFn uv_row, YFn y_row) {
+  int y = 0;
+  for (; y < height - 1; y += 2) {
+    uv_row(src, src_stride, dst_u, dst_v, width);
+    y_row(src, dst_y, width);
+    y_row(src + src_stride, dst_y + dst_stride_y, width);
+    src += static_cast<ptrdiff_t>(src_stride) * 2;
+    dst_y += static_cast<ptrdiff_t>(dst_stride_y) * 2;
+    dst_u += dst_stride_u;
+    dst_v += dst_stride_v;
+  }
+  if (height & 1) {
+    uv_row(src, 0, dst_u, dst_v, width);
+    y_row(src, dst_y, width);
+  }
+  return 0;
+}
+
+template <typename UVFn, typename YFn>
+int FourBytesToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,
+                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
+                    int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
+                    YFn y_row, const VectorTiers<YFn>& y_tiers) {
+  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  FlipSource(&src, &src_stride, &height);
+  const bool src_aligned = Aligned16(src, src_stride);
+  ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, src_aligned, uv_tiers);
+  ChooseRow(&y_row, Pattern::kA, kCpuHasSSSE3, 16, width,
+            src_aligned && Aligned16(dst_y, dst_stride_y), y_tiers);
+  return RowPairsToI420(src, src_stride, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
+                        dst_stride_v, width, height, uv_row, y_row);
+}
+
+template <typename UVFn, typename YFn>
+int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,
+                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
+                    int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
+                    YFn y_row, const VectorTiers<YFn>& y_tiers) {
+  FlipSource(&src, &src_stride, &height);
+  const bool src_aligned = Aligned16(src, src_stride);
+  ChooseRow(&uv_row, Pattern::kA, kCpuHasSSE2, 16, width, src_aligned, uv_tiers);
+  ChooseRow(&y_row, Pattern::kA, kCpuHasSSE2, 16, width,
+            src_aligned && Aligned16(dst_y, dst_stride_y), y_tiers);
+  return RowPairsToI420(src, src_stride, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
+                        dst_stride_v, width, height, uv_row, y_row);
+}
+
+}  // namespace
+
+#define YUV_THROUGH_ARGB(Name, Row, Flag, Step, Tiers)                                          \
+  int Name(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,                \
+           uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,       \
+           int height) {                                                                        \
+    return ThroughARGB(src, src_stride, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,         \
+                       dst_stride_v, width, height, Row, Flag, Step, Tiers);                     \
+  }
+YUV_THROUGH_ARGB(RGB24ToI420, RGB24ToARGBRow, kCpuHasSSSE3, 16, kRGB24ToARGBRow_SSSE3)
+YUV_THROUGH_ARGB(RAWToI420, RAWToARGBRow, kCpuHasSSSE3, 16, kRAWToARGBRow_SSSE3)
+YUV_THROUGH_ARGB(RGB565ToI420, RGB565ToARGBRow, kCpuHasSSE2, 8, kRGB565ToARGBRow_SSE2)
+YUV_THROUGH_ARGB(ARGB1555ToI420, ARGB1555ToARGBRow, kCpuHasSSE2, 8, kARGB1555ToARGBRow_SSE2)
+YUV_THROUGH_ARGB(ARGB4444ToI420, ARGB4444ToARGBRow, kCpuHasSSE2, 8, kARGB4444ToARGBRow_SSE2)
+#undef YUV_THROUGH_ARGB
+
+#define YUV_ROWS_TO_I420(Name, Body, Order, Isa)                                                \
+  int Name(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,                \
+           uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,       \
+           int height) {                                                                        \
+    return Body(src, src_stride, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, \
+                width, height, Order##ToUVRow, k##Order##ToUVRow_##Isa, Order##ToYRow,           \
+                k##Order##ToYRow_##Isa);                                                        \
+  }
+YUV_ROWS_TO_I420(ARGBToI420, FourBytesToI420, ARGB, SSSE3)
+YUV_ROWS_TO_I420(BGRAToI420, FourBytesToI420, BGRA, SSSE3)
+YUV_ROWS_TO_I420(ABGRToI420, FourBytesToI420, ABGR, SSSE3)
+YUV_ROWS_TO_I420(RGBAToI420, FourBytesToI420, RGBA, SSSE3)
+YUV_ROWS_TO_I420(YUY2ToI420, Packed422ToI420, YUY2, SSE2)
+YUV_ROWS_TO_I420(UYVYToI420, Packed422ToI420, UYVY, SSE2)
+#undef YUV_ROWS_TO_I420
+
+int Q420ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_yuy2,
+               int src_stride_yuy2, uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
+               int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width, int height) {
+  if (!src_y || !src_yuy2 || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
+  auto copy = CopyRow;
+  ChooseRow(&copy, Pattern::kD, kCpuHasX86, 4, width, true, kCopyRow_X86);
+  ChooseRow(&copy, Pattern::kD, kCpuHasSSE2, 32, width,
+            Aligned16(src_y, src_stride_y, dst_y, dst_stride_y), kCopyRow_SSE2);
+  ChooseRow(&copy, Pattern::kD, kCpuHasERMS, 1, width, true, kCopyRow_ERMS);
+  auto uv_row = YUY2ToUV422Row;
+  auto y_row = YUY2ToYRow;
+  const bool yuy2_aligned = Aligned16(src_yuy2, src_stride_yuy2);
+  ChooseRow(&uv_row, Pattern::kA, kCpuHasSSE2, 16, width, yuy2_aligned, kYUY2ToUV422Row_SSE2);
+  ChooseRow(&y_row, Pattern::kA, kCpuHasSSE2, 16, width,
+            yuy2_aligned && Aligned16(dst_y, dst_stride_y), kYUY2ToYRow_SSE2);
+  int y = 0;
+  for (; y < height - 1; y += 2) {
+    copy(src_y, dst_y, width);
+    src_y += src_stride_y;
+    uv_row(src_yuy2, dst_u, dst_v, width);
+    y_row(src_yuy2, dst_y + dst_stride_y, width);
+    src_yuy2 += src_stride_yuy2;
+    dst_y += static_cast<ptrdiff_t>(dst_stride_y) * 2;
+    dst_u += dst_stride_u;
+    dst_v += dst_stride_v;
+  }
+  if (height & 1) {
+    copy(src_y, dst_y, width);
+    uv_row(src_yuy2, dst_u, dst_v, width);
+  }
+  return 0;
 }
 
 }  // namespace yuv

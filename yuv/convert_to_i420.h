@@ -51,6 +51,36 @@ namespace yuv {
                              int dst_stride_y, uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v,
                              int dst_stride_v, int width, int height);
 
+// Packed sources; a negative height reads the source bottom-up. The 24- and
+// 16-bit forms pass through two aligned ARGB scratch rows.
+#define YUV_PACKED_TO_I420(Name)                                                              \
+  [[nodiscard]] int Name(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,  \
+                         uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,    \
+                         int width, int height)
+YUV_PACKED_TO_I420(RGB24ToI420);
+YUV_PACKED_TO_I420(RAWToI420);
+YUV_PACKED_TO_I420(RGB565ToI420);
+YUV_PACKED_TO_I420(ARGB1555ToI420);
+YUV_PACKED_TO_I420(ARGB4444ToI420);
+YUV_PACKED_TO_I420(ARGBToI420);
+YUV_PACKED_TO_I420(BGRAToI420);
+YUV_PACKED_TO_I420(ABGRToI420);
+YUV_PACKED_TO_I420(RGBAToI420);
+// Packed 4:2:2: no argument is tested (the caller guarantees planes and a
+// positive width); a zero height writes nothing and returns 0.
+YUV_PACKED_TO_I420(YUY2ToI420);
+YUV_PACKED_TO_I420(UYVYToI420);
+#undef YUV_PACKED_TO_I420
+
+// Q420: src_y holds the luma of even rows, src_yuy2 YUY2 rows with the luma
+// of odd rows and the chroma of each pair (an odd height needs one more YUY2
+// row for the last chroma). A negative height writes the destination
+// bottom-up.
+[[nodiscard]] int Q420ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_yuy2,
+                             int src_stride_yuy2, uint8_t* dst_y, int dst_stride_y,
+                             uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
+                             int width, int height);
+
 }  // namespace yuv
 
 #endif  // YUV_CONVERT_TO_I420_H_

@@ -1,6 +1,7 @@
 # Scaling, rotation, MJPEG, FourCC, Bayer and the I420 conversions: the
 # sources that yuv/CMakeLists.txt adds to me_yuv and yuv_test.
 set(YUV_EXTRA_SOURCES
+  bayer.cc
   convert_from_i420.cc
   convert_from_i420_sse2.cc
   convert_to_i420.cc
@@ -15,6 +16,7 @@ set(YUV_EXTRA_SOURCES
   scale_ssse3.cc
 )
 set(YUV_EXTRA_TEST_SOURCES
+  convert_i420_test.cc
   fourcc_test.cc
   rotate_test.cc
   scale_test.cc

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "yuv/convert_to_i420.h"
+#include "yuv/convert_to_i420_internal.h"
 #include "yuv/cpu_id.h"
 #include "yuv/planar_functions.h"
 #include "yuv/row.h"
@@ -218,16 +219,7 @@ int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
     return I420Copy(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
                     dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height);
   }
-  if (height < 0) {
-    height = -height;
-    const int halfheight = HalfSize(height);
-    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
-    src_u += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_u;
-    src_v += static_cast<ptrdiff_t>(halfheight - 1) * src_stride_v;
-    src_stride_y = -src_stride_y;
-    src_stride_u = -src_stride_u;
-    src_stride_v = -src_stride_v;
-  }
+  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
   if (mode == kRotate180) {

@@ -1,0 +1,391 @@
+// The conversions to and from I420: packed, planar, semi-planar, Bayer and by
+// FourCC code. Buffers are exact-size heap vectors so ASan sees any overrun.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "yuv/bayer.h"
+#include "yuv/convert_from_i420.h"
+#include "yuv/convert_to_i420.h"
+#include "yuv/cpu_id.h"
+#include "yuv/fourcc.h"
+#include "yuv/row.h"
+
+namespace yuv {
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
+
+struct I420 {
+  int w, h, hw, hh;
+  std::vector<uint8_t> y, u, v;
+  I420(int width, int height, uint32_t seed)
+      : w(width), h(height), hw((width + 1) / 2), hh((height + 1) / 2),
+        y(RandomBytes(static_cast<size_t>(w) * h, seed)),
+        u(RandomBytes(static_cast<size_t>(hw) * hh, seed + 1)),
+        v(RandomBytes(static_cast<size_t>(hw) * hh, seed + 2)) {}
+};
+
+TEST(I420ToPackedTest, RowsPairWithChromaAndFlip) {
+  for (int w : {1, 7, 8, 12, 33}) {
+    for (int h : {1, 3, 4}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      const I420 img(w, h, w * 7 + h);
+      std::vector<uint8_t> argb(w * h * 4), flipped(w * h * 4);
+      ASSERT_EQ(0, I420ToARGB(img.y.data(), w, img.u.data(), img.hw, img.v.data(), img.hw,
+                              argb.data(), w * 4, w, h));
+      ASSERT_EQ(0, I420ToARGB(img.y.data(), w, img.u.data(), img.hw, img.v.data(), img.hw,
+                              flipped.data(), w * 4, w, -h));
+      for (int r = 0; r < h; ++r) {
+        for (int x = 0; x < w; ++x) {
+          uint8_t b, g, rr;
+          YuvPixel(img.y[r * w + x], img.u[(r / 2) * img.hw + x / 2],
+                   img.v[(r / 2) * img.hw + x / 2], &b, &g, &rr);
+          const uint8_t* p = &argb[(r * w + x) * 4];
+          ASSERT_EQ(b, p[0]);
+          ASSERT_EQ(g, p[1]);
+          ASSERT_EQ(rr, p[2]);
+          ASSERT_EQ(255, p[3]);
+          ASSERT_EQ(0, memcmp(p, &flipped[((h - 1 - r) * w + x) * 4], 4));
+        }
+      }
+      // The other byte orders are permutations of the same pixels.
+      struct Order {
+        decltype(&I420ToARGB) convert;
+        int bpp;
+        int map[4];  // destination byte k = ARGB byte map[k] (-1: not present)
+      } orders[] = {
+          {I420ToBGRA, 4, {3, 2, 1, 0}}, {I420ToABGR, 4, {2, 1, 0, 3}},
+          {I420ToRGBA, 4, {3, 0, 1, 2}}, {I420ToRGB24, 3, {0, 1, 2, -1}},
+          {I420ToRAW, 3, {2, 1, 0, -1}},
+      };
+      for (const Order& o : orders) {
+        std::vector<uint8_t> out(w * h * o.bpp);
+        ASSERT_EQ(0, o.convert(img.y.data(), w, img.u.data(), img.hw, img.v.data(), img.hw,
+                               out.data(), w * o.bpp, w, h));
+        for (int i = 0; i < w * h; ++i) {
+          for (int k = 0; k < o.bpp; ++k) ASSERT_EQ(argb[i * 4 + o.map[k]], out[i * o.bpp + k]);
+        }
+      }
+      std::vector<uint8_t> rgb565(w * h * 2);
+      ASSERT_EQ(0, I420ToRGB565(img.y.data(), w, img.u.data(), img.hw, img.v.data(), img.hw,
+                                rgb565.data(), w * 2, w, h));
+      for (int i = 0; i < w * h; ++i) {
+        const int word = rgb565[2 * i] | rgb565[2 * i + 1] << 8;
+        ASSERT_EQ((argb[i * 4] >> 3) | (argb[i * 4 + 1] >> 2) << 5 | (argb[i * 4 + 2] >> 3) << 11,
+                  word);
+      }
+    }
+  }
+  uint8_t buf[16] = {};
+  EXPECT_EQ(-1, I420ToARGB(buf, 1, buf, 1, nullptr, 1, buf, 4, 1, 1));
+  EXPECT_EQ(-1, I420ToARGB(buf, 1, buf, 1, buf, 1, buf, 4, 0, 1));
+  EXPECT_EQ(-1, I420ToARGB(buf, 1, buf, 1, buf, 1, buf, 4, -1, 1));
+  EXPECT_EQ(-1, I420ToYUY2(buf, 1, buf, 1, buf, 1, buf, 4, 1, 0));
+}
+
+TEST(I420ToPackedTest, PackedYuvLayoutsAndRoundTrip) {
+  const I420 img(5, 4, 3);
+  std::vector<uint8_t> yuy2(6 * 4), uyvy(6 * 4);
+  const int stride = 4 * 3;  // 3 groups of 4 bytes for 5 pixels
+  yuy2.resize(stride * 4);
+  uyvy.resize(stride * 4);
+  ASSERT_EQ(0, I420ToYUY2(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, yuy2.data(), stride,
+                          5, 4));
+  ASSERT_EQ(0, I420ToUYVY(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, uyvy.data(), stride,
+                          5, 4));
+  for (int r = 0; r < 4; ++r) {
+    // The last group holds the fifth pixel alone: its luma twice.
+    const uint8_t* g = &yuy2[r * stride + 8];
+    EXPECT_EQ(img.y[r * 5 + 4], g[0]);
+    EXPECT_EQ(img.y[r * 5 + 4], g[2]);
+    EXPECT_EQ(img.u[(r / 2) * 3 + 2], g[1]);
+    EXPECT_EQ(img.v[(r / 2) * 3 + 2], uyvy[r * stride + 10]);
+  }
+  // Back to I420: rows of a pair share chroma, so the chroma average is exact.
+  std::vector<uint8_t> y(20), u(6), v(6), y2(20), u2(6), v2(6);
+  ASSERT_EQ(0, YUY2ToI420(yuy2.data(), stride, y.data(), 5, u.data(), 3, v.data(), 3, 5, 4));
+  ASSERT_EQ(0, UYVYToI420(uyvy.data(), stride, y2.data(), 5, u2.data(), 3, v2.data(), 3, 5, 4));
+  EXPECT_EQ(img.y, y);
+  EXPECT_EQ(img.u, u);
+  EXPECT_EQ(img.v, v);
+  EXPECT_EQ(img.y, y2);
+  EXPECT_EQ(img.v, v2);
+  EXPECT_EQ(0, YUY2ToI420(yuy2.data(), stride, y.data(), 5, u.data(), 3, v.data(), 3, 5, 0));
+
+  // 4:2:2 contiguous planes give the bytes of padded ones.
+  const std::vector<uint8_t> y422 = RandomBytes(8 * 3, 9), u422 = RandomBytes(4 * 3, 10),
+                             v422 = RandomBytes(4 * 3, 11);
+  std::vector<uint8_t> packed(16 * 3), padded_out(20 * 3);
+  std::vector<uint8_t> py(10 * 3), pu(6 * 3), pv(6 * 3);
+  for (int r = 0; r < 3; ++r) {
+    std::copy_n(&y422[r * 8], 8, &py[r * 10]);
+    std::copy_n(&u422[r * 4], 4, &pu[r * 6]);
+    std::copy_n(&v422[r * 4], 4, &pv[r * 6]);
+  }
+  ASSERT_EQ(0, I422ToYUY2(y422.data(), 8, u422.data(), 4, v422.data(), 4, packed.data(), 16, 8, 3));
+  ASSERT_EQ(0, I422ToYUY2(py.data(), 10, pu.data(), 6, pv.data(), 6, padded_out.data(), 20, 8, 3));
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_TRUE(std::equal(&packed[r * 16], &packed[r * 16 + 16], &padded_out[r * 20]));
+  }
+}
+
+TEST(ToI420Test, PlanarAndSemiPlanarSources) {
+  // I420Copy with height -3: source row 2 first.
+  const I420 img(4, 3, 21);
+  std::vector<uint8_t> y(12), u(4), v(4);
+  ASSERT_EQ(0, I420Copy(img.y.data(), 4, img.u.data(), 2, img.v.data(), 2, y.data(), 4, u.data(),
+                        2, v.data(), 2, 4, -3));
+  EXPECT_TRUE(std::equal(img.y.begin() + 8, img.y.end(), y.begin()));
+  EXPECT_TRUE(std::equal(img.u.begin() + 2, img.u.end(), u.begin()));
+
+  const std::vector<uint8_t> gray = RandomBytes(15, 22);
+  std::vector<uint8_t> gy(15), gu(6, 0), gv(6, 0);
+  ASSERT_EQ(0, I400ToI420(gray.data(), 5, gy.data(), 5, gu.data(), 3, gv.data(), 3, 5, 3));
+  EXPECT_EQ(gray, gy);
+  for (uint8_t c : gu) EXPECT_EQ(128, c);
+  for (uint8_t c : gv) EXPECT_EQ(128, c);
+
+  // NV12 width 3 splits 2 pairs a row; NV21 exchanges the outputs.
+  const std::vector<uint8_t> ny = RandomBytes(3 * 4, 5), uv = RandomBytes(4 * 2, 6);
+  std::vector<uint8_t> y1(12), u1(4), v1(4), y2(12), u2(4), v2(4);
+  ASSERT_EQ(0, NV12ToI420(ny.data(), 3, uv.data(), 4, y1.data(), 3, u1.data(), 2, v1.data(), 2,
+                          3, 4));
+  ASSERT_EQ(0, NV21ToI420(ny.data(), 3, uv.data(), 4, y2.data(), 3, u2.data(), 2, v2.data(), 2,
+                          3, 4));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(uv[2 * i], u1[i]);
+    EXPECT_EQ(uv[2 * i + 1], v1[i]);
+  }
+  EXPECT_EQ(u1, v2);
+  EXPECT_EQ(v1, u2);
+  // Height -2 writes destination row 1 from source row 0.
+  ASSERT_EQ(0, NV12ToI420(ny.data(), 3, uv.data(), 4, y1.data(), 3, u1.data(), 2, v1.data(), 2,
+                          3, -2));
+  EXPECT_TRUE(std::equal(&ny[0], &ny[3], &y1[3]));
+
+  // M420, height 3: luma rows 0, 1, 3 and chroma rows 2, 5 of the buffer.
+  std::vector<uint8_t> m420 = RandomBytes(4 * 6, 7);
+  std::vector<uint8_t> my(12), mu(4), mv(4);
+  ASSERT_EQ(0, M420ToI420(m420.data(), 4, my.data(), 4, mu.data(), 2, mv.data(), 2, 4, 3));
+  EXPECT_TRUE(std::equal(&m420[0], &m420[8], my.begin()));
+  EXPECT_TRUE(std::equal(&m420[12], &m420[16], my.begin() + 8));
+  EXPECT_EQ(m420[8], mu[0]);
+  EXPECT_EQ(m420[21], mv[2]);
+
+  // I411 width 7 reads 2 chroma samples a row and writes 4.
+  const std::vector<uint8_t> y411 = RandomBytes(7 * 2, 8), c411 = RandomBytes(2 * 2, 9);
+  std::vector<uint8_t> oy(14), ou(4), ov(4);
+  ASSERT_EQ(0, I411ToI420(y411.data(), 7, c411.data(), 2, c411.data(), 2, oy.data(), 7, ou.data(),
+                          4, ov.data(), 4, 7, 2));
+  EXPECT_EQ(y411, oy);
+  uint8_t buf[8] = {};
+  EXPECT_EQ(-1, I422ToI420(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, 0, 1));
+  EXPECT_EQ(-1, NV12ToI420(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, -1, 1));
+}
+
+TEST(FromI420Test, SemiPlanarAndPlanarDestinations) {
+  const I420 img(5, 3, 31);
+  std::vector<uint8_t> y(15), uv(3 * 2 * 2), back_y(15), back_u(6), back_v(6);
+  ASSERT_EQ(0, I420ToNV12(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, y.data(), 5,
+                          uv.data(), 6, 5, 3));
+  EXPECT_EQ(img.u[2], uv[4]);  // the fifth column's chroma ends each pair row
+  EXPECT_EQ(img.v[2], uv[5]);
+  ASSERT_EQ(0, NV12ToI420(y.data(), 5, uv.data(), 6, back_y.data(), 5, back_u.data(), 3,
+                          back_v.data(), 3, 5, 3));
+  EXPECT_EQ(img.y, back_y);
+  EXPECT_EQ(img.u, back_u);
+  EXPECT_EQ(img.v, back_v);
+  // Height -3 writes rows in reverse order.
+  ASSERT_EQ(0, I420ToNV12(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, y.data(), 5,
+                          uv.data(), 6, 5, -3));
+  EXPECT_TRUE(std::equal(&img.y[0], &img.y[5], &y[10]));
+  EXPECT_EQ(img.u[0], uv[6]);
+  // NV21 with its own luma stride.
+  std::vector<uint8_t> wide(8 * 3), vu(12);
+  ASSERT_EQ(0, I420ToNV21(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, wide.data(), 8,
+                          vu.data(), 6, 5, 3));
+  EXPECT_TRUE(std::equal(&img.y[5], &img.y[10], &wide[8]));
+  EXPECT_EQ(img.v[0], vu[0]);
+  EXPECT_EQ(img.u[0], vu[1]);
+
+  const I420 ten(10, 2, 41);
+  std::vector<uint8_t> oy(20), ou(3 * 2), ov(3 * 2);
+  ASSERT_EQ(0, I420ToI411(ten.y.data(), 10, ten.u.data(), 5, ten.v.data(), 5, oy.data(), 10,
+                          ou.data(), 3, ov.data(), 3, 10, 2));
+  EXPECT_EQ(ten.y, oy);
+  uint8_t buf[8] = {};
+  EXPECT_EQ(-1, I420ToI422(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, 0, 2));
+  EXPECT_EQ(-1, I420ToI422(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, 2, 0));
+}
+
+TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
+  const I420 img(5, 3, 51);
+  auto convert = [&](uint32_t code, int stride, std::vector<uint8_t>* out, int height = 3) {
+    return ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, out->data(), stride,
+                           5, height, code);
+  };
+  std::vector<uint8_t> a(5 * 3 * 4), b(5 * 3 * 4);
+  ASSERT_EQ(0, convert(kFourCCARGB, 0, &a));
+  ASSERT_EQ(0, I420ToARGB(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, b.data(), 20, 5, 3));
+  EXPECT_EQ(a, b);
+  struct Alias {
+    uint32_t alias, canonical;
+    int bytes;
+  } aliases[] = {{FourCC('I', 'Y', 'U', 'V'), kFourCCI420, 15 + 12},
+                 {FourCC('y', 'u', 'v', 's'), kFourCCYUY2, 12 * 3},
+                 {FourCC('2', 'v', 'u', 'y'), kFourCCUYVY, 12 * 3},
+                 {FourCC('B', 'A', '8', '1'), kFourCCBGGR, 15},
+                 {FourCC('L', '5', '5', '5'), kFourCCRGBO, 30},
+                 {FourCC('R', 'G', 'B', '3'), kFourCCRAW, 45},
+                 {0x20000000u, kFourCCBGRA, 60}};
+  for (const Alias& al : aliases) {
+    SCOPED_TRACE(al.alias);
+    std::vector<uint8_t> x(al.bytes), y(al.bytes);
+    const int stride = al.canonical == kFourCCYUY2 || al.canonical == kFourCCUYVY ? 12 : 0;
+    ASSERT_EQ(0, convert(al.alias, stride, &x));
+    ASSERT_EQ(0, convert(al.canonical, stride, &y));
+    EXPECT_EQ(x, y);
+  }
+  // I420 5 x 3: U at 15, V at 21; YV12 swaps them.
+  std::vector<uint8_t> i420(27), yv12(27);
+  ASSERT_EQ(0, convert(kFourCCI420, 99, &i420));
+  ASSERT_EQ(0, convert(kFourCCYV12, 0, &yv12));
+  EXPECT_TRUE(std::equal(img.u.begin(), img.u.end(), &i420[15]));
+  EXPECT_TRUE(std::equal(img.v.begin(), img.v.end(), &i420[21]));
+  EXPECT_TRUE(std::equal(img.v.begin(), img.v.end(), &yv12[15]));
+  // NV21 keeps the luma stride of NV12; the pair plane follows the strided
+  // luma rows instead of overlapping them.
+  std::vector<uint8_t> nv12(8 * 3 + 8 * 2), nv21(8 * 3 + 8 * 2);
+  ASSERT_EQ(0, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, nv12.data(), 8,
+                               5, 3, kFourCCNV12));
+  ASSERT_EQ(0, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, nv21.data(), 8,
+                               5, 3, kFourCCNV21));
+  EXPECT_TRUE(std::equal(nv12.begin(), nv12.begin() + 8 * 3, nv21.begin()));
+  EXPECT_EQ(img.u[0], nv12[24]);
+  EXPECT_EQ(img.u[0], nv21[25]);
+  EXPECT_TRUE(std::equal(img.y.begin() + 10, img.y.end(), nv12.begin() + 16));
+  std::vector<uint8_t> none(64, 0x33);
+  EXPECT_EQ(-1, convert(kFourCCMJPG, 0, &none));
+  EXPECT_EQ(-1, convert(FourCC('J', 'P', 'E', 'G'), 0, &none));
+  EXPECT_EQ(-1, convert(FourCC('x', 'x', 'x', 'x'), 0, &none));
+  EXPECT_EQ(-1, convert(kFourCCI420, 0, &none, -3));
+  for (uint8_t c : none) EXPECT_EQ(0x33, c);
+}
+
+TEST(PackedToI420Test, RowPairsOddRowsAndFlips) {
+  // ARGB height 3: chroma row 1 comes from row 2 alone; height -2 flips.
+  const std::vector<uint8_t> argb = RandomBytes(6 * 3 * 4, 61);
+  std::vector<uint8_t> y(18), u(6), v(6), ry(6), ru(3), rv(3);
+  ASSERT_EQ(0, ARGBToI420(argb.data(), 24, y.data(), 6, u.data(), 3, v.data(), 3, 6, 3));
+  ARGBToUVRow(argb.data() + 48, 0, ru.data(), rv.data(), 6);
+  EXPECT_TRUE(std::equal(ru.begin(), ru.end(), &u[3]));
+  ARGBToYRow(argb.data() + 24, ry.data(), 6);
+  EXPECT_TRUE(std::equal(ry.begin(), ry.end(), &y[6]));
+  ASSERT_EQ(0, ARGBToI420(argb.data(), 24, y.data(), 6, u.data(), 3, v.data(), 3, 6, -2));
+  EXPECT_TRUE(std::equal(ry.begin(), ry.end(), &y[0]));
+
+  // The 24-bit and swizzled sources give the ARGB bytes' result.
+  for (int w : {5, 16, 17}) {
+    SCOPED_TRACE(w);
+    const int h = 3;
+    const std::vector<uint8_t> src = RandomBytes(w * h * 4, w);
+    std::vector<uint8_t> rgb24(w * h * 3), bgra(w * h * 4);
+    for (int i = 0; i < w * h; ++i) {
+      for (int c = 0; c < 3; ++c) rgb24[i * 3 + c] = src[i * 4 + c];
+      for (int c = 0; c < 4; ++c) bgra[i * 4 + c] = src[i * 4 + 3 - c];
+    }
+    std::vector<uint8_t> opaque = src;
+    for (int i = 0; i < w * h; ++i) opaque[i * 4 + 3] = 255;
+    const int hw = (w + 1) / 2;
+    std::vector<uint8_t> y1(w * h), u1(hw * 2), v1(hw * 2), y2(w * h), u2(hw * 2), v2(hw * 2);
+    ASSERT_EQ(0, ARGBToI420(opaque.data(), w * 4, y1.data(), w, u1.data(), hw, v1.data(), hw, w, h));
+    ASSERT_EQ(0, RGB24ToI420(rgb24.data(), w * 3, y2.data(), w, u2.data(), hw, v2.data(), hw, w, h));
+    EXPECT_EQ(y1, y2);
+    EXPECT_EQ(u1, u2);
+    ASSERT_EQ(0, ARGBToI420(src.data(), w * 4, y1.data(), w, u1.data(), hw, v1.data(), hw, w, h));
+    ASSERT_EQ(0, BGRAToI420(bgra.data(), w * 4, y2.data(), w, u2.data(), hw, v2.data(), hw, w, h));
+    EXPECT_EQ(y1, y2);
+    EXPECT_EQ(v1, v2);
+  }
+  uint8_t buf[8] = {};
+  EXPECT_EQ(-1, RGB565ToI420(buf, 2, nullptr, 1, buf, 1, buf, 1, 1, 1));
+  EXPECT_EQ(-1, ARGBToI420(buf, 4, buf, 1, buf, 1, buf, 1, 1, 0));
+
+  // Q420 height -2: the source read top-down lands in destination row 1.
+  const std::vector<uint8_t> qy = RandomBytes(4, 71), qyuy2 = RandomBytes(8, 72);
+  std::vector<uint8_t> oy(8), ou(2), ov(2);
+  ASSERT_EQ(0, Q420ToI420(qy.data(), 4, qyuy2.data(), 8, oy.data(), 4, ou.data(), 2, ov.data(), 2,
+                          4, -2));
+  EXPECT_TRUE(std::equal(qy.begin(), qy.end(), &oy[4]));
+  EXPECT_EQ(qyuy2[0], oy[0]);
+  EXPECT_EQ(qyuy2[1], ou[0]);
+  EXPECT_EQ(qyuy2[7], ov[1]);
+}
+
+TEST(BayerTest, DemosaicAndSampling) {
+  // 2 x 2 BGGR (B, G1 / G2, R).
+  const uint8_t cell[4] = {10, 20, 30, 40};
+  std::vector<uint8_t> argb(16);
+  ASSERT_EQ(0, BayerBGGRToARGB(cell, 2, argb.data(), 8, 2, 2));
+  const uint8_t expected[16] = {10, 20, 40, 255, 10, 20, 40, 255, 10, 30, 40, 255, 10, 30, 40, 255};
+  EXPECT_TRUE(std::equal(argb.begin(), argb.end(), expected));
+  // A 4-pixel row B0,G0,B1,G1 over G2,R0,G3,R1.
+  const uint8_t rows[8] = {10, 50, 30, 70, 90, 100, 110, 120};
+  std::vector<uint8_t> row(16);
+  BayerRowBG(rows, 4, row.data(), 4);
+  EXPECT_EQ((10 + 30) >> 1, row[4]);
+  EXPECT_EQ((50 + 70) >> 1, row[9]);
+  EXPECT_EQ((100 + 120) >> 1, row[10]);
+  EXPECT_EQ(30, row[12]);
+  // Height -2 writes source row 0 into destination row 1.
+  std::vector<uint8_t> flipped(16);
+  ASSERT_EQ(0, BayerToARGB(cell, 2, flipped.data(), 8, 2, -2, kFourCCBGGR));
+  EXPECT_TRUE(std::equal(flipped.begin() + 8, flipped.end(), expected));
+  // Odd heights and a single row read nothing outside the exact-size source.
+  for (int h : {1, 3, 5}) {
+    const std::vector<uint8_t> mosaic = RandomBytes(7 * h, h);
+    std::vector<uint8_t> out(7 * h * 4);
+    EXPECT_EQ(0, BayerToARGB(mosaic.data(), 7, out.data(), 28, 7, h, kFourCCGRBG));
+    std::vector<uint8_t> y(7 * h), u(4 * ((h + 1) / 2)), v(u.size());
+    EXPECT_EQ(0, BayerToI420(mosaic.data(), 7, y.data(), 7, u.data(), 4, v.data(), 4, 7, h,
+                             kFourCCRGGB));
+  }
+  // RGGB sampling: even rows R of even and G of odd columns, odd rows G, B.
+  const std::vector<uint8_t> src = RandomBytes(5 * 2 * 4, 81);
+  std::vector<uint8_t> mosaic(10);
+  ASSERT_EQ(0, ARGBToBayerRGGB(src.data(), 20, mosaic.data(), 5, 5, 2));
+  EXPECT_EQ(src[2], mosaic[0]);
+  EXPECT_EQ(src[4 + 1], mosaic[1]);
+  EXPECT_EQ(src[16 + 2], mosaic[4]);  // odd width: the even-column byte
+  EXPECT_EQ(src[20 + 1], mosaic[5]);
+  EXPECT_EQ(src[24 + 0], mosaic[6]);
+  // I420 to Bayer is ARGB then sampling.
+  const I420 img(6, 4, 91);
+  std::vector<uint8_t> via(24 * 4), direct(24), sampled(24);
+  ASSERT_EQ(0, I420ToARGB(img.y.data(), 6, img.u.data(), 3, img.v.data(), 3, via.data(), 24, 6, 4));
+  ASSERT_EQ(0, ARGBToBayerGBRG(via.data(), 24, sampled.data(), 6, 6, 4));
+  ASSERT_EQ(0, I420ToBayerGBRG(img.y.data(), 6, img.u.data(), 3, img.v.data(), 3, direct.data(), 6,
+                               6, 4));
+  EXPECT_EQ(sampled, direct);
+  for (uint32_t code : {FourCC('B', 'A', '8', '1'), kFourCCMJPG, 0u}) {
+    EXPECT_EQ(-1, BayerToARGB(cell, 2, argb.data(), 8, 2, 2, code));
+    EXPECT_EQ(-1, ARGBToBayer(argb.data(), 8, mosaic.data(), 2, 2, 2, code));
+    EXPECT_EQ(-1, I420ToBayer(img.y.data(), 6, img.u.data(), 3, img.v.data(), 3, direct.data(), 6,
+                              6, 4, code));
+  }
+  EXPECT_EQ(sampled, direct);  // the refused calls wrote nothing
+}
+
+}  // namespace
+}  // namespace yuv

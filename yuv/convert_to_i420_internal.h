@@ -1,0 +1,72 @@
+// The two-row ARGB scratch loop shared by the conversions to I420 that pass
+// through ARGB (24- and 16-bit RGB, Bayer mosaics): each pair of source rows
+// becomes two aligned ARGB rows, then one chroma row and two luma rows.
+// Internal to yuv/.
+#ifndef YUV_CONVERT_TO_I420_INTERNAL_H_
+#define YUV_CONVERT_TO_I420_INTERNAL_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "yuv/cpu_id.h"
+#include "yuv/row.h"
+#include "yuv/row_dispatch.h"
+#include "yuv/row_scratch.h"
+
+namespace yuv {
+
+// For a negative *height: makes it positive, points the three planes of an
+// I420 image at their last rows (chroma row (height + 1) / 2 - 1) and negates
+// the strides, so the image is walked bottom-up. Does nothing otherwise.
+template <typename T>
+inline void FlipI420Planes(T** y, int* stride_y, T** u, int* stride_u, T** v, int* stride_v,
+                           int* height) {
+  if (*height >= 0) return;
+  *height = -*height;
+  const int halfheight = (*height + 1) >> 1;
+  *y += static_cast<ptrdiff_t>(*height - 1) * *stride_y;
+  *u += static_cast<ptrdiff_t>(halfheight - 1) * *stride_u;
+  *v += static_cast<ptrdiff_t>(halfheight - 1) * *stride_v;
+  *stride_y = -*stride_y;
+  *stride_u = -*stride_u;
+  *stride_v = -*stride_v;
+}
+
+// make_row(source row index, ARGB row) fills one scratch row. Returns 0, or
+// -1 with nothing written when the scratch rows cannot be allocated.
+template <typename MakeRow>
+int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int dst_stride_y,
+                   uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v) {
+  auto uv_row = ARGBToUVRow;
+  auto y_row = ARGBToYRow;
+  // The scratch rows are aligned; the luma rows are aligned when dst_y is.
+  ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, true, kARGBToUVRow_SSSE3);
+  ChooseRow(&y_row, Pattern::kA, kCpuHasSSSE3, 16, width, Aligned16(dst_y, dst_stride_y),
+            kARGBToYRow_SSSE3);
+  const int row_size = (width * 4 + 15) & ~15;
+  AlignedScratch scratch(static_cast<size_t>(row_size) * 2);
+  if (!scratch.ok()) return -1;
+  uint8_t* row0 = scratch.get();
+  uint8_t* row1 = row0 + row_size;
+  int y = 0;
+  for (; y < height - 1; y += 2) {
+    make_row(y, row0);
+    make_row(y + 1, row1);
+    uv_row(row0, row_size, dst_u, dst_v, width);
+    y_row(row0, dst_y, width);
+    y_row(row1, dst_y + dst_stride_y, width);
+    dst_y += static_cast<ptrdiff_t>(dst_stride_y) * 2;
+    dst_u += dst_stride_u;
+    dst_v += dst_stride_v;
+  }
+  if (height & 1) {
+    make_row(y, row0);
+    uv_row(row0, 0, dst_u, dst_v, width);
+    y_row(row0, dst_y, width);
+  }
+  return 0;
+}
+
+}  // namespace yuv
+
+#endif  // YUV_CONVERT_TO_I420_INTERNAL_H_
