@@ -5,16 +5,10 @@
 #include <utility>
 
 #include "base/logging.h"
-#include "yuv/row.h"
+#include "yuv/argb_functions.h"
+#include "yuv/planar_functions.h"
 
 namespace effects {
-namespace {
-
-// Byte count of the whole padded buffer; padded_count is bounded by
-// kMaxPixels, so this fits an int.
-int PaddedBytes(const ImageBuffer& b) { return b.padded_count * 4; }
-
-}  // namespace
 
 EffectImage::EffectImage()
     : image_(std::make_unique<ImageBuffer>()), temp_(std::make_unique<ImageBuffer>()) {}
@@ -71,7 +65,7 @@ void EffectImage::CreateCleared(int width, int height) {
     return;
   }
   if (!CreateImpl(width, height, image_.get())) return;
-  yuv::SetRow(image_->data, 0, PaddedBytes(*image_));
+  (void)yuv::ARGBRect(image_->data, 0, 0, 0, image_->padded_count, 1, 0);
   image_->alpha_state = ALPHA_STRAIGHT;
 }
 
@@ -95,7 +89,7 @@ void EffectImage::CopyFrom(const EffectImage* source) {
       image_->height != source->height() || source->width() == 0) {
     return;
   }
-  yuv::CopyRow(source->data(), image_->data, PaddedBytes(*image_));
+  (void)yuv::ARGBCopy(source->data(), 0, image_->data, 0, image_->padded_count, 1);
   image_->alpha_state = source->alpha_state();
 }
 
@@ -128,7 +122,7 @@ void EffectImage::Preattenuate() {
     return;
   }
   if (image_->alpha_state != ALPHA_STRAIGHT) return;
-  yuv::ARGBAttenuateRow(image_->data, image_->data, image_->padded_count);
+  (void)yuv::ARGBAttenuate(image_->data, 0, image_->data, 0, image_->padded_count, 1);
   image_->alpha_state = ALPHA_PREMULTIPLIED;
 }
 
@@ -138,7 +132,7 @@ void EffectImage::Unattenuate() {
     return;
   }
   if (image_->alpha_state != ALPHA_PREMULTIPLIED) return;
-  yuv::ARGBUnattenuateRow(image_->data, image_->data, image_->padded_count);
+  (void)yuv::ARGBUnattenuate(image_->data, 0, image_->data, 0, image_->padded_count, 1);
   image_->alpha_state = ALPHA_STRAIGHT;
 }
 

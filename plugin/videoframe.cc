@@ -7,25 +7,9 @@
 #include "base/logging.h"
 #include "base/profiler.h"
 #include "plugin/plugin.h"
-#include "yuv/row.h"
+#include "yuv/planar_functions.h"
 
 namespace effects {
-namespace {
-
-const uint8_t kReversal[4] = {3, 2, 1, 0};
-const uint8_t kRotation[4] = {1, 2, 3, 0};
-
-// Shuffles `width` × `height` pixels row by row between two strides.
-void ShufflePixels(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
-                   int height, const uint8_t* shuffler) {
-  for (int y = 0; y < height; ++y) {
-    yuv::ARGBShuffleRow(src + static_cast<ptrdiff_t>(y) * src_stride,
-                        dst + static_cast<ptrdiff_t>(y) * dst_stride, shuffler, width);
-  }
-}
-
-}  // namespace
-
 void VideoFrame::CopyToEffectImage(EffectImage* image) {
   base::Profiler::Instance()->StartEvent("CopyToEffectImage");
   const pp::ImageData& data = frame_.image_data();
@@ -39,10 +23,10 @@ void VideoFrame::CopyToEffectImage(EffectImage* image) {
   const uint8_t* src = static_cast<const uint8_t*>(data.data());
   switch (data.format()) {
     case 0:
-      if (sized) ShufflePixels(src, data.stride(), image->data(), width * 4, width, height, kReversal);
+      if (sized) (void)yuv::BGRAToARGB(src, data.stride(), image->data(), width * 4, width, height);
       break;
     case 1:
-      if (sized) ShufflePixels(src, data.stride(), image->data(), width * 4, width, height, kRotation);
+      if (sized) (void)yuv::RGBAToARGB(src, data.stride(), image->data(), width * 4, width, height);
       break;
     default: {
       LOG(LS_ERROR) << "Unknown Pepper frame format: " << data.format();
@@ -70,8 +54,8 @@ void VideoFrame::CopyFromEffectImage(EffectImage* image) {
   // No pixel is written when the browser could not make the image data.
   if (!out.is_null() && out.data() != nullptr && image->data() != nullptr &&
       out.size().width() == w && out.size().height() == h) {
-    ShufflePixels(image->data(), w * 4, static_cast<uint8_t*>(out.data()), out.stride(), w, h,
-                  kReversal);
+    (void)yuv::BGRAToARGB(image->data(), w * 4, static_cast<uint8_t*>(out.data()), out.stride(), w,
+                          h);
   }
   base::Profiler::Instance()->StopEvent("CopyFromEffectImage");
 }
