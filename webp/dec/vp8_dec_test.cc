@@ -242,13 +242,12 @@ TEST(VP8HeadersTest, ErrorMessages) {
     long_partition[2] = (tag >> 16) & 0xff;
   }
   auto with_first_partition = [&](const Bytes& part) {
-    Bytes f(good.begin(), good.begin() + header);
-    const uint32_t tag = (f[0] & 0x1f) | (static_cast<uint32_t>(part.size()) << 5);
-    f[0] = tag & 0xff;
-    f[1] = (tag >> 8) & 0xff;
-    f[2] = (tag >> 16) & 0xff;
-    f.insert(f.end(), part.begin(), part.end());
-    f.insert(f.end(), {1, 2, 3, 4});  // token partition
+    const uint32_t tag = (good[0] & 0x1f) | (static_cast<uint32_t>(part.size()) << 5);
+    Bytes f = {static_cast<uint8_t>(tag & 0xff), static_cast<uint8_t>((tag >> 8) & 0xff),
+               static_cast<uint8_t>((tag >> 16) & 0xff)};
+    for (size_t i = 3; i < header; ++i) f.push_back(good[i]);
+    for (uint8_t b : part) f.push_back(b);
+    for (uint8_t b : {1, 2, 3, 4}) f.push_back(b);  // token partition
     return f;
   };
   const struct {
