@@ -10,7 +10,7 @@ namespace {
 
 // How one single-plane conversion fills the common skeleton.
 template <typename Row>
-struct PackedSpec {
+struct PackedConversion {
   Row row;
   int src_bpp;
   int dst_bpp;
@@ -25,25 +25,25 @@ struct PackedSpec {
 template <typename Row>
 int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
                   int dst_stride, int width, int height,
-                  const PackedSpec<Row>& spec) {
+                  const PackedConversion<Row>& how) {
   if (!src || !dst || width <= 0 || height == 0) return -1;
   if (height < 0) {
     height = -height;
-    if (spec.walk_destination) {
+    if (how.walk_destination) {
       WalkUpward(dst, dst_stride, height);
     } else {
       WalkUpward(src, src_stride, height);
     }
   }
-  Coalesce(src_stride == width * spec.src_bpp &&
-               dst_stride == width * spec.dst_bpp,
+  Coalesce(src_stride == width * how.src_bpp &&
+               dst_stride == width * how.dst_bpp,
            width, height, src_stride, dst_stride);
-  Row row = spec.row;
-  const bool aligned = spec.align_source
+  Row row = how.row;
+  const bool aligned = how.align_source
                            ? Aligned16(src, src_stride, dst, dst_stride)
                            : Aligned16(dst, dst_stride);
-  ChooseRow(&row, spec.pattern, spec.flag, spec.step, width, aligned,
-            spec.tiers);
+  ChooseRow(&row, how.pattern, how.flag, how.step, width, aligned,
+            how.tiers);
   RunRows(row, src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
@@ -105,7 +105,7 @@ int ConvertNV(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
 int UYVYToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<decltype(&UYVYToARGBRow)>{
+                       PackedConversion<decltype(&UYVYToARGBRow)>{
                            UYVYToARGBRow, 2, 4, false, Pattern::kA,
                            kCpuHasSSSE3, 16, true, kUYVYToARGBRow_SSSE3});
 }
@@ -113,7 +113,7 @@ int UYVYToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
 int YUY2ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<decltype(&YUY2ToARGBRow)>{
+                       PackedConversion<decltype(&YUY2ToARGBRow)>{
                            YUY2ToARGBRow, 2, 4, false, Pattern::kA,
                            kCpuHasSSSE3, 16, true, kYUY2ToARGBRow_SSSE3});
 }
@@ -222,7 +222,7 @@ using Row11 = decltype(&I400ToARGBRow);
 int I400ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<Row11>{I400ToARGBRow, 1, 4, false,
+                       PackedConversion<Row11>{I400ToARGBRow, 1, 4, false,
                                          Pattern::kA, kCpuHasSSE2, 8, false,
                                          kI400ToARGBRow_SSE2});
 }
@@ -230,7 +230,7 @@ int I400ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
 int YToARGB(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
             int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<Row11>{YToARGBRow, 1, 4, true, Pattern::kB,
+                       PackedConversion<Row11>{YToARGBRow, 1, 4, true, Pattern::kB,
                                          kCpuHasSSE2, 8, false,
                                          kYToARGBRow_SSE2});
 }
@@ -238,7 +238,7 @@ int YToARGB(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
 int RGB565ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                  int dst_stride, int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<Row11>{RGB565ToARGBRow, 2, 4, false,
+                       PackedConversion<Row11>{RGB565ToARGBRow, 2, 4, false,
                                          Pattern::kB, kCpuHasSSE2, 8, false,
                                          kRGB565ToARGBRow_SSE2});
 }
@@ -246,7 +246,7 @@ int RGB565ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
 int ARGB1555ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                    int dst_stride, int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<Row11>{ARGB1555ToARGBRow, 2, 4, false,
+                       PackedConversion<Row11>{ARGB1555ToARGBRow, 2, 4, false,
                                          Pattern::kB, kCpuHasSSE2, 8, false,
                                          kARGB1555ToARGBRow_SSE2});
 }
@@ -254,7 +254,7 @@ int ARGB1555ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
 int ARGB4444ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                    int dst_stride, int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<Row11>{ARGB4444ToARGBRow, 2, 4, false,
+                       PackedConversion<Row11>{ARGB4444ToARGBRow, 2, 4, false,
                                          Pattern::kB, kCpuHasSSE2, 8, false,
                                          kARGB4444ToARGBRow_SSE2});
 }
@@ -262,7 +262,7 @@ int ARGB4444ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
 int RGB24ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                 int dst_stride, int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<Row11>{RGB24ToARGBRow, 3, 4, false,
+                       PackedConversion<Row11>{RGB24ToARGBRow, 3, 4, false,
                                          Pattern::kB, kCpuHasSSSE3, 16, false,
                                          kRGB24ToARGBRow_SSSE3});
 }
@@ -270,7 +270,7 @@ int RGB24ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
 int RAWToARGB(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
               int width, int height) {
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
-                       PackedSpec<Row11>{RAWToARGBRow, 3, 4, false,
+                       PackedConversion<Row11>{RAWToARGBRow, 3, 4, false,
                                          Pattern::kB, kCpuHasSSSE3, 16, false,
                                          kRAWToARGBRow_SSSE3});
 }

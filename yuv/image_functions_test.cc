@@ -282,7 +282,7 @@ TEST(Blend, KernelAndTwoImageOperations) {
   EXPECT_EQ(Pixel(out.data(), 0), (Bytes{78, 78, 127, 0}));
 }
 
-TEST(Blur, RadiusClampsAndBoxesAsSpecified) {
+TEST(Blur, RadiusClampsAndBoxesExcludeTheFirstRowAndColumn) {
   // 2x2 with every channel 1: integral rows (1, 2) and (2, 4).
   const Bytes ones(16, 1);
   std::vector<int32_t> sums(16);

@@ -3,7 +3,7 @@
 // contiguous strides, and negative heights must give the bytes of a call on
 // contiguous aligned planes (turned upside down as the function's walk
 // says), must write nothing outside the rows, and must not depend on the
-// processor tier where the tiers are specified to agree.
+// processor tier where the tiers are documented to agree.
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -69,7 +69,7 @@ struct FunctionCase {
   Call call;
   bool in_place = false;  // the output starts as a copy of input 0
   int min_width = 1;
-  bool tiers_may_differ = false;  // a vector tier is specified to differ
+  bool tiers_may_differ = false;  // a vector tier is documented to differ
   bool checks = true;  // returns -1 for null planes and empty sizes
 };
 
