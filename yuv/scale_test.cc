@@ -395,6 +395,45 @@ TEST(ARGBScaleTest, ClipWritesTheSamePixelsAsTheFullScale) {
   }
 }
 
+// Random sizes, filters, mirrors, flips and padded strides: no read outside
+// the source (exact-size buffers under ASan), no write outside the
+// destination rows, and the tiers agree within rounding.
+TEST(ScaleSweepTest, RandomGeometries) {
+  std::mt19937 rng(424242);
+  SCOPED_TRACE("seed 424242");
+  auto dim = [&](int hi) { return 1 + static_cast<int>(rng() % hi); };
+  for (int iter = 0; iter < 1500; ++iter) {
+    const int sw = dim(70), sh = dim(50), dw = dim(90), dh = dim(60);
+    const auto filter = static_cast<FilterMode>(rng() % 4);
+    const int msw = (rng() & 1) ? -sw : sw, msh = (rng() & 3) == 0 ? -sh : sh;
+    const int bpp = (rng() & 1) ? 4 : 1;
+    const int src_stride = sw * bpp + static_cast<int>(rng() % 3) * 16;
+    const int dst_stride = dw * bpp + 16;
+    SCOPED_TRACE(std::to_string(msw) + "x" + std::to_string(msh) + "->" + std::to_string(dw) + "x" +
+                 std::to_string(dh) + " f" + std::to_string(filter) + " bpp" + std::to_string(bpp));
+    const std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(src_stride) * sh, iter);
+    std::vector<uint8_t> out[2];
+    for (int tier = 0; tier < 2; ++tier) {
+      CpuTier cpu(tier ? -1 : 0);
+      out[tier].assign(static_cast<size_t>(dst_stride) * dh, 0xEE);
+      if (bpp == 4) {
+        ASSERT_EQ(0, ARGBScale(src.data(), src_stride, msw, msh, out[tier].data(), dst_stride, dw,
+                               dh, filter));
+      } else {
+        ScalePlane(src.data(), src_stride, msw, msh, out[tier].data(), dst_stride, dw, dh, filter);
+      }
+      for (int r = 0; r < dh; ++r) {
+        for (int k = dw * bpp; k < dst_stride; ++k) {
+          ASSERT_EQ(0xEE, out[tier][r * dst_stride + k]) << "padding written, row " << r;
+        }
+      }
+    }
+    for (size_t i = 0; i < out[0].size(); ++i) {
+      ASSERT_LE(std::abs(out[0][i] - out[1][i]), 3) << i;
+    }
+  }
+}
+
 TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   std::vector<uint8_t> buf(64 * 64 * 4);
   uint8_t* p = buf.data();
