@@ -27,8 +27,9 @@ extern "C" {
 #include "yuv/argb_functions.h"
 #include "yuv/convert_argb.h"
 #include "yuv/convert_from_argb.h"
+#include "yuv/convert_from_i420.h"
+#include "yuv/convert_to_i420.h"
 #include "yuv/cpu_id.h"
-#include "yuv/row.h"
 
 namespace {
 
@@ -72,31 +73,17 @@ struct Frames {
   }
 };
 
-// I420 to ARGB through the row an I420 conversion runs: I422 rows with the
-// chroma row advanced every second image row.
 void OursI420ToARGB(Frames& f) {
-  for (int row = 0; row < f.h; row += 2) {
-    const int rows = f.h - row < 2 ? 1 : 2;
-    benchmark::DoNotOptimize(yuv::I422ToARGB(
-        &f.y[static_cast<size_t>(row) * f.w], f.w,
-        &f.u[static_cast<size_t>(row / 2) * f.cw], 0,
-        &f.v[static_cast<size_t>(row / 2) * f.cw], 0,
-        &f.out[static_cast<size_t>(row) * f.w * 4], f.w * 4, f.w, rows));
-  }
+  benchmark::DoNotOptimize(yuv::I420ToARGB(f.y.data(), f.w, f.u.data(), f.cw,
+                                           f.v.data(), f.cw, f.out.data(),
+                                           4 * f.w, f.w, f.h));
 }
 
-// ARGB to I420 through its rows: 2x2 chroma, then luma of both rows.
 void OursARGBToI420(Frames& f) {
-  const int stride = f.w * 4;
-  for (int row = 0; row < f.h; row += 2) {
-    const uint8_t* src = &f.argb[static_cast<size_t>(row) * stride];
-    const int next = f.h - row < 2 ? 0 : stride;
-    yuv::ARGBToUVRow(src, next, &f.out_u[static_cast<size_t>(row / 2) * f.cw],
-                     &f.out_v[static_cast<size_t>(row / 2) * f.cw], f.w);
-    yuv::ARGBToYRow(src, &f.out_y[static_cast<size_t>(row) * f.w], f.w);
-    if (next)
-      yuv::ARGBToYRow(src + stride, &f.out_y[static_cast<size_t>(row + 1) * f.w], f.w);
-  }
+  benchmark::DoNotOptimize(yuv::ARGBToI420(f.argb.data(), 4 * f.w,
+                                           f.out_y.data(), f.w, f.out_u.data(),
+                                           f.cw, f.out_v.data(), f.cw, f.w,
+                                           f.h));
 }
 
 struct SwsRun {

@@ -20,6 +20,8 @@ extern "C" {
 
 #include "yuv/convert_argb.h"
 #include "yuv/convert_from_argb.h"
+#include "yuv/convert_from_i420.h"
+#include "yuv/convert_to_i420.h"
 #include "yuv/row.h"
 
 namespace {
@@ -92,17 +94,6 @@ int SwsConvert(AVPixelFormat src_format, const uint8_t* const src[],
   return rows == kHeight ? 0 : -1;
 }
 
-// I420 to ARGB with our rows: chroma row y / 2 for image row y.
-void OurI420ToARGB(const Bytes& y, const Bytes& u, const Bytes& v, Bytes* argb) {
-  const int cw = (kWidth + 1) / 2;
-  for (int row = 0; row < kHeight; ++row) {
-    yuv::I422ToARGBRow(&y[static_cast<size_t>(row) * kWidth],
-                       &u[static_cast<size_t>(row / 2) * cw],
-                       &v[static_cast<size_t>(row / 2) * cw],
-                       &(*argb)[static_cast<size_t>(row) * kWidth * 4], kWidth);
-  }
-}
-
 }  // namespace
 
 int main() {
@@ -129,7 +120,9 @@ int main() {
       const Bytes v = MakePlane(cw, ch, 1, smooth, 3);
       Bytes ours(static_cast<size_t>(kWidth) * kHeight * 4);
       Bytes theirs(ours.size());
-      OurI420ToARGB(y, u, v, &ours);
+      if (yuv::I420ToARGB(y.data(), kWidth, u.data(), cw, v.data(), cw,
+                          ours.data(), kWidth * 4, kWidth, kHeight) != 0)
+        return 2;
       const uint8_t* src[3] = {y.data(), u.data(), v.data()};
       const int src_stride[3] = {kWidth, cw, cw};
       uint8_t* dst[1] = {theirs.data()};
@@ -178,16 +171,26 @@ int main() {
       Print("ARGBToNV12 chroma", frames, "UV", s, 2);
       if (f == 1 && smooth) gate(s, 2);
 
-      // ARGB to I420: the same luma and the chroma of NV12, split.
+      // ARGB to I420.
+      Bytes our_u(u.size()), our_v(v.size());
+      if (yuv::ARGBToI420(argb.data(), kWidth * 4, our_y.data(), kWidth,
+                          our_u.data(), cw, our_v.data(), cw, kWidth,
+                          kHeight) != 0)
+        return 2;
       Bytes their_u(u.size()), their_v(v.size());
       uint8_t* i420_dst[3] = {their_y.data(), their_u.data(), their_v.data()};
       if (SwsConvert(AV_PIX_FMT_BGRA, argb_src, argb_stride, AV_PIX_FMT_YUV420P,
                      i420_dst, src_stride, flag_sets[f]) != 0)
         return 2;
-      Bytes their_split(uv.size());
-      yuv::MergeUVRow(their_u.data(), their_v.data(), their_split.data(),
+      s = Compare(our_y, their_y, 1);
+      Print("ARGBToI420 luma", frames, "Y", s, 1);
+      if (f == 1) gate(s, 1);
+      Bytes ours_uv(uv.size()), theirs_uv(uv.size());
+      yuv::MergeUVRow(our_u.data(), our_v.data(), ours_uv.data(),
+                      static_cast<int>(our_u.size()));
+      yuv::MergeUVRow(their_u.data(), their_v.data(), theirs_uv.data(),
                       static_cast<int>(their_u.size()));
-      s = Compare(our_uv, their_split, 2);
+      s = Compare(ours_uv, theirs_uv, 2);
       Print("ARGBToI420 chroma", frames, "UV", s, 2);
       if (f == 1 && smooth) gate(s, 2);
     }
