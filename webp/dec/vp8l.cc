@@ -38,9 +38,11 @@ constexpr int8_t kDistanceMap[kNumDistanceMapCodes][2] = {
     {-7, 4}, {8, 1},  {8, 2},  {6, 6},  {-6, 6}, {8, 3},  {5, 7},  {-5, 7}, {7, 5},  {-7, 5},
     {8, 4},  {6, 7},  {-6, 7}, {7, 6},  {-7, 6}, {8, 5},  {7, 7},  {-7, 7}, {8, 6},  {8, 7}};
 
-// True when more bits were consumed than the data holds: the last symbols were
-// decoded from the zeros that stand in past the end, so the image is not
-// really complete.
+// True when more bits were consumed than the data holds: symbols decoded since
+// came from the zeros that stand in past the end. The pixel loops stop on
+// this rather than on `eos`, which also rises when the data ends exactly on a
+// complete field: pixel codes of zero bits after codes that end on the last
+// byte are a whole image, not a truncated one.
 bool ReadPastEnd(const VP8LBitReader* br) {
   if (br->len < 8) return br->bit_pos > static_cast<int>(8 * br->len);
   return br->pos == br->len && br->bit_pos > VP8L_LBITS;
@@ -295,7 +297,7 @@ bool DecodeAlphaData(VP8LDecoder* dec, uint8_t* data, int width, int height,
   int pos = 0, col = 0, row = 0;
   bool ok = true;
   const VP8LHuffmanGroup* htree_group = GetHtreeGroupForPos(hdr, col, row);
-  while (!br->eos && pos < last) {
+  while (!ReadPastEnd(br) && pos < last) {
     if ((col & mask) == 0) htree_group = GetHtreeGroupForPos(hdr, col, row);
     VP8LFillBitWindow(br);
     const int code = VP8LReadSymbol(&htree_group->htrees[VP8L_GREEN], br);
@@ -341,7 +343,7 @@ bool DecodeAlphaData(VP8LDecoder* dec, uint8_t* data, int width, int height,
     }
   }
   if (ok && process_func != nullptr) process_func(dec, row);
-  if (!ok || br->error || (br->eos && pos < last) || ReadPastEnd(br)) {
+  if (!ok || br->error || pos < last || ReadPastEnd(br)) {
     SetError(dec, (br->eos || ReadPastEnd(br)) ? VP8_STATUS_SUSPENDED : VP8_STATUS_BITSTREAM_ERROR);
     return false;
   }
@@ -536,7 +538,7 @@ int VP8LDecodeImageData(VP8LDecoder* dec, uint32_t* data, int width, int height,
   bool ok = true;
   const VP8LHuffmanGroup* htree_group = GetHtreeGroupForPos(hdr, col, row);
 
-  while (!br->eos && src < src_end) {
+  while (!ReadPastEnd(br) && src < src_end) {
     if ((col & mask) == 0) htree_group = GetHtreeGroupForPos(hdr, col, row);
     VP8LFillBitWindow(br);
     const int code = VP8LReadSymbol(&htree_group->htrees[VP8L_GREEN], br);
@@ -596,7 +598,7 @@ int VP8LDecodeImageData(VP8LDecoder* dec, uint32_t* data, int width, int height,
     }
   }
   if (ok && process_func != nullptr) process_func(dec, row);
-  if (!ok || br->error || (br->eos && src < src_end) || ReadPastEnd(br)) {
+  if (!ok || br->error || src < src_end || ReadPastEnd(br)) {
     SetError(dec, (br->eos || ReadPastEnd(br)) ? VP8_STATUS_SUSPENDED : VP8_STATUS_BITSTREAM_ERROR);
     return 0;
   }

@@ -89,6 +89,14 @@ std::vector<CorpusCase> Corpus() {
   o.all_distance_codes = true;
   add("every distance code", 24, 30, PaletteImage(24, 30, 3, 33), o);
   o = {};
+  o.transforms = {Transform::kColorIndexing, Transform::kSubtractGreen, Transform::kPredictor,
+                  Transform::kCrossColor};
+  o.predictor_bits = 2;
+  o.cross_color_bits = 7;
+  o.simple_codes = false;
+  // Every pixel code takes zero bits and the codes end on the last byte.
+  add("uniform picture, no pixel bits", 16, 16, std::vector<uint32_t>(256, 0), o);
+  o = {};
   o.meta_bits = 2;
   o.num_groups = 5;
   o.simple_codes = false;

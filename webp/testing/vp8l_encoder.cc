@@ -437,23 +437,31 @@ void WriteImageStream(BitWriter* bw, const Image& img, bool is_level0,
     bw->PutBits(0, 1);
   }
   const bool meta = is_level0 && opt.meta_bits > 0;
-  const int num_groups = meta ? std::max(1, opt.num_groups) : 1;
   const int tiles_x = meta ? SubSample(img.w, opt.meta_bits) : 1;
+  const int tiles_y = meta ? SubSample(img.h, opt.meta_bits) : 1;
+  const int modulo = std::max(1, opt.num_groups);
   auto group_of = [&](int x, int y) {
     if (!meta) return 0;
     const int tx = x >> opt.meta_bits, ty = y >> opt.meta_bits;
-    return (tx + 2 * ty) % num_groups;
+    return (tx + 2 * ty) % modulo;
   };
+  // The reader takes the number of groups from the largest index present.
+  int num_groups = 1;
+  for (int ty = 0; ty < tiles_y; ++ty) {
+    for (int tx = 0; tx < tiles_x; ++tx) {
+      num_groups = std::max(num_groups, group_of(tx << opt.meta_bits, ty << opt.meta_bits) + 1);
+    }
+  }
   if (is_level0) {
     if (meta) {
       bw->PutBits(1, 1);
       bw->PutBits(static_cast<uint32_t>(opt.meta_bits - 2), 3);
       Image meta_image;
       meta_image.w = tiles_x;
-      meta_image.h = SubSample(img.h, opt.meta_bits);
+      meta_image.h = tiles_y;
       for (int ty = 0; ty < meta_image.h; ++ty) {
         for (int tx = 0; tx < meta_image.w; ++tx) {
-          const uint32_t g = static_cast<uint32_t>((tx + 2 * ty) % num_groups);
+          const uint32_t g = static_cast<uint32_t>(group_of(tx << opt.meta_bits, ty << opt.meta_bits));
           meta_image.px.push_back(0xff000000u | (g << 8));
         }
       }
