@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/pngfile.h"
+#include "host/y4mfile.h"
 
 namespace host {
 namespace {
@@ -74,12 +75,15 @@ class HostSource : public pp::VideoSourceBackend {
 
   int32_t Open(const std::string& url, const pp::CompletionCallback& cc) override {
     int32_t result = PP_ERROR_BADARGUMENT;
-    std::string scheme, rest;
+    std::string scheme, rest, path;
     int64_t code = 0;
     if (SplitUrl(url, &scheme, &rest)) {
       if (scheme == "gen" && ParseGen(rest, &gen_)) {
         kind_ = kGen;
         result = static_cast<int32_t>(gen_.open_result);
+      } else if (scheme == "y4m" && host_->ResolvePath(rest, &path) && y4m_.Open(path)) {
+        kind_ = kY4m;
+        result = PP_OK;
       } else if (scheme == "mem" && !rest.empty()) {
         kind_ = kMem;
         mem_ = &host_->mem_source(rest);
@@ -99,6 +103,13 @@ class HostSource : public pp::VideoSourceBackend {
       mem_->Request(cc);
       return PP_OK_COMPLETIONPENDING;
     }
+    if (kind_ == kY4m) {
+      HostFrame frame;
+      if (!y4m_.Next(&frame)) return PP_OK_COMPLETIONPENDING;  // clip over
+      *cc.output() = MakePlatformFrame(frame, 0, 0);
+      host_->loop().Post([cc] { cc.Run(PP_OK); }, 0);
+      return PP_OK_COMPLETIONPENDING;
+    }
     int64_t index = next_++;
     if (index == gen_.fail_at) {
       int32_t r = static_cast<int32_t>(gen_.fail_result);
@@ -116,12 +127,13 @@ class HostSource : public pp::VideoSourceBackend {
   void Close() override { open_ = false; }
 
  private:
-  enum Kind { kNone, kGen, kMem };
+  enum Kind { kNone, kGen, kMem, kY4m };
   BrowserHost* host_;
   Kind kind_ = kNone;
   bool open_ = false;
   GenSpec gen_;
   MemSource* mem_ = nullptr;
+  Y4mReader y4m_;
   int64_t next_ = 0;
 };
 
@@ -168,6 +180,9 @@ class HostDestination : public pp::VideoDestinationBackend {
                  host_->ResolvePath(probe, &probe)) {
         png_pattern_ = rest;
         result = PP_OK;
+      } else if (scheme == "y4m" && host_->ResolvePath(rest, &probe)) {
+        y4m_ = std::make_unique<Y4mWriter>();
+        if (y4m_->Open(probe)) result = PP_OK;
       } else if (scheme == "fail" && ParseInt(rest, &code)) {
         result = static_cast<int32_t>(code);
       }
@@ -182,8 +197,12 @@ class HostDestination : public pp::VideoDestinationBackend {
     if (!open_) return PP_ERROR_FAILED;
     host_->OnFramePut(url_, frame);
     HostFrame copy;
-    if (sink_ || !png_pattern_.empty()) copy = ReadFrame(frame);
+    if (sink_ || !png_pattern_.empty() || y4m_) copy = ReadFrame(frame);
     if (sink_) sink_->frames.push_back(copy);
+    if (y4m_ && !y4m_->Write(copy)) {
+      ++count_;
+      return PP_ERROR_FAILED;
+    }
     if (!png_pattern_.empty()) {
       std::string path;
       if (!ExpandPattern(png_pattern_, count_, &path) || !host_->ResolvePath(path, &path) ||
@@ -204,6 +223,7 @@ class HostDestination : public pp::VideoDestinationBackend {
   std::string url_;
   MemSink* sink_ = nullptr;
   std::string png_pattern_;
+  std::unique_ptr<Y4mWriter> y4m_;
   uint64_t count_ = 0;
 };
 

@@ -10,8 +10,10 @@
 //     makes request K (from 0) complete with fail (default PP_ERROR_FAILED);
 //     after N frames requests stay pending; pad adds bytes to each row.
 //   mem:NAME   frames pushed by a test (MemSource).
+//   y4m:PATH   the frames of a YUV4MPEG2 4:2:0 file, as format 0; then pending.
 // Video sinks by URL: mem:NAME (MemSink), null:, png:PATTERN (one file per
-// frame; a single %d or %0Nd takes the frame number). File paths are relative
+// frame; a single %d or %0Nd takes the frame number), y4m:PATH (4:2:0; frames
+// of another size than the first are refused). File paths are relative
 // and stay inside the host's root folder: absolute paths and ".." are refused.
 // Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
 // completes with PP_ERROR_BADARGUMENT.

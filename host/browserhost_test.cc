@@ -2,6 +2,9 @@
 
 #include <sstream>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "host/scriptrunner.h"
@@ -149,6 +152,48 @@ TEST(MainLoop, TasksFromOtherThreadsRunOnMainThreadInOrder) {
   EXPECT_TRUE(loop.RunUntil([&] { return order.size() == 3; }, 5000));
   EXPECT_EQ((std::vector<int>{1, 2, 3}), order);
   EXPECT_FALSE(loop.RunUntil([] { return false; }, 1));
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+TEST_F(BrowserHostTest, Y4mSinkAndSourceRoundTrip) {
+  char folder[] = "/tmp/browserhost_test.XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  BrowserHost files(folder);
+  ASSERT_TRUE(files.StartModule(new EchoModule));
+  HostFrame flat;
+  flat.width = 6;
+  flat.height = 4;
+  flat.pixels.assign(24, Rgba{200, 60, 30, 255});
+  for (int i = 0; i < 3; ++i) files.mem_source("in").Push(MakePlatformFrame(flat, 0, 0));
+  files.SendPageMessage(pp::Var("mem:in y4m:clip.y4m"));
+  ASSERT_TRUE(files.loop().RunUntil([&] { return files.frames_put() == 3; }, 5000));
+  files.SendPageMessage(pp::Var("y4m:clip.y4m mem:out"));
+  ASSERT_TRUE(files.loop().RunUntil([&] { return files.mem_sink("out").frames.size() == 3; }, 5000));
+  for (const HostFrame& f : files.mem_sink("out").frames) {
+    ASSERT_EQ(6, f.width);
+    for (const Rgba& c : f.pixels) {
+      EXPECT_NEAR(200, c.r, 4);
+      EXPECT_NEAR(60, c.g, 4);
+      EXPECT_NEAR(30, c.b, 4);
+    }
+  }
+  files.SendPageMessage(pp::Var("y4m:missing.y4m null:"));
+  files.SendPageMessage(pp::Var("y4m:../escape.y4m null:"));
+  std::ostringstream out, err;
+  ScriptRunner runner(&files, &out, &err);
+  files.page().TakeAll();
+  EXPECT_TRUE(runner.RunLine(R"(@expect {"message_type":"dest","result":0})")) << err.str();
+  EXPECT_TRUE(runner.RunLine(R"(@expect {"message_type":"dest","result":0})")) << err.str();
+  EXPECT_TRUE(runner.RunLine(R"(@expect {"message_type":"src","result":-4})")) << err.str();
+  EXPECT_TRUE(runner.RunLine(R"(@expect {"message_type":"src","result":-4})")) << err.str();
+  files.StopModule();
+  std::remove((std::string(folder) + "/clip.y4m").c_str());
+  rmdir(folder);
 }
 
 }  // namespace

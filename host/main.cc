@@ -37,8 +37,9 @@ const char kUsage[] =
     "--timeout  milliseconds that waiting directives allow (default 10000)\n"
     "\n"
     "Video sources: gen:WxH[;frames=N][;fps=F][;format=0|1][;open=CODE]\n"
-    "  [;fail_at=K][;fail=CODE][;pad=B], mem:NAME, fail:CODE.\n"
-    "Video sinks: mem:NAME, null:, png:PATTERN (%d or %0Nd = frame number), fail:CODE.\n";
+    "  [;fail_at=K][;fail=CODE][;pad=B], y4m:PATH, mem:NAME, fail:CODE.\n"
+    "Video sinks: mem:NAME, null:, png:PATTERN (%d or %0Nd = frame number), y4m:PATH,\n"
+    "  fail:CODE. File paths are relative to --root.\n";
 
 }  // namespace
 

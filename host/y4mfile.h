@@ -1,0 +1,47 @@
+// YUV4MPEG2 files (4:2:0, 8 bits) as clips for the browser stand-in: a
+// reader that yields each frame as RGBA and a writer that appends frames.
+// Colour conversion is the pixel layer's BT.601 limited range. Malformed
+// headers or frames end reading (false); a frame whose size differs from the
+// first one written is refused.
+#ifndef HOST_Y4MFILE_H_
+#define HOST_Y4MFILE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/hostframe.h"
+
+namespace host {
+
+class Y4mReader {
+ public:
+  ~Y4mReader();
+  [[nodiscard]] bool Open(const std::string& path);
+  [[nodiscard]] bool Next(HostFrame* frame);
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+ private:
+  FILE* file_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  uint32_t index_ = 0;
+};
+
+class Y4mWriter {
+ public:
+  ~Y4mWriter();
+  [[nodiscard]] bool Open(const std::string& path);
+  [[nodiscard]] bool Write(const HostFrame& frame);
+
+ private:
+  FILE* file_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+};
+
+}  // namespace host
+
+#endif  // HOST_Y4MFILE_H_
