@@ -25,6 +25,7 @@ endif()
 
 # Tests, with the test-side VP8 writer compiled into the test binary.
 list(APPEND WEBP_VP8_TEST_SOURCES
+  ${WEBP_VP8_DIR}/dec/io_dec_test.cc
   ${WEBP_VP8_DIR}/dec/vp8_dec_test.cc
   ${WEBP_VP8_DIR}/dec/webp_dec_test.cc
   ${WEBP_VP8_DIR}/demux/demux_test.cc
