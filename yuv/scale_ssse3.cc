@@ -145,15 +145,61 @@ void ScaleRowDown38_3_Box_SSSE3(const uint8_t* src, ptrdiff_t src_stride, uint8_
 }
 
 // The index is the upper half of x as an unsigned 16-bit value (sources below
-// 32768 samples); a zero weight never reads the right neighbour.
+// 32768 samples); a zero weight never reads the right neighbour. Eight
+// outputs a round: the sample pairs are gathered into 16-bit lanes and
+// weighted (127 - f, f) with one pmaddubsw.
+namespace {
+
+inline int SamplePair(const uint8_t* src, uint32_t pos) {
+  const uint8_t* a = src + (pos >> 16);
+  return a[0] | a[((pos >> 9) & 0x7f) != 0] << 8;
+}
+
+inline int PairWeights(uint32_t pos) {
+  const int f = static_cast<int>((pos >> 9) & 0x7f);
+  return (f << 8) | (127 - f);
+}
+
+}  // namespace
+
 void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
   uint32_t pos = static_cast<uint32_t>(x);
-  for (int j = 0; j < dst_width; ++j, pos += static_cast<uint32_t>(dx)) {
-    const uint32_t xi = pos >> 16;
+  const uint32_t step = static_cast<uint32_t>(dx);
+  int j = 0;
+  for (; j + 8 <= dst_width; j += 8) {
+    __m128i pairs = _mm_setzero_si128();
+    __m128i weights = _mm_setzero_si128();
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 0);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 0);
+    pos += step;
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 1);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 1);
+    pos += step;
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 2);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 2);
+    pos += step;
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 3);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 3);
+    pos += step;
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 4);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 4);
+    pos += step;
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 5);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 5);
+    pos += step;
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 6);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 6);
+    pos += step;
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 7);
+    weights = _mm_insert_epi16(weights, PairWeights(pos), 7);
+    pos += step;
+    const __m128i sums = _mm_srli_epi16(_mm_maddubs_epi16(pairs, weights), 7);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + j), _mm_packus_epi16(sums, sums));
+  }
+  for (; j < dst_width; ++j, pos += step) {
+    const int pair = SamplePair(src, pos);
     const int f = static_cast<int>((pos >> 9) & 0x7f);
-    const int a = src[xi];
-    const int b = f ? src[xi + 1] : 0;
-    dst[j] = static_cast<uint8_t>((a * (127 - f) + b * f) >> 7);
+    dst[j] = static_cast<uint8_t>(((pair & 0xff) * (127 - f) + (pair >> 8) * f) >> 7);
   }
 }
 
