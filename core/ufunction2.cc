@@ -150,6 +150,29 @@ std::u16string GetSpecialFolderPath(int csidl) {
 
 std::u16string GetSystemFolder() { return GetSpecialFolderPath(CSIDL_SYSTEM); }
 
+std::u16string FormatText(std::u16string_view text, const std::vector<std::u16string>& args) {
+  std::u16string out;
+  size_t next = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 1 < text.size()) {
+      char16_t c = text[i + 1];
+      if (c == u's' || c == u'd') {
+        if (next < args.size()) out += args[next];
+        ++next;
+        ++i;
+        continue;
+      }
+      if (c == u'%') {
+        out += u'%';
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 std::u16string DecodeTextFile(std::string_view b) {
   auto u8 = [](char c) { return static_cast<unsigned char>(c); };
   if (b.size() >= 2 && u8(b[0]) == 0xFF && u8(b[1]) == 0xFE) {
@@ -227,7 +250,7 @@ std::u16string ShellExecuteErrorText(int code) {
     case 31: return u"There is no application associated with the given filename extension.";
     case 32: return u"The specified dynamic-link library was not found.";
     default:
-      return u"error has occurred. (" + AsciiToWide(std::to_string(code)) + u")";
+      return FormatText(u"error has occurred. (%d)", {AsciiToWide(std::to_string(code))});
   }
 }
 

@@ -53,6 +53,12 @@ win::HWND FindIEFrameProc();
 win::HWND FindIEServerWindow(win::HWND hwnd);
 bool BringWindowToFront(win::HWND hwnd, bool restore);
 
+// Our own placeholder substitution for texts that may come from a
+// translation: each "%s" or "%d" takes the next argument in order, "%%" is a
+// percent sign, anything else stays as it is; missing arguments give empty
+// text. Such texts are never handed to a printf-style formatter.
+std::u16string FormatText(std::u16string_view text, const std::vector<std::u16string>& args);
+
 // Text of a file made by the container: UTF-16 LE with a byte-order mark;
 // reading also understands UTF-16 BE and UTF-8 marks and takes a file
 // without one as ANSI text.

@@ -76,6 +76,12 @@ TEST(Function2Test, EscapingAndSmallParsers) {
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA).back(), u'\\');
 }
 
+TEST(Function2Test, FormatTextNeverInterpretsArguments) {
+  EXPECT_EQ(FormatText(u"error has occurred. (%d)", {u"99"}), u"error has occurred. (99)");
+  EXPECT_EQ(FormatText(u"%s of %s, 100%%, %x %n", {u"%s", u"%n"}), u"%s of %n, 100%, %x %n");
+  EXPECT_EQ(FormatText(u"%s%s%", {u"a"}), u"a%");
+}
+
 TEST(Function2Test, OsVersionIndexTable) {
   struct Row {
     DWORD platform, major, minor;

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "platform/win/kernel.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -213,6 +216,29 @@ TEST(LibraryProcessTest, KillByPathAndArgumentEndsOnlyTheMatchingMode) {
   EXPECT_EQ(WaitForSingleObject(sspa.hProcess, 10000), WAIT_OBJECT_0);
   EXPECT_FALSE(npc::KillProcessesByPath(exe));
   for (auto* pi : {&run, &install, &sspa}) CloseHandle(pi->hProcess);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SyncHelperTest, WorkerCallsRunOnTheLibraryThread) {
+  npc::TSyncHelper helper;
+  DWORD main_thread = GetCurrentThreadId();
+  DWORD ran_on = 0;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    helper.Synchronize([&] { ran_on = GetCurrentThreadId(); });
+    done = true;
+    PostMessageW(helper.Window(), WM_NULL, 0, 0);
+  });
+  MSG m;
+  while (!done && GetMessageW(&m, 0, 0, 0)) DispatchMessageW(&m);
+  worker.join();
+  EXPECT_EQ(ran_on, main_thread);
+  int direct = 0;
+  helper.Synchronize([&] { ++direct; });  // on its own thread: at once
+  EXPECT_EQ(direct, 1);
 }
 
 }  // namespace
