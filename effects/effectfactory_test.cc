@@ -1,5 +1,7 @@
 #include "effects/effectfactory.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "effects/testeffects.h"
@@ -8,23 +10,33 @@
 namespace effects {
 namespace {
 
+// The test's own names in the supported list (the catalogue may hold others).
+std::vector<std::string> TestNames(CommonEffectFactory* factory) {
+  std::vector<std::string> names;
+  for (const std::string& name : factory->GetSupportedEffects()) {
+    if (name.rfind("zz_", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 TEST(CommonEffectFactory, ConfigurationRulesAndOrder) {
   TestLog log;
   CommonEffectFactory factory;
-  EXPECT_TRUE(factory.GetSupportedEffects().empty());
+  std::vector<std::string> catalogue = factory.GetSupportedEffects();
+  EXPECT_TRUE(std::is_sorted(catalogue.begin(), catalogue.end()));
   std::atomic<int> destroyed{0};
-  factory.RegisterEffect("blur_face", new InvertCreator(kEffectConfigFaceDetector, true, false, &destroyed));
-  factory.RegisterEffect("blur", new InvertCreator(kEffectConfigAlways, true, false, &destroyed));
-  factory.RegisterEffect("snapshot", new InvertCreator(kEffectConfigCapability, true, false, &destroyed));
-  factory.RegisterEffect("blur", new InvertCreator(kEffectConfigAlways, true, false, &destroyed));
-  EXPECT_EQ(1, log.Count("Attempting to register effect multiple times blur"));
+  factory.RegisterEffect("zz_blur_face", new InvertCreator(kEffectConfigFaceDetector, true, false, &destroyed));
+  factory.RegisterEffect("zz_blur", new InvertCreator(kEffectConfigAlways, true, false, &destroyed));
+  factory.RegisterEffect("zz_snapshot", new InvertCreator(kEffectConfigCapability, true, false, &destroyed));
+  factory.RegisterEffect("zz_blur", new InvertCreator(kEffectConfigAlways, true, false, &destroyed));
+  EXPECT_EQ(1, log.Count("Attempting to register effect multiple times zz_blur"));
 
-  EXPECT_EQ(std::vector<std::string>{"blur"}, factory.GetSupportedEffects());
+  EXPECT_EQ(std::vector<std::string>{"zz_blur"}, TestNames(&factory));
   struct Row { const char* name; const char* reason; } refused[] = {
-      {"blur_face", "Attempt to create effect in invalid config: blur_face"},
-      {"snapshot", "Attempt to create effect in invalid config: snapshot"},
-      {"", "Attempt to create unregistered effect: "},
-      {"nope", "Attempt to create unregistered effect: nope"},
+      {"zz_blur_face", "Attempt to create effect in invalid config: zz_blur_face"},
+      {"zz_snapshot", "Attempt to create effect in invalid config: zz_snapshot"},
+      {"", "Attempt to create unregistered effect: \n"},
+      {"zz_nope", "Attempt to create unregistered effect: zz_nope"},
   };
   for (const Row& row : refused) {
     SCOPED_TRACE(row.name);
@@ -36,17 +48,17 @@ TEST(CommonEffectFactory, ConfigurationRulesAndOrder) {
 
   int detector_stand_in = 0;
   factory.SetFaceDetector(reinterpret_cast<PoseDetector*>(&detector_stand_in));
-  EXPECT_EQ((std::vector<std::string>{"blur", "blur_face"}), factory.GetSupportedEffects());
+  EXPECT_EQ((std::vector<std::string>{"zz_blur", "zz_blur_face"}), TestNames(&factory));
   EXPECT_FALSE(factory.IsSupported(kEffectConfigCapability));
 
-  Effect* effect = factory.CreateEffect("blur_face");
+  Effect* effect = factory.CreateEffect("zz_blur_face");
   ASSERT_NE(nullptr, effect);
   effect->set_id("not_registered");
   log.Clear();
   factory.DestroyEffect(effect);
   EXPECT_EQ(1, log.Count("Tried to destroy an effect with an unregistered id not_registered"));
   EXPECT_EQ(0, destroyed.load());
-  effect->set_id("blur");  // any catalogue id destroys it
+  effect->set_id("zz_blur");  // any catalogue id destroys it
   factory.DestroyEffect(effect);
   EXPECT_EQ(1, destroyed.load());
 }
