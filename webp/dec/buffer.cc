@@ -1,7 +1,8 @@
 // Output buffers, configuration and row-interface initialisation.
+#include "webp/dec/records.h"
+
 #include <cstring>
 
-#include "webp/dec/records.h"
 #include "webp/utils/utils.h"
 
 const uint8_t kModeBpp[MODE_LAST] = {3, 4, 3, 4, 4, 2, 2, 4, 4, 4, 2, 1, 1};

@@ -1,8 +1,8 @@
+#include "webp/dec/records.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "webp/dec/records.h"
 
 TEST(WebPRecordsTest, InterfaceVersionHighByteMustBeTwo) {
   WebPDecoderConfig config;

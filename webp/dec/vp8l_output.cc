@@ -1,8 +1,7 @@
 // Full lossless decode: each batch of rows is inverse-transformed, cropped,
 // optionally rescaled and converted into the caller's output buffer.
-#include <cstring>
-
 #include "webp/dec/vp8l.h"
+
 #include "webp/dsp/alpha_processing.h"
 #include "webp/utils/utils.h"
 

@@ -1,8 +1,8 @@
 // VP8DspInit lives apart from the tables so that code which only needs the
 // tables or the processor query does not pull in the lossy kernels.
-#include <mutex>
-
 #include "webp/dsp/dsp.h"
+
+#include <mutex>
 
 void VP8DspInit() {
   static std::once_flag once;
