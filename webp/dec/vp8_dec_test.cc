@@ -16,7 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "webp/dec/webp_dec.h"
 #include "webp/dsp/dsp.h"
+#include "webp/testing/riff_writer.h"
 #include "webp/testing/vp8_writer.h"
 
 namespace {
@@ -184,13 +186,25 @@ TEST_P(VP8CrossCheckTest, RandomFramesMatchVpxdec) {
     for (size_t i = 0; i < frames.size(); ++i) {
       SCOPED_TRACE("frame " + std::to_string(i) + " of " + std::to_string(w) + "x" +
                    std::to_string(h));
-      const DecodeResult r = DecodeRaw(frames[i]);
-      ASSERT_EQ(r.ok, 1) << r.message;
+      // Through the decoding entry, as a WebP file, into MODE_YUV planes.
+      const Bytes file = webp_testing::SimpleFile("VP8 ", frames[i]);
+      WebPDecoderConfig config;
+      ASSERT_TRUE(WebPInitDecoderConfig(&config));
+      config.output.colorspace = MODE_YUV;
+      ASSERT_EQ(WebPDecode(file.data(), file.size(), &config), VP8_STATUS_OK);
+      const WebPYUVABuffer& out = config.output.u.YUVA;
       const uint8_t* const ref_y = ref.data() + i * frame_size;
-      ASSERT_EQ(0, std::memcmp(r.planes.y.data(), ref_y, y_size)) << "Y differs";
-      ASSERT_EQ(0, std::memcmp(r.planes.u.data(), ref_y + y_size, uv_size)) << "U differs";
-      ASSERT_EQ(0, std::memcmp(r.planes.v.data(), ref_y + y_size + uv_size, uv_size))
-          << "V differs";
+      const uint8_t* const ref_u = ref_y + y_size;
+      const uint8_t* const ref_v = ref_u + uv_size;
+      const int uv_w = (w + 1) / 2;
+      for (int j = 0; j < h; ++j) {
+        ASSERT_EQ(0, std::memcmp(out.y + j * out.y_stride, ref_y + j * w, w)) << "Y row " << j;
+      }
+      for (int j = 0; j < (h + 1) / 2; ++j) {
+        ASSERT_EQ(0, std::memcmp(out.u + j * out.u_stride, ref_u + j * uv_w, uv_w)) << "U row " << j;
+        ASSERT_EQ(0, std::memcmp(out.v + j * out.v_stride, ref_v + j * uv_w, uv_w)) << "V row " << j;
+      }
+      WebPFreeDecBuffer(&config.output);
     }
   }
 }
