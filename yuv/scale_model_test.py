@@ -420,6 +420,16 @@ def main():
                 failures += check(f"rotate argb {mode} {w}x{h} {simd}",
                                   run(["rotate-argb", w, h, mode] + simd, argb),
                                   np.rot90(argb, k, axes=(0, 1)))
+        # Mirroring and flipping through the scalers at the same size.
+        for simd in ([], ["simd"]):
+            failures += check(f"mirror plane {w}x{h} {simd}",
+                              run(["plane", -w, h, w, h, NONE] + simd, plane), np.flip(plane, 1))
+            failures += check(f"flip plane {w}x{h} {simd}",
+                              run(["plane", w, -h, w, h, BILINEAR] + simd, plane), np.flip(plane, 0))
+            failures += check(f"mirror argb {w}x{h} {simd}",
+                              run(["argb", -w, h, w, h, NONE] + simd, argb), np.flip(argb, 1))
+            failures += check(f"flip argb {w}x{h} {simd}",
+                              run(["argb", w, -h, w, h, BOX] + simd, argb), np.flip(argb, 0))
         # A negated height reads bottom-up: the turn of the flipped image.
         failures += check(f"rotate argb 90 flipped {w}x{h}",
                           run(["rotate-argb", w, -h, 90], argb),
