@@ -1,7 +1,10 @@
 #include "yuv/cpu_id.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,26 @@ TEST_F(CpuFlagsTest, RestrictKeepsOnlyTheMask) {
   RestrictCpuFlags(kCpuHasX86 | kCpuHasSSE2);
   EXPECT_EQ(cpu_flags.load(), kCpuHasX86 | kCpuHasSSE2);
   EXPECT_EQ(TestCpuFlag(kCpuHasSSSE3), 0);
+}
+
+TEST_F(CpuFlagsTest, ThreadsDetectingAtOnceAgree) {
+  const int expected = InitCpuFlags();
+  cpu_flags.store(kCpuFlagsUndetected);
+  constexpr int kThreads = 4;
+  std::atomic<int> ready{0};
+  std::vector<int> seen(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) {
+      }
+      seen[t] = TestCpuFlag(-1);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], expected) << t;
+  EXPECT_EQ(cpu_flags.load(), expected);
 }
 
 TEST(ArmNeonFromCpuInfo, FindsNeonOnlyAsAWordOfTheFeaturesLine) {

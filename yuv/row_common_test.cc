@@ -173,6 +173,32 @@ TEST(LumaChromaRows, AveragesTruncateOrRoundByKind) {
   EXPECT_EQ(u411[2], 0xEE);
 }
 
+TEST(LumaChromaRows, SixteenBitLumaWidensFirst) {
+  struct Case {
+    const char* name;
+    void (*luma)(const uint8_t*, uint8_t*, int);
+    void (*widen)(const uint8_t*, uint8_t*, int);
+  };
+  const Case cases[] = {
+      {"565", RGB565ToYRow, RGB565ToARGBRow},
+      {"1555", ARGB1555ToYRow, ARGB1555ToARGBRow},
+      {"4444", ARGB4444ToYRow, ARGB4444ToARGBRow},
+  };
+  Bytes words(2 * 256);
+  for (int i = 0; i < 256; ++i) {
+    words[2 * i] = static_cast<uint8_t>(i * 97);
+    words[2 * i + 1] = static_cast<uint8_t>(i);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes direct(256), argb(4 * 256), via_argb(256);
+    c.luma(words.data(), direct.data(), 256);
+    c.widen(words.data(), argb.data(), 256);
+    ARGBToYRow(argb.data(), via_argb.data(), 256);
+    EXPECT_EQ(direct, via_argb);
+  }
+}
+
 TEST(LumaChromaRows, SixteenBitChromaSumsBeforeWidening) {
   struct Case {
     const char* name;
