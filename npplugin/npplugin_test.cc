@@ -242,3 +242,66 @@ TEST(SyncHelperTest, WorkerCallsRunOnTheLibraryThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layer's own copy, driven directly with the test browser's table.
+class ConversionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(npc::GetEntryPoints(&host_.plugin_funcs), NPERR_NO_ERROR);
+    ASSERT_EQ(npc::Initialize(&host_.browser_funcs), NPERR_NO_ERROR);
+  }
+  void TearDown() override { npc::Shutdown(); }
+  std::string Out(const npc::TVariant& v) {
+    NPVariant np;
+    npc::VariantToNPVariant(v, &np);
+    std::string text = host_.Text(np);
+    host_.ReleaseVariant(&np);
+    return text;
+  }
+  TTestBrowser host_;
+};
+
+TEST_F(ConversionTest, VariantsBothWays) {
+  EXPECT_EQ(Out(std::string("caf\xe9")), "caf\xc3\xa9");  // 8-bit text taken as code page 1252
+  EXPECT_EQ(Out(std::u16string(u"\u4e2d")), "\xe4\xb8\xad");
+  NPVariant np;
+  npc::VariantToNPVariant(npc::TVariant(), &np);
+  EXPECT_EQ(np.type, NPVariantType_Void);
+  npc::VariantToNPVariant(npc::TNull{}, &np);
+  EXPECT_EQ(np.type, NPVariantType_Null);
+  npc::VariantToNPVariant(int32_t{-7}, &np);
+  EXPECT_EQ(np.value.intValue, -7);
+  npc::VariantToNPVariant(true, &np);
+  EXPECT_TRUE(np.value.boolValue);
+
+  // A string from script arrives as its UTF-8 bytes, unchanged.
+  NPVariant in = host_.String("\xc3\xa9");
+  npc::TVariant v = npc::NPVariantToVariant(in, nullptr);
+  ASSERT_TRUE(std::holds_alternative<std::string>(v));
+  EXPECT_EQ(std::get<std::string>(v), "\xc3\xa9");
+  in.type = static_cast<NPVariantType>(99);
+  EXPECT_EQ(npc::NPVariantToVariant(in, nullptr).index(), 0u);
+  // Objects need a known owner.
+  NPObject obj{nullptr, 1};
+  in.type = NPVariantType_Object;
+  in.value.objectValue = &obj;
+  EXPECT_EQ(npc::NPVariantToVariant(in, nullptr).index(), 0u);
+}
+
+TEST_F(ConversionTest, BrowserKindFromTheUserAgent) {
+  struct Row {
+    const char* agent;
+    int kind;
+  } rows[] = {{"Opera/9.80 Gecko", 2}, {"Mozilla/5.0 Kestrel/30 Gecko", 3},
+              {"Mozilla/5.0 Gecko/2010", 1}, {"Other", 4}};
+  for (const auto& r : rows) {
+    host_.user_agent = r.agent;
+    NPP_t npp{nullptr, nullptr};
+    npc::TPlugin plugin(npc::TPluginCreateArgs{&npp, 1, {}, {}, nullptr, nullptr});
+    EXPECT_EQ(plugin.BrowserKind(), r.kind) << r.agent;
+  }
+}
+
+}  // namespace
