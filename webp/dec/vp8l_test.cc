@@ -239,6 +239,19 @@ TEST(VP8LDecoderTest, PlanarOutputOfBlackWhiteAndAlpha) {
   }
 }
 
+TEST(VP8LDecoderTest, PlanarOutputOfPureRed) {
+  // One pixel: its chroma uses 4 R, 4 G, 4 B.
+  const Bytes stream = webp_testing::SimpleFile("VP8L", webp_testing::EncodeVP8L({0xffff0000u}, 1, 1, {}));
+  WebPDecoderConfig config;
+  ASSERT_TRUE(WebPInitDecoderConfig(&config));
+  config.output.colorspace = MODE_YUV;
+  ASSERT_EQ(webp_testing::DecodeLossless(stream.data(), stream.size(), &config), VP8_STATUS_OK);
+  EXPECT_EQ(config.output.u.YUVA.y[0], 82);
+  EXPECT_EQ(config.output.u.YUVA.u[0], 90);
+  EXPECT_EQ(config.output.u.YUVA.v[0], 240);
+  WebPFreeDecBuffer(&config.output);
+}
+
 TEST(VP8LDecoderTest, CropAndScale) {
   const int w = 40, h = 50;
   const std::vector<uint32_t> pixels = webp_testing::PhotoLikeImage(w, h, 50, true);
