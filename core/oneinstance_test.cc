@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -80,6 +81,7 @@ TEST(OneInstanceTest, LaterStartsHandTheirParametersToTheFirstProcess) {
   unlink(out.c_str());
   unlink(out_sspa.c_str());
   unsetenv("PF_WIN_SESSION");
+  std::filesystem::remove_all("/tmp/pfwin-" + session);
 }
 
 TEST(OneInstanceTest, ReceiverClampsCountAndSlots) {

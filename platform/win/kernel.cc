@@ -64,8 +64,10 @@ HANDLE Add(Object o) {
 // Decides under a session-wide guard whether this process is the only holder
 // of the named object (so it must be made anew) and takes a shared hold on
 // it. Answers the hold's descriptor, or -1.
+std::string HoldBase(const std::string& posix) { return SessionDir() + "/obj" + posix.substr(1); }
+
 int Hold(const std::string& posix, bool* alone) {
-  std::string base = SessionDir() + "/obj" + posix.substr(1);
+  std::string base = HoldBase(posix);
   int guard = ::open((base + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (guard < 0) return -1;
   ::flock(guard, LOCK_EX);
@@ -77,10 +79,21 @@ int Hold(const std::string& posix, bool* alone) {
   return ref < 0 ? (::close(guard), -1) : (::flock(guard, LOCK_UN), ::close(guard), ref);
 }
 
+// Closes the object; the last holder in the session also removes the POSIX
+// object, as the system frees a named object with its last handle.
 void Release(Object& o) {
   if (o.sem) sem_close(o.sem);
   if (o.shm_fd >= 0) ::close(o.shm_fd);
-  if (o.ref_fd >= 0) ::close(o.ref_fd);
+  if (o.ref_fd < 0) return;
+  std::string base = HoldBase(o.posix);
+  int guard = ::open((base + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (guard >= 0) ::flock(guard, LOCK_EX);
+  if (::flock(o.ref_fd, LOCK_EX | LOCK_NB) == 0) {
+    if (o.kind == Kind::kMapping) ::shm_unlink(o.posix.c_str());
+    if (o.kind == Kind::kSemaphore) ::sem_unlink(o.posix.c_str());
+  }
+  ::close(o.ref_fd);
+  if (guard >= 0) ::close(guard);
 }
 
 void Reap(Object& o, bool block) {

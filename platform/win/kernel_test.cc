@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 class KernelTest : public ::testing::Test {
  protected:
   void SetUp() override { SetSessionName("pfwintest" + std::to_string(getpid())); }
+  void TearDown() override { std::filesystem::remove_all(SessionDir()); }
 };
 
 TEST_F(KernelTest, NamedMappingIsSharedAndReportsExistence) {
@@ -41,6 +43,8 @@ TEST_F(KernelTest, NamedMappingIsSharedAndReportsExistence) {
   EXPECT_EQ(pc[0], 0);
   UnmapViewOfFile(pc);
   CloseHandle(c);
+  // The last handle takes the system object with it.
+  EXPECT_NE(access(("/dev/shm" + PosixObjectName("map", "block")).c_str(), F_OK), 0);
 }
 
 TEST_F(KernelTest, SemaphoreCountsAndTimesOut) {
