@@ -329,6 +329,103 @@ expect_lines = expect.splitlines(True)[-16:]
 add("closewb", ["\r\n".join(closed).encode()], "".join(expect_lines).encode(),
     "closed tabs keep the newest 16")
 
+# Shortcuts: records split at LF, fields at U+0001; the menu text gives the
+# virtual key plus 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt.
+VK = {"F%d" % n: 0x6F + n for n in range(1, 13)}
+VK.update({"Space": 0x20, "Enter": 0x0D, "Esc": 0x1B, "Del": 0x2E, "Home": 0x24, "Left": 0x25})
+
+
+def shortcut_value(text):
+    mods, rest = 0, text
+    changed = True
+    while changed:
+        changed = False
+        for name, bit in (("Shift+", 0x2000), ("Ctrl+", 0x4000), ("Alt+", 0x8000)):
+            if len(rest) > len(name) and rest[:len(name)].lower() == name.lower():
+                mods |= bit
+                rest = rest[len(name):]
+                changed = True
+    key = 0
+    if len(rest) == 1 and rest.upper() in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789":
+        key = ord(rest.upper())
+    else:
+        key = next((v for k, v in VK.items() if k.lower() == rest.lower()), 0)
+    return key | mods if key else 0
+
+
+commands = ["msg_back", "msg_go", "msg_refresh"]
+keys = ["Ctrl+K", "Shift+F5", "Alt+Ctrl+Del", "Ctrl+Shift+1", "Bogus", "F12", "Alt+Space"]
+for _ in range(40):
+    recs = []
+    for _ in range(rng.randrange(0, 5)):
+        fields = [rng.choice(commands), rng.choice(keys)]
+        if rng.random() < 0.5:
+            fields.append(rng.choice(["", "http://a/", "x y"]))
+        if rng.random() < 0.1:
+            fields = [rng.choice(commands)]  # too short: skipped
+        recs.append("\x01".join(fields))
+    data = "\n".join(recs)
+    expect = ""
+    for r in data.split("\n") if data else []:
+        f = r.split("\x01")
+        if len(f) < 2:
+            continue
+        expect += "%s|%04x|%s\n" % (f[0], shortcut_value(f[1]), f[2] if len(f) > 2 else "")
+    add("hotkeys", [data.encode()], expect.encode(), "hotkeys %r" % data)
+
+# Pattern lists: one pattern a line; a match needs a pattern and no exclusion.
+hosts = ["a.com", "b.a.com", "bad.org", "x.net"]
+plain = ["*", "http://*.a.com/*", "*bad*", "https://*", "*.net/*", "http://a.com/?"]
+for _ in range(150):
+    pats = [rng.choice(plain) for _ in range(rng.randrange(0, 3))]
+    excl = [rng.choice(plain) for _ in range(rng.randrange(0, 2))]
+    addr = rng.choice(["http://", "https://"]) + rng.choice(hosts) + rng.choice(["/", "/p", "/q?x"])
+    hit = any(fnmatch.fnmatchcase(addr.lower(), p.lower()) for p in pats) and not any(
+        fnmatch.fnmatchcase(addr.lower(), p.lower()) for p in excl)
+    add("cookiematch", ["\r\n".join(pats).encode(), "\n".join(excl).encode(), addr.encode()],
+        b"1" if hit else b"0", "cookie pattern %r %r %r" % (pats, excl, addr))
+
+# Channel unescaping of arbitrary 8-bit text against the two-pass model.
+def cp1252(b):
+    return "".join(bytes([c]).decode("cp1252") if c not in (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+                   else chr(c) for c in b)
+
+
+def model_unescape_any(raw, trim):
+    s = cp1252(raw)
+    out, i = [], 0
+    while i < len(s):
+        if s.startswith("%u", i):
+            if i + 6 > len(s):
+                return cp1252(raw)
+            h = s[i + 2:i + 6]
+            out.append(chr(int(h, 16) if re.fullmatch(r"[0-9A-Fa-f]{4}", h) else 0))
+            i += 6
+        else:
+            out.append(s[i])
+            i += 1
+    s, out, i = "".join(out), [], 0
+    while i < len(s):
+        if s[i] == "%":
+            if i + 3 > len(s):
+                return cp1252(raw)
+            h = s[i + 1:i + 3]
+            out.append(chr(int(h, 16) if re.fullmatch(r"[0-9A-Fa-f]{2}", h) else 0))
+            i += 3
+        else:
+            out.append(s[i])
+            i += 1
+    r = "".join(out)
+    return r.strip("".join(chr(c) for c in range(33))) if trim else r
+
+
+for _ in range(300):
+    raw = bytes(rng.choice(b"%u0aF9gz +\x80\xe9 ") for _ in range(rng.randrange(0, 14)))
+    trim = rng.randrange(2)
+    add("unescape", [raw, b"%d" % trim],
+        model_unescape_any(raw, trim).encode("utf-16-le", errors="surrogatepass"),
+        "unescape any %r" % raw)
+
 # ---- run ---------------------------------------------------------------------
 stdin = "".join(op + "".join("\t" + a.hex() for a in args) + "\n"
                 for op, args, _, _ in requests)

@@ -1,6 +1,7 @@
 // Command runner for the cross-checks against independent python models:
 // reads "op<TAB>hex-arg..." lines from stdin and prints one hex-encoded
 // answer a line. Test tool only.
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -121,6 +122,30 @@ int main() {
       std::u16string text;
       for (const auto& r : w.ClosedTabs) text += r.address + u" | " + r.title + u"\n";
       out = win::WideToUtf8(text);
+    } else if (op == "hotkeys") {
+      // arg 1: c_hotkeydata as UTF-8; answer: command, value in hex and
+      // argument of each shortcut, one a line.
+      win::UseMemoryRegistry();
+      cv::TSimpleConfig config;
+      config.c_hotkeydata = win::Utf8ToWide(arg(1));
+      cv::Tsitewarden w(&config);
+      w.LoadShortcuts();
+      std::string text;
+      char buf[16];
+      for (const auto& r : w.Shortcuts) {
+        std::snprintf(buf, sizeof buf, "%04x", r.shortcut);
+        text += win::WideToUtf8(r.command) + "|" + buf + "|" + win::WideToUtf8(r.argument) + "\n";
+      }
+      out = text;
+    } else if (op == "cookiematch") {
+      // arg 1: c_cookiepattern, arg 2: c_cookiepatternexclude, arg 3: address.
+      win::UseMemoryRegistry();
+      cv::TSimpleConfig config;
+      config.c_cookiepattern = win::Utf8ToWide(arg(1));
+      config.c_cookiepatternexclude = win::Utf8ToWide(arg(2));
+      cv::Tsitewarden w(&config);
+      w.LoadPatterns();
+      out = w.MatchesCookiePattern(win::Utf8ToWide(arg(3))) ? "1" : "0";
     } else {
       out = "?";
     }
