@@ -226,7 +226,13 @@ void VP8LProcessRows(VP8LDecoder* dec, int row) {
 int VP8LDecodeImage(VP8LDecoder* dec) {
   if (dec == nullptr) return 0;
   VP8Io* const io = dec->io;
-  WebPDecParams* const params = static_cast<WebPDecParams*>(io->opaque);
+  WebPDecParams* const params = io != nullptr ? static_cast<WebPDecParams*>(io->opaque) : nullptr;
+  if (params == nullptr || params->output == nullptr) {
+    // Only a header-read decoder with the entry's parameters can decode.
+    if (dec->status == VP8_STATUS_OK) dec->status = VP8_STATUS_INVALID_PARAM;
+    VP8LClear(dec);
+    return 0;
+  }
   dec->output = params->output;
   bool ok = true;
   if (!WebPIoInitFromOptions(params->options, io, MODE_BGRA)) {
