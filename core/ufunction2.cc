@@ -308,4 +308,15 @@ HWND FindIEServerWindow(HWND hwnd) {
 
 bool BringWindowToFront(HWND hwnd, bool restore) { return ForceForegroundWindow(hwnd, restore); }
 
+void RepaintControlTree(HWND control) {
+  if (!IsWindow(control)) return;
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  std::vector<HWND> children;
+  HWND c = 0;
+  while ((c = FindWindowExW(control, c, u"", u"")) != 0) children.push_back(c);
+  for (HWND child : children) RepaintControlTree(child);
+}
+
+void RepaintForm(HWND form) { RepaintControlTree(form); }
+
 }  // namespace cv

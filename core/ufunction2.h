@@ -53,6 +53,11 @@ win::HWND FindIEFrameProc();
 win::HWND FindIEServerWindow(win::HWND hwnd);
 bool BringWindowToFront(win::HWND hwnd, bool restore);
 
+// Repaints a windowed control and, depth first, every windowed child of it.
+void RepaintControlTree(win::HWND control);
+// A dialog's answer to WM_REPAINT_CONTROLS.
+void RepaintForm(win::HWND form);
+
 // Our own placeholder substitution for texts that may come from a
 // translation: each "%s" or "%d" takes the next argument in order, "%%" is a
 // percent sign, anything else stays as it is; missing arguments give empty

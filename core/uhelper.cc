@@ -403,8 +403,10 @@ bool IsShownChain(HWND hwnd) {
   return true;
 }
 
-void SetRedraw(HWND hwnd, bool suspend, bool) {
+void SetRedraw(HWND hwnd, bool suspend, bool repaint) {
   SendMessageW(hwnd, WM_SETREDRAW, suspend ? 0 : 1, 0);
+  if (!suspend && repaint)
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }
 
 bool RunProgram(std::u16string_view command_line, bool show) {

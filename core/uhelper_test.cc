@@ -123,6 +123,14 @@ TEST(ShellTest, DisableAndEnableProcessWindows) {
   EXPECT_TRUE(IsShownChain(child));
   ShowWindow(a, SW_HIDE);
   EXPECT_FALSE(IsShownChain(child));
+  HWND grandchild = CreateWindowExW(0, u"TDisableTest", u"", WS_CHILD, 0, 0, 1, 1, child);
+  RepaintForm(a);
+  EXPECT_EQ(GetRepaintCount(a), 1);
+  EXPECT_EQ(GetRepaintCount(grandchild), 1);
+  SetRedraw(a, false, true);
+  EXPECT_EQ(GetRepaintCount(grandchild), 2);
+  SetRedraw(a, true, true);
+  EXPECT_EQ(GetRepaintCount(grandchild), 2);
   for (HWND h : {a, b, hidden}) DestroyWindow(h);
 }
 

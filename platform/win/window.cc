@@ -45,6 +45,7 @@ struct Window {
   WNDPROC proc;
   DWORD thread = 0;
   RECT rect{};
+  int repaints = 0;
 };
 
 struct SentItem {
@@ -961,6 +962,30 @@ UINT MapVirtualKeyW(UINT code, UINT map_type) {
     case 0x2E: return 0x53;
     default: return 0;
   }
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT*, void*, UINT flags) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  Window* w = Find(hwnd);
+  if (!w) return FALSE;
+  ++w->repaints;
+  if (flags & RDW_ALLCHILDREN) {
+    std::function<void(HWND)> walk = [&](HWND p) {
+      for (auto& [h, c] : g_windows)
+        if ((c.style & WS_CHILD) && c.parent == p) {
+          ++c.repaints;
+          walk(h);
+        }
+    };
+    walk(hwnd);
+  }
+  return TRUE;
+}
+
+int GetRepaintCount(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  Window* w = Find(hwnd);
+  return w ? w->repaints : 0;
 }
 
 }  // namespace win

@@ -147,3 +147,18 @@ constexpr UINT MAPVK_VK_TO_VSC = 0;
 UINT MapVirtualKeyW(UINT code, UINT map_type);
 
 }  // namespace win
+
+namespace win {
+
+// Repainting: nothing is drawn here; each window counts the repaints asked
+// of it (RDW_ALLCHILDREN passes one to every descendant) so that callers'
+// tests can see them.
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_FRAME = 0x0400;
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
+int GetRepaintCount(HWND hwnd);
+
+}  // namespace win
