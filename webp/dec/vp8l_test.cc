@@ -484,7 +484,9 @@ TEST(VP8LDecoderTest, TruncatedAndMutatedInputIsSafe) {
     const Bytes file = webp_testing::SimpleFile("VP8L", EncodeCase(c));
     std::vector<uint32_t> out;
     int w, h;
-    for (size_t n = 0; n < file.size(); ++n) {
+    // Every prefix of the first KiB (headers, codes, sub-images), every 5th
+    // after it: the sweep is quadratic in the size.
+    for (size_t n = 0; n < file.size(); n += (n < 1024 ? 1 : 5)) {
       const Bytes prefix(file.begin(), file.begin() + static_cast<long>(n));
       const VP8StatusCode status = DecodeToBGRA(prefix, &out, &w, &h);
       // The last byte may hold only unused bits and the pad byte: losing
