@@ -254,14 +254,19 @@ std::u16string ShellExecuteErrorText(int code) {
   }
 }
 
+bool GetOSVersionInfo(OSVERSIONINFOEXA* info) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    *info = OSVERSIONINFOEXA{};
+    info->dwOSVersionInfoSize = 156;
+    if (GetVersionExA(info)) return true;
+  }
+  info->dwOSVersionInfoSize = 0;
+  return false;
+}
+
 int GetOSVersionIndex() {
   OSVERSIONINFOEXA info{};
-  info.dwOSVersionInfoSize = 156;
-  if (!GetVersionExA(&info)) {
-    info = OSVERSIONINFOEXA{};
-    info.dwOSVersionInfoSize = 156;
-    if (!GetVersionExA(&info)) return -1;
-  }
+  if (!GetOSVersionInfo(&info)) return -1;
   DWORD ma = info.dwMajorVersion, mi = info.dwMinorVersion;
   if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
     if (ma == 4 && mi == 0) return 0;

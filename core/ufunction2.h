@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/kernel.h"
 #include "platform/win/wintypes.h"
 
 namespace cv {
@@ -45,6 +46,9 @@ std::u16string GetSystemFolder();
 std::u16string ReadInternetShortcutUrl(std::u16string_view file);
 std::u16string ShellExecuteErrorText(int code);
 
+// Fills info (size field 156) through GetVersionEx, trying twice; after two
+// failures the size field is 0 and the answer false.
+bool GetOSVersionInfo(win::OSVERSIONINFOEXA* info);
 // -1 when the version cannot be read or is not one of the table's.
 int GetOSVersionIndex();
 

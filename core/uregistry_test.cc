@@ -5,6 +5,7 @@
 #include "core/ufunction2.h"
 #include "platform/win/kernel.h"
 #include "platform/win/registry.h"
+#include "platform/win/window.h"
 
 namespace cv {
 namespace {
@@ -76,6 +77,26 @@ TEST(Function2Test, EscapingAndSmallParsers) {
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA).back(), u'\\');
 }
 
+TEST(Function2Test, SystemBrowserWindows) {
+  RegisterClassW(u"IEFrame", nullptr);
+  RegisterClassW(u"Shell DocObject View", nullptr);
+  RegisterClassW(u"Internet Explorer_Server", nullptr);
+  HWND tool = CreateWindowExW(WS_EX_TOOLWINDOW, u"IEFrame", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
+  HWND hidden = CreateWindowExW(0, u"IEFrame", u"", 0, 0, 0, 1, 1, 0);
+  HWND owned = CreateWindowExW(0, u"IEFrame", u"", WS_VISIBLE, 0, 0, 1, 1, tool);
+  HWND frame = CreateWindowExW(0, u"IEFrame", u"", WS_VISIBLE | WS_MINIMIZE, 0, 0, 1, 1, 0);
+  HWND view = CreateWindowExW(0, u"Shell DocObject View", u"", WS_CHILD, 0, 0, 1, 1, frame);
+  HWND server = CreateWindowExW(0, u"Internet Explorer_Server", u"", WS_CHILD, 0, 0, 1, 1, view);
+  EXPECT_EQ(FindIEFrameProc(), frame);
+  EXPECT_TRUE(IsIEFrameWindow(frame));
+  EXPECT_FALSE(IsIEFrameWindow(view));
+  EXPECT_EQ(FindIEServerWindow(frame), server);
+  EXPECT_TRUE(BringWindowToFront(frame, true));
+  EXPECT_FALSE(IsIconic(frame));
+  EXPECT_EQ(GetForegroundWindow(), frame);
+  for (HWND h : {frame, owned, hidden, tool}) DestroyWindow(h);
+}
+
 TEST(Function2Test, FormatTextNeverInterpretsArguments) {
   EXPECT_EQ(FormatText(u"error has occurred. (%d)", {u"99"}), u"error has occurred. (99)");
   EXPECT_EQ(FormatText(u"%s of %s, 100%%, %x %n", {u"%s", u"%n"}), u"%s of %n, 100%, %x %n");
@@ -105,6 +126,9 @@ TEST(Function2Test, OsVersionIndexTable) {
   for (const auto& r : rows) {
     SetReportedVersion(r.platform, r.major, r.minor, r.product, r.fails);
     EXPECT_EQ(GetOSVersionIndex(), r.index) << r.major << "." << r.minor;
+    OSVERSIONINFOEXA info{};
+    EXPECT_EQ(GetOSVersionInfo(&info), !r.fails);
+    EXPECT_EQ(info.dwOSVersionInfoSize, r.fails ? 0u : 156u);
   }
   SetReportedVersion(VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_WORKSTATION);
 }

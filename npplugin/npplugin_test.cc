@@ -12,6 +12,7 @@
 #include "npplugin/npplugin.h"
 #include "npplugin/testhost.h"
 #include "platform/win/kernel.h"
+#include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -192,6 +193,19 @@ TEST(ClassRegistryTest, MimeListsAndLastRegisteredWins) {
   EXPECT_EQ(npc::OriginOf("HTTP://A.b:8080/x?y"), "http://a.b:8080");
 }
 
+TEST(LibraryProcessTest, OldCoreFolderIsDeleted) {
+  std::string root = "/tmp/npold" + std::to_string(getpid());
+  SetSandboxRoot(root);
+  std::u16string core = u"C:\\Users\\user\\AppData\\Roaming\\Kestrel\\Extension\\corvessa\\core";
+  ASSERT_TRUE(ForceDirectoriesW(core + u"\\sub"));
+  ASSERT_TRUE(WriteFileBytes(core + u"\\sub\\f.txt", "x"));
+  npc::DeleteOldCoreFolder();
+  EXPECT_FALSE(DirectoryExistsW(core));
+  EXPECT_TRUE(DirectoryExistsW(u"C:\\Users\\user\\AppData\\Roaming\\Kestrel\\Extension\\corvessa"));
+  npc::DeleteOldCoreFolder();  // nothing left: nothing happens
+  DeleteTreeW(Utf8ToWide(root));
+}
+
 TEST(LibraryProcessTest, ArgumentsAndEscapes) {
   EXPECT_EQ(npc::CommandLineArgument(u"\"C:\\Program Files\\c.exe\" run x", 1), u"run");
   EXPECT_EQ(npc::CommandLineArgument(u"c.exe \"\"install", 1), u"install");
@@ -288,6 +302,25 @@ TEST_F(ConversionTest, VariantsBothWays) {
   in.type = NPVariantType_Object;
   in.value.objectValue = &obj;
   EXPECT_EQ(npc::NPVariantToVariant(in, nullptr).index(), 0u);
+}
+
+TEST_F(ConversionTest, BrowserObjectsReachPageScript) {
+  NPP_t npp{nullptr, nullptr};
+  int before = host_.live_objects;
+  {
+    npc::TPlugin plugin(npc::TPluginCreateArgs{&npp, 1, {}, {}, nullptr, nullptr});
+    npc::TBrowserRef window = plugin.GetWindowObject();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->HasProperty("location"));
+    npc::TBrowserRef location = window->GetObjectProperty("location");
+    ASSERT_TRUE(location);
+    npc::TVariant href = location->GetProperty("href");
+    ASSERT_TRUE(std::holds_alternative<std::string>(href));
+    EXPECT_EQ(std::get<std::string>(href), host_.page_url);
+    npc::TBrowserRef copy = location;  // counted, released with its holders
+    EXPECT_EQ(location->QueryInterface(), static_cast<long>(0x80004002L));
+  }
+  EXPECT_EQ(host_.live_objects, before);
 }
 
 TEST_F(ConversionTest, BrowserKindFromTheUserAgent) {
