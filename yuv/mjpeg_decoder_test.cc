@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -261,6 +262,29 @@ TEST(MJpegTest, ExifSegmentIsSkipped) {
   ASSERT_EQ(0, MJPGToARGB(jpeg.data(), jpeg.size(), a.data(), 192, 48, 32, 48, 32));
   ASSERT_EQ(0, MJPGToARGB(exif.data(), exif.size(), b.data(), 192, 48, 32, 48, 32));
   EXPECT_EQ(a, b);
+}
+
+// Damaged files (random bytes overwritten, cut short) decode or fail with
+// 1, never crash or touch memory outside the exact-size destination.
+TEST(MJpegTest, DamagedFilesFailCleanly) {
+  for (int subsamp : {TJSAMP_420, TJSAMP_444, TJSAMP_GRAY}) {
+    const std::vector<uint8_t> jpeg = Compress(40, 24, subsamp);
+    std::mt19937 rng(1000 + subsamp);
+    SCOPED_TRACE("seed " + std::to_string(1000 + subsamp));
+    for (int iter = 0; iter < 150; ++iter) {
+      std::vector<uint8_t> bad = jpeg;
+      const int edits = 1 + static_cast<int>(rng() % 4);
+      for (int e = 0; e < edits; ++e) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
+      if (rng() % 4 == 0) bad.resize(64 + rng() % (bad.size() - 64));
+      std::vector<uint8_t> argb(40 * 24 * 4);
+      const int r = MJPGToARGB(bad.data(), bad.size(), argb.data(), 160, 40, 24, 40, 24);
+      EXPECT_TRUE(r == 0 || r == 1) << r;
+      std::vector<uint8_t> y(40 * 24), u(20 * 12), v(20 * 12);
+      const int r2 = MJPGToI420(bad.data(), bad.size(), y.data(), 40, u.data(), 20, v.data(), 20,
+                                40, 24, 40, 24);
+      EXPECT_TRUE(r2 == 0 || r2 == 1) << r2;
+    }
+  }
 }
 
 TEST(MJpegTest, DecoderReportsSizesAndBatches) {
