@@ -1,6 +1,7 @@
 #include "core/uie_nshandler.h"
 
 #include "core/usitewarden.h"
+#include "platform/win/kernel.h"
 #include "platform/win/text.h"
 #include "platform/win/urlsession.h"
 
@@ -8,6 +9,7 @@ namespace cv {
 namespace {
 
 bool g_registered = false;
+bool g_factory = false;
 
 }  // namespace
 
@@ -40,8 +42,16 @@ win::HRESULT TCorvessaNSHandler::Start(std::u16string_view url) {
 
 win::HRESULT TCorvessaNSHandler::Terminate() { return 0; }
 
+bool RegisterNSHandlerFactory() {
+  auto args = win::CommandLineToArgvW(win::GetCommandLineW());
+  if (args.size() > 1 && args[1] == u"newrendering") return false;
+  g_factory = true;
+  return true;
+}
+
 void SetNamespaceHandler(bool enable) {
   if (enable && !g_registered) {
+    if (!g_factory) return;  // no class object to register
     auto start = [](std::u16string_view url) { return TCorvessaNSHandler().Start(url); };
     win::RegisterNameSpace(u"http", start);
     win::RegisterNameSpace(u"https", start);

@@ -35,7 +35,11 @@ struct TNSHandlerState {
 };
 TNSHandlerState& NSHandlerState();
 
-// Registers (once) or unregisters the handler for "http" and "https".
+// At unit start: makes the handler's class object available unless the
+// first command-line argument is "newrendering". Answers whether it did.
+bool RegisterNSHandlerFactory();
+// Registers (once) or unregisters the handler for "http" and "https";
+// without a class object nothing is registered.
 void SetNamespaceHandler(bool enable);
 bool NamespaceHandlerRegistered();
 

@@ -117,6 +117,10 @@ TEST_F(SitewardenTest, NamespaceHandlerDeletesCachedSwfOfMatchingPages) {
 
   s.flashfix_enable = true;
   SetNamespaceHandler(true);
+  EXPECT_FALSE(IsNameSpaceRegistered(u"http"));  // no class object yet
+  ASSERT_TRUE(RegisterNSHandlerFactory());
+  SetNamespaceHandler(true);
+  EXPECT_TRUE(IsNameSpaceRegistered(u"https"));
   s.last_finished_page = u"http://music.kr/player";
   const std::u16string swf = u"http://cdn/x/Movie.SWF?v=1";
   const std::u16string earlier = u"http://cdn/a.swf/x.js";
