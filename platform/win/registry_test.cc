@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/win/kernel.h"
 #include "platform/win/text.h"
 
 namespace win {
@@ -159,6 +161,35 @@ TEST_F(RegistryTest, FileFormIsSharedAndSurvivesAFreshStart) {
   fclose(f);
   unlink(tmpl);
   unlink((std::string(tmpl) + ".lock").c_str());
+}
+
+TEST_F(RegistryTest, ProcessesSharingTheFileLoseNoWrite) {
+  std::string path = "/tmp/pfwin_shared_" + std::to_string(getpid());
+  constexpr int kProcesses = 4, kEach = 40;
+  std::vector<HANDLE> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    PROCESS_INFORMATION pi{};
+    std::u16string line = Utf8ToWide(std::string("\"") + PF_WIN_REGWRITER + "\" " + path + " p" +
+                                     std::to_string(p) + "_ " + std::to_string(kEach));
+    ASSERT_TRUE(CreateProcessW(u"", line, SW_HIDE, &pi));
+    children.push_back(pi.hProcess);
+  }
+  for (HANDLE h : children) {
+    ASSERT_EQ(WaitForSingleObject(h, 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(h, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(h);
+  }
+  UseFileRegistry(path);
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", KEY_READ, &k), ERROR_SUCCESS);
+  DWORD values = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(k, nullptr, &values), ERROR_SUCCESS);
+  EXPECT_EQ(values, static_cast<DWORD>(kProcesses * kEach));
+  RegCloseKey(k);
+  unlink(path.c_str());
+  unlink((path + ".lock").c_str());
 }
 
 }  // namespace
