@@ -1,6 +1,9 @@
 #include "host/browserhost.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <utility>
 
@@ -227,6 +230,101 @@ class HostDestination : public pp::VideoDestinationBackend {
   uint64_t count_ = 0;
 };
 
+// URL loading over files: the path of http(s)://host:port/path names a file
+// under the root folder. Missing files fail with PP_ERROR_FILENOTFOUND and
+// paths that would leave the root with PP_ERROR_BADARGUMENT.
+class HostURLLoader : public pp::URLLoaderBackend {
+ public:
+  explicit HostURLLoader(BrowserHost* host) : host_(host), state_(std::make_shared<State>()) {}
+
+  int32_t Open(const pp::URLRequestInfo& request, const pp::CompletionCallback& cc) override {
+    const std::string url = request.GetProperty(PP_URLREQUESTPROPERTY_URL).AsString();
+    host_->NoteUrlRequest(url);
+    int32_t result = PP_ERROR_BADARGUMENT;
+    std::string path;
+    size_t scheme_end = url.find("://");
+    if (!opened_ && scheme_end != std::string::npos) {
+      size_t slash = url.find('/', scheme_end + 3);
+      std::string relative = slash == std::string::npos ? "" : url.substr(slash + 1);
+      relative = relative.substr(0, relative.find_first_of("?#"));
+      if (host_->ResolvePath(relative, &path)) {
+        result = ReadWholeFile(path, &state_->body) ? PP_OK : PP_ERROR_FILENOTFOUND;
+      }
+    }
+    opened_ = true;
+    if (result == PP_OK) {
+      std::map<int, pp::Var> properties;
+      properties[PP_URLRESPONSEPROPERTY_URL] = pp::Var(url);
+      properties[PP_URLRESPONSEPROPERTY_STATUSCODE] = pp::Var(int32_t{200});
+      properties[PP_URLRESPONSEPROPERTY_STATUSLINE] = pp::Var("OK");
+      properties[PP_URLRESPONSEPROPERTY_HEADERS] =
+          pp::Var("Content-Type: application/octet-stream\nContent-Length: " +
+                  std::to_string(state_->body.size()));
+      response_ = pp::URLResponseInfo(std::move(properties));
+    }
+    host_->loop().Post([cc, result] { cc.Run(result); }, 0);
+    return PP_OK_COMPLETIONPENDING;
+  }
+
+  pp::URLResponseInfo GetResponseInfo() const override { return response_; }
+
+  int32_t ReadResponseBody(void* buffer, int32_t bytes, const pp::CompletionCallback& cc) override {
+    if (response_.is_null() || state_->closed) return PP_ERROR_FAILED;
+    if (cc.IsOptional()) return Take(state_.get(), buffer, bytes);
+    // A required callback always completes later; the bytes are written
+    // then, unless the loader was closed meanwhile.
+    std::shared_ptr<State> state = state_;
+    host_->loop().Post(
+        [state, buffer, bytes, cc] {
+          if (state->closed) return;
+          cc.Run(Take(state.get(), buffer, bytes));
+        },
+        0);
+    return PP_OK_COMPLETIONPENDING;
+  }
+
+  void GrantUniversalAccess() override { universal_access_ = true; }
+  void Close() override { state_->closed = true; }
+
+ private:
+  struct State {
+    std::string body;
+    size_t position = 0;
+    bool closed = false;
+  };
+
+  static int32_t Take(State* state, void* buffer, int32_t bytes) {
+    size_t n = std::min(static_cast<size_t>(bytes), state->body.size() - state->position);
+    std::memcpy(buffer, state->body.data() + state->position, n);
+    state->position += n;
+    return static_cast<int32_t>(n);
+  }
+
+  static bool ReadWholeFile(const std::string& path, std::string* out) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char chunk[4096];
+    size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+      if (out->size() + n > (size_t{64} << 20)) {  // larger than any resource
+        ok = false;
+        break;
+      }
+      out->append(chunk, n);
+    }
+    if (std::ferror(file)) ok = false;
+    std::fclose(file);
+    return ok;
+  }
+
+  BrowserHost* host_;
+  std::shared_ptr<State> state_;
+  pp::URLResponseInfo response_;
+  bool opened_ = false;
+  bool universal_access_ = false;
+};
+
 void MemSource::Push(const pp::VideoFrame_Private& frame) {
   frames_.push_back(frame);
   Deliver();
@@ -325,6 +423,10 @@ std::unique_ptr<pp::VideoSourceBackend> BrowserHost::CreateVideoSource(PP_Instan
 
 std::unique_ptr<pp::VideoDestinationBackend> BrowserHost::CreateVideoDestination(PP_Instance) {
   return std::make_unique<HostDestination>(this);
+}
+
+std::unique_ptr<pp::URLLoaderBackend> BrowserHost::CreateURLLoader(PP_Instance) {
+  return std::make_unique<HostURLLoader>(this);
 }
 
 void BrowserHost::OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame) {

@@ -17,6 +17,10 @@
 // and stay inside the host's root folder: absolute paths and ".." are refused.
 // Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
 // completes with PP_ERROR_BADARGUMENT.
+// URL loads: the path of scheme://host:port/path is a file under the root
+// folder (query and fragment dropped); a missing file fails the open with
+// PP_ERROR_FILENOTFOUND, a path leaving the root with PP_ERROR_BADARGUMENT.
+// A found file answers status 200 with the whole file as its body.
 #ifndef HOST_BROWSERHOST_H_
 #define HOST_BROWSERHOST_H_
 
@@ -92,6 +96,13 @@ class BrowserHost : public pp::Browser {
   std::unique_ptr<pp::VideoSourceBackend> CreateVideoSource(PP_Instance instance) override;
   std::unique_ptr<pp::VideoDestinationBackend> CreateVideoDestination(
       PP_Instance instance) override;
+  std::unique_ptr<pp::URLLoaderBackend> CreateURLLoader(PP_Instance instance) override;
+  bool OffersTrustedURLLoader() const override { return offer_trusted_loader_; }
+
+  void set_offer_trusted_loader(bool offer) { offer_trusted_loader_ = offer; }
+  // Every URL a loader was asked to open, in order.
+  const std::vector<std::string>& url_requests() const { return url_requests_; }
+  void NoteUrlRequest(const std::string& url) { url_requests_.push_back(url); }
 
  private:
   friend class HostDestination;
@@ -106,6 +117,8 @@ class BrowserHost : public pp::Browser {
   std::map<std::string, std::unique_ptr<MemSink>> mem_sinks_;
   std::map<std::string, HostFrame> last_frames_;
   uint64_t frames_put_ = 0;
+  bool offer_trusted_loader_ = true;
+  std::vector<std::string> url_requests_;
 };
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "platform/pp/completion_callback.h"
 #include "platform/pp/instance.h"
 #include "platform/pp/module.h"
+#include "platform/pp/url_loader.h"
 #include "platform/pp/video_source_private.h"
 
 namespace host {
@@ -193,6 +194,88 @@ TEST_F(BrowserHostTest, Y4mSinkAndSourceRoundTrip) {
   EXPECT_TRUE(runner.RunLine(R"(@expect {"message_type":"src","result":-4})")) << err.str();
   files.StopModule();
   std::remove((std::string(folder) + "/clip.y4m").c_str());
+  rmdir(folder);
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+struct Reader {
+  void OnOpen(int32_t result) { open_result = result; }
+  void OnRead(int32_t result) { read_results.push_back(result); }
+  int32_t open_result = 1;
+  std::vector<int32_t> read_results;
+};
+
+TEST_F(BrowserHostTest, UrlLoadsReadFilesUnderTheRootOnly) {
+  char folder[] = "/tmp/browserhost_url.XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  BrowserHost files(folder);
+  std::string body(3000, 'x');
+  FILE* f = std::fopen((std::string(folder) + "/a.png").c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(body.data(), 1, body.size(), f);
+  std::fclose(f);
+
+  struct Row { const char* url; int32_t result; } rows[] = {
+      {"http://example.com:80/a.png?x=1", PP_OK},
+      {"https://example.com:443/missing.png", PP_ERROR_FILENOTFOUND},
+      {"http://example.com:80/../etc/passwd", PP_ERROR_BADARGUMENT},
+      {"http://example.com:80", PP_ERROR_BADARGUMENT},
+      {"no scheme", PP_ERROR_BADARGUMENT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.url);
+    Reader reader;
+    pp::CompletionCallbackFactory<Reader> factory(&reader);
+    pp::URLRequestInfo request(pp::InstanceHandle(1));
+    ASSERT_TRUE(request.SetProperty(PP_URLREQUESTPROPERTY_URL, pp::Var(row.url)));
+    pp::URLLoader loader(pp::InstanceHandle(1));
+    EXPECT_TRUE(pp::URLLoaderTrusted::GrantUniversalAccess(&loader));
+    EXPECT_EQ(PP_OK_COMPLETIONPENDING, loader.Open(request, factory.NewCallback(&Reader::OnOpen)));
+    ASSERT_TRUE(files.loop().RunUntil([&] { return reader.open_result != 1; }, 5000));
+    EXPECT_EQ(row.result, reader.open_result);
+    if (row.result != PP_OK) continue;
+    pp::URLResponseInfo info = loader.GetResponseInfo();
+    EXPECT_EQ(200, info.GetProperty(PP_URLRESPONSEPROPERTY_STATUSCODE).AsInt());
+    EXPECT_TRUE(info.GetProperty(PP_URLRESPONSEPROPERTY_HEADERS).is_string());
+    char buffer[1024];
+    std::vector<int32_t> sizes;
+    int32_t r;
+    while ((r = loader.ReadResponseBody(buffer, 1024, factory.NewOptionalCallback(&Reader::OnRead))) > 0) {
+      sizes.push_back(r);
+    }
+    EXPECT_EQ(0, r);
+    EXPECT_EQ((std::vector<int32_t>{1024, 1024, 952}), sizes);
+  }
+
+  // A required callback completes later; a closed loader writes nothing.
+  Reader reader;
+  pp::CompletionCallbackFactory<Reader> factory(&reader);
+  pp::URLRequestInfo request(pp::InstanceHandle(1));
+  (void)request.SetProperty(PP_URLREQUESTPROPERTY_URL, pp::Var("http://h:1/a.png"));
+  pp::URLLoader loader(pp::InstanceHandle(1));
+  (void)loader.Open(request, factory.NewCallback(&Reader::OnOpen));
+  ASSERT_TRUE(files.loop().RunUntil([&] { return reader.open_result == PP_OK; }, 5000));
+  char buffer[16] = {0};
+  EXPECT_EQ(PP_OK_COMPLETIONPENDING, loader.ReadResponseBody(buffer, 16, factory.NewCallback(&Reader::OnRead)));
+  EXPECT_EQ(PP_OK_COMPLETIONPENDING, loader.ReadResponseBody(buffer, 16, factory.NewCallback(&Reader::OnRead)));
+  ASSERT_TRUE(files.loop().RunUntil([&] { return reader.read_results.size() == 2; }, 5000));
+  EXPECT_EQ('x', buffer[0]);
+  buffer[0] = 0;
+  (void)loader.ReadResponseBody(buffer, 16, factory.NewCallback(&Reader::OnRead));
+  loader.Close();
+  files.loop().RunFor(5);
+  EXPECT_EQ(0, buffer[0]);
+  EXPECT_EQ(2u, reader.read_results.size());
+
+  files.set_offer_trusted_loader(false);
+  EXPECT_FALSE(pp::URLLoaderTrusted::GrantUniversalAccess(&loader));
+  EXPECT_EQ(6u, files.url_requests().size());
+  std::remove((std::string(folder) + "/a.png").c_str());
   rmdir(folder);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/pp/completion_callback.h"
 #include "platform/pp/pp_errors.h"
+#include "platform/pp/url_loader.h"
 #include "platform/pp/var.h"
 #include "platform/pp/video_frame_private.h"
 
@@ -46,6 +47,12 @@ class Browser {
   virtual bool IsMainThread() const = 0;
   virtual std::unique_ptr<VideoSourceBackend> CreateVideoSource(PP_Instance instance) = 0;
   virtual std::unique_ptr<VideoDestinationBackend> CreateVideoDestination(PP_Instance instance) = 0;
+  // URL loading; a browser without it returns null and loaders are null.
+  virtual std::unique_ptr<URLLoaderBackend> CreateURLLoader(PP_Instance /*instance*/) {
+    return nullptr;
+  }
+  // Whether the trusted loader interface ("universal access") is offered.
+  virtual bool OffersTrustedURLLoader() const { return false; }
 };
 
 // Installs the browser (not owned); null uninstalls it.
