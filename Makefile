@@ -2,6 +2,9 @@
 # CI sets CI=true, which turns warnings into errors.
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
+# Let ccache share compiled objects between clones of the repository.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all deps test test-check test-tsan bench demo fuzz-smoke clean
 
@@ -28,8 +31,17 @@ bench: deps
 	cmake --build --preset release -j $(JOBS)
 	scripts/run-benches build/release
 
+# The main job: the generated demo clip (640x360, 150 frames) through sepia,
+# vignetting and grain; writes out/result.y4m, a PNG every 30 frames and
+# out/contact.png (input beside output).
+DEMO_EFFECTS ?= sepia;vignetting={"size":0.6};grain={"scale":0.5}
 demo: deps
-	@echo "make demo: the main job arrives with the host program (media_effects_host); not built yet."
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target media_effects_host
+	mkdir -p out
+	build/release/host/media_effects_host run --in gen:640x360 --frames 150 --fast \
+	  --effects '$(DEMO_EFFECTS)' --out out/result.y4m --png out/frame_%03d.png \
+	  --png-every 30 --contact out/contact.png
 
 fuzz-smoke: deps
 	cmake --preset fuzz >/dev/null
