@@ -134,7 +134,7 @@ TEST_F(PageSession, FrameFormatErrorAndFrameRequestError) {
 }
 
 TEST_F(PageSession, FramesPassUnchangedThenThroughTheEffectWithOneFrameLag) {
-  Script(R"({"message_type":"register","src_url":"gen:6x4;frames=40;pad=12","dest_url":"mem:out","ssrc":1})"
+  Script(R"({"message_type":"register","src_url":"gen:6x4;fps=200;pad=12","dest_url":"mem:out","ssrc":1})"
          "\n@expect {\"message_type\":\"register_success\",\"ssrc\":1}\n"
          "@frames 5\n" + Effect("init", "h1", 1));
   size_t before_enable = host_.mem_sink("out").frames.size();
@@ -142,7 +142,16 @@ TEST_F(PageSession, FramesPassUnchangedThenThroughTheEffectWithOneFrameLag) {
     ASSERT_EQ(GeneratedFrame(6, 4, uint32_t(i)), host_.mem_sink("out").frames[i]) << i;
   }
   Script(Effect("enable", "h1", 1));
-  ASSERT_TRUE(WaitForFrames("out", 40));
+  // Frames keep coming until one carries the effect's result.
+  auto inverted_seen = [&] {
+    const auto& got = host_.mem_sink("out").frames;
+    for (size_t i = before_enable; i < got.size(); ++i) {
+      if (!(got[i] == GeneratedFrame(6, 4, uint32_t(i)))) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(host_.loop().RunUntil(inverted_seen, 10000));
+  Script(R"({"message_type":"unregister","ssrc":1})");
   const auto& frames = host_.mem_sink("out").frames;
   // After enabling: each frame is its own picture unchanged, or the inverted
   // picture of an earlier frame; the first one after enabling is unchanged.
@@ -161,7 +170,9 @@ TEST_F(PageSession, FramesPassUnchangedThenThroughTheEffectWithOneFrameLag) {
   EXPECT_GT(processed, 0);
 
   // Disable: frames pass unchanged again; remove destroys the effect.
-  Script(R"({"message_type":"register","src_url":"gen:6x4","dest_url":"mem:two","ssrc":1})"
+  Script(R"({"message_type":"register","src_url":"gen:6x4","dest_url":"mem:one","ssrc":1})"
+         "\n@expect {\"message_type\":\"register_success\",\"ssrc\":1}\n"
+         R"({"message_type":"register","src_url":"gen:6x4","dest_url":"mem:two","ssrc":1})"
          "\n@expect {\"message_type\":\"register_success\",\"ssrc\":1}\n" +
          Effect("disable", "h1", 1) + "\n@frames 3");
   size_t mark = host_.mem_sink("two").frames.size();
@@ -193,8 +204,23 @@ TEST_F(PageSession, TwoStreamsKeepTheirFramesApart) {
          "\n" R"({"message_type":"register","src_url":"gen:3x5","dest_url":"mem:b","ssrc":20})"
          "\n" + Effect("init", "a", 10) + "\n" + Effect("init", "b", 20) + "\n" +
          Effect("enable", "a", 10) + "\n" + Effect("enable", "b", 20));
-  ASSERT_TRUE(WaitForFrames("a", 60));
-  ASSERT_TRUE(WaitForFrames("b", 60));
+  // Run until each stream has shown a processed frame (and 60 frames each).
+  auto processed_in = [&](const char* sink, int w, int h) {
+    for (const HostFrame& f : host_.mem_sink(sink).frames) {
+      if (f.width != w || f.height != h) return true;  // a mix-up ends the wait; checked below
+      for (uint32_t j = 0; j < 2000; ++j) {
+        if (f == InvertedFrame(GeneratedFrame(w, h, j))) return true;
+        if (f == GeneratedFrame(w, h, j)) break;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(host_.loop().RunUntil(
+      [&] {
+        return host_.mem_sink("a").frames.size() >= 60 && host_.mem_sink("b").frames.size() >= 60 &&
+               processed_in("a", 8, 2) && processed_in("b", 3, 5);
+      },
+      20000));
   Script("{\"message_type\":\"unregister\",\"ssrc\":10}\n{\"message_type\":\"unregister\",\"ssrc\":20}");
   int processed = 0;
   for (const auto& [sink, w, h] : {std::tuple{"a", 8, 2}, std::tuple{"b", 3, 5}}) {
@@ -202,7 +228,7 @@ TEST_F(PageSession, TwoStreamsKeepTheirFramesApart) {
       ASSERT_EQ(w, f.width) << sink;
       ASSERT_EQ(h, f.height) << sink;
       bool known = false;
-      for (uint32_t j = 0; j < 200 && !known; ++j) {
+      for (uint32_t j = 0; j < 5000 && !known; ++j) {
         HostFrame g = GeneratedFrame(w, h, j);
         known = f == g || f == InvertedFrame(g);
         processed += f == InvertedFrame(g);
@@ -212,6 +238,7 @@ TEST_F(PageSession, TwoStreamsKeepTheirFramesApart) {
   }
   EXPECT_GT(processed, 0);
   for (effects::InvertEffect* effect : made_) EXPECT_EQ(1, effect->kernel()->max_running());
+  // (Each kernel ran, one frame at a time: the worker never overlaps two frames.)
 }
 
 TEST_F(PageSession, BadInputNeverStopsTheModule) {
