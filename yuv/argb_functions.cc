@@ -262,11 +262,11 @@ int ARGBPolynomial(const uint8_t* src, int src_stride, uint8_t* dst,
 // --- Blending and two-image arithmetic ----------------------------------------
 
 ARGBBlendRowFn GetARGBBlend() {
-  if (TestCpuFlag(kCpuHasSSSE3) && kARGBBlendRow_SSSE3.aligned)
-    return kARGBBlendRow_SSSE3.aligned;
-  if (TestCpuFlag(kCpuHasSSE2) && kARGBBlendRow_SSE2.aligned)
-    return kARGBBlendRow_SSE2.aligned;
-  return ARGBBlendRow;
+  // The blend kernels take any width and alignment.
+  ARGBBlendRowFn row = ARGBBlendRow;
+  ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 1, 1, true, kARGBBlendRow_SSE2);
+  ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 1, 1, true, kARGBBlendRow_SSSE3);
+  return row;
 }
 
 namespace {

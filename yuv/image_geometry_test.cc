@@ -6,6 +6,7 @@
 // processor tier where the tiers are documented to agree.
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -432,8 +433,18 @@ std::vector<Layout> Layouts(const FunctionCase& fc) {
 
 class ImageGeometry : public ::testing::TestWithParam<FunctionCase> {};
 
+// Keeps the portable tier for one scope, then detects the processor again.
+struct PortableTierScope {
+  PortableTierScope() { RestrictCpuFlags(0); }
+  ~PortableTierScope() { InitCpuFlags(); }
+};
+
 TEST_P(ImageGeometry, AnyLayoutGivesThePlainLayoutsBytes) {
   const FunctionCase& fc = GetParam();
+  // Layouts differ in width and alignment, so they may take different tiers:
+  // where tiers round differently, compare the layouts on one tier.
+  std::optional<PortableTierScope> portable;
+  if (fc.tiers_may_differ) portable.emplace();
   uint32_t seed = 1;
   for (const Layout& layout : Layouts(fc)) {
     SCOPED_TRACE(::testing::Message()

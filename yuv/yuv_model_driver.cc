@@ -15,6 +15,7 @@
 #include "yuv/argb_functions.h"
 #include "yuv/convert_argb.h"
 #include "yuv/convert_from_argb.h"
+#include "yuv/cpu_id.h"
 #include "yuv/planar_functions.h"
 
 namespace yuv {
@@ -243,6 +244,9 @@ std::map<std::string, Op> Ops() {
 }  // namespace yuv
 
 int main() {
+  // The model states the portable formulas; where a vector tier rounds
+  // differently, yuv_test bounds the difference against this tier.
+  yuv::RestrictCpuFlags(0);
   const auto ops = yuv::Ops();
   char line[256];
   while (std::fgets(line, sizeof(line), stdin)) {
