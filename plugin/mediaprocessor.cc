@@ -141,34 +141,41 @@ int MediaProcessor::GetDirection(const Json::Value& command) {
   return 0;
 }
 
-uint32_t MediaProcessor::GetVoiceSsrc(const Json::Value& command) {
+namespace {
+
+// An absent or unconvertible ssrc reads as 0.
+uint32_t ReadSsrc(const Json::Value& command, const char* key) {
   uint32_t ssrc = 0;
-  if (!GetUIntFromJsonObject(command, "voice_ssrc", &ssrc)) ssrc = 0;
+  if (!GetUIntFromJsonObject(command, key, &ssrc)) ssrc = 0;
   return ssrc;
+}
+
+// An absent index reads as -1: the end of the chain.
+int32_t ReadIndex(const Json::Value& command, const char* key) {
+  int32_t index = -1;
+  if (!GetIntFromJsonObject(command, key, &index)) {
+    LOG(LS_INFO) << "Effect Index not found, inserting at end";
+    index = -1;
+  }
+  return index;
+}
+
+}  // namespace
+
+uint32_t MediaProcessor::GetVoiceSsrc(const Json::Value& command) {
+  return ReadSsrc(command, "voice_ssrc");
 }
 
 uint32_t MediaProcessor::GetVideoSsrc(const Json::Value& command) {
-  uint32_t ssrc = 0;
-  if (!GetUIntFromJsonObject(command, "video_ssrc", &ssrc)) ssrc = 0;
-  return ssrc;
+  return ReadSsrc(command, "video_ssrc");
 }
 
 int32_t MediaProcessor::GetVoiceIndex(const Json::Value& command) {
-  int32_t index = -1;
-  if (!GetIntFromJsonObject(command, "voice_index", &index)) {
-    LOG(LS_INFO) << "Effect Index not found, inserting at end";
-    index = -1;
-  }
-  return index;
+  return ReadIndex(command, "voice_index");
 }
 
 int32_t MediaProcessor::GetVideoIndex(const Json::Value& command) {
-  int32_t index = -1;
-  if (!GetIntFromJsonObject(command, "video_index", &index)) {
-    LOG(LS_INFO) << "Effect Index not found, inserting at end";
-    index = -1;
-  }
-  return index;
+  return ReadIndex(command, "video_index");
 }
 
 bool MediaProcessor::InitEffect(const Json::Value& command, std::vector<StreamKey>* created) {
