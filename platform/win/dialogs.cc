@@ -17,6 +17,7 @@ struct Expectation {
 
 std::mutex g_mu;
 std::deque<Expectation> g_expected PF_WIN_EARLY;   // guarded by g_mu
+std::deque<std::pair<bool, std::u16string>> g_file_answers PF_WIN_EARLY;  // guarded by g_mu
 std::vector<ShownBox> g_shown PF_WIN_EARLY;        // guarded by g_mu
 UnexpectedBoxHandler g_handler PF_WIN_EARLY;       // guarded by g_mu
 
@@ -29,8 +30,9 @@ void ExpectMessageBox(std::u16string_view text_part, int answer) {
 
 size_t ResetMessageBoxes() {
   std::lock_guard<std::mutex> lock(g_mu);
-  size_t left = g_expected.size();
+  size_t left = g_expected.size() + g_file_answers.size();
   g_expected.clear();
+  g_file_answers.clear();
   g_shown.clear();
   return left;
 }
@@ -68,6 +70,38 @@ int MessageBoxW(HWND owner, std::u16string_view text, std::u16string_view captio
   std::lock_guard<std::mutex> lock(g_mu);
   g_shown.push_back(box);
   return box.answer;
+}
+
+namespace {
+
+bool FileDialog(HWND owner, std::u16string_view title, std::u16string* path) {
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (!g_file_answers.empty()) {
+      auto [ok, chosen] = g_file_answers.front();
+      g_file_answers.pop_front();
+      g_shown.push_back(ShownBox{owner, chosen, std::u16string(title), 0, ok ? IDOK : IDCANCEL});
+      if (ok && path) *path = chosen;
+      return ok;
+    }
+  }
+  // Nobody expected it: the same handler as for boxes decides.
+  return MessageBoxW(owner, u"file dialog", title, MB_OKCANCEL) == IDOK;
+}
+
+}  // namespace
+
+void ExpectFileDialog(bool ok, std::u16string_view path) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_file_answers.emplace_back(ok, std::u16string(path));
+}
+
+bool GetOpenFileNameW(HWND owner, std::u16string_view title, std::u16string* path) {
+  return FileDialog(owner, title, path);
+}
+
+bool GetSaveFileNameW(HWND owner, std::u16string_view title, std::u16string* path) {
+  return FileDialog(owner, title, path);
 }
 
 }  // namespace win

@@ -1,6 +1,8 @@
 // stand-in: implements what our callers use, no more.
-// Message boxes answered by a script instead of a person: a test queues the
-// boxes it expects (a piece of their text and the button to press), in order.
+// Message boxes and file dialogs answered by a script instead of a person: a
+// test queues the boxes it expects (a piece of their text and the button to
+// press) and the file dialogs it expects (the path to choose, or cancel), in
+// order.
 // A box nobody expected goes to the unexpected-box handler, which by default
 // prints the box and aborts the process so that the test fails; a handler set
 // by a test answers instead. Every box shown is recorded. Thread-safe.
@@ -33,5 +35,13 @@ using UnexpectedBoxHandler = std::function<int(const ShownBox&)>;
 void SetUnexpectedBoxHandler(UnexpectedBoxHandler handler);
 
 int MessageBoxW(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+
+// The next file dialog answers with path (ok) or is cancelled (!ok).
+void ExpectFileDialog(bool ok, std::u16string_view path);
+// Open and save dialogs: true with *path chosen, false when cancelled. A
+// dialog nobody expected goes to the unexpected-box handler (its answer
+// IDOK keeps *path as the dialog's initial path).
+bool GetOpenFileNameW(HWND owner, std::u16string_view title, std::u16string* path);
+bool GetSaveFileNameW(HWND owner, std::u16string_view title, std::u16string* path);
 
 }  // namespace win

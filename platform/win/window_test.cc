@@ -135,6 +135,15 @@ TEST_F(WindowTest, ScriptedMessageBoxesAnswerInOrder) {
   EXPECT_EQ(ShownMessageBoxes().size(), 3u);
   SetUnexpectedBoxHandler(nullptr);
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+
+  ExpectFileDialog(true, u"C:\\data\\export.dat");
+  ExpectFileDialog(false, u"");
+  std::u16string path = u"initial";
+  EXPECT_TRUE(GetSaveFileNameW(0, u"Export", &path));
+  EXPECT_EQ(path, u"C:\\data\\export.dat");
+  EXPECT_FALSE(GetOpenFileNameW(0, u"Import", &path));
+  EXPECT_EQ(path, u"C:\\data\\export.dat");
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
 }
 
 }  // namespace
