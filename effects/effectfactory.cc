@@ -1,6 +1,7 @@
 #include "effects/effectfactory.h"
 
 #include "base/logging.h"
+#include "effects/imagekernels.h"
 
 namespace effects {
 
@@ -9,6 +10,7 @@ CommonEffectFactory::CommonEffectFactory() {
   // requirement mask, as its classes become part of the module. The kinds of
   // the built-in kernels, filters, audio, background and face-driven effects
   // are not part of it yet, so none is offered.
+  RegisterImageKernelEffects(this);
 }
 
 CommonEffectFactory::~CommonEffectFactory() {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace effects {
 
@@ -88,6 +89,49 @@ class EffectImage {
   // The result of a two-buffer operation becomes the picture: temp_ and
   // image_ change places, and the picture keeps its alpha state.
   void ExchangeBuffers();
+
+  // --- Pixel operations (effectimage_colour.cc, effectimage_geometry.cc,
+  // effectimage_filters.cc, effectimage_vignette.cc). Each logs and leaves
+  // the image unchanged when it was never sized or its arguments are refused.
+  struct Point {
+    int32_t x;
+    int32_t y;
+  };
+  void Grayscale();
+  void Sepia();
+  void Warmify();
+  void ColorTemp(float amount);
+  void Tint(const uint8_t* colour);  // B, G, R
+  void Duotone(const uint8_t* colour1, const uint8_t* colour2);
+  void WhiteBlack(float white, float black);
+  void Backlight(const std::vector<int32_t>& table);
+  static void MakeBacklightTable(std::vector<int32_t>* table, float strength);
+  void Negate();
+  void ApplyColorMatrix(const std::vector<float>& matrix);
+  void MultiplyAlpha(float factor);
+  void CreateTranslucentImage(EffectImage* translucent, float opacity) const;
+  void Resize(int width, int height);
+  void ResizeTo(EffectImage* destination) const;
+  void ResizeAlphaTo(EffectImage* destination) const;
+  void Crop(int x, int y, int width, int height);
+  void Flip(bool mirror, bool vertical);
+  void Fisheye(float strength);
+  void DrawFilledRectangle(const Point* top_left, const Point* bottom_right,
+                           const uint32_t* colour);
+  // a over background into destination; a is premultiplied first.
+  static void CompositeAOverB(EffectImage* a, EffectImage* background, EffectImage* destination,
+                              const float offset[2]);
+  static void CompositeAOverB(EffectImage* a, EffectImage* background, EffectImage* destination);
+  void Sobel();
+  void SobelXY();
+  void VignetteMaskAlpha(const float centre[2], float spread);
+  void CreateVignetteMask(const uint32_t* colour, const float centre[2], float spread);
+  void Grain(uint32_t* state, float strength);
+  static void GenerateGrainNoise(float strength, int16_t* field, int width, int height,
+                                 uint32_t* state);
+  static void TemporalBlur(EffectImage* a, EffectImage* b, EffectImage* out, float weight);
+  static void TemporalBilateral(int threshold, EffectImage* previous, EffectImage* current,
+                                EffectImage* out);
 
   bool initialized() const { return image_->data != nullptr; }
   int32_t width() const { return image_->width; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/browserhost.h"
+#include "host/runjob.h"
 #include "host/scriptrunner.h"
 #include "platform/pp/module.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return host::RunMain(argc - 1, argv + 1);
   if (argc < 3 || std::strcmp(argv[1], "script") != 0) {
     std::cerr << kUsage;
     return 2;

@@ -1,0 +1,241 @@
+// Vignette masks, film grain and the blends of the current frame with the
+// previous one.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/logging.h"
+#include "effects/effectimage.h"
+#include "yuv/argb_functions.h"
+
+namespace effects {
+namespace {
+
+// The logistic curve of the vignette's alpha, indexed by distance in 1/64 steps.
+struct VignetteCurve {
+  uint8_t entry[705];
+  VignetteCurve() {
+    for (int i = 0; i < 705; ++i) {
+      const float t = i == 0 ? 0.006737947f : std::exp(static_cast<float>(i) / 64.0f - 5.0f);
+      const int v = static_cast<int>(870.0f / (1.0f + t) + 154.0f);
+      const int u = (v * 255) >> 10;
+      entry[i] = static_cast<uint8_t>(u < 255 ? 255 - u : 0);
+    }
+  }
+};
+
+const VignetteCurve& Curve() {
+  static const VignetteCurve curve;
+  return curve;
+}
+
+}  // namespace
+
+void EffectImage::VignetteMaskAlpha(const float centre[2], float spread) {
+  if (!initialized()) {
+    LOG(LS_ERROR) << "Cannot vignette mask alpha an uninitialized image.";
+    return;
+  }
+  Unattenuate();
+  set_alpha_state(ALPHA_STRAIGHT);
+  const int W = width(), H = height();
+  const int cx = static_cast<int>(static_cast<float>(W) * centre[0] + 0.5f);
+  const int cy = static_cast<int>(static_cast<float>(H) * centre[1] + 0.5f);
+  const float diagonal = std::sqrt(static_cast<float>(cx) * cx + static_cast<float>(cy) * cy);
+  const float scale = 64.0f / (diagonal * 0.05f);
+  const int offset = static_cast<int>((5.0f - 20.0f * std::max(spread, 0.0f)) * 64.0f);
+  const uint8_t* curve = Curve().entry;
+  const bool mirror_x = cx == ((W + 1) >> 1);
+  const bool mirror_y = cy == ((H + 1) >> 1);
+  const int cols = mirror_x ? cx : W;
+  const int rows = mirror_y ? cy : H;
+  uint8_t* base = data();
+  for (int y = 0; y < rows; ++y) {
+    const int64_t ry = y - cy;
+    uint8_t* row = base + static_cast<size_t>(y) * W * 4;
+    uint8_t* mrow = base + static_cast<size_t>(H - 1 - y) * W * 4;
+    int64_t rx = -(cx + 1);
+    int64_t f = rx * rx + ry * ry;
+    for (int x = 0; x < cols; ++x) {
+      const float ff = static_cast<float>(f);
+      const float d = ff * (1.0f / std::sqrt(ff));
+      int alpha = 0;
+      if (!std::isnan(d)) {
+        const float kf = d * scale;
+        // Huge or infinite distances (a zero diagonal) count as beyond the curve.
+        const int64_t k = (std::isfinite(kf) && kf < 1e9f ? static_cast<int64_t>(kf) : 1000000) +
+                          offset;
+        alpha = k > 704 ? curve[704] : (k < 0 ? 0 : curve[k]);
+      }
+      const uint8_t a = static_cast<uint8_t>(alpha);
+      row[x * 4 + 3] = a;
+      if (mirror_x) row[(W - 1 - x) * 4 + 3] = a;
+      if (mirror_y) {
+        mrow[x * 4 + 3] = a;
+        if (mirror_x) mrow[(W - 1 - x) * 4 + 3] = a;
+      }
+      f += 2 * rx + 1;
+      ++rx;
+    }
+  }
+}
+
+void EffectImage::CreateVignetteMask(const uint32_t* colour, const float centre[2],
+                                     float spread) {
+  if (!initialized()) {
+    LOG(LS_ERROR) << "Cannot create vignette mask on an uninitialized image.";
+    return;
+  }
+  set_alpha_state(ALPHA_STRAIGHT);
+  const Point top_left = {0, 0};
+  const Point bottom_right = {width() - 1, height() - 1};
+  const uint32_t clear_alpha = *colour & 0x00FFFFFFu;
+  DrawFilledRectangle(&top_left, &bottom_right, &clear_alpha);
+  VignetteMaskAlpha(centre, spread);
+}
+
+void EffectImage::GenerateGrainNoise(float strength, int16_t* field, int width, int height,
+                                     uint32_t* state) {
+  const uint32_t k = static_cast<uint32_t>(static_cast<int64_t>(strength * 1024.0f));
+  const size_t W = static_cast<size_t>(width);
+  std::memset(field, 0, W * 2 * sizeof(int16_t));
+  uint32_t s = *state & 0xFFFF;
+  if (s == 0) s = 0x951;
+  const size_t total = W * static_cast<size_t>(height);
+  // The field is one array: neighbours past a row's end are the next row's cells.
+  auto add = [&](size_t index, int64_t delta, int v) {
+    const int64_t i = static_cast<int64_t>(index) + delta;
+    if (i < 0 || static_cast<size_t>(i) >= total) return;
+    field[i] = static_cast<int16_t>(static_cast<uint16_t>(field[i]) + static_cast<uint16_t>(v));
+  };
+  const int64_t w = static_cast<int64_t>(W);
+  for (int y = 1; y <= height - 2; ++y) {
+    std::memset(field + (y + 1) * W, 0, W * sizeof(int16_t));
+    for (size_t x = 0; x < W; ++x) {
+      const uint32_t bit = s & 1;
+      s >>= 1;
+      if (bit == 0) continue;
+      s ^= 0xB400;
+      const uint32_t v = (s * k) >> 16;
+      const int centre = static_cast<int>((v * 230) >> 10);
+      const int edge = static_cast<int>((v * 114) >> 10);
+      const int diagonal = static_cast<int>((v * 56) >> 10);
+      const size_t i = y * W + x;
+      add(i, 0, centre);
+      add(i, -1, edge);
+      add(i, 1, edge);
+      add(i, -w, edge);
+      add(i, w, edge);
+      add(i, -w - 1, diagonal);
+      add(i, -w + 1, diagonal);
+      add(i, w - 1, diagonal);
+      add(i, w + 1, diagonal);
+    }
+  }
+  *state = s;
+}
+
+void EffectImage::Grain(uint32_t* state, float strength) {
+  const int W = width(), H = height();
+  const int m = std::min(H, 61);
+  const int nh = m + 3;
+  const int nw = (W + 1) / 2;
+  CreateTemp(nw, nh);
+  if (!initialized() || temp()->data == nullptr || temp()->width != nw ||
+      temp()->height != nh || W < 1 || H < 1) {
+    return;
+  }
+  int16_t* field = reinterpret_cast<int16_t*>(temp()->data);
+  GenerateGrainNoise(strength, field, W, nh, state);
+  uint8_t table[766];
+  for (int s = 0; s < 766; ++s) {
+    table[s] = static_cast<uint8_t>(((28 - static_cast<int>(std::sqrt(static_cast<double>(s)))) * 32) / 7);
+  }
+  // The field row and the accumulated shift. Reads run on linearly into the
+  // next field row (at most row m + 2 of the m + 3); the shift wraps below W
+  // so that they never leave the field.
+  int field_row = 0;
+  int shift = 0;
+  uint8_t* p = data();
+  for (int j = 0; j < H; ++j) {
+    ++field_row;
+    if (field_row > m + 1 || (field_row == m + 1 && shift > 0)) {
+      field_row -= m;
+      shift = (shift + 17) % W;
+    }
+    const uint16_t* n = reinterpret_cast<const uint16_t*>(field) +
+                        static_cast<size_t>(field_row) * W + shift;
+    for (int x = 0; x < W; ++x, p += 4) {
+      const int g = (table[p[0] + p[1] + p[2]] * n[x]) >> 7;
+      if (g > 1024) {
+        p[0] = p[1] = p[2] = 0;
+      } else {
+        p[0] = static_cast<uint8_t>((p[0] * (1024 - g)) >> 10);
+        p[1] = static_cast<uint8_t>((p[1] * (1024 - g)) >> 10);
+        p[2] = static_cast<uint8_t>((p[2] * (1024 - g)) >> 10);
+      }
+    }
+  }
+}
+
+void EffectImage::TemporalBlur(EffectImage* a, EffectImage* b, EffectImage* out, float weight) {
+  if (a == nullptr || b == nullptr || !a->initialized() || !b->initialized()) {
+    LOG(LS_ERROR) << "Cannot TemporalBlur from an uninitialized image.";
+    return;
+  }
+  if (out == nullptr || !out->initialized()) {
+    LOG(LS_ERROR) << "Cannot TemporalBlur to an uninitialized image.";
+    return;
+  }
+  if (a->width() != out->width() || a->width() != b->width() ||
+      a->height() != out->height() || a->height() != b->height()) {
+    LOG(LS_ERROR) << "Cannot TemporalBlur images of difference dimensions.";
+    return;
+  }
+  if (a->alpha_state() == ALPHA_STRAIGHT && b->alpha_state() == ALPHA_PREMULTIPLIED) {
+    a->Preattenuate();
+  }
+  if (b->alpha_state() == ALPHA_STRAIGHT && a->alpha_state() == ALPHA_PREMULTIPLIED) {
+    b->Preattenuate();
+  }
+  out->set_alpha_state(a->alpha_state() == ALPHA_UNSPECIFIED ? b->alpha_state()
+                                                             : a->alpha_state());
+  float f = (1.0f - weight) * 256.0f;
+  f = std::max(0.0f, std::min(f, 255.0f));
+  const int n = std::min(out->padded_count(), std::min(a->padded_count(), b->padded_count()));
+  (void)yuv::ARGBInterpolate(a->data(), 0, b->data(), 0, out->data(), 0, n, 1,
+                             static_cast<int>(f));
+}
+
+void EffectImage::TemporalBilateral(int t, EffectImage* p, EffectImage* c, EffectImage* o) {
+  if (p->width() != c->width() || p->height() != c->height()) {
+    LOG(LS_WARNING) << "last_frame not sized correctly (expected " << c->width() << "x"
+                    << c->height() << ", got " << p->width() << "x" << p->height()
+                    << "). Filter not applied.";
+    if (o != c) o->CopyFrom(c);
+    return;
+  }
+  if (o != c) o->Create(c->width(), c->height());
+  if (!p->initialized() || !c->initialized() || !o->initialized()) return;
+  t = std::max(t, 1);
+  const int64_t n = int64_t{c->width()} * c->height();
+  const int64_t k = 4194304 / (3 * int64_t{t});
+  const uint8_t* pp = p->data();
+  const uint8_t* cp = c->data();
+  uint8_t* op = o->data();
+  // One scalar form for every buffer: the blend weight in 22-bit precision.
+  for (int64_t i = 0; i < n; ++i, pp += 4, cp += 4, op += 4) {
+    const int64_t sad = std::abs(pp[0] - cp[0]) + std::abs(pp[1] - cp[1]) + std::abs(pp[2] - cp[2]);
+    const int64_t m = std::min<int64_t>(sad * k, 4194304);
+    const uint8_t b0 = static_cast<uint8_t>((pp[0] * (4194304 - m) + cp[0] * m) >> 22);
+    const uint8_t b1 = static_cast<uint8_t>((pp[1] * (4194304 - m) + cp[1] * m) >> 22);
+    const uint8_t b2 = static_cast<uint8_t>((pp[2] * (4194304 - m) + cp[2] * m) >> 22);
+    op[0] = b0;
+    op[1] = b1;
+    op[2] = b2;
+    op[3] = 255;
+  }
+}
+
+}  // namespace effects

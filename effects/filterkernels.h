@@ -1,0 +1,81 @@
+// Video kernels of the filter catalogue that the built-in effects drive:
+// vignetting, colour temperature, colour matrix, quantize and resize. Their
+// fields are written by the owning effect's property handler under the
+// effect's locks and read by ProcessVideo on the worker under the video
+// lock, so the kernels need no locks of their own.
+#ifndef EFFECTS_FILTERKERNELS_H_
+#define EFFECTS_FILTERKERNELS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effects/effect.h"
+#include "effects/effectimage.h"
+
+namespace effects {
+
+inline constexpr char kKernelIdPrefix[] = "com.vantor.effects.kernels.";
+
+// A video-only kernel; ids are the prefix and the kernel's name.
+class VideoKernel : public EffectKernel {
+ public:
+  explicit VideoKernel(const char* name) : name_(name) {}
+  std::string GetId() const override { return std::string(kKernelIdPrefix) + name_; }
+  bool HandlesVideo() const override { return true; }
+
+ private:
+  const char* name_;
+};
+
+class VignettingKernel : public VideoKernel {
+ public:
+  VignettingKernel() : VideoKernel("vignetting") {}
+  void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
+
+  bool mask_valid_ = false;
+  float size_ = 0.5f;
+  bool alpha_only_ = false;
+  uint8_t color_[4] = {0, 0, 0, 255};  // B, G, R, A
+  float focus_[2] = {0.5f, 0.5f};
+  EffectImage mask_;
+};
+
+class ColorTempKernel : public VideoKernel {
+ public:
+  ColorTempKernel() : VideoKernel("colortemp") {}
+  void ProcessVideo(uint32_t, EffectImage* image) override { image->ColorTemp(scale_); }
+  float scale_ = 0.3f;
+};
+
+class ColorMatrixKernel : public VideoKernel {
+ public:
+  ColorMatrixKernel()
+      : VideoKernel("colormatrix"), matrix_({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}) {}
+  void ProcessVideo(uint32_t, EffectImage* image) override { image->ApplyColorMatrix(matrix_); }
+  std::vector<float> matrix_;
+};
+
+class QuantizeKernel : public VideoKernel {
+ public:
+  QuantizeKernel() : VideoKernel("quantize") {}
+  void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
+  int32_t interval_size_ = 64;
+};
+
+class ResizeKernel : public VideoKernel {
+ public:
+  ResizeKernel(int32_t width, int32_t height, bool preserve_aspect_ratio)
+      : VideoKernel("resize"),
+        width_(width),
+        height_(height),
+        preserve_aspect_ratio_(preserve_aspect_ratio) {}
+  void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
+  int32_t width_;
+  int32_t height_;
+  bool preserve_aspect_ratio_;
+};
+
+}  // namespace effects
+
+#endif  // EFFECTS_FILTERKERNELS_H_

@@ -1,0 +1,262 @@
+// End-to-end: every built-in image kernel through the page protocol on a
+// generated clip, via the main job. Each row names an effect, its
+// properties and a property that its output must have against its input.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/runjob.h"
+
+namespace host {
+namespace {
+
+struct Captured {
+  HostFrame in;
+  HostFrame out;
+  int64_t frames = 0;
+};
+
+void Capture(void* context, int64_t /*index*/, const HostFrame& in, const HostFrame& out) {
+  auto* c = static_cast<Captured*>(context);
+  c->in = in;
+  c->out = out;
+  ++c->frames;
+}
+
+int Luma(const Rgba& c) { return (21 * c.b + 22 * c.g + 21 * c.r) >> 6; }
+
+using Check = std::function<void(const HostFrame& in, const HostFrame& out)>;
+
+void SameSize(const HostFrame& in, const HostFrame& out) {
+  ASSERT_EQ(out.width, in.width);
+  ASSERT_EQ(out.height, in.height);
+}
+
+void ForEach(const HostFrame& in, const HostFrame& out,
+             const std::function<void(int, int, const Rgba&, const Rgba&)>& f) {
+  SameSize(in, out);
+  for (int y = 0; y < in.height; ++y) {
+    for (int x = 0; x < in.width; ++x) f(x, y, in.at(x, y), out.at(x, y));
+  }
+}
+
+struct Row {
+  const char* name;
+  const char* effects;
+  Check check;
+};
+
+Captured RunChain(const std::string& chain, const std::string& clip, int64_t frames, int* status) {
+  RunOptions options;
+  std::string error;
+  EXPECT_TRUE(ParseEffectList(chain, &options.effects, &error)) << error;
+  options.in = clip;
+  options.frames = frames;
+  options.fast = true;
+  options.quiet = true;
+  RunSummary summary;
+  Captured captured;
+  *status = RunJob(options, &summary, nullptr, &Capture, &captured);
+  EXPECT_EQ(summary.frames, frames);
+  EXPECT_EQ(summary.errors, 0);
+  return captured;
+}
+
+TEST(BuiltinKernels, EveryKernelThroughThePage) {
+  const Row rows[] = {
+      {"grayscale", "grayscale",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba&, const Rgba& o) {
+           ASSERT_TRUE(o.r == o.g && o.g == o.b);
+         });
+       }},
+      {"sepia", "sepia",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba&, const Rgba& o) {
+           ASSERT_TRUE(o.r >= o.g && o.g >= o.b);
+         });
+       }},
+      {"negative", "negative={\"enabled\":false}",  // properties are ignored
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_EQ(o, (Rgba{uint8_t(255 - i.r), uint8_t(255 - i.g), uint8_t(255 - i.b), 255}));
+         });
+       }},
+      {"flip horizontal", "flip={\"horizontal\":true}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [&](int x, int y, const Rgba&, const Rgba& o) {
+           ASSERT_EQ(o, in.at(in.width - 1 - x, y));
+         });
+       }},
+      {"flip both", "flip={\"horizontal\":true,\"vertical\":true}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [&](int x, int y, const Rgba&, const Rgba& o) {
+           ASSERT_EQ(o, in.at(in.width - 1 - x, in.height - 1 - y));
+         });
+       }},
+      {"crop", "crop={\"top_left\":{\"x\":0.25,\"y\":0.5},\"width\":0.5,\"height\":0.25}",
+       [](const HostFrame& in, const HostFrame& out) {
+         // Fractions round to the nearest pixel: 65 x 49 gives (16, 25, 33, 12).
+         ASSERT_EQ(out.width, 33);
+         ASSERT_EQ(out.height, 12);
+         for (int y = 0; y < out.height; ++y) {
+           for (int x = 0; x < out.width; ++x) ASSERT_EQ(out.at(x, y), in.at(x + 16, y + 25));
+         }
+       }},
+      {"resize", "resize={\"width\":32,\"height\":20,\"preserve_aspect_ratio\":false}",
+       [](const HostFrame&, const HostFrame& out) {
+         ASSERT_EQ(out.width, 32);
+         ASSERT_EQ(out.height, 20);
+       }},
+      {"tint black", "tint={\"color\":{\"r\":0,\"g\":0,\"b\":0}}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           const int l = (581 * i.g + 172 * i.r + 57 * i.b) >> 10;
+           ASSERT_EQ(o, (Rgba{uint8_t(l), uint8_t(l), uint8_t(l), 255}));
+         });
+       }},
+      {"duotone one colour",
+       "duotone={\"color1\":{\"r\":10,\"g\":20,\"b\":30},\"color2\":{\"r\":10,\"g\":20,\"b\":30}}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba&, const Rgba& o) {
+           ASSERT_EQ(o, (Rgba{10, 20, 30, 255}));
+         });
+       }},
+      {"whiteblack threshold", "whiteblack={\"white\":0.5,\"black\":0.5}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_EQ(o.r, i.r >= 128 ? 255 : 0);
+           ASSERT_EQ(o.g, i.g >= 128 ? 255 : 0);
+           ASSERT_EQ(o.b, i.b >= 128 ? 255 : 0);
+         });
+       }},
+      {"warmify", "warmify",
+       [](const HostFrame& in, const HostFrame& out) {
+         int grays = 0;
+         ForEach(in, out, [&](int, int, const Rgba& i, const Rgba& o) {
+           if (i.r != i.g || i.g != i.b || i.r < 16) return;
+           ++grays;  // a gray turns warm: red above blue, green between
+           ASSERT_TRUE(o.r > o.b && o.r >= o.g && o.g >= o.b);
+         });
+         EXPECT_GT(grays, 0);
+         // The white bar (235) through the warm curves.
+         EXPECT_EQ(out.at(0, in.height - 1), (Rgba{224, 211, 211, 255}));
+       }},
+      {"sobel", "sobel",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba&, const Rgba& o) {
+           ASSERT_TRUE(o.r == o.g && o.g == o.b && o.a == 255);
+         });
+       }},
+      {"normalizebgr", "normalizebgr",
+       [](const HostFrame& in, const HostFrame& out) {
+         SameSize(in, out);
+         double sum[3] = {0, 0, 0};
+         for (const Rgba& o : out.pixels) {
+           sum[0] += o.r;
+           sum[1] += o.g;
+           sum[2] += o.b;
+         }
+         for (double s : sum) EXPECT_NEAR(s / out.pixels.size(), 128.0, 6.0);
+       }},
+      {"grain", "grain={\"scale\":1.0}",
+       [](const HostFrame& in, const HostFrame& out) {
+         int changed = 0;
+         ForEach(in, out, [&](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_TRUE(o.r <= i.r && o.g <= i.g && o.b <= i.b);
+           changed += o != i;
+         });
+         EXPECT_GT(changed, 0);
+       }},
+      {"vignetting", "vignetting={\"size\":0.3}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_TRUE(o.r <= i.r && o.g <= i.g && o.b <= i.b);
+         });
+         // Alpha 217 of black at the corner, about 2 at the centre.
+         EXPECT_LT(Luma(out.at(0, 0)), Luma(in.at(0, 0)) / 4 + 2);
+         const int cx = in.width / 2, cy = in.height / 2;
+         EXPECT_NEAR(Luma(out.at(cx, cy)), Luma(in.at(cx, cy)), 4);
+       }},
+      {"temporal_blur at rate 1", "temporal_blur={\"learning_rate\":1.0}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) { ASSERT_EQ(o, i); });
+       }},
+      {"fisheye", "fisheye={\"scale\":0.8}",
+       [](const HostFrame& in, const HostFrame& out) {
+         SameSize(in, out);
+         // Odd sizes: the centre stays; elsewhere the picture is magnified.
+         EXPECT_EQ(out.at(in.width / 2, in.height / 2), in.at(in.width / 2, in.height / 2));
+         EXPECT_NE(out, in);
+       }},
+      {"quantize", "quantize={\"interval_size\":64}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           const int l = (21 * i.b + 22 * i.g + 21 * i.r) >> 6;
+           const int d = (l / 64) * 64 + 32 - l;
+           auto clamp = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+           ASSERT_EQ(o, (Rgba{uint8_t(clamp(i.r + d)), uint8_t(clamp(i.g + d)),
+                              uint8_t(clamp(i.b + d)), 255}));
+         });
+       }},
+      {"backlight", "backlight={\"backlight\":1.0}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_TRUE(o.r >= i.r && o.g >= i.g && o.b >= i.b);
+         });
+       }},
+      {"color_temp", "color_temp={\"scale\":0.5}",
+       [](const HostFrame& in, const HostFrame& out) {
+         // The white bar at the bottom left: (235, 235, 235) -> (254, 239, 254).
+         SameSize(in, out);
+         const Rgba i = in.at(0, in.height - 1);
+         ASSERT_EQ(i, (Rgba{235, 235, 235, 255}));
+         EXPECT_EQ(out.at(0, in.height - 1), (Rgba{254, 239, 254, 255}));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int status = -1;
+    Captured c = RunChain(row.effects, "gen:65x49", 3, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(c.frames, 3);
+    row.check(c.in, c.out);
+  }
+}
+
+TEST(BuiltinKernels, ChainsRunInOrderAndUnknownNamesFail) {
+  int status = -1;
+  // The chain runs in index order: grayscale last gives equal channels,
+  // tint (red by default) last gives red above green.
+  Captured c = RunChain("tint;grayscale", "gen:33x17", 2, &status);
+  EXPECT_EQ(status, 0);
+  ForEach(c.in, c.out, [](int, int, const Rgba&, const Rgba& o) {
+    ASSERT_TRUE(o.r == o.g && o.g == o.b);
+  });
+  c = RunChain("grayscale;tint", "gen:33x17", 2, &status);
+  EXPECT_EQ(status, 0);
+  ForEach(c.in, c.out, [](int, int, const Rgba&, const Rgba& o) { ASSERT_GT(o.r, o.g); });
+  // An unknown effect does not start: the clip passes unchanged, exit 1.
+  c = RunChain("no_such_effect", "gen:33x17", 2, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(c.out, c.in);
+}
+
+TEST(BuiltinKernels, EffectListParsing) {
+  std::vector<EffectSpec> effects;
+  std::string error;
+  ASSERT_TRUE(ParseEffectList(R"(sepia; vignetting={"size":0.35,"t":"a;b"} ;grain)", &effects,
+                              &error));
+  ASSERT_EQ(effects.size(), 3u);
+  EXPECT_EQ(effects[1].name, "vignetting");
+  EXPECT_EQ(effects[1].properties["t"].asString(), "a;b");
+  EXPECT_FALSE(ParseEffectList("sepia={1,2}", &effects, &error));
+  EXPECT_FALSE(ParseEffectList("={}", &effects, &error));
+  EXPECT_FALSE(ParseEffectList("grain=[1]", &effects, &error));
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,573 @@
+#include "host/runjob.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "base/sigslot.h"
+#include "host/browserhost.h"
+#include "host/contactsheet.h"
+#include "host/pngfile.h"
+#include "host/scriptrunner.h"
+#include "host/y4mfile.h"
+#include "platform/pp/module.h"
+#include "plugin/plugin.h"
+
+namespace host {
+namespace {
+
+constexpr uint32_t kSsrc = 1;
+constexpr int64_t kWaitMs = 20000;
+constexpr int64_t kDefaultGenFrames = 150;
+
+const char kRunUsage[] =
+    "usage: media_effects_host run [--effects 'name={json};name;...'] [--in FILE.y4m|gen:WxH]\n"
+    "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
+    "         [--frames N] [--fast] [--quiet] [--resource key=FILE]...\n"
+    "\n"
+    "Runs a clip through a chain of effects, driven through the page protocol.\n"
+    "--effects   the chain, in order: effect names, each optionally followed by\n"
+    "            '=' and its properties as a JSON object (default: sepia)\n"
+    "--in        a YUV4MPEG2 (4:2:0) clip, or gen:WxH for the generated clip\n"
+    "            (default gen:640x360, 150 frames)\n"
+    "--out       the result as a YUV4MPEG2 clip\n"
+    "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
+    "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
+    "--contact   one PNG with input and output side by side for those frames\n"
+    "--frames    at most N frames\n"
+    "--fast      as fast as the chain runs (default: paced at 30 frames per second)\n"
+    "--resource  hands FILE to the module as the resource KEY (a data URI)\n"
+    "Prints a progress line and a summary; exits 1 when the module answered with\n"
+    "an \"error\" reply or an effect did not initialise, 2 on a usage error.\n";
+
+// Effect statuses arrive on the media processor's notification signal, which
+// no page ever sees; the job listens to learn whether each effect started.
+class StatusListener : public base::has_slots {
+ public:
+  void OnNotification(const Json::Value& message) {
+    if (!message.isObject() || !message["status"].isString()) return;
+    const std::string status = message["status"].asString();
+    if (status == "initialized") ++initialized;
+    if (status == "initialization_failed") ++failed;
+  }
+  std::atomic<int> initialized{0};
+  std::atomic<int> failed{0};
+};
+
+// The generated demo clip: a sky gradient, a sun that moves across it,
+// rolling hills and a row of colour bars, so colour, tone and geometry
+// effects all show.
+HostFrame DemoFrame(int32_t width, int32_t height, uint32_t index) {
+  HostFrame f;
+  f.width = width;
+  f.height = height;
+  f.timestamp = index / 30.0;
+  f.pixels.resize(static_cast<size_t>(width) * height);
+  const float t = static_cast<float>(index) / 30.0f;
+  const float sun_x = width * (0.15f + 0.7f * (0.5f + 0.5f * std::sin(t * 0.8f)));
+  const float sun_y = height * (0.3f - 0.1f * std::cos(t * 0.8f));
+  const float sun_r = height * 0.09f;
+  const int bars_top = height - height / 8;
+  static const Rgba kBars[7] = {{235, 235, 235, 255}, {235, 235, 16, 255}, {16, 235, 235, 255},
+                                {16, 235, 16, 255},   {235, 16, 235, 255}, {235, 16, 16, 255},
+                                {16, 16, 235, 255}};
+  for (int y = 0; y < height; ++y) {
+    const float fy = static_cast<float>(y) / height;
+    for (int x = 0; x < width; ++x) {
+      Rgba& c = f.pixels[static_cast<size_t>(y) * width + x];
+      c.a = 255;
+      if (y >= bars_top) {
+        c = kBars[(x * 7) / width];
+        continue;
+      }
+      const float hill = height * (0.62f + 0.06f * std::sin(x * 0.015f + t * 0.5f) +
+                                   0.03f * std::sin(x * 0.047f - t));
+      if (y > hill) {
+        const float shade = 0.6f + 0.4f * (1.0f - (y - hill) / (bars_top - hill + 1.0f));
+        const bool stripe = ((x + y + static_cast<int>(index) * 2) / 24) % 2 == 0;
+        c.r = static_cast<uint8_t>((stripe ? 70 : 50) * shade);
+        c.g = static_cast<uint8_t>((stripe ? 150 : 120) * shade);
+        c.b = static_cast<uint8_t>(40 * shade);
+        continue;
+      }
+      const float dx = x - sun_x, dy = y - sun_y;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      if (d < sun_r) {
+        c.r = 255;
+        c.g = static_cast<uint8_t>(220 - 60 * d / sun_r);
+        c.b = 90;
+        continue;
+      }
+      const float glow = std::max(0.0f, 1.0f - (d - sun_r) / (sun_r * 3.0f));
+      c.r = static_cast<uint8_t>(std::min(255.0f, 70 + 150 * fy + 80 * glow));
+      c.g = static_cast<uint8_t>(std::min(255.0f, 120 + 80 * fy + 50 * glow));
+      c.b = static_cast<uint8_t>(std::min(255.0f, 230 - 90 * fy));
+    }
+  }
+  return f;
+}
+
+bool ParseSize(const std::string& text, int32_t* w, int32_t* h) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  char* end = nullptr;
+  const long a = std::strtol(text.c_str(), &end, 10);
+  if (end != text.c_str() + x) return false;
+  const long b = std::strtol(text.c_str() + x + 1, &end, 10);
+  if (*end != '\0' || a < 2 || b < 2 || a > 4096 || b > 4096) return false;
+  *w = static_cast<int32_t>(a);
+  *h = static_cast<int32_t>(b);
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  const size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 |
+                       uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8 |
+                       static_cast<uint8_t>(bytes[i + 2]);
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (i < bytes.size()) {
+    uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16;
+    if (i + 1 < bytes.size()) v |= uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8;
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string MimeTypeOf(const std::string& path) {
+  auto ends = [&](const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != suffix[i]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (ends(".png")) return "image/png";
+  if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
+  if (ends(".webp")) return "image/webp";
+  if (ends(".wav")) return "audio/wav";
+  return "application/octet-stream";
+}
+
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
+std::string ExpandFramePattern(const std::string& pattern, int64_t n) {
+  const size_t pct = pattern.find('%');
+  if (pct == std::string::npos) return pattern;
+  size_t end = pct + 1;
+  int digits = 0;
+  if (end < pattern.size() && pattern[end] == '0') {
+    ++end;
+    while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) {
+      digits = digits * 10 + (pattern[end] - '0');
+      ++end;
+    }
+  }
+  if (end >= pattern.size() || pattern[end] != 'd') return pattern;
+  char number[32];
+  std::snprintf(number, sizeof(number), "%0*lld", std::min(digits, 12),
+                static_cast<long long>(n));
+  return pattern.substr(0, pct) + number + pattern.substr(end + 1);
+}
+
+// Frames of the input: a clip file or the generated clip.
+class Input {
+ public:
+  bool Open(const std::string& spec, int64_t limit, std::ostream* err) {
+    std::string text = spec.empty() ? "gen:640x360" : spec;
+    if (text.rfind("gen:", 0) == 0) {
+      if (!ParseSize(text.substr(4), &width_, &height_)) {
+        *err << "bad generated clip size: " << text << "\n";
+        return false;
+      }
+      generated_ = true;
+      limit_ = limit >= 0 ? limit : kDefaultGenFrames;
+      return true;
+    }
+    if (!reader_.Open(text)) {
+      *err << "cannot read the clip " << text << "\n";
+      return false;
+    }
+    limit_ = limit;
+    return true;
+  }
+  bool Next(HostFrame* frame) {
+    if (limit_ >= 0 && index_ >= limit_) return false;
+    if (generated_) {
+      *frame = DemoFrame(width_, height_, static_cast<uint32_t>(index_));
+    } else if (!reader_.Next(frame)) {
+      return false;
+    }
+    ++index_;
+    return true;
+  }
+  int64_t limit() const { return limit_; }
+
+ private:
+  Y4mReader reader_;
+  bool generated_ = false;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int64_t index_ = 0;
+  int64_t limit_ = -1;
+};
+
+}  // namespace
+
+bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
+                     std::string* error) {
+  effects->clear();
+  std::vector<std::string> parts;
+  std::string current;
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    } else if (c == ';' && depth == 0) {
+      parts.push_back(current);
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  parts.push_back(current);
+  for (const std::string& raw : parts) {
+    const std::string part = Trim(raw);
+    if (part.empty()) continue;
+    EffectSpec spec;
+    const size_t eq = part.find('=');
+    spec.name = Trim(part.substr(0, eq));
+    if (spec.name.empty()) {
+      *error = "an effect without a name: " + part;
+      return false;
+    }
+    if (eq != std::string::npos) {
+      const std::string json = part.substr(eq + 1);
+      Json::Value value;
+      bool ok = false;
+      try {
+        Json::Reader reader;
+        ok = reader.parse(json, value, false);
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      if (!ok || !value.isObject()) {
+        *error = "the properties of " + spec.name + " are not a JSON object: " + json;
+        return false;
+      }
+      spec.properties = value;
+    }
+    effects->push_back(spec);
+  }
+  return true;
+}
+
+int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress,
+           FrameObserver on_frame, void* context) {
+  *summary = RunSummary();
+  std::ostream* err = progress != nullptr ? progress : &std::cerr;
+  Input input;
+  if (!input.Open(options.in, options.frames, err)) return 2;
+
+  BrowserHost browser(".");
+  if (!browser.StartModule(pp::CreateModule())) {
+    *err << "the module did not start\n";
+    return 2;
+  }
+  auto* instance = dynamic_cast<effects::EffectsPluginInstance*>(browser.instance());
+  if (instance == nullptr) {
+    *err << "the module has no effects instance\n";
+    browser.StopModule();
+    return 2;
+  }
+  StatusListener listener;
+  instance->media_processor()->SignalNotification.connect(&listener,
+                                                          &StatusListener::OnNotification);
+
+  auto drain = [&] {
+    for (const std::string& text : browser.page().TakeAll()) {
+      const std::string type = MessageType(text);
+      if (type == "error") {
+        ++summary->errors;
+        summary->error_texts.push_back(Trim(text));
+        *err << "\nerror reply: " << Trim(text) << "\n";
+      } else if (type == "log") {
+        ++summary->logs;
+      } else {
+        ++summary->other_replies;
+      }
+    }
+  };
+  auto send = [&](const Json::Value& message) {
+    browser.SendPageMessage(pp::Var(Compact(message)));
+    browser.loop().RunReady();
+  };
+
+  for (const auto& resource : options.resources) {
+    std::ifstream file(resource.second, std::ios::binary);
+    if (!file) {
+      *err << "cannot read the resource file " << resource.second << "\n";
+      browser.StopModule();
+      return 2;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Json::Value message(Json::objectValue);
+    message["message_type"] = "effect";
+    message["action"] = "manage_resource";
+    message["properties"]["key"] = resource.first;
+    message["properties"]["data_uri"] =
+        "data:" + MimeTypeOf(resource.second) + ";base64," + Base64(bytes);
+    send(message);
+  }
+
+  int index = 0;
+  for (const EffectSpec& spec : options.effects) {
+    Json::Value message(Json::objectValue);
+    message["message_type"] = "effect";
+    message["action"] = "init";
+    message["effect_handle"] = "e" + std::to_string(index);
+    message["id"] = spec.name;
+    message["properties"] = spec.properties;
+    message["video_ssrc"] = kSsrc;
+    message["video_index"] = index;
+    message["dir"] = "tx";
+    send(message);
+    message["action"] = "enable";
+    message.removeMember("properties");
+    send(message);
+    ++index;
+  }
+  summary->failed_effects = listener.failed.load();
+  const bool chain_active = listener.initialized.load() > 0;
+
+  Json::Value reg(Json::objectValue);
+  reg["message_type"] = "register";
+  reg["src_url"] = "mem:in";
+  reg["dest_url"] = "mem:out";
+  reg["ssrc"] = kSsrc;
+  browser.SendPageMessage(pp::Var(Compact(reg)));
+
+  MemSource& source = browser.mem_source("in");
+  MemSink& sink = browser.mem_sink("out");
+  // Output folders are made as needed, as a user naming out/x.y4m expects.
+  for (const std::string* path : {&options.out, &options.png, &options.contact}) {
+    const std::filesystem::path parent = std::filesystem::path(*path).parent_path();
+    std::error_code ignored;
+    if (!path->empty() && !parent.empty()) std::filesystem::create_directories(parent, ignored);
+  }
+  Y4mWriter writer;
+  if (!options.out.empty() && !writer.Open(options.out)) {
+    *err << "cannot write " << options.out << "\n";
+    browser.StopModule();
+    return 2;
+  }
+  std::unique_ptr<ContactSheet> sheet;
+
+  // Feeds one frame and waits until the module put one to the sink and the
+  // worker has finished the chain over it.
+  auto step = [&](const HostFrame& frame, HostFrame* put) {
+    source.Push(MakePlatformFrame(frame, 0, 0));
+    const bool ok = browser.loop().RunUntil([&] { return !sink.frames.empty(); }, kWaitMs);
+    instance->media_processor()->SyncWorker();
+    drain();
+    if (!ok) return false;
+    *put = std::move(sink.frames.front());
+    sink.frames.erase(sink.frames.begin());
+    return true;
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  HostFrame previous_input, current, put;
+  bool have_previous = false;
+  int64_t written = 0;
+  bool more = input.Next(&current);
+  while (true) {
+    const bool flushing = !more;
+    if (flushing && !(chain_active && have_previous)) break;
+    if (!options.fast && !flushing) {
+      const auto due = start + std::chrono::microseconds(written * 1000000 / 30);
+      const int64_t wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  due - std::chrono::steady_clock::now())
+                                  .count();
+      if (wait_ms > 0) browser.loop().RunFor(wait_ms);
+    }
+    const HostFrame& feed = flushing ? previous_input : current;
+    if (!step(feed, &put)) {
+      *err << "\nthe module stopped putting frames\n";
+      status = 2;
+      break;
+    }
+    // With an active chain the frame put now carries the previous input's result.
+    const bool emits = chain_active ? have_previous : true;
+    if (emits) {
+      const HostFrame& in = chain_active ? previous_input : current;
+      const int64_t n = written++;
+      if (!options.out.empty() && !writer.Write(put)) {
+        *err << "\ncannot write frame " << n << " to " << options.out
+             << " (the chain changed the frame size?)\n";
+        status = 2;
+        break;
+      }
+      if (options.png_every > 0 && n % options.png_every == 0) {
+        if (!options.png.empty() && !WritePngFile(ExpandFramePattern(options.png, n), put)) {
+          *err << "\ncannot write " << ExpandFramePattern(options.png, n) << "\n";
+        }
+        if (!options.contact.empty()) {
+          if (!sheet) sheet = std::make_unique<ContactSheet>(std::max(1, in.width / 2),
+                                                             std::max(1, in.height / 2));
+          sheet->Add(in, put);
+        }
+      }
+      if (on_frame != nullptr) on_frame(context, n, in, put);
+      if (progress != nullptr && !options.quiet && (n % 10 == 0)) {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        *progress << "\rframe " << n + 1;
+        if (input.limit() >= 0) *progress << "/" << input.limit();
+        *progress << "  " << static_cast<int>(s > 0 ? (n + 1) / s : 0) << " fps   " << std::flush;
+      }
+    }
+    if (flushing) break;
+    previous_input = std::move(current);
+    have_previous = true;
+    more = input.Next(&current);
+  }
+  summary->frames = written;
+  summary->seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (progress != nullptr && !options.quiet) *progress << "\n";
+  if (sheet && !sheet->Write(options.contact)) {
+    *err << "cannot write " << options.contact << "\n";
+    status = 2;
+  }
+  browser.StopModule();
+  drain();
+  if (status == 0 && (summary->errors > 0 || summary->failed_effects > 0)) status = 1;
+  return status;
+}
+
+int RunMain(int argc, char** argv) {
+  RunOptions options;
+  std::string effects_text = "sepia";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    auto number = [&](int64_t* out) {
+      std::string text;
+      if (!value(&text)) return false;
+      char* end = nullptr;
+      const long long v = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || v < 0) return false;
+      *out = v;
+      return true;
+    };
+    bool ok = true;
+    if (arg == "--effects") {
+      ok = value(&effects_text);
+    } else if (arg == "--in") {
+      ok = value(&options.in);
+    } else if (arg == "--out") {
+      ok = value(&options.out);
+    } else if (arg == "--png") {
+      ok = value(&options.png);
+    } else if (arg == "--png-every") {
+      ok = number(&options.png_every);
+    } else if (arg == "--contact") {
+      ok = value(&options.contact);
+    } else if (arg == "--frames") {
+      ok = number(&options.frames);
+    } else if (arg == "--fast") {
+      options.fast = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--resource") {
+      std::string text;
+      ok = value(&text);
+      const size_t eq = text.find('=');
+      if (ok && eq != std::string::npos && eq > 0 && eq + 1 < text.size()) {
+        options.resources.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+      } else {
+        ok = false;
+      }
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kRunUsage;
+      return 0;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::cerr << "bad argument " << arg << "\n" << kRunUsage;
+      return 2;
+    }
+  }
+  std::string error;
+  if (!ParseEffectList(effects_text, &options.effects, &error)) {
+    std::cerr << error << "\n" << kRunUsage;
+    return 2;
+  }
+  RunSummary summary;
+  const int status = RunJob(options, &summary, &std::cerr);
+  std::cout << "frames " << summary.frames << ", "
+            << (summary.seconds > 0 ? summary.frames / summary.seconds : 0.0) << " fps, replies: "
+            << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies
+            << " other";
+  if (summary.failed_effects > 0) {
+    std::cout << "; " << summary.failed_effects << " effect(s) did not initialise";
+  }
+  std::cout << "\n";
+  return status;
+}
+
+}  // namespace host
