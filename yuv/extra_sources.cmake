@@ -22,10 +22,9 @@ set(YUV_EXTRA_TEST_SOURCES
   scale_test.cc
 )
 
-# JPEG decoding calls libjpeg (the 6.2 interface of libjpeg62-turbo). me_yuv
-# is declared after this file is read, hence the deferred link.
+# JPEG decoding calls libjpeg (the 6.2 interface of libjpeg62-turbo).
 find_package(JPEG REQUIRED)
-cmake_language(DEFER CALL target_link_libraries me_yuv PUBLIC JPEG::JPEG)
+set(YUV_EXTRA_DEPS JPEG::JPEG)
 
 # Only the SIMD kernel files get the instruction-set flags, so nothing the
 # portable code shares can be compiled for a newer processor than it runs on.
