@@ -63,10 +63,13 @@ void EffectImage::VignetteMaskAlpha(const float centre[2], float spread) {
       int alpha = 0;
       if (!std::isnan(d)) {
         const float kf = d * scale;
-        // Huge or infinite distances (a zero diagonal) count as beyond the curve.
-        const int64_t k = (std::isfinite(kf) && kf < 1e9f ? static_cast<int64_t>(kf) : 1000000) +
-                          offset;
-        alpha = k > 704 ? curve[704] : (k < 0 ? 0 : curve[k]);
+        // A distance beyond the int range (a zero diagonal makes it infinite)
+        // gives alpha 0, as the processor's conversion to int yields its most
+        // negative value there.
+        if (kf < 2147483648.0f && kf > -2147483648.0f) {
+          const int64_t k = static_cast<int64_t>(kf) + offset;
+          alpha = k > 704 ? curve[704] : (k < 0 ? 0 : curve[k]);
+        }
       }
       const uint8_t a = static_cast<uint8_t>(alpha);
       row[x * 4 + 3] = a;
