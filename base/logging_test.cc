@@ -185,10 +185,13 @@ TEST_F(MultilineTest, TextLines) {
 
 TEST_F(MultilineTest, UnprintableRunsAndPrivacy) {
   MultilineLogState state;
-  Log(std::string("ab\x01" "c\nok line\nPasswd=a\nmy Email x \r\n"), false,
-      false, &state);
+  Log(std::string("ab\x01" "c\nok line\nPasswd=a\nmy Email x \r\n"
+                  "PASSWD=b\nemail: c\n"),
+      false, false, &state);
   EXPECT_EQ((std::vector<std::string>{
                 "X >> ## 5 consecutive unprintable ##\n", "X >> ok line\n",
+                "X >> ## omitted for privacy ##\n",
+                "X >> ## omitted for privacy ##\n",
                 "X >> ## omitted for privacy ##\n",
                 "X >> ## omitted for privacy ##\n"}),
             sink_.lines_);
