@@ -42,6 +42,19 @@ inline __m128i PixelSums(__m128i a, __m128i b, __m128i w) {
 template <bool kAligned>
 void Shuffle(const uint8_t* src, uint8_t* dst, const uint8_t* shuffler, int width) {
   const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffler));
+  for (; width >= 16; width -= 16) {
+    const __m128i a = Load<kAligned>(src);
+    const __m128i b = Load<kAligned>(src + 16);
+    const __m128i c = Load<kAligned>(src + 32);
+    const __m128i d = Load<kAligned>(src + 48);
+    Store<kAligned>(dst, _mm_shuffle_epi8(a, mask));
+    Store<kAligned>(dst + 16, _mm_shuffle_epi8(b, mask));
+    Store<kAligned>(dst + 32, _mm_shuffle_epi8(c, mask));
+    Store<kAligned>(dst + 48, _mm_shuffle_epi8(d, mask));
+    src += 64;
+    dst += 64;
+  }
+  if (width <= 0) return;
   do {
     Store<kAligned>(dst, _mm_shuffle_epi8(Load<kAligned>(src), mask));
     Store<kAligned>(dst + 16, _mm_shuffle_epi8(Load<kAligned>(src + 16), mask));
@@ -225,8 +238,9 @@ void ToUV444(const uint8_t* src, uint8_t* dst_u, uint8_t* dst_v, int width) {
 // --- YUV to RGB -------------------------------------------------------------------------------------
 
 // The eleven constant vectors of the conversion: (U, V) weight pairs for B,
-// G, R; the biases 128 * (U weight + V weight); luma offset and gain; and
-// the (V, U) pairs for VU-ordered chroma.
+// G, R; the biases 128 * (U weight + V weight), here plus 74 * 16 for the
+// luma offset; luma offset and gain; and the (V, U) pairs for VU-ordered
+// chroma.
 struct alignas(16) YuvConstants {
   __m128i uv_b, uv_g, uv_r;
   __m128i bias_b, bias_g, bias_r;
@@ -241,7 +255,7 @@ inline __m128i Pairs(int8_t a, int8_t b) {
 const YuvConstants& Constants() {
   static const YuvConstants k = {
       Pairs(127, 0),          Pairs(-25, -52),        Pairs(0, 102),
-      _mm_set1_epi16(16256),  _mm_set1_epi16(-9856),  _mm_set1_epi16(13056),
+      _mm_set1_epi16(16256 + 1184), _mm_set1_epi16(-9856 + 1184), _mm_set1_epi16(13056 + 1184),
       _mm_set1_epi16(16),     _mm_set1_epi16(74),
       Pairs(0, 127),          Pairs(-52, -25),        Pairs(102, 0),
   };
@@ -252,21 +266,51 @@ struct BGR {
   __m128i b, g, r;  // 8 bytes each, in the low half
 };
 
-// 8 pixels from 16 interleaved chroma bytes (one pair per pixel) and 8 luma.
+// B, G, R of 8 pixels as signed 16-bit lanes, before the narrowing, from 16
+// interleaved chroma bytes (one pair per pixel) and 8 luma.
+template <bool kVU>
+inline void YuvToBGR16(__m128i chroma, __m128i y8, const YuvConstants& k, __m128i* b,
+                       __m128i* g, __m128i* r) {
+  __m128i tb = _mm_sub_epi16(_mm_maddubs_epi16(chroma, kVU ? k.vu_b : k.uv_b), k.bias_b);
+  __m128i tg = _mm_sub_epi16(_mm_maddubs_epi16(chroma, kVU ? k.vu_g : k.uv_g), k.bias_g);
+  __m128i tr = _mm_sub_epi16(_mm_maddubs_epi16(chroma, kVU ? k.vu_r : k.uv_r), k.bias_r);
+  // 74 * (Y - 16) with the constant part folded into the biases (the sums
+  // are the same numbers, so the same lanes saturate).
+  const __m128i y = _mm_mullo_epi16(_mm_unpacklo_epi8(y8, _mm_setzero_si128()), k.y_gain);
+  *b = _mm_srai_epi16(_mm_adds_epi16(tb, y), 6);
+  *g = _mm_srai_epi16(_mm_adds_epi16(tg, y), 6);
+  *r = _mm_srai_epi16(_mm_adds_epi16(tr, y), 6);
+}
+
+// 8 pixels, each channel narrowed into the low 8 bytes.
 template <bool kVU>
 inline BGR YuvToBGR(__m128i chroma, __m128i y8, const YuvConstants& k) {
-  __m128i b = _mm_maddubs_epi16(chroma, kVU ? k.vu_b : k.uv_b);
-  __m128i g = _mm_maddubs_epi16(chroma, kVU ? k.vu_g : k.uv_g);
-  __m128i r = _mm_maddubs_epi16(chroma, kVU ? k.vu_r : k.uv_r);
-  b = _mm_sub_epi16(b, k.bias_b);
-  g = _mm_sub_epi16(g, k.bias_g);
-  r = _mm_sub_epi16(r, k.bias_r);
-  __m128i y = _mm_unpacklo_epi8(y8, _mm_setzero_si128());
-  y = _mm_mullo_epi16(_mm_subs_epi16(y, k.y_offset), k.y_gain);
-  b = _mm_srai_epi16(_mm_adds_epi16(b, y), 6);
-  g = _mm_srai_epi16(_mm_adds_epi16(g, y), 6);
-  r = _mm_srai_epi16(_mm_adds_epi16(r, y), 6);
+  __m128i b, g, r;
+  YuvToBGR16<kVU>(chroma, y8, k, &b, &g, &r);
   return {_mm_packus_epi16(b, b), _mm_packus_epi16(g, g), _mm_packus_epi16(r, r)};
+}
+
+// 16 pixels from two chroma vectors (pixels 0-7 and 8-15) and 16 luma.
+template <bool kVU>
+inline BGR YuvToBGR16Pixels(__m128i chroma_lo, __m128i chroma_hi, __m128i y16,
+                            const YuvConstants& k) {
+  __m128i b0, g0, r0, b1, g1, r1;
+  YuvToBGR16<kVU>(chroma_lo, y16, k, &b0, &g0, &r0);
+  YuvToBGR16<kVU>(chroma_hi, _mm_srli_si128(y16, 8), k, &b1, &g1, &r1);
+  return {_mm_packus_epi16(b0, b1), _mm_packus_epi16(g0, g1), _mm_packus_epi16(r0, r1)};
+}
+
+// Channel vectors of 16 pixels in memory order (c0 first) to 64 bytes.
+template <bool kAligned>
+inline void Store64(uint8_t* dst, __m128i c0, __m128i c1, __m128i c2, __m128i c3) {
+  const __m128i c01_lo = _mm_unpacklo_epi8(c0, c1);
+  const __m128i c01_hi = _mm_unpackhi_epi8(c0, c1);
+  const __m128i c23_lo = _mm_unpacklo_epi8(c2, c3);
+  const __m128i c23_hi = _mm_unpackhi_epi8(c2, c3);
+  Store<kAligned>(dst, _mm_unpacklo_epi16(c01_lo, c23_lo));
+  Store<kAligned>(dst + 16, _mm_unpackhi_epi16(c01_lo, c23_lo));
+  Store<kAligned>(dst + 32, _mm_unpacklo_epi16(c01_hi, c23_hi));
+  Store<kAligned>(dst + 48, _mm_unpackhi_epi16(c01_hi, c23_hi));
 }
 
 // Channel vectors in memory order (c0 first) to 8 pixels of 32 bytes.
@@ -311,10 +355,42 @@ inline constexpr int BytesPerPixel(Order o) {
 }
 
 // kChromaShift: log2 of pixels per chroma sample (0 I444, 1 I422, 2 I411).
+// Two 8-pixel steps at once where the width allows: the same bytes, with
+// fewer narrowing and interleaving instructions per pixel.
+template <Order kOrder, bool kAligned>
+inline void StorePixels16(uint8_t* dst, const BGR& p) {
+  const __m128i a = _mm_set1_epi8(-1);
+  switch (kOrder) {
+    case Order::kARGB:
+      return Store64<kAligned>(dst, p.b, p.g, p.r, a);
+    case Order::kBGRA:
+      return Store64<kAligned>(dst, a, p.r, p.g, p.b);
+    case Order::kABGR:
+      return Store64<kAligned>(dst, p.r, p.g, p.b, a);
+    case Order::kRGBA:
+      return Store64<kAligned>(dst, a, p.b, p.g, p.r);
+    default:
+      return;
+  }
+}
+
 template <int kChromaShift, Order kOrder, bool kAligned>
 void PlanarToRGB(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                  int width) {
   const YuvConstants& k = Constants();
+  if constexpr (kChromaShift == 1 && BytesPerPixel(kOrder) == 4) {
+    for (; width >= 16; width -= 16) {
+      const __m128i uv = _mm_unpacklo_epi8(Load8(u), Load8(v));
+      const BGR p = YuvToBGR16Pixels<false>(_mm_unpacklo_epi16(uv, uv),
+                                            _mm_unpackhi_epi16(uv, uv), Load<false>(y), k);
+      StorePixels16<kOrder, kAligned>(dst, p);
+      y += 16;
+      u += 8;
+      v += 8;
+      dst += 64;
+    }
+    if (width <= 0) return;
+  }
   do {
     __m128i uv;
     if constexpr (kChromaShift == 0) {
@@ -339,6 +415,16 @@ void PlanarToRGB(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* 
 template <bool kVU, bool kAligned>
 void SemiPlanarToARGB(const uint8_t* y, const uint8_t* uv, uint8_t* dst, int width) {
   const YuvConstants& k = Constants();
+  for (; width >= 16; width -= 16) {
+    const __m128i c = Load<false>(uv);
+    const BGR p = YuvToBGR16Pixels<kVU>(_mm_unpacklo_epi16(c, c), _mm_unpackhi_epi16(c, c),
+                                        Load<false>(y), k);
+    StorePixels16<Order::kARGB, kAligned>(dst, p);
+    y += 16;
+    uv += 16;
+    dst += 64;
+  }
+  if (width <= 0) return;
   do {
     __m128i c = Load8(uv);
     c = _mm_unpacklo_epi16(c, c);
