@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/imageresource.h"
 #include "effects/jsonaccess.h"
+#include "effects/resourcemanager.h"
 
 namespace effects {
 namespace {
@@ -110,7 +112,64 @@ void NormalizeBgrKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* im
   }
 }
 
+namespace {
+
+// The key's image resource held in `lock`, or null (lock released) when the
+// key holds nothing or another kind of resource.
+ImageResource* HeldImage(ResourceManager* manager, const std::string& key, ResourceLock* lock) {
+  manager->GetResource(key, lock);
+  if (lock->resource() == nullptr || lock->resource()->GetType() != kResourceImage) {
+    lock->Release();
+    return nullptr;
+  }
+  return static_cast<ImageResource*>(lock->resource());
+}
+
+// Empties the key: the resource stored under the old key is removed.
+void ApplyKeyRule(const Json::Value& properties, ResourceManager* manager, std::string* key) {
+  std::string next;
+  if (!GetStringFromJsonObject(properties, "resource_key", &next) || next == *key) return;
+  if (next.empty() && !key->empty() && manager != nullptr) (void)manager->DeleteResource(*key);
+  *key = next;
+}
+
+}  // namespace
+
+void CopyKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
+  if (resource_key_.empty() || resource_manager_ == nullptr) return;
+  ResourceLock lock;
+  if (ImageResource* resource = HeldImage(resource_manager_, resource_key_, &lock)) {
+    resource->GetImage()->CopyFrom(image);
+    return;
+  }
+  auto* resource = new ImageResource(resource_key_);
+  resource->GetImage()->CopyFrom(image);
+  (void)resource_manager_->AddResource(resource);
+}
+
+void SwapResourceKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
+  if (resource_key_.empty() || resource_manager_ == nullptr) return;
+  ResourceLock lock;
+  if (ImageResource* resource = HeldImage(resource_manager_, resource_key_, &lock)) {
+    resource->GetImage()->Swap(image);
+    return;
+  }
+  auto* resource = new ImageResource(resource_key_);
+  EffectImage* stored = resource->GetImage();
+  stored->CreateCleared(image->width(), image->height());
+  stored->Swap(image);
+  (void)resource_manager_->AddResource(resource);
+}
+
 // ------------------------------------------------------------------ effects --
+
+void CopyEffect::HandleProperties(const Json::Value& properties) {
+  ApplyKeyRule(properties, kernel_->resource_manager_, &kernel_->resource_key_);
+}
+
+void SwapResourceEffect::HandleProperties(const Json::Value& properties) {
+  ApplyKeyRule(properties, kernel_->resource_manager_, &kernel_->resource_key_);
+}
 
 void GrainEffect::HandleProperties(const Json::Value& properties) {
   double v = 0;
@@ -265,6 +324,8 @@ void RegisterImageKernelEffects(CommonEffectFactory* factory) {
   factory->RegisterEffect("color_temp", new Creator<ColorTempEffect>());
   factory->RegisterEffect("duotone", new Creator<DuotoneEffect>());
   factory->RegisterEffect("whiteblack", new Creator<WhiteBlackEffect>());
+  factory->RegisterEffect("copy", new Creator<CopyEffect>());
+  factory->RegisterEffect("swap", new Creator<SwapResourceEffect>());
   factory->RegisterEffect("normalizebgr", new PlainCreator<NormalizeBgrKernel>(1));
 }
 

@@ -142,6 +142,24 @@ class NormalizeBgrKernel : public VideoKernel {
   void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
 };
 
+// Copies the frame into the image resource under resource_key (made when
+// missing); the frame is unchanged.
+class CopyKernel : public VideoKernel {
+ public:
+  CopyKernel() : VideoKernel("copy") {}
+  void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
+  std::string resource_key_;
+};
+
+// Exchanges the frame with the image resource under resource_key; a missing
+// resource starts as a transparent black picture of the frame's size.
+class SwapResourceKernel : public VideoKernel {
+ public:
+  SwapResourceKernel() : VideoKernel("swapresource") {}
+  void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
+  std::string resource_key_;
+};
+
 // An effect with one kernel that ignores every property.
 class PlainKernelEffect : public Effect {
  public:
@@ -245,6 +263,18 @@ class DuotoneEffect : public SingleKernelEffect<DuotoneKernel> {
 class WhiteBlackEffect : public SingleKernelEffect<WhiteBlackKernel> {
  public:
   WhiteBlackEffect() : SingleKernelEffect(new WhiteBlackKernel()) {}
+  void HandleProperties(const Json::Value& properties) override;
+};
+
+class CopyEffect : public SingleKernelEffect<CopyKernel> {
+ public:
+  CopyEffect() : SingleKernelEffect(new CopyKernel()) {}
+  void HandleProperties(const Json::Value& properties) override;
+};
+
+class SwapResourceEffect : public SingleKernelEffect<SwapResourceKernel> {
+ public:
+  SwapResourceEffect() : SingleKernelEffect(new SwapResourceKernel()) {}
   void HandleProperties(const Json::Value& properties) override;
 };
 
