@@ -362,9 +362,9 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     Json::Value message(Json::objectValue);
     message["message_type"] = "effect";
     message["action"] = "manage_resource";
-    message["properties"]["key"] = resource.first;
-    message["properties"]["data_uri"] =
-        "data:" + MimeTypeOf(resource.second) + ";base64," + Base64(bytes);
+    Json::Value& descriptor = message["properties"]["load_resource"];
+    descriptor["key"] = resource.first;
+    descriptor["data_uri"] = "data:" + MimeTypeOf(resource.second) + ";base64," + Base64(bytes);
     send(message);
   }
 
