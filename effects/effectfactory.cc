@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "effects/imagekernels.h"
+#include "effects/metaeffect.h"
 
 namespace effects {
 
@@ -11,6 +12,7 @@ CommonEffectFactory::CommonEffectFactory() {
   // the built-in kernels, filters, audio, background and face-driven effects
   // are not part of it yet, so none is offered.
   RegisterImageKernelEffects(this);
+  RegisterMetaEffect(this);
 }
 
 CommonEffectFactory::~CommonEffectFactory() {

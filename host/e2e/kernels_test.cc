@@ -239,6 +239,16 @@ TEST(BuiltinKernels, ChainsRunInOrderAndUnknownNamesFail) {
   c = RunChain("grayscale;tint", "gen:33x17", 2, &status);
   EXPECT_EQ(status, 0);
   ForEach(c.in, c.out, [](int, int, const Rgba&, const Rgba& o) { ASSERT_GT(o.r, o.g); });
+  // The meta effect chains built-in kernels from its properties.
+  c = RunChain(R"(meta_effect={"init":[{"effect_handle":"t","id":"tint"},)"
+               R"({"effect_handle":"g","id":"grayscale"}],)"
+               R"("pipeline":[{"effect_handle":"t"},{"effect_handle":"g"}]})",
+               "gen:33x17", 2, &status);
+  EXPECT_EQ(status, 0);
+  ForEach(c.in, c.out, [](int, int, const Rgba&, const Rgba& o) {
+    ASSERT_TRUE(o.r == o.g && o.g == o.b);
+  });
+  EXPECT_NE(c.out, c.in);
   // An unknown effect does not start: the clip passes unchanged, exit 1.
   c = RunChain("no_such_effect", "gen:33x17", 2, &status);
   EXPECT_EQ(status, 1);

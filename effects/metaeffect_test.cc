@@ -1,0 +1,135 @@
+// The meta effect through its command properties: sub-effects made by the
+// real catalogue, pipelines run over an image, the batched reports, the
+// refusals, the effect descriptions and the nesting limit.
+#include "effects/metaeffect.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/jsonaccess.h"
+
+namespace effects {
+namespace {
+
+struct Reports : base::has_slots {
+  void On(const Json::Value& v) { seen.push_back(v["meta_effect_notify"]); }
+  std::vector<Json::Value> seen;
+};
+
+Json::Value Parse(const std::string& text) {
+  Json::Value v;
+  EXPECT_TRUE(Json::Reader().parse(text, v));
+  return v;
+}
+
+class Meta : public ::testing::Test {
+ protected:
+  Meta() {
+    meta_ = factory_.CreateEffect("meta_effect");
+    meta_->set_id("meta_effect");
+    meta_->set_handle("m");
+    meta_->SignalNotification.connect(&reports_, &Reports::On);
+    EXPECT_TRUE(meta_->Init(Json::Value(Json::objectValue)));
+    meta_->SetEnabled(true);
+  }
+  ~Meta() override {
+    if (meta_ != nullptr) factory_.DestroyEffect(meta_);
+  }
+  CommonEffectFactory factory_;
+  Effect* meta_ = nullptr;
+  Reports reports_;
+};
+
+TEST_F(Meta, InitAndPipelineInOneCommandAndFramesRunInOrder) {
+  meta_->Modify(Parse(R"({
+    "init": [{"effect_handle": "g", "id": "grayscale"}, {"effect_handle": "n", "id": "negative"}],
+    "pipeline": [{"effect_handle": "g"}, {"effect_handle": "n"}]})"));
+  ASSERT_EQ(reports_.seen.size(), 1u);
+  const Json::Value& r = reports_.seen[0];
+  EXPECT_EQ(JsonToCompactText(r["initialized"][0]),
+            R"({"effect_handle":"g","enabled":false,"id":"grayscale"})");
+  EXPECT_EQ(r["pipeline"].size(), 2u);
+  EXPECT_TRUE(r["pipeline"][1]["enabled"].asBool());
+
+  EffectImage image(2, 1);
+  const uint8_t pixels[8] = {10, 20, 30, 255, 200, 100, 50, 255};
+  std::copy(pixels, pixels + 8, image.data());
+  meta_->ProcessVideo(1, &image);
+  // Gray first, then negated: equal channels, 255 minus the gray.
+  EXPECT_EQ(image.data()[0], image.data()[1]);
+  EXPECT_EQ(image.data()[1], image.data()[2]);
+  EXPECT_GT(image.data()[0], 200);
+  EXPECT_EQ(reports_.seen.size(), 1u);  // a frame without notifications sends nothing
+}
+
+TEST_F(Meta, RefusalsAreReportedAndTheRestApplies) {
+  meta_->Modify(Parse(R"({"init": {}})"));
+  ASSERT_EQ(reports_.seen.size(), 1u);
+  EXPECT_EQ(reports_.seen[0]["errors"][0]["error"].asString(),
+            "MetaEffect init expected to be an array.");
+  meta_->Modify(Parse(R"({"init": []})"));
+  EXPECT_EQ(reports_.seen.size(), 1u);  // nothing happened, nothing sent
+
+  meta_->Modify(Parse(R"({"init": [{"id": "sepia"}, {"effect_handle": "x"},
+      {"effect_handle": "y", "id": "no_such"}, {"effect_handle": "s", "id": "sepia"}],
+      "remove": [{"effect_handle": "zz"}],
+      "pipeline": [{"effect_handle": "q"}, {"effect_handle": "s"}]})"));
+  const Json::Value& r = reports_.seen.back();
+  std::vector<std::string> errors;
+  for (const Json::Value& e : r["errors"]) errors.push_back(e["error"].asString());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "Init SubEffect missing effect_handle.", "Missing id.",
+                        "Failed to create SubEffect.", "Remove missing SubEffect with handle: zz",
+                        "Pipeline missing SubEffect with handle: q"}));
+  EXPECT_EQ(r["pipeline"].size(), 1u);
+  EXPECT_EQ(r["pipeline"][0]["effect_handle"].asString(), "s");
+
+  meta_->Modify(Parse(R"({"clear": true})"));
+  EXPECT_EQ(reports_.seen.back()["removed"].size(), 1u);
+  EXPECT_EQ(reports_.seen.back()["pipeline"].size(), 0u);
+}
+
+TEST_F(Meta, DescriptionsListTheCatalogue) {
+  meta_->Modify(Parse(R"({"get_effect_descriptions": true})"));
+  ASSERT_EQ(reports_.seen.size(), 1u);
+  bool meta = false, normalize = false;
+  for (const Json::Value& d : reports_.seen[0]["effect_descriptions"]) {
+    if (d["id"] == "meta_effect") {
+      meta = d["release_status"] == "stable" && d["description"] == "" && d["params"].isObject();
+    }
+    if (d["id"] == "normalizebgr") normalize = d["release_status"] == "dev";
+  }
+  EXPECT_TRUE(meta);
+  EXPECT_TRUE(normalize);
+}
+
+TEST_F(Meta, NestingIsBoundedAndInnerReportsReachTheOuter) {
+  // Each level creates the next inside its own init properties.
+  std::string command = R"({"effect_handle":"leaf","id":"sepia"})";
+  for (int level = 0; level < MetaEffect::kMaxNesting + 2; ++level) {
+    command = R"({"effect_handle":"m)" + std::to_string(level) +
+              R"(","id":"meta_effect","properties":{"init":[)" + command + "]}}";
+  }
+  meta_->Modify(Parse(R"({"init":[)" + command + "]}"));
+  ASSERT_FALSE(reports_.seen.empty());
+  // The levels within the limit exist; the one past it was refused, and the
+  // refusal travelled up as the inner meta effects' notifications.
+  const std::string text = JsonToCompactText(reports_.seen.back());
+  EXPECT_NE(text.find("Failed to create SubEffect."), std::string::npos);
+  EXPECT_NE(text.find("sub_effect_notify"), std::string::npos);
+}
+
+TEST_F(Meta, DestructionSendsTheLastReport) {
+  meta_->Modify(Parse(R"({"init": [{"effect_handle": "t", "id": "tint"}]})"));
+  factory_.DestroyEffect(meta_);
+  meta_ = nullptr;
+  ASSERT_EQ(reports_.seen.size(), 2u);
+  EXPECT_EQ(reports_.seen[1]["removed"][0]["effect_handle"].asString(), "t");
+  EXPECT_EQ(reports_.seen[1]["removed"][0]["duration"].asUInt(), 0u);
+  EXPECT_TRUE(reports_.seen[1]["pipeline"].isArray());
+}
+
+}  // namespace
+}  // namespace effects
