@@ -1,60 +1,76 @@
-// libFuzzer target for the WebP decoder. The first bytes choose the output
-// mode and options; the rest is the file. Every path must end in a status,
-// never a crash, leak or undefined behaviour.
+// libFuzzer target for the still-image decoding entry: feature queries,
+// WebPDecode with steered colourspace, crop, scale and filtering options into
+// owned or caller memory, a convenience decoder, container parsing and
+// lossless alpha planes, for lossy, lossy+alpha and lossless payloads alike.
+// A structure-aware round encodes a lossless picture and must get it back.
+// The demuxer has its own target (webp_demux_fuzz). Every path must end in a
+// status, never a crash, leak or undefined behaviour.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "fuzz/webp_seeds.h"
 #include "webp/dec/container.h"
 #include "webp/dec/records.h"
 #include "webp/dec/vp8l.h"
-#include "webp/testing/lossless_driver.h"
+#include "webp/dec/webp_dec.h"
 #include "webp/testing/riff_writer.h"
 #include "webp/testing/vp8l_encoder.h"
 
 namespace {
 
-struct Choices {
-  int mode = MODE_BGRA;
-  bool crop = false, scale = false;
-  int crop_left = 0, crop_top = 0, crop_width = 1, crop_height = 1;
-  int scaled_width = 1, scaled_height = 1;
-};
+// Pictures whose header claims more are only queried, not decoded, so one
+// run's memory and time stay bounded.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 22;
 
-// Takes up to 4 bytes of steering; the remainder is the input proper.
-Choices Steer(const uint8_t** data, size_t* size) {
-  Choices c;
-  if (*size < 4) return c;
-  const uint8_t* d = *data;
-  c.mode = d[0] % MODE_LAST;
-  c.crop = (d[1] & 1) != 0;
-  c.scale = (d[1] & 2) != 0;
-  c.crop_left = d[2] & 7;
-  c.crop_top = d[2] >> 5;
-  c.crop_width = 1 + (d[3] & 15);
-  c.crop_height = 1 + (d[3] >> 4);
-  c.scaled_width = 1 + (d[1] >> 2);
-  c.scaled_height = 1 + ((d[1] >> 4) & 7) * 3;
-  *data += 4;
-  *size -= 4;
-  return c;
+bool Decodable(const uint8_t* data, size_t size) {
+  WebPBitstreamFeatures features;
+  return WebPGetFeatures(data, size, &features) == VP8_STATUS_OK && features.width > 0 &&
+         features.height > 0 &&
+         static_cast<uint64_t>(features.width) * features.height <= kMaxPixels;
 }
 
-void DecodeStill(const uint8_t* data, size_t size, const Choices& c) {
+// The first 4 bytes steer the options; the rest is the file.
+void DecodeSteered(const uint8_t* data, size_t size) {
+  if (size < 4) return;
+  const uint8_t* file = data + 4;
+  const size_t file_size = size - 4;
+  if (!Decodable(file, file_size)) return;
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return;
-  config.output.colorspace = static_cast<WebPCspMode>(c.mode);
-  config.options.use_cropping = c.crop;
-  config.options.crop_left = c.crop_left;
-  config.options.crop_top = c.crop_top;
-  config.options.crop_width = c.crop_width;
-  config.options.crop_height = c.crop_height;
-  config.options.use_scaling = c.scale;
-  config.options.scaled_width = c.scaled_width;
-  config.options.scaled_height = c.scaled_height;
-  // Lossless payloads; the lossy decoder joins here once it lands.
-  (void)webp_testing::DecodeLossless(data, size, &config);
+  const auto mode = static_cast<WebPCspMode>(data[0] % MODE_LAST);
+  config.output.colorspace = mode;
+  config.options.use_cropping = data[1] & 1;
+  config.options.use_scaling = (data[1] >> 1) & 1;
+  config.options.no_fancy_upsampling = (data[1] >> 2) & 1;
+  config.options.bypass_filtering = (data[1] >> 3) & 1;
+  config.options.crop_left = data[2] & 15;
+  config.options.crop_top = data[2] >> 4;
+  config.options.crop_width = 1 + (data[3] & 15);
+  config.options.crop_height = 1 + (data[3] >> 4);
+  config.options.scaled_width = 1 + (data[1] >> 4) * 5;
+  config.options.scaled_height = 1 + (data[2] ^ data[3]) % 48;
+  // Caller memory of a steered stride that may be too small: the decoder
+  // must refuse it rather than write past it.
+  std::vector<uint8_t> external;
+  if ((data[0] & 0x40) && WebPIsRGBMode(mode)) {
+    external.resize(size_t{1} << 16);
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = external.data();
+    config.output.u.RGBA.stride = kModeBpp[mode] * (1 + data[3] % 200);
+    config.output.u.RGBA.size = external.size();
+  }
+  (void)WebPDecode(file, file_size, &config);
   WebPFreeDecBuffer(&config.output);
+}
+
+// Plain files from a corpus decode as they are, through a convenience entry.
+void DecodePlain(const uint8_t* data, size_t size) {
+  int width = 0, height = 0;
+  (void)WebPGetInfo(data, size, &width, &height);
+  if (!Decodable(data, size)) return;
+  free(WebPDecodeBGRA(data, size, &width, &height));
 }
 
 void DecodeAlphaPlane(const uint8_t* data, size_t size) {
@@ -102,7 +118,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return;
   config.output.colorspace = MODE_BGRA;
-  if (webp_testing::DecodeLossless(file.data(), file.size(), &config) != VP8_STATUS_OK) {
+  if (WebPDecode(file.data(), file.size(), &config) != VP8_STATUS_OK) {
     __builtin_trap();
   }
   for (int y = 0; y < h; ++y) {
@@ -119,23 +135,24 @@ void RoundTrip(const uint8_t* data, size_t size) {
   WebPDecoderConfig mutated;
   if (!WebPInitDecoderConfig(&mutated)) return;
   mutated.output.colorspace = static_cast<WebPCspMode>(data[9] % MODE_LAST);
-  (void)webp_testing::DecodeLossless(file.data(), file.size(), &mutated);
+  (void)WebPDecode(file.data(), file.size(), &mutated);
   WebPFreeDecBuffer(&mutated.output);
 }
 
 }  // namespace
 
+// Seeds plain and with steering for a cropped, scaled YUV decode.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  fuzz_seeds::WriteWebPSeeds({0x4c, 0x73, 0x21, 0x97});
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int width, height, has_alpha, has_animation;
   (void)WebPParseHeadersInternal(data, size, &width, &height, &has_alpha, &has_animation,
                                  nullptr);
-  const uint8_t* file = data;
-  size_t file_size = size;
-  const Choices choices = Steer(&file, &file_size);
-  DecodeStill(file, file_size, choices);
-  // The unsteered bytes too, so plain files from a corpus decode as they are.
-  Choices plain;
-  DecodeStill(data, size, plain);
+  DecodeSteered(data, size);
+  DecodePlain(data, size);
   DecodeAlphaPlane(data, size);
   if (size > 0 && (data[0] & 0x80)) RoundTrip(data, size);
   return 0;

@@ -1,12 +1,13 @@
-// libFuzzer target for lossy, lossy+alpha and animated WebP input through the
-// demuxer and the decoding entry: every frame's payload is decoded onto a
-// canvas as the image resources do, and the whole input once more with
-// steered colourspace, crop and scale options. Every path must end in a
+// libFuzzer target for the demuxer: still, lossy+alpha and animated WebP files
+// are parsed whole and in part, every frame's payload is decoded onto a canvas
+// as the image resources do, and the chunk iterators walked. The decoding
+// entry's own options are fuzzed by webp_fuzz. Every path must end in a
 // status, never a crash, leak or undefined behaviour.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/webp_seeds.h"
 #include "webp/dec/records.h"
 #include "webp/dec/webp_dec.h"
 #include "webp/demux/demux.h"
@@ -43,41 +44,34 @@ void DecodeFrames(const uint8_t* data, size_t size, bool partial) {
     } while (WebPDemuxNextFrame(&iter));
     WebPDemuxReleaseIterator(&iter);
   }
-  WebPChunkIterator chunk;
-  if (WebPDemuxGetChunk(dmux, "ICCP", 0, &chunk)) (void)WebPDemuxPrevChunk(&chunk);
+  (void)WebPDemuxGetI(dmux, WEBP_FF_FORMAT_FLAGS);
+  (void)WebPDemuxGetI(dmux, WEBP_FF_FRAME_COUNT);
+  // The last frame and backwards from it, as a player seeking does.
+  if (WebPDemuxGetFrame(dmux, 0, &iter)) {
+    while (WebPDemuxPrevFrame(&iter)) {
+    }
+    WebPDemuxReleaseIterator(&iter);
+  }
+  for (const char* fourcc : {"ICCP", "EXIF", "XMP "}) {
+    WebPChunkIterator chunk;
+    if (!WebPDemuxGetChunk(dmux, fourcc, 1, &chunk)) continue;
+    while (WebPDemuxNextChunk(&chunk)) {
+    }
+    (void)WebPDemuxPrevChunk(&chunk);
+    WebPDemuxReleaseChunkIterator(&chunk);
+  }
   WebPDemuxDelete(dmux);
-}
-
-void DecodeSteered(const uint8_t* data, size_t size) {
-  if (size < 4) return;
-  WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return;
-  config.output.colorspace = static_cast<WebPCspMode>(data[0] % MODE_LAST);
-  config.options.no_fancy_upsampling = data[1] & 1;
-  config.options.bypass_filtering = (data[1] >> 1) & 1;
-  config.options.use_cropping = (data[1] >> 2) & 1;
-  config.options.use_scaling = (data[1] >> 3) & 1;
-  config.options.crop_left = data[2] & 15;
-  config.options.crop_top = data[2] >> 4;
-  config.options.crop_width = 1 + (data[3] & 15);
-  config.options.crop_height = 1 + (data[3] >> 4);
-  config.options.scaled_width = 1 + (data[1] >> 4);
-  config.options.scaled_height = 1 + (data[2] & 31);
-  WebPBitstreamFeatures features;
-  if (WebPGetFeatures(data + 4, size - 4, &features) == VP8_STATUS_OK &&
-      static_cast<uint64_t>(features.width) * features.height > kMaxCanvasPixels) {
-    return;
-  }
-  if (WebPDecode(data + 4, size - 4, &config) == VP8_STATUS_OK) {
-    WebPFreeDecBuffer(&config.output);
-  }
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  fuzz_seeds::WriteWebPSeeds();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeFrames(data, size, false);
   DecodeFrames(data, size, true);
-  DecodeSteered(data, size);
   return 0;
 }
