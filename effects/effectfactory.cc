@@ -1,6 +1,7 @@
 #include "effects/effectfactory.h"
 
 #include "base/logging.h"
+#include "effects/colormatrixeffect.h"
 #include "effects/imagekernels.h"
 #include "effects/metaeffect.h"
 
@@ -13,6 +14,7 @@ CommonEffectFactory::CommonEffectFactory() {
   // are not part of it yet, so none is offered.
   RegisterImageKernelEffects(this);
   RegisterMetaEffect(this);
+  RegisterColorMatrixEffect(this);
 }
 
 CommonEffectFactory::~CommonEffectFactory() {

@@ -208,6 +208,16 @@ TEST(BuiltinKernels, EveryKernelThroughThePage) {
            ASSERT_TRUE(o.r >= i.r && o.g >= i.g && o.b >= i.b);
          });
        }},
+      {"color_matrix swaps red and blue",
+       "color_matrix={\"matrix\":[0,0,1,0, 0,1,0,0, 1,0,0,0]}",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_EQ(o, (Rgba{i.b, i.g, i.r, 255}));
+         });
+       }},
+      {"color_matrix refuses 9 entries",
+       "color_matrix={\"matrix\":[0,0,1,0,1,0,1,0,0]}",
+       [](const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }},
       {"color_temp", "color_temp={\"scale\":0.5}",
        [](const HostFrame& in, const HostFrame& out) {
          // The white bar at the bottom left: (235, 235, 235) -> (254, 239, 254).
