@@ -15,6 +15,7 @@
 #include "effects/datauridecoder.h"
 #include "effects/imagekernels.h"
 #include "effects/imageresource.h"
+#include "effects/pngencoder.h"
 #include "effects/resourcemanager.h"
 #include "effects/testlog.h"
 
@@ -354,6 +355,34 @@ TEST_F(Resources, CopyAndSwapKernelsKeepFramesInTheManager) {
   for (int i = 0; i < 8 * 4; ++i) ASSERT_EQ(frame.data()[i], 0);
   swap.ProcessVideo(1, &frame);  // second output: the first input
   EXPECT_TRUE(frame.Equals(&first));
+}
+
+TEST(Encoders, PngRoundTripAndBmpLayout) {
+  EffectImage image(7, 5);
+  for (int i = 0; i < 7 * 5 * 4; ++i) image.data()[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (int i = 0; i < 7 * 5; ++i) image.data()[i * 4 + 3] = 255;
+  image.set_alpha_state(ALPHA_STRAIGHT);
+  std::string png;
+  ASSERT_TRUE(EncodePng(&image, &png));
+  ImageResource decoded("p");
+  ASSERT_TRUE(ParsePNGByteStream(&decoded, reinterpret_cast<const uint8_t*>(png.data()),
+                                 static_cast<uint32_t>(png.size())));
+  EXPECT_EQ(0, std::memcmp(decoded.CurrentImage()->data(), image.data(), 7 * 5 * 4));
+  EXPECT_EQ(DataUriDecoder::EncodePngDataUri(png).rfind("data:image/png;base64,", 0), 0u);
+
+  base::ByteBuffer bmp(base::ORDER_HOST);
+  ASSERT_TRUE(EncodeBmpBGR(&image, &bmp));
+  ASSERT_EQ(bmp.UnreadLength(), 54u + 24u * 5u);  // rows of 21 bytes padded to 24
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(bmp.ReadPointer());
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[1], 'M');
+  EXPECT_EQ(b[18], 7);
+  EXPECT_EQ(static_cast<int8_t>(b[25]), -1);  // negative height: rows from the top
+  EXPECT_EQ(b[28], 24);
+  EXPECT_EQ(b[54 + 3], image.data()[4]);  // pixel 1's blue
+  EffectImage empty;
+  std::string unused;
+  EXPECT_FALSE(EncodePng(&empty, &unused));
 }
 
 }  // namespace
