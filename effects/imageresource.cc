@@ -218,13 +218,4 @@ bool ParseJPGByteStream(ImageResource* resource, const uint8_t* data, uint32_t l
   return true;
 }
 
-// --------------------------------------------------------------------- WebP --
-
-bool ParseWebPByteStream(ImageResource* /*resource*/, const uint8_t* /*data*/,
-                         uint32_t /*length*/) {
-  // WebP resources join with the WebP decoding entry of the decoder library.
-  LOG(LS_WARNING) << "[ParseWebPByteStream] Error decoding webp.";
-  return false;
-}
-
 }  // namespace effects
