@@ -1,0 +1,161 @@
+// The effect pipeline: frames per second through the host (the main job with
+// --fast) at 1280x720 for chains of 1, 3 and 5 built-in effects, and the
+// per-frame time of each built-in kernel at 640x480 and 1280x720, with
+// OpenCV's nearest equivalent beside it where one exists (cvtColor to gray
+// for grayscale, transform for the colour matrix).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if PIPELINE_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+#include "effects/effectfactory.h"
+#include "effects/effectimage.h"
+#include "host/hostframe.h"
+#include "host/runjob.h"
+#include "host/y4mfile.h"
+
+namespace {
+
+constexpr int kClipFrames = 60;
+
+const std::string& Clip() {
+  static const std::string path = [] {
+    const std::string p = "/tmp/pipeline_bench_1280x720.y4m";
+    host::Y4mWriter writer;
+    if (writer.Open(p)) {
+      for (int i = 0; i < kClipFrames; ++i) (void)writer.Write(host::GeneratedFrame(1280, 720, i));
+    }
+    return p;
+  }();
+  return path;
+}
+
+const char* const kChains[] = {
+    "sepia",
+    "sepia;vignetting={\"size\":0.5};grain={\"scale\":0.5}",
+    "sepia;vignetting={\"size\":0.5};grain={\"scale\":0.5};flip={\"horizontal\":true};"
+    "tint",
+};
+
+void BM_HostChain(benchmark::State& state) {
+  host::RunOptions options;
+  std::string error;
+  if (!host::ParseEffectList(kChains[state.range(0)], &options.effects, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  options.in = Clip();
+  options.fast = true;
+  options.quiet = true;
+  int64_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    host::RunSummary summary;
+    if (host::RunJob(options, &summary, nullptr) != 0) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    frames += summary.frames;
+    seconds += summary.seconds;
+  }
+  state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+  state.counters["effects"] = static_cast<double>(options.effects.size());
+}
+BENCHMARK(BM_HostChain)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+struct KernelCase {
+  const char* name;
+  const char* properties;
+};
+
+const KernelCase kKernels[] = {
+    {"grayscale", "{}"}, {"sepia", "{}"}, {"warmify", "{}"}, {"negative", "{}"},
+    {"tint", "{}"}, {"duotone", "{}"}, {"whiteblack", "{}"}, {"backlight", "{}"},
+    {"sobel", "{}"}, {"flip", "{\"horizontal\":true}"}, {"fisheye", "{}"},
+    {"grain", "{}"}, {"vignetting", "{}"}, {"temporal_blur", "{}"},
+    {"color_temp", "{}"}, {"quantize", "{}"}, {"normalizebgr", "{}"},
+    {"color_matrix", "{\"matrix\":[0.5,0.2,0.1,0,0.1,0.6,0.1,0,0.2,0.1,0.6,0]}"},
+};
+
+void Fill(effects::EffectImage* image) {
+  for (int i = 0; i < image->width() * image->height() * 4; ++i) {
+    image->data()[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
+  }
+}
+
+void BM_Kernel(benchmark::State& state) {
+  const KernelCase& k = kKernels[state.range(0)];
+  const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+  effects::CommonEffectFactory factory;
+  effects::Effect* effect = factory.CreateEffect(k.name);
+  if (effect == nullptr) {
+    state.SkipWithError("no such effect");
+    return;
+  }
+  effect->set_id(k.name);
+  Json::Value properties;
+  Json::Reader().parse(k.properties, properties);
+  (void)effect->Init(properties);
+  effect->SetEnabled(true);
+  effects::EffectImage image(w, h);
+  uint32_t n = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(&image);  // the same input every frame
+    state.ResumeTiming();
+    effect->ProcessVideo(n++, &image);
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.SetLabel(k.name);
+  state.SetItemsProcessed(state.iterations() * w * h);
+  factory.DestroyEffect(effect);
+}
+
+void KernelArgs(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < static_cast<int>(sizeof(kKernels) / sizeof(kKernels[0])); ++i) {
+    b->Args({i, 640, 480});
+    b->Args({i, 1280, 720});
+  }
+}
+BENCHMARK(BM_Kernel)->Apply(KernelArgs)->Unit(benchmark::kMicrosecond);
+
+#if PIPELINE_BENCH_OPENCV
+void BM_OpenCvGray(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cv::Mat src(h, w, CV_8UC4), gray, out;
+  cv::randu(src, 0, 255);
+  for (auto _ : state) {
+    cv::cvtColor(src, gray, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(gray, out, cv::COLOR_GRAY2BGRA);  // back to four channels, like grayscale
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel("cvtColor gray (peer of grayscale)");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvGray)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
+void BM_OpenCvTransform(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cv::Mat src(h, w, CV_8UC4), out;
+  cv::randu(src, 0, 255);
+  const cv::Matx44f m(0.5f, 0.2f, 0.1f, 0, 0.1f, 0.6f, 0.1f, 0, 0.2f, 0.1f, 0.6f, 0, 0, 0, 0, 1);
+  for (auto _ : state) {
+    cv::transform(src, out, m);
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel("transform (peer of color_matrix)");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvTransform)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
