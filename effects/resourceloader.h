@@ -22,11 +22,18 @@ class ResourceRecipient {
 
 class ResourceLoader {
  public:
-  explicit ResourceLoader(ResourceRecipient* recipient) : recipient_(recipient) {}
+  // A null recipient is logged; the loader is still made.
+  explicit ResourceLoader(ResourceRecipient* recipient);
   virtual ~ResourceLoader() = default;
   virtual void Load(const std::string& key, const std::string& host, const std::string& path,
                     uint16_t port, bool secure, ResourceType type, int32_t refresh_interval) = 0;
   int32_t refresh_interval() const { return refresh_interval_; }
+
+  // Downloaded bytes as a new resource (owned by the caller), or null: audio
+  // as WAVE; images by the path's extension (.png, .jpg/.jpeg, .webp), or by
+  // trying PNG, JPEG and WebP in turn when it names none of them.
+  static Resource* InterpretData(ResourceType type, const std::string& key,
+                                 const std::string& path, const uint8_t* data, uint32_t length);
 
  protected:
   ResourceRecipient* recipient_;

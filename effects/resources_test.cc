@@ -357,6 +357,33 @@ TEST_F(Resources, CopyAndSwapKernelsKeepFramesInTheManager) {
   EXPECT_TRUE(frame.Equals(&first));
 }
 
+TEST_F(Resources, DownloadsAreInterpretedByTheirPathsExtension) {
+  const std::string png = MakePng(3, 2, false);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+  const auto n = static_cast<uint32_t>(png.size());
+  const struct {
+    const char* path;
+    bool decoded;
+  } cases[] = {{"/a/LOGO.PNG", true}, {"/a/logo", true}, {"/a.b/logo", true},
+               {"/a/logo.jpg", false}, {"/a/logo.webp", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::unique_ptr<Resource> r(ResourceLoader::InterpretData(kResourceImage, "k", c.path, bytes, n));
+    EXPECT_EQ(r != nullptr, c.decoded);
+  }
+  EXPECT_EQ(log_.Count("Unknown format for resource with key: "), 0);
+  EXPECT_EQ(ResourceLoader::InterpretData(kResourceImage, "k", "/x.gif", bytes, 5), nullptr);
+  EXPECT_EQ(log_.Count("Unknown format for resource with key: k"), 1);
+  // The descriptor's type decides: image bytes are never tried as audio.
+  EXPECT_EQ(ResourceLoader::InterpretData(kResourceAudio, "k", "/a.png", bytes, n), nullptr);
+  const std::string wave = MakeWave(1, 4);
+  std::unique_ptr<Resource> audio(ResourceLoader::InterpretData(
+      kResourceAudio, "w", "/s.wav", reinterpret_cast<const uint8_t*>(wave.data()),
+      static_cast<uint32_t>(wave.size())));
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->GetType(), kResourceAudio);
+}
+
 TEST(Encoders, PngRoundTripAndBmpLayout) {
   EffectImage image(7, 5);
   for (int i = 0; i < 7 * 5 * 4; ++i) image.data()[i] = static_cast<uint8_t>(i * 7 + 3);
