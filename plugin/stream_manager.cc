@@ -46,6 +46,11 @@ UrlStream::~UrlStream() {
   loader_.Close();
 }
 
+void UrlStream::Cancel() {
+  callback_factory_.CancelAll();
+  loader_.Close();
+}
+
 bool UrlStream::Start() {
   LOG(LS_VERBOSE) << "Start" << ": ";
   if (request_.verb != "POST" && request_.verb != "GET") {
@@ -156,6 +161,15 @@ bool StreamManager::StartRequest(const UrlRequest& request, UrlResponse* respons
     return false;
   }
   return true;
+}
+
+void StreamManager::CancelRequest(UrlResponse* response) {
+  for (UrlStream* stream : active_) {
+    if (stream->response() != response) continue;
+    stream->Cancel();
+    StreamDone(stream);
+    return;
+  }
 }
 
 void StreamManager::StreamDone(UrlStream* stream) {

@@ -44,6 +44,9 @@ class StreamManagerInterface {
   // True: exactly one SignalRequestDone with `response` follows (perhaps
   // already emitted), unless the manager goes first. False: refused.
   virtual bool StartRequest(const UrlRequest& request, UrlResponse* response) = 0;
+  // Gives up the request that fills `response`: no signal follows and the
+  // record is never touched again. Unknown records are ignored.
+  virtual void CancelRequest(UrlResponse* response) = 0;
   base::signal1<UrlResponse*> SignalRequestDone;
 };
 
@@ -58,6 +61,9 @@ class UrlStream {
   void OnOpenComplete(int32_t result);
   void ReadMore();
   void OnReadComplete(int32_t result);
+  // Drops every pending callback and ends the transfer.
+  void Cancel();
+  UrlResponse* response() const { return response_; }
 
  private:
   void Finish(int32_t result);
@@ -80,6 +86,7 @@ class StreamManager : public StreamManagerInterface {
   StreamManager& operator=(const StreamManager&) = delete;
 
   bool StartRequest(const UrlRequest& request, UrlResponse* response) override;
+  void CancelRequest(UrlResponse* response) override;
   void StreamDone(UrlStream* stream);
   size_t active_count() const { return active_.size(); }
   size_t finished_count() const { return finished_.size(); }

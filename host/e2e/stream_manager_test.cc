@@ -2,9 +2,16 @@
 // serves files under its root folder.
 #include "plugin/stream_manager.h"
 
+#include "effects/imageresource.h"
+#include "effects/pngencoder.h"
+#include "effects/resourcemanager.h"
+#include "plugin/pepperresourceloader.h"
+
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +91,53 @@ TEST_F(StreamManagerTest, DestroyedWithRequestsInFlightSignalsNothing) {
   }
   host_.loop().RunFor(50);  // late callbacks find nothing to do
   EXPECT_EQ(receiver.calls, 0);
+}
+
+struct LoadSignals : base::has_slots {
+  void On(const std::string& key, bool ok, bool) { seen.push_back(key + (ok ? ":ok" : ":fail")); }
+  std::vector<std::string> seen;
+};
+
+TEST_F(StreamManagerTest, ResourcesLoadThroughTheUrlRoot) {
+  EffectImage image(4, 3);
+  for (int i = 0; i < 4 * 3 * 4; ++i) image.data()[i] = static_cast<uint8_t>(i * 5);
+  image.set_alpha_state(ALPHA_STRAIGHT);
+  std::string png;
+  ASSERT_TRUE(EncodePng(&image, &png));
+  std::ofstream(root_ + "/pic.png", std::ios::binary) << png;
+
+  StreamManager streams(host_.instance());
+  ResourceManager manager(new PepperResourceLoaderFactory(&streams));
+  LoadSignals signals;
+  manager.SignalResourceLoaded.connect(&signals, &LoadSignals::On);
+  auto load = [&](const std::string& key, const std::string& path) {
+    Json::Value d;
+    d["key"] = key;
+    d["host"] = "h";
+    d["path"] = path;
+    d["type"] = "image";
+    d["port"] = 8080;
+    return manager.LoadResource(d, nullptr);
+  };
+  ASSERT_TRUE(load("pic", "/pic.png"));
+  ASSERT_TRUE(load("gone", "/missing.png"));
+  ASSERT_TRUE(load("bytes", "/body.bin"));  // not an image under any decoder
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return signals.seen.size() == 3; }, 10000));
+  std::sort(signals.seen.begin(), signals.seen.end());
+  EXPECT_EQ(signals.seen, (std::vector<std::string>{"bytes:fail", "gone:fail", "pic:ok"}));
+  EXPECT_EQ(host_.url_requests().front(), "http://h:8080/pic.png");
+  ResourceLock lock;
+  manager.GetResource("pic", &lock);
+  ASSERT_NE(lock.resource(), nullptr);
+  EXPECT_EQ(static_cast<ImageResource*>(lock.resource())->CurrentImage()->width(), 4);
+  lock.Release();
+
+  // Deleting a key while its download runs cancels it: no signal, no write.
+  signals.seen.clear();
+  ASSERT_TRUE(load("late", "/body.bin"));
+  EXPECT_FALSE(manager.DeleteResource("late"));
+  host_.loop().RunFor(50);
+  EXPECT_TRUE(signals.seen.empty());
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "plugin/pepperresourceloader.h"
+
+#include "base/logging.h"
+
+namespace effects {
+
+PepperResourceLoader::PepperResourceLoader(ResourceRecipient* recipient,
+                                           StreamManagerInterface* stream_manager)
+    : ResourceLoader(recipient), stream_manager_(stream_manager) {
+  if (stream_manager_ != nullptr) {
+    stream_manager_->SignalRequestDone.connect(this, &PepperResourceLoader::OnRequestDone);
+  }
+}
+
+PepperResourceLoader::~PepperResourceLoader() {
+  // The stream would otherwise go on writing the body into response_.
+  if (in_flight_ && stream_manager_ != nullptr) stream_manager_->CancelRequest(&response_);
+}
+
+void PepperResourceLoader::signal_disconnect(base::signal_interface* sender) {
+  stream_manager_ = nullptr;
+  has_slots::signal_disconnect(sender);
+}
+
+void PepperResourceLoader::Load(const std::string& key, const std::string& host,
+                                const std::string& path, uint16_t port, bool secure,
+                                ResourceType type, int32_t /*refresh_interval*/) {
+  key_ = key;
+  type_ = type;
+  request_.verb = "GET";
+  request_.scheme = secure ? "https" : "http";
+  request_.host = host;
+  request_.port = port;
+  request_.path = path;
+  if (stream_manager_ == nullptr) {
+    LOG(LS_WARNING) << "HTTP request for '" << key << "' failed.";
+    recipient_->ResourceFailed(key);
+    return;
+  }
+  in_flight_ = true;
+  ResourceRecipient* recipient = recipient_;
+  const std::string copy = key;
+  if (!stream_manager_->StartRequest(request_, &response_)) {
+    in_flight_ = false;
+    LOG(LS_WARNING) << "HTTP request for '" << copy << "' failed.";
+    recipient->ResourceFailed(copy);
+  }
+  // A request that completed inside StartRequest may have destroyed this
+  // loader: nothing of it is touched here.
+}
+
+void PepperResourceLoader::OnRequestDone(UrlResponse* response) {
+  if (response != &response_) return;
+  in_flight_ = false;
+  ResourceRecipient* recipient = recipient_;
+  if (recipient == nullptr) return;
+  if (response_.state != 0) {
+    LOG(LS_ERROR) << "Error loading resource '" << key_ << "': " << response_.state;
+    recipient->ResourceFailed(key_);
+    return;
+  }
+  Resource* resource = ResourceLoader::InterpretData(
+      type_, key_, request_.path, reinterpret_cast<const uint8_t*>(response_.body.ReadPointer()),
+      static_cast<uint32_t>(response_.body.UnreadLength()));
+  if (resource == nullptr) {
+    LOG(LS_ERROR) << "Unable to create resource '" << key_ << "'.";
+    recipient->ResourceFailed(key_);
+    return;
+  }
+  recipient->ResourceReady(resource);
+}
+
+}  // namespace effects
