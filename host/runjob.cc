@@ -32,7 +32,7 @@ constexpr int64_t kDefaultGenFrames = 150;
 const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...'] [--in FILE.y4m|gen:WxH]\n"
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
-    "         [--frames N] [--fast] [--quiet] [--resource key=FILE]...\n"
+    "         [--frames N] [--fast] [--quiet] [--resource key=FILE]... [--www DIR]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
@@ -46,6 +46,8 @@ const char kRunUsage[] =
     "--frames    at most N frames\n"
     "--fast      as fast as the chain runs (default: paced at 30 frames per second)\n"
     "--resource  hands FILE to the module as the resource KEY (a data URI)\n"
+    "--www       the folder that URL loads of the module are served from\n"
+    "            (default .); no path may leave it\n"
     "Prints a progress line and a summary; exits 1 when the module answered with\n"
     "an \"error\" reply or an effect did not initialise, 2 on a usage error.\n";
 
@@ -317,7 +319,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   Input input;
   if (!input.Open(options.in, options.frames, err)) return 2;
 
-  BrowserHost browser(".");
+  BrowserHost browser(options.www.empty() ? std::string(".") : options.www);
   if (!browser.StartModule(pp::CreateModule())) {
     *err << "the module did not start\n";
     return 2;
@@ -528,6 +530,8 @@ int RunMain(int argc, char** argv) {
       ok = value(&options.contact);
     } else if (arg == "--frames") {
       ok = number(&options.frames);
+    } else if (arg == "--www") {
+      ok = value(&options.www);
     } else if (arg == "--fast") {
       options.fast = true;
     } else if (arg == "--quiet") {

@@ -37,6 +37,7 @@ struct RunOptions {
   bool fast = false;       // no pacing at the clip's 30 frames per second
   bool quiet = false;      // no progress line
   std::vector<std::pair<std::string, std::string>> resources;  // key, file
+  std::string www = ".";   // URL loads map to files under this folder
 };
 
 struct RunSummary {
