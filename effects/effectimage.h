@@ -122,6 +122,10 @@ class EffectImage {
   static void CompositeAOverB(EffectImage* a, EffectImage* background, EffectImage* destination,
                               const float offset[2]);
   static void CompositeAOverB(EffectImage* a, EffectImage* background, EffectImage* destination);
+  // a scaled by `scale` (nearest neighbour), over b at the offset, into b;
+  // nothing when more than 2560 output columns remain after clipping.
+  static void CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
+                                    float scale);
   void Sobel();
   void SobelXY();
   void VignetteMaskAlpha(const float centre[2], float spread);

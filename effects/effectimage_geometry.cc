@@ -226,4 +226,62 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
                        d->width() * 4, w, h);
 }
 
+void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
+                                        float s) {
+  if (a == nullptr) {
+    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
+    return;
+  }
+  if (b == nullptr || !b->initialized()) {
+    LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
+    return;
+  }
+  a->Preattenuate();
+  if (!a->initialized() || a->width() < 1 || a->height() < 1) return;
+  int ox = static_cast<int>(std::clamp(offset[0], -1e8f, 1e8f));
+  int oy = static_cast<int>(std::clamp(offset[1], -1e8f, 1e8f));
+  const float fsw = std::clamp(s * static_cast<float>(a->width()) + 0.5f, -1e8f, 1e8f);
+  const float fsh = std::clamp(s * static_cast<float>(a->height()) + 0.5f, -1e8f, 1e8f);
+  int sw = static_cast<int>(fsw), sh = static_cast<int>(fsh);
+  if (sw < 1 || sh < 1) return;
+  const float stepx = static_cast<float>(a->width()) / static_cast<float>(sw);
+  const float stepy = static_cast<float>(a->height()) / static_cast<float>(sh);
+  float fx = 0.0f, fy = 0.0f;
+  if (ox < 0) {
+    sw += ox;
+    fx = static_cast<float>(-ox) * stepx;
+    ox = 0;
+  }
+  sw = std::min(sw, b->width() - ox);
+  if (oy < 0) {
+    sh += oy;
+    fy = static_cast<float>(-oy) * stepy;
+    oy = 0;
+  }
+  sh = std::min(sh, b->height() - oy);
+  constexpr int kRowPixels = 2560;
+  if (sw < 1 || sh < 1 || sw > kRowPixels) return;
+  const int64_t dx = static_cast<int64_t>(stepx * 65536.0f);
+  const int64_t dy = static_cast<int64_t>(stepy * 65536.0f);
+  int64_t x0 = (dx < 65536 ? dx >> 1 : (dx >> 1) - 32768) + static_cast<int64_t>(fx * 65536.0f);
+  int64_t y = (dy < 65536 ? dy >> 1 : (dy >> 1) - 32768) + static_cast<int64_t>(fy * 65536.0f);
+  uint32_t row[kRowPixels];
+  int64_t sampled = -1;
+  const yuv::ARGBBlendRowFn blend = yuv::GetARGBBlend();
+  const uint32_t* src = reinterpret_cast<const uint32_t*>(a->data());
+  for (int j = 0; j < sh; ++j, y += dy) {
+    // Rounding can step one past the last row or column: reads stay inside.
+    const int64_t sy = std::min<int64_t>(y >> 16, a->height() - 1);
+    if (sy != sampled) {
+      for (int i = 0; i < sw; ++i) {
+        const int64_t sx = std::min<int64_t>((x0 + i * dx) >> 16, a->width() - 1);
+        row[i] = src[sy * a->width() + sx];
+      }
+      sampled = sy;
+    }
+    uint8_t* dst = b->data() + (static_cast<size_t>(oy + j) * b->width() + ox) * 4;
+    blend(reinterpret_cast<const uint8_t*>(row), dst, dst, sw);
+  }
+}
+
 }  // namespace effects

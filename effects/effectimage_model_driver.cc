@@ -75,6 +75,11 @@ int main(int argc, char** argv) {
     if (!ReadImage(&fg)) return 2;
     const float offset[2] = {Arg(argv, argc, 2), Arg(argv, argc, 3)};
     effects::EffectImage::CompositeAOverB(&fg, &image, &image, offset);
+  } else if (op == "compositescaled") {
+    effects::EffectImage fg;
+    if (!ReadImage(&fg)) return 2;
+    const float offset[2] = {Arg(argv, argc, 2), Arg(argv, argc, 3)};
+    effects::EffectImage::CompositeAOverBScaled(&fg, &image, offset, Arg(argv, argc, 4));
   } else if (op == "temporalblur") {
     effects::EffectImage b;
     if (!ReadImage(&b)) return 2;

@@ -229,6 +229,45 @@ def composite(bg, fg, ox, oy):
     return out
 
 
+def composite_scaled(bg, fg, ox, oy, s):
+    out = bg.copy()
+    a = attenuate(fg)
+    h, w, _ = fg.shape
+    f32 = np.float32
+    sw = int(f32(s) * f32(w) + f32(0.5))
+    sh = int(f32(s) * f32(h) + f32(0.5))
+    if sw < 1 or sh < 1:
+        return out
+    stepx, stepy = f32(w) / f32(sw), f32(h) / f32(sh)
+    fx = fy = f32(0)
+    if ox < 0:
+        sw += ox
+        fx = f32(-ox) * stepx
+        ox = 0
+    sw = min(sw, bg.shape[1] - ox)
+    if oy < 0:
+        sh += oy
+        fy = f32(-oy) * stepy
+        oy = 0
+    sh = min(sh, bg.shape[0] - oy)
+    if sw < 1 or sh < 1:
+        return out
+    dx, dy = int(stepx * f32(65536)), int(stepy * f32(65536))
+    x0 = (dx >> 1 if dx < 65536 else (dx >> 1) - 32768) + int(fx * f32(65536))
+    y = (dy >> 1 if dy < 65536 else (dy >> 1) - 32768) + int(fy * f32(65536))
+    for j in range(sh):
+        sy = min(y >> 16, h - 1)
+        for i in range(sw):
+            sx = min((x0 + i * dx) >> 16, w - 1)
+            p = a[sy, sx]
+            q = out[oy + j, ox + i]
+            for c in range(3):
+                q[c] = min(255, p[c] + ((q[c] * (256 - p[3])) >> 8))
+            q[3] = 255
+        y += dy
+    return out
+
+
 def interpolate(a, b, weight):
     f = int(min(max(np.float32((np.float32(1) - np.float32(weight)) * np.float32(256)), 0), 255))
     if f == 0:
@@ -281,6 +320,9 @@ def main():
         fg = image(max(1, w // 2), max(1, h // 2), opaque=False)
         for ox, oy in ((0, 0), (-1, -1), (w // 2, h // 2), (w - 1, 0)):
             check("composite %s %s" % ((ox, oy), tag), run("composite", [ox, oy], img, fg), composite(img, fg, ox, oy))
+        for ox, oy, scale in ((0, 0, 2.0), (-3, -1, 0.5), (1, 2, 1.5), (w - 1, h - 1, 3.0)):
+            check("compositescaled %s %s" % ((ox, oy, scale), tag),
+                  run("compositescaled", [ox, oy, scale], img, fg), composite_scaled(img, fg, ox, oy, scale))
         want = img.copy()
         # Corners (-1, 1) and (2, 2); the top left is clamped into the image.
         want[min(1, h - 1):min(h, 3), 0:min(w, 3)] = [0x44, 0x33, 0x22, 0x11]
