@@ -93,8 +93,9 @@ void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t*
     const int pos = 1 + 32 * block;
     run_kernels(top_u + uv_pos, cur_u + uv_pos, top_v + uv_pos, cur_v + uv_pos);
     ConvertBlock(store, bpp, top_y != nullptr ? top_y + pos : nullptr,
-                 bottom_y != nullptr ? bottom_y + pos : nullptr, uv_buf, top_dst + pos * bpp,
-                 bottom_dst + pos * bpp, 32);
+                 bottom_y != nullptr ? bottom_y + pos : nullptr, uv_buf,
+                 top_dst != nullptr ? top_dst + pos * bpp : nullptr,
+                 bottom_dst != nullptr ? bottom_dst + pos * bpp : nullptr, 32);
   }
   // Last block: the remaining samples, the last one repeated to 17, which
   // turns the kernel's last value for an even width into the edge rule.
@@ -109,7 +110,8 @@ void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t*
     run_kernels(r[0], r[1], r[2], r[3]);
     ConvertBlock(store, bpp, top_y != nullptr ? top_y + last_pos : nullptr,
                  bottom_y != nullptr ? bottom_y + last_pos : nullptr, uv_buf,
-                 top_dst + last_pos * bpp, bottom_dst + last_pos * bpp, len - last_pos);
+                 top_dst != nullptr ? top_dst + last_pos * bpp : nullptr,
+                 bottom_dst != nullptr ? bottom_dst + last_pos * bpp : nullptr, len - last_pos);
   }
 }
 

@@ -174,8 +174,13 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
         const uint8_t* bottom_y = nulls == 2 ? nullptr : by;
         std::vector<uint8_t> a_top(w * p.bpp, 1), a_bot(w * p.bpp, 1);
         std::vector<uint8_t> b_top(w * p.bpp, 1), b_bot(w * p.bpp, 1);
-        p.plain(top_y, bottom_y, tu, tv, cu, cv, a_top.data(), a_bot.data(), w);
-        p.sse2(top_y, bottom_y, tu, tv, cu, cv, b_top.data(), b_bot.data(), w);
+        // A missing row comes with no destination either (the decoder's
+        // first and last row pairs); neither may be offset.
+        auto dst = [](const uint8_t* row, std::vector<uint8_t>& out) {
+          return row != nullptr ? out.data() : nullptr;
+        };
+        p.plain(top_y, bottom_y, tu, tv, cu, cv, dst(top_y, a_top), dst(bottom_y, a_bot), w);
+        p.sse2(top_y, bottom_y, tu, tv, cu, cv, dst(top_y, b_top), dst(bottom_y, b_bot), w);
         ASSERT_EQ(a_top, b_top);
         ASSERT_EQ(a_bot, b_bot);
       }
