@@ -144,7 +144,9 @@ std::string UnscrambleString(std::string_view hex, uint16_t start) {
   for (auto& c : bytes) {
     uint8_t in = static_cast<uint8_t>(c);
     c = static_cast<char>(in ^ (r >> 8));
-    r = static_cast<uint16_t>((in + r) * keys.scramble_mul + keys.scramble_add);
+    // The key stream is the low 16 bits of the product; unsigned arithmetic
+    // keeps those bits without the int overflow of the promoted operands.
+    r = static_cast<uint16_t>((uint32_t{in} + r) * keys.scramble_mul + keys.scramble_add);
   }
   return bytes;
 }

@@ -23,6 +23,17 @@ TEST(CryptTest, HexToStringReadsPairs) {
   EXPECT_EQ(HexToString("414"), "A");
 }
 
+TEST(CryptTest, UnscrambleKeepsTheLow16BitsOfLargeSteps) {
+  // (byte + running value) * multiplier exceeds int for high bytes and
+  // values; the running value is its low 16 bits.
+  win::UseMemoryRegistry();
+  const char* key = "Software\\KestrelExtension\\corvessa\\keys\\";
+  ASSERT_TRUE(RegWriteDword(win::HKEY_LOCAL_MACHINE, std::string(key) + "scramblemul", 52845));
+  ASSERT_TRUE(RegWriteDword(win::HKEY_LOCAL_MACHINE, std::string(key) + "scrambleadd", 22719));
+  EXPECT_EQ(UnscrambleString("FFFFFF80", 0xFFFF), HexToString("00D75949"));
+  EXPECT_EQ(UnscrambleString("00FF10", 0x5A3C), HexToString("5AF39D"));
+}
+
 TEST(CryptTest, KeysComeFromMachineSettingsWithBuiltInDefaults) {
   win::UseMemoryRegistry();
   TCipherKeys k = TCipherKeys::Load();
