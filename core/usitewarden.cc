@@ -1,5 +1,7 @@
 #include "core/usitewarden.h"
 
+#include <algorithm>
+
 #include "core/uconfig.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -48,7 +50,8 @@ uint16_t TextToShortCut(std::u16string_view text) {
   } else if (rest.size() >= 2 && (rest[0] == u'F' || rest[0] == u'f')) {
     int n = 0;
     for (size_t i = 1; i < rest.size() && n >= 0; ++i)
-      n = rest[i] >= u'0' && rest[i] <= u'9' ? n * 10 + (rest[i] - u'0') : -1;
+      // Capped past F24 so long digit runs stay out of range without overflowing.
+      n = rest[i] >= u'0' && rest[i] <= u'9' ? std::min(n * 10 + (rest[i] - u'0'), 100) : -1;
     if (n >= 1 && n <= 24) key = static_cast<uint16_t>(0x6F + n);
   }
   if (!key) {

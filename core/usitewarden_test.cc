@@ -86,6 +86,17 @@ TEST_F(SitewardenTest, ShortcutsParseFromTheSetting) {
   ASSERT_NE(w.FindShortcut(0x2000 | 0x74), nullptr);
   EXPECT_EQ(w.FindShortcut(0x2000 | 0x74)->command, u"msg_go");
   EXPECT_EQ(w.FindShortcut(0x1234), nullptr);
+
+  // Function keys run F1..F24; longer digit runs name no key (and must not
+  // overflow on the way).
+  config_.c_hotkeydata = u"a\x01" u"F24\x01\nb\x01" u"F25\x01\nc\x01" u"F99999999999999999999\x01\n"
+                         u"d\x01" u"F00000000000000000001\x01\n";
+  w.LoadShortcuts();
+  ASSERT_EQ(w.Shortcuts.size(), 4u);
+  EXPECT_EQ(w.Shortcuts[0].shortcut, 0x6F + 24);
+  EXPECT_EQ(w.Shortcuts[1].shortcut, 0);
+  EXPECT_EQ(w.Shortcuts[2].shortcut, 0);
+  EXPECT_EQ(w.Shortcuts[3].shortcut, 0x6F + 1);
 }
 
 TEST_F(SitewardenTest, PatternsWithExclusions) {
