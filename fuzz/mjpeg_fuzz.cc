@@ -50,11 +50,9 @@ int DecodeAll(const uint8_t* data, size_t size, int width, int height, uint8_t c
     __builtin_trap();
   }
 
-  // I420 output is cropped by an even number of rows only: an odd crop makes
-  // the first band odd, each band's chroma rows are rounded up on their own,
-  // and the decoder writes one chroma row past a buffer sized for the
-  // destination (a known fault of the library, left to its owner).
-  const int i420_height = ((height - dst_height) / 2) % 2 == 0 ? dst_height : height;
+  // Planes of exactly the destination's size: every crop, odd ones included,
+  // must stay inside them.
+  const int i420_height = dst_height;
   std::vector<uint8_t> y(static_cast<size_t>(width) * i420_height);
   std::vector<uint8_t> u(static_cast<size_t>(HalfUp(width)) * HalfUp(i420_height));
   std::vector<uint8_t> v(u.size());

@@ -1,5 +1,6 @@
 #include "yuv/mjpeg_decoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -371,6 +372,7 @@ struct I420Buffers {
   int v_stride;
   int w;
   int h;
+  int uv_h;  // chroma rows still free in the destination
 };
 
 using PlanarToARGB = int (*)(const uint8_t*, int, const uint8_t*, int, const uint8_t*, int,
@@ -397,25 +399,53 @@ void JpegI400ToARGB(void* opaque, const uint8_t* const* data, const int* strides
 }
 
 void AdvanceI420(I420Buffers* dest, int rows) {
+  const int uv_rows = std::min((rows + 1) / 2, dest->uv_h);
   dest->y += static_cast<ptrdiff_t>(rows) * dest->y_stride;
-  dest->u += static_cast<ptrdiff_t>((rows + 1) / 2) * dest->u_stride;
-  dest->v += static_cast<ptrdiff_t>((rows + 1) / 2) * dest->v_stride;
+  dest->u += static_cast<ptrdiff_t>(uv_rows) * dest->u_stride;
+  dest->v += static_cast<ptrdiff_t>(uv_rows) * dest->v_stride;
   dest->h -= rows;
+  dest->uv_h -= uv_rows;
+}
+
+// Every band rounds its chroma rows up on its own, so after an odd first band
+// (an odd top crop) an odd last band would take one chroma row more than the
+// destination holds. Such a band converts only the luma rows whose chroma
+// fits and copies the rest of its luma (the conversions copy luma as is).
+// Returns the rows to hand to the conversion.
+int RowsWithChroma(const I420Buffers& dest, int rows) {
+  return (rows + 1) / 2 > dest.uv_h ? 2 * dest.uv_h : rows;
+}
+
+void CopyLumaWithoutChroma(I420Buffers* dest, const uint8_t* src_y, int src_stride_y, int rows,
+                           int converted) {
+  if (converted < rows) {
+    CopyPlane(src_y + static_cast<ptrdiff_t>(converted) * src_stride_y, src_stride_y,
+              dest->y + static_cast<ptrdiff_t>(converted) * dest->y_stride, dest->y_stride,
+              dest->w, rows - converted);
+  }
+  AdvanceI420(dest, rows);
 }
 
 template <PlanarToI420 kConvert>
 void JpegToI420(void* opaque, const uint8_t* const* data, const int* strides, int rows) {
   auto* dest = static_cast<I420Buffers*>(opaque);
-  (void)kConvert(data[0], strides[0], data[1], strides[1], data[2], strides[2], dest->y,
-                 dest->y_stride, dest->u, dest->u_stride, dest->v, dest->v_stride, dest->w, rows);
-  AdvanceI420(dest, rows);
+  const int converted = RowsWithChroma(*dest, rows);
+  if (converted > 0) {
+    (void)kConvert(data[0], strides[0], data[1], strides[1], data[2], strides[2], dest->y,
+                   dest->y_stride, dest->u, dest->u_stride, dest->v, dest->v_stride, dest->w,
+                   converted);
+  }
+  CopyLumaWithoutChroma(dest, data[0], strides[0], rows, converted);
 }
 
 void JpegI400ToI420(void* opaque, const uint8_t* const* data, const int* strides, int rows) {
   auto* dest = static_cast<I420Buffers*>(opaque);
-  (void)I400ToI420(data[0], strides[0], dest->y, dest->y_stride, dest->u, dest->u_stride,
-                   dest->v, dest->v_stride, dest->w, rows);
-  AdvanceI420(dest, rows);
+  const int converted = RowsWithChroma(*dest, rows);
+  if (converted > 0) {
+    (void)I400ToI420(data[0], strides[0], dest->y, dest->y_stride, dest->u, dest->u_stride,
+                     dest->v, dest->v_stride, dest->w, converted);
+  }
+  CopyLumaWithoutChroma(dest, data[0], strides[0], rows, converted);
 }
 
 enum class Layout { kI420, kI422, kI444, kI411, kI400, kUnsupported };
@@ -490,7 +520,7 @@ int MJPGToI420(const uint8_t* sample, size_t sample_size, uint8_t* dst_y, int ds
       return 1;
   }
   I420Buffers bufs{dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v,
-                   dst_width, dst_height};
+                   dst_width, dst_height, (dst_height + 1) / 2};
   return decoder.DecodeToCallback(fn, &bufs, dst_width, dst_height) ? 0 : 1;
 }
 

@@ -184,6 +184,36 @@ TEST(MJpegTest, CropTakesTheMiddleRows) {
   EXPECT_EQ(0, MJPGToARGB(tall.data(), tall.size(), small.data(), 128, 32, 20, 32, 10));
 }
 
+TEST(MJpegTest, OddTopCropStaysInsideExactI420Planes) {
+  // An odd top crop makes the first band odd; with an even destination
+  // height the last band is odd too, and rounding each band's chroma rows up
+  // would write one row past planes of ceil(h / 2) rows (ASan sees it, the
+  // buffers are exact). Grey takes I400ToI420, 4:2:0 I420Copy.
+  struct Case {
+    int w, h, dst_h, subsamp;
+  } cases[] = {{14, 12, 10, TJSAMP_GRAY}, {32, 32, 30, TJSAMP_420}, {14, 20, 18, TJSAMP_GRAY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " to " << c.dst_h);
+    const std::vector<uint8_t> jpeg = Compress(c.w, c.h, c.subsamp);
+    const int cw = (c.w + 1) / 2;
+    std::vector<uint8_t> fy(c.w * c.h), fu(cw * ((c.h + 1) / 2)), fv(fu.size());
+    ASSERT_EQ(0, MJPGToI420(jpeg.data(), jpeg.size(), fy.data(), c.w, fu.data(), cw, fv.data(),
+                            cw, c.w, c.h, c.w, c.h));
+    std::vector<uint8_t> y(c.w * c.dst_h), u(cw * ((c.dst_h + 1) / 2)), v(u.size());
+    ASSERT_EQ(0, MJPGToI420(jpeg.data(), jpeg.size(), y.data(), c.w, u.data(), cw, v.data(), cw,
+                            c.w, c.h, c.w, c.dst_h));
+    const int skip = (c.h - c.dst_h) / 2;
+    EXPECT_TRUE(std::equal(y.begin(), y.end(), fy.begin() + skip * c.w));
+    if (c.subsamp == TJSAMP_GRAY) {
+      EXPECT_TRUE(std::all_of(u.begin(), u.end(), [](uint8_t p) { return p == 128; }));
+      EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](uint8_t p) { return p == 128; }));
+    } else {
+      // The first band's chroma starts at the full frame's row skip / 2.
+      EXPECT_TRUE(std::equal(u.begin(), u.begin() + cw, fu.begin() + skip / 2 * cw));
+    }
+  }
+}
+
 TEST(MJpegTest, FailureCodes) {
   const std::vector<uint8_t> jpeg = Compress(64, 48, TJSAMP_420);
   std::vector<uint8_t> argb(64 * 48 * 4, 0x5A);
