@@ -126,8 +126,34 @@ class EffectImage {
   // nothing when more than 2560 output columns remain after clipping.
   static void CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
                                     float scale);
+  void Blur(int size, const Point* top_left, const Point* bottom_right);
+  void Convolve(const std::vector<float>& kernel, int kernel_width, int kernel_height,
+                const Point* top_left, const Point* bottom_right, float divisor, float offset);
   void Sobel();
+  void SobelTo(EffectImage* destination) const;
   void SobelXY();
+  // Per-channel, per-column histogram of the sliding-window filters. Counts
+  // are 32-bit so that no window an image can hold overflows them; as a
+  // bilateral weight table (128 records, indexed by the centre's fine bin)
+  // the fine bins hold weights 0..255.
+  struct alignas(16) ChannelHistogram {
+    uint32_t fine[128];   // bin = value >> 1
+    uint32_t coarse[8];   // bin = value >> 5 (16 fine bins each)
+  };
+  using PercentileFunction = uint8_t (*)(const ChannelHistogram* histogram, int count,
+                                         uint8_t centre);
+  static uint8_t HistogramPercentile20(const ChannelHistogram* histogram, int count,
+                                       uint8_t centre);
+  static uint8_t HistogramPercentile50(const ChannelHistogram* histogram, int count,
+                                       uint8_t centre);
+  static uint8_t HistogramPercentile80(const ChannelHistogram* histogram, int count,
+                                       uint8_t centre);
+  void HistogramBilateral(int size, const ChannelHistogram* weights);
+  void SeparableBilateral(int size, int similarity);
+  void PercentileFilter(int size, PercentileFunction percentile);
+  void MedianFilter(int size) { PercentileFilter(size, HistogramPercentile50); }
+  void LowPercentileFilter(int size) { PercentileFilter(size, HistogramPercentile20); }
+  void HighPercentileFilter(int size) { PercentileFilter(size, HistogramPercentile80); }
   void VignetteMaskAlpha(const float centre[2], float spread);
   void CreateVignetteMask(const uint32_t* colour, const float centre[2], float spread);
   void Grain(uint32_t* state, float strength);

@@ -1,9 +1,213 @@
-// Neighbourhood filters of EffectImage: Sobel edges.
+// Neighbourhood filters of EffectImage: box blur, convolution, Sobel edges,
+// the two edge-preserving (bilateral) filters and the percentile filters.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
 #include "base/logging.h"
 #include "effects/effectimage.h"
 #include "yuv/argb_filters.h"
+#include "yuv/planar_functions.h"
 
 namespace effects {
+
+namespace {
+
+// Clamps a region given by two inclusive corners to a w × h image.
+struct Region {
+  int x0, y0, x1, y1;
+};
+Region ClampRegion(const EffectImage::Point* top_left, const EffectImage::Point* bottom_right,
+                   int w, int h) {
+  return {std::max(top_left->x, 0), std::max(top_left->y, 0), std::min(bottom_right->x, w - 1),
+          std::min(bottom_right->y, h - 1)};
+}
+
+using Histogram = EffectImage::ChannelHistogram;
+
+inline void AddValue(Histogram* h, uint8_t v) {
+  ++h->fine[v >> 1];
+  ++h->coarse[v >> 5];
+}
+inline void RemoveValue(Histogram* h, uint8_t v) {
+  --h->fine[v >> 1];
+  --h->coarse[v >> 5];
+}
+inline void AddHistogram(Histogram* to, const Histogram& from) {
+  for (int i = 0; i < 128; ++i) to->fine[i] += from.fine[i];
+  for (int i = 0; i < 8; ++i) to->coarse[i] += from.coarse[i];
+}
+inline void SubtractHistogram(Histogram* to, const Histogram& from) {
+  for (int i = 0; i < 128; ++i) to->fine[i] -= from.fine[i];
+  for (int i = 0; i < 8; ++i) to->coarse[i] -= from.coarse[i];
+}
+
+uint8_t HistogramPercentile(const Histogram* h, int count, uint8_t centre, float p) {
+  const int t = static_cast<int>(static_cast<float>(count) * p);
+  // A window too small to hold the percentile (one pixel, or fewer than
+  // 1 / p) has nothing to rank: the pixel keeps its value.
+  if (t <= 0) return centre;
+  int64_t s = 0;
+  int c = 0;
+  for (; c < 8; ++c) {
+    if (s + int64_t{h->coarse[c]} >= t) break;
+    s += h->coarse[c];
+  }
+  if (c == 8) c = 7;
+  int last = 16 * c;
+  for (int i = 16 * c; i < 128; ++i) {
+    s += h->fine[i];
+    last = i;
+    if (s >= t) break;
+  }
+  return static_cast<uint8_t>(2 * last);
+}
+
+// The shared sliding-window machinery of the histogram filters: for each
+// pixel, `rule(window histogram, pixel count, centre value, channel)` gives
+// the channel's output. Writes into the temporary buffer, then exchanges.
+template <class Rule>
+void RunWindowFilter(EffectImage* image, int size, const Rule& rule) {
+  const int w = image->width(), h = image->height();
+  const int r = std::max(std::min(size, w - 1), 0) / 2;
+  const int n = 2 * r + 1;
+  image->CreateTemp(w, h);
+  ImageBuffer* temp = image->temp();
+  if (temp->data == nullptr || temp->width != w || temp->height != h) return;
+  if (int64_t{n} * n > 127) {
+    LOG(LS_WARNING) << "Histogram bin size is too small for window_size=" << n;
+  }
+  std::unique_ptr<Histogram[]> columns(new Histogram[static_cast<size_t>(w) * 3]);
+  std::memset(columns.get(), 0, sizeof(Histogram) * static_cast<size_t>(w) * 3);
+  const uint8_t* src = image->data();
+  uint8_t* dst = temp->data;
+  auto add_row = [&](int y, bool add) {
+    const uint8_t* row = src + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        if (add) {
+          AddValue(&columns[static_cast<size_t>(x) * 3 + c], row[x * 4 + c]);
+        } else {
+          RemoveValue(&columns[static_cast<size_t>(x) * 3 + c], row[x * 4 + c]);
+        }
+      }
+    }
+  };
+  for (int y = 0; y < std::min(r, h); ++y) add_row(y, true);
+  Histogram window[3];
+  for (int y = 0; y < h; ++y) {
+    if (y + r < h) add_row(y + r, true);
+    if (y - r - 1 >= 0) add_row(y - r - 1, false);
+    const int rows = std::min(h - 1, y + r) - std::max(0, y - r) + 1;
+    std::memset(window, 0, sizeof(window));
+    for (int x = 0; x <= std::min(r, w - 1); ++x) {
+      for (int c = 0; c < 3; ++c) AddHistogram(&window[c], columns[static_cast<size_t>(x) * 3 + c]);
+    }
+    const uint8_t* in = src + static_cast<size_t>(y) * w * 4;
+    uint8_t* out = dst + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      if (x > 0) {
+        if (x + r < w) {
+          for (int c = 0; c < 3; ++c) {
+            AddHistogram(&window[c], columns[static_cast<size_t>(x + r) * 3 + c]);
+          }
+        }
+        if (x - r - 1 >= 0) {
+          for (int c = 0; c < 3; ++c) {
+            SubtractHistogram(&window[c], columns[static_cast<size_t>(x - r - 1) * 3 + c]);
+          }
+        }
+      }
+      const int cols = std::min(w - 1, x + r) - std::max(0, x - r) + 1;
+      for (int c = 0; c < 3; ++c) out[x * 4 + c] = rule(&window[c], rows * cols, in[x * 4 + c]);
+      out[x * 4 + 3] = 255;
+    }
+  }
+  image->ExchangeBuffers();
+}
+
+}  // namespace
+
+void EffectImage::Blur(int size, const Point* top_left, const Point* bottom_right) {
+  if (!initialized()) {
+    LOG(LS_ERROR) << "Cannot Blur an uninitialized image.";
+    return;
+  }
+  const Region g = ClampRegion(top_left, bottom_right, width(), height());
+  const int rw = g.x1 - g.x0 + 1, rh = g.y1 - g.y0 + 1;
+  const int radius = std::min({rw, rh, size}) >> 1;
+  if (radius < 1) return;
+  // The temporary buffer doubles as the blur's cumulative-sum table: one
+  // 32-bit value per "pixel", rw × 4 values a row.
+  CreateTemp(rw * 4, 2 * radius + 2);
+  if (temp_->data == nullptr || temp_->width != rw * 4 || temp_->height != 2 * radius + 2) return;
+  uint8_t* origin = data() + (static_cast<size_t>(g.y0) * width() + g.x0) * 4;
+  (void)yuv::ARGBBlur(origin, width() * 4, origin, width() * 4,
+                      reinterpret_cast<int32_t*>(temp_->data), rw * 4, rw, rh, radius);
+}
+
+void EffectImage::Convolve(const std::vector<float>& kernel, int kernel_width, int kernel_height,
+                           const Point* top_left, const Point* bottom_right, float divisor,
+                           float offset) {
+  if (kernel_width < 1 || kernel_height < 1 || kernel_width % 2 == 0 || kernel_height % 2 == 0) {
+    LOG(LS_ERROR) << "Invalid kernel width or kernel height.";
+    return;
+  }
+  if (kernel.size() != static_cast<size_t>(kernel_width) * static_cast<size_t>(kernel_height)) {
+    LOG(LS_ERROR) << "Size of kernel matrix is invalid.";
+    return;
+  }
+  if (!initialized()) return;
+  const int w = width(), h = height();
+  if (!(top_left->x < w && top_left->y < h && bottom_right->x >= 0 && bottom_right->y >= 0)) {
+    return;
+  }
+  float scale = 1.0f;
+  if (std::fabs(divisor) < 1e-5f) {
+    LOG(LS_WARNING) << "The divisor is close to zero. Reset to be one.";
+  } else {
+    scale = 1.0f / divisor;
+  }
+  const Region g = ClampRegion(top_left, bottom_right, w, h);
+  if (g.x1 < g.x0 || g.y1 < g.y0) return;
+  CreateTemp(w, h);
+  if (temp_->data == nullptr || temp_->width != w || temp_->height != h) return;
+  const int hx = kernel_width / 2, hy = kernel_height / 2;
+  if (g.x0 == 0 && g.y0 == 0 && g.x1 == w - 1 && g.y1 == h - 1) {
+    ExchangeBuffers();  // the old picture becomes the source
+  } else {
+    const int sx0 = std::max(g.x0 - hx, 0), sy0 = std::max(g.y0 - hy, 0);
+    const int sx1 = std::min(g.x1 + hx, w - 1), sy1 = std::min(g.y1 + hy, h - 1);
+    const size_t at = (static_cast<size_t>(sy0) * w + sx0) * 4;
+    (void)yuv::ARGBCopy(data() + at, w * 4, temp_->data + at, w * 4, sx1 - sx0 + 1,
+                        sy1 - sy0 + 1);
+  }
+  const uint8_t* src = temp_->data;
+  uint8_t* dst = data();
+  for (int y = g.y0; y <= g.y1; ++y) {
+    for (int x = g.x0; x <= g.x1; ++x) {
+      float sum[3] = {0.0f, 0.0f, 0.0f};
+      for (int ky = 0; ky < kernel_height; ++ky) {
+        const int sy = std::clamp(y + ky - hy, 0, h - 1);
+        const uint8_t* row = src + static_cast<size_t>(sy) * w * 4;
+        const float* k = kernel.data() + static_cast<size_t>(ky) * kernel_width;
+        for (int kx = 0; kx < kernel_width; ++kx) {
+          const uint8_t* p = row + std::clamp(x + kx - hx, 0, w - 1) * 4;
+          sum[0] += k[kx] * p[0];
+          sum[1] += k[kx] * p[1];
+          sum[2] += k[kx] * p[2];
+        }
+      }
+      const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+      for (int c = 0; c < 3; ++c) {
+        const float v = std::trunc(sum[c] * scale + offset);
+        dst[i + c] = v >= 255.0f ? 255 : (v > 0.0f ? static_cast<uint8_t>(v) : 0);  // NaN: 0
+      }
+      dst[i + 3] = src[i + 3];
+    }
+  }
+}
 
 void EffectImage::Sobel() {
   if (!initialized()) {
@@ -21,6 +225,34 @@ void EffectImage::Sobel() {
   (void)yuv::ARGBSobel(data(), width() * 4, data(), width() * 4, width(), height());
 }
 
+void EffectImage::SobelTo(EffectImage* destination) const {
+  if (!initialized()) {
+    LOG(LS_ERROR) << "Cannot SobelTo from an uninitialized image.";
+    return;
+  }
+  if (destination == nullptr || !destination->initialized()) {
+    LOG(LS_ERROR) << "Cannot SobelTo to an uninitialized image.";
+    return;
+  }
+  if (width() < 1) {
+    LOG(LS_ERROR) << "Cannot SobelTo less than 1 pixel wide.";
+    return;
+  }
+  if (height() < 1) {
+    LOG(LS_ERROR) << "Cannot SobelTo less than 1 pixel tall.";
+    return;
+  }
+  if (destination->width() != width()) {
+    LOG(LS_ERROR) << "Cannot SobelTo if width does not match.";
+    return;
+  }
+  if (destination->height() != height()) {
+    LOG(LS_ERROR) << "Cannot SobelTo if height does not match.";
+    return;
+  }
+  (void)yuv::ARGBSobel(data(), width() * 4, destination->data(), width() * 4, width(), height());
+}
+
 void EffectImage::SobelXY() {
   if (!initialized()) {
     LOG(LS_ERROR) << "Cannot SobelXY an uninitialized image.";
@@ -31,6 +263,95 @@ void EffectImage::SobelXY() {
     return;
   }
   (void)yuv::ARGBSobelXY(data(), width() * 4, data(), width() * 4, width(), height());
+}
+
+uint8_t EffectImage::HistogramPercentile20(const ChannelHistogram* histogram, int count,
+                                           uint8_t centre) {
+  return HistogramPercentile(histogram, count, centre, 0.2f);
+}
+uint8_t EffectImage::HistogramPercentile50(const ChannelHistogram* histogram, int count,
+                                           uint8_t centre) {
+  return HistogramPercentile(histogram, count, centre, 0.5f);
+}
+uint8_t EffectImage::HistogramPercentile80(const ChannelHistogram* histogram, int count,
+                                           uint8_t centre) {
+  return HistogramPercentile(histogram, count, centre, 0.8f);
+}
+
+void EffectImage::HistogramBilateral(int size, const ChannelHistogram* weights) {
+  if (!initialized() || weights == nullptr) return;
+  // Counts are 32-bit and the sums 64-bit, so the weighted sums stay exact
+  // for every window (a 63 × 63 window holds 3969 pixels per channel, far
+  // beyond what 8-bit counts or 16-bit products could carry).
+  RunWindowFilter(this, size, [weights](const ChannelHistogram* h, int /*count*/, uint8_t c) {
+    const uint32_t* wt = weights[c >> 1].fine;
+    int64_t s0 = 0, s1 = 0;
+    for (int i = 0; i < 128; ++i) {
+      const int64_t p = int64_t{h->fine[i]} * wt[i];
+      s0 += p;
+      s1 += p * i;
+    }
+    if (s0 == 0) return c;
+    return static_cast<uint8_t>(std::min<int64_t>(2 * s1 / s0, 255));
+  });
+}
+
+void EffectImage::PercentileFilter(int size, PercentileFunction percentile) {
+  if (!initialized() || percentile == nullptr) return;
+  RunWindowFilter(this, size, [percentile](const ChannelHistogram* h, int count, uint8_t c) {
+    return percentile(h, count, c);
+  });
+}
+
+namespace {
+
+// One direction of the separable bilateral: neighbours along `step` (in
+// pixels) up to r away, bounded by `limit` positions along that direction.
+void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical, int r,
+                   int64_t a, int64_t b) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* centre = src + (static_cast<size_t>(y) * w + x) * 4;
+      uint32_t s[3] = {centre[0], centre[1], centre[2]};
+      uint32_t sw = 256;
+      const int pos = vertical ? y : x, limit = vertical ? h : w;
+      for (int j = std::max(pos - r, 0); j <= std::min(pos + r, limit - 1); ++j) {
+        if (j == pos) continue;
+        const uint8_t* p =
+            vertical ? src + (static_cast<size_t>(j) * w + x) * 4 : src + (static_cast<size_t>(y) * w + j) * 4;
+        const int64_t sp = (r + 1 - std::abs(j - pos)) * a;
+        const int64_t d = std::abs(p[0] - centre[0]) + std::abs(p[1] - centre[1]) +
+                          std::abs(p[2] - centre[2]);
+        const int64_t rng = std::min<int64_t>(d * b, 65536);
+        const uint64_t wgt = (static_cast<uint64_t>(65536 - rng) * static_cast<uint64_t>(sp)) >> 16;
+        for (int c = 0; c < 3; ++c) s[c] += static_cast<uint32_t>((p[c] * wgt) >> 16);
+        sw += static_cast<uint32_t>(wgt >> 8);
+      }
+      const uint64_t k = 16777216u / sw;
+      uint8_t* out = dst + (static_cast<size_t>(y) * w + x) * 4;
+      for (int c = 0; c < 3; ++c) {
+        out[c] = static_cast<uint8_t>(std::min<uint64_t>((s[c] * k) >> 16, 255));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void EffectImage::SeparableBilateral(int size, int similarity) {
+  if (!initialized()) return;
+  const int w = width(), h = height();
+  const int r = std::max(size / 2, 0);
+  CreateTemp(w, h);
+  if (temp_->data == nullptr || temp_->width != w || temp_->height != h) return;
+  const int64_t a = 65536 / (int64_t{r} + 1);
+  // A similarity of 0 or less lets no difference through at all.
+  int64_t b = 65536;
+  if (similarity > 0) {
+    b = static_cast<int64_t>(std::min(65536.0f / (3.0f * static_cast<float>(similarity)), 65536.0f));
+  }
+  BilateralPass(data(), temp_->data, w, h, /*vertical=*/true, r, a, b);
+  BilateralPass(temp_->data, data(), w, h, /*vertical=*/false, r, a, b);
 }
 
 }  // namespace effects

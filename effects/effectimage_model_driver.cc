@@ -85,6 +85,33 @@ int main(int argc, char** argv) {
     if (!ReadImage(&b)) return 2;
     effects::EffectImage::TemporalBlur(&image, &b, &b, Arg(argv, argc, 2));
     image.CopyFrom(&b);
+  } else if (op == "convolve") {
+    // kw kh x0 y0 x1 y1 divisor offset k0 k1 ...
+    const int kw = int(Arg(argv, argc, 2)), kh = int(Arg(argv, argc, 3));
+    const effects::EffectImage::Point a = {int(Arg(argv, argc, 4)), int(Arg(argv, argc, 5))};
+    const effects::EffectImage::Point b = {int(Arg(argv, argc, 6)), int(Arg(argv, argc, 7))};
+    std::vector<float> kernel;
+    for (int i = 10; i < argc; ++i) kernel.push_back(Arg(argv, argc, i));
+    image.Convolve(kernel, kw, kh, &a, &b, Arg(argv, argc, 8), Arg(argv, argc, 9));
+  } else if (op == "sepbilateral") {
+    image.SeparableBilateral(int(Arg(argv, argc, 2)), int(Arg(argv, argc, 3)));
+  } else if (op == "percentile") {
+    const int p = int(Arg(argv, argc, 3));
+    image.PercentileFilter(int(Arg(argv, argc, 2)),
+                           p == 20   ? effects::EffectImage::HistogramPercentile20
+                           : p == 50 ? effects::EffectImage::HistogramPercentile50
+                                     : effects::EffectImage::HistogramPercentile80);
+  } else if (op == "hbilateral") {
+    // Weight of fine bin i for a centre in bin k: max(0, 255 - slope × |k − i|).
+    const int slope = int(Arg(argv, argc, 3));
+    std::vector<effects::EffectImage::ChannelHistogram> weights(128);
+    for (int k = 0; k < 128; ++k) {
+      for (int i = 0; i < 128; ++i) {
+        const int v = 255 - slope * (k > i ? k - i : i - k);
+        weights[k].fine[i] = static_cast<uint32_t>(v > 0 ? v : 0);
+      }
+    }
+    image.HistogramBilateral(int(Arg(argv, argc, 2)), weights.data());
   } else {
     return 2;
   }

@@ -277,6 +277,92 @@ def interpolate(a, b, weight):
     return (a * (256 - f) + b * f) >> 8
 
 
+def convolve(img, kw, kh, x0, y0, x1, y1, divisor, offset, kernel):
+    h, w, _ = img.shape
+    scale = np.float32(1) if abs(divisor) < 1e-5 else np.float32(1) / np.float32(divisor)
+    out = img.copy()
+    x0, y0, x1, y1 = max(x0, 0), max(y0, 0), min(x1, w - 1), min(y1, h - 1)
+    if x1 < x0 or y1 < y0:
+        return out
+    ys, xs = np.arange(y0, y1 + 1), np.arange(x0, x1 + 1)
+    acc = np.zeros((len(ys), len(xs), 3), np.float64)
+    for ky in range(kh):
+        sy = np.clip(ys + ky - kh // 2, 0, h - 1)
+        for kx in range(kw):
+            sx = np.clip(xs + kx - kw // 2, 0, w - 1)
+            acc += kernel[ky * kw + kx] * img[sy][:, sx, :3]
+    v = np.trunc(acc.astype(np.float32) * scale + np.float32(offset))
+    out[y0:y1 + 1, x0:x1 + 1, :3] = np.clip(v, 0, 255).astype(np.int64)
+    return out
+
+
+def bilateral_pass(src, r, a, b, axis):
+    n = src.shape[axis]
+    s = src[..., :3].copy()
+    sw = np.full(src.shape[:2], 256, np.int64)
+    idx = np.arange(n)
+    for off in range(-r, r + 1):
+        if off == 0:
+            continue
+        j = idx + off
+        ok = (j >= 0) & (j < n)
+        nb = np.take(src, np.clip(j, 0, n - 1), axis=axis)
+        sp = (r + 1 - abs(off)) * a
+        d = np.abs(nb[..., :3] - src[..., :3]).sum(axis=2)
+        rng = np.minimum(d * b, 65536)
+        wgt = ((65536 - rng) * sp) >> 16
+        shape = [1, 1]
+        shape[axis] = n
+        wgt = np.where(ok.reshape(shape), wgt, 0)
+        s += (nb[..., :3] * wgt[..., None]) >> 16
+        sw += wgt >> 8
+    k = 16777216 // sw
+    out = src.copy()
+    out[..., :3] = np.minimum((s * k[..., None]) >> 16, 255)
+    return out
+
+
+def separable_bilateral(img, size, q):
+    r = max(size // 2, 0)
+    a = 65536 // (r + 1)
+    b = 65536 if q <= 0 else int(min(np.float32(65536) / (np.float32(3) * np.float32(q)), 65536))
+    tmp = bilateral_pass(img, r, a, b, 0)
+    out = bilateral_pass(tmp, r, a, b, 1)
+    out[..., 3] = img[..., 3]
+    return out
+
+
+def window_filter(img, size, rule):
+    h, w, _ = img.shape
+    r = max(min(size, w - 1), 0) // 2
+    out = np.full_like(img, 255)
+    for y in range(h):
+        for x in range(w):
+            win = img[max(0, y - r):y + r + 1, max(0, x - r):x + r + 1, :3].reshape(-1, 3)
+            for c in range(3):
+                out[y, x, c] = rule(win[:, c], img[y, x, c])
+    return out
+
+
+def percentile(img, size, p):
+    def rule(values, centre):
+        t = int(np.float32(len(values)) * np.float32(p / 100.0))
+        if t <= 0:
+            return centre
+        return 2 * int(np.sort(values >> 1)[t - 1])
+    return window_filter(img, size, rule)
+
+
+def histogram_bilateral(img, size, slope):
+    def rule(values, centre):
+        bins = values >> 1
+        wt = np.maximum(0, 255 - slope * np.abs((centre >> 1) - bins))
+        s0 = int(wt.sum())
+        s1 = int((wt * bins).sum())
+        return centre if s0 == 0 else min(2 * s1 // s0, 255)
+    return window_filter(img, size, rule)
+
+
 def main():
     for w, h in ((1, 1), (17, 9), (23, 70)):
         img = image(w, h)
@@ -327,6 +413,26 @@ def main():
         # Corners (-1, 1) and (2, 2); the top left is clamped into the image.
         want[min(1, h - 1):min(h, 3), 0:min(w, 3)] = [0x44, 0x33, 0x22, 0x11]
         check("rect " + tag, run("rect", [-1, 1, 2, 2, "0x11223344"], img), want)
+    for w, h in ((1, 1), (5, 4), (17, 9), (23, 70)):
+        img = image(w, h)
+        tag = "%dx%d" % (w, h)
+        for kw, kh, region, divisor, offset, kernel in (
+                (3, 3, (0, 0, w - 1, h - 1), 9, 0, [1] * 9),
+                (3, 1, (-5, 1, 3, 100), 0, 10, [-1, 0, 1]),
+                (1, 5, (2, 2, 4, 3), 2, -3, [1, 2, 3, 2, 1]),
+                (5, 3, (1, 0, w - 2, h - 1), -4, 255, list(range(-7, 8)))):
+            args = [kw, kh, *region, divisor, offset, *kernel]
+            check("convolve %s %s" % (args, tag), run("convolve", args, img),
+                  convolve(img, kw, kh, *region, divisor, offset, kernel))
+        for size, q in ((3, 10), (7, 40), (15, 5), (1, 10), (5, 0)):
+            check("sepbilateral %s %s %s" % (size, q, tag), run("sepbilateral", [size, q], img),
+                  separable_bilateral(img, size, q))
+        for size, p in ((3, 50), (5, 20), (7, 80), (4, 50), (1, 50)):
+            check("percentile %s %s %s" % (size, p, tag), run("percentile", [size, p], img),
+                  percentile(img, size, p))
+        for size, slope in ((3, 4), (11, 8), (15, 2)):
+            check("hbilateral %s %s %s" % (size, slope, tag), run("hbilateral", [size, slope], img),
+                  histogram_bilateral(img, size, slope))
     if failures:
         print("\n".join(failures))
         sys.exit(1)

@@ -1,6 +1,9 @@
 #include "effects/effectimage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,183 @@ TEST(EffectImage, ExternalFrameExchange) {
   image.LoadVideoFrame(nullptr);
   EXPECT_EQ(1, log.Count("Frame cannot be NULL."));
   EXPECT_EQ(0, image.width());
+}
+
+// Random opaque pixels from a fixed linear congruential sequence.
+void FillPattern(EffectImage* image, uint32_t seed) {
+  for (int i = 0; i < image->width() * image->height() * 4; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image->data()[i] = (i & 3) == 3 ? 255 : static_cast<uint8_t>(seed >> 24);
+  }
+}
+
+TEST(EffectImage, FilterRefusals) {
+  TestLog log;
+  EffectImage none;
+  const EffectImage::Point a = {0, 0}, b = {5, 5};
+  none.Blur(5, &a, &b);
+  EXPECT_EQ(1, log.Count("Cannot Blur an uninitialized image."));
+  EffectImage image(8, 6), other(7, 6);
+  none.SobelTo(&image);
+  EXPECT_EQ(1, log.Count("Cannot SobelTo from an uninitialized image."));
+  image.SobelTo(&none);
+  image.SobelTo(nullptr);
+  EXPECT_EQ(2, log.Count("Cannot SobelTo to an uninitialized image."));
+  FillPattern(&image, 1);
+  FillPattern(&other, 2);
+  EffectImage before(7, 6);
+  before.CopyFrom(&other);
+  image.SobelTo(&other);
+  EXPECT_EQ(1, log.Count("Cannot SobelTo if width does not match."));
+  EXPECT_TRUE(other.Equals(&before));
+
+  const std::vector<float> nine(9, 1.0f);
+  image.Convolve(nine, 2, 3, &a, &b, 1, 0);
+  image.Convolve(nine, 3, 0, &a, &b, 1, 0);
+  EXPECT_EQ(2, log.Count("Invalid kernel width or kernel height."));
+  image.Convolve(nine, 3, 5, &a, &b, 1, 0);
+  EXPECT_EQ(1, log.Count("Size of kernel matrix is invalid."));
+  // A region wholly left of the image: nothing, silently.
+  before.CopyFrom(&image);
+  const size_t lines = log.Count("");
+  const EffectImage::Point l0 = {-9, 0}, l1 = {-1, 5};
+  image.Convolve(nine, 3, 3, &l0, &l1, 0, 0);
+  EXPECT_EQ(lines, static_cast<size_t>(log.Count("")));
+  EXPECT_TRUE(image.Equals(&before));
+  image.Convolve(nine, 3, 3, &a, &b, 0, 0);
+  EXPECT_EQ(1, log.Count("The divisor is close to zero. Reset to be one."));
+}
+
+TEST(EffectImage, SobelToMatchesSobelInPlace) {
+  EffectImage image(13, 7), edges(13, 7), in_place(13, 7);
+  FillPattern(&image, 3);
+  in_place.CopyFrom(&image);
+  edges.set_alpha_state(ALPHA_PREMULTIPLIED);
+  image.SobelTo(&edges);
+  in_place.Sobel();
+  EXPECT_EQ(0, std::memcmp(edges.data(), in_place.data(), 13 * 7 * 4));
+  EXPECT_EQ(ALPHA_PREMULTIPLIED, edges.alpha_state());
+}
+
+TEST(EffectImage, BlurLeavesSmallRadiiAndFlatAreasAlone) {
+  EffectImage image(12, 10), before(12, 10);
+  FillPattern(&image, 4);
+  before.CopyFrom(&image);
+  const EffectImage::Point a = {0, 0}, b = {11, 9};
+  image.Blur(1, &a, &b);  // radius 0
+  EXPECT_TRUE(image.Equals(&before));
+  const EffectImage::Point n0 = {4, 0}, n1 = {6, 9};  // 3 columns: no room to blur
+  image.Blur(9, &n0, &n1);
+  EXPECT_TRUE(image.Equals(&before));
+  // A blur of a region leaves everything outside it.
+  const EffectImage::Point r0 = {2, 2}, r1 = {8, 7};
+  image.Blur(5, &r0, &r1);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      if (x >= 2 && x <= 8 && y >= 2 && y <= 7) continue;
+      ASSERT_EQ(0, std::memcmp(image.data() + (y * 12 + x) * 4, before.data() + (y * 12 + x) * 4, 4));
+    }
+  }
+  Fill(&image, 10, 20, 30, 255);
+  before.CopyFrom(&image);
+  image.Blur(7, &a, &b);
+  EXPECT_TRUE(image.Equals(&before));
+}
+
+TEST(EffectImage, HistogramFiltersWindowWarningsAndEdges) {
+  TestLog log;
+  std::vector<EffectImage::ChannelHistogram> weights(128);
+  for (auto& w : weights) {
+    for (uint32_t& v : w.fine) v = 255;
+  }
+  EffectImage image(20, 20);
+  FillPattern(&image, 5);
+  image.HistogramBilateral(11, weights.data());
+  EXPECT_EQ(0, log.Count("Histogram bin size is too small"));
+  image.HistogramBilateral(13, weights.data());
+  EXPECT_EQ(1, log.Count("Histogram bin size is too small for window_size=13"));
+  // Nine equal values: the median is the lower value of their bin.
+  EffectImage flat(3, 3);
+  Fill(&flat, 7, 100, 255, 9);
+  flat.MedianFilter(3);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(6, flat.data()[i * 4]);
+    EXPECT_EQ(100, flat.data()[i * 4 + 1]);
+    EXPECT_EQ(254, flat.data()[i * 4 + 2]);
+    EXPECT_EQ(255, flat.data()[i * 4 + 3]);
+  }
+}
+
+// The bilateral kernel uses windows up to 63 × 63 (3969 pixels a channel):
+// far more than 8-bit bin counts or 16-bit weighted counts can hold. The
+// filter must still give the exact weighted mean of the window's bins.
+TEST(EffectImage, HistogramBilateralLargeWindowsStayExact) {
+  std::vector<EffectImage::ChannelHistogram> weights(128);
+  for (int k = 0; k < 128; ++k) {
+    for (int i = 0; i < 128; ++i) weights[k].fine[i] = static_cast<uint32_t>(std::max(0, 255 - std::abs(k - i)));
+  }
+  const int w = 70, h = 66;
+  EffectImage image(w, h), source(w, h);
+  FillPattern(&image, 6);
+  // A half-dark, half-bright picture puts thousands of pixels in few bins.
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if ((x + y) % 3 != 0) std::memset(image.data() + (y * w + x) * 4, x < w / 2 ? 40 : 201, 3);
+    }
+  }
+  source.CopyFrom(&image);
+  image.HistogramBilateral(63, weights.data());
+  const int r = 31;
+  for (int y = 0; y < h; y += 5) {
+    for (int x = 0; x < w; x += 7) {
+      for (int c = 0; c < 3; ++c) {
+        const int centre = source.data()[(y * w + x) * 4 + c];
+        int64_t s0 = 0, s1 = 0;
+        for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy) {
+          for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx) {
+            const int bin = source.data()[(yy * w + xx) * 4 + c] >> 1;
+            const int64_t wt = weights[centre >> 1].fine[bin];
+            s0 += wt;
+            s1 += wt * bin;
+          }
+        }
+        const int want = s0 == 0 ? centre : static_cast<int>(2 * s1 / s0);
+        ASSERT_EQ(want, image.data()[(y * w + x) * 4 + c]) << x << "," << y << "," << c;
+      }
+    }
+  }
+}
+
+TEST(EffectImage, SeparableBilateralKeepsStepEdges) {
+  // A flat 101 comes out 100: the halved neighbour terms are truncated.
+  EffectImage flat(6, 6);
+  Fill(&flat, 101, 101, 101, 77);
+  flat.SeparableBilateral(3, 10);
+  for (int i = 0; i < 36; ++i) {
+    const bool inside = i % 6 > 0 && i % 6 < 5 && i / 6 > 0 && i / 6 < 5;
+    if (inside) {
+      EXPECT_EQ(100, flat.data()[i * 4]) << i;
+    }
+    EXPECT_EQ(77, flat.data()[i * 4 + 3]);
+  }
+  // Across a step whose summed difference reaches 3q the sides never mix:
+  // each side comes out as a flat picture of its own value would.
+  EffectImage step(16, 4), low(16, 4), high(16, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 16; ++x) std::memset(step.data() + (y * 16 + x) * 4, x < 8 ? 20 : 30, 4);
+  }
+  Fill(&low, 20, 20, 20, 20);
+  Fill(&high, 30, 30, 30, 30);
+  step.SeparableBilateral(9, 10);  // D = 30 = 3q
+  low.SeparableBilateral(9, 10);
+  high.SeparableBilateral(9, 10);
+  for (int i = 0; i < 64; ++i) {
+    const EffectImage& side = (i % 16) < 8 ? low : high;
+    ASSERT_EQ(0, std::memcmp(step.data() + i * 4, side.data() + i * 4, 3)) << i;
+  }
+  EXPECT_LT(step.data()[7 * 4], 21);
+  step.SeparableBilateral(9, 0);  // no similarity: still finite, still unmixed
+  EXPECT_LE(step.data()[7 * 4], 20);
 }
 
 }  // namespace
