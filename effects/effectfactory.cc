@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "effects/colormatrixeffect.h"
+#include "effects/filterkernels.h"
 #include "effects/imagekernels.h"
 #include "effects/metaeffect.h"
 
@@ -15,6 +16,7 @@ CommonEffectFactory::CommonEffectFactory() {
   RegisterImageKernelEffects(this);
   RegisterMetaEffect(this);
   RegisterColorMatrixEffect(this);
+  RegisterSurfaceBlurEffect(this);
 }
 
 CommonEffectFactory::~CommonEffectFactory() {

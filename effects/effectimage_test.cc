@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/effectfactory.h"
+#include "effects/filterkernels.h"
 #include "effects/testlog.h"
 
 namespace effects {
@@ -366,6 +368,86 @@ TEST(EffectImage, SeparableBilateralKeepsStepEdges) {
   EXPECT_LT(step.data()[7 * 4], 21);
   step.SeparableBilateral(9, 0);  // no similarity: still finite, still unmixed
   EXPECT_LE(step.data()[7 * 4], 20);
+}
+
+TEST(SurfaceBlur, AlphaRampBetweenEdgeThresholds) {
+  SurfaceBlurKernel kernel;
+  EXPECT_EQ("com.vantor.effects.kernels.surfaceblur", kernel.GetId());
+  kernel.working_.Create(6, 1);
+  kernel.edges_ = {0, 10, 45, 80, 81, 255};
+  kernel.SetAlphaFromEdges();
+  const uint8_t want[] = {255, 255, 127, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(want[i], kernel.working_.data()[i * 4 + 3]) << i;
+  // Equal or crossed thresholds: a hard step at the lower one.
+  kernel.edge_min_ = kernel.edge_max_ = 45;
+  kernel.SetAlphaFromEdges();
+  const uint8_t step[] = {255, 255, 255, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(step[i], kernel.working_.data()[i * 4 + 3]) << i;
+}
+
+TEST(SurfaceBlur, EffectSmoothsFlatAreasAndKeepsEdges) {
+  TestLog log;
+  CommonEffectFactory factory;
+  Effect* effect = factory.CreateEffect("surface_blur");
+  ASSERT_NE(nullptr, effect);
+  EXPECT_EQ(2, effect->ReleaseStatus());
+  ASSERT_EQ(1u, effect->kernels().size());
+  auto* kernel = dynamic_cast<SurfaceBlurKernel*>(effect->kernels()[0]);
+  ASSERT_NE(nullptr, kernel);
+  Json::Value props;
+  props["window_size"] = 0;
+  props["edge_min_threshold"] = 300;
+  props["edge_max_threshold"] = -5;
+  effect->HandleProperties(props);
+  EXPECT_EQ(1, kernel->window_size_);
+  EXPECT_EQ(255, kernel->edge_min_);
+  EXPECT_EQ(0, kernel->edge_max_);
+  props["window_size"] = 100;  // blur window 7 on the 48-wide working copy
+  props["edge_min_threshold"] = 10;
+  props["edge_max_threshold"] = 80;
+  effect->HandleProperties(props);
+  EXPECT_EQ(100, kernel->window_size_);
+
+  // A noisy dark left half beside a flat bright right half: the noise is
+  // smoothed, the step between the halves stays sharp.
+  const int w = 96, h = 48;
+  EffectImage frame(w, h);
+  uint32_t seed = 7;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const uint8_t v = x < w / 2 ? static_cast<uint8_t>(60 + ((seed >> 24) & 7)) : 200;
+      uint8_t* p = frame.data() + (y * w + x) * 4;
+      p[0] = p[1] = p[2] = v;
+      p[3] = 255;
+    }
+  }
+  frame.set_alpha_state(ALPHA_STRAIGHT);
+  kernel->ProcessVideo(0, &frame);
+  int spread_lo = 255, spread_hi = 0;
+  for (int y = 8; y < h - 8; ++y) {
+    for (int x = 8; x < w / 2 - 12; ++x) {
+      const int v = frame.data()[(y * w + x) * 4 + 1];
+      spread_lo = std::min(spread_lo, v);
+      spread_hi = std::max(spread_hi, v);
+    }
+    EXPECT_NEAR(200, frame.data()[(y * w + w - 10) * 4 + 1], 1);
+    // Beside the step the frame itself shows through.
+    EXPECT_LE(frame.data()[(y * w + w / 2 - 1) * 4 + 1], 70);
+    EXPECT_GE(frame.data()[(y * w + w / 2) * 4 + 1], 190);
+  }
+  EXPECT_LE(spread_hi - spread_lo, 3);  // the noise spans 8 levels before
+  EXPECT_GE(spread_lo, 60);
+  EXPECT_LE(spread_hi, 67);
+
+  // Frames too small for a half-size copy pass unchanged.
+  EffectImage tiny(1, 5);
+  Fill(&tiny, 1, 2, 3, 255);
+  kernel->ProcessVideo(1, &tiny);
+  EXPECT_EQ(2, tiny.data()[1]);
+  effect->set_id("surface_blur");
+  factory.DestroyEffect(effect);
+  EXPECT_EQ(0, log.Count("Cannot "));
 }
 
 }  // namespace

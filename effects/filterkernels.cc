@@ -1,8 +1,13 @@
 #include "effects/filterkernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/logging.h"
+#include "effects/imagekernels.h"
+#include "effects/jsonaccess.h"
+#include "yuv/argb_filters.h"
+#include "yuv/scale.h"
 
 namespace effects {
 
@@ -70,6 +75,83 @@ void ResizeKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
   } else {
     image->Resize(tw, th);
   }
+}
+
+void SurfaceBlurKernel::SetAlphaFromEdges() {
+  uint8_t* p = working_.data();
+  const size_t n = static_cast<size_t>(working_.width()) * working_.height();
+  const int lo = edge_min_, hi = edge_max_;
+  if (hi <= lo) {
+    // No ramp between the thresholds (the ramp's slope would divide by zero
+    // or turn negative): a hard step at the lower one.
+    for (size_t i = 0; i < n; ++i) p[i * 4 + 3] = edges_[i] <= lo ? 255 : 0;
+  } else {
+    const uint32_t s = static_cast<uint32_t>(65280 / (hi - lo));
+    const int32_t o = std::min(255 + (255 * lo) / (hi - lo), 65535);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t t = ((uint32_t{edges_[i]} * 257u) * s) >> 16;
+      p[i * 4 + 3] = static_cast<uint8_t>(std::clamp(o - static_cast<int32_t>(t), 0, 255));
+    }
+  }
+  working_.set_alpha_state(ALPHA_STRAIGHT);
+}
+
+void SurfaceBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
+  image->Unattenuate();
+  if (!image->initialized()) return;
+  const int w = image->width() / 2, h = image->height() / 2;
+  if (w < 1 || h < 1) return;  // nothing to filter at half size
+  if (working_.width() != w || working_.height() != h) working_.Create(w, h);
+  if (!working_.initialized() || working_.width() != w || working_.height() != h) return;
+  image->ResizeTo(&working_);
+  const size_t n = static_cast<size_t>(w) * h;
+  edges_.resize(n, 0);
+  (void)yuv::ARGBSobelToPlane(working_.data(), w * 4, edges_.data(), w, w, h);
+  // The window is given for a 640-pixel-wide working image.
+  const int64_t b = std::min<int64_t>(int64_t{w} * window_size_ / 640, 1 << 20) | 1;
+  if (b > 1) {
+    const EffectImage::Point top_left = {0, 0}, bottom_right = {w - 1, h - 1};
+    working_.Blur(static_cast<int>(b), &top_left, &bottom_right);
+    // Smooth the edge map over the blur's scale by shrinking it and growing
+    // it back; a radius beyond the picture shrinks it to a single pixel.
+    const int r = static_cast<int>(b / 2);
+    const int rw = std::max(w / r, 1), rh = std::max(h / r, 1);
+    reduced_.resize(static_cast<size_t>(rw) * rh, 0);
+    yuv::ScalePlane(edges_.data(), w, w, h, reduced_.data(), rw, rw, rh, yuv::kFilterBox);
+    yuv::ScalePlane(reduced_.data(), rw, rw, rh, edges_.data(), w, w, h, yuv::kFilterBilinear);
+  }
+  SetAlphaFromEdges();
+  const float offset[2] = {0.0f, 0.0f};
+  EffectImage::CompositeAOverBScaled(&working_, image, offset, 2.0f);
+}
+
+namespace {
+
+class SurfaceBlurEffect : public SingleKernelEffect<SurfaceBlurKernel> {
+ public:
+  SurfaceBlurEffect() : SingleKernelEffect(new SurfaceBlurKernel()) {}
+  void HandleProperties(const Json::Value& properties) override {
+    int32_t v = 0;
+    if (GetIntFromJsonObject(properties, "window_size", &v)) kernel_->window_size_ = v > 0 ? v : 1;
+    if (GetIntFromJsonObject(properties, "edge_min_threshold", &v)) {
+      kernel_->edge_min_ = std::clamp(v, 0, 255);
+    }
+    if (GetIntFromJsonObject(properties, "edge_max_threshold", &v)) {
+      kernel_->edge_max_ = std::clamp(v, 0, 255);
+    }
+  }
+};
+
+class SurfaceBlurCreator : public EffectCreator {
+ public:
+  SurfaceBlurCreator() : EffectCreator(kEffectConfigAlways) {}
+  Effect* Create(CommonEffectFactory* /*factory*/) override { return new SurfaceBlurEffect(); }
+};
+
+}  // namespace
+
+void RegisterSurfaceBlurEffect(CommonEffectFactory* factory) {
+  factory->RegisterEffect("surface_blur", new SurfaceBlurCreator());
 }
 
 }  // namespace effects

@@ -41,6 +41,29 @@ class VignettingKernel : public VideoKernel {
   EffectImage mask_;
 };
 
+// Edge-preserving smoothing: a half-size copy of the frame is box-blurred and
+// drawn back over the frame at double size with an alpha that falls from 255
+// (weak edges: the blur covers) to 0 (strong edges: the frame shows through)
+// between the two edge thresholds.
+class SurfaceBlurKernel : public VideoKernel {
+ public:
+  SurfaceBlurKernel() : VideoKernel("surfaceblur") {}
+  void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
+  // Alpha of the working image from the edge plane and the thresholds.
+  void SetAlphaFromEdges();
+
+  EffectImage working_;
+  std::vector<uint8_t> edges_;
+  std::vector<uint8_t> reduced_;
+  int32_t window_size_ = 9;
+  int32_t edge_min_ = 10;
+  int32_t edge_max_ = 80;
+};
+
+class CommonEffectFactory;
+// Adds "surface_blur" to the factory's catalogue.
+void RegisterSurfaceBlurEffect(CommonEffectFactory* factory);
+
 class ColorTempKernel : public VideoKernel {
  public:
   ColorTempKernel() : VideoKernel("colortemp") {}
