@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/timeutils.h"
+#include "effects/resourcemanager.h"
 
 namespace effects {
 
@@ -37,9 +38,11 @@ void Effect::SetEnabled(bool enabled) {
 }
 
 void Effect::SetResourceManager(ResourceManager* manager) {
-  // The manager's load signal is joined by the resource subsystem; until it
-  // exists an effect only hands the pointer to its kernels.
+  // Drop one connection before adding one, so that setting the same manager
+  // again leaves exactly one.
+  if (resource_manager_ != nullptr) resource_manager_->SignalResourceLoaded.disconnect(this);
   resource_manager_ = manager;
+  if (manager != nullptr) manager->SignalResourceLoaded.connect(this, &Effect::OnResourceLoaded);
   for (EffectKernel* kernel : kernels_) kernel->resource_manager_ = manager;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/thread.h"
 #include "base/timeutils.h"
+#include "effects/resourcemanager.h"
 #include "effects/testeffects.h"
 #include "effects/testlog.h"
 
@@ -26,8 +27,12 @@ class HookEffect : public Effect {
   ~HookEffect() override { DeleteKernels(); }
   void BeforeVideoKernel(EffectKernel*, int position) override { video_positions.push_back(position); }
   void HandleProperties(const Json::Value&) override { ++handled; }
+  void OnResourceLoaded(const std::string& key, bool success, bool already) override {
+    loads.push_back(key + (success ? ":ok" : ":fail") + (already ? ":already" : ""));
+  }
   std::vector<int> video_positions;
   int handled = 0;
+  std::vector<std::string> loads;
 };
 
 TEST(Effect, RunsKernelsOnlyWhenInitialisedAndEnabled) {
@@ -81,6 +86,34 @@ TEST(Effect, EnabledTimeAndNotifications) {
   EXPECT_EQ("x", recorder.seen[0]["status"].asString());
   EXPECT_EQ(1u, recorder.seen[1].size());
   EXPECT_EQ("other", recorder.seen[1]["effect_handle"].asString());
+}
+
+TEST(Effect, FollowsTheLoadSignalOfItsCurrentManagerOnly) {
+  ResourceManager first, second;
+  {
+    HookEffect effect;
+    effect.SetResourceManager(&first);
+    effect.SetResourceManager(&first);  // still one connection
+    first.SignalResourceLoaded.emit("a", true, false);
+    EXPECT_EQ(std::vector<std::string>{"a:ok"}, effect.loads);
+
+    effect.SetResourceManager(&second);
+    first.SignalResourceLoaded.emit("b", true, true);
+    second.SignalResourceLoaded.emit("c", false, false);
+    EXPECT_EQ((std::vector<std::string>{"a:ok", "c:fail"}), effect.loads);
+    EXPECT_EQ(&second, effect.resource_manager());
+    EXPECT_EQ(&second, effect.kernels()[0]->resource_manager_);
+    EXPECT_EQ(&second, effect.kernels()[1]->resource_manager_);
+
+    effect.SetResourceManager(nullptr);
+    second.SignalResourceLoaded.emit("d", true, false);
+    EXPECT_EQ(2u, effect.loads.size());
+    EXPECT_EQ(nullptr, effect.kernels()[0]->resource_manager_);
+    effect.SetResourceManager(&second);
+  }
+  // The destroyed effect left the signal: emitting reaches no freed receiver.
+  second.SignalResourceLoaded.emit("e", true, false);
+  EXPECT_TRUE(second.SignalResourceLoaded.is_empty());
 }
 
 TEST(Effect, LeakWarningWhenKernelsRemain) {

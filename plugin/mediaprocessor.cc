@@ -6,6 +6,7 @@
 
 #include "base/logging.h"
 #include "effects/jsonaccess.h"
+#include "effects/resourcemanager.h"
 #include "plugin/videoframe.h"
 #include "yuv/cpu_id.h"
 
@@ -20,8 +21,9 @@ MediaProcessor::MediaProcessor(ResourceManager* resource_manager, EffectFactory*
   resource_manager_ = resource_manager;
   stream_flag_ = false;
   for (int i = 0; i < 3; ++i) free_images_.push_back(new QueuedImage());
-  // The resource manager's load signal is joined here once the resource
-  // subsystem is part of the module; OnResourceLoaded is its slot.
+  if (resource_manager_ != nullptr) {
+    resource_manager_->SignalResourceLoaded.connect(this, &MediaProcessor::OnResourceLoaded);
+  }
   if (yuv::TestCpuFlag(yuv::kCpuHasSSE2)) {
     effects_supported_ = true;
   } else {
@@ -36,8 +38,9 @@ MediaProcessor::~MediaProcessor() {
   worker_.set_socketserver(nullptr);
   for (QueuedImage* image : free_images_) delete image;
   free_images_.clear();
-  // The resource manager is owned here; it joins the module with the
-  // resource subsystem, which also supplies its deletion.
+  // After the effects (Shutdown removed them): they hold the manager too.
+  delete resource_manager_;
+  resource_manager_ = nullptr;
   delete output_image_;
   delete input_image_;
   output_image_ = input_image_ = nullptr;
@@ -441,9 +444,18 @@ void MediaProcessor::ManageResource(const Json::Value& command) {
     return;
   }
   if (resource_manager_ == nullptr) {
-    // Loading and deleting resources arrive with the resource subsystem.
+    // Only a processor built without a manager (tests) gets here.
     LOG(LS_WARNING) << "ManageResource() has no resource manager.";
     return;
+  }
+  // Outcomes arrive on SignalResourceLoaded; the results add nothing.
+  Json::Value descriptor;
+  if (GetValueFromJsonObject(properties, "load_resource", &descriptor)) {
+    (void)resource_manager_->LoadResource(descriptor, nullptr);
+  }
+  std::string key;
+  if (GetStringFromJsonObject(properties, "delete_resource", &key)) {
+    (void)resource_manager_->DeleteResource(key);
   }
 }
 

@@ -62,8 +62,8 @@ struct QueuedImage {
 
 class MediaProcessor : public base::has_slots, public base::MessageHandler {
  public:
-  // Takes the resource manager (null while none exists); the factory must
-  // outlive the processor. Starts the worker.
+  // Takes ownership of the resource manager (null: resource commands are
+  // only logged); the factory must outlive the processor. Starts the worker.
   MediaProcessor(ResourceManager* resource_manager, EffectFactory* factory);
   ~MediaProcessor() override;
   MediaProcessor(const MediaProcessor&) = delete;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
+#include "effects/pngencoder.h"
+#include "effects/resourcemanager.h"
 #include "effects/testeffects.h"
 #include "effects/testlog.h"
 #include "plugin/videoframe.h"
@@ -227,6 +230,66 @@ TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
   kernel->Release();
   stopper.join();
   EXPECT_EQ(1, destroyed.load());
+}
+
+// The processor owns a real manager here: "manage_resource" goes through to
+// it and every outcome comes back as an "on_load_resource" notification.
+TEST(MediaProcessorResources, ManageResourceLoadsDeletesAndReports) {
+  TestLog log;
+  CommonEffectFactory factory;
+  auto* manager = new ResourceManager(nullptr);
+  Recorder recorder;
+  MediaProcessor processor(manager, &factory);
+  processor.SignalNotification.connect(&recorder, &Recorder::OnNotify);
+  auto run = [&](const std::string& properties) {
+    processor.BatchCommands(Parse(R"({"action":"manage_resource","properties":)" + properties + "}"));
+  };
+  auto stored = [&](const std::string& key) {
+    ResourceLock lock;
+    manager->GetResource(key, &lock);
+    return lock.resource() != nullptr;
+  };
+  auto notice = [](const std::string& key, bool ok, bool already) {
+    return std::string(R"({"on_load_resource":{"already_loaded":)") + (already ? "true" : "false") +
+           R"(,"key":")" + key + R"(","load_success":)" + (ok ? "true" : "false") + "}}";
+  };
+
+  EffectImage image(3, 2);
+  std::string png, base64;
+  ASSERT_TRUE(EncodePng(&image, &png));
+  base::Base64::EncodeFromArray(png.data(), png.size(), &base64);
+  const std::string uri = "data:image/png;base64," + base64;
+
+  run(R"({"load_resource":{"key":"k","data_uri":")" + uri + R"("}})");
+  EXPECT_EQ(notice("k", true, false), recorder.seen.back());
+  EXPECT_TRUE(stored("k"));
+  run(R"({"load_resource":{"key":"k","data_uri":")" + uri + R"("}})");
+  EXPECT_EQ(notice("k", true, true), recorder.seen.back());
+  EXPECT_EQ(1, log.Count("LoadResource(): Skipping reload; we already have a resource with key 'k' "
+                         "and reload is false."));
+  run(R"({"load_resource":{"key":"bad","data_uri":"data:image/png;base64,AAAA"}})");
+  EXPECT_EQ(notice("bad", false, false), recorder.seen.back());
+
+  // Load first, then delete: the key ends up absent.
+  run(R"({"load_resource":{"key":"j","data_uri":")" + uri + R"("},"delete_resource":"j"})");
+  EXPECT_EQ(notice("j", true, false), recorder.seen.back());
+  EXPECT_FALSE(stored("j"));
+
+  // Deleting notifies nobody; a missing key is only logged.
+  const size_t notices = recorder.seen.size();
+  run(R"({"delete_resource":"k"})");
+  EXPECT_FALSE(stored("k"));
+  log.Clear();
+  run(R"({"delete_resource":"k"})");
+  EXPECT_EQ(notices, recorder.seen.size());
+  EXPECT_EQ(1, log.Count("Resource was requested, but not found: k"));
+
+  // No loader factory: the server load is refused, and reported as failed.
+  run(R"({"load_resource":{"key":"r","host":"h","path":"/p.png","type":"image"}})");
+  EXPECT_EQ(1, log.Count("Aborting because we can't create a ResourceLoader."));
+  EXPECT_EQ(notice("r", false, false), recorder.seen.back());
+  EXPECT_EQ(0, log.Count("has no resource manager"));
+  // The processor deletes the manager with itself (the leak checker holds it to that).
 }
 
 }  // namespace

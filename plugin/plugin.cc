@@ -5,8 +5,10 @@
 #include "base/logging.h"
 #include "base/profiler.h"
 #include "effects/jsonaccess.h"
+#include "effects/resourcemanager.h"
 #include "plugin/effectsstream.h"
 #include "plugin/logsinkstream.h"
+#include "plugin/pepperresourceloader.h"
 #include "plugin/videoframe.h"
 
 namespace effects {
@@ -21,13 +23,16 @@ EffectsPluginInstance::EffectsPluginInstance(PP_Instance instance)
     : pp::Instance(instance),
       main_thread_(base::ThreadManager::Instance()->WrapCurrentThread()),
       socket_server_(new base::EventSocketServer()),
+      resource_manager_(new ResourceManager(nullptr)),
       effect_factory_(),
       media_processor_(resource_manager_, &effect_factory_),
       message_loop_(pp::MessageLoop::GetCurrent()),
-      callback_factory_(this) {
+      callback_factory_(this),
+      stream_manager_(this) {
   log_sink_ = new LogSinkStream(this);
   base::LogMessage::AddLogToStream(log_sink_, base::LS_VERBOSE);
   main_thread_->set_socketserver(socket_server_);
+  resource_manager_->SetResourceLoaderFactory(new PepperResourceLoaderFactory(&stream_manager_));
   message_loop_.PostWork(callback_factory_.NewCallback(&EffectsPluginInstance::PumpMessages), 0);
   if (face_detector_ != nullptr) {
     effect_factory_.SetFaceDetector(face_detector_);
@@ -49,7 +54,8 @@ EffectsPluginInstance::~EffectsPluginInstance() {
   // detector destroyed, before the detector goes away.
   media_processor_.Shutdown();
   face_detector_ = nullptr;
-  // media_processor_ and then effect_factory_ go with the members; the
+  // stream_manager_, then media_processor_ (deleting the resource manager
+  // and its loaders) and effect_factory_ go with the members; the
   // socket server outlives the main-thread wrapper, which was unwrapped above.
   delete socket_server_;
   socket_server_ = nullptr;

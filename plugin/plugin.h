@@ -1,8 +1,9 @@
 // The module's entry and the root of its object graph. EffectsPluginModule
 // makes one EffectsPluginInstance per embedding; the instance builds and owns
 // the main-thread wrapper, the effect factory, the media processor and its
-// worker, the registered streams and the log sink that mirrors log lines to
-// the page. Every browser call, completion callback and the 5 ms pump run on
+// worker, the resource manager (handed to the processor), the registered
+// streams, the URL stream manager of the resource loaders and the log sink
+// that mirrors log lines to the page. Every browser call, completion callback and the 5 ms pump run on
 // the browser's main thread; PostJsonMessage may also be called from the
 // worker (log lines). Page messages are parsed and answered here; malformed
 // input of any kind gets an "error" reply and changes nothing.
@@ -25,6 +26,7 @@
 #include "platform/pp/module.h"
 #include "platform/pp/video_frame_private.h"
 #include "plugin/mediaprocessor.h"
+#include "plugin/stream_manager.h"
 
 namespace effects {
 
@@ -59,7 +61,8 @@ class EffectsPluginInstance : public pp::Instance {
  private:
   base::Thread* main_thread_ = nullptr;
   base::EventSocketServer* socket_server_ = nullptr;
-  ResourceManager* resource_manager_ = nullptr;  // joins with the resource subsystem
+  // Created here, owned and deleted by media_processor_.
+  ResourceManager* resource_manager_ = nullptr;
   CommonEffectFactory effect_factory_;
   MediaProcessor media_processor_;
   // The face detector joins with the face library; until then face-driven
@@ -69,6 +72,9 @@ class EffectsPluginInstance : public pp::Instance {
   LogSinkStream* log_sink_ = nullptr;
   pp::MessageLoop message_loop_;
   pp::CompletionCallbackFactory<EffectsPluginInstance> callback_factory_;
+  // Declared last so it goes first: the resource loaders that the manager
+  // still holds are cut off from it before media_processor_ deletes them.
+  StreamManager stream_manager_;
 };
 
 class EffectsPluginModule : public pp::Module {

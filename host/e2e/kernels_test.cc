@@ -1,13 +1,17 @@
 // End-to-end: every built-in image kernel through the page protocol on a
 // generated clip, via the main job. Each row names an effect, its
 // properties and a property that its output must have against its input.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "host/pngfile.h"
 #include "host/runjob.h"
 
 namespace host {
@@ -276,6 +280,50 @@ TEST(BuiltinKernels, EffectListParsing) {
   EXPECT_FALSE(ParseEffectList("sepia={1,2}", &effects, &error));
   EXPECT_FALSE(ParseEffectList("={}", &effects, &error));
   EXPECT_FALSE(ParseEffectList("grain=[1]", &effects, &error));
+}
+
+// `run --resource KEY=FILE`: the file reaches the module as a data URI and an
+// effect finds it under KEY ("swap" hands the picture out for the first frame).
+TEST(BuiltinKernels, ResourceFilesReachTheChain) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_run_resource_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "pic.png").string();
+  HostFrame picture;
+  picture.width = 12;
+  picture.height = 6;
+  for (int i = 0; i < 72; ++i) {
+    picture.pixels.push_back(Rgba{uint8_t(i * 3), uint8_t(200 - i), uint8_t(i * 2 + 9), 255});
+  }
+  ASSERT_TRUE(WritePngFile(file, picture));
+
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseEffectList(R"(swap={"resource_key":"pic"})", &options.effects, &error)) << error;
+  options.in = "gen:12x6";
+  options.frames = 1;
+  options.fast = true;
+  options.quiet = true;
+  options.resources.emplace_back("pic", file);
+  RunSummary summary;
+  Captured captured;
+  EXPECT_EQ(0, RunJob(options, &summary, nullptr, &Capture, &captured));
+  EXPECT_EQ(0, summary.errors);
+  EXPECT_EQ(1, captured.frames);
+  EXPECT_EQ(picture, captured.out);
+
+  // The command line: the same job exits 0; a resource file that cannot be
+  // read stops it before any frame (2).
+  const std::string good = "pic=" + file;
+  const std::string bad = "pic=" + (dir / "none.png").string();
+  const char* effects = R"(swap={"resource_key":"pic"})";
+  for (const auto& [resource, status] : {std::pair{good, 0}, std::pair{bad, 2}}) {
+    const char* argv[] = {"run", "--effects", effects, "--in", "gen:12x6", "--frames", "2",
+                          "--fast", "--quiet", "--resource", resource.c_str()};
+    EXPECT_EQ(status, RunMain(static_cast<int>(std::size(argv)), const_cast<char**>(argv))) << resource;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

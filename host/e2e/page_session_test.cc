@@ -1,14 +1,20 @@
 // End-to-end: the real module in the browser stand-in, driven by page
 // messages. Effects that change frames are test effects registered in the
 // instance's factory; the module's own catalogue is used as it stands.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "effects/testeffects.h"
 #include "host/browserhost.h"
+#include "host/pngfile.h"
 #include "host/scriptrunner.h"
 #include "plugin/logsinkstream.h"
 #include "plugin/plugin.h"
@@ -347,6 +353,143 @@ TEST_F(PageSession, TeardownWhileFramesAndChainsAreInFlight) {
   EXPECT_EQ(1, destroyed_.load());
   host_.loop().RunFor(20);  // late callbacks of the closed streams do nothing
   EXPECT_EQ(nullptr, host_.instance());
+}
+
+// A page loading pictures through "manage_resource", inline as a data URI and
+// from the host's URL root. The module answers nothing itself: the outcome
+// shows in the log lines the page receives and on the processor's
+// notifications, and the "swap" effect puts the loaded picture into a stream.
+class ResourceSession : public ::testing::Test {
+ protected:
+  class Notices : public base::has_slots {
+   public:
+    void OnNotify(const Json::Value& v) {
+      if (v.isMember("on_load_resource")) seen.push_back(v["on_load_resource"]);
+    }
+    std::vector<Json::Value> seen;
+  };
+
+  ResourceSession()
+      : root_(std::filesystem::path(::testing::TempDir()) /
+              ("me_resources_" + std::to_string(getpid()))),
+        host_((std::filesystem::create_directories(root_ / "pics"), root_.string())),
+        runner_(&host_, &out_, &err_) {
+    picture_.width = 8;
+    picture_.height = 4;
+    for (int i = 0; i < 32; ++i) {
+      picture_.pixels.push_back(Rgba{uint8_t(i * 7), uint8_t(255 - i * 5), uint8_t(i * 3 + 40), 255});
+    }
+    EXPECT_TRUE(WritePngFile((root_ / "pics" / "sun.png").string(), picture_));
+    EXPECT_TRUE(host_.StartModule(pp::CreateModule()));
+    instance()->media_processor()->SignalNotification.connect(&notices_, &Notices::OnNotify);
+  }
+  ~ResourceSession() override {
+    host_.StopModule();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  EffectsPluginInstance* instance() { return static_cast<EffectsPluginInstance*>(host_.instance()); }
+  void Manage(const std::string& properties) {
+    host_.SendPageMessage(pp::Var(R"({"message_type":"effect","action":"manage_resource","properties":)" +
+                                  properties + "}"));
+  }
+  // The next load outcome, as "key:ok|fail[:already]"; "none" after 10 s.
+  std::string NextNotice() {
+    const size_t n = taken_ + 1;
+    if (!host_.loop().RunUntil([&] { return notices_.seen.size() >= n; }, 10000)) return "none";
+    const Json::Value& v = notices_.seen[taken_++];
+    return v["key"].asString() + (v["load_success"].asBool() ? ":ok" : ":fail") +
+           (v["already_loaded"].asBool() ? ":already" : "");
+  }
+  bool ExpectLog(const std::string& text) {
+    const bool ok = runner_.RunLine("@expect_log " + text);
+    EXPECT_TRUE(ok) << err_.str();
+    return ok;
+  }
+  std::string DataUri() {
+    std::ifstream file(root_ / "pics" / "sun.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string base64;
+    base::Base64::EncodeFromArray(bytes.data(), bytes.size(), &base64);
+    return "data:image/png;base64," + base64;
+  }
+
+  std::filesystem::path root_;
+  BrowserHost host_;
+  std::ostringstream out_, err_;
+  ScriptRunner runner_;
+  Notices notices_;
+  size_t taken_ = 0;
+  HostFrame picture_;
+};
+
+TEST_F(ResourceSession, DataUriAndUrlLoadsReachTheEngine) {
+  const std::string skipping = "LoadResource(): Skipping reload; we already have a resource with key '";
+  runner_.RunLine("@drain");
+  Manage(R"({"load_resource":{"key":"inline","data_uri":")" + DataUri() + R"("}})");
+  EXPECT_EQ("inline:ok", NextNotice());
+  Manage(R"({"load_resource":{"key":"inline","data_uri":"data:image/png;base64,AAAA"}})");
+  ExpectLog(skipping + "inline' and reload is false.");
+  EXPECT_EQ("inline:ok:already", NextNotice());
+  Manage(R"({"load_resource":{"key":"inline","reload":true,"data_uri":")" + DataUri() + R"("}})");
+  ExpectLog("Replacing existing resource: inline");
+  EXPECT_EQ("inline:ok", NextNotice());
+  Manage(R"({"load_resource":{"key":"broken","data_uri":"data:image/png;base64,AAAA"}})");
+  ExpectLog("Cannot load a resource with an invalid data uri.");
+  EXPECT_EQ("broken:fail", NextNotice());
+
+  // From the URL root: the loader completes on a later turn of the main loop.
+  Manage(R"({"load_resource":{"key":"url","host":"localhost","path":"/pics/sun.png","type":"image"}})");
+  EXPECT_EQ("url:ok", NextNotice());
+  Manage(R"({"load_resource":{"key":"url","host":"localhost","path":"/pics/sun.png","type":"image"}})");
+  ExpectLog(skipping + "url' and reload is false.");
+  EXPECT_EQ("url:ok:already", NextNotice());
+  Manage(R"({"load_resource":{"key":"gone","host":"localhost","path":"/pics/none.png","type":"image"}})");
+  ExpectLog("Error loading resource 'gone'");
+  EXPECT_EQ("gone:fail", NextNotice());
+  Manage(R"({"load_resource":{"key":"odd","host":"localhost","path":"/pics/sun.png","type":"video"}})");
+  ExpectLog("Unrecognized resource type: video");
+  EXPECT_EQ("odd:fail", NextNotice());
+
+  // Deleting: silent when the key is stored, logged when it is not.
+  Manage(R"({"delete_resource":"inline"})");
+  Manage(R"({"delete_resource":"inline"})");
+  ExpectLog("Resource was requested, but not found: inline");
+  Manage("5");
+  Manage(R"({"load_resource":{"key":"inline","data_uri":")" + DataUri() + R"("}})");
+  EXPECT_EQ("inline:ok", NextNotice());  // stored anew, not "already"
+  host_.SendPageMessage(pp::Var(R"({"message_type":"effect","action":"manage_resource"})"));
+  ExpectLog("ManageResource() json message missing 'properties'.");
+  EXPECT_TRUE(runner_.RunLine("@expect_none")) << err_.str();
+  EXPECT_EQ(std::string::npos, out_.str().find("has no resource manager"));
+}
+
+TEST_F(ResourceSession, TeardownWithUrlLoadsInFlight) {
+  // The loads are still opening when the module goes: the stream manager is
+  // destroyed before the loaders, which then must not reach back into it.
+  Manage(R"({"load_resource":{"key":"a","host":"localhost","path":"/pics/sun.png","type":"image"}})");
+  Manage(R"({"load_resource":{"key":"b","host":"localhost","path":"/pics/sun.png","type":"image"}})");
+  host_.StopModule();
+  host_.loop().RunReady();  // completions still queued find nothing alive
+  EXPECT_TRUE(notices_.seen.empty());
+}
+
+TEST_F(ResourceSession, SwapPutsTheUrlLoadedPictureIntoTheStream) {
+  Manage(R"({"load_resource":{"key":"url","host":"localhost","path":"/pics/sun.png","type":"image"}})");
+  ASSERT_EQ("url:ok", NextNotice());
+  for (const char* action : {"init", "enable"}) {
+    host_.SendPageMessage(pp::Var(std::string(R"({"message_type":"effect","action":")") + action +
+                                  R"(","id":"swap","dir":"tx","effect_handle":"s","video_ssrc":3,)"
+                                  R"("properties":{"resource_key":"url"}})"));
+  }
+  runner_.RunLine(R"({"message_type":"register","src_url":"gen:8x4;fps=200","dest_url":"mem:s","ssrc":3})");
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return host_.mem_sink("s").frames.size() >= 6; }, 10000));
+  // The first processed frame leaves as the picture; the ones after it carry
+  // the frame swapped in before them.
+  bool found = false;
+  for (const HostFrame& frame : host_.mem_sink("s").frames) found = found || frame == picture_;
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
