@@ -9,6 +9,7 @@
 #ifndef EFFECTS_EFFECTIMAGE_H_
 #define EFFECTS_EFFECTIMAGE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -106,9 +107,17 @@ class EffectImage {
   void WhiteBlack(float white, float black);
   void Backlight(const std::vector<int32_t>& table);
   static void MakeBacklightTable(std::vector<int32_t>* table, float strength);
+  // 2560 entries (channel values up to 10 × 256 in 1/256 steps): 256 × x raised
+  // to 1 + 0.9, 0.7 and 0.3 × strength in the first three floats; the fourth
+  // is left as it was.
+  using PowerCurveEntry = std::array<float, 4>;
+  static void MakePowerCurveTable(std::vector<PowerCurveEntry>* table, float strength);
   void Negate();
   void ApplyColorMatrix(const std::vector<float>& matrix);
   void MultiplyAlpha(float factor);
+  // Scales alpha (straight) or all four channels (premultiplied) by a / 256;
+  // an unspecified state becomes ALPHA_STRAIGHT.
+  void MultiplyAlpha(uint8_t a);
   void CreateTranslucentImage(EffectImage* translucent, float opacity) const;
   void Resize(int width, int height);
   void ResizeTo(EffectImage* destination) const;
@@ -118,6 +127,30 @@ class EffectImage {
   void Fisheye(float strength);
   void DrawFilledRectangle(const Point* top_left, const Point* bottom_right,
                            const uint32_t* colour);
+  // An axis-aligned ellipse; radii are (x radius, y radius), either ≤ 0 draws
+  // nothing. Colours are stored, not blended.
+  void DrawFilledCircle(const Point* centre, const Point* radii, const uint32_t* colour);
+
+  // Where a foreground lands: its top-left corner at (x, y) of the
+  // destination, scaled by `scale`, then turned by the rotation matrix
+  // (destination = (X m00 + Y m01 + x, X m10 + Y m11 + y)). `angle` is only
+  // tested against zero to choose the rotating form.
+  struct CompositeTransform {
+    float x;
+    float y;
+    float angle;
+    float m00;
+    float m01;
+    float m10;
+    float m11;
+    float scale;
+  };
+  // a over b into b: the plain form without a transform, else the affine form
+  // when the angle is not zero, the scaled form when the scale is not one,
+  // and the plain form at (x, y) otherwise.
+  static void CompositeAOverB(EffectImage* a, EffectImage* b, const CompositeTransform* transform);
+  // a over b into b at the offset.
+  static void CompositeAOverB(EffectImage* a, EffectImage* b, const float offset[2]);
   // a over background into destination; a is premultiplied first.
   static void CompositeAOverB(EffectImage* a, EffectImage* background, EffectImage* destination,
                               const float offset[2]);
@@ -126,6 +159,11 @@ class EffectImage {
   // nothing when more than 2560 output columns remain after clipping.
   static void CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
                                     float scale);
+  // a placed by the transform (nearest neighbour), over b into b; an
+  // ALPHA_UNSPECIFIED foreground is copied without blending. A transform that
+  // is not finite or does not scale up from zero draws nothing.
+  static void CompositeAOverBAffine(EffectImage* a, EffectImage* b,
+                                    const CompositeTransform* transform);
   void Blur(int size, const Point* top_left, const Point* bottom_right);
   void Convolve(const std::vector<float>& kernel, int kernel_width, int kernel_height,
                 const Point* top_left, const Point* bottom_right, float divisor, float offset);

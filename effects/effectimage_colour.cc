@@ -210,6 +210,20 @@ void EffectImage::MakeBacklightTable(std::vector<int32_t>* table, float strength
   }
 }
 
+void EffectImage::MakePowerCurveTable(std::vector<PowerCurveEntry>* table, float strength) {
+  table->resize(2560, PowerCurveEntry{});
+  const float e0 = 1.0f + 0.9f * strength;
+  const float e1 = 1.0f + 0.7f * strength;
+  const float e2 = 1.0f + 0.3f * strength;
+  for (int i = 0; i < 2560; ++i) {
+    const float x = i < 512 ? static_cast<float>(i) / 256.0f : 2.0f;
+    PowerCurveEntry& entry = (*table)[i];
+    entry[0] = 256.0f * std::pow(x, e0);
+    entry[1] = 256.0f * std::pow(x, e1);
+    entry[2] = 256.0f * std::pow(x, e2);
+  }
+}
+
 void EffectImage::Backlight(const std::vector<int32_t>& table) {
   if (!initialized()) {
     LOG(LS_ERROR) << "Cannot Backlight an uninitialized image.";
@@ -278,6 +292,14 @@ void EffectImage::MultiplyAlpha(float factor) {
     set_alpha_state(ALPHA_PREMULTIPLIED);
   }
   (void)yuv::ARGBMultiply(data(), 0, data(), 0, padded_count(), 1, value);
+}
+
+void EffectImage::MultiplyAlpha(uint8_t a) {
+  const bool premultiplied = alpha_state() == ALPHA_PREMULTIPLIED;
+  const uint32_t value = premultiplied ? a * 0x01010101u : (uint32_t{a} << 24 | 0x00FFFFFFu);
+  // A never-sized image has no pixels to scale; the state still follows.
+  if (initialized()) (void)yuv::ARGBMultiply(data(), 0, data(), 0, padded_count(), 1, value);
+  if (!premultiplied) set_alpha_state(ALPHA_STRAIGHT);
 }
 
 void EffectImage::CreateTranslucentImage(EffectImage* translucent, float opacity) const {

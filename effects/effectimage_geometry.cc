@@ -16,6 +16,22 @@ namespace {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The checks shared by the scaled and affine composites: both images given
+// and the destination sized (else a log line), then the foreground
+// premultiplied. True when there is a foreground to draw.
+bool PrepareTransformedComposite(EffectImage* a, EffectImage* b) {
+  if (a == nullptr) {
+    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
+    return false;
+  }
+  if (b == nullptr || !b->initialized()) {
+    LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
+    return false;
+  }
+  a->Preattenuate();  // logs for a foreground that was never sized
+  return a->initialized() && a->width() >= 1 && a->height() >= 1;
+}
+
 }  // namespace
 
 void EffectImage::Resize(int w, int h) {
@@ -183,6 +199,60 @@ void EffectImage::DrawFilledRectangle(const Point* top_left, const Point* bottom
   }
 }
 
+void EffectImage::DrawFilledCircle(const Point* centre, const Point* radii,
+                                   const uint32_t* colour) {
+  if (!initialized()) {
+    LOG(LS_ERROR) << "Cannot DrawFilledCircle to an uninitialized image.";
+    return;
+  }
+  const int W = width(), H = height();
+  const int64_t cx = centre->x, cy = centre->y, rx = radii->x, ry = radii->y;
+  if (rx <= 0 || ry <= 0 || W < 1 || H < 1) return;
+  const int64_t first = std::max<int64_t>(cy - ry, 0);
+  const int64_t end = std::min<int64_t>(cy + ry + 1, H);
+  float f = static_cast<float>(first - cy) / static_cast<float>(ry);
+  if (f > 1.0f) return;
+  const float step = 1.0f / static_cast<float>(ry);
+  uint32_t* pixels = reinterpret_cast<uint32_t*>(data());
+  for (int64_t y = first; y < end; ++y, f += step) {
+    const float q = 1.0f - f * f;
+    if (q < 0.0f) continue;
+    const int64_t half = static_cast<int64_t>(std::sqrt(q) * static_cast<float>(rx));
+    const int64_t x0 = std::max<int64_t>(cx - half, 0);
+    const int64_t x1 = std::min<int64_t>(cx + half + 1, W);
+    uint32_t* row = pixels + y * W;
+    for (int64_t x = x0; x < x1; ++x) row[x] = *colour;
+  }
+}
+
+void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* b,
+                                  const CompositeTransform* t) {
+  if (a == nullptr) {
+    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
+    return;
+  }
+  if (b == nullptr) {
+    LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
+    return;
+  }
+  if (t == nullptr) {
+    CompositeAOverB(a, b, b);
+    return;
+  }
+  const float offset[2] = {t->x, t->y};
+  if (std::fabs(t->angle) > 1e-6f) {
+    CompositeAOverBAffine(a, b, t);
+  } else if (std::fabs(t->scale - 1.0f) > 1e-6f) {
+    CompositeAOverBScaled(a, b, offset, t->scale);
+  } else {
+    CompositeAOverB(a, b, b, offset);
+  }
+}
+
+void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* b, const float offset[2]) {
+  CompositeAOverB(a, b, b, offset);
+}
+
 void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d) {
   static const float kOrigin[2] = {0.0f, 0.0f};
   CompositeAOverB(a, g, d, kOrigin);
@@ -228,16 +298,7 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
 
 void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
                                         float s) {
-  if (a == nullptr) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
-    return;
-  }
-  if (b == nullptr || !b->initialized()) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
-    return;
-  }
-  a->Preattenuate();
-  if (!a->initialized() || a->width() < 1 || a->height() < 1) return;
+  if (!PrepareTransformedComposite(a, b)) return;
   int ox = static_cast<int>(std::clamp(offset[0], -1e8f, 1e8f));
   int oy = static_cast<int>(std::clamp(offset[1], -1e8f, 1e8f));
   const float fsw = std::clamp(s * static_cast<float>(a->width()) + 0.5f, -1e8f, 1e8f);
@@ -281,6 +342,90 @@ void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const fl
     }
     uint8_t* dst = b->data() + (static_cast<size_t>(oy + j) * b->width() + ox) * 4;
     blend(reinterpret_cast<const uint8_t*>(row), dst, dst, sw);
+  }
+}
+
+void EffectImage::CompositeAOverBAffine(EffectImage* a, EffectImage* b,
+                                        const CompositeTransform* t) {
+  if (!PrepareTransformedComposite(a, b) || t == nullptr) return;
+  const float s = t->scale;
+  const float values[] = {t->x, t->y, t->m00, t->m01, t->m10, t->m11, s};
+  for (float v : values) {
+    if (!std::isfinite(v)) return;
+  }
+  if (!(s > 0.0f)) return;
+  const int bw = b->width(), bh = b->height();
+  const float aw = static_cast<float>(a->width()), ah = static_cast<float>(a->height());
+
+  // The destination box: the transformed corners of the scaled source.
+  const float cornerX[4] = {0.0f, aw * s, 0.0f, aw * s};
+  const float cornerY[4] = {0.0f, 0.0f, ah * s, ah * s};
+  float minx = INFINITY, maxx = -INFINITY, miny = INFINITY, maxy = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    const float px = cornerX[i] * t->m00 + cornerY[i] * t->m01 + t->x;
+    const float py = cornerX[i] * t->m10 + cornerY[i] * t->m11 + t->y;
+    minx = std::min(minx, px);
+    maxx = std::max(maxx, px);
+    miny = std::min(miny, py);
+    maxy = std::max(maxy, py);
+  }
+  if (!std::isfinite(minx) || !std::isfinite(maxx) || !std::isfinite(miny) ||
+      !std::isfinite(maxy)) {
+    return;
+  }
+  // Clamped before truncation: boxes far outside the picture clip to nothing.
+  auto to_int = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+  const int x0 = std::max(0, to_int(std::min(static_cast<float>(bw - 1), minx)));
+  const int y0 = std::max(0, to_int(std::min(static_cast<float>(bh - 1), miny)));
+  const int x1 = std::min(bw - 1, to_int(std::max(0.0f, maxx) + 0.9999999f));
+  const int y1 = std::min(bh - 1, to_int(std::max(0.0f, maxy) + 0.9999999f));
+  if (x1 < x0 || y1 < y0) return;
+
+  // Inverse map, exact for rotation matrices: (u, v) is linear in the
+  // destination point, so each row has a constant step per pixel. Each
+  // sample is taken from its own product, never a running sum, so the
+  // inside test and the sampled pixel always agree.
+  const float du = t->m00 / s, dv = -t->m10 / s;
+  const bool blend = a->alpha_state() != ALPHA_UNSPECIFIED;
+  const yuv::ARGBBlendRowFn blend_row = yuv::GetARGBBlend();
+  const uint32_t* src = reinterpret_cast<const uint32_t*>(a->data());
+  const int sw = a->width();
+  constexpr int kRowPixels = 2560;
+  uint32_t row[kRowPixels];
+  for (int py = y0; py <= y1; ++py) {
+    const float ry = static_cast<float>(py) - t->y;
+    const float rx = static_cast<float>(x0) - t->x;
+    const float u0 = (rx * t->m00 - ry * t->m01) / s;
+    const float v0 = (ry * t->m11 - rx * t->m10) / s;
+    auto inside = [&](int i, float* u, float* v) {
+      *u = u0 + static_cast<float>(i) * du;
+      *v = v0 + static_cast<float>(i) * dv;
+      return *u >= 0.0f && *u < aw && *v >= 0.0f && *v < ah;
+    };
+    // The inside columns of a row form one run: find its ends.
+    const int n = x1 - x0 + 1;
+    int first = 0;
+    float u = 0.0f, v = 0.0f;
+    while (first < n && !inside(first, &u, &v)) ++first;
+    if (first == n) continue;
+    int last = first;
+    while (last + 1 < n && inside(last + 1, &u, &v)) ++last;
+    uint32_t* dst = reinterpret_cast<uint32_t*>(b->data()) + static_cast<size_t>(py) * bw + x0;
+    for (int start = first; start <= last; start += kRowPixels) {
+      const int count = std::min(kRowPixels, last - start + 1);
+      for (int i = 0; i < count; ++i) {
+        // Every column of the run passed the inside test with these values.
+        (void)inside(start + i, &u, &v);
+        row[i] = src[static_cast<size_t>(v) * sw + static_cast<size_t>(u)];
+      }
+      uint32_t* out = dst + start;
+      if (blend) {
+        blend_row(reinterpret_cast<const uint8_t*>(row), reinterpret_cast<const uint8_t*>(out),
+                  reinterpret_cast<uint8_t*>(out), count);
+      } else {
+        std::memcpy(out, row, static_cast<size_t>(count) * 4);
+      }
+    }
   }
 }
 

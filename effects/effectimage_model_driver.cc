@@ -80,6 +80,24 @@ int main(int argc, char** argv) {
     if (!ReadImage(&fg)) return 2;
     const float offset[2] = {Arg(argv, argc, 2), Arg(argv, argc, 3)};
     effects::EffectImage::CompositeAOverBScaled(&fg, &image, offset, Arg(argv, argc, 4));
+  } else if (op == "compositeaffine") {
+    // x y angle m00 m01 m10 m11 scale unspecified
+    effects::EffectImage fg;
+    if (!ReadImage(&fg)) return 2;
+    if (Arg(argv, argc, 10) != 0) fg.set_alpha_state(effects::ALPHA_UNSPECIFIED);
+    const effects::EffectImage::CompositeTransform t = {
+        Arg(argv, argc, 2), Arg(argv, argc, 3), Arg(argv, argc, 4), Arg(argv, argc, 5),
+        Arg(argv, argc, 6), Arg(argv, argc, 7), Arg(argv, argc, 8), Arg(argv, argc, 9)};
+    effects::EffectImage::CompositeAOverBAffine(&fg, &image, &t);
+  } else if (op == "circle") {
+    const effects::EffectImage::Point c = {int(Arg(argv, argc, 2)), int(Arg(argv, argc, 3))};
+    const effects::EffectImage::Point r = {int(Arg(argv, argc, 4)), int(Arg(argv, argc, 5))};
+    const uint32_t colour = static_cast<uint32_t>(std::strtoul(argv[argc - 1], nullptr, 0));
+    image.DrawFilledCircle(&c, &r, &colour);
+  } else if (op == "multiplyalpha8") {
+    // a premultiplied
+    if (Arg(argv, argc, 3) != 0) image.set_alpha_state(effects::ALPHA_PREMULTIPLIED);
+    image.MultiplyAlpha(static_cast<uint8_t>(Arg(argv, argc, 2)));
   } else if (op == "temporalblur") {
     effects::EffectImage b;
     if (!ReadImage(&b)) return 2;

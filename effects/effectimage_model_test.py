@@ -268,6 +268,62 @@ def composite_scaled(bg, fg, ox, oy, s):
     return out
 
 
+def composite_affine(bg, fg, x, y, m00, m01, m10, m11, s, unspecified):
+    out = bg.copy()
+    a = fg if unspecified else attenuate(fg)
+    h, w, _ = fg.shape
+    bh, bw, _ = bg.shape
+    corners = [(0, 0), (w * s, 0), (0, h * s), (w * s, h * s)]
+    xs = [cx * m00 + cy * m01 + x for cx, cy in corners]
+    ys = [cx * m10 + cy * m11 + y for cx, cy in corners]
+    x0 = max(0, int(min(bw - 1, min(xs))))
+    y0 = max(0, int(min(bh - 1, min(ys))))
+    x1 = min(bw - 1, int(max(0, max(xs)) + 0.9999999))
+    y1 = min(bh - 1, int(max(0, max(ys)) + 0.9999999))
+    for py in range(y0, y1 + 1):
+        for px in range(x0, x1 + 1):
+            u = ((px - x) * m00 - (py - y) * m01) / s
+            v = ((py - y) * m11 - (px - x) * m10) / s
+            if not (0 <= u < w and 0 <= v < h):
+                continue
+            p = a[int(v), int(u)]
+            q = out[py, px]
+            if unspecified:
+                q[:] = p
+                continue
+            for c in range(3):
+                q[c] = min(255, p[c] + ((q[c] * (256 - p[3])) >> 8))
+            q[3] = 255
+    return out
+
+
+def circle(img, cx, cy, rx, ry, colour):
+    out = img.copy()
+    h, w, _ = img.shape
+    if rx <= 0 or ry <= 0:
+        return out
+    f32 = np.float32
+    y = max(cy - ry, 0)
+    f = f32(y - cy) / f32(ry)
+    if f > 1:
+        return out
+    while y < min(cy + ry + 1, h):
+        q = f32(1) - f * f
+        if q >= 0:
+            half = int(np.sqrt(q) * f32(rx))
+            out[y, max(cx - half, 0):min(cx + half + 1, w)] = colour
+        f = f32(f + f32(1) / f32(ry))
+        y += 1
+    return out
+
+
+def multiply(img, factors):
+    out = img.copy()
+    for c in range(4):
+        out[..., c] = ((img[..., c] * 257) * (factors[c] * 257)) >> 24
+    return out
+
+
 def interpolate(a, b, weight):
     f = int(min(max(np.float32((np.float32(1) - np.float32(weight)) * np.float32(256)), 0), 255))
     if f == 0:
@@ -409,6 +465,26 @@ def main():
         for ox, oy, scale in ((0, 0, 2.0), (-3, -1, 0.5), (1, 2, 1.5), (w - 1, h - 1, 3.0)):
             check("compositescaled %s %s" % ((ox, oy, scale), tag),
                   run("compositescaled", [ox, oy, scale], img, fg), composite_scaled(img, fg, ox, oy, scale))
+        for t in ((0, 0, 0.5, 0.8775826, -0.4794255, 0.4794255, 0.8775826, 1.0),
+                  (w / 2, -2, 1.0, 0.5403023, -0.8414710, 0.8414710, 0.5403023, 1.5),
+                  (w - 1, h, 3.14159, -1, 0, 0, -1, 0.7),
+                  (-3, 2, 0.3, 0.9553365, -0.2955202, 0.2955202, 0.9553365, 2.5)):
+            for unspecified in (0, 1):
+                check("compositeaffine %s %d %s" % (t, unspecified, tag),
+                      run("compositeaffine", [*t, unspecified], img, fg),
+                      composite_affine(img, fg, *t[:2], *t[3:], unspecified))
+        for cx, cy, rx, ry in ((w // 2, h // 2, 3, 2), (0, 0, w, h), (w - 1, h + 1, 4, 3),
+                               (w // 3, -2, 5, 4), (1, 1, 0, 4), (w + 9, 1, 2, 2)):
+            check("circle %s %s" % ((cx, cy, rx, ry), tag),
+                  run("circle", [cx, cy, rx, ry, "0x11223344"], img),
+                  circle(img, cx, cy, rx, ry, [0x44, 0x33, 0x22, 0x11]))
+        for a8 in (0, 77, 255):
+            check("multiplyalpha8 %d straight %s" % (a8, tag), run("multiplyalpha8", [a8, 0], img),
+                  multiply(img, [255, 255, 255, a8]))
+            # A zero factor is refused by the multiply: the image is left.
+            want = img if a8 == 0 else multiply(img, [a8] * 4)
+            check("multiplyalpha8 %d premultiplied %s" % (a8, tag),
+                  run("multiplyalpha8", [a8, 1], img), want)
         want = img.copy()
         # Corners (-1, 1) and (2, 2); the top left is clamped into the image.
         want[min(1, h - 1):min(h, 3), 0:min(w, 3)] = [0x44, 0x33, 0x22, 0x11]

@@ -99,6 +99,25 @@ class ResizeKernel : public VideoKernel {
   bool preserve_aspect_ratio_;
 };
 
+// Scales the frame into an image owned by the effect that built the kernel;
+// the frame is unchanged. The target must outlive the kernel.
+class ResizeToKernel : public VideoKernel {
+ public:
+  explicit ResizeToKernel(EffectImage* target) : VideoKernel("resizeto"), target_(target) {}
+  void ProcessVideo(uint32_t, EffectImage* image) override { image->ResizeTo(target_); }
+  EffectImage* target_;
+};
+
+// Puts the frame's alpha, scaled, into the alpha bytes of an image owned by
+// the effect that built the kernel; the target's colours stay.
+class ResizeAlphaToKernel : public VideoKernel {
+ public:
+  explicit ResizeAlphaToKernel(EffectImage* target)
+      : VideoKernel("resizealphato"), target_(target) {}
+  void ProcessVideo(uint32_t, EffectImage* image) override { image->ResizeAlphaTo(target_); }
+  EffectImage* target_;
+};
+
 }  // namespace effects
 
 #endif  // EFFECTS_FILTERKERNELS_H_

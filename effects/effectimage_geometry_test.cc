@@ -1,0 +1,334 @@
+// Geometry, compositing and drawing of EffectImage at the edges the numpy
+// model does not reach: refusals and their log lines, clipping, the
+// composite dispatcher's choice, exact rotations, and the resize kernels.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/effectimage.h"
+#include "effects/filterkernels.h"
+#include "effects/testlog.h"
+
+namespace effects {
+namespace {
+
+uint32_t Pixel(const EffectImage& image, int x, int y) {
+  uint32_t p;
+  std::memcpy(&p, image.data() + (static_cast<size_t>(y) * image.width() + x) * 4, 4);
+  return p;
+}
+
+void FillWord(EffectImage* image, uint32_t word) {
+  for (int i = 0; i < image->width() * image->height(); ++i) {
+    std::memcpy(image->data() + i * 4, &word, 4);
+  }
+}
+
+// Opaque pixels that name their position: B = x, G = y, R = 7.
+void FillPositions(EffectImage* image) {
+  for (int y = 0; y < image->height(); ++y) {
+    for (int x = 0; x < image->width(); ++x) {
+      uint8_t* p = image->data() + (y * image->width() + x) * 4;
+      p[0] = static_cast<uint8_t>(x);
+      p[1] = static_cast<uint8_t>(y);
+      p[2] = 7;
+      p[3] = 255;
+    }
+  }
+}
+
+uint32_t Position(int x, int y) { return 0xFF070000u | uint32_t(y) << 8 | uint32_t(x); }
+
+TEST(EffectImageGeometry, ResizeRefusalsAndStorage) {
+  TestLog log;
+  EffectImage none;
+  none.Resize(0, 0);  // already that size: nothing, not even a message
+  EXPECT_EQ(0, log.Count(""));
+  none.Resize(4, 4);
+  EXPECT_EQ(1, log.Count("Cannot Resize an uninitialized image."));
+  EffectImage image(640, 480);
+  image.Resize(0, 5);
+  EXPECT_EQ(1, log.Count("Non-positive height or width."));
+  EXPECT_EQ(640, image.width());
+
+  FillWord(&image, 0x80402010u);
+  image.Resize(320, 240);
+  image.Resize(640, 480);
+  EXPECT_EQ(640, image.width());
+  EXPECT_EQ(480, image.height());
+  // A flat picture stays flat; the bilinear column filter's weights sum to
+  // 127/128, so growing may lower a channel by one.
+  for (const int at : {0, 640 * 480 - 1}) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR((0x80402010u >> (8 * c)) & 0xFF, image.data()[at * 4 + c], 1) << c;
+    }
+  }
+}
+
+TEST(EffectImageGeometry, ResizeToAndResizeAlphaTo) {
+  TestLog log;
+  EffectImage none, source(8, 4), target(4, 2);
+  none.ResizeTo(&target);
+  none.ResizeAlphaTo(&target);
+  source.ResizeTo(&none);
+  source.ResizeTo(nullptr);
+  source.ResizeAlphaTo(&none);
+  EXPECT_EQ(1, log.Count("Cannot ResizeTo from an uninitialized image."));
+  EXPECT_EQ(1, log.Count("Cannot ResizeAlphaTo from an uninitialized image."));
+  EXPECT_EQ(2, log.Count("Cannot ResizeTo to an uninitialized image."));
+  EXPECT_EQ(1, log.Count("Cannot ResizeAlphaTo to an uninitialized image."));
+
+  // ResizeTo: the target keeps its size and takes the source's alpha state.
+  FillWord(&source, 0xFF336699u);
+  source.set_alpha_state(ALPHA_UNSPECIFIED);
+  source.ResizeTo(&target);
+  EXPECT_EQ(4, target.width());
+  EXPECT_EQ(ALPHA_UNSPECIFIED, target.alpha_state());
+  EXPECT_EQ(0xFF336699u, Pixel(target, 3, 1));
+
+  // ResizeAlphaTo: nearest alpha from columns 1, 3, 5, 7 and rows 1, 3; a
+  // premultiplied target is unpremultiplied first and its colours stay.
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) source.data()[(y * 8 + x) * 4 + 3] = uint8_t(y * 8 + x);
+  }
+  FillWord(&target, 0x80404040u);
+  target.set_alpha_state(ALPHA_PREMULTIPLIED);
+  source.ResizeAlphaTo(&target);
+  EXPECT_EQ(ALPHA_STRAIGHT, target.alpha_state());
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      SCOPED_TRACE(x + 10 * y);
+      const uint8_t* p = target.data() + (y * 4 + x) * 4;
+      EXPECT_EQ((2 * y + 1) * 8 + 2 * x + 1, p[3]);
+      EXPECT_NEAR(0x80, p[0], 1);  // 0x40 unpremultiplied by 0x80
+    }
+  }
+  // Same size: the alpha bytes are copied.
+  EffectImage same(8, 4);
+  FillWord(&same, 0x00112233u);
+  source.ResizeAlphaTo(&same);
+  EXPECT_EQ(0x1F112233u, Pixel(same, 7, 3));
+}
+
+TEST(EffectImageGeometry, CropMessagesAndRegions) {
+  TestLog log;
+  EffectImage image(100, 100);
+  FillPositions(&image);
+  image.Crop(100, 0, 5, 5);
+  EXPECT_EQ(1, log.Count("Crop region is out of image."));
+  image.Crop(5, 5, -3, 10);
+  EXPECT_EQ(1, log.Count("Crop region is out of image."));  // x + w > 0 still holds
+  EXPECT_EQ(1, log.Count("Cannot Crop to an empty image."));
+  image.Crop(0, 10, 100, 20);  // full width: rows 10 to 29
+  EXPECT_EQ(100, image.width());
+  EXPECT_EQ(20, image.height());
+  EXPECT_EQ(Position(0, 10), Pixel(image, 0, 0));
+  EXPECT_EQ(Position(99, 29), Pixel(image, 99, 19));
+  image.Crop(-10, -10, 20, 20);
+  EXPECT_EQ(10, image.width());
+  EXPECT_EQ(10, image.height());
+  EXPECT_EQ(Position(9, 19), Pixel(image, 9, 9));
+}
+
+TEST(EffectImageGeometry, FilledCircle) {
+  TestLog log;
+  EffectImage none;
+  const EffectImage::Point centre = {5, 4}, radii = {3, 2};
+  const uint32_t colour = 0x11223344u;
+  none.DrawFilledCircle(&centre, &radii, &colour);
+  EXPECT_EQ(1, log.Count("Cannot DrawFilledCircle to an uninitialized image."));
+
+  EffectImage image(11, 9);
+  FillWord(&image, 0);
+  image.DrawFilledCircle(&centre, &radii, &colour);
+  // Rows 2..6 with half widths 0, 2, 3, 2, 0 (√(1 − f²) × 3 truncated).
+  const char* const want[] = {
+      "...........", "...........", ".....#.....", "...#####...", "..#######..",
+      "...#####...", ".....#.....", "...........", "...........",
+  };
+  for (int y = 0; y < 9; ++y) {
+    std::string row;
+    for (int x = 0; x < 11; ++x) row += Pixel(image, x, y) == colour ? '#' : '.';
+    EXPECT_EQ(want[y], row) << "row " << y;
+  }
+
+  // Zero or negative radii and circles wholly outside draw nothing.
+  const EffectImage::Point nothing[][2] = {
+      {{5, 4}, {0, 3}}, {{5, 4}, {3, 0}}, {{5, 4}, {-3, 2}}, {{5, -20}, {3, 2}}, {{5, 40}, {3, 2}},
+      {{-20, 4}, {3, 2}}, {{40, 4}, {3, 2}}};
+  for (const auto& c : nothing) {
+    FillWord(&image, 0);
+    image.DrawFilledCircle(&c[0], &c[1], &colour);
+    for (int i = 0; i < 11 * 9; ++i) ASSERT_EQ(0u, Pixel(image, i % 11, i / 11)) << c[0].x;
+  }
+  EXPECT_EQ(1, log.Count("Cannot DrawFilledCircle to an uninitialized image."));
+}
+
+TEST(EffectImageGeometry, CompositeDispatcherChoosesTheForm) {
+  TestLog log;
+  EffectImage fg(2, 2), bg(6, 6);
+  EffectImage::CompositeAOverB(nullptr, &bg, static_cast<const EffectImage::CompositeTransform*>(nullptr));
+  EXPECT_EQ(1, log.Count("Cannot CompositeAOverB from an uninitialized image."));
+  EffectImage::CompositeAOverB(&fg, nullptr, static_cast<const EffectImage::CompositeTransform*>(nullptr));
+  EXPECT_EQ(1, log.Count("Cannot CompositeAOverB to an uninitialized image."));
+
+  struct Case {
+    const char* name;
+    EffectImage::CompositeTransform t;  // x y angle m00 m01 m10 m11 scale
+    std::vector<std::pair<int, int>> covered;
+  };
+  const Case cases[] = {
+      {"plain at (2, 3)", {2, 3, 0, 1, 0, 0, 1, 1}, {{2, 3}, {3, 3}, {2, 4}, {3, 4}}},
+      {"scale within 1e-6 is plain", {0, 0, 0, 1, 0, 0, 1, 1.0000001f}, {{0, 0}, {1, 1}}},
+      {"scaled 2x", {1, 1, 0, 1, 0, 0, 1, 2}, {{1, 1}, {4, 4}, {4, 1}}},
+      // The matrix turns only when the angle says so: a zero angle ignores it.
+      {"matrix ignored at angle 0", {2, 2, 0, 0, -1, 1, 0, 1}, {{2, 2}, {3, 3}}},
+      // (X, Y) lands on (4 − Y, 1 + X); pixel (px, py) samples (py − 1, 4 − px).
+      {"turned a quarter", {4, 1, 1.5707964f, 0, -1, 1, 0, 1}, {{3, 1}, {4, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillWord(&fg, 0xFF0000FFu);
+    fg.set_alpha_state(ALPHA_STRAIGHT);
+    FillWord(&bg, 0x80000000u);
+    EffectImage::CompositeAOverB(&fg, &bg, &c.t);
+    int count = 0;
+    for (int i = 0; i < 36; ++i) count += Pixel(bg, i % 6, i / 6) == 0xFF0000FFu;
+    for (const auto& [x, y] : c.covered) EXPECT_EQ(0xFF0000FFu, Pixel(bg, x, y)) << x << "," << y;
+    const int area = c.t.scale == 2 ? 16 : 4;
+    EXPECT_EQ(area, count);
+  }
+}
+
+TEST(EffectImageGeometry, AffineCompositeRotatesExactlyAndClips) {
+  TestLog log;
+  EffectImage fg(3, 2), bg(8, 8);
+  // A half turn about the destination point (5, 4): source (X, Y) lands on
+  // (5 − X, 4 − Y), so pixel (x, y) samples (5 − x, 4 − y): the covered
+  // pixels are x 3..5, y 3..4, the source read backwards.
+  const EffectImage::CompositeTransform half_turn = {5, 4, 3.14159265f, -1, 0, 0, -1, 1};
+  FillPositions(&fg);
+  fg.set_alpha_state(ALPHA_UNSPECIFIED);  // copied, not blended
+  FillWord(&bg, 0);
+  EffectImage::CompositeAOverBAffine(&fg, &bg, &half_turn);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool in = x >= 3 && x <= 5 && y >= 3 && y <= 4;
+      EXPECT_EQ(in ? Position(5 - x, 4 - y) : 0u, Pixel(bg, x, y)) << x << "," << y;
+    }
+  }
+
+  // A quarter turn at scale 2 hanging over the top left corner: only the
+  // part inside is drawn, and the straight foreground is blended (opaque:
+  // the result is the foreground with alpha 255).
+  const EffectImage::CompositeTransform quarter = {1, -2, 1.5707964f, 0, -1, 1, 0, 2};
+  FillPositions(&fg);
+  fg.set_alpha_state(ALPHA_STRAIGHT);
+  FillWord(&bg, 0x40101010u);
+  EffectImage::CompositeAOverBAffine(&fg, &bg, &quarter);
+  EXPECT_EQ(ALPHA_PREMULTIPLIED, fg.alpha_state());
+  // Destination (px, py) samples u = (py + 2) / 2, v = (1 − px) / 2.
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const float u = (y + 2) / 2.0f, v = (1 - x) / 2.0f;
+      const bool in = u >= 0 && u < 3 && v >= 0 && v < 2;
+      EXPECT_EQ(in ? Position(int(u), int(v)) : 0x40101010u, Pixel(bg, x, y)) << x << "," << y;
+    }
+  }
+
+  // Placements wholly outside, degenerate or not finite draw nothing.
+  const EffectImage::CompositeTransform nothing[] = {
+      {100, 100, 1, 0, -1, 1, 0, 1}, {-100, 4, 1, 0, -1, 1, 0, 1}, {4, 4, 1, 0, -1, 1, 0, 0},
+      {4, 4, 1, 0, -1, 1, 0, -2},    {NAN, 4, 1, 0, -1, 1, 0, 1},  {4, 4, 1, INFINITY, -1, 1, 0, 1},
+      {1e30f, 4, 1, 0, -1, 1, 0, 1}};
+  for (const auto& t : nothing) {
+    FillWord(&bg, 0x40101010u);
+    EffectImage::CompositeAOverBAffine(&fg, &bg, &t);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(0x40101010u, Pixel(bg, i % 8, i / 8)) << t.x;
+  }
+
+  EffectImage none;
+  EffectImage::CompositeAOverBAffine(&none, &bg, &half_turn);  // nothing to draw
+  EXPECT_EQ(1, log.Count("Cannot Preattenuate an uninitialized image."));
+  EffectImage::CompositeAOverBAffine(&fg, &none, &half_turn);
+  EXPECT_EQ(1, log.Count("Cannot CompositeAOverB to an uninitialized image."));
+}
+
+TEST(EffectImageGeometry, AffineCompositeSplitsLongRuns) {
+  // Runs longer than the 2560-pixel row buffer are drawn in pieces.
+  EffectImage fg(3000, 1), bg(3000, 3);
+  FillWord(&fg, 0xFF00FF00u);
+  fg.set_alpha_state(ALPHA_UNSPECIFIED);
+  FillWord(&bg, 0);
+  const EffectImage::CompositeTransform tilt = {0, 1, 1e-3f, 1, 0, 0, 1, 1};
+  EffectImage::CompositeAOverBAffine(&fg, &bg, &tilt);
+  for (int x = 0; x < 3000; ++x) ASSERT_EQ(0xFF00FF00u, Pixel(bg, x, 1)) << x;
+  EXPECT_EQ(0u, Pixel(bg, 0, 0));
+  EXPECT_EQ(0u, Pixel(bg, 2999, 2));
+}
+
+TEST(EffectImageColour, MultiplyAlphaByteAndPowerCurve) {
+  EffectImage image(2, 2);
+  FillWord(&image, 0x80FF4020u);
+  image.set_alpha_state(ALPHA_UNSPECIFIED);
+  image.MultiplyAlpha(uint8_t{128});
+  EXPECT_EQ(ALPHA_STRAIGHT, image.alpha_state());
+  EXPECT_EQ(0x40FF4020u, Pixel(image, 1, 1));
+  image.set_alpha_state(ALPHA_PREMULTIPLIED);
+  image.MultiplyAlpha(uint8_t{128});
+  EXPECT_EQ(ALPHA_PREMULTIPLIED, image.alpha_state());
+  EXPECT_EQ(0x20802010u, Pixel(image, 0, 0));
+  EffectImage none;
+  none.set_alpha_state(ALPHA_UNSPECIFIED);
+  none.MultiplyAlpha(uint8_t{9});  // no pixels, no message: the state follows
+  EXPECT_EQ(ALPHA_STRAIGHT, none.alpha_state());
+
+  std::vector<EffectImage::PowerCurveEntry> table(3000, {1, 2, 3, 4});
+  EffectImage::MakePowerCurveTable(&table, 1.0f);
+  ASSERT_EQ(2560u, table.size());
+  struct Row { int i; float want[3]; } rows[] = {
+      {0, {0, 0, 0}},
+      {256, {256, 256, 256}},
+      {128, {256 * 0.26794919f, 256 * 0.30778701f, 256 * 0.40612620f}},  // 0.5^1.9, ^1.7, ^1.3
+      {2000, {256 * 3.73213197f, 256 * 3.24900959f, 256 * 2.46228883f}},  // 2^1.9, ^1.7, ^1.3
+  };
+  for (const Row& row : rows) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(row.want[c], table[row.i][c], 0.01f) << row.i;
+    EXPECT_EQ(4.0f, table[row.i][3]);  // the fourth float is left as it was
+  }
+  table.clear();
+  EffectImage::MakePowerCurveTable(&table, 0.0f);
+  EXPECT_EQ(0.0f, table[1][3]);
+  EXPECT_FLOAT_EQ(100.0f, table[100][1]);  // strength 0: the identity in 1/256 steps
+}
+
+TEST(ResizeKernels, ResizeToAndResizeAlphaToLeaveTheFrame) {
+  EffectImage work(2, 2), alpha(4, 4), frame(4, 4);
+  ResizeToKernel to(&work);
+  ResizeAlphaToKernel alpha_to(&alpha);
+  EXPECT_EQ("com.vantor.effects.kernels.resizeto", to.GetId());
+  EXPECT_EQ("com.vantor.effects.kernels.resizealphato", alpha_to.GetId());
+  EXPECT_TRUE(to.HandlesVideo());
+  EXPECT_FALSE(alpha_to.HandlesVoice());
+
+  FillWord(&frame, 0x7F102030u);
+  FillWord(&alpha, 0xFF405060u);
+  to.ProcessVideo(1, &frame);
+  alpha_to.ProcessVideo(1, &frame);
+  EXPECT_EQ(0x7F102030u, Pixel(work, 1, 1));
+  EXPECT_EQ(0x7F405060u, Pixel(alpha, 3, 3));
+  EXPECT_EQ(4, frame.width());
+  EXPECT_EQ(0x7F102030u, Pixel(frame, 3, 3));
+
+  TestLog log;
+  EffectImage empty;
+  ResizeToKernel into_empty(&empty);
+  into_empty.ProcessVideo(2, &frame);
+  EXPECT_EQ(1, log.Count("Cannot ResizeTo to an uninitialized image."));
+}
+
+}  // namespace
+}  // namespace effects
