@@ -2,7 +2,8 @@
 // --fast) at 1280x720 for chains of 1, 3 and 5 built-in effects, and the
 // per-frame time of each built-in kernel at 640x480 and 1280x720, with
 // OpenCV's nearest equivalent beside it where one exists (cvtColor to gray
-// for grayscale, transform for the colour matrix).
+// for grayscale, transform for the colour matrix, boxFilter for the box blur
+// that surface_blur runs, bilateralFilter for the bilateral filters).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -82,6 +83,7 @@ const KernelCase kKernels[] = {
     {"grain", "{}"}, {"vignetting", "{}"}, {"temporal_blur", "{}"},
     {"color_temp", "{}"}, {"quantize", "{}"}, {"normalizebgr", "{}"},
     {"color_matrix", "{\"matrix\":[0.5,0.2,0.1,0,0.1,0.6,0.1,0,0.2,0.1,0.6,0]}"},
+    {"surface_blur", "{}"},
 };
 
 void Fill(effects::EffectImage* image) {
@@ -126,7 +128,68 @@ void KernelArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Kernel)->Apply(KernelArgs)->Unit(benchmark::kMicrosecond);
 
+// The image filters behind the edge-preserving effects, at a 9-pixel window.
+constexpr int kWindow = 9;
+
+void BM_ImageBoxBlur(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  effects::EffectImage image(w, h);
+  Fill(&image);
+  const effects::EffectImage::Point top_left = {0, 0}, bottom_right = {w - 1, h - 1};
+  for (auto _ : state) {
+    image.Blur(kWindow, &top_left, &bottom_right);
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.SetLabel("EffectImage::Blur 9x9");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_ImageBoxBlur)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
+void BM_ImageSeparableBilateral(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  effects::EffectImage image(w, h);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(&image);
+    state.ResumeTiming();
+    image.SeparableBilateral(kWindow, 20);
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.SetLabel("EffectImage::SeparableBilateral 9");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_ImageSeparableBilateral)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
 #if PIPELINE_BENCH_OPENCV
+void BM_OpenCvBoxFilter(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cv::Mat src(h, w, CV_8UC4), out;
+  cv::randu(src, 0, 255);
+  cv::setNumThreads(1);
+  for (auto _ : state) {
+    cv::boxFilter(src, out, -1, cv::Size(kWindow, kWindow));
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel("boxFilter 9x9 (peer of EffectImage::Blur)");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvBoxFilter)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
+void BM_OpenCvBilateral(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  // bilateralFilter takes one or three channels, not four.
+  cv::Mat src(h, w, CV_8UC3), out;
+  cv::randu(src, 0, 255);
+  cv::setNumThreads(1);  // one core, like the effects
+  for (auto _ : state) {
+    cv::bilateralFilter(src, out, kWindow, 20.0, kWindow / 2.0);
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel("bilateralFilter d=9, 3 channels (peer of the bilateral filters)");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvBilateral)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
 void BM_OpenCvGray(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cv::Mat src(h, w, CV_8UC4), gray, out;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
@@ -305,32 +306,65 @@ void EffectImage::PercentileFilter(int size, PercentileFunction percentile) {
 
 namespace {
 
-// One direction of the separable bilateral: neighbours along `step` (in
-// pixels) up to r away, bounded by `limit` positions along that direction.
+// One direction of the separable bilateral: neighbours up to r away along a
+// column (vertical) or a row. Each output row is built tap by tap over the
+// whole row, so the inner loops run over consecutive pixels; every term is
+// truncated on its own, so the order of the sums does not change the result.
+// Weights stay below 65536, so p × weight < 255 × 65536.
 void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical, int r,
                    int64_t a, int64_t b) {
+  const size_t stride = static_cast<size_t>(w) * 4;
+  // The weight of a neighbour depends only on its distance and the summed
+  // difference of its colours (0..765): one table row per distance.
+  constexpr int kDiffs = 766;
+  std::vector<uint32_t> weights(static_cast<size_t>(r + 1) * kDiffs);
+  for (int k = 1; k <= r; ++k) {
+    const uint64_t sp = static_cast<uint64_t>((r + 1 - k) * a);
+    for (int diff = 0; diff < kDiffs; ++diff) {
+      const uint64_t rng = std::min<uint64_t>(static_cast<uint64_t>(diff) * b, 65536);
+      weights[static_cast<size_t>(k) * kDiffs + diff] = static_cast<uint32_t>(((65536 - rng) * sp) >> 16);
+    }
+  }
+  std::vector<uint32_t> sums(static_cast<size_t>(w) * 4);
   for (int y = 0; y < h; ++y) {
+    const uint8_t* centre = src + y * stride;
+    uint32_t* acc = sums.data();
     for (int x = 0; x < w; ++x) {
-      const uint8_t* centre = src + (static_cast<size_t>(y) * w + x) * 4;
-      uint32_t s[3] = {centre[0], centre[1], centre[2]};
-      uint32_t sw = 256;
-      const int pos = vertical ? y : x, limit = vertical ? h : w;
-      for (int j = std::max(pos - r, 0); j <= std::min(pos + r, limit - 1); ++j) {
-        if (j == pos) continue;
-        const uint8_t* p =
-            vertical ? src + (static_cast<size_t>(j) * w + x) * 4 : src + (static_cast<size_t>(y) * w + j) * 4;
-        const int64_t sp = (r + 1 - std::abs(j - pos)) * a;
-        const int64_t d = std::abs(p[0] - centre[0]) + std::abs(p[1] - centre[1]) +
-                          std::abs(p[2] - centre[2]);
-        const int64_t rng = std::min<int64_t>(d * b, 65536);
-        const uint64_t wgt = (static_cast<uint64_t>(65536 - rng) * static_cast<uint64_t>(sp)) >> 16;
-        for (int c = 0; c < 3; ++c) s[c] += static_cast<uint32_t>((p[c] * wgt) >> 16);
-        sw += static_cast<uint32_t>(wgt >> 8);
+      for (int c = 0; c < 3; ++c) acc[x * 4 + c] = centre[x * 4 + c];
+      acc[x * 4 + 3] = 256;
+    }
+    for (int d = -r; d <= r; ++d) {
+      if (d == 0) continue;
+      const uint32_t* weight = weights.data() + static_cast<size_t>(std::abs(d)) * kDiffs;
+      // The columns x in [x0, x1) whose neighbour lies inside the picture.
+      const uint8_t* near;
+      int x0 = 0, x1 = w;
+      if (vertical) {
+        if (y + d < 0 || y + d >= h) continue;
+        near = src + (y + d) * stride;
+      } else {
+        x0 = std::max(0, -d);
+        x1 = std::min(w, w - d);
+        near = centre + static_cast<ptrdiff_t>(d) * 4;
       }
-      const uint64_t k = 16777216u / sw;
-      uint8_t* out = dst + (static_cast<size_t>(y) * w + x) * 4;
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = near + x * 4;
+        const uint8_t* q = centre + x * 4;
+        const uint32_t wgt = weight[std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) +
+                                    std::abs(p[2] - q[2])];
+        uint32_t* o = acc + x * 4;
+        o[0] += (p[0] * wgt) >> 16;
+        o[1] += (p[1] * wgt) >> 16;
+        o[2] += (p[2] * wgt) >> 16;
+        o[3] += wgt >> 8;
+      }
+    }
+    uint8_t* out = dst + y * stride;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t* o = acc + x * 4;
+      const uint64_t k = 16777216u / o[3];
       for (int c = 0; c < 3; ++c) {
-        out[c] = static_cast<uint8_t>(std::min<uint64_t>((s[c] * k) >> 16, 255));
+        out[x * 4 + c] = static_cast<uint8_t>(std::min<uint64_t>((o[c] * k) >> 16, 255));
       }
     }
   }

@@ -3,6 +3,7 @@
 // properties and a property that its output must have against its input.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -195,6 +196,26 @@ TEST(BuiltinKernels, EveryKernelThroughThePage) {
          // Odd sizes: the centre stays; elsewhere the picture is magnified.
          EXPECT_EQ(out.at(in.width / 2, in.height / 2), in.at(in.width / 2, in.height / 2));
          EXPECT_NE(out, in);
+       }},
+      {"surface_blur", "surface_blur={\"window_size\":300}",
+       [](const HostFrame& in, const HostFrame& out) {
+         // Red ramps 7 levels a column and wraps to near 0 every 37 columns:
+         // the ramps are smoothed, the wrap edges stay sharp.
+         SameSize(in, out);
+         int edges = 0, changed = 0;
+         for (int y = 4; y < in.height - 4; ++y) {
+           for (int x = 4; x + 5 < in.width; ++x) {
+             changed += out.at(x, y) != in.at(x, y);
+             if (in.at(x, y).r < in.at(x + 1, y).r + 200) continue;
+             ++edges;
+             int drop = 0;  // the edge may move by a pixel at half size
+             for (int d = -1; d <= 1; ++d) drop = std::max(drop, out.at(x + d, y).r - out.at(x + d + 1, y).r);
+             EXPECT_GT(drop, 150) << x << "," << y;
+           }
+         }
+         EXPECT_GT(edges, 0);
+         EXPECT_GT(changed, 0);
+         for (const Rgba& o : out.pixels) ASSERT_EQ(o.a, 255);
        }},
       {"quantize", "quantize={\"interval_size\":64}",
        [](const HostFrame& in, const HostFrame& out) {
