@@ -201,21 +201,19 @@ class HostDestination : public pp::VideoDestinationBackend {
     host_->OnFramePut(url_, frame);
     HostFrame copy;
     if (sink_ || !png_pattern_.empty() || y4m_) copy = ReadFrame(frame);
-    if (sink_) sink_->frames.push_back(copy);
-    if (y4m_ && !y4m_->Write(copy)) {
-      ++count_;
-      return PP_ERROR_FAILED;
-    }
-    if (!png_pattern_.empty()) {
+    int32_t result = PP_OK;
+    if (y4m_ && !y4m_->Write(copy)) result = PP_ERROR_FAILED;
+    if (result == PP_OK && !png_pattern_.empty()) {
       std::string path;
       if (!ExpandPattern(png_pattern_, count_, &path) || !host_->ResolvePath(path, &path) ||
           !WritePngFile(path, copy)) {
-        ++count_;
-        return PP_ERROR_FAILED;
+        result = PP_ERROR_FAILED;
       }
     }
+    // The sink keeps every frame put, written or not; it takes the copy last.
+    if (sink_) sink_->frames.push_back(std::move(copy));
     ++count_;
-    return PP_OK;
+    return result;
   }
 
   void Close() override { open_ = false; }

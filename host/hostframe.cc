@@ -2,7 +2,29 @@
 
 #include <cstring>
 
+#include "yuv/planar_functions.h"
+
 namespace host {
+
+static_assert(sizeof(Rgba) == 4, "HostFrame pixels are packed R, G, B, A bytes");
+
+namespace {
+
+// Destination byte i of each pixel = source byte order[i], whole rows at a
+// time through the pixel layer's shuffle.
+void ShufflePixels(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                   int height, const uint8_t (&order)[4]) {
+  uint8_t shuffler[16];
+  for (int i = 0; i < 16; ++i) shuffler[i] = static_cast<uint8_t>(order[i & 3] + (i & ~3));
+  (void)yuv::ARGBShuffle(src, src_stride, dst, dst_stride, shuffler, width, height);
+}
+
+// Platform bytes A, R, G, B (format 0) or A, B, G, R (format 1) to and from
+// R, G, B, A.
+constexpr uint8_t kFromPlatform[2][4] = {{1, 2, 3, 0}, {3, 2, 1, 0}};
+constexpr uint8_t kToPlatform[2][4] = {{3, 0, 1, 2}, {3, 2, 1, 0}};
+
+}  // namespace
 
 void StorePixel(int32_t format, uint8_t* p, const Rgba& c) {
   p[0] = c.a;
@@ -33,13 +55,9 @@ HostFrame ReadFrame(const pp::VideoFrame_Private& frame) {
   out.format = image.format();
   out.timestamp = frame.timestamp();
   out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-  const uint8_t* base = static_cast<const uint8_t*>(image.data());
-  for (int y = 0; y < out.height; ++y) {
-    const uint8_t* row = base + static_cast<size_t>(y) * image.stride();
-    for (int x = 0; x < out.width; ++x) {
-      out.pixels[static_cast<size_t>(y) * out.width + x] = LoadPixel(image.format(), row + x * 4);
-    }
-  }
+  ShufflePixels(static_cast<const uint8_t*>(image.data()), image.stride(),
+                reinterpret_cast<uint8_t*>(out.pixels.data()), out.width * 4, out.width,
+                out.height, kFromPlatform[image.format() == 1 ? 1 : 0]);
   return out;
 }
 
@@ -50,10 +68,8 @@ pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
   if (image.is_null()) return pp::VideoFrame_Private();
   uint8_t* base = static_cast<uint8_t*>(image.data());
   std::memset(base, 0xEE, static_cast<size_t>(image.stride()) * frame.height);
-  for (int y = 0; y < frame.height; ++y) {
-    uint8_t* row = base + static_cast<size_t>(y) * image.stride();
-    for (int x = 0; x < frame.width; ++x) StorePixel(format, row + x * 4, frame.at(x, y));
-  }
+  ShufflePixels(reinterpret_cast<const uint8_t*>(frame.pixels.data()), frame.width * 4, base,
+                image.stride(), frame.width, frame.height, kToPlatform[format == 1 ? 1 : 0]);
   return pp::VideoFrame_Private(image, frame.timestamp);
 }
 

@@ -5,6 +5,7 @@
 
 #include "yuv/convert_from_i420.h"
 #include "yuv/convert_to_i420.h"
+#include "yuv/planar_functions.h"
 
 namespace host {
 namespace {
@@ -61,21 +62,21 @@ bool Y4mReader::Next(HostFrame* frame) {
   if (!ReadLine(file_, &line, 1024) || line.rfind("FRAME", 0) != 0) return false;
   const size_t y_size = static_cast<size_t>(width_) * height_;
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
-  std::vector<uint8_t> planes(y_size + 2 * c_size);
-  if (std::fread(planes.data(), 1, planes.size(), file_) != planes.size()) return false;
-  std::vector<uint8_t> argb(y_size * 4);
-  if (yuv::I420ToARGB(planes.data(), width_, planes.data() + y_size, int(ChromaSide(width_)),
-                      planes.data() + y_size + c_size, int(ChromaSide(width_)), argb.data(),
-                      width_ * 4, width_, height_) != 0) {
-    return false;
-  }
+  planes_.resize(y_size + 2 * c_size);
+  if (std::fread(planes_.data(), 1, planes_.size(), file_) != planes_.size()) return false;
   frame->width = width_;
   frame->height = height_;
   frame->format = 0;
   frame->timestamp = index_++ / 30.0;
   frame->pixels.resize(y_size);
-  for (size_t i = 0; i < y_size; ++i) {
-    frame->pixels[i] = Rgba{argb[i * 4 + 2], argb[i * 4 + 1], argb[i * 4], argb[i * 4 + 3]};
+  // The pixel layer writes B, G, R, A; swapping B and R in place gives the
+  // frame's R, G, B, A.
+  uint8_t* rgba = reinterpret_cast<uint8_t*>(frame->pixels.data());
+  if (yuv::I420ToARGB(planes_.data(), width_, planes_.data() + y_size, int(ChromaSide(width_)),
+                      planes_.data() + y_size + c_size, int(ChromaSide(width_)), rgba,
+                      width_ * 4, width_, height_) != 0 ||
+      yuv::ABGRToARGB(rgba, width_ * 4, rgba, width_ * 4, width_, height_) != 0) {
+    return false;
   }
   return true;
 }
@@ -102,22 +103,17 @@ bool Y4mWriter::Write(const HostFrame& frame) {
   }
   const size_t y_size = static_cast<size_t>(width_) * height_;
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
-  std::vector<uint8_t> argb(y_size * 4);
-  for (size_t i = 0; i < y_size; ++i) {
-    const Rgba& c = frame.pixels[i];
-    argb[i * 4] = c.b;
-    argb[i * 4 + 1] = c.g;
-    argb[i * 4 + 2] = c.r;
-    argb[i * 4 + 3] = c.a;
-  }
-  std::vector<uint8_t> planes(y_size + 2 * c_size);
-  if (yuv::ARGBToI420(argb.data(), width_ * 4, planes.data(), width_, planes.data() + y_size,
-                      int(ChromaSide(width_)), planes.data() + y_size + c_size,
+  argb_.resize(y_size * 4);
+  planes_.resize(y_size + 2 * c_size);
+  if (yuv::ABGRToARGB(reinterpret_cast<const uint8_t*>(frame.pixels.data()), width_ * 4,
+                      argb_.data(), width_ * 4, width_, height_) != 0 ||
+      yuv::ARGBToI420(argb_.data(), width_ * 4, planes_.data(), width_, planes_.data() + y_size,
+                      int(ChromaSide(width_)), planes_.data() + y_size + c_size,
                       int(ChromaSide(width_)), width_, height_) != 0) {
     return false;
   }
   std::fputs("FRAME\n", file_);
-  return std::fwrite(planes.data(), 1, planes.size(), file_) == planes.size() &&
+  return std::fwrite(planes_.data(), 1, planes_.size(), file_) == planes_.size() &&
          std::fflush(file_) == 0;
 }
 

@@ -28,6 +28,7 @@ class Y4mReader {
   int32_t width_ = 0;
   int32_t height_ = 0;
   uint32_t index_ = 0;
+  std::vector<uint8_t> planes_;  // reused from frame to frame
 };
 
 class Y4mWriter {
@@ -40,6 +41,8 @@ class Y4mWriter {
   FILE* file_ = nullptr;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  std::vector<uint8_t> argb_;    // reused from frame to frame
+  std::vector<uint8_t> planes_;
 };
 
 }  // namespace host
