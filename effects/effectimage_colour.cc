@@ -7,6 +7,7 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/truncate.h"
 #include "yuv/argb_functions.h"
 
 namespace effects {
@@ -185,8 +186,7 @@ void EffectImage::WhiteBlack(float white, float black) {
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) {
     const float f = (256.0f * static_cast<float>(i) - black * 65280.0f) * scale;
-    // Far outside the int range the value is clamped before conversion.
-    const int v = f > 1e6f ? 255 : (f < -1e6f ? 0 : static_cast<int>(f));
+    const int v = TruncateToInt(f);
     table[i] = static_cast<uint8_t>(v > 254 ? 255 : (v > 0 ? v : 0));
   }
   uint8_t* p = data();
@@ -206,7 +206,7 @@ void EffectImage::MakeBacklightTable(std::vector<int32_t>* table, float strength
   for (int i = 0; i < 256; ++i) {
     float p = std::pow(static_cast<float>(i) * a, e);
     if (p >= 256.0f) p = 256.0f;
-    (*table)[i] = static_cast<int32_t>(std::floor(p * 255.0f)) - i;
+    (*table)[i] = TruncateToInt(std::floor(p * 255.0f)) - i;
   }
 }
 

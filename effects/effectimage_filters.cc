@@ -21,8 +21,10 @@ struct Region {
 };
 Region ClampRegion(const EffectImage::Point* top_left, const EffectImage::Point* bottom_right,
                    int w, int h) {
-  return {std::max(top_left->x, 0), std::max(top_left->y, 0), std::min(bottom_right->x, w - 1),
-          std::min(bottom_right->y, h - 1)};
+  // Each corner is also held within one pixel beyond the picture, so an empty
+  // region stays empty (x1 < x0) and its extent never overflows.
+  return {std::clamp(top_left->x, 0, w), std::clamp(top_left->y, 0, h),
+          std::clamp(bottom_right->x, -1, w - 1), std::clamp(bottom_right->y, -1, h - 1)};
 }
 
 using Histogram = EffectImage::ChannelHistogram;

@@ -7,6 +7,7 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/truncate.h"
 #include "yuv/argb_functions.h"
 #include "yuv/planar_functions.h"
 #include "yuv/scale.h"
@@ -269,9 +270,8 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
     return;
   }
   a->Preattenuate();
-  // Offsets far outside the picture clip everything away.
-  int ox = static_cast<int>(std::clamp(offset[0], -1e8f, 1e8f));
-  int oy = static_cast<int>(std::clamp(offset[1], -1e8f, 1e8f));
+  int ox = TruncateToInt(offset[0]);
+  int oy = TruncateToInt(offset[1]);
   int sx = 0, w = a->width(), sy = 0, h = a->height();
   if (ox < 0) {
     sx = -ox;
@@ -299,11 +299,10 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
 void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
                                         float s) {
   if (!PrepareTransformedComposite(a, b)) return;
-  int ox = static_cast<int>(std::clamp(offset[0], -1e8f, 1e8f));
-  int oy = static_cast<int>(std::clamp(offset[1], -1e8f, 1e8f));
-  const float fsw = std::clamp(s * static_cast<float>(a->width()) + 0.5f, -1e8f, 1e8f);
-  const float fsh = std::clamp(s * static_cast<float>(a->height()) + 0.5f, -1e8f, 1e8f);
-  int sw = static_cast<int>(fsw), sh = static_cast<int>(fsh);
+  int ox = TruncateToInt(offset[0]);
+  int oy = TruncateToInt(offset[1]);
+  int sw = TruncateToInt(s * static_cast<float>(a->width()) + 0.5f);
+  int sh = TruncateToInt(s * static_cast<float>(a->height()) + 0.5f);
   if (sw < 1 || sh < 1) return;
   const float stepx = static_cast<float>(a->width()) / static_cast<float>(sw);
   const float stepy = static_cast<float>(a->height()) / static_cast<float>(sh);
@@ -373,8 +372,8 @@ void EffectImage::CompositeAOverBAffine(EffectImage* a, EffectImage* b,
       !std::isfinite(maxy)) {
     return;
   }
-  // Clamped before truncation: boxes far outside the picture clip to nothing.
-  auto to_int = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+  // Boxes far outside the picture clip to nothing.
+  const auto to_int = TruncateToInt;
   const int x0 = std::max(0, to_int(std::min(static_cast<float>(bw - 1), minx)));
   const int y0 = std::max(0, to_int(std::min(static_cast<float>(bh - 1), miny)));
   const int x1 = std::min(bw - 1, to_int(std::max(0.0f, maxx) + 0.9999999f));

@@ -2,6 +2,7 @@
 // model does not reach: refusals and their log lines, clipping, the
 // composite dispatcher's choice, exact rotations, and the resize kernels.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -268,6 +269,85 @@ TEST(EffectImageGeometry, AffineCompositeSplitsLongRuns) {
   for (int x = 0; x < 3000; ++x) ASSERT_EQ(0xFF00FF00u, Pixel(bg, x, 1)) << x;
   EXPECT_EQ(0u, Pixel(bg, 0, 0));
   EXPECT_EQ(0u, Pixel(bg, 2999, 2));
+}
+
+// Arguments from outside may be NaN, infinite or at the ends of the int
+// range: every operation must stay defined (the sanitizers check the float
+// conversions) and those that cannot place anything leave the picture.
+TEST(EffectImageArguments, NonFiniteAndExtremeValuesStayDefined) {
+  TestLog log;
+  static const float kNan = NAN, kInf = INFINITY;
+  static const EffectImage::Point kFar[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+  struct Case {
+    const char* name;
+    bool unchanged;
+    void (*op)(EffectImage* image, EffectImage* other);
+  };
+  const Case cases[] = {
+      {"blur over an inverted far region", true,
+       [](EffectImage* i, EffectImage*) { i->Blur(5, &kFar[1], &kFar[0]); }},
+      {"blur over everything", false,
+       [](EffectImage* i, EffectImage*) { i->Blur(3, &kFar[0], &kFar[1]); }},
+      {"convolve over an inverted far region", true,
+       [](EffectImage* i, EffectImage*) {
+         i->Convolve(std::vector<float>(9, 1.0f), 3, 3, &kFar[1], &kFar[0], 9, 0);
+       }},
+      {"grain of NaN strength", false, [](EffectImage* i, EffectImage*) {
+         uint32_t state = 7;
+         i->Grain(&state, kNan);
+       }},
+      {"grain of huge strength", false, [](EffectImage* i, EffectImage*) {
+         uint32_t state = 7;
+         i->Grain(&state, 1e30f);
+       }},
+      {"vignette at a NaN centre", false, [](EffectImage* i, EffectImage*) {
+         const float centre[2] = {kNan, kInf};
+         i->VignetteMaskAlpha(centre, kNan);
+       }},
+      {"vignette of infinite spread", false, [](EffectImage* i, EffectImage*) {
+         const float centre[2] = {1e30f, -1e30f};
+         i->VignetteMaskAlpha(centre, kInf);
+       }},
+      {"levels with NaN points", false, [](EffectImage* i, EffectImage*) { i->WhiteBlack(kNan, 0.5f); }},
+      {"backlight of NaN strength", false, [](EffectImage* i, EffectImage*) {
+         std::vector<int32_t> table;
+         EffectImage::MakeBacklightTable(&table, kNan);
+         i->Backlight(table);
+       }},
+      {"composite at a far offset", true, [](EffectImage* i, EffectImage* o) {
+         const float offset[2] = {-kInf, 1e30f};
+         EffectImage::CompositeAOverB(o, i, offset);
+       }},
+      {"scaled composite of NaN scale", true, [](EffectImage* i, EffectImage* o) {
+         const float offset[2] = {0, 0};
+         EffectImage::CompositeAOverBScaled(o, i, offset, kNan);
+       }},
+      {"scaled composite at a NaN offset", false, [](EffectImage* i, EffectImage* o) {
+         const float offset[2] = {kNan, kNan};
+         EffectImage::CompositeAOverBScaled(o, i, offset, 1e30f);
+       }},
+      {"crop to the int range", false, [](EffectImage* i, EffectImage*) {
+         i->Crop(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+       }},
+      {"filled shapes at the int range", false, [](EffectImage* i, EffectImage*) {
+         const uint32_t colour = 0xFF123456u;
+         i->DrawFilledRectangle(&kFar[0], &kFar[1], &colour);
+         const EffectImage::Point centre = {2, 2};
+         i->DrawFilledCircle(&centre, &kFar[1], &colour);
+         i->DrawFilledCircle(&kFar[0], &kFar[1], &colour);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectImage image(7, 5), other(3, 3), before(7, 5);
+    FillPositions(&image);
+    FillWord(&other, 0x80FF0000u);
+    before.CopyFrom(&image);
+    c.op(&image, &other);
+    if (c.unchanged) {
+      EXPECT_TRUE(image.Equals(&before));
+    }
+  }
 }
 
 TEST(EffectImageColour, MultiplyAlphaByteAndPowerCurve) {

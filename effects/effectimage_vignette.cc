@@ -7,6 +7,7 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/truncate.h"
 #include "yuv/argb_functions.h"
 
 namespace effects {
@@ -40,11 +41,11 @@ void EffectImage::VignetteMaskAlpha(const float centre[2], float spread) {
   Unattenuate();
   set_alpha_state(ALPHA_STRAIGHT);
   const int W = width(), H = height();
-  const int cx = static_cast<int>(static_cast<float>(W) * centre[0] + 0.5f);
-  const int cy = static_cast<int>(static_cast<float>(H) * centre[1] + 0.5f);
+  const int cx = TruncateToInt(static_cast<float>(W) * centre[0] + 0.5f);
+  const int cy = TruncateToInt(static_cast<float>(H) * centre[1] + 0.5f);
   const float diagonal = std::sqrt(static_cast<float>(cx) * cx + static_cast<float>(cy) * cy);
   const float scale = 64.0f / (diagonal * 0.05f);
-  const int offset = static_cast<int>((5.0f - 20.0f * std::max(spread, 0.0f)) * 64.0f);
+  const int offset = TruncateToInt((5.0f - 20.0f * std::max(spread, 0.0f)) * 64.0f);
   const uint8_t* curve = Curve().entry;
   const bool mirror_x = cx == ((W + 1) >> 1);
   const bool mirror_y = cy == ((H + 1) >> 1);
@@ -100,7 +101,7 @@ void EffectImage::CreateVignetteMask(const uint32_t* colour, const float centre[
 
 void EffectImage::GenerateGrainNoise(float strength, int16_t* field, int width, int height,
                                      uint32_t* state) {
-  const uint32_t k = static_cast<uint32_t>(static_cast<int64_t>(strength * 1024.0f));
+  const uint32_t k = static_cast<uint32_t>(TruncateToInt(strength * 1024.0f));
   const size_t W = static_cast<size_t>(width);
   std::memset(field, 0, W * 2 * sizeof(int16_t));
   uint32_t s = *state & 0xFFFF;
