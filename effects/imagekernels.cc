@@ -6,6 +6,7 @@
 #include "effects/imageresource.h"
 #include "effects/jsonaccess.h"
 #include "effects/resourcemanager.h"
+#include "effects/truncate.h"
 
 namespace effects {
 namespace {
@@ -56,11 +57,10 @@ bool ReadColourProperty(const Json::Value& properties, const std::string& key, u
 
 void CropKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
   const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
-  // Fractions far outside 0..1 give rectangles the crop refuses, not
-  // conversions out of the int range.
-  auto to_int = [](float v) { return static_cast<int32_t>(std::clamp(v, -1e9f, 1e9f)); };
-  image->Crop(to_int(w * left_ + 0.5f), to_int(h * top_ + 0.5f), to_int(w * width_ + 0.5f),
-              to_int(h * height_ + 0.5f));
+  // Fractions far outside 0..1 (or NaN, which a string property can carry)
+  // give rectangles the crop refuses, not conversions out of the int range.
+  image->Crop(TruncateToInt(w * left_ + 0.5f), TruncateToInt(h * top_ + 0.5f),
+              TruncateToInt(w * width_ + 0.5f), TruncateToInt(h * height_ + 0.5f));
 }
 
 void TemporalBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {

@@ -111,6 +111,11 @@ TEST(BuiltinKernels, EveryKernelThroughThePage) {
            for (int x = 0; x < out.width; ++x) ASSERT_EQ(out.at(x, y), in.at(x + 16, y + 25));
          }
        }},
+      // Strings carry what JSON numbers cannot: NaN and overflowing values.
+      {"crop of NaN width", "crop={\"width\":\"nan\",\"height\":\"1e300\"}",
+       [](const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }},
+      {"vignetting at a NaN focus", "vignetting={\"size\":\"inf\",\"focus\":{\"x\":\"nan\",\"y\":\"-1e300\"}}",
+       [](const HostFrame& in, const HostFrame& out) { SameSize(in, out); }},
       {"resize", "resize={\"width\":32,\"height\":20,\"preserve_aspect_ratio\":false}",
        [](const HostFrame&, const HostFrame& out) {
          ASSERT_EQ(out.width, 32);
