@@ -110,13 +110,19 @@ void EffectImage::ColorTemp(float amount) {
   amount = std::max(-0.5f, std::min(amount, 0.5f));
   const int k = static_cast<int>(amount * 256);
   const int kg = std::max(k, 0);
+  // Each channel's new value depends on that channel alone (R and B share a
+  // curve); only the normalisation below looks at all three.
+  int16_t rb_curve[256], g_curve[256];
+  for (int c = 0; c < 256; ++c) {
+    rb_curve[c] = static_cast<int16_t>(c + (((256 - c) * c * k) >> 15));
+    g_curve[c] = static_cast<int16_t>(c + (((256 - c) * c * kg) >> 17));
+  }
   uint8_t* p = data();
   const int64_t n = int64_t{width()} * height();
   for (int64_t i = 0; i < n; ++i, p += 4) {
-    const int b = p[0], g = p[1], r = p[2];
-    int r2 = r + (((256 - r) * r * k) >> 15);
-    int g2 = g + (((256 - g) * g * kg) >> 17);
-    int b2 = b + (((256 - b) * b * k) >> 15);
+    int r2 = rb_curve[p[2]];
+    int g2 = g_curve[p[1]];
+    int b2 = rb_curve[p[0]];
     const int m = std::max(r2, std::max(b2, g2));
     if (m > 255) {
       const int s = 0xFF00 / m;
@@ -233,15 +239,24 @@ void EffectImage::Backlight(const std::vector<int32_t>& table) {
     LOG(LS_ERROR) << "Size of backlight table is not 256.";
     return;
   }
+  // A channel's result depends on its value and the pixel's luma only: one
+  // table row per luma holds the lifted values (products in 64 bits, so any
+  // table the caller gives stays defined).
+  uint8_t lifted[256][256];
+  for (int l = 0; l < 256; ++l) {
+    const int64_t f = (255 - l) * 256;
+    for (int c = 0; c < 256; ++c) {
+      const int64_t v = c + ((table[c] * f) >> 16);
+      lifted[l][c] = static_cast<uint8_t>(v > 254 ? 255 : (v < 0 ? 0 : v));
+    }
+  }
   uint8_t* p = data();
   const int64_t n = int64_t{width()} * height();
   for (int64_t i = 0; i < n; ++i, p += 4) {
-    const int l = (p[0] + p[2] + 2 * p[1]) >> 2;
-    const int f = (255 - l) * 256;
-    for (int c = 0; c < 3; ++c) {
-      const int v = p[c] + ((table[p[c]] * f) >> 16);
-      p[c] = static_cast<uint8_t>(v > 254 ? 255 : (v < 0 ? 0 : v));
-    }
+    const uint8_t* row = lifted[(p[0] + p[2] + 2 * p[1]) >> 2];
+    p[0] = row[p[0]];
+    p[1] = row[p[1]];
+    p[2] = row[p[2]];
   }
 }
 

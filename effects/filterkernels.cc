@@ -39,16 +39,20 @@ void QuantizeKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image)
   if (!image->initialized()) return;
   const int q = interval_size_ < 1 ? 1 : (interval_size_ > 255 ? 255 : interval_size_);
   const int64_t s = 65536 / q;
+  // The shift depends only on the luma, and every channel plus a shift lies
+  // in -255..510: two small tables replace the per-pixel arithmetic.
+  int16_t shift[256];
+  for (int l = 0; l < 256; ++l) shift[l] = static_cast<int16_t>(((l * s) >> 16) * q + (q >> 1) - l);
+  uint8_t clamp_table[766];
+  for (int v = -255; v <= 510; ++v) clamp_table[v + 255] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+  const uint8_t* clamped = clamp_table + 255;
   uint8_t* p = image->data();
   const int64_t n = int64_t{image->width()} * image->height();
   for (int64_t i = 0; i < n; ++i, p += 4) {
-    const int l = (21 * p[0] + 22 * p[1] + 21 * p[2]) >> 6;
-    const int l2 = static_cast<int>(((l * s) >> 16) * q + (q >> 1));
-    const int d = l2 - l;
-    for (int c = 0; c < 3; ++c) {
-      const int v = p[c] + d;
-      p[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
+    const int d = shift[(21 * p[0] + 22 * p[1] + 21 * p[2]) >> 6];
+    p[0] = clamped[p[0] + d];
+    p[1] = clamped[p[1] + d];
+    p[2] = clamped[p[2] + d];
   }
 }
 
