@@ -314,6 +314,11 @@ TEST(EffectImageArguments, NonFiniteAndExtremeValuesStayDefined) {
          EffectImage::MakeBacklightTable(&table, kNan);
          i->Backlight(table);
        }},
+      {"backlight of a table at the int range", false, [](EffectImage* i, EffectImage*) {
+         std::vector<int32_t> table(256, INT32_MAX);
+         table[7] = INT32_MIN;
+         i->Backlight(table);
+       }},
       {"composite at a far offset", true, [](EffectImage* i, EffectImage* o) {
          const float offset[2] = {-kInf, 1e30f};
          EffectImage::CompositeAOverB(o, i, offset);
