@@ -373,11 +373,10 @@ void EffectImage::CompositeAOverBAffine(EffectImage* a, EffectImage* b,
     return;
   }
   // Boxes far outside the picture clip to nothing.
-  const auto to_int = TruncateToInt;
-  const int x0 = std::max(0, to_int(std::min(static_cast<float>(bw - 1), minx)));
-  const int y0 = std::max(0, to_int(std::min(static_cast<float>(bh - 1), miny)));
-  const int x1 = std::min(bw - 1, to_int(std::max(0.0f, maxx) + 0.9999999f));
-  const int y1 = std::min(bh - 1, to_int(std::max(0.0f, maxy) + 0.9999999f));
+  const int x0 = std::max(0, TruncateToInt(std::min(static_cast<float>(bw - 1), minx)));
+  const int y0 = std::max(0, TruncateToInt(std::min(static_cast<float>(bh - 1), miny)));
+  const int x1 = std::min(bw - 1, TruncateToInt(std::max(0.0f, maxx) + 0.9999999f));
+  const int y1 = std::min(bh - 1, TruncateToInt(std::max(0.0f, maxy) + 0.9999999f));
   if (x1 < x0 || y1 < y0) return;
 
   // Inverse map, exact for rotation matrices: (u, v) is linear in the
