@@ -338,20 +338,21 @@ void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical
     for (int d = -r; d <= r; ++d) {
       if (d == 0) continue;
       const uint32_t* weight = weights.data() + static_cast<size_t>(std::abs(d)) * kDiffs;
-      // The columns x in [x0, x1) whose neighbour lies inside the picture.
-      const uint8_t* near;
+      // The columns x in [x0, x1) whose neighbour, `offset` bytes from the
+      // pixel, lies inside the picture.
+      ptrdiff_t offset;
       int x0 = 0, x1 = w;
       if (vertical) {
         if (y + d < 0 || y + d >= h) continue;
-        near = src + (y + d) * stride;
+        offset = static_cast<ptrdiff_t>(d) * static_cast<ptrdiff_t>(stride);
       } else {
         x0 = std::max(0, -d);
         x1 = std::min(w, w - d);
-        near = centre + static_cast<ptrdiff_t>(d) * 4;
+        offset = static_cast<ptrdiff_t>(d) * 4;
       }
       for (int x = x0; x < x1; ++x) {
-        const uint8_t* p = near + x * 4;
         const uint8_t* q = centre + x * 4;
+        const uint8_t* p = q + offset;
         const uint32_t wgt = weight[std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) +
                                     std::abs(p[2] - q[2])];
         uint32_t* o = acc + x * 4;

@@ -26,26 +26,6 @@ constexpr uint8_t kToPlatform[2][4] = {{3, 0, 1, 2}, {3, 2, 1, 0}};
 
 }  // namespace
 
-void StorePixel(int32_t format, uint8_t* p, const Rgba& c) {
-  p[0] = c.a;
-  if (format == 1) {
-    p[1] = c.b; p[2] = c.g; p[3] = c.r;
-  } else {
-    p[1] = c.r; p[2] = c.g; p[3] = c.b;
-  }
-}
-
-Rgba LoadPixel(int32_t format, const uint8_t* p) {
-  Rgba c;
-  c.a = p[0];
-  if (format == 1) {
-    c.b = p[1]; c.g = p[2]; c.r = p[3];
-  } else {
-    c.r = p[1]; c.g = p[2]; c.b = p[3];
-  }
-  return c;
-}
-
 HostFrame ReadFrame(const pp::VideoFrame_Private& frame) {
   HostFrame out;
   const pp::ImageData& image = frame.image_data();
@@ -68,6 +48,10 @@ pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
   if (image.is_null()) return pp::VideoFrame_Private();
   uint8_t* base = static_cast<uint8_t*>(image.data());
   std::memset(base, 0xEE, static_cast<size_t>(image.stride()) * frame.height);
+  // A frame whose pixels do not fill its size is left at the fill bytes.
+  if (frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
+    return pp::VideoFrame_Private(image, frame.timestamp);
+  }
   ShufflePixels(reinterpret_cast<const uint8_t*>(frame.pixels.data()), frame.width * 4, base,
                 image.stride(), frame.width, frame.height, kToPlatform[format == 1 ? 1 : 0]);
   return pp::VideoFrame_Private(image, frame.timestamp);

@@ -30,9 +30,6 @@ struct HostFrame {
   }
 };
 
-void StorePixel(int32_t format, uint8_t* p, const Rgba& c);
-Rgba LoadPixel(int32_t format, const uint8_t* p);
-
 // A copy of the frame's pixels (empty for a null frame). Formats other than
 // 0 and 1 are read as format 0.
 HostFrame ReadFrame(const pp::VideoFrame_Private& frame);

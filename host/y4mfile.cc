@@ -102,6 +102,7 @@ bool Y4mWriter::Write(const HostFrame& frame) {
     return false;
   }
   const size_t y_size = static_cast<size_t>(width_) * height_;
+  if (frame.pixels.size() != y_size) return false;
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
   argb_.resize(y_size * 4);
   planes_.resize(y_size + 2 * c_size);
