@@ -3,6 +3,7 @@
 // its arguments. Positions, offsets, transforms and factors are taken raw
 // (any int, any float including NaN and infinities); sizes that make new
 // pictures or windows are kept small so each input runs quickly.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<EffectImage::ChannelHistogram> weights(128);
   for (int k = 0; k < 128; ++k) {
-    for (int i = 0; i < 128; ++i) weights[k].fine[i] = static_cast<uint32_t>(255 - 2 * (k > i ? k - i : i - k)) & 0xFF;
+    for (int i = 0; i < 128; ++i) {
+      weights[k].fine[i] = static_cast<uint32_t>(std::max(0, 255 - 4 * (k > i ? k - i : i - k)));
+    }
   }
   std::vector<int32_t> backlight;
   uint32_t grain_state = 1;
