@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Kernel/common/src/Basic/seektarget.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 
 namespace {
@@ -258,18 +259,9 @@ int32 esm_InFStream::handle() const { return descriptor; }
 
 int64 esm_InFStream::seek(int64 indexA, int32 seekTypeA) {
   int64 target;
-  switch (seekTypeA) {
-    case 0:
-      target = indexA;
-      break;
-    case 1:
-      target = tell() + indexA;
-      break;
-    case 2:
-      target = length() + indexA;
-      break;
-    default:
-      return tell();
+  if (!esm_seekTarget(indexA, seekTypeA, [this] { return tell(); }, [this] { return length(); },
+                      &target)) {
+    return tell();
   }
   if (target < 0) target = 0;
   bufIndex = target - bufOffset;
@@ -412,18 +404,9 @@ int64 esm_OutFStream::seek(int64 indexA, int32 seekTypeA) {
         "int64 esm_OutFStream::seek( int64 indexA, int32 seekTypeA ): function is not available in ascii mode");
   }
   int64 target;
-  switch (seekTypeA) {
-    case 0:
-      target = indexA;
-      break;
-    case 1:
-      target = indexA + tell();
-      break;
-    case 2:
-      target = length() + indexA;
-      break;
-    default:
-      return tell();
+  if (!esm_seekTarget(indexA, seekTypeA, [this] { return tell(); }, [this] { return length(); },
+                      &target)) {
+    return tell();
   }
   flushBuffer();
   setBuffer(target);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/seektarget.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 
 esm_InMemStream::esm_InMemStream() : block(nullptr), sizeE(0), position(0) {}
@@ -50,18 +51,9 @@ bool esm_InMemStream::open() const { return block != nullptr; }
 
 int64 esm_InMemStream::seek(int64 indexA, int32 seekTypeA) {
   int64 target;
-  switch (seekTypeA) {
-    case 0:
-      target = indexA;
-      break;
-    case 1:
-      target = position + indexA;
-      break;
-    case 2:
-      target = sizeE + indexA;
-      break;
-    default:
-      return position;
+  if (!esm_seekTarget(indexA, seekTypeA, [this] { return position; }, [this] { return sizeE; },
+                      &target)) {
+    return position;
   }
   position = target < 0 ? 0 : target;
   return position;
