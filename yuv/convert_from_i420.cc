@@ -14,12 +14,6 @@
 
 namespace yuv {
 
-namespace {
-
-inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-}  // namespace
-
 void JPEGYuvPixel(uint8_t y, uint8_t u, uint8_t v, uint8_t* b, uint8_t* g, uint8_t* r) {
   const int cb = u - 128;
   const int cr = v - 128;

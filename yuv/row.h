@@ -14,6 +14,14 @@
 
 namespace yuv {
 
+// v limited to 0..255, branch-free: random pixels would make a branch
+// unpredictable. Shared by the portable rows and the conversions.
+inline uint8_t Clamp255(int v) {
+  v &= ~(v >> 31);        // below 0: 0
+  v |= (255 - v) >> 31;   // above 255: all ones
+  return static_cast<uint8_t>(v);
+}
+
 // --- Packed pixel formats ---------------------------------------------------
 
 void RGB24ToARGBRow(const uint8_t* src_rgb24, uint8_t* dst_argb, int width);

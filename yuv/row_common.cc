@@ -6,13 +6,6 @@ namespace yuv {
 
 namespace {
 
-// Branch-free: random pixels would make a branch unpredictable.
-inline uint8_t Clamp255(int v) {
-  v &= ~(v >> 31);        // below 0: 0
-  v |= (255 - v) >> 31;   // above 255: all ones
-  return static_cast<uint8_t>(v);
-}
-
 inline void Store16(uint8_t* dst, uint32_t word) {
   dst[0] = static_cast<uint8_t>(word);
   dst[1] = static_cast<uint8_t>(word >> 8);

@@ -9,13 +9,6 @@ namespace yuv {
 
 namespace {
 
-// Branch-free: random pixels would make a branch unpredictable.
-inline uint8_t Clamp255(int v) {
-  v &= ~(v >> 31);        // below 0: 0
-  v |= (255 - v) >> 31;   // above 255: all ones
-  return static_cast<uint8_t>(v);
-}
-
 // ((c * 257) * (v * 257)) >> 24: both bytes widened by replication.
 inline uint8_t ShadeChannel(uint32_t c, uint32_t v) {
   return static_cast<uint8_t>(((c * 257u) * (v * 257u)) >> 24);
