@@ -9,10 +9,14 @@
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
 
+class ebs_Complex;
+
 class ebs_Phase {
  public:
   ebs_Phase() : code(0) {}
   explicit ebs_Phase(uint16 codeA) : code(codeA) {}
+  // The angle of the vector (re, im); (0, 0) gives 0.
+  explicit ebs_Phase(const ebs_Complex& valueA);
 
   // Nearest code to an angle in radians (ties to even), modulo 65536.
   static ebs_Phase fromRadians(double radiansA);

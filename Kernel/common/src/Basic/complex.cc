@@ -1,0 +1,55 @@
+#include "Kernel/common/src/Basic/complex.h"
+
+#include "Kernel/common/src/Basic/valuefile_internal.h"
+
+ebs_Complex::ebs_Complex(const ebs_AbsPhase& valueA)
+    : re(valueA.abs * ebs_cosOfPhaseCode(valueA.phase)), im(valueA.abs * ebs_sinOfPhaseCode(valueA.phase)) {}
+
+ebs_Phase::ebs_Phase(const ebs_Complex& valueA) : code(ebs_phaseCode(valueA.re, valueA.im).code) {}
+
+ebs_Complex operator/(const ebs_Complex& aA, const ebs_Complex& bA) {
+  // Stored results depend on this order of single-precision operations.
+  float r = 1.0f / (bA.im * bA.im + bA.re * bA.re);
+  return ebs_Complex((bA.im * aA.im + bA.re * aA.re) * r, (bA.re * aA.im - bA.im * aA.re) * r);
+}
+
+ebs_Complex& ebs_Complex::operator/=(const ebs_Complex& bA) {
+  *this = *this / bA;
+  return *this;
+}
+
+esm_OutStream& ebs_Complex::write(esm_OutStream& outA) const {
+  if (outA.ioType() == esm_IO_ASCII) {
+    outA.write("( ");
+    outA.write(re);
+    outA.write(" + i");
+    outA.write(im);
+    outA.write(" )");
+    return outA;
+  }
+  outA.write(re);
+  outA.write(im);
+  return outA;
+}
+
+esm_InStream& ebs_Complex::read(esm_InStream& inA) {
+  if (inA.ioType() == esm_IO_ASCII) {
+    inA.expect("(");
+    inA.read(re);
+    inA.expect("+ i");
+    inA.read(im);
+    inA.expect(")");
+    return inA;
+  }
+  inA.read(re);
+  inA.read(im);
+  return inA;
+}
+
+void ebs_Complex::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
+
+void ebs_Complex::load(const char* fileA) { ebs_loadValue(*this, fileA); }
+
+esm_OutStream& operator<<(esm_OutStream& outA, const ebs_Complex& valueA) { return valueA.write(outA); }
+
+esm_InStream& operator>>(esm_InStream& inA, ebs_Complex& valueA) { return valueA.read(inA); }
