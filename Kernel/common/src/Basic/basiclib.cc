@@ -1,6 +1,8 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 
+#include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/phase.h"
@@ -85,6 +87,10 @@ ebs_Object* ebs_create(uint32 classIdA) {
   // library (arrays, strings, containers) join this switch with their code;
   // until then they are refused like the disabled ones.
   switch (classIdA) {
+    case ebs_CID_AbsPhaseArr:
+      return new ebs_AbsPhaseArr();
+    case ebs_CID_ByteArr:
+      return new ebs_ByteArr();
     case ebs_CID_FloatObj:
       return new ebs_FloatObj();
     case ebs_CID_IntObj:

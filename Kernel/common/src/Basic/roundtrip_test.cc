@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/random.h"
@@ -33,6 +35,20 @@ void fill(ebs_Object& objectA) {
     case ebs_CID_CodeVersion:
       static_cast<ebs_CodeVersion&>(objectA).set(3, 1, 4, 1592, ert_String("pi day"));
       break;
+    case ebs_CID_ByteArr: {
+      ebs_ByteArr& arr = static_cast<ebs_ByteArr&>(objectA);
+      for (int v : {0, 1, 128, 255}) arr.append(static_cast<uint8>(v));
+      break;
+    }
+    case ebs_CID_AbsPhaseArr: {
+      // Text keeps six digits of abs: values that survive it exactly.
+      ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(objectA);
+      arr.size(3);
+      arr[0] = ebs_AbsPhase(1.5f, ebs_Phase(16384));
+      arr[1] = ebs_AbsPhase(0.0f, ebs_Phase(0x8000));
+      arr[2] = ebs_AbsPhase(1234.5f, ebs_Phase(7));
+      break;
+    }
     default:
       FAIL() << "no filler for " << objectA.classId().name;
   }

@@ -1,0 +1,182 @@
+#include "Kernel/common/src/Basic/bytearr.h"
+
+#include <cstring>
+
+#include "Kernel/common/src/Basic/abspharr.h"
+#include "Kernel/common/src/Basic/arrbody_internal.h"
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+
+namespace {
+
+// Moves the first countA bytes into a new block of capacityA bytes; the old
+// block stays until the new one is taken, so a failed allocation changes
+// nothing.
+void reallocKeeping(ert_TmplArr<uint8>& arrA, int32 capacityA, int32 countA) {
+  ert_TmplArr<uint8> grown;
+  grown.size(capacityA);
+  if (countA > 0) memcpy(grown.data, arrA.data, static_cast<size_t>(countA));
+  if (arrA.ownData && arrA.data != nullptr) delete[] arrA.data;
+  arrA.data = grown.data;
+  arrA.allocatedSize = capacityA;
+  arrA.ownData = true;
+  grown.data = nullptr;
+  grown.ownData = false;
+}
+
+int32 doubled(int32 sizeA) {
+  if (sizeA <= 0) return 1;
+  return sizeA > 0x3fffffff ? 0x7fffffff : 2 * sizeA;
+}
+
+// Truncation toward zero with NaN as 0 and saturation to int32, then the
+// low 8 bits: the rule for every floating-point source.
+uint8 lowByte(float valueA) { return static_cast<uint8>(ebs_truncToInt32(valueA)); }
+
+}  // namespace
+
+ebs_ByteArr::~ebs_ByteArr() { Arr::free(); }
+
+ebs_Object& ebs_ByteArr::operator=(const ebs_Object& objectA) {
+  if (!objectA.classId().isA(ebs_basicClassId(ebs_CID_ByteArr))) {
+    throw ert_Error("ebs_Object& ebs_ByteArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
+                    objectA.classId().name, "ebs_ByteArr");
+  }
+  Arr::operator=(static_cast<const ebs_ByteArr&>(objectA));
+  return *this;
+}
+
+bool ebs_ByteArr::operator==(const ebs_ByteArr& arrA) const {
+  return sizeE == arrA.sizeE && (sizeE == 0 || memcmp(data, arrA.data, static_cast<size_t>(sizeE)) == 0);
+}
+
+ebs_ByteArr& ebs_ByteArr::import(const ebs_AbsPhaseArr& arrA) {
+  Arr::size(arrA.size());
+  for (int32 i = 0; i < sizeE; ++i) data[i] = lowByte(arrA[i].abs);
+  return *this;
+}
+
+ebs_ByteArr& ebs_ByteArr::append(uint8 valueA) {
+  int32 n = sizeE;
+  if (!fitMemory && n == allocatedSize) {
+    reallocKeeping(*this, doubled(n), n);
+  } else if (fitMemory && allocatedSize != n + 1) {
+    reallocKeeping(*this, n + 1, n);
+  }
+  data[n] = valueA;
+  sizeE = n + 1;
+  return *this;
+}
+
+ebs_ByteArr& ebs_ByteArr::append(const ebs_ByteArr& arrA) {
+  if (&arrA == this) {
+    ebs_ByteArr copy(arrA);
+    return append(copy);
+  }
+  for (int32 i = 0; i < arrA.sizeE; ++i) append(arrA.data[i]);
+  return *this;
+}
+
+void ebs_ByteArr::pushBack(uint8 valueA) {
+  int32 n = sizeE;
+  if (n == allocatedSize) reallocKeeping(*this, doubled(n), n);
+  data[n] = valueA;
+  sizeE = n + 1;
+}
+
+void ebs_ByteArr::fill(uint8 valueA) {
+  if (sizeE > 0) memset(data, valueA, static_cast<size_t>(sizeE));
+}
+
+int32 ebs_ByteArr::sum() const {
+  if (sizeE == 0) {
+    ert_warning("int32 ebs_ByteArr::sum() const: array is empty");
+    return 0;
+  }
+  uint32 total = 0;
+  for (int32 i = 0; i < sizeE; ++i) total += data[i];
+  return static_cast<int32>(total);
+}
+
+int32 ebs_ByteArr::sqrSum() const {
+  if (sizeE == 0) {
+    ert_warning("int32 ebs_ByteArr::sqrSum() const: array is empty");
+    return 0;
+  }
+  uint32 total = 0;
+  for (int32 i = 0; i < sizeE; ++i) total += static_cast<uint32>(data[i]) * data[i];
+  return static_cast<int32>(total);
+}
+
+uint8 ebs_ByteArr::min() const {
+  if (sizeE == 0) {
+    ert_warning("uint8 ebs_ByteArr::min() const: array is empty");
+    return 0;
+  }
+  uint8 result = data[0];
+  for (int32 i = 1; i < sizeE; ++i) {
+    if (data[i] < result) result = data[i];
+  }
+  return result;
+}
+
+uint8 ebs_ByteArr::max() const {
+  if (sizeE == 0) {
+    ert_warning("uint8 ebs_ByteArr::max() const: array is empty");
+    return 0;
+  }
+  uint8 result = data[0];
+  for (int32 i = 1; i < sizeE; ++i) {
+    if (data[i] > result) result = data[i];
+  }
+  return result;
+}
+
+float ebs_ByteArr::mean() const {
+  if (sizeE == 0) {
+    ert_warning("float ebs_ByteArr::mean() const: array is empty");
+    return 0.0f;
+  }
+  // Summed wide: a sum beyond int32 must not wrap into the mean.
+  int64 total = 0;
+  for (int32 i = 0; i < sizeE; ++i) total += data[i];
+  return static_cast<float>(total) / static_cast<float>(sizeE);
+}
+
+float ebs_ByteArr::variance() const {
+  if (sizeE < 2) {
+    throw ert_Error("float ebs_ByteArr::variance() const: cannot compute variance from %d value(s) in array", sizeE);
+  }
+  float m = mean();
+  float total = 0.0f;
+  for (int32 i = 0; i < sizeE; ++i) {
+    float d = static_cast<float>(data[i]) - m;
+    total += d * d;
+  }
+  return total / static_cast<float>(sizeE - 1);
+}
+
+const ebs_ClassId& ebs_ByteArr::classId() const { return ebs_basicClassId(ebs_CID_ByteArr); }
+
+esm_OutStream& ebs_ByteArr::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  return outA << static_cast<const Arr&>(*this);
+}
+
+esm_InStream& ebs_ByteArr::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  return inA >> static_cast<Arr&>(*this);
+}
+
+esm_OutStream& operator<<(esm_OutStream& outA, const ert_TmplArr<uint8>& arrA) {
+  return ebs_writeArrBody(outA, arrA, [](esm_OutStream& out, uint8 value) { out.write(static_cast<int16>(value)); });
+}
+
+esm_InStream& operator>>(esm_InStream& inA, ert_TmplArr<uint8>& arrA) {
+  return ebs_readArrBody(inA, arrA, 1, "esm_InStream& operator>>( esm_InStream& inA, ert_TmplArr<uint8>& arrA )",
+                         [](esm_InStream& in, uint8& value) {
+                           int16 stored = 0;
+                           in.read(stored);
+                           value = static_cast<uint8>(stored);
+                         });
+}

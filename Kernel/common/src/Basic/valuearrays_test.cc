@@ -1,0 +1,282 @@
+// Arrays of plain values: bytes, polar values and flags. Stream forms,
+// statistics, growth, conversions and the hostile counts and blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/abspharr.h"
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace {
+
+using fa_test::bytesOf;
+using fa_test::errorOf;
+
+std::string formOf(const ebs_Object& objectA, esm_IOType typeA) {
+  esm_OutMemStream out(typeA);
+  objectA.write(out);
+  return bytesOf(out);
+}
+
+void readForm(ebs_Object& objectA, const std::string& bytesA, esm_IOType typeA) {
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  objectA.read(in);
+}
+
+std::string binaryTag(int32 numberA) {
+  std::string tag("\0\0", 2);
+  for (int i = 0; i < 4; ++i) tag.push_back(static_cast<char>((numberA >> (8 * i)) & 0xff));
+  return tag;
+}
+
+std::string int32Bytes(int32 valueA) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<uint32>(valueA) >> (8 * i)) & 0xff));
+  return bytes;
+}
+
+ebs_ByteArr bytes(std::initializer_list<int> valuesA) {
+  ebs_ByteArr arr;
+  for (int v : valuesA) arr.append(static_cast<uint8>(v));
+  return arr;
+}
+
+std::vector<int> valuesOf(const ert_TmplArr<uint8>& arrA) { return std::vector<int>(arrA.data, arrA.data + arrA.size()); }
+
+int g_warnings = 0;
+std::string g_lastWarning;
+
+class ValueArrays : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+  void SetUp() override {
+    g_warnings = 0;
+    old_ = ert_setWarningHook([](const char* textA) {
+      ++g_warnings;
+      g_lastWarning = textA;
+    });
+  }
+  void TearDown() override { ert_setWarningHook(old_); }
+  ert_HookFPtr old_ = nullptr;
+};
+
+TEST_F(ValueArrays, ByteStatistics) {
+  ebs_ByteArr empty;
+  struct Row {
+    const char* warning;
+    std::function<double()> call;
+  } rows[] = {
+      {"int32 ebs_ByteArr::sum() const: array is empty", [&] { return empty.sum(); }},
+      {"int32 ebs_ByteArr::sqrSum() const: array is empty", [&] { return empty.sqrSum(); }},
+      {"uint8 ebs_ByteArr::min() const: array is empty", [&] { return empty.min(); }},
+      {"uint8 ebs_ByteArr::max() const: array is empty", [&] { return empty.max(); }},
+      {"float ebs_ByteArr::mean() const: array is empty", [&] { return empty.mean(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.warning);
+    g_warnings = 0;
+    EXPECT_EQ(0.0, row.call());
+    EXPECT_EQ(1, g_warnings);
+    EXPECT_EQ(row.warning, g_lastWarning);
+  }
+  EXPECT_EQ("ert_Error float ebs_ByteArr::variance() const: cannot compute variance from 1 value(s) in array",
+            errorOf([] { bytes({7}).variance(); }));
+  EXPECT_EQ(65281, bytes({16, 255}).sqrSum());
+  EXPECT_FLOAT_EQ(1.6666666f, bytes({1, 2, 3, 4}).variance());
+  EXPECT_EQ(3, bytes({9, 3, 5}).min());
+  EXPECT_EQ(9, bytes({9, 3, 5}).max());
+
+  // Past the int32 range the sums wrap modulo 2^32; the mean does not.
+  ebs_ByteArr big(8421505);
+  big.fill(255);
+  EXPECT_EQ(static_cast<int32>(uint32(8421505) * 255u), big.sum());
+  EXPECT_FLOAT_EQ(255.0f, big.mean());
+  ebs_ByteArr squares(33026);
+  squares.fill(255);
+  EXPECT_EQ(static_cast<int32>(uint32(33026) * 65025u), squares.sqrSum());
+}
+
+TEST_F(ValueArrays, ByteGrowth) {
+  ebs_ByteArr arr;
+  std::vector<int> capacities;
+  for (int i = 0; i < 9; ++i) {
+    arr.append(static_cast<uint8>(i));
+    capacities.push_back(arr.allocatedSize);
+  }
+  EXPECT_EQ((std::vector<int>{1, 2, 4, 4, 8, 8, 8, 8, 16}), capacities);
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}), valuesOf(arr));
+
+  ebs_ByteArr fitted;
+  fitted.fitMemory = true;
+  for (int i = 0; i < 5; ++i) {
+    fitted.append(static_cast<uint8>(10 + i));
+    EXPECT_EQ(fitted.size(), fitted.allocatedSize);
+  }
+  EXPECT_EQ((std::vector<int>{10, 11, 12, 13, 14}), valuesOf(fitted));
+
+  // pushBack doubles even under fitMemory and keeps every element.
+  ebs_ByteArr pushed;
+  pushed.fitMemory = true;
+  capacities.clear();
+  for (int i = 0; i < 4; ++i) {
+    pushed.pushBack(static_cast<uint8>(i + 1));
+    capacities.push_back(pushed.allocatedSize);
+  }
+  EXPECT_EQ((std::vector<int>{1, 2, 4, 4}), capacities);
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), valuesOf(pushed));
+
+  ebs_ByteArr twice = bytes({1, 2});
+  twice.append(twice);
+  EXPECT_EQ((std::vector<int>{1, 2, 1, 2}), valuesOf(twice));
+  twice = twice;
+  EXPECT_EQ(4, twice.size());
+}
+
+TEST_F(ValueArrays, ByteDestructionFreesOnlyOwnedBlocks) {
+  uint8 borrowed[3] = {1, 2, 3};
+  {
+    ebs_ByteArr arr;
+    arr.data = borrowed;
+    arr.sizeE = arr.allocatedSize = 3;
+    arr.ownData = false;
+  }  // ASan would report a delete of the stack block
+  EXPECT_EQ(3, borrowed[2]);
+}
+
+TEST_F(ValueArrays, ByteForms) {
+  ebs_ByteArr arr = bytes({1, 20, 255});
+  EXPECT_EQ("ebs_ByteArr size = 3 ( 1, 20, 255 )", formOf(arr, esm_IO_ASCII));
+  EXPECT_EQ("ebs_ByteArr size = 0 (  )", formOf(ebs_ByteArr(), esm_IO_ASCII));
+  EXPECT_EQ(binaryTag(3) + int32Bytes(3) + "\x01\x14\xff", formOf(arr, esm_IO_BINARY));
+
+  ebs_ByteArr back;
+  readForm(back, "ebs_ByteArr size = 2 ( 300, -1 )", esm_IO_ASCII);
+  EXPECT_EQ((std::vector<int>{44, 255}), valuesOf(back));
+  readForm(back, "ebs_ByteArr size = 0 (  )", esm_IO_ASCII);
+  EXPECT_EQ(0, back.size());
+
+  struct Bad {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+  } bad[] = {
+      {"negative text count", "ebs_ByteArr size = -1 ( )", esm_IO_ASCII},
+      {"missing comma", "ebs_ByteArr size = 2 ( 1 2 )", esm_IO_ASCII},
+      {"huge binary count", binaryTag(3) + int32Bytes(0x7fffffff) + "ab", esm_IO_BINARY},
+      {"negative binary count", binaryTag(3) + int32Bytes(-5), esm_IO_BINARY},
+      {"short block", binaryTag(3) + int32Bytes(3) + "ab", esm_IO_BINARY},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.name);
+    ebs_ByteArr target;
+    std::string error = errorOf([&] { readForm(target, row.bytes, row.type); });
+    EXPECT_NE(std::string::npos, error.find("parse error")) << error;
+  }
+}
+
+TEST_F(ValueArrays, ByteConversionsAndAssignment) {
+  ebs_AbsPhaseArr polar(5);
+  float abs[5] = {1.9f, 300.5f, -1.5f, NAN, 3e9f};
+  for (int i = 0; i < 5; ++i) polar[i] = ebs_AbsPhase(abs[i], ebs_Phase(1234));
+  // NaN gives 0; beyond int32 saturates (0x7fffffff has low byte 255).
+  EXPECT_EQ((std::vector<int>{1, 44, 255, 0, 255}), valuesOf(ebs_ByteArr(polar)));
+
+  ebs_ByteArr a = bytes({1, 2}), b = bytes({3, 4});
+  EXPECT_TRUE(static_cast<const ebs_Object&>(a) == b);
+  EXPECT_FALSE(a == b);
+  EXPECT_TRUE(a == bytes({1, 2}));
+  EXPECT_FALSE(static_cast<const ebs_Object&>(a) == polar);
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ByteArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_AbsPhaseArr&' into 'ebs_ByteArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(a) = polar; }));
+  EXPECT_EQ((std::vector<int>{1, 2}), valuesOf(a));
+  static_cast<ebs_Object&>(a) = static_cast<const ebs_Object&>(b);
+  EXPECT_TRUE(a == b);
+}
+
+ebs_AbsPhaseArr polar(std::initializer_list<std::pair<float, int>> valuesA) {
+  ebs_AbsPhaseArr arr(static_cast<int32>(valuesA.size()));
+  int i = 0;
+  for (auto [abs, code] : valuesA) arr[i++] = ebs_AbsPhase(abs, ebs_Phase(static_cast<uint16>(code)));
+  return arr;
+}
+
+TEST_F(ValueArrays, AbsPhaseForms) {
+  ebs_AbsPhaseArr arr = polar({{1.5f, 16384}, {2.0f, -32768}});
+  const std::string text = "ebs_AbsPhaseArr size = 2 ( 1.5 exp( 0.5PI i ) , 2 exp( -1PI i )  )";
+  EXPECT_EQ(text, formOf(arr, esm_IO_ASCII));
+  EXPECT_EQ("ebs_AbsPhaseArr size = 0 (  )", formOf(ebs_AbsPhaseArr(), esm_IO_ASCII));
+  std::string binary = formOf(arr, esm_IO_BINARY);
+  EXPECT_EQ(6u + 4u + 12u, binary.size());
+
+  for (const std::string& form : {text, binary}) {
+    ebs_AbsPhaseArr back;
+    readForm(back, form, form == text ? esm_IO_ASCII : esm_IO_BINARY);
+    ASSERT_EQ(2, back.size());
+    EXPECT_EQ(1.5f, back[0].abs);
+    EXPECT_EQ(16384, back[0].phase.code);
+    EXPECT_EQ(0x8000, back[1].phase.code);
+  }
+  ebs_AbsPhaseArr wrapped;
+  readForm(wrapped, "ebs_AbsPhaseArr size = 2 ( 1 exp( 1PI i ), 1.2345678 exp( 1.5PI i ) )", esm_IO_ASCII);
+  EXPECT_EQ(0x8000, wrapped[0].phase.code);
+  EXPECT_EQ(0xC000, wrapped[1].phase.code);
+  ebs_AbsPhaseArr sixDigits;
+  readForm(sixDigits, formOf(wrapped, esm_IO_ASCII), esm_IO_ASCII);
+  EXPECT_FLOAT_EQ(1.23457f, sixDigits[1].abs);  // the text keeps six significant digits
+
+  for (const std::string& bad : {std::string("ebs_AbsPhaseArr size = 1 ( 1 exp( 0PI ) )"),
+                                 std::string("ebs_AbsPhaseArr size = -3 ( )")}) {
+    SCOPED_TRACE(bad);
+    ebs_AbsPhaseArr target;
+    EXPECT_NE("(no error)", errorOf([&] { readForm(target, bad, esm_IO_ASCII); }));
+  }
+  ebs_AbsPhaseArr target;
+  std::string shortBinary = binaryTag(1) + int32Bytes(2) + std::string(8, '\0');
+  EXPECT_NE("(no error)", errorOf([&] { readForm(target, shortBinary, esm_IO_BINARY); }));
+  std::string hugeBinary = binaryTag(1) + int32Bytes(1000) + std::string(12, '\0');
+  EXPECT_NE(std::string::npos, errorOf([&] { readForm(target, hugeBinary, esm_IO_BINARY); }).find("count"));
+}
+
+TEST_F(ValueArrays, AbsPhaseToleranceEquality) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* name;
+    float a;
+    int pa;
+    float b;
+    int pb;
+    bool equal;
+  } rows[] = {
+      {"within tolerance", 1.0f, 0, 1.00005f, 9, true},
+      {"phase ten steps apart", 1.0f, 0, 1.0f, 10, false},
+      {"across the seam", 1.0f, 32767, 1.0f, -32766, true},
+      {"abs beyond tolerance", 1.0f, 0, 1.0002f, 0, false},
+      {"zero and tiny", 0.0f, 0, 1e-30f, 0, false},
+      {"both zero", 0.0f, 0, -0.0f, 0, true},
+      {"infinity and itself", inf, 0, inf, 0, true},
+      {"infinity and a number", inf, 0, 5.0f, 0, false},
+      {"opposite infinities", inf, 0, -inf, 0, false},
+      {"NaN and a number", NAN, 0, 1.0f, 0, false},
+      {"NaN and NaN", NAN, 0, NAN, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.equal, polar({{row.a, row.pa}}) == polar({{row.b, row.pb}}));
+  }
+  EXPECT_FALSE(polar({{1, 0}}) == polar({{1, 0}, {1, 0}}));
+  EXPECT_TRUE(ebs_AbsPhaseArr() == ebs_AbsPhaseArr());
+  EXPECT_TRUE(static_cast<const ebs_Object&>(polar({{1, 0}})) == polar({{7, 99}, {1, 1}}));
+  ebs_AbsPhaseArr arr;
+  EXPECT_EQ("ert_Error ebs_Object& ebs_AbsPhaseArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_ByteArr&' into 'ebs_AbsPhaseArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(arr) = ebs_ByteArr(); }));
+}
+
+}  // namespace
