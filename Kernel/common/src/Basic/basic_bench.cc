@@ -1,8 +1,10 @@
 // The Basic library's hot paths beside plain peers in the same run: table
 // sine and vector phase beside the C library's sinf and atan2f, the text
 // integer reader beside strtol, and reading boxed objects from a memory
-// stream in binary and text.
+// stream in binary and text, and the float dot product beside Eigen's.
 #include <benchmark/benchmark.h>
+
+#include <Eigen/Core>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/phase.h"
 
@@ -117,6 +120,28 @@ void BM_ReadBoxedObjects(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_ReadBoxedObjects)->Arg(0)->Arg(1);
+
+// The fixed lane order keeps one chain of additions per lane, so long
+// vectors are bound by the addition latency; Eigen's sum is free to split.
+void BM_DotFloat(benchmark::State& state) {
+  int32 n = static_cast<int32>(state.range(0));
+  std::vector<float> a(static_cast<size_t>(n), 0.5f), b(static_cast<size_t>(n), 1.25f);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a.data());
+    benchmark::DoNotOptimize(ebs_dot(a.data(), b.data(), n));
+  }
+}
+BENCHMARK(BM_DotFloat)->RangeMultiplier(4)->Range(16, 4096);
+
+void BM_Peer_EigenDot(benchmark::State& state) {
+  Eigen::VectorXf a = Eigen::VectorXf::Constant(state.range(0), 0.5f);
+  Eigen::VectorXf b = Eigen::VectorXf::Constant(state.range(0), 1.25f);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a.data());
+    benchmark::DoNotOptimize(a.dot(b));
+  }
+}
+BENCHMARK(BM_Peer_EigenDot)->RangeMultiplier(4)->Range(16, 4096);
 
 }  // namespace
 

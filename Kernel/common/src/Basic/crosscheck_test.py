@@ -10,7 +10,8 @@ import subprocess
 import sys
 
 TOOL = sys.argv[1]
-CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37}
+CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37,
+         "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3}
 failures = []
 
 
@@ -67,6 +68,23 @@ check("code version read text", run(["read"], hand), b"ebs_CodeVersion 7 16 3 9 
 # The polar value: float, then the int16 phase code; text "2.5 exp( 0.5PI i ) ".
 check("polar binary", run(["polar", "binary", "2.5", "0x4000"]), struct.pack("<fh", 2.5, 0x4000))
 check("polar text", run(["polar", "ascii", "2.5", "0x4000"]), b"2.5 exp( 0.5PI i ) ")
+
+# Arrays of plain values: an int32 count and the packed elements; text on one line.
+byte_binary = tag("ebs_ByteArr") + struct.pack("<i3B", 3, 1, 20, 255)
+check("byte array binary", run(["write", "ebs_ByteArr", "binary", "1", "20", "255"]), byte_binary)
+check("byte array text", run(["write", "ebs_ByteArr", "ascii", "1", "20", "255"]), b"ebs_ByteArr size = 3 ( 1, 20, 255 )")
+check("byte array empty text", run(["write", "ebs_ByteArr", "ascii"]), b"ebs_ByteArr size = 0 (  )")
+check("byte array read binary", run(["read"], byte_binary), b"ebs_ByteArr 1 20 255\n")
+check("byte array read text", run(["read"], b"# by hand\nebs_ByteArr size =\n 4 ( 300,-1 ,\t0, 7 )"),
+      b"ebs_ByteArr 44 255 0 7\n")
+
+polar_binary = tag("ebs_AbsPhaseArr") + struct.pack("<i", 2) + struct.pack("<fh", 1.5, 16384) + struct.pack("<fh", 2, -32768)
+check("abs-phase binary", run(["write", "ebs_AbsPhaseArr", "binary", "1.5", "16384", "2", "0x8000"]), polar_binary)
+check("abs-phase text", run(["write", "ebs_AbsPhaseArr", "ascii", "1.5", "16384", "2", "0x8000"]),
+      b"ebs_AbsPhaseArr size = 2 ( 1.5 exp( 0.5PI i ) , 2 exp( -1PI i )  )")
+check("abs-phase read binary", run(["read"], polar_binary), b"ebs_AbsPhaseArr 1.5:16384 2:-32768\n")
+check("abs-phase read text", run(["read"], b"ebs_AbsPhaseArr size = 2 (0.25 exp( 1.5PI i ),\n 3 exp( 0.25 PI i ))"),
+      b"ebs_AbsPhaseArr 0.25:-16384 3:8192\n")
 
 if failures:
     print("\n".join(failures))

@@ -4,6 +4,8 @@
 //   objtool write <class> <ascii|binary> <fields...>
 //   objtool polar <ascii|binary> <abs> <code>
 //   objtool read
+//   objtool dot <f32|i16> <n>   (2n raw little-endian values on stdin: a, then b;
+//                                prints the float's bits in hex or the int32)
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/phase.h"
 
@@ -48,6 +53,14 @@ int write(int argc, char** argv) {
   } else if (name == "ebs_CodeVersion" && count == 5) {
     static_cast<ebs_CodeVersion&>(*object).set(atoi(fields[0]), atoi(fields[1]), atoi(fields[2]), atoi(fields[3]),
                                                ert_String(fields[4]));
+  } else if (name == "ebs_ByteArr") {
+    for (int i = 0; i < count; ++i) static_cast<ebs_ByteArr&>(*object).append(static_cast<uint8>(atoi(fields[i])));
+  } else if (name == "ebs_AbsPhaseArr" && count % 2 == 0) {
+    ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(*object);  // pairs of abs and phase code
+    arr.size(count / 2);
+    for (int i = 0; i < count / 2; ++i) {
+      arr[i] = ebs_AbsPhase(strtof(fields[2 * i], nullptr), ebs_Phase(static_cast<uint16>(strtol(fields[2 * i + 1], nullptr, 0))));
+    }
   } else {
     return usage();
   }
@@ -65,10 +78,38 @@ int polar(int argc, char** argv) {
   return 0;
 }
 
-int read() {
+std::vector<uint8> standardInput() {
   std::vector<uint8> bytes;
   int c;
   while ((c = getchar()) != EOF) bytes.push_back(static_cast<uint8>(c));
+  return bytes;
+}
+
+int dot(int argc, char** argv) {
+  if (argc != 4) return usage();
+  int32 n = static_cast<int32>(strtol(argv[3], nullptr, 10));
+  std::vector<uint8> bytes = standardInput();
+  bool isFloat = strcmp(argv[2], "f32") == 0;
+  size_t width = isFloat ? sizeof(float) : sizeof(int16);
+  if (n < 0 || bytes.size() != 2 * width * static_cast<size_t>(n)) return usage();
+  bytes.resize(bytes.size() + 1);  // never an empty block to copy from
+  if (isFloat) {
+    std::vector<float> values(2 * static_cast<size_t>(n) + 1);
+    memcpy(values.data(), bytes.data(), bytes.size() - 1);
+    float result = ebs_dot(values.data(), values.data() + n, n);
+    uint32 bits;
+    memcpy(&bits, &result, sizeof(bits));
+    printf("%08x\n", bits);
+  } else {
+    std::vector<int16> values(2 * static_cast<size_t>(n) + 1);
+    memcpy(values.data(), bytes.data(), bytes.size() - 1);
+    printf("%d\n", ebs_dot(values.data(), values.data() + n, n));
+  }
+  return 0;
+}
+
+int read() {
+  std::vector<uint8> bytes = standardInput();
   static const uint8 none = 0;
   esm_InMemStream in(bytes.empty() ? &none : bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
   ebs_ObjectPtr object;
@@ -92,6 +133,20 @@ int read() {
       printf("%s %d %d %d %d %s\n", name, v.major, v.minor, v.update, v.build, v.tag.cStr());
       break;
     }
+    case ebs_CID_ByteArr: {
+      const ebs_ByteArr& arr = static_cast<ebs_ByteArr&>(*object);
+      printf("%s", name);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %d", arr[i]);
+      printf("\n");
+      break;
+    }
+    case ebs_CID_AbsPhaseArr: {
+      const ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(*object);
+      printf("%s", name);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %.9g:%d", static_cast<double>(arr[i].abs), static_cast<int16>(arr[i].phase.code));
+      printf("\n");
+      break;
+    }
     default:
       printf("%s\n", name);
   }
@@ -107,6 +162,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "write") == 0) return write(argc, argv);
     if (strcmp(argv[1], "polar") == 0) return polar(argc, argv);
     if (strcmp(argv[1], "read") == 0) return read();
+    if (strcmp(argv[1], "dot") == 0) return dot(argc, argv);
   } catch (const ert_Error& errorA) {
     fprintf(stderr, "%s\n", errorA.message);
     return 1;

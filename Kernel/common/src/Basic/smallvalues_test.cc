@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/complex.h"
+#include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -82,6 +86,113 @@ TEST_F(SmallValues, ComplexArithmeticAndPolar) {
   EXPECT_EQ(16384, ebs_Phase(ebs_Complex(0, 1)).code);
   EXPECT_EQ(32768, ebs_Phase(ebs_Complex(-1, 0)).code);
   EXPECT_EQ(0, ebs_Phase(ebs_Complex(0, 0)).code);
+}
+
+TEST_F(SmallValues, PixelForms) {
+  EXPECT_EQ("[r = 255, g = 0, b = 12]", formOf(ebs_RGB(255, 0, 12), esm_IO_ASCII));
+  EXPECT_EQ(std::string("\xff\x00\x0c", 3), formOf(ebs_RGB(255, 0, 12), esm_IO_BINARY));
+  ebs_RGB wrapped = fromForm<ebs_RGB>("[r = 256, g = -1, b = 7]", esm_IO_ASCII);
+  EXPECT_EQ(0, wrapped.r);
+  EXPECT_EQ(255, wrapped.g);
+  EXPECT_EQ(7, wrapped.b);
+  EXPECT_EQ("[u = 3, v = 4]", formOf(ebs_UV(3, 4), esm_IO_ASCII));
+  EXPECT_EQ(std::string("\x03\x04", 2), formOf(ebs_UV(3, 4), esm_IO_BINARY));
+  EXPECT_TRUE(fromForm<ebs_UV>("\n  [u =   3\n, v = 4 ]", esm_IO_ASCII) == ebs_UV(3, 4));
+  EXPECT_FALSE(ebs_UV(3, 4) == ebs_UV(4, 3));
+
+  // By position: the r byte becomes the float labelled b.
+  ebs_FloatBGR bgr(ebs_RGB(10, 20, 30));
+  EXPECT_EQ("[b = 10, g = 20, r = 30]", formOf(bgr, esm_IO_ASCII));
+  bgr.set(0.1f, 1234567.0f, -2.5f);
+  ebs_FloatBGR back = fromForm<ebs_FloatBGR>(formOf(bgr, esm_IO_ASCII), esm_IO_ASCII);
+  EXPECT_EQ("[b = 0.1, g = 1.23457e+06, r = -2.5]", formOf(bgr, esm_IO_ASCII));
+  EXPECT_FLOAT_EQ(1234570.0f, back.g);
+  back = fromForm<ebs_FloatBGR>(formOf(bgr, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(1234567.0f, back.g);
+
+  for (const char* bad : {"[r = 1, g = 2]", "[r = 1, b = 2, g = 3]", "(r = 1, g = 2, b = 3]", "[r = 1, g = 2, b = 3"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE("(no error)", errorOf([&] { fromForm<ebs_RGB>(bad, esm_IO_ASCII); }));
+  }
+  EXPECT_NE("(no error)", errorOf([] { fromForm<ebs_UV>(std::string("\x01", 1), esm_IO_BINARY); }));
+
+  ebs_RGB saved(1, 2, 3), loaded;
+  saved.save((dir + "rgb.txt").c_str(), esm_IO_ASCII);
+  loaded.load((dir + "rgb.txt").c_str());
+  EXPECT_EQ(3, loaded.b);
+}
+
+// The lane order written out plainly: the contract every build must meet.
+float laneDot(const float* aA, const float* bA, int32 sizeA) {
+  if (sizeA <= 0) return 0.0f;
+  float s[4] = {0, 0, 0, 0};
+  float r = 0.0f;
+  int32 i = 0;
+  if (sizeA > 7) {
+    for (; i + 8 <= sizeA; i += 8) {
+      for (int j = 0; j < 4; ++j) {
+        float p = aA[i + j] * bA[i + j];
+        s[j] = s[j] + p;
+        float q = aA[i + 4 + j] * bA[i + 4 + j];
+        s[j] = s[j] + q;
+      }
+    }
+    r = (s[0] + s[2]) + (s[1] + s[3]);
+  }
+  for (; i < sizeA; ++i) {
+    float p = aA[i] * bA[i];
+    r = r + p;
+  }
+  return r;
+}
+
+TEST(Dot, FloatLaneOrder) {
+  float a[8] = {1.0e8f, 1.0f, -1.0e8f, 1.0f, 0, 0, 0, 0};
+  float ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(2.0f, ebs_dot(a, ones, 8));
+  EXPECT_EQ(0.0f, ebs_dot(a, ones, 0));
+  EXPECT_FALSE(std::signbit(ebs_dot(a, ones, -3)));
+  EXPECT_EQ(1.0e8f, ebs_dot(a, ones, 1));
+
+  // Seeded values whose products round and whose sums cancel, every size
+  // around the block steps, from misaligned starts.
+  uint32 state = 2463534242u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(static_cast<int32>(state)) * 1e-7f;
+  };
+  std::vector<float> x(1100), y(1100);
+  for (size_t i = 0; i < x.size(); ++i) {
+    x[i] = next();
+    y[i] = next();
+  }
+  for (int32 size : {1, 7, 8, 9, 10, 15, 16, 17, 33, 64, 1023}) {
+    for (int32 offset : {0, 1, 3}) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " offset " << offset);
+      float got = ebs_dot(x.data() + offset, y.data() + offset, size);
+      float want = laneDot(x.data() + offset, y.data() + offset, size);
+      EXPECT_EQ(0, memcmp(&got, &want, sizeof(got))) << got << " vs " << want;
+    }
+  }
+}
+
+TEST(Dot, Int16WrapsModulo2To32) {
+  int16 low[2] = {-32768, -32768};
+  EXPECT_EQ(INT32_MIN, ebs_dot(low, low, 2));
+  EXPECT_EQ(0, ebs_dot(low, low, 0));
+  EXPECT_EQ(0, ebs_dot(low, low, -1));
+  std::vector<int16> a(40), b(40);
+  for (int i = 0; i < 40; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<int16>(i * 37 - 700);
+    b[static_cast<size_t>(i)] = static_cast<int16>(900 - i * 53);
+  }
+  for (int32 size : {7, 8, 15, 16, 23, 24, 40}) {
+    int64 exact = 0;
+    for (int32 i = 0; i < size; ++i) exact += int64(a[static_cast<size_t>(i)]) * b[static_cast<size_t>(i)];
+    EXPECT_EQ(exact, ebs_dot(a.data(), b.data(), size)) << size;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "Kernel/common/src/Basic/dot.h"
+
+#include <cstring>
+
+namespace {
+
+// Four float lanes as one vector: the compiler maps it onto the processor's
+// vector registers, or onto four scalars where there are none; each lane's
+// additions stay in the order written.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes loadLanes(const float* pA) {
+  Lanes lanes;
+  memcpy(&lanes, pA, sizeof(lanes));
+  return lanes;
+}
+
+}  // namespace
+
+float ebs_dot(const float* aA, const float* bA, int32 sizeA) {
+  if (sizeA <= 0) return 0.0f;
+  float result = 0.0f;
+  int32 i = 0;
+  if (sizeA > 7) {
+    Lanes sums = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (; i + 8 <= sizeA; i += 8) {
+      sums += loadLanes(aA + i) * loadLanes(bA + i);
+      sums += loadLanes(aA + i + 4) * loadLanes(bA + i + 4);
+    }
+    result = (sums[0] + sums[2]) + (sums[1] + sums[3]);
+  }
+  for (; i < sizeA; ++i) result += aA[i] * bA[i];
+  return result;
+}
+
+int32 ebs_dot(const int16* aA, const int16* bA, int32 sizeA) {
+  // Unsigned sums wrap without undefined behaviour; the grouping does not
+  // matter modulo 2^32, so the compiler may vectorise freely.
+  uint32 sum = 0;
+  for (int32 i = 0; i < sizeA; ++i) sum += static_cast<uint32>(static_cast<int32>(aA[i]) * bA[i]);
+  return static_cast<int32>(sum);
+}
