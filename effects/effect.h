@@ -46,6 +46,19 @@ class EffectKernel {
   ResourceManager* resource_manager_ = nullptr;
 };
 
+inline constexpr char kKernelIdPrefix[] = "com.vantor.effects.kernels.";
+
+// A video-only kernel; ids are the prefix and the kernel's name.
+class VideoKernel : public EffectKernel {
+ public:
+  explicit VideoKernel(const char* name) : name_(name) {}
+  std::string GetId() const override { return std::string(kKernelIdPrefix) + name_; }
+  bool HandlesVideo() const override { return true; }
+
+ private:
+  const char* name_;
+};
+
 class Effect : public base::has_slots {
  public:
   Effect();

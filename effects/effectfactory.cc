@@ -1,9 +1,9 @@
 #include "effects/effectfactory.h"
 
 #include "base/logging.h"
-#include "effects/colormatrixeffect.h"
-#include "effects/filterkernels.h"
-#include "effects/imagekernels.h"
+#include "effects/filters/colormatrixeffect.h"
+#include "effects/filters/filterkernels.h"
+#include "effects/filters/imagekernels.h"
 #include "effects/metaeffect.h"
 
 namespace effects {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/effectimage.h"
-#include "effects/filterkernels.h"
+#include "effects/filters/filterkernels.h"
 #include "effects/testlog.h"
 
 namespace effects {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/effectfactory.h"
-#include "effects/filterkernels.h"
+#include "effects/filters/filterkernels.h"
 #include "effects/testlog.h"
 
 namespace effects {

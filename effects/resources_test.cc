@@ -13,7 +13,7 @@
 #include "base/base64.h"
 #include "effects/audioresource.h"
 #include "effects/datauridecoder.h"
-#include "effects/imagekernels.h"
+#include "effects/filters/imagekernels.h"
 #include "effects/imageresource.h"
 #include "effects/pngencoder.h"
 #include "effects/resourcemanager.h"

@@ -1,4 +1,4 @@
-#include "effects/colormatrixeffect.h"
+#include "effects/filters/colormatrixeffect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "effects/filterkernels.h"
+#include "effects/filters/filterkernels.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/logging.h"
-#include "effects/imagekernels.h"
+#include "effects/filters/imagekernels.h"
 #include "effects/jsonaccess.h"
 #include "yuv/argb_filters.h"
 #include "yuv/scale.h"

@@ -3,8 +3,8 @@
 // fields are written by the owning effect's property handler under the
 // effect's locks and read by ProcessVideo on the worker under the video
 // lock, so the kernels need no locks of their own.
-#ifndef EFFECTS_FILTERKERNELS_H_
-#define EFFECTS_FILTERKERNELS_H_
+#ifndef EFFECTS_FILTERS_FILTERKERNELS_H_
+#define EFFECTS_FILTERS_FILTERKERNELS_H_
 
 #include <cstdint>
 #include <string>
@@ -14,19 +14,6 @@
 #include "effects/effectimage.h"
 
 namespace effects {
-
-inline constexpr char kKernelIdPrefix[] = "com.vantor.effects.kernels.";
-
-// A video-only kernel; ids are the prefix and the kernel's name.
-class VideoKernel : public EffectKernel {
- public:
-  explicit VideoKernel(const char* name) : name_(name) {}
-  std::string GetId() const override { return std::string(kKernelIdPrefix) + name_; }
-  bool HandlesVideo() const override { return true; }
-
- private:
-  const char* name_;
-};
 
 class VignettingKernel : public VideoKernel {
  public:
@@ -120,4 +107,4 @@ class ResizeAlphaToKernel : public VideoKernel {
 
 }  // namespace effects
 
-#endif  // EFFECTS_FILTERKERNELS_H_
+#endif  // EFFECTS_FILTERS_FILTERKERNELS_H_

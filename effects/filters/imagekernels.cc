@@ -1,4 +1,4 @@
-#include "effects/imagekernels.h"
+#include "effects/filters/imagekernels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // absent or unconvertible keys change nothing, numbers are clamped silently,
 // nothing is reported. Kernels run on the media processor's worker under
 // their effect's video lock; properties arrive under both of its locks.
-#ifndef EFFECTS_IMAGEKERNELS_H_
-#define EFFECTS_IMAGEKERNELS_H_
+#ifndef EFFECTS_FILTERS_IMAGEKERNELS_H_
+#define EFFECTS_FILTERS_IMAGEKERNELS_H_
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
-#include "effects/filterkernels.h"
+#include "effects/filters/filterkernels.h"
 
 namespace effects {
 
@@ -288,4 +288,4 @@ void RegisterImageKernelEffects(CommonEffectFactory* factory);
 
 }  // namespace effects
 
-#endif  // EFFECTS_IMAGEKERNELS_H_
+#endif  // EFFECTS_FILTERS_IMAGEKERNELS_H_

@@ -2,14 +2,14 @@
 // G, R and A of every pixel (rows give the new B, G and R; alpha is kept).
 // A malformed "matrix" is logged and leaves the last accepted matrix (the
 // identity at first) in force. Hidden from the effect descriptions.
-#ifndef EFFECTS_COLORMATRIXEFFECT_H_
-#define EFFECTS_COLORMATRIXEFFECT_H_
+#ifndef EFFECTS_FILTERS_COLORMATRIXEFFECT_H_
+#define EFFECTS_FILTERS_COLORMATRIXEFFECT_H_
 
 #include <json/json.h>
 
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
-#include "effects/filterkernels.h"
+#include "effects/filters/filterkernels.h"
 
 namespace effects {
 
@@ -29,4 +29,4 @@ void RegisterColorMatrixEffect(CommonEffectFactory* factory);
 
 }  // namespace effects
 
-#endif  // EFFECTS_COLORMATRIXEFFECT_H_
+#endif  // EFFECTS_FILTERS_COLORMATRIXEFFECT_H_
