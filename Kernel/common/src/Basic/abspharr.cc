@@ -4,6 +4,7 @@
 
 #include "Kernel/common/src/Basic/arrbody_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/classcheck_internal.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ bool phaseClose(ebs_Phase aA, ebs_Phase bA) {
 }  // namespace
 
 ebs_Object& ebs_AbsPhaseArr::operator=(const ebs_Object& objectA) {
-  if (!objectA.classId().isA(ebs_basicClassId(ebs_CID_AbsPhaseArr))) {
-    throw ert_Error("ebs_Object& ebs_AbsPhaseArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                    objectA.classId().name, "ebs_AbsPhaseArr");
-  }
+  ebs_checkAssignable(objectA, ebs_CID_AbsPhaseArr, "ebs_Object& ebs_AbsPhaseArr::operator=( const ebs_Object& objectA ) ");
   Arr::operator=(static_cast<const ebs_AbsPhaseArr&>(objectA));
   return *this;
 }

@@ -1,6 +1,8 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 
 #include "Kernel/common/src/Basic/abspharr.h"
+#include "Kernel/common/src/Basic/boolarr.h"
+#include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
@@ -89,8 +91,12 @@ ebs_Object* ebs_create(uint32 classIdA) {
   switch (classIdA) {
     case ebs_CID_AbsPhaseArr:
       return new ebs_AbsPhaseArr();
+    case ebs_CID_BoolArr:
+      return new ebs_BoolArr();
     case ebs_CID_ByteArr:
       return new ebs_ByteArr();
+    case ebs_CID_BoolObj:
+      return new ebs_BoolObj();
     case ebs_CID_FloatObj:
       return new ebs_FloatObj();
     case ebs_CID_IntObj:

@@ -4,30 +4,12 @@
 
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/arrbody_internal.h"
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/boxed.h"
 
 namespace {
-
-// Moves the first countA bytes into a new block of capacityA bytes; the old
-// block stays until the new one is taken, so a failed allocation changes
-// nothing.
-void reallocKeeping(ert_TmplArr<uint8>& arrA, int32 capacityA, int32 countA) {
-  ert_TmplArr<uint8> grown;
-  grown.size(capacityA);
-  if (countA > 0) memcpy(grown.data, arrA.data, static_cast<size_t>(countA));
-  if (arrA.ownData && arrA.data != nullptr) delete[] arrA.data;
-  arrA.data = grown.data;
-  arrA.allocatedSize = capacityA;
-  arrA.ownData = true;
-  grown.data = nullptr;
-  grown.ownData = false;
-}
-
-int32 doubled(int32 sizeA) {
-  if (sizeA <= 0) return 1;
-  return sizeA > 0x3fffffff ? 0x7fffffff : 2 * sizeA;
-}
 
 // Truncation toward zero with NaN as 0 and saturation to int32, then the
 // low 8 bits: the rule for every floating-point source.
@@ -38,10 +20,7 @@ uint8 lowByte(float valueA) { return static_cast<uint8>(ebs_truncToInt32(valueA)
 ebs_ByteArr::~ebs_ByteArr() { Arr::free(); }
 
 ebs_Object& ebs_ByteArr::operator=(const ebs_Object& objectA) {
-  if (!objectA.classId().isA(ebs_basicClassId(ebs_CID_ByteArr))) {
-    throw ert_Error("ebs_Object& ebs_ByteArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                    objectA.classId().name, "ebs_ByteArr");
-  }
+  ebs_checkAssignable(objectA, ebs_CID_ByteArr, "ebs_Object& ebs_ByteArr::operator=( const ebs_Object& objectA ) ");
   Arr::operator=(static_cast<const ebs_ByteArr&>(objectA));
   return *this;
 }
@@ -57,14 +36,7 @@ ebs_ByteArr& ebs_ByteArr::import(const ebs_AbsPhaseArr& arrA) {
 }
 
 ebs_ByteArr& ebs_ByteArr::append(uint8 valueA) {
-  int32 n = sizeE;
-  if (!fitMemory && n == allocatedSize) {
-    reallocKeeping(*this, doubled(n), n);
-  } else if (fitMemory && allocatedSize != n + 1) {
-    reallocKeeping(*this, n + 1, n);
-  }
-  data[n] = valueA;
-  sizeE = n + 1;
+  ebs_appendValue<uint8>(*this, valueA);
   return *this;
 }
 
@@ -77,12 +49,7 @@ ebs_ByteArr& ebs_ByteArr::append(const ebs_ByteArr& arrA) {
   return *this;
 }
 
-void ebs_ByteArr::pushBack(uint8 valueA) {
-  int32 n = sizeE;
-  if (n == allocatedSize) reallocKeeping(*this, doubled(n), n);
-  data[n] = valueA;
-  sizeE = n + 1;
-}
+void ebs_ByteArr::pushBack(uint8 valueA) { ebs_pushBackValue<uint8>(*this, valueA); }
 
 void ebs_ByteArr::fill(uint8 valueA) {
   if (sizeE > 0) memset(data, valueA, static_cast<size_t>(sizeE));

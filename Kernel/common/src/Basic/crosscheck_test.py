@@ -11,7 +11,7 @@ import sys
 
 TOOL = sys.argv[1]
 CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37,
-         "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3}
+         "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29}
 failures = []
 
 
@@ -85,6 +85,16 @@ check("abs-phase text", run(["write", "ebs_AbsPhaseArr", "ascii", "1.5", "16384"
 check("abs-phase read binary", run(["read"], polar_binary), b"ebs_AbsPhaseArr 1.5:16384 2:-32768\n")
 check("abs-phase read text", run(["read"], b"ebs_AbsPhaseArr size = 2 (0.25 exp( 1.5PI i ),\n 3 exp( 0.25 PI i ))"),
       b"ebs_AbsPhaseArr 0.25:-16384 3:8192\n")
+
+bool_binary = tag("ebs_BoolArr") + struct.pack("<i3B", 3, 1, 0, 1)
+check("bool array binary", run(["write", "ebs_BoolArr", "binary", "1", "0", "1"]), bool_binary)
+check("bool array text", run(["write", "ebs_BoolArr", "ascii", "1", "0", "1"]), b"ebs_BoolArr size = 3 ( true, false, true )")
+check("bool array read binary", run(["read"], tag("ebs_BoolArr") + struct.pack("<i3B", 3, 2, 0, 255)), b"ebs_BoolArr 1 0 1\n")
+check("bool array read text", run(["read"], b"ebs_BoolArr size = 4 ( TRUE,0,\n1 , false )"), b"ebs_BoolArr 1 0 1 0\n")
+check("boxed bool binary", run(["write", "ebs_BoolObj", "binary", "1"]), tag("ebs_BoolObj") + b"\x01")
+check("boxed bool text", run(["write", "ebs_BoolObj", "ascii", "0"]), b"ebs_BoolObj false")
+check("boxed bool read", run(["read"], tag("ebs_BoolObj") + b"\x05"), b"ebs_BoolObj 1\n")
+check("boxed bool read text", run(["read"], b"ebs_BoolObj\n  FALSE"), b"ebs_BoolObj 0\n")
 
 if failures:
     print("\n".join(failures))

@@ -16,6 +16,8 @@
 
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boolarr.h"
+#include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
@@ -55,6 +57,10 @@ int write(int argc, char** argv) {
                                                ert_String(fields[4]));
   } else if (name == "ebs_ByteArr") {
     for (int i = 0; i < count; ++i) static_cast<ebs_ByteArr&>(*object).append(static_cast<uint8>(atoi(fields[i])));
+  } else if (name == "ebs_BoolArr") {
+    for (int i = 0; i < count; ++i) static_cast<ebs_BoolArr&>(*object).append(atoi(fields[i]) != 0);
+  } else if (name == "ebs_BoolObj" && count == 1) {
+    static_cast<ebs_BoolObj&>(*object).value = atoi(fields[0]) != 0;
   } else if (name == "ebs_AbsPhaseArr" && count % 2 == 0) {
     ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(*object);  // pairs of abs and phase code
     arr.size(count / 2);
@@ -140,6 +146,16 @@ int read() {
       printf("\n");
       break;
     }
+    case ebs_CID_BoolArr: {
+      const ebs_BoolArr& arr = static_cast<ebs_BoolArr&>(*object);
+      printf("%s", name);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %d", arr[i] ? 1 : 0);
+      printf("\n");
+      break;
+    }
+    case ebs_CID_BoolObj:
+      printf("%s %d\n", name, static_cast<ebs_BoolObj&>(*object).value ? 1 : 0);
+      break;
     case ebs_CID_AbsPhaseArr: {
       const ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(*object);
       printf("%s", name);

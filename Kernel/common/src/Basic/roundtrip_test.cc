@@ -8,6 +8,8 @@
 
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boolarr.h"
+#include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
@@ -40,6 +42,12 @@ void fill(ebs_Object& objectA) {
       for (int v : {0, 1, 128, 255}) arr.append(static_cast<uint8>(v));
       break;
     }
+    case ebs_CID_BoolArr:
+      for (bool v : {true, false, false, true, true}) static_cast<ebs_BoolArr&>(objectA).append(v);
+      break;
+    case ebs_CID_BoolObj:
+      static_cast<ebs_BoolObj&>(objectA).value = true;
+      break;
     case ebs_CID_AbsPhaseArr: {
       // Text keeps six digits of abs: values that survive it exactly.
       ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(objectA);

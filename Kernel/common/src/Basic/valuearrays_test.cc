@@ -10,6 +10,8 @@
 
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boolarr.h"
+#include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/memstream.h"
@@ -277,6 +279,88 @@ TEST_F(ValueArrays, AbsPhaseToleranceEquality) {
   ebs_AbsPhaseArr arr;
   EXPECT_EQ("ert_Error ebs_Object& ebs_AbsPhaseArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_ByteArr&' into 'ebs_AbsPhaseArr&'",
             errorOf([&] { static_cast<ebs_Object&>(arr) = ebs_ByteArr(); }));
+}
+
+ebs_BoolArr flags(std::initializer_list<bool> valuesA) {
+  ebs_BoolArr arr;
+  for (bool v : valuesA) arr.append(v);
+  return arr;
+}
+
+TEST_F(ValueArrays, BoolArrayForms) {
+  EXPECT_EQ("ebs_BoolArr size = 3 ( true, false, true )", formOf(flags({true, false, true}), esm_IO_ASCII));
+  EXPECT_EQ("ebs_BoolArr size = 0 (  )", formOf(ebs_BoolArr(), esm_IO_ASCII));
+  EXPECT_EQ(binaryTag(2) + int32Bytes(2) + std::string("\x01\x00", 2), formOf(flags({true, false}), esm_IO_BINARY));
+
+  ebs_BoolArr back;
+  readForm(back, "ebs_BoolArr size = 4 (\n TRUE, 0 ,1, false )", esm_IO_ASCII);
+  EXPECT_TRUE(back == flags({true, false, true, false}));
+  EXPECT_EQ("ebs_BoolArr size = 4 ( true, false, true, false )", formOf(back, esm_IO_ASCII));
+  readForm(back, "ebs_BoolArr size = 0 ( )", esm_IO_ASCII);
+  EXPECT_EQ(0, back.size());
+
+  // Bytes other than 0 and 1 are set flags, stored as 1.
+  readForm(back, binaryTag(2) + int32Bytes(3) + std::string("\x02\x00\xff", 3), esm_IO_BINARY);
+  EXPECT_TRUE(back == flags({true, false, true}));
+  EXPECT_EQ(binaryTag(2) + int32Bytes(3) + std::string("\x01\x00\x01", 3), formOf(back, esm_IO_BINARY));
+
+  EXPECT_EQ("esm_Error bool esm_InStream::readBoolAscii( bool& boolA ): could not read boolean from stream",
+            errorOf([&] { readForm(back, "ebs_BoolArr size = 1 ( True )", esm_IO_ASCII); }));
+  for (const std::string& bad : {binaryTag(2) + int32Bytes(3) + "\x01", binaryTag(2) + int32Bytes(-1)}) {
+    EXPECT_NE(std::string::npos, errorOf([&] { readForm(back, bad, esm_IO_BINARY); }).find("parse error"));
+  }
+}
+
+TEST_F(ValueArrays, BoolArrayOperations) {
+  ebs_BoolArr arr;
+  std::vector<int> capacities;
+  for (int i = 0; i < 5; ++i) {
+    arr.append(i % 2 == 0);
+    capacities.push_back(arr.allocatedSize);
+  }
+  EXPECT_EQ((std::vector<int>{1, 2, 4, 4, 8}), capacities);
+  EXPECT_EQ(3, arr.count(true));
+  EXPECT_EQ(0, ebs_BoolArr().count(true));
+
+  ebs_BoolArr twice = flags({true, false});
+  twice.append(twice);
+  EXPECT_TRUE(twice == flags({true, false, true, false}));
+
+  ebs_BoolArr a = flags({true, false}), b = flags({false, false});
+  EXPECT_TRUE(static_cast<const ebs_Object&>(a) == b);
+  EXPECT_FALSE(a == b);
+  EXPECT_FALSE(static_cast<const ebs_Object&>(a) == ebs_ByteArr());
+  EXPECT_EQ("ert_Error ebs_Object& ebs_BoolArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_ByteArr&' into 'ebs_BoolArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(a) = ebs_ByteArr(); }));
+  EXPECT_TRUE(a == flags({true, false}));
+  b.fill(true);
+  EXPECT_EQ(2, b.count(true));
+}
+
+TEST_F(ValueArrays, BoxedBool) {
+  EXPECT_EQ("ebs_BoolObj true", formOf(ebs_BoolObj(true), esm_IO_ASCII));
+  EXPECT_EQ(binaryTag(29) + "\x01", formOf(ebs_BoolObj(true), esm_IO_BINARY));
+  EXPECT_TRUE(ebs_BoolObj(true) == ebs_BoolObj(true));
+  EXPECT_FALSE(ebs_BoolObj(true) == ebs_BoolObj(false));
+  EXPECT_FALSE(ebs_BoolObj(false) == static_cast<const ebs_Object&>(ebs_IntObj(0)));
+  ebs_BoolObj boxed;
+  EXPECT_EQ("ert_Error ebs_Object& ebs_BoolObj::operator=( const ebs_Object& objectA ): cannot convert class 'ebs_IntObj&' into 'ebs_BoolObj&'",
+            errorOf([&] { boxed = static_cast<const ebs_Object&>(ebs_IntObj(1)); }));
+
+  // load installs the object only when it was read whole.
+  ebs_ObjectPtr ptr;
+  ptr.adopt(new ebs_IntObj(5));
+  std::string good = binaryTag(29) + "\x07";
+  esm_InMemStream in(good.data(), static_cast<int64>(good.size()), esm_IO_BINARY);
+  ebs_BoolObj::load(ptr, in);
+  EXPECT_TRUE(static_cast<ebs_BoolObj&>(*ptr).value);
+  EXPECT_EQ(1, ptr->refCount);
+  std::string bad = "ebs_BoolObj maybe";
+  esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { ebs_BoolObj::load(ptr, badIn); }));
+  EXPECT_TRUE(static_cast<ebs_BoolObj&>(*ptr).value);
+  EXPECT_NE("(no error)", errorOf([&] { ebs_BoolObj::load(ptr, "/nonexistent/flag"); }));
+  EXPECT_TRUE(static_cast<ebs_BoolObj&>(*ptr).value);
 }
 
 }  // namespace

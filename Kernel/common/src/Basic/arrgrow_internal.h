@@ -1,0 +1,54 @@
+// Growth by one element for the arrays of plain values. append: doubling
+// while fitMemory is clear, exactly one more element while it is set;
+// pushBack: doubling in every case. Both keep the elements, and the new block
+// is taken before the old one is released, so a failed allocation (ert_Error
+// from the size rule) leaves the array as it was.
+#ifndef KERNEL_COMMON_SRC_BASIC_ARRGROW_INTERNAL_H_
+#define KERNEL_COMMON_SRC_BASIC_ARRGROW_INTERNAL_H_
+
+#include <cstring>
+#include <type_traits>
+
+#include "Kernel/common/src/Basic/tmplarr.h"
+
+template <class Type>
+void ebs_reallocKeeping(ert_TmplArr<Type>& arrA, int32 capacityA) {
+  static_assert(std::is_trivially_copyable_v<Type>, "elements are moved bytewise");
+  ert_TmplArr<Type> grown;
+  grown.size(capacityA);
+  int32 kept = arrA.size() < capacityA ? arrA.size() : capacityA;
+  if (kept > 0) memcpy(static_cast<void*>(grown.data), arrA.data, sizeof(Type) * static_cast<size_t>(kept));
+  if (arrA.ownData && arrA.data != nullptr) delete[] arrA.data;
+  arrA.data = grown.data;
+  arrA.allocatedSize = capacityA;
+  arrA.ownData = true;
+  grown.data = nullptr;
+  grown.ownData = false;
+}
+
+inline int32 ebs_doubledCapacity(int32 sizeA) {
+  if (sizeA <= 0) return 1;
+  return sizeA > 0x3fffffff ? 0x7fffffff : 2 * sizeA;
+}
+
+template <class Type>
+void ebs_appendValue(ert_TmplArr<Type>& arrA, Type valueA) {
+  int32 n = arrA.size();
+  if (!arrA.fitMemory && n == arrA.allocatedSize) {
+    ebs_reallocKeeping(arrA, ebs_doubledCapacity(n));
+  } else if (arrA.fitMemory && arrA.allocatedSize != n + 1) {
+    ebs_reallocKeeping(arrA, n + 1);
+  }
+  arrA.data[n] = valueA;
+  arrA.sizeE = n + 1;
+}
+
+template <class Type>
+void ebs_pushBackValue(ert_TmplArr<Type>& arrA, Type valueA) {
+  int32 n = arrA.size();
+  if (n == arrA.allocatedSize) ebs_reallocKeeping(arrA, ebs_doubledCapacity(n));
+  arrA.data[n] = valueA;
+  arrA.sizeE = n + 1;
+}
+
+#endif  // KERNEL_COMMON_SRC_BASIC_ARRGROW_INTERNAL_H_
