@@ -1,0 +1,149 @@
+#include "base/deferredwritestream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/testing/fakestream.h"
+#include "base/thread.h"
+
+namespace base {
+namespace {
+
+// The write thread is never started: the test dispatches its queue, so the
+// deferred writing happens exactly when the test says.
+class DeferredWriteTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ThreadManager::Instance()->UnwrapCurrentThread(); }
+  int Pump() {
+    int count = 0;
+    Message msg;
+    while (write_thread_.Get(&msg, 0)) {
+      write_thread_.Dispatch(&msg);
+      ++count;
+    }
+    return count;
+  }
+
+  Thread write_thread_;
+  int destroyed_ = 0;
+};
+
+TEST_F(DeferredWriteTest, BurstCostsOneMessageAndOneWrite) {
+  FakeStream* target = new FakeStream(&destroyed_);
+  DeferredWriteStream stream(target, &write_thread_);
+  EXPECT_EQ(SS_OPEN, stream.GetState());
+  const std::string data = "0123456789abcdefghijABCDEFGHIJ";
+  for (int i = 0; i < 3; ++i) {
+    size_t written = 0;
+    ASSERT_EQ(SR_SUCCESS,
+              stream.Write(data.data() + 10 * i, 10, &written, nullptr));
+    EXPECT_EQ(10u, written);
+  }
+  EXPECT_EQ(0, target->WriteCalls());
+  EXPECT_EQ(1u, write_thread_.size());
+  EXPECT_EQ(1, Pump());
+  EXPECT_EQ(data, target->Written());
+  EXPECT_EQ(1, target->WriteCalls());
+
+  // A stream event posted to it is a flush too, and its payload is freed.
+  stream.PostStreamEvent(&write_thread_, SE_READ, 0);
+  EXPECT_EQ(1, Pump());
+  EXPECT_EQ(1, target->WriteCalls());
+}
+
+TEST_F(DeferredWriteTest, FlushWritesAtOnceAndAnswersForTheStream) {
+  FakeStream* target = new FakeStream(&destroyed_);
+  DeferredWriteStream stream(target, &write_thread_);
+  ASSERT_EQ(SR_SUCCESS, stream.Write("abc", 3, nullptr, nullptr));
+  target->answer_ = false;
+  EXPECT_FALSE(stream.Flush());
+  EXPECT_EQ("abc", target->Written());
+  target->answer_ = true;
+  EXPECT_TRUE(stream.Flush());
+  EXPECT_EQ(1, Pump());  // finds nothing pending
+  EXPECT_EQ(1, target->WriteCalls());
+
+  target->read_data_ = "xyz";
+  char buffer[4];
+  size_t n = 0;
+  ASSERT_EQ(SR_SUCCESS, stream.Read(buffer, 2, &n, nullptr));
+  EXPECT_EQ("xy", std::string(buffer, n));
+  EXPECT_TRUE(stream.GetPosition(&n));
+  EXPECT_EQ(2u, n);
+}
+
+TEST_F(DeferredWriteTest, CloseWritesPendingBytesAndEndsWriting) {
+  FakeStream* target = new FakeStream(&destroyed_);
+  DeferredWriteStream stream(target, &write_thread_);
+  ASSERT_EQ(SR_SUCCESS, stream.Write("abc", 3, nullptr, nullptr));
+  stream.Close();
+  EXPECT_EQ(0u, write_thread_.size());  // its message is withdrawn
+  EXPECT_EQ("abc", target->Written());
+  EXPECT_EQ(1, target->close_calls_);
+  EXPECT_EQ(SS_CLOSED, stream.GetState());
+  size_t written = 7;
+  int error = 5;
+  EXPECT_EQ(SR_ERROR, stream.Write("d", 1, &written, &error));
+  EXPECT_EQ(7u, written);
+  EXPECT_EQ(5, error);
+  EXPECT_FALSE(stream.Flush());
+  stream.Close();
+  EXPECT_EQ(1, target->close_calls_);
+}
+
+TEST_F(DeferredWriteTest, RefusedBytesStayPendingInOrder) {
+  FakeStream* target = new FakeStream(&destroyed_);
+  target->SetWriteLimit(4);
+  DeferredWriteStream stream(target, &write_thread_);
+  ASSERT_EQ(SR_SUCCESS, stream.Write("0123456789", 10, nullptr, nullptr));
+  EXPECT_EQ(1, Pump());
+  EXPECT_EQ("0123", target->Written());
+  EXPECT_FALSE(stream.Flush());  // still six bytes behind
+
+  // The next write posts a flush even though bytes were pending.
+  ASSERT_EQ(SR_SUCCESS, stream.Write("ab", 2, nullptr, nullptr));
+  EXPECT_EQ(1u, write_thread_.size());
+  target->SetWriteLimit(8);
+  EXPECT_EQ(1, Pump());
+  EXPECT_EQ("01234567", target->Written());
+
+  // Space announced by the stream brings the retry onto the write thread.
+  target->SetWriteLimit(100);
+  target->event_signal_(target, SE_WRITE, 0);
+  EXPECT_EQ(1u, write_thread_.size());
+  EXPECT_EQ(1, Pump());
+  EXPECT_EQ("0123456789ab", target->Written());
+  EXPECT_TRUE(stream.Flush());
+
+  // A failing stream keeps the bytes too; closing drops them, unblocked.
+  target->write_result_ = SR_ERROR;
+  ASSERT_EQ(SR_SUCCESS, stream.Write("cd", 2, nullptr, nullptr));
+  EXPECT_FALSE(stream.Flush());
+  stream.Close();
+  EXPECT_EQ("0123456789ab", target->Written());
+  EXPECT_EQ(1, target->close_calls_);
+}
+
+TEST_F(DeferredWriteTest, DestructionWritesPendingBytesAndDeletesStream) {
+  FakeStream* target = new FakeStream(&destroyed_);
+  FakeStream* blocked = new FakeStream(&destroyed_);
+  blocked->SetWriteLimit(1);
+  std::string received, received_stuck;
+  target->keep_written_ = &received;
+  blocked->keep_written_ = &received_stuck;
+  {
+    DeferredWriteStream stream(target, &write_thread_);
+    DeferredWriteStream stuck(blocked, &write_thread_);
+    ASSERT_EQ(SR_SUCCESS, stream.Write("last", 4, nullptr, nullptr));
+    ASSERT_EQ(SR_SUCCESS, stuck.Write("xyz", 3, nullptr, nullptr));
+    EXPECT_EQ(2u, write_thread_.size());
+  }
+  EXPECT_EQ(2, destroyed_);
+  EXPECT_EQ("last", received);
+  EXPECT_EQ("x", received_stuck);  // one last try, the rest dropped
+  EXPECT_EQ(0u, write_thread_.size());
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,218 @@
+#include "base/filestream.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace base {
+
+StdioFileStream::StdioFileStream() : file_(nullptr) {}
+
+StdioFileStream::~StdioFileStream() {
+  if (file_ != nullptr) {
+    StdioFileStream::CloseFile();
+    file_ = nullptr;
+  }
+}
+
+StreamState StdioFileStream::GetState() const {
+  return file_ != nullptr ? SS_OPEN : SS_CLOSED;
+}
+
+bool StdioFileStream::Open(const std::string& filename, const char* mode,
+                           int* error) {
+  Close();
+  file_ = fopen(filename.c_str(), mode);
+  if (file_ == nullptr && error != nullptr) *error = errno;
+  return file_ != nullptr;
+}
+
+bool StdioFileStream::OpenShared(const std::string& filename,
+                                 const char* mode, int /*share_flags*/,
+                                 int* error) {
+  Close();
+  return Open(filename, mode, error);
+}
+
+bool StdioFileStream::DisableBuffering() {
+  if (file_ == nullptr) return false;
+  return setvbuf(file_, nullptr, _IONBF, 0) == 0;
+}
+
+void StdioFileStream::Close() {
+  if (file_ == nullptr) return;
+  CloseFile();
+  file_ = nullptr;
+}
+
+void StdioFileStream::CloseFile() { fclose(file_); }
+
+StreamResult StdioFileStream::Read(void* buffer, size_t buffer_len,
+                                   size_t* read, int* error) {
+  if (file_ == nullptr) return SR_EOS;
+  size_t n = fread(buffer, 1, buffer_len, file_);
+  if (n == 0 && buffer_len != 0) {
+    if (feof(file_)) return SR_EOS;
+    if (error != nullptr) *error = errno;
+    return SR_ERROR;
+  }
+  if (read != nullptr) *read = n;
+  return SR_SUCCESS;
+}
+
+StreamResult StdioFileStream::Write(const void* data, size_t data_len,
+                                    size_t* written, int* error) {
+  if (file_ == nullptr) return SR_EOS;
+  size_t n = fwrite(data, 1, data_len, file_);
+  if (n == 0 && data_len != 0) {
+    if (error != nullptr) *error = errno;
+    return SR_ERROR;
+  }
+  if (written != nullptr) *written = n;
+  return SR_SUCCESS;
+}
+
+bool StdioFileStream::SetPosition(size_t position) {
+  if (file_ == nullptr) return false;
+  // fseek takes a long: a position beyond it cannot be reached.
+  if (position > static_cast<size_t>(LONG_MAX)) return false;
+  return fseek(file_, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+bool StdioFileStream::GetPosition(size_t* position) const {
+  if (file_ == nullptr) return false;
+  long result = ftell(file_);
+  if (result < 0) return false;
+  if (position != nullptr) *position = static_cast<size_t>(result);
+  return true;
+}
+
+bool StdioFileStream::GetSize(size_t* size) const {
+  if (file_ == nullptr) return false;
+  struct stat file_stats;
+  if (fstat(fileno(file_), &file_stats) != 0) return false;
+  if (size != nullptr) *size = static_cast<size_t>(file_stats.st_size);
+  return true;
+}
+
+bool StdioFileStream::GetReadableBytes(size_t* size) const {
+  size_t file_size = 0;
+  if (!GetSize(&file_size)) return false;
+  long position = ftell(file_);
+  if (position < 0) return false;
+  // Bytes still in the write buffer can put the position beyond the size
+  // the file reports: none of them is readable.
+  size_t at = static_cast<size_t>(position);
+  if (size != nullptr) *size = file_size > at ? file_size - at : 0;
+  return true;
+}
+
+bool StdioFileStream::Flush() {
+  if (file_ == nullptr) return false;
+  return fflush(file_) == 0;
+}
+
+bool StdioFileStream::Reserve(size_t /*size*/) { return true; }
+
+bool StdioFileStream::GetFileSize(const std::string& filename, size_t* size) {
+  struct stat file_stats;
+  if (stat(filename.c_str(), &file_stats) != 0) return false;
+  *size = static_cast<size_t>(file_stats.st_size);
+  return true;
+}
+
+RingFileStream::RingFileStream(size_t max_size)
+    : max_size_(max_size),
+      position_(0),
+      wrap_position_(max_size / 2),
+      last_write_end_(0),
+      read_phase_(PHASE_NEWEST),
+      phase_remaining_(0),
+      has_write_record_(false),
+      write_end_(0) {}
+
+StreamResult RingFileStream::Write(const void* data, size_t data_len,
+                                   size_t* written, int* error) {
+  // Nothing fits: a success of 0 bytes would keep WriteFully going forever.
+  if (max_size_ == 0) return SR_EOS;
+  if (position_ >= max_size_) {
+    position_ = wrap_position_;
+    (void)SetPosition(position_);
+  }
+  size_t requested = std::min(data_len, max_size_ - position_);
+  size_t n = 0;
+  StreamResult result = StdioFileStream::Write(data, requested, &n, error);
+  if (result != SR_SUCCESS) return result;
+  if (written != nullptr) *written = n;
+  position_ += n;
+  has_write_record_ = true;
+  write_end_ = position_;
+  return SR_SUCCESS;
+}
+
+bool RingFileStream::Open(const std::string& filename, const char* mode,
+                          int* error) {
+  if (!StdioFileStream::Open(filename, mode, error)) return false;
+  if (strchr(mode, 'r') == nullptr) return true;
+
+  size_t size = 0;
+  bool size_known = GetSize(&size);
+  // The wrapped order holds only for this object's own record of a file
+  // that wrapped: the end of its last write lies in the circular part and
+  // inside the file. The three phases then cover the file exactly once.
+  if (size_known && has_write_record_ && write_end_ < size &&
+      write_end_ >= wrap_position_) {
+    read_phase_ = PHASE_HEAD;
+    phase_remaining_ = wrap_position_;
+    last_write_end_ = write_end_;
+  } else {
+    // File order, to the end of the file when its size is unknown.
+    read_phase_ = PHASE_NEWEST;
+    phase_remaining_ = size_known ? size : SIZE_MAX;
+  }
+  position_ = 0;
+  (void)SetPosition(0);
+  return true;
+}
+
+StreamResult RingFileStream::Read(void* buffer, size_t buffer_len,
+                                  size_t* read, int* error) {
+  if (phase_remaining_ == 0) {
+    switch (read_phase_) {
+      case PHASE_HEAD: {
+        read_phase_ = PHASE_OLDEST;
+        position_ = last_write_end_;
+        (void)SetPosition(position_);
+        size_t size = 0;
+        bool size_known = GetSize(&size);
+        phase_remaining_ =
+            size_known && size > position_ ? size - position_ : 0;
+        break;
+      }
+      case PHASE_OLDEST:
+        read_phase_ = PHASE_NEWEST;
+        position_ = wrap_position_;
+        (void)SetPosition(position_);
+        phase_remaining_ = last_write_end_ > position_
+                               ? last_write_end_ - position_
+                               : 0;
+        break;
+      case PHASE_NEWEST:
+        return SR_EOS;
+    }
+  }
+  size_t requested = std::min(buffer_len, phase_remaining_);
+  size_t n = 0;
+  StreamResult result = StdioFileStream::Read(buffer, requested, &n, error);
+  if (result != SR_SUCCESS) return result;
+  if (read != nullptr) *read = n;
+  phase_remaining_ -= n;
+  position_ += n;
+  return SR_SUCCESS;
+}
+
+}  // namespace base

@@ -1,0 +1,246 @@
+#include "base/filestream.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace base {
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/filestream_test_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& path : created_) unlink(path.c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string Path(const std::string& name) {
+    created_.push_back(dir_ + "/" + name);
+    return created_.back();
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string dir_;
+  std::vector<std::string> created_;
+};
+
+std::string Pattern(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(rng()));
+  return s;
+}
+
+// Reads until the end; a ring file may answer 0 bytes between its phases.
+std::string ReadAll(StreamInterface* stream, size_t chunk,
+                    std::vector<size_t>* counts = nullptr) {
+  std::string out;
+  std::vector<char> buffer(chunk);
+  for (int guard = 0; guard < 100000; ++guard) {
+    size_t n = 0;
+    StreamResult result = stream->Read(buffer.data(), chunk, &n, nullptr);
+    if (result == SR_EOS) return out;
+    EXPECT_EQ(SR_SUCCESS, result);
+    if (result != SR_SUCCESS) return out;
+    if (counts != nullptr) counts->push_back(n);
+    out.append(buffer.data(), n);
+  }
+  ADD_FAILURE() << "no end of stream";
+  return out;
+}
+
+TEST_F(FileStreamTest, WithoutAFileEverythingEnds) {
+  StdioFileStream stream;
+  char c;
+  size_t n = 0;
+  EXPECT_EQ(SS_CLOSED, stream.GetState());
+  EXPECT_EQ(SR_EOS, stream.Read(&c, 1, &n, nullptr));
+  EXPECT_EQ(SR_EOS, stream.Write("a", 1, &n, nullptr));
+  EXPECT_FALSE(stream.Flush());
+  EXPECT_FALSE(stream.SetPosition(0));
+  EXPECT_FALSE(stream.GetPosition(&n));
+  EXPECT_FALSE(stream.GetSize(&n));
+  EXPECT_FALSE(stream.GetReadableBytes(&n));
+  EXPECT_FALSE(stream.DisableBuffering());
+  EXPECT_TRUE(stream.Reserve(100));
+  stream.Close();
+
+  int error = 0;
+  EXPECT_FALSE(stream.Open(Path("missing"), "rb", &error));
+  EXPECT_EQ(ENOENT, error);
+  EXPECT_EQ(SS_CLOSED, stream.GetState());
+  EXPECT_FALSE(StdioFileStream::GetFileSize(Path("missing"), &n));
+}
+
+TEST_F(FileStreamTest, WriteReopenReadAndPosition) {
+  const std::string path = Path("plain");
+  StdioFileStream stream;
+  ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+  EXPECT_EQ(SS_OPEN, stream.GetState());
+  size_t n = 0;
+  ASSERT_EQ(SR_SUCCESS, stream.Write("0123456789", 10, &n, nullptr));
+  EXPECT_EQ(10u, n);
+  EXPECT_TRUE(stream.Flush());
+  ASSERT_TRUE(StdioFileStream::GetFileSize(path, &n));
+  EXPECT_EQ(10u, n);
+
+  ASSERT_TRUE(stream.OpenShared(path, "rb", 0, nullptr));  // closes first
+  char buffer[16];
+  ASSERT_EQ(SR_SUCCESS, stream.Read(buffer, 3, &n, nullptr));
+  EXPECT_EQ("012", std::string(buffer, n));
+  EXPECT_TRUE(stream.GetReadableBytes(&n));
+  EXPECT_EQ(7u, n);
+  n = 99;
+  EXPECT_EQ(SR_SUCCESS, stream.Read(buffer, 0, &n, nullptr));
+  EXPECT_EQ(0u, n);
+  ASSERT_EQ(SR_SUCCESS, stream.Read(buffer, 16, &n, nullptr));
+  EXPECT_EQ("3456789", std::string(buffer, n));
+  EXPECT_EQ(SR_EOS, stream.Read(buffer, 16, &n, nullptr));
+  EXPECT_TRUE(stream.GetPosition(&n));
+  EXPECT_EQ(10u, n);
+  EXPECT_TRUE(stream.GetSize(&n));
+  EXPECT_EQ(10u, n);
+  ASSERT_TRUE(stream.SetPosition(8));
+  ASSERT_EQ(SR_SUCCESS, stream.Read(buffer, 16, &n, nullptr));
+  EXPECT_EQ("89", std::string(buffer, n));
+
+  // Writing to a file opened for reading fails with the platform's cause.
+  int error = 0;
+  EXPECT_EQ(SR_ERROR, stream.Write("x", 1, &n, &error));
+  EXPECT_NE(0, error);
+  stream.Close();
+  EXPECT_EQ(SS_CLOSED, stream.GetState());
+  stream.Close();
+}
+
+TEST_F(FileStreamTest, ReadingADirectoryIsAnError) {
+  StdioFileStream stream;
+  if (!stream.Open(dir_, "rb", nullptr)) GTEST_SKIP();
+  char c;
+  int error = 0;
+  EXPECT_EQ(SR_ERROR, stream.Read(&c, 1, nullptr, &error));
+  EXPECT_EQ(EISDIR, error);
+}
+
+TEST_F(FileStreamTest, UnbufferedWritesReachTheFileAtOnce) {
+  const std::string path = Path("unbuffered");
+  StdioFileStream stream;
+  ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+  ASSERT_TRUE(stream.DisableBuffering());
+  ASSERT_EQ(SR_SUCCESS, stream.Write("abcde", 5, nullptr, nullptr));
+  EXPECT_EQ("abcde", Contents(path));
+  size_t readable = 7;
+  // The position is past what a write-only file offers for reading.
+  EXPECT_TRUE(stream.GetReadableBytes(&readable));
+  EXPECT_EQ(0u, readable);
+}
+
+struct RingRead {
+  const char* name;
+  size_t max_size;
+  std::vector<size_t> writes;  // lengths of successive Write calls
+  std::vector<size_t> stored;  // what each Write takes
+  // File offsets, in the order the reopened stream returns them.
+  std::vector<std::pair<size_t, size_t>> order;
+};
+
+TEST_F(FileStreamTest, RingFileWorkedExamples) {
+  const RingRead rows[] = {
+      {"ends at the maximum: file order", 100, {150, 50}, {100, 50},
+       {{0, 100}}},
+      {"wrapped 100 + 30", 100, {100, 30}, {100, 30},
+       {{0, 50}, {80, 100}, {50, 80}}},
+      {"size 1 keeps the last byte", 1, {1, 1, 1}, {1, 1, 1}, {{0, 1}}},
+  };
+  for (const RingRead& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path(std::string("ring") + row.name);
+    RingFileStream stream(row.max_size);
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    std::string all;
+    for (size_t i = 0; i < row.writes.size(); ++i) {
+      std::string data = Pattern(row.writes[i], static_cast<uint32_t>(i + 7));
+      size_t n = 0;
+      ASSERT_EQ(SR_SUCCESS, stream.Write(data.data(), data.size(), &n, nullptr));
+      EXPECT_EQ(row.stored[i], n);
+      all += data.substr(0, n);
+    }
+    stream.Close();
+    const std::string file = Contents(path);
+    ASSERT_EQ(std::min(row.max_size, all.size()), file.size());
+    ASSERT_TRUE(stream.OpenShared(path, "rb", 0, nullptr));
+    std::vector<size_t> counts;
+    std::string read = ReadAll(&stream, 1000, &counts);
+    std::string expected;
+    std::vector<size_t> expected_counts;
+    for (const auto& [from, to] : row.order) {
+      expected += file.substr(from, to - from);
+      expected_counts.push_back(to - from);
+    }
+    EXPECT_EQ(expected, read);
+    EXPECT_EQ(expected_counts, counts);
+  }
+}
+
+TEST_F(FileStreamTest, RingFileOfSizeZeroTakesNothing) {
+  RingFileStream stream(0);
+  ASSERT_TRUE(stream.Open(Path("zero"), "wb", nullptr));
+  size_t n = 0;
+  EXPECT_EQ(SR_EOS, stream.WriteFully("abc", 3, &n, nullptr));
+  EXPECT_EQ(0u, n);
+}
+
+// Written in random chunks with WriteFully and read back by the same object:
+// the first half of the maximum, then the newest bytes in order. Any other
+// reader sees the file in file order.
+TEST_F(FileStreamTest, RingFileModel) {
+  for (size_t max_size : {1u, 2u, 7u, 100u, 4096u}) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << "max " << max_size << " seed " << seed);
+      std::mt19937 rng(seed * 131 + static_cast<uint32_t>(max_size));
+      size_t total = rng() % (3 * max_size + 2);
+      std::string data = Pattern(total, seed);
+      const std::string path =
+          Path("model" + std::to_string(max_size) + "_" + std::to_string(seed));
+      RingFileStream writer(max_size);
+      ASSERT_TRUE(writer.Open(path, "wb", nullptr));
+      for (size_t at = 0; at < total;) {
+        size_t chunk = std::min<size_t>(1 + rng() % (max_size + 3), total - at);
+        size_t n = 0;
+        ASSERT_EQ(SR_SUCCESS,
+                  writer.WriteFully(data.data() + at, chunk, &n, nullptr));
+        ASSERT_EQ(chunk, n);
+        at += chunk;
+      }
+      std::string expected = data;
+      if (total > max_size) {
+        expected = data.substr(0, max_size / 2) +
+                   data.substr(total - (max_size - max_size / 2));
+      }
+      ASSERT_TRUE(writer.Open(path, "rb", nullptr));
+      EXPECT_EQ(expected, ReadAll(&writer, 1 + rng() % 50));
+
+      RingFileStream other(max_size);
+      ASSERT_TRUE(other.Open(path, "rb", nullptr));
+      EXPECT_EQ(Contents(path), ReadAll(&other, 1 + rng() % 50));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace base

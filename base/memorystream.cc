@@ -1,0 +1,151 @@
+#include "base/memorystream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace base {
+
+namespace {
+
+constexpr size_t kAlignment = 16;
+
+char* AlignUp(char* p) {
+  uintptr_t address = reinterpret_cast<uintptr_t>(p);
+  return p + ((kAlignment - address % kAlignment) % kAlignment);
+}
+
+// The capacity a write at a full position asks for: the next multiple of 256
+// above the end of the write, or twice the capacity when that is more. false
+// when either does not fit in a size.
+bool GrowthSize(size_t position, size_t length, size_t capacity,
+                size_t* size) {
+  if (length > SIZE_MAX - position) return false;
+  size_t end = (position + length) | 0xFF;
+  if (end == SIZE_MAX) return false;
+  if (capacity > SIZE_MAX / 2) return false;
+  *size = std::max(end + 1, capacity * 2);
+  return true;
+}
+
+}  // namespace
+
+MemoryBackedStream::MemoryBackedStream()
+    : buffer_(nullptr), capacity_(0), size_(0), position_(0) {}
+
+StreamState MemoryBackedStream::GetState() const { return SS_OPEN; }
+
+void MemoryBackedStream::Close() {}
+
+StreamResult MemoryBackedStream::Read(void* buffer, size_t buffer_len,
+                                      size_t* read, int* /*error*/) {
+  if (position_ >= size_) return SR_EOS;
+  size_t n = std::min(buffer_len, size_ - position_);
+  if (n > 0) memcpy(buffer, buffer_ + position_, n);
+  position_ += n;
+  if (read != nullptr) *read = n;
+  return SR_SUCCESS;
+}
+
+StreamResult MemoryBackedStream::Write(const void* data, size_t data_len,
+                                       size_t* written, int* error) {
+  size_t free = capacity_ - position_;
+  if (free == 0) {
+    size_t size = 0;
+    if (!GrowthSize(position_, data_len, capacity_, &size)) {
+      if (error != nullptr) *error = ENOMEM;
+      return SR_ERROR;
+    }
+    StreamResult result = GrowStorage(size, error);
+    if (result != SR_SUCCESS) return result;
+    free = capacity_ - position_;
+  }
+  size_t n = std::min(data_len, free);
+  if (n > 0) memcpy(buffer_ + position_, data, n);
+  position_ += n;
+  if (position_ > size_) size_ = position_;
+  if (written != nullptr) *written = n;
+  return SR_SUCCESS;
+}
+
+bool MemoryBackedStream::SetPosition(size_t position) {
+  if (position > size_) return false;
+  position_ = position;
+  return true;
+}
+
+bool MemoryBackedStream::GetPosition(size_t* position) const {
+  if (position != nullptr) *position = position_;
+  return true;
+}
+
+bool MemoryBackedStream::GetSize(size_t* size) const {
+  if (size != nullptr) *size = size_;
+  return true;
+}
+
+bool MemoryBackedStream::GetReadableBytes(size_t* size) const {
+  if (size != nullptr) *size = size_ - position_;
+  return true;
+}
+
+bool MemoryBackedStream::Reserve(size_t size) {
+  return GrowStorage(size, nullptr) == SR_SUCCESS;
+}
+
+StreamResult MemoryBackedStream::GrowStorage(size_t size, int* /*error*/) {
+  return capacity_ >= size ? SR_SUCCESS : SR_EOS;
+}
+
+FixedMemoryStream::FixedMemoryStream() = default;
+
+FixedMemoryStream::FixedMemoryStream(void* data, size_t length) {
+  SetBuffer(data, length);
+}
+
+void FixedMemoryStream::SetBuffer(void* data, size_t length) {
+  buffer_ = static_cast<char*>(data);
+  capacity_ = size_ = length;
+  position_ = 0;
+}
+
+GrowableMemoryStream::GrowableMemoryStream() = default;
+
+GrowableMemoryStream::GrowableMemoryStream(const void* data, size_t length) {
+  SetContents(data, length);
+}
+
+GrowableMemoryStream::GrowableMemoryStream(const char* text) {
+  SetContents(text, strlen(text));
+}
+
+GrowableMemoryStream::~GrowableMemoryStream() = default;
+
+void GrowableMemoryStream::SetContents(const void* data, size_t length) {
+  allocation_.reset(new char[length + kAlignment]);
+  buffer_ = AlignUp(allocation_.get());
+  if (length > 0) memcpy(buffer_, data, length);
+  capacity_ = size_ = length;
+  position_ = 0;
+}
+
+StreamResult GrowableMemoryStream::GrowStorage(size_t size, int* error) {
+  if (capacity_ >= size) return SR_SUCCESS;
+  char* allocation = size <= SIZE_MAX - kAlignment
+                         ? new (std::nothrow) char[size + kAlignment]
+                         : nullptr;
+  if (allocation == nullptr) {
+    if (error != nullptr) *error = ENOMEM;
+    return SR_ERROR;
+  }
+  char* buffer = AlignUp(allocation);
+  if (size_ > 0) memcpy(buffer, buffer_, size_);
+  allocation_.reset(allocation);
+  buffer_ = buffer;
+  capacity_ = size;
+  return SR_SUCCESS;
+}
+
+}  // namespace base
