@@ -1,0 +1,160 @@
+#include "Kernel/common/src/Basic/command.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/valuefile_internal.h"
+
+#include <cstring>
+
+namespace {
+
+bool isBlank(uint8 charA) { return charA == ' ' || charA == '\t'; }
+
+bool isDigit(uint8 charA) { return charA >= '0' && charA <= '9'; }
+
+bool punctuation(uint8 charA) {
+  return (charA >= 0x21 && charA <= 0x2F) || (charA >= 0x3A && charA <= 0x40) || (charA >= 0x5B && charA <= 0x5E);
+}
+
+}  // namespace
+
+const ebs_ClassId& ebs_Command::classId() const { return ebs_basicClassId(ebs_CID_Command); }
+
+ebs_Command& ebs_Command::operator=(const ert_String& textA) {
+  text = textA;
+  rewind();
+  return *this;
+}
+
+ebs_Command& ebs_Command::operator=(const ebs_Command& commandA) {
+  if (this == &commandA) return *this;
+  text = commandA.text;
+  index = commandA.index;
+  return *this;
+}
+
+void ebs_Command::clear() {
+  text = "";
+  index = 0;
+}
+
+bool ebs_Command::isPunctuation(char charA) const { return punctuation(static_cast<uint8>(charA)); }
+
+int32 ebs_Command::tokenEnd(int32 startA) const {
+  int32 n = text.length;
+  if (startA < 0 || startA >= n) return startA;
+  const uint8* t = reinterpret_cast<const uint8*>(text.cStr());
+  uint8 c = t[startA];
+  int32 p = startA + 1;
+  if (c == '"') {
+    while (p < n && t[p] != '"') ++p;
+    return p < n ? p + 1 : n;
+  }
+  if (isDigit(c)) {
+    while (p < n && !isBlank(t[p]) && t[p] != '#' && (!punctuation(t[p]) || t[p] == '.')) ++p;
+    return p;
+  }
+  if (c == '(' || c == ')' || c == ';') return p;
+  if (punctuation(c)) {
+    if (c == '#') return startA;
+    while (p < n && punctuation(t[p]) && t[p] != '#') ++p;
+    return p;
+  }
+  if (isBlank(c)) return startA;
+  while (p < n && !isBlank(t[p]) && !punctuation(t[p])) ++p;
+  return p;
+}
+
+int32 ebs_Command::skipBlanks(int32 startA) const {
+  int32 n = text.length;
+  if (startA >= n) return startA;
+  int32 p = startA < 0 ? 0 : startA;
+  while (p < n && isBlank(static_cast<uint8>(text.cStr()[p]))) ++p;
+  return p;
+}
+
+int32 ebs_Command::tokenCount() const {
+  int32 count = 0;
+  int32 p = index;
+  for (int32 end = tokenEnd(p); end > p; end = tokenEnd(p)) {
+    p = skipBlanks(end);
+    ++count;
+  }
+  return count;
+}
+
+bool ebs_Command::next() {
+  step();
+  return index < text.length && text.cStr()[index] != '#';
+}
+
+ebs_String ebs_Command::tokenAt(int32 startA) const {
+  ebs_String result;
+  if (startA < 0 || startA >= text.length) return result;
+  result.append(text.cStr() + startA, tokenEnd(startA) - startA);
+  return result;
+}
+
+ebs_String ebs_Command::token() const { return tokenAt(index); }
+
+ebs_String ebs_Command::token(int32 indexA) const {
+  int32 p = index;
+  for (int32 i = 1; i < indexA; ++i) p = skipBlanks(tokenEnd(p));
+  return tokenAt(p);
+}
+
+ebs_String ebs_Command::operator++(int) {
+  ebs_String current = token();
+  step();
+  return current;
+}
+
+ebs_String ebs_Command::operator++() {
+  step();
+  return token();
+}
+
+esm_OutStream& ebs_Command::write(esm_OutStream& outA) const {
+  if (outA.ioType() == esm_IO_ASCII) {
+    if (memchr(text.cStr(), '\n', static_cast<size_t>(text.length)) != nullptr) {
+      throw ert_Error("esm_OutStream& ebs_Command::write( esm_OutStream& outA ) const: the text holds a line feed, which the text form cannot carry");
+    }
+    outA.write("string = ");
+    outA << static_cast<const ert_String&>(text);
+    outA.newLine();
+    outA.write("index =  ");
+    outA.write(index);
+    outA.newLine();
+    return outA;
+  }
+  if (outA._write(text.cStr(), text.length + 1) != text.length + 1) {
+    throw ert_Error("esm_OutStream& ebs_Command::write( esm_OutStream& outA ) const: could not write binary value");
+  }
+  outA.write(index);
+  return outA;
+}
+
+esm_InStream& ebs_Command::read(esm_InStream& inA) {
+  clear();
+  int32 stored = 0;
+  if (inA.ioType() == esm_IO_ASCII) {
+    inA.expect("string =");
+    inA.skipBlanks();
+    text.readLine(inA);
+    inA.expect("index =");
+  } else {
+    while (!inA.eof()) {
+      char c = static_cast<char>(inA.get());
+      if (c == 0) break;
+      text += c;
+    }
+  }
+  inA.read(stored);
+  // A stored index is outside data: kept within the text so that no scan
+  // starts outside it.
+  index = stored < 0 ? 0 : (stored > text.length ? text.length : stored);
+  return inA;
+}
+
+void ebs_Command::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
+
+void ebs_Command::load(const char* fileA) { ebs_loadValue(*this, fileA); }

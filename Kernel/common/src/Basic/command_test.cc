@@ -1,0 +1,173 @@
+// The command tokenizer: how texts split into tokens, how the position
+// moves, and the stored forms with their hostile indices.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/command.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace {
+
+using fa_test::bytesOf;
+using fa_test::errorOf;
+
+std::vector<std::string> tokensOf(const char* textA) {
+  ebs_Command command{ert_String(textA)};
+  std::vector<std::string> tokens;
+  for (int guard = 0; guard < 100; ++guard) {
+    ebs_String token = command++;
+    if (token.length == 0) break;
+    tokens.push_back(token.cStr());
+  }
+  return tokens;
+}
+
+TEST(Command, Splitting) {
+  struct Row {
+    const char* text;
+    std::vector<std::string> tokens;
+  } rows[] = {
+      {"copy MainByteImage to TempImage", {"copy", "MainByteImage", "to", "TempImage"}},
+      {" \t lead\tand  trail \t", {"lead", "and", "trail"}},
+      {"a=-1.5e3#note", {"a", "=-", "1.5e3"}},
+      {"f(x)", {"f", "(", "x", ")"}},
+      {"a=(b)", {"a", "=(", "b", ")"}},
+      {"\"a b\" c", {"\"a b\"", "c"}},
+      {"say \"open", {"say", "\"open"}},
+      {"\"x\\\"y\"", {"\"x\\\"", "y", "\""}},
+      {"3.14 1e5 0x1F 12ab", {"3.14", "1e5", "0x1F", "12ab"}},
+      {"1e-5 2,3", {"1e", "-", "5", "2", ",", "3"}},
+      {"== += -> ... -5", {"==", "+=", "->", "...", "-", "5"}},
+      {"x_1 abc123 a.b", {"x_1", "abc123", "a", ".", "b"}},
+      {"a;b", {"a", ";", "b"}},
+      {"{x}|~`", {"{x}|~`"}},
+      {"line\nfeed next", {"line\nfeed", "next"}},
+      {"\xe9t\xe9 caf\xc3\xa9", {"\xe9t\xe9", "caf\xc3\xa9"}},
+      {"", {}},
+      {"   \t ", {}},
+      {"# only a comment", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(row.tokens, tokensOf(row.text));
+    EXPECT_EQ(static_cast<int32>(row.tokens.size()), ebs_Command(ert_String(row.text)).tokenCount());
+  }
+}
+
+TEST(Command, Position) {
+  ebs_Command command(ert_String("copy MainByteImage to TempImage"));
+  EXPECT_EQ(4, command.tokenCount());
+  EXPECT_EQ("copy", std::string((command++).cStr()));
+  EXPECT_EQ("MainByteImage", std::string(command.token(0).cStr()));
+  EXPECT_EQ("MainByteImage", std::string(command.token(1).cStr()));
+  EXPECT_EQ("to", std::string(command.token(2).cStr()));
+  EXPECT_EQ("", std::string(command.token(9).cStr()));
+  EXPECT_EQ(5, command.index);  // token queries leave the position alone
+  EXPECT_EQ("to", std::string((++command).cStr()));
+  EXPECT_TRUE(command.next());
+  EXPECT_EQ("TempImage", std::string((command++).cStr()));
+  EXPECT_EQ(31, command.index);
+  EXPECT_EQ("", std::string((command++).cStr()));
+  EXPECT_FALSE(command.next());
+  EXPECT_EQ(31, command.index);
+
+  ebs_Command comment(ert_String("a=-1.5e3#note"));
+  comment.next();
+  comment.next();
+  EXPECT_EQ("1.5e3", std::string(comment.token().cStr()));
+  EXPECT_FALSE(comment.next());
+  EXPECT_EQ("", std::string(comment.token().cStr()));
+
+  ebs_Command lead(ert_String(" \tx y"));
+  EXPECT_EQ(2, lead.index);
+  lead.resetIndex();
+  EXPECT_EQ("", std::string(lead.token().cStr()));
+  EXPECT_EQ(0, lead.tokenCount());
+  lead.rewind();
+  EXPECT_EQ("x", std::string(lead.token().cStr()));
+
+  ebs_Command same(ert_String("x y"));
+  ebs_Command moved(same);
+  EXPECT_TRUE(moved == same);
+  moved.next();
+  EXPECT_FALSE(moved == same);
+  EXPECT_EQ(7, ebs_Command().skipBlanks(7));
+  EXPECT_EQ(-4, same.tokenEnd(-4));
+}
+
+class CommandForms : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+};
+
+std::string formOf(const ebs_Command& commandA, esm_IOType typeA) {
+  esm_OutMemStream out(typeA);
+  commandA.write(out);
+  return bytesOf(out);
+}
+
+ebs_Command fromForm(const std::string& bytesA, esm_IOType typeA) {
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  ebs_Command command;
+  command.read(in);
+  return command;
+}
+
+TEST_F(CommandForms, TextAndBinary) {
+  EXPECT_EQ("string = copy a to b\nindex =  0\n", formOf(ebs_Command(ert_String("copy a to b")), esm_IO_ASCII));
+  EXPECT_EQ(std::string("ab c\0\x03\0\0\0", 9), formOf([] {
+              ebs_Command c(ert_String("ab c"));
+              c.next();
+              return c;
+            }(),
+                                                             esm_IO_BINARY));
+
+  // Text: leading blanks go, the index comes back as stored (clamped to the
+  // shorter text), the line ends at a line feed and loses carriage returns.
+  ebs_Command lead(ert_String("  \tab cd"));
+  lead.next();
+  ebs_Command back = fromForm(formOf(lead, esm_IO_ASCII), esm_IO_ASCII);
+  EXPECT_EQ("ab cd", std::string(back.text.cStr()));
+  EXPECT_EQ(5, back.index);
+  EXPECT_EQ("", std::string(back.token().cStr()));
+  back = fromForm("string = x\r y\r\nindex = 2\n", esm_IO_ASCII);
+  EXPECT_EQ("x y", std::string(back.text.cStr()));
+  EXPECT_EQ("y", std::string(back.token().cStr()));
+  // A line feed would end the text early and hide the index: refused at write.
+  EXPECT_EQ("ert_Error esm_OutStream& ebs_Command::write( esm_OutStream& outA ) const: the text holds a line feed, which the text form cannot carry",
+            errorOf([] { formOf(ebs_Command(ert_String("one\ntwo")), esm_IO_ASCII); }));
+  EXPECT_NE("(no error)", errorOf([] { fromForm("string = one\ntwo\nindex =  0\n", esm_IO_ASCII); }));
+
+  ebs_Command any(ert_String("\t\"q\" \r\n x"));
+  EXPECT_TRUE(fromForm(formOf(any, esm_IO_BINARY), esm_IO_BINARY) == any);
+
+  struct Hostile {
+    const char* name;
+    std::string bytes;
+    int32 index;
+  } hostile[] = {
+      {"index beyond the text", std::string("ab\0\xe8\x03\0\0", 7), 2},
+      {"negative index", std::string("ab\0\xff\xff\xff\xff", 7), 0},
+  };
+  for (const Hostile& row : hostile) {
+    SCOPED_TRACE(row.name);
+    ebs_Command read = fromForm(row.bytes, esm_IO_BINARY);
+    EXPECT_EQ(row.index, read.index);
+    (void)read.token(3);
+    (void)read.tokenCount();
+  }
+  EXPECT_NE("(no error)", errorOf([] { fromForm(std::string("ab\0\x01\0", 5), esm_IO_BINARY); }));
+  EXPECT_NE("(no error)", errorOf([] { fromForm("strng = x\nindex = 0\n", esm_IO_ASCII); }));
+
+  ebs_Command saved(ert_String("load \"face model\" now")), loaded;
+  saved.next();
+  saved.save((dir + "cmd.txt").c_str(), esm_IO_ASCII);
+  loaded.load((dir + "cmd.txt").c_str());
+  EXPECT_TRUE(loaded == saved);
+}
+
+}  // namespace
