@@ -1,32 +1,93 @@
-// Feeds arbitrary bytes to the face library's object-stream reader as the
+// Feeds arbitrary bytes to the face library's object-stream readers as the
 // module reads its embedded models: a memory stream whose type is detected
-// from the first bytes, the class tag peeked, the object created by class id
-// and read. Every failure must be the library's ert_Error.
+// from the first bytes, read once as one object of any class and once as an
+// owning reference (which also follows quoted file names and written file
+// references). It runs in an empty folder of its own with no search path, so
+// the names it makes up find no files. Every failure must be the library's
+// ert_Error.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectref.h"
+
+namespace {
+
+void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uint8>& bytesA) {
+  const std::string path = std::string(dirA) + "/seed-" + nameA;
+  if (FILE* f = fopen(path.c_str(), "wb")) {
+    if (bytesA.size() > 0) (void)fwrite(bytesA.data, 1, static_cast<size_t>(bytesA.size()), f);
+    fclose(f);
+  }
+}
+
+}  // namespace
+
+// Given FUZZ_SEED_DIR, writes every class the Basic library creates, alone
+// and inside a reference, in text and binary form.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  vbs_init();
+  ert_setWarningHook([](const char*) {});
+  const char* seeds = getenv("FUZZ_SEED_DIR");
+  if (seeds != nullptr && *seeds != '\0') {
+    for (int32 i = 0; i < ebs_basicClassCount(); ++i) {
+      ebs_ObjectPtr object;
+      try {
+        object.create(ebs_basicClassId(i));
+      } catch (const ert_Error&) {
+        continue;
+      }
+      ebs_ObjectRef ref;
+      ref = object;
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+        const std::string suffix = std::to_string(i) + (type == esm_IO_ASCII ? ".txt" : ".bin");
+        ert_TmplArr<uint8> bytes;
+        object->writeToByteArr(bytes, type);
+        writeSeed(seeds, suffix, bytes);
+        esm_OutMemStream out(type);
+        ref.write(out);
+        ert_TmplArr<uint8> refBytes;
+        refBytes.size(static_cast<int32>(out.size()));
+        if (out.size() > 0) memcpy(refBytes.data, out.data(), static_cast<size_t>(out.size()));
+        writeSeed(seeds, "ref-" + suffix, refBytes);
+      }
+    }
+  }
+  char folder[] = "/tmp/object_stream_fuzz_XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) abort();
+  unsetenv("ORN_PATH");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    vbs_init();
-    ert_setWarningHook([](const char*) {});
-    return true;
-  }();
-  (void)ready;
   static const uint8_t kNothing = 0;
+  const uint8_t* bytes = size > 0 ? data : &kNothing;
   try {
-    esm_InMemStream in(size > 0 ? data : &kNothing, static_cast<int64>(size), esm_IO_DETECT);
+    esm_InMemStream in(bytes, static_cast<int64>(size), esm_IO_DETECT);
     ebs_ObjectPtr object;
     ebs_readObject(in, object);
     if (!object.isNull()) {
-      ert_TmplArr<uint8> bytes;
-      object->writeToByteArr(bytes, esm_IO_BINARY);
+      ert_TmplArr<uint8> written;
+      object->writeToByteArr(written, esm_IO_BINARY);
       ebs_String text;
       object->writeToString(text);
     }
+  } catch (const ert_Error&) {
+  }
+  try {
+    esm_InMemStream in(bytes, static_cast<int64>(size), esm_IO_DETECT);
+    ebs_ObjectRef ref;
+    ref.read(in);
+    esm_OutMemStream out(esm_IO_BINARY);
+    ref.write(out);
   } catch (const ert_Error&) {
   }
   return 0;

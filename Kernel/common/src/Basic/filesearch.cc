@@ -72,7 +72,7 @@ bool search(const ert_String& fileA, const char* pathVarA, int32 modeA, ebs_Stri
   ert_TmplList<ebs_String> dirs;
   settingA = searchDirs(pathVarA, dirs);
   ert_TmplListElement<ebs_String>* element = dirs.first;
-  for (int32 i = 0; i < dirs.size; ++i, element = element->next) {
+  for (int32 i = 0; i < dirs.size(); ++i, element = element->next) {
     ebs_String candidate(element->value + fileA);
     if (g_access(candidate.cStr(), modeA)) {
       candidateA = candidate;
@@ -176,7 +176,7 @@ bool ebs_inSearchPath(const char* dirA, const char* pathVarA) {
   ert_TmplList<ebs_String> dirs;
   if (!searchDirs(pathVarA, dirs)) return false;
   ert_TmplListElement<ebs_String>* element = dirs.first;
-  for (int32 i = 0; i < dirs.size; ++i, element = element->next) {
+  for (int32 i = 0; i < dirs.size(); ++i, element = element->next) {
     if (element->value == dir) return true;
   }
   return false;

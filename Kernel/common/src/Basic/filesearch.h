@@ -1,8 +1,8 @@
 // Data files along a search path (the environment setting named by pathVarA,
 // usually ORN_PATH: directories separated by blanks or semicolons, read at
 // every call) and the mapping between file extensions and classes. Existence
-// is decided by esm_access, which in this system finds no file, so searches
-// return the caller's name (with '\' turned into '/' when the setting exists).
+// is decided by esm_access (the platform's access test); a name found nowhere
+// comes back as given (with '\' turned into '/' when the setting exists).
 #ifndef KERNEL_COMMON_SRC_BASIC_FILESEARCH_H_
 #define KERNEL_COMMON_SRC_BASIC_FILESEARCH_H_
 

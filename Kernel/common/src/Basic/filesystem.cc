@@ -82,7 +82,7 @@ void esm_createDir(const char* dirA, int32 modeA) {
     if (parent == path) break;
     path = parent;
   }
-  for (int32 i = levels.size - 1; i >= 0; --i) {
+  for (int32 i = levels.size() - 1; i >= 0; --i) {
     levels.moveTo(i);
     const ert_String& level = levels.current->value;
     if (mkdir(level.cStr(), static_cast<mode_t>(modeA)) != 0) {
@@ -96,7 +96,8 @@ void esm_createDir(const wchar_t* dirA, int32 modeA) {
   esm_createDir(narrow(dirA).cStr(), modeA);
 }
 
-bool esm_access(const char* fileA, int32 modeA) { return esm_accessSubstitute(converted(fileA).cStr(), modeA) == 0; }
+// The platform's own test: search paths and existence checks find files.
+bool esm_access(const char* fileA, int32 modeA) { return access(converted(fileA).cStr(), modeA) == 0; }
 
 bool esm_access(const wchar_t* fileA, int32 modeA) { return esm_access(narrow(fileA).cStr(), modeA); }
 

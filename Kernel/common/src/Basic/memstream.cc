@@ -116,7 +116,7 @@ bool esm_OutMemStream::_put(uint8 byteA) {
     return true;
   }
   if (block == nullptr) throw ert_Error("bool esm_OutMemStream::_put( uint8 byteA ): stream is closed");
-  if (blocks.size > 0) {
+  if (blocks.size() > 0) {
     appendBlock();
     block[position++] = byteA;
     return true;
@@ -141,7 +141,7 @@ int64 esm_OutMemStream::_write(const void* bufA, int64 sizeA) {
     position += n;
     done += n;
     if (done == sizeA) return sizeA;
-    if (blocks.size == 0) {
+    if (blocks.size() == 0) {
       throw esm_BoundsError(
           "int64 esm_OutMemStream::_write( const void* bufA, int64 sizeA ): attempt to write beyond end of stream");
     }
@@ -195,31 +195,31 @@ void esm_OutMemStream::close() {
 }
 
 int64 esm_OutMemStream::size() {
-  if (blocks.size <= 1) return position;
+  if (blocks.size() <= 1) return position;
   int64 total = 0;
   ert_TmplListElement<ert_TmplArr<uint8> >* element = blocks.first;
-  for (int32 i = 0; i < blocks.size - 1; ++i, element = element->next) total += element->value.size();
+  for (int32 i = 0; i < blocks.size() - 1; ++i, element = element->next) total += element->value.size();
   return total + position;
 }
 
 int64 esm_OutMemStream::capacity() {
-  if (blocks.size == 0) return blockSize;
+  if (blocks.size() == 0) return blockSize;
   int64 total = 0;
   ert_TmplListElement<ert_TmplArr<uint8> >* element = blocks.first;
-  for (int32 i = 0; i < blocks.size; ++i, element = element->next) total += element->value.size();
+  for (int32 i = 0; i < blocks.size(); ++i, element = element->next) total += element->value.size();
   return total;
 }
 
 void* esm_OutMemStream::data() {
   if (block == nullptr) return nullptr;
-  if (blocks.size > 1) {
+  if (blocks.size() > 1) {
     int64 total = capacity();
     int64 written = size();
     if (total > 0x7fffffff) {
       throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
                       static_cast<int>(total), 1);
     }
-    int32 oldCount = blocks.size;
+    int32 oldCount = blocks.size();
     ert_TmplArr<uint8> empty;
     ert_TmplListElement<ert_TmplArr<uint8> >* joined = blocks.append(empty);
     joined->value.size(static_cast<int32>(total));

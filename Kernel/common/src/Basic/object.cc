@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectfrptr.h"
 
 ebs_Object& ebs_Object::operator=(const ebs_Object&) { return *this; }
 
@@ -107,18 +108,20 @@ ebs_ObjectPtr& ebs_ObjectPtr::create(const ebs_ClassId& classIdA) {
   return *this;
 }
 
-esm_InStream& ebs_readObject(esm_InStream& inA, ebs_ObjectPtr& ptrA) {
-  esm_InStream::Nesting nesting(inA);
-  ebs_ClassId cid = ebs_ClassId::peek(inA);
-  if (cid.number == 0) {
-    inA.parseError("esm_InStream& ebs_readObject( esm_InStream& inA, ebs_ObjectPtr& ptrA ): no registered class at stream position");
-  }
-  ebs_ObjectPtr created;
-  created.create(cid);
-  created->read(inA);
-  ptrA = created;
+esm_InStream& ebs_ObjectPtr::load(esm_InStream& inA) {
+  ebs_ObjectFRPtr reader;
+  reader.load(inA);
+  take(reader.get());
   return inA;
 }
+
+void ebs_ObjectPtr::load(const char* fileA) {
+  ebs_ObjectFRPtr reader(fileA);
+  reader.load();
+  take(reader.get());
+}
+
+esm_InStream& ebs_readObject(esm_InStream& inA, ebs_ObjectPtr& ptrA) { return ptrA.load(inA); }
 
 esm_OutStreamPtr::esm_OutStreamPtr(const ert_String& fileA, esm_IOType ioTypeA, bool truncate) {
   esm_OutFStream* stream = new esm_OutFStream();

@@ -57,6 +57,12 @@ class ebs_ObjectPtr : public ert_TmplPtr<ebs_Object> {
   }
 
   ebs_ObjectPtr& create(const ebs_ClassId& classIdA);
+  // One object of any registered class, read as ebs_ObjectFRPtr reads it;
+  // the previous object is let go only once the new one is read whole.
+  esm_InStream& load(esm_InStream& inA);
+  // The file as a named ebs_ObjectFRPtr loads it (ORN_PATH, extension
+  // classes); an empty file leaves the pointer empty.
+  void load(const char* fileA);
 };
 
 class esm_OutStreamPtr : public ert_TmplPtr<esm_OutStream> {
@@ -85,9 +91,9 @@ class esm_InStreamPtr : public ert_TmplPtr<esm_InStream> {
   }
 };
 
-// Reads one object of any registered class: peeks at the class tag, creates
-// the object by class id and lets it read itself. A tag that names no class
-// raises a parse error; the pointer keeps its old object on any failure.
+// Reads one object of any registered class (ebs_ObjectPtr::load): peeks at
+// the class tag, creates the object by class id and lets it read itself. Data
+// that names no class raises; the pointer keeps its old object on any failure.
 esm_InStream& ebs_readObject(esm_InStream& inA, ebs_ObjectPtr& ptrA);
 
 void esm_swapBytes(void* dataA, int32 typeSizeA, int32 countA);

@@ -40,46 +40,40 @@ ert_TmplString<char>& ert_TmplString<char>::normalizePath() {
   for (int32 i = 0; i < length; ++i) {
     if (data[i] == '\\') data[i] = '/';
   }
-  bool drive = length > 2 && data[1] == ':' && data[2] == '/';
+  bool drive = length > 2 && data[1] == ':' && data[2] == '/' &&
+               ((data[0] >= 'A' && data[0] <= 'Z') || (data[0] >= 'a' && data[0] <= 'z'));
   if (!(length > 0 && data[0] == '/') && !drive) {
     ert_String full = esm_currentDir();
     full += '/';
     full += *this;
     *this = full;
-    drive = length > 2 && data[1] == ':' && data[2] == '/';
   }
-  // Split after the root ("/" or "X:/") and resolve "." and "..".
-  int32 rootLength = drive ? 3 : 1;
-  ert_String root = subString(0, rootLength);
-  ert_String rest = subString(rootLength, length);
-  ert_TmplArr<int32> starts;
-  starts.size(rest.length + 1);
-  ert_String out;
-  int32 parts = 0;
-  int32 i = 0;
-  while (i <= rest.length) {
-    int32 j = i;
-    while (j < rest.length && rest.data[j] != '/') ++j;
-    ert_String part = rest.subString(i, j - i);
-    if (part.length == 0 || (part.length == 1 && part.data[0] == '.')) {
-      // nothing
-    } else if (part.length == 2 && part.data[0] == '.' && part.data[1] == '.') {
-      if (parts == 0) {
-        throw ert_Error(
-            "void ert_TmplString< T >::normalizePath(): processed path contains parent directory string '..' but "
-            "parent directory cannot be determined");
-      }
-      --parts;
-      int32 cut = starts[parts];
-      out = out.subString(0, cut > 0 ? cut - 1 : 0);
+  // "/./" becomes "/", the search going on at the slash kept.
+  for (int32 at = 0; at + 2 < length;) {
+    if (data[at] == '/' && data[at + 1] == '.' && data[at + 2] == '/') {
+      *this = subString(0, at) + subString(at + 2, length);
     } else {
-      if (out.length > 0) out += '/';
-      starts[parts++] = out.length;
-      out += part;
+      ++at;
     }
-    i = j + 1;
   }
-  *this = root + out;
+  // "x/../" is cut back to the slash before x; a final "/." or "/..", and
+  // repeated slashes, stay as they are.
+  for (int32 at = 0; at + 3 < length;) {
+    if (!(data[at] == '/' && data[at + 1] == '.' && data[at + 2] == '.' && data[at + 3] == '/')) {
+      ++at;
+      continue;
+    }
+    int32 j = at - 1;
+    while (j >= 0 && data[j] != '/') --j;
+    if (j < 0) {
+      ert_warning(
+          "void ert_TmplString< T >::normalizePath(): processed path contains parent directory string '..' but "
+          "parent directory cannot be determined");
+      break;
+    }
+    *this = subString(0, j + 1) + subString(at + 4, length);
+    at = j;
+  }
   return *this;
 }
 

@@ -121,7 +121,9 @@ class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
 
   // Character form only: printf into a scratch that doubles from 1,024.
   ert_TmplString& format(const char* formatA, ...) ERT_PRINTF(2, 3);
-  // Character form only: absolute, '/'-separated, "." and ".." resolved.
+  // Character form only: made absolute, "/./" dropped, "x/../" cut back (a
+  // warning and a stop where nothing is left to climb); final "/." and "/.."
+  // and repeated slashes stay.
   ert_TmplString& normalizePath();
   // Character form only: the rest of the line (line feed consumed, carriage
   // returns dropped).

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Kernel/common/src/Basic/filesystem.h"
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -114,21 +115,41 @@ TEST(ErtString, FormatSubStringAndConcatenation) {
   EXPECT_STREQ("abcdefabcdef", six.cStr());
 }
 
+std::string g_warnings;
+void recordWarning(const char* textA) { g_warnings += textA; }
+
 TEST(ErtString, NormalizePath) {
-  ert_String p("/a/./b/../c//d");
-  EXPECT_STREQ("/a/c/d", p.normalizePath().cStr());
-  ert_String w("C:\\x\\..\\y");
-  EXPECT_STREQ("C:/y", w.normalizePath().cStr());
-  ert_String bad("/..");
-  try {
-    bad.normalizePath();
-    FAIL();
-  } catch (const ert_Error& errorA) {
-    EXPECT_STREQ(
-        "ert_Error void ert_TmplString< T >::normalizePath(): processed path contains parent directory string '..' "
-        "but parent directory cannot be determined",
-        errorA.message);
+  std::string cwd = esm_currentDir().cStr();
+  struct Row {
+    const char* path;
+    std::string expected;
+    bool warns;
+  } rows[] = {
+      {"/a/./b", "/a/b", false},
+      {"/a/b/../../c", "/c", false},
+      {"C:\\x\\..\\y", "C:/y", false},
+      {"/a/././b/./", "/a/b/", false},
+      {"/a/b/../", "/a/", false},
+      {"/a/b/..", "/a/b/..", false},  // a final "/.." is kept
+      {"/a/.", "/a/.", false},
+      {"//x//y", "//x//y", false},     // repeated slashes are kept
+      {"/../a", "/../a", true},        // nothing to climb above: warn and stop
+      {"C:/../y", "C:/../y", true},
+      {"/a/../../b/../c", "/../b/../c", true},
+      {"x/y", cwd + "/x/y", false},
+      {"", cwd + "/", false},
+  };
+  ert_HookFPtr old = ert_setWarningHook(recordWarning);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    g_warnings.clear();
+    ert_String p(row.path);
+    EXPECT_EQ(row.expected, p.normalizePath().cStr());
+    EXPECT_EQ(row.warns,
+              g_warnings.find("void ert_TmplString< T >::normalizePath(): processed path contains parent directory "
+                              "string '..' but parent directory cannot be determined") != std::string::npos);
   }
+  ert_setWarningHook(old);
 }
 
 TEST(ErtConvert, TypesAndFailures) {
@@ -164,7 +185,7 @@ TEST(ErtTmplList, AppendClearAndLinkFront) {
   list.append(5);
   EXPECT_EQ(list.first, list.current);
   EXPECT_EQ(0, list.currentIndex);
-  EXPECT_EQ(1, list.size);
+  EXPECT_EQ(1, list.size());
   list.append(6);
   list.append(7);
   EXPECT_EQ(2, list.currentIndex);
@@ -176,7 +197,7 @@ TEST(ErtTmplList, AppendClearAndLinkFront) {
             fa_test::errorOf([&] { list.first->linkFront(*list.first->next); }));
   list.clear();
   EXPECT_EQ(nullptr, list.first);
-  EXPECT_EQ(0, list.size);
+  EXPECT_EQ(0, list.size());
   list.append(1);
   EXPECT_EQ(1, list.first->value);
 }

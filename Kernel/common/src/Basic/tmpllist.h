@@ -1,6 +1,8 @@
 // ert_TmplList<Type>: a circular doubly linked list with a cursor. The list
-// owns its elements; an element in no list links to itself. Moving the cursor
-// walks from the current index, never around the ring the short way.
+// owns its elements; an element in no list links to itself. Every access by
+// index walks from the cursor, the direct way (never around the ring), so a
+// pass over 0, 1, 2 ... costs one step per element. Indices are the caller's
+// to check: the containers above test them before they reach the list.
 #ifndef KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
 #define KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
 
@@ -10,6 +12,7 @@
 template <class Type>
 class ert_TmplListElement {
  public:
+  ert_TmplListElement() : value(), prev(this), next(this) {}
   explicit ert_TmplListElement(const Type& valueA) : value(valueA), prev(this), next(this) {}
   ert_TmplListElement(const ert_TmplListElement&) = delete;
   ert_TmplListElement& operator=(const ert_TmplListElement&) = delete;
@@ -41,13 +44,14 @@ class ert_TmplListElement {
 template <class Type>
 class ert_TmplList {
  public:
-  ert_TmplList() : first(nullptr), current(nullptr), currentIndex(0), size(0) {}
+  ert_TmplList() : first(nullptr), current(nullptr), currentIndex(0), count(0) {}
   ert_TmplList(const ert_TmplList&) = delete;
-  ert_TmplList& operator=(const ert_TmplList&) = delete;
   ~ert_TmplList() { clear(); }
 
-  // Moves the cursor to indexA (0 to size; size names first again).
-  void moveTo(int32 indexA) {
+  int32 size() const { return count; }
+
+  // Moves the cursor to indexA (0 to count; count names first again).
+  void moveTo(int32 indexA) const {
     while (currentIndex < indexA) {
       current = current->next;
       ++currentIndex;
@@ -58,50 +62,84 @@ class ert_TmplList {
     }
   }
 
-  ert_TmplListElement<Type>* append(const Type& valueA) {
-    if (size == 0) {
-      first = new ert_TmplListElement<Type>(valueA);
-      current = first;
-      currentIndex = 0;
-      size = 1;
-      return first;
-    }
-    moveTo(size);
-    ert_TmplListElement<Type>* element = new ert_TmplListElement<Type>(valueA);
-    current->linkFront(*element);
-    current = element;
-    currentIndex = size;
-    ++size;
-    return element;
+  Type& element(int32 indexA) {
+    moveTo(indexA);
+    return current->value;
+  }
+  const Type& element(int32 indexA) const {
+    moveTo(indexA);
+    return current->value;
   }
 
-  // Unlinks and destroys the element at index 0.
-  void removeFirst() {
-    if (size == 0) return;
-    moveTo(0);
-    ert_TmplListElement<Type>* old = current;
+  // A new default value at indexA (count appends); the cursor rests on it.
+  Type& insert(int32 indexA) { return link(new ert_TmplListElement<Type>(), indexA)->value; }
+  Type& append() { return insert(count); }
+
+  ert_TmplListElement<Type>* append(const Type& valueA) {
+    return link(new ert_TmplListElement<Type>(valueA), count);
+  }
+
+  // The cursor rests on the element that followed, under the removed index
+  // (index 0 when the last one went).
+  void remove(int32 indexA) {
+    if (count == 0) return;
+    moveTo(indexA);
     current = current->next;
+    ert_TmplListElement<Type>* old = current->prev;
     old->unlink();
     delete old;
-    --size;
-    if (size == 0) {
+    --count;
+    if (count == 0) {
       first = nullptr;
       current = nullptr;
       currentIndex = 0;
       return;
     }
-    first = current;
-    if (size == currentIndex) currentIndex = 0;
+    if (indexA == 0) first = current;
+    if (count == currentIndex) currentIndex = 0;
   }
 
+  void removeFirst() { remove(0); }
+
   void clear() {
-    while (size > 0) removeFirst();
+    while (count > 0) remove(0);
+  }
+
+  // Values assigned in place over the common length, the rest appended or
+  // removed from the end.
+  ert_TmplList& operator=(const ert_TmplList& listA) {
+    if (this == &listA) return *this;
+    int32 n = count < listA.count ? count : listA.count;
+    for (int32 i = 0; i < n; ++i) element(i) = listA.element(i);
+    while (count < listA.count) {
+      const Type& source = listA.element(count);
+      append(source);
+    }
+    while (count > listA.count) remove(count - 1);
+    return *this;
   }
 
   ert_TmplListElement<Type>* first;
-  ert_TmplListElement<Type>* current;
-  int32 currentIndex;
-  int32 size;
+  mutable ert_TmplListElement<Type>* current;
+  mutable int32 currentIndex;
+  int32 count;
+
+ private:
+  ert_TmplListElement<Type>* link(ert_TmplListElement<Type>* elementA, int32 indexA) {
+    if (count == 0) {
+      first = elementA;
+      current = elementA;
+      currentIndex = 0;
+      count = 1;
+      return elementA;
+    }
+    moveTo(indexA);
+    current->linkFront(*elementA);
+    current = elementA;
+    if (indexA == 0) first = elementA;
+    ++count;
+    return elementA;
+  }
 };
 
 #endif  // KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_

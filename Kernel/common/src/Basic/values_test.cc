@@ -245,7 +245,8 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
 
   EXPECT_EQ(nullptr, esm_rename(src.c_str(), (dir + "renamed").c_str()));
   EXPECT_EQ(nullptr, esm_rename(L"a", L"b"));
-  EXPECT_FALSE(esm_access(src.c_str(), 0));
+  EXPECT_TRUE(esm_access(src.c_str(), 0));
+  EXPECT_FALSE(esm_access((dir + "none").c_str(), 0));
   esm_createFile(dst.c_str());
   EXPECT_EQ("", read("dst.bin"));
   esm_remove(dst.c_str());
@@ -279,12 +280,12 @@ TEST_F(ValuesTest, FileSearchAlongThePath) {
   setenv("FA_TEST_PATH", " ;/a;; /b/ ;", 1);
   ert_TmplList<ebs_String> dirs;
   ebs_searchPath("FA_TEST_PATH", dirs);
-  ASSERT_EQ(2, dirs.size);
+  ASSERT_EQ(2, dirs.size());
   EXPECT_STREQ("/a/", dirs.first->value.cStr());
   EXPECT_STREQ("/b/", dirs.first->next->value.cStr());
   setenv("FA_TEST_PATH", " ; ", 1);
   ebs_searchPath("FA_TEST_PATH", dirs);
-  EXPECT_EQ(0, dirs.size);
+  EXPECT_EQ(0, dirs.size());
 
   setenv("FA_TEST_PATH", "/data", 1);
   EXPECT_TRUE(ebs_inSearchPath("/data", "FA_TEST_PATH"));

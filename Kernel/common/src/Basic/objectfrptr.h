@@ -1,0 +1,147 @@
+// File-reference pointers: a counted pointer that also remembers the file its
+// object comes from and loads it on first need. ert_TmplFRPtr<Type> holds the
+// name ('\' stored as '/') and the object; ebs_ObjectFRPtr adds the folder
+// against which "./" names read from a file are taken, the class of the
+// extension table, and THE reader of one object of unknown class from any
+// stream (load( esm_InStream& )), which ebs_ObjectPtr::load, ebs_ObjectRef
+// and ebs_readObject go through. Loads install an object only once it has
+// been read whole; a failed load keeps the previous object.
+#ifndef KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
+#define KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
+
+#include "Kernel/common/src/Basic/filechain.h"
+#include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/object.h"
+
+void ebs_slashName(ert_String& nameA);
+bool ebs_hasAnyOf(const ert_String& textA, const char* charsA);
+
+template <class Type>
+class ert_TmplFRPtr {
+ public:
+  ert_TmplFRPtr() {}
+  explicit ert_TmplFRPtr(const char* fileNameA) : fileNameE(fileNameA) { ebs_slashName(fileNameE); }
+  ert_TmplFRPtr(const ert_TmplFRPtr& ptrA) : fileNameE(ptrA.fileNameE), objectE(ptrA.objectE) {}
+  // Members go in reverse: the object is released before the name is freed.
+  virtual ~ert_TmplFRPtr() {}
+
+  // The name unquoted and a line feed.
+  virtual esm_OutStream& writeFileName(esm_OutStream& outA) const {
+    if (ebs_hasAnyOf(fileNameE, "\r\n")) {
+      throw ert_Error("esm_OutStream& ert_TmplFRPtr<Type>::writeFileName( esm_OutStream& outA ) const: file name '%s' "
+                      "holds a line end",
+                      fileNameE.cStr());
+    }
+    outA << static_cast<const ert_String&>(fileNameE);
+    outA.put('\n');
+    return outA;
+  }
+
+  // Drops the object; the rest of the line (blanks and tabs before it skipped
+  // in text) is the new name. Nothing is loaded.
+  virtual esm_InStream& readFileName(esm_InStream& inA) {
+    objectE.release();
+    fileNameE = "";
+    if (inA.ioType() == esm_IO_ASCII) inA.skipBlanks();
+    fileNameE.readLine(inA);
+    ebs_slashName(fileNameE);
+    return inA;
+  }
+
+  virtual esm_InStream& load(esm_InStream& inA) const = 0;
+
+  // Sets the name, then loads the file.
+  virtual void load(const char* fileNameA) {
+    setFileName(fileNameA);
+    load();
+  }
+
+  // The name along ORN_PATH; an empty file gives no object.
+  virtual void load() const {
+    if (fileNameE.length == 0) return;
+    ebs_String path = ebs_findFile(fileNameE.cStr(), "ORN_PATH", 4, nullptr);
+    ebs_FileChain chain(path.cStr(), nullptr);
+    esm_InStreamPtr in(path, esm_IO_DETECT);
+    if (static_cast<esm_InFStream*>(in.get())->length() != 0) {
+      load(*in);
+    } else {
+      objectE.release();
+    }
+  }
+
+  esm_OutStream& write(esm_OutStream& outA) const { return writeFileName(outA); }
+  esm_InStream& read(esm_InStream& inA) { return readFileName(inA); }
+  void fileName(const char* fileNameA) { load(fileNameA); }
+  const ebs_String& fileName() const { return fileNameE; }
+  // Only the name (no load).
+  void setFileName(const char* fileNameA) {
+    fileNameE = fileNameA;
+    ebs_slashName(fileNameE);
+  }
+
+  Type* get() const { return objectE.get(); }
+  bool loaded() const { return !objectE.isNull(); }
+
+ protected:
+  ebs_String fileNameE;
+  mutable ert_TmplPtr<Type> objectE;
+};
+
+class ebs_ObjectFRef;
+
+class ebs_ObjectFRPtr : public ert_TmplFRPtr<ebs_Object> {
+ public:
+  ebs_ObjectFRPtr() {}
+  explicit ebs_ObjectFRPtr(const char* fileNameA) : ert_TmplFRPtr<ebs_Object>(fileNameA) {}
+  explicit ebs_ObjectFRPtr(const ebs_String& fileNameA) : ert_TmplFRPtr<ebs_Object>(fileNameA.cStr()) {}
+  explicit ebs_ObjectFRPtr(const ebs_ClassId& classIdA) { create(classIdA); }
+  ebs_ObjectFRPtr(ebs_Object* objectA, const char* fileNameA);
+  explicit ebs_ObjectFRPtr(const ebs_ObjectPtr& ptrA) { objectE.take(ptrA.get()); }
+  // The directory is not copied.
+  ebs_ObjectFRPtr(const ebs_ObjectFRPtr& ptrA) : ert_TmplFRPtr<ebs_Object>(ptrA) {}
+  // Default construction, then operator>>.
+  explicit ebs_ObjectFRPtr(esm_InStream& inA);
+  ~ebs_ObjectFRPtr() override {}
+
+  ebs_ObjectFRPtr& operator=(const ebs_ObjectFRPtr& ptrA);
+
+  ebs_ObjectFRPtr& create(const ebs_ClassId& classIdA);
+  esm_InStream& load(esm_InStream& inA) const override;
+  void load(const char* fileNameA) override {
+    setFileName(fileNameA);
+    load();
+  }
+  void load() const override;
+
+  // The object, loaded first when none is held; null when there is none.
+  ebs_Object* object() const;
+  ebs_ObjectPtr objectPtr() const { return ebs_ObjectPtr(objectE.get()); }
+  void share(const ebs_ObjectPtr& ptrA) { objectE.take(ptrA.get()); }
+  void releaseObject() { objectE.release(); }
+  bool exists() const;
+  ebs_ClassId classId() const;
+  void collectivate();
+  bool operator==(const ebs_ObjectFRPtr& otherA) const;
+  bool operator!=(const ebs_ObjectFRPtr& otherA) const { return !operator==(otherA); }
+
+  const ebs_String& directory() const { return directoryE; }
+  void directory(const char* directoryA) { directoryE = directoryA; }
+
+ private:
+  // The path load() opens: "./" names against the directory, others along
+  // ORN_PATH.
+  ebs_String resolvedPath() const;
+
+  ebs_String directoryE;
+};
+
+// Either an embedded object or a file name: "data:" or "file =" in text (no
+// label: embedded), a flag byte in binary (non-zero: embedded).
+esm_InStream& operator>>(esm_InStream& inA, ebs_ObjectFRPtr& ptrA);
+
+// The class an extension stands for ("ebs_NoClass" for none).
+const char* ebs_extensionClassName(const char* extensionA);
+bool ebs_isCurrentDirName(const char* nameA);
+
+#endif  // KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_

@@ -1,0 +1,87 @@
+// The typed counted pointers of the containers (ebs_ObjectArrPtr and kin): an
+// ebs_ObjectPtr that admits only objects of one class family. Offering a
+// foreign object raises and keeps the old pointee; an empty pointer empties
+// it. load reads a whole new object first and only then lets go of the old
+// one, so a failed read leaves the pointer as it was.
+#ifndef KERNEL_COMMON_SRC_BASIC_OBJECTPTR_H_
+#define KERNEL_COMMON_SRC_BASIC_OBJECTPTR_H_
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/object.h"
+
+template <class Type, int32 kClassNumber>
+class ebs_TypedObjectPtr : public ebs_ObjectPtr {
+ public:
+  ebs_TypedObjectPtr() {}
+  ebs_TypedObjectPtr(const ebs_TypedObjectPtr& ptrA) : ebs_ObjectPtr(ptrA) {}
+  explicit ebs_TypedObjectPtr(const ebs_ObjectPtr& ptrA) { operator=(ptrA); }
+  ~ebs_TypedObjectPtr() override {}
+
+  ebs_TypedObjectPtr& operator=(const ebs_TypedObjectPtr& ptrA) {
+    take(ptrA.get());
+    return *this;
+  }
+
+  ebs_TypedObjectPtr& operator=(const ebs_ObjectPtr& objectPtrA) {
+    if (objectPtrA.isNull()) {
+      release();
+      return *this;
+    }
+    const ebs_ClassId& family = ebs_basicClassId(kClassNumber);
+    if (!objectPtrA->classId().isA(family)) {
+      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' to '%s*'",
+                      family.name, family.name, objectPtrA->classId().name, family.name);
+    }
+    take(objectPtrA.ebs_ObjectPtr::get());
+    return *this;
+  }
+
+  ebs_TypedObjectPtr& create(const ebs_ClassId& classIdA) {
+    const ebs_ClassId& family = ebs_basicClassId(kClassNumber);
+    if (!classIdA.isA(family)) {
+      throw ert_Error(
+          "%sPtr& %sPtr::create( const ebs_ClassId& classIdA ):request to create a class '%s' that is not derived from %s",
+          family.name, family.name, classIdA.name != nullptr ? classIdA.name : "", family.name);
+    }
+    ebs_ObjectPtr::create(classIdA);
+    return *this;
+  }
+
+  // A new object of the family's own class (for the abstract collection: of
+  // the class the stream names) reads itself from inA.
+  ebs_TypedObjectPtr& load(esm_InStream& inA) {
+    ebs_TypedObjectPtr loaded;
+    if (kClassNumber == ebs_CID_ObjectCollection) {
+      loaded.create(ebs_ClassId::peek(inA));
+    } else {
+      loaded.create(ebs_basicClassId(kClassNumber));
+    }
+    loaded->read(inA);
+    take(loaded.get());
+    return *this;
+  }
+
+  // The file as named (no search), its form detected.
+  ebs_TypedObjectPtr& load(const char* fileA) {
+    esm_InStreamPtr in(ert_String(fileA), esm_IO_DETECT);
+    return load(*in);
+  }
+
+  Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }
+  Type* operator->() const { return get(); }
+  Type& operator*() const { return *get(); }
+};
+
+class ebs_ObjectCollection;
+class ebs_ObjectArr;
+class ebs_ObjectFList;
+class ebs_ObjectList;
+class ebs_ObjectSet;
+
+typedef ebs_TypedObjectPtr<ebs_ObjectCollection, ebs_CID_ObjectCollection> ebs_ObjectCollectionPtr;
+typedef ebs_TypedObjectPtr<ebs_ObjectArr, ebs_CID_ObjectArr> ebs_ObjectArrPtr;
+typedef ebs_TypedObjectPtr<ebs_ObjectFList, ebs_CID_ObjectFList> ebs_ObjectFListPtr;
+typedef ebs_TypedObjectPtr<ebs_ObjectList, ebs_CID_ObjectList> ebs_ObjectListPtr;
+typedef ebs_TypedObjectPtr<ebs_ObjectSet, ebs_CID_ObjectSet> ebs_ObjectSetPtr;
+
+#endif  // KERNEL_COMMON_SRC_BASIC_OBJECTPTR_H_

@@ -1,0 +1,160 @@
+#include "Kernel/common/src/Basic/objectref.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/filechain.h"
+#include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/objectfref.h"
+
+ebs_ObjectRef::ebs_ObjectRef(const ebs_ObjectFRef& fRefA) { operator=(fRefA); }
+
+bool ebs_ObjectRef::operator==(const ebs_Object& objectA) const {
+  if (ptrE.isNull()) return false;
+  return ptrE->operator==(objectA);
+}
+
+ebs_Object& ebs_ObjectRef::assign(const ebs_Object& objectA) {
+  ebs_ObjectPtr clone = objectA.clone();
+  ptrE = clone;
+  return *ptrE;
+}
+
+ebs_ObjectRef& ebs_ObjectRef::operator=(const ebs_ObjectRef& refA) {
+  if (refA.ptrE.isNull()) {
+    ptrE.release();
+  } else {
+    assign(*refA.ptrE);
+  }
+  return *this;
+}
+
+// A file reference that names nothing and holds nothing gives an empty
+// reference; one whose file is empty too.
+ebs_ObjectRef& ebs_ObjectRef::operator=(const ebs_ObjectFRef& fRefA) {
+  const ebs_ObjectFRPtr& source = fRefA.ptr();
+  if (!source.loaded() && source.fileName().length == 0) {
+    ptrE.release();
+    return *this;
+  }
+  ebs_Object* object = source.object();
+  if (object == nullptr) {
+    ptrE.release();
+  } else {
+    assign(*object);
+  }
+  return *this;
+}
+
+bool ebs_ObjectRef::operator==(const ebs_ObjectRef& refA) const {
+  if (ptrE.get() == refA.ptrE.get()) return true;
+  if (ptrE.isNull() || refA.ptrE.isNull()) return false;
+  return ptrE->operator==(*refA.ptrE);
+}
+
+ebs_Object& ebs_checkedObject(ebs_Object* objectA, const ebs_ClassId& cidA, const char* signatureA) {
+  if (objectA == nullptr) throw ert_Error("%s: cidA = %s no object is referenced", signatureA, cidA.name);
+  if (!objectA->classId().isA(cidA)) {
+    throw ert_Error("%s: cannot cast '%s&' to '%s&'", signatureA, objectA->classId().name, cidA.name);
+  }
+  return *objectA;
+}
+
+ebs_Object& ebs_ObjectRef::object(const ebs_ClassId& cidA) {
+  return ebs_checkedObject(ptrE.get(), cidA, "ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA )");
+}
+
+const ebs_Object& ebs_ObjectRef::object(const ebs_ClassId& cidA) const {
+  return ebs_checkedObject(ptrE.get(), cidA, "const ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ) const");
+}
+
+esm_OutStream& ebs_ObjectRef::write(esm_OutStream& outA) const {
+  if (outA.ioType() == esm_IO_ASCII) {
+    outA.write("ebs_ObjectRef");
+    outA.write(" to ");
+    if (ptrE.isNull()) {
+      outA.write("NULL ");
+    } else {
+      ptrE->write(outA);
+    }
+    return outA;
+  }
+  ebs_basicClassId(ebs_CID_ObjectRef).write(outA);
+  outA.write(!ptrE.isNull());
+  if (!ptrE.isNull()) ptrE->write(outA);
+  return outA;
+}
+
+ebs_ObjectRef& ebs_ObjectRef::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text && inA.isNext("\"")) {
+    ebs_String name;
+    inA >> name;
+    ebs_String path;
+    if (inA.directory() != nullptr && ebs_isCurrentDirName(name.cStr())) {
+      path = ebs_String(inA.directory());
+      path += '/';
+      path += name.subString(2, name.length);
+    } else {
+      path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
+    }
+    ebs_FileChain chain(path.cStr(), &inA);
+    esm_InStreamPtr file(path, esm_IO_DETECT);
+    // An empty file holds no object, as for every file reference.
+    if (static_cast<esm_InFStream*>(file.get())->length() == 0) {
+      ptrE.release();
+      return *this;
+    }
+    return read(*file);
+  }
+  if (text && inA.match("NULL")) {
+    ptrE.release();
+    return *this;
+  }
+  ebs_ClassId cid = ebs_ClassId::peek(inA);
+  switch (cid.number) {
+    case 0: {
+      ert_String excerpt = ebs_excerpt(inA, 64, false);
+      inA.parseError(
+          "ebs_ObjectRef& ebs_ObjectRef::read( esm_InStream& inA ):\nCould not detect class ID.\nUnknown data format.\n"
+          "...reading:\n%s",
+          excerpt.cStr());
+    }
+    case ebs_CID_ObjectFRef: {
+      ebs_ObjectFRef fRef;
+      fRef.read(inA);
+      operator=(fRef);
+      return *this;
+    }
+    case ebs_CID_ObjectRef: {
+      ptrE.release();
+      cid.read(inA);
+      if (text) {
+        inA.expect("to");
+        if (inA.isNext("NULL")) {
+          inA.expect("NULL");
+          return *this;
+        }
+      } else {
+        bool present = false;
+        inA.read(present);
+        if (!present) return *this;
+      }
+      ptrE.load(inA);
+      return *this;
+    }
+    default:
+      ptrE.load(inA);
+      return *this;
+  }
+}
+
+ebs_ObjectRef& ebs_ObjectRef::load(const char* fileA) {
+  esm_InStreamPtr in(ert_String(fileA), esm_IO_DETECT);
+  return read(*in);
+}
+
+void ebs_ObjectRef::save(const char* fileA, esm_IOType ioTypeA) const {
+  esm_OutStreamPtr out(ert_String(fileA), ioTypeA, true);
+  write(*out);
+  static_cast<esm_OutFStream*>(out.get())->close();
+}

@@ -1,0 +1,322 @@
+// Counted and typed pointers, object references and file references: counts
+// and identity, checked access, stream forms, and file references resolved in
+// a scratch ORN_PATH tree (folder-relative names, empty files, cycles, FIFOs).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectfrptr.h"
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace {
+
+using fa_test::bytesOf;
+using fa_test::errorOf;
+
+std::string textOf(const ebs_ObjectRef& refA, esm_IOType typeA = esm_IO_ASCII) {
+  esm_OutMemStream out(typeA);
+  refA.write(out);
+  return bytesOf(out);
+}
+
+ebs_ObjectRef refFrom(const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  ebs_ObjectRef ref;
+  ref.read(in);
+  return ref;
+}
+
+class References : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+};
+
+TEST_F(References, CountsFollowSharingAndCreation) {
+  ebs_IntObj member(3);
+  {
+    ebs_ObjectPtr p(&member);  // a member keeps its creator's count
+    EXPECT_EQ(2, member.refCount);
+    p = &member;
+    EXPECT_EQ(2, member.refCount);
+  }
+  EXPECT_EQ(1, member.refCount);
+
+  ebs_ObjectPtr a;
+  a.create(ebs_basicClassId(ebs_CID_IntObj));
+  EXPECT_EQ(1, a->refCount);
+  ebs_ObjectPtr b(a);
+  EXPECT_EQ(2, a->refCount);
+  b.release();
+  EXPECT_EQ(1, a->refCount);
+  EXPECT_EQ("ert_Error ebs_ObjectPtr& ebs_ObjectPtr::create( const ebs_ClassId& classIdA ): 'ebs_ObjectRef' is not "
+            "derived from ebs_Object",
+            errorOf([&] { a.create(ebs_basicClassId(ebs_CID_ObjectRef)); }));
+  EXPECT_EQ(ebs_CID_IntObj, static_cast<int32>(a->classId().number));  // unchanged
+
+  // A failed load keeps the old object; a good one replaces it.
+  std::string bad("\0\0\x1a\0\0\0\x01", 7);  // a tag and a short value
+  esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_BINARY);
+  ebs_Object* before = a.get();
+  EXPECT_NE("(no error)", errorOf([&] { a.load(badIn); }));
+  EXPECT_EQ(before, a.get());
+  std::string good = "ebs_IntObj 42";
+  esm_InMemStream goodIn(good.data(), static_cast<int64>(good.size()), esm_IO_ASCII);
+  a.load(goodIn);
+  EXPECT_EQ(42, static_cast<ebs_IntObj*>(a.get())->value);
+  EXPECT_EQ(1, a->refCount);
+}
+
+TEST_F(References, CopiesCloneAndEqualityComparesObjects) {
+  ebs_ObjectRef empty, other;
+  EXPECT_TRUE(empty == other);
+  ebs_ObjectRef full{ebs_IntObj(7)};
+  EXPECT_FALSE(empty == full);
+  EXPECT_FALSE(empty.operator==(static_cast<const ebs_Object&>(ebs_IntObj(7))));
+  ebs_ObjectRef copy(full);
+  EXPECT_NE(copy.get(), full.get());
+  EXPECT_EQ(1, copy.get()->refCount);
+  EXPECT_EQ(1, full.get()->refCount);
+  EXPECT_TRUE(copy == full);
+  full = full;  // a fresh copy of itself
+  EXPECT_TRUE(copy == full);
+  copy = empty;
+  EXPECT_TRUE(copy.isNull());
+
+  ebs_ObjectPtr shared;
+  shared.create(ebs_basicClassId(ebs_CID_IntObj));
+  ebs_ObjectRef sharing;
+  sharing = shared;
+  EXPECT_EQ(shared.get(), sharing.get());
+  EXPECT_EQ(2, shared->refCount);
+
+  const ebs_ObjectRef& constFull = full;
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ): cidA = ebs_FloatObj no object is "
+            "referenced",
+            errorOf([&] { empty.object(ebs_basicClassId(ebs_CID_FloatObj)); }));
+  EXPECT_EQ("ert_Error const ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ) const: cannot cast "
+            "'ebs_IntObj&' to 'ebs_FloatObj&'",
+            errorOf([&] { constFull.object(ebs_basicClassId(ebs_CID_FloatObj)); }));
+  EXPECT_EQ(full.get(), &full.object(ebs_basicClassId(ebs_CID_Object)));
+}
+
+TEST_F(References, StreamForms) {
+  ebs_ObjectRef empty;
+  EXPECT_EQ("ebs_ObjectRef to NULL ", textOf(empty));
+  EXPECT_TRUE(refFrom(textOf(empty)).isNull());
+  std::string binary = textOf(empty, esm_IO_BINARY);
+  EXPECT_EQ(std::string("\0\0\x17\0\0\0\0", 7), binary);
+  EXPECT_TRUE(refFrom(binary, esm_IO_BINARY).isNull());
+
+  ebs_ObjectRef full{ebs_IntObj(-5)};
+  EXPECT_EQ("ebs_ObjectRef to ebs_IntObj -5 ", textOf(full));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ebs_ObjectRef back = refFrom(textOf(full, type), type);
+    EXPECT_TRUE(back == full);
+  }
+  // Bare objects and a lone NULL read too; a full reference read as NULL
+  // empties.
+  EXPECT_EQ(-9, static_cast<ebs_IntObj*>(refFrom("  ebs_IntObj -9").get())->value);
+  EXPECT_TRUE(refFrom("# note\nNULL").isNull());
+
+  struct Row {
+    const char* text;
+    const char* error;
+  } rows[] = {
+      {"nonsense\x01 here", "ebs_ObjectRef& ebs_ObjectRef::read( esm_InStream& inA ):\nCould not detect class ID.\n"
+                            "Unknown data format.\n...reading:\nnonsense\\x01 here"},
+      {"ebs_ObjectRef from NULL", "expected 'to'"},
+      {"ebs_ObjectRef to ebs_ObjectRef to ebs_ObjectRef", "ebs_ObjectRef"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::string error = errorOf([&] { refFrom(row.text); });
+    EXPECT_NE(std::string::npos, error.find(row.error)) << error;
+  }
+}
+
+class FileReferences : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+  void SetUp() override {
+    fa_test::ScratchDir::SetUp();
+    const char* old = getenv("ORN_PATH");
+    oldPath = old != nullptr ? old : "";
+    hadPath = old != nullptr;
+    mkdir((dir + "sub").c_str(), 0700);
+    setenv("ORN_PATH", (dir + "sub").c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadPath) {
+      setenv("ORN_PATH", oldPath.c_str(), 1);
+    } else {
+      unsetenv("ORN_PATH");
+    }
+    fa_test::ScratchDir::TearDown();
+  }
+  ebs_ObjectRef readFile(const std::string& nameA) {
+    ebs_ObjectRef ref;
+    ref.load((dir + nameA).c_str());
+    return ref;
+  }
+  std::string oldPath;
+  bool hadPath = false;
+};
+
+TEST_F(FileReferences, QuotedNamesResolveAgainstFolderOrSearchPath) {
+  writeFile("sub/seven.txt", "ebs_IntObj 7");
+  writeFile("local.txt", "ebs_IntObj 8");
+  writeFile("top.txt", "\"seven.txt\"");            // along ORN_PATH
+  writeFile("rel.txt", "\"./local.txt\"");          // beside the file read
+  writeFile("nested.txt", "\"./top.txt\"");
+  EXPECT_EQ(7, static_cast<ebs_IntObj*>(readFile("top.txt").get())->value);
+  EXPECT_EQ(8, static_cast<ebs_IntObj*>(readFile("rel.txt").get())->value);
+  EXPECT_EQ(7, static_cast<ebs_IntObj*>(readFile("nested.txt").get())->value);
+  // From memory "./" has no folder: the search path, then the name itself.
+  EXPECT_NE(std::string::npos, errorOf([] { refFrom("\"./local.txt\""); }).find("File not found"));
+
+  ebs_ObjectFRPtr byPath("seven.txt");
+  EXPECT_TRUE(byPath.exists());
+  EXPECT_EQ(7, static_cast<ebs_IntObj*>(byPath.object())->value);
+  ebs_ObjectFRPtr slashes((dir + "sub\\seven.txt").c_str());
+  EXPECT_EQ(dir + "sub/seven.txt", slashes.fileName().cStr());
+  EXPECT_FALSE(ebs_ObjectFRPtr("absent.txt").exists());
+}
+
+TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFilesGiveNoObject) {
+  writeFile("empty.txt", "");
+  writeFile("to_empty.txt", "\"./empty.txt\"");
+  EXPECT_TRUE(readFile("to_empty.txt").isNull());
+  ebs_ObjectPtr p;
+  p.create(ebs_basicClassId(ebs_CID_IntObj));
+  p.load((dir + "empty.txt").c_str());
+  EXPECT_TRUE(p.isNull());
+  ebs_ObjectFRPtr nothing;
+  nothing.load();  // no name, no object: nothing opened
+  EXPECT_EQ(nullptr, nothing.object());
+
+  writeFile("a.txt", "\"./b.txt\"");
+  writeFile("b.txt", "\"./a.txt\"");
+  EXPECT_NE(std::string::npos, errorOf([&] { readFile("a.txt"); }).find("refers back to a file that is being read"));
+  for (int i = 0; i < 20; ++i) {
+    writeFile("chain" + std::to_string(i) + ".txt", "\"./chain" + std::to_string(i + 1) + ".txt\"");
+  }
+  writeFile("chain20.txt", "ebs_IntObj 1");
+  EXPECT_NE(std::string::npos, errorOf([&] { readFile("chain0.txt"); }).find("lies more than 16 files deep"));
+
+  ASSERT_EQ(0, mkfifo((dir + "fifo.txt").c_str(), 0600));
+  writeFile("to_fifo.txt", "\"./fifo.txt\"");
+  EXPECT_NE(std::string::npos, errorOf([&] { readFile("to_fifo.txt"); }).find("does not name a regular file"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { ebs_ObjectFRPtr((dir + "fifo.txt").c_str()).classId(); }).find("regular file"));
+}
+
+TEST_F(FileReferences, ClassWithoutLoadingAndEquality) {
+  // Table extensions answer without opening (these files do not exist).
+  EXPECT_STREQ("eim_ByteImage", ebs_ObjectFRPtr("x.PGM").classId().name);
+  EXPECT_STREQ("ebs_ObjectFList", ebs_ObjectFRPtr("x.lst").classId().name);
+  writeFile("sub/obj.dat", "ebs_FloatObj 0.5");
+  EXPECT_EQ(static_cast<uint32>(ebs_CID_FloatObj), ebs_ObjectFRPtr("obj.dat").classId().number);
+  mkdir((dir + "sub/dotted.dir").c_str(), 0700);
+  writeFile("sub/dotted.dir/noext", "ebs_FloatObj 1");
+  ebs_ObjectFRPtr dotted("dotted.dir/noext");  // the folder's dot gives no table extension
+  ASSERT_NE(nullptr, dotted.object());
+  EXPECT_EQ(static_cast<uint32>(ebs_CID_FloatObj), dotted.object()->classId().number);
+  EXPECT_NE("(no error)", errorOf([&] { ebs_ObjectFRPtr("x.png").load(); }));            // images not registered
+
+  EXPECT_TRUE(ebs_ObjectFRPtr("same.dat") == ebs_ObjectFRPtr("same.dat"));  // nothing loaded
+  EXPECT_TRUE(ebs_ObjectFRPtr() == ebs_ObjectFRPtr());
+  ebs_IntObj one(1);
+  EXPECT_FALSE(ebs_ObjectFRPtr(&one, nullptr) == ebs_ObjectFRPtr());
+  writeFile("sub/copy.dat", "ebs_FloatObj 0.5");
+  EXPECT_TRUE(ebs_ObjectFRPtr("obj.dat") == ebs_ObjectFRPtr("copy.dat"));
+}
+
+TEST_F(FileReferences, FileReferenceForms) {
+  ebs_ObjectFRef empty;
+  esm_OutMemStream text(esm_IO_ASCII);
+  empty.write(text);
+  EXPECT_EQ("ebs_ObjectFRef to NULL ", bytesOf(text));
+  esm_OutMemStream binary(esm_IO_BINARY);
+  empty.write(binary);
+  EXPECT_EQ(std::string("\0\0\x18\0\0\0\0", 7), bytesOf(binary));
+
+  writeFile("sub/n.txt", "ebs_IntObj 11");
+  ebs_ObjectFRef named("n.txt");
+  EXPECT_EQ(11, static_cast<const ebs_IntObj&>(named.object(ebs_basicClassId(ebs_CID_Object))).value);
+  esm_OutMemStream namedText(esm_IO_ASCII);
+  named.write(namedText);
+  EXPECT_EQ("ebs_ObjectFRef to \"n.txt\"", bytesOf(namedText));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectFRef::object( const ebs_ClassId& cidA ): cannot cast 'ebs_IntObj&' to "
+            "'ebs_FloatObj&'",
+            errorOf([&] { named.object(ebs_basicClassId(ebs_CID_FloatObj)); }));
+
+  ebs_ObjectFRef held{ebs_IntObj(4)};
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    for (ebs_ObjectFRef* ref : {&held, &named, &empty}) {
+      esm_OutMemStream out(type);
+      ref->write(out);
+      std::string bytes = bytesOf(out);
+      esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+      ebs_ObjectFRef back;
+      back.read(in);
+      EXPECT_TRUE(back.ptr() == ref->ptr());
+      // Read through a reference too: a written file reference gives its object.
+      esm_InMemStream again(bytes.data(), static_cast<int64>(bytes.size()), type);
+      ebs_ObjectRef asRef;
+      asRef.read(again);
+      EXPECT_EQ(ref == &empty, asRef.isNull());
+    }
+  }
+
+  writeFile("rel.txt", "\"./x.txt\"");
+  ebs_ObjectFRef relative;
+  relative.load((dir + "rel.txt").c_str());
+  EXPECT_EQ("./x.txt", std::string(relative.ptr().fileName().cStr()));
+  EXPECT_EQ(dir.substr(0, dir.size() - 1), relative.ptr().directory().cStr());
+  EXPECT_NE(std::string::npos, errorOf([] {
+                                 std::string bytes = "\x7f\x01 junk";
+                                 esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+                                 ebs_ObjectFRef r;
+                                 r.read(in);
+                               }).find("unknown file format\n...reading:\n\\x7F\\x01 junk"));
+}
+
+TEST_F(FileReferences, PointerReadForms) {
+  struct Row {
+    std::string bytes;
+    esm_IOType type;
+    const char* name;
+    int32 value;
+  } rows[] = {
+      {"file =   models\\x.txt\r\nrest", esm_IO_ASCII, "models/x.txt", 0},
+      {"\n# comment\n data: ebs_IntObj 3", esm_IO_ASCII, "", 3},
+      {"ebs_IntObj 4", esm_IO_ASCII, "", 4},
+      {std::string("\0a.b\n", 5), esm_IO_BINARY, "a.b", 0},
+      {std::string("\x02\0\0\x1a\0\0\0\x05\0\0\0", 11), esm_IO_BINARY, "", 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    ebs_ObjectFRPtr ptr(in);
+    EXPECT_STREQ(row.name, ptr.fileName().cStr());
+    EXPECT_EQ(row.value != 0, ptr.loaded());
+    if (row.value != 0) {
+      EXPECT_EQ(row.value, static_cast<ebs_IntObj*>(ptr.get())->value);
+    }
+  }
+  ebs_ObjectFRPtr named("a.dat");
+  esm_OutMemStream out(esm_IO_ASCII);
+  named.writeFileName(out);
+  EXPECT_EQ("a.dat\n", bytesOf(out));
+  ebs_ObjectFRPtr bad("a\nb");
+  EXPECT_NE("(no error)", errorOf([&] { bad.writeFileName(out); }));
+}
+
+}  // namespace
