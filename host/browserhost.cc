@@ -32,9 +32,13 @@ bool ParseInt(const std::string& text, int64_t* out) {
   return true;
 }
 
+// A generated clip is paced like a camera unless fps= says otherwise; fps=0
+// hands out frames as fast as the loop runs them.
+constexpr int64_t kDefaultGenFps = 30;
+
 struct GenSpec {
   int32_t width = 0, height = 0, format = 0, pad = 0;
-  int64_t frames = -1, fps = 0, open_result = PP_OK, fail_at = -1, fail_result = PP_ERROR_FAILED;
+  int64_t frames = -1, fps = kDefaultGenFps, open_result = PP_OK, fail_at = -1, fail_result = PP_ERROR_FAILED;
 };
 
 // "WxH;key=value;..." -> spec; false on anything it does not know.

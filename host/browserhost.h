@@ -6,7 +6,8 @@
 //
 // Video sources by URL:
 //   gen:WxH (each at most 2048)[;frames=N][;fps=F][;format=0|1][;open=CODE][;fail_at=K][;fail=CODE][;pad=B]
-//     a generated clip; open=CODE makes Open complete with CODE; fail_at=K
+//     a generated clip, paced at fps frames per second (default 30; 0: as
+//     fast as the loop runs); open=CODE makes Open complete with CODE; fail_at=K
 //     makes request K (from 0) complete with fail (default PP_ERROR_FAILED);
 //     after N frames requests stay pending; pad adds bytes to each row.
 //   mem:NAME   frames pushed by a test (MemSource).

@@ -1,5 +1,6 @@
 #include "host/browserhost.h"
 
+#include <functional>
 #include <sstream>
 
 #include <stdlib.h>
@@ -153,6 +154,48 @@ TEST(MainLoop, TasksFromOtherThreadsRunOnMainThreadInOrder) {
   EXPECT_TRUE(loop.RunUntil([&] { return order.size() == 3; }, 5000));
   EXPECT_EQ((std::vector<int>{1, 2, 3}), order);
   EXPECT_FALSE(loop.RunUntil([] { return false; }, 1));
+}
+
+// A task that re-posts itself at once always leaves ready work; the deadline
+// still ends the run (a hang here ends at the test's own timeout).
+TEST(MainLoop, WorkThatRepostsItselfCannotStarveTheDeadline) {
+  MainLoop loop;
+  int64_t runs = 0;
+  std::function<void()> again = [&] {
+    ++runs;
+    loop.Post(again, 0);
+  };
+  loop.Post(again, 0);
+  EXPECT_FALSE(loop.RunUntil([] { return false; }, 20));
+  loop.RunFor(20);
+  EXPECT_GT(runs, 0);
+  // RunReady takes only what was queued before it: one turn of the task.
+  const int64_t before = runs;
+  loop.RunReady();
+  EXPECT_EQ(before + 1, runs);
+}
+
+// A generated clip without fps= comes at 30 frames per second: in any stretch
+// of T ms at most T/33 + 1 frames arrive, however fast the machine is (a slow
+// one only gives fewer). fps=0 is as fast as the loop runs: it keeps going
+// whenever the loop gets a turn, and a bounded run still returns.
+TEST(GeneratedClip, PacedAtThirtyFramesPerSecondUnlessFpsIsZero) {
+  {
+    BrowserHost host;
+    ASSERT_TRUE(host.StartModule(new EchoModule));
+    host.SendPageMessage(pp::Var("gen:4x4 mem:paced"));
+    const int64_t start = MainLoop::NowMs();
+    host.loop().RunFor(200);
+    const int64_t elapsed = MainLoop::NowMs() - start;
+    const size_t paced = host.mem_sink("paced").frames.size();
+    EXPECT_GE(paced, 1u);
+    EXPECT_LE(static_cast<int64_t>(paced), elapsed / 33 + 1);
+  }
+  BrowserHost host;
+  ASSERT_TRUE(host.StartModule(new EchoModule));
+  host.SendPageMessage(pp::Var("gen:4x4;fps=0 mem:free"));
+  ASSERT_TRUE(host.loop().RunUntil([&] { return host.mem_sink("free").frames.size() >= 50; }, 5000));
+  host.loop().RunFor(50);
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, int64_t timeout_ms) {
     std::function<void()> task;
     if (TakeDue(NowMs(), &task, UINT64_MAX)) {
       task();
+      // The clock is read between tasks too: a source that re-posts itself
+      // at once always leaves ready work, and must not starve the deadline.
+      if (NowMs() >= deadline) break;
       continue;
     }
     std::unique_lock<std::mutex> lock(mutex_);

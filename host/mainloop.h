@@ -29,7 +29,8 @@ class MainLoop {
 
   // Main thread. Runs tasks as they fall due until `done` holds (tested
   // before and after each task and on each wake-up) or `timeout_ms` has
-  // passed; returns whether `done` held.
+  // passed (checked after each task as well, so ready work never keeps it
+  // running past the deadline); returns whether `done` held.
   bool RunUntil(const std::function<bool()>& done, int64_t timeout_ms);
   void RunFor(int64_t ms) { RunUntil([] { return false; }, ms); }
   // Runs the tasks that were queued before the call and are due now; tasks

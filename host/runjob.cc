@@ -1,6 +1,6 @@
 #include "host/runjob.h"
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +32,7 @@ constexpr int64_t kDefaultGenFrames = 150;
 const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...'] [--in FILE.y4m|gen:WxH]\n"
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
-    "         [--frames N] [--fast] [--quiet] [--resource key=FILE]... [--www DIR]\n"
+    "         [--frames N] [--fast] [--quiet] [--log FILE] [--resource key=FILE]... [--www DIR]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
@@ -45,25 +45,85 @@ const char kRunUsage[] =
     "--contact   one PNG with input and output side by side for those frames\n"
     "--frames    at most N frames\n"
     "--fast      as fast as the chain runs (default: paced at 30 frames per second)\n"
+    "--quiet     no progress line and no log lines of the module on standard error\n"
+    "--log       write every log line of the module to FILE as well\n"
     "--resource  hands FILE to the module as the resource KEY (a data URI)\n"
     "--www       the folder that URL loads of the module are served from\n"
     "            (default .); no path may leave it\n"
-    "Prints a progress line and a summary; exits 1 when the module answered with\n"
-    "an \"error\" reply or an effect did not initialise, 2 on a usage error.\n";
+    "Prints a progress line, the module's log lines (standard error) and a summary;\n"
+    "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
+    "initialise, 2 on a usage error, bad properties or an effect the module does\n"
+    "not offer.\n";
 
-// Effect statuses arrive on the media processor's notification signal, which
-// no page ever sees; the job listens to learn whether each effect started.
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  const size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// Effect statuses and the support answer arrive on the media processor's
+// notification signal, which no page ever sees; the job listens to learn
+// whether effects run here at all and whether each one started. The signal
+// fires on the main thread, inside the command that caused it.
 class StatusListener : public base::has_slots {
  public:
   void OnNotification(const Json::Value& message) {
-    if (!message.isObject() || !message["status"].isString()) return;
+    if (!message.isObject()) return;
+    if (message["effects_supported"].isBool()) {
+      effects_supported = message["effects_supported"].asBool() ? 1 : 0;
+    }
+    if (!message["status"].isString()) return;
     const std::string status = message["status"].asString();
     if (status == "initialized") ++initialized;
-    if (status == "initialization_failed") ++failed;
+    if (status == "initialization_failed") failed_handles.push_back(message["effect_handle"].asString());
   }
-  std::atomic<int> initialized{0};
-  std::atomic<int> failed{0};
+  int effects_supported = -1;  // -1 until the module answered
+  int initialized = 0;
+  std::vector<std::string> failed_handles;
 };
+
+// The text of a "log" reply, without its line end; false for other replies.
+bool LogText(const std::string& reply, std::string* text) {
+  Json::Value value;
+  try {
+    Json::Reader reader;
+    if (!reader.parse(reply, value, false)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!value.isObject() || value["message_type"] != "log" || !value["message"].isString()) {
+    return false;
+  }
+  *text = value["message"].asString();
+  while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+  return true;
+}
+
+// jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
+// error) as one line: "Line 1, Column 7: Missing '}' ...".
+std::string OneLine(const std::string& report) {
+  std::string out;
+  bool after_position = false;
+  size_t start = 0;
+  while (start < report.size()) {
+    size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    const std::string line = Trim(report.substr(start, end - start));
+    start = end + 1;
+    if (line.empty()) continue;
+    if (line.rfind("* ", 0) == 0) {
+      if (!out.empty()) out += "; ";
+      out += line.substr(2);
+      after_position = true;
+    } else {
+      if (!out.empty()) out += after_position ? ": " : " ";
+      out += line;
+      after_position = false;
+    }
+  }
+  return out;
+}
 
 // The generated demo clip: a sky gradient, a sun that moves across it,
 // rolling hills and a row of colour bars, so colour, tone and geometry
@@ -129,13 +189,6 @@ bool ParseSize(const std::string& text, int32_t* w, int32_t* h) {
   *w = static_cast<int32_t>(a);
   *h = static_cast<int32_t>(b);
   return true;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  const size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
 }
 
 std::string Base64(const std::string& bytes) {
@@ -292,16 +345,24 @@ bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
       return false;
     }
     if (eq != std::string::npos) {
-      const std::string json = part.substr(eq + 1);
+      const std::string json = Trim(part.substr(eq + 1));
       Json::Value value;
+      std::string report;
       bool ok = false;
       try {
-        Json::Reader reader;
-        ok = reader.parse(json, value, false);
-      } catch (const std::exception&) {
-        ok = false;
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        ok = reader->parse(json.data(), json.data() + json.size(), &value, &report);
+      } catch (const std::exception& e) {
+        // Past its nesting limit the parser throws instead of reporting.
+        report = e.what();
       }
-      if (!ok || !value.isObject()) {
+      if (!ok) {
+        *error = "the properties of " + spec.name + " are not valid JSON: " + OneLine(report);
+        return false;
+      }
+      if (!value.isObject()) {
         *error = "the properties of " + spec.name + " are not a JSON object: " + json;
         return false;
       }
@@ -330,34 +391,89 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     browser.StopModule();
     return 2;
   }
+  if (options.prepare_module) options.prepare_module(instance);
   StatusListener listener;
   instance->media_processor()->SignalNotification.connect(&listener,
                                                           &StatusListener::OnNotification);
+  std::ofstream log_file;
+  if (!options.log_file.empty()) {
+    const std::filesystem::path parent = std::filesystem::path(options.log_file).parent_path();
+    std::error_code ignored;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+    log_file.open(options.log_file, std::ios::trunc);
+    if (!log_file) {
+      *err << "cannot write the log file " << options.log_file << "\n";
+      browser.StopModule();
+      return 2;
+    }
+  }
 
+  // The progress line is rewritten in place; anything else printed starts
+  // on a line of its own.
+  bool progress_open = false;
+  auto end_progress_line = [&] {
+    if (progress_open) *err << "\n";
+    progress_open = false;
+  };
   auto drain = [&] {
     for (const std::string& text : browser.page().TakeAll()) {
       const std::string type = MessageType(text);
+      std::string line;
       if (type == "error") {
         ++summary->errors;
         summary->error_texts.push_back(Trim(text));
-        *err << "\nerror reply: " << Trim(text) << "\n";
-      } else if (type == "log") {
+        end_progress_line();
+        *err << "error reply: " << Trim(text) << "\n";
+      } else if (LogText(text, &line)) {
         ++summary->logs;
+        if (log_file.is_open()) log_file << line << "\n";
+        if (!options.quiet) {
+          end_progress_line();
+          *err << line << "\n";
+        }
       } else {
         ++summary->other_replies;
       }
     }
+    if (log_file.is_open()) log_file.flush();
   };
   auto send = [&](const Json::Value& message) {
     browser.SendPageMessage(pp::Var(Compact(message)));
     browser.loop().RunReady();
+    drain();
   };
+  auto stop = [&] {
+    browser.StopModule();
+    drain();
+  };
+
+  // Names the module does not offer stop the job before anything runs, with
+  // the names it does offer: a typo should not cost a whole clip.
+  Json::Value query(Json::objectValue);
+  query["message_type"] = "effect";
+  query["action"] = "query_effects_support";
+  send(query);
+  std::vector<std::string> offered;
+  if (listener.effects_supported != 0) offered = instance->effect_factory()->GetSupportedEffects();
+  for (const EffectSpec& spec : options.effects) {
+    if (std::find(offered.begin(), offered.end(), spec.name) != offered.end()) continue;
+    *err << "unknown effect \"" << spec.name << "\"; ";
+    if (offered.empty()) {
+      *err << "the module offers no effects on this processor\n";
+    } else {
+      *err << "the module offers:";
+      for (const std::string& name : offered) *err << " " << name;
+      *err << "\n";
+    }
+    stop();
+    return 2;
+  }
 
   for (const auto& resource : options.resources) {
     std::ifstream file(resource.second, std::ios::binary);
     if (!file) {
       *err << "cannot read the resource file " << resource.second << "\n";
-      browser.StopModule();
+      stop();
       return 2;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -387,8 +503,14 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     send(message);
     ++index;
   }
-  summary->failed_effects = listener.failed.load();
-  const bool chain_active = listener.initialized.load() > 0;
+  // Handles are "e<position in the chain>".
+  for (const std::string& handle : listener.failed_handles) {
+    const size_t position = handle.size() > 1 ? std::strtoul(handle.c_str() + 1, nullptr, 10) : 0;
+    summary->failed_effect_names.push_back(
+        position < options.effects.size() ? options.effects[position].name : handle);
+  }
+  summary->failed_effects = static_cast<int64_t>(listener.failed_handles.size());
+  const bool chain_active = listener.initialized > 0;
 
   Json::Value reg(Json::objectValue);
   reg["message_type"] = "register";
@@ -408,7 +530,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   Y4mWriter writer;
   if (!options.out.empty() && !writer.Open(options.out)) {
     *err << "cannot write " << options.out << "\n";
-    browser.StopModule();
+    stop();
     return 2;
   }
   std::unique_ptr<ContactSheet> sheet;
@@ -444,7 +566,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     }
     const HostFrame& feed = flushing ? previous_input : current;
     if (!step(feed, &put)) {
-      *err << "\nthe module stopped putting frames\n";
+      end_progress_line();
+      *err << "the module stopped putting frames\n";
       status = 2;
       break;
     }
@@ -454,14 +577,16 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       const HostFrame& in = chain_active ? previous_input : current;
       const int64_t n = written++;
       if (!options.out.empty() && !writer.Write(put)) {
-        *err << "\ncannot write frame " << n << " to " << options.out
+        end_progress_line();
+        *err << "cannot write frame " << n << " to " << options.out
              << " (the chain changed the frame size?)\n";
         status = 2;
         break;
       }
       if (options.png_every > 0 && n % options.png_every == 0) {
         if (!options.png.empty() && !WritePngFile(ExpandFramePattern(options.png, n), put)) {
-          *err << "\ncannot write " << ExpandFramePattern(options.png, n) << "\n";
+          end_progress_line();
+          *err << "cannot write " << ExpandFramePattern(options.png, n) << "\n";
         }
         if (!options.contact.empty()) {
           if (!sheet) sheet = std::make_unique<ContactSheet>(std::max(1, in.width / 2),
@@ -475,6 +600,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
         *progress << "\rframe " << n + 1;
         if (input.limit() >= 0) *progress << "/" << input.limit();
         *progress << "  " << static_cast<int>(s > 0 ? (n + 1) / s : 0) << " fps   " << std::flush;
+        progress_open = true;
       }
     }
     if (flushing) break;
@@ -485,34 +611,38 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   summary->frames = written;
   summary->seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (progress != nullptr && !options.quiet) *progress << "\n";
+  end_progress_line();
   if (sheet && !sheet->Write(options.contact)) {
     *err << "cannot write " << options.contact << "\n";
     status = 2;
   }
-  browser.StopModule();
-  drain();
+  stop();
+  end_progress_line();
   if (status == 0 && (summary->errors > 0 || summary->failed_effects > 0)) status = 1;
   return status;
 }
 
-int RunMain(int argc, char** argv) {
+int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   RunOptions options;
   std::string effects_text = "sepia";
+  auto usage_error = [&](const std::string& what) {
+    err << "media_effects_host run: " << what << " (see media_effects_host run --help)\n";
+    return 2;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](std::string* out) {
+    auto value = [&](std::string* text) {
       if (i + 1 >= argc) return false;
-      *out = argv[++i];
+      *text = argv[++i];
       return true;
     };
-    auto number = [&](int64_t* out) {
+    auto number = [&](int64_t* result) {
       std::string text;
       if (!value(&text)) return false;
       char* end = nullptr;
       const long long v = std::strtoll(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || v < 0) return false;
-      *out = v;
+      *result = v;
       return true;
     };
     bool ok = true;
@@ -532,6 +662,8 @@ int RunMain(int argc, char** argv) {
       ok = number(&options.frames);
     } else if (arg == "--www") {
       ok = value(&options.www);
+    } else if (arg == "--log") {
+      ok = value(&options.log_file);
     } else if (arg == "--fast") {
       options.fast = true;
     } else if (arg == "--quiet") {
@@ -546,32 +678,33 @@ int RunMain(int argc, char** argv) {
         ok = false;
       }
     } else if (arg == "--help" || arg == "-h") {
-      std::cout << kRunUsage;
+      out << kRunUsage;
       return 0;
     } else {
-      ok = false;
+      return usage_error("unknown option " + arg);
     }
-    if (!ok) {
-      std::cerr << "bad argument " << arg << "\n" << kRunUsage;
-      return 2;
-    }
+    if (!ok) return usage_error("bad or missing value for " + arg);
   }
   std::string error;
   if (!ParseEffectList(effects_text, &options.effects, &error)) {
-    std::cerr << error << "\n" << kRunUsage;
+    err << "media_effects_host run: " << error << "\n";
     return 2;
   }
   RunSummary summary;
-  const int status = RunJob(options, &summary, &std::cerr);
-  std::cout << "frames " << summary.frames << ", "
-            << (summary.seconds > 0 ? summary.frames / summary.seconds : 0.0) << " fps, replies: "
-            << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies
-            << " other";
+  const int status = RunJob(options, &summary, &err);
+  if (status == 2 && summary.frames == 0) return status;
+  out << "frames " << summary.frames << ", "
+      << (summary.seconds > 0 ? summary.frames / summary.seconds : 0.0) << " fps, replies: "
+      << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies
+      << " other";
   if (summary.failed_effects > 0) {
-    std::cout << "; " << summary.failed_effects << " effect(s) did not initialise";
+    out << "; " << summary.failed_effects << " effect(s) did not initialise:";
+    for (const std::string& name : summary.failed_effect_names) out << " " << name;
   }
-  std::cout << "\n";
+  out << "\n";
   return status;
 }
+
+int RunMain(int argc, char** argv) { return RunMain(argc, argv, std::cout, std::cerr); }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #define HOST_RUNJOB_H_
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -18,6 +19,10 @@
 #include <json/json.h>
 
 #include "host/hostframe.h"
+
+namespace effects {
+class EffectsPluginInstance;
+}  // namespace effects
 
 namespace host {
 
@@ -35,9 +40,13 @@ struct RunOptions {
   std::string contact;     // contact sheet PNG; empty = none
   int64_t frames = -1;     // at most this many frames (-1: the whole clip; gen: 150)
   bool fast = false;       // no pacing at the clip's 30 frames per second
-  bool quiet = false;      // no progress line
+  bool quiet = false;      // no progress line and no log lines on the error stream
+  std::string log_file;    // every log line of the module also goes here; empty = none
   std::vector<std::pair<std::string, std::string>> resources;  // key, file
   std::string www = ".";   // URL loads map to files under this folder
+  // Runs once the module has started, before the job sends it anything
+  // (tests add their own effects to its catalogue here).
+  std::function<void(effects::EffectsPluginInstance*)> prepare_module;
 };
 
 struct RunSummary {
@@ -47,24 +56,31 @@ struct RunSummary {
   int64_t logs = 0;            // "log" replies
   int64_t other_replies = 0;
   int64_t failed_effects = 0;  // effects that did not initialise
+  std::vector<std::string> failed_effect_names;  // their names, in chain order
   std::vector<std::string> error_texts;
 };
 
-// Splits 'name={json};name;…' into effect specs; false (with `*error` set) on
-// an empty name or properties that are not a JSON object.
+// Splits 'name={json};name;…' into effect specs; false (with `*error` set,
+// one line) on an empty name, properties that do not parse (naming the effect
+// and giving the JSON parser's own position and reason) or properties that
+// are not a JSON object.
 [[nodiscard]] bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
                                    std::string* error);
 
 // Runs the job; frames are handed to `on_frame` (input, output) as well when
-// it is set. Returns 0 on success, 1 when an "error" reply arrived or an
-// effect did not initialise, 2 when the job could not start (bad input file,
-// module failure).
+// it is set. Progress, "error" replies and (unless quiet) each log line of the
+// module go to `progress`, or to standard error when it is null. Returns 0 on
+// success, 1 when an "error" reply arrived or an effect did not initialise, 2
+// when the job could not start (bad input file, an effect name the module
+// does not offer, module failure).
 using FrameObserver = void (*)(void* context, int64_t index, const HostFrame& in,
                                const HostFrame& out);
 int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress,
            FrameObserver on_frame = nullptr, void* context = nullptr);
 
-// `media_effects_host run …`: argv[0] is "run".
+// `media_effects_host run …`: argv[0] is "run". Usage and summary go to
+// `out`; progress, log lines and errors to `err`.
+int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err);
 int RunMain(int argc, char** argv);
 
 }  // namespace host

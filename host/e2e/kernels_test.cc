@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -289,10 +290,17 @@ TEST(BuiltinKernels, ChainsRunInOrderAndUnknownNamesFail) {
     ASSERT_TRUE(o.r == o.g && o.g == o.b);
   });
   EXPECT_NE(c.out, c.in);
-  // An unknown effect does not start: the clip passes unchanged, exit 1.
-  c = RunChain("no_such_effect", "gen:33x17", 2, &status);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(c.out, c.in);
+  // A name the module does not offer stops the job before the clip (exit 2).
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseEffectList("tint;no_such_effect", &options.effects, &error)) << error;
+  options.in = "gen:33x17";
+  options.quiet = true;
+  RunSummary summary;
+  std::ostringstream err;
+  EXPECT_EQ(2, RunJob(options, &summary, &err));
+  EXPECT_EQ(0, summary.frames);
+  EXPECT_NE(std::string::npos, err.str().find("unknown effect \"no_such_effect\"")) << err.str();
 }
 
 TEST(BuiltinKernels, EffectListParsing) {

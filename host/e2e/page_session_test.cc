@@ -484,12 +484,19 @@ TEST_F(ResourceSession, SwapPutsTheUrlLoadedPictureIntoTheStream) {
                                   R"("properties":{"resource_key":"url"}})"));
   }
   runner_.RunLine(R"({"message_type":"register","src_url":"gen:8x4;fps=200","dest_url":"mem:s","ssrc":3})");
-  ASSERT_TRUE(host_.loop().RunUntil([&] { return host_.mem_sink("s").frames.size() >= 6; }, 10000));
   // The first processed frame leaves as the picture; the ones after it carry
-  // the frame swapped in before them.
+  // the frame swapped in before them. How many pass before the worker's
+  // first result depends on the machine's load, so the wait is for the
+  // picture itself.
+  size_t looked_at = 0;
   bool found = false;
-  for (const HostFrame& frame : host_.mem_sink("s").frames) found = found || frame == picture_;
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(host_.loop().RunUntil(
+      [&] {
+        const auto& frames = host_.mem_sink("s").frames;
+        for (; looked_at < frames.size() && !found; ++looked_at) found = frames[looked_at] == picture_;
+        return found;
+      },
+      10000));
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "host/commandline.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "host/browserhost.h"
+#include "host/runjob.h"
+#include "host/scriptrunner.h"
+#include "platform/pp/module.h"
+
+namespace host {
+namespace {
+
+const char kUsage[] =
+    "usage: media_effects_host run [OPTIONS]          a clip through a chain of effects\n"
+    "       media_effects_host script FILE|- [OPTIONS]  replay a page session\n"
+    "       media_effects_host COMMAND --help          the options of a command\n";
+
+const char kScriptUsage[] =
+    "usage: media_effects_host script FILE|- [--root DIR] [--timeout MS]\n"
+    "\n"
+    "Replays a page session: one page message (JSON) per line, sent verbatim to\n"
+    "the module (FILE '-' is standard input); lines starting with '#' are\n"
+    "comments; lines starting with '@' are host directives:\n"
+    "  @frames N          run until N more frames were put\n"
+    "  @run MS            run the browser's main loop for MS ms\n"
+    "  @expect JSON       the next non-log reply equals JSON\n"
+    "  @expect_text TEXT  the next non-log reply is exactly TEXT\n"
+    "  @expect_log TEXT   a log line containing TEXT comes next\n"
+    "  @expect_none       no reply other than log lines is waiting\n"
+    "  @drain             drop every message received so far\n"
+    "  @save SSRC FILE    the last frame put for SSRC, as PNG\n"
+    "  @quit              destroy the module and stop\n"
+    "Every message the module posts is printed on standard output.\n"
+    "--root     folder for files that sinks and @save write (default .);\n"
+    "           paths outside it are refused\n"
+    "--timeout  milliseconds that waiting directives allow (default 10000)\n"
+    "\n"
+    "Video sources: gen:WxH[;frames=N][;fps=F][;format=0|1][;open=CODE]\n"
+    "  [;fail_at=K][;fail=CODE][;pad=B] (fps: default 30, 0 = as fast as the\n"
+    "  loop runs), y4m:PATH, mem:NAME, fail:CODE.\n"
+    "Video sinks: mem:NAME, null:, png:PATTERN (%d or %0Nd = frame number), y4m:PATH,\n"
+    "  fail:CODE. File paths are relative to --root.\n"
+    "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
+    "or start-up error.\n";
+
+int ScriptUsageError(std::ostream& err, const std::string& what) {
+  err << "media_effects_host script: " << what << " (see media_effects_host script --help)\n";
+  return 2;
+}
+
+}  // namespace
+
+int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  std::string file;
+  std::string root = ".";
+  long timeout_ms = 10000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kScriptUsage;
+      return 0;
+    }
+    const bool wants_value = arg == "--root" || arg == "--timeout";
+    if (wants_value && i + 1 >= argc) return ScriptUsageError(err, arg + " wants a value");
+    if (arg == "--root") {
+      root = argv[++i];
+    } else if (arg == "--timeout") {
+      const std::string text = argv[++i];
+      char* end = nullptr;
+      timeout_ms = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || timeout_ms < 0) {
+        return ScriptUsageError(err, "bad --timeout " + text);
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return ScriptUsageError(err, "unknown option " + arg);
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      return ScriptUsageError(err, "one script only, not also " + arg);
+    }
+  }
+  if (file.empty()) return ScriptUsageError(err, "no script given (FILE, or - for standard input)");
+
+  std::ifstream in_file;
+  std::istream* script = &in;
+  if (file != "-") {
+    in_file.open(file);
+    if (!in_file) {
+      err << "media_effects_host script: cannot read " << file << "\n";
+      return 2;
+    }
+    script = &in_file;
+  }
+
+  BrowserHost browser(root);
+  if (!browser.StartModule(pp::CreateModule())) {
+    err << "media_effects_host script: the module did not start\n";
+    return 2;
+  }
+  ScriptRunner runner(&browser, &out, &err);
+  runner.set_timeout_ms(timeout_ms);
+  const int status = runner.Run(*script);
+  browser.StopModule();
+  return status;
+}
+
+int HostMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (argc < 2) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    out << kUsage;
+    return 0;
+  }
+  if (command == "run") return RunMain(argc - 1, argv + 1, out, err);
+  if (command == "script") return ScriptMain(argc - 1, argv + 1, in, out, err);
+  err << "media_effects_host: unknown command " << command << " (see media_effects_host --help)\n";
+  return 2;
+}
+
+}  // namespace host
