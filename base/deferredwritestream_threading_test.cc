@@ -15,8 +15,11 @@ namespace {
 
 constexpr size_t kRecordSize = 5;  // writer number, then a 32-bit counter
 
-void WriteRecords(DeferredWriteStream* stream, char writer, uint32_t count) {
+// With flush_every, the writer also flushes on its own thread now and then.
+void WriteRecords(DeferredWriteStream* stream, char writer, uint32_t count,
+                  uint32_t flush_every) {
   for (uint32_t i = 0; i < count; ++i) {
+    if (flush_every != 0 && i % flush_every == 0) (void)stream->Flush();
     char record[kRecordSize];
     record[0] = writer;
     memcpy(record + 1, &i, sizeof(i));
@@ -28,10 +31,12 @@ void WriteRecords(DeferredWriteStream* stream, char writer, uint32_t count) {
 }
 
 std::vector<std::thread> StartWriters(DeferredWriteStream* stream,
-                                      int writers, uint32_t count) {
+                                      int writers, uint32_t count,
+                                      uint32_t flush_every = 0) {
   std::vector<std::thread> threads;
   for (int w = 0; w < writers; ++w) {
-    threads.emplace_back(WriteRecords, stream, static_cast<char>(w), count);
+    threads.emplace_back(WriteRecords, stream, static_cast<char>(w), count,
+                         flush_every);
   }
   return threads;
 }
@@ -51,53 +56,79 @@ void CheckRecords(const std::string& bytes, int writers, uint32_t count) {
   }
 }
 
-TEST(DeferredWriteThreadingTest, SeveralWritersDeliverEveryRecordInOrder) {
+// A started write thread and the wrapped stream, whose bytes are kept when
+// the deferred-write stream deletes it. Each test makes the stream over
+// target_ in a block of its own and stops the write thread before leaving it.
+class DeferredWriteThreadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(write_thread_.Start());
+    target_->keep_written_ = &received_;
+  }
+  void TearDown() override { ThreadManager::Instance()->UnwrapCurrentThread(); }
+
+  Thread write_thread_;
+  FakeStream* target_ = new FakeStream;  // owned by the stream made over it
+  std::string received_;
+};
+
+TEST_F(DeferredWriteThreadingTest, SeveralWritersDeliverEveryRecordInOrder) {
   const int kWriters = 4;
   const uint32_t kCount = 3000;
-  Thread write_thread;
-  ASSERT_TRUE(write_thread.Start());
-  FakeStream* target = new FakeStream;
-  target->wait_for_ = kWriters * kCount * kRecordSize;
-  target->per_call_ = 37;  // several Write calls per flush
-  std::string received;
-  target->keep_written_ = &received;
+  target_->wait_for_ = kWriters * kCount * kRecordSize;
+  target_->per_call_ = 37;  // several Write calls per flush
   {
-    DeferredWriteStream stream(target, &write_thread);
+    DeferredWriteStream stream(target_, &write_thread_);
     std::vector<std::thread> writers = StartWriters(&stream, kWriters, kCount);
     for (std::thread& t : writers) t.join();
     // Delivered by the write thread itself, not by a flush from here.
-    EXPECT_TRUE(target->reached_.Wait(60000));
-    write_thread.Stop();
+    EXPECT_TRUE(target_->reached_.Wait(60000));
+    write_thread_.Stop();
   }
-  CheckRecords(received, kWriters, kCount);
-  ThreadManager::Instance()->UnwrapCurrentThread();
+  CheckRecords(received_, kWriters, kCount);
 }
 
 // The wrapped stream takes 4 bytes, then blocks until it signals SE_WRITE
 // (from another thread than the write thread): the retry delivers the rest.
-TEST(DeferredWriteThreadingTest, BlockedStreamStillReceivesEverything) {
+TEST_F(DeferredWriteThreadingTest, BlockedStreamStillReceivesEverything) {
   const int kWriters = 3;
   const uint32_t kCount = 500;
-  Thread write_thread;
-  ASSERT_TRUE(write_thread.Start());
-  FakeStream* target = new FakeStream;
-  target->SetWriteLimit(4);
-  target->wait_for_ = kWriters * kCount * kRecordSize;
-  std::string received;
-  target->keep_written_ = &received;
+  target_->SetWriteLimit(4);
+  target_->wait_for_ = kWriters * kCount * kRecordSize;
   {
-    DeferredWriteStream stream(target, &write_thread);
+    DeferredWriteStream stream(target_, &write_thread_);
     std::vector<std::thread> writers = StartWriters(&stream, kWriters, kCount);
-    ASSERT_TRUE(target->blocked_.Wait(60000));
-    EXPECT_EQ(4u, target->Received());
-    target->SetWriteLimit(static_cast<size_t>(-1));
-    target->event_signal_(target, SE_WRITE, 0);
+    ASSERT_TRUE(target_->blocked_.Wait(60000));
+    EXPECT_EQ(4u, target_->Received());
+    target_->SetWriteLimit(static_cast<size_t>(-1));
+    target_->event_signal_(target_, SE_WRITE, 0);
     for (std::thread& t : writers) t.join();
-    EXPECT_TRUE(target->reached_.Wait(60000));
-    write_thread.Stop();
+    EXPECT_TRUE(target_->reached_.Wait(60000));
+    write_thread_.Stop();
   }
-  CheckRecords(received, kWriters, kCount);
-  ThreadManager::Instance()->UnwrapCurrentThread();
+  CheckRecords(received_, kWriters, kCount);
+}
+
+// Flushes race on the writers' threads and the write thread while the
+// wrapped stream keeps refusing part of what it is given: the refused bytes
+// must still go out before anything written after them.
+TEST_F(DeferredWriteThreadingTest, RacingFlushesOverARefusingStreamKeepOrder) {
+  const int kWriters = 4;
+  const uint32_t kCount = 2000;
+  target_->per_call_ = 7;
+  target_->block_every_ = 3;
+  {
+    DeferredWriteStream stream(target_, &write_thread_);
+    std::vector<std::thread> writers =
+        StartWriters(&stream, kWriters, kCount, 16);
+    for (std::thread& t : writers) t.join();
+    // Each Flush makes progress: only every third call is refused.
+    for (int i = 0; i < 100000 && !stream.Flush(); ++i) {
+    }
+    EXPECT_TRUE(stream.Flush());
+    write_thread_.Stop();
+  }
+  CheckRecords(received_, kWriters, kCount);
 }
 
 }  // namespace

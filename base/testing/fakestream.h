@@ -1,9 +1,11 @@
-// Test-only: a scripted stream. Reads serve read_data_, writes collect in
-// written_ up to write_limit_ bytes (then SR_BLOCK); a result other than
-// SR_SUCCESS can be forced for either with an error code. Every optional
-// operation answers answer_ and stores value_. It counts its destruction (and can hand over what it received then),
-// offers an in-place block (so adapters can be seen not to pass it on), and
-// may be called from several threads: every operation takes its mutex.
+// Test-only: a scripted stream. Reads serve read_data_; writes collect in
+// written_ up to write_limit_ bytes, then answer SR_BLOCK (as every
+// block_every_-th call does). A result other than SR_SUCCESS can be forced
+// for either, with an error code. Every optional operation answers answer_
+// and stores value_. It counts its destruction (and can hand over what it
+// received then), offers an in-place block (so adapters can be seen not to
+// pass it on), and may be called from several threads: every operation takes
+// its mutex.
 #ifndef BASE_TESTING_FAKESTREAM_H_
 #define BASE_TESTING_FAKESTREAM_H_
 
@@ -50,7 +52,8 @@ class FakeStream : public StreamInterface {
       if (write_result_ != SR_SUCCESS) return Fail(write_result_, error);
       size_t room = write_limit_ - std::min(write_limit_, written_.size());
       size_t n = std::min({len, room, per_call_});
-      if (n == 0 && len > 0) {
+      bool refuse = block_every_ > 0 && write_calls_ % block_every_ == 0;
+      if ((n == 0 && len > 0) || refuse) {
         result = SR_BLOCK;
       } else {
         written_.append(static_cast<const char*>(data), n);
@@ -125,6 +128,7 @@ class FakeStream : public StreamInterface {
   bool answer_ = true;
   size_t value_ = 0;
   size_t wait_for_ = static_cast<size_t>(-1);
+  int block_every_ = 0;  // every so many Write calls answer SR_BLOCK
   int close_calls_ = 0;
   int flush_calls_ = 0;
   // blocked_: a write found no room; reached_: wait_for_ bytes arrived.
