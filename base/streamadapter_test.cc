@@ -265,6 +265,15 @@ TEST_F(LoggingAdapterTest, HexModeAndLabel) {
   EXPECT_NE(std::string::npos, sink_.lines_[0].find(" 41420a "));
 }
 
+TEST_F(LoggingAdapterTest, LinesCarryTheStreamTagAtContextSeverity) {
+  LoggingStreamAdapter adapter(new FakeStream, LS_WARNING, "w");
+  adapter.Close();
+  ASSERT_EQ(1u, sink_.lines_.size());
+  const std::string& line = sink_.lines_[0];
+  EXPECT_EQ(0u, line.find("Warning(stream:")) << line;
+  EXPECT_NE(std::string::npos, line.find("): [w] Closed locally\n")) << line;
+}
+
 TEST_F(LoggingAdapterTest, BelowTheFloorNothingIsLogged) {
   LogMessage::RemoveLogToStream(&sink_);
   LogMessage::AddLogToStream(&sink_, LS_WARNING);
