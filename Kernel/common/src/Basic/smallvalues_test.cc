@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/testobject.h"
+#include "Kernel/common/src/Basic/timevalue.h"
 
 namespace {
 
@@ -193,6 +196,66 @@ TEST(Dot, Int16WrapsModulo2To32) {
     for (int32 i = 0; i < size; ++i) exact += int64(a[static_cast<size_t>(i)]) * b[static_cast<size_t>(i)];
     EXPECT_EQ(exact, ebs_dot(a.data(), b.data(), size)) << size;
   }
+}
+
+TEST(TimeValue, ArithmeticAndUpdate) {
+  ebs_Time start(1700000000.125);
+  EXPECT_EQ(start.seconds, ((start + 0.1) - 0.1).seconds);
+  EXPECT_EQ(start.seconds, ((start - 86400.5) + 86400.5).seconds);
+  ebs_Time copy(start);
+  EXPECT_EQ(0.0, copy - start);
+  EXPECT_EQ(2.5, (start + 2.5) - start);
+  ebs_Time now(0.0);
+  now.update();
+  EXPECT_GT(now.seconds, 1.6e9);
+  EXPECT_LE(std::fabs(now - ebs_Time()), 5.0);
+}
+
+// A test of the family the Basic table registers under ebs_Test.
+class ProbeTest : public ebs_Test {
+ public:
+  using ebs_Test::operator=;
+  const ebs_ClassId& classId() const override { return ebs_basicClassId(ebs_CID_ObjectISetTest); }
+  ebs_Test& operator=(const ebs_Test& testA) override {
+    ++assigned;
+    return ebs_Test::operator=(testA);
+  }
+  void run() const override { print("objects = %i\n", 3); }
+  int assigned = 0;
+};
+
+TEST_F(SmallValues, TestObject) {
+  ProbeTest probe, other;
+  esm_OutMemStream report(esm_IO_ASCII);
+  probe.reportStream = &report;
+  probe.run();
+  std::string longText(3000, 'x');
+  probe.print("%s|%d\n", longText.c_str(), 7);
+  EXPECT_EQ("objects = 3\n" + longText + "|7\n", bytesOf(report));
+  probe.reportStream = nullptr;
+  probe.print("nothing %d", 1);
+  probe.resetReportStream();
+  EXPECT_NE(nullptr, probe.reportStream);
+
+  // Assignment reaches the most derived copy; the class check guards it.
+  static_cast<ebs_Object&>(probe) = static_cast<const ebs_Object&>(other);
+  EXPECT_EQ(1, probe.assigned);
+  EXPECT_EQ("ert_Error ebs_Object& ebs_Test::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntObj&' into 'ebs_Test&'",
+            errorOf([&] { static_cast<ebs_Object&>(probe) = static_cast<const ebs_Object&>(ebs_IntObj(3)); }));
+  EXPECT_EQ(1, probe.assigned);
+  EXPECT_TRUE(probe == static_cast<const ebs_Object&>(other));
+  EXPECT_FALSE(probe == static_cast<const ebs_Object&>(ebs_IntObj(3)));
+  EXPECT_EQ("ert_Error ebs_Object* ebs_create( uint32 classIdA ): creation of class 'ebs_Test' is disabled or not implemented",
+            errorOf([] { delete ebs_create(ebs_CID_Test); }));
+
+  EXPECT_EQ("ebs_ObjectISetTest 1.00\n", formOf(probe, esm_IO_ASCII));
+  std::string binary = formOf(probe, esm_IO_BINARY);
+  EXPECT_EQ(std::string("\0\0\x2a\0\0\0\x64\0\0\0", 10), binary);
+  for (const char* older : {"ebs_ObjectISetTest 1.00\n", "ebs_ObjectISetTest 0.5"}) {
+    EXPECT_EQ("(no error)", errorOf([&] { fromForm<ProbeTest>(older, esm_IO_ASCII); })) << older;
+  }
+  EXPECT_NE(std::string::npos,
+            errorOf([] { fromForm<ProbeTest>("ebs_ObjectISetTest 1.01\n", esm_IO_ASCII); }).find("is newer than"));
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ int columnNumber(const ert_String& textA, int32 firstA, int32 countA) {
 
 }  // namespace
 
-ebs_Time::ebs_Time() : seconds(0) { setCurrent(); }
+ebs_Time::ebs_Time() : seconds(0) { update(); }
 
 ebs_Time::ebs_Time(const char* fileA) : seconds(0) { load(fileA); }
 
 const ebs_ClassId& ebs_Time::classId() const { return ebs_basicClassId(ebs_CID_Time); }
 
-void ebs_Time::setCurrent() {
+void ebs_Time::update() {
   ebs_TimeB now;
   ebs_ftime(&now);
   seconds = static_cast<double>(now.time) + now.millitm * 0.001;

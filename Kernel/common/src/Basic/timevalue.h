@@ -23,7 +23,8 @@ class ebs_Time {
     return *this;
   }
 
-  void setCurrent();
+  // Seconds of the system clock, milliseconds included.
+  void update();
   ebs_Time& time(const char* timeA);
   ebs_String toString() const;
   esm_OutStream& write(esm_OutStream& outA) const;
