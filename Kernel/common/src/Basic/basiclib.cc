@@ -6,7 +6,10 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/string.h"
@@ -107,6 +110,12 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_CodeVersion();
     case ebs_CID_Int64Obj:
       return new ebs_Int64Obj();
+    case ebs_CID_DoubleArr:
+      return new ebs_DoubleArr();
+    case ebs_CID_FloatArr:
+      return new ebs_FloatArr();
+    case ebs_CID_IntArr:
+      return new ebs_IntArr();
     default:
       break;
   }

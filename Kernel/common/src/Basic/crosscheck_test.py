@@ -11,7 +11,8 @@ import sys
 
 TOOL = sys.argv[1]
 CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37,
-         "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29}
+         "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29,
+         "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10}
 failures = []
 
 
@@ -85,6 +86,30 @@ check("abs-phase text", run(["write", "ebs_AbsPhaseArr", "ascii", "1.5", "16384"
 check("abs-phase read binary", run(["read"], polar_binary), b"ebs_AbsPhaseArr 1.5:16384 2:-32768\n")
 check("abs-phase read text", run(["read"], b"ebs_AbsPhaseArr size = 2 (0.25 exp( 1.5PI i ),\n 3 exp( 0.25 PI i ))"),
       b"ebs_AbsPhaseArr 0.25:-16384 3:8192\n")
+# Typed arrays: int32 count, then the raw little-endian elements; text
+# "size = n ( a, b )" with %g for floats and doubles.
+ARRAYS = [
+    ("ebs_IntArr", "<i", ["4", "-1", "7"], "4, -1, 7", "4 -1 7"),
+    ("ebs_IntArr", "<i", [], "", ""),
+    ("ebs_FloatArr", "<f", ["1", "2.5", "-3", "0.1"], "1, 2.5, -3, 0.1", None),
+    ("ebs_DoubleArr", "<d", ["1", "-2.5", "0.3333333333333333"], "1, -2.5, 0.333333", None),
+]
+for name, fmt, fields, text, _ in ARRAYS:
+    numbers = [int(f) if fmt == "<i" else float(f) for f in fields]
+    raw = struct.pack("<i", len(numbers)) + b"".join(struct.pack(fmt, v) for v in numbers)
+    check(f"{name} {fields} binary", run(["write", name, "binary"] + fields), tag(name) + raw)
+    check(f"{name} {fields} text", run(["write", name, "ascii"] + fields),
+          f"{name} size = {len(numbers)} ( {text} )".encode())
+    # Bytes made here read back bit for bit.
+    got = run(["read"], tag(name) + raw).decode().split()
+    check(f"read {name} class", got[:1], [name])
+    back = [int(g) if fmt == "<i" else float(g) for g in got[1:]]
+    check(f"read {name} values", b"".join(struct.pack(fmt, v) for v in back), raw[4:])
+
+# Hand-written texts in both forms the float and int arrays read.
+check("int open form", run(["read"], b"ebs_IntArr ( 1 2, 3, )"), b"ebs_IntArr 1 2 3\n")
+check("float counted form", run(["read"], b"# hand\nebs_FloatArr size = 2 (\n 0.5,\n -4e1 )"), b"ebs_FloatArr 0.5 -40\n")
+check("double counted form", run(["read"], b"ebs_DoubleArr size = 1 ( 1e-3 )"), b"ebs_DoubleArr 0.001\n")
 
 bool_binary = tag("ebs_BoolArr") + struct.pack("<i3B", 3, 1, 0, 1)
 check("bool array binary", run(["write", "ebs_BoolArr", "binary", "1", "0", "1"]), bool_binary)

@@ -22,6 +22,9 @@
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
 #include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/doublearr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/phase.h"
 
@@ -30,6 +33,48 @@ namespace {
 int usage() {
   fprintf(stderr, "usage: objtool write <class> <ascii|binary> <fields...> | polar <mode> <abs> <code> | read\n");
   return 2;
+}
+
+// The typed arrays take their elements from the command line and print them
+// back one per field; false for other classes.
+bool fillArray(ebs_Object& objectA, char** fieldsA, int countA) {
+  switch (objectA.classId().number) {
+    case ebs_CID_IntArr:
+      for (int i = 0; i < countA; ++i) static_cast<ebs_IntArr&>(objectA).append(static_cast<int32>(strtol(fieldsA[i], nullptr, 0)));
+      return true;
+    case ebs_CID_FloatArr:
+      for (int i = 0; i < countA; ++i) static_cast<ebs_FloatArr&>(objectA).append(strtof(fieldsA[i], nullptr));
+      return true;
+    case ebs_CID_DoubleArr:
+      for (int i = 0; i < countA; ++i) static_cast<ebs_DoubleArr&>(objectA).append(strtod(fieldsA[i], nullptr));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool printArray(const ebs_Object& objectA) {
+  switch (objectA.classId().number) {
+    case ebs_CID_IntArr: {
+      const ebs_IntArr& arr = static_cast<const ebs_IntArr&>(objectA);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %d", arr[i]);
+      break;
+    }
+    case ebs_CID_FloatArr: {
+      const ebs_FloatArr& arr = static_cast<const ebs_FloatArr&>(objectA);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %.9g", static_cast<double>(arr[i]));
+      break;
+    }
+    case ebs_CID_DoubleArr: {
+      const ebs_DoubleArr& arr = static_cast<const ebs_DoubleArr&>(objectA);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %.17g", arr[i]);
+      break;
+    }
+    default:
+      return false;
+  }
+  printf("\n");
+  return true;
 }
 
 void emit(esm_OutMemStream& outA) {
@@ -67,7 +112,7 @@ int write(int argc, char** argv) {
     for (int i = 0; i < count / 2; ++i) {
       arr[i] = ebs_AbsPhase(strtof(fields[2 * i], nullptr), ebs_Phase(static_cast<uint16>(strtol(fields[2 * i + 1], nullptr, 0))));
     }
-  } else {
+  } else if (!fillArray(*object, fields, count)) {
     return usage();
   }
   esm_OutMemStream out(type);
@@ -164,7 +209,8 @@ int read() {
       break;
     }
     default:
-      printf("%s\n", name);
+      printf("%s", name);
+      if (!printArray(*object)) printf("\n");
   }
   return 0;
 }

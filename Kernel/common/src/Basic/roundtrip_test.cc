@@ -13,6 +13,9 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/doublearr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/random.h"
 
@@ -57,6 +60,16 @@ void fill(ebs_Object& objectA) {
       arr[2] = ebs_AbsPhase(1234.5f, ebs_Phase(7));
       break;
     }
+    case ebs_CID_IntArr:
+      for (int32 v : {7, -2147483647 - 1, 0, 65536}) static_cast<ebs_IntArr&>(objectA).append(v);
+      break;
+    case ebs_CID_FloatArr:
+      // Values the six-digit text form carries exactly.
+      for (float v : {1.5f, -0.25f, 1e-3f, 12345.6f}) static_cast<ebs_FloatArr&>(objectA).append(v);
+      break;
+    case ebs_CID_DoubleArr:
+      for (double v : {-2.5, 0.125, 1e+30}) static_cast<ebs_DoubleArr&>(objectA).append(v);
+      break;
     default:
       FAIL() << "no filler for " << objectA.classId().name;
   }

@@ -66,7 +66,8 @@ class ert_TmplArr {
   bool fitMemory;
   bool ownData;
 
- private:
+  // A new block of countA default-constructed elements; failure raises the
+  // allocation error of the size rule.
   static Type* allocate(int32 countA) {
     try {
       return new Type[countA];

@@ -1,0 +1,538 @@
+// The typed arrays: heap-sort permutations, statistics and their warnings,
+// selection, growth, the stream forms and what hostile streams and bad index
+// arrays do to them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/doublearr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/heapsort.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+template <class Arr, class V>
+Arr arrOf(std::initializer_list<V> valuesA) {
+  Arr arr;
+  for (V v : valuesA) arr.append(v);
+  return arr;
+}
+
+template <class Arr>
+std::vector<typename std::remove_reference<decltype(Arr().data[0])>::type> values(const Arr& arrA) {
+  return {arrA.data, arrA.data + arrA.size()};
+}
+
+std::vector<int32> ints(std::initializer_list<int32> valuesA) { return valuesA; }
+
+std::string written(const ebs_Object& objectA, esm_IOType typeA) {
+  esm_OutMemStream out(typeA);
+  objectA.write(out);
+  return fa_test::bytesOf(out);
+}
+
+// Reads objectA from bytesA in the given form; the error text or "".
+std::string readInto(ebs_Object& objectA, const std::string& bytesA, esm_IOType typeA) {
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  std::string error = errorOf([&] { objectA.read(in); });
+  return error == "(no error)" ? "" : error;
+}
+
+std::vector<std::string>& warnings() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+class Arrays : public testing::Test {
+ protected:
+  void SetUp() override {
+    ebs_init();
+    warnings().clear();
+    old_ = ert_setWarningHook([](const char* textA) { warnings().push_back(textA); });
+  }
+  void TearDown() override { ert_setWarningHook(old_); }
+  ert_HookFPtr old_ = nullptr;
+};
+
+// --- heap sorts -------------------------------------------------------------
+
+struct SortCase {
+  const char* name;
+  std::vector<int32> in;
+  bool descend;
+  std::vector<int32> out;
+  std::vector<int32> permutation;
+};
+
+TEST_F(Arrays, HeapSortKeepsTheFixedOrderOfEqualKeys) {
+  const SortCase cases[] = {
+      {"asc 3 1 2", {3, 1, 2}, false, {1, 2, 3}, {1, 2, 0}},
+      {"asc equal three", {5, 5, 5}, false, {5, 5, 5}, {1, 2, 0}},
+      {"asc 2 2 1", {2, 2, 1}, false, {1, 2, 2}, {2, 1, 0}},
+      {"asc 4 1 3 2", {4, 1, 3, 2}, false, {1, 2, 3, 4}, {1, 3, 2, 0}},
+      {"asc 2 1 2 1", {2, 1, 2, 1}, false, {1, 1, 2, 2}, {1, 3, 2, 0}},
+      {"asc equal five", {7, 7, 7, 7, 7}, false, {7, 7, 7, 7, 7}, {1, 2, 3, 4, 0}},
+      {"desc 3 1 2", {3, 1, 2}, true, {3, 2, 1}, {0, 2, 1}},
+      {"desc equal three", {5, 5, 5}, true, {5, 5, 5}, {1, 2, 0}},
+      {"desc 2 2 1", {2, 2, 1}, true, {2, 2, 1}, {1, 0, 2}},
+      {"desc 7 7 3 7", {7, 7, 3, 7}, true, {7, 7, 7, 3}, {1, 0, 3, 2}},
+      {"desc 2 1 2 1", {2, 1, 2, 1}, true, {2, 2, 1, 1}, {0, 2, 3, 1}},
+  };
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ebs_IntArr arr;
+    for (int32 v : c.in) arr.append(v);
+    ebs_IntArr index;
+    index.size(arr.size());
+    index.fillIndices();
+    if (c.descend) {
+      ebs_heapSortDescend(arr, index, 0, arr.size() - 1);
+    } else {
+      ebs_heapSortAscend(arr, index, 0, arr.size() - 1);
+    }
+    EXPECT_EQ(c.out, values(arr));
+    EXPECT_EQ(c.permutation, values(index));
+    // The float instance moves its elements the same way.
+    ebs_FloatArr floats;
+    for (int32 v : c.in) floats.append(static_cast<float>(v));
+    ebs_IntArr fromFloats = ebs_FloatArr().sortWithIndex(floats, c.descend ? 1 : 0);
+    EXPECT_EQ(c.permutation, values(fromFloats));
+  }
+}
+
+TEST_F(Arrays, HeapSortRangesAndTheirErrors) {
+  ebs_IntArr arr = arrOf<ebs_IntArr>({9, 4, 2, 3, 0});
+  ebs_IntArr index;
+  index.size(5);
+  index.fillIndices();
+  ebs_heapSortAscend(arr, index, 1, 3);
+  EXPECT_EQ(ints({9, 2, 3, 4, 0}), values(arr));
+  EXPECT_EQ(ints({0, 2, 3, 1, 4}), values(index));
+
+  ebs_IntArr one = arrOf<ebs_IntArr>({1});
+  ebs_heapSortAscend(one, 5, 3);     // inverted, far outside: nothing
+  ebs_heapSortDescend(one, -7, -9);  // likewise
+  EXPECT_EQ(
+      "ert_RangeError void ebs_heapSortAscend( ert_TmplArr<Type>& arrA, int32 index1A, int32 index2A ): index invalid or out of range",
+      errorOf([&] { ebs_heapSortAscend(one, 0, 1); }));
+  EXPECT_EQ(
+      "ert_RangeError void ebs_heapSortDescend( ert_TmplArr<Type>& arrA, int32 index1A, int32 index2A ): index invalid or out of range",
+      errorOf([&] { ebs_heapSortDescend(arr, -1, 1); }));
+  ebs_IntArr shortIndex;
+  shortIndex.size(2);
+  // The size test comes after the range test.
+  EXPECT_NE(std::string::npos, errorOf([&] { ebs_heapSortAscend(arr, shortIndex, 0, 9); }).find("index invalid"));
+  EXPECT_EQ(
+      "ert_RangeError void ebs_heapSortDescend( ert_TmplArr<Type>& arrA, ert_TmplArr<IndexType>& indexArrA, int32 "
+      "index1A, int32 index2A ): arrA and indexArrA are different size",
+      errorOf([&] { ebs_heapSortDescend(arr, shortIndex, 0, 4); }));
+  EXPECT_EQ(ints({9, 2, 3, 4, 0}), values(arr));
+}
+
+// --- integer array ------------------------------------------------------------
+
+TEST_F(Arrays, IntStatisticsWrapSumsAndWarnOnEmpty) {
+  ebs_IntArr empty;
+  EXPECT_EQ(0, empty.sum());
+  EXPECT_EQ(0, empty.sqrSum());
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(0.0f, empty.mean());
+  EXPECT_EQ(0, empty.max());
+  EXPECT_EQ(0, empty.min());
+  EXPECT_EQ(0, empty.maxIndex());
+  EXPECT_EQ(0, empty.minIndex());
+  EXPECT_EQ((std::vector<std::string>{"float ebs_IntArr::mean() const: array is empty",
+                                      "int32 ebs_IntArr::max() const: array is empty",
+                                      "int32 ebs_IntArr::min() const: array is empty",
+                                      "int32 ebs_IntArr::maxIndex() const: array is empty",
+                                      "int32 ebs_IntArr::minIndex() const: array is empty"}),
+            warnings());
+  EXPECT_EQ("ert_Error float ebs_IntArr::variance() const: cannot compute variance from 1 value(s) in array",
+            errorOf([] { arrOf<ebs_IntArr>({4}).variance(); }));
+  EXPECT_EQ("ert_Error int32 ebs_IntArr::percentile( float percentA ) const: size 0 is too small",
+            errorOf([&] { empty.percentile(2.0f); }));
+
+  EXPECT_EQ(1, arrOf<ebs_IntArr>({3, 7, 7}).maxIndex());
+  EXPECT_EQ(1, arrOf<ebs_IntArr>({2, 1, 1}).minIndex());
+  EXPECT_EQ(-5, arrOf<ebs_IntArr>({-5, -7}).max());
+  EXPECT_EQ(1.5f, arrOf<ebs_IntArr>({1, 2}).mean());
+  EXPECT_FLOAT_EQ(5.0f / 3.0f, arrOf<ebs_IntArr>({1, 2, 3, 4}).variance());
+  ebs_IntArr big = arrOf<ebs_IntArr>({INT32_MAX, INT32_MAX});
+  EXPECT_EQ(-2, big.sum());                    // wraps
+  EXPECT_EQ(2147483647.0f, big.mean());        // but the mean does not
+  EXPECT_EQ(0, arrOf<ebs_IntArr>({65536}).sqrSum());
+
+  ebs_IntArr p = arrOf<ebs_IntArr>({5, 1, 3});
+  const float fractions[] = {0.0f, 0.25f, 0.5f, 1.0f};
+  const int32 expected[] = {1, 3, 3, 5};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(expected[i], p.percentile(fractions[i]));
+  EXPECT_EQ(ints({5, 1, 3}), values(p));
+  EXPECT_EQ("ert_RangeError int32 ebs_IntArr::percentile( float percentA ) const: percentA ( 1.500000 ) is out of range [0, 1]",
+            errorOf([&] { p.percentile(1.5f); }));
+  EXPECT_NE("(no error)", errorOf([&] { p.percentile(std::nanf("")); }));
+}
+
+TEST_F(Arrays, IntFillingSearchingAndCounting) {
+  ebs_IntArr a = arrOf<ebs_IntArr>({2, 5, 2});
+  EXPECT_EQ(2, a.countEqual(2));
+  EXPECT_EQ(2, a.count(2));
+  EXPECT_EQ(0, a.countLess(2));
+  EXPECT_EQ(2, arrOf<ebs_IntArr>({1, 2, 5, 6}).countInRange(2, 5));
+  EXPECT_EQ(2, arrOf<ebs_IntArr>({1, 2}).index(9));
+  EXPECT_FALSE(ebs_IntArr().contains(0));
+
+  ebs_IntArr r;
+  r.size(3);
+  r.fillIndices(1);
+  EXPECT_EQ(ints({2, 1, 0}), values(r));
+  r.fillIndices(2);
+  EXPECT_EQ(ints({0, 1, 2}), values(r));
+  EXPECT_EQ(ints({3, 2, 1, 0}), values(r.fillRange(3, 0)));
+  EXPECT_EQ(ints({2}), values(r.fillRange(2, 2)));
+  EXPECT_EQ(ints({INT32_MAX - 1, INT32_MAX}), values(r.fillRange(INT32_MAX - 1, INT32_MAX)));
+  EXPECT_NE(std::string::npos, errorOf([&] { r.fillRange(INT32_MIN, INT32_MAX); }).find("ert_RangeError"));
+  EXPECT_EQ(ints({INT32_MAX - 1, INT32_MAX}), values(r));
+
+  ebs_IntArr g;
+  g.size(2);
+  g.fillRandom(0);
+  EXPECT_GE(g[0], 0);
+  EXPECT_LE(g[1], 65535);
+}
+
+TEST_F(Arrays, IntSubArrSelectReorderAndSelfSources) {
+  ebs_IntArr a = arrOf<ebs_IntArr>({10, 20, 30});
+  ebs_IntArr t;
+  EXPECT_EQ(ints({20, 30}), values(t.subArr(a, 1, 10)));
+  EXPECT_EQ(ints({}), values(t.subArr(a, 3, 1)));
+  t = a;
+  EXPECT_EQ(
+      "ert_Error ebs_IntArr& ebs_IntArr::subArr( const ebs_IntArr& intArrA, int32 positionA, int32 lengthA ): positionA = -1 or lengthA = 2 is smaller 0",
+      errorOf([&] { t.subArr(a, -1, 2); }));
+  EXPECT_EQ(ints({20}), values(t.subArr(t, 1, 1)));
+  t = a;
+  t.fitMemory = true;
+  EXPECT_EQ(ints({20, 30}), values(t.subArr(t, 1, 5)));
+
+  EXPECT_EQ(ints({30, 10}), values(t.select(a, arrOf<ebs_IntArr>({2, 0}))));
+  EXPECT_EQ(ints({30, 20, 30}), values(t.reorder(a, arrOf<ebs_IntArr>({2}))));
+  t = a;
+  EXPECT_EQ(ints({30, 10, 30}), values(t.select(t, arrOf<ebs_IntArr>({2, 0, 2}))));
+  t = a;
+  EXPECT_EQ(ints({30, 10, 30}), values(t.reorder(t, arrOf<ebs_IntArr>({2, 0}))));
+  // Indices outside the source raise before anything changes.
+  t = a;
+  std::string error = errorOf([&] { t.select(a, arrOf<ebs_IntArr>({0, 3})); });
+  EXPECT_EQ(0u, error.find("ert_RangeError ebs_IntArr& ebs_IntArr::select( const ebs_IntArr& arrA, const ebs_IntArr& indexArrA ): index 3"));
+  EXPECT_NE("(no error)", errorOf([&] { t.reorder(a, arrOf<ebs_IntArr>({-1})); }));
+  EXPECT_EQ(ints({10, 20, 30}), values(t));
+  // An index array that is the target itself is read before the resize.
+  ebs_IntArr idx = arrOf<ebs_IntArr>({1, 0});
+  idx.reorder(arrOf<ebs_IntArr>({7, 8, 9, 10, 11}), idx);
+  EXPECT_EQ(ints({8, 7, 9, 10, 11}), values(idx));
+}
+
+TEST_F(Arrays, GrowthRulesOfAppendAndPushBack) {
+  ebs_IntArr a;
+  std::vector<int32> capacities;
+  for (int32 i = 0; i < 5; ++i) {
+    a.append(i);
+    capacities.push_back(a.allocatedSize);
+  }
+  EXPECT_EQ(ints({1, 2, 4, 4, 8}), capacities);
+  a.append(a);
+  EXPECT_EQ(ints({0, 1, 2, 3, 4, 0, 1, 2, 3, 4}), values(a));
+
+  ebs_FloatArr exact;
+  exact.fitMemory = true;
+  for (int32 i = 0; i < 3; ++i) exact.append(static_cast<float>(i));
+  EXPECT_EQ(3, exact.allocatedSize);
+  exact.pushBack(9.0f);  // pushBack doubles whatever fitMemory says
+  EXPECT_EQ(6, exact.allocatedSize);
+  EXPECT_EQ((std::vector<float>{0, 1, 2, 9}), values(exact));
+
+  ebs_IntArr p;
+  p.pushBack(4, 3);
+  p.pushBack(p);
+  EXPECT_EQ(ints({4, 4, 4, 4, 4, 4}), values(p));
+  p.pushBack(1, 0);
+  EXPECT_EQ(6, p.size());
+
+  ebs_IntArr shrink = arrOf<ebs_IntArr>({1, 2, 3, 4});
+  shrink.size(2, true);
+  shrink.size(4, true);  // within the block: the old elements reappear
+  EXPECT_EQ(ints({1, 2, 3, 4}), values(shrink));
+  shrink.size(9, true);
+  EXPECT_EQ(9, shrink.allocatedSize);
+  EXPECT_EQ(4, shrink[3]);
+}
+
+TEST_F(Arrays, IntIndexAndSetOperations) {
+  ebs_IntArr a = arrOf<ebs_IntArr>({5, 1, 3, 2});
+  EXPECT_EQ(ints({1, 3}), values(a.smallerIndexArr(3)));
+  EXPECT_EQ(ints({1, 3}), values(a.indicesBelow(3)));
+  EXPECT_EQ(ints({0, 2}), values(a.notSmallerIndexArr(3)));
+  EXPECT_EQ(ints({0, 2}), values(a.indicesNotBelow(3)));
+  EXPECT_EQ(ints({0}), values(a.greaterIndexArr(3)));
+  EXPECT_EQ(ints({0}), values(a.indicesAbove(3)));
+  EXPECT_EQ(ints({1, 2, 3}), values(a.notGreaterIndexArr(3)));
+  EXPECT_EQ(ints({2}), values(a.equalIndexArr(3)));
+  EXPECT_EQ(ints({0, 1, 3}), values(a.unequalIndexArr(3)));
+  EXPECT_EQ(ints({2, 3}), values(a.inRangeIndexArr(2, 3)));
+  EXPECT_EQ(ints({0, 1}), values(a.outOfRangeIndexArr(2, 3)));
+  EXPECT_EQ(1, a.equalIndexArr(3).allocatedSize);
+
+  EXPECT_EQ(ints({1, 2, 4}), values(arrOf<ebs_IntArr>({3, 0, 7, -1, 3}).complementIndexArr(5)));
+  EXPECT_EQ(0, a.complementIndexArr(0).size());
+  EXPECT_EQ(ints({1, 2, 0}), values(arrOf<ebs_IntArr>({2, 0, 1}).invertedIndexArr()));
+  EXPECT_EQ(
+      "ert_Error ebs_IntArr ebs_IntArr::invertedIndexArr() const: index array is not bijective (index 0 occurs twice): cannot invert",
+      errorOf([] { arrOf<ebs_IntArr>({0, 0, 1}).invertedIndexArr(); }));
+  EXPECT_EQ("ert_Error ebs_IntArr ebs_IntArr::invertedIndexArr() const: min(0) or max(3) out of range[ 0, 1 ]: cannot invert",
+            errorOf([] { arrOf<ebs_IntArr>({0, 3}).invertedIndexArr(); }));
+
+  ebs_IntArr x = arrOf<ebs_IntArr>({3, 1, 3, 2});
+  EXPECT_EQ(ints({3, 3}), values(ebs_IntArr::intersection(x, arrOf<ebs_IntArr>({3, 5}))));
+  EXPECT_EQ(ints({1, 2}), values(ebs_IntArr::difference(x, arrOf<ebs_IntArr>({3, 5}))));
+  EXPECT_EQ(values(x), values(ebs_IntArr::intersection(x, x)));
+  EXPECT_EQ(values(x), values(ebs_IntArr::difference(x, ebs_IntArr())));
+}
+
+TEST_F(Arrays, SortedIndexStaticAndThroughAnIndexArray) {
+  struct Row {
+    std::vector<int32> arr;
+    int32 value;
+    int32 position;
+  };
+  const Row rows[] = {{{1, 3, 5}, 0, 0},    {{1, 3, 5}, 1, 0},    {{1, 3, 5}, 3, 1},    {{1, 3, 5}, 4, 2},
+                      {{1, 3, 5}, 5, 2},    {{1, 3, 5}, 6, 3},    {{1, 2, 2, 3}, 2, 2}, {{5, 3, 3, 1}, 3, 2},
+                      {{5, 3, 3, 1}, 4, 1}, {{5, 3, 3, 1}, 6, 0}, {{5, 3, 3, 1}, 0, 4}, {{7}, 6, 0},
+                      {{7}, 7, 0},          {{7}, 8, 1},          {{}, 8, 0}};
+  for (const Row& row : rows) {
+    ebs_IntArr arr;
+    for (int32 v : row.arr) arr.append(v);
+    SCOPED_TRACE(testing::Message() << row.arr.size() << " elements, value " << row.value);
+    EXPECT_EQ(row.position, ebs_IntArr::sortedIndex(row.value, arr));
+    // The same array stored backwards, read forwards through an index array.
+    ebs_IntArr reversed;
+    for (int32 i = arr.size() - 1; i >= 0; --i) reversed.append(arr[i]);
+    ebs_IntArr through;
+    through.size(arr.size());
+    through.fillIndices(1);
+    EXPECT_EQ(row.position, reversed.indexedSortedIndex(row.value, through));
+    EXPECT_EQ(row.position, arr.sortedIndex(row.value));
+    ebs_FloatArr floats;
+    for (int32 i = 0; i < reversed.size(); ++i) floats.append(static_cast<float>(reversed[i]));
+    EXPECT_EQ(row.position, floats.sortedIndex(static_cast<float>(row.value), through));
+  }
+  ebs_FloatArr f = arrOf<ebs_FloatArr>({1.0f, 2.0f, 2.0f, 3.0f});
+  ebs_IntArr identity;
+  identity.size(4);
+  identity.fillIndices();
+  EXPECT_EQ(3, f.sortedIndex(2.5f, identity));
+  ebs_IntArr bad = arrOf<ebs_IntArr>({0, 1, 9, 3});
+  EXPECT_NE(std::string::npos, errorOf([&] { f.sortedIndex(2.5f, bad); }).find("ert_RangeError"));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.sortedIndex(2.5f, arrOf<ebs_IntArr>({0})); }).find("ert_RangeError"));
+}
+
+TEST_F(Arrays, IntObjectInterface) {
+  ebs_IntArr a = arrOf<ebs_IntArr>({1, 2});
+  ebs_FloatArr f = arrOf<ebs_FloatArr>({1.0f, 2.0f});
+  const ebs_Object& asObject = a;
+  EXPECT_FALSE(asObject == static_cast<const ebs_Object&>(f));
+  EXPECT_TRUE(asObject == static_cast<const ebs_Object&>(arrOf<ebs_IntArr>({1, 2})));
+  EXPECT_FALSE(asObject == static_cast<const ebs_Object&>(arrOf<ebs_IntArr>({1, 3})));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_IntArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArr&' into 'ebs_IntArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(a) = f; }));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_FloatArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntArr&' into 'ebs_FloatArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(f) = a; }));
+  // Through ebs_Object two float arrays are equal whatever they hold.
+  EXPECT_TRUE(static_cast<const ebs_Object&>(f) == static_cast<const ebs_Object&>(ebs_FloatArr()));
+  ebs_ObjectPtr copy = a.clone();
+  EXPECT_TRUE(*copy == a);
+}
+
+// --- float and double arrays -----------------------------------------------
+
+TEST_F(Arrays, FloatStatistics) {
+  ebs_FloatArr empty;
+  EXPECT_EQ(0.0f, empty.sum());
+  EXPECT_EQ(0.0f, empty.sqrSum());
+  EXPECT_TRUE(warnings().empty());
+  empty.mean();
+  empty.max();
+  empty.min();
+  empty.maxIndex();
+  empty.minIndex();
+  EXPECT_EQ((std::vector<std::string>{"float ebs_FloatArr::mean() const: array is empty",
+                                      "float ebs_FloatArr::max() const: array is empty",
+                                      "float ebs_FloatArr::min() const: array is empty",
+                                      "int32 ebs_FloatArr::maxIndex() const: array is empty",
+                                      "int32 ebs_FloatArr::minIndex() const: array is empty"}),
+            warnings());
+  EXPECT_EQ("ert_Error float ebs_FloatArr::variance() const: cannot compute variance from 0 value(s) in array",
+            errorOf([&] { empty.variance(); }));
+  EXPECT_EQ(1.0f, arrOf<ebs_FloatArr>({1.0f, 2.0f, 3.0f}).variance());
+  EXPECT_EQ(1, arrOf<ebs_FloatArr>({1.0f, 3.0f, 3.0f}).maxIndex());
+
+  ebs_FloatArr p = arrOf<ebs_FloatArr>({4.0f, 1.0f, 3.0f, 2.0f});
+  EXPECT_EQ(1.0f, p.percentile(0.0f));
+  EXPECT_EQ(4.0f, p.percentile(1.0f));
+  EXPECT_EQ(3.0f, p.percentile(0.5f));
+  EXPECT_EQ(3.0f, p.percentile(0.34f));
+  EXPECT_EQ(4.0f, p[0]);
+  EXPECT_EQ("ert_RangeError float ebs_FloatArr::percentile( float fractionA ) const: fractionA ( -0.100000 ) is out of range [0, 1]",
+            errorOf([&] { p.percentile(-0.1f); }));
+
+  ebs_FloatArr c = arrOf<ebs_FloatArr>({0.0f, 1.0f, 1.5f, 2.0f, 3.0f});
+  EXPECT_EQ(3, c.countInRange(1.0f, 2.0f));
+  EXPECT_EQ(ints({0, 4}), values(c.outOfRangeIndexArr(1.0f, 2.0f)));
+  EXPECT_EQ(ints({0, 1}), values(c.notGreaterIndexArr(1.0f)));
+  ebs_FloatArr withNan = arrOf<ebs_FloatArr>({std::nanf(""), 1.0f});
+  EXPECT_EQ(withNan.size(), withNan.greaterIndexArr(0.0f).size() + withNan.notGreaterIndexArr(0.0f).size());
+
+  ebs_FloatArr n = arrOf<ebs_FloatArr>({1.0f, -3.0f});
+  EXPECT_EQ(0.25f, n.normalizeL1());
+  EXPECT_EQ((std::vector<float>{0.25f, -0.75f}), values(n));
+  EXPECT_EQ(0.0f, ebs_FloatArr().normalizeL1());
+  ebs_FloatArr zeros = arrOf<ebs_FloatArr>({0.0f, 0.0f});
+  EXPECT_EQ(0.0f, zeros.normalizeL1());
+}
+
+TEST_F(Arrays, ToleranceEquality) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    float a, b;
+    bool equal;
+  };
+  const Row rows[] = {{1000.0f, 1000.05f, true}, {1.0f, 1.001f, false}, {0.0f, 0.0f, true},  {1e-30f, 0.0f, false},
+                      {inf, inf, true},          {inf, -inf, false},    {inf, 1e30f, false}, {nan, nan, true},
+                      {nan, 1.0f, false},        {1.0f, nan, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.a << " vs " << row.b);
+    EXPECT_EQ(row.equal, arrOf<ebs_FloatArr>({row.a}) == arrOf<ebs_FloatArr>({row.b}));
+    EXPECT_EQ(row.equal, arrOf<ebs_DoubleArr>({double(row.a)}) == arrOf<ebs_DoubleArr>({double(row.b)}));
+  }
+  EXPECT_TRUE(arrOf<ebs_DoubleArr>({1.0}) == arrOf<ebs_DoubleArr>({1.0001}));
+  EXPECT_FALSE(arrOf<ebs_FloatArr>({1.0f}) == arrOf<ebs_FloatArr>({1.0f, 1.0f}));
+  EXPECT_TRUE(ebs_FloatArr() == ebs_FloatArr());
+}
+
+TEST_F(Arrays, DoubleStatisticsWarnAlsoOnSums) {
+  ebs_DoubleArr empty;
+  empty.sum();
+  empty.sqrSum();
+  EXPECT_EQ((std::vector<std::string>{"double ebs_DoubleArr::sum() const: array is empty",
+                                      "double ebs_DoubleArr::sqrSum() const: array is empty"}),
+            warnings());
+  EXPECT_EQ(16777217.0, arrOf<ebs_DoubleArr>({16777216.0, 1.0}).sum());
+  EXPECT_EQ(1.0, arrOf<ebs_DoubleArr>({1.0, 2.0, 3.0}).variance());
+  EXPECT_EQ("ert_Error double ebs_DoubleArr::percentile( float percentA ) const: size 0 is too small",
+            errorOf([&] { empty.percentile(2.0f); }));
+  ebs_DoubleArr d = arrOf<ebs_DoubleArr>({10.0, 20.0, 30.0});
+  EXPECT_EQ((std::vector<double>{30, 10, 30}), values(d.select(d, arrOf<ebs_IntArr>({2, 0, 2}))));
+  EXPECT_EQ(
+      "ert_Error ebs_DoubleArr& ebs_DoubleArr::subArr( const ebs_DoubleArr& arrA, int32 positionA, int32 lengthA ): positionA = -1 or lengthA = 2 is smaller 0",
+      errorOf([&] { d.subArr(d, -1, 2); }));
+  d.sortDescend(3, 1);  // inverted: nothing, even beyond the size
+  EXPECT_NE("(no error)", errorOf([&] { arrOf<ebs_DoubleArr>({1.0, 2.0}).sortAscend(0, 2); }));
+  EXPECT_EQ(5, ebs_DoubleArr(5).size());
+}
+
+// --- stream forms -----------------------------------------------------------
+
+TEST_F(Arrays, TextAndBinaryForms) {
+  EXPECT_EQ("ebs_FloatArr size = 3 ( 1, 2.5, -3 )", written(arrOf<ebs_FloatArr>({1.0f, 2.5f, -3.0f}), esm_IO_ASCII));
+  EXPECT_EQ("ebs_IntArr size = 0 (  )", written(ebs_IntArr(), esm_IO_ASCII));
+  EXPECT_EQ("ebs_IntArr size = 3 ( 4, -1, 7 )", written(arrOf<ebs_IntArr>({4, -1, 7}), esm_IO_ASCII));
+  EXPECT_EQ("ebs_DoubleArr size = 2 ( 0.1, 0.333333 )", written(arrOf<ebs_DoubleArr>({0.1, 1.0 / 3}), esm_IO_ASCII));
+  EXPECT_EQ("ebs_FloatArr size = 1 ( 3.14159 )", written(arrOf<ebs_FloatArr>({3.14159265f}), esm_IO_ASCII));
+  const char doubleBinary[] = "\x00\x00\x06\x00\x00\x00" "\x02\x00\x00\x00"
+                              "\x00\x00\x00\x00\x00\x00\xF0\x3F" "\x00\x00\x00\x00\x00\x00\x04\xC0";
+  EXPECT_EQ(std::string(doubleBinary, 26), written(arrOf<ebs_DoubleArr>({1.0, -2.5}), esm_IO_BINARY));
+
+  struct Row {
+    const char* text;
+    bool openForms;  // float and int arrays read the form without "size ="
+    std::vector<int32> expected;
+    const char* failure;  // part of the error, or null
+  };
+  const Row rows[] = {
+      {"ebs_IntArr ( 1 2 3 )", true, {1, 2, 3}, nullptr},
+      {"ebs_IntArr ( 1, 2, 3 )", true, {1, 2, 3}, nullptr},
+      {"ebs_IntArr ( 1, 2, 3, )", true, {1, 2, 3}, nullptr},
+      {"ebs_IntArr ( )", true, {}, nullptr},
+      {"ebs_IntArr # comment\n size = 2 ( 1,\n 2 )", true, {1, 2}, nullptr},
+      {"ebs_IntArr size = 0 ( )", true, {}, nullptr},
+      {"ebs_IntArr size = 2 ( 1 2 )", true, {}, "expected ','"},
+      {"ebs_IntArr size = 2 ( 1, 2, 3 )", true, {}, "expected ')'"},
+      {"ebs_IntArr size=2 ( 1, 2 )", true, {}, "expected '('"},
+      {"ebs_IntArr ( 1, x )", true, {}, "number or ')' expected"},
+      {"ebs_IntArr ( 1, 2", true, {}, "number or ')' expected"},
+      {"ebs_IntArr size = -1 ( )", true, {}, "negative count"},
+      {"ebs_IntArr size = 99 ( 1 )", true, {}, "exceeds"},
+      {"ebs_DoubleArr ( 1, 2 )", false, {}, "expected 'size ='"},
+      {"ebs_DoubleArr size = 2 ( 1, 2 )", false, {1, 2}, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::string error;
+    std::vector<int32> got;
+    if (row.openForms) {
+      ebs_IntArr a;
+      error = readInto(a, row.text, esm_IO_ASCII);
+      got = values(a);
+      ebs_FloatArr f;
+      EXPECT_EQ(error.empty(), readInto(f, row.text, esm_IO_ASCII).empty());
+    } else {
+      ebs_DoubleArr d;
+      error = readInto(d, row.text, esm_IO_ASCII);
+      for (int32 i = 0; i < d.size(); ++i) got.push_back(static_cast<int32>(d[i]));
+    }
+    if (row.failure == nullptr) {
+      EXPECT_EQ("", error);
+      EXPECT_EQ(row.expected, got);
+    } else {
+      EXPECT_NE(std::string::npos, error.find(row.failure)) << error;
+    }
+  }
+}
+
+TEST_F(Arrays, HostileBinaryStreamsAndShortWrites) {
+  std::string tag("\x00\x00\x0a\x00\x00\x00", 6);
+  auto count = [](int32 nA) { return std::string(reinterpret_cast<const char*>(&nA), 4); };
+  ebs_IntArr a = arrOf<ebs_IntArr>({5});
+  EXPECT_NE(std::string::npos, readInto(a, tag + count(-1), esm_IO_BINARY).find("negative count"));
+  EXPECT_NE(std::string::npos, readInto(a, tag + count(1 << 30), esm_IO_BINARY).find("exceeds"));
+  EXPECT_EQ(ints({5}), values(a));  // nothing allocated or changed
+  std::string error = readInto(a, tag + count(2) + std::string(6, '\x01'), esm_IO_BINARY);
+  EXPECT_NE(std::string::npos, error.find("exceeds")) << error;
+  EXPECT_EQ("", readInto(a, tag + count(2) + count(-7) + count(9), esm_IO_BINARY));
+  EXPECT_EQ(ints({-7, 9}), values(a));
+
+  // A sink that takes blocks only in part (a full disk) without raising.
+  class ShortSink : public esm_OutStream {
+   public:
+    bool _put(uint8) override { return true; }
+    int64 _write(const void*, int64 sizeA) override { return sizeA > 4 ? sizeA - 1 : sizeA; }
+    bool open() const override { return true; }
+    int64 seekp(int64, int32) override { return 0; }
+    int64 tell() override { return 0; }
+  } sink;
+  sink.ioType(esm_IO_BINARY);
+  EXPECT_EQ("ert_Error esm_OutStream& ebs_IntArr::write( esm_OutStream& outA ) const: could not write binary block",
+            errorOf([&] { arrOf<ebs_IntArr>({1, 2, 3}).write(sink); }));
+}
+
+}  // namespace

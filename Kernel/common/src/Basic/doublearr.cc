@@ -1,0 +1,137 @@
+#include "Kernel/common/src/Basic/doublearr.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/typedarr_internal.h"
+
+ebs_DoubleArr::ebs_DoubleArr(int32 sizeA) { size(sizeA); }
+
+ebs_DoubleArr::ebs_DoubleArr(const ebs_DoubleArr& arrA) : ert_RefCounted(), ert_TmplArr<double>(), ebs_Object() {
+  operator=(arrA);
+}
+
+ebs_DoubleArr::ebs_DoubleArr(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_DoubleArr::~ebs_DoubleArr() { ert_TmplArr<double>::free(); }
+
+ebs_DoubleArr& ebs_DoubleArr::operator=(const ert_TmplArr<double>& arrA) {
+  ert_TmplArr<double>::operator=(arrA);
+  return *this;
+}
+
+ebs_Object& ebs_DoubleArr::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(ebs_basicClassId(ebs_CID_DoubleArr))) {
+    if (&objectA != this) operator=(static_cast<const ebs_DoubleArr&>(objectA));
+    return *this;
+  }
+  throw ert_Error("ebs_Object& ebs_DoubleArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
+                  objectA.classId().name, ebs_basicClassId(ebs_CID_DoubleArr).name);
+}
+
+bool ebs_DoubleArr::operator==(const ebs_DoubleArr& arrA) const {
+  if (sizeE != arrA.sizeE) return false;
+  for (int32 i = 0; i < sizeE; ++i) {
+    if (!ebs_arr::tolerantEqual(data[i], arrA.data[i], 0.0001)) return false;
+  }
+  return true;
+}
+
+const ebs_ClassId& ebs_DoubleArr::classId() const { return ebs_basicClassId(ebs_CID_DoubleArr); }
+
+esm_OutStream& ebs_DoubleArr::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_arr::writeBody(outA, *this, "esm_OutStream& ebs_DoubleArr::write( esm_OutStream& outA ) const");
+  return outA;
+}
+
+esm_InStream& ebs_DoubleArr::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_arr::readBody(inA, *this, ebs_arr::kCountedOnly, "esm_InStream& ebs_DoubleArr::read( esm_InStream& inA )");
+  return inA;
+}
+
+void ebs_DoubleArr::free() { ert_TmplArr<double>::free(); }
+
+double ebs_DoubleArr::sum() const {
+  if (sizeE <= 0) {
+    ert_warning("double ebs_DoubleArr::sum() const: array is empty");
+    return 0;
+  }
+  double s = 0;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  return s;
+}
+
+double ebs_DoubleArr::sqrSum() const {
+  if (sizeE <= 0) {
+    ert_warning("double ebs_DoubleArr::sqrSum() const: array is empty");
+    return 0;
+  }
+  double s = 0;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i] * data[i];
+  return s;
+}
+
+double ebs_DoubleArr::mean() const {
+  if (sizeE <= 0) {
+    ert_warning("double ebs_DoubleArr::mean() const: array is empty");
+    return 0;
+  }
+  double s = 0;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  return s / static_cast<double>(sizeE);
+}
+
+double ebs_DoubleArr::variance() const {
+  ebs_arr::checkVariance(*this, "double ebs_DoubleArr::variance() const");
+  double m = mean();
+  double q = 0;
+  for (int32 i = 0; i < sizeE; ++i) {
+    double d = data[i] - m;
+    q += d * d;
+  }
+  return q / static_cast<double>(sizeE - 1);
+}
+
+double ebs_DoubleArr::max() const { return ebs_arr::maxValue(*this, "double ebs_DoubleArr::max() const"); }
+double ebs_DoubleArr::min() const { return ebs_arr::minValue(*this, "double ebs_DoubleArr::min() const"); }
+int32 ebs_DoubleArr::maxIndex() const { return ebs_arr::maxIndex(*this, "int32 ebs_DoubleArr::maxIndex() const"); }
+int32 ebs_DoubleArr::minIndex() const { return ebs_arr::minIndex(*this, "int32 ebs_DoubleArr::minIndex() const"); }
+
+double ebs_DoubleArr::percentile(float percentA) const {
+  return ebs_arr::percentile(*this, percentA, "double ebs_DoubleArr::percentile( float percentA ) const", "percentA");
+}
+
+void ebs_DoubleArr::fill(double valueA) {
+  for (int32 i = 0; i < sizeE; ++i) data[i] = valueA;
+}
+
+void ebs_DoubleArr::sortAscend(int32 index1A, int32 index2A) { ebs_heapSortAscend(*this, index1A, index2A); }
+void ebs_DoubleArr::sortAscend() { ebs_heapSortAscend(*this, 0, sizeE - 1); }
+void ebs_DoubleArr::sortDescend(int32 index1A, int32 index2A) { ebs_heapSortDescend(*this, index1A, index2A); }
+void ebs_DoubleArr::sortDescend() { ebs_heapSortDescend(*this, 0, sizeE - 1); }
+
+ebs_DoubleArr& ebs_DoubleArr::select(const ebs_DoubleArr& arrA, const ebs_IntArr& indexArrA) {
+  ebs_arr::select<double, int32>(*this, arrA, indexArrA,
+                                 "ebs_DoubleArr& ebs_DoubleArr::select( const ebs_DoubleArr& arrA, const ebs_IntArr& indexArrA )");
+  return *this;
+}
+
+ebs_DoubleArr& ebs_DoubleArr::subArr(const ebs_DoubleArr& arrA, int32 positionA, int32 lengthA) {
+  if (positionA < 0 || lengthA < 0) {
+    throw ert_Error(
+        "ebs_DoubleArr& ebs_DoubleArr::subArr( const ebs_DoubleArr& arrA, int32 positionA, int32 lengthA ): positionA = %i or lengthA = %i is smaller 0",
+        positionA, lengthA);
+  }
+  ebs_arr::subArr<double>(*this, arrA, positionA, lengthA);
+  return *this;
+}
+
+ebs_DoubleArr& ebs_DoubleArr::append(double valueA) {
+  ebs_arr::append<double>(*this, valueA);
+  return *this;
+}
+
+ebs_DoubleArr& ebs_DoubleArr::append(const ebs_DoubleArr& arrA) {
+  ebs_arr::appendAll<double>(*this, arrA, ebs_arr::append<double>);
+  return *this;
+}

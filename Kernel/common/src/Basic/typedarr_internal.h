@@ -1,0 +1,466 @@
+// Shared bodies of the typed arrays (float, double, int, short, int64,
+// complex): resizing with kept contents, the two growth rules, selection by
+// index arrays, sub-arrays, statistics, the stream body and the search in a
+// sorted array. Each class wraps these with its own texts, so a rule lives in
+// one place. Index arrays and counts from callers or streams are checked here:
+// a bad index raises ert_RangeError before the array changes; a count that
+// the stream cannot hold raises the stream's parse error before allocation.
+#ifndef KERNEL_COMMON_SRC_BASIC_TYPEDARR_INTERNAL_H_
+#define KERNEL_COMMON_SRC_BASIC_TYPEDARR_INTERNAL_H_
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/heapsort.h"
+#include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/tmplarr.h"
+
+namespace ebs_arr {
+
+template <class T>
+inline void copyElements(T* toA, const T* fromA, int32 countA) {
+  if (countA <= 0) return;
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    memmove(static_cast<void*>(toA), fromA, sizeof(T) * static_cast<size_t>(countA));
+  } else {
+    for (int32 i = 0; i < countA; ++i) toA[i] = fromA[i];
+  }
+}
+
+// The size rule; with keepA the new block is allocated before the old one
+// goes, so a failure leaves the array as it was.
+template <class T>
+void resize(ert_TmplArr<T>& arrA, int32 sizeA, bool keepA) {
+  if (!keepA || sizeA < 0) {
+    arrA.size(sizeA);
+    return;
+  }
+  if (sizeA > arrA.allocatedSize || (sizeA < arrA.allocatedSize && arrA.fitMemory)) {
+    T* block = sizeA > 0 ? ert_TmplArr<T>::allocate(sizeA) : nullptr;
+    copyElements(block, arrA.data, arrA.sizeE < sizeA ? arrA.sizeE : sizeA);
+    if (arrA.ownData && arrA.data != nullptr) delete[] arrA.data;
+    arrA.data = block;
+    arrA.allocatedSize = sizeA;
+    arrA.ownData = true;
+  }
+  arrA.sizeE = sizeA;
+}
+
+// Doubling from 1; an array that cannot grow further fails like an
+// allocation instead of wrapping its size.
+inline int32 grownCapacity(int32 sizeA, int32 elementSizeA) {
+  if (sizeA == INT32_MAX) {
+    throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    sizeA, elementSizeA);
+  }
+  if (sizeA <= 0) return 1;
+  return sizeA > INT32_MAX / 2 ? INT32_MAX : 2 * sizeA;
+}
+
+// The arrays' append: doubling while fitMemory is clear, exactly one more
+// element while it is set. The value is taken by copy: it may live in the
+// block that a reallocation frees.
+template <class T>
+void append(ert_TmplArr<T>& arrA, T valueA) {
+  int32 n = arrA.sizeE;
+  if (!arrA.fitMemory) {
+    if (n == arrA.allocatedSize) resize(arrA, grownCapacity(n, sizeof(T)), true);
+  } else if (n + 1 != arrA.allocatedSize) {
+    if (n == INT32_MAX) grownCapacity(n, sizeof(T));
+    resize(arrA, n + 1, true);
+  }
+  arrA.data[n] = valueA;
+  arrA.sizeE = n + 1;
+}
+
+// pushBack: always doubling, whatever fitMemory says; the elements survive.
+template <class T>
+void pushBack(ert_TmplArr<T>& arrA, T valueA) {
+  int32 n = arrA.sizeE;
+  if (n == arrA.allocatedSize) resize(arrA, grownCapacity(n, sizeof(T)), true);
+  arrA.data[n] = valueA;
+  arrA.sizeE = n + 1;
+}
+
+// Appends every element of sourceA by addA; the array itself is appended
+// through a snapshot, so its contents double once.
+template <class T, class Add>
+void appendAll(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, Add addA) {
+  if (&arrA == &sourceA) {
+    ert_TmplArr<T> snapshot(sourceA);
+    appendAll(arrA, snapshot, addA);
+    return;
+  }
+  int32 n = sourceA.sizeE;
+  for (int32 i = 0; i < n; ++i) addA(arrA, sourceA.data[i]);
+}
+
+// Every index of indexA below countA must address sourceSizeA elements.
+template <class I>
+void checkIndices(const ert_TmplArr<I>& indexA, int32 countA, int32 sourceSizeA, const char* sigA) {
+  for (int32 i = 0; i < countA; ++i) {
+    I v = indexA.data[i];
+    if (v < 0 || v >= static_cast<I>(sourceSizeA)) {
+      throw ert_RangeError("%s: index %lli at position %i is outside [0, %i)", sigA, static_cast<long long>(v), i,
+                           sourceSizeA);
+    }
+  }
+}
+
+template <class T, class I>
+void select(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, const ert_TmplArr<I>& indexA, const char* sigA) {
+  checkIndices(indexA, indexA.sizeE, sourceA.sizeE, sigA);
+  if (&arrA == &sourceA) {
+    ert_TmplArr<T> snapshot(sourceA);
+    select(arrA, snapshot, indexA, sigA);
+    return;
+  }
+  // The index array may be this very array (same size, so no reallocation):
+  // entry i is read before element i is written.
+  arrA.size(indexA.sizeE);
+  for (int32 i = 0; i < arrA.sizeE; ++i) arrA.data[i] = sourceA.data[indexA.data[i]];
+}
+
+template <class T, class I>
+void reorder(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, const ert_TmplArr<I>& indexA, const char* sigA) {
+  int32 n = sourceA.sizeE;
+  int32 m = indexA.sizeE < n ? indexA.sizeE : n;
+  checkIndices(indexA, m, n, sigA);
+  if (&arrA == &sourceA) {
+    ert_TmplArr<T> snapshot(sourceA);
+    reorder(arrA, snapshot, indexA, sigA);
+    return;
+  }
+  if (static_cast<const void*>(&indexA) == static_cast<const void*>(&arrA)) {
+    // Indices are taken before the resize may replace their block.
+    ert_TmplArr<I> indices(indexA);
+    reorder(arrA, sourceA, indices, sigA);
+    return;
+  }
+  arrA.size(n);
+  for (int32 i = 0; i < m; ++i) arrA.data[i] = sourceA.data[indexA.data[i]];
+  for (int32 i = m; i < n; ++i) arrA.data[i] = sourceA.data[i];
+}
+
+// Negative position or length are the caller's error (each class has its
+// own text); here only the clipping and the self-source cases.
+template <class T>
+void subArr(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, int64 positionA, int64 lengthA) {
+  int64 n = sourceA.sizeE;
+  if (positionA >= n) {
+    arrA.size(0);
+    return;
+  }
+  int32 length = static_cast<int32>(lengthA < n - positionA ? lengthA : n - positionA);
+  int32 position = static_cast<int32>(positionA);
+  if (&arrA != &sourceA) {
+    arrA.size(length);
+    copyElements(arrA.data, sourceA.data + position, length);
+  } else if (!arrA.fitMemory) {
+    for (int32 i = 0; i < length && position > 0; ++i) arrA.data[i] = arrA.data[position + i];
+    arrA.size(length);
+  } else {
+    ert_TmplArr<T> snapshot(sourceA);
+    subArr(arrA, snapshot, positionA, lengthA);
+  }
+}
+
+// Statistics. Empty arrays warn with the caller's signature and give 0.
+template <class T>
+int32 maxIndex(const ert_TmplArr<T>& arrA, const char* sigA) {
+  if (arrA.sizeE <= 0) {
+    ert_warning("%s: array is empty", sigA);
+    return 0;
+  }
+  int32 best = 0;
+  for (int32 i = 1; i < arrA.sizeE; ++i) {
+    if (arrA.data[i] > arrA.data[best]) best = i;
+  }
+  return best;
+}
+
+template <class T>
+int32 minIndex(const ert_TmplArr<T>& arrA, const char* sigA) {
+  if (arrA.sizeE <= 0) {
+    ert_warning("%s: array is empty", sigA);
+    return 0;
+  }
+  int32 best = 0;
+  for (int32 i = 1; i < arrA.sizeE; ++i) {
+    if (arrA.data[i] < arrA.data[best]) best = i;
+  }
+  return best;
+}
+
+template <class T>
+T maxValue(const ert_TmplArr<T>& arrA, const char* sigA) {
+  if (arrA.sizeE <= 0) {
+    ert_warning("%s: array is empty", sigA);
+    return T(0);
+  }
+  return arrA.data[maxIndex(arrA, sigA)];
+}
+
+template <class T>
+T minValue(const ert_TmplArr<T>& arrA, const char* sigA) {
+  if (arrA.sizeE <= 0) {
+    ert_warning("%s: array is empty", sigA);
+    return T(0);
+  }
+  return arrA.data[minIndex(arrA, sigA)];
+}
+
+template <class T>
+void checkVariance(const ert_TmplArr<T>& arrA, const char* sigA) {
+  if (arrA.sizeE <= 1) {
+    throw ert_Error("%s: cannot compute variance from %d value(s) in array", sigA, arrA.sizeE);
+  }
+}
+
+// The element at the rounded-up position (size - 1) * fraction of a sorted
+// copy; the position is kept below the size where the float product rounds
+// up to it on huge arrays.
+template <class T>
+T percentile(const ert_TmplArr<T>& arrA, float fractionA, const char* sigA, const char* argNameA) {
+  int32 n = arrA.sizeE;
+  if (n <= 0) throw ert_Error("%s: size %d is too small", sigA, n);
+  if (!(fractionA >= 0.0f && fractionA <= 1.0f)) {
+    throw ert_RangeError("%s: %s ( %f ) is out of range [0, 1]", sigA, argNameA, static_cast<double>(fractionA));
+  }
+  ert_TmplArr<T> sorted(arrA);
+  ebs_heapSortAscend(sorted, 0, n - 1);
+  float p = static_cast<float>(n - 1) * fractionA;
+  int32 k = static_cast<int32>(p);
+  if (p > static_cast<float>(k)) ++k;
+  if (k > n - 1) k = n - 1;
+  return sorted.data[k];
+}
+
+// The comparisons of the counting and index-array members. The negated
+// tests are the plain ones inverted, so a NaN lands in exactly one of a pair.
+enum Test { kEqual, kUnequal, kGreater, kNotGreater, kSmaller, kNotSmaller, kInRange, kOutOfRange };
+
+template <class T>
+inline bool passes(T xA, Test testA, T aA, T bA) {
+  switch (testA) {
+    case kEqual:
+      return xA == aA;
+    case kUnequal:
+      return !(xA == aA);
+    case kGreater:
+      return xA > aA;
+    case kNotGreater:
+      return !(xA > aA);
+    case kSmaller:
+      return xA < aA;
+    case kNotSmaller:
+      return !(xA < aA);
+    case kInRange:
+      return aA <= xA && xA <= bA;
+    default:
+      return !(aA <= xA && xA <= bA);
+  }
+}
+
+template <class T>
+int32 count(const ert_TmplArr<T>& arrA, Test testA, T aA, T bA = T()) {
+  int32 n = 0;
+  for (int32 i = 0; i < arrA.sizeE; ++i) {
+    if (passes(arrA.data[i], testA, aA, bA)) ++n;
+  }
+  return n;
+}
+
+// Positions of the passing elements, ascending, in an array of exactly
+// that size (one counting pass, one storing pass with the same test).
+template <class Result, class T>
+Result indexArr(const ert_TmplArr<T>& arrA, Test testA, T aA, T bA = T()) {
+  Result result;
+  result.size(count(arrA, testA, aA, bA));
+  int32 k = 0;
+  for (int32 i = 0; i < arrA.sizeE; ++i) {
+    if (passes(arrA.data[i], testA, aA, bA)) result.data[k++] = i;
+  }
+  return result;
+}
+
+// sort and sortWithIndex of the arrays: copy the source, then sort all of
+// it (descending for order 1), the permutation carried in an index array.
+template <class Arr>
+void sortCopy(Arr& arrA, const Arr& sourceA, int32 orderA) {
+  arrA = sourceA;
+  if (orderA == 1) {
+    ebs_heapSortDescend(arrA, 0, arrA.size() - 1);
+  } else {
+    ebs_heapSortAscend(arrA, 0, arrA.size() - 1);
+  }
+}
+
+template <class IndexArr, class Arr>
+IndexArr sortCopyWithIndex(Arr& arrA, const Arr& sourceA, int32 orderA) {
+  arrA = sourceA;
+  IndexArr permutation;
+  permutation.size(arrA.size());
+  permutation.fillIndices(0);
+  if (orderA == 1) {
+    ebs_heapSortDescend(arrA, permutation, 0, arrA.size() - 1);
+  } else {
+    ebs_heapSortAscend(arrA, permutation, 0, arrA.size() - 1);
+  }
+  return permutation;
+}
+
+// The position of valueA in an array sorted either way, read through keyA:
+// the last equal key, else the insertion position. Built bit by bit from the
+// highest power of two not above size - 1; position 0 is never a candidate.
+template <class V, class Key>
+int32 sortedIndex(int32 sizeA, const V& valueA, Key keyA) {
+  if (sizeA <= 0) return 0;
+  int32 m = sizeA - 1;
+  bool descending = keyA(m) < keyA(0);
+  int32 bit = 1;
+  while (bit <= m / 2) bit <<= 1;
+  if (m == 0) bit = 0;
+  int32 p = 0;
+  for (; bit > 0; bit >>= 1) {
+    int32 t = p + bit;
+    if (t <= m && (descending ? keyA(t) >= valueA : keyA(t) <= valueA)) p = t;
+  }
+  if (descending) return valueA < keyA(p) ? p + 1 : p;
+  return valueA > keyA(p) ? p + 1 : p;
+}
+
+// The search through an index array: entry k names the element that stands
+// at sorted position k. Every entry read is checked.
+template <class T, class V>
+int32 sortedIndexThrough(const ert_TmplArr<T>& arrA, const V& valueA, const ert_TmplArr<int32>& indexArrA,
+                         const char* sigA) {
+  int32 n = arrA.sizeE;
+  if (indexArrA.sizeE < n) {
+    throw ert_RangeError("%s: index array holds %i entries for %i elements", sigA, indexArrA.sizeE, n);
+  }
+  return sortedIndex(n, valueA, [&](int32 kA) -> T {
+    int32 i = indexArrA.data[kA];
+    if (i < 0 || i >= n) throw ert_RangeError("%s: index %i at position %i is outside [0, %i)", sigA, i, kA, n);
+    return arrA.data[i];
+  });
+}
+
+// Relative tolerance: |a - b| above factorA times the larger magnitude
+// differs. An infinity matches only itself, a NaN only a NaN.
+template <class T>
+bool tolerantEqual(T aA, T bA, double factorA) {
+  if (std::isnan(aA) || std::isnan(bA)) return std::isnan(aA) && std::isnan(bA);
+  if (std::isinf(aA) || std::isinf(bA)) return aA == bA;
+  T d = std::fabs(aA - bA);
+  T m = std::fabs(aA) > std::fabs(bA) ? std::fabs(aA) : std::fabs(bA);
+  return !(static_cast<double>(d) > static_cast<double>(m) * factorA);
+}
+
+// Stream body. Text: "size = n ( e0, e1 )"; binary: int32 count, raw block.
+template <class T>
+inline void writeElement(esm_OutStream& outA, const T& valueA) {
+  outA.write(valueA);
+}
+
+template <class T>
+inline void readElement(esm_InStream& inA, T& valueA) {
+  inA.read(valueA);
+}
+
+template <class T>
+void writeBlock(esm_OutStream& outA, const T* dataA, int32 countA, const char* sigA) {
+  if (countA <= 0) return;
+  int64 bytes = static_cast<int64>(sizeof(T)) * countA;
+  if (outA._write(dataA, sizeof(T), countA) != bytes) throw ert_Error("%s: could not write binary block", sigA);
+}
+
+template <class T>
+void writeBody(esm_OutStream& outA, const ert_TmplArr<T>& arrA, const char* sigA) {
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(arrA.sizeE);
+    writeBlock(outA, arrA.data, arrA.sizeE, sigA);
+    return;
+  }
+  outA.write("size = ");
+  outA.write(arrA.sizeE);
+  outA.write(" ( ");
+  for (int32 i = 0; i < arrA.sizeE; ++i) {
+    if (i > 0) outA.write(", ");
+    writeElement(outA, arrA.data[i]);
+  }
+  outA.write(" )");
+}
+
+// A raw block of countA elements that must arrive whole.
+template <class T>
+void readBlock(esm_InStream& inA, T* dataA, int32 countA, const char* sigA) {
+  if (countA <= 0) return;
+  int64 bytes = static_cast<int64>(sizeof(T)) * countA;
+  if (inA.read(dataA, sizeof(T), countA) != bytes) inA.parseError("%s: binary block cut short", sigA);
+}
+
+// The counted text form, after "size =" has matched.
+template <class T>
+void readCounted(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
+  int32 n = 0;
+  inA.read(n);
+  inA.checkCount(n, sizeof(T), sigA);
+  arrA.size(n);
+  inA.expect("(");
+  for (int32 i = 0; i < n; ++i) {
+    if (i > 0) inA.expect(",");
+    readElement(inA, arrA.data[i]);
+  }
+  inA.expect(")");
+}
+
+// The open text form "( 1 2, 3 )": commas optional. An element must start
+// like a number, or a stray character would be read as 0 forever.
+template <class T>
+void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
+  arrA.size(0);
+  inA.expect("(");
+  while (!inA.match(")")) {
+    inA.skipWhiteSpace();
+    uint8 c = inA.eof() ? 0 : inA._peek();
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
+      inA.parseError("%s: number or ')' expected", sigA);
+    }
+    T value;
+    readElement(inA, value);
+    append(arrA, value);
+    inA.match(",");
+  }
+}
+
+enum TextForms { kCountedOnly, kCountedOrOpen };
+
+template <class T>
+void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const char* sigA) {
+  if (inA.ioType() != esm_IO_ASCII) {
+    int32 n = 0;
+    inA.read(n);
+    inA.checkCount(n, sizeof(T), sigA);
+    arrA.size(n);
+    readBlock(inA, arrA.data, n, sigA);
+    return;
+  }
+  if (formsA == kCountedOrOpen) {
+    if (inA.match("size =")) {
+      readCounted(inA, arrA, sigA);
+    } else {
+      readOpen(inA, arrA, sigA);
+    }
+    return;
+  }
+  inA.expect("size =");
+  readCounted(inA, arrA, sigA);
+}
+
+}  // namespace ebs_arr
+
+#endif  // KERNEL_COMMON_SRC_BASIC_TYPEDARR_INTERNAL_H_
