@@ -1,6 +1,7 @@
 #include "effects/effectfactory.h"
 
 #include "base/logging.h"
+#include "effects/filters/blurkernel.h"
 #include "effects/filters/colormatrixeffect.h"
 #include "effects/filters/filterkernels.h"
 #include "effects/filters/imagekernels.h"
@@ -13,6 +14,7 @@ CommonEffectFactory::CommonEffectFactory() {
   // requirement mask, as its classes become part of the module. The kinds of
   // the built-in kernels, filters, audio, background and face-driven effects
   // are not part of it yet, so none is offered.
+  RegisterBlurEffect(this);
   RegisterImageKernelEffects(this);
   RegisterMetaEffect(this);
   RegisterColorMatrixEffect(this);

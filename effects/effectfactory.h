@@ -47,6 +47,14 @@ class EffectCreator {
   int32_t config_;
 };
 
+// The creator of an effect class built by its default constructor.
+template <class E>
+class DefaultEffectCreator : public EffectCreator {
+ public:
+  explicit DefaultEffectCreator(int32_t config = kEffectConfigAlways) : EffectCreator(config) {}
+  Effect* Create(CommonEffectFactory* /*factory*/) override { return new E(); }
+};
+
 class CommonEffectFactory : public EffectFactory {
  public:
   CommonEffectFactory();

@@ -34,18 +34,8 @@ void ColorMatrixEffect::HandleProperties(const Json::Value& properties) {
   kernel_->matrix_ = values;
 }
 
-namespace {
-
-class ColorMatrixCreator : public EffectCreator {
- public:
-  ColorMatrixCreator() : EffectCreator(kEffectConfigAlways) {}
-  Effect* Create(CommonEffectFactory* /*factory*/) override { return new ColorMatrixEffect(); }
-};
-
-}  // namespace
-
 void RegisterColorMatrixEffect(CommonEffectFactory* factory) {
-  factory->RegisterEffect("color_matrix", new ColorMatrixCreator());
+  factory->RegisterEffect("color_matrix", new DefaultEffectCreator<ColorMatrixEffect>());
 }
 
 }  // namespace effects

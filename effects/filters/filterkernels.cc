@@ -146,16 +146,10 @@ class SurfaceBlurEffect : public SingleKernelEffect<SurfaceBlurKernel> {
   }
 };
 
-class SurfaceBlurCreator : public EffectCreator {
- public:
-  SurfaceBlurCreator() : EffectCreator(kEffectConfigAlways) {}
-  Effect* Create(CommonEffectFactory* /*factory*/) override { return new SurfaceBlurEffect(); }
-};
-
 }  // namespace
 
 void RegisterSurfaceBlurEffect(CommonEffectFactory* factory) {
-  factory->RegisterEffect("surface_blur", new SurfaceBlurCreator());
+  factory->RegisterEffect("surface_blur", new DefaultEffectCreator<SurfaceBlurEffect>());
 }
 
 }  // namespace effects

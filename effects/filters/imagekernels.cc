@@ -3,37 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/filters/propertyclamps.h"
 #include "effects/imageresource.h"
 #include "effects/jsonaccess.h"
 #include "effects/resourcemanager.h"
 #include "effects/truncate.h"
 
 namespace effects {
-namespace {
-
-// Float clamp of the properties: converted first, so a NaN ends at hi.
-float FloatClamp(double value, float lo, float hi) {
-  float f = static_cast<float>(value);
-  f = std::min(f, hi);
-  if (std::isnan(f)) f = hi;
-  return std::max(f, lo);
-}
-
-int32_t IntClamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-bool ReadPoint(const Json::Value& properties, const std::string& key, float* point) {
-  Json::Value object;
-  if (!GetValueFromJsonObject(properties, key, &object)) return false;
-  double x = 0, y = 0;
-  if (!GetDoubleFromJsonObject(object, "x", &x) || !GetDoubleFromJsonObject(object, "y", &y)) {
-    return false;
-  }
-  point[0] = static_cast<float>(x);
-  point[1] = static_cast<float>(y);
-  return true;
-}
-
-}  // namespace
 
 bool ReadColourProperty(const Json::Value& properties, const std::string& key, uint8_t* colour) {
   Json::Value object;
@@ -283,13 +259,6 @@ void WhiteBlackEffect::HandleProperties(const Json::Value& properties) {
 
 namespace {
 
-template <class E>
-class Creator : public EffectCreator {
- public:
-  Creator() : EffectCreator(kEffectConfigAlways) {}
-  Effect* Create(CommonEffectFactory* /*factory*/) override { return new E(); }
-};
-
 template <class K>
 class PlainCreator : public EffectCreator {
  public:
@@ -306,26 +275,26 @@ class PlainCreator : public EffectCreator {
 }  // namespace
 
 void RegisterImageKernelEffects(CommonEffectFactory* factory) {
-  factory->RegisterEffect("grain", new Creator<GrainEffect>());
+  factory->RegisterEffect("grain", new DefaultEffectCreator<GrainEffect>());
   factory->RegisterEffect("grayscale", new PlainCreator<GrayscaleKernel>(2));
   factory->RegisterEffect("sepia", new PlainCreator<SepiaKernel>(2));
-  factory->RegisterEffect("resize", new Creator<ResizeEffect>());
-  factory->RegisterEffect("crop", new Creator<CropEffect>());
+  factory->RegisterEffect("resize", new DefaultEffectCreator<ResizeEffect>());
+  factory->RegisterEffect("crop", new DefaultEffectCreator<CropEffect>());
   factory->RegisterEffect("warmify", new PlainCreator<WarmifyKernel>(2));
-  factory->RegisterEffect("quantize", new Creator<QuantizeEffect>());
-  factory->RegisterEffect("temporal_blur", new Creator<TemporalBlurEffect>());
-  factory->RegisterEffect("vignetting", new Creator<VignettingEffect>());
+  factory->RegisterEffect("quantize", new DefaultEffectCreator<QuantizeEffect>());
+  factory->RegisterEffect("temporal_blur", new DefaultEffectCreator<TemporalBlurEffect>());
+  factory->RegisterEffect("vignetting", new DefaultEffectCreator<VignettingEffect>());
   factory->RegisterEffect("negative", new PlainCreator<NegativeKernel>(2));
-  factory->RegisterEffect("flip", new Creator<FlipEffect>());
-  factory->RegisterEffect("backlight", new Creator<BacklightEffect>());
+  factory->RegisterEffect("flip", new DefaultEffectCreator<FlipEffect>());
+  factory->RegisterEffect("backlight", new DefaultEffectCreator<BacklightEffect>());
   factory->RegisterEffect("sobel", new PlainCreator<SobelKernel>(2));
-  factory->RegisterEffect("tint", new Creator<TintEffect>());
-  factory->RegisterEffect("fisheye", new Creator<FisheyeEffect>());
-  factory->RegisterEffect("color_temp", new Creator<ColorTempEffect>());
-  factory->RegisterEffect("duotone", new Creator<DuotoneEffect>());
-  factory->RegisterEffect("whiteblack", new Creator<WhiteBlackEffect>());
-  factory->RegisterEffect("copy", new Creator<CopyEffect>());
-  factory->RegisterEffect("swap", new Creator<SwapResourceEffect>());
+  factory->RegisterEffect("tint", new DefaultEffectCreator<TintEffect>());
+  factory->RegisterEffect("fisheye", new DefaultEffectCreator<FisheyeEffect>());
+  factory->RegisterEffect("color_temp", new DefaultEffectCreator<ColorTempEffect>());
+  factory->RegisterEffect("duotone", new DefaultEffectCreator<DuotoneEffect>());
+  factory->RegisterEffect("whiteblack", new DefaultEffectCreator<WhiteBlackEffect>());
+  factory->RegisterEffect("copy", new DefaultEffectCreator<CopyEffect>());
+  factory->RegisterEffect("swap", new DefaultEffectCreator<SwapResourceEffect>());
   factory->RegisterEffect("normalizebgr", new PlainCreator<NormalizeBgrKernel>(1));
 }
 

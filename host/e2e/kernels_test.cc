@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,10 @@ struct Row {
   Check check;
 };
 
-Captured RunChain(const std::string& chain, const std::string& clip, int64_t frames, int* status) {
+// Runs `chain` over `frames` frames of `clip` without pacing, handing every
+// frame to `observer`; the job's exit status.
+int RunObserved(const std::string& chain, const std::string& clip, int64_t frames,
+                FrameObserver observer, void* context) {
   RunOptions options;
   std::string error;
   EXPECT_TRUE(ParseEffectList(chain, &options.effects, &error)) << error;
@@ -64,10 +69,15 @@ Captured RunChain(const std::string& chain, const std::string& clip, int64_t fra
   options.fast = true;
   options.quiet = true;
   RunSummary summary;
-  Captured captured;
-  *status = RunJob(options, &summary, nullptr, &Capture, &captured);
+  const int status = RunJob(options, &summary, nullptr, observer, context);
   EXPECT_EQ(summary.frames, frames);
   EXPECT_EQ(summary.errors, 0);
+  return status;
+}
+
+Captured RunChain(const std::string& chain, const std::string& clip, int64_t frames, int* status) {
+  Captured captured;
+  *status = RunObserved(chain, clip, frames, &Capture, &captured);
   return captured;
 }
 
@@ -265,6 +275,97 @@ TEST(BuiltinKernels, EveryKernelThroughThePage) {
     EXPECT_EQ(status, 0);
     ASSERT_EQ(c.frames, 3);
     row.check(c.in, c.out);
+  }
+}
+
+// Every frame of a run, in and out.
+struct AllFrames {
+  std::vector<HostFrame> in;
+  std::vector<HostFrame> out;
+};
+
+void CaptureAll(void* context, int64_t /*index*/, const HostFrame& in, const HostFrame& out) {
+  auto* c = static_cast<AllFrames*>(context);
+  c->in.push_back(in);
+  c->out.push_back(out);
+}
+
+// Runs `chain` over `frames` frames of `clip` and keeps them all.
+AllFrames RunAll(const std::string& chain, const std::string& clip, int64_t frames) {
+  AllFrames all;
+  EXPECT_EQ(0, RunObserved(chain, clip, frames, &CaptureAll, &all));
+  return all;
+}
+
+// The mean of each channel over the (2r + 1)-square box around (x, y).
+std::array<double, 4> BoxMean(const HostFrame& f, int x, int y, int r) {
+  std::array<double, 4> sum = {0, 0, 0, 0};
+  for (int dy = -r; dy <= r; ++dy) {
+    for (int dx = -r; dx <= r; ++dx) {
+      const Rgba& p = f.at(x + dx, y + dy);
+      sum[0] += p.r;
+      sum[1] += p.g;
+      sum[2] += p.b;
+      sum[3] += p.a;
+    }
+  }
+  for (double& v : sum) v /= (2 * r + 1) * (2 * r + 1);
+  return sum;
+}
+
+// Interior pixels (a border of r + 1 masked) are the box mean within 1.
+void ExpectBoxMean(const HostFrame& in, const HostFrame& out, int r) {
+  SameSize(in, out);
+  for (int y = r + 1; y < in.height - r - 1; ++y) {
+    for (int x = r + 1; x < in.width - r - 1; ++x) {
+      const std::array<double, 4> m = BoxMean(in, x, y, r);
+      const Rgba& o = out.at(x, y);
+      const int got[4] = {o.r, o.g, o.b, o.a};
+      for (int c = 0; c < 4; ++c) ASSERT_NEAR(got[c], m[c], 1.0) << x << "," << y << " c" << c;
+    }
+  }
+}
+
+struct FilterRow {
+  const char* name;
+  const char* effects;
+  const char* clip;
+  Check check;
+};
+
+void Unchanged(const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }
+
+TEST(FilterEffects, EachEffectThroughThePage) {
+  const FilterRow rows[] = {
+      // 320 wide: the default window 15 scales to 7, a radius of 3.
+      {"blur box mean", "blur", "gen:320x180",
+       [](const HostFrame& in, const HostFrame& out) { ExpectBoxMean(in, out, 3); }},
+      {"blur of the right part", R"(blur={"left":0.5,"width":0.75})", "gen:320x180",
+       [](const HostFrame& in, const HostFrame& out) {
+         SameSize(in, out);
+         int changed = 0;
+         for (int y = 0; y < in.height; ++y) {
+           for (int x = 0; x < in.width; ++x) {
+             if (x < in.width / 2) {
+               ASSERT_EQ(out.at(x, y), in.at(x, y)) << x << "," << y;
+             } else {
+               changed += out.at(x, y) != in.at(x, y);
+             }
+           }
+         }
+         EXPECT_GT(changed, 0);
+       }},
+      {"blur window of one pixel", "blur", "gen:40x30", Unchanged},
+      {"blur at the limits", R"(blur={"window_size":2147483647,"left":"1e300","top":"nan"})",
+       "gen:320x180", Unchanged},
+      {"blur of a huge window", R"(blur={"window_size":2147483647,"height":"1e300"})",
+       "gen:320x180", SameSize},
+  };
+  for (const FilterRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const AllFrames all = RunAll(row.effects, row.clip, 3);
+    ASSERT_EQ(all.out.size(), 3u);
+    row.check(all.in.back(), all.out.back());
   }
 }
 
