@@ -54,6 +54,10 @@ void LibraryEnd() {
   LibraryProc(DLL_PROCESS_DETACH);
   g_sync.reset();
   TPlugins::Clear();
+  // The layer outlives the library in the host process; it must keep no
+  // procedure of this library's code.
+  UnregisterClassW(kLibraryWindowClass);
+  UnregisterClassW(kSyncWindowClass);
 }
 
 void LibraryProc(int reason) {

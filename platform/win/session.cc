@@ -50,6 +50,13 @@ std::string SessionName() {
 std::string SessionDir() {
   std::string dir = "/tmp/pfwin-" + Sanitize(SessionName());
   ::mkdir(dir.c_str(), 0700);
+  // The session's trust boundary: a folder of ours that only we can enter.
+  // One of another user is left alone (and the layer then refuses to share
+  // windows through it).
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 077))
+    ::chmod(dir.c_str(), 0700);
   return dir;
 }
 

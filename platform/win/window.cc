@@ -1,12 +1,19 @@
 #include "platform/win/window.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -20,6 +27,9 @@
 
 #include "platform/win/session.h"
 #include "platform/win/text.h"
+#include "platform/win/wire.h"
+
+extern char** environ;
 
 namespace win {
 namespace {
@@ -46,6 +56,7 @@ struct Window {
   DWORD thread = 0;
   RECT rect{};
   int repaints = 0;
+  bool published = false;  // in the session's window table
 };
 
 struct SentItem {
@@ -59,10 +70,16 @@ struct SentItem {
   // WM_COPYDATA: the layer's own copy of the block and its bytes.
   COPYDATASTRUCT cds{};
   std::vector<BYTE> payload;
+  uint64_t route = 0;     // a send from another process: the broker's route id
+  bool destroy = false;   // an order to destroy hwnd on its own thread
+  bool failed = false;    // a send to another process that did not arrive
 };
 
 struct Queue {
+  Queue();
   std::condition_variable cv;
+  DWORD last_pump;       // when the thread last looked for messages
+  int waiting = 0;       // inside a wait that serves sends
   std::deque<MSG> posted;
   std::deque<std::shared_ptr<SentItem>> sent;
   bool quit = false;
@@ -94,6 +111,23 @@ std::atomic<DWORD> g_next_thread_id{100};
 thread_local DWORD t_thread_id = 0;
 thread_local DWORD t_last_error = 0;
 
+Queue::Queue() : last_pump(GetTickCount()) {}
+
+// A thread is hung when it has not looked for messages for this long (the
+// system's five seconds unless PF_WIN_HUNG_MS says otherwise).
+DWORD HungMs() {
+  static const DWORD ms = [] {
+    const char* e = std::getenv("PF_WIN_HUNG_MS");
+    long v = e ? std::strtol(e, nullptr, 10) : 0;
+    return v > 0 ? static_cast<DWORD>(v) : DWORD{5000};
+  }();
+  return ms;
+}
+
+bool IsHung(const Queue& q) {  // g_mu held
+  return q.waiting == 0 && GetTickCount() - q.last_pump > HungMs();
+}
+
 Queue& QueueOf(DWORD thread) {  // g_mu held
   auto& q = g_queues[thread];
   if (!q) q = std::make_unique<Queue>();
@@ -110,53 +144,303 @@ Window* Find(HWND h) {  // g_mu held
   return it == g_windows.end() ? nullptr : &it->second;
 }
 
-// ---- cross-process posts ----------------------------------------------------
+// ---- the session broker --------------------------------------------------------
+// Windows of processes that enabled cross-process windows are published in
+// the broker's table. Requests that the broker answers at once wait on
+// g_bro_cv; a send to another process waits like a local send (serving the
+// thread's own incoming sends), its answer arriving as a kResult.
 
-struct WireMessage {
-  uint32_t hwnd;
-  uint32_t msg;
-  uint64_t wparam;
-  int64_t lparam;
-};
+std::mutex g_bro_mu;
+std::condition_variable g_bro_cv;
+int g_bro_fd = -1;                                                 // set once, then fixed
+bool g_bro_lost = false;                                           // guarded by g_bro_mu
+std::map<uint64_t, std::string> g_replies PF_WIN_EARLY;            // guarded by g_bro_mu
+std::atomic<uint64_t> g_next_seq{1};
+std::mutex g_bro_write_mu;
+std::map<uint64_t, std::shared_ptr<SentItem>> g_remote_sends PF_WIN_EARLY;  // guarded by g_mu
 
-std::string SocketPath(pid_t pid) {
-  return SessionDir() + "/proc-" + std::to_string(pid) + ".sock";
-}
-std::string WindowFile(HWND h) { return SessionDir() + "/hwnd-" + std::to_string(h); }
 
-HWND AllocateSessionHandle() {
-  std::string path = SessionDir() + "/hwnd-counter";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  ::flock(fd, LOCK_EX);
-  uint32_t v = 0;
-  if (::pread(fd, &v, sizeof v, 0) != sizeof v || v < 0x20000) v = 0x20000;
-  v += 2;
-  bool ok = ::pwrite(fd, &v, sizeof v, 0) == sizeof v;
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
-  return ok ? v : 0;
+bool BrokerWrite(const std::string& frame) {
+  std::lock_guard<std::mutex> lock(g_bro_write_mu);
+  return g_bro_fd >= 0 && wire::WriteAll(g_bro_fd, frame);
 }
 
-bool PostToOtherProcess(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
-  std::ifstream f(WindowFile(h));
-  long pid = 0;
-  if (!(f >> pid) || pid <= 0 || pid == getpid() || ::kill(pid, 0) != 0) return false;
-  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+// Sends a request and waits for its answer's body (false when the broker is
+// gone or silent for 5 s).
+bool BrokerAsk(uint16_t type, const wire::Writer& w, std::string* answer) {
+  uint64_t seq = g_next_seq++;
+  if (!BrokerWrite(w.Frame(type, seq))) return false;
+  std::unique_lock<std::mutex> lock(g_bro_mu);
+  bool got = g_bro_cv.wait_for(lock, std::chrono::seconds(5),
+                               [&] { return g_bro_lost || g_replies.count(seq); });
+  if (!got || !g_replies.count(seq)) return false;
+  *answer = std::move(g_replies[seq]);
+  g_replies.erase(seq);
+  return true;
+}
+
+bool RemoteRecord(HWND h, wire::Record* rec) {
+  std::string body;
+  if (!BrokerAsk(wire::kQuery, wire::Writer().U32(h), &body)) return false;
+  wire::Reader r(body);
+  uint32_t found = 0;
+  return r.U32(&found) && found && r.Rec(rec);
+}
+
+std::vector<HWND> RemoteList(uint32_t kind, HWND parent) {
+  std::string body;
+  std::vector<HWND> out;
+  if (!BrokerAsk(wire::kList, wire::Writer().U32(kind).U32(parent), &body)) return out;
+  wire::Reader r(body);
+  uint32_t n = 0;
+  if (!r.U32(&n) || n > body.size() / 4) return out;
+  out.resize(n);
+  for (auto& h : out) r.U32(&h);
+  return out;
+}
+
+void BrokerSet(HWND h, uint32_t op, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
+               std::u16string_view text = {}) {
+  BrokerWrite(wire::Writer().U32(h).U32(op).U32(a).U32(b).U32(c).U32(d).Wide(text).Frame(
+      wire::kSet, 0));
+}
+
+void PublishRect(HWND h, const RECT& r) {
+  BrokerSet(h, wire::kSetRect, static_cast<uint32_t>(r.left), static_cast<uint32_t>(r.top),
+            static_cast<uint32_t>(r.right), static_cast<uint32_t>(r.bottom));
+}
+
+bool CrossProcess() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  return g_cross_process;
+}
+
+// A window of another process (not in this process's table) in the broker's.
+bool Remote(HWND h, wire::Record* rec) {
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (!g_cross_process || Find(h)) return false;
+  }
+  return RemoteRecord(h, rec);
+}
+
+void ApplySet(wire::Reader& r) {  // a change another process made to our window
+  uint32_t h, op, a, b, c, d;
+  std::u16string text;
+  if (!(r.U32(&h) && r.U32(&op) && r.U32(&a) && r.U32(&b) && r.U32(&c) && r.U32(&d) &&
+        r.Wide(&text)))
+    return;
+  std::lock_guard<std::mutex> lock(g_mu);
+  Window* w = Find(h);
+  if (!w) return;
+  switch (op) {
+    case wire::kSetText: w->text = text; break;
+    case wire::kSetStyle: w->style = (w->style | a) & ~b; break;
+    case wire::kSetExStyle: w->ex_style = (w->ex_style | a) & ~b; break;
+    case wire::kSetParent: w->parent = a; break;
+    case wire::kSetOwner: w->owner = a; break;
+    case wire::kSetRect:
+      w->rect = RECT{static_cast<LONG>(a), static_cast<LONG>(b), static_cast<LONG>(c),
+                     static_cast<LONG>(d)};
+      break;
+    default: break;
+  }
+}
+
+void DeliverSend(uint64_t route, wire::Reader& r) {
+  uint32_t h, msg, flags, has_block;
+  uint64_t wparam, lparam, dw;
+  std::string bytes;
+  bool ok = r.U32(&h) && r.U32(&msg) && r.U64(&wparam) && r.U64(&lparam) && r.U32(&flags) &&
+            r.U32(&has_block) && r.U64(&dw) && r.Bytes(&bytes);
+  auto item = std::make_shared<SentItem>();
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    Window* w = ok ? Find(h) : nullptr;
+    if (w && !((flags & SMTO_ABORTIFHUNG) && IsHung(QueueOf(w->thread)))) {
+      item->hwnd = h;
+      item->msg = msg;
+      item->wparam = static_cast<WPARAM>(wparam);
+      item->lparam = static_cast<LPARAM>(lparam);
+      item->sender = 0;
+      item->route = route;
+      if (has_block) {
+        item->payload.assign(bytes.begin(), bytes.end());
+        item->cds = COPYDATASTRUCT{static_cast<uintptr_t>(dw), static_cast<DWORD>(bytes.size()),
+                                   item->payload.empty() ? nullptr : item->payload.data()};
+        item->lparam = reinterpret_cast<LPARAM>(&item->cds);
+      }
+      Queue& q = QueueOf(w->thread);
+      q.sent.push_back(item);
+      q.cv.notify_all();
+      return;
+    }
+  }
+  BrokerWrite(wire::Writer().U32(0).U64(0).Frame(wire::kSendDone, route));
+}
+
+void OrderDestroy(HWND h) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  Window* w = Find(h);
+  if (!w) return;
+  auto item = std::make_shared<SentItem>();
+  item->hwnd = h;
+  item->destroy = true;
+  Queue& q = QueueOf(w->thread);
+  q.sent.push_back(item);
+  q.cv.notify_all();
+}
+
+void BrokerReceiver(int fd) {
+  wire::Header h;
+  std::string body;
+  while (wire::ReadFrame(fd, &h, &body)) {
+    wire::Reader r(body);
+    switch (h.type) {
+      case wire::kHandle:
+      case wire::kRecord:
+      case wire::kHandles:
+      case wire::kStatus: {
+        std::lock_guard<std::mutex> lock(g_bro_mu);
+        g_replies[h.seq] = std::move(body);
+        g_bro_cv.notify_all();
+        break;
+      }
+      case wire::kResult: {
+        uint32_t ok = 0;
+        uint64_t result = 0;
+        r.U32(&ok), r.U64(&result);
+        std::lock_guard<std::mutex> lock(g_mu);
+        auto it = g_remote_sends.find(h.seq);
+        if (it == g_remote_sends.end()) break;  // the sender gave up waiting
+        it->second->result = static_cast<LRESULT>(result);
+        it->second->failed = !(r.ok() && ok);
+        it->second->done = true;
+        QueueOf(it->second->sender).cv.notify_all();
+        g_remote_sends.erase(it);
+        break;
+      }
+      case wire::kDeliverPost: {
+        uint32_t hwnd, msg;
+        uint64_t wparam, lparam;
+        if (!(r.U32(&hwnd) && r.U32(&msg) && r.U64(&wparam) && r.U64(&lparam))) break;
+        std::lock_guard<std::mutex> lock(g_mu);
+        if (Window* w = Find(hwnd)) {
+          Queue& q = QueueOf(w->thread);
+          q.posted.push_back(MSG{hwnd, msg, static_cast<WPARAM>(wparam),
+                                 static_cast<LPARAM>(lparam), GetTickCount()});
+          q.cv.notify_all();
+        }
+        break;
+      }
+      case wire::kDeliverSend: DeliverSend(h.seq, r); break;
+      case wire::kSet: ApplySet(r); break;
+      case wire::kDestroyOrder: {
+        uint32_t hwnd;
+        if (r.U32(&hwnd)) OrderDestroy(hwnd);
+        break;
+      }
+      default: break;
+    }
+  }
+  // The broker is gone: nothing more will be answered.
+  {
+    std::lock_guard<std::mutex> lock(g_bro_mu);
+    g_bro_lost = true;
+    g_bro_cv.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(g_mu);
+  for (auto& [seq, item] : g_remote_sends) {
+    item->failed = true;
+    item->done = true;
+    QueueOf(item->sender).cv.notify_all();
+  }
+  g_remote_sends.clear();
+}
+
+// The broker program beside this library (PF_WIN_BROKER overrides).
+std::string BrokerPath() {
+  if (const char* e = std::getenv("PF_WIN_BROKER")) return e;
+  Dl_info info{};
+  if (!::dladdr(reinterpret_cast<void*>(&BrokerPath), &info) || !info.dli_fname) return {};
+  std::string lib = info.dli_fname;
+  size_t slash = lib.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/pf_win_broker";
+}
+
+// Starts the broker and waits until it listens. The broker detaches from
+// us (it outlives the process that started it).
+bool StartBroker() {
+  std::string path = BrokerPath();
+  int pipe_fds[2];
+  if (path.empty() || ::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, pipe_fds[1], 1);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("--detach"), nullptr};
+  pid_t pid = 0;
+  int rc = ::posix_spawn(&pid, path.c_str(), &fa, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  ::close(pipe_fds[1]);
+  bool ready = false;
+  if (rc == 0) {
+    pollfd p{pipe_fds[0], POLLIN, 0};
+    char c = 0;
+    ready = ::poll(&p, 1, 5000) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c == 'R';
+    ::waitpid(pid, nullptr, 0);  // the starter exits once the broker runs
+  }
+  ::close(pipe_fds[0]);
+  return ready;
+}
+
+int ConnectSocket(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::string path = SocketPath(static_cast<pid_t>(pid));
-  if (path.size() >= sizeof addr.sun_path) {
+  if (fd < 0 || path.size() >= sizeof addr.sun_path) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The session folder must be ours alone; the broker must run as us.
+bool ConnectBroker() {
+  std::string dir = SessionDir();
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077)) {
+    std::fprintf(stderr, "pf_win: session folder %s is not private; no cross-process windows\n",
+                 dir.c_str());
+    return false;
+  }
+  std::string sock = dir + "/broker.sock";
+  int lock = ::open((dir + "/broker.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0) return false;
+  ::flock(lock, LOCK_EX);
+  int fd = ConnectSocket(sock);
+  if (fd < 0 && StartBroker()) fd = ConnectSocket(sock);
+  ::close(lock);
+  if (fd < 0) return false;
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
     ::close(fd);
     return false;
   }
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  WireMessage m{h, msg, wparam, lparam};
-  bool ok = ::sendto(fd, &m, sizeof m, 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ==
-            static_cast<ssize_t>(sizeof m);
-  ::close(fd);
-  return ok;
+  g_bro_fd = fd;
+  BrokerWrite(wire::Writer().U32(static_cast<uint32_t>(::getpid())).Frame(wire::kHello, 0));
+  std::thread(BrokerReceiver, fd).detach();
+  return true;
 }
 
 // ---- delivery ---------------------------------------------------------------
@@ -179,11 +463,18 @@ void ServeSent(std::unique_lock<std::mutex>& lock, Queue& q) {
     auto item = q.sent.front();
     q.sent.pop_front();
     lock.unlock();
-    LRESULT r = CallProc(item->hwnd, item->msg, item->wparam, item->lparam);
+    LRESULT r = 0;
+    if (item->destroy)
+      DestroyWindow(item->hwnd);
+    else
+      r = CallProc(item->hwnd, item->msg, item->wparam, item->lparam);
+    if (item->route)
+      BrokerWrite(wire::Writer().U32(1).U64(static_cast<uint64_t>(r)).Frame(wire::kSendDone,
+                                                                            item->route));
     lock.lock();
     item->result = r;
     item->done = true;
-    QueueOf(item->sender).cv.notify_all();
+    if (item->sender) QueueOf(item->sender).cv.notify_all();
   }
 }
 
@@ -215,6 +506,7 @@ long NextTimerIn(DWORD thread) {  // g_mu held
 
 bool TakeMessage(std::unique_lock<std::mutex>& lock, Queue& q, DWORD thread, MSG* msg,
                  bool remove) {
+  q.last_pump = GetTickCount();
   ServeSent(lock, q);
   if (!q.posted.empty()) {
     *msg = q.posted.front();
@@ -229,7 +521,60 @@ bool TakeMessage(std::unique_lock<std::mutex>& lock, Queue& q, DWORD thread, MSG
   return remove ? TakeDueTimer(thread, msg) : false;
 }
 
-LRESULT SendCommon(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, long timeout_ms,
+// Waits for item to be answered, serving the thread's own incoming sends
+// meanwhile unless SMTO_BLOCK; on time-out withdraws it when still queued
+// in target (a started one finishes unobserved). lock holds g_mu.
+bool AwaitSend(std::unique_lock<std::mutex>& lock, const std::shared_ptr<SentItem>& item,
+               Queue* target, long timeout_ms, UINT flags) {
+  Queue& own = QueueOf(item->sender);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool serve = !(flags & SMTO_BLOCK);
+  if (serve) ++own.waiting;
+  bool answered = true;
+  while (!item->done) {
+    if (serve) ServeSent(lock, own);
+    if (item->done) break;
+    if (timeout_ms < 0) {
+      own.cv.wait(lock);
+    } else if (own.cv.wait_until(lock, deadline) == std::cv_status::timeout && !item->done) {
+      if (target)
+        for (auto it = target->sent.begin(); it != target->sent.end(); ++it)
+          if (*it == item) {
+            target->sent.erase(it);
+            break;
+          }
+      answered = false;
+      break;
+    }
+  }
+  if (serve) --own.waiting;
+  own.last_pump = GetTickCount();
+  return answered;
+}
+
+LRESULT SendRemote(std::shared_ptr<SentItem> item, const COPYDATASTRUCT* block, long timeout_ms,
+                   UINT flags, bool* delivered) {
+  wire::Writer w;
+  w.U32(item->hwnd).U32(item->msg).U64(item->wparam).U64(static_cast<uint64_t>(item->lparam));
+  w.U32(flags).U32(block ? 1 : 0).U64(block ? block->dwData : 0);
+  w.Bytes(block ? std::string_view(static_cast<const char*>(block->lpData), block->cbData)
+                : std::string_view());
+  uint64_t seq = g_next_seq++;
+  std::unique_lock<std::mutex> lock(g_mu);
+  g_remote_sends[seq] = item;
+  lock.unlock();
+  bool written = BrokerWrite(w.Frame(wire::kSend, seq));
+  lock.lock();
+  if (!written || !AwaitSend(lock, item, nullptr, timeout_ms, flags) || item->failed) {
+    g_remote_sends.erase(seq);
+    t_last_error = item->failed || !written ? 1400 : ERROR_TIMEOUT;
+    return 0;
+  }
+  *delivered = true;
+  return item->result;
+}
+
+LRESULT SendCommon(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, long timeout_ms, UINT flags,
                    bool* delivered) {
   *delivered = false;
   auto item = std::make_shared<SentItem>();
@@ -238,18 +583,27 @@ LRESULT SendCommon(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, long timeout_
   item->wparam = wparam;
   item->lparam = lparam;
   item->sender = GetCurrentThreadId();
+  const COPYDATASTRUCT* block = nullptr;
   if (msg == WM_COPYDATA && lparam) {
-    // The receiver sees a copy that lives until its procedure returns.
-    const auto* src = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-    const BYTE* bytes = static_cast<const BYTE*>(src->lpData);
-    if (bytes && src->cbData) item->payload.assign(bytes, bytes + src->cbData);
-    item->cds = COPYDATASTRUCT{src->dwData, src->cbData,
+    // The receiver sees a copy of exactly cbData bytes that lives until its
+    // procedure returns; a block too large to carry fails whole.
+    block = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+    if (block->cbData > wire::kMaxCopyData || (block->cbData && !block->lpData)) {
+      t_last_error = ERROR_INVALID_PARAMETER;
+      return 0;
+    }
+    const BYTE* bytes = static_cast<const BYTE*>(block->lpData);
+    if (bytes && block->cbData) item->payload.assign(bytes, bytes + block->cbData);
+    item->cds = COPYDATASTRUCT{block->dwData, block->cbData,
                                item->payload.empty() ? nullptr : item->payload.data()};
     item->lparam = reinterpret_cast<LPARAM>(&item->cds);
   }
   std::unique_lock<std::mutex> lock(g_mu);
   Window* w = Find(h);
   if (!w) {
+    bool cross = g_cross_process;
+    lock.unlock();
+    if (cross) return SendRemote(item, block, timeout_ms, flags, delivered);
     t_last_error = 1400;  // invalid window handle
     return 0;
   }
@@ -259,25 +613,15 @@ LRESULT SendCommon(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, long timeout_
     return CallProc(h, msg, wparam, item->lparam);
   }
   Queue& target = QueueOf(w->thread);
+  if ((flags & SMTO_ABORTIFHUNG) && IsHung(target)) {
+    t_last_error = ERROR_TIMEOUT;
+    return 0;
+  }
   target.sent.push_back(item);
   target.cv.notify_all();
-  Queue& own = QueueOf(item->sender);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!item->done) {
-    ServeSent(lock, own);
-    if (item->done) break;
-    if (timeout_ms < 0) {
-      own.cv.wait(lock);
-    } else if (own.cv.wait_until(lock, deadline) == std::cv_status::timeout && !item->done) {
-      // Withdraw it when not yet started; a started one finishes unobserved.
-      for (auto it = target.sent.begin(); it != target.sent.end(); ++it)
-        if (*it == item) {
-          target.sent.erase(it);
-          break;
-        }
-      t_last_error = ERROR_TIMEOUT;
-      return 0;
-    }
+  if (!AwaitSend(lock, item, &target, timeout_ms, flags)) {
+    t_last_error = ERROR_TIMEOUT;
+    return 0;
   }
   *delivered = true;
   return item->result;
@@ -355,23 +699,51 @@ bool RegisterClassW(std::u16string_view class_name, WNDPROC proc) {
   return true;
 }
 
+BOOL UnregisterClassW(std::u16string_view class_name) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto key = WideUpper(class_name);
+  for (auto& [h, w] : g_windows)
+    if (WideUpper(w.cls) == key) return FALSE;  // the system refuses while windows use it
+  return g_classes.erase(key) ? TRUE : FALSE;
+}
+
 HWND CreateWindowExW(DWORD ex_style, std::u16string_view class_name, std::u16string_view text,
                      DWORD style, int x, int y, int width, int height, HWND parent) {
   HWND h = 0;
+  bool cross = false;
   {
     std::lock_guard<std::mutex> lock(g_mu);
     auto it = g_classes.find(WideUpper(class_name));
     if (it == g_classes.end()) return 0;
-    if (parent && !Find(parent)) return 0;
-    if (g_cross_process) {
-      h = AllocateSessionHandle();
-      if (!h) return 0;
-      std::ofstream(WindowFile(h)) << getpid();
-    } else {
+    cross = g_cross_process;
+    // A parent may live in another process of the session.
+    if (parent && !Find(parent) && !cross) return 0;
+    if (!cross) {
       h = g_next_hwnd;
       g_next_hwnd += 2;
     }
+  }
+  if (cross) {
+    // The session's table hands out the handle, so any process can name it.
+    if (parent && !IsWindow(parent)) return 0;
+    std::string answer;
+    wire::Writer req;
+    req.U32(GetCurrentThreadId()).Wide(class_name).Wide(text);
+    req.U32(style & WS_CHILD ? parent : 0).U32(style & WS_CHILD ? 0 : parent);
+    req.U32(style).U32(ex_style).U32(static_cast<uint32_t>(x)).U32(static_cast<uint32_t>(y));
+    req.U32(static_cast<uint32_t>(x + width)).U32(static_cast<uint32_t>(y + height));
+    if (!BrokerAsk(wire::kCreate, req, &answer)) return 0;
+    wire::Reader rr(answer);
+    uint32_t got = 0;
+    if (!rr.U32(&got) || !got) return 0;
+    h = got;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    auto it = g_classes.find(WideUpper(class_name));
+    if (it == g_classes.end()) return 0;
     Window w;
+    w.published = cross;
     w.cls = std::u16string(class_name);
     w.text = std::u16string(text);
     (style & WS_CHILD ? w.parent : w.owner) = parent;
@@ -403,19 +775,24 @@ BOOL DestroyWindow(HWND h) {
       if (w.parent == h || w.owner == h) dependants.push_back(ch);
   }
   for (HWND c : dependants) DestroyWindow(c);
-  bool published;
+  bool published = false;
   {
     std::lock_guard<std::mutex> lock(g_mu);
+    if (Window* w = Find(h)) published = w->published;
     RemoveWindow(h);
-    published = g_cross_process;
   }
-  if (published) ::unlink(WindowFile(h).c_str());
+  // The broker orders the destruction of dependants in other processes.
+  if (published) BrokerWrite(wire::Writer().U32(h).Frame(wire::kDestroy, 0));
   return TRUE;
 }
 
 BOOL IsWindow(HWND h) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  return Find(h) ? TRUE : FALSE;
+  wire::Record rec;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (Find(h)) return TRUE;
+  }
+  return h && Remote(h, &rec) ? TRUE : FALSE;
 }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM, LPARAM) {
@@ -438,23 +815,92 @@ WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc) {
 
 WNDPROC GetWindowProc(HWND hwnd) { return ProcOf(hwnd); }
 
-std::u16string GetClassNameW(HWND hwnd) {
+namespace {
+
+// What the callers read of a window, from this process's table or the
+// session's.
+struct View {
+  std::u16string cls, text;
+  HWND parent = 0, owner = 0;
+  DWORD style = 0, ex_style = 0, thread = 0, pid = 0;
+  intptr_t user_data = 0;
+  RECT rect{};
+};
+
+bool Look(HWND h, View* v) {
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (Window* w = Find(h)) {
+      *v = View{w->cls,      w->text,   w->parent,    w->owner,
+                w->style,    w->ex_style, w->thread, static_cast<DWORD>(getpid()),
+                w->user_data, w->rect};
+      return true;
+    }
+  }
+  wire::Record r;
+  if (!h || !Remote(h, &r)) return false;
+  *v = View{r.cls, r.text, r.parent, r.owner, r.style, r.ex_style, r.thread, r.pid, 0,
+            RECT{r.rect[0], r.rect[1], r.rect[2], r.rect[3]}};
+  return true;
+}
+
+// Changes a window of this process (published to the session when it is
+// there) or, through the broker, one of another process. change answers
+// the op to publish; it runs under g_mu on the local record.
+enum class Where { kNone, kLocal, kRemote };
+Where Locate(HWND h) {
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (Find(h)) return Where::kLocal;
+    if (!g_cross_process) return Where::kNone;
+  }
+  wire::Record r;
+  return h && RemoteRecord(h, &r) ? Where::kRemote : Where::kNone;
+}
+
+bool IsPublished(HWND h) {
   std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  return w ? w->cls : std::u16string();
+  Window* w = Find(h);
+  return w && w->published;
+}
+
+void ChangeStyle(HWND h, int index, DWORD set, DWORD clear) {
+  uint32_t op = index == GWL_EXSTYLE ? wire::kSetExStyle : wire::kSetStyle;
+  Where where = Locate(h);
+  if (where == Where::kLocal) {
+    {
+      std::lock_guard<std::mutex> lock(g_mu);
+      Window* w = Find(h);
+      if (!w) return;
+      DWORD& field = index == GWL_EXSTYLE ? w->ex_style : w->style;
+      field = (field | set) & ~clear;
+    }
+    if (IsPublished(h)) BrokerSet(h, op, set, clear);
+  } else if (where == Where::kRemote) {
+    BrokerSet(h, op, set, clear);
+  }
+}
+
+}  // namespace
+
+std::u16string GetClassNameW(HWND hwnd) {
+  View v;
+  return Look(hwnd, &v) ? v.cls : std::u16string();
 }
 
 std::u16string GetWindowTextW(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  return w ? w->text : std::u16string();
+  View v;
+  return Look(hwnd, &v) ? v.text : std::u16string();
 }
 
 BOOL SetWindowTextW(HWND hwnd, std::u16string_view text) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  w->text = std::u16string(text);
+  Where where = Locate(hwnd);
+  if (where == Where::kNone) return FALSE;
+  if (where == Where::kLocal) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (Window* w = Find(hwnd)) w->text = std::u16string(text);
+  }
+  if (where == Where::kRemote || IsPublished(hwnd)) BrokerSet(hwnd, wire::kSetText, 0, 0, 0, 0, text);
   return TRUE;
 }
 
@@ -467,131 +913,143 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
 }
 
 intptr_t GetWindowLongPtrW(HWND hwnd, int index) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
+  View v;
+  if (!Look(hwnd, &v)) return 0;
   switch (index) {
-    case GWL_STYLE: return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w->ex_style);
-    case GWLP_USERDATA: return w->user_data;
+    case GWL_STYLE: return static_cast<LONG>(v.style);
+    case GWL_EXSTYLE: return static_cast<LONG>(v.ex_style);
+    case GWLP_USERDATA: return v.user_data;
     default: return 0;
   }
 }
 
 intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  intptr_t old = 0;
+  View v;
+  if (!Look(hwnd, &v)) return 0;
   switch (index) {
     case GWL_STYLE:
-      old = static_cast<LONG>(w->style);
-      w->style = static_cast<DWORD>(value);
-      break;
-    case GWL_EXSTYLE:
-      old = static_cast<LONG>(w->ex_style);
-      w->ex_style = static_cast<DWORD>(value);
-      break;
-    case GWLP_USERDATA:
-      old = w->user_data;
-      w->user_data = value;
-      break;
-    default:
-      break;
+    case GWL_EXSTYLE: {
+      DWORD old = index == GWL_STYLE ? v.style : v.ex_style;
+      DWORD now = static_cast<DWORD>(value);
+      ChangeStyle(hwnd, index, now, ~now);
+      return static_cast<LONG>(old);
+    }
+    case GWLP_USERDATA: {
+      std::lock_guard<std::mutex> lock(g_mu);
+      Window* w = Find(hwnd);
+      if (!w) return 0;  // another process's user data is its own
+      std::swap(w->user_data, value);
+      return value;
+    }
+    default: return 0;
   }
-  return old;
 }
 
 HWND GetParent(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  return w->style & WS_CHILD ? w->parent : w->owner;
+  View v;
+  if (!Look(hwnd, &v)) return 0;
+  return v.style & WS_CHILD ? v.parent : v.owner;
 }
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  return w && cmd == GW_OWNER ? w->owner : 0;
+  View v;
+  return Look(hwnd, &v) && cmd == GW_OWNER ? v.owner : 0;
 }
 
 HWND SetParent(HWND child, HWND parent) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(child);
-  if (!w || (parent && !Find(parent))) return 0;
-  HWND old = w->parent;
-  w->parent = parent;
-  if (parent) w->style |= WS_CHILD;
-  return old;
+  View v;
+  if (!Look(child, &v) || (parent && !IsWindow(parent))) return 0;
+  Where where = Locate(child);
+  if (where == Where::kLocal) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (Window* w = Find(child)) {
+      w->parent = parent;
+      if (parent) w->style |= WS_CHILD;
+    }
+  }
+  if (where == Where::kRemote || IsPublished(child)) {
+    BrokerSet(child, wire::kSetParent, parent);
+    if (parent) BrokerSet(child, wire::kSetStyle, WS_CHILD, 0);
+  }
+  return v.parent;
 }
 
 HWND GetDesktopWindow() { return 0x10000; }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  if (process_id) *process_id = GetCurrentProcessId();
-  return w->thread;
+  View v;
+  if (!Look(hwnd, &v)) return 0;
+  if (process_id) *process_id = v.pid;
+  return v.thread;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  for (Window* w = Find(hwnd); w; w = w->parent ? Find(w->parent) : nullptr)
-    if (!(w->style & WS_VISIBLE)) return FALSE;
-  return Find(hwnd) ? TRUE : FALSE;
+  View v;
+  if (!Look(hwnd, &v)) return FALSE;
+  for (int depth = 0; depth < 256; ++depth) {
+    if (!(v.style & WS_VISIBLE)) return FALSE;
+    if (!(v.style & WS_CHILD) || !v.parent) return TRUE;
+    if (!Look(v.parent, &v)) return TRUE;
+  }
+  return FALSE;  // a parent chain that loops
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+  View v;
+  return Look(hwnd, &v) && !(v.style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  BOOL was_disabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+  View v;
+  if (!Look(hwnd, &v)) return FALSE;
   if (enable)
-    w->style &= ~WS_DISABLED;
+    ChangeStyle(hwnd, GWL_STYLE, 0, WS_DISABLED);
   else
-    w->style |= WS_DISABLED;
-  return was_disabled;
+    ChangeStyle(hwnd, GWL_STYLE, WS_DISABLED, 0);
+  return (v.style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  BOOL was_visible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+  View v;
+  if (!Look(hwnd, &v)) return FALSE;
+  DWORD set = WS_VISIBLE, clear = 0;
   switch (cmd) {
-    case SW_HIDE: w->style &= ~WS_VISIBLE; break;
+    case SW_HIDE: set = 0; clear = WS_VISIBLE; break;
     case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED: w->style |= WS_VISIBLE | WS_MINIMIZE; w->style &= ~WS_MAXIMIZE; break;
-    case SW_SHOWMAXIMIZED: w->style |= WS_VISIBLE | WS_MAXIMIZE; w->style &= ~WS_MINIMIZE; break;
+    case SW_SHOWMINIMIZED: set |= WS_MINIMIZE; clear = WS_MAXIMIZE; break;
+    case SW_SHOWMAXIMIZED: set |= WS_MAXIMIZE; clear = WS_MINIMIZE; break;
     case SW_RESTORE:
-    case SW_SHOWNORMAL: w->style |= WS_VISIBLE; w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE); break;
-    default: w->style |= WS_VISIBLE; break;
+    case SW_SHOWNORMAL: clear = WS_MINIMIZE | WS_MAXIMIZE; break;
+    default: break;
   }
-  return was_visible;
+  ChangeStyle(hwnd, GWL_STYLE, set, clear);
+  return (v.style & WS_VISIBLE) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+  View v;
+  return Look(hwnd, &v) && (v.style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 HWND GetForegroundWindow() {
+  if (CrossProcess()) {
+    std::string answer;
+    uint32_t h = 0;
+    if (BrokerAsk(wire::kGetForeground, wire::Writer(), &answer) && wire::Reader(answer).U32(&h))
+      return h;
+  }
   std::lock_guard<std::mutex> lock(g_mu);
   return g_foreground;
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  if (!Find(hwnd)) return FALSE;
-  g_foreground = hwnd;
+  if (!IsWindow(hwnd)) return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_foreground = hwnd;
+  }
+  std::string answer;
+  if (CrossProcess()) BrokerAsk(wire::kForeground, wire::Writer().U32(hwnd), &answer);
   return TRUE;
 }
 
@@ -611,72 +1069,99 @@ HWND SetFocus(HWND hwnd) {
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w || !rect) return FALSE;
-  *rect = w->rect;
+  View v;
+  if (!rect || !Look(hwnd, &v)) return FALSE;
+  *rect = v.rect;
   return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w || !rect) return FALSE;
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  View v;
+  if (!rect || !Look(hwnd, &v)) return FALSE;
+  *rect = RECT{0, 0, v.rect.right - v.rect.left, v.rect.bottom - v.rect.top};
   return TRUE;
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  w->rect = RECT{x, y, x + width, y + height};
+  Where where = Locate(hwnd);
+  if (where == Where::kNone) return FALSE;
+  RECT r{x, y, x + width, y + height};
+  if (where == Where::kLocal) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (Window* w = Find(hwnd)) w->rect = r;
+  }
+  if (where == Where::kRemote || IsPublished(hwnd)) PublishRect(hwnd, r);
   return TRUE;
 }
 
-BOOL EnumWindows(const WNDENUMPROC& proc) {
-  std::vector<HWND> top;
-  {
-    std::lock_guard<std::mutex> lock(g_mu);
+namespace {
+
+// Windows of this process the session does not know (made before cross-
+// process windows were enabled) that match the test, in creation order.
+std::vector<HWND> LocalUnpublished(const std::function<bool(const Window&)>& test) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  std::vector<HWND> out;
+  for (auto& [h, w] : g_windows)
+    if (!w.published && test(w)) out.push_back(h);
+  return out;
+}
+
+std::vector<HWND> LocalDescendants(HWND parent, bool deep) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  std::vector<HWND> order;
+  std::function<void(HWND)> walk = [&](HWND p) {
     for (auto& [h, w] : g_windows)
-      if (!(w.style & WS_CHILD)) top.push_back(h);
+      if ((w.style & WS_CHILD) && w.parent == p) {
+        order.push_back(h);
+        if (deep) walk(h);
+      }
+  };
+  walk(parent);
+  return order;
+}
+
+// Children (deep: all descendants) of parent, 0 = the top-level windows,
+// across the session when this process takes part in it.
+std::vector<HWND> ChildrenOf(HWND parent, bool deep) {
+  bool cross = CrossProcess();
+  if (!parent) {
+    std::vector<HWND> top;
+    if (cross) top = RemoteList(wire::kTopLevel, 0);
+    auto own = LocalUnpublished([](const Window& w) { return !(w.style & WS_CHILD); });
+    top.insert(top.end(), own.begin(), own.end());
+    return top;
   }
-  for (HWND h : top)
+  if (cross && (IsPublished(parent) || Locate(parent) == Where::kRemote))
+    return RemoteList(deep ? wire::kDescendants : wire::kChildren, parent);
+  return LocalDescendants(parent, deep);
+}
+
+}  // namespace
+
+BOOL EnumWindows(const WNDENUMPROC& proc) {
+  for (HWND h : ChildrenOf(0, false))
     if (IsWindow(h) && !proc(h)) break;
   return TRUE;
 }
 
 BOOL EnumChildWindows(HWND parent, const WNDENUMPROC& proc) {
-  std::vector<HWND> order;
-  {
-    std::lock_guard<std::mutex> lock(g_mu);
-    std::function<void(HWND)> walk = [&](HWND p) {
-      for (auto& [h, w] : g_windows)
-        if ((w.style & WS_CHILD) && w.parent == p) {
-          order.push_back(h);
-          walk(h);
-        }
-    };
-    walk(parent);
-  }
-  for (HWND h : order)
+  for (HWND h : ChildrenOf(parent, true))
     if (IsWindow(h) && !proc(h)) break;
   return TRUE;
 }
 
 HWND FindWindowExW(HWND parent, HWND child_after, std::u16string_view class_name,
                    std::u16string_view window_name) {
-  std::lock_guard<std::mutex> lock(g_mu);
   bool passed = child_after == 0;
-  for (auto& [h, w] : g_windows) {
-    bool is_child = (w.style & WS_CHILD) != 0;
-    if (parent ? (!is_child || w.parent != parent) : is_child) continue;
+  for (HWND h : ChildrenOf(parent, false)) {
     if (!passed) {
       passed = h == child_after;
       continue;
     }
-    if (!class_name.empty() && !SameTextW(w.cls, class_name)) continue;
-    if (!window_name.empty() && w.text != window_name) continue;
+    View v;
+    if (!Look(h, &v)) continue;
+    if (!class_name.empty() && !SameTextW(v.cls, class_name)) continue;
+    if (!window_name.empty() && v.text != window_name) continue;
     return h;
   }
   return 0;
@@ -707,7 +1192,14 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     cross = g_cross_process;
   }
-  if (cross && msg != WM_COPYDATA && PostToOtherProcess(hwnd, msg, wparam, lparam)) return TRUE;
+  // A block cannot be posted: its memory would be gone before delivery.
+  if (cross && msg != WM_COPYDATA) {
+    std::string answer;
+    uint32_t ok = 0;
+    wire::Writer w;
+    w.U32(hwnd).U32(msg).U64(wparam).U64(static_cast<uint64_t>(lparam));
+    if (BrokerAsk(wire::kPost, w, &answer) && wire::Reader(answer).U32(&ok) && ok) return TRUE;
+  }
   t_last_error = 1400;
   return FALSE;
 }
@@ -730,13 +1222,13 @@ void PostQuitMessage(int exit_code) {
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   bool delivered;
-  return SendCommon(hwnd, msg, wparam, lparam, -1, &delivered);
+  return SendCommon(hwnd, msg, wparam, lparam, -1, SMTO_NORMAL, &delivered);
 }
 
-LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT,
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
                             UINT timeout_ms, uintptr_t* result) {
   bool delivered;
-  LRESULT r = SendCommon(hwnd, msg, wparam, lparam, timeout_ms, &delivered);
+  LRESULT r = SendCommon(hwnd, msg, wparam, lparam, timeout_ms, flags, &delivered);
   if (!delivered) return 0;
   if (result) *result = static_cast<uintptr_t>(r);
   return 1;
@@ -753,10 +1245,12 @@ BOOL GetMessageW(MSG* msg, HWND, UINT, UINT) {
       std::lock_guard<std::mutex> clock(g_clock_mu);
       manual = g_manual;
     }
+    ++q.waiting;
     if (in < 0 || manual)
       q.cv.wait(lock);
     else
       q.cv.wait_for(lock, std::chrono::milliseconds(in));
+    --q.waiting;
   }
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -810,44 +1304,10 @@ BOOL KillTimer(HWND hwnd, uintptr_t id) {
 }
 
 bool EnableCrossProcessWindows() {
-  {
-    std::lock_guard<std::mutex> lock(g_mu);
-    if (g_cross_process) return true;
-  }
-  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::string path = SocketPath(getpid());
-  if (path.size() >= sizeof addr.sun_path) {
-    ::close(fd);
-    return false;
-  }
-  ::unlink(path.c_str());
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return false;
-  }
-  // The receiver lives as long as the process; it only turns datagrams into
-  // posts to this process's own windows.
-  std::thread([fd] {
-    WireMessage m;
-    for (;;) {
-      ssize_t n = ::recv(fd, &m, sizeof m, 0);
-      if (n == static_cast<ssize_t>(sizeof m)) {
-        std::lock_guard<std::mutex> lock(g_mu);
-        if (Window* w = Find(m.hwnd)) {
-          Queue& q = QueueOf(w->thread);
-          q.posted.push_back(MSG{m.hwnd, m.msg, static_cast<WPARAM>(m.wparam),
-                                 static_cast<LPARAM>(m.lparam), GetTickCount()});
-          q.cv.notify_all();
-        }
-      } else if (n < 0 && errno != EINTR) {
-        break;
-      }
-    }
-  }).detach();
+  static std::mutex once_mu;
+  std::lock_guard<std::mutex> once(once_mu);
+  if (CrossProcess()) return true;
+  if (!ConnectBroker()) return false;
   std::lock_guard<std::mutex> lock(g_mu);
   g_cross_process = true;
   return true;

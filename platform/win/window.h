@@ -3,13 +3,17 @@
 // a replaceable window procedure, a rectangle), one message queue per thread,
 // PostMessage/SendMessage/SendMessageTimeout (a send to a window of the
 // calling thread calls its procedure directly; a send to another thread waits
-// and meanwhile serves sends addressed to the caller's own windows),
-// WM_COPYDATA whose payload the layer copies before delivery, window timers
-// and a clock that tests can drive by hand. Window procedures always run on
-// the thread that created the window and never under the layer's lock.
-// Posting to a window of another process works once that process and the
-// caller have called EnableCrossProcessWindows (same session); sends across
-// processes are not carried and fail as timed out.
+// and meanwhile serves sends addressed to the caller's own threads, unless
+// SMTO_BLOCK), WM_COPYDATA whose payload the layer copies before delivery
+// (at most 16 MiB; larger fails whole), window timers and a clock that tests
+// can drive by hand. Window procedures always run on the thread that created
+// the window and never under the layer's lock.
+// After EnableCrossProcessWindows the process takes part in the session's
+// window table (the pf_win_broker program): its new windows get session-wide
+// handles, and every call here also reaches windows of other processes of the
+// session (class, text, styles, parents, enumeration, posts, sends with
+// answers and time-outs). A process that ends loses its windows at once;
+// sends waiting on it fail.
 #pragma once
 
 #include <string>
@@ -35,6 +39,9 @@ void SetLastError(DWORD code);
 
 // ---- classes and windows --------------------------------------------------
 bool RegisterClassW(std::u16string_view class_name, WNDPROC proc);
+// Fails while a window of the class exists. A library registers its classes
+// with procedures of its own code, so it unregisters them before it unloads.
+BOOL UnregisterClassW(std::u16string_view class_name);
 // parent is the parent window for WS_CHILD, else the owner. Answers 0 for an
 // unknown class or when WM_CREATE answers -1.
 HWND CreateWindowExW(DWORD ex_style, std::u16string_view class_name,
@@ -114,9 +121,9 @@ using TIMERPROC = void (*)(HWND, UINT, uintptr_t, DWORD);
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, uintptr_t id);
 
-// Lets windows of this process receive posts from other processes of the
-// session (starts a receiving thread; handles then come from a session-wide
-// counter). Call before creating the windows concerned.
+// Joins the session's window table (starting its broker when none runs);
+// false when the session folder is not private to the user or the broker
+// cannot be reached. Windows made before the call stay private.
 bool EnableCrossProcessWindows();
 
 }  // namespace win

@@ -117,6 +117,7 @@ constexpr int SW_RESTORE = 9;
 
 // SendMessageTimeout flags and PeekMessage options.
 constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
