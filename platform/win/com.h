@@ -1,0 +1,118 @@
+// stand-in: implements what our callers use, no more.
+// COM-like activation and dispatch. Class ids and ProgIDs are texts
+// ("{...}") looked up in HKEY_CLASSES_ROOT as the system does (ProgID\CLSID,
+// CLSID\{id}\LocalServer32). A process registers class objects for the
+// classes it serves; CoCreateInstance finds one in its own process, else one
+// of another process of the session, else starts the LocalServer32 command
+// line with "-Embedding" and waits (bounded) for it to register. Single-use
+// class objects serve one activation and are then withdrawn. Objects of
+// another process are reached through proxies: every call is a send to the
+// owner's class-object window, so it runs on the thread that registered the
+// class (the owner's main thread, through its loop) while the caller serves
+// sends of its own; answers are HRESULTs. A server started by automation
+// quits (posts WM_QUIT) when its last object is released or when the
+// processes holding its objects have all ended. Needs cross-process windows
+// (EnableCrossProcessWindows) for anything beyond one process.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/win/wintypes.h"
+
+namespace win {
+
+using HRESULT = int32_t;
+using DISPID = int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
+constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);
+constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
+inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+inline bool FAILED(HRESULT hr) { return hr < 0; }
+
+// The values that cross between processes.
+using VARIANT = std::variant<std::monostate, int32_t, bool, double, std::u16string>;
+
+// An automation object: reference counted, called by DISPID. Objects of
+// this process are used directly; those of others through proxies.
+class IDispatch {
+ public:
+  virtual ~IDispatch() = default;
+  uint32_t AddRef() { return ++refs_; }
+  uint32_t Release();
+  virtual HRESULT Invoke(DISPID id, const std::vector<VARIANT>& args, VARIANT* result) = 0;
+  // The interface ids the object answers (besides IDispatch itself).
+  virtual bool Supports(const std::u16string& iid) const { (void)iid; return true; }
+
+ private:
+  std::atomic<uint32_t> refs_{1};
+};
+
+// Holds one reference.
+class DispatchPtr {
+ public:
+  DispatchPtr() = default;
+  explicit DispatchPtr(IDispatch* adopt) : p_(adopt) {}
+  DispatchPtr(const DispatchPtr& o) : p_(o.p_) { if (p_) p_->AddRef(); }
+  DispatchPtr& operator=(DispatchPtr o) { std::swap(p_, o.p_); return *this; }
+  ~DispatchPtr() { if (p_) p_->Release(); }
+  IDispatch* get() const { return p_; }
+  IDispatch* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  void reset() { DispatchPtr().swap(*this); }
+  void swap(DispatchPtr& o) { std::swap(p_, o.p_); }
+
+ private:
+  IDispatch* p_ = nullptr;
+};
+
+// Makes an object of a class for a client; host is the window the client
+// gives the object to show itself in (0 for none).
+using ClassFactory = std::function<DispatchPtr(HWND host)>;
+
+constexpr DWORD REGCLS_SINGLEUSE = 0;
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+
+// Registers a class object on the calling thread (its loop serves the
+// calls); answers a cookie for CoRevokeClassObject, 0 on failure.
+DWORD CoRegisterClassObject(const std::u16string& clsid, ClassFactory factory, DWORD cls_flags);
+void CoRevokeClassObject(DWORD cookie);
+
+// The class id registered for a ProgID ("InternetExplorer.Application"),
+// or the text itself when it already is a class id; empty when unknown.
+std::u16string CLSIDFromProgID(const std::u16string& prog_id);
+
+HRESULT CoCreateInstance(const std::u16string& clsid, HWND host, DWORD cls_context,
+                         DispatchPtr* out);
+
+// Whether this process was started by COM to serve its class objects
+// ("-Embedding" or "/Embedding" in its command line).
+bool StartedByAutomation();
+// Turns on quitting (WM_QUIT to the thread that registered the first class
+// object) once every object handed to other processes is released.
+void QuitOnLastRelease(bool on);
+// Objects of this process that other processes hold.
+size_t ExternalObjectCount();
+
+// Object tokens: the answer to WM_HTML_GETOBJECT in one process, turned
+// back into an object (a proxy when it is another process's) in another.
+LRESULT LresultFromObject(const DispatchPtr& object);
+HRESULT ObjectFromLresult(LRESULT token, DispatchPtr* out);
+
+}  // namespace win
