@@ -12,9 +12,12 @@
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/heapsort.h"
+#include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/random.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -448,6 +451,134 @@ TEST_F(Arrays, DoubleStatisticsWarnAlsoOnSums) {
   d.sortDescend(3, 1);  // inverted: nothing, even beyond the size
   EXPECT_NE("(no error)", errorOf([&] { arrOf<ebs_DoubleArr>({1.0, 2.0}).sortAscend(0, 2); }));
   EXPECT_EQ(5, ebs_DoubleArr(5).size());
+}
+
+// --- short and 64-bit arrays ------------------------------------------------
+
+TEST_F(Arrays, ShortStatisticsWrapAndWarn) {
+  EXPECT_EQ(65534, arrOf<ebs_ShortArr>({int16(32767), int16(32767)}).sum());
+  EXPECT_EQ(-1073741824, arrOf<ebs_ShortArr>({int16(-32768), int16(-32768), int16(-32768)}).sqrSum());
+  EXPECT_EQ(3, arrOf<ebs_ShortArr>({int16(3), int16(3)}).max());
+  EXPECT_EQ(1.5f, arrOf<ebs_ShortArr>({int16(1), int16(2)}).mean());
+  EXPECT_EQ(0.0f, arrOf<ebs_ShortArr>({int16(2), int16(2)}).variance());
+  EXPECT_EQ(1.0f, arrOf<ebs_ShortArr>({int16(1), int16(2), int16(3)}).variance());
+  // Wide enough that the int32 sum of squares would wrap: the variance stays right.
+  ebs_ShortArr loud;
+  loud.size(3);
+  loud.fill(-32768);
+  EXPECT_EQ(0.0f, loud.variance());
+  ebs_ShortArr p = arrOf<ebs_ShortArr>({int16(5), int16(1), int16(4), int16(2)});
+  EXPECT_EQ(4, p.percentile(0.5f));
+  EXPECT_EQ(5, p[0]);
+  ebs_ShortArr empty;
+  empty.sum();
+  empty.sqrSum();
+  empty.max();
+  empty.min();
+  empty.mean();
+  EXPECT_EQ((std::vector<std::string>{"int32 ebs_ShortArr::sum() const: array is empty",
+                                      "int32 ebs_ShortArr::sqrSum() const: array is empty",
+                                      "int16 ebs_ShortArr::max() const: array is empty",
+                                      "int16 ebs_ShortArr::min() const: array is empty",
+                                      "float ebs_ShortArr::mean() const: array is empty"}),
+            warnings());
+  EXPECT_EQ("ert_Error float ebs_ShortArr::variance() const: cannot compute variance from 1 value(s) in array",
+            errorOf([] { arrOf<ebs_ShortArr>({int16(1)}).variance(); }));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ShortArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArr&' into 'ebs_ShortArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(p) = ebs_FloatArr(); }));
+  // Equal sizes and elements are equal whatever the blocks; a prefix is not.
+  ebs_ShortArr big;
+  big.size(10);
+  big.size(4);
+  for (int32 i = 0; i < 4; ++i) big[i] = p[i];
+  EXPECT_TRUE(big == p);
+  EXPECT_FALSE(arrOf<ebs_ShortArr>({int16(5)}) == p);
+  EXPECT_EQ("ebs_ShortArr size = 3 ( 7, -2, 30000 )",
+            written(arrOf<ebs_ShortArr>({int16(7), int16(-2), int16(30000)}), esm_IO_ASCII));
+  ebs_ShortArr back;
+  EXPECT_EQ("", readInto(back, "ebs_ShortArr size = 2 ( 1, -2 )", esm_IO_ASCII));
+  EXPECT_EQ((std::vector<int16>{1, -2}), values(back));
+  EXPECT_NE("", readInto(back, "ebs_ShortArr ( 1, -2 )", esm_IO_ASCII));
+}
+
+TEST_F(Arrays, Int64Arrays) {
+  const int64 big = int64(1) << 62;
+  ebs_Int64Arr wrap = arrOf<ebs_Int64Arr>({big, big});
+  EXPECT_EQ(INT64_MIN, wrap.sum());
+  EXPECT_EQ(static_cast<float>(big), wrap.mean());  // the mean sums wide
+  EXPECT_EQ(int64(1) << 40, arrOf<ebs_Int64Arr>({int64(3), int64(1) << 40}).max());
+  EXPECT_EQ(1, arrOf<ebs_Int64Arr>({int64(1), int64(3), int64(3)}).maxIndex());
+  EXPECT_EQ(1.0f, arrOf<ebs_Int64Arr>({int64(1), int64(2), int64(3)}).variance());
+  ebs_Int64Arr e;
+  e.max();
+  EXPECT_EQ((std::vector<std::string>{"int32 ebs_Int64Arr::max() const: array is empty"}), warnings());
+  EXPECT_EQ(1, arrOf<ebs_Int64Arr>({int64(5), int64(7), int64(7)}).index(7));
+  EXPECT_EQ(2, arrOf<ebs_Int64Arr>({int64(5), int64(6)}).index(7));
+
+  ebs_Int64Arr c = arrOf<ebs_Int64Arr>({int64(0), int64(1), int64(2), int64(3)});
+  EXPECT_EQ(2, c.countInRange(1, 2));
+  EXPECT_EQ((std::vector<int64>{0, 3}), values(c.outOfRangeIndexArr(1, 2)));
+  EXPECT_EQ((std::vector<int64>{0, 1}), values(c.notGreaterIndexArr(1)));
+
+  ebs_Int64Arr s = arrOf<ebs_Int64Arr>({int64(10), int64(20), int64(20), int64(30)});
+  ebs_IntArr identity;
+  identity.size(4);
+  identity.fillIndices();
+  const int64 probes[] = {20, 25, 5, 40};
+  const int32 positions[] = {2, 3, 0, 4};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(positions[i], ebs_Int64Arr::sortedIndex(probes[i], s, identity));
+    EXPECT_EQ(positions[i], s.sortedIndex(probes[i]));
+  }
+  ebs_Int64Arr x = arrOf<ebs_Int64Arr>({int64(3), int64(1), int64(3), int64(2)});
+  ebs_Int64Arr y = arrOf<ebs_Int64Arr>({int64(3), int64(4)});
+  EXPECT_EQ((std::vector<int64>{3, 3}), values(ebs_Int64Arr::intersection(x, y)));
+  EXPECT_EQ((std::vector<int64>{1, 2}), values(ebs_Int64Arr::difference(x, y)));
+
+  ebs_Int64Arr t;
+  EXPECT_EQ(
+      "ert_Error ebs_Int64Arr& ebs_Int64Arr::subArr( const ebs_Int64Arr& int64ArrA, int64 positionA, int64 lengthA ): positionA = -1 or lengthA = 2 is smaller 0",
+      errorOf([&] { t.subArr(x, -1, 2); }));
+  EXPECT_EQ(0, t.subArr(x, int64(1) << 32, 1).size());
+  EXPECT_EQ((std::vector<int64>{2, 3, 2}),
+            values(t.select(x, arrOf<ebs_Int64Arr>({int64(3), int64(0), int64(3)}))));
+  EXPECT_NE("(no error)", errorOf([&] { t.select(x, arrOf<ebs_Int64Arr>({int64(1) << 33})); }));
+  EXPECT_EQ((std::vector<int64>{1, 2, 0}), values(t.sortWithIndex(arrOf<ebs_Int64Arr>({int64(3), int64(1), int64(2)}), 0)));
+
+  // Converting assignment from int32 arrays only; ebs_Object equality by contents.
+  static_cast<ebs_Object&>(t) = arrOf<ebs_IntArr>({1, -1});
+  EXPECT_EQ((std::vector<int64>{1, -1}), values(t));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_Int64Arr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArr&' into 'ebs_Int64Arr&'",
+            errorOf([&] { static_cast<ebs_Object&>(t) = ebs_FloatArr(); }));
+  const ebs_Object& asObject = t;
+  EXPECT_FALSE(asObject == static_cast<const ebs_Object&>(arrOf<ebs_IntArr>({1, -1})));
+  EXPECT_TRUE(asObject == static_cast<const ebs_Object&>(arrOf<ebs_Int64Arr>({int64(1), int64(-1)})));
+  EXPECT_EQ("ebs_Int64Arr size = 3 ( 1, -2, 3 )",
+            written(arrOf<ebs_Int64Arr>({int64(1), int64(-2), int64(3)}), esm_IO_ASCII));
+}
+
+TEST_F(Arrays, ShufflesAreReproducibleFromTheSeed) {
+  ebs_IntArr empty;
+  EXPECT_EQ(0.25, empty.shuffle(0.25));
+  ebs_IntArr one = arrOf<ebs_IntArr>({9});
+  EXPECT_EQ(ebs_random(0.25), one.shuffle(0.25));
+  EXPECT_EQ(9, one[0]);
+
+  ebs_IntArr a;
+  a.fillRange(0, 19);
+  ebs_Int64Arr b;
+  for (int32 i = 0; i < 20; ++i) b.append(i);
+  double next = a.shuffle(0.5);
+  EXPECT_EQ(next, b.shuffle(0.5));
+  for (int32 i = 0; i < 20; ++i) EXPECT_EQ(a[i], b[i]);
+  ebs_IntArr sorted(a);
+  sorted.sortAscend();
+  EXPECT_EQ(ints({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}), values(sorted));
+  EXPECT_NE(values(sorted), values(a));
+  // The keys are drawn in sequence: twenty draws from 0.5 end where the shuffle ended.
+  double s = 0.5;
+  for (int32 i = 0; i < 20; ++i) s = ebs_random(s);
+  EXPECT_EQ(s, next);
 }
 
 // --- stream forms -----------------------------------------------------------

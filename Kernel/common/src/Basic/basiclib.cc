@@ -9,8 +9,10 @@
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/phase.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/string.h"
 
@@ -116,6 +118,10 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_FloatArr();
     case ebs_CID_IntArr:
       return new ebs_IntArr();
+    case ebs_CID_ShortArr:
+      return new ebs_ShortArr();
+    case ebs_CID_Int64Arr:
+      return new ebs_Int64Arr();
     default:
       break;
   }

@@ -12,7 +12,7 @@ import sys
 TOOL = sys.argv[1]
 CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37,
          "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29,
-         "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10}
+         "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35}
 failures = []
 
 
@@ -93,9 +93,12 @@ ARRAYS = [
     ("ebs_IntArr", "<i", [], "", ""),
     ("ebs_FloatArr", "<f", ["1", "2.5", "-3", "0.1"], "1, 2.5, -3, 0.1", None),
     ("ebs_DoubleArr", "<d", ["1", "-2.5", "0.3333333333333333"], "1, -2.5, 0.333333", None),
+    ("ebs_ShortArr", "<h", ["7", "-2", "30000", "-32768"], "7, -2, 30000, -32768", None),
+    ("ebs_Int64Arr", "<q", ["1", str(-(1 << 63)), str((1 << 63) - 1)], f"1, {-(1 << 63)}, {(1 << 63) - 1}", None),
 ]
 for name, fmt, fields, text, _ in ARRAYS:
-    numbers = [int(f) if fmt == "<i" else float(f) for f in fields]
+    integral = fmt in ("<i", "<h", "<q")
+    numbers = [int(f) if integral else float(f) for f in fields]
     raw = struct.pack("<i", len(numbers)) + b"".join(struct.pack(fmt, v) for v in numbers)
     check(f"{name} {fields} binary", run(["write", name, "binary"] + fields), tag(name) + raw)
     check(f"{name} {fields} text", run(["write", name, "ascii"] + fields),
@@ -103,12 +106,15 @@ for name, fmt, fields, text, _ in ARRAYS:
     # Bytes made here read back bit for bit.
     got = run(["read"], tag(name) + raw).decode().split()
     check(f"read {name} class", got[:1], [name])
-    back = [int(g) if fmt == "<i" else float(g) for g in got[1:]]
+    back = [int(g) if integral else float(g) for g in got[1:]]
     check(f"read {name} values", b"".join(struct.pack(fmt, v) for v in back), raw[4:])
 
 # Hand-written texts in both forms the float and int arrays read.
 check("int open form", run(["read"], b"ebs_IntArr ( 1 2, 3, )"), b"ebs_IntArr 1 2 3\n")
 check("float counted form", run(["read"], b"# hand\nebs_FloatArr size = 2 (\n 0.5,\n -4e1 )"), b"ebs_FloatArr 0.5 -40\n")
+check("short counted form", run(["read"], b"ebs_ShortArr size = 2 ( 65537, -1 )"), b"ebs_ShortArr 1 -1\n")
+check("int64 counted form", run(["read"], b"ebs_Int64Arr size = 1 ( -9223372036854775808 )"),
+      b"ebs_Int64Arr -9223372036854775808\n")
 check("double counted form", run(["read"], b"ebs_DoubleArr size = 1 ( 1e-3 )"), b"ebs_DoubleArr 0.001\n")
 
 bool_binary = tag("ebs_BoolArr") + struct.pack("<i3B", 3, 1, 0, 1)

@@ -280,34 +280,12 @@ ebs_IntArr ebs_IntArr::invertedIndexArr() const {
   return result;
 }
 
-namespace {
-
-// The elements of arr1A, in order and with repeats, that do (keepA true) or
-// do not occur in arr2A: one sorted copy of arr2A, one search per element.
-ebs_IntArr filterByMembership(const ebs_IntArr& arr1A, const ebs_IntArr& arr2A, bool keepA) {
-  ebs_IntArr result;
-  result.size(arr1A.size());
-  ebs_IntArr sorted(arr2A);
-  sorted.sortAscend();
-  int32 k = 0;
-  for (int32 i = 0; i < arr1A.size(); ++i) {
-    int32 v = arr1A[i];
-    int32 p = ebs_IntArr::sortedIndex(v, sorted);
-    bool found = p < sorted.size() && sorted[p] == v;
-    if (found == keepA) result[k++] = v;
-  }
-  result.size(k);
-  return result;
-}
-
-}  // namespace
-
 ebs_IntArr ebs_IntArr::intersection(const ebs_IntArr& arr1A, const ebs_IntArr& arr2A) {
-  return filterByMembership(arr1A, arr2A, true);
+  return ebs_arr::filterByMembership(arr1A, arr2A, true);
 }
 
 ebs_IntArr ebs_IntArr::difference(const ebs_IntArr& arr1A, const ebs_IntArr& arr2A) {
-  return filterByMembership(arr1A, arr2A, false);
+  return ebs_arr::filterByMembership(arr1A, arr2A, false);
 }
 
 ebs_Object& ebs_IntArr::operator=(const ebs_Object& objectA) {

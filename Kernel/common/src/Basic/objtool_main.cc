@@ -24,9 +24,11 @@
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/phase.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 
 namespace {
 
@@ -48,6 +50,12 @@ bool fillArray(ebs_Object& objectA, char** fieldsA, int countA) {
     case ebs_CID_DoubleArr:
       for (int i = 0; i < countA; ++i) static_cast<ebs_DoubleArr&>(objectA).append(strtod(fieldsA[i], nullptr));
       return true;
+    case ebs_CID_ShortArr:
+      for (int i = 0; i < countA; ++i) static_cast<ebs_ShortArr&>(objectA).append(static_cast<int16>(strtol(fieldsA[i], nullptr, 0)));
+      return true;
+    case ebs_CID_Int64Arr:
+      for (int i = 0; i < countA; ++i) static_cast<ebs_Int64Arr&>(objectA).append(strtoll(fieldsA[i], nullptr, 0));
+      return true;
     default:
       return false;
   }
@@ -68,6 +76,16 @@ bool printArray(const ebs_Object& objectA) {
     case ebs_CID_DoubleArr: {
       const ebs_DoubleArr& arr = static_cast<const ebs_DoubleArr&>(objectA);
       for (int32 i = 0; i < arr.size(); ++i) printf(" %.17g", arr[i]);
+      break;
+    }
+    case ebs_CID_ShortArr: {
+      const ebs_ShortArr& arr = static_cast<const ebs_ShortArr&>(objectA);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %d", arr[i]);
+      break;
+    }
+    case ebs_CID_Int64Arr: {
+      const ebs_Int64Arr& arr = static_cast<const ebs_Int64Arr&>(objectA);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %lld", arr[i]);
       break;
     }
     default:

@@ -15,9 +15,11 @@
 #include "Kernel/common/src/Basic/codeversion.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/random.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 
 namespace {
 
@@ -69,6 +71,12 @@ void fill(ebs_Object& objectA) {
       break;
     case ebs_CID_DoubleArr:
       for (double v : {-2.5, 0.125, 1e+30}) static_cast<ebs_DoubleArr&>(objectA).append(v);
+      break;
+    case ebs_CID_ShortArr:
+      for (int16 v : {7, -2, 30000, -32768}) static_cast<ebs_ShortArr&>(objectA).append(v);
+      break;
+    case ebs_CID_Int64Arr:
+      for (int64 v : {int64(1) << 40, int64(INT64_MIN), int64(INT64_MAX), int64(-3)}) static_cast<ebs_Int64Arr&>(objectA).append(v);
       break;
     default:
       FAIL() << "no filler for " << objectA.classId().name;

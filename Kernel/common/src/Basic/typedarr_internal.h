@@ -12,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/heapsort.h"
 #include "Kernel/common/src/Basic/instream.h"
@@ -22,12 +23,7 @@ namespace ebs_arr {
 
 template <class T>
 inline void copyElements(T* toA, const T* fromA, int32 countA) {
-  if (countA <= 0) return;
-  if constexpr (std::is_trivially_copyable_v<T>) {
-    memmove(static_cast<void*>(toA), fromA, sizeof(T) * static_cast<size_t>(countA));
-  } else {
-    for (int32 i = 0; i < countA; ++i) toA[i] = fromA[i];
-  }
+  if (countA > 0) memmove(static_cast<void*>(toA), fromA, sizeof(T) * static_cast<size_t>(countA));
 }
 
 // The size rule; with keepA the new block is allocated before the old one
@@ -38,26 +34,18 @@ void resize(ert_TmplArr<T>& arrA, int32 sizeA, bool keepA) {
     arrA.size(sizeA);
     return;
   }
-  if (sizeA > arrA.allocatedSize || (sizeA < arrA.allocatedSize && arrA.fitMemory)) {
-    T* block = sizeA > 0 ? ert_TmplArr<T>::allocate(sizeA) : nullptr;
-    copyElements(block, arrA.data, arrA.sizeE < sizeA ? arrA.sizeE : sizeA);
-    if (arrA.ownData && arrA.data != nullptr) delete[] arrA.data;
-    arrA.data = block;
-    arrA.allocatedSize = sizeA;
-    arrA.ownData = true;
-  }
+  if (sizeA > arrA.allocatedSize || (sizeA < arrA.allocatedSize && arrA.fitMemory)) ebs_reallocKeeping(arrA, sizeA);
   arrA.sizeE = sizeA;
 }
 
-// Doubling from 1; an array that cannot grow further fails like an
-// allocation instead of wrapping its size.
-inline int32 grownCapacity(int32 sizeA, int32 elementSizeA) {
-  if (sizeA == INT32_MAX) {
+// An array of 2^31 - 1 elements cannot take one more: that fails like an
+// allocation instead of writing past the block.
+template <class T>
+void checkRoomForOne(const ert_TmplArr<T>& arrA) {
+  if (arrA.sizeE == INT32_MAX) {
     throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
-                    sizeA, elementSizeA);
+                    arrA.sizeE, static_cast<int32>(sizeof(T)));
   }
-  if (sizeA <= 0) return 1;
-  return sizeA > INT32_MAX / 2 ? INT32_MAX : 2 * sizeA;
 }
 
 // The arrays' append: doubling while fitMemory is clear, exactly one more
@@ -65,24 +53,15 @@ inline int32 grownCapacity(int32 sizeA, int32 elementSizeA) {
 // block that a reallocation frees.
 template <class T>
 void append(ert_TmplArr<T>& arrA, T valueA) {
-  int32 n = arrA.sizeE;
-  if (!arrA.fitMemory) {
-    if (n == arrA.allocatedSize) resize(arrA, grownCapacity(n, sizeof(T)), true);
-  } else if (n + 1 != arrA.allocatedSize) {
-    if (n == INT32_MAX) grownCapacity(n, sizeof(T));
-    resize(arrA, n + 1, true);
-  }
-  arrA.data[n] = valueA;
-  arrA.sizeE = n + 1;
+  checkRoomForOne(arrA);
+  ebs_appendValue(arrA, valueA);
 }
 
 // pushBack: always doubling, whatever fitMemory says; the elements survive.
 template <class T>
 void pushBack(ert_TmplArr<T>& arrA, T valueA) {
-  int32 n = arrA.sizeE;
-  if (n == arrA.allocatedSize) resize(arrA, grownCapacity(n, sizeof(T)), true);
-  arrA.data[n] = valueA;
-  arrA.sizeE = n + 1;
+  checkRoomForOne(arrA);
+  ebs_pushBackValue(arrA, valueA);
 }
 
 // Appends every element of sourceA by addA; the array itself is appended
@@ -347,6 +326,25 @@ int32 sortedIndexThrough(const ert_TmplArr<T>& arrA, const V& valueA, const ert_
     if (i < 0 || i >= n) throw ert_RangeError("%s: index %i at position %i is outside [0, %i)", sigA, i, kA, n);
     return arrA.data[i];
   });
+}
+
+// The elements of arr1A, in order and with repeats, that do (keepA true) or
+// do not occur in arr2A: one sorted copy of arr2A, one search per element.
+template <class Arr>
+Arr filterByMembership(const Arr& arr1A, const Arr& arr2A, bool keepA) {
+  Arr result;
+  result.size(arr1A.size());
+  Arr sorted(arr2A);
+  ebs_heapSortAscend(sorted, 0, sorted.size() - 1);
+  int32 k = 0;
+  for (int32 i = 0; i < arr1A.size(); ++i) {
+    auto v = arr1A.data[i];
+    int32 p = sortedIndex(sorted.size(), v, [&sorted](int32 kA) { return sorted.data[kA]; });
+    bool found = p < sorted.size() && sorted.data[p] == v;
+    if (found == keepA) result.data[k++] = v;
+  }
+  result.size(k);
+  return result;
 }
 
 // Relative tolerance: |a - b| above factorA times the larger magnitude
