@@ -78,13 +78,7 @@ float ebs_FloatArr::mean() const {
 
 float ebs_FloatArr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_FloatArr::variance() const");
-  float m = mean();
-  float q = 0;
-  for (int32 i = 0; i < sizeE; ++i) {
-    float d = data[i] - m;
-    q += d * d;
-  }
-  return q / static_cast<float>(sizeE - 1);
+  return ebs_arr::floatVariance(*this, mean());
 }
 
 float ebs_FloatArr::max() const { return ebs_arr::maxValue(*this, "float ebs_FloatArr::max() const"); }

@@ -62,27 +62,12 @@ int64 ebs_Int64Arr::sum() const {
   return static_cast<int64>(s);
 }
 
-float ebs_Int64Arr::mean() const {
-  if (sizeE <= 0) {
-    ert_warning("float ebs_Int64Arr::mean() const: array is empty");
-    return 0;
-  }
-  // The wrapping int64 sum would turn 2^62 + 2^62 negative; the mean sums
-  // in 128 bits, which 2^31 elements cannot overflow.
-  __int128 s = 0;
-  for (int32 i = 0; i < sizeE; ++i) s += data[i];
-  return static_cast<float>(s) / static_cast<float>(sizeE);
-}
+// The wrapping sum would turn large means around: the mean sums wide.
+float ebs_Int64Arr::mean() const { return ebs_arr::wideMean<__int128>(*this, "float ebs_Int64Arr::mean() const"); }
 
 float ebs_Int64Arr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_Int64Arr::variance() const");
-  float m = mean();
-  float q = 0;
-  for (int32 i = 0; i < sizeE; ++i) {
-    float d = static_cast<float>(data[i]) - m;
-    q += d * d;
-  }
-  return q / static_cast<float>(sizeE - 1);
+  return ebs_arr::floatVariance(*this, mean());
 }
 
 int64 ebs_Int64Arr::max() const { return ebs_arr::maxValue(*this, "int32 ebs_Int64Arr::max() const"); }

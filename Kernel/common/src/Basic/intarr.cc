@@ -156,26 +156,12 @@ int32 ebs_IntArr::sqrSum() const {
   return static_cast<int32>(s);
 }
 
-float ebs_IntArr::mean() const {
-  if (sizeE <= 0) {
-    ert_warning("float ebs_IntArr::mean() const: array is empty");
-    return 0;
-  }
-  // The wrapping int32 sum would turn large means around; the mean sums wide.
-  int64 s = 0;
-  for (int32 i = 0; i < sizeE; ++i) s += data[i];
-  return static_cast<float>(s) / static_cast<float>(sizeE);
-}
+// The wrapping sum would turn large means around: the mean sums wide.
+float ebs_IntArr::mean() const { return ebs_arr::wideMean<int64>(*this, "float ebs_IntArr::mean() const"); }
 
 float ebs_IntArr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_IntArr::variance() const");
-  float m = mean();
-  float q = 0;
-  for (int32 i = 0; i < sizeE; ++i) {
-    float d = static_cast<float>(data[i]) - m;
-    q += d * d;
-  }
-  return q / static_cast<float>(sizeE - 1);
+  return ebs_arr::floatVariance(*this, mean());
 }
 
 int32 ebs_IntArr::max() const { return ebs_arr::maxValue(*this, "int32 ebs_IntArr::max() const"); }

@@ -86,16 +86,7 @@ int32 ebs_ShortArr::sqrSum() const {
 int16 ebs_ShortArr::max() const { return ebs_arr::maxValue(*this, "int16 ebs_ShortArr::max() const"); }
 int16 ebs_ShortArr::min() const { return ebs_arr::minValue(*this, "int16 ebs_ShortArr::min() const"); }
 
-float ebs_ShortArr::mean() const {
-  if (sizeE <= 0) {
-    ert_warning("float ebs_ShortArr::mean() const: array is empty");
-    return 0;
-  }
-  // The int32 sum would wrap beyond 65,537 extreme elements; the mean sums wide.
-  int64 s = 0;
-  for (int32 i = 0; i < sizeE; ++i) s += data[i];
-  return static_cast<float>(s) / static_cast<float>(sizeE);
-}
+float ebs_ShortArr::mean() const { return ebs_arr::wideMean<int64>(*this, "float ebs_ShortArr::mean() const"); }
 
 float ebs_ShortArr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_ShortArr::variance() const");
