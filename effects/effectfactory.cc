@@ -5,6 +5,7 @@
 #include "effects/filters/colormatrixeffect.h"
 #include "effects/filters/filterkernels.h"
 #include "effects/filters/imagekernels.h"
+#include "effects/filters/simplebcskernel.h"
 #include "effects/metaeffect.h"
 
 namespace effects {
@@ -18,6 +19,7 @@ CommonEffectFactory::CommonEffectFactory() {
   RegisterImageKernelEffects(this);
   RegisterMetaEffect(this);
   RegisterColorMatrixEffect(this);
+  RegisterSimpleBcsEffect(this);
   RegisterSurfaceBlurEffect(this);
 }
 

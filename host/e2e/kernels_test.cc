@@ -360,6 +360,25 @@ TEST(FilterEffects, EachEffectThroughThePage) {
        "gen:320x180", Unchanged},
       {"blur of a huge window", R"(blur={"window_size":2147483647,"height":"1e300"})",
        "gen:320x180", SameSize},
+      {"simple_bcs at zero", R"(simple_bcs={"brightness":0,"contrast":0,"saturation":0})",
+       "gen:160x90",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_LE(std::abs(o.r - i.r), 1);
+           ASSERT_LE(std::abs(o.g - i.g), 1);
+           ASSERT_LE(std::abs(o.b - i.b), 1);
+           ASSERT_EQ(o.a, i.a);
+         });
+       }},
+      {"simple_bcs without saturation", R"(simple_bcs={"saturation":-1})", "gen:160x90",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [](int, int, const Rgba& i, const Rgba& o) {
+           ASSERT_TRUE(o.r == o.g && o.g == o.b);
+           ASSERT_EQ(o.a, i.a);
+         });
+       }},
+      {"simple_bcs at the limits", R"(simple_bcs={"brightness":"nan","contrast":"1e300","saturation":"-inf"})",
+       "gen:160x90", SameSize},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.name);

@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""The filter kernels' tables against independent numpy float32 models of
+their formulas. Usage: filters_model_test.py DRIVER"""
+import subprocess
+import sys
+
+import numpy as np
+
+DRIVER = sys.argv[1]
+F = np.float32
+failures = []
+
+
+def run(*args, data=b""):
+    return subprocess.run([DRIVER] + [str(a) for a in args], input=data,
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+def check(name, got, want, tolerance=0):
+    got = np.asarray(got, np.int64)
+    want = np.asarray(want, np.int64)
+    if got.shape != want.shape:
+        failures.append("%s: shape %s, model %s" % (name, got.shape, want.shape))
+        return
+    diff = np.abs(got - want)
+    if np.count_nonzero(diff > tolerance):
+        idx = tuple(np.argwhere(diff > tolerance)[0])
+        failures.append("%s: %d values off by more than %d, first at %s: %d, model %d" % (
+            name, np.count_nonzero(diff > tolerance), tolerance, idx, got[idx], want[idx]))
+
+
+# ---------------------------------------------------------------- bcs table --
+
+def sigmoid(t):
+    t = np.asarray(t, np.float64)
+    sign = np.where(t >= 0, 2.0400002002716064, -2.0400002002716064)
+    return sign * (0.8333333134651184 + 1.0 / (-1.2000000476837158 - np.abs(t)))
+
+
+def bcs_table(bv, cv, sv):
+    bv, cv, sv = F(bv), F(cv), F(sv)
+    b = F(0.5) * F(np.float64(np.abs(bv) * (F(0.75) * bv)) + np.float64(F(0.25) * bv))
+    c = F(0.8) * cv if cv >= 0 else (-cv) * F(-0.5)
+    k = F(-0.2) * c
+    s = sv * (F(1) - k) + k if sv >= 0 else sv * (F(1) + k) + k
+    x = s if s <= 0 else F(0.5) * s
+    g = (np.exp(F(x)) + F(-0.36787945)) * F(1.5819768)
+    m = (np.arange(128, dtype=F) * F(0.007874016))[:, None]
+    v = (np.arange(256, dtype=F) * F(0.003921569))[None, :]
+    y = np.clip((v - m) * g + m, F(0), F(1)).astype(F)
+    p = F(3)
+    if b < 0:
+        y = (y * (F(1) + F(0.1) * b)).astype(F)
+        p = F(0.33333334)
+    y2 = (y + np.abs(F(2) * b) * ((F(1) - np.power(F(1) - y, p)) - y)).astype(F)
+    e = np.exp(F(3) * c)
+    n = sigmoid((y2 - F(0.5)) * e).astype(F)
+    d = F(sigmoid(F(0.5) * max(e, F(1))))
+    out = (y2 + min(np.abs(c), F(1)) * ((n * F(0.5)) / d + (F(0.5) - y2))).astype(F)
+    return np.clip(np.trunc(F(255) * out), 0, 255)
+
+
+def bcs_cases():
+    settings = [(0, 0, 0), (0.3, 0.4, 0.1), (1, 0, 0), (-1, 0, 0), (0, 0, -1), (0, 1, 0),
+                (0, -1, 0), (-0.6, 0.8, 0.9), (1, 1, 1), (-1, -1, -1), (0.05, -0.3, -0.45)]
+    for bv, cv, sv in settings:
+        got = np.frombuffer(run("bcs", bv, cv, sv), np.uint8).reshape(128, 256)
+        # The math library's expf and powf may differ from numpy's in the last bit.
+        check("bcs %s %s %s" % (bv, cv, sv), got, bcs_table(bv, cv, sv), tolerance=1)
+    zero = np.frombuffer(run("bcs", 0, 0, 0), np.uint8).reshape(128, 256).astype(np.int64)
+    j = np.arange(256)[None, :]
+    if np.any((zero != j) & (zero != j - 1)):
+        failures.append("bcs 0 0 0: an entry is neither its value nor one less")
+
+
+bcs_cases()
+for f in failures:
+    print(f)
+print("%d failures" % len(failures))
+sys.exit(1 if failures else 0)
