@@ -11,6 +11,8 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/streamref.h"
@@ -122,6 +124,10 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_ShortArr();
     case ebs_CID_Int64Arr:
       return new ebs_Int64Arr();
+    case ebs_CID_ObjectList:
+      return new ebs_ObjectList();
+    case ebs_CID_ObjectArr:
+      return new ebs_ObjectArr();
     default:
       break;
   }

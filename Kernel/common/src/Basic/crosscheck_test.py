@@ -12,7 +12,8 @@ import sys
 TOOL = sys.argv[1]
 CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37,
          "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29,
-         "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35}
+         "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35,
+         "ebs_ObjectList": 21, "ebs_ObjectArr": 22, "ebs_ObjectRef": 23}
 failures = []
 
 
@@ -126,6 +127,34 @@ check("boxed bool binary", run(["write", "ebs_BoolObj", "binary", "1"]), tag("eb
 check("boxed bool text", run(["write", "ebs_BoolObj", "ascii", "0"]), b"ebs_BoolObj false")
 check("boxed bool read", run(["read"], tag("ebs_BoolObj") + b"\x05"), b"ebs_BoolObj 1\n")
 check("boxed bool read text", run(["read"], b"ebs_BoolObj\n  FALSE"), b"ebs_BoolObj 0\n")
+
+# Object containers: every element an ebs_ObjectRef (tag of class 23, a
+# presence byte, the object); the array counts in text, the list closes.
+def ref(inner=None):
+    return tag("ebs_ObjectRef") + (b"\x01" + inner if inner is not None else b"\x00")
+
+
+int5 = tag("ebs_IntObj") + struct.pack("<i", 5)
+arr_binary = tag("ebs_ObjectArr") + struct.pack("<i", 2) + ref(int5) + ref()
+check("object array binary", run(["write", "ebs_ObjectArr", "binary", "5", "NULL"]), arr_binary)
+check("object array text", run(["write", "ebs_ObjectArr", "ascii", "5", "NULL"]),
+      b"ebs_ObjectArr size = 2\nebs_ObjectRef to ebs_IntObj 5 \nebs_ObjectRef to NULL \n")
+list_binary = tag("ebs_ObjectList") + struct.pack("<i", 2) + ref(int5) + ref()
+check("object list binary", run(["write", "ebs_ObjectList", "binary", "5", "NULL"]), list_binary)
+check("object list text", run(["write", "ebs_ObjectList", "ascii", "5", "NULL"]),
+      b"ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 5 \nebs_ObjectRef to NULL \nend_of_list\n")
+for what, data in [("array", arr_binary), ("list", list_binary)]:
+    name = "ebs_ObjectArr" if what == "array" else "ebs_ObjectList"
+    check(f"object {what} read binary", run(["read"], data), f"{name} 2 ebs_IntObj:5 NULL\n".encode())
+# A bare object tag is an element too; old binary io types carry the same form.
+check("object array read bare element", run(["read"], tag("ebs_ObjectArr") + struct.pack("<i", 1) + int5),
+      b"ebs_ObjectArr 1 ebs_IntObj:5\n")
+check("object array read text", run(["read"], b"ebs_ObjectArr {\n  ebs_IntObj 5  # five\n  NULL\n}"),
+      b"ebs_ObjectArr 2 ebs_IntObj:5 NULL\n")
+check("object list read text", run(["read"], b"ebs_ObjectList\n ebs_ObjectRef to ebs_IntObj -3\n end_of_list\n"),
+      b"ebs_ObjectList 1 ebs_IntObj:-3\n")
+check("object array read counted text", run(["read"], b"ebs_ObjectArr size = 1 ebs_ObjectRef to NULL"),
+      b"ebs_ObjectArr 1 NULL\n")
 
 if failures:
     print("\n".join(failures))

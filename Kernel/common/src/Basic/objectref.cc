@@ -50,6 +50,14 @@ bool ebs_ObjectRef::operator==(const ebs_ObjectRef& refA) const {
   return ptrE->operator==(*refA.ptrE);
 }
 
+void ebs_takeObject(ebs_ObjectRef& targetA, const ebs_ObjectPtr& sourceA, int32 modeA) {
+  if (sourceA.isNull() || modeA == 1) {
+    targetA = sourceA;
+  } else {
+    targetA.assign(*sourceA);
+  }
+}
+
 ebs_Object& ebs_checkedObject(ebs_Object* objectA, const ebs_ClassId& cidA, const char* signatureA) {
   if (objectA == nullptr) throw ert_Error("%s: cidA = %s no object is referenced", signatureA, cidA.name);
   if (!objectA->classId().isA(cidA)) {

@@ -52,6 +52,10 @@ class ebs_ObjectRef {
   ebs_ObjectPtr ptrE;
 };
 
+// The copy modes of the containers' bulk operations: mode 1 shares the
+// source's object, every other mode clones it; an empty source empties.
+void ebs_takeObject(ebs_ObjectRef& targetA, const ebs_ObjectPtr& sourceA, int32 modeA);
+
 // objectA after the class check of the references' object( cidA ): raises
 // "no object is referenced" for null and "cannot cast" for a foreign class.
 ebs_Object& ebs_checkedObject(ebs_Object* objectA, const ebs_ClassId& cidA, const char* signatureA);

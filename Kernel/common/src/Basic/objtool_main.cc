@@ -27,6 +27,8 @@
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 
@@ -130,6 +132,14 @@ int write(int argc, char** argv) {
     for (int i = 0; i < count / 2; ++i) {
       arr[i] = ebs_AbsPhase(strtof(fields[2 * i], nullptr), ebs_Phase(static_cast<uint16>(strtol(fields[2 * i + 1], nullptr, 0))));
     }
+  } else if (name == "ebs_ObjectArr" || name == "ebs_ObjectList") {
+    // Boxed ints, or NULL for an empty element.
+    ebs_ObjectArr elements;
+    for (int i = 0; i < count; ++i) {
+      ebs_ObjectRef& element = elements.grow();
+      if (strcmp(fields[i], "NULL") != 0) element.assign(ebs_IntObj(static_cast<int32>(strtol(fields[i], nullptr, 10))));
+    }
+    *object = elements;
   } else if (!fillArray(*object, fields, count)) {
     return usage();
   }
@@ -227,6 +237,22 @@ int read() {
       break;
     }
     default:
+      if (object->isA(ebs_basicClassId(ebs_CID_ObjectCollection))) {
+        const ebs_ObjectCollection& collection = static_cast<ebs_ObjectCollection&>(*object);
+        printf("%s %d", name, collection.size());
+        for (int32 i = 0; i < collection.size(); ++i) {
+          ebs_ObjectPtr element = collection.objectPtr(i);
+          if (element.isNull()) {
+            printf(" NULL");
+          } else if (element->classId().number == ebs_CID_IntObj) {
+            printf(" %s:%d", element->classId().name, static_cast<ebs_IntObj&>(*element).value);
+          } else {
+            printf(" %s", element->classId().name);
+          }
+        }
+        printf("\n");
+        break;
+      }
       printf("%s", name);
       if (!printArray(*object)) printf("\n");
   }

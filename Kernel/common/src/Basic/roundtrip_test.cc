@@ -18,6 +18,8 @@
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 
@@ -78,6 +80,25 @@ void fill(ebs_Object& objectA) {
     case ebs_CID_Int64Arr:
       for (int64 v : {int64(1) << 40, int64(INT64_MIN), int64(INT64_MAX), int64(-3)}) static_cast<ebs_Int64Arr&>(objectA).append(v);
       break;
+    case ebs_CID_ObjectArr: {
+      // An object, an empty element and a nested container.
+      ebs_ObjectArr& arr = static_cast<ebs_ObjectArr&>(objectA);
+      arr.pushBack(ebs_IntObj(5));
+      arr.grow();
+      ebs_ObjectList inner;
+      inner.pushBack(ebs_FloatObj(0.5f));
+      arr.pushBack(inner);
+      break;
+    }
+    case ebs_CID_ObjectList: {
+      ebs_ObjectList& list = static_cast<ebs_ObjectList&>(objectA);
+      list.pushBack(ebs_DoubleObj(2.5));
+      list.append();
+      ebs_ObjectArr inner;
+      inner.pushBack(ebs_IntObj(-1));
+      list.pushBack(inner);
+      break;
+    }
     default:
       FAIL() << "no filler for " << objectA.classId().name;
   }

@@ -1,0 +1,47 @@
+// ebs_ObjectCollection: the contract of every object container (array, list,
+// file list, id- and key-sorted sets): elements at positions 0 to size() - 1,
+// each holding one object or none. Positions are checked (ert_RangeError
+// before anything changes); an empty element matches no class, and reaching
+// its object raises a "no object" error. ebs_ObjectCollectionPtr (objectptr.h)
+// holds any collection.
+#ifndef KERNEL_COMMON_SRC_BASIC_COLLECTION_H_
+#define KERNEL_COMMON_SRC_BASIC_COLLECTION_H_
+
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectptr.h"
+
+class ebs_ObjectCollection : public ebs_Object {
+ public:
+  ebs_ObjectCollection() {}
+  ebs_ObjectCollection(const ebs_ObjectCollection&) : ert_RefCounted(), ebs_Object() {}
+  ~ebs_ObjectCollection() override {}
+
+  using ebs_Object::operator=;
+  using ebs_Object::classId;
+
+  virtual ebs_ObjectCollection& operator=(const ebs_ObjectCollection&) { return *this; }
+  virtual bool operator!=(const ebs_Object& objectA) const = 0;
+  virtual ebs_ClassId classId(int32 indexA) const = 0;
+  virtual const ebs_Object& object(int32 indexA) const = 0;
+  // Shares element indexA's object; empty for an empty element.
+  virtual ebs_ObjectPtr objectPtr(int32 indexA) const;
+  virtual int32 indexOfClass(const ebs_ClassId& classIdA, int32 numberA) const = 0;
+  virtual int32 index(const ebs_Object& objectA) const;
+  virtual int32 size() const = 0;
+  virtual int32 countClass(const ebs_ClassId& classIdA) const = 0;
+  virtual ebs_Object& set(int32 indexA, const ebs_Object& objectA) = 0;
+  virtual ebs_Object& object(int32 indexA) = 0;
+  // Drops what element indexA loaded from a file; recursiveA reaches into
+  // elements that are collections themselves.
+  virtual void unload(int32 indexA, bool recursiveA);
+
+  void unload(bool recursiveA);
+};
+
+// ert_RangeError "<sigA>:\nindexA = <i> is out of range [0, <size>)" unless
+// 0 <= indexA < sizeA.
+void ebs_checkPosition(int32 indexA, int32 sizeA, const char* sigA);
+// ert_Error "<sigA>:\nelement <i> holds no object".
+[[noreturn]] void ebs_noObject(int32 indexA, const char* sigA);
+
+#endif  // KERNEL_COMMON_SRC_BASIC_COLLECTION_H_

@@ -1,0 +1,347 @@
+// The object collection contract, the object array and the object list:
+// sharing versus cloning, growth without re-cloning, checked positions, the
+// stored forms and the other forms their readers accept.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace {
+
+using fa_test::bytesOf;
+using fa_test::errorOf;
+
+class Containers : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+};
+
+std::string written(const ebs_Object& objectA, esm_IOType typeA = esm_IO_ASCII) {
+  esm_OutMemStream out(typeA);
+  objectA.write(out);
+  return bytesOf(out);
+}
+
+template <class Type>
+void readInto(Type& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  objectA.read(in);
+}
+
+int32 valueAt(const ebs_ObjectCollection& collectionA, int32 indexA) {
+  return static_cast<const ebs_IntObj&>(collectionA.object(indexA)).value;
+}
+
+ert_TmplArr<int32> indices(std::initializer_list<int32> valuesA) {
+  ert_TmplArr<int32> arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (int32 v : valuesA) arr[i++] = v;
+  return arr;
+}
+
+ebs_ObjectArr intArr(std::initializer_list<int32> valuesA) {
+  ebs_ObjectArr arr;
+  for (int32 v : valuesA) arr.pushBack(ebs_IntObj(v));
+  return arr;
+}
+
+TEST(TmplList, CursorFollowsInsertAndRemove) {
+  ert_TmplList<int> list;
+  list.insert(0) = 1;
+  EXPECT_EQ(list.first, list.current);
+  EXPECT_EQ(list.first, list.first->next);
+  list.insert(1) = 3;            // append: the cursor on the new last element
+  EXPECT_EQ(1, list.currentIndex);
+  EXPECT_EQ(list.first, list.current->next);
+  list.insert(0) = 0;            // new first element
+  EXPECT_EQ(0, list.first->value);
+  list.insert(2) = 2;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(i, list.element(i));
+  EXPECT_EQ(0, list.element(0));  // walks back from index 3
+  list.remove(3);                 // the last: the cursor wraps to index 0
+  EXPECT_EQ(0, list.currentIndex);
+  EXPECT_EQ(list.first, list.current);
+  list.remove(1);                 // the cursor rests on the follower
+  EXPECT_EQ(1, list.currentIndex);
+  EXPECT_EQ(2, list.current->value);
+  ert_TmplList<int> other;
+  other.append(9);
+  other = list;                   // longer into shorter: in place, then appended
+  EXPECT_EQ(2, other.size());
+  EXPECT_EQ(2, other.element(1));
+  list.clear();
+  other = list;
+  EXPECT_EQ(0, other.size());
+  EXPECT_EQ(nullptr, other.first);
+  EXPECT_EQ(nullptr, other.current);
+}
+
+TEST_F(Containers, CollectionPointerAdmitsOnlyCollections) {
+  ebs_ObjectCollectionPtr collection;
+  EXPECT_EQ("ert_Error ebs_Object* ebs_create( uint32 classIdA ): creation of class 'ebs_ObjectCollection' is "
+            "disabled or not implemented",
+            errorOf([&] { collection.create(ebs_basicClassId(ebs_CID_ObjectCollection)); }));
+  EXPECT_EQ("ert_Error ebs_ObjectCollectionPtr& ebs_ObjectCollectionPtr::create( const ebs_ClassId& classIdA ):request "
+            "to create a class 'ebs_Object' that is not derived from ebs_ObjectCollection",
+            errorOf([&] { collection.create(ebs_basicClassId(ebs_CID_Object)); }));
+  std::string text = "ebs_IntObj 3";
+  esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { collection.load(in); }));
+  ebs_ObjectPtr intObj;
+  intObj.create(ebs_basicClassId(ebs_CID_IntObj));
+  intObj.load(in);  // nothing was consumed
+  EXPECT_EQ(3, static_cast<ebs_IntObj*>(intObj.get())->value);
+
+  std::string list = "ebs_ObjectList ebs_IntObj 1 end_of_list";
+  esm_InMemStream listIn(list.data(), static_cast<int64>(list.size()), esm_IO_ASCII);
+  collection.load(listIn);
+  EXPECT_EQ(1, collection->size());
+  ebs_ObjectPtr arr;
+  arr.create(ebs_basicClassId(ebs_CID_ObjectArr));
+  ebs_ObjectListPtr typed;
+  typed.create(ebs_basicClassId(ebs_CID_ObjectList));
+  ebs_ObjectList* before = typed.get();
+  EXPECT_EQ("ert_Error ebs_ObjectListPtr& ebs_ObjectListPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot "
+            "convert class 'ebs_ObjectArr*' to 'ebs_ObjectList*'",
+            errorOf([&] { typed = arr; }));
+  EXPECT_EQ(before, typed.get());
+  collection = arr;
+  EXPECT_EQ(2, arr->refCount);
+  typed = ebs_ObjectPtr();
+  EXPECT_TRUE(typed.isNull());
+  EXPECT_EQ("ert_NotImplementedError int32 ebs_ObjectCollection::index( const ebs_Object& ) const: function is not "
+            "implemented in ebs_ObjectArr",
+            errorOf([&] { collection->index(*arr); }));
+}
+
+TEST_F(Containers, ArrayGrowsBySharingAndSetsInPlace) {
+  ebs_ObjectArr arr;
+  int32 capacities[] = {1, 2, 4, 4, 8};
+  for (int32 capacity : capacities) {
+    EXPECT_TRUE(arr.grow().isNull());
+    EXPECT_EQ(capacity, arr.allocatedSize);
+  }
+  ebs_ObjectArr pushed = intArr({1, 2});
+  ebs_Object* first = &pushed.object(0);
+  ebs_ObjectPtr keeper = pushed.objectPtr(0);
+  pushed.pushBack(ebs_IntObj(3));  // capacity 2 -> 4: the old objects keep their identity
+  EXPECT_EQ(4, pushed.allocatedSize);
+  EXPECT_EQ(first, &pushed.object(0));
+  EXPECT_EQ(2, first->refCount);
+
+  pushed.set(0, ebs_IntObj(7));  // same class: changed in place
+  EXPECT_EQ(7, static_cast<ebs_IntObj*>(keeper.get())->value);
+  pushed.set(0, ebs_Int64Obj(1));  // another class: a clone replaces it
+  EXPECT_EQ(7, static_cast<ebs_IntObj*>(keeper.get())->value);
+  EXPECT_NE(keeper.get(), &pushed.object(0));
+}
+
+TEST_F(Containers, ArrayBulkOperationsShareCloneAndCheck) {
+  ebs_ObjectArr source = intArr({10, 11, 12});
+  ebs_ObjectArr arr;
+  arr.copyFrom(source, 1);
+  EXPECT_EQ(&source.object(1), &arr.object(1));
+  arr.copyFrom(source, 0);
+  EXPECT_NE(&source.object(1), &arr.object(1));
+  EXPECT_TRUE(arr == source);
+
+  ebs_Object* third = &arr.object(2);
+  ebs_Object* firstObject = &arr.object(0);
+  arr.select(arr, indices({2, 0}), 1);  // self as source: the same objects
+  EXPECT_EQ(2, arr.size());
+  EXPECT_EQ(third, &arr.object(0));
+  EXPECT_EQ(firstObject, &arr.object(1));
+
+  arr.reorder(source, indices({2}), 1);
+  EXPECT_EQ(12, valueAt(arr, 0));
+  EXPECT_EQ(11, valueAt(arr, 1));
+  EXPECT_EQ(12, valueAt(arr, 2));
+  arr.subArr(source, 1, 10, 1);
+  EXPECT_EQ(2, arr.size());
+  arr.subArr(source, 3, 1, 1);
+  EXPECT_EQ(0, arr.size());
+
+  ebs_ObjectArr kept = intArr({1, 2});
+  struct Row {
+    const char* name;
+    std::function<void()> f;
+  } rows[] = {
+      {"select", [&] { kept.select(source, indices({0, 3}), 1); }},
+      {"reorder", [&] { kept.reorder(source, indices({-1}), 1); }},
+      {"subArr", [&] { kept.subArr(source, 0, -1, 1); }},
+      {"object", [&] { kept.object(2); }},
+      {"set", [&] { kept.set(-1, ebs_IntObj(0)); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      row.f();
+      ADD_FAILURE() << "no error";
+    } catch (const ert_RangeError&) {
+    }
+    EXPECT_TRUE(kept == intArr({1, 2}));
+  }
+  kept.grow();
+  EXPECT_NE(std::string::npos, errorOf([&] { kept.object(2); }).find("element 2 holds no object"));
+  EXPECT_TRUE(kept.objectPtr(2).isNull());
+  EXPECT_EQ(1, kept.countClass(ebs_basicClassId(ebs_CID_Object)) - 1);
+  EXPECT_EQ(1, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), 1));
+  EXPECT_EQ(3, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), -1));
+  EXPECT_FALSE(kept == intArr({1, 2}));  // sizes differ
+  EXPECT_FALSE(intArr({1, 2}) == kept);
+
+  ebs_ObjectList list;
+  list.pushBack(ebs_IntObj(4));
+  EXPECT_FALSE(intArr({4}).operator==(list));
+  arr = list;
+  EXPECT_EQ(4, valueAt(arr, 0));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectArr::copy( const ebs_Object& objectA ): cannot convert class "
+            "'ebs_ObjectList&' into 'ebs_ObjectArr&'",
+            errorOf([&] { arr.copy(list); }));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectArr::operator=( const ebs_Object& objectA ): cannot convert class "
+            "'ebs_IntObj&' into 'ebs_ObjectArr&'",
+            errorOf([&] { arr.operator=(static_cast<const ebs_Object&>(ebs_IntObj(1))); }));
+}
+
+TEST_F(Containers, ArrayForms) {
+  ebs_ObjectArr arr;
+  EXPECT_EQ("ebs_ObjectArr size = 0\n", written(arr));
+  arr.pushBack(ebs_IntObj(1));
+  arr.grow();
+  EXPECT_EQ("ebs_ObjectArr size = 2\nebs_ObjectRef to ebs_IntObj 1 \nebs_ObjectRef to NULL \n", written(arr));
+  struct Row {
+    const char* text;
+    int32 size;
+  } rows[] = {
+      {"ebs_ObjectArr end_of_list", 0},
+      {"ebs_ObjectArr { }", 0},
+      {"ebs_ObjectArr { ebs_IntObj 1 NULL }", 2},
+      {"ebs_ObjectArr ebs_IntObj 1 ebs_ObjectRef to NULL end_of_list", 2},
+      {"ebs_ObjectArr ebs_IntObj 1 ebs_IntObj 2", 2},  // the end of the data ends the list
+      {"ebs_ObjectList size = 1 NULL", 1},             // any object tag is taken
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ebs_ObjectArr back;
+    readInto(back, row.text);
+    EXPECT_EQ(row.size, back.size());
+  }
+  // A stored count beyond the data is refused before anything is allocated.
+  std::string huge("\0\0\x16\0\0\0\xff\xff\xff\x7f", 10);
+  ebs_ObjectArr back;
+  EXPECT_NE(std::string::npos, errorOf([&] { readInto(back, huge, esm_IO_BINARY); }).find("exceeds"));
+  ebs_ObjectArr braced = intArr({1});
+  EXPECT_NE("(no error)", errorOf([&] { readInto(braced, "ebs_ObjectArr { ebs_IntObj 2 junk }"); }));
+  EXPECT_TRUE(braced == intArr({1}));  // the braced form reads aside first
+}
+
+ebs_ObjectList intList(std::initializer_list<int32> valuesA) {
+  ebs_ObjectList list;
+  for (int32 v : valuesA) list.pushBack(ebs_IntObj(v));
+  return list;
+}
+
+TEST_F(Containers, ListOperations) {
+  ebs_ObjectList list = intList({0, 1, 2});  // a, b, c
+  ebs_Object* a = &list.object(0);
+  ebs_Object* c = &list.object(2);
+  list.reorder(indices({2, 0, 1}));
+  EXPECT_EQ(c, &list.object(0));
+  EXPECT_EQ(a, &list.object(1));
+  list.reorder(indices({1}));
+  EXPECT_EQ(1, list.size());
+  EXPECT_EQ(a, &list.object(0));
+
+  ebs_ObjectList two = intList({5, 6});
+  two.insert(1, intList({7, 8}));
+  EXPECT_TRUE(two == intList({5, 7, 8, 6}));
+  two.insert(4, two);  // self as source
+  EXPECT_TRUE(two == intList({5, 7, 8, 6, 5, 7, 8, 6}));
+  EXPECT_FALSE(intList({5, 7}) == intList({5, 7, 8}));  // a prefix is not equal
+
+  ebs_ObjectArr arr = intArr({1, 2, 3});
+  ebs_ObjectList shared(arr, 1);
+  EXPECT_EQ(&arr.object(2), &shared.object(2));
+  shared.copyFrom(arr, 1, 5, 0);
+  EXPECT_EQ(2, shared.size());
+  EXPECT_NE(&arr.object(1), &shared.object(0));
+  shared.copyFrom(arr, 3, 1, 1);
+  EXPECT_EQ(0, shared.size());
+  EXPECT_EQ(3, ebs_ObjectList(arr).index(arr.object(2)) + 1);
+  EXPECT_EQ(3, shared.copyFrom(arr, 1).index(ebs_IntObj(3)));  // identity only: the count
+
+  ebs_ObjectList copied = intList({1});
+  copied.copy(copied);  // self as source keeps the contents
+  EXPECT_TRUE(copied == intList({1}));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectList::copy( const ebs_Object& objectA ): cannot convert class "
+            "'ebs_ObjectArr&' into 'ebs_ObjectList&'",
+            errorOf([&] { copied.copy(arr); }));
+  EXPECT_EQ(ert_String("ert_RangeError ebs_ObjectList& ebs_ObjectList::insert( int32 indexA, const ebs_ObjectList& "
+                       "listA ):\nindexA = 2 is out of range [0, 1]"),
+            ert_String(errorOf([&] { copied.insert(2, two); }).c_str()));
+  EXPECT_TRUE(copied == intList({1}));
+}
+
+class ListFiles : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+};
+
+TEST_F(ListFiles, ListForms) {
+  ebs_ObjectList empty;
+  EXPECT_EQ("ebs_ObjectList \nend_of_list\n", written(empty));
+  ebs_ObjectList back = intList({9});
+  readInto(back, written(empty));
+  EXPECT_EQ(0, back.size());
+
+  writeFile("inner.txt", "ebs_ObjectList { ebs_IntObj 4 }");
+  writeFile("a.txt", "ebs_IntObj 1");
+  writeFile("b.txt", "ebs_IntObj 2");
+  writeFile("names.txt", dir + "a.txt\r\n" + dir + "b.txt\n");
+  struct Row {
+    std::string text;
+    std::string expected;
+  } rows[] = {
+      {"ebs_ObjectList { ebs_IntObj 1 NULL }", "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 1 \nebs_ObjectRef to NULL "
+                                               "\nend_of_list\n"},
+      {"ebs_ObjectList ebs_IntObj 1", "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 1 \nend_of_list\n"},
+      {"ebs_ObjectList load \"" + dir + "inner.txt\" ebs_IntObj 5",
+       "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 4 \nend_of_list\n"},
+      {dir + "a.txt\n" + dir + "b.txt\n",
+       "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 1 \nebs_ObjectRef to ebs_IntObj 2 \nend_of_list\n"},
+      {"ebs_ObjectArr size = 1 ebs_IntObj 3", "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 3 \nend_of_list\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ebs_ObjectList list;
+    readInto(list, row.text);
+    EXPECT_EQ(row.expected, written(list));
+  }
+  ebs_ObjectList list;
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectList::operator=( const ebs_Object& objectA ): cannot convert class "
+            "'ebs_IntObj&' into 'ebs_ObjectList&'",
+            errorOf([&] { readInto(list, "ebs_IntObj 3"); }));
+  writeFile("loop.txt", "ebs_ObjectList load \"" + dir + "loop.txt\"");
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { readInto(list, "ebs_ObjectList load \"" + dir + "loop.txt\""); }).find("refers back"));
+
+  ebs_ObjectList full = intList({1, 2});
+  full.append();
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ebs_ObjectListPtr loaded;
+    std::string bytes = written(full, type);
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+    loaded.load(in);
+    EXPECT_TRUE(*loaded == full);
+  }
+}
+
+}  // namespace

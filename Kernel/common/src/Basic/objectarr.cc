@@ -1,0 +1,301 @@
+#include "Kernel/common/src/Basic/objectarr.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/tmpllist.h"
+
+namespace {
+
+// Binary elements take at least a class tag each.
+const int64 kMinElementBytes = 6;
+
+}  // namespace
+
+ebs_ObjectArr::ebs_ObjectArr(const ebs_ObjectArr& arrA) : ert_RefCounted(), ebs_ObjectCollection(), ert_TmplArr<ebs_ObjectRef>() {
+  operator=(arrA);
+}
+
+ebs_ObjectArr::ebs_ObjectArr(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_ObjectArr::ebs_ObjectArr(const ebs_ObjectList& listA) { operator=(listA); }
+
+ebs_ObjectArr::ebs_ObjectArr(const ebs_ObjectCollection& collectionA, int32 modeA) { copyFrom(collectionA, modeA); }
+
+ebs_ObjectArr::ebs_ObjectArr(const ebs_ObjectCollection& collectionA) { copyFrom(collectionA, 1); }
+
+const ebs_ClassId& ebs_ObjectArr::classId() const { return ebs_basicClassId(ebs_CID_ObjectArr); }
+
+ebs_Object& ebs_ObjectArr::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectArr))) {
+    operator=(static_cast<const ebs_ObjectArr&>(objectA));
+    return *this;
+  }
+  if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) {
+    throw ert_Error("ebs_Object& ebs_ObjectArr::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
+                    objectA.classId().name, classId().name);
+  }
+  operator=(static_cast<const ebs_ObjectList&>(objectA));
+  return *this;
+}
+
+ebs_ObjectCollection& ebs_ObjectArr::operator=(const ebs_ObjectCollection& collectionA) {
+  operator=(static_cast<const ebs_Object&>(collectionA));
+  return *this;
+}
+
+ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectArr& arrA) {
+  if (this == &arrA) return *this;
+  size(arrA.sizeE);
+  for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
+  return *this;
+}
+
+ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectList& listA) {
+  int32 n = listA.size();
+  size(n);
+  for (int32 i = 0; i < n; ++i) data[i] = listA.ref(i);
+  return *this;
+}
+
+// Arrays of different sizes are unequal; empty elements equal only empty.
+bool ebs_ObjectArr::operator==(const ebs_Object& objectA) const {
+  if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectArr))) return false;
+  const ebs_ObjectArr& other = static_cast<const ebs_ObjectArr&>(objectA);
+  if (size() != other.size()) return false;
+  for (int32 i = 0; i < size(); ++i) {
+    if (!(data[i] == other.data[i])) return false;
+  }
+  return true;
+}
+
+esm_OutStream& ebs_ObjectArr::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  int32 n = size();
+  if (outA.ioType() == esm_IO_ASCII) {
+    outA.write("size = ");
+    outA.write(n);
+    outA.write("\n");
+    for (int32 i = 0; i < n; ++i) {
+      data[i].write(outA);
+      outA.write("\n");
+    }
+    return outA;
+  }
+  outA.write(n);
+  for (int32 i = 0; i < n; ++i) data[i].write(outA);
+  return outA;
+}
+
+esm_InStream& ebs_ObjectArr::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  ebs_Object::read(inA);
+  const char* sig = "esm_InStream& ebs_ObjectArr::read( esm_InStream& inA )";
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (!text || inA.match("size =")) {
+    int32 n = 0;
+    inA.read(n);
+    inA.checkCount(n, kMinElementBytes, sig);
+    size(n);
+    for (int32 i = 0; i < n; ++i) data[i].read(inA);
+    return inA;
+  }
+  const char* end = inA.match("{") ? "}" : "end_of_list";
+  ert_TmplList<ebs_ObjectRef> elements;
+  while (!inA.match(end)) {
+    elements.append().read(inA);
+    if (inA.eof()) break;
+  }
+  size(elements.size());
+  for (int32 i = 0; i < sizeE; ++i) data[i] = elements.element(i).ptr();
+  return inA;
+}
+
+ebs_Object& ebs_ObjectArr::copy(const ebs_Object& objectA) {
+  ebs_checkAssignable(objectA, ebs_CID_ObjectArr, "ebs_Object& ebs_ObjectArr::copy( const ebs_Object& objectA )");
+  if (this == &objectA) return *this;
+  refuseKeyed("ebs_Object& ebs_ObjectArr::copy( const ebs_Object& objectA )");
+  const ebs_ObjectArr& source = static_cast<const ebs_ObjectArr&>(objectA);
+  size(source.size());
+  for (int32 i = 0; i < sizeE; ++i) {
+    const ebs_Object* from = source.data[i].get();
+    if (from == nullptr) {
+      data[i].release();
+      continue;
+    }
+    ebs_ObjectPtr made;
+    made.create(from->classId());
+    made->copy(*from);
+    data[i] = made;
+  }
+  return *this;
+}
+
+void ebs_ObjectArr::collectivate() {
+  for (int32 i = 0; i < size(); ++i) {
+    if (!data[i].isNull()) data[i].get()->collectivate();
+  }
+}
+
+ebs_ClassId ebs_ObjectArr::classId(int32 indexA) const {
+  return object(indexA).classId();
+}
+
+const ebs_Object& ebs_ObjectArr::object(int32 indexA) const {
+  const char* sig = "const ebs_Object& ebs_ObjectArr::object( int32 indexA ) const";
+  ebs_checkPosition(indexA, sizeE, sig);
+  if (data[indexA].isNull()) ebs_noObject(indexA, sig);
+  return *data[indexA].get();
+}
+
+ebs_Object& ebs_ObjectArr::object(int32 indexA) {
+  const char* sig = "ebs_Object& ebs_ObjectArr::object( int32 indexA )";
+  ebs_checkPosition(indexA, sizeE, sig);
+  if (data[indexA].isNull()) ebs_noObject(indexA, sig);
+  return *data[indexA].get();
+}
+
+ebs_ObjectPtr ebs_ObjectArr::objectPtr(int32 indexA) const {
+  ebs_checkPosition(indexA, sizeE, "ebs_ObjectPtr ebs_ObjectArr::objectPtr( int32 indexA ) const");
+  return data[indexA].ptr();
+}
+
+int32 ebs_ObjectArr::indexOfClass(const ebs_ClassId& classIdA, int32 numberA) const {
+  for (int32 i = 0; i < size(); ++i) {
+    const ebs_Object* object = data[i].get();
+    if (object == nullptr || !object->isA(classIdA)) continue;
+    if (numberA == 0) return i;
+    --numberA;
+  }
+  return size();
+}
+
+int32 ebs_ObjectArr::countClass(const ebs_ClassId& classIdA) const {
+  int32 count = 0;
+  for (int32 i = 0; i < size(); ++i) {
+    const ebs_Object* object = data[i].get();
+    if (object != nullptr && object->isA(classIdA)) ++count;
+  }
+  return count;
+}
+
+ebs_Object& ebs_ObjectArr::set(int32 indexA, const ebs_Object& objectA) {
+  ebs_checkPosition(indexA, sizeE, "ebs_Object& ebs_ObjectArr::set( int32 indexA, const ebs_Object& objectA )");
+  ebs_Object* held = data[indexA].get();
+  if (held != nullptr && held->classId().number == objectA.classId().number) {
+    held->operator=(objectA);
+    return *held;
+  }
+  return data[indexA].assign(objectA);
+}
+
+ebs_ObjectArr& ebs_ObjectArr::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
+  if (this == &collectionA) return *this;
+  refuseKeyed("ebs_ObjectArr& ebs_ObjectArr::copyFrom( const ebs_ObjectCollection& collectionA, int32 modeA )");
+  int32 n = collectionA.size();
+  size(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(i), modeA);
+  return *this;
+}
+
+ebs_ObjectArr& ebs_ObjectArr::select(const ebs_ObjectCollection& collectionA, const ert_TmplArr<int32>& indexArrA,
+                                     int32 modeA) {
+  const char* sig =
+      "ebs_ObjectArr& ebs_ObjectArr::select( const ebs_ObjectCollection& collectionA, const ebs_IntArr& indexArrA, int32 "
+      "modeA )";
+  refuseKeyed(sig);
+  if (this == &collectionA) {
+    ebs_ObjectArr shared(collectionA, 1);
+    return select(shared, indexArrA, modeA);
+  }
+  int32 n = indexArrA.size();
+  for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
+  size(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(indexArrA[i]), modeA);
+  return *this;
+}
+
+ebs_ObjectArr& ebs_ObjectArr::reorder(const ebs_ObjectCollection& collectionA, const ert_TmplArr<int32>& indexArrA,
+                                      int32 modeA) {
+  const char* sig =
+      "ebs_ObjectArr& ebs_ObjectArr::reorder( const ebs_ObjectCollection& collectionA, const ebs_IntArr& indexArrA, int32 "
+      "modeA )";
+  refuseKeyed(sig);
+  if (this == &collectionA) {
+    ebs_ObjectArr shared(collectionA, 1);
+    return reorder(shared, indexArrA, modeA);
+  }
+  int32 n = collectionA.size();
+  int32 m = indexArrA.size() < n ? indexArrA.size() : n;
+  for (int32 i = 0; i < m; ++i) ebs_checkPosition(indexArrA[i], n, sig);
+  size(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(i < m ? indexArrA[i] : i), modeA);
+  return *this;
+}
+
+ebs_ObjectArr& ebs_ObjectArr::subArr(const ebs_ObjectCollection& collectionA, int32 positionA, int32 lengthA,
+                                     int32 modeA) {
+  const char* sig =
+      "ebs_ObjectArr& ebs_ObjectArr::subArr( const ebs_ObjectCollection& collectionA, int32 positionA, int32 lengthA, int32 "
+      "modeA )";
+  refuseKeyed(sig);
+  if (positionA < 0 || lengthA < 0) {
+    throw ert_RangeError("%s:\npositionA = %i and lengthA = %i must not be negative", sig, positionA, lengthA);
+  }
+  if (this == &collectionA) {
+    ebs_ObjectArr shared(collectionA, 1);
+    return subArr(shared, positionA, lengthA, modeA);
+  }
+  int32 total = collectionA.size();
+  if (positionA >= total) {
+    size(0);
+    return *this;
+  }
+  int32 n = lengthA < total - positionA ? lengthA : total - positionA;
+  size(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(positionA + i), modeA);
+  return *this;
+}
+
+ebs_ObjectArr& ebs_ObjectArr::create(const ebs_ClassId& classIdA) {
+  for (int32 i = 0; i < size(); ++i) data[i].ptr().create(classIdA);
+  return *this;
+}
+
+ebs_ObjectRef& ebs_ObjectArr::grow() {
+  refuseKeyed("ebs_ObjectRef& ebs_ObjectArr::grow()");
+  fitMemory = false;
+  int32 n = sizeE;
+  if (n == allocatedSize) {
+    if (n > 0x3fffffff) throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n",
+                                         "void ert_TmplArr<Type>::size( int32 sizeA )", 0x7fffffff,
+                                         static_cast<int>(sizeof(ebs_ObjectRef)));
+    // The new block is filled by sharing before the old one goes, so a
+    // failed allocation loses nothing and every object keeps its identity.
+    ert_TmplArr<ebs_ObjectRef> grown;
+    grown.size(n > 0 ? 2 * n : 1);
+    for (int32 i = 0; i < n; ++i) grown.data[i] = data[i].ptr();
+    ert_TmplArr<ebs_ObjectRef>::free();
+    data = grown.data;
+    allocatedSize = grown.allocatedSize;
+    ownData = true;
+    grown.data = nullptr;
+    grown.ownData = false;
+    grown.sizeE = 0;
+    grown.allocatedSize = 0;
+  }
+  sizeE = n + 1;
+  return data[n];
+}
+
+ebs_ObjectArr& ebs_ObjectArr::pushBack(const ebs_Object& objectA) {
+  ebs_ObjectPtr clone = objectA.clone();
+  grow() = clone;
+  return *this;
+}
+
+void ebs_ObjectArr::refuseKeyed(const char* sigA) const {
+  if (isA(ebs_basicClassId(ebs_CID_ObjectISet)) || isA(ebs_basicClassId(ebs_CID_ObjectSSet))) {
+    throw ert_Error("%s:\nnot available for %s, whose keys would no longer match its elements", sigA, classId().name);
+  }
+}

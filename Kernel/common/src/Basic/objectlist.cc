@@ -1,0 +1,324 @@
+#include "Kernel/common/src/Basic/objectlist.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/filechain.h"
+#include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectfrptr.h"
+
+namespace {
+
+const int64 kMinElementBytes = 6;
+
+}  // namespace
+
+ebs_ObjectList::ebs_ObjectList(const ebs_ObjectList& listA) : ert_RefCounted(), ebs_ObjectCollection() { operator=(listA); }
+
+ebs_ObjectList::ebs_ObjectList(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_ObjectList::ebs_ObjectList(const ebs_ObjectCollection& collectionA, int32 modeA) { copyFrom(collectionA, modeA); }
+
+ebs_ObjectList::ebs_ObjectList(const ebs_ObjectCollection& collectionA) { copyFrom(collectionA, 1); }
+
+const ebs_ClassId& ebs_ObjectList::classId() const { return ebs_basicClassId(ebs_CID_ObjectList); }
+
+void ebs_ObjectList::resize(int32 nA) {
+  while (listE.size() < nA) listE.append();
+  while (listE.size() > nA) listE.remove(listE.size() - 1);
+}
+
+const ebs_ObjectRef& ebs_ObjectList::ref(int32 indexA) const {
+  ebs_checkPosition(indexA, listE.size(), "const ebs_ObjectRef& ebs_ObjectList::ref( int32 indexA ) const");
+  return listE.element(indexA);
+}
+
+ebs_ObjectRef& ebs_ObjectList::ref(int32 indexA) {
+  ebs_checkPosition(indexA, listE.size(), "ebs_ObjectRef& ebs_ObjectList::ref( int32 indexA )");
+  return listE.element(indexA);
+}
+
+ebs_Object& ebs_ObjectList::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) {
+    operator=(static_cast<const ebs_ObjectList&>(objectA));
+    return *this;
+  }
+  if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectArr))) {
+    throw ert_Error("ebs_Object& ebs_ObjectList::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
+                    objectA.classId().name, classId().name);
+  }
+  const ebs_ObjectArr& arr = static_cast<const ebs_ObjectArr&>(objectA);
+  // Clones first: a failure leaves the list as it was.
+  ert_TmplList<ebs_ObjectRef> built;
+  for (int32 i = 0; i < arr.size(); ++i) built.append(arr.ert_TmplArr<ebs_ObjectRef>::operator[](i));
+  listE.clear();
+  for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
+  return *this;
+}
+
+ebs_ObjectCollection& ebs_ObjectList::operator=(const ebs_ObjectCollection& collectionA) {
+  operator=(static_cast<const ebs_Object&>(collectionA));
+  return *this;
+}
+
+ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectList& listA) {
+  listE = listA.listE;
+  return *this;
+}
+
+bool ebs_ObjectList::operator==(const ebs_Object& objectA) const {
+  if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return false;
+  const ebs_ObjectList& other = static_cast<const ebs_ObjectList&>(objectA);
+  if (size() != other.size()) return false;
+  for (int32 i = 0; i < size(); ++i) {
+    if (!(listE.element(i) == other.listE.element(i))) return false;
+  }
+  return true;
+}
+
+esm_OutStream& ebs_ObjectList::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  int32 n = size();
+  if (outA.ioType() == esm_IO_ASCII) {
+    for (int32 i = 0; i < n; ++i) {
+      outA.put('\n');
+      listE.element(i).write(outA);
+    }
+    outA.write("\nend_of_list\n");
+    return outA;
+  }
+  outA.write(n);
+  for (int32 i = 0; i < n; ++i) listE.element(i).write(outA);
+  return outA;
+}
+
+esm_InStream& ebs_ObjectList::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  const char* sig = "esm_InStream& ebs_ObjectList::read( esm_InStream& inA )";
+  ebs_ClassId cid = ebs_ClassId::peek(inA);
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (cid.number == 0) {
+    // A plain text of file names, one a line; each file's object is loaded
+    // and held (a final line break adds no name).
+    ert_String all;
+    while (!inA.eof()) all += static_cast<char>(inA.get());
+    ert_TmplList<ebs_ObjectRef> built;
+    int32 start = 0;
+    while (start < all.length) {
+      int32 end = start;
+      while (end < all.length && all.data[end] != '\n') ++end;
+      ert_String name;
+      for (int32 i = start; i < end; ++i) {
+        if (all.data[i] != '\r') name += all.data[i];
+      }
+      ebs_ObjectFRPtr file(name.cStr());
+      ebs_Object* object = file.object();
+      ebs_ObjectRef& element = built.append();
+      if (object != nullptr) element.assign(*object);
+      start = end + 1;
+    }
+    listE.clear();
+    for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
+    return inA;
+  }
+  if (!cid.isA(ebs_basicClassId(ebs_CID_ObjectList))) {
+    ebs_ObjectRef other;
+    other.read(inA);
+    if (other.isNull()) return inA;
+    operator=(*other.get());
+    return inA;
+  }
+  free();
+  ebs_Object::read(inA);
+  if (text && inA.isNext("load")) {
+    inA.expect("load");
+    ebs_String name;
+    inA >> name;
+    ebs_String path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
+    ebs_FileChain chain(path.cStr(), &inA);
+    load(path.cStr());
+    return inA;
+  }
+  if (text) {
+    const char* end = inA.match("{") ? "}" : "end_of_list";
+    while (!inA.match(end)) {
+      listE.append().read(inA);
+      if (inA.eof()) break;
+    }
+    return inA;
+  }
+  int32 n = 0;
+  inA.read(n);
+  if (n > 0) inA.checkCount(n, kMinElementBytes, sig);
+  for (int32 i = 0; i < n; ++i) listE.append().read(inA);
+  return inA;
+}
+
+ebs_Object& ebs_ObjectList::copy(const ebs_Object& objectA) {
+  ebs_checkAssignable(objectA, ebs_CID_ObjectList, "ebs_Object& ebs_ObjectList::copy( const ebs_Object& objectA )");
+  const ebs_ObjectList& source = static_cast<const ebs_ObjectList&>(objectA);
+  // Built aside first: the list itself may be the source.
+  ert_TmplList<ebs_ObjectRef> built;
+  for (int32 i = 0; i < source.size(); ++i) {
+    const ebs_Object* from = source.listE.element(i).get();
+    ebs_ObjectRef& element = built.append();
+    if (from == nullptr) continue;
+    element.ptr().create(from->classId());
+    element.get()->copy(*from);
+  }
+  listE.clear();
+  for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
+  return *this;
+}
+
+void ebs_ObjectList::collectivate() {
+  for (int32 i = 0; i < size(); ++i) {
+    ebs_Object* object = listE.element(i).get();
+    if (object != nullptr) object->collectivate();
+  }
+}
+
+ebs_ClassId ebs_ObjectList::classId(int32 indexA) const { return object(indexA).classId(); }
+
+const ebs_Object& ebs_ObjectList::object(int32 indexA) const {
+  const char* sig = "const ebs_Object& ebs_ObjectList::object( int32 indexA ) const";
+  ebs_checkPosition(indexA, size(), sig);
+  const ebs_ObjectRef& element = listE.element(indexA);
+  if (element.isNull()) ebs_noObject(indexA, sig);
+  return *element.get();
+}
+
+ebs_Object& ebs_ObjectList::object(int32 indexA) {
+  const char* sig = "ebs_Object& ebs_ObjectList::object( int32 indexA )";
+  ebs_checkPosition(indexA, size(), sig);
+  ebs_ObjectRef& element = listE.element(indexA);
+  if (element.isNull()) ebs_noObject(indexA, sig);
+  return *element.get();
+}
+
+ebs_ObjectPtr ebs_ObjectList::elementPtr(int32 indexA) const {
+  ebs_checkPosition(indexA, size(), "ebs_ObjectPtr ebs_ObjectList::elementPtr( int32 indexA ) const");
+  return listE.element(indexA).ptr();
+}
+
+int32 ebs_ObjectList::indexOfClass(const ebs_ClassId& classIdA, int32 numberA) const {
+  for (int32 i = 0; i < size(); ++i) {
+    const ebs_Object* object = listE.element(i).get();
+    if (object == nullptr || !object->isA(classIdA)) continue;
+    if (numberA == 0) return i;
+    --numberA;
+  }
+  return size();
+}
+
+int32 ebs_ObjectList::index(const ebs_Object& objectA) const {
+  for (int32 i = 0; i < size(); ++i) {
+    if (listE.element(i).get() == &objectA) return i;
+  }
+  return size();
+}
+
+int32 ebs_ObjectList::countClass(const ebs_ClassId& classIdA) const {
+  int32 count = 0;
+  for (int32 i = 0; i < size(); ++i) {
+    const ebs_Object* object = listE.element(i).get();
+    if (object != nullptr && object->isA(classIdA)) ++count;
+  }
+  return count;
+}
+
+ebs_Object& ebs_ObjectList::set(int32 indexA, const ebs_Object& objectA) {
+  object(indexA).operator=(objectA);
+  return object(indexA);
+}
+
+ebs_ObjectList& ebs_ObjectList::insert(int32 indexA, const ebs_ObjectList& listA) {
+  if (indexA < 0 || indexA > size()) {
+    throw ert_RangeError("%s:\nindexA = %i is out of range [0, %i]",
+                         "ebs_ObjectList& ebs_ObjectList::insert( int32 indexA, const ebs_ObjectList& listA )", indexA,
+                         size());
+  }
+  // Clones first (the source may be this list).
+  ert_TmplList<ebs_ObjectRef> clones;
+  for (int32 j = 0; j < listA.size(); ++j) clones.append(listA.listE.element(j));
+  for (int32 j = clones.size() - 1; j >= 0; --j) listE.insert(indexA) = clones.element(j).ptr();
+  return *this;
+}
+
+ebs_ObjectList& ebs_ObjectList::create(const ebs_ClassId& classIdA) {
+  for (int32 i = 0; i < size(); ++i) listE.element(i).ptr().create(classIdA);
+  return *this;
+}
+
+ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
+  if (this == &collectionA) return *this;
+  int32 n = collectionA.size();
+  resize(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(i), modeA);
+  return *this;
+}
+
+ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA, const ert_TmplArr<int32>& indexArrA,
+                                         int32 modeA) {
+  const char* sig =
+      "ebs_ObjectList& ebs_ObjectList::copyFrom( const ebs_ObjectCollection& collectionA, const ebs_IntArr& indexArrA, "
+      "int32 modeA )";
+  if (this == &collectionA) {
+    ebs_ObjectList shared(collectionA, 1);
+    return copyFrom(shared, indexArrA, modeA);
+  }
+  int32 n = indexArrA.size();
+  for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
+  resize(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(indexArrA[i]), modeA);
+  return *this;
+}
+
+ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA, int32 firstA, int32 countA,
+                                         int32 modeA) {
+  if (firstA < 0 || countA < 0) {
+    throw ert_RangeError(
+        "%s:\nfirstA = %i and countA = %i must not be negative",
+        "ebs_ObjectList& ebs_ObjectList::copyFrom( const ebs_ObjectCollection& collectionA, int32 firstA, int32 countA, "
+        "int32 modeA )",
+        firstA, countA);
+  }
+  if (this == &collectionA) {
+    ebs_ObjectList shared(collectionA, 1);
+    return copyFrom(shared, firstA, countA, modeA);
+  }
+  int32 total = collectionA.size();
+  int32 n = firstA >= total ? 0 : (countA < total - firstA ? countA : total - firstA);
+  resize(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(firstA + i), modeA);
+  return *this;
+}
+
+ebs_ObjectList& ebs_ObjectList::reorder(const ert_TmplArr<int32>& indexArrA) {
+  int32 n = indexArrA.size();
+  for (int32 i = 0; i < n; ++i) {
+    ebs_checkPosition(indexArrA[i], size(), "ebs_ObjectList& ebs_ObjectList::reorder( const ebs_IntArr& indexArrA )");
+  }
+  ebs_ObjectArr shared(*this, 1);
+  for (int32 i = 0; i < n; ++i) {
+    ebs_ObjectRef& element = i < size() ? listE.element(i) : listE.append();
+    element = shared.objectPtr(indexArrA[i]);
+  }
+  while (size() > n) listE.remove(n);
+  return *this;
+}
+
+ebs_ObjectList& ebs_ObjectList::reorder(const ebs_ObjectCollection& collectionA, const ert_TmplArr<int32>& indexArrA,
+                                        int32 modeA) {
+  if (this == &collectionA) return reorder(indexArrA);
+  int32 n = collectionA.size();
+  int32 m = indexArrA.size() < n ? indexArrA.size() : n;
+  for (int32 i = 0; i < m; ++i) {
+    ebs_checkPosition(indexArrA[i], n,
+                      "ebs_ObjectList& ebs_ObjectList::reorder( const ebs_ObjectCollection& collectionA, const ebs_IntArr& "
+                      "indexArrA, int32 modeA )");
+  }
+  resize(n);
+  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(i < m ? indexArrA[i] : i), modeA);
+  return *this;
+}
