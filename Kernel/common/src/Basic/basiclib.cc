@@ -17,6 +17,8 @@
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/string.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 
 namespace {
 
@@ -104,6 +106,10 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_ByteArr();
     case ebs_CID_BoolObj:
       return new ebs_BoolObj();
+    case ebs_CID_StringObj:
+      return new ebs_StringObj();
+    case ebs_CID_StringListObj:
+      return new ebs_StringListObj();
     case ebs_CID_FloatObj:
       return new ebs_FloatObj();
     case ebs_CID_IntObj:

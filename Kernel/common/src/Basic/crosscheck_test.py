@@ -13,7 +13,8 @@ TOOL = sys.argv[1]
 CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37,
          "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29,
          "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35,
-         "ebs_ObjectList": 21, "ebs_ObjectArr": 22, "ebs_ObjectRef": 23}
+         "ebs_ObjectList": 21, "ebs_ObjectArr": 22, "ebs_ObjectRef": 23,
+         "ebs_StringObj": 27, "ebs_StringListObj": 28}
 failures = []
 
 
@@ -155,6 +156,20 @@ check("object list read text", run(["read"], b"ebs_ObjectList\n ebs_ObjectRef to
       b"ebs_ObjectList 1 ebs_IntObj:-3\n")
 check("object array read counted text", run(["read"], b"ebs_ObjectArr size = 1 ebs_ObjectRef to NULL"),
       b"ebs_ObjectArr 1 NULL\n")
+
+# Strings: quoted in text, zero-terminated in binary; the list block has an
+# int32 0, the count and the strings (binary), or quoted lines up to
+# end_of_list (text), which may also come counted.
+check("boxed string binary", run(["write", "ebs_StringObj", "binary", "a b"]), tag("ebs_StringObj") + b"a b\0")
+check("boxed string text", run(["write", "ebs_StringObj", "ascii", "a b"]), b'ebs_StringObj "a b"')
+check("boxed string read", run(["read"], tag("ebs_StringObj") + b"x#y\0"), b"ebs_StringObj|x#y\n")
+check("boxed string read text", run(["read"], b'ebs_StringObj # c\n  "say #1"'), b"ebs_StringObj|say #1\n")
+strings_binary = tag("ebs_StringListObj") + struct.pack("<ii", 0, 3) + b"a\0\0end_of_list\0"
+check("string list binary", run(["write", "ebs_StringListObj", "binary", "a", "", "end_of_list"]), strings_binary)
+check("string list text", run(["write", "ebs_StringListObj", "ascii", "a", ""]), b'ebs_StringListObj \n"a"\n""\nend_of_list\n')
+check("string list read binary", run(["read"], strings_binary), b"ebs_StringListObj|a||end_of_list\n")
+check("string list read closed", run(["read"], b'ebs_StringListObj "x" # two\n "y"\nend_of_list'), b"ebs_StringListObj|x|y\n")
+check("string list read counted", run(["read"], b'ebs_StringListObj size = 1 "z"'), b"ebs_StringListObj|z\n")
 
 if failures:
     print("\n".join(failures))

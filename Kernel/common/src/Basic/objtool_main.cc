@@ -4,6 +4,8 @@
 //   objtool write <class> <ascii|binary> <fields...>
 //   objtool polar <ascii|binary> <abs> <code>
 //   objtool read
+//   objtool sorted <order>      (a binary ebs_StringListObj on stdin; prints the
+//                                sorted positions of its strings)
 //   objtool dot <f32|i16> <n>   (2n raw little-endian values on stdin: a, then b;
 //                                prints the float's bits in hex or the int32)
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
 #include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/int64arr.h"
@@ -31,6 +34,8 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 
 namespace {
 
@@ -122,6 +127,10 @@ int write(int argc, char** argv) {
                                                ert_String(fields[4]));
   } else if (name == "ebs_ByteArr") {
     for (int i = 0; i < count; ++i) static_cast<ebs_ByteArr&>(*object).append(static_cast<uint8>(atoi(fields[i])));
+  } else if (name == "ebs_StringObj" && count == 1) {
+    static_cast<ebs_StringObj&>(*object).value = fields[0];
+  } else if (name == "ebs_StringListObj") {
+    for (int i = 0; i < count; ++i) static_cast<ebs_StringListObj&>(*object).list.append(ebs_String(fields[i]));
   } else if (name == "ebs_BoolArr") {
     for (int i = 0; i < count; ++i) static_cast<ebs_BoolArr&>(*object).append(atoi(fields[i]) != 0);
   } else if (name == "ebs_BoolObj" && count == 1) {
@@ -187,6 +196,19 @@ int dot(int argc, char** argv) {
   return 0;
 }
 
+int sorted(int argc, char** argv) {
+  if (argc != 3) return usage();
+  std::vector<uint8> bytes = standardInput();
+  bytes.push_back(0);
+  esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size() - 1), esm_IO_BINARY);
+  ebs_StringListObj list;
+  list.read(in);
+  ebs_IntArr order = list.list.sortedIndexArr(static_cast<int32>(strtol(argv[2], nullptr, 10)));
+  for (int32 i = 0; i < order.size(); ++i) printf("%s%d", i > 0 ? " " : "", order[i]);
+  printf("\n");
+  return 0;
+}
+
 int read() {
   std::vector<uint8> bytes = standardInput();
   static const uint8 none = 0;
@@ -216,6 +238,16 @@ int read() {
       const ebs_ByteArr& arr = static_cast<ebs_ByteArr&>(*object);
       printf("%s", name);
       for (int32 i = 0; i < arr.size(); ++i) printf(" %d", arr[i]);
+      printf("\n");
+      break;
+    }
+    case ebs_CID_StringObj:
+      printf("%s|%s\n", name, static_cast<ebs_StringObj&>(*object).value.cStr());
+      break;
+    case ebs_CID_StringListObj: {
+      const ebs_StringList& list = static_cast<ebs_StringListObj&>(*object).list;
+      printf("%s", name);
+      for (int32 i = 0; i < list.size(); ++i) printf("|%s", list.element(i).cStr());
       printf("\n");
       break;
     }
@@ -269,6 +301,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "polar") == 0) return polar(argc, argv);
     if (strcmp(argv[1], "read") == 0) return read();
     if (strcmp(argv[1], "dot") == 0) return dot(argc, argv);
+    if (strcmp(argv[1], "sorted") == 0) return sorted(argc, argv);
   } catch (const ert_Error& errorA) {
     fprintf(stderr, "%s\n", errorA.message);
     return 1;

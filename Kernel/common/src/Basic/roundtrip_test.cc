@@ -22,6 +22,8 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ void fill(ebs_Object& objectA) {
     case ebs_CID_ByteArr: {
       ebs_ByteArr& arr = static_cast<ebs_ByteArr&>(objectA);
       for (int v : {0, 1, 128, 255}) arr.append(static_cast<uint8>(v));
+      break;
+    }
+    case ebs_CID_StringObj:
+      static_cast<ebs_StringObj&>(objectA).value = "face model 'v2' # not a comment";
+      break;
+    case ebs_CID_StringListObj: {
+      ebs_StringList& list = static_cast<ebs_StringListObj&>(objectA).list;
+      for (const char* text : {"end_of_list", "", "size = 3", "tab\there"}) list.append(ebs_String(text));
       break;
     }
     case ebs_CID_BoolArr:

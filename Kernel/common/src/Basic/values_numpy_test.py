@@ -1,8 +1,9 @@
 """numpy models of the Basic library's value computations, run against the
 library through the fa_basic_objtool helper: the float dot product replayed
 lane by lane in float32 (bit-equal), the int16 dot product as the exact int64
-sum taken modulo 2^32.
+sum taken modulo 2^32, and the string order (bytes as int8, then length).
 """
+import struct
 import subprocess
 import sys
 
@@ -60,6 +61,18 @@ for n in [0, 2, 7, 8, 15, 16, 17, 23, 24, 100, 5000]:
 extreme = np.full(5000, -32768, dtype=np.int16)
 check("int16 dot of -32768s", run(["dot", "i16", "5000"], extreme.tobytes() * 2),
       str(np.int64((5000 << 30) % (1 << 32)).astype(np.uint32).view(np.int32)))
+
+# Distinct strings of bytes 1..255 (high bytes sort first as negative int8).
+strings = set()
+while len(strings) < 60:
+    length = int(rng.integers(0, 5))
+    strings.add(bytes(rng.integers(1, 256, length, dtype=np.uint8).tolist()))
+strings = list(strings)
+block = struct.pack("<BBIii", 0, 0, 28, 0, len(strings)) + b"".join(s + b"\0" for s in strings)
+keys = [tuple(np.frombuffer(s, dtype=np.int8).tolist()) for s in strings]
+ascending = sorted(range(len(strings)), key=lambda i: keys[i])
+check("string order ascending", run(["sorted", "0"], block), " ".join(map(str, ascending)))
+check("string order descending", run(["sorted", "1"], block), " ".join(map(str, reversed(ascending))))
 
 if failures:
     print("\n".join(failures))

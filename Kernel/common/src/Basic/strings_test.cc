@@ -1,0 +1,288 @@
+// The string list with its boxed forms, the boxed string, and the one string
+// order of the library's string sorts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/ptrsort.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace {
+
+using fa_test::bytesOf;
+using fa_test::errorOf;
+
+ebs_StringList listOf(std::initializer_list<const char*> textsA) {
+  ebs_StringList list;
+  for (const char* text : textsA) list.append(ebs_String(text));
+  return list;
+}
+
+std::vector<std::string> textsOf(const ebs_StringList& listA) {
+  std::vector<std::string> texts;
+  for (int32 i = 0; i < listA.size(); ++i) texts.push_back(listA.element(i).cStr());
+  return texts;
+}
+
+std::string formOf(const ebs_Object& objectA, esm_IOType typeA) {
+  esm_OutMemStream out(typeA);
+  objectA.write(out);
+  return bytesOf(out);
+}
+
+class Strings : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+};
+
+TEST_F(Strings, SignedByteOrder) {
+  struct Row {
+    const char* a;
+    const char* b;
+    int sign;
+  } rows[] = {{"B", "a", -1}, {"ab", "abc", -1}, {"a", "a", 0}, {"\xe9", "A", -1}, {"\x7f", "\x80", 1}, {"", "x", -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " vs " + row.b);
+    int32 order = ebs_compareStrings(ebs_String(row.a), ebs_String(row.b));
+    EXPECT_EQ(row.sign, (order > 0) - (order < 0));
+  }
+  ert_String zero;
+  zero.append("a\0b", 3);
+  EXPECT_GT(ebs_compareStrings(zero, ebs_String("a")), 0);  // stored lengths, not C strings
+}
+
+TEST_F(Strings, ListEditing) {
+  ebs_StringList list = listOf({"a", "b", "c", "d", "e"});
+  EXPECT_EQ(5, list.index(ebs_String("zz")));
+  EXPECT_EQ(0, ebs_StringList().index(ebs_String("a")));
+  EXPECT_EQ(2, list.index(ebs_String("c")));
+
+  ebs_StringList part;
+  part.assign(list, 3, 10);
+  EXPECT_EQ((std::vector<std::string>{"d", "e"}), textsOf(part));
+  part.assign(list, 4, 2);
+  EXPECT_EQ(0, part.size());
+  list.assign(list, 1, 3);
+  EXPECT_EQ((std::vector<std::string>{"b", "c"}), textsOf(list));
+  EXPECT_NE(std::string::npos, errorOf([&] { list.assign(list, -1, 3); }).find("ert_RangeError"));
+  EXPECT_EQ((std::vector<std::string>{"b", "c"}), textsOf(list));
+
+  list += list;
+  EXPECT_EQ((std::vector<std::string>{"b", "c", "b", "c"}), textsOf(list));
+  list.remove(list.element(0));
+  EXPECT_EQ((std::vector<std::string>{"c", "c"}), textsOf(list));
+  list.size(4);
+  EXPECT_EQ((std::vector<std::string>{"c", "c", "", ""}), textsOf(list));
+  EXPECT_NE(std::string::npos, errorOf([&] { list.size(-1); }).find("ert_RangeError"));
+  EXPECT_EQ(4, list.size());
+  list.size(1);
+  EXPECT_EQ((std::vector<std::string>{"c"}), textsOf(list));
+
+  ebs_StringList many = listOf({"x", "y", "x", "z"});
+  many.remove(listOf({"x", "q"}));
+  EXPECT_EQ((std::vector<std::string>{"y", "z"}), textsOf(many));
+  many.remove(many);
+  EXPECT_EQ(0, many.size());
+
+  ebs_StringList copy(listOf({"p", "q"}));
+  EXPECT_TRUE(copy == listOf({"p", "q"}));
+  EXPECT_FALSE(copy == listOf({"p", "Q"}));
+  EXPECT_FALSE(copy == listOf({"p"}));
+  copy = copy;
+  EXPECT_EQ(2, copy.size());
+}
+
+TEST_F(Strings, ListSortIsStableAndRelinks) {
+  ebs_StringList list = listOf({"abc", "a", "B", "ab", "\xe9", "a"});
+  const ebs_String* firstA = &list.element(1);
+  list.sort(2);
+  EXPECT_EQ((std::vector<std::string>{"abc", "a", "B", "ab", "\xe9", "a"}), textsOf(list));
+  list.sort(0);
+  EXPECT_EQ((std::vector<std::string>{"\xe9", "B", "a", "a", "ab", "abc"}), textsOf(list));
+  EXPECT_EQ(firstA, &list.element(2));  // equal strings keep their order, elements move
+  list.sort(1);
+  EXPECT_EQ((std::vector<std::string>{"abc", "ab", "a", "a", "B", "\xe9"}), textsOf(list));
+  EXPECT_EQ(firstA, &list.element(2));
+  ebs_StringList pair = listOf({"b", "a"});
+  pair.sort(0);
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), textsOf(pair));
+}
+
+TEST_F(Strings, ListBlockForms) {
+  ebs_StringListObj boxed;
+  boxed.list = listOf({"a", "b"});
+  EXPECT_EQ("ebs_StringListObj \n\"a\"\n\"b\"\nend_of_list\n", formOf(boxed, esm_IO_ASCII));
+  std::string binary = formOf(boxed, esm_IO_BINARY);
+  EXPECT_EQ(std::string("\0\0\x1c\0\0\0\0\0\0\0\x02\0\0\0a\0b\0", 18), binary);
+  EXPECT_EQ("ebs_StringListObj \nend_of_list\n", formOf(ebs_StringListObj(), esm_IO_ASCII));
+  EXPECT_EQ(std::string("\0\0\x1c\0\0\0\0\0\0\0\0\0\0\0", 14), formOf(ebs_StringListObj(), esm_IO_BINARY));
+
+  struct Good {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    std::vector<std::string> texts;
+  } good[] = {
+      {"counted, end marker left", "ebs_StringListObj size = 2 \"x\" \"\" end_of_list", esm_IO_ASCII, {"x", ""}},
+      {"closed, comments between", "ebs_StringListObj\n# note\n\"a b\"  \"c\"\nend_of_list", esm_IO_ASCII, {"a b", "c"}},
+      {"ends without marker", "ebs_StringListObj \"p\" \"q\"", esm_IO_ASCII, {"p", "q"}},
+      {"binary", binary, esm_IO_BINARY, {"a", "b"}},
+  };
+  for (const Good& row : good) {
+    SCOPED_TRACE(row.name);
+    ebs_StringListObj read;
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    read.read(in);
+    EXPECT_EQ(row.texts, textsOf(read.list));
+  }
+
+  struct Bad {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    const char* error;
+  } bad[] = {
+      {"binary marker", std::string("\0\0\x1c\0\0\0\x01\0\0\0\0\0\0\0", 14), esm_IO_BINARY,
+       "ert_Error esm_InStream& ebs_StringList::readBlock( esm_InStream& inA ): binary detection failed"},
+      {"count beyond the data", std::string("\0\0\x1c\0\0\0\0\0\0\0\xff\xff\0\0ab", 16), esm_IO_BINARY, "exceeds"},
+      {"negative count", "ebs_StringListObj size = -2", esm_IO_ASCII, "negative"},
+      {"not a string", "ebs_StringListObj \"a\" b end_of_list", esm_IO_ASCII, "parse error"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.name);
+    ebs_ObjectPtr ptr;
+    ptr.adopt(new ebs_StringListObj());
+    static_cast<ebs_StringListObj&>(*ptr).list = listOf({"kept"});
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    EXPECT_NE(std::string::npos, errorOf([&] { ebs_StringListObj::load(ptr, in); }).find(row.error));
+    EXPECT_EQ((std::vector<std::string>{"kept"}), textsOf(static_cast<ebs_StringListObj&>(*ptr).list));
+  }
+
+  ebs_StringListObj quoted;
+  quoted.list = listOf({"fine", "say \"hi\""});
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted, esm_IO_ASCII); }).find("double quote"));
+  EXPECT_EQ(std::string("\0\0\x1c\0\0\0\0\0\0\0\x02\0\0\0fine\0say \"hi\"\0", 28), formOf(quoted, esm_IO_BINARY));
+  quoted.list.element(0).append("\0b", 2);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted, esm_IO_BINARY); }).find("zero byte"));
+}
+
+TEST_F(Strings, ListLines) {
+  struct Row {
+    const char* text;
+    std::vector<std::string> lines;
+  } rows[] = {{"a\n\nb\n", {"a", "", "b"}}, {"a", {"a"}}, {"a\r\n\r\nb\r\n", {"a", "", "b"}}, {"", {}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    esm_InMemStream in(row.text, static_cast<int64>(strlen(row.text)), esm_IO_ASCII);
+    ebs_StringList list;
+    list.readLines(in);
+    EXPECT_EQ(row.lines, textsOf(list));
+  }
+  ebs_StringList names = listOf({"one", "", "two \"quoted\""});
+  names.saveLines((dir + "names.lst").c_str(), esm_IO_ASCII);
+  EXPECT_EQ("one\n\ntwo \"quoted\"\n", readFile("names.lst"));
+  EXPECT_TRUE(ebs_StringList((dir + "names.lst").c_str()) == names);
+  esm_OutMemStream out(esm_IO_ASCII);
+  EXPECT_NE(std::string::npos, errorOf([] {
+              esm_OutMemStream sink(esm_IO_ASCII);
+              listOf({"a\nb"}).writeLines(sink);
+            }).find("line end"));
+}
+
+TEST_F(Strings, BoxedString) {
+  EXPECT_EQ("ebs_StringObj \"Face\"", formOf(ebs_StringObj(ebs_String("Face")), esm_IO_ASCII));
+  EXPECT_EQ(std::string("\0\0\x1b\0\0\0Face\0", 11), formOf(ebs_StringObj(ebs_String("Face")), esm_IO_BINARY));
+  EXPECT_TRUE(ebs_StringObj(ebs_String("Face")) == ebs_StringObj(ebs_String("Face")));
+  EXPECT_FALSE(ebs_StringObj(ebs_String("Face")) == ebs_StringObj(ebs_String("face")));
+  EXPECT_FALSE(ebs_StringObj() == static_cast<const ebs_Object&>(ebs_StringListObj()));
+  ebs_StringObj boxed(ebs_String("keep"));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_StringObj::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntObj&' into 'ebs_StringObj&'",
+            errorOf([&] { boxed = static_cast<const ebs_Object&>(ebs_IntObj(1)); }));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_StringListObj::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_StringObj&' into 'ebs_StringListObj&'",
+            errorOf([&] {
+              ebs_StringListObj list;
+              list = static_cast<const ebs_Object&>(boxed);
+            }));
+  EXPECT_EQ("keep", std::string(boxed.value.cStr()));
+  boxed = static_cast<const ebs_Object&>(boxed);
+  EXPECT_EQ("keep", std::string(boxed.value.cStr()));
+
+  ebs_ObjectPtr ptr;
+  std::string text = "ebs_StringObj \"unfinished";
+  esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+  ebs_StringObj::load(ptr, in);
+  EXPECT_EQ("unfinished", std::string(static_cast<ebs_StringObj&>(*ptr).value.cStr()));
+  std::string bad = "ebs_StringObj unquoted";
+  esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { ebs_StringObj::load(ptr, badIn); }));
+  EXPECT_EQ("unfinished", std::string(static_cast<ebs_StringObj&>(*ptr).value.cStr()));
+}
+
+std::vector<int> indicesOf(const ebs_IntArr& arrA) { return std::vector<int>(arrA.data, arrA.data + arrA.size()); }
+
+TEST_F(Strings, SortedIndicesFollowTheHeapPermutation) {
+  struct Row {
+    std::initializer_list<const char*> texts;
+    int32 order;
+    std::vector<int> indices;
+  } rows[] = {
+      {{"x", "x"}, 0, {1, 0}},
+      {{"x", "x"}, 1, {1, 0}},
+      {{"b", "a", "b"}, 0, {1, 2, 0}},
+      {{"b", "a", "b"}, 1, {0, 2, 1}},
+      {{"b", "a", "b"}, 2, {1, 2, 0}},
+      {{"b", "a", "b"}, -1, {1, 2, 0}},
+      {{"ab", "a"}, 0, {1, 0}},
+      {{"A", "\xe9t\xe9", "a", "B"}, 0, {1, 0, 3, 2}},
+      {{"only"}, 0, {0}},
+      {{}, 0, {}},
+  };
+  for (const Row& row : rows) {
+    ebs_StringList list = listOf(row.texts);
+    std::vector<std::string> before = textsOf(list);
+    SCOPED_TRACE(testing::Message() << before.size() << " strings, order " << row.order);
+    EXPECT_EQ(row.indices, indicesOf(list.sortedIndexArr(row.order)));
+    EXPECT_EQ(before, textsOf(list));
+  }
+
+  ebs_String a("a"), b("b");
+  ert_TmplArr<const ebs_String*> pointers;
+  pointers.size(2);
+  pointers[0] = &b;
+  pointers[1] = &a;
+  ebs_IntArr indices;
+  indices.size(3);
+  EXPECT_EQ("ert_RangeError void ebs_heapPtrSortAscend( ert_TmplArr<PtrType>& ptrArrA, ert_TmplArr<IndexType>& indexArrA, int32 index1A, int32 index2A ): ptrArrA and indexArrA are different size",
+            errorOf([&] { ebs_heapPtrSortAscend(pointers, indices, 0, 1); }));
+  indices.size(2);
+  EXPECT_EQ("ert_RangeError void ebs_heapPtrSortDescend( ert_TmplArr<PtrType>& ptrArrA, ert_TmplArr<IndexType>& indexArrA, int32 index1A, int32 index2A ): index invalid or out of range",
+            errorOf([&] { ebs_heapPtrSortDescend(pointers, indices, 0, 2); }));
+  EXPECT_EQ(&b, pointers[0]);
+  ebs_heapPtrSortAscend(pointers, indices, 1, 1);  // nothing to sort, nothing checked
+  ebs_heapPtrSortAscend(pointers, indices, 0, 1);
+  EXPECT_EQ(&a, pointers[0]);
+}
+
+TEST_F(Strings, AssignByPositions) {
+  ebs_StringList list = listOf({"a", "b", "c"});
+  ebs_IntArr positions;
+  for (int32 p : {2, 0, 2}) positions.append(p);
+  ebs_StringList picked;
+  picked.assign(list, positions);
+  EXPECT_EQ((std::vector<std::string>{"c", "a", "c"}), textsOf(picked));
+  list.assign(list, positions);
+  EXPECT_EQ((std::vector<std::string>{"c", "a", "c"}), textsOf(list));
+  positions.append(3);
+  EXPECT_NE(std::string::npos, errorOf([&] { picked.assign(listOf({"x"}), positions); }).find("ert_RangeError"));
+  EXPECT_EQ((std::vector<std::string>{"c", "a", "c"}), textsOf(picked));
+}
+
+}  // namespace
