@@ -1,0 +1,380 @@
+#include "platform/win/browser.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+#include "platform/win/wininet.h"
+
+namespace win {
+namespace {
+
+std::mutex g_mu;
+std::string g_root PF_WIN_EARLY;  // guarded by g_mu
+
+constexpr UINT kLoadPending = WM_USER + 0x7B0;
+
+std::string Root() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (g_root.empty())
+    if (const char* e = std::getenv("PF_WIN_WEBROOT")) g_root = e;
+  return g_root;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Attr(xmlNode* n, const char* name) {
+  xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+  if (!v) return {};
+  std::string s(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return s;
+}
+
+// "a,b[,c,d]" -> up to four integers.
+std::vector<int> Numbers(const std::string& s) {
+  std::vector<int> out;
+  std::stringstream in(s);
+  std::string part;
+  while (std::getline(in, part, ',') && out.size() < 4) out.push_back(std::atoi(part.c_str()));
+  return out;
+}
+
+void Walk(xmlNode* node, int parent, HtmlDocument* doc) {
+  for (xmlNode* n = node; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    HtmlElement e;
+    e.tag = WideToUtf8(WideLower(Utf8ToWide(reinterpret_cast<const char*>(n->name))));
+    e.id = Attr(n, "id");
+    e.name = Attr(n, "name");
+    e.type = Attr(n, "type");
+    e.href = Attr(n, "href");
+    e.src = Attr(n, "src");
+    e.parent = parent;
+    auto box = Numbers(Attr(n, "data-box"));
+    if (box.size() == 4) e.box = RECT{box[0], box[1], box[0] + box[2], box[1] + box[3]};
+    if (e.tag == "title" && doc->title.empty()) {
+      xmlChar* text = xmlNodeGetContent(n);
+      if (text) {
+        doc->title = Utf8ToWide(reinterpret_cast<const char*>(text));
+        xmlFree(text);
+      }
+    }
+    if (e.tag == "body") {
+      auto scroll = Numbers(Attr(n, "data-scroll"));
+      if (scroll.size() == 2) doc->scroll_width = scroll[0], doc->scroll_height = scroll[1];
+      auto zoom = Numbers(Attr(n, "data-zoomrange"));
+      if (zoom.size() == 2) doc->zoom_min = zoom[0], doc->zoom_max = zoom[1];
+    }
+    doc->elements.push_back(e);
+    Walk(n->children, static_cast<int>(doc->elements.size()) - 1, doc);
+  }
+}
+
+// The browser as automation sees it (WM_HTML_GETOBJECT): LocationURL (211),
+// LocationName (210), Navigate2 (500), HWND (-515). It outlives its browser
+// harmlessly: calls after that fail.
+class BrowserDispatch : public IDispatch {
+ public:
+  explicit BrowserDispatch(std::shared_ptr<WebBrowser*> alive) : alive_(std::move(alive)) {}
+  HRESULT Invoke(DISPID id, const std::vector<VARIANT>& args, VARIANT* result) override {
+    WebBrowser* b = *alive_;
+    if (!b) return E_UNEXPECTED;
+    switch (id) {
+      case 211: *result = b->LocationURL; return S_OK;
+      case 210: *result = b->LocationName; return S_OK;
+      case -515: *result = static_cast<int32_t>(b->Window()); return S_OK;
+      case 500: {
+        auto* url = args.empty() ? nullptr : std::get_if<std::u16string>(&args[0]);
+        if (!url) return DISP_E_BADPARAMCOUNT;
+        b->Navigate2(*url);
+        return S_OK;
+      }
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  std::shared_ptr<WebBrowser*> alive_;
+};
+
+std::u16string Resolve(const std::u16string& base, const std::string& src) {
+  std::u16string s = Utf8ToWide(src);
+  if (s.find(u"://") != std::u16string::npos || s.starts_with(u"about:")) return s;
+  size_t scheme = base.find(u"://");
+  if (scheme == std::u16string::npos) return s;
+  if (!s.empty() && s.front() == u'/') {
+    size_t host_end = base.find(u'/', scheme + 3);
+    return base.substr(0, host_end) + s;
+  }
+  size_t slash = base.rfind(u'/');
+  return (slash > scheme + 2 ? base.substr(0, slash + 1) : base + u"/") + s;
+}
+
+}  // namespace
+
+void SetWebRoot(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_root = folder;
+}
+
+std::string WebFileForUrl(std::u16string_view url_w) {
+  std::string root = Root();
+  if (root.empty()) return {};
+  std::string url = WideToUtf8(url_w);
+  if (url.find('\0') != std::string::npos || url.find('\\') != std::string::npos) return {};
+  std::string lower = WideToUtf8(WideLower(url_w));
+  size_t start;
+  if (lower.rfind("http://", 0) == 0)
+    start = 7;
+  else if (lower.rfind("https://", 0) == 0)
+    start = 8;
+  else
+    return {};
+  size_t end = url.find_first_of("?#", start);
+  std::string rest = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  size_t slash = rest.find('/');
+  std::string host = WideToUtf8(WideLower(Utf8ToWide(rest.substr(0, slash))));
+  std::string raw_path = slash == std::string::npos ? "" : rest.substr(slash + 1);
+  if (host.empty() || host == "." || host == "..") return {};
+  for (char c : host)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':'))
+      return {};
+  // Percent escapes are decoded before the checks, so %2e%2e is a "..".
+  std::string path;
+  for (size_t i = 0; i < raw_path.size(); ++i) {
+    if (raw_path[i] == '%' && i + 2 < raw_path.size() && HexValue(raw_path[i + 1]) >= 0 &&
+        HexValue(raw_path[i + 2]) >= 0) {
+      path.push_back(static_cast<char>(HexValue(raw_path[i + 1]) * 16 + HexValue(raw_path[i + 2])));
+      i += 2;
+    } else {
+      path.push_back(raw_path[i]);
+    }
+  }
+  if (path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) return {};
+  if (path.empty() || path.back() == '/') path += "index.html";
+  std::stringstream parts(path);
+  std::string seg;
+  while (std::getline(parts, seg, '/'))
+    if (seg.empty() || seg == "." || seg == ".." || seg.find(':') != std::string::npos) return {};
+  std::string file = root + "/" + host + "/" + path;
+  char* real_root = ::realpath(root.c_str(), nullptr);
+  char* real_file = ::realpath(file.c_str(), nullptr);
+  bool inside = real_root && real_file &&
+                std::string(real_file).rfind(std::string(real_root) + "/", 0) == 0;
+  std::string out = inside ? std::string(real_file) : std::string();
+  std::free(real_root);
+  std::free(real_file);
+  return out;
+}
+
+std::unique_ptr<HtmlDocument> HtmlDocument::Parse(const std::string& html) {
+  auto doc = std::make_unique<HtmlDocument>();
+  if (html.empty()) return doc;
+  htmlDocPtr tree = htmlReadMemory(html.data(), static_cast<int>(html.size()), "page.html", "UTF-8",
+                                   HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                       HTML_PARSE_RECOVER);
+  if (!tree) return doc;
+  Walk(xmlDocGetRootElement(tree), -1, doc.get());
+  xmlFreeDoc(tree);
+  return doc;
+}
+
+std::vector<int> HtmlDocument::Select(const std::string& tag) const {
+  std::vector<int> out;
+  for (size_t i = 0; i < elements.size(); ++i)
+    if (elements[i].tag == tag) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+HRESULT HtmlDocument::execScript(const std::u16string& code, const std::u16string&) {
+  scripts.push_back(code);
+  return S_OK;
+}
+
+// ---- the browser --------------------------------------------------------------
+
+WebBrowser::WebBrowser(HWND parent, WebBrowser* top)
+    : top_(top), alive_(std::make_shared<WebBrowser*>(this)) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterClassW(u"Shell Embedding", nullptr);
+    RegisterClassW(u"Shell DocObject View", nullptr);
+    RegisterClassW(u"Internet Explorer_Server", nullptr);
+  });
+  embedding_ = CreateWindowExW(0, u"Shell Embedding", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100,
+                               parent);
+  view_ = CreateWindowExW(0, u"Shell DocObject View", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100,
+                          embedding_);
+  server_ = CreateWindowExW(0, u"Internet Explorer_Server", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100,
+                            100, view_);
+  SetWindowProc(embedding_, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == kLoadPending && !pending_.empty()) {
+      std::u16string url;
+      std::swap(url, pending_);
+      Load(url, pending_record_);
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  auto alive = alive_;
+  UINT get_object = RegisterWindowMessageW(u"WM_HTML_GETOBJECT");
+  SetWindowProc(server_, [alive, get_object](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == get_object && *alive) return LresultFromObject(DispatchPtr(new BrowserDispatch(alive)));
+    return DefWindowProcW(h, m, w, l);
+  });
+}
+
+WebBrowser::~WebBrowser() {
+  frames_.clear();
+  *alive_ = nullptr;  // automation clients holding it now fail their calls
+  if (IsWindow(embedding_)) DestroyWindow(embedding_);
+}
+
+void WebBrowser::Navigate(const std::u16string& url) {
+  requests_.push_back(url);
+  bool cancel = false;
+  if (Top()->OnBeforeNavigate2) Top()->OnBeforeNavigate2(this, url, 0, u"", u"", &cancel);
+  if (cancel) return;
+  pending_ = url;
+  pending_record_ = true;
+  ReadyState = 1;
+  PostMessageW(embedding_, kLoadPending, 0, 0);
+}
+
+void WebBrowser::Refresh() {
+  if (LocationURL.empty()) return;
+  if (Top()->OnRefresh && !top_) Top()->OnRefresh();
+  pending_ = LocationURL;
+  pending_record_ = false;
+  PostMessageW(embedding_, kLoadPending, 0, 0);
+}
+
+void WebBrowser::Stop() {
+  pending_.clear();
+  if (ReadyState != 4 && document_) ReadyState = 4;
+}
+
+bool WebBrowser::GoBack() {
+  if (back_.empty()) return false;
+  forward_.insert(forward_.begin(), LocationURL);
+  std::u16string url = back_.back();
+  back_.pop_back();
+  pending_ = url;
+  pending_record_ = false;
+  PostMessageW(embedding_, kLoadPending, 0, 0);
+  return true;
+}
+
+bool WebBrowser::GoForward() {
+  if (forward_.empty()) return false;
+  back_.push_back(LocationURL);
+  std::u16string url = forward_.front();
+  forward_.erase(forward_.begin());
+  pending_ = url;
+  pending_record_ = false;
+  PostMessageW(embedding_, kLoadPending, 0, 0);
+  return true;
+}
+
+HRESULT WebBrowser::ExecWB(int cmd, int, int32_t in, int32_t* out) {
+  if (!document_) return E_UNEXPECTED;
+  if (cmd == OLECMDID_OPTICAL_GETZOOMRANGE) {
+    if (out) *out = (document_->zoom_max << 16) | (document_->zoom_min & 0xFFFF);
+    return S_OK;
+  }
+  if (cmd == OLECMDID_OPTICAL_ZOOM) {
+    if (in < document_->zoom_min || in > document_->zoom_max) return E_INVALIDARG;
+    Zoom = in;
+    return S_OK;
+  }
+  return E_NOTIMPL;
+}
+
+void WebBrowser::Load(const std::u16string& url, bool record) {
+  WebBrowser* events = Top();
+  ReadyState = 1;
+  std::string html;
+  if (!url.starts_with(u"about:")) {
+    std::string file = WebFileForUrl(url);
+    if (file.empty()) {
+      html = "<html><head><title>HTTP 404 Not Found</title></head><body></body></html>";
+    } else {
+      std::ifstream in(file, std::ios::binary);
+      html.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::ifstream cookies(file + ".cookies");
+      std::string line;
+      while (std::getline(cookies, line))
+        if (!line.empty()) SetCookieFromServer(url, Utf8ToWide(line));
+    }
+  }
+  document_ = HtmlDocument::Parse(html);
+  if (record && !LocationURL.empty() && LocationURL != url) {
+    back_.push_back(LocationURL);
+    forward_.clear();
+  }
+  LocationURL = url;
+  LocationName = document_->title.empty() ? url : document_->title;
+  if (events->OnNavigateComplete2) events->OnNavigateComplete2(this, url);
+  if (!top_) {
+    if (OnTitleChange) OnTitleChange(LocationName);
+    if (OnCommandStateChange) {
+      OnCommandStateChange(2, !back_.empty());
+      OnCommandStateChange(1, !forward_.empty());
+    }
+  }
+  // Frames load inside the page's load and complete before it.
+  frames_.clear();
+  for (int i : document_->Select("iframe")) {
+    std::u16string src = Resolve(url, document_->elements[i].src);
+    auto frame = std::make_unique<WebBrowser>(server_, Top());
+    bool cancel = false;
+    if (events->OnBeforeNavigate2) events->OnBeforeNavigate2(frame.get(), src, 0, u"", u"", &cancel);
+    if (!cancel) frame->Load(src, true);
+    frames_.push_back(std::move(frame));
+  }
+  int32_t size = static_cast<int32_t>(html.size());
+  if (!top_ && OnProgressChange) {
+    OnProgressChange(size, size);
+    OnProgressChange(-1, size);
+  }
+  ReadyState = 4;
+  if (events->OnDocumentComplete) events->OnDocumentComplete(this, url);
+}
+
+void WebBrowser::RaiseScriptError(int line, int character, int code, const std::u16string& message,
+                                  const std::u16string& url) {
+  bool cont = true, show = true;
+  if (Top()->OnScriptError) Top()->OnScriptError(line, character, code, message, url, &cont, &show);
+}
+
+WebBrowser* WebBrowser::RaiseNewWindow(const std::u16string& url) {
+  WebBrowser* target = nullptr;
+  bool cancel = false;
+  if (Top()->OnNewWindow2) Top()->OnNewWindow2(&target, &cancel);
+  if (cancel) return nullptr;
+  if (target) target->Navigate(url);
+  return target;
+}
+
+void WebBrowser::RaiseWindowClose() {
+  if (Top()->OnCloseQuery) Top()->OnCloseQuery();
+}
+
+void WebBrowser::RaiseProgress(int32_t progress, int32_t progress_max) {
+  if (Top()->OnProgressChange) Top()->OnProgressChange(progress, progress_max);
+}
+
+}  // namespace win

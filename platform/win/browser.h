@@ -1,0 +1,139 @@
+// stand-in: implements what our callers use, no more.
+// The system's web browser control: a browser object with its window chain
+// ("Shell Embedding" > "Shell DocObject View" > "Internet Explorer_Server"),
+// navigation calls and properties, download flags, the zoom range, a travel
+// log and the events in the control's order (BeforeNavigate2 synchronous and
+// cancellable, the rest from the window's queue: DownloadBegin,
+// NavigateComplete2, TitleChange, frames, ProgressChange ending with -1,
+// DownloadComplete, DocumentComplete). Pages come from a web root folder
+// (http(s)://host/path -> <root>/host/path; a path with "..", a backslash,
+// NUL or an absolute part is refused, and the real path must stay under the
+// root), parsed by libxml2's HTML parser into a small document model; a
+// sidecar <page>.cookies sets cookies as the server would. Scripts given to
+// execScript are recorded, not run; page-side events are raised by tests.
+// Used on the thread that made the browser.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/com.h"
+#include "platform/win/wintypes.h"
+
+namespace win {
+
+// The folder pages come from (PF_WIN_WEBROOT when not set).
+void SetWebRoot(const std::string& folder);
+// The page file for a URL, or empty when the URL maps to none (refused or
+// missing).
+std::string WebFileForUrl(std::u16string_view url);
+
+struct HtmlElement {
+  std::string tag;  // lower case
+  std::string id, name, type, href, src;
+  RECT box{};       // from the fixture attribute data-box="x,y,w,h"
+  int parent = -1;
+};
+
+class HtmlDocument {
+ public:
+  // Any bytes; a page the parser cannot read gives an empty document.
+  static std::unique_ptr<HtmlDocument> Parse(const std::string& html);
+
+  std::u16string title;
+  std::vector<HtmlElement> elements;  // document order
+  int scroll_width = 0, scroll_height = 0;
+  int zoom_min = 10, zoom_max = 1000;  // data-zoomrange="min,max" on body
+  std::u16string body_scroll;          // the body's scroll attribute
+  std::vector<std::u16string> scripts; // what execScript was given
+
+  std::vector<int> Select(const std::string& tag) const;
+  HRESULT execScript(const std::u16string& code, const std::u16string& language);
+};
+
+constexpr DWORD DLCTL_DLIMAGES = 0x00000010;
+constexpr int OLECMDID_OPTICAL_ZOOM = 63;
+constexpr int OLECMDID_OPTICAL_GETZOOMRANGE = 64;
+constexpr int OLECMDEXECOPT_DONTPROMPTUSER = 2;
+
+class WebBrowser {
+ public:
+  // parent: the window the control sits in; top: the page's browser for a
+  // frame (frames raise their events through the top's handlers).
+  explicit WebBrowser(HWND parent, WebBrowser* top = nullptr);
+  ~WebBrowser();
+  WebBrowser(const WebBrowser&) = delete;
+  WebBrowser& operator=(const WebBrowser&) = delete;
+
+  HWND Window() const { return embedding_; }
+  HWND ServerWindow() const { return server_; }
+
+  void Navigate(const std::u16string& url);
+  void Navigate2(const std::u16string& url) { Navigate(url); }
+  void Refresh();
+  void Stop();
+  bool GoBack();
+  bool GoForward();
+  // OLECMDID_OPTICAL_GETZOOMRANGE answers MAKELONG(min, max) in *out;
+  // OLECMDID_OPTICAL_ZOOM takes the percent. E_UNEXPECTED without a document.
+  HRESULT ExecWB(int cmd, int option, int32_t in, int32_t* out);
+
+  std::u16string LocationURL, LocationName;
+  int ReadyState = 0;  // 4 = complete
+  bool RegisterAsBrowser = false;
+  bool Enabled = true;
+  DWORD DownloadOptions = 0;
+  int Zoom = 100;
+  HtmlDocument* Document() const { return document_.get(); }
+  const std::vector<std::unique_ptr<WebBrowser>>& Frames() const { return frames_; }
+  const std::vector<std::u16string>& BackList() const { return back_; }
+  const std::vector<std::u16string>& ForwardList() const { return forward_; }
+
+  // Events (the control's names).
+  std::function<void(WebBrowser* disp, const std::u16string& url, int flags,
+                     const std::u16string& target, const std::u16string& headers, bool* cancel)>
+      OnBeforeNavigate2;
+  std::function<void(WebBrowser* disp, const std::u16string& url)> OnNavigateComplete2;
+  std::function<void(WebBrowser* disp, const std::u16string& url)> OnDocumentComplete;
+  std::function<void(const std::u16string& text)> OnTitleChange;
+  std::function<void(const std::u16string& text)> OnStatusTextChange;
+  std::function<void(int32_t progress, int32_t progress_max)> OnProgressChange;
+  std::function<void(int command, bool enable)> OnCommandStateChange;
+  std::function<void(WebBrowser** disp, bool* cancel)> OnNewWindow2;
+  std::function<void(int line, int character, int code, const std::u16string& message,
+                     const std::u16string& url, bool* continue_script, bool* show_dialog)>
+      OnScriptError;
+  std::function<bool()> OnCloseQuery;  // window.close(); answer true to let it close
+  std::function<void()> OnRefresh;
+
+  // Page-side events, raised by tests.
+  void RaiseScriptError(int line, int character, int code, const std::u16string& message,
+                        const std::u16string& url);
+  // window.open: answers the browser the page went to (null when refused).
+  WebBrowser* RaiseNewWindow(const std::u16string& url);
+  void RaiseWindowClose();
+  // A progress report as the control sends it (also -1 and byte counts).
+  void RaiseProgress(int32_t progress, int32_t progress_max);
+
+  // The top-level browser, for frames.
+  WebBrowser* Top() { return top_ ? top_ : this; }
+  // Every URL this browser (not its frames) was asked to go to.
+  const std::vector<std::u16string>& Requests() const { return requests_; }
+
+ private:
+  void Load(const std::u16string& url, bool record);
+  void Complete();
+
+  WebBrowser* top_;
+  std::shared_ptr<WebBrowser*> alive_;
+  HWND embedding_ = 0, view_ = 0, server_ = 0;
+  std::unique_ptr<HtmlDocument> document_;
+  std::vector<std::unique_ptr<WebBrowser>> frames_;
+  std::vector<std::u16string> back_, forward_, requests_;
+  std::u16string pending_;
+  bool pending_record_ = true;
+};
+
+}  // namespace win

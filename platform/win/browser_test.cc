@@ -1,0 +1,181 @@
+#include "platform/win/browser.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+#include "platform/win/wininet.h"
+
+namespace win {
+namespace {
+
+TEST(CookieJarTest, FollowsTheSystemsRules) {
+  ClearCookieJar();
+  struct Row {
+    const char16_t* url;
+    const char16_t* line;
+    DWORD flags;
+    bool accepted;
+  } rows[] = {
+      {u"http://www.example.com/a", u"plain=1", 0, true},
+      {u"http://www.example.com/", u"wide=2; domain=.example.com; path=/", 0, true},
+      {u"http://www.example.com/", u"other=3; domain=evil.com", 0, false},
+      {u"http://www.example.com/", u"sub=3; domain=deeper.www.example.com", 0, false},
+      {u"http://example.com/", u"tail=4; domain=ample.com", 0, false},
+      {u"http://www.example.com/", u"secret=5; httpOnly", 0, false},
+      {u"http://www.example.com/", u"secret=5; httpOnly", INTERNET_COOKIE_HTTPONLY, true},
+      {u"not a url", u"x=1", 0, false},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(WideToUtf8(row.line));
+    EXPECT_EQ(InternetSetCookieExW(row.url, u"", row.line, row.flags, 0) == COOKIE_STATE_ACCEPT,
+              row.accepted);
+  }
+  std::u16string got;
+  ASSERT_TRUE(InternetGetCookieExW(u"http://www.example.com/a/b", u"", &got, 0));
+  EXPECT_EQ(got, u"plain=1; wide=2");
+  ASSERT_TRUE(InternetGetCookieExW(u"http://www.example.com/", u"", &got, INTERNET_COOKIE_HTTPONLY));
+  EXPECT_EQ(got, u"plain=1; wide=2; secret=5");
+  ASSERT_TRUE(InternetGetCookieExW(u"http://img.example.com/", u"", &got, 0));
+  EXPECT_EQ(got, u"wide=2");  // host-only cookies stay with their host
+  EXPECT_FALSE(InternetSetCookieW(u"http://www.example.com/", u"", u"h=1; HttpOnly"));
+  InternetSetCookieExW(u"http://www.example.com/", u"", u"wide=; domain=example.com; max-age=0", 0, 0);
+  ASSERT_TRUE(InternetGetCookieExW(u"http://img.example.com/", u"", &got, 0) == FALSE);
+  EXPECT_FALSE(UrlMkSetSessionOption(INTERNET_OPTION_USER_AGENT, u"Agent\r\nX-Evil: 1"));
+  EXPECT_TRUE(UrlMkSetSessionOption(INTERNET_OPTION_USER_AGENT, u"Agent/1.0"));
+  EXPECT_EQ(SessionUserAgent(), u"Agent/1.0");
+}
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("pfwinweb" + std::to_string(getpid()));
+    std::filesystem::create_directories(root_ / "site.test" / "dir");
+    Write("site.test/index.html",
+          "<html><head><title>Home</title></head><body data-zoomrange=\"10,250\">"
+          "<a id=\"l1\" href=\"/dir/b.html\">b</a><iframe src=\"dir/frame.html\"></iframe>"
+          "</body></html>");
+    Write("site.test/dir/frame.html", "<html><head><title>F</title></head><body></body></html>");
+    Write("site.test/dir/b.html", "<html><head><title>B</title></head><body></body></html>");
+    Write("site.test/dir/b.html.cookies", "sid=9; HttpOnly\nlang=en; path=/");
+    Write("outside.html", "<html></html>");
+    SetWebRoot(root_.string());
+    RegisterClassW(u"TBrowserHost", nullptr);
+    host_ = CreateWindowExW(0, u"TBrowserHost", u"", WS_VISIBLE, 0, 0, 300, 300, 0);
+    ClearCookieJar();
+  }
+  void TearDown() override {
+    DestroyWindow(host_);
+    std::filesystem::remove_all(root_);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(root_ / rel) << text;
+  }
+
+  std::filesystem::path root_;
+  HWND host_ = 0;
+};
+
+TEST_F(BrowserTest, UrlsMapIntoTheRootOnly) {
+  struct Row {
+    const char16_t* url;
+    bool maps;
+  } rows[] = {
+      {u"http://site.test/", true},
+      {u"HTTPS://Site.Test/dir/b.html?q=1#x", true},
+      {u"http://site.test/dir/../../outside.html", false},
+      {u"http://site.test/dir/%2e%2e/%2e%2e/outside.html", false},
+      {u"http://site.test/dir\\b.html", false},
+      {u"http://site.test//etc/passwd", false},
+      {u"http://../outside.html", false},
+      {u"http://site.test/dir/b.html%00.png", false},
+      {u"file:///etc/passwd", false},
+      {u"http://site.test/missing.html", false},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(WideToUtf8(row.url));
+    EXPECT_EQ(!WebFileForUrl(row.url).empty(), row.maps);
+  }
+}
+
+TEST_F(BrowserTest, NavigationRaisesTheControlsEventsInOrder) {
+  WebBrowser wb(host_);
+  std::vector<std::string> log;
+  auto who = [&](WebBrowser* d) { return d == &wb ? std::string("top") : std::string("frame"); };
+  wb.OnBeforeNavigate2 = [&](WebBrowser* d, const std::u16string& url, int, const std::u16string&,
+                             const std::u16string&, bool* cancel) {
+    log.push_back("before " + who(d) + " " + WideToUtf8(url));
+    *cancel = url.find(u"blocked") != std::u16string::npos;
+  };
+  wb.OnNavigateComplete2 = [&](WebBrowser* d, const std::u16string&) { log.push_back("navigated " + who(d)); };
+  wb.OnDocumentComplete = [&](WebBrowser* d, const std::u16string&) { log.push_back("complete " + who(d)); };
+  wb.OnTitleChange = [&](const std::u16string& t) { log.push_back("title " + WideToUtf8(t)); };
+  wb.OnProgressChange = [&](int32_t p, int32_t) { log.push_back(p < 0 ? "progress -1" : "progress"); };
+  wb.OnCommandStateChange = [&](int c, bool e) { log.push_back("command " + std::to_string(c) + (e ? "+" : "-")); };
+
+  wb.Navigate(u"http://site.test/blocked.html");
+  EXPECT_EQ(log, std::vector<std::string>{"before top http://site.test/blocked.html"});
+  log.clear();
+  wb.Navigate(u"http://site.test/");
+  EXPECT_EQ(log.size(), 1u);  // the rest comes through the window's queue
+  PumpPendingMessages();
+  std::vector<std::string> expected = {
+      "before top http://site.test/", "navigated top", "title Home", "command 2-", "command 1-",
+      "before frame http://site.test/dir/frame.html", "navigated frame", "complete frame",
+      "progress", "progress -1", "complete top"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(wb.LocationName, u"Home");
+  EXPECT_EQ(wb.ReadyState, 4);
+  ASSERT_EQ(wb.Frames().size(), 1u);
+  EXPECT_EQ(wb.Frames()[0]->LocationURL, u"http://site.test/dir/frame.html");
+
+  // The server's cookies arrive with the page; the travel log follows.
+  wb.Navigate(u"http://site.test/dir/b.html");
+  PumpPendingMessages();
+  std::u16string cookies;
+  ASSERT_TRUE(InternetGetCookieExW(u"http://site.test/dir/b.html", u"", &cookies, INTERNET_COOKIE_HTTPONLY));
+  EXPECT_EQ(cookies, u"sid=9; lang=en");
+  EXPECT_EQ(wb.BackList(), std::vector<std::u16string>{u"http://site.test/"});
+  ASSERT_TRUE(wb.GoBack());
+  PumpPendingMessages();
+  EXPECT_EQ(wb.LocationURL, u"http://site.test/");
+  EXPECT_EQ(wb.ForwardList(), std::vector<std::u16string>{u"http://site.test/dir/b.html"});
+
+  int32_t range = 0;
+  ASSERT_EQ(wb.ExecWB(OLECMDID_OPTICAL_GETZOOMRANGE, OLECMDEXECOPT_DONTPROMPTUSER, 0, &range), S_OK);
+  EXPECT_EQ(range & 0xFFFF, 10);
+  EXPECT_EQ(range >> 16, 250);
+  EXPECT_EQ(wb.Document()->Select("a").size(), 1u);
+  wb.Document()->execScript(u"alert(1)", u"JavaScript");
+  EXPECT_EQ(wb.Document()->scripts, std::vector<std::u16string>{u"alert(1)"});
+}
+
+TEST_F(BrowserTest, ServerWindowHandsOutTheBrowser) {
+  WebBrowser wb(host_);
+  wb.Navigate(u"http://site.test/");
+  PumpPendingMessages();
+  HWND server = FindWindowExW(FindWindowExW(wb.Window(), 0, u"Shell DocObject View", u""), 0,
+                              u"Internet Explorer_Server", u"");
+  ASSERT_EQ(server, wb.ServerWindow());
+  uintptr_t token = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(server, RegisterWindowMessageW(u"WM_HTML_GETOBJECT"), 0, 0,
+                                  SMTO_ABORTIFHUNG, 1000, &token));
+  DispatchPtr browser;
+  ASSERT_EQ(ObjectFromLresult(static_cast<LRESULT>(token), &browser), S_OK);
+  VARIANT url;
+  ASSERT_EQ(browser->Invoke(211, {}, &url), S_OK);
+  EXPECT_EQ(std::get<std::u16string>(url), u"http://site.test/");
+  ASSERT_EQ(browser->Invoke(500, {VARIANT(std::u16string(u"http://site.test/dir/b.html"))}, &url), S_OK);
+  PumpPendingMessages();
+  EXPECT_EQ(wb.LocationURL, u"http://site.test/dir/b.html");
+}
+
+}  // namespace
+}  // namespace win
