@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/floatarrarrarr.h"
 #include "Kernel/common/src/Basic/heapsort.h"
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -579,6 +582,147 @@ TEST_F(Arrays, ShufflesAreReproducibleFromTheSeed) {
   double s = 0.5;
   for (int32 i = 0; i < 20; ++i) s = ebs_random(s);
   EXPECT_EQ(s, next);
+}
+
+// --- complex and nested arrays ------------------------------------------------
+
+ebs_ComplexArr complexOf(std::initializer_list<ebs_Complex> valuesA) {
+  ebs_ComplexArr arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (const ebs_Complex& z : valuesA) arr[i++] = z;
+  return arr;
+}
+
+std::vector<std::pair<float, float>> parts(const ebs_ComplexArr& arrA) {
+  std::vector<std::pair<float, float>> result;
+  for (int32 i = 0; i < arrA.size(); ++i) result.emplace_back(arrA[i].re, arrA[i].im);
+  return result;
+}
+
+TEST_F(Arrays, ComplexArrays) {
+  ebs_ComplexArr empty;
+  empty.sum();
+  empty.sqrSum();
+  empty.mean();
+  EXPECT_EQ((std::vector<std::string>{"ebs_Complex ebs_ComplexArr::sum() const: array is empty",
+                                      "ebs_Complex ebs_ComplexArr::sqrSum() const: array is empty",
+                                      "ebs_Complex ebs_ComplexArr::mean() const: array is empty"}),
+            warnings());
+  ebs_Complex sq = complexOf({ebs_Complex(1, 2)}).sqrSum();
+  EXPECT_EQ(-3.0f, sq.re);
+  EXPECT_EQ(4.0f, sq.im);
+  ebs_Complex m = complexOf({ebs_Complex(1, 2), ebs_Complex(3, -4)}).mean();
+  EXPECT_EQ(2.0f, m.re);
+  EXPECT_EQ(-1.0f, m.im);
+
+  ebs_ComplexArr s = complexOf({ebs_Complex(3, 4), ebs_Complex(0, 1), ebs_Complex(-2, 0)});
+  s.sortAscend();
+  EXPECT_EQ((std::vector<std::pair<float, float>>{{0, 1}, {-2, 0}, {3, 4}}), parts(s));
+  s.sortAscend(5, 3);
+  EXPECT_NE("(no error)", errorOf([&] { s.sortAscend(-1, 1); }));
+
+  EXPECT_TRUE(complexOf({ebs_Complex(1000, 0)}) == complexOf({ebs_Complex(1000.05f, 0)}));
+  EXPECT_FALSE(complexOf({ebs_Complex(1, 0)}) == complexOf({ebs_Complex(1.001f, 0)}));
+  EXPECT_FALSE(complexOf({ebs_Complex(1e-30f, 0)}) == complexOf({ebs_Complex(0, 0)}));
+  EXPECT_FALSE(complexOf({ebs_Complex(0, 1)}) == complexOf({ebs_Complex(0, 2)}));
+
+  ebs_ComplexArr two = complexOf({ebs_Complex(1, 2), ebs_Complex(3, -4)});
+  EXPECT_EQ("ebs_ComplexArr size = 2 ( ( 1 + i2 ), ( 3 + i-4 ) )", written(two, esm_IO_ASCII));
+  EXPECT_EQ("ebs_ComplexArr size = 0 (  )", written(empty, esm_IO_ASCII));
+  EXPECT_EQ(18u, written(complexOf({ebs_Complex(1, 2)}), esm_IO_BINARY).size());
+  ebs_ComplexArr back;
+  EXPECT_EQ("", readInto(back, written(two, esm_IO_ASCII), esm_IO_ASCII));
+  EXPECT_EQ(parts(two), parts(back));
+  EXPECT_NE(std::string::npos, readInto(back, "ebs_ComplexArr size = 3 ( ( 1 + i2 ), ( 3 + i-4 ) )", esm_IO_ASCII).find("expected ','"));
+  EXPECT_NE(std::string::npos, readInto(back, "ebs_ComplexArr size=1 ( ( 1 + i2 ) )", esm_IO_ASCII).find("expected 'size ='"));
+  EXPECT_NE(std::string::npos, readInto(back, written(two, esm_IO_BINARY).substr(0, 17), esm_IO_BINARY).find("exceeds"));
+
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ComplexArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArr&' into 'ebs_ComplexArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(back) = ebs_FloatArr(); }));
+  ebs_AbsPhaseArr polar;
+  polar.size(2);
+  polar[0] = ebs_AbsPhase(2.0f, ebs_Phase(0));
+  polar[1] = ebs_AbsPhase(3.0f, ebs_Phase(16384));  // a quarter turn
+  ebs_ComplexArr fromPolar(polar);
+  ASSERT_EQ(2, fromPolar.size());
+  for (int32 i = 0; i < 2; ++i) {
+    ebs_Complex z(polar[i]);  // the phase tables' cosine and sine
+    EXPECT_EQ(z.re, fromPolar[i].re);
+    EXPECT_EQ(z.im, fromPolar[i].im);
+  }
+  EXPECT_NEAR(3.0f, fromPolar[1].im, 1e-3f);
+}
+
+ebs_FloatArrArr pairOfArrays() {
+  ebs_FloatArrArr arr;
+  arr.size(2);
+  arr[0].append(1.0f).append(2.5f);
+  arr[1].append(-3.0f);
+  return arr;
+}
+
+TEST_F(Arrays, NestedArraysFormsAndCopies) {
+  ebs_FloatArrArr arr = pairOfArrays();
+  EXPECT_EQ("ebs_FloatArrArr size = 2 (\nebs_FloatArr size = 2 ( 1, 2.5 ), \nebs_FloatArr size = 1 ( -3 ) )",
+            written(arr, esm_IO_ASCII));
+  EXPECT_EQ(42u, written(arr, esm_IO_BINARY).size());
+  EXPECT_EQ("ebs_FloatArrArr size = 0 (\n )", written(ebs_FloatArrArr(), esm_IO_ASCII));
+  EXPECT_EQ("ebs_FloatArrArrArr size = 0 (  )", written(ebs_FloatArrArrArr(), esm_IO_ASCII));
+  ebs_FloatArrArrArr triple;
+  triple.size(1);
+  triple[0].size(1);
+  triple[0][0].append(5.0f);
+  EXPECT_EQ("ebs_FloatArrArrArr size = 1 ( ebs_FloatArrArr size = 1 (\nebs_FloatArr size = 1 ( 5 ) ) )",
+            written(triple, esm_IO_ASCII));
+
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ebs_FloatArrArr back;
+    EXPECT_EQ("", readInto(back, written(arr, type), type));
+    EXPECT_TRUE(back == arr);
+  }
+  ebs_FloatArrArr back;
+  EXPECT_EQ("", readInto(back, "ebs_FloatArrArr size = 2 ( ebs_FloatArr ( 1 2 ), ebs_FloatArr size = 0 ( ) )", esm_IO_ASCII));
+  EXPECT_EQ(2, back[0].size());
+  EXPECT_NE(std::string::npos, readInto(back, "ebs_FloatArrArr ( ebs_FloatArr ( 1 ) )", esm_IO_ASCII).find("expected 'size ='"));
+  EXPECT_NE(std::string::npos, readInto(back, "ebs_FloatArrArr size = 2 ( ebs_FloatArr ( 1 ) )", esm_IO_ASCII).find("expected ','"));
+  EXPECT_NE(std::string::npos,
+            readInto(back, "ebs_FloatArrArr size = 1 ( ebs_FloatArr ( 1 ), ebs_FloatArr ( 2 ) )", esm_IO_ASCII).find("expected ')'"));
+  EXPECT_NE(std::string::npos, readInto(back, "ebs_FloatArrArr size = 99999 ( )", esm_IO_ASCII).find("exceeds"));
+
+  // Growing past the block empties the inner arrays; shrinking keeps them.
+  ebs_FloatArrArr keep = pairOfArrays();
+  keep.size(1);
+  keep.size(2);
+  EXPECT_EQ(1, keep[1].size());
+  keep.size(5);
+  EXPECT_EQ(0, keep[0].size());
+  // Deep copies, through assignment and clone.
+  ebs_FloatArrArr copy(arr);
+  copy[0][0] = 7.0f;
+  EXPECT_EQ(1.0f, arr[0][0]);
+  ebs_ObjectPtr cloned = arr.clone();
+  EXPECT_TRUE(static_cast<ebs_FloatArrArr&>(*cloned) == arr);
+  EXPECT_NE(static_cast<ebs_FloatArrArr&>(*cloned)[0].data, arr[0].data);
+  ebs_FloatArrArr changed = pairOfArrays();
+  changed[1][0] = -3.01f;
+  EXPECT_FALSE(changed == arr);
+  EXPECT_TRUE(static_cast<const ebs_Object&>(changed) == static_cast<const ebs_Object&>(arr));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_FloatArrArrArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArrArr&' into 'ebs_FloatArrArrArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(triple) = arr; }));
+
+  // The pointer takes a new array only when it was read whole.
+  ebs_FloatArrArrArrPtr ptr;
+  std::string good = written(triple, esm_IO_BINARY);
+  esm_InMemStream in(good.data(), static_cast<int64>(good.size()), esm_IO_BINARY);
+  ptr.load(in);
+  ASSERT_FALSE(ptr.isNull());
+  EXPECT_TRUE(*ptr == triple);
+  ebs_FloatArrArrArr* before = ptr.get();
+  std::string cut = good.substr(0, good.size() - 2);
+  esm_InMemStream cutIn(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
+  EXPECT_NE("(no error)", errorOf([&] { ptr.load(cutIn); }));
+  EXPECT_EQ(before, ptr.get());
 }
 
 // --- stream forms -----------------------------------------------------------

@@ -6,9 +6,12 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/floatarrarr.h"
+#include "Kernel/common/src/Basic/floatarrarrarr.h"
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/objectarr.h"
@@ -128,6 +131,12 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_IntArr();
     case ebs_CID_ShortArr:
       return new ebs_ShortArr();
+    case ebs_CID_ComplexArr:
+      return new ebs_ComplexArr();
+    case ebs_CID_FloatArrArr:
+      return new ebs_FloatArrArr();
+    case ebs_CID_FloatArrArrArr:
+      return new ebs_FloatArrArrArr();
     case ebs_CID_Int64Arr:
       return new ebs_Int64Arr();
     case ebs_CID_ObjectList:

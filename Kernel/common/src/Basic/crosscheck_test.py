@@ -88,6 +88,9 @@ check("abs-phase text", run(["write", "ebs_AbsPhaseArr", "ascii", "1.5", "16384"
 check("abs-phase read binary", run(["read"], polar_binary), b"ebs_AbsPhaseArr 1.5:16384 2:-32768\n")
 check("abs-phase read text", run(["read"], b"ebs_AbsPhaseArr size = 2 (0.25 exp( 1.5PI i ),\n 3 exp( 0.25 PI i ))"),
       b"ebs_AbsPhaseArr 0.25:-16384 3:8192\n")
+# The typed arrays of the Basic library.
+CLASS.update({"ebs_ComplexArr": 5, "ebs_FloatArrArr": 8, "ebs_IntAssoc": 16})
+
 # Typed arrays: int32 count, then the raw little-endian elements; text
 # "size = n ( a, b )" with %g for floats and doubles.
 ARRAYS = [
@@ -117,6 +120,25 @@ check("float counted form", run(["read"], b"# hand\nebs_FloatArr size = 2 (\n 0.
 check("short counted form", run(["read"], b"ebs_ShortArr size = 2 ( 65537, -1 )"), b"ebs_ShortArr 1 -1\n")
 check("int64 counted form", run(["read"], b"ebs_Int64Arr size = 1 ( -9223372036854775808 )"),
       b"ebs_Int64Arr -9223372036854775808\n")
+# Complex arrays: the parts as float pairs, real first; text "( re + iim )".
+complex_binary = tag("ebs_ComplexArr") + struct.pack("<i4f", 2, 1, 2, 3, -4)
+check("complex binary", run(["write", "ebs_ComplexArr", "binary", "1", "2", "3", "-4"]), complex_binary)
+check("complex text", run(["write", "ebs_ComplexArr", "ascii", "1", "2", "3", "-4"]),
+      b"ebs_ComplexArr size = 2 ( ( 1 + i2 ), ( 3 + i-4 ) )")
+check("complex read binary", run(["read"], complex_binary), b"ebs_ComplexArr 1:2 3:-4\n")
+check("complex read text", run(["read"], b"ebs_ComplexArr size = 1 (\n  (0.5+ i -1) )"), b"ebs_ComplexArr 0.5:-1\n")
+
+# Nested arrays: every inner array a whole object with its own tag (42 bytes here).
+inner = [tag("ebs_FloatArr") + struct.pack("<i2f", 2, 1, 2.5), tag("ebs_FloatArr") + struct.pack("<if", 1, -3)]
+nested_binary = tag("ebs_FloatArrArr") + struct.pack("<i", 2) + b"".join(inner)
+check("nested size", len(nested_binary), 42)
+check("nested binary", run(["write", "ebs_FloatArrArr", "binary", "1,2.5", "-3"]), nested_binary)
+check("nested text", run(["write", "ebs_FloatArrArr", "ascii", "1,2.5", "-3"]),
+      b"ebs_FloatArrArr size = 2 (\nebs_FloatArr size = 2 ( 1, 2.5 ), \nebs_FloatArr size = 1 ( -3 ) )")
+check("nested read binary", run(["read"], nested_binary), b"ebs_FloatArrArr [1,2.5] [-3]\n")
+check("nested read text", run(["read"], b"ebs_FloatArrArr size = 2 ( ebs_FloatArr ( 4 ), ebs_FloatArr size = 0 ( ) )"),
+      b"ebs_FloatArrArr [4] []\n")
+
 check("double counted form", run(["read"], b"ebs_DoubleArr size = 1 ( 1e-3 )"), b"ebs_DoubleArr 0.001\n")
 
 bool_binary = tag("ebs_BoolArr") + struct.pack("<i3B", 3, 1, 0, 1)

@@ -15,7 +15,7 @@ class ebs_DoubleArr : public ert_TmplArr<double>, public ebs_Object {
   ebs_DoubleArr() {}
   explicit ebs_DoubleArr(int32 sizeA);
   ebs_DoubleArr(const ebs_DoubleArr& arrA);
-  ebs_DoubleArr(const ebs_Object& objectA);
+  explicit ebs_DoubleArr(const ebs_Object& objectA);
   ~ebs_DoubleArr() override;
 
   ebs_DoubleArr& operator=(const ert_TmplArr<double>& arrA);

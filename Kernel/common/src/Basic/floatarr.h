@@ -15,7 +15,7 @@ class ebs_FloatArr : public ert_TmplArr<float>, public ebs_Object {
  public:
   ebs_FloatArr() {}
   ebs_FloatArr(const ebs_FloatArr& arrA);
-  ebs_FloatArr(const ebs_Object& objectA);
+  explicit ebs_FloatArr(const ebs_Object& objectA);
   ~ebs_FloatArr() override;
 
   ebs_FloatArr& operator=(const ert_TmplArr<float>& arrA);

@@ -13,7 +13,7 @@ class ebs_Int64Arr : public ebs_Object, public ert_TmplArr<int64> {
  public:
   ebs_Int64Arr() {}
   ebs_Int64Arr(const ebs_Int64Arr& arrA);
-  ebs_Int64Arr(const ebs_Object& objectA);
+  explicit ebs_Int64Arr(const ebs_Object& objectA);
   ~ebs_Int64Arr() override;
 
   ebs_Int64Arr& operator=(const ebs_Int64Arr& arrA);

@@ -27,7 +27,7 @@ class ebs_IntArr : public ebs_Object, public ert_TmplArr<int32> {
  public:
   ebs_IntArr() {}
   ebs_IntArr(const ebs_IntArr& arrA);
-  ebs_IntArr(const ebs_Object& objectA);
+  explicit ebs_IntArr(const ebs_Object& objectA);
   ~ebs_IntArr() override;
 
   ebs_IntArr& operator=(const ebs_IntArr& arrA);

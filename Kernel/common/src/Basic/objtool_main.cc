@@ -23,10 +23,12 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
@@ -63,6 +65,26 @@ bool fillArray(ebs_Object& objectA, char** fieldsA, int countA) {
     case ebs_CID_Int64Arr:
       for (int i = 0; i < countA; ++i) static_cast<ebs_Int64Arr&>(objectA).append(strtoll(fieldsA[i], nullptr, 0));
       return true;
+    case ebs_CID_ComplexArr: {  // pairs of real and imaginary parts
+      ebs_ComplexArr& arr = static_cast<ebs_ComplexArr&>(objectA);
+      arr.size(countA / 2);
+      for (int i = 0; i < countA / 2; ++i) arr[i] = ebs_Complex(strtof(fieldsA[2 * i], nullptr), strtof(fieldsA[2 * i + 1], nullptr));
+      return true;
+    }
+    case ebs_CID_FloatArrArr: {  // one field per inner array, values separated by commas
+      ebs_FloatArrArr& arr = static_cast<ebs_FloatArrArr&>(objectA);
+      arr.size(countA);
+      for (int i = 0; i < countA; ++i) {
+        for (char* p = fieldsA[i]; *p != 0;) {
+          char* end = p;
+          float v = strtof(p, &end);
+          if (end == p) break;
+          arr[i].append(v);
+          p = *end == ',' ? end + 1 : end;
+        }
+      }
+      return true;
+    }
     default:
       return false;
   }
@@ -93,6 +115,20 @@ bool printArray(const ebs_Object& objectA) {
     case ebs_CID_Int64Arr: {
       const ebs_Int64Arr& arr = static_cast<const ebs_Int64Arr&>(objectA);
       for (int32 i = 0; i < arr.size(); ++i) printf(" %lld", arr[i]);
+      break;
+    }
+    case ebs_CID_ComplexArr: {
+      const ebs_ComplexArr& arr = static_cast<const ebs_ComplexArr&>(objectA);
+      for (int32 i = 0; i < arr.size(); ++i) printf(" %.9g:%.9g", static_cast<double>(arr[i].re), static_cast<double>(arr[i].im));
+      break;
+    }
+    case ebs_CID_FloatArrArr: {
+      const ebs_FloatArrArr& arr = static_cast<const ebs_FloatArrArr&>(objectA);
+      for (int32 i = 0; i < arr.size(); ++i) {
+        printf(" [");
+        for (int32 k = 0; k < arr[i].size(); ++k) printf(k > 0 ? ",%.9g" : "%.9g", static_cast<double>(arr[i][k]));
+        printf("]");
+      }
       break;
     }
     default:

@@ -13,8 +13,10 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/floatarrarrarr.h"
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
@@ -84,6 +86,25 @@ void fill(ebs_Object& objectA) {
     case ebs_CID_DoubleArr:
       for (double v : {-2.5, 0.125, 1e+30}) static_cast<ebs_DoubleArr&>(objectA).append(v);
       break;
+    case ebs_CID_ComplexArr:
+      static_cast<ebs_ComplexArr&>(objectA).size(2);
+      static_cast<ebs_ComplexArr&>(objectA)[0] = ebs_Complex(1.5f, -2.0f);
+      static_cast<ebs_ComplexArr&>(objectA)[1] = ebs_Complex(0.0f, 1e-3f);
+      break;
+    case ebs_CID_FloatArrArr: {
+      ebs_FloatArrArr& arr = static_cast<ebs_FloatArrArr&>(objectA);
+      arr.size(3);
+      arr[0].append(1.0f).append(2.5f);
+      arr[2].append(-3.0f);
+      break;
+    }
+    case ebs_CID_FloatArrArrArr: {
+      ebs_FloatArrArrArr& arr = static_cast<ebs_FloatArrArrArr&>(objectA);
+      arr.size(2);
+      arr[1].size(2);
+      arr[1][1].append(5.0f);
+      break;
+    }
     case ebs_CID_ShortArr:
       for (int16 v : {7, -2, 30000, -32768}) static_cast<ebs_ShortArr&>(objectA).append(v);
       break;

@@ -15,7 +15,7 @@ class ebs_ShortArr : public ert_TmplArr<int16>, public ebs_Object {
   ebs_ShortArr() {}
   explicit ebs_ShortArr(int32 sizeA);
   ebs_ShortArr(const ebs_ShortArr& arrA);
-  ebs_ShortArr(const ebs_Object& objectA);
+  explicit ebs_ShortArr(const ebs_Object& objectA);
   ~ebs_ShortArr() override;
 
   ebs_ShortArr& operator=(const ert_TmplArr<int16>& arrA);

@@ -383,14 +383,24 @@ bool tolerantEqual(T aA, T bA, double factorA) {
 }
 
 // Stream body. Text: "size = n ( e0, e1 )"; binary: int32 count, raw block.
+// Numbers through the stream's own writers and readers, value types (the
+// complex number) through their stream operators.
 template <class T>
 inline void writeElement(esm_OutStream& outA, const T& valueA) {
-  outA.write(valueA);
+  if constexpr (std::is_arithmetic_v<T>) {
+    outA.write(valueA);
+  } else {
+    outA << valueA;
+  }
 }
 
 template <class T>
 inline void readElement(esm_InStream& inA, T& valueA) {
-  inA.read(valueA);
+  if constexpr (std::is_arithmetic_v<T>) {
+    inA.read(valueA);
+  } else {
+    inA >> valueA;
+  }
 }
 
 template <class T>
@@ -483,6 +493,91 @@ void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const c
   readCounted(inA, arrA, sigA);
 }
 
+// Arrays of arrays: every inner array is a whole object with its own tag.
+// Text "size = n ( a, b )", or with a line break after "(" and each "," when
+// lineBreaksA; binary the int32 count and the inner objects.
+template <class T>
+void writeNested(esm_OutStream& outA, const ert_TmplArr<T>& arrA, bool lineBreaksA) {
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(arrA.sizeE);
+    for (int32 i = 0; i < arrA.sizeE; ++i) arrA.data[i].write(outA);
+    return;
+  }
+  outA.write("size = ");
+  outA.write(arrA.sizeE);
+  outA.write(lineBreaksA ? " (" : " ( ");
+  if (lineBreaksA) outA.newLine();
+  for (int32 i = 0; i < arrA.sizeE; ++i) {
+    if (i > 0) {
+      outA.write(", ");
+      if (lineBreaksA) outA.newLine();
+    }
+    arrA.data[i].write(outA);
+  }
+  outA.write(" )");
+}
+
+// Both text layouts read alike; the leading "size =" is required. An inner
+// object takes at least a tag and a count in binary, a character in text.
+template <class T>
+void readNested(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("size =");
+  int32 n = 0;
+  inA.read(n);
+  inA.checkCount(n, 10, sigA);
+  arrA.size(n);
+  esm_InStream::Nesting nesting(inA);
+  if (text) inA.expect("(");
+  for (int32 i = 0; i < n; ++i) {
+    if (text && i > 0) inA.expect(",");
+    arrA.data[i].read(inA);
+  }
+  if (text) inA.expect(")");
+}
+
+template <class T>
+bool nestedEqual(const ert_TmplArr<T>& aA, const ert_TmplArr<T>& bA) {
+  if (aA.sizeE != bA.sizeE) return false;
+  for (int32 i = 0; i < aA.sizeE; ++i) {
+    if (!(aA.data[i] == bA.data[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace ebs_arr
+
+// The members of the nested float arrays, which differ only in their element
+// class, class number and text layout.
+#define EBS_NESTED_ARR_MEMBERS(Class, Element, Number, LineBreaks)                                                 \
+  Class::Class(const Class& arrA) : ert_RefCounted(), ert_TmplArr<Element>(), ebs_Object() { operator=(arrA); }   \
+  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                                 \
+  Class::~Class() { ert_TmplArr<Element>::free(); }                                                               \
+  Class& Class::operator=(const ert_TmplArr<Element>& arrA) {                                                     \
+    ert_TmplArr<Element>::operator=(arrA);                                                                        \
+    return *this;                                                                                                 \
+  }                                                                                                               \
+  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                       \
+    const ebs_ClassId& own = ebs_basicClassId(Number);                                                            \
+    if (!objectA.isA(own)) {                                                                                      \
+      throw ert_Error("ebs_Object& " #Class "::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'", \
+                      objectA.classId().name, own.name);                                                          \
+    }                                                                                                             \
+    if (&objectA != this) operator=(static_cast<const Class&>(objectA));                                          \
+    return *this;                                                                                                 \
+  }                                                                                                               \
+  bool Class::operator==(const Class& arrA) const { return ebs_arr::nestedEqual(*this, arrA); }                   \
+  const ebs_ClassId& Class::classId() const { return ebs_basicClassId(Number); }                                  \
+  esm_OutStream& Class::write(esm_OutStream& outA) const {                                                        \
+    ebs_Object::write(outA);                                                                                      \
+    ebs_arr::writeNested(outA, *this, LineBreaks);                                                                \
+    return outA;                                                                                                  \
+  }                                                                                                               \
+  esm_InStream& Class::read(esm_InStream& inA) {                                                                  \
+    ebs_Object::read(inA);                                                                                        \
+    ebs_arr::readNested(inA, *this, "esm_InStream& " #Class "::read( esm_InStream& inA )");                       \
+    return inA;                                                                                                   \
+  }                                                                                                               \
+  void Class::free() { ert_TmplArr<Element>::free(); }
 
 #endif  // KERNEL_COMMON_SRC_BASIC_TYPEDARR_INTERNAL_H_
