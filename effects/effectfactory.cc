@@ -1,6 +1,7 @@
 #include "effects/effectfactory.h"
 
 #include "base/logging.h"
+#include "effects/filters/bilateralkernel.h"
 #include "effects/filters/blurkernel.h"
 #include "effects/filters/colormatrixeffect.h"
 #include "effects/filters/filterkernels.h"
@@ -16,6 +17,7 @@ CommonEffectFactory::CommonEffectFactory() {
   // the built-in kernels, filters, audio, background and face-driven effects
   // are not part of it yet, so none is offered.
   RegisterBlurEffect(this);
+  RegisterBilateralEffect(this);
   RegisterImageKernelEffects(this);
   RegisterMetaEffect(this);
   RegisterColorMatrixEffect(this);

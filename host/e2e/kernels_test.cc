@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "host/pngfile.h"
 #include "host/runjob.h"
+#include "host/y4mfile.h"
 
 namespace host {
 namespace {
@@ -326,11 +328,91 @@ void ExpectBoxMean(const HostFrame& in, const HostFrame& out, int r) {
   }
 }
 
+// Each channel of every output pixel lies within the min..max of its input's
+// (2r + 1)-square window (clipped at the borders), the minimum taken down to
+// an even value: the bound of any weighted mean of the window's bins, which
+// a wrapped count or sum breaks.
+void ExpectWithinWindowRange(const HostFrame& in, const HostFrame& out, int r) {
+  SameSize(in, out);
+  const int w = in.width, h = in.height;
+  for (int c = 0; c < 3; ++c) {
+    auto value = [&](int x, int y) {
+      const Rgba& p = in.at(x, y);
+      return c == 0 ? p.r : (c == 1 ? p.g : p.b);
+    };
+    // Row minima and maxima first, then over the columns of those.
+    std::vector<uint8_t> row_min(static_cast<size_t>(w) * h), row_max(row_min.size());
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        uint8_t lo = 255, hi = 0;
+        for (int d = std::max(0, x - r); d <= std::min(w - 1, x + r); ++d) {
+          lo = std::min(lo, value(d, y));
+          hi = std::max(hi, value(d, y));
+        }
+        row_min[static_cast<size_t>(y) * w + x] = lo;
+        row_max[static_cast<size_t>(y) * w + x] = hi;
+      }
+    }
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        uint8_t lo = 255, hi = 0;
+        for (int d = std::max(0, y - r); d <= std::min(h - 1, y + r); ++d) {
+          lo = std::min(lo, row_min[static_cast<size_t>(d) * w + x]);
+          hi = std::max(hi, row_max[static_cast<size_t>(d) * w + x]);
+        }
+        const Rgba& o = out.at(x, y);
+        const uint8_t got = c == 0 ? o.r : (c == 1 ? o.g : o.b);
+        // The histogram filter counts values in bins of two (bin j stands for 2j).
+        ASSERT_TRUE(got >= (lo & ~1) && got <= hi) << x << "," << y << " c" << c << ": "
+                                                   << int(got) << " outside " << int(lo) << ".."
+                                                   << int(hi);
+      }
+    }
+  }
+}
+
+// "step:WxH": a still clip of two flat colours, reddish left of the middle
+// and bluish right of it, written once as a Y4M file; other names are passed on.
+std::string ClipPath(const std::string& clip) {
+  if (clip.rfind("step:", 0) != 0) return clip;
+  int w = 0, h = 0;
+  if (std::sscanf(clip.c_str() + 5, "%dx%d", &w, &h) != 2) return clip;
+  const std::string path = (std::filesystem::path(::testing::TempDir()) /
+                            ("me_step_" + std::to_string(w) + "x" + std::to_string(h) + "_" +
+                             std::to_string(getpid()) + ".y4m"))
+                               .string();
+  if (std::filesystem::exists(path)) return path;
+  HostFrame frame;
+  frame.width = w;
+  frame.height = h;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      frame.pixels.push_back(x < w / 2 ? Rgba{200, 60, 60, 255} : Rgba{60, 60, 200, 255});
+    }
+  }
+  Y4mWriter writer;
+  EXPECT_TRUE(writer.Open(path));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(writer.Write(frame));
+  return path;
+}
+
+// Pixels further than `margin` from the middle column are within
+// `tolerance` of their input.
+void FlatAwayFromTheStep(const HostFrame& in, const HostFrame& out, int margin, int tolerance) {
+  ForEach(in, out, [&](int x, int y, const Rgba& i, const Rgba& o) {
+    if (std::abs(x - in.width / 2) <= margin) return;
+    ASSERT_LE(std::abs(o.r - i.r), tolerance) << x << "," << y;
+    ASSERT_LE(std::abs(o.g - i.g), tolerance) << x << "," << y;
+    ASSERT_LE(std::abs(o.b - i.b), tolerance) << x << "," << y;
+  });
+}
+
 struct FilterRow {
   const char* name;
   const char* effects;
   const char* clip;
   Check check;
+  int64_t frames = 3;
 };
 
 void Unchanged(const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }
@@ -379,13 +461,34 @@ TEST(FilterEffects, EachEffectThroughThePage) {
        }},
       {"simple_bcs at the limits", R"(simple_bcs={"brightness":"nan","contrast":"1e300","saturation":"-inf"})",
        "gen:160x90", SameSize},
+      // The histogram filter keeps flat areas within 1 (a bin stands for two
+      // values); the separable one truncates each neighbour's term, so at
+      // a window of 5 a flat area comes out up to 3 levels darker.
+      {"bilateral flat areas", R"(bilateral={"separable":false})", "step:320x180",
+       [](const HostFrame& in, const HostFrame& out) { FlatAwayFromTheStep(in, out, 6, 1); }},
+      {"bilateral flat areas, separable", "bilateral", "step:320x180",
+       [](const HostFrame& in, const HostFrame& out) { FlatAwayFromTheStep(in, out, 6, 3); }},
+      {"bilateral without iterations", R"(bilateral={"iterations":0})", "gen:640x360", Unchanged},
+      {"bilateral at the limits",
+       R"(bilateral={"window_size":2147483647,"iterations":2147483647,"similarity_range":-2147483647})",
+       "gen:160x90", SameSize},
+      {"bilateral of NaN strings", R"(bilateral={"window_size":"nan","iterations":"1e300"})",
+       "gen:160x90", SameSize},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.name);
-    const AllFrames all = RunAll(row.effects, row.clip, 3);
-    ASSERT_EQ(all.out.size(), 3u);
+    const AllFrames all = RunAll(row.effects, ClipPath(row.clip), row.frames);
+    ASSERT_EQ(all.out.size(), static_cast<size_t>(row.frames));
     row.check(all.in.back(), all.out.back());
   }
+}
+
+// The histogram filter at the default window on a 1280-wide frame (23
+// pixels, 529 values a window): the weighted means stay inside their windows.
+TEST(FilterEffects, HistogramBilateralAt1280StaysInsideItsWindows) {
+  const AllFrames all = RunAll(R"(bilateral={"separable":false})", "gen:1280x720", 1);
+  ASSERT_EQ(all.out.size(), 1u);
+  ExpectWithinWindowRange(all.in[0], all.out[0], 11);
 }
 
 TEST(BuiltinKernels, ChainsRunInOrderAndUnknownNamesFail) {

@@ -73,7 +73,43 @@ def bcs_cases():
         failures.append("bcs 0 0 0: an entry is neither its value nor one less")
 
 
+# --------------------------------------------------- bilateral weight table --
+
+def bilateral_entry(centre, r):
+    sigma = F(r) * F(0.16666667)
+    inverse = F(1) / sigma
+    d = (np.arange(128) - centre).astype(F) * inverse
+    w = np.exp(F(-0.5) * (d * d)).astype(F)
+    s = np.cumsum(w, dtype=F)[-1]  # summed in order, in single precision
+    n = int(np.trunc(s * F(63)))
+    k = n.bit_length() - 1 if n > 1 else 0
+    scale = F(2 ** k) / s
+    return np.trunc(w * scale + F(0.5)).astype(np.int64)
+
+
+def bilateral_table_cases():
+    for r in (1, 5, 20, 25, 100, 255):
+        got = np.frombuffer(run("bilateral_table", r), "<u4").reshape(128, 136).astype(np.int64)
+        fine, coarse = got[:, :128], got[:, 128:]
+        want = np.stack([bilateral_entry(c, r) for c in range(128)])
+        check("bilateral table %d" % r, fine, want, tolerance=1)
+        check("bilateral coarse sums %d" % r, coarse, fine.reshape(128, 8, 16).sum(axis=2))
+        for c in range(128):
+            if fine[c, c] != fine[c].max():
+                failures.append("bilateral table %d: entry %d peaks elsewhere" % (r, c))
+            lo, hi = c - 1, c + 1
+            while lo >= 0 and hi < 128:
+                if fine[c, lo] != fine[c, hi]:
+                    failures.append("bilateral table %d: entry %d not symmetric at %d" % (r, c, hi))
+                    break
+                lo, hi = lo - 1, hi + 1
+    zero = np.frombuffer(run("bilateral_table", 0), "<u4")
+    if np.any(zero != 0):
+        failures.append("bilateral table 0: weights are not all zero")
+
+
 bcs_cases()
+bilateral_table_cases()
 for f in failures:
     print(f)
 print("%d failures" % len(failures))
