@@ -65,8 +65,6 @@ void BilateralKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image
   }
 }
 
-BilateralEffect::BilateralEffect() : kernel_(new BilateralKernel(11, 25)) { AddKernel(kernel_); }
-
 void BilateralEffect::HandleProperties(const Json::Value& properties) {
   int32_t v = 0;
   bool b = false;

@@ -15,6 +15,7 @@
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
+#include "effects/filters/singlekerneleffect.h"
 
 namespace effects {
 
@@ -60,16 +61,10 @@ class BilateralKernel : public VideoKernel {
 // "bilateral": one BilateralKernel, window 11, similarity range 25.
 // Properties: "window_size" (0 or less becomes 1), "similarity_range" (held
 // in 1..255), "iterations" (held in 0..10), "separable".
-class BilateralEffect : public Effect {
+class BilateralEffect : public SingleKernelEffect<BilateralKernel> {
  public:
-  BilateralEffect();
-  ~BilateralEffect() override { DeleteKernels(); }
+  BilateralEffect() : SingleKernelEffect(new BilateralKernel(11, 25)) {}
   void HandleProperties(const Json::Value& properties) override;
-  int ReleaseStatus() const override { return 2; }
-  BilateralKernel* kernel() const { return kernel_; }
-
- private:
-  BilateralKernel* kernel_;  // owned by the kernel list
 };
 
 void RegisterBilateralEffect(CommonEffectFactory* factory);

@@ -48,8 +48,6 @@ void BlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
   image->Blur(p, &top_left, &bottom_right);
 }
 
-BlurEffect::BlurEffect() : kernel_(new BlurKernel(15)) { AddKernel(kernel_); }
-
 void BlurEffect::HandleProperties(const Json::Value& properties) {
   int32_t window = 0;
   if (GetIntFromJsonObject(properties, "window_size", &window)) kernel_->SetWindowSize(window);

@@ -15,6 +15,7 @@
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
+#include "effects/filters/singlekerneleffect.h"
 
 namespace effects {
 
@@ -45,18 +46,12 @@ class BlurKernel : public VideoKernel {
 };
 
 // "blur": one BlurKernel with window 15 over the whole frame.
-class BlurEffect : public Effect {
+class BlurEffect : public SingleKernelEffect<BlurKernel> {
  public:
-  BlurEffect();
-  ~BlurEffect() override { DeleteKernels(); }
+  BlurEffect() : SingleKernelEffect(new BlurKernel(15)) {}
   void HandleProperties(const Json::Value& properties) override;
   Json::Value Params() const override;
   std::string Description() const override;
-  int ReleaseStatus() const override { return 2; }
-  BlurKernel* kernel() const { return kernel_; }
-
- private:
-  BlurKernel* kernel_;  // owned by the kernel list
 };
 
 void RegisterBlurEffect(CommonEffectFactory* factory);

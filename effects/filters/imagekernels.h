@@ -17,6 +17,7 @@
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
 #include "effects/filters/filterkernels.h"
+#include "effects/filters/singlekerneleffect.h"
 
 namespace effects {
 
@@ -172,20 +173,6 @@ class PlainKernelEffect : public Effect {
 
  private:
   int32_t release_status_;
-};
-
-// The common frame of the other single-kernel effects: one kernel of type K,
-// release status 2, and a property handler.
-template <class K>
-class SingleKernelEffect : public Effect {
- public:
-  explicit SingleKernelEffect(K* kernel) : kernel_(kernel) { AddKernel(kernel); }
-  ~SingleKernelEffect() override { DeleteKernels(); }
-  int ReleaseStatus() const override { return 2; }
-  K* kernel() const { return kernel_; }
-
- protected:
-  K* kernel_;  // owned by the kernel list
 };
 
 class GrainEffect : public SingleKernelEffect<GrainKernel> {

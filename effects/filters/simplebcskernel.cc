@@ -78,8 +78,6 @@ void SimpleBcsKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image
   (void)yuv::ARGBLumaColorTable(image->data(), 0, image->data(), 0, table_.get(), n, 1);
 }
 
-SimpleBcsEffect::SimpleBcsEffect() : kernel_(new SimpleBcsKernel()) { AddKernel(kernel_); }
-
 void SimpleBcsEffect::HandleProperties(const Json::Value& properties) {
   double v = 0;
   if (GetDoubleFromJsonObject(properties, "brightness", &v)) {

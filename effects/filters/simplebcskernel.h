@@ -18,6 +18,7 @@
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
+#include "effects/filters/singlekerneleffect.h"
 
 namespace effects {
 
@@ -51,18 +52,12 @@ class SimpleBcsKernel : public VideoKernel {
   std::unique_ptr<uint8_t[]> table_;
 };
 
-class SimpleBcsEffect : public Effect {
+class SimpleBcsEffect : public SingleKernelEffect<SimpleBcsKernel> {
  public:
-  SimpleBcsEffect();
-  ~SimpleBcsEffect() override { DeleteKernels(); }
+  SimpleBcsEffect() : SingleKernelEffect(new SimpleBcsKernel()) {}
   void HandleProperties(const Json::Value& properties) override;
   Json::Value Params() const override;
   std::string Description() const override;
-  int ReleaseStatus() const override { return 2; }
-  SimpleBcsKernel* kernel() const { return kernel_; }
-
- private:
-  SimpleBcsKernel* kernel_;  // owned by the kernel list
 };
 
 void RegisterSimpleBcsEffect(CommonEffectFactory* factory);
