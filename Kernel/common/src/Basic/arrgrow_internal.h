@@ -11,6 +11,22 @@
 
 #include "Kernel/common/src/Basic/tmplarr.h"
 
+// Gives arrA the block of blockA (arrA's own owned block is released first,
+// its size kept); blockA is left empty.
+template <class Type>
+void ebs_takeBlock(ert_TmplArr<Type>& arrA, ert_TmplArr<Type>& blockA) {
+  int32 size = arrA.sizeE;
+  arrA.free();
+  arrA.data = blockA.data;
+  arrA.allocatedSize = blockA.allocatedSize;
+  arrA.ownData = blockA.ownData;
+  arrA.sizeE = size;
+  blockA.data = nullptr;
+  blockA.sizeE = 0;
+  blockA.allocatedSize = 0;
+  blockA.ownData = false;
+}
+
 template <class Type>
 void ebs_reallocKeeping(ert_TmplArr<Type>& arrA, int32 capacityA) {
   static_assert(std::is_trivially_copyable_v<Type>, "elements are moved bytewise");
@@ -18,12 +34,7 @@ void ebs_reallocKeeping(ert_TmplArr<Type>& arrA, int32 capacityA) {
   grown.size(capacityA);
   int32 kept = arrA.size() < capacityA ? arrA.size() : capacityA;
   if (kept > 0) memcpy(static_cast<void*>(grown.data), arrA.data, sizeof(Type) * static_cast<size_t>(kept));
-  if (arrA.ownData && arrA.data != nullptr) delete[] arrA.data;
-  arrA.data = grown.data;
-  arrA.allocatedSize = capacityA;
-  arrA.ownData = true;
-  grown.data = nullptr;
-  grown.ownData = false;
+  ebs_takeBlock(arrA, grown);
 }
 
 inline int32 ebs_doubledCapacity(int32 sizeA) {

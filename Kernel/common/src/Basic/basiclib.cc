@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/string.h"
+#include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 
@@ -109,6 +110,8 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_ByteArr();
     case ebs_CID_BoolObj:
       return new ebs_BoolObj();
+    case ebs_CID_StringArr:
+      return new ebs_StringArr();
     case ebs_CID_StringObj:
       return new ebs_StringObj();
     case ebs_CID_StringListObj:

@@ -14,7 +14,7 @@ CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVer
          "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29,
          "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35,
          "ebs_ObjectList": 21, "ebs_ObjectArr": 22, "ebs_ObjectRef": 23,
-         "ebs_StringObj": 27, "ebs_StringListObj": 28}
+         "ebs_StringObj": 27, "ebs_StringListObj": 28, "ebs_StringArr": 36}
 failures = []
 
 
@@ -191,6 +191,11 @@ check("string list binary", run(["write", "ebs_StringListObj", "binary", "a", ""
 check("string list text", run(["write", "ebs_StringListObj", "ascii", "a", ""]), b'ebs_StringListObj \n"a"\n""\nend_of_list\n')
 check("string list read binary", run(["read"], strings_binary), b"ebs_StringListObj|a||end_of_list\n")
 check("string list read closed", run(["read"], b'ebs_StringListObj "x" # two\n "y"\nend_of_list'), b"ebs_StringListObj|x|y\n")
+strarr_binary = tag("ebs_StringArr") + struct.pack("<ii", 100, 2) + b"x y\0\0"
+check("string array binary", run(["write", "ebs_StringArr", "binary", "x y", ""]), strarr_binary)
+check("string array text", run(["write", "ebs_StringArr", "ascii", "x y", ""]), b'ebs_StringArr 1.00\nsize = 2\n"x y"\n""\n')
+check("string array read binary", run(["read"], strarr_binary), b"ebs_StringArr|x y|\n")
+check("string array read text", run(["read"], b'ebs_StringArr 0.9 # older\n size = 2 "a"\n\t"b c"'), b"ebs_StringArr|a|b c\n")
 check("string list read counted", run(["read"], b'ebs_StringListObj size = 1 "z"'), b"ebs_StringListObj|z\n")
 
 if failures:

@@ -36,6 +36,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 
@@ -165,6 +166,8 @@ int write(int argc, char** argv) {
     for (int i = 0; i < count; ++i) static_cast<ebs_ByteArr&>(*object).append(static_cast<uint8>(atoi(fields[i])));
   } else if (name == "ebs_StringObj" && count == 1) {
     static_cast<ebs_StringObj&>(*object).value = fields[0];
+  } else if (name == "ebs_StringArr") {
+    for (int i = 0; i < count; ++i) static_cast<ebs_StringArr&>(*object).append(ebs_String(fields[i]));
   } else if (name == "ebs_StringListObj") {
     for (int i = 0; i < count; ++i) static_cast<ebs_StringListObj&>(*object).list.append(ebs_String(fields[i]));
   } else if (name == "ebs_BoolArr") {
@@ -280,6 +283,13 @@ int read() {
     case ebs_CID_StringObj:
       printf("%s|%s\n", name, static_cast<ebs_StringObj&>(*object).value.cStr());
       break;
+    case ebs_CID_StringArr: {
+      const ebs_StringArr& arr = static_cast<ebs_StringArr&>(*object);
+      printf("%s", name);
+      for (int32 i = 0; i < arr.size(); ++i) printf("|%s", arr[i].cStr());
+      printf("\n");
+      break;
+    }
     case ebs_CID_StringListObj: {
       const ebs_StringList& list = static_cast<ebs_StringListObj&>(*object).list;
       printf("%s", name);

@@ -24,6 +24,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 
@@ -53,6 +54,9 @@ void fill(ebs_Object& objectA) {
       for (int v : {0, 1, 128, 255}) arr.append(static_cast<uint8>(v));
       break;
     }
+    case ebs_CID_StringArr:
+      for (const char* text : {"size = 1", "", "\xe9t\xe9", "# kept"}) static_cast<ebs_StringArr&>(objectA).append(ebs_String(text));
+      break;
     case ebs_CID_StringObj:
       static_cast<ebs_StringObj&>(objectA).value = "face model 'v2' # not a comment";
       break;

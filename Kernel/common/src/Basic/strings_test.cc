@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/ptrsort.h"
+#include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -20,15 +21,22 @@ namespace {
 using fa_test::bytesOf;
 using fa_test::errorOf;
 
-ebs_StringList listOf(std::initializer_list<const char*> textsA) {
-  ebs_StringList list;
-  for (const char* text : textsA) list.append(ebs_String(text));
-  return list;
+template <class Container>
+Container containerOf(std::initializer_list<const char*> textsA) {
+  Container strings;
+  for (const char* text : textsA) strings.append(ebs_String(text));
+  return strings;
 }
 
-std::vector<std::string> textsOf(const ebs_StringList& listA) {
+ebs_StringList listOf(std::initializer_list<const char*> textsA) { return containerOf<ebs_StringList>(textsA); }
+
+const ebs_String& at(const ebs_StringList& listA, int32 indexA) { return listA.element(indexA); }
+const ebs_String& at(const ebs_StringArr& arrA, int32 indexA) { return arrA[indexA]; }
+
+template <class Container>
+std::vector<std::string> textsOf(const Container& stringsA) {
   std::vector<std::string> texts;
-  for (int32 i = 0; i < listA.size(); ++i) texts.push_back(listA.element(i).cStr());
+  for (int32 i = 0; i < stringsA.size(); ++i) texts.push_back(at(stringsA, i).cStr());
   return texts;
 }
 
@@ -283,6 +291,124 @@ TEST_F(Strings, AssignByPositions) {
   positions.append(3);
   EXPECT_NE(std::string::npos, errorOf([&] { picked.assign(listOf({"x"}), positions); }).find("ert_RangeError"));
   EXPECT_EQ((std::vector<std::string>{"c", "a", "c"}), textsOf(picked));
+}
+
+ebs_StringArr arrOf(std::initializer_list<const char*> textsA) { return containerOf<ebs_StringArr>(textsA); }
+
+TEST_F(Strings, ArraySearchAndEditing) {
+  ebs_StringArr arr = arrOf({"a", "b", "a", "c"});
+  EXPECT_EQ(4, arr.index(ebs_String("zz")));
+  EXPECT_EQ(0, ebs_StringArr().index(ebs_String("a")));
+  EXPECT_EQ(2, arr.count(ebs_String("a")));
+  EXPECT_EQ((std::vector<int>{0, 2}), indicesOf(arr.indicesOf(ebs_String("a"))));
+  EXPECT_EQ((std::vector<int>{1, 3}), indicesOf(arr.indicesNotOf(ebs_String("a"))));
+  EXPECT_EQ(0, ebs_StringArr().indicesOf(ebs_String("a")).size());
+
+  ebs_StringArr grown;
+  for (int i = 0; i < 5; ++i) grown.append(ebs_String(std::to_string(i).c_str()));
+  EXPECT_EQ(5, grown.size());
+  EXPECT_EQ(8, grown.allocatedSize);
+  grown.append(grown[4]);  // a string of the array itself, while the block is rebuilt
+  grown.append(grown[0]);
+  grown.append(grown[5]);
+  grown.append(grown[1]);  // this one grows the block
+  EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "4", "0", "4", "1"}), textsOf(grown));
+  ebs_StringArr twice = arrOf({"x", "y"});
+  twice.append(twice);
+  EXPECT_EQ((std::vector<std::string>{"x", "y", "x", "y"}), textsOf(twice));
+  twice.size(1);
+  twice.size(3);
+  EXPECT_EQ((std::vector<std::string>{"x", "y", "x"}), textsOf(twice));  // shrinking keeps the block
+
+  ebs_StringArr part;
+  part.subArr(arrOf({"a", "b", "c"}), 5, 10);
+  EXPECT_EQ(0, part.size());
+  part.subArr(arrOf({"a", "b", "c"}), 1, 10);
+  EXPECT_EQ((std::vector<std::string>{"b", "c"}), textsOf(part));
+  part.subArr(part, 1, 1);
+  EXPECT_EQ((std::vector<std::string>{"c"}), textsOf(part));
+  EXPECT_NE(std::string::npos, errorOf([&] { part.subArr(arr, -1, 2); }).find("ert_RangeError"));
+  EXPECT_NE(std::string::npos, errorOf([&] { part.subArr(arr, 0, -2); }).find("ert_RangeError"));
+  EXPECT_EQ((std::vector<std::string>{"c"}), textsOf(part));
+
+  ebs_IntArr positions;
+  for (int32 p : {3, 0}) positions.append(p);
+  EXPECT_EQ((std::vector<std::string>{"c", "a"}), textsOf(ebs_StringArr(arr, positions)));
+  positions.append(4);
+  EXPECT_NE(std::string::npos, errorOf([&] { ebs_StringArr bad(arr, positions); }).find("ert_RangeError"));
+
+  arr.fill(arr[1]);
+  EXPECT_EQ((std::vector<std::string>{"b", "b", "b", "b"}), textsOf(arr));
+  EXPECT_EQ((std::vector<std::string>{"p", "q"}), textsOf(ebs_StringArr(listOf({"p", "q"}))));
+
+  EXPECT_TRUE(ebs_StringArr() == ebs_StringArr());
+  EXPECT_FALSE(ebs_StringArr() == static_cast<const ebs_Object&>(ebs_IntArr()));
+  EXPECT_FALSE(arrOf({"a"}) == arrOf({"a", "b"}));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_StringArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntArr&' into 'ebs_StringArr&'",
+            errorOf([&] { arr = static_cast<const ebs_Object&>(ebs_IntArr()); }));
+  EXPECT_EQ(4, arr.size());
+}
+
+TEST_F(Strings, ArraySorts) {
+  struct Row {
+    std::initializer_list<const char*> texts;
+    int32 order;
+    std::vector<std::string> sorted;
+    std::vector<int> permutation;
+  } rows[] = {
+      {{"b", "a", "b"}, 0, {"a", "b", "b"}, {1, 2, 0}},
+      {{"b", "a", "b"}, 1, {"b", "b", "a"}, {0, 2, 1}},
+      {{"b", "a", "b"}, 2, {"a", "b", "b"}, {1, 2, 0}},
+      {{"x", "x"}, 1, {"x", "x"}, {1, 0}},
+      {{"a", "B", "\xe9", "ab"}, 0, {"\xe9", "B", "a", "ab"}, {2, 1, 0, 3}},
+      {{"one"}, 0, {"one"}, {0}},
+      {{}, 1, {}, {}},
+  };
+  for (const Row& row : rows) {
+    ebs_StringArr arr = arrOf(row.texts);
+    SCOPED_TRACE(testing::Message() << arr.size() << " strings, order " << row.order);
+    EXPECT_EQ(row.permutation, indicesOf(arr.sortedIndexArr(row.order)));
+    EXPECT_EQ(textsOf(arrOf(row.texts)), textsOf(arr));
+    ebs_StringArr sorted;
+    EXPECT_EQ(row.permutation, indicesOf(sorted.sortWithIndex(arr, row.order)));
+    EXPECT_EQ(row.sorted, textsOf(sorted));
+    arr.sort(row.order);
+    EXPECT_EQ(row.sorted, textsOf(arr));
+  }
+}
+
+TEST_F(Strings, ArrayForms) {
+  ebs_StringArr arr = arrOf({"a b", ""});
+  EXPECT_EQ("ebs_StringArr 1.00\nsize = 2\n\"a b\"\n\"\"\n", formOf(arr, esm_IO_ASCII));
+  EXPECT_EQ("ebs_StringArr 1.00\nsize = 0\n", formOf(ebs_StringArr(), esm_IO_ASCII));
+  std::string binary = formOf(arr, esm_IO_BINARY);
+  EXPECT_EQ(std::string("\0\0\x24\0\0\0\x64\0\0\0\x02\0\0\0a b\0\0", 19), binary);
+  for (const std::string& form : {formOf(arr, esm_IO_ASCII), binary}) {
+    ebs_StringArr back;
+    esm_InMemStream in(form.data(), static_cast<int64>(form.size()), form == binary ? esm_IO_BINARY : esm_IO_ASCII);
+    back.read(in);
+    EXPECT_TRUE(back == arr);
+  }
+  EXPECT_NE(std::string::npos, errorOf([] { formOf(arrOf({"say \"x\""}), esm_IO_ASCII); }).find("double quote"));
+
+  struct Bad {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    const char* error;
+  } bad[] = {
+      {"newer version", "ebs_StringArr 1.01\nsize = 0\n", esm_IO_ASCII, "newer"},
+      {"missing size", "ebs_StringArr 1.00\n\"a\"\n", esm_IO_ASCII, "parse error"},
+      {"negative count", "ebs_StringArr 1.00\nsize = -1\n", esm_IO_ASCII, "negative"},
+      {"count beyond the data", std::string("\0\0\x24\0\0\0\x64\0\0\0\xff\xff\xff\x0f", 14), esm_IO_BINARY, "exceeds"},
+      {"unquoted", "ebs_StringArr 1.00\nsize = 1\nplain\n", esm_IO_ASCII, "parse error"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.name);
+    ebs_StringArr target;
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    EXPECT_NE(std::string::npos, errorOf([&] { target.read(in); }).find(row.error));
+  }
 }
 
 }  // namespace
