@@ -10,6 +10,7 @@
 
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -358,8 +359,8 @@ TEST_F(Arrays, IntObjectInterface) {
   EXPECT_FALSE(asObject == static_cast<const ebs_Object&>(f));
   EXPECT_TRUE(asObject == static_cast<const ebs_Object&>(arrOf<ebs_IntArr>({1, 2})));
   EXPECT_FALSE(asObject == static_cast<const ebs_Object&>(arrOf<ebs_IntArr>({1, 3})));
-  EXPECT_EQ("ert_Error ebs_Object& ebs_IntArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArr&' into 'ebs_IntArr&'",
-            errorOf([&] { static_cast<ebs_Object&>(a) = f; }));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_IntArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_ShortArr&' into 'ebs_IntArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(a) = ebs_ShortArr(); }));
   EXPECT_EQ("ert_Error ebs_Object& ebs_FloatArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntArr&' into 'ebs_FloatArr&'",
             errorOf([&] { static_cast<ebs_Object&>(f) = a; }));
   // Through ebs_Object two float arrays are equal whatever they hold.
@@ -723,6 +724,65 @@ TEST_F(Arrays, NestedArraysFormsAndCopies) {
   esm_InMemStream cutIn(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   EXPECT_NE("(no error)", errorOf([&] { ptr.load(cutIn); }));
   EXPECT_EQ(before, ptr.get());
+}
+
+// --- conversions ---------------------------------------------------------------
+
+TEST_F(Arrays, ConversionsBetweenArrays) {
+  const float inf = std::numeric_limits<float>::infinity();
+  ebs_ComplexArr c = complexOf({ebs_Complex(3, 4), ebs_Complex(1, 1)});
+  EXPECT_EQ((std::vector<float>{5.0f, 1.41421354f}), values(ebs_FloatArr(c)));
+  EXPECT_EQ(1.41421353816986083984375, ebs_DoubleArr(c)[1]);
+  EXPECT_EQ(ints({5, 1}), values(ebs_IntArr(c)));
+
+  ebs_FloatArr f = arrOf<ebs_FloatArr>({2.9f, -2.9f, 40000.7f, -1.9f, std::nanf(""), 3e9f, -inf});
+  EXPECT_EQ(ints({2, -2, 40000, -1, 0, INT32_MAX, INT32_MIN}), values(ebs_IntArr(f)));
+  // To int32 first (NaN 0, saturated), then the low 16 bits.
+  EXPECT_EQ((std::vector<int16>{2, -2, -25536, -1, 0, -1, 0}), values(ebs_ShortArr(f)));
+  EXPECT_EQ((std::vector<int16>{1, 0}), values(ebs_ShortArr(arrOf<ebs_IntArr>({65537, -65536}))));
+
+  struct Row {
+    ebs_FloatConvType type;
+    float in;
+    int32 out;
+  };
+  const Row rows[] = {{ebs_ROUND, 2.5f, 3},  {ebs_ROUND, -2.5f, -2}, {ebs_ROUND, -0.5f, 0}, {ebs_FLOOR, -2.5f, -3},
+                      {ebs_FLOOR, 2.5f, 2},  {ebs_CEIL, 2.1f, 3},    {ebs_CEIL, -2.1f, -2}, {ebs_CEIL, 3e9f, INT32_MAX},
+                      {ebs_FLOOR, -3e9f, INT32_MIN}, {ebs_ROUND, std::nanf(""), 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.type << " " << row.in);
+    ebs_IntArr r;
+    EXPECT_EQ(ints({row.out}), values(r.import(arrOf<ebs_FloatArr>({row.in}), row.type)));
+    EXPECT_EQ(ints({row.out}), values(r.import(arrOf<ebs_DoubleArr>({double(row.in)}), row.type)));
+  }
+  ebs_IntArr target;
+  EXPECT_EQ("ert_Error ebs_IntArr& ebs_IntArr::import( const ebs_FloatArr& floatArrA, ebs_FloatConvType convTypeA ): unhandled conversion type",
+            errorOf([&] { target.import(f, static_cast<ebs_FloatConvType>(0)); }));
+  EXPECT_EQ(f.size(), target.size());
+
+  // The converting assignments and their order.
+  ebs_Int64Arr wide = arrOf<ebs_Int64Arr>({(int64(1) << 32) + 5});
+  static_cast<ebs_Object&>(target) = wide;
+  EXPECT_EQ(ints({5}), values(target));
+  ebs_DoubleArr d;
+  static_cast<ebs_Object&>(d) = arrOf<ebs_FloatArr>({0.1f});
+  EXPECT_EQ(static_cast<double>(0.1f), d[0]);
+  static_cast<ebs_Object&>(d) = arrOf<ebs_IntArr>({1, -2});
+  EXPECT_EQ((std::vector<double>{1, -2}), values(d));
+  static_cast<ebs_Object&>(d) = complexOf({ebs_Complex(3, 4)});
+  EXPECT_EQ((std::vector<double>{5}), values(d));
+  ebs_ByteArr bytes;
+  bytes.append(200);
+  static_cast<ebs_Object&>(d) = bytes;
+  EXPECT_EQ((std::vector<double>{200}), values(d));
+  EXPECT_EQ(ints({200}), values(ebs_IntArr(bytes)));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_DoubleArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_ShortArr&' into 'ebs_DoubleArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(d) = ebs_ShortArr(); }));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_FloatArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_DoubleArr&' into 'ebs_FloatArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(f) = d; }));
+  ebs_IntArr keep = arrOf<ebs_IntArr>({1});
+  EXPECT_NE("(no error)", errorOf([&] { static_cast<ebs_Object&>(keep) = ebs_ShortArr(); }));
+  EXPECT_EQ(ints({1}), values(keep));
 }
 
 // --- stream forms -----------------------------------------------------------

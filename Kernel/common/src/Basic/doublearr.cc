@@ -18,14 +18,6 @@ ebs_DoubleArr& ebs_DoubleArr::operator=(const ert_TmplArr<double>& arrA) {
   return *this;
 }
 
-ebs_Object& ebs_DoubleArr::operator=(const ebs_Object& objectA) {
-  if (objectA.isA(ebs_basicClassId(ebs_CID_DoubleArr))) {
-    if (&objectA != this) operator=(static_cast<const ebs_DoubleArr&>(objectA));
-    return *this;
-  }
-  throw ert_Error("ebs_Object& ebs_DoubleArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  objectA.classId().name, ebs_basicClassId(ebs_CID_DoubleArr).name);
-}
 
 bool ebs_DoubleArr::operator==(const ebs_DoubleArr& arrA) const {
   if (sizeE != arrA.sizeE) return false;

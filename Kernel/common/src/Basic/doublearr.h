@@ -16,6 +16,11 @@ class ebs_DoubleArr : public ert_TmplArr<double>, public ebs_Object {
   explicit ebs_DoubleArr(int32 sizeA);
   ebs_DoubleArr(const ebs_DoubleArr& arrA);
   explicit ebs_DoubleArr(const ebs_Object& objectA);
+  explicit ebs_DoubleArr(const ebs_FloatArr& arrA);
+  explicit ebs_DoubleArr(const ebs_IntArr& arrA);
+  explicit ebs_DoubleArr(const ebs_ByteArr& arrA);
+  explicit ebs_DoubleArr(const ebs_ComplexArr& arrA);
+  explicit ebs_DoubleArr(const ebs_AbsPhaseArr& arrA);
   ~ebs_DoubleArr() override;
 
   ebs_DoubleArr& operator=(const ert_TmplArr<double>& arrA);
@@ -29,6 +34,13 @@ class ebs_DoubleArr : public ert_TmplArr<double>, public ebs_Object {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override;
+
+  ebs_DoubleArr& import(const ebs_FloatArr& arrA);
+  ebs_DoubleArr& import(const ebs_IntArr& arrA);
+  ebs_DoubleArr& import(const ebs_ByteArr& arrA);
+  // The float magnitude widened: it carries single precision.
+  ebs_DoubleArr& absPart(const ebs_ComplexArr& arrA);
+  ebs_DoubleArr& absPart(const ebs_AbsPhaseArr& arrA);
 
   using ert_TmplArr<double>::size;
 

@@ -16,6 +16,14 @@ class ebs_FloatArr : public ert_TmplArr<float>, public ebs_Object {
   ebs_FloatArr() {}
   ebs_FloatArr(const ebs_FloatArr& arrA);
   explicit ebs_FloatArr(const ebs_Object& objectA);
+  // Conversions: magnitudes of complex and polar values, the numbers of the
+  // other arrays rounded or widened to float.
+  explicit ebs_FloatArr(const ebs_ComplexArr& arrA);
+  explicit ebs_FloatArr(const ebs_AbsPhaseArr& arrA);
+  explicit ebs_FloatArr(const ebs_DoubleArr& arrA);
+  explicit ebs_FloatArr(const ebs_IntArr& arrA);
+  explicit ebs_FloatArr(const ebs_ShortArr& arrA);
+  explicit ebs_FloatArr(const ebs_ByteArr& arrA);
   ~ebs_FloatArr() override;
 
   ebs_FloatArr& operator=(const ert_TmplArr<float>& arrA);
@@ -27,6 +35,13 @@ class ebs_FloatArr : public ert_TmplArr<float>, public ebs_Object {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override;
+
+  ebs_FloatArr& absPart(const ebs_AbsPhaseArr& arrA);
+  ebs_FloatArr& absPart(const ebs_ComplexArr& arrA);
+  ebs_FloatArr& import(const ebs_DoubleArr& arrA);
+  ebs_FloatArr& import(const ebs_IntArr& arrA);
+  ebs_FloatArr& import(const ebs_ShortArr& arrA);
+  ebs_FloatArr& import(const ebs_ByteArr& arrA);
 
   using ert_TmplArr<float>::size;
   void size(int32 sizeA, bool keepA);

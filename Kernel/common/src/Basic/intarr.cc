@@ -273,12 +273,3 @@ ebs_IntArr ebs_IntArr::intersection(const ebs_IntArr& arr1A, const ebs_IntArr& a
 ebs_IntArr ebs_IntArr::difference(const ebs_IntArr& arr1A, const ebs_IntArr& arr2A) {
   return ebs_arr::filterByMembership(arr1A, arr2A, false);
 }
-
-ebs_Object& ebs_IntArr::operator=(const ebs_Object& objectA) {
-  if (objectA.isA(ebs_basicClassId(ebs_CID_IntArr))) {
-    if (&objectA != this) operator=(static_cast<const ebs_IntArr&>(objectA));
-    return *this;
-  }
-  throw ert_Error("ebs_Object& ebs_IntArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  objectA.classId().name, ebs_basicClassId(ebs_CID_IntArr).name);
-}

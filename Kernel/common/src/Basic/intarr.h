@@ -28,6 +28,14 @@ class ebs_IntArr : public ebs_Object, public ert_TmplArr<int32> {
   ebs_IntArr() {}
   ebs_IntArr(const ebs_IntArr& arrA);
   explicit ebs_IntArr(const ebs_Object& objectA);
+  // Conversions; floating values are truncated toward zero, NaN gives 0 and
+  // values beyond int32 saturate.
+  explicit ebs_IntArr(const ebs_ShortArr& arrA);
+  explicit ebs_IntArr(const ebs_ByteArr& arrA);
+  explicit ebs_IntArr(const ebs_FloatArr& arrA);
+  explicit ebs_IntArr(const ebs_DoubleArr& arrA);
+  explicit ebs_IntArr(const ebs_ComplexArr& arrA);
+  explicit ebs_IntArr(const ebs_AbsPhaseArr& arrA);
   ~ebs_IntArr() override;
 
   ebs_IntArr& operator=(const ebs_IntArr& arrA);
@@ -38,6 +46,16 @@ class ebs_IntArr : public ebs_Object, public ert_TmplArr<int32> {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override;
+
+  ebs_IntArr& import(const ebs_ShortArr& arrA);
+  ebs_IntArr& import(const ebs_ByteArr& arrA);
+  ebs_IntArr& import(const ebs_FloatArr& arrA);
+  ebs_IntArr& import(const ebs_DoubleArr& arrA);
+  ebs_IntArr& absPart(const ebs_ComplexArr& arrA);
+  ebs_IntArr& absPart(const ebs_AbsPhaseArr& arrA);
+  // Rounded, floored or ceiled; any other type raises after the resize.
+  ebs_IntArr& import(const ebs_FloatArr& floatArrA, ebs_FloatConvType convTypeA);
+  ebs_IntArr& import(const ebs_DoubleArr& doubleArrA, ebs_FloatConvType convTypeA);
 
   using ert_TmplArr<int32>::size;
   void size(int32 sizeA, bool keepA);

@@ -16,6 +16,14 @@ class ebs_ShortArr : public ert_TmplArr<int16>, public ebs_Object {
   explicit ebs_ShortArr(int32 sizeA);
   ebs_ShortArr(const ebs_ShortArr& arrA);
   explicit ebs_ShortArr(const ebs_Object& objectA);
+  // Conversions: integers keep their low 16 bits; floating values are
+  // truncated to int32 (NaN 0, saturated) and then keep their low 16 bits.
+  explicit ebs_ShortArr(const ebs_ByteArr& arrA);
+  explicit ebs_ShortArr(const ebs_IntArr& arrA);
+  explicit ebs_ShortArr(const ebs_FloatArr& arrA);
+  explicit ebs_ShortArr(const ebs_DoubleArr& arrA);
+  explicit ebs_ShortArr(const ebs_ComplexArr& arrA);
+  explicit ebs_ShortArr(const ebs_AbsPhaseArr& arrA);
   ~ebs_ShortArr() override;
 
   ebs_ShortArr& operator=(const ert_TmplArr<int16>& arrA);
@@ -27,6 +35,13 @@ class ebs_ShortArr : public ert_TmplArr<int16>, public ebs_Object {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override;
+
+  ebs_ShortArr& import(const ebs_ByteArr& arrA);
+  ebs_ShortArr& import(const ebs_IntArr& arrA);
+  ebs_ShortArr& import(const ebs_FloatArr& arrA);
+  ebs_ShortArr& import(const ebs_DoubleArr& arrA);
+  ebs_ShortArr& absPart(const ebs_ComplexArr& arrA);
+  ebs_ShortArr& absPart(const ebs_AbsPhaseArr& arrA);
 
   using ert_TmplArr<int16>::size;
 
