@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "effects/filters/bilateralkernel.h"
 #include "effects/filters/blurkernel.h"
+#include "effects/filters/cartooneffect.h"
 #include "effects/filters/colormatrixeffect.h"
 #include "effects/filters/filterkernels.h"
 #include "effects/filters/imagekernels.h"
@@ -18,6 +19,7 @@ CommonEffectFactory::CommonEffectFactory() {
   // are not part of it yet, so none is offered.
   RegisterBlurEffect(this);
   RegisterBilateralEffect(this);
+  RegisterCartoonEffect(this);
   RegisterImageKernelEffects(this);
   RegisterMetaEffect(this);
   RegisterColorMatrixEffect(this);

@@ -155,7 +155,8 @@ TEST(BlurEffect, DescriptionAndParamsReachThePageAsValues) {
   const Json::Value params = Parse(Json::FastWriter().write(blur["params"]));
   ASSERT_EQ(5u, params.size());
   EXPECT_TRUE(params["window_size"]["default"].isIntegral());
-  EXPECT_EQ(Parse(R"({"default": 15, "min": 1, "max": 101, "interval": 2})"), params["window_size"]);
+  EXPECT_EQ(Parse(R"({"default": 15, "min": 1, "max": 101, "interval": 2})"),
+            params["window_size"]);
   for (const char* key : {"width", "height", "left", "top"}) {
     SCOPED_TRACE(key);
     const Json::Value& p = params[key];

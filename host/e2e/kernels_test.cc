@@ -371,8 +371,9 @@ void ExpectWithinWindowRange(const HostFrame& in, const HostFrame& out, int r) {
   }
 }
 
-// "step:WxH": a still clip of two flat colours, reddish left of the middle
-// and bluish right of it, written once as a Y4M file; other names are passed on.
+// "step:WxH": a still clip of two flat colours, light orange left of the
+// middle and dark blue right of it (a strong edge), written once as a Y4M
+// file; other names are passed on.
 std::string ClipPath(const std::string& clip) {
   if (clip.rfind("step:", 0) != 0) return clip;
   int w = 0, h = 0;
@@ -387,7 +388,7 @@ std::string ClipPath(const std::string& clip) {
   frame.height = h;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      frame.pixels.push_back(x < w / 2 ? Rgba{200, 60, 60, 255} : Rgba{60, 60, 200, 255});
+      frame.pixels.push_back(x < w / 2 ? Rgba{230, 120, 90, 255} : Rgba{30, 40, 140, 255});
     }
   }
   Y4mWriter writer;
@@ -459,7 +460,8 @@ TEST(FilterEffects, EachEffectThroughThePage) {
            ASSERT_EQ(o.a, i.a);
          });
        }},
-      {"simple_bcs at the limits", R"(simple_bcs={"brightness":"nan","contrast":"1e300","saturation":"-inf"})",
+      {"simple_bcs at the limits",
+       R"(simple_bcs={"brightness":"nan","contrast":"1e300","saturation":"-inf"})",
        "gen:160x90", SameSize},
       // The histogram filter keeps flat areas within 1 (a bin stands for two
       // values); the separable one truncates each neighbour's term, so at
@@ -470,10 +472,39 @@ TEST(FilterEffects, EachEffectThroughThePage) {
        [](const HostFrame& in, const HostFrame& out) { FlatAwayFromTheStep(in, out, 6, 3); }},
       {"bilateral without iterations", R"(bilateral={"iterations":0})", "gen:640x360", Unchanged},
       {"bilateral at the limits",
-       R"(bilateral={"window_size":2147483647,"iterations":2147483647,"similarity_range":-2147483647})",
+       R"(bilateral={"window_size":2147483647,"iterations":2147483647,)"
+       R"("similarity_range":-2147483647})",
        "gen:160x90", SameSize},
       {"bilateral of NaN strings", R"(bilateral={"window_size":"nan","iterations":"1e300"})",
        "gen:160x90", SameSize},
+      {"cartoon of 4:3", "cartoon", "gen:640x480",
+       [](const HostFrame&, const HostFrame& out) {
+         ASSERT_EQ(out.width, 278);
+         ASSERT_EQ(out.height, 207);
+       }},
+      {"cartoon of 16:9", "cartoon", "gen:1280x720",
+       [](const HostFrame&, const HostFrame& out) {
+         ASSERT_EQ(out.width, 320);
+         ASSERT_EQ(out.height, 180);
+       }},
+      // 320 x 180 passes the resize unchanged in size: a dark outline along
+      // the step, the flat sides in their (smoothed) colours.
+      {"cartoon of a step", "cartoon", "step:320x180",
+       [](const HostFrame& in, const HostFrame& out) {
+         FlatAwayFromTheStep(in, out, 8, 8);
+         for (int y = 8; y < out.height - 8; ++y) {
+           int darkest = 255;
+           for (int x = out.width / 2 - 3; x <= out.width / 2 + 2; ++x) {
+             const Rgba& o = out.at(x, y);
+             darkest = std::min<int>(darkest, std::max({o.r, o.g, o.b}));
+           }
+           ASSERT_LT(darkest, 40) << y;
+         }
+       }},
+      {"cartoon at the limits",
+       R"(cartoon={"width":"1e300","height":2147483647,"window_size":-5,)"
+       R"("iterations":2147483647,"white":"nan"})",
+       "gen:160x90", [](const HostFrame&, const HostFrame& out) { ASSERT_GT(out.width, 0); }},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.name);

@@ -108,7 +108,23 @@ def bilateral_table_cases():
         failures.append("bilateral table 0: weights are not all zero")
 
 
+# ------------------------------------------------------------ multiply ------
+
+def multiply_cases():
+    rng = np.random.default_rng(20261217)
+    for w, h in ((1, 1), (7, 3), (33, 5), (1000, 2)):
+        a = rng.integers(0, 256, (h, w, 4), dtype=np.int64)
+        b = rng.integers(0, 256, (h, w, 4), dtype=np.int64)
+        a[0, 0], b[0, 0] = 255, 255  # the extremes: 255 stays 255
+        data = b"".join(b"%d %d\n" % (w, h) + x.astype(np.uint8).tobytes() for x in (a, b))
+        out = run("multiply", data=data)
+        line, rest = out.split(b"\n", 1)
+        got = np.frombuffer(rest, np.uint8).reshape(h, w, 4)
+        check("multiply %dx%d" % (w, h), got, (a * 257 * b) >> 16)
+
+
 bcs_cases()
+multiply_cases()
 bilateral_table_cases()
 for f in failures:
     print(f)
