@@ -5,6 +5,7 @@
 #include "effects/filters/blurkernel.h"
 #include "effects/filters/cartooneffect.h"
 #include "effects/filters/colormatrixeffect.h"
+#include "effects/filters/convolutioneffect.h"
 #include "effects/filters/filterkernels.h"
 #include "effects/filters/imagekernels.h"
 #include "effects/filters/simplebcskernel.h"
@@ -18,6 +19,7 @@ CommonEffectFactory::CommonEffectFactory() {
   // the built-in kernels, filters, audio, background and face-driven effects
   // are not part of it yet, so none is offered.
   RegisterBlurEffect(this);
+  RegisterConvolutionEffect(this);
   RegisterBilateralEffect(this);
   RegisterCartoonEffect(this);
   RegisterImageKernelEffects(this);

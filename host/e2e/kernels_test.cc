@@ -418,6 +418,9 @@ struct FilterRow {
 
 void Unchanged(const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }
 
+constexpr char kIdentity3[] =
+    R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[0,0,0,0,1,0,0,0,0]})";
+
 TEST(FilterEffects, EachEffectThroughThePage) {
   const FilterRow rows[] = {
       // 320 wide: the default window 15 scales to 7, a radius of 3.
@@ -505,6 +508,50 @@ TEST(FilterEffects, EachEffectThroughThePage) {
        R"(cartoon={"width":"1e300","height":2147483647,"window_size":-5,)"
        R"("iterations":2147483647,"white":"nan"})",
        "gen:160x90", [](const HostFrame&, const HostFrame& out) { ASSERT_GT(out.width, 0); }},
+      // The configured size reaches the image operation at every width.
+      {"convolution identity at 65", kIdentity3, "gen:65x49", Unchanged},
+      // An identity leaves the frame as a refused matrix would: a shift by one
+      // column shows the matrix applied at 1280 too.
+      {"convolution shift at 1280",
+       R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[0,0,0,0,0,1,0,0,0]})",
+       "gen:1280x720",
+       [](const HostFrame& in, const HostFrame& out) {
+         ForEach(in, out, [&](int x, int y, const Rgba&, const Rgba& o) {
+           ASSERT_EQ(o, in.at(std::min(x + 1, in.width - 1), y)) << x << "," << y;
+         });
+       }},
+      {"convolution box", R"(convolution={"kernel_width":3,"kernel_height":3,"divisor":9,)"
+                          R"("kernel":[1,1,1,1,1,1,1,1,1]})", "gen:320x180",
+       [](const HostFrame& in, const HostFrame& out) {
+         // The model of the image operation: single-precision sums times the
+         // single-precision 1 / 9, truncated.
+         SameSize(in, out);
+         const float scale = 1.0f / 9.0f;
+         for (int y = 1; y < in.height - 1; ++y) {
+           for (int x = 1; x < in.width - 1; ++x) {
+             int sum[3] = {0, 0, 0};
+             for (int dy = -1; dy <= 1; ++dy) {
+               for (int dx = -1; dx <= 1; ++dx) {
+                 const Rgba& p = in.at(x + dx, y + dy);
+                 sum[0] += p.r;
+                 sum[1] += p.g;
+                 sum[2] += p.b;
+               }
+             }
+             const Rgba want = {uint8_t(std::trunc(float(sum[0]) * scale)),
+                                uint8_t(std::trunc(float(sum[1]) * scale)),
+                                uint8_t(std::trunc(float(sum[2]) * scale)), in.at(x, y).a};
+             ASSERT_EQ(out.at(x, y), want) << x << "," << y;
+           }
+         }
+       }},
+      {"convolution of a page-sized matrix",
+       R"(convolution={"kernel_width":1001,"kernel_height":3,"kernel":[0,0,0,0,1,0,0,0,0]})",
+       "gen:320x180", Unchanged},
+      {"convolution at the limits",
+       R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[1e300,-1e300,0,0,1,0,0,0,1],)"
+       R"("divisor":"nan","bias":"1e300","top_left":{"x":"-1e300","y":"nan"},"width":"1e300"})",
+       "gen:160x90", SameSize},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.name);
