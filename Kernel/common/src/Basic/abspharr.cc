@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/arrbody_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/complexarr.h"
 
 namespace {
 
@@ -34,6 +35,16 @@ bool ebs_AbsPhaseArr::operator==(const ebs_AbsPhaseArr& arrA) const {
     if (!absClose(data[i].abs, arrA.data[i].abs) || !phaseClose(data[i].phase, arrA.data[i].phase)) return false;
   }
   return true;
+}
+
+ebs_AbsPhaseArr& ebs_AbsPhaseArr::import(const ebs_ComplexArr& arrA) {
+  Arr::size(arrA.size());
+  for (int32 i = 0; i < sizeE; ++i) {
+    double re = arrA[i].re;
+    double im = arrA[i].im;
+    data[i] = ebs_AbsPhase(static_cast<float>(std::sqrt(re * re + im * im)), ebs_Phase(arrA[i]));
+  }
+  return *this;
 }
 
 void ebs_AbsPhaseArr::fill(const ebs_AbsPhase& valueA) {

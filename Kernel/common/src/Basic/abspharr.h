@@ -11,6 +11,11 @@
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 
+class ebs_ComplexArr;
+
+// The heap sorts order polar values by abs alone.
+inline float ebs_sortKey(const ebs_AbsPhase& valueA) { return valueA.abs; }
+
 class ebs_AbsPhaseArr : public ert_TmplArr<ebs_AbsPhase>, public ebs_Object {
  public:
   typedef ert_TmplArr<ebs_AbsPhase> Arr;
@@ -20,6 +25,7 @@ class ebs_AbsPhaseArr : public ert_TmplArr<ebs_AbsPhase>, public ebs_Object {
   explicit ebs_AbsPhaseArr(int32 sizeA) { Arr::size(sizeA); }
   ebs_AbsPhaseArr(const ebs_AbsPhaseArr& arrA) : ert_RefCounted(), Arr(arrA), ebs_Object() {}
   explicit ebs_AbsPhaseArr(const ebs_Object& objectA) { operator=(objectA); }
+  explicit ebs_AbsPhaseArr(const ebs_ComplexArr& arrA) { import(arrA); }
   ~ebs_AbsPhaseArr() override {}
 
   using Arr::operator=;
@@ -33,6 +39,8 @@ class ebs_AbsPhaseArr : public ert_TmplArr<ebs_AbsPhase>, public ebs_Object {
   bool operator==(const ebs_AbsPhaseArr& arrA) const;
 
   void fill(const ebs_AbsPhase& valueA);
+  // abs: the magnitude in double, rounded to float; phase: the angle code.
+  ebs_AbsPhaseArr& import(const ebs_ComplexArr& arrA);
 
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;

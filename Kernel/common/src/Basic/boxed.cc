@@ -12,6 +12,13 @@ int32 ebs_truncToInt32(float valueA) {
   return static_cast<int32>(valueA);
 }
 
+int32 ebs_truncToInt32(double valueA) {
+  if (std::isnan(valueA)) return 0;
+  if (valueA >= 2147483648.0) return INT32_MAX;
+  if (valueA <= -2147483649.0) return INT32_MIN;
+  return static_cast<int32>(valueA);
+}
+
 int64 ebs_truncToInt64(float valueA) {
   if (std::isnan(valueA)) return 0;
   if (valueA >= 9223372036854775808.0f) return INT64_MAX;

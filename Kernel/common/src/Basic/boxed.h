@@ -124,6 +124,7 @@ class ebs_Int64Obj : public ebs_Object {
 // values outside the target range (and NaN) saturate instead of being
 // undefined.
 int32 ebs_truncToInt32(float valueA);
+int32 ebs_truncToInt32(double valueA);
 int64 ebs_truncToInt64(float valueA);
 
 #endif  // KERNEL_COMMON_SRC_BASIC_BOXED_H_

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/bytearr.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/abspharr.h"
@@ -8,12 +9,34 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/complexarr.h"
+#include "Kernel/common/src/Basic/doublearr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/heapsort.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 
 namespace {
 
 // Truncation toward zero with NaN as 0 and saturation to int32, then the
 // low 8 bits: the rule for every floating-point source.
 uint8 lowByte(float valueA) { return static_cast<uint8>(ebs_truncToInt32(valueA)); }
+uint8 lowByte(double valueA) { return static_cast<uint8>(ebs_truncToInt32(valueA)); }
+uint8 lowByte(int32 valueA) { return static_cast<uint8>(valueA); }
+uint8 lowByte(int16 valueA) { return static_cast<uint8>(valueA); }
+uint8 lowByte(const ebs_AbsPhase& valueA) { return lowByte(valueA.abs); }
+uint8 lowByte(const ebs_Complex& valueA) {
+  double re = valueA.re;
+  double im = valueA.im;
+  return lowByte(static_cast<float>(std::sqrt(re * re + im * im)));
+}
+
+template <class Type>
+void convert(ebs_ByteArr& targetA, const ert_TmplArr<Type>& sourceA) {
+  if (static_cast<const void*>(&targetA) == static_cast<const void*>(&sourceA)) return;
+  targetA.size(sourceA.size());
+  for (int32 i = 0; i < sourceA.size(); ++i) targetA[i] = lowByte(sourceA[i]);
+}
 
 }  // namespace
 
@@ -29,9 +52,33 @@ bool ebs_ByteArr::operator==(const ebs_ByteArr& arrA) const {
   return sizeE == arrA.sizeE && (sizeE == 0 || memcmp(data, arrA.data, static_cast<size_t>(sizeE)) == 0);
 }
 
+ebs_ByteArr& ebs_ByteArr::import(const ebs_IntArr& arrA) {
+  convert<int32>(*this, arrA);
+  return *this;
+}
+
+ebs_ByteArr& ebs_ByteArr::import(const ebs_ShortArr& arrA) {
+  convert<int16>(*this, arrA);
+  return *this;
+}
+
+ebs_ByteArr& ebs_ByteArr::import(const ebs_FloatArr& arrA) {
+  convert<float>(*this, arrA);
+  return *this;
+}
+
+ebs_ByteArr& ebs_ByteArr::import(const ebs_DoubleArr& arrA) {
+  convert<double>(*this, arrA);
+  return *this;
+}
+
+ebs_ByteArr& ebs_ByteArr::import(const ebs_ComplexArr& arrA) {
+  convert<ebs_Complex>(*this, arrA);
+  return *this;
+}
+
 ebs_ByteArr& ebs_ByteArr::import(const ebs_AbsPhaseArr& arrA) {
-  Arr::size(arrA.size());
-  for (int32 i = 0; i < sizeE; ++i) data[i] = lowByte(arrA[i].abs);
+  convert<ebs_AbsPhase>(*this, arrA);
   return *this;
 }
 
@@ -121,6 +168,23 @@ float ebs_ByteArr::variance() const {
     total += d * d;
   }
   return total / static_cast<float>(sizeE - 1);
+}
+
+uint8 ebs_ByteArr::percentile(float percentA) const {
+  if (sizeE <= 0) throw ert_Error("uint8 ebs_ByteArr::percentile( float percentA ) const: size %d is too small", sizeE);
+  if (!(percentA >= 0.0f && percentA <= 1.0f)) {
+    throw ert_RangeError("uint8 ebs_ByteArr::percentile( float percentA ) const: percentA ( %f ) is out of range [0, 1]",
+                         static_cast<double>(percentA));
+  }
+  ert_TmplArr<uint8> sorted;
+  sorted = *this;
+  if (sizeE > 1) ebs_heapSortAscend(sorted, 0, sizeE - 1);
+  float position = static_cast<float>(sizeE - 1) * percentA;
+  int32 i = static_cast<int32>(position);
+  if (position > static_cast<float>(i)) ++i;
+  // Rounded up in single precision the position may pass the last element.
+  if (i > sizeE - 1) i = sizeE - 1;
+  return sorted[i];
 }
 
 const ebs_ClassId& ebs_ByteArr::classId() const { return ebs_basicClassId(ebs_CID_ByteArr); }

@@ -12,6 +12,11 @@
 #include "Kernel/common/src/Basic/tmplarr.h"
 
 class ebs_AbsPhaseArr;
+class ebs_ComplexArr;
+class ebs_DoubleArr;
+class ebs_FloatArr;
+class ebs_IntArr;
+class ebs_ShortArr;
 
 class ebs_ByteArr : public ert_TmplArr<uint8>, public ebs_Object {
  public:
@@ -22,6 +27,11 @@ class ebs_ByteArr : public ert_TmplArr<uint8>, public ebs_Object {
   explicit ebs_ByteArr(int32 sizeA) { Arr::size(sizeA); }
   ebs_ByteArr(const ebs_ByteArr& arrA) : ert_RefCounted(), Arr(arrA), ebs_Object() {}
   explicit ebs_ByteArr(const ebs_Object& objectA) { operator=(objectA); }
+  explicit ebs_ByteArr(const ebs_IntArr& arrA) { import(arrA); }
+  explicit ebs_ByteArr(const ebs_ShortArr& arrA) { import(arrA); }
+  explicit ebs_ByteArr(const ebs_FloatArr& arrA) { import(arrA); }
+  explicit ebs_ByteArr(const ebs_DoubleArr& arrA) { import(arrA); }
+  explicit ebs_ByteArr(const ebs_ComplexArr& arrA) { import(arrA); }
   explicit ebs_ByteArr(const ebs_AbsPhaseArr& arrA) { import(arrA); }
   // Releases an owned block; a borrowed block is left alone.
   ~ebs_ByteArr() override;
@@ -36,6 +46,14 @@ class ebs_ByteArr : public ert_TmplArr<uint8>, public ebs_Object {
   ebs_Object& operator=(const ebs_Object& objectA) override;
   bool operator==(const ebs_ByteArr& arrA) const;
 
+  // Element by element: the low 8 bits of each integer; floating values
+  // truncated to int32 first (complex values by their magnitude, polar
+  // values by their abs).
+  ebs_ByteArr& import(const ebs_IntArr& arrA);
+  ebs_ByteArr& import(const ebs_ShortArr& arrA);
+  ebs_ByteArr& import(const ebs_FloatArr& arrA);
+  ebs_ByteArr& import(const ebs_DoubleArr& arrA);
+  ebs_ByteArr& import(const ebs_ComplexArr& arrA);
   ebs_ByteArr& import(const ebs_AbsPhaseArr& arrA);
 
   // Grows by doubling, or to exactly one more element under fitMemory.
@@ -51,6 +69,8 @@ class ebs_ByteArr : public ert_TmplArr<uint8>, public ebs_Object {
   uint8 max() const;
   float mean() const;
   float variance() const;
+  // The element at the ceiling of (size - 1) * percentA in ascending order.
+  uint8 percentile(float percentA) const;
 
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;

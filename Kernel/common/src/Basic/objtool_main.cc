@@ -6,6 +6,10 @@
 //   objtool read
 //   objtool sorted <order>      (a binary ebs_StringListObj on stdin; prints the
 //                                sorted positions of its strings)
+//   objtool bytestats <p...>    (a binary ebs_ByteArr on stdin; prints sum, sqrSum,
+//                                the bits of mean and variance, the percentiles)
+//   objtool tobytes <f32|f64|i32|i16|c64>  (raw values on stdin; prints the
+//                                ebs_ByteArr converted from them)
 //   objtool dot <f32|i16> <n>   (2n raw little-endian values on stdin: a, then b;
 //                                prints the float's bits in hex or the int32)
 #include <unistd.h>
@@ -25,7 +29,6 @@
 #include "Kernel/common/src/Basic/codeversion.h"
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/dot.h"
-#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/floatarrarr.h"
@@ -248,6 +251,55 @@ int sorted(int argc, char** argv) {
   return 0;
 }
 
+uint32 bitsOf(float valueA) {
+  uint32 bits;
+  memcpy(&bits, &valueA, sizeof(bits));
+  return bits;
+}
+
+int byteStats(int argc, char** argv) {
+  std::vector<uint8> bytes = standardInput();
+  bytes.push_back(0);
+  esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size() - 1), esm_IO_BINARY);
+  ebs_ByteArr arr;
+  arr.read(in);
+  printf("%d %d %08x %08x", arr.sum(), arr.sqrSum(), bitsOf(arr.mean()), bitsOf(arr.variance()));
+  for (int i = 2; i < argc; ++i) printf(" %d", arr.percentile(strtof(argv[i], nullptr)));
+  printf("\n");
+  return 0;
+}
+
+template <class Arr, class Value>
+ebs_ByteArr bytesFrom(const std::vector<uint8>& rawA) {
+  Arr source;
+  source.size(static_cast<int32>(rawA.size() / sizeof(Value)));
+  if (source.size() > 0) memcpy(static_cast<void*>(source.data), rawA.data(), sizeof(Value) * static_cast<size_t>(source.size()));
+  return ebs_ByteArr(source);
+}
+
+int toBytes(int argc, char** argv) {
+  if (argc != 3) return usage();
+  std::vector<uint8> raw = standardInput();
+  std::string type = argv[2];
+  ebs_ByteArr arr;
+  if (type == "f32") {
+    arr = bytesFrom<ebs_FloatArr, float>(raw);
+  } else if (type == "f64") {
+    arr = bytesFrom<ebs_DoubleArr, double>(raw);
+  } else if (type == "i32") {
+    arr = bytesFrom<ebs_IntArr, int32>(raw);
+  } else if (type == "i16") {
+    arr = bytesFrom<ebs_ShortArr, int16>(raw);
+  } else if (type == "c64") {
+    arr = bytesFrom<ebs_ComplexArr, ebs_Complex>(raw);
+  } else {
+    return usage();
+  }
+  for (int32 i = 0; i < arr.size(); ++i) printf("%s%d", i > 0 ? " " : "", arr[i]);
+  printf("\n");
+  return 0;
+}
+
 int read() {
   std::vector<uint8> bytes = standardInput();
   static const uint8 none = 0;
@@ -348,6 +400,8 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "read") == 0) return read();
     if (strcmp(argv[1], "dot") == 0) return dot(argc, argv);
     if (strcmp(argv[1], "sorted") == 0) return sorted(argc, argv);
+    if (strcmp(argv[1], "bytestats") == 0) return byteStats(argc, argv);
+    if (strcmp(argv[1], "tobytes") == 0) return toBytes(argc, argv);
   } catch (const ert_Error& errorA) {
     fprintf(stderr, "%s\n", errorA.message);
     return 1;

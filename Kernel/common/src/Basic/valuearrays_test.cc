@@ -14,6 +14,12 @@
 #include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/complexarr.h"
+#include "Kernel/common/src/Basic/doublearr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/heapsort.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
@@ -361,6 +367,76 @@ TEST_F(ValueArrays, BoxedBool) {
   EXPECT_TRUE(static_cast<ebs_BoolObj&>(*ptr).value);
   EXPECT_NE("(no error)", errorOf([&] { ebs_BoolObj::load(ptr, "/nonexistent/flag"); }));
   EXPECT_TRUE(static_cast<ebs_BoolObj&>(*ptr).value);
+}
+
+template <class Arr, class Value>
+Arr arrayOf(std::initializer_list<Value> valuesA) {
+  Arr arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (const Value& v : valuesA) arr[i++] = v;
+  return arr;
+}
+
+TEST_F(ValueArrays, BytePercentile) {
+  ebs_ByteArr arr = bytes({9, 1, 5, 3, 7});
+  struct Row {
+    float percent;
+    int value;
+  } rows[] = {{0.5f, 5}, {0.3f, 5}, {0.25f, 3}, {1.0f, 9}, {0.0f, 1}};
+  for (const Row& row : rows) EXPECT_EQ(row.value, arr.percentile(row.percent)) << row.percent;
+  EXPECT_EQ((std::vector<int>{9, 1, 5, 3, 7}), valuesOf(arr));
+  for (float p : {0.0f, 0.4f, 1.0f}) EXPECT_EQ(42, bytes({42}).percentile(p));
+  for (float bad : {1.0000001f, -0.0001f, NAN}) {
+    EXPECT_NE(std::string::npos, errorOf([&] { arr.percentile(bad); }).find("ert_RangeError uint8 ebs_ByteArr::percentile"))
+        << bad;
+  }
+  EXPECT_EQ("ert_Error uint8 ebs_ByteArr::percentile( float percentA ) const: size 0 is too small",
+            errorOf([] { ebs_ByteArr().percentile(NAN); }));
+  // Past 2^24 elements the single-precision position rounds up beyond the last.
+  ebs_ByteArr big(16777219);
+  big.fill(1);
+  big[16777218] = 200;
+  EXPECT_EQ(200, big.percentile(1.0f));
+  EXPECT_EQ(1, big.percentile(0.99999f));
+}
+
+TEST_F(ValueArrays, ByteConversions) {
+  EXPECT_EQ((std::vector<int>{44, 255, 0, 128}), valuesOf(ebs_ByteArr(arrayOf<ebs_IntArr, int32>({300, -1, 256, -128}))));
+  EXPECT_EQ((std::vector<int>{44, 255}), valuesOf(ebs_ByteArr(arrayOf<ebs_ShortArr, int16>({300, -1}))));
+  EXPECT_EQ((std::vector<int>{1, 255, 0, 255, 0, 255, 0}),
+            valuesOf(ebs_ByteArr(arrayOf<ebs_FloatArr, float>({1.9f, -1.5f, 256.0f, 511.7f, NAN, 3e9f, -3e9f}))));
+  // Doubles keep their precision: 16777217 is not first rounded to a float.
+  EXPECT_EQ((std::vector<int>{1, 0, 255, 0, 0}),
+            valuesOf(ebs_ByteArr(arrayOf<ebs_DoubleArr, double>({16777217.0, NAN, 1e300, -1e300, -2147483648.5}))));
+  EXPECT_EQ((std::vector<int>{5, 0, 1}),
+            valuesOf(ebs_ByteArr(arrayOf<ebs_ComplexArr, ebs_Complex>({{3, 4}, {0, 0}, {1, 1}}))));
+  ebs_ByteArr target = bytes({7, 7, 7});
+  target.import(ebs_FloatArr());
+  EXPECT_EQ(0, target.size());
+}
+
+TEST_F(ValueArrays, AbsPhaseFromComplexAndSorts) {
+  ebs_AbsPhaseArr polarArr(arrayOf<ebs_ComplexArr, ebs_Complex>({{3, 4}, {0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}}));
+  std::vector<float> abs;
+  std::vector<int> codes;
+  for (int32 i = 0; i < polarArr.size(); ++i) {
+    abs.push_back(polarArr[i].abs);
+    codes.push_back(static_cast<int16>(polarArr[i].phase.code));
+  }
+  EXPECT_EQ((std::vector<float>{5, 0, 1, 1, 1, 1}), abs);
+  EXPECT_EQ((std::vector<int>{9672, 0, 0, 16384, -32768, -16384}), codes);
+  EXPECT_EQ("ert_Error ebs_Object& ebs_AbsPhaseArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_ComplexArr&' into 'ebs_AbsPhaseArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(polarArr) = ebs_ComplexArr(); }));
+
+  ebs_AbsPhaseArr sorted = polar({{3, 30}, {1, 10}, {2, 20}});
+  ebs_heapSortAscend(sorted, 0, 2);
+  EXPECT_TRUE(sorted == polar({{1, 10}, {2, 20}, {3, 30}}));
+  ebs_heapSortDescend(sorted, 2, 1);  // an empty range: nothing moves, nothing checked
+  EXPECT_TRUE(sorted == polar({{1, 10}, {2, 20}, {3, 30}}));
+  EXPECT_NE(std::string::npos, errorOf([&] { ebs_heapSortDescend(sorted, 0, 3); }).find("ert_RangeError"));
+  ebs_heapSortDescend(sorted, 0, 2);
+  EXPECT_TRUE(sorted == polar({{3, 30}, {2, 20}, {1, 10}}));
 }
 
 }  // namespace

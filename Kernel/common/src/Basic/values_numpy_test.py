@@ -1,7 +1,9 @@
 """numpy models of the Basic library's value computations, run against the
 library through the fa_basic_objtool helper: the float dot product replayed
 lane by lane in float32 (bit-equal), the int16 dot product as the exact int64
-sum taken modulo 2^32, and the string order (bytes as int8, then length).
+sum taken modulo 2^32, the string order (bytes as int8, then length), and
+the byte array's wrapping sums, float32 mean and variance, 'higher'
+percentiles and its conversions from the other arrays.
 """
 import struct
 import subprocess
@@ -73,6 +75,56 @@ keys = [tuple(np.frombuffer(s, dtype=np.int8).tolist()) for s in strings]
 ascending = sorted(range(len(strings)), key=lambda i: keys[i])
 check("string order ascending", run(["sorted", "0"], block), " ".join(map(str, ascending)))
 check("string order descending", run(["sorted", "1"], block), " ".join(map(str, reversed(ascending))))
+
+def f32_bits(value):
+    return "%08x" % np.float32(value).view(np.uint32)
+
+
+def byte_array(values):
+    return struct.pack("<BBIi", 0, 0, 3, len(values)) + values.astype(np.uint8).tobytes()
+
+
+percents = ["0", "0.1", "0.25", "0.37", "0.5", "0.9", "1"]
+for n, high in [(1000, 256), (33026, 256), (7, 4)]:
+    values = rng.integers(0, high, n).astype(np.int64)
+    if n == 33026:
+        values[:] = 255  # the squares pass 2^31: they wrap
+    total = int(values.sum())
+    mean = np.float32(np.float32(total) / np.float32(n))
+    acc = np.float32(0)
+    for v in values.astype(np.float32):
+        d = np.float32(v - mean)
+        acc = np.float32(acc + np.float32(d * d))
+    variance = np.float32(acc / np.float32(n - 1))
+    expected = [str(np.int64(total % (1 << 32)).astype(np.uint32).view(np.int32)),
+                str(np.int64(int((values * values).sum()) % (1 << 32)).astype(np.uint32).view(np.int32)),
+                f32_bits(mean), f32_bits(variance)]
+    expected += [str(int(np.percentile(values, float(p) * 100, method="higher"))) for p in percents]
+    check(f"byte statistics n={n}", run(["bytestats"] + percents, byte_array(values)), " ".join(expected))
+
+
+def low_bytes(truncated):
+    return " ".join(str(int(v) & 0xFF) for v in truncated)
+
+
+def saturated(values):
+    out = np.where(np.isnan(values), 0, values)
+    out = np.clip(np.trunc(out), -2147483648.0, 2147483647.0)
+    return out.astype(np.int64)
+
+
+floats = np.concatenate([rng.standard_normal(200).astype(np.float32) * 1000,
+                         np.array([np.nan, np.inf, -np.inf, 3e9, -3e9, 255.99, -0.5, 256], dtype=np.float32)])
+check("bytes from float32", run(["tobytes", "f32"], floats.tobytes()), low_bytes(saturated(floats.astype(np.float64))))
+doubles = np.concatenate([rng.standard_normal(200) * 1e6, np.array([16777217.0, 2**40 + 3, -1e300, np.nan])])
+check("bytes from float64", run(["tobytes", "f64"], doubles.tobytes()), low_bytes(saturated(doubles)))
+ints = rng.integers(-2**31, 2**31, 300, dtype=np.int32)
+check("bytes from int32", run(["tobytes", "i32"], ints.tobytes()), low_bytes(ints))
+shorts = rng.integers(-2**15, 2**15, 300, dtype=np.int16)
+check("bytes from int16", run(["tobytes", "i16"], shorts.tobytes()), low_bytes(shorts))
+pairs = (rng.standard_normal(400) * 300).astype(np.float32)
+magnitudes = np.sqrt(pairs[0::2].astype(np.float64) ** 2 + pairs[1::2].astype(np.float64) ** 2).astype(np.float32)
+check("bytes from complex", run(["tobytes", "c64"], pairs.tobytes()), low_bytes(saturated(magnitudes.astype(np.float64))))
 
 if failures:
     print("\n".join(failures))
