@@ -40,9 +40,7 @@ bool ebs_AbsPhaseArr::operator==(const ebs_AbsPhaseArr& arrA) const {
 ebs_AbsPhaseArr& ebs_AbsPhaseArr::import(const ebs_ComplexArr& arrA) {
   Arr::size(arrA.size());
   for (int32 i = 0; i < sizeE; ++i) {
-    double re = arrA[i].re;
-    double im = arrA[i].im;
-    data[i] = ebs_AbsPhase(static_cast<float>(std::sqrt(re * re + im * im)), ebs_Phase(arrA[i]));
+    data[i] = ebs_AbsPhase(ebs_magnitude(arrA[i]), ebs_Phase(arrA[i]));
   }
   return *this;
 }

@@ -1,6 +1,5 @@
 #include "Kernel/common/src/Basic/bytearr.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/abspharr.h"
@@ -25,11 +24,7 @@ uint8 lowByte(double valueA) { return static_cast<uint8>(ebs_truncToInt32(valueA
 uint8 lowByte(int32 valueA) { return static_cast<uint8>(valueA); }
 uint8 lowByte(int16 valueA) { return static_cast<uint8>(valueA); }
 uint8 lowByte(const ebs_AbsPhase& valueA) { return lowByte(valueA.abs); }
-uint8 lowByte(const ebs_Complex& valueA) {
-  double re = valueA.re;
-  double im = valueA.im;
-  return lowByte(static_cast<float>(std::sqrt(re * re + im * im)));
-}
+uint8 lowByte(const ebs_Complex& valueA) { return lowByte(ebs_magnitude(valueA)); }
 
 template <class Type>
 void convert(ebs_ByteArr& targetA, const ert_TmplArr<Type>& sourceA) {

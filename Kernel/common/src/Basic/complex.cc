@@ -2,10 +2,18 @@
 
 #include "Kernel/common/src/Basic/valuefile_internal.h"
 
+#include <cmath>
+
 ebs_Complex::ebs_Complex(const ebs_AbsPhase& valueA)
     : re(valueA.abs * ebs_cosOfPhaseCode(valueA.phase)), im(valueA.abs * ebs_sinOfPhaseCode(valueA.phase)) {}
 
 ebs_Phase::ebs_Phase(const ebs_Complex& valueA) : code(ebs_phaseCode(valueA.re, valueA.im).code) {}
+
+float ebs_magnitude(const ebs_Complex& valueA) {
+  double re = valueA.re;
+  double im = valueA.im;
+  return static_cast<float>(std::sqrt(re * re + im * im));
+}
 
 ebs_Complex operator/(const ebs_Complex& aA, const ebs_Complex& bA) {
   // Stored results depend on this order of single-precision operations.

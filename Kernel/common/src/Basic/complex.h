@@ -29,6 +29,10 @@ class ebs_Complex {
 
 ebs_Complex operator/(const ebs_Complex& aA, const ebs_Complex& bA);
 
+// sqrt( re * re + im * im ) in double, rounded to float: the magnitude every
+// conversion of complex values uses.
+float ebs_magnitude(const ebs_Complex& valueA);
+
 esm_OutStream& operator<<(esm_OutStream& outA, const ebs_Complex& valueA);
 esm_InStream& operator>>(esm_InStream& inA, ebs_Complex& valueA);
 

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
@@ -25,19 +26,10 @@ Target& convert(Target& targetA, const Source& sourceA, Convert convertA) {
   return targetA;
 }
 
-float magnitude(const ebs_Complex& valueA) {
-  double re = valueA.re;
-  double im = valueA.im;
-  return static_cast<float>(std::sqrt(re * re + im * im));
-}
+float magnitude(const ebs_Complex& valueA) { return ebs_magnitude(valueA); }
 
 // Truncation toward zero with NaN as 0 and saturation at the int32 limits.
-int32 toInt32(double valueA) {
-  if (std::isnan(valueA)) return 0;
-  if (valueA >= 2147483648.0) return INT32_MAX;
-  if (valueA <= -2147483649.0) return INT32_MIN;
-  return static_cast<int32>(valueA);
-}
+int32 toInt32(double valueA) { return ebs_truncToInt32(valueA); }
 
 int16 lowBits(int32 valueA) { return static_cast<int16>(static_cast<uint16>(static_cast<uint32>(valueA))); }
 
