@@ -198,6 +198,24 @@ check("string array read binary", run(["read"], strarr_binary), b"ebs_StringArr|
 check("string array read text", run(["read"], b'ebs_StringArr 0.9 # older\n size = 2 "a"\n\t"b c"'), b"ebs_StringArr|a|b c\n")
 check("string list read counted", run(["read"], b'ebs_StringListObj size = 1 "z"'), b"ebs_StringListObj|z\n")
 
+# Small values without a class tag: binary fields packed as they are, text
+# with labels.
+VALUES = [
+    ("complex", ["1.5", "-2"], struct.pack("<ff", 1.5, -2), b"( 1.5 + i-2 )", b"(1.5 + i -2)", b"1.5 -2\n"),
+    ("rgb", ["255", "0", "12"], bytes([255, 0, 12]), b"[r = 255, g = 0, b = 12]", b" [r = 256\n, g = -1, b = 12 ]",
+     b"0 255 12\n"),
+    ("bgr", ["10", "0.5", "-3"], struct.pack("<fff", 10, 0.5, -3), b"[b = 10, g = 0.5, r = -3]",
+     b"[b = 1e1 , g = .5, r = -3.0]", b"10 0.5 -3\n"),
+    ("uv", ["3", "4"], bytes([3, 4]), b"[u = 3, v = 4]", b"[u = 3\n, v = 4]", b"3 4\n"),
+    ("command", ["copy a to b", "5"], b"copy a to b\0" + struct.pack("<i", 5), b"string = copy a to b\nindex =  5\n",
+     b"string =\t copy a to b\r\nindex = 5", b"copy a to b|5\n"),
+]
+for kind, fields, raw, text, hand, printed in VALUES:
+    check(f"{kind} binary", run(["value", kind, "binary"] + fields), raw)
+    check(f"{kind} text", run(["value", kind, "ascii"] + fields), text)
+    check(f"{kind} read binary", run(["readvalue", kind, "binary"], raw), printed if kind != "rgb" else b"255 0 12\n")
+    check(f"{kind} read text", run(["readvalue", kind, "ascii"], hand), printed)
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

@@ -10,6 +10,9 @@
 //                                the bits of mean and variance, the percentiles)
 //   objtool tobytes <f32|f64|i32|i16|c64>  (raw values on stdin; prints the
 //                                ebs_ByteArr converted from them)
+//   objtool value <complex|rgb|bgr|uv|command> <ascii|binary> <fields...>
+//   objtool readvalue <complex|rgb|bgr|uv|command> <ascii|binary>
+//                               (the small value types without class tag)
 //   objtool dot <f32|i16> <n>   (2n raw little-endian values on stdin: a, then b;
 //                                prints the float's bits in hex or the int32)
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/command.h"
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/doublearr.h"
@@ -38,6 +42,7 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
+#include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
@@ -300,6 +305,67 @@ int toBytes(int argc, char** argv) {
   return 0;
 }
 
+esm_IOType modeOf(const char* nameA) { return strcmp(nameA, "ascii") == 0 ? esm_IO_ASCII : esm_IO_BINARY; }
+
+int value(int argc, char** argv) {
+  if (argc < 4) return usage();
+  std::string type = argv[2];
+  char** f = argv + 4;
+  int count = argc - 4;
+  esm_OutMemStream out(modeOf(argv[3]));
+  if (type == "complex" && count == 2) {
+    ebs_Complex(strtof(f[0], nullptr), strtof(f[1], nullptr)).write(out);
+  } else if (type == "rgb" && count == 3) {
+    ebs_RGB(static_cast<uint8>(atoi(f[0])), static_cast<uint8>(atoi(f[1])), static_cast<uint8>(atoi(f[2]))).write(out);
+  } else if (type == "bgr" && count == 3) {
+    ebs_FloatBGR bgr;
+    bgr.set(strtof(f[0], nullptr), strtof(f[1], nullptr), strtof(f[2], nullptr));
+    bgr.write(out);
+  } else if (type == "uv" && count == 2) {
+    ebs_UV(static_cast<uint8>(atoi(f[0])), static_cast<uint8>(atoi(f[1]))).write(out);
+  } else if (type == "command" && count == 2) {
+    ebs_Command command{ert_String(f[0])};
+    command.index = atoi(f[1]);
+    command.write(out);
+  } else {
+    return usage();
+  }
+  emit(out);
+  return 0;
+}
+
+int readValue(int argc, char** argv) {
+  if (argc != 4) return usage();
+  std::string type = argv[2];
+  std::vector<uint8> bytes = standardInput();
+  bytes.push_back(0);
+  esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size() - 1), modeOf(argv[3]));
+  if (type == "complex") {
+    ebs_Complex c;
+    c.read(in);
+    printf("%.9g %.9g\n", static_cast<double>(c.re), static_cast<double>(c.im));
+  } else if (type == "rgb") {
+    ebs_RGB rgb;
+    rgb.read(in);
+    printf("%d %d %d\n", rgb.r, rgb.g, rgb.b);
+  } else if (type == "bgr") {
+    ebs_FloatBGR bgr;
+    bgr.read(in);
+    printf("%.9g %.9g %.9g\n", static_cast<double>(bgr.b), static_cast<double>(bgr.g), static_cast<double>(bgr.r));
+  } else if (type == "uv") {
+    ebs_UV uv;
+    uv.read(in);
+    printf("%d %d\n", uv.u, uv.v);
+  } else if (type == "command") {
+    ebs_Command command;
+    command.read(in);
+    printf("%s|%d\n", command.text.cStr(), command.index);
+  } else {
+    return usage();
+  }
+  return 0;
+}
+
 int read() {
   std::vector<uint8> bytes = standardInput();
   static const uint8 none = 0;
@@ -402,6 +468,8 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "sorted") == 0) return sorted(argc, argv);
     if (strcmp(argv[1], "bytestats") == 0) return byteStats(argc, argv);
     if (strcmp(argv[1], "tobytes") == 0) return toBytes(argc, argv);
+    if (strcmp(argv[1], "value") == 0) return value(argc, argv);
+    if (strcmp(argv[1], "readvalue") == 0) return readValue(argc, argv);
   } catch (const ert_Error& errorA) {
     fprintf(stderr, "%s\n", errorA.message);
     return 1;
