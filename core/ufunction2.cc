@@ -284,9 +284,24 @@ int GetOSVersionIndex() {
 
 bool IsIEFrameWindow(HWND hwnd) { return GetClassNameW(hwnd) == u"IEFrame"; }
 
+namespace {
+// A frame of the container program itself (its standalone windows are
+// "IEFrame" too) is no system-browser window.
+bool IsOwnProgramFrame(HWND h) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == GetCurrentProcessId()) return true;
+  std::u16string image = GetProcessImagePathOf(pid);
+  size_t slash = image.find_last_of(u"\\/");
+  return SameTextW(slash == std::u16string::npos ? image : image.substr(slash + 1),
+                   u"corvessa_core.exe");
+}
+}  // namespace
+
 HWND FindIEFrameProc() {
   HWND found = 0;
   EnumWindows([&](HWND h) {
+    if (IsIEFrameWindow(h) && IsOwnProgramFrame(h)) return true;
     HWND owner = GetWindow(h, GW_OWNER);
     bool shown = IsWindowVisible(h) || IsIconic(h);
     bool tool = (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
@@ -323,5 +338,60 @@ void RepaintControlTree(HWND control) {
 }
 
 void RepaintForm(HWND form) { RepaintControlTree(form); }
+
+// ---- the system browser ---------------------------------------------------------
+
+HRESULT GetWebBrowserFromWindow(HWND content, DispatchPtr* browser) {
+  browser->reset();
+  UINT msg = RegisterWindowMessageW(u"WM_HTML_GETOBJECT");
+  uintptr_t token = 0;
+  if (!SendMessageTimeoutW(content, msg, 0, 0, SMTO_ABORTIFHUNG, 1000, &token)) return E_FAIL;
+  return ObjectFromLresult(static_cast<LRESULT>(token), browser);
+}
+
+HWND NavigateExistingIEWindow(std::u16string_view url, bool is_shortcut_file, bool bring_forward) {
+  try {
+    HWND frame = FindIEFrameProc();
+    if (!frame) return 0;
+    // The content window below the view, the tab window, or the frame itself.
+    HWND content = 0;
+    for (const char16_t* cls : {u"Shell DocObject View", u"TabWindowClass"}) {
+      HWND child = 0;
+      EnumChildWindows(frame, [&](HWND h) {
+        if (GetClassNameW(h) != cls) return true;
+        child = h;
+        return false;
+      });
+      if (child && (content = FindIEServerWindow(child))) break;
+    }
+    if (!content) content = FindIEServerWindow(frame);
+    if (!content) return 0;
+    DispatchPtr browser;
+    if (FAILED(GetWebBrowserFromWindow(content, &browser)) || !browser) return 0;
+    std::u16string address = is_shortcut_file ? ReadInternetShortcutUrl(url) : std::u16string(url);
+    if (address.empty()) return 0;
+    VARIANT ignored;
+    if (FAILED(browser->Invoke(kDispNavigate2, {VARIANT(address)}, &ignored))) return 0;
+    if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
+    if (bring_forward) BringWindowToFront(frame, false);
+    return frame;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void OpenInNewIEWindow(std::u16string_view url) {
+  try {
+    DispatchPtr app;
+    if (FAILED(CoCreateInstance(u"InternetExplorer.Application", 0, CLSCTX_LOCAL_SERVER, &app)))
+      return;
+    VARIANT result;
+    app->Invoke(kDispVisible, {VARIANT(true)}, &result);
+    if (SUCCEEDED(app->Invoke(kDispHwnd, {}, &result)))
+      if (auto* h = std::get_if<int32_t>(&result)) BringWindowToFront(static_cast<HWND>(*h), true);
+    app->Invoke(kDispNavigate2, {VARIANT(std::u16string(url))}, &result);
+  } catch (...) {
+  }
+}
 
 }  // namespace cv

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/kernel.h"
+#include "platform/win/com.h"
 #include "platform/win/wintypes.h"
 
 namespace cv {
@@ -56,6 +57,19 @@ bool IsIEFrameWindow(win::HWND hwnd);
 win::HWND FindIEFrameProc();
 win::HWND FindIEServerWindow(win::HWND hwnd);
 bool BringWindowToFront(win::HWND hwnd, bool restore);
+
+// The system browser through automation: the browser object of a content
+// window ("Internet Explorer_Server") by WM_HTML_GETOBJECT; navigating the
+// first system-browser frame (answers it, or 0 when there is none or it
+// failed); a new "InternetExplorer.Application" window. IWebBrowser2's
+// DISPIDs.
+constexpr win::DISPID kDispNavigate2 = 500;
+constexpr win::DISPID kDispVisible = 402;
+constexpr win::DISPID kDispHwnd = -515;
+win::HRESULT GetWebBrowserFromWindow(win::HWND content, win::DispatchPtr* browser);
+win::HWND NavigateExistingIEWindow(std::u16string_view url, bool is_shortcut_file,
+                                   bool bring_forward);
+void OpenInNewIEWindow(std::u16string_view url);
 
 // Repaints a windowed control and, depth first, every windowed child of it.
 void RepaintControlTree(win::HWND control);

@@ -1,10 +1,18 @@
 #include "core/uregistry.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "core/ufunction2.h"
 #include "platform/win/kernel.h"
 #include "platform/win/registry.h"
+#include "platform/win/session.h"
+#include "platform/win/text.h"
 #include "platform/win/window.h"
 
 namespace cv {
@@ -87,7 +95,8 @@ TEST(Function2Test, SystemBrowserWindows) {
   HWND frame = CreateWindowExW(0, u"IEFrame", u"", WS_VISIBLE | WS_MINIMIZE, 0, 0, 1, 1, 0);
   HWND view = CreateWindowExW(0, u"Shell DocObject View", u"", WS_CHILD, 0, 0, 1, 1, frame);
   HWND server = CreateWindowExW(0, u"Internet Explorer_Server", u"", WS_CHILD, 0, 0, 1, 1, view);
-  EXPECT_EQ(FindIEFrameProc(), frame);
+  // Frames of the container's own process are never taken for the system browser.
+  EXPECT_EQ(FindIEFrameProc(), 0u);
   EXPECT_TRUE(IsIEFrameWindow(frame));
   EXPECT_FALSE(IsIEFrameWindow(view));
   EXPECT_EQ(FindIEServerWindow(frame), server);
@@ -131,6 +140,89 @@ TEST(Function2Test, OsVersionIndexTable) {
     EXPECT_EQ(info.dwOSVersionInfoSize, r.fails ? 0u : 156u);
   }
   SetReportedVersion(VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_WORKSTATION);
+}
+
+}  // namespace
+}  // namespace cv
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+// The system browser in a process of its own (a real process, bounded waits).
+class SystemBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string session = "cvie" + std::to_string(getpid());
+    SetSessionName(session);
+    ::setenv("PF_WIN_SESSION", session.c_str(), 1);
+    std::string registry = SessionDir() + "/registry";
+    ::setenv("PF_WIN_REGISTRY", registry.c_str(), 1);
+    UseFileRegistry(registry);
+    log_ = SessionDir() + "/navigations";
+    ASSERT_TRUE(EnableCrossProcessWindows());
+    SetClassesDefault(u"InternetExplorer.Application\\CLSID", u"{0002DF01-0000-0000-C000-000000000046}");
+    SetClassesDefault(u"CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32",
+                      Utf8ToWide(std::string("\"") + CV_IEBROWSER + "\" \"" + log_ + "\""));
+  }
+  void TearDown() override {
+    for (auto& pi : started_) {
+      TerminateProcess(pi.hProcess, 0);
+      CloseHandle(pi.hProcess);
+    }
+    for (DWORD pid : ServerPids()) TerminateProcessById(pid, 0);
+    std::filesystem::remove_all(SessionDir());
+  }
+  static void SetClassesDefault(const std::u16string& key, const std::u16string& value) {
+    HKEY k;
+    RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Classes\\" + key, KEY_WRITE, &k);
+    RegSetValueExW(k, u"", REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * 2));
+    RegCloseKey(k);
+  }
+  std::vector<DWORD> ServerPids() {
+    std::vector<DWORD> pids;
+    EnumWindows([&](HWND h) {
+      DWORD pid = 0;
+      if (GetClassNameW(h) == u"IEFrame" && GetWindowThreadProcessId(h, &pid) && pid != GetCurrentProcessId())
+        pids.push_back(pid);
+      return true;
+    });
+    return pids;
+  }
+  std::vector<std::string> Navigations(size_t want) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000 && lines.size() < want; ++i) {
+      lines.clear();
+      std::ifstream in(log_);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      PumpPendingMessages();
+      usleep(10000);
+    }
+    return lines;
+  }
+  std::string log_;
+  std::vector<PROCESS_INFORMATION> started_;
+};
+
+TEST_F(SystemBrowserTest, ExistingFramesAndNewWindowsGetTheAddress) {
+  EXPECT_EQ(NavigateExistingIEWindow(u"http://a.test/", false, true), 0u);  // no frame yet
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(u"", Utf8ToWide(std::string("\"") + CV_IEBROWSER + "\" \"" + log_ + "\" frame"),
+                             SW_SHOW, &pi));
+  started_.push_back(pi);
+  HWND frame = 0;
+  for (int i = 0; i < 1000 && !(frame = FindIEFrameProc()); ++i) usleep(10000);
+  ASSERT_NE(frame, 0u);
+  RegisterClassW(u"IEFrame", nullptr);
+  HWND own = CreateWindowExW(0, u"IEFrame", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
+  EXPECT_EQ(FindIEFrameProc(), frame);  // ours is skipped
+  EXPECT_EQ(NavigateExistingIEWindow(u"http://a.test/", false, true), frame);
+  EXPECT_EQ(Navigations(1), std::vector<std::string>{"http://a.test/"});
+  OpenInNewIEWindow(u"ftp://b.test/file");
+  EXPECT_EQ(Navigations(2), (std::vector<std::string>{"http://a.test/", "ftp://b.test/file"}));
+  DestroyWindow(own);
 }
 
 }  // namespace

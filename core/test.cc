@@ -1,0 +1,633 @@
+#include "core/test.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/uconfig.h"
+#include "core/ufrmwb.h"
+#include "core/ufunction2.h"
+#include "core/uhelper.h"
+#include "core/uregistry.h"
+#include "core/usitewarden.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/kernel.h"
+#include "platform/win/paths.h"
+#include "platform/win/shell.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+#include "platform/win/wininet.h"
+
+using namespace win;
+
+namespace cv {
+
+std::u16string OpenTabsSnapshot;
+std::mutex OpenTabsSnapshotLock;
+bool ProcessPerDocument = false;
+bool DocumentClosing = false;
+bool StandaloneMode = false;
+bool TPluginTestForm::DialogShownFlag = false;
+std::function<void(unsigned)> TerminateOwnProcess = [](unsigned code) { std::_Exit(static_cast<int>(code)); };
+
+std::u16string ReadOpenTabsSnapshot() {
+  std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
+  return OpenTabsSnapshot;
+}
+
+namespace {
+
+constexpr uintptr_t kTimer1 = 1001;  // Timer1: container check and deferred frees
+constexpr uintptr_t kTimer3 = 1003;  // Timer3: the navigation queue
+
+std::weak_ptr<TSimpleConfig> g_config;
+std::unique_ptr<Tsitewarden> g_closed_tabs;
+int g_standalone_forms = 0;
+
+std::u16string Trim(std::u16string_view s) {
+  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
+  return std::u16string(s);
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && SameTextW(text.substr(0, prefix.size()), prefix);
+}
+
+// JSON text member with the two escapes the extension uses.
+std::u16string Member(const Json::Value& root, const char* name) {
+  const Json::Value& v = root[name];
+  if (!v.isString()) return {};
+  std::string s = v.asString();
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+      out += "\r\n";
+      ++i;
+    } else if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '"') {
+      out += '"';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return Utf8ToWide(out);
+}
+
+}  // namespace
+
+std::u16string CommandLineSafeUrl(std::u16string_view url) {
+  std::u16string out;
+  for (char16_t c : url) {
+    if (c == u'"' || c < 0x20 || c == 0x7F) {
+      static const char16_t kHex[] = u"0123456789ABCDEF";
+      out += u'%';
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// ---- frame --------------------------------------------------------------------------
+
+TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
+    : standalone_(standalone), tabs_(this), channel_(0, !standalone) {
+  config_ = g_config.lock();
+  if (!config_) {
+    config_ = std::make_shared<TSimpleConfig>();
+    config_->Load();
+    g_config = config_;
+  }
+  if (!g_closed_tabs) g_closed_tabs = std::make_unique<Tsitewarden>(config_.get());
+  std::u16string cls = u"TPluginTestForm";
+  if (standalone) {
+    ++g_standalone_forms;
+    cls = u"IEFrame";
+  }
+  RegisterClassW(cls, nullptr);
+  handle_ = CreateWindowExW(standalone ? 0x40000u : 0u, cls, kProductTitle,
+                            standalone ? 0u : WS_CHILD, 0, 0, 800, 600, parent);
+  SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
+  channel_ = TPageChannel(handle_, !standalone);
+  channel_.StandaloneCommand = [this](const std::u16string& word, const std::vector<std::u16string>& args) {
+    StandaloneCommand(word, args);
+  };
+  StatusPanel[3] = std::u16string(standalone ? u"SSPA" : (ProcessPerDocument ? u"MPA" : u"SPA")) + u" Mode";
+  SetDefaultTexts();
+}
+
+TPluginTestForm::~TPluginTestForm() {
+  KillTimer(handle_, kTimer1);
+  KillTimer(handle_, kTimer3);
+  Running = false;
+  if (!tabs_saved_) {
+    tabs_saved_ = true;
+    SaveOpenTabs(u"c_lastopened");
+  }
+  pages_.clear();
+  {
+    std::lock_guard<std::mutex> lock(queue_mu_);
+    queue_.clear();
+  }
+  if (IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  try {
+    switch (m) {
+      case WM_SIZE: LayoutPages(); break;
+      case WM_ERASEBKGND: return 1;
+      case WM_COPYDATA: channel_.CopyDataFromPlugin(w, l); break;
+      case WM_TIMER: HandleFormTimer(w); break;
+      case WM_TABFORM_PING: return 1;
+      case WM_SELECT_CHANGED: TabSelected(); break;
+      case WM_BEFORE_CLOSE: break;
+      case WM_CLOSE_PAGES: PrepareClose(); break;
+      case WM_TABFORM_ALIVE: return 1;
+      default: break;
+    }
+  } catch (...) {
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+void TPluginTestForm::FormShow() {
+  if (shown_) return;
+  shown_ = true;
+  CurrentPage();
+  SetTimer(handle_, 1, 50, nullptr);
+  SetTimer(handle_, kTimer1, 1000, nullptr);
+}
+
+bool TPluginTestForm::CheckContainer() {
+  HWND parent = GetParent(handle_);
+  std::u16string grand = parent ? WideLower(GetClassNameW(GetParent(parent))) : u"";
+  if (grand.empty() || grand == u"tcorvessacontainer") {
+    container_checked_ = true;
+    return true;
+  }
+  TerminateOwnProcess(0);  // a hosted tab form lives only in the plug-in's container
+  return false;
+}
+
+std::vector<Tfrmwb*> TPluginTestForm::Pages() const {
+  std::vector<Tfrmwb*> out;
+  for (auto& p : pages_)
+    if (!p->Closed) out.push_back(p.get());
+  return out;
+}
+
+Tfrmwb* TPluginTestForm::CurrentPage() {
+  auto pages = Pages();
+  return pages.empty() ? NewBlankPage() : pages.back();
+}
+
+Tfrmwb* TPluginTestForm::NewPage() {
+  pages_.push_back(std::make_unique<Tfrmwb>(this, config_.get()));
+  Tfrmwb* page = pages_.back().get();
+  RECT r{};
+  GetClientRect(handle_, &r);
+  MoveWindow(page->Handle(), -(r.right - r.left) - 100, 0, r.right - r.left, r.bottom - r.top, FALSE);
+  ShowWindow(page->Handle(), SW_SHOW);
+  tabs_.AddPageTab(page);
+  return page;
+}
+
+Tfrmwb* TPluginTestForm::NewBlankPage() {
+  Tfrmwb* page = NewPage();
+  page->wb1().Navigate(u"about:blank");
+  return page;
+}
+
+int TPluginTestForm::PageCount() const { return static_cast<int>(Pages().size()); }
+
+bool TPluginTestForm::IsCurrentPage(const Tfrmwb* page) const {
+  auto pages = Pages();
+  return !pages.empty() && pages.back() == page;
+}
+
+void TPluginTestForm::LayoutPages() {
+  auto pages = Pages();
+  if (pages.empty()) return;
+  RECT r{};
+  GetClientRect(handle_, &r);
+  for (Tfrmwb* p : pages)
+    if (p != pages.back()) ShowWindow(p->Handle(), SW_HIDE);
+  MoveWindow(pages.back()->Handle(), 0, 23, r.right, std::max<LONG>(0, r.bottom - 23), TRUE);
+}
+
+void TPluginTestForm::SaveOpenTabs(std::u16string_view setting) {
+  if (DataDeleted) return;
+  std::u16string lines;
+  for (int i = 0; i < tabs_.Count() && i < 11; ++i) {
+    if (!lines.empty()) lines += u"\r\n";
+    lines += tabs_.Page(i)->PageUrl();
+  }
+  config_->WriteString(setting, lines);
+}
+
+void TPluginTestForm::RestoreTabs(std::u16string_view setting) {
+  auto lines = SplitLines(config_->ReadString(setting, u""));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (lines.empty()) {
+    LastWarning = Localize(u"msg_notabs");
+    return;
+  }
+  for (size_t i = 0; i < lines.size() && i < 11; ++i) {
+    Tfrmwb* page = static_cast<int>(i) < tabs_.Count() ? tabs_.Page(static_cast<int>(i)) : NewPage();
+    std::u16string url = Trim(lines[i]);
+    page->wb1().Navigate(url.empty() ? u"about:blank" : url);
+  }
+}
+
+void TPluginTestForm::PrepareClose() {
+  try {
+    KillTimer(handle_, kTimer1);
+    KillTimer(handle_, kTimer3);
+    timer3_enabled_ = false;
+    Running = false;
+    if (!tabs_saved_) {
+      tabs_saved_ = true;
+      SaveOpenTabs(u"c_lastopened");
+    }
+    for (Tfrmwb* p : Pages())
+      if (!p->Stopped) p->StopPage();
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TerminateCore(bool save) {
+  if (save) {
+    SaveOpenTabs(u"c_lastopened");
+    if (g_closed_tabs) g_closed_tabs->SaveClosedTabs();
+  }
+  EnableProcessWindows(TopLevelAncestor(handle_), 0);
+  TerminateOwnProcess(0);
+}
+
+void TPluginTestForm::TabSelected() { SetTimer(handle_, 3, 500, nullptr); }
+
+void TPluginTestForm::RememberClosedTab(std::u16string_view title, std::u16string_view url) {
+  if (g_closed_tabs) g_closed_tabs->AddClosedTab(title, url);
+}
+
+bool TPluginTestForm::StandaloneCommand(std::u16string_view word, const std::vector<std::u16string>& args) {
+  try {
+    auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::u16string(); };
+    if (word == u"openurltab" || word == u"openurlwindow") {
+      std::u16string url = arg(0);
+      std::u16string lower = WideLower(url);
+      if (lower.empty() || lower.starts_with(u"kestrel") || lower.starts_with(u"view-source"))
+        url = SearchUrl();
+      OpenUrl(url, u"", word == u"openurltab" ? 1 : 0);
+      return false;
+    }
+    if (word == u"openinkestrel") {
+      if (!FileExistsW(host_exe_)) return false;
+      std::u16string params;
+      for (auto& a : CommandLineToArgvW(host_params_)) {
+        std::u16string t = Trim(a);
+        if (!StartsWithNoCase(t, u"--user-data-dir=")) continue;
+        std::u16string folder = t.substr(t.find(u'=') + 1);
+        if (!DirectoryExistsW(folder)) return false;
+        params = u"--user-data-dir=\"" + folder + u"\"";
+        break;
+      }
+      // The URL stays one argument whatever it holds.
+      std::u16string url = u"\"" + CommandLineSafeUrl(arg(1)) + u"\"";
+      if (arg(0) == u"newtab") params += u" " + url;
+      else if (arg(0) == u"newwindow") params += u" -new-window " + url;
+      HANDLE process = 0;
+      if (ShellExecuteExW(u"open", host_exe_, params, SW_SHOWNORMAL, &process) && process)
+        CloseHandle(process);
+      return true;
+    }
+    if (word == u"onshowafter" || word == u"openinstance") {
+      std::u16string mid = word == u"openinstance" ? ValueAfterLine(args, u"-mid") : GetSwitchValue(u"-mid");
+      std::u16string url = word == u"openinstance" ? ValueAfterLine(args, u"-url") : GetSwitchValue(u"-url");
+      if (mid.empty()) return false;
+      OpenStartUrl(mid, url, word == u"openinstance" ? 1 : 0);
+      return false;
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+void TPluginTestForm::OpenStartUrl(std::u16string_view mid, std::u16string_view url_switch, int32_t mode) {
+  std::u16string m(mid);
+  std::u16string url(url_switch);
+  if (url.empty()) url = DecryptExchangeValue(WideToAnsi(ReadTempValue(m + u"-url", u"")));
+  std::u16string cookies = ReadTempValue(m + u"-cookies", u"");
+  DeleteTempValues(m);
+  if (url.empty()) return;
+  if (!cookies.empty()) cookies = DecryptExchangeValue(WideToAnsi(cookies));
+  OpenUrl(url, cookies, mode);
+}
+
+// ---- navigation requests ----------------------------------------------------------------
+
+void TPluginTestForm::AddNavigateRequest(std::u16string_view url_in, std::u16string_view cookies,
+                                         int32_t mode, std::u16string_view spare, int32_t dialog,
+                                         std::u16string_view) {
+  std::u16string url(url_in);
+  std::string ansi = WideToAnsi(url);
+  if (WideLower(url).starts_with(u"file://")) {
+    std::string bytes;
+    for (size_t i = 0; i < ansi.size(); ++i) {
+      if (ansi[i] == '%' && i + 2 < ansi.size()) {
+        int64_t v = HexToInt64(ansi.substr(i + 1, 2));
+        if (v != 0) {
+          bytes.push_back(static_cast<char>(v));
+          i += 2;
+          continue;
+        }
+        bytes.push_back('%');
+      } else {
+        bytes.push_back(ansi[i] == '+' ? ' ' : ansi[i]);
+      }
+    }
+    std::u16string decoded = Utf8ToWide(bytes);
+    if (!decoded.empty()) url = decoded;
+  }
+  {
+    std::lock_guard<std::mutex> lock(queue_mu_);
+    queue_.push_back(TKestrelNavigate{url, std::u16string(cookies), std::u16string(spare), mode, dialog});
+  }
+  if (!timer3_enabled_) {
+    timer3_enabled_ = true;
+    SetTimer(handle_, kTimer3, 50, nullptr);
+  }
+}
+
+size_t TPluginTestForm::QueuedRequests() {
+  std::lock_guard<std::mutex> lock(queue_mu_);
+  return queue_.size();
+}
+
+void TPluginTestForm::Timer3Timer() {
+  if (!ReadyForNavigation || timer3_busy_) return;
+  timer3_busy_ = true;  // no re-entry while a modal dialog runs
+  TKestrelNavigate request;
+  {
+    std::lock_guard<std::mutex> lock(queue_mu_);
+    if (queue_.empty()) {
+      timer3_enabled_ = false;
+      KillTimer(handle_, kTimer3);
+      timer3_busy_ = false;
+      return;
+    }
+    request = queue_.front();
+    queue_.erase(queue_.begin());
+  }
+  if (request.dialog != 1) {
+    OpenUrl(request.url, request.cookies, request.mode);
+  } else {
+    // The dialog for the system browser comes with the dialogs; until then
+    // the page is told the request was taken.
+    SetTimer(handle_, 6, 100, nullptr);
+  }
+  timer3_busy_ = false;
+}
+
+std::u16string TPluginTestForm::SearchUrl() {
+  if (search_url_.empty()) {
+    std::u16string version = GetFileVersionText(GetExeFileName());
+    search_url_ = std::u16string(kSearchPage) + u"?tw=1&cv=" + version + u"&v=" + ExtensionVersion +
+                  u"&q={word}";
+  }
+  std::u16string s = search_url_;
+  size_t at = s.find(u"{word}");
+  if (at != std::u16string::npos) s.erase(at, 6);
+  return s;
+}
+
+void TPluginTestForm::OpenUrl(std::u16string url, std::u16string_view cookies, int32_t mode) {
+  try {
+    std::u16string t = WideLower(Trim(url));
+    if (!t.empty() && !t.starts_with(u"kestrel") && !t.starts_with(u"view-source")) {
+      if (t.ends_with(u".url") && FileExistsW(url)) {
+        std::u16string target = ReadInternetShortcutUrl(url);
+        if (!target.empty()) url = target;
+      }
+    } else {
+      url = SearchUrl() + u"&fr=app";
+    }
+    Tfrmwb* page = nullptr;
+    if (mode == 0 || mode == 9) {
+      page = CurrentPage();
+    } else if (mode >= 1 && mode <= 3) {
+      if (!CanOpenTab()) return;
+      page = NewPage();
+    }
+    if (!page || url.empty()) return;
+    ShowUrl(url);
+    bool set_cookies = false;
+    if (!cookies.empty()) {
+      if (mode == 9) set_cookies = true;
+      else if (!config_->c_enablecookiesync) set_cookies = false;
+      else if (config_->c_enablecookiepattern)
+        set_cookies = g_closed_tabs && g_closed_tabs->MatchesCookiePattern(url);
+      else set_cookies = true;
+    }
+    if (set_cookies) {
+      // Each line passes the jar's rules: another site's domain, or HttpOnly
+      // without the flag, is refused and the line ignored.
+      int major = GetBrowserMajorVersion();
+      for (auto& line : SplitLines(cookies)) {
+        if (Trim(line).empty()) continue;
+        if (major < 8)
+          InternetSetCookieW(url, u"", line);
+        else
+          InternetSetCookieExW(url, u"", line,
+                               line.find(u"; httpOnly") != std::u16string::npos ? INTERNET_COOKIE_HTTPONLY : 0, 0);
+      }
+    }
+    page->wb1().Navigate2(url);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
+  try {
+    std::string text(text_in);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+    text = text.substr(start);
+    ExtensionOptions = AnsiToWide(text);
+    if (!text.empty()) {
+      Json::Value root;
+      Json::CharReaderBuilder builder;
+      std::string errors;
+      std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+      if (reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject()) {
+        std::u16string ua = Member(root, "browser_useragent");
+        bool clean = std::none_of(ua.begin(), ua.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+        if (!ua.empty() && clean) config_->WriteString(u"kestrel_useragent", ua);
+        if (auto v = Member(root, "vdoc_last_email"); !v.empty()) config_->CloudAccount = v;
+        if (auto v = Member(root, "extensionid"); !v.empty()) config_->ExtensionId = v;
+        if (auto v = Member(root, "browser_language"); !v.empty()) config_->BrowserLanguage = v;
+        config_->CookieSyncToIe = Member(root, "cookiesyncie") == u"1";
+        config_->ShowFullTheme = Member(root, "showfulltheme") == u"1";
+        if (auto v = Member(root, "ext_version"); !v.empty()) ExtensionVersion = v;
+        if (SameTextW(Member(root, "ispopupwindow"), u"true")) IsPopupWindow = true;
+      }
+    }
+    SetRootDir(GetModuleFolder());
+  } catch (...) {
+  }
+}
+
+// ---- timers, strip, address bar, commands, texts ---------------------------------------------
+
+bool TPluginTestForm::CanOpenTab() {
+  if (PageCount() < kTabLimit) return true;
+  LastWarning = u"Too many tabs.";
+  return false;
+}
+
+void TPluginTestForm::HandleFormTimer(uintptr_t id) {
+  try {
+    switch (id) {
+      case 1:
+        KillTimer(handle_, 1);
+        ReadyForNavigation = true;
+        if (standalone_) StandaloneCommand(u"onshowafter", {});
+        break;
+      case kTimer1: Timer1Timer(); break;
+      case kTimer3: Timer3Timer(); break;
+      case 5:
+        KillTimer(handle_, 5);
+        channel_.HandleDeferredAnswer();
+        break;
+      case 6:
+        KillTimer(handle_, 6);
+        channel_.PageCloseCommand(CommandText(u"closekestreltab", u""));
+        break;
+      case 201: {
+        KillTimer(handle_, 201);
+        std::u16string lines;
+        for (int i = 0; i < tabs_.Count() && i < 11; ++i) {
+          if (!lines.empty()) lines += u"\r\n";
+          lines += tabs_.Page(i)->PageUrl();
+        }
+        std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
+        OpenTabsSnapshot = lines;
+        break;
+      }
+      default:
+        KillTimer(handle_, id);
+        break;
+    }
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::Timer1Timer() {
+  if (Running && !container_checked_) {
+    try {
+      CheckContainer();
+    } catch (...) {
+    }
+  }
+  DWORD now = GetTickCount();
+  for (size_t i = to_free_.size(); i-- > 0;) {
+    if (now - to_free_[i].start <= to_free_[i].lifetime) continue;
+    Tfrmwb* page = to_free_[i].page;
+    to_free_.erase(to_free_.begin() + static_cast<long>(i));
+    pages_.erase(std::remove_if(pages_.begin(), pages_.end(),
+                                [&](const std::unique_ptr<Tfrmwb>& p) { return p.get() == page; }),
+                 pages_.end());
+  }
+}
+
+void TPluginTestForm::DeferFree(Tfrmwb* page, uint32_t lifetime_ms) {
+  to_free_.push_back(DeferredFree{page, GetTickCount(), lifetime_ms});
+}
+
+void TPluginTestForm::UpdateTitle() {
+  Tfrmwb* selected = tabs_.Selected();
+  std::u16string title = !config_->c_displaytitle || !selected ? std::u16string(kProductTitle) : selected->Title;
+  if (!standalone_) {
+    channel_.PageCommandLater(CommandText(u"settitle", title));
+  } else {
+    SetWindowTextW(handle_, selected && !selected->Title.empty()
+                                ? selected->Title + u" - " + kProductTitle
+                                : std::u16string(kProductTitle));
+  }
+}
+
+void TPluginTestForm::SetDefaultTexts() {}
+
+std::u16string TPluginTestForm::Localize(std::u16string_view key) {
+  if (key == u"msg_notabs") return u"Saved tabs does not exist.";
+  if (key == u"msg_closing") return u"Corvessa is closing...";
+  if (key == u"msg_newversion") return u"New version came out. Please update now.";
+  return std::u16string(key);
+}
+
+// ---- hang watchdog ------------------------------------------------------------------------
+
+THangWatchdog::THangWatchdog(HWND window, std::function<bool()> ask, uint32_t timeout_ms)
+    : window_(window), ask_(std::move(ask)), timeout_ms_(timeout_ms) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+THangWatchdog::~THangWatchdog() {
+  Stop();
+  if (thread_.joinable()) thread_.detach();  // it left no work behind; it only sleeps
+}
+
+bool THangWatchdog::Stop(uint32_t wait_ms) {
+  stop_ = true;
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.notify_all();
+  bool done = cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return done_; });
+  lock.unlock();
+  if (done && thread_.joinable()) thread_.join();
+  return done;
+}
+
+void THangWatchdog::Run() {
+  auto pause = [&](uint32_t ms) {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop_.load(); });
+    return !stop_;
+  };
+  if (pause(500)) {
+    while (!stop_) {
+      if (!IsWindow(window_)) {
+        if (!pause(500)) break;
+        continue;
+      }
+      DWORD begin = GetTickCount();
+      bool answered = false;
+      for (;;) {
+        if (!pause(100)) break;
+        uintptr_t r;
+        answered = SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                       timeout_ms_, &r) != 0;
+        if (GetTickCount() - begin > timeout_ms_ - 1 || stop_) break;
+        if (!pause(400)) break;
+      }
+      if (stop_ || answered) continue;
+      if (!ask_()) {
+        std::u16string tabs = ReadOpenTabsSnapshot();
+        WriteCoreValue(u"c_lastopened", tabs);
+        TerminateOwnProcess(0);
+        break;
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  done_ = true;
+  cv_.notify_all();
+}
+
+}  // namespace cv

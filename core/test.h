@@ -1,0 +1,182 @@
+// TPluginTestForm of the container: the tab container form. Hosted it is a
+// child of a document panel inside the plug-in's OLE container (window class
+// "TPluginTestForm"); standalone a window of its own ("IEFrame"). This holds
+// the frame (pages, window procedure, container check, closing, saved tabs,
+// standalone commands), the navigation requests with their queue, and the
+// members of the timers, tab strip, address bar, commands and texts that
+// these use. Main thread only, except the hang watchdog and the navigation
+// queue's lock (requests may arrive inside COM calls).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/mditab.h"
+#include "core/uchannel.h"
+#include "platform/win/wintypes.h"
+
+namespace cv {
+
+class TSimpleConfig;
+class Tfrmwb;
+
+// One navigation request (the spare text is carried, never used).
+struct TKestrelNavigate {
+  std::u16string url, cookies, spare;
+  int32_t mode = 0;
+  int32_t dialog = 0;
+};
+
+// Process-wide values of the container.
+extern std::u16string OpenTabsSnapshot;  // guarded by OpenTabsSnapshotLock
+extern std::mutex OpenTabsSnapshotLock;
+extern bool ProcessPerDocument;
+extern bool DocumentClosing;
+extern bool StandaloneMode;
+std::u16string ReadOpenTabsSnapshot();
+
+// The product's configuration values.
+inline constexpr char16_t kProductTitle[] = u"Corvessa";
+inline constexpr char16_t kSearchPage[] = u"http://search.corvessa.test/search";
+inline constexpr int kTabLimit = 30;
+
+// Ends the process (tests replace it).
+extern std::function<void(unsigned code)> TerminateOwnProcess;
+
+class TPluginTestForm {
+ public:
+  // parent: the document panel (hosted) or 0 (standalone).
+  TPluginTestForm(win::HWND parent, bool standalone);
+  ~TPluginTestForm();
+  TPluginTestForm(const TPluginTestForm&) = delete;
+  TPluginTestForm& operator=(const TPluginTestForm&) = delete;
+
+  win::HWND Handle() const { return handle_; }
+  bool Standalone() const { return standalone_; }
+  TSimpleConfig& Config() { return *config_; }
+  TMDITab& Tabs() { return tabs_; }
+  TPageChannel& Channel() { return channel_; }
+
+  // ---- frame
+  void FormShow();
+  bool CheckContainer();
+  Tfrmwb* CurrentPage();
+  Tfrmwb* NewPage();
+  Tfrmwb* NewBlankPage();
+  int PageCount() const;
+  bool IsCurrentPage(const Tfrmwb* page) const;
+  void LayoutPages();
+  void SaveOpenTabs(std::u16string_view setting);
+  void RestoreTabs(std::u16string_view setting);
+  void PrepareClose();
+  void TerminateCore(bool save);
+  bool StandaloneCommand(std::u16string_view word, const std::vector<std::u16string>& args);
+  void SetHostExeName(std::u16string_view text) { host_exe_ = std::u16string(text); }
+  void SetHostExeParams(std::u16string_view text) { host_params_ = std::u16string(text); }
+  void SetRootDir(std::u16string_view text) { root_dir_ = std::u16string(text); }
+  void TabSelected();
+
+  // ---- navigation requests
+  void AddNavigateRequest(std::u16string_view url, std::u16string_view cookies, int32_t mode,
+                          std::u16string_view spare, int32_t dialog, std::u16string_view text6);
+  void Timer3Timer();
+  void OpenUrl(std::u16string url, std::u16string_view cookies, int32_t mode);
+  void ApplyExtensionOptions(std::string_view text);
+  std::u16string SearchUrl();
+  size_t QueuedRequests();
+
+  // ---- members of the timers, strip, address bar, commands and texts
+  bool CanOpenTab();
+  void HandleFormTimer(uintptr_t id);
+  void Timer1Timer();
+  void DeferFree(Tfrmwb* page, uint32_t lifetime_ms);
+  void UpdateTitle();
+  void ShowUrl(std::u16string_view url) { address_ = std::u16string(url); }
+  void SetDefaultTexts();
+  std::u16string Localize(std::u16string_view key);
+  void CreateScriptErrorIcon() { script_error_icon_ = true; }
+  // The closed-tab store of the process.
+  void RememberClosedTab(std::u16string_view title, std::u16string_view url);
+
+  // What the status bar, progress bar, address bar and icon show.
+  std::u16string StatusPanel[5];
+  int Progress = 0;
+  std::u16string Address() const { return address_; }
+  bool ScriptErrorIconCreated() const { return script_error_icon_; }
+  bool ScriptErrorIconVisible = false;
+  bool BackEnabled = false, ForwardEnabled = false;
+  bool ReadyForNavigation = false;
+  bool Running = true;
+  bool DataDeleted = false;
+  bool IsPopupWindow = false;
+  std::u16string ExtensionVersion;
+  std::u16string ExtensionOptions;
+  std::u16string LastWarning;  // the last balloon text
+  // The process-wide flag for the dialog hook (DialogShownFlag).
+  static bool DialogShownFlag;
+
+  std::vector<Tfrmwb*> Pages() const;
+
+ private:
+  win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
+  void OpenStartUrl(std::u16string_view mid, std::u16string_view url_switch, int32_t mode);
+
+  bool standalone_;
+  win::HWND handle_ = 0;
+  std::shared_ptr<TSimpleConfig> config_;
+  TMDITab tabs_;
+  TPageChannel channel_;
+  std::vector<std::unique_ptr<Tfrmwb>> pages_;  // creation order
+  struct DeferredFree {
+    Tfrmwb* page;
+    uint32_t start, lifetime;
+  };
+  std::vector<DeferredFree> to_free_;
+  std::mutex queue_mu_;
+  std::vector<TKestrelNavigate> queue_;  // guarded by queue_mu_
+  bool timer3_enabled_ = false;
+  bool timer3_busy_ = false;
+  bool shown_ = false;
+  bool tabs_saved_ = false;
+  bool container_checked_ = false;
+  std::u16string host_exe_, host_params_, root_dir_;
+  std::u16string search_url_;
+  std::u16string address_;
+  bool script_error_icon_ = false;
+};
+
+// The hang watchdog: pings the window with WM_NULL (abort-if-hung, 17000 ms)
+// and asks what to do when it does not answer. Ends by a flag and a timed
+// join, never by killing the thread.
+class THangWatchdog {
+ public:
+  // ask: answers true to wait on; false saves the open tabs and ends.
+  THangWatchdog(win::HWND window, std::function<bool()> ask, uint32_t timeout_ms = 17000);
+  ~THangWatchdog();
+  // Answers whether the thread left within the time.
+  bool Stop(uint32_t wait_ms = 2000);
+
+ private:
+  void Run();
+  win::HWND window_;
+  std::function<bool()> ask_;
+  uint32_t timeout_ms_;
+  std::atomic<bool> stop_{false};
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// A URL made safe to put into a command line as one quoted argument: '"'
+// and control characters percent-encoded.
+std::u16string CommandLineSafeUrl(std::u16string_view url);
+
+}  // namespace cv

@@ -1,0 +1,329 @@
+#include "core/ufrmwb.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/test.h"
+#include "core/uconfig.h"
+#include "core/ufunction2.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+using namespace win;
+
+namespace cv {
+
+namespace {
+constexpr UINT WM_PAGE_FOCUS = 2025;
+constexpr UINT WM_PAGE_ACTIVATED = 2026;
+constexpr UINT WM_PAGE_CLICK = 2027;
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && SameTextW(text.substr(0, prefix.size()), prefix);
+}
+
+std::u16string TrimmedW(std::u16string_view s) {
+  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
+  return std::u16string(s);
+}
+}  // namespace
+
+int32_t ProgressPercent(int32_t progress, int32_t progress_max) {
+  if (progress_max <= 0) return -1;
+  int64_t value = int64_t{progress} * 100 / progress_max;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 100));
+}
+
+Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), settings_(settings) {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterClassW(u"Tfrmwb", nullptr); });
+  handle_ = CreateWindowExW(0, u"Tfrmwb", u"", WS_CHILD, 0, 0, 433, 242, form->Handle());
+  SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    try {
+      switch (m) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAGE_FOCUS: return 0;
+        case WM_PAGE_ACTIVATED: PageActivated(); return 0;
+        case WM_PAGE_CLICK: MiddleClickTick = GetTickCount(); return 0;
+        case WM_TIMER:
+          if (w == 1) {
+            KillTimer(h, 1);
+            form_->Tabs().RefreshPageTab(this);
+            return 0;
+          }
+          break;
+        default: break;
+      }
+    } catch (...) {
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  wb1_ = std::make_unique<WebBrowser>(handle_);
+  DWORD dl = wb1_->DownloadOptions;
+  auto bit = [&](bool on, DWORD flag) { dl = on ? (dl | flag) : (dl & ~flag); };
+  bit(settings->c_norunactivex, 0x20);
+  bit(settings->c_nodownactvex, 0x40);
+  bit(settings->c_nojava, 0x10);
+  bit(settings->c_nojavascript, 0x08);
+  bit(settings->c_enableimage, 0x01);
+  wb1_->DownloadOptions = dl;
+  WebBrowser& wb = *wb1_;
+  wb.OnTitleChange = [this](const std::u16string& t) { wb1TitleChange(t); };
+  wb.OnStatusTextChange = [this](const std::u16string& t) { wb1StatusTextChange(t); };
+  wb.OnProgressChange = [this](int32_t p, int32_t m) { wb1ProgressChange(p, m); };
+  wb.OnCommandStateChange = [this](int c, bool e) { wb1CommandStateChange(c, e); };
+  wb.OnBeforeNavigate2 = [this](WebBrowser* d, const std::u16string& url, int, const std::u16string&,
+                                const std::u16string& headers, bool* cancel) {
+    wb1BeforeNavigate2(d, url, headers, cancel);
+  };
+  wb.OnNewWindow2 = [this](WebBrowser** d, bool* cancel) { wb1NewWindow2(d, cancel); };
+  wb.OnNavigateComplete2 = [this](WebBrowser* d, const std::u16string& u) { wb1NavigateComplete2(d, u); };
+  wb.OnDocumentComplete = [this](WebBrowser* d, const std::u16string& u) { wb1DocumentComplete(d, u); };
+  wb.OnScriptError = [this](int line, int ch, int code, const std::u16string& msg,
+                            const std::u16string& url, bool* cont, bool* show) {
+    wb1ScriptError(line, ch, code, msg, url, cont, show);
+  };
+  wb.OnRefresh = [this] { wb1Refresh(); };
+  wb.OnCloseQuery = [this] { return wb1CloseQuery(); };
+}
+
+Tfrmwb::~Tfrmwb() {
+  wb1_.reset();
+  if (IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+std::u16string Tfrmwb::PageUrl() const {
+  for (const char16_t* scheme : {u"http://", u"https://", u"ftp://", u"file://"})
+    if (!RequestedUrl.empty() && StartsWithNoCase(RequestedUrl, scheme)) return RequestedUrl;
+  return wb1_->LocationURL;
+}
+
+void Tfrmwb::ShowPage() {
+  ShowWindow(handle_, SW_SHOW);
+  PostMessageW(handle_, WM_PAGE_ACTIVATED, 0, 0);
+}
+
+void Tfrmwb::PageActivated() {
+  if (!form_->IsCurrentPage(this)) return;
+  form_->BackEnabled = CanGoBack;
+  form_->ForwardEnabled = CanGoForward;
+  form_->ShowUrl(wb1_->LocationURL);
+  form_->StatusPanel[0].clear();
+  form_->Progress = 0;
+  std::string zoom = std::to_string(ZoomPercent) + " %";
+  form_->StatusPanel[4] = Utf8ToWide(zoom);
+  form_->Tabs().SelectPageTab(this);
+  if (form_->ScriptErrorIconCreated()) form_->ScriptErrorIconVisible = HasScriptError;
+  PostMessageW(handle_, WM_PAGE_FOCUS, 0, 0);
+}
+
+bool Tfrmwb::FormCloseQuery() {
+  if (form_->PageCount() <= 1) return false;  // the last page never closes this way
+  StopPage();
+  TPluginTestForm::DialogShownFlag = false;
+  wb1_->Navigate(u"about:blank");
+  DWORD start = GetTickCount();
+  while (wb1_->ReadyState != 4 && GetTickCount() - start < 100) PumpPendingMessages();
+  if (TPluginTestForm::DialogShownFlag) TPluginTestForm::DialogShownFlag = false;
+  return true;
+}
+
+void Tfrmwb::FormClose() {
+  Closed = true;
+  if (wb1_->RegisterAsBrowser) wb1_->RegisterAsBrowser = false;
+  ShowWindow(handle_, SW_HIDE);
+  form_->DeferFree(this, 1000);
+}
+
+bool Tfrmwb::wb1CloseQuery() {
+  try {
+    if (FormCloseQuery()) {
+      RememberClosedPage();
+      form_->Tabs().PageClosed(this);
+      FormClose();
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+void Tfrmwb::StopPage() {
+  Stopped = true;
+  WebBrowser& wb = *wb1_;
+  wb.OnStatusTextChange = nullptr;
+  wb.OnProgressChange = nullptr;
+  wb.OnCommandStateChange = nullptr;
+  wb.OnTitleChange = nullptr;
+  wb.OnBeforeNavigate2 = nullptr;
+  wb.OnNavigateComplete2 = nullptr;
+  wb.OnDocumentComplete = nullptr;
+  wb.OnRefresh = nullptr;
+  wb.OnCloseQuery = nullptr;
+}
+
+void Tfrmwb::SetPageZoom(int percent) {
+  ZoomPercent = percent;
+  try {
+    int32_t range = 0;
+    if (SUCCEEDED(wb1_->ExecWB(OLECMDID_OPTICAL_GETZOOMRANGE, OLECMDEXECOPT_DONTPROMPTUSER, 0, &range))) {
+      int lo = range & 0xFFFF, hi = (range >> 16) & 0xFFFF;
+      int value = std::clamp(percent, lo, std::max(lo, hi));
+      wb1_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, value, nullptr);
+    }
+  } catch (...) {
+  }
+  form_->StatusPanel[4] = Utf8ToWide(std::to_string(percent) + " %");
+}
+
+void Tfrmwb::RememberClosedPage() {
+  std::u16string title = Title;
+  if (title.empty()) title = wb1_->LocationName;
+  if (title.empty()) title = wb1_->LocationURL;
+  if (SameTextW(wb1_->LocationURL, u"about:blank")) return;
+  form_->RememberClosedTab(title, wb1_->LocationURL);
+}
+
+void Tfrmwb::wb1TitleChange(const std::u16string& text) {
+  try {
+    Title = text;
+    if (StartsWithNoCase(text, u"#corvessanotice") && PageUrl().starts_with(kSearchPage)) {
+      size_t comma = text.find(u',');
+      std::u16string command = comma == std::u16string::npos ? u"" : TrimmedW(text.substr(comma + 1));
+      if (SameTextW(command, u"upgrade")) SetTimer(form_->Handle(), 101, 500, nullptr);
+      Title = u"Search";
+    }
+    form_->Tabs().RefreshPageTab(this);
+  } catch (...) {
+  }
+}
+
+void Tfrmwb::wb1StatusTextChange(const std::u16string& text) {
+  if (form_->IsCurrentPage(this)) form_->StatusPanel[0] = text;
+}
+
+void Tfrmwb::wb1ProgressChange(int32_t progress, int32_t progress_max) {
+  int32_t value = ProgressPercent(progress, progress_max);
+  if (value < 0) return;
+  if (form_->IsCurrentPage(this)) {
+    form_->Progress = value;
+    if (value == 100) SetTimer(handle_, 1, 200, nullptr);
+  } else {
+    BackgroundProgress = value == 100 ? 0 : value;
+    form_->Tabs().RefreshPageTab(this);
+  }
+}
+
+void Tfrmwb::wb1CommandStateChange(int command, bool enable) {
+  if (!form_->IsCurrentPage(this)) return;
+  if (command == 1) form_->ForwardEnabled = CanGoForward = enable;
+  if (command == 2) form_->BackEnabled = CanGoBack = enable;
+}
+
+void Tfrmwb::wb1BeforeNavigate2(WebBrowser* disp, const std::u16string& url,
+                                const std::u16string& headers, bool* cancel) {
+  try {
+    if (MiddleClickTick != 0) {
+      if (headers.empty() && GetTickCount() - MiddleClickTick < 1000) {
+        MiddleClickTick = 0;
+        if (form_->CanOpenTab())
+          if (Tfrmwb* page = form_->NewPage()) page->wb1().Navigate(url);
+        *cancel = true;
+        return;
+      }
+      MiddleClickTick = 0;
+    }
+    if (disp == wb1_.get()) {
+      RequestedUrl = url;
+      if (StartsWithNoCase(url, u"ftp://")) {
+        *cancel = true;
+        OpenInNewIEWindow(url);
+      }
+    }
+  } catch (...) {
+  }
+}
+
+void Tfrmwb::wb1NewWindow2(WebBrowser** disp, bool* cancel) {
+  try {
+    if (Stopped) {
+      *cancel = true;
+      return;
+    }
+    if (settings_->c_openienewpopup) return;
+    if (!form_->CanOpenTab()) {
+      *cancel = true;
+      return;
+    }
+    Tfrmwb* page = form_->NewPage();
+    page->wb1().RegisterAsBrowser = true;
+    *disp = &page->wb1();
+  } catch (...) {
+  }
+}
+
+void Tfrmwb::wb1NavigateComplete2(WebBrowser* disp, const std::u16string&) {
+  try {
+    if (disp != wb1_.get()) return;
+    if (!Navigated && settings_->c_zoomvalue != 100) SetPageZoom(settings_->c_zoomvalue);
+    SetTimer(form_->Handle(), 201, 500, nullptr);
+    if (form_->IsCurrentPage(this)) form_->ShowUrl(wb1_->LocationURL);
+    ClearScriptError();
+    Navigated = true;
+  } catch (...) {
+  }
+}
+
+void Tfrmwb::wb1DocumentComplete(WebBrowser* disp, const std::u16string&) {
+  try {
+    if (disp != wb1_.get()) return;
+    if (BackgroundProgress > 0) {
+      BackgroundProgress = 0;
+      form_->Tabs().RefreshPageTab(this);
+    }
+    if (form_->IsCurrentPage(this)) form_->Progress = 0;
+    if (PopupResized) {
+      PopupResized = false;
+      if (wb1_->Document()) wb1_->Document()->body_scroll = u"yes";
+    }
+  } catch (...) {
+  }
+}
+
+void Tfrmwb::ClearScriptError() {
+  HasScriptError = false;
+  ScriptErrorText.clear();
+  if (form_->ScriptErrorIconVisible && form_->IsCurrentPage(this)) form_->ScriptErrorIconVisible = false;
+}
+
+void Tfrmwb::wb1Refresh() { ClearScriptError(); }
+
+void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& message,
+                            const std::u16string& url, bool* continue_script, bool* show_dialog) {
+  try {
+    if (Stopped) {
+      *continue_script = false;
+      *show_dialog = false;
+      return;
+    }
+    std::string report = "Error Line: " + std::to_string(line) + "\r\nError Code: " +
+                         std::to_string(code) + "\r\nError Message: " + WideToAnsi(message) +
+                         "\r\nError Url: " + WideToAnsi(url);
+    // Reports are taken while the text is under half the limit, and each is
+    // cut so that the whole stays within the limit (a page can raise reports
+    // of any length).
+    if (ScriptErrorText.size() < kScriptErrorTextLimit / 2) {
+      std::string add = ScriptErrorText.empty() ? report : "\r\n\r\n" + report;
+      size_t room = kScriptErrorTextLimit - ScriptErrorText.size();
+      ScriptErrorText += add.substr(0, room);
+    }
+    HasScriptError = true;
+    if (!form_->ScriptErrorIconCreated()) form_->CreateScriptErrorIcon();
+    if (!form_->ScriptErrorIconVisible && form_->IsCurrentPage(this)) form_->ScriptErrorIconVisible = true;
+    if (settings_->c_disablescripterror) *show_dialog = false;
+  } catch (...) {
+  }
+}
+
+}  // namespace cv

@@ -1,0 +1,83 @@
+// Tfrmwb: one browser page of a tab form. Holds the browser control (wb1)
+// and turns its events into the tab form's state: title and progress on the
+// tab, back/forward states, address bar, status text, zoom, script errors,
+// new windows as new pages, ftp addresses to the system browser. Closing is
+// deferred: a closed page is freed by the tab form's one-second timer.
+// Main thread only; every handler swallows its own failures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/win/browser.h"
+#include "platform/win/wintypes.h"
+
+namespace cv {
+
+class TPluginTestForm;
+class TSimpleConfig;
+
+// Collected script-error text is kept within this many characters.
+constexpr size_t kScriptErrorTextLimit = 10000;
+
+class Tfrmwb {
+ public:
+  Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings);
+  ~Tfrmwb();
+  Tfrmwb(const Tfrmwb&) = delete;
+  Tfrmwb& operator=(const Tfrmwb&) = delete;
+
+  win::HWND Handle() const { return handle_; }
+  win::WebBrowser& wb1() { return *wb1_; }
+
+  std::u16string PageUrl() const;
+  void ShowPage();
+  void PageActivated();
+  bool FormCloseQuery();
+  void FormClose();
+  void StopPage();
+  void SetPageZoom(int percent);
+  void RememberClosedPage();
+
+  // Event handlers of wb1.
+  void wb1TitleChange(const std::u16string& text);
+  void wb1StatusTextChange(const std::u16string& text);
+  void wb1ProgressChange(int32_t progress, int32_t progress_max);
+  void wb1CommandStateChange(int command, bool enable);
+  void wb1BeforeNavigate2(win::WebBrowser* disp, const std::u16string& url,
+                          const std::u16string& headers, bool* cancel);
+  void wb1NewWindow2(win::WebBrowser** disp, bool* cancel);
+  void wb1NavigateComplete2(win::WebBrowser* disp, const std::u16string& url);
+  void wb1DocumentComplete(win::WebBrowser* disp, const std::u16string& url);
+  void wb1ScriptError(int line, int character, int code, const std::u16string& message,
+                      const std::u16string& url, bool* continue_script, bool* show_dialog);
+  void wb1Refresh();
+  bool wb1CloseQuery();
+
+  bool Navigated = false;
+  bool CanGoBack = false, CanGoForward = false;
+  uint32_t MiddleClickTick = 0;
+  std::u16string RequestedUrl;
+  bool PopupResized = false;
+  bool Stopped = false;
+  bool Closed = false;
+  std::u16string Title = u"Ready...";
+  int32_t BackgroundProgress = 0;
+  int32_t ZoomPercent = 100;
+  bool HasScriptError = false;
+  std::string ScriptErrorText;
+
+ private:
+  void ClearScriptError();
+  TPluginTestForm* form_;
+  TSimpleConfig* settings_;
+  win::HWND handle_ = 0;
+  std::unique_ptr<win::WebBrowser> wb1_;
+};
+
+// The percentage a progress report stands for: 0..100, computed in 64 bits
+// (the control reports -1 and byte counts); -1 when the report is ignored.
+int32_t ProgressPercent(int32_t progress, int32_t progress_max);
+
+}  // namespace cv
