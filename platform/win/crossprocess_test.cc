@@ -95,10 +95,11 @@ TEST_F(CrossProcessTest, StalledTargetTimesOutAndAbortIfHungFailsFast) {
   HWND peer = StartPeer("b");
   ASSERT_NE(peer, 0u);
   uintptr_t r = 0;
-  // The peer's thread stalls for 4 s inside its procedure.
-  EXPECT_FALSE(SendMessageTimeoutW(peer, WM_USER + 2, 0, 4000, SMTO_NORMAL, 200, &r));
+  // The peer's thread stalls for 8 s inside its procedure.
+  EXPECT_FALSE(SendMessageTimeoutW(peer, WM_USER + 2, 0, 8000, SMTO_NORMAL, 200, &r));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the hung threshold
+  // Well past the hung threshold (300 ms), even when the peer is slow to start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(
       SendMessageTimeoutW(peer, WM_USER, 1, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 10000, &r));
