@@ -8,6 +8,7 @@
 #include "effects/filters/convolutioneffect.h"
 #include "effects/filters/filterkernels.h"
 #include "effects/filters/imagekernels.h"
+#include "effects/filters/lowbandwidthsobeleffect.h"
 #include "effects/filters/simplebcskernel.h"
 #include "effects/metaeffect.h"
 
@@ -22,6 +23,7 @@ CommonEffectFactory::CommonEffectFactory() {
   RegisterConvolutionEffect(this);
   RegisterBilateralEffect(this);
   RegisterCartoonEffect(this);
+  RegisterLowBandwidthSobelEffect(this);
   RegisterImageKernelEffects(this);
   RegisterMetaEffect(this);
   RegisterColorMatrixEffect(this);

@@ -552,6 +552,29 @@ TEST(FilterEffects, EachEffectThroughThePage) {
        R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[1e300,-1e300,0,0,1,0,0,0,1],)"
        R"("divisor":"nan","bias":"1e300","top_left":{"x":"-1e300","y":"nan"},"width":"1e300"})",
        "gen:160x90", SameSize},
+      {"low_bandwidth_sobel of 16:9", "low_bandwidth_sobel", "gen:1280x720",
+       [](const HostFrame&, const HostFrame& out) {
+         ASSERT_EQ(out.width, 160);
+         ASSERT_EQ(out.height, 90);
+         for (const Rgba& o : out.pixels) {
+           for (uint8_t c : {o.r, o.g, o.b}) ASSERT_EQ(c % 64, 63);
+           ASSERT_EQ(o.a, 255);
+         }
+       }},
+      {"low_bandwidth_sobel of 4:3 without the negative", R"(low_bandwidth_sobel={"negative":false})",
+       "gen:640x480",
+       [](const HostFrame&, const HostFrame& out) {
+         ASSERT_EQ(out.width, 138);
+         ASSERT_EQ(out.height, 104);
+         for (const Rgba& o : out.pixels) {
+           for (uint8_t c : {o.r, o.g, o.b}) ASSERT_EQ(c % 64, 0);
+           ASSERT_EQ(o.a, 255);
+         }
+       }},
+      {"low_bandwidth_sobel at the limits",
+       R"(low_bandwidth_sobel={"width":2147483647,"height":"1e300","window_size":2147483646,)"
+       R"("learning_rate":"nan","bitmask":"-0000001"})",
+       "gen:160x90", [](const HostFrame&, const HostFrame& out) { ASSERT_GT(out.width, 0); }},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.name);
