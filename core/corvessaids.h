@@ -1,0 +1,20 @@
+// The ids both deliverables share: the document class, its dual interface
+// and the type library, with the interface's DISPIDs. The document's
+// LocalServer32 value must name corvessa_core.exe.
+#pragma once
+
+#include "platform/win/com.h"
+
+namespace cv {
+
+inline constexpr char16_t kDocumentClassId[] = u"{3C5E8A41-7B2D-4F60-9E13-A8D4C2B1F075}";
+inline constexpr char16_t kInterfaceId[] = u"{9A0F6C27-1E84-4B3D-8C52-D7E3B9A41F68}";
+inline constexpr char16_t kTypeLibraryId[] = u"{E2B74D19-5A63-4C08-B1F9-3D6A8C05E472}";
+inline constexpr char16_t kDocumentProgId[] = u"Corvessa.Corvessa_Interface";
+
+constexpr win::DISPID kDispClosewb = 201;
+constexpr win::DISPID kDispSetRootdir = 202;
+constexpr win::DISPID kDispSetoption = 205;
+constexpr win::DISPID kDispGoweb2 = 206;
+
+}  // namespace cv

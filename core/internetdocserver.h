@@ -1,0 +1,57 @@
+// The tab document server: the container's document class, whose objects
+// each build one tab form in a panel inside the window the client gives
+// (the plug-in's OLE container), and answer ICorvessa_Interface by DISPID
+// (closewb, set_rootdir, setoption, goweb2) on the main thread. Also the
+// COM registration writers, per machine for administrators, else per user.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/corvessaids.h"
+#include "platform/win/com.h"
+#include "platform/win/wintypes.h"
+
+namespace cv {
+
+class TPluginTestForm;
+
+extern bool RegisterPerMachine;
+
+struct ERegistrationError : std::runtime_error {
+  ERegistrationError() : std::runtime_error("Error creating system registry entry") {}
+};
+
+class TTabDocServer : public win::IDispatch {
+ public:
+  // Builds the panel and the tab form in host; a form that cannot be built
+  // ends the process.
+  explicit TTabDocServer(win::HWND host);
+  ~TTabDocServer() override;
+  win::HRESULT Invoke(win::DISPID id, const std::vector<win::VARIANT>& args,
+                      win::VARIANT* result) override;
+  TPluginTestForm* Form() const { return form_.get(); }
+
+ private:
+  win::HWND panel_ = 0;
+  std::unique_ptr<TPluginTestForm> form_;
+};
+
+// goweb2's value split at U+0001 (a trailing empty piece dropped).
+std::vector<std::u16string> SplitGoweb2(std::u16string_view value);
+// A decimal integer field, dflt when it is not one or does not fit.
+int32_t FieldInt(std::u16string_view text, int32_t dflt);
+void Goweb2(TPluginTestForm* form, std::u16string_view value);
+
+// Registers the document class for the program at exe_path (LocalServer32,
+// ProgID, MIME type, extension); raises ERegistrationError on failure.
+void CreateRegKey(const std::u16string& key, const std::u16string& value_name,
+                  const std::u16string& value);
+void DeleteRegKey(const std::u16string& key);
+void RegisterComServer(const std::u16string& exe_path);
+// The class object of the document class; 0 in the standalone modes.
+win::DWORD RegisterTabDocFactory(const std::u16string& first_argument);
+
+}  // namespace cv
