@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/cascadeimage.h"
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -20,6 +21,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/prefilter.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -783,6 +785,90 @@ TEST_F(Arrays, ConversionsBetweenArrays) {
   ebs_IntArr keep = arrOf<ebs_IntArr>({1});
   EXPECT_NE("(no error)", errorOf([&] { static_cast<ebs_Object&>(keep) = ebs_ShortArr(); }));
   EXPECT_EQ(ints({1}), values(keep));
+}
+
+// --- image routines ------------------------------------------------------------
+
+TEST_F(Arrays, PreFilterKernelBordersAndRefusals) {
+  const int32 w = 7, h = 6, stride = 9;
+  std::vector<uint8> src(stride * h, 77), dst(stride * h, 1);
+  vpf_preFilter(src.data(), w, h, stride, dst.data());
+  for (int32 y = 0; y < h; ++y) {
+    for (int32 x = 0; x < stride; ++x) EXPECT_EQ(x < w ? 77 : 1, dst[y * stride + x]) << x << "," << y;
+  }
+  // One bright pixel in the middle of a 7 x 7 field: row pass, then column pass.
+  std::vector<uint8> dot(49, 0), out(49, 0);
+  dot[3 * 7 + 3] = 200;
+  vpf_preFilter(dot.data(), 7, 7, 7, out.data());
+  // Centre: 6 * 200 / 8 = 150 after the row pass, 6 * 150 / 8 = 112 after the columns.
+  EXPECT_EQ(112, out[3 * 7 + 3]);
+  EXPECT_EQ(37, out[2 * 7 + 3]);   // 2 * 150 / 8
+  EXPECT_EQ(37, out[1 * 7 + 3]);   // the two outer rows repeat row 2
+  EXPECT_EQ(37, out[0 * 7 + 3]);
+  EXPECT_EQ(37, out[3 * 7 + 5]);   // column 5 repeats column 4: 6 * (2 * 200 / 8) / 8
+  std::vector<uint8> bright(49, 0), sat(49, 0);
+  for (int32 i = 0; i < 7; ++i) bright[3 * 7 + i] = 255;
+  vpf_preFilter(bright.data(), 7, 7, 7, sat.data());
+  EXPECT_EQ(191, sat[3 * 7 + 3]);  // 6 * 255 / 8
+
+  EXPECT_NE(std::string::npos, errorOf([&] { vpf_preFilter(src.data(), 4, 6, 9, dst.data()); }).find("smaller than 5 x 5"));
+  EXPECT_NE("(no error)", errorOf([&] { vpf_preFilter(src.data(), 7, 6, 6, dst.data()); }));
+  EXPECT_NE("(no error)", errorOf([&] { vpf_preFilterColumns(src.data(), 4, 1, 1, 9, dst.data()); }));
+  EXPECT_NE("(no error)", errorOf([&] { vpf_preFilterColumns(src.data(), 6, 6, 2, 9, dst.data()); }));
+  vpf_preFilterColumns(src.data(), 6, 0, 1, 9, nullptr);  // no columns: nothing read or written
+
+  // The column pass alone on every other byte.
+  std::vector<uint8> cols(stride * h), colsOut(stride * h, 9);
+  for (int32 i = 0; i < stride * h; ++i) cols[i] = static_cast<uint8>(i * 37);
+  vpf_preFilterColumns(cols.data(), h, 4, 2, stride, colsOut.data());
+  for (int32 y = 0; y < h; ++y) {
+    int32 yy = y < 2 ? 2 : (y > h - 3 ? h - 3 : y);
+    for (int32 k = 0; k < 4; ++k) {
+      auto at = [&](int32 rA) { return static_cast<int32>(cols[rA * stride + 2 * k]); };
+      int32 f = 2 * (at(yy - 1) + at(yy + 1) + 3 * at(yy)) - at(yy - 2) - at(yy + 2);
+      int32 expected = f < 0 ? 0 : (f >> 3 > 255 ? 255 : f >> 3);
+      EXPECT_EQ(expected, colsOut[y * stride + 2 * k]);
+      EXPECT_EQ(9, colsOut[y * stride + 2 * k + 1]);
+    }
+  }
+}
+
+TEST_F(Arrays, IntegralImagesAndWindowBytes) {
+  const uint8 red[3] = {255, 0, 0};
+  int32 lin[16], sqr[16];
+  vcf_integralYUV0(red, 1, 1, 1, lin, sqr);
+  EXPECT_EQ((std::vector<int32>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 76, 91, 255, 0}), std::vector<int32>(lin, lin + 16));
+  EXPECT_EQ(76 * 76, sqr[12]);
+  EXPECT_EQ(255 * 255, sqr[14]);
+  vcf_integralYRGB(red, 1, 1, 1, lin, sqr);
+  EXPECT_EQ((std::vector<int32>{76, 255, 0, 0}), std::vector<int32>(lin + 12, lin + 16));
+
+  // A 2 x 2 image inside rows of 3 pixels: the last cell sums all four pixels.
+  const uint8 img[18] = {10, 20, 30, 1, 2, 3, 99, 99, 99, 4, 5, 6, 7, 8, 9, 99, 99, 99};
+  std::vector<int32> l(9 * 4), q(9 * 4);
+  vcf_integralYRGB(img, 3, 2, 2, l.data(), q.data());
+  EXPECT_EQ(10 + 1 + 4 + 7, l[8 * 4 + 1]);
+  EXPECT_EQ(30 * 30 + 3 * 3 + 6 * 6 + 9 * 9, q[8 * 4 + 3]);
+  EXPECT_EQ(10 + 1, l[5 * 4 + 1]);  // row 1, column 2
+
+  std::vector<int32> big(2 * 182 * 4);
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vcf_integralYRGB(nullptr, 182, 182, 182, big.data(), big.data()); }).find("33025"));
+  EXPECT_NE("(no error)", errorOf([&] { vcf_integralYUV0(img, 1, 2, 2, l.data(), q.data()); }));
+
+  uint8 pos = 10;
+  vcf_mirrorPos(pos, 8, 24);
+  EXPECT_EQ(6, pos);
+  pos = 20;
+  vcf_mirrorPos(pos, 8, 24);
+  EXPECT_EQ(252, pos);  // wraps modulo 256
+  uint8 first = 3, second = 5;
+  vcf_turnPos(first, second, 4, 24);
+  EXPECT_EQ(15, first);
+  EXPECT_EQ(3, second);
+  vcf_turnPosBack(first, second, 4, 24);
+  EXPECT_EQ(3, first);
+  EXPECT_EQ(5, second);
 }
 
 // --- stream forms -----------------------------------------------------------
