@@ -7,6 +7,7 @@
 #include "effects/filters/colormatrixeffect.h"
 #include "effects/filters/convolutioneffect.h"
 #include "effects/filters/filterkernels.h"
+#include "effects/filters/freezeframeeffect.h"
 #include "effects/filters/imagekernels.h"
 #include "effects/filters/lowbandwidthsobeleffect.h"
 #include "effects/filters/simplebcskernel.h"
@@ -16,17 +17,17 @@ namespace effects {
 
 CommonEffectFactory::CommonEffectFactory() {
   // The catalogue: each effect kind joins here, in catalogue order, with its
-  // requirement mask, as its classes become part of the module. The kinds of
-  // the built-in kernels, filters, audio, background and face-driven effects
-  // are not part of it yet, so none is offered.
+  // requirement mask, as its classes become part of the module. The audio,
+  // background and face-driven kinds are not part of it yet.
+  RegisterFreezeFrameEffect(this);
   RegisterBlurEffect(this);
   RegisterConvolutionEffect(this);
-  RegisterBilateralEffect(this);
-  RegisterCartoonEffect(this);
-  RegisterLowBandwidthSobelEffect(this);
   RegisterImageKernelEffects(this);
+  RegisterLowBandwidthSobelEffect(this);
   RegisterMetaEffect(this);
   RegisterColorMatrixEffect(this);
+  RegisterBilateralEffect(this);
+  RegisterCartoonEffect(this);
   RegisterSimpleBcsEffect(this);
   RegisterSurfaceBlurEffect(this);
 }

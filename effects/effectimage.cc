@@ -77,7 +77,9 @@ void EffectImage::Reset() {
 
 void EffectImage::CopyFrom(const EffectImage* source) {
   if (source == this || source == nullptr) return;
-  if (!source->initialized()) {
+  // A source without pixels (never sized, or emptied to 0 × 0 with its
+  // storage kept) empties this image.
+  if (!source->initialized() || source->width() <= 0 || source->height() <= 0) {
     image_->width = 0;
     image_->height = 0;
     return;

@@ -413,7 +413,6 @@ struct FilterRow {
   const char* effects;
   const char* clip;
   Check check;
-  int64_t frames = 3;
 };
 
 void Unchanged(const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }
@@ -578,10 +577,19 @@ TEST(FilterEffects, EachEffectThroughThePage) {
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.name);
-    const AllFrames all = RunAll(row.effects, ClipPath(row.clip), row.frames);
-    ASSERT_EQ(all.out.size(), static_cast<size_t>(row.frames));
+    const AllFrames all = RunAll(row.effects, ClipPath(row.clip), 3);
+    ASSERT_EQ(all.out.size(), 3u);
     row.check(all.in.back(), all.out.back());
   }
+}
+
+// Enabled before the first frame: every output is that frame, byte for byte,
+// while the clip moves on.
+TEST(FilterEffects, FreezeFrameHoldsTheFirstFrame) {
+  const AllFrames all = RunAll("freeze_frame", "gen:64x48", 6);
+  ASSERT_EQ(all.out.size(), 6u);
+  EXPECT_NE(all.in[5], all.in[0]);
+  for (size_t i = 0; i < all.out.size(); ++i) EXPECT_EQ(all.out[i], all.in[0]) << i;
 }
 
 // The histogram filter at the default window on a 1280-wide frame (23
