@@ -174,12 +174,14 @@ uint8 ebs_ByteArr::percentile(float percentA) const {
   ert_TmplArr<uint8> sorted;
   sorted = *this;
   if (sizeE > 1) ebs_heapSortAscend(sorted, 0, sizeE - 1);
-  float position = static_cast<float>(sizeE - 1) * percentA;
+  int32 last = sizeE - 1;
+  float position = static_cast<float>(last) * percentA;
+  // Rounded in single precision the position may pass the last element (and,
+  // near 2^31, the int32 range): it is held at the last one.
+  if (position >= 2147483648.0f) return sorted[last];
   int32 i = static_cast<int32>(position);
   if (position > static_cast<float>(i)) ++i;
-  // Rounded up in single precision the position may pass the last element.
-  if (i > sizeE - 1) i = sizeE - 1;
-  return sorted[i];
+  return sorted[i < last ? i : last];
 }
 
 const ebs_ClassId& ebs_ByteArr::classId() const { return ebs_basicClassId(ebs_CID_ByteArr); }
