@@ -6,6 +6,7 @@
 #include "npplugin/dllsync.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
+#include "platform/win/shell.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -74,10 +75,15 @@ void OtherUtils(TPlugin& self, std::vector<TVariant>& args, TVariant& result) {
     cv::WriteTempValue(mid + u"-exefilename", GetProcessImagePath(GetCurrentProcessId(), true));
     cv::WriteTempValue(mid + u"-exeparams", GetCommandLineW());
     int os = plugin.OsVersionIndex();
-    // An elevated start needs the shell's "runas" verb, which this system
-    // does not have; on the old systems an administrator starts normally.
-    if (code == 2 || (os >= 0 && os <= 7 && cv::IsUserAdmin()))
+    // Code 3 starts elevated through the shell's "runas" verb; on the old
+    // systems an administrator starts normally.
+    if (code == 2 || (os >= 0 && os <= 7 && cv::IsUserAdmin())) {
       StartShown(u"\"" + path + u"\" " + line);
+    } else {
+      HANDLE process = 0;
+      if (ShellExecuteExW(u"runas", path, line, SW_SHOWNORMAL, &process) && process)
+        CloseHandle(process);
+    }
   }
 }
 
@@ -100,6 +106,64 @@ const TScriptTable& Table() {
         cv::RegDeleteValuePath(HKEY_CURRENT_USER, kEmulationKey);
     };
     t.methods["otherutils"] = OtherUtils;
+    auto with_form = [](auto body) {
+      return [body](TPlugin& p, std::vector<TVariant>& args, TVariant& result) {
+        if (TPluginTestForm* f = static_cast<TFormPlugin&>(p).Form()) body(static_cast<TFormPlugin&>(p), *f, args, result);
+      };
+    };
+    auto navigate = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>& a, TVariant&) {
+      std::u16string url = ArgText(a, 0);
+      if (url.empty()) return;
+      f.QueueNavigate(url, ArgText(a, 1), ArgInt(a, 2, 0), ArgText(a, 3), ArgInt(a, 4, 0),
+                      a.size() >= 6 ? ArgText(a, 5) : std::u16string());
+    });
+    t.methods["navigate"] = navigate;
+    t.methods["navigate7615"] = navigate;
+    t.methods["inputdata"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>& a, TVariant&) {
+      f.ForwardInputData(ArgText(a, 0));
+    });
+    t.methods["setoption"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>& a, TVariant&) {
+      f.QueueOption(WideToUtf8(ArgText(a, 0)));
+    });
+    t.methods["closewb"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>&, TVariant&) {
+      HWND top = f.Handle();
+      while (GetParent(top)) top = GetParent(top);
+      bool chain_shown = IsWindowVisible(f.Handle());
+      if (IsWindowEnabled(top) || !chain_shown) {
+        f.CloseCoreDocument();
+        return;
+      }
+      // The host's window is disabled by one of the container's dialogs.
+      f.NotifyBeforeClose();
+      EnableHostWindows(f.Handle());
+      KillProcessesByPath(CorePath());
+    });
+    t.methods["beforeclosewb"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>&, TVariant& r) {
+      f.NotifyBeforeClose();
+      r = int32_t{0};
+    });
+    t.methods["selectchanged"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>&, TVariant& r) {
+      f.NotifySelectChanged();
+      r = int32_t{0};
+    });
+    t.methods["selectchangedxp"] = with_form([](TFormPlugin& p, TPluginTestForm& f, std::vector<TVariant>&, TVariant& r) {
+      if (p.OsVersionIndex() >= 0 && p.OsVersionIndex() <= 7) f.NotifySelectChanged();
+      r = int32_t{0};
+    });
+    t.methods["focuschanged"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>& a, TVariant&) {
+      f.ForwardFocusKey(ArgInt(a, 0, 0));
+    });
+    t.methods["mousewheel"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>& a, TVariant&) {
+      f.ForwardMouseWheel(ArgInt(a, 0, 0));
+    });
+    t.methods["setvisible"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>&, TVariant& r) {
+      HWND parent = GetParent(f.Handle());
+      if (parent && !IsWindowVisible(parent)) ShowWindow(parent, SW_SHOW);
+      r = int32_t{0};
+    });
+    t.methods["plugin_opencore"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>& a, TVariant&) {
+      f.StartCore(ArgInt(a, 0, 0));
+    });
     return t;
   }();
   return table;
@@ -114,7 +178,7 @@ std::u16string ArgText(const std::vector<TVariant>& args, size_t n) {
 
 int ArgInt(const std::vector<TVariant>& args, size_t n, int dflt) {
   std::u16string t = ArgText(args, n);
-  if (t.empty() || t.size() > 10) return dflt;
+  if (t.empty() || t.size() > 11) return dflt;
   long long v = 0;
   size_t i = t[0] == u'-' ? 1 : 0;
   if (i == t.size()) return dflt;
@@ -122,7 +186,10 @@ int ArgInt(const std::vector<TVariant>& args, size_t n, int dflt) {
     if (t[i] < u'0' || t[i] > u'9') return dflt;
     v = v * 10 + (t[i] - u'0');
   }
-  return static_cast<int>(t[0] == u'-' ? -v : v);
+  if (t[0] == u'-') v = -v;
+  // A number that does not fit is no number: the default, never a wrap.
+  if (v > INT32_MAX || v < INT32_MIN) return dflt;
+  return static_cast<int>(v);
 }
 
 TFormPlugin::TFormPlugin(const TPluginCreateArgs& args) : TPlugin(args) {
@@ -138,7 +205,44 @@ TFormPlugin::TFormPlugin(const TPluginCreateArgs& args) : TPlugin(args) {
   }
 }
 
+TFormPlugin::~TFormPlugin() {
+  try {
+    form_.reset();
+  } catch (...) {
+  }
+}
+
 const TScriptTable* TFormPlugin::ScriptTable() const { return &Table(); }
+
+void TFormPlugin::WindowAttached() {
+  HWND window = static_cast<HWND>(Window());
+  if (window) SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_CLIPCHILDREN);
+  for (size_t i = 0; i < ArgNames().size() && i < ArgValues().size(); ++i)
+    if (ArgNames()[i] == "blank" && ArgValues()[i] == "1") return;  // script methods only
+  try {
+    nativeProperty = int32_t{47};
+    form_ = std::make_unique<TPluginTestForm>(window, [this](const std::string& script) {
+      if (TBrowserRef page = GetWindowObject()) {
+        TVariant ignored;
+        page->Evaluate(script, &ignored);
+      }
+    });
+    ResizeForm();
+    ShowWindow(form_->Handle(), SW_SHOW);
+  } catch (...) {
+    form_.reset();
+  }
+}
+
+void TFormPlugin::WindowResized() {
+  if (form_) ResizeForm();
+}
+
+void TFormPlugin::ResizeForm() {
+  RECT r{};
+  if (GetClientRect(static_cast<HWND>(Window()), &r))
+    MoveWindow(form_->Handle(), 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
+}
 
 void RegisterFormPlugin() {
   RegisterPluginClass(

@@ -10,19 +10,27 @@
 #include <memory>
 
 #include "npplugin/npplugin.h"
+#include "npplugin/test.h"
 
 namespace npc {
 
 class TFormPlugin : public TPlugin {
  public:
   explicit TFormPlugin(const TPluginCreateArgs& args);
+  ~TFormPlugin() override;
   const TScriptTable* ScriptTable() const override;
+  void WindowAttached() override;
+  void WindowResized() override;
 
   TVariant nativeProperty;
   int OsVersionIndex() const { return os_index_; }
+  // The plug-in's form; none for an embed with blank="1" or without a window.
+  TPluginTestForm* Form() const { return form_.get(); }
 
  private:
+  void ResizeForm();
   int os_index_ = -1;
+  std::unique_ptr<TPluginTestForm> form_;
 };
 
 // Registers TFormPlugin for every MIME type (an empty list).
@@ -30,7 +38,8 @@ void RegisterFormPlugin();
 
 // The n-th script argument as unescaped, trimmed text (empty when missing).
 std::u16string ArgText(const std::vector<TVariant>& args, size_t n);
-// The n-th argument as a decimal integer, dflt when missing or not a number.
+// The n-th argument as a decimal integer, dflt when missing, not a number or
+// out of the 32-bit range.
 int ArgInt(const std::vector<TVariant>& args, size_t n, int dflt);
 
 }  // namespace npc

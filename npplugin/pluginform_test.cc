@@ -1,0 +1,145 @@
+#include "npplugin/test.h"
+
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "core/corvessaids.h"
+#include "core/uchannel.h"
+#include "core/ufunction2.h"
+#include "npplugin/npform.h"
+#include "platform/win/com.h"
+#include "platform/win/registry.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+namespace npc {
+namespace {
+
+using namespace win;
+
+TEST(PageCommandTest, OnlyTheEscapeAlphabetReachesTheScript) {
+  struct Row {
+    const char* text;
+    bool ok;
+  } rows[] = {{"settitle%3AHello%20World", true}, {"a-b.c_d", true}, {"", true},
+              {"x\")+alert(1)+(\"", false},       {"a b", false},    {"a\\u0022", false},
+              {"%uD55C", true},                   {"<x>", false}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(IsPageCommandText(r.text), r.ok);
+  }
+}
+
+TEST(ArgumentTest, NumbersThatDoNotFitTakeTheDefault) {
+  struct Row {
+    const char* text;
+    int value;
+  } rows[] = {{"7", 7},          {"-7", -7},          {"2147483647", 2147483647},
+              {"2147483648", -1}, {"-2147483648", INT32_MIN}, {"-2147483649", -1},
+              {"9999999999", -1}, {"99999999999", -1}, {"1e3", -1}, {"-", -1}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::vector<TVariant> args{TVariant(std::string(r.text))};
+    EXPECT_EQ(ArgInt(args, 0, -1), r.value);
+  }
+}
+
+// The container's document in-process: a stand-in tab form window inside
+// the host that answers the ping, and a record of the calls.
+class PluginFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseMemoryRegistry();
+    UseManualClock();
+    RegisterClassW(u"TPluginHost", nullptr);
+    host_ = CreateWindowExW(0, u"TPluginHost", u"", WS_VISIBLE, 0, 0, 640, 480, 0);
+    form_ = std::make_unique<TPluginTestForm>(host_, [this](const std::string& s) { evaluated_.push_back(s); });
+    cookie_ = CoRegisterClassObject(
+        cv::kDocumentClassId,
+        [this](HWND container) -> DispatchPtr {
+          struct Doc : IDispatch {
+            std::vector<std::u16string>* calls;
+            HRESULT Invoke(DISPID id, const std::vector<VARIANT>& args, VARIANT*) override {
+              calls->push_back(AsciiToWide(std::to_string(id)) + u":" +
+                               (args.empty() ? u"" : std::get<std::u16string>(args[0])));
+              return S_OK;
+            }
+          };
+          tab_ = CreateWindowExW(0, cv::kPartnerClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, container);
+          SetWindowProc(tab_, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == cv::WM_TABFORM_PING) return 1;
+            if (m == WM_COPYDATA) copied_.push_back(cv::ReadCopyData(l));
+            return DefWindowProcW(h, m, w, l);
+          });
+          auto* d = new Doc;
+          d->calls = &calls_;
+          return DispatchPtr(d);
+        },
+        REGCLS_MULTIPLEUSE);
+  }
+  void TearDown() override {
+    form_.reset();
+    CoRevokeClassObject(cookie_);
+    DestroyWindow(host_);
+    UseRealClock();
+  }
+  void Run(DWORD ms) {
+    for (DWORD t = 0; t < ms; t += 10) {
+      AdvanceClock(10);
+      PumpPendingMessages();
+    }
+  }
+  void CopyData(UINT code, const std::string& text) {
+    COPYDATASTRUCT cds{0, static_cast<DWORD>(text.size()), text.data()};
+    SendMessageW(form_->Handle(), WM_COPYDATA, code, reinterpret_cast<LPARAM>(&cds));
+  }
+
+  HWND host_ = 0, tab_ = 0;
+  DWORD cookie_ = 0;
+  std::unique_ptr<TPluginTestForm> form_;
+  std::vector<std::string> evaluated_, copied_;
+  std::vector<std::u16string> calls_;
+};
+
+TEST_F(PluginFormTest, EarlyRequestsAreDeliveredNewestFirstOnceTheTabFormIsFound) {
+  form_->QueueNavigate(u"http://a/", u"", 0, u"", 0, u"");
+  form_->QueueNavigate(u"http://b/", u"c=1", 1, u"t", 0, u"six");
+  form_->ForwardInputData(u"name:value x");
+  EXPECT_EQ(form_->Queue().size(), 3u);
+  form_->CreateCoreDocument();
+  Run(100);
+  EXPECT_TRUE(form_->Queue().empty());
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0], u"206:http://b/\u0001c=1\u00011\u0001t\u00010\u0001six");
+  EXPECT_EQ(calls_[1], u"206:http://a/\u0001\u00010\u0001\u00010");
+  EXPECT_EQ(copied_, std::vector<std::string>{"name%3Avalue%20x"});
+}
+
+TEST_F(PluginFormTest, PageCommandsReachTheScriptOnlyInTheirAlphabet) {
+  CopyData(cv::WM_PAGE_COMMAND, "settitle%3AHome");
+  CopyData(cv::WM_PAGE_COMMAND, "x\");evil(\"");
+  EXPECT_EQ(evaluated_, std::vector<std::string>{"check_kestreltourl(\"settitle%3AHome\")"});
+  evaluated_.clear();
+  CopyData(cv::WM_PAGE_COMMAND_LATER, "first");
+  Run(200);
+  CopyData(cv::WM_PAGE_COMMAND_LATER, "second");
+  Run(500);
+  EXPECT_EQ(evaluated_, std::vector<std::string>{"check_kestreltourl(\"second\")"});
+}
+
+TEST_F(PluginFormTest, StartCoreWithoutTheProgramShowsThePanel) {
+  form_->StartCore(1);
+  EXPECT_FALSE(form_->MissingPanelShown());
+  form_->PluginFolder = u"C:\\nowhere\\";
+  form_->StartCore(0);
+  EXPECT_TRUE(form_->MissingPanelShown());
+  EXPECT_EQ(form_->MissingText2, u"C:\\nowhere\\corvessa_core.exe");
+  form_->CreateCoreDocument();  // no object, but the pump keeps the queue
+  form_->QueueNavigate(u"http://a/", u"", 0, u"", 0, u"");
+  Run(100);
+  EXPECT_EQ(form_->Queue().size(), 1u);
+}
+
+}  // namespace
+}  // namespace npc
