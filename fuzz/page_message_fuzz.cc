@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the module as page messages. One module lives for
 // the whole run, as in the browser, so state left by one input (streams,
-// effects) meets the next; replies are drained after each input.
+// effects) meets the next; replies are drained after each input, and the
+// frames that the browser stand-in keeps for tests (every frame a mem: sink
+// was put, the last frame of each destination URL) are dropped, or the run
+// would grow with every frame instead of with what the module holds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   browser->SendPageMessage(pp::Var(std::string(reinterpret_cast<const char*>(data), size)));
   browser->loop().RunReady();
   browser->page().TakeAll();
+  browser->ForgetKeptFrames();
   return 0;
 }

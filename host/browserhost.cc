@@ -389,6 +389,15 @@ MemSink& BrowserHost::mem_sink(const std::string& name) {
   return *slot;
 }
 
+void BrowserHost::ForgetKeptFrames() {
+  for (auto& entry : mem_sinks_) {
+    // Released, not just emptied: a sink's capacity stays at its peak otherwise.
+    std::vector<HostFrame>().swap(entry.second->frames);
+  }
+  last_frames_.clear();
+  std::vector<std::string>().swap(url_requests_);
+}
+
 bool BrowserHost::LastFrame(const std::string& url, HostFrame* frame) const {
   auto it = last_frames_.find(url);
   if (it == last_frames_.end()) return false;

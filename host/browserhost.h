@@ -83,6 +83,11 @@ class BrowserHost : public pp::Browser {
   const std::string& root() const { return root_; }
 
   uint64_t frames_put() const { return frames_put_; }
+  // For long runs (fuzzing, soak benchmarks): drops every frame that the
+  // memory sinks and the last-frame record keep, and the list of URL
+  // requests, which otherwise grow with every frame put and every load.
+  // Sinks and sources stay open.
+  void ForgetKeptFrames();
   // The last frame put to a destination opened with `url`; false if none.
   bool LastFrame(const std::string& url, HostFrame* frame) const;
 

@@ -86,6 +86,18 @@ TEST_F(BrowserHostTest, GeneratedClipReachesMemorySinkInBothFormats) {
   }
 }
 
+// Long runs drop what the sinks kept for tests; the sinks stay open.
+TEST_F(BrowserHostTest, ForgetKeptFramesEmptiesSinksThatStayOpen) {
+  host.SendPageMessage(pp::Var("gen:4x4;fps=0 mem:kept"));
+  ASSERT_TRUE(host.loop().RunUntil([&] { return host.mem_sink("kept").frames.size() >= 3; }, 5000));
+  host.ForgetKeptFrames();
+  HostFrame last;
+  EXPECT_TRUE(host.mem_sink("kept").frames.empty());
+  EXPECT_FALSE(host.LastFrame("mem:kept", &last));
+  ASSERT_TRUE(host.loop().RunUntil([&] { return !host.mem_sink("kept").frames.empty(); }, 5000));
+  EXPECT_TRUE(host.LastFrame("mem:kept", &last));
+}
+
 TEST_F(BrowserHostTest, OpenFailuresAndFrameFailure) {
   struct Row {
     const char* message;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <set>
 
 #include "base/logging.h"
@@ -269,6 +270,12 @@ StreamEffects* MediaProcessor::GetOrCreateStream(const StreamKey& key,
   return record;
 }
 
+size_t MediaProcessor::index_count(const StreamKey& key) {
+  std::lock_guard<std::recursive_mutex> video(video_lock_);
+  StreamEffects* record = FindStream(key);
+  return record == nullptr ? 0 : record->effects_by_index.size();
+}
+
 StreamEffects* MediaProcessor::FindStream(const StreamKey& key) {
   auto it = streams_.find(key);
   return it == streams_.end() ? nullptr : it->second;
@@ -294,6 +301,15 @@ bool MediaProcessor::MoveEffect(StreamEffects* record, const std::string& handle
       return false;
     }
     entry.second.erase(pos);
+    // A move without an index goes to a new last index, so a page that
+    // toggles an effect would leave an emptied index behind with every
+    // command, and every frame would walk them all. Only the last index,
+    // emptied or not, decides where the next such move lands; the emptied
+    // entries below it are dropped.
+    for (auto it = record->effects_by_index.begin(); it != record->effects_by_index.end();) {
+      const bool last = std::next(it) == record->effects_by_index.end();
+      it = it->second.empty() && !last ? record->effects_by_index.erase(it) : std::next(it);
+    }
     InsertEffect(record, handle, index, effect->second);
     return true;
   }
@@ -411,6 +427,19 @@ bool MediaProcessor::RemoveEffect(const Json::Value& command) {
       LOG(LS_WARNING) << "Could not remove effect from video stream.";
       SendEffectStatus(handle, "removal_failed");
     }
+  }
+  if (removed) {
+    // An effect that joined a stream through an ssrc its "init" left out (a
+    // meta effect, which joins a voice stream too, initialised with a video
+    // ssrc only) sits in a record of ssrc 0 that no "remove" can name. Once
+    // it left a stream the command did name, it leaves those records as well;
+    // otherwise it and its handle would stay until the instance goes. A
+    // handle belongs to one effect across all streams, so nothing else moves.
+    if (voice_ssrc == 0) {
+      (void)RemoveEffectFromStream(StreamKey(0, 1), handle);
+      (void)RemoveEffectFromStream(StreamKey(0, 2), handle);
+    }
+    if (video_ssrc == 0) (void)RemoveEffectFromStream(StreamKey(0, 0), handle);
   }
   return removed;
 }

@@ -96,6 +96,9 @@ class MediaProcessor : public base::has_slots, public base::MessageHandler {
 
   bool effects_supported() const { return effects_supported_; }
   size_t worker_queue_size() { return worker_.size(); }
+  // For tests: the entries of a stream's index table, emptied ones included
+  // (0 for a stream that does not exist).
+  size_t index_count(const StreamKey& key);
 
  private:
   void ExecuteCommand(const Json::Value& command, std::vector<StreamKey>* created);

@@ -137,6 +137,25 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
   Run(R"({"action":"remove","effect_handle":"a","video_ssrc":7})");
   EXPECT_EQ(1, log.Count("Remove effect failed due to invalid direction."));
 
+  // A voice-and-video effect initialised without a voice ssrc also joined the
+  // voice stream of ssrc 0, which no remove names: removing it from the video
+  // stream it was given destroys it (in either direction), once, and frees
+  // its handle. Without a named stream a remove still only disables.
+  for (const char* dir : {"tx", "rx"}) {
+    SCOPED_TRACE(dir);
+    const int before = destroyed.load();
+    Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
+    Run(std::string(R"({"action":"remove","effect_handle":"w","video_ssrc":7,"dir":")") + dir + R"("})");
+    EXPECT_EQ(R"({"effect_handle":"w","status":"removed"})", recorder.seen.back());
+    EXPECT_EQ(before + 1, destroyed.load());
+  }
+  Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
+  EXPECT_EQ(R"({"effect_handle":"w","status":"initialized"})", recorder.seen.back());
+  const int kept = destroyed.load();
+  Run(R"({"action":"remove","effect_handle":"w","dir":"tx"})");
+  EXPECT_EQ(kept, destroyed.load());
+  EXPECT_FALSE(made.back()->enabled());
+
   // Batches: an array runs in order; a number is skipped; unknown actions logged.
   Run(R"([{"action":"query_effects_support"}, 5, {"action":"dance"}, {"action":"manage_resource"}])");
   EXPECT_EQ(R"({"effects_supported":true})", recorder.seen.back());
@@ -145,6 +164,30 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
   EXPECT_EQ(1, log.Count("ManageResource() json message missing 'properties'."));
   Run(R"("text")");
   EXPECT_EQ(1, log.Count("BatchCommands expected a json object or array, instead received: \"text\""));
+}
+
+// Enable and disable without an index move the effect to a new last index
+// each time; the indexes they empty do not pile up, and the chain keeps its
+// order: the toggled effect runs last, behind one placed at index 0.
+TEST_F(MediaProcessorTest, TogglingAnEffectLeavesNoEmptiedIndexesBehind) {
+  Run(Init("a"));
+  Run(Init("b"));
+  for (int i = 0; i < 200; ++i) {
+    Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+    Run(R"({"action":"disable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  }
+  EXPECT_LE(processor.index_count(StreamKey(7, 0)), 3u);
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"b","video_ssrc":7,"video_index":0})");
+  // b held inside its pass: a has not run yet.
+  Made(1)->kernel()->Gate();
+  MemFrame frame(10);
+  processor.OnVideoFrame(7, &frame);
+  ASSERT_TRUE(Made(1)->kernel()->WaitForFrames(1));
+  EXPECT_TRUE(Made(0)->kernel()->frames().empty());
+  Made(1)->kernel()->Release();
+  processor.SyncWorker();
+  EXPECT_EQ(1u, Made(0)->kernel()->frames().size());
 }
 
 TEST_F(MediaProcessorTest, FramesLagByOneAndStopWhenDisabled) {

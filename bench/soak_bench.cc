@@ -1,0 +1,157 @@
+// Soak: one module instance in the browser stand-in through 100,000 page
+// messages (streams registered and unregistered, effects initialised,
+// enabled, modified, disabled and removed, frames flowing all the while) and
+// through 100,000 frames of a five-effect chain at 320x240. Each reports the
+// process's resident memory at the start, the middle and the end, and the end
+// over the middle: what a page message or a frame leaves behind shows as a
+// ratio above 1 (the target is at most 1.05).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/browserhost.h"
+#include "host/hostframe.h"
+#include "platform/pp/module.h"
+#include "plugin/plugin.h"
+
+namespace {
+
+constexpr int64_t kMessages = 100000;
+constexpr uint64_t kFrames = 100000;
+
+double ResidentMb() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+void Report(benchmark::State& state, double start, double middle, double end) {
+  state.counters["rss_start_mb"] = start;
+  state.counters["rss_middle_mb"] = middle;
+  state.counters["rss_end_mb"] = end;
+  state.counters["end_over_middle"] = middle > 0 ? end / middle : 0;
+}
+
+std::string Effect(const char* action, const std::string& handle, const char* id, uint32_t ssrc,
+                   const char* properties) {
+  std::string message = std::string(R"({"message_type":"effect","action":")") + action +
+                        R"(","dir":"tx","effect_handle":")" + handle + R"(","video_ssrc":)" +
+                        std::to_string(ssrc);
+  if (id != nullptr) message += std::string(R"(,"id":")") + id + "\"";
+  if (properties != nullptr) message += std::string(R"(,"properties":)") + properties;
+  return message + "}";
+}
+
+// A page's whole life cycle of a stream and an effect, over and over: the
+// ssrc and the effect change every cycle, the handle is new every cycle.
+// Generated frames flow through each stream while it is registered.
+void BM_SoakPageMessages(benchmark::State& state) {
+  struct Kind {
+    const char* id;
+    const char* init;
+    const char* modify;
+  };
+  static const Kind kKinds[] = {
+      {"sepia", "{}", R"({"strength":0.5})"},
+      {"vignetting", R"({"size":0.35})", R"({"size":0.6})"},
+      {"grain", R"({"scale":0.5})", R"({"scale":0.8})"},
+      {"tint", "{}", R"({"color":[0.2,0.4,0.9]})"},
+      {"meta_effect", R"({"init":[{"effect_handle":"g","id":"grayscale"}],"pipeline":[{"effect_handle":"g"}]})",
+       R"({"remove":["g"]})"},
+  };
+  for (auto _ : state) {
+    host::BrowserHost browser;
+    if (!browser.StartModule(pp::CreateModule())) {
+      state.SkipWithError("the module did not start");
+      return;
+    }
+    int64_t sent = 0;
+    double start = 0, middle = 0;
+    auto send = [&](const std::string& message) {
+      browser.SendPageMessage(pp::Var(message));
+      browser.loop().RunReady();  // the frames of registered streams move on
+      browser.page().TakeAll();
+      if (++sent == 1000) start = ResidentMb();
+      if (sent == kMessages / 2) middle = ResidentMb();
+    };
+    for (int64_t cycle = 0; sent < kMessages; ++cycle) {
+      const uint32_t ssrc = static_cast<uint32_t>(cycle % 8) + 1;
+      const Kind& kind = kKinds[cycle % std::size(kKinds)];
+      const std::string handle = "h" + std::to_string(cycle);
+      send(R"({"message_type":"register","src_url":"gen:64x48;fps=0","dest_url":"null:","ssrc":)" +
+           std::to_string(ssrc) + "}");
+      send(Effect("init", handle, kind.id, ssrc, kind.init));
+      send(Effect("enable", handle, nullptr, ssrc, nullptr));
+      send(Effect("modify", handle, nullptr, ssrc, kind.modify));
+      send(Effect("disable", handle, nullptr, ssrc, nullptr));
+      send(Effect("remove", handle, nullptr, ssrc, nullptr));
+      send(R"({"message_type":"unregister","ssrc":)" + std::to_string(ssrc) + "}");
+    }
+    Report(state, start, middle, ResidentMb());
+    state.counters["frames"] = static_cast<double>(browser.frames_put());
+    browser.StopModule();
+  }
+}
+BENCHMARK(BM_SoakPageMessages)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One stream at 320x240 through sepia, vignetting, grain, tint and flip. The
+// frames come from the page's side one at a time and each waits for the
+// worker, so every one of them runs the whole chain.
+void BM_SoakFrames(benchmark::State& state) {
+  static const char* const kChain[][2] = {
+      {"sepia", "{}"},
+      {"vignetting", R"({"size":0.35})"},
+      {"grain", R"({"scale":0.5})"},
+      {"tint", "{}"},
+      {"flip", R"({"horizontal":true})"},
+  };
+  std::vector<host::HostFrame> clip;
+  for (uint32_t i = 0; i < 30; ++i) clip.push_back(host::GeneratedFrame(320, 240, i));
+  for (auto _ : state) {
+    host::BrowserHost browser;
+    if (!browser.StartModule(pp::CreateModule())) {
+      state.SkipWithError("the module did not start");
+      return;
+    }
+    auto* instance = static_cast<effects::EffectsPluginInstance*>(browser.instance());
+    int index = 0;
+    for (const auto& effect : kChain) {
+      const std::string handle = "e" + std::to_string(index);
+      browser.SendPageMessage(pp::Var(Effect("init", handle, effect[0], 1, effect[1])));
+      browser.SendPageMessage(pp::Var(Effect("enable", handle, nullptr, 1, nullptr)));
+      ++index;
+    }
+    browser.SendPageMessage(
+        pp::Var(R"({"message_type":"register","src_url":"mem:in","dest_url":"null:","ssrc":1})"));
+    host::MemSource& source = browser.mem_source("in");
+    double start = 0, middle = 0;
+    for (uint64_t n = 0; n < kFrames; ++n) {
+      const uint64_t put = browser.frames_put();
+      source.Push(host::MakePlatformFrame(clip[n % clip.size()], 0, 0));
+      if (!browser.loop().RunUntil([&] { return browser.frames_put() > put; }, 10000)) {
+        state.SkipWithError("the stream stopped");
+        return;
+      }
+      instance->media_processor()->SyncWorker();
+      browser.page().TakeAll();
+      if (n == 1000) start = ResidentMb();
+      if (n == kFrames / 2) middle = ResidentMb();
+    }
+    Report(state, start, middle, ResidentMb());
+    state.counters["frames"] = static_cast<double>(browser.frames_put());
+    browser.StopModule();
+  }
+}
+BENCHMARK(BM_SoakFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
