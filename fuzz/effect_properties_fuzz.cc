@@ -1,0 +1,141 @@
+// An effect of the catalogue chosen by the input, initialised with arbitrary
+// properties, enabled, and run over two small frames; then modified with a
+// second set and run once more. Properties are either the input's own JSON
+// text (when it starts with '{' and parses) or built from the bytes: keys
+// the effects read, with values of every JSON kind, raw numbers included.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "base/logging.h"
+#include "effects/effect.h"
+#include "effects/effectfactory.h"
+#include "effects/effectimage.h"
+
+namespace {
+
+class Bytes {
+ public:
+  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool empty() const { return pos_ >= size_; }
+  uint8_t U8() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint32_t U32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | U8();
+    return v;
+  }
+  double F64() {
+    uint64_t bits = uint64_t{U32()} << 32 | U32();
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+  }
+  std::string Rest() {
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), size_ - std::min(pos_, size_));
+    pos_ = size_;
+    return s;
+  }
+  bool Peek(char c) const { return pos_ < size_ && data_[pos_] == c; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// The property names the catalogue's effects read.
+const char* const kKeys[] = {
+    "window_size", "top_left", "left", "top", "width", "height", "brightness", "contrast",
+    "saturation", "similarity_range", "iterations", "separable", "white", "black",
+    "kernel_width", "kernel_height", "divisor", "bias", "kernel", "learning_rate", "bitmask",
+    "negative", "scale", "size", "color", "focus", "alpha_only", "interval_size",
+    "preserve_aspect_ratio", "matrix", "backlight", "edge_min_threshold", "edge_max_threshold",
+    "horizontal", "vertical", "color1", "color2", "bilateral", "resource_key"};
+
+const char* const kTexts[] = {"nan", "inf", "-inf", "1e300", "-1e300", "2147483648", "fff",
+                              "ffc0c0c0", "0x00ff00", "ff00zz00", "zzzzzzzz", "0.5", "", "-7"};
+
+Json::Value Scalar(Bytes* in) {
+  switch (in->U8() % 6) {
+    case 0: return Json::Value(static_cast<int32_t>(in->U32()));
+    case 1: return Json::Value(static_cast<int32_t>(in->U8()) - 16);
+    case 2: return Json::Value(in->F64());
+    case 3: return Json::Value(kTexts[in->U8() % (sizeof(kTexts) / sizeof(kTexts[0]))]);
+    case 4: return Json::Value((in->U8() & 1) != 0);
+    default: return Json::Value(static_cast<double>(in->U8()) / 64.0 - 1.0);
+  }
+}
+
+Json::Value Value(Bytes* in, int depth) {
+  const uint8_t kind = in->U8() % 8;
+  if (depth < 2 && kind == 6) {  // an array: matrices, kernels
+    Json::Value array(Json::arrayValue);
+    const int n = in->U8() % 40;
+    for (int i = 0; i < n; ++i) array.append(in->U8() < 230 ? Scalar(in) : Value(in, depth + 1));
+    return array;
+  }
+  if (depth < 2 && kind == 7) {  // an object: points, colours
+    Json::Value object(Json::objectValue);
+    const char* const members[] = {"x", "y", "r", "g", "b", "a", "key"};
+    const int n = in->U8() % 5;
+    for (int i = 0; i < n; ++i) object[members[in->U8() % 7]] = Value(in, depth + 1);
+    return object;
+  }
+  return Scalar(in);
+}
+
+Json::Value Properties(Bytes* in) {
+  Json::Value properties(Json::objectValue);
+  const int n = in->U8() % 8;
+  for (int i = 0; i < n; ++i) {
+    properties[kKeys[in->U8() % (sizeof(kKeys) / sizeof(kKeys[0]))]] = Value(in, 0);
+  }
+  return properties;
+}
+
+void Frame(Bytes* in, effects::EffectImage* image) {
+  const int w = in->U8() % 64 + 1, h = in->U8() % 48 + 1;
+  image->Create(w, h);
+  const uint8_t seed = in->U8();
+  for (int i = 0; i < w * h * 4; ++i) image->data()[i] = static_cast<uint8_t>(i * 37 + seed);
+}
+
+class QuietLogs {
+ public:
+  QuietLogs() { base::LogMessage::SetDebugSeverity(base::LS_NONE); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static QuietLogs quiet;
+  static effects::CommonEffectFactory factory;
+  static const std::vector<std::string> names = factory.GetSupportedEffects();
+  if (names.empty()) return 0;
+  Bytes in(data, size);
+  const std::string& name = names[in.U8() % names.size()];
+  effects::Effect* effect = factory.CreateEffect(name);
+  if (effect == nullptr) return 0;
+  effect->set_id(name);
+  effects::EffectImage first, second;
+  Frame(&in, &first);
+  Frame(&in, &second);
+  Json::Value properties;
+  if (in.Peek('{')) {
+    if (!Json::Reader().parse(in.Rest(), properties, false)) properties = Json::Value();
+  } else {
+    properties = Properties(&in);
+  }
+  (void)effect->Init(properties);
+  effect->SetEnabled(true);
+  effect->ProcessVideo(1, &first);
+  effect->ProcessVideo(2, &second);
+  effect->Modify(Properties(&in));
+  effect->ProcessVideo(3, &first);
+  factory.DestroyEffect(effect);
+  return 0;
+}
