@@ -22,13 +22,15 @@ std::string g_log;
 std::vector<std::unique_ptr<WebBrowser>> g_browsers;
 
 HWND NewFrame() {
-  HWND frame = CreateWindowExW(0, u"IEFrame", u"", WS_VISIBLE, 0, 0, 640, 480, 0);
+  // Shown once its browser is in place, as the system's frames are.
+  HWND frame = CreateWindowExW(0, u"IEFrame", u"", 0, 0, 0, 640, 480, 0);
   auto wb = std::make_unique<WebBrowser>(frame);
   wb->OnBeforeNavigate2 = [](WebBrowser*, const std::u16string& url, int, const std::u16string&,
                              const std::u16string&, bool*) {
     std::ofstream(g_log, std::ios::app) << WideToUtf8(url) << "\n";
   };
   g_browsers.push_back(std::move(wb));
+  ShowWindow(frame, SW_SHOW);
   return frame;
 }
 

@@ -39,6 +39,9 @@ struct Client {
 struct Entry {
   Record rec;
   int client;
+  // Hidden from other processes until the owner has its own record, so no
+  // post or send can reach the owner before it knows the window.
+  bool published = false;
 };
 
 // A received body sent on under another type and sequence number.
@@ -144,11 +147,11 @@ std::vector<uint32_t> Broker::List(uint32_t kind, uint32_t parent) const {
   std::vector<uint32_t> out;
   if (kind == kTopLevel) {
     for (auto& [h, e] : windows_)
-      if (!(e.rec.style & WS_CHILD)) out.push_back(h);
+      if (e.published && !(e.rec.style & WS_CHILD)) out.push_back(h);
   } else {
     std::function<void(uint32_t)> walk = [&](uint32_t p) {
       for (auto& [h, e] : windows_)
-        if ((e.rec.style & WS_CHILD) && e.rec.parent == p) {
+        if (e.published && (e.rec.style & WS_CHILD) && e.rec.parent == p) {
           out.push_back(h);
           if (kind == kDescendants) walk(h);
         }
@@ -221,6 +224,12 @@ void Broker::Handle(int fd, const Header& h, std::string_view body) {
       if (r.U32(&hwnd)) Destroy(hwnd, fd);
       break;
     }
+    case kPublish: {
+      uint32_t hwnd;
+      auto it = r.U32(&hwnd) ? windows_.find(hwnd) : windows_.end();
+      if (it != windows_.end() && it->second.client == fd) it->second.published = true;
+      break;
+    }
     case kSet: {
       uint32_t hwnd, op, a, b, c, d;
       std::u16string text;
@@ -252,6 +261,7 @@ void Broker::Handle(int fd, const Header& h, std::string_view body) {
       uint32_t hwnd;
       if (!r.U32(&hwnd)) break;
       auto it = windows_.find(hwnd);
+      if (it != windows_.end() && !it->second.published) it = windows_.end();
       Writer w;
       if (it == windows_.end())
         w.U32(0);
@@ -274,7 +284,7 @@ void Broker::Handle(int fd, const Header& h, std::string_view body) {
       uint32_t hwnd;
       if (!r.U32(&hwnd)) break;
       auto it = windows_.find(hwnd);
-      if (it == windows_.end()) {
+      if (it == windows_.end() || !it->second.published) {
         Write(fd, Writer().U32(0).Frame(kStatus, h.seq));
         break;
       }
@@ -286,7 +296,7 @@ void Broker::Handle(int fd, const Header& h, std::string_view body) {
       uint32_t hwnd;
       if (!r.U32(&hwnd)) break;
       auto it = windows_.find(hwnd);
-      if (it == windows_.end()) {
+      if (it == windows_.end() || !it->second.published) {
         Write(fd, Writer().U32(0).U64(0).Frame(kResult, h.seq));
         break;
       }

@@ -755,6 +755,7 @@ HWND CreateWindowExW(DWORD ex_style, std::u16string_view class_name, std::u16str
     g_windows[h] = std::move(w);
     QueueOf(GetCurrentThreadId());
   }
+  if (cross) BrokerWrite(wire::Writer().U32(h).Frame(wire::kPublish, 0));
   if (CallProc(h, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(h);
     return 0;

@@ -30,6 +30,7 @@ enum Type : uint16_t {
   kSendDone,      // route id, ok, result (owner -> broker)
   kForeground,    // set: hwnd; answered kStatus
   kGetForeground, // answered kHandle
+  kPublish,       // hwnd: the owner's record exists, others may now see it
   // broker -> layer
   kHandle = 32,   // hwnd
   kRecord,        // found, record
