@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/shortarr.h"
@@ -146,6 +147,8 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_ObjectList();
     case ebs_CID_ObjectArr:
       return new ebs_ObjectArr();
+    case ebs_CID_ObjectISet:
+      return new ebs_ObjectISet();
     default:
       break;
   }

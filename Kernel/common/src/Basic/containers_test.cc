@@ -23,12 +23,6 @@ class Containers : public testing::Test {
   static void SetUpTestSuite() { ebs_init(); }
 };
 
-std::string written(const ebs_Object& objectA, esm_IOType typeA = esm_IO_ASCII) {
-  esm_OutMemStream out(typeA);
-  objectA.write(out);
-  return bytesOf(out);
-}
-
 template <class Type>
 void readInto(Type& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
   esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
@@ -213,10 +207,10 @@ TEST_F(Containers, ArrayBulkOperationsShareCloneAndCheck) {
 
 TEST_F(Containers, ArrayForms) {
   ebs_ObjectArr arr;
-  EXPECT_EQ("ebs_ObjectArr size = 0\n", written(arr));
+  EXPECT_EQ("ebs_ObjectArr size = 0\n", fa_test::formOf(arr));
   arr.pushBack(ebs_IntObj(1));
   arr.grow();
-  EXPECT_EQ("ebs_ObjectArr size = 2\nebs_ObjectRef to ebs_IntObj 1 \nebs_ObjectRef to NULL \n", written(arr));
+  EXPECT_EQ("ebs_ObjectArr size = 2\nebs_ObjectRef to ebs_IntObj 1 \nebs_ObjectRef to NULL \n", fa_test::formOf(arr));
   struct Row {
     const char* text;
     int32 size;
@@ -297,9 +291,9 @@ class ListFiles : public fa_test::ScratchDir {
 
 TEST_F(ListFiles, ListForms) {
   ebs_ObjectList empty;
-  EXPECT_EQ("ebs_ObjectList \nend_of_list\n", written(empty));
+  EXPECT_EQ("ebs_ObjectList \nend_of_list\n", fa_test::formOf(empty));
   ebs_ObjectList back = intList({9});
-  readInto(back, written(empty));
+  readInto(back, fa_test::formOf(empty));
   EXPECT_EQ(0, back.size());
 
   writeFile("inner.txt", "ebs_ObjectList { ebs_IntObj 4 }");
@@ -323,7 +317,7 @@ TEST_F(ListFiles, ListForms) {
     SCOPED_TRACE(row.text);
     ebs_ObjectList list;
     readInto(list, row.text);
-    EXPECT_EQ(row.expected, written(list));
+    EXPECT_EQ(row.expected, fa_test::formOf(list));
   }
   ebs_ObjectList list;
   EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectList::operator=( const ebs_Object& objectA ): cannot convert class "
@@ -337,7 +331,7 @@ TEST_F(ListFiles, ListForms) {
   full.append();
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     ebs_ObjectListPtr loaded;
-    std::string bytes = written(full, type);
+    std::string bytes = fa_test::formOf(full, type);
     esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
     loaded.load(in);
     EXPECT_TRUE(*loaded == full);

@@ -264,6 +264,10 @@ ebs_ObjectArr& ebs_ObjectArr::create(const ebs_ClassId& classIdA) {
 
 ebs_ObjectRef& ebs_ObjectArr::grow() {
   refuseKeyed("ebs_ObjectRef& ebs_ObjectArr::grow()");
+  return growShared();
+}
+
+ebs_ObjectRef& ebs_ObjectArr::growShared() {
   fitMemory = false;
   int32 n = sizeE;
   if (n == allocatedSize) {

@@ -68,6 +68,8 @@ class ebs_ObjectArr : public ebs_ObjectCollection, public ert_TmplArr<ebs_Object
  protected:
   // The key-sorted sets refuse operations that change the count.
   void refuseKeyed(const char* sigA) const;
+  // grow without the refusal: the sets' own growth.
+  ebs_ObjectRef& growShared();
 };
 
 #endif  // KERNEL_COMMON_SRC_BASIC_OBJECTARR_H_

@@ -21,6 +21,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
@@ -123,6 +124,15 @@ void fill(ebs_Object& objectA) {
       ebs_ObjectList inner;
       inner.pushBack(ebs_FloatObj(0.5f));
       arr.pushBack(inner);
+      break;
+    }
+    case ebs_CID_ObjectISet: {
+      // An empty element and a negative key; merged, as every read leaves it.
+      ebs_ObjectISet& set = static_cast<ebs_ObjectISet&>(objectA);
+      set.set(7, ebs_IntObj(1));
+      set.set(-3);
+      set.set(5, ebs_DoubleObj(0.5));
+      set.mergeBlocks();
       break;
     }
     case ebs_CID_ObjectList: {

@@ -33,6 +33,14 @@ inline std::string bytesOf(esm_OutMemStream& outA) {
   return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
 }
 
+// What objectA (anything with write( esm_OutStream& )) writes in form typeA.
+template <class Type>
+std::string formOf(const Type& objectA, esm_IOType typeA = esm_IO_ASCII) {
+  esm_OutMemStream out(typeA);
+  objectA.write(out);
+  return bytesOf(out);
+}
+
 class ScratchDir : public testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,69 @@
+#include "Kernel/common/src/Basic/boxedvalue_internal.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boolobj.h"
+#include "Kernel/common/src/Basic/boxed.h"
+
+namespace {
+
+template <class Int, class Real>
+Int truncated(Real valueA, Int lowA, Int highA) {
+  if (valueA != valueA) return 0;
+  if (valueA <= static_cast<Real>(lowA)) return lowA;
+  if (valueA >= static_cast<Real>(highA)) return highA;
+  return static_cast<Int>(valueA);
+}
+
+bool is(const ebs_Object& objectA, int32 numberA) { return objectA.isA(ebs_basicClassId(numberA)); }
+
+[[noreturn]] void cannot(const ebs_Object& objectA, const char* sigA, const char* typeA) {
+  throw ert_Error("%s:\ncannot convert '%s' to %s", sigA, objectA.classId().name, typeA);
+}
+
+const int32 kInt32Min = -2147483647 - 1;
+const int32 kInt32Max = 2147483647;
+const int64 kInt64Min = -9223372036854775807LL - 1;
+const int64 kInt64Max = 9223372036854775807LL;
+
+}  // namespace
+
+int32 ebs_boxedToInt32(const ebs_Object& objectA, const char* sigA) {
+  if (is(objectA, ebs_CID_IntObj)) return static_cast<const ebs_IntObj&>(objectA).value;
+  if (is(objectA, ebs_CID_Int64Obj)) {
+    return static_cast<int32>(static_cast<uint32>(static_cast<const ebs_Int64Obj&>(objectA).value));
+  }
+  if (is(objectA, ebs_CID_FloatObj)) return truncated(static_cast<const ebs_FloatObj&>(objectA).value, kInt32Min, kInt32Max);
+  if (is(objectA, ebs_CID_DoubleObj)) return truncated(static_cast<const ebs_DoubleObj&>(objectA).value, kInt32Min, kInt32Max);
+  cannot(objectA, sigA, "int32");
+}
+
+int64 ebs_boxedToInt64(const ebs_Object& objectA, const char* sigA) {
+  if (is(objectA, ebs_CID_Int64Obj)) return static_cast<const ebs_Int64Obj&>(objectA).value;
+  if (is(objectA, ebs_CID_IntObj)) return static_cast<const ebs_IntObj&>(objectA).value;
+  if (is(objectA, ebs_CID_FloatObj)) return truncated(static_cast<const ebs_FloatObj&>(objectA).value, kInt64Min, kInt64Max);
+  if (is(objectA, ebs_CID_DoubleObj)) return truncated(static_cast<const ebs_DoubleObj&>(objectA).value, kInt64Min, kInt64Max);
+  cannot(objectA, sigA, "int64");
+}
+
+float ebs_boxedToFloat(const ebs_Object& objectA, const char* sigA) {
+  if (is(objectA, ebs_CID_FloatObj)) return static_cast<const ebs_FloatObj&>(objectA).value;
+  if (is(objectA, ebs_CID_DoubleObj)) return static_cast<float>(static_cast<const ebs_DoubleObj&>(objectA).value);
+  if (is(objectA, ebs_CID_IntObj)) return static_cast<float>(static_cast<const ebs_IntObj&>(objectA).value);
+  if (is(objectA, ebs_CID_Int64Obj)) return static_cast<float>(static_cast<const ebs_Int64Obj&>(objectA).value);
+  cannot(objectA, sigA, "float");
+}
+
+double ebs_boxedToDouble(const ebs_Object& objectA, const char* sigA) {
+  if (is(objectA, ebs_CID_DoubleObj)) return static_cast<const ebs_DoubleObj&>(objectA).value;
+  if (is(objectA, ebs_CID_FloatObj)) return static_cast<const ebs_FloatObj&>(objectA).value;
+  if (is(objectA, ebs_CID_IntObj)) return static_cast<const ebs_IntObj&>(objectA).value;
+  if (is(objectA, ebs_CID_Int64Obj)) return static_cast<double>(static_cast<const ebs_Int64Obj&>(objectA).value);
+  cannot(objectA, sigA, "double");
+}
+
+bool ebs_boxedToBool(const ebs_Object& objectA, const char* sigA) {
+  if (is(objectA, ebs_CID_BoolObj)) return static_cast<const ebs_BoolObj&>(objectA).value;
+  if (is(objectA, ebs_CID_Int64Obj)) return static_cast<const ebs_Int64Obj&>(objectA).value != 0;
+  if (is(objectA, ebs_CID_IntObj)) return static_cast<const ebs_IntObj&>(objectA).value != 0;
+  cannot(objectA, sigA, "bool");
+}

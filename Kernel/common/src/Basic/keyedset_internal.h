@@ -1,0 +1,277 @@
+// The two-run key-sorted set under ebs_ObjectISet (int64 keys) and
+// ebs_ObjectSSet (string keys): an object array whose element i belongs to
+// key i. The front block and the tail behind it are each strictly ascending;
+// a new key is sifted into the tail, and the tail is merged into the block
+// when it reaches fillMergeSizeE. Moving elements moves counted pointers and
+// never copies an object. Traits give the key type, its slot, its order, its
+// stream forms and the class's messages.
+#ifndef KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_
+#define KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_
+
+#include <utility>
+
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/version.h"
+
+template <class Traits>
+class ebs_KeyedSet : public ebs_ObjectArr {
+ public:
+  typedef typename Traits::Key Key;
+  typedef typename Traits::Slot Slot;
+
+  ebs_KeyedSet() : fillMergeSizeE(1024), blockSizeE(0) {}
+  ~ebs_KeyedSet() override {}
+
+  int32 size() const override { return sizeE; }
+  void free() override {
+    ebs_ObjectArr::free();
+    keysE.free();
+    blockSizeE = 0;
+  }
+
+  // The position of keyA, -1 when absent.
+  int32 indexOfKey(const Key& keyA) const {
+    int32 p = search(keyA, 0, blockSizeE);
+    return p >= 0 ? p : search(keyA, blockSizeE, sizeE);
+  }
+  const Key& key(int32 indexA) const { return Traits::key(keysE[indexA]); }
+
+  // The element of keyA, a new empty one sifted into the tail when absent.
+  ebs_ObjectRef& insertKey(const Key& keyA) {
+    int32 p = indexOfKey(keyA);
+    if (p >= 0) return data[p];
+    Traits::checkNewKey(keyA);
+    int32 n = sizeE;
+    if (n == keysE.allocatedSize) growKeys(n > 0x3fffffff ? 0x7fffffff : (n > 0 ? 2 * n : 1));
+    ebs_ObjectRef& fresh = growShared();  // the only step that changes a size
+    fresh.release();
+    keysE.data[n] = Traits::makeSlot(keyA);
+    keysE.sizeE = n + 1;
+    for (int32 j = n; j > blockSizeE && Traits::compare(key(j - 1), key(j)) > 0; --j) swapElements(j - 1, j);
+    if (sizeE - blockSizeE >= fillMergeSizeE) mergeBlocks();
+    p = indexOfKey(keyA);
+    if (p < 0) throw ert_Error("%s:\ninternal error - lookup failed", Traits::kSetSignature);
+    return data[p];
+  }
+
+  void removeKey(const Key& keyA) {
+    int32 p = indexOfKey(keyA);
+    if (p < 0) return;
+    for (int32 i = p; i < sizeE - 1; ++i) {
+      keysE[i] = keysE[i + 1];
+      data[i] = data[i + 1].ptr();
+    }
+    data[sizeE - 1].release();
+    keysE[sizeE - 1] = Slot();
+    --sizeE;
+    --keysE.sizeE;
+    if (p < blockSizeE) --blockSizeE;
+  }
+
+  void mergeBlocks() {
+    if (blockSizeE > sizeE || blockSizeE < 0) {
+      throw ert_Error("%s:\ninternal error blockSizeE > size()", Traits::kMergeSignature);
+    }
+    if (blockSizeE == sizeE) return;
+    if (blockSizeE > 0) {
+      int32 t = sizeE - blockSizeE;
+      ert_TmplArr<Slot> tailKeys;
+      ert_TmplArr<ebs_ObjectRef> tail;
+      tailKeys.size(t);
+      tail.size(t);
+      for (int32 j = 0; j < t; ++j) {
+        tailKeys[j] = keysE[blockSizeE + j];
+        tail[j] = data[blockSizeE + j].ptr();
+      }
+      int32 i = blockSizeE - 1, j = t - 1, k = sizeE - 1;
+      while (j >= 0) {
+        if (i >= 0 && Traits::compare(key(i), Traits::key(tailKeys[j])) > 0) {
+          keysE[k] = keysE[i];
+          data[k] = data[i].ptr();
+          --i;
+        } else {
+          keysE[k] = tailKeys[j];
+          data[k] = tail[j].ptr();
+          --j;
+        }
+        --k;
+      }
+    }
+    blockSizeE = sizeE;
+  }
+
+  void checkConsistency() const {
+    if (keysE.size() != sizeE) {
+      throw ert_Error("%s:\nsize mismatch: %s.size() = %i, ebs_ObjectArr::size() = %i", Traits::kCheckSignature,
+                      Traits::kKeyArrayName, keysE.size(), sizeE);
+    }
+    for (int32 i = 1; i < sizeE; ++i) {
+      if (i == blockSizeE) continue;  // the tail's first key is not compared with the block's last
+      if (Traits::compare(key(i), key(i - 1)) <= 0) Traits::orderError(i, key(i), key(i - 1));
+    }
+  }
+
+  int32 fillMergeSizeE;
+  int32 blockSizeE;
+
+ protected:
+  // Elements cloned, keys copied, one run.
+  void assignSet(const ebs_KeyedSet& setA) {
+    if (this == &setA) return;
+    ebs_ObjectArr::operator=(static_cast<const ebs_ObjectArr&>(setA));
+    copyKeys(setA);
+    fillMergeSizeE = setA.fillMergeSizeE;
+    blockSizeE = setA.blockSizeE;
+    mergeBlocks();
+  }
+
+  // Keys copied, the very objects shared.
+  void shareSet(const ebs_KeyedSet& setA) {
+    if (this == &setA) return;
+    ebs_KeyedSet snapshot;
+    snapshot.copyKeys(setA);
+    ert_TmplArr<ebs_ObjectRef> objects;
+    objects.size(setA.sizeE);
+    for (int32 i = 0; i < setA.sizeE; ++i) objects[i] = setA.data[i].ptr();
+    int32 block = setA.blockSizeE;
+    free();
+    copyKeys(snapshot);
+    ebs_ObjectArr::size(objects.size());
+    for (int32 i = 0; i < sizeE; ++i) data[i] = objects[i].ptr();
+    blockSizeE = block;
+  }
+
+  // Same count; every key of setA held here with an equal element.
+  bool equalSet(const ebs_KeyedSet& setA) const {
+    if (sizeE != setA.sizeE) return false;
+    for (int32 i = 0; i < setA.sizeE; ++i) {
+      int32 p = indexOfKey(setA.key(i));
+      if (p < 0 || !(data[p] == setA.data[i])) return false;
+    }
+    return true;
+  }
+
+  esm_OutStream& writeSet(esm_OutStream& outA) const {
+    ebs_Object::write(outA);
+    ebs_writeVersion(outA, classId(), 100, true);
+    if (outA.ioType() == esm_IO_ASCII) {
+      outA.write("fill merge size = ");
+      outA.write(fillMergeSizeE);
+      outA.write("\nblock size =    ");
+      outA.write(blockSizeE);
+      outA.write("\nsize =          ");
+      outA.write(sizeE);
+      outA.write("\n");
+      for (int32 i = 0; i < sizeE; ++i) {
+        Traits::writeKey(outA, key(i));
+        outA.write(" = ");
+        if (data[i].isNull()) {
+          outA.write("NULL\n");
+        } else {
+          data[i].get()->write(outA);
+          outA.write("\n");
+        }
+      }
+      return outA;
+    }
+    outA.write(fillMergeSizeE);
+    outA.write(blockSizeE);
+    outA.write(sizeE);
+    for (int32 i = 0; i < sizeE; ++i) {
+      Traits::writeKey(outA, key(i));
+      data[i].write(outA);
+    }
+    return outA;
+  }
+
+  // The tag, the version and the stored block form; a text without "block
+  // size =" goes to readFreeA (the set emptied first). A failed read leaves
+  // the set empty.
+  template <class FreeReader>
+  esm_InStream& readSet(esm_InStream& inA, FreeReader readFreeA) {
+    esm_InStream::Nesting nesting(inA);
+    try {
+      ebs_Object::read(inA);
+      ebs_version(inA, classId(), 100, true);
+      bool text = inA.ioType() == esm_IO_ASCII;
+      if (text && inA.match("fill merge size =")) inA.read(fillMergeSizeE);
+      if (!text || inA.match("block size =")) {
+        if (!text) inA.read(fillMergeSizeE);
+        int32 block = 0, n = 0;
+        inA.read(block);
+        if (text) inA.expect("size =");
+        inA.read(n);
+        if (block < 0 || block > n) {
+          inA.parseError("%s: block size %i outside 0 to %i", Traits::kReadSignature, block, n);
+        }
+        inA.checkCount(n, Traits::kMinBinaryKeyBytes + 6, Traits::kReadSignature);
+        free();
+        keysE.size(n);
+        ebs_ObjectArr::size(n);
+        for (int32 i = 0; i < n; ++i) {
+          Traits::readKey(inA, keysE[i]);
+          if (text) inA.expect("=");
+          data[i].read(inA);
+        }
+        blockSizeE = block;
+      } else {
+        free();
+        readFreeA(inA);
+      }
+      mergeBlocks();
+      checkConsistency();
+    } catch (const ert_Error&) {
+      free();
+      throw;
+    }
+    return inA;
+  }
+
+  ert_TmplArr<Slot> keysE;
+
+ private:
+  int32 search(const Key& keyA, int32 loA, int32 hiA) const {
+    while (loA < hiA) {
+      int32 mid = (loA + hiA) >> 1;
+      int c = Traits::compare(key(mid), keyA);
+      if (c == 0) return mid;
+      if (c < 0) {
+        loA = mid + 1;
+      } else {
+        hiA = mid;
+      }
+    }
+    return -1;
+  }
+
+  void swapElements(int32 aA, int32 bA) {
+    std::swap(keysE[aA], keysE[bA]);
+    ebs_ObjectPtr held = data[aA].ptr();
+    data[aA] = data[bA].ptr();
+    data[bA] = held;
+  }
+
+  // Capacity only: the keys move over, the size stays.
+  void growKeys(int32 capacityA) {
+    ert_TmplArr<Slot> grown;
+    grown.size(capacityA);
+    for (int32 i = 0; i < keysE.sizeE; ++i) grown[i] = keysE[i];
+    int32 n = keysE.sizeE;
+    keysE.free();
+    keysE.data = grown.data;
+    keysE.allocatedSize = capacityA;
+    keysE.ownData = true;
+    keysE.sizeE = n;
+    grown.data = nullptr;
+    grown.ownData = false;
+    grown.sizeE = 0;
+    grown.allocatedSize = 0;
+  }
+
+  void copyKeys(const ebs_KeyedSet& setA) {
+    keysE.size(setA.keysE.size());
+    for (int32 i = 0; i < keysE.size(); ++i) keysE[i] = Traits::makeSlot(setA.key(i));
+  }
+};
+
+#endif  // KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_
