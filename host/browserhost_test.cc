@@ -157,10 +157,12 @@ TEST_F(BrowserHostTest, ScriptExpectationsPassAndFail) {
 TEST(MainLoop, TasksFromOtherThreadsRunOnMainThreadInOrder) {
   MainLoop loop;
   std::vector<int> order;
+  // The delay is wide enough that the second post always falls due first,
+  // even on a machine slowed down by a sanitizer.
   std::thread poster([&] {
-    loop.Post([&] { EXPECT_TRUE(loop.IsMainThread()); order.push_back(2); }, 5);
+    loop.Post([&] { EXPECT_TRUE(loop.IsMainThread()); order.push_back(2); }, 200);
     loop.Post([&] { order.push_back(1); }, 0);
-    loop.Post([&] { order.push_back(3); }, 5);
+    loop.Post([&] { order.push_back(3); }, 200);
   });
   poster.join();
   EXPECT_TRUE(loop.RunUntil([&] { return order.size() == 3; }, 5000));
