@@ -1,9 +1,13 @@
 // The effect pipeline: frames per second through the host (the main job with
-// --fast) at 1280x720 for chains of 1, 3 and 5 built-in effects, and the
-// per-frame time of each built-in kernel at 640x480 and 1280x720, with
-// OpenCV's nearest equivalent beside it where one exists (cvtColor to gray
-// for grayscale, transform for the colour matrix, boxFilter for the box blur
-// that surface_blur runs, bilateralFilter for the bilateral filters).
+// --fast) at 1280x720 for chains of 1, 3 and 5 built-in effects and for
+// blur;simple_bcs;vignetting, and the per-frame time of each built-in
+// kernel at 640x480 and 1280x720, with OpenCV's nearest equivalent beside it
+// where one exists (cvtColor to gray for grayscale, transform for the colour
+// matrix, boxFilter for the box blur that surface_blur runs, blur for "blur",
+// LUT for simple_bcs, filter2D for convolution, multiply for the cartoon's
+// multiply kernel, bilateralFilter for the bilateral filters). cartoon and
+// low_bandwidth_sobel have no equivalent; their budgets at 1280x720 are 6 and
+// 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +22,7 @@
 
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
+#include "effects/filters/cartooneffect.h"
 #include "host/hostframe.h"
 #include "host/runjob.h"
 #include "host/y4mfile.h"
@@ -43,6 +48,7 @@ const char* const kChains[] = {
     "sepia;vignetting={\"size\":0.5};grain={\"scale\":0.5}",
     "sepia;vignetting={\"size\":0.5};grain={\"scale\":0.5};flip={\"horizontal\":true};"
     "tint",
+    "blur;simple_bcs;vignetting",
 };
 
 void BM_HostChain(benchmark::State& state) {
@@ -69,11 +75,12 @@ void BM_HostChain(benchmark::State& state) {
   state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
   state.counters["effects"] = static_cast<double>(options.effects.size());
 }
-BENCHMARK(BM_HostChain)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HostChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 struct KernelCase {
   const char* name;
   const char* properties;
+  const char* label = nullptr;  // the name when null
 };
 
 const KernelCase kKernels[] = {
@@ -84,6 +91,13 @@ const KernelCase kKernels[] = {
     {"color_temp", "{}"}, {"quantize", "{}"}, {"normalizebgr", "{}"},
     {"color_matrix", "{\"matrix\":[0.5,0.2,0.1,0,0.1,0.6,0.1,0,0.2,0.1,0.6,0]}"},
     {"surface_blur", "{}"},
+    {"blur", "{}"}, {"simple_bcs", "{}"}, {"bilateral", "{}"}, {"cartoon", "{}"},
+    {"low_bandwidth_sobel", "{}"}, {"freeze_frame", "{}"},
+    {"convolution", "{\"kernel_width\":3,\"kernel_height\":3,\"divisor\":16,"
+                    "\"kernel\":[1,2,1,2,4,2,1,2,1]}", "convolution 3x3"},
+    {"convolution", "{\"kernel_width\":5,\"kernel_height\":5,\"divisor\":25,"
+                    "\"kernel\":[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1]}",
+     "convolution 5x5"},
 };
 
 void Fill(effects::EffectImage* image) {
@@ -115,7 +129,7 @@ void BM_Kernel(benchmark::State& state) {
     effect->ProcessVideo(n++, &image);
     benchmark::DoNotOptimize(image.data());
   }
-  state.SetLabel(k.name);
+  state.SetLabel(k.label != nullptr ? k.label : k.name);
   state.SetItemsProcessed(state.iterations() * w * h);
   factory.DestroyEffect(effect);
 }
@@ -160,6 +174,23 @@ void BM_ImageSeparableBilateral(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageSeparableBilateral)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
 
+void BM_MultiplyKernel(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  effects::EffectImage image(w, h), second(w, h);
+  Fill(&second);
+  effects::MultiplyKernel kernel(&second);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(&image);
+    state.ResumeTiming();
+    kernel.ProcessVideo(0, &image);
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.SetLabel("MultiplyKernel");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_MultiplyKernel)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
 #if PIPELINE_BENCH_OPENCV
 void BM_OpenCvBoxFilter(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -174,6 +205,74 @@ void BM_OpenCvBoxFilter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(BM_OpenCvBoxFilter)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
+// The "blur" effect's scaled window (15 at 640 wide, 31 at 1280), replicated borders.
+void BM_OpenCvBlur(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const int window = (15 * w / 640) | 1;
+  cv::Mat src(h, w, CV_8UC4), out;
+  cv::randu(src, 0, 255);
+  cv::setNumThreads(1);
+  for (auto _ : state) {
+    cv::blur(src, out, cv::Size(window, window), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel("cv::blur beside blur");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvBlur)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
+// A lookup table per channel over four channels, beside simple_bcs.
+void BM_OpenCvLut(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cv::Mat src(h, w, CV_8UC4), out, table(1, 256, CV_8UC4);
+  cv::randu(src, 0, 255);
+  cv::randu(table, 0, 255);
+  cv::setNumThreads(1);
+  for (auto _ : state) {
+    cv::LUT(src, table, out);
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel("cv::LUT beside simple_bcs");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvLut)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
+// A float kernel with replicated borders, beside convolution 3x3 and 5x5.
+void BM_OpenCvFilter2D(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+  cv::Mat src(h, w, CV_8UC4), out;
+  cv::randu(src, 0, 255);
+  const cv::Mat kernel = cv::Mat::ones(side, side, CV_32F) / static_cast<float>(side * side);
+  cv::setNumThreads(1);
+  for (auto _ : state) {
+    cv::filter2D(src, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel(side == 3 ? "cv::filter2D 3x3 beside convolution 3x3"
+                           : "cv::filter2D 5x5 beside convolution 5x5");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvFilter2D)
+    ->Args({3, 640, 480})->Args({3, 1280, 720})->Args({5, 640, 480})->Args({5, 1280, 720})
+    ->Unit(benchmark::kMicrosecond);
+
+// Per-byte products scaled by 1/255, beside the cartoon's multiply kernel.
+void BM_OpenCvMultiply(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cv::Mat a(h, w, CV_8UC4), b(h, w, CV_8UC4), out;
+  cv::randu(a, 0, 255);
+  cv::randu(b, 0, 255);
+  cv::setNumThreads(1);
+  for (auto _ : state) {
+    cv::multiply(a, b, out, 1.0 / 255.0);
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel("cv::multiply beside MultiplyKernel");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_OpenCvMultiply)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
 
 void BM_OpenCvBilateral(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));

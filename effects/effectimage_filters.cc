@@ -188,25 +188,56 @@ void EffectImage::Convolve(const std::vector<float>& kernel, int kernel_width, i
   }
   const uint8_t* src = temp_->data;
   uint8_t* dst = data();
+  // Rows of the source band as floats, borders replicated, kept in a ring of
+  // kernel_height rows indexed by the unclamped row number; each output row
+  // is summed tap by tap over the whole row, one four-float vector a pixel.
+  // Every pixel's sum still adds its terms in matrix order, so the results
+  // are those of a plain loop.
+  using Pixel4 = float __attribute__((vector_size(16)));
+  const int rw = g.x1 - g.x0 + 1;
+  const int pw = rw + 2 * hx;
+  std::vector<Pixel4> ring(static_cast<size_t>(kernel_height) * pw);
+  auto slot = [kernel_height](int u) { return ((u % kernel_height) + kernel_height) % kernel_height; };
+  auto load = [&](int u) {
+    const uint8_t* row = src + static_cast<size_t>(std::clamp(u, 0, h - 1)) * w * 4;
+    Pixel4* f = ring.data() + static_cast<size_t>(slot(u)) * pw;
+    auto put = [f](int i, const uint8_t* p) {
+      f[i] = Pixel4{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), 0.0f};
+    };
+    // Columns g.x0 - hx + i: replicated edge pixels outside the picture.
+    const int first = std::clamp(hx - g.x0, 0, pw), last = std::clamp(w - g.x0 + hx, first, pw);
+    for (int i = 0; i < first; ++i) put(i, row);
+    const uint8_t* inside = row + static_cast<ptrdiff_t>(g.x0 - hx) * 4;
+    for (int i = first; i < last; ++i) put(i, inside + i * 4);
+    for (int i = last; i < pw; ++i) put(i, row + (w - 1) * 4);
+  };
+  for (int u = g.y0 - hy; u < g.y0 + hy; ++u) load(u);
+  std::vector<Pixel4> acc(static_cast<size_t>(rw));
   for (int y = g.y0; y <= g.y1; ++y) {
-    for (int x = g.x0; x <= g.x1; ++x) {
-      float sum[3] = {0.0f, 0.0f, 0.0f};
-      for (int ky = 0; ky < kernel_height; ++ky) {
-        const int sy = std::clamp(y + ky - hy, 0, h - 1);
-        const uint8_t* row = src + static_cast<size_t>(sy) * w * 4;
-        const float* k = kernel.data() + static_cast<size_t>(ky) * kernel_width;
-        for (int kx = 0; kx < kernel_width; ++kx) {
-          const uint8_t* p = row + std::clamp(x + kx - hx, 0, w - 1) * 4;
-          sum[0] += k[kx] * p[0];
-          sum[1] += k[kx] * p[1];
-          sum[2] += k[kx] * p[2];
-        }
+    load(y + hy);
+    Pixel4* a = acc.data();
+    for (int x = 0; x < rw; ++x) a[x] = Pixel4{0.0f, 0.0f, 0.0f, 0.0f};
+    for (int ky = 0; ky < kernel_height; ++ky) {
+      const Pixel4* f = ring.data() + static_cast<size_t>(slot(y + ky - hy)) * pw;
+      const float* k = kernel.data() + static_cast<size_t>(ky) * kernel_width;
+      for (int kx = 0; kx < kernel_width; ++kx) {
+        const float weight = k[kx];
+        const Pixel4* s = f + kx;
+        for (int x = 0; x < rw; ++x) a[x] += weight * s[x];
       }
-      const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-      for (int c = 0; c < 3; ++c) {
-        const float v = std::trunc(sum[c] * scale + offset);
-        dst[i + c] = v >= 255.0f ? 255 : (v > 0.0f ? static_cast<uint8_t>(v) : 0);  // NaN: 0
-      }
+    }
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    const Pixel4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, top = {255.0f, 255.0f, 255.0f, 255.0f};
+    for (int x = 0; x < rw; ++x) {
+      const size_t i = (static_cast<size_t>(y) * w + g.x0 + x) * 4;
+      // Truncated and held in 0..255 (NaN gives 0), as trunc and a clamp would.
+      Pixel4 v = a[x] * scale + offset;
+      v = v >= top ? top : v;
+      v = v > zero ? v : zero;
+      const Int4 q = __builtin_convertvector(v, Int4);
+      dst[i + 0] = static_cast<uint8_t>(q[0]);
+      dst[i + 1] = static_cast<uint8_t>(q[1]);
+      dst[i + 2] = static_cast<uint8_t>(q[2]);
       dst[i + 3] = src[i + 3];
     }
   }
