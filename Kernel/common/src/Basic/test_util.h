@@ -1,6 +1,7 @@
-// Helpers shared by the Basic library's tests: the message of the error an
-// operation raises, the bytes a memory stream holds, and a fixture with a
-// scratch folder that is removed afterwards.
+// Helpers shared by the face library's tests: the message of the error an
+// operation raises, the bytes a memory stream holds, a bounded mutation loop
+// over object streams, and a fixture with a scratch folder that is removed
+// afterwards.
 #ifndef KERNEL_COMMON_SRC_BASIC_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_BASIC_TEST_UTIL_H_
 
@@ -16,6 +17,8 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/random.h"
 
 namespace fa_test {
 
@@ -39,6 +42,48 @@ std::string formOf(const Type& objectA, esm_IOType typeA = esm_IO_ASCII) {
   esm_OutMemStream out(typeA);
   objectA.write(out);
   return bytesOf(out);
+}
+
+// Reads roundsA mutations of the seed streams (bytes replaced, flipped or
+// inserted, streams cut short) through the generic object reader; each must
+// end in an ert_Error or a clean read, never in a crash (ASan and UBSan
+// watch) or an endless loop. Returns how many read cleanly.
+inline int readMutatedStreams(const std::vector<std::vector<uint8>>& seedsA, int32 stateA, int roundsA) {
+  auto next = [&stateA](int32 limitA) {
+    stateA = ebs_nextRandom(stateA);
+    return limitA > 0 ? stateA % limitA : 0;
+  };
+  int parsed = 0;
+  for (int round = 0; round < roundsA; ++round) {
+    std::vector<uint8> bytes = seedsA[static_cast<size_t>(next(static_cast<int32>(seedsA.size())))];
+    int edits = 1 + next(4);
+    for (int e = 0; e < edits; ++e) {
+      int32 size = static_cast<int32>(bytes.size());
+      switch (next(4)) {
+        case 0:
+          if (size > 0) bytes[static_cast<size_t>(next(size))] = static_cast<uint8>(next(256));
+          break;
+        case 1:
+          bytes.resize(static_cast<size_t>(next(size + 1)));
+          break;
+        case 2:
+          bytes.insert(bytes.begin() + next(size + 1), static_cast<uint8>(next(256)));
+          break;
+        default:
+          if (size > 0) bytes[static_cast<size_t>(next(size))] ^= static_cast<uint8>(1 << next(8));
+          break;
+      }
+    }
+    static const uint8 none = 0;
+    esm_InMemStream in(bytes.empty() ? &none : bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+    ebs_ObjectPtr object;
+    try {
+      ebs_readObject(in, object);
+      ++parsed;
+    } catch (const ert_Error&) {
+    }
+  }
+  return parsed;
 }
 
 class ScratchDir : public testing::Test {

@@ -1,0 +1,167 @@
+#include "Kernel/common/src/Tensor/mat3d.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+// The nine elements in storage order, reached by name (not by pointer
+// arithmetic across members).
+constexpr float ets_Float3DMat::*kElements[9] = {
+    &ets_Float3DMat::xx, &ets_Float3DMat::xy, &ets_Float3DMat::xz, &ets_Float3DMat::yx, &ets_Float3DMat::yy,
+    &ets_Float3DMat::yz, &ets_Float3DMat::zx, &ets_Float3DMat::zy, &ets_Float3DMat::zz};
+
+// "" marks the place of an element.
+const char* const kLiterals[] = {"(", "(", "", ",", "", ",", "", "),", "(", "", ",", "", ",", "", "),",
+                                 "(", "", ",", "", ",", "", ")", ")", nullptr};
+
+}  // namespace
+
+ets_Float3DMat::ets_Float3DMat(const ets_Float3DMat& matA) : ert_RefCounted(), ets_VectorMap3D(matA) {
+  *this = matA;
+}
+
+ets_Float3DMat::ets_Float3DMat(const ebs_Object& objectA) : ets_Float3DMat() { operator=(objectA); }
+
+ets_Float3DMat& ets_Float3DMat::operator=(const ets_Float3DMat& matA) {
+  ets_VectorMap3D::operator=(matA);
+  xx = matA.xx, xy = matA.xy, xz = matA.xz;
+  yx = matA.yx, yy = matA.yy, yz = matA.yz;
+  zx = matA.zx, zy = matA.zy, zz = matA.zz;
+  return *this;
+}
+
+ebs_Object& ets_Float3DMat::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(ets_classIdOf(ets_CID_Float3DMat))) {
+    throw ert_Error("ebs_Object& ets_Float3DMat::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
+                    objectA.classId().name, "ets_Float3DMat");
+  }
+  operator=(static_cast<const ets_Float3DMat&>(objectA));
+  return *this;
+}
+
+const ebs_ClassId& ets_Float3DMat::classId() const { return ets_classIdOf(ets_CID_Float3DMat); }
+
+esm_OutStream& ets_Float3DMat::write(esm_OutStream& outA) const {
+  ets_VectorMap3D::write(outA);
+  if (outA.ioType() != esm_IO_ASCII) {
+    for (auto element : kElements) outA.write(this->*element);
+    return outA;
+  }
+  for (int32 row = 0; row < 3; ++row) {
+    outA.write(row == 0 ? "( ( " : " ), ( ");
+    outA.write(this->*kElements[3 * row]);
+    outA.write(", ");
+    outA.write(this->*kElements[3 * row + 1]);
+    outA.write(", ");
+    outA.write(this->*kElements[3 * row + 2]);
+  }
+  outA.write(" ) )");
+  return outA;
+}
+
+esm_InStream& ets_Float3DMat::read(esm_InStream& inA) {
+  if (ebs_ClassId::peek(inA).number != 0) ets_VectorMap3D::read(inA);
+  if (inA.ioType() != esm_IO_ASCII) {
+    for (auto element : kElements) inA.read(this->*element);
+    return inA;
+  }
+  int32 next = 0;
+  for (const char* const* literal = kLiterals; *literal != nullptr; ++literal) {
+    if (**literal == 0) {
+      inA.read(this->*kElements[next++]);
+    } else {
+      inA.expect(*literal);
+    }
+  }
+  return inA;
+}
+
+ets_Float3DVec ets_Float3DMat::operator*(const ets_Float3DVec& vecA) const {
+  return ets_Float3DVec(xx * vecA.x + xy * vecA.y + xz * vecA.z, yx * vecA.x + yy * vecA.y + yz * vecA.z,
+                        zx * vecA.x + zy * vecA.y + zz * vecA.z);
+}
+
+const ets_VectorMap3D& ets_Float3DMat::map(const ets_Float3DVec& inVecA, ets_Float3DVec& outVecA) const {
+  outVecA = *this * inVecA;  // all three inputs are read before the output changes
+  return *this;
+}
+
+bool ets_Float3DMat::operator==(const ets_Float3DMat& matA) const {
+  for (auto element : kElements) {
+    if (ets_internal::differs(this->*element, matA.*element)) return false;
+  }
+  return true;
+}
+
+ets_Float3DMat ets_Float3DMat::operator+(const ets_Float3DMat& matA) const {
+  ets_Float3DMat result(*this);
+  for (auto element : kElements) result.*element += matA.*element;
+  return result;
+}
+
+ets_Float3DMat ets_Float3DMat::operator-(const ets_Float3DMat& matA) const {
+  ets_Float3DMat result(*this);
+  for (auto element : kElements) result.*element -= matA.*element;
+  return result;
+}
+
+ets_Float3DMat ets_Float3DMat::operator*(const ets_Float3DMat& matA) const {
+  ets_Float3DMat result;
+  for (int32 i = 0; i < 3; ++i) {
+    for (int32 j = 0; j < 3; ++j) {
+      result.*kElements[3 * i + j] = this->*kElements[3 * i] * matA.*kElements[j] +
+                                     this->*kElements[3 * i + 1] * matA.*kElements[3 + j] +
+                                     this->*kElements[3 * i + 2] * matA.*kElements[6 + j];
+    }
+  }
+  return result;
+}
+
+ets_Float3DMat& ets_Float3DMat::operator*=(float factorA) {
+  for (auto element : kElements) this->*element *= factorA;
+  return *this;
+}
+
+float ets_Float3DMat::det() const {
+  return xx * yy * zz + xy * yz * zx + xz * yx * zy - xz * yy * zx - xy * yx * zz - xx * yz * zy;
+}
+
+ets_Float3DMat ets_Float3DMat::inverse() const {
+  float d = det();
+  // A NaN determinant is as singular as a zero one.
+  if (d == 0 || std::isnan(d)) return ets_Float3DMat();
+  float r = 1 / d;
+  return ets_Float3DMat((yy * zz - yz * zy) * r, (xz * zy - xy * zz) * r, (xy * yz - xz * yy) * r,
+                        (yz * zx - yx * zz) * r, (xx * zz - xz * zx) * r, (xz * yx - xx * yz) * r,
+                        (yx * zy - yy * zx) * r, (xy * zx - xx * zy) * r, (xx * yy - xy * yx) * r);
+}
+
+ets_Float3DMat& ets_Float3DMat::invert() { return *this = inverse(); }
+
+ets_Float3DMat& ets_Float3DMat::normalize() {
+  float d = det();
+  if (d == 0) return *this;
+  // |det|^(-1/3) with the 15-digit factor, not the double nearest -1/3.
+  float s = static_cast<float>(std::exp(std::log(std::fabs(static_cast<double>(d))) * -0.333333333333333));
+  return *this *= s;
+}
+
+ets_Float3DMat ets_Float3DMat::normalized() const {
+  ets_Float3DMat result(*this);
+  return result.normalize();
+}
+
+ets_Float3DMat& ets_Float3DMat::normalizeColumns() {
+  for (int32 j = 0; j < 3; ++j) {
+    ets_Float3DVec column(this->*kElements[j], this->*kElements[3 + j], this->*kElements[6 + j]);
+    column.normalize();
+    this->*kElements[j] = column.x;
+    this->*kElements[3 + j] = column.y;
+    this->*kElements[6 + j] = column.z;
+  }
+  return *this;
+}

@@ -1,0 +1,228 @@
+// The tensor library's class table and factory, and every class it creates:
+// created, filled, written and read back in text and binary form, then
+// hostile variations of those streams through the generic reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/mat2d.h"
+#include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/test_util.h"
+
+namespace {
+
+using ets_test::errorOf;
+
+struct Row {
+  const char* name;
+  const char* base;  // nullptr: no registered base
+  bool refused;      // refused for good (values, abstract bases, polygons, reserved names)
+};
+
+// The table as the object model sees it, position by position.
+const Row kRows[52] = {
+    {"ets_NoClass", nullptr, true},
+    {"ets_AbsPhaseVec", "ebs_AbsPhaseArr", false},
+    {"removed", nullptr, true},
+    {"ets_ComplexMat", nullptr, true},
+    {"ets_ComplexVec", "ebs_ComplexArr", false},
+    {"ets_Double2DMat", nullptr, true},
+    {"ets_Double2DVec", nullptr, true},
+    {"ets_Double3DMat", nullptr, true},
+    {"ets_Double3DVec", nullptr, true},
+    {"ets_DoubleVec", "ebs_DoubleArr", false},
+    {"ets_Float2DMat", "ets_VectorMap2D", false},
+    {"ets_Float2DVec", nullptr, true},
+    {"ets_Float2DVecArr", "ebs_Object", false},
+    {"ets_Float3DMat", "ets_VectorMap3D", false},
+    {"ets_Float3DMatArr", "ebs_Object", false},
+    {"ets_Float3DVec", nullptr, true},
+    {"ets_Float3DVecArr", "ebs_Object", false},
+    {"ets_FloatMat", "ets_FloatVecArr", false},
+    {"ets_FloatPolygon", "ets_Float2DVecArr", true},
+    {"ets_FloatRect", "ebs_Object", false},
+    {"ets_FloatVec", "ebs_FloatArr", false},
+    {"ets_Int2DVec", nullptr, true},
+    {"ets_Int2DVecArr", "ebs_Object", false},
+    {"ets_Int3DVec", nullptr, true},
+    {"ets_Int3DVecArr", "ebs_Object", false},
+    {"ets_IntPolygon", "ets_Int2DVecArr", true},
+    {"ets_IntRect", "ebs_Object", false},
+    {"ets_FloatAlt", "ets_VectorMap", false},
+    {"ets_Line", nullptr, true},
+    {"ets_FloatVecArr", "ets_VectorMap", false},
+    {"ets_FloatRectObj", "ebs_Object", false},
+    {"ets_Float2DAlt", "ets_VectorMap2D", false},
+    {"ets_Float3DAlt", "ets_VectorMap3D", false},
+    {"ets_VectorMap2D", "ebs_Object", true},
+    {"ets_VectorMap3D", "ebs_Object", true},
+    {"ets_VectorMap", "ebs_Object", true},
+    {"ets_SparseMat", "ets_VectorMap", false},
+    {"ets_SparseAlt", "ets_VectorMap", false},
+    {"ets_CompactVec", "ebs_Object", false},
+    {"ets_CompactMat", "ets_VectorMap", false},
+    {"ets_CompactAlt", "ets_VectorMap", false},
+    {"ets_ScalarRelation", "ebs_Object", true},
+    {"ets_Normalizer", "ets_VectorMap", false},
+    {"ets_VectorMapArr", "ets_VectorMap", false},
+    {"ets_VectorMap2DArr", "ets_VectorMap2D", false},
+    {"ets_ScalarMap", "ebs_Object", true},
+    {"ets_VectorRelation", "ebs_Object", true},
+    {"ets_DoubleVecArr", "ets_DoubleVec", false},
+    {"ets_DoubleMat", "ets_DoubleVecArr", false},
+    {"ets_ScalarOperator", "ebs_Object", true},
+    {"ets_FlagOperator", "ebs_Object", true},
+    {"ets_Triangle3D", "ebs_Object", false},
+};
+
+std::string disabled(const char* nameA) {
+  return std::string("ert_Error ebs_Object* ets_create( uint32 classIdA ): creation of class '") + nameA +
+         "' is disabled or not implemented";
+}
+
+class TensorLib : public ets_test::TensorTest {};
+
+TEST_F(TensorLib, TableRecordsAndFactory) {
+  ASSERT_EQ(52, ets_classCount());
+  // Classes whose bases live in other libraries bind only once those are
+  // registered; the rest must be complete.
+  for (uint32 position = 0; position < 52; ++position) {
+    const Row& row = kRows[position];
+    uint32 id = 0x1000 + position;
+    SCOPED_TRACE(row.name);
+    const ebs_ClassId& record = ets_classIdOf(id);
+    EXPECT_EQ(id, record.number);
+    EXPECT_STREQ(row.name, record.name);
+    if (row.base == nullptr) {
+      EXPECT_EQ(nullptr, record.base);
+    } else {
+      ASSERT_NE(nullptr, record.base);
+      EXPECT_STREQ(row.base, record.base->name);
+    }
+    if (!row.refused || row.base != nullptr) {
+      EXPECT_EQ(&record, &ebs_classId(row.name));
+    }
+    ebs_Object* created = nullptr;
+    std::string error = errorOf([&] { created = ets_create(id); });
+    if (created != nullptr) {
+      EXPECT_FALSE(row.refused);
+      EXPECT_EQ(id, created->classId().number);
+      EXPECT_EQ(1, created->refCount);
+      delete created;
+    } else {
+      EXPECT_EQ(disabled(row.name), error);
+    }
+  }
+  EXPECT_EQ("ert_Error ebs_Object* ets_create( uint32 classIdA ): cannot create class of type number '4148' class is "
+            "not registred",
+            errorOf([] { ets_create(0x1034); }));
+  EXPECT_EQ(disabled("ets_Double2DMat"), errorOf([] { ets_create(0x2005); }));
+  EXPECT_EQ(disabled("ets_AbsPhaseVec"), errorOf([] { ets_create(0x401001); }));
+  EXPECT_EQ(disabled("ets_Float2DMat"), errorOf([] { ets_create(0x200a); }));  // only exact ids create
+}
+
+TEST_F(TensorLib, InitIsIdempotentAndBasesChain) {
+  ets_init();
+  ets_registerClasses();
+  EXPECT_TRUE(ets_classIdOf(ets_CID_Float2DAlt).isA(ets_classIdOf(ets_CID_VectorMap2D)));
+  EXPECT_TRUE(ets_classIdOf(ets_CID_Float2DAlt).isA(ebs_classId("ebs_Object")));
+  EXPECT_TRUE(ets_classIdOf(ets_CID_FloatMat).isA(ets_classIdOf(ets_CID_VectorMap)));
+  EXPECT_TRUE(ets_classIdOf(ets_CID_DoubleMat).isA(ets_classIdOf(ets_CID_DoubleVec)));
+  EXPECT_FALSE(ets_classIdOf(ets_CID_Line).isA(ebs_classId("ebs_Object")));
+  EXPECT_EQ(nullptr, ets_classIdOf(ets_CID_Double3DMat).base);
+  ebs_ObjectPtr created;
+  created.create(ebs_classId("ets_Float3DMat"));
+  EXPECT_EQ(1, created->refCount);
+}
+
+// Gives a created object non-default contents; classes that join the
+// tensor library's create function add their filler here.
+void fill(ebs_Object& objectA) {
+  switch (objectA.classId().number) {
+    case ets_CID_Float2DMat:
+      static_cast<ets_Float2DMat&>(objectA) = ets_Float2DMat(1.5f, -0.25f, 1e-7f, 3e8f);
+      break;
+    case ets_CID_Float3DMat:
+      static_cast<ets_Float3DMat&>(objectA) = ets_Float3DMat(1, -2, 0.5f, 0, 7, 1e-3f, -4, 8, 1e6f);
+      break;
+    case ets_CID_Float2DAlt:
+      static_cast<ets_Float2DAlt&>(objectA) = ets_Float2DAlt(ets_Float2DVec(-3, 0.125f), ets_Float2DMat(2, 1, -1, 0.5f));
+      break;
+    default:
+      FAIL() << "no filler for " << objectA.classId().name;
+  }
+}
+
+std::vector<uint32> creatableClasses() {
+  ets_init();
+  std::vector<uint32> ids;
+  for (uint32 id = 0x1000; id < 0x1034; ++id) {
+    try {
+      delete ets_create(id);
+      ids.push_back(id);
+    } catch (const ert_Error&) {
+    }
+  }
+  return ids;
+}
+
+std::string streamOf(const ebs_Object& objectA, esm_IOType typeA) {
+  ert_TmplArr<uint8> arr;
+  objectA.writeToByteArr(arr, typeA);
+  return std::string(reinterpret_cast<const char*>(arr.data), static_cast<size_t>(arr.size()));
+}
+
+class TensorRoundTrip : public testing::TestWithParam<uint32> {
+ protected:
+  static void SetUpTestSuite() { ets_init(); }
+};
+
+TEST_P(TensorRoundTrip, TextAndBinary) {
+  ebs_ObjectPtr original;
+  try {
+    original.create(ets_classIdOf(GetParam()));
+  } catch (const ert_Error& errorA) {
+    GTEST_SKIP() << errorA.message;
+  }
+  fill(*original);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    std::string bytes = streamOf(*original, type);
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+    EXPECT_EQ(type, in.ioType());
+    ebs_ObjectPtr back;
+    ebs_readObject(in, back);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(1, back->refCount);
+    EXPECT_EQ(GetParam(), back->classId().number);
+    // The virtual equality of several classes compares class numbers only:
+    // the bytes written again are the comparison.
+    EXPECT_EQ(bytes, streamOf(*back, type));
+    EXPECT_EQ(bytes, streamOf(*original->clone(), type));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTensorClass, TensorRoundTrip, testing::Range(0x1000u, 0x1034u),
+                         [](const testing::TestParamInfo<uint32>& infoA) {
+                           return std::string(ets_classIdOf(infoA.param).name);
+                         });
+
+TEST(TensorStreamMutation, HostileStreamsFailCleanly) {
+  std::vector<std::vector<uint8>> seeds;
+  for (uint32 id : creatableClasses()) {
+    ebs_ObjectPtr object;
+    object.create(ets_classIdOf(id));
+    fill(*object);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      std::string bytes = streamOf(*object, type);
+      seeds.emplace_back(bytes.begin(), bytes.end());
+    }
+  }
+  ASSERT_FALSE(seeds.empty());
+  EXPECT_GT(fa_test::readMutatedStreams(seeds, 4711, 3000), 0);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include "Kernel/common/src/Tensor/vec2d.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/intconv.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
+
+namespace {
+
+const float kFloatPi = static_cast<float>(M_PI);
+
+// The arc cosine rule of the direction angles: clamped at +-1 (the float or
+// double pi below -1).
+double clampedAcos(double cA, double piA) {
+  if (cA > 1) return 0;
+  if (cA < -1) return piA;
+  return std::acos(cA);
+}
+
+}  // namespace
+
+// ---- ets_Float2DVec ----
+
+ets_Float2DVec::ets_Float2DVec(const ets_Int2DVec& vecA)
+    : x(static_cast<float>(vecA.x)), y(static_cast<float>(vecA.y)) {}
+ets_Float2DVec::ets_Float2DVec(const ets_Double2DVec& vecA)
+    : x(static_cast<float>(vecA.x)), y(static_cast<float>(vecA.y)) {}
+ets_Float2DVec::ets_Float2DVec(const ets_Float3DVec& vecA) : x(vecA.x), y(vecA.y) {}
+
+ets_Float2DVec& ets_Float2DVec::operator=(const ets_Int2DVec& vecA) { return *this = ets_Float2DVec(vecA); }
+ets_Float2DVec& ets_Float2DVec::operator=(const ets_Double2DVec& vecA) { return *this = ets_Float2DVec(vecA); }
+ets_Float2DVec& ets_Float2DVec::operator=(const ets_Float3DVec& vecA) { return *this = ets_Float2DVec(vecA); }
+
+const ebs_ClassId& ets_Float2DVec::classId() const { return ets_classIdOf(ets_CID_Float2DVec); }
+esm_OutStream& ets_Float2DVec::write(esm_OutStream& outA) const { return ets_internal::writeVec2(*this, outA); }
+esm_InStream& ets_Float2DVec::read(esm_InStream& inA) { return ets_internal::readVec2(*this, inA); }
+
+bool ets_Float2DVec::operator==(const ets_Float2DVec& vecA) const {
+  return !ets_internal::differs(x, vecA.x) && !ets_internal::differs(y, vecA.y);
+}
+
+void ets_Float2DVec::rotate(float angleA) {
+  float s, c;
+  sincosf(angleA, &s, &c);
+  float nx = c * x - s * y;
+  float ny = c * y + s * x;
+  x = nx;
+  y = ny;
+}
+
+void ets_Float2DVec::mirror(const ets_Float2DVec& axisA) {
+  float q = axisA.x * axisA.x + axisA.y * axisA.y;
+  if (q == 0) throw ert_RangeError("void ets_Float2DVec::mirror( const ets_Float2DVec& axisA ): zero axis");
+  float t = (axisA.x * x + axisA.y * y) / q;
+  float nx = (2 * axisA.x) * t - x;
+  float ny = (2 * axisA.y) * t - y;
+  x = nx;
+  y = ny;
+}
+
+double ets_Float2DVec::norm() const { return std::sqrt(static_cast<double>(x * x + y * y)); }
+
+void ets_Float2DVec::normalize() {
+  double len = norm();
+  if (len == 0) return;
+  float f = static_cast<float>(1.0 / len);
+  x = x * f;
+  y = f * y;
+}
+
+ets_Float2DVec ets_Float2DVec::normalized() const {
+  double len = norm();
+  if (len == 0) return *this;
+  double f = 1.0 / len;
+  return ets_Float2DVec(static_cast<float>(x * f), static_cast<float>(y * f));
+}
+
+float ets_Float2DVec::angle() const {
+  float len = static_cast<float>(norm());
+  if (len == 0) return 0;
+  float c = x / len;
+  float result = static_cast<float>(clampedAcos(c, kFloatPi));
+  return y < 0 ? -result : result;
+}
+
+float ets_Float2DVec::angle(const ets_Float2DVec& vecA) const {
+  float s1 = x * x + y * y;
+  float s2 = vecA.x * vecA.x + vecA.y * vecA.y;
+  float n = static_cast<float>(std::sqrt(static_cast<double>(s1) * static_cast<double>(s2)));
+  if (n == 0) return 0;
+  float c = (x * vecA.x + y * vecA.y) / n;
+  float result = static_cast<float>(clampedAcos(c, kFloatPi));
+  return x * vecA.y - y * vecA.x < 0 ? -result : result;
+}
+
+void ets_Float2DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_internal::saveValue(*this, fileA, ioTypeA); }
+void ets_Float2DVec::load(const char* fileA) { ets_internal::loadValue(*this, fileA); }
+
+// ---- ets_Double2DVec ----
+
+ets_Double2DVec::ets_Double2DVec(const ets_Int2DVec& vecA) : x(vecA.x), y(vecA.y) {}
+ets_Double2DVec& ets_Double2DVec::operator=(const ets_Int2DVec& vecA) { return *this = ets_Double2DVec(vecA); }
+
+const ebs_ClassId& ets_Double2DVec::classId() const { return ets_classIdOf(ets_CID_Double2DVec); }
+esm_OutStream& ets_Double2DVec::write(esm_OutStream& outA) const { return ets_internal::writeVec2(*this, outA); }
+esm_InStream& ets_Double2DVec::read(esm_InStream& inA) { return ets_internal::readVec2(*this, inA); }
+
+bool ets_Double2DVec::operator==(const ets_Double2DVec& vecA) const {
+  return !ets_internal::differs(x, vecA.x) && !ets_internal::differs(y, vecA.y);
+}
+
+void ets_Double2DVec::rotate(double angleA) {
+  double s, c;
+  sincos(angleA, &s, &c);
+  double nx = c * x - s * y;
+  double ny = c * y + s * x;
+  x = nx;
+  y = ny;
+}
+
+void ets_Double2DVec::mirror(const ets_Double2DVec& axisA) {
+  double q = axisA.x * axisA.x + axisA.y * axisA.y;
+  if (q == 0) throw ert_RangeError("void ets_Double2DVec::mirror( const ets_Double2DVec& axisA ): zero axis");
+  double t = (axisA.x * x + axisA.y * y) / q;
+  double nx = (2 * axisA.x) * t - x;
+  double ny = (2 * axisA.y) * t - y;
+  x = nx;
+  y = ny;
+}
+
+double ets_Double2DVec::norm() const { return std::sqrt(x * x + y * y); }
+
+void ets_Double2DVec::normalize() {
+  double len = norm();
+  if (len == 0) return;
+  double f = 1.0 / len;
+  x *= f;
+  y *= f;
+}
+
+ets_Double2DVec ets_Double2DVec::normalized() const {
+  double len = norm();
+  if (len == 0) return *this;
+  double f = 1.0 / len;
+  return ets_Double2DVec(x * f, y * f);
+}
+
+double ets_Double2DVec::angle() const {
+  double len = norm();
+  if (len == 0) return 0;
+  double result = clampedAcos(x / len, M_PI);
+  return y < 0 ? -result : result;
+}
+
+double ets_Double2DVec::angle(const ets_Double2DVec& vecA) const {
+  double n = std::sqrt((x * x + y * y) * (vecA.x * vecA.x + vecA.y * vecA.y));
+  if (n == 0) return 0;
+  double result = clampedAcos((x * vecA.x + y * vecA.y) / n, M_PI);
+  return x * vecA.y - y * vecA.x < 0 ? -result : result;
+}
+
+void ets_Double2DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_internal::saveValue(*this, fileA, ioTypeA); }
+void ets_Double2DVec::load(const char* fileA) { ets_internal::loadValue(*this, fileA); }
+
+// ---- ets_Int2DVec ----
+
+ets_Int2DVec::ets_Int2DVec(const ets_Float2DVec& vecA) : x(ets_truncToInt32(vecA.x)), y(ets_truncToInt32(vecA.y)) {}
+ets_Int2DVec::ets_Int2DVec(const ets_Double2DVec& vecA) : x(ets_truncToInt32(vecA.x)), y(ets_truncToInt32(vecA.y)) {}
+ets_Int2DVec& ets_Int2DVec::operator=(const ets_Float2DVec& vecA) { return *this = ets_Int2DVec(vecA); }
+ets_Int2DVec& ets_Int2DVec::operator=(const ets_Double2DVec& vecA) { return *this = ets_Int2DVec(vecA); }
+
+const ebs_ClassId& ets_Int2DVec::classId() const { return ets_classIdOf(ets_CID_Int2DVec); }
+esm_OutStream& ets_Int2DVec::write(esm_OutStream& outA) const { return ets_internal::writeVec2(*this, outA); }
+esm_InStream& ets_Int2DVec::read(esm_InStream& inA) { return ets_internal::readVec2(*this, inA); }
+
+int32 ets_Int2DVec::operator*(const ets_Int2DVec& vecA) const {
+  return ets_wrapAdd(ets_wrapMul(x, vecA.x), ets_wrapMul(y, vecA.y));
+}
+
+ets_Int2DVec& ets_Int2DVec::operator+=(const ets_Int2DVec& vecA) {
+  x = ets_wrapAdd(x, vecA.x);
+  y = ets_wrapAdd(y, vecA.y);
+  return *this;
+}
+
+ets_Int2DVec& ets_Int2DVec::operator-=(const ets_Int2DVec& vecA) {
+  x = ets_wrapSub(x, vecA.x);
+  y = ets_wrapSub(y, vecA.y);
+  return *this;
+}
+
+ets_Int2DVec& ets_Int2DVec::operator*=(double factorA) {
+  x = ets_truncToInt32(x * factorA);
+  y = ets_truncToInt32(y * factorA);
+  return *this;
+}
+
+void ets_Int2DVec::rotate90() { *this = ets_Int2DVec(ets_wrapSub(0, y), x); }
+void ets_Int2DVec::rotate270() { *this = ets_Int2DVec(y, ets_wrapSub(0, x)); }
+
+void ets_Int2DVec::rotate(double angleA) {
+  double s, c;
+  sincos(angleA, &s, &c);
+  double fx = x, fy = y;
+  x = ets_truncToInt32(c * fx - s * fy);
+  y = ets_truncToInt32(c * fy + s * fx);
+}
+
+void ets_Int2DVec::mirror(const ets_Int2DVec& axisA) {
+  int64 q = static_cast<int64>(axisA.x) * axisA.x + static_cast<int64>(axisA.y) * axisA.y;
+  if (q == 0) throw ert_RangeError("void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis");
+  int64 d = static_cast<int64>(x) * axisA.x + static_cast<int64>(y) * axisA.y;
+  float t = static_cast<float>(static_cast<double>(static_cast<float>(d)) / static_cast<double>(q));
+  float px = static_cast<float>(ets_truncToInt32(static_cast<float>(axisA.x) * t));
+  float py = static_cast<float>(ets_truncToInt32(static_cast<float>(axisA.y) * t));
+  x = ets_truncToInt32(2 * px - static_cast<float>(x));
+  y = ets_truncToInt32(2 * py - static_cast<float>(y));
+}
+
+double ets_Int2DVec::norm2() const {
+  return static_cast<double>(static_cast<int64>(x) * x + static_cast<int64>(y) * y);
+}
+
+double ets_Int2DVec::norm() const { return std::sqrt(norm2()); }
+
+void ets_Int2DVec::normalize() {
+  double len = norm();
+  if (len == 0) return;
+  double f = 1.0 / len;
+  x = ets_truncToInt32(x * f);
+  y = ets_truncToInt32(y * f);
+}
+
+ets_Int2DVec ets_Int2DVec::normalized() const {
+  ets_Int2DVec result(*this);
+  result.normalize();
+  return result;
+}
+
+double ets_Int2DVec::angle() const {
+  double len = norm();
+  if (len == 0) return 0;
+  double result = clampedAcos(x / len, M_PI);
+  return y < 0 ? -result : result;
+}
+
+double ets_Int2DVec::angle(const ets_Int2DVec& vecA) const {
+  double n = std::sqrt(norm2() * vecA.norm2());
+  if (n == 0) return 0;
+  double dot = static_cast<double>(static_cast<int64>(x) * vecA.x + static_cast<int64>(y) * vecA.y);
+  double result = clampedAcos(dot / n, M_PI);
+  int64 cross = static_cast<int64>(x) * vecA.y - static_cast<int64>(y) * vecA.x;
+  return cross < 0 ? -result : result;
+}
+
+void ets_Int2DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_internal::saveValue(*this, fileA, ioTypeA); }
+void ets_Int2DVec::load(const char* fileA) { ets_internal::loadValue(*this, fileA); }

@@ -1,0 +1,112 @@
+#include "Kernel/common/src/Tensor/vec3d.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Tensor/tensor_internal.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vec2d.h"
+
+// ---- ets_Float3DVec ----
+
+ets_Float3DVec::ets_Float3DVec(const ets_Float2DVec& vecA) : x(vecA.x), y(vecA.y), z(0) {}
+ets_Float3DVec::ets_Float3DVec(const ets_Double3DVec& vecA)
+    : x(static_cast<float>(vecA.x)), y(static_cast<float>(vecA.y)), z(static_cast<float>(vecA.z)) {}
+ets_Float3DVec& ets_Float3DVec::operator=(const ets_Float2DVec& vecA) { return *this = ets_Float3DVec(vecA); }
+ets_Float3DVec& ets_Float3DVec::operator=(const ets_Double3DVec& vecA) { return *this = ets_Float3DVec(vecA); }
+
+const ebs_ClassId& ets_Float3DVec::classId() const { return ets_classIdOf(ets_CID_Float3DVec); }
+esm_OutStream& ets_Float3DVec::write(esm_OutStream& outA) const { return ets_internal::writeVec3(*this, outA); }
+esm_InStream& ets_Float3DVec::read(esm_InStream& inA) { return ets_internal::readVec3(*this, inA); }
+
+bool ets_Float3DVec::operator==(const ets_Float3DVec& vecA) const {
+  return !ets_internal::differs(x, vecA.x) && !ets_internal::differs(y, vecA.y) && !ets_internal::differs(z, vecA.z);
+}
+
+void ets_Float3DVec::rotateZ(float angleA) {
+  float s, c;
+  sincosf(angleA, &s, &c);
+  float nx = c * x - s * y;
+  float ny = c * y + s * x;
+  x = nx;
+  y = ny;
+}
+
+void ets_Float3DVec::rotateY(float angleA) {
+  float s, c;
+  sincosf(angleA, &s, &c);
+  float nx = c * x + s * z;
+  float nz = c * z - s * x;
+  x = nx;
+  z = nz;
+}
+
+void ets_Float3DVec::rotateX(float angleA) {
+  float s, c;
+  sincosf(angleA, &s, &c);
+  float ny = c * y - s * z;
+  float nz = c * z + s * y;
+  y = ny;
+  z = nz;
+}
+
+void ets_Float3DVec::rotate(float azimuthA, float angleA) {
+  float sb, cb, sa, ca;
+  sincosf(angleA, &sb, &cb);
+  sincosf(azimuthA, &sa, &ca);
+  float nx = (cb * ca * ca + sa * sa) * x + (ca * sa * (cb - 1)) * y + (sb * ca) * z;
+  float ny = (ca * sa * (cb - 1)) * x + (sa * sa * cb + ca * ca) * y + (sb * sa) * z;
+  float nz = -(sb * ca) * x - (sb * sa) * y + cb * z;
+  x = nx;
+  y = ny;
+  z = nz;
+}
+
+double ets_Float3DVec::norm() const { return std::sqrt(norm2()); }
+
+ets_Float3DVec& ets_Float3DVec::normalize() {
+  float len = static_cast<float>(norm());
+  if (len == 0) return *this;
+  float f = 1.0f / len;
+  x = x * f;
+  y = y * f;
+  z = f * z;
+  return *this;
+}
+
+ets_Float3DVec ets_Float3DVec::normalized() const {
+  float len = static_cast<float>(norm());
+  if (len == 0) return *this;
+  float f = 1.0f / len;
+  return ets_Float3DVec(x * f, y * f, z * f);
+}
+
+void ets_Float3DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_internal::saveValue(*this, fileA, ioTypeA); }
+void ets_Float3DVec::load(const char* fileA) { ets_internal::loadValue(*this, fileA); }
+
+// ---- ets_Double3DVec ----
+
+const ebs_ClassId& ets_Double3DVec::classId() const { return ets_classIdOf(ets_CID_Double3DVec); }
+esm_OutStream& ets_Double3DVec::write(esm_OutStream& outA) const { return ets_internal::writeVec3(*this, outA); }
+esm_InStream& ets_Double3DVec::read(esm_InStream& inA) { return ets_internal::readVec3(*this, inA); }
+
+double ets_Double3DVec::norm() const { return std::sqrt(norm2()); }
+
+ets_Double3DVec& ets_Double3DVec::normalize() {
+  double len = norm();
+  if (len == 0) return *this;
+  double f = 1.0 / len;
+  x *= f;
+  y *= f;
+  z *= f;
+  return *this;
+}
+
+ets_Double3DVec ets_Double3DVec::normalized() const {
+  double len = norm();
+  if (len == 0) return *this;
+  double f = 1.0 / len;
+  return ets_Double3DVec(x * f, y * f, z * f);
+}
+
+void ets_Double3DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_internal::saveValue(*this, fileA, ioTypeA); }
+void ets_Double3DVec::load(const char* fileA) { ets_internal::loadValue(*this, fileA); }

@@ -1,0 +1,248 @@
+// The 2-D and 3-D vector values: tolerant equality, lengths and angles at
+// their zero cases, rotations, reflections, the integer twin's truncation,
+// saturation and wrap-around, and the stream forms.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "Kernel/common/src/Tensor/test_util.h"
+#include "Kernel/common/src/Tensor/vec2d.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
+
+namespace {
+
+using ets_test::errorOf;
+using ets_test::readFrom;
+using ets_test::streamOf;
+
+const float kPi = static_cast<float>(M_PI);
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(Float2DVec, EqualityIsRelativeAndZeroEqualsOnlyZero) {
+  struct Case {
+    ets_Float2DVec a, b;
+    bool equal;
+  } cases[] = {
+      {{1, 0}, {1.00009f, 0}, true},
+      {{1, 0}, {1.0002f, 0}, false},
+      {{0, 0}, {0, 0}, true},
+      {{0, 0}, {1e-30f, 0}, false},
+      {{5, 1}, {5, 1.0002f}, false},  // the second component decides too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(streamOf(c.a) + " vs " + streamOf(c.b));
+    EXPECT_EQ(c.equal, c.a == c.b);
+    EXPECT_EQ(c.equal, c.b == c.a);
+  }
+  EXPECT_TRUE(ets_Double2DVec(1, 0) == ets_Double2DVec(1.00009, 0));
+  EXPECT_FALSE(ets_Double2DVec(1, 0) == ets_Double2DVec(1.0002, 0));
+}
+
+TEST(Float2DVec, LengthsAndNormalisation) {
+  ets_Float2DVec zero;
+  zero.normalize();
+  EXPECT_EQ(0.0f, zero.x);
+  EXPECT_EQ(0.0f, zero.y);
+  ets_Float2DVec n = ets_Float2DVec(0, 0).normalized();
+  EXPECT_EQ(0.0f, n.x);
+  n = ets_Float2DVec(3, 4).normalized();
+  EXPECT_EQ(0.6f, n.x);
+  EXPECT_EQ(0.8f, n.y);
+  EXPECT_EQ(25.0, ets_Float2DVec(3, 4).norm2());
+  EXPECT_EQ(5.0, ets_Float2DVec(3, 4).norm());
+  // Squares that underflow to 0 leave the vector as it is.
+  ets_Float2DVec tiny(1e-30f, 0);
+  tiny.normalize();
+  EXPECT_EQ(1e-30f, tiny.x);
+}
+
+TEST(Float2DVec, Angles) {
+  EXPECT_EQ(kPi, ets_Float2DVec(-1, 0).angle());
+  EXPECT_FLOAT_EQ(-kPi / 2, ets_Float2DVec(0, -2).angle());
+  EXPECT_EQ(0.0f, ets_Float2DVec(0, 0).angle());
+  EXPECT_FLOAT_EQ(kPi / 2, ets_Float2DVec(1, 0).angle(ets_Float2DVec(0, 1)));
+  EXPECT_FLOAT_EQ(-kPi / 2, ets_Float2DVec(0, 1).angle(ets_Float2DVec(1, 0)));
+  EXPECT_EQ(0.0f, ets_Float2DVec(0, 0).angle(ets_Float2DVec(1, 0)));
+  EXPECT_EQ(0.0f, ets_Float2DVec(1, 0).angle(ets_Float2DVec(0, 0)));
+  EXPECT_DOUBLE_EQ(M_PI, ets_Double2DVec(-1, 0).angle());
+  EXPECT_DOUBLE_EQ(-M_PI / 2, ets_Int2DVec(0, 1).angle(ets_Int2DVec(1, 0)));
+  EXPECT_EQ(0.0, ets_Int2DVec(0, 0).angle());
+}
+
+TEST(Float2DVec, RotationsAndReflections) {
+  ets_Float2DVec v(1.5f, -2);
+  v.rotate90();
+  EXPECT_EQ(2.0f, v.x);
+  EXPECT_EQ(1.5f, v.y);
+  v.rotate270();
+  EXPECT_EQ(1.5f, v.x);
+  EXPECT_EQ(-2.0f, v.y);
+  ets_Float2DVec r(1, 0);
+  r.rotate(kPi / 2);
+  EXPECT_NEAR(0, r.x, 1e-7);
+  EXPECT_EQ(1.0f, r.y);
+
+  ets_Float2DVec m(1, 2);
+  m.mirror(ets_Float2DVec(1, 0));
+  EXPECT_EQ(1.0f, m.x);
+  EXPECT_EQ(-2.0f, m.y);
+  m = ets_Float2DVec(1, 2);
+  m.mirror(ets_Float2DVec(0, 3));
+  EXPECT_FLOAT_EQ(-1, m.x);
+  EXPECT_FLOAT_EQ(2, m.y);
+  EXPECT_EQ("ert_RangeError void ets_Float2DVec::mirror( const ets_Float2DVec& axisA ): zero axis",
+            errorOf([&] { m.mirror(ets_Float2DVec()); }));
+  EXPECT_FLOAT_EQ(2, m.y);
+  ets_Int2DVec i(1, 2);
+  EXPECT_EQ("ert_RangeError void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis",
+            errorOf([&] { i.mirror(ets_Int2DVec()); }));
+}
+
+TEST(Int2DVec, TruncationSaturationAndWrap) {
+  ets_Int2DVec v(ets_Float2DVec(-1.7f, 1.7f));
+  EXPECT_EQ(-1, v.x);
+  EXPECT_EQ(1, v.y);
+  v = ets_Float2DVec(kNaN, 3e9f);
+  EXPECT_EQ(0, v.x);
+  EXPECT_EQ(INT_MAX, v.y);
+  v = ets_Double2DVec(-1e300, std::nan(""));
+  EXPECT_EQ(INT_MIN, v.x);
+  EXPECT_EQ(0, v.y);
+  v = ets_Int2DVec(3, -4);
+  v *= 1e300;
+  EXPECT_EQ(INT_MAX, v.x);
+  EXPECT_EQ(INT_MIN, v.y);
+  v = ets_Int2DVec(INT_MAX, INT_MIN);
+  v += ets_Int2DVec(1, -1);
+  EXPECT_EQ(INT_MIN, v.x);
+  EXPECT_EQ(INT_MAX, v.y);
+  v.rotate90();
+  EXPECT_EQ(-INT_MAX, v.x);
+  EXPECT_EQ(INT_MIN, v.y);
+  v.rotate90();  // -INT_MIN wraps to itself
+  EXPECT_EQ(INT_MIN, v.x);
+  EXPECT_EQ(-INT_MAX, v.y);
+  ets_Int2DVec big(65536, 65536);
+  EXPECT_EQ(0, big * big);                  // int32 dot product wraps
+  EXPECT_EQ(8589934592.0, big.norm2());     // the squared length does not
+  EXPECT_FLOAT_EQ(M_PI / 4, ets_Int2DVec(1, 0).angle(big));
+  ets_Int2DVec huge(INT_MAX, INT_MAX);
+  huge.rotate(1.0);
+  EXPECT_EQ(INT_MAX, huge.y);
+}
+
+TEST(Int2DVec, NormalisationAndReflection) {
+  struct Case {
+    ets_Int2DVec in, out;
+  } normalised[] = {{{3, 4}, {0, 0}}, {{-5, 0}, {-1, 0}}, {{0, 7}, {0, 1}}, {{0, 49}, {0, 0}}, {{0, 0}, {0, 0}}};
+  for (const Case& c : normalised) {
+    SCOPED_TRACE(streamOf(c.in));
+    ets_Int2DVec v(c.in);
+    v.normalize();
+    EXPECT_EQ(c.out.x, v.x);
+    EXPECT_EQ(c.out.y, v.y);
+    EXPECT_EQ(c.out.y, c.in.normalized().y);
+  }
+  struct Mirror {
+    ets_Int2DVec in, axis, out;
+  } mirrored[] = {{{3, 1}, {1, 1}, {1, 3}}, {{2, 1}, {1, 1}, {0, 1}}};
+  for (const Mirror& c : mirrored) {
+    SCOPED_TRACE(streamOf(c.in));
+    ets_Int2DVec v(c.in);
+    v.mirror(c.axis);
+    EXPECT_EQ(c.out.x, v.x);
+    EXPECT_EQ(c.out.y, v.y);
+  }
+}
+
+TEST(Float3DVec, ProductsRotationsAndNormalisation) {
+  ets_Float3DVec c = ets_Float3DVec(1, 0, 0).cross(ets_Float3DVec(0, 1, 0));
+  EXPECT_EQ(1.0f, c.z);
+  EXPECT_EQ(-1.0f, ets_Float3DVec(0, 1, 0).cross(ets_Float3DVec(1, 0, 0)).z);
+
+  ets_Float3DVec v(1, 0, 0);
+  v.rotateZ(kPi / 2);
+  EXPECT_TRUE(ets_Float3DVec(v.x, 1, 0) == v);
+  EXPECT_NEAR(0, v.x, 1e-7);
+  v = ets_Float3DVec(0, 0, 1);
+  v.rotateY(kPi / 2);
+  EXPECT_EQ(1.0f, v.x);
+  EXPECT_NEAR(0, v.z, 1e-7);
+  v = ets_Float3DVec(0, 1, 0);
+  v.rotateX(kPi / 2);
+  EXPECT_EQ(1.0f, v.z);
+  EXPECT_NEAR(0, v.y, 1e-7);
+  v = ets_Float3DVec(1, 0, 0);
+  v.rotate(0, kPi / 2);  // azimuth 0 turns about the y axis
+  EXPECT_NEAR(0, v.x, 1e-7);
+  EXPECT_EQ(0.0f, v.y);
+  EXPECT_EQ(-1.0f, v.z);
+  v = ets_Float3DVec(0.3f, -2, 5);
+  v.rotate(1.1f, 0);
+  EXPECT_TRUE(ets_Float3DVec(0.3f, -2, 5) == v);
+
+  ets_Float3DVec zero;
+  EXPECT_EQ(&zero, &zero.normalize());
+  EXPECT_EQ(0.0f, zero.x);
+  ets_Float3DVec n = ets_Float3DVec(0, 3, 4).normalized();
+  EXPECT_FLOAT_EQ(0.6f, n.y);
+  EXPECT_FLOAT_EQ(0.8f, n.z);
+  EXPECT_TRUE(ets_Float3DVec(1, 2, 3) == ets_Float3DVec(1.00005f, 2, 3));
+  EXPECT_FALSE(ets_Float3DVec(1, 2, 3) == ets_Float3DVec(1, 2, 3.001f));
+  ets_Float3DVec from2d(ets_Float2DVec(5, 6));
+  EXPECT_EQ(0.0f, from2d.z);
+  from2d = ets_Float3DVec(1, 2, 3);
+  from2d = ets_Float2DVec(7, 8);
+  EXPECT_EQ(0.0f, from2d.z);
+  EXPECT_EQ(14.0, (ets_Double3DVec(1, 2, 3) * ets_Double3DVec(1, 2, 3)));
+}
+
+TEST(SmallVectors, StreamForms) {
+  EXPECT_EQ("( 1.5, -2 )", streamOf(ets_Float2DVec(1.5f, -2)));
+  EXPECT_EQ("( 1.23457e+06, 0.5 )", streamOf(ets_Float2DVec(1234567, 0.5f)));
+  EXPECT_EQ("( -3, 7 )", streamOf(ets_Int2DVec(-3, 7)));
+  EXPECT_EQ("( 1, -0.5, 2.25 )", streamOf(ets_Float3DVec(1, -0.5f, 2.25f)));
+  EXPECT_EQ(std::string("\0\0\xc0\x3f\0\0\0\xc0", 8), streamOf(ets_Float2DVec(1.5f, -2), esm_IO_BINARY));
+  EXPECT_EQ(16u, streamOf(ets_Double2DVec(1, 2), esm_IO_BINARY).size());
+  EXPECT_EQ(12u, streamOf(ets_Float3DVec(1, 2, 3), esm_IO_BINARY).size());
+  EXPECT_EQ(24u, streamOf(ets_Double3DVec(1, 2, 3), esm_IO_BINARY).size());
+
+  ets_Int2DVec i;
+  readFrom(i, "(3,4)");
+  EXPECT_EQ(3, i.x);
+  EXPECT_EQ(4, i.y);
+  ets_Float3DVec f;
+  readFrom(f, "# comment\n(\n 1 ,\n2, # more\n 3)");
+  EXPECT_EQ(3.0f, f.z);
+  ets_Float2DVec g;
+  std::string error = errorOf([&] { readFrom(g, "( 1 2 )"); });
+  EXPECT_NE(std::string::npos, error.find("expected ','")) << error;
+  EXPECT_EQ(1.0f, g.x);  // read before the failure
+
+  ets_Double3DVec d(1.0 / 3, -2e-300, 7);
+  ets_Double3DVec back;
+  readFrom(back, streamOf(d, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(d.x, back.x);
+  EXPECT_EQ(d.y, back.y);
+}
+
+class SmallVectorFiles : public fa_test::ScratchDir {};
+
+TEST_F(SmallVectorFiles, SaveAndLoad) {
+  std::string text = dir + "v.txt";
+  ets_Float2DVec(0.25f, -8).save(text.c_str(), esm_IO_ASCII);
+  EXPECT_EQ("( 0.25, -8 )", readFile("v.txt"));
+  ets_Float2DVec v;
+  v.load(text.c_str());
+  EXPECT_EQ(-8.0f, v.y);
+  std::string binary = dir + "d.bin";
+  ets_Double3DVec(0, 1.0 / 3, 2).save(binary.c_str(), esm_IO_BINARY);  // first byte 0: detected as binary
+  ets_Double3DVec d;
+  d.load(binary.c_str());
+  EXPECT_EQ(1.0 / 3, d.y);
+  EXPECT_NE("(no error)", errorOf([&] { v.load((dir + "missing").c_str()); }));
+}
+
+}  // namespace
