@@ -508,7 +508,7 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
         break;
       case 6:
         KillTimer(handle_, 6);
-        channel_.PageCloseCommand(CommandText(u"closekestreltab", u""));
+        channel_.PageCloseCommand(CommandText(u"closekestreltab:", u""));
         break;
       case 201: {
         KillTimer(handle_, 201);
@@ -555,7 +555,7 @@ void TPluginTestForm::UpdateTitle() {
   Tfrmwb* selected = tabs_.Selected();
   std::u16string title = !config_->c_displaytitle || !selected ? std::u16string(kProductTitle) : selected->Title;
   if (!standalone_) {
-    channel_.PageCommandLater(CommandText(u"settitle", title));
+    channel_.PageCommandLater(CommandText(u"settitle:", title));
   } else {
     SetWindowTextW(handle_, selected && !selected->Title.empty()
                                 ? selected->Title + u" - " + kProductTitle

@@ -81,6 +81,7 @@ constexpr DWORD STILL_ACTIVE = 259;
 // Window messages.
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETFOCUS = 0x0007;

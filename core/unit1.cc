@@ -1,0 +1,195 @@
+#include "core/unit1.h"
+
+#include <chrono>
+#include <memory>
+
+#include "core/internetdocserver.h"
+#include "core/oneinstance.h"
+#include "core/test.h"
+#include "core/uconfig.h"
+#include "core/ufunction2.h"
+#include "core/uhelper.h"
+#include "core/uregistry.h"
+#include "core/utokentools.h"
+#include "platform/win/com.h"
+#include "platform/win/kernel.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+using namespace win;
+
+namespace cv {
+
+std::atomic<bool> AllProgramDataDeleted{false};
+
+void SaveOpenTabsSnapshot() {
+  if (AllProgramDataDeleted) return;
+  WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
+}
+
+TUnloadSchedule::TUnloadSchedule() { thread_ = std::thread([this] { Execute(); }); }
+
+TUnloadSchedule::~TUnloadSchedule() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void TUnloadSchedule::Add(HWND window) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (HWND h : windows_)
+    if (h == window) return;
+  windows_.push_back(window);
+}
+
+size_t TUnloadSchedule::Count() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return windows_.size();
+}
+
+void TUnloadSchedule::Execute() {
+  while (!stop_) {
+    size_t left;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      for (size_t i = windows_.size(); i-- > 0;)
+        if (!IsWindow(windows_[i])) windows_.erase(windows_.begin() + static_cast<long>(i));
+      left = windows_.size();
+    }
+    if (left == 0) {
+      SaveOpenTabsSnapshot();
+      TerminateOwnProcess(0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+HWND HandleArgument(std::u16string_view text) {
+  if (text.empty() || text.size() > 10) return 0;
+  uint64_t v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    v = v * 10 + (c - u'0');
+  }
+  return v > 0xFFFFFFFFu ? 0 : static_cast<HWND>(v);
+}
+
+void SetFeatureControls() {
+  try {
+    std::string base = "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
+    std::string exe = WideToAnsi(GetExeFileName());
+    size_t slash = exe.find_last_of("\\/");
+    if (slash != std::string::npos) exe = exe.substr(slash + 1);
+    DWORD gpu = 1;
+    if (RegReadDword(HKEY_CURRENT_USER, base + "FEATURE_GPU_RENDERING\\" + exe, &gpu) && gpu == 0) return;
+    auto path = [&](const char* feature) { return base + feature + "\\" + exe; };
+    RegDeleteValuePath(HKEY_CURRENT_USER, path("FEATURE_RESTRICT_ACTIVEXINSTALL"));
+    RegWriteDword(HKEY_CURRENT_USER, path("FEATURE_SECURITYBAND"), 1);
+    RegDeleteValuePath(HKEY_CURRENT_USER, path("FEATURE_WEBOC_POPUPMANAGEMENT"));
+    RegDeleteValuePath(HKEY_CURRENT_USER, path("FEATURE_ADDON_MANAGEMENT"));
+    RegWriteDword(HKEY_CURRENT_USER, path("FEATURE_BLOCK_LMZ_SCRIPT"), 0);
+    RegWriteDword(HKEY_CURRENT_USER, path("FEATURE_ENABLE_SCRIPT_PASTE_URLACTION_IF_PROMPT"), 0);
+    RegWriteDword(HKEY_CURRENT_USER, path("FEATURE_SCRIPTURL_MITIGATION"), 1);
+    RegWriteDword(HKEY_CURRENT_USER, path("FEATURE_GPU_RENDERING"), 0);
+  } catch (...) {
+  }
+}
+
+namespace {
+
+std::unique_ptr<TUnloadSchedule> g_unload;
+
+void ScheduleUnload(HWND library_window) {
+  if (!library_window) return;
+  if (!g_unload) g_unload = std::make_unique<TUnloadSchedule>();
+  g_unload->Add(library_window);
+}
+
+}  // namespace
+
+int CoreMain(int argc, const char* const* argv) {
+  SetCommandLineFromArgs(argc, argv);
+  auto args = CommandLineToArgvW(GetCommandLineW());
+  std::u16string mode = args.size() > 1 ? args[1] : u"";
+  bool automation = StartedByAutomation();
+  if (mode != u"run" && mode != u"install" && mode != u"smpa" && mode != u"sspa" && !automation)
+    return 0;
+  EnableCrossProcessWindows();
+  DWORD gmode = 0;
+  RegReadDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_gmode", &gmode);
+  ProcessPerDocument = gmode == 1;
+  RegisterPerMachine = IsUserAdmin();
+  StandaloneMode = mode == u"smpa" || mode == u"sspa";
+
+  std::unique_ptr<TOneInstance> guard;
+  if (mode == u"run" || mode == u"sspa") {
+    guard = std::make_unique<TOneInstance>();
+    if (!guard->CheckInstance()) return 0;  // handed over to the first instance
+  }
+  try {
+    RegisterComServer(GetExeFileName());
+  } catch (...) {
+    // Registration errors are tolerated at start.
+  }
+  DWORD factory = RegisterTabDocFactory(mode);
+  if (automation) QuitOnLastRelease(true);
+
+  RegisterClassW(u"TForm1", nullptr);
+  HWND main_form = CreateWindowExW(WS_EX_TOOLWINDOW, u"TForm1", kProductTitle, 0, -1000, 0, 1, 1, 0);
+  DWORD shown_at = GetTickCount();
+  bool install = mode == u"install";
+  SetWindowProc(main_form, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_QUERYENDSESSION && !StandaloneMode) {
+      SaveOpenTabsSnapshot();
+      TerminateOwnProcess(0);
+      return 1;
+    }
+    if (m == WM_TIMER && w == 1 && install) {
+      std::string value;
+      RegReadString(HKEY_CLASSES_ROOT,
+                    "CLSID\\" + WideToAnsi(kDocumentClassId) + "\\LocalServer32\\", &value);
+      bool registered = AnsiToWide(value).find(GetExeFileName()) != std::u16string::npos;
+      if (GetTickCount() - shown_at > 2000 || registered) {
+        KillTimer(h, 1);
+        SetFeatureControls();
+        PostQuitMessage(0);
+      }
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  std::vector<std::unique_ptr<TPluginTestForm>> standalone_forms;
+  if (guard) {
+    guard->OnInstanceStarted = [&](TOneInstance*, const std::vector<std::u16string>& params) {
+      try {
+        if (!params.empty() && params[0] == u"run") {
+          if (params.size() > 2) ScheduleUnload(HandleArgument(params[2]));
+          if (params.size() > 1) PostMessageW(HandleArgument(params[1]), WM_CORE_READY,
+                                              static_cast<WPARAM>(main_form), 0);
+        } else if (!params.empty() && params[0] == u"sspa" && !standalone_forms.empty()) {
+          standalone_forms.front()->StandaloneCommand(u"openinstance", params);
+        }
+      } catch (...) {
+      }
+    };
+  }
+  if (install) SetTimer(main_form, 1, 50, nullptr);
+  if (mode == u"run") {
+    SetFeatureControls();
+    if (args.size() > 3) ScheduleUnload(HandleArgument(args[3]));
+    if (args.size() > 2)
+      PostMessageW(HandleArgument(args[2]), WM_CORE_READY, static_cast<WPARAM>(main_form), 0);
+  }
+  if (StandaloneMode) {
+    standalone_forms.push_back(std::make_unique<TPluginTestForm>(0, true));
+    ShowWindow(standalone_forms.back()->Handle(), SW_SHOW);
+    standalone_forms.back()->FormShow();
+  }
+  MSG msg;
+  while (GetMessageW(&msg, 0, 0, 0)) DispatchMessageW(&msg);
+  if (factory) CoRevokeClassObject(factory);
+  standalone_forms.clear();
+  return 0;
+}
+
+}  // namespace cv

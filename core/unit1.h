@@ -1,0 +1,50 @@
+// The container program: the process modes chosen by the first argument
+// ("run", "install", the automation start, "smpa", "sspa"), the hidden main
+// form TForm1 that answers the plug-in with WM_CORE_READY, the browser
+// feature values, and the unload schedule that ends a "run" process 100 ms
+// after the last plug-in library window has gone (saving the open tabs as
+// c_lastopened first, as WM_QUERYENDSESSION does). Main thread, plus the
+// unload schedule's own thread.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/wintypes.h"
+
+namespace cv {
+
+// Set by the "Delete all program data" command: nothing is saved after it.
+extern std::atomic<bool> AllProgramDataDeleted;
+
+// Saves OpenTabsSnapshot (read under its lock) as c_lastopened, unless all
+// program data has just been deleted.
+void SaveOpenTabsSnapshot();
+
+class TUnloadSchedule {
+ public:
+  TUnloadSchedule();
+  ~TUnloadSchedule();
+  // Adds a window handle unless it is already in the list.
+  void Add(win::HWND window);
+  size_t Count();
+
+ private:
+  void Execute();
+  std::mutex mu_;
+  std::vector<win::HWND> windows_;  // guarded by mu_
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void SetFeatureControls();
+// A decimal window handle, 0 when it is not one or does not fit.
+win::HWND HandleArgument(std::u16string_view text);
+
+// The program's entry; answers the exit code.
+int CoreMain(int argc, const char* const* argv);
+
+}  // namespace cv
