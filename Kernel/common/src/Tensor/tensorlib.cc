@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/rect.h"
 
 namespace {
 
@@ -96,14 +97,14 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1010 ets_Float3DVecArr
     nullptr,                 // 0x1011 ets_FloatMat
     nullptr,                 // 0x1012 ets_FloatPolygon (refused)
-    nullptr,                 // 0x1013 ets_FloatRect
+    make<ets_FloatRect>,     // 0x1013
     nullptr,                 // 0x1014 ets_FloatVec
     nullptr,                 // 0x1015 ets_Int2DVec (value class)
     nullptr,                 // 0x1016 ets_Int2DVecArr
     nullptr,                 // 0x1017 ets_Int3DVec (value class)
     nullptr,                 // 0x1018 ets_Int3DVecArr
     nullptr,                 // 0x1019 ets_IntPolygon (refused)
-    nullptr,                 // 0x101a ets_IntRect
+    make<ets_IntRect>,       // 0x101a
     nullptr,                 // 0x101b ets_FloatAlt
     nullptr,                 // 0x101c ets_Line (value class)
     nullptr,                 // 0x101d ets_FloatVecArr

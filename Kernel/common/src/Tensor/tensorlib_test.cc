@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
 namespace {
@@ -150,6 +151,12 @@ void fill(ebs_Object& objectA) {
       break;
     case ets_CID_Float2DAlt:
       static_cast<ets_Float2DAlt&>(objectA) = ets_Float2DAlt(ets_Float2DVec(-3, 0.125f), ets_Float2DMat(2, 1, -1, 0.5f));
+      break;
+    case ets_CID_FloatRect:
+      static_cast<ets_FloatRect&>(objectA) = ets_FloatRect(-1.5f, 2e-8f, 3e7f, 0.25f);
+      break;
+    case ets_CID_IntRect:
+      static_cast<ets_IntRect&>(objectA) = ets_IntRect(-7, INT32_MAX, 0, INT32_MIN);
       break;
     default:
       FAIL() << "no filler for " << objectA.classId().name;
