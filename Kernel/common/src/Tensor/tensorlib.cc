@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -100,9 +101,9 @@ constinit const Creator g_creators[kTensorClassCount] = {
     make<ets_FloatRect>,     // 0x1013
     nullptr,                 // 0x1014 ets_FloatVec
     nullptr,                 // 0x1015 ets_Int2DVec (value class)
-    nullptr,                 // 0x1016 ets_Int2DVecArr
+    make<ets_Int2DVecArr>,   // 0x1016
     nullptr,                 // 0x1017 ets_Int3DVec (value class)
-    nullptr,                 // 0x1018 ets_Int3DVecArr
+    make<ets_Int3DVecArr>,   // 0x1018
     nullptr,                 // 0x1019 ets_IntPolygon (refused)
     make<ets_IntRect>,       // 0x101a
     nullptr,                 // 0x101b ets_FloatAlt

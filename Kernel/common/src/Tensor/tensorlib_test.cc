@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -158,6 +159,19 @@ void fill(ebs_Object& objectA) {
     case ets_CID_IntRect:
       static_cast<ets_IntRect&>(objectA) = ets_IntRect(-7, INT32_MAX, 0, INT32_MIN);
       break;
+    case ets_CID_Int2DVecArr: {
+      ets_Int2DVecArr& arr = static_cast<ets_Int2DVecArr&>(objectA);
+      arr.pushBack(ets_Int2DVec(INT32_MIN, 7));
+      arr.pushBack(ets_Int2DVec(0, -3));
+      break;
+    }
+    case ets_CID_Int3DVecArr: {
+      ets_Int3DVecArr& arr = static_cast<ets_Int3DVecArr&>(objectA);
+      arr.size(2);
+      arr[0] = ets_Int3DVec(1, -2, INT32_MAX);
+      arr[1] = ets_Int3DVec(0, 5, -6);
+      break;
+    }
     default:
       FAIL() << "no filler for " << objectA.classId().name;
   }
