@@ -1,0 +1,72 @@
+"""Crosschecks of the tensor shapes against scipy and shapely.
+
+The 3x3 double matrix's rotations and decompositions are compared with
+scipy.spatial.transform.Rotation: from_euler('xyz') is Rz * Ry * Rx and the
+horizontal-axis rotation is the rotation vector b * (-sin a, cos a, 0).
+"""
+import subprocess
+import sys
+
+import numpy as np
+from scipy.spatial.transform import Rotation
+
+TOOL = sys.argv[1]
+failures = []
+
+
+def ask(lines):
+    done = subprocess.run([TOOL], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+    return done.stdout.splitlines()
+
+
+def close(what, got, expected, tol):
+    got = np.asarray(got, dtype=float)
+    expected = np.asarray(expected, dtype=float)
+    if got.shape != expected.shape or not np.all(np.abs(got - expected) <= tol):
+        failures.append(f"{what}: got {got.tolist()}, expected {expected.tolist()}")
+
+
+def numbers(line):
+    if line.startswith("error"):
+        failures.append(line)
+        return []
+    return [float(t) for t in line.split()]
+
+
+def check_rotations():
+    rng = np.random.default_rng(11)
+    eulers = [(0.3, -0.4, 1.2)] + [tuple(rng.uniform([-3, -1.5, -3], [3, 1.5, 3])) for _ in range(50)]
+    for (x, y, z), line in zip(eulers, ask([f"euler {x!r} {y!r} {z!r}" for x, y, z in eulers])):
+        got = numbers(line)
+        ref = Rotation.from_euler("xyz", [x, y, z]).as_matrix().ravel()
+        close(f"euler matrix {x, y, z}", got[:9], ref, 1e-12)
+        close(f"euler angles {x, y, z}", got[9:], [x, y, z], 1e-12)
+
+    axes = [(0.8, 0.5, 0.3), (-2.0, 1.1, -0.9)] + [tuple(rng.uniform([-3, 0.01, -3], [3, 3.1, 3])) for _ in range(50)]
+    for (a, b, c), line in zip(axes, ask([f"axis {a!r} {b!r} {c!r}" for a, b, c in axes])):
+        got = numbers(line)
+        tilt = Rotation.from_rotvec(b * np.array([-np.sin(a), np.cos(a), 0.0]))
+        ref = (tilt * Rotation.from_euler("z", c)).as_matrix().ravel()
+        close(f"axis matrix {a, b, c}", got[:9], ref, 1e-12)
+        close(f"axis angles {a, b, c}", got[9:], [a, b, c], 1e-9)
+
+    rotvecs = [rng.normal(size=3) for _ in range(40)]
+    rotvecs = [v / np.linalg.norm(v) * rng.uniform(0.01, np.pi - 1e-9) for v in rotvecs]
+    rotvecs += [np.array([0.0, 0.0, np.pi]), np.array([np.pi, 0, 0]), np.array([0.6, 0.0, -0.8]) * (np.pi - 1e-7)]
+    matrices = [Rotation.from_rotvec(v).as_matrix().ravel() for v in rotvecs]
+    lines = ask(["decompose " + " ".join(repr(float(e)) for e in m) for m in matrices])
+    for v, line in zip(rotvecs, lines):
+        got = numbers(line)
+        angle = np.linalg.norm(v)
+        close(f"decompose {v.tolist()}", got, list(v / angle) + [angle], 1e-7 if angle > 3.1 else 1e-12)
+    close("identity", numbers(ask(["decompose 1 0 0 0 1 0 0 0 1"])[0]), [0, 0, 1, 0], 0)
+    refused = ask(["decompose 2 0 0 0 2 0 0 0 2"])[0]
+    if refused != "error: ert_Error ets_Double3DMat:: attempt to decompose non-rotation matrix":
+        failures.append(f"non-rotation: {refused}")
+
+
+check_rotations()
+for failure in failures:
+    print(failure)
+print(f"{len(failures)} failures")
+sys.exit(1 if failures else 0)
