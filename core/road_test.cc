@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/uchannel.h"
+#include "npplugin/dllsync.h"
 #include "npplugin/test.h"
 #include "platform/win/kernel.h"
 #include "platform/win/registry.h"
@@ -53,7 +54,11 @@ class RoadTest : public ::testing::Test {
     npc::KestrelMainWindow = 0;
     form_.reset();
     DestroyWindow(host_);
-    std::filesystem::remove_all(SessionDir());
+    // The process stays in its session (one per process), so the folder
+    // goes at exit; the registry starts empty for the next test.
+    std::filesystem::remove(SessionDir() + "/registry");
+    static bool once = [] { return std::atexit([] { std::filesystem::remove_all(SessionDir()); }) == 0; }();
+    (void)once;
   }
   bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -89,6 +94,30 @@ TEST_F(RoadTest, PageRequestOpensATabWhoseTitleComesBack) {
   // The page loads in the tab and its title reaches the page script.
   EXPECT_TRUE(PumpUntil([&] { return Evaluated("check_kestreltourl(\"settitle%3ARoad%20Home\")"); }));
   EXPECT_TRUE(form_->Queue().empty());
+}
+
+TEST_F(RoadTest, RunContainerEndsWithTheLastLibraryWindowHavingSavedItsTabs) {
+  npc::LibraryProc(1);  // the library's hidden window, which the container watches
+  ASSERT_NE(npc::LibraryWindow(), 0u);
+  form_->QueueNavigate(u"http://site.test/", u"", 0, u"", 0, u"");
+  form_->StartCore(0);
+  ASSERT_TRUE(PumpUntil([&] { return Evaluated("check_kestreltourl(\"settitle%3ARoad%20Home\")"); }));
+  HWND main = npc::KestrelMainWindow;
+  ASSERT_TRUE(IsWindow(main));
+  // Past the tab form's 500 ms refresh of the open tabs' list.
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  npc::LibraryProc(0);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10));
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\KestrelExtension\\corvessa", KEY_READ, &k),
+            ERROR_SUCCESS);
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueExW(k, u"c_lastopened", &type, nullptr, &size), ERROR_SUCCESS);
+  std::u16string saved(size / 2, u'\0');
+  RegQueryValueExW(k, u"c_lastopened", &type, reinterpret_cast<BYTE*>(saved.data()), &size);
+  RegCloseKey(k);
+  EXPECT_NE(saved.find(u"http://site.test/"), std::u16string::npos);
 }
 
 }  // namespace
