@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -99,7 +100,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1011 ets_FloatMat
     nullptr,                 // 0x1012 ets_FloatPolygon (refused)
     make<ets_FloatRect>,     // 0x1013
-    nullptr,                 // 0x1014 ets_FloatVec
+    make<ets_FloatVec>,      // 0x1014
     nullptr,                 // 0x1015 ets_Int2DVec (value class)
     make<ets_Int2DVecArr>,   // 0x1016
     nullptr,                 // 0x1017 ets_Int3DVec (value class)

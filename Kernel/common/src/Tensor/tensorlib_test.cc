@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -170,6 +171,12 @@ void fill(ebs_Object& objectA) {
       arr.size(2);
       arr[0] = ets_Int3DVec(1, -2, INT32_MAX);
       arr[1] = ets_Int3DVec(0, 5, -6);
+      break;
+    }
+    case ets_CID_FloatVec: {
+      ets_FloatVec& v = static_cast<ets_FloatVec&>(objectA);
+      v.size(3);
+      v[0] = 0.5f, v[1] = -1e-12f, v[2] = 7e9f;
       break;
     }
     default:

@@ -1,0 +1,135 @@
+"""Independent checks of the tensor classes.
+
+Rotations against scipy.spatial.transform.Rotation (from_euler('xyz') is
+Rz*Ry*Rx, from_rotvec, the axis rotation as a rotation vector about
+(-sin d, cos d, 0)), 2x2 singular values against numpy.linalg.svd, and the
+stream forms: binary bytes built here with struct, text with '%g', both
+compared with what the library writes and read back by the library.
+"""
+import math
+import struct
+import subprocess
+import sys
+
+import numpy as np
+from scipy.spatial.transform import Rotation
+
+TOOL = sys.argv[1]
+CLASS = {"ets_Float2DMat": 0x100A, "ets_Float3DMat": 0x100D, "ets_FloatVec": 0x1014, "ets_Float2DAlt": 0x101F}
+failures = []
+rng = np.random.default_rng(20261217)
+
+
+def run(args, data=b""):
+    done = subprocess.run([TOOL] + [str(a) for a in args], input=data, capture_output=True, check=False)
+    if done.returncode != 0:
+        failures.append(f"{args}: exit {done.returncode}: {done.stderr.decode(errors='replace')}")
+    return done.stdout
+
+
+def numbers(args):
+    return np.array([float(x) for x in run(args).split()])
+
+
+def f32(x):
+    return float(np.float32(x))
+
+
+def check(what, ok, detail=""):
+    if not ok:
+        failures.append(f"{what}: {detail}")
+
+
+def close(what, got, expected, tol):
+    got, expected = np.asarray(got, float), np.asarray(expected, float)
+    err = np.max(np.abs(got - expected)) if got.shape == expected.shape else math.inf
+    check(what, err <= tol, f"got {got}, expected {expected} (error {err})")
+
+
+def g(x):
+    return "%g" % f32(x)
+
+
+# ---- rotations -------------------------------------------------------------
+for _ in range(12):
+    angles = [f32(a) for a in rng.uniform(-3.1, 3.1, 3)]
+    angles[1] = f32(angles[1] / 2)
+    expected = Rotation.from_euler("xyz", angles).as_matrix().ravel()
+    close(f"euler {angles}", numbers(["euler"] + angles), expected, 2e-6)
+
+    w = [f32(a) for a in rng.normal(size=3)]
+    close(f"rotvec {w}", numbers(["rotvec"] + w), Rotation.from_rotvec(w).as_matrix().ravel(), 2e-6)
+
+    d, a = f32(rng.uniform(-3.1, 3.1)), f32(rng.uniform(-3.1, 3.1))
+    expected = Rotation.from_rotvec([-a * math.sin(d), a * math.cos(d), 0]).as_matrix().ravel()
+    close(f"axis {d} {a}", numbers(["axis", d, a]), expected, 2e-6)
+
+    # Decomposition of a float rotation matrix, half turns included.
+    angle = f32(rng.choice([rng.uniform(0.01, 3.1), rng.uniform(3.1, math.pi)]))
+    axis = rng.normal(size=3)
+    axis /= np.linalg.norm(axis)
+    m = np.float32(Rotation.from_rotvec(axis * angle).as_matrix()).ravel()
+    got = numbers(["decompose"] + [repr(float(x)) for x in m])
+    close(f"decompose angle {angle}", got[0], angle, 2e-5)
+    close(f"decompose axis {axis}", got[1:], axis, 2e-3)
+
+    # Euler angles of a float matrix against scipy's (away from cos y = 0).
+    truth = Rotation.from_euler("xyz", [rng.uniform(-3, 3), rng.uniform(-1.4, 1.4), rng.uniform(-3, 3)])
+    m = np.float32(truth.as_matrix()).ravel()
+    expected = truth.as_euler("xyz")
+    close("eulerangles", numbers(["eulerangles"] + [repr(float(x)) for x in m]), expected, 2e-5)
+    close("extract", numbers(["extract"] + [repr(float(x)) for x in m]), expected, 2e-5)
+
+for _ in range(16):
+    m = [f32(x) for x in rng.normal(size=4)]
+    s = np.linalg.svd(np.array(m, float).reshape(2, 2), compute_uv=False)
+    det = m[0] * m[3] - m[1] * m[2]
+    expected = [s[0], math.copysign(s[1], det)]
+    # A radicand of rounding size costs the formula about sqrt(eps) near
+    # equal singular values.
+    close(f"singular values {m}", numbers(["sv"] + m), expected, 1e-5 + 1e-3 * (s[0] - s[1] < 1e-2))
+
+# ---- stream forms ----------------------------------------------------------
+def tag(name):
+    return struct.pack("<BBI", 0, 0, CLASS[name])
+
+
+FORMS = [
+    ("ets_Float2DMat", [1.5, -0.25, 1e-7, 3e8],
+     lambda n: tag("ets_Float2DMat") + struct.pack("<4f", *n),
+     lambda n: "ets_Float2DMat ( ( %s, %s ), ( %s, %s ) )" % tuple(g(x) for x in n)),
+    ("ets_Float3DMat", [1, -2, 0.5, 0, 7, 1e-3, -4, 8, 1e6],
+     lambda n: tag("ets_Float3DMat") + struct.pack("<9f", *n),
+     lambda n: "ets_Float3DMat ( ( %s, %s, %s ), ( %s, %s, %s ), ( %s, %s, %s ) )" % tuple(g(x) for x in n)),
+    ("ets_Float2DAlt", [2, 1, -1, 0.5, -3, 0.1],
+     lambda n: tag("ets_Float2DAlt") + tag("ets_Float2DMat") + struct.pack("<6f", *n),
+     lambda n: "ets_Float2DAlt mat = ets_Float2DMat ( ( %s, %s ), ( %s, %s ) )\nvec = ( %s, %s )\n" % tuple(g(x) for x in n)),
+    ("ets_FloatVec", [1, 2.5, -3, 1.0 / 3],
+     lambda n: tag("ets_FloatVec") + struct.pack("<i4f", 4, *n),
+     lambda n: "ets_FloatVec size = 4 ( %s )" % ", ".join(g(x) for x in n)),
+]
+for name, values, binary, text in FORMS:
+    args = [repr(f32(x)) for x in values]
+    bytes_ = binary(values)
+    check(f"{name} binary", run(["write", name, "binary"] + args) == bytes_,
+          f"{run(['write', name, 'binary'] + args)!r} != {bytes_!r}")
+    check(f"{name} text", run(["write", name, "ascii"] + args).decode() == text(values),
+          f"{run(['write', name, 'ascii'] + args)!r} != {text(values)!r}")
+    got = run(["read"], bytes_).split()
+    check(f"{name} read binary", got[0].decode() == name and [f32(x) for x in got[1:]] == [f32(x) for x in values],
+          f"{got}")
+    got = run(["read"], text(values).encode()).split()
+    check(f"{name} read text", [f32(x) for x in got[1:]] == [f32(float(g(x))) for x in values], f"{got}")
+
+check("sizes", [len(b(v)) for _, v, b, _ in FORMS[:3]] == [22, 42, 36])
+# Readers take the bare 3x3 body and compact forms, refuse a blank before ','.
+got = run(["read"], b"ets_Float3DMat ((1,0,0),(0,1,0),(0,0,1))").split()
+check("compact 3x3", [float(x) for x in got[1:]] == [1, 0, 0, 0, 1, 0, 0, 0, 1], f"{got}")
+done = subprocess.run([TOOL, "read"], input=b"ets_Float2DMat ( ( 1, 0 ) , ( 0, 1 ) )", capture_output=True)
+check("blank before comma refused", done.returncode == 1, done.stdout)
+
+if failures:
+    print("\n".join(failures[:40]))
+    print(f"{len(failures)} failures")
+    sys.exit(1)
+print("cross-check passed")

@@ -1,0 +1,154 @@
+// Test tool for the tensor cross-checks written in Python: writes one object
+// given on the command line, reads one object from standard input and prints
+// its class and numbers, or runs one rotation or 2x2 operation on numbers
+// given on the command line. Numbers print with %.9g (floats exactly).
+//   tensortool write <class> <ascii|binary> <numbers...>
+//   tensortool read
+//   tensortool <euler|rotvec|axis|decompose|eulerangles|extract|sv> <numbers...>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+int usage() {
+  fprintf(stderr, "usage: tensortool write <class> <ascii|binary> <numbers...> | read | <operation> <numbers...>\n");
+  return 2;
+}
+
+void print(const std::vector<float>& valuesA) {
+  for (size_t i = 0; i < valuesA.size(); ++i) printf(i == 0 ? "%.9g" : " %.9g", static_cast<double>(valuesA[i]));
+  printf("\n");
+}
+
+std::vector<float> numbersOf(const ebs_Object& objectA) {
+  switch (objectA.classId().number) {
+    case ets_CID_Float2DMat: {
+      const ets_Float2DMat& m = static_cast<const ets_Float2DMat&>(objectA);
+      return {m.xx, m.xy, m.yx, m.yy};
+    }
+    case ets_CID_Float3DMat: {
+      const ets_Float3DMat& m = static_cast<const ets_Float3DMat&>(objectA);
+      return {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz};
+    }
+    case ets_CID_Float2DAlt: {
+      const ets_Float2DAlt& a = static_cast<const ets_Float2DAlt&>(objectA);
+      return {a.mat.xx, a.mat.xy, a.mat.yx, a.mat.yy, a.vec.x, a.vec.y};
+    }
+    case ets_CID_FloatVec: {
+      const ets_FloatVec& v = static_cast<const ets_FloatVec&>(objectA);
+      return std::vector<float>(v.data, v.data + v.size());
+    }
+    default:
+      return {};
+  }
+}
+
+bool fill(ebs_Object& objectA, const std::vector<float>& nA) {
+  switch (objectA.classId().number) {
+    case ets_CID_Float2DMat:
+      if (nA.size() != 4) return false;
+      static_cast<ets_Float2DMat&>(objectA) = ets_Float2DMat(nA[0], nA[1], nA[2], nA[3]);
+      return true;
+    case ets_CID_Float3DMat:
+      if (nA.size() != 9) return false;
+      static_cast<ets_Float3DMat&>(objectA) =
+          ets_Float3DMat(nA[0], nA[1], nA[2], nA[3], nA[4], nA[5], nA[6], nA[7], nA[8]);
+      return true;
+    case ets_CID_Float2DAlt:
+      if (nA.size() != 6) return false;
+      static_cast<ets_Float2DAlt&>(objectA) =
+          ets_Float2DAlt(ets_Float2DVec(nA[4], nA[5]), ets_Float2DMat(nA[0], nA[1], nA[2], nA[3]));
+      return true;
+    case ets_CID_FloatVec: {
+      ets_FloatVec& v = static_cast<ets_FloatVec&>(objectA);
+      v.size(static_cast<int32>(nA.size()));
+      for (size_t i = 0; i < nA.size(); ++i) v[static_cast<int32>(i)] = nA[i];
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+ets_Float3DMat mat3(const std::vector<float>& nA) {
+  return ets_Float3DMat(nA[0], nA[1], nA[2], nA[3], nA[4], nA[5], nA[6], nA[7], nA[8]);
+}
+
+std::vector<float> elements(const ets_Float3DMat& mA) {
+  return {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
+}
+
+int operation(const std::string& opA, const std::vector<float>& nA) {
+  ets_Float3DMat m;
+  if (opA == "euler" && nA.size() == 3) {
+    print(elements(m.setEulerAngles(ets_Float3DVec(nA[0], nA[1], nA[2]))));
+  } else if (opA == "rotvec" && nA.size() == 3) {
+    print(elements(m.setRotation(ets_Float3DVec(nA[0], nA[1], nA[2]))));
+  } else if (opA == "axis" && nA.size() == 2) {
+    print(elements(m.setAxisRotation(nA[0], nA[1])));
+  } else if (opA == "decompose" && nA.size() == 9) {
+    ets_Float3DVec axis;
+    float angle;
+    mat3(nA).decompose(axis, angle);
+    print({angle, axis.x, axis.y, axis.z});
+  } else if (opA == "eulerangles" && nA.size() == 9) {
+    ets_Float3DVec angles;
+    mat3(nA).eulerAngles(angles);
+    print({angles.x, angles.y, angles.z});
+  } else if (opA == "extract" && nA.size() == 9) {
+    ets_Float3DVec angles = mat3(nA).extractEulerAngles();
+    print({angles.x, angles.y, angles.z});
+  } else if (opA == "sv" && nA.size() == 4) {
+    ets_Float2DVec s = ets_Float2DMat(nA[0], nA[1], nA[2], nA[3]).singularValues();
+    print({s.x, s.y});
+  } else {
+    return usage();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ets_init();
+  if (argc < 2) return usage();
+  try {
+    std::string command = argv[1];
+    if (command == "read") {
+      std::vector<uint8> bytes;
+      int c;
+      while ((c = getchar()) != EOF) bytes.push_back(static_cast<uint8>(c));
+      static const uint8 none = 0;
+      esm_InMemStream in(bytes.empty() ? &none : bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+      ebs_ObjectPtr object;
+      ebs_readObject(in, object);
+      printf("%s ", object->classId().name);
+      print(numbersOf(*object));
+      return 0;
+    }
+    int first = command == "write" ? 4 : 2;
+    if (argc < first) return usage();
+    std::vector<float> numbers;
+    for (int i = first; i < argc; ++i) numbers.push_back(strtof(argv[i], nullptr));
+    if (command != "write") return operation(command, numbers);
+    ebs_ObjectPtr object;
+    object.create(ebs_classId(argv[2]));
+    if (!fill(*object, numbers)) return usage();
+    esm_OutMemStream out(strcmp(argv[3], "ascii") == 0 ? esm_IO_ASCII : esm_IO_BINARY);
+    object->write(out);
+    fwrite(out.data(), 1, static_cast<size_t>(out.size()), stdout);
+    return 0;
+  } catch (const ert_Error& errorA) {
+    fprintf(stderr, "%s\n", errorA.message);
+    return 1;
+  }
+}
