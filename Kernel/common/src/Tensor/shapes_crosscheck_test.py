@@ -3,6 +3,9 @@
 The 3x3 double matrix's rotations and decompositions are compared with
 scipy.spatial.transform.Rotation: from_euler('xyz') is Rz * Ry * Rx and the
 horizontal-axis rotation is the rotation vector b * (-sin a, cos a, 0).
+The integer polygon's inside test is compared with shapely on random simple
+polygons, at points off the outline and off the rows of the vertices (there
+the library's edge rules hold: an edge keeps its start vertex only).
 """
 import subprocess
 import sys
@@ -65,7 +68,38 @@ def check_rotations():
         failures.append(f"non-rotation: {refused}")
 
 
+def check_polygons():
+    from shapely.geometry import Point, Polygon
+
+    rng = np.random.default_rng(5)
+    lines, cases = [], []
+    while len(cases) < 60:
+        n = int(rng.integers(3, 12))
+        angles = np.sort(rng.uniform(0, 2 * np.pi, n))
+        radii = rng.uniform(5, 100, n)
+        cx, cy = rng.integers(-200, 200, 2)
+        pts = [(int(cx + r * np.cos(t)), int(cy + r * np.sin(t))) for t, r in zip(angles, radii)]
+        if rng.random() < 0.5:
+            pts.reverse()
+        shape = Polygon(pts)
+        if not shape.is_valid or shape.area == 0:
+            continue
+        queries = []
+        for qx, qy in zip(rng.integers(cx - 110, cx + 110, 80), rng.integers(cy - 110, cy + 110, 80)):
+            if shape.exterior.distance(Point(qx, qy)) > 1e-9 and all(qy != y for _, y in pts):
+                queries.append((int(qx), int(qy)))
+        cases.append((pts, queries, [shape.contains(Point(q)) for q in queries]))
+        flat = " ".join(f"{x} {y}" for x, y in pts + queries)
+        lines.append(f"ipoly {len(pts)} {flat}")
+    for (pts, queries, expected), line in zip(cases, ask(lines)):
+        got = [v == 1 for v in numbers(line)]
+        if got != expected:
+            wrong = [q for q, g, e in zip(queries, got, expected) if g != e]
+            failures.append(f"inside {pts}: differs at {wrong}")
+
+
 check_rotations()
+check_polygons()
 for failure in failures:
     print(failure)
 print(f"{len(failures)} failures")

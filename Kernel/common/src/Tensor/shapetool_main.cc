@@ -6,6 +6,8 @@
 //                            matrix, then axisDirection, axisRotationAngle,
 //                            zRotationAngle
 //   decompose m0 .. m8       axis and angle of the matrix
+//   ipoly n x0 y0 .. qx qy ..  an integer polygon of n vertices; 1 or 0 per
+//                            query point for isInside
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -14,6 +16,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/double3dmat.h"
+#include "Kernel/common/src/Tensor/intpolygon.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -51,6 +54,18 @@ void run(const std::string& commandA, std::istringstream& argsA) {
     double angle = 0;
     m.decompose(axis, angle);
     print({axis.x, axis.y, axis.z, angle});
+  } else if (commandA == "ipoly" && !a.empty() && a[0] >= 0 && a.size() >= 1 + 2 * static_cast<size_t>(a[0]) &&
+             (a.size() - 1) % 2 == 0) {
+    size_t n = static_cast<size_t>(a[0]);
+    ets_IntPolygon polygon;
+    for (size_t i = 0; i < n; ++i) {
+      polygon.pushBack(ets_Int2DVec(static_cast<int32>(a[1 + 2 * i]), static_cast<int32>(a[2 + 2 * i])));
+    }
+    std::vector<double> out;
+    for (size_t q = 1 + 2 * n; q + 1 < a.size(); q += 2) {
+      out.push_back(polygon.isInside(static_cast<int32>(a[q]), static_cast<int32>(a[q + 1])) ? 1 : 0);
+    }
+    print(out);
   } else {
     std::printf("error: bad command '%s'\n", commandA.c_str());
   }
