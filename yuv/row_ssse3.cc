@@ -83,15 +83,32 @@ void Rgb24ToArgb(const uint8_t* src, uint8_t* dst, int width, __m128i gather) {
   } while (width > 0);
 }
 
+// The pack mask moved up (or down) by whole bytes; the bytes that move in select nothing.
+template <int kBytes>
+__m128i MaskUp(__m128i mask) {
+  const __m128i none = _mm_set1_epi8(-128);
+  return _mm_or_si128(_mm_slli_si128(mask, kBytes), _mm_andnot_si128(_mm_slli_si128(none, kBytes), none));
+}
+template <int kBytes>
+__m128i MaskDown(__m128i mask) {
+  const __m128i none = _mm_set1_epi8(-128);
+  return _mm_or_si128(_mm_srli_si128(mask, kBytes), _mm_andnot_si128(_mm_srli_si128(none, kBytes), none));
+}
+
+// Each output block gathers straight from the two source blocks it spans:
+// one shuffle per source block and output, no byte shifts in the loop.
 void ArgbToRgb24(const uint8_t* src, uint8_t* dst, int width, __m128i pack) {
+  const __m128i m1a = MaskUp<12>(pack), m1b = MaskDown<4>(pack);
+  const __m128i m2a = MaskUp<8>(pack), m2b = MaskDown<8>(pack);
+  const __m128i m3 = MaskUp<4>(pack);
   do {
-    const __m128i p0 = _mm_shuffle_epi8(Load<false>(src), pack);
-    const __m128i p1 = _mm_shuffle_epi8(Load<false>(src + 16), pack);
-    const __m128i p2 = _mm_shuffle_epi8(Load<false>(src + 32), pack);
-    const __m128i p3 = _mm_shuffle_epi8(Load<false>(src + 48), pack);
-    Store<false>(dst, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
-    Store<false>(dst + 16, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
-    Store<false>(dst + 32, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+    const __m128i s0 = Load<false>(src);
+    const __m128i s1 = Load<false>(src + 16);
+    const __m128i s2 = Load<false>(src + 32);
+    const __m128i s3 = Load<false>(src + 48);
+    Store<false>(dst, _mm_or_si128(_mm_shuffle_epi8(s0, pack), _mm_shuffle_epi8(s1, m1a)));
+    Store<false>(dst + 16, _mm_or_si128(_mm_shuffle_epi8(s1, m1b), _mm_shuffle_epi8(s2, m2a)));
+    Store<false>(dst + 32, _mm_or_si128(_mm_shuffle_epi8(s2, m2b), _mm_shuffle_epi8(s3, m3)));
     src += 64;
     dst += 48;
     width -= 16;
