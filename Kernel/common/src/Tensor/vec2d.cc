@@ -20,6 +20,26 @@ double clampedAcos(double cA, double piA) {
   return std::acos(cA);
 }
 
+// One component by the rounding rule; the type is checked by the caller.
+template <class Real>
+int32 converted(Real valueA, ebs_FloatConvType convTypeA) {
+  if (convTypeA == ebs_ROUND) return ets_truncToInt32(std::floor(static_cast<double>(valueA) + 0.5));
+  int32 t = ets_truncToInt32(valueA);
+  if (convTypeA == ebs_FLOOR && static_cast<Real>(t) > valueA && t > INT32_MIN) return t - 1;
+  if (convTypeA == ebs_CEIL && valueA > static_cast<Real>(t) && t < INT32_MAX) return t + 1;
+  return t;
+}
+
+template <class Vec>
+ets_Int2DVec& importRounded(ets_Int2DVec& targetA, const Vec& vecA, ebs_FloatConvType convTypeA, const char* sigA) {
+  if (convTypeA != ebs_ROUND && convTypeA != ebs_FLOOR && convTypeA != ebs_CEIL) {
+    throw ert_Error("%s: unhandled conversion type", sigA);
+  }
+  targetA.x = converted(vecA.x, convTypeA);
+  targetA.y = converted(vecA.y, convTypeA);
+  return targetA;
+}
+
 }  // namespace
 
 // ---- ets_Float2DVec ----
@@ -254,6 +274,16 @@ double ets_Int2DVec::angle(const ets_Int2DVec& vecA) const {
   double result = clampedAcos(dot / n, M_PI);
   int64 cross = static_cast<int64>(x) * vecA.y - static_cast<int64>(y) * vecA.x;
   return cross < 0 ? -result : result;
+}
+
+ets_Int2DVec& ets_Int2DVec::import(const ets_Float2DVec& float2DVecA, ebs_FloatConvType convTypeA) {
+  return importRounded(*this, float2DVecA, convTypeA,
+                       "ets_Int2DVec& ets_Int2DVec::import( const ets_Float2DVec& float2DVecA, ebs_FloatConvType convTypeA )");
+}
+
+ets_Int2DVec& ets_Int2DVec::import(const ets_Double2DVec& double2DVecA, ebs_FloatConvType convTypeA) {
+  return importRounded(*this, double2DVecA, convTypeA,
+                       "ets_Int2DVec& ets_Int2DVec::import( const ets_Double2DVec& double2DVecA, ebs_FloatConvType convTypeA )");
 }
 
 void ets_Int2DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_internal::saveValue(*this, fileA, ioTypeA); }

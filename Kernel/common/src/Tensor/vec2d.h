@@ -9,6 +9,7 @@
 #define KERNEL_COMMON_SRC_TENSOR_VEC2D_H_
 
 #include "Kernel/common/src/Basic/classid.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
 
@@ -168,6 +169,11 @@ class ets_Int2DVec {
   void rotate270();
   void rotate(double angleA);
   void mirror(const ets_Int2DVec& axisA);
+
+  // Rounded conversion (ebs_ROUND, ebs_FLOOR, ebs_CEIL; results saturate);
+  // any other type raises ert_Error before anything changes.
+  ets_Int2DVec& import(const ets_Float2DVec& float2DVecA, ebs_FloatConvType convTypeA);
+  ets_Int2DVec& import(const ets_Double2DVec& double2DVecA, ebs_FloatConvType convTypeA);
 
   // Squares and sums in 64 bits: no overflow before the conversion to double.
   double norm2() const;

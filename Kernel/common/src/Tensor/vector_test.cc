@@ -157,6 +157,34 @@ TEST(Int2DVec, NormalisationAndReflection) {
   }
 }
 
+TEST(Int2DVec, RoundedImport) {
+  struct Case {
+    ebs_FloatConvType type;
+    float in;
+    int32 out;
+  } cases[] = {
+      {ebs_ROUND, 2.5f, 3},   {ebs_ROUND, -2.5f, -2}, {ebs_ROUND, -2.6f, -3}, {ebs_ROUND, 0.49999997f, 0},
+      {ebs_FLOOR, -2.5f, -3}, {ebs_FLOOR, 2.0f, 2},   {ebs_CEIL, -2.5f, -2},  {ebs_CEIL, 2.1f, 3},
+      {ebs_FLOOR, -3e9f, INT_MIN}, {ebs_CEIL, 3e9f, INT_MAX}, {ebs_ROUND, kNaN, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.in);
+    ets_Int2DVec v;
+    v.import(ets_Float2DVec(c.in, -c.in), c.type);
+    EXPECT_EQ(c.out, v.x);
+    v.import(ets_Double2DVec(c.in, 0), c.type);
+    EXPECT_EQ(c.out, v.x);
+  }
+  ets_Int2DVec v(4, 5);
+  EXPECT_EQ("ert_Error ets_Int2DVec& ets_Int2DVec::import( const ets_Float2DVec& float2DVecA, ebs_FloatConvType "
+            "convTypeA ): unhandled conversion type",
+            errorOf([&] { v.import(ets_Float2DVec(1, 1), static_cast<ebs_FloatConvType>(0)); }));
+  EXPECT_EQ("ert_Error ets_Int2DVec& ets_Int2DVec::import( const ets_Double2DVec& double2DVecA, ebs_FloatConvType "
+            "convTypeA ): unhandled conversion type",
+            errorOf([&] { v.import(ets_Double2DVec(1, 1), static_cast<ebs_FloatConvType>(4)); }));
+  EXPECT_EQ(4, v.x);
+}
+
 TEST(Float3DVec, ProductsRotationsAndNormalisation) {
   ets_Float3DVec c = ets_Float3DVec(1, 0, 0).cross(ets_Float3DVec(0, 1, 0));
   EXPECT_EQ(1.0f, c.z);
