@@ -57,8 +57,7 @@ class RoadTest : public ::testing::Test {
     // The process stays in its session (one per process), so the folder
     // goes at exit; the registry starts empty for the next test.
     std::filesystem::remove(SessionDir() + "/registry");
-    static bool once = [] { return std::atexit([] { std::filesystem::remove_all(SessionDir()); }) == 0; }();
-    (void)once;
+    RemoveSessionDirAtExit();
   }
   bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

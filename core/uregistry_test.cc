@@ -172,7 +172,8 @@ class SystemBrowserTest : public ::testing::Test {
       CloseHandle(pi.hProcess);
     }
     for (DWORD pid : ServerPids()) TerminateProcessById(pid, 0);
-    std::filesystem::remove_all(SessionDir());
+    std::filesystem::remove(SessionDir() + "/registry");
+    RemoveSessionDirAtExit();
   }
   static void SetClassesDefault(const std::u16string& key, const std::u16string& value) {
     HKEY k;

@@ -52,7 +52,8 @@ class ComTest : public ::testing::Test {
   void TearDown() override {
     // Servers quit on their own once released; give them the chance.
     WaitFor([] { return !FindWindowExW(0, 0, u"TComServer", u""); });
-    std::filesystem::remove_all(SessionDir());
+    std::filesystem::remove(SessionDir() + "/registry");
+    RemoveSessionDirAtExit();
   }
   void ServeAs(const char* mode) {
     SetDefault(std::u16string(u"CLSID\\") + kTestClass + u"\\LocalServer32",

@@ -46,7 +46,7 @@ class CrossProcessTest : public ::testing::Test {
       TerminateProcess(pi.hProcess, 0);
       CloseHandle(pi.hProcess);
     }
-    std::filesystem::remove_all(SessionDir());  // the broker leaves by itself
+    RemoveSessionDirAtExit();  // the broker leaves by itself
   }
 
   // Starts a peer and answers its top-level window once it is in the

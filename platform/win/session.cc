@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace win {
@@ -58,6 +59,17 @@ std::string SessionDir() {
       (st.st_mode & 077))
     ::chmod(dir.c_str(), 0700);
   return dir;
+}
+
+void RemoveSessionDirAtExit() {
+  static const bool once = [] {
+    return std::atexit([] {
+      std::string dir = SessionDir();
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }) == 0;
+  }();
+  (void)once;
 }
 
 std::string PosixObjectName(const std::string& kind, const std::string& name) {

@@ -13,6 +13,9 @@ namespace win {
 void SetSessionName(const std::string& name);
 std::string SessionName();
 std::string SessionDir();
+// Removes the session folder when the process ends. A process that joined
+// the session's window table stays in it, so tests clean up this way.
+void RemoveSessionDirAtExit();
 
 // A name usable as a POSIX object name for the given Windows object name:
 // "/pfwin-" + session + "-" + the name with anything but [A-Za-z0-9._-]
