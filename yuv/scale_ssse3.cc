@@ -165,34 +165,30 @@ inline int PairWeights(uint32_t pos) {
 void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
   uint32_t pos = static_cast<uint32_t>(x);
   const uint32_t step = static_cast<uint32_t>(dx);
+  // The weights of 8 columns from their positions in two blocks of four
+  // 32-bit lanes (wrapping as the scalar positions do); only the sample
+  // pairs are gathered one by one.
+  const __m128i lanes_lo = _mm_setr_epi32(0, static_cast<int>(step), static_cast<int>(2 * step),
+                                          static_cast<int>(3 * step));
+  const __m128i lanes_hi = _mm_add_epi32(lanes_lo, _mm_set1_epi32(static_cast<int>(4 * step)));
+  const __m128i fraction_mask = _mm_set1_epi32(0x7f);
+  const __m128i k127 = _mm_set1_epi16(127);
   int j = 0;
   for (; j + 8 <= dst_width; j += 8) {
-    __m128i pairs = _mm_setzero_si128();
-    __m128i weights = _mm_setzero_si128();
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 0);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 0);
-    pos += step;
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 1);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 1);
-    pos += step;
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 2);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 2);
-    pos += step;
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 3);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 3);
-    pos += step;
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 4);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 4);
-    pos += step;
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 5);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 5);
-    pos += step;
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 6);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 6);
-    pos += step;
-    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos), 7);
-    weights = _mm_insert_epi16(weights, PairWeights(pos), 7);
-    pos += step;
+    const __m128i base = _mm_set1_epi32(static_cast<int>(pos));
+    const __m128i f_lo = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lanes_lo), 9), fraction_mask);
+    const __m128i f_hi = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lanes_hi), 9), fraction_mask);
+    const __m128i f = _mm_packs_epi32(f_lo, f_hi);
+    const __m128i weights = _mm_or_si128(_mm_slli_epi16(f, 8), _mm_sub_epi16(k127, f));
+    __m128i pairs = _mm_cvtsi32_si128(SamplePair(src, pos));
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + step), 1);
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 2 * step), 2);
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 3 * step), 3);
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 4 * step), 4);
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 5 * step), 5);
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 6 * step), 6);
+    pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 7 * step), 7);
+    pos += 8 * step;
     const __m128i sums = _mm_srli_epi16(_mm_maddubs_epi16(pairs, weights), 7);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + j), _mm_packus_epi16(sums, sums));
   }

@@ -192,6 +192,20 @@ TEST(ScaleSimdTest, KernelsMatchPlainOrPavgModel) {
     const int f = (x >> 9) & 0x7f;
     ASSERT_EQ((s[x >> 16] * (127 - f) + s[(x >> 16) + 1] * f) >> 7, out[j]) << j;
   }
+  // Enlarging and reducing steps, every width across the first two 8-column
+  // blocks and the scalar tail.
+  for (const int step : {0x4000, 0x8000, 0xAAAB, 0xFFFF, 0x17777}) {
+    for (int width = 1; width <= 25; ++width) {
+      std::vector<uint8_t> cols(width);
+      ScaleFilterCols_SSSE3(cols.data(), s, width, 0x1234, step);
+      for (int j = 0; j < width; ++j) {
+        const int x = 0x1234 + j * step;
+        const int f = (x >> 9) & 0x7f;
+        ASSERT_EQ((s[x >> 16] * (127 - f) + s[(x >> 16) + 1] * f) >> 7, cols[j])
+            << step << " " << width << " " << j;
+      }
+    }
+  }
   const uint8_t white[4] = {255, 255, 255, 255};
   ScaleFilterCols_SSSE3(out.data(), white, 1, 0x8000, 0);
   EXPECT_EQ(253, out[0]);
