@@ -871,6 +871,49 @@ TEST_F(Arrays, IntegralImagesAndWindowBytes) {
   EXPECT_EQ(5, second);
 }
 
+// --- string forms ---------------------------------------------------------------
+
+TEST_F(Arrays, StringFormsAndPrintf) {
+  EXPECT_EQ(5000, ebs_String("%s", std::string(5000, 'q').c_str()).length);
+  EXPECT_STREQ("7-x", ebs_String("%d-%s", 7, "x").cStr());
+  EXPECT_STREQ("100%", ebs_String("100%").cStr());  // a text alone is copied, not formatted
+  const wchar_t unconvertible[] = {0x100, 0};
+  EXPECT_NE(std::string::npos, errorOf([&] { ebs_String("%ls", unconvertible); }).find("cannot be formatted"));
+
+  esm_OutMemStream text(esm_IO_ASCII);
+  text << ebs_String("abc");
+  EXPECT_EQ("\"abc\"", fa_test::bytesOf(text));
+  EXPECT_NE(std::string::npos, errorOf([&] { text << ebs_String("say \"hi\""); }).find("double quote"));
+  esm_OutMemStream binary(esm_IO_BINARY);
+  binary << ebs_String("abc");
+  EXPECT_EQ(std::string("abc\0", 4), fa_test::bytesOf(binary));
+  ebs_String zero("ab");
+  zero.data[1] = 0;  // a zero byte inside the text's length
+  EXPECT_NE(std::string::npos, errorOf([&] { binary << zero; }).find("zero byte"));
+
+  const char bytes[] = {'a', 'b', 0, 'c', 'd'};
+  esm_InMemStream in(bytes, 5, esm_IO_BINARY);
+  ert_String got;
+  got.readZeroTerminated(in);
+  EXPECT_STREQ("ab", got.cStr());
+  got.readZeroTerminated(in);
+  EXPECT_STREQ("cd", got.cStr());
+}
+
+class ArrayFiles : public fa_test::ScratchDir {};
+
+TEST_F(ArrayFiles, StringSaveAndLoad) {
+  ebs_init();
+  ert_String text("line one\nline two");
+  text.save((dir + "t.txt").c_str(), esm_IO_BINARY);
+  EXPECT_EQ("line one\nline two", readFile("t.txt"));
+  writeFile("z.bin", std::string("head\0tail", 9));
+  ert_String back;
+  back.load((dir + "z.bin").c_str());
+  EXPECT_STREQ("head", back.cStr());
+  EXPECT_NE("(no error)", errorOf([&] { back.load((dir + "missing").c_str()); }));
+}
+
 // --- stream forms -----------------------------------------------------------
 
 TEST_F(Arrays, TextAndBinaryForms) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/outstream.h"
 
 ert_String esm_currentDir();
@@ -89,6 +90,68 @@ esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA) {
   return inA;
 }
 
+template <>
+esm_InStream& ert_TmplString<char>::readZeroTerminated(esm_InStream& inA) {
+  *this = "";
+  while (!inA.eof()) {
+    char c;
+    inA.read(c);
+    if (c == 0) break;
+    *this += c;
+  }
+  return inA;
+}
+
+template <>
+void ert_TmplString<char>::save(const char* fileNameA, esm_IOType ioTypeA) const {
+  esm_OutStreamPtr out(ert_String(fileNameA), ioTypeA, true);
+  *out << *this;
+}
+
+template <>
+void ert_TmplString<char>::load(const char* fileNameA) {
+  esm_InStreamPtr in(ert_String(fileNameA), esm_IO_DETECT);
+  readZeroTerminated(*in);
+}
+
+ebs_String ebs_String::formatted(const char* formatA, ...) {
+  va_list args;
+  va_start(args, formatA);
+  try {
+    ebs_String result(formatA, args);
+    va_end(args);
+    return result;
+  } catch (...) {
+    va_end(args);
+    throw;
+  }
+}
+
+// Formats into a work buffer that doubles from 1,024 characters until the
+// whole text fits; each attempt formats from a fresh copy of the arguments.
+ebs_String::ebs_String(const char* formatA, va_list argsA) : ert_String() {
+  ert_TmplArr<char> work;
+  int32 capacity = 1024;
+  for (;;) {
+    work.size(capacity);
+    va_list args;
+    va_copy(args, argsA);
+    int written = vsnprintf(work.data, static_cast<size_t>(capacity), formatA != nullptr ? formatA : "", args);
+    va_end(args);
+    if (written < 0) {
+      throw ert_Error("ebs_String::ebs_String( const char* formatA, va_list argsA ): the format '%s' cannot be formatted",
+                      formatA);
+    }
+    if (written < capacity - 1) break;
+    if (capacity > INT32_MAX / 2) {
+      throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      written + 1, 1);
+    }
+    capacity *= 2;
+  }
+  *this = work.data;
+}
+
 void ert_convert(const ert_TmplString<char>& srcA, ert_TmplString<wchar_t>& dstA, ert_MBCSType typeA) {
   dstA = static_cast<const wchar_t*>(nullptr);
   if (typeA != 0) {
@@ -148,7 +211,19 @@ esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA) {
   return inA;
 }
 
+// A text the form cannot carry is refused rather than written so that it
+// reads back as something else: a double quote would end the quoted text, a
+// zero byte the zero-terminated one.
 esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA) {
+  if (outA.ioType() == esm_IO_ASCII && strchr(stringA.cStr(), '"') != nullptr) {
+    throw ert_Error("esm_OutStream& operator<<( esm_OutStream& outA, const ebs_String& stringA ): the text '%s' holds a "
+                    "double quote, which the quoted form cannot carry",
+                    stringA.cStr());
+  }
+  if (outA.ioType() != esm_IO_ASCII && ert_textLength(stringA.cStr()) != stringA.length) {
+    throw ert_Error("esm_OutStream& operator<<( esm_OutStream& outA, const ebs_String& stringA ): the text holds a zero "
+                    "byte, which the zero-terminated form cannot carry");
+  }
   if (outA.ioType() == esm_IO_ASCII) {
     outA.put('"');
     outA.write(stringA.cStr());

@@ -6,6 +6,7 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_STRING_H_
 #define KERNEL_COMMON_SRC_BASIC_STRING_H_
 
+#include <cstdarg>
 #include <cstring>
 #include <cwchar>
 
@@ -15,6 +16,7 @@
 
 class esm_InStream;
 class esm_OutStream;
+enum esm_IOType : int32;
 class ebs_ClassId;
 
 template <class T>
@@ -128,6 +130,12 @@ class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
   // Character form only: the rest of the line (line feed consumed, carriage
   // returns dropped).
   esm_InStream& readLine(esm_InStream& inA);
+  // Character form only: up to a zero byte (consumed) or the end of the stream.
+  esm_InStream& readZeroTerminated(esm_InStream& inA);
+  // Character form only: the text alone in a file (plain form; the file is
+  // created or emptied), and every byte of a file up to its first zero byte.
+  void save(const char* fileNameA, esm_IOType ioTypeA) const;
+  void load(const char* fileNameA);
 
   int32 length;
 };
@@ -157,6 +165,12 @@ template <>
 ert_TmplString<char>& ert_TmplString<char>::normalizePath();
 template <>
 esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA);
+template <>
+esm_InStream& ert_TmplString<char>::readZeroTerminated(esm_InStream& inA);
+template <>
+void ert_TmplString<char>::save(const char* fileNameA, esm_IOType ioTypeA) const;
+template <>
+void ert_TmplString<char>::load(const char* fileNameA);
 
 class ebs_String : public ert_String {
  public:
@@ -164,6 +178,12 @@ class ebs_String : public ert_String {
   ebs_String(const char* cStringA) : ert_String(cStringA) {}
   ebs_String(const ebs_String& stringA) : ert_RefCounted(), ert_String(stringA) {}
   ebs_String(const ert_String& stringA) : ert_RefCounted(), ert_String(stringA) {}
+  // printf-style: the whole formatted text, however long; a format the
+  // formatter rejects raises ert_Error. (A template, so that a text alone
+  // still copies: an empty "..." could not be told from the copy.)
+  template <class First, class... Rest>
+  ebs_String(const char* formatA, First firstA, Rest... restA) : ebs_String(formatted(formatA, firstA, restA...)) {}
+  ebs_String(const char* formatA, va_list argsA);
   ~ebs_String() override {}
   ebs_String& operator=(const char* cStringA) {
     ert_String::operator=(cStringA);
@@ -178,6 +198,9 @@ class ebs_String : public ert_String {
     return *this;
   }
   virtual const ebs_ClassId& classId() const;
+
+ private:
+  static ebs_String formatted(const char* formatA, ...);
 };
 
 // Selector of the multibyte conversion: 0 the C library's conversion of the
