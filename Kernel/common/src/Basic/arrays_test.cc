@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Basic/heapsort.h"
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/outstream.h"
 #include "Kernel/common/src/Basic/prefilter.h"
@@ -912,6 +913,110 @@ TEST_F(ArrayFiles, StringSaveAndLoad) {
   back.load((dir + "z.bin").c_str());
   EXPECT_STREQ("head", back.cStr());
   EXPECT_NE("(no error)", errorOf([&] { back.load((dir + "missing").c_str()); }));
+}
+
+// --- integer association ------------------------------------------------------
+
+ebs_IntAssoc assocOf(std::initializer_list<std::pair<int32, const char*>> pairsA) {
+  ebs_IntAssoc assoc;
+  for (const auto& p : pairsA) assoc.add(ebs_String(p.second), p.first);
+  return assoc;
+}
+
+TEST_F(Arrays, IntAssocLookupsChangesAndErrors) {
+  ebs_IntAssoc a = assocOf({{5, "eye"}});
+  const char* sig = "ert_Error void ebs_IntAssoc::add( const ebs_String& stringA, int32 keyA ): ";
+  EXPECT_EQ(std::string(sig) + "stringA already contained", errorOf([&] { a.add(ebs_String("eye"), 6); }));
+  EXPECT_EQ(std::string(sig) + "keyA already contained", errorOf([&] { a.add(ebs_String("nose"), 5); }));
+  EXPECT_EQ(std::string(sig) + "stringA already contained", errorOf([&] { a.add(ebs_String("eye"), 5); }));
+  EXPECT_EQ(std::string(sig) + "string is empty", errorOf([&] { ebs_IntAssoc().add(ebs_String(""), 1); }));
+  EXPECT_EQ(1, a.size());
+
+  ebs_IntAssoc b = assocOf({{3, "b"}, {1, "c"}, {2, "a"}, {9, "B"}, {4, "ab"}, {7, "abc"}, {8, "\xe9t\xe9"}});
+  EXPECT_EQ("ebs_IntAssoc \n8 = \"\xe9t\xe9\"\n9 = \"B\"\n2 = \"a\"\n4 = \"ab\"\n7 = \"abc\"\n3 = \"b\"\n1 = \"c\"\nend_of_list\n",
+            written(b, esm_IO_ASCII));
+  for (int32 key : {1, 2, 3, 4, 7, 8, 9}) EXPECT_EQ(key, b[b[key]]);
+  EXPECT_EQ("ert_RangeError const ebs_String& ebs_IntAssoc::operator[]( int32 keyA ) const: key not contained",
+            errorOf([&] { b[5]; }));
+  EXPECT_EQ("ert_RangeError void ebs_IntAssoc::remove( int32 keyA ): key not contained", errorOf([&] { b.remove(5); }));
+  EXPECT_EQ("ert_Error void ebs_IntAssoc::remove( const ebs_String& stringA, int32 keyA ): string does not fit key",
+            errorOf([&] { b.remove(ebs_String("b"), 1); }));
+  b.remove(4);
+  b.remove(ebs_String("c"), 1);
+  EXPECT_FALSE(b.contains(4));
+  EXPECT_FALSE(b.contains(ebs_String("c")));
+  for (int32 key : {2, 3, 7, 8, 9}) EXPECT_EQ(key, b[b[key]]);
+  int32 found = 0;
+  EXPECT_TRUE(b.findKey(ert_String("abc"), found));
+  EXPECT_EQ(7, found);
+  ert_String text;
+  EXPECT_FALSE(b.findString(1, text));
+
+  int32 key = 0;
+  EXPECT_TRUE(ebs_IntAssoc().newKey(key));
+  EXPECT_EQ(1, key);
+  EXPECT_TRUE(assocOf({{4, "x"}, {9, "y"}}).newKey(key));
+  EXPECT_EQ(10, key);
+  EXPECT_TRUE(assocOf({{INT32_MIN, "a"}, {INT32_MIN + 1, "b"}, {5, "c"}, {INT32_MAX, "d"}}).newKey(key));
+  EXPECT_EQ(INT32_MIN + 2, key);
+
+  ebs_IntAssoc left = assocOf({{7, "left"}});
+  ebs_IntAssoc right = assocOf({{7, "right"}});
+  ebs_IntAssoc sum = left + right;
+  EXPECT_STREQ("right", sum[7].cStr());
+  ASSERT_EQ(1u, warnings().size());
+  EXPECT_EQ("ebs_IntAssoc& ebs_IntAssoc::operator+=( const ebs_IntAssoc& intAssocA ): found association 7 -> left in "
+            "argument, conflicts with association 7 -> right already contained",
+            warnings()[0]);
+  right += assocOf({{8, "right"}});
+  EXPECT_NE(std::string::npos, warnings()[1].find("found association 8 -> right in argument, conflicts with association 7 -> right"));
+  right += right;
+  EXPECT_EQ(1, right.size());
+}
+
+TEST_F(Arrays, IntAssocFlagsAndStreams) {
+  ebs_IntAssoc names = assocOf({{0, "left"}, {1, "right"}, {4, "mouth"}, {40, "far"}});
+  ebs_BitField flags(0);
+  EXPECT_TRUE(names.stringToBitField(ert_String("left | mouth"), flags));
+  EXPECT_EQ(17u, flags.word);
+  EXPECT_FALSE(names.stringToBitField(ert_String("left|mouth"), flags));
+  EXPECT_EQ(0u, flags.word);
+  EXPECT_FALSE(names.stringToBitField(ert_String("left | mouth | "), flags));
+  EXPECT_EQ(17u, flags.word);
+  EXPECT_TRUE(names.stringToBitField(ert_String(""), flags));
+  EXPECT_FALSE(names.stringToBitField(ert_String("| left"), flags));
+  EXPECT_FALSE(names.stringToBitField(ert_String("far"), flags));  // key 40 has no bit
+  ert_String text;
+  EXPECT_TRUE(names.bitFieldToString(ebs_BitField(0x13), text, 8));
+  EXPECT_STREQ("left | right | mouth", text.cStr());
+  EXPECT_FALSE(names.bitFieldToString(ebs_BitField(0x4), text, 8));
+  EXPECT_TRUE(names.bitFieldToString(ebs_BitField(0xffffffffu), text, 0));
+  EXPECT_FALSE(names.bitFieldToString(ebs_BitField(0x80000000u), text, 99));  // capped at 32 bits, bit 31 unnamed
+
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ebs_IntAssoc back = assocOf({{99, "stale"}});
+    EXPECT_EQ("", readInto(back, written(names, type), type));
+    EXPECT_TRUE(back == names);
+  }
+  ebs_IntAssoc back;
+  EXPECT_EQ("", readInto(back, "ebs_IntAssoc\n 3 = two words  \n# note\n5 = \"x\"\nend_of_list\n", esm_IO_ASCII));
+  EXPECT_STREQ("two words  ", back[3].cStr());
+  EXPECT_STREQ("\"x\"", back[5].cStr());
+  EXPECT_EQ("", readInto(back, "ebs_IntAssoc numberOfAssocs = 2\n1 = one\n2 =\n two\n", esm_IO_ASCII));
+  EXPECT_STREQ("two", back[2].cStr());
+  EXPECT_EQ("", readInto(back, "ebs_IntAssoc\nend_of_list", esm_IO_ASCII));
+  EXPECT_EQ(0, back.size());
+  EXPECT_NE(std::string::npos, readInto(back, "ebs_IntAssoc\n1 = \"a\"\n", esm_IO_ASCII).find("parse error"));
+  EXPECT_EQ(1, back.size());  // what was read before the failure stays
+  EXPECT_NE(std::string::npos,
+            readInto(back, "ebs_IntAssoc\n1 = \"a\"\n2 = \"a\"\nend_of_list", esm_IO_ASCII).find("stringA already contained"));
+  std::string hostile = written(ebs_IntAssoc(), esm_IO_BINARY).substr(0, 6) + std::string("\xff\xff\xff\x7f", 4);
+  EXPECT_NE(std::string::npos, readInto(back, hostile, esm_IO_BINARY).find("exceeds"));
+
+  ebs_IntAssoc bad = assocOf({{1, "two\nlines"}});
+  EXPECT_NE(std::string::npos, errorOf([&] { written(bad, esm_IO_BINARY); }).find("line end"));
+  ebs_IntAssoc quote = assocOf({{1, "say \"x\""}});
+  EXPECT_NE(std::string::npos, errorOf([&] { written(quote, esm_IO_ASCII); }).find("double quote"));
 }
 
 // --- stream forms -----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/floatarrarrarr.h"
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -143,6 +144,8 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_FloatArrArrArr();
     case ebs_CID_Int64Arr:
       return new ebs_Int64Arr();
+    case ebs_CID_IntAssoc:
+      return new ebs_IntAssoc();
     case ebs_CID_ObjectList:
       return new ebs_ObjectList();
     case ebs_CID_ObjectArr:

@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/floatarrarrarr.h"
 #include "Kernel/common/src/Basic/int64arr.h"
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
@@ -110,6 +111,10 @@ void fill(ebs_Object& objectA) {
       arr[1][1].append(5.0f);
       break;
     }
+    case ebs_CID_IntAssoc:
+      static_cast<ebs_IntAssoc&>(objectA).add(ebs_String("left eye"), 7);
+      static_cast<ebs_IntAssoc&>(objectA).add(ebs_String("Mouth"), -3);
+      break;
     case ebs_CID_ShortArr:
       for (int16 v : {7, -2, 30000, -32768}) static_cast<ebs_ShortArr&>(objectA).append(v);
       break;

@@ -40,6 +40,14 @@ void resize(ert_TmplArr<T>& arrA, int32 sizeA, bool keepA) {
 
 // An array of 2^31 - 1 elements cannot take one more: that fails like an
 // allocation instead of writing past the block.
+// The capacity of an association table that must take one more entry.
+inline int32 grownCapacity(int32 sizeA) {
+  if (sizeA > (INT32_MAX - 2) / 2) {
+    throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )", sizeA, 4);
+  }
+  return 2 * sizeA + 2;
+}
+
 template <class T>
 void checkRoomForOne(const ert_TmplArr<T>& arrA) {
   if (arrA.sizeE == INT32_MAX) {
