@@ -173,6 +173,10 @@ void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int 
   const __m128i lanes_hi = _mm_add_epi32(lanes_lo, _mm_set1_epi32(static_cast<int>(4 * step)));
   const __m128i fraction_mask = _mm_set1_epi32(0x7f);
   const __m128i k127 = _mm_set1_epi16(127);
+  const __m128i k1 = _mm_set1_epi16(1);
+  // The last column's left sample is the furthest byte the caller vouches for.
+  const bool enlarging = dst_width > 0 && step < 0x10000;
+  const uint32_t last = enlarging ? (pos + static_cast<uint32_t>(dst_width - 1) * step) >> 16 : 0;
   int j = 0;
   for (; j + 8 <= dst_width; j += 8) {
     const __m128i base = _mm_set1_epi32(static_cast<int>(pos));
@@ -180,7 +184,24 @@ void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int 
     const __m128i f_hi = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lanes_hi), 9), fraction_mask);
     const __m128i f = _mm_packs_epi32(f_lo, f_hi);
     const __m128i weights = _mm_or_si128(_mm_slli_epi16(f, 8), _mm_sub_epi16(k127, f));
-    __m128i pairs = _mm_cvtsi32_si128(SamplePair(src, pos));
+    __m128i pairs;
+    const uint32_t first = pos >> 16;
+    if (enlarging && first + 15 <= last) {
+      // Eight columns of an enlarging step lie within 9 source bytes: one load
+      // and a shuffle of the pairs (a pair at a whole position takes its right
+      // neighbour at weight 0, so the bytes match the guarded gather below).
+      const __m128i from = _mm_set1_epi32(static_cast<int>(first));
+      const __m128i i_lo = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(base, lanes_lo), 16), from);
+      const __m128i i_hi = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(base, lanes_hi), 16), from);
+      const __m128i i = _mm_packs_epi32(i_lo, i_hi);
+      const __m128i order = _mm_or_si128(i, _mm_slli_epi16(_mm_add_epi16(i, k1), 8));
+      pairs = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + first)), order);
+      pos += 8 * step;
+      const __m128i sums = _mm_srli_epi16(_mm_maddubs_epi16(pairs, weights), 7);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + j), _mm_packus_epi16(sums, sums));
+      continue;
+    }
+    pairs = _mm_cvtsi32_si128(SamplePair(src, pos));
     pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + step), 1);
     pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 2 * step), 2);
     pairs = _mm_insert_epi16(pairs, SamplePair(src, pos + 3 * step), 3);

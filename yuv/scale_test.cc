@@ -192,10 +192,12 @@ TEST(ScaleSimdTest, KernelsMatchPlainOrPavgModel) {
     const int f = (x >> 9) & 0x7f;
     ASSERT_EQ((s[x >> 16] * (127 - f) + s[(x >> 16) + 1] * f) >> 7, out[j]) << j;
   }
-  // Enlarging and reducing steps, every width across the first two 8-column
-  // blocks and the scalar tail.
+  // Enlarging and reducing steps, every width across the 8-column blocks and
+  // the scalar tail, up to the end of the source (the single-load path of an
+  // enlarging step must stop 16 bytes before the last sample).
   for (const int step : {0x4000, 0x8000, 0xAAAB, 0xFFFF, 0x17777}) {
-    for (int width = 1; width <= 25; ++width) {
+    for (int width = 1; width <= 90; ++width) {
+      if (0x1234 + static_cast<int64_t>(width) * step >= (int64_t{stride} * 4 + 60) << 16) break;
       std::vector<uint8_t> cols(width);
       ScaleFilterCols_SSSE3(cols.data(), s, width, 0x1234, step);
       for (int j = 0; j < width; ++j) {
