@@ -144,6 +144,7 @@ void ScaleArgs(benchmark::internal::Benchmark* b) {
   for (int f = yuv::kFilterNone; f <= yuv::kFilterBox; ++f) {
     b->Args({1280, 720, 640, 360, f});
     b->Args({640, 480, 1280, 720, f});
+    b->Args({320, 240, 1280, 720, f});
   }
   b->ArgNames({"sw", "sh", "dw", "dh", "filter"});
 }
