@@ -42,6 +42,8 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
+#include "Kernel/common/src/Basic/prefilter.h"
+#include "Kernel/common/src/Basic/cascadeimage.h"
 #include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/stringarr.h"
@@ -457,6 +459,45 @@ int read() {
 
 }  // namespace
 
+// floatstats <fraction> <values...>: the float array's statistics;
+// prefilter|yrgb|yuv0 <width> <height> <bytes...>: the image routines.
+int floatStats(int argc, char** argv) {
+  if (argc < 4) return usage();
+  ebs_FloatArr arr;
+  for (int i = 3; i < argc; ++i) arr.append(strtof(argv[i], nullptr));
+  printf("%.9g %.9g %.9g %.9g %.9g\n", static_cast<double>(arr.sum()), static_cast<double>(arr.sqrSum()),
+         static_cast<double>(arr.mean()), static_cast<double>(arr.variance()),
+         static_cast<double>(arr.percentile(strtof(argv[2], nullptr))));
+  ebs_IntArr ints(arr);
+  ebs_ShortArr shorts(arr);
+  for (int32 i = 0; i < arr.size(); ++i) printf(i > 0 ? " %d:%d" : "%d:%d", ints[i], shorts[i]);
+  printf("\n");
+  return 0;
+}
+
+int image(int argc, char** argv) {
+  if (argc < 5) return usage();
+  int32 w = atoi(argv[2]), h = atoi(argv[3]);
+  std::vector<uint8> bytes;
+  for (int i = 4; i < argc; ++i) bytes.push_back(static_cast<uint8>(atoi(argv[i])));
+  if (strcmp(argv[1], "prefilter") == 0) {
+    std::vector<uint8> out(bytes.size());
+    vpf_preFilter(bytes.data(), w, h, w, out.data());
+    for (size_t i = 0; i < out.size(); ++i) printf(i > 0 ? " %d" : "%d", out[i]);
+  } else {
+    std::vector<int32> lin(static_cast<size_t>((w + 1) * (h + 1) * 4)), sqr(lin.size());
+    if (strcmp(argv[1], "yrgb") == 0) {
+      vcf_integralYRGB(bytes.data(), w, w, h, lin.data(), sqr.data());
+    } else {
+      vcf_integralYUV0(bytes.data(), w, w, h, lin.data(), sqr.data());
+    }
+    for (size_t i = 0; i < lin.size(); ++i) printf(i > 0 ? " %d" : "%d", lin[i]);
+    for (size_t i = 0; i < sqr.size(); ++i) printf(" %d", sqr[i]);
+  }
+  printf("\n");
+  return 0;
+}
+
 int main(int argc, char** argv) {
   ebs_init();
   if (argc < 2) return usage();
@@ -470,6 +511,10 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "tobytes") == 0) return toBytes(argc, argv);
     if (strcmp(argv[1], "value") == 0) return value(argc, argv);
     if (strcmp(argv[1], "readvalue") == 0) return readValue(argc, argv);
+    if (strcmp(argv[1], "floatstats") == 0) return floatStats(argc, argv);
+    if (strcmp(argv[1], "prefilter") == 0 || strcmp(argv[1], "yrgb") == 0 || strcmp(argv[1], "yuv0") == 0) {
+      return image(argc, argv);
+    }
   } catch (const ert_Error& errorA) {
     fprintf(stderr, "%s\n", errorA.message);
     return 1;
