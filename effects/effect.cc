@@ -6,6 +6,16 @@
 
 namespace effects {
 
+bool IsUsableVoiceFrame(const VoiceFrame& frame) {
+  if (frame.sample_rate > 0 && frame.samples_per_channel >= 0 &&
+      (frame.samples != nullptr || frame.samples_per_channel == 0)) {
+    return true;
+  }
+  LOG(LS_ERROR) << "Invalid audio frame in ProcessVoice(): rate " << frame.sample_rate
+                << ", samples " << frame.samples_per_channel;
+  return false;
+}
+
 Effect::Effect() = default;
 
 Effect::~Effect() {
@@ -128,6 +138,14 @@ void Effect::SendMessage(const std::string& key, const Json::Value& value) {
   message["effect_handle"] = handle_;
   message[key] = value;
   SignalNotification.emit(message);
+}
+
+bool Effect::LoadResource(const Json::Value& descriptor, std::string* key) {
+  if (resource_manager_ == nullptr) {
+    LOG(LS_ERROR) << "No resource manager set!";
+    return false;
+  }
+  return resource_manager_->LoadResource(descriptor, key);
 }
 
 }  // namespace effects

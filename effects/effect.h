@@ -24,9 +24,19 @@
 namespace effects {
 
 class ResourceManager;
-// The record of the media processor's voice-frame entry; kernels that handle
-// voice know its layout, the base only hands the pointer on.
-struct VoiceFrame;
+// The audio frame handed to voice kernels, changed in place: `samples`
+// holds samples_per_channel values, or twice as many interleaved left,
+// right when `stereo` is set. The buffer belongs to the caller.
+struct VoiceFrame {
+  int16_t* samples = nullptr;
+  int32_t samples_per_channel = 0;
+  int32_t sample_rate = 0;  // Hz
+  bool stereo = false;
+};
+
+// False, with an error line, for a frame no kernel can work on: a rate of 0
+// or less, a negative count, or samples promised without a buffer.
+bool IsUsableVoiceFrame(const VoiceFrame& frame);
 
 class EffectKernel {
  public:
@@ -94,6 +104,9 @@ class Effect : public base::has_slots {
   void ProcessVideo(uint32_t frame_number, EffectImage* image);
   void ProcessVoice(uint32_t frame_number, VoiceFrame* frame);
   void SendMessage(const std::string& key, const Json::Value& value);
+  // Loads a resource descriptor through the effect's resource manager,
+  // writing its key into `*key`; false (logged) without a manager.
+  bool LoadResource(const Json::Value& descriptor, std::string* key);
 
   const std::string& id() const { return id_; }
   void set_id(const std::string& id) { id_ = id; }

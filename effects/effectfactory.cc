@@ -10,6 +10,8 @@
 #include "effects/filters/freezeframeeffect.h"
 #include "effects/filters/imagekernels.h"
 #include "effects/filters/lowbandwidthsobeleffect.h"
+#include "effects/filters/mixaudioeffect.h"
+#include "effects/filters/pitchshiftkernel.h"
 #include "effects/filters/simplebcskernel.h"
 #include "effects/metaeffect.h"
 
@@ -17,7 +19,7 @@ namespace effects {
 
 CommonEffectFactory::CommonEffectFactory() {
   // The catalogue: each effect kind joins here, in catalogue order, with its
-  // requirement mask, as its classes become part of the module. The audio,
+  // requirement mask, as its classes become part of the module. The
   // background and face-driven kinds are not part of it yet.
   RegisterFreezeFrameEffect(this);
   RegisterBlurEffect(this);
@@ -30,6 +32,8 @@ CommonEffectFactory::CommonEffectFactory() {
   RegisterCartoonEffect(this);
   RegisterSimpleBcsEffect(this);
   RegisterSurfaceBlurEffect(this);
+  RegisterPitchShiftEffect(this);
+  RegisterMixAudioEffect(this);
 }
 
 CommonEffectFactory::~CommonEffectFactory() {

@@ -1,0 +1,375 @@
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/audioresource.h"
+#include "effects/filters/mixaudioeffect.h"
+#include "effects/filters/pitchshiftkernel.h"
+#include "effects/resourcemanager.h"
+#include "effects/testlog.h"
+
+namespace effects {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+std::vector<float> Sine(int n, double frequency, double rate, double amplitude) {
+  std::vector<float> out(n);
+  for (int i = 0; i < n; ++i) out[i] = float(amplitude * std::sin(kTwoPi * frequency * i / rate));
+  return out;
+}
+
+std::vector<int16_t> SineSamples(int n, double frequency, double rate, double amplitude,
+                                 int offset = 0) {
+  std::vector<int16_t> out(n);
+  for (int i = 0; i < n; ++i) {
+    out[i] = int16_t(std::lround(amplitude * std::sin(kTwoPi * frequency * (i + offset) / rate)));
+  }
+  return out;
+}
+
+TEST(PitchShifter, FramesAreProcessedOncePerHopAfterTheFirstFullFrame) {
+  PitchShifter shifter(32000);
+  std::vector<float> in = Sine(128 + 64, 1000, 32000, 0.5);
+  shifter.AddInput(in.data(), 127);
+  EXPECT_EQ(shifter.queued_output(), 0u);
+  shifter.AddInput(in.data() + 127, 1);
+  EXPECT_EQ(shifter.queued_output(), 32u);
+  EXPECT_EQ(shifter.queued_input(), 96u);
+  shifter.AddInput(in.data() + 128, 64);
+  EXPECT_EQ(shifter.queued_output(), 96u);
+
+  std::vector<float> out(100, 7.0f);
+  EXPECT_FALSE(shifter.GetOutput(out.data(), 97));
+  EXPECT_EQ(shifter.queued_output(), 96u);
+  EXPECT_EQ(out[0], 7.0f);
+  EXPECT_TRUE(shifter.GetOutput(out.data(), 96));
+  EXPECT_EQ(shifter.queued_output(), 0u);
+  EXPECT_TRUE(shifter.GetOutput(out.data(), 0));
+}
+
+TEST(PitchShifter, FactorOneGivesTheInputBackAtItsLevel) {
+  // The window-square normalisation and the undoubled bin 0: a sine and an
+  // offset both come back unchanged once every overlapping frame has added in.
+  for (double offset : {0.0, 0.25}) {
+    PitchShifter shifter(48000);
+    // Two seconds: the synthesis phases keep their precision as they run
+    // (within float rounding, which adds up over the frames).
+    std::vector<float> in = Sine(96000, 1000, 48000, 0.5);
+    for (float& v : in) v += float(offset);
+    shifter.AddInput(in.data(), int(in.size()));
+    std::vector<float> out(in.size() - 128);
+    ASSERT_TRUE(shifter.GetOutput(out.data(), int(out.size())));
+    double worst = 0;
+    for (size_t i = 128; i < out.size(); ++i) worst = std::max(worst, double(std::fabs(out[i] - in[i])));
+    EXPECT_LT(worst, 2e-4) << "offset " << offset;
+  }
+}
+
+TEST(PitchShifter, EmptyFactorsSilenceAndBadGeometryFallsBack) {
+  PitchShifter shifter(16000);
+  shifter.SetShiftAmounts({});
+  std::vector<float> in = Sine(512, 440, 16000, 0.8);
+  shifter.AddInput(in.data(), 512);
+  std::vector<float> out(384);
+  ASSERT_TRUE(shifter.GetOutput(out.data(), 384));
+  for (float v : out) ASSERT_EQ(v, 0.0f);
+
+  TestLog log;
+  for (auto geometry : {std::pair{100, 4}, std::pair{2, 1}, std::pair{128, 0}, std::pair{64, 65}}) {
+    PitchShifter odd(16000, geometry.first, geometry.second);
+    EXPECT_EQ(odd.frame_size(), 128);
+    EXPECT_EQ(odd.step(), 32);
+  }
+  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 4);
+  PitchShifter small(16000, 4, 4);
+  EXPECT_EQ(small.step(), 1);
+}
+
+TEST(PitchShifter, RateChangeKeepsQueuesAndAmountsBecomeFactors) {
+  PitchShifter shifter(16000);
+  std::vector<float> in(100, 0.1f);
+  shifter.AddInput(in.data(), 100);
+  shifter.SetSampleRate(48000);
+  EXPECT_EQ(shifter.queued_input(), 100u);
+  shifter.SetShiftAmounts({1.0f, -1.0f, 0.5f});
+  ASSERT_EQ(shifter.shift_factors().size(), 3u);
+  EXPECT_FLOAT_EQ(shifter.shift_factors()[0], 2.0f);
+  EXPECT_FLOAT_EQ(shifter.shift_factors()[1], 0.5f);
+  EXPECT_FLOAT_EQ(shifter.shift_factors()[2], std::sqrt(2.0f));
+}
+
+VoiceFrame Frame(std::vector<int16_t>* samples, int per_channel, int rate, bool stereo) {
+  return VoiceFrame{samples->data(), per_channel, rate, stereo};
+}
+
+TEST(PitchShiftKernel, OutputIsSilentForOneFrameThenOneFrameLate) {
+  struct Case {
+    int n, rate;
+    bool logs_rate;
+    size_t queued_after_two;
+  };
+  for (Case c : {Case{320, 32000, false, 224}, Case{160, 16000, true, 64}}) {
+    TestLog log;
+    PitchShiftKernel kernel;
+    std::vector<int16_t> in[3], out[3];
+    for (int k = 0; k < 3; ++k) {
+      in[k] = out[k] = SineSamples(c.n, 1000, c.rate, 12000, k * c.n);
+      VoiceFrame f = Frame(&out[k], c.n, c.rate, false);
+      kernel.ProcessVoice(k, &f);
+      if (k == 0) {
+        EXPECT_EQ(log.Count("ZEROING DATA"), 1);
+        EXPECT_EQ(log.Count("Sample rate differs. Have to change rate"), c.logs_rate ? 1 : 0);
+      }
+      if (k == 1) {
+        EXPECT_EQ(kernel.shifter().queued_output(), c.queued_after_two);
+      }
+    }
+    EXPECT_EQ(out[0], std::vector<int16_t>(c.n, 0));
+    EXPECT_EQ(log.Count("ZEROING DATA"), 1);
+    int worst = 0;
+    for (int i = 0; i < c.n; ++i) worst = std::max(worst, std::abs(out[2][i] - in[1][i]));
+    EXPECT_LE(worst, 2) << c.n;
+  }
+}
+
+TEST(PitchShiftKernel, StereoSidesAreShiftedApart) {
+  PitchShiftKernel kernel;
+  const int n = 480;
+  std::vector<int16_t> frames[3];
+  std::vector<int16_t> left[3], right[3];
+  for (int k = 0; k < 3; ++k) {
+    left[k] = SineSamples(n, 1000, 48000, 10000, k * n);
+    right[k] = SineSamples(n, 3000, 48000, 7000, k * n);
+    frames[k].resize(2 * n);
+    for (int i = 0; i < n; ++i) {
+      frames[k][2 * i] = left[k][i];
+      frames[k][2 * i + 1] = right[k][i];
+    }
+    VoiceFrame f = Frame(&frames[k], n, 48000, true);
+    kernel.ProcessVoice(k, &f);
+  }
+  int worst = 0;
+  for (int i = 0; i < n; ++i) {
+    worst = std::max(worst, std::abs(frames[2][2 * i] - left[1][i]));
+    worst = std::max(worst, std::abs(frames[2][2 * i + 1] - right[1][i]));
+  }
+  EXPECT_LE(worst, 2);
+}
+
+TEST(PitchShiftKernel, BadFramesAreLeftAloneAndLoudOutputSaturates) {
+  TestLog log;
+  PitchShiftKernel kernel;
+  std::vector<int16_t> samples(160, 1234);
+  for (auto [rate, count] : {std::pair{0, 160}, std::pair{-8000, 160}, std::pair{16000, -1}}) {
+    VoiceFrame f = Frame(&samples, count, rate, false);
+    kernel.ProcessVoice(0, &f);
+  }
+  kernel.ProcessVoice(0, nullptr);
+  for (int16_t v : samples) ASSERT_EQ(v, 1234);
+  EXPECT_EQ(log.Count("Invalid audio frame in ProcessVoice()"), 3);
+  EXPECT_EQ(log.Count("Null audio frame in ProcessVoice()."), 1);
+
+  // A full-scale square wave overshoots in the resynthesis: the written
+  // values stop at +-32767 instead of wrapping.
+  std::vector<int16_t> square(4096);
+  for (int i = 0; i < 4096; ++i) square[i] = (i / 40) % 2 ? -32768 : 32767;
+  VoiceFrame f = Frame(&square, 4096, 32000, false);
+  kernel.ProcessVoice(1, &f);
+  VoiceFrame g = Frame(&square, 4096, 32000, false);
+  kernel.ProcessVoice(2, &g);
+  int extreme = 0;
+  for (int16_t v : square) {
+    EXPECT_GE(v, -32767);
+    extreme += std::abs(v) == 32767;
+  }
+  EXPECT_GT(extreme, 0);
+}
+
+TEST(PitchShiftEffect, ShiftAmountsAreClampedCutToTenAndKeptWhenBad) {
+  PitchShiftEffect effect;
+  auto amounts = [&](const char* json) {
+    Json::Value properties;
+    Json::Reader().parse(json, properties);
+    effect.Init(properties);
+    return effect.kernel()->shift_amounts();
+  };
+  EXPECT_EQ(amounts(R"({"shift_amounts": [7, -9]})"), (std::vector<float>{5, -5}));
+  EXPECT_EQ(amounts(R"({"shift_amounts": [1,2,3,4,5,1,2,3,4,5,1,2]})").size(), 10u);
+  EXPECT_EQ(amounts(R"({"shift_amounts": [0.5, "x"]})").size(), 10u);
+  EXPECT_EQ(amounts(R"({"shift_amounts": 1})").size(), 10u);
+  EXPECT_EQ(amounts(R"({"shift_amounts": ["-1.5"]})"), (std::vector<float>{-1.5f}));
+  EXPECT_EQ(amounts(R"({"shift_amounts": ["nan"]})"), (std::vector<float>{0.0f}));
+  EXPECT_TRUE(amounts(R"({"shift_amounts": []})").empty());
+  EXPECT_TRUE(effect.kernel()->shifter().shift_factors().empty());
+
+  EXPECT_EQ(effect.ReleaseStatus(), 1);
+  const Json::Value params = effect.Params()["shift_amounts"];
+  EXPECT_EQ(params["array_entry_spec"]["interval"].asDouble(), 0.009999999776482582);
+  EXPECT_EQ(params["array_max_length"].asInt(), 10);
+  EXPECT_NE(effect.Description().find("apply.  Pitch"), std::string::npos);
+}
+
+class MixAudio : public ::testing::Test, public base::has_slots {
+ protected:
+  void SetUp() override {
+    effect_.SetResourceManager(&manager_);
+    effect_.SignalNotification.connect(this, &MixAudio::OnNotification);
+  }
+  void TearDown() override { effect_.SignalNotification.disconnect(this); }
+
+  void OnNotification(const Json::Value& message) { notes_.push_back(message); }
+
+  void AddSound(const std::vector<int16_t>& samples, int rate) {
+    manager_.AddResource(
+        new AudioResource("snd", samples.data(), int32_t(samples.size()), rate));
+  }
+  void Apply(const char* json) {
+    Json::Value properties;
+    ASSERT_TRUE(Json::Reader().parse(json, properties));
+    effect_.Init(properties);
+    effect_.SetEnabled(true);
+  }
+  // One frame of `n` samples per channel starting at `fill`; returns them.
+  std::vector<int16_t> Run(int n, int rate, bool stereo = false, int16_t fill = 0) {
+    std::vector<int16_t> samples(stereo ? 2 * n : n, fill);
+    VoiceFrame frame{samples.data(), n, rate, stereo};
+    effect_.ProcessVoice(frame_number_++, &frame);
+    return samples;
+  }
+  int Finished() {
+    int count = 0;
+    for (const Json::Value& note : notes_) count += note.isMember("play_finished");
+    return count;
+  }
+
+  ResourceManager manager_;
+  MixAudioEffect effect_;
+  std::vector<Json::Value> notes_;
+  uint32_t frame_number_ = 0;
+};
+
+std::vector<int16_t> Ramp(int n) {
+  std::vector<int16_t> out(n);
+  for (int i = 0; i < n; ++i) out[i] = int16_t(i % 20000);
+  return out;
+}
+
+TEST_F(MixAudio, PlaysOnceAtThreeTimesTheFrameRateAndReportsTheEnd) {
+  AddSound(Ramp(48000), 48000);
+  Apply(R"({"resource": {"key": "snd"}, "volume": 2.0})");
+  for (int c = 0; c < 100; ++c) {
+    std::vector<int16_t> out = Run(160, 16000);
+    ASSERT_EQ(out[0], (480 * c) % 20000) << c;
+    ASSERT_EQ(out[159], (480 * c + 477) % 20000) << c;
+    ASSERT_EQ(Finished(), 0) << c;
+  }
+  std::vector<int16_t> silent = Run(160, 16000);
+  EXPECT_EQ(silent[0], 0);
+  ASSERT_EQ(Finished(), 1);
+  EXPECT_EQ(notes_.back()["play_finished"]["loop"], false);
+  Run(160, 16000);
+  EXPECT_EQ(Finished(), 1);
+
+  // "reset" starts again from the first sample.
+  Apply(R"({"reset": true, "get_info": true})");
+  EXPECT_EQ(notes_.back()["audio_info"]["audio_duration"], 48000);
+  EXPECT_EQ(notes_.back()["audio_info"]["audio_frequency"], 48000);
+  EXPECT_EQ(notes_.back()["audio_info"]["current_frame_position"], 47999);
+  EXPECT_EQ(Run(160, 16000)[1], 3);
+}
+
+TEST_F(MixAudio, LoopWrapsOncePerPassAtAnyRatio) {
+  AddSound(Ramp(48000), 48000);
+  Apply(R"({"resource": {"key": "snd"}, "volume": 2.0, "loop": true})");
+  for (int c = 0; c < 99; ++c) Run(160, 16000);
+  EXPECT_EQ(Finished(), 0);
+  Run(160, 16000);
+  ASSERT_EQ(Finished(), 1);
+  EXPECT_EQ(notes_.back()["play_finished"]["loop"], true);
+  EXPECT_EQ(Run(160, 16000)[0], 0);
+
+  // Ratios below 1 and fractional ones: one report per pass through the clip.
+  for (int frame_rate : {32000, 44100, 16000 * 7 / 3}) {
+    notes_.clear();
+    AddSound(Ramp(1600), 16000);
+    Apply(R"({"reset": true})");
+    // 1600 resource frames of 16 kHz last 0.1 s; run 1 s of frames.
+    const int n = frame_rate / 100;
+    for (int k = 0; k < 100; ++k) Run(n, frame_rate);
+    EXPECT_NEAR(Finished(), 10, 1) << frame_rate;
+  }
+}
+
+TEST_F(MixAudio, MixingTruncatesClampsAndFillsBothChannels) {
+  std::vector<int16_t> sound = {30001, -30001, 101, -101, 7};
+  AddSound(sound, 8000);
+  Apply(R"({"resource": {"key": "snd"}, "volume": 1.0})");
+  std::vector<int16_t> mono = Run(4, 8000, false, 30000);
+  EXPECT_EQ(mono, (std::vector<int16_t>{32767, 15000 - 0, 30050, 29950}));
+  Apply(R"({"reset": true, "volume": 1e30})");
+  std::vector<int16_t> stereo = Run(3, 8000, true, -10000);
+  EXPECT_EQ(stereo, (std::vector<int16_t>{32767, 32767, -32768, -32768, 32767, 32767}));
+}
+
+TEST_F(MixAudio, ClipsMutingAndBadInput) {
+  std::vector<int16_t> sound(32000);
+  for (int i = 0; i < 32000; ++i) sound[i] = int16_t(i / 2);
+  AddSound(sound, 16000);
+  TestLog log;
+  Apply(R"({"resource": {"key": "snd"}, "volume": 2.0,
+            "clip": {"start": 1000, "duration": 500, "units": "ms"}})");
+  std::vector<int16_t> out = Run(8000, 16000);
+  EXPECT_EQ(out[0], 8000);
+  EXPECT_EQ(out[7999], 11999);
+  EXPECT_EQ(Run(8000, 16000)[0], 0);
+  EXPECT_EQ(Finished(), 1);
+
+  Apply(R"({"clip": {"start": 5, "duration": 5, "units": "seconds"}})");
+  EXPECT_EQ(log.Count("units is neither \"ms\" or \"frame\""), 1);
+  Apply(R"({"clip": {"start": -5, "duration": 5}})");
+  Apply(R"({"reset": true})");
+  EXPECT_EQ(Run(1, 16000)[0], 8000);
+
+  // Muted frames still advance: unmuting continues where playback would be.
+  Apply(R"({"clip": {"start": 0, "duration": 100000, "units": "frames"}})");
+  effect_.SetStreamFlag(true);
+  EXPECT_EQ(Run(100, 16000)[0], 0);
+  effect_.SetStreamFlag(false);
+  EXPECT_EQ(Run(100, 16000)[0], 50);
+
+  // A start whose millisecond product passes 2^32 lies beyond the sound (in
+  // 32 bits it would wrap to sample 8); a looped empty clip mixes nothing.
+  Apply(R"({"clip": {"start": 268436, "duration": 1, "units": "ms"}})");
+  EXPECT_EQ(Run(1, 16000)[0], 0);
+  Apply(R"({"clip": {"start": 1999, "duration": 1, "units": "ms"}, "loop": true})");
+  EXPECT_EQ(Run(1, 16000)[0], 15992);
+  Apply(R"({"clip": {"start": 100, "duration": 0, "units": "frames"}})");
+  EXPECT_EQ(Run(10, 16000), std::vector<int16_t>(10, 0));
+
+  // Frames the kernel cannot mix are left unchanged with one error line each.
+  std::vector<int16_t> samples(10, 5);
+  VoiceFrame bad{samples.data(), 10, 0, false};
+  effect_.ProcessVoice(0, &bad);
+  EXPECT_EQ(samples, std::vector<int16_t>(10, 5));
+  EXPECT_EQ(log.Count("Invalid audio frame"), 1);
+}
+
+TEST_F(MixAudio, MissingResourceIsReportedOnceAndInfoGivesMinusOne) {
+  TestLog log;
+  Apply(R"({"resource": {"key": "nothing", "data_uri": "data:audio/wav;base64,AAAA"}})");
+  Run(10, 16000);
+  Run(10, 16000);
+  EXPECT_EQ(log.Count("Manager does not have requested resource: nothing"), 1);
+  Apply(R"({"get_info": true})");
+  ASSERT_FALSE(notes_.empty());
+  const Json::Value info = notes_.back()["audio_info"];
+  EXPECT_EQ(info["audio_duration"], -1);
+  EXPECT_EQ(info["audio_frequency"], -1);
+  EXPECT_EQ(info["current_frame_position"], -1);
+}
+
+}  // namespace
+}  // namespace effects
