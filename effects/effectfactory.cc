@@ -13,6 +13,7 @@
 #include "effects/filters/mixaudioeffect.h"
 #include "effects/filters/pitchshiftkernel.h"
 #include "effects/filters/simplebcskernel.h"
+#include "effects/filters/snapshoteffect.h"
 #include "effects/metaeffect.h"
 
 namespace effects {
@@ -34,6 +35,7 @@ CommonEffectFactory::CommonEffectFactory() {
   RegisterSurfaceBlurEffect(this);
   RegisterPitchShiftEffect(this);
   RegisterMixAudioEffect(this);
+  RegisterSnapshotEffect(this);
 }
 
 CommonEffectFactory::~CommonEffectFactory() {

@@ -67,6 +67,8 @@ class CommonEffectFactory : public EffectFactory {
   Effect* CreateEffect(const std::string& name) override;
   virtual bool IsSupported(int config);
 
+  // Nothing in the product sets it; the host and tests do.
+  void SetCapabilityFlag(bool flag) { capability_flag_ = flag; }
   // Not owned; the instance's face detector.
   void SetFaceDetector(PoseDetector* detector) { face_detector_ = detector; }
   PoseDetector* face_detector() const { return face_detector_; }

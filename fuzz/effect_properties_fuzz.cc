@@ -54,7 +54,9 @@ const char* const kKeys[] = {
     "kernel_width", "kernel_height", "divisor", "bias", "kernel", "learning_rate", "bitmask",
     "negative", "scale", "size", "color", "focus", "alpha_only", "interval_size",
     "preserve_aspect_ratio", "matrix", "backlight", "edge_min_threshold", "edge_max_threshold",
-    "horizontal", "vertical", "color1", "color2", "bilateral", "resource_key"};
+    "horizontal", "vertical", "color1", "color2", "bilateral", "resource_key", "shift_amounts",
+    "volume", "loop", "reset", "mute_with_mic", "get_info", "clip", "start", "duration",
+    "units", "resource", "get_snapshot", "update_model", "alpha_threshold"};
 
 const char* const kTexts[] = {"nan", "inf", "-inf", "1e300", "-1e300", "2147483648", "fff",
                               "ffc0c0c0", "0x00ff00", "ff00zz00", "zzzzzzzz", "0.5", "", "-7"};
@@ -104,6 +106,19 @@ void Frame(Bytes* in, effects::EffectImage* image) {
   for (int i = 0; i < w * h * 4; ++i) image->data()[i] = static_cast<uint8_t>(i * 37 + seed);
 }
 
+// A voice frame of up to 480 samples per channel at a rate chosen from the
+// input (0 and negative rates included), mono or stereo.
+void Voice(Bytes* in, std::vector<int16_t>* samples, effects::VoiceFrame* frame) {
+  static const int32_t kRates[] = {8000, 16000, 32000, 44100, 48000, 0, -16000, 1};
+  frame->sample_rate = kRates[in->U8() % 8];
+  frame->samples_per_channel = in->U8() % 2 ? in->U8() * 2 : 160;
+  frame->stereo = (in->U8() & 1) != 0;
+  samples->assign(static_cast<size_t>(frame->samples_per_channel) * (frame->stereo ? 2 : 1), 0);
+  const uint8_t seed = in->U8();
+  for (size_t i = 0; i < samples->size(); ++i) (*samples)[i] = static_cast<int16_t>(i * 977 + seed * 131);
+  frame->samples = samples->data();
+}
+
 class QuietLogs {
  public:
   QuietLogs() { base::LogMessage::SetDebugSeverity(base::LS_NONE); }
@@ -136,6 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   effect->ProcessVideo(2, &second);
   effect->Modify(Properties(&in));
   effect->ProcessVideo(3, &first);
+  std::vector<int16_t> samples;
+  effects::VoiceFrame voice;
+  for (uint32_t n = 0; n < 3; ++n) {
+    Voice(&in, &samples, &voice);
+    effect->ProcessVoice(n, &voice);
+  }
   factory.DestroyEffect(effect);
   return 0;
 }

@@ -12,12 +12,16 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 
+#include "base/helpers.h"
 #include "base/sigslot.h"
 #include "host/browserhost.h"
 #include "host/contactsheet.h"
 #include "host/pngfile.h"
 #include "host/scriptrunner.h"
+#include "host/voicepath.h"
+#include "host/wavefile.h"
 #include "host/y4mfile.h"
 #include "platform/pp/module.h"
 #include "plugin/plugin.h"
@@ -33,11 +37,13 @@ const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...'] [--in FILE.y4m|gen:WxH]\n"
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
     "         [--frames N] [--fast] [--quiet] [--log FILE] [--resource key=FILE]... [--www DIR]\n"
+    "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
+    "         [--capability]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
     "            '=' and its properties as a JSON object (default: sepia)\n"
-    "--in        a YUV4MPEG2 (4:2:0) clip, or gen:WxH for the generated clip\n"
+    "--in        a YUV4MPEG2 (4:2:0) clip, gen:WxH for the generated clip, or none\n"
     "            (default gen:640x360, 150 frames)\n"
     "--out       the result as a YUV4MPEG2 clip\n"
     "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
@@ -50,6 +56,12 @@ const char kRunUsage[] =
     "--resource  hands FILE to the module as the resource KEY (a data URI)\n"
     "--www       the folder that URL loads of the module are served from\n"
     "            (default .); no path may leave it\n"
+    "--audio-in  a 16-bit PCM WAVE file (mono or stereo) cut into 10 ms frames and\n"
+    "            handed to the chain's voice effects in order; --in none runs it alone\n"
+    "--audio-out the voice path's result (same rate, channels and length)\n"
+    "--notifications  each effect notification as a JSON line to FILE\n"
+    "--seed      seeds the module's random source (learning effects repeat exactly)\n"
+    "--capability  sets the effect factory's capability flag (offers \"snapshot\")\n"
     "Prints a progress line, the module's log lines (standard error) and a summary;\n"
     "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
     "initialise, 2 on a usage error, bad properties or an effect the module does\n"
@@ -73,7 +85,13 @@ class StatusListener : public base::has_slots {
     if (message["effects_supported"].isBool()) {
       effects_supported = message["effects_supported"].asBool() ? 1 : 0;
     }
-    if (!message["status"].isString()) return;
+    if (!message["status"].isString()) {
+      if (message.isMember("effect_handle") && on_effect_notification) {
+        std::lock_guard<std::mutex> lock(mutex);
+        on_effect_notification(message);
+      }
+      return;
+    }
     const std::string status = message["status"].asString();
     if (status == "initialized") ++initialized;
     if (status == "initialization_failed") failed_handles.push_back(message["effect_handle"].asString());
@@ -81,6 +99,9 @@ class StatusListener : public base::has_slots {
   int effects_supported = -1;  // -1 until the module answered
   int initialized = 0;
   std::vector<std::string> failed_handles;
+  // Effects report from the worker too: one report at a time.
+  std::function<void(const Json::Value&)> on_effect_notification;
+  std::mutex mutex;
 };
 
 // The text of a "log" reply, without its line end; false for other replies.
@@ -378,7 +399,23 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   *summary = RunSummary();
   std::ostream* err = progress != nullptr ? progress : &std::cerr;
   Input input;
-  if (!input.Open(options.in, options.frames, err)) return 2;
+  const bool video = options.in != "none";
+  if (video && !input.Open(options.in, options.frames, err)) return 2;
+  WaveData voice_in;
+  std::string wave_error;
+  if (!options.audio_in.empty() && !ReadWaveFile(options.audio_in, &voice_in, &wave_error)) {
+    *err << wave_error << "\n";
+    return 2;
+  }
+  std::ofstream notification_file;
+  if (!options.notifications.empty()) {
+    notification_file.open(options.notifications, std::ios::trunc);
+    if (!notification_file) {
+      *err << "cannot write the notification file " << options.notifications << "\n";
+      return 2;
+    }
+  }
+  if (options.seeded) base::SeedRandomGenerator(options.seed);
 
   BrowserHost browser(options.www.empty() ? std::string(".") : options.www);
   if (!browser.StartModule(pp::CreateModule())) {
@@ -391,8 +428,13 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     browser.StopModule();
     return 2;
   }
+  if (options.capability) instance->effect_factory()->SetCapabilityFlag(true);
   if (options.prepare_module) options.prepare_module(instance);
   StatusListener listener;
+  listener.on_effect_notification = [&](const Json::Value& message) {
+    if (notification_file.is_open()) notification_file << Compact(message) << "\n" << std::flush;
+    if (options.on_notification) options.on_notification(message);
+  };
   instance->media_processor()->SignalNotification.connect(&listener,
                                                           &StatusListener::OnNotification);
   std::ofstream log_file;
@@ -496,6 +538,10 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     message["properties"] = spec.properties;
     message["video_ssrc"] = kSsrc;
     message["video_index"] = index;
+    if (!options.audio_in.empty()) {
+      message["voice_ssrc"] = kSsrc;
+      message["voice_index"] = index;
+    }
     message["dir"] = "tx";
     send(message);
     message["action"] = "enable";
@@ -511,6 +557,21 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   summary->failed_effects = static_cast<int64_t>(listener.failed_handles.size());
   const bool chain_active = listener.initialized > 0;
+
+  if (!options.audio_in.empty()) {
+    WaveData voice_out;
+    ProcessVoiceClip(instance->media_processor(), kSsrc, voice_in, &voice_out, drain);
+    if (!options.audio_out.empty() && !WriteWaveFile(options.audio_out, voice_out)) {
+      *err << "cannot write " << options.audio_out << "\n";
+      stop();
+      return 2;
+    }
+  }
+  if (!video) {
+    stop();
+    if (summary->errors > 0 || summary->failed_effects > 0) return 1;
+    return 0;
+  }
 
   Json::Value reg(Json::objectValue);
   reg["message_type"] = "register";
@@ -664,6 +725,19 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = value(&options.www);
     } else if (arg == "--log") {
       ok = value(&options.log_file);
+    } else if (arg == "--audio-in") {
+      ok = value(&options.audio_in);
+    } else if (arg == "--audio-out") {
+      ok = value(&options.audio_out);
+    } else if (arg == "--notifications") {
+      ok = value(&options.notifications);
+    } else if (arg == "--seed") {
+      int64_t seed = 0;
+      ok = number(&seed) && seed <= INT32_MAX;
+      options.seeded = true;
+      options.seed = static_cast<int32_t>(seed);
+    } else if (arg == "--capability") {
+      options.capability = true;
     } else if (arg == "--fast") {
       options.fast = true;
     } else if (arg == "--quiet") {

@@ -33,7 +33,7 @@ struct EffectSpec {
 
 struct RunOptions {
   std::vector<EffectSpec> effects;
-  std::string in;          // a .y4m file, or gen:WxH; empty = gen:640x360
+  std::string in;          // a .y4m file, gen:WxH, or none (audio alone); empty = gen:640x360
   std::string out;         // .y4m output; empty = none
   std::string png;         // PNG pattern with one %d / %0Nd; empty = none
   int64_t png_every = 30;  // every n-th output frame goes to `png`
@@ -44,6 +44,14 @@ struct RunOptions {
   std::string log_file;    // every log line of the module also goes here; empty = none
   std::vector<std::pair<std::string, std::string>> resources;  // key, file
   std::string www = ".";   // URL loads map to files under this folder
+  std::string audio_in;       // a 16-bit PCM WAVE file through the voice path; empty = none
+  std::string audio_out;      // the voice path's result as WAVE; empty = not written
+  std::string notifications;  // each effect notification as a JSON line; empty = none
+  bool seeded = false;        // seed the module's random source with `seed`
+  int32_t seed = 0;
+  bool capability = false;    // the effect factory's capability flag
+  // Each effect notification (on the thread that raised it).
+  std::function<void(const Json::Value&)> on_notification;
   // Runs once the module has started, before the job sends it anything
   // (tests add their own effects to its catalogue here).
   std::function<void(effects::EffectsPluginInstance*)> prepare_module;

@@ -1,0 +1,138 @@
+// PoseDetector: what face- and hand-driven effects ask of a detector. The
+// owning kernel hands it each video frame with the frame's number (Detect);
+// effects then read what it found as a list of PoseRecords, one per detected
+// object, and look records up by kind or by landmark. Landmark positions are
+// in pixels of the frame given to Detect. Not thread-safe: every call comes
+// from effect code on the media processor's worker.
+#ifndef EFFECTS_FACE_POSEDETECTOR_H_
+#define EFFECTS_FACE_POSEDETECTOR_H_
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <json/json.h>
+
+#include "base/logging.h"
+#include "effects/effectimage.h"
+
+namespace effects {
+
+enum PoseKind : int32_t {
+  kPoseKindFace = 0,
+  kPoseKindHand = 1,
+  kPoseKindUnset = 3,
+};
+
+enum LandmarkId : int32_t {
+  kLeftEyeCenter = 0,
+  kRightEyeCenter = 1,
+  kLeftEyebrowLeft = 2,
+  kLeftEyebrowRight = 3,
+  kRightEyebrowLeft = 4,
+  kRightEyebrowRight = 5,
+  kMouthLeft = 6,
+  kMouthRight = 7,
+  kMouthCenter = 8,
+  kLipLower = 9,
+  kLipUpper = 10,
+  kNoseRoot = 11,
+  kNoseTip = 12,
+  kHandCenter = 13,
+};
+
+struct LandmarkPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// One detected object. Copies are deep; the list of a detector holds plain
+// records, so `kind` alone tells faces from hands.
+class PoseRecord {
+ public:
+  virtual ~PoseRecord() = default;
+
+  int32_t kind = kPoseKindUnset;
+  float tilt = 0.0f;  // degrees
+  float pan = 0.0f;
+  float roll = 0.0f;
+  bool angles_valid = false;
+  std::map<int32_t, LandmarkPoint> landmarks;
+  double confidence = 0.0;
+  Json::Value properties;  // kind-specific; null for faces
+};
+
+class FacePoseRecord : public PoseRecord {
+ public:
+  FacePoseRecord() { kind = kPoseKindFace; }
+};
+
+class PoseDetector {
+ public:
+  virtual ~PoseDetector() = default;
+
+  virtual bool FixedFlag() const { return false; }
+  virtual bool SupportsLandmark(int32_t landmark) const = 0;
+  // Records the frame's size; implementations detect and replace the records.
+  virtual void Detect(int32_t /*frame_number*/, EffectImage* image) {
+    if (image == nullptr) {
+      LOG(LS_ERROR) << "NULL input image pointer.";
+      return;
+    }
+    width_ = image->width();
+    height_ = image->height();
+  }
+  virtual bool FindRecordWithLandmark(int32_t landmark, const PoseRecord** record) const {
+    for (const PoseRecord& r : records_) {
+      if (r.landmarks.count(landmark) != 0) {
+        *record = &r;
+        return true;
+      }
+    }
+    return false;
+  }
+  virtual bool GetLandmarkConfidence(int32_t landmark, double* confidence) const {
+    const PoseRecord* record = nullptr;
+    if (!FindRecordWithLandmark(landmark, &record)) return false;
+    *confidence = record->confidence;
+    return true;
+  }
+  virtual bool GetLandmark(int32_t landmark, float* x, float* y) const {
+    if (x == nullptr || y == nullptr) {
+      LOG(LS_ERROR) << "NULL x,y pointer not allowed.";
+      return false;
+    }
+    const PoseRecord* record = nullptr;
+    if (!FindRecordWithLandmark(landmark, &record)) return false;
+    const LandmarkPoint& point = record->landmarks.at(landmark);
+    *x = point.x;
+    *y = point.y;
+    return true;
+  }
+  virtual bool FindRecordOfKind(int32_t kind, const PoseRecord** record) const {
+    for (const PoseRecord& r : records_) {
+      if (r.kind == kind) {
+        *record = &r;
+        return true;
+      }
+    }
+    return false;
+  }
+  virtual bool GetScale(float* scale) const = 0;
+  virtual const std::vector<PoseRecord>& GetRecords() const { return records_; }
+  virtual std::vector<PoseRecord>* MutableRecords() { return &records_; }
+  virtual void SetRecords(const std::vector<PoseRecord>& records) { records_ = records; }
+
+  // Size of the image given to the last Detect; 0 before.
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+ protected:
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<PoseRecord> records_;
+};
+
+}  // namespace effects
+
+#endif  // EFFECTS_FACE_POSEDETECTOR_H_
