@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/triangle.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1030 ets_DoubleMat
     nullptr,                 // 0x1031 ets_ScalarOperator (abstract)
     nullptr,                 // 0x1032 ets_FlagOperator (reserved)
-    nullptr,                 // 0x1033 ets_Triangle3D
+    make<ets_Triangle3D>,    // 0x1033
 };
 
 bool g_registered = false;

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/triangle.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
 namespace {
@@ -177,6 +178,12 @@ void fill(ebs_Object& objectA) {
       ets_FloatVec& v = static_cast<ets_FloatVec&>(objectA);
       v.size(3);
       v[0] = 0.5f, v[1] = -1e-12f, v[2] = 7e9f;
+      break;
+    }
+    case ets_CID_Triangle3D: {
+      ets_Triangle3D& t = static_cast<ets_Triangle3D&>(objectA);
+      t.p1E = ets_Float3DVec(1, -2, 3e-5f);
+      t.p3E = ets_Float3DVec(-7, 0.5f, 1e9f);
       break;
     }
     default:

@@ -1,0 +1,153 @@
+#include "Kernel/common/src/Tensor/triangle.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Tensor/mat2d.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+template <class Point>
+void checkIndices(const ets_Int3DVec& indexA, const ert_TmplArr<Point>& arrA, const char* sigA) {
+  for (int32 index : {indexA.x, indexA.y, indexA.z}) {
+    if (index < 0 || index >= arrA.size()) {
+      throw ert_RangeError("%s: index %i outside the %i points", sigA, index, arrA.size());
+    }
+  }
+}
+
+}  // namespace
+
+ets_Triangle3D& ets_Triangle3D::operator=(const ets_Triangle3D& triangleA) {
+  if (this == &triangleA) return *this;
+  p1E = triangleA.p1E;
+  p2E = triangleA.p2E;
+  p3E = triangleA.p3E;
+  return *this;
+}
+
+ebs_Object& ets_Triangle3D::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(ets_classIdOf(ets_CID_Triangle3D))) {
+    throw ert_Error("ebs_Object& ets_Triangle3D::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "ets_Triangle3D");
+  }
+  return operator=(static_cast<const ets_Triangle3D&>(objectA));
+}
+
+bool ets_Triangle3D::operator==(const ebs_Object& objectA) const {
+  if (!objectA.isA(ets_classIdOf(ets_CID_Triangle3D))) return false;
+  const ets_Triangle3D& other = static_cast<const ets_Triangle3D&>(objectA);
+  return p1E == other.p1E && p2E == other.p2E && p3E == other.p3E;
+}
+
+const ebs_ClassId& ets_Triangle3D::classId() const { return ets_classIdOf(ets_CID_Triangle3D); }
+
+esm_OutStream& ets_Triangle3D::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), 100, true);
+  if (outA.ioType() != esm_IO_ASCII) {
+    p1E.write(outA);
+    p2E.write(outA);
+    p3E.write(outA);
+    return outA;
+  }
+  outA.write("{");
+  outA.newLine();
+  outA.indent();
+  const char* labels[3] = {"p1 = ", "p2 = ", "p3 = "};
+  const ets_Float3DVec* corners[3] = {&p1E, &p2E, &p3E};
+  for (int32 i = 0; i < 3; ++i) {
+    outA.write(labels[i]);
+    corners[i]->write(outA);
+    outA.newLine();
+  }
+  outA.unindent();
+  outA.write("}");
+  outA.newLine();
+  return outA;
+}
+
+esm_InStream& ets_Triangle3D::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), 100, true);
+  if (inA.ioType() != esm_IO_ASCII) {
+    p1E.read(inA);
+    p2E.read(inA);
+    p3E.read(inA);
+    return inA;
+  }
+  inA.expect("{");
+  while (!inA.match("}")) {
+    int64 before = inA.tell();
+    if (inA.match("p1")) {
+      inA.expect("=");
+      p1E.read(inA);
+    }
+    if (inA.match("p2")) {
+      inA.expect("=");
+      p2E.read(inA);
+    }
+    if (inA.match("p3")) {
+      inA.expect("=");
+      p3E.read(inA);
+    }
+    if (inA.tell() == before) inA.parseError("'}' expected");
+  }
+  return inA;
+}
+
+ets_Triangle3D& ets_Triangle3D::set(const ets_Int3DVec& indexA, const ert_TmplArr<ets_Float3DVec>& pointArrA) {
+  checkIndices(indexA, pointArrA,
+               "ets_Triangle3D& ets_Triangle3D::set( const ets_Int3DVec& indexA, const ets_Float3DVecArr& pointArrA )");
+  p1E = pointArrA[indexA.x];
+  p2E = pointArrA[indexA.y];
+  p3E = pointArrA[indexA.z];
+  return *this;
+}
+
+ets_Triangle3D& ets_Triangle3D::set(const ets_Int3DVec& indexA, const ert_TmplArr<ets_Float2DVec>& pointArrA) {
+  checkIndices(indexA, pointArrA,
+               "ets_Triangle3D& ets_Triangle3D::set( const ets_Int3DVec& indexA, const ets_Float2DVecArr& pointArrA )");
+  p1E = ets_Float3DVec(pointArrA[indexA.x].x, pointArrA[indexA.x].y, 0);
+  p2E = ets_Float3DVec(pointArrA[indexA.y].x, pointArrA[indexA.y].y, 0);
+  p3E = ets_Float3DVec(pointArrA[indexA.z].x, pointArrA[indexA.z].y, 0);
+  return *this;
+}
+
+ets_FloatRect ets_Triangle3D::boundingBox() const {
+  return ets_FloatRect(std::fmin(std::fmin(p1E.x, p2E.x), p3E.x), std::fmin(std::fmin(p1E.y, p2E.y), p3E.y),
+                       std::fmax(std::fmax(p1E.x, p2E.x), p3E.x), std::fmax(std::fmax(p1E.y, p2E.y), p3E.y));
+}
+
+ets_Float2DAlt ets_Triangle3D::alt(const ets_Triangle3D& triangleA) const {
+  const ets_Triangle3D& b = triangleA;
+  ets_Float2DMat a(p2E.x - p1E.x, p3E.x - p1E.x, p2E.y - p1E.y, p3E.y - p1E.y);
+  ets_Float2DMat mb(b.p2E.x - b.p1E.x, b.p3E.x - b.p1E.x, b.p2E.y - b.p1E.y, b.p3E.y - b.p1E.y);
+  a.invert();
+  ets_Float2DMat mat = mb * a;
+  ets_Float2DVec vec = ets_Float2DVec(b.p1E.x, b.p1E.y) - mat * ets_Float2DVec(p1E.x, p1E.y);
+  return ets_Float2DAlt(vec, mat);
+}
+
+int32 ets_Triangle3D::rightAngleCorner() const {
+  ets_Float3DVec e12 = p1E - p2E, e23 = p2E - p3E, e31 = p3E - p1E;
+  e12.normalize();
+  e23.normalize();
+  e31.normalize();
+  float ca = std::fabs(e12 * e31), cb = std::fabs(e12 * e23), cc = std::fabs(e31 * e23);
+  int32 r = ca <= cb ? 0 : 1;
+  float m = cb < ca ? cb : ca;
+  if (m > cc) r = 2;
+  return r;
+}
+
+bool ets_Triangle3D::inside(const ets_Float2DVec& q) const {
+  bool a = (p3E.x - p2E.x) * (q.y - p2E.y) > (q.x - p2E.x) * (p3E.y - p2E.y);
+  bool b = (p1E.x - p3E.x) * (q.y - p3E.y) > (q.x - p3E.x) * (p1E.y - p3E.y);
+  bool c = (p2E.x - p1E.x) * (q.y - p1E.y) > (q.x - p1E.x) * (p2E.y - p1E.y);
+  return a == b && b == c;
+}
