@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Tensor/int3dvec.h"
 #include "Kernel/common/src/Tensor/tensor_internal.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
@@ -11,6 +12,9 @@
 ets_Float3DVec::ets_Float3DVec(const ets_Float2DVec& vecA) : x(vecA.x), y(vecA.y), z(0) {}
 ets_Float3DVec::ets_Float3DVec(const ets_Double3DVec& vecA)
     : x(static_cast<float>(vecA.x)), y(static_cast<float>(vecA.y)), z(static_cast<float>(vecA.z)) {}
+ets_Float3DVec::ets_Float3DVec(const ets_Int3DVec& vecA)
+    : x(static_cast<float>(vecA.x)), y(static_cast<float>(vecA.y)), z(static_cast<float>(vecA.z)) {}
+ets_Float3DVec& ets_Float3DVec::operator=(const ets_Int3DVec& vecA) { return *this = ets_Float3DVec(vecA); }
 ets_Float3DVec& ets_Float3DVec::operator=(const ets_Float2DVec& vecA) { return *this = ets_Float3DVec(vecA); }
 ets_Float3DVec& ets_Float3DVec::operator=(const ets_Double3DVec& vecA) { return *this = ets_Float3DVec(vecA); }
 
@@ -84,6 +88,9 @@ void ets_Float3DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_int
 void ets_Float3DVec::load(const char* fileA) { ets_internal::loadValue(*this, fileA); }
 
 // ---- ets_Double3DVec ----
+
+ets_Double3DVec::ets_Double3DVec(const ets_Int3DVec& vecA) : x(vecA.x), y(vecA.y), z(vecA.z) {}
+ets_Double3DVec& ets_Double3DVec::operator=(const ets_Int3DVec& vecA) { return *this = ets_Double3DVec(vecA); }
 
 const ebs_ClassId& ets_Double3DVec::classId() const { return ets_classIdOf(ets_CID_Double3DVec); }
 esm_OutStream& ets_Double3DVec::write(esm_OutStream& outA) const { return ets_internal::writeVec3(*this, outA); }

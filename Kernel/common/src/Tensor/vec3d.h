@@ -12,6 +12,7 @@
 
 class ets_Double3DVec;
 class ets_Float2DVec;
+class ets_Int3DVec;
 
 class ets_Float3DVec {
  public:
@@ -20,11 +21,13 @@ class ets_Float3DVec {
   ets_Float3DVec(const ets_Float3DVec& vecA) = default;
   ets_Float3DVec(const ets_Float2DVec& vecA);  // z = 0
   ets_Float3DVec(const ets_Double3DVec& vecA);
+  ets_Float3DVec(const ets_Int3DVec& vecA);  // each component to the nearest float
   virtual ~ets_Float3DVec() {}
 
   ets_Float3DVec& operator=(const ets_Float3DVec& vecA) = default;
   ets_Float3DVec& operator=(const ets_Float2DVec& vecA);
   ets_Float3DVec& operator=(const ets_Double3DVec& vecA);
+  ets_Float3DVec& operator=(const ets_Int3DVec& vecA);
 
   virtual const ebs_ClassId& classId() const;
   virtual esm_OutStream& write(esm_OutStream& outA) const;
@@ -86,6 +89,7 @@ class ets_Double3DVec {
   ets_Double3DVec(double xA, double yA, double zA) : x(xA), y(yA), z(zA) {}
   ets_Double3DVec(const ets_Double3DVec& vecA) = default;
   ets_Double3DVec(const ets_Float3DVec& vecA) : x(vecA.x), y(vecA.y), z(vecA.z) {}
+  ets_Double3DVec(const ets_Int3DVec& vecA);
   virtual ~ets_Double3DVec() {}
 
   ets_Double3DVec& operator=(const ets_Double3DVec& vecA) = default;
@@ -95,6 +99,7 @@ class ets_Double3DVec {
     z = vecA.z;
     return *this;
   }
+  ets_Double3DVec& operator=(const ets_Int3DVec& vecA);
 
   virtual const ebs_ClassId& classId() const;
   virtual esm_OutStream& write(esm_OutStream& outA) const;

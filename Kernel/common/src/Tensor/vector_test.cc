@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Kernel/common/src/Tensor/int3dvec.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
@@ -225,6 +226,13 @@ TEST(Float3DVec, ProductsRotationsAndNormalisation) {
   from2d = ets_Float2DVec(7, 8);
   EXPECT_EQ(0.0f, from2d.z);
   EXPECT_EQ(14.0, (ets_Double3DVec(1, 2, 3) * ets_Double3DVec(1, 2, 3)));
+  // From integers: to the nearest float, exactly to double.
+  ets_Float3DVec fromInt(ets_Int3DVec(16777217, -3, INT_MIN));
+  EXPECT_EQ(16777216.0f, fromInt.x);
+  EXPECT_EQ(-2147483648.0f, fromInt.z);
+  ets_Double3DVec exact;
+  exact = ets_Int3DVec(16777217, 0, 0);
+  EXPECT_EQ(16777217.0, exact.x);
 }
 
 TEST(SmallVectors, StreamForms) {
