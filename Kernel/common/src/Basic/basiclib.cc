@@ -17,6 +17,7 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectiset.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/shortarr.h"
@@ -152,6 +153,8 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_ObjectArr();
     case ebs_CID_ObjectISet:
       return new ebs_ObjectISet();
+    case ebs_CID_ObjectSet:
+      return new ebs_ObjectSet();
     default:
       break;
   }

@@ -38,6 +38,39 @@ class ebs_ObjectCollection : public ebs_Object {
   void unload(bool recursiveA);
 };
 
+// The class queries of every container over its elements 0 to countA - 1,
+// objectAtA(i) giving element i's object or null: empty elements match no
+// class; a negative numberA never reaches 0.
+template <class ObjectAt>
+int32 ebs_indexOfClass(int32 countA, ObjectAt objectAtA, const ebs_ClassId& classIdA, int32 numberA) {
+  for (int32 i = 0; i < countA; ++i) {
+    const ebs_Object* object = objectAtA(i);
+    if (object == nullptr || !object->isA(classIdA)) continue;
+    if (numberA == 0) return i;
+    --numberA;
+  }
+  return countA;
+}
+
+template <class ObjectAt>
+int32 ebs_countClass(int32 countA, ObjectAt objectAtA, const ebs_ClassId& classIdA) {
+  int32 count = 0;
+  for (int32 i = 0; i < countA; ++i) {
+    const ebs_Object* object = objectAtA(i);
+    if (object != nullptr && object->isA(classIdA)) ++count;
+  }
+  return count;
+}
+
+// collectivate of every held object, in index order.
+template <class ObjectAt>
+void ebs_collectivateAll(int32 countA, ObjectAt objectAtA) {
+  for (int32 i = 0; i < countA; ++i) {
+    ebs_Object* object = objectAtA(i);
+    if (object != nullptr) object->collectivate();
+  }
+}
+
 // ert_RangeError "<sigA>:\nindexA = <i> is out of range [0, <size>)" unless
 // 0 <= indexA < sizeA.
 void ebs_checkPosition(int32 indexA, int32 sizeA, const char* sigA);

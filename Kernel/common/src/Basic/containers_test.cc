@@ -33,14 +33,6 @@ int32 valueAt(const ebs_ObjectCollection& collectionA, int32 indexA) {
   return static_cast<const ebs_IntObj&>(collectionA.object(indexA)).value;
 }
 
-ert_TmplArr<int32> indices(std::initializer_list<int32> valuesA) {
-  ert_TmplArr<int32> arr;
-  arr.size(static_cast<int32>(valuesA.size()));
-  int32 i = 0;
-  for (int32 v : valuesA) arr[i++] = v;
-  return arr;
-}
-
 ebs_ObjectArr intArr(std::initializer_list<int32> valuesA) {
   ebs_ObjectArr arr;
   for (int32 v : valuesA) arr.pushBack(ebs_IntObj(v));
@@ -149,12 +141,12 @@ TEST_F(Containers, ArrayBulkOperationsShareCloneAndCheck) {
 
   ebs_Object* third = &arr.object(2);
   ebs_Object* firstObject = &arr.object(0);
-  arr.select(arr, indices({2, 0}), 1);  // self as source: the same objects
+  arr.select(arr, fa_test::int32Arr({2, 0}), 1);  // self as source: the same objects
   EXPECT_EQ(2, arr.size());
   EXPECT_EQ(third, &arr.object(0));
   EXPECT_EQ(firstObject, &arr.object(1));
 
-  arr.reorder(source, indices({2}), 1);
+  arr.reorder(source, fa_test::int32Arr({2}), 1);
   EXPECT_EQ(12, valueAt(arr, 0));
   EXPECT_EQ(11, valueAt(arr, 1));
   EXPECT_EQ(12, valueAt(arr, 2));
@@ -168,8 +160,8 @@ TEST_F(Containers, ArrayBulkOperationsShareCloneAndCheck) {
     const char* name;
     std::function<void()> f;
   } rows[] = {
-      {"select", [&] { kept.select(source, indices({0, 3}), 1); }},
-      {"reorder", [&] { kept.reorder(source, indices({-1}), 1); }},
+      {"select", [&] { kept.select(source, fa_test::int32Arr({0, 3}), 1); }},
+      {"reorder", [&] { kept.reorder(source, fa_test::int32Arr({-1}), 1); }},
       {"subArr", [&] { kept.subArr(source, 0, -1, 1); }},
       {"object", [&] { kept.object(2); }},
       {"set", [&] { kept.set(-1, ebs_IntObj(0)); }},
@@ -247,10 +239,10 @@ TEST_F(Containers, ListOperations) {
   ebs_ObjectList list = intList({0, 1, 2});  // a, b, c
   ebs_Object* a = &list.object(0);
   ebs_Object* c = &list.object(2);
-  list.reorder(indices({2, 0, 1}));
+  list.reorder(fa_test::int32Arr({2, 0, 1}));
   EXPECT_EQ(c, &list.object(0));
   EXPECT_EQ(a, &list.object(1));
-  list.reorder(indices({1}));
+  list.reorder(fa_test::int32Arr({1}));
   EXPECT_EQ(1, list.size());
   EXPECT_EQ(a, &list.object(0));
 

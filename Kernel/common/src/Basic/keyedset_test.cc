@@ -2,6 +2,7 @@
 // removal, typed readers and the stored, keyed and interpreted text forms.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -10,6 +11,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -170,6 +172,81 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
     EXPECT_EQ(0, failed.size());  // a failed read leaves the set empty
   }
+}
+
+TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
+  ebs_ObjectSet set;
+  EXPECT_EQ("ebs_ObjectSet end_of_list\n", fa_test::formOf(set));
+  EXPECT_EQ(0, set.nextId());
+  EXPECT_EQ("ert_Error int32 ebs_ObjectSet::id( const ebs_ClassId& classIdA, int32 numberA ) const: could not find "
+            "object with class id const ebs_ClassId& classIdA 'ebs_Object' in order number '0'",
+            errorOf([&] { set.id(ebs_basicClassId(ebs_CID_Object), 0); }));
+  set.add(5, ebs_IntObj(50));
+  set.add(1, ebs_IntObj(10));
+  set.add(3, ebs_FloatObj(3));
+  set.add(-5);
+  EXPECT_EQ("ebs_ObjectSet id = -5\nebs_ObjectRef to NULL \nid = 1\nebs_ObjectRef to ebs_IntObj 10 \nid = 3\n"
+            "ebs_ObjectRef to ebs_FloatObj 3 \nid = 5\nebs_ObjectRef to ebs_IntObj 50 \nend_of_list\n",
+            fa_test::formOf(set));
+  EXPECT_EQ(6, set.nextId());
+  EXPECT_EQ(5, set.id(ebs_basicClassId(ebs_CID_IntObj), 1));
+  EXPECT_EQ(4, set.indexOfId(2));
+  EXPECT_EQ("ert_Error int32 ebs_ObjectSet::addId( int32 idA ): id = 3 is already in use", errorOf([&] { set.add(3); }));
+  EXPECT_EQ("ert_Error const ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ) const: id '2' is not contained",
+            errorOf([&] { static_cast<const ebs_ObjectSet&>(set).object(2); }));
+  EXPECT_NE(std::string::npos, errorOf([&] { set.object(-5); }).find("holds no object"));
+  ebs_Object* ten = &set.object(1);
+  EXPECT_EQ(ten, &set.add(1, ebs_IntObj(11)));  // same class: in place
+  EXPECT_NE(ten, &set.add(1, ebs_FloatObj(1)));  // another class: a clone
+
+  ebs_ObjectSet shared, cloned;
+  shared.shareFrom(set);
+  cloned = set;
+  EXPECT_EQ(&set.object(5), &shared.object(5));
+  EXPECT_NE(&set.object(5), &cloned.object(5));
+  EXPECT_TRUE(cloned == set);
+  cloned.copy(cloned);  // itself as the source keeps everything
+  EXPECT_TRUE(cloned == set);
+  ebs_ObjectSet moved;
+  moved.add(2, ebs_IntObj(50));
+  EXPECT_FALSE(moved == ebs_ObjectSet(set, fa_test::int32Arr({5})));  // equal objects, other ids
+
+  for (esm_IOType type : {esm_IO_BINARY, esm_IO_OLD_BINARY1, esm_IO_OLD_BINARY2, esm_IO_OLD_BINARY3}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    std::string bytes = fa_test::formOf(set, type);
+    ebs_IntArr ids;
+    ids.ert_TmplArr<int32>::operator=(set.idArr());
+    size_t idBytes = fa_test::formOf(ids, type).size();
+    bool counted = type != esm_IO_OLD_BINARY2 && type != esm_IO_OLD_BINARY3;
+    if (counted) {
+      int32 stored = 0;
+      memcpy(&stored, bytes.data() + 6 + idBytes, 4);
+      EXPECT_EQ(4, stored);
+    }
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+    ebs_ObjectSet back;
+    back.read(in);
+    EXPECT_TRUE(back == set);
+    EXPECT_EQ(bytes, fa_test::formOf(back, type));
+  }
+  std::string unordered = fa_test::formOf(set, esm_IO_BINARY);
+  unordered.replace(6 + 6 + 4, 4, std::string("\x09\0\0\0", 4));  // the first id (-5) becomes 9
+  esm_InMemStream in(unordered.data(), static_cast<int64>(unordered.size()), esm_IO_BINARY);
+  ebs_ObjectSet back = set;
+  EXPECT_NE(std::string::npos, errorOf([&] { back.read(in); }).find("ids not ascending"));
+  EXPECT_EQ(0, back.size());
+
+  readText(back, "ebs_ObjectSet { id = 4 NULL id = 2 ebs_IntObj 1 }");
+  EXPECT_EQ(2, back.idAt(0));
+  EXPECT_NE(std::string::npos, errorOf([&] { readText(back, "ebs_ObjectSet id = 4 NULL id = 4 NULL"); }).find("already in use"));
+  EXPECT_EQ(1, back.size());  // the entries before the repeated id stay
+
+  ebs_ObjectISet keyed;
+  keyed.set(2, ebs_IntObj(0));
+  keyed.set(7);
+  keyed.operator=(static_cast<const ebs_Object&>(set));
+  EXPECT_EQ(6, keyed.size());  // -5, 1, 2, 3, 5, 7
+  EXPECT_EQ(50, keyed.toInt32(5));
 }
 
 }  // namespace

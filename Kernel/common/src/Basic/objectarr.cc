@@ -132,9 +132,7 @@ ebs_Object& ebs_ObjectArr::copy(const ebs_Object& objectA) {
 }
 
 void ebs_ObjectArr::collectivate() {
-  for (int32 i = 0; i < size(); ++i) {
-    if (!data[i].isNull()) data[i].get()->collectivate();
-  }
+  ebs_collectivateAll(size(), [this](int32 iA) { return data[iA].get(); });
 }
 
 ebs_ClassId ebs_ObjectArr::classId(int32 indexA) const {
@@ -161,22 +159,11 @@ ebs_ObjectPtr ebs_ObjectArr::objectPtr(int32 indexA) const {
 }
 
 int32 ebs_ObjectArr::indexOfClass(const ebs_ClassId& classIdA, int32 numberA) const {
-  for (int32 i = 0; i < size(); ++i) {
-    const ebs_Object* object = data[i].get();
-    if (object == nullptr || !object->isA(classIdA)) continue;
-    if (numberA == 0) return i;
-    --numberA;
-  }
-  return size();
+  return ebs_indexOfClass(size(), [this](int32 iA) { return data[iA].get(); }, classIdA, numberA);
 }
 
 int32 ebs_ObjectArr::countClass(const ebs_ClassId& classIdA) const {
-  int32 count = 0;
-  for (int32 i = 0; i < size(); ++i) {
-    const ebs_Object* object = data[i].get();
-    if (object != nullptr && object->isA(classIdA)) ++count;
-  }
-  return count;
+  return ebs_countClass(size(), [this](int32 iA) { return data[iA].get(); }, classIdA);
 }
 
 ebs_Object& ebs_ObjectArr::set(int32 indexA, const ebs_Object& objectA) {

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/boxedvalue_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectset.h"
 
 const char* const ebs_ISetTraits::kSetSignature = "ebs_ObjectRef& ebs_ObjectISet::set( int64 idA )";
 const char* const ebs_ISetTraits::kMergeSignature = "void ebs_ObjectISet::mergeBlocks()";
@@ -35,6 +36,12 @@ ebs_ObjectISet& ebs_ObjectISet::operator=(const ebs_ObjectISet& setA) {
 }
 
 ebs_Object& ebs_ObjectISet::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectSet))) {
+    // Keys the id set lacks stay; equal keys take its objects.
+    ebs_ObjectSet source(static_cast<const ebs_ObjectSet&>(objectA));
+    for (int32 i = 0; i < source.size(); ++i) insertKey(source.idAt(i)) = source.objectRef(source.idAt(i));
+    return *this;
+  }
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectISet))) {
     throw ert_Error("ebs_Object& ebs_ObjectISet::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into "
                     "'%s&'",

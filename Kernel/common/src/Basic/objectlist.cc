@@ -172,10 +172,7 @@ ebs_Object& ebs_ObjectList::copy(const ebs_Object& objectA) {
 }
 
 void ebs_ObjectList::collectivate() {
-  for (int32 i = 0; i < size(); ++i) {
-    ebs_Object* object = listE.element(i).get();
-    if (object != nullptr) object->collectivate();
-  }
+  ebs_collectivateAll(size(), [this](int32 iA) { return listE.element(iA).get(); });
 }
 
 ebs_ClassId ebs_ObjectList::classId(int32 indexA) const { return object(indexA).classId(); }
@@ -202,13 +199,7 @@ ebs_ObjectPtr ebs_ObjectList::elementPtr(int32 indexA) const {
 }
 
 int32 ebs_ObjectList::indexOfClass(const ebs_ClassId& classIdA, int32 numberA) const {
-  for (int32 i = 0; i < size(); ++i) {
-    const ebs_Object* object = listE.element(i).get();
-    if (object == nullptr || !object->isA(classIdA)) continue;
-    if (numberA == 0) return i;
-    --numberA;
-  }
-  return size();
+  return ebs_indexOfClass(size(), [this](int32 iA) { return listE.element(iA).get(); }, classIdA, numberA);
 }
 
 int32 ebs_ObjectList::index(const ebs_Object& objectA) const {
@@ -219,12 +210,7 @@ int32 ebs_ObjectList::index(const ebs_Object& objectA) const {
 }
 
 int32 ebs_ObjectList::countClass(const ebs_ClassId& classIdA) const {
-  int32 count = 0;
-  for (int32 i = 0; i < size(); ++i) {
-    const ebs_Object* object = listE.element(i).get();
-    if (object != nullptr && object->isA(classIdA)) ++count;
-  }
-  return count;
+  return ebs_countClass(size(), [this](int32 iA) { return listE.element(iA).get(); }, classIdA);
 }
 
 ebs_Object& ebs_ObjectList::set(int32 indexA, const ebs_Object& objectA) {

@@ -23,6 +23,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectiset.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
@@ -138,6 +139,13 @@ void fill(ebs_Object& objectA) {
       set.set(-3);
       set.set(5, ebs_DoubleObj(0.5));
       set.mergeBlocks();
+      break;
+    }
+    case ebs_CID_ObjectSet: {
+      ebs_ObjectSet& set = static_cast<ebs_ObjectSet&>(objectA);
+      set.add(9, ebs_IntObj(3));
+      set.add(-4);
+      set.add(0, ebs_FloatObj(0.5f));
       break;
     }
     case ebs_CID_ObjectList: {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ inline std::string errorOf(const std::function<void()>& fA) {
 
 inline std::string bytesOf(esm_OutMemStream& outA) {
   return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
+}
+
+// An int32 array of the given values (index arrays, id lists).
+inline ert_TmplArr<int32> int32Arr(std::initializer_list<int32> valuesA) {
+  ert_TmplArr<int32> arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (int32 v : valuesA) arr[i++] = v;
+  return arr;
 }
 
 // What objectA (anything with write( esm_OutStream& )) writes in form typeA.

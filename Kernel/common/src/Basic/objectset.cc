@@ -1,0 +1,321 @@
+#include "Kernel/common/src/Basic/objectset.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/classcheck_internal.h"
+
+namespace {
+
+const char* const kAddIdSig = "int32 ebs_ObjectSet::addId( int32 idA )";
+
+// Ids move as one block into an array grown by 64 entries, kept otherwise.
+void insertAt(ebs_IntArr& idsA, int32 positionA, int32 idA) {
+  int32 n = idsA.size();
+  if (n == idsA.allocatedSize) {
+    ert_TmplArr<int32> grown;
+    grown.size(n + 64);
+    for (int32 i = 0; i < n; ++i) grown[i] = idsA[i];
+    idsA.ert_TmplArr<int32>::free();
+    idsA.data = grown.data;
+    idsA.allocatedSize = n + 64;
+    idsA.ownData = true;
+    grown.data = nullptr;
+    grown.ownData = false;
+    grown.sizeE = 0;
+    grown.allocatedSize = 0;
+  }
+  for (int32 i = n; i > positionA; --i) idsA.data[i] = idsA.data[i - 1];
+  idsA.data[positionA] = idA;
+  idsA.sizeE = n + 1;
+}
+
+}  // namespace
+
+ebs_ObjectSet::ebs_ObjectSet(const ebs_ObjectSet& setA) : ert_RefCounted(), ebs_ObjectCollection() { operator=(setA); }
+
+ebs_ObjectSet::ebs_ObjectSet(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_ObjectSet::ebs_ObjectSet(const ebs_ObjectSet& setA, const ert_TmplArr<int32>& idArrA) {
+  for (int32 i = 0; i < idArrA.size(); ++i) {
+    int32 p = setA.held(idArrA[i]);
+    if (p < 0) continue;
+    listE.insert(addId(idArrA[i])) = setA.listE.element(p);
+  }
+}
+
+const ebs_ClassId& ebs_ObjectSet::classId() const { return ebs_basicClassId(ebs_CID_ObjectSet); }
+
+int32 ebs_ObjectSet::sortedPosition(int32 idA) const {
+  int32 lo = 0, hi = idArrE.size();
+  while (lo < hi) {
+    int32 mid = (lo + hi) >> 1;
+    if (idArrE[mid] < idA) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+int32 ebs_ObjectSet::held(int32 idA) const {
+  int32 p = sortedPosition(idA);
+  return p < idArrE.size() && idArrE[p] == idA ? p : -1;
+}
+
+int32 ebs_ObjectSet::indexOfId(int32 idA) const {
+  int32 p = held(idA);
+  return p >= 0 ? p : size();
+}
+
+int32 ebs_ObjectSet::idAt(int32 indexA) const {
+  ebs_checkPosition(indexA, size(), "int32 ebs_ObjectSet::idAt( int32 indexA ) const");
+  return idArrE[indexA];
+}
+
+const ebs_ObjectRef& ebs_ObjectSet::objectRef(int32 idA) const {
+  int32 p = held(idA);
+  if (p < 0) throw ert_Error("const ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ) const: id '%i' is not contained", idA);
+  return listE.element(p);
+}
+
+ebs_ObjectRef& ebs_ObjectSet::objectRef(int32 idA) {
+  int32 p = held(idA);
+  if (p < 0) throw ert_Error("ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '%i' is not contained", idA);
+  return listE.element(p);
+}
+
+int32 ebs_ObjectSet::id(const ebs_ClassId& classIdA, int32 numberA) const {
+  int32 p = indexOfClass(classIdA, numberA);
+  if (p < size()) return idArrE[p];
+  throw ert_Error(
+      "int32 ebs_ObjectSet::id( const ebs_ClassId& classIdA, int32 numberA ) const: could not find object with class id "
+      "const ebs_ClassId& classIdA '%s' in order number '%i'",
+      classIdA.name, numberA);
+}
+
+// The element moves to the place its new id takes among the others.
+void ebs_ObjectSet::id(int32 indexA, int32 idA) {
+  ebs_checkPosition(indexA, size(), "void ebs_ObjectSet::id( int32 indexA, int32 idA )");
+  if (idArrE[indexA] == idA) return;
+  if (held(idA) >= 0) {
+    throw ert_Error(
+        "void ebs_ObjectSet::id( int32 indexA, int32 idA ): cannot assign id '%i' to index '%i'; id exists already "
+        "somewhere else",
+        idA, indexA);
+  }
+  ebs_ObjectPtr moved = listE.element(indexA).ptr();
+  removeId(idArrE[indexA]);
+  listE.remove(indexA);
+  listE.insert(addId(idA)) = moved;
+}
+
+int32 ebs_ObjectSet::addId(int32 idA) {
+  bool exists = false;
+  int32 p = insertId(idA, exists);
+  if (exists) throw ert_Error("%s: id = %i is already in use", kAddIdSig, idA);
+  return p;
+}
+
+int32 ebs_ObjectSet::insertId(int32 idA, bool& existsA) {
+  int32 p = sortedPosition(idA);
+  existsA = p < idArrE.size() && idArrE[p] == idA;
+  if (!existsA) insertAt(idArrE, p, idA);
+  return p;
+}
+
+ebs_ObjectRef& ebs_ObjectSet::add(int32 idA) { return listE.insert(addId(idA)); }
+
+ebs_ObjectRef& ebs_ObjectSet::set(int32 idA) {
+  bool exists = false;
+  int32 p = insertId(idA, exists);
+  return exists ? listE.element(p) : listE.insert(p);
+}
+
+ebs_Object& ebs_ObjectSet::add(int32 idA, const ebs_Object& objectA) {
+  ebs_ObjectRef& element = set(idA);
+  if (!element.isNull() && element.get()->classId().isA(objectA.classId())) {
+    element.get()->operator=(objectA);
+    return *element.get();
+  }
+  return element.assign(objectA);
+}
+
+ebs_Object& ebs_ObjectSet::add(int32 idA, const ebs_ClassId& classIdA) {
+  ebs_ObjectRef& element = set(idA);
+  if (element.isNull() || !element.get()->classId().isA(classIdA)) element.ptr().create(classIdA);
+  return *element.get();
+}
+
+ebs_ObjectSet& ebs_ObjectSet::add(const ebs_ObjectSet& setA) {
+  if (this == &setA) {
+    if (size() > 0) throw ert_Error("%s: id = %i is already in use", kAddIdSig, idArrE[size() - 1]);
+    return *this;
+  }
+  for (int32 i = setA.size() - 1; i >= 0; --i) listE.insert(addId(setA.idArrE[i])) = setA.listE.element(i);
+  return *this;
+}
+
+int32 ebs_ObjectSet::removeId(int32 idA) {
+  int32 p = held(idA);
+  if (p < 0) return size();
+  for (int32 i = p; i + 1 < idArrE.size(); ++i) idArrE[i] = idArrE[i + 1];
+  --idArrE.sizeE;
+  return p;
+}
+
+void ebs_ObjectSet::remove(int32 idA) {
+  int32 p = held(idA);
+  if (p < 0) return;
+  removeId(idA);
+  listE.remove(p);
+}
+
+void ebs_ObjectSet::free() {
+  listE.clear();
+  idArrE.ert_TmplArr<int32>::free();
+}
+
+ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
+  if (this == &setA) return *this;
+  listE = setA.listE;
+  idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
+  return *this;
+}
+
+ebs_Object& ebs_ObjectSet::operator=(const ebs_Object& objectA) {
+  ebs_checkAssignable(objectA, ebs_CID_ObjectSet, "ebs_Object& ebs_ObjectSet::operator=( const ebs_Object& objectA )");
+  return operator=(static_cast<const ebs_ObjectSet&>(objectA));
+}
+
+ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& collectionA) {
+  operator=(static_cast<const ebs_Object&>(collectionA));
+  return *this;
+}
+
+ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
+  if (this == &setA) return *this;
+  idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
+  int32 n = setA.size();
+  int32 common = size() < n ? size() : n;
+  for (int32 i = 0; i < common; ++i) listE.element(i) = setA.listE.element(i).ptr();
+  for (int32 i = common; i < n; ++i) listE.append() = setA.listE.element(i).ptr();
+  while (size() > n) listE.remove(size() - 1);
+  return *this;
+}
+
+// Built aside, then installed: a failure (or the set itself as the source)
+// loses nothing.
+ebs_Object& ebs_ObjectSet::copy(const ebs_Object& objectA) {
+  ebs_checkAssignable(objectA, ebs_CID_ObjectSet, "ebs_Object& ebs_ObjectSet::copy( const ebs_Object& objectA )");
+  const ebs_ObjectSet& source = static_cast<const ebs_ObjectSet&>(objectA);
+  ebs_ObjectSet built;
+  for (int32 i = 0; i < source.size(); ++i) {
+    const ebs_Object* from = source.listE.element(i).get();
+    ebs_ObjectRef& element = built.listE.append();
+    if (from == nullptr) continue;
+    element.ptr().create(from->classId());
+    element.get()->copy(*from);
+  }
+  built.idArrE.ert_TmplArr<int32>::operator=(source.idArrE);
+  shareFrom(built);
+  return *this;
+}
+
+bool ebs_ObjectSet::operator==(const ebs_Object& objectA) const {
+  if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectSet))) return false;
+  const ebs_ObjectSet& other = static_cast<const ebs_ObjectSet&>(objectA);
+  if (size() != other.size()) return false;
+  for (int32 i = 0; i < size(); ++i) {
+    if (idArrE[i] != other.idArrE[i]) return false;
+  }
+  for (int32 i = 0; i < size(); ++i) {
+    if (!(listE.element(i) == other.listE.element(i))) return false;
+  }
+  return true;
+}
+
+void ebs_ObjectSet::collectivate() {
+  ebs_collectivateAll(size(), [this](int32 iA) { return listE.element(iA).get(); });
+}
+
+ebs_ClassId ebs_ObjectSet::classId(int32 idA) const { return object(idA).classId(); }
+
+const ebs_Object& ebs_ObjectSet::object(int32 idA) const {
+  const ebs_ObjectRef& element = objectRef(idA);
+  if (element.isNull()) ebs_noObject(idA, "const ebs_Object& ebs_ObjectSet::object( int32 idA ) const");
+  return *element.get();
+}
+
+ebs_Object& ebs_ObjectSet::object(int32 idA) {
+  ebs_ObjectRef& element = objectRef(idA);
+  if (element.isNull()) ebs_noObject(idA, "ebs_Object& ebs_ObjectSet::object( int32 idA )");
+  return *element.get();
+}
+
+ebs_ObjectPtr ebs_ObjectSet::objectPtr(int32 idA) const { return objectRef(idA).ptr(); }
+
+ebs_Object& ebs_ObjectSet::set(int32 idA, const ebs_Object& objectA) { return objectRef(idA).assign(objectA); }
+
+int32 ebs_ObjectSet::indexOfClass(const ebs_ClassId& classIdA, int32 numberA) const {
+  return ebs_indexOfClass(size(), [this](int32 iA) { return listE.element(iA).get(); }, classIdA, numberA);
+}
+
+int32 ebs_ObjectSet::countClass(const ebs_ClassId& classIdA) const {
+  return ebs_countClass(size(), [this](int32 iA) { return listE.element(iA).get(); }, classIdA);
+}
+
+esm_OutStream& ebs_ObjectSet::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  if (outA.ioType() == esm_IO_ASCII) {
+    for (int32 i = 0; i < size(); ++i) {
+      outA.write("id = ");
+      outA.write(idArrE[i]);
+      outA.write("\n");
+      listE.element(i).write(outA);
+      outA.write("\n");
+    }
+    outA.write("end_of_list\n");
+    return outA;
+  }
+  idArrE.write(outA);
+  if (outA.ioType() != esm_IO_OLD_BINARY2 && outA.ioType() != esm_IO_OLD_BINARY3) outA.write(size());
+  for (int32 i = 0; i < size(); ++i) listE.element(i).write(outA);
+  return outA;
+}
+
+esm_InStream& ebs_ObjectSet::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  free();
+  ebs_Object::read(inA);
+  if (inA.ioType() == esm_IO_ASCII) {
+    // A failure keeps the entries placed so far, each with its element.
+    const char* end = inA.match("{") ? "}" : "end_of_list";
+    while (!inA.match(end)) {
+      inA.expect("id =");
+      int32 idValue = 0;
+      inA.read(idValue);
+      listE.insert(addId(idValue)).read(inA);
+      if (inA.eof()) break;
+    }
+    return inA;
+  }
+  try {
+    idArrE.read(inA);
+    for (int32 i = 1; i < idArrE.size(); ++i) {
+      if (idArrE[i] <= idArrE[i - 1]) {
+        inA.parseError("esm_InStream& ebs_ObjectSet::read( esm_InStream& inA ): ids not ascending: %i after %i", idArrE[i],
+                       idArrE[i - 1]);
+      }
+    }
+    if (inA.ioType() != esm_IO_OLD_BINARY2 && inA.ioType() != esm_IO_OLD_BINARY3) {
+      int32 unused = 0;
+      inA.read(unused);
+    }
+    inA.checkCount(idArrE.size(), 6, "esm_InStream& ebs_ObjectSet::read( esm_InStream& inA )");
+    for (int32 i = 0; i < idArrE.size(); ++i) listE.append().read(inA);
+  } catch (const ert_Error&) {
+    free();
+    throw;
+  }
+  return inA;
+}
