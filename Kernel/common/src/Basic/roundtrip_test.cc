@@ -30,6 +30,7 @@
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
 
@@ -232,41 +233,7 @@ TEST(ObjectStreamMutation, HostileStreamsFailCleanly) {
   }
   const char* oldTag = "\x01\0\0\0\0\0\0\x1a\0\x05\0\0\0";
   seeds.push_back(std::vector<uint8>(oldTag, oldTag + 13));
-  int32 state = 12345;
-  auto next = [&state](int32 limitA) {
-    state = ebs_nextRandom(state);
-    return limitA > 0 ? state % limitA : 0;
-  };
-  int parsed = 0;
-  for (int round = 0; round < 3000; ++round) {
-    std::vector<uint8> bytes = seeds[static_cast<size_t>(next(static_cast<int32>(seeds.size())))];
-    int edits = 1 + next(4);
-    for (int e = 0; e < edits; ++e) {
-      int32 size = static_cast<int32>(bytes.size());
-      switch (next(4)) {
-        case 0:
-          if (size > 0) bytes[static_cast<size_t>(next(size))] = static_cast<uint8>(next(256));
-          break;
-        case 1:
-          bytes.resize(static_cast<size_t>(next(size + 1)));
-          break;
-        case 2:
-          bytes.insert(bytes.begin() + next(size + 1), static_cast<uint8>(next(256)));
-          break;
-        default:
-          if (size > 0) bytes[static_cast<size_t>(next(size))] ^= static_cast<uint8>(1 << next(8));
-          break;
-      }
-    }
-    static const uint8 none = 0;
-    esm_InMemStream in(bytes.empty() ? &none : bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
-    ebs_ObjectPtr object;
-    try {
-      ebs_readObject(in, object);
-      ++parsed;
-    } catch (const ert_Error&) {
-    }
-  }
+  int parsed = fa_test::readMutatedStreams(seeds, 12345, 3000);
   EXPECT_GT(parsed, 0);
 }
 
