@@ -15,7 +15,7 @@ import numpy as np
 from scipy.spatial.transform import Rotation
 
 TOOL = sys.argv[1]
-CLASS = {"ets_Float2DMat": 0x100A, "ets_Float3DMat": 0x100D, "ets_FloatVec": 0x1014, "ets_Float2DAlt": 0x101F}
+CLASS = {"ets_Float2DMat": 0x100A, "ets_Float3DMat": 0x100D, "ets_FloatVec": 0x1014, "ets_Float2DAlt": 0x101F, "ets_Float3DAlt": 0x1020}
 failures = []
 rng = np.random.default_rng(20261217)
 
@@ -104,6 +104,10 @@ FORMS = [
     ("ets_Float2DAlt", [2, 1, -1, 0.5, -3, 0.1],
      lambda n: tag("ets_Float2DAlt") + tag("ets_Float2DMat") + struct.pack("<6f", *n),
      lambda n: "ets_Float2DAlt mat = ets_Float2DMat ( ( %s, %s ), ( %s, %s ) )\nvec = ( %s, %s )\n" % tuple(g(x) for x in n)),
+    ("ets_Float3DAlt", [2, 1, -1, 0.5, 0, 1e-9, 3, 4, -5, -3, 0.1, 6e9],
+     lambda n: tag("ets_Float3DAlt") + tag("ets_Float3DMat") + struct.pack("<12f", *n),
+     lambda n: ("ets_Float3DAlt mat = ets_Float3DMat ( ( %s, %s, %s ), ( %s, %s, %s ), ( %s, %s, %s ) )\n"
+                "vec = ( %s, %s, %s )\n") % tuple(g(x) for x in n)),
     ("ets_FloatVec", [1, 2.5, -3, 1.0 / 3],
      lambda n: tag("ets_FloatVec") + struct.pack("<i4f", 4, *n),
      lambda n: "ets_FloatVec size = 4 ( %s )" % ", ".join(g(x) for x in n)),
@@ -121,7 +125,7 @@ for name, values, binary, text in FORMS:
     got = run(["read"], text(values).encode()).split()
     check(f"{name} read text", [f32(x) for x in got[1:]] == [f32(float(g(x))) for x in values], f"{got}")
 
-check("sizes", [len(b(v)) for _, v, b, _ in FORMS[:3]] == [22, 42, 36])
+check("sizes", [len(b(v)) for _, v, b, _ in FORMS[:4]] == [22, 42, 36, 60])
 # Readers take the bare 3x3 body and compact forms, refuse a blank before ','.
 got = run(["read"], b"ets_Float3DMat ((1,0,0),(0,1,0),(0,0,1))").split()
 check("compact 3x3", [float(x) for x in got[1:]] == [1, 0, 0, 0, 1, 0, 0, 0, 1], f"{got}")

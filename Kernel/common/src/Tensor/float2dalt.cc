@@ -3,10 +3,14 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 ets_Float2DAlt::ets_Float2DAlt(const ets_Float2DAlt& altA)
     : ert_RefCounted(), ets_VectorMap2D(altA), mat(altA.mat), vec(altA.vec) {}
+
+ets_Float2DAlt::ets_Float2DAlt(const ets_Float3DAlt& altA) : ets_Float2DAlt() { operator=(altA); }
 
 ets_Float2DAlt::ets_Float2DAlt(const ebs_Object& objectA) : ets_Float2DAlt() { operator=(objectA); }
 
@@ -18,14 +22,13 @@ ets_Float2DAlt& ets_Float2DAlt::operator=(const ets_Float2DAlt& altA) {
   return *this;
 }
 
+ets_Float2DAlt& ets_Float2DAlt::operator=(const ets_Float3DAlt& altA) { return *this = altA.xy(); }
+
 ebs_Object& ets_Float2DAlt::operator=(const ebs_Object& objectA) {
-  // The 3-D transform's x-y part joins here with that class.
-  if (!objectA.isA(ets_classIdOf(ets_CID_Float2DAlt))) {
-    throw ert_Error("ebs_Object& ets_Float2DAlt::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
-                    objectA.classId().name, "ets_Float2DAlt");
-  }
-  operator=(static_cast<const ets_Float2DAlt&>(objectA));
-  return *this;
+  if (objectA.isA(ets_classIdOf(ets_CID_Float2DAlt))) return operator=(static_cast<const ets_Float2DAlt&>(objectA));
+  if (objectA.isA(ets_classIdOf(ets_CID_Float3DAlt))) return operator=(static_cast<const ets_Float3DAlt&>(objectA));
+  throw ert_Error("ebs_Object& ets_Float2DAlt::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
+                  objectA.classId().name, "ets_Float2DAlt");
 }
 
 ets_VectorMap2D& ets_Float2DAlt::operator=(const ets_VectorMap2D& mapA) {
@@ -43,17 +46,7 @@ const ebs_ClassId& ets_Float2DAlt::classId() const { return ets_classIdOf(ets_CI
 
 esm_OutStream& ets_Float2DAlt::write(esm_OutStream& outA) const {
   ets_VectorMap2D::write(outA);
-  if (outA.ioType() == esm_IO_ASCII) {
-    outA.write("mat = ");
-    mat.write(outA);
-    outA.newLine();
-    outA.write("vec = ");
-    vec.write(outA);
-    outA.newLine();
-  } else {
-    mat.write(outA);
-    vec.write(outA);
-  }
+  ets_internal::writeMatAndVec(outA, mat, vec);
   return outA;
 }
 

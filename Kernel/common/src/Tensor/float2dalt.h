@@ -2,8 +2,8 @@
 // and a translation mapping v to mat * v + vec. An object of the library and
 // a 2-D point map; zero by default (not the identity). Inverting a singular
 // transform (determinant 0 or NaN) gives the zero transform, silently.
-// Assignment from an object accepts an ets_Float2DAlt (or derived class)
-// and otherwise raises the "cannot convert" error with the target unchanged.
+// Assignment from an object accepts an ets_Float2DAlt or the x-y part of an
+// ets_Float3DAlt (or derived classes) and otherwise raises the "cannot convert" error with the target unchanged.
 // Equality: class numbers, then the translations within 1e-4 relative, then
 // the matrices exactly.
 #ifndef KERNEL_COMMON_SRC_TENSOR_FLOAT2DALT_H_
@@ -11,15 +11,20 @@
 
 #include "Kernel/common/src/Tensor/mat2d.h"
 
+class ets_Float3DAlt;
+
 class ets_Float2DAlt : public ets_VectorMap2D {
  public:
   ets_Float2DAlt() {}
   ets_Float2DAlt(const ets_Float2DVec& vecA, const ets_Float2DMat& matA) : mat(matA), vec(vecA) {}
   ets_Float2DAlt(const ets_Float2DAlt& altA);
+  explicit ets_Float2DAlt(const ets_Float3DAlt& altA);
   explicit ets_Float2DAlt(const ebs_Object& objectA);
   ~ets_Float2DAlt() override {}
 
   ets_Float2DAlt& operator=(const ets_Float2DAlt& altA);
+  // The x-y part; every z entry is dropped.
+  ets_Float2DAlt& operator=(const ets_Float3DAlt& altA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   bool operator==(const ebs_Object& objectA) const override;
   const ebs_ClassId& classId() const override;

@@ -113,6 +113,19 @@ esm_InStream& readVec3(Vec& vecA, esm_InStream& inA) {
   return inA;
 }
 
+// The body of the affine transforms' stream form behind their class tag:
+// "mat = " matrix, line end, "vec = " vector, line end in text; the two
+// members' own binary forms otherwise.
+template <class Mat, class Vec>
+void writeMatAndVec(esm_OutStream& outA, const Mat& matA, const Vec& vecA) {
+  bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write("mat = ");
+  matA.write(outA);
+  if (text) outA.newLine(), outA.write("vec = ");
+  vecA.write(outA);
+  if (text) outA.newLine();
+}
+
 }  // namespace ets_internal
 
 #endif  // KERNEL_COMMON_SRC_TENSOR_TENSOR_INTERNAL_H_

@@ -2,7 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
-#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
@@ -113,7 +113,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x101d ets_FloatVecArr
     nullptr,                 // 0x101e ets_FloatRectObj
     make<ets_Float2DAlt>,    // 0x101f
-    nullptr,                 // 0x1020 ets_Float3DAlt
+    make<ets_Float3DAlt>,    // 0x1020
     nullptr,                 // 0x1021 ets_VectorMap2D (abstract)
     nullptr,                 // 0x1022 ets_VectorMap3D (abstract)
     nullptr,                 // 0x1023 ets_VectorMap (abstract)

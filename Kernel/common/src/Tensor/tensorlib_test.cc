@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/object.h"
-#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
@@ -154,6 +154,10 @@ void fill(ebs_Object& objectA) {
       break;
     case ets_CID_Float2DAlt:
       static_cast<ets_Float2DAlt&>(objectA) = ets_Float2DAlt(ets_Float2DVec(-3, 0.125f), ets_Float2DMat(2, 1, -1, 0.5f));
+      break;
+    case ets_CID_Float3DAlt:
+      static_cast<ets_Float3DAlt&>(objectA) =
+          ets_Float3DAlt(ets_Float3DVec(-3, 0.125f, 6e9f), ets_Float3DMat(2, 1, -1, 0.5f, 0, 1e-9f, 3, 4, -5));
       break;
     case ets_CID_FloatRect:
       static_cast<ets_FloatRect&>(objectA) = ets_FloatRect(-1.5f, 2e-8f, 3e7f, 0.25f);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
-#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -43,6 +43,11 @@ std::vector<float> numbersOf(const ebs_Object& objectA) {
       const ets_Float2DAlt& a = static_cast<const ets_Float2DAlt&>(objectA);
       return {a.mat.xx, a.mat.xy, a.mat.yx, a.mat.yy, a.vec.x, a.vec.y};
     }
+    case ets_CID_Float3DAlt: {
+      const ets_Float3DAlt& a = static_cast<const ets_Float3DAlt&>(objectA);
+      const ets_Float3DMat& m = a.mat;
+      return {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz, a.vec.x, a.vec.y, a.vec.z};
+    }
     case ets_CID_FloatVec: {
       const ets_FloatVec& v = static_cast<const ets_FloatVec&>(objectA);
       return std::vector<float>(v.data, v.data + v.size());
@@ -50,6 +55,10 @@ std::vector<float> numbersOf(const ebs_Object& objectA) {
     default:
       return {};
   }
+}
+
+ets_Float3DMat mat3(const std::vector<float>& nA) {
+  return ets_Float3DMat(nA[0], nA[1], nA[2], nA[3], nA[4], nA[5], nA[6], nA[7], nA[8]);
 }
 
 bool fill(ebs_Object& objectA, const std::vector<float>& nA) {
@@ -68,6 +77,10 @@ bool fill(ebs_Object& objectA, const std::vector<float>& nA) {
       static_cast<ets_Float2DAlt&>(objectA) =
           ets_Float2DAlt(ets_Float2DVec(nA[4], nA[5]), ets_Float2DMat(nA[0], nA[1], nA[2], nA[3]));
       return true;
+    case ets_CID_Float3DAlt:
+      if (nA.size() != 12) return false;
+      static_cast<ets_Float3DAlt&>(objectA) = ets_Float3DAlt(ets_Float3DVec(nA[9], nA[10], nA[11]), mat3(nA));
+      return true;
     case ets_CID_FloatVec: {
       ets_FloatVec& v = static_cast<ets_FloatVec&>(objectA);
       v.size(static_cast<int32>(nA.size()));
@@ -79,9 +92,6 @@ bool fill(ebs_Object& objectA, const std::vector<float>& nA) {
   }
 }
 
-ets_Float3DMat mat3(const std::vector<float>& nA) {
-  return ets_Float3DMat(nA[0], nA[1], nA[2], nA[3], nA[4], nA[5], nA[6], nA[7], nA[8]);
-}
 
 std::vector<float> elements(const ets_Float3DMat& mA) {
   return {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};

@@ -1,0 +1,66 @@
+// ets_Float3DAlt, the 3-D affine transform in single precision: a 3x3 matrix
+// and a translation mapping p to mat * p + vec. An object of the library and
+// a 3-D point map; zero by default (not the identity). Inverting a singular
+// transform (determinant 0 or NaN) gives the zero transform, silently. It
+// embeds a 2-D transform (zz = 1, the other z entries 0) and hands back its
+// x-y part. Assignment from an object accepts an ets_Float3DAlt or an
+// ets_Float2DAlt (or derived classes) and otherwise raises the "cannot
+// convert" error with the target unchanged. Equality: class numbers, then
+// translation and matrix within 1e-4 relative. Text input also takes the
+// short "center = ( x, y, z ) scale = k" form of a uniform scaling.
+#ifndef KERNEL_COMMON_SRC_TENSOR_FLOAT3DALT_H_
+#define KERNEL_COMMON_SRC_TENSOR_FLOAT3DALT_H_
+
+#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/mat3d.h"
+
+class ets_Float3DAlt : public ets_VectorMap3D {
+ public:
+  ets_Float3DAlt() {}
+  ets_Float3DAlt(const ets_Float3DVec& vecA, const ets_Float3DMat& matA) : mat(matA), vec(vecA) {}
+  ets_Float3DAlt(const ets_Float3DAlt& altA);
+  explicit ets_Float3DAlt(const ets_Float2DAlt& altA);
+  explicit ets_Float3DAlt(const ebs_Object& objectA);
+  ~ets_Float3DAlt() override {}
+
+  ets_Float3DAlt& operator=(const ets_Float3DAlt& altA);
+  ets_Float3DAlt& operator=(const ets_Float2DAlt& altA);
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  bool operator==(const ebs_Object& objectA) const override;
+  const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
+  void free() override {}
+  ets_Float3DVec operator*(const ets_Float3DVec& vecA) const override;
+  using ets_VectorMap3D::map;
+  // Input and output may be one vector.
+  const ets_VectorMap3D& map(const ets_Float3DVec& inVecA, ets_Float3DVec& outVecA) const override;
+
+  ets_Float3DAlt& setIdentity();
+  ets_Float3DAlt& set(const ets_Float3DVec& vecA, const ets_Float3DMat& matA);
+  ets_Float3DAlt& setScale(float scaleA, const ets_Float3DVec& centerA);
+  // Rotation by angleA about (-sin directionA, cos directionA, 0) through centerA.
+  ets_Float3DAlt& setAxisRotation(float directionA, float angleA, const ets_Float3DVec& centerA);
+  ets_Float3DAlt& setScaledAxisRotation(float scaleA, float directionA, float angleA, const ets_Float3DVec& centerA);
+  // The matrix only: the rotation about the vector's direction by its length
+  // (identity below 1e-20 or for NaN); the translation stays.
+  ets_Float3DAlt& setRotation(const ets_Float3DVec& rotationA);
+  ets_Float3DAlt& setRotation(const ets_Float3DVec& rotationA, const ets_Float3DVec& centerA);
+  ets_Float3DAlt& invert();
+  // Replaces the x-y part only; every z entry keeps its value.
+  ets_Float3DAlt& setXY(const ets_Float2DAlt& altA);
+  ets_Float2DAlt xy() const;
+
+  ets_Float3DMat mat;
+  ets_Float3DVec vec;
+
+ private:
+  // vec = centre - mat * centre: the centre stays where it is.
+  void fixCenter(const ets_Float3DVec& centerA) { vec = centerA - mat * centerA; }
+};
+
+// The transform followed by the matrix: translation matA * vec, matrix
+// matA * mat.
+ets_Float3DAlt operator*(const ets_Float3DMat& matA, const ets_Float3DAlt& altA);
+
+#endif  // KERNEL_COMMON_SRC_TENSOR_FLOAT3DALT_H_
