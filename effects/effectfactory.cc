@@ -2,6 +2,8 @@
 
 #include "base/logging.h"
 #include "effects/filters/bilateralkernel.h"
+#include "effects/filters/backgroundoverlaykernel.h"
+#include "effects/filters/backgroundreplacementeffect.h"
 #include "effects/filters/blurkernel.h"
 #include "effects/filters/cartooneffect.h"
 #include "effects/filters/colormatrixeffect.h"
@@ -21,7 +23,7 @@ namespace effects {
 CommonEffectFactory::CommonEffectFactory() {
   // The catalogue: each effect kind joins here, in catalogue order, with its
   // requirement mask, as its classes become part of the module. The
-  // background and face-driven kinds are not part of it yet.
+  // face-driven kinds are not part of it yet.
   RegisterFreezeFrameEffect(this);
   RegisterBlurEffect(this);
   RegisterConvolutionEffect(this);
@@ -33,6 +35,8 @@ CommonEffectFactory::CommonEffectFactory() {
   RegisterCartoonEffect(this);
   RegisterSimpleBcsEffect(this);
   RegisterSurfaceBlurEffect(this);
+  RegisterBackgroundOverlayEffect(this);
+  RegisterBackgroundReplacementEffect(this);
   RegisterPitchShiftEffect(this);
   RegisterMixAudioEffect(this);
   RegisterSnapshotEffect(this);
