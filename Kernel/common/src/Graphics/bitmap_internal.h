@@ -1,0 +1,43 @@
+// Native 16- and 32-bit pixel words at any byte address (an outside buffer
+// handed to egr_Bitmap::create need not be aligned), and the byte-count
+// guard of the readers that size a bitmap from stream data. Shared by the
+// Graphics library's sources only.
+#ifndef KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
+#define KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
+
+#include <cstring>
+
+#include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/types.h"
+
+inline uint16 egr_load16(const uint8* pA) {
+  uint16 v;
+  memcpy(&v, pA, 2);
+  return v;
+}
+
+inline uint32 egr_load32(const uint8* pA) {
+  uint32 v;
+  memcpy(&v, pA, 4);
+  return v;
+}
+
+inline void egr_store16(uint8* pA, uint16 vA) { memcpy(pA, &vA, 2); }
+inline void egr_store32(uint8* pA, uint32 vA) { memcpy(pA, &vA, 4); }
+
+// Largest pixel block a reader allocates from a stream that cannot tell how
+// many bytes it has left (256 MB); sized streams are held to what they have.
+const int64 egr_kMaxUnsizedStreamBytes = int64{1} << 28;
+
+// Refuses, with the stream's parse error naming sigA, a reader's need of
+// bytesA more bytes that the stream cannot hold.
+inline void egr_checkStreamBytes(esm_InStream& inA, int64 bytesA, const char* sigA) {
+  if (inA.remaining() < 0 && bytesA > egr_kMaxUnsizedStreamBytes) {
+    inA.parseError("%s: %lli bytes of pixels exceed the %lli bytes a stream of unknown length may supply", sigA,
+                   bytesA, egr_kMaxUnsizedStreamBytes);
+  }
+  // checkCount reads a text stream at one byte an element: count bytes.
+  inA.checkCount(bytesA, 1, sigA);
+}
+
+#endif  // KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_

@@ -1,0 +1,81 @@
+#include "Kernel/common/src/Graphics/bitmapobj.h"
+
+#include "Kernel/common/src/Graphics/graphicslib.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+namespace {
+
+// Object io types carry the class tag; picture types are plain files.
+bool objectForm(esm_IOType ioTypeA) { return ioTypeA >= esm_IO_BINARY && ioTypeA <= esm_IO_OLD_BINARY3; }
+
+}  // namespace
+
+ebs_Object& egr_BitmapObj::operator=(const ebs_Object& objectA) {
+  if (!objectA.classId().isA(egr_classIdOf(egr_CID_BitmapObj))) {
+    throw ert_Error("ebs_Object& egr_BitmapObj::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "egr_BitmapObj");
+  }
+  const egr_BitmapObj* other = dynamic_cast<const egr_BitmapObj*>(&objectA);
+  if (other == nullptr) {
+    throw ert_Error("ebs_Object& egr_BitmapObj::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "egr_BitmapObj");
+  }
+  return operator=(*other);
+}
+
+egr_BitmapObj& egr_BitmapObj::operator=(const egr_BitmapObj& objectA) {
+  if (this != &objectA) egr_Bitmap::operator=(objectA);
+  return *this;
+}
+
+egr_BitmapObj& egr_BitmapObj::operator=(const egr_Bitmap& bitmapA) {
+  egr_Bitmap::operator=(bitmapA);
+  return *this;
+}
+
+bool egr_BitmapObj::operator==(const ebs_Object& objectA) const {
+  const egr_BitmapObj* other = dynamic_cast<const egr_BitmapObj*>(&objectA);
+  return other != nullptr && egr_Bitmap::operator==(*other);
+}
+
+const ebs_ClassId& egr_BitmapObj::classId() const { return egr_classIdOf(egr_CID_BitmapObj); }
+
+esm_OutStream& egr_BitmapObj::write(esm_OutStream& outA) const {
+  if (objectForm(outA.ioType())) ebs_Object::write(outA);
+  return egr_Bitmap::write(outA);
+}
+
+esm_InStream& egr_BitmapObj::read(esm_InStream& inA) {
+  if (objectForm(inA.ioType())) ebs_Object::read(inA);
+  return egr_Bitmap::read(inA);
+}
+
+const ebs_ClassId& egr_Graphics::classId() const { return egr_classIdOf(egr_CID_Graphics); }
+
+void egr_Graphics::update() {}
+
+void egr_Graphics::drawBitmap(const ets_IntRect& dstA, const egr_Bitmap& bitmapA, const ets_IntRect& srcA) const {
+  drawBitmap(dstA.vecMin.x, dstA.vecMin.y, dstA.vecMax.x - dstA.vecMin.x, dstA.vecMax.y - dstA.vecMin.y, bitmapA,
+             srcA.vecMin.x, srcA.vecMin.y, srcA.vecMax.x - srcA.vecMin.x, srcA.vecMax.y - srcA.vecMin.y);
+}
+
+egr_GraphicsPtr& egr_GraphicsPtr::operator=(const ebs_ObjectPtr& objectPtrA) {
+  if (objectPtrA.isNull()) {
+    release();
+    return *this;
+  }
+  egr_Graphics* surface = nullptr;
+  if (objectPtrA->classId().isA(egr_classIdOf(egr_CID_Graphics))) {
+    surface = dynamic_cast<egr_Graphics*>(objectPtrA.get());
+  }
+  if (surface == nullptr) {
+    throw ert_Error(
+        "egr_GraphicsPtr& egr_GraphicsPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' "
+        "to '%s*'",
+        objectPtrA->classId().name, "egr_Graphics");
+  }
+  take(surface);
+  return *this;
+}

@@ -1,0 +1,189 @@
+// The bitmap's own text and binary forms and the dispatch of picture io types
+// to their codecs.
+#include <cstring>
+
+#include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/streamerror.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Graphics/bitmap.h"
+#include "Kernel/common/src/Graphics/bitmap_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kReadSig[] = "esm_InStream& egr_Bitmap::read( esm_InStream& inA )";
+const char kWriteSig[] = "egr_Bitmap::write( esm_OutStream& outA ) const";
+
+// The object io types that carry the binary form: a bitmap object must
+// round-trip in every form a stream of objects may have.
+bool binaryForm(esm_IOType ioTypeA) {
+  return ioTypeA == esm_IO_BINARY || ioTypeA == esm_IO_OLD_BINARY1 || ioTypeA == esm_IO_OLD_BINARY2 ||
+         ioTypeA == esm_IO_OLD_BINARY3;
+}
+
+[[noreturn]] void refuseReadIOType() {
+  throw ert_NotImplementedError("esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for given io type");
+}
+
+}  // namespace
+
+esm_InStream& egr_Bitmap::read(esm_InStream& inA) {
+  esm_IOType type = inA.ioType();
+  if (type == esm_IO_ASCII) return readText(inA);
+  if (binaryForm(type)) return readBinary(inA);
+  switch (type) {
+    case esm_IO_GIF:
+      throw ert_NotImplementedError(
+          "esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for GIF format");
+    case esm_IO_PNG:
+      throw ert_NotImplementedError("esm_InStream& egr_Bitmap::read( esm_InStream& inA ): not implemented for PNG format");
+    default:
+      refuseReadIOType();
+  }
+}
+
+esm_OutStream& egr_Bitmap::write(esm_OutStream& outA) const {
+  esm_IOType type = outA.ioType();
+  if (type == esm_IO_ASCII) {
+    writeText(outA);
+    return outA;
+  }
+  if (binaryForm(type)) {
+    writeBinary(outA);
+    return outA;
+  }
+  // Io type 9 (TIFF with LZW compression) has no enumerator of its own.
+  if (static_cast<int32>(type) == 9) throw esm_Error("%s:\nCreation of LZW image types is diabled", kWriteSig);
+  switch (type) {
+    case esm_IO_JPEG:
+      return writeJpg(outA, 95);
+    case esm_IO_GIF:
+      throw ert_NotImplementedError(
+          "esm_OutStream& egr_Bitmap::write(esm_OutStream& outA ) const: GIF format is not supported yet ");
+    case esm_IO_PNG:
+      throw ert_NotImplementedError("esm_OutStream& egr_Bitmap::write( esm_OutStream& outA ) const: PNG format is not implemented");
+    default:
+      throw esm_Error("%s: unsupported io type", kWriteSig);
+  }
+}
+
+esm_OutStream& egr_Bitmap::writeTiff(esm_OutStream& outA, bool lzwCmprA) const {
+  if (lzwCmprA) {
+    throw esm_Error(
+        "esm_OutStream& egr_Bitmap::writeTiff( esm_OutStream& outA, bool lzwCmprA ) const:\nCreation of LZW image "
+        "types is diabled");
+  }
+  (void)outA;
+  throw esm_Error("%s: unsupported io type", kWriteSig);
+}
+
+esm_OutStream& egr_Bitmap::writeJpg(esm_OutStream&, int32) const {
+  throw ert_NotImplementedError(
+      "esm_OutStream& egr_Bitmap::writeJpg( esm_OutStream& outA, int32 qualityA ) const: not implemented for given io "
+      "type");
+}
+
+void egr_Bitmap::save(const char* fileA, esm_IOType ioTypeA) const {
+  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  write(out);
+  out.close();
+}
+
+void egr_Bitmap::load(const char* fileA, esm_IOType ioTypeA) {
+  esm_InFStream in(ert_String(fileA), ioTypeA);
+  read(in);
+}
+
+// ---- text form -------------------------------------------------------------
+
+void egr_Bitmap::writeText(esm_OutStream& outA) const {
+  outA.write("egr_Bitmap version = ");
+  ebs_Version(kVersion).write(outA);
+  outA.put('\n');
+  outA.write("width =              ");
+  outA.write(width);
+  outA.put('\n');
+  outA.write("height =             ");
+  outA.write(height);
+  outA.put('\n');
+  outA.write("pixel type =         ");
+  outA << pixelType;
+  outA.put('\n');
+  outA.write("alignment exponent = ");
+  outA.write(alignmentExponent);
+  outA.put('\n');
+  outA.write("array =              ");
+  for (int32 y = 0; y < height; ++y) {
+    for (int32 x = 0; x < width; ++x) {
+      outA.write(pixel(x, y));
+      outA.put(' ');
+    }
+    outA.put('\n');
+  }
+}
+
+esm_InStream& egr_Bitmap::readText(esm_InStream& inA) {
+  inA.expect("egr_Bitmap version =");
+  ebs_Version version;
+  version.read(inA);
+  ebs_Version(kVersion).checkNewer(version, classId());
+  int32 w = 0, h = 0, e = 0;
+  egr_PixelType type = egr_LONG_RGB;
+  inA.expect("width =");
+  inA.read(w);
+  inA.expect("height =");
+  inA.read(h);
+  inA.expect("pixel type =");
+  inA >> type;
+  inA.expect("alignment exponent =");
+  inA.read(e);
+  layoutBytes(type, w, h, e, kReadSig);
+  // Each value takes a digit and a blank at least.
+  egr_checkStreamBytes(inA, static_cast<int64>(w) * h * 2, kReadSig);
+  create(type, w, h, e);
+  // The form carries no padding: the bytes between rows read as 0, never as
+  // whatever the allocator left there.
+  if (sizeE > 0) memset(data, 0, static_cast<size_t>(sizeE));
+  inA.expect("array =");
+  for (int32 y = 0; y < height; ++y) {
+    for (int32 x = 0; x < width; ++x) {
+      uint32 value = 0;
+      inA.read(value);
+      setPixel(x, y, value);
+    }
+  }
+  return inA;
+}
+
+// ---- binary form -----------------------------------------------------------
+
+void egr_Bitmap::writeBinary(esm_OutStream& outA) const {
+  outA.write(kVersion);
+  outA.write(width);
+  outA.write(height);
+  outA.write(static_cast<int32>(pixelType));
+  outA.write(alignmentExponent);
+  // The machine's words are little-endian: rows of 16- and 32-bit pixels with
+  // their padding are the buffer as it stands.
+  if (sizeE > 0 && outA._write(data, sizeE) != sizeE) {
+    throw ert_Error("%s: could not write %i bytes of pixels", kWriteSig, sizeE);
+  }
+}
+
+esm_InStream& egr_Bitmap::readBinary(esm_InStream& inA) {
+  int32 version = 0;
+  inA.read(version);
+  ebs_Version(kVersion).checkNewer(ebs_Version(version), classId());
+  int32 w = 0, h = 0, e = 0, type = 0;
+  inA.read(w);
+  inA.read(h);
+  if (inA.read(&type, 4, 1) != 4) inA.parseError("%s: could not read the pixel type", kReadSig);
+  inA.read(e);
+  int64 bytes = layoutBytes(static_cast<egr_PixelType>(type), w, h, e, kReadSig);
+  egr_checkStreamBytes(inA, bytes, kReadSig);
+  create(static_cast<egr_PixelType>(type), w, h, e);
+  if (bytes > 0 && inA.read(data, 1, bytes) != bytes) {
+    inA.parseError("%s: the stream ends within the %lli bytes of pixels", kReadSig, bytes);
+  }
+  return inA;
+}
