@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/uchannel.h"
+#include "core/uregistry.h"
 #include "npplugin/dllsync.h"
 #include "npplugin/test.h"
 #include "platform/win/kernel.h"
@@ -108,14 +109,8 @@ TEST_F(RoadTest, RunContainerEndsWithTheLastLibraryWindowHavingSavedItsTabs) {
   PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
   npc::LibraryProc(0);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10));
-  HKEY k;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\KestrelExtension\\corvessa", KEY_READ, &k),
-            ERROR_SUCCESS);
-  DWORD type = 0, size = 0;
-  ASSERT_EQ(RegQueryValueExW(k, u"c_lastopened", &type, nullptr, &size), ERROR_SUCCESS);
-  std::u16string saved(size / 2, u'\0');
-  RegQueryValueExW(k, u"c_lastopened", &type, reinterpret_cast<BYTE*>(saved.data()), &size);
-  RegCloseKey(k);
+  std::u16string saved;
+  ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
   EXPECT_NE(saved.find(u"http://site.test/"), std::u16string::npos);
 }
 

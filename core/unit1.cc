@@ -27,18 +27,21 @@ void SaveOpenTabsSnapshot() {
   WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
 }
 
-TUnloadSchedule::TUnloadSchedule() { thread_ = std::thread([this] { Execute(); }); }
-
 TUnloadSchedule::~TUnloadSchedule() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
 }
 
 void TUnloadSchedule::Add(HWND window) {
-  std::lock_guard<std::mutex> lock(mu_);
-  for (HWND h : windows_)
-    if (h == window) return;
-  windows_.push_back(window);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (HWND h : windows_)
+      if (h == window) return;
+    windows_.push_back(window);
+  }
+  // The thread starts with the first window in its list: started earlier, it
+  // could find the list empty and end the process before any window came.
+  if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
 }
 
 size_t TUnloadSchedule::Count() {

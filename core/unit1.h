@@ -26,9 +26,10 @@ void SaveOpenTabsSnapshot();
 
 class TUnloadSchedule {
  public:
-  TUnloadSchedule();
+  TUnloadSchedule() = default;
   ~TUnloadSchedule();
-  // Adds a window handle unless it is already in the list.
+  // Adds a window handle unless it is already in the list; the first one
+  // starts the thread (only the main thread adds).
   void Add(win::HWND window);
   size_t Count();
 

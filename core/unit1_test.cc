@@ -1,0 +1,89 @@
+#include "core/unit1.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/test.h"
+#include "core/uregistry.h"
+#include "platform/win/registry.h"
+#include "platform/win/window.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+TEST(CoreStartTest, HandleArgumentsParseWithoutOverflow) {
+  struct Row {
+    const char16_t* text;
+    HWND handle;
+  } rows[] = {
+      {u"", 0},          {u"0", 0},          {u"123", 123},     {u"4294967295", 4294967295u},
+      {u"4294967296", 0}, {u"99999999999", 0}, {u"-5", 0},       {u"12a", 0},
+      {u" 12", 0},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(std::string(r.text, r.text + std::char_traits<char16_t>::length(r.text)));
+    EXPECT_EQ(HandleArgument(r.text), r.handle);
+  }
+}
+
+// The unload schedule ends the process (here: counts) once every library
+// window it watches has gone, having saved the open tabs.
+class UnloadScheduleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseMemoryRegistry();
+    terminated_ = 0;
+    saved_terminate_ = TerminateOwnProcess;
+    TerminateOwnProcess = [this](unsigned) { ++terminated_; };
+    RegisterClassW(u"UnloadTestLibrary", nullptr);
+  }
+  void TearDown() override { TerminateOwnProcess = saved_terminate_; }
+  bool WaitTerminated() {
+    for (int i = 0; i < 500 && terminated_ == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return terminated_ != 0;
+  }
+  std::atomic<int> terminated_{0};
+  std::function<void(unsigned)> saved_terminate_;
+};
+
+TEST_F(UnloadScheduleTest, NothingEndsBeforeTheFirstWindowIsAdded) {
+  TUnloadSchedule schedule;
+  // Several of the thread's 100 ms rounds: an empty list must not count as
+  // "every window gone".
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(terminated_, 0);
+  EXPECT_EQ(schedule.Count(), 0u);
+}
+
+TEST_F(UnloadScheduleTest, EndsOnlyWhenEveryWindowHasGoneHavingSavedTheTabs) {
+  HWND a = CreateWindowExW(0, u"UnloadTestLibrary", u"", 0, 0, 0, 1, 1, 0);
+  HWND b = CreateWindowExW(0, u"UnloadTestLibrary", u"", 0, 0, 0, 1, 1, 0);
+  {
+    std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
+    OpenTabsSnapshot = u"http://site.test/";
+  }
+  TUnloadSchedule schedule;
+  schedule.Add(a);
+  schedule.Add(a);
+  schedule.Add(b);
+  EXPECT_EQ(schedule.Count(), 2u);
+  DestroyWindow(a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(terminated_, 0);
+  EXPECT_EQ(schedule.Count(), 1u);
+  DestroyWindow(b);
+  ASSERT_TRUE(WaitTerminated());
+  std::u16string saved;
+  ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
+  EXPECT_EQ(saved, u"http://site.test/");
+}
+
+}  // namespace
+}  // namespace cv
