@@ -33,6 +33,29 @@ float ebs_dot(const float* aA, const float* bA, int32 sizeA) {
   return result;
 }
 
+double ebs_dot(const double* aA, const double* bA, int32 sizeA) {
+  double total = 0.0;
+  int32 i = 0;
+  for (; i + 8 <= sizeA; i += 8) {
+    const double* a = aA + i;
+    const double* b = bA + i;
+    double block = a[1] * b[1] + a[0] * b[0];
+    for (int32 k = 2; k < 8; ++k) block += a[k] * b[k];
+    total += block;
+  }
+  int32 rest = sizeA - i;
+  if (rest >= 6) {
+    const double* a = aA + i;
+    const double* b = bA + i;
+    double even = a[0] * b[0] + a[2] * b[2] + a[4] * b[4];
+    double odd = a[1] * b[1] + a[3] * b[3] + a[5] * b[5];
+    total += even + odd;
+    i += 6;
+  }
+  for (; i < sizeA; ++i) total += aA[i] * bA[i];
+  return total;
+}
+
 int32 ebs_dot(const int16* aA, const int16* bA, int32 sizeA) {
   // Unsigned sums wrap without undefined behaviour; the grouping does not
   // matter modulo 2^32, so the compiler may vectorise freely.

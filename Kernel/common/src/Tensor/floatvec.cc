@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vecarith_internal.h"
 
 ets_FloatVec::ets_FloatVec(const ets_FloatVec& vecA) : ert_RefCounted(), ebs_FloatArr() { operator=(vecA); }
 ets_FloatVec::ets_FloatVec(const ebs_Object& objectA) : ets_FloatVec() { operator=(objectA); }
@@ -20,11 +21,7 @@ ets_FloatVec::ets_FloatVec(const ets_Float3DVec& vecA) : ets_FloatVec() {
 }
 
 ets_FloatVec::ets_FloatVec(const ets_FloatVec& srcA, int32 countA, int32 startA) : ets_FloatVec() {
-  int32 start = startA < 0 ? 0 : (startA > srcA.size() ? srcA.size() : startA);
-  int32 left = srcA.size() - start;
-  int32 count = countA < 0 ? 0 : (countA > left ? left : countA);
-  size(count);
-  for (int32 i = 0; i < count; ++i) data[i] = srcA.data[start + i];
+  ets_internal::copyRun(*this, srcA, countA, startA);
 }
 
 ets_FloatVec& ets_FloatVec::operator=(const ets_FloatVec& vecA) {
@@ -74,25 +71,13 @@ ebs_Object& ets_FloatVec::operator=(const ebs_Object& objectA) {
 const ebs_ClassId& ets_FloatVec::classId() const { return ets_classIdOf(ets_CID_FloatVec); }
 
 ets_FloatVec& ets_FloatVec::operator+=(const ets_FloatVec& floatVecA) {
-  if (floatVecA.size() == 0) return *this;
-  if (size() == 0) return *this = floatVecA;
-  if (floatVecA.size() != size()) {
-    throw ert_Error("%s:\nfloatVecA.sizeE (%i) != sizeE (%i)", "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA )",
-                    floatVecA.size(), size());
-  }
-  for (int32 i = 0; i < sizeE; ++i) data[i] += floatVecA.data[i];
-  return *this;
+  return ets_internal::accumulate(*this, floatVecA, false, "%s:\nfloatVecA.sizeE (%i) != sizeE (%i)",
+                                  "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA )");
 }
 
 ets_FloatVec& ets_FloatVec::operator-=(const ets_FloatVec& floatVecA) {
-  if (floatVecA.size() == 0) return *this;
-  if (size() == 0) return *this = -floatVecA;
-  if (floatVecA.size() != size()) {
-    throw ert_Error("%s:\nfloatVecA.sizeE (%i) != sizeE (%i)", "ets_FloatVec& ets_FloatVec::operator-=( const ets_FloatVec& floatVecA )",
-                    floatVecA.size(), size());
-  }
-  for (int32 i = 0; i < sizeE; ++i) data[i] -= floatVecA.data[i];
-  return *this;
+  return ets_internal::accumulate(*this, floatVecA, true, "%s:\nfloatVecA.sizeE (%i) != sizeE (%i)",
+                                  "ets_FloatVec& ets_FloatVec::operator-=( const ets_FloatVec& floatVecA )");
 }
 
 ets_FloatVec& ets_FloatVec::operator*=(float factorA) {
@@ -110,26 +95,13 @@ ets_FloatVec ets_FloatVec::operator-(const ets_FloatVec& vecA) const {
   return result -= vecA;
 }
 
-ets_FloatVec ets_FloatVec::operator-() const {
-  ets_FloatVec result(*this);
-  for (int32 i = 0; i < result.sizeE; ++i) result.data[i] = -result.data[i];
-  return result;
-}
+ets_FloatVec ets_FloatVec::operator-() const { return ets_internal::negated(*this); }
 
-ets_FloatVec ets_FloatVec::operator*(float factorA) const {
-  ets_FloatVec result(*this);
-  for (int32 i = 0; i < result.sizeE; ++i) result.data[i] = factorA * result.data[i];
-  return result;
-}
+ets_FloatVec ets_FloatVec::operator*(float factorA) const { return ets_internal::scaled(*this, factorA); }
 
 ets_FloatVec operator*(float factorA, const ets_FloatVec& vecA) { return vecA * factorA; }
 
-void ets_FloatVec::normalize() {
-  float norm = std::sqrt(ebs_dot(data, data, sizeE));
-  if (norm == 0 || std::isnan(norm)) return;
-  float factor = 1.0f / norm;
-  for (int32 i = 0; i < sizeE; ++i) data[i] *= factor;
-}
+void ets_FloatVec::normalize() { ets_internal::normalize(*this); }
 
 ets_FloatVec ets_FloatVec::normalized() const {
   ets_FloatVec result(*this);

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -90,7 +91,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1006 ets_Double2DVec (value class)
     nullptr,                 // 0x1007 ets_Double3DMat (value class)
     nullptr,                 // 0x1008 ets_Double3DVec (value class)
-    nullptr,                 // 0x1009 ets_DoubleVec
+    make<ets_DoubleVec>,     // 0x1009
     make<ets_Float2DMat>,    // 0x100a
     nullptr,                 // 0x100b ets_Float2DVec (value class)
     nullptr,                 // 0x100c ets_Float2DVecArr
@@ -128,8 +129,8 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x102c ets_VectorMap2DArr
     nullptr,                 // 0x102d ets_ScalarMap (abstract)
     nullptr,                 // 0x102e ets_VectorRelation (reserved)
-    nullptr,                 // 0x102f ets_DoubleVecArr
-    nullptr,                 // 0x1030 ets_DoubleMat
+    make<ets_DoubleVecArr>,  // 0x102f
+    make<ets_DoubleMat>,     // 0x1030
     nullptr,                 // 0x1031 ets_ScalarOperator (abstract)
     nullptr,                 // 0x1032 ets_FlagOperator (reserved)
     make<ets_Triangle3D>,    // 0x1033

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -188,6 +189,23 @@ void fill(ebs_Object& objectA) {
       ets_Triangle3D& t = static_cast<ets_Triangle3D&>(objectA);
       t.p1E = ets_Float3DVec(1, -2, 3e-5f);
       t.p3E = ets_Float3DVec(-7, 0.5f, 1e9f);
+      break;
+    }
+    case ets_CID_DoubleVec: {
+      ets_DoubleVec& v = static_cast<ets_DoubleVec&>(objectA);
+      v.size(2);
+      v[0] = -0.125, v[1] = 6e200;
+      break;
+    }
+    case ets_CID_DoubleVecArr:
+    case ets_CID_DoubleMat: {
+      // Text keeps six digits: values that print exactly.
+      ets_DoubleVecArr& arr = dynamic_cast<ets_DoubleVecArr&>(objectA);
+      arr.size(2);
+      for (int32 i = 0; i < 2; ++i) {
+        arr[i].size(3);
+        for (int32 j = 0; j < 3; ++j) arr[i][j] = (i - j) * 0.5 + 1e-300 * j;
+      }
       break;
     }
     default:

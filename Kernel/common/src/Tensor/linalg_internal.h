@@ -1,0 +1,177 @@
+// The elimination and Jacobi loops shared by the float and the double
+// matrix. Every step is written once with the element type as parameter, so
+// the float matrix computes in float and the double matrix in double, each
+// in the order the stored results depend on (no reassociation, no fused
+// multiply-add). Matrices are rows of vectors reached as a.data[i].data[j];
+// callers check shapes before calling. Not for callers outside Tensor/.
+#ifndef KERNEL_COMMON_SRC_TENSOR_LINALG_INTERNAL_H_
+#define KERNEL_COMMON_SRC_TENSOR_LINALG_INTERNAL_H_
+
+#include <cmath>
+#include <vector>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/types.h"
+
+namespace ets_internal {
+
+// Right-hand side of one vector: rows are its elements.
+template <class Scalar, class Vec>
+struct VecRhs {
+  Vec& v;
+  void swapRows(int32 aA, int32 bA) {
+    Scalar t = v.data[aA];
+    v.data[aA] = v.data[bA];
+    v.data[bA] = t;
+  }
+  void scaleRow(int32 rowA, Scalar pA) { v.data[rowA] *= pA; }
+  void subtractRow(int32 rowA, int32 pivotA, Scalar fA) { v.data[rowA] -= fA * v.data[pivotA]; }
+};
+
+// Right-hand side of a square matrix.
+template <class Scalar, class Mat>
+struct MatRhs {
+  Mat& m;
+  int32 n;
+  void swapRows(int32 aA, int32 bA) { swapElements(m.data[aA].data, m.data[bA].data, n); }
+  void scaleRow(int32 rowA, Scalar pA) { scale(m.data[rowA].data, n, pA); }
+  void subtractRow(int32 rowA, int32 pivotA, Scalar fA) {
+    subtract(m.data[rowA].data, m.data[pivotA].data, n, fA);
+  }
+
+  static void swapElements(Scalar* aA, Scalar* bA, int32 nA) {
+    for (int32 k = 0; k < nA; ++k) {
+      Scalar t = aA[k];
+      aA[k] = bA[k];
+      bA[k] = t;
+    }
+  }
+  static void scale(Scalar* rowA, int32 nA, Scalar pA) {
+    for (int32 k = 0; k < nA; ++k) rowA[k] *= pA;
+  }
+  // Element by element, so a vectorised loop gives the same bits.
+  static void subtract(Scalar* __restrict rowA, const Scalar* __restrict pivotA, int32 nA, Scalar fA) {
+    for (int32 k = 0; k < nA; ++k) rowA[k] -= fA * pivotA[k];
+  }
+};
+
+// Gauss-Jordan elimination with full pivoting on the n x n working copy a,
+// carrying every row operation to rhs. Returns false as soon as no nonzero
+// pivot remains (rhs then holds the passes done so far); there is no other
+// tolerance. Rows are swapped, columns never, so rhs needs no reordering.
+template <class Scalar, class Mat, class Rhs>
+bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
+  typedef MatRhs<Scalar, Mat> Rows;
+  std::vector<char> pivoted(static_cast<size_t>(nA), 0);
+  for (int32 pass = 0; pass < nA; ++pass) {
+    Scalar big = 0;
+    int32 row = -1;
+    int32 col = -1;
+    for (int32 j = 0; j < nA; ++j) {
+      if (pivoted[j]) continue;
+      const Scalar* r = aA.data[j].data;
+      for (int32 k = 0; k < nA; ++k) {
+        if (pivoted[k]) continue;
+        Scalar magnitude = std::fabs(r[k]);
+        if (magnitude > big) {
+          big = magnitude;
+          row = j;
+          col = k;
+        }
+      }
+    }
+    if (row < 0) return false;
+    pivoted[col] = 1;
+    if (row != col) {
+      Rows::swapElements(aA.data[row].data, aA.data[col].data, nA);
+      rhsA.swapRows(row, col);
+    }
+    Scalar* pivotRow = aA.data[col].data;
+    Scalar p = Scalar(1) / pivotRow[col];
+    Rows::scale(pivotRow, nA, p);
+    rhsA.scaleRow(col, p);
+    for (int32 l = 0; l < nA; ++l) {
+      if (l == col) continue;
+      Scalar* target = aA.data[l].data;
+      Scalar f = target[col];
+      Rows::subtract(target, pivotRow, nA, f);
+      rhsA.subtractRow(l, col, f);
+    }
+  }
+  return true;
+}
+
+// Cyclic Jacobi eigen-decomposition of the symmetric matrix given by the
+// diagonal and upper triangle of a (n x n; its upper triangle is used as
+// working storage and left zeroed or rotated). vA must be the n x n
+// identity and dA the diagonal of a on entry. Rotation angles are formed in
+// double and rounded to Scalar; everything else stays in Scalar. Returns
+// false when 30 sweeps did not converge.
+template <class Scalar, class Mat, class Arr>
+bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA) {
+  if (nA < 2) return true;
+  // 1 / (5 n^2), with the square rounded to float as stored results had it.
+  Scalar factor = Scalar(1) / static_cast<Scalar>(static_cast<float>(nA * nA) * 5.0f);
+  Scalar* d = dA.data;
+  for (int32 sweep = 1; sweep <= 30; ++sweep) {
+    Scalar sm = 0;
+    for (int32 p = 0; p < nA - 1; ++p) {
+      for (int32 q = p + 1; q < nA; ++q) sm += std::fabs(aA.data[p].data[q]);
+    }
+    if (sm == 0) return true;
+    Scalar t0 = sweep < 4 ? sm * factor : Scalar(0);
+    for (int32 p = 0; p < nA - 1; ++p) {
+      for (int32 q = p + 1; q < nA; ++q) {
+        Scalar a = aA.data[p].data[q];
+        Scalar g = Scalar(100) * std::fabs(a);
+        // The signed value plus g: g negligible against a positive value.
+        if (std::fabs(d[p]) == d[p] + g && std::fabs(d[q]) == d[q] + g) {
+          aA.data[p].data[q] = 0;
+          continue;
+        }
+        if (!(std::fabs(a) > t0)) continue;
+        Scalar h = d[q] - d[p];
+        Scalar t;
+        if (std::fabs(h) == h + g) {
+          t = a / h;
+        } else {
+          Scalar theta = static_cast<Scalar>(0.5 * static_cast<double>(h) / static_cast<double>(a));
+          double th = static_cast<double>(theta);
+          double root = std::sqrt(th * th + 1.0) + std::fabs(th);
+          t = static_cast<Scalar>(theta < 0 ? -1.0 / root : 1.0 / root);
+        }
+        double tt = static_cast<double>(t);
+        Scalar c = static_cast<Scalar>(1.0 / std::sqrt(tt * tt + 1.0));
+        Scalar s = t * c;
+        Scalar tau = s / (c + Scalar(1));
+        Scalar e = t * a;
+        d[p] = d[p] - e;
+        d[q] = e + d[q];
+        aA.data[p].data[q] = 0;
+        auto rotate = [s, tau](Scalar& xA, Scalar& yA) {
+          Scalar x = xA;
+          Scalar y = yA;
+          xA = x - s * (y + x * tau);
+          yA = y + s * (x - y * tau);
+        };
+        for (int32 j = 0; j < p; ++j) rotate(aA.data[j].data[p], aA.data[j].data[q]);
+        for (int32 j = p + 1; j < q; ++j) rotate(aA.data[p].data[j], aA.data[j].data[q]);
+        for (int32 j = q + 1; j < nA; ++j) rotate(aA.data[p].data[j], aA.data[q].data[j]);
+        for (int32 j = 0; j < nA; ++j) rotate(vA.data[j].data[p], vA.data[j].data[q]);
+      }
+    }
+  }
+  return false;
+}
+
+// Copies the lower triangle onto the upper one (n rows of at least n).
+template <class Mat>
+void mirrorLower(Mat& aA, int32 nA) {
+  for (int32 i = 1; i < nA; ++i) {
+    for (int32 j = 0; j < i; ++j) aA.data[j].data[i] = aA.data[i].data[j];
+  }
+}
+
+}  // namespace ets_internal
+
+#endif  // KERNEL_COMMON_SRC_TENSOR_LINALG_INTERNAL_H_
