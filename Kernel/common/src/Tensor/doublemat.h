@@ -83,9 +83,6 @@ class ets_DoubleMat : public ets_DoubleVecArr {
   double upperAbsSum() const;
   static bool isNegligible(double aA, double bA);
   bool isSymmetric() const;
-
- private:
-  void requireRows(int32 rowsA, const char* sigA) const;
 };
 
 ets_DoubleMat operator*(double factorA, const ets_DoubleMat& matA);

@@ -57,8 +57,9 @@ ebs_Object& ets_DoubleVec::operator=(const ebs_Object& objectA) {
       return *this;
     }
   }
-  throw ert_Error("ets_DoubleVec& ets_DoubleVec::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
-                  objectA.classId().name, "ets_DoubleVec");
+  throw ert_Error(
+      "ets_DoubleVec& ets_DoubleVec::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
+      objectA.classId().name, "ets_DoubleVec");
 }
 
 const ebs_ClassId& ets_DoubleVec::classId() const { return ets_classIdOf(ets_CID_DoubleVec); }

@@ -29,8 +29,9 @@ ets_DoubleVecArr& ets_DoubleVecArr::operator=(const ets_DoubleVecArr& arrA) {
 ebs_Object& ets_DoubleVecArr::operator=(const ebs_Object& objectA) {
   const ebs_ClassId& own = ets_classIdOf(ets_CID_DoubleVecArr);
   if (!objectA.isA(own)) {
-    throw ert_Error("ebs_Object& ets_DoubleVecArr::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
-                    objectA.classId().name, own.name);
+    throw ert_Error(
+        "ebs_Object& ets_DoubleVecArr::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
+        objectA.classId().name, own.name);
   }
   operator=(dynamic_cast<const ets_DoubleVecArr&>(objectA));
   return *this;
@@ -152,9 +153,10 @@ ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::operator=(const ebs_ObjectPtr& objectP
   }
   const ebs_ClassId& family = ets_classIdOf(ets_CID_DoubleVecArr);
   if (!objectPtrA->isA(family)) {
-    throw ert_Error("ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert "
-                    "class '%s*' to '%s*'",
-                    objectPtrA->classId().name, family.name);
+    throw ert_Error(
+        "ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert "
+        "class '%s*' to '%s*'",
+        objectPtrA->classId().name, family.name);
   }
   take(objectPtrA.get());
   return *this;

@@ -35,9 +35,7 @@ struct MatRhs {
   int32 n;
   void swapRows(int32 aA, int32 bA) { swapElements(m.data[aA].data, m.data[bA].data, n); }
   void scaleRow(int32 rowA, Scalar pA) { scale(m.data[rowA].data, n, pA); }
-  void subtractRow(int32 rowA, int32 pivotA, Scalar fA) {
-    subtract(m.data[rowA].data, m.data[pivotA].data, n, fA);
-  }
+  void subtractRow(int32 rowA, int32 pivotA, Scalar fA) { subtract(m.data[rowA].data, m.data[pivotA].data, n, fA); }
 
   static void swapElements(Scalar* aA, Scalar* bA, int32 nA) {
     for (int32 k = 0; k < nA; ++k) {
@@ -170,6 +168,66 @@ void mirrorLower(Mat& aA, int32 nA) {
   for (int32 i = 1; i < nA; ++i) {
     for (int32 j = 0; j < i; ++j) aA.data[j].data[i] = aA.data[i].data[j];
   }
+}
+
+// The size of a square, non-empty matrix; sigA names the caller.
+template <class Mat>
+int32 squareSize(const Mat& mA, const char* sigA) {
+  int32 n = mA.sizeE;
+  int32 width = n > 0 ? mA.data[0].sizeE : 0;
+  if (n != width) throw ert_Error("%s: not a square matrix", sigA);
+  if (n == 0) throw ert_Error("%s: matrix size is zero", sigA);
+  return n;
+}
+
+// x with mA x = vecA on a working copy; the flag reports success.
+template <class Scalar, class Mat, class Vec>
+Vec solve(const Mat& mA, const Vec& vecA, bool* successPtrA, const char* sigA) {
+  int32 n = squareSize(mA, sigA);
+  if (vecA.size() != n) throw ert_Error("%s: matrix size differs from vector size", sigA);
+  Mat a(mA);
+  Vec x(vecA);
+  VecRhs<Scalar, Vec> rhs{x};
+  bool ok = eliminate<Scalar>(a, n, rhs);
+  if (successPtrA != nullptr) *successPtrA = ok;
+  return x;
+}
+
+// The inverse (or the half-reduced identity when *okA comes back false).
+template <class Scalar, class Mat>
+Mat inverse(const Mat& mA, bool* okA, const char* sigA) {
+  int32 n = squareSize(mA, sigA);
+  Mat a(mA);
+  Mat r;
+  r.setIdentity(n);
+  MatRhs<Scalar, Mat> rhs{r, n};
+  *okA = eliminate<Scalar>(a, n, rhs);
+  return r;
+}
+
+template <class Mat>
+void invert(Mat& mA, bool* successPtrA) {
+  bool ok = false;
+  Mat inv = mA.inverse(&ok);
+  if (ok) mA = inv;
+  if (successPtrA != nullptr) *successPtrA = ok;
+}
+
+// Eigen-decomposition of the symmetric matrix of mA's diagonal and upper
+// triangle. The rotations work on a copy, so the outputs may be mA itself
+// without spoiling the input half-way; the results are those of working
+// in place. Warns (sigA and the sweep count) when 30 sweeps do not converge.
+template <class Scalar, class Mat, class Arr>
+void eigen(Mat& mA, Mat& vA, Arr& dA, const char* sigA) {
+  int32 n = mA.sizeE;
+  int32 width = n > 0 ? mA.data[0].sizeE : 0;
+  if (n != width) throw ert_Error("%s: matrix is not square but %d x %d", sigA, n, width);
+  Mat a(mA);
+  vA.setIdentity(n);
+  dA.size(n);
+  for (int32 i = 0; i < n; ++i) dA.data[i] = a.data[i].data[i];
+  if (!jacobi<Scalar>(a, n, vA, dA)) ert_warning("%s: algorithm is not convergent after %d sweeps; stopping", sigA, 30);
+  if (&vA != &mA && n > 1) mirrorLower(mA, n);
 }
 
 }  // namespace ets_internal
