@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/personscene.h"
 #include "host/pngfile.h"
 #include "host/y4mfile.h"
 
@@ -39,6 +40,7 @@ constexpr int64_t kDefaultGenFps = 30;
 struct GenSpec {
   int32_t width = 0, height = 0, format = 0, pad = 0;
   int64_t frames = -1, fps = kDefaultGenFps, open_result = PP_OK, fail_at = -1, fail_result = PP_ERROR_FAILED;
+  bool person = false;  // scene=person: the walking-person clip
 };
 
 // "WxH;key=value;..." -> spec; false on anything it does not know.
@@ -60,6 +62,10 @@ bool ParseGen(const std::string& rest, GenSpec* spec) {
   spec->width = static_cast<int32_t>(w);
   spec->height = static_cast<int32_t>(h);
   for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i] == "scene=person") {
+      spec->person = true;
+      continue;
+    }
     size_t eq = parts[i].find('=');
     int64_t v = 0;
     if (eq == std::string::npos || !ParseInt(parts[i].substr(eq + 1), &v)) return false;
@@ -125,7 +131,9 @@ class HostSource : public pp::VideoSourceBackend {
     }
     if (gen_.frames >= 0 && index >= gen_.frames) return PP_OK_COMPLETIONPENDING;  // clip over
     *cc.output() = MakePlatformFrame(
-        GeneratedFrame(gen_.width, gen_.height, static_cast<uint32_t>(index)), gen_.format,
+        gen_.person ? PersonSceneFrame(gen_.width, gen_.height, static_cast<uint32_t>(index))
+                    : GeneratedFrame(gen_.width, gen_.height, static_cast<uint32_t>(index)),
+        gen_.format,
         gen_.pad);
     host_->loop().Post([cc] { cc.Run(PP_OK); }, gen_.fps > 0 ? 1000 / gen_.fps : 0);
     return PP_OK_COMPLETIONPENDING;

@@ -7,6 +7,10 @@
 #include "host/browserhost.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
+#include "host/voicepath.h"
+#include "host/wavefile.h"
+#include "plugin/mediaprocessor.h"
+#include "plugin/plugin.h"
 #include "platform/pp/module.h"
 
 namespace host {
@@ -31,6 +35,10 @@ const char kScriptUsage[] =
     "  @expect_none       no reply other than log lines is waiting\n"
     "  @drain             drop every message received so far\n"
     "  @save SSRC FILE    the last frame put for SSRC, as PNG\n"
+    "  @voice IN OUT      a 16-bit PCM WAVE file through the voice path of the last\n"
+    "                     \"voice_ssrc\" an effect message named (\"dir\": \"tx\"),\n"
+    "                     in 10 ms frames; the result goes to OUT\n"
+    "  @expect_notification JSON  the next effect notification equals JSON\n"
     "  @quit              destroy the module and stop\n"
     "Every message the module posts is printed on standard output.\n"
     "--root     folder for files that sinks and @save write (default .);\n"
@@ -38,12 +46,29 @@ const char kScriptUsage[] =
     "--timeout  milliseconds that waiting directives allow (default 10000)\n"
     "\n"
     "Video sources: gen:WxH[;frames=N][;fps=F][;format=0|1][;open=CODE]\n"
-    "  [;fail_at=K][;fail=CODE][;pad=B] (fps: default 30, 0 = as fast as the\n"
-    "  loop runs), y4m:PATH, mem:NAME, fail:CODE.\n"
+    "  [;fail_at=K][;fail=CODE][;pad=B][;scene=person] (fps: default 30, 0 = as\n"
+    "  fast as the loop runs; scene=person: a person walking across a static\n"
+    "  scene), y4m:PATH, mem:NAME, fail:CODE.\n"
     "Video sinks: mem:NAME, null:, png:PATTERN (%d or %0Nd = frame number), y4m:PATH,\n"
     "  fail:CODE. File paths are relative to --root.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
     "or start-up error.\n";
+
+// Hands the effects' own reports (notifications with an effect handle that
+// are not engine statuses) to the script's @expect_notification, as run
+// writes them to --notifications.
+class NotificationForwarder : public base::has_slots {
+ public:
+  explicit NotificationForwarder(ScriptRunner* runner) : runner_(runner) {}
+  void OnNotification(const Json::Value& message) {
+    if (message.isObject() && message.isMember("effect_handle") && !message["status"].isString()) {
+      runner_->AddNotification(message);
+    }
+  }
+
+ private:
+  ScriptRunner* runner_;
+};
 
 int ScriptUsageError(std::ostream& err, const std::string& what) {
   err << "media_effects_host script: " << what << " (see media_effects_host script --help)\n";
@@ -101,6 +126,21 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   }
   ScriptRunner runner(&browser, &out, &err);
   runner.set_timeout_ms(timeout_ms);
+  NotificationForwarder forwarder(&runner);
+  auto* instance = dynamic_cast<effects::EffectsPluginInstance*>(browser.instance());
+  if (instance != nullptr) {
+    instance->media_processor()->SignalNotification.connect(&forwarder,
+                                                            &NotificationForwarder::OnNotification);
+    runner.set_voice_handler([instance](uint32_t ssrc, const std::string& in_path,
+                                        const std::string& out_path, std::string* error) {
+      WaveData wave_in, wave_out;
+      if (!ReadWaveFile(in_path, &wave_in, error)) return false;
+      ProcessVoiceClip(instance->media_processor(), ssrc, wave_in, &wave_out);
+      if (WriteWaveFile(out_path, wave_out)) return true;
+      *error = "cannot write " + out_path;
+      return false;
+    });
+  }
   const int status = runner.Run(*script);
   browser.StopModule();
   return status;

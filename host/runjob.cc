@@ -18,7 +18,9 @@
 #include "base/sigslot.h"
 #include "host/browserhost.h"
 #include "host/contactsheet.h"
+#include "host/personscene.h"
 #include "host/pngfile.h"
+#include "host/scenedetector.h"
 #include "host/scriptrunner.h"
 #include "host/voicepath.h"
 #include "host/wavefile.h"
@@ -34,17 +36,19 @@ constexpr int64_t kWaitMs = 20000;
 constexpr int64_t kDefaultGenFrames = 150;
 
 const char kRunUsage[] =
-    "usage: media_effects_host run [--effects 'name={json};name;...'] [--in FILE.y4m|gen:WxH]\n"
+    "usage: media_effects_host run [--effects 'name={json};name;...']\n"
+    "         [--in FILE.y4m|gen:WxH[;scene=person]|none]\n"
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
     "         [--frames N] [--fast] [--quiet] [--log FILE] [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
-    "         [--capability]\n"
+    "         [--capability] [--detector scene]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
     "            '=' and its properties as a JSON object (default: sepia)\n"
     "--in        a YUV4MPEG2 (4:2:0) clip, gen:WxH for the generated clip, or none\n"
-    "            (default gen:640x360, 150 frames)\n"
+    "            (default gen:640x360, 150 frames); gen:WxH;scene=person is a static\n"
+    "            textured scene with a person walking across it and back\n"
     "--out       the result as a YUV4MPEG2 clip\n"
     "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
@@ -62,6 +66,8 @@ const char kRunUsage[] =
     "--notifications  each effect notification as a JSON line to FILE\n"
     "--seed      seeds the module's random source (learning effects repeat exactly)\n"
     "--capability  sets the effect factory's capability flag (offers \"snapshot\")\n"
+    "--detector scene  gives the effect factory a stand-in face detector that finds\n"
+    "            the head of gen:...;scene=person (offers \"replace_background\")\n"
     "Prints a progress line, the module's log lines (standard error) and a summary;\n"
     "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
     "initialise, 2 on a usage error, bad properties or an effect the module does\n"
@@ -287,7 +293,14 @@ class Input {
   bool Open(const std::string& spec, int64_t limit, std::ostream* err) {
     std::string text = spec.empty() ? "gen:640x360" : spec;
     if (text.rfind("gen:", 0) == 0) {
-      if (!ParseSize(text.substr(4), &width_, &height_)) {
+      std::string size = text.substr(4);
+      const std::string kPerson = ";scene=person";
+      if (size.size() > kPerson.size() &&
+          size.compare(size.size() - kPerson.size(), kPerson.size(), kPerson) == 0) {
+        person_ = true;
+        size.resize(size.size() - kPerson.size());
+      }
+      if (!ParseSize(size, &width_, &height_)) {
         *err << "bad generated clip size: " << text << "\n";
         return false;
       }
@@ -305,7 +318,8 @@ class Input {
   bool Next(HostFrame* frame) {
     if (limit_ >= 0 && index_ >= limit_) return false;
     if (generated_) {
-      *frame = DemoFrame(width_, height_, static_cast<uint32_t>(index_));
+      *frame = person_ ? PersonSceneFrame(width_, height_, static_cast<uint32_t>(index_))
+                       : DemoFrame(width_, height_, static_cast<uint32_t>(index_));
     } else if (!reader_.Next(frame)) {
       return false;
     }
@@ -317,6 +331,7 @@ class Input {
  private:
   Y4mReader reader_;
   bool generated_ = false;
+  bool person_ = false;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int64_t index_ = 0;
@@ -417,6 +432,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   if (options.seeded) base::SeedRandomGenerator(options.seed);
 
+  // Declared before the browser: the module's effects use it until it stops.
+  SceneDetector scene_detector;
   BrowserHost browser(options.www.empty() ? std::string(".") : options.www);
   if (!browser.StartModule(pp::CreateModule())) {
     *err << "the module did not start\n";
@@ -429,6 +446,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     return 2;
   }
   if (options.capability) instance->effect_factory()->SetCapabilityFlag(true);
+  if (options.detector == "scene") instance->effect_factory()->SetFaceDetector(&scene_detector);
   if (options.prepare_module) options.prepare_module(instance);
   StatusListener listener;
   listener.on_effect_notification = [&](const Json::Value& message) {
@@ -736,6 +754,8 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = number(&seed) && seed <= INT32_MAX;
       options.seeded = true;
       options.seed = static_cast<int32_t>(seed);
+    } else if (arg == "--detector") {
+      ok = value(&options.detector) && options.detector == "scene";
     } else if (arg == "--capability") {
       options.capability = true;
     } else if (arg == "--fast") {

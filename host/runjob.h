@@ -50,6 +50,7 @@ struct RunOptions {
   bool seeded = false;        // seed the module's random source with `seed`
   int32_t seed = 0;
   bool capability = false;    // the effect factory's capability flag
+  std::string detector;       // "scene": the person scene's stand-in face detector
   // Each effect notification (on the thread that raised it).
   std::function<void(const Json::Value&)> on_notification;
   // Runs once the module has started, before the job sends it anything

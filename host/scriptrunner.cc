@@ -154,6 +154,8 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
       return Fail("refused path " + arg.substr(space + 1));
     return WritePngFile(path, frame) || Fail("could not write " + path);
   }
+  if (name == "expect_notification") return ExpectNotification(arg);
+  if (name == "voice") return Voice(arg);
   if (name == "quit") {
     Collect();
     host_->StopModule();
@@ -193,9 +195,54 @@ bool ScriptRunner::Fail(const std::string& what) {
   return false;
 }
 
+void ScriptRunner::AddNotification(const Json::Value& notification) {
+  std::lock_guard<std::mutex> lock(notifications_mutex_);
+  notifications_.push_back(notification);
+}
+
+bool ScriptRunner::ExpectNotification(const std::string& arg) {
+  Json::Value want;
+  if (!ParseJson(arg, &want)) return Fail("@expect_notification wants JSON: " + arg);
+  Json::Value got;
+  const bool arrived = host_->loop().RunUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(notifications_mutex_);
+        if (notifications_.empty()) return false;
+        got = notifications_.front();
+        notifications_.pop_front();
+        return true;
+      },
+      timeout_ms_);
+  Collect();
+  if (!arrived) return Fail("no effect notification arrived; expected " + arg);
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return got == want || Fail("notification " + Json::writeString(builder, got) +
+                             " differs from " + arg);
+}
+
+bool ScriptRunner::Voice(const std::string& arg) {
+  const size_t space = arg.find(' ');
+  std::string in, out;
+  if (space == std::string::npos || !host_->ResolvePath(arg.substr(0, space), &in) ||
+      !host_->ResolvePath(Trim(arg.substr(space + 1)), &out)) {
+    return Fail("@voice wants IN OUT, both under the root: " + arg);
+  }
+  if (!voice_handler_) return Fail("@voice: this host has no voice path");
+  std::string error;
+  const bool ok = voice_handler_(voice_ssrc_, in, out, &error);
+  Collect();
+  return ok || Fail("@voice: " + error);
+}
+
 void ScriptRunner::NoteRegister(const std::string& text) {
   Json::Value v;
-  if (!ParseJson(text, &v) || !v.isObject() || v["message_type"] != "register") return;
+  if (!ParseJson(text, &v) || !v.isObject()) return;
+  if (v["message_type"] == "effect" && v["voice_ssrc"].isUInt()) {
+    voice_ssrc_ = v["voice_ssrc"].asUInt();
+    return;
+  }
+  if (v["message_type"] != "register") return;
   if (!v["dest_url"].isString()) return;
   const Json::Value& ssrc = v["ssrc"];
   if (ssrc.isUInt()) dest_by_ssrc_[ssrc.asUInt()] = v["dest_url"].asString();

@@ -12,6 +12,10 @@
 //   @expect_none      no non-log message is waiting (after the ready tasks ran)
 //   @drain            drop every message received so far
 //   @save SSRC FILE   the last frame put for SSRC's destination, as PNG, under the root
+//   @voice IN OUT     a WAVE file under the root through the voice path of the
+//                     last "voice_ssrc" an effect message named (1 before any),
+//                     the result written to OUT (needs a voice handler)
+//   @expect_notification JSON  the next effect notification equals JSON
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
 // returns 1. A malformed directive also counts as a failure.
@@ -19,10 +23,15 @@
 #define HOST_SCRIPTRUNNER_H_
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <istream>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
+
+#include <json/json.h>
 
 #include "host/browserhost.h"
 
@@ -41,6 +50,14 @@ class ScriptRunner {
   // Milliseconds that waiting directives give the module.
   void set_timeout_ms(int64_t ms) { timeout_ms_ = ms; }
 
+  // Runs a WAVE file (resolved path) through the module's voice path for
+  // ssrc; false with a reason when it cannot.
+  using VoiceHandler = std::function<bool(uint32_t ssrc, const std::string& in,
+                                          const std::string& out, std::string* error)>;
+  void set_voice_handler(VoiceHandler handler) { voice_handler_ = std::move(handler); }
+  // An effect notification of the module; any thread.
+  void AddNotification(const Json::Value& notification);
+
  private:
   bool Directive(const std::string& name, const std::string& arg);
   // Moves posted messages to the local queue, echoing each.
@@ -49,12 +66,18 @@ class ScriptRunner {
   bool NextReply(std::string* text);
   bool Fail(const std::string& what);
   void NoteRegister(const std::string& text);
+  bool ExpectNotification(const std::string& arg);
+  bool Voice(const std::string& arg);
 
   BrowserHost* host_;
   std::ostream* out_;
   std::ostream* err_;
   std::deque<std::string> queue_;
   std::map<uint32_t, std::string> dest_by_ssrc_;
+  VoiceHandler voice_handler_;
+  uint32_t voice_ssrc_ = 1;
+  std::mutex notifications_mutex_;
+  std::deque<Json::Value> notifications_;  // guarded by notifications_mutex_
   int64_t timeout_ms_ = 10000;
   int line_number_ = 0;
   bool quit_ = false;

@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""End to end: "replace_background", "overlay_background" and "snapshot"
+through `media_effects_host run` (and a script for two streams and for
+@voice / @expect_notification), checked with numpy.
+Usage: background_e2e_test.py HOST WORKDIR"""
+import base64
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import wave
+
+import numpy as np
+from PIL import Image
+from scipy import ndimage
+
+HOST, WORK = sys.argv[1], sys.argv[2]
+os.makedirs(WORK, exist_ok=True)
+SCENE = "gen:320x180;scene=person"
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def path(name):
+    return os.path.join(WORK, name)
+
+
+def run(name, args):
+    result = subprocess.run([HOST, "run", "--fast", "--quiet"] + args,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(result.returncode == 0,
+          "%s: exit %d: %s" % (name, result.returncode, result.stderr.decode()[-400:]))
+    return result.returncode == 0
+
+
+def load(name):
+    return np.asarray(Image.open(path(name)).convert("RGBA")).astype(np.int32)
+
+
+def save(name, rgba):
+    Image.fromarray(np.asarray(rgba, np.uint8), "RGBA").save(path(name))
+
+
+def run_script(name, lines):
+    with open(path(name + ".script"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    result = subprocess.run([HOST, "script", path(name + ".script"), "--root", WORK],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(result.returncode == 0, "%s script: exit %d: %s" % (
+        name, result.returncode, result.stderr.decode()[-400:]))
+    return result.returncode == 0
+
+
+def write_wav(target, rate, samples):
+    with wave.open(target, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(np.asarray(samples, np.int16).tobytes())
+
+
+def detector_frames(log):
+    with open(path(log)) as f:
+        return [int(m.group(1)) for m in re.finditer(r"scene detector: frame (\d+)", f.read())]
+
+
+# The background image, at the frame's size so that it shows as it is.
+y, x = np.mgrid[0:180, 0:320]
+background = np.stack([x * 3 // 4, y * 5 // 4, np.full_like(x, 200), np.full_like(x, 255)], -1)
+save("bg.png", background)
+
+# --- replace_background ------------------------------------------------------
+# The input frames themselves: a run without effects.
+run("scene", ["--effects", "", "--in", SCENE, "--frames", "300", "--png", path("in_%d.png"),
+              "--png-every", "299"])
+common = ["--in", SCENE, "--frames", "300", "--detector", "scene", "--seed", "1",
+          "--resource", "bg=" + path("bg.png"), "--png-every", "299"]
+if run("replace", ["--effects", 'replace_background={"resource": {"key": "bg"}}',
+                   "--png", path("replaced_%d.png"), "--log", path("replace.log")] + common):
+    frame, out = load("in_299.png"), load("replaced_299.png")
+    person = frame[..., 0] >= 150  # the scene's person is the only strong red
+    inside = ndimage.binary_erosion(person, iterations=6)
+    outside = ~ndimage.binary_dilation(person, iterations=6)
+    shows_frame = np.abs(out[..., :3] - frame[..., :3]).max(-1) <= 8
+    shows_background = np.abs(out[..., :3] - background[..., :3]).max(-1) <= 8
+    person_share = shows_frame[inside].mean()
+    background_share = shows_background[outside].mean()
+    print("replace_background, frame 299: person %.4f, background %.4f" %
+          (person_share, background_share))
+    # Measured 0.9934 and 0.8800 (seeds 2 and 3: 0.994/0.893, 0.994/0.912).
+    check(person_share >= 0.98, "person pixels showing the frame: %.4f" % person_share)
+    check(background_share >= 0.86, "background pixels replaced: %.4f" % background_share)
+    # Detection on every 15th frame only, including the job's closing frame.
+    check(detector_frames("replace.log") == list(range(0, 301, 15)),
+          "detector frames %s" % detector_frames("replace.log"))
+
+if run("frozen", ["--effects", 'replace_background={"resource": {"key": "bg"}, '
+                               '"update_model": false}',
+                  "--png", path("frozen_%d.png"), "--log", path("frozen.log")] + common):
+    # Nothing is learnt, so everything is foreground: the frames pass (within
+    # the premultiplied round trip) and the detector never runs.
+    for n in (0, 299):
+        diff = np.abs(load("frozen_%d.png" % n) - load("in_%d.png" % n)).max()
+        check(diff <= 1, "frozen models, frame %d differs by %d" % (n, diff))
+    check(detector_frames("frozen.log") == [], "frozen models ran the detector")
+
+# --- overlay_background ------------------------------------------------------
+run("plain", ["--effects", "", "--in", "gen:320x180", "--frames", "2",
+              "--png", path("plain_%d.png"), "--png-every", "1"])
+if run("opaque", ["--effects", 'overlay_background={"resource": {"key": "bg"}}',
+                  "--in", "gen:320x180", "--frames", "2", "--resource", "bg=" + path("bg.png"),
+                  "--png", path("opaque_%d.png"), "--png-every", "1"]):
+    for n in (0, 1):
+        check(np.array_equal(load("opaque_%d.png" % n), load("plain_%d.png" % n)),
+              "an opaque frame over the background is not the frame (frame %d)" % n)
+
+# A foreground with every alpha over the opaque frame: premultiplied "over".
+fg = np.zeros((180, 320, 4), np.int32)
+fg[..., 0] = (x * 7) % 256
+fg[..., 1] = 255 - y
+fg[..., 2] = (x + y) % 256
+fg[..., 3] = (x * 4 + y) % 256
+save("fg.png", fg)
+if run("foreground", ["--effects", 'overlay_background={"foreground_resource": {"key": "fg"}}',
+                      "--in", "gen:320x180", "--frames", "2", "--resource", "fg=" + path("fg.png"),
+                      "--png", path("over_%d.png"), "--png-every", "1"]):
+    a = fg[..., 3:4]
+    for n in (0, 1):
+        frame = load("plain_%d.png" % n)[..., :3]
+        got = load("over_%d.png" % n)[..., :3]
+        # Premultiplied "over" in integers (colour × alpha / 255 and the frame
+        # × (256 − alpha) / 256, each truncated), and the ideal in floats.
+        model = fg[..., :3] * a // 255 + frame * (256 - a) // 256
+        ideal = fg[..., :3] * (a / 255.0) + frame * (1 - a / 255.0)
+        diff, ideal_diff = np.abs(got - model).max(), np.abs(got - ideal).max()
+        print("overlay_background foreground over the frame: %d from the integer model, "
+              "%.3f from the ideal" % (diff, ideal_diff))
+        check(diff <= 1, "foreground over the frame differs by %d (frame %d)" % (diff, n))
+        check(ideal_diff < 2, "foreground over the frame is %.3f from the ideal" % ideal_diff)
+
+# Two streams of different sizes over one foreground image of a third size,
+# then a stream of the image's own size: its frames show the stored image
+# exactly, so the image was never resampled back and forth. (Frames the
+# worker had no result for pass as the generated clip; those are skipped.)
+small = np.zeros((45, 80, 4), np.int32)
+small[..., 0] = np.mgrid[0:45, 0:80][1] * 3
+small[..., 1] = np.mgrid[0:45, 0:80][0] * 5
+small[..., 2] = 90
+small[..., 3] = 255
+save("small.png", small)
+with open(path("small.png"), "rb") as f:
+    uri = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+resource = {"message_type": "effect", "action": "manage_resource",
+            "properties": {"load_resource": {"key": "fg", "data_uri": uri}}}
+lines = [json.dumps(resource)]
+
+
+def stream(ssrc, size):
+    for action in ("init", "enable"):
+        message = {"message_type": "effect", "action": action, "effect_handle": "o%d" % ssrc,
+                   "id": "overlay_background", "video_ssrc": ssrc, "video_index": 0, "dir": "tx"}
+        if action == "init":
+            message["properties"] = {"foreground_resource": {"key": "fg"}}
+        lines.append(json.dumps(message))
+    lines.append(json.dumps({"message_type": "register", "src_url": "gen:%s" % size,
+                             "dest_url": "mem:s%d" % ssrc, "ssrc": ssrc}))
+
+
+stream(1, "320x180")
+stream(2, "100x60")
+lines.append("@frames 40")
+stream(3, "80x45")
+lines.append("@frames 12")
+for n in range(8):
+    lines += ["@frames 3", "@save 3 own_%d.png" % n]
+lines.append("@quit")
+if run_script("streams", lines):
+    diffs = [np.abs(load("own_%d.png" % n) - small).max() for n in range(8)]
+    print("stream of the image's size, largest differences:", diffs)
+    check(0 in diffs, "no frame of the image's own size shows the image")
+    check(not [d for d in diffs if 0 < d <= 16], "the stored image changed: %s" % diffs)
+
+# --- snapshot ----------------------------------------------------------------
+notes = path("snapshot.jsonl")
+if run("snapshot", ["--effects", 'snapshot={"get_snapshot": true}', "--capability",
+                    "--in", "gen:64x48", "--frames", "3", "--notifications", notes]):
+    with open(notes) as f:
+        received = [json.loads(line) for line in f if line.strip()]
+    check(len(received) == 1, "snapshot notifications: %d" % len(received))
+    if received:
+        uri = received[0].get("snapshot", {}).get("data_uri", "")
+        prefix = "data:image/png;base64,"
+        check(uri.startswith(prefix), "snapshot data URI %r" % uri[:40])
+        shot = np.asarray(Image.open(io.BytesIO(base64.b64decode(uri[len(prefix):])))
+                          .convert("RGBA")).astype(np.int32)
+        run("snapshot_input", ["--effects", "", "--in", "gen:64x48", "--frames", "1",
+                               "--png", path("shot_in_%d.png")])
+        check(np.array_equal(shot, load("shot_in_0.png")), "the snapshot is not the first frame")
+
+# --- script: @voice and @expect_notification ---------------------------------
+rate = 16000
+tone = np.round(8000 * np.sin(2 * np.pi * 440 * np.arange(rate // 10) / rate)).astype(np.int16)
+buffer = io.BytesIO()
+write_wav(buffer, rate, tone)
+clip = "data:audio/wav;base64," + base64.b64encode(buffer.getvalue()).decode()
+write_wav(path("voice_in.wav"), rate, np.zeros(rate // 5))
+lines = [
+    json.dumps({"message_type": "effect", "action": "manage_resource",
+                "properties": {"load_resource": {"key": "tone", "data_uri": clip}}}),
+    json.dumps({"message_type": "effect", "action": "init", "effect_handle": "p", "id": "play_audio",
+                "properties": {"resource": {"key": "tone"}, "volume": 2}, "voice_ssrc": 3,
+                "voice_index": 0, "dir": "tx"}),
+    json.dumps({"message_type": "effect", "action": "enable", "effect_handle": "p",
+                "id": "play_audio", "voice_ssrc": 3, "voice_index": 0, "dir": "tx"}),
+    "@voice voice_in.wav voice_out.wav",
+    '@expect_notification {"effect_handle": "p", "play_finished": {"loop": false}}',
+    "@quit",
+]
+if run_script("voice", lines):
+    with wave.open(path("voice_out.wav"), "rb") as w:
+        mixed = np.frombuffer(w.readframes(w.getnframes()), np.int16)
+    # The tone (0.1 s; the mix halves the volume) into 0.2 s of silence.
+    check(np.array_equal(mixed[:len(tone)], tone) and not mixed[len(tone):].any(),
+          "@voice output is not the tone followed by silence")
+
+for failure in failures:
+    print("FAIL:", failure)
+print("%d failures" % len(failures))
+sys.exit(1 if failures else 0)
