@@ -7,6 +7,9 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graphics/bitmap.h"
 #include "Kernel/common/src/Graphics/bitmap_internal.h"
+#include "Kernel/common/src/Graphics/bmp.h"
+#include "Kernel/common/src/Graphics/pnm.h"
+#include "Kernel/common/src/Graphics/tiff.h"
 
 namespace {
 
@@ -32,6 +35,32 @@ esm_InStream& egr_Bitmap::read(esm_InStream& inA) {
   if (type == esm_IO_ASCII) return readText(inA);
   if (binaryForm(type)) return readBinary(inA);
   switch (type) {
+    case esm_IO_TIFF: {
+      egr_Tiff tiff;
+      tiff.read(inA, *this);
+      return inA;
+    }
+    case esm_IO_BMP: {
+      egr_Bmp bmp;
+      bmp.read(inA, *this);
+      return inA;
+    }
+    case esm_IO_PGM: {
+      egr_Pgm pgm;
+      if (!pgm.isBinaryPgm(inA)) {
+        throw ert_NotImplementedError(
+            "esm_InStream& egr_Bitmap::read( esm_InStream& inA ): not implemented for io type esm_IO_PGM");
+      }
+      return pgm.read(inA, *this);
+    }
+    case esm_IO_PPM: {
+      egr_Ppm ppm;
+      if (!ppm.isBinaryPpm(inA)) {
+        throw ert_NotImplementedError(
+            "esm_InStream& egr_Bitmap::read( esm_InStream& inA ): not implemented for io type esm_IO_PPM");
+      }
+      return ppm.read(inA, *this);
+    }
     case esm_IO_GIF:
       throw ert_NotImplementedError(
           "esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for GIF format");
@@ -55,6 +84,32 @@ esm_OutStream& egr_Bitmap::write(esm_OutStream& outA) const {
   // Io type 9 (TIFF with LZW compression) has no enumerator of its own.
   if (static_cast<int32>(type) == 9) throw esm_Error("%s:\nCreation of LZW image types is diabled", kWriteSig);
   switch (type) {
+    case esm_IO_TIFF:
+      return writeTiff(outA, false);
+    case esm_IO_BMP: {
+      egr_Bmp bmp;
+      return bmp.write(outA, *this);
+    }
+    case esm_IO_PGM: {
+      if (pixelType != egr_BYTE_GRAY) {
+        throw ert_Error(
+            "esm_OutStream& egr_Bitmap::write( esm_OutStream& outA ) const: pgm format does not support writing "
+            "bitmap of pixeltype '%s'",
+            egr_string(pixelType).cStr());
+      }
+      egr_Pgm pgm;
+      return pgm.write(outA, *this);
+    }
+    case esm_IO_PPM: {
+      if (pixelType != egr_LONG_RGB) {
+        throw ert_Error(
+            "esm_OutStream& egr_Bitmap::write( esm_OutStream& outA ) const: ppm format does not support writing "
+            "bitmap of pixeltype '%s'",
+            egr_string(pixelType).cStr());
+      }
+      egr_Ppm ppm;
+      return ppm.write(outA, *this);
+    }
     case esm_IO_JPEG:
       return writeJpg(outA, 95);
     case esm_IO_GIF:
@@ -73,8 +128,8 @@ esm_OutStream& egr_Bitmap::writeTiff(esm_OutStream& outA, bool lzwCmprA) const {
         "esm_OutStream& egr_Bitmap::writeTiff( esm_OutStream& outA, bool lzwCmprA ) const:\nCreation of LZW image "
         "types is diabled");
   }
-  (void)outA;
-  throw esm_Error("%s: unsupported io type", kWriteSig);
+  egr_Tiff tiff;
+  return tiff.write(outA, *this, false);
 }
 
 esm_OutStream& egr_Bitmap::writeJpg(esm_OutStream&, int32) const {

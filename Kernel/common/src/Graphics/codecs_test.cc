@@ -1,0 +1,270 @@
+// The picture codecs through the bitmap's read and write: exact writer bytes,
+// round trips, and the refusals of hostile headers. The reader matrix over
+// files made independently lives in crosscheck_test.py.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Graphics/bitmap.h"
+#include "Kernel/common/src/Graphics/bmp.h"
+#include "Kernel/common/src/Graphics/graphicslib.h"
+#include "Kernel/common/src/Graphics/pnm.h"
+#include "Kernel/common/src/Graphics/tiff.h"
+
+namespace {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+
+class CodecTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { egr_init(); }
+};
+
+egr_Bitmap readBitmap(const std::string& bytesA, esm_IOType typeA) {
+  static const char kNothing = 0;
+  esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  egr_Bitmap b;
+  b.read(in);
+  return b;
+}
+
+egr_Bitmap patterned(egr_PixelType typeA, int32 wA, int32 hA) {
+  egr_Bitmap b;
+  b.create(typeA, wA, hA, 2);
+  memset(b.data, 0, static_cast<size_t>(b.size()));
+  for (int32 y = 0; y < hA; ++y) {
+    for (int32 x = 0; x < wA; ++x) {
+      uint32 v = static_cast<uint32>(x * 41 + y * 97 + 5);
+      b.setPixel(x, y, typeA == egr_BYTE_GRAY ? v & 0xFF : (v * 0x010307u) & 0x00FFFFFF);
+    }
+  }
+  return b;
+}
+
+std::string le16(uint16 vA) { return std::string(reinterpret_cast<const char*>(&vA), 2); }
+std::string le32(uint32 vA) { return std::string(reinterpret_cast<const char*>(&vA), 4); }
+
+TEST_F(CodecTest, EveryFormatRoundTripsItsBitmaps) {
+  struct Row {
+    const char* name;
+    esm_IOType io;
+    egr_PixelType type;
+  } rows[] = {
+      {"bmpGray", esm_IO_BMP, egr_BYTE_GRAY}, {"bmpRgb", esm_IO_BMP, egr_LONG_RGB},
+      {"tiffGray", esm_IO_TIFF, egr_BYTE_GRAY}, {"tiffRgb", esm_IO_TIFF, egr_LONG_RGB},
+      {"pgm", esm_IO_PGM, egr_BYTE_GRAY}, {"ppm", esm_IO_PPM, egr_LONG_RGB},
+  };
+  for (const Row& row : rows) {
+    for (int32 w : {1, 4, 5, 7}) {
+      SCOPED_TRACE(std::string(row.name) + " w" + std::to_string(w));
+      egr_Bitmap b = patterned(row.type, w, 3);
+      EXPECT_TRUE(b == readBitmap(formOf(b, row.io), row.io));
+    }
+  }
+}
+
+TEST_F(CodecTest, BmpWriterBytesAndSizes) {
+  egr_Bitmap gray = patterned(egr_BYTE_GRAY, 5, 2);
+  std::string bytes = formOf(gray, esm_IO_BMP);
+  ASSERT_EQ(1078u + 2 * 8, bytes.size());
+  EXPECT_EQ("BM" + le32(1094) + le32(0) + le32(1078) + le32(40) + le32(5) + le32(2) + le16(1) + le16(8) + le32(0) +
+                le32(0) + le32(0) + le32(0) + le32(0) + le32(0),
+            bytes.substr(0, 54));
+  EXPECT_EQ(std::string("\x07\x07\x07\x00", 4), bytes.substr(54 + 4 * 7, 4));
+  // Bottom row first, padded with zeros.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(gray.data + 8), 5) + std::string(3, '\0'), bytes.substr(1078, 8));
+  egr_Bitmap argb;
+  argb.create(egr_LONG_ARGB, 5, 1, 2);
+  for (int32 x = 0; x < 5; ++x) argb.setPixel(x, 0, 0x80102030u);
+  std::string colour = formOf(argb, esm_IO_BMP);
+  ASSERT_EQ(54u + 16, colour.size());
+  EXPECT_EQ(std::string("\x30\x20\x10", 3), colour.substr(54, 3));
+  egr_Bitmap back = readBitmap(colour, esm_IO_BMP);
+  EXPECT_EQ(egr_LONG_RGB, back.pixelType);
+  EXPECT_EQ(0x102030u, back.pixel(4, 0));
+  egr_Bitmap mask;
+  mask.create(egr_BIT_MASK, 3, 1, 2);
+  EXPECT_EQ("ert_NotImplementedError esm_OutStream& egr_Bmp::write24Bit( esm_OutStream& outA, const egr_Bitmap& "
+            "bitmapA ): pixel type 'egr_BIT_MASK' is not yet implemented",
+            errorOf([&] {
+              esm_OutMemStream out(esm_IO_BMP);
+              try {
+                mask.write(out);
+              } catch (...) {
+                EXPECT_EQ(0, out.size());  // refused before any output
+                throw;
+              }
+            }));
+}
+
+TEST_F(CodecTest, BmpHeaderRefusalsComeBeforeTheBitmapChanges) {
+  auto file = [](uint16 magicA, uint32 headerA, uint16 planesA, uint16 bitsA, uint32 compressionA) {
+    return le16(magicA) + le32(0) + le32(0) + le32(0) + le32(headerA) + le32(2) + le32(2) + le16(planesA) +
+           le16(bitsA) + le32(compressionA) + std::string(20, '\0') + std::string(64, '\0');
+  };
+  const std::string sig = "ert_Error void egr_Bmp::read( esm_InStream& inA, egr_Bitmap& bitmapA ): ";
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string error;
+  } rows[] = {
+      {"magic", file(0x4D43, 40, 1, 24, 0), sig + "wrong magic number, file is not bmp type"},
+      {"header", file(0x4D42, 12, 1, 24, 0), sig + "wrong size of info header (12 != 40)"},
+      {"planes", file(0x4D42, 40, 2, 24, 0), sig + "more than one color plane (2)"},
+      {"compressed", file(0x4D42, 40, 1, 24, 1), sig + "compressed bitmaps are not supported"},
+      {"depth16", file(0x4D42, 40, 1, 16, 0),
+       "ert_Error esm_InStream& egr_Bmp::read24Bit( esm_InStream& inA, egr_Bitmap& bitmapA ): wrong color depth (16)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), esm_IO_BMP);
+    egr_Bitmap b;
+    b.create(egr_BYTE_GRAY, 1, 1, 0);
+    EXPECT_EQ(row.error, errorOf([&] { b.read(in); }));
+    EXPECT_EQ(1, b.width);
+  }
+}
+
+TEST_F(CodecTest, PnmHeadersAndRefusals) {
+  egr_Bitmap gray = patterned(egr_BYTE_GRAY, 2, 3);
+  std::string pgm = formOf(gray, esm_IO_PGM);
+  EXPECT_EQ("P5\n#\n2 3\n255\n", pgm.substr(0, 13));
+  EXPECT_EQ(19u, pgm.size());
+  egr_Bitmap rgb = patterned(egr_LONG_RGB, 1, 1);
+  EXPECT_EQ("ert_Error esm_OutStream& egr_Bitmap::write( esm_OutStream& outA ) const: pgm format does not support "
+            "writing bitmap of pixeltype 'egr_LONG_RGB'",
+            errorOf([&] { formOf(rgb, esm_IO_PGM); }));
+  EXPECT_NE("(no error)", errorOf([&] { formOf(gray, esm_IO_PPM); }));
+  EXPECT_EQ("ert_NotImplementedError esm_InStream& egr_Bitmap::read( esm_InStream& inA ): not implemented for io type "
+            "esm_IO_PGM",
+            errorOf([] { readBitmap("P6\n1 1\n255\n\x01\x02\x03", esm_IO_PGM); }));
+  const std::string sig = "ert_NotImplementedError esm_InStream& egr_Pgm::read( esm_InStream& inA, egr_Bitmap& bitmapA ) const ): ";
+  egr_Pgm reader;
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string error;
+  } rows[] = {
+      {"letterInNumber", "P5 1x 1 255\n\x01", sig + "Corrupt PGM header"},
+      {"aboveInt32", "P5 2147483648 1 255\n", sig + "Corrupt PGM header"},
+      {"digits1024", "P5 " + std::string(1024, '1') + " 1 255\n", sig + "Corrupt PGM header"},
+      {"maxZero", "P5 1 1 0\n\x01", sig + "maximum value 0 is not supported (one byte a sample: 1...255)"},
+      {"max65535", "P5 1 1 65535\n\x01\x02", sig + "maximum value 65535 is not supported (one byte a sample: 1...255)"},
+      {"textForm", "P2 1 1 255\n1", sig + "This is not a binary PGM file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), esm_IO_PGM);
+    egr_Bitmap b;
+    EXPECT_EQ(row.error, errorOf([&] { reader.read(in, b); }));
+    EXPECT_EQ(nullptr, b.data);
+  }
+  // A comment right after a number ends it; CR LF before the samples.
+  egr_Bitmap b = readBitmap("p5\r\n# made by hand\r\n2#w\r\n1 15\r\n\x07\x09", esm_IO_PGM);
+  EXPECT_EQ(2, b.width);
+  EXPECT_EQ(9u, b.pixel(1, 0));
+  EXPECT_NE(std::string::npos, errorOf([] { readBitmap("P5 4 4 255\n\x01\x02", esm_IO_PGM); }).find("exceeds"));
+}
+
+// A gray file with the strips first and the directory last; stripCountA and
+// rowsFieldA (when not negative) replace the strip count and the stored rows
+// per strip to make damaged files.
+std::string tiffGray(bool bigA, int32 wA, int32 hA, const std::string& stripsA, uint32 rowsPerStripA,
+                     int32 stripCountA = -1, int64 rowsFieldA = -1) {
+  auto s16 = [bigA](uint16 v) { return bigA ? std::string{static_cast<char>(v >> 8), static_cast<char>(v)} : le16(v); };
+  auto s32 = [bigA](uint32 v) {
+    return bigA ? std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                              static_cast<char>(v)}
+                : le32(v);
+  };
+  auto entry = [&](uint16 tag, uint16 type, uint32 count, uint32 value) {
+    std::string v = type == 3 && count == 1 ? s16(static_cast<uint16>(value)) + std::string(2, '\0') : s32(value);
+    return s16(tag) + s16(type) + s32(count) + v;
+  };
+  uint32 stripBytes = static_cast<uint32>(wA) * rowsPerStripA;
+  int32 strips = (hA + static_cast<int32>(rowsPerStripA) - 1) / static_cast<int32>(rowsPerStripA);
+  if (stripCountA >= 0) strips = stripCountA;
+  std::string offsets;
+  for (int32 i = 0; i < strips; ++i) offsets += s32(8 + stripBytes * static_cast<uint32>(i));
+  uint32 offsetsAt = 8 + static_cast<uint32>(stripsA.size());
+  uint32 dir = offsetsAt + static_cast<uint32>(offsets.size());
+  std::string out = std::string(bigA ? "MM" : "II") + s16(42) + s32(dir) + stripsA + offsets;
+  out += s16(8);
+  out += entry(256, 3, 1, static_cast<uint32>(wA));
+  out += entry(257, 4, 1, static_cast<uint32>(hA));
+  out += entry(258, 3, 1, 8);
+  out += entry(259, 3, 1, 1);
+  out += entry(262, 3, 1, 1);
+  out += entry(273, 4, static_cast<uint32>(strips), strips == 1 ? 8 : offsetsAt);
+  out += entry(278, 3, 1, rowsFieldA >= 0 ? static_cast<uint32>(rowsFieldA) : rowsPerStripA);
+  out += entry(279, 4, static_cast<uint32>(strips), 0);
+  out += s32(0);
+  return out;
+}
+
+TEST_F(CodecTest, TiffReadsEitherOrderAndSeveralStrips) {
+  std::string samples;
+  for (int i = 0; i < 15; ++i) samples += static_cast<char>(i * 3);
+  for (bool big : {false, true}) {
+    for (uint32 rowsPerStrip : {1u, 2u, 5u}) {
+      SCOPED_TRACE(std::to_string(big) + " " + std::to_string(rowsPerStrip));
+      std::string padded = samples + std::string(rowsPerStrip * 3 * ((5 + rowsPerStrip - 1) / rowsPerStrip) - 15, '\0');
+      egr_Bitmap b = readBitmap(tiffGray(big, 3, 5, padded, rowsPerStrip), esm_IO_TIFF);
+      ASSERT_EQ(egr_BYTE_GRAY, b.pixelType);
+      ASSERT_EQ(3, b.width);
+      ASSERT_EQ(5, b.height);
+      EXPECT_EQ(42u, b.pixel(2, 4));
+      EXPECT_EQ(9u, b.pixel(0, 1));
+    }
+  }
+}
+
+TEST_F(CodecTest, TiffRefusals) {
+  std::string samples(6, '\x05');
+  std::string good = tiffGray(false, 3, 2, samples, 2);
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* fragment;
+  } rows[] = {
+      {"notTiff", "XX" + good.substr(2), "wrong magic number"},
+      {"directoryBeyond", good.substr(0, 4) + le32(100000) + good.substr(8), "lies outside the file"},
+      {"directoryBelow8", good.substr(0, 4) + le32(4) + good.substr(8), "lies outside the file"},
+      {"rowsPerStripZero", tiffGray(false, 3, 2, samples, 2, -1, 0), "rows per strip is 0"},
+      {"tooFewStrips", tiffGray(false, 3, 4, samples + samples, 2, 1), "hold 2 of the image's 4 rows"},
+      {"stripOutside", tiffGray(false, 3, 2, samples, 2).replace(8 + 6 + 4 + 2 + 5 * 12 + 8, 4, le32(3)),
+       "pointer is not resolvable"},
+      {"truncated", good.substr(0, good.size() - 6), "count 100 exceeds the 94 bytes left"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string error = errorOf([&] { readBitmap(row.bytes, esm_IO_TIFF); });
+    EXPECT_NE(std::string::npos, error.find(row.fragment)) << error;
+  }
+  egr_Bitmap argb;
+  argb.create(egr_LONG_ARGB, 1, 1, 2);
+  esm_OutMemStream out(esm_IO_TIFF);
+  EXPECT_EQ("ert_NotImplementedError egr_Tiff::write: pixel type 'egr_LONG_ARGB' not implemented",
+            errorOf([&] { argb.write(out); }));
+  EXPECT_EQ(0, out.size());
+}
+
+TEST_F(CodecTest, TiffWriterLayout) {
+  egr_Bitmap rgb = patterned(egr_LONG_RGB, 3, 2);
+  std::string bytes = formOf(rgb, esm_IO_TIFF);
+  ASSERT_EQ(140u + 18, bytes.size());
+  EXPECT_EQ("II" + le16(42) + le32(8) + le16(10), bytes.substr(0, 10));
+  EXPECT_EQ(le16(258) + le16(3) + le32(3) + le32(152), bytes.substr(10 + 24, 12));
+  EXPECT_EQ(le16(37502) + le16(4) + le32(1) + le32(158), bytes.substr(10 + 9 * 12, 12));
+  EXPECT_EQ(le16(8) + le16(8) + le16(8), bytes.substr(152));
+  uint32 p = rgb.pixel(0, 0);
+  std::string first{static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+  EXPECT_EQ(first, bytes.substr(134, 3));
+  egr_Bitmap gray = patterned(egr_BYTE_GRAY, 5, 2);
+  EXPECT_EQ(122u + 10, formOf(gray, esm_IO_TIFF).size());
+}
+
+}  // namespace
