@@ -10,7 +10,6 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Image/imagelib.h"
-#include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
 
@@ -54,10 +53,7 @@ class PaintRecorder : public BareImage {
 
 class ImageBaseTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ets_init();
-    eim_registerClasses();
-  }
+  static void SetUpTestSuite() { eim_init(); }
 };
 
 TEST_F(ImageBaseTest, AssignmentAcceptsImagesOnly) {

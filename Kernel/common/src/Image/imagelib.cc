@@ -1,6 +1,11 @@
 #include "Kernel/common/src/Image/imagelib.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Graphics/graphicslib.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -60,24 +65,24 @@ constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x4002 eim_AbsPhsImgArr
     nullptr,  // 0x4003 eim_BackgrSuppr (abstract)
     nullptr,  // 0x4004 eim_NoClass
-    nullptr,  // 0x4005 eim_ByteImage
+    make<eim_ByteImage>,   // 0x4005
     nullptr,  // 0x4006 eim_Camera
     nullptr,  // 0x4007 eim_CmplImgArr
     nullptr,  // 0x4008 eim_ComplexImage
-    nullptr,  // 0x4009 eim_FloatImage
+    make<eim_FloatImage>,  // 0x4009
     nullptr,  // 0x400A eim_FltImgArr
     nullptr,  // 0x400B eim_HistEqualization (never created here)
     nullptr,  // 0x400C eim_Image (abstract)
     nullptr,  // 0x400D eim_ImageInfo
     nullptr,  // 0x400E removed
     nullptr,  // 0x400F eim_ImgPtrArr
-    nullptr,  // 0x4010 eim_IntImage
+    make<eim_IntImage>,    // 0x4010
     nullptr,  // 0x4011 eim_NoClass
     nullptr,  // 0x4012 eim_PyramidalImage
     nullptr,  // 0x4013 eim_RGBByteImage
     nullptr,  // 0x4014 removed
     nullptr,  // 0x4015 eim_SegmLCByteImage (processing not yet built)
-    nullptr,  // 0x4016 eim_ShortImage
+    make<eim_ShortImage>,  // 0x4016
     nullptr,  // 0x4017 eim_StereoImage
     nullptr,  // 0x4018 eim_NoClass
     nullptr,  // 0x4019 eim_ToneDownBckSpp
@@ -91,6 +96,7 @@ constinit const Creator g_creators[kImageClassCount] = {
 };
 
 bool g_registered = false;
+bool g_initDone = false;
 
 [[noreturn]] void refuse(uint32 positionA) {
   throw ert_Error("ebs_Object* eim_create( uint32 classIdA ): creation of class '%s' is disabled or not implemented",
@@ -124,4 +130,12 @@ void eim_registerClasses() {
   if (g_registered) return;
   g_registered = true;
   ebs_registerLib(4, g_imageClasses, kImageClassCount, eim_create);
+}
+
+void eim_init() {
+  if (g_initDone) return;
+  g_initDone = true;
+  ets_init();
+  egr_init();
+  eim_registerClasses();
 }

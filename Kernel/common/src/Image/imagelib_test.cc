@@ -7,8 +7,9 @@
 
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Graphics/graphicslib.h"
+#include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Image/imagelib.h"
-#include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ bool refusedForGood(int32 positionA) {
 
 class ImageLibTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ets_init();
-    eim_registerClasses();
-  }
+  static void SetUpTestSuite() { eim_init(); }
 };
 
 TEST_F(ImageLibTest, TableNamesBasesAndRefusals) {
@@ -93,6 +91,23 @@ TEST_F(ImageLibTest, TableNamesBasesAndRefusals) {
                     kRows[i].name + "' is disabled or not implemented");
     }
   }
+}
+
+TEST_F(ImageLibTest, PixelImagesAreCreatedEmptyWithOneReference) {
+  for (uint32 id : {eim_CID_ByteImage, eim_CID_FloatImage, eim_CID_IntImage, eim_CID_ShortImage}) {
+    SCOPED_TRACE(id);
+    ebs_ObjectPtr object;
+    object.adopt(eim_create(id));
+    EXPECT_EQ(object->refCount, 1);
+    EXPECT_EQ(object->classId().number, id);
+    EXPECT_EQ(static_cast<eim_Image*>(object.get())->size(), 0);
+  }
+}
+
+TEST_F(ImageLibTest, InitRegistersTheGraphicsLibraryFirstAndOnce) {
+  eim_init();
+  EXPECT_EQ(&ebs_classIdByNumber(egr_CID_BitmapObj), &egr_classIdOf(egr_CID_BitmapObj));
+  EXPECT_EQ(&ebs_classIdByNumber(eim_CID_Image), &eim_classIdOf(eim_CID_Image));
 }
 
 TEST_F(ImageLibTest, OnlyExactIdsCreateAndUnknownNumbersAreNotRegistered) {

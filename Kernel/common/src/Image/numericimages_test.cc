@@ -1,0 +1,296 @@
+// The int, float and short images where they differ from the byte image:
+// their conversions and arithmetic (wrapping widths, float truncation), their
+// pastes' checks, halving means, rotations, scaled imports, the float warps
+// and paint, and their plain stream forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Graphics/testing/recording_graphics.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/testing/image_test_util.h"
+
+namespace {
+
+using eim_test::errorOf;
+using eim_test::filled;
+using eim_test::pixelsOf;
+using Ints = std::vector<int32>;
+using Floats = std::vector<float>;
+using Shorts = std::vector<int16>;
+
+class NumericImageTest : public eim_test::ImageTest {};
+
+template <class Image>
+std::string textOf(const Image& imageA) {
+  esm_OutMemStream out(esm_IO_ASCII);
+  imageA.write(out);
+  return fa_test::bytesOf(out);
+}
+
+template <class Image>
+Image readBack(const std::string& bytesA, esm_IOType typeA) {
+  Image image;
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  image.read(in);
+  return image;
+}
+
+template <class Image>
+std::string binaryOf(const Image& imageA) {
+  esm_OutMemStream out(esm_IO_BINARY);
+  imageA.write(out);
+  return fa_test::bytesOf(out);
+}
+
+TEST_F(NumericImageTest, IntConversionsAndArithmetic) {
+  eim_IntImage image(filled<eim_FloatImage>(3, 1, {-2.7f, std::nanf(""), 1e10f}));
+  EXPECT_EQ(pixelsOf(image), (Ints{-2, INT32_MIN, INT32_MIN}));
+  image = filled<eim_ByteImage>(1, 1, {255});
+  EXPECT_EQ(pixelsOf(image), (Ints{255}));
+  for (const eim_Image* refused : std::initializer_list<const eim_Image*>{new eim_ShortImage(1, 1),
+                                                                          new eim_test::ComplexImage(1, 1, {{1, 1}})}) {
+    EXPECT_EQ(errorOf([&] { image = *refused; }),
+              "ert_Error eim_Image& eim_IntImage::operator=( const eim_Image& imageA ): attempt to copy an unknown "
+              "type");
+    delete refused;
+  }
+  EXPECT_EQ(pixelsOf(image), (Ints{255}));
+
+  eim_IntImage p = filled<eim_IntImage>(2, 1, {3, -3});
+  p *= filled<eim_FloatImage>(2, 1, {0.5f, 0.5f});
+  EXPECT_EQ(pixelsOf(p), (Ints{1, -1}));
+  eim_IntImage five = filled<eim_IntImage>(1, 1, {5});
+  eim_FloatImage half = filled<eim_FloatImage>(1, 1, {0.5f});
+  EXPECT_EQ(pixelsOf(five - half), (Ints{4}));
+  five -= half;
+  EXPECT_EQ(pixelsOf(five), (Ints{5}));
+  eim_IntImage top = filled<eim_IntImage>(1, 1, {2147483647});
+  top += 1;
+  EXPECT_EQ(pixelsOf(top), (Ints{INT32_MIN}));
+  EXPECT_EQ(errorOf([&] { top += eim_ShortImage(2, 1); }),
+            "ert_RangeError eim_Image& eim_IntImage::operator+=( const eim_Image& imageA ): sizes do not fit");
+  EXPECT_EQ(errorOf([&] { (void)(top - eim_ShortImage(1, 1)); }),
+            "ert_Error eim_IntImage eim_IntImage::operator-( const eim_Image& imageA ) const: attempt to subtract an "
+            "unknown type");
+
+  eim_IntImage parts;
+  parts.copy(ebs_CMPL_ABS, eim_test::ComplexImage(1, 1, {{3, 4}}));
+  EXPECT_EQ(pixelsOf(parts), (Ints{5}));
+  EXPECT_EQ(errorOf([&] { parts.copy(static_cast<ebs_CmplConvType>(4), eim_test::ComplexImage(2, 1, {{3, 4}, {1, 1}})); }),
+            "ert_Error void eim_IntImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): conversion type not "
+            "supported");
+  EXPECT_EQ(parts.width(), 2);
+}
+
+TEST_F(NumericImageTest, IntPasteChecksItsPlacement) {
+  eim_IntImage dst(4, 4);
+  dst.fill(0);
+  dst.copy(-1, -1, filled<eim_IntImage>(2, 2, {1, 2, 3, 4}));
+  EXPECT_EQ(pixelsOf(dst)[0], 4);
+  EXPECT_EQ(pixelsOf(dst)[1], 0);
+  eim_IntImage line(4, 1);
+  line.copy(0, 0, filled<eim_IntImage>(2, 1, {700, 900}), ets_IntRect(-2, 0, 2, 1));
+  EXPECT_EQ(pixelsOf(line), (Ints{700, 700, 700, 900}));
+  line.copy(4, 0, filled<eim_IntImage>(1, 1, {5}));
+  EXPECT_EQ(errorOf([&] { line.copy(5, 0, filled<eim_IntImage>(1, 1, {5})); }),
+            "ert_Error eim_IntImage::copy( int32, int32, const eim_Image& ): no section shared by destination and "
+            "source rectangle");
+  EXPECT_EQ(errorOf([&] { line.copy(0, 0, line); }),
+            "ert_Error eim_IntImage::copy( int32 xA, int32, const eim_Image&, const ets_IntRect& ): destination and "
+            "source is the same image");
+  EXPECT_EQ(errorOf([&] { line.copy(0, 0, eim_ShortImage(1, 1)); }),
+            "ert_Error eim_IntImage::copy( const eim_Image&, const ets_IntRect& ): source image type unknown");
+  line.copy(0, 0, eim_IntImage());
+  EXPECT_EQ(pixelsOf(line), (Ints{700, 700, 700, 900}));
+}
+
+TEST_F(NumericImageTest, HalvingMeansPerClass) {
+  eim_IntImage ints(8, 8);
+  eim_ShortImage shorts(8, 8);
+  for (int32 i = 0; i < 64; ++i) {
+    ints.data[i] = (i % 2) + 2 * ((i / 8) % 2) + 1;  // blocks 1 2 / 3 4
+    shorts.data[i] = static_cast<int16>(-ints.data[i]);
+  }
+  eim_IntImage intOut;
+  intOut.rescale(ints, 4, 4);
+  EXPECT_EQ(pixelsOf(intOut), Ints(16, 2));
+  eim_ShortImage shortOut;
+  shortOut.rescale(shorts, 4, 4);
+  // (( -1 + -2 + 1 ) >> 1 = -1, ( -3 + -4 + 1 ) >> 1 = -3, ( -1 + -3 + 1 ) >> 1 = -2.
+  EXPECT_EQ(pixelsOf(shortOut), Shorts(16, -2));
+  eim_FloatImage floats(7, 1);
+  for (int32 i = 0; i < 7; ++i) floats.data[i] = static_cast<float>(i);
+  eim_FloatImage floatOut;
+  ets_IntRect covered = floatOut.rescale(floats, 2, 1);
+  EXPECT_EQ(covered.vecMax.x, 6);
+  EXPECT_EQ(pixelsOf(floatOut), (Floats{0.5f, 3.5f}));
+  EXPECT_EQ(errorOf([&] { shortOut.rescale(ints, 2, 2); }),
+            "ert_Error void eim_ShortImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& "
+            "sectionA ): source image type unknown");
+}
+
+TEST_F(NumericImageTest, RotationsAndTheirCentres) {
+  eim_IntImage ints(10, 4);
+  for (int32 i = 0; i < 40; ++i) ints.data[i] = i * 1000 - 7;
+  eim_IntImage out;
+  out.rotate(ints, 0.0f, 10, 4);
+  EXPECT_TRUE(out == ints);
+  EXPECT_EQ(errorOf([&] { out.rotate(ints, 0.0f, 11, 0); }),
+            "ert_NotImplementedError rotate: rotation center not within image : not implemented ");
+  EXPECT_EQ(errorOf([&] { out.rotate(eim_ByteImage(2, 2), 0.0f, 0, 0); }),
+            "ert_Error rotate: only eim_IntImage allowed as first argument");
+  ints.rotate(ints, 0.0f, 0, 0);
+  EXPECT_TRUE(out == ints);
+  // Far outside one period (a wide image turned about a corner).
+  out.rotate(ints, 2.356f, 0, 0);
+
+  eim_FloatImage floats(10, 10);
+  for (int32 i = 0; i < 100; ++i) floats.data[i] = static_cast<float>(i) * 0.25f;
+  eim_FloatImage fout;
+  fout.rotate(floats, 0.0f, -5, 1000);
+  EXPECT_TRUE(fout == floats);
+  fout.rotate(floats, 2.356f, 0, 0);
+  eim_ShortImage shorts = filled<eim_ShortImage>(2, 2, {1, -2, 3, -4});
+  eim_ShortImage sout;
+  sout.rotate(shorts, 0.0f, 2, 2);
+  EXPECT_EQ(pixelsOf(sout), (Shorts{1, -2, 3, -4}));
+}
+
+TEST_F(NumericImageTest, FloatConversionsComponentsAndDifference) {
+  eim_FloatImage image(filled<eim_IntImage>(1, 1, {16777217}));
+  EXPECT_EQ(pixelsOf(image), (Floats{16777216.0f}));
+  image = eim_test::ComplexImage(1, 1, {{3, 4}});
+  EXPECT_EQ(pixelsOf(image), (Floats{5.0f}));
+  EXPECT_EQ(errorOf([&] { image = eim_ShortImage(1, 1); }),
+            "ert_Error eim_FloatImage::operator=( const eim_Image& ): attempt to copy an unknown type");
+  eim_FloatImage two = filled<eim_FloatImage>(1, 1, {2.0f});
+  EXPECT_EQ(pixelsOf(two - filled<eim_IntImage>(1, 1, {5})), (Floats{-3.0f}));
+  eim_FloatImage parts;
+  parts.import(eim_test::ComplexImage(2, 1, {{1, 2}, {3, 4}}), ebs_CMPL_IMAG);
+  EXPECT_EQ(pixelsOf(parts), (Floats{2.0f, 4.0f}));
+  EXPECT_EQ(errorOf([&] { parts.import(eim_test::ComplexImage(3, 1, {}), static_cast<ebs_CmplConvType>(4)); }),
+            "ert_Error eim_FloatImage::import( ebs_CmplConvType, const eim_Image ): wrong conversion type");
+  EXPECT_EQ(parts.width(), 3);
+  EXPECT_EQ(errorOf([&] { parts.copy(ebs_CMPL_REAL, eim_ByteImage()); }),
+            "ert_Error eim_FloatImage::copy( ebs_CmplConvType, const eim_Image& ): source image is empty");
+  EXPECT_EQ(errorOf([&] { parts.difference(eim_FloatImage(1, 1), eim_FloatImage(2, 1)); }),
+            "ert_Error oor_DoGPyr::difference(): src images must be same size");
+  eim_FloatImage a = filled<eim_FloatImage>(2, 1, {5, 1});
+  a.difference(a, filled<eim_FloatImage>(2, 1, {1, 3}));
+  EXPECT_EQ(pixelsOf(a), (Floats{4, -2}));
+}
+
+TEST_F(NumericImageTest, FloatPasteAndSections) {
+  eim_FloatImage section;
+  section.copy(filled<eim_FloatImage>(1, 1, {7}), ets_IntRect(-2, -2, 3, 3));
+  EXPECT_EQ(pixelsOf(section), Floats(25, 7.0f));
+  EXPECT_EQ(errorOf([&] { section.copy(eim_IntImage(1, 1), ets_IntRect(0, 0, 1, 1)); }),
+            "ert_Error eim_FloatImage::copy( const eim_Image&, const ets_IntRect& ): source image type unknown");
+  eim_FloatImage dst(4, 4);
+  EXPECT_EQ(errorOf([&] { dst.copy(-2, 0, eim_FloatImage(2, 2)); }),
+            "ert_Error eim_FloatImage::copy( int32, int32, const eim_Image& ): no section shared by destination and "
+            "source rectangle");
+  dst.copy(4, 0, eim_FloatImage(2, 2));
+  EXPECT_EQ(errorOf([&] { dst.copy(0, 0, dst); }),
+            "ert_Error eim_FloatImage::copy( int32 xA, int32, const eim_Image&, const ets_IntRect& ): destination and "
+            "source is the same image");
+  // An empty image pastes nothing, even into itself.
+  eim_FloatImage empty;
+  empty.copy(0, 0, empty);
+}
+
+TEST_F(NumericImageTest, FloatWarpsAndPaint) {
+  eim_FloatImage source(5, 3);
+  for (int32 i = 0; i < 15; ++i) source.data[i] = static_cast<float>(i) * 1.5f;
+  ets_Float2DAlt identity;
+  identity.setIdentity();
+  eim_FloatImage out;
+  out.warp(source, identity, 5, 3);
+  EXPECT_TRUE(out == source);
+  ets_Float2DAlt singular(ets_Float2DVec(0, 0), ets_Float2DMat(0, 0, 0, 0));
+  out.warp(source, singular, 2, 2);
+  EXPECT_EQ(pixelsOf(out), Floats(4, source.data[0]));
+  out.warp(eim_FloatImage(), identity, 2, 1);
+  EXPECT_EQ(pixelsOf(out), Floats(2, 0.0f));
+  EXPECT_EQ(errorOf([&] { out.warp(eim_ByteImage(1, 1), identity, 1, 1); }),
+            "ert_Error warp: only eim_FloatImage allowed as first argument");
+
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  filled<eim_FloatImage>(2, 1, {0, 1}).paint(graphics, 0, 0);
+  ASSERT_EQ(recording.calls.size(), 1u);
+  EXPECT_EQ(errorOf([&] { source.paint(graphics, 0, 0, 2, 2); }),
+            "ert_NotImplementedError eim_FloatImage::paint( egr_Graphics& graphicsA, int32, int32,int32, int32 ) not "
+            "implemented");
+  EXPECT_EQ(errorOf([&] { eim_IntImage(1, 1).paint(graphics, 0, 0); }),
+            "ert_NotImplementedError eim_Image::paint( const egr_Graphics& graphicsA, int32, int32 ) not implemented "
+            "for 'eim_IntImage'");
+}
+
+TEST_F(NumericImageTest, ShortImportsAndStoringRule) {
+  eim_ShortImage image;
+  image.import(filled<eim_ByteImage>(3, 1, {0, 255, 128}), 0.0f, 255.0f);
+  EXPECT_EQ(pixelsOf(image), (Shorts{-32767, 32767, 128}));
+  image.import(filled<eim_FloatImage>(1, 1, {3}), 1.0f, 1.0f);
+  EXPECT_EQ(pixelsOf(image), (Shorts{0}));
+  image = filled<eim_IntImage>(2, 1, {40000, -1});
+  EXPECT_EQ(pixelsOf(image), (Shorts{-25536, -1}));
+  image = eim_test::RgbImage(1, 1, {{255, 0, 0}});
+  EXPECT_EQ(pixelsOf(image), (Shorts{76}));
+  image = eim_test::ComplexImage(1, 1, {{3, 4.5f}});
+  EXPECT_EQ(pixelsOf(image), (Shorts{5}));
+  EXPECT_EQ(errorOf([&] { image = eim_test::AbsPhaseImage(1, 1, {}); }),
+            "ert_Error eim_Image& eim_ShortImage::operator=( const eim_Image& imageA ): attempt to copy an unknown type");
+  eim_ShortImage top = filled<eim_ShortImage>(1, 1, {32767});
+  top += int16(1);
+  EXPECT_EQ(pixelsOf(top), (Shorts{-32768}));
+
+  // Pastes that miss warn and go on.
+  static int warnings = 0;
+  ert_HookFPtr old = ert_setWarningHook([](const char*) { ++warnings; });
+  eim_ShortImage dst(2, 2);
+  dst.copy(3, 0, filled<eim_ShortImage>(1, 1, {1}));
+  ert_setWarningHook(old);
+  EXPECT_EQ(warnings, 1);
+
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  filled<eim_ShortImage>(2, 1, {300, -1}).paint(graphics, 1, 2);
+  ASSERT_EQ(recording.calls.size(), 1u);
+  EXPECT_EQ(recording.calls[0], "drawBitmap 1 2 2 1 2x1 0 0 2 1");
+}
+
+TEST_F(NumericImageTest, PlainStreamForms) {
+  eim_IntImage ints = filled<eim_IntImage>(3, 2, {1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(textOf(ints), "eim_IntImage 1.00 width = 3\nheight = 2\n1 2 3 \n4 5 6 \n");
+  EXPECT_TRUE(readBack<eim_IntImage>(textOf(ints), esm_IO_ASCII) == ints);
+  EXPECT_TRUE(readBack<eim_IntImage>(binaryOf(ints), esm_IO_BINARY) == ints);
+  eim_FloatImage floats = filled<eim_FloatImage>(2, 2, {1, 2, 3, 4.5f});
+  EXPECT_EQ(textOf(floats), "eim_FloatImage 1.00 width = 2\nheight = 2\n1, 2\n3, 4.5\n");
+  EXPECT_TRUE(readBack<eim_FloatImage>(textOf(floats), esm_IO_ASCII) == floats);
+  eim_ShortImage shorts = filled<eim_ShortImage>(2, 1, {-1, 7});
+  EXPECT_EQ(textOf(shorts), "eim_ShortImage 1.00 width = 2\nheight = 1\n-1 7 \n");
+  EXPECT_EQ(binaryOf(shorts), std::string("\0\0\x16\x40\0\0\x64\0\0\0\2\0\0\0\1\0\0\0\xff\xff\7\0", 22));
+  EXPECT_TRUE(readBack<eim_ShortImage>(binaryOf(shorts), esm_IO_BINARY) == shorts);
+
+  EXPECT_NE(errorOf([] { readBack<eim_IntImage>("eim_IntImage 1.01 width = 1\nheight = 1\n1 \n", esm_IO_ASCII); })
+                .find("higher version number '1.01'"),
+            std::string::npos);
+  // Sizes beyond the data are refused before anything is allocated.
+  std::string huge = binaryOf(ints).substr(0, 10) + std::string("\xff\xff\0\0\xff\xff\0\0", 8);
+  EXPECT_NE(errorOf([&] { readBack<eim_IntImage>(huge, esm_IO_BINARY); }).find("exceeds"), std::string::npos);
+  EXPECT_NE(errorOf([] { readBack<eim_FloatImage>("eim_FloatImage 1.00 width = 100000\nheight = 100000\n1", esm_IO_ASCII); })
+                .find("exceeds"),
+            std::string::npos);
+  std::string shortData = binaryOf(ints);
+  shortData.resize(shortData.size() - 1);
+  EXPECT_NE(errorOf([&] { readBack<eim_IntImage>(shortData, esm_IO_BINARY); }).find("exceeds"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// Pixel kernels shared by the pixel images: the clipped paste with edge
+// repetition, the rescale (halving passes, then bilinear steps), the
+// periodic rotation, the edge-clamped warp sample and the plain stream form
+// of the short, int and float images. Each image class supplies what differs
+// (checks, messages, means, blends, value conversions) as small functors, so
+// every class runs one loop per operation. All index arithmetic that could
+// exceed int32 is done in 64 bits; nothing reads outside a source image.
+#ifndef KERNEL_COMMON_SRC_IMAGE_PIXELOPS_INTERNAL_H_
+#define KERNEL_COMMON_SRC_IMAGE_PIXELOPS_INTERNAL_H_
+
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Image/pixelimage.h"
+
+namespace eim_internal {
+
+// The paste placement test of the short, int and float images: true when
+// the section's columns (or rows) all lie on one side outside [0, extent].
+inline bool sharesNothing(int32 posA, int64 spanA, int32 extentA) {
+  int64 last = posA + spanA - 1;
+  return (last < 0 && posA < 0) || (posA > extentA && last > extentA);
+}
+
+// Writes the window of this image that sectionA, placed with its corner at
+// (xA, yA), covers; every source position is clamped into srcA, so a section
+// reaching beyond srcA repeats its edge pixels. srcA must hold pixels.
+template <class D, class S, class Conv>
+void pasteWindow(eim_PixelStore<D>& dstA, const eim_PixelStore<S>& srcA, int32 xA, int32 yA,
+                 const ets_IntRect& sectionA, Conv convA) {
+  int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
+  int64 sh = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
+  int64 x0 = std::max<int64>(xA, 0), x1 = std::min<int64>(xA + sw, dstA.widthE);
+  int64 y0 = std::max<int64>(yA, 0), y1 = std::min<int64>(yA + sh, dstA.heightE);
+  int64 lastX = srcA.widthE - 1, lastY = srcA.heightE - 1;
+  for (int64 y = y0; y < y1; ++y) {
+    int64 sy = std::clamp<int64>(sectionA.vecMin.y + y - yA, 0, lastY);
+    const S* src = srcA.row(static_cast<int32>(sy));
+    D* dst = dstA.row(static_cast<int32>(y));
+    for (int64 x = x0; x < x1; ++x) {
+      int64 sx = std::clamp<int64>(sectionA.vecMin.x + x - xA, 0, lastX);
+      dst[x] = convA(src[sx]);
+    }
+  }
+}
+
+template <class... Ps>
+struct PixelTypes {};
+
+// The arithmetic frame of the pixel images: width, then height (ert_RangeError
+// "sizes do not fit"), then the operand's type among Ps (ert_Error "attempt to
+// add/subtract/multiply with an unknown type"); every pixel becomes
+// opA( this pixel, operand pixel ). A binary operator passes resultA, which
+// is sized before the type check; compound operators write this image.
+template <class T, class... Ps, class Op>
+void combinePixels(PixelTypes<Ps...>, const eim_PixelImage<T>& selfA, std::type_identity_t<T>* inPlaceA,
+                   std::type_identity_t<eim_PixelImage<T>>* resultA,
+                   const eim_Image& imageA, char operatorA, Op opA) {
+  const char* name = selfA.classId().name;
+  char sig[256];
+  if (resultA == nullptr) {
+    snprintf(sig, sizeof(sig), "eim_Image& %s::operator%c=( const eim_Image& imageA )", name, operatorA);
+  } else {
+    snprintf(sig, sizeof(sig), "%s %s::operator%c( const eim_Image& imageA ) const", name, name, operatorA);
+  }
+  if (selfA.width() != imageA.width() || selfA.height() != imageA.height()) {
+    throw ert_RangeError("%s: sizes do not fit", sig);
+  }
+  T* out = inPlaceA;
+  if (resultA != nullptr) {
+    resultA->size(selfA.width(), selfA.height());
+    out = resultA->data;
+  }
+  const T* own = selfA.data;
+  int32 n = selfA.size();
+  bool known = eim_withPixels<Ps...>(imageA, [&](const auto& storeA) {
+    for (int32 i = 0; i < n; ++i) out[i] = opA(own[i], storeA.data[i]);
+  });
+  if (!known) {
+    const char* what = operatorA == '+'   ? "attempt to add an unknown type"
+                       : operatorA == '-' ? "attempt to subtract an unknown type"
+                                          : "attempt to multiply with an unknown type";
+    throw ert_Error("%s: %s", sig, what);
+  }
+}
+
+// The rescale of the pixel images. meanH and meanV halve two neighbours of a
+// row and of a column; outA turns an interpolated float into a pixel. The
+// section is first copied into the work image with the class's own section
+// copy (its checks and conversions apply).
+template <class T, class MeanH, class MeanV, class Out>
+ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_ImageType typeA, const eim_Image& imageA,
+                          const ets_IntRect& sectionA, int32 widthA, int32 heightA, MeanH meanH, MeanV meanV,
+                          Out outA) {
+  int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
+  int64 sh = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
+  if (widthA < 0 || heightA < 0 || sw < 0 || sh < 0) {
+    throw ert_RangeError("ets_IntRect %s::rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, "
+                         "int32 heightA ): negative target size %i x %i or inverted section",
+                         selfA.classId().name, widthA, heightA);
+  }
+  if (sw == 0 || sh == 0) {
+    selfA.size(widthA, heightA);
+    selfA.fill(T(0));
+    return sectionA;
+  }
+  if (widthA == 0 || heightA == 0) {
+    selfA.size(0, 0);
+    return sectionA;
+  }
+  if (workA.isNull() || workA->imageType() != typeA) workA.create(typeA);
+  eim_PixelImage<T>& work = static_cast<eim_PixelImage<T>&>(*workA);
+  work.copy(imageA, sectionA);
+  ets_IntRect result(sectionA);
+
+  // The passes alternate between the work image and this image.
+  eim_PixelImage<T>* from = &work;
+  eim_PixelImage<T>* to = &selfA;
+  int64 weight = 1, dropped = 0;
+  while (from->widthE >= 2 * static_cast<int64>(widthA)) {
+    int32 cw = from->widthE, ch = from->heightE;
+    if (cw & 1) dropped += weight;
+    to->size(cw / 2, ch);
+    for (int32 y = 0; y < ch; ++y) {
+      const T* src = from->row(y);
+      T* dst = to->row(y);
+      for (int32 x = 0; x < cw / 2; ++x) dst[x] = meanH(src[2 * x], src[2 * x + 1]);
+    }
+    std::swap(from, to);
+    weight *= 2;
+  }
+  result.vecMax.x -= static_cast<int32>(dropped);
+  weight = 1;
+  dropped = 0;
+  while (from->heightE >= 2 * static_cast<int64>(heightA)) {
+    int32 cw = from->widthE, ch = from->heightE;
+    if (ch & 1) dropped += weight;
+    to->size(cw, ch / 2);
+    for (int32 y = 0; y < ch / 2; ++y) {
+      const T* a = from->row(2 * y);
+      const T* b = from->row(2 * y + 1);
+      T* dst = to->row(y);
+      for (int32 x = 0; x < cw; ++x) dst[x] = meanV(a[x], b[x]);
+    }
+    std::swap(from, to);
+    weight *= 2;
+  }
+  result.vecMax.y -= static_cast<int32>(dropped);
+  // The halved section always ends in the work image (same-class copies).
+  if (from == &selfA) static_cast<eim_Image&>(work) = static_cast<const eim_Image&>(selfA);
+
+  int32 cw = work.widthE, ch = work.heightE;
+  if (cw == widthA && ch == heightA) {
+    static_cast<eim_Image&>(selfA) = static_cast<const eim_Image&>(work);
+    return result;
+  }
+  selfA.size(widthA, heightA);
+  auto stepOf = [](int32 targetA, int32 sourceA) {
+    float scale = static_cast<float>(targetA) / static_cast<float>(sourceA);
+    if (scale < 1) return 1 / scale;
+    if (scale > 1) return static_cast<float>(sourceA - 1) / static_cast<float>(targetA - 1);
+    return 1.0f;
+  };
+  float stepX = stepOf(widthA, cw), stepY = stepOf(heightA, ch);
+  float fy = 0;
+  for (int32 j = 0; j < heightA; ++j, fy += stepY) {
+    int32 y0 = static_cast<int32>(fy), y1 = static_cast<int32>(fy + 1);
+    float wy = y0 != y1 ? (fy + 1) - static_cast<float>(y1) : 0.0f;
+    // A last row (or a single one) is used alone: no missing neighbour read.
+    bool rowAlone = y1 >= ch && y0 >= ch - 1;
+    if (y0 > ch - 1) y0 = ch - 1;
+    const T* top = work.row(y0);
+    const T* bottom = rowAlone ? top : work.row(y0 + 1);
+    T* dst = selfA.row(j);
+    float fx = 0;
+    for (int32 i = 0; i < widthA; ++i, fx += stepX) {
+      int32 x0 = static_cast<int32>(fx), x1 = static_cast<int32>(fx + 1);
+      float wx = x0 != x1 ? (fx + 1) - static_cast<float>(x1) : 0.0f;
+      bool columnAlone = x1 >= cw && x0 >= cw - 1;
+      if (x0 > cw - 1) x0 = cw - 1;
+      float t = columnAlone ? static_cast<float>(top[x0])
+                            : static_cast<float>(top[x0]) * (1 - wx) + static_cast<float>(top[x0 + 1]) * wx;
+      float value = t;
+      if (!rowAlone) {
+        float b = columnAlone ? static_cast<float>(bottom[x0])
+                              : static_cast<float>(bottom[x0]) * (1 - wx) + static_cast<float>(bottom[x0 + 1]) * wx;
+        value = b * wy + t * (1 - wy);
+      }
+      dst[i] = outA(value);
+    }
+  }
+  return result;
+}
+
+// A rotation's sample position brought into [0, n): one period as the
+// images have always done it, any further distance by the full modulus.
+inline void wrapPosition(float posA, int32 nA, int32& indexA, float& fracA) {
+  if (posA < 0) posA += static_cast<float>(nA);
+  if (!(posA >= 0.0f && posA < 2.0f * static_cast<float>(nA))) {
+    double r = std::fmod(static_cast<double>(posA), static_cast<double>(nA));
+    if (r < 0) r += nA;
+    posA = static_cast<float>(r);
+  }
+  indexA = static_cast<int32>(posA);
+  fracA = posA - static_cast<float>(indexA);
+  if (indexA >= nA) indexA -= nA;
+}
+
+// The periodic rotation: posA gives the source position of destination
+// pixel (i, j), blendA the value from the four neighbours and the fractions,
+// outA the pixel. A non-finite position reads pixel (0, 0).
+template <class T, class Pos, class Blend, class Out>
+void rotatePixels(eim_PixelStore<T>& dstA, const eim_PixelStore<T>& srcA, Pos posA, Blend blendA, Out outA) {
+  int32 w = srcA.widthE, h = srcA.heightE;
+  for (int32 j = 0; j < h; ++j) {
+    T* dst = dstA.row(j);
+    for (int32 i = 0; i < w; ++i) {
+      float x, y;
+      posA(i, j, x, y);
+      if (!std::isfinite(x) || !std::isfinite(y)) {
+        dst[i] = srcA.data[0];
+        continue;
+      }
+      int32 x0, y0;
+      float fx, fy;
+      wrapPosition(x, w, x0, fx);
+      wrapPosition(y, h, y0, fy);
+      int32 x1 = x0 + 1 == w ? 0 : x0 + 1;
+      int32 y1 = y0 + 1 == h ? 0 : y0 + 1;
+      dst[i] = outA(blendA(static_cast<float>(srcA.at(x0, y0)), static_cast<float>(srcA.at(x1, y0)),
+                           static_cast<float>(srcA.at(x0, y1)), static_cast<float>(srcA.at(x1, y1)), fx, fy));
+    }
+  }
+}
+
+// The rotation of the int and short images: the centre must lie within the
+// source (its far edges included); bottom × fy in float, the rest in double.
+template <class T, class Out>
+void rotateAboutInside(eim_PixelImage<T>& selfA, const eim_Image& imageA, float angleA, int32 xA, int32 yA,
+                       Out outA) {
+  if (xA < 0 || xA > imageA.width() || yA < 0 || yA > imageA.height()) {
+    throw ert_NotImplementedError("rotate: rotation center not within image : not implemented ");
+  }
+  eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
+  if (&imageA == &selfA) {
+    source.create(selfA.imageType());
+    *source = imageA;
+  }
+  const eim_PixelImage<T>& src = static_cast<const eim_PixelImage<T>&>(*source);
+  selfA.size(src.widthE, src.heightE);
+  if (selfA.size() == 0) return;
+  float s = std::sin(angleA), c = std::cos(angleA);
+  float fxA = static_cast<float>(xA), fyA = static_cast<float>(yA);
+  float tx = (1 - c) * fxA + s * fyA, ty = (1 - c) * fyA - s * fxA;
+  rotatePixels(
+      selfA, src,
+      [&](int32 iA, int32 jA, float& xOut, float& yOut) {
+        float i = static_cast<float>(iA), j = static_cast<float>(jA);
+        xOut = c * i - s * j + tx;
+        yOut = s * i + c * j + ty;
+      },
+      [](float p00, float p10, float p01, float p11, float fx, float fy) {
+        float top = p00 * (1 - fx) + p10 * fx;
+        float bottom = p01 * (1 - fx) + p11 * fx;
+        return static_cast<double>(bottom * fy) + static_cast<double>(top) * (1.0 - static_cast<double>(fy));
+      },
+      outA);
+}
+
+// The integer part of a warp position: s − 0.49999 in double, narrowed to
+// float, rounded to nearest (ties to even) and kept in the 16-bit range
+// (clamped there, so far positions read the border; NaN reads as far left).
+inline int32 warpIndex(float posA) {
+  float shifted = static_cast<float>(static_cast<double>(posA) - 0.49999);
+  if (!(shifted >= -32768.0f)) return -32768;
+  if (shifted > 32767.0f) return 32767;
+  return static_cast<int32>(std::nearbyint(shifted));
+}
+
+// The edge-clamped bilinear sample of the byte and float warps at (sx, sy):
+// outside the source the nearest border row or column is repeated,
+// interpolated along the border. srcA must hold pixels.
+template <class T>
+float edgeSample(const eim_PixelStore<T>& srcA, float sxA, float syA) {
+  int32 w = srcA.widthE, h = srcA.heightE;
+  int32 x0 = warpIndex(sxA), y0 = warpIndex(syA);
+  float fx = sxA - static_cast<float>(x0), fy = syA - static_cast<float>(y0);
+  auto p = [&](int32 xA, int32 yA) { return static_cast<float>(srcA.at(xA, yA)); };
+  auto alongRow = [&](int32 rowA) {
+    if (x0 < 0) return p(0, rowA);
+    if (x0 < w - 1) return p(x0, rowA) * (1 - fx) + p(x0 + 1, rowA) * fx;
+    return p(w - 1, rowA);
+  };
+  if (y0 < 0) return alongRow(0);
+  if (y0 >= h - 1) return alongRow(h - 1);
+  if (x0 < 0) return p(0, y0) * (1 - fy) + p(0, y0 + 1) * fy;
+  if (x0 >= w - 1) return p(w - 1, y0) * (1 - fy) + p(w - 1, y0 + 1) * fy;
+  return (p(x0, y0 + 1) * (1 - fx) + p(x0 + 1, y0 + 1) * fx) * fy + (p(x0, y0) * (1 - fx) + p(x0 + 1, y0) * fx) * (1 - fy);
+}
+
+// Reading outside data: the pixel count must fit into the bytes left (text:
+// at least two characters a value); a stream that cannot tell is held to a
+// ceiling of kMaxUnknownStreamBytes.
+const int64 kMaxUnknownStreamBytes = int64(1) << 28;
+void checkPixelCount(esm_InStream& inA, int64 countA, int64 elementSizeA, const char* sigA);
+
+// Raw binary pixels: exactly countA elements or a parse error.
+void readRaw(esm_InStream& inA, void* dataA, int64 elementSizeA, int64 countA, const char* sigA);
+
+// The plain stream form of the short, int and float images: the class tag,
+// version 1.00 as a bare value, then width and height and the pixels (text:
+// "width = ", "height = " lines, one line per row; binary: int32 width,
+// int32 height, raw pixels). writeValueA writes one pixel's text with what
+// follows it in the row; readValueA reads one (the float image's reader
+// expects its ", " between neighbours).
+template <class T, class WriteValue>
+esm_OutStream& writePlain(const eim_PixelImage<T>& imageA, esm_OutStream& outA, WriteValue writeValueA) {
+  imageA.eim_Image::write(outA);
+  ebs_Version(100).write(outA);
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(imageA.widthE);
+    outA.write(imageA.heightE);
+    if (imageA.sizeE > 0) outA._write(imageA.data, sizeof(T), imageA.sizeE);
+    return outA;
+  }
+  outA.write("width = ");
+  outA.write(imageA.widthE);
+  outA.put('\n');
+  outA.write("height = ");
+  outA.write(imageA.heightE);
+  outA.put('\n');
+  for (int32 y = 0; y < imageA.heightE; ++y) {
+    const T* row = imageA.row(y);
+    for (int32 x = 0; x < imageA.widthE; ++x) writeValueA(outA, row[x], x + 1 == imageA.widthE);
+    outA.put('\n');
+  }
+  return outA;
+}
+
+template <class T, class ReadValue>
+esm_InStream& readPlain(eim_PixelImage<T>& imageA, esm_InStream& inA, ReadValue readValueA, const char* sigA) {
+  imageA.eim_Image::read(inA);
+  ebs_Version stored;
+  stored.read(inA);
+  ebs_Version(100).checkNewer(stored, imageA.classId());
+  int32 width = 0, height = 0;
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("width =");
+  inA.read(width);
+  if (text) inA.expect("height =");
+  inA.read(height);
+  if (width < 0 || height < 0) inA.parseError("%s: negative size %i x %i", sigA, width, height);
+  int64 count = static_cast<int64>(width) * height;
+  checkPixelCount(inA, count, sizeof(T), sigA);
+  imageA.size(width, height);
+  if (!text) {
+    readRaw(inA, imageA.data, sizeof(T), count, sigA);
+    return inA;
+  }
+  for (int32 y = 0; y < height; ++y) {
+    T* row = imageA.row(y);
+    for (int32 x = 0; x < width; ++x) row[x] = readValueA(inA, x == 0);
+  }
+  return inA;
+}
+
+}  // namespace eim_internal
+
+#endif  // KERNEL_COMMON_SRC_IMAGE_PIXELOPS_INTERNAL_H_

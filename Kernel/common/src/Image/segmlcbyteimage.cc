@@ -1,0 +1,24 @@
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
+
+#include "Kernel/common/src/Image/imagelib.h"
+
+eim_SegmLCByteImage::eim_SegmLCByteImage() : log2SizeRatioE(0), uvOffsetXE(0), uvOffsetYE(0) {
+  yImagePtrE.adopt(new eim_ByteImage());
+}
+
+const ebs_ClassId& eim_SegmLCByteImage::classId() const { return eim_classIdOf(eim_CID_SegmLCByteImage); }
+
+void eim_SegmLCByteImage::free() {
+  yImagePtrE->clear();
+  if (!uvImagePtrE.isNull()) uvImagePtrE->free();
+}
+
+bool eim_SegmLCByteImage::ownData() const {
+  throw ert_NotImplementedError("bool eim_SegmLCByteImage::ownData() const: not implemented, use yOwnData() or "
+                                "uvOwnData() instead");
+}
+
+int32 eim_SegmLCByteImage::allocatedSize() const {
+  throw ert_NotImplementedError("int32 eim_SegmLCByteImage::allocatedSize() const: not implemented, doesn't make much "
+                                "sense here");
+}

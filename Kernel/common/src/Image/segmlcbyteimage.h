@@ -1,0 +1,47 @@
+// eim_SegmLCByteImage (class 0x4015, image type 9), first cut: the layout of
+// the luminance-chrominance image (a full-size luminance plane and a
+// chrominance plane held by counted pointers, the subsampling exponent and
+// the two chroma phases, a rescale work image) with construction, sizing of
+// the luminance plane and the accessors other images read. Its conversions,
+// chroma resampling, sections and stream form are still to come; until then
+// they raise the eim_Image refusals, and the class is not created by id.
+#ifndef KERNEL_COMMON_SRC_IMAGE_SEGMLCBYTEIMAGE_H_
+#define KERNEL_COMMON_SRC_IMAGE_SEGMLCBYTEIMAGE_H_
+
+#include "Kernel/common/src/Image/byteimage.h"
+
+class eim_SegmLCByteImage : public eim_Image {
+ public:
+  // An empty luminance plane of its own; the chrominance plane joins with
+  // its class.
+  eim_SegmLCByteImage();
+  ~eim_SegmLCByteImage() override {}
+
+  const ebs_ClassId& classId() const override;
+  void free() override;
+  int32 width() const override { return yImagePtrE->width(); }
+  int32 height() const override { return yImagePtrE->height(); }
+  bool ownData() const override;
+  bool fitMemory() const override { return yImagePtrE->fitMemory(); }
+  int32 allocatedSize() const override;
+  int32 size() const override { return yImagePtrE->size(); }
+  eim_ImageType imageType() const override { return eim_SEGM_LC_BYTE_IMAGE; }
+  void size(int32 widthA, int32 heightA) override { yImagePtrE->size(widthA, heightA); }
+  void fitMemory(bool fitMemoryA) override { yImagePtrE->fitMemory(fitMemoryA); }
+
+  const eim_ByteImage& luminance() const { return *yImagePtrE; }
+  eim_ByteImage& yImage() { return *yImagePtrE; }
+  const eim_ByteImage& yImage() const { return *yImagePtrE; }
+  int32 log2SizeRatio() const { return log2SizeRatioE; }
+  int32 uvOffsetX() const { return uvOffsetXE; }
+  int32 uvOffsetY() const { return uvOffsetYE; }
+
+  eim_ByteImagePtr yImagePtrE;
+  eim_ImagePtr uvImagePtrE;
+  int32 log2SizeRatioE;
+  int32 uvOffsetXE;
+  int32 uvOffsetYE;
+  eim_ImagePtr workImagePtrE;
+};
+
+#endif  // KERNEL_COMMON_SRC_IMAGE_SEGMLCBYTEIMAGE_H_
