@@ -1,10 +1,13 @@
 #include "plugin/mediaprocessor.h"
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "effects/audioresource.h"
 #include "effects/pngencoder.h"
 #include "effects/resourcemanager.h"
 #include "effects/testeffects.h"
@@ -333,6 +336,64 @@ TEST(MediaProcessorResources, ManageResourceLoadsDeletesAndReports) {
   EXPECT_EQ(notice("r", false, false), recorder.seen.back());
   EXPECT_EQ(0, log.Count("has no resource manager"));
   // The processor deletes the manager with itself (the leak checker holds it to that).
+}
+
+// A voice engine hands frames in on its own thread while the page modifies,
+// disables and enables the voice effects: the voice lock keeps the two apart.
+TEST(MediaProcessorVoice, FramesFromAnotherThreadDuringModify) {
+  CommonEffectFactory factory;
+  auto* manager = new ResourceManager(nullptr);
+  MediaProcessor processor(manager, &factory);
+  std::vector<int16_t> tone(1600);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i % 40) * 300 - 6000);
+  ASSERT_TRUE(manager->AddResource(new AudioResource("tone", tone.data(), 1600, 16000)));
+  std::atomic<int> reports{0};
+  struct Counter : base::has_slots {
+    explicit Counter(std::atomic<int>* n) : count(n) {}
+    void OnNotify(const Json::Value& v) {
+      if (v.isMember("play_finished")) ++*count;
+    }
+    std::atomic<int>* count;
+  } counter(&reports);
+  processor.SignalNotification.connect(&counter, &Counter::OnNotify);
+  auto command = [&](const std::string& action, const std::string& handle, const std::string& id,
+                     int index, const std::string& properties) {
+    std::string text = R"({"action":")" + action + R"(","id":")" + id +
+                       R"(","dir":"tx","voice_ssrc":3,"voice_index":)" + std::to_string(index) +
+                       R"(,"effect_handle":")" + handle + "\"";
+    if (!properties.empty()) text += R"(,"properties":)" + properties;
+    processor.BatchCommands(Parse(text + "}"));
+  };
+  command("init", "p", "pitch_shift", 0, R"({"shift_amounts":[1]})");
+  command("init", "m", "play_audio", 1, R"({"resource":{"key":"tone"},"loop":true})");
+  command("enable", "p", "pitch_shift", 0, "");
+  command("enable", "m", "play_audio", 1, "");
+
+  std::atomic<bool> done{false};
+  std::atomic<int> frames{0};
+  std::thread voice([&] {
+    std::vector<int16_t> samples(320);
+    while (!done.load() || frames.load() < 200) {
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 50);
+      VoiceFrame frame{samples.data(), 160, 16000, (frames.load() & 1) != 0};
+      processor.OnVoiceFrame(3, 2, &frame);
+      ++frames;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    command("modify", "p", "pitch_shift", 0,
+            i % 2 ? R"({"shift_amounts":[0.5,-1]})" : R"({"shift_amounts":[1]})");
+    command("modify", "m", "play_audio", 1,
+            std::string(R"({"volume":)") + (i % 3 ? "0.7" : "1.5") + R"(,"get_info":true})");
+    if (i % 20 == 10) command("disable", "m", "play_audio", 1, "");
+    if (i % 20 == 15) command("enable", "m", "play_audio", 1, "");
+    std::this_thread::yield();
+  }
+  done = true;
+  voice.join();
+  EXPECT_GE(frames.load(), 200);
+  // 100 ms clips looped in 10 ms frames: reports came from the voice thread.
+  EXPECT_GT(reports.load(), 0);
 }
 
 }  // namespace
