@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/shortarr.h"
@@ -155,6 +156,8 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_ObjectISet();
     case ebs_CID_ObjectSet:
       return new ebs_ObjectSet();
+    case ebs_CID_ObjectSSet:
+      return new ebs_ObjectSSet();
     default:
       break;
   }

@@ -1,8 +1,11 @@
 #include "Kernel/common/src/Basic/boxedvalue_internal.h"
 
+#include <cstdlib>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 
 namespace {
 
@@ -25,6 +28,17 @@ const int32 kInt32Max = 2147483647;
 const int64 kInt64Min = -9223372036854775807LL - 1;
 const int64 kInt64Max = 9223372036854775807LL;
 
+const char* textOf(const ebs_Object& objectA) { return static_cast<const ebs_StringObj&>(objectA).value.cStr(); }
+
+// Leading blanks, a sign and decimal digits up to the first other character;
+// beyond the int32 range the nearest limit.
+int32 decimalOf(const ebs_Object& objectA) {
+  long long v = strtoll(textOf(objectA), nullptr, 10);
+  return v < kInt32Min ? kInt32Min : (v > kInt32Max ? kInt32Max : static_cast<int32>(v));
+}
+
+double realOf(const ebs_Object& objectA) { return strtod(textOf(objectA), nullptr); }
+
 }  // namespace
 
 int32 ebs_boxedToInt32(const ebs_Object& objectA, const char* sigA) {
@@ -34,6 +48,7 @@ int32 ebs_boxedToInt32(const ebs_Object& objectA, const char* sigA) {
   }
   if (is(objectA, ebs_CID_FloatObj)) return truncated(static_cast<const ebs_FloatObj&>(objectA).value, kInt32Min, kInt32Max);
   if (is(objectA, ebs_CID_DoubleObj)) return truncated(static_cast<const ebs_DoubleObj&>(objectA).value, kInt32Min, kInt32Max);
+  if (is(objectA, ebs_CID_StringObj)) return decimalOf(objectA);
   cannot(objectA, sigA, "int32");
 }
 
@@ -50,6 +65,7 @@ float ebs_boxedToFloat(const ebs_Object& objectA, const char* sigA) {
   if (is(objectA, ebs_CID_DoubleObj)) return static_cast<float>(static_cast<const ebs_DoubleObj&>(objectA).value);
   if (is(objectA, ebs_CID_IntObj)) return static_cast<float>(static_cast<const ebs_IntObj&>(objectA).value);
   if (is(objectA, ebs_CID_Int64Obj)) return static_cast<float>(static_cast<const ebs_Int64Obj&>(objectA).value);
+  if (is(objectA, ebs_CID_StringObj)) return static_cast<float>(realOf(objectA));
   cannot(objectA, sigA, "float");
 }
 
@@ -58,6 +74,7 @@ double ebs_boxedToDouble(const ebs_Object& objectA, const char* sigA) {
   if (is(objectA, ebs_CID_FloatObj)) return static_cast<const ebs_FloatObj&>(objectA).value;
   if (is(objectA, ebs_CID_IntObj)) return static_cast<const ebs_IntObj&>(objectA).value;
   if (is(objectA, ebs_CID_Int64Obj)) return static_cast<double>(static_cast<const ebs_Int64Obj&>(objectA).value);
+  if (is(objectA, ebs_CID_StringObj)) return realOf(objectA);
   cannot(objectA, sigA, "double");
 }
 
@@ -66,4 +83,9 @@ bool ebs_boxedToBool(const ebs_Object& objectA, const char* sigA) {
   if (is(objectA, ebs_CID_Int64Obj)) return static_cast<const ebs_Int64Obj&>(objectA).value != 0;
   if (is(objectA, ebs_CID_IntObj)) return static_cast<const ebs_IntObj&>(objectA).value != 0;
   cannot(objectA, sigA, "bool");
+}
+
+const ebs_String& ebs_boxedToString(const ebs_Object& objectA, const char* sigA) {
+  if (is(objectA, ebs_CID_StringObj)) return static_cast<const ebs_StringObj&>(objectA).value;
+  cannot(objectA, sigA, "const ebs_String&");
 }

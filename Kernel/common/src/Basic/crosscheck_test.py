@@ -14,7 +14,8 @@ CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVer
          "ebs_AbsPhaseArr": 1, "ebs_ByteArr": 3, "ebs_BoolArr": 2, "ebs_BoolObj": 29,
          "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35,
          "ebs_ObjectList": 21, "ebs_ObjectArr": 22, "ebs_ObjectRef": 23,
-         "ebs_StringObj": 27, "ebs_StringListObj": 28, "ebs_StringArr": 36}
+         "ebs_StringObj": 27, "ebs_StringListObj": 28, "ebs_StringArr": 36,
+         "ebs_ObjectSSet": 39, "ebs_ObjectISet": 41}
 failures = []
 
 
@@ -197,6 +198,34 @@ check("string array text", run(["write", "ebs_StringArr", "ascii", "x y", ""]), 
 check("string array read binary", run(["read"], strarr_binary), b"ebs_StringArr|x y|\n")
 check("string array read text", run(["read"], b'ebs_StringArr 0.9 # older\n size = 2 "a"\n\t"b c"'), b"ebs_StringArr|a|b c\n")
 check("string list read counted", run(["read"], b'ebs_StringListObj size = 1 "z"'), b"ebs_StringListObj|z\n")
+
+# Keyed sets: version 100, fill merge size, block size and count, then per
+# element the key (zero-terminated string or int64) and a reference; text
+# names each header field and writes "key = object" lines.
+# Key bytes compare as signed values: 0xC3 sorts before "A".
+sset_binary = (tag("ebs_ObjectSSet") + struct.pack("<4i", 100, 1024, 3, 3) + b"\0" + ref() + b"\xc3\0" + ref()
+               + b"A\0" + ref(int5))
+check("string set binary", run(["write", "ebs_ObjectSSet", "binary", "A=5", "\xc3=NULL".encode("latin-1").decode(
+    "utf-8", "surrogateescape"), "=NULL"]), sset_binary)
+sset_text = (b"ebs_ObjectSSet 1.00\nfill merge size = 1024\nblock size =    2\nsize =          2\n"
+             b"\"\" = NULL\n\"key\" = ebs_IntObj 5 \n")
+check("string set text", run(["write", "ebs_ObjectSSet", "ascii", "key=5", "=NULL"]), sset_text)
+check("string set read binary", run(["read"], sset_binary), b"ebs_ObjectSSet 3 =NULL \xc3=NULL A=5\n")
+check("string set read text", run(["read"], sset_text), b"ebs_ObjectSSet 2 =NULL key=5\n")
+# Two stored runs merge on reading; the free form sorts its keys in.
+check("string set read runs", run(["read"], b'ebs_ObjectSSet 1.00 # hand made\n block size = 1\n size = 3\n'
+                                          b' "m" = NULL\n "b" = ebs_IntObj 2\n "z" = NULL\n'),
+      b"ebs_ObjectSSet 3 b=2 m=NULL z=NULL\n")
+check("string set read free", run(["read"], b'ebs_ObjectSSet 1.00 { "y" = ebs_IntObj 1 "x" = NULL }'),
+      b"ebs_ObjectSSet 2 x=NULL y=1\n")
+iset_binary = (tag("ebs_ObjectISet") + struct.pack("<4i", 100, 1024, 2, 2) + struct.pack("<q", -(1 << 40)) + ref()
+               + struct.pack("<q", 7) + ref(int5))
+check("id set binary", run(["write", "ebs_ObjectISet", "binary", "7=5", f"{-(1 << 40)}=NULL"]), iset_binary)
+check("id set text", run(["write", "ebs_ObjectISet", "ascii", "7=5"]),
+      b"ebs_ObjectISet 1.00\nfill merge size = 1024\nblock size =    1\nsize =          1\n7 = ebs_IntObj 5 \n")
+check("id set read binary", run(["read"], iset_binary), f"ebs_ObjectISet 2 {-(1 << 40)}=NULL 7=5\n".encode())
+check("id set read text", run(["read"], b"ebs_ObjectISet 1.00\n 9 = ebs_IntObj 3 # nine\n -1 = NULL\nend_of_list"),
+      b"ebs_ObjectISet 2 -1=NULL 9=3\n")
 
 # Small values without a class tag: binary fields packed as they are, text
 # with labels.

@@ -4,13 +4,20 @@
 // a new key is sifted into the tail, and the tail is merged into the block
 // when it reaches fillMergeSizeE. Moving elements moves counted pointers and
 // never copies an object. Traits give the key type, its slot, its order, its
-// stream forms and the class's messages.
+// stream forms and the class's messages. Both sets read the same keyed text
+// forms ("{ key = object ... }", "interpret { key = literal ... }" and pairs
+// up to "end_of_list") and convert their boxed values by the same rules.
 #ifndef KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_
 
 #include <utility>
 
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boolobj.h"
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/version.h"
 
 template <class Traits>
@@ -115,6 +122,31 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   int32 blockSizeE;
 
  protected:
+  // The object of keyA's element, a new one of class cidA unless it holds
+  // one of exactly that class.
+  ebs_Object& setClassOf(const Key& keyA, const ebs_ClassId& cidA) {
+    ebs_ObjectRef& element = insertKey(keyA);
+    if (element.isNull() || element.get()->classId().number != cidA.number) element.ptr().create(cidA);
+    return *element.get();
+  }
+
+  // keyA's object made equal to objectA: assigned in place when of the same
+  // class, else a new one of objectA's class first.
+  ebs_Object& setObjectOf(const Key& keyA, const ebs_Object& objectA) {
+    ebs_ObjectPtr source(const_cast<ebs_Object*>(&objectA));  // stays alive while the element changes
+    ebs_Object& held = setClassOf(keyA, objectA.classId());
+    held.operator=(objectA);
+    return held;
+  }
+
+  // The object a typed reader converts: the position checked and the
+  // element required to hold one.
+  const ebs_Object& valueAt(int32 indexA, const char* sigA) const {
+    ebs_checkPosition(indexA, sizeE, sigA);
+    if (data[indexA].isNull()) ebs_noObject(indexA, sigA);
+    return *data[indexA].get();
+  }
+
   // Elements cloned, keys copied, one run.
   void assignSet(const ebs_KeyedSet& setA) {
     if (this == &setA) return;
@@ -123,6 +155,13 @@ class ebs_KeyedSet : public ebs_ObjectArr {
     fillMergeSizeE = setA.fillMergeSizeE;
     blockSizeE = setA.blockSizeE;
     mergeBlocks();
+  }
+
+  // Merged first; then setA's elements cloned in, held keys overwritten.
+  void addSet(const ebs_KeyedSet& setA) {
+    mergeBlocks();
+    if (this == &setA) return;
+    for (int32 i = 0; i < setA.sizeE; ++i) insertKey(setA.key(i)) = setA.data[i];
   }
 
   // Keys copied, the very objects shared.
@@ -184,11 +223,9 @@ class ebs_KeyedSet : public ebs_ObjectArr {
     return outA;
   }
 
-  // The tag, the version and the stored block form; a text without "block
-  // size =" goes to readFreeA (the set emptied first). A failed read leaves
-  // the set empty.
-  template <class FreeReader>
-  esm_InStream& readSet(esm_InStream& inA, FreeReader readFreeA) {
+  // The tag, the version and the stored block form, or in text the keyed
+  // forms (the set emptied first). A failed read leaves the set empty.
+  esm_InStream& readSet(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
     try {
       ebs_Object::read(inA);
@@ -216,7 +253,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
         blockSizeE = block;
       } else {
         free();
-        readFreeA(inA);
+        readKeyed(inA);
       }
       mergeBlocks();
       checkConsistency();
@@ -230,6 +267,58 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   ert_TmplArr<Slot> keysE;
 
  private:
+  // Pairs of a key, "=" and a value: braced (values interpreted after
+  // "interpret") or up to "end_of_list". A form cut short is a parse error of
+  // the key read.
+  void readKeyed(esm_InStream& inA) {
+    bool interpret = inA.match("interpret");
+    bool braced = inA.match("{");
+    if (!braced && interpret) inA.parseError("Interpretable content must be enclosed in brackets '{ ... }'");
+    const char* end = braced ? "}" : "end_of_list";
+    while (!inA.match(end)) {
+      Key k = Key();
+      Traits::readPairKey(inA, k);
+      inA.expect("=");
+      if (interpret) {
+        readInterpreted(inA, k);
+      } else {
+        insertKey(k).read(inA);
+      }
+    }
+  }
+
+  // One literal: a quoted string, a number (always a double), true or false,
+  // 'key' (a copy of an earlier key's object), a braced list of object
+  // texts, or an object text (a leading backslash escapes the literals).
+  void readInterpreted(esm_InStream& inA, const Key& keyA) {
+    inA.skip(" \t\r\n", "#");
+    char next = static_cast<char>(inA._peek());
+    if (next == '"') {
+      inA >> static_cast<ebs_StringObj&>(setClassOf(keyA, ebs_basicClassId(ebs_CID_StringObj))).value;
+    } else if (next == '-' || next == '+' || next == '.' || (next >= '0' && next <= '9')) {
+      inA.read(static_cast<ebs_DoubleObj&>(setClassOf(keyA, ebs_basicClassId(ebs_CID_DoubleObj))).value);
+    } else if ((next == 't' && inA.match("true")) || (next == 'f' && inA.match("false"))) {
+      setObjectOf(keyA, ebs_BoolObj(next == 't'));
+    } else if (next == '\'') {
+      inA.get();
+      Key other = Traits::readIdentifier(inA);
+      int32 p = indexOfKey(other);
+      if (p < 0 || data[p].isNull()) Traits::undefinedIdentifier(inA, other);
+      ebs_ObjectPtr source = data[p].ptr();
+      setObjectOf(keyA, *source);
+    } else if (next == '{') {
+      ebs_ObjectList& list = static_cast<ebs_ObjectList&>(setClassOf(keyA, ebs_basicClassId(ebs_CID_ObjectList)));
+      inA.get();
+      while (!inA.eof() && !inA.match("}")) {
+        list.append().read(inA);
+        inA.match(",");
+      }
+    } else {
+      if (next == '\\') inA.get();
+      insertKey(keyA).read(inA);
+    }
+  }
+
   int32 search(const Key& keyA, int32 loA, int32 hiA) const {
     while (loA < hiA) {
       int32 mid = (loA + hiA) >> 1;
@@ -273,5 +362,18 @@ class ebs_KeyedSet : public ebs_ObjectArr {
     for (int32 i = 0; i < keysE.size(); ++i) keysE[i] = Traits::makeSlot(setA.key(i));
   }
 };
+
+// The key and position forms of one typed reader of a keyed set: the key
+// form raises "not contained" for an absent key; both raise for an empty
+// element or a position out of range before converting.
+#define EBS_KEYED_READER(Class, Type, Name, Conv, KeyDecl, KeyName)                   \
+  Type Class::to##Name(KeyDecl) const {                                                \
+    const char* sig = #Type " " #Class "::to" #Name "( " #KeyDecl " ) const";         \
+    return Conv(valueAt(static_cast<int32>(&objectRef(KeyName) - data), sig), sig);    \
+  }                                                                                    \
+  Type Class::indexedTo##Name(int32 indexA) const {                                    \
+    const char* sig = #Type " " #Class "::indexedTo" #Name "( int32 indexA ) const";  \
+    return Conv(valueAt(indexA, sig), sig);                                            \
+  }
 
 #endif  // KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_

@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -29,9 +30,14 @@ void readText(ebs_Object& objectA, const std::string& textA) {
   objectA.read(in);
 }
 
-std::string keys(const ebs_ObjectISet& setA) {
+std::string keyText(int64 keyA) { return std::to_string(keyA); }
+std::string keyText(const ebs_String& keyA) { return std::string(keyA.cStr(), static_cast<size_t>(keyA.length)); }
+
+// The keys in storage order, "|" closing the block.
+template <class Set>
+std::string keys(const Set& setA) {
   std::string text;
-  for (int32 i = 0; i < setA.size(); ++i) text += std::to_string(setA.key(i)) + (i + 1 == setA.blockSizeE ? "|" : " ");
+  for (int32 i = 0; i < setA.size(); ++i) text += keyText(setA.key(i)) + (i + 1 == setA.blockSizeE ? "|" : " ");
   return text;
 }
 
@@ -90,6 +96,26 @@ TEST_F(KeyedSets, ValuesLookupsAndAssignments) {
             errorOf([&] { set.indexedToFloat(set.index(5)); }));
   EXPECT_EQ("ert_Error const ebs_ObjectRef& ebs_ObjectISet::objectRef( int64 idA ) const:\n'12' is not contained",
             errorOf([&] { set.toDouble(12); }));
+  struct Parse {
+    const char* text;
+    int32 asInt32;
+    double asDouble;
+  } parses[] = {{"42ab", 42, 42}, {" -7", -7, -7}, {"ab", 0, 0}, {"1e3", 1, 1000}, {"+2.5x", 2, 2.5},
+                {"99999999999", 2147483647, 99999999999.0}};
+  for (const Parse& parse : parses) {
+    SCOPED_TRACE(parse.text);
+    set.set(9, ebs_StringObj(ebs_String(parse.text)));
+    EXPECT_EQ(parse.asInt32, set.toInt32(9));
+    EXPECT_EQ(parse.asDouble, set.toDouble(9));
+    EXPECT_EQ(static_cast<float>(parse.asDouble), set.toFloat(9));
+    EXPECT_EQ(ert_String(parse.text), set.toString(9));
+  }
+  EXPECT_EQ("ert_Error int64 ebs_ObjectISet::toInt64( int64 idA ) const:\ncannot convert 'ebs_StringObj' to int64",
+            errorOf([&] { set.toInt64(9); }));
+  EXPECT_EQ("ert_Error const ebs_String& ebs_ObjectISet::toString( int64 idA ) const:\ncannot convert 'ebs_Int64Obj' "
+            "to const ebs_String&",
+            errorOf([&] { set.toString(3); }));
+  set.remove(9);
   set.set(6);
   EXPECT_NE(std::string::npos, errorOf([&] { set.toDouble(6); }).find("holds no object"));
   EXPECT_EQ(ert_String("ert_RangeError int32 ebs_ObjectISet::indexedToInt32( int32 indexA ) const:\nindexA = 9 is out "
@@ -141,9 +167,10 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
   EXPECT_EQ(0, set.size());
 
   readText(set,
-           "ebs_ObjectISet 1.00\ninterpret\n{\n  #scan parameters\n  1 = 0.25\n  3 = true\n  4 = '1'\n"
+           "ebs_ObjectISet 1.00\ninterpret\n{\n  #scan parameters\n  1 = 0.25\n  2 = \"frontal\"\n  3 = true\n  4 = '1'\n"
            "  5 = { NULL , NULL, }\n  6 = false 7 = -3 8 = \\ebs_IntObj 2\n}");
   EXPECT_DOUBLE_EQ(0.25, set.toDouble(1));
+  EXPECT_EQ(ert_String("frontal"), set.toString(2));
   EXPECT_TRUE(set.toBool(3));
   EXPECT_DOUBLE_EQ(0.25, set.toDouble(4));
   EXPECT_NE(set.objectRef(4).get(), set.objectRef(1).get());
@@ -247,6 +274,219 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
   keyed.operator=(static_cast<const ebs_Object&>(set));
   EXPECT_EQ(6, keyed.size());  // -5, 1, 2, 3, 5, 7
   EXPECT_EQ(50, keyed.toInt32(5));
+}
+
+TEST_F(KeyedSets, StringSetOrdersKeysAsSignedBytes) {
+  ebs_ObjectSSet set;
+  EXPECT_EQ("ebs_ObjectSSet 1.00\nfill merge size = 1024\nblock size =    0\nsize =          0\n", fa_test::formOf(set));
+  for (const char* k : {"d", "c", "abc", "A", "ab", "", "\xc3", "b"}) set.set(ebs_String(k));
+  EXPECT_EQ(" \xc3 A ab abc b c d ", keys(set));  // descending inserts sift to the tail's front
+  EXPECT_EQ(0, set.blockSizeE);
+  for (const char* k : {"d", "c", "abc", "A", "ab", "", "\xc3", "b"}) EXPECT_GE(set.index(ebs_String(k)), 0) << k;
+  EXPECT_EQ(-1, set.index(ebs_String("e")));
+  ebs_ObjectRef* held = &set.set(ebs_String("b"));
+  EXPECT_EQ(held, &set.set(ebs_String("b")));
+  EXPECT_EQ("ert_Error ebs_ObjectRef& ebs_ObjectSSet::set( const ebs_String& stringA ):\nstringA contains '\"'",
+            errorOf([&] { set.set(ebs_String("say \"x\"")); }));
+  EXPECT_EQ(8, set.size());
+
+  set.mergeBlocks();
+  set.set(ebs_String("ba"));
+  set.set(ebs_String("B"));
+  EXPECT_EQ(" \xc3 A ab abc b c d|B ba ", keys(set));
+  set.remove(ebs_String("abc"));  // from the block
+  EXPECT_EQ(7, set.blockSizeE);
+  set.remove(ebs_String("ba"));  // from the tail
+  set.remove(ebs_String("zz"));
+  EXPECT_EQ(" \xc3 A ab b c d|B ", keys(set));
+  EXPECT_EQ("ert_Error const ebs_ObjectRef& ebs_ObjectSSet::objectRef( const ebs_String& stringA ) const:\n'zz' is not "
+            "contained",
+            errorOf([&] { set.toString(ebs_String("zz")); }));
+
+  ebs_ObjectSSet big;
+  for (int32 k = 0; k < 1023; ++k) big.set(ebs_String("%05i", k));
+  EXPECT_EQ(0, big.blockSizeE);
+  big.set(ebs_String("x"));
+  EXPECT_EQ(1024, big.blockSizeE);
+  for (int32 k = 0; k < 1023; ++k) big.set(ebs_String("y%04i", k));
+  EXPECT_EQ(1024, big.blockSizeE);
+  big.set(ebs_String("z"));
+  EXPECT_EQ(2048, big.blockSizeE);
+  EXPECT_EQ(2047, big.index(ebs_String("z")));
+  ebs_ObjectSSet every;
+  every.fillMergeSizeE = 1;
+  for (const char* k : {"q", "p"}) every.set(ebs_String(k));
+  EXPECT_EQ("p q|", keys(every));
+  every.init();
+  EXPECT_EQ(1024, every.fillMergeSizeE);
+  EXPECT_EQ(0, every.blockSizeE);
+}
+
+TEST_F(KeyedSets, StringSetValuesCopiesAndSharing) {
+  ebs_ObjectSSet set;
+  set.set(ebs_String("seven"), ebs_IntObj(7));
+  set.set(ebs_String("zero"), ebs_IntObj(0));
+  set.set(ebs_String("neg"), ebs_DoubleObj(-2.7));
+  set.set(ebs_String("wide"), ebs_Int64Obj((int64(1) << 32) + 5));
+  set.set(ebs_String("text"), ebs_StringObj(ebs_String(" 12ab")));
+  set.set(ebs_String("letters"), ebs_StringObj(ebs_String("ab")));
+  set.set(ebs_String("huge"), ebs_StringObj(ebs_String("-99999999999")));
+  set.set(ebs_String("flag"), ebs_BoolObj(true));
+  set.set(ebs_String("empty"));
+  ebs_String seven("seven");
+  EXPECT_EQ(7, set.toInt32(seven));
+  EXPECT_EQ(7, set.toInt64(seven));
+  EXPECT_EQ(7.0f, set.toFloat(seven));
+  EXPECT_EQ(7.0, set.toDouble(seven));
+  EXPECT_TRUE(set.toBool(seven));
+  EXPECT_FALSE(set.toBool(ebs_String("zero")));
+  EXPECT_EQ(-2, set.toInt32(ebs_String("neg")));
+  EXPECT_EQ(-2, set.toInt64(ebs_String("neg")));
+  EXPECT_EQ(5, set.toInt32(ebs_String("wide")));
+  EXPECT_TRUE(set.toBool(ebs_String("wide")));
+  EXPECT_EQ(12, set.toInt32(ebs_String("text")));
+  EXPECT_EQ(12.0f, set.toFloat(ebs_String("text")));
+  EXPECT_EQ(12.0, set.toDouble(ebs_String("text")));
+  EXPECT_EQ(0, set.toInt32(ebs_String("letters")));
+  EXPECT_EQ(0.0, set.toDouble(ebs_String("letters")));
+  EXPECT_EQ(-2147483647 - 1, set.toInt32(ebs_String("huge")));
+  EXPECT_EQ(ert_String(" 12ab"), set.toString(ebs_String("text")));
+  EXPECT_EQ(&set.toString(ebs_String("text")), &set.indexedToString(set.index(ebs_String("text"))));  // no copy
+  EXPECT_EQ("ert_Error int64 ebs_ObjectSSet::toInt64( const ebs_String& stringA ) const:\ncannot convert "
+            "'ebs_StringObj' to int64",
+            errorOf([&] { set.toInt64(ebs_String("text")); }));
+  EXPECT_EQ("ert_Error bool ebs_ObjectSSet::toBool( const ebs_String& stringA ) const:\ncannot convert 'ebs_DoubleObj' "
+            "to bool",
+            errorOf([&] { set.toBool(ebs_String("neg")); }));
+  int32 flag = set.index(ebs_String("flag"));
+  EXPECT_EQ("ert_Error const ebs_String& ebs_ObjectSSet::indexedToString( int32 indexA ) const:\ncannot convert "
+            "'ebs_BoolObj' to const ebs_String&",
+            errorOf([&] { set.indexedToString(flag); }));
+  for (const std::function<void()>& f : std::initializer_list<std::function<void()>>{
+           [&] { set.indexedToInt32(flag); }, [&] { set.indexedToInt64(flag); }, [&] { set.indexedToFloat(flag); },
+           [&] { set.indexedToDouble(flag); }}) {
+    EXPECT_NE(std::string::npos, errorOf(f).find("cannot convert 'ebs_BoolObj' to ")) << errorOf(f);
+  }
+  EXPECT_TRUE(set.indexedToBool(flag));
+  EXPECT_NE(std::string::npos, errorOf([&] { set.toDouble(ebs_String("empty")); }).find("holds no object"));
+  EXPECT_NE(std::string::npos, errorOf([&] { set.indexedToBool(-1); }).find("out of range"));
+
+  // Another class replaces the object; the same class is assigned in place.
+  ebs_Object* held = &set.set(ebs_String("seven"), ebs_IntObj(8));
+  EXPECT_EQ(held, &set.set(ebs_String("seven"), ebs_basicClassId(ebs_CID_IntObj)));
+  EXPECT_NE(held, &set.set(ebs_String("seven"), ebs_basicClassId(ebs_CID_FloatObj)));
+
+  ebs_ObjectSSet merged(set), shared, other;
+  EXPECT_EQ(merged.size(), merged.blockSizeE);
+  EXPECT_NE(set.blockSizeE, merged.blockSizeE);
+  merged.fillMergeSizeE = 3;
+  EXPECT_TRUE(merged == set);  // the runs and the fill size take no part
+  shared.assignShared(set);
+  EXPECT_TRUE(shared == set);
+  static_cast<ebs_IntObj&>(set.objectRef(ebs_String("zero")).object(ebs_basicClassId(ebs_CID_IntObj))).value = 4;
+  EXPECT_EQ(4, shared.toInt32(ebs_String("zero")));
+  EXPECT_EQ(0, merged.toInt32(ebs_String("zero")));
+  EXPECT_FALSE(merged == set);
+
+  ebs_StringList wanted;
+  for (const char* k : {"text", "absent", "flag"}) wanted.append(ebs_String(k));
+  other.set(ebs_String("old"));
+  other.select(set, wanted);
+  EXPECT_EQ("flag text ", keys(other));
+  EXPECT_NE(set.objectRef(ebs_String("text")).get(), other.objectRef(ebs_String("text")).get());
+  shared.select(shared, wanted);  // itself as the source
+  EXPECT_EQ("flag text ", keys(shared));
+  other.set(ebs_String("zero"), ebs_IntObj(-1));
+  other.add(set);
+  EXPECT_EQ(set.size(), other.size());
+  EXPECT_EQ(4, other.toInt32(ebs_String("zero")));  // held keys overwritten
+  other.copy(merged);  // the typed assignment
+  EXPECT_TRUE(other == merged);
+  EXPECT_NE(std::string::npos, errorOf([&] { other.grow(); }).find("not available for ebs_ObjectSSet"));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectSSet::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'ebs_ObjectISet&' into 'ebs_ObjectSSet&'",
+            errorOf([&] { other.operator=(static_cast<const ebs_Object&>(ebs_ObjectISet())); }));
+  EXPECT_FALSE(other == static_cast<const ebs_Object&>(ebs_ObjectISet()));
+}
+
+TEST_F(KeyedSets, StringSetForms) {
+  ebs_ObjectSSet set;
+  set.set(ebs_String("b"), ebs_IntObj(2));
+  set.set(ebs_String("a"));
+  set.mergeBlocks();
+  set.set(ebs_String("A"));
+  EXPECT_EQ("ebs_ObjectSSet 1.00\nfill merge size = 1024\nblock size =    2\nsize =          3\n\"a\" = NULL\n"
+            "\"b\" = ebs_IntObj 2 \n\"A\" = NULL\n",
+            fa_test::formOf(set));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    std::string form = fa_test::formOf(set, type);
+    esm_InMemStream in(form.data(), static_cast<int64>(form.size()), type);
+    ebs_ObjectSSet back;
+    back.read(in);
+    EXPECT_TRUE(back == set);
+    EXPECT_EQ("A a b|", keys(back));  // read back as one run
+  }
+
+  readText(set, "ebs_ObjectSSet 1.00 block size = 2 size = 4\n\"b\" = NULL \"d\" = NULL \"a\" = NULL \"c\" = NULL");
+  EXPECT_EQ("a b c d|", keys(set));
+  readText(set, "ebs_ObjectSSet 1.00 fill merge size = 7 \"k\" = ebs_IntObj 1 \"k\" = ebs_IntObj 2 end_of_list");
+  EXPECT_EQ("k|", keys(set));
+  EXPECT_EQ(2, set.toInt32(ebs_String("k")));
+  EXPECT_EQ(7, set.fillMergeSizeE);
+  readText(set, "ebs_ObjectSSet 1.00 \"n\" = NULL end_of_list");
+  EXPECT_TRUE(set.objectRef(ebs_String("n")).isNull());
+  readText(set, "ebs_ObjectSSet 1.00 end_of_list");
+  EXPECT_EQ(0, set.size());
+
+  readText(set,
+           "ebs_ObjectSSet 1.00\ninterpret\n{\n  # attributes\n  \"name\" = \"frontal\"\n  \"light-x\" = 3\n"
+           "  \"age\" = -0.5 \"on\" = true \"off\" = false\n  \"x\" = 1 \"x\" = \"one\"\n  \"eyedist\" = 2.5\n"
+           "  \"copy\" = 'eye dist'\n  \"list\" = { ebs_IntObj 1, NULL, }\n  \"obj\" = \\ebs_IntObj 4\n}");
+  EXPECT_EQ(ert_String("frontal"), set.toString(ebs_String("name")));
+  EXPECT_EQ(ebs_CID_DoubleObj, set.objectRef(ebs_String("light-x")).get()->classId().number);
+  EXPECT_EQ(3, set.toInt32(ebs_String("light-x")));
+  EXPECT_EQ(-0.5, set.toDouble(ebs_String("age")));
+  EXPECT_TRUE(set.toBool(ebs_String("on")));
+  EXPECT_FALSE(set.toBool(ebs_String("off")));
+  EXPECT_EQ(ert_String("one"), set.toString(ebs_String("x")));
+  EXPECT_EQ(2.5, set.toDouble(ebs_String("copy")));
+  EXPECT_NE(set.objectRef(ebs_String("copy")).get(), set.objectRef(ebs_String("eyedist")).get());
+  EXPECT_EQ(2, static_cast<const ebs_ObjectList&>(*set.objectRef(ebs_String("list")).get()).size());
+  EXPECT_EQ(4, set.toInt32(ebs_String("obj")));
+
+  struct Row {
+    const char* text;
+    const char* error;
+  } rows[] = {
+      {"ebs_ObjectSSet 1.00 block size = 2 size = 2 \"b\" = NULL \"a\" = NULL",
+       "order error: *stringPtrArrE[ 1 ] = a, *stringPtrArrE[ 0 ] = b"},
+      {"ebs_ObjectSSet 1.00 block size = 0 size = 2 \"b\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a"},
+      {"ebs_ObjectSSet 1.00 block size = 2 size = 2 \"a\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a"},
+      {"ebs_ObjectSSet 1.00 block size = 5 size = 4", "block size 5 outside 0 to 4"},
+      {"ebs_ObjectSSet 1.00 block size = 0 size = 9 \"a\" = NULL", "parse error"},
+      {"ebs_ObjectSSet 1.00 interpret \"a\" = 1", "Interpretable content must be enclosed in brackets '{ ... }'"},
+      {"ebs_ObjectSSet 1.00 interpret { \"a\" = 'b' \"b\" = 1 }", "Identifier 'b' was not defined."},
+      {"ebs_ObjectSSet 1.00 interpret { \"a\" = NULL \"b\" = 'a' }", "Identifier 'a' was not defined."},
+      {"ebs_ObjectSSet 1.00 { \"a\" = NULL", "\""},  // cut short before "}"
+      {"ebs_ObjectSSet 2.00 end_of_list", "newer"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ebs_ObjectSSet failed = set;
+    std::string error = errorOf([&] { readText(failed, row.text); });
+    EXPECT_NE(std::string::npos, error.find(row.error)) << error;
+    EXPECT_EQ(0, failed.size());  // a failed read leaves the set empty
+  }
+
+  // A key read as stored may hold what a new key may not; the text form
+  // cannot carry it.
+  readText(set, "ebs_ObjectSSet 1.00 block size = 1 size = 1 \"a\" = NULL");
+  std::string binary = fa_test::formOf(set, esm_IO_BINARY);
+  binary.replace(binary.find('a'), 1, "\"");
+  esm_InMemStream in(binary.data(), static_cast<int64>(binary.size()), esm_IO_BINARY);
+  set.read(in);
+  EXPECT_EQ("\"|", keys(set));
+  EXPECT_NE(std::string::npos, errorOf([&] { fa_test::formOf(set); }).find("cannot carry"));
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ struct ebs_ISetTraits {
   [[noreturn]] static void orderError(int32 indexA, int64 keyA, int64 previousA);
   static void writeKey(esm_OutStream& outA, int64 keyA);
   static void readKey(esm_InStream& inA, int64& slotA);
+  static void readPairKey(esm_InStream& inA, int64& keyA) { readKey(inA, keyA); }
+  // 'key' in an interpreted value: the key and the closing quote.
+  static int64 readIdentifier(esm_InStream& inA);
+  [[noreturn]] static void undefinedIdentifier(esm_InStream& inA, int64 keyA);
 };
 
 class ebs_ObjectISet : public ebs_KeyedSet<ebs_ISetTraits> {
@@ -50,8 +54,8 @@ class ebs_ObjectISet : public ebs_KeyedSet<ebs_ISetTraits> {
   const ebs_ObjectRef& objectRef(int64 idA) const;
   ebs_ObjectRef& objectRef(int64 idA);
   ebs_ObjectRef& set(int64 idA) { return insertKey(idA); }
-  ebs_Object& set(int64 idA, const ebs_ClassId& cidA);
-  ebs_Object& set(int64 idA, const ebs_Object& objectA);
+  ebs_Object& set(int64 idA, const ebs_ClassId& cidA) { return setClassOf(idA, cidA); }
+  ebs_Object& set(int64 idA, const ebs_Object& objectA) { return setObjectOf(idA, objectA); }
   void remove(int64 idA) { removeKey(idA); }
 
   ebs_ObjectISet& share(const ebs_ObjectISet& setA) {
@@ -59,7 +63,10 @@ class ebs_ObjectISet : public ebs_KeyedSet<ebs_ISetTraits> {
     return *this;
   }
   void subSet(const ebs_ObjectISet& setA, const ert_TmplArr<int64>& idArrA);
-  ebs_ObjectISet& add(const ebs_ObjectISet& setA);
+  ebs_ObjectISet& add(const ebs_ObjectISet& setA) {
+    addSet(setA);
+    return *this;
+  }
 
   // Typed readers: the element's boxed value converted, or the "cannot
   // convert" error; key forms raise "not contained" for an absent key, and
@@ -69,16 +76,13 @@ class ebs_ObjectISet : public ebs_KeyedSet<ebs_ISetTraits> {
   float toFloat(int64 idA) const;
   double toDouble(int64 idA) const;
   bool toBool(int64 idA) const;
+  const ebs_String& toString(int64 idA) const;
   int32 indexedToInt32(int32 indexA) const;
   int64 indexedToInt64(int32 indexA) const;
   float indexedToFloat(int32 indexA) const;
   double indexedToDouble(int32 indexA) const;
   bool indexedToBool(int32 indexA) const;
-
- private:
-  const ebs_Object& valueAt(int32 indexA, const char* sigA) const;
-  void readKeyed(esm_InStream& inA);
-  void readInterpreted(esm_InStream& inA, int64 idA);
+  const ebs_String& indexedToString(int32 indexA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_BASIC_OBJECTISET_H_

@@ -40,7 +40,9 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/prefilter.h"
 #include "Kernel/common/src/Basic/cascadeimage.h"
@@ -198,6 +200,22 @@ int write(int argc, char** argv) {
       if (strcmp(fields[i], "NULL") != 0) element.assign(ebs_IntObj(static_cast<int32>(strtol(fields[i], nullptr, 10))));
     }
     *object = elements;
+  } else if (name == "ebs_ObjectSSet" || name == "ebs_ObjectISet") {
+    // key=int or key=NULL, sorted in as inserted; merged as a read leaves it.
+    for (int i = 0; i < count; ++i) {
+      const char* eq = strrchr(fields[i], '=');
+      if (eq == nullptr) return usage();
+      std::string key(fields[i], static_cast<size_t>(eq - fields[i]));
+      ebs_ObjectRef& element = name == "ebs_ObjectSSet"
+                                   ? static_cast<ebs_ObjectSSet&>(*object).set(ebs_String(key.c_str()))
+                                   : static_cast<ebs_ObjectISet&>(*object).set(strtoll(key.c_str(), nullptr, 10));
+      if (strcmp(eq + 1, "NULL") != 0) element.assign(ebs_IntObj(static_cast<int32>(strtol(eq + 1, nullptr, 10))));
+    }
+    if (name == "ebs_ObjectSSet") {
+      static_cast<ebs_ObjectSSet&>(*object).mergeBlocks();
+    } else {
+      static_cast<ebs_ObjectISet&>(*object).mergeBlocks();
+    }
   } else if (!fillArray(*object, fields, count)) {
     return usage();
   }
@@ -431,6 +449,31 @@ int read() {
       const ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(*object);
       printf("%s", name);
       for (int32 i = 0; i < arr.size(); ++i) printf(" %.9g:%d", static_cast<double>(arr[i].abs), static_cast<int16>(arr[i].phase.code));
+      printf("\n");
+      break;
+    }
+    case ebs_CID_ObjectSSet:
+    case ebs_CID_ObjectISet: {
+      // Storage order, each key=element, the block size first.
+      bool strings = object->classId().number == ebs_CID_ObjectSSet;
+      const ebs_ObjectArr& arr = static_cast<ebs_ObjectArr&>(*object);
+      printf("%s %d", name, strings ? static_cast<ebs_ObjectSSet&>(*object).blockSizeE
+                                    : static_cast<ebs_ObjectISet&>(*object).blockSizeE);
+      for (int32 i = 0; i < arr.size(); ++i) {
+        if (strings) {
+          printf(" %s=", static_cast<ebs_ObjectSSet&>(*object).key(i).cStr());
+        } else {
+          printf(" %lld=", static_cast<ebs_ObjectISet&>(*object).key(i));
+        }
+        ebs_ObjectPtr element = arr.objectPtr(i);
+        if (element.isNull()) {
+          printf("NULL");
+        } else if (element->classId().number == ebs_CID_IntObj) {
+          printf("%d", static_cast<ebs_IntObj&>(*element).value);
+        } else {
+          printf("%s", element->classId().name);
+        }
+      }
       printf("\n");
       break;
     }

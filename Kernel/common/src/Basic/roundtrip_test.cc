@@ -24,6 +24,7 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
@@ -139,6 +140,16 @@ void fill(ebs_Object& objectA) {
       set.set(7, ebs_IntObj(1));
       set.set(-3);
       set.set(5, ebs_DoubleObj(0.5));
+      set.mergeBlocks();
+      break;
+    }
+    case ebs_CID_ObjectSSet: {
+      // An empty element, the empty key and a key whose first byte sorts
+      // before ASCII; merged, as every read leaves it.
+      ebs_ObjectSSet& set = static_cast<ebs_ObjectSSet&>(objectA);
+      set.set(ebs_String("light-x"), ebs_FloatObj(0.25f));
+      set.set(ebs_String(""));
+      set.set(ebs_String("\xc3\xa9t\xc3\xa9"), ebs_StringObj(ebs_String("map")));
       set.mergeBlocks();
       break;
     }
