@@ -2,14 +2,15 @@
 // ebs_ObjectPtr that admits only objects of one class family. Offering a
 // foreign object raises and keeps the old pointee; an empty pointer empties
 // it. load reads a whole new object first and only then lets go of the old
-// one, so a failed read leaves the pointer as it was.
+// one, so a failed read leaves the pointer as it was. Families of other
+// libraries pass their own lookup of the class record by class number.
 #ifndef KERNEL_COMMON_SRC_BASIC_OBJECTPTR_H_
 #define KERNEL_COMMON_SRC_BASIC_OBJECTPTR_H_
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/object.h"
 
-template <class Type, int32 kClassNumber>
+template <class Type, int32 kClassNumber, const ebs_ClassId& (*kClassOf)(int32) = ebs_basicClassId>
 class ebs_TypedObjectPtr : public ebs_ObjectPtr {
  public:
   ebs_TypedObjectPtr() {}
@@ -27,7 +28,7 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
       release();
       return *this;
     }
-    const ebs_ClassId& family = ebs_basicClassId(kClassNumber);
+    const ebs_ClassId& family = kClassOf(kClassNumber);
     if (!objectPtrA->classId().isA(family)) {
       throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' to '%s*'",
                       family.name, family.name, objectPtrA->classId().name, family.name);
@@ -37,7 +38,7 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
   }
 
   ebs_TypedObjectPtr& create(const ebs_ClassId& classIdA) {
-    const ebs_ClassId& family = ebs_basicClassId(kClassNumber);
+    const ebs_ClassId& family = kClassOf(kClassNumber);
     if (!classIdA.isA(family)) {
       throw ert_Error(
           "%sPtr& %sPtr::create( const ebs_ClassId& classIdA ):request to create a class '%s' that is not derived from %s",
@@ -54,7 +55,7 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
     if (kClassNumber == ebs_CID_ObjectCollection) {
       loaded.create(ebs_ClassId::peek(inA));
     } else {
-      loaded.create(ebs_basicClassId(kClassNumber));
+      loaded.create(kClassOf(kClassNumber));
     }
     loaded->read(inA);
     take(loaded.get());

@@ -14,18 +14,13 @@
 
 namespace {
 
+using ets_test::Doubler;
 using ets_test::errorOf;
 using ets_test::readFrom;
 using ets_test::streamOf;
+using ets_test::values;
+using ets_test::vec;
 
-ets_FloatVec vec(std::vector<float> valuesA) {
-  ets_FloatVec v;
-  v.size(static_cast<int32>(valuesA.size()));
-  for (size_t i = 0; i < valuesA.size(); ++i) v[static_cast<int32>(i)] = valuesA[i];
-  return v;
-}
-
-std::vector<float> values(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
 
 class FloatVec : public ets_test::TensorTest {};
 
@@ -124,16 +119,6 @@ TEST_F(FloatVec, StoredForms) {
   EXPECT_EQ(streamOf(vec({1.0f / 3, -0.0f}), esm_IO_BINARY), streamOf(back, esm_IO_BINARY));
   EXPECT_EQ(18u, streamOf(vec({1, 2}), esm_IO_BINARY).size());
 }
-
-// A concrete map for the base's rules: doubles each element.
-class Doubler : public ets_VectorMap {
- public:
-  using ets_VectorMap::map;
-  const ets_VectorMap& map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const override {
-    outVecA = inVecA * 2.0f;
-    return *this;
-  }
-};
 
 TEST_F(FloatVec, VectorMapBase) {
   Doubler a, b;

@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -111,7 +112,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     make<ets_IntRect>,       // 0x101a
     nullptr,                 // 0x101b ets_FloatAlt
     nullptr,                 // 0x101c ets_Line (value class)
-    nullptr,                 // 0x101d ets_FloatVecArr
+    make<ets_FloatVecArr>,   // 0x101d
     nullptr,                 // 0x101e ets_FloatRectObj
     make<ets_Float2DAlt>,    // 0x101f
     make<ets_Float3DAlt>,    // 0x1020

@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -183,6 +184,15 @@ void fill(ebs_Object& objectA) {
       ets_FloatVec& v = static_cast<ets_FloatVec&>(objectA);
       v.size(3);
       v[0] = 0.5f, v[1] = -1e-12f, v[2] = 7e9f;
+      break;
+    }
+    case ets_CID_FloatVecArr: {
+      ets_FloatVecArr& a = static_cast<ets_FloatVecArr&>(objectA);
+      a.size(3);
+      a[0].size(2);
+      a[0][0] = -1.5f, a[0][1] = 3e-20f;
+      a[2].size(1);
+      a[2][0] = 8e7f;
       break;
     }
     case ets_CID_Triangle3D: {

@@ -1,13 +1,17 @@
 // Helpers shared by the tensor tests: a value's or object's stream bytes and
-// reading one back from given text or bytes.
+// reading one back from given text or bytes, float vectors from lists, and a
+// doubling vector map.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vectormap.h"
 
 namespace ets_test {
 
@@ -26,6 +30,26 @@ void readFrom(Value& valueA, const std::string& bytesA, esm_IOType typeA = esm_I
   esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
   valueA.read(in);
 }
+
+// A float vector of the given elements, and back.
+inline ets_FloatVec vec(std::vector<float> valuesA) {
+  ets_FloatVec v;
+  v.size(static_cast<int32>(valuesA.size()));
+  for (size_t i = 0; i < valuesA.size(); ++i) v[static_cast<int32>(i)] = valuesA[i];
+  return v;
+}
+
+inline std::vector<float> values(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
+
+// A concrete vector map: doubles each element.
+class Doubler : public ets_VectorMap {
+ public:
+  using ets_VectorMap::map;
+  const ets_VectorMap& map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const override {
+    outVecA = inVecA * 2.0f;
+    return *this;
+  }
+};
 
 class TensorTest : public testing::Test {
  protected:
