@@ -11,6 +11,8 @@ inline constexpr char16_t kDocumentClassId[] = u"{3C5E8A41-7B2D-4F60-9E13-A8D4C2
 inline constexpr char16_t kInterfaceId[] = u"{9A0F6C27-1E84-4B3D-8C52-D7E3B9A41F68}";
 inline constexpr char16_t kTypeLibraryId[] = u"{E2B74D19-5A63-4C08-B1F9-3D6A8C05E472}";
 inline constexpr char16_t kDocumentProgId[] = u"Corvessa.Corvessa_Interface";
+// The companion browser add-on Lintaro, which reads the "ieplugin" values.
+inline constexpr char16_t kCompanionAddonClassId[] = u"{6D2B9E40-3A71-4C85-B0F6-5E19A7D4C823}";
 
 constexpr win::DISPID kDispClosewb = 201;
 constexpr win::DISPID kDispSetRootdir = 202;

@@ -263,6 +263,14 @@ PASS_A = unscramble(LOGIN_HEX, START)
 PASS_B = unscramble(EXCHANGE_HEX, START)
 workdir = tempfile.mkdtemp(prefix="cvxcheck")
 
+# Exchange values (temp\p and the add-on's "ieplugin" values): escaped, then
+# enciphered with the built-in exchange key (its hex text is the pass text),
+# as the add-on deciphers them.
+for _ in range(20):
+    units = [rng.choice(alphabet) for _ in range(rng.randrange(1, 12))]
+    raw = b"".join(u.to_bytes(2, "little") for u in units)
+    add("exchange", [raw], model_encrypt(model_escape(units, 0), EXCHANGE_HEX.encode()), "exchange value %r" % units)
+
 
 def write_login_file(path, records, lock=None, marker="\x02"):
     """autologin.dat as the format describes it: UTF-16 LE with a BOM, CR LF,

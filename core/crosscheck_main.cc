@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ucrypt.h"
+#include "core/uregistry.h"
 #include "core/ufunction2.h"
 #include "core/uconfig.h"
 #include "core/uhelper.h"
@@ -66,6 +67,8 @@ int main() {
       out = cv::EncryptString(arg(2), arg(1));
     } else if (op == "dec") {
       out = cv::DecryptString(arg(2), arg(1));
+    } else if (op == "exchange") {
+      out = cv::EncryptExchangeValue(Utf16le(arg(1)));
     } else if (op == "escape") {
       out = cv::UrlEscape(Utf16le(arg(1)), arg(2) == "1");
     } else if (op == "unescape") {

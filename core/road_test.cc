@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "core/uchannel.h"
+#include "core/corvessaids.h"
+#include "core/sessiontest.h"
 #include "core/uregistry.h"
+#include "npplugin/npform.h"
 #include "npplugin/dllsync.h"
 #include "npplugin/test.h"
 #include "platform/win/kernel.h"
+#include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/session.h"
 #include "platform/win/text.h"
@@ -30,14 +35,8 @@ using namespace win;
 class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string session = "cvroad" + std::to_string(getpid());
-    SetSessionName(session);
-    ::setenv("PF_WIN_SESSION", session.c_str(), 1);
-    std::string registry = SessionDir() + "/registry";
-    ::setenv("PF_WIN_REGISTRY", registry.c_str(), 1);
     ::setenv("PF_WIN_WEBROOT", CV_WEBROOT, 1);
-    UseFileRegistry(registry);
-    ASSERT_TRUE(EnableCrossProcessWindows());
+    ASSERT_TRUE(JoinTestSession("cvroad"));
     RegisterClassW(u"Kestrel_WidgetWin_1", nullptr);
     host_ = CreateWindowExW(0, u"Kestrel_WidgetWin_1", u"", WS_VISIBLE, 0, 0, 800, 600, 0);
     plugin_window_ = CreateWindowExW(0, u"Kestrel_WidgetWin_1", u"", WS_CHILD | WS_VISIBLE, 0, 0,
@@ -55,10 +54,7 @@ class RoadTest : public ::testing::Test {
     npc::KestrelMainWindow = 0;
     form_.reset();
     DestroyWindow(host_);
-    // The process stays in its session (one per process), so the folder
-    // goes at exit; the registry starts empty for the next test.
-    std::filesystem::remove(SessionDir() + "/registry");
-    RemoveSessionDirAtExit();
+    LeaveTestSession();
   }
   bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -112,6 +108,86 @@ TEST_F(RoadTest, RunContainerEndsWithTheLastLibraryWindowHavingSavedItsTabs) {
   std::u16string saved;
   ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
   EXPECT_NE(saved.find(u"http://site.test/"), std::u16string::npos);
+}
+
+// The plug-in's openbyie against the system browser in a process of its
+// own, with and without the companion add-on.
+class SystemBrowserRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(JoinTestSession("cvopen"));
+    browser_.Register(CV_IEBROWSER);
+    plugin_ = std::make_unique<npc::TFormPlugin>(npc::TPluginCreateArgs{});
+  }
+  void TearDown() override {
+    TSystemBrowserStandIn::EndAll();
+    LeaveTestSession();
+  }
+  static void SetClass(const std::string& path, const std::string& value) {
+    RegWriteString(HKEY_CURRENT_USER, "Software\\Classes\\" + path, value);
+  }
+  // The add-on's library at a version, or no registration at all.
+  static void InstallAddon(const char* version) {
+    ForceDirectoriesW(u"C:\\Program Files\\Lintaro");
+    std::string path = "C:\\Program Files\\Lintaro\\lintaro" + std::string(version) + ".dll";
+    SetClass("CLSID\\" + WideToAnsi(kCompanionAddonClassId) + "\\InprocServer32\\", path);
+    WriteFileBytes(AnsiToWide(path), "MZ");
+    WriteFileBytes(AnsiToWide(path + ".version"), std::string(version) + "\n");
+  }
+  std::string OpenByIE(const char* mode, const char* url, const char* new_window) {
+    std::vector<npc::TVariant> args = {std::string(mode), std::string("sid=7; path=/"), std::string(url),
+                                       std::string("UA one"), std::string("UA host"),
+                                       std::string(new_window), std::string("With Cookies and UserAgent")};
+    npc::TVariant result;
+    plugin_->ScriptTable()->methods.at("openbyie")(*plugin_, args, result);
+    auto* text = std::get_if<std::string>(&result);
+    return text ? *text : "(no text)";
+  }
+  std::vector<std::string> Navigations(size_t want) { return browser_.Navigations(want); }
+  std::u16string AddonValue(const char16_t* name) {
+    std::u16string v;
+    ReadWideValue(HKEY_CURRENT_USER, kAddonKeyW, name, &v);
+    return v;
+  }
+  TSystemBrowserStandIn browser_;
+  std::unique_ptr<npc::TFormPlugin> plugin_;
+};
+
+TEST_F(SystemBrowserRoadTest, WithoutASuitableAddonNothingOpens) {
+  EXPECT_EQ(OpenByIE("1", "http://site.test/", "1"),
+            "Can't find IE plugin. First, You have to install Corvessa Lintaro.\r\n"
+            "or Uncheck \"With Cookies and UserAgent\"");
+  InstallAddon("0.9.0.0");
+  EXPECT_EQ(OpenByIE("1", "http://site.test/", "1"),
+            "IE plugin version is too low. Please upgrade Corvessa Lintaro.");
+  EXPECT_EQ(AddonValue(u"c_url"), u"");
+  usleep(200000);
+  EXPECT_FALSE(std::filesystem::exists(browser_.Log()));
+}
+
+TEST_F(SystemBrowserRoadTest, PagesReachTheSystemBrowserPlainOrThroughTheAddon) {
+  EXPECT_EQ(OpenByIE("0", "ftp://site.test/a b", "0"), "");  // no frame yet: a new window
+  EXPECT_EQ(Navigations(1), std::vector<std::string>{"ftp://site.test/a b"});
+  InstallAddon("1.0.0.0");
+  std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\" +
+                         WideToAnsi(kCompanionAddonClassId) + "\\Flags";
+  RegWriteDword(HKEY_CURRENT_USER, settings, 1);  // the add-on switched off by the user
+  EXPECT_EQ(OpenByIE("1", "http://site.test/?q=\"x y\"", "0"), "");  // the frame is reused
+  EXPECT_EQ(Navigations(2), (std::vector<std::string>{"ftp://site.test/a b",
+                                                      "Corvessa://http%3A%2F%2Fsite.test%2F%3Fq%3D%22x%20y%22"}));
+  EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, settings));
+  std::string enabled;
+  RegReadString(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main\\Enable Browser Extensions",
+                &enabled);
+  EXPECT_EQ(enabled, "yes");
+  // Enciphered with the exchange key (the python model checks the cipher).
+  EXPECT_EQ(DecryptExchangeValue(WideToAnsi(AddonValue(u"c_url"))), u"http://site.test/?q=\"x y\"");
+  EXPECT_EQ(DecryptExchangeValue(WideToAnsi(AddonValue(u"c_cookie"))), u"sid=7; path=/");
+  EXPECT_EQ(DecryptExchangeValue(WideToAnsi(AddonValue(u"kestrel_useragent"))), u"UA host");
+  EXPECT_EQ(AddonValue(u"c_useragent"), u"UA one");
+  size_t frames = 0;
+  EnumWindows([&](HWND h) { frames += GetClassNameW(h) == u"IEFrame"; return true; });
+  EXPECT_EQ(frames, 1u);
 }
 
 }  // namespace

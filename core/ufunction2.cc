@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "core/corvessaids.h"
 #include "core/oneinstance.h"
+#include "core/uregistry.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
+#include "platform/win/shell.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -392,6 +395,62 @@ void OpenInNewIEWindow(std::u16string_view url) {
     app->Invoke(kDispNavigate2, {VARIANT(std::u16string(url))}, &result);
   } catch (...) {
   }
+}
+
+std::u16string GetFileVersionText(std::u16string_view file) {
+  TFileVersionInfo info;
+  if (!GetFileVersionInfoW(file, &info) || !info.has_fixed) return std::u16string();
+  std::u16string out;
+  for (int i = 0; i < 4; ++i) {
+    if (i) out += u'.';
+    out += AsciiToWide(std::to_string(info.fixed[i]));
+  }
+  return out;
+}
+
+std::u16string GetBrowserControlVersionText() {
+  try {
+    std::u16string system = GetSystemFolder();
+    std::u16string file = system + u"ieframe.dll";
+    if (!FileExistsW(file)) file = system + u"shdocvw.dll";
+    TFileVersionInfo info;
+    if (!GetFileVersionInfoW(file, &info)) return std::u16string();
+    auto it = info.strings.find(u"FileVersion");
+    return it == info.strings.end() ? std::u16string() : it->second;
+  } catch (...) {
+    return std::u16string();
+  }
+}
+
+std::string UrlEncodeAnsi(std::string_view text, bool plus_for_blank) {
+  std::string out;
+  char buf[4];
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == ' ') {
+      out += plus_for_blank ? "+" : "%20";
+    } else if (c == '-' || c == '.' || c == '_' || (c >= '0' && c <= '9') ||
+               (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      out.push_back(ch);
+    } else {
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::u16string CheckCompanionAddon(std::u16string_view option_caption) {
+  std::string library;
+  RegReadString(HKEY_CLASSES_ROOT,
+                "CLSID\\" + WideToAnsi(kCompanionAddonClassId) + "\\InprocServer32\\", &library);
+  std::u16string version = library.empty() ? std::u16string() : GetFileVersionText(AnsiToWide(library));
+  if (version.empty())
+    return u"Can't find IE plugin. First, You have to install Corvessa Lintaro.\r\nor Uncheck \"" +
+           std::u16string(option_caption) + u"\"";
+  // Compared as text, as the add-on's own installer does.
+  if (version < u"1.0.0.0") return u"IE plugin version is too low. Please upgrade Corvessa Lintaro.";
+  return std::u16string();
 }
 
 }  // namespace cv

@@ -44,6 +44,18 @@ std::u16string GetModuleFolder();
 std::u16string GetSpecialFolder(int csidl);
 std::u16string GetSpecialFolderPath(int csidl);
 std::u16string GetSystemFolder();
+// "a.b.c.d" from the file's fixed version information, empty when it has
+// none; the browser control's "FileVersion" text (ieframe.dll, else
+// shdocvw.dll, in the system folder), empty on any failure.
+std::u16string GetFileVersionText(std::u16string_view file);
+std::u16string GetBrowserControlVersionText();
+// Every byte outside [-._0-9A-Za-z] as "%XX"; a blank as "+" when asked,
+// else "%20".
+std::string UrlEncodeAnsi(std::string_view text, bool plus_for_blank);
+// The companion add-on Lintaro, from its class's InprocServer32 library:
+// empty when it is there at version 1.0.0.0 or later, else the text telling
+// the user what to do (option_caption names the option to untick).
+std::u16string CheckCompanionAddon(std::u16string_view option_caption);
 std::u16string ReadInternetShortcutUrl(std::u16string_view file);
 std::u16string ShellExecuteErrorText(int code);
 

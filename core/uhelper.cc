@@ -126,24 +126,6 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view text) {
   return MatchPattern(pattern, text) == MATCH_VALID;
 }
 
-std::string UrlEncodeAnsi(std::string_view text, bool plus_for_blank) {
-  std::string out;
-  char buf[4];
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == ' ') {
-      out += plus_for_blank ? "+" : "%20";
-    } else if (c == '-' || c == '.' || c == '_' || (c >= '0' && c <= '9') ||
-               (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-      out.push_back(ch);
-    } else {
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
 std::string UrlDecodeAnsi(std::string_view text) {
   auto hex = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -510,31 +492,6 @@ void PostKeyStroke(HWND hwnd, WORD key, BYTE shift_state, bool extended) {
   PostMessageW(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, lparam);
   PostMessageW(hwnd, alt ? WM_SYSKEYUP : WM_KEYUP, key, up);
   SetKeyboardState(saved);
-}
-
-std::u16string GetFileVersionText(std::u16string_view file) {
-  TFileVersionInfo info;
-  if (!GetFileVersionInfoW(file, &info) || !info.has_fixed) return std::u16string();
-  std::u16string out;
-  for (int i = 0; i < 4; ++i) {
-    if (i) out += u'.';
-    out += AsciiToWide(std::to_string(info.fixed[i]));
-  }
-  return out;
-}
-
-std::u16string GetBrowserControlVersionText() {
-  try {
-    std::u16string system = GetSystemFolder();
-    std::u16string file = system + u"ieframe.dll";
-    if (!FileExistsW(file)) file = system + u"shdocvw.dll";
-    TFileVersionInfo info;
-    if (!GetFileVersionInfoW(file, &info)) return std::u16string();
-    auto it = info.strings.find(u"FileVersion");
-    return it == info.strings.end() ? std::u16string() : it->second;
-  } catch (...) {
-    return std::u16string();
-  }
 }
 
 int GetBrowserMajorVersion() {

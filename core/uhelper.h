@@ -30,7 +30,6 @@ enum TMatchResult {
 TMatchResult MatchPattern(std::u16string_view pattern, std::u16string_view text);
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view text);
 
-std::string UrlEncodeAnsi(std::string_view text, bool plus_for_blank);
 std::string UrlDecodeAnsi(std::string_view text);
 std::u16string HostOfUrl(std::u16string_view address);
 std::u16string HostOfUrlOrText(std::u16string_view address);
@@ -87,8 +86,6 @@ win::HWND WindowUnderCursor();
 // Posts a keystroke with only the shift-state keys down (bit 0 Shift, 1 Alt,
 // 2 Ctrl, 3-5 mouse buttons); nothing when the window does not exist.
 void PostKeyStroke(win::HWND hwnd, win::WORD key, win::BYTE shift_state, bool extended);
-std::u16string GetFileVersionText(std::u16string_view file);
-std::u16string GetBrowserControlVersionText();
 int GetBrowserMajorVersion();
 // On the old systems (index 0 to 7) without force: a plain start; otherwise
 // through the shell's "runas" verb, optionally waiting (time-out 0: none)

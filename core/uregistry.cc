@@ -164,6 +164,10 @@ void WriteTempValue(std::u16string_view name, std::u16string_view text) {
   WriteWideValue(HKEY_CURRENT_USER, kTempKeyW, name, text);
 }
 
+void WriteAddonExchangeValue(std::u16string_view name, std::u16string_view text) {
+  WriteWideValue(HKEY_CURRENT_USER, kAddonKeyW, name, text);
+}
+
 std::u16string ReadTempValue(std::u16string_view name, std::u16string_view default_text) {
   KeyHolder k;
   RegCreateKeyExW(HKEY_CURRENT_USER, kTempKeyW, KEY_WRITE, &k.key);

@@ -17,6 +17,7 @@ namespace cv {
 inline constexpr char kProductKey[] = "Software\\KestrelExtension\\corvessa";
 inline constexpr char16_t kProductKeyW[] = u"Software\\KestrelExtension\\corvessa";
 inline constexpr char16_t kTempKeyW[] = u"Software\\KestrelExtension\\corvessa\\temp\\p";
+inline constexpr char16_t kAddonKeyW[] = u"Software\\KestrelExtension\\corvessa\\ieplugin";
 
 // 1-based position of the last c in text, 0 when absent.
 size_t LastCharPos(char c, std::string_view text);
@@ -39,6 +40,8 @@ bool RegDeleteTree(win::HKEY root, std::string_view path);
 // Product key values (UTF-16 strings).
 void WriteCoreValue(std::u16string_view name, std::u16string_view text);
 void WriteTempValue(std::u16string_view name, std::u16string_view text);
+// A value of the subkey "ieplugin", read by the companion add-on.
+void WriteAddonExchangeValue(std::u16string_view name, std::u16string_view text);
 std::u16string ReadTempValue(std::u16string_view name, std::u16string_view default_text);
 void DeleteTempValues(std::u16string_view mid);
 // Reads a REG_SZ or REG_EXPAND_SZ as wide text; false when absent or of

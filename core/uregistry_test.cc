@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sessiontest.h"
 #include "core/ufunction2.h"
 #include "platform/win/kernel.h"
 #include "platform/win/registry.h"
@@ -154,63 +155,26 @@ using namespace win;
 class SystemBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string session = "cvie" + std::to_string(getpid());
-    SetSessionName(session);
-    ::setenv("PF_WIN_SESSION", session.c_str(), 1);
-    std::string registry = SessionDir() + "/registry";
-    ::setenv("PF_WIN_REGISTRY", registry.c_str(), 1);
-    UseFileRegistry(registry);
-    log_ = SessionDir() + "/navigations";
-    ASSERT_TRUE(EnableCrossProcessWindows());
-    SetClassesDefault(u"InternetExplorer.Application\\CLSID", u"{0002DF01-0000-0000-C000-000000000046}");
-    SetClassesDefault(u"CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32",
-                      Utf8ToWide(std::string("\"") + CV_IEBROWSER + "\" \"" + log_ + "\""));
+    ASSERT_TRUE(JoinTestSession("cvie"));
+    browser_.Register(CV_IEBROWSER);
   }
   void TearDown() override {
     for (auto& pi : started_) {
       TerminateProcess(pi.hProcess, 0);
       CloseHandle(pi.hProcess);
     }
-    for (DWORD pid : ServerPids()) TerminateProcessById(pid, 0);
-    std::filesystem::remove(SessionDir() + "/registry");
-    RemoveSessionDirAtExit();
+    TSystemBrowserStandIn::EndAll();
+    LeaveTestSession();
   }
-  static void SetClassesDefault(const std::u16string& key, const std::u16string& value) {
-    HKEY k;
-    RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Classes\\" + key, KEY_WRITE, &k);
-    RegSetValueExW(k, u"", REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * 2));
-    RegCloseKey(k);
-  }
-  std::vector<DWORD> ServerPids() {
-    std::vector<DWORD> pids;
-    EnumWindows([&](HWND h) {
-      DWORD pid = 0;
-      if (GetClassNameW(h) == u"IEFrame" && GetWindowThreadProcessId(h, &pid) && pid != GetCurrentProcessId())
-        pids.push_back(pid);
-      return true;
-    });
-    return pids;
-  }
-  std::vector<std::string> Navigations(size_t want) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 1000 && lines.size() < want; ++i) {
-      lines.clear();
-      std::ifstream in(log_);
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-      PumpPendingMessages();
-      usleep(10000);
-    }
-    return lines;
-  }
-  std::string log_;
+  std::vector<std::string> Navigations(size_t want) { return browser_.Navigations(want); }
+  TSystemBrowserStandIn browser_;
   std::vector<PROCESS_INFORMATION> started_;
 };
 
 TEST_F(SystemBrowserTest, ExistingFramesAndNewWindowsGetTheAddress) {
   EXPECT_EQ(NavigateExistingIEWindow(u"http://a.test/", false, true), 0u);  // no frame yet
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(u"", Utf8ToWide(std::string("\"") + CV_IEBROWSER + "\" \"" + log_ + "\" frame"),
+  ASSERT_TRUE(CreateProcessW(u"", Utf8ToWide(std::string("\"") + CV_IEBROWSER + "\" \"" + browser_.Log() + "\" frame"),
                              SW_SHOW, &pi));
   started_.push_back(pi);
   HWND frame = 0;

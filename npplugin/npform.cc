@@ -1,5 +1,6 @@
 #include "npplugin/npform.h"
 
+#include "core/corvessaids.h"
 #include "core/ufunction2.h"
 #include "core/uregistry.h"
 #include "core/utokentools.h"
@@ -87,6 +88,35 @@ void OtherUtils(TPlugin& self, std::vector<TVariant>& args, TVariant& result) {
   }
 }
 
+// Opens url in the system browser; through the companion add-on (mode "1")
+// the cookies and user agents travel as its exchange values and the browser
+// gets a "Corvessa://" address. Answers the error text, empty on success.
+std::u16string OpenBySystemBrowser(const std::vector<TVariant>& args) {
+  try {
+    std::u16string url = ArgText(args, 2), target = url;
+    if (ArgText(args, 0) == u"1") {
+      std::u16string error = cv::CheckCompanionAddon(ArgText(args, 6));
+      if (!error.empty()) return error;
+      cv::RegWriteString(HKEY_CURRENT_USER,
+                         "Software\\Microsoft\\Internet Explorer\\Main\\Enable Browser Extensions", "yes");
+      std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\" +
+                             WideToAnsi(cv::kCompanionAddonClassId);
+      if (cv::RegPathKeyExists(HKEY_CURRENT_USER, settings + "\\")) cv::RegDeleteTree(HKEY_CURRENT_USER, settings);
+      cv::WriteAddonExchangeValue(u"c_cookie", AnsiToWide(cv::EncryptExchangeValue(ArgText(args, 1))));
+      cv::WriteAddonExchangeValue(u"c_url", AnsiToWide(cv::EncryptExchangeValue(url)));
+      cv::WriteAddonExchangeValue(u"c_useragent", ArgText(args, 3));
+      cv::WriteAddonExchangeValue(u"kestrel_useragent",
+                                  AnsiToWide(cv::EncryptExchangeValue(ArgText(args, 4))));
+      target = u"Corvessa://" + AnsiToWide(cv::UrlEncodeAnsi(WideToAnsi(url), false));
+    }
+    if (ArgText(args, 5) != u"0" || !cv::NavigateExistingIEWindow(target, false, true))
+      cv::OpenInNewIEWindow(target);
+    return std::u16string();
+  } catch (const std::exception& e) {
+    return AnsiToWide(e.what());
+  }
+}
+
 const TScriptTable& Table() {
   static const TScriptTable table = [] {
     TScriptTable t;
@@ -106,6 +136,12 @@ const TScriptTable& Table() {
         cv::RegDeleteValuePath(HKEY_CURRENT_USER, kEmulationKey);
     };
     t.methods["otherutils"] = OtherUtils;
+    t.methods["getieversion"] = [](TPlugin&, std::vector<TVariant>&, TVariant& result) {
+      result = EscapeReturnText(cv::GetBrowserControlVersionText());
+    };
+    t.methods["openbyie"] = [](TPlugin&, std::vector<TVariant>& args, TVariant& result) {
+      result = EscapeReturnText(OpenBySystemBrowser(args));
+    };
     auto with_form = [](auto body) {
       return [body](TPlugin& p, std::vector<TVariant>& args, TVariant& result) {
         if (TPluginTestForm* f = static_cast<TFormPlugin&>(p).Form()) body(static_cast<TFormPlugin&>(p), *f, args, result);

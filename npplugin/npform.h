@@ -1,10 +1,9 @@
-// The concrete plug-in class of npcorvessaspa as far as it stands without
-// the container: TFormPlugin with its script property nativeProperty and the
-// script methods that need only the registry and processes (getrendering,
-// setrendering, otherutils codes 0 to 2). The form, the container embedding
-// and the remaining methods come with the container's own parts. Script
-// arguments arrive escaped and are unescaped and trimmed; returned texts
-// pass through EscapeReturnText.
+// The concrete plug-in class of npcorvessaspa: TFormPlugin with its script
+// property nativeProperty, the plug-in's form (unless the embed asks for
+// blank="1") and the script methods through which the extension page drives
+// the container, opens pages in the system browser and starts the
+// standalone container. Script arguments arrive escaped and are unescaped
+// and trimmed; returned texts pass through EscapeReturnText.
 #pragma once
 
 #include <memory>

@@ -193,6 +193,33 @@ TEST(ClassRegistryTest, MimeListsAndLastRegisteredWins) {
   EXPECT_EQ(npc::OriginOf("HTTP://A.b:8080/x?y"), "http://a.b:8080");
 }
 
+TEST_F(PluginLibraryTest, BrowserVersionComesEscapedFromIeframeElseShdocvw) {
+  std::string root = "/tmp/npver" + std::to_string(getpid());
+  SetSandboxRoot(root);
+  NPP npp = New();
+  ASSERT_NE(npp, nullptr);
+  NPObject* obj = host_.ScriptObject(npp);
+  NPVariant r;
+  ASSERT_TRUE(host_.Invoke(obj, "getieversion", {}, &r));
+  EXPECT_EQ(host_.Text(r), "");  // no library: empty
+  host_.ReleaseVariant(&r);
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\Windows\\System32"));
+  const char16_t* files[] = {u"C:\\Windows\\System32\\shdocvw.dll", u"C:\\Windows\\System32\\ieframe.dll"};
+  const char* versions[] = {"6.0.2900.0\nFileVersion=6.00.2900 (xp)\n",
+                            "11.0.9600.0\nFileVersion=11.00.9600 (bl\xc3\xbc)\n"};
+  const char* expected[] = {"6.00.2900 (xp)", "11.00.9600 (bl%u00FC)"};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(WriteFileBytes(files[i], "MZ"));
+    ASSERT_TRUE(WriteFileBytes(std::u16string(files[i]) + u".version", versions[i]));
+    ASSERT_TRUE(host_.Invoke(obj, "getieversion", {}, &r));
+    EXPECT_EQ(host_.Text(r), expected[i]);
+    host_.ReleaseVariant(&r);
+  }
+  host_.browser_funcs.releaseobject(obj);
+  EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);
+  DeleteTreeW(Utf8ToWide(root));
+}
+
 TEST(LibraryProcessTest, OldCoreFolderIsDeleted) {
   std::string root = "/tmp/npold" + std::to_string(getpid());
   SetSandboxRoot(root);

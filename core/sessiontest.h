@@ -1,0 +1,84 @@
+// Test helpers for tests that run real processes in a session of their own:
+// joining the session with its shared registry file, and the system-browser
+// stand-in (cv_iebrowser) registered as "InternetExplorer.Application",
+// logging every navigation to a file.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/uregistry.h"
+#include "platform/win/kernel.h"
+#include "platform/win/registry.h"
+#include "platform/win/session.h"
+#include "platform/win/window.h"
+
+namespace cv {
+
+// Joins the session prefix + pid with a registry file that started
+// processes share, and the session's window table. Ends the test on failure.
+inline bool JoinTestSession(const std::string& prefix) {
+  std::string session = prefix + std::to_string(getpid());
+  win::SetSessionName(session);
+  ::setenv("PF_WIN_SESSION", session.c_str(), 1);
+  std::string registry = win::SessionDir() + "/registry";
+  ::setenv("PF_WIN_REGISTRY", registry.c_str(), 1);
+  win::UseFileRegistry(registry);
+  return win::EnableCrossProcessWindows();
+}
+
+// The process stays in its session (one per process): the folder goes at
+// exit; the registry starts empty for the next test.
+inline void LeaveTestSession() {
+  std::filesystem::remove(win::SessionDir() + "/registry");
+  win::RemoveSessionDirAtExit();
+}
+
+class TSystemBrowserStandIn {
+ public:
+  // Registers program (cv_iebrowser) for "InternetExplorer.Application".
+  void Register(const std::string& program) {
+    log_ = win::SessionDir() + "/navigations";
+    auto set = [](const std::string& path, const std::string& value) {
+      RegWriteString(win::HKEY_CURRENT_USER, "Software\\Classes\\" + path, value);
+    };
+    set("InternetExplorer.Application\\CLSID\\", "{0002DF01-0000-0000-C000-000000000046}");
+    set("CLSID\\{0002DF01-0000-0000-C000-000000000046}\\LocalServer32\\",
+        "\"" + program + "\" \"" + log_ + "\"");
+  }
+  // Ends every frame-owning process of the session but this one.
+  static void EndAll() {
+    std::vector<win::DWORD> pids;
+    win::EnumWindows([&](win::HWND h) {
+      win::DWORD pid = 0;
+      if (win::GetClassNameW(h) == u"IEFrame" && win::GetWindowThreadProcessId(h, &pid) &&
+          pid != win::GetCurrentProcessId())
+        pids.push_back(pid);
+      return true;
+    });
+    for (win::DWORD pid : pids) win::TerminateProcessById(pid, 0);
+  }
+  // The logged navigations once there are want of them (or after 10 s).
+  std::vector<std::string> Navigations(size_t want) const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000 && lines.size() < want; ++i) {
+      lines.clear();
+      std::ifstream in(log_);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      win::PumpPendingMessages();
+      usleep(10000);
+    }
+    return lines;
+  }
+  const std::string& Log() const { return log_; }
+
+ private:
+  std::string log_;
+};
+
+}  // namespace cv
