@@ -18,6 +18,7 @@
 namespace {
 
 using ets_test::errorOf;
+using ets_test::WarningLog;
 using ets_test::readFrom;
 using ets_test::streamOf;
 typedef std::vector<double> Values;
@@ -44,23 +45,6 @@ Rows rows(const ets_DoubleVecArr& mA) {
   for (int32 i = 0; i < mA.size(); ++i) result.push_back(values(mA[i]));
   return result;
 }
-
-// Records warnings for the lifetime of the object.
-class WarningLog {
- public:
-  WarningLog() { old_ = ert_setWarningHook([](const char* textA) { log().push_back(textA); }); }
-  ~WarningLog() {
-    ert_setWarningHook(old_);
-    log().clear();
-  }
-  static std::vector<std::string>& log() {
-    static std::vector<std::string> texts;
-    return texts;
-  }
-
- private:
-  ert_HookFPtr old_;
-};
 
 class DoubleVec : public ets_test::TensorTest {};
 

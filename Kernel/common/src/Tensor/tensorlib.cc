@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
@@ -100,7 +101,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x100e ets_Float3DMatArr
     nullptr,                 // 0x100f ets_Float3DVec (value class)
     nullptr,                 // 0x1010 ets_Float3DVecArr
-    nullptr,                 // 0x1011 ets_FloatMat
+    make<ets_FloatMat>,      // 0x1011
     nullptr,                 // 0x1012 ets_FloatPolygon (refused)
     make<ets_FloatRect>,     // 0x1013
     make<ets_FloatVec>,      // 0x1014

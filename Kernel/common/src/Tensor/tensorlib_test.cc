@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
@@ -184,6 +185,14 @@ void fill(ebs_Object& objectA) {
       ets_FloatVec& v = static_cast<ets_FloatVec&>(objectA);
       v.size(3);
       v[0] = 0.5f, v[1] = -1e-12f, v[2] = 7e9f;
+      break;
+    }
+    case ets_CID_FloatMat: {
+      ets_FloatMat& m = static_cast<ets_FloatMat&>(objectA);
+      m.size(3, 2);
+      for (int32 i = 0; i < 2; ++i) {
+        for (int32 j = 0; j < 3; ++j) m[i][j] = (i - j) * 0.25f + 1e-30f * j;
+      }
       break;
     }
     case ets_CID_FloatVecArr: {

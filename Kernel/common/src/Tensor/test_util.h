@@ -1,12 +1,13 @@
 // Helpers shared by the tensor tests: a value's or object's stream bytes and
-// reading one back from given text or bytes, float vectors from lists, and a
-// doubling vector map.
+// reading one back from given text or bytes, float vectors from lists, a
+// doubling vector map and a warning recorder.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -49,6 +50,23 @@ class Doubler : public ets_VectorMap {
     outVecA = inVecA * 2.0f;
     return *this;
   }
+};
+
+// Records the warnings issued while it lives.
+class WarningLog {
+ public:
+  WarningLog() { old_ = ert_setWarningHook([](const char* textA) { log().push_back(textA); }); }
+  ~WarningLog() {
+    ert_setWarningHook(old_);
+    log().clear();
+  }
+  static std::vector<std::string>& log() {
+    static std::vector<std::string> texts;
+    return texts;
+  }
+
+ private:
+  ert_HookFPtr old_;
 };
 
 class TensorTest : public testing::Test {

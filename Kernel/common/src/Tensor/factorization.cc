@@ -1,0 +1,285 @@
+#include "Kernel/common/src/Tensor/factorization.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/error.h"
+
+namespace {
+
+// A divisor this small (or NaN) makes the result unreliable.
+bool tooSmall(float dA) { return std::fabs(dA) < 1e-8f || std::isnan(dA); }
+
+// Square and not empty; sigA is the routine's name as its messages give it.
+void requireSquare(const ets_FloatMat& matA, const char* sigA) {
+  if (matA.height() != matA.width()) throw ert_RangeError("%s : not a square matrix", sigA);
+  if (matA.height() == 0) throw ert_RangeError("%s : matrix size is zero", sigA);
+}
+
+void requireLength(const ets_FloatVec& vecA, int32 nA, const char* sigA) {
+  if (vecA.size() < nA) throw ert_RangeError("%s : vector size %i is below the matrix size %i", sigA, vecA.size(), nA);
+}
+
+void clearUnless(bool* successPtr, bool okA) {
+  if (successPtr != nullptr) *successPtr = *successPtr && okA;
+}
+
+ets_FloatMat decompose(const ets_FloatMat& matA, bool* successPtr) {
+  int32 n = matA.height();
+  ets_FloatMat l(n, n);
+  l.fill(0.0f);
+  bool ok = true;
+  for (int32 i = 0; i < n; ++i) {
+    const float* li = l[i].data;
+    for (int32 j = i; j < n; ++j) {
+      float sum = matA[i][j];
+      const float* lj = l[j].data;
+      for (int32 k = i - 1; k >= 0; --k) sum = sum - lj[k] * li[k];
+      if (j == i) {
+        if (!(sum > 0.0f) && successPtr != nullptr) *successPtr = false;
+        l[i][i] = std::sqrt(sum);
+      } else {
+        l[j][i] = sum / l[i][i];
+        if (tooSmall(l[i][i])) ok = false;
+      }
+    }
+  }
+  clearUnless(successPtr, ok);
+  return l;
+}
+
+ets_FloatVec solve(const ets_FloatVec& vecA, const ets_FloatMat& cholA, bool* successPtr) {
+  int32 n = cholA.height();
+  ets_FloatVec x;
+  x.size(n);
+  bool ok = true;
+  for (int32 i = 0; i < n; ++i) {
+    float sum = vecA[i];
+    const float* li = cholA[i].data;
+    for (int32 k = i - 1; k >= 0; --k) sum = sum - x[k] * li[k];
+    x[i] = sum / li[i];
+    if (tooSmall(li[i])) ok = false;
+  }
+  for (int32 i = n - 1; i >= 0; --i) {
+    float sum = x[i];
+    for (int32 k = i + 1; k < n; ++k) sum = sum - x[k] * cholA[k][i];
+    x[i] = sum / cholA[i][i];
+  }
+  if (successPtr != nullptr) *successPtr = ok;
+  return x;
+}
+
+// Column j of the result solves matA x = e_j through the factor.
+ets_FloatMat inverseFromFactor(const ets_FloatMat& cholA, bool* factoredOkA) {
+  int32 n = cholA.height();
+  ets_FloatMat result;
+  result.setIdentity(n);
+  ets_FloatVec e;
+  e.size(n);
+  e.fill(0.0f);
+  bool all = true;
+  for (int32 j = 0; j < n; ++j) {
+    e[j] = 1.0f;
+    if (j > 0) e[j - 1] = 0.0f;
+    bool solved = true;
+    ets_FloatVec x = solve(e, cholA, &solved);
+    result.column(j, x);
+    if (!solved) all = false;
+  }
+  *factoredOkA = *factoredOkA && all;
+  return result;
+}
+
+[[noreturn]] void outOfBounds() { throw ert_RangeError("ets_householderZeroRowLeftOf( ) : index out of bounds"); }
+
+// Steps shared by both column reflections: false when there is nothing to
+// reflect; otherwise u (n elements, unscaled) and beta.
+bool columnReflection(const ets_FloatMat& matA, int32 column, int32 row, ets_FloatVec& uA, float& betaA) {
+  int32 n = matA.height();
+  if (column < 0 || column >= matA.width() || row < 0 || row > n) outOfBounds();
+  if (row == n) return false;
+  float s = 0.0f;
+  for (int32 k = row; k < n; ++k) s += std::fabs(matA[k][column]);
+  if (s == 0.0f) return false;
+  float squares = 0.0f;
+  for (int32 k = row; k < n; ++k) squares += matA[k][column] * matA[k][column];
+  float norm = std::sqrt(squares);
+  float alpha = matA[row][column] > 0.0f ? norm : -norm;
+  uA.size(n);
+  for (int32 k = 0; k < n; ++k) uA[k] = k < row ? 0.0f : matA[k][column];
+  uA[row] = matA[row][column] + alpha;
+  betaA = 0.5f * ebs_dot(uA.data, uA.data, n);
+  return true;
+}
+
+// A = A - u w, u scaled by 1 / beta from the row on.
+void applyColumnReflection(ets_FloatMat& matA, int32 row, float betaA, ets_FloatVec& uA, const ets_FloatVec& wA) {
+  float f = 1.0f / betaA;
+  for (int32 k = row; k < uA.size(); ++k) uA[k] = uA[k] * f;
+  for (int32 k = 0; k < matA.height(); ++k) {
+    float* a = matA[k].data;
+    for (int32 j = 0; j < wA.size(); ++j) a[j] = a[j] - uA[k] * wA[j];
+  }
+}
+
+}  // namespace
+
+ets_FloatMat ets_choleskyDecompose(const ets_FloatMat& matA, bool* successPtr) {
+  requireSquare(matA, "ets_FloatMat& ets_choleskyDecompose()");
+  return decompose(matA, successPtr);
+}
+
+ets_FloatVec ets_choleskySolve(const ets_FloatVec& vecA, const ets_FloatMat& cholA, bool* successPtr) {
+  static const char kSig[] = "ets_FloatVec& ets_choleskySolve()";
+  requireSquare(cholA, kSig);
+  requireLength(vecA, cholA.height(), kSig);
+  return solve(vecA, cholA, successPtr);
+}
+
+ets_FloatMat ets_choleskyInverse(const ets_FloatMat& matA, bool* successPtr) {
+  requireSquare(matA, "ets_FloatMat& ets_choleskyInverse()");
+  bool ok = true;
+  ets_FloatMat factor = decompose(matA, &ok);
+  ets_FloatMat result = inverseFromFactor(factor, &ok);
+  if (successPtr != nullptr) *successPtr = ok;
+  return result;
+}
+
+void ets_choleskyInvert(ets_FloatMat& matA, bool* successPtr) {
+  requireSquare(matA, "ets_FloatMat& ets_choleskyInvert()");
+  bool ok = true;
+  matA = decompose(matA, &ok);
+  matA = inverseFromFactor(matA, &ok);
+  if (successPtr != nullptr) *successPtr = ok;
+}
+
+ets_FloatMat ets_upperTriangularInverse(const ets_FloatMat& upperA, bool* successPtr) {
+  if (upperA.height() != upperA.width()) {
+    throw ert_RangeError("ets_FloatMat ets_upperTriangularInverse() : not a square matrix");
+  }
+  int32 n = upperA.height();
+  ets_FloatMat r(n, n);
+  r.fill(0.0f);
+  bool ok = true;
+  for (int32 i = n - 1; i >= 0; --i) {
+    const float* u = upperA[i].data;
+    r[i][i] = 1.0f / u[i];
+    if (tooSmall(u[i])) ok = false;
+    for (int32 j = i + 1; j < n; ++j) {
+      float sum = 0.0f;
+      for (int32 k = j; k > i; --k) sum = sum - u[k] * r[k][j];
+      r[i][j] = sum * r[i][i];
+    }
+  }
+  clearUnless(successPtr, ok);
+  return r;
+}
+
+ets_FloatMat ets_lowerTriangularInverse(const ets_FloatMat& lowerA, bool* successPtr) {
+  if (lowerA.height() != lowerA.width()) {
+    throw ert_RangeError("ets_FloatMat ets_lowerTriangularInverse() : not a square matrix");
+  }
+  int32 n = lowerA.height();
+  ets_FloatMat r(n, n);
+  r.fill(0.0f);
+  bool ok = true;
+  for (int32 i = 0; i < n; ++i) {
+    const float* l = lowerA[i].data;
+    r[i][i] = 1.0f / l[i];
+    if (tooSmall(l[i])) ok = false;
+    for (int32 j = i - 1; j >= 0; --j) {
+      float sum = 0.0f;
+      for (int32 k = j; k < i; ++k) sum = sum - l[k] * r[k][j];
+      r[i][j] = sum * r[i][i];
+    }
+  }
+  if (successPtr != nullptr) *successPtr = ok;
+  return r;
+}
+
+ets_FloatVec ets_backSubstitution(const ets_FloatMat& upperA, const ets_FloatVec& vecA) {
+  static const char kSig[] = "ets_FloatVec ets_backSubstitution()";
+  if (upperA.height() != upperA.width()) throw ert_RangeError("%s : not a square matrix", kSig);
+  int32 n = upperA.height();
+  requireLength(vecA, n, kSig);
+  ets_FloatVec x;
+  x.size(n);
+  x.fill(0.0f);
+  for (int32 i = n - 1; i >= 0; --i) {
+    const float* u = upperA[i].data;
+    float sum = vecA[i];
+    for (int32 k = i + 1; k < n; ++k) sum = sum - x[k] * u[k];
+    x[i] = sum / u[i];
+  }
+  return x;
+}
+
+void ets_householderZeroColumnBelow(ets_FloatMat& matA, int32 column, int32 row) {
+  ets_FloatVec u;
+  float beta = 0.0f;
+  if (!columnReflection(matA, column, row, u, beta)) return;
+  // w = u^T A as the matrix product forms it: a dot product per column.
+  int32 n = matA.height();
+  int32 m = matA.width();
+  ets_FloatVec w;
+  w.size(m);
+  ets_FloatVec col;
+  col.size(n);
+  for (int32 j = 0; j < m; ++j) {
+    for (int32 k = 0; k < n; ++k) col[k] = matA[k][j];
+    w[j] = ebs_dot(u.data, col.data, n);
+  }
+  applyColumnReflection(matA, row, beta, u, w);
+}
+
+void ets_householderZeroColumnBelow(ets_FloatMat& matA, int32 column, int32 row, ets_FloatMat& reflA,
+                                    ets_FloatMat& prodA) {
+  ets_FloatVec u;
+  float beta = 0.0f;
+  if (!columnReflection(matA, column, row, u, beta)) return;
+  // w = u^T A element by element, added in row order.
+  int32 n = matA.height();
+  int32 m = matA.width();
+  ets_FloatVec w;
+  w.size(m);
+  for (int32 j = 0; j < m; ++j) {
+    float sum = 0.0f;
+    for (int32 k = 0; k < n; ++k) sum += u[k] * matA[k][j];
+    w[j] = sum;
+  }
+  applyColumnReflection(matA, row, beta, u, w);
+  // The outputs may not be the matrix itself: filled only once it is done.
+  reflA.size(1, n);
+  for (int32 k = 0; k < n; ++k) reflA[k][0] = u[k];
+  prodA.size(m, 1);
+  for (int32 j = 0; j < m; ++j) prodA[0][j] = w[j];
+}
+
+void ets_householderZeroRowLeftOf(ets_FloatMat& matA, int32 row, int32 column) {
+  int32 n = matA.height();
+  int32 m = matA.width();
+  if (column < 0 || column >= m || row < 0 || row >= n) outOfBounds();
+  const float* a = matA[row].data;
+  float s = 0.0f;
+  for (int32 j = 0; j <= column; ++j) s += std::fabs(a[j]);
+  if (s == 0.0f) return;
+  float squares = 0.0f;
+  for (int32 j = 0; j <= column; ++j) squares += a[j] * a[j];
+  float norm = std::sqrt(squares);
+  float alpha = a[column] < 0.0f ? -norm : norm;
+  ets_FloatVec u;
+  u.size(m);
+  for (int32 j = 0; j < m; ++j) u[j] = j < column ? a[j] : 0.0f;
+  u[column] = a[column] + alpha;
+  float beta = 0.5f * ebs_dot(u.data, u.data, m);
+  // w = A u, a dot product per row, then scaled by 1 / beta.
+  ets_FloatVec w;
+  w.size(n);
+  for (int32 k = 0; k < n; ++k) w[k] = ebs_dot(matA[k].data, u.data, m);
+  float f = 1.0f / beta;
+  for (int32 k = 0; k < n; ++k) w[k] = w[k] * f;
+  for (int32 k = 0; k < n; ++k) {
+    float* r = matA[k].data;
+    for (int32 j = 0; j < m; ++j) r[j] = r[j] - w[k] * u[j];
+  }
+}

@@ -1,0 +1,428 @@
+// The float matrix (shapes, blocks, columns, products, conversions, stored
+// forms and the refusals that keep it rectangular), its elimination and
+// Jacobi solvers, and the Cholesky, triangular and Householder routines.
+#include "Kernel/common/src/Tensor/floatmat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/factorization.h"
+#include "Kernel/common/src/Tensor/test_util.h"
+
+namespace {
+
+using ets_test::errorOf;
+using ets_test::WarningLog;
+using ets_test::readFrom;
+using ets_test::streamOf;
+using ets_test::values;
+using ets_test::vec;
+typedef std::vector<float> Values;
+typedef std::vector<Values> Rows;
+
+ets_FloatMat mat(const Rows& rowsA) {
+  ets_FloatMat m;
+  m.ets_FloatVecArr::size(static_cast<int32>(rowsA.size()));
+  for (size_t i = 0; i < rowsA.size(); ++i) m[static_cast<int32>(i)] = vec(rowsA[i]);
+  return m;
+}
+
+Rows rows(const ets_FloatVecArr& mA) {
+  Rows result;
+  for (int32 i = 0; i < mA.size(); ++i) result.push_back(values(mA[i]));
+  return result;
+}
+
+void expectNear(const Rows& expectedA, const ets_FloatMat& mA, float toleranceA) {
+  ASSERT_EQ(expectedA.size(), static_cast<size_t>(mA.height()));
+  for (int32 i = 0; i < mA.height(); ++i) {
+    ASSERT_EQ(expectedA[i].size(), static_cast<size_t>(mA[i].size()));
+    for (int32 j = 0; j < mA[i].size(); ++j) EXPECT_NEAR(expectedA[i][j], mA[i][j], toleranceA) << i << ", " << j;
+  }
+}
+
+class FloatMat : public ets_test::TensorTest {};
+
+TEST_F(FloatMat, ShapesAndBlocks) {
+  ets_FloatMat m(3, 2);
+  EXPECT_EQ((Rows{{0, 0, 0}, {0, 0, 0}}), rows(m));
+  EXPECT_EQ(0, ets_FloatMat().width());
+  EXPECT_EQ(
+      "ert_RangeError void ets_FloatMat::size( int32 widthA, int32 heightA ): widthA = 2 or heightA = -1 is "
+      "smaller 0",
+      errorOf([&] { m.size(2, -1); }));
+  EXPECT_EQ(3, m.width());
+  EXPECT_EQ("ert_RangeError void ets_FloatMat::setIdentity( int32 n ): sizeA = -1 is smaller 0",
+            errorOf([&] { m.setIdentity(-1); }));
+  m.setIdentity(2);
+  EXPECT_EQ((Rows{{1, 0}, {0, 1}}), rows(m));
+  m.setIdentity(0);
+  EXPECT_EQ(0, m.height());
+  ebs_FloatArr diagonal;
+  diagonal.append(2).append(-3);
+  m.setDiagonal(diagonal);
+  EXPECT_EQ((Rows{{2, 0}, {0, -3}}), rows(m));
+  const ets_FloatMat source = mat({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}});
+  EXPECT_EQ((Rows{{9, 10, 11, 12}, {13, 14, 15, 16}}), rows(ets_FloatMat(source, 3, 10, 2, -1)));
+  EXPECT_EQ((Rows{{6, 7}}), rows(ets_FloatMat(source, 1, 2, 1, 1)));
+  ets_FloatMat sym = mat({{1, 9}, {2, 3}});
+  sym.symmetrize();
+  EXPECT_EQ((Rows{{1, 2}, {2, 3}}), rows(sym));
+  ets_FloatMat wide = mat({{1, 2, 3}});
+  EXPECT_EQ("ert_RangeError void ets_FloatMat::symmetrize(): 1 rows for width 3", errorOf([&] { wide.symmetrize(); }));
+}
+
+TEST_F(FloatMat, ColumnsTransposesAndProducts) {
+  ets_FloatMat m = mat({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_EQ((Values{3, 6}), values(m.column(2)));
+  EXPECT_EQ("ert_RangeError ets_FloatVec ets_FloatMat::column( int32 indexA ) const: index '3' out of range [0, 3]",
+            errorOf([&] { m.column(3); }));
+  EXPECT_EQ("ert_RangeError ets_FloatVec ets_FloatMat::column( int32 indexA ) const: index '0' out of range [0, 0]",
+            errorOf([&] { ets_FloatMat().column(0); }));
+  ets_FloatMat three = mat({{1}, {2}, {3}});
+  EXPECT_EQ(
+      "ert_RangeError void ets_FloatMat::column( int32 indexA, const ebs_FloatArr& colA ): colA.size() '4' and "
+      "height() '3' differ",
+      errorOf([&] {
+        three.column(0, vec({1, 2, 3, 4}));
+      }));
+  EXPECT_EQ((Rows{{1, 4}, {2, 5}, {3, 6}}), rows(m.transposed()));
+  EXPECT_EQ((Rows{{1, 2, 3}}), rows(three.transposed()));
+  EXPECT_EQ(0, ets_FloatMat().transposed().height());
+
+  ets_FloatMat b = mat({{1, 0, 2, -1}, {0, 1, 1, 0}, {1, 1, 0, 2}});
+  EXPECT_EQ((Rows{{4, 5, 4, 5}, {10, 11, 13, 8}}), rows(m * b));
+  EXPECT_EQ(
+      "ert_Error ets_FloatMat ets_FloatMat::operator*( const ets_FloatMat& floatMatA ) const: matrix "
+      "multiplication is not possible due to wrong matrix dimensions: this matrix is 2 x 3, given matrix is 2 x 4",
+      errorOf([&] {
+        m* mat({{1, 2, 3, 4}, {5, 6, 7, 8}});
+      }));
+  EXPECT_EQ((Rows{{}, {}}), rows(mat({{}, {}}) * ets_FloatMat()));
+
+  // Each element is the library's float dot product over the row.
+  ets_FloatMat big(20, 2);
+  ets_FloatVec x;
+  x.size(21);  // elements beyond the width are ignored
+  for (int32 j = 0; j < 21; ++j) x[j] = 1.0f / (j + 1);
+  for (int32 i = 0; i < 2; ++i) {
+    for (int32 j = 0; j < 20; ++j) big[i][j] = std::ldexp(1.0f + j / 9.0f, (j * 7 + i) % 40 - 20);
+  }
+  ets_FloatVec y = big * x;
+  for (int32 i = 0; i < 2; ++i) EXPECT_EQ(ebs_dot(big[i].data, x.data, 20), y[i]);
+  EXPECT_EQ(
+      "ert_RangeError ets_FloatVec ets_FloatMat::operator*( const ets_FloatVec& vecA ) const: vector size 2 is "
+      "below the width 3",
+      errorOf([&] {
+        m* vec({1, 2});
+      }));
+  // map may write over its input.
+  ets_FloatVec v = vec({1, 1, 1});
+  static_cast<const ets_VectorMap&>(mat({{1, 2, 3}, {4, 5, 6}, {0, 0, 1}})).map(v, v);
+  EXPECT_EQ((Values{6, 15, 1}), values(v));
+}
+
+TEST_F(FloatMat, ElementWiseAndPermutations) {
+  ets_FloatMat a = mat({{1, 2}, {3, 4}});
+  EXPECT_EQ((Rows{{2, 4}, {6, 8}}), rows(a + a));
+  EXPECT_EQ((Rows{{-1, -2}, {-3, -4}}), rows(mat({{}, {}}) - a));
+  EXPECT_EQ((Rows{{-2, -4}, {-6, -8}}), rows(-2.0f * a));
+  EXPECT_EQ(
+      "ert_Error ets_FloatMat& ets_FloatMat::operator-=( const ets_FloatMat& floatMatA ): floatMatA has 1 rows, "
+      "this matrix 2",
+      errorOf([&] {
+        a -= mat({{1, 1}});
+      }));
+  EXPECT_EQ(
+      "ert_Error ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\n"
+      "floatVecA.sizeE (3) != sizeE (2)",
+      errorOf([&] {
+        a + mat({{1, 1, 1}, {1, 1, 1}});
+      }));
+  EXPECT_EQ((Rows{{1, 2}, {3, 4}}), rows(a));
+  ebs_IntArr order;
+  for (int32 i : {1, 0}) order.pushBack(i);
+  a.permuteRows(order);
+  EXPECT_EQ((Rows{{3, 4}, {1, 2}}), rows(a));
+  a.permuteColumns(order);
+  EXPECT_EQ((Rows{{4, 3}, {2, 1}}), rows(a));
+  order.pushBack(1);
+  EXPECT_EQ(
+      "ert_RangeError ets_FloatMat& ets_FloatMat::permuteRows( const ebs_IntArr& indexArrA ): 3 indices for 2 rows",
+      errorOf([&] { a.permuteRows(order); }));
+  order.size(2);
+  order[0] = -1;
+  EXPECT_EQ(
+      "ert_RangeError ets_FloatMat& ets_FloatMat::permuteRows( const ebs_IntArr& indexArrA ): index '-1' out of "
+      "range [0, 2]",
+      errorOf([&] { a.permuteRows(order); }));
+  EXPECT_EQ((Rows{{4, 3}, {2, 1}}), rows(a));
+
+  EXPECT_TRUE(mat({{1, 1e-9f}, {0, 0}}).isSymmetric());  // the pair lies below the floor
+  EXPECT_FALSE(mat({{1, 0.5f}, {0.4f, 0}}).isSymmetric());
+  EXPECT_FALSE(mat({{1, 2}}).isSymmetric());
+  EXPECT_TRUE(ets_FloatMat().isSymmetric());
+}
+
+TEST_F(FloatMat, ConversionsAndComparison) {
+  ets_DoubleMat d(2, 2);
+  d[0][0] = 0.1, d[0][1] = 1e300, d[1][0] = -2, d[1][1] = 3;
+  ets_FloatMat f(d);
+  EXPECT_EQ((Rows{{0.1f, INFINITY}, {-2, 3}}), rows(f));
+  // A double matrix whose rows differ would make a ragged float matrix.
+  d[1].size(1);
+  ets_FloatMat kept = mat({{7}});
+  EXPECT_EQ(
+      "ert_Error ebs_Object& ets_FloatMat::operator=( const ebs_Object& objectA ) : row 1 of the double matrix "
+      "has 1 elements, row 0 has 2",
+      errorOf([&] { kept = static_cast<const ebs_Object&>(d); }));
+  EXPECT_EQ(Rows{{7}}, rows(kept));
+  ets_FloatVecArr arr;
+  arr.size(1);
+  arr[0] = vec({7});
+  EXPECT_EQ(
+      "ert_Error ebs_Object& ets_FloatMat::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'ets_FloatVecArr&' into 'ets_FloatMat&'",
+      errorOf([&] { kept = static_cast<const ebs_Object&>(arr); }));
+  // The array's comparison takes the matrix as an array.
+  EXPECT_TRUE(static_cast<const ebs_Object&>(kept) == static_cast<const ebs_Object&>(arr));
+  EXPECT_TRUE(mat({{1, 2}}) == mat({{1, 2.0001f}}));
+  EXPECT_FALSE(mat({{1, 2}}) == mat({{1, 2}, {1, 2}}));
+}
+
+TEST_F(FloatMat, StoredForms) {
+  ets_FloatMat identity;
+  identity.setIdentity(2);
+  const std::string text =
+      "ets_FloatMat ets_FloatVecArr version = 1.00 \n"
+      "size = 2 (\n"
+      "ets_FloatVec size = 2 ( 1, 0 ), \n"
+      "ets_FloatVec size = 2 ( 0, 1 ) )";
+  EXPECT_EQ(text, streamOf(identity));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ets_FloatMat back = mat({{5, 5, 5}});
+    readFrom(back, streamOf(identity, type), type);
+    EXPECT_EQ(rows(identity), rows(back));
+  }
+  ets_FloatMat back;
+  readFrom(back, "size = 1 ( ets_FloatVec size = 2 ( 3, 4 ) )");
+  EXPECT_EQ((Rows{{3, 4}}), rows(back));
+  readFrom(back, "size = 0 ( )");
+  EXPECT_EQ(0, back.height());
+  // Another class's tag is read as a bare row list and fails at once.
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, streamOf(ets_FloatVecArr())); }));
+  for (const char* bad : {"size = 2 ( ets_FloatVec size = 2 ( 1, 2 ), ets_FloatVec size = 1 ( 3 ) )", "size = -1 ( )",
+                          "size = 2 ( ets_FloatVec size = 2 ( 1, 2 ), oops"}) {
+    SCOPED_TRACE(bad);
+    back = mat({{1, 2}, {3, 4}});
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+    EXPECT_EQ(0, back.height());
+  }
+}
+
+TEST_F(FloatMat, SolveAndInverse) {
+  bool ok = false;
+  EXPECT_EQ(Values{2}, values(mat({{2}}).solve(vec({4}), &ok)));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ((Values{5, 3}), values(mat({{0, 1}, {1, 0}}).solve(vec({3, 5}), &ok)));
+  EXPECT_TRUE(ok);
+  for (const Rows& singular : {Rows{{1, 2}, {2, 4}}, Rows{{1, 2}, {0, 0}}}) {
+    ok = true;
+    mat(singular).solve(vec({1, 1}), &ok);
+    EXPECT_FALSE(ok);
+  }
+  const std::string solveSig =
+      "ert_Error ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const: ";
+  EXPECT_EQ(solveSig + "not a square matrix", errorOf([] { mat({{1, 2, 3}, {4, 5, 6}}).solve(vec({1, 2}), nullptr); }));
+  EXPECT_EQ(solveSig + "matrix size is zero", errorOf([] { ets_FloatMat().solve(vec({}), nullptr); }));
+  EXPECT_EQ(solveSig + "matrix size differs from vector size", errorOf([] {
+              mat({{1, 0}, {0, 1}}).solve(vec({1, 2, 3}), nullptr);
+            }));
+
+  expectNear({{0.6f, -0.7f}, {-0.2f, 0.4f}}, mat({{4, 7}, {2, 6}}).inverse(&ok), 1e-6f);
+  EXPECT_TRUE(ok);
+  ets_FloatMat singular = mat({{1, 2}, {2, 4}});
+  singular.invert(&ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ((Rows{{1, 2}, {2, 4}}), rows(singular));
+  ets_FloatMat regular = mat({{4, 7}, {2, 6}});
+  regular.invert(nullptr);
+  expectNear({{0.6f, -0.7f}, {-0.2f, 0.4f}}, regular, 1e-6f);
+  EXPECT_EQ("ert_Error ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const: not a square matrix", errorOf([] {
+              mat({{1, 2}}).invert(nullptr);
+            }));
+}
+
+TEST_F(FloatMat, JacobiEigenDecomposition) {
+  ets_FloatMat m = mat({{2, 1}, {1, 2}});
+  ets_FloatMat v;
+  ebs_FloatArr d;
+  m.extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ((Values{1, 3}), values(static_cast<const ets_FloatVec&>(static_cast<const ebs_FloatArr&>(d))));
+  float r = std::sqrt(0.5f);
+  expectNear({{r, r}, {-r, r}}, v, 1e-7f);
+  EXPECT_EQ((Rows{{2, 1}, {1, 2}}), rows(m));
+
+  mat({{3, 0}, {0, -1}}).extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ((Rows{{1, 0}, {0, 1}}), rows(v));
+  EXPECT_EQ(3, d[0]);
+  EXPECT_EQ(-1, d[1]);
+  mat({{4}}).extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ(Rows{{1}}, rows(v));
+  EXPECT_EQ(4, d[0]);
+  ets_FloatMat().extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ(0, v.height());
+  EXPECT_EQ(0, d.size());
+  EXPECT_EQ(
+      "ert_Error void ets_FloatMat::extractOrthonormalEigenspace( ets_FloatMat& eigenVectorMatA, ebs_FloatArr& "
+      "eigenValueArrA ): matrix is not square but 1 x 2",
+      errorOf([&] {
+        mat({{1, 2}}).extractOrthonormalEigenspace(v, d);
+      }));
+
+  ets_FloatMat upper = mat({{2, 1}, {9, 2}});
+  upper.extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ(1, d[0]);
+  EXPECT_EQ(3, d[1]);
+  EXPECT_EQ((Rows{{2, 9}, {9, 2}}), rows(upper));
+
+  ets_FloatMat self = mat({{2, 1}, {1, 2}});
+  self.extractOrthonormalEigenspace(self, d);
+  expectNear({{r, r}, {-r, r}}, self, 1e-7f);
+
+  // NaN never settles: the estimates come back with a warning.
+  WarningLog warnings;
+  mat({{1, NAN}, {NAN, 1}}).extractOrthonormalEigenspace(v, d);
+  ASSERT_EQ(1u, WarningLog::log().size());
+  EXPECT_EQ(
+      "void ets_FloatMat::extractOrthonormalEigenspace( ets_FloatMat& eigenVectorMatA, ebs_FloatArr& "
+      "eigenValueArrA ): algorithm is not convergent after 30 sweeps; stopping",
+      WarningLog::log()[0]);
+}
+
+class Factorization : public ets_test::TensorTest {};
+
+TEST_F(Factorization, Cholesky) {
+  bool ok = true;
+  expectNear({{2, 0}, {1, std::sqrt(2.0f)}}, ets_choleskyDecompose(mat({{4, 2}, {2, 3}}), &ok), 0);
+  EXPECT_TRUE(ok);
+  ets_FloatMat l = ets_choleskyDecompose(mat({{1, 2}, {2, 1}}), &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(std::isnan(l[1][1]));
+  ok = false;  // a cleared flag stays cleared
+  ets_choleskyDecompose(mat({{4, 2}, {2, 3}}), &ok);
+  EXPECT_FALSE(ok);
+  ok = true;
+  EXPECT_EQ(Rows{{0}}, rows(ets_choleskyDecompose(mat({{0}}), &ok)));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Rows{{2}}, rows(ets_choleskyDecompose(mat({{4}}), nullptr)));
+
+  ok = false;  // a storing flag
+  EXPECT_EQ((Values{0, 1}), values(ets_choleskySolve(vec({2, 5}), mat({{2, 0}, {1, 2}}), &ok)));
+  EXPECT_TRUE(ok);
+  ets_FloatMat spd = mat({{4, 2}, {2, 3}});
+  ok = false;
+  expectNear({{0.375f, -0.25f}, {-0.25f, 0.5f}}, ets_choleskyInverse(spd, &ok), 1e-7f);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ((Rows{{4, 2}, {2, 3}}), rows(spd));
+  ets_choleskyInvert(spd, &ok);
+  expectNear({{0.375f, -0.25f}, {-0.25f, 0.5f}}, spd, 1e-7f);
+  ets_FloatMat indefinite = mat({{1, 2}, {2, 1}});
+  ets_choleskyInvert(indefinite, &ok);
+  EXPECT_FALSE(ok);
+
+  struct Case {
+    const char* expected;
+    std::function<void()> call;
+  } cases[] = {
+      {"ert_RangeError ets_FloatMat& ets_choleskyDecompose() : not a square matrix",
+       [] {
+         ets_choleskyDecompose(mat({{1, 2, 3}, {4, 5, 6}}), nullptr);
+       }},
+      {"ert_RangeError ets_FloatMat& ets_choleskyDecompose() : matrix size is zero",
+       [] { ets_choleskyDecompose(ets_FloatMat(), nullptr); }},
+      {"ert_RangeError ets_FloatVec& ets_choleskySolve() : not a square matrix",
+       [] {
+         ets_choleskySolve(vec({1}), mat({{1, 2}}), nullptr);
+       }},
+      {"ert_RangeError ets_FloatVec& ets_choleskySolve() : vector size 1 is below the matrix size 2",
+       [] {
+         ets_choleskySolve(vec({1}), mat({{1, 0}, {0, 1}}), nullptr);
+       }},
+      {"ert_RangeError ets_FloatMat& ets_choleskyInverse() : matrix size is zero",
+       [] { ets_choleskyInverse(ets_FloatMat(), nullptr); }},
+      {"ert_RangeError ets_FloatMat& ets_choleskyInvert() : not a square matrix",
+       [] {
+         ets_FloatMat m = mat({{1, 2}});
+         ets_choleskyInvert(m, nullptr);
+       }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, errorOf(c.call));
+}
+
+TEST_F(Factorization, TriangularInversesAndBackSubstitution) {
+  bool ok = true;
+  EXPECT_EQ((Rows{{0.5f, -0.125f}, {0, 0.25f}}), rows(ets_upperTriangularInverse(mat({{2, 1}, {0, 4}}), &ok)));
+  EXPECT_TRUE(ok);
+  ets_FloatMat inf = ets_upperTriangularInverse(mat({{0, 1}, {0, 1}}), &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(std::isinf(inf[0][0]));
+  ok = false;  // storing
+  EXPECT_EQ((Rows{{0.5f, 0}, {-0.125f, 0.25f}}), rows(ets_lowerTriangularInverse(mat({{2, 0}, {1, 4}}), &ok)));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ((Values{1.5f, 2}), values(ets_backSubstitution(mat({{2, 1}, {0, 4}}), vec({5, 8}))));
+  EXPECT_EQ("ert_RangeError ets_FloatMat ets_upperTriangularInverse() : not a square matrix", errorOf([] {
+              ets_upperTriangularInverse(mat({{1, 2}}), nullptr);
+            }));
+  EXPECT_EQ("ert_RangeError ets_FloatMat ets_lowerTriangularInverse() : not a square matrix", errorOf([] {
+              ets_lowerTriangularInverse(mat({{1, 2}}), nullptr);
+            }));
+  EXPECT_EQ("ert_RangeError ets_FloatVec ets_backSubstitution() : not a square matrix", errorOf([] {
+              ets_backSubstitution(mat({{1, 2}}), vec({1}));
+            }));
+  EXPECT_EQ("ert_RangeError ets_FloatVec ets_backSubstitution() : vector size 1 is below the matrix size 2",
+            errorOf([] {
+              ets_backSubstitution(mat({{1, 0}, {0, 1}}), vec({1}));
+            }));
+}
+
+TEST_F(Factorization, HouseholderReflections) {
+  ets_FloatMat a = mat({{3, 1}, {4, 2}});
+  ets_householderZeroColumnBelow(a, 0, 0);
+  expectNear({{-5, -2.2f}, {0, 0.4f}}, a, 1e-6f);
+  ets_FloatMat b = mat({{3, 1}, {4, 2}});
+  ets_FloatMat refl, prod;
+  ets_householderZeroColumnBelow(b, 0, 0, refl, prod);
+  expectNear({{-5, -2.2f}, {0, 0.4f}}, b, 1e-6f);
+  expectNear({{0.2f}, {0.1f}}, refl, 1e-7f);  // u = (8, 4) over beta = 40
+  expectNear({{40, 16}}, prod, 0);
+  // Nothing below the row, or a zero column: nothing changes.
+  ets_FloatMat c = mat({{3, 1}, {0, 2}});
+  refl = mat({{9}});
+  ets_householderZeroColumnBelow(c, 0, 1, refl, prod);
+  ets_householderZeroColumnBelow(c, 0, 2);
+  EXPECT_EQ((Rows{{3, 1}, {0, 2}}), rows(c));
+  EXPECT_EQ(Rows{{9}}, rows(refl));
+
+  ets_FloatMat r = mat({{3, 4}});
+  ets_householderZeroRowLeftOf(r, 0, 1);
+  expectNear({{0, -5}}, r, 1e-6f);
+
+  const std::string bounds = "ert_RangeError ets_householderZeroRowLeftOf( ) : index out of bounds";
+  ets_FloatMat m = mat({{3, 1}, {4, 2}});
+  EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroColumnBelow(m, 2, 0); }));
+  EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroColumnBelow(m, 0, 3); }));
+  EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroColumnBelow(m, 0, 3, refl, prod); }));
+  EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroRowLeftOf(m, 2, 0); }));
+  EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroRowLeftOf(m, 0, 2); }));
+  EXPECT_EQ((Rows{{3, 1}, {4, 2}}), rows(m));
+}
+
+}  // namespace
