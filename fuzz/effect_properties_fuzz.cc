@@ -3,6 +3,8 @@
 // second set and run once more. Properties are either the input's own JSON
 // text (when it starts with '{' and parses) or built from the bytes: keys
 // the effects read, with values of every JSON kind, raw numbers included.
+// The factory holds a stand-in face detector whose landmarks and frame size
+// come from the input, so the effects that need one are offered too.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
+#include "effects/face/posedetector.h"
 
 namespace {
 
@@ -56,7 +59,8 @@ const char* const kKeys[] = {
     "preserve_aspect_ratio", "matrix", "backlight", "edge_min_threshold", "edge_max_threshold",
     "horizontal", "vertical", "color1", "color2", "bilateral", "resource_key", "shift_amounts",
     "volume", "loop", "reset", "mute_with_mic", "get_info", "clip", "start", "duration",
-    "units", "resource", "get_snapshot", "update_model", "alpha_threshold"};
+    "units", "resource", "get_snapshot", "update_model", "alpha_threshold",
+    "background_resource", "foreground_resource"};
 
 const char* const kTexts[] = {"nan", "inf", "-inf", "1e300", "-1e300", "2147483648", "fff",
                               "ffc0c0c0", "0x00ff00", "ff00zz00", "zzzzzzzz", "0.5", "", "-7"};
@@ -119,6 +123,42 @@ void Voice(Bytes* in, std::vector<int16_t>* samples, effects::VoiceFrame* frame)
   frame->samples = samples->data();
 }
 
+// The face detector the factory hands "replace_background": one face whose
+// three landmarks (any float, NaN and infinities included) and reported frame
+// size come from the input.
+class FuzzDetector : public effects::PoseDetector {
+ public:
+  bool SupportsLandmark(int32_t) const override { return true; }
+  bool GetScale(float*) const override { return false; }
+  void Detect(int32_t frame_number, effects::EffectImage* image) override {
+    PoseDetector::Detect(frame_number, image);
+    if (size_override_) {
+      width_ = override_width_;
+      height_ = override_height_;
+    }
+  }
+  void Set(Bytes* in) {
+    effects::FacePoseRecord face;
+    for (int32_t landmark : {effects::kLeftEyebrowLeft, effects::kRightEyebrowRight,
+                             effects::kLipLower}) {
+      float x = 0, y = 0;
+      const uint32_t bx = in->U32(), by = in->U32();
+      std::memcpy(&x, &bx, 4);
+      std::memcpy(&y, &by, 4);
+      face.landmarks[landmark] = {x, y};
+    }
+    records_.assign(1, face);
+    size_override_ = (in->U8() & 1) != 0;
+    override_width_ = static_cast<int32_t>(in->U8()) - 8;
+    override_height_ = static_cast<int32_t>(in->U8()) - 8;
+  }
+
+ private:
+  bool size_override_ = false;
+  int32_t override_width_ = 0;
+  int32_t override_height_ = 0;
+};
+
 class QuietLogs {
  public:
   QuietLogs() { base::LogMessage::SetDebugSeverity(base::LS_NONE); }
@@ -129,13 +169,18 @@ class QuietLogs {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QuietLogs quiet;
   static effects::CommonEffectFactory factory;
-  static const std::vector<std::string> names = factory.GetSupportedEffects();
+  static FuzzDetector detector;
+  static const std::vector<std::string> names = [] {
+    factory.SetFaceDetector(&detector);
+    return factory.GetSupportedEffects();
+  }();
   if (names.empty()) return 0;
   Bytes in(data, size);
   const std::string& name = names[in.U8() % names.size()];
   effects::Effect* effect = factory.CreateEffect(name);
   if (effect == nullptr) return 0;
   effect->set_id(name);
+  detector.Set(&in);
   effects::EffectImage first, second;
   Frame(&in, &first);
   Frame(&in, &second);
@@ -147,10 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)effect->Init(properties);
   effect->SetEnabled(true);
-  effect->ProcessVideo(1, &first);
-  effect->ProcessVideo(2, &second);
+  // Multiples of 15: the frames on which "replace_background" calibrates.
+  effect->ProcessVideo(0, &first);
+  effect->ProcessVideo(15, &second);
   effect->Modify(Properties(&in));
-  effect->ProcessVideo(3, &first);
+  effect->ProcessVideo(30, &first);
   std::vector<int16_t> samples;
   effects::VoiceFrame voice;
   for (uint32_t n = 0; n < 3; ++n) {
