@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graphics/graphicslib.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
@@ -66,7 +67,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x4003 eim_BackgrSuppr (abstract)
     nullptr,  // 0x4004 eim_NoClass
     make<eim_ByteImage>,   // 0x4005
-    nullptr,  // 0x4006 eim_Camera
+    make<eim_Camera>,      // 0x4006
     nullptr,  // 0x4007 eim_CmplImgArr
     nullptr,  // 0x4008 eim_ComplexImage
     make<eim_FloatImage>,  // 0x4009

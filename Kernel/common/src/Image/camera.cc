@@ -1,0 +1,140 @@
+#include "Kernel/common/src/Image/camera.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+const double kDefaultAngle = 0.16 * M_PI;
+
+bool agrees(double aA, double bA) { return std::fabs(aA - bA) <= 1e-4 * std::max(std::fabs(aA), std::fabs(bA)); }
+
+}  // namespace
+
+eim_Camera::eim_Camera() : baseWidth(0.08), vergenceAngle(0) { computeProjectionMatrix(320, 240, kDefaultAngle); }
+
+eim_Camera::eim_Camera(const eim_Camera& cameraA)
+    : ert_RefCounted(),
+      ebs_Object(cameraA),
+      projectionMatrix(cameraA.projectionMatrix),
+      baseWidth(cameraA.baseWidth),
+      vergenceAngle(cameraA.vergenceAngle) {}
+
+eim_Camera::eim_Camera(const ebs_Object& objectA) : eim_Camera() { operator=(objectA); }
+
+eim_Camera& eim_Camera::operator=(const eim_Camera& cameraA) {
+  projectionMatrix = cameraA.projectionMatrix;
+  baseWidth = cameraA.baseWidth;
+  vergenceAngle = cameraA.vergenceAngle;
+  return *this;
+}
+
+ebs_Object& eim_Camera::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(eim_classIdOf(eim_CID_Camera))) {
+    throw ert_Error("ebs_Object& eim_Camera::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into "
+                    "'%s&'",
+                    objectA.classId().name, "eim_Camera");
+  }
+  return operator=(static_cast<const eim_Camera&>(objectA));
+}
+
+bool eim_Camera::operator==(const eim_Camera& cameraA) const {
+  const ets_Double3DMat& a = projectionMatrix;
+  const ets_Double3DMat& b = cameraA.projectionMatrix;
+  return agrees(a.xx, b.xx) && agrees(a.xy, b.xy) && agrees(a.xz, b.xz) && agrees(a.yx, b.yx) && agrees(a.yy, b.yy) &&
+         agrees(a.yz, b.yz) && agrees(a.zx, b.zx) && agrees(a.zy, b.zy) && agrees(a.zz, b.zz) &&
+         agrees(baseWidth, cameraA.baseWidth) && agrees(vergenceAngle, cameraA.vergenceAngle);
+}
+
+const ebs_ClassId& eim_Camera::classId() const { return eim_classIdOf(eim_CID_Camera); }
+
+esm_OutStream& eim_Camera::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_Version(100).write(outA);
+  if (outA.ioType() != esm_IO_ASCII) {
+    projectionMatrix.write(outA);
+    outA.write(baseWidth);
+    outA.write(vergenceAngle);
+    return outA;
+  }
+  outA.write("projection matrix:\n");
+  projectionMatrix.write(outA);
+  outA.put('\n');
+  outA.write("base width = ");
+  outA.write(baseWidth);
+  outA.put('\n');
+  outA.write("vergence angle = ");
+  outA.write(vergenceAngle);
+  outA.put('\n');
+  return outA;
+}
+
+esm_InStream& eim_Camera::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_Version stored;
+  stored.read(inA);
+  ebs_Version(100).checkNewer(stored, classId());
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("projection matrix:");
+  projectionMatrix.read(inA);
+  if (text) inA.expect("base width =");
+  inA.read(baseWidth);
+  if (text) inA.expect("vergence angle =");
+  inA.read(vergenceAngle);
+  return inA;
+}
+
+void eim_Camera::computeProjectionMatrix(double widthA, double heightA, double angleA) {
+  if (angleA == 0 || std::isnan(angleA)) {
+    throw ert_RangeError("void eim_Camera::computeProjectionMatrix( double, double, double ): horizontal visual angle "
+                         "is zero");
+  }
+  double f = widthA / (2 * std::tan(0.5 * angleA));
+  projectionMatrix = ets_Double3DMat(f, 0, -0.5 * widthA, 0, -f, -0.5 * heightA, 0, 0, -1);
+}
+
+ets_Double2DVec eim_Camera::imageCoord(const ets_Double3DVec& camCoordVecA) const {
+  ets_Double3DVec p = projectionMatrix * camCoordVecA;
+  if (p.z == 0 || std::isnan(p.z)) {
+    ert_warning("ets_Double2DVec eim_Camera::imageCoord( const ets_Double3DVec& camCoordVecA ) const: W is 0 after "
+                "matrix multiplication; cannot scale to image coordinates");
+  }
+  return ets_Double2DVec(p.x / p.z, p.y / p.z);
+}
+
+ets_Double3DVec eim_Camera::cameraCoord(const ets_Double2DVec&, double) const {
+  throw ert_NotImplementedError("ets_Double3DVec eim_Camera::cameraCoord( const ets_Double2DVec& , double ) const: not "
+                                "implemented yet");
+}
+
+ets_Double2DVec eim_Camera::imageCenter() const { return ets_Double2DVec(-projectionMatrix.xz, -projectionMatrix.yz); }
+
+double eim_Camera::horizontalVisualAngle() const {
+  return 2 * std::atan((-2 * projectionMatrix.xz) / (2 * projectionMatrix.xx));
+}
+
+eim_Camera eim_camera(eim_CameraType cameraTypeA) {
+  eim_Camera camera;
+  switch (cameraTypeA) {
+    case eim_SINGLE_ROBOTICS:
+      camera.computeProjectionMatrix(320, 240, M_PI / 4);
+      camera.baseWidth = 0;
+      camera.vergenceAngle = 0;
+      return camera;
+    case eim_SINGLE_SONY_SETUP1:
+      camera.computeProjectionMatrix(320, 240, kDefaultAngle);
+      camera.baseWidth = 0;
+      camera.vergenceAngle = 0;
+      return camera;
+    case eim_STEREO_SONY_SETUP1:
+      camera.computeProjectionMatrix(320, 240, kDefaultAngle);
+      camera.baseWidth = 0.08;
+      camera.vergenceAngle = 0;
+      return camera;
+    default:
+      throw ert_Error("eim_Camera eim_camera( eim_CameraType cameraTypeA ): unhandeled camera type '%s'",
+                      eim_string(cameraTypeA).cStr());
+  }
+}

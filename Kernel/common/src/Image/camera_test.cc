@@ -1,0 +1,97 @@
+// The camera model: default and preset cameras, the projection and its
+// worked examples, the tolerant equality, refusals and both stream forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Image/camera.h"
+#include "Kernel/common/src/Image/testing/image_test_util.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+namespace {
+
+using eim_test::errorOf;
+
+class CameraTest : public eim_test::ImageTest {};
+
+TEST_F(CameraTest, DefaultAndPresets) {
+  eim_Camera camera;
+  EXPECT_DOUBLE_EQ(camera.imageWidth(), 320);
+  EXPECT_DOUBLE_EQ(camera.imageHeight(), 240);
+  EXPECT_DOUBLE_EQ(camera.imageCenter().x, 160);
+  EXPECT_NEAR(camera.horizontalVisualAngle(), 0.16 * M_PI, 1e-12);
+  EXPECT_NEAR(camera.projectionMatrix.xx, 623.1588567887775, 1e-9);
+  EXPECT_EQ(camera.baseWidth, 0.08);
+  EXPECT_NEAR(eim_camera(eim_SINGLE_ROBOTICS).projectionMatrix.xx, 386.2741699796952, 1e-9);
+  EXPECT_EQ(eim_camera(eim_SINGLE_SONY_SETUP1).baseWidth, 0);
+  EXPECT_TRUE(eim_camera(eim_STEREO_SONY_SETUP1) == camera);
+  EXPECT_EQ(errorOf([] { eim_camera(eim_CAMERA_DETECT); }),
+            "ert_Error eim_Camera eim_camera( eim_CameraType cameraTypeA ): unhandeled camera type 'CameraDetect'");
+  EXPECT_EQ(errorOf([] { eim_camera(static_cast<eim_CameraType>(7)); }),
+            "ert_Error ebs_String& operator<<( ebs_String& stringA, eim_CameraType cameraTypeA ): undefined camera type");
+}
+
+TEST_F(CameraTest, ProjectsCameraPoints) {
+  eim_Camera camera;
+  camera.computeProjectionMatrix(640, 480, M_PI / 2);
+  EXPECT_NEAR(camera.projectionMatrix.xx, 320, 1e-9);
+  struct Row {
+    ets_Double3DVec point;
+    double x, y;
+  };
+  for (const Row& row : {Row{ets_Double3DVec(0, 0, -5), 320, 240}, Row{ets_Double3DVec(1, 0, -1), 640, 240},
+                         Row{ets_Double3DVec(0, 1, -1), 320, -80}}) {
+    ets_Double2DVec image = camera.imageCoord(row.point);
+    EXPECT_NEAR(image.x, row.x, 1e-9);
+    EXPECT_NEAR(image.y, row.y, 1e-9);
+  }
+  EXPECT_EQ(errorOf([&] { camera.computeProjectionMatrix(1, 1, 0); }),
+            "ert_RangeError void eim_Camera::computeProjectionMatrix( double, double, double ): horizontal visual angle "
+            "is zero");
+  EXPECT_NEAR(camera.projectionMatrix.xx, 320, 1e-9);
+  EXPECT_EQ(errorOf([&] { camera.cameraCoord(ets_Double2DVec(1, 1), 2); }),
+            "ert_NotImplementedError ets_Double3DVec eim_Camera::cameraCoord( const ets_Double2DVec& , double ) const: "
+            "not implemented yet");
+}
+
+TEST_F(CameraTest, EqualityToleranceAndAssignment) {
+  eim_Camera a, b;
+  a.baseWidth = 1.0;
+  b.baseWidth = 1.00005;
+  EXPECT_TRUE(a == b);
+  b.baseWidth = 1.0002;
+  EXPECT_FALSE(a == b);
+  ets_FloatRect rect;
+  EXPECT_EQ(errorOf([&] { a.operator=(static_cast<const ebs_Object&>(rect)); }),
+            "ert_Error ebs_Object& eim_Camera::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'ets_FloatRect&' into 'eim_Camera&'");
+  a.operator=(static_cast<const ebs_Object&>(b));
+  EXPECT_EQ(a.baseWidth, 1.0002);
+}
+
+TEST_F(CameraTest, StreamsRoundTrip) {
+  eim_Camera camera = eim_camera(eim_SINGLE_ROBOTICS);
+  camera.vergenceAngle = 0.25;
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    camera.write(out);
+    std::string bytes = fa_test::bytesOf(out);
+    if (type == esm_IO_BINARY) {
+      EXPECT_EQ(bytes.size(), 6u + 4 + 72 + 16);
+    } else {
+      EXPECT_EQ(bytes.rfind("eim_Camera 1.00 projection matrix:\n( ( 386.274, 0, -160 ), ( 0, -386.274, -120 ), ( 0, "
+                            "0, -1 ) )\nbase width = 0\nvergence angle = 0.25\n",
+                            0),
+                0u)
+          << bytes;
+    }
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+    eim_Camera back;
+    back.read(in);
+    EXPECT_TRUE(back == camera);
+  }
+}
+
+}  // namespace
