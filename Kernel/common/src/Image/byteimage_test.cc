@@ -424,10 +424,12 @@ TEST_F(ByteImageTest, HostilePatchDataIsRefused) {
   const Row rows[] = {
       {"negative width", std::string("\xff\xff\4\0\2\0\0\0\0\0", 10), "negative size"},
       {"bits above 8", std::string("\4\0\4\0\2\0\0\0\x09\0", 10), "bits a value"},
-      {"count beyond the grid", std::string("\4\0\4\0\x13\0\0\0", 8), "bytes of block data"},
+      {"count beyond the grid", std::string("\4\0\4\0\x13\0\0\0", 8) + std::string(19, '\0'), "bytes of block data"},
       {"short block data", std::string("\4\0\4\0\3\0\0\0\1\0\0", 11), "ends inside block"},
-      {"missing block", std::string("\x08\0\4\0\2\0\0\0\0\0", 10), "ends before block"},
+      {"missing block", std::string("\x08\0\4\0\2\0\0\0\0\0\0\0", 12), "ends before block"},
+      {"grid too large for the data", std::string("\x08\0\4\0\2\0\0\0\0\0", 10), "exceeds"},
       {"count beyond the stream", std::string("\4\0\4\0\x10\0\0\0\1", 9), "exceeds"},
+      {"grid beyond the stream", std::string("\x0a\x68\x65\x69\2\0\0\0\0\0", 10), "exceeds"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -53,7 +53,9 @@ esm_OutStream& eim_ByteImage::write(esm_OutStream& outA) const {
     outA.write("height = ");
     outA.write(heightE);
     outA.put('\n');
-    for (int32 y = 0; y < heightE; ++y) {
+    // An image without columns has no rows to write.
+    int32 rows = widthE > 0 ? heightE : 0;
+    for (int32 y = 0; y < rows; ++y) {
       const uint8* row = this->row(y);
       for (int32 x = 0; x < widthE; ++x) {
         outA.write(static_cast<int32>(row[x]));
@@ -192,6 +194,14 @@ esm_InStream& eim_ByteImage::readCompressed(esm_InStream& inA) {
   inA.read(width);
   inA.read(height);
   if (width < 0 || height < 0) inA.parseError("%s: negative size %i x %i", kReadCompressedSig, width, height);
+  // Every block takes at least two bytes: a grid the data cannot hold is
+  // refused before the pixels are allocated.
+  int64 minimalBytes = 4 + 2 * static_cast<int64>((width + 3) / 4) * ((height + 3) / 4);
+  if (inA.remaining() < 0 && static_cast<int64>(width) * height > eim_internal::kMaxUnknownStreamBytes) {
+    inA.parseError("%s: %i x %i pixels exceed what a stream of unknown length may hold", kReadCompressedSig, width,
+                   height);
+  }
+  inA.checkCount(minimalBytes, 1, kReadCompressedSig);
   size(width, height);
   if (compressionTypeE != eim_4x4_PATCH) {
     throw ert_Error("esm_InStream& eim_ByteImage::readCompressed( esm_InStream& inA ): unsupported compression type "

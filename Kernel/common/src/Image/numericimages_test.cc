@@ -283,11 +283,18 @@ TEST_F(NumericImageTest, PlainStreamForms) {
                 .find("higher version number '1.01'"),
             std::string::npos);
   // Sizes beyond the data are refused before anything is allocated.
-  std::string huge = binaryOf(ints).substr(0, 10) + std::string("\xff\xff\0\0\xff\xff\0\0", 8);
+  std::string huge = binaryOf(ints).substr(0, 10) + std::string("\0\x40\0\0\0\x40\0\0", 8);
   EXPECT_NE(errorOf([&] { readBack<eim_IntImage>(huge, esm_IO_BINARY); }).find("exceeds"), std::string::npos);
-  EXPECT_NE(errorOf([] { readBack<eim_FloatImage>("eim_FloatImage 1.00 width = 100000\nheight = 100000\n1", esm_IO_ASCII); })
+  EXPECT_NE(errorOf([] { readBack<eim_FloatImage>("eim_FloatImage 1.00 width = 10000\nheight = 10000\n1", esm_IO_ASCII); })
                 .find("exceeds"),
             std::string::npos);
+  std::string overflow = binaryOf(ints).substr(0, 10) + std::string("\0\0\0\x40\0\0\0\x40", 8);
+  EXPECT_NE(errorOf([&] { readBack<eim_IntImage>(overflow, esm_IO_BINARY); }).find("exceed an image"),
+            std::string::npos);
+  // No columns: a large height costs nothing to read or write.
+  eim_IntImage tall = readBack<eim_IntImage>("eim_IntImage 1.00 width = 0\nheight = 2000000000\n", esm_IO_ASCII);
+  EXPECT_EQ(tall.height(), 2000000000);
+  EXPECT_EQ(textOf(tall), "eim_IntImage 1.00 width = 0\nheight = 2000000000\n");
   std::string shortData = binaryOf(ints);
   shortData.resize(shortData.size() - 1);
   EXPECT_NE(errorOf([&] { readBack<eim_IntImage>(shortData, esm_IO_BINARY); }).find("exceeds"), std::string::npos);

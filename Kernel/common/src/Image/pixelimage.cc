@@ -28,6 +28,7 @@ float eim_component(const ebs_AbsPhase& valueA, ebs_CmplConvType typeA) {
 namespace eim_internal {
 
 void checkPixelCount(esm_InStream& inA, int64 countA, int64 elementSizeA, const char* sigA) {
+  if (countA > INT32_MAX) inA.parseError("%s: %lli pixels exceed an image", sigA, countA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int64 bytes = text ? 2 * countA - 1 : countA * elementSizeA;
   if (countA > 0 && inA.remaining() < 0 && bytes > kMaxUnknownStreamBytes) {

@@ -331,7 +331,10 @@ esm_OutStream& writePlain(const eim_PixelImage<T>& imageA, esm_OutStream& outA, 
   outA.write("height = ");
   outA.write(imageA.heightE);
   outA.put('\n');
-  for (int32 y = 0; y < imageA.heightE; ++y) {
+  // An image without columns has no rows to write (a height read from a
+  // stream can be large while nothing else is).
+  int32 rows = imageA.widthE > 0 ? imageA.heightE : 0;
+  for (int32 y = 0; y < rows; ++y) {
     const T* row = imageA.row(y);
     for (int32 x = 0; x < imageA.widthE; ++x) writeValueA(outA, row[x], x + 1 == imageA.widthE);
     outA.put('\n');
@@ -359,7 +362,7 @@ esm_InStream& readPlain(eim_PixelImage<T>& imageA, esm_InStream& inA, ReadValue 
     readRaw(inA, imageA.data, sizeof(T), count, sigA);
     return inA;
   }
-  for (int32 y = 0; y < height; ++y) {
+  for (int32 y = 0; width > 0 && y < height; ++y) {
     T* row = imageA.row(y);
     for (int32 x = 0; x < width; ++x) row[x] = readValueA(inA, x == 0);
   }
