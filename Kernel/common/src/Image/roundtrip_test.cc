@@ -1,0 +1,113 @@
+// Every class the Image library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and
+// binary form and compared; then hostile mutations of those streams through
+// the same reader. A class joins by getting a filler here. Also the byte
+// image through picture files.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/camera.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/testing/image_test_util.h"
+
+namespace {
+
+using eim_test::errorOf;
+
+class ImageRoundTripTest : public eim_test::ImageTest {};
+
+template <class Image>
+void fillPixels(ebs_Object& objectA, int32 widthA, int32 heightA) {
+  Image& image = static_cast<Image&>(objectA);
+  image.size(widthA, heightA);
+  for (int32 i = 0; i < image.size(); ++i) {
+    image.data[i] = static_cast<typename Image::Pixel>((i * 37 + 11) % 251 - (sizeof(typename Image::Pixel) > 1 ? 90 : 0));
+  }
+}
+
+// Fillers by class id; a creatable class without one fails the test.
+const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
+  static const std::map<uint32, std::function<void(ebs_Object&)>> table = {
+      {eim_CID_ByteImage, [](ebs_Object& o) { fillPixels<eim_ByteImage>(o, 9, 6); }},
+      {eim_CID_FloatImage, [](ebs_Object& o) {
+         fillPixels<eim_FloatImage>(o, 5, 3);
+         static_cast<eim_FloatImage&>(o).data[2] = 0.125f;
+       }},
+      {eim_CID_IntImage, [](ebs_Object& o) {
+         fillPixels<eim_IntImage>(o, 4, 4);
+         static_cast<eim_IntImage&>(o).data[0] = INT32_MIN;
+       }},
+      {eim_CID_ShortImage, [](ebs_Object& o) { fillPixels<eim_ShortImage>(o, 3, 7); }},
+      {eim_CID_Camera, [](ebs_Object& o) {
+         eim_Camera& camera = static_cast<eim_Camera&>(o);
+         camera = eim_camera(eim_SINGLE_ROBOTICS);
+         camera.vergenceAngle = 0.5;
+       }},
+  };
+  return table;
+}
+
+bool sameObject(const ebs_Object& aA, const ebs_Object& bA) {
+  if (aA.classId().number == eim_CID_Camera) {
+    return static_cast<const eim_Camera&>(aA) == static_cast<const eim_Camera&>(bA);
+  }
+  return aA == bA;
+}
+
+TEST_F(ImageRoundTripTest, EveryCreatableClassInBothForms) {
+  std::vector<std::vector<uint8>> seeds;
+  int created = 0;
+  for (uint32 id = eim_CID_NoClass; id <= eim_CID_PreImageCreator; ++id) {
+    ebs_ObjectPtr object;
+    try {
+      object.create(eim_classIdOf(id));
+    } catch (const ert_Error&) {
+      continue;
+    }
+    ++created;
+    SCOPED_TRACE(object->classId().name);
+    auto filler = fillers().find(id);
+    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
+    filler->second(*object);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      ert_TmplArr<uint8> bytes;
+      object->writeToByteArr(bytes, type);
+      esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+      ebs_ObjectPtr back;
+      ebs_readObject(in, back);
+      ASSERT_FALSE(back.isNull());
+      EXPECT_TRUE(sameObject(*object, *back)) << (type == esm_IO_ASCII ? "text" : "binary");
+      seeds.emplace_back(bytes.data, bytes.data + bytes.size());
+    }
+  }
+  EXPECT_EQ(created, static_cast<int>(fillers().size()));
+  fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+TEST_F(ImageRoundTripTest, ByteImagesThroughPictureFiles) {
+  eim_ByteImage image(5, 3);
+  for (int32 i = 0; i < 15; ++i) image.data[i] = static_cast<uint8>(i * 17);
+  for (esm_IOType type : {esm_IO_PGM, esm_IO_BMP, esm_IO_TIFF, esm_IO_PPM}) {
+    SCOPED_TRACE(type);
+    esm_OutMemStream out(type);
+    image.write(out);
+    std::string bytes = fa_test::bytesOf(out);
+    if (type == esm_IO_PPM || type == esm_IO_PGM) {
+      EXPECT_EQ(bytes.substr(0, 2), type == esm_IO_PPM ? "P6" : "P5");
+    }
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+    eim_ByteImage back;
+    back.read(in);
+    EXPECT_TRUE(back == image);
+  }
+}
+
+}  // namespace
