@@ -1,0 +1,81 @@
+// Test driver for the numpy models: reads one image's raw pixels from stdin,
+// runs one operation and writes the result's raw pixels (after a line with
+// its width, height and, for rescale, the covered rectangle) to stdout.
+//   imagetool rescale <type> W H x1 y1 x2 y2 w h
+//   imagetool rotate <type> W H angle cx cy
+//   imagetool warp <type> W H a b c d tx ty w h
+// <type>: byte, short, int or float.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/shortimage.h"
+
+namespace {
+
+template <class Image>
+int run(int argc, char** argv) {
+  const std::string op = argv[1];
+  int32 w = atoi(argv[3]), h = atoi(argv[4]);
+  Image source(w, h);
+  size_t bytes = sizeof(typename Image::Pixel) * static_cast<size_t>(source.size());
+  if (bytes > 0 && fread(source.data, 1, bytes, stdin) != bytes) return 2;
+  Image result;
+  ets_IntRect covered;
+  // The trigonometry and the inverse come from the C library and the Tensor
+  // library; the model takes them from here and checks everything else.
+  std::string extra;
+  char buffer[512];
+  if (op == "rescale" && argc == 11) {
+    covered = result.rescale(source, ets_IntRect(atoi(argv[5]), atoi(argv[6]), atoi(argv[7]), atoi(argv[8])),
+                             atoi(argv[9]), atoi(argv[10]));
+  } else if (op == "rotate" && argc == 8) {
+    float angle = strtof(argv[5], nullptr);
+    snprintf(buffer, sizeof(buffer), " %a %a", static_cast<double>(std::sin(angle)), static_cast<double>(std::cos(angle)));
+    extra = buffer;
+    result.rotate(source, angle, atoi(argv[6]), atoi(argv[7]));
+  } else if (op == "warp" && argc == 13) {
+    ets_Float2DAlt alt(ets_Float2DVec(strtof(argv[9], nullptr), strtof(argv[10], nullptr)),
+                       ets_Float2DMat(strtof(argv[5], nullptr), strtof(argv[6], nullptr), strtof(argv[7], nullptr),
+                                      strtof(argv[8], nullptr)));
+    ets_Float2DAlt inverse(alt);
+    inverse.invert();
+    snprintf(buffer, sizeof(buffer), " %a %a %a %a %a %a", static_cast<double>(inverse.mat.xx),
+             static_cast<double>(inverse.mat.xy), static_cast<double>(inverse.mat.yx), static_cast<double>(inverse.mat.yy),
+             static_cast<double>(inverse.vec.x), static_cast<double>(inverse.vec.y));
+    extra = buffer;
+    result.warp(source, alt, atoi(argv[11]), atoi(argv[12]));
+  } else {
+    return 2;
+  }
+  printf("%d %d %d %d %d %d%s\n", result.width(), result.height(), covered.vecMin.x, covered.vecMin.y,
+         covered.vecMax.x, covered.vecMax.y, extra.c_str());
+  fflush(stdout);
+  fwrite(result.data, sizeof(typename Image::Pixel), static_cast<size_t>(result.size()), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return 2;
+  eim_init();
+  const std::string type = argv[2];
+  try {
+    if (type == "byte") return run<eim_ByteImage>(argc, argv);
+    if (type == "short") return run<eim_ShortImage>(argc, argv);
+    if (type == "int") return run<eim_IntImage>(argc, argv);
+    if (type == "float") return run<eim_FloatImage>(argc, argv);
+  } catch (const ert_Error& errorA) {
+    fprintf(stderr, "%s\n", errorA.message);
+    return 3;
+  }
+  return 2;
+}
