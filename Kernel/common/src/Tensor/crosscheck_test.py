@@ -4,7 +4,9 @@ Rotations against scipy.spatial.transform.Rotation (from_euler('xyz') is
 Rz*Ry*Rx, from_rotvec, the axis rotation as a rotation vector about
 (-sin d, cos d, 0)), 2x2 singular values against numpy.linalg.svd, and the
 stream forms: binary bytes built here with struct, text with '%g', both
-compared with what the library writes and read back by the library.
+compared with what the library writes and read back by the library. The
+bit-quantised vector against a numpy replica of its packing, decoding and
+dot products.
 """
 import math
 import struct
@@ -15,7 +17,8 @@ import numpy as np
 from scipy.spatial.transform import Rotation
 
 TOOL = sys.argv[1]
-CLASS = {"ets_Float2DMat": 0x100A, "ets_Float3DMat": 0x100D, "ets_FloatVec": 0x1014, "ets_Float2DAlt": 0x101F, "ets_Float3DAlt": 0x1020}
+CLASS = {"ets_Float2DMat": 0x100A, "ets_Float3DMat": 0x100D, "ets_FloatVec": 0x1014, "ets_Float2DAlt": 0x101F, "ets_Float3DAlt": 0x1020,
+         "ets_CompactVec": 0x1026, "ebs_ShortArr": 13}
 failures = []
 rng = np.random.default_rng(20261217)
 
@@ -88,6 +91,55 @@ for _ in range(16):
     # A radicand of rounding size costs the formula about sqrt(eps) near
     # equal singular values.
     close(f"singular values {m}", numbers(["sv"] + m), expected, 1e-5 + 1e-3 * (s[0] - s[1] < 1e-2))
+
+# ---- bit-quantised vector --------------------------------------------------
+def quantise(x, bits):
+    """Words, factor and stored integers of x at bits, step by step in float32."""
+    x = np.asarray(x, np.float32)
+    m = np.float32(max(-x.min(), x.max())) if len(x) else np.float32(0)
+    top = (1 << (bits - 1)) - 1
+    forward = np.float32(top) / m if m > 0 else np.float32(1)
+    bwd = np.float32(m / np.float32(top * (1 << (16 - bits))))
+    q = [int(v) for v in np.rint(x * forward)]  # ties to even
+    stream = 0
+    for i, v in enumerate(q):
+        stream |= (v & ((1 << bits) - 1)) << (i * bits)
+    count = len(q) * bits // 16 + 1
+    words = [(stream >> (16 * k)) & 0xFFFF for k in range(count)]
+    return [w - 0x10000 if w >= 0x8000 else w for w in words], bwd, q
+
+
+def aligned(q, bits):
+    return [v << (16 - bits) for v in q]
+
+
+def compact_case(bits, bits2, x, y):
+    out = run(["compact", bits, bits2] + [repr(v) for v in x] + [repr(v) for v in y]).decode().split("\n")
+    words, bwd, q = quantise(x, bits)
+    _, bwd2, q2 = quantise(y, bits2)
+    what = f"compact {bits}/{bits2} bits, {len(x)} values"
+    check(f"{what} words", [int(w) for w in out[0].split()] == words, f"{out[0]} != {words}")
+    check(f"{what} factor", f32(float(out[1])) == float(bwd), f"{out[1]} != {bwd}")
+    decoded = [f32(np.float32(v) * bwd) for v in aligned(q, bits)]
+    check(f"{what} decode", [f32(float(v)) for v in out[2].split()] == decoded, f"{out[2]} != {decoded}")
+    got_dot, got_product = (f32(float(v)) for v in out[3].split())
+    dot = np.float32(math.fsum(float(np.float32(np.float32(v) * np.float32(w))) for v, w in zip(aligned(q, bits), y))
+                     * float(bwd))
+    check(f"{what} dot", abs(got_dot - float(dot)) <= float(np.spacing(np.float32(abs(dot)))),
+          f"{got_dot} != {dot}")
+    product = np.float32(float(bwd) * float(bwd2) * float(sum(a * b for a, b in zip(aligned(q, bits), aligned(q2, bits2)))))
+    check(f"{what} product", got_product == float(product), f"{got_product} != {product}")
+
+
+check("worked example", quantise([0.5, -1.0, 0.25], 8)[0] == [-32448, 32] and
+      quantise([0.5, -1.0, 0.25], 6)[0] == [0x8850 - 0x10000, 0] and
+      quantise([0.5, -1.0, -0.25], 6)[0] == [0x8850 - 0x10000, 3])
+for bits in range(2, 17):
+    for size in (0, 7, 33, 150):
+        x = [f32(v) for v in rng.normal(scale=rng.choice([1e-3, 1.0, 300.0]), size=size)]
+        y = [f32(v) for v in rng.normal(size=size)]
+        compact_case(bits, int(rng.choice([bits, 4, 8, 13])), x, y)
+compact_case(8, 8, [63.5, 62.5, -2.5, 127.0], [1.0, 2.0, 3.0, 4.0])
 
 # ---- stream forms ----------------------------------------------------------
 def tag(name):

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vecarith_internal.h"
 
@@ -61,6 +62,11 @@ ebs_Object& ets_FloatVec::operator=(const ebs_Object& objectA) {
   } else if (objectA.isA(ets_classIdOf(ets_CID_AbsPhaseVec))) {
     if (const ebs_AbsPhaseArr* arr = dynamic_cast<const ebs_AbsPhaseArr*>(&objectA)) {
       absPart(*arr);
+      return *this;
+    }
+  } else if (objectA.isA(ets_classIdOf(ets_CID_CompactVec))) {
+    if (const ets_CompactVec* vec = dynamic_cast<const ets_CompactVec*>(&objectA)) {
+      vec->decode(*this);
       return *this;
     }
   }

@@ -3,7 +3,8 @@
 // and differences an empty vector stands for the zero vector of the other
 // operand's size; other size mismatches raise ert_Error before any change.
 // The assignment from an object converts double, complex and amplitude-
-// phase vectors through their array bases and refuses every other class
+// phase vectors through their array bases, expands a bit-quantised vector,
+// and refuses every other class
 // (the double vector arrays and matrices included) with the target unchanged.
 #ifndef KERNEL_COMMON_SRC_TENSOR_FLOATVEC_H_
 #define KERNEL_COMMON_SRC_TENSOR_FLOATVEC_H_

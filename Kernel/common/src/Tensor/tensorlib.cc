@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
@@ -122,7 +123,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1023 ets_VectorMap (abstract)
     nullptr,                 // 0x1024 ets_SparseMat
     nullptr,                 // 0x1025 ets_SparseAlt
-    nullptr,                 // 0x1026 ets_CompactVec
+    make<ets_CompactVec>,    // 0x1026
     nullptr,                 // 0x1027 ets_CompactMat
     nullptr,                 // 0x1028 ets_CompactAlt
     nullptr,                 // 0x1029 ets_ScalarRelation (abstract)

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
@@ -202,6 +203,13 @@ void fill(ebs_Object& objectA) {
       a[0][0] = -1.5f, a[0][1] = 3e-20f;
       a[2].size(1);
       a[2][0] = 8e7f;
+      break;
+    }
+    case ets_CID_CompactVec: {
+      ets_FloatVec v;
+      v.size(19);
+      for (int32 i = 0; i < 19; ++i) v[i] = static_cast<float>(i * i % 7) - 3.25f;
+      static_cast<ets_CompactVec&>(objectA).create(v, 5);
       break;
     }
     case ets_CID_Triangle3D: {

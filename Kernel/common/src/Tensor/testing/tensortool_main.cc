@@ -5,6 +5,8 @@
 //   tensortool write <class> <ascii|binary> <numbers...>
 //   tensortool read
 //   tensortool <euler|rotvec|axis|decompose|eulerangles|extract|sv> <numbers...>
+//   tensortool compact <bits> <bits2> <x...> <y...>: the words, factor and
+//     decoded values of x at bits, x * y and x * (y at bits2)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
@@ -92,7 +95,6 @@ bool fill(ebs_Object& objectA, const std::vector<float>& nA) {
   }
 }
 
-
 std::vector<float> elements(const ets_Float3DMat& mA) {
   return {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
 }
@@ -117,6 +119,20 @@ int operation(const std::string& opA, const std::vector<float>& nA) {
   } else if (opA == "extract" && nA.size() == 9) {
     ets_Float3DVec angles = mat3(nA).extractEulerAngles();
     print({angles.x, angles.y, angles.z});
+  } else if (opA == "compact" && nA.size() >= 2 && nA.size() % 2 == 0) {
+    size_t n = (nA.size() - 2) / 2;
+    ets_FloatVec x, y;
+    x.size(static_cast<int32>(n));
+    y.size(static_cast<int32>(n));
+    for (size_t i = 0; i < n; ++i) x[static_cast<int32>(i)] = nA[2 + i], y[static_cast<int32>(i)] = nA[2 + n + i];
+    ets_CompactVec cx(x, static_cast<int32>(nA[0])), cy(y, static_cast<int32>(nA[1]));
+    const ebs_ShortArr& words = cx.words();
+    for (int32 i = 0; i < words.size(); ++i) printf(i == 0 ? "%i" : " %i", words[i]);
+    printf("\n%.9g\n", static_cast<double>(cx.bwdFactor()));
+    ets_FloatVec decoded;
+    cx.decode(decoded);
+    print(std::vector<float>(decoded.data, decoded.data + decoded.size()));
+    print({cx * y, cx * cy});
   } else if (opA == "sv" && nA.size() == 4) {
     ets_Float2DVec s = ets_Float2DMat(nA[0], nA[1], nA[2], nA[3]).singularValues();
     print({s.x, s.y});

@@ -1,0 +1,322 @@
+#include "Kernel/common/src/Tensor/compactvec.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kCreateSig[] = "void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )";
+const char kReadSig[] = "esm_InStream& ets_CompactVec::read( esm_InStream& inA )";
+
+// Sixteen values always fill exactly `bits` words: the loops below work in
+// such blocks and take the values after the last whole block one by one.
+const int32 kBlock = 16;
+
+// A stored value placed in the top bits of a 16-bit integer, sign kept:
+// q * 2^(16 - bits).
+inline int32 topAligned(uint32 patternA, int32 bitsA) {
+  return static_cast<int16>(static_cast<uint16>(patternA << (16 - bitsA)));
+}
+
+inline uint32 lowMask(int32 bitsA) { return (1u << bitsA) - 1u; }
+
+// Value i through a 32-bit window over the word holding its first bit and,
+// when it runs on, the next one.
+inline int32 valueAt(const int16* wordsA, int32 bitsA, int32 indexA) {
+  int64 bit = static_cast<int64>(indexA) * bitsA;
+  int64 word = bit >> 4;
+  int32 offset = static_cast<int32>(bit & 15);
+  uint32 window = static_cast<uint16>(wordsA[word]);
+  if (offset + bitsA > 16) window |= static_cast<uint32>(static_cast<uint16>(wordsA[word + 1])) << 16;
+  return topAligned((window >> offset) & lowMask(bitsA), bitsA);
+}
+
+// The sixteen values of one block (bitsA words). Inlined into loops with a
+// constant bitsA, the shifts and masks become constants.
+__attribute__((always_inline)) inline void unpackBlock(const int16* wordsA, int32 bitsA, int32* valuesA) {
+  uint32 pending = 0;
+  int32 count = 0;
+  for (int32 k = 0; k < kBlock; ++k) {
+    if (count < bitsA) {
+      pending |= static_cast<uint32>(static_cast<uint16>(*wordsA++)) << count;
+      count += 16;
+    }
+    valuesA[k] = topAligned(pending & lowMask(bitsA), bitsA);
+    pending >>= bitsA;
+    count -= bitsA;
+  }
+}
+
+// Float products p_i = (value_i * 2^(16 - bits)) * data_i in float, summed in
+// double: four running sums within a block, the block's total added to the
+// overall sum. Bits = 0 takes the bits at run time; every instance adds in
+// the same order, so all give the same result.
+template <int32 Bits>
+float dotLoop(const int16* wordsA, int32 bitsA, int32 sizeA, const float* dataA, float bwdFactorA) {
+  const int32 bits = Bits != 0 ? Bits : bitsA;
+  const int32 blocks = sizeA / kBlock;
+  double sum = 0;
+  for (int32 b = 0; b < blocks; ++b) {
+    int32 v[kBlock];
+    unpackBlock(wordsA + static_cast<int64>(b) * bits, bits, v);
+    const float* x = dataA + static_cast<int64>(b) * kBlock;
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int32 k = 0; k < kBlock; k += 4) {
+      s0 += static_cast<double>(static_cast<float>(v[k]) * x[k]);
+      s1 += static_cast<double>(static_cast<float>(v[k + 1]) * x[k + 1]);
+      s2 += static_cast<double>(static_cast<float>(v[k + 2]) * x[k + 2]);
+      s3 += static_cast<double>(static_cast<float>(v[k + 3]) * x[k + 3]);
+    }
+    sum += (s0 + s1) + (s2 + s3);
+  }
+  for (int32 i = blocks * kBlock; i < sizeA; ++i) {
+    sum += static_cast<double>(static_cast<float>(valueAt(wordsA, bits, i)) * dataA[i]);
+  }
+  return static_cast<float>(sum * static_cast<double>(bwdFactorA));
+}
+
+// Exact integer products of the top-aligned values: int64 holds any sum of
+// them, which is what a double sum gives while it stays below 2^53.
+template <int32 Bits>
+int64 productLoop(const int16* aA, int32 bitsAA, const int16* bA, int32 bitsBA, int32 sizeA) {
+  const int32 bitsA = Bits != 0 ? Bits : bitsAA;
+  const int32 bitsB = Bits != 0 ? Bits : bitsBA;
+  const int32 blocks = sizeA / kBlock;
+  int64 sum = 0;
+  for (int32 b = 0; b < blocks; ++b) {
+    int32 va[kBlock], vb[kBlock];
+    unpackBlock(aA + static_cast<int64>(b) * bitsA, bitsA, va);
+    unpackBlock(bA + static_cast<int64>(b) * bitsB, bitsB, vb);
+    // Each product of two 16-bit quantities fits into int32.
+    for (int32 k = 0; k < kBlock; ++k) sum += static_cast<int64>(va[k] * vb[k]);
+  }
+  for (int32 i = blocks * kBlock; i < sizeA; ++i) {
+    sum += static_cast<int64>(valueAt(aA, bitsA, i) * valueAt(bA, bitsB, i));
+  }
+  return sum;
+}
+
+}  // namespace
+
+int32 ets_CompactVec::wordCount(int32 sizeA, int32 bitsA) {
+  if (sizeA < 0 || bitsA < 2 || bitsA > 16) return -1;
+  uint64 bits = static_cast<uint64>(sizeA) * static_cast<uint64>(bitsA);
+  if (bits > 0xffffffffu) return -1;
+  return static_cast<int32>(bits / 16 + 1);
+}
+
+ets_CompactVec::ets_CompactVec(const ets_FloatVec& vecA, int32 bitsA) : ets_CompactVec() { create(vecA, bitsA); }
+
+ets_CompactVec::ets_CompactVec(const ets_CompactVec& vecA)
+    : ert_RefCounted(), ebs_Object(), sizeE(0), bitsE(8), bwdFactorE(0) {
+  operator=(vecA);
+}
+
+ets_CompactVec::ets_CompactVec(const ebs_Object& objectA) : ets_CompactVec() { operator=(objectA); }
+
+ets_CompactVec& ets_CompactVec::operator=(const ets_CompactVec& vecA) {
+  if (this == &vecA) return *this;
+  dataArrE = vecA.dataArrE;
+  sizeE = vecA.sizeE;
+  bitsE = vecA.bitsE;
+  bwdFactorE = vecA.bwdFactorE;
+  return *this;
+}
+
+ebs_Object& ets_CompactVec::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(ets_classIdOf(ets_CID_CompactVec))) {
+    if (const ets_CompactVec* vec = dynamic_cast<const ets_CompactVec*>(&objectA)) return operator=(*vec);
+  } else if (objectA.isA(ets_classIdOf(ets_CID_FloatVec))) {
+    if (const ets_FloatVec* vec = dynamic_cast<const ets_FloatVec*>(&objectA)) {
+      create(*vec, bitsE);
+      return *this;
+    }
+  }
+  throw ert_Error("ebs_Object& ets_CompactVec::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
+                  objectA.classId().name, "ets_CompactVec");
+}
+
+bool ets_CompactVec::operator==(const ebs_Object& objectA) const {
+  if (!objectA.isA(ets_classIdOf(ets_CID_CompactVec))) return false;
+  const ets_CompactVec* other = dynamic_cast<const ets_CompactVec*>(&objectA);
+  return other != nullptr && sizeE == other->sizeE && bitsE == other->bitsE && bwdFactorE == other->bwdFactorE &&
+         dataArrE == other->dataArrE;
+}
+
+const ebs_ClassId& ets_CompactVec::classId() const { return ets_classIdOf(ets_CID_CompactVec); }
+
+esm_OutStream& ets_CompactVec::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(sizeE);
+    outA.write(bitsE);
+    outA.write(bwdFactorE);
+    dataArrE.write(outA);
+    return outA;
+  }
+  outA.write("size =       ");
+  outA.write(sizeE);
+  outA.newLine();
+  outA.write("bits =       ");
+  outA.write(bitsE);
+  outA.newLine();
+  outA.write("bwd factor = ");
+  outA.write(bwdFactorE);
+  outA.newLine();
+  outA.write("data arr =   ");
+  dataArrE.write(outA);
+  outA.newLine();
+  return outA;
+}
+
+esm_InStream& ets_CompactVec::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  // Everything is read aside and taken only when it forms a packed vector.
+  int32 size = 0, bits = 0;
+  float bwdFactor = 0;
+  ebs_ShortArr words;
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("size =");
+  inA.read(size);
+  if (text) inA.expect("bits =");
+  inA.read(bits);
+  if (text) inA.expect("bwd factor =");
+  inA.read(bwdFactor);
+  if (text) inA.expect("data arr =");
+  words.read(inA);
+  // An emptied vector (size 0, no words) is written and read as it is.
+  bool emptied = size == 0 && words.size() == 0 && bits >= 2 && bits <= 16;
+  if (!emptied && (wordCount(size, bits) < 0 || words.size() != wordCount(size, bits))) {
+    inA.parseError("%s:\nsize %i at %i bits does not match %i words", kReadSig, size, bits, words.size());
+  }
+  dataArrE = words;
+  sizeE = size;
+  bitsE = bits;
+  bwdFactorE = bwdFactor;
+  return inA;
+}
+
+void ets_CompactVec::free() {
+  dataArrE.free();
+  sizeE = 0;
+}
+
+void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
+  if (bitsA < 2 || bitsA > 16) throw ert_Error("%s\nbitsA > 16 or bitsA < 2 not supported", kCreateSig);
+  const int32 size = vecA.size();
+  const float* x = vecA.data;
+  for (int32 i = 0; i < size; ++i) {
+    if (!std::isfinite(x[i])) throw ert_Error("%s\nvecA[%i] is not a finite number", kCreateSig, i);
+  }
+  const int32 words = wordCount(size, bitsA);
+  if (words < 0) throw ert_Error("%s\nConversion error", kCreateSig);
+
+  float mn = vecA.min(), mx = vecA.max();
+  float m = -mn > mx ? -mn : mx;
+  const int32 top = (1 << (bitsA - 1)) - 1;
+  float forward = m > 0 ? static_cast<float>(top) / m : 1.0f;
+  // Below about 1e-34 the forward factor overflows; such vectors scale in
+  // double instead, so the largest value still becomes +-top.
+  bool wide = std::isinf(forward);
+  float bwdFactor = m / static_cast<float>(top * (1 << (16 - bitsA)));
+
+  try {
+    dataArrE.size(words);
+  } catch (...) {
+    sizeE = 0;  // the old words are gone: keep the object consistent
+    throw;
+  }
+  int16* out = dataArrE.data;
+  const uint32 mask = lowMask(bitsA);
+  uint32 pending = 0;
+  int32 count = 0, stored = 0;
+  for (int32 i = 0; i < size; ++i) {
+    float scaled = wide ? static_cast<float>(static_cast<double>(x[i]) * top / m) : x[i] * forward;
+    int32 q = static_cast<int32>(std::lrint(scaled));
+    pending |= (static_cast<uint32>(q) & mask) << count;
+    count += bitsA;
+    if (count >= 16) {
+      out[stored++] = static_cast<int16>(static_cast<uint16>(pending));
+      pending >>= 16;
+      count -= 16;
+    }
+  }
+  out[stored++] = static_cast<int16>(static_cast<uint16>(pending));
+  if (stored != words) throw ert_Error("%s\nConversion error", kCreateSig);
+  sizeE = size;
+  bitsE = bitsA;
+  bwdFactorE = bwdFactor;
+}
+
+void ets_CompactVec::decode(ebs_FloatArr& arrA) const {
+  arrA.size(sizeE);
+  if (sizeE == 0) return;
+  const int16* words = dataArrE.data;
+  const int32 blocks = sizeE / kBlock;
+  for (int32 b = 0; b < blocks; ++b) {
+    int32 v[kBlock];
+    unpackBlock(words + static_cast<int64>(b) * bitsE, bitsE, v);
+    float* y = arrA.data + static_cast<int64>(b) * kBlock;
+    for (int32 k = 0; k < kBlock; ++k) y[k] = static_cast<float>(v[k]) * bwdFactorE;
+  }
+  for (int32 i = blocks * kBlock; i < sizeE; ++i) arrA.data[i] = static_cast<float>(valueAt(words, bitsE, i)) * bwdFactorE;
+}
+
+float ets_CompactVec::operator*(const ets_FloatVec& vecA) const {
+  if (vecA.size() != sizeE) {
+    throw ert_Error("%s:\nVectors have different size\n", "float ets_CompactVec::operator*( const ets_FloatVec& vecA )");
+  }
+  return dot(vecA.data);
+}
+
+float ets_CompactVec::dot(const float* dataA) const {
+  if (sizeE == 0) return 0;
+  const int16* w = dataArrE.data;
+  switch (bitsE) {
+    case 4: return dotLoop<4>(w, 4, sizeE, dataA, bwdFactorE);
+    case 5: return dotLoop<5>(w, 5, sizeE, dataA, bwdFactorE);
+    case 6: return dotLoop<6>(w, 6, sizeE, dataA, bwdFactorE);
+    case 8: return dotLoop<8>(w, 8, sizeE, dataA, bwdFactorE);
+    case 16: return dotLoop<16>(w, 16, sizeE, dataA, bwdFactorE);
+    default: return dotLoop<0>(w, bitsE, sizeE, dataA, bwdFactorE);
+  }
+}
+
+float ets_CompactVec::dotAnyBits(const float* dataA) const {
+  if (sizeE == 0) return 0;
+  return dotLoop<0>(dataArrE.data, bitsE, sizeE, dataA, bwdFactorE);
+}
+
+float ets_CompactVec::operator*(const ets_CompactVec& vecA) const {
+  if (vecA.sizeE != sizeE) {
+    throw ert_Error("%s:\nVectors have different size\n", "float ets_CompactVec::operator*( const ets_CompactVec& vecA )");
+  }
+  return product(vecA, true);
+}
+
+float ets_CompactVec::productAnyBits(const ets_CompactVec& vecA) const {
+  if (vecA.sizeE != sizeE) return 0;
+  return product(vecA, false);
+}
+
+float ets_CompactVec::product(const ets_CompactVec& vecA, bool fastA) const {
+  if (sizeE == 0) return 0;
+  const int16* a = dataArrE.data;
+  const int16* b = vecA.dataArrE.data;
+  int64 sum;
+  switch (fastA && bitsE == vecA.bitsE ? bitsE : 0) {
+    case 4: sum = productLoop<4>(a, 4, b, 4, sizeE); break;
+    case 6: sum = productLoop<6>(a, 6, b, 6, sizeE); break;
+    case 8: sum = productLoop<8>(a, 8, b, 8, sizeE); break;
+    case 16: sum = productLoop<16>(a, 16, b, 16, sizeE); break;
+    default: sum = productLoop<0>(a, bitsE, b, vecA.bitsE, sizeE); break;
+  }
+  double factor = static_cast<double>(bwdFactorE) * static_cast<double>(vecA.bwdFactorE);
+  return static_cast<float>(factor * static_cast<double>(sum));
+}

@@ -1,0 +1,225 @@
+// The bit-quantised vector: its packed words bit for bit (the worked values,
+// ties to even, split values, the extra word), the factor, decode and both
+// dot products with their fast loops against the loop for any bits, size and
+// bits refusals, stream forms and the stored data the reader must refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Tensor/compactvec.h"
+#include "Kernel/common/src/Tensor/test_util.h"
+
+namespace {
+
+using ets_test::errorOf;
+using ets_test::readFrom;
+using ets_test::streamOf;
+using ets_test::vec;
+
+std::vector<int32> words(const ets_CompactVec& cA) {
+  return std::vector<int32>(cA.words().data, cA.words().data + cA.words().size());
+}
+
+std::vector<float> decoded(const ets_CompactVec& cA) {
+  ets_FloatVec out;
+  cA.decode(out);
+  return std::vector<float>(out.data, out.data + out.size());
+}
+
+std::vector<std::string> g_warnings;
+void collect(const char* textA) { g_warnings.push_back(textA); }
+
+class CompactVec : public ets_test::TensorTest {};
+
+TEST_F(CompactVec, PacksWordsBitForBit) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    int32 bits;
+    std::vector<int32> words;
+  } cases[] = {
+      {"worked example at 8 bits", {0.5f, -1, 0.25f}, 8, {-32448, 32}},
+      {"at 6 bits, the third value split", {0.5f, -1, 0.25f}, 6, {0x8850 - 0x10000, 0}},
+      {"negative split value", {0.5f, -1, -0.25f}, 6, {0x8850 - 0x10000, 3}},
+      {"ties to even: 63.5 -> 64, 62.5 -> 62, -2.5 -> -2", {63.5f, 62.5f, -2.5f, 127}, 8, {0x3e40, 0x7ffe, 0}},
+      {"extreme at 2 bits", {-3, 1, 3}, 2, {0b010011}},
+      {"4 values of 4 bits: extra zero word", {1, -1, 0, 1}, 4, {0x7097, 0}},
+      {"two values of 8 bits", {1, -1}, 8, {0x817f - 0x10000, 0}},
+      {"16 bits", {1, -0.5f}, 16, {32767, -16384, 0}},
+      {"zeros", {0, 0, 0}, 8, {0, 0}},
+      {"empty", {}, 8, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ets_CompactVec v(vec(c.values), c.bits);
+    EXPECT_EQ(c.words, words(v));
+    EXPECT_EQ(static_cast<int32>(c.values.size()), v.size());
+  }
+  ets_CompactVec example(vec({0.5f, -1, 0.25f}), 8);
+  EXPECT_EQ(1.0f / 32512, example.bwdFactor());
+  std::vector<float> expanded = decoded(example);
+  EXPECT_EQ((std::vector<float>{64.0f * 256 / 32512, -1, 32.0f * 256 / 32512}), expanded);
+  // The largest magnitude comes back as itself (up to rounding), either sign.
+  for (int32 bits : {2, 3, 7, 12, 16}) {
+    ets_CompactVec v(vec({-7.5f, 2, 0}), bits);
+    EXPECT_NEAR(-7.5f, decoded(v)[0], 1e-5f) << bits;
+    ets_CompactVec w(vec({0.1f, 3e-3f}), bits);
+    EXPECT_NEAR(0.1f, decoded(w)[0], 1e-8f) << bits;
+  }
+  EXPECT_EQ((std::vector<float>{0, 0, 0}), decoded(ets_CompactVec(vec({0, 0, 0}), 8)));
+  EXPECT_EQ(0.0f, ets_CompactVec(vec({0, 0, 0}), 8).bwdFactor());
+}
+
+TEST_F(CompactVec, HostileValuesAndBitsAreRefusedUnchanged) {
+  ets_CompactVec v(vec({1, 2, 3}), 5);
+  const std::string sig = "ert_Error void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )\n";
+  for (int32 bits : {1, 17, 0, -4}) {
+    EXPECT_EQ(sig + "bitsA > 16 or bitsA < 2 not supported", errorOf([&] { v.create(vec({1}), bits); }));
+  }
+  EXPECT_EQ(sig + "vecA[1] is not a finite number", errorOf([&] { v.create(vec({1, NAN}), 8); }));
+  EXPECT_EQ(sig + "vecA[0] is not a finite number", errorOf([&] { v.create(vec({-INFINITY, 1}), 8); }));
+  EXPECT_EQ(5, v.bits());
+  EXPECT_EQ(3, v.size());
+  EXPECT_EQ(1, v.words().size());
+
+  // A maximum so small that the forward factor overflows still quantises.
+  ets_CompactVec tiny(vec({1e-44f, -5e-45f, 0}), 16);
+  EXPECT_EQ(4, tiny.words().size());
+  EXPECT_EQ(32767, words(tiny)[0]);
+  EXPECT_GT(-1000, words(tiny)[1]);
+  EXPECT_EQ(0, words(tiny)[2]);
+
+  ert_HookFPtr old = ert_setWarningHook(collect);
+  g_warnings.clear();
+  ets_CompactVec empty(vec({}), 4);
+  ert_setWarningHook(old);
+  EXPECT_EQ(2u, g_warnings.size());
+  EXPECT_EQ(0, empty.size());
+  EXPECT_EQ(0.0f, empty.bwdFactor());
+  EXPECT_EQ((std::vector<int32>{0}), words(empty));
+}
+
+TEST_F(CompactVec, DotProducts) {
+  ets_CompactVec a(vec({0.5f, -1, 0.25f}), 8);
+  ets_FloatVec y = vec({2, 1, -4});
+  // (64 * 256 * 2 - 127 * 256 - 32 * 256 * 4) / 32512
+  EXPECT_EQ(static_cast<float>((128.0 - 127 - 128) / 127), a * y);
+  EXPECT_EQ(a * y, a.dot(y.data));
+  ets_CompactVec b(vec({2, 1, -4}), 4);
+  EXPECT_NEAR(a * y, a * b, 0.05f);
+  EXPECT_EQ(a * b, b * a);
+
+  const char* floatSize = "ert_Error float ets_CompactVec::operator*( const ets_FloatVec& vecA ):\nVectors have different size\n";
+  const char* compactSize =
+      "ert_Error float ets_CompactVec::operator*( const ets_CompactVec& vecA ):\nVectors have different size\n";
+  ets_CompactVec empty(vec({}), 8);
+  EXPECT_EQ(floatSize, errorOf([&] { (void)(a * vec({1, 2})); }));
+  EXPECT_EQ(floatSize, errorOf([&] { (void)(empty * y); }));
+  EXPECT_EQ(compactSize, errorOf([&] { (void)(a * empty); }));
+  EXPECT_EQ(0.0f, empty * vec({}));
+  EXPECT_EQ(0.0f, empty * empty);
+
+  ets_CompactVec freed(a);
+  freed.free();
+  EXPECT_EQ(0, freed.size());
+  EXPECT_EQ(0, freed.words().size());
+  EXPECT_EQ(8, freed.bits());
+  EXPECT_EQ(0.0f, freed * vec({}));
+  EXPECT_TRUE(decoded(freed).empty());
+}
+
+// Fast loops (4, 5, 6, 8, 16 bits; equal bits in the compact product) add in
+// the order of the loop for any bits: equal results, also with tails.
+TEST_F(CompactVec, FastLoopsEqualTheLoopForAnyBits) {
+  std::mt19937 random(24);
+  std::uniform_real_distribution<float> spread(-3, 3);
+  for (int32 size : {1, 15, 16, 17, 48, 100, 1031}) {
+    ets_FloatVec x, y;
+    x.size(size);
+    y.size(size);
+    for (int32 i = 0; i < size; ++i) x[i] = spread(random), y[i] = spread(random);
+    for (int32 bits = 2; bits <= 16; ++bits) {
+      SCOPED_TRACE(std::to_string(size) + " values at " + std::to_string(bits) + " bits");
+      ets_CompactVec cx(x, bits), cy(y, bits), c8(y, 8);
+      EXPECT_EQ(cx.dotAnyBits(y.data), cx * y);
+      EXPECT_EQ(cx.productAnyBits(cy), cx * cy);
+      EXPECT_EQ(cx.productAnyBits(c8), cx * c8);
+      std::vector<float> dx = decoded(cx);
+      ASSERT_EQ(static_cast<size_t>(size), dx.size());
+      double reference = 0;
+      for (int32 i = 0; i < size; ++i) reference += static_cast<double>(dx[i]) * y[i];
+      EXPECT_NEAR(reference, cx * y, 1e-4 * size);
+    }
+  }
+}
+
+TEST_F(CompactVec, AssignmentAndEquality) {
+  ets_CompactVec fresh;
+  fresh = static_cast<const ebs_Object&>(vec({1, -0.5f}));
+  EXPECT_EQ(8, fresh.bits());
+  ets_CompactVec four(vec({3}), 4);
+  four = static_cast<const ebs_Object&>(vec({1, -0.5f}));
+  EXPECT_EQ(4, four.bits());
+  EXPECT_EQ((std::vector<int32>{0xc7}), words(four));
+
+  EXPECT_TRUE(fresh == static_cast<const ebs_Object&>(ets_CompactVec(vec({1, -0.5f}), 8)));
+  EXPECT_FALSE(fresh == static_cast<const ebs_Object&>(four));
+  EXPECT_FALSE(fresh == static_cast<const ebs_Object&>(vec({1, -0.5f})));
+  ets_CompactVec copy(static_cast<const ebs_Object&>(fresh));
+  EXPECT_TRUE(copy == static_cast<const ebs_Object&>(fresh));
+  copy = copy;
+  EXPECT_TRUE(copy == static_cast<const ebs_Object&>(fresh));
+
+  // The float vector expands a compact one.
+  ets_FloatVec expanded(static_cast<const ebs_Object&>(fresh));
+  EXPECT_EQ(decoded(fresh), std::vector<float>(expanded.data, expanded.data + expanded.size()));
+
+  EXPECT_EQ("ert_Error ebs_Object& ets_CompactVec::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'ebs_ShortArr&' into 'ets_CompactVec&'",
+            errorOf([&] { fresh = static_cast<const ebs_Object&>(fresh.words()); }));
+  EXPECT_EQ(2, fresh.size());
+}
+
+TEST_F(CompactVec, StreamForms) {
+  ets_CompactVec v(vec({0.5f, -1, 0.25f}), 8);
+  EXPECT_EQ(
+      "ets_CompactVec 1.00\n"
+      "size =       3\n"
+      "bits =       8\n"
+      "bwd factor = 3.07579e-05\n"
+      "data arr =   ebs_ShortArr size = 2 ( -32448, 32 )\n",
+      streamOf(v));
+  ets_CompactVec back;
+  readFrom(back, streamOf(v, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(back == static_cast<const ebs_Object&>(v));
+  readFrom(back, "ets_CompactVec 1.00 size = 3 bits = 8 bwd factor = 3.07579e-05 data arr = ebs_ShortArr size = 2 ( -32448, 32 )");
+  EXPECT_EQ(words(v), words(back));
+  EXPECT_EQ(3.07579e-05f, back.bwdFactor());
+  ets_CompactVec freed(v);
+  freed.free();
+  readFrom(back, streamOf(freed));
+  EXPECT_EQ(0, back.size());
+  EXPECT_EQ(0, back.words().size());
+
+  // Stored data that breaks the packed form is refused, the object kept.
+  readFrom(back, streamOf(v, esm_IO_BINARY), esm_IO_BINARY);
+  for (const char* bad : {
+           "size = 3 bits = 8 bwd factor = 1 data arr = ebs_ShortArr size = 1 ( 0 )",
+           "size = 3 bits = 8 bwd factor = 1 data arr = ebs_ShortArr size = 3 ( 0, 0, 0 )",
+           "size = 3 bits = 1 bwd factor = 1 data arr = ebs_ShortArr size = 1 ( 0 )",
+           "size = 3 bits = 17 bwd factor = 1 data arr = ebs_ShortArr size = 4 ( 0, 0, 0, 0 )",
+           "size = -16 bits = 16 bwd factor = 1 data arr = ebs_ShortArr size = 1 ( 0 )",
+           "size = 2147483647 bits = 16 bwd factor = 1 data arr = ebs_ShortArr size = 1 ( 0 )",
+           "size = 1 bits = 8 bwd factor = 1 data arr = ebs_ShortArr size = 0 ( )",
+       }) {
+    std::string error = errorOf([&] { readFrom(back, std::string("ets_CompactVec 1.00 ") + bad); });
+    EXPECT_NE(std::string::npos, error.find("does not match")) << bad << "\n" << error;
+    EXPECT_TRUE(back == static_cast<const ebs_Object&>(v)) << bad;
+  }
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, "ets_CompactVec 1.01 size = 0"); }).find("newer"));
+}
+
+}  // namespace
