@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
+#include "Kernel/common/src/Tensor/complexvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
@@ -89,7 +90,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1001 ets_AbsPhaseVec
     nullptr,                 // 0x1002 removed
     nullptr,                 // 0x1003 ets_ComplexMat
-    nullptr,                 // 0x1004 ets_ComplexVec
+    make<ets_ComplexVec>,    // 0x1004
     nullptr,                 // 0x1005 ets_Double2DMat (value class)
     nullptr,                 // 0x1006 ets_Double2DVec (value class)
     nullptr,                 // 0x1007 ets_Double3DMat (value class)

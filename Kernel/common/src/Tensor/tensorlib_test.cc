@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
+#include "Kernel/common/src/Tensor/complexvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
@@ -203,6 +204,13 @@ void fill(ebs_Object& objectA) {
       a[0][0] = -1.5f, a[0][1] = 3e-20f;
       a[2].size(1);
       a[2][0] = 8e7f;
+      break;
+    }
+    case ets_CID_ComplexVec: {
+      ets_ComplexVec& v = static_cast<ets_ComplexVec&>(objectA);
+      v.size(2);
+      v[0] = ebs_Complex(1.5f, -2e-9f);
+      v[1] = ebs_Complex(-7e20f, 0.25f);
       break;
     }
     case ets_CID_CompactVec: {

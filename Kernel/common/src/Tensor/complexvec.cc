@@ -1,0 +1,111 @@
+#include "Kernel/common/src/Tensor/complexvec.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+inline ebs_Complex times(const ebs_Complex& aA, const ebs_Complex& bA) {
+  return ebs_Complex(aA.re * bA.re - aA.im * bA.im, aA.im * bA.re + aA.re * bA.im);
+}
+
+void checkSizes(const char* sigA, int32 sizeA, int32 otherA) {
+  if (sizeA != otherA) throw ert_Error("%s:\nsizes differ (%i, %i)", sigA, sizeA, otherA);
+}
+
+}  // namespace
+
+ets_ComplexVec::ets_ComplexVec(const ebs_FloatArr& arrA) {
+  size(arrA.size());
+  for (int32 i = 0; i < sizeE; ++i) data[i] = ebs_Complex(arrA.data[i], 0);
+}
+
+ets_ComplexVec& ets_ComplexVec::operator=(const ets_ComplexVec& vecA) {
+  ebs_ComplexArr::operator=(vecA);
+  return *this;
+}
+
+ets_ComplexVec& ets_ComplexVec::operator=(const ebs_AbsPhaseArr& arrA) {
+  ebs_ComplexArr::operator=(static_cast<const ert_TmplArr<ebs_AbsPhase>&>(arrA));
+  return *this;
+}
+
+const ebs_ClassId& ets_ComplexVec::classId() const { return ets_classIdOf(ets_CID_ComplexVec); }
+
+ets_ComplexVec& ets_ComplexVec::operator+=(const ets_ComplexVec& vecA) {
+  checkSizes("ets_ComplexVec& ets_ComplexVec::operator+=( const ets_ComplexVec& vecA )", sizeE, vecA.sizeE);
+  for (int32 i = 0; i < sizeE; ++i) data[i].re += vecA.data[i].re, data[i].im += vecA.data[i].im;
+  return *this;
+}
+
+ets_ComplexVec& ets_ComplexVec::operator-=(const ets_ComplexVec& vecA) {
+  checkSizes("ets_ComplexVec& ets_ComplexVec::operator-=( const ets_ComplexVec& vecA )", sizeE, vecA.sizeE);
+  for (int32 i = 0; i < sizeE; ++i) data[i].re -= vecA.data[i].re, data[i].im -= vecA.data[i].im;
+  return *this;
+}
+
+ets_ComplexVec& ets_ComplexVec::operator*=(const ebs_Complex& factorA) {
+  for (int32 i = 0; i < sizeE; ++i) data[i] = times(data[i], factorA);
+  return *this;
+}
+
+ets_ComplexVec& ets_ComplexVec::operator*=(float factorA) {
+  for (int32 i = 0; i < sizeE; ++i) data[i].re *= factorA, data[i].im *= factorA;
+  return *this;
+}
+
+ets_ComplexVec ets_ComplexVec::operator+(const ets_ComplexVec& vecA) const {
+  checkSizes("ets_ComplexVec ets_ComplexVec::operator+( const ets_ComplexVec& vecA ) const", sizeE, vecA.sizeE);
+  ets_ComplexVec result(*this);
+  return result += vecA;
+}
+
+ets_ComplexVec ets_ComplexVec::operator-(const ets_ComplexVec& vecA) const {
+  checkSizes("ets_ComplexVec ets_ComplexVec::operator-( const ets_ComplexVec& vecA ) const", sizeE, vecA.sizeE);
+  ets_ComplexVec result(*this);
+  return result -= vecA;
+}
+
+ets_ComplexVec ets_ComplexVec::operator-() const {
+  ets_ComplexVec result(*this);
+  for (int32 i = 0; i < result.sizeE; ++i) result.data[i] = ebs_Complex(-data[i].re, -data[i].im);
+  return result;
+}
+
+ets_ComplexVec ets_ComplexVec::operator*(float factorA) const {
+  ets_ComplexVec result(*this);
+  return result *= factorA;
+}
+
+ets_ComplexVec ets_ComplexVec::operator*(const ebs_Complex& factorA) const {
+  ets_ComplexVec result(*this);
+  return result *= factorA;
+}
+
+ets_ComplexVec operator*(const ebs_Complex& factorA, const ets_ComplexVec& vecA) { return vecA * factorA; }
+
+ebs_Complex ets_ComplexVec::operator*(const ets_ComplexVec& vecA) const {
+  checkSizes("ebs_Complex ets_ComplexVec::operator*( const ets_ComplexVec& vecA ) const", sizeE, vecA.sizeE);
+  ebs_Complex sum;
+  for (int32 i = 0; i < sizeE; ++i) {
+    ebs_Complex p = times(data[i], vecA.data[i]);
+    sum.re += p.re;
+    sum.im += p.im;
+  }
+  return sum;
+}
+
+double ets_ComplexVec::sqrNorm() const {
+  double sum = 0;
+  for (int32 i = 0; i < sizeE; ++i) sum += static_cast<double>(data[i].re * data[i].re + data[i].im * data[i].im);
+  return sum;
+}
+
+void ets_ComplexVec::normalize() {
+  float norm = static_cast<float>(std::sqrt(sqrNorm()));
+  if (norm == 0) return;
+  float factor = 1.0f / norm;
+  *this *= factor;
+}
