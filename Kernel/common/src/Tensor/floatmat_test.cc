@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,11 +20,11 @@
 namespace {
 
 using ets_test::errorOf;
-using ets_test::WarningLog;
 using ets_test::readFrom;
 using ets_test::streamOf;
 using ets_test::values;
 using ets_test::vec;
+using ets_test::WarningLog;
 typedef std::vector<float> Values;
 typedef std::vector<Values> Rows;
 
@@ -45,6 +46,84 @@ void expectNear(const Rows& expectedA, const ets_FloatMat& mA, float toleranceA)
   for (int32 i = 0; i < mA.height(); ++i) {
     ASSERT_EQ(expectedA[i].size(), static_cast<size_t>(mA[i].size()));
     for (int32 j = 0; j < mA[i].size(); ++j) EXPECT_NEAR(expectedA[i][j], mA[i][j], toleranceA) << i << ", " << j;
+  }
+}
+
+// The elimination as plainly written (every row operation over all n
+// columns); the library's faster pass must give the same bits.
+template <class Scalar>
+bool referenceElimination(std::vector<std::vector<Scalar>> aA, std::vector<std::vector<Scalar>>& rhsA) {
+  int32 n = static_cast<int32>(aA.size());
+  std::vector<int32> count(n, 0);
+  for (int32 pass = 0; pass < n; ++pass) {
+    Scalar big = 0;
+    int32 row = -1, col = -1;
+    for (int32 j = 0; j < n; ++j) {
+      if (count[j] == 1) continue;
+      for (int32 k = 0; k < n; ++k) {
+        if (count[k] == 0 && std::fabs(aA[j][k]) > big) {
+          big = std::fabs(aA[j][k]);
+          row = j;
+          col = k;
+        }
+      }
+    }
+    if (row < 0) return false;
+    count[col] = 1;
+    std::swap(aA[row], aA[col]);
+    std::swap(rhsA[row], rhsA[col]);
+    Scalar p = Scalar(1) / aA[col][col];
+    for (Scalar& x : aA[col]) x *= p;
+    for (Scalar& x : rhsA[col]) x *= p;
+    for (int32 l = 0; l < n; ++l) {
+      if (l == col) continue;
+      Scalar f = aA[l][col];
+      for (int32 k = 0; k < n; ++k) aA[l][k] -= f * aA[col][k];
+      for (size_t k = 0; k < rhsA[l].size(); ++k) rhsA[l][k] -= f * rhsA[col][k];
+    }
+  }
+  return true;
+}
+
+template <class Scalar, class Mat, class Vec>
+void expectSameEliminationBits(uint32 seedA) {
+  uint32 state = seedA;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int32 round = 0; round < 60; ++round) {
+    int32 n = 1 + static_cast<int32>(next() % 12);
+    std::vector<std::vector<Scalar>> a(n, std::vector<Scalar>(n));
+    Mat m(n, n);
+    for (int32 i = 0; i < n; ++i) {
+      for (int32 j = 0; j < n; ++j) {
+        uint32 r = next();
+        // Small integers give ties and zeros; some rows and columns vanish.
+        Scalar v = r % 5 == 0 ? Scalar(static_cast<int32>(r % 7) - 3)
+                              : static_cast<Scalar>((static_cast<int32>(r % 2001) - 1000) / 37.0);
+        if (round % 7 == 3 && i == n / 2) v = 0;
+        if (round % 11 == 5 && j == 0) v = static_cast<Scalar>(NAN);
+        a[i][j] = v;
+        m[i][j] = v;
+      }
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round << ", n " << n);
+    std::vector<std::vector<Scalar>> rhs(n, std::vector<Scalar>(1));
+    Vec b;
+    b.size(n);
+    for (int32 i = 0; i < n; ++i) b[i] = rhs[i][0] = static_cast<Scalar>(i + 1);
+    bool expectedOk = referenceElimination(a, rhs);
+    bool ok = !expectedOk;
+    Vec x = m.solve(b, &ok);
+    EXPECT_EQ(expectedOk, ok);
+    for (int32 i = 0; i < n; ++i) EXPECT_EQ(0, memcmp(&rhs[i][0], &x[i], sizeof(Scalar))) << i;
+    std::vector<std::vector<Scalar>> identity(n, std::vector<Scalar>(n, 0));
+    for (int32 i = 0; i < n; ++i) identity[i][i] = 1;
+    expectedOk = referenceElimination(a, identity);
+    Mat inv = m.inverse(&ok);
+    EXPECT_EQ(expectedOk, ok);
+    for (int32 i = 0; i < n; ++i) EXPECT_EQ(0, memcmp(identity[i].data(), inv[i].data, sizeof(Scalar) * n)) << i;
   }
 }
 
@@ -127,6 +206,32 @@ TEST_F(FloatMat, ColumnsTransposesAndProducts) {
   ets_FloatVec v = vec({1, 1, 1});
   static_cast<const ets_VectorMap&>(mat({{1, 2, 3}, {4, 5, 6}, {0, 0, 1}})).map(v, v);
   EXPECT_EQ((Values{6, 15, 1}), values(v));
+}
+
+TEST_F(FloatMat, ProductsGiveTheDotProductBits) {
+  // Magnitudes far apart: any other order of additions shows.
+  for (int32 n : {1, 5, 7, 8, 9, 15, 16, 17, 33}) {
+    SCOPED_TRACE(n);
+    ets_FloatMat a(n, 7), b(6, n);
+    for (int32 i = 0; i < 7; ++i) {
+      for (int32 k = 0; k < n; ++k) a[i][k] = std::ldexp(1.0f + (i * n + k) % 11 / 7.0f, (i * 13 + k * 7) % 50 - 25);
+    }
+    for (int32 k = 0; k < n; ++k) {
+      for (int32 j = 0; j < 6; ++j) b[k][j] = ((k * 5 + j * 3) % 9 - 4) / 3.0f;
+    }
+    ets_FloatMat ab = a * b;
+    ets_FloatVec col = b.column(5);
+    ets_FloatVec av = a * col;
+    for (int32 i = 0; i < 7; ++i) {
+      for (int32 j = 0; j < 6; ++j) {
+        ets_FloatVec bj = b.column(j);
+        float expected = ebs_dot(a[i].data, bj.data, n);
+        EXPECT_EQ(0, memcmp(&expected, &ab[i][j], sizeof(float))) << i << ", " << j;
+      }
+      float expected = ebs_dot(a[i].data, col.data, n);
+      EXPECT_EQ(0, memcmp(&expected, &av[i], sizeof(float))) << i;
+    }
+  }
 }
 
 TEST_F(FloatMat, ElementWiseAndPermutations) {
@@ -258,6 +363,11 @@ TEST_F(FloatMat, SolveAndInverse) {
   EXPECT_EQ("ert_Error ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const: not a square matrix", errorOf([] {
               mat({{1, 2}}).invert(nullptr);
             }));
+}
+
+TEST_F(FloatMat, EliminationGivesThePlainBits) {
+  expectSameEliminationBits<float, ets_FloatMat, ets_FloatVec>(17);
+  expectSameEliminationBits<double, ets_DoubleMat, ets_DoubleVec>(29);
 }
 
 TEST_F(FloatMat, JacobiEigenDecomposition) {

@@ -57,42 +57,75 @@ struct MatRhs {
 // carrying every row operation to rhs. Returns false as soon as no nonzero
 // pivot remains (rhs then holds the passes done so far); there is no other
 // tolerance. Rows are swapped, columns never, so rhs needs no reordering.
+//
+// The pivot is the first largest magnitude in row-major order among the rows
+// and columns not yet used. Once a column has served as pivot its elements in
+// a are never read again, so their updates are skipped: the working copy
+// keeps the unused columns together at the end of each row (their storage
+// order tracked in perm), which leaves every live element's arithmetic
+// exactly as the plain row operations have it and the passes contiguous.
 template <class Scalar, class Mat, class Rhs>
 bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
   typedef MatRhs<Scalar, Mat> Rows;
   std::vector<char> pivoted(static_cast<size_t>(nA), 0);
-  for (int32 pass = 0; pass < nA; ++pass) {
+  std::vector<int32> perm(static_cast<size_t>(nA));
+  for (int32 k = 0; k < nA; ++k) perm[k] = k;
+  for (int32 used = 0; used < nA; ++used) {
     Scalar big = 0;
     int32 row = -1;
     int32 col = -1;
+    int32 colPos = -1;
     for (int32 j = 0; j < nA; ++j) {
       if (pivoted[j]) continue;
       const Scalar* r = aA.data[j].data;
-      for (int32 k = 0; k < nA; ++k) {
-        if (pivoted[k]) continue;
-        Scalar magnitude = std::fabs(r[k]);
-        if (magnitude > big) {
-          big = magnitude;
-          row = j;
-          col = k;
+      Scalar rowBig = big;
+      int32 arg = -1;
+      int32 argPos = -1;
+      for (int32 s = used; s < nA; ++s) {
+        Scalar magnitude = std::fabs(r[s]);
+        if (magnitude > rowBig) {
+          rowBig = magnitude;
+          arg = perm[s];
+          argPos = s;
+        } else if (arg >= 0 && magnitude == rowBig && perm[s] < arg) {
+          arg = perm[s];  // the same value further left in the row
+          argPos = s;
         }
+      }
+      if (arg >= 0) {
+        big = rowBig;
+        row = j;
+        col = arg;
+        colPos = argPos;
       }
     }
     if (row < 0) return false;
     pivoted[col] = 1;
+    // The pivot column joins the used ones at the front of the live range.
+    if (colPos != used) {
+      for (int32 i = 0; i < nA; ++i) {
+        Scalar* r = aA.data[i].data;
+        Scalar t = r[colPos];
+        r[colPos] = r[used];
+        r[used] = t;
+      }
+      int32 t = perm[colPos];
+      perm[colPos] = perm[used];
+      perm[used] = t;
+    }
     if (row != col) {
-      Rows::swapElements(aA.data[row].data, aA.data[col].data, nA);
+      Rows::swapElements(aA.data[row].data + used, aA.data[col].data + used, nA - used);
       rhsA.swapRows(row, col);
     }
     Scalar* pivotRow = aA.data[col].data;
-    Scalar p = Scalar(1) / pivotRow[col];
-    Rows::scale(pivotRow, nA, p);
+    Scalar p = Scalar(1) / pivotRow[used];
+    Rows::scale(pivotRow + used + 1, nA - used - 1, p);
     rhsA.scaleRow(col, p);
     for (int32 l = 0; l < nA; ++l) {
       if (l == col) continue;
       Scalar* target = aA.data[l].data;
-      Scalar f = target[col];
-      Rows::subtract(target, pivotRow, nA, f);
+      Scalar f = target[used];
+      Rows::subtract(target + used + 1, pivotRow + used + 1, nA - used - 1, f);
       rhsA.subtractRow(l, col, f);
     }
   }

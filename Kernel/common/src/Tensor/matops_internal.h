@@ -8,7 +8,10 @@
 #define KERNEL_COMMON_SRC_TENSOR_MATOPS_INTERNAL_H_
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
@@ -16,6 +19,119 @@
 #include "Kernel/common/src/Basic/types.h"
 
 namespace ets_internal {
+
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+inline Lanes4 loadLanes4(const float* pA) {
+  Lanes4 lanes;
+  memcpy(&lanes, pA, sizeof(lanes));
+  return lanes;
+}
+
+// Four float dot products of length nA at once, each in ebs_dot's order
+// (four lane sums over blocks of eight, (s0 + s2) + (s1 + s3), then the rest
+// one by one), so each gives ebs_dot's bits; the four chains run side by
+// side instead of one after the other. kShared: all four pairs share their
+// first operand (a row times four columns) or, when false, their second
+// (four rows times one vector); the shared one is loaded once.
+template <bool kSharedFirst>
+void dot4(const float* const aA[4], const float* const bA[4], int32 nA, float* outA) {
+  const float* x = kSharedFirst ? aA[0] : bA[0];
+  const float* const* y = kSharedFirst ? bA : aA;
+  const float* y0 = y[0];
+  const float* y1 = y[1];
+  const float* y2 = y[2];
+  const float* y3 = y[3];
+  float r0 = 0.0f, r1 = 0.0f, r2 = 0.0f, r3 = 0.0f;
+  int32 i = 0;
+  if (nA > 7) {
+    Lanes4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+    for (; i + 8 <= nA; i += 8) {
+      Lanes4 lo = loadLanes4(x + i);
+      Lanes4 hi = loadLanes4(x + i + 4);
+      s0 += lo * loadLanes4(y0 + i);
+      s1 += lo * loadLanes4(y1 + i);
+      s2 += lo * loadLanes4(y2 + i);
+      s3 += lo * loadLanes4(y3 + i);
+      s0 += hi * loadLanes4(y0 + i + 4);
+      s1 += hi * loadLanes4(y1 + i + 4);
+      s2 += hi * loadLanes4(y2 + i + 4);
+      s3 += hi * loadLanes4(y3 + i + 4);
+    }
+    r0 = (s0[0] + s0[2]) + (s0[1] + s0[3]);
+    r1 = (s1[0] + s1[2]) + (s1[1] + s1[3]);
+    r2 = (s2[0] + s2[2]) + (s2[1] + s2[3]);
+    r3 = (s3[0] + s3[2]) + (s3[1] + s3[3]);
+  }
+  for (; i < nA; ++i) {
+    r0 += x[i] * y0[i];
+    r1 += x[i] * y1[i];
+    r2 += x[i] * y2[i];
+    r3 += x[i] * y3[i];
+  }
+  outA[0] = r0;
+  outA[1] = r1;
+  outA[2] = r2;
+  outA[3] = r3;
+}
+
+// Two rows times four columns: eight dot products in ebs_dot's order, each
+// row and column block loaded once for the four or two products it feeds.
+inline void dot2x4(const float* aA, const float* bA, const float* const colsA[4], int32 nA, float* outAA,
+                   float* outBA) {
+  const float* c0 = colsA[0];
+  const float* c1 = colsA[1];
+  const float* c2 = colsA[2];
+  const float* c3 = colsA[3];
+  // Whole blocks of eight are four-lane steps in order; the rest one by one.
+  int32 whole = nA > 0 ? nA - nA % 8 : 0;
+  Lanes4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  for (int32 i = 0; i < whole; i += 4) {
+    Lanes4 x = loadLanes4(aA + i);
+    Lanes4 y = loadLanes4(bA + i);
+    Lanes4 c = loadLanes4(c0 + i);
+    a0 += x * c;
+    b0 += y * c;
+    c = loadLanes4(c1 + i);
+    a1 += x * c;
+    b1 += y * c;
+    c = loadLanes4(c2 + i);
+    a2 += x * c;
+    b2 += y * c;
+    c = loadLanes4(c3 + i);
+    a3 += x * c;
+    b3 += y * c;
+  }
+  float r[8] = {(a0[0] + a0[2]) + (a0[1] + a0[3]), (a1[0] + a1[2]) + (a1[1] + a1[3]), (a2[0] + a2[2]) + (a2[1] + a2[3]),
+                (a3[0] + a3[2]) + (a3[1] + a3[3]), (b0[0] + b0[2]) + (b0[1] + b0[3]), (b1[0] + b1[2]) + (b1[1] + b1[3]),
+                (b2[0] + b2[2]) + (b2[1] + b2[3]), (b3[0] + b3[2]) + (b3[1] + b3[3])};
+  int32 i = whole;
+  for (; i < nA; ++i) {
+    r[0] += aA[i] * c0[i];
+    r[1] += aA[i] * c1[i];
+    r[2] += aA[i] * c2[i];
+    r[3] += aA[i] * c3[i];
+    r[4] += bA[i] * c0[i];
+    r[5] += bA[i] * c1[i];
+    r[6] += bA[i] * c2[i];
+    r[7] += bA[i] * c3[i];
+  }
+  for (int32 q = 0; q < 4; ++q) {
+    outAA[q] = r[q];
+    outBA[q] = r[4 + q];
+  }
+}
+
+// The dot products of four pairs sharing one operand (see dot4); other
+// element types one by one.
+template <bool kSharedFirst, class Scalar>
+void dotMany(const Scalar* const aA[4], const Scalar* const bA[4], int32 nA, Scalar* outA) {
+  if constexpr (std::is_same_v<Scalar, float>) {
+    dot4<kSharedFirst>(aA, bA, nA, outA);
+  } else {
+    for (int32 q = 0; q < 4; ++q) outA[q] = ebs_dot(aA[q], bA[q], nA);
+  }
+}
 
 template <class Mat>
 int32 widthOf(const Mat& mA) {
@@ -119,10 +235,12 @@ Mat transposed(const Mat& mA) {
   return result;
 }
 
-// Each element the dot product of a row of aA with a column of bA, the
-// column copied out once.
+// Each element the dot product of a row of aA with a column of bA (over the
+// row's size, all rows being of one size); the columns are copied out once,
+// as rows of the transpose, and four are taken at a time.
 template <class Mat, class Vec>
 Mat product(const Mat& aA, const Mat& bA, const char* sigA) {
+  typedef typename std::remove_pointer<decltype(aA.data[0].data)>::type Scalar;
   int32 h = aA.sizeE;
   int32 w = widthOf(aA);
   if (w != bA.sizeE) {
@@ -134,23 +252,54 @@ Mat product(const Mat& aA, const Mat& bA, const char* sigA) {
   if (w == 0) return Mat(0, h);
   int32 p = widthOf(bA);
   Mat result(p, h);
-  Vec col;
-  col.size(w);
-  for (int32 j = 0; j < p; ++j) {
-    for (int32 k = 0; k < w; ++k) col.data[k] = bA.data[k].data[j];
-    for (int32 i = 0; i < h; ++i) result.data[i].data[j] = ebs_dot(aA.data[i].data, col.data, aA.data[i].sizeE);
+  // The columns of bA as contiguous runs, one block for all.
+  std::vector<Scalar> columns(static_cast<size_t>(w) * static_cast<size_t>(p));
+  for (int32 k = 0; k < w; ++k) {
+    for (int32 j = 0; j < p; ++j) columns[static_cast<size_t>(j) * w + k] = bA.data[k].data[j];
+  }
+  auto column = [&columns, w](int32 jA) { return columns.data() + static_cast<size_t>(jA) * w; };
+  int32 i = 0;
+  if constexpr (std::is_same_v<Scalar, float>) {
+    for (; i + 2 <= h; i += 2) {
+      int32 j = 0;
+      for (; j + 4 <= p; j += 4) {
+        const float* cols[4] = {column(j), column(j + 1), column(j + 2), column(j + 3)};
+        dot2x4(aA.data[i].data, aA.data[i + 1].data, cols, w, result.data[i].data + j, result.data[i + 1].data + j);
+      }
+      for (; j < p; ++j) {
+        result.data[i].data[j] = ebs_dot(aA.data[i].data, column(j), w);
+        result.data[i + 1].data[j] = ebs_dot(aA.data[i + 1].data, column(j), w);
+      }
+    }
+  }
+  for (; i < h; ++i) {
+    const Scalar* row = aA.data[i].data;
+    Scalar* out = result.data[i].data;
+    int32 j = 0;
+    for (; j + 4 <= p; j += 4) {
+      const Scalar* rows[4] = {row, row, row, row};
+      const Scalar* cols[4] = {column(j), column(j + 1), column(j + 2), column(j + 3)};
+      dotMany<true>(rows, cols, w, out + j);
+    }
+    for (; j < p; ++j) out[j] = ebs_dot(row, column(j), w);
   }
   return result;
 }
 
 template <class Mat, class Vec>
 Vec apply(const Mat& mA, const Vec& vecA, const char* sigA) {
-  if (vecA.size() < widthOf(mA)) {
-    throw ert_RangeError("%s: vector size %i is below the width %i", sigA, vecA.size(), widthOf(mA));
-  }
+  typedef typename std::remove_pointer<decltype(vecA.data)>::type Scalar;
+  int32 w = widthOf(mA);
+  if (vecA.size() < w) throw ert_RangeError("%s: vector size %i is below the width %i", sigA, vecA.size(), w);
   Vec result;
   result.size(mA.sizeE);
-  for (int32 i = 0; i < mA.sizeE; ++i) result.data[i] = ebs_dot(mA.data[i].data, vecA.data, mA.data[i].sizeE);
+  int32 i = 0;
+  for (; i + 4 <= mA.sizeE; i += 4) {
+    const Scalar* rows[4] = {mA.data[i].data, mA.data[i + 1].data, mA.data[i + 2].data, mA.data[i + 3].data};
+    const Scalar* vecs[4] = {vecA.data, vecA.data, vecA.data, vecA.data};
+    dotMany<false>(rows, vecs, w, result.data + i);
+  }
+  for (; i < mA.sizeE; ++i) result.data[i] = ebs_dot(mA.data[i].data, vecA.data, w);
   return result;
 }
 
