@@ -251,7 +251,10 @@ Mat product(const Mat& aA, const Mat& bA, const char* sigA) {
   }
   if (w == 0) return Mat(0, h);
   int32 p = widthOf(bA);
-  Mat result(p, h);
+  // Every element is written below: the rows need no zeroing.
+  Mat result;
+  result.Mat::Arr::size(h);
+  for (int32 i = 0; i < h; ++i) result.data[i].size(p);
   // The columns of bA as contiguous runs, one block for all.
   std::vector<Scalar> columns(static_cast<size_t>(w) * static_cast<size_t>(p));
   for (int32 k = 0; k < w; ++k) {
