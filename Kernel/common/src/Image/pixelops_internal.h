@@ -35,14 +35,20 @@ void pasteWindow(eim_PixelStore<D>& dstA, const eim_PixelStore<S>& srcA, int32 x
   int64 x0 = std::max<int64>(xA, 0), x1 = std::min<int64>(xA + sw, dstA.widthE);
   int64 y0 = std::max<int64>(yA, 0), y1 = std::min<int64>(yA + sh, dstA.heightE);
   int64 lastX = srcA.widthE - 1, lastY = srcA.heightE - 1;
+  if (x0 >= x1) return;
+  // Each row is three runs: left of the source (its first column repeated),
+  // inside it (a straight copy), right of it (its last column repeated).
+  int64 shift = sectionA.vecMin.x - static_cast<int64>(xA);  // source column of destination column x: x + shift
+  int64 insideBegin = std::clamp<int64>(-shift, x0, x1);
+  int64 insideEnd = std::clamp<int64>(lastX - shift + 1, insideBegin, x1);
   for (int64 y = y0; y < y1; ++y) {
     int64 sy = std::clamp<int64>(sectionA.vecMin.y + y - yA, 0, lastY);
     const S* src = srcA.row(static_cast<int32>(sy));
     D* dst = dstA.row(static_cast<int32>(y));
-    for (int64 x = x0; x < x1; ++x) {
-      int64 sx = std::clamp<int64>(sectionA.vecMin.x + x - xA, 0, lastX);
-      dst[x] = convA(src[sx]);
-    }
+    if (x0 < insideBegin) std::fill(dst + x0, dst + insideBegin, convA(src[0]));
+    const S* from = src + (insideBegin + shift);
+    for (int64 x = insideBegin; x < insideEnd; ++x) dst[x] = convA(*from++);
+    if (insideEnd < x1) std::fill(dst + insideEnd, dst + x1, convA(src[lastX]));
   }
 }
 

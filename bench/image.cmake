@@ -1,0 +1,16 @@
+# The Image library's pixel work beside OpenCV's imgproc (rescale against
+# cv::resize), compiled with the library's own floating-point flags.
+find_path(IMAGE_BENCH_OPENCV_INCLUDE opencv2/imgproc.hpp PATH_SUFFIXES opencv4)
+find_library(IMAGE_BENCH_OPENCV_CORE opencv_core)
+find_library(IMAGE_BENCH_OPENCV_IMGPROC opencv_imgproc)
+if(IMAGE_BENCH_OPENCV_INCLUDE AND IMAGE_BENCH_OPENCV_IMGPROC)
+  me_bench_if(image_bench
+    SOURCES ${PROJECT_SOURCE_DIR}/Kernel/common/src/Image/image_bench.cc
+            ${PROJECT_SOURCE_DIR}/Kernel/common/src/Image/image_bench_opencv.cc
+    DEPS fa_image
+    LIBS ${IMAGE_BENCH_OPENCV_IMGPROC} ${IMAGE_BENCH_OPENCV_CORE})
+  if(TARGET image_bench)
+    target_include_directories(image_bench SYSTEM PRIVATE ${IMAGE_BENCH_OPENCV_INCLUDE})
+    target_compile_options(image_bench PRIVATE -ffp-contract=off)
+  endif()
+endif()
