@@ -188,6 +188,30 @@ def warp_model(kind, img, inv, w, h):
     return (np.rint(value).astype(np.int64) & 0xFF).astype(np.uint8)
 
 
+def check_labels(mask):
+    """Our labels against scipy.ndimage.label (8-connectivity) as the
+    independent partition, renumbered by decreasing raster order of each
+    component's last pixel; counts by label, 0 the background."""
+    from scipy import ndimage
+    h, w = mask.shape
+    out = subprocess.run([TOOL, "label", "byte", str(w), str(h)], input=mask.tobytes(), capture_output=True,
+                         check=True).stdout
+    line, _, body = out.partition(b"\n")
+    k = int(line.split()[2])
+    data = np.frombuffer(body, dtype=np.int32)
+    ours, counts = data[:w * h].reshape(h, w), data[w * h:w * h + k]
+    theirs, n = ndimage.label(mask != 0, structure=np.ones((3, 3), dtype=int))
+    flat = theirs.ravel()
+    last = {lab: i for i, lab in enumerate(flat) if lab}
+    order = sorted(last, key=lambda lab: -last[lab])
+    renumber = np.zeros(n + 1, dtype=np.int32)
+    for new, lab in enumerate(order, start=1):
+        renumber[lab] = new
+    want = renumber[theirs]
+    want_counts = np.bincount(want.ravel(), minlength=n + 1).astype(np.int32)
+    return k == n + 1 and np.array_equal(ours, want) and np.array_equal(counts, want_counts)
+
+
 def random_image(rng, kind, w, h):
     if kind == "float":
         return (rng.standard_normal((h, w)) * 100).astype(np.float32)
@@ -232,6 +256,12 @@ def main():
             if not same(got, warp_model(kind, img, inv, tw, th)):
                 failures += 1
                 print(f"warp {kind} {w}x{h} {m}: differs")
+    for (w, h, density) in [(40, 30, 0.45), (1, 12, 0.6), (12, 1, 0.6), (1, 1, 1.0), (64, 64, 0.58), (7, 5, 0.0)]:
+        mask = (rng.random((h, w)) < density).astype(np.uint8) * rng.integers(1, 256, size=(h, w)).astype(np.uint8)
+        cases += 1
+        if not check_labels(mask):
+            failures += 1
+            print(f"labelComponents {w}x{h} density {density}: differs")
     print(f"{cases} cases, {failures} differ")
     sys.exit(1 if failures else 0)
 

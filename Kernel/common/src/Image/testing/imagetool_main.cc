@@ -4,12 +4,14 @@
 //   imagetool rescale <type> W H x1 y1 x2 y2 w h
 //   imagetool rotate <type> W H angle cx cy
 //   imagetool warp <type> W H a b c d tx ty w h
+//   imagetool label byte W H          (labels as int32, then the counts)
 // <type>: byte, short, int or float.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Kernel/common/src/Image/byteimage.h"
@@ -52,6 +54,18 @@ int run(int argc, char** argv) {
              static_cast<double>(inverse.vec.x), static_cast<double>(inverse.vec.y));
     extra = buffer;
     result.warp(source, alt, atoi(argv[11]), atoi(argv[12]));
+  } else if (op == "label" && argc == 5) {
+    if constexpr (std::is_same_v<Image, eim_ByteImage>) {
+      eim_IntImage labels;
+      ebs_IntArr counts;
+      source.labelComponents(labels, counts);
+      printf("%d %d %d\n", labels.width(), labels.height(), counts.ert_TmplArr<int32>::size());
+      fflush(stdout);
+      fwrite(labels.data, sizeof(int32), static_cast<size_t>(labels.size()), stdout);
+      fwrite(counts.data, sizeof(int32), static_cast<size_t>(counts.ert_TmplArr<int32>::size()), stdout);
+      return 0;
+    }
+    return 2;
   } else {
     return 2;
   }
