@@ -22,7 +22,7 @@ const char kUsage[] =
     "       media_effects_host COMMAND --help          the options of a command\n";
 
 const char kScriptUsage[] =
-    "usage: media_effects_host script FILE|- [--root DIR] [--timeout MS]\n"
+    "usage: media_effects_host script FILE|- [--root DIR] [--timeout MS] [--capability]\n"
     "\n"
     "Replays a page session: one page message (JSON) per line, sent verbatim to\n"
     "the module (FILE '-' is standard input); lines starting with '#' are\n"
@@ -40,10 +40,12 @@ const char kScriptUsage[] =
     "                     in 10 ms frames; the result goes to OUT\n"
     "  @expect_notification JSON  the next effect notification equals JSON\n"
     "  @quit              destroy the module and stop\n"
-    "Every message the module posts is printed on standard output.\n"
+    "Every message the module posts is printed on standard output, and every effect\n"
+    "notification as a line \"notification: JSON\".\n"
     "--root     folder for files that sinks and @save write (default .);\n"
     "           paths outside it are refused\n"
     "--timeout  milliseconds that waiting directives allow (default 10000)\n"
+    "--capability  sets the effect factory's capability flag (offers \"snapshot\")\n"
     "\n"
     "Video sources: gen:WxH[;frames=N][;fps=F][;format=0|1][;open=CODE]\n"
     "  [;fail_at=K][;fail=CODE][;pad=B][;scene=person] (fps: default 30, 0 = as\n"
@@ -81,6 +83,7 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   std::string file;
   std::string root = ".";
   long timeout_ms = 10000;
+  bool capability = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -98,6 +101,8 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
       if (text.empty() || *end != '\0' || timeout_ms < 0) {
         return ScriptUsageError(err, "bad --timeout " + text);
       }
+    } else if (arg == "--capability") {
+      capability = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return ScriptUsageError(err, "unknown option " + arg);
     } else if (file.empty()) {
@@ -129,6 +134,7 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   NotificationForwarder forwarder(&runner);
   auto* instance = dynamic_cast<effects::EffectsPluginInstance*>(browser.instance());
   if (instance != nullptr) {
+    if (capability) instance->effect_factory()->SetCapabilityFlag(true);
     instance->media_processor()->SignalNotification.connect(&forwarder,
                                                             &NotificationForwarder::OnNotification);
     runner.set_voice_handler([instance](uint32_t ssrc, const std::string& in_path,

@@ -171,6 +171,16 @@ void ScriptRunner::Collect() {
     if (m.empty() || m.back() != '\n') *out_ << '\n';
     queue_.push_back(std::move(m));
   }
+  std::deque<Json::Value> notes;
+  {
+    std::lock_guard<std::mutex> lock(notifications_mutex_);
+    notes.swap(unprinted_);
+  }
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  for (const Json::Value& note : notes) {
+    *out_ << "notification: " << Json::writeString(builder, note) << '\n';
+  }
   out_->flush();
 }
 
@@ -198,6 +208,7 @@ bool ScriptRunner::Fail(const std::string& what) {
 void ScriptRunner::AddNotification(const Json::Value& notification) {
   std::lock_guard<std::mutex> lock(notifications_mutex_);
   notifications_.push_back(notification);
+  unprinted_.push_back(notification);
 }
 
 bool ScriptRunner::ExpectNotification(const std::string& arg) {

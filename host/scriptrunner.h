@@ -1,7 +1,8 @@
 // Replays a page session against the module in a BrowserHost. One line at a
 // time: empty lines and lines starting with '#' are skipped, lines starting
 // with '@' are host directives, every other line is sent to the module as one
-// page message, verbatim. Every message the module posts is echoed to `out`.
+// page message, verbatim. Every message the module posts is echoed to `out`,
+// and so is every effect notification handed to AddNotification.
 // Directives:
 //   @frames N         run the main loop until N more frames were put (10 s limit)
 //   @run MS           run the main loop for MS milliseconds
@@ -55,7 +56,8 @@ class ScriptRunner {
   using VoiceHandler = std::function<bool(uint32_t ssrc, const std::string& in,
                                           const std::string& out, std::string* error)>;
   void set_voice_handler(VoiceHandler handler) { voice_handler_ = std::move(handler); }
-  // An effect notification of the module; any thread.
+  // An effect notification of the module; any thread. Echoed to `out` as
+  // "notification: JSON" by the main thread.
   void AddNotification(const Json::Value& notification);
 
  private:
@@ -78,6 +80,7 @@ class ScriptRunner {
   uint32_t voice_ssrc_ = 1;
   std::mutex notifications_mutex_;
   std::deque<Json::Value> notifications_;  // guarded by notifications_mutex_
+  std::deque<Json::Value> unprinted_;      // guarded by notifications_mutex_
   int64_t timeout_ms_ = 10000;
   int line_number_ = 0;
   bool quit_ = false;

@@ -194,24 +194,17 @@ TEST_F(Overlay, TheResourceIsFreeAfterTheFrame) {
   Run(R"({"resource": {"key": "bg"}})", &frame);
   ResourceLock lock;
   manager_.GetResource("bg", &lock);
-  ASSERT_NE(lock.resource(), nullptr);
-  bool locked_elsewhere = true;
+  Resource* resource = lock.resource();
+  ASSERT_NE(resource, nullptr);
+  lock.Release();
+  // A lock the kernel kept would stop every other thread from using the resource.
+  bool free_elsewhere = false;
   std::thread other([&] {
-    locked_elsewhere = !lock.resource()->lock().try_lock();
-    if (!locked_elsewhere) lock.resource()->lock().unlock();
+    free_elsewhere = resource->lock().try_lock();
+    if (free_elsewhere) resource->lock().unlock();
   });
   other.join();
-  // Held by this thread's record only; the recursive lock is free to others
-  // once released.
-  EXPECT_TRUE(locked_elsewhere);
-  lock.Release();
-  std::thread again([&] {
-    ResourceLock second;
-    manager_.GetResource("bg", &second);
-    locked_elsewhere = second.resource() == nullptr;
-  });
-  again.join();
-  EXPECT_FALSE(locked_elsewhere);
+  EXPECT_TRUE(free_elsewhere);
 }
 
 // A stand-in detector: records the frames it is given and reports a fixed

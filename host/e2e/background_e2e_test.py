@@ -47,14 +47,15 @@ def save(name, rgba):
     Image.fromarray(np.asarray(rgba, np.uint8), "RGBA").save(path(name))
 
 
-def run_script(name, lines):
+def run_script(name, lines, extra=()):
+    """The finished process, or None (a failure noted) when the script failed."""
     with open(path(name + ".script"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    result = subprocess.run([HOST, "script", path(name + ".script"), "--root", WORK],
+    result = subprocess.run([HOST, "script", path(name + ".script"), "--root", WORK] + list(extra),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(result.returncode == 0, "%s script: exit %d: %s" % (
         name, result.returncode, result.stderr.decode()[-400:]))
-    return result.returncode == 0
+    return result if result.returncode == 0 else None
 
 
 def write_wav(target, rate, samples):
@@ -202,6 +203,35 @@ if run("snapshot", ["--effects", 'snapshot={"get_snapshot": true}', "--capabilit
         run("snapshot_input", ["--effects", "", "--in", "gen:64x48", "--frames", "1",
                                "--png", path("shot_in_%d.png")])
         check(np.array_equal(shot, load("shot_in_0.png")), "the snapshot is not the first frame")
+
+# Through a script: two requests before the first frame give one snapshot;
+# a request withdrawn before the first frame gives none.
+def snapshot_effect(handle, action, properties=None):
+    message = {"message_type": "effect", "action": action, "effect_handle": handle,
+               "id": "snapshot", "video_ssrc": 4, "video_index": 0, "dir": "tx"}
+    if properties is not None:
+        message["properties"] = properties
+    return json.dumps(message)
+
+
+lines = [
+    snapshot_effect("twice", "init", {"get_snapshot": True}),
+    snapshot_effect("twice", "modify", {"get_snapshot": True}),
+    snapshot_effect("twice", "enable"),
+    snapshot_effect("withdrawn", "init", {"get_snapshot": True}),
+    snapshot_effect("withdrawn", "modify", {"get_snapshot": False}),
+    snapshot_effect("withdrawn", "enable"),
+    json.dumps({"message_type": "register", "src_url": "gen:32x24", "dest_url": "mem:s",
+                "ssrc": 4}),
+    "@frames 8",
+    "@quit",
+]
+result = run_script("snapshots", lines, ["--capability"])
+if result:
+    shots = [json.loads(line[len("notification: "):])
+             for line in result.stdout.decode().splitlines() if line.startswith("notification: ")]
+    handles = [shot["effect_handle"] for shot in shots if "snapshot" in shot]
+    check(handles == ["twice"], "snapshots from a script: %s" % handles)
 
 # --- script: @voice and @expect_notification ---------------------------------
 rate = 16000
