@@ -271,6 +271,29 @@ TEST_F(DoubleVecArr, StoredForms) {
                 .find("negative count -2"));
 }
 
+class DoubleVecArrFiles : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { ets_init(); }
+};
+
+TEST_F(DoubleVecArrFiles, PointerLoadsTheFamilyFromFilesAndStreams) {
+  std::string file = dir + "m.bin";
+  mat({{1, 2}, {3, 4}}).save(file.c_str(), esm_IO_BINARY);
+  ets_DoubleVecArrPtr ptr;
+  ptr.load(file.c_str());
+  ASSERT_FALSE(ptr.isNull());
+  EXPECT_EQ(ets_CID_DoubleVecArr, ptr->classId().number);
+  EXPECT_EQ((Rows{{1, 2}, {3, 4}}), rows(*ptr));
+  EXPECT_NE("(no error)", errorOf([&] { ptr.load((dir + "missing").c_str()); }));
+  // A failed read keeps the new array with what was read of it.
+  std::string cut = streamOf(mat({{1, 2}, {3, 4}}), esm_IO_BINARY);
+  cut.resize(cut.size() - 4);
+  esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
+  EXPECT_NE("(no error)", errorOf([&] { ptr.load(in); }));
+  ASSERT_FALSE(ptr.isNull());
+  EXPECT_EQ(2, ptr->size());
+}
+
 class DoubleMat : public ets_test::TensorTest {};
 
 TEST_F(DoubleMat, ShapeRules) {
