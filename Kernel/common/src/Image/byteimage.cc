@@ -204,7 +204,8 @@ void eim_ByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
                     "source is the same image");
   }
   size(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
-  copy(0, 0, imageA, sectionA);
+  if (imageA.size() == 0) fill(0);
+  zeroUnlessWritten([&] { copy(0, 0, imageA, sectionA); });
 }
 
 void eim_ByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -236,6 +237,7 @@ void eim_ByteImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
     return;
   }
   size(imageA.width(), imageA.height());
+  fill(0);  // a refusal below leaves zeros, not stale pixels
   if (!isComplexValued(imageA)) {
     throw ert_Error("void eim_ByteImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): this copy function is "
                     "only allowed for comlex and absPhase image arguments");
@@ -263,6 +265,7 @@ eim_ByteImage& eim_ByteImage::import(const eim_Image& imageA, ebs_CmplConvType t
                     "minA, float maxA ): only complex valued images allowed");
   }
   size(imageA.width(), imageA.height());
+  fill(0);  // a refusal below leaves zeros, not stale pixels
   if (!isConvType(typeA)) {
     throw ert_Error("eim_ByteImage& eim_ByteImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float "
                     "minA, float maxA ): wrong conversion type");

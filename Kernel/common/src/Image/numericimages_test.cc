@@ -266,6 +266,24 @@ TEST_F(NumericImageTest, ShortImportsAndStoringRule) {
   EXPECT_EQ(recording.calls[0], "drawBitmap 1 2 2 1 2x1 0 0 2 1");
 }
 
+TEST_F(NumericImageTest, SizedButRefusedLeavesZeros) {
+  eim_IntImage ints = filled<eim_IntImage>(2, 1, {7, 7});
+  EXPECT_NE(errorOf([&] { ints.copy(ebs_CMPL_REAL, eim_ByteImage(3, 1)); }), "(no error)");
+  EXPECT_EQ(pixelsOf(ints), (Ints{0, 0, 0}));
+  eim_FloatImage floats = filled<eim_FloatImage>(2, 2, {7, 7, 7, 7});
+  EXPECT_NE(errorOf([&] { floats.copy(eim_IntImage(2, 2), ets_IntRect(0, 0, 2, 2)); }), "(no error)");
+  EXPECT_EQ(pixelsOf(floats), Floats(4, 0.0f));
+  eim_ShortImage shorts = filled<eim_ShortImage>(2, 2, {7, 7, 7, 7});
+  shorts.copy(eim_ShortImage(), ets_IntRect(0, 0, 2, 1));
+  EXPECT_EQ(pixelsOf(shorts), Shorts(2, 0));
+  // A rescale of an empty image with a non-empty section: zeros, not the
+  // work image's earlier pixels.
+  eim_ByteImage bytes;
+  bytes.rescale(filled<eim_ByteImage>(2, 2, {9, 9, 9, 9}), 1, 1);
+  bytes.rescale(eim_ByteImage(), ets_IntRect(0, 0, 2, 2), 1, 1);
+  EXPECT_EQ(pixelsOf(bytes), std::vector<uint8>{0});
+}
+
 TEST_F(NumericImageTest, PlainStreamForms) {
   eim_IntImage ints = filled<eim_IntImage>(3, 2, {1, 2, 3, 4, 5, 6});
   EXPECT_EQ(textOf(ints), "eim_IntImage 1.00 width = 3\nheight = 2\n1 2 3 \n4 5 6 \n");

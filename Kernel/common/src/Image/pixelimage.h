@@ -90,6 +90,18 @@ class eim_PixelImage : public eim_PixelStore<T>, public eim_Image {
 
   void fill(T valueA) { std::fill_n(this->data, this->sizeE, valueA); }
 
+  // For operations that size this image and may then refuse or write
+  // nothing: the image is left sized with zero pixels, never stale ones.
+  template <class F>
+  void zeroUnlessWritten(F&& fA) {
+    try {
+      fA();
+    } catch (...) {
+      fill(T(0));
+      throw;
+    }
+  }
+
   void mirrorX() override {
     for (int32 y = 0; y < this->heightE; ++y) std::reverse(this->row(y), this->row(y) + this->widthE);
   }

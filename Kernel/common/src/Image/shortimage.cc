@@ -178,6 +178,7 @@ eim_ShortImage& eim_ShortImage::import(const eim_Image& imageA, ebs_CmplConvType
                     "minA, float maxA ): only complex valued images allowed");
   }
   size(imageA.width(), imageA.height());
+  fill(0);  // a refusal below leaves zeros, not stale pixels
   if (typeA < ebs_CMPL_REAL || typeA > ebs_CMPL_ABS) {
     throw ert_Error("eim_ShortImage& eim_ShortImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float "
                     "minA, float maxA ): wrong conversion type");
@@ -213,6 +214,7 @@ void eim_ShortImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
     return;
   }
   size(imageA.width(), imageA.height());
+  fill(0);  // a refusal below leaves zeros, not stale pixels
   bool complexValued = eim_withPixels<ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& storeA) {
     if (typeA < ebs_CMPL_REAL || typeA > ebs_CMPL_ABS) {
       throw ert_Error("void eim_ShortImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): conversion type "
@@ -232,7 +234,8 @@ void eim_ShortImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) 
                     "image");
   }
   size(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
-  copy(0, 0, imageA, sectionA);
+  if (imageA.size() == 0) fill(0);
+  zeroUnlessWritten([&] { copy(0, 0, imageA, sectionA); });
 }
 
 void eim_ShortImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
