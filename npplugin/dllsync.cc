@@ -148,7 +148,7 @@ bool KillProcessesByPath(std::u16string_view path) {
       if (e.pid == GetCurrentProcessId()) continue;
       std::u16string image = GetProcessImagePath(e.pid, true);
       if (image.empty()) image = e.exe_file;
-      if (SameTextW(GetShortPathNameW(image), wanted)) result = TerminateProcessById(e.pid, 0);
+      if (SameTextW(GetShortPathNameW(HostPathOf(image)), wanted)) result = TerminateProcessById(e.pid, 0);
     }
     return result;
   } catch (...) {
@@ -184,7 +184,7 @@ bool KillProcessesByPathAndArg(std::u16string_view path, std::u16string_view arg
     for (const auto& e : EnumProcessesSnapshot()) {
       if (e.pid == GetCurrentProcessId()) continue;
       std::u16string image = GetProcessImagePath(e.pid, true);
-      if (!SameTextW(FileNameOf(GetShortPathNameW(image)), wanted)) continue;
+      if (!SameTextW(FileNameOf(GetShortPathNameW(HostPathOf(image))), wanted)) continue;
       std::u16string arg = TrimW(CommandLineArgument(GetProcessCommandLine(e.pid), 1));
       if (SameTextW(arg, argument)) result = TerminateProcessById(e.pid, 0);
     }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -349,6 +350,78 @@ std::vector<std::u16string> CommandLineToArgvW(std::u16string_view s) {
   return out;
 }
 
+namespace {
+
+// The session's process table: one file per process the layer started,
+// named by its pid, holding the process's start time (so that a reused pid
+// is not taken for it), its Windows image path and its command line,
+// separated by NULs. Snapshots and termination see only these processes.
+std::string ProcessTableDir() {
+  std::string dir = SessionDir() + "/processes";
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return std::string();
+  return dir;
+}
+
+// The start time from /proc/<pid>/stat (field 22), empty for a process that
+// is gone or a zombie.
+std::string StartTimeOf(DWORD pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(f, stat);
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::string();
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field, state;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 3) state = field;
+    if (i == 22) return state == "Z" || state == "X" ? std::string() : field;
+  }
+  return std::string();
+}
+
+struct SessionProcess {
+  std::u16string image, command_line;
+};
+
+// The table's entry of a live process; an entry of a process that has gone
+// (or whose pid now names another process) is removed.
+bool ReadSessionProcess(DWORD pid, SessionProcess* out) {
+  std::string dir = ProcessTableDir();
+  if (dir.empty() || pid == 0) return false;
+  std::string path = dir + "/" + std::to_string(pid);
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  size_t a = bytes.find('\0'), b = a == std::string::npos ? a : bytes.find('\0', a + 1);
+  std::string start = StartTimeOf(pid);
+  if (b == std::string::npos || start.empty() || bytes.compare(0, a, start) != 0) {
+    ::unlink(path.c_str());
+    return false;
+  }
+  out->image = Utf8ToWide(bytes.substr(a + 1, b - a - 1));
+  out->command_line = Utf8ToWide(bytes.substr(b + 1));
+  return true;
+}
+
+void WriteSessionProcess(DWORD pid, std::u16string_view image, std::u16string_view command_line) {
+  std::string dir = ProcessTableDir();
+  std::string start = StartTimeOf(pid);
+  if (dir.empty() || start.empty()) return;
+  std::string path = dir + "/" + std::to_string(pid);
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f << start << '\0' << WideToUtf8(image) << '\0' << WideToUtf8(command_line);
+    if (!f.flush()) return;
+  }
+  ::rename(tmp.c_str(), path.c_str());
+}
+
+}  // namespace
+
 BOOL CreateProcessW(std::u16string_view application, std::u16string_view command_line,
                     int, PROCESS_INFORMATION* info) {
   auto args = CommandLineToArgvW(command_line);
@@ -368,9 +441,11 @@ BOOL CreateProcessW(std::u16string_view application, std::u16string_view command
   // The child reads the command line back in its Windows form.
   std::vector<std::string> env_s;
   for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("PF_WIN_CMDLINE=", 0) != 0) env_s.push_back(*e);
+    if (std::string(*e).rfind("PF_WIN_CMDLINE=", 0) != 0 && std::string(*e).rfind("PF_WIN_IMAGE=", 0) != 0)
+      env_s.push_back(*e);
   std::u16string full = command_line.empty() ? QuoteArg(program) : std::u16string(command_line);
   env_s.push_back("PF_WIN_CMDLINE=" + WideToUtf8(full));
+  env_s.push_back("PF_WIN_IMAGE=" + WideToUtf8(program));
   std::vector<char*> envp;
   for (auto& e : env_s) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -379,6 +454,7 @@ BOOL CreateProcessW(std::u16string_view application, std::u16string_view command
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
+  WriteSessionProcess(static_cast<DWORD>(pid), program, full);
   Object o;
   o.kind = Kind::kProcess;
   o.pid = pid;
@@ -470,27 +546,35 @@ namespace win {
 
 std::vector<PROCESSENTRY> EnumProcessesSnapshot() {
   std::vector<PROCESSENTRY> out;
-  DIR* d = ::opendir("/proc");
+  std::string dir = ProcessTableDir();
+  DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str());
   if (!d) return out;
+  std::vector<DWORD> pids;
   while (dirent* e = ::readdir(d)) {
     char* end = nullptr;
-    long pid = std::strtol(e->d_name, &end, 10);
-    if (!end || *end || pid <= 0) continue;
-    std::u16string path = GetProcessImagePathOf(static_cast<DWORD>(pid));
-    std::u16string name = path.substr(path.find_last_of(u"/\\") + 1);
-    if (name.empty()) {
-      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-      std::string c;
-      std::getline(comm, c);
-      name = Utf8ToWide(c);
-    }
-    out.push_back(PROCESSENTRY{static_cast<DWORD>(pid), name});
+    unsigned long pid = std::strtoul(e->d_name, &end, 10);
+    if (end && !*end && pid > 0 && pid <= 0x7FFFFFFF) pids.push_back(static_cast<DWORD>(pid));
   }
   ::closedir(d);
+  for (DWORD pid : pids) {
+    SessionProcess p;
+    if (!ReadSessionProcess(pid, &p)) continue;
+    out.push_back(PROCESSENTRY{pid, p.image.substr(p.image.find_last_of(u"/\\") + 1)});
+  }
   return out;
 }
 
 std::u16string GetProcessImagePathOf(DWORD pid) {
+  SessionProcess p;
+  if (pid != static_cast<DWORD>(::getpid()) && ReadSessionProcess(pid, &p)) return p.image;
+  if (pid == static_cast<DWORD>(::getpid())) {
+    // Started by the layer: the Windows path our creator gave, when it names
+    // this very program.
+    const char* image = std::getenv("PF_WIN_IMAGE");
+    std::error_code ec;
+    if (image && *image && std::filesystem::equivalent(MapPath(Utf8ToWide(image)), "/proc/self/exe", ec))
+      return Utf8ToWide(image);
+  }
   char buf[4096];
   std::string link = "/proc/" + std::to_string(pid) + "/exe";
   ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
@@ -503,6 +587,9 @@ std::u16string GetProcessImagePathOf(DWORD pid) {
 }
 
 std::u16string GetProcessCommandLineOf(DWORD pid) {
+  SessionProcess p;
+  if (pid == static_cast<DWORD>(::getpid())) return GetCommandLineW();
+  if (ReadSessionProcess(pid, &p)) return p.command_line;
   auto read_all = [](const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
@@ -535,12 +622,22 @@ std::u16string GetProcessCommandLineOf(DWORD pid) {
 }
 
 BOOL TerminateProcessById(DWORD pid, UINT exit_code) {
+  bool child = false;
   {
     // A child of ours keeps the exit code it was ended with.
     std::lock_guard<std::mutex> lock(g_mu);
     for (auto& [h, o] : g_objects)
-      if (o.kind == Kind::kProcess && o.pid == static_cast<pid_t>(pid) && !o.exited)
+      if (o.kind == Kind::kProcess && o.pid == static_cast<pid_t>(pid) && !o.exited) {
         o.exit_code = exit_code;
+        child = true;
+      }
+  }
+  // Only processes of the session: a pid from outside it (or one reused by
+  // another program since) is not ours to end.
+  SessionProcess p;
+  if (pid == 0 || pid > 0x7FFFFFFF || (!child && !ReadSessionProcess(pid, &p))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
   }
   return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0 ? TRUE : FALSE;
 }

@@ -92,14 +92,20 @@ void SetUserIsAdmin(bool admin);
 
 namespace win {
 
-// Running processes as a process snapshot lists them (the stand-in reads the
-// system's process table). exe_file is the image's file name.
+// The processes of the session: every program the layer started
+// (CreateProcessW, and through it shell and COM starts) is recorded in the
+// session's process table with its Windows image path and command line.
+// Snapshots list only these (while they run: an entry whose pid has gone or
+// now names another process is dropped), and TerminateProcessById ends only
+// these and the caller's own children. exe_file is the image's file name.
 struct PROCESSENTRY {
   DWORD pid;
   std::u16string exe_file;
 };
 std::vector<PROCESSENTRY> EnumProcessesSnapshot();
-// The full image path of a process (empty when it cannot be read).
+// The full image path of a process: the Windows path it was started with
+// for session processes (a started program knows its own through its
+// creator), else the file it runs; empty when it cannot be read.
 std::u16string GetProcessImagePathOf(DWORD pid);
 // The command line of another process in its Windows form: the one its
 // creator passed through CreateProcessW, else its arguments joined.

@@ -1,13 +1,18 @@
 #include "platform/win/kernel.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/win/paths.h"
 #include "platform/win/session.h"
 #include "platform/win/window.h"
 
@@ -81,6 +86,49 @@ TEST_F(KernelTest, ProcessesReportExitCodesAndTermination) {
   CloseHandle(pi.hProcess);
 
   EXPECT_FALSE(CreateProcessW(u"", u"C:\\nowhere\\none.exe", SW_SHOW, &pi));
+}
+
+TEST_F(KernelTest, SnapshotsAndTerminationReachOnlySessionProcesses) {
+  std::string root = SessionDir() + "/root";
+  SetSandboxRoot(root);
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\Tools"));
+  std::filesystem::copy_file("/bin/sleep", MapPath(u"C:\\Tools\\sleep.exe"));
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(u"", u"\"C:\\Tools\\sleep.exe\" 30", SW_SHOW, &pi));
+  // A process of the same user that the layer did not start.
+  pid_t outsider = 0;
+  char sleep_path[] = "/bin/sleep", arg[] = "30";
+  char* argv[] = {sleep_path, arg, nullptr};
+  ASSERT_EQ(posix_spawn(&outsider, sleep_path, nullptr, nullptr, argv, environ), 0);
+  auto listed = [](DWORD pid) {
+    for (const auto& e : EnumProcessesSnapshot())
+      if (e.pid == pid) return e.exe_file;
+    return std::u16string(u"(none)");
+  };
+  EXPECT_EQ(listed(pi.dwProcessId), u"sleep.exe");
+  EXPECT_EQ(GetProcessImagePathOf(pi.dwProcessId), u"C:\\Tools\\sleep.exe");
+  EXPECT_EQ(GetProcessCommandLineOf(pi.dwProcessId), u"\"C:\\Tools\\sleep.exe\" 30");
+  EXPECT_EQ(listed(static_cast<DWORD>(outsider)), u"(none)");
+  EXPECT_FALSE(TerminateProcessById(static_cast<DWORD>(outsider), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // An entry whose start time is not the process's (a reused pid) counts
+  // for nothing and goes.
+  std::string forged = SessionDir() + "/processes/" + std::to_string(outsider);
+  {
+    std::ofstream f(forged, std::ios::binary);
+    f << "1" << '\0' << "C:\\Tools\\sleep.exe" << '\0' << "sleep.exe 30";
+  }
+  EXPECT_EQ(listed(static_cast<DWORD>(outsider)), u"(none)");
+  EXPECT_FALSE(TerminateProcessById(static_cast<DWORD>(outsider), 0));
+  EXPECT_FALSE(std::filesystem::exists(forged));
+  EXPECT_EQ(::kill(outsider, 0), 0);  // still running
+  EXPECT_TRUE(TerminateProcessById(pi.dwProcessId, 0));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(listed(pi.dwProcessId), u"(none)");
+  ::kill(outsider, SIGKILL);
+  ::waitpid(outsider, nullptr, 0);
+  SetSandboxRoot("");
 }
 
 TEST(CommandLineTest, SplitsAsTheSystemDoes) {
