@@ -245,12 +245,13 @@ int64 egr_Bitmap::layoutBytes(egr_PixelType pixelTypeA, int32 widthA, int32 heig
   int64 unit = int64{8} << alignmentExponentA;
   int64 bits = static_cast<int64>(egr_bitsPerPixel(pixelTypeA)) * widthA;
   int64 rowBytes = ((bits + unit - 1) & ~(unit - 1)) / 8;
-  int64 total = rowBytes * heightA;
-  if (rowBytes > INT32_MAX || total > INT32_MAX) {
+  // A row beyond INT32_MAX bytes is refused before the product could
+  // overflow 64 bits.
+  if (rowBytes > INT32_MAX || rowBytes * heightA > INT32_MAX) {
     throw ert_RangeError("%s: %i x %i pixels need more than %i bytes", sigA, widthA, heightA,
                          static_cast<int>(INT32_MAX));
   }
-  return total;
+  return rowBytes * heightA;
 }
 
 void egr_Bitmap::setGeometry(egr_PixelType pixelTypeA, int32 widthA, int32 heightA, int32 alignmentExponentA) {
@@ -381,14 +382,14 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& srcA, egr_PixelType pixelTypeA,
   if (pixelTypeA == srcA.pixelType) {
     // Only the alignment changes: whole rows without their padding.
     int64 rowLength = (static_cast<int64>(width) * bitsPerPixel) / 8;
-    for (int32 y = 0; y < height; ++y) {
+    for (int32 y = 0; y < height && width > 0; ++y) {
       memcpy(data + static_cast<int64>(y) * bytesPerRow, srcA.data + static_cast<int64>(y) * srcA.bytesPerRow,
              static_cast<size_t>(rowLength));
     }
     return *this;
   }
   bool wide = srcA.bitsPerPixel == 16;
-  for (int32 y = 0; y < height; ++y) {
+  for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       uint32 p = srcA.pixel(x, y);
       if (wide) p &= 0xFFFF;
@@ -416,7 +417,7 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& colorA, const egr_Bitmap& alpha
     return import(color, alpha, pixelTypeA, alignmentExponentA);
   }
   create(pixelTypeA, colorA.width, colorA.height, alignmentExponentA);
-  for (int32 y = 0; y < height; ++y) {
+  for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       setPixel(x, y, (alphaA.pixel(x, y) << 24) | (colorA.pixel(x, y) & 0x00FFFFFF));
     }
@@ -434,7 +435,7 @@ egr_Bitmap& egr_Bitmap::operator*=(float factorA) {
     }
     return *this;
   }
-  for (int32 y = 0; y < height; ++y) {
+  for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       uint32 p = pixel(x, y);
       uint8 r, g, b, a;

@@ -45,6 +45,26 @@ class egr_Bitmap : public ert_TmplArr<uint8> {
   virtual esm_OutStream& write(esm_OutStream& outA) const;
   virtual esm_InStream& read(esm_InStream& inA);
 
+  // Drawing: raw pixel values of the bitmap's own type, clipped to the clip
+  // rectangle intersected with the bitmap; 8, 16 and 32 bits a pixel only
+  // (other depths warn and draw nothing).
+  virtual void drawPixel(int32 xA, int32 yA, uint32 fillA);
+  virtual void drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fillA);
+  virtual void drawRect(int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA);
+  virtual void fillRect(int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA);
+  virtual void drawOval(int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA);
+  virtual void fillOval(int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA);
+  virtual void move(int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, int32 deltaXA, int32 deltaYA);
+
+  // Scaled copies of a source rectangle into a rectangle of this bitmap,
+  // converting the pixel type: nearest source pixel, or bilinear. Both
+  // rectangles are trimmed to their bitmaps and every read stays inside the
+  // source rectangle; negative origins raise ert_RangeError.
+  virtual void smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA,
+                                 int32 srcXA, int32 srcYA, int32 srcWidthA, int32 srcHeightA);
+  virtual void stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA, int32 srcXA,
+                           int32 srcYA, int32 srcWidthA, int32 srcHeightA);
+
   // Releases an owned buffer; geometry and clip rectangle stay.
   void free() { ert_TmplArr<uint8>::free(); }
 

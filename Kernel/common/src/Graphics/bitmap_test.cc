@@ -92,6 +92,9 @@ TEST_F(BitmapTest, SizesAreRefusedBeforeTheBitmapChanges) {
   EXPECT_EQ(sig + "65536 x 65536 pixels need more than 2147483647 bytes",
             errorOf([&] { b.create(egr_LONG_RGB, 65536, 65536, 2); }));
   EXPECT_NE("(no error)", errorOf([&] { b.create(buffer, egr_LONG_RGB, 0x7fffffff, 1, 2); }));
+  // Neither the row nor the whole may overflow on the way (UBSan watches).
+  EXPECT_EQ(sig + "2147483647 x 2147483647 pixels need more than 2147483647 bytes",
+            errorOf([&] { b.create(egr_LONG_ARGB, 0x7fffffff, 0x7fffffff, 16); }));
   EXPECT_EQ(3, b.width);
   EXPECT_EQ(2, b.height);
   EXPECT_EQ(egr_BYTE_GRAY, b.pixelType);

@@ -168,7 +168,9 @@ void egr_Bitmap::writeText(esm_OutStream& outA) const {
   outA.write(alignmentExponent);
   outA.put('\n');
   outA.write("array =              ");
-  for (int32 y = 0; y < height; ++y) {
+  // Rows without pixels write nothing, not a line feed each: a 0-pixel-wide
+  // bitmap of any height reads back the same from no values.
+  for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       outA.write(pixel(x, y));
       outA.put(' ');
@@ -200,7 +202,7 @@ esm_InStream& egr_Bitmap::readText(esm_InStream& inA) {
   // whatever the allocator left there.
   if (sizeE > 0) memset(data, 0, static_cast<size_t>(sizeE));
   inA.expect("array =");
-  for (int32 y = 0; y < height; ++y) {
+  for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       uint32 value = 0;
       inA.read(value);

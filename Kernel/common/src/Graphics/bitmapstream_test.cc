@@ -133,6 +133,25 @@ TEST_F(BitmapStreamTest, HostileSizesFailBeforeAllocation) {
   }
 }
 
+TEST_F(BitmapStreamTest, RowsWithoutPixelsCostNothing) {
+  // A 0-pixel-wide bitmap of two billion rows holds no byte: reading and
+  // writing it must not walk its rows.
+  egr_Bitmap b;
+  readFrom(b, "egr_Bitmap version = 1.00 width = 0 height = 2000000000 pixel type = egr_LONG_RGB alignment exponent = 2 "
+           "array = ", esm_IO_ASCII);
+  EXPECT_EQ(2000000000, b.height);
+  EXPECT_EQ(0, b.size());
+  std::string text = formOf(b);
+  EXPECT_EQ("array =              ", text.substr(text.size() - 21));
+  egr_Bitmap back;
+  readFrom(back, formOf(b, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(back == b);
+  for (esm_IOType io : {esm_IO_BMP, esm_IO_TIFF, esm_IO_PPM}) {
+    readFrom(back, formOf(b, io), io);
+    EXPECT_EQ(2000000000, back.height);
+  }
+}
+
 TEST_F(BitmapStreamTest, IoTypesWithoutACodecAreRefused) {
   egr_Bitmap b = patterned(egr_BYTE_GRAY, 2, 2, 2);
   struct Row {

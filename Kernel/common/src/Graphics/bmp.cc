@@ -188,8 +188,9 @@ void egr_Bmp::readRow(esm_InStream& inA, uint8* bufferA, int32 rowBytesA, const 
 
 esm_InStream& egr_Bmp::read8Bit(esm_InStream& inA, egr_Bitmap& bitmapA) {
   int32 rowBytes = static_cast<int32>(fileRowBytes(8, bitmapA.width));
-  std::vector<uint8> row(static_cast<size_t>(rowBytes));
-  for (int32 i = 0; i < bitmapA.height; ++i) {
+  // No row buffer for a bitmap without rows: its width alone may be vast.
+  std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(rowBytes) : 0);
+  for (int32 i = 0; i < bitmapA.height && bitmapA.width > 0; ++i) {
     readRow(inA, row.data(), rowBytes, kRead8Sig);
     uint8* dst = bitmapA.data + static_cast<int64>(bitmapRow(i)) * bitmapA.bytesPerRow;
     for (int32 x = 0; x < bitmapA.width; ++x) dst[x] = static_cast<uint8>(colorOf(row[static_cast<size_t>(x)]));
@@ -202,8 +203,9 @@ esm_InStream& egr_Bmp::read24Bit(esm_InStream& inA, egr_Bitmap& bitmapA) {
     throw ert_Error("%s: wrong color depth (%d)", kRead24Sig, static_cast<int>(bitsPerPixel));
   }
   int32 rowBytes = static_cast<int32>(fileRowBytes(bitsPerPixel, bitmapA.width));
-  std::vector<uint8> row(static_cast<size_t>(rowBytes));
-  for (int32 i = 0; i < bitmapA.height; ++i) {
+  // No row buffer for a bitmap without rows: its width alone may be vast.
+  std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(rowBytes) : 0);
+  for (int32 i = 0; i < bitmapA.height && bitmapA.width > 0; ++i) {
     readRow(inA, row.data(), rowBytes, kRead24Sig);
     int32 y = bitmapRow(i);
     const uint8* src = row.data();
@@ -284,8 +286,8 @@ esm_OutStream& egr_Bmp::write8Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA
         static_cast<uint8>(i);
   }
   writeBytes(outA, ramp, kWrite8Sig);
-  std::vector<uint8> row(static_cast<size_t>(bitmapA.width + padding), 0);
-  for (int32 y = bitmapA.height - 1; y >= 0; --y) {
+  std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(bitmapA.width + padding) : 0, 0);
+  for (int32 y = bitmapA.height - 1; y >= 0 && bitmapA.width > 0; --y) {
     for (int32 x = 0; x < bitmapA.width; ++x) {
       uint32 r, g, b;
       colourOf(bitmapA, x, y, r, g, b);
@@ -305,8 +307,8 @@ esm_OutStream& egr_Bmp::write24Bit(esm_OutStream& outA, const egr_Bitmap& bitmap
   imageSize = 0;
   writeFileHeader(outA);
   writeInfoHeader(outA);
-  std::vector<uint8> row(static_cast<size_t>(rowBytes), 0);
-  for (int32 y = bitmapA.height - 1; y >= 0; --y) {
+  std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(rowBytes) : 0, 0);
+  for (int32 y = bitmapA.height - 1; y >= 0 && bitmapA.width > 0; --y) {
     for (int32 x = 0; x < bitmapA.width; ++x) {
       uint32 r, g, b;
       colourOf(bitmapA, x, y, r, g, b);

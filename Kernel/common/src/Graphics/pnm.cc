@@ -94,8 +94,9 @@ esm_InStream& readFile(esm_InStream& inA, egr_Bitmap& bitmapA) {
   bitmapA.create(Layout::kType, width, height, 2);
   if (bitmapA.size() > 0) memset(bitmapA.data, 0, static_cast<size_t>(bitmapA.size()));
 
-  std::vector<uint8> row(static_cast<size_t>(rowSamples));
-  for (int32 y = 0; y < height; ++y) {
+  // No row buffer for a bitmap without rows: its width alone may be vast.
+  std::vector<uint8> row(height > 0 && Layout::kSamples == 3 ? static_cast<size_t>(rowSamples) : 0);
+  for (int32 y = 0; y < height && width > 0; ++y) {
     uint8* dst = bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow;
     uint8* buffer = Layout::kSamples == 1 ? dst : row.data();
     if (rowSamples > 0 && inA.read(buffer, 1, rowSamples) != rowSamples) {
@@ -148,7 +149,7 @@ esm_OutStream& egr_Pgm::write(esm_OutStream& outA, const egr_Bitmap& bitmapA) co
                "Kernel/common/src/Graphics/Pgm", 250, "ERROR.Attempting to write non-greyscale bitmap");
   }
   writeHeader(outA, '5', bitmapA);
-  for (int32 y = 0; y < bitmapA.height; ++y) {
+  for (int32 y = 0; y < bitmapA.height && bitmapA.width > 0; ++y) {
     writeBytes(outA, bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow, bitmapA.width, sig);
   }
   return outA;
@@ -176,8 +177,8 @@ esm_OutStream& egr_Ppm::write(esm_OutStream& outA, const egr_Bitmap& bitmapA) co
     throw ert_NotImplementedError("%s: Handling of alignment exponents != 2 not implemented", sig);
   }
   writeHeader(outA, '6', bitmapA);
-  std::vector<uint8> row(static_cast<size_t>(bitmapA.width) * 3);
-  for (int32 y = 0; y < bitmapA.height; ++y) {
+  std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(bitmapA.width) * 3 : 0);
+  for (int32 y = 0; y < bitmapA.height && bitmapA.width > 0; ++y) {
     for (int32 x = 0; x < bitmapA.width; ++x) {
       uint32 p = bitmapA.pixel(x, y);
       row[static_cast<size_t>(3 * x)] = static_cast<uint8>(p >> 16);

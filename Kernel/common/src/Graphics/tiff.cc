@@ -307,6 +307,7 @@ void egr_Tiff::readStrips(egr_Bitmap& bitmapA, const ert_TmplArr<uint32>* palett
   if (!stripOffsetsSeen) throw ert_Error("egr_Tiff::parseEntry: samples precede the strip offsets");
   if (rowsPerStrip == 0) throw ert_Error("egr_Tiff::parseEntry: rows per strip is 0");
   bool gray = bitmapA.pixelType == egr_BYTE_GRAY;
+  if (bitmapA.width == 0 || bitmapA.height == 0) return;  // no samples to read, whatever the other side
   if (!gray && bitmapA.pixelType != egr_LONG_RGB) {
     throw ert_Error("egr_Tiff::parseEntry: used pixel type '%s' is not supported",
                     egr_string(bitmapA.pixelType).cStr());
@@ -452,8 +453,8 @@ esm_OutStream& egr_Tiff::write(esm_OutStream& outA, const egr_Bitmap& bitmapA, b
   writeEntry(outA, kStripByteCounts, egr_TIFF_LONG, 1, samples);
   writeEntry(outA, kDataEnd, egr_TIFF_LONG, 1, start + samples + (gray ? 0 : 6));
   outA.write(nextDirectory);
-  std::vector<uint8> row(static_cast<size_t>(w) * (gray ? 1 : 3));
-  for (int32 y = 0; y < bitmapA.height; ++y) {
+  std::vector<uint8> row(h > 0 ? static_cast<size_t>(w) * (gray ? 1 : 3) : 0);
+  for (int32 y = 0; y < bitmapA.height && bitmapA.width > 0; ++y) {
     const uint8* src = bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow;
     if (gray) {
       memcpy(row.data(), src, row.size());
