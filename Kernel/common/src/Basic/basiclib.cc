@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectsset.h"
@@ -158,6 +159,8 @@ ebs_Object* ebs_create(uint32 classIdA) {
       return new ebs_ObjectSet();
     case ebs_CID_ObjectSSet:
       return new ebs_ObjectSSet();
+    case ebs_CID_ObjectFList:
+      return new ebs_ObjectFList();
     default:
       break;
   }

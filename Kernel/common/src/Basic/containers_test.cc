@@ -10,7 +10,9 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -328,6 +330,171 @@ TEST_F(ListFiles, ListForms) {
     loaded.load(in);
     EXPECT_TRUE(*loaded == full);
   }
+}
+
+ebs_ObjectFList namedList(std::initializer_list<const char*> namesA) {
+  ebs_StringList names;
+  for (const char* name : namesA) names.append(ebs_String(name));
+  ebs_ObjectFList list;
+  list = names;
+  return list;
+}
+
+TEST_F(ListFiles, FileListLoadsOnFirstNeed) {
+  writeFile("a.txt", "ebs_IntObj 1");
+  writeFile("b.txt", "ebs_FloatObj 2");
+  writeFile("empty.txt", "");
+  ebs_ObjectFList list = namedList({(dir + "a.txt").c_str(), (dir + "b.txt").c_str(), (dir + "empty.txt").c_str()});
+  EXPECT_FALSE(list.ref(0).ptr().loaded());
+  ebs_ObjectPtr first = list.objectPtr(0), second = list.objectPtr(0);
+  EXPECT_NE(first.get(), second.get());  // read anew, the element kept nothing
+  EXPECT_FALSE(list.ref(0).ptr().loaded());
+  EXPECT_EQ(1, valueAt(list, 0));
+  EXPECT_TRUE(list.ref(0).ptr().loaded());
+  EXPECT_EQ(&list.object(0), &list.object(0));
+  writeFile("a.txt", "ebs_IntObj 5");
+  EXPECT_EQ(1, valueAt(list, 0));
+  list.unload(0, false);
+  EXPECT_EQ(5, valueAt(list, 0));  // read again after unload
+  EXPECT_EQ(1, list.countClass(ebs_basicClassId(ebs_CID_FloatObj)));
+  EXPECT_EQ(1, list.indexOfClass(ebs_basicClassId(ebs_CID_FloatObj), 0));
+  EXPECT_EQ(3, list.indexOfClass(ebs_basicClassId(ebs_CID_FloatObj), 1));
+  EXPECT_EQ("ert_Error const ebs_Object& ebs_ObjectFList::object( int32 indexA ) const:\nelement 2 holds no object",
+            errorOf([&] { static_cast<const ebs_ObjectFList&>(list).object(2); }));  // an empty file
+  EXPECT_EQ(ert_String("ert_RangeError ebs_ObjectFRef& ebs_ObjectFList::ref( int32 indexA ):\nindexA = 3 is out of range "
+                       "[0, 3)"),
+            ert_String(errorOf([&] { list.unload(3, true); }).c_str()));
+  list.set(0, ebs_IntObj(6));
+  EXPECT_EQ(6, valueAt(list, 0));
+
+  // Copies: names kept and objects cloned, shared by copyFrom, or the
+  // contents copied into this list's own objects by copy.
+  ebs_ObjectFList assigned(list), shared, copied = namedList({(dir + "a.txt").c_str()});
+  EXPECT_NE(&assigned.object(0), &list.object(0));
+  EXPECT_EQ(ert_String((dir + "b.txt").c_str()), assigned.fileNames().element(1));
+  shared.copyFrom(list);
+  EXPECT_EQ(&shared.object(0), &list.object(0));
+  shared.copyFrom(intArr({3}));
+  EXPECT_EQ(ert_String(""), shared.fileNames().element(0));
+  ebs_ObjectFList part(list, 1, 9);
+  EXPECT_EQ(2, part.size());
+  EXPECT_EQ(0, ebs_ObjectFList(list, 3, 1).size());
+  EXPECT_NE(std::string::npos, errorOf([&] { ebs_ObjectFList(list, -1, 2); }).find("negative"));
+  ebs_ObjectFList two(list, 0, 2);
+  copied.copy(two);
+  EXPECT_EQ(2, copied.size());
+  EXPECT_EQ(ert_String((dir + "a.txt").c_str()), copied.fileNames().element(0));  // the name stays
+  EXPECT_EQ(ert_String(""), copied.fileNames().element(1));                     // appended in memory
+  EXPECT_TRUE(copied == two);
+  copied.copy(ebs_ObjectFList(two, 0, 1));
+  EXPECT_EQ(1, copied.size());
+  EXPECT_FALSE(copied == two);  // sizes differ: unequal, also as a prefix
+  EXPECT_FALSE(two == copied);
+  EXPECT_FALSE(two == static_cast<const ebs_Object&>(intList({6, 2})));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectFList::operator=( const ebs_Object& objectA ): cannot convert class "
+            "'ebs_IntObj&' into 'ebs_ObjectFList&'",
+            errorOf([&] { copied.operator=(static_cast<const ebs_Object&>(ebs_IntObj(1))); }));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA ): cannot convert class "
+            "'ebs_ObjectList&' into 'ebs_ObjectFList&'",
+            errorOf([&] { copied.copy(intList({1})); }));
+
+  ebs_ObjectFList grown(two, 0, 1);
+  grown.insert(1, grown);  // itself as the source
+  grown.insert(0, ebs_ObjectFList(intList({7})));
+  EXPECT_EQ(3, grown.size());
+  EXPECT_EQ(7, valueAt(grown, 0));
+  EXPECT_EQ(6, valueAt(grown, 2));
+  EXPECT_NE(std::string::npos, errorOf([&] { grown.insert(4, grown); }).find("out of range"));
+  ebs_ObjectList plain(list);  // clones, every file read; the empty file gives an empty element
+  EXPECT_EQ(3, plain.size());
+  EXPECT_TRUE(plain.ref(2).isNull());
+
+  list.collectivate();
+  EXPECT_EQ(ert_String(""), list.fileNames().element(0));
+  EXPECT_EQ("ebs_ObjectFList \nebs_ObjectFRef to ebs_IntObj 6 \nebs_ObjectFRef to ebs_FloatObj 2 \nebs_ObjectFRef to NULL "
+            "\nend_of_list\n",
+            fa_test::formOf(list));
+}
+
+TEST_F(ListFiles, FileListForms) {
+  ebs_ObjectFList empty;
+  EXPECT_EQ("ebs_ObjectFList \nend_of_list\n", fa_test::formOf(empty));
+  ebs_ObjectFList named = namedList({"a.dat", "models\\b.dat"});
+  EXPECT_EQ("ebs_ObjectFList \nebs_ObjectFRef to \"a.dat\"\nebs_ObjectFRef to \"models/b.dat\"\nend_of_list\n",
+            fa_test::formOf(named));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    for (const ebs_ObjectFList* source : {&empty, &named}) {
+      ebs_ObjectFList back = namedList({"x"});
+      readInto(back, fa_test::formOf(*source, type), type);
+      EXPECT_EQ(source->size(), back.size());
+      if (source->size() > 0) {
+        EXPECT_EQ(ert_String("models/b.dat"), back.fileNames().element(1));
+      }
+    }
+  }
+
+  writeFile("a.txt", "ebs_IntObj 1");
+  writeFile("tagged.txt", "ebs_ObjectFList \"" + dir + "a.txt\"\n\"b.dat\"\nend_of_list\n");
+  writeFile("names.lst", dir + "a.txt\nb.dat\n");
+  writeFile("objects.txt", "ebs_ObjectList { ebs_IntObj 4 NULL }");
+  writeFile("loop.txt", "ebs_ObjectFList load \"" + dir + "loop.txt\"");
+  struct Row {
+    std::string text;
+    std::string names;  // "|"-joined, "*" for an element without name
+  } rows[] = {
+      {"a.dat\nb.dat\n", "a.dat|b.dat"},
+      {"a.dat\r\n\nb.dat", "a.dat|*|b.dat"},
+      {"ebs_ObjectFList \"a.dat\"\n  \"b\\c.dat\"\nend_of_list", "a.dat|b/c.dat"},
+      {"ebs_ObjectFList \"a.dat\"", "a.dat"},  // ends with the stream
+      {"ebs_ObjectFList load \"" + dir + "tagged.txt\" \"ignored\"", dir + "a.txt|b.dat"},
+      {"ebs_ObjectFList load \"" + dir + "names.lst\"", dir + "a.txt|b.dat"},
+      {"ebs_ObjectFList load \"" + dir + "objects.txt\"", "*|*"},
+      {"ebs_ObjectList { ebs_IntObj 2 }", "*"},
+      {"ebs_StringListObj \"x\\y\" end_of_list", "x/y"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ebs_ObjectFList list = namedList({"old"});
+    readInto(list, row.text);
+    std::string names;
+    ebs_StringList held = list.fileNames();
+    for (int32 i = 0; i < list.size(); ++i) {
+      const ebs_String& name = held.element(i);
+      names += (i > 0 ? "|" : "") + (name.length == 0 ? std::string("*") : std::string(name.cStr()));
+    }
+    EXPECT_EQ(row.names, names);
+  }
+  std::string negative = fa_test::formOf(empty, esm_IO_BINARY);
+  negative.replace(negative.size() - 4, 4, std::string("\xff\xff\xff\xff", 4));
+  ebs_ObjectFList back = named;
+  readInto(back, negative, esm_IO_BINARY);
+  EXPECT_EQ(0, back.size());
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { readInto(back, "ebs_ObjectFList load \"" + dir + "loop.txt\""); }).find("refers back"));
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectFList::operator=( const ebs_Object& objectA ): cannot convert class "
+            "'ebs_IntObj&' into 'ebs_ObjectFList&'",
+            errorOf([&] { readInto(back, "ebs_IntObj 3"); }));
+
+  // Loaded through pointers and file references: whole or not at all.
+  ebs_ObjectPtr ptr;
+  ebs_ObjectFList::load(ptr, (dir + "names.lst").c_str());
+  EXPECT_EQ(2, static_cast<ebs_ObjectFList&>(*ptr).size());
+  std::string cut = fa_test::formOf(named, esm_IO_BINARY);
+  cut.resize(cut.size() - 18);  // inside the second element's tag
+  esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
+  ebs_Object* before = ptr.get();
+  EXPECT_NE("", errorOf([&] { ebs_ObjectFList::load(ptr, in); }));
+  EXPECT_EQ(before, ptr.get());
+  ebs_ObjectFRPtr byExtension((dir + "names.lst").c_str());
+  ASSERT_NE(nullptr, byExtension.object());
+  EXPECT_EQ(ebs_CID_ObjectFList, byExtension.object()->classId().number);
+  ebs_ObjectList objects;
+  readInto(objects, dir + "a.txt\n");  // a plain text of names read by an object list loads each
+  EXPECT_EQ(1, valueAt(objects, 0));
+  ebs_StringListObj names;
+  names.list.append(ebs_String((dir + "a.txt").c_str()));
+  objects = static_cast<const ebs_Object&>(names);
+  EXPECT_EQ(1, valueAt(objects, 0));
 }
 
 }  // namespace

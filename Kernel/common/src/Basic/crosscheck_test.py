@@ -15,7 +15,7 @@ CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVer
          "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35,
          "ebs_ObjectList": 21, "ebs_ObjectArr": 22, "ebs_ObjectRef": 23,
          "ebs_StringObj": 27, "ebs_StringListObj": 28, "ebs_StringArr": 36,
-         "ebs_ObjectSSet": 39, "ebs_ObjectISet": 41}
+         "ebs_ObjectSSet": 39, "ebs_ObjectISet": 41, "ebs_ObjectFRef": 24, "ebs_ObjectFList": 30}
 failures = []
 
 
@@ -226,6 +226,23 @@ check("id set text", run(["write", "ebs_ObjectISet", "ascii", "7=5"]),
 check("id set read binary", run(["read"], iset_binary), f"ebs_ObjectISet 2 {-(1 << 40)}=NULL 7=5\n".encode())
 check("id set read text", run(["read"], b"ebs_ObjectISet 1.00\n 9 = ebs_IntObj 3 # nine\n -1 = NULL\nend_of_list"),
       b"ebs_ObjectISet 2 -1=NULL 9=3\n")
+
+# The file list: per element a file reference (tag of class 24, a presence
+# byte, a named byte, the zero-terminated name); text quotes each name on a
+# line of its own and closes with end_of_list. A text without class tag is a
+# plain list of names.
+def fref(name):
+    return tag("ebs_ObjectFRef") + b"\x01\x01" + name + b"\0"
+
+
+flist_binary = tag("ebs_ObjectFList") + struct.pack("<i", 2) + fref(b"a.dat") + fref(b"m/b.dat")
+check("file list binary", run(["write", "ebs_ObjectFList", "binary", "a.dat", "m\\b.dat"]), flist_binary)
+flist_text = b'ebs_ObjectFList \nebs_ObjectFRef to "a.dat"\nebs_ObjectFRef to "m/b.dat"\nend_of_list\n'
+check("file list text", run(["write", "ebs_ObjectFList", "ascii", "a.dat", "m/b.dat"]), flist_text)
+check("file list read binary", run(["read"], flist_binary), b"ebs_ObjectFList 2|a.dat|m/b.dat\n")
+check("file list read text", run(["read"], b'ebs_ObjectFList # two files\n  "a.dat"\n  ebs_ObjectFRef to "m\\b.dat"\n'
+                                          b'end_of_list\n'), b"ebs_ObjectFList 2|a.dat|m/b.dat\n")
+check("file list read empty binary", run(["read"], tag("ebs_ObjectFList") + struct.pack("<i", -3)), b"ebs_ObjectFList 0\n")
 
 # Small values without a class tag: binary fields packed as they are, text
 # with labels.

@@ -2,20 +2,17 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
-#include "Kernel/common/src/Basic/filechain.h"
-#include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/listform_internal.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfrptr.h"
-
-namespace {
-
-const int64 kMinElementBytes = 6;
-
-}  // namespace
+#include "Kernel/common/src/Basic/stringlist.h"
 
 ebs_ObjectList::ebs_ObjectList(const ebs_ObjectList& listA) : ert_RefCounted(), ebs_ObjectCollection() { operator=(listA); }
 
 ebs_ObjectList::ebs_ObjectList(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_ObjectList::ebs_ObjectList(const ebs_ObjectFList& listA) { operator=(listA); }
 
 ebs_ObjectList::ebs_ObjectList(const ebs_ObjectCollection& collectionA, int32 modeA) { copyFrom(collectionA, modeA); }
 
@@ -43,6 +40,15 @@ ebs_Object& ebs_ObjectList::operator=(const ebs_Object& objectA) {
     operator=(static_cast<const ebs_ObjectList&>(objectA));
     return *this;
   }
+  if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
+    operator=(static_cast<const ebs_ObjectFList&>(objectA));
+    return *this;
+  }
+  if (objectA.isA(ebs_basicClassId(ebs_CID_StringListObj))) {
+    // A list of file names: each file read through a temporary file list.
+    operator=(ebs_ObjectFList(objectA));
+    return *this;
+  }
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectArr))) {
     throw ert_Error("ebs_Object& ebs_ObjectList::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
                     objectA.classId().name, classId().name);
@@ -66,6 +72,19 @@ ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectList& listA) {
   return *this;
 }
 
+ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectFList& listA) {
+  // Built aside: a file that fails to load leaves the list as it was.
+  ert_TmplList<ebs_ObjectRef> built;
+  for (int32 i = 0; i < listA.size(); ++i) {
+    const ebs_Object* object = listA.loadedObject(i);
+    ebs_ObjectRef& element = built.append();
+    if (object != nullptr) element.assign(*object);
+  }
+  listE.clear();
+  for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
+  return *this;
+}
+
 bool ebs_ObjectList::operator==(const ebs_Object& objectA) const {
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return false;
   const ebs_ObjectList& other = static_cast<const ebs_ObjectList&>(objectA);
@@ -78,47 +97,17 @@ bool ebs_ObjectList::operator==(const ebs_Object& objectA) const {
 
 esm_OutStream& ebs_ObjectList::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
-  int32 n = size();
-  if (outA.ioType() == esm_IO_ASCII) {
-    for (int32 i = 0; i < n; ++i) {
-      outA.put('\n');
-      listE.element(i).write(outA);
-    }
-    outA.write("\nend_of_list\n");
-    return outA;
-  }
-  outA.write(n);
-  for (int32 i = 0; i < n; ++i) listE.element(i).write(outA);
-  return outA;
+  return ebs_writeListForm(outA, listE);
 }
 
 esm_InStream& ebs_ObjectList::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
-  const char* sig = "esm_InStream& ebs_ObjectList::read( esm_InStream& inA )";
   ebs_ClassId cid = ebs_ClassId::peek(inA);
-  bool text = inA.ioType() == esm_IO_ASCII;
   if (cid.number == 0) {
-    // A plain text of file names, one a line; each file's object is loaded
-    // and held (a final line break adds no name).
-    ert_String all;
-    while (!inA.eof()) all += static_cast<char>(inA.get());
-    ert_TmplList<ebs_ObjectRef> built;
-    int32 start = 0;
-    while (start < all.length) {
-      int32 end = start;
-      while (end < all.length && all.data[end] != '\n') ++end;
-      ert_String name;
-      for (int32 i = start; i < end; ++i) {
-        if (all.data[i] != '\r') name += all.data[i];
-      }
-      ebs_ObjectFRPtr file(name.cStr());
-      ebs_Object* object = file.object();
-      ebs_ObjectRef& element = built.append();
-      if (object != nullptr) element.assign(*object);
-      start = end + 1;
-    }
-    listE.clear();
-    for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
+    // A plain text of file names, one a line, read by a file list.
+    ebs_ObjectFList names;
+    names.read(inA);
+    operator=(names);
     return inA;
   }
   if (!cid.isA(ebs_basicClassId(ebs_CID_ObjectList))) {
@@ -130,27 +119,7 @@ esm_InStream& ebs_ObjectList::read(esm_InStream& inA) {
   }
   free();
   ebs_Object::read(inA);
-  if (text && inA.isNext("load")) {
-    inA.expect("load");
-    ebs_String name;
-    inA >> name;
-    ebs_String path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
-    ebs_FileChain chain(path.cStr(), &inA);
-    load(path.cStr());
-    return inA;
-  }
-  if (text) {
-    const char* end = inA.match("{") ? "}" : "end_of_list";
-    while (!inA.match(end)) {
-      listE.append().read(inA);
-      if (inA.eof()) break;
-    }
-    return inA;
-  }
-  int32 n = 0;
-  inA.read(n);
-  if (n > 0) inA.checkCount(n, kMinElementBytes, sig);
-  for (int32 i = 0; i < n; ++i) listE.append().read(inA);
+  ebs_readListForm(inA, *this, listE, true, "esm_InStream& ebs_ObjectList::read( esm_InStream& inA )");
   return inA;
 }
 

@@ -12,11 +12,14 @@
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
 
+class ebs_ObjectFList;
+
 class ebs_ObjectList : public ebs_ObjectCollection {
  public:
   ebs_ObjectList() {}
   ebs_ObjectList(const ebs_ObjectList& listA);
   explicit ebs_ObjectList(const ebs_Object& objectA);
+  explicit ebs_ObjectList(const ebs_ObjectFList& listA);
   ebs_ObjectList(const ebs_ObjectCollection& collectionA, int32 modeA);
   explicit ebs_ObjectList(const ebs_ObjectCollection& collectionA);
   ~ebs_ObjectList() override {}
@@ -47,6 +50,9 @@ class ebs_ObjectList : public ebs_ObjectCollection {
   virtual ebs_ObjectPtr elementPtr(int32 indexA) const;
 
   ebs_ObjectList& operator=(const ebs_ObjectList& listA);
+  // Clones of listA's objects, each file read on first need; an element
+  // without object (no name, an empty file) stays empty.
+  ebs_ObjectList& operator=(const ebs_ObjectFList& listA);
   ebs_ObjectRef& append() { return listE.append(); }
   ebs_ObjectList& pushBack(const ebs_Object& objectA) {
     append().assign(objectA);

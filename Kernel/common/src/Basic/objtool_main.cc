@@ -40,6 +40,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectsset.h"
@@ -200,6 +201,10 @@ int write(int argc, char** argv) {
       if (strcmp(fields[i], "NULL") != 0) element.assign(ebs_IntObj(static_cast<int32>(strtol(fields[i], nullptr, 10))));
     }
     *object = elements;
+  } else if (name == "ebs_ObjectFList") {
+    ebs_StringList names;  // one not-loaded element per file name
+    for (int i = 0; i < count; ++i) names.append(ebs_String(fields[i]));
+    static_cast<ebs_ObjectFList&>(*object) = names;
   } else if (name == "ebs_ObjectSSet" || name == "ebs_ObjectISet") {
     // key=int or key=NULL, sorted in as inserted; merged as a read leaves it.
     for (int i = 0; i < count; ++i) {
@@ -449,6 +454,14 @@ int read() {
       const ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(*object);
       printf("%s", name);
       for (int32 i = 0; i < arr.size(); ++i) printf(" %.9g:%d", static_cast<double>(arr[i].abs), static_cast<int16>(arr[i].phase.code));
+      printf("\n");
+      break;
+    }
+    case ebs_CID_ObjectFList: {
+      // The names only: printing reads no file.
+      ebs_StringList names = static_cast<ebs_ObjectFList&>(*object).fileNames();
+      printf("%s %d", name, names.size());
+      for (int32 i = 0; i < names.size(); ++i) printf("|%s", names.element(i).cStr());
       printf("\n");
       break;
     }

@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectsset.h"
@@ -151,6 +152,18 @@ void fill(ebs_Object& objectA) {
       set.set(ebs_String(""));
       set.set(ebs_String("\xc3\xa9t\xc3\xa9"), ebs_StringObj(ebs_String("map")));
       set.mergeBlocks();
+      break;
+    }
+    case ebs_CID_ObjectFList: {
+      // Objects in memory (named elements need files: containers_test.cc).
+      ebs_ObjectFList& list = static_cast<ebs_ObjectFList&>(objectA);
+      ebs_ObjectList source;
+      source.pushBack(ebs_IntObj(4));
+      source.append();
+      ebs_ObjectArr inner;
+      inner.pushBack(ebs_FloatObj(1.5f));
+      source.pushBack(inner);
+      list = source;
       break;
     }
     case ebs_CID_ObjectSet: {

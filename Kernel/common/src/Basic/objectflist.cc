@@ -1,0 +1,262 @@
+#include "Kernel/common/src/Basic/objectflist.h"
+
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/listform_internal.h"
+#include "Kernel/common/src/Basic/loadwhole_internal.h"
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+
+ebs_ObjectFList::ebs_ObjectFList(const ebs_ObjectFList& listA) : ert_RefCounted(), ebs_ObjectCollection() {
+  operator=(listA);
+}
+
+ebs_ObjectFList::ebs_ObjectFList(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_ObjectFList::ebs_ObjectFList(const ebs_ObjectList& listA) { operator=(listA); }
+
+ebs_ObjectFList::ebs_ObjectFList(const ebs_ObjectFList& listA, int32 startA, int32 sizeA) {
+  if (startA < 0) {
+    throw ert_RangeError("ebs_ObjectFList::ebs_ObjectFList( const ebs_ObjectFList& listA, int32 startA, int32 sizeA ):\n"
+                         "startA = %i is negative",
+                         startA);
+  }
+  int64 end = static_cast<int64>(startA) + sizeA;
+  if (end > listA.size()) end = listA.size();
+  for (int32 i = startA; i < end; ++i) listE.append() = listA.listE.element(i);
+}
+
+const ebs_ClassId& ebs_ObjectFList::classId() const { return ebs_basicClassId(ebs_CID_ObjectFList); }
+
+const ebs_ObjectFRef& ebs_ObjectFList::ref(int32 indexA) const {
+  ebs_checkPosition(indexA, size(), "const ebs_ObjectFRef& ebs_ObjectFList::ref( int32 indexA ) const");
+  return listE.element(indexA);
+}
+
+ebs_ObjectFRef& ebs_ObjectFList::ref(int32 indexA) {
+  ebs_checkPosition(indexA, size(), "ebs_ObjectFRef& ebs_ObjectFList::ref( int32 indexA )");
+  return listE.element(indexA);
+}
+
+ebs_Object* ebs_ObjectFList::loadedObject(int32 indexA) const {
+  ebs_checkPosition(indexA, size(), "ebs_Object* ebs_ObjectFList::loadedObject( int32 indexA ) const");
+  return listE.element(indexA).ptr().object();
+}
+
+ebs_Object& ebs_ObjectFList::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return operator=(static_cast<const ebs_ObjectFList&>(objectA));
+  if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return operator=(static_cast<const ebs_ObjectList&>(objectA));
+  if (!objectA.isA(ebs_basicClassId(ebs_CID_StringListObj))) {
+    throw ert_Error("ebs_Object& ebs_ObjectFList::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into "
+                    "'%s&'",
+                    objectA.classId().name, classId().name);
+  }
+  return operator=(static_cast<const ebs_StringListObj&>(objectA).list);
+}
+
+ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& collectionA) {
+  operator=(static_cast<const ebs_Object&>(collectionA));
+  return *this;
+}
+
+ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
+  listE = listA.listE;
+  return *this;
+}
+
+ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
+  free();
+  for (int32 i = 0; i < listA.size(); ++i) {
+    ebs_ObjectFRef& element = listE.append();
+    const ebs_ObjectRef& from = listA.ref(i);
+    if (!from.isNull()) element.assign(*from.get());
+  }
+  return *this;
+}
+
+ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
+  free();
+  for (int32 i = 0; i < listA.size(); ++i) listE.append().ptr().setFileName(listA.element(i).cStr());
+  return *this;
+}
+
+bool ebs_ObjectFList::operator==(const ebs_Object& objectA) const {
+  if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return false;
+  const ebs_ObjectFList& other = static_cast<const ebs_ObjectFList&>(objectA);
+  if (size() != other.size()) return false;
+  for (int32 i = 0; i < size(); ++i) {
+    const ebs_Object* mine = loadedObject(i);
+    const ebs_Object* theirs = other.loadedObject(i);
+    if (mine == nullptr || theirs == nullptr) {
+      if (mine != theirs) return false;
+    } else if (!mine->operator==(*theirs)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+esm_OutStream& ebs_ObjectFList::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  return ebs_writeListForm(outA, listE);
+}
+
+esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  ebs_ClassId cid = ebs_ClassId::peek(inA);
+  if (cid.number == 0) {
+    ebs_StringList names;
+    names.readLines(inA);
+    operator=(names);
+    return inA;
+  }
+  if (!cid.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
+    ebs_ObjectRef other;
+    other.read(inA);
+    if (other.isNull()) {
+      free();
+      return inA;
+    }
+    operator=(*other.get());
+    return inA;
+  }
+  free();
+  ebs_Object::read(inA);
+  ebs_readListForm(inA, *this, listE, false, "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )");
+  return inA;
+}
+
+ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
+  ebs_checkAssignable(objectA, ebs_CID_ObjectFList, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
+  if (this == &objectA) return *this;
+  const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(objectA);
+  int32 common = size() < source.size() ? size() : source.size();
+  for (int32 i = 0; i < common; ++i) {
+    const ebs_Object* from = source.loadedObject(i);
+    if (from == nullptr) ebs_noObject(i, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
+    object(i).copy(*from);
+  }
+  for (int32 i = common; i < source.size(); ++i) {
+    const ebs_Object* from = source.loadedObject(i);
+    ebs_ObjectFRef& element = listE.append();
+    if (from == nullptr) continue;
+    ebs_ObjectPtr made;
+    made.create(from->classId());
+    made->copy(*from);
+    element.ptr().share(made);
+  }
+  while (size() > source.size()) listE.remove(size() - 1);
+  return *this;
+}
+
+void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
+  if (this == &collectionA) return;
+  if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
+    const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
+    while (size() > source.size()) listE.remove(size() - 1);
+    while (size() < source.size()) listE.append();
+    for (int32 i = 0; i < size(); ++i) {
+      const ebs_ObjectFRPtr& from = source.listE.element(i).ptr();
+      ebs_ObjectFRPtr& to = listE.element(i).ptr();
+      to.share(from.objectPtr());
+      to.setFileName(from.fileName().cStr());
+      to.directory(from.directory().cStr());
+    }
+    return;
+  }
+  while (size() > collectionA.size()) listE.remove(size() - 1);
+  while (size() < collectionA.size()) listE.append();
+  for (int32 i = 0; i < size(); ++i) {
+    ebs_ObjectFRPtr& to = listE.element(i).ptr();
+    to.share(collectionA.objectPtr(i));
+    to.setFileName(nullptr);
+  }
+}
+
+ebs_ObjectFList& ebs_ObjectFList::insert(int32 indexA, const ebs_ObjectFList& listA) {
+  const char* sig = "ebs_ObjectFList& ebs_ObjectFList::insert( int32 indexA, const ebs_ObjectFList& listA )";
+  ebs_checkPosition(indexA, size() + 1, sig);
+  // Clones first: listA may be this list, and a failed load inserts nothing.
+  std::vector<ebs_ObjectPtr> clones;
+  for (int32 j = 0; j < listA.size(); ++j) {
+    const ebs_Object* from = listA.loadedObject(j);
+    clones.push_back(from != nullptr ? from->clone() : ebs_ObjectPtr());
+  }
+  for (size_t j = 0; j < clones.size(); ++j) {
+    listE.insert(indexA + static_cast<int32>(j)).ptr().share(clones[j]);
+  }
+  return *this;
+}
+
+ebs_StringList ebs_ObjectFList::fileNames() const {
+  ebs_StringList names;
+  for (int32 i = 0; i < size(); ++i) names.append(listE.element(i).ptr().fileName());
+  return names;
+}
+
+void ebs_ObjectFList::collectivate() {
+  for (int32 i = 0; i < size(); ++i) listE.element(i).ptr().collectivate();
+}
+
+ebs_ClassId ebs_ObjectFList::classId(int32 indexA) const {
+  const ebs_Object* held = loadedObject(indexA);
+  if (held == nullptr) ebs_noObject(indexA, "ebs_ClassId ebs_ObjectFList::classId( int32 indexA ) const");
+  return held->classId();
+}
+
+const ebs_Object& ebs_ObjectFList::object(int32 indexA) const {
+  const ebs_Object* held = loadedObject(indexA);
+  if (held == nullptr) ebs_noObject(indexA, "const ebs_Object& ebs_ObjectFList::object( int32 indexA ) const");
+  return *held;
+}
+
+ebs_Object& ebs_ObjectFList::object(int32 indexA) {
+  ebs_Object* held = loadedObject(indexA);
+  if (held == nullptr) ebs_noObject(indexA, "ebs_Object& ebs_ObjectFList::object( int32 indexA )");
+  return *held;
+}
+
+ebs_ObjectPtr ebs_ObjectFList::objectPtr(int32 indexA) const {
+  const ebs_ObjectFRPtr& element = ref(indexA).ptr();
+  if (element.loaded() || element.fileName().length == 0) return element.objectPtr();
+  ebs_ObjectFRPtr reading;
+  reading = element;
+  reading.object();
+  return reading.objectPtr();
+}
+
+int32 ebs_ObjectFList::indexOfClass(const ebs_ClassId& classIdA, int32 numberA) const {
+  return ebs_indexOfClass(size(), [this](int32 iA) { return loadedObject(iA); }, classIdA, numberA);
+}
+
+int32 ebs_ObjectFList::countClass(const ebs_ClassId& classIdA) const {
+  return ebs_countClass(size(), [this](int32 iA) { return loadedObject(iA); }, classIdA);
+}
+
+ebs_Object& ebs_ObjectFList::set(int32 indexA, const ebs_Object& objectA) {
+  ebs_Object* held = loadedObject(indexA);
+  if (held == nullptr) ebs_noObject(indexA, "ebs_Object& ebs_ObjectFList::set( int32 indexA, const ebs_Object& objectA )");
+  held->operator=(objectA);
+  return *held;
+}
+
+void ebs_ObjectFList::unload(int32 indexA, bool recursiveA) {
+  ebs_ObjectFRPtr& element = ref(indexA).ptr();
+  if (element.fileName().length > 0) {
+    element.releaseObject();
+    return;
+  }
+  ebs_ObjectCollection::unload(indexA, recursiveA);
+}
+
+ebs_ObjectPtr& ebs_ObjectFList::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
+  ebs_loadWhole<ebs_ObjectFList>(ptrA, inA);
+  return ptrA;
+}
+
+ebs_ObjectPtr& ebs_ObjectFList::load(ebs_ObjectPtr& ptrA, const char* fileA) {
+  ebs_loadWhole<ebs_ObjectFList>(ptrA, fileA);
+  return ptrA;
+}
