@@ -60,7 +60,9 @@ void AddBackground(effects::ResourceManager* manager, int w, int h) {
   auto* resource = new effects::ImageResource("bg");
   effects::EffectImage* image = resource->GetImage();
   image->Create(w, h);
-  for (int i = 0; i < w * h * 4; ++i) image->data()[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 7);
+  for (int i = 0; i < w * h * 4; ++i) {
+    image->data()[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 7);
+  }
   image->set_alpha_state(effects::ALPHA_STRAIGHT);
   (void)manager->AddResource(resource);
 }

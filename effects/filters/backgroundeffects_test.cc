@@ -162,7 +162,8 @@ TEST_F(Overlay, StreamsOfTwoSizesLeaveTheStoredImageAlone) {
       if (round == 0) {
         firsts.push_back(Copy(frame));
       } else {
-        EXPECT_TRUE(frame.Equals(firsts[i].get())) << "size " << w << "x" << h << " round " << round;
+        EXPECT_TRUE(frame.Equals(firsts[i].get()))
+            << "size " << w << "x" << h << " round " << round;
       }
       ++i;
     }
@@ -369,6 +370,36 @@ TEST(BackgroundReplacement, FrozenModelsKeepTheFrameOverTheBackground) {
     ASSERT_EQ(frame.height(), h);
     EXPECT_LE(MaxDifference(frame, original), 1);
   }
+}
+
+TEST(BackgroundReplacement, UpdateModelFalseFreezesBothModels) {
+  Replacing replacing(5, R"({"resource": {"key": "bg"}})");
+  BackgroundReplacementEffect& effect = replacing.effect;
+  EffectImage frame;
+  auto run = [&](uint32_t first, uint32_t count) {
+    for (uint32_t n = first; n < first + count; ++n) {
+      Fill(&frame, 64, 36, [n](int x, int y) { return Scene(x + int(n), y); });
+      effect.ProcessVideo(n, &frame);
+    }
+  };
+  auto state = [&] {
+    std::vector<uint64_t> s;
+    for (auto* k : {effect.colour_model_kernel(), effect.edge_model_kernel()}) {
+      s.push_back(k->model()->st_histogram()->sample_count());
+      s.push_back(k->model()->write_index());
+    }
+    return s;
+  };
+  run(0, 60);
+  const std::vector<uint64_t> learnt = state();
+  EXPECT_GT(learnt[0], 0u);
+  EXPECT_GT(learnt[2], 0u);
+  effect.Modify(Parse(R"({"update_model": false})"));
+  run(60, 60);
+  EXPECT_EQ(state(), learnt);
+  effect.Modify(Parse(R"({"update_model": true})"));
+  run(120, 60);
+  EXPECT_GT(state()[0], learnt[0]);
 }
 
 TEST(BackgroundReplacement, LearntSceneIsReplacedAroundAMovingSquare) {
