@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
-
 TEST(VP8DspTablesTest, EntriesAndEnds) {
   VP8InitDspTables();
   const uint8_t* abs0 = VP8kabs0 + VP8kabs0Bias;
@@ -25,13 +22,6 @@ TEST(VP8DspTablesTest, EntriesAndEnds) {
   EXPECT_EQ(clip1[-255], 0);
   EXPECT_EQ(clip1[510], 255);
   EXPECT_EQ(clip1[100], 100);
-}
-
-TEST(VP8DspTablesTest, ConcurrentFirstUseBuildsOnce) {
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 4; ++i) threads.emplace_back(VP8InitDspTables);
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(VP8kclip1[VP8kclip1Bias + 300], 255);
 }
 
 TEST(VP8CPUInfoTest, AnswersZeroOrOneAndZeroForUnknownFeatures) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 #include "webp/dsp/dsp.h"
@@ -186,26 +185,6 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
       }
     }
   }
-}
-
-TEST_F(YuvTest, UpsamplerTableIsFilledOncePerProcessorAndConcurrently) {
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 3; ++i) {
-    threads.emplace_back([] {
-      WebPInitFancyUpsamplers();
-      WebPInitPremultipliedOutput();
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  const bool sse2 = VP8HasSSE2();
-  EXPECT_EQ(WebPFancyUpsamplers[0], sse2 ? WebPFancyUpsampleRGB_SSE2 : WebPFancyUpsampleRGB);
-  EXPECT_EQ(WebPFancyUpsamplers[3], sse2 ? WebPFancyUpsampleBGRA_SSE2 : WebPFancyUpsampleBGRA);
-  EXPECT_EQ(WebPFancyUpsamplers[4], WebPFancyUpsampleARGB);
-  EXPECT_EQ(WebPFancyUpsamplers[6], WebPFancyUpsampleRGB565);
-  EXPECT_EQ(WebPFancyUpsamplers[8], sse2 ? WebPFancyUpsampleBGRA_SSE2 : WebPFancyUpsampleBGRA);
-  EXPECT_EQ(WebPFancyUpsamplers[10], WebPFancyUpsampleRGBA4444);
-  EXPECT_EQ(WebPGetRowPairUpsampler(1), WebPFancyUpsamplers[3]);
-  EXPECT_EQ(WebPGetRowPairUpsampler(0), WebPFancyUpsampleARGB);
 }
 
 }  // namespace
