@@ -51,6 +51,28 @@ __attribute__((always_inline)) inline void unpackBlock(const int16* wordsA, int3
   }
 }
 
+// The blocks at 8 and 16 bits need no shifting: on a little-endian machine
+// value k is byte k (at 8 bits) or word k (at 16 bits) of the block.
+__attribute__((always_inline)) inline void unpackBlock8(const int16* wordsA, int32* valuesA) {
+  const uint8* bytes = reinterpret_cast<const uint8*>(wordsA);
+  for (int32 k = 0; k < kBlock; ++k) valuesA[k] = static_cast<int32>(static_cast<int8>(bytes[k])) * 256;
+}
+
+__attribute__((always_inline)) inline void unpackBlock16(const int16* wordsA, int32* valuesA) {
+  for (int32 k = 0; k < kBlock; ++k) valuesA[k] = wordsA[k];
+}
+
+template <int32 Bits>
+__attribute__((always_inline)) inline void unpackAny(const int16* wordsA, int32 bitsA, int32* valuesA) {
+  if constexpr (Bits == 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    unpackBlock8(wordsA, valuesA);
+  } else if constexpr (Bits == 16) {
+    unpackBlock16(wordsA, valuesA);
+  } else {
+    unpackBlock(wordsA, bitsA, valuesA);
+  }
+}
+
 // Float products p_i = (value_i * 2^(16 - bits)) * data_i in float, summed in
 // double: four running sums within a block, the block's total added to the
 // overall sum. Bits = 0 takes the bits at run time; every instance adds in
@@ -62,7 +84,7 @@ float dotLoop(const int16* wordsA, int32 bitsA, int32 sizeA, const float* dataA,
   double sum = 0;
   for (int32 b = 0; b < blocks; ++b) {
     int32 v[kBlock];
-    unpackBlock(wordsA + static_cast<int64>(b) * bits, bits, v);
+    unpackAny<Bits>(wordsA + static_cast<int64>(b) * bits, bits, v);
     const float* x = dataA + static_cast<int64>(b) * kBlock;
     double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (int32 k = 0; k < kBlock; k += 4) {
@@ -89,8 +111,8 @@ int64 productLoop(const int16* aA, int32 bitsAA, const int16* bA, int32 bitsBA, 
   int64 sum = 0;
   for (int32 b = 0; b < blocks; ++b) {
     int32 va[kBlock], vb[kBlock];
-    unpackBlock(aA + static_cast<int64>(b) * bitsA, bitsA, va);
-    unpackBlock(bA + static_cast<int64>(b) * bitsB, bitsB, vb);
+    unpackAny<Bits>(aA + static_cast<int64>(b) * bitsA, bitsA, va);
+    unpackAny<Bits>(bA + static_cast<int64>(b) * bitsB, bitsB, vb);
     // Each product of two 16-bit quantities fits into int32.
     for (int32 k = 0; k < kBlock; ++k) sum += static_cast<int64>(va[k] * vb[k]);
   }

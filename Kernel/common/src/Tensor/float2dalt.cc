@@ -64,10 +64,6 @@ esm_InStream& ets_Float2DAlt::read(esm_InStream& inA) {
   return inA;
 }
 
-ets_Float2DVec ets_Float2DAlt::operator*(const ets_Float2DVec& vecA) const {
-  return ets_Float2DVec((mat.xx * vecA.x + mat.xy * vecA.y) + vec.x, (mat.yx * vecA.x + mat.yy * vecA.y) + vec.y);
-}
-
 const ets_VectorMap2D& ets_Float2DAlt::map(const ets_Float2DVec& inVecA, ets_Float2DVec& outVecA) const {
   mat.map(inVecA, outVecA);
   outVecA += vec;

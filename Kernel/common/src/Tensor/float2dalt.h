@@ -32,7 +32,10 @@ class ets_Float2DAlt : public ets_VectorMap2D {
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   ets_VectorMap2D& operator=(const ets_VectorMap2D& mapA) override;
-  ets_Float2DVec operator*(const ets_Float2DVec& vecA) const override;
+  // Inline: callers that know the class map whole grids without calls.
+  ets_Float2DVec operator*(const ets_Float2DVec& vecA) const override {
+    return ets_Float2DVec((mat.xx * vecA.x + mat.xy * vecA.y) + vec.x, (mat.yx * vecA.x + mat.yy * vecA.y) + vec.y);
+  }
   using ets_VectorMap2D::map;
   // Input and output may be one vector.
   const ets_VectorMap2D& map(const ets_Float2DVec& inVecA, ets_Float2DVec& outVecA) const override;

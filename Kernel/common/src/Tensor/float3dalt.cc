@@ -73,12 +73,6 @@ esm_InStream& ets_Float3DAlt::read(esm_InStream& inA) {
   return inA;
 }
 
-ets_Float3DVec ets_Float3DAlt::operator*(const ets_Float3DVec& vecA) const {
-  return ets_Float3DVec(((mat.xx * vecA.x + mat.xy * vecA.y) + mat.xz * vecA.z) + vec.x,
-                        ((mat.yx * vecA.x + mat.yy * vecA.y) + mat.yz * vecA.z) + vec.y,
-                        ((mat.zx * vecA.x + mat.zy * vecA.y) + mat.zz * vecA.z) + vec.z);
-}
-
 const ets_VectorMap3D& ets_Float3DAlt::map(const ets_Float3DVec& inVecA, ets_Float3DVec& outVecA) const {
   mat.map(inVecA, outVecA);
   outVecA += vec;

@@ -31,7 +31,12 @@ class ets_Float3DAlt : public ets_VectorMap3D {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
-  ets_Float3DVec operator*(const ets_Float3DVec& vecA) const override;
+  // Inline: callers that know the class map points without calls.
+  ets_Float3DVec operator*(const ets_Float3DVec& vecA) const override {
+    return ets_Float3DVec(((mat.xx * vecA.x + mat.xy * vecA.y) + mat.xz * vecA.z) + vec.x,
+                          ((mat.yx * vecA.x + mat.yy * vecA.y) + mat.yz * vecA.z) + vec.y,
+                          ((mat.zx * vecA.x + mat.zy * vecA.y) + mat.zz * vecA.z) + vec.z);
+  }
   using ets_VectorMap3D::map;
   // Input and output may be one vector.
   const ets_VectorMap3D& map(const ets_Float3DVec& inVecA, ets_Float3DVec& outVecA) const override;
