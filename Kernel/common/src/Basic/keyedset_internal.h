@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -345,16 +346,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
     ert_TmplArr<Slot> grown;
     grown.size(capacityA);
     for (int32 i = 0; i < keysE.sizeE; ++i) grown[i] = keysE[i];
-    int32 n = keysE.sizeE;
-    keysE.free();
-    keysE.data = grown.data;
-    keysE.allocatedSize = capacityA;
-    keysE.ownData = true;
-    keysE.sizeE = n;
-    grown.data = nullptr;
-    grown.ownData = false;
-    grown.sizeE = 0;
-    grown.allocatedSize = 0;
+    ebs_takeBlock(keysE, grown);
   }
 
   void copyKeys(const ebs_KeyedSet& setA) {

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -266,14 +267,7 @@ ebs_ObjectRef& ebs_ObjectArr::growShared() {
     ert_TmplArr<ebs_ObjectRef> grown;
     grown.size(n > 0 ? 2 * n : 1);
     for (int32 i = 0; i < n; ++i) grown.data[i] = data[i].ptr();
-    ert_TmplArr<ebs_ObjectRef>::free();
-    data = grown.data;
-    allocatedSize = grown.allocatedSize;
-    ownData = true;
-    grown.data = nullptr;
-    grown.ownData = false;
-    grown.sizeE = 0;
-    grown.allocatedSize = 0;
+    ebs_takeBlock<ebs_ObjectRef>(*this, grown);
   }
   sizeE = n + 1;
   return data[n];
