@@ -13,6 +13,8 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/codeversion.h"
+#include "Kernel/common/src/Basic/command.h"
+#include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/doublearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -23,10 +25,13 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
+#include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/stringarr.h"
@@ -259,6 +264,73 @@ TEST(ObjectStreamMutation, HostileStreamsFailCleanly) {
   seeds.push_back(std::vector<uint8>(oldTag, oldTag + 13));
   int parsed = fa_test::readMutatedStreams(seeds, 12345, 3000);
   EXPECT_GT(parsed, 0);
+}
+
+// Values stored without class tag, and the references, saved to a file of
+// their own in text and binary and loaded back: equal, or refused with an
+// ert_Error, never different.
+class FileRoundTrip : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+
+  template <class Value, class Same>
+  void saveAndLoad(const char* nameA, const Value& valueA, Same sameA, bool textMustLoadA) {
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(std::string(nameA) + (type == esm_IO_ASCII ? " text" : " binary"));
+      std::string path = dir + nameA;
+      valueA.save(path.c_str(), type);
+      Value back;
+      std::string error = fa_test::errorOf([&] { back.load(path.c_str()); });
+      if (error == "(no error)") {
+        EXPECT_TRUE(sameA(valueA, back));
+      } else {
+        EXPECT_FALSE(type == esm_IO_ASCII && textMustLoadA) << error;
+      }
+    }
+  }
+};
+
+TEST_F(FileRoundTrip, TaglessValuesAndReferences) {
+  ebs_Complex complex(1.5f, -2.0f);
+  saveAndLoad("complex", complex, [](const ebs_Complex& a, const ebs_Complex& b) { return a.re == b.re && a.im == b.im; },
+              true);
+  ebs_RGB rgb;
+  rgb.r = 255;
+  rgb.g = 0;
+  rgb.b = 12;
+  saveAndLoad("rgb", rgb, [](const ebs_RGB& a, const ebs_RGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }, true);
+  ebs_FloatBGR bgr;
+  bgr.b = 10.0f;
+  bgr.g = 0.5f;
+  bgr.r = -3.0f;
+  saveAndLoad("bgr", bgr, [](const ebs_FloatBGR& a, const ebs_FloatBGR& b) { return a.b == b.b && a.g == b.g && a.r == b.r; },
+              true);
+  ebs_UV uv;
+  uv.u = 3;
+  uv.v = 200;
+  saveAndLoad("uv", uv, [](const ebs_UV& a, const ebs_UV& b) { return a == b; }, true);
+  ebs_Command command;
+  command.text = "copy a to b";
+  command.index = 5;
+  saveAndLoad("command", command, [](const ebs_Command& a, const ebs_Command& b) { return a == b; }, true);
+
+  auto sameRef = [](const ebs_ObjectRef& a, const ebs_ObjectRef& b) { return a == b; };
+  ebs_ObjectRef empty, held;
+  held.assign(ebs_IntObj(7));
+  saveAndLoad("empty_ref", empty, sameRef, true);
+  saveAndLoad("held_ref", held, sameRef, true);
+  ebs_ObjectList inner;
+  inner.pushBack(ebs_FloatObj(0.5f));
+  ebs_ObjectRef nested;
+  nested.assign(inner);
+  saveAndLoad("nested_ref", nested, sameRef, true);
+
+  auto sameFRef = [](const ebs_ObjectFRef& a, const ebs_ObjectFRef& b) { return a == b; };
+  writeFile("target.txt", "ebs_IntObj 9");
+  ebs_ObjectFRef named((dir + "target.txt").c_str());
+  ebs_ObjectFRef inMemory(ebs_IntObj(4));
+  saveAndLoad("named_fref", named, sameFRef, true);
+  saveAndLoad("memory_fref", inMemory, sameFRef, true);
 }
 
 }  // namespace
