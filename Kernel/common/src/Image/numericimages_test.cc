@@ -12,6 +12,8 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/absphaseimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 
@@ -282,6 +284,32 @@ TEST_F(NumericImageTest, SizedButRefusedLeavesZeros) {
   bytes.rescale(filled<eim_ByteImage>(2, 2, {9, 9, 9, 9}), 1, 1);
   bytes.rescale(eim_ByteImage(), ets_IntRect(0, 0, 2, 2), 1, 1);
   EXPECT_EQ(pixelsOf(bytes), std::vector<uint8>{0});
+}
+
+TEST_F(NumericImageTest, FirstCutsOfThePhaseAndColourImagesConvert) {
+  // The luminance plane of a luminance-chrominance image and the amplitudes
+  // of an amplitude-phase image reach the pixel images through their layout.
+  eim_SegmLCByteImage colour;
+  colour.yImage() = filled<eim_ByteImage>(2, 1, {0, 255});
+  EXPECT_EQ(colour.width(), 2);
+  eim_ByteImage gray(colour);
+  EXPECT_EQ(pixelsOf(gray), (std::vector<uint8>{0, 255}));
+  eim_ShortImage shorts(colour);
+  EXPECT_EQ(pixelsOf(shorts), (Shorts{0, 255}));
+  EXPECT_EQ(errorOf([&] { (void)colour.allocatedSize(); }),
+            "ert_NotImplementedError int32 eim_SegmLCByteImage::allocatedSize() const: not implemented, doesn't make "
+            "much sense here");
+
+  eim_AbsPhaseImage polar(2, 1);
+  polar.data[0] = ebs_AbsPhase(2.5f, ebs_Phase(0));
+  polar.data[1] = ebs_AbsPhase(4.0f, ebs_Phase(16384));
+  eim_FloatImage amplitudes(polar);
+  EXPECT_EQ(pixelsOf(amplitudes), (Floats{2.5f, 4.0f}));
+  eim_FloatImage imaginary;
+  imaginary.import(polar, ebs_CMPL_IMAG);
+  // Amplitude times the library's table sine of the phase code.
+  EXPECT_EQ(imaginary.data[0], 2.5f * ebs_sinOfPhaseCode(ebs_Phase(0)));
+  EXPECT_EQ(imaginary.data[1], 4.0f * ebs_sinOfPhaseCode(ebs_Phase(16384)));
 }
 
 TEST_F(NumericImageTest, PlainStreamForms) {
