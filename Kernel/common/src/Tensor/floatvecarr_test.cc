@@ -14,6 +14,7 @@ namespace {
 
 using ets_test::Doubler;
 using ets_test::errorOf;
+using ets_test::indexArr;
 using ets_test::readFrom;
 using ets_test::streamOf;
 using ets_test::values;
@@ -30,13 +31,6 @@ std::vector<std::vector<float>> contents(const ets_FloatVecArr& aA) {
   std::vector<std::vector<float>> out;
   for (int32 i = 0; i < aA.size(); ++i) out.push_back(values(aA[i]));
   return out;
-}
-
-ebs_IntArr indices(std::vector<int32> valuesA) {
-  ebs_IntArr a;
-  a.size(static_cast<int32>(valuesA.size()));
-  for (size_t i = 0; i < valuesA.size(); ++i) a[static_cast<int32>(i)] = valuesA[i];
-  return a;
 }
 
 // Five one-element vectors 0..4: runs and selections show which moved where.
@@ -138,14 +132,14 @@ TEST_F(FloatVecArr, RunsAndSelections) {
       errorOf([&] { a.subArr(five(), -1, 2); }));
 
   ets_FloatVecArr picked;
-  picked.select(five(), indices({2, 0, 2}));
+  picked.select(five(), indexArr({2, 0, 2}));
   EXPECT_EQ((std::vector<std::vector<float>>{{2}, {0}, {2}}), contents(picked));
-  a.select(a, indices({4, 0, 4, 1, 4, 2}));
+  a.select(a, indexArr({4, 0, 4, 1, 4, 2}));
   EXPECT_EQ((std::vector<std::vector<float>>{{4}, {0}, {4}, {1}, {4}, {2}}), contents(a));
   for (int32 bad : {-1, 6}) {
     EXPECT_EQ("ert_RangeError ets_FloatVecArr& ets_FloatVecArr::select( const ets_FloatVecArr& arrA, const ebs_IntArr& "
               "indexArrA ): index " + std::to_string(bad) + " outside the 6 vectors",
-              errorOf([&] { a.select(a, indices({0, bad})); }));
+              errorOf([&] { a.select(a, indexArr({0, bad})); }));
     EXPECT_EQ(6, a.size());
   }
 }

@@ -1,11 +1,12 @@
 // Helpers shared by the tensor classes' own sources: the relative tolerance
-// of the float and double equalities and the file save/load of value
-// classes. Not for callers outside Tensor/.
+// of the float and double equalities, the file save/load of value
+// classes, growth by one element. Not for callers outside Tensor/.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TENSOR_INTERNAL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TENSOR_INTERNAL_H_
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
@@ -43,6 +44,60 @@ void loadValue(Value& valueA, const char* fileA) {
   esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
   valueA.read(in);
   in.close();
+}
+
+// Appends one element: a full block is replaced by one of twice the count
+// (at least 1) holding the elements, whatever fitMemory says. The new block
+// is taken before the old one is released, and the value is copied first,
+// so appending an element of the array itself is safe.
+template <class Type>
+void pushBackCopy(ert_TmplArr<Type>& arrA, const Type& valueA) {
+  Type value = valueA;
+  int32 n = arrA.size();
+  if (n == arrA.allocatedSize) {
+    ert_TmplArr<Type> grown;
+    grown.size(ebs_doubledCapacity(n));
+    for (int32 i = 0; i < n; ++i) grown.data[i] = arrA.data[i];
+    ebs_takeBlock(arrA, grown);
+  }
+  arrA.data[n] = value;
+  arrA.sizeE = n + 1;
+}
+
+// The body of an array of small vectors after its tag: text "size = n
+// ( e, e )" and endA, binary the count and the elements' raw forms.
+template <class Arr>
+void writeVecArrBody(const Arr& arrA, esm_OutStream& outA, const char* endA) {
+  if (outA.ioType() == esm_IO_ASCII) {
+    outA.write("size = ");
+    outA.write(arrA.size());
+    outA.write(" ( ");
+    for (int32 i = 0; i < arrA.size(); ++i) {
+      if (i > 0) outA.write(", ");
+      arrA.data[i].write(outA);
+    }
+    outA.write(endA);
+  } else {
+    outA.write(arrA.size());
+    for (int32 i = 0; i < arrA.size(); ++i) arrA.data[i].write(outA);
+  }
+}
+
+// Reads that body from the count on (the text label is the caller's); the
+// count is checked against the bytes left before the array is sized.
+template <class Arr>
+void readVecArrBody(Arr& arrA, esm_InStream& inA, int32 elementBytesA, const char* sigA) {
+  bool text = inA.ioType() == esm_IO_ASCII;
+  int32 count = 0;
+  inA.read(count);
+  inA.checkCount(count, elementBytesA, sigA);
+  arrA.size(count);
+  if (text) inA.expect("(");
+  for (int32 i = 0; i < count; ++i) {
+    if (text && i > 0) inA.expect(",");
+    arrA.data[i].read(inA);
+  }
+  if (text) inA.expect(")");
 }
 
 // Stream forms of the small vectors: "( x, y )" / "( x, y, z )" in text

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
@@ -98,11 +99,11 @@ constinit const Creator g_creators[kTensorClassCount] = {
     make<ets_DoubleVec>,     // 0x1009
     make<ets_Float2DMat>,    // 0x100a
     nullptr,                 // 0x100b ets_Float2DVec (value class)
-    nullptr,                 // 0x100c ets_Float2DVecArr
+    make<ets_Float2DVecArr>, // 0x100c
     make<ets_Float3DMat>,    // 0x100d
     nullptr,                 // 0x100e ets_Float3DMatArr
     nullptr,                 // 0x100f ets_Float3DVec (value class)
-    nullptr,                 // 0x1010 ets_Float3DVecArr
+    make<ets_Float3DVecArr>, // 0x1010
     make<ets_FloatMat>,      // 0x1011
     nullptr,                 // 0x1012 ets_FloatPolygon (refused)
     make<ets_FloatRect>,     // 0x1013

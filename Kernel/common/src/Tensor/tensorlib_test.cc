@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
@@ -197,6 +198,15 @@ void fill(ebs_Object& objectA) {
       }
       break;
     }
+    case ets_CID_Float2DVecArr: {
+      ets_Float2DVecArr& a = static_cast<ets_Float2DVecArr&>(objectA);
+      a.pushBack(ets_Float2DVec(-2.5f, 1e-30f));
+      a.pushBack(ets_Float2DVec(7e9f, 0));
+      break;
+    }
+    case ets_CID_Float3DVecArr:
+      static_cast<ets_Float3DVecArr&>(objectA).pushBack(ets_Float3DVec(1, -0.125f, 3e-7f));
+      break;
     case ets_CID_FloatVecArr: {
       ets_FloatVecArr& a = static_cast<ets_FloatVecArr&>(objectA);
       a.size(3);

@@ -1,6 +1,6 @@
 // Helpers shared by the tensor tests: a value's or object's stream bytes and
-// reading one back from given text or bytes, float vectors from lists, a
-// doubling vector map and a warning recorder.
+// reading one back from given text or bytes, float vectors and index lists
+// from lists, a doubling vector map and a warning recorder.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -41,6 +42,14 @@ inline ets_FloatVec vec(std::vector<float> valuesA) {
 }
 
 inline std::vector<float> values(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
+
+// An index list of the given entries.
+inline ebs_IntArr indexArr(std::vector<int32> valuesA) {
+  ebs_IntArr a;
+  a.size(static_cast<int32>(valuesA.size()));
+  for (size_t i = 0; i < valuesA.size(); ++i) a[static_cast<int32>(i)] = valuesA[i];
+  return a;
+}
 
 // A concrete vector map: doubles each element.
 class Doubler : public ets_VectorMap {
