@@ -170,6 +170,7 @@ const TScriptTable& Table() {
         return;
       }
       // The host's window is disabled by one of the container's dialogs.
+      CloseHostPopups(f.Handle());
       f.NotifyBeforeClose();
       EnableHostWindows(f.Handle());
       KillProcessesByPath(CorePath());

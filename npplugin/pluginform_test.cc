@@ -47,6 +47,39 @@ TEST(ArgumentTest, NumbersThatDoNotFitTakeTheDefault) {
 
 // The container's document in-process: a stand-in tab form window inside
 // the host that answers the ping, and a record of the calls.
+TEST(HostWindowsTest, OnlyTheHostsPopupDialogsAreClosed) {
+  RegisterClassW(u"Kestrel_WidgetWin_1", nullptr);
+  RegisterClassW(u"Kestrel_OmniboxView", nullptr);
+  RegisterClassW(u"OtherPopup", nullptr);
+  const DWORD dialog = WS_POPUPWINDOW | 0x80 | WS_VISIBLE;
+  HWND main = CreateWindowExW(0, u"Kestrel_WidgetWin_1", u"", WS_VISIBLE, 0, 0, 800, 600, 0);
+  HWND tab = CreateWindowExW(0, u"Kestrel_WidgetWin_1", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, main);
+  struct Row {
+    const char16_t* cls;
+    DWORD style;
+    bool address_bar, closed;
+  } rows[] = {{u"Kestrel_WidgetWin_1", dialog, false, true},
+              {u"Kestrel_WidgetWin_1", dialog, true, false},  // a browser window
+              {u"Kestrel_WidgetWin_1", dialog & ~WS_SYSMENU, false, false},
+              {u"Kestrel_WidgetWin_1", dialog & ~0x80u, false, false},
+              {u"OtherPopup", dialog, false, false}};
+  std::vector<HWND> windows;
+  for (auto& r : rows) {
+    HWND h = CreateWindowExW(0, r.cls, u"", r.style, 0, 0, 100, 100, 0);
+    HWND inner = CreateWindowExW(0, u"Kestrel_WidgetWin_1", u"", WS_CHILD, 0, 0, 10, 10, h);
+    if (r.address_bar) CreateWindowExW(0, u"Kestrel_OmniboxView", u"", WS_CHILD, 0, 0, 10, 10, inner);
+    windows.push_back(h);
+  }
+  CloseHostPopups(tab);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(!IsWindow(windows[i]), rows[i].closed);
+    DestroyWindow(windows[i]);
+  }
+  EXPECT_TRUE(IsWindow(main));
+  DestroyWindow(main);
+}
+
 class PluginFormTest : public ::testing::Test {
  protected:
   void SetUp() override {

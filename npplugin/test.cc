@@ -1,6 +1,7 @@
 #include "npplugin/test.h"
 
 #include <mutex>
+#include <vector>
 
 #include "core/corvessaids.h"
 #include "core/uchannel.h"
@@ -52,6 +53,29 @@ void EnableHostWindows(HWND form) {
     if (owner == pid && IsWindowVisible(h) && !IsWindowEnabled(h)) EnableWindow(h, TRUE);
     return true;
   });
+}
+
+void CloseHostPopups(HWND form) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(TopLevelOf(form), &pid);
+  std::vector<HWND> popups;
+  EnumWindows([&](HWND h) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
+    if (owner != pid || GetClassNameW(h).rfind(u"Kestrel_WidgetWin_", 0) != 0 || !(style & 0x80) ||
+        (style & WS_POPUPWINDOW) != WS_POPUPWINDOW)
+      return true;
+    bool address_bar = false;
+    EnumChildWindows(h, [&](HWND c) {
+      std::u16string cls = GetClassNameW(c);
+      address_bar = cls == u"Kestrel_OmniboxView" || cls == u"Kestrel_AutocompleteEditView";
+      return !address_bar;
+    });
+    if (!address_bar) popups.push_back(h);
+    return true;
+  });
+  for (HWND h : popups) SendMessageW(h, WM_CLOSE, 0, 0);
 }
 
 bool IsPageCommandText(std::string_view text) {

@@ -31,6 +31,10 @@ bool IsPageCommandText(std::string_view text);
 // Enables again every visible, disabled top-level window of the process
 // that owns the form's top-level window (the host browser).
 void EnableHostWindows(win::HWND form);
+// Closes (WM_CLOSE, sent) the host process's top-level popup windows of class
+// "Kestrel_WidgetWin_*" (style bit 0x80 and WS_POPUPWINDOW) that hold no
+// address bar: the dialogs the host shows over a tab.
+void CloseHostPopups(win::HWND form);
 
 class TPluginTestForm {
  public:
