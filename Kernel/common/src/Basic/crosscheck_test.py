@@ -15,7 +15,8 @@ CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVer
          "ebs_DoubleArr": 6, "ebs_FloatArr": 7, "ebs_IntArr": 10, "ebs_ShortArr": 13, "ebs_Int64Arr": 35,
          "ebs_ObjectList": 21, "ebs_ObjectArr": 22, "ebs_ObjectRef": 23,
          "ebs_StringObj": 27, "ebs_StringListObj": 28, "ebs_StringArr": 36,
-         "ebs_ObjectSSet": 39, "ebs_ObjectISet": 41, "ebs_ObjectFRef": 24, "ebs_ObjectFList": 30}
+         "ebs_ObjectSSet": 39, "ebs_ObjectISet": 41, "ebs_ObjectFRef": 24, "ebs_ObjectFList": 30,
+         "ebs_ObjectSet": 32}
 failures = []
 
 
@@ -226,6 +227,18 @@ check("id set text", run(["write", "ebs_ObjectISet", "ascii", "7=5"]),
 check("id set read binary", run(["read"], iset_binary), f"ebs_ObjectISet 2 {-(1 << 40)}=NULL 7=5\n".encode())
 check("id set read text", run(["read"], b"ebs_ObjectISet 1.00\n 9 = ebs_IntObj 3 # nine\n -1 = NULL\nend_of_list"),
       b"ebs_ObjectISet 2 -1=NULL 9=3\n")
+
+# The id-keyed set: the ascending ids as an int array, the element count
+# (absent in the old binary io types 4 and 5), the references; text gives
+# "id = n" before each reference and closes with end_of_list.
+oset_binary = (tag("ebs_ObjectSet") + tag("ebs_IntArr") + struct.pack("<3i", 2, -4, 9) + struct.pack("<i", 2)
+               + ref() + ref(int5))
+check("id-keyed set binary", run(["write", "ebs_ObjectSet", "binary", "9=5", "-4=NULL"]), oset_binary)
+check("id-keyed set text", run(["write", "ebs_ObjectSet", "ascii", "9=5", "-4=NULL"]),
+      b"ebs_ObjectSet id = -4\nebs_ObjectRef to NULL \nid = 9\nebs_ObjectRef to ebs_IntObj 5 \nend_of_list\n")
+check("id-keyed set read binary", run(["read"], oset_binary), b"ebs_ObjectSet 2 -4=NULL 9=5\n")
+check("id-keyed set read text", run(["read"], b"ebs_ObjectSet # hand made\n{ id = 3 ebs_IntObj 1\n  id = 1 NULL }"),
+      b"ebs_ObjectSet 2 1=NULL 3=1\n")
 
 # The file list: per element a file reference (tag of class 24, a presence
 # byte, a named byte, the zero-terminated name); text quotes each name on a

@@ -43,6 +43,7 @@
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/prefilter.h"
@@ -201,6 +202,18 @@ int write(int argc, char** argv) {
       if (strcmp(fields[i], "NULL") != 0) element.assign(ebs_IntObj(static_cast<int32>(strtol(fields[i], nullptr, 10))));
     }
     *object = elements;
+  } else if (name == "ebs_ObjectSet") {
+    ebs_ObjectSet& set = static_cast<ebs_ObjectSet&>(*object);  // id=int or id=NULL
+    for (int i = 0; i < count; ++i) {
+      const char* eq = strchr(fields[i], '=');
+      if (eq == nullptr) return usage();
+      int32 id = static_cast<int32>(strtol(fields[i], nullptr, 10));
+      if (strcmp(eq + 1, "NULL") == 0) {
+        set.add(id);
+      } else {
+        set.add(id, ebs_IntObj(static_cast<int32>(strtol(eq + 1, nullptr, 10))));
+      }
+    }
   } else if (name == "ebs_ObjectFList") {
     ebs_StringList names;  // one not-loaded element per file name
     for (int i = 0; i < count; ++i) names.append(ebs_String(fields[i]));
@@ -454,6 +467,22 @@ int read() {
       const ebs_AbsPhaseArr& arr = static_cast<ebs_AbsPhaseArr&>(*object);
       printf("%s", name);
       for (int32 i = 0; i < arr.size(); ++i) printf(" %.9g:%d", static_cast<double>(arr[i].abs), static_cast<int16>(arr[i].phase.code));
+      printf("\n");
+      break;
+    }
+    case ebs_CID_ObjectSet: {
+      const ebs_ObjectSet& set = static_cast<ebs_ObjectSet&>(*object);
+      printf("%s %d", name, set.size());
+      for (int32 i = 0; i < set.size(); ++i) {
+        ebs_ObjectPtr element = set.objectRef(set.idAt(i)).ptr();
+        if (element.isNull()) {
+          printf(" %d=NULL", set.idAt(i));
+        } else if (element->classId().number == ebs_CID_IntObj) {
+          printf(" %d=%d", set.idAt(i), static_cast<ebs_IntObj&>(*element).value);
+        } else {
+          printf(" %d=%s", set.idAt(i), element->classId().name);
+        }
+      }
       printf("\n");
       break;
     }
