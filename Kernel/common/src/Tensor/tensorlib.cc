@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/abspvec.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/complexvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
@@ -88,7 +89,7 @@ ebs_Object* make() {
 // whose code has not arrived yet joins by filling its line.
 constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1000 ets_NoClass
-    nullptr,                 // 0x1001 ets_AbsPhaseVec
+    make<ets_AbsPhaseVec>,   // 0x1001
     nullptr,                 // 0x1002 removed
     nullptr,                 // 0x1003 ets_ComplexMat
     make<ets_ComplexVec>,    // 0x1004

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/abspvec.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/complexvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
@@ -214,6 +215,13 @@ void fill(ebs_Object& objectA) {
       a[0][0] = -1.5f, a[0][1] = 3e-20f;
       a[2].size(1);
       a[2][0] = 8e7f;
+      break;
+    }
+    case ets_CID_AbsPhaseVec: {
+      ets_AbsPhaseVec& v = static_cast<ets_AbsPhaseVec&>(objectA);
+      v.size(2);
+      v[0] = ebs_AbsPhase(1.5f, ebs_Phase(0x8001));
+      v[1] = ebs_AbsPhase(-3e-7f, ebs_Phase(0xffff));
       break;
     }
     case ets_CID_ComplexVec: {
