@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/normalizer.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tensor/triangle.h"
 
@@ -130,7 +131,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1027 ets_CompactMat
     nullptr,                 // 0x1028 ets_CompactAlt
     nullptr,                 // 0x1029 ets_ScalarRelation (abstract)
-    nullptr,                 // 0x102a ets_Normalizer
+    make<ets_Normalizer>,    // 0x102a
     nullptr,                 // 0x102b ets_VectorMapArr
     nullptr,                 // 0x102c ets_VectorMap2DArr
     nullptr,                 // 0x102d ets_ScalarMap (abstract)

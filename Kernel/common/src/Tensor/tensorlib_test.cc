@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/normalizer.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tensor/triangle.h"
 #include "Kernel/common/src/Tensor/test_util.h"
@@ -217,6 +218,8 @@ void fill(ebs_Object& objectA) {
       a[2][0] = 8e7f;
       break;
     }
+    case ets_CID_Normalizer:
+      break;  // nothing to fill: its form is the tag and the version
     case ets_CID_AbsPhaseVec: {
       ets_AbsPhaseVec& v = static_cast<ets_AbsPhaseVec&>(objectA);
       v.size(2);
