@@ -20,26 +20,15 @@
 namespace {
 
 using ets_test::errorOf;
+using ets_test::mat;
 using ets_test::readFrom;
+using ets_test::rows;
 using ets_test::streamOf;
 using ets_test::values;
 using ets_test::vec;
 using ets_test::WarningLog;
 typedef std::vector<float> Values;
 typedef std::vector<Values> Rows;
-
-ets_FloatMat mat(const Rows& rowsA) {
-  ets_FloatMat m;
-  m.ets_FloatVecArr::size(static_cast<int32>(rowsA.size()));
-  for (size_t i = 0; i < rowsA.size(); ++i) m[static_cast<int32>(i)] = vec(rowsA[i]);
-  return m;
-}
-
-Rows rows(const ets_FloatVecArr& mA) {
-  Rows result;
-  for (int32 i = 0; i < mA.size(); ++i) result.push_back(values(mA[i]));
-  return result;
-}
 
 void expectNear(const Rows& expectedA, const ets_FloatMat& mA, float toleranceA) {
   ASSERT_EQ(expectedA.size(), static_cast<size_t>(mA.height()));

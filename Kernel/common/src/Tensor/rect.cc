@@ -4,6 +4,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/intconv.h"
+#include "Kernel/common/src/Tensor/rectobj.h"
 #include "Kernel/common/src/Tensor/tensor_internal.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -84,12 +85,14 @@ ets_FloatRect& ets_FloatRect::operator=(const ets_IntRect& rectA) {
 }
 
 ebs_Object& ets_FloatRect::operator=(const ebs_Object& objectA) {
-  // The rectangle object's case joins here with that class.
   if (objectA.isA(ets_classIdOf(ets_CID_FloatRect))) {
     return operator=(static_cast<const ets_FloatRect&>(objectA));
   }
   if (objectA.isA(ets_classIdOf(ets_CID_IntRect))) {
     return operator=(static_cast<const ets_IntRect&>(objectA));
+  }
+  if (objectA.isA(ets_classIdOf(ets_CID_FloatRectObj))) {
+    if (const ets_FloatRectObj* obj = dynamic_cast<const ets_FloatRectObj*>(&objectA)) return operator=(obj->rect);
   }
   throw ert_Error(kFloatRectAssign, objectA.classId().name, "ets_FloatRect");
 }

@@ -10,7 +10,10 @@
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
+#include "Kernel/common/src/Tensor/mat3darr.h"
+#include "Kernel/common/src/Tensor/rectobj.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
@@ -103,7 +106,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x100b ets_Float2DVec (value class)
     make<ets_Float2DVecArr>, // 0x100c
     make<ets_Float3DMat>,    // 0x100d
-    nullptr,                 // 0x100e ets_Float3DMatArr
+    make<ets_Float3DMatArr>, // 0x100e
     nullptr,                 // 0x100f ets_Float3DVec (value class)
     make<ets_Float3DVecArr>, // 0x1010
     make<ets_FloatMat>,      // 0x1011
@@ -116,10 +119,10 @@ constinit const Creator g_creators[kTensorClassCount] = {
     make<ets_Int3DVecArr>,   // 0x1018
     nullptr,                 // 0x1019 ets_IntPolygon (refused)
     make<ets_IntRect>,       // 0x101a
-    nullptr,                 // 0x101b ets_FloatAlt
+    make<ets_FloatAlt>,      // 0x101b
     nullptr,                 // 0x101c ets_Line (value class)
     make<ets_FloatVecArr>,   // 0x101d
-    nullptr,                 // 0x101e ets_FloatRectObj
+    make<ets_FloatRectObj>,  // 0x101e
     make<ets_Float2DAlt>,    // 0x101f
     make<ets_Float3DAlt>,    // 0x1020
     nullptr,                 // 0x1021 ets_VectorMap2D (abstract)

@@ -15,7 +15,10 @@
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
+#include "Kernel/common/src/Tensor/mat3darr.h"
+#include "Kernel/common/src/Tensor/rectobj.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
@@ -208,6 +211,23 @@ void fill(ebs_Object& objectA) {
     }
     case ets_CID_Float3DVecArr:
       static_cast<ets_Float3DVecArr&>(objectA).pushBack(ets_Float3DVec(1, -0.125f, 3e-7f));
+      break;
+    case ets_CID_Float3DMatArr: {
+      ets_Float3DMatArr& a = static_cast<ets_Float3DMatArr&>(objectA);
+      a.size(2);
+      a[0] = ets_Float3DMat(1, -2, 0.5f, 0, 7, 1e-3f, -4, 8, 1e6f);
+      a[1] = ets_Float3DMat(0, 0, 0, 0, 0, 0, 0, 0, -3e-9f);
+      break;
+    }
+    case ets_CID_FloatAlt: {
+      ets_FloatAlt& alt = static_cast<ets_FloatAlt&>(objectA);
+      alt.setIdentity(2);
+      alt.mat[0][1] = -0.75f;
+      alt.vec[1] = 3e9f;
+      break;
+    }
+    case ets_CID_FloatRectObj:
+      static_cast<ets_FloatRectObj&>(objectA).rect = ets_FloatRect(-1, 2.5f, 1e-9f, 4e8f);
       break;
     case ets_CID_FloatVecArr: {
       ets_FloatVecArr& a = static_cast<ets_FloatVecArr&>(objectA);

@@ -1,6 +1,6 @@
 // Helpers shared by the tensor tests: a value's or object's stream bytes and
-// reading one back from given text or bytes, float vectors and index lists
-// from lists, a doubling vector map and a warning recorder.
+// reading one back from given text or bytes, float vectors, matrices and
+// index lists from lists, a doubling vector map and a warning recorder.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 
@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
@@ -42,6 +43,20 @@ inline ets_FloatVec vec(std::vector<float> valuesA) {
 }
 
 inline std::vector<float> values(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
+
+// A float matrix of the given rows, and back (any vector array).
+inline ets_FloatMat mat(const std::vector<std::vector<float>>& rowsA) {
+  ets_FloatMat m;
+  m.ets_FloatVecArr::size(static_cast<int32>(rowsA.size()));
+  for (size_t i = 0; i < rowsA.size(); ++i) m[static_cast<int32>(i)] = vec(rowsA[i]);
+  return m;
+}
+
+inline std::vector<std::vector<float>> rows(const ets_FloatVecArr& mA) {
+  std::vector<std::vector<float>> result;
+  for (int32 i = 0; i < mA.size(); ++i) result.push_back(values(mA[i]));
+  return result;
+}
 
 // An index list of the given entries.
 inline ebs_IntArr indexArr(std::vector<int32> valuesA) {
