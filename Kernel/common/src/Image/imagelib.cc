@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Graphics/graphicslib.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/camera.h"
+#include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
@@ -69,7 +70,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     make<eim_ByteImage>,   // 0x4005
     make<eim_Camera>,      // 0x4006
     nullptr,  // 0x4007 eim_CmplImgArr
-    nullptr,  // 0x4008 eim_ComplexImage
+    make<eim_ComplexImage>,  // 0x4008
     make<eim_FloatImage>,  // 0x4009
     nullptr,  // 0x400A eim_FltImgArr
     nullptr,  // 0x400B eim_HistEqualization (never created here)

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/camera.h"
+#include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
@@ -46,6 +47,11 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          static_cast<eim_IntImage&>(o).data[0] = INT32_MIN;
        }},
       {eim_CID_ShortImage, [](ebs_Object& o) { fillPixels<eim_ShortImage>(o, 3, 7); }},
+      {eim_CID_ComplexImage, [](ebs_Object& o) {
+         eim_ComplexImage& image = static_cast<eim_ComplexImage&>(o);
+         image.size(4, 3);
+         for (int32 i = 0; i < image.size(); ++i) image.data[i] = ebs_Complex(0.75f * i - 3, 1.5f - 0.125f * i);
+       }},
       {eim_CID_Camera, [](ebs_Object& o) {
          eim_Camera& camera = static_cast<eim_Camera&>(o);
          camera = eim_camera(eim_SINGLE_ROBOTICS);
