@@ -19,7 +19,12 @@ class ets_FloatAlt : public ets_VectorMap {
   explicit ets_FloatAlt(const ebs_Object& objectA);
   ~ets_FloatAlt() override {}
 
-  using ets_VectorMap::operator=;
+  // Through the map interface too: the class-checked object assignment
+  // (the base's copies nothing, which would drop an assignment silently).
+  ets_VectorMap& operator=(const ets_VectorMap& mapA) override {
+    operator=(static_cast<const ebs_Object&>(mapA));
+    return *this;
+  }
   virtual ets_FloatAlt& operator=(const ets_FloatAlt& altA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   ets_FloatAlt& set(const ets_FloatVec& vecA, const ets_FloatMat& matA);

@@ -28,7 +28,12 @@ class ets_FloatVecArr : public ets_VectorMap, public ert_TmplArr<ets_FloatVec> {
   ~ets_FloatVecArr() override {}
 
   using Arr::size;
-  using ets_VectorMap::operator=;
+  // Through the map interface too: the class-checked object assignment
+  // (the base's copies nothing, which would drop an assignment silently).
+  ets_VectorMap& operator=(const ets_VectorMap& mapA) override {
+    operator=(static_cast<const ebs_Object&>(mapA));
+    return *this;
+  }
   ets_FloatVecArr& operator=(const ets_FloatVecArr& arrA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   ebs_Object& copy(const ebs_Object& objectA) override { return operator=(objectA); }

@@ -1,10 +1,13 @@
 // The normaliser map: unit length of any size, zero and empty inputs kept,
-// its stored form and its class check.
+// its stored form and its class check; the dense maps assigned through the
+// vector-map interface.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "Kernel/common/src/Tensor/floatalt.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/normalizer.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
@@ -52,6 +55,28 @@ TEST_F(Normalizer, StoredFormAndClassCheck) {
   EXPECT_EQ("ert_Error ebs_Object& ets_Normalizer::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ets_FloatVec&' into 'ets_Normalizer&'",
             errorOf([&] { n = static_cast<const ebs_Object&>(notAMap); }));
+}
+
+// An assignment through the interface must copy (or refuse), never do
+// nothing.
+TEST_F(Normalizer, DenseMapsAssignThroughTheInterface) {
+  ets_FloatMat source(2, 2);
+  source[0][0] = 1, source[0][1] = 2, source[1][0] = 3, source[1][1] = 4;
+  ets_FloatMat mat;
+  static_cast<ets_VectorMap&>(mat) = static_cast<const ets_VectorMap&>(source);
+  EXPECT_TRUE(mat == source);
+  ets_FloatVecArr arr;
+  static_cast<ets_VectorMap&>(arr) = static_cast<const ets_VectorMap&>(source);
+  EXPECT_EQ(2, arr.size());
+  ets_FloatAlt alt, altSource;
+  altSource.mat = source;
+  static_cast<ets_VectorMap&>(alt) = static_cast<const ets_VectorMap&>(altSource);
+  EXPECT_TRUE(alt.mat == source);
+  ets_Normalizer n;
+  EXPECT_NE(std::string::npos, errorOf([&] {
+              static_cast<ets_VectorMap&>(alt) = static_cast<const ets_VectorMap&>(n);
+            }).find("cannot convert class 'ets_Normalizer&' into 'ets_FloatAlt&'"));
+  EXPECT_TRUE(alt.mat == source);
 }
 
 }  // namespace
