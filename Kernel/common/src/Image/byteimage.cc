@@ -278,7 +278,7 @@ eim_ByteImage& eim_ByteImage::import(const eim_Image& imageA, ebs_CmplConvType t
 }
 
 ets_IntRect eim_ByteImage::rescale(const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA) {
-  auto mean = [](uint8 aA, uint8 bA) { return static_cast<uint8>((aA + bA + 1) >> 1); };
+  eim_internal::PairMean mean;
   return eim_internal::rescalePixels(*this, workImageE, eim_BYTE_IMAGE, imageA, sectionA, widthA, heightA, mean, mean,
                                      [](float vA) { return floatToByte(vA); });
 }

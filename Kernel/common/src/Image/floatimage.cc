@@ -198,7 +198,7 @@ void eim_FloatImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets
 
 ets_IntRect eim_FloatImage::rescale(const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA,
                                     int32 heightA) {
-  auto mean = [](float aA, float bA) { return (aA + bA) * 0.5f; };
+  eim_internal::PairMean mean;
   return eim_internal::rescalePixels(*this, workImageE, eim_FLOAT_IMAGE, imageA, sectionA, widthA, heightA, mean, mean,
                                      [](float vA) { return vA; });
 }

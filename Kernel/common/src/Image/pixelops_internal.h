@@ -1,7 +1,8 @@
 // Pixel kernels shared by the pixel images: the clipped paste with edge
-// repetition, the rescale (halving passes, then bilinear steps), the
-// periodic rotation, the edge-clamped warp sample and the plain stream form
-// of the short, int and float images. Each image class supplies what differs
+// repetition, the halving passes (also run alone by halving.h), the rescale
+// (halving passes, then bilinear steps), the periodic rotation, the
+// edge-clamped warp sample and the plain stream form of the short, int and
+// float images. Each image class supplies what differs
 // (checks, messages, means, blends, value conversions) as small functors, so
 // every class runs one loop per operation. All index arithmetic that could
 // exceed int32 is done in 64 bits; nothing reads outside a source image.
@@ -92,6 +93,40 @@ void combinePixels(PixelTypes<Ps...>, const eim_PixelImage<T>& selfA, std::type_
   }
 }
 
+// The halving mean of the byte, short and float images: integer pairs are
+// summed in int32 (never wrapping) and rounded up at .5, floats averaged in
+// single precision.
+struct PairMean {
+  uint8 operator()(uint8 aA, uint8 bA) const { return static_cast<uint8>((aA + bA + 1) >> 1); }
+  int16 operator()(int16 aA, int16 bA) const { return static_cast<int16>((static_cast<int32>(aA) + bA + 1) >> 1); }
+  float operator()(float aA, float bA) const { return (aA + bA) * 0.5f; }
+};
+
+// The halving passes of rescale and of the halving helpers, sized by the
+// destination: its pixel x of row y is the mean of source columns 2x and
+// 2x + 1 of row y (halveColumns) or of source rows 2y and 2y + 1 in column x
+// (halveRows). A last odd column or row of the source is left unread.
+template <class T, class Mean>
+void halveColumns(const eim_PixelStore<T>& srcA, eim_PixelStore<T>& dstA, Mean meanA) {
+  int32 w = dstA.widthE;
+  for (int32 y = 0; y < dstA.heightE; ++y) {
+    const T* src = srcA.row(y);
+    T* dst = dstA.row(y);
+    for (int32 x = 0; x < w; ++x) dst[x] = meanA(src[2 * x], src[2 * x + 1]);
+  }
+}
+
+template <class T, class Mean>
+void halveRows(const eim_PixelStore<T>& srcA, eim_PixelStore<T>& dstA, Mean meanA) {
+  int32 w = dstA.widthE;
+  for (int32 y = 0; y < dstA.heightE; ++y) {
+    const T* a = srcA.row(2 * y);
+    const T* b = srcA.row(2 * y + 1);
+    T* dst = dstA.row(y);
+    for (int32 x = 0; x < w; ++x) dst[x] = meanA(a[x], b[x]);
+  }
+}
+
 // The rescale of the pixel images. meanH and meanV halve two neighbours of a
 // row and of a column; outA turns an interpolated float into a pixel. The
 // section is first copied into the work image with the class's own section
@@ -129,11 +164,7 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
     int32 cw = from->widthE, ch = from->heightE;
     if (cw & 1) dropped += weight;
     to->size(cw / 2, ch);
-    for (int32 y = 0; y < ch; ++y) {
-      const T* src = from->row(y);
-      T* dst = to->row(y);
-      for (int32 x = 0; x < cw / 2; ++x) dst[x] = meanH(src[2 * x], src[2 * x + 1]);
-    }
+    halveColumns(*from, *to, meanH);
     std::swap(from, to);
     weight *= 2;
   }
@@ -144,12 +175,7 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
     int32 cw = from->widthE, ch = from->heightE;
     if (ch & 1) dropped += weight;
     to->size(cw, ch / 2);
-    for (int32 y = 0; y < ch / 2; ++y) {
-      const T* a = from->row(2 * y);
-      const T* b = from->row(2 * y + 1);
-      T* dst = to->row(y);
-      for (int32 x = 0; x < cw; ++x) dst[x] = meanV(a[x], b[x]);
-    }
+    halveRows(*from, *to, meanV);
     std::swap(from, to);
     weight *= 2;
   }

@@ -262,7 +262,7 @@ void eim_ShortImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets
 
 ets_IntRect eim_ShortImage::rescale(const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA,
                                     int32 heightA) {
-  auto mean = [](int16 aA, int16 bA) { return static_cast<int16>((static_cast<int32>(aA) + bA + 1) >> 1); };
+  eim_internal::PairMean mean;
   return eim_internal::rescalePixels(*this, workImageE, eim_SHORT_IMAGE, imageA, sectionA, widthA, heightA, mean, mean,
                                      [](float vA) { return store(eim_truncWrap(vA)); });
 }
