@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/linalg_internal.h"
 #include "Kernel/common/src/Tensor/matops_internal.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -44,6 +45,10 @@ ebs_Object& ets_FloatMat::operator=(const ebs_Object& objectA) {
     }
     Arr::size(source.height());
     for (int32 i = 0; i < sizeE; ++i) data[i] = static_cast<const ebs_Object&>(source[i]);
+    return *this;
+  }
+  if (objectA.isA(ets_classIdOf(ets_CID_SparseMat))) {
+    dynamic_cast<const ets_SparseMat&>(objectA).toFloatMat(*this);
     return *this;
   }
   throw ert_Error("%s : cannot convert class '%s&' into '%s&'", kSig, objectA.classId().name, "ets_FloatMat");

@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/normalizer.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/triangle.h"
 
 namespace {
@@ -128,7 +129,7 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1021 ets_VectorMap2D (abstract)
     nullptr,                 // 0x1022 ets_VectorMap3D (abstract)
     nullptr,                 // 0x1023 ets_VectorMap (abstract)
-    nullptr,                 // 0x1024 ets_SparseMat
+    make<ets_SparseMat>,     // 0x1024
     nullptr,                 // 0x1025 ets_SparseAlt
     make<ets_CompactVec>,    // 0x1026
     nullptr,                 // 0x1027 ets_CompactMat

@@ -24,6 +24,7 @@
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/normalizer.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/triangle.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
@@ -237,6 +238,19 @@ void fill(ebs_Object& objectA) {
       a[2].size(1);
       a[2][0] = 8e7f;
       break;
+    }
+    case ets_CID_SparseMat: {
+      ets_SparseMat& m = static_cast<ets_SparseMat&>(objectA);
+      m.size(4, 3);
+      ets_FloatVec r;
+      r.size(4);
+      r.fill(0.0f);
+      r[1] = -2.5f, r[2] = 0.0f, r[3] = 7e-12f;
+      m.row(0, r);
+      r.fill(0.0f);
+      r[0] = 3e20f;
+      m.row(2, r);
+      break;  // row 1 stays empty at offset 0
     }
     case ets_CID_Normalizer:
       break;  // nothing to fill: its form is the tag and the version
