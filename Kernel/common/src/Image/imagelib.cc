@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -91,7 +92,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x401A eim_UVByteImage
     nullptr,  // 0x401B eim_NoClass
     nullptr,  // 0x401C eim_BoundaryExtractor
-    nullptr,  // 0x401D eim_Sep2DConvolution
+    make<eim_Sep2DConvolution>,  // 0x401D
     nullptr,  // 0x401E eim_ImageVecMap (never created here)
     nullptr,  // 0x401F eim_PreImage (abstract)
     nullptr,  // 0x4020 eim_PreImageCreator (never created here)

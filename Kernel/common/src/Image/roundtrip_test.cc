@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 
@@ -57,6 +58,16 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          camera = eim_camera(eim_SINGLE_ROBOTICS);
          camera.vergenceAngle = 0.5;
        }},
+      {eim_CID_Sep2DConvolution, [](ebs_Object& o) {
+         eim_Sep2DConvolution& filter = static_cast<eim_Sep2DConvolution&>(o);
+         ets_FloatVec x, y;
+         x.size(3);
+         x[0] = 0.25f, x[1] = 0.5f, x[2] = 0.25f;
+         y.size(1);
+         y[0] = -1.5f;
+         filter.xKernel(x);
+         filter.yKernel(y);
+       }},
   };
   return table;
 }
@@ -64,6 +75,11 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
 bool sameObject(const ebs_Object& aA, const ebs_Object& bA) {
   if (aA.classId().number == eim_CID_Camera) {
     return static_cast<const eim_Camera&>(aA) == static_cast<const eim_Camera&>(bA);
+  }
+  if (aA.classId().number == eim_CID_Sep2DConvolution) {  // its operator== raises: compared by kernels
+    const eim_Sep2DConvolution& a = static_cast<const eim_Sep2DConvolution&>(aA);
+    const eim_Sep2DConvolution& b = static_cast<const eim_Sep2DConvolution&>(bA);
+    return a.xKernel() == b.xKernel() && a.yKernel() == b.yKernel();
   }
   return aA == bA;
 }
