@@ -184,6 +184,49 @@ check("compact 3x3", [float(x) for x in got[1:]] == [1, 0, 0, 0, 1, 0, 0, 0, 1],
 done = subprocess.run([TOOL, "read"], input=b"ets_Float2DMat ( ( 1, 0 ) , ( 0, 1 ) )", capture_output=True)
 check("blank before comma refused", done.returncode == 1, done.stdout)
 
+# ---- sparse matrix: trimming exactly as float32 steps, products vs numpy ----
+def sparse_spans(a):
+    offsets, lengths = [], []
+    for row in a:
+        n = len(row)
+        norm = np.sqrt(np.float32(np.dot(row.astype(np.float64), row.astype(np.float64))), dtype=np.float32)
+        scale = np.float32(0) if norm == 0 else np.float32(math.sqrt(n) / float(norm))
+        keep = [abs(float(np.float32(v * scale))) >= 1e-5 for v in row]
+        idx = [i for i, k in enumerate(keep) if k]
+        offsets.append(idx[0] if idx else n)
+        lengths.append(idx[-1] - idx[0] + 1 if idx else 0)
+    return offsets, lengths
+
+
+for h, w in [(3, 5), (4, 4), (1, 7), (6, 6), (5, 2)]:
+    a = rng.normal(size=(h, w)).astype(np.float32)
+    for r in range(h):
+        # Rows with zero runs and values near the 1e-5-of-RMS threshold at
+        # both ends, so the trimming decides on them.
+        lo, hi = rng.integers(0, w), rng.integers(0, w)
+        a[r, :lo // 2] = 0
+        if hi % 2:
+            a[r, 0] = np.float32(rng.choice([0.9e-5, 1.1e-5, 3e-6]))
+        a[r, -1] = np.float32(rng.choice([a[r, -1], 2e-6, 1.2e-5, 0]))
+    if h == w:
+        a += np.eye(h, dtype=np.float32) * 4
+    x = rng.normal(size=w).astype(np.float32)
+    out = run(["sparse", h, w] + [repr(float(v)) for v in a.ravel()] + [repr(float(v)) for v in x]).decode().splitlines()
+    want_offsets, want_lengths = sparse_spans(a)
+    check(f"sparse {h}x{w} offsets", [int(float(v)) for v in out[0].split()] == want_offsets, f"{out[0]} vs {want_offsets}")
+    check(f"sparse {h}x{w} lengths", [int(float(v)) for v in out[1].split()] == want_lengths, f"{out[1]} vs {want_lengths}")
+    kept = np.zeros_like(a)
+    for r in range(h):
+        kept[r, want_offsets[r]:want_offsets[r] + want_lengths[r]] = a[r, want_offsets[r]:want_offsets[r] + want_lengths[r]]
+    close(f"sparse {h}x{w} map", [float(v) for v in out[2].split()], kept.astype(float) @ x.astype(float), 1e-5)
+    close(f"sparse {h}x{w} product", [float(v) for v in out[3].split()],
+          (kept.astype(float) @ kept.T.astype(float)).ravel(), 1e-4)
+    close(f"sparse {h}x{w} transpose", [float(v) for v in out[4].split()], kept.T.ravel(), 1e-5)
+    if h == w:
+        check(f"sparse {h}x{w} inverse flag", out[5].strip() == "1", out[5])
+        close(f"sparse {h}x{w} inverse", [float(v) for v in out[6].split()],
+              np.linalg.inv(kept.astype(float)).ravel(), 1e-4)
+
 if failures:
     print("\n".join(failures[:40]))
     print(f"{len(failures)} failures")

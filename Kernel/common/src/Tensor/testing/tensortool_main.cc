@@ -7,6 +7,10 @@
 //   tensortool <euler|rotvec|axis|decompose|eulerangles|extract|sv> <numbers...>
 //   tensortool compact <bits> <bits2> <x...> <y...>: the words, factor and
 //     decoded values of x at bits, x * y and x * (y at bits2)
+//   tensortool sparse <h> <w> <h*w values> <w values x>: the stored offsets
+//     and span lengths of the rows, the map of x, the product with the
+//     transposed copy, the transposed copy and (square only) the inverse's
+//     success flag and values, densely row by row
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -133,6 +138,44 @@ int operation(const std::string& opA, const std::vector<float>& nA) {
     cx.decode(decoded);
     print(std::vector<float>(decoded.data, decoded.data + decoded.size()));
     print({cx * y, cx * cy});
+  } else if (opA == "sparse" && nA.size() >= 2 && nA[0] >= 0 && nA[1] >= 0 &&
+             nA.size() == 2 + static_cast<size_t>(nA[0] * nA[1] + nA[1])) {
+    const int32 h = static_cast<int32>(nA[0]), w = static_cast<int32>(nA[1]);
+    ets_SparseMat a;
+    a.size(w, h);
+    ets_FloatVec row, x;
+    row.size(w);
+    x.size(w);
+    for (int32 r = 0; r < h; ++r) {
+      for (int32 c = 0; c < w; ++c) row[c] = nA[2 + static_cast<size_t>(r * w + c)];
+      a.row(r, row);
+    }
+    for (int32 c = 0; c < w; ++c) x[c] = nA[2 + static_cast<size_t>(h * w + c)];
+    std::vector<float> offsets, lengths;
+    for (int32 r = 0; r < h; ++r) {
+      offsets.push_back(static_cast<float>(a.offset(r)));
+      lengths.push_back(static_cast<float>(a.span(r).size()));
+    }
+    print(offsets);
+    print(lengths);
+    ets_FloatVec y = a.map(x);
+    print(std::vector<float>(y.data, y.data + y.size()));
+    auto printDense = [](const ets_SparseMat& mA) {
+      std::vector<float> all;
+      for (int32 r = 0; r < mA.height(); ++r) {
+        ets_FloatVec d = mA.row(r);
+        all.insert(all.end(), d.data, d.data + d.size());
+      }
+      print(all);
+    };
+    printDense(a * a.transposed());
+    printDense(a.transposed());
+    if (h == w && h > 0) {
+      bool ok = false;
+      ets_SparseMat inv = a.inverse(&ok);
+      print({ok ? 1.0f : 0.0f});
+      printDense(inv);
+    }
   } else if (opA == "sv" && nA.size() == 4) {
     ets_Float2DVec s = ets_Float2DMat(nA[0], nA[1], nA[2], nA[3]).singularValues();
     print({s.x, s.y});
