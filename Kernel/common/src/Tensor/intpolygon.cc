@@ -4,6 +4,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/intconv.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ float clampedAcosf(float cA) { return std::acos(cA > 1 ? 1.0f : (cA < -1 ? -1.0f
 const ebs_ClassId& ets_IntPolygon::classId() const { return ets_classIdOf(ets_CID_IntPolygon); }
 
 ets_IntPolygon& ets_IntPolygon::operator=(const ets_IntRect& rectA) {
-  ets_IntRect r(rectA);  // the rectangle may live in this polygon's owner
-  size(4);
-  data[0] = ets_Int2DVec(r.vecMin.x, r.vecMin.y);
-  data[1] = ets_Int2DVec(r.vecMax.x, r.vecMin.y);
-  data[2] = ets_Int2DVec(r.vecMax.x, r.vecMax.y);
-  data[3] = ets_Int2DVec(r.vecMin.x, r.vecMax.y);
+  ets_internal::setCorners(*this, rectA.vecMin, rectA.vecMax);
   return *this;
 }
 

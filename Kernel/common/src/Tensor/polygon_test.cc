@@ -19,11 +19,7 @@ using ets_test::streamOf;
 
 class IntPolygon : public ets_test::TensorTest {};
 
-ets_IntPolygon polygonOf(std::initializer_list<ets_Int2DVec> pointsA) {
-  ets_IntPolygon polygon;
-  for (const ets_Int2DVec& p : pointsA) polygon.pushBack(p);
-  return polygon;
-}
+ets_IntPolygon polygonOf(std::initializer_list<ets_Int2DVec> pointsA) { return ets_test::polygonOf<ets_IntPolygon>(pointsA); }
 
 std::string pointsOf(const ets_IntPolygon& polygonA) {
   std::string text;

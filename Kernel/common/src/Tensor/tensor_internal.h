@@ -1,6 +1,6 @@
 // Helpers shared by the tensor classes' own sources: the relative tolerance
 // of the float and double equalities, the file save/load of value
-// classes, growth by one element. Not for callers outside Tensor/.
+// classes, growth by one element, a polygon's rectangle corners. Not for callers outside Tensor/.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TENSOR_INTERNAL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TENSOR_INTERNAL_H_
 
@@ -13,6 +13,18 @@
 #include "Kernel/common/src/Basic/string.h"
 
 namespace ets_internal {
+
+// A polygon set to a rectangle's corners (min.x, min.y), (max.x, min.y),
+// (max.x, max.y), (min.x, max.y) as stored. The corners come by value: the
+// rectangle may live in the polygon's owner.
+template <class Arr, class Vec>
+void setCorners(Arr& polygonA, Vec minA, Vec maxA) {
+  polygonA.size(4);
+  polygonA[0] = Vec(minA.x, minA.y);
+  polygonA[1] = Vec(maxA.x, minA.y);
+  polygonA[2] = Vec(maxA.x, maxA.y);
+  polygonA[3] = Vec(minA.x, maxA.y);
+}
 
 // A pair differs when |a - b| > max(|a|, |b|) * 1e-4: difference and
 // magnitudes in the element type, the comparison in double with the float

@@ -1,6 +1,6 @@
 // Helpers shared by the tensor tests: a value's or object's stream bytes and
 // reading one back from given text or bytes, float vectors, matrices and
-// index lists from lists, a doubling vector map and a warning recorder.
+// index lists and polygons from lists, a doubling vector map and a warning recorder.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 
@@ -64,6 +64,14 @@ inline ebs_IntArr indexArr(std::vector<int32> valuesA) {
   a.size(static_cast<int32>(valuesA.size()));
   for (size_t i = 0; i < valuesA.size(); ++i) a[static_cast<int32>(i)] = valuesA[i];
   return a;
+}
+
+// A polygon (or point array) of the given vertices, in order.
+template <class Polygon, class Vec = typename Polygon::Elem>
+Polygon polygonOf(std::initializer_list<Vec> pointsA) {
+  Polygon polygon;
+  for (const Vec& p : pointsA) polygon.pushBack(p);
+  return polygon;
 }
 
 // A concrete vector map: doubles each element.

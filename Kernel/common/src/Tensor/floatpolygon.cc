@@ -1,0 +1,178 @@
+#include "Kernel/common/src/Tensor/floatpolygon.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/intconv.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
+
+const ebs_ClassId& ets_FloatPolygon::classId() const { return ets_classIdOf(ets_CID_FloatPolygon); }
+
+ets_FloatPolygon& ets_FloatPolygon::operator=(const ets_FloatRect& rectA) {
+  ets_internal::setCorners(*this, rectA.vecMin, rectA.vecMax);
+  return *this;
+}
+
+ets_FloatPolygon& ets_FloatPolygon::operator=(const ets_IntRect& rectA) {
+  ets_internal::setCorners(*this, ets_Float2DVec(static_cast<float>(rectA.vecMin.x), static_cast<float>(rectA.vecMin.y)),
+                           ets_Float2DVec(static_cast<float>(rectA.vecMax.x), static_cast<float>(rectA.vecMax.y)));
+  return *this;
+}
+
+bool ets_FloatPolygon::isInside(float xA, float yA) const {
+  int32 n = size();
+  if (n < 3) return false;
+  int32 crossings = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float2DVec& p = data[i];
+    const ets_Float2DVec& q = data[i + 1 < n ? i + 1 : 0];
+    float dy = p.y - q.y;
+    if (!(static_cast<double>(std::fabs(dy)) >= 1e-20)) continue;  // horizontal, or NaN
+    float t = (p.y - yA) / dy;
+    if (!(t >= 0 && t < 1)) continue;
+    float x = (q.x - p.x) * t + p.x;
+    if (x >= xA) ++crossings;
+  }
+  return (crossings & 1) != 0;
+}
+
+float ets_FloatPolygon::area() const {
+  int32 n = size();
+  if (n < 3) return 0;
+  float s = 0;
+  for (int32 i = 0; i + 1 < n; ++i) s += data[i + 1].y * data[i].x - data[i + 1].x * data[i].y;
+  float c = data[0].y * data[n - 1].x - data[0].x * data[n - 1].y;
+  return (c + s) * 0.5f;
+}
+
+float ets_FloatPolygon::perimeter() const {
+  int32 n = size();
+  float sum = 0;
+  for (int32 i = 0; i < n; ++i) {
+    sum = static_cast<float>(static_cast<double>(sum) + (data[i + 1 < n ? i + 1 : 0] - data[i]).norm());
+  }
+  return sum;
+}
+
+ets_Float2DVec ets_FloatPolygon::center() const {
+  int32 n = size();
+  if (n == 0) return ets_Float2DVec();
+  ets_Float2DVec sum;
+  for (int32 i = 0; i < n; ++i) sum += data[i];
+  float f = static_cast<float>(1.0 / n);
+  return ets_Float2DVec(sum.x * f, sum.y * f);
+}
+
+ets_FloatRect ets_FloatPolygon::boundingBox() const {
+  const float kMax = 3.4028235e38f;
+  float x1 = kMax, y1 = kMax, x2 = -kMax, y2 = -kMax;
+  for (int32 i = 0; i < size(); ++i) {
+    if (data[i].x < x1) x1 = data[i].x;
+    if (data[i].y < y1) y1 = data[i].y;
+    if (data[i].x > x2) x2 = data[i].x;
+    if (data[i].y > y2) y2 = data[i].y;
+  }
+  return ets_FloatRect(x1, y1, x2, y2);
+}
+
+ets_Float2DVec ets_FloatPolygon::pointAt(float lengthA) const {
+  int32 n = size();
+  if (n == 0) {
+    throw ert_RangeError("ets_Float2DVec ets_FloatPolygon::pointAt( float lengthA ) const: polygon has no vertices");
+  }
+  float p = perimeter();
+  // A zero outline has no whole laps; huge or NaN quotients saturate.
+  int32 k = p == 0 ? 0 : ets_truncToInt32(lengthA / p);
+  float r = lengthA - static_cast<float>(k) * p;
+  for (int32 i = 0; i < n; ++i) {
+    ets_Float2DVec d = data[i + 1 < n ? i + 1 : 0] - data[i];
+    float l = static_cast<float>(d.norm());
+    if (l > r) {
+      if (static_cast<double>(std::fabs(l)) < 1e-20) return data[i];
+      float t = r / l;
+      return ets_Float2DVec(d.x * t + data[i].x, t * d.y + data[i].y);
+    }
+    r -= l;
+  }
+  return data[0];  // the outline closes at vertex 0
+}
+
+ets_FloatPolygon& ets_FloatPolygon::transform(const ets_VectorMap2D& mapA) {
+  for (int32 i = 0; i < size(); ++i) data[i] = mapA * data[i];
+  return *this;
+}
+
+ets_FloatPolygon& ets_FloatPolygon::translate(const ets_Float2DVec& offsetA, const ets_FloatPolygon& srcA) {
+  ets_Float2DVec offset(offsetA);  // may be a vertex that the copy replaces
+  if (&srcA != this) operator=(static_cast<const ets_Float2DVecArr&>(srcA));
+  for (int32 i = 0; i < size(); ++i) data[i] = ets_Float2DVec(data[i].x + offset.x, data[i].y + offset.y);
+  return *this;
+}
+
+ets_FloatPolygon& ets_FloatPolygon::stretch(float ets_Float2DVec::*axisA, const ets_Float2DVec& centerA,
+                                            const ets_FloatPolygon& srcA, float factorA) {
+  float c = centerA.*axisA;
+  if (&srcA != this) operator=(static_cast<const ets_Float2DVecArr&>(srcA));
+  for (int32 i = 0; i < size(); ++i) data[i].*axisA = (data[i].*axisA - c) * factorA + c;
+  return *this;
+}
+
+ets_FloatPolygon& ets_FloatPolygon::stretchX(const ets_Float2DVec& centerA, const ets_FloatPolygon& srcA,
+                                             float factorA) {
+  return stretch(&ets_Float2DVec::x, centerA, srcA, factorA);
+}
+
+ets_FloatPolygon& ets_FloatPolygon::stretchY(const ets_Float2DVec& centerA, const ets_FloatPolygon& srcA,
+                                             float factorA) {
+  return stretch(&ets_Float2DVec::y, centerA, srcA, factorA);
+}
+
+// The resizing transforms read the source from a copy: with fitMemory set
+// the resize replaces the block that srcA (this polygon) reads from.
+ets_FloatPolygon& ets_FloatPolygon::scale(const ets_Float2DVec& centerA, const ets_FloatPolygon& srcA,
+                                          float factorA) {
+  ets_Float2DVecArr src(srcA);
+  ets_Float2DVec c(centerA);
+  size(src.size());
+  for (int32 i = 0; i < src.size(); ++i) {
+    data[i] = ets_Float2DVec(factorA * (src[i].x - c.x) + c.x, factorA * (src[i].y - c.y) + c.y);
+  }
+  return *this;
+}
+
+ets_FloatPolygon& ets_FloatPolygon::rotate(const ets_Float2DVec& centerA, const ets_FloatPolygon& srcA,
+                                           float angleA) {
+  ets_Float2DVecArr src(srcA);
+  ets_Float2DVec c(centerA);
+  double s = std::sin(static_cast<double>(angleA));
+  double co = std::cos(static_cast<double>(angleA));
+  size(src.size());
+  for (int32 i = 0; i < src.size(); ++i) {
+    double u = src[i].x - c.x;
+    double v = src[i].y - c.y;
+    data[i] = ets_Float2DVec(static_cast<float>((co * u + c.x) - s * v), static_cast<float>((u * s + v * co) + c.y));
+  }
+  return *this;
+}
+
+ets_FloatPolygon& ets_FloatPolygon::assignScaled(const ets_FloatPolygon& srcA, const ets_FloatRect& rectA,
+                                                 int32 widthA, int32 heightA) {
+  ets_Float2DVecArr src(srcA);
+  ets_Float2DVec lo(rectA.vecMin), hi(rectA.vecMax);
+  float fx = static_cast<float>(widthA) / (hi.x - lo.x);
+  float fy = static_cast<float>(heightA) / (hi.y - lo.y);
+  size(src.size());
+  for (int32 i = 0; i < src.size(); ++i) data[i] = ets_Float2DVec((src[i].x - lo.x) * fx, (src[i].y - lo.y) * fy);
+  return *this;
+}
+
+ets_FloatPolygon& ets_FloatPolygon::assignInvScaled(const ets_FloatPolygon& srcA, const ets_FloatRect& rectA,
+                                                    int32 widthA, int32 heightA) {
+  ets_Float2DVecArr src(srcA);
+  ets_Float2DVec lo(rectA.vecMin), hi(rectA.vecMax);
+  float fx = (hi.x - lo.x) / static_cast<float>(widthA);
+  float fy = (hi.y - lo.y) / static_cast<float>(heightA);
+  size(src.size());
+  for (int32 i = 0; i < src.size(); ++i) data[i] = ets_Float2DVec(src[i].x * fx + lo.x, src[i].y * fy + lo.y);
+  return *this;
+}
