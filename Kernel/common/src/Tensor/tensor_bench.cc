@@ -11,6 +11,7 @@
 
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -52,6 +53,32 @@ void BM_FloatMatTimesVector(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(m * v);
 }
 BENCHMARK(BM_FloatMatTimesVector)->Arg(64)->Arg(256);
+
+// A band of 9 diagonals, mapped by the sparse matrix over its spans and by
+// the dense matrix over whole rows (reported side by side).
+ets_FloatMat bandMatrix(int32 nA) {
+  ets_FloatMat m = ourMatrix<ets_FloatMat>(nA, false);
+  for (int32 i = 0; i < nA; ++i) {
+    for (int32 j = 0; j < nA; ++j) {
+      if (j < i - 4 || j > i + 4) m[i][j] = 0;
+    }
+  }
+  return m;
+}
+
+template <class Mat>
+void mapBandBench(benchmark::State& state) {
+  ets_init();
+  Mat m;
+  m = bandMatrix(static_cast<int32>(state.range(0)));
+  ets_FloatVec in = m.column(0), out;
+  for (auto _ : state) {
+    m.map(in, out);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(mapBandBench<ets_SparseMat>)->Name("BM_SparseMatMapBand")->Arg(256)->Arg(1024);
+BENCHMARK(mapBandBench<ets_FloatMat>)->Name("BM_FloatMatMapBand")->Arg(256)->Arg(1024);
 
 void BM_Peer_EigenMatrixXfTimesVector(benchmark::State& state) {
   int32 n = static_cast<int32>(state.range(0));
