@@ -8,6 +8,9 @@
 //   decompose m0 .. m8       axis and angle of the matrix
 //   ipoly n x0 y0 .. qx qy ..  an integer polygon of n vertices; 1 or 0 per
 //                            query point for isInside
+//   fpoly n x0 y0 .. qx qy ..  a float polygon of n vertices; area,
+//                            perimeter, bounding box (min x, min y, max x,
+//                            max y), then 1 or 0 per query point for isInside
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -16,6 +19,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/double3dmat.h"
+#include "Kernel/common/src/Tensor/floatpolygon.h"
 #include "Kernel/common/src/Tensor/intpolygon.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -27,6 +31,12 @@ void print(const std::vector<double>& valuesA) {
 }
 
 std::vector<double> elements(const ets_Double3DMat& m) { return {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz}; }
+
+// A vertex count, that many vertices and whole query points.
+bool isPolygonCommand(const std::vector<double>& aA) {
+  return !aA.empty() && aA[0] >= 0 && aA[0] <= 1e6 && aA.size() >= 1 + 2 * static_cast<size_t>(aA[0]) &&
+         (aA.size() - 1) % 2 == 0;
+}
 
 void run(const std::string& commandA, std::istringstream& argsA) {
   std::vector<double> a;
@@ -54,8 +64,20 @@ void run(const std::string& commandA, std::istringstream& argsA) {
     double angle = 0;
     m.decompose(axis, angle);
     print({axis.x, axis.y, axis.z, angle});
-  } else if (commandA == "ipoly" && !a.empty() && a[0] >= 0 && a.size() >= 1 + 2 * static_cast<size_t>(a[0]) &&
-             (a.size() - 1) % 2 == 0) {
+  } else if (commandA == "fpoly" && isPolygonCommand(a)) {
+    size_t n = static_cast<size_t>(a[0]);
+    ets_FloatPolygon polygon;
+    for (size_t i = 0; i < n; ++i) {
+      polygon.pushBack(ets_Float2DVec(static_cast<float>(a[1 + 2 * i]), static_cast<float>(a[2 + 2 * i])));
+    }
+    ets_FloatRect box = polygon.boundingBox();
+    std::vector<double> out = {polygon.area(), polygon.perimeter(), box.vecMin.x, box.vecMin.y, box.vecMax.x,
+                               box.vecMax.y};
+    for (size_t q = 1 + 2 * n; q + 1 < a.size(); q += 2) {
+      out.push_back(polygon.isInside(static_cast<float>(a[q]), static_cast<float>(a[q + 1])) ? 1 : 0);
+    }
+    print(out);
+  } else if (commandA == "ipoly" && isPolygonCommand(a)) {
     size_t n = static_cast<size_t>(a[0]);
     ets_IntPolygon polygon;
     for (size_t i = 0; i < n; ++i) {
