@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
@@ -76,7 +77,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x400A eim_FltImgArr
     nullptr,  // 0x400B eim_HistEqualization (never created here)
     nullptr,  // 0x400C eim_Image (abstract)
-    nullptr,  // 0x400D eim_ImageInfo
+    make<eim_ImageInfo>,   // 0x400D
     nullptr,  // 0x400E removed
     nullptr,  // 0x400F eim_ImgPtrArr
     make<eim_IntImage>,    // 0x4010

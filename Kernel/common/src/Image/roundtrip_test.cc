@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
@@ -57,6 +58,17 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          eim_Camera& camera = static_cast<eim_Camera&>(o);
          camera = eim_camera(eim_SINGLE_ROBOTICS);
          camera.vergenceAngle = 0.5;
+       }},
+      {eim_CID_ImageInfo, [](ebs_Object& o) {
+         eim_ImageInfo& info = static_cast<eim_ImageInfo&>(o);
+         info.idE = 7;
+         info.imageNumberE = -3;
+         info.imageTagE = ebs_String("cam 2");
+         info.acquisitionTimeE.seconds = 1.0e9;  // whole seconds: the text form keeps no fraction
+         info.boundingBoxE.set(1.5f, 2, 30, 40.25f);
+         info.boundingPolygonE = info.boundingBoxE;
+         info.confidenceE = 0.625;
+         info.histogramEqualizationE = true;
        }},
       {eim_CID_Sep2DConvolution, [](ebs_Object& o) {
          eim_Sep2DConvolution& filter = static_cast<eim_Sep2DConvolution&>(o);
