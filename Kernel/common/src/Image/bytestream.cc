@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/pixelops_internal.h"
+#include "Kernel/common/src/Image/preimage.h"
 
 namespace {
 
@@ -254,6 +255,10 @@ esm_InStream& eim_ByteImage::readCompressed(esm_InStream& inA) {
 ebs_Object& eim_ByteImage::operator=(const ebs_Object& objectA) {
   if (objectA.isA(eim_classIdOf(eim_CID_Image))) {
     operator=(static_cast<const eim_Image&>(objectA));
+    return *this;
+  }
+  if (objectA.isA(eim_classIdOf(eim_CID_PreImage))) {
+    static_cast<const eim_PreImage&>(objectA).getByteImage(*this);
     return *this;
   }
   if (objectA.isA(egr_classIdOf(egr_CID_BitmapObj))) {

@@ -6,6 +6,11 @@ eim_SegmLCByteImage::eim_SegmLCByteImage() : log2SizeRatioE(0), uvOffsetXE(0), u
   yImagePtrE.adopt(new eim_ByteImage());
 }
 
+eim_Image& eim_SegmLCByteImage::operator=(const eim_Image&) {
+  throw ert_NotImplementedError("eim_Image& eim_SegmLCByteImage::operator=( const eim_Image& imageA ): not available "
+                                "yet");
+}
+
 const ebs_ClassId& eim_SegmLCByteImage::classId() const { return eim_classIdOf(eim_CID_SegmLCByteImage); }
 
 void eim_SegmLCByteImage::free() {

@@ -17,6 +17,9 @@ class eim_SegmLCByteImage : public eim_Image {
   eim_SegmLCByteImage();
   ~eim_SegmLCByteImage() override {}
 
+  using eim_Image::operator=;
+  // Conversions into this image arrive with the chroma plane's class.
+  eim_Image& operator=(const eim_Image& imageA) override;
   const ebs_ClassId& classId() const override;
   void free() override;
   int32 width() const override { return yImagePtrE->width(); }
