@@ -211,8 +211,9 @@ class HostDestination : public pp::VideoDestinationBackend {
   int32_t PutFrame(const pp::VideoFrame_Private& frame) override {
     if (!open_) return PP_ERROR_FAILED;
     host_->OnFramePut(url_, frame);
+    // The host has just read the frame as the last one put to this url.
     HostFrame copy;
-    if (sink_ || !png_pattern_.empty() || y4m_) copy = ReadFrame(frame);
+    if (sink_ || !png_pattern_.empty() || y4m_) (void)host_->LastFrame(url_, &copy);
     int32_t result = PP_OK;
     if (y4m_ && !y4m_->Write(copy)) result = PP_ERROR_FAILED;
     if (result == PP_OK && !png_pattern_.empty()) {
@@ -450,7 +451,7 @@ std::unique_ptr<pp::URLLoaderBackend> BrowserHost::CreateURLLoader(PP_Instance) 
 
 void BrowserHost::OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame) {
   ++frames_put_;
-  last_frames_[url] = ReadFrame(frame);
+  ReadFrame(frame, &last_frames_[url]);
 }
 
 }  // namespace host

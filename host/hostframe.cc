@@ -28,17 +28,24 @@ constexpr uint8_t kToPlatform[2][4] = {{3, 0, 1, 2}, {3, 2, 1, 0}};
 
 HostFrame ReadFrame(const pp::VideoFrame_Private& frame) {
   HostFrame out;
-  const pp::ImageData& image = frame.image_data();
-  if (image.is_null() || image.size().width() <= 0 || image.size().height() <= 0) return out;
-  out.width = image.size().width();
-  out.height = image.size().height();
-  out.format = image.format();
-  out.timestamp = frame.timestamp();
-  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-  ShufflePixels(static_cast<const uint8_t*>(image.data()), image.stride(),
-                reinterpret_cast<uint8_t*>(out.pixels.data()), out.width * 4, out.width,
-                out.height, kFromPlatform[image.format() == 1 ? 1 : 0]);
+  ReadFrame(frame, &out);
   return out;
+}
+
+void ReadFrame(const pp::VideoFrame_Private& frame, HostFrame* out) {
+  const pp::ImageData& image = frame.image_data();
+  if (image.is_null() || image.size().width() <= 0 || image.size().height() <= 0) {
+    *out = HostFrame();
+    return;
+  }
+  out->width = image.size().width();
+  out->height = image.size().height();
+  out->format = image.format();
+  out->timestamp = frame.timestamp();
+  out->pixels.resize(static_cast<size_t>(out->width) * out->height);
+  ShufflePixels(static_cast<const uint8_t*>(image.data()), image.stride(),
+                reinterpret_cast<uint8_t*>(out->pixels.data()), out->width * 4, out->width,
+                out->height, kFromPlatform[image.format() == 1 ? 1 : 0]);
 }
 
 pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
@@ -47,11 +54,13 @@ pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
       format, pp::Size(frame.width, frame.height), frame.width * 4 + stride_pad);
   if (image.is_null()) return pp::VideoFrame_Private();
   uint8_t* base = static_cast<uint8_t*>(image.data());
-  std::memset(base, 0xEE, static_cast<size_t>(image.stride()) * frame.height);
-  // A frame whose pixels do not fill its size is left at the fill bytes.
-  if (frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
-    return pp::VideoFrame_Private(image, frame.timestamp);
+  // A frame whose pixels do not fill its size is left at the fill bytes; a
+  // full frame without padding overwrites every byte, so it skips the fill.
+  const bool full = frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
+  if (!full || stride_pad != 0) {
+    std::memset(base, 0xEE, static_cast<size_t>(image.stride()) * frame.height);
   }
+  if (!full) return pp::VideoFrame_Private(image, frame.timestamp);
   ShufflePixels(reinterpret_cast<const uint8_t*>(frame.pixels.data()), frame.width * 4, base,
                 image.stride(), frame.width, frame.height, kToPlatform[format == 1 ? 1 : 0]);
   return pp::VideoFrame_Private(image, frame.timestamp);

@@ -33,6 +33,9 @@ struct HostFrame {
 // A copy of the frame's pixels (empty for a null frame). Formats other than
 // 0 and 1 are read as format 0.
 HostFrame ReadFrame(const pp::VideoFrame_Private& frame);
+// The same into `out`, whose pixel storage is kept when it is large enough
+// (a host reading every frame of a clip allocates once).
+void ReadFrame(const pp::VideoFrame_Private& frame, HostFrame* out);
 // A new platform frame of the given format holding `frame`; `stride_pad`
 // extra bytes end each row (filled with 0xEE so leaks show).
 pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "base/helpers.h"
 #include "base/sigslot.h"
@@ -683,7 +684,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       }
     }
     if (flushing) break;
-    previous_input = std::move(current);
+    // Swapped, not moved: the next read reuses the older frame's storage.
+    std::swap(previous_input, current);
     have_previous = true;
     more = input.Next(&current);
   }
