@@ -15,6 +15,7 @@
 #include "core/uhelper.h"
 #include "platform/win/browser.h"
 #include "platform/win/com.h"
+#include "platform/win/ole.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
@@ -128,6 +129,8 @@ TEST_F(TabFormTest, RequestsWaitForTheFormAndOpenByMode) {
   Run(200);
   EXPECT_EQ(f.QueuedRequests(), 1u);  // not shown yet: the request waits
   f.FormShow();
+  EXPECT_EQ(f.OleDrop().TargetWindow(), f.Handle());
+  EXPECT_EQ(RegisterDragDrop(f.Handle(), &f.OleDrop()), DRAGDROP_E_ALREADYREGISTERED);
   Run(200);
   EXPECT_EQ(f.QueuedRequests(), 0u);
   EXPECT_EQ(f.PageCount(), 1);

@@ -161,6 +161,7 @@ void TPluginTestForm::FormShow() {
   shown_ = true;
   CurrentPage();
   SetTimer(handle_, 1, 50, nullptr);
+  ole_drop_.Register(handle_, true);
   SetTimer(handle_, kTimer1, 1000, nullptr);
 }
 

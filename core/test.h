@@ -20,6 +20,7 @@
 
 #include "core/mditab.h"
 #include "core/uchannel.h"
+#include "core/uoledragdrop.h"
 #include "platform/win/wintypes.h"
 
 namespace cv {
@@ -63,6 +64,8 @@ class TPluginTestForm {
   TSimpleConfig& Config() { return *config_; }
   TMDITab& Tabs() { return tabs_; }
   TPageChannel& Channel() { return channel_; }
+  // The form's drop target, registered at the first showing.
+  TOleDrop& OleDrop() { return ole_drop_; }
 
   // ---- frame
   void FormShow();
@@ -133,6 +136,7 @@ class TPluginTestForm {
   std::shared_ptr<TSimpleConfig> config_;
   TMDITab tabs_;
   TPageChannel channel_;
+  TOleDrop ole_drop_;
   std::vector<std::unique_ptr<Tfrmwb>> pages_;  // creation order
   struct DeferredFree {
     Tfrmwb* page;
