@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Tensor/sparsealt.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -22,9 +23,14 @@ ets_FloatAlt& ets_FloatAlt::operator=(const ets_FloatAlt& altA) {
 }
 
 ebs_Object& ets_FloatAlt::operator=(const ebs_Object& objectA) {
-  // The sparse and quantised maps add their conversions here once they exist.
   if (objectA.isA(ets_classIdOf(ets_CID_FloatAlt))) {
     if (const ets_FloatAlt* alt = dynamic_cast<const ets_FloatAlt*>(&objectA)) return operator=(*alt);
+  }
+  if (objectA.isA(ets_classIdOf(ets_CID_SparseAlt))) {
+    if (const ets_SparseAlt* alt = dynamic_cast<const ets_SparseAlt*>(&objectA)) {
+      alt->toFloatAlt(*this);
+      return *this;
+    }
   }
   throw ert_Error("ebs_Object& ets_FloatAlt::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
                   objectA.classId().name, "ets_FloatAlt");

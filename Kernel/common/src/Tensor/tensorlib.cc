@@ -19,8 +19,10 @@
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/normalizer.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/sparsealt.h"
 #include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/triangle.h"
+#include "Kernel/common/src/Tensor/vectormaparr.h"
 
 namespace {
 
@@ -130,14 +132,14 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1022 ets_VectorMap3D (abstract)
     nullptr,                 // 0x1023 ets_VectorMap (abstract)
     make<ets_SparseMat>,     // 0x1024
-    nullptr,                 // 0x1025 ets_SparseAlt
+    make<ets_SparseAlt>,     // 0x1025
     make<ets_CompactVec>,    // 0x1026
     nullptr,                 // 0x1027 ets_CompactMat
     nullptr,                 // 0x1028 ets_CompactAlt
     nullptr,                 // 0x1029 ets_ScalarRelation (abstract)
     make<ets_Normalizer>,    // 0x102a
-    nullptr,                 // 0x102b ets_VectorMapArr
-    nullptr,                 // 0x102c ets_VectorMap2DArr
+    make<ets_VectorMapArr>,  // 0x102b
+    make<ets_VectorMap2DArr>, // 0x102c
     nullptr,                 // 0x102d ets_ScalarMap (abstract)
     nullptr,                 // 0x102e ets_VectorRelation (reserved)
     make<ets_DoubleVecArr>,  // 0x102f

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/abspvec.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
@@ -24,8 +25,10 @@
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/normalizer.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/sparsealt.h"
 #include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/triangle.h"
+#include "Kernel/common/src/Tensor/vectormaparr.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
 namespace {
@@ -251,6 +254,29 @@ void fill(ebs_Object& objectA) {
       r[0] = 3e20f;
       m.row(2, r);
       break;  // row 1 stays empty at offset 0
+    }
+    case ets_CID_SparseAlt: {
+      ets_SparseMat m;
+      m.setDiagonal(ets_test::vec({2.5f, 0, -1e-20f}));
+      static_cast<ets_SparseAlt&>(objectA).set(ets_test::vec({1, 0, 3e9f}), m);
+      break;
+    }
+    case ets_CID_VectorMapArr: {
+      ebs_ObjectArr maps;
+      maps.pushBack(ets_Normalizer());
+      ets_FloatAlt alt;
+      alt.setIdentity(2);
+      alt.vec[0] = -0.5f;
+      maps.pushBack(alt);
+      objectA = static_cast<const ebs_Object&>(maps);
+      break;
+    }
+    case ets_CID_VectorMap2DArr: {
+      ebs_ObjectArr maps;
+      maps.pushBack(ets_Float2DMat(1, 2, -3, 0.5f));
+      maps.pushBack(ets_Float2DAlt(ets_Float2DVec(1e-9f, 4), ets_Float2DMat(0, 1, 1, 0)));
+      objectA = static_cast<const ebs_Object&>(maps);
+      break;
     }
     case ets_CID_Normalizer:
       break;  // nothing to fill: its form is the tag and the version
