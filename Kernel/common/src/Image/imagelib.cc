@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -90,7 +91,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x4017 eim_StereoImage
     nullptr,  // 0x4018 eim_NoClass
     nullptr,  // 0x4019 eim_ToneDownBckSpp
-    nullptr,  // 0x401A eim_UVByteImage
+    make<eim_UVByteImage>,  // 0x401A
     nullptr,  // 0x401B eim_NoClass
     nullptr,  // 0x401C eim_BoundaryExtractor
     make<eim_Sep2DConvolution>,  // 0x401D

@@ -200,6 +200,10 @@ struct eim_PixelKind<ebs_RGB> {
   static const int32 type = eim_RGB_BYTE_IMAGE;
 };
 template <>
+struct eim_PixelKind<ebs_UV> {
+  static const int32 type = eim_UV_BYTE_IMAGE;
+};
+template <>
 struct eim_PixelKind<int32> {
   static const int32 type = eim_INT_IMAGE;
 };

@@ -25,6 +25,14 @@ inline bool sharesNothing(int32 posA, int64 spanA, int32 extentA) {
   return (last < 0 && posA < 0) || (posA > extentA && last > extentA);
 }
 
+// The paste placement test of the complex and UV images: true when the
+// section's first and last column (or row) both lie before 0 or both at or
+// beyond the extent.
+inline bool outsideExtent(int64 posA, int64 spanA, int64 extentA) {
+  int64 last = posA + spanA - 1;
+  return (posA < 0 && last < 0) || (posA >= extentA && last >= extentA);
+}
+
 // Writes the window of this image that sectionA, placed with its corner at
 // (xA, yA), covers; every source position is clamped into srcA, so a section
 // reaching beyond srcA repeats its edge pixels. srcA must hold pixels.

@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          eim_ComplexImage& image = static_cast<eim_ComplexImage&>(o);
          image.size(4, 3);
          for (int32 i = 0; i < image.size(); ++i) image.data[i] = ebs_Complex(0.75f * i - 3, 1.5f - 0.125f * i);
+       }},
+      {eim_CID_UVByteImage, [](ebs_Object& o) {
+         eim_UVByteImage& image = static_cast<eim_UVByteImage&>(o);
+         image.size(5, 2);
+         for (int32 i = 0; i < image.size(); ++i) image.data[i] = ebs_UV(static_cast<uint8>(i * 53), static_cast<uint8>(255 - i));
        }},
       {eim_CID_Camera, [](ebs_Object& o) {
          eim_Camera& camera = static_cast<eim_Camera&>(o);

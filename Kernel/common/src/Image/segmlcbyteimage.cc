@@ -4,6 +4,7 @@
 
 eim_SegmLCByteImage::eim_SegmLCByteImage() : log2SizeRatioE(0), uvOffsetXE(0), uvOffsetYE(0) {
   yImagePtrE.adopt(new eim_ByteImage());
+  uvImagePtrE.adopt(new eim_UVByteImage());
 }
 
 eim_Image& eim_SegmLCByteImage::operator=(const eim_Image&) {
@@ -15,7 +16,7 @@ const ebs_ClassId& eim_SegmLCByteImage::classId() const { return eim_classIdOf(e
 
 void eim_SegmLCByteImage::free() {
   yImagePtrE->clear();
-  if (!uvImagePtrE.isNull()) uvImagePtrE->free();
+  uvImagePtrE->clear();
 }
 
 bool eim_SegmLCByteImage::ownData() const {

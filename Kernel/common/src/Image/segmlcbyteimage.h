@@ -1,19 +1,20 @@
 // eim_SegmLCByteImage (class 0x4015, image type 9), first cut: the layout of
 // the luminance-chrominance image (a full-size luminance plane and a
 // chrominance plane held by counted pointers, the subsampling exponent and
-// the two chroma phases, a rescale work image) with construction, sizing of
-// the luminance plane and the accessors other images read. Its conversions,
+// the two chroma phases, a rescale work image) with construction (two empty
+// planes), sizing of the luminance plane and the accessors other images
+// read. Its conversions,
 // chroma resampling, sections and stream form are still to come; until then
 // they raise the eim_Image refusals, and the class is not created by id.
 #ifndef KERNEL_COMMON_SRC_IMAGE_SEGMLCBYTEIMAGE_H_
 #define KERNEL_COMMON_SRC_IMAGE_SEGMLCBYTEIMAGE_H_
 
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 
 class eim_SegmLCByteImage : public eim_Image {
  public:
-  // An empty luminance plane of its own; the chrominance plane joins with
-  // its class.
+  // Two empty planes of its own.
   eim_SegmLCByteImage();
   ~eim_SegmLCByteImage() override {}
 
@@ -35,12 +36,14 @@ class eim_SegmLCByteImage : public eim_Image {
   const eim_ByteImage& luminance() const { return *yImagePtrE; }
   eim_ByteImage& yImage() { return *yImagePtrE; }
   const eim_ByteImage& yImage() const { return *yImagePtrE; }
+  eim_UVByteImage& uvImage() { return *uvImagePtrE; }
+  const eim_UVByteImage& uvImage() const { return *uvImagePtrE; }
   int32 log2SizeRatio() const { return log2SizeRatioE; }
   int32 uvOffsetX() const { return uvOffsetXE; }
   int32 uvOffsetY() const { return uvOffsetYE; }
 
   eim_ByteImagePtr yImagePtrE;
-  eim_ImagePtr uvImagePtrE;
+  eim_UVByteImagePtr uvImagePtrE;
   int32 log2SizeRatioE;
   int32 uvOffsetXE;
   int32 uvOffsetYE;
