@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/imagevecmap.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ void requireByteImage(const eim_PreImage& preImageA, const char* signatureA) {
   if (!preImageA.hasByteImage()) throw ert_Error("%s:\npre image has no byte image", signatureA);
 }
 
-// The chrominance and colour images join here with their classes; until
-// then no object of either can reach these paths but a foreign stand-in.
+// The colour image joins here with its class (until then no object of it
+// can reach these paths but a foreign stand-in), the planes' attach with
+// the luminance-chrominance image's processing.
 [[noreturn]] void classNotBuilt(const char* signatureA, const char* classA) {
   throw ert_NotImplementedError("%s:\n%s is not available yet", signatureA, classA);
 }
@@ -68,7 +70,7 @@ void eim_PreImage::getSegmLCByteImage(eim_SegmLCByteImage& imageA) const {
   // are filled, so the target keeps them even when a fill fails.
   ebs_ObjectRef yRef(eim_classIdOf(eim_CID_ByteImage));
   ebs_ObjectRef uvRef(eim_classIdOf(eim_CID_UVByteImage));
-  classNotBuilt(signature, "eim_UVByteImage");
+  classNotBuilt(signature, "eim_SegmLCByteImage::imagePtr");
 }
 
 void eim_PreImage::getRGBByteImage(eim_RGBByteImage&) const {
@@ -84,7 +86,7 @@ void eim_PreImage::getImage(eim_Image& imageA) const {
   } else if (imageA.isA(eim_classIdOf(eim_CID_SegmLCByteImage))) {
     getSegmLCByteImage(static_cast<eim_SegmLCByteImage&>(imageA));
   } else if (imageA.isA(eim_classIdOf(eim_CID_UVByteImage))) {
-    classNotBuilt(signature, "eim_UVByteImage");
+    getUVByteImage(static_cast<eim_UVByteImage&>(imageA));
   } else if (imageA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
     classNotBuilt(signature, "eim_RGBByteImage");
   } else {

@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Image/preimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 
 namespace {
 
@@ -156,13 +157,13 @@ TEST_F(PreImageTest, ExpansionsAndTheirRefusals) {
             errorOf([&] { preImage.getImage(floats); }));
   EXPECT_EQ(2, floats.width());
 
-  // The chrominance expansion is the derived class's to give. Its class is
-  // not built yet: a stand-in of its layout serves, the refusal never
-  // touches the target.
-  eim_test::UvImage uv(1, 1, {7});
+  // The chrominance expansion is the derived class's to give; the refusal
+  // never touches the target.
+  eim_UVByteImage uv(1, 1);
   EXPECT_EQ("ert_Error void eim_PreImage::getUVByteImage( eim_UVByteImage& imageA ) const:\nFunction is not "
             "available in erf_GrayPreImage",
-            errorOf([&] { preImage.getUVByteImage(*reinterpret_cast<eim_UVByteImage*>(&uv)); }));
+            errorOf([&] { preImage.getImage(uv); }));
+  EXPECT_EQ(1, uv.size());
   EXPECT_EQ("ert_Error void eim_PreImage::getByteImage( eim_ByteImage& imageA ) const:\nFunction is not available in "
             "erf_GrayCreator",
             errorOf([&] {

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/pixelops_internal.h"
+#include "Kernel/common/src/Image/preimage.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ eim_UVByteImage::eim_UVByteImage(int32 widthA, int32 heightA, bool fitMemoryA) {
 ebs_Object& eim_UVByteImage::operator=(const ebs_Object& objectA) {
   if (objectA.isA(eim_classIdOf(eim_CID_Image))) {
     operator=(static_cast<const eim_Image&>(objectA));
+    return *this;
+  }
+  // A stored image expands its chrominance into this one, or refuses.
+  if (objectA.isA(eim_classIdOf(eim_CID_PreImage))) {
+    static_cast<const eim_PreImage&>(objectA).getUVByteImage(*this);
     return *this;
   }
   throw ert_Error("%s:\ncannot convert %s into %s", "ebs_Object& eim_UVByteImage::operator=( const ebs_Object& objectA )",

@@ -28,7 +28,8 @@ class eim_UVByteImage : public eim_PixelImage<ebs_UV> {
     operator=(static_cast<const eim_Image&>(imageA));
     return *this;
   }
-  // Images through the image assignment; anything else is refused.
+  // Images through the image assignment, pre-images through their
+  // chrominance expansion; anything else is refused.
   ebs_Object& operator=(const ebs_Object& objectA) override;
   // Another UV image only; every other image type is refused unchanged.
   eim_Image& operator=(const eim_Image& imageA) override;

@@ -11,6 +11,7 @@
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/preimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
@@ -145,6 +146,43 @@ TEST_F(UVByteImageTest, CopiesOnlyUVImages) {
   EXPECT_EQ(errorOf([&] { eim_UVByteImage image(static_cast<const ebs_Object&>(rect)); }),
             "ert_Error ebs_Object& eim_UVByteImage::operator=( const ebs_Object& objectA ):\ncannot convert ets_IntRect "
             "into eim_UVByteImage");
+}
+
+// A stored image that expands into chrominance, or (bare) refuses to.
+class ChromaPreImage : public eim_PreImage {
+ public:
+  explicit ChromaPreImage(bool bareA) : bareE(bareA) { classE.base = &eim_classIdOf(eim_CID_PreImage); }
+  const ebs_ClassId& classId() const override { return classE; }
+  int32 width() const override { return uvE.width(); }
+  int32 height() const override { return uvE.height(); }
+  bool hasUVByteImage() const override { return !bareE; }
+  void getUVByteImage(eim_UVByteImage& imageA) const override {
+    if (bareE) {
+      eim_PreImage::getUVByteImage(imageA);
+    } else {
+      imageA = uvE;
+    }
+  }
+
+  ebs_ClassId classE{0x1f0f0, "erf_ChromaPreImage", "eim_PreImage"};
+  bool bareE;
+  eim_UVByteImage uvE = numbered(2, 1);
+};
+
+TEST_F(UVByteImageTest, TakesAPreImageAsObject) {
+  ChromaPreImage chroma(false);
+  eim_UVByteImage image(4, 4);
+  static_cast<ebs_Object&>(image) = chroma;
+  EXPECT_TRUE(image == chroma.uvE);
+  eim_UVByteImage constructed(static_cast<const ebs_Object&>(chroma));
+  EXPECT_TRUE(constructed == chroma.uvE);
+
+  ChromaPreImage bare(true);
+  image.fill(ebs_UV(5, 6));
+  EXPECT_EQ(errorOf([&] { static_cast<ebs_Object&>(image) = bare; }),
+            "ert_Error void eim_PreImage::getUVByteImage( eim_UVByteImage& imageA ) const:\nFunction is not available "
+            "in erf_ChromaPreImage");
+  EXPECT_EQ(pixelsOf(image), Pixels(2, ebs_UV(5, 6)));
 }
 
 TEST_F(UVByteImageTest, EqualityNeedsSizeAndBothBytes) {
