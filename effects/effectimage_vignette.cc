@@ -7,8 +7,10 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/grain_internal.h"
 #include "effects/truncate.h"
 #include "yuv/argb_functions.h"
+#include "yuv/cpu_id.h"
 
 namespace effects {
 namespace {
@@ -153,16 +155,16 @@ void EffectImage::Grain(uint32_t* state, float strength) {
   int16_t* field = reinterpret_cast<int16_t*>(temp()->data);
   GenerateGrainNoise(strength, field, W, nh, state);
   uint8_t table[766];
-  for (int s = 0; s < 766; ++s) {
-    table[s] = static_cast<uint8_t>(((28 - static_cast<int>(std::sqrt(static_cast<double>(s)))) * 32) / 7);
-  }
+  GrainWeights(table);
+  const bool sse2 = yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
+  const int vector_width = sse2 ? W & ~7 : 0;
   // The field row and the accumulated shift. Reads run on linearly into the
   // next field row (at most row m + 2 of the m + 3); the shift wraps below W
   // so that they never leave the field.
   int field_row = 0;
   int shift = 0;
   uint8_t* p = data();
-  for (int j = 0; j < H; ++j) {
+  for (int j = 0; j < H; ++j, p += static_cast<size_t>(W) * 4) {
     ++field_row;
     if (field_row > m + 1 || (field_row == m + 1 && shift > 0)) {
       field_row -= m;
@@ -170,15 +172,26 @@ void EffectImage::Grain(uint32_t* state, float strength) {
     }
     const uint16_t* n = reinterpret_cast<const uint16_t*>(field) +
                         static_cast<size_t>(field_row) * W + shift;
-    for (int x = 0; x < W; ++x, p += 4) {
-      const int g = (table[p[0] + p[1] + p[2]] * n[x]) >> 7;
-      if (g > 1024) {
-        p[0] = p[1] = p[2] = 0;
-      } else {
-        p[0] = static_cast<uint8_t>((p[0] * (1024 - g)) >> 10);
-        p[1] = static_cast<uint8_t>((p[1] * (1024 - g)) >> 10);
-        p[2] = static_cast<uint8_t>((p[2] * (1024 - g)) >> 10);
-      }
+    if (vector_width > 0) GrainRow_SSE2(p, n, vector_width);
+    GrainRow(p + static_cast<size_t>(vector_width) * 4, n + vector_width, W - vector_width, table);
+  }
+}
+
+void GrainWeights(uint8_t table[766]) {
+  for (int s = 0; s < 766; ++s) {
+    table[s] = static_cast<uint8_t>(((28 - static_cast<int>(std::sqrt(static_cast<double>(s)))) * 32) / 7);
+  }
+}
+
+void GrainRow(uint8_t* p, const uint16_t* n, int width, const uint8_t* table) {
+  for (int x = 0; x < width; ++x, p += 4) {
+    const int g = (table[p[0] + p[1] + p[2]] * n[x]) >> 7;
+    if (g > 1024) {
+      p[0] = p[1] = p[2] = 0;
+    } else {
+      p[0] = static_cast<uint8_t>((p[0] * (1024 - g)) >> 10);
+      p[1] = static_cast<uint8_t>((p[1] * (1024 - g)) >> 10);
+      p[2] = static_cast<uint8_t>((p[2] * (1024 - g)) >> 10);
     }
   }
 }

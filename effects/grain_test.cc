@@ -1,0 +1,73 @@
+#include "effects/grain_internal.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/effectimage.h"
+#include "yuv/cpu_id.h"
+
+namespace effects {
+namespace {
+
+// The vector row against the portable one: random pixels and noise at widths
+// around the 8-pixel step, rows starting off 16-byte boundaries, and one row
+// holding every brightness sum 0..765 against noise at the black-out edge.
+TEST(GrainRows, VectorRowMatchesPortable) {
+  if (!yuv::TestCpuFlag(yuv::kCpuHasSSE2)) GTEST_SKIP() << "no SSE2";
+  uint8_t table[766];
+  GrainWeights(table);
+  const uint32_t seed = 0x6a11;
+  std::mt19937 rng(seed);
+  auto check = [&](const std::vector<uint8_t>& pixels, const std::vector<uint16_t>& noise,
+                   int width) {
+    std::vector<uint8_t> want = pixels, got = pixels;
+    GrainRow(want.data() + 4, noise.data() + 1, width, table);
+    const int whole = width & ~7;
+    GrainRow_SSE2(got.data() + 4, noise.data() + 1, width);
+    GrainRow(got.data() + 4 + whole * 4, noise.data() + 1 + whole, width - whole, table);
+    EXPECT_EQ(got, want) << "width " << width << " seed " << seed;
+  };
+  for (int width : {1, 7, 8, 9, 15, 16, 17, 24, 33, 1001}) {
+    std::vector<uint8_t> pixels((width + 2) * 4);
+    std::vector<uint16_t> noise(width + 2);
+    for (uint8_t& b : pixels) b = static_cast<uint8_t>(rng());
+    for (uint16_t& n : noise) n = static_cast<uint16_t>(rng() >> (rng() % 16));
+    check(pixels, noise, width);
+  }
+  const int sums = 766;
+  const uint16_t edge[] = {0, 1, 1023, 1024, 1025, 8191, 8192, 8193, 9000, 65535};
+  for (uint16_t at_edge : edge) {
+    std::vector<uint8_t> pixels((sums + 2) * 4);
+    std::vector<uint16_t> noise(sums + 2, at_edge);
+    for (int s = 0; s < sums; ++s) {
+      uint8_t* p = pixels.data() + 4 + s * 4;
+      p[0] = static_cast<uint8_t>(std::min(s, 255));
+      p[1] = static_cast<uint8_t>(std::min(std::max(s - 255, 0), 255));
+      p[2] = static_cast<uint8_t>(std::max(s - 510, 0));
+      p[3] = static_cast<uint8_t>(s * 7);
+    }
+    SCOPED_TRACE(at_edge);
+    check(pixels, noise, sums);
+  }
+}
+
+// The whole effect with and without the vector row, on a width with a tail.
+TEST(GrainRows, ImageGrainSameWithoutVectors) {
+  auto grain = [](bool vectors) {
+    if (!vectors) yuv::RestrictCpuFlags(0);
+    EffectImage image(37, 70);
+    for (int i = 0; i < 37 * 70 * 4; ++i) image.data()[i] = static_cast<uint8_t>(i * 29 + (i >> 7));
+    uint32_t state = 2385;
+    image.Grain(&state, 0.9f);
+    yuv::InitCpuFlags();
+    return std::vector<uint8_t>(image.data(), image.data() + 37 * 70 * 4);
+  };
+  EXPECT_EQ(grain(false), grain(true));
+}
+
+}  // namespace
+}  // namespace effects
