@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Geometry/geometrylib.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -40,7 +41,7 @@ template <class Type>
 constinit const Creator g_creators[kGeometryClassCount] = {
     nullptr,  // 0x3000 ege_NoClass
     nullptr,  // 0x3001 ege_Object2D (abstract)
-    nullptr,  // 0x3002 ege_Cluster2D
+    make<ege_Cluster2D>,  // 0x3002
     nullptr,  // 0x3003 removed
     nullptr,  // 0x3004 ege_BallCluster2D
     nullptr,  // 0x3005 ege_Object3D (abstract)

@@ -1,0 +1,203 @@
+// ege_Cluster2D::alt: the closed-form fits of a 2-D transform between two
+// clusters paired by index. Every step runs in single precision unless it
+// names double; the spread-ratio scale of TRANS_SCALE, RIGID and
+// RIGID_MIRROR (not a least-squares scale) and the candidate order of the
+// rotation kinds are part of the results stored models rely on.
+#include <cmath>
+
+#include "Kernel/common/src/Geometry/cluster2d.h"
+
+namespace {
+
+const float kZero = 1e-20f;
+
+// (xx, xy, yx, yy): R(k, s) rotates, F(a, b) reflects.
+ets_Float2DMat rotation(float kA, float sA) { return ets_Float2DMat(kA, -sA, sA, kA); }
+ets_Float2DMat reflection(float aA, float bA) { return ets_Float2DMat(aA, bA, bA, -aA); }
+
+struct Sums {
+  float sxx = 0, sxy = 0, syx = 0, syy = 0;  // source x or y against destination x or y
+  float ss = 0, sd = 0;                      // squared spreads
+};
+
+float score(const ets_Float2DMat& mA, const Sums& sA) {
+  return mA.xx * sA.sxx + mA.xy * sA.syx + mA.yx * sA.sxy + mA.yy * sA.syy;
+}
+
+ets_Float2DVec times(const ets_Float2DMat& mA, const ets_Float2DVec& vA) {
+  return ets_Float2DVec(mA.xx * vA.x + mA.xy * vA.y, mA.yx * vA.x + mA.yy * vA.y);
+}
+
+// |c| and |s| of the angle that makes the score of the candidates
+// stationary, from numerator and denominator of its tangent.
+void angle(float numeratorA, float denominatorA, float& cA, float& sA) {
+  if (fabsf(denominatorA) < kZero) {
+    cA = 0;
+    sA = 1;
+    return;
+  }
+  float t = numeratorA / denominatorA;
+  cA = static_cast<float>(sqrt(1.0 / (1.0 + static_cast<double>(t * t))));
+  sA = sqrtf(1.0f - cA * cA);
+}
+
+// The best of the candidates; a later one wins only with a higher score.
+ets_Float2DMat best(const ets_Float2DMat* candidatesA, int countA, const Sums& sA) {
+  int winner = 0;
+  float top = score(candidatesA[0], sA);
+  for (int i = 1; i < countA; ++i) {
+    float value = score(candidatesA[i], sA);
+    if (value > top) {
+      top = value;
+      winner = i;
+    }
+  }
+  return candidatesA[winner];
+}
+
+// mat = s * M, vec = cD - s * (M * cS).
+void setScaled(ets_Float2DAlt& altA, const ets_Float2DMat& mA, float sA, const ets_Float2DVec& cSA,
+               const ets_Float2DVec& cDA) {
+  altA.mat = ets_Float2DMat(sA * mA.xx, sA * mA.xy, sA * mA.yx, sA * mA.yy);
+  ets_Float2DVec mc = times(mA, cSA);
+  altA.vec = ets_Float2DVec(cDA.x - sA * mc.x, cDA.y - sA * mc.y);
+}
+
+void setLinear(ets_Float2DAlt& altA, const ets_Float2DMat& mA, const ets_Float2DVec& cSA, const ets_Float2DVec& cDA) {
+  altA.mat = mA;
+  altA.vec = cDA - times(mA, cSA);
+}
+
+}  // namespace
+
+ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType altTypeA) const {
+  if (clusterA.size() != sizeE) {
+    throw ert_Error("ets_Float2DAlt ege_Cluster2D::alt( const ege_Cluster2D& clusterA, ets_AltType altTypeA ) const: "
+                    "clusterA.size() = '%i' differs from size() = '%i' ",
+                    clusterA.size(), sizeE);
+  }
+  const int32 n = sizeE;
+  ets_AltType kind = altTypeA;
+  if (n <= 2 && (kind == ets_RIGID_MIRROR || kind == ets_LINEAR)) kind = ets_RIGID;
+  if (n <= 1 && (kind == ets_RIGID || kind == ets_TRANS_SCALE)) kind = ets_TRANS;
+
+  ets_Float2DAlt result;
+  result.setIdentity();
+  if (n == 0 || kind == ets_IDENTITY) return result;
+  switch (kind) {
+    case ets_TRANS:
+    case ets_TRANS_SCALE:
+    case ets_RIGID:
+    case ets_LINEAR:
+    case ets_RIGID_MIRROR:
+    case ets_RIGID_L2:
+    case ets_RIGID_MIRROR_L2:
+      break;
+    default:
+      throw ert_Error("ets_Float2DAlt ege_Cluster2D::alt( const ege_Cluster2D& clusterA, ets_AltType altTypeA ) const: "
+                      "altType '%s' is not handled",
+                      ets_string(kind).cStr());
+  }
+
+  const ets_Float2DVec cS = center();
+  const ets_Float2DVec cD = clusterA.center();
+  if (kind == ets_TRANS) {
+    result.vec = cD - cS;
+    return result;
+  }
+
+  Sums sums;
+  float cxx = 0, cxy = 0, cyy = 0;
+  float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float2DVec u = data[i] - cS;
+    const ets_Float2DVec v = clusterA.data[i] - cD;
+    sums.sxx += u.x * v.x;
+    sums.sxy += u.x * v.y;
+    sums.syx += u.y * v.x;
+    sums.syy += u.y * v.y;
+    sums.ss = static_cast<float>(static_cast<double>(sums.ss) + static_cast<double>(u.x * u.x + u.y * u.y));
+    sums.sd = static_cast<float>(static_cast<double>(sums.sd) + static_cast<double>(v.x * v.x + v.y * v.y));
+    cxx += u.x * u.x;
+    cxy += u.x * u.y;
+    cyy += u.y * u.y;
+    s1 += u.x * v.x + u.y * v.y;
+    s2 += u.y * v.x - u.x * v.y;
+    s3 += u.y * v.y - u.x * v.x;
+    s4 += u.y * v.x + u.x * v.y;
+  }
+
+  float s = 1;
+  if (kind == ets_TRANS_SCALE || kind == ets_RIGID || kind == ets_RIGID_MIRROR) {
+    // Coinciding source points give an enormous scale, as stored fits expect.
+    s = fabsf(sums.ss) < kZero ? static_cast<float>(sqrt(static_cast<double>(sums.sd) * 1e20))
+                               : sqrtf(sums.sd / sums.ss);
+  }
+
+  switch (kind) {
+    case ets_TRANS_SCALE:
+      result.mat = ets_Float2DMat(s, 0, 0, s);
+      result.vec = ets_Float2DVec(cD.x - s * cS.x, cD.y - s * cS.y);
+      return result;
+    case ets_RIGID: {
+      float c, sn;
+      angle(sums.sxy - sums.syx, sums.sxx + sums.syy, c, sn);
+      const ets_Float2DMat candidates[4] = {rotation(c, sn), rotation(c, -sn), rotation(-c, sn), rotation(-c, -sn)};
+      setScaled(result, best(candidates, 4, sums), s, cS, cD);
+      return result;
+    }
+    case ets_RIGID_MIRROR: {
+      float c1, s1n, c2, s2n;
+      angle(sums.sxy - sums.syx, sums.sxx + sums.syy, c1, s1n);
+      angle(-(sums.sxy + sums.syx), sums.syy - sums.sxx, c2, s2n);
+      const ets_Float2DMat candidates[8] = {rotation(c1, s1n),    rotation(c1, -s1n),    rotation(-c1, s1n),
+                                            rotation(-c1, -s1n),  reflection(-c2, -s2n), reflection(-c2, s2n),
+                                            reflection(c2, -s2n), reflection(c2, s2n)};
+      setScaled(result, best(candidates, 8, sums), s, cS, cD);
+      return result;
+    }
+    case ets_LINEAR: {
+      // Least squares B * C^-1; a singular C gives the identity matrix.
+      float bxx = sums.sxx, bxy = sums.syx, byx = sums.sxy, byy = sums.syy;
+      float det = cyy * cxx - cxy * cxy;
+      ets_Float2DMat m(1, 0, 0, 1);
+      if (fabsf(det) >= kZero) {
+        float r = 1.0f / det;
+        m = ets_Float2DMat((bxx * cyy - bxy * cxy) * r, (bxy * cxx - bxx * cxy) * r, (byx * cyy - byy * cxy) * r,
+                           (byy * cxx - byx * cxy) * r);
+      }
+      setLinear(result, m, cS, cD);
+      return result;
+    }
+    case ets_RIGID_L2: {
+      ets_Float2DMat m(1, 0, 0, 1);
+      if (fabsf(sums.ss) >= kZero) {
+        float r = 1.0f / sums.ss;
+        m = ets_Float2DMat(s1 * r, s2 * r, -s2 * r, s1 * r);
+      }
+      setLinear(result, m, cS, cD);
+      return result;
+    }
+    default: {  // ets_RIGID_MIRROR_L2
+      ets_Float2DMat m1(1, 0, 0, 1), m2(1, 0, 0, 1);
+      if (fabsf(sums.ss) >= kZero) {
+        float r = 1.0f / sums.ss;
+        m1 = ets_Float2DMat(s1 * r, s2 * r, -s2 * r, s1 * r);
+        m2 = ets_Float2DMat(-s3 * r, s4 * r, s4 * r, s3 * r);
+      }
+      ets_Float2DAlt rotated, reflected;
+      setLinear(rotated, m1, cS, cD);
+      setLinear(reflected, m2, cS, cD);
+      float e1 = 0, e2 = 0;
+      for (int32 i = 0; i < n; ++i) {
+        const ets_Float2DVec& q = clusterA.data[i];
+        ets_Float2DVec d1 = (times(m1, data[i]) + rotated.vec) - q;
+        ets_Float2DVec d2 = (times(m2, data[i]) + reflected.vec) - q;
+        e1 = static_cast<float>(static_cast<double>(e1) + static_cast<double>(d1.x * d1.x + d1.y * d1.y));
+        e2 = static_cast<float>(static_cast<double>(e2) + static_cast<double>(d2.x * d2.x + d2.y * d2.y));
+      }
+      // Equal errors give the reflection.
+      return e1 < e2 ? rotated : reflected;
+    }
+  }
+}

@@ -1,0 +1,328 @@
+// The 2-D point cluster: sizing and growth, measures, moving, grids,
+// selection, the hull walk, drawing, the stream form with its refusals of
+// hostile data, and its pointer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/hull.h"
+#include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
+#include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
+#include "Kernel/common/src/Graphics/testing/recording_graphics.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+
+namespace {
+
+using ege_test::cluster;
+using ege_test::errorOf;
+using ege_test::formOf;
+using ege_test::points;
+using ege_test::Points2D;
+using ege_test::readFrom;
+
+class Cluster2D : public ege_test::GeometryTest {};
+
+TEST_F(Cluster2D, EmptyAndSinglePointMeasures) {
+  ege_Cluster2D empty;
+  EXPECT_EQ(1, empty.refCount);
+  EXPECT_EQ((Points2D{{0, 0}}), points(empty.center()));
+  EXPECT_EQ(0, empty.rmsRadius());
+  ets_Float2DMat scatter = empty.scatterMat();
+  EXPECT_EQ(0, scatter.xx + scatter.xy + scatter.yx + scatter.yy);
+  EXPECT_TRUE(empty.boundingBox() == ets_FloatRect(0, 0, 0, 0));
+  EXPECT_EQ(0, empty.convexHull().size());
+  EXPECT_EQ("ege_Cluster2D 1.00 size = 0\n", formOf(empty));
+
+  ege_Cluster2D one = cluster({{2.5f, -1}});
+  EXPECT_EQ(0, one.rmsRadius());
+  EXPECT_EQ((Points2D{{2.5f, -1}}), points(one.center()));
+  EXPECT_EQ((Points2D{{2.5f, -1}}), points(one.convexHull()));
+
+  ege_Cluster2D square = cluster({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  EXPECT_EQ(sqrtf(2.0f), square.rmsRadius());
+  scatter = square.scatterMat();
+  EXPECT_EQ(4, scatter.xx);
+  EXPECT_EQ(0, scatter.xy);
+  EXPECT_EQ(4, scatter.yy);
+}
+
+TEST_F(Cluster2D, GrowthKeepsPointsAndSizeFollowsTheArrayRule) {
+  ege_Cluster2D c;
+  for (int32 capacity : {1, 2, 4, 4, 8}) {
+    c.add(ets_Float2DVec(static_cast<float>(c.size()), 1));
+    EXPECT_EQ(capacity, c.allocatedSize);
+  }
+  EXPECT_EQ((Points2D{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}), points(c));
+
+  // A cluster appending itself appends what it held before.
+  ege_Cluster2D twice = cluster({{1, 2}, {3, 4}, {5, 6}});
+  twice.add(twice);
+  EXPECT_EQ((Points2D{{1, 2}, {3, 4}, {5, 6}, {1, 2}, {3, 4}, {5, 6}}), points(twice));
+  // A point of the cluster itself appended while the block grows.
+  ege_Cluster2D own = cluster({{7, 8}});
+  own.add(own[0]);
+  EXPECT_EQ((Points2D{{7, 8}, {7, 8}}), points(own));
+
+  ege_Cluster2D sized = cluster({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+  sized.size(2);
+  EXPECT_EQ(4, sized.allocatedSize);
+  EXPECT_EQ((Points2D{{1, 1}, {2, 2}}), points(sized));
+  sized.size(3);  // the block stays: the old third point shows again
+  EXPECT_EQ((Points2D{{1, 1}, {2, 2}, {3, 3}}), points(sized));
+  sized.fitMemory = true;
+  sized.size(2);
+  EXPECT_EQ((Points2D{{0, 0}, {0, 0}}), points(sized));
+  sized.size(6);
+  EXPECT_EQ(Points2D(6, {0, 0}), points(sized));
+  EXPECT_NE("(no error)", errorOf([&] { sized.size(-1); }));
+
+  // With fitMemory set, appending keeps the points (a resize by one would
+  // have reallocated the block and dropped them).
+  ege_Cluster2D fitted = cluster({{1, 1}, {2, 2}, {3, 3}});
+  fitted.fitMemory = true;
+  fitted.add(ets_Float2DVec(4, 4));
+  fitted.add(cluster({{5, 5}, {6, 6}}));
+  EXPECT_EQ((Points2D{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}), points(fitted));
+}
+
+TEST_F(Cluster2D, MovingScalingAndRescaling) {
+  ege_Cluster2D c = cluster({{1, 2}, {-3, 0.5f}});
+  c.translate(ets_Float2DVec(0, 0));
+  EXPECT_EQ((Points2D{{1, 2}, {-3, 0.5f}}), points(c));
+  c.translate(ets_Float2DVec(0, 2));
+  EXPECT_EQ((Points2D{{1, 4}, {-3, 2.5f}}), points(c));
+  c.translate(ets_Float2DVec(1, -1));
+  EXPECT_EQ((Points2D{{2, 3}, {-2, 1.5f}}), points(c));
+  c.scale(2, ets_Float2DVec(1, 1));
+  EXPECT_EQ((Points2D{{3, 5}, {-5, 2}}), points(c));
+  c.scaleX(0.5f, ets_Float2DVec(1, 100));
+  EXPECT_EQ((Points2D{{2, 5}, {-2, 2}}), points(c));
+
+  ege_Cluster2D r = cluster({{1, 0}});
+  r.rotate(static_cast<float>(M_PI / 2), ets_Float2DVec(0, 0));
+  EXPECT_NEAR(0, r[0].x, 1e-7);
+  EXPECT_EQ(1, r[0].y);
+
+  // To a patch frame and back, in place.
+  ege_Cluster2D patch = cluster({{10, 20}, {30, 25}, {12.5f, 40}});
+  const Points2D original = points(patch);
+  const ets_FloatRect section(10, 20, 50, 60);
+  patch.rescale(patch, section, 64, 32);
+  EXPECT_EQ((Points2D{{0, 0}, {32, 4}, {4, 16}}), points(patch));
+  patch.invRescale(patch, section, 64, 32);
+  EXPECT_EQ(original, points(patch));
+  ets_FloatRect rect;
+  EXPECT_EQ("ert_Error ege_Cluster2D::rescale( const ege_Object2D& object2DA, const ets_FloatRect& sectionA, int32 "
+            "tgtWidthA, int32 tgtHeightA ): object2DA 'ege_Cluster3D' is not an ege_Cluster2D ",
+            errorOf([&] {
+              struct Fake3D : ege_Object2D {
+                const ebs_ClassId& classId() const override { return ege_classIdOf(ege_CID_Cluster3D); }
+                ets_Float2DVec center() const override { return ets_Float2DVec(); }
+                ege_Object2D& translate(const ets_Float2DVec&) override { return *this; }
+                ege_Object2D& scale(float, const ets_Float2DVec&) override { return *this; }
+                ege_Object2D& rotate(float, const ets_Float2DVec&) override { return *this; }
+                ege_Object2D& rescale(const ege_Object2D&, const ets_FloatRect&, float, float) override { return *this; }
+                ege_Object2D& invRescale(const ege_Object2D&, const ets_FloatRect&, float, float) override {
+                  return *this;
+                }
+                ege_Object2D& transform(const ets_VectorMap2D&) override { return *this; }
+              } fake;
+              patch.rescale(fake, section, 1, 1);
+            }));
+  EXPECT_EQ(original, points(patch));
+
+  ets_Float2DAlt shift(ets_Float2DVec(1, -1), ets_Float2DMat(2, 0, 0, 2));
+  patch.transform(shift);
+  EXPECT_EQ((Points2D{{21, 39}, {61, 49}, {26, 79}}), points(patch));
+}
+
+TEST_F(Cluster2D, GridsBoxesAndIndexSelections) {
+  ege_Cluster2D g;
+  g.grid(3, 2, 0, 0, 1, 1);
+  EXPECT_EQ((Points2D{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}), points(g));
+  g.grid(3, 2, ets_FloatRect(0, 0, 4, 2));
+  EXPECT_EQ((Points2D{{0, 0}, {2, 0}, {4, 0}, {0, 2}, {2, 2}, {4, 2}}), points(g));
+  g.grid(1, 1, ets_FloatRect(5, 6, 9, 9));
+  EXPECT_EQ((Points2D{{5, 6}}), points(g));
+  EXPECT_NE("(no error)", errorOf([&] { g.grid(65536, 65536, 0, 0, 1); }));
+
+  EXPECT_TRUE(cluster({{0.5f, 0.5f}, {3.7f, 2.9f}}).boundingBox() == ets_FloatRect(0.5f, 0.5f, 3.7f, 2.9f));
+  ege_Cluster2D c = cluster({{0, 0}, {2, 1}, {1, 2}, {1.9f, 1.9f}, {NAN, 1}});
+  ebs_IntArr indices;
+  c.insideIndexArr(ets_FloatRect(0, 0, 2, 2), indices);
+  EXPECT_EQ((std::vector<int32>{0, 3}), std::vector<int32>(indices.data, indices.data + indices.size()));
+  ebs_IntArr outside = c.outsideIndexArr(ets_FloatRect(0, 0, 2, 2));
+  EXPECT_EQ((std::vector<int32>{1, 2, 4}), std::vector<int32>(outside.data, outside.data + outside.size()));
+
+  ege_Cluster2D s = cluster({{1, 1}, {2, 2}, {3, 3}});
+  ebs_IntArr pick;
+  pick.size(4);
+  pick[0] = 2, pick[1] = 0, pick[2] = 2, pick[3] = 1;
+  ege_Cluster2D fromCopy;
+  fromCopy.select(ege_Cluster2D(s), pick);
+  s.select(s, pick);
+  EXPECT_EQ(points(fromCopy), points(s));
+  EXPECT_EQ((Points2D{{3, 3}, {1, 1}, {3, 3}, {2, 2}}), points(s));
+  pick[1] = 4;
+  EXPECT_EQ("ert_RangeError ege_Cluster2D& ege_Cluster2D::select( const ege_Cluster2D& clusterA, const ebs_IntArr& "
+            "indexArrA ): index 4 outside the 4 points",
+            errorOf([&] { s.select(s, pick); }));
+  EXPECT_EQ(4, s.size());
+}
+
+TEST_F(Cluster2D, PairedSizesAndIndicesAreChecked) {
+  ege_Cluster2D three = cluster({{1, 1}, {2, 2}, {3, 3}});
+  ege_Cluster2D two = cluster({{0, 0}, {1, 0}});
+  ets_Float2DVecArr shortArr;
+  shortArr.size(2);
+  ebs_FloatArr distances;
+  for (const auto& call : std::vector<std::function<void()>>{
+           [&] { three.distance2Arr(two, distances); },
+           [&] { three.diffArr(two); },
+           [&] { three += shortArr; },
+           [&] { three -= shortArr; },
+           [&] { three.copyPoint(3, two, 0); },
+           [&] { three.copyPoint(0, two, 2); },
+           [&] { three.copyPoint(-1, two, 0); },
+       }) {
+    EXPECT_EQ(0u, errorOf(call).find("ert_RangeError "));
+  }
+  EXPECT_EQ((Points2D{{1, 1}, {2, 2}, {3, 3}}), points(three));
+  // A longer partner is fine: only the cluster's own points pair up.
+  ebs_FloatArr d = two.distance2Arr(three);
+  EXPECT_EQ((std::vector<float>{2, 5}), std::vector<float>(d.data, d.data + d.size()));
+  EXPECT_EQ((Points2D{{-1, -1}, {-1, -2}}), points(two.diffArr(three)));
+  two.copyPoint(1, three, 2);
+  EXPECT_EQ((Points2D{{0, 0}, {3, 3}}), points(two));
+}
+
+TEST_F(Cluster2D, HullWalk) {
+  struct Case {
+    const char* name;
+    Points2D input;
+    Points2D hull;
+  };
+  const Case cases[] = {
+      {"square with inner point", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+      // Two distinct points: both (the walk turns back instead of stopping).
+      {"two points", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}},
+      {"one point three times", {{2, 3}, {2, 3}, {2, 3}}, {{2, 3}}},
+      {"collinear", {{0, 0}, {2, 0}, {1, 0}, {3, 0}}, {{0, 0}, {3, 0}}},
+      // The walk reaches the start's duplicate last and closes on the corner
+      // after it: the same hull, starting one corner on.
+      {"duplicated corners", {{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 4}, {2, 2}},
+       {{4, 0}, {4, 4}, {0, 4}, {0, 0}}},
+      // Ties of the lowest y: point 0 first, then the highest index.
+      {"lowest tie", {{3, 1}, {5, 5}, {1, 1}, {0, 3}}, {{3, 1}, {5, 5}, {0, 3}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.hull, points(cluster(c.input).convexHull()));
+  }
+  ebs_IntArr corners;
+  ege_Cluster2D dup = cluster({{1, 1}, {0, 0}, {0, 0}, {2, 0}});
+  ege_convexHullIndices(dup.data, dup.size(), corners);
+  EXPECT_EQ((std::vector<int32>{3, 0, 2}), std::vector<int32>(corners.data, corners.data + corners.size()));
+}
+
+TEST_F(Cluster2D, AssignmentAndComparison) {
+  ege_Cluster2D a = cluster({{1, 2}, {3, 4}});
+  ege_Cluster2D b;
+  b = static_cast<const ebs_Object&>(a);
+  EXPECT_TRUE(a == static_cast<const ebs_Object&>(b));
+  ebs_ObjectPtr copy = a.clone();
+  EXPECT_TRUE(a == *copy);
+  ege_Cluster2D close = cluster({{1.00005f, 2}, {3, 4.0003f}});
+  EXPECT_TRUE(a == static_cast<const ebs_Object&>(close));
+  ege_Cluster2D far = cluster({{1.0002f, 2}, {3, 4}});
+  EXPECT_FALSE(a == static_cast<const ebs_Object&>(far));
+  EXPECT_FALSE(a == static_cast<const ebs_Object&>(cluster({{1, 2}})));
+  ets_FloatRect rect;
+  EXPECT_EQ("ert_Error ebs_Object& ege_Cluster2D::operator=( const ebs_Object& objectA ): cannot convert class "
+            "'ets_FloatRect&' into 'ege_Cluster2D&'",
+            errorOf([&] { b = static_cast<const ebs_Object&>(rect); }));
+  EXPECT_EQ(2, b.size());
+  ets_Float2DVecArr arr;
+  arr.size(1);
+  arr[0] = ets_Float2DVec(9, 8);
+  EXPECT_EQ((Points2D{{9, 8}}), points(ege_Cluster2D(arr)));
+}
+
+TEST_F(Cluster2D, PaintsGreenMarksOnAClone) {
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  cluster({{1.5f, 2.49f}, {-0.5f, 1e20f}}).paint(graphics, ets_Int2DVec(10, 20));
+  EXPECT_EQ((std::vector<std::string>{"setColor 0 255 0", "drawMark 12 22 2", "drawMark 10 -2147483629 2"}),
+            recording.calls);
+  EXPECT_EQ(1, recording.destroyed);  // the clone is let go
+}
+
+TEST_F(Cluster2D, StreamFormsAndHostileData) {
+  ege_Cluster2D c = cluster({{1, 2}, {3.5f, -4}});
+  EXPECT_EQ("ege_Cluster2D 1.00 size = 2\n( 1, 2 )\n( 3.5, -4 )\n", formOf(c));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ege_Cluster2D back = cluster({{9, 9}, {9, 9}, {9, 9}});
+    readFrom(back, formOf(c, type), type);
+    EXPECT_TRUE(c == static_cast<const ebs_Object&>(back));
+  }
+  std::string binary = formOf(c, esm_IO_BINARY);
+  ASSERT_EQ(6u + 4 + 4 + 16, binary.size());
+  EXPECT_EQ(std::string("\x00\x00\x02\x30\x00\x00\x64\x00\x00\x00\x02\x00\x00\x00", 14), binary.substr(0, 14));
+
+  struct Hostile {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+  };
+  std::string negative = binary, huge = binary, shortRead = binary.substr(0, binary.size() - 1);
+  negative[10] = '\xff', negative[11] = '\xff', negative[12] = '\xff', negative[13] = '\xff';
+  huge[13] = '\x10';
+  const Hostile cases[] = {
+      {"negative binary count", negative, esm_IO_BINARY},
+      {"count beyond the bytes", huge, esm_IO_BINARY},
+      {"cut short", shortRead, esm_IO_BINARY},
+      {"negative text count", "ege_Cluster2D 1.00 size = -1\n", esm_IO_ASCII},
+      {"text count beyond the points", "ege_Cluster2D 1.00 size = 2000000000 ( 1, 2 )\n", esm_IO_ASCII},
+      {"newer version", "ege_Cluster2D 1.01 size = 0\n", esm_IO_ASCII},
+      {"missing label", "ege_Cluster2D 1.00 2\n", esm_IO_ASCII},
+  };
+  for (const Hostile& h : cases) {
+    SCOPED_TRACE(h.name);
+    ege_Cluster2D back;
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(back, h.bytes, h.type); }));
+    EXPECT_LE(back.allocatedSize, 2);
+  }
+}
+
+TEST_F(Cluster2D, PointersLoadAndCheck) {
+  ege_Cluster2D c = cluster({{1, 2}, {3, 4}});
+  const std::string text = formOf(c);
+  ege_Cluster2DPtr ptr;
+  esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+  ptr.load(in);
+  ASSERT_FALSE(ptr.isNull());
+  EXPECT_TRUE(c == static_cast<const ebs_Object&>(*ptr));
+  EXPECT_EQ(1, ptr->refCount);
+
+  ege_Object2DPtr object;
+  esm_InMemStream again(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+  object.read(again);
+  EXPECT_TRUE(c == static_cast<const ebs_Object&>(*object));
+  object.create(ege_classIdOf(ege_CID_Cluster2D));
+  EXPECT_EQ(0, static_cast<ege_Cluster2D&>(*object).size());
+
+  ebs_ObjectPtr rect;
+  rect.create(ebs_classId("ets_FloatRect"));
+  EXPECT_EQ("ert_Error ege_Cluster2DPtr& ege_Cluster2DPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot "
+            "convert class 'ets_FloatRect*' to 'ege_Cluster2D*'",
+            errorOf([&] { ptr = rect; }));
+  ebs_ObjectPtr shared = ptr;
+  ege_Cluster2DPtr other;
+  other = shared;
+  EXPECT_EQ(ptr.get(), other.get());
+  EXPECT_EQ(3, ptr->refCount);
+}
+
+}  // namespace

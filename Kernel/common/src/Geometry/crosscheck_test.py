@@ -1,0 +1,197 @@
+"""Crosschecks of the 2-D cluster's hull and transform fits.
+
+Hulls: on 300 random float32 point sets (and 300 with repeated points) the
+corner indices equal those of a Python port of the walk (float32 steps as
+the library takes them), and the corners are scipy.spatial.ConvexHull's
+vertices in the same cyclic order (counter-clockwise with y up, clockwise
+on screen).
+
+Fits (double references from the float32 inputs): the linear kind against
+numpy.linalg.lstsq of the affine map, the rigid kinds against Procrustes by
+numpy SVD (rotation only, or rotation or reflection) with the spread-ratio
+scale sqrt(SD / SS), the L2 kinds against lstsq of the similarity with or
+without reflection (the smaller residual), the uniform scale against the
+spread ratio.
+"""
+import math
+import subprocess
+import sys
+
+import numpy as np
+from scipy.spatial import ConvexHull
+
+TOOL = sys.argv[1]
+failures = []
+f32 = np.float32
+
+
+def ask(lines):
+    done = subprocess.run([TOOL], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+    answers = done.stdout.splitlines()
+    if len(answers) != len(lines):
+        failures.append(f"{len(lines)} requests, {len(answers)} answers")
+    return answers
+
+
+def text(points):
+    return " ".join("%.9g %.9g" % (x, y) for x, y in points)
+
+
+def normalized(ox, oy):
+    length = math.sqrt(float(f32(ox * ox) + f32(oy * oy)))
+    if length == 0:
+        return ox, oy
+    f = 1.0 / length
+    return f32(float(ox) * f), f32(float(oy) * f)
+
+
+def walk(pts):
+    """The library's gift wrapping, step by step in its precisions."""
+    n = len(pts)
+    if n == 0:
+        return []
+    start = 0
+    for i in range(n - 1, 0, -1):
+        if pts[i][1] < pts[start][1]:
+            start = i
+    direction = (f32(1), f32(0))
+    current, visited = start, []
+    while True:
+        visited.append(current)
+        px, py = pts[current]
+        previous = direction
+        best, nxt, far, far_distance = f32(-1), current, current, -1.0
+        for j in range(n - 1, -1, -1):
+            if j == current or (pts[j][0] == px and pts[j][1] == py):
+                continue
+            ox, oy = f32(pts[j][0] - px), f32(pts[j][1] - py)
+            ux, uy = normalized(ox, oy)
+            turn = f32(f32(previous[0] * ux) + f32(previous[1] * uy))
+            if turn > best:
+                best, nxt, direction = turn, j, (ux, uy)
+            distance = float(f32(f32(ox * ox) + f32(oy * oy)))
+            if distance > far_distance:
+                far_distance, far = distance, j
+        if nxt == current and far != current:
+            nxt = far
+            direction = normalized(f32(pts[far][0] - px), f32(pts[far][1] - py))
+        if nxt in visited:
+            return visited[visited.index(nxt):]
+        current = nxt
+
+
+def cyclic_equal(a, b):
+    if len(a) != len(b):
+        return False
+    if not a:
+        return True
+    if a[0] not in b:
+        return False
+    k = b.index(a[0])
+    return a == b[k:] + b[:k]
+
+
+def check_hulls():
+    rng = np.random.default_rng(26)
+    sets = []
+    for _ in range(300):
+        n = int(rng.integers(3, 41))
+        sets.append(rng.normal(0, 10, size=(n, 2)).astype(np.float32))
+    for _ in range(300):
+        n = int(rng.integers(3, 25))
+        base = rng.normal(0, 10, size=(n, 2)).astype(np.float32)
+        repeats = base[rng.integers(0, n, size=int(rng.integers(1, n + 1)))]
+        pts = np.concatenate([base, repeats])
+        sets.append(pts[rng.permutation(len(pts))])
+    answers = ask([f"hull {len(p)} {text(p)}" for p in sets])
+    for number, (pts, line) in enumerate(zip(sets, answers)):
+        got = [int(t) for t in line.split()]
+        port = walk([(f32(x), f32(y)) for x, y in pts])
+        if got != port:
+            failures.append(f"hull {number}: indices {got}, port {port}")
+        corners = [tuple(pts[i].tolist()) for i in got]
+        reference = [tuple(pts[i].tolist()) for i in ConvexHull(pts.astype(float)).vertices]
+        if not cyclic_equal(corners, reference):
+            failures.append(f"hull {number}: corners {corners}, scipy {reference}")
+
+
+def procrustes(h, allow_reflection):
+    w, _, zt = np.linalg.svd(h)
+    if not allow_reflection and np.linalg.det(w @ zt) < 0:
+        w = w @ np.diag([1.0, -1.0])
+    return w @ zt
+
+
+def similarity(src, dst, reflect):
+    rows, rhs = [], []
+    for (x, y), (qx, qy) in zip(src, dst):
+        if reflect:  # (a, b, b, -a)
+            rows += [[x, y, 1, 0], [-y, x, 0, 1]]
+        else:  # (a, b, -b, a)
+            rows += [[x, y, 1, 0], [y, -x, 0, 1]]
+        rhs += [qx, qy]
+    sol, residual, _, _ = np.linalg.lstsq(np.array(rows), np.array(rhs), rcond=None)
+    a, b, tx, ty = sol
+    mat = np.array([[a, b], [b, -a]]) if reflect else np.array([[a, b], [-b, a]])
+    err = float(np.sum((src @ mat.T + [tx, ty] - dst) ** 2))
+    return mat, np.array([tx, ty]), err
+
+
+def reference(kind, src, dst):
+    cs, cd = src.mean(axis=0), dst.mean(axis=0)
+    u, v = src - cs, dst - cd
+    s = math.sqrt(np.sum(v * v) / np.sum(u * u))
+    if kind == 3:
+        mat = s * np.eye(2)
+    elif kind in (4, 7):
+        mat = s * procrustes(v.T @ u, kind == 7)
+    elif kind == 5:
+        a = np.hstack([src, np.ones((len(src), 1))])
+        sol = np.linalg.lstsq(a, dst, rcond=None)[0]
+        return sol[:2].T, sol[2]
+    elif kind == 8:
+        mat, vec, _ = similarity(src, dst, False)
+        return mat, vec
+    else:
+        rot, rvec, rerr = similarity(src, dst, False)
+        ref, fvec, ferr = similarity(src, dst, True)
+        return (rot, rvec) if rerr < ferr else (ref, fvec)
+    return mat, cd - mat @ cs
+
+
+def check_fits():
+    rng = np.random.default_rng(103)
+    cases = []
+    for _ in range(240):
+        n = int(rng.integers(3, 26))
+        kind = int(rng.choice([3, 4, 5, 7, 8, 9]))
+        src = rng.normal(0, 5, size=(n, 2)) + rng.uniform(-10, 10, size=2)
+        angle, scale = rng.uniform(-np.pi, np.pi), rng.uniform(0.3, 3)
+        planted = scale * np.array([[np.cos(angle), -np.sin(angle)], [np.sin(angle), np.cos(angle)]])
+        if rng.random() < 0.5:
+            planted = planted @ np.diag([1.0, -1.0])
+        if kind == 5:
+            planted = planted + rng.normal(0, 0.5, size=(2, 2))
+        dst = src @ planted.T + rng.uniform(-20, 20, size=2) + rng.normal(0, 0.3, size=src.shape)
+        cases.append((kind, src.astype(np.float32), dst.astype(np.float32)))
+    answers = ask([f"alt2 {k} {len(s)} {text(s)} {text(d)}" for k, s, d in cases])
+    for number, ((kind, src, dst), line) in enumerate(zip(cases, answers)):
+        if line.startswith("error"):
+            failures.append(f"fit {number}: {line}")
+            continue
+        got = [float(t) for t in line.split()]
+        mat, vec = reference(kind, src.astype(float), dst.astype(float))
+        scale = 1 + np.abs(mat).max()
+        if not np.allclose(got[:4], mat.ravel(), rtol=0, atol=2e-4 * scale):
+            failures.append(f"fit {number} kind {kind}: mat {got[:4]}, expected {mat.ravel().tolist()}")
+        if not np.allclose(got[4:], vec, rtol=0, atol=2e-3 * scale * (1 + np.abs(src).max())):
+            failures.append(f"fit {number} kind {kind}: vec {got[4:]}, expected {vec.tolist()}")
+
+
+check_hulls()
+check_fits()
+if failures:
+    print("\n".join(failures[:40]))
+    print(f"{len(failures)} failures")
+    sys.exit(1)
+print("ok")

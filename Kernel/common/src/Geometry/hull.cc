@@ -1,0 +1,71 @@
+#include "Kernel/common/src/Geometry/hull.h"
+
+void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA) {
+  indexArrA.size(0);
+  if (countA <= 0) return;
+  ebs_IntArr walk;
+  walk.size(countA);
+  int32 used = 0;
+
+  int32 start = 0;
+  for (int32 i = countA - 1; i >= 1; --i) {
+    if (pointsA[i].y < pointsA[start].y) start = i;
+  }
+
+  ets_Float2DVec direction(1, 0);
+  int32 current = start;
+  int32 closedAt = -1;
+  while (closedAt < 0) {
+    walk[used++] = current;
+    const ets_Float2DVec& here = pointsA[current];
+    ets_Float2DVec previous = direction;
+    float best = -1;
+    int32 next = current;
+    int32 farthest = current;
+    double farthestDistance = -1;
+    for (int32 j = countA - 1; j >= 0; --j) {
+      if (j == current) continue;
+      // A duplicate of the current point has no direction: taking it would
+      // leave the walk without one.
+      if (pointsA[j].x == here.x && pointsA[j].y == here.y) continue;
+      ets_Float2DVec offset = pointsA[j] - here;
+      ets_Float2DVec unit = offset.normalized();
+      float turn = previous * unit;
+      if (turn > best) {
+        best = turn;
+        next = j;
+        direction = unit;
+      }
+      double distance = offset.norm2();
+      if (distance > farthestDistance) {
+        farthestDistance = distance;
+        farthest = j;
+      }
+    }
+    if (next == current && farthest != current) {
+      // Everything left lies straight behind: go back along the line to its
+      // far end rather than closing on the point just reached.
+      next = farthest;
+      direction = (pointsA[farthest] - here).normalized();
+    }
+    for (int32 f = used - 1; f >= 0; --f) {
+      if (walk[f] == next) {
+        closedAt = f;
+        break;
+      }
+    }
+    current = next;
+  }
+
+  indexArrA.size(used - closedAt);
+  for (int32 i = closedAt; i < used; ++i) indexArrA[i - closedAt] = walk[i];
+}
+
+ets_FloatPolygon ege_convexHull(const ets_Float2DVec* pointsA, int32 countA) {
+  ebs_IntArr corners;
+  ege_convexHullIndices(pointsA, countA, corners);
+  ets_FloatPolygon polygon;
+  polygon.size(corners.size());
+  for (int32 i = 0; i < corners.size(); ++i) polygon[i] = pointsA[corners[i]];
+  return polygon;
+}

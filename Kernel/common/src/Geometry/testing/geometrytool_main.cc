@@ -1,0 +1,63 @@
+// Test driver for the geometry cross-checks: reads one request a line from
+// standard input and answers one line each (numbers in "%.9g", which float32
+// values survive exactly; "error <message>" when the library raises).
+//   hull n x0 y0 ... xn-1 yn-1             -> the hull's corner indices
+//   alt2 kind n sx sy ... dx dy ...        -> mat xx xy yx yy, vec x y
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/geometrylib.h"
+#include "Kernel/common/src/Geometry/hull.h"
+
+namespace {
+
+ege_Cluster2D readCluster2D(std::istringstream& inA, int32 countA) {
+  ege_Cluster2D c;
+  c.size(countA);
+  for (int32 i = 0; i < countA; ++i) inA >> c[i].x >> c[i].y;
+  return c;
+}
+
+void answer(const std::string& lineA) {
+  std::istringstream in(lineA);
+  std::string command;
+  in >> command;
+  if (command == "hull") {
+    int32 n = 0;
+    in >> n;
+    ege_Cluster2D c = readCluster2D(in, n);
+    ebs_IntArr corners;
+    ege_convexHullIndices(c.data, c.size(), corners);
+    for (int32 i = 0; i < corners.size(); ++i) printf(i == 0 ? "%i" : " %i", corners[i]);
+    printf("\n");
+  } else if (command == "alt2") {
+    int32 kind = 0, n = 0;
+    in >> kind >> n;
+    ege_Cluster2D src = readCluster2D(in, n);
+    ege_Cluster2D dst = readCluster2D(in, n);
+    ets_Float2DAlt fit = src.alt(dst, static_cast<ets_AltType>(kind));
+    printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", fit.mat.xx, fit.mat.xy, fit.mat.yx, fit.mat.yy, fit.vec.x, fit.vec.y);
+  } else {
+    printf("error unknown request %s\n", command.c_str());
+  }
+}
+
+}  // namespace
+
+int main() {
+  ege_init();
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.empty()) continue;
+    try {
+      answer(line);
+    } catch (const ert_Error& errorA) {
+      printf("error %s\n", errorA.message);
+    }
+  }
+  return 0;
+}
