@@ -8,6 +8,7 @@
 #include "core/uconfig.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
+#include "core/umyctrls.h"
 #include "core/uhelper.h"
 #include "core/uregistry.h"
 #include "core/usitewarden.h"
@@ -28,6 +29,7 @@ std::mutex OpenTabsSnapshotLock;
 bool ProcessPerDocument = false;
 bool DocumentClosing = false;
 bool StandaloneMode = false;
+HWND ApplicationHandle = 0;
 bool TPluginTestForm::DialogShownFlag = false;
 std::function<void(unsigned)> TerminateOwnProcess = [](unsigned code) { std::_Exit(static_cast<int>(code)); };
 
@@ -43,6 +45,9 @@ constexpr uintptr_t kTimer3 = 1003;  // Timer3: the navigation queue
 
 std::weak_ptr<TSimpleConfig> g_config;
 std::unique_ptr<Tsitewarden> g_closed_tabs;
+// Lives until the process ends: never torn down by static destruction,
+// which may run after the layer's session connection has gone.
+Tmyhintwindow* g_hint = nullptr;
 int g_standalone_forms = 0;
 
 std::u16string Trim(std::u16string_view s) {
@@ -103,6 +108,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
     g_config = config_;
   }
   if (!g_closed_tabs) g_closed_tabs = std::make_unique<Tsitewarden>(config_.get());
+  HintWindow();
   std::u16string cls = u"TPluginTestForm";
   if (standalone) {
     ++g_standalone_forms;
@@ -129,11 +135,17 @@ TPluginTestForm::~TPluginTestForm() {
     SaveOpenTabs(u"c_lastopened");
   }
   pages_.clear();
+  if (g_hint) g_hint->Hide(true);
   {
     std::lock_guard<std::mutex> lock(queue_mu_);
     queue_.clear();
   }
   if (IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+Tmyhintwindow& TPluginTestForm::HintWindow() {
+  if (!g_hint) g_hint = new Tmyhintwindow(ApplicationHandle);
+  return *g_hint;
 }
 
 LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {

@@ -26,6 +26,7 @@
 namespace cv {
 
 class TSimpleConfig;
+class Tmyhintwindow;
 class Tfrmwb;
 
 // One navigation request (the spare text is carried, never used).
@@ -41,6 +42,8 @@ extern std::mutex OpenTabsSnapshotLock;
 extern bool ProcessPerDocument;
 extern bool DocumentClosing;
 extern bool StandaloneMode;
+// The application window (the main form's), 0 until the program sets it.
+extern win::HWND ApplicationHandle;
 std::u16string ReadOpenTabsSnapshot();
 
 // The product's configuration values.
@@ -66,6 +69,8 @@ class TPluginTestForm {
   TPageChannel& Channel() { return channel_; }
   // The form's drop target, registered at the first showing.
   TOleDrop& OleDrop() { return ole_drop_; }
+  // The process's hint window, made by the first form.
+  static Tmyhintwindow& HintWindow();
 
   // ---- frame
   void FormShow();

@@ -139,6 +139,7 @@ int CoreMain(int argc, const char* const* argv) {
 
   RegisterClassW(u"TForm1", nullptr);
   HWND main_form = CreateWindowExW(WS_EX_TOOLWINDOW, u"TForm1", kProductTitle, 0, -1000, 0, 1, 1, 0);
+  ApplicationHandle = main_form;
   DWORD shown_at = GetTickCount();
   bool install = mode == u"install";
   SetWindowProc(main_form, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {

@@ -104,6 +104,7 @@ HWND g_foreground = 0;                                // guarded by g_mu
 HWND g_focus = 0;                                     // guarded by g_mu
 bool g_cross_process = false;                         // guarded by g_mu
 RECT g_work_area{0, 0, 1024, 768};                    // guarded by g_mu
+RECT g_desktop{0, 0, 1024, 768};                      // guarded by g_mu
 POINT g_cursor{0, 0};                                 // guarded by g_mu
 thread_local BYTE t_keys[256];
 
@@ -1095,6 +1096,30 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   return TRUE;
 }
 
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  RECT r{};
+  if (!GetWindowRect(hwnd, &r)) return FALSE;
+  if (!(flags & SWP_NOMOVE)) {
+    r.right += x - r.left;
+    r.bottom += y - r.top;
+    r.left = x;
+    r.top = y;
+  }
+  if (!(flags & SWP_NOSIZE)) {
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+  }
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+    MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  if (!(flags & SWP_NOZORDER)) {
+    if (insert_after == HWND_TOPMOST) ChangeStyle(hwnd, GWL_EXSTYLE, WS_EX_TOPMOST, 0);
+    if (insert_after == HWND_NOTOPMOST) ChangeStyle(hwnd, GWL_EXSTYLE, 0, WS_EX_TOPMOST);
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  return TRUE;
+}
+
 namespace {
 
 // Windows of this process the session does not know (made before cross-
@@ -1348,11 +1373,43 @@ bool Holds(const RECT& r, POINT p) {
 }  // namespace
 
 HWND WindowFromPoint(POINT point) {
+  std::vector<std::pair<HWND, DWORD>> hits;  // topmost last
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    for (auto& [h, w] : g_windows)
+      if (!(w.style & WS_CHILD) && (w.style & WS_VISIBLE) && Holds(w.rect, point))
+        hits.emplace_back(h, w.thread);
+  }
+  // Procedures run outside the lock; only the caller's own windows are asked.
+  for (size_t i = hits.size(); i-- > 0;) {
+    auto [h, thread] = hits[i];
+    if (thread != GetCurrentThreadId()) return h;
+    LPARAM at = static_cast<LPARAM>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
+    if (CallProc(h, WM_NCHITTEST, 0, at) != HTTRANSPARENT) return h;
+  }
+  return 0;
+}
+
+int GetSystemMetrics(int index) {
   std::lock_guard<std::mutex> lock(g_mu);
-  HWND found = 0;
-  for (auto& [h, w] : g_windows)
-    if (!(w.style & WS_CHILD) && (w.style & WS_VISIBLE) && Holds(w.rect, point)) found = h;
-  return found;
+  switch (index) {
+    case SM_XVIRTUALSCREEN: return g_desktop.left;
+    case SM_YVIRTUALSCREEN: return g_desktop.top;
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN: return g_desktop.right - g_desktop.left;
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN: return g_desktop.bottom - g_desktop.top;
+    default: return 0;
+  }
+}
+
+void SetDesktopRect(const RECT& desktop) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_desktop = desktop;
+}
+
+SIZE TextExtent(std::u16string_view text) {
+  return SIZE{static_cast<LONG>(text.size()) * kCharAdvance, kLineHeight};
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT point) {

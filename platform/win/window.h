@@ -86,6 +86,19 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 
+// Z order is kept only as the topmost mark (WS_EX_TOPMOST); activation is
+// not modelled, so SWP_NOACTIVATE changes nothing.
+constexpr HWND HWND_TOP = 0;
+constexpr HWND HWND_TOPMOST = 0xFFFFFFFFu;
+constexpr HWND HWND_NOTOPMOST = 0xFFFFFFFEu;
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags);
+
 // Top-level windows (no parent) of this process in creation order; the
 // callback answers false to stop.
 using WNDENUMPROC = std::function<bool(HWND)>;
@@ -138,8 +151,25 @@ void SetWorkArea(const RECT& area);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 // The last-created visible top-level window of this process whose rectangle
-// holds the point.
+// holds the point, passing over windows of the calling thread that answer
+// WM_NCHITTEST with HTTRANSPARENT (the mouse acts on what lies below them).
 HWND WindowFromPoint(POINT point);
+
+// The desktop (all screens); 0,0-1024,768 unless a test sets one.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
+int GetSystemMetrics(int index);
+void SetDesktopRect(const RECT& desktop);
+
+// Text size in the forms' font. Nothing is drawn, so every character
+// advances by the same width and a line has one height.
+constexpr LONG kCharAdvance = 7;
+constexpr LONG kLineHeight = 13;
+SIZE TextExtent(std::u16string_view text);
 // The visible direct child of parent at a point in parent's client
 // coordinates, else parent itself (0 when the point is outside parent).
 HWND ChildWindowFromPoint(HWND parent, POINT point);

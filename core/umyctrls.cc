@@ -1,0 +1,102 @@
+#include "core/umyctrls.h"
+
+#include <algorithm>
+
+#include "platform/win/window.h"
+
+using namespace win;
+
+namespace cv {
+
+Tmyhintwindow::Tmyhintwindow(HWND owner) {
+  RegisterClassW(u"Tmyhintwindow", nullptr);
+  handle_ = CreateWindowExW(WS_EX_TOOLWINDOW, u"Tmyhintwindow", u"", WS_POPUP | WS_BORDER, 0, 0, 0, 0, owner);
+  SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
+  ActivateHint(RECT{0, 0, 0, 0}, u"");  // so that the window exists and is placed
+}
+
+Tmyhintwindow::~Tmyhintwindow() {
+  if (IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+void Tmyhintwindow::Show(const void* anchor, bool check_leave, UINT delay_ms) {
+  if (IsWindowVisible(handle_)) Hide(false);
+  Anchor = anchor;
+  SetTimer(handle_, kShowTimer, delay_ms, nullptr);
+  show_timer_ = true;
+  if (check_leave) {
+    SetTimer(handle_, kLeaveTimer, kLeaveMs, nullptr);
+    leave_timer_ = true;
+  }
+}
+
+void Tmyhintwindow::Hide(bool clear_anchor) {
+  ShowWindow(handle_, SW_HIDE);
+  KillTimer(handle_, kShowTimer);
+  KillTimer(handle_, kLeaveTimer);
+  show_timer_ = leave_timer_ = false;
+  if (clear_anchor) Anchor = nullptr;
+}
+
+void Tmyhintwindow::ShowTick() {
+  KillTimer(handle_, kShowTimer);
+  show_timer_ = false;
+  LONG w = 0;
+  for (const auto& line : Lines) w = std::max(w, TextExtent(line).cx);
+  LONG h = TextExtent(u"gh").cy;
+  POINT c{};
+  GetCursorPos(&c);
+  ActivateHint(RECT{c.x, c.y + 25, c.x + w + 10, c.y + h * static_cast<LONG>(Lines.size()) + 29}, u"");
+}
+
+void Tmyhintwindow::ActivateHint(RECT rect, std::u16string_view hint) {
+  SetWindowTextW(handle_, hint);
+  rect.bottom += 4;
+  LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+  LONG left = rect.left, top = rect.top;
+  // Kept on the desktop: pushed back from the bottom and right edges, never
+  // left of its left edge.
+  int desk_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  int desk_width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  int desk_height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (top + height > desk_height) top = desk_height - height;
+  if (left + width > desk_width) left = desk_width - width;
+  if (left < desk_left) left = desk_left;
+  SetWindowPos(handle_, HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+std::vector<Tmyhintwindow::TextLine> Tmyhintwindow::Paint() const {
+  std::vector<TextLine> out;
+  LONG h = TextExtent(u"gh").cy;
+  for (size_t i = 0; i < Lines.size(); ++i)
+    out.push_back({2, static_cast<int>(h * static_cast<LONG>(i) + 2), Lines[i]});
+  return out;
+}
+
+void Tmyhintwindow::LeaveTick() {
+  POINT c{};
+  GetCursorPos(&c);
+  bool inside = c.x >= HotRect.left && c.x < HotRect.right && c.y >= HotRect.top && c.y < HotRect.bottom;
+  if (!inside) Hide(true);
+}
+
+LRESULT Tmyhintwindow::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_ERASEBKGND: return 1;
+    case WM_TIMER:
+      if (w == kShowTimer) ShowTick();
+      if (w == kLeaveTimer) LeaveTick();
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      Hide(true);
+      break;
+    default: break;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace cv
