@@ -1,6 +1,7 @@
 // The effect pipeline: frames per second through the host (the main job with
 // --fast) at 1280x720 for chains of 1, 3 and 5 built-in effects and for
-// blur;simple_bcs;vignetting, and the per-frame time of each built-in
+// blur;simple_bcs;vignetting (with where each frame's time goes, see
+// ReportFrameTime), and the per-frame time of each built-in
 // kernel at 640x480 and 1280x720, with OpenCV's nearest equivalent beside it
 // where one exists (cvtColor to gray for grayscale, transform for the colour
 // matrix, boxFilter for the box blur that surface_blur runs, blur for "blur",
@@ -10,6 +11,7 @@
 // 2 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,12 +22,14 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include "base/profiler.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
 #include "effects/filters/cartooneffect.h"
 #include "host/hostframe.h"
 #include "host/runjob.h"
 #include "host/y4mfile.h"
+#include "yuv/planar_functions.h"
 
 namespace {
 
@@ -51,6 +55,80 @@ const char* const kChains[] = {
     "blur;simple_bcs;vignetting",
 };
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double EventMs(const char* name) {
+  const base::ProfilerEvent* event = base::Profiler::Instance()->GetEvent(name);
+  return event != nullptr ? event->mean() * 1e3 : 0.0;
+}
+
+// Where a frame's time goes, in ms per frame: the module's conversions into
+// and out of its effect images as its profiler timed them during the run, and
+// the other stages timed alone over the clip: the file's frames to pixels, the
+// host's copies into a platform frame and back out (the kept last frame and
+// the sink's copy), and each kernel of the chain. `rest_ms` is what the sum
+// leaves of the run's own frame time (the loop's hand-overs and the worker).
+void ReportFrameTime(const host::RunOptions& options, double frame_ms, benchmark::State* state) {
+  std::vector<host::HostFrame> frames;
+  host::Y4mReader reader;
+  double read_seconds = 0;
+  if (reader.Open(options.in)) {
+    host::HostFrame frame;
+    for (;;) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!reader.Next(&frame)) break;
+      read_seconds += Seconds(start);
+      frames.push_back(frame);
+    }
+  }
+  if (frames.empty()) return;
+  const double n = static_cast<double>(frames.size());
+  double sum = 0;
+  auto report = [&](const std::string& name, double ms) {
+    state->counters[name] = ms;
+    sum += ms;
+  };
+  report("read_in_ms", read_seconds * 1e3 / n);
+  report("module_in_ms", EventMs("CopyToEffectImage"));
+  report("module_out_ms", EventMs("CopyFromEffectImage"));
+
+  host::HostFrame kept, sink_copy;
+  auto start = std::chrono::steady_clock::now();
+  for (const host::HostFrame& frame : frames) {
+    const pp::VideoFrame_Private platform = host::MakePlatformFrame(frame, 0, 0);
+    host::ReadFrame(platform, &kept);
+    sink_copy = kept;
+    benchmark::DoNotOptimize(sink_copy.pixels.data());
+  }
+  report("host_copies_ms", Seconds(start) * 1e3 / n);
+
+  effects::CommonEffectFactory factory;
+  effects::EffectImage image(frames[0].width, frames[0].height);
+  for (const host::EffectSpec& spec : options.effects) {
+    effects::Effect* effect = factory.CreateEffect(spec.name);
+    if (effect == nullptr) continue;
+    effect->set_id(spec.name);
+    (void)effect->Init(spec.properties);
+    effect->SetEnabled(true);
+    double seconds = 0;
+    uint32_t number = 0;
+    for (const host::HostFrame& frame : frames) {
+      // R, G, B, A to the effect image's B, G, R, A.
+      (void)yuv::ABGRToARGB(reinterpret_cast<const uint8_t*>(frame.pixels.data()),
+                            frame.width * 4, image.data(), frame.width * 4, frame.width,
+                            frame.height);
+      start = std::chrono::steady_clock::now();
+      effect->ProcessVideo(number++, &image);
+      seconds += Seconds(start);
+    }
+    report(spec.name + "_ms", seconds * 1e3 / n);
+    factory.DestroyEffect(effect);
+  }
+  state->counters["rest_ms"] = frame_ms - sum;
+}
+
 void BM_HostChain(benchmark::State& state) {
   host::RunOptions options;
   std::string error;
@@ -63,6 +141,7 @@ void BM_HostChain(benchmark::State& state) {
   options.quiet = true;
   int64_t frames = 0;
   double seconds = 0;
+  (void)base::Profiler::Instance()->Clear();
   for (auto _ : state) {
     host::RunSummary summary;
     if (host::RunJob(options, &summary, nullptr) != 0) {
@@ -74,6 +153,7 @@ void BM_HostChain(benchmark::State& state) {
   }
   state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
   state.counters["effects"] = static_cast<double>(options.effects.size());
+  if (frames > 0) ReportFrameTime(options, seconds * 1e3 / frames, &state);
 }
 BENCHMARK(BM_HostChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
