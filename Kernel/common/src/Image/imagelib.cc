@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
@@ -83,7 +84,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x400F eim_ImgPtrArr
     make<eim_IntImage>,    // 0x4010
     nullptr,  // 0x4011 eim_NoClass
-    nullptr,  // 0x4012 eim_PyramidalImage
+    make<eim_PyramidalImage>,  // 0x4012
     nullptr,  // 0x4013 eim_RGBByteImage
     nullptr,  // 0x4014 removed
     nullptr,  // 0x4015 eim_SegmLCByteImage (processing not yet built)

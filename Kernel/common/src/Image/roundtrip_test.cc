@@ -1,7 +1,8 @@
 // Every class the Image library's factory creates: created by class id,
 // filled, written and read back through the generic reader in text and
 // binary form and compared; then hostile mutations of those streams through
-// the same reader. A class joins by getting a filler here. Also the byte
+// the same reader. A class joins by getting a filler here (the pyramid,
+// whose streams refuse, is checked for that refusal). Also the byte
 // image through picture files.
 #include <gtest/gtest.h>
 
@@ -112,8 +113,15 @@ TEST_F(ImageRoundTripTest, EveryCreatableClassInBothForms) {
     } catch (const ert_Error&) {
       continue;
     }
-    ++created;
     SCOPED_TRACE(object->classId().name);
+    if (id == eim_CID_PyramidalImage) {  // both stream forms refuse after tag and version
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+        ert_TmplArr<uint8> bytes;
+        EXPECT_EQ(0u, errorOf([&] { object->writeToByteArr(bytes, type); }).find("ert_NotImplementedError "));
+      }
+      continue;
+    }
+    ++created;
     auto filler = fillers().find(id);
     ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
     filler->second(*object);

@@ -12,6 +12,11 @@ eim_Image& eim_SegmLCByteImage::operator=(const eim_Image&) {
                                 "yet");
 }
 
+void eim_SegmLCByteImage::downsampleBy2(const eim_SegmLCByteImage&, const eim_YuvSampleType&) {
+  throw ert_NotImplementedError("eim_SegmLCByteImage::downsampleBy2( const eim_SegmLCByteImage&, const "
+                                "eim_YuvSampleType& ): not available yet");
+}
+
 const ebs_ClassId& eim_SegmLCByteImage::classId() const { return eim_classIdOf(eim_CID_SegmLCByteImage); }
 
 void eim_SegmLCByteImage::free() {

@@ -33,6 +33,9 @@ class eim_SegmLCByteImage : public eim_Image {
   void size(int32 widthA, int32 heightA) override { yImagePtrE->size(widthA, heightA); }
   void fitMemory(bool fitMemoryA) override { yImagePtrE->fitMemory(fitMemoryA); }
 
+  // This image becomes srcA at half width and height, both planes.
+  void downsampleBy2(const eim_SegmLCByteImage& srcA, const eim_YuvSampleType& sampleTypeA);
+
   const eim_ByteImage& luminance() const { return *yImagePtrE; }
   eim_ByteImage& yImage() { return *yImagePtrE; }
   const eim_ByteImage& yImage() const { return *yImagePtrE; }

@@ -1,0 +1,357 @@
+// The pyramidal image: levels and their sizes, the 2 x 2 reduction against a
+// level-by-level model (bands must not change a value), depth and sizing
+// rules with their refusals, assignment and sharing, arithmetic through
+// level 0, the refused stream forms and equality, copies that recompute, and
+// a create() that stays inside levels a caller resized.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Graphics/testing/recording_graphics.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/camera.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
+#include "Kernel/common/src/Image/testing/image_test_util.h"
+
+namespace {
+
+using eim_test::errorOf;
+
+class PyramidalImageTest : public eim_test::ImageTest {};
+
+eim_ByteImage seeded(int32 widthA, int32 heightA, int32 seedA) {
+  eim_ByteImage image(widthA, heightA);
+  uint32 state = static_cast<uint32>(seedA);
+  for (int32 i = 0; i < image.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    image.data[i] = static_cast<uint8>(state >> 23);
+  }
+  return image;
+}
+
+// Level i from level i - 1 alone, one whole level at a time.
+std::vector<eim_ByteImage> modelLevels(const eim_ByteImage& level0A, int32 depthA) {
+  std::vector<eim_ByteImage> levels(1, level0A);
+  for (int32 i = 1; i < depthA; ++i) {
+    const eim_ByteImage& src = levels.back();
+    eim_ByteImage dst(src.width() / 2, src.height() / 2);
+    for (int32 y = 0; y < dst.height(); ++y) {
+      for (int32 x = 0; x < dst.width(); ++x) {
+        int32 sum = src.at(2 * x, 2 * y) + src.at(2 * x + 1, 2 * y) + src.at(2 * x, 2 * y + 1) +
+                    src.at(2 * x + 1, 2 * y + 1);
+        dst.row(y)[x] = static_cast<uint8>((sum + 2) >> 2);
+      }
+    }
+    levels.push_back(dst);
+  }
+  return levels;
+}
+
+void expectModel(const eim_PyramidalImage& pyramidA) {
+  std::vector<eim_ByteImage> model =
+      modelLevels(static_cast<const eim_ByteImage&>(pyramidA.image(0)), pyramidA.depth());
+  for (int32 i = 0; i < pyramidA.depth(); ++i) {
+    SCOPED_TRACE(i);
+    const eim_ByteImage& level = static_cast<const eim_ByteImage&>(pyramidA.image(i));
+    EXPECT_EQ(model[i].width(), level.width());
+    EXPECT_EQ(model[i].height(), level.height());
+    EXPECT_EQ(eim_test::pixelsOf(model[i]), eim_test::pixelsOf(level));
+  }
+}
+
+TEST_F(PyramidalImageTest, DefaultPyramidAndCreation) {
+  eim_PyramidalImage pyramid;
+  EXPECT_EQ(1, pyramid.depth());
+  EXPECT_EQ(0, pyramid.width());
+  EXPECT_EQ(0, pyramid.height());
+  EXPECT_EQ(eim_PYRAMIDAL_BYTE_IMAGE, pyramid.imageType());
+  EXPECT_EQ(eim_PYRAMIDAL_IMAGE, pyramid.containerType());
+  EXPECT_TRUE(pyramid.fitMemory());
+  EXPECT_EQ(eim_CID_ByteImage, pyramid.image(0).classId().number);
+  EXPECT_EQ(eim_CID_ByteImage, pyramid.baseClassId().number);
+
+  ebs_ObjectPtr byId;
+  byId.adopt(eim_create(eim_CID_PyramidalImage));
+  EXPECT_EQ(1, byId->refCount);
+  EXPECT_EQ(eim_CID_PyramidalImage, byId->classId().number);
+  for (eim_ImageType type : {eim_PYRAMIDAL_IMAGE, eim_PYRAMIDAL_BYTE_IMAGE}) {
+    eim_ImagePtr ptr;
+    ptr.create(type);
+    EXPECT_EQ(eim_CID_PyramidalImage, ptr->classId().number);
+  }
+}
+
+TEST_F(PyramidalImageTest, ReductionMatchesTheLevelByLevelModel) {
+  eim_PyramidalImage pyramid;
+  pyramid.depth(4);
+  eim_ByteImage input = seeded(64, 48, 7);
+  // The worked blocks at level 0's top-left: 10 11 / 11 11, 1 1 / 0 0,
+  // 0 0 / 0 1 and four 255s.
+  const uint8 blocks[4][4] = {{10, 11, 11, 11}, {1, 1, 0, 0}, {0, 0, 0, 1}, {255, 255, 255, 255}};
+  for (int32 b = 0; b < 4; ++b) {
+    input.row(0)[2 * b] = blocks[b][0], input.row(0)[2 * b + 1] = blocks[b][1];
+    input.row(1)[2 * b] = blocks[b][2], input.row(1)[2 * b + 1] = blocks[b][3];
+  }
+  pyramid = static_cast<const eim_Image&>(input);
+  const int32 sizes[4][2] = {{64, 48}, {32, 24}, {16, 12}, {8, 6}};
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(sizes[i][0], pyramid.image(i).width());
+    EXPECT_EQ(sizes[i][1], pyramid.image(i).height());
+    EXPECT_EQ(eim_CID_ByteImage, pyramid.image(i).classId().number);
+  }
+  const eim_ByteImage& level1 = static_cast<const eim_ByteImage&>(pyramid.image(1));
+  EXPECT_EQ(11, level1.at(0, 0));
+  EXPECT_EQ(1, level1.at(1, 0));
+  EXPECT_EQ(0, level1.at(2, 0));
+  EXPECT_EQ(255, level1.at(3, 0));
+  expectModel(pyramid);
+
+  // Depths and sizes where bands and levels line up differently.
+  const int32 cases[][3] = {{2, 2, 2}, {3, 12, 8}, {5, 48, 32}, {6, 32, 96}, {1, 7, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    eim_PyramidalImage other;
+    other.depth(c[0]);
+    other.baseImage(seeded(c[1], c[2], c[0]));
+    expectModel(other);
+  }
+}
+
+TEST_F(PyramidalImageTest, DepthAndSizeRules) {
+  eim_PyramidalImage pyramid;
+  pyramid.depth(4);
+  EXPECT_EQ("ert_RangeError void eim_PyramidalImage::size( int32 widthA, int32 heightA ): cannot allocate pyramid of "
+            "depth 4 from width = 60 and height = 48",
+            errorOf([&] { pyramid.size(60, 48); }));
+  EXPECT_EQ(0, pyramid.width());
+  eim_ByteImage odd(60, 48);
+  EXPECT_EQ("ert_RangeError void eim_PyramidalImage::size( int32 widthA, int32 heightA ): cannot allocate pyramid of "
+            "depth 4 from width = 60 and height = 48",
+            errorOf([&] { pyramid = static_cast<const eim_Image&>(odd); }));
+
+  for (int32 bad : {0, -1}) {
+    EXPECT_EQ("ert_RangeError void eim_PyramidalImage::depth( int32 depthA ): depthA = " + std::to_string(bad) +
+                  " must be higher than 0",
+              errorOf([&] { pyramid.depth(bad); }));
+  }
+  EXPECT_EQ(4, pyramid.depth());
+  pyramid.fitMemory(true);
+  pyramid.depth(4);
+  EXPECT_TRUE(pyramid.fitMemory());
+  pyramid.depth(2);
+  EXPECT_FALSE(pyramid.fitMemory());
+
+  // Lowered and raised again within the room: the old levels return.
+  pyramid.depth(4);
+  pyramid.baseImage(seeded(16, 8, 3));
+  const eim_Image* level3 = &pyramid.image(3);
+  pyramid.depth(2);
+  pyramid.depth(4);
+  EXPECT_EQ(level3, &pyramid.image(3));
+  EXPECT_EQ(2, pyramid.image(3).width());
+  expectModel(pyramid);
+  // Beyond the room every level goes: an empty image until assigned.
+  pyramid.depth(8);
+  EXPECT_EQ(0, pyramid.width());
+  EXPECT_EQ(0, pyramid.image(7).width());
+
+  // Depth 1 takes any size and class and computes nothing; so does a
+  // height below one band, whatever the class.
+  eim_PyramidalImage one;
+  one.baseImage(eim_FloatImage(7, 3));
+  EXPECT_EQ(eim_CID_FloatImage, one.image(0).classId().number);
+  eim_PyramidalImage flat;
+  flat.depth(3);
+  flat.baseImage(eim_FloatImage(8, 0));
+  EXPECT_EQ(8, flat.width());
+  EXPECT_EQ(2, flat.image(2).width());
+
+  // Levels of any depth: shifts never overflow.
+  eim_PyramidalImage deep;
+  deep.depth(40);
+  deep.size(0, 0);
+  EXPECT_EQ("ert_RangeError void eim_PyramidalImage::size( int32 widthA, int32 heightA ): cannot allocate pyramid of "
+            "depth 40 from width = 1073741824 and height = 0",
+            errorOf([&] { deep.size(1 << 30, 0); }));
+}
+
+TEST_F(PyramidalImageTest, RefusalsLeaveThePyramid) {
+  eim_PyramidalImage pyramid;
+  pyramid.depth(3);
+  EXPECT_EQ("ert_RangeError eim_Image& eim_PyramidalImage::image( int32 indexA ): indexA = 3 is out of range [ 0, 2 ]",
+            errorOf([&] { pyramid.image(3); }));
+  EXPECT_EQ("ert_RangeError const eim_Image& eim_PyramidalImage::image( int32 indexA ) const: indexA = -1 is out of "
+            "range [ 0, 2 ]",
+            errorOf([&] { static_cast<const eim_PyramidalImage&>(pyramid).image(-1); }));
+  EXPECT_EQ(eim_CID_ByteImage, pyramid.image(2).classId().number);
+
+  // Level 0 has taken the copy when the class turns out not to reduce.
+  eim_PyramidalImage floats;
+  floats.depth(2);
+  eim_FloatImage input(64, 48);
+  input.fill(0.5f);
+  EXPECT_EQ("ert_Error void eim_PyramidalImage::create() : instance of baseImageL 'eim_FloatImage' is not handled",
+            errorOf([&] { floats.baseImage(input); }));
+  EXPECT_TRUE(floats.image(0) == input);
+  EXPECT_EQ(32, floats.image(1).width());
+
+  EXPECT_EQ("ert_Error eim_ImagePtr::create( const ebs_ClassId& classIdA ): request to create a class 'eim_Camera' "
+            "that is not derived from eim_Image",
+            errorOf([&] { pyramid.baseClassId(eim_classIdOf(eim_CID_Camera)); }));
+  EXPECT_EQ(eim_CID_ByteImage, pyramid.image(1).classId().number);
+  EXPECT_EQ("ert_Error ebs_Object& eim_Image::operator=( const ebs_Object& objectA ): cannot convert class "
+            "'eim_Camera&' into 'eim_Image&'",
+            errorOf([&] { static_cast<ebs_Object&>(pyramid) = eim_Camera(); }));
+
+  eim_PyramidalImage a(static_cast<const eim_Image&>(seeded(8, 8, 1)));
+  eim_PyramidalImage b(static_cast<const eim_Image&>(seeded(8, 8, 2)));
+  const char* notImplemented = "ert_NotImplementedError bool eim_PyramidalImage::operator==( const "
+                               "eim_PyramidalImage& /* pyramidalImageA */ ) const: not impleneted";
+  EXPECT_EQ(notImplemented, errorOf([&] { (void)(a == b); }));
+  EXPECT_EQ(notImplemented, errorOf([&] { (void)(static_cast<const ebs_Object&>(a) == b); }));
+  EXPECT_FALSE(static_cast<const ebs_Object&>(a) == seeded(8, 8, 1));
+  EXPECT_EQ("ert_NotImplementedError rescale( const eim_Image&, int32, int32 ) not implementd for "
+            "'eim_PyramidalImage'",
+            errorOf([&] { a.rescale(b, 2, 2); }));
+}
+
+TEST_F(PyramidalImageTest, ArithmeticRunsOnLevelZeroAndRecomputes) {
+  eim_PyramidalImage pyramid;
+  pyramid.depth(3);
+  pyramid.baseImage(seeded(16, 8, 5));
+  eim_PyramidalImage other;
+  other.depth(2);
+  other.baseImage(seeded(8, 8, 6));
+  std::vector<uint8> before = eim_test::pixelsOf(static_cast<const eim_ByteImage&>(pyramid.image(1)));
+  EXPECT_EQ("ert_RangeError eim_Image& eim_PyramidalImage::operator+=( const eim_Image& imageA ): images differ in "
+            "size",
+            errorOf([&] { pyramid += other; }));
+  EXPECT_EQ("ert_RangeError eim_Image& eim_PyramidalImage::operator*=( const eim_Image& imageA ): images differ in "
+            "size",
+            errorOf([&] { pyramid *= other; }));
+  EXPECT_EQ(before, eim_test::pixelsOf(static_cast<const eim_ByteImage&>(pyramid.image(1))));
+
+  eim_ByteImage addend = seeded(16, 8, 9);
+  eim_ByteImage expected(static_cast<const eim_Image&>(pyramid.image(0)));
+  expected += addend;  // the byte image's own (wrapping) rule
+  pyramid += addend;
+  EXPECT_TRUE(pyramid.image(0) == expected);
+  expectModel(pyramid);
+
+  eim_PyramidalImage same;
+  same.depth(2);
+  same.baseImage(seeded(16, 8, 10));
+  expected -= same.image(0);
+  pyramid -= same;
+  EXPECT_TRUE(pyramid.image(0) == expected);
+  expectModel(pyramid);
+}
+
+TEST_F(PyramidalImageTest, CopiesTakeLevelZeroAndRecompute) {
+  eim_PyramidalImage source;
+  source.depth(3);
+  source.baseImage(seeded(8, 4, 11));
+  static_cast<eim_ByteImage&>(source.image(1)).fill(7);  // not propagated, not copied
+  eim_PyramidalImage copied(source);
+  eim_PyramidalImage assigned;
+  assigned = source;
+  ebs_ObjectPtr cloned = source.clone();
+  for (eim_PyramidalImage* copy :
+       {&copied, &assigned, static_cast<eim_PyramidalImage*>(cloned.get())}) {
+    EXPECT_EQ(3, copy->depth());
+    EXPECT_TRUE(copy->image(0) == source.image(0));
+    EXPECT_NE(&copy->image(0), &source.image(0));
+    expectModel(*copy);
+  }
+
+  // Re-assigning one class and size reuses every level image.
+  const eim_Image* levels[3] = {&assigned.image(0), &assigned.image(1), &assigned.image(2)};
+  assigned.baseImage(seeded(8, 4, 12));
+  for (int32 i = 0; i < 3; ++i) EXPECT_EQ(levels[i], &assigned.image(i));
+  expectModel(assigned);
+
+  // free: one empty level 0 of the same class.
+  assigned.free();
+  EXPECT_EQ(1, assigned.depth());
+  EXPECT_EQ(0, assigned.width());
+}
+
+TEST_F(PyramidalImageTest, SharedLevelZeroAndSourcesInsideThePyramid) {
+  eim_ImagePtr shared;
+  shared.adopt(new eim_ByteImage(seeded(8, 8, 13)));
+  eim_PyramidalImage pyramid;
+  pyramid.depth(2);
+  pyramid.baseImage(shared);
+  EXPECT_EQ(shared.get(), &pyramid.image(0));
+  EXPECT_EQ(2, shared->refCount);
+  pyramid += seeded(8, 8, 14);
+  EXPECT_EQ(shared.get(), &pyramid.image(0));
+  expectModel(pyramid);
+  EXPECT_EQ("ert_Error void eim_PyramidalImage::baseImage( const eim_ImagePtr& imagePtrA ): the pointer holds no "
+            "image",
+            errorOf([&] { pyramid.baseImage(eim_ImagePtr()); }));
+
+  // An upper level as the new level 0: read before the levels are resized.
+  eim_PyramidalImage own;
+  own.depth(2);
+  own.baseImage(seeded(8, 4, 15));
+  eim_ByteImage level1(static_cast<const eim_Image&>(own.image(1)));
+  own.baseImage(own.image(1));
+  EXPECT_TRUE(own.image(0) == level1);
+  expectModel(own);
+}
+
+TEST_F(PyramidalImageTest, CreateStaysInsideResizedLevels) {
+  eim_PyramidalImage pyramid;
+  pyramid.depth(3);
+  pyramid.baseImage(seeded(16, 8, 16));
+  // A caller resizes level 0 to a size the depth cannot halve evenly.
+  static_cast<eim_ByteImage&>(pyramid.image(0)) = seeded(13, 11, 17);
+  pyramid.create();
+  expectModel(pyramid);
+  EXPECT_EQ(3, pyramid.image(2).width());
+  EXPECT_EQ(2, pyramid.image(2).height());
+}
+
+TEST_F(PyramidalImageTest, StreamsRefuseAfterTagAndVersion) {
+  eim_PyramidalImage pyramid;
+  esm_OutMemStream text(esm_IO_ASCII);
+  EXPECT_EQ("ert_NotImplementedError write(esm_OutStream& outA) not yet implemented",
+            errorOf([&] { pyramid.write(text); }));
+  EXPECT_EQ("eim_PyramidalImage 1.00 ", fa_test::bytesOf(text));
+  esm_OutMemStream binary(esm_IO_BINARY);
+  EXPECT_EQ("ert_NotImplementedError write( esm_OutStream& outA ) not yet implemented",
+            errorOf([&] { pyramid.write(binary); }));
+  std::string bytes = fa_test::bytesOf(binary);
+  EXPECT_EQ(10u, bytes.size());  // binary tag and the int32 100
+
+  esm_InMemStream textIn("eim_PyramidalImage 1.00 ", 24, esm_IO_ASCII);
+  EXPECT_EQ("ert_NotImplementedError read(esm_InStream& inA) not yet implemented",
+            errorOf([&] { pyramid.read(textIn); }));
+  esm_InMemStream binaryIn(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+  eim_ImagePtr loaded;
+  EXPECT_EQ("ert_NotImplementedError read( esm_InStream& inA ) not yet implemented",
+            errorOf([&] { eim_PyramidalImage::load(loaded, binaryIn); }));
+  EXPECT_EQ(eim_CID_PyramidalImage, loaded->classId().number);
+  esm_InMemStream newer("eim_PyramidalImage 1.01 ", 24, esm_IO_ASCII);
+  std::string refusal = errorOf([&] { pyramid.read(newer); });
+  EXPECT_EQ(0u, refusal.find("ert_Error ")) << refusal;
+}
+
+TEST_F(PyramidalImageTest, PaintsLevelZero) {
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  eim_PyramidalImage pyramid;
+  pyramid.depth(2);
+  pyramid.baseImage(seeded(4, 2, 18));
+  pyramid.paint(graphics, ets_Int2DVec(5, 6));
+  pyramid.paint(graphics, ets_IntRect(1, 1, 3, 2));
+  ASSERT_EQ(2u, recording.calls.size());
+  EXPECT_EQ("drawBitmap 5 6 4 2 4x2 0 0 4 2", recording.calls[0]);
+  EXPECT_EQ("drawBitmap 1 1 2 1 2x1 0 0 2 1", recording.calls[1]);
+}
+
+}  // namespace
