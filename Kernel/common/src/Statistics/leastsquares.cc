@@ -1,0 +1,165 @@
+#include "Kernel/common/src/Statistics/leastsquares.h"
+
+#include <cmath>
+#include <utility>
+
+#include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarrarr.h"
+#include "Kernel/common/src/Statistics/eigenspace.h"
+
+namespace {
+
+const char kSolutionSig[] =
+    "ets_FloatVec est_solution( const ets_FloatVec& bA, const ets_FloatMat& uA,const ebs_FloatArr& dA, const "
+    "ets_FloatMat& vA, float toleranceA )";
+const char kMatSolutionSig[] = "ets_FloatVec est_solution( const ets_FloatVec& bA, const ets_FloatMat& aA, float toleranceA )";
+
+// Singular values at or below this get no column of U.
+const double kNoColumn = 1e-10;
+
+}  // namespace
+
+void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA) {
+  int32 n = aA.width();
+  int32 m = aA.height();
+
+  // A^T A from the lower triangle, row after row of A, in float.
+  ets_FloatMat c(n, n);
+  c.fill(0.0f);
+  for (int32 r = 0; r < m; ++r) {
+    const float* a = aA.data[r].data;
+    for (int32 i = 0; i < n; ++i) {
+      float* row = c.data[i].data;
+      for (int32 j = 0; j <= i; ++j) row[j] = row[j] + a[j] * a[i];
+    }
+  }
+  for (int32 i = 0; i < n; ++i) {
+    for (int32 j = 0; j < i; ++j) c.data[j].data[i] = c.data[i].data[j];
+  }
+
+  // With fewer rows than columns the last n - m eigenvalues are zero in
+  // exact arithmetic; forcing them keeps rounding noise out of the rank.
+  est_semiDefiniteEigenspace(c, dA, vA, 0, -1, n > m ? n - m : 0);
+
+  ebs_FloatArr inverse;
+  inverse.size(dA.size());
+  for (int32 i = 0; i < dA.size(); ++i) {
+    float d = dA.data[i] > 0 ? dA.data[i] : 0.0f;
+    dA.data[i] = static_cast<float>(std::sqrt(static_cast<double>(d)));
+    inverse.data[i] =
+        static_cast<double>(dA.data[i]) > kNoColumn ? static_cast<float>(1.0 / static_cast<double>(dA.data[i])) : 0.0f;
+  }
+
+  uA.size(n, m);
+  for (int32 r = 0; r < m; ++r) {
+    for (int32 k = 0; k < n; ++k) uA.data[r].data[k] = ebs_dot(aA.data[r].data, vA.data[k].data, n) * inverse.data[k];
+  }
+
+  // The eigenvectors came as rows; the right singular vectors are columns.
+  for (int32 i = 0; i < vA.height(); ++i) {
+    for (int32 j = 0; j < i; ++j) std::swap(vA.data[i].data[j], vA.data[j].data[i]);
+  }
+}
+
+ets_FloatVec est_solution(const ets_FloatVec& bA, const ets_FloatMat& uA, const ebs_FloatArr& dA,
+                          const ets_FloatMat& vA, float toleranceA) {
+  if (bA.size() != uA.height()) throw ert_Error("%s:\nbA.size()  != uA.height()", kSolutionSig);
+  if (uA.width() != vA.height()) throw ert_Error("%s:\nuA.width() != vA.height()", kSolutionSig);
+  if (dA.size() != uA.width()) throw ert_Error("%s:\ndA.size()  != vA.height()", kSolutionSig);
+
+  float threshold = toleranceA * dA.max();
+  int32 n = uA.width();
+  ets_FloatVec w;
+  w.size(n);
+  w.fill(0.0f);
+  for (int32 i = 0; i < uA.height(); ++i) w = w + uA.data[i] * bA.data[i];
+  for (int32 j = 0; j < n; ++j) {
+    w.data[j] = dA.data[j] <= threshold ? 0.0f
+                                        : static_cast<float>(static_cast<double>(w.data[j]) / dA.data[j]);
+  }
+  return vA * w;
+}
+
+ets_FloatVec est_solution(const ets_FloatVec& bA, const ets_FloatMat& aA, float toleranceA) {
+  if (bA.size() != aA.height()) throw ert_Error("%s:\nbA.size() != aA.height()", kMatSolutionSig);
+  ets_FloatMat u;
+  ebs_FloatArr d;
+  ets_FloatMat v;
+  est_svd(aA, u, d, v);
+  return est_solution(bA, u, d, v, toleranceA);
+}
+
+void est_pseudoInverse(ets_FloatMat& aA, float toleranceA) {
+  int32 n = aA.width();
+  int32 m = aA.height();
+  ets_FloatMat u;
+  ebs_FloatArr d;
+  ets_FloatMat v;
+  est_svd(aA, u, d, v);
+
+  float threshold = toleranceA * d.max();
+  for (int32 k = 0; k < d.size(); ++k) {
+    float e = d.data[k] > threshold ? 1.0f / d.data[k] : 0.0f;
+    for (int32 r = 0; r < m; ++r) u.data[r].data[k] = u.data[r].data[k] * e;
+  }
+  aA.size(m, n);
+  for (int32 r = 0; r < n; ++r) {
+    for (int32 c = 0; c < m; ++c) aA.data[r].data[c] = ebs_dot(v.data[r].data, u.data[c].data, n);
+  }
+}
+
+void est_luDecomposition(const ets_FloatMat& aA, ets_FloatMat& luMatA, ebs_IntArr& permArrA) {
+  if (aA.height() != aA.width()) throw ert_Error("%s:\naA must be a square matrix", "");
+  if (&aA == &luMatA) {
+    ets_FloatMat source(aA);
+    est_luDecomposition(source, luMatA, permArrA);
+    return;
+  }
+  int32 n = aA.width();
+  luMatA.size(n, n);
+  luMatA.fill(0.0f);
+  permArrA.size(n);
+  permArrA.fillIndices(0);
+  // Column k of U, rows 0..k, kept contiguous for the dot products.
+  ebs_FloatArrArr columns;
+  columns.size(n);
+  for (int32 k = 0; k < n; ++k) columns.data[k].size(k + 1);
+
+  ets_FloatVec* lu = luMatA.data;
+  int32* perm = permArrA.data;
+  for (int32 k = 0; k < n; ++k) {
+    const float* column = columns.data[k].data;
+    for (int32 i = k; i < n; ++i) lu[i].data[k] = aA.data[perm[i]].data[k] - ebs_dot(lu[i].data, column, k);
+
+    int32 pivotRow = k;
+    float largest = 0.0f;
+    for (int32 i = k; i < n; ++i) {
+      float magnitude = std::fabs(lu[i].data[k]);
+      if (magnitude > largest) {
+        largest = magnitude;
+        pivotRow = i;
+      }
+    }
+    for (int32 j = 0; j <= k; ++j) std::swap(lu[k].data[j], lu[pivotRow].data[j]);
+    std::swap(perm[k], perm[pivotRow]);
+    float pivot = lu[k].data[k];
+    columns.data[k].data[k] = pivot;
+
+    float inverse;
+    if (std::fabs(static_cast<double>(pivot)) > 1e-20) {
+      inverse = static_cast<float>(1.0 / static_cast<double>(pivot));
+    } else {
+      inverse = pivot <= 0 ? -1e20f : 1e20f;
+    }
+    for (int32 i = k + 1; i < n; ++i) lu[i].data[k] = lu[i].data[k] * inverse;
+
+    if (k < n - 1) {
+      float* next = columns.data[k + 1].data;
+      for (int32 i = 0; i <= k; ++i) next[i] = aA.data[perm[i]].data[k + 1] - ebs_dot(lu[i].data, next, i);
+    }
+  }
+  for (int32 i = 0; i < n; ++i) {
+    for (int32 j = 0; j <= i; ++j) lu[j].data[i] = columns.data[i].data[j];
+  }
+}

@@ -1,0 +1,237 @@
+// The singular value decomposition and what is built on it: exact small
+// cases, rank deficiency and under-determined systems, the size errors with
+// their texts, the pseudo-inverse, the LU decomposition, and random
+// matrices against Eigen's SVD and complete orthogonal decomposition.
+#include "Kernel/common/src/Statistics/leastsquares.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Statistics/stat_test_util.h"
+
+namespace {
+
+using fa_test::errorOf;
+using stat_test::fromEigen;
+using stat_test::matOf;
+using stat_test::randomMat;
+using stat_test::toEigen;
+using stat_test::vecOf;
+
+const char kSolutionError[] =
+    "ert_Error ets_FloatVec est_solution( const ets_FloatVec& bA, const ets_FloatMat& uA,const ebs_FloatArr& dA, "
+    "const ets_FloatMat& vA, float toleranceA ):\n";
+
+// U diag(d) V^T - A, largest magnitude.
+double reconstructionError(const ets_FloatMat& aA, const ets_FloatMat& uA, const ebs_FloatArr& dA,
+                           const ets_FloatMat& vA) {
+  Eigen::MatrixXd rebuilt = toEigen(uA) * toEigen(dA).asDiagonal() * toEigen(vA).transpose();
+  return (rebuilt - toEigen(aA)).cwiseAbs().maxCoeff();
+}
+
+TEST(LeastSquaresTest, IdentitySolvesExactly) {
+  ets_FloatVec x = est_solution(vecOf({1, 2}), matOf({{1, 0}, {0, 1}}), 1e-6f);
+  ASSERT_EQ(x.size(), 2);
+  EXPECT_FLOAT_EQ(x[0], 1);
+  EXPECT_FLOAT_EQ(x[1], 2);
+}
+
+TEST(LeastSquaresTest, ZeroColumnHasNoComponentAndNoDivision) {
+  ets_FloatMat a = matOf({{2, 0, 1}, {0, 0, 3}, {1, 0, 0}, {4, 0, 1}});
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(a, u, d, v);
+  ASSERT_EQ(d.size(), 3);
+  EXPECT_EQ(d[2], 0.0f);
+  ASSERT_EQ(u.height(), 4);
+  ASSERT_EQ(u.width(), 3);
+  for (int32 r = 0; r < 4; ++r) EXPECT_EQ(u[r][2], 0.0f);  // no column for a zero value
+  // The zero value's right vector is the zero column's axis.
+  EXPECT_NEAR(std::fabs(v[1][2]), 1.0f, 1e-6);
+  EXPECT_LT(reconstructionError(a, u, d, v), 1e-5);
+
+  // Tolerance 0 still drops the exact zero; the solution has no part along
+  // the dropped axis.
+  ets_FloatVec b = vecOf({1, 2, 3, 4});
+  ets_FloatVec x = est_solution(b, u, d, v, 0.0f);
+  ASSERT_EQ(x.size(), 3);
+  EXPECT_TRUE(std::isfinite(x[0]) && std::isfinite(x[2]));
+  EXPECT_NEAR(x[1], 0.0f, 1e-6);
+  Eigen::MatrixXd e = toEigen(a);
+  Eigen::VectorXd expected = e.completeOrthogonalDecomposition().solve(toEigen(b));
+  EXPECT_LT((toEigen(x) - expected).cwiseAbs().maxCoeff(), 1e-5);
+}
+
+TEST(LeastSquaresTest, FewerRowsThanColumnsGivesTheMinimumNormSolution) {
+  ets_FloatMat a = matOf({{1, 2, 3, 0}, {0, 1, -1, 2}});
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(a, u, d, v);
+  ASSERT_EQ(d.size(), 4);
+  EXPECT_EQ(d[2], 0.0f);
+  EXPECT_EQ(d[3], 0.0f);
+  EXPECT_LT(reconstructionError(a, u, d, v), 1e-5);
+  ets_FloatVec b = vecOf({5, -1});
+  ets_FloatVec x = est_solution(b, a, 1e-6f);
+  Eigen::VectorXd expected = toEigen(a).completeOrthogonalDecomposition().solve(toEigen(b));
+  EXPECT_LT((toEigen(x) - expected).cwiseAbs().maxCoeff(), 1e-5);
+}
+
+TEST(LeastSquaresTest, SizeErrorsComeBeforeAnyArithmetic) {
+  ets_FloatMat a = matOf({{1, 2}, {3, 4}, {5, 6}});
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(a, u, d, v);
+  EXPECT_EQ(errorOf([&] { est_solution(vecOf({1, 2}), a, 0.1f); }),
+            "ert_Error ets_FloatVec est_solution( const ets_FloatVec& bA, const ets_FloatMat& aA, float toleranceA ):\n"
+            "bA.size() != aA.height()");
+  EXPECT_EQ(errorOf([&] { est_solution(vecOf({1, 2}), u, d, v, 0.1f); }),
+            std::string(kSolutionError) + "bA.size()  != uA.height()");
+  ets_FloatMat shortV(v, 1, 2, 0, 0);
+  EXPECT_EQ(errorOf([&] { est_solution(vecOf({1, 2, 3}), u, d, shortV, 0.1f); }),
+            std::string(kSolutionError) + "uA.width() != vA.height()");
+  ebs_FloatArr longD(d);
+  longD.append(0.5f);
+  EXPECT_EQ(errorOf([&] { est_solution(vecOf({1, 2, 3}), u, longD, v, 0.1f); }),
+            std::string(kSolutionError) + "dA.size()  != vA.height()");
+}
+
+TEST(LeastSquaresTest, PseudoInverseTransposesTheShape) {
+  ets_FloatMat a = matOf({{1, 2}, {3, 4}, {5, 7}});
+  ets_FloatMat p(a);
+  est_pseudoInverse(p, 1e-6f);
+  ASSERT_EQ(p.height(), 2);
+  ASSERT_EQ(p.width(), 3);
+  Eigen::MatrixXd expected = toEigen(a).completeOrthogonalDecomposition().pseudoInverse();
+  EXPECT_LT((toEigen(p) - expected).cwiseAbs().maxCoeff(), 1e-4);
+  // A tolerance above 1 keeps no singular value.
+  ets_FloatMat z(a);
+  est_pseudoInverse(z, 1.5f);
+  ASSERT_EQ(z.height(), 2);
+  ASSERT_EQ(z.width(), 3);
+  EXPECT_EQ(toEigen(z).cwiseAbs().maxCoeff(), 0.0);
+}
+
+TEST(LeastSquaresTest, ZeroMatrixKeepsOrthonormalRightVectors) {
+  ets_FloatMat a = matOf({{0, 0, 0}, {0, 0, 0}});
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(a, u, d, v);
+  ASSERT_EQ(d.size(), 3);
+  for (int32 i = 0; i < 3; ++i) EXPECT_EQ(d[i], 0.0f);
+  Eigen::MatrixXd vv = toEigen(v);
+  EXPECT_LT((vv.transpose() * vv - Eigen::MatrixXd::Identity(3, 3)).cwiseAbs().maxCoeff(), 1e-5);
+  ets_FloatVec x = est_solution(vecOf({1, 2}), u, d, v, 0.0f);
+  ASSERT_EQ(x.size(), 3);
+  for (int32 i = 0; i < 3; ++i) EXPECT_EQ(x[i], 0.0f);
+}
+
+TEST(LeastSquaresTest, SingleColumnIsItsLength) {
+  ets_FloatMat a = matOf({{3}, {4}});
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(a, u, d, v);
+  ASSERT_EQ(d.size(), 1);
+  EXPECT_FLOAT_EQ(d[0], 5);
+  EXPECT_EQ(v[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(u[0][0], 0.6f);
+  EXPECT_FLOAT_EQ(u[1][0], 0.8f);
+}
+
+TEST(LeastSquaresTest, LuSwapsRowsOfAPermutation) {
+  ets_FloatMat lu;
+  ebs_IntArr perm;
+  est_luDecomposition(matOf({{0, 1}, {1, 0}}), lu, perm);
+  ASSERT_EQ(perm.size(), 2);
+  EXPECT_EQ(perm[0], 1);
+  EXPECT_EQ(perm[1], 0);
+  EXPECT_EQ(lu[0][0], 1.0f);
+  EXPECT_EQ(lu[0][1], 0.0f);
+  EXPECT_EQ(lu[1][0], 0.0f);
+  EXPECT_EQ(lu[1][1], 1.0f);
+  EXPECT_EQ(errorOf([] {
+              ets_FloatMat out;
+              ebs_IntArr p;
+              est_luDecomposition(matOf({{1, 2, 3}, {4, 5, 6}}), out, p);
+            }),
+            "ert_Error :\naA must be a square matrix");
+}
+
+// Row perm[i] of A equals row i of L U, on random and singular matrices;
+// the pivots are the largest candidates, so the multipliers stay within 1.
+TEST(LeastSquaresTest, LuRebuildsThePermutedMatrix) {
+  std::mt19937 rng(7);
+  for (int32 n : {1, 3, 6, 11}) {
+    for (bool singular : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "n=" << n << " singular=" << singular);
+      ets_FloatMat a = randomMat(rng, n, n);
+      if (singular && n > 1) a[n - 1] = a[0];
+      ets_FloatMat lu(a);
+      ebs_IntArr perm;
+      est_luDecomposition(lu, lu, perm);  // in place
+      Eigen::MatrixXd l = Eigen::MatrixXd::Identity(n, n);
+      Eigen::MatrixXd up = Eigen::MatrixXd::Zero(n, n);
+      for (int32 r = 0; r < n; ++r) {
+        for (int32 c = 0; c < n; ++c) (c < r ? l(r, c) : up(r, c)) = lu[r][c];
+      }
+      Eigen::MatrixXd product = l * up;
+      Eigen::MatrixXd original = toEigen(a);
+      for (int32 r = 0; r < n; ++r) {
+        EXPECT_LT((product.row(r) - original.row(perm[r])).cwiseAbs().maxCoeff(), 1e-5) << r;
+      }
+      if (!singular) {
+        EXPECT_LE(l.cwiseAbs().maxCoeff(), 1.0);
+      }
+    }
+  }
+}
+
+// Random shapes against Eigen's SVD: singular values, the rebuilt matrix,
+// orthonormal right vectors, and the least-squares solution of a
+// well-conditioned tall system.
+TEST(LeastSquaresTest, RandomMatricesAgreeWithEigen) {
+  std::mt19937 rng(20261217);
+  struct Shape {
+    int32 rows, cols;
+  } shapes[] = {{2, 2}, {3, 3}, {5, 3}, {3, 5}, {10, 4}, {40, 7}, {7, 12}, {30, 30}};
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(testing::Message() << s.rows << "x" << s.cols);
+    ets_FloatMat a = randomMat(rng, s.rows, s.cols);
+    ets_FloatMat u, v;
+    ebs_FloatArr d;
+    est_svd(a, u, d, v);
+    ASSERT_EQ(d.size(), s.cols);
+    ASSERT_EQ(u.height(), s.rows);
+    ASSERT_EQ(u.width(), s.cols);
+    ASSERT_EQ(v.height(), s.cols);
+    ASSERT_EQ(v.width(), s.cols);
+    Eigen::JacobiSVD<Eigen::MatrixXd> reference(toEigen(a));
+    Eigen::VectorXd expected = Eigen::VectorXd::Zero(s.cols);
+    expected.head(reference.singularValues().size()) = reference.singularValues();
+    double top = expected(0);
+    for (int32 i = 0; i < s.cols; ++i) {
+      // Through A^T A in float: the error of a value is about eps * top^2 / value.
+      EXPECT_NEAR(d[i], expected(i), 2e-3 * top) << i;
+      if (i > 0) {
+        EXPECT_GE(d[i - 1], d[i]);
+      }
+    }
+    Eigen::MatrixXd vv = toEigen(v);
+    EXPECT_LT((vv.transpose() * vv - Eigen::MatrixXd::Identity(s.cols, s.cols)).cwiseAbs().maxCoeff(), 1e-4);
+    EXPECT_LT(reconstructionError(a, u, d, v), 1e-3 * top);
+
+    if (s.rows >= s.cols) {
+      Eigen::VectorXd b = Eigen::VectorXd::Random(s.rows);
+      ets_FloatVec bf = fromEigen(b).column(0);
+      ets_FloatVec x = est_solution(bf, a, 1e-5f);
+      Eigen::VectorXd expectedX = toEigen(a).completeOrthogonalDecomposition().solve(toEigen(bf));
+      double cond = top / expected(s.cols - 1);
+      EXPECT_LT((toEigen(x) - expectedX).norm(), 1e-5 * cond * cond * (1 + expectedX.norm())) << cond;
+    }
+  }
+}
+
+}  // namespace
