@@ -1,5 +1,6 @@
 # The Image library's pixel work beside OpenCV's imgproc (rescale against
-# cv::resize), compiled with the library's own floating-point flags.
+# cv::resize, the separable convolution against cv::sepFilter2D, the pyramid
+# against cv::pyrDown), compiled with the library's own floating-point flags.
 find_path(IMAGE_BENCH_OPENCV_INCLUDE opencv2/imgproc.hpp PATH_SUFFIXES opencv4)
 find_library(IMAGE_BENCH_OPENCV_CORE opencv_core)
 find_library(IMAGE_BENCH_OPENCV_IMGPROC opencv_imgproc)

@@ -1,6 +1,8 @@
 // The Image library's pixel work beside OpenCV's imgproc in one run: the byte
 // image's rescale (halving passes, then bilinear steps) against cv::resize
-// with INTER_AREA and INTER_LINEAR at the sizes the detectors use. Each
+// with INTER_AREA and INTER_LINEAR at the sizes the detectors use, the
+// separable convolution against cv::sepFilter2D and the pyramid's levels
+// against as many cv::pyrDown steps (a wider filter: compared for cost). Each
 // iteration times ours and the peer back to back; the counters give the
 // ratios (ours / peer). Compiled with the library's own floating-point flags.
 #include <benchmark/benchmark.h>
@@ -11,8 +13,12 @@
 
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
+#include "Kernel/common/src/Image/sep2dconvolution.h"
 
 void ImageBenchResize(const uint8_t* srcA, int swA, int shA, uint8_t* dstA, int dwA, int dhA, bool areaA);
+void ImageBenchSepFilter(const float* srcA, int wA, int hA, float* dstA, const float* kernelA, int tapsA);
+void ImageBenchPyrDown(const uint8_t* srcA, int wA, int hA, uint8_t* const* levelsA, int depthA);
 
 namespace {
 
@@ -60,6 +66,72 @@ BENCHMARK(BM_ByteRescale)
     ->Args({640, 480, 200, 150})
     ->ArgNames({"sw", "sh", "dw", "dh"})
     ->Unit(benchmark::kMicrosecond);
+
+// Args: width, height, taps (one binomial-like kernel both ways).
+void BM_Sep2DConvolution(benchmark::State& state) {
+  eim_init();
+  const int32 w = static_cast<int32>(state.range(0)), h = static_cast<int32>(state.range(1));
+  const int32 taps = static_cast<int32>(state.range(2));
+  eim_FloatImage source(w, h);
+  for (int32 i = 0; i < source.size(); ++i) source.data[i] = static_cast<float>((i * 7 + (i / w) * 13) & 0xff);
+  ets_FloatVec kernel;
+  kernel.size(taps);
+  for (int32 k = 0; k < taps; ++k) kernel[k] = 1.0f / static_cast<float>(1 + (k < taps - k ? k : taps - 1 - k));
+  eim_Sep2DConvolution filter;
+  filter.xKernel(kernel);
+  filter.yKernel(kernel);
+  eim_FloatImage target;
+  filter.convolve(source, target);  // the work image and the target exist from here on
+  std::vector<float> peer(static_cast<size_t>(w) * h);
+  double ours = 0, opencv = 0;
+  for (auto _ : state) {
+    ours += Micros([&] { filter.convolve(source, target); });
+    opencv += Micros([&] { ImageBenchSepFilter(source.data, w, h, peer.data(), kernel.data, taps); });
+    benchmark::ClobberMemory();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_us"] = ours / n;
+  state.counters["opencv_us"] = opencv / n;
+  state.counters["vs_opencv"] = ours / opencv;
+}
+
+BENCHMARK(BM_Sep2DConvolution)
+    ->Args({640, 480, 7})
+    ->Args({640, 480, 15})
+    ->ArgNames({"w", "h", "taps"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Args: width, height, depth. A gray image assigned to a pyramid of that
+// depth (level 0 copied, the upper levels computed) against a copy and
+// depth - 1 cv::pyrDown steps.
+void BM_GrayPyramid(benchmark::State& state) {
+  eim_init();
+  const int32 w = static_cast<int32>(state.range(0)), h = static_cast<int32>(state.range(1));
+  const int32 depth = static_cast<int32>(state.range(2));
+  eim_ByteImage source = Picture(w, h);
+  eim_PyramidalImage pyramid;
+  pyramid.depth(depth);
+  pyramid = static_cast<const eim_Image&>(source);  // the levels exist from here on
+  std::vector<std::vector<uint8_t>> peerLevels;
+  std::vector<uint8_t*> peerPointers;
+  for (int32 i = 0; i < depth; ++i) peerLevels.emplace_back(static_cast<size_t>(w >> i) * (h >> i));
+  for (auto& level : peerLevels) peerPointers.push_back(level.data());
+  double ours = 0, opencv = 0;
+  for (auto _ : state) {
+    ours += Micros([&] { pyramid = static_cast<const eim_Image&>(source); });
+    opencv += Micros([&] {
+      std::copy(source.data, source.data + source.size(), peerPointers[0]);
+      ImageBenchPyrDown(peerPointers[0], w, h, peerPointers.data(), depth);
+    });
+    benchmark::ClobberMemory();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_us"] = ours / n;
+  state.counters["opencv_us"] = opencv / n;
+  state.counters["vs_opencv"] = ours / opencv;
+}
+
+BENCHMARK(BM_GrayPyramid)->Args({640, 480, 4})->ArgNames({"w", "h", "depth"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -11,3 +11,23 @@ void ImageBenchResize(const uint8_t* srcA, int swA, int shA, uint8_t* dstA, int 
   cv::Mat target(dhA, dwA, CV_8UC1, dstA);
   cv::resize(source, target, cv::Size(dwA, dhA), 0, 0, areaA ? cv::INTER_AREA : cv::INTER_LINEAR);
 }
+
+// cv::sepFilter2D of a float image with one kernel both ways, zero borders
+// (correlation, as the library's convolution).
+void ImageBenchSepFilter(const float* srcA, int wA, int hA, float* dstA, const float* kernelA, int tapsA) {
+  const cv::Mat source(hA, wA, CV_32FC1, const_cast<float*>(srcA));
+  cv::Mat target(hA, wA, CV_32FC1, dstA);
+  const cv::Mat kernel(1, tapsA, CV_32FC1, const_cast<float*>(kernelA));
+  cv::sepFilter2D(source, target, CV_32F, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_CONSTANT);
+}
+
+// levelsA - 1 cv::pyrDown steps of a gray image into the caller's buffers
+// (each level half the size of the one before).
+void ImageBenchPyrDown(const uint8_t* srcA, int wA, int hA, uint8_t* const* levelsA, int depthA) {
+  cv::Mat previous(hA, wA, CV_8UC1, const_cast<uint8_t*>(srcA));
+  for (int i = 1; i < depthA; ++i) {
+    cv::Mat next(hA >> i, wA >> i, CV_8UC1, levelsA[i]);
+    cv::pyrDown(previous, next, next.size());
+    previous = next;
+  }
+}
