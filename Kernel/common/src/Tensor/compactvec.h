@@ -36,6 +36,8 @@ class ets_CompactVec : public ebs_Object {
   // ert_Error before anything changes. Rounding is to nearest, ties to even.
   void create(const ets_FloatVec& vecA, int32 bitsA);
   void decode(ebs_FloatArr& arrA) const;
+  // Scales every value; the stored integers stay.
+  void scaleBwdFactor(float factorA) { bwdFactorE *= factorA; }
   // Sizes must agree (ert_Error otherwise). The bits of the two compact
   // vectors may differ.
   float operator*(const ets_FloatVec& vecA) const;

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Tensor/compactalt.h"
 #include "Kernel/common/src/Tensor/sparsealt.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -29,6 +30,12 @@ ebs_Object& ets_FloatAlt::operator=(const ebs_Object& objectA) {
   if (objectA.isA(ets_classIdOf(ets_CID_SparseAlt))) {
     if (const ets_SparseAlt* alt = dynamic_cast<const ets_SparseAlt*>(&objectA)) {
       alt->toFloatAlt(*this);
+      return *this;
+    }
+  }
+  if (objectA.isA(ets_classIdOf(ets_CID_CompactAlt))) {
+    if (const ets_CompactAlt* alt = dynamic_cast<const ets_CompactAlt*>(&objectA)) {
+      alt->convertTo(*this);
       return *this;
     }
   }

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
+#include "Kernel/common/src/Tensor/compactmat.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/linalg_internal.h"
 #include "Kernel/common/src/Tensor/matops_internal.h"
@@ -49,6 +50,10 @@ ebs_Object& ets_FloatMat::operator=(const ebs_Object& objectA) {
   }
   if (objectA.isA(ets_classIdOf(ets_CID_SparseMat))) {
     dynamic_cast<const ets_SparseMat&>(objectA).toFloatMat(*this);
+    return *this;
+  }
+  if (objectA.isA(ets_classIdOf(ets_CID_CompactMat))) {
+    dynamic_cast<const ets_CompactMat&>(objectA).convertTo(*this);
     return *this;
   }
   throw ert_Error("%s : cannot convert class '%s&' into '%s&'", kSig, objectA.classId().name, "ets_FloatMat");

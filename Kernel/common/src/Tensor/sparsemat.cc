@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -62,25 +63,7 @@ const ebs_ClassId& ets_SparseMat::classId() const { return ets_classIdOf(ets_CID
 esm_OutStream& ets_SparseMat::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
-  if (outA.ioType() != esm_IO_ASCII) {
-    outA.write(widthE);
-    outA.write(heightE);
-    vecArrE.write(outA);
-    offsArrE.write(outA);
-    return outA;
-  }
-  outA.write("width =    ");
-  outA.write(widthE);
-  outA.newLine();
-  outA.write("height =   ");
-  outA.write(heightE);
-  outA.newLine();
-  outA.write("vec arr =  ");
-  vecArrE.write(outA);
-  outA.newLine();
-  outA.write("offs arr = ");
-  offsArrE.write(outA);
-  outA.newLine();
+  ets_internal::writeRowSpans(outA, widthE, heightE, vecArrE, offsArrE);
   return outA;
 }
 
@@ -93,25 +76,8 @@ esm_InStream& ets_SparseMat::read(esm_InStream& inA) {
   int32 width = 0, height = 0;
   ets_FloatVecArr vecs;
   ebs_IntArr offs;
-  bool text = inA.ioType() == esm_IO_ASCII;
-  if (text) inA.expect("width =");
-  inA.read(width);
-  if (text) inA.expect("height =");
-  inA.read(height);
-  if (text) inA.expect("vec arr =");
-  vecs.read(inA);
-  if (text) inA.expect("offs arr =");
-  offs.read(inA);
-  if (width < 0 || height < 0) inA.parseError("%s:\nnegative size %i x %i", kReadSig, width, height);
-  if (vecs.size() != height || offs.size() != height) {
-    inA.parseError("%s:\n%i rows and %i offsets for height %i", kReadSig, vecs.size(), offs.size(), height);
-  }
-  for (int32 i = 0; i < height; ++i) {
-    if (offs[i] < 0 || int64(offs[i]) + vecs[i].size() > width) {
-      inA.parseError("%s:\nrow %i spans %i values from column %i in width %i", kReadSig, i, vecs[i].size(), offs[i],
-                     width);
-    }
-  }
+  ets_internal::readRowSpans(inA, width, height, vecs, offs, kReadSig);
+  for (int32 i = 0; i < height; ++i) ets_internal::checkRowSpan(inA, i, vecs[i].size(), offs[i], width, kReadSig);
   vecArrE.Arr::size(height);
   for (int32 i = 0; i < height; ++i) vecArrE[i] = vecs[i];
   offsArrE = offs;
@@ -139,6 +105,16 @@ int32 ets_SparseMat::offset(int32 indexA) const {
 const ets_FloatVec& ets_SparseMat::span(int32 indexA) const {
   checkRow(indexA, "const ets_FloatVec& ets_SparseMat::span( int32 indexA ) const");
   return vecArrE[indexA];
+}
+
+void ets_SparseMat::setSpan(int32 indexA, int32 offsetA, const ets_FloatVec& valuesA) {
+  static const char kSig[] = "void ets_SparseMat::setSpan( int32 indexA, int32 offsetA, const ets_FloatVec& valuesA )";
+  checkRow(indexA, kSig);
+  if (offsetA < 0 || int64(offsetA) + valuesA.size() > widthE) {
+    throw ert_RangeError("%s:\n%i values from column %i leave width %i", kSig, valuesA.size(), offsetA, widthE);
+  }
+  vecArrE[indexA] = valuesA;
+  offsArrE[indexA] = offsetA;
 }
 
 void ets_SparseMat::toFloatMat(ets_FloatMat& matA) const {

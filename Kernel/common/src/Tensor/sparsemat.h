@@ -38,6 +38,9 @@ class ets_SparseMat : public ets_VectorMap {
   // Row indexA's first stored column and its stored values.
   int32 offset(int32 indexA) const;
   const ets_FloatVec& span(int32 indexA) const;
+  // Stores valuesA as row indexA's span from column offsetA as they are
+  // (no trimming); a span outside the width raises ert_RangeError.
+  void setSpan(int32 indexA, int32 offsetA, const ets_FloatVec& valuesA);
 
   void toFloatMat(ets_FloatMat& matA) const;
   void setDiagonal(const ebs_FloatArr& arrA);

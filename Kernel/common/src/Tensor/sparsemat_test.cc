@@ -95,6 +95,12 @@ TEST_F(SparseMat, RefusesBadIndicesSizesAndClasses) {
             errorOf([&] { m += other; }));
   EXPECT_EQ("ert_Error ets_SparseMat& ets_SparseMat::operator-=( const ets_SparseMat& matA ):\nmatA has wrong size",
             errorOf([&] { m -= other; }));
+  EXPECT_EQ("ert_RangeError void ets_SparseMat::setSpan( int32 indexA, int32 offsetA, const ets_FloatVec& valuesA "
+            "):\n2 values from column 2 leave width 3",
+            errorOf([&] { m.setSpan(0, 2, vec({1, 2})); }));
+  EXPECT_EQ("ert_RangeError void ets_SparseMat::setSpan( int32 indexA, int32 offsetA, const ets_FloatVec& valuesA "
+            "):\nindexA is out of range",
+            errorOf([&] { m.setSpan(2, 0, vec({})); }));
   ets_Normalizer unrelated;
   EXPECT_EQ("ert_Error ebs_Object& ets_SparseMat::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ets_Normalizer&' into 'ets_SparseMat&'",

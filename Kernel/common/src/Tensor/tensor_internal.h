@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/outstream.h"
 #include "Kernel/common/src/Basic/string.h"
 
@@ -191,6 +192,59 @@ void writeMatAndVec(esm_OutStream& outA, const Mat& matA, const Vec& vecA) {
   if (text) outA.newLine(), outA.write("vec = ");
   vecA.write(outA);
   if (text) outA.newLine();
+}
+
+// The body of the matrices stored as one span of columns a row (sparse and
+// quantised): width, height, the rows and their first columns, behind labels
+// padded to 11 characters in text.
+template <class Rows>
+void writeRowSpans(esm_OutStream& outA, int32 widthA, int32 heightA, const Rows& rowsA, const ebs_IntArr& offsA) {
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(widthA);
+    outA.write(heightA);
+    rowsA.write(outA);
+    offsA.write(outA);
+    return;
+  }
+  outA.write("width =    ");
+  outA.write(widthA);
+  outA.newLine();
+  outA.write("height =   ");
+  outA.write(heightA);
+  outA.newLine();
+  outA.write("vec arr =  ");
+  rowsA.write(outA);
+  outA.newLine();
+  outA.write("offs arr = ");
+  offsA.write(outA);
+  outA.newLine();
+}
+
+// Reads that body into the caller's (fresh) fields and refuses negative
+// sizes and row or offset counts other than the height; the spans are the
+// caller's to check (checkRowSpan).
+template <class Rows>
+void readRowSpans(esm_InStream& inA, int32& widthA, int32& heightA, Rows& rowsA, ebs_IntArr& offsA, const char* sigA) {
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("width =");
+  inA.read(widthA);
+  if (text) inA.expect("height =");
+  inA.read(heightA);
+  if (text) inA.expect("vec arr =");
+  rowsA.read(inA);
+  if (text) inA.expect("offs arr =");
+  offsA.read(inA);
+  if (widthA < 0 || heightA < 0) inA.parseError("%s:\nnegative size %i x %i", sigA, widthA, heightA);
+  if (rowsA.size() != heightA || offsA.size() != heightA) {
+    inA.parseError("%s:\n%i rows and %i offsets for height %i", sigA, rowsA.size(), offsA.size(), heightA);
+  }
+}
+
+// Row indexA's countA values from column offsetA must lie inside the width.
+inline void checkRowSpan(esm_InStream& inA, int32 indexA, int32 countA, int32 offsetA, int32 widthA, const char* sigA) {
+  if (offsetA < 0 || int64(offsetA) + countA > widthA) {
+    inA.parseError("%s:\nrow %i spans %i values from column %i in width %i", sigA, indexA, countA, offsetA, widthA);
+  }
 }
 
 }  // namespace ets_internal

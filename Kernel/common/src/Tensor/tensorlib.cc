@@ -4,6 +4,8 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/abspvec.h"
+#include "Kernel/common/src/Tensor/compactalt.h"
+#include "Kernel/common/src/Tensor/compactmat.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/complexvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
@@ -134,8 +136,8 @@ constinit const Creator g_creators[kTensorClassCount] = {
     make<ets_SparseMat>,     // 0x1024
     make<ets_SparseAlt>,     // 0x1025
     make<ets_CompactVec>,    // 0x1026
-    nullptr,                 // 0x1027 ets_CompactMat
-    nullptr,                 // 0x1028 ets_CompactAlt
+    make<ets_CompactMat>,    // 0x1027
+    make<ets_CompactAlt>,    // 0x1028
     nullptr,                 // 0x1029 ets_ScalarRelation (abstract)
     make<ets_Normalizer>,    // 0x102a
     make<ets_VectorMapArr>,  // 0x102b

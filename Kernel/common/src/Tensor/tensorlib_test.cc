@@ -10,6 +10,8 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/abspvec.h"
+#include "Kernel/common/src/Tensor/compactalt.h"
+#include "Kernel/common/src/Tensor/compactmat.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/complexvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
@@ -299,6 +301,14 @@ void fill(ebs_Object& objectA) {
       v.size(19);
       for (int32 i = 0; i < 19; ++i) v[i] = static_cast<float>(i * i % 7) - 3.25f;
       static_cast<ets_CompactVec&>(objectA).create(v, 5);
+      break;
+    }
+    case ets_CID_CompactMat:
+      static_cast<ets_CompactMat&>(objectA).create(ets_test::mat({{0, -1.5f, 3e-3f}, {7e9f, 0, 0}}), 6);
+      break;
+    case ets_CID_CompactAlt: {
+      ets_FloatAlt alt(ets_test::vec({-2, 1e-20f}), ets_test::mat({{1, 0, -0.25f}, {0, 2e5f, 3}}));
+      static_cast<ets_CompactAlt&>(objectA).create(alt, 11);
       break;
     }
     case ets_CID_Triangle3D: {
