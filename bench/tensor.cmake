@@ -1,5 +1,5 @@
 # The face library's Tensor layer: dense products, solvers, the Jacobi
-# eigen-decomposition, the bit-quantised dot product and the affine point
+# eigen-decomposition, the bit-quantised dot product and matrix map and the affine point
 # transforms beside Eigen, compiled with the library's own
 # floating-point flags.
 find_package(Eigen3 QUIET NO_MODULE)

@@ -1,7 +1,8 @@
 // The bit-quantised dot product and the affine point transforms beside
 // Eigen, in the same run and with the library's float flags: CompactVec *
 // FloatVec at 4, 5, 6, 8 and 16 bits beside Eigen's float dot of the decoded
-// values; the 2-D transform over the points of a 640x480 grid beside
+// values; the quantised matrix map of 256 x 1024 at 8 bits beside a
+// MatrixXf of the decoded rows times a vector; the 2-D transform over the points of a 640x480 grid beside
 // Affine2f; the 3-D transform on one point beside Affine3f. Linked into
 // tensor_bench (its main is in tensor_bench.cc).
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Kernel/common/src/Tensor/compactmat.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -52,6 +54,46 @@ void compactArgs(benchmark::internal::Benchmark* bA) {
 }
 BENCHMARK(BM_CompactVecTimesFloatVec)->Apply(compactArgs);
 BENCHMARK(BM_Peer_EigenDotOfDecoded)->Apply(compactArgs);
+
+// Rows of phase-shifted waves: every row full width, offsets 0.
+ets_CompactMat waveMatrix(int32 heightA, int32 widthA, int32 bitsA) {
+  ets_FloatVecArr rows;
+  rows.size(heightA);
+  for (int32 r = 0; r < heightA; ++r) rows[r] = waveVector(widthA, 0.01f * static_cast<float>(r));
+  return ets_CompactMat(rows, bitsA);
+}
+
+void BM_CompactMatMap(benchmark::State& state) {
+  ets_init();
+  int32 height = static_cast<int32>(state.range(0)), width = static_cast<int32>(state.range(1));
+  ets_CompactMat m = waveMatrix(height, width, 8);
+  ets_FloatVec in = waveVector(width, 1.3f), out;
+  for (auto _ : state) {
+    m.map(in, out);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_CompactMatMap)->Args({256, 1024});
+
+void BM_Peer_EigenMatrixXfTimesDecoded(benchmark::State& state) {
+  ets_init();
+  int32 height = static_cast<int32>(state.range(0)), width = static_cast<int32>(state.range(1));
+  ets_CompactMat m = waveMatrix(height, width, 8);
+  Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> dense(height, width);
+  ets_FloatVec row;
+  for (int32 r = 0; r < height; ++r) {
+    m.row(r).decode(row);
+    for (int32 c = 0; c < width; ++c) dense(r, c) = row[c];
+  }
+  ets_FloatVec in = waveVector(width, 1.3f);
+  Eigen::Map<const Eigen::VectorXf> v(in.data, width);
+  Eigen::VectorXf out(height);
+  for (auto _ : state) {
+    out.noalias() = dense * v;
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Peer_EigenMatrixXfTimesDecoded)->Args({256, 1024});
 
 const int32 kWidth = 640, kHeight = 480;
 
