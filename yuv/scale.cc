@@ -247,9 +247,10 @@ void ScalePlaneSimple(int src_width, int src_height, int dst_width, int dst_heig
   src_width = std::abs(src_width);
   const ScaleColsFn cols =
       (dst_width == 2 * src_width && x <= 0x7fff) ? ScaleColsUp2_C : ScaleCols_C;
+  const PlaneColumns columns(cols, dst_width, x, dx);
   int64_t pos_y = y;
   for (int j = 0; j < dst_height; ++j, dst += dst_stride, pos_y += dy) {
-    cols(dst, src + (pos_y >> 16) * src_stride, dst_width, x, dx);
+    columns.Run(dst, src + (pos_y >> 16) * src_stride);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "yuv/row.h"
 #include "yuv/row_dispatch.h"
 #include "yuv/scale_internal.h"
+#include "yuv/scale_row.h"
 #include "yuv/row_scratch.h"
 
 namespace yuv {
@@ -185,6 +186,93 @@ bool ScaleRowsFilterDown(const uint8_t* src, int src_stride, int src_height, int
   return true;
 }
 
+PlaneColumns::PlaneColumns(ScaleColsFn cols, int dst_width, int x, int dx)
+    : cols_(cols), dst_width_(dst_width), x_(x), dx_(dx), rest_x_(x) {
+  if (dst_width < 16) return;
+  if (cols == ScaleFilterCols_SSSE3) {
+    PlanFilter();
+  } else if ((cols == ScaleCols_C || cols == ScaleColsUp2_C) && TestCpuFlag(kCpuHasSSSE3)) {
+    PlanPoint(cols == ScaleColsUp2_C);
+  }
+}
+
+// ScaleCols_C samples src[(x + j * dx) >> 16], ScaleColsUp2_C src[j >> 1].
+// Sixteen enlarging columns span at most 16 source bytes.
+void PlaneColumns::PlanPoint(bool doubling) {
+  if (!doubling && (x_ < 0 || dx_ <= 0 || dx_ >= 0x10000)) return;
+  auto index = [&](int j) -> int64_t {
+    return doubling ? j >> 1 : (int64_t{x_} + int64_t{j} * dx_) >> 16;
+  };
+  const int64_t last = index(dst_width_ - 1);
+  const int whole = dst_width_ / 16;
+  offsets_.reserve(whole);
+  patterns_.reserve(static_cast<size_t>(whole) * 16);
+  for (int b = 0; b < whole; ++b) {
+    const int64_t first = index(16 * b);
+    if (first + 15 > last) break;
+    offsets_.push_back(static_cast<int32_t>(first));
+    for (int k = 0; k < 16; ++k) patterns_.push_back(static_cast<uint8_t>(index(16 * b + k) - first));
+    ++blocks_;
+  }
+  columns_ = 16 * blocks_;
+  const int64_t rest = int64_t{x_} + int64_t{columns_} * dx_;
+  if (!doubling && rest > std::numeric_limits<int>::max()) {
+    blocks_ = columns_ = 0;
+    offsets_.clear();
+    return;
+  }
+  rest_x_ = doubling ? x_ : static_cast<int>(rest);
+  rest_src_ = doubling ? columns_ / 2 : 0;
+}
+
+// ScaleFilterCols_SSSE3's walk: 32-bit positions wrapping as its own do, the
+// pair (src[p >> 16], src[(p >> 16) + 1]) weighted (127 - f, f) with
+// f = (p >> 9) & 0x7f. Its single-load test is kept: a block is prepared only
+// while its load ends at or before the last column's left sample.
+void PlaneColumns::PlanFilter() {
+  const uint32_t step = static_cast<uint32_t>(dx_);
+  if (step >= 0x10000) return;
+  filtered_ = true;
+  const uint32_t start = static_cast<uint32_t>(x_);
+  auto position = [&](int j) { return start + static_cast<uint32_t>(j) * step; };
+  const uint32_t last = position(dst_width_ - 1) >> 16;
+  const int whole = dst_width_ / 8;
+  offsets_.reserve(whole);
+  patterns_.reserve(static_cast<size_t>(whole) * 32);
+  for (int b = 0; b < whole; ++b) {
+    const uint32_t first = position(8 * b) >> 16;
+    if (first + 15 > last) break;
+    offsets_.push_back(static_cast<int32_t>(first));
+    uint8_t pattern[32];
+    for (int k = 0; k < 8; ++k) {
+      const uint32_t p = position(8 * b + k);
+      const uint8_t i = static_cast<uint8_t>((p >> 16) - first);
+      const uint8_t f = static_cast<uint8_t>((p >> 9) & 0x7f);
+      pattern[2 * k] = i;
+      pattern[2 * k + 1] = static_cast<uint8_t>(i + 1);
+      pattern[16 + 2 * k] = static_cast<uint8_t>(127 - f);
+      pattern[16 + 2 * k + 1] = f;
+    }
+    patterns_.insert(patterns_.end(), pattern, pattern + 32);
+    ++blocks_;
+  }
+  columns_ = 8 * blocks_;
+  rest_x_ = static_cast<int>(position(columns_));
+}
+
+void PlaneColumns::Run(uint8_t* dst, const uint8_t* src) const {
+  if (blocks_ > 0) {
+    if (filtered_) {
+      ScaleFilterColsBlocks_SSSE3(dst, src, blocks_, offsets_.data(), patterns_.data());
+    } else {
+      ScaleColsBlocks_SSSE3(dst, src, blocks_, offsets_.data(), patterns_.data());
+    }
+  }
+  if (columns_ < dst_width_) {
+    cols_(dst + columns_, src + rest_src_, dst_width_ - columns_, rest_x_, dx_);
+  }
+}
+
 bool ScaleRowsFilterUp(const uint8_t* src, int src_stride, int src_height, uint8_t* dst,
                        int dst_stride, int dst_width, int dst_height, int bpp, int x, int dx,
                        int y, int dy, FilterMode filtering, ScaleColsFn cols) {
@@ -198,9 +286,10 @@ bool ScaleRowsFilterUp(const uint8_t* src, int src_stride, int src_height, uint8
   int64_t pos_y = std::min<int64_t>(y, max_y);
   int64_t lasty = pos_y >> 16;
   const uint8_t* next = src + lasty * src_stride;
-  cols(ring.get(), next, dst_width, x, dx);
+  const PlaneColumns columns(cols, dst_width, x, dx);
+  columns.Run(ring.get(), next);
   if (src_height > 1) next += src_stride;
-  cols(ring.get() + row_size, next, dst_width, x, dx);
+  columns.Run(ring.get() + row_size, next);
   next += src_stride;
   uint8_t* rowptr = ring.get();
   ptrdiff_t rowstride = row_size;
@@ -215,7 +304,7 @@ bool ScaleRowsFilterUp(const uint8_t* src, int src_stride, int src_height, uint8
         next = src + yi * src_stride;
       }
       if (yi != lasty) {
-        cols(rowptr, next, dst_width, x, dx);
+        columns.Run(rowptr, next);
         rowptr += rowstride;
         rowstride = -rowstride;
         lasty = yi;

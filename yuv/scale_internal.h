@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "yuv/scale.h"
 
@@ -53,6 +54,35 @@ InterpolateRowFn ChooseInterpolateRow(int width_bytes, const void* src, ptrdiff_
                                       const void* dst, ptrdiff_t dst_stride);
 
 using ScaleColsFn = void (*)(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx);
+
+// One plane column walk, the same for every row of a scale. For an enlarging
+// walk of ScaleCols_C, ScaleColsUp2_C (with SSSE3) or ScaleFilterCols_SSSE3,
+// the load offsets and shuffle patterns of the leading blocks whose samples
+// one 16-byte load covers are worked out once, so that a row costs a load and
+// a shuffle a block; the columns after them (where a load would pass the last
+// sample the walk reads) go to the kernel from their own position. The bytes
+// are the kernel's own. Any other kernel or walk is called as it is.
+class PlaneColumns {
+ public:
+  PlaneColumns(ScaleColsFn cols, int dst_width, int x, int dx);
+  void Run(uint8_t* dst, const uint8_t* src) const;
+
+ private:
+  void PlanPoint(bool doubling);
+  void PlanFilter();
+
+  ScaleColsFn cols_;
+  int dst_width_;
+  int x_;
+  int dx_;
+  bool filtered_ = false;
+  int blocks_ = 0;
+  int columns_ = 0;   // destination columns the blocks cover
+  int rest_x_ = 0;    // position of the first column after them
+  int rest_src_ = 0;  // source offset for that column's kernel call
+  std::vector<int32_t> offsets_;
+  std::vector<uint8_t> patterns_;
+};
 
 // Filtered shrinking, rows of bpp-byte pixels: each destination row blends
 // source rows y >> 16 and the next over span_bytes into a scratch row (or, for

@@ -85,6 +85,15 @@ void ScaleAddRows_SSE2(const uint8_t* src, ptrdiff_t src_stride, uint16_t* dst, 
                        int src_height);
 void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx);
 void ScaleColsUp2_SSE2(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx);
+// Column blocks prepared for a whole plane (PlaneColumns, scale_internal.h):
+// block b loads 16 bytes at src + offsets[b] and shuffles them by its pattern.
+// Filtered blocks give 8 samples from 32 pattern bytes (16 of pair order, 16
+// of weights 127 - f, f), as ScaleFilterCols_SSSE3 computes them; point
+// blocks give 16 samples from 16 bytes of order.
+void ScaleFilterColsBlocks_SSSE3(uint8_t* dst, const uint8_t* src, int blocks,
+                                 const int32_t* offsets, const uint8_t* patterns);
+void ScaleColsBlocks_SSSE3(uint8_t* dst, const uint8_t* src, int blocks, const int32_t* offsets,
+                           const uint8_t* patterns);
 void ScaleARGBRowDown2_SSE2(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
                             int dst_width);
 void ScaleARGBRowDown2Linear_SSE2(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,

@@ -220,6 +220,31 @@ void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int 
   }
 }
 
+void ScaleFilterColsBlocks_SSSE3(uint8_t* dst, const uint8_t* src, int blocks,
+                                 const int32_t* offsets, const uint8_t* patterns) {
+  int b = 0;
+  for (; b + 2 <= blocks; b += 2, dst += 16, patterns += 64) {
+    const __m128i p0 = _mm_shuffle_epi8(Load(src + offsets[b]), Load(patterns));
+    const __m128i p1 = _mm_shuffle_epi8(Load(src + offsets[b + 1]), Load(patterns + 32));
+    const __m128i s0 = _mm_srli_epi16(_mm_maddubs_epi16(p0, Load(patterns + 16)), 7);
+    const __m128i s1 = _mm_srli_epi16(_mm_maddubs_epi16(p1, Load(patterns + 48)), 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(s0, s1));
+  }
+  if (b < blocks) {
+    const __m128i p = _mm_shuffle_epi8(Load(src + offsets[b]), Load(patterns));
+    const __m128i sums = _mm_srli_epi16(_mm_maddubs_epi16(p, Load(patterns + 16)), 7);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(sums, sums));
+  }
+}
+
+void ScaleColsBlocks_SSSE3(uint8_t* dst, const uint8_t* src, int blocks, const int32_t* offsets,
+                           const uint8_t* patterns) {
+  for (int b = 0; b < blocks; ++b, dst += 16, patterns += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_shuffle_epi8(Load(src + offsets[b]), Load(patterns)));
+  }
+}
+
 void ScaleARGBFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
   // Bytes a0 b0 a1 b1 a2 b2 a3 b3 per pixel, weights (127 - f, f) per pair.
   const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);

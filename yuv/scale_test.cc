@@ -218,6 +218,60 @@ TEST(ScaleSimdTest, KernelsMatchPlainOrPavgModel) {
   EXPECT_EQ(sa, sb);
 }
 
+// Column walks prepared once per plane against their own kernels, on source
+// buffers of exactly the bytes the kernel reads (ASan sees a longer load):
+// enlarging and other steps, widths across the blocks and the columns left
+// to the kernel.
+TEST(PlaneColumnsTest, PreparedBlocksMatchTheirKernels) {
+  struct Kernel {
+    const char* name;
+    ScaleColsFn cols;
+    bool filtered;
+  } kernels[] = {{"point", ScaleCols_C, false},
+                 {"doubling", ScaleColsUp2_C, false},
+                 {"filter", ScaleFilterCols_SSSE3, true}};
+  for (int tier : {0, -1}) {
+    CpuTier cpu(tier);
+    for (const Kernel& k : kernels) {
+      if (k.filtered && !TestCpuFlag(kCpuHasSSSE3)) continue;
+      for (const int step : {0x1000, 0x4000, 0x5556, 0x8000, 0xAAAB, 0xFFFF, 0x10000, 0x17777}) {
+        for (const int x : {0, 0x1234, 0x7fff}) {
+          for (int width = 1; width <= 100; ++width) {
+            const int64_t end = int64_t{x} + int64_t{width - 1} * step;
+            int64_t bytes = k.cols == ScaleColsUp2_C ? (width + 1) / 2 : (end >> 16) + 1;
+            if (k.filtered && ((end >> 9) & 0x7f) != 0) ++bytes;
+            SCOPED_TRACE(std::string(k.name) + " step " + std::to_string(step) + " x " +
+                         std::to_string(x) + " width " + std::to_string(width));
+            const std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(bytes), width);
+            std::vector<uint8_t> want(width), got(width);
+            k.cols(want.data(), src.data(), width, x, step);
+            PlaneColumns(k.cols, width, x, step).Run(got.data(), src.data());
+            ASSERT_EQ(want, got);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Point sampling has one result at every tier.
+TEST(ScalePlaneTest, PointEnlargingIsExactAtEveryTier) {
+  const int sizes[][4] = {{640, 480, 1280, 720}, {320, 240, 1280, 720}, {37, 11, 74, 30},
+                          {37, 11, 111, 23},     {17, 9, 200, 13},      {160, 2, 161, 3}};
+  for (const auto& z : sizes) {
+    SCOPED_TRACE(std::to_string(z[0]) + "x" + std::to_string(z[1]) + "->" + std::to_string(z[2]) +
+                 "x" + std::to_string(z[3]));
+    const std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(z[0]) * z[1], 3);
+    std::vector<uint8_t> out[2];
+    for (int tier = 0; tier < 2; ++tier) {
+      CpuTier cpu(tier ? -1 : 0);
+      out[tier].assign(static_cast<size_t>(z[2]) * z[3], 0);
+      ScalePlane(src.data(), z[0], z[0], z[1], out[tier].data(), z[2], z[2], z[3], kFilterNone);
+    }
+    EXPECT_EQ(out[0], out[1]);
+  }
+}
+
 // Every path of both scalers, on exact-size heap buffers (so that ASan sees
 // any read outside the source), at the portable tier and at the best tier.
 struct PathCase {
