@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -53,7 +54,7 @@ constinit const Creator g_creators[kGeometryClassCount] = {
     nullptr,  // 0x300b ege_RBFMap3D
     nullptr,  // 0x300c ege_Cluster3DArr
     nullptr,  // 0x300d ege_Cluster2DArr
-    nullptr,  // 0x300e ege_RBFMap2D
+    make<ege_RBFMap2D>,  // 0x300e
 };
 
 bool g_registered = false;

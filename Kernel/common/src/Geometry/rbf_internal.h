@@ -1,0 +1,214 @@
+// The kernel part shared by the 2-D and 3-D radial-basis maps: the kernel
+// matrix of the source points with its closest-pair and local scales, the
+// basis functions the maps evaluate, and the weight solve. Distances and
+// matrix entries are floats; exponentials, logarithms and square roots run
+// in double and are rounded. A kernel matrix that is not finite, a kernel
+// width sigma <= 0 for the kinds that divide by it, and a matrix the
+// elimination finds singular all count as singular: the caller then keeps
+// the affine part alone.
+#ifndef KERNEL_COMMON_SRC_GEOMETRY_RBF_INTERNAL_H_
+#define KERNEL_COMMON_SRC_GEOMETRY_RBF_INTERNAL_H_
+
+#include <cfloat>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Geometry/rbftype.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/vec2d.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
+
+namespace ege_internal {
+
+inline float distance2(const ets_Float2DVec& aA, const ets_Float2DVec& bA) {
+  float dx = aA.x - bA.x;
+  float dy = aA.y - bA.y;
+  return dx * dx + dy * dy;
+}
+
+inline float distance2(const ets_Float3DVec& aA, const ets_Float3DVec& bA) {
+  float dx = aA.x - bA.x;
+  float dy = aA.y - bA.y;
+  float dz = aA.z - bA.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+inline bool rbfTypeDefined(int32 typeA) { return typeA >= ege_RBF_IDENTITY && typeA <= ege_RBF_HAIRY_AUTO_LOCAL; }
+
+inline float rbfLinear(float d2A) { return static_cast<float>(std::sqrt(static_cast<double>(d2A))); }
+
+inline float rbfThinPlate(float d2A) {
+  if (d2A == 0) return 0.0f;
+  double d2 = d2A;
+  return static_cast<float>(d2 * std::log(std::sqrt(d2)));
+}
+
+// exp(-d^2 / divisor)
+inline float rbfGaussian(float d2A, float divisorA) {
+  return static_cast<float>(std::exp(-static_cast<double>(d2A) / static_cast<double>(divisorA)));
+}
+
+// Cubic transition from 1 at distance 0 to 0 at sigma.
+inline float rbfTransition(float d2A, float sigmaA) {
+  float s = rbfLinear(d2A);
+  if (s > sigmaA) return 0.0f;
+  float q = s / sigmaA;
+  return 1.0f - 3.0f * q * q + 2.0f * q * q * q;
+}
+
+// One-sided cubic spline of support sigma.
+inline float rbfCubicSpline(float d2A, float sigmaA) {
+  float s = rbfLinear(d2A);
+  float q = s / sigmaA;
+  if (s <= sigmaA / 2) return 1.0f - 6.0f * q * q + 6.0f * q * q * q;
+  if (s > sigmaA) return 0.0f;
+  float rest = 1.0f - q;
+  return 2.0f * rest * rest * rest;
+}
+
+// sqrt(d^2 + c)
+inline float rbfHairy(float d2A, float constantA) {
+  return static_cast<float>(std::sqrt(static_cast<double>(d2A) + static_cast<double>(constantA)));
+}
+
+// The basis function of centre j at squared distance d2A, as the maps
+// evaluate it (types 2..11; the local kinds use the centre's own scale).
+inline float rbfBasis(int32 typeA, float d2A, float sigmaA, float centreScaleA) {
+  switch (typeA) {
+    case ege_RBF_LINEAR:
+      return rbfLinear(d2A);
+    case ege_RBF_THIN_PLATE_SPLINE:
+      return rbfThinPlate(d2A);
+    case ege_RBF_GAUSSIAN:
+    case ege_RBF_GAUSSIAN_AUTO:
+      return rbfGaussian(d2A, sigmaA * sigmaA);
+    case ege_RBF_GAUSSIAN_AUTO_LOCAL:
+      return rbfGaussian(d2A, centreScaleA);
+    case ege_RBF_TRANS_FUNC:
+      return rbfTransition(d2A, sigmaA);
+    case ege_RBF_ONE_SIDE_CUBIC_SPLINE:
+      return rbfCubicSpline(d2A, sigmaA);
+    case ege_RBF_HAIRY:
+    case ege_RBF_HAIRY_AUTO:
+      return rbfHairy(d2A, sigmaA * sigmaA);
+    default:  // ege_RBF_HAIRY_AUTO_LOCAL
+      return rbfHairy(d2A, centreScaleA);
+  }
+}
+
+// The n x n kernel matrix of the points for type typeA (2..11). Types 5 and
+// 10 store the square root of the closest-pair value in sigmaA; types 6 and
+// 11 fill localScaleArrA. A pair's entry uses the scale of its later point.
+template <class Point>
+void rbfKernelMatrix(int32 typeA, const Point* pointsA, int32 nA, float& sigmaA, ebs_FloatArr& localScaleArrA,
+                     ets_FloatMat& kA) {
+  kA.size(nA, nA);
+  kA.fill(0.0f);
+  bool local = typeA == ege_RBF_GAUSSIAN_AUTO_LOCAL || typeA == ege_RBF_HAIRY_AUTO_LOCAL;
+  bool closestPair = typeA == ege_RBF_GAUSSIAN_AUTO || typeA == ege_RBF_HAIRY_AUTO;
+  if (local) {
+    localScaleArrA.size(nA);
+    localScaleArrA.fill(FLT_MAX);
+    for (int32 j = 1; j < nA; ++j) {
+      float d2 = distance2(pointsA[0], pointsA[j]);
+      if (d2 < localScaleArrA[0]) localScaleArrA[0] = d2;
+    }
+  }
+  // Squared distances first: the auto and local kinds need their scales
+  // before any entry.
+  float closest = FLT_MAX;
+  for (int32 i = 1; i < nA; ++i) {
+    for (int32 j = 0; j < i; ++j) {
+      float d2 = distance2(pointsA[i], pointsA[j]);
+      kA[i][j] = d2;
+      if (d2 < closest) closest = d2;
+      if (local && d2 < localScaleArrA[i]) localScaleArrA[i] = d2;
+    }
+  }
+  if (closestPair) sigmaA = static_cast<float>(std::sqrt(static_cast<double>(closest)));
+  for (int32 i = 1; i < nA; ++i) {
+    float scale = local ? localScaleArrA[i] : 0.0f;
+    for (int32 j = 0; j < i; ++j) {
+      float d2 = kA[i][j];
+      float entry = 0.0f;
+      switch (typeA) {
+        case ege_RBF_GAUSSIAN_AUTO:
+          entry = rbfGaussian(d2, closest);
+          break;
+        case ege_RBF_HAIRY_AUTO:
+          entry = rbfHairy(d2, closest);
+          break;
+        default:
+          entry = rbfBasis(typeA, d2, sigmaA, scale);
+      }
+      kA[i][j] = entry;
+    }
+  }
+  for (int32 i = 0; i < nA; ++i) {
+    float diagonal = 0.0f;
+    switch (typeA) {
+      case ege_RBF_LINEAR:
+      case ege_RBF_THIN_PLATE_SPLINE:
+        diagonal = 0.0f;
+        break;
+      case ege_RBF_HAIRY:
+      case ege_RBF_HAIRY_AUTO:
+        diagonal = sigmaA;
+        break;
+      case ege_RBF_HAIRY_AUTO_LOCAL:
+        diagonal = static_cast<float>(std::sqrt(static_cast<double>(localScaleArrA[i])));
+        break;
+      default:
+        diagonal = 1.0f;
+    }
+    kA[i][i] = diagonal;
+  }
+  for (int32 i = 1; i < nA; ++i) {
+    for (int32 j = 0; j < i; ++j) kA[j][i] = kA[i][j];
+  }
+}
+
+// Whether the weights of kA can be used: a finite matrix, a positive width
+// for the kinds that divide by sigma, and a regular elimination.
+inline bool rbfKernelUsable(int32 typeA, float sigmaA, const ets_FloatMat& kA) {
+  bool dividesBySigma =
+      typeA == ege_RBF_GAUSSIAN || typeA == ege_RBF_TRANS_FUNC || typeA == ege_RBF_ONE_SIDE_CUBIC_SPLINE;
+  if (dividesBySigma && !(sigmaA > 0)) return false;
+  for (int32 i = 0; i < kA.height(); ++i) {
+    for (int32 j = 0; j < kA.width(); ++j) {
+      if (!std::isfinite(kA[i][j])) return false;
+    }
+  }
+  return true;
+}
+
+// Solves kA w = rhs per coordinate into the weight arrays. When the kernel
+// is not usable, or the elimination fails, every coordinate's warning is
+// issued and the weights are zero: the map is then its affine part. Returns
+// whether the kernel part is in use.
+inline bool rbfSolveWeights(int32 typeA, float sigmaA, const ets_FloatMat& kA, const ets_FloatVec* rhsA,
+                            ebs_FloatArr* const* weightsA, const char* const* warningsA, int32 countA) {
+  bool usable = rbfKernelUsable(typeA, sigmaA, kA);
+  ets_FloatVec solutions[3];
+  for (int32 c = 0; c < countA && usable; ++c) {
+    bool ok = false;
+    solutions[c] = kA.solve(rhsA[c], &ok);
+    usable = ok;
+  }
+  int32 n = kA.height();
+  for (int32 c = 0; c < countA; ++c) {
+    if (usable) {
+      *weightsA[c] = solutions[c];
+    } else {
+      ert_warning("%s", warningsA[c]);
+      weightsA[c]->size(n);
+      weightsA[c]->fill(0.0f);
+    }
+  }
+  return usable;
+}
+
+}  // namespace ege_internal
+
+#endif  // KERNEL_COMMON_SRC_GEOMETRY_RBF_INTERNAL_H_
