@@ -1,6 +1,7 @@
 """numpy models of the pixel images' rescale (halving passes, bilinear steps
 with positions accumulated in float32), periodic rotation and edge-clamped
-warp, checked bit for bit against fa_image_tool on seeded random images.
+warp, and the pyramid's 2 x 2 reduction, checked bit for bit against
+fa_image_tool on seeded random images.
 The sine/cosine and the inverted transform are taken from the tool (they are
 the C library's and the Tensor library's); everything else is modelled."""
 import subprocess
@@ -212,6 +213,26 @@ def check_labels(mask):
     return k == n + 1 and np.array_equal(ours, want) and np.array_equal(counts, want_counts)
 
 
+def pyramid_model(img, depth):
+    """Level by level: (a + b + c + d + 2) >> 2 of each 2 x 2 block."""
+    levels = [img]
+    for _ in range(1, depth):
+        a = levels[-1].astype(np.int32)
+        h, w = a.shape[0] // 2, a.shape[1] // 2
+        a = a[:2 * h, :2 * w]
+        levels.append(((a[0::2, 0::2] + a[0::2, 1::2] + a[1::2, 0::2] + a[1::2, 1::2] + 2) >> 2).astype(np.uint8))
+    return levels
+
+
+def check_pyramid(img, depth):
+    h, w = img.shape
+    out = subprocess.run([TOOL, "pyramid", "byte", str(w), str(h), str(depth)], input=img.tobytes(),
+                         capture_output=True, check=True).stdout
+    _, _, body = out.partition(b"\n")
+    want = pyramid_model(img, depth)
+    return body == b"".join(level.tobytes() for level in want)
+
+
 def random_image(rng, kind, w, h):
     if kind == "float":
         return (rng.standard_normal((h, w)) * 100).astype(np.float32)
@@ -262,6 +283,13 @@ def main():
         if not check_labels(mask):
             failures += 1
             print(f"labelComponents {w}x{h} density {density}: differs")
+    for (w, h, depth) in [(64, 48, 4), (640, 480, 4), (8, 8, 4), (96, 32, 6), (16, 16, 1), (24, 0, 3)]:
+        img = rng.integers(0, 256, size=(h, w)).astype(np.uint8)
+        img.flat[:4] = (255, 255, 255, 255)[:img.size]
+        cases += 1
+        if not check_pyramid(img, depth):
+            failures += 1
+            print(f"pyramid {w}x{h} depth {depth}: differs")
     print(f"{cases} cases, {failures} differ")
     sys.exit(1 if failures else 0)
 

@@ -5,6 +5,7 @@
 //   imagetool rotate <type> W H angle cx cy
 //   imagetool warp <type> W H a b c d tx ty w h
 //   imagetool label byte W H          (labels as int32, then the counts)
+//   imagetool pyramid byte W H depth  (every level's pixels, level 0 first)
 // <type>: byte, short, int or float.
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 
 namespace {
@@ -63,6 +65,20 @@ int run(int argc, char** argv) {
       fflush(stdout);
       fwrite(labels.data, sizeof(int32), static_cast<size_t>(labels.size()), stdout);
       fwrite(counts.data, sizeof(int32), static_cast<size_t>(counts.ert_TmplArr<int32>::size()), stdout);
+      return 0;
+    }
+    return 2;
+  } else if (op == "pyramid" && argc == 6) {
+    if constexpr (std::is_same_v<Image, eim_ByteImage>) {
+      eim_PyramidalImage pyramid;
+      pyramid.depth(atoi(argv[5]));
+      pyramid = static_cast<const eim_Image&>(source);
+      printf("%d %d %d\n", pyramid.width(), pyramid.height(), pyramid.depth());
+      fflush(stdout);
+      for (int32 i = 0; i < pyramid.depth(); ++i) {
+        const eim_ByteImage& level = static_cast<const eim_ByteImage&>(pyramid.image(i));
+        if (level.size() > 0) fwrite(level.data, 1, static_cast<size_t>(level.size()), stdout);
+      }
       return 0;
     }
     return 2;
