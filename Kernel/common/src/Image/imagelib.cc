@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/stereoimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -89,7 +90,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x4014 removed
     nullptr,  // 0x4015 eim_SegmLCByteImage (processing not yet built)
     make<eim_ShortImage>,  // 0x4016
-    nullptr,  // 0x4017 eim_StereoImage
+    make<eim_StereoImage>,  // 0x4017
     nullptr,  // 0x4018 eim_NoClass
     nullptr,  // 0x4019 eim_ToneDownBckSpp
     make<eim_UVByteImage>,  // 0x401A

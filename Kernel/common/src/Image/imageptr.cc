@@ -2,14 +2,14 @@
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/stereoimage.h"
 
 namespace {
 
 bool isImageClass(const ebs_ClassId& classIdA) { return classIdA.isA(eim_classIdOf(eim_CID_Image)); }
 
 // The class that an image type makes. Stereo types make a stereo image of
-// that type, which only its own constructor can; until that class arrives
-// they go through the table like the rest and meet its refusal there.
+// that type, which only its own constructor can.
 uint32 classOfType(eim_ImageType typeA) {
   switch (static_cast<int32>(typeA)) {
     case eim_BYTE_IMAGE: return eim_CID_ByteImage;
@@ -85,7 +85,12 @@ eim_ImagePtr& eim_ImagePtr::create(const ebs_ClassId& classIdA) {
 }
 
 eim_ImagePtr& eim_ImagePtr::create(eim_ImageType typeA) {
-  adopt(createImage(eim_classIdOf(classOfType(typeA))));
+  uint32 classNumber = classOfType(typeA);
+  if (classNumber == eim_CID_StereoImage) {
+    adopt(new eim_StereoImage(typeA));
+  } else {
+    adopt(createImage(eim_classIdOf(classNumber)));
+  }
   return *this;
 }
 

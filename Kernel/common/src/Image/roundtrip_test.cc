@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/stereoimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 
@@ -61,6 +62,13 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          image.size(5, 2);
          for (int32 i = 0; i < image.size(); ++i) image.data[i] = ebs_UV(static_cast<uint8>(i * 53), static_cast<uint8>(255 - i));
        }},
+      {eim_CID_StereoImage, [](ebs_Object& o) {
+         eim_StereoImage& stereo = static_cast<eim_StereoImage&>(o);
+         stereo.size(3, 2);
+         fillPixels<eim_ByteImage>(*stereo.left(), 3, 2);
+         fillPixels<eim_ByteImage>(*stereo.right(), 3, 2);
+         static_cast<eim_ByteImage&>(*stereo.right()).data[0] = 7;
+       }},
       {eim_CID_Camera, [](ebs_Object& o) {
          eim_Camera& camera = static_cast<eim_Camera&>(o);
          camera = eim_camera(eim_SINGLE_ROBOTICS);
@@ -99,6 +107,11 @@ bool sameObject(const ebs_Object& aA, const ebs_Object& bA) {
     const eim_Sep2DConvolution& a = static_cast<const eim_Sep2DConvolution&>(aA);
     const eim_Sep2DConvolution& b = static_cast<const eim_Sep2DConvolution&>(bA);
     return a.xKernel() == b.xKernel() && a.yKernel() == b.yKernel();
+  }
+  if (aA.classId().number == eim_CID_StereoImage) {  // its operator== raises: compared view by view
+    const eim_StereoImage& a = static_cast<const eim_StereoImage&>(aA);
+    const eim_StereoImage& b = static_cast<const eim_StereoImage&>(bA);
+    return a.componentType() == b.componentType() && *a.left() == *b.left() && *a.right() == *b.right();
   }
   return aA == bA;
 }

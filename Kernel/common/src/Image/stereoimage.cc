@@ -1,0 +1,199 @@
+#include "Kernel/common/src/Image/stereoimage.h"
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+const int32 kStereoBase = eim_STEREO_IMAGE;
+const int32 kStereoLast = 0x3ff;
+
+// The stereo image behind imageA when it is one, else null.
+const eim_StereoImage* asStereo(const eim_Image& imageA) {
+  if (imageA.containerType() != kStereoBase) return nullptr;
+  return dynamic_cast<const eim_StereoImage*>(&imageA);
+}
+
+}  // namespace
+
+eim_StereoImage::eim_StereoImage(eim_ImageType typeA)
+    : componentTypeE(typeA > kStereoBase && typeA <= kStereoLast ? static_cast<eim_ImageType>(typeA - kStereoBase)
+                                                                 : typeA) {}
+
+eim_StereoImage::eim_StereoImage(const eim_StereoImage& stereoA)
+    : ert_RefCounted(), eim_Image(stereoA), componentTypeE(eim_BYTE_IMAGE) {
+  operator=(stereoA);
+}
+
+eim_StereoImage::eim_StereoImage(const ebs_Object& objectA) : componentTypeE(eim_BYTE_IMAGE) {
+  static_cast<ebs_Object&>(*this) = objectA;
+}
+
+eim_Image& eim_StereoImage::component(eim_ImagePtr& ptrA) const {
+  if (ptrA.isNull()) {
+    // A component of the bare stereo type would be a stereo image of the
+    // bare stereo type again, without end.
+    if (componentTypeE == kStereoBase) {
+      throw ert_Error("eim_Image& eim_StereoImage::component(): a stereo image of type 'StereoImage' has no component "
+                      "type to create");
+    }
+    ptrA.create(componentTypeE);
+  }
+  return *ptrA;
+}
+
+eim_ImagePtr& eim_StereoImage::left() {
+  component(leftE);
+  return leftE;
+}
+
+eim_ImagePtr& eim_StereoImage::right() {
+  component(rightE);
+  return rightE;
+}
+
+const eim_ImagePtr& eim_StereoImage::left() const {
+  component(leftE);
+  return leftE;
+}
+
+const eim_ImagePtr& eim_StereoImage::right() const {
+  component(rightE);
+  return rightE;
+}
+
+eim_ImagePtr& eim_StereoImage::image(eim_StereoComponent componentA) {
+  return componentA == eim_LEFT_IMAGE ? left() : right();
+}
+
+void eim_StereoImage::componentType(eim_ImageType typeA) {
+  if (typeA == componentTypeE) return;
+  rightE.release();
+  leftE.release();
+  componentTypeE = typeA;
+}
+
+eim_StereoImage& eim_StereoImage::operator=(const eim_StereoImage& stereoA) {
+  ebs_Object::operator=(stereoA);
+  component(leftE) = stereoA.component(stereoA.leftE);
+  component(rightE) = stereoA.component(stereoA.rightE);
+  return *this;
+}
+
+eim_Image& eim_StereoImage::operator=(const eim_Image& imageA) {
+  const eim_StereoImage* stereo = asStereo(imageA);
+  if (stereo == nullptr) {
+    throw ert_Error("operator=( const eim_Image& ) cannot copy image of type '%s'into StereoImage",
+                    eim_string(imageA.imageType()).cStr());
+  }
+  return operator=(*stereo);
+}
+
+bool eim_StereoImage::operator==(const eim_StereoImage&) const {
+  throw ert_NotImplementedError(
+      "bool eim_StereoImage::operator==( const eim_StereoImage& /* stereoImageA */ ) const: not impleneted");
+}
+
+bool eim_StereoImage::isSameType(const eim_Image& imageA) const {
+  if (imageA.imageType() != imageType()) return false;
+  return operator==(static_cast<const eim_StereoImage&>(imageA));
+}
+
+const ebs_ClassId& eim_StereoImage::classId() const { return eim_classIdOf(eim_CID_StereoImage); }
+
+eim_ImageType eim_StereoImage::imageType() const {
+  if (componentTypeE < kStereoBase) return static_cast<eim_ImageType>(kStereoBase + componentTypeE);
+  return eim_STEREO_IMAGE;
+}
+
+void eim_StereoImage::free() {
+  rightE.release();
+  leftE.release();
+}
+
+int32 eim_StereoImage::width() const { return component(leftE).width(); }
+int32 eim_StereoImage::height() const { return component(leftE).height(); }
+bool eim_StereoImage::ownData() const { return component(leftE).ownData(); }
+bool eim_StereoImage::fitMemory() const { return component(leftE).fitMemory(); }
+int32 eim_StereoImage::allocatedSize() const { return component(leftE).allocatedSize(); }
+int32 eim_StereoImage::size() const { return component(leftE).size(); }
+
+void eim_StereoImage::size(int32 widthA, int32 heightA) {
+  component(leftE).size(widthA, heightA);
+  component(rightE).size(widthA, heightA);
+}
+
+void eim_StereoImage::fitMemory(bool fitMemoryA) {
+  component(leftE).fitMemory(fitMemoryA);
+  component(rightE).fitMemory(fitMemoryA);
+}
+
+template <class Op>
+void eim_StereoImage::combine(const eim_Image& imageA, Op opA) {
+  const eim_StereoImage* stereo = asStereo(imageA);
+  if (stereo != nullptr) {
+    opA(component(leftE), stereo->component(stereo->leftE));
+    opA(component(rightE), stereo->component(stereo->rightE));
+    return;
+  }
+  opA(component(leftE), imageA);
+  opA(component(rightE), imageA);
+}
+
+eim_Image& eim_StereoImage::operator+=(const eim_Image& imageA) {
+  combine(imageA, [](eim_Image& viewA, const eim_Image& otherA) { viewA += otherA; });
+  return *this;
+}
+
+eim_Image& eim_StereoImage::operator-=(const eim_Image& imageA) {
+  combine(imageA, [](eim_Image& viewA, const eim_Image& otherA) { viewA -= otherA; });
+  return *this;
+}
+
+eim_Image& eim_StereoImage::operator*=(const eim_Image& imageA) {
+  combine(imageA, [](eim_Image& viewA, const eim_Image& otherA) { viewA *= otherA; });
+  return *this;
+}
+
+void eim_StereoImage::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
+  eim_Image& leftView = component(leftE);
+  eim_Image& rightView = component(rightE);
+  leftView.paint(graphicsA, xA, yA);
+  // Far positions wrap rather than overflow.
+  rightView.paint(graphicsA, static_cast<int32>(static_cast<int64>(xA) + leftView.width() + 4), yA);
+}
+
+void eim_StereoImage::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
+  eim_Image& leftView = component(leftE);
+  eim_Image& rightView = component(rightE);
+  int32 half = widthA / 2 - 2;
+  leftView.paint(graphicsA, xA, yA, half, heightA);
+  rightView.paint(graphicsA, static_cast<int32>(static_cast<int64>(xA) + half + 4), yA, half, heightA);
+}
+
+esm_OutStream& eim_StereoImage::write(esm_OutStream& outA) const {
+  eim_Image::write(outA);
+  ebs_Version(100).write(outA);
+  component(leftE).write(outA);
+  component(rightE).write(outA);
+  return outA;
+}
+
+esm_InStream& eim_StereoImage::read(esm_InStream& inA) {
+  // Components may be stereo images again: the stream's depth bound keeps
+  // hostile nesting from exhausting the stack.
+  esm_InStream::Nesting nesting(inA);
+  eim_Image::read(inA);
+  ebs_Version stored;
+  stored.read(inA);
+  ebs_Version(100).checkNewer(stored, classId());
+  leftE.load(inA);
+  rightE.load(inA);
+  if (rightE->imageType() != leftE->imageType() || rightE->width() != leftE->width() ||
+      rightE->height() != leftE->height()) {
+    throw ert_Error("esm_InStream& eim_StereoImage::read( esm_InStream& inA ): left and right image have different "
+                    "settings ");
+  }
+  componentTypeE = leftE->imageType();
+  return inA;
+}
