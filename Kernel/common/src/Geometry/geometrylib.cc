@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Geometry/geometrylib.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Geometry/ballcluster2d.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -44,7 +45,7 @@ constinit const Creator g_creators[kGeometryClassCount] = {
     nullptr,  // 0x3001 ege_Object2D (abstract)
     make<ege_Cluster2D>,  // 0x3002
     nullptr,  // 0x3003 removed
-    nullptr,  // 0x3004 ege_BallCluster2D
+    make<ege_BallCluster2D>,  // 0x3004
     nullptr,  // 0x3005 ege_Object3D (abstract)
     nullptr,  // 0x3006 ege_Cluster3D
     nullptr,  // 0x3007 removed
