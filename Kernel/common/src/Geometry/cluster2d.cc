@@ -3,33 +3,19 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Geometry/cluster_internal.h"
 #include "Kernel/common/src/Geometry/hull.h"
+
+using ege_internal::checkedCount;
+using ege_internal::checkPaired;
 
 namespace {
 
 const int32 kClusterVersion = 100;
 
 const ebs_ClassId& clusterClass() { return ege_classIdOf(ege_CID_Cluster2D); }
-
-// Point counts derived from two numbers (grids, appends) must stay int32.
-int32 checkedCount(int64 countA, const char* sigA) {
-  if (countA < 0 || countA > INT32_MAX) throw ert_RangeError("%s: point count %lli out of range", sigA, countA);
-  return static_cast<int32>(countA);
-}
-
-void checkPaired(int32 ownA, int32 otherA, const char* sigA) {
-  if (otherA < ownA) {
-    throw ert_RangeError("%s: the other holds %i entries, fewer than the cluster's %i points", sigA, otherA, ownA);
-  }
-}
-
-void checkIndex(int32 indexA, int32 countA, const char* sigA) {
-  if (indexA < 0 || indexA >= countA) {
-    throw ert_RangeError("%s: index %i outside the %i points", sigA, indexA, countA);
-  }
-}
 
 // Half-open, as the float rectangle's own test; NaN is never inside.
 bool isInside(const ets_FloatRect& rectA, const ets_Float2DVec& pointA) {
@@ -52,19 +38,6 @@ ebs_IntArr& collectIndices(const ege_Cluster2D& clusterA, const ets_FloatRect& r
 
 }  // namespace
 
-// Clears a fitMemory flag for one resize and restores it afterwards.
-class ege_Cluster2D::FitMemoryOff {
- public:
-  explicit FitMemoryOff(bool& flagA) : flag_(flagA), saved_(flagA) { flagA = false; }
-  ~FitMemoryOff() { flag_ = saved_; }
-  FitMemoryOff(const FitMemoryOff&) = delete;
-  FitMemoryOff& operator=(const FitMemoryOff&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
-
 ege_Cluster2D::ege_Cluster2D(const ege_Cluster2D& clusterA) : ert_RefCounted(), ege_Object2D(), Arr() {
   operator=(clusterA);
 }
@@ -73,11 +46,17 @@ ege_Cluster2D::ege_Cluster2D(const ebs_Object& objectA) { operator=(objectA); }
 
 ege_Cluster2D::ege_Cluster2D(const ets_Float2DVecArr& arrA) { operator=(arrA); }
 
+ege_Cluster2D::ege_Cluster2D(const ege_Cluster3D& clusterA) { operator=(clusterA); }
+
 ege_Cluster2D::ege_Cluster2D(const char* fileNameA) { load(fileNameA); }
 
 ebs_Object& ege_Cluster2D::operator=(const ebs_Object& objectA) {
   if (objectA.classId().isA(clusterClass())) {
     operator=(static_cast<const ege_Cluster2D&>(objectA));
+    return *this;
+  }
+  if (objectA.classId().isA(ege_classIdOf(ege_CID_Cluster3D))) {
+    operator=(static_cast<const ege_Cluster3D&>(objectA));
     return *this;
   }
   throw ert_Error("ebs_Object& ege_Cluster2D::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into "
@@ -99,120 +78,53 @@ ege_Cluster2D& ege_Cluster2D::operator=(const ets_Float2DVecArr& arrA) {
   return *this;
 }
 
+ege_Cluster2D& ege_Cluster2D::operator=(const ege_Cluster3D& clusterA) {
+  size(clusterA.size());
+  for (int32 i = 0; i < sizeE; ++i) data[i] = ets_Float2DVec(clusterA[i].x, clusterA[i].y);
+  return *this;
+}
+
 bool ege_Cluster2D::operator==(const ebs_Object& objectA) const {
   if (!ege_Object2D::operator==(objectA)) return false;
-  const ege_Cluster2D& other = static_cast<const ege_Cluster2D&>(objectA);
-  if (other.size() != sizeE) return false;
-  for (int32 i = 0; i < sizeE; ++i) {
-    if (!(data[i] == other.data[i])) return false;
-  }
-  return true;
+  return ege_internal::samePoints(*this, static_cast<const ege_Cluster2D&>(objectA));
 }
 
 const ebs_ClassId& ege_Cluster2D::classId() const { return clusterClass(); }
 
 esm_OutStream& ege_Cluster2D::write(esm_OutStream& outA) const {
-  bool text = outA.ioType() == esm_IO_ASCII;
   ege_Object2D::write(outA);
   ebs_Version(kClusterVersion).write(outA);
-  if (text) outA.write("size = ");
-  outA.write(sizeE);
-  if (text) outA.newLine();
-  for (int32 i = 0; i < sizeE; ++i) {
-    data[i].write(outA);
-    if (text) outA.newLine();
-  }
+  ege_internal::writePoints(*this, outA);
   return outA;
 }
 
 esm_InStream& ege_Cluster2D::read(esm_InStream& inA) {
-  static const char* const kSig = "esm_InStream& ege_Cluster2D::read( esm_InStream& inA )";
   free();
   ege_Object2D::read(inA);
   ebs_Version(inA, ebs_Version(kClusterVersion), clusterClass());
-  bool text = inA.ioType() == esm_IO_ASCII;
-  if (text) inA.expect("size =");
-  int32 count = 0;
-  inA.read(count);
-  inA.checkCount(count, 8, kSig);
-  if (text) {
-    // A text count says nothing about the bytes behind it: the block grows
-    // with the points actually read.
-    for (int32 i = 0; i < count; ++i) {
-      ets_Float2DVec point;
-      point.read(inA);
-      add(point);
-    }
-  } else {
-    size(count);
-    for (int32 i = 0; i < count; ++i) data[i].read(inA);
-  }
+  ege_internal::readPoints<ege_Cluster2D, ets_Float2DVec>(*this, inA, 8,
+                                                          "esm_InStream& ege_Cluster2D::read( esm_InStream& inA )");
   return inA;
 }
 
 void ege_Cluster2D::size(int32 sizeA) { Arr::size(sizeA); }
 
-void ege_Cluster2D::reserveKeeping(int32 capacityA) {
-  if (capacityA <= allocatedSize) return;
-  ets_Float2DVec* block = Arr::allocate(capacityA);
-  for (int32 i = 0; i < sizeE; ++i) block[i] = data[i];
-  int32 count = sizeE;
-  Arr::free();
-  data = block;
-  allocatedSize = capacityA;
-  ownData = true;
-  sizeE = count;
-}
-
-ege_Cluster2D& ege_Cluster2D::add(const ets_Float2DVec& pointA) {
-  ets_Float2DVec point = pointA;  // may be one of this cluster's own points
-  int32 count = sizeE;
-  if (count == allocatedSize) {
-    fitMemory = false;
-    reserveKeeping(count == 0 ? 1 : checkedCount(2 * static_cast<int64>(count), "ege_Cluster2D::add"));
-  }
-  {
-    // Appending never gives up the block it writes into: with fitMemory set
-    // the resize by one would reallocate and drop every point held.
-    FitMemoryOff keep(fitMemory);
-    size(count + 1);
-  }
-  data[count] = point;
-  return *this;
-}
+ege_Cluster2D& ege_Cluster2D::add(const ets_Float2DVec& pointA) { return ege_internal::appendPoint(*this, pointA); }
 
 ege_Cluster2D& ege_Cluster2D::add(const ege_Cluster2D& clusterA) {
-  if (&clusterA == this) {
-    ege_Cluster2D snapshot(*this);
-    return add(snapshot);
-  }
-  int32 total = checkedCount(static_cast<int64>(sizeE) + clusterA.size(),
-                             "ege_Cluster2D& ege_Cluster2D::add( const ege_Cluster2D& clusterA )");
-  reserveKeeping(total);
-  for (int32 i = 0; i < clusterA.size(); ++i) add(clusterA.data[i]);
-  return *this;
+  return ege_internal::appendCluster(*this, clusterA, "ege_Cluster2D& ege_Cluster2D::add( const ege_Cluster2D& clusterA )");
 }
 
 ets_Float2DVec& ege_Cluster2D::copyPoint(int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA) {
-  static const char* const kSig =
-      "ets_Float2DVec& ege_Cluster2D::copyPoint( int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA )";
-  checkIndex(indexA, sizeE, kSig);
-  checkIndex(indexOfA, clusterA.size(), kSig);
-  data[indexA] = clusterA.data[indexOfA];
-  return data[indexA];
+  return ege_internal::copyOnePoint(
+      *this, indexA, clusterA, indexOfA,
+      "ets_Float2DVec& ege_Cluster2D::copyPoint( int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA )");
 }
 
 ege_Cluster2D& ege_Cluster2D::select(const ege_Cluster2D& clusterA, const ebs_IntArr& indexArrA) {
-  static const char* const kSig =
-      "ege_Cluster2D& ege_Cluster2D::select( const ege_Cluster2D& clusterA, const ebs_IntArr& indexArrA )";
-  for (int32 i = 0; i < indexArrA.size(); ++i) checkIndex(indexArrA[i], clusterA.size(), kSig);
-  if (&clusterA == this) {
-    ege_Cluster2D source(*this);
-    return select(source, indexArrA);
-  }
-  size(indexArrA.size());
-  for (int32 i = 0; i < sizeE; ++i) data[i] = clusterA.data[indexArrA[i]];
-  return *this;
+  return ege_internal::selectPoints(
+      *this, clusterA, indexArrA,
+      "ege_Cluster2D& ege_Cluster2D::select( const ege_Cluster2D& clusterA, const ebs_IntArr& indexArrA )");
 }
 
 ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, float xStartA, float yStartA, float xStepA,
@@ -434,14 +346,5 @@ ege_Object2D& ege_Cluster2D::transform(const ets_VectorMap2D& mapA) {
 }
 
 void ege_Cluster2D::paint(egr_Graphics& graphicsA, int32 xA, int32 yA) const {
-  egr_GraphicsPtr surface;
-  surface = graphicsA.clone();
-  surface->setColor(0, 255, 0);
-  for (int32 i = 0; i < sizeE; ++i) {
-    // Saturating conversion; the offset wraps like any int32 sum.
-    int32 x = ebs_truncToInt32(floor(static_cast<double>(data[i].x) + 0.5));
-    int32 y = ebs_truncToInt32(floor(static_cast<double>(data[i].y) + 0.5));
-    surface->drawMark(static_cast<int32>(static_cast<uint32>(x) + static_cast<uint32>(xA)),
-                      static_cast<int32>(static_cast<uint32>(y) + static_cast<uint32>(yA)), 2);
-  }
+  ege_internal::paintPoints(*this, graphicsA, xA, yA);
 }

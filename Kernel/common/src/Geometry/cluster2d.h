@@ -21,6 +21,8 @@
 #include "Kernel/common/src/Tensor/floatpolygon.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 
+class ege_Cluster3D;
+
 class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
  public:
   typedef ert_TmplArr<ets_Float2DVec> Arr;
@@ -29,11 +31,13 @@ class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
   ege_Cluster2D(const ege_Cluster2D& clusterA);
   explicit ege_Cluster2D(const ebs_Object& objectA);
   explicit ege_Cluster2D(const ets_Float2DVecArr& arrA);
+  // z dropped.
+  explicit ege_Cluster2D(const ege_Cluster3D& clusterA);
   // The named file, its form detected (ebs_Object::load).
   explicit ege_Cluster2D(const char* fileNameA);
   ~ege_Cluster2D() override {}
 
-  // A 2-D cluster; other classes raise, nothing changes.
+  // A 2-D or 3-D cluster (z dropped); other classes raise, nothing changes.
   ebs_Object& operator=(const ebs_Object& objectA) override;
   // Same class number, same count and every point within 1e-4 relative.
   bool operator==(const ebs_Object& objectA) const override;
@@ -75,6 +79,7 @@ class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
   virtual ets_Float2DVec& copyPoint(int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA);
 
   ege_Cluster2D& operator=(const ets_Float2DVecArr& arrA);
+  ege_Cluster2D& operator=(const ege_Cluster3D& clusterA);
   // The points clusterA[indexArrA[i]]; clusterA may be this cluster.
   ege_Cluster2D& select(const ege_Cluster2D& clusterA, const ebs_IntArr& indexArrA);
 
@@ -106,11 +111,6 @@ class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
   ege_Cluster2D& operator-=(const ets_Float2DVecArr& arrA);
   ege_Cluster2D& scaleX(float factorA, const ets_Float2DVec& centerA);
   ege_Cluster2D& scaleY(float factorA, const ets_Float2DVec& centerA);
-
- protected:
-  // Room for capacityA points, keeping the points held (no virtual call).
-  void reserveKeeping(int32 capacityA);
-  class FitMemoryOff;
 };
 
 typedef ege_GeometryPtr<ege_Cluster2D, ege_CID_Cluster2D, false> ege_Cluster2DPtr;

@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Geometry/ballcluster2d.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -47,7 +48,7 @@ constinit const Creator g_creators[kGeometryClassCount] = {
     nullptr,  // 0x3003 removed
     make<ege_BallCluster2D>,  // 0x3004
     nullptr,  // 0x3005 ege_Object3D (abstract)
-    nullptr,  // 0x3006 ege_Cluster3D
+    make<ege_Cluster3D>,  // 0x3006
     nullptr,  // 0x3007 removed
     nullptr,  // 0x3008 removed
     nullptr,  // 0x3009 removed

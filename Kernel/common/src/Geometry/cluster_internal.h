@@ -1,0 +1,185 @@
+// What the 2-D and 3-D clusters share: checks of counts, indices and paired
+// sizes (ert_RangeError before anything changes), growth that keeps the
+// points, appending, selection and the point list of the stream form. The
+// cluster's own virtual size/add/free are called where a derived class must
+// see the change of the point count.
+#ifndef KERNEL_COMMON_SRC_GEOMETRY_CLUSTER_INTERNAL_H_
+#define KERNEL_COMMON_SRC_GEOMETRY_CLUSTER_INTERNAL_H_
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/tmplarr.h"
+#include "Kernel/common/src/Graphics/bitmapobj.h"
+
+#include <cmath>
+
+namespace ege_internal {
+
+// Point counts derived from two numbers (grids, appends) must stay int32.
+inline int32 checkedCount(int64 countA, const char* sigA) {
+  if (countA < 0 || countA > INT32_MAX) throw ert_RangeError("%s: point count %lli out of range", sigA, countA);
+  return static_cast<int32>(countA);
+}
+
+// A partner with fewer entries than the cluster's points would be read
+// beyond its end; more entries are fine.
+inline void checkPaired(int32 ownA, int32 otherA, const char* sigA) {
+  if (otherA < ownA) {
+    throw ert_RangeError("%s: the other holds %i entries, fewer than the cluster's %i points", sigA, otherA, ownA);
+  }
+}
+
+inline void checkIndex(int32 indexA, int32 countA, const char* sigA) {
+  if (indexA < 0 || indexA >= countA) {
+    throw ert_RangeError("%s: index %i outside the %i points", sigA, indexA, countA);
+  }
+}
+
+// Clears a fitMemory flag for one resize and restores it afterwards.
+class FitMemoryOff {
+ public:
+  explicit FitMemoryOff(bool& flagA) : flag_(flagA), saved_(flagA) { flagA = false; }
+  ~FitMemoryOff() { flag_ = saved_; }
+  FitMemoryOff(const FitMemoryOff&) = delete;
+  FitMemoryOff& operator=(const FitMemoryOff&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+// Room for capacityA points, keeping the points held.
+template <class Vec>
+void reserveKeeping(ert_TmplArr<Vec>& arrA, int32 capacityA) {
+  if (capacityA <= arrA.allocatedSize) return;
+  Vec* block = ert_TmplArr<Vec>::allocate(capacityA);
+  for (int32 i = 0; i < arrA.sizeE; ++i) block[i] = arrA.data[i];
+  int32 count = arrA.sizeE;
+  arrA.free();
+  arrA.data = block;
+  arrA.allocatedSize = capacityA;
+  arrA.ownData = true;
+  arrA.sizeE = count;
+}
+
+// The capacity doubles when full (1 when it was 0); the block written into
+// is never given up, also with fitMemory set (a resize by one would then
+// reallocate and drop every point held).
+template <class Cluster, class Vec>
+Cluster& appendPoint(Cluster& clusterA, const Vec& pointA) {
+  Vec point = pointA;  // may be one of the cluster's own points
+  int32 count = clusterA.sizeE;
+  if (count == clusterA.allocatedSize) {
+    clusterA.fitMemory = false;
+    reserveKeeping(clusterA, count == 0 ? 1 : checkedCount(2 * static_cast<int64>(count), "add: doubled capacity"));
+  }
+  {
+    FitMemoryOff keep(clusterA.fitMemory);
+    clusterA.size(count + 1);
+  }
+  clusterA.data[count] = point;
+  return clusterA;
+}
+
+// A cluster appending itself appends a copy of what it held before.
+template <class Cluster>
+Cluster& appendCluster(Cluster& clusterA, const Cluster& otherA, const char* sigA) {
+  if (&otherA == &clusterA) {
+    Cluster snapshot(clusterA);
+    return appendCluster(clusterA, snapshot, sigA);
+  }
+  reserveKeeping(clusterA, checkedCount(static_cast<int64>(clusterA.sizeE) + otherA.sizeE, sigA));
+  for (int32 i = 0; i < otherA.sizeE; ++i) clusterA.add(otherA.data[i]);
+  return clusterA;
+}
+
+// Every index is checked before the cluster changes; sourceA may be the
+// cluster itself.
+template <class Cluster>
+Cluster& selectPoints(Cluster& clusterA, const Cluster& sourceA, const ebs_IntArr& indexArrA, const char* sigA) {
+  for (int32 i = 0; i < indexArrA.size(); ++i) checkIndex(indexArrA[i], sourceA.sizeE, sigA);
+  if (&sourceA == &clusterA) {
+    Cluster copy(clusterA);
+    return selectPoints(clusterA, copy, indexArrA, sigA);
+  }
+  clusterA.size(indexArrA.size());
+  for (int32 i = 0; i < clusterA.sizeE; ++i) clusterA.data[i] = sourceA.data[indexArrA[i]];
+  return clusterA;
+}
+
+template <class Cluster>
+auto& copyOnePoint(Cluster& clusterA, int32 indexA, const Cluster& sourceA, int32 indexOfA, const char* sigA) {
+  checkIndex(indexA, clusterA.sizeE, sigA);
+  checkIndex(indexOfA, sourceA.sizeE, sigA);
+  clusterA.data[indexA] = sourceA.data[indexOfA];
+  return clusterA.data[indexA];
+}
+
+// Same count and every point equal within the vectors' tolerance.
+template <class Cluster>
+bool samePoints(const Cluster& aA, const Cluster& bA) {
+  if (aA.sizeE != bA.sizeE) return false;
+  for (int32 i = 0; i < aA.sizeE; ++i) {
+    if (!(aA.data[i] == bA.data[i])) return false;
+  }
+  return true;
+}
+
+// "size = n" and a line a point in text; the count and the raw points in
+// binary.
+template <class Cluster>
+void writePoints(const Cluster& clusterA, esm_OutStream& outA) {
+  bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write("size = ");
+  outA.write(clusterA.sizeE);
+  if (text) outA.newLine();
+  for (int32 i = 0; i < clusterA.sizeE; ++i) {
+    clusterA.data[i].write(outA);
+    if (text) outA.newLine();
+  }
+}
+
+// The count is checked against the bytes left before anything is
+// allocated; a text count says nothing about the bytes behind it, so there
+// the block grows with the points actually read.
+template <class Cluster, class Vec>
+void readPoints(Cluster& clusterA, esm_InStream& inA, int32 pointBytesA, const char* sigA) {
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("size =");
+  int32 count = 0;
+  inA.read(count);
+  inA.checkCount(count, pointBytesA, sigA);
+  if (text) {
+    for (int32 i = 0; i < count; ++i) {
+      Vec point;
+      point.read(inA);
+      clusterA.add(point);
+    }
+  } else {
+    clusterA.size(count);
+    for (int32 i = 0; i < count; ++i) clusterA.data[i].read(inA);
+  }
+}
+
+// A green mark of size 2 at every point's x and y rounded to the nearest
+// pixel, on a clone of the surface (which shares its target). Coordinates
+// saturate to int32; the offset wraps like any int32 sum.
+template <class Cluster>
+void paintPoints(const Cluster& clusterA, egr_Graphics& graphicsA, int32 xA, int32 yA) {
+  egr_GraphicsPtr surface;
+  surface = graphicsA.clone();
+  surface->setColor(0, 255, 0);
+  for (int32 i = 0; i < clusterA.sizeE; ++i) {
+    int32 x = ebs_truncToInt32(floor(static_cast<double>(clusterA.data[i].x) + 0.5));
+    int32 y = ebs_truncToInt32(floor(static_cast<double>(clusterA.data[i].y) + 0.5));
+    surface->drawMark(static_cast<int32>(static_cast<uint32>(x) + static_cast<uint32>(xA)),
+                      static_cast<int32>(static_cast<uint32>(y) + static_cast<uint32>(yA)), 2);
+  }
+}
+
+}  // namespace ege_internal
+
+#endif  // KERNEL_COMMON_SRC_GEOMETRY_CLUSTER_INTERNAL_H_

@@ -1,0 +1,82 @@
+// Every class the Geometry library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and
+// binary form and compared; then hostile mutations of those streams through
+// the same reader. A class joins by getting a filler here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
+#include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
+
+namespace {
+
+class GeometryRoundTrip : public ege_test::GeometryTest {};
+
+// Fillers by class id; a creatable class without one fails the test.
+const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
+  static const std::map<uint32, std::function<void(ebs_Object&)>> table = {
+      {ege_CID_Cluster2D, [](ebs_Object& o) {
+         ege_Cluster2D& c = static_cast<ege_Cluster2D&>(o);
+         c.add(ets_Float2DVec(1.5f, -2e-7f));
+         c.add(ets_Float2DVec(3e9f, 0));
+         c.add(ets_Float2DVec(-0.25f, 17));
+       }},
+      {ege_CID_Cluster3D, [](ebs_Object& o) {
+         ege_Cluster3D& c = static_cast<ege_Cluster3D&>(o);
+         c.grid(2, 1, 2, -1, 0.5f, 1e8f, 0.125f);
+       }},
+      {ege_CID_RBFMap2D, [](ebs_Object& o) {
+         ege_RBFMap2D& map = static_cast<ege_RBFMap2D&>(o);
+         ege_Cluster2D src, dst;
+         src.grid(2, 2, 0, 0, 1);
+         dst.grid(2, 2, 0.5f, -1, 1.5f);
+         map.type(ege_RBF_GAUSSIAN);
+         map.altType(ets_RIGID);
+         map.sigma(2.5f);
+         map.srcCluster(src, true);
+         map.dstCluster(dst, true);
+       }},
+  };
+  return table;
+}
+
+TEST_F(GeometryRoundTrip, EveryCreatableClassInBothForms) {
+  std::vector<std::vector<uint8>> seeds;
+  int created = 0;
+  for (uint32 id = ege_CID_NoClass; id <= ege_CID_RBFMap2D; ++id) {
+    ebs_ObjectPtr object;
+    try {
+      object.create(ege_classIdOf(id));
+    } catch (const ert_Error&) {
+      continue;
+    }
+    ++created;
+    SCOPED_TRACE(object->classId().name);
+    auto filler = fillers().find(id);
+    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
+    filler->second(*object);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      ert_TmplArr<uint8> bytes;
+      object->writeToByteArr(bytes, type);
+      esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+      ebs_ObjectPtr back;
+      ebs_readObject(in, back);
+      ASSERT_FALSE(back.isNull());
+      EXPECT_EQ(id, back->classId().number);
+      EXPECT_TRUE(*object == *back) << (type == esm_IO_ASCII ? "text" : "binary");
+      ebs_ObjectPtr copy = object->clone();
+      EXPECT_TRUE(*object == *copy);
+      seeds.emplace_back(bytes.data, bytes.data + bytes.size());
+    }
+  }
+  EXPECT_EQ(created, static_cast<int>(fillers().size()));
+  fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+}  // namespace
