@@ -91,6 +91,20 @@ TEST_F(CrossProcessTest, SendsCrossWithoutDeadlockAndCarryAnswers) {
   EXPECT_EQ(GetClassNameW(peer), u"TPeer");
 }
 
+TEST_F(CrossProcessTest, BroadcastsReachWindowsOfEveryProcess) {
+  HWND peer = StartPeer("d");
+  ASSERT_NE(peer, 0u);
+  uintptr_t r = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(HWND_BROADCAST, WM_USER, 1, 0, SMTO_ABORTIFHUNG, 5000, &r));
+  // A stalled peer makes the broadcast fail after its time-out.
+  PostMessageW(peer, WM_USER + 2, 0, 1500);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(SendMessageTimeoutW(HWND_BROADCAST, WM_USER, 1, 0, SMTO_NORMAL, 300, &r));
+  EXPECT_TRUE(PostMessageW(HWND_BROADCAST, WM_CLOSE, 0, 0));
+  EXPECT_NE(WaitFor([&] { return IsWindow(peer) ? HWND{0} : HWND{1}; }), 0u) << "the peer closed";
+  EXPECT_FALSE(IsWindow(home_)) << "and so did our own window";
+}
+
 TEST_F(CrossProcessTest, StalledTargetTimesOutAndAbortIfHungFailsFast) {
   HWND peer = StartPeer("b");
   ASSERT_NE(peer, 0u);

@@ -444,6 +444,90 @@ bool ConnectBroker() {
   return true;
 }
 
+// ---- hooks -------------------------------------------------------------------
+
+struct Hook {
+  int id;
+  DWORD thread;
+  HOOKPROC proc;
+};
+std::mutex g_hook_mu;
+std::map<HHOOK, Hook> g_hooks PF_WIN_EARLY;  // guarded by g_hook_mu; newer hooks have larger handles
+HHOOK g_next_hook = 0x5000;                  // guarded by g_hook_mu
+std::atomic<int> g_hook_count{0};
+
+// The next hook of the kind and thread older than after (0: the newest).
+bool NextHook(int id, DWORD thread, HHOOK after, HHOOK* found, HOOKPROC* proc) {
+  if (g_hook_count.load() == 0) return false;
+  std::lock_guard<std::mutex> lock(g_hook_mu);
+  auto it = after ? g_hooks.lower_bound(after) : g_hooks.end();
+  while (it != g_hooks.begin()) {
+    --it;
+    if (it->second.id == id && it->second.thread == thread) {
+      *found = it->first;
+      *proc = it->second.proc;
+      return true;
+    }
+  }
+  return false;
+}
+
+LRESULT RunHooks(int id, int code, WPARAM wparam, LPARAM lparam) {
+  HHOOK h;
+  HOOKPROC proc;
+  if (!NextHook(id, GetCurrentThreadId(), 0, &h, &proc)) return 0;
+  return proc(code, wparam, lparam);
+}
+
+// A sent message reaching its procedure: the thread's call-window hooks
+// see it first.
+LRESULT CallProc(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CallSent(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, bool from_self) {
+  if (g_hook_count.load() > 0) {
+    CWPSTRUCT cwp{lparam, wparam, msg, h};
+    RunHooks(WH_CALLWNDPROC, HC_ACTION, from_self ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
+  }
+  return CallProc(h, msg, wparam, lparam);
+}
+
+// Whether the message taken from the queue survives the thread's hooks (the
+// mouse hook may discard it; the message hook may change it).
+bool PassHooks(MSG* msg, bool remove) {
+  if (g_hook_count.load() == 0) return true;
+  if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MOUSEWHEEL) {
+    MOUSEHOOKSTRUCT m{};
+    GetCursorPos(&m.pt);
+    m.hwnd = msg->hwnd;
+    m.wHitTestCode = static_cast<UINT>(HTCLIENT);
+    LRESULT r = RunHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, msg->message,
+                         reinterpret_cast<LPARAM>(&m));
+    if (r && remove) return false;
+  }
+  RunHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(msg));
+  return true;
+}
+
+// The thread's key state follows the key and button messages it takes.
+void TrackKeyState(const MSG& msg) {
+  auto set = [](BYTE vk, bool down) {
+    if (down && !(t_keys[vk] & 0x80)) t_keys[vk] ^= 1;
+    t_keys[vk] = static_cast<BYTE>(down ? (t_keys[vk] | 0x80) : (t_keys[vk] & ~0x80));
+  };
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: set(static_cast<BYTE>(msg.wParam), true); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: set(static_cast<BYTE>(msg.wParam), false); break;
+    case WM_LBUTTONDOWN: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: set(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
+    default: break;
+  }
+}
+
 // ---- delivery ---------------------------------------------------------------
 
 WNDPROC ProcOf(HWND h) {
@@ -468,7 +552,7 @@ void ServeSent(std::unique_lock<std::mutex>& lock, Queue& q) {
     if (item->destroy)
       DestroyWindow(item->hwnd);
     else
-      r = CallProc(item->hwnd, item->msg, item->wparam, item->lparam);
+      r = CallSent(item->hwnd, item->msg, item->wparam, item->lparam, false);
     if (item->route)
       BrokerWrite(wire::Writer().U32(1).U64(static_cast<uint64_t>(r)).Frame(wire::kSendDone,
                                                                             item->route));
@@ -611,7 +695,7 @@ LRESULT SendCommon(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, long timeout_
   if (w->thread == item->sender) {
     lock.unlock();
     *delivered = true;
-    return CallProc(h, msg, wparam, item->lparam);
+    return CallSent(h, msg, wparam, item->lparam, true);
   }
   Queue& target = QueueOf(w->thread);
   if ((flags & SMTO_ABORTIFHUNG) && IsHung(target)) {
@@ -1014,6 +1098,12 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 BOOL ShowWindow(HWND hwnd, int cmd) {
   View v;
   if (!Look(hwnd, &v)) return FALSE;
+  // The window hears of a change of its visibility first (only windows of
+  // the calling thread: another thread's might not be serving sends).
+  bool show = cmd != SW_HIDE;
+  if (show != ((v.style & WS_VISIBLE) != 0) && Locate(hwnd) == Where::kLocal &&
+      v.thread == GetCurrentThreadId())
+    CallSent(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0, true);
   DWORD set = WS_VISIBLE, clear = 0;
   switch (cmd) {
     case SW_HIDE: set = 0; clear = WS_VISIBLE; break;
@@ -1207,6 +1297,10 @@ UINT RegisterWindowMessageW(std::u16string_view name) {
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (!hwnd) return PostThreadMessageW(GetCurrentThreadId(), msg, wparam, lparam);
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND h : ChildrenOf(0, false)) PostMessageW(h, msg, wparam, lparam);
+    return TRUE;
+  }
   bool cross;
   {
     std::lock_guard<std::mutex> lock(g_mu);
@@ -1248,12 +1342,26 @@ void PostQuitMessage(int exit_code) {
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   bool delivered;
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND h : ChildrenOf(0, false)) SendCommon(h, msg, wparam, lparam, -1, SMTO_NORMAL, &delivered);
+    return 0;
+  }
   return SendCommon(hwnd, msg, wparam, lparam, -1, SMTO_NORMAL, &delivered);
 }
 
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
                             UINT timeout_ms, uintptr_t* result) {
   bool delivered;
+  if (hwnd == HWND_BROADCAST) {
+    bool all = true;
+    for (HWND h : ChildrenOf(0, false)) {
+      SendCommon(h, msg, wparam, lparam, timeout_ms, flags, &delivered);
+      all = all && delivered;
+    }
+    if (result) *result = 0;
+    if (!all) t_last_error = ERROR_TIMEOUT;
+    return all ? 1 : 0;
+  }
   LRESULT r = SendCommon(hwnd, msg, wparam, lparam, timeout_ms, flags, &delivered);
   if (!delivered) return 0;
   if (result) *result = static_cast<uintptr_t>(r);
@@ -1262,30 +1370,43 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, U
 
 BOOL GetMessageW(MSG* msg, HWND, UINT, UINT) {
   DWORD self = GetCurrentThreadId();
-  std::unique_lock<std::mutex> lock(g_mu);
-  Queue& q = QueueOf(self);
-  while (!TakeMessage(lock, q, self, msg, true)) {
-    long in = NextTimerIn(self);
-    bool manual;
+  for (;;) {
     {
-      std::lock_guard<std::mutex> clock(g_clock_mu);
-      manual = g_manual;
+      std::unique_lock<std::mutex> lock(g_mu);
+      Queue& q = QueueOf(self);
+      while (!TakeMessage(lock, q, self, msg, true)) {
+        long in = NextTimerIn(self);
+        bool manual;
+        {
+          std::lock_guard<std::mutex> clock(g_clock_mu);
+          manual = g_manual;
+        }
+        ++q.waiting;
+        if (in < 0 || manual)
+          q.cv.wait(lock);
+        else
+          q.cv.wait_for(lock, std::chrono::milliseconds(in));
+        --q.waiting;
+      }
     }
-    ++q.waiting;
-    if (in < 0 || manual)
-      q.cv.wait(lock);
-    else
-      q.cv.wait_for(lock, std::chrono::milliseconds(in));
-    --q.waiting;
+    TrackKeyState(*msg);
+    if (PassHooks(msg, true)) break;
   }
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
   DWORD self = GetCurrentThreadId();
-  std::unique_lock<std::mutex> lock(g_mu);
-  Queue& q = QueueOf(self);
-  return TakeMessage(lock, q, self, msg, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  bool take = (remove & PM_REMOVE) != 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(g_mu);
+      Queue& q = QueueOf(self);
+      if (!TakeMessage(lock, q, self, msg, take)) return FALSE;
+    }
+    if (take) TrackKeyState(*msg);
+    if (PassHooks(msg, take)) return TRUE;
+  }
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
@@ -1504,6 +1625,164 @@ int GetRepaintCount(HWND hwnd) {
   std::lock_guard<std::mutex> lock(g_mu);
   Window* w = Find(hwnd);
   return w ? w->repaints : 0;
+}
+
+// ---- thread hooks ---------------------------------------------------------------
+
+HHOOK SetWindowsHookExW(int id, HOOKPROC proc, HANDLE, DWORD thread_id) {
+  if ((id != WH_CALLWNDPROC && id != WH_GETMESSAGE && id != WH_MOUSE) || !proc || thread_id == 0) {
+    t_last_error = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  std::lock_guard<std::mutex> lock(g_hook_mu);
+  HHOOK h = g_next_hook++;
+  g_hooks.emplace(h, Hook{id, thread_id, std::move(proc)});
+  ++g_hook_count;
+  return h;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  std::lock_guard<std::mutex> lock(g_hook_mu);
+  if (g_hooks.erase(hook) == 0) {
+    t_last_error = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  --g_hook_count;
+  return TRUE;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam) {
+  int id;
+  DWORD thread;
+  {
+    std::lock_guard<std::mutex> lock(g_hook_mu);
+    auto it = g_hooks.find(hook);
+    if (it == g_hooks.end()) return 0;
+    id = it->second.id;
+    thread = it->second.thread;
+  }
+  HHOOK next;
+  HOOKPROC proc;
+  if (!NextHook(id, thread, hook, &next, &proc)) return 0;
+  return proc(code, wparam, lparam);
+}
+
+// ---- input -----------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_async_mu;
+BYTE g_async_keys[256];  // guarded by g_async_mu
+
+void SetAsync(BYTE vk, bool down) {
+  std::lock_guard<std::mutex> lock(g_async_mu);
+  g_async_keys[vk] = down ? 0x80 : 0;
+}
+
+bool AsyncDown(BYTE vk) {
+  std::lock_guard<std::mutex> lock(g_async_mu);
+  return g_async_keys[vk] & 0x80;
+}
+
+WPARAM MouseKeys() {
+  WPARAM k = 0;
+  if (AsyncDown(VK_LBUTTON)) k |= MK_LBUTTON;
+  if (AsyncDown(VK_RBUTTON)) k |= MK_RBUTTON;
+  if (AsyncDown(VK_MBUTTON)) k |= MK_MBUTTON;
+  if (AsyncDown(VK_SHIFT)) k |= MK_SHIFT;
+  if (AsyncDown(VK_CONTROL)) k |= MK_CONTROL;
+  return k;
+}
+
+LPARAM PointParam(POINT p) {
+  return static_cast<LPARAM>((static_cast<uint32_t>(p.y & 0xFFFF) << 16) | static_cast<uint32_t>(p.x & 0xFFFF));
+}
+
+}  // namespace
+
+HWND DeepWindowFromPoint(POINT point) {
+  HWND top = WindowFromPoint(point);
+  if (!top) return 0;
+  HWND at = top;
+  for (int depth = 0; depth < 64; ++depth) {  // a parent chain that loops ends here
+    POINT client = point;
+    if (!ScreenToClient(at, &client)) break;
+    HWND child = ChildWindowFromPoint(at, client);
+    if (!child || child == at) break;
+    at = child;
+  }
+  return at;
+}
+
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, uintptr_t) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (flags & MOUSEEVENTF_MOVE) {
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+      // Absolute positions are given on a 0..65535 scale of the screen.
+      int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+      cursor = POINT{static_cast<LONG>(int64_t{dx & 0xFFFF} * w / 65536),
+                     static_cast<LONG>(int64_t{dy & 0xFFFF} * h / 65536)};
+    } else {
+      cursor.x += static_cast<int32_t>(dx);
+      cursor.y += static_cast<int32_t>(dy);
+    }
+    SetCursorPos(cursor.x, cursor.y);
+  }
+  struct Button {
+    DWORD flag;
+    UINT msg;
+    BYTE vk;
+    bool down;
+  };
+  static const Button kButtons[] = {
+      {MOUSEEVENTF_LEFTDOWN, WM_LBUTTONDOWN, VK_LBUTTON, true},
+      {MOUSEEVENTF_LEFTUP, WM_LBUTTONUP, VK_LBUTTON, false},
+      {MOUSEEVENTF_RIGHTDOWN, WM_RBUTTONDOWN, VK_RBUTTON, true},
+      {MOUSEEVENTF_RIGHTUP, WM_RBUTTONUP, VK_RBUTTON, false},
+      {MOUSEEVENTF_MIDDLEDOWN, WM_MBUTTONDOWN, VK_MBUTTON, true},
+      {MOUSEEVENTF_MIDDLEUP, WM_MBUTTONUP, VK_MBUTTON, false},
+  };
+  HWND target = DeepWindowFromPoint(cursor);
+  POINT client = cursor;
+  if (target) ScreenToClient(target, &client);
+  for (const Button& b : kButtons) {
+    if (!(flags & b.flag)) continue;
+    SetAsync(b.vk, b.down);
+    if (target) PostMessageW(target, b.msg, MouseKeys(), PointParam(client));
+  }
+  if ((flags & MOUSEEVENTF_WHEEL) && target) {
+    WPARAM w = MouseKeys() | (static_cast<WPARAM>(static_cast<WORD>(data)) << 16);
+    PostMessageW(target, WM_MOUSEWHEEL, w, PointParam(cursor));
+  }
+}
+
+void keybd_event(BYTE vk, BYTE scan, DWORD flags, uintptr_t) {
+  bool up = (flags & KEYEVENTF_KEYUP) != 0;
+  SetAsync(vk, !up);
+  HWND target = GetFocus();
+  if (!target) target = GetForegroundWindow();
+  if (!target) return;
+  // With Alt down (and not Ctrl), and for Alt and F10 themselves, keys come
+  // as system keys.
+  bool alt = AsyncDown(VK_MENU) || (vk == VK_MENU && up);
+  bool sys = (alt && !AsyncDown(VK_CONTROL)) || vk == VK_F10;
+  UINT msg = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
+  LPARAM l = 1 | (static_cast<LPARAM>(scan ? scan : MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
+  if (alt) l |= LPARAM{1} << 29;
+  if (up) l |= LPARAM{3} << 30;
+  PostMessageW(target, msg, vk, l);
+}
+
+int16_t GetKeyState(int vk) {
+  if (vk < 0 || vk > 255) return 0;
+  BYTE b = t_keys[vk];
+  return static_cast<int16_t>(((b & 0x80) ? 0x8000 : 0) | (b & 1));
+}
+
+int16_t GetAsyncKeyState(int vk) {
+  if (vk < 0 || vk > 255) return 0;
+  return AsyncDown(static_cast<BYTE>(vk)) ? static_cast<int16_t>(0x8000) : 0;
 }
 
 }  // namespace win

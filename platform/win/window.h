@@ -134,6 +134,12 @@ using TIMERPROC = void (*)(HWND, UINT, uintptr_t, DWORD);
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, uintptr_t id);
 
+// A message to HWND_BROADCAST goes to every top-level window of the session
+// (each send with its own time-out; SendMessageTimeoutW answers nonzero when
+// every window answered).
+constexpr HWND HWND_BROADCAST = 0xFFFF;
+constexpr UINT WM_WININICHANGE = 0x001A;
+
 // Joins the session's window table (starting its broker when none runs);
 // false when the session folder is not private to the user or the broker
 // cannot be reached. Windows made before the call stay private.
@@ -197,5 +203,95 @@ constexpr UINT RDW_UPDATENOW = 0x0100;
 constexpr UINT RDW_FRAME = 0x0400;
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
 int GetRepaintCount(HWND hwnd);
+
+}  // namespace win
+
+namespace win {
+
+// ---- thread hooks ---------------------------------------------------------------
+// Hooks of one thread (thread_id nonzero; hooks of every thread need a
+// library of their own and are refused). The newest hook of a kind is called
+// first; CallNextHookEx passes on to the next older one. Hooks run on the
+// hooked thread, outside the layer's lock:
+// - WH_CALLWNDPROC before a procedure receives a sent message (lParam: a
+//   CWPSTRUCT; wParam nonzero when the calling thread sent it);
+// - WH_MOUSE when a mouse message is about to be taken from the queue
+//   (wParam: the message; lParam: a MOUSEHOOKSTRUCT); a nonzero answer
+//   discards it (code HC_NOREMOVE for a message only peeked, whose answer
+//   counts for nothing);
+// - WH_GETMESSAGE for every message taken (wParam: PM_REMOVE or
+//   PM_NOREMOVE; lParam: the MSG, which the hook may change).
+using HHOOK = uintptr_t;
+using HOOKPROC = std::function<LRESULT(int code, WPARAM wparam, LPARAM lparam)>;
+constexpr int WH_GETMESSAGE = 3;
+constexpr int WH_CALLWNDPROC = 4;
+constexpr int WH_MOUSE = 7;
+constexpr int HC_ACTION = 0;
+constexpr int HC_NOREMOVE = 3;
+struct CWPSTRUCT {
+  LPARAM lParam;
+  WPARAM wParam;
+  UINT message;
+  HWND hwnd;
+};
+struct MOUSEHOOKSTRUCT {
+  POINT pt;
+  HWND hwnd;
+  UINT wHitTestCode;
+  uintptr_t dwExtraInfo;
+};
+HHOOK SetWindowsHookExW(int id, HOOKPROC proc, HANDLE module, DWORD thread_id);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
+
+// ---- input -----------------------------------------------------------------------
+// Synthesised input enters the queue of the window it is meant for, as the
+// system's input would: mouse buttons and the wheel go to the deepest visible
+// window under the cursor (button messages with client coordinates, the
+// wheel with screen coordinates), keys to the focused window (else the
+// foreground window). The thread's key state (GetKeyState) follows the key
+// and button messages it takes from its queue; GetAsyncKeyState follows the
+// synthesised input at once.
+constexpr DWORD MOUSEEVENTF_MOVE = 0x0001;
+constexpr DWORD MOUSEEVENTF_LEFTDOWN = 0x0002;
+constexpr DWORD MOUSEEVENTF_LEFTUP = 0x0004;
+constexpr DWORD MOUSEEVENTF_RIGHTDOWN = 0x0008;
+constexpr DWORD MOUSEEVENTF_RIGHTUP = 0x0010;
+constexpr DWORD MOUSEEVENTF_MIDDLEDOWN = 0x0020;
+constexpr DWORD MOUSEEVENTF_MIDDLEUP = 0x0040;
+constexpr DWORD MOUSEEVENTF_WHEEL = 0x0800;
+constexpr DWORD MOUSEEVENTF_ABSOLUTE = 0x8000;
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr int WHEEL_DELTA = 120;
+constexpr BYTE VK_LBUTTON = 0x01;
+constexpr BYTE VK_RBUTTON = 0x02;
+constexpr BYTE VK_MBUTTON = 0x04;
+constexpr BYTE VK_BACK = 0x08;
+constexpr BYTE VK_TAB = 0x09;
+constexpr BYTE VK_RETURN = 0x0D;
+constexpr BYTE VK_SHIFT = 0x10;
+constexpr BYTE VK_CONTROL = 0x11;
+constexpr BYTE VK_MENU = 0x12;
+constexpr BYTE VK_SPACE = 0x20;
+constexpr BYTE VK_LEFT = 0x25;
+constexpr BYTE VK_UP = 0x26;
+constexpr BYTE VK_RIGHT = 0x27;
+constexpr BYTE VK_DOWN = 0x28;
+constexpr BYTE VK_DELETE = 0x2E;
+constexpr BYTE VK_NUMPAD0 = 0x60;
+constexpr BYTE VK_F1 = 0x70;
+constexpr BYTE VK_F10 = 0x79;
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, uintptr_t extra_info);
+void keybd_event(BYTE vk, BYTE scan, DWORD flags, uintptr_t extra_info);
+// Bit 15 set while down (bit 0: toggled) in the calling thread's key state.
+int16_t GetKeyState(int vk);
+int16_t GetAsyncKeyState(int vk);
+// The deepest visible window under a screen point (0 for none).
+HWND DeepWindowFromPoint(POINT point);
 
 }  // namespace win
