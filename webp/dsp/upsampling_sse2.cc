@@ -1,6 +1,7 @@
 // SSE2 fancy upsamplers: 16 chroma samples give 32 interpolated values per
-// plane and row in one pass of byte averages, with no widening; the bytes are
-// those of the plain forms. Built with -msse2; chosen at run time.
+// plane and row in one pass of byte averages, with no widening, and the
+// four-byte layouts convert 16 pixels at a time in 16-bit lanes; the bytes
+// are those of the plain forms. Built with -msse2; chosen at run time.
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -48,11 +49,96 @@ inline void Upsample32Pixels(const uint8_t* r1, const uint8_t* r2, uint8_t* out)
 
 using StoreFunc = void (*)(int, int, int, uint8_t*);
 
+// The conversion of the table forms in 16-bit lanes. Each table entry is
+// (c * x + 32768) >> 16 for a constant c; with c = n * 65536 + c' (|c'| below
+// 32768) that is n * x + ((c' * x + 32768) >> 16), and the bracket is one
+// pmaddwd of (x, -1) with (c', -32768). The green offset adds both chroma
+// terms before its shift, so its pairs are (u, v) and a rounding add.
+
+// (a * k.lo + b * k.hi [+ 32768 for pairs with -1]) >> 16 in eight lanes.
+inline __m128i MulAddShift(__m128i a, __m128i b, __m128i k, __m128i round) {
+  const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k), round);
+  const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k), round);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+}
+
+inline __m128i Pair(int lo, int hi) {
+  return _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(hi) << 16) |
+                                         (static_cast<uint32_t>(lo) & 0xffff)));
+}
+
+// VP8ClipTable8 of y + offset before clamping: ((t - 16) * 76283 + 32768) >> 16
+// with 76283 = 65536 + 10747.
+inline __m128i Luma(__m128i t) {
+  const __m128i s = _mm_sub_epi16(t, _mm_set1_epi16(16));
+  return _mm_add_epi16(
+      s, MulAddShift(s, _mm_set1_epi16(-1), Pair(10747, -32768), _mm_setzero_si128()));
+}
+
+// Eight pixels' R, G and B (unclamped 16-bit) from y, u and v in 0..255.
+inline void Channels8(__m128i y, __m128i u, __m128i v, __m128i* r, __m128i* g, __m128i* b) {
+  const __m128i minus1 = _mm_set1_epi16(-1);
+  const __m128i zero = _mm_setzero_si128();
+  u = _mm_sub_epi16(u, _mm_set1_epi16(128));
+  v = _mm_sub_epi16(v, _mm_set1_epi16(128));
+  // Red: 89858 = 65536 + 24322; blue: 113618 = 2 * 65536 - 17454;
+  // green: -22014 u - 45773 v with -45773 = -65536 + 19763.
+  const __m128i red = _mm_add_epi16(v, MulAddShift(v, minus1, Pair(24322, -32768), zero));
+  const __m128i blue = _mm_add_epi16(_mm_add_epi16(u, u),
+                                     MulAddShift(u, minus1, Pair(-17454, -32768), zero));
+  const __m128i green = _mm_sub_epi16(
+      MulAddShift(u, v, Pair(-22014, 19763), _mm_set1_epi32(32768)), v);
+  *r = Luma(_mm_add_epi16(y, red));
+  *g = Luma(_mm_add_epi16(y, green));
+  *b = Luma(_mm_add_epi16(y, blue));
+}
+
+// Sixteen pixels as B, G, R, A (or R, G, B, A when swap) with A = 0xff.
+inline void Convert16(bool swap, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                      uint8_t* dst) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+  const __m128i u8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+  const __m128i v8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+  __m128i r_lo, g_lo, b_lo, r_hi, g_hi, b_hi;
+  Channels8(_mm_unpacklo_epi8(y8, zero), _mm_unpacklo_epi8(u8, zero), _mm_unpacklo_epi8(v8, zero),
+            &r_lo, &g_lo, &b_lo);
+  Channels8(_mm_unpackhi_epi8(y8, zero), _mm_unpackhi_epi8(u8, zero), _mm_unpackhi_epi8(v8, zero),
+            &r_hi, &g_hi, &b_hi);
+  const __m128i r = _mm_packus_epi16(r_lo, r_hi);
+  const __m128i g = _mm_packus_epi16(g_lo, g_hi);
+  const __m128i b = _mm_packus_epi16(b_lo, b_hi);
+  const __m128i first = swap ? r : b;
+  const __m128i third = swap ? b : r;
+  const __m128i a = _mm_set1_epi8(static_cast<char>(0xff));
+  const __m128i fg_lo = _mm_unpacklo_epi8(first, g), fg_hi = _mm_unpackhi_epi8(first, g);
+  const __m128i ta_lo = _mm_unpacklo_epi8(third, a), ta_hi = _mm_unpackhi_epi8(third, a);
+  __m128i* out = reinterpret_cast<__m128i*>(dst);
+  _mm_storeu_si128(out + 0, _mm_unpacklo_epi16(fg_lo, ta_lo));
+  _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(fg_lo, ta_lo));
+  _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(fg_hi, ta_hi));
+  _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(fg_hi, ta_hi));
+}
+
+// Which four-byte layout the vector conversion writes for a pixel writer.
+enum class Layout { kNone, kBgra, kRgba };
+
 // Scratch layout: 0-31 U top, 32-63 V top (from the U and V kernels' top
 // halves), 64-95 U bottom, 96-127 V bottom.
-inline void ConvertBlock(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t* bottom_y,
-                         const uint8_t* uv, uint8_t* top_dst, uint8_t* bottom_dst, int n) {
-  for (int i = 0; i < n; ++i) {
+inline void ConvertBlock(StoreFunc store, int bpp, Layout layout, const uint8_t* top_y,
+                         const uint8_t* bottom_y, const uint8_t* uv, uint8_t* top_dst,
+                         uint8_t* bottom_dst, int n) {
+  int i = 0;
+  if (layout != Layout::kNone) {
+    const bool swap = layout == Layout::kRgba;
+    for (; i + 16 <= n; i += 16) {
+      if (top_y != nullptr) Convert16(swap, top_y + i, uv + i, uv + 32 + i, top_dst + i * 4);
+      if (bottom_y != nullptr) {
+        Convert16(swap, bottom_y + i, uv + 64 + i, uv + 96 + i, bottom_dst + i * 4);
+      }
+    }
+  }
+  for (; i < n; ++i) {
     if (top_y != nullptr) store(top_y[i], uv[i], uv[32 + i], top_dst + i * bpp);
     if (bottom_y != nullptr) store(bottom_y[i], uv[64 + i], uv[96 + i], bottom_dst + i * bpp);
   }
@@ -61,6 +147,9 @@ inline void ConvertBlock(StoreFunc store, int bpp, const uint8_t* top_y, const u
 void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t* bottom_y,
                   const uint8_t* top_u, const uint8_t* top_v, const uint8_t* cur_u,
                   const uint8_t* cur_v, uint8_t* top_dst, uint8_t* bottom_dst, int len) {
+  const Layout layout = store == VP8StoreBGRA   ? Layout::kBgra
+                        : store == VP8StoreRGBA ? Layout::kRgba
+                                                : Layout::kNone;
   alignas(16) uint8_t uv_buf[4 * 32];
   alignas(16) uint8_t kernel_out[2][64];
   const int uv_len = (len + 1) >> 1;
@@ -92,7 +181,7 @@ void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t*
     const int uv_pos = 16 * block;
     const int pos = 1 + 32 * block;
     run_kernels(top_u + uv_pos, cur_u + uv_pos, top_v + uv_pos, cur_v + uv_pos);
-    ConvertBlock(store, bpp, top_y != nullptr ? top_y + pos : nullptr,
+    ConvertBlock(store, bpp, layout, top_y != nullptr ? top_y + pos : nullptr,
                  bottom_y != nullptr ? bottom_y + pos : nullptr, uv_buf,
                  top_dst != nullptr ? top_dst + pos * bpp : nullptr,
                  bottom_dst != nullptr ? bottom_dst + pos * bpp : nullptr, 32);
@@ -108,7 +197,7 @@ void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t*
       }
     }
     run_kernels(r[0], r[1], r[2], r[3]);
-    ConvertBlock(store, bpp, top_y != nullptr ? top_y + last_pos : nullptr,
+    ConvertBlock(store, bpp, layout, top_y != nullptr ? top_y + last_pos : nullptr,
                  bottom_y != nullptr ? bottom_y + last_pos : nullptr, uv_buf,
                  top_dst != nullptr ? top_dst + last_pos * bpp : nullptr,
                  bottom_dst != nullptr ? bottom_dst + last_pos * bpp : nullptr, len - last_pos);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "webp/dsp/dsp.h"
@@ -182,6 +183,29 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
         p.sse2(top_y, bottom_y, tu, tv, cu, cv, dst(top_y, b_top), dst(bottom_y, b_bot), w);
         ASSERT_EQ(a_top, b_top);
         ASSERT_EQ(a_bot, b_bot);
+      }
+    }
+  }
+}
+
+// The four-byte layouts convert in vector lanes: every (y, u, v) against the
+// plain writer, chroma held flat along a row so each pixel sees one pair (the
+// RGBA order differs only in the store, which the widths above cover).
+TEST_F(YuvTest, SSE2FourByteConversionCoversEveryColour) {
+  if (!VP8HasSSE2()) GTEST_SKIP() << "no SSE2";
+  struct Pair {
+    WebPUpsampleLinePairFunc plain, sse2;
+  } pairs[] = {{WebPFancyUpsampleBGRA, WebPFancyUpsampleBGRA_SSE2}};
+  std::vector<uint8_t> y(256), u(128), v(128), want(256 * 4), got(256 * 4);
+  for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
+  for (const Pair& p : pairs) {
+    for (int cu = 0; cu < 256; ++cu) {
+      for (int cv = 0; cv < 256; ++cv) {
+        std::fill(u.begin(), u.end(), static_cast<uint8_t>(cu));
+        std::fill(v.begin(), v.end(), static_cast<uint8_t>(cv));
+        p.plain(y.data(), nullptr, u.data(), v.data(), u.data(), v.data(), want.data(), nullptr, 256);
+        p.sse2(y.data(), nullptr, u.data(), v.data(), u.data(), v.data(), got.data(), nullptr, 256);
+        ASSERT_EQ(want, got) << "u " << cu << " v " << cv;
       }
     }
   }
