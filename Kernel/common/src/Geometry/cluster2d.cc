@@ -109,6 +109,8 @@ esm_InStream& ege_Cluster2D::read(esm_InStream& inA) {
 
 void ege_Cluster2D::size(int32 sizeA) { Arr::size(sizeA); }
 
+void ege_Cluster2D::reserveKeeping(int32 capacityA) { ege_internal::reserveKeeping(*this, capacityA); }
+
 ege_Cluster2D& ege_Cluster2D::add(const ets_Float2DVec& pointA) { return ege_internal::appendPoint(*this, pointA); }
 
 ege_Cluster2D& ege_Cluster2D::add(const ege_Cluster2D& clusterA) {

@@ -111,6 +111,10 @@ class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
   ege_Cluster2D& operator-=(const ets_Float2DVecArr& arrA);
   ege_Cluster2D& scaleX(float factorA, const ets_Float2DVec& centerA);
   ege_Cluster2D& scaleY(float factorA, const ets_Float2DVec& centerA);
+
+ protected:
+  // Room for capacityA points, keeping the points held (no virtual call).
+  void reserveKeeping(int32 capacityA);
 };
 
 typedef ege_GeometryPtr<ege_Cluster2D, ege_CID_Cluster2D, false> ege_Cluster2DPtr;

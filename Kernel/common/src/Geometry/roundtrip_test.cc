@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Geometry/ballcluster2d.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
@@ -26,6 +27,11 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          c.add(ets_Float2DVec(1.5f, -2e-7f));
          c.add(ets_Float2DVec(3e9f, 0));
          c.add(ets_Float2DVec(-0.25f, 17));
+       }},
+      {ege_CID_BallCluster2D, [](ebs_Object& o) {
+         ege_BallCluster2D& c = static_cast<ege_BallCluster2D&>(o);
+         c.add(ets_Float2DVec(10, 20), 1.5f);
+         c.add(ets_Float2DVec(30.5f, -40), 0);
        }},
       {ege_CID_Cluster3D, [](ebs_Object& o) {
          ege_Cluster3D& c = static_cast<ege_Cluster3D&>(o);
