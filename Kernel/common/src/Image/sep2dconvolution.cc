@@ -11,25 +11,6 @@ void checkKernel(const ets_FloatVec& kernelA, const char* sigA) {
   if (!oddSize(kernelA)) throw ert_Error("%s: illegal kernel size %i", sigA, kernelA.size());
 }
 
-// The sum of an interior pixel: s points at the sample under k[0], taps
-// stepA apart. Groups of four, then a pair when n >> 1 is odd, the last tap
-// added last.
-inline float interiorSum(const float* kA, int32 nA, const float* sA, int64 stepA) {
-  float sum = 0.0f;
-  int32 groups = nA >> 2;
-  for (int32 g = 0; g < groups; ++g) {
-    const float* k = kA + 4 * g;
-    const float* s = sA + 4 * g * stepA;
-    sum += ((k[1] * s[stepA] + k[0] * s[0]) + k[2] * s[2 * stepA]) + k[3] * s[3 * stepA];
-  }
-  if ((nA >> 1) & 1) {
-    int32 i = 4 * groups;
-    sum += kA[i] * sA[i * stepA];
-    sum += kA[i + 1] * sA[(i + 1) * stepA];
-  }
-  return kA[nA - 1] * sA[(nA - 1) * stepA] + sum;
-}
-
 // The sum of a border pixel over taps [firstA, endA): in tap order, or, when
 // groupedA and there are four or more, in four interleaved partial sums
 // first and the rest in order.
@@ -49,26 +30,88 @@ inline float borderSum(const float* kA, int32 firstA, int32 endA, const float* s
   return sum;
 }
 
-// One pass along lines of lengthA samples: samples stepA apart, line l
-// starting at l * lineStepA. s(x) addresses the sample under k[0] for
-// output x, which lies h positions before x (possibly outside the line: the
-// border sums only touch taps inside).
-void convolveLines(const ets_FloatVec& kernelA, const float* srcA, float* dstA, int32 linesA, int64 lineStepA,
-                   int32 lengthA, int64 stepA, bool groupedBorderA) {
+// The interior sums of countA adjacent outputs. Each pixel's sum: groups of
+// four taps ((k1 s1 + k0 s0) + k2 s2) + k3 s3 added to a running sum from 0,
+// then a pair tap by tap when n >> 1 is odd, the last tap added last. The
+// loops run one group (or tap) across all outputs at a time, so they
+// vectorise across pixels without changing any pixel's order. sA points at
+// the sample under k[0] for the first output; taps lie tapStepA apart.
+void interiorRun(const float* kA, int32 nA, const float* __restrict sA, int64 tapStepA, float* __restrict outA,
+                 int32 countA) {
+  // The running sum starts at +0: the first addition is written as 0 + v
+  // (never plain v, which would keep a -0).
+  int32 groups = nA >> 2;
+  for (int32 g = 0; g < groups; ++g) {
+    const float k0 = kA[4 * g], k1 = kA[4 * g + 1], k2 = kA[4 * g + 2], k3 = kA[4 * g + 3];
+    const float* __restrict s0 = sA + 4 * g * tapStepA;
+    const float* __restrict s1 = s0 + tapStepA;
+    const float* __restrict s2 = s1 + tapStepA;
+    const float* __restrict s3 = s2 + tapStepA;
+    if (g == 0) {
+      for (int32 x = 0; x < countA; ++x) outA[x] = 0.0f + (((k1 * s1[x] + k0 * s0[x]) + k2 * s2[x]) + k3 * s3[x]);
+    } else {
+      for (int32 x = 0; x < countA; ++x) outA[x] += ((k1 * s1[x] + k0 * s0[x]) + k2 * s2[x]) + k3 * s3[x];
+    }
+  }
+  if ((nA >> 1) & 1) {
+    int32 i = 4 * groups;
+    for (int32 t = i; t < i + 2; ++t) {
+      const float k = kA[t];
+      const float* __restrict st = sA + t * tapStepA;
+      if (t == 0) {
+        for (int32 x = 0; x < countA; ++x) outA[x] = 0.0f + k * st[x];
+      } else {
+        for (int32 x = 0; x < countA; ++x) outA[x] += k * st[x];
+      }
+    }
+  }
+  const float kLast = kA[nA - 1];
+  const float* __restrict sLast = sA + (nA - 1) * tapStepA;
+  for (int32 x = 0; x < countA; ++x) outA[x] = kLast * sLast[x] + outA[x];
+}
+
+// Border sums of countA adjacent outputs over taps [firstA, endA), tap by
+// tap from 0 in tap order, across the outputs one tap at a time. sFirstA
+// points at the sample under k[firstA] for the first output.
+void borderRun(const float* kA, int32 firstA, int32 endA, const float* __restrict sFirstA, int64 tapStepA,
+               float* __restrict outA, int32 countA) {
+  for (int32 x = 0; x < countA; ++x) outA[x] = 0.0f;
+  for (int32 t = firstA; t < endA; ++t) {
+    const float k = kA[t];
+    const float* __restrict st = sFirstA + (t - firstA) * tapStepA;
+    for (int32 x = 0; x < countA; ++x) outA[x] += k * st[x];
+  }
+}
+
+// Along the rows: the few border pixels of each row one by one (grouped
+// partial sums), the interior across the row.
+void convolveRows(const ets_FloatVec& kernelA, const float* srcA, float* dstA, int32 widthA, int32 heightA) {
   const float* k = kernelA.data;
   int32 n = kernelA.size(), h = n >> 1;
-  for (int32 l = 0; l < linesA; ++l) {
-    const float* in = srcA + l * lineStepA;
-    float* out = dstA + l * lineStepA;
-    for (int32 x = 0; x < h; ++x) {
-      out[x * stepA] = borderSum(k, h - x, n, in - static_cast<int64>(h - x) * stepA, stepA, groupedBorderA);
-    }
-    for (int32 x = h; x < lengthA - h; ++x) {
-      out[x * stepA] = interiorSum(k, n, in + static_cast<int64>(x - h) * stepA, stepA);
-    }
-    for (int32 x = lengthA - h; x < lengthA; ++x) {
-      out[x * stepA] =
-          borderSum(k, 0, lengthA + h - x, in + static_cast<int64>(x - h) * stepA, stepA, groupedBorderA);
+  for (int32 y = 0; y < heightA; ++y) {
+    const float* in = srcA + static_cast<int64>(y) * widthA;
+    float* out = dstA + static_cast<int64>(y) * widthA;
+    for (int32 x = 0; x < h; ++x) out[x] = borderSum(k, h - x, n, in - (h - x), 1, true);
+    interiorRun(k, n, in, 1, out + h, widthA - 2 * h);
+    for (int32 x = widthA - h; x < widthA; ++x) out[x] = borderSum(k, 0, widthA + h - x, in + (x - h), 1, true);
+  }
+}
+
+// Along the columns, a whole output row at a time: its taps are whole rows
+// of the source, h rows above to h rows below (border rows only those
+// inside).
+void convolveColumns(const ets_FloatVec& kernelA, const float* srcA, float* dstA, int32 widthA, int32 heightA) {
+  const float* k = kernelA.data;
+  int32 n = kernelA.size(), h = n >> 1;
+  const int64 w = widthA;
+  for (int32 y = 0; y < heightA; ++y) {
+    float* out = dstA + y * w;
+    if (y < h) {
+      borderRun(k, h - y, n, srcA, w, out, widthA);
+    } else if (y >= heightA - h) {
+      borderRun(k, 0, heightA + h - y, srcA + (y - h) * w, w, out, widthA);
+    } else {
+      interiorRun(k, n, srcA + (y - h) * w, w, out, widthA);
     }
   }
 }
@@ -92,9 +135,9 @@ void runPass(const ets_FloatVec& kernelA, const eim_FloatImage& srcA, eim_FloatI
     dstA = static_cast<const eim_Image&>(srcA);
     dstA *= kernelA[0];
   } else if (horizontalA) {
-    convolveLines(kernelA, srcA.data, dstA.data, h, w, w, 1, true);
+    convolveRows(kernelA, srcA.data, dstA.data, w, h);
   } else {
-    convolveLines(kernelA, srcA.data, dstA.data, w, 1, h, w, false);
+    convolveColumns(kernelA, srcA.data, dstA.data, w, h);
   }
 }
 

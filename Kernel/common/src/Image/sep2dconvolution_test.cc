@@ -102,6 +102,19 @@ TEST_F(Sep2DConvolutionTest, SummationOrder) {
   EXPECT_EQ(out.data[4], 0.0f);
   filterOf({1}, ones9).convolveY(filled<eim_FloatImage>(1, 9, {1e8f, 0, 0, 0, -1e8f, 1, 0, 0, 0}), out);
   EXPECT_EQ(out.data[4], 0.0f);
+  // Every sum starts from +0, so products that are all -0 give +0, in the
+  // interior and at the borders of both passes (3, 7 and 9 taps).
+  for (const Floats& kernel : {Floats(3, 1.0f), ones7, ones9}) {
+    SCOPED_TRACE(kernel.size());
+    eim_FloatImage negativeZeros(9, 9);
+    negativeZeros.fill(-0.0f);
+    filterOf(kernel, kernel).convolve(negativeZeros, out);
+    for (int32 i = 0; i < out.size(); ++i) ASSERT_FALSE(std::signbit(out.data[i])) << i;
+    filterOf(kernel, {1}).convolveX(negativeZeros, out);
+    for (int32 i = 0; i < out.size(); ++i) ASSERT_FALSE(std::signbit(out.data[i])) << i;
+    filterOf({1}, kernel).convolveY(negativeZeros, out);
+    for (int32 i = 0; i < out.size(); ++i) ASSERT_FALSE(std::signbit(out.data[i])) << i;
+  }
 }
 
 // Any indexing fault shows against sums in double precision.
