@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/pixelops_internal.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 
@@ -251,6 +252,16 @@ void eim_ByteImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
   });
 }
 
+void eim_ByteImage::copy(const eim_RGBByteImage& imageA, int32 channelA) {
+  size(imageA.width(), imageA.height());
+  eim_ChannelPick pick(channelA);
+  if (!pick.valid()) {
+    fill(0);
+    return;
+  }
+  for (int32 i = 0; i < sizeE; ++i) data[i] = pick(imageA.data[i]);
+}
+
 void eim_ByteImage::import(const eim_ShortImage& imageA, float minA, float maxA) {
   importScaled(*this, imageA, minA, maxA, [](int16 vA) { return static_cast<float>(vA); });
 }
@@ -341,13 +352,8 @@ eim_Image& eim_ByteImage::warp(const eim_Image& imageA, const ets_Float2DAlt& al
   }
   ets_Float2DAlt inverse(altA);
   inverse.invert();
-  warpBytes(*this, static_cast<const eim_ByteImage&>(*source), widthA, heightA, [&](auto sampleA) {
-    for (int32 y = 0; y < heightA; ++y) {
-      float px = inverse.mat.xy * static_cast<float>(y) + inverse.vec.x;
-      float py = inverse.mat.yy * static_cast<float>(y) + inverse.vec.y;
-      for (int32 x = 0; x < widthA; ++x, px += inverse.mat.xx, py += inverse.mat.yx) sampleA(x, y, px, py);
-    }
-  });
+  warpBytes(*this, static_cast<const eim_ByteImage&>(*source), widthA, heightA,
+            [&](auto sampleA) { eim_internal::forwardWarpPositions(inverse, widthA, heightA, sampleA); });
   return *this;
 }
 
@@ -358,15 +364,8 @@ eim_Image& eim_ByteImage::warpInverse(const eim_Image& imageA, const ets_VectorM
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
   if (&imageA == this) source.adopt(new eim_ByteImage(*this));
-  warpBytes(*this, static_cast<const eim_ByteImage&>(*source), widthA, heightA, [&](auto sampleA) {
-    ets_Float2DVec out;
-    for (int32 y = 0; y < heightA; ++y) {
-      for (int32 x = 0; x < widthA; ++x) {
-        mapA.map(ets_Float2DVec(static_cast<float>(x), static_cast<float>(y)), out);
-        sampleA(x, y, out.x, out.y);
-      }
-    }
-  });
+  warpBytes(*this, static_cast<const eim_ByteImage&>(*source), widthA, heightA,
+            [&](auto sampleA) { eim_internal::inverseWarpPositions(mapA, widthA, heightA, sampleA); });
   return *this;
 }
 

@@ -253,20 +253,9 @@ esm_InStream& eim_ByteImage::readCompressed(esm_InStream& inA) {
 }
 
 ebs_Object& eim_ByteImage::operator=(const ebs_Object& objectA) {
-  if (objectA.isA(eim_classIdOf(eim_CID_Image))) {
-    operator=(static_cast<const eim_Image&>(objectA));
-    return *this;
-  }
-  if (objectA.isA(eim_classIdOf(eim_CID_PreImage))) {
-    static_cast<const eim_PreImage&>(objectA).getByteImage(*this);
-    return *this;
-  }
-  if (objectA.isA(egr_classIdOf(egr_CID_BitmapObj))) {
-    operator=(static_cast<const egr_Bitmap&>(static_cast<const egr_BitmapObj&>(objectA)));
-    return *this;
-  }
-  throw ert_Error("%s:\ncannot convert %s into %s", "ebs_Object& eim_ByteImage::operator=( const ebs_Object& objectA )",
-                  objectA.classId().name, classId().name);
+  eim_internal::assignObject(*this, objectA, "ebs_Object& eim_ByteImage::operator=( const ebs_Object& objectA )",
+                             [&](const eim_PreImage& preImageA) { preImageA.getByteImage(*this); });
+  return *this;
 }
 
 eim_ByteImage& eim_ByteImage::operator=(const egr_Bitmap& bitmapA) {

@@ -138,27 +138,9 @@ bool eim_ComplexImage::isSameType(const eim_Image& imageA) const {
 const ebs_ClassId& eim_ComplexImage::classId() const { return eim_classIdOf(eim_CID_ComplexImage); }
 
 void eim_ComplexImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
-  if (&imageA == this) {
-    throw ert_Error("void eim_ComplexImage::copy( const eim_Image&, const ets_IntRect& ): destination and source is "
-                    "the same image");
-  }
-  int64 w = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
-  int64 h = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
-  if (w > INT32_MAX || h > INT32_MAX) {
-    throw ert_RangeError("void eim_ComplexImage::copy( const eim_Image&, const ets_IntRect& ): section of %lli x %lli "
-                         "pixels does not fit an image",
-                         w, h);
-  }
-  size(static_cast<int32>(w), static_cast<int32>(h));
-  // Sized and then possibly refused or given nothing: zeros, never stale
-  // pixels.
-  if (imageA.size() == 0) fill(ebs_Complex());
-  try {
-    copy(0, 0, imageA, sectionA);
-  } catch (...) {
-    fill(ebs_Complex());
-    throw;
-  }
+  eim_internal::copySection(*this, imageA, sectionA,
+                            "void eim_ComplexImage::copy( const eim_Image&, const ets_IntRect& )",
+                            [&] { copy(0, 0, imageA, sectionA); });
 }
 
 void eim_ComplexImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {

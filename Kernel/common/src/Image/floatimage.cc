@@ -256,13 +256,8 @@ eim_Image& eim_FloatImage::warp(const eim_Image& imageA, const ets_Float2DAlt& a
   if (&imageA == this) source.adopt(new eim_FloatImage(*this));
   ets_Float2DAlt inverse(altA);
   inverse.invert();
-  warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA, [&](auto sampleA) {
-    for (int32 y = 0; y < heightA; ++y) {
-      float px = inverse.mat.xy * static_cast<float>(y) + inverse.vec.x;
-      float py = inverse.mat.yy * static_cast<float>(y) + inverse.vec.y;
-      for (int32 x = 0; x < widthA; ++x, px += inverse.mat.xx, py += inverse.mat.yx) sampleA(x, y, px, py);
-    }
-  });
+  warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA,
+             [&](auto sampleA) { eim_internal::forwardWarpPositions(inverse, widthA, heightA, sampleA); });
   return *this;
 }
 
@@ -273,15 +268,8 @@ eim_Image& eim_FloatImage::warpInverse(const eim_Image& imageA, const ets_Vector
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
   if (&imageA == this) source.adopt(new eim_FloatImage(*this));
-  warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA, [&](auto sampleA) {
-    ets_Float2DVec out;
-    for (int32 y = 0; y < heightA; ++y) {
-      for (int32 x = 0; x < widthA; ++x) {
-        mapA.map(ets_Float2DVec(static_cast<float>(x), static_cast<float>(y)), out);
-        sampleA(x, y, out.x, out.y);
-      }
-    }
-  });
+  warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA,
+             [&](auto sampleA) { eim_internal::inverseWarpPositions(mapA, widthA, heightA, sampleA); });
   return *this;
 }
 

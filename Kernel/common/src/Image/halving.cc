@@ -37,3 +37,5 @@ void eim_halveWidth(const eim_ShortImage& srcA, eim_ShortImage& dstA) { halveWid
 void eim_halveHeight(const eim_ShortImage& srcA, eim_ShortImage& dstA) { halveHeight(srcA, dstA); }
 void eim_halveWidth(const eim_FloatImage& srcA, eim_FloatImage& dstA) { halveWidth(srcA, dstA); }
 void eim_halveHeight(const eim_FloatImage& srcA, eim_FloatImage& dstA) { halveHeight(srcA, dstA); }
+void eim_halveWidth(const eim_RGBByteImage& srcA, eim_RGBByteImage& dstA) { halveWidth(srcA, dstA); }
+void eim_halveHeight(const eim_RGBByteImage& srcA, eim_RGBByteImage& dstA) { halveHeight(srcA, dstA); }

@@ -1,4 +1,4 @@
-// Single halving passes of the gray, short and float images: the width
+// Single halving passes of the gray, short, float and colour images: the width
 // halved by averaging column pairs, or the height by averaging row pairs,
 // with the same means as the halving steps of rescale. The destination is
 // sized by the caller (halveWidth: source width div 2 by at most the source
@@ -11,6 +11,7 @@
 
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 
 void eim_halveWidth(const eim_ByteImage& srcA, eim_ByteImage& dstA);
@@ -19,5 +20,7 @@ void eim_halveWidth(const eim_ShortImage& srcA, eim_ShortImage& dstA);
 void eim_halveHeight(const eim_ShortImage& srcA, eim_ShortImage& dstA);
 void eim_halveWidth(const eim_FloatImage& srcA, eim_FloatImage& dstA);
 void eim_halveHeight(const eim_FloatImage& srcA, eim_FloatImage& dstA);
+void eim_halveWidth(const eim_RGBByteImage& srcA, eim_RGBByteImage& dstA);
+void eim_halveHeight(const eim_RGBByteImage& srcA, eim_RGBByteImage& dstA);
 
 #endif  // KERNEL_COMMON_SRC_IMAGE_HALVING_H_

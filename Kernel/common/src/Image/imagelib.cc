@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
@@ -86,7 +87,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     make<eim_IntImage>,    // 0x4010
     nullptr,  // 0x4011 eim_NoClass
     make<eim_PyramidalImage>,  // 0x4012
-    nullptr,  // 0x4013 eim_RGBByteImage
+    make<eim_RGBByteImage>,  // 0x4013
     nullptr,  // 0x4014 removed
     nullptr,  // 0x4015 eim_SegmLCByteImage (processing not yet built)
     make<eim_ShortImage>,  // 0x4016

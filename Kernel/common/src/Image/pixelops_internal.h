@@ -14,7 +14,11 @@
 #include <type_traits>
 
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Graphics/bitmapobj.h"
+#include "Kernel/common/src/Graphics/graphicslib.h"
+#include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/pixelimage.h"
+#include "Kernel/common/src/Image/preimage.h"
 
 namespace eim_internal {
 
@@ -101,13 +105,17 @@ void combinePixels(PixelTypes<Ps...>, const eim_PixelImage<T>& selfA, std::type_
   }
 }
 
-// The halving mean of the byte, short and float images: integer pairs are
-// summed in int32 (never wrapping) and rounded up at .5, floats averaged in
-// single precision.
+// The halving mean of the byte, short, float and colour images: integer
+// pairs are summed in int32 (never wrapping) and rounded up at .5, floats
+// averaged in single precision.
 struct PairMean {
   uint8 operator()(uint8 aA, uint8 bA) const { return static_cast<uint8>((aA + bA + 1) >> 1); }
   int16 operator()(int16 aA, int16 bA) const { return static_cast<int16>((static_cast<int32>(aA) + bA + 1) >> 1); }
   float operator()(float aA, float bA) const { return (aA + bA) * 0.5f; }
+  // Colour pixels: each channel on its own, as the byte mean.
+  ebs_RGB operator()(const ebs_RGB& aA, const ebs_RGB& bA) const {
+    return ebs_RGB((*this)(aA.r, bA.r), (*this)(aA.g, bA.g), (*this)(aA.b, bA.b));
+  }
 };
 
 // The halving passes of rescale and of the halving helpers, sized by the
@@ -135,14 +143,10 @@ void halveRows(const eim_PixelStore<T>& srcA, eim_PixelStore<T>& dstA, Mean mean
   }
 }
 
-// The rescale of the pixel images. meanH and meanV halve two neighbours of a
-// row and of a column; outA turns an interpolated float into a pixel. The
-// section is first copied into the work image with the class's own section
-// copy (its checks and conversions apply).
-template <class T, class MeanH, class MeanV, class Out>
-ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_ImageType typeA, const eim_Image& imageA,
-                          const ets_IntRect& sectionA, int32 widthA, int32 heightA, MeanH meanH, MeanV meanV,
-                          Out outA) {
+// Negative targets would halve without end; an inverted section has no
+// pixels to sample.
+template <class T>
+void checkRescale(const eim_PixelImage<T>& selfA, const ets_IntRect& sectionA, int32 widthA, int32 heightA) {
   int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 sh = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
   if (widthA < 0 || heightA < 0 || sw < 0 || sh < 0) {
@@ -150,22 +154,19 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
                          "int32 heightA ): negative target size %i x %i or inverted section",
                          selfA.classId().name, widthA, heightA);
   }
-  if (sw == 0 || sh == 0) {
-    selfA.size(widthA, heightA);
-    selfA.fill(T(0));
-    return sectionA;
-  }
-  if (widthA == 0 || heightA == 0) {
-    selfA.size(0, 0);
-    return sectionA;
-  }
-  if (workA.isNull() || workA->imageType() != typeA) workA.create(typeA);
-  eim_PixelImage<T>& work = static_cast<eim_PixelImage<T>&>(*workA);
-  work.copy(imageA, sectionA);
-  ets_IntRect result(sectionA);
+}
 
-  // The passes alternate between the work image and this image.
-  eim_PixelImage<T>* from = &work;
+// The halving passes of rescale over the section already copied into the
+// work image: columns are halved while the width is at least twice widthA,
+// then rows likewise, the passes alternating between the work image and
+// selfA. The result always ends in the work image. Returns sectionA with its
+// right and bottom edges moved in by the source columns and rows the passes
+// left unread.
+template <class T, class MeanH, class MeanV>
+ets_IntRect halveSection(eim_PixelImage<T>& selfA, eim_PixelImage<T>& workA, const ets_IntRect& sectionA, int32 widthA,
+                         int32 heightA, MeanH meanH, MeanV meanV) {
+  ets_IntRect result(sectionA);
+  eim_PixelImage<T>* from = &workA;
   eim_PixelImage<T>* to = &selfA;
   int64 weight = 1, dropped = 0;
   while (from->widthE >= 2 * static_cast<int64>(widthA)) {
@@ -188,8 +189,43 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
     weight *= 2;
   }
   result.vecMax.y -= static_cast<int32>(dropped);
-  // The halved section always ends in the work image (same-class copies).
-  if (from == &selfA) static_cast<eim_Image&>(work) = static_cast<const eim_Image&>(selfA);
+  // Same-class copies.
+  if (from == &selfA) static_cast<eim_Image&>(workA) = static_cast<const eim_Image&>(selfA);
+  return result;
+}
+
+// The coordinate step of rescale's bilinear pass from sourceA to targetA
+// samples: shrinking steps by the inverse scale; enlarging puts the first
+// and last target sample on the first and last source sample.
+inline float rescaleStep(int32 targetA, int32 sourceA) {
+  float scale = static_cast<float>(targetA) / static_cast<float>(sourceA);
+  if (scale < 1) return 1 / scale;
+  if (scale > 1) return static_cast<float>(sourceA - 1) / static_cast<float>(targetA - 1);
+  return 1.0f;
+}
+
+// The rescale of the pixel images. meanH and meanV halve two neighbours of a
+// row and of a column; outA turns an interpolated float into a pixel. The
+// section is first copied into the work image with the class's own section
+// copy (its checks and conversions apply).
+template <class T, class MeanH, class MeanV, class Out>
+ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_ImageType typeA, const eim_Image& imageA,
+                          const ets_IntRect& sectionA, int32 widthA, int32 heightA, MeanH meanH, MeanV meanV,
+                          Out outA) {
+  checkRescale(selfA, sectionA, widthA, heightA);
+  if (sectionA.vecMax.x == sectionA.vecMin.x || sectionA.vecMax.y == sectionA.vecMin.y) {
+    selfA.size(widthA, heightA);
+    selfA.fill(T(0));
+    return sectionA;
+  }
+  if (widthA == 0 || heightA == 0) {
+    selfA.size(0, 0);
+    return sectionA;
+  }
+  if (workA.isNull() || workA->imageType() != typeA) workA.create(typeA);
+  eim_PixelImage<T>& work = static_cast<eim_PixelImage<T>&>(*workA);
+  work.copy(imageA, sectionA);
+  ets_IntRect result = halveSection(selfA, work, sectionA, widthA, heightA, meanH, meanV);
 
   int32 cw = work.widthE, ch = work.heightE;
   if (cw == widthA && ch == heightA) {
@@ -197,13 +233,7 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
     return result;
   }
   selfA.size(widthA, heightA);
-  auto stepOf = [](int32 targetA, int32 sourceA) {
-    float scale = static_cast<float>(targetA) / static_cast<float>(sourceA);
-    if (scale < 1) return 1 / scale;
-    if (scale > 1) return static_cast<float>(sourceA - 1) / static_cast<float>(targetA - 1);
-    return 1.0f;
-  };
-  float stepX = stepOf(widthA, cw), stepY = stepOf(heightA, ch);
+  float stepX = rescaleStep(widthA, cw), stepY = rescaleStep(heightA, ch);
   float fy = 0;
   for (int32 j = 0; j < heightA; ++j, fy += stepY) {
     int32 y0 = static_cast<int32>(fy), y1 = static_cast<int32>(fy + 1);
@@ -322,12 +352,14 @@ inline int32 warpIndex(float posA) {
 // The edge-clamped bilinear sample of the byte and float warps at (sx, sy):
 // outside the source the nearest border row or column is repeated,
 // interpolated along the border. srcA must hold pixels.
-template <class T>
-float edgeSample(const eim_PixelStore<T>& srcA, float sxA, float syA) {
+// valueA picks the sampled value of a pixel (a colour image samples each
+// channel on its own).
+template <class T, class Value>
+float edgeSample(const eim_PixelStore<T>& srcA, float sxA, float syA, Value valueA) {
   int32 w = srcA.widthE, h = srcA.heightE;
   int32 x0 = warpIndex(sxA), y0 = warpIndex(syA);
   float fx = sxA - static_cast<float>(x0), fy = syA - static_cast<float>(y0);
-  auto p = [&](int32 xA, int32 yA) { return static_cast<float>(srcA.at(xA, yA)); };
+  auto p = [&](int32 xA, int32 yA) { return static_cast<float>(valueA(srcA.at(xA, yA))); };
   auto alongRow = [&](int32 rowA) {
     if (x0 < 0) return p(0, rowA);
     if (x0 < w - 1) return p(x0, rowA) * (1 - fx) + p(x0 + 1, rowA) * fx;
@@ -338,6 +370,35 @@ float edgeSample(const eim_PixelStore<T>& srcA, float sxA, float syA) {
   if (x0 < 0) return p(0, y0) * (1 - fy) + p(0, y0 + 1) * fy;
   if (x0 >= w - 1) return p(w - 1, y0) * (1 - fy) + p(w - 1, y0 + 1) * fy;
   return (p(x0, y0 + 1) * (1 - fx) + p(x0 + 1, y0 + 1) * fx) * fy + (p(x0, y0) * (1 - fx) + p(x0 + 1, y0) * fx) * (1 - fy);
+}
+
+template <class T>
+float edgeSample(const eim_PixelStore<T>& srcA, float sxA, float syA) {
+  return edgeSample(srcA, sxA, syA, [](const T& vA) { return vA; });
+}
+
+// The source positions of the warps, handed to sampleA( x, y, sx, sy ) row
+// by row from the top, left to right. The forward warp runs the inverted
+// transform, its x-dependent part accumulated by one addition a pixel; the
+// inverse warp maps every destination pixel afresh through mapA.
+template <class Sample>
+void forwardWarpPositions(const ets_Float2DAlt& inverseA, int32 widthA, int32 heightA, Sample sampleA) {
+  for (int32 y = 0; y < heightA; ++y) {
+    float px = inverseA.mat.xy * static_cast<float>(y) + inverseA.vec.x;
+    float py = inverseA.mat.yy * static_cast<float>(y) + inverseA.vec.y;
+    for (int32 x = 0; x < widthA; ++x, px += inverseA.mat.xx, py += inverseA.mat.yx) sampleA(x, y, px, py);
+  }
+}
+
+template <class Sample>
+void inverseWarpPositions(const ets_VectorMap2D& mapA, int32 widthA, int32 heightA, Sample sampleA) {
+  ets_Float2DVec out;
+  for (int32 y = 0; y < heightA; ++y) {
+    for (int32 x = 0; x < widthA; ++x) {
+      mapA.map(ets_Float2DVec(static_cast<float>(x), static_cast<float>(y)), out);
+      sampleA(x, y, out.x, out.y);
+    }
+  }
 }
 
 // Reading outside data: the pixel count must fit into the bytes left (text:
@@ -407,6 +468,50 @@ esm_InStream& readPlain(eim_PixelImage<T>& imageA, esm_InStream& inA, ReadValue 
     for (int32 x = 0; x < width; ++x) row[x] = readValueA(inA, x == 0);
   }
   return inA;
+}
+
+// The section copy of the colour and complex images: this image is sized
+// to the section, then pasteA( ) pastes it through the class's own paste.
+// When the paste writes nothing (empty source) or refuses, the pixels are
+// zero, never stale. sigA names the operation in messages.
+template <class T, class Paste>
+void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_IntRect& sectionA, const char* sigA,
+                 Paste pasteA) {
+  if (&imageA == &selfA) throw ert_Error("%s: destination and source is the same image", sigA);
+  int64 w = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
+  int64 h = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
+  if (w > INT32_MAX || h > INT32_MAX) {
+    throw ert_RangeError("%s: section of %lli x %lli pixels does not fit an image", sigA, w, h);
+  }
+  selfA.size(static_cast<int32>(w), static_cast<int32>(h));
+  if (imageA.size() == 0) selfA.fill(T());
+  try {
+    pasteA();
+  } catch (...) {
+    selfA.fill(T());
+    throw;
+  }
+}
+
+// The general-object assignment of the gray and colour images: images
+// through the image assignment, pre-images through their expansion
+// fromPreImageA, bitmap objects through their bitmap; anything else is
+// refused naming both classes.
+template <class Self, class FromPreImage>
+void assignObject(Self& selfA, const ebs_Object& objectA, const char* sigA, FromPreImage fromPreImageA) {
+  if (objectA.isA(eim_classIdOf(eim_CID_Image))) {
+    static_cast<eim_Image&>(selfA) = static_cast<const eim_Image&>(objectA);
+    return;
+  }
+  if (objectA.isA(eim_classIdOf(eim_CID_PreImage))) {
+    fromPreImageA(static_cast<const eim_PreImage&>(objectA));
+    return;
+  }
+  if (objectA.isA(egr_classIdOf(egr_CID_BitmapObj))) {
+    selfA = static_cast<const egr_Bitmap&>(static_cast<const egr_BitmapObj&>(objectA));
+    return;
+  }
+  throw ert_Error("%s:\ncannot convert %s into %s", sigA, objectA.classId().name, selfA.classId().name);
 }
 
 }  // namespace eim_internal

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/imagevecmap.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 
@@ -27,9 +28,8 @@ void requireByteImage(const eim_PreImage& preImageA, const char* signatureA) {
   if (!preImageA.hasByteImage()) throw ert_Error("%s:\npre image has no byte image", signatureA);
 }
 
-// The colour image joins here with its class (until then no object of it
-// can reach these paths but a foreign stand-in), the planes' attach with
-// the luminance-chrominance image's processing.
+// The planes' attach joins with the luminance-chrominance image's
+// processing.
 [[noreturn]] void classNotBuilt(const char* signatureA, const char* classA) {
   throw ert_NotImplementedError("%s:\n%s is not available yet", signatureA, classA);
 }
@@ -73,10 +73,17 @@ void eim_PreImage::getSegmLCByteImage(eim_SegmLCByteImage& imageA) const {
   classNotBuilt(signature, "eim_SegmLCByteImage::imagePtr");
 }
 
-void eim_PreImage::getRGBByteImage(eim_RGBByteImage&) const {
-  const char* signature = "virtual void eim_PreImage::getRGBByteImage( eim_RGBByteImage& imageA ) const";
-  requireByteImage(*this, signature);
-  classNotBuilt(signature, "eim_RGBByteImage");
+void eim_PreImage::getRGBByteImage(eim_RGBByteImage& imageA) const {
+  requireByteImage(*this, "virtual void eim_PreImage::getRGBByteImage( eim_RGBByteImage& imageA ) const");
+  if (!hasUVByteImage()) {
+    eim_ByteImage gray;
+    getByteImage(gray);
+    imageA = static_cast<const eim_Image&>(gray);
+    return;
+  }
+  eim_SegmLCByteImage colour;
+  getSegmLCByteImage(colour);
+  imageA = static_cast<const eim_Image&>(colour);
 }
 
 void eim_PreImage::getImage(eim_Image& imageA) const {
@@ -88,7 +95,7 @@ void eim_PreImage::getImage(eim_Image& imageA) const {
   } else if (imageA.isA(eim_classIdOf(eim_CID_UVByteImage))) {
     getUVByteImage(static_cast<eim_UVByteImage&>(imageA));
   } else if (imageA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
-    classNotBuilt(signature, "eim_RGBByteImage");
+    getRGBByteImage(static_cast<eim_RGBByteImage&>(imageA));
   } else {
     throw ert_Error("%s:\ncannot convert to image %s", signature, imageA.classId().name);
   }

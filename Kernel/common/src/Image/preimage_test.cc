@@ -1,6 +1,7 @@
 // The pre-image, pre-image creator and image vector-map bases: the family
 // check of their object contract, the refusals and conversions of the
-// pre-image, the byte image taking a pre-image as a general object, the
+// pre-image, the byte and colour images taking a pre-image as a general
+// object, the
 // creators' by-value forms and the vector maps' by-value forms. Concrete
 // classes come from a small test library registered beside the Image one.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/imagevecmap.h"
 #include "Kernel/common/src/Image/preimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
@@ -176,8 +178,7 @@ TEST_F(PreImageTest, ExpansionsAndTheirRefusals) {
             }));
 
   // Without a gray image neither derived conversion starts, whatever the
-  // chrominance answer; the target stays (and is never touched, so any
-  // object stands in for the colour class still to come).
+  // chrominance answer; the target stays.
   GrayPreImage noGray = grayPreImage(false);
   eim_SegmLCByteImage segm;
   segm.size(4, 2);
@@ -185,9 +186,22 @@ TEST_F(PreImageTest, ExpansionsAndTheirRefusals) {
             "byte image",
             errorOf([&] { noGray.getImage(segm); }));
   EXPECT_EQ(4, segm.width());
+  eim_RGBByteImage colour(3, 1);
   EXPECT_EQ("ert_Error virtual void eim_PreImage::getRGBByteImage( eim_RGBByteImage& imageA ) const:\npre image has "
             "no byte image",
-            errorOf([&] { noGray.getRGBByteImage(*reinterpret_cast<eim_RGBByteImage*>(&segm)); }));
+            errorOf([&] { noGray.getImage(colour); }));
+  EXPECT_EQ(3, colour.width());
+}
+
+TEST_F(PreImageTest, ColourImageTakesAGrayPreImage) {
+  GrayPreImage preImage = grayPreImage(true);
+  eim_RGBByteImage image(1, 1);
+  static_cast<ebs_Object&>(image) = preImage;
+  EXPECT_TRUE(image == eim_RGBByteImage(preImage.grayE));
+  EXPECT_EQ(40, image.data[3].g);
+  eim_RGBByteImage target;
+  preImage.getImage(target);
+  EXPECT_TRUE(target == image);
 }
 
 TEST_F(PreImageTest, ByteImageTakesAPreImageAsObject) {

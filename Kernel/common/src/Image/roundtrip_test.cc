@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
@@ -68,6 +69,13 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          fillPixels<eim_ByteImage>(*stereo.left(), 3, 2);
          fillPixels<eim_ByteImage>(*stereo.right(), 3, 2);
          static_cast<eim_ByteImage&>(*stereo.right()).data[0] = 7;
+       }},
+      {eim_CID_RGBByteImage, [](ebs_Object& o) {
+         eim_RGBByteImage& image = static_cast<eim_RGBByteImage&>(o);
+         image.size(3, 2);
+         for (int32 i = 0; i < image.size(); ++i) {
+           image.data[i] = ebs_RGB(static_cast<uint8>(40 * i), static_cast<uint8>(255 - i), static_cast<uint8>(i * i));
+         }
        }},
       {eim_CID_Camera, [](ebs_Object& o) {
          eim_Camera& camera = static_cast<eim_Camera&>(o);

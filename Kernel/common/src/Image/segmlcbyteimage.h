@@ -16,6 +16,8 @@ class eim_SegmLCByteImage : public eim_Image {
  public:
   // Two empty planes of its own.
   eim_SegmLCByteImage();
+  // Own copies of both planes and the layout.
+  eim_SegmLCByteImage(const eim_SegmLCByteImage& imageA);
   ~eim_SegmLCByteImage() override {}
 
   using eim_Image::operator=;
@@ -44,6 +46,22 @@ class eim_SegmLCByteImage : public eim_Image {
   int32 log2SizeRatio() const { return log2SizeRatioE; }
   int32 uvOffsetX() const { return uvOffsetXE; }
   int32 uvOffsetY() const { return uvOffsetYE; }
+
+  // The chrominance plane's expected size for the luminance plane:
+  // ceil( ( width + uvOffsetX ) / 2^log2SizeRatio ), likewise the height.
+  int32 uvWidth() const;
+  int32 uvHeight() const;
+  // Equal layout and both planes equal by their isSameType.
+  bool operator==(const eim_SegmLCByteImage& imageA) const;
+  using eim_Image::operator==;
+  // Ratio and offsets 0; the planes stay.
+  void resetLayout();
+  // Ratio log2SizeRatioA, offsets 0, then the image's own sizing.
+  void size(int32 widthA, int32 heightA, int32 log2SizeRatioA);
+  using eim_Image::size;
+  // Resamples the chrominance plane to 2^ratioA times smaller than the
+  // luminance plane; not built yet (ert_NotImplementedError).
+  void log2SizeRatio(int32 ratioA, const eim_YuvSampleType& sampleTypeA);
 
   eim_ByteImagePtr yImagePtrE;
   eim_UVByteImagePtr uvImagePtrE;

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/pixelops_internal.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 
 namespace {
@@ -73,6 +74,16 @@ void importScaled(eim_ShortImage& selfA, const eim_PixelStore<P>& srcA, float mi
   }
 }
 
+void importColour(eim_ShortImage& selfA, const eim_PixelStore<ebs_RGB>& srcA, int32 typeA, float minA, float maxA) {
+  eim_ChannelPick pick(typeA);
+  if (!pick.valid()) {
+    selfA.size(srcA.widthE, srcA.heightE);
+    selfA.fill(0);
+    return;
+  }
+  importScaled(selfA, srcA, minA, maxA, true, [&](const ebs_RGB& vA) { return static_cast<float>(pick(vA)); });
+}
+
 }  // namespace
 
 eim_ShortImage::eim_ShortImage(int32 widthA, int32 heightA, bool fitMemoryA) {
@@ -94,8 +105,7 @@ eim_Image& eim_ShortImage::operator=(const eim_Image& imageA) {
       break;
   }
   bool rgb = eim_withPixels<ebs_RGB>(imageA, [&](const eim_PixelStore<ebs_RGB>& storeA) {
-    importScaled(*this, storeA, -32767.0f, 32767.0f, true,
-                 [](const ebs_RGB& vA) { return static_cast<float>(eim_luminance(vA.r, vA.g, vA.b)); });
+    importColour(*this, storeA, ebs_COLOR_GRAY, -32767.0f, 32767.0f);
   });
   if (rgb) return *this;
   bool known = eim_withPixels<uint8, float, int32, int16>(imageA, [&](const auto& storeA) {
@@ -206,6 +216,10 @@ void eim_ShortImage::import(const eim_FloatImage& imageA, float minA, float maxA
 
 void eim_ShortImage::import(const eim_SegmLCByteImage& imageA, float minA, float maxA) {
   import(imageA.luminance(), minA, maxA);
+}
+
+void eim_ShortImage::import(const eim_RGBByteImage& imageA, ebs_ColorType typeA, float minA, float maxA) {
+  importColour(*this, imageA, typeA, minA, maxA);
 }
 
 void eim_ShortImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {

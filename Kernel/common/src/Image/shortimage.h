@@ -12,6 +12,7 @@
 
 class eim_ByteImage;
 class eim_FloatImage;
+class eim_RGBByteImage;
 class eim_SegmLCByteImage;
 
 class eim_ShortImage : public eim_PixelImage<int16> {
@@ -53,6 +54,9 @@ class eim_ShortImage : public eim_PixelImage<int16> {
   void import(const eim_ByteImage& imageA, float minA, float maxA);
   void import(const eim_FloatImage& imageA, float minA, float maxA);
   void import(const eim_SegmLCByteImage& imageA, float minA, float maxA);
+  // One channel or the luminance of a colour image (ebs_ColorType 1 blue, 2
+  // green, 3 red, 4 gray), rounded; any other typeA leaves zeros.
+  void import(const eim_RGBByteImage& imageA, ebs_ColorType typeA, float minA, float maxA);
 
   using eim_PixelImage<int16>::copy;
   void copy(ebs_CmplConvType typeA, const eim_Image& imageA);
