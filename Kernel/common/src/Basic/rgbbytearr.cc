@@ -1,0 +1,77 @@
+#include "Kernel/common/src/Basic/rgbbytearr.h"
+
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/fstream.h"
+
+namespace {
+
+const char kReadSig[] = "esm_InStream& ebs_RGBByteArr::read( esm_InStream& inA )";
+
+}  // namespace
+
+void ebs_RGBByteArr::fill(const ebs_RGB& rgbA) {
+  ebs_RGB value = rgbA;
+  for (int32 i = 0; i < sizeE; ++i) data[i] = value;
+}
+
+const ebs_ClassId& ebs_RGBByteArr::classId() const { return ebs_basicClassId(ebs_CID_RGBByteArr); }
+
+esm_OutStream& ebs_RGBByteArr::write(esm_OutStream& outA) const {
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(sizeE);
+    for (int32 i = 0; i < sizeE; ++i) data[i].write(outA);
+    return outA;
+  }
+  outA.write("size = ");
+  outA.write(sizeE);
+  outA.write(" ( ");
+  for (int32 i = 0; i < sizeE; ++i) {
+    if (i > 0) outA.write(", ");
+    data[i].write(outA);
+  }
+  outA.write(" )");
+  return outA;
+}
+
+esm_InStream& ebs_RGBByteArr::read(esm_InStream& inA) {
+  int32 count = 0;
+  if (inA.ioType() != esm_IO_ASCII) {
+    inA.read(count);
+    inA.checkCount(count, 3, kReadSig);
+    size(count);
+    for (int32 i = 0; i < count; ++i) data[i].read(inA);
+    return inA;
+  }
+  inA.expect("size =");
+  inA.read(count);
+  if (count < 0) inA.parseError("%s: negative count %i", kReadSig, count);
+  inA.expect("(");
+  // A text count says nothing about the bytes behind it: the triples are
+  // collected as they are read, and the array takes them at the end.
+  std::vector<ebs_RGB> elements;
+  for (int32 i = 0; i < count; ++i) {
+    if (i > 0) inA.expect(",");
+    ebs_RGB element;
+    element.read(inA);
+    elements.push_back(element);
+  }
+  inA.expect(")");
+  size(count);
+  for (int32 i = 0; i < count; ++i) data[i] = elements[static_cast<size_t>(i)];
+  return inA;
+}
+
+void ebs_RGBByteArr::load(const char* fileA) { load(fileA, esm_IO_DETECT); }
+
+void ebs_RGBByteArr::load(const char* fileA, esm_IOType ioTypeA) {
+  esm_InFStream in(ert_String(fileA != nullptr ? fileA : ""), ioTypeA);
+  read(in);
+}
+
+void ebs_RGBByteArr::save(const char* fileA, esm_IOType ioTypeA) const {
+  esm_OutFStream out(ert_String(fileA != nullptr ? fileA : ""), ioTypeA);
+  write(out);
+  out.close();
+}
