@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/object2d.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 
@@ -75,6 +76,9 @@ class ege_Cluster3D : public ege_Object3D, public ert_TmplArr<ets_Float3DVec> {
   ebs_FloatArr& distance2Arr(const ege_Cluster3D& clusterA, ebs_FloatArr& distArrA) const;
   ebs_FloatArr distance2Arr(const ege_Cluster3D& clusterA) const;
   ets_Float3DVecArr diffArr(const ege_Cluster3D& clusterA) const;
+  // The transform of the given kind mapping this cluster onto clusterA
+  // (same count); see alt3d.cc.
+  ets_Float3DAlt alt(const ege_Cluster3D& clusterA, ets_AltType altTypeA) const;
 
   ege_Cluster3D& translateX(float offsetA);
   ege_Cluster3D& translateY(float offsetA);

@@ -1,4 +1,4 @@
-"""Crosschecks of the 2-D cluster's hull and transform fits.
+"""Crosschecks of the clusters' hull and transform fits.
 
 Hulls: on 300 random float32 point sets (and 300 with repeated points) the
 corner indices equal those of a Python port of the walk (float32 steps as
@@ -9,7 +9,8 @@ on screen).
 Fits (double references from the float32 inputs): the linear kind against
 numpy.linalg.lstsq of the affine map, the rigid kinds against Procrustes by
 numpy SVD (rotation only, or rotation or reflection) with the spread-ratio
-scale sqrt(SD / SS), the L2 kinds against lstsq of the similarity with or
+scale sqrt(SD / SS) (in 3-D: U V^T at full rank, reflections kept; three
+points, always planar, give the rotation), the L2 kinds against lstsq of the similarity with or
 without reflection (the smaller residual), the uniform scale against the
 spread ratio.
 """
@@ -188,8 +189,80 @@ def check_fits():
             failures.append(f"fit {number} kind {kind}: vec {got[4:]}, expected {vec.tolist()}")
 
 
+def text3(points):
+    return " ".join("%.9g %.9g %.9g" % tuple(p) for p in points)
+
+
+def random_rotation(rng):
+    q = rng.normal(size=4)
+    q /= np.linalg.norm(q)
+    w, x, y, z = q
+    return np.array([[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+                     [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+                     [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]])
+
+
+def reference3(kind, src, dst):
+    cs, cd = src.mean(axis=0), dst.mean(axis=0)
+    u, v = src - cs, dst - cd
+    if kind == 6:
+        mat = np.diag(np.sqrt(np.sum(v * v, axis=0) / np.sum(u * u, axis=0)))
+    elif kind == 5:
+        a = np.hstack([src, np.ones((len(src), 1))])
+        sol = np.linalg.lstsq(a, dst, rcond=None)[0]
+        return sol[:3].T, sol[3]
+    else:
+        s = math.sqrt(np.sum(v * v) / np.sum(u * u))
+        mat = s * np.eye(3)
+        if kind == 4:
+            w, sv, zt = np.linalg.svd(v.T @ u)
+            if len(src) == 3 and np.linalg.det(w @ zt) < 0:  # planar: the rotation, never a reflection
+                w = w @ np.diag([1.0, 1.0, -1.0])
+            mat = s * (w @ zt)
+    return mat, cd - mat @ cs
+
+
+def check_fits3():
+    rng = np.random.default_rng(111)
+    cases = []
+    for number in range(400):
+        # The first 200: three points, always planar, asked for a rotation;
+        # triangles not so thin that the float decomposition of H^T H loses
+        # the in-plane directions.
+        n = 3 if number < 200 else int(rng.integers(5, 26))
+        kind = 4 if number < 200 else int(rng.choice([3, 4, 5, 6]))
+        src = rng.normal(0, 5, size=(n, 3)) + rng.uniform(-10, 10, size=3)
+        while n == 3 and np.linalg.svd(src - src.mean(axis=0), compute_uv=False)[1] < 2:
+            src = rng.normal(0, 5, size=(n, 3)) + rng.uniform(-10, 10, size=3)
+        planted = rng.uniform(0.5, 2) * random_rotation(rng)
+        if number >= 200 and rng.random() < 0.3:
+            planted = planted @ np.diag([1.0, 1.0, -1.0])
+        if kind == 5:
+            planted = planted + rng.normal(0, 0.3, size=(3, 3))
+        if kind == 6:
+            planted = np.diag(rng.uniform(0.5, 2, size=3))
+        noise = 0 if number < 200 else 0.2
+        dst = src @ planted.T + rng.uniform(-20, 20, size=3) + rng.normal(0, 1, size=src.shape) * noise
+        cases.append((kind, src.astype(np.float32), dst.astype(np.float32)))
+    answers = ask([f"alt3 {k} {len(s)} {text3(s)} {text3(d)}" for k, s, d in cases])
+    for number, ((kind, src, dst), line) in enumerate(zip(cases, answers)):
+        if line.startswith("error"):
+            failures.append(f"fit3 {number}: {line}")
+            continue
+        got = [float(t) for t in line.split()]
+        mat, vec = reference3(kind, src.astype(float), dst.astype(float))
+        if len(src) == 3 and not np.linalg.det(np.reshape(got[:9], (3, 3))) > 0:
+            failures.append(f"fit3 {number}: planar fit is no rotation: {got[:9]}")
+        scale = 1 + np.abs(mat).max()
+        if not np.allclose(got[:9], mat.ravel(), rtol=0, atol=5e-4 * scale):
+            failures.append(f"fit3 {number} kind {kind}: mat {got[:9]}, expected {mat.ravel().tolist()}")
+        if not np.allclose(got[9:], vec, rtol=0, atol=5e-3 * scale * (1 + np.abs(src).max())):
+            failures.append(f"fit3 {number} kind {kind}: vec {got[9:]}, expected {vec.tolist()}")
+
+
 check_hulls()
 check_fits()
+check_fits3()
 if failures:
     print("\n".join(failures[:40]))
     print(f"{len(failures)} failures")

@@ -3,6 +3,7 @@
 // values survive exactly; "error <message>" when the library raises).
 //   hull n x0 y0 ... xn-1 yn-1             -> the hull's corner indices
 //   alt2 kind n sx sy ... dx dy ...        -> mat xx xy yx yy, vec x y
+//   alt3 kind n sx sy sz ... dx dy dz ...  -> mat row by row, vec x y z
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Geometry/hull.h"
 
@@ -20,6 +22,19 @@ ege_Cluster2D readCluster2D(std::istringstream& inA, int32 countA) {
   c.size(countA);
   for (int32 i = 0; i < countA; ++i) inA >> c[i].x >> c[i].y;
   return c;
+}
+
+ege_Cluster3D readCluster3D(std::istringstream& inA, int32 countA) {
+  ege_Cluster3D c;
+  c.size(countA);
+  for (int32 i = 0; i < countA; ++i) inA >> c[i].x >> c[i].y >> c[i].z;
+  return c;
+}
+
+void print3D(const ets_Float3DAlt& altA) {
+  const ets_Float3DMat& m = altA.mat;
+  printf("%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx,
+         m.zy, m.zz, altA.vec.x, altA.vec.y, altA.vec.z);
 }
 
 void answer(const std::string& lineA) {
@@ -41,6 +56,12 @@ void answer(const std::string& lineA) {
     ege_Cluster2D dst = readCluster2D(in, n);
     ets_Float2DAlt fit = src.alt(dst, static_cast<ets_AltType>(kind));
     printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", fit.mat.xx, fit.mat.xy, fit.mat.yx, fit.mat.yy, fit.vec.x, fit.vec.y);
+  } else if (command == "alt3") {
+    int32 kind = 0, n = 0;
+    in >> kind >> n;
+    ege_Cluster3D src = readCluster3D(in, n);
+    ege_Cluster3D dst = readCluster3D(in, n);
+    print3D(src.alt(dst, static_cast<ets_AltType>(kind)));
   } else {
     printf("error unknown request %s\n", command.c_str());
   }

@@ -1,0 +1,169 @@
+// ege_Cluster3D::alt: the fits of a 3-D transform between two clusters
+// paired by index, in one pass over the centred points. The uniform scale
+// of TRANS_SCALE, RIGID and the LINEAR fallback is the spread ratio
+// sqrt(SD / SS), not a least-squares scale; RIGID takes the orthogonal
+// factor U V^T of the cross matrix, a reflection included when that fits
+// best (stored models expect it).
+#include <cmath>
+
+#include "Kernel/common/src/Basic/streamref.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Statistics/leastsquares.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
+
+namespace {
+
+const float kZero = 1e-20f;
+const double kNoDirection = 1e-3;
+
+float spreadRatio(float ssA, float sdA) {
+  return fabsf(ssA) < kZero ? static_cast<float>(sqrt(static_cast<double>(sdA) * 1e20)) : sqrtf(sdA / ssA);
+}
+
+float component(const ets_Float3DVec& vA, int32 kA) { return kA == 0 ? vA.x : (kA == 1 ? vA.y : vA.z); }
+
+ets_Float3DMat toMat3(const ets_FloatMat& mA) {
+  return ets_Float3DMat(mA[0][0], mA[0][1], mA[0][2], mA[1][0], mA[1][1], mA[1][2], mA[2][0], mA[2][1], mA[2][2]);
+}
+
+double det3(const ets_FloatMat& mA) {
+  double a = mA[0][0], b = mA[0][1], c = mA[0][2];
+  double d = mA[1][0], e = mA[1][1], f = mA[1][2];
+  double g = mA[2][0], h = mA[2][1], i = mA[2][2];
+  return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+}
+
+// The orthogonal factor of H = U diag(d) V^T. Planar point sets (every fit
+// of three points) leave one singular value at zero, and U has no direction
+// for it: a zero column, or a column of float noise. U V^T would then send
+// the plane's normal to about 0 (or anywhere), so that column is completed
+// by the cross product of the other two, signed so that the rotation has
+// determinant +1. A singular value counts as zero below 1e-3 of the largest:
+// its square is then within a few float steps of the largest eigenvalue of
+// H^T H, which the decomposition works from, and carries no direction. At
+// full rank, and when more than one direction is missing (collinear or
+// coinciding points), U V^T stands as it is.
+ets_FloatMat orthogonalFactor(const ets_FloatMat& hA) {
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(hA, u, d, v);
+  const double largest = d[0] > d[1] ? (d[0] > d[2] ? d[0] : d[2]) : (d[1] > d[2] ? d[1] : d[2]);
+  int32 zeroCount = 0, zero = -1;
+  for (int32 c = 0; c < 3; ++c) {
+    if (!(static_cast<double>(d[c]) > kNoDirection * largest)) {
+      ++zeroCount;
+      zero = c;
+    }
+  }
+  if (zeroCount == 1) {
+    int32 a = (zero + 1) % 3, b = (zero + 2) % 3;
+    ets_Float3DVec ua(u[0][a], u[1][a], u[2][a]), ub(u[0][b], u[1][b], u[2][b]);
+    ets_Float3DVec n = ua.cross(ub);
+    for (int32 r = 0; r < 3; ++r) u[r][zero] = component(n, r);
+    if (det3(u) * det3(v) < 0) {
+      for (int32 r = 0; r < 3; ++r) u[r][zero] = -u[r][zero];
+    }
+  }
+  return u * v.transposed();
+}
+
+}  // namespace
+
+ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType altTypeA) const {
+  if (clusterA.size() != sizeE) {
+    throw ert_Error("ets_Float3DAlt ege_Cluster3D::alt( const ege_Cluster3D& clusterA, ets_AltType altTypeA ) const: "
+                    "clusterA.size() = '%i' differs from size() = '%i' ",
+                    clusterA.size(), sizeE);
+  }
+  const int32 n = sizeE;
+  ets_AltType kind = altTypeA;
+  if (n <= 3 && kind == ets_LINEAR) kind = ets_RIGID;
+  if (n <= 2 && kind == ets_RIGID) kind = ets_TRANS_SCALE;
+  if (n <= 1 && kind == ets_TRANS_SCALE) kind = ets_TRANS;
+
+  ets_Float3DAlt result;
+  result.setIdentity();
+  if (n == 0 || kind == ets_IDENTITY) return result;
+  switch (kind) {
+    case ets_TRANS:
+    case ets_TRANS_SCALE:
+    case ets_RIGID:
+    case ets_LINEAR:
+    case ets_TRANS_SCALE_XYZ:
+      break;
+    default:
+      throw ert_Error("ets_Float3DAlt ege_Cluster3D::alt( const ege_Cluster3D& clusterA, ets_AltType altTypeA ) const: "
+                      "altType '%s' is not handled",
+                      ets_string(kind).cStr());
+  }
+
+  const ets_Float3DVec cS = center();
+  const ets_Float3DVec cD = clusterA.center();
+  if (kind == ets_TRANS) {
+    result.vec = cD - cS;
+    return result;
+  }
+
+  if (kind == ets_TRANS_SCALE_XYZ) {
+    float ss[3] = {0, 0, 0}, sd[3] = {0, 0, 0};
+    for (int32 i = 0; i < n; ++i) {
+      const ets_Float3DVec u = data[i] - cS;
+      const ets_Float3DVec v = clusterA.data[i] - cD;
+      for (int32 k = 0; k < 3; ++k) {
+        ss[k] += component(u, k) * component(u, k);
+        sd[k] += component(v, k) * component(v, k);
+      }
+    }
+    result.mat = ets_Float3DMat(spreadRatio(ss[0], sd[0]), 0, 0, 0, spreadRatio(ss[1], sd[1]), 0, 0, 0,
+                                spreadRatio(ss[2], sd[2]));
+    result.vec = cD - result.mat * cS;
+    return result;
+  }
+
+  float ss = 0, sd = 0;
+  ets_FloatMat p(3, 3), q(3, 3);
+  p.fill(0.0f);
+  q.fill(0.0f);
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float3DVec u = data[i] - cS;
+    const ets_Float3DVec v = clusterA.data[i] - cD;
+    ss = static_cast<float>(static_cast<double>(ss) + u.norm2());
+    sd = static_cast<float>(static_cast<double>(sd) + v.norm2());
+    for (int32 r = 0; r < 3; ++r) {
+      for (int32 c = 0; c < 3; ++c) {
+        p[r][c] += component(v, r) * component(u, c);
+        q[r][c] += component(u, r) * component(u, c);
+      }
+    }
+  }
+  const float s = spreadRatio(ss, sd);
+
+  switch (kind) {
+    case ets_TRANS_SCALE:
+      result.mat = ets_Float3DMat(s, 0, 0, 0, s, 0, 0, 0, s);
+      result.vec = ets_Float3DVec(cD.x - s * cS.x, cD.y - s * cS.y, cD.z - s * cS.z);
+      return result;
+    case ets_LINEAR: {
+      bool success = false;
+      q.invert(&success);
+      if (success) {
+        result.mat = toMat3(p * q);
+      } else {
+        // A flat or degenerate source: the uniform scale stands in, and the
+        // line tells whoever watches the standard output.
+        esm_stdOut.write("no success");
+        esm_stdOut.newLine();
+        result.mat = ets_Float3DMat(s, 0, 0, 0, s, 0, 0, 0, s);
+      }
+      result.vec = cD - result.mat * cS;
+      return result;
+    }
+    default: {  // ets_RIGID
+      const ets_Float3DMat r = toMat3(orthogonalFactor(p));
+      result.mat = ets_Float3DMat(s * r.xx, s * r.xy, s * r.xz, s * r.yx, s * r.yy, s * r.yz, s * r.zx, s * r.zy,
+                                  s * r.zz);
+      result.vec = cD - result.mat * cS;
+      return result;
+    }
+  }
+}

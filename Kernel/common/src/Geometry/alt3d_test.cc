@@ -1,0 +1,139 @@
+// The transform fits between 3-D clusters: reduction of the kind by the
+// number of points, degenerate inputs, the "no success" line of the linear
+// fallback and the rotation of planar point sets. numpy checks the general
+// cases (see crosscheck_test.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/streamref.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
+#include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
+
+namespace {
+
+using ege_test::cluster3;
+using ege_test::errorOf;
+
+class Alt3D : public ege_test::GeometryTest {};
+
+std::vector<float> entries(const ets_Float3DMat& mA) {
+  return {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
+}
+
+void expectNear(const std::vector<float>& expectedA, const std::vector<float>& gotA, float tolA) {
+  ASSERT_EQ(expectedA.size(), gotA.size());
+  for (size_t i = 0; i < gotA.size(); ++i) EXPECT_NEAR(expectedA[i], gotA[i], tolA) << "entry " << i;
+}
+
+double det(const ets_Float3DMat& mA) {
+  return static_cast<double>(mA.xx) * (mA.yy * mA.zz - mA.yz * mA.zy) -
+         static_cast<double>(mA.xy) * (mA.yx * mA.zz - mA.yz * mA.zx) +
+         static_cast<double>(mA.xz) * (mA.yx * mA.zy - mA.yy * mA.zx);
+}
+
+// Output written to the library's standard output while the object lives.
+class CapturedStdOut {
+ public:
+  CapturedStdOut() : memory_(esm_IO_ASCII) {
+    saved_.take(esm_stdOut.attached());
+    esm_stdOut.attach(&memory_);
+  }
+  ~CapturedStdOut() { esm_stdOut.attach(saved_.get()); }
+  std::string text() { return fa_test::bytesOf(memory_); }
+
+ private:
+  esm_OutMemStream memory_;
+  esm_OutStreamPtr saved_;
+};
+
+TEST_F(Alt3D, FewPointsReduceTheKind) {
+  ege_Cluster3D empty;
+  for (int32 kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 42}) {
+    ets_Float3DAlt identity = empty.alt(empty, static_cast<ets_AltType>(kind));
+    EXPECT_EQ((std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}), entries(identity.mat));
+  }
+  ege_Cluster3D one = cluster3({{1, 2, 3}}), oneDst = cluster3({{0, 0, 5}});
+  for (ets_AltType kind : {ets_TRANS, ets_TRANS_SCALE, ets_RIGID, ets_LINEAR}) {
+    ets_Float3DAlt shift = one.alt(oneDst, kind);
+    EXPECT_EQ((std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}), entries(shift.mat));
+    EXPECT_TRUE(shift.vec == ets_Float3DVec(-1, -2, 2));
+  }
+  // Every per-axis sum is 0: each axis scale is 0 and the point lands as is.
+  ets_Float3DAlt perAxis = one.alt(oneDst, ets_TRANS_SCALE_XYZ);
+  EXPECT_EQ(std::vector<float>(9, 0), entries(perAxis.mat));
+  EXPECT_TRUE(perAxis.vec == ets_Float3DVec(0, 0, 5));
+
+  ege_Cluster3D two = cluster3({{0, 0, 0}, {1, 0, 0}}), twoDst = cluster3({{0, 0, 0}, {0, 3, 0}});
+  for (ets_AltType kind : {ets_RIGID, ets_LINEAR}) {
+    EXPECT_EQ((std::vector<float>{3, 0, 0, 0, 3, 0, 0, 0, 3}), entries(two.alt(twoDst, kind).mat));
+  }
+  for (ets_AltType kind : {ets_RIGID_MIRROR, ets_RIGID_L2, ets_RIGID_MIRROR_L2}) {
+    EXPECT_EQ("ert_Error ets_Float3DAlt ege_Cluster3D::alt( const ege_Cluster3D& clusterA, ets_AltType altTypeA ) "
+              "const: altType '" + std::string(ets_string(kind).cStr()) + "' is not handled",
+              errorOf([&] { one.alt(oneDst, kind); }));
+  }
+  EXPECT_EQ("ert_Error ets_Float3DAlt ege_Cluster3D::alt( const ege_Cluster3D& clusterA, ets_AltType altTypeA ) "
+            "const: clusterA.size() = '1' differs from size() = '2' ",
+            errorOf([&] { two.alt(one, ets_TRANS); }));
+}
+
+TEST_F(Alt3D, CoincidingSourceAndFlatLinearFit) {
+  ege_Cluster3D same = cluster3({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+  ege_Cluster3D cross = cluster3({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}});
+  EXPECT_EQ(2e10f, same.alt(cross, ets_TRANS_SCALE).mat.xx);
+
+  ege_Cluster3D flat = cluster3({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {3, 3, 0}});
+  ege_Cluster3D dst(flat);
+  dst.scale(2, ets_Float3DVec());
+  dst.translate(ets_Float3DVec(1, 2, 3));
+  std::string printed;
+  ets_Float3DAlt fallback;
+  {
+    CapturedStdOut captured;
+    fallback = flat.alt(dst, ets_LINEAR);
+    printed = captured.text();
+  }
+  EXPECT_EQ("no success\n", printed);
+  expectNear({2, 0, 0, 0, 2, 0, 0, 0, 2}, entries(fallback.mat), 1e-6f);
+  ets_Float3DVec mapped = fallback * flat.center();
+  EXPECT_NEAR(dst.center().x, mapped.x, 1e-5);
+  EXPECT_NEAR(dst.center().z, mapped.z, 1e-5);
+}
+
+TEST_F(Alt3D, RigidFitsRotations) {
+  ets_Float3DMat rotation = ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1);
+  ets_Float3DAlt turn;
+  turn.setIdentity();
+  turn.setRotation(ets_Float3DVec(0.3f, -0.7f, 1.1f));
+  rotation = turn.mat;
+  ege_Cluster3D solid = cluster3({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {1, 1, 1}});
+  ege_Cluster3D dst(solid);
+  ets_Float3DAlt planted(ets_Float3DVec(4, -5, 6), rotation);
+  planted.mat *= 2;
+  dst.transform(planted);
+  ets_Float3DAlt fit = solid.alt(dst, ets_RIGID);
+  expectNear(entries(planted.mat), entries(fit.mat), 2e-5f);
+  EXPECT_NEAR(4, fit.vec.x, 1e-4);
+  EXPECT_NEAR(6, fit.vec.z, 1e-4);
+  ets_Float3DAlt linear = solid.alt(dst, ets_LINEAR);
+  expectNear(entries(planted.mat), entries(linear.mat), 2e-5f);
+
+  // Three points are always planar: the rotation must still be one
+  // (determinant +1), not a map that sends the plane's normal to 0.
+  ege_Cluster3D three = cluster3({{0, 0, 0}, {1, 0.5f, 0.25f}, {-0.5f, 2, 1}});
+  ege_Cluster3D threeDst(three);
+  threeDst.transform(planted);
+  ets_Float3DAlt planar = three.alt(threeDst, ets_RIGID);
+  EXPECT_NEAR(8, det(planar.mat), 1e-4);
+  expectNear(entries(planted.mat), entries(planar.mat), 2e-5f);
+  // At full rank a mirrored destination gives the reflection, as stored.
+  ege_Cluster3D mirrored(solid);
+  mirrored.xScale(-1, 0);
+  EXPECT_NEAR(-1, det(solid.alt(mirrored, ets_RIGID).mat), 1e-5);
+}
+
+}  // namespace
