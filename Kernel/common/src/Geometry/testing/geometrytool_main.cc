@@ -4,6 +4,9 @@
 //   hull n x0 y0 ... xn-1 yn-1             -> the hull's corner indices
 //   alt2 kind n sx sy ... dx dy ...        -> mat xx xy yx yy, vec x y
 //   alt3 kind n sx sy sz ... dx dy dz ...  -> mat row by row, vec x y z
+//   rbf2 type altType sigma n m sx sy ... dx dy ... px py ...
+//                                          -> the radial-basis map's affine
+//      part (mat, vec), its sigma after init, the images of the m points
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Geometry/hull.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
 
 namespace {
 
@@ -62,6 +66,23 @@ void answer(const std::string& lineA) {
     ege_Cluster3D src = readCluster3D(in, n);
     ege_Cluster3D dst = readCluster3D(in, n);
     print3D(src.alt(dst, static_cast<ets_AltType>(kind)));
+  } else if (command == "rbf2") {
+    int32 type = 0, altType = 0, n = 0, m = 0;
+    float sigma = 0;
+    in >> type >> altType >> sigma >> n >> m;
+    ege_RBFMap2D map;
+    map.type(static_cast<ege_RBFType>(type));
+    map.altType(static_cast<ets_AltType>(altType));
+    map.sigma(sigma);
+    map.srcCluster(readCluster2D(in, n), true);
+    map.dstCluster(readCluster2D(in, n), true);
+    ege_Cluster2D images;
+    map.project(readCluster2D(in, m), images);
+    const ets_Float2DAlt& fit = map.alt();
+    printf("%.9g %.9g %.9g %.9g %.9g %.9g %.9g", fit.mat.xx, fit.mat.xy, fit.mat.yx, fit.mat.yy, fit.vec.x, fit.vec.y,
+           map.sigma());
+    for (int32 i = 0; i < images.size(); ++i) printf(" %.9g %.9g", images[i].x, images[i].y);
+    printf("\n");
   } else {
     printf("error unknown request %s\n", command.c_str());
   }
