@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the Image library's stream readers after eim_init:
 // the first byte picks the reader (any object through the generic reader,
-// or one pixel image class read directly in text, binary, the old binary
+// or one image class read directly in text, binary, the old binary
 // form of io type 4, or a picture io type through the bitmap), the rest is
 // the stream. Whatever is read is written again in both object forms. Every
 // failure must be the library's ert_Error. Given FUZZ_SEED_DIR, writes small
-// images of every pixel class in each form as seeds.
+// images of every class it reads directly in each form as seeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,19 +18,24 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/stereoimage.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 
 namespace {
 
 const esm_IOType kTypes[] = {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY2, esm_IO_TIFF,
                              esm_IO_BMP,   esm_IO_PGM,    esm_IO_PPM};
 
-// Reader selector: 0 the generic object reader, 1..4 one pixel class.
+// Reader selector: 0 the generic object reader, 1..kClasses one class.
+const int32 kClasses = 6;
 eim_Image* newImage(int32 classA) {
   switch (classA) {
     case 1: return new eim_ByteImage();
     case 2: return new eim_IntImage();
     case 3: return new eim_FloatImage();
-    default: return new eim_ShortImage();
+    case 4: return new eim_ShortImage();
+    case 5: return new eim_UVByteImage();
+    default: return new eim_StereoImage();
   }
 }
 
@@ -44,7 +49,7 @@ void writeBoth(const ebs_Object& objectA) {
 void writeSeeds() {
   const char* dir = getenv("FUZZ_SEED_DIR");
   if (dir == nullptr) return;
-  for (int32 c = 1; c <= 4; ++c) {
+  for (int32 c = 1; c <= kClasses; ++c) {
     for (uint8 t = 0; t < sizeof(kTypes) / sizeof(kTypes[0]); ++t) {
       eim_ImagePtr image;
       image.adopt(newImage(c));
@@ -77,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const uint8_t kNothing = 0;
-  int32 reader = (data[0] >> 4) % 5;
+  int32 reader = (data[0] >> 4) % (kClasses + 1);
   esm_IOType type = kTypes[(data[0] & 0x0f) % (sizeof(kTypes) / sizeof(kTypes[0]))];
   const uint8_t* body = size > 1 ? data + 1 : &kNothing;
   try {
