@@ -213,7 +213,10 @@ class HostDestination : public pp::VideoDestinationBackend {
     host_->OnFramePut(url_, frame);
     // The host has just read the frame as the last one put to this url.
     HostFrame copy;
-    if (sink_ || !png_pattern_.empty() || y4m_) (void)host_->LastFrame(url_, &copy);
+    if (sink_) copy = std::move(sink_->spare);
+    if ((sink_ || !png_pattern_.empty() || y4m_) && !host_->LastFrame(url_, &copy)) {
+      copy = HostFrame();
+    }
     int32_t result = PP_OK;
     if (y4m_ && !y4m_->Write(copy)) result = PP_ERROR_FAILED;
     if (result == PP_OK && !png_pattern_.empty()) {
@@ -402,6 +405,7 @@ void BrowserHost::ForgetKeptFrames() {
   for (auto& entry : mem_sinks_) {
     // Released, not just emptied: a sink's capacity stays at its peak otherwise.
     std::vector<HostFrame>().swap(entry.second->frames);
+    entry.second->spare = HostFrame();
   }
   last_frames_.clear();
   std::vector<std::string>().swap(url_requests_);

@@ -59,6 +59,9 @@ struct MemSink {
   std::vector<HostFrame> frames;
   // Frames put with the very image data of another frame put before are
   // still copied: the sink keeps what it saw at put time.
+  // A frame a reader is done with may be handed back here; the next copy
+  // reuses its storage instead of allocating.
+  HostFrame spare;
 };
 
 class BrowserHost : public pp::Browser {

@@ -1,7 +1,12 @@
 #include "host/browserhost.h"
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "host/scriptrunner.h"
+#include "host/y4mfile.h"
 #include "platform/pp/completion_callback.h"
 #include "platform/pp/instance.h"
 #include "platform/pp/module.h"
 #include "platform/pp/url_loader.h"
 #include "platform/pp/video_source_private.h"
+#include "yuv/convert_from_i420.h"
 
 namespace host {
 namespace {
@@ -217,6 +224,37 @@ TEST(GeneratedClip, PacedAtThirtyFramesPerSecondUnlessFpsIsZero) {
 
 namespace host {
 namespace {
+
+// A file's frames read as the pixel layer's ARGB conversion with B and R
+// swapped, at odd sizes.
+TEST(Y4mReaderTest, FramesAreTheArgbConversionInRgbaOrder) {
+  for (const auto& size : {std::pair{7, 5}, std::pair{32, 2}, std::pair{33, 3}}) {
+    const int w = size.first, h = size.second, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::vector<uint8_t> planes(w * h + 2 * cw * ch);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 151 + (i >> 3));
+    char path[] = "/tmp/y4mreader_test.XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_NE(-1, fd);
+    close(fd);
+    FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(nullptr, file);
+    std::fprintf(file, "YUV4MPEG2 W%d H%d F30:1 C420jpeg\nFRAME\n", w, h);
+    std::fwrite(planes.data(), 1, planes.size(), file);
+    std::fclose(file);
+    Y4mReader reader;
+    HostFrame frame;
+    ASSERT_TRUE(reader.Open(path));
+    ASSERT_TRUE(reader.Next(&frame));
+    std::remove(path);
+    std::vector<uint8_t> want(w * h * 4);
+    ASSERT_EQ(0, yuv::I420ToARGB(planes.data(), w, planes.data() + w * h, cw,
+                                 planes.data() + w * h + cw * ch, cw, want.data(), w * 4, w, h));
+    for (size_t i = 0; i < want.size(); i += 4) std::swap(want[i], want[i + 2]);
+    ASSERT_EQ(static_cast<size_t>(w * h), frame.pixels.size());
+    EXPECT_EQ(0, std::memcmp(want.data(), frame.pixels.data(), want.size()));
+  }
+}
 
 TEST_F(BrowserHostTest, Y4mSinkAndSourceRoundTrip) {
   char folder[] = "/tmp/browserhost_test.XXXXXX";

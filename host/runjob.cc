@@ -623,6 +623,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     instance->media_processor()->SyncWorker();
     drain();
     if (!ok) return false;
+    // The frame put before goes back to the sink for its next copy.
+    sink.spare = std::move(*put);
     *put = std::move(sink.frames.front());
     sink.frames.erase(sink.frames.begin());
     return true;

@@ -69,16 +69,11 @@ bool Y4mReader::Next(HostFrame* frame) {
   frame->format = 0;
   frame->timestamp = index_++ / 30.0;
   frame->pixels.resize(y_size);
-  // The pixel layer writes B, G, R, A; swapping B and R in place gives the
-  // frame's R, G, B, A.
+  // The pixel layer's ABGR order is the bytes R, G, B, A of the frame.
   uint8_t* rgba = reinterpret_cast<uint8_t*>(frame->pixels.data());
-  if (yuv::I420ToARGB(planes_.data(), width_, planes_.data() + y_size, int(ChromaSide(width_)),
-                      planes_.data() + y_size + c_size, int(ChromaSide(width_)), rgba,
-                      width_ * 4, width_, height_) != 0 ||
-      yuv::ABGRToARGB(rgba, width_ * 4, rgba, width_ * 4, width_, height_) != 0) {
-    return false;
-  }
-  return true;
+  return yuv::I420ToABGR(planes_.data(), width_, planes_.data() + y_size, int(ChromaSide(width_)),
+                         planes_.data() + y_size + c_size, int(ChromaSide(width_)), rgba,
+                         width_ * 4, width_, height_) == 0;
 }
 
 Y4mWriter::~Y4mWriter() {
