@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Geometry/ballcluster2d.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Geometry/clusterarr.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -54,8 +55,8 @@ constinit const Creator g_creators[kGeometryClassCount] = {
     nullptr,  // 0x3009 removed
     nullptr,  // 0x300a removed
     nullptr,  // 0x300b ege_RBFMap3D
-    nullptr,  // 0x300c ege_Cluster3DArr
-    nullptr,  // 0x300d ege_Cluster2DArr
+    make<ege_Cluster3DArr>,  // 0x300c
+    make<ege_Cluster2DArr>,  // 0x300d
     make<ege_RBFMap2D>,  // 0x300e
 };
 

@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Geometry/ballcluster2d.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Geometry/clusterarr.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
 
@@ -36,6 +37,17 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
       {ege_CID_Cluster3D, [](ebs_Object& o) {
          ege_Cluster3D& c = static_cast<ege_Cluster3D&>(o);
          c.grid(2, 1, 2, -1, 0.5f, 1e8f, 0.125f);
+       }},
+      {ege_CID_Cluster2DArr, [](ebs_Object& o) {
+         ege_Cluster2DArr& arr = static_cast<ege_Cluster2DArr&>(o);
+         arr.size(3);
+         arr[0].grid(2, 2, -1, 1, 0.5f);
+         arr[2].add(ets_Float2DVec(7, 1e-9f));
+       }},
+      {ege_CID_Cluster3DArr, [](ebs_Object& o) {
+         ege_Cluster3DArr& arr = static_cast<ege_Cluster3DArr&>(o);
+         arr.size(2);
+         arr[1].grid(1, 2, 3, 0, 0, 5, 0.25f);
        }},
       {ege_CID_RBFMap2D, [](ebs_Object& o) {
          ege_RBFMap2D& map = static_cast<ege_RBFMap2D&>(o);
