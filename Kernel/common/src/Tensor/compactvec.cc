@@ -1,10 +1,18 @@
 #include "Kernel/common/src/Tensor/compactvec.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ETS_COMPACT_SIMD 1
+#include "Kernel/common/src/Tensor/compactdot_simd.h"
+#else
+#define ETS_COMPACT_SIMD 0
+#endif
 
 namespace {
 
@@ -75,14 +83,13 @@ __attribute__((always_inline)) inline void unpackAny(const int16* wordsA, int32 
 
 // Float products p_i = (value_i * 2^(16 - bits)) * data_i in float, summed in
 // double: four running sums within a block, the block's total added to the
-// overall sum. Bits = 0 takes the bits at run time; every instance adds in
-// the same order, so all give the same result.
+// overall sum. Bits = 0 takes the bits at run time; every instance (and
+// every SIMD kernel) adds in the same order, so all give the same result.
 template <int32 Bits>
-float dotLoop(const int16* wordsA, int32 bitsA, int32 sizeA, const float* dataA, float bwdFactorA) {
+double blockSums(const int16* wordsA, int32 bitsA, int32 blocksA, const float* dataA) {
   const int32 bits = Bits != 0 ? Bits : bitsA;
-  const int32 blocks = sizeA / kBlock;
   double sum = 0;
-  for (int32 b = 0; b < blocks; ++b) {
+  for (int32 b = 0; b < blocksA; ++b) {
     int32 v[kBlock];
     unpackAny<Bits>(wordsA + static_cast<int64>(b) * bits, bits, v);
     const float* x = dataA + static_cast<int64>(b) * kBlock;
@@ -95,11 +102,38 @@ float dotLoop(const int16* wordsA, int32 bitsA, int32 sizeA, const float* dataA,
     }
     sum += (s0 + s1) + (s2 + s3);
   }
-  for (int32 i = blocks * kBlock; i < sizeA; ++i) {
-    sum += static_cast<double>(static_cast<float>(valueAt(wordsA, bits, i)) * dataA[i]);
-  }
-  return static_cast<float>(sum * static_cast<double>(bwdFactorA));
+  return sum;
 }
+
+// The values after the last whole block, one by one, then the factor.
+float finishDot(const int16* wordsA, int32 bitsA, int32 sizeA, const float* dataA, float bwdFactorA, double sumA) {
+  for (int32 i = sizeA / kBlock * kBlock; i < sizeA; ++i) {
+    sumA += static_cast<double>(static_cast<float>(valueAt(wordsA, bitsA, i)) * dataA[i]);
+  }
+  return static_cast<float>(sumA * static_cast<double>(bwdFactorA));
+}
+
+// The unrolled loops for common bits, the general one otherwise.
+double portableBlockSums(const int16* wordsA, int32 bitsA, int32 blocksA, const float* dataA) {
+  switch (bitsA) {
+    case 4: return blockSums<4>(wordsA, 4, blocksA, dataA);
+    case 5: return blockSums<5>(wordsA, 5, blocksA, dataA);
+    case 6: return blockSums<6>(wordsA, 6, blocksA, dataA);
+    case 8: return blockSums<8>(wordsA, 8, blocksA, dataA);
+    case 16: return blockSums<16>(wordsA, 16, blocksA, dataA);
+    default: return blockSums<0>(wordsA, bitsA, blocksA, dataA);
+  }
+}
+
+#if ETS_COMPACT_SIMD
+// 0 before detection, else 1 + the best tier the processor has.
+std::atomic<int32> g_simdTier{0};
+
+int32 detectedTier() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") ? 2 : 1;
+}
+#endif
 
 // Exact integer products of the top-aligned values: int64 holds any sum of
 // them, which is what a double sum gives while it stays below 2^53.
@@ -300,19 +334,53 @@ float ets_CompactVec::operator*(const ets_FloatVec& vecA) const {
 float ets_CompactVec::dot(const float* dataA) const {
   if (sizeE == 0) return 0;
   const int16* w = dataArrE.data;
-  switch (bitsE) {
-    case 4: return dotLoop<4>(w, 4, sizeE, dataA, bwdFactorE);
-    case 5: return dotLoop<5>(w, 5, sizeE, dataA, bwdFactorE);
-    case 6: return dotLoop<6>(w, 6, sizeE, dataA, bwdFactorE);
-    case 8: return dotLoop<8>(w, 8, sizeE, dataA, bwdFactorE);
-    case 16: return dotLoop<16>(w, 16, sizeE, dataA, bwdFactorE);
-    default: return dotLoop<0>(w, bitsE, sizeE, dataA, bwdFactorE);
+  const int32 blocks = sizeE / kBlock;
+  double sum;
+#if ETS_COMPACT_SIMD
+  const int32 tier = ets_compactSimdTier();
+  if (tier >= 1 && bitsE == 4) {
+    sum = ets_compactBlocks4Sse2(w, blocks, dataA, 0.0);
+  } else if (tier >= 1 && bitsE == 8) {
+    sum = ets_compactBlocks8Sse2(w, blocks, dataA, 0.0);
+  } else if (tier >= 1 && bitsE == 16) {
+    sum = ets_compactBlocks16Sse2(w, blocks, dataA, 0.0);
+  } else if (tier >= 2 && bitsE <= 8) {
+    sum = ets_compactBlocksSsse3(w, bitsE, blocks, dataA, 0.0);
+  } else {
+    sum = portableBlockSums(w, bitsE, blocks, dataA);
   }
+#else
+  sum = portableBlockSums(w, bitsE, blocks, dataA);
+#endif
+  return finishDot(w, bitsE, sizeE, dataA, bwdFactorE, sum);
 }
 
 float ets_CompactVec::dotAnyBits(const float* dataA) const {
   if (sizeE == 0) return 0;
-  return dotLoop<0>(dataArrE.data, bitsE, sizeE, dataA, bwdFactorE);
+  const int16* w = dataArrE.data;
+  return finishDot(w, bitsE, sizeE, dataA, bwdFactorE, blockSums<0>(w, bitsE, sizeE / kBlock, dataA));
+}
+
+int32 ets_compactSimdTier() {
+#if ETS_COMPACT_SIMD
+  int32 tier = g_simdTier.load(std::memory_order_relaxed);
+  if (tier == 0) {
+    tier = 1 + detectedTier();
+    g_simdTier.store(tier, std::memory_order_relaxed);
+  }
+  return tier - 1;
+#else
+  return 0;
+#endif
+}
+
+void ets_restrictCompactSimdTier(int32 maxTierA) {
+#if ETS_COMPACT_SIMD
+  const int32 best = detectedTier();
+  g_simdTier.store(1 + (maxTierA < best ? maxTierA : best), std::memory_order_relaxed);
+#else
+  (void)maxTierA;
+#endif
 }
 
 float ets_CompactVec::operator*(const ets_CompactVec& vecA) const {

@@ -44,8 +44,8 @@ class ets_CompactVec : public ebs_Object {
   float operator*(const ets_CompactVec& vecA) const;
   // Dot product with the size() floats from dataA on (the caller's promise).
   float dot(const float* dataA) const;
-  // The same products through the loop for any bits (size mismatch: 0); the
-  // fast loops for common bits must agree with it exactly.
+  // The same products through the portable loop for any bits (size
+  // mismatch: 0); the fast loops and kernels must agree with it exactly.
   float dotAnyBits(const float* dataA) const;
   float productAnyBits(const ets_CompactVec& vecA) const;
 
@@ -66,5 +66,12 @@ class ets_CompactVec : public ebs_Object {
   float bwdFactorE;
   ebs_ShortArr dataArrE;
 };
+
+// The dot product's kernels: 0 the portable loops, 1 SSE2, 2 SSSE3 (the best
+// the processor has, detected on first use). Every tier gives the same bits;
+// tests and benchmarks may restrict it to compare them (not while another
+// thread computes dot products).
+int32 ets_compactSimdTier();
+void ets_restrictCompactSimdTier(int32 maxTierA);
 
 #endif  // KERNEL_COMMON_SRC_TENSOR_COMPACTVEC_H_

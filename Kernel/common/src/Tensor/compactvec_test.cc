@@ -156,6 +156,60 @@ TEST_F(CompactVec, FastLoopsEqualTheLoopForAnyBits) {
   }
 }
 
+// Every kernel tier the processor has (portable, SSE2, SSSE3) gives the
+// bits of the portable loop for any bits: whole blocks, tails, the blocks
+// an SSSE3 load would overrun, unaligned data, values over a wide range of
+// magnitudes (so the double sums round) and zeros of both signs.
+TEST_F(CompactVec, SimdTiersEqualThePortableLoop) {
+  const int32 best = ets_compactSimdTier();
+  const uint32 seed = 20261217;
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int32> exponent(-40, 40);
+  for (int32 tier = 0; tier <= best; ++tier) {
+    ets_restrictCompactSimdTier(tier);
+    ASSERT_EQ(tier, ets_compactSimdTier());
+    for (int32 size : {16, 17, 31, 32, 33, 48, 64, 127, 1000}) {
+      ets_FloatVec x, data;
+      x.size(size);
+      data.size(size + 1);
+      for (int32 i = 0; i < size; ++i) x[i] = mantissa(random);
+      for (int32 i = 0; i <= size; ++i) data[i] = std::ldexp(mantissa(random), exponent(random));
+      data[1] = -0.0f;
+      if (size > 20) x[20] = 0;
+      // Small terms and, per block, a huge one cancelled in the same or the
+      // next block: which small terms the huge one absorbs depends on the
+      // order of the double additions, and with equal values the result is
+      // small enough to show it.
+      ets_FloatVec cancelling;
+      cancelling.size(size + 1);
+      for (int32 i = 0; i <= size; ++i) cancelling[i] = mantissa(random);
+      for (int32 b = 0; b * 16 <= size; ++b) {
+        const int32 up = b * 16 + static_cast<int32>(random() % 16);
+        const int32 down = (b + static_cast<int32>(random() % 2)) * 16 + static_cast<int32>(random() % 16);
+        if (up > size || down > size || up == down) continue;
+        cancelling[up] = 0x1p40f;
+        cancelling[down] = -0x1p40f;
+      }
+      for (int32 bits = 2; bits <= 16; ++bits) {
+        SCOPED_TRACE("tier " + std::to_string(tier) + ", " + std::to_string(size) + " values at " +
+                     std::to_string(bits) + " bits, seed " + std::to_string(seed));
+        ets_CompactVec c(x, bits), ones(vec(std::vector<float>(static_cast<size_t>(size), 1.0f)), bits);
+        for (const float* at : {data.data, data.data + 1}) {
+          const float want = c.dotAnyBits(at), got = c.dot(at);
+          EXPECT_EQ(std::signbit(want), std::signbit(got));
+          EXPECT_EQ(want, got);
+        }
+        for (const float* at : {cancelling.data, cancelling.data + 1}) {
+          EXPECT_EQ(ones.dotAnyBits(at), ones.dot(at));
+        }
+      }
+    }
+  }
+  ets_restrictCompactSimdTier(best);
+  EXPECT_EQ(best, ets_compactSimdTier());
+}
+
 TEST_F(CompactVec, AssignmentAndEquality) {
   ets_CompactVec fresh;
   fresh = static_cast<const ebs_Object&>(vec({1, -0.5f}));

@@ -53,6 +53,16 @@ void compactArgs(benchmark::internal::Benchmark* bA) {
   }
 }
 BENCHMARK(BM_CompactVecTimesFloatVec)->Apply(compactArgs);
+
+// The same through the portable loops (the kernels' tier restricted for the
+// run), to show what the SIMD kernels gain.
+void BM_CompactVecTimesFloatVecPortable(benchmark::State& state) {
+  const int32 best = ets_compactSimdTier();
+  ets_restrictCompactSimdTier(0);
+  BM_CompactVecTimesFloatVec(state);
+  ets_restrictCompactSimdTier(best);
+}
+BENCHMARK(BM_CompactVecTimesFloatVecPortable)->Args({5, 8192})->Args({8, 8192});
 BENCHMARK(BM_Peer_EigenDotOfDecoded)->Apply(compactArgs);
 
 // Rows of phase-shifted waves: every row full width, offsets 0.
