@@ -11,7 +11,6 @@
 namespace {
 
 using ege_test::cluster;
-using ege_test::cluster3;
 using ege_test::errorOf;
 using ege_test::formOf;
 using ege_test::points;

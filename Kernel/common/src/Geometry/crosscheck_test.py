@@ -260,9 +260,32 @@ def check_fits3():
             failures.append(f"fit3 {number} kind {kind}: vec {got[9:]}, expected {vec.tolist()}")
 
 
+def check_rigid_poses():
+    """ege_rigidAlt on planted poses: the image is the x-y part of k R p + t."""
+    rng = np.random.default_rng(121)
+    cases = []
+    for _ in range(150):
+        n = int(rng.integers(4, 30))
+        src = rng.normal(0, 5, size=(n, 3)) + rng.uniform(-10, 10, size=3)
+        k, rotation = rng.uniform(0.3, 3), random_rotation(rng)
+        shift = rng.uniform(-50, 50, size=2)
+        dst = (src @ (k * rotation).T)[:, :2] + shift
+        cases.append((src.astype(np.float32), dst.astype(np.float32), k * rotation, shift))
+    answers = ask([f"rigid {len(s)} {text3(s)} {text(d)}" for s, d, _, _ in cases])
+    for number, ((src, dst, mat, shift), line) in enumerate(zip(cases, answers)):
+        got = [float(t) for t in line.split()]
+        depth = -(mat @ src.astype(float).mean(axis=0))[2]
+        scale = 1 + np.abs(mat).max()
+        if not np.allclose(got[:9], mat.ravel(), rtol=0, atol=1e-3 * scale):
+            failures.append(f"rigid {number}: mat {got[:9]}, expected {mat.ravel().tolist()}")
+        if not np.allclose(got[9:], [shift[0], shift[1], depth], rtol=0, atol=1e-2 * scale * (1 + np.abs(src).max())):
+            failures.append(f"rigid {number}: vec {got[9:]}, expected {[shift[0], shift[1], depth]}")
+
+
 check_hulls()
 check_fits()
 check_fits3()
+check_rigid_poses()
 if failures:
     print("\n".join(failures[:40]))
     print(f"{len(failures)} failures")

@@ -4,6 +4,7 @@
 //   hull n x0 y0 ... xn-1 yn-1             -> the hull's corner indices
 //   alt2 kind n sx sy ... dx dy ...        -> mat xx xy yx yy, vec x y
 //   alt3 kind n sx sy sz ... dx dy dz ...  -> mat row by row, vec x y z
+//   rigid n sx sy sz ... dx dy ...         -> ege_rigidAlt: mat row by row, vec
 //   rbf2 type altType sigma n m sx sy ... dx dy ... px py ...
 //                                          -> the radial-basis map's affine
 //      part (mat, vec), its sigma after init, the images of the m points
@@ -17,6 +18,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Geometry/hull.h"
+#include "Kernel/common/src/Geometry/rigidalt.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 
 namespace {
@@ -83,6 +85,12 @@ void answer(const std::string& lineA) {
            map.sigma());
     for (int32 i = 0; i < images.size(); ++i) printf(" %.9g %.9g", images[i].x, images[i].y);
     printf("\n");
+  } else if (command == "rigid") {
+    int32 n = 0;
+    in >> n;
+    ege_Cluster3D src = readCluster3D(in, n);
+    ege_Cluster2D dst = readCluster2D(in, n);
+    print3D(ege_rigidAlt(src, dst));
   } else {
     printf("error unknown request %s\n", command.c_str());
   }

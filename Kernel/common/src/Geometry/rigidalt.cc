@@ -1,0 +1,80 @@
+#include "Kernel/common/src/Geometry/rigidalt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+ets_Float3DVec times(float sA, const ets_Float3DVec& vA) { return ets_Float3DVec(sA * vA.x, sA * vA.y, sA * vA.z); }
+
+}  // namespace
+
+ets_Float3DAlt ege_rigidAlt(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA) {
+  if (srcA.size() != dstA.size()) {
+    throw ert_Error("%s:\ncluster-sizes differ",
+                    "ets_Float3DAlt ege_rigidAlt( const ege_Cluster3D& srcA, const ege_Cluster2D& dstA )");
+  }
+  const int32 n = srcA.size();
+  const ets_Float3DVec cs = srcA.center();
+  const ets_Float2DVec cd = dstA.center();
+
+  float sxx = 0, sxy = 0, sxz = 0, syy = 0, syz = 0, szz = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float3DVec d = srcA[i] - cs;
+    sxx += d.x * d.x;
+    sxy += d.y * d.x;
+    sxz += d.z * d.x;
+    syy += d.y * d.y;
+    syz += d.y * d.z;
+    szz += d.z * d.z;
+  }
+  // Hardly any depth against the x-y spread: fitted as a plane seen face-on.
+  if (n > 0 && static_cast<double>(szz) * 1e8 < static_cast<double>(sxx + syy)) {
+    szz = 1;
+    sxz = 0;
+    syz = 0;
+  }
+  const ets_Float3DMat scatter(sxx, sxy, sxz, sxy, syy, syz, sxz, syz, szz);
+
+  float bxx = 0, bxy = 0, bxz = 0, byx = 0, byy = 0, byz = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float3DVec d = srcA[i] - cs;
+    const ets_Float2DVec e = dstA[i] - cd;
+    bxx += e.x * d.x;
+    bxy += e.x * d.y;
+    bxz += e.x * d.z;
+    byx += e.y * d.x;
+    byy += e.y * d.y;
+    byz += e.y * d.z;
+  }
+  const ets_Float3DMat cross(bxx, bxy, bxz, byx, byy, byz, 0, 0, 0);
+  // The least-squares linear map of the centred points; a singular scatter
+  // inverts to zero, and so does the fit.
+  const ets_Float3DMat p = cross * scatter.inverse();
+  ets_Float3DVec r1(p.xx, p.xy, p.xz), r2(p.yx, p.yy, p.yz);
+
+  // Symmetric orthogonalisation: both rows move by the same amount along
+  // their sum (the smaller root of f^2 - f + t = 0).
+  ets_Float3DVec sum = r1 + r2;
+  const double sum2 = static_cast<double>(sum * sum);
+  if (sum2 >= 1e-20) {
+    const float t = static_cast<float>(static_cast<double>(r1 * r2) / sum2);
+    const float f = static_cast<float>(0.5 - sqrt(std::max(0.25 - static_cast<double>(t), 0.0)));
+    sum = times(f, sum);
+    r1 -= sum;
+    r2 -= sum;
+  }
+  const float s =
+      static_cast<float>(sqrt((static_cast<double>(r1 * r1) + static_cast<double>(r2 * r2)) * 0.5));
+  for (ets_Float3DVec* row : {&r1, &r2}) {
+    const float length2 = *row * *row;
+    if (static_cast<double>(length2) >= 1e-20) *row = times(1.0f / sqrtf(length2), *row);
+  }
+  const ets_Float3DVec r3 = r1.cross(r2);
+
+  ets_Float3DAlt result;
+  result.mat = ets_Float3DMat(s * r1.x, s * r1.y, s * r1.z, s * r2.x, s * r2.y, s * r2.z, s * r3.x, s * r3.y,
+                              s * r3.z);
+  result.vec = ets_Float3DVec(cd.x, cd.y, 0) - result.mat * cs;
+  return result;
+}
