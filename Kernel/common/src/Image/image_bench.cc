@@ -14,11 +14,12 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 
 void ImageBenchResize(const uint8_t* srcA, int swA, int shA, uint8_t* dstA, int dwA, int dhA, bool areaA);
 void ImageBenchSepFilter(const float* srcA, int wA, int hA, float* dstA, const float* kernelA, int tapsA);
-void ImageBenchPyrDown(const uint8_t* srcA, int wA, int hA, uint8_t* const* levelsA, int depthA);
+void ImageBenchPyrDown(const uint8_t* srcA, int wA, int hA, int channelsA, uint8_t* const* levelsA, int depthA);
 
 namespace {
 
@@ -101,27 +102,36 @@ BENCHMARK(BM_Sep2DConvolution)
     ->ArgNames({"w", "h", "taps"})
     ->Unit(benchmark::kMicrosecond);
 
-// Args: width, height, depth. A gray image assigned to a pyramid of that
-// depth (level 0 copied, the upper levels computed) against a copy and
-// depth - 1 cv::pyrDown steps.
-void BM_GrayPyramid(benchmark::State& state) {
+// Args: width, height, depth, channels (1 gray, 3 colour). An image assigned
+// to a pyramid of that depth (level 0 copied, the upper levels computed)
+// against a copy and depth - 1 cv::pyrDown steps.
+static_assert(sizeof(ebs_RGB) == 3, "colour pixels are read as packed bytes");
+
+void BM_Pyramid(benchmark::State& state) {
   eim_init();
   const int32 w = static_cast<int32>(state.range(0)), h = static_cast<int32>(state.range(1));
-  const int32 depth = static_cast<int32>(state.range(2));
-  eim_ByteImage source = Picture(w, h);
+  const int32 depth = static_cast<int32>(state.range(2)), channels = static_cast<int32>(state.range(3));
+  eim_ByteImage gray = Picture(w, h);
+  eim_RGBByteImage colour(w, h);
+  for (int32 i = 0; i < colour.size(); ++i) {
+    colour.data[i] = ebs_RGB(gray.data[i], static_cast<uint8>(gray.data[i] ^ 0x5a), static_cast<uint8>(i));
+  }
+  const eim_Image& source = channels == 3 ? static_cast<const eim_Image&>(colour) : gray;
+  const uint8_t* sourceBytes = channels == 3 ? &colour.data[0].r : gray.data;
+  const size_t sourceSize = static_cast<size_t>(w) * h * channels;
   eim_PyramidalImage pyramid;
   pyramid.depth(depth);
-  pyramid = static_cast<const eim_Image&>(source);  // the levels exist from here on
+  pyramid = source;  // the levels exist from here on
   std::vector<std::vector<uint8_t>> peerLevels;
   std::vector<uint8_t*> peerPointers;
-  for (int32 i = 0; i < depth; ++i) peerLevels.emplace_back(static_cast<size_t>(w >> i) * (h >> i));
+  for (int32 i = 0; i < depth; ++i) peerLevels.emplace_back(static_cast<size_t>(w >> i) * (h >> i) * channels);
   for (auto& level : peerLevels) peerPointers.push_back(level.data());
   double ours = 0, opencv = 0;
   for (auto _ : state) {
-    ours += Micros([&] { pyramid = static_cast<const eim_Image&>(source); });
+    ours += Micros([&] { pyramid = source; });
     opencv += Micros([&] {
-      std::copy(source.data, source.data + source.size(), peerPointers[0]);
-      ImageBenchPyrDown(peerPointers[0], w, h, peerPointers.data(), depth);
+      std::copy(sourceBytes, sourceBytes + sourceSize, peerPointers[0]);
+      ImageBenchPyrDown(peerPointers[0], w, h, channels, peerPointers.data(), depth);
     });
     benchmark::ClobberMemory();
   }
@@ -131,7 +141,11 @@ void BM_GrayPyramid(benchmark::State& state) {
   state.counters["vs_opencv"] = ours / opencv;
 }
 
-BENCHMARK(BM_GrayPyramid)->Args({640, 480, 4})->ArgNames({"w", "h", "depth"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pyramid)
+    ->Args({640, 480, 4, 1})
+    ->Args({640, 480, 4, 3})
+    ->ArgNames({"w", "h", "depth", "channels"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

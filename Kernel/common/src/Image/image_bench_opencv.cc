@@ -21,12 +21,13 @@ void ImageBenchSepFilter(const float* srcA, int wA, int hA, float* dstA, const f
   cv::sepFilter2D(source, target, CV_32F, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_CONSTANT);
 }
 
-// levelsA - 1 cv::pyrDown steps of a gray image into the caller's buffers
-// (each level half the size of the one before).
-void ImageBenchPyrDown(const uint8_t* srcA, int wA, int hA, uint8_t* const* levelsA, int depthA) {
-  cv::Mat previous(hA, wA, CV_8UC1, const_cast<uint8_t*>(srcA));
+// levelsA - 1 cv::pyrDown steps of a gray (channelsA 1) or colour (3) image
+// into the caller's buffers (each level half the size of the one before).
+void ImageBenchPyrDown(const uint8_t* srcA, int wA, int hA, int channelsA, uint8_t* const* levelsA, int depthA) {
+  const int type = channelsA == 3 ? CV_8UC3 : CV_8UC1;
+  cv::Mat previous(hA, wA, type, const_cast<uint8_t*>(srcA));
   for (int i = 1; i < depthA; ++i) {
-    cv::Mat next(hA >> i, wA >> i, CV_8UC1, levelsA[i]);
+    cv::Mat next(hA >> i, wA >> i, type, levelsA[i]);
     cv::pyrDown(previous, next, next.size());
     previous = next;
   }

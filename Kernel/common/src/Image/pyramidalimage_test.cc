@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 
 namespace {
@@ -118,6 +119,33 @@ TEST_F(PyramidalImageTest, ReductionMatchesTheLevelByLevelModel) {
     other.baseImage(seeded(c[1], c[2], c[0]));
     expectModel(other);
   }
+}
+
+TEST_F(PyramidalImageTest, ColourLevelsReduceEachChannel) {
+  eim_ByteImage red = seeded(16, 8, 21), green = seeded(16, 8, 22), blue = seeded(16, 8, 23);
+  eim_RGBByteImage input(16, 8);
+  for (int32 i = 0; i < input.size(); ++i) input.data[i] = ebs_RGB(red.data[i], green.data[i], blue.data[i]);
+  eim_PyramidalImage pyramid;
+  pyramid.depth(3);
+  pyramid = static_cast<const eim_Image&>(input);
+  EXPECT_EQ(eim_CID_RGBByteImage, pyramid.baseClassId().number);
+  EXPECT_EQ(eim_PYRAMIDAL_BYTE_IMAGE, pyramid.imageType());
+  std::vector<eim_ByteImage> models[3] = {modelLevels(red, 3), modelLevels(green, 3), modelLevels(blue, 3)};
+  for (int32 i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(eim_CID_RGBByteImage, pyramid.image(i).classId().number);
+    const eim_RGBByteImage& level = static_cast<const eim_RGBByteImage&>(pyramid.image(i));
+    ASSERT_EQ(models[0][i].size(), level.size());
+    for (int32 p = 0; p < level.size(); ++p) {
+      EXPECT_EQ(models[0][i].data[p], level.data[p].r);
+      EXPECT_EQ(models[1][i].data[p], level.data[p].g);
+      EXPECT_EQ(models[2][i].data[p], level.data[p].b);
+    }
+  }
+  // Back to gray: every level becomes a new gray image.
+  pyramid = static_cast<const eim_Image&>(red);
+  EXPECT_EQ(eim_CID_ByteImage, pyramid.image(2).classId().number);
+  expectModel(pyramid);
 }
 
 TEST_F(PyramidalImageTest, DepthAndSizeRules) {
