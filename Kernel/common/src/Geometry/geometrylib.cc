@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/clusterarr.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
+#include "Kernel/common/src/Geometry/rbfmap3d.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -54,7 +55,7 @@ constinit const Creator g_creators[kGeometryClassCount] = {
     nullptr,  // 0x3008 removed
     nullptr,  // 0x3009 removed
     nullptr,  // 0x300a removed
-    nullptr,  // 0x300b ege_RBFMap3D
+    make<ege_RBFMap3D>,  // 0x300b
     make<ege_Cluster3DArr>,  // 0x300c
     make<ege_Cluster2DArr>,  // 0x300d
     make<ege_RBFMap2D>,  // 0x300e

@@ -14,7 +14,9 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Geometry/rbftype.h"
+#include "Kernel/common/src/Tensor/alttype.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
@@ -207,6 +209,113 @@ inline bool rbfSolveWeights(int32 typeA, float sigmaA, const ets_FloatMat& kA, c
     }
   }
   return usable;
+}
+
+inline float coordinate(const ets_Float2DVec& pA, int32 cA) { return cA == 0 ? pA.x : pA.y; }
+inline float coordinate(const ets_Float3DVec& pA, int32 cA) { return cA == 0 ? pA.x : (cA == 1 ? pA.y : pA.z); }
+inline int32 dimensions(const ets_Float2DVec&) { return 2; }
+inline int32 dimensions(const ets_Float3DVec&) { return 3; }
+
+inline void addTerm(ets_Float2DVec& vA, float phiA, const ebs_FloatArr* const* weightsA, int32 jA) {
+  vA.x += phiA * (*weightsA[0])[jA];
+  vA.y += phiA * (*weightsA[1])[jA];
+}
+
+inline void addTerm(ets_Float3DVec& vA, float phiA, const ebs_FloatArr* const* weightsA, int32 jA) {
+  vA.x += phiA * (*weightsA[0])[jA];
+  vA.y += phiA * (*weightsA[1])[jA];
+  vA.z += phiA * (*weightsA[2])[jA];
+}
+
+// The kernel part of init for n source points (types 2..11): the matrix,
+// the residuals dst - alt(src) per coordinate (mappedA holds alt(src)) and
+// the weights, one array a coordinate. Returns whether the kernel is used.
+template <class Point>
+bool rbfFitKernel(int32 typeA, const Point* srcA, const Point* mappedA, const Point* dstA, int32 nA, float& sigmaA,
+                  ebs_FloatArr& localScaleArrA, ebs_FloatArr* const* weightsA, const char* const* warningsA) {
+  ets_FloatMat kernel;
+  rbfKernelMatrix(typeA, srcA, nA, sigmaA, localScaleArrA, kernel);
+  int32 dims = dimensions(Point());
+  ets_FloatVec residuals[3];
+  for (int32 c = 0; c < dims; ++c) {
+    residuals[c].size(nA);
+    for (int32 i = 0; i < nA; ++i) residuals[c][i] = coordinate(dstA[i], c) - coordinate(mappedA[i], c);
+  }
+  return rbfSolveWeights(typeA, sigmaA, kernel, residuals, weightsA, warningsA, dims);
+}
+
+// v plus the weighted basis functions of the centres at pointA.
+template <class Point>
+void rbfAddKernels(int32 typeA, const Point& pointA, const Point* centresA, int32 nA, float sigmaA,
+                   const ebs_FloatArr& localScaleArrA, const ebs_FloatArr* const* weightsA, Point& vA) {
+  bool local = typeA == ege_RBF_GAUSSIAN_AUTO_LOCAL || typeA == ege_RBF_HAIRY_AUTO_LOCAL;
+  for (int32 j = 0; j < nA; ++j) {
+    float phi = rbfBasis(typeA, distance2(pointA, centresA[j]), sigmaA, local ? localScaleArrA[j] : 0.0f);
+    addTerm(vA, phi, weightsA, j);
+  }
+}
+
+// The stored configuration both maps share: "<class> version = 1.01", the
+// two clusters, the type, the alt type and sigma (labels in text only).
+template <class Cluster>
+void rbfWriteConfiguration(esm_OutStream& outA, const char* versionLabelA, int32 versionA, const Cluster& srcA,
+                           const Cluster& dstA, ege_RBFType typeA, ets_AltType altTypeA, float sigmaA) {
+  bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write(versionLabelA);
+  ebs_Version(versionA).write(outA);
+  if (text) {
+    outA.newLine();
+    outA.write("src cluster = ");
+  }
+  srcA.write(outA);
+  if (text) {
+    outA.newLine();
+    outA.write("dst cluster = ");
+  }
+  dstA.write(outA);
+  if (text) {
+    outA.newLine();
+    outA.write("type = ");
+    outA << typeA;
+    outA.newLine();
+    outA.write("alt type = ");
+    outA << altTypeA;
+    outA.newLine();
+    outA.write("sigma = ");
+    outA.write(sigmaA);
+    outA.newLine();
+  } else {
+    outA.write(static_cast<int32>(typeA));
+    outA.write(static_cast<int32>(altTypeA));
+    outA.write(sigmaA);
+  }
+}
+
+template <class Cluster>
+void rbfReadConfiguration(esm_InStream& inA, const char* versionLabelA, int32 versionA, const ebs_ClassId& classA,
+                          Cluster& srcA, Cluster& dstA, ege_RBFType& typeA, ets_AltType& altTypeA, float& sigmaA) {
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect(versionLabelA);
+  ebs_Version(inA, ebs_Version(versionA), classA);
+  if (text) inA.expect("src cluster =");
+  srcA.read(inA);
+  if (text) inA.expect("dst cluster =");
+  dstA.read(inA);
+  if (text) {
+    inA.expect("type =");
+    inA >> typeA;
+    inA.expect("alt type =");
+    inA >> altTypeA;
+    inA.expect("sigma =");
+  } else {
+    // Numbers outside the enumerations are refused by init, not here.
+    int32 number = 0;
+    inA.read(number);
+    typeA = static_cast<ege_RBFType>(number);
+    inA.read(number);
+    altTypeA = static_cast<ets_AltType>(number);
+  }
+  inA.read(sigmaA);
 }
 
 }  // namespace ege_internal

@@ -1,6 +1,5 @@
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 
-#include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Geometry/rbf_internal.h"
 
@@ -9,10 +8,6 @@ namespace {
 const int32 kRBFMapVersion = 101;
 
 const ebs_ClassId& mapClass() { return ege_classIdOf(ege_CID_RBFMap2D); }
-
-bool usesLocalScales(int32 typeA) {
-  return typeA == ege_RBF_GAUSSIAN_AUTO_LOCAL || typeA == ege_RBF_HAIRY_AUTO_LOCAL;
-}
 
 }  // namespace
 
@@ -68,64 +63,17 @@ bool ege_RBFMap2D::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& ege_RBFMap2D::classId() const { return mapClass(); }
 
 esm_OutStream& ege_RBFMap2D::write(esm_OutStream& outA) const {
-  bool text = outA.ioType() == esm_IO_ASCII;
   ets_VectorMap2D::write(outA);
-  if (text) outA.write("ege_RBFMap2D version = ");
-  ebs_Version(kRBFMapVersion).write(outA);
-  if (text) {
-    outA.newLine();
-    outA.write("src cluster = ");
-  }
-  srcClusterE.write(outA);
-  if (text) {
-    outA.newLine();
-    outA.write("dst cluster = ");
-  }
-  dstClusterE.write(outA);
-  if (text) {
-    outA.newLine();
-    outA.write("type = ");
-    outA << typeE;
-    outA.newLine();
-    outA.write("alt type = ");
-    outA << altTypeE;
-    outA.newLine();
-    outA.write("sigma = ");
-    outA.write(sigmaE);
-    outA.newLine();
-  } else {
-    outA.write(static_cast<int32>(typeE));
-    outA.write(static_cast<int32>(altTypeE));
-    outA.write(sigmaE);
-  }
+  ege_internal::rbfWriteConfiguration(outA, "ege_RBFMap2D version = ", kRBFMapVersion, srcClusterE, dstClusterE, typeE,
+                                      altTypeE, sigmaE);
   return outA;
 }
 
 esm_InStream& ege_RBFMap2D::read(esm_InStream& inA) {
   initializedE = false;
-  bool text = inA.ioType() == esm_IO_ASCII;
   ets_VectorMap2D::read(inA);
-  if (text) inA.expect("ege_RBFMap2D version =");
-  ebs_Version(inA, ebs_Version(kRBFMapVersion), mapClass());
-  if (text) inA.expect("src cluster =");
-  srcClusterE.read(inA);
-  if (text) inA.expect("dst cluster =");
-  dstClusterE.read(inA);
-  if (text) {
-    inA.expect("type =");
-    inA >> typeE;
-    inA.expect("alt type =");
-    inA >> altTypeE;
-    inA.expect("sigma =");
-  } else {
-    // Numbers outside the enumerations are refused by init, not here.
-    int32 number = 0;
-    inA.read(number);
-    typeE = static_cast<ege_RBFType>(number);
-    inA.read(number);
-    altTypeE = static_cast<ets_AltType>(number);
-  }
-  inA.read(sigmaE);
+  ege_internal::rbfReadConfiguration(inA, "ege_RBFMap2D version =", kRBFMapVersion, mapClass(), srcClusterE,
+                                     dstClusterE, typeE, altTypeE, sigmaE);
   return inA;
 }
 
@@ -184,22 +132,13 @@ void ege_RBFMap2D::init() const {
   if (!ege_internal::rbfTypeDefined(typeE)) {
     throw ert_Error("estimateRBFTransform: undefined radial basis function type '%d'", static_cast<int32>(typeE));
   }
-  ets_FloatMat kernel;
-  ege_internal::rbfKernelMatrix(typeE, srcClusterE.data, n, sigmaE, localScaleArrE, kernel);
-
   ege_Cluster2D mapped(srcClusterE);
   mapped.transform(altE);
-  ets_FloatVec residuals[2];
-  residuals[0].size(n);
-  residuals[1].size(n);
-  for (int32 i = 0; i < n; ++i) {
-    residuals[0][i] = dstClusterE[i].x - mapped[i].x;
-    residuals[1][i] = dstClusterE[i].y - mapped[i].y;
-  }
   ebs_FloatArr* const weights[2] = {&xCoeffsE, &yCoeffsE};
   const char* const warnings[2] = {"init: matrix inversion failed for xCoeffs.\n",
                                    "init: matrix inversion failed for yCoeffs.\n"};
-  kernelInUseE = ege_internal::rbfSolveWeights(typeE, sigmaE, kernel, residuals, weights, warnings, 2);
+  kernelInUseE = ege_internal::rbfFitKernel(typeE, srcClusterE.data, mapped.data, dstClusterE.data, n, sigmaE,
+                                            localScaleArrE, weights, warnings);
   initializedE = true;
 }
 
@@ -214,13 +153,8 @@ void ege_RBFMap2D::project(const ets_Float2DVec& srcA, ets_Float2DVec& dstA) con
       throw ert_Error("ege_RBFMap2D::project: undefined radial basis function type %d", static_cast<int32>(typeE));
     }
     if (typeE != ege_RBF_IDENTITY && kernelInUseE) {
-      bool local = usesLocalScales(typeE);
-      for (int32 j = 0; j < n; ++j) {
-        float d2 = ege_internal::distance2(point, srcClusterE[j]);
-        float phi = ege_internal::rbfBasis(typeE, d2, sigmaE, local ? localScaleArrE[j] : 0.0f);
-        v.x += phi * xCoeffsE[j];
-        v.y += phi * yCoeffsE[j];
-      }
+      const ebs_FloatArr* const weights[2] = {&xCoeffsE, &yCoeffsE};
+      ege_internal::rbfAddKernels(typeE, point, srcClusterE.data, n, sigmaE, localScaleArrE, weights, v);
     }
   }
   dstA = v;

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/clusterarr.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
+#include "Kernel/common/src/Geometry/rbfmap3d.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
 
 namespace {
@@ -48,6 +49,17 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          ege_Cluster3DArr& arr = static_cast<ege_Cluster3DArr&>(o);
          arr.size(2);
          arr[1].grid(1, 2, 3, 0, 0, 5, 0.25f);
+       }},
+      {ege_CID_RBFMap3D, [](ebs_Object& o) {
+         ege_RBFMap3D& map = static_cast<ege_RBFMap3D&>(o);
+         ege_Cluster3D src, dst;
+         src.grid(2, 2, 2, 0, 0, 0, 1);
+         dst.grid(2, 2, 2, 0.5f, -1, 2, 1.5f);
+         map.type(ege_RBF_THIN_PLATE_SPLINE);
+         map.altType(ets_TRANS);
+         map.sigma(0.75f);
+         map.srcCluster(src);
+         map.dstCluster(dst);
        }},
       {ege_CID_RBFMap2D, [](ebs_Object& o) {
          ege_RBFMap2D& map = static_cast<ege_RBFMap2D&>(o);
