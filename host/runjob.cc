@@ -9,6 +9,9 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -31,6 +34,20 @@
 
 namespace host {
 namespace {
+
+// Every frame allocates and releases pixel buffers of megabytes. glibc hands
+// each such block back to the system on release and maps a fresh one for the
+// next frame, whose page faults cost more than the pixel work of a whole
+// chain; kept in the process, the blocks are reused as they are.
+void KeepFrameBuffersInProcess() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    (void)mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    (void)mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  });
+#endif
+}
 
 constexpr uint32_t kSsrc = 1;
 constexpr int64_t kWaitMs = 20000;
@@ -413,6 +430,7 @@ bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
 int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress,
            FrameObserver on_frame, void* context) {
   *summary = RunSummary();
+  KeepFrameBuffersInProcess();
   std::ostream* err = progress != nullptr ? progress : &std::cerr;
   Input input;
   const bool video = options.in != "none";
