@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/cluster_internal.h"
 #include "Kernel/common/src/Geometry/hull.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
 
 using ege_internal::checkedCount;
 using ege_internal::checkPaired;
@@ -241,6 +242,16 @@ ets_Float2DVecArr ege_Cluster2D::diffArr(const ege_Cluster2D& clusterA) const {
   differences.size(sizeE);
   for (int32 i = 0; i < sizeE; ++i) differences[i] = data[i] - clusterA.data[i];
   return differences;
+}
+
+ege_RBFMap2D ege_Cluster2D::rbfMap(const ege_Cluster2D& dstA, ets_AltType altTypeA, ege_RBFType rbfTypeA) const {
+  ege_RBFMap2D map;
+  map.type(rbfTypeA);
+  map.altType(altTypeA);
+  map.srcCluster(*this, true);
+  map.dstCluster(dstA, true);
+  map.init();
+  return map;
 }
 
 ets_FloatPolygon ege_Cluster2D::convexHull() const { return ege_convexHull(data, sizeE); }

@@ -22,6 +22,8 @@
 #include "Kernel/common/src/Tensor/mat2d.h"
 
 class ege_Cluster3D;
+class ege_RBFMap2D;
+enum ege_RBFType : int32;
 
 class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
  public:
@@ -98,6 +100,9 @@ class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
   ebs_FloatArr& distance2Arr(const ege_Cluster2D& clusterA, ebs_FloatArr& distArrA) const;
   ebs_FloatArr distance2Arr(const ege_Cluster2D& clusterA) const;
   ets_Float2DVecArr diffArr(const ege_Cluster2D& clusterA) const;
+  // The radial-basis map of the given kinds from these points onto dstA's
+  // (same count), initialised (rbfmap2d.h).
+  ege_RBFMap2D rbfMap(const ege_Cluster2D& dstA, ets_AltType altTypeA, ege_RBFType rbfTypeA) const;
   // Corners by gift wrapping from the lowest point (ege_convexHull).
   ets_FloatPolygon convexHull() const;
   // The transform of the given kind mapping this cluster onto clusterA

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/hull.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -248,6 +249,20 @@ TEST_F(Cluster2D, AssignmentAndComparison) {
   arr.size(1);
   arr[0] = ets_Float2DVec(9, 8);
   EXPECT_EQ((Points2D{{9, 8}}), points(ege_Cluster2D(arr)));
+}
+
+TEST_F(Cluster2D, RadialBasisMapCarriesTheSourceOntoTheDestination) {
+  ege_Cluster2D src = cluster({{0, 0}, {4, 0}, {0, 4}, {4, 4}, {2, 1}});
+  ege_Cluster2D dst = cluster({{1, 1}, {5, 0}, {0, 6}, {4, 5}, {3, 3}});
+  ege_RBFMap2D map = src.rbfMap(dst, ets_LINEAR, ege_RBF_THIN_PLATE_SPLINE);
+  EXPECT_EQ(ege_RBF_THIN_PLATE_SPLINE, map.type());
+  EXPECT_EQ(ets_LINEAR, map.altType());
+  ege_Cluster2D mapped(src);
+  mapped.transform(map);
+  for (int32 i = 0; i < dst.size(); ++i) {
+    EXPECT_NEAR(dst[i].x, mapped[i].x, 1e-4);
+    EXPECT_NEAR(dst[i].y, mapped[i].y, 1e-4);
+  }
 }
 
 TEST_F(Cluster2D, PaintsGreenMarksOnAClone) {
