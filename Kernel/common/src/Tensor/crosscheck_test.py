@@ -184,7 +184,8 @@ check("compact 3x3", [float(x) for x in got[1:]] == [1, 0, 0, 0, 1, 0, 0, 0, 1],
 done = subprocess.run([TOOL, "read"], input=b"ets_Float2DMat ( ( 1, 0 ) , ( 0, 1 ) )", capture_output=True)
 check("blank before comma refused", done.returncode == 1, done.stdout)
 
-# ---- sparse matrix: trimming exactly as float32 steps, products vs numpy ----
+# ---- sparse matrix and affine map: trimming exactly as float32 steps, products,
+# maps and inverses vs numpy ----
 def sparse_spans(a):
     offsets, lengths = [], []
     for row in a:
@@ -226,6 +227,11 @@ for h, w in [(3, 5), (4, 4), (1, 7), (6, 6), (5, 2)]:
         check(f"sparse {h}x{w} inverse flag", out[5].strip() == "1", out[5])
         close(f"sparse {h}x{w} inverse", [float(v) for v in out[6].split()],
               np.linalg.inv(kept.astype(float)).ravel(), 1e-4)
+        # The sparse affine map v -> kept v + x and its inverse.
+        inverse = np.linalg.inv(kept.astype(float))
+        close(f"sparse alt {h}x{w} map", [float(v) for v in out[7].split()], kept.astype(float) @ x + x, 1e-5)
+        close(f"sparse alt {h}x{w} inverse translation", [float(v) for v in out[8].split()], -(inverse @ x), 1e-4)
+        close(f"sparse alt {h}x{w} inverse of the map", [float(v) for v in out[9].split()], x, 1e-4)
 
 if failures:
     print("\n".join(failures[:40]))

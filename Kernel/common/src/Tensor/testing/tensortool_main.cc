@@ -10,7 +10,9 @@
 //   tensortool sparse <h> <w> <h*w values> <w values x>: the stored offsets
 //     and span lengths of the rows, the map of x, the product with the
 //     transposed copy, the transposed copy and (square only) the inverse's
-//     success flag and values, densely row by row
+//     success flag and values, densely row by row, then the sparse affine
+//     map with translation x: x mapped, its inverse's translation and the
+//     inverse applied to the mapped x
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
+#include "Kernel/common/src/Tensor/sparsealt.h"
 #include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -175,6 +178,15 @@ int operation(const std::string& opA, const std::vector<float>& nA) {
       ets_SparseMat inv = a.inverse(&ok);
       print({ok ? 1.0f : 0.0f});
       printDense(inv);
+      // The affine map with x as its translation too: x mapped, then the
+      // inverse map's translation and the inverse applied to that result.
+      ets_SparseAlt alt(x, a);
+      const ets_FloatVec mapped = alt.map(x);
+      print(std::vector<float>(mapped.data, mapped.data + mapped.size()));
+      alt.invert();
+      print(std::vector<float>(alt.vec().data, alt.vec().data + alt.vec().size()));
+      const ets_FloatVec back = alt.map(mapped);
+      print(std::vector<float>(back.data, back.data + back.size()));
     }
   } else if (opA == "sv" && nA.size() == 4) {
     ets_Float2DVec s = ets_Float2DMat(nA[0], nA[1], nA[2], nA[3]).singularValues();
