@@ -1,0 +1,303 @@
+"""Crosschecks of the statistics library's decompositions.
+
+Bit for bit against Python models written from the algorithms (float32 steps
+in numpy, double steps in Python floats, the library's float dot product in
+its lane order): the LU decomposition with partial pivoting, the Householder
+reduction with its transform, and the shifted QR eigenvalues of a band.
+
+Within float32 accuracy against numpy/scipy in double from the same float32
+inputs: eigenvalues and eigenvectors of symmetric matrices (numpy.linalg.eigh),
+the singular value decomposition (numpy.linalg.svd, A = U diag(d) V^T), least-
+squares solutions (numpy.linalg.lstsq with the same relative cut-off) and the
+pseudo-inverse (numpy.linalg.pinv), and the LU factors (scipy.linalg.lu).
+"""
+import math
+import subprocess
+import sys
+
+import numpy as np
+import scipy.linalg
+
+TOOL = sys.argv[1]
+failures = []
+rng = np.random.default_rng(20261217)
+f32 = np.float32
+
+
+def ask(lines):
+    done = subprocess.run([TOOL], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+    answers = done.stdout.splitlines()
+    if len(answers) != len(lines):
+        failures.append(f"{len(lines)} requests, {len(answers)} answers")
+    return answers
+
+
+def text(values):
+    return " ".join("%.9g" % v for v in np.asarray(values, np.float32).ravel())
+
+
+def numbers(reply):
+    if reply.startswith("error"):
+        failures.append(reply)
+        return np.zeros(0)
+    return np.array([float(v) for v in reply.split()])
+
+
+def fdot(a, b, n):
+    """The library's float dot product: four lanes over blocks of eight
+    (lower then upper half), (s0 + s2) + (s1 + s3), then the rest in order."""
+    a = np.asarray(a, np.float32)
+    b = np.asarray(b, np.float32)
+    result = f32(0)
+    i = 0
+    if n > 7:
+        lanes = np.zeros(4, np.float32)
+        while i + 8 <= n:
+            lanes = lanes + a[i:i + 4] * b[i:i + 4]
+            lanes = lanes + a[i + 4:i + 8] * b[i + 4:i + 8]
+            i += 8
+        result = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3])
+    while i < n:
+        result = f32(result + a[i] * b[i])
+        i += 1
+    return f32(result)
+
+
+def model_lu(a):
+    n = a.shape[0]
+    lu = np.zeros((n, n), np.float32)
+    perm = list(range(n))
+    columns = [np.zeros(k + 1, np.float32) for k in range(n)]
+    for k in range(n):
+        for i in range(k, n):
+            lu[i, k] = f32(a[perm[i], k] - fdot(lu[i], columns[k], k))
+        pivot, largest = k, f32(0)
+        for i in range(k, n):
+            if abs(lu[i, k]) > largest:
+                largest, pivot = abs(lu[i, k]), i
+        lu[[k, pivot], :k + 1] = lu[[pivot, k], :k + 1]
+        perm[k], perm[pivot] = perm[pivot], perm[k]
+        p = lu[k, k]
+        columns[k][k] = p
+        if abs(float(p)) > 1e-20:
+            inverse = f32(1.0 / float(p))
+        else:
+            inverse = f32(-1e20) if p <= 0 else f32(1e20)
+        for i in range(k + 1, n):
+            lu[i, k] = f32(lu[i, k] * inverse)
+        if k < n - 1:
+            for i in range(k + 1):
+                columns[k + 1][i] = f32(a[perm[i], k + 1] - fdot(lu[i], columns[k + 1], i))
+    for i in range(n):
+        for j in range(i + 1):
+            lu[j, i] = columns[i][j]
+    return perm, lu
+
+
+def model_tridiagonalize(a):
+    a = a.copy()
+    n = a.shape[0]
+    q = np.eye(n, dtype=np.float32)
+    for i in range(n - 1, 0, -1):
+        u = np.zeros(n, np.float32)
+        u[:i] = a[i, :i]
+        sigma = fdot(u, u, i)
+        f = a[i, i - 1]
+        root = f32(math.sqrt(float(sigma)))
+        alpha = root if f > 0 else -root
+        u[i - 1] = f32(f + alpha)
+        big_h = f32(f32(0.5) * f32(f32(f32(alpha * alpha) + sigma) + f32(f32(f32(2) * f) * alpha)))
+        h, half = f32(0), 0.0
+        if big_h != 0:
+            h = f32(1.0 / float(big_h))
+            half = 0.5 * float(h)
+        p = np.zeros(n, np.float32)
+        for r in range(i + 1):
+            p[r] = f32(h * fdot(a[r], u, i))
+        big_k = f32(float(fdot(p, u, i + 1)) * half)
+        for k in range(i):
+            p[k] = f32(p[k] - f32(big_k * u[k]))
+        for r in range(i):
+            for c in range(i):
+                a[r, c] = f32(f32(a[r, c] - f32(p[r] * u[c])) - f32(u[r] * p[c]))
+        step = f32(p[i] * u[i - 1])
+        a[i, i - 1] = f32(a[i, i - 1] - step)
+        a[i - 1, i] = f32(a[i - 1, i] - step)
+        for k in range(i - 1):
+            a[i, k] = 0
+            a[k, i] = 0
+        for r in range(n):
+            t = f32(h * fdot(q[r], u, i))
+            for k in range(i):
+                q[r, k] = f32(q[r, k] - f32(t * u[k]))
+    return a, q
+
+
+def model_qr(t):
+    n = t.shape[0]
+    d = [float(t[k, k]) for k in range(n)]
+    e = [float(t[k, k + 1]) if k + 1 < n else 0.0 for k in range(n)]
+    if n > 1:
+        q_below, q_diag, q_above = [0.0] * n, [0.0] * n, [0.0] * n
+        r0, r1, r2 = [0.0] * n, [0.0] * n, [0.0] * n
+        m, sweeps = n, 0
+        while True:
+            a_, c_, b_ = d[m - 2], d[m - 1], e[m - 2]
+            mean = (a_ + c_) / 2
+            radius = math.sqrt(0.25 * (a_ - c_) * (a_ - c_) + b_ * b_)
+            mu = mean + radius if c_ >= mean else mean - radius
+            for j in range(m):
+                above = e[j - 1] if j > 0 else 0.0
+                diag = d[j] - mu
+                below = e[j]
+                r_two = q_above[j - 2] * above if j >= 2 else 0.0
+                r_one = q_diag[j - 1] * above + q_above[j - 1] * diag if j >= 1 else 0.0
+                t_ = above * above + diag * diag + below * below - r_two * r_two - r_one * r_one
+                root = math.sqrt(t_) if t_ > 0 else 0.0
+                if j >= 2:
+                    r2[j - 2] = r_two
+                if j >= 1:
+                    r1[j - 1] = r_one
+                if t_ > 0 and root > 0:
+                    prev_two = q_above[j - 2] if j >= 2 else 0.0
+                    prev_at = q_diag[j - 1] if j >= 1 else 0.0
+                    prev_below = q_above[j - 1] if j >= 1 else 0.0
+                    r0[j] = root
+                    q_below[j] = (above - r_two * prev_two - r_one * prev_at) / root
+                    q_diag[j] = (diag - r_one * prev_below) / root
+                    q_above[j] = below / root
+                else:
+                    r0[j] = q_below[j] = q_diag[j] = q_above[j] = 0.0
+            r1[m - 1] = 0.0
+            r2[m - 2] = 0.0
+            r2[m - 1] = 0.0
+            for k in range(m):
+                d[k] = r0[k] * q_diag[k] + r1[k] * q_above[k] + mu
+                e[k] = (r0[k] * q_below[k + 1] + r1[k] * q_diag[k + 1] + r2[k] * q_above[k + 1]) if k < m - 1 else 0.0
+            while m > 1 and 1e-8 * (d[m - 2] * d[m - 2] + d[m - 1] * d[m - 1]) > e[m - 2] * e[m - 2]:
+                e[m - 2] = 0.0
+                m -= 1
+            sweeps += 1
+            if sweeps > 30 * n or m == 1:
+                break
+    return np.array(d, np.float64).astype(np.float32)
+
+
+def symmetric(n, spectrum):
+    q, _ = np.linalg.qr(rng.normal(size=(n, n)))
+    a = ((q * spectrum) @ q.T).astype(np.float32)
+    return np.triu(a) + np.triu(a, 1).T
+
+
+def same_bits(name, got, expected):
+    got = np.asarray(got, np.float32)
+    expected = np.asarray(expected, np.float32)
+    if got.shape != expected.shape or not np.array_equal(got.view(np.uint32), expected.view(np.uint32)):
+        bad = np.argmax(got.ravel() != expected.ravel()) if got.shape == expected.shape else -1
+        failures.append(f"{name}: differs from the model (first at {bad})")
+
+
+SIZES = [1, 2, 3, 5, 8, 9, 16, 17, 24]
+
+# ---- bit for bit ----------------------------------------------------------
+lu_cases = []
+for n in SIZES:
+    a = rng.uniform(-4, 4, (n, n)).astype(np.float32)
+    if n > 2:
+        a[n - 1] = a[0]  # singular: tiny pivots scale by 1e20
+    lu_cases.append(a)
+    lu_cases.append(rng.uniform(-4, 4, (n, n)).astype(np.float32))
+for a, reply in zip(lu_cases, ask([f"lu {a.shape[0]} {text(a)}" for a in lu_cases])):
+    n = a.shape[0]
+    values = numbers(reply)
+    perm, lu = model_lu(a)
+    if list(values[:n].astype(int)) != perm:
+        failures.append(f"lu n={n}: permutation {values[:n]} vs {perm}")
+    same_bits(f"lu n={n}", values[n:].reshape(n, n), lu)
+    if not np.allclose(a[0], a[n - 1]):
+        p, l, u = scipy.linalg.lu(a.astype(np.float64))
+        ours_l = np.tril(lu.astype(np.float64), -1) + np.eye(n)
+        if np.abs(ours_l @ np.triu(lu.astype(np.float64)) - a[perm].astype(np.float64)).max() > 1e-5 * n:
+            failures.append(f"lu n={n}: L U differs from the permuted matrix")
+        if np.abs(np.triu(lu.astype(np.float64)) - u).max() > 1e-4 * n:
+            failures.append(f"lu n={n}: U differs from scipy.linalg.lu")
+
+tri_cases = [symmetric(n, rng.uniform(-5, 5, n)) for n in SIZES]
+for a, reply in zip(tri_cases, ask([f"tri {a.shape[0]} {text(a)}" for a in tri_cases])):
+    n = a.shape[0]
+    values = numbers(reply)
+    t, q = model_tridiagonalize(a)
+    same_bits(f"tri n={n} band", values[:n * n].reshape(n, n), t)
+    same_bits(f"tri n={n} transform", values[n * n:].reshape(n, n), q)
+    rebuilt = q.astype(np.float64) @ t.astype(np.float64) @ q.T.astype(np.float64)
+    if np.abs(rebuilt - a).max() > 1e-5 * max(1, n):
+        failures.append(f"tri n={n}: Q T Q^T differs from the input")
+
+qr_cases = [model_tridiagonalize(symmetric(n, rng.uniform(-5, 5, n)))[0] for n in SIZES]
+qr_cases.append(np.diag([3, 0, 0]).astype(np.float32))  # runs to the sweep limit
+for t, reply in zip(qr_cases, ask([f"qr {t.shape[0]} {text(t)}" for t in qr_cases])):
+    n = t.shape[0]
+    same_bits(f"qr n={n}", numbers(reply), model_qr(t))
+
+# ---- against numpy and scipy ---------------------------------------------
+for n in SIZES[1:]:
+    for kind in ("indefinite", "repeated", "semidefinite"):
+        if kind == "indefinite":
+            spectrum = rng.uniform(-10, 10, n)
+        elif kind == "repeated":
+            spectrum = np.where(np.arange(n) < n // 2, 3.0, rng.uniform(-10, 10, n))
+        else:
+            spectrum = np.where(np.arange(n) % 3 == 0, 0.0, rng.uniform(0.5, 10, n))
+        a = symmetric(n, spectrum)
+        ad = a.astype(np.float64)
+        expected = np.linalg.eigvalsh(ad)
+        scale = max(1.0, np.abs(expected).max())
+        tol = 2e-5 * scale * math.sqrt(n)
+        command = "sym" if kind != "semidefinite" else "semi"
+        reply = ask([f"{command} {n} {text(a)}" if command == "sym" else f"semi {n} 0 {text(a)}"])[0]
+        values = numbers(reply)
+        vals, vecs = values[:n], values[n:].reshape(-1, n)
+        name = f"{command} n={n} {kind}"
+        if vecs.shape[0] != n:
+            failures.append(f"{name}: {vecs.shape[0]} vectors")
+            continue
+        if np.abs(np.sort(vals) - np.sort(expected if command == "sym" else np.maximum(expected, 0))).max() > tol:
+            failures.append(f"{name}: eigenvalues differ from eigvalsh")
+        if np.abs(vecs @ vecs.T - np.eye(n)).max() > 1e-4:
+            failures.append(f"{name}: eigenvectors not orthonormal")
+        residual = np.abs(ad @ vecs.T - vecs.T * vals).max()
+        if residual > 20 * tol:
+            failures.append(f"{name}: residual {residual:.3g}")
+
+for m, n in [(2, 2), (3, 3), (6, 3), (3, 6), (20, 5), (40, 9), (9, 17), (30, 30)]:
+    a = rng.uniform(-1, 1, (m, n)).astype(np.float32)
+    ad = a.astype(np.float64)
+    name = f"svd {m}x{n}"
+    values = numbers(ask([f"svd {m} {n} {text(a)}"])[0])
+    d, u, v = values[:n], values[n:n + m * n].reshape(m, n), values[n + m * n:].reshape(n, n)
+    expected = np.zeros(n)
+    sv = np.linalg.svd(ad, compute_uv=False)
+    expected[:len(sv)] = sv
+    if np.abs(d - expected).max() > 2e-3 * expected[0]:
+        failures.append(f"{name}: singular values differ from numpy.linalg.svd")
+    if np.abs(u @ np.diag(d) @ v.T - ad).max() > 1e-3 * expected[0]:
+        failures.append(f"{name}: U diag(d) V^T differs from A")
+    if np.abs(v.T @ v - np.eye(n)).max() > 1e-4:
+        failures.append(f"{name}: V not orthonormal")
+    # Least squares and pseudo-inverse with a relative cut-off both sides use.
+    tol = 1e-4
+    b = rng.uniform(-1, 1, m).astype(np.float32)
+    x = numbers(ask([f"solve {m} {n} {tol} {text(a)} {text(b)}"])[0])
+    expected_x = np.linalg.lstsq(ad, b.astype(np.float64), rcond=tol)[0]
+    cond = expected[0] / max(expected[expected > tol * expected[0]].min(), 1e-30)
+    if np.abs(x - expected_x).max() > 1e-4 * cond * cond * (1 + np.abs(expected_x).max()):
+        failures.append(f"solve {m}x{n}: differs from numpy.linalg.lstsq (cond {cond:.3g})")
+    pinv = numbers(ask([f"pinv {m} {n} {tol} {text(a)}"])[0]).reshape(n, m)
+    expected_pinv = np.linalg.pinv(ad, rcond=tol)
+    if np.abs(pinv - expected_pinv).max() > 1e-4 * cond * cond * (1 + np.abs(expected_pinv).max()):
+        failures.append(f"pinv {m}x{n}: differs from numpy.linalg.pinv (cond {cond:.3g})")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("statistics decompositions agree with their models, numpy and scipy")
