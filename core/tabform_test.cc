@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "core/uhelper.h"
 #include "platform/win/browser.h"
 #include "platform/win/com.h"
+#include "platform/win/dialogs.h"
 #include "platform/win/ole.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
@@ -299,6 +303,256 @@ TEST_F(TabFormTest, WatchdogEndsByItsFlag) {
   THangWatchdog dog(w, [&] { return ++asked > 0; }, 300);
   EXPECT_TRUE(dog.Stop(3000));
   DestroyWindow(w);
+}
+
+TEST_F(TabFormTest, WatchdogLeftInsideItsSendKeepsItsOwnState) {
+  UseRealClock();
+  PumpPendingMessages();  // this thread looked for messages just now: not hung
+  RegisterClassW(u"TWatchedBusy", nullptr);
+  HWND w = CreateWindowExW(0, u"TWatchedBusy", u"", 0, 0, 0, 1, 1, 0);
+  std::atomic<int> asked{0};
+  // This thread does not serve the ping: once past its first pause the
+  // thread waits inside its send (up to 3 s) and the watchdog is destroyed
+  // under it.
+  auto dog = std::make_unique<THangWatchdog>(w, [&] { return ++asked > 0; }, 3000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  dog->Stop(50);
+  dog.reset();
+  PumpPendingMessages();  // answers the ping: the thread wakes and leaves
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  DestroyWindow(w);
+}
+
+TEST_F(TabFormTest, DialogHookCentresSizelessSystemDialogsAndMarksShows) {
+  SetWorkArea(RECT{0, 0, 800, 600});
+  TabFormUnitStart(0);
+  RegisterClassW(u"#32770", nullptr);
+  RegisterClassW(u"TOtherDialog", nullptr);
+  struct Row {
+    const char* name;
+    const char16_t* cls;
+    DWORD style;
+    int width, height;
+    bool closing;
+    RECT want;
+    bool topmost;
+  } rows[] = {
+      {"sizeless system dialog", u"#32770", WS_POPUP, 0, 0, false, {200, 150, 600, 450}, false},
+      {"no width only", u"#32770", WS_POPUP, 0, 100, false, {200, 250, 600, 350}, false},
+      {"sized", u"#32770", WS_POPUP, 50, 40, false, {0, 0, 50, 40}, false},
+      {"with a dialog frame", u"#32770", WS_POPUP | WS_DLGFRAME, 0, 0, false, {0, 0, 0, 0}, false},
+      {"not a popup", u"#32770", 0, 0, 0, false, {0, 0, 0, 0}, false},
+      {"another class", u"TOtherDialog", WS_POPUP, 0, 0, false, {0, 0, 0, 0}, false},
+      {"while a document closes", u"#32770", WS_POPUP, 0, 0, true, {0, 0, 0, 0}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DocumentClosing = r.closing;
+    TPluginTestForm::DialogShownFlag = false;
+    HWND d = CreateWindowExW(0, r.cls, u"", r.style, 0, 0, r.width, r.height, 0);
+    ShowWindow(d, SW_SHOW);
+    EXPECT_TRUE(TPluginTestForm::DialogShownFlag);
+    RECT got{};
+    GetWindowRect(d, &got);
+    EXPECT_EQ(got.left, r.want.left);
+    EXPECT_EQ(got.top, r.want.top);
+    EXPECT_EQ(got.right, r.want.right);
+    EXPECT_EQ(got.bottom, r.want.bottom);
+    EXPECT_EQ((GetWindowLongW(d, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, r.topmost);
+    DestroyWindow(d);
+  }
+  DocumentClosing = false;
+  TabFormUnitEnd();
+  HWND d = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 0, 0, 0);
+  TPluginTestForm::DialogShownFlag = false;
+  ShowWindow(d, SW_SHOW);
+  EXPECT_FALSE(TPluginTestForm::DialogShownFlag) << "the hook is gone at unit end";
+  DestroyWindow(d);
+}
+
+TEST_F(TabFormTest, AppCommandsActOnTheCurrentPage) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  f.OpenUrl(u"http://site.test/", u"", 0);
+  Run(200);
+  auto command = [&](int c) { return SendMessageW(f.Handle(), WM_APPCOMMAND, 0, static_cast<LPARAM>(c) << 16); };
+  f.BackEnabled = false;
+  EXPECT_EQ(command(1), 1);  // back, disabled: handled, nothing happens
+  Run(100);
+  EXPECT_EQ(f.CurrentPage()->wb1().LocationURL, u"http://site.test/");
+  f.BackEnabled = true;
+  EXPECT_EQ(command(1 | 0x8000), 1);  // the device bits do not count
+  Run(100);
+  EXPECT_EQ(f.CurrentPage()->wb1().LocationURL, u"about:blank");
+  EXPECT_EQ(command(6), 0) << "not one of ours";
+  EXPECT_EQ(command(9), 0);
+  size_t before = f.CurrentPage()->wb1().Requests().size();
+  EXPECT_EQ(command(5), 1);
+  EXPECT_EQ(f.CurrentPage()->wb1().Requests().size(), before + 1);
+  EXPECT_EQ(f.CurrentPage()->wb1().Requests().back().find(kSearchPage), 0u);
+  int pages = f.PageCount();
+  EXPECT_EQ(command(7), 1);
+  EXPECT_EQ(f.PageCount(), pages + 1);
+  EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(), kHomePage);
+}
+
+TEST_F(TabFormTest, FocusChangeHandsItsKeyToThePage) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  HWND content = f.CurrentPage()->wb1().ServerWindow();
+  SetWindowProc(content, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_KEYDOWN || m == WM_KEYUP) keys.emplace_back(m, w);
+    return DefWindowProcW(h, m, w, l);
+  });
+  struct Row {
+    const char* name;
+    WPARAM key;
+    bool foreground, ctrl;
+    size_t sent;
+  } rows[] = {
+      {"tab", VK_TAB, true, false, 2},     {"page down", 34, true, false, 2},
+      {"F1 (112)", 112, true, false, 2},   {"letter", 'A', true, false, 0},
+      {"with ctrl", VK_TAB, true, true, 0}, {"not foreground", VK_TAB, false, false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    keys.clear();
+    SetFocus(0);
+    SetForegroundWindow(r.foreground ? container_ : panel_);
+    BYTE state[256] = {};
+    if (r.ctrl) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(f.Handle(), WM_FOCUS_CHANGED, r.key, 0);
+    ASSERT_EQ(keys.size(), r.sent);
+    if (r.sent) {
+      EXPECT_EQ(keys[0], std::make_pair(WM_KEYDOWN, r.key));
+      EXPECT_EQ(keys[1], std::make_pair(WM_KEYUP, r.key));
+    }
+    EXPECT_EQ(f.HasFocus(), r.foreground);
+    EXPECT_EQ(ActiveTabForm, f.Handle());  // remembered at the first showing, and again here
+  }
+  BYTE none[256] = {};
+  SetKeyboardState(none);
+}
+
+TEST_F(TabFormTest, ForwardedWheelBecomesOneNotchUnlessTheFormHasTheFocus) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  std::vector<int> wheel;
+  HHOOK hook = 0;
+  hook = SetWindowsHookExW(
+      WH_GETMESSAGE,
+      [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+        auto* m = reinterpret_cast<MSG*>(l);
+        if (m->message == WM_MOUSEWHEEL) wheel.push_back(static_cast<int16_t>(HIWORD(m->wParam)));
+        return CallNextHookEx(hook, code, w, l);
+      },
+      0, GetCurrentThreadId());
+  SetCursorPos(10, 10);
+  SetFocus(0);
+  SendMessageW(f.Handle(), WM_MOUSE_WHEEL_FWD, static_cast<WPARAM>(-3), 0);
+  SetFocus(0);
+  SendMessageW(f.Handle(), WM_MOUSE_WHEEL_FWD, 0, 0);
+  SendMessageW(f.Handle(), WM_MOUSE_WHEEL_FWD, 5, 0);  // the form has the focus now
+  PumpPendingMessages();
+  EXPECT_EQ(wheel, (std::vector<int>{-120, 120}));
+  UnhookWindowsHookEx(hook);
+}
+
+TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
+  SetWorkArea(RECT{0, 0, 1000, 700});
+  struct Row {
+    const char* name;
+    int left, top, max;
+    RECT want;
+    bool maximised;
+  } rows[] = {
+      {"saved left of the screen", -300, 40, 0, {0, 40, 700, 540}, false},
+      {"top beyond the work area", 30, 5000, 0, {30, 600, 730, 1100}, false},
+      {"right of the work area", 2000, 0, 0, {900, 0, 1600, 500}, false},
+      {"maximised", 10, 10, 1, {10, 10, 710, 510}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    {
+      TSimpleConfig c;
+      c.WriteInteger(u"c_standalone_left", r.left);
+      c.WriteInteger(u"c_standalone_top", r.top);
+      c.WriteInteger(u"c_standalone_width", 700);
+      c.WriteInteger(u"c_standalone_height", 500);
+      c.WriteInteger(u"c_standalone_max", r.max);
+    }
+    TPluginTestForm f(0, true);
+    f.FormShow();
+    RECT got{};
+    GetWindowRect(f.Handle(), &got);
+    EXPECT_EQ(got.left, r.want.left);
+    EXPECT_EQ(got.top, r.want.top);
+    EXPECT_EQ(got.right, r.want.right);
+    EXPECT_EQ(got.bottom, r.want.bottom);
+    EXPECT_EQ((GetWindowLongW(f.Handle(), GWL_STYLE) & WS_MAXIMIZE) != 0, r.maximised);
+    // Saving: bounds of a normal window, only the flag of a maximised one.
+    f.StandaloneCommand(u"savewinpos", {});
+    TSimpleConfig c;
+    EXPECT_EQ(c.ReadInteger(u"c_standalone_max", -1), r.max);
+    EXPECT_EQ(c.ReadInteger(u"c_standalone_left", -1), r.maximised ? r.left : r.want.left);
+  }
+}
+
+TEST_F(TabFormTest, StandaloneCloseAsksOnlyWithTwoPagesAndFreesTheForm) {
+  RegisterClassW(u"TMainForm", nullptr);
+  HWND main = CreateWindowExW(0, u"TMainForm", u"", 0, 0, 0, 1, 1, 0);
+  ApplicationHandle = main;
+  std::vector<TPluginTestForm*> freed;
+  FreeTabForm = [&](TPluginTestForm* form) { freed.push_back(form); };
+  std::vector<uintptr_t> main_timers;
+  SetWindowProc(main, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_TIMER) {
+      main_timers.push_back(w);
+      KillTimer(h, w);
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  ResetMessageBoxes();
+  {
+    TPluginTestForm one(0, true);
+    one.FormShow();
+    SendMessageW(one.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+    EXPECT_FALSE(one.Running);
+    ASSERT_EQ(freed, std::vector<TPluginTestForm*>{&one});
+    Run(150);
+    EXPECT_EQ(main_timers, std::vector<uintptr_t>{99}) << "the last tab form asks the main form to end";
+  }
+  freed.clear();
+  {
+    TPluginTestForm two(0, true);
+    two.FormShow();
+    two.NewBlankPage();
+    ExpectMessageBox(u"Corvessa is closing...\r\nAre you sure?", IDNO);
+    SendMessageW(two.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(two.Running);
+    EXPECT_TRUE(freed.empty());
+    ExpectMessageBox(u"Are you sure?", IDYES);
+    SendMessageW(two.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(two.Running);
+    EXPECT_EQ(freed.size(), 1u);
+    auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, u"Confirm");
+    EXPECT_EQ(boxes[0].type & (MB_YESNO | MB_SYSTEMMODAL), MB_YESNO | MB_SYSTEMMODAL);
+  }
+  ExpectMessageBox(u"This feature does not support on Standalone Single Process Architecture (SSPA).", IDOK);
+  TPluginTestForm alone(0, true);
+  EXPECT_FALSE(alone.StandaloneCommand(u"notsupport", {}));
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+  FreeTabForm = nullptr;
+  ApplicationHandle = 0;
+  DestroyWindow(main);
 }
 
 }  // namespace

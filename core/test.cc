@@ -30,6 +30,8 @@ bool ProcessPerDocument = false;
 bool DocumentClosing = false;
 bool StandaloneMode = false;
 HWND ApplicationHandle = 0;
+HWND ActiveTabForm = 0;
+std::function<void(TPluginTestForm*)> FreeTabForm;
 bool TPluginTestForm::DialogShownFlag = false;
 std::function<void(unsigned)> TerminateOwnProcess = [](unsigned code) { std::_Exit(static_cast<int>(code)); };
 
@@ -49,6 +51,9 @@ std::unique_ptr<Tsitewarden> g_closed_tabs;
 // which may run after the layer's session connection has gone.
 Tmyhintwindow* g_hint = nullptr;
 int g_standalone_forms = 0;
+int g_forms = 0;
+HHOOK g_dialog_hook = 0;
+std::unique_ptr<THangWatchdog> g_watchdog;
 
 std::u16string Trim(std::u16string_view s) {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
@@ -111,9 +116,10 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   HintWindow();
   std::u16string cls = u"TPluginTestForm";
   if (standalone) {
-    ++g_standalone_forms;
+    tag_ = ++g_standalone_forms;
     cls = u"IEFrame";
   }
+  ++g_forms;
   RegisterClassW(cls, nullptr);
   handle_ = CreateWindowExW(standalone ? 0x40000u : 0u, cls, kProductTitle,
                             standalone ? 0u : WS_CHILD, 0, 0, 800, 600, parent);
@@ -122,11 +128,22 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   channel_.StandaloneCommand = [this](const std::u16string& word, const std::vector<std::u16string>& args) {
     StandaloneCommand(word, args);
   };
-  StatusPanel[3] = std::u16string(standalone ? u"SSPA" : (ProcessPerDocument ? u"MPA" : u"SPA")) + u" Mode";
+  StatusPanel[3] = ModeText() + u" Mode";
+  // The form watches its thread's mouse and message traffic: input reaches
+  // the browser control before the form could see it.
+  mouse_hook_ = SetWindowsHookExW(
+      WH_MOUSE, [this](int c, WPARAM w, LPARAM l) { return MouseHook(c, w, l); }, 0, GetCurrentThreadId());
+  getmessage_hook_ = SetWindowsHookExW(
+      WH_GETMESSAGE, [this](int c, WPARAM w, LPARAM l) { return GetMessageHook(c, w, l); }, 0,
+      GetCurrentThreadId());
   SetDefaultTexts();
 }
 
 TPluginTestForm::~TPluginTestForm() {
+  --g_forms;
+  if (mouse_hook_) UnhookWindowsHookEx(mouse_hook_);
+  if (getmessage_hook_) UnhookWindowsHookEx(getmessage_hook_);
+  if (ActiveTabForm == handle_) ActiveTabForm = 0;
   KillTimer(handle_, kTimer1);
   KillTimer(handle_, kTimer3);
   Running = false;
@@ -157,9 +174,23 @@ LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       case WM_TIMER: HandleFormTimer(w); break;
       case WM_TABFORM_PING: return 1;
       case WM_SELECT_CHANGED: TabSelected(); break;
-      case WM_BEFORE_CLOSE: break;
+      case WM_BEFORE_CLOSE: StopDialogTimers(); break;
       case WM_CLOSE_PAGES: PrepareClose(); break;
       case WM_TABFORM_ALIVE: return 1;
+      case WM_FOCUS_CHANGED: FocusPage(w); break;
+      case WM_MOUSE_WHEEL_FWD: WheelPage(static_cast<int32_t>(w)); break;
+      case WM_APPCOMMAND:
+        if (AppCommand(l)) return 1;
+        break;
+      case WM_ACTIVATE:
+        if (standalone_ && LOWORD(w) != WA_INACTIVE) SetTimer(handle_, 32, 20, nullptr);
+        break;
+      case WM_CLOSE:
+        if (closing_handlers_) {
+          if (CloseQuery()) FormCloseAction();
+          return 0;
+        }
+        break;
       default: break;
     }
   } catch (...) {
@@ -171,10 +202,160 @@ LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 void TPluginTestForm::FormShow() {
   if (shown_) return;
   shown_ = true;
+  ActiveTabForm = handle_;
   CurrentPage();
   SetTimer(handle_, 1, 50, nullptr);
   ole_drop_.Register(handle_, true);
   SetTimer(handle_, kTimer1, 1000, nullptr);
+  if (standalone_) StandaloneCommand(u"onshow", {});
+}
+
+LRESULT TPluginTestForm::MouseHook(int code, WPARAM w, LPARAM l) {
+  // The shortcut, gesture and click handling joins here.
+  return CallNextHookEx(mouse_hook_, code, w, l);
+}
+
+LRESULT TPluginTestForm::GetMessageHook(int code, WPARAM w, LPARAM l) {
+  return CallNextHookEx(getmessage_hook_, code, w, l);
+}
+
+int TPluginTestForm::FormCount() { return g_forms; }
+
+bool TPluginTestForm::HasFocus() {
+  for (HWND h = GetFocus(); h; h = GetParent(h))
+    if (h == handle_) return true;
+  return false;
+}
+
+void TPluginTestForm::FocusCurrentPage() {
+  Tfrmwb* page = CurrentPage();
+  page->wb1().Enabled = true;
+  SetFocus(page->Handle());
+}
+
+void TPluginTestForm::FocusPage(WPARAM key) {
+  try {
+    if (TopLevelAncestor(handle_) != GetForegroundWindow()) return;
+    ActiveTabForm = handle_;
+    Tfrmwb* page = CurrentPage();
+    if (AddressBarHadFocus) {
+      FocusAddressBar();
+      return;
+    }
+    FocusCurrentPage();
+    bool modifiers = (GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU) | GetKeyState(VK_SHIFT)) & 0x8000;
+    bool page_key = key == VK_BACK || key == VK_TAB || key == VK_RETURN || (key >= 32 && key <= 46) ||
+                    (key >= 96 && key <= 135);
+    if (!HasFocus() || modifiers || !page_key) return;
+    // The key that moved the focus here still belongs to the page.
+    HWND content = page->wb1().ServerWindow();
+    BYTE state[256];
+    GetKeyboardState(state);
+    LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC)) << 16;
+    state[key] |= 0x80;
+    SetKeyboardState(state);
+    SendMessageW(content, WM_KEYDOWN, key, 1 | scan);
+    state[key] &= 0x7F;
+    SetKeyboardState(state);
+    SendMessageW(content, WM_KEYUP, key, 1 | scan | (LPARAM{3} << 30));
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::WheelPage(int32_t delta) {
+  if (HasFocus()) return;
+  FocusCurrentPage();
+  mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta >= 0 ? WHEEL_DELTA : -WHEEL_DELTA), 0);
+}
+
+bool TPluginTestForm::AppCommand(LPARAM lparam) {
+  int command = HIWORD(static_cast<uintptr_t>(lparam)) & 0x0FFF;
+  switch (command) {
+    case 1:
+      if (BackEnabled) CurrentPage()->wb1().GoBack();
+      return true;
+    case 2:
+      if (ForwardEnabled) CurrentPage()->wb1().GoForward();
+      return true;
+    case 3: CurrentPage()->wb1().Refresh(); return true;
+    case 4: CurrentPage()->wb1().Stop(); return true;
+    case 5: OpenUrl(SearchUrl(), u"", 0); return true;
+    case 7: Homepage(); return true;
+    default: return false;
+  }
+}
+
+void TPluginTestForm::StopDialogTimers() {
+  // The modal dialogs of the form's commands stop their timers here.
+}
+
+void TPluginTestForm::FocusAddressBar() {
+  // The address bar takes the focus back with its remembered selection here.
+}
+
+void TPluginTestForm::Homepage() { OpenUrl(kHomePage, u"", 1); }
+
+bool TPluginTestForm::CloseQuery() {
+  if (PageCount() >= 2) {
+    std::u16string text = Localize(u"msg_closing") + u"\r\n" + ConfirmText;
+    if (MessageBoxW(handle_, text, u"Confirm", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+      return false;
+  }
+  PrepareClose();
+  return true;
+}
+
+void TPluginTestForm::FormCloseAction() {
+  if (ApplicationHandle && IsWindow(ApplicationHandle) && g_forms <= 1)
+    SetTimer(ApplicationHandle, 99, 100, nullptr);
+  if (FreeTabForm) FreeTabForm(this);
+}
+
+void TabFormUnitStart(HWND application) {
+  ApplicationHandle = application;
+  if (!g_dialog_hook) g_dialog_hook = SetWindowsHookExW(WH_CALLWNDPROC, DialogCenterHook, 0, GetCurrentThreadId());
+  if (!g_watchdog) {
+    g_watchdog = std::make_unique<THangWatchdog>(application, [] {
+      return MessageBoxW(0,
+                         u"No response. How to handle?\r\n\r\nYes - Wait for a response.\r\n"
+                         u"No - Terminate \"Corvessa process\" now.",
+                         u"Confirm", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES;
+    });
+  }
+}
+
+void TabFormUnitEnd() {
+  if (g_dialog_hook) UnhookWindowsHookEx(g_dialog_hook);
+  g_dialog_hook = 0;
+  if (g_watchdog) g_watchdog->Stop();
+  g_watchdog.reset();
+}
+
+LRESULT DialogCenterHook(int code, WPARAM wparam, LPARAM lparam) {
+  try {
+    const auto* c = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && c && c->message == WM_SHOWWINDOW && c->wParam == 1) {
+      TPluginTestForm::DialogShownFlag = true;
+      if (DocumentClosing) {
+        SetWindowPos(c->hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      } else if (GetClassNameW(c->hwnd).starts_with(u"#32770")) {
+        DWORD style = static_cast<DWORD>(GetWindowLongW(c->hwnd, GWL_STYLE));
+        RECT r{};
+        GetWindowRect(c->hwnd, &r);
+        LONG w = r.right - r.left, h = r.bottom - r.top;
+        if ((style & WS_POPUP) && !(style & WS_DLGFRAME) && (w <= 0 || h <= 0)) {
+          RECT work{};
+          SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+          LONG ww = work.right - work.left, wh = work.bottom - work.top;
+          if (w <= 0) w = ww / 2;
+          if (h <= 0) h = wh / 2;
+          MoveWindow(c->hwnd, work.left + (ww - w) / 2, work.top + (wh - h) / 2, w, h, TRUE);
+        }
+      }
+    }
+  } catch (...) {
+  }
+  return CallNextHookEx(g_dialog_hook, code, wparam, lparam);
 }
 
 bool TPluginTestForm::CheckContainer() {
@@ -283,15 +464,72 @@ void TPluginTestForm::TerminateCore(bool save) {
   TerminateOwnProcess(0);
 }
 
-void TPluginTestForm::TabSelected() { SetTimer(handle_, 3, 500, nullptr); }
+void TPluginTestForm::TabSelected() {
+  ActiveTabForm = handle_;
+  SetTimer(handle_, 3, 500, nullptr);
+}
 
 void TPluginTestForm::RememberClosedTab(std::u16string_view title, std::u16string_view url) {
   if (g_closed_tabs) g_closed_tabs->AddClosedTab(title, url);
 }
 
+std::u16string TPluginTestForm::ModeText() const {
+  if (!standalone_) return ProcessPerDocument ? u"MPA" : u"SPA";
+  auto args = CommandLineToArgvW(GetCommandLineW());
+  std::u16string first = args.size() > 1 ? WideUpper(args[1]) : u"";
+  return first.empty() ? u"SSPA" : first;
+}
+
 bool TPluginTestForm::StandaloneCommand(std::u16string_view word, const std::vector<std::u16string>& args) {
   try {
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::u16string(); };
+    if (word == u"notsupport") {
+      std::u16string mode = ModeText();
+      std::u16string arch = mode == u"SMPA" ? u"Standalone Multi Process Architecture"
+                                            : u"Standalone Single Process Architecture";
+      MessageBoxW(handle_,
+                  u"This feature does not support on " + arch + u" (" + mode + u").\r\n\r\nIt works on IPA,SPA mode.",
+                  u"Information", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+      return false;
+    }
+    if (word == u"onshow") {
+      closing_handlers_ = true;
+      RECT work{};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      int32_t left = config_->ReadInteger(u"c_standalone_left", 50);
+      int32_t top = config_->ReadInteger(u"c_standalone_top", 50);
+      int32_t width = config_->ReadInteger(u"c_standalone_width", 700);
+      int32_t height = config_->ReadInteger(u"c_standalone_height", 500);
+      // A window saved off the screen comes back where it can be reached.
+      top = std::clamp<int32_t>(top, 0, std::max<int32_t>(0, work.bottom - work.top - 100));
+      left = std::clamp<int32_t>(left, 0, std::max<int32_t>(0, work.right - work.left - 100));
+      MoveWindow(handle_, left, top, width, height, TRUE);
+      if (config_->ReadInteger(u"c_standalone_max", 0) == 1) ShowWindow(handle_, SW_SHOWMAXIMIZED);
+      std::u16string mid = GetSwitchValue(u"-mid");
+      if (!mid.empty()) {
+        std::u16string option = ReadTempValue(mid + u"-option", u"");
+        if (!option.empty()) ApplyExtensionOptions(WideToUtf8(option));
+        SetHostExeName(ReadTempValue(mid + u"-exefilename", u""));
+        SetHostExeParams(ReadTempValue(mid + u"-exeparams", u""));
+      }
+      return false;
+    }
+    if (word == u"savewinpos") {
+      DWORD style = static_cast<DWORD>(GetWindowLongW(handle_, GWL_STYLE));
+      if (style & WS_MINIMIZE) return false;
+      if (style & WS_MAXIMIZE) {
+        config_->WriteInteger(u"c_standalone_max", 1);
+        return false;
+      }
+      RECT r{};
+      GetWindowRect(handle_, &r);
+      config_->WriteInteger(u"c_standalone_left", r.left);
+      config_->WriteInteger(u"c_standalone_top", r.top);
+      config_->WriteInteger(u"c_standalone_width", r.right - r.left);
+      config_->WriteInteger(u"c_standalone_height", r.bottom - r.top);
+      config_->WriteInteger(u"c_standalone_max", 0);
+      return false;
+    }
     if (word == u"openurltab" || word == u"openurlwindow") {
       std::u16string url = arg(0);
       std::u16string lower = WideLower(url);
@@ -321,6 +559,7 @@ bool TPluginTestForm::StandaloneCommand(std::u16string_view word, const std::vec
       return true;
     }
     if (word == u"onshowafter" || word == u"openinstance") {
+      if (word == u"onshowafter" && tag_ > 1) return false;  // only the process's first window
       std::u16string mid = word == u"openinstance" ? ValueAfterLine(args, u"-mid") : GetSwitchValue(u"-mid");
       std::u16string url = word == u"openinstance" ? ValueAfterLine(args, u"-url") : GetSwitchValue(u"-url");
       if (mid.empty()) return false;
@@ -513,6 +752,11 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
         ReadyForNavigation = true;
         if (standalone_) StandaloneCommand(u"onshowafter", {});
         break;
+      case 3:
+      case 32:
+        KillTimer(handle_, id);
+        if (id == 3 || IsWindowVisible(handle_)) FocusCurrentPage();
+        break;
       case kTimer1: Timer1Timer(); break;
       case kTimer3: Timer3Timer(); break;
       case 5:
@@ -576,7 +820,7 @@ void TPluginTestForm::UpdateTitle() {
   }
 }
 
-void TPluginTestForm::SetDefaultTexts() {}
+void TPluginTestForm::SetDefaultTexts() { ConfirmText = u"Are you sure?"; }
 
 std::u16string TPluginTestForm::Localize(std::u16string_view key) {
   if (key == u"msg_notabs") return u"Saved tabs does not exist.";
@@ -588,34 +832,38 @@ std::u16string TPluginTestForm::Localize(std::u16string_view key) {
 // ---- hang watchdog ------------------------------------------------------------------------
 
 THangWatchdog::THangWatchdog(HWND window, std::function<bool()> ask, uint32_t timeout_ms)
-    : window_(window), ask_(std::move(ask)), timeout_ms_(timeout_ms) {
-  thread_ = std::thread([this] { Run(); });
+    : state_(std::make_shared<State>()) {
+  state_->window = window;
+  state_->ask = std::move(ask);
+  state_->timeout_ms = timeout_ms;
+  thread_ = std::thread([state = state_] { Run(state); });
 }
 
 THangWatchdog::~THangWatchdog() {
   Stop();
-  if (thread_.joinable()) thread_.detach();  // it left no work behind; it only sleeps
+  if (thread_.joinable()) thread_.detach();  // it holds its own state and leaves at its next look
 }
 
 bool THangWatchdog::Stop(uint32_t wait_ms) {
-  stop_ = true;
-  std::unique_lock<std::mutex> lock(mu_);
-  cv_.notify_all();
-  bool done = cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return done_; });
+  state_->stop = true;
+  std::unique_lock<std::mutex> lock(state_->mu);
+  state_->cv.notify_all();
+  bool done = state_->cv.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return state_->done; });
   lock.unlock();
   if (done && thread_.joinable()) thread_.join();
   return done;
 }
 
-void THangWatchdog::Run() {
+void THangWatchdog::Run(const std::shared_ptr<State>& state) {
+  State& s = *state;
   auto pause = [&](uint32_t ms) {
-    std::unique_lock<std::mutex> lock(mu_);
-    cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop_.load(); });
-    return !stop_;
+    std::unique_lock<std::mutex> lock(s.mu);
+    s.cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return s.stop.load(); });
+    return !s.stop;
   };
   if (pause(500)) {
-    while (!stop_) {
-      if (!IsWindow(window_)) {
+    while (!s.stop) {
+      if (!IsWindow(s.window)) {
         if (!pause(500)) break;
         continue;
       }
@@ -624,13 +872,13 @@ void THangWatchdog::Run() {
       for (;;) {
         if (!pause(100)) break;
         uintptr_t r;
-        answered = SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                       timeout_ms_, &r) != 0;
-        if (GetTickCount() - begin > timeout_ms_ - 1 || stop_) break;
+        answered = SendMessageTimeoutW(s.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                       s.timeout_ms, &r) != 0;
+        if (GetTickCount() - begin > s.timeout_ms - 1 || s.stop) break;
         if (!pause(400)) break;
       }
-      if (stop_ || answered) continue;
-      if (!ask_()) {
+      if (s.stop || answered) continue;
+      if (!s.ask()) {
         std::u16string tabs = ReadOpenTabsSnapshot();
         WriteCoreValue(u"c_lastopened", tabs);
         TerminateOwnProcess(0);
@@ -638,9 +886,9 @@ void THangWatchdog::Run() {
       }
     }
   }
-  std::lock_guard<std::mutex> lock(mu_);
-  done_ = true;
-  cv_.notify_all();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.done = true;
+  s.cv.notify_all();
 }
 
 }  // namespace cv

@@ -25,6 +25,7 @@
 
 namespace cv {
 
+class TPluginTestForm;
 class TSimpleConfig;
 class Tmyhintwindow;
 class Tfrmwb;
@@ -44,11 +45,27 @@ extern bool DocumentClosing;
 extern bool StandaloneMode;
 // The application window (the main form's), 0 until the program sets it.
 extern win::HWND ApplicationHandle;
+// The most recently active tab form's window.
+extern win::HWND ActiveTabForm;
+// Frees a standalone form that closed (set by the program; the form cannot
+// free itself inside its own window procedure).
+extern std::function<void(TPluginTestForm* form)> FreeTabForm;
+
+// Unit start: the dialog-centring hook on the calling (main) thread, the
+// application window for the watchdog and the watchdog itself. Unit end
+// removes the hook and stops the watchdog (by its flag, a timed join).
+void TabFormUnitStart(win::HWND application);
+void TabFormUnitEnd();
+// The dialog-centring hook (WH_CALLWNDPROC): marks every window being shown
+// (DialogShownFlag); while a document closes makes it topmost, else gives a
+// system dialog without a size half the work area, centred.
+win::LRESULT DialogCenterHook(int code, win::WPARAM wparam, win::LPARAM lparam);
 std::u16string ReadOpenTabsSnapshot();
 
 // The product's configuration values.
 inline constexpr char16_t kProductTitle[] = u"Corvessa";
 inline constexpr char16_t kSearchPage[] = u"http://search.corvessa.test/search";
+inline constexpr char16_t kHomePage[] = u"http://www.corvessa.test/kestrel/corvessa/?fr=app";
 inline constexpr int kTabLimit = 30;
 
 // Ends the process (tests replace it).
@@ -90,6 +107,18 @@ class TPluginTestForm {
   void SetHostExeParams(std::u16string_view text) { host_params_ = std::u16string(text); }
   void SetRootDir(std::u16string_view text) { root_dir_ = std::u16string(text); }
   void TabSelected();
+  void FocusPage(win::WPARAM key);
+  void WheelPage(int32_t delta);
+  // Answers true for the commands it handled.
+  bool AppCommand(win::LPARAM lparam);
+  void StopDialogTimers();
+  bool HasFocus();
+  // Standalone closing (installed by "onshow"): whether the close may go on,
+  // and what follows it.
+  bool CloseQuery();
+  void FormCloseAction();
+  // Live tab forms of the process.
+  static int FormCount();
 
   // ---- navigation requests
   void AddNavigateRequest(std::u16string_view url, std::u16string_view cookies, int32_t mode,
@@ -107,6 +136,8 @@ class TPluginTestForm {
   void DeferFree(Tfrmwb* page, uint32_t lifetime_ms);
   void UpdateTitle();
   void ShowUrl(std::u16string_view url) { address_ = std::u16string(url); }
+  void FocusAddressBar();
+  void Homepage();
   void SetDefaultTexts();
   std::u16string Localize(std::u16string_view key);
   void CreateScriptErrorIcon() { script_error_icon_ = true; }
@@ -127,6 +158,8 @@ class TPluginTestForm {
   std::u16string ExtensionVersion;
   std::u16string ExtensionOptions;
   std::u16string LastWarning;  // the last balloon text
+  std::u16string ConfirmText;  // the form's "Are you sure?" question
+  bool AddressBarHadFocus = false;
   // The process-wide flag for the dialog hook (DialogShownFlag).
   static bool DialogShownFlag;
 
@@ -134,10 +167,20 @@ class TPluginTestForm {
 
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
+  // The form's input hooks on its thread.
+  win::LRESULT MouseHook(int code, win::WPARAM w, win::LPARAM l);
+  win::LRESULT GetMessageHook(int code, win::WPARAM w, win::LPARAM l);
+  void FocusCurrentPage();
+  // "SMPA"/"SSPA" standalone (the first argument upper-cased), else "MPA"
+  // with one process per document, else "SPA".
+  std::u16string ModeText() const;
   void OpenStartUrl(std::u16string_view mid, std::u16string_view url_switch, int32_t mode);
 
   bool standalone_;
+  int tag_ = 0;  // standalone forms: the process's count at creation
   win::HWND handle_ = 0;
+  uintptr_t mouse_hook_ = 0, getmessage_hook_ = 0;
+  bool closing_handlers_ = false;
   std::shared_ptr<TSimpleConfig> config_;
   TMDITab tabs_;
   TPageChannel channel_;
@@ -168,19 +211,24 @@ class THangWatchdog {
  public:
   // ask: answers true to wait on; false saves the open tabs and ends.
   THangWatchdog(win::HWND window, std::function<bool()> ask, uint32_t timeout_ms = 17000);
+  // A thread still inside its bounded send is left to finish on its own; it
+  // keeps what it uses alive itself.
   ~THangWatchdog();
   // Answers whether the thread left within the time.
   bool Stop(uint32_t wait_ms = 2000);
 
  private:
-  void Run();
-  win::HWND window_;
-  std::function<bool()> ask_;
-  uint32_t timeout_ms_;
-  std::atomic<bool> stop_{false};
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool done_ = false;
+  struct State {
+    win::HWND window;
+    std::function<bool()> ask;
+    uint32_t timeout_ms;
+    std::atomic<bool> stop{false};
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;  // guarded by mu
+  };
+  static void Run(const std::shared_ptr<State>& state);
+  std::shared_ptr<State> state_;
   std::thread thread_;
 };
 

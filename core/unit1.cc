@@ -139,7 +139,14 @@ int CoreMain(int argc, const char* const* argv) {
 
   RegisterClassW(u"TForm1", nullptr);
   HWND main_form = CreateWindowExW(WS_EX_TOOLWINDOW, u"TForm1", kProductTitle, 0, -1000, 0, 1, 1, 0);
-  ApplicationHandle = main_form;
+  TabFormUnitStart(main_form);
+  std::vector<std::unique_ptr<TPluginTestForm>> standalone_forms;
+  // A closed standalone form is freed from the main form's queue, outside
+  // its own window procedure.
+  constexpr UINT kFreeForm = WM_USER + 99;
+  FreeTabForm = [main_form](TPluginTestForm* form) {
+    PostMessageW(main_form, kFreeForm, 0, reinterpret_cast<LPARAM>(form));
+  };
   DWORD shown_at = GetTickCount();
   bool install = mode == u"install";
   SetWindowProc(main_form, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
@@ -147,6 +154,19 @@ int CoreMain(int argc, const char* const* argv) {
       SaveOpenTabsSnapshot();
       TerminateOwnProcess(0);
       return 1;
+    }
+    if (m == kFreeForm) {
+      std::erase_if(standalone_forms, [&](const std::unique_ptr<TPluginTestForm>& f) {
+        return reinterpret_cast<LPARAM>(f.get()) == l;
+      });
+      return 0;
+    }
+    if (m == WM_TIMER && w == 99) {
+      if (TPluginTestForm::FormCount() == 0) {
+        KillTimer(h, 99);
+        TerminateOwnProcess(0);
+      }
+      return 0;
     }
     if (m == WM_TIMER && w == 1 && install) {
       std::string value;
@@ -162,7 +182,6 @@ int CoreMain(int argc, const char* const* argv) {
     }
     return DefWindowProcW(h, m, w, l);
   });
-  std::vector<std::unique_ptr<TPluginTestForm>> standalone_forms;
   if (guard) {
     guard->OnInstanceStarted = [&](TOneInstance*, const std::vector<std::u16string>& params) {
       try {
@@ -193,6 +212,8 @@ int CoreMain(int argc, const char* const* argv) {
   while (GetMessageW(&msg, 0, 0, 0)) DispatchMessageW(&msg);
   if (factory) CoRevokeClassObject(factory);
   standalone_forms.clear();
+  FreeTabForm = nullptr;
+  TabFormUnitEnd();
   return 0;
 }
 
