@@ -11,22 +11,23 @@ void checkKernel(const ets_FloatVec& kernelA, const char* sigA) {
   if (!oddSize(kernelA)) throw ert_Error("%s: illegal kernel size %i", sigA, kernelA.size());
 }
 
-// The sum of a border pixel over taps [firstA, endA): in tap order, or, when
-// groupedA and there are four or more, in four interleaved partial sums
-// first and the rest in order.
-inline float borderSum(const float* kA, int32 firstA, int32 endA, const float* sA, int64 stepA, bool groupedA) {
+// The sum of a horizontal border pixel over taps [firstA, endA): with four
+// or more, four interleaved partial sums first, then the rest in tap order.
+// sFirstA points at the sample under k[firstA] (never outside the row).
+inline float borderSum(const float* kA, int32 firstA, int32 endA, const float* sFirstA) {
+  const float* k = kA + firstA;
   int32 m = endA - firstA;
-  int32 i = firstA;
+  int32 i = 0;
   float sum = 0.0f;
-  if (groupedA && m >= 4) {
+  if (m >= 4) {
     float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32 groupedEnd = firstA + 4 * (m / 4);
+    int32 groupedEnd = 4 * (m / 4);
     for (; i < groupedEnd; i += 4) {
-      for (int32 j = 0; j < 4; ++j) p[j] += kA[i + j] * sA[(i + j) * stepA];
+      for (int32 j = 0; j < 4; ++j) p[j] += k[i + j] * sFirstA[i + j];
     }
     sum = (p[0] + p[2]) + (p[1] + p[3]);
   }
-  for (; i < endA; ++i) sum += kA[i] * sA[i * stepA];
+  for (; i < m; ++i) sum += k[i] * sFirstA[i];
   return sum;
 }
 
@@ -91,9 +92,9 @@ void convolveRows(const ets_FloatVec& kernelA, const float* srcA, float* dstA, i
   for (int32 y = 0; y < heightA; ++y) {
     const float* in = srcA + static_cast<int64>(y) * widthA;
     float* out = dstA + static_cast<int64>(y) * widthA;
-    for (int32 x = 0; x < h; ++x) out[x] = borderSum(k, h - x, n, in - (h - x), 1, true);
+    for (int32 x = 0; x < h; ++x) out[x] = borderSum(k, h - x, n, in);
     interiorRun(k, n, in, 1, out + h, widthA - 2 * h);
-    for (int32 x = widthA - h; x < widthA; ++x) out[x] = borderSum(k, 0, widthA + h - x, in + (x - h), 1, true);
+    for (int32 x = widthA - h; x < widthA; ++x) out[x] = borderSum(k, 0, widthA + h - x, in + (x - h));
   }
 }
 
