@@ -42,16 +42,11 @@ void reserveRadii(ets_FloatVec& radiiA, int32 capacityA) {
   radiiA.ert_TmplArr<float>::size(kept.size());
 }
 
-void checkRadius(int32 indexA, int32 countA, const char* sigA) {
-  if (indexA < 0 || indexA >= countA) throw ert_RangeError("%s: index %i outside the %i radii", sigA, indexA, countA);
-}
-
 }  // namespace
 
 ege_BallCluster2D::ege_BallCluster2D(const ege_BallCluster2D& clusterA)
     : ert_RefCounted(), ege_Cluster2D() {
-  radiusArrE = clusterA.radiusArrE;
-  ege_Cluster2D::operator=(static_cast<const ege_Cluster2D&>(clusterA));
+  operator=(clusterA);
 }
 
 ege_BallCluster2D::ege_BallCluster2D(const ege_Cluster2D& clusterA) {
@@ -76,8 +71,10 @@ ebs_Object& ege_BallCluster2D::operator=(const ebs_Object& objectA) {
 
 ege_BallCluster2D& ege_BallCluster2D::operator=(const ege_BallCluster2D& clusterA) {
   if (&clusterA == this) return *this;
-  radiusArrE = clusterA.radiusArrE;
+  // Points first: their sizing may reset radii, which the copy then
+  // replaces, so the copy holds the source's radii as they are.
   ege_Cluster2D::operator=(static_cast<const ege_Cluster2D&>(clusterA));
+  radiusArrE = clusterA.radiusArrE;
   return *this;
 }
 
@@ -176,15 +173,21 @@ ege_Cluster2D& ege_BallCluster2D::add(const ege_Cluster2D& clusterA) {
 }
 
 ets_Float2DVec& ege_BallCluster2D::copyPoint(int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA) {
-  static const char* const kSig =
-      "ets_Float2DVec& ege_BallCluster2D::copyPoint( int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA )";
-  const ets_FloatVec* radii = isBall(clusterA) ? &static_cast<const ege_BallCluster2D&>(clusterA).radiusArrE : nullptr;
-  if (radii != nullptr) {
-    checkRadius(indexA, radiusArrE.size(), kSig);
-    checkRadius(indexOfA, radii->size(), kSig);
+  ets_Float2DVec& point = ege_Cluster2D::copyPoint(indexA, clusterA, indexOfA);  // checks both indices
+  if (isBall(clusterA)) {
+    const ets_FloatVec& radii = static_cast<const ege_BallCluster2D&>(clusterA).radiusArrE;
+    float radius = indexOfA < radii.size() ? radii[indexOfA] : 0.0f;
+    if (indexA >= radiusArrE.size()) {
+      // A stored cluster may hold fewer radii than points: the missing
+      // ones become 0 before this one is set.
+      KeepBlock keep(radiusArrE);
+      int32 held = radiusArrE.size();
+      reserveRadii(radiusArrE, sizeE);
+      radiusArrE.ert_TmplArr<float>::size(sizeE);
+      for (int32 i = held; i < sizeE; ++i) radiusArrE[i] = 0.0f;
+    }
+    radiusArrE[indexA] = radius;
   }
-  ets_Float2DVec& point = ege_Cluster2D::copyPoint(indexA, clusterA, indexOfA);
-  if (radii != nullptr) radiusArrE[indexA] = (*radii)[indexOfA];
   return point;
 }
 
@@ -240,22 +243,26 @@ void ege_BallCluster2D::paint(egr_Graphics& graphicsA, int32 xA, int32 yA) const
   egr_GraphicsPtr surface;
   surface = graphicsA.clone();
   surface->setColor(0, 255, 0);
-  int32 count = sizeE < radiusArrE.size() ? sizeE : radiusArrE.size();
-  for (int32 i = 0; i < count; ++i) {
+  for (int32 i = 0; i < sizeE; ++i) {
     // Saturating conversions; the offset wraps like any int32 sum.
     int32 x = ebs_truncToInt32(floor(static_cast<double>(data[i].x) + 0.5));
     int32 y = ebs_truncToInt32(floor(static_cast<double>(data[i].y) + 0.5));
     surface->drawCircle(static_cast<int32>(static_cast<uint32>(x) + static_cast<uint32>(xA)),
                         static_cast<int32>(static_cast<uint32>(y) + static_cast<uint32>(yA)),
-                        ebs_truncToInt32(radiusArrE[i]));
+                        ebs_truncToInt32(radiusOf(i)));
   }
 }
 
 ets_FloatRect ege_BallCluster2D::ballBox(int32 indexA) const {
-  static const char* const kSig = "ets_FloatRect ege_BallCluster2D::ballBox( int32 indexA ) const";
-  if (indexA < 0 || indexA >= sizeE) throw ert_RangeError("%s: index %i outside the %i points", kSig, indexA, sizeE);
-  checkRadius(indexA, radiusArrE.size(), kSig);
-  float r = radiusArrE[indexA];
+  if (indexA < 0 || indexA >= sizeE) {
+    throw ert_RangeError("ets_FloatRect ege_BallCluster2D::ballBox( int32 indexA ) const: index %i outside the %i points",
+                         indexA, sizeE);
+  }
+  float r = radiusOf(indexA);
   const ets_Float2DVec& c = data[indexA];
   return ets_FloatRect(c.x - r, c.y - r, c.x + r, c.y + r);
+}
+
+float ege_BallCluster2D::radiusOf(int32 indexA) const {
+  return indexA < radiusArrE.size() ? radiusArrE[indexA] : 0.0f;
 }

@@ -4,9 +4,10 @@
 // alone takes the stored radius count as it stands), the scaling operations
 // scale the radii with the points, and moving operations leave them. Radii
 // that no operation gives a value (grown by sizing, or left behind by a
-// reallocation) are 0; assigning a plain cluster gives radii 0. Indices
-// into the radii (copyPoint, ballBox) are checked and raise ert_RangeError;
-// painting draws a ball only where a radius exists. Stored as the cluster,
+// reallocation) are 0; assigning a plain cluster gives radii 0. A point
+// without a radius (a stored cluster may hold fewer radii than points) is
+// read as a ball of radius 0. Point indices are checked (ert_RangeError).
+// Stored as the cluster,
 // the class's version 1.00 and the radius array. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_BALLCLUSTER2D_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_BALLCLUSTER2D_H_
@@ -61,6 +62,8 @@ class ege_BallCluster2D : public ege_Cluster2D {
   virtual ege_BallCluster2D& scale(float factorA);
   // The square around ball indexA.
   ets_FloatRect ballBox(int32 indexA) const;
+  // Radius indexA, 0 where the stored radii end.
+  float radiusOf(int32 indexA) const;
 
   ets_FloatVec radiusArrE;
 

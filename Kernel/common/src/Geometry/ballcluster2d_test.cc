@@ -174,11 +174,20 @@ TEST_F(BallCluster2D, StreamFormsAndStoredCounts) {
   readFrom(odd, fewer);
   EXPECT_EQ(odd.size(), 2);
   EXPECT_EQ(radii(odd), (std::vector<float>{1.5f}));
-  EXPECT_NE(errorOf([&] { odd.ballBox(1); }).find("ert_RangeError"), std::string::npos);
+  // The point without a radius reads as a ball of radius 0.
+  ets_FloatRect box = odd.ballBox(1);
+  EXPECT_EQ(box.vecMin.x, 30.5f);
+  EXPECT_EQ(box.vecMax.y, 40.0f);
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);
   odd.paint(graphics, 0, 0);
-  EXPECT_EQ(recording.calls.size(), 2u);
+  EXPECT_EQ((std::vector<std::string>{"setColor 0 255 0", "drawCircle 10 20 1", "drawCircle 31 40 0"}),
+            recording.calls);
+  ege_BallCluster2D target = odd;
+  target.copyPoint(1, balls({{ets_Float2DVec(0, 0), 7}}), 0);
+  EXPECT_EQ(radii(target), (std::vector<float>{1.5f, 7}));
+  target.copyPoint(0, odd, 1);
+  EXPECT_EQ(radii(target), (std::vector<float>{0, 7}));
   odd.add(ets_Float2DVec(1, 1), 4);
   EXPECT_EQ(odd.size(), 3);
   EXPECT_EQ(odd.radiusArrE.size(), 3);
