@@ -12,6 +12,8 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
@@ -112,6 +114,8 @@ TEST_F(StereoImageTest, CreatesComponentsOnDemand) {
             "ert_Error eim_Image& eim_StereoImage::component(): a stereo image of type 'StereoImage' has no "
             "component type to create");
   EXPECT_EQ(errorOf([&] { fa_test::formOf(bare); }).rfind("ert_Error", 0), 0u);
+  eim_StereoImage pyramids(eim_STEREO_PYRAMIDAL_BYTE_IMAGE);
+  EXPECT_EQ(pyramids.left()->classId().number, static_cast<uint32>(eim_CID_PyramidalImage));
   eim_StereoImage nested(static_cast<eim_ImageType>(0x201));
   nested.componentType(eim_STEREO_BYTE_IMAGE);
   nested.size(2, 1);
@@ -133,6 +137,15 @@ TEST_F(StereoImageTest, AssignmentConvertsEachView) {
   eim_StereoImage copy(floats);
   EXPECT_EQ(copy.imageType(), eim_STEREO_BYTE_IMAGE);
   EXPECT_EQ(pixelsOf(view(copy.left())), (Bytes{44, 2}));
+  // Colour views become gray by the byte image's own conversion.
+  eim_StereoImage colour(eim_STEREO_RGB_BYTE_IMAGE);
+  colour.size(1, 1);
+  static_cast<eim_RGBByteImage&>(*colour.left()).data[0] = ebs_RGB(255, 0, 0);
+  static_cast<eim_RGBByteImage&>(*colour.right()).data[0] = ebs_RGB(0, 0, 255);
+  bytes = colour;
+  EXPECT_EQ(bytes.imageType(), eim_STEREO_BYTE_IMAGE);
+  EXPECT_EQ(pixelsOf(view(bytes.left())), (Bytes{76}));
+  EXPECT_EQ(pixelsOf(view(bytes.right())), (Bytes{29}));
   // Views are copied, never shared; a source without views gets empty ones.
   eim_StereoImage fresh;
   bytes = fresh;
@@ -244,10 +257,11 @@ TEST_F(StereoImageTest, ReaderRefusesMismatchedViewsAndBadStreams) {
   std::string gray43 = fa_test::formOf(eim_ByteImage(4, 3));
   std::string gray42 = fa_test::formOf(eim_ByteImage(4, 2));
   std::string float43 = fa_test::formOf(eim_FloatImage(4, 3));
+  std::string colour43 = fa_test::formOf(eim_RGBByteImage(4, 3));
   const char* settings =
       "ert_Error esm_InStream& eim_StereoImage::read( esm_InStream& inA ): left and right image have different "
       "settings ";
-  for (const std::string& right : {float43, gray42}) {
+  for (const std::string& right : {colour43, float43, gray42}) {
     std::string text = "eim_StereoImage 1.00 " + gray43 + right;
     esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
     eim_StereoImage stereo(eim_FLOAT_IMAGE);
@@ -280,6 +294,7 @@ TEST_F(StereoImageTest, ReaderRefusesMismatchedViewsAndBadStreams) {
   EXPECT_EQ(errorOf([&] { readStereo(deep); }).rfind("ert_", 0), 0u);
   std::string nested = "eim_StereoImage 1.00 " + fa_test::formOf(byteStereo({1}, {2}));
   nested += fa_test::formOf(byteStereo({3}, {4}));
+  EXPECT_EQ(readStereo("eim_StereoImage 1.00 " + colour43 + colour43).imageType(), eim_STEREO_RGB_BYTE_IMAGE);
   eim_StereoImage twice = readStereo(nested);
   EXPECT_EQ(twice.componentType(), eim_STEREO_BYTE_IMAGE);
   EXPECT_EQ(twice.imageType(), eim_STEREO_IMAGE);
