@@ -13,11 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Geometry/geometrylib.h"
+#include "Kernel/common/src/Image/imagelib.h"
 
 namespace {
 
@@ -31,24 +34,37 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 
 }  // namespace
 
-// Given FUZZ_SEED_DIR, writes every class the Basic library creates, alone
-// and inside a reference, in text and binary form.
+// Given FUZZ_SEED_DIR, writes every class the Basic, Image and Geometry
+// libraries create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
+  eim_init();
+  ege_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
-    for (int32 i = 0; i < ebs_basicClassCount(); ++i) {
+    std::vector<const ebs_ClassId*> classes;
+    for (int32 i = 0; i < ebs_basicClassCount(); ++i) classes.push_back(&ebs_basicClassId(i));
+    for (int32 i = 0; i < eim_classCount(); ++i) classes.push_back(&eim_classIdOf(0x4000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < ege_classCount(); ++i) classes.push_back(&ege_classIdOf(0x3000u + static_cast<uint32>(i)));
+    for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {
-        object.create(ebs_basicClassId(i));
+        object.create(*classId);
       } catch (const ert_Error&) {
         continue;
       }
       ebs_ObjectRef ref;
       ref = object;
+      // A class without a stored form of its own (the pyramid) seeds nothing.
+      try {
+        ert_TmplArr<uint8> probe;
+        object->writeToByteArr(probe, esm_IO_BINARY);
+      } catch (const ert_Error&) {
+        continue;
+      }
       for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-        const std::string suffix = std::to_string(i) + (type == esm_IO_ASCII ? ".txt" : ".bin");
+        const std::string suffix = std::to_string(classId->number) + (type == esm_IO_ASCII ? ".txt" : ".bin");
         ert_TmplArr<uint8> bytes;
         object->writeToByteArr(bytes, type);
         writeSeed(seeds, suffix, bytes);
