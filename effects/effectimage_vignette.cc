@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
@@ -108,36 +109,51 @@ void EffectImage::GenerateGrainNoise(float strength, int16_t* field, int width, 
   std::memset(field, 0, W * 2 * sizeof(int16_t));
   uint32_t s = *state & 0xFFFF;
   if (s == 0) s = 0x951;
-  const size_t total = W * static_cast<size_t>(height);
-  // The field is one array: neighbours past a row's end are the next row's cells.
-  auto add = [&](size_t index, int64_t delta, int v) {
-    const int64_t i = static_cast<int64_t>(index) + delta;
-    if (i < 0 || static_cast<size_t>(i) >= total) return;
-    field[i] = static_cast<int16_t>(static_cast<uint16_t>(field[i]) + static_cast<uint16_t>(v));
-  };
+  const int64_t total = static_cast<int64_t>(W) * height;
   const int64_t w = static_cast<int64_t>(W);
+  // Each row's cells first take their three weights (0 where the generator's
+  // bit is clear, with no branch on it), then the weights go to the nine
+  // neighbours a whole row at a time. The field is one array: neighbours past
+  // a row's end are the next row's cells, and the sums wrap at 16 bits, so
+  // the order of the additions does not matter; only the zeroing of the next
+  // row must come first, as it does.
+  std::vector<uint16_t> weights(3 * W);
+  uint16_t* const centre = weights.data();
+  uint16_t* const edge = centre + W;
+  uint16_t* const diagonal = edge + W;
+  const bool sse2 = yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
+  auto add = [&](int64_t at, const uint16_t* v) {
+    const int64_t from = std::max<int64_t>(0, -at);
+    const int64_t to = std::min<int64_t>(w, total - at);
+    if (to <= from) return;
+    uint16_t* const dst = reinterpret_cast<uint16_t*>(field) + at + from;
+    const int n = static_cast<int>(to - from);
+    if (sse2) {
+      GrainAddRow_SSE2(dst, v + from, n);
+    } else {
+      GrainAddRow(dst, v + from, n);
+    }
+  };
   for (int y = 1; y <= height - 2; ++y) {
     std::memset(field + (y + 1) * W, 0, W * sizeof(int16_t));
     for (size_t x = 0; x < W; ++x) {
-      const uint32_t bit = s & 1;
-      s >>= 1;
-      if (bit == 0) continue;
-      s ^= 0xB400;
-      const uint32_t v = (s * k) >> 16;
-      const int centre = static_cast<int>((v * 230) >> 10);
-      const int edge = static_cast<int>((v * 114) >> 10);
-      const int diagonal = static_cast<int>((v * 56) >> 10);
-      const size_t i = y * W + x;
-      add(i, 0, centre);
-      add(i, -1, edge);
-      add(i, 1, edge);
-      add(i, -w, edge);
-      add(i, w, edge);
-      add(i, -w - 1, diagonal);
-      add(i, -w + 1, diagonal);
-      add(i, w - 1, diagonal);
-      add(i, w + 1, diagonal);
+      const uint32_t set = 0u - (s & 1);
+      s = (s >> 1) ^ (0xB400 & set);
+      const uint32_t v = ((s & set) * k) >> 16;
+      centre[x] = static_cast<uint16_t>((v * 230) >> 10);
+      edge[x] = static_cast<uint16_t>((v * 114) >> 10);
+      diagonal[x] = static_cast<uint16_t>((v * 56) >> 10);
     }
+    const int64_t i = y * w;
+    add(i, centre);
+    add(i - 1, edge);
+    add(i + 1, edge);
+    add(i - w, edge);
+    add(i + w, edge);
+    add(i - w - 1, diagonal);
+    add(i - w + 1, diagonal);
+    add(i + w - 1, diagonal);
+    add(i + w + 1, diagonal);
   }
   *state = s;
 }
@@ -181,6 +197,10 @@ void GrainWeights(uint8_t table[766]) {
   for (int s = 0; s < 766; ++s) {
     table[s] = static_cast<uint8_t>(((28 - static_cast<int>(std::sqrt(static_cast<double>(s)))) * 32) / 7);
   }
+}
+
+void GrainAddRow(uint16_t* dst, const uint16_t* add, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = static_cast<uint16_t>(dst[i] + add[i]);
 }
 
 void GrainRow(uint8_t* p, const uint16_t* n, int width, const uint8_t* table) {

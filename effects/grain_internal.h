@@ -1,4 +1,4 @@
-// The film grain's pixel rows, shared by EffectImage::Grain and its tests.
+// The film grain's rows, shared by EffectImage::Grain and its tests.
 // A row darkens the B, G and R bytes of `width` pixels by the noise beside
 // each pixel and a weight from the pixel's brightness; alpha is left alone.
 // The vector row handles whole blocks of 8 pixels and ignores the rest, which
@@ -9,6 +9,11 @@
 #include <cstdint>
 
 namespace effects {
+
+// dst[i] += add[i] for i < n, wrapping at 16 bits: one row of noise weights
+// into the grain field.
+void GrainAddRow(uint16_t* dst, const uint16_t* add, int n);
+void GrainAddRow_SSE2(uint16_t* dst, const uint16_t* add, int n);
 
 // `table` has 766 entries, indexed by B + G + R (GrainWeights fills it).
 void GrainWeights(uint8_t table[766]);

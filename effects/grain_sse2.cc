@@ -35,6 +35,16 @@ inline __m128i Scale2(__m128i px16, __m128i w2) {
 
 }  // namespace
 
+void GrainAddRow_SSE2(uint16_t* dst, const uint16_t* add, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i* const d = reinterpret_cast<__m128i*>(dst + i);
+    _mm_storeu_si128(d, _mm_add_epi16(_mm_loadu_si128(d),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i))));
+  }
+  for (; i < n; ++i) dst[i] = static_cast<uint16_t>(dst[i] + add[i]);
+}
+
 void GrainRow_SSE2(uint8_t* bgra, const uint16_t* noise, int width) {
   const __m128i zero = _mm_setzero_si128();
   for (int x = 0; x + 8 <= width; x += 8, bgra += 32, noise += 8) {

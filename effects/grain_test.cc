@@ -55,6 +55,64 @@ TEST(GrainRows, VectorRowMatchesPortable) {
   }
 }
 
+// The noise field against its cell-by-cell definition: each set bit of the
+// generator adds its three weights to the cell and its eight neighbours in
+// the one array (wrapping at 16 bits), each row zeroed just before its
+// upper neighbour's cells are visited.
+void ReferenceNoise(float strength, std::vector<uint16_t>* field, int width, int height,
+                    uint32_t* state) {
+  const uint32_t k = static_cast<uint32_t>(static_cast<int>(strength * 1024.0f));
+  const int64_t w = width, total = int64_t{width} * height;
+  std::fill(field->begin(), field->begin() + 2 * width, 0);
+  uint32_t s = *state & 0xFFFF;
+  if (s == 0) s = 0x951;
+  for (int y = 1; y <= height - 2; ++y) {
+    std::fill(field->begin() + (y + 1) * w, field->begin() + (y + 2) * w, 0);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t bit = s & 1;
+      s >>= 1;
+      if (bit == 0) continue;
+      s ^= 0xB400;
+      const uint32_t v = (s * k) >> 16;
+      const int64_t i = y * w + x;
+      const struct {
+        int64_t offset;
+        uint32_t weight;
+      } adds[] = {{0, 230},      {-1, 114},     {1, 114},      {-w, 114},    {w, 114},
+                  {-w - 1, 56}, {-w + 1, 56}, {w - 1, 56}, {w + 1, 56}};
+      for (const auto& a : adds) {
+        if (i + a.offset < 0 || i + a.offset >= total) continue;
+        (*field)[i + a.offset] = static_cast<uint16_t>((*field)[i + a.offset] + ((v * a.weight) >> 10));
+      }
+    }
+  }
+  *state = s;
+}
+
+TEST(GrainRows, NoiseFieldMatchesItsDefinition) {
+  const int sizes[][2] = {{1, 4}, {2, 5}, {17, 9}, {37, 64}, {640, 64}};
+  for (bool vectors : {false, true}) {
+    if (!vectors) yuv::RestrictCpuFlags(0);
+    for (const auto& size : sizes) {
+      for (float strength : {0.5f, 1.0f, 1e6f}) {
+        for (uint32_t seed : {0u, 2385u, 0xFFFFu}) {
+          SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " strength " << strength
+                                          << " state " << seed << (vectors ? "" : " portable"));
+          const size_t cells = static_cast<size_t>(size[0]) * size[1];
+          std::vector<uint16_t> want(cells, 0x5555), got(cells, 0x5555);
+          uint32_t want_state = seed, got_state = seed;
+          ReferenceNoise(strength, &want, size[0], size[1], &want_state);
+          EffectImage::GenerateGrainNoise(strength, reinterpret_cast<int16_t*>(got.data()), size[0],
+                                          size[1], &got_state);
+          ASSERT_EQ(want, got);
+          ASSERT_EQ(want_state, got_state);
+        }
+      }
+    }
+    yuv::InitCpuFlags();
+  }
+}
+
 // The whole effect with and without the vector row, on a width with a tail.
 TEST(GrainRows, ImageGrainSameWithoutVectors) {
   auto grain = [](bool vectors) {
