@@ -1,9 +1,13 @@
 """Crosschecks of the statistics library's decompositions.
 
 Bit for bit against Python models written from the algorithms (float32 steps
-in numpy, double steps in Python floats, the library's float dot product in
-its lane order): the LU decomposition with partial pivoting, the Householder
-reduction with its transform, and the shifted QR eigenvalues of a band.
+in numpy, double steps in Python floats, the library's float and double dot
+products in their orders, its pseudo-random steps): the LU decomposition with
+partial pivoting, the Householder reduction with its transform, the shifted
+QR eigenvalues of a band, and the whole eigen drivers (inverse iteration
+from seeded start vectors with Rayleigh refinement, the completion of
+deferred eigenvalues by subspace iteration or random vectors) and the SVD
+built on them.
 
 Within float32 accuracy against numpy/scipy in double from the same float32
 inputs: eigenvalues and eigenvectors of symmetric matrices (numpy.linalg.eigh),
@@ -183,6 +187,288 @@ def model_qr(t):
     return np.array(d, np.float64).astype(np.float32)
 
 
+# ---- the eigenvector routines, step by step -------------------------------
+def ebs_random(v):
+    f = math.floor(v * 2147483647.0 + 0.5)
+    x = 0 if not math.isfinite(f) or abs(f) >= 9.2e18 else int(f) & 0xFFFFFFFF
+    if x == 0:
+        return 16807.0 / 2147483647.0
+    x = min(x, 2147483646)
+    return ((x * 16807) % 2147483647) * 4.656612875245797e-10
+
+
+def random_arr(size, state):
+    arr = np.zeros(max(size, 0), np.float32)
+    for i in range(size):
+        state = ebs_random(state)
+        arr[i] = f32(state - 0.5)
+    return arr, state
+
+
+def ddot(a, b):
+    """The library's double dot product: blocks of eight summed on their own,
+    a rest of six or seven in two interleaved sums, then one by one."""
+    n, total, i = len(a), 0.0, 0
+    while i + 8 <= n:
+        block = a[i + 1] * b[i + 1] + a[i] * b[i]
+        for k in range(2, 8):
+            block += a[i + k] * b[i + k]
+        total += block
+        i += 8
+    if n - i >= 6:
+        even = a[i] * b[i] + a[i + 2] * b[i + 2] + a[i + 4] * b[i + 4]
+        odd = a[i + 1] * b[i + 1] + a[i + 3] * b[i + 3] + a[i + 5] * b[i + 5]
+        total += even + odd
+        i += 6
+    while i < n:
+        total += a[i] * b[i]
+        i += 1
+    return total
+
+
+TINY = float(f32(1e-20))
+
+
+def nonzero(v):
+    return v if abs(v) >= TINY else (TINY if v > 0 else -TINY)
+
+
+def dnormalized(v):
+    norm = math.sqrt(ddot(v, v))
+    if norm == 0 or math.isnan(norm):
+        return list(v)
+    factor = 1.0 / norm
+    return [x * factor for x in v]
+
+
+def fnormalized(v):
+    norm = f32(math.sqrt(float(fdot(v, v, len(v)))))
+    if norm == 0 or np.isnan(norm):
+        return v.copy()
+    return (v * (f32(1) / norm)).astype(np.float32)
+
+
+def minus_projection(v, u):
+    return (v - u * fdot(u, v, len(v))).astype(np.float32)
+
+
+def band_of(t):
+    n = t.shape[0]
+    band = np.zeros(2 * n - 1, np.float32)
+    for k in range(n - 1):
+        band[2 * k], band[2 * k + 1] = t[k, k], t[k, k + 1]
+    band[2 * n - 2] = t[n - 1, n - 1]
+    return band
+
+
+def factors(band, shift):
+    m = (len(band) + 1) // 2
+    mult, piv, up = [0.0] * m, [0.0] * m, [0.0] * m
+    piv[0] = nonzero(float(f32(band[0] - shift)))
+    up[0] = float(band[1]) if m > 1 else 0.0
+    for k in range(1, m):
+        mult[k] = up[k - 1] / piv[k - 1]
+        piv[k] = nonzero(float(f32(band[2 * k] - shift)) - up[k - 1] * mult[k])
+        up[k] = float(band[2 * k + 1]) if k < m - 1 else 0.0
+    return mult, piv, up
+
+
+def solve_band(fac, b):
+    mult, piv, up = fac
+    y = list(b)
+    n = len(y)
+    for i in range(1, n):
+        y[i] = y[i] - mult[i] * y[i - 1]
+    y[n - 1] = y[n - 1] / piv[n - 1]
+    for i in range(n - 2, -1, -1):
+        y[i] = (y[i] - up[i] * y[i + 1]) / piv[i]
+    return y
+
+
+def times_band(band, v, double):
+    n = len(v)
+    d = [float(band[2 * k]) for k in range(n)] if double else [band[2 * k] for k in range(n)]
+    e = [float(band[2 * k + 1]) for k in range(n - 1)] if double else [band[2 * k + 1] for k in range(n - 1)]
+    out = [0.0] * n
+    out[0] = d[0] * v[0] + e[0] * v[1]
+    for i in range(1, n - 1):
+        out[i] = e[i - 1] * v[i - 1] + d[i] * v[i] + e[i] * v[i + 1]
+    out[n - 1] = e[n - 2] * v[n - 2] + d[n - 1] * v[n - 1]
+    return out if double else np.array(out, np.float32)
+
+
+def inverse_iteration(t, values, complete):
+    n, m = t.shape[0], len(values)
+    band = band_of(t)
+    first = values[0]
+    state = float(first) if abs(first) < 1 else 1.0 / float(first)
+    starts = []
+    for _ in range(min(n, 100)):
+        arr, state = random_arr(n, state)
+        starts.append(arr)
+    rows = [None] * m
+    result = list(values)
+    accepted, deferred = [], []
+
+    def resolve(j):
+        lam = values[j]
+        fac = factors(band, lam)
+        best, kept = -1.0, None
+        for start in starts:
+            x = dnormalized([float(v) for v in start])
+            y = solve_band(fac, x)
+            g = ddot(y, y)
+            with np.errstate(over="ignore"):  # a float overflow is inf, as in the library
+                grown = float(f32(g))
+            if grown > best:
+                kept, best = y, g
+            if best > 10000.0:
+                break
+        if best <= 1.0:
+            return None
+        y = dnormalized(kept)
+        prev = 3.4028234663852886e+38
+        for it in range(100):
+            x = times_band(band, y, True)
+            mu = ddot(x, y)
+            if abs(mu) < TINY:
+                shift, recip = (f32(1e-20), f32(1e20)) if mu > 0 else (f32(-1e-20), f32(-1e20))
+            else:
+                shift = f32(mu)
+                recip = f32(f32(1) / shift)
+            res = 0.0
+            for i in range(n):
+                dd = x[i] * float(recip) - y[i]
+                res += dd * dd
+            if it > 2 and res >= prev:
+                break
+            if it > 2:
+                fac = factors(band, shift)
+            y = dnormalized(solve_band(fac, y))
+            prev = res
+        x = times_band(band, y, True)
+        ray = ddot(x, y)
+        value = f32(ray)
+        if abs(ray) < TINY:
+            value = f32(1e-20) if ray > 0 else f32(-1e-20)
+        own = f32((lam - value) * (lam - value))
+        for i in range(j + 1, m):
+            if f32((values[i] - value) * (values[i] - value)) < own:
+                return None
+        f = np.array(y, np.float64).astype(np.float32)
+        for idx in accepted:
+            v = rows[idx]
+            s = 0.0
+            for i in range(n):
+                s += float(f32(f[i] * v[i]))
+            for i in range(n):
+                f[i] = f32(float(f[i]) - float(v[i]) * s)
+        if fdot(f, f, n) <= f32(0.99):
+            return None
+        f = fnormalized(f)
+        for k in range(len(starts)):
+            starts[k] = minus_projection(starts[k], f)
+        return f, value
+
+    if not complete:
+        found = []
+        for j in range(m):
+            got = resolve(j)
+            if got is not None:
+                rows[len(found)] = got[0]
+                accepted.append(len(found))
+                found.append(got)
+        return [g[1] for g in found], [g[0] for g in found]
+    for j in range(m):
+        got = None
+        if values[j] != 0 and not np.isnan(values[j]):
+            got = resolve(j)
+        if got is None:
+            deferred.append(j)
+            continue
+        rows[j], result[j] = got
+        accepted.append(j)
+    if deferred:
+        largest_deferred = max(abs(float(values[j])) for j in deferred)
+        largest = max(abs(float(min(values))), abs(float(max(values))))
+        if largest_deferred >= 1e-5 * largest and largest_deferred > 0:
+            w = []
+            for d_ in range(len(deferred)):
+                arr, state = random_arr(n, state)
+                for idx in accepted:
+                    arr = minus_projection(arr, rows[idx])
+                for b in range(d_):
+                    arr = minus_projection(arr, w[b])
+                w.append(fnormalized(arr))
+            z = [x.copy() for x in w]
+            sigma = [f32(0)] * len(deferred)
+            for sweep in range(100):
+                delta = 0.0
+                for k in range(len(deferred)):
+                    v = times_band(band, z[k], False)
+                    s_ = f32(math.sqrt(float(fdot(v, v, n))))
+                    h = f32(1.0 / float(s_)) if s_ > 0 else f32(0)
+                    change = ((v * h).astype(np.float32) - z[k]).astype(np.float32)
+                    length = float(fdot(change, change, n))
+                    delta = delta + length * length
+                    sigma[k] = s_
+                    p = np.zeros(n, np.float32)
+                    for b in range(len(deferred)):
+                        p = (p + w[b] * fdot(w[b], v, n)).astype(np.float32)
+                    for b in range(k):
+                        p = minus_projection(p, z[b])
+                    z[k] = fnormalized(p)
+                if len(deferred) * 1e-10 > delta:
+                    break
+            for b, j in enumerate(deferred):
+                rows[j], result[j] = z[b], sigma[b]
+                accepted.append(j)
+        else:
+            for j in deferred:
+                arr, state = random_arr(n, state)
+                for idx in accepted:
+                    arr = minus_projection(arr, rows[idx])
+                rows[j] = fnormalized(arr)
+                accepted.append(j)
+    return result, rows
+
+
+def model_eigenspace(a, semidefinite, zeros=0):
+    n = a.shape[0]
+    t, q = model_tridiagonalize(a)
+    values = model_qr(t)
+    if semidefinite:
+        values = np.where(values < 0, f32(0), values).astype(np.float32)
+        values = np.sort(values)[::-1].astype(np.float32)
+        if zeros > 0:
+            values[max(n - zeros, 0):] = 0
+    else:
+        values = values[np.argsort(-np.abs(values), kind="stable")]
+    if n < 2:
+        vals, rows = list(values), [np.ones(n, np.float32) for _ in values]
+    else:
+        vals, rows = inverse_iteration(t, list(values), True)
+    back = [np.array([fdot(q[i], row, n) for i in range(n)], np.float32) for row in rows]
+    return np.array(vals, np.float32), np.array(back, np.float32)
+
+
+def model_svd(a):
+    m, n = a.shape
+    c = np.zeros((n, n), np.float32)
+    for r in range(m):
+        for i in range(n):
+            for j in range(i + 1):
+                c[i, j] = f32(c[i, j] + f32(a[r, j] * a[r, i]))
+    for i in range(n):
+        for j in range(i):
+            c[j, i] = c[i, j]
+    d, v = model_eigenspace(c, True, max(n - m, 0))
+    d = np.array([f32(math.sqrt(float(max(x, f32(0))))) for x in d], np.float32)
+    inv = [f32(1.0 / float(x)) if float(x) > 1e-10 else f32(0) for x in d]
+    u = np.array([[f32(fdot(a[r], v[k], n) * inv[k]) for k in range(n)] for r in range(m)], np.float32)
+    return d, u, v.T.copy()
+
+
 def symmetric(n, spectrum):
     q, _ = np.linalg.qr(rng.normal(size=(n, n)))
     a = ((q * spectrum) @ q.T).astype(np.float32)
@@ -238,6 +524,28 @@ qr_cases.append(np.diag([3, 0, 0]).astype(np.float32))  # runs to the sweep limi
 for t, reply in zip(qr_cases, ask([f"qr {t.shape[0]} {text(t)}" for t in qr_cases])):
     n = t.shape[0]
     same_bits(f"qr n={n}", numbers(reply), model_qr(t))
+
+# The whole drivers and the SVD, eigenvectors included.
+eig_cases = []
+for n in (2, 3, 4, 6, 9, 13):
+    eig_cases.append(("sym", 0, symmetric(n, rng.uniform(-10, 10, n))))
+    eig_cases.append(("semi", 0, symmetric(n, np.where(np.arange(n) % 3 == 0, 0.0, rng.uniform(0.5, 9, n)))))
+    eig_cases.append(("semi", 1, symmetric(n, np.where(np.arange(n) < n // 2, 4.0, rng.uniform(0.5, 9, n)))))
+eig_cases.append(("semi", 0, np.zeros((4, 4), np.float32)))
+eig_cases.append(("sym", 0, np.diag([3, -5, 1]).astype(np.float32)))
+lines = [f"sym {a.shape[0]} {text(a)}" if kind == "sym" else f"semi {a.shape[0]} {zeros} {text(a)}"
+         for kind, zeros, a in eig_cases]
+for (kind, zeros, a), reply in zip(eig_cases, ask(lines)):
+    n = a.shape[0]
+    values = numbers(reply)
+    vals, vecs = model_eigenspace(a, kind == "semi", zeros)
+    same_bits(f"{kind} n={n} values", values[:n], vals)
+    same_bits(f"{kind} n={n} vectors", values[n:].reshape(-1, n), vecs)
+for m, n in [(2, 2), (5, 3), (3, 5), (12, 4), (8, 8)]:
+    a = rng.uniform(-1, 1, (m, n)).astype(np.float32)
+    values = numbers(ask([f"svd {m} {n} {text(a)}"])[0])
+    d, u, v = model_svd(a)
+    same_bits(f"svd {m}x{n}", values, np.concatenate([d, u.ravel(), v.ravel()]))
 
 # ---- against numpy and scipy ---------------------------------------------
 for n in SIZES[1:]:
