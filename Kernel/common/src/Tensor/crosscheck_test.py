@@ -6,7 +6,7 @@ Rz*Ry*Rx, from_rotvec, the axis rotation as a rotation vector about
 stream forms: binary bytes built here with struct, text with '%g', both
 compared with what the library writes and read back by the library. The
 bit-quantised vector against a numpy replica of its packing, decoding and
-dot products.
+dot products, and the stored forms of the quantised matrix and affine map.
 """
 import math
 import struct
@@ -18,7 +18,8 @@ from scipy.spatial.transform import Rotation
 
 TOOL = sys.argv[1]
 CLASS = {"ets_Float2DMat": 0x100A, "ets_Float3DMat": 0x100D, "ets_FloatVec": 0x1014, "ets_Float2DAlt": 0x101F, "ets_Float3DAlt": 0x1020,
-         "ets_CompactVec": 0x1026, "ebs_ShortArr": 13}
+         "ets_CompactVec": 0x1026, "ebs_ShortArr": 13, "ets_CompactMat": 0x1027, "ets_CompactAlt": 0x1028,
+         "ebs_ObjectArr": 22, "ebs_ObjectRef": 23, "ebs_IntArr": 10}
 failures = []
 rng = np.random.default_rng(20261217)
 
@@ -96,7 +97,8 @@ for _ in range(16):
 def quantise(x, bits):
     """Words, factor and stored integers of x at bits, step by step in float32."""
     x = np.asarray(x, np.float32)
-    m = np.float32(max(-x.min(), x.max())) if len(x) else np.float32(0)
+    # -min only when it is larger: an all-zero vector keeps the factor +0.
+    m = (np.float32(-x.min()) if -x.min() > x.max() else np.float32(x.max())) if len(x) else np.float32(0)
     top = (1 << (bits - 1)) - 1
     forward = np.float32(top) / m if m > 0 else np.float32(1)
     bwd = np.float32(m / np.float32(top * (1 << (16 - bits))))
@@ -178,6 +180,66 @@ for name, values, binary, text in FORMS:
     check(f"{name} read text", [f32(x) for x in got[1:]] == [f32(float(g(x))) for x in values], f"{got}")
 
 check("sizes", [len(b(v)) for _, v, b, _ in FORMS[:4]] == [22, 42, 36, 60])
+
+
+# The quantised matrix and affine map: rows quantised by the replica above,
+# stored with padded labels, the rows in an object array of references, the
+# offsets in an int array; built here with struct and '%g' and read back.
+def compact_vec_forms(x, bits):
+    words, bwd, _ = quantise(x, bits)
+    binary = (tag("ets_CompactVec") + struct.pack("<iiif", 100, len(x), bits, bwd) + tag("ebs_ShortArr") +
+              struct.pack("<i%dh" % len(words), len(words), *words))
+    text = ("ets_CompactVec 1.00\nsize =       %d\nbits =       %d\nbwd factor = %s\n"
+            "data arr =   ebs_ShortArr size = %d ( %s )\n") % (len(x), bits, g(bwd), len(words),
+                                                             ", ".join(str(w) for w in words))
+    return binary, text
+
+
+def compact_mat_forms(rows, bits):
+    h, w = len(rows), len(rows[0])
+    vecs = [compact_vec_forms(r, bits) for r in rows]
+    binary = (tag("ets_CompactMat") + struct.pack("<iii", 100, w, h) + tag("ebs_ObjectArr") + struct.pack("<i", h) +
+              b"".join(tag("ebs_ObjectRef") + b"\x01" + b for b, _ in vecs) + tag("ebs_IntArr") +
+              struct.pack("<i%di" % h, h, *([0] * h)))
+    text = ("ets_CompactMat 1.00\nwidth =    %d\nheight =   %d\nvec arr =  ebs_ObjectArr size = %d\n" % (w, h, h) +
+            "".join("ebs_ObjectRef to " + t + "\n" for _, t in vecs) +
+            "\noffs arr = ebs_IntArr size = %d ( %s )\n" % (h, ", ".join(["0"] * h)))
+    return binary, text
+
+
+def decoded_rows(rows, bits):
+    out = []
+    for r in rows:
+        _, bwd, q = quantise(r, bits)
+        out += [f32(np.float32(v) * bwd) for v in aligned(q, bits)]
+    return out
+
+
+for bits, rows, vec in [(8, [[0.5, -1.0, 0.25], [0.0, 2.0, -2.0]], [7.0, -0.125]),
+                        (5, [[3.0, 1e-3, -0.75, 2.5]], [1e-7]),
+                        (16, [[-1.5], [0.0], [250.0]], [1.0, 2.0, 3.0])]:
+    rows = [[f32(v) for v in r] for r in rows]
+    h, w = len(rows), len(rows[0])
+    args = [bits, h, w] + [repr(v) for r in rows for v in r] + [repr(f32(v)) for v in vec]
+    mat_binary, mat_text = compact_mat_forms(rows, bits)
+    alt_binary = tag("ets_CompactAlt") + struct.pack("<i", 100) + mat_binary + tag("ets_FloatVec") + \
+        struct.pack("<i%df" % h, h, *vec)
+    alt_text = "ets_CompactAlt 1.00\nmat = " + mat_text + "\nvec = ets_FloatVec size = %d ( %s )\n" % (
+        h, ", ".join(g(v) for v in vec))
+    dense = decoded_rows(rows, bits)
+    for name, binary, text_, values in [("ets_CompactMat", mat_binary, mat_text, dense),
+                                          ("ets_CompactAlt", alt_binary, alt_text, dense + [f32(v) for v in vec])]:
+        what = f"{name} {h}x{w} at {bits} bits"
+        got = run(["write", name, "binary"] + args)
+        check(f"{what} binary", got == binary, f"{got!r} != {binary!r}")
+        got = run(["write", name, "ascii"] + args).decode()
+        check(f"{what} text", got == text_, f"{got!r} != {text_!r}")
+        got = run(["read"], binary).split()
+        check(f"{what} read binary", got[0].decode() == name and [f32(x) for x in got[1:]] == values, f"{got}")
+        # Text keeps six digits of the factor: the decoded values within that.
+        got = run(["read"], text_.encode()).split()
+        close(f"{what} read text", [float(x) for x in got[1:]], values, 1e-5 * max(1.0, max(abs(v) for v in values)))
+
 # Readers take the bare 3x3 body and compact forms, refuse a blank before ','.
 got = run(["read"], b"ets_Float3DMat ((1,0,0),(0,1,0),(0,0,1))").split()
 check("compact 3x3", [float(x) for x in got[1:]] == [1, 0, 0, 0, 1, 0, 0, 0, 1], f"{got}")

@@ -4,6 +4,9 @@
 // given on the command line. Numbers print with %.9g (floats exactly).
 //   tensortool write <class> <ascii|binary> <numbers...>
 //   tensortool read
+//   (the quantised and sparse maps are written from (bits,) h, w, h x w
+//   elements and h translation values, which the matrix alone ignores, and
+//   read back as their dense elements and translation)
 //   tensortool <euler|rotvec|axis|decompose|eulerangles|extract|sv> <numbers...>
 //   tensortool compact <bits> <bits2> <x...> <y...>: the words, factor and
 //     decoded values of x at bits, x * y and x * (y at bits2)
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Tensor/compactalt.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -38,6 +42,29 @@ int usage() {
 void print(const std::vector<float>& valuesA) {
   for (size_t i = 0; i < valuesA.size(); ++i) printf(i == 0 ? "%.9g" : " %.9g", static_cast<double>(valuesA[i]));
   printf("\n");
+}
+
+// A matrix's elements row by row, then the vector's.
+std::vector<float> denseValues(const ets_FloatMat& matA, const ets_FloatVec& vecA) {
+  std::vector<float> all;
+  for (int32 r = 0; r < matA.height(); ++r) all.insert(all.end(), matA[r].data, matA[r].data + matA[r].size());
+  all.insert(all.end(), vecA.data, vecA.data + vecA.size());
+  return all;
+}
+
+// The affine map of h x w elements row by row and h translation values
+// given as (h, w, elements..., translation...).
+bool denseAlt(const std::vector<float>& nA, ets_FloatAlt& altA) {
+  if (nA.size() < 2 || nA[0] < 0 || nA[1] < 0) return false;
+  const int32 h = static_cast<int32>(nA[0]), w = static_cast<int32>(nA[1]);
+  if (nA.size() != 2 + static_cast<size_t>(h) * static_cast<size_t>(w + 1)) return false;
+  altA.mat.size(w, h);
+  altA.vec.size(h);
+  for (int32 r = 0; r < h; ++r) {
+    for (int32 c = 0; c < w; ++c) altA.mat[r][c] = nA[2 + static_cast<size_t>(r * w + c)];
+    altA.vec[r] = nA[2 + static_cast<size_t>(h * w + r)];
+  }
+  return true;
 }
 
 std::vector<float> numbersOf(const ebs_Object& objectA) {
@@ -62,6 +89,18 @@ std::vector<float> numbersOf(const ebs_Object& objectA) {
     case ets_CID_FloatVec: {
       const ets_FloatVec& v = static_cast<const ets_FloatVec&>(objectA);
       return std::vector<float>(v.data, v.data + v.size());
+    }
+    case ets_CID_CompactMat:
+    case ets_CID_SparseMat: {
+      ets_FloatMat dense;
+      dense = objectA;
+      return denseValues(dense, ets_FloatVec());
+    }
+    case ets_CID_CompactAlt:
+    case ets_CID_SparseAlt: {
+      ets_FloatAlt dense;
+      dense = objectA;
+      return denseValues(dense.mat, dense.vec);
     }
     default:
       return {};
@@ -96,6 +135,24 @@ bool fill(ebs_Object& objectA, const std::vector<float>& nA) {
       ets_FloatVec& v = static_cast<ets_FloatVec&>(objectA);
       v.size(static_cast<int32>(nA.size()));
       for (size_t i = 0; i < nA.size(); ++i) v[static_cast<int32>(i)] = nA[i];
+      return true;
+    }
+    case ets_CID_SparseAlt:
+    case ets_CID_CompactAlt:
+    case ets_CID_CompactMat: {
+      // (bits,) h, w, the elements and h translation values.
+      const bool compact = objectA.classId().number != ets_CID_SparseAlt;
+      if (compact && nA.empty()) return false;
+      ets_FloatAlt alt;
+      if (!denseAlt(std::vector<float>(nA.begin() + (compact ? 1 : 0), nA.end()), alt)) return false;
+      const int32 bits = compact ? static_cast<int32>(nA[0]) : 0;
+      if (objectA.classId().number == ets_CID_CompactMat) {
+        static_cast<ets_CompactMat&>(objectA).create(alt.mat, bits);
+      } else if (compact) {
+        static_cast<ets_CompactAlt&>(objectA).create(alt, bits);
+      } else {
+        objectA = static_cast<const ebs_Object&>(alt);
+      }
       return true;
     }
     default:
