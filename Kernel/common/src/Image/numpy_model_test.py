@@ -1,6 +1,7 @@
 """numpy models of the pixel images' rescale (halving passes, bilinear steps
-with positions accumulated in float32), periodic rotation and edge-clamped
-warp, and the pyramid's 2 x 2 reduction, checked bit for bit against
+with positions accumulated in float32; the colour image's with integer row
+values), periodic rotation and edge-clamped warp (the colour image's per
+channel), and the pyramid's 2 x 2 reduction, checked bit for bit against
 fa_image_tool on seeded random images.
 The sine/cosine and the inverted transform are taken from the tool (they are
 the C library's and the Tensor library's); everything else is modelled."""
@@ -11,7 +12,7 @@ import numpy as np
 
 TOOL = sys.argv[1]
 F32 = np.float32
-DTYPES = {"byte": np.uint8, "short": np.int16, "int": np.int32, "float": np.float32}
+DTYPES = {"byte": np.uint8, "short": np.int16, "int": np.int32, "float": np.float32, "rgb": np.uint8}
 
 
 def run(args, pixels):
@@ -21,7 +22,8 @@ def run(args, pixels):
     w, h = int(fields[0]), int(fields[1])
     rect = [int(v) for v in fields[2:6]]
     extra = [float.fromhex(v.decode()) for v in fields[6:]]
-    return np.frombuffer(body, dtype=DTYPES[args[1]]).reshape(h, w), rect, extra
+    shape = (h, w, 3) if args[1] == "rgb" else (h, w)
+    return np.frombuffer(body, dtype=DTYPES[args[1]]).reshape(shape), rect, extra
 
 
 def trunc_wrap(values):
@@ -42,7 +44,7 @@ def store(kind, values):
 
 
 def halve(kind, a, b, vertical):
-    if kind in ("byte", "short"):
+    if kind in ("byte", "short", "rgb"):
         return ((a.astype(np.int32) + b.astype(np.int32) + 1) >> 1).astype(a.dtype)
     if kind == "float":
         return (a + b) * F32(0.5)
@@ -92,16 +94,34 @@ def rescale_model(kind, img, sec, w, h):
         work = halve(kind, work[0:2 * n:2, :], work[1:2 * n:2, :], True)
         weight *= 2
     rect[3] -= dropped
-    if work.shape == (h, w):
+    if work.shape[:2] == (h, w):
         return work, rect
     p = work.astype(np.float32)
     x0, xn, wx, xa = positions(w, work.shape[1])
     y0, yn, wy, ya = positions(h, work.shape[0])
+    if kind == "rgb":
+        return rgb_bilinear(p, x0, xn, wx, xa, y0, yn, wy, ya), rect
     wx, wy = wx[None, :], wy[:, None]
     top = np.where(xa[None, :], p[np.ix_(y0, x0)], p[np.ix_(y0, x0)] * (F32(1) - wx) + p[np.ix_(y0, xn)] * wx)
     bottom = np.where(xa[None, :], p[np.ix_(yn, x0)], p[np.ix_(yn, x0)] * (F32(1) - wx) + p[np.ix_(yn, xn)] * wx)
     value = np.where(ya[:, None], top, bottom * wy + top * (F32(1) - wy))
     return store(kind, value), rect
+
+
+def rgb_bilinear(p, x0, xn, wx, xa, y0, yn, wy, ya):
+    """Row values are integers: each weighted neighbour truncated and clamped,
+    their sum capped at 255; then the rows blended in float32, truncated."""
+    one = F32(1)
+    wx, wy = wx[None, :, None], wy[:, None, None]
+
+    def row_value(rows):
+        left = np.clip(np.trunc(p[np.ix_(rows, x0)] * (one - wx)), 0, 255)
+        right = np.clip(np.trunc(p[np.ix_(rows, xn)] * wx), 0, 255)
+        return np.where(xa[None, :, None], p[np.ix_(rows, x0)], np.minimum(255, left + right)).astype(np.float32)
+
+    top, bottom = row_value(y0), row_value(yn)
+    value = np.where(ya[:, None, None], top, np.clip(np.trunc((one - wy) * top + wy * bottom), 0, 255))
+    return value.astype(np.uint8)
 
 
 def wrap(pos, n):
@@ -186,6 +206,8 @@ def warp_model(kind, img, inv, w, h):
     value = np.where(y0 < 0, along_row(0 * y0), np.where(y0 >= hgt - 1, along_row(0 * y0 + hgt - 1), middle))
     if kind == "float":
         return value.astype(np.float32)
+    if kind == "rgb":  # one channel of a colour image: rounded, kept in a byte
+        return np.clip(np.rint(value), 0, 255).astype(np.uint8)
     return (np.rint(value).astype(np.int64) & 0xFF).astype(np.uint8)
 
 
@@ -233,7 +255,19 @@ def check_pyramid(img, depth):
     return body == b"".join(level.tobytes() for level in want)
 
 
+def yuv_model(yuv):
+    """16.16 fixed point: base = Y * 65536 + 32768, arithmetic shifts, each
+    channel clamped to 0 ... 255."""
+    y, u, v = (yuv[..., i].astype(np.int64) for i in range(3))
+    u, v = u - 128, v - 128
+    base = y * 65536 + 32768
+    rgb = [base + 74442 * v, base - 25947 * u - 37899 * v, base + 133770 * u]
+    return np.stack([np.clip(c >> 16, 0, 255) for c in rgb], axis=-1).astype(np.uint8)
+
+
 def random_image(rng, kind, w, h):
+    if kind == "rgb":
+        return rng.integers(0, 256, size=(h, w, 3)).astype(np.uint8)
     if kind == "float":
         return (rng.standard_normal((h, w)) * 100).astype(np.float32)
     info = np.iinfo(DTYPES[kind])
@@ -249,7 +283,7 @@ def main():
     rng = np.random.default_rng(20261217)
     failures = 0
     cases = 0
-    for kind in ("byte", "short", "int", "float"):
+    for kind in ("byte", "short", "int", "float", "rgb"):
         for (w, h, sec, tw, th) in [(100, 100, (0, 0, 100, 100), 30, 30), (11, 7, (0, 0, 11, 7), 2, 3),
                                     (37, 23, (-5, 3, 30, 40), 17, 9), (2, 2, (0, 0, 2, 2), 3, 3),
                                     (3, 1, (0, 0, 3, 1), 5, 3), (64, 48, (10, 10, 54, 38), 44, 28),
@@ -261,6 +295,8 @@ def main():
             if not same(got, want) or rect[2:] != want_rect[2:]:
                 failures += 1
                 print(f"rescale {kind} {w}x{h} {sec} -> {tw}x{th}: differs (rect {rect} vs {want_rect})")
+        if kind == "rgb":  # colour images do not rotate
+            continue
         for (w, h, angle, cx, cy) in [(17, 13, 0.3, 8, 6), (20, 10, 2.356, 0, 0), (9, 9, -1.1, 4, 4), (30, 7, 3.0, 29, 6)]:
             img = random_image(rng, kind, w, h)
             got, _, (s, c) = run(["rotate", kind, w, h, angle, cx, cy], img)
@@ -268,13 +304,17 @@ def main():
             if not same(got, rotate_model(kind, img, cx, cy, s, c)):
                 failures += 1
                 print(f"rotate {kind} {w}x{h} by {angle} about ({cx}, {cy}): differs")
-    for kind in ("byte", "float"):
+    for kind in ("byte", "float", "rgb"):
         for (w, h, m, tw, th) in [(16, 12, (1, 0, 0, 1, 0, 0), 16, 12), (16, 12, (0.9, 0.2, -0.3, 1.1, 2.5, -1.5), 20, 15),
                                   (9, 7, (1.5, 0, 0, 0.5, -3, 2), 12, 5), (5, 4, (0, 0, 0, 0, 0, 0), 3, 3)]:
             img = random_image(rng, kind, w, h)
             got, _, inv = run(["warp", kind, w, h, *m, tw, th], img)
+            if kind == "rgb":
+                want = np.stack([warp_model(kind, img[:, :, c], inv, tw, th) for c in range(3)], axis=-1)
+            else:
+                want = warp_model(kind, img, inv, tw, th)
             cases += 1
-            if not same(got, warp_model(kind, img, inv, tw, th)):
+            if not same(got, want):
                 failures += 1
                 print(f"warp {kind} {w}x{h} {m}: differs")
     for (w, h, density) in [(40, 30, 0.45), (1, 12, 0.6), (12, 1, 0.6), (1, 1, 1.0), (64, 64, 0.58), (7, 5, 0.0)]:
@@ -290,6 +330,17 @@ def main():
         if not check_pyramid(img, depth):
             failures += 1
             print(f"pyramid {w}x{h} depth {depth}: differs")
+    # The YUV rule over every pair of Y and U (V varied along with them) and
+    # of Y and V (U varied), and random triples.
+    y, c = np.meshgrid(np.arange(256), np.arange(256), indexing="ij")
+    other = (7 * y + 13 * c) % 256
+    for yuv in (np.stack([y, c, other], axis=-1).astype(np.uint8), np.stack([y, other, c], axis=-1).astype(np.uint8),
+                rng.integers(0, 256, size=(64, 512, 3)).astype(np.uint8)):
+        got, _, _ = run(["yuv", "rgb", yuv.shape[1], yuv.shape[0]], yuv)
+        cases += 1
+        if not same(got, yuv_model(yuv)):
+            failures += 1
+            print("yuv rule: differs")
     print(f"{cases} cases, {failures} differ")
     sys.exit(1 if failures else 0)
 

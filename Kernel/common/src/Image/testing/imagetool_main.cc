@@ -6,7 +6,8 @@
 //   imagetool warp <type> W H a b c d tx ty w h
 //   imagetool label byte W H          (labels as int32, then the counts)
 //   imagetool pyramid byte W H depth  (every level's pixels, level 0 first)
-// <type>: byte, short, int or float.
+//   imagetool yuv rgb W H             (input pixels are Y, U, V triples)
+// <type>: byte, short, int, float or rgb (rescale and warp; pixels r, g, b).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,9 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 
 namespace {
 
@@ -56,6 +59,18 @@ int run(int argc, char** argv) {
              static_cast<double>(inverse.vec.x), static_cast<double>(inverse.vec.y));
     extra = buffer;
     result.warp(source, alt, atoi(argv[11]), atoi(argv[12]));
+  } else if (op == "yuv" && argc == 5) {
+    if constexpr (std::is_same_v<Image, eim_RGBByteImage>) {
+      eim_ByteImage y(w, h);
+      eim_UVByteImage uv(w, h);
+      for (int32 i = 0; i < source.size(); ++i) {
+        y.data[i] = source.data[i].r;
+        uv.data[i] = ebs_UV(source.data[i].g, source.data[i].b);
+      }
+      result.import(y, uv);
+    } else {
+      return 2;
+    }
   } else if (op == "label" && argc == 5) {
     if constexpr (std::is_same_v<Image, eim_ByteImage>) {
       eim_IntImage labels;
@@ -103,6 +118,7 @@ int main(int argc, char** argv) {
     if (type == "short") return run<eim_ShortImage>(argc, argv);
     if (type == "int") return run<eim_IntImage>(argc, argv);
     if (type == "float") return run<eim_FloatImage>(argc, argv);
+    if (type == "rgb") return run<eim_RGBByteImage>(argc, argv);
   } catch (const ert_Error& errorA) {
     fprintf(stderr, "%s\n", errorA.message);
     return 3;
