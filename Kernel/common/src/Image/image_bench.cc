@@ -1,5 +1,5 @@
 // The Image library's pixel work beside OpenCV's imgproc in one run: the byte
-// image's rescale (halving passes, then bilinear steps) against cv::resize
+// and colour images' rescale (halving passes, then bilinear steps) against cv::resize
 // with INTER_AREA and INTER_LINEAR at the sizes the detectors use, the
 // separable convolution against cv::sepFilter2D and the pyramid's levels
 // against as many cv::pyrDown steps (a wider filter: compared for cost). Each
@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 
 void ImageBenchResize(const uint8_t* srcA, int swA, int shA, uint8_t* dstA, int dwA, int dhA, bool areaA);
+void ImageBenchResizeColour(const uint8_t* srcA, int swA, int shA, uint8_t* dstA, int dwA, int dhA, bool areaA);
 void ImageBenchSepFilter(const float* srcA, int wA, int hA, float* dstA, const float* kernelA, int tapsA);
 void ImageBenchPyrDown(const uint8_t* srcA, int wA, int hA, int channelsA, uint8_t* const* levelsA, int depthA);
 
@@ -38,20 +39,21 @@ eim_ByteImage Picture(int32 widthA, int32 heightA) {
   return image;
 }
 
-// Args: source width, source height, target width, target height.
-void BM_ByteRescale(benchmark::State& state) {
-  eim_init();
-  const int32 sw = static_cast<int32>(state.range(0)), sh = static_cast<int32>(state.range(1));
+// Times rescale of sourceA into the state's target size (the work image and
+// the buffers exist before the first timing) against resizeA, OpenCV's
+// cv::resize with INTER_AREA (true) and INTER_LINEAR (false).
+template <class Image, class Resize>
+void TimeRescale(benchmark::State& state, const Image& sourceA, Resize resizeA) {
   const int32 dw = static_cast<int32>(state.range(2)), dh = static_cast<int32>(state.range(3));
-  eim_ByteImage source = Picture(sw, sh);
-  eim_ByteImage target;
-  target.rescale(source, dw, dh);  // the work image and the buffers exist from here on
-  std::vector<uint8_t> peer(static_cast<size_t>(dw) * dh);
+  Image target;
+  target.rescale(sourceA, dw, dh);
+  std::vector<uint8_t> peer(sizeof(typename Image::Pixel) * static_cast<size_t>(dw) * dh);
+  const uint8_t* pixels = reinterpret_cast<const uint8_t*>(sourceA.data);
   double ours = 0, area = 0, linear = 0;
   for (auto _ : state) {
-    ours += Micros([&] { benchmark::DoNotOptimize(target.rescale(source, dw, dh)); });
-    area += Micros([&] { ImageBenchResize(source.data, sw, sh, peer.data(), dw, dh, true); });
-    linear += Micros([&] { ImageBenchResize(source.data, sw, sh, peer.data(), dw, dh, false); });
+    ours += Micros([&] { benchmark::DoNotOptimize(target.rescale(sourceA, dw, dh)); });
+    area += Micros([&] { resizeA(pixels, sourceA.width(), sourceA.height(), peer.data(), dw, dh, true); });
+    linear += Micros([&] { resizeA(pixels, sourceA.width(), sourceA.height(), peer.data(), dw, dh, false); });
     benchmark::ClobberMemory();
   }
   const double n = static_cast<double>(state.iterations());
@@ -62,7 +64,30 @@ void BM_ByteRescale(benchmark::State& state) {
   state.counters["vs_linear"] = ours / linear;
 }
 
+// Args: source width, source height, target width, target height.
+void BM_ByteRescale(benchmark::State& state) {
+  eim_init();
+  TimeRescale(state, Picture(static_cast<int32>(state.range(0)), static_cast<int32>(state.range(1))), ImageBenchResize);
+}
+
 BENCHMARK(BM_ByteRescale)
+    ->Args({1280, 720, 320, 240})
+    ->Args({640, 480, 200, 150})
+    ->ArgNames({"sw", "sh", "dw", "dh"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same for a colour image against three-channel cv::resize.
+void BM_RGBRescale(benchmark::State& state) {
+  eim_init();
+  eim_ByteImage gray = Picture(static_cast<int32>(state.range(0)), static_cast<int32>(state.range(1)));
+  eim_RGBByteImage source(gray.width(), gray.height());
+  for (int32 i = 0; i < source.size(); ++i) {
+    source.data[i] = ebs_RGB(gray.data[i], static_cast<uint8>(gray.data[i] ^ 0x5a), static_cast<uint8>(i & 0xff));
+  }
+  TimeRescale(state, source, ImageBenchResizeColour);
+}
+
+BENCHMARK(BM_RGBRescale)
     ->Args({1280, 720, 320, 240})
     ->Args({640, 480, 200, 150})
     ->ArgNames({"sw", "sh", "dw", "dh"})

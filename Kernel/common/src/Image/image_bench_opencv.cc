@@ -12,6 +12,13 @@ void ImageBenchResize(const uint8_t* srcA, int swA, int shA, uint8_t* dstA, int 
   cv::resize(source, target, cv::Size(dwA, dhA), 0, 0, areaA ? cv::INTER_AREA : cv::INTER_LINEAR);
 }
 
+// The same for a colour image of three bytes a pixel.
+void ImageBenchResizeColour(const uint8_t* srcA, int swA, int shA, uint8_t* dstA, int dwA, int dhA, bool areaA) {
+  const cv::Mat source(shA, swA, CV_8UC3, const_cast<uint8_t*>(srcA));
+  cv::Mat target(dhA, dwA, CV_8UC3, dstA);
+  cv::resize(source, target, cv::Size(dwA, dhA), 0, 0, areaA ? cv::INTER_AREA : cv::INTER_LINEAR);
+}
+
 // cv::sepFilter2D of a float image with one kernel both ways, zero borders
 // (correlation, as the library's convolution).
 void ImageBenchSepFilter(const float* srcA, int wA, int hA, float* dstA, const float* kernelA, int tapsA) {

@@ -143,6 +143,32 @@ void halveRows(const eim_PixelStore<T>& srcA, eim_PixelStore<T>& dstA, Mean mean
   }
 }
 
+// The colour image's passes work on the bytes: a per-channel mean is the
+// byte mean of the same channel one pixel (three bytes) or one row apart,
+// and byte loops vectorise where pixel structs do not.
+inline void halveColumns(const eim_PixelStore<ebs_RGB>& srcA, eim_PixelStore<ebs_RGB>& dstA, PairMean meanA) {
+  int32 w = dstA.widthE;
+  for (int32 y = 0; y < dstA.heightE; ++y) {
+    const uint8* src = reinterpret_cast<const uint8*>(srcA.row(y));
+    uint8* dst = reinterpret_cast<uint8*>(dstA.row(y));
+    for (int32 x = 0; x < w; ++x, src += 6, dst += 3) {
+      dst[0] = meanA(src[0], src[3]);
+      dst[1] = meanA(src[1], src[4]);
+      dst[2] = meanA(src[2], src[5]);
+    }
+  }
+}
+
+inline void halveRows(const eim_PixelStore<ebs_RGB>& srcA, eim_PixelStore<ebs_RGB>& dstA, PairMean meanA) {
+  int64 n = 3 * static_cast<int64>(dstA.widthE);
+  for (int32 y = 0; y < dstA.heightE; ++y) {
+    const uint8* a = reinterpret_cast<const uint8*>(srcA.row(2 * y));
+    const uint8* b = reinterpret_cast<const uint8*>(srcA.row(2 * y + 1));
+    uint8* dst = reinterpret_cast<uint8*>(dstA.row(y));
+    for (int64 i = 0; i < n; ++i) dst[i] = meanA(a[i], b[i]);
+  }
+}
+
 // Negative targets would halve without end; an inverted section has no
 // pixels to sample.
 template <class T>
