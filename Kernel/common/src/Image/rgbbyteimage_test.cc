@@ -715,6 +715,38 @@ TEST_F(RGBByteImageTest, RescaleHalvesThenInterpolatesWithIntegerRows) {
   EXPECT_EQ(bytesOf(large.data[15]), bytesOf(small.data[3]));
 }
 
+// The destination and its work image: after the first rescale of a size,
+// later ones keep every buffer.
+template <class Image>
+struct Exposed : public Image {
+  using Image::workImageE;
+};
+
+template <class Image>
+void expectBuffersKept(const Image& sourceA, int32 widthA, int32 heightA) {
+  Exposed<Image> target;
+  target.rescale(sourceA, widthA, heightA);
+  ASSERT_FALSE(target.workImageE.isNull());
+  const Image& work = static_cast<const Image&>(*target.workImageE);
+  const void* buffers[3] = {target.data, target.workImageE.get(), work.data};
+  for (int round = 0; round < 3; ++round) {
+    target.rescale(sourceA, widthA, heightA);
+    EXPECT_EQ(target.data, buffers[0]);
+    EXPECT_EQ(target.workImageE.get(), buffers[1]);
+    EXPECT_EQ(static_cast<const Image&>(*target.workImageE).data, buffers[2]);
+  }
+}
+
+TEST_F(RGBByteImageTest, RepeatedRescaleKeepsItsBuffers) {
+  for (auto size : {std::pair<int32, int32>{12, 9}, {5, 3}, {40, 30}}) {
+    SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
+    expectBuffersKept(ramp(24, 18), size.first, size.second);
+    eim_ByteImage gray(24, 18);
+    gray.fill(3);
+    expectBuffersKept(gray, size.first, size.second);
+  }
+}
+
 TEST_F(RGBByteImageTest, RescaleEdgesAndRefusals) {
   eim_RGBByteImage source = ramp(6, 4);
   eim_RGBByteImage target = ramp(2, 2);
