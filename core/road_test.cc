@@ -17,8 +17,10 @@
 #include "core/uregistry.h"
 #include "npplugin/npform.h"
 #include "npplugin/dllsync.h"
+#include "npplugin/npform.h"
 #include "npplugin/test.h"
 #include "platform/win/kernel.h"
+#include "platform/win/npapi.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/session.h"
@@ -108,6 +110,158 @@ TEST_F(RoadTest, RunContainerEndsWithTheLastLibraryWindowHavingSavedItsTabs) {
   std::u16string saved;
   ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
   EXPECT_NE(saved.find(u"http://site.test/"), std::u16string::npos);
+}
+
+// The plug-in's form of another process that holds a tab form of the
+// container, or 0.
+HWND TabFormOfProcess(DWORD host_pid) {
+  HWND found = 0;
+  EnumWindows([&](HWND top) {
+    DWORD pid = 0;
+    if (GetWindowThreadProcessId(top, &pid) && pid == host_pid) {
+      EnumChildWindows(top, [&](HWND h) {
+        if (GetClassNameW(h) == u"TPluginTestForm" && GetWindowThreadProcessId(h, &pid) && pid == host_pid)
+          found = FindTabFormWindow(h);
+        return found == 0;
+      });
+    }
+    return found == 0;
+  });
+  return found;
+}
+
+bool LogHas(const std::string& path, const std::string& line) {
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);)
+    if (l == line) return true;
+  return false;
+}
+
+TEST_F(RoadTest, TwoHostsShareOneRunContainerThatEndsWhenBothAreGone) {
+  npc::LibraryProc(1);
+  form_->QueueNavigate(u"http://site.test/", u"", 0, u"", 0, u"");
+  form_->StartCore(0);
+  ASSERT_TRUE(PumpUntil([&] { return Evaluated("check_kestreltourl(\"settitle%3ARoad%20Home\")"); }));
+  HWND main = npc::KestrelMainWindow;
+  DWORD core_pid = 0;
+  GetWindowThreadProcessId(main, &core_pid);
+
+  // A second host process asks the same container for a tab of its own.
+  std::string log = SessionDir() + "/host2.log";
+  PROCESS_INFORMATION host2{};
+  ASSERT_TRUE(CreateProcessW(u"", Utf8ToWide(std::string("\"") + CV_ROADHOST + "\" http://other.test/ \"" + log +
+                                             "\" \"" + CORVESSA_CORE_DIR + "\""),
+                             SW_SHOW, &host2));
+  ASSERT_TRUE(PumpUntil([&] { return LogHas(log, "check_kestreltourl(\"settitle%3AOther\")"); }));
+  HWND tab2 = TabFormOfProcess(host2.dwProcessId);
+  DWORD tab2_pid = 0;
+  GetWindowThreadProcessId(tab2, &tab2_pid);
+  EXPECT_EQ(tab2_pid, core_pid) << "one container serves both hosts";
+
+  // The second host dies without a word: its tab form goes, the container stays.
+  EXPECT_TRUE(TerminateProcess(host2.hProcess, 9));
+  CloseHandle(host2.hProcess);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(tab2); }, 10));
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  ASSERT_TRUE(IsWindow(main)) << "the first host's library window still holds it";
+  EXPECT_NE(FindTabFormWindow(form_->Handle()), 0u);
+
+  npc::LibraryProc(0);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10));
+  std::u16string saved;
+  ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
+  EXPECT_NE(saved.find(u"http://"), std::u16string::npos);
+}
+
+TEST_F(RoadTest, ClosewbClosesTheDocumentOrEndsAContainerHoldingTheHostDisabled) {
+  form_.reset();  // the script method acts on the plug-in object's own form
+  // The library sits beside the container program, as installed.
+  SetModuleFileName(Utf8ToWide(std::string(CORVESSA_CORE_DIR) + "npcorvessaspa.dll"));
+  struct Row {
+    const char* name;
+    bool host_disabled;
+  } rows[] = {{"host enabled: the document closes, saving its tabs", false},
+              {"host disabled by a container dialog: the container ends", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RegDeleteValuePath(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_lastopened");
+    EnableWindow(host_, TRUE);
+    npc::TFormPlugin plugin{npc::TPluginCreateArgs{}};
+    NPWindow window{};
+    window.window = reinterpret_cast<void*>(static_cast<uintptr_t>(plugin_window_));
+    plugin.SetWindow(&window);
+    npc::TPluginTestForm* form = plugin.Form();
+    ASSERT_NE(form, nullptr);
+    form->QueueNavigate(u"http://site.test/", u"", 0, u"", 0, u"");
+    form->StartCore(0);
+    ASSERT_TRUE(PumpUntil([&] { return npc::KestrelMainWindow && FindTabFormWindow(form->Handle()); }));
+    ASSERT_TRUE(PumpUntil([&] { return form->Queue().empty(); }));
+    HWND main = npc::KestrelMainWindow;
+    if (r.host_disabled) EnableWindow(host_, FALSE);
+    std::vector<npc::TVariant> args;
+    npc::TVariant result;
+    plugin.ScriptTable()->methods.at("closewb")(plugin, args, result);
+    std::u16string saved;
+    if (r.host_disabled) {
+      EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10));
+      EXPECT_TRUE(IsWindowEnabled(host_)) << "the host takes input again";
+    } else {
+      EXPECT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved))
+          << "the document's tab form closed and saved its tabs";
+      EXPECT_TRUE(IsWindow(main)) << "the container itself goes on";
+      DWORD pid = 0;
+      GetWindowThreadProcessId(main, &pid);
+      TerminateProcessById(pid, 0);
+      PumpUntil([&] { return !IsWindow(main); }, 10);
+    }
+    npc::KestrelMainWindow = 0;
+    plugin.SetWindow(nullptr);
+  }
+}
+
+TEST_F(RoadTest, ProcessPerDocumentInstallsOnceAndServesEachDocumentFromItsOwnProcess) {
+  RegWriteDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_gmode", 1);
+  form_->QueueNavigate(u"http://site.test/", u"", 0, u"", 0, u"");
+  form_->StartCore(0);  // installs (registration), then the first document
+  std::string server_key = "CLSID\\" + WideToAnsi(kDocumentClassId) + "\\LocalServer32\\";
+  std::string server;
+  ASSERT_TRUE(RegReadString(HKEY_CLASSES_ROOT, server_key, &server));
+  ASSERT_NE(server.find("corvessa_core.exe"), std::string::npos);
+  ASSERT_TRUE(PumpUntil([&] { return Evaluated("check_kestreltourl(\"settitle%3ARoad%20Home\")"); }));
+  // Install wrote the browser feature values once the registration was
+  // visible; a container started by COM writes none, so with them removed
+  // a second install would show.
+  std::string feature =
+      "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_SECURITYBAND\\corvessa_core.exe";
+  DWORD value = 0;
+  ASSERT_TRUE(RegReadDword(HKEY_CURRENT_USER, feature, &value));
+  EXPECT_EQ(value, 1u);
+  ASSERT_TRUE(RegDeleteValuePath(HKEY_CURRENT_USER, feature));
+
+  HWND host2 = CreateWindowExW(0, u"Kestrel_WidgetWin_1", u"", WS_VISIBLE, 0, 0, 800, 600, 0);
+  HWND window2 = CreateWindowExW(0, u"Kestrel_WidgetWin_1", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, host2);
+  std::vector<std::string> evaluated2;
+  auto form2 = std::make_unique<npc::TPluginTestForm>(window2, [&](const std::string& s) { evaluated2.push_back(s); });
+  form2->PluginFolder = Utf8ToWide(CORVESSA_CORE_DIR);
+  form2->QueueNavigate(u"http://other.test/", u"", 0, u"", 0, u"");
+  form2->StartCore(0);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (auto& e : evaluated2)
+      if (e == "check_kestreltourl(\"settitle%3AOther\")") return true;
+    return false;
+  }));
+  EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, feature, &value)) << "no second install";
+  DWORD pid1 = 0, pid2 = 0;
+  GetWindowThreadProcessId(FindTabFormWindow(form_->Handle()), &pid1);
+  GetWindowThreadProcessId(FindTabFormWindow(form2->Handle()), &pid2);
+  EXPECT_NE(pid1, 0u);
+  EXPECT_NE(pid2, 0u);
+  EXPECT_NE(pid1, pid2);
+  EXPECT_NE(pid1, GetCurrentProcessId());
+  TerminateProcessById(pid2, 0);
+  form2.reset();
+  DestroyWindow(host2);
 }
 
 // The plug-in's openbyie against the system browser in a process of its

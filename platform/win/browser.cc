@@ -336,13 +336,21 @@ void WebBrowser::Load(const std::u16string& url, bool record) {
     }
   }
   // Frames load inside the page's load and complete before it.
+  // A frame that would show its own page or one of the pages around it
+  // stays empty, and nesting stops at a fixed depth: a page framing itself
+  // must not load forever.
   frames_.clear();
   for (int i : document_->Select("iframe")) {
     std::u16string src = Resolve(url, document_->elements[i].src);
     auto frame = std::make_unique<WebBrowser>(server_, Top());
+    frame->ancestors_ = ancestors_;
+    frame->ancestors_.push_back(url);
+    bool recursive = frame->ancestors_.size() > kMaxFrameDepth;
+    for (const auto& a : frame->ancestors_) recursive = recursive || a == src;
     bool cancel = false;
-    if (events->OnBeforeNavigate2) events->OnBeforeNavigate2(frame.get(), src, 0, u"", u"", &cancel);
-    if (!cancel) frame->Load(src, true);
+    if (!recursive && events->OnBeforeNavigate2)
+      events->OnBeforeNavigate2(frame.get(), src, 0, u"", u"", &cancel);
+    if (!recursive && !cancel) frame->Load(src, true);
     frames_.push_back(std::move(frame));
   }
   int32_t size = static_cast<int32_t>(html.size());

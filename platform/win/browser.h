@@ -8,8 +8,9 @@
 // DownloadComplete, DocumentComplete). Pages come from a web root folder
 // (http(s)://host/path -> <root>/host/path; a path with "..", a backslash,
 // NUL or an absolute part is refused, and the real path must stay under the
-// root), parsed by libxml2's HTML parser into a small document model; a
-// sidecar <page>.cookies sets cookies as the server would. Scripts given to
+// root), parsed by libxml2's HTML parser into a small document model (a frame
+// showing its own page or a page around it stays empty; frames nest at most
+// 8 deep); a sidecar <page>.cookies sets cookies as the server would. Scripts given to
 // execScript are recorded, not run; page-side events are raised by tests.
 // Used on the thread that made the browser.
 #pragma once
@@ -134,6 +135,9 @@ class WebBrowser {
   std::vector<std::u16string> back_, forward_, requests_;
   std::u16string pending_;
   bool pending_record_ = true;
+  // The pages around a frame, outermost first.
+  static constexpr size_t kMaxFrameDepth = 8;
+  std::vector<std::u16string> ancestors_;
 };
 
 }  // namespace win

@@ -157,6 +157,34 @@ TEST_F(BrowserTest, NavigationRaisesTheControlsEventsInOrder) {
   EXPECT_EQ(wb.Document()->scripts, std::vector<std::u16string>{u"alert(1)"});
 }
 
+TEST_F(BrowserTest, FramesShowingTheirOwnPagesOrNestingDeepStayEmpty) {
+  // A page framing itself, and pages framing the next one down to 20 levels.
+  Write("site.test/self.html", "<html><body><iframe src=\"/self.html\"></iframe></body></html>");
+  for (int i = 0; i < 20; ++i)
+    Write("site.test/n" + std::to_string(i) + ".html",
+          "<html><body><iframe src=\"n" + std::to_string(i + 1) + ".html\"></iframe></body></html>");
+  WebBrowser wb(host_);
+  int before = 0;
+  wb.OnBeforeNavigate2 = [&](WebBrowser*, const std::u16string&, int, const std::u16string&,
+                             const std::u16string&, bool*) { ++before; };
+  wb.Navigate(u"http://site.test/self.html");
+  PumpPendingMessages();
+  EXPECT_EQ(wb.ReadyState, 4);
+  ASSERT_EQ(wb.Frames().size(), 1u);
+  EXPECT_EQ(wb.Frames()[0]->LocationURL, u"");
+  EXPECT_EQ(before, 1);
+
+  before = 0;
+  wb.Navigate(u"http://site.test/n0.html");
+  PumpPendingMessages();
+  int depth = 0;
+  for (const WebBrowser* b = &wb; !b->Frames().empty() && !b->Frames()[0]->LocationURL.empty();
+       b = b->Frames()[0].get())
+    ++depth;
+  EXPECT_EQ(depth, 8);
+  EXPECT_EQ(before, 9);
+}
+
 TEST_F(BrowserTest, ServerWindowHandsOutTheBrowser) {
   WebBrowser wb(host_);
   wb.Navigate(u"http://site.test/");
