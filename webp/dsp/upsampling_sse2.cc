@@ -51,43 +51,42 @@ using StoreFunc = void (*)(int, int, int, uint8_t*);
 
 // The conversion of the table forms in 16-bit lanes. Each table entry is
 // (c * x + 32768) >> 16 for a constant c; with c = n * 65536 + c' (|c'| below
-// 32768) that is n * x + ((c' * x + 32768) >> 16), and the bracket is one
-// pmaddwd of (x, -1) with (c', -32768). The green offset adds both chroma
-// terms before its shift, so its pairs are (u, v) and a rounding add.
+// 32768) that is n * x + ((c' * x + 32768) >> 16), and the bracket is the
+// high half of c' * x plus the top bit of its low half. The green offset
+// adds both chroma terms before its shift, so it takes one pmaddwd.
 
-// (a * k.lo + b * k.hi [+ 32768 for pairs with -1]) >> 16 in eight lanes.
-inline __m128i MulAddShift(__m128i a, __m128i b, __m128i k, __m128i round) {
-  const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k), round);
-  const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k), round);
-  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
-}
-
-inline __m128i Pair(int lo, int hi) {
-  return _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(hi) << 16) |
-                                         (static_cast<uint32_t>(lo) & 0xffff)));
+// (c * x + 32768) >> 16 in eight lanes for |c| below 32768.
+inline __m128i MulRound(__m128i x, int16_t c) {
+  const __m128i k = _mm_set1_epi16(c);
+  return _mm_add_epi16(_mm_mulhi_epi16(x, k), _mm_srli_epi16(_mm_mullo_epi16(x, k), 15));
 }
 
 // VP8ClipTable8 of y + offset before clamping: ((t - 16) * 76283 + 32768) >> 16
 // with 76283 = 65536 + 10747.
 inline __m128i Luma(__m128i t) {
   const __m128i s = _mm_sub_epi16(t, _mm_set1_epi16(16));
-  return _mm_add_epi16(
-      s, MulAddShift(s, _mm_set1_epi16(-1), Pair(10747, -32768), _mm_setzero_si128()));
+  return _mm_add_epi16(s, MulRound(s, 10747));
+}
+
+// (-22014 u + 19763 v + 32768) >> 16 in eight lanes.
+inline __m128i GreenRest(__m128i u, __m128i v) {
+  const __m128i k = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(19763) << 16) |
+                                                    (static_cast<uint32_t>(-22014) & 0xffff)));
+  const __m128i round = _mm_set1_epi32(32768);
+  const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), k), round);
+  const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), k), round);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
 }
 
 // Eight pixels' R, G and B (unclamped 16-bit) from y, u and v in 0..255.
 inline void Channels8(__m128i y, __m128i u, __m128i v, __m128i* r, __m128i* g, __m128i* b) {
-  const __m128i minus1 = _mm_set1_epi16(-1);
-  const __m128i zero = _mm_setzero_si128();
   u = _mm_sub_epi16(u, _mm_set1_epi16(128));
   v = _mm_sub_epi16(v, _mm_set1_epi16(128));
   // Red: 89858 = 65536 + 24322; blue: 113618 = 2 * 65536 - 17454;
   // green: -22014 u - 45773 v with -45773 = -65536 + 19763.
-  const __m128i red = _mm_add_epi16(v, MulAddShift(v, minus1, Pair(24322, -32768), zero));
-  const __m128i blue = _mm_add_epi16(_mm_add_epi16(u, u),
-                                     MulAddShift(u, minus1, Pair(-17454, -32768), zero));
-  const __m128i green = _mm_sub_epi16(
-      MulAddShift(u, v, Pair(-22014, 19763), _mm_set1_epi32(32768)), v);
+  const __m128i red = _mm_add_epi16(v, MulRound(v, 24322));
+  const __m128i blue = _mm_add_epi16(_mm_add_epi16(u, u), MulRound(u, -17454));
+  const __m128i green = _mm_sub_epi16(GreenRest(u, v), v);
   *r = Luma(_mm_add_epi16(y, red));
   *g = Luma(_mm_add_epi16(y, green));
   *b = Luma(_mm_add_epi16(y, blue));
