@@ -21,6 +21,12 @@ const double kNoColumn = 1e-10;
 }  // namespace
 
 void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA) {
+  if (&aA == &uA || &aA == &vA) {
+    // U is computed from A after V: an output that is the input works on a copy.
+    ets_FloatMat source(aA);
+    est_svd(source, uA, dA, vA);
+    return;
+  }
   int32 n = aA.width();
   int32 m = aA.height();
 

@@ -17,7 +17,8 @@
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 
-// uA (m x n), dA (n) and vA (n x n) are resized; no errors of its own.
+// uA (m x n), dA (n) and vA (n x n) are resized (uA or vA may be aA); no
+// errors of its own.
 void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA);
 
 // x minimising |A x - b| over the singular values above toleranceA times

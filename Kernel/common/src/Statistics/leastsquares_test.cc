@@ -129,6 +129,19 @@ TEST(LeastSquaresTest, ZeroMatrixKeepsOrthonormalRightVectors) {
   for (int32 i = 0; i < 3; ++i) EXPECT_EQ(x[i], 0.0f);
 }
 
+TEST(LeastSquaresTest, OutputsMayBeTheInput) {
+  ets_FloatMat a = matOf({{1, 2}, {3, 4}, {5, 7}});
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(a, u, d, v);
+  ets_FloatMat inPlace(a);
+  ets_FloatMat v2;
+  ebs_FloatArr d2;
+  est_svd(inPlace, inPlace, d2, v2);
+  EXPECT_TRUE(inPlace == u);
+  EXPECT_TRUE(d2 == d);
+}
+
 TEST(LeastSquaresTest, SingleColumnIsItsLength) {
   ets_FloatMat a = matOf({{3}, {4}});
   ets_FloatMat u, v;
