@@ -31,12 +31,25 @@ TEST(GrainRows, VectorRowMatchesPortable) {
     GrainRow(got.data() + 4 + whole * 4, noise.data() + 1 + whole, width - whole, table);
     EXPECT_EQ(got, want) << "width " << width << " seed " << seed;
   };
-  for (int width : {1, 7, 8, 9, 15, 16, 17, 24, 33, 1001}) {
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  widths.push_back(1001);
+  for (int width : widths) {
     std::vector<uint8_t> pixels((width + 2) * 4);
     std::vector<uint16_t> noise(width + 2);
     for (uint8_t& b : pixels) b = static_cast<uint8_t>(rng());
     for (uint16_t& n : noise) n = static_cast<uint16_t>(rng() >> (rng() % 16));
     check(pixels, noise, width);
+  }
+  // The field's row additions, every length across two vector steps.
+  for (int n = 0; n <= 40; ++n) {
+    std::vector<uint16_t> add(n + 1), want(n + 1), got;
+    for (uint16_t& a : add) a = static_cast<uint16_t>(rng());
+    for (uint16_t& w : want) w = static_cast<uint16_t>(rng());
+    got = want;
+    GrainAddRow(want.data() + 1, add.data(), n);
+    GrainAddRow_SSE2(got.data() + 1, add.data(), n);
+    ASSERT_EQ(want, got) << "length " << n;
   }
   const int sums = 766;
   const uint16_t edge[] = {0, 1, 1023, 1024, 1025, 8191, 8192, 8193, 9000, 65535};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "webp/dsp/dsp.h"
@@ -184,6 +185,38 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
         ASSERT_EQ(a_top, b_top);
         ASSERT_EQ(a_bot, b_bot);
       }
+    }
+  }
+}
+
+// The four-byte layouts at every width across two 32-pixel blocks, random
+// rows, both output rows.
+TEST_F(YuvTest, SSE2FourByteUpsamplersAtEveryWidth) {
+  if (!VP8HasSSE2()) GTEST_SKIP() << "no SSE2";
+  const std::pair<WebPUpsampleLinePairFunc, WebPUpsampleLinePairFunc> pairs[] = {
+      {WebPFancyUpsampleRGBA, WebPFancyUpsampleRGBA_SSE2},
+      {WebPFancyUpsampleBGRA, WebPFancyUpsampleBGRA_SSE2}};
+  uint32_t rng = 77;
+  auto next = [&rng] {
+    rng = rng * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(rng >> 24);
+  };
+  for (int w = 1; w <= 100; ++w) {
+    const int uv_w = (w + 1) / 2;
+    std::vector<uint8_t> in(2 * w + 4 * uv_w);
+    for (uint8_t& b : in) b = next();
+    const uint8_t* ty = in.data();
+    const uint8_t* by = ty + w;
+    const uint8_t* tu = by + w;
+    const uint8_t* tv = tu + uv_w;
+    const uint8_t* cu = tv + uv_w;
+    const uint8_t* cv = cu + uv_w;
+    for (const auto& p : pairs) {
+      std::vector<uint8_t> a_top(4 * w), a_bot(4 * w), b_top(4 * w), b_bot(4 * w);
+      p.first(ty, by, tu, tv, cu, cv, a_top.data(), a_bot.data(), w);
+      p.second(ty, by, tu, tv, cu, cv, b_top.data(), b_bot.data(), w);
+      ASSERT_EQ(a_top, b_top) << "width " << w;
+      ASSERT_EQ(a_bot, b_bot) << "width " << w;
     }
   }
 }
