@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
+#include "Kernel/common/src/Image/tonedownbckspp.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -93,7 +94,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     make<eim_ShortImage>,  // 0x4016
     make<eim_StereoImage>,  // 0x4017
     nullptr,  // 0x4018 eim_NoClass
-    nullptr,  // 0x4019 eim_ToneDownBckSpp
+    make<eim_ToneDownBckSpp>,  // 0x4019
     make<eim_UVByteImage>,  // 0x401A
     nullptr,  // 0x401B eim_NoClass
     nullptr,  // 0x401C eim_BoundaryExtractor

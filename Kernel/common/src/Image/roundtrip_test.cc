@@ -6,6 +6,7 @@
 // image through picture files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
+#include "Kernel/common/src/Image/tonedownbckspp.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 
 namespace {
@@ -103,6 +105,11 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          filter.xKernel(x);
          filter.yKernel(y);
        }},
+      {eim_CID_ToneDownBckSpp, [](ebs_Object& o) {
+         eim_ToneDownBckSpp& tone = static_cast<eim_ToneDownBckSpp&>(o);
+         tone.toneDecFactor(0.375);
+         tone.pixelAvgType(eim_PIXEL_AVG_NODES);
+       }},
   };
   return table;
 }
@@ -115,6 +122,12 @@ bool sameObject(const ebs_Object& aA, const ebs_Object& bA) {
     const eim_Sep2DConvolution& a = static_cast<const eim_Sep2DConvolution&>(aA);
     const eim_Sep2DConvolution& b = static_cast<const eim_Sep2DConvolution&>(bA);
     return a.xKernel() == b.xKernel() && a.yKernel() == b.yKernel();
+  }
+  if (aA.classId().number == eim_CID_ToneDownBckSpp) {  // its operator== compares classes only
+    const eim_ToneDownBckSpp& a = static_cast<const eim_ToneDownBckSpp&>(aA);
+    const eim_ToneDownBckSpp& b = static_cast<const eim_ToneDownBckSpp&>(bA);
+    // The text reader's decimal steps may miss the last bit.
+    return std::fabs(a.toneDecFactor() - b.toneDecFactor()) < 1e-12 && a.pixelAvgType() == b.pixelAvgType();
   }
   if (aA.classId().number == eim_CID_StereoImage) {  // its operator== raises: compared view by view
     const eim_StereoImage& a = static_cast<const eim_StereoImage&>(aA);
