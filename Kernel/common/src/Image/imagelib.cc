@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
@@ -90,7 +91,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     make<eim_PyramidalImage>,  // 0x4012
     make<eim_RGBByteImage>,  // 0x4013
     nullptr,  // 0x4014 removed
-    nullptr,  // 0x4015 eim_SegmLCByteImage (processing not yet built)
+    make<eim_SegmLCByteImage>,  // 0x4015
     make<eim_ShortImage>,  // 0x4016
     make<eim_StereoImage>,  // 0x4017
     nullptr,  // 0x4018 eim_NoClass

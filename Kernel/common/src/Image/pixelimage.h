@@ -256,4 +256,21 @@ inline uint8 eim_luminance(uint32 rA, uint32 gA, uint32 bA) {
   return static_cast<uint8>((19596u * rA + 38469u * gA + 7471u * bA + 32768u) >> 16);
 }
 
+// The one rule from colour bytes to luminance and chrominance, for every
+// conversion that makes Y, U, V: Y by eim_luminance; U = ( ( −9568 R −
+// 18874 G + 28443 B + 32768 ) >> 16 ) + 128, which stays within 17 … 239;
+// V = ( ( 40436 R − 33883 G − 6554 B + 32768 ) >> 16 ) + 128 clamped to
+// 0 … 255. The shifts floor (arithmetic shifts of negative sums).
+inline uint8 eim_chromaU(int32 rA, int32 gA, int32 bA) {
+  return static_cast<uint8>(((-9568 * rA - 18874 * gA + 28443 * bA + 32768) >> 16) + 128);
+}
+inline uint8 eim_chromaV(int32 rA, int32 gA, int32 bA) {
+  int32 v = ((40436 * rA - 33883 * gA - 6554 * bA + 32768) >> 16) + 128;
+  return static_cast<uint8>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+inline void eim_rgbToYuv(const ebs_RGB& pA, uint8& yA, ebs_UV& uvA) {
+  yA = eim_luminance(pA.r, pA.g, pA.b);
+  uvA = ebs_UV(eim_chromaU(pA.r, pA.g, pA.b), eim_chromaV(pA.r, pA.g, pA.b));
+}
+
 #endif  // KERNEL_COMMON_SRC_IMAGE_PIXELIMAGE_H_

@@ -28,12 +28,6 @@ void requireByteImage(const eim_PreImage& preImageA, const char* signatureA) {
   if (!preImageA.hasByteImage()) throw ert_Error("%s:\npre image has no byte image", signatureA);
 }
 
-// The planes' attach joins with the luminance-chrominance image's
-// processing.
-[[noreturn]] void classNotBuilt(const char* signatureA, const char* classA) {
-  throw ert_NotImplementedError("%s:\n%s is not available yet", signatureA, classA);
-}
-
 }  // namespace
 
 ebs_Object& eim_PreImage::operator=(const ebs_Object& objectA) {
@@ -70,7 +64,9 @@ void eim_PreImage::getSegmLCByteImage(eim_SegmLCByteImage& imageA) const {
   // are filled, so the target keeps them even when a fill fails.
   ebs_ObjectRef yRef(eim_classIdOf(eim_CID_ByteImage));
   ebs_ObjectRef uvRef(eim_classIdOf(eim_CID_UVByteImage));
-  classNotBuilt(signature, "eim_SegmLCByteImage::imagePtr");
+  imageA.imagePtr(yRef.ptr(), uvRef.ptr());
+  getByteImage(static_cast<eim_ByteImage&>(*yRef.get()));
+  getUVByteImage(static_cast<eim_UVByteImage&>(*uvRef.get()));
 }
 
 void eim_PreImage::getRGBByteImage(eim_RGBByteImage& imageA) const {

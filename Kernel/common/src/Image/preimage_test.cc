@@ -204,6 +204,39 @@ TEST_F(PreImageTest, ColourImageTakesAGrayPreImage) {
   EXPECT_TRUE(target == image);
 }
 
+// A stored image with gray and chrominance pixels of one size.
+class ColourPreImage : public GrayPreImage {
+ public:
+  bool hasUVByteImage() const override { return true; }
+  void getUVByteImage(eim_UVByteImage& imageA) const override { imageA = uvE; }
+
+  eim_UVByteImage uvE;
+};
+
+TEST_F(PreImageTest, LuminanceChrominanceImageTakesBothPlanes) {
+  ColourPreImage preImage;
+  preImage.grayE = eim_test::filled<eim_ByteImage>(2, 2, {9, 80, 160, 250});
+  preImage.uvE.size(2, 2);
+  for (int32 i = 0; i < 4; ++i) preImage.uvE.data[i] = ebs_UV(static_cast<uint8>(60 * i), static_cast<uint8>(200 - i));
+  eim_SegmLCByteImage image(8, 8, 2, false);
+  image.uvOffsetXE = 3;
+  static_cast<ebs_Object&>(image) = preImage;
+  EXPECT_EQ(image.log2SizeRatio() + image.uvOffsetX() + image.uvOffsetY(), 0);
+  EXPECT_TRUE(image.yImage() == preImage.grayE);
+  EXPECT_TRUE(image.uvImage() == preImage.uvE);
+  eim_RGBByteImage colour;
+  preImage.getImage(colour);
+  EXPECT_TRUE(colour == eim_RGBByteImage(image));
+
+  // Gray only: neutral chroma of the same size.
+  GrayPreImage gray = grayPreImage(true);
+  eim_SegmLCByteImage fromGray;
+  gray.getImage(fromGray);
+  EXPECT_TRUE(fromGray.yImage() == gray.grayE);
+  EXPECT_EQ(fromGray.uvImage().size(), gray.grayE.size());
+  EXPECT_EQ(fromGray.uvImage().data[0], ebs_UV(128, 128));
+}
+
 TEST_F(PreImageTest, ByteImageTakesAPreImageAsObject) {
   GrayPreImage preImage = grayPreImage(true);
   eim_ByteImage image(5, 5);

@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 
 namespace {
@@ -146,6 +147,28 @@ TEST_F(PyramidalImageTest, ColourLevelsReduceEachChannel) {
   pyramid = static_cast<const eim_Image&>(red);
   EXPECT_EQ(eim_CID_ByteImage, pyramid.image(2).classId().number);
   expectModel(pyramid);
+}
+
+TEST_F(PyramidalImageTest, LuminanceChrominanceLevelsHalveBothPlanes) {
+  eim_SegmLCByteImage input(seeded(16, 8, 31));
+  for (int32 i = 0; i < input.uvImage().size(); ++i) {
+    input.uvImage().data[i] = ebs_UV(static_cast<uint8>(i * 7), static_cast<uint8>(255 - i * 3));
+  }
+  input.log2SizeRatio(1, eim_UV_SAMPLE_SMOOTH);
+  eim_PyramidalImage pyramid;
+  pyramid.depth(3);
+  pyramid = static_cast<const eim_Image&>(input);
+  eim_SegmLCByteImage expected(input);
+  for (int32 i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    eim_SegmLCByteImage smaller;
+    smaller.downsampleBy2(expected, eim_UV_SAMPLE_FAST);
+    expected = smaller;
+    ASSERT_EQ(eim_CID_SegmLCByteImage, pyramid.image(i).classId().number);
+    EXPECT_TRUE(static_cast<const eim_SegmLCByteImage&>(pyramid.image(i)) == expected);
+  }
+  EXPECT_EQ(4, pyramid.image(2).width());
+  EXPECT_EQ(2, static_cast<const eim_SegmLCByteImage&>(pyramid.image(2)).uvImage().width());
 }
 
 TEST_F(PyramidalImageTest, DepthAndSizeRules) {

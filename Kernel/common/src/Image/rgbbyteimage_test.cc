@@ -436,15 +436,21 @@ TEST_F(RGBByteImageTest, LuminanceChrominanceSourcesShareEachPairByBlock) {
   image = full;
   EXPECT_EQ(bytesOf(image), (Bytes{244, 77, 0, 220, 20, 0}));
 
-  // Planes that need resampling go through the luminance-chrominance
-  // image's own resampling (still to come: refused); this image stays as
-  // it was.
+  // Planes with a chroma phase go through the luminance-chrominance
+  // image's own resampling: pixel x keeps pair ( x + 1 ) >> 1.
   eim_SegmLCByteImage offset;
-  makeLC(offset, 4, 4, lum, 3, 2, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}, 1);
+  std::vector<ebs_UV> six = {{1, 250}, {60, 2}, {130, 130}, {200, 40}, {5, 5}, {255, 0}};
+  makeLC(offset, 4, 4, lum, 3, 2, six, 1);
   offset.uvOffsetXE = 1;
   EXPECT_EQ(offset.uvWidth(), 3);
-  EXPECT_EQ(errorOf([&] { image = offset; }).rfind("ert_NotImplementedError", 0), 0u);
-  EXPECT_EQ(bytesOf(image), (Bytes{244, 77, 0, 220, 20, 0}));
+  image = offset;
+  for (int32 y = 0; y < 4; ++y) {
+    for (int32 x = 0; x < 4; ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      const ebs_UV& p = six[static_cast<size_t>((y >> 1) * 3 + ((x + 1) >> 1))];
+      EXPECT_EQ(bytesOf(image.row(y)[x]), bytesOf(eim_yuvToRgb(lum[static_cast<size_t>(4 * y + x)], p.u, p.v)));
+    }
+  }
 }
 
 TEST_F(RGBByteImageTest, LuminanceChrominanceLayoutHelpers) {

@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
@@ -77,6 +78,16 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          image.size(3, 2);
          for (int32 i = 0; i < image.size(); ++i) {
            image.data[i] = ebs_RGB(static_cast<uint8>(40 * i), static_cast<uint8>(255 - i), static_cast<uint8>(i * i));
+         }
+       }},
+      {eim_CID_SegmLCByteImage, [](ebs_Object& o) {
+         eim_SegmLCByteImage& image = static_cast<eim_SegmLCByteImage&>(o);
+         image.log2SizeRatioE = 1;
+         image.uvOffsetXE = 1;
+         image.size(5, 3);
+         for (int32 i = 0; i < image.size(); ++i) image.yImage().data[i] = static_cast<uint8>(i * 29);
+         for (int32 i = 0; i < image.uvImage().size(); ++i) {
+           image.uvImage().data[i] = ebs_UV(static_cast<uint8>(i * 41), static_cast<uint8>(7 + i));
          }
        }},
       {eim_CID_Camera, [](ebs_Object& o) {
@@ -172,6 +183,22 @@ TEST_F(ImageRoundTripTest, EveryCreatableClassInBothForms) {
   }
   EXPECT_EQ(created, static_cast<int>(fillers().size()));
   fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+TEST_F(ImageRoundTripTest, LuminanceChrominanceImagesThroughPictureFiles) {
+  eim_SegmLCByteImage image(4, 2, 1, false);
+  image.fill(90, ebs_UV(100, 150));
+  eim_RGBByteImage colour(image);
+  esm_OutMemStream out(esm_IO_PPM);
+  image.write(out);
+  std::string bytes = fa_test::bytesOf(out);
+  EXPECT_EQ(bytes, fa_test::formOf(colour, esm_IO_PPM));
+  esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_PPM);
+  eim_SegmLCByteImage back;
+  back.read(in);
+  EXPECT_EQ(back.log2SizeRatio(), 0);
+  EXPECT_EQ(back.uvImage().width(), 4);
+  EXPECT_TRUE(back == eim_SegmLCByteImage(static_cast<const eim_Image&>(colour)));
 }
 
 TEST_F(ImageRoundTripTest, ByteImagesThroughPictureFiles) {

@@ -1,0 +1,503 @@
+// The luminance-chrominance image: layout and sizing, the ratio search and
+// the attach of shared planes, conversions (the YUV values, gray, refusals),
+// plane imports, the aligned paste, both stream forms with hostile layouts,
+// the chroma filters with their rounding, ratio changes (offset drops,
+// mixed filter chains, refusals that change nothing), whole-image halving
+// and doubling, the 2:1 averaging steps and the largest chroma difference.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
+#include "Kernel/common/src/Image/testing/image_test_util.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+namespace {
+
+using eim_test::errorOf;
+using eim_test::pixelsOf;
+
+class SegmLCByteImageTest : public eim_test::ImageTest {};
+
+typedef std::vector<ebs_UV> Pairs;
+typedef std::vector<uint8> Bytes;
+
+// Pixel i of each plane tells where it came from: Y = 3i + 1, (U, V) =
+// (2i + 5, 200 - i).
+void number(eim_SegmLCByteImage& imageA) {
+  for (int32 i = 0; i < imageA.size(); ++i) imageA.yImage().data[i] = static_cast<uint8>(3 * i + 1);
+  for (int32 i = 0; i < imageA.uvImage().size(); ++i) {
+    imageA.uvImage().data[i] = ebs_UV(static_cast<uint8>(2 * i + 5), static_cast<uint8>(200 - i));
+  }
+}
+
+eim_UVByteImage uvPlane(int32 wA, int32 hA, std::initializer_list<int> usA) {
+  eim_UVByteImage plane(wA, hA);
+  int32 i = 0;
+  for (int u : usA) {
+    plane.data[i] = ebs_UV(static_cast<uint8>(u), static_cast<uint8>(255 - u));
+    ++i;
+  }
+  return plane;
+}
+
+Bytes us(const eim_UVByteImage& planeA) {
+  Bytes out;
+  for (int32 i = 0; i < planeA.size(); ++i) out.push_back(planeA.data[i].u);
+  return out;
+}
+
+std::vector<int32> xy(const ets_Int2DVec& vA) { return {vA.x, vA.y}; }
+std::vector<int32> corners(const ets_IntRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
+
+eim_SegmLCByteImage readForm(const std::string& bytesA, esm_IOType typeA) {
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  eim_SegmLCByteImage image;
+  image.read(in);
+  return image;
+}
+
+TEST_F(SegmLCByteImageTest, SizesTheChromaPlaneByRatioAndOffsets) {
+  eim_SegmLCByteImage image;
+  EXPECT_EQ(image.imageType(), eim_SEGM_LC_BYTE_IMAGE);
+  EXPECT_EQ(image.width() + image.height() + image.log2SizeRatio() + image.uvOffsetX() + image.uvOffsetY(), 0);
+  struct Case {
+    int32 w, h, r, offset, uvW, uvH;
+  } cases[] = {{640, 480, 1, 0, 320, 240}, {640, 480, 1, 1, 321, 241}, {5, 3, 2, 0, 2, 1}, {7, 5, 0, 0, 7, 5}};
+  for (const Case& c : cases) {
+    image.resetLayout();
+    image.log2SizeRatioE = c.r;
+    image.uvOffsetXE = image.uvOffsetYE = c.offset;
+    image.size(c.w, c.h);
+    EXPECT_EQ(image.uvImage().width(), c.uvW);
+    EXPECT_EQ(image.uvImage().height(), c.uvH);
+  }
+  eim_SegmLCByteImage sized(7, 5, 1, true);
+  EXPECT_EQ(sized.uvImage().width(), 4);
+  EXPECT_EQ(sized.uvImage().height(), 3);
+  EXPECT_TRUE(sized.yImage().fitMemory() && sized.uvImage().fitMemory());
+  EXPECT_TRUE(sized.yOwnData() && sized.uvOwnData());
+  EXPECT_EQ(errorOf([&] { sized.ownData(); }).rfind("ert_NotImplementedError bool eim_SegmLCByteImage::ownData", 0), 0u);
+  EXPECT_EQ(errorOf([&] { sized.allocatedSize(); }).rfind("ert_NotImplementedError int32", 0), 0u);
+
+  // free() keeps the ratio for the next sizing.
+  sized.free();
+  sized.size(8, 8);
+  EXPECT_EQ(sized.uvImage().width(), 4);
+}
+
+TEST_F(SegmLCByteImageTest, DerivesTheRatioWithinBounds) {
+  struct Case {
+    int32 yW, yH, uvW, uvH, offset, ratio;  // ratio -1: refused
+  } cases[] = {{640, 480, 320, 240, 0, 1}, {641, 481, 321, 241, 0, 1}, {640, 480, 160, 240, 0, 2},
+               {0, 0, 0, 0, 0, 0},         {10, 10, 0, 0, 0, -1},       {0, 0, 0, 0, 1, -1},
+               {640, 480, 300, 240, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.yW << "x" << c.yH << " / " << c.uvW << "x" << c.uvH);
+    eim_SegmLCByteImage image;
+    image.yImage().size(c.yW, c.yH);
+    image.uvImage().size(c.uvW, c.uvH);
+    image.uvOffsetXE = c.offset;
+    image.log2SizeRatioE = 7;
+    if (c.ratio < 0) {
+      EXPECT_EQ(errorOf([&] { image.determineLog2SizeRatio(); }),
+                "ert_Error void eim_SegmLCByteImage::determineLog2SizeRatio(): Y image size " + std::to_string(c.yW) +
+                    "x" + std::to_string(c.yH) + " / UV image size " + std::to_string(c.uvW) + "x" +
+                    std::to_string(c.uvH) + " is inconsistent");
+      EXPECT_EQ(image.log2SizeRatio(), 7);
+    } else {
+      image.determineLog2SizeRatio();
+      EXPECT_EQ(image.log2SizeRatio(), c.ratio);
+    }
+  }
+}
+
+TEST_F(SegmLCByteImageTest, AttachesSharedPlanesOrChangesNothing) {
+  ebs_ObjectPtr y(new eim_ByteImage(640, 480));
+  ebs_ObjectPtr uv(new eim_UVByteImage(320, 240));
+  y.get()->refCount--;  // the pointers hold the only references
+  uv.get()->refCount--;
+  eim_SegmLCByteImage image;
+  image.imagePtr(y, uv);
+  EXPECT_EQ(image.log2SizeRatio(), 1);
+  image.yImage().data[5] = 77;
+  EXPECT_EQ(static_cast<eim_ByteImage&>(*y).data[5], 77);
+  EXPECT_EQ(&image.uvImage(), uv.get());
+
+  // After free() the shared planes stay with their other holder.
+  image.free();
+  EXPECT_EQ(static_cast<eim_ByteImage&>(*y).data[5], 77);
+  EXPECT_EQ(y.get()->refCount, 1);
+  EXPECT_EQ(image.width(), 0);
+
+  ebs_ObjectPtr full(new eim_UVByteImage(640, 480)), odd(new eim_ByteImage(641, 480)), oddUv(new eim_UVByteImage(321, 240));
+  ebs_ObjectPtr floats(new eim_FloatImage(2, 2)), none;
+  for (ebs_ObjectPtr* p : {&full, &odd, &oddUv, &floats}) p->get()->refCount--;
+  image.imagePtr(y, full);
+  EXPECT_EQ(image.log2SizeRatio(), 0);
+  const std::string head = "ert_Error eim_SegmLCByteImage::imagePtr( const ebs_ObjectPtr&, const ebs_ObjectPtr& ): ";
+  EXPECT_EQ(errorOf([&] { image.imagePtr(odd, oddUv); }), head + "failed to determine a consistent log2SizeRatio");
+  EXPECT_EQ(errorOf([&] { image.imagePtr(floats, uv); }), head + "yImagePtrA is 0 or invalid");
+  EXPECT_EQ(errorOf([&] { image.imagePtr(none, uv); }), head + "yImagePtrA is 0 or invalid");
+  EXPECT_EQ(errorOf([&] { image.imagePtr(y, odd); }), head + "uvImagePtrA is 0 or invalid");
+  // No ratio up to 30 covers a Y plane with a chroma plane of no columns.
+  ebs_ObjectPtr flat(new eim_UVByteImage(0, 0));
+  flat.get()->refCount--;
+  EXPECT_EQ(errorOf([&] { image.imagePtr(y, flat); }), head + "failed to determine a consistent log2SizeRatio");
+  EXPECT_EQ(&image.uvImage(), full.get());
+}
+
+TEST_F(SegmLCByteImageTest, ConvertsColourByTheOneRule) {
+  struct Case {
+    uint8 r, g, b, y, u, v;
+  } cases[] = {{0, 0, 0, 0, 128, 128},    {255, 255, 255, 255, 128, 128}, {128, 128, 128, 128, 128, 128},
+               {255, 0, 0, 76, 91, 255},  {0, 255, 0, 150, 55, 0},        {0, 0, 255, 29, 239, 102},
+               {100, 150, 200, 141, 157, 92}};
+  eim_RGBByteImage colour(7, 1);
+  for (int32 i = 0; i < 7; ++i) colour.data[i] = ebs_RGB(cases[i].r, cases[i].g, cases[i].b);
+  eim_SegmLCByteImage image(3, 3, 2, false);
+  image.uvOffsetXE = 1;
+  image = colour;
+  EXPECT_EQ(image.log2SizeRatio() + image.uvOffsetX() + image.uvOffsetY(), 0);
+  ASSERT_EQ(image.uvImage().width(), 7);
+  for (int32 i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(image.yImage().data[i], cases[i].y);
+    EXPECT_EQ(image.uvImage().data[i], ebs_UV(cases[i].u, cases[i].v));
+  }
+
+  // With a sample type the planes come back to the ratio the image had.
+  eim_SegmLCByteImage halved(2, 2, 1, false);
+  eim_RGBByteImage four(2, 2);
+  four.fill(ebs_RGB(255, 0, 0));
+  four.data[3] = ebs_RGB(0, 0, 255);
+  halved.import(four, eim_UV_SAMPLE_FAST);
+  EXPECT_EQ(halved.log2SizeRatio(), 1);
+  EXPECT_EQ(pixelsOf(halved.uvImage()), Pairs{ebs_UV((91 * 3 + 239) >> 2, (255 * 3 + 102) >> 2)});
+  eim_SegmLCByteImage refused(2, 2, 1, false);
+  EXPECT_EQ(errorOf([&] { refused.import(four, static_cast<eim_YuvSampleType>(3)); }),
+            "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32, const eim_YuvSampleType& ): undefined UV sample type");
+  EXPECT_EQ(refused.log2SizeRatio(), 0);  // keeps the full-size planes just computed
+  EXPECT_EQ(refused.uvImage().size(), 4);
+}
+
+TEST_F(SegmLCByteImageTest, AssignsGrayCopiesAndRefusesOthers) {
+  eim_ByteImage gray(4, 2);
+  for (int32 i = 0; i < 8; ++i) gray.data[i] = static_cast<uint8>(10 * i);
+  eim_SegmLCByteImage image(gray);
+  EXPECT_EQ(pixelsOf(image.yImage()), pixelsOf(gray));
+  EXPECT_EQ(pixelsOf(image.uvImage()), Pairs(8, ebs_UV(128, 128)));
+  image = static_cast<const eim_Image&>(image);
+  EXPECT_EQ(pixelsOf(image.yImage()), pixelsOf(gray));
+
+  // Copies never share: later changes of the source stay there.
+  eim_SegmLCByteImage source(4, 4, 1, false);
+  source.uvOffsetXE = 1;
+  source.size(4, 4);
+  number(source);
+  eim_SegmLCByteImage copy;
+  copy = static_cast<const eim_Image&>(source);
+  EXPECT_TRUE(copy == source);
+  source.uvImage().data[0].u ^= 1;
+  EXPECT_FALSE(copy == source);
+  source.uvImage().data[0].u ^= 1;
+  copy.uvOffsetXE = 0;
+  EXPECT_FALSE(copy == source);  // equal planes, other phase
+
+  eim_FloatImage floats(1, 1);
+  EXPECT_EQ(errorOf([&] { image = floats; }),
+            "ert_Error eim_Image& eim_SegmLCByteImage::operator=( const eim_Image& imageA ): attempt to copy an unhandled "
+            "type 'eim_FloatImage'");
+  ets_IntRect rect(0, 0, 1, 1);
+  EXPECT_EQ(errorOf([&] { static_cast<ebs_Object&>(image) = rect; }),
+            "ert_Error ebs_Object& eim_SegmLCByteImage::operator=( const ebs_Object& objectA ):\ncannot convert "
+            "ets_IntRect into eim_SegmLCByteImage");
+  EXPECT_EQ(pixelsOf(image.yImage()), pixelsOf(gray));
+
+  EXPECT_EQ(errorOf([&] { image.import(eim_ByteImage(2, 4)); }),
+            "ert_RangeError eim_SegmLCByteImage& eim_SegmLCByteImage::import( const eim_ByteImage& yImageA ): image has "
+            "different size: ( 2, 4 ), *this: ( 4, 2 )");
+  eim_ByteImage dark(4, 2);
+  dark.fill(3);
+  image.import(dark);
+  EXPECT_EQ(pixelsOf(image.yImage()), Bytes(8, 3));
+  EXPECT_EQ(pixelsOf(image.uvImage()), Pairs(8, ebs_UV(128, 128)));
+  image.import(eim_ByteImage(8, 8), eim_UVByteImage(2, 2));
+  EXPECT_EQ(image.log2SizeRatio(), 2);
+}
+
+TEST_F(SegmLCByteImageTest, PastesWholeChromaCells) {
+  eim_SegmLCByteImage dst(8, 8, 1, false), src(8, 8, 1, false);
+  dst.fill(0, ebs_UV(0, 0));
+  number(src);
+  ets_IntRect out;
+  const std::string head = "ert_Error eim_SegmLCByteImage::copyAligned( int32, int32, const eim_SegmLCByteImage&, const "
+                           "ets_IntRect&, ets_IntRect& ):  ";
+  EXPECT_EQ(errorOf([&] { dst.copyAligned(3, 4, src, ets_IntRect(3, 2, 5, 4), out); })
+                .rfind(head + "(3,4) is not an aligned position", 0),
+            0u);
+  dst.copyAligned(4, 4, src, ets_IntRect(3, 2, 5, 4), out);
+  // Source cells 1..2 x 1..1 land on destination cells 2..3 x 2..2.
+  EXPECT_EQ(corners(out), (std::vector<int32>{5, 4, 7, 6}));
+  EXPECT_EQ(dst.uvImage().at(2, 2), src.uvImage().at(1, 1));
+  EXPECT_EQ(dst.uvImage().at(3, 2), src.uvImage().at(2, 1));
+  EXPECT_EQ(dst.uvImage().at(2, 3), ebs_UV(0, 0));
+  EXPECT_EQ(dst.yImage().at(5, 4), src.yImage().at(3, 2));
+  EXPECT_EQ(dst.yImage().at(6, 5), src.yImage().at(4, 3));
+  EXPECT_EQ(dst.yImage().at(4, 4), 0);
+
+  eim_SegmLCByteImage before(dst);
+  EXPECT_EQ(errorOf([&] { dst.copyAligned(6, 0, src, ets_IntRect(0, 0, 4, 2), out); }),
+            head + "uv-rectangle is [3,0,5,1] but uv-image has size 4x4");
+  EXPECT_TRUE(dst == before);
+  EXPECT_EQ(errorOf([&] { dst.copyAligned(0, 0, src, ets_IntRect(9, 9, 12, 12), out); }),
+            head + "intersection of rectangle with image is empty: sectionA [9,9,12,12], yuvImageA 8x8 ");
+  EXPECT_EQ(errorOf([&] { dst.copyAligned(0, 0, dst, ets_IntRect(0, 0, 2, 2), out); }),
+            head + "destination and source is the same image");
+  src.log2SizeRatioE = 0;
+  EXPECT_EQ(errorOf([&] { dst.copyAligned(0, 0, src, ets_IntRect(0, 0, 2, 2), out); }),
+            head + "log2SizeRatios of src and dst image are different, 0 versus 1");
+  src.log2SizeRatioE = 1;
+  src.uvImage().size(3, 4);
+  EXPECT_EQ(errorOf([&] { dst.copyAligned(0, 0, src, ets_IntRect(0, 0, 2, 2), out); }),
+            head + "size of uvImage is not consistent with size of yImage: 3x4 versus 8x8");
+}
+
+TEST_F(SegmLCByteImageTest, StreamsBothFormsAndRefusesHostileLayouts) {
+  eim_SegmLCByteImage image(5, 3, 1, false);
+  image.uvOffsetXE = 1;
+  image.size(5, 3);
+  number(image);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    std::string form = fa_test::formOf(image, type);
+    EXPECT_TRUE(readForm(form, type) == image);
+  }
+  std::string text = fa_test::formOf(image, esm_IO_ASCII);
+  EXPECT_EQ(text.rfind("eim_SegmLCByteImage 1.01 luminance image (y):\n", 0), 0u) << text;
+  EXPECT_NE(text.find("log2SizeRatio = 1\nuvOffsetX = 1\nuvOffsetY = 0\nchrominance image (uv):\n"), std::string::npos);
+
+  // Version 1.00 has no layout: the ratio comes from the plane sizes.
+  std::string old = text;
+  old.replace(old.find("1.01"), 4, "1.00");
+  old.erase(old.find("log2SizeRatio"), old.find("chrominance") - old.find("log2SizeRatio"));
+  eim_SegmLCByteImage read = readForm(old, esm_IO_ASCII);
+  EXPECT_EQ(read.log2SizeRatio(), 1);
+  EXPECT_EQ(read.uvOffsetX(), 0);
+  std::string newer = text;
+  newer.replace(newer.find("1.01"), 4, "1.02");
+  EXPECT_NE(errorOf([&] { readForm(newer, esm_IO_ASCII); }), "");
+
+  const std::string head = "ert_Error esm_InStream& eim_SegmLCByteImage::read( esm_InStream& inA ): ";
+  struct Case {
+    const char* from;
+    const char* to;
+    std::string error;
+  } cases[] = {{"log2SizeRatio = 1", "log2SizeRatio = 31", head + "log2SizeRatio 31 is outside 0 ... 30"},
+               {"log2SizeRatio = 1", "log2SizeRatio = -1", head + "log2SizeRatio -1 is outside 0 ... 30"},
+               {"uvOffsetX = 1", "uvOffsetX = 2", head + "uv offsets (2,0) are outside 0 ... 1"},
+               {"uvOffsetY = 0", "uvOffsetY = -1", head + "uv offsets (1,-1) are outside 0 ... 1"},
+               {"log2SizeRatio = 1", "log2SizeRatio = 2", head + "uv image size 3x2 is different from the expected 2x1"}};
+  for (const Case& c : cases) {
+    std::string bad = text;
+    bad.replace(bad.find(c.from), strlen(c.from), c.to);
+    EXPECT_EQ(errorOf([&] { readForm(bad, esm_IO_ASCII); }), c.error);
+  }
+}
+
+TEST_F(SegmLCByteImageTest, HalvesAndDoublesPlanesWithTheirOwnRounding) {
+  typedef eim_SegmLCByteImage LC;
+  eim_UVByteImage out;
+  // Fast 3 x 3 -> 2 x 2: box, pair down, pair across, corner.
+  LC::downsampleBy2(uvPlane(3, 3, {1, 2, 3, 4, 6, 7, 9, 9, 11}), out, eim_UV_SAMPLE_FAST);
+  EXPECT_EQ(us(out), (Bytes{(1 + 2 + 4 + 6) >> 2, (3 + 7) >> 1, (9 + 9) >> 1, 11}));
+  EXPECT_EQ(out.at(0, 0).v, ((254 + 253 + 251 + 249) >> 2));
+  // Smooth: [1 2 1] / 4 on odd positions, the last odd sample copied, the
+  // last even pair extrapolated.
+  LC::downsampleBy2(uvPlane(5, 1, {10, 20, 31, 40, 55}), out, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(us(out), (Bytes{(10 + 40 + 31) >> 2, (31 + 80 + 55) >> 2, 55}));
+  LC::downsampleBy2(uvPlane(2, 1, {9, 13}), out, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(us(out), (Bytes{(9 + 4 + 26 + 6) >> 2}));
+  LC::downsampleBy2(uvPlane(1, 3, {7, 8, 9}), out, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(us(out), (Bytes{(7 + 16 + 9) >> 2, 9}));
+  // Doubling: replication; linear interpolation with samples on odd
+  // positions (the first repeated).
+  LC::upsampleBy2(uvPlane(1, 1, {42}), out, eim_UV_SAMPLE_FAST);
+  EXPECT_EQ(us(out), Bytes(4, 42));
+  LC::upsampleBy2(uvPlane(2, 1, {10, 21}), out, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(us(out), (Bytes{10, 10, 15, 21, 10, 10, 15, 21}));
+  eim_ByteImage gray(1, 2), grayOut;
+  gray.data[0] = 4;
+  gray.data[1] = 9;
+  LC::upsampleBy2(gray, grayOut, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(pixelsOf(grayOut), (Bytes{4, 4, 4, 4, 6, 6, 9, 9}));
+
+  // In place only for the smooth filters; the fast ones refuse the source
+  // as destination. Planes without rows or columns read nothing.
+  eim_UVByteImage plane = uvPlane(2, 2, {1, 2, 3, 4});
+  const std::string uvDown =
+      "ert_Error eim_SegmLCByteImage::downsampleBy2( const eim_UVByteImage&, eim_UVByteImage&, const "
+      "eim_YuvSampleType& ): ";
+  EXPECT_EQ(errorOf([&] { LC::downsampleBy2(plane, plane, eim_UV_SAMPLE_FAST); }),
+            uvDown + "dst and src image are identical");
+  EXPECT_EQ(errorOf([&] { LC::downsampleBy2(plane, out, static_cast<eim_YuvSampleType>(0)); }),
+            uvDown + "undefined UV sample type");
+  EXPECT_EQ(errorOf([&] { LC::upsampleBy2(gray, gray, eim_UV_SAMPLE_FAST); }),
+            "ert_Error eim_SegmLCByteImage::upsampleBy2( const eim_ByteImage&, eim_ByteImage&, const "
+            "eim_YuvSampleType& ): dst and src image are identical");
+  LC::upsampleBy2(plane, plane, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(plane.width(), 4);
+  LC::downsampleBy2(plane, plane, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(plane.width(), 2);
+  for (eim_YuvSampleType type : {eim_UV_SAMPLE_FAST, eim_UV_SAMPLE_SMOOTH}) {
+    for (auto size : {std::pair<int32, int32>{5, 0}, {0, 3}}) {
+      eim_UVByteImage empty(size.first, size.second);
+      LC::downsampleBy2(empty, out, type);
+      EXPECT_EQ(out.width(), (size.first + 1) / 2);
+      EXPECT_EQ(out.height(), (size.second + 1) / 2);
+      LC::upsampleBy2(empty, out, type);
+      EXPECT_EQ(out.width(), 2 * size.first);
+      EXPECT_EQ(out.height(), 2 * size.second);
+    }
+  }
+}
+
+TEST_F(SegmLCByteImageTest, ChangesTheRatio) {
+  // Ratio 1 with offset x 1 to full chroma: doubled, the first doubled
+  // column dropped, so pixel x keeps cell ( x + 1 ) >> 1.
+  eim_SegmLCByteImage image(4, 2, 1, false);
+  image.uvOffsetXE = 1;
+  image.size(4, 2);
+  number(image);
+  eim_SegmLCByteImage before(image);
+  image.log2SizeRatio(0, eim_UV_SAMPLE_FAST);
+  EXPECT_EQ(image.log2SizeRatio() + image.uvOffsetX(), 0);
+  ASSERT_EQ(image.uvImage().width(), 4);
+  ets_Int2DVec pos;
+  EXPECT_EQ(eim_maxUVDiff(image, before, pos), 0);
+
+  // The same ratio, an empty plane: nothing resampled. A negative ratio and
+  // an undefined type are refused before anything changes.
+  eim_SegmLCByteImage same(before);
+  same.log2SizeRatio(1, static_cast<eim_YuvSampleType>(9));
+  EXPECT_TRUE(same == before);
+  EXPECT_EQ(errorOf([&] { same.log2SizeRatio(2, static_cast<eim_YuvSampleType>(9)); }),
+            "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32, const eim_YuvSampleType& ): undefined UV sample type");
+  EXPECT_EQ(errorOf([&] { same.log2SizeRatio(3, static_cast<eim_YuvSampleType>(9)); }).rfind(
+                "ert_Error eim_SegmLCByteImage::downsampleBy2( const eim_UVByteImage&", 0),
+            0u);
+  EXPECT_EQ(errorOf([&] { same.log2SizeRatio(-1, eim_UV_SAMPLE_FAST); }),
+            "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32 ): log2( size ratio ) must be >= 0");
+  EXPECT_TRUE(same == before);
+  eim_SegmLCByteImage empty;
+  empty.log2SizeRatio(4, static_cast<eim_YuvSampleType>(9));
+  EXPECT_EQ(empty.log2SizeRatio(), 4);
+  EXPECT_NE(errorOf([&] { empty.log2SizeRatio(-2, eim_UV_SAMPLE_FAST); }), "");
+  EXPECT_EQ(empty.log2SizeRatio(), 4);
+
+  // Three halvings with the smooth filter: smooth, fast, smooth.
+  eim_SegmLCByteImage big(19, 13, 0, false);
+  number(big);
+  eim_UVByteImage a, b, c;
+  eim_SegmLCByteImage::downsampleBy2(big.uvImage(), a, eim_UV_SAMPLE_SMOOTH);
+  eim_SegmLCByteImage::downsampleBy2(a, b, eim_UV_SAMPLE_FAST);
+  eim_SegmLCByteImage::downsampleBy2(b, c, eim_UV_SAMPLE_SMOOTH);
+  big.log2SizeRatio(3, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_TRUE(big.uvImage() == c);
+  EXPECT_EQ(big.uvImage().width(), 3);
+  // And back: exact fit or not, the plane matches the luminance again.
+  big.log2SizeRatio(0, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_EQ(big.uvImage().width(), 19);
+  EXPECT_EQ(big.uvImage().height(), 13);
+  eim_SegmLCByteImage exact(8, 4, 2, false);
+  number(exact);
+  eim_SegmLCByteImage::upsampleBy2(exact.uvImage(), a, eim_UV_SAMPLE_SMOOTH);
+  eim_SegmLCByteImage::upsampleBy2(a, b, eim_UV_SAMPLE_SMOOTH);
+  exact.log2SizeRatio(0, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_TRUE(exact.uvImage() == b);
+}
+
+TEST_F(SegmLCByteImageTest, HalvesAndDoublesWholeImages) {
+  eim_SegmLCByteImage src(6, 4, 1, false);
+  number(src);
+  eim_SegmLCByteImage half;
+  half.downsampleBy2(src, eim_UV_SAMPLE_FAST);
+  EXPECT_EQ(half.width(), 3);
+  EXPECT_EQ(half.log2SizeRatio(), 1);
+  EXPECT_EQ(half.uvImage().width(), 2);
+  EXPECT_EQ(half.yImage().at(1, 0), (7 + 10 + 25 + 28) >> 2);
+
+  // A chroma phase goes through full chroma and comes back without one.
+  eim_SegmLCByteImage phased(6, 4, 1, false);
+  phased.uvOffsetXE = 1;
+  phased.size(6, 4);
+  number(phased);
+  eim_SegmLCByteImage copy(phased);
+  half.downsampleBy2(phased, eim_UV_SAMPLE_SMOOTH);
+  EXPECT_TRUE(phased == copy);
+  EXPECT_EQ(half.uvOffsetX(), 0);
+  EXPECT_EQ(half.log2SizeRatio(), 1);
+  EXPECT_TRUE(half.isConsistent());
+
+  eim_SegmLCByteImage twice;
+  twice.upsampleBy2(src, eim_UV_SAMPLE_FAST);
+  EXPECT_EQ(twice.width(), 12);
+  EXPECT_EQ(twice.log2SizeRatio(), 1);
+  eim_UVByteImage doubledChroma;
+  eim_SegmLCByteImage::upsampleBy2(src.uvImage(), doubledChroma, eim_UV_SAMPLE_FAST);
+  EXPECT_TRUE(twice.uvImage() == doubledChroma);
+}
+
+TEST_F(SegmLCByteImageTest, AveragesPairsOfRowsAndColumns) {
+  eim_SegmLCByteImage src(3, 4, 0, false), rows(3, 2, 0, false), columns(1, 4, 0, false), tool;
+  number(src);
+  tool.sampleHeightDownBy2(src, rows);
+  EXPECT_EQ(rows.yImage().at(2, 1), (3 * 8 + 1 + 3 * 11 + 1 + 1) >> 1);
+  EXPECT_EQ(rows.uvImage().at(0, 0).u, (5 + 11 + 1) >> 1);
+  tool.sampleWidthDownBy2(src, columns);
+  EXPECT_EQ(columns.yImage().at(0, 3), (3 * 9 + 1 + 3 * 10 + 1 + 1) >> 1);
+  EXPECT_EQ(columns.uvImage().at(0, 1).v, (197 + 196 + 1) >> 1);
+
+  const std::string height =
+      "eim_SegmLCByteImage::sampleHeightDownBy2( const eim_SegmLCByteImage&, eim_SegmLCByteImage& )";
+  eim_SegmLCByteImage subsampled(4, 4, 1, false), tall(3, 3, 0, false);
+  EXPECT_EQ(errorOf([&] { subsampled.sampleHeightDownBy2(src, rows); }),
+            "ert_Error " + height + ": uvOffsets and logSizeRatio must be zero\n");
+  EXPECT_EQ(errorOf([&] { tool.sampleHeightDownBy2(subsampled, rows); }).rfind("ert_RangeError " + height, 0), 0u);
+  EXPECT_EQ(errorOf([&] { tool.sampleHeightDownBy2(src, tall); }).rfind("ert_RangeError " + height, 0), 0u);
+  EXPECT_EQ(errorOf([&] { tool.sampleWidthDownBy2(src, tall); }).rfind("ert_RangeError", 0), 0u);
+}
+
+TEST_F(SegmLCByteImageTest, FindsTheLargestChromaDifference) {
+  eim_SegmLCByteImage a(1, 1, 0, false), b(1, 1, 0, false);
+  a.fill(0, ebs_UV(10, 20));
+  b.fill(0, ebs_UV(15, 10));
+  ets_Int2DVec pos(7, 7);
+  EXPECT_EQ(eim_maxUVDiff(a, b, pos), 15);
+  EXPECT_EQ(xy(pos), (std::vector<int32>{0, 0}));
+  EXPECT_EQ(eim_maxUVDiff(a, a, pos), 0);
+
+  // Each image through its own layout; the first maximum in row order.
+  eim_SegmLCByteImage full(4, 2, 0, false), half(4, 2, 1, false);
+  full.fill(0, ebs_UV(128, 128));
+  half.fill(0, ebs_UV(128, 128));
+  half.uvImage().data[1] = ebs_UV(130, 125);
+  full.uvImage().data[7] = ebs_UV(128, 120);
+  EXPECT_EQ(eim_maxUVDiff(full, half, pos), 7);
+  EXPECT_EQ(xy(pos), (std::vector<int32>{3, 1}));
+  full.uvImage().data[7] = ebs_UV(128, 128);
+  half.uvImage().data[1] = ebs_UV(138, 128);
+  EXPECT_EQ(eim_maxUVDiff(full, half, pos), 10);
+  EXPECT_EQ(xy(pos), (std::vector<int32>{2, 0}));
+
+  EXPECT_EQ(errorOf([&] { eim_maxUVDiff(a, full, pos); }),
+            "ert_Error int32 eim_maxUVDiff( const eim_SegmLCByteImage&, const eim_SegmLCByteImage&, ets_Int2DVec& ): "
+            "image sizes must be equal, but they are 1x1 versus 4x2");
+  half.uvImage().size(1, 1);
+  EXPECT_EQ(errorOf([&] { eim_maxUVDiff(full, half, pos); }).rfind("ert_Error int32 eim_maxUVDiff", 0), 0u);
+}
+
+}  // namespace
