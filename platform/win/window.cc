@@ -1283,6 +1283,28 @@ HWND FindWindowExW(HWND parent, HWND child_after, std::u16string_view class_name
   return 0;
 }
 
+std::string DumpWindowTree(HWND root) {
+  std::string out;
+  std::function<void(HWND, int)> walk = [&](HWND h, int depth) {
+    View v;
+    if (depth > 32 || !Look(h, &v)) return;
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += WideToUtf8(v.cls) + " \"" + WideToUtf8(v.text) + "\"";
+    if (!(v.style & WS_VISIBLE)) out += " hidden";
+    if (v.style & WS_DISABLED) out += " disabled";
+    if (v.ex_style & WS_EX_TOPMOST) out += " topmost";
+    if (v.style & WS_MAXIMIZE) out += " maximised";
+    if (v.style & WS_MINIMIZE) out += " minimised";
+    out += " " + std::to_string(v.rect.left) + "," + std::to_string(v.rect.top) + " " +
+           std::to_string(v.rect.right - v.rect.left) + "x" + std::to_string(v.rect.bottom - v.rect.top);
+    if (v.pid != static_cast<DWORD>(getpid())) out += " (other process)";
+    out += "\n";
+    for (HWND c : ChildrenOf(h, false)) walk(c, depth + 1);
+  };
+  walk(root, 0);
+  return out;
+}
+
 UINT RegisterWindowMessageW(std::u16string_view name) {
   std::lock_guard<std::mutex> lock(g_mu);
   auto key = WideUpper(name);

@@ -111,6 +111,14 @@ HWND FindWindowExW(HWND parent, HWND child_after, std::u16string_view class_name
                    std::u16string_view window_name);
 UINT RegisterWindowMessageW(std::u16string_view name);
 
+// A text dump of the window tree under root (root included), one window a
+// line, children indented by two blanks in creation order: class, text in
+// quotes, the state words that differ from a plain shown window ("hidden",
+// "disabled", "topmost", "maximised", "minimised"), the rectangle, and
+// "(other process)" for a window that is not this process's. Nothing that
+// changes from run to run (handles, ids) appears. Depth stops at 32.
+std::string DumpWindowTree(HWND root);
+
 // ---- messages -------------------------------------------------------------
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 BOOL PostThreadMessageW(DWORD thread_id, UINT msg, WPARAM wparam, LPARAM lparam);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/dialogs.h"
+#include "platform/win/text.h"
 
 namespace win {
 namespace {
@@ -56,6 +57,21 @@ TEST_F(WindowTest, RecordsParentsStylesAndEnumeration) {
   EXPECT_FALSE(IsWindow(child));
   EXPECT_FALSE(IsWindow(grandchild));
   EXPECT_EQ(log_.front(), WM_CREATE);
+}
+
+TEST_F(WindowTest, TreeDumpShowsClassesTextsStatesAndBounds) {
+  HWND top = CreateWindowExW(0, cls_, u"Main", WS_VISIBLE, 10, 20, 300, 200, 0);
+  HWND a = CreateWindowExW(0, cls_, u"a", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, 10, 10, top);
+  CreateWindowExW(0, cls_, u"", WS_CHILD, 1, 2, 3, 4, a);
+  CreateWindowExW(0, cls_, u"b", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, top);
+  SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  std::string c = WideToUtf8(cls_);
+  EXPECT_EQ(DumpWindowTree(top), c + " \"Main\" topmost 10,20 300x200\n" +
+                                     "  " + c + " \"a\" disabled 0,0 10x10\n" +
+                                     "    " + c + " \"\" hidden 1,2 3x4\n" +
+                                     "  " + c + " \"b\" 5,5 20x20\n");
+  EXPECT_EQ(DumpWindowTree(0xDEAD), "");
+  DestroyWindow(top);
 }
 
 TEST_F(WindowTest, ReplacedProcedureChainsToTheOldOne) {
