@@ -1,0 +1,30 @@
+// Checks the graph writers share: a tag is written only in a form that reads
+// back to the same text.
+#ifndef KERNEL_COMMON_SRC_GRAPH_GRAPH_INTERNAL_H_
+#define KERNEL_COMMON_SRC_GRAPH_GRAPH_INTERNAL_H_
+
+#include <cstring>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/string.h"
+
+namespace egp_internal {
+
+// A tag stored as the rest of a line: a line feed would end it early and a
+// carriage return is dropped by the reader.
+inline void checkLineTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
+  if (strchr(tagA.cStr(), '\n') != nullptr || strchr(tagA.cStr(), '\r') != nullptr) {
+    throw ert_Error("%s: %s holds a line end and could not be read back", sigA, nameA);
+  }
+}
+
+// A tag stored in quotes: a quote inside would end it early.
+inline void checkQuotedTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
+  if (strchr(tagA.cStr(), '"') != nullptr) {
+    throw ert_Error("%s: %s holds a '\"' and could not be read back", sigA, nameA);
+  }
+}
+
+}  // namespace egp_internal
+
+#endif  // KERNEL_COMMON_SRC_GRAPH_GRAPH_INTERNAL_H_

@@ -1,0 +1,163 @@
+// The raw graph's sub-graphs, topology comparison and stream forms,
+// including corrupt streams that must end in a checked error.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Graph/rawgraph.h"
+#include "Kernel/common/src/Graph/testing/graph_test_util.h"
+
+namespace {
+
+using egp_test::build;
+using egp_test::edgesOf;
+using egp_test::errorOf;
+using egp_test::formOf;
+using egp_test::idsOf;
+using egp_test::readFrom;
+using egp_test::intArr;
+
+class RawGraphForm : public egp_test::GraphTest {};
+
+const char kExample[] =
+    "egp_RawGraph 1.00 raw tag = face\n"
+    "number of nodes = 2\n"
+    "node index 0: egp_RawNode id = 5\n"
+    "group bit field = 0X80000000\n"
+    "\n"
+    "node index 1: egp_RawNode id = 7\n"
+    "group bit field = 0X80000000\n"
+    "\n"
+    "number of edges = 1\n"
+    "edge index 0: connection 0, 1\n";
+
+TEST_F(RawGraphForm, TextAndBinaryForms) {
+  egp_RawGraph graph;
+  build(graph, {5, 7}, {{0, 1}});
+  graph.rawTag = "face";
+  EXPECT_EQ(kExample, formOf(graph));
+  egp_RawGraph back;
+  readFrom(back, kExample);
+  EXPECT_TRUE(back == graph);
+  EXPECT_EQ(&back.node(1), back.edge(0).node2Ptr.get());
+
+  std::string binary = formOf(graph, esm_IO_BINARY);
+  std::string expected = std::string("\0\0\x0c\x70\0\0", 6) + std::string("\x64\0\0\0", 4) + "face\n" +
+                         std::string("\x02\0\0\0", 4) + std::string("\0\0\x0d\x70\0\0\x05\0\0\0\0\0\0\x80", 14) +
+                         std::string("\0\0\x0d\x70\0\0\x07\0\0\0\0\0\0\x80", 14) + std::string("\x01\0\0\0", 4) +
+                         std::string("\0\0\0\0\x01\0\0\0", 8);
+  EXPECT_EQ(expected, binary);
+  egp_RawGraph fromBinary;
+  readFrom(fromBinary, binary, esm_IO_BINARY);
+  EXPECT_TRUE(fromBinary == graph);
+
+  egp_RawGraph empty;
+  EXPECT_EQ("egp_RawGraph 1.00 raw tag = \nnumber of nodes = 0\nnumber of edges = 0\n", formOf(empty));
+  readFrom(back, formOf(empty));
+  EXPECT_EQ(0, back.numberOfNodes());
+
+  // Repeated edges are kept as stored; an older version reads the same way.
+  readFrom(back,
+           "egp_RawGraph 0.99 raw tag =    x\r\nnumber of nodes = 2 node index 0: id = 1 group bit field = 0 "
+           "node index 1: id = 2 group bit field = 0 number of edges = 2 "
+           "edge index 0: connection 0, 1 edge index 1: connection 0, 1");
+  EXPECT_STREQ("x", back.rawTag.cStr());
+  EXPECT_EQ("0-1 0-1", edgesOf(back));
+
+  egp_RawGraph lineTag;
+  lineTag.rawTag = "two\nlines";
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("could not be read back"));
+}
+
+TEST_F(RawGraphForm, CorruptStreamsRaise) {
+  egp_RawGraph graph;
+  build(graph, {5, 7}, {{0, 1}});
+  std::string binary = formOf(graph, esm_IO_BINARY);
+  auto patched = [&](size_t offsetA, std::string bytesA) {
+    std::string copy = binary;
+    copy.replace(offsetA, bytesA.size(), bytesA);
+    return copy;
+  };
+  const size_t nodeCount = 6 + 4 + 1;
+  const size_t edgeCount = nodeCount + 4 + 28;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"edge index 5 of 2 nodes", patched(edgeCount + 4, std::string("\x05\0\0\0", 4)), esm_IO_BINARY,
+       "bindEdgeNodes"},
+      {"huge node count", patched(nodeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
+      {"negative node count", patched(nodeCount, std::string("\xfe\xff\xff\xff", 4)), esm_IO_BINARY,
+       "negative number of nodes '-2'"},
+      {"negative edge count", patched(edgeCount, std::string("\xff\xff\xff\xff", 4)), esm_IO_BINARY,
+       "negative number of edges '-1'"},
+      {"huge edge count", patched(edgeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
+      {"newer version", "egp_RawGraph 1.01 raw tag = \nnumber of nodes = 0\nnumber of edges = 0\n", esm_IO_ASCII,
+       "higher version number '1.01'"},
+      {"wrong node index",
+       "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 2\nnode index 0: id = 1 group bit field = 0\n"
+       "node index 2: id = 1 group bit field = 0\n",
+       esm_IO_ASCII, "wrong node index '2' read; '1' expected"},
+      {"wrong edge index",
+       "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 0\nnumber of edges = 1\nedge index 1: connection 0, 0\n",
+       esm_IO_ASCII, "wrong edge index '1' read; '0' expected"},
+      {"huge text count", "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 2147483647\nnode index 0: id = 1 ",
+       esm_IO_ASCII, "parse error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    egp_RawGraph back;
+    std::string error = errorOf([&] { readFrom(back, c.bytes, c.type); });
+    EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+  }
+}
+
+TEST_F(RawGraphForm, SubGraphsAndTopology) {
+  egp_RawGraph source, sub;
+  build(source, {10, 11, 12}, {{0, 1}, {0, 2}, {1, 2}});
+  ebs_IntArr taken;
+  sub.subGraph(source, intArr({2, 0, 2}), egp_NODE_INDEX, &taken);
+  EXPECT_EQ("10 12", idsOf(sub));
+  EXPECT_EQ("0-1", edgesOf(sub));
+  EXPECT_EQ(0, taken[0]);
+  EXPECT_EQ(2, taken[1]);
+  EXPECT_NE(std::string::npos, errorOf([&] { sub.subGraph(source, intArr({3})); }).find("out of range"));
+
+  build(source, {7, 3, 7}, {{0, 1}, {0, 2}});
+  sub.subGraph(source, intArr({7}), egp_NODE_ID, nullptr);
+  EXPECT_EQ("7 7", idsOf(sub));
+  EXPECT_EQ("0-1", edgesOf(sub));
+
+  {
+    egp_test::WarningCatcher warnings;
+    sub.subGraph(source, intArr({1}), egp_NODE_GROUP_MASK, nullptr);
+    EXPECT_EQ("7 7", idsOf(sub));
+    EXPECT_NE(std::string::npos, warnings.text().find("nodeRefA must be egp_NODE_INDEX or egp_NODE_ID"));
+    sub.subGraph(source, {{5, egp_NODE_INDEX}, {0, egp_NODE_INDEX}});
+    EXPECT_NE(std::string::npos, warnings.text().find("node index '5' out of range"));
+    EXPECT_EQ("7", idsOf(sub));
+  }
+  sub.subGraph(source, {{2, egp_NODE_INDEX}, {0, egp_NODE_INDEX}});
+  EXPECT_EQ("7 7", idsOf(sub));
+  source.node(1).groupBF = 0x80000010u;
+  sub.subGraph(source, {{0x10, egp_NODE_GROUP_MASK}, {3, egp_NODE_ID}});
+  EXPECT_EQ("3", idsOf(sub));
+
+  // The graph itself as source works from a copy.
+  source.subGraph(source, intArr({0, 1}), egp_NODE_INDEX, nullptr);
+  EXPECT_EQ("7 3", idsOf(source));
+  EXPECT_EQ("0-1", edgesOf(source));
+
+  egp_RawGraph a, b;
+  build(a, {1, 2, 3}, {{1, 2}});
+  build(b, {4, 5, 6}, {{1, 2}});
+  b.rawTag = "other";
+  EXPECT_TRUE(a.equal(b, egp_EQUAL_TOPOLOGY));
+  build(b, {4, 5, 6}, {{2, 1}});
+  EXPECT_FALSE(a.equal(b, egp_EQUAL_TOPOLOGY));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { a.equal(b, static_cast<egp_EqualType>(2)); }).find("undefined equality type"));
+}
+
+}  // namespace
