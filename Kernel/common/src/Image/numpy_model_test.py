@@ -176,8 +176,6 @@ def warp_index(pos):
 
 def warp_model(kind, img, inv, w, h):
     xx, xy, yx, yy, vx, vy = (F32(v) for v in inv)
-    hgt, wid = img.shape
-    p = img.astype(np.float32)
     rows = np.arange(h, dtype=np.float32)
     px = np.empty((h, w), dtype=np.float32)
     py = np.empty((h, w), dtype=np.float32)
@@ -187,6 +185,20 @@ def warp_model(kind, img, inv, w, h):
         sy = np.full(w, yx, dtype=np.float32)
         sx[0], sy[0] = start_x[j], start_y[j]
         px[j], py[j] = np.cumsum(sx, dtype=np.float32), np.cumsum(sy, dtype=np.float32)
+    return sample_model(kind, img, px, py)
+
+
+def inverse_positions(m, w, h):
+    """The inverse warp maps every destination pixel afresh: (a x + b y) + e."""
+    a, b, c, d, e, f = (F32(v) for v in m)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    return (a * x + b * y) + e, (c * x + d * y) + f
+
+
+def sample_model(kind, img, px, py):
+    """The edge-clamped bilinear sample at float32 positions px, py."""
+    hgt, wid = img.shape
+    p = img.astype(np.float32)
     x0, y0 = warp_index(px), warp_index(py)
     fx, fy = (px - x0.astype(np.float32)).astype(np.float32), (py - y0.astype(np.float32)).astype(np.float32)
     one = F32(1)
@@ -317,6 +329,14 @@ def main():
             if not same(got, want):
                 failures += 1
                 print(f"warp {kind} {w}x{h} {m}: differs")
+            if kind == "rgb":
+                got, _, _ = run(["warpinv", kind, w, h, *m, tw, th], img)
+                px, py = inverse_positions(m, tw, th)
+                want = np.stack([sample_model(kind, img[:, :, c], px, py) for c in range(3)], axis=-1)
+                cases += 1
+                if not same(got, want):
+                    failures += 1
+                    print(f"inverse warp {kind} {w}x{h} {m}: differs")
     for (w, h, density) in [(40, 30, 0.45), (1, 12, 0.6), (12, 1, 0.6), (1, 1, 1.0), (64, 64, 0.58), (7, 5, 0.0)]:
         mask = (rng.random((h, w)) < density).astype(np.uint8) * rng.integers(1, 256, size=(h, w)).astype(np.uint8)
         cases += 1
@@ -341,6 +361,17 @@ def main():
         if not same(got, yuv_model(yuv)):
             failures += 1
             print("yuv rule: differs")
+    # Luminance-chrominance images: one pair colours a 2^r x 2^r block.
+    for (w, h, r) in [(6, 4, 0), (8, 6, 1), (16, 12, 2), (24, 8, 3), (64, 64, 4), (0, 0, 2)]:
+        img = rng.integers(0, 256, size=(h, w, 3)).astype(np.uint8)
+        cw, ch = w >> r, h >> r
+        pairs = img.reshape(-1, 3)[:cw * ch, 1:3].reshape(ch, cw, 2)
+        full = np.repeat(np.repeat(pairs, 1 << r, axis=0), 1 << r, axis=1)
+        got, _, _ = run(["lc", "rgb", w, h, r], img)
+        cases += 1
+        if not same(got, yuv_model(np.concatenate([img[..., :1], full], axis=-1))):
+            failures += 1
+            print(f"luminance-chrominance {w}x{h} ratio {r}: differs")
     print(f"{cases} cases, {failures} differ")
     sys.exit(1 if failures else 0)
 

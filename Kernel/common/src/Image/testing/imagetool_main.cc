@@ -4,9 +4,14 @@
 //   imagetool rescale <type> W H x1 y1 x2 y2 w h
 //   imagetool rotate <type> W H angle cx cy
 //   imagetool warp <type> W H a b c d tx ty w h
+//   imagetool warpinv rgb W H a b c d tx ty w h
 //   imagetool label byte W H          (labels as int32, then the counts)
 //   imagetool pyramid byte W H depth  (every level's pixels, level 0 first)
 //   imagetool yuv rgb W H             (input pixels are Y, U, V triples)
+//   imagetool lc rgb W H r            (a luminance-chrominance image of ratio r:
+//                                      luminance from the first bytes of the
+//                                      pixels, the (W >> r) x (H >> r) pairs from
+//                                      the other two bytes of the first pixels)
 // <type>: byte, short, int, float or rgb (rescale and warp; pixels r, g, b).
 #include <cmath>
 #include <cstdio>
@@ -22,6 +27,7 @@
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 
@@ -59,6 +65,15 @@ int run(int argc, char** argv) {
              static_cast<double>(inverse.vec.x), static_cast<double>(inverse.vec.y));
     extra = buffer;
     result.warp(source, alt, atoi(argv[11]), atoi(argv[12]));
+  } else if (op == "warpinv" && argc == 13) {
+    if constexpr (std::is_same_v<Image, eim_RGBByteImage>) {
+      ets_Float2DAlt alt(ets_Float2DVec(strtof(argv[9], nullptr), strtof(argv[10], nullptr)),
+                         ets_Float2DMat(strtof(argv[5], nullptr), strtof(argv[6], nullptr), strtof(argv[7], nullptr),
+                                        strtof(argv[8], nullptr)));
+      result.warpInverse(source, alt, atoi(argv[11]), atoi(argv[12]));
+    } else {
+      return 2;
+    }
   } else if (op == "yuv" && argc == 5) {
     if constexpr (std::is_same_v<Image, eim_RGBByteImage>) {
       eim_ByteImage y(w, h);
@@ -68,6 +83,18 @@ int run(int argc, char** argv) {
         uv.data[i] = ebs_UV(source.data[i].g, source.data[i].b);
       }
       result.import(y, uv);
+    } else {
+      return 2;
+    }
+  } else if (op == "lc" && argc == 6) {
+    if constexpr (std::is_same_v<Image, eim_RGBByteImage>) {
+      int32 r = atoi(argv[5]);
+      eim_SegmLCByteImage lc;
+      lc.size(w, h, r);
+      lc.uvImage().size(w >> r, h >> r);
+      for (int32 i = 0; i < source.size(); ++i) lc.yImage().data[i] = source.data[i].r;
+      for (int32 i = 0; i < lc.uvImage().size(); ++i) lc.uvImage().data[i] = ebs_UV(source.data[i].g, source.data[i].b);
+      result = lc;
     } else {
       return 2;
     }
@@ -103,7 +130,7 @@ int run(int argc, char** argv) {
   printf("%d %d %d %d %d %d%s\n", result.width(), result.height(), covered.vecMin.x, covered.vecMin.y,
          covered.vecMax.x, covered.vecMax.y, extra.c_str());
   fflush(stdout);
-  fwrite(result.data, sizeof(typename Image::Pixel), static_cast<size_t>(result.size()), stdout);
+  if (result.size() > 0) fwrite(result.data, sizeof(typename Image::Pixel), static_cast<size_t>(result.size()), stdout);
   return 0;
 }
 
