@@ -87,28 +87,6 @@ bool samePixels(const eim_PixelStore<ebs_Complex>& aA, const eim_PixelStore<ebs_
   return true;
 }
 
-bool isConvType(ebs_CmplConvType typeA) { return typeA >= ebs_CMPL_REAL && typeA <= ebs_CMPL_ABS; }
-
-// min and max: an empty image or an unknown selector warns and gives 0.
-// A value replaces the best so far unless the best already beats it.
-template <class Beats>
-float extreme(const eim_PixelStore<ebs_Complex>& imageA, ebs_CmplConvType typeA, const char* nameA, Beats beatsA) {
-  if (imageA.size() == 0) {
-    ert_warning("%s: image is empty", nameA);
-    return 0;
-  }
-  if (!isConvType(typeA)) {
-    ert_warning("%s: float conversion type unknown", nameA);
-    return 0;
-  }
-  float best = eim_component(imageA.data[0], typeA);
-  for (int32 i = 0; i < imageA.size(); ++i) {
-    float v = eim_component(imageA.data[i], typeA);
-    if (!beatsA(best, v)) best = v;
-  }
-  return best;
-}
-
 }  // namespace
 
 eim_ComplexImage::eim_ComplexImage(int32 widthA, int32 heightA, bool fitMemoryA) {
@@ -231,26 +209,15 @@ eim_ComplexImage eim_ComplexImage::conjugate() const {
 
 void eim_ComplexImage::range(ebs_CmplConvType typeA, float& minA, float& maxA) const {
   if (sizeE == 0) throw ert_RangeError("range: image is empty");
-  if (!isConvType(typeA)) {
-    ert_warning("range: float conversion type unknown");
-    return;
-  }
-  minA = maxA = eim_component(data[0], typeA);
-  // Written as "take v unless already beyond it", so a NaN is taken and
-  // replaced by the next value, as the stored statistics expect.
-  for (int32 i = 0; i < sizeE; ++i) {
-    float v = eim_component(data[i], typeA);
-    if (!(minA < v)) minA = v;
-    if (!(maxA > v)) maxA = v;
-  }
+  eim_internal::componentRange(*this, typeA, minA, maxA);
 }
 
 float eim_ComplexImage::min(ebs_CmplConvType typeA) const {
-  return extreme(*this, typeA, "min", [](float bestA, float vA) { return bestA < vA; });
+  return eim_internal::componentExtreme(*this, typeA, "min", [](float bestA, float vA) { return bestA < vA; });
 }
 
 float eim_ComplexImage::max(ebs_CmplConvType typeA) const {
-  return extreme(*this, typeA, "max", [](float bestA, float vA) { return bestA > vA; });
+  return eim_internal::componentExtreme(*this, typeA, "max", [](float bestA, float vA) { return bestA > vA; });
 }
 
 esm_OutStream& eim_ComplexImage::write(esm_OutStream& outA) const {

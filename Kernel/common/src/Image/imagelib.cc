@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graphics/graphicslib.h"
+#include "Kernel/common/src/Image/absphaseimage.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
@@ -71,7 +72,7 @@ ebs_Object* make() {
 // good; a class whose code has not arrived yet joins by filling its line.
 constinit const Creator g_creators[kImageClassCount] = {
     nullptr,  // 0x4000 eim_NoClass
-    nullptr,  // 0x4001 eim_AbsPhaseImage (pixel operations not yet built)
+    make<eim_AbsPhaseImage>,  // 0x4001
     nullptr,  // 0x4002 eim_AbsPhsImgArr
     nullptr,  // 0x4003 eim_BackgrSuppr (abstract)
     nullptr,  // 0x4004 eim_NoClass

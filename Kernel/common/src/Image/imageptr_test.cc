@@ -22,6 +22,8 @@ TEST_F(ImagePtrTest, CreatesByClassIdAndByType) {
   ptr.create(eim_classIdOf(eim_CID_ShortImage));
   EXPECT_EQ(ptr->imageType(), eim_SHORT_IMAGE);
   EXPECT_EQ(ptr->refCount, 1);
+  ptr.create(eim_ABS_PHASE_IMAGE);
+  EXPECT_EQ(ptr->imageType(), eim_ABS_PHASE_IMAGE);
   ptr.create(eim_INT_IMAGE);
   EXPECT_EQ(ptr->imageType(), eim_INT_IMAGE);
   eim_Image* held = ptr.get();
@@ -41,9 +43,6 @@ TEST_F(ImagePtrTest, CreatesByClassIdAndByType) {
        "ert_Error eim_ImagePtr& eim_ImagePtr::create( eim_ImageType typeA ): unhandled type 'UVByteImage'"},
       {[&] { ptr.create(static_cast<eim_ImageType>(12)); },
        "ert_Error ebs_String& operator<<( ebs_String& stringA, eim_ImageType imageTypeA ): undefined image type"},
-      {[&] { ptr.create(eim_ABS_PHASE_IMAGE); },
-       "ert_Error ebs_Object* eim_create( uint32 classIdA ): creation of class 'eim_AbsPhaseImage' is disabled or not "
-       "implemented"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);

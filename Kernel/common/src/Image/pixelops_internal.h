@@ -65,6 +65,47 @@ void pasteWindow(eim_PixelStore<D>& dstA, const eim_PixelStore<S>& srcA, int32 x
   }
 }
 
+inline bool isConvType(ebs_CmplConvType typeA) { return typeA >= ebs_CMPL_REAL && typeA <= ebs_CMPL_ABS; }
+
+// min and max of one real value of complex or polar pixels: an empty image
+// or an unknown selector warns and gives 0. A value replaces the best so far
+// unless the best already beats it (so a NaN is taken and replaced by the
+// next value, as the stored statistics expect).
+template <class T, class Beats>
+float componentExtreme(const eim_PixelStore<T>& imageA, ebs_CmplConvType typeA, const char* nameA, Beats beatsA) {
+  if (imageA.size() == 0) {
+    ert_warning("%s: image is empty", nameA);
+    return 0;
+  }
+  if (!isConvType(typeA)) {
+    ert_warning("%s: float conversion type unknown", nameA);
+    return 0;
+  }
+  float best = eim_component(imageA.data[0], typeA);
+  for (int32 i = 0; i < imageA.size(); ++i) {
+    float v = eim_component(imageA.data[i], typeA);
+    if (!beatsA(best, v)) best = v;
+  }
+  return best;
+}
+
+// range of one real value over an image with pixels; an unknown selector
+// warns and leaves minA and maxA. Written as "take v unless already beyond
+// it", so a NaN is taken and replaced by the next value.
+template <class T>
+void componentRange(const eim_PixelStore<T>& imageA, ebs_CmplConvType typeA, float& minA, float& maxA) {
+  if (!isConvType(typeA)) {
+    ert_warning("range: float conversion type unknown");
+    return;
+  }
+  minA = maxA = eim_component(imageA.data[0], typeA);
+  for (int32 i = 0; i < imageA.size(); ++i) {
+    float v = eim_component(imageA.data[i], typeA);
+    if (!(minA < v)) minA = v;
+    if (!(maxA > v)) maxA = v;
+  }
+}
+
 template <class... Ps>
 struct PixelTypes {};
 

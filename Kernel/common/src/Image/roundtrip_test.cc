@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Image/absphaseimage.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
@@ -60,6 +61,13 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          eim_ComplexImage& image = static_cast<eim_ComplexImage&>(o);
          image.size(4, 3);
          for (int32 i = 0; i < image.size(); ++i) image.data[i] = ebs_Complex(0.75f * i - 3, 1.5f - 0.125f * i);
+       }},
+      {eim_CID_AbsPhaseImage, [](ebs_Object& o) {
+         eim_AbsPhaseImage& image = static_cast<eim_AbsPhaseImage&>(o);
+         image.size(3, 2);
+         for (int32 i = 0; i < image.size(); ++i) {
+           image.data[i] = ebs_AbsPhase(1.25f * i, ebs_Phase(static_cast<uint16>(i * 12000)));
+         }
        }},
       {eim_CID_UVByteImage, [](ebs_Object& o) {
          eim_UVByteImage& image = static_cast<eim_UVByteImage&>(o);
