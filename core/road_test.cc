@@ -23,6 +23,7 @@
 #include "platform/win/npapi.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/shell.h"
 #include "platform/win/session.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -92,6 +93,20 @@ TEST_F(RoadTest, PageRequestOpensATabWhoseTitleComesBack) {
   // The page loads in the tab and its title reaches the page script.
   EXPECT_TRUE(PumpUntil([&] { return Evaluated("check_kestreltourl(\"settitle%3ARoad%20Home\")"); }));
   EXPECT_TRUE(form_->Queue().empty());
+}
+
+TEST_F(RoadTest, QuotesInAddressesAndTitlesCrossAsData) {
+  form_->QueueNavigate(u"http://quote.test/?q=\"x\"&r=1", u"", 0, u"", 0, u"");
+  form_->StartCore(0);
+  EXPECT_TRUE(PumpUntil([&] {
+    return Evaluated("check_kestreltourl(\"settitle%3AHe%20said%20%22hi%22%20%26%20left\")");
+  }));
+  // Whatever the page's texts hold, the script literal stays one literal.
+  for (const std::string& e : evaluated_) {
+    SCOPED_TRACE(e);
+    ASSERT_GE(e.size(), 21u);
+    EXPECT_EQ(e.find('"', 20), e.size() - 2);
+  }
 }
 
 TEST_F(RoadTest, RunContainerEndsWithTheLastLibraryWindowHavingSavedItsTabs) {
@@ -262,6 +277,83 @@ TEST_F(RoadTest, ProcessPerDocumentInstallsOnceAndServesEachDocumentFromItsOwnPr
   TerminateProcessById(pid2, 0);
   form2.reset();
   DestroyWindow(host2);
+}
+
+TEST_F(RoadTest, OtherutilsStartsStandaloneContainersThatReadAndDeleteTheirValues) {
+  form_.reset();
+  SetModuleFileName(Utf8ToWide(std::string(CORVESSA_CORE_DIR) + "npcorvessaspa.dll"));
+  npc::TFormPlugin plugin{npc::TPluginCreateArgs{}};
+  auto otherutils = [&](std::vector<npc::TVariant> args) {
+    npc::TVariant result;
+    plugin.ScriptTable()->methods.at("otherutils")(plugin, args, result);
+    auto* text = std::get_if<std::string>(&result);
+    return text ? *text : std::string();
+  };
+  auto temp_values = [] {
+    HKEY k = 0;
+    DWORD values = 0;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kTempKeyW, KEY_READ, &k) == ERROR_SUCCESS) {
+      RegQueryInfoKeyW(k, nullptr, &values);
+      RegCloseKey(k);
+    }
+    return values;
+  };
+  // Standalone windows of other processes, and the pages in one of them.
+  auto frames = [] {
+    std::vector<HWND> out;
+    EnumWindows([&](HWND h) {
+      DWORD pid = 0;
+      if (GetClassNameW(h) == u"IEFrame" && GetWindowThreadProcessId(h, &pid) && pid != GetCurrentProcessId())
+        out.push_back(h);
+      return true;
+    });
+    return out;
+  };
+  auto pages = [](HWND frame) {
+    int n = 0;
+    EnumChildWindows(frame, [&](HWND h) { n += GetClassNameW(h) == u"Tfrmwb"; return true; });
+    return n;
+  };
+  auto titled = [](HWND frame, const char16_t* title) {
+    return GetWindowTextW(frame).find(title) != std::u16string::npos;
+  };
+
+  // "sspa": one standalone container; it takes its start values and deletes them.
+  EXPECT_EQ(otherutils({std::string("2"), std::string("http://site.test/"), std::string("sid=5"),
+                        std::string(""), std::string("0")}), "");
+  ASSERT_TRUE(PumpUntil([&] { return frames().size() == 1 && titled(frames()[0], u"Road Home"); }));
+  HWND first = frames()[0];
+  EXPECT_TRUE(PumpUntil([&] { return temp_values() == 0; }, 5));
+
+  // A second "sspa" start (elevated through the shell) becomes a tab of the first.
+  int elevations = ElevationRequests();
+  EXPECT_EQ(otherutils({std::string("3"), std::string("http://other.test/"), std::string(""),
+                        std::string(""), std::string("0")}), "");
+  EXPECT_EQ(ElevationRequests(), elevations + 1);
+  EXPECT_TRUE(PumpUntil([&] { return pages(first) == 2 && temp_values() == 0; }));
+  EXPECT_EQ(frames().size(), 1u);
+
+  // "smpa": a process of its own for each start.
+  EXPECT_EQ(otherutils({std::string("2"), std::string("http://other.test/"), std::string(""),
+                        std::string(""), std::string("1")}), "");
+  EXPECT_TRUE(PumpUntil([&] {
+    auto f = frames();
+    return f.size() == 2 && titled(f[0] == first ? f[1] : f[0], u"Other");
+  }));
+
+  // Without the program beside the library the page is told so, and the
+  // plug-in's form shows its panel instead of a container.
+  SetModuleFileName(u"C:\\Nowhere\\npcorvessaspa.dll");
+  npc::TPluginTestForm lost(plugin_window_, [](const std::string&) {});
+  lost.QueueNavigate(u"http://site.test/", u"", 0, u"", 0, u"");
+  lost.StartCore(0);
+  EXPECT_TRUE(lost.MissingPanelShown());
+  EXPECT_EQ(lost.Queue().size(), 1u) << "the request waits";
+  EXPECT_NE(otherutils({std::string("2"), std::string("http://site.test/"), std::string(""),
+                        std::string(""), std::string("0")})
+                .find("\r\nCan't find core file. Install again or Check your system."),
+            std::string::npos);
+  TSystemBrowserStandIn::EndAll();
 }
 
 // The plug-in's openbyie against the system browser in a process of its
