@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/string.h"
 
 namespace egp_internal {
@@ -23,6 +24,16 @@ inline void checkQuotedTag(const ebs_String& tagA, const char* sigA, const char*
   if (strchr(tagA.cStr(), '"') != nullptr) {
     throw ert_Error("%s: %s holds a '\"' and could not be read back", sigA, nameA);
   }
+}
+
+// The old text forms number their nodes and edges: labelA, the number and
+// ":"; a number out of sequence raises messageA with it and the expected one.
+inline void expectNumbered(esm_InStream& inA, const char* labelA, int32 expectedA, const char* messageA) {
+  inA.expect(labelA);
+  int32 found = 0;
+  inA.read(found);
+  if (found != expectedA) throw ert_Error(messageA, found, expectedA);
+  inA.expect(":");
 }
 
 }  // namespace egp_internal

@@ -4,6 +4,8 @@
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/rawgraph.h"
 #include "Kernel/common/src/Graph/rawnode.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
 
 namespace {
 
@@ -66,8 +68,8 @@ constinit const Creator g_creators[kGraphClassCount] = {
     nullptr,  // 0x700b egp_PlainNode (no implementation)
     make<egp_RawGraph>,  // 0x700c
     make<egp_RawNode>,  // 0x700d
-    nullptr,  // 0x700e egp_SpatialGraph (not built yet)
-    nullptr,  // 0x700f egp_SpatialNode (not built yet)
+    make<egp_SpatialGraph>,  // 0x700e
+    make<egp_SpatialNode>,  // 0x700f
     nullptr,  // 0x7010 egp_JetNetGraph (no implementation)
     nullptr,  // 0x7011 egp_JetNetNode (no implementation)
     nullptr,  // 0x7012 egp_SpatialMap (abstract)

@@ -205,11 +205,8 @@ esm_InStream& egp_RawGraph::read(esm_InStream& inA) {
   numberOfNodes(0);
   for (int32 i = 0; i < n; ++i) {
     if (text) {
-      inA.expect("node index");
-      int32 k = 0;
-      inA.read(k);
-      if (k != i) throw ert_Error("egp_RawGraph::read( esm_InStream& inA ): wrong node index '%i' read; '%i' expected", k, i);
-      inA.expect(":");
+      egp_internal::expectNumbered(inA, "node index", i,
+                                   "egp_RawGraph::read( esm_InStream& inA ): wrong node index '%i' read; '%i' expected");
     }
     appendNode().read(inA);
   }
@@ -222,11 +219,8 @@ esm_InStream& egp_RawGraph::read(esm_InStream& inA) {
   numberOfEdges(0);
   for (int32 i = 0; i < m; ++i) {
     if (text) {
-      inA.expect("edge index");
-      int32 k = 0;
-      inA.read(k);
-      if (k != i) throw ert_Error("egp_RawGraph::read( esm_InStream& inA ): wrong edge index '%i' read; '%i' expected", k, i);
-      inA.expect(":");
+      egp_internal::expectNumbered(inA, "edge index", i,
+                                   "egp_RawGraph::read( esm_InStream& inA ): wrong edge index '%i' read; '%i' expected");
     }
     edgeListE.append()->read(inA);
   }

@@ -1,0 +1,165 @@
+// The spatial graph's queries and transforms: the principal-matrix rule
+// (kept in step only when every node is selected), source graphs that may be
+// the graph itself, checked sizes, and the decided free().
+#include "Kernel/common/src/Graph/spatialgraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Kernel/common/src/Graph/testing/graph_test_util.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+
+namespace {
+
+using egp_test::errorOf;
+using egp_test::intArr;
+
+class SpatialGraph : public egp_test::GraphTest {};
+
+const ebs_BitField kAll(0xffffffffu);
+
+// Nodes at the given x-y-z positions with ids 0, 1, ...
+void place(egp_SpatialGraph& graphA, std::initializer_list<ets_Float3DVec> positionsA) {
+  graphA.numberOfNodes(static_cast<int32>(positionsA.size()));
+  int32 i = 0;
+  for (const ets_Float3DVec& p : positionsA) {
+    graphA.node(i).id = i;
+    graphA.node(i).position = p;
+    ++i;
+  }
+}
+
+bool near(const ets_Float3DVec& a, const ets_Float3DVec& b) {
+  return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
+
+TEST_F(SpatialGraph, Queries) {
+  egp_SpatialGraph graph;
+  EXPECT_TRUE(graph.principalMat == ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1));
+  {
+    egp_test::WarningCatcher warnings;
+    EXPECT_EQ(0, graph.expansionXY(kAll));
+    EXPECT_NE(std::string::npos, warnings.text().find("graph is empty"));
+  }
+  ets_FloatRect box = graph.boundingBoxXY(kAll);
+  EXPECT_EQ(0, box.vecMax.x);
+
+  place(graph, {{1, 1, 5}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}});
+  EXPECT_DOUBLE_EQ(std::sqrt(2.0), graph.expansionXY(kAll));
+  EXPECT_TRUE(graph.centerOfGravity(0x80000000u) == ets_Float3DVec(0, 0, 1.25f));
+  EXPECT_TRUE(graph.centerOfGravity(0x1u) == ets_Float3DVec());
+  graph.node(0).groupBF = 0x80000001u;
+  box = graph.boundingBoxXY(0x1u);
+  EXPECT_EQ(1, box.vecMin.x);
+  EXPECT_EQ(1, box.vecMax.y);
+  EXPECT_EQ(1, graph.cluster2D(0x1u).size());
+  EXPECT_EQ(2, graph.cluster3D(intArr({3, 0})).size());
+  EXPECT_NE(std::string::npos, errorOf([&] { graph.cluster2D(intArr({0, 4})); }).find("out of range"));
+
+  graph.addEdge(0, 2);
+  EXPECT_DOUBLE_EQ(std::sqrt(4.0 + 4.0 + 25.0), graph.edgeLength(0));
+  EXPECT_NE(std::string::npos, errorOf([&] { graph.edgeLength(1); }).find("out of range"));
+
+  egp_SpatialGraph points;
+  place(points, {{0, 0, 7}, {3, 4, -2}});
+  EXPECT_EQ(5.0f, egp_distanceXY(points, 0, 1));
+  EXPECT_EQ(-1.0f, egp_distanceXY(points, 0, 0));
+  EXPECT_EQ(-1.0f, egp_distanceXY(points, 0, 9));
+
+  egp_SpatialGraph hull;
+  place(hull, {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {0, 2, 0}});
+  ets_FloatPolygon polygon = hull.convexHullXY();
+  ASSERT_EQ(4, polygon.size());
+  const float expected[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(expected[i][0], polygon[i].x);
+    EXPECT_EQ(expected[i][1], polygon[i].y);
+  }
+  EXPECT_EQ(5, hull.positionsXY().size());
+}
+
+TEST_F(SpatialGraph, PrincipalMatrixRule) {
+  egp_SpatialGraph graph;
+  place(graph, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+  graph.scale(2.0f, ets_Float3DVec(1, 1, 1), graph, 0x80000000u);
+  EXPECT_TRUE(graph.principalMat == ets_Float3DMat(2, 0, 0, 0, 2, 0, 0, 0, 2));
+  EXPECT_TRUE(near(graph.node(2).position, ets_Float3DVec(-1, -1, 5)));
+  graph.node(1).groupBF = 0x1u;
+  graph.scale(2.0f, ets_Float3DVec(), graph, 0x80000000u);
+  EXPECT_TRUE(graph.principalMat == ets_Float3DMat(2, 0, 0, 0, 2, 0, 0, 0, 2));
+  EXPECT_TRUE(near(graph.node(1).position, ets_Float3DVec(-1, 3, -1)));  // unselected: unchanged
+
+  egp_SpatialGraph turned;
+  place(turned, {{2, 1, 4}});
+  turned.rotateZ(M_PI / 2, ets_Float3DVec(1, 1, 0), turned, kAll);
+  EXPECT_TRUE(near(turned.node(0).position, ets_Float3DVec(1, 2, 4)));
+  EXPECT_NEAR(M_PI / 2, turned.rotationAngle(), 1e-5);
+  EXPECT_NEAR(M_PI / 2, turned.rollAngle(), 1e-5);
+
+  // mapXY zeroes z of moved nodes but keeps the z of the matrix columns.
+  egp_SpatialGraph mapped;
+  place(mapped, {{1, 2, 3}});
+  mapped.principalMat = ets_Float3DMat(1, 0, 0.5f, 0, 1, 0, 0, 0, 1);
+  ets_Float2DAlt shift;
+  shift.setIdentity();
+  shift.vec = ets_Float2DVec(10, 0);
+  mapped.mapXY(shift, kAll);
+  EXPECT_TRUE(near(mapped.node(0).position, ets_Float3DVec(11, 2, 0)));
+  EXPECT_EQ(10.5f, mapped.principalMat.xz);
+  EXPECT_EQ(1.0f, mapped.principalMat.zz);
+
+  ets_Float3DAlt alt;
+  alt.setIdentity();
+  alt.vec = ets_Float3DVec(0, 0, 1);
+  egp_SpatialGraph target;
+  target.map(static_cast<const ets_VectorMap3D&>(alt), mapped, kAll);  // copies the source first
+  EXPECT_TRUE(near(target.node(0).position, ets_Float3DVec(11, 2, 1)));
+
+  // Sources shorter than this graph are refused; the graph is unchanged.
+  egp_SpatialGraph shorter;
+  place(shorter, {{0, 0, 0}});
+  EXPECT_NE(std::string::npos, errorOf([&] { graph.translate(ets_Float3DVec(1, 1, 1), shorter, kAll); })
+                                   .find("source graph has '1' nodes"));
+  EXPECT_TRUE(near(graph.node(0).position, ets_Float3DVec(2, -2, -2)));
+  ets_Float3DVecArr two;
+  two.size(2);
+  EXPECT_NE(std::string::npos, errorOf([&] { graph.setPositions(two); }).find("'2' positions for '3' nodes"));
+}
+
+TEST_F(SpatialGraph, RescaleSubGraphAndFree) {
+  egp_SpatialGraph source, frame;
+  place(source, {{10, 20, 4}, {30, 60, 8}});
+  frame.rescale(source, ets_IntRect(10, 20, 30, 60), 100, 200);
+  EXPECT_TRUE(near(frame.node(1).position, ets_Float3DVec(100, 200, 8 * 5)));
+  egp_SpatialGraph back;
+  back.invRescale(frame, ets_IntRect(10, 20, 30, 60), 100, 200);
+  EXPECT_TRUE(near(back.node(1).position, source.node(1).position));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { frame.rescale(source, ets_IntRect(10, 20, 10, 60), 100, 200); }).find("empty rectangle"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { frame.invRescale(source, ets_IntRect(10, 20, 30, 60), 0, 200); }).find("empty rectangle"));
+
+  source.subGraph(source, intArr({1}), egp_NODE_INDEX, nullptr);
+  ASSERT_EQ(1, source.numberOfNodes());
+  EXPECT_TRUE(near(source.node(0).position, ets_Float3DVec(30, 60, 8)));
+
+  egp_SpatialGraph copy(frame);
+  EXPECT_TRUE(copy == frame);
+  copy.node(0).position.x *= 1.00001f;
+  EXPECT_TRUE(copy == frame);
+  copy.spatialTag = "other";
+  EXPECT_FALSE(copy == frame);
+
+  // free empties both tags and resets the matrix (the stream reader relies on
+  // a clean graph either way).
+  copy.rawTag = "raw";
+  copy.rotateX(0.5, ets_Float3DVec(), copy, kAll);
+  copy.free();
+  EXPECT_EQ(0, copy.numberOfNodes());
+  EXPECT_STREQ("", copy.spatialTag.cStr());
+  EXPECT_STREQ("", copy.rawTag.cStr());
+  EXPECT_TRUE(copy.principalMat == ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The spatial graph's stream forms: the 1.01 text and binary forms byte for
+// byte, the 1.00 reader, and corrupt streams that end in a checked error.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/testing/graph_test_util.h"
+
+namespace {
+
+using egp_test::edgesOf;
+using egp_test::errorOf;
+using egp_test::formOf;
+using egp_test::readFrom;
+
+class SpatialGraphForm : public egp_test::GraphTest {};
+
+const char kExample[] =
+    "egp_SpatialGraph 1.01\n"
+    "raw tag = \"\" spatial tag = \"\"\n"
+    "principal mat = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\n"
+    "nodes: \n"
+    "  id =    0 bf = 0X80000000 pos = ( -1, 0.5, 0 )\n"
+    "  id =   12 bf = 0X80000003 pos = ( 1, 0.5, 0 )\n"
+    "end_of_nodes\n"
+    "edges: \n"
+    "  connection 0, 1\n"
+    "end_of_edges\n";
+
+egp_SpatialGraph example() {
+  egp_SpatialGraph graph;
+  graph.numberOfNodes(2);
+  graph.node(0).position = ets_Float3DVec(-1, 0.5f, 0);
+  graph.node(1).id = 12;
+  graph.node(1).groupBF = 0x80000003u;
+  graph.node(1).position = ets_Float3DVec(1, 0.5f, 0);
+  graph.addEdge(0, 1);
+  return graph;
+}
+
+TEST_F(SpatialGraphForm, CurrentForms) {
+  egp_SpatialGraph graph = example();
+  EXPECT_EQ(kExample, formOf(graph));
+  egp_SpatialGraph back;
+  readFrom(back, kExample);
+  EXPECT_TRUE(back == graph);
+
+  std::string binary = formOf(graph, esm_IO_BINARY);
+  EXPECT_EQ(124u, binary.size());
+  egp_SpatialGraph fromBinary;
+  readFrom(fromBinary, binary, esm_IO_BINARY);
+  EXPECT_TRUE(fromBinary == graph);
+  EXPECT_EQ(&fromBinary.node(1), fromBinary.edge(0).node2Ptr.get());
+
+  egp_SpatialGraph empty;
+  empty.rawTag = "r";
+  empty.spatialTag = "s t";
+  empty.principalMat.xy = 0.25f;
+  std::string text = formOf(empty);
+  EXPECT_EQ(std::string::npos, text.find("nodes:"));
+  EXPECT_EQ(std::string::npos, text.find("edges:"));
+  readFrom(back, text);
+  EXPECT_TRUE(back == empty);
+  std::string emptyBinary = formOf(empty, esm_IO_BINARY);
+  readFrom(back, emptyBinary, esm_IO_BINARY);
+  EXPECT_TRUE(back == empty);
+
+  graph.node(1).id = 12345;
+  EXPECT_NE(std::string::npos, formOf(graph).find("\n  id = 12345 bf = "));
+
+  // Text edges go through addEdge: a reversed repeat is dropped.
+  std::string repeated = kExample;
+  repeated.replace(repeated.find("end_of_edges"), 0, "connection 1, 0\n");
+  readFrom(back, repeated);
+  EXPECT_EQ("0-1", edgesOf(back));
+  std::string bits = kExample;
+  bits.replace(bits.find("0X80000003"), 10, "0X3");
+  readFrom(back, bits);
+  EXPECT_EQ(0x80000003u, back.node(1).groupBF.word);
+
+  egp_SpatialGraph quoted;
+  quoted.spatialTag = "say \"x\"";
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted); }).find("could not be read back"));
+}
+
+TEST_F(SpatialGraphForm, OlderForm) {
+  const char old[] =
+      "egp_SpatialGraph 1.00 raw tag =  face\n"
+      "spatial tag = front\n"
+      "principal matrix = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\n"
+      "number of nodes = 2\n"
+      "node index 0: egp_SpatialNode id = 3\ngroup bit field = 0X1\nposition ( 1, 2 )\n\n"
+      "node index 1: egp_SpatialNode id = 4\ngroup bit field = 0X80000000\nposition ( 3, 4, 5 )\n\n"
+      "number of edges = 1\n"
+      "edge index 0: connection 1, 0\n";
+  egp_SpatialGraph graph;
+  readFrom(graph, old);
+  EXPECT_STREQ("face", graph.rawTag.cStr());
+  EXPECT_STREQ("front", graph.spatialTag.cStr());
+  EXPECT_EQ(0x80000001u, graph.node(0).groupBF.word);
+  EXPECT_TRUE(graph.node(0).position == ets_Float3DVec(1, 2, 0));
+  EXPECT_TRUE(graph.node(1).position == ets_Float3DVec(3, 4, 5));
+  EXPECT_EQ("1-0", edgesOf(graph));
+  std::string wrong = old;
+  wrong.replace(wrong.find("node index 0"), 12, "node index 1");
+  EXPECT_EQ("ert_Error egp_SpatialGraph::read( esm_InStream& inA ): wrong node index '1' read; '0' expected",
+            errorOf([&] { readFrom(graph, wrong); }));
+}
+
+TEST_F(SpatialGraphForm, CorruptStreamsRaise) {
+  std::string binary = formOf(example(), esm_IO_BINARY);
+  auto patched = [&](size_t offsetA, std::string bytesA) {
+    std::string copy = binary;
+    copy.replace(offsetA, bytesA.size(), bytesA);
+    return copy;
+  };
+  const size_t nodeCount = 6 + 4 + 1 + 1 + 42;
+  const size_t edgeCount = nodeCount + 4 + 54;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    const char* message;
+  };
+  std::string text = kExample;
+  auto edited = [&](const char* fromA, const char* toA) {
+    std::string copy = text;
+    copy.replace(copy.find(fromA), strlen(fromA), toA);
+    return copy;
+  };
+  const Case cases[] = {
+      {"edge index 5 of 2 nodes", patched(edgeCount + 4, std::string("\x05\0\0\0", 4)), esm_IO_BINARY,
+       "bindEdgeNodes"},
+      {"count 0x7fffffff", patched(nodeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY,
+       "egp_SpatialGraph::read"},
+      {"negative node count", patched(nodeCount, std::string("\xff\xff\xff\xff", 4)), esm_IO_BINARY,
+       "negative number of nodes '-1'"},
+      {"negative edge count", patched(edgeCount, std::string("\xfe\xff\xff\xff", 4)), esm_IO_BINARY,
+       "negative number of edges '-2'"},
+      {"trailing node byte 1", patched(nodeCount + 4 + 26, std::string("\x01", 1)), esm_IO_BINARY,
+       "old file format"},
+      {"version 1.02", edited("1.01", "1.02"), esm_IO_ASCII, "newer than version number '101'"},
+      {"text edge index 5", edited("connection 0, 1", "connection 0, 5"), esm_IO_ASCII, "out of range"},
+      {"no end_of_nodes", edited("end_of_nodes\n", ""), esm_IO_ASCII, "expected 'id = '"},
+      {"cut short", text.substr(0, text.size() - 20), esm_IO_ASCII, "parse error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    egp_SpatialGraph back;
+    std::string error = errorOf([&] { readFrom(back, c.bytes, c.type); });
+    EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+  }
+}
+
+}  // namespace
