@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/pixelops_internal.h"
 #include "Kernel/common/src/Image/preimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 
@@ -882,4 +884,296 @@ int32 eim_maxUVDiff(const eim_SegmLCByteImage& aA, const eim_SegmLCByteImage& bA
   }
   posA = pos;
   return best;
+}
+
+// ---- section copy, paste and rescaling
+
+namespace {
+
+const char kPasteSig[] = "copy( int32, int32, const eim_Image&, const ets_IntRect&, const eim_YuvSampleType& ): ";
+
+// A rectangle clipped to 0 ... widthA x 0 ... heightA, in int64 so that
+// shifted corners of far sections cannot overflow; inverted ones are empty.
+struct Span {
+  Span(int64 x1A, int64 y1A, int64 x2A, int64 y2A, int64 widthA, int64 heightA)
+      : x1(std::max<int64>(x1A, 0)),
+        y1(std::max<int64>(y1A, 0)),
+        x2(std::min<int64>(x2A, widthA)),
+        y2(std::min<int64>(y2A, heightA)) {}
+  bool empty() const { return x2 <= x1 || y2 <= y1; }
+  int32 width() const { return static_cast<int32>(x2 - x1); }
+  int32 height() const { return static_cast<int32>(y2 - y1); }
+  ets_IntRect rect() const {
+    return ets_IntRect(static_cast<int32>(x1), static_cast<int32>(y1), static_cast<int32>(x2), static_cast<int32>(y2));
+  }
+  int64 x1, y1, x2, y2;
+};
+
+Span clipped(const ets_IntRect& rectA, const eim_Image& imageA) {
+  return Span(rectA.vecMin.x, rectA.vecMin.y, rectA.vecMax.x, rectA.vecMax.y, imageA.width(), imageA.height());
+}
+
+const eim_SegmLCByteImage* asLumaChroma(const eim_Image& imageA) {
+  if (!imageA.isA(eim_classIdOf(eim_CID_SegmLCByteImage))) return nullptr;
+  return dynamic_cast<const eim_SegmLCByteImage*>(&imageA);
+}
+
+// The paste writes chroma cell for pixel: both planes must be of one size.
+void checkFullSize(const eim_SegmLCByteImage& imageA) {
+  if (imageA.uvImage().width() != imageA.width() || imageA.uvImage().height() != imageA.height()) {
+    throw ert_Error("eim_SegmLCByteImage::%s uvImage has different size than yImage: %dx%d versus %dx%d", kPasteSig,
+                    imageA.uvImage().width(), imageA.uvImage().height(), imageA.width(), imageA.height());
+  }
+}
+
+// One axis of the bilinear pass: the first neighbour, its partner's weight,
+// and whether the first stands alone (the last sample, or the only one).
+struct Tap {
+  int32 index;
+  float weight;
+  bool alone;
+};
+
+// Positions from 0 by repeated addition of the step; a neighbour beyond
+// the last sample is never read: the last sample is used alone, as the
+// weight 1 on it would give.
+std::vector<Tap> taps(int32 countA, int32 sourceA) {
+  std::vector<Tap> out(static_cast<size_t>(countA));
+  float step = eim_internal::rescaleStep(countA, sourceA);
+  float f = 0;
+  for (int32 i = 0; i < countA; ++i, f += step) {
+    int32 i0 = ebs_truncToInt32(f);
+    float next = f + 1;
+    int32 i1 = ebs_truncToInt32(next);
+    float weight = i0 != i1 ? next - static_cast<float>(i1) : 0.0f;
+    bool alone = static_cast<int64>(i0) + 1 >= sourceA;
+    out[static_cast<size_t>(i)] = Tap{std::clamp(i0, 0, sourceA - 1), weight, alone};
+  }
+  return out;
+}
+
+// value = ( 1 − wy )( a ( 1 − wx ) + b wx ) + wy ( c ( 1 − wx ) + d wx ) in
+// single precision, truncated and clamped, per channel of each pixel.
+template <class P>
+void bilinearPlane(const eim_PixelStore<P>& srcA, eim_PixelStore<P>& dstA, const std::vector<Tap>& xsA,
+                   const std::vector<Tap>& ysA) {
+  const int32 C = sizeof(P);
+  for (int32 j = 0; j < dstA.heightE; ++j) {
+    const Tap& ty = ysA[static_cast<size_t>(j)];
+    const uint8* top = reinterpret_cast<const uint8*>(srcA.row(ty.index));
+    const uint8* bottom = ty.alone ? top : reinterpret_cast<const uint8*>(srcA.row(ty.index + 1));
+    uint8* out = reinterpret_cast<uint8*>(dstA.row(j));
+    for (int32 i = 0; i < dstA.widthE; ++i) {
+      const Tap& tx = xsA[static_cast<size_t>(i)];
+      const int64 at = static_cast<int64>(tx.index) * C;
+      for (int32 c = 0; c < C; ++c) {
+        auto along = [&](const uint8* rowA) {
+          if (tx.alone) return static_cast<float>(rowA[at + c]);
+          return static_cast<float>(rowA[at + c]) * (1 - tx.weight) + static_cast<float>(rowA[at + C + c]) * tx.weight;
+        };
+        float value = ty.alone ? along(top) : (1 - ty.weight) * along(top) + ty.weight * along(bottom);
+        out[static_cast<int64>(i) * C + c] = static_cast<uint8>(std::clamp(ebs_truncToInt32(value), 0, 255));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
+  const char* sig = "eim_SegmLCByteImage::copy( const eim_Image&, const ets_IntRect& )";
+  if (&imageA == this) throw ert_Error("%s: destination and source is the same image", sig);
+  const Span section = clipped(sectionA, imageA);
+  const eim_SegmLCByteImage* source = asLumaChroma(imageA);
+  if (section.empty()) {
+    resetLayout();
+    size(0, 0);
+    return;
+  }
+  if (source != nullptr && source->log2SizeRatioE > 0) {
+    // Checked before anything is written: the cell indices below rest on it.
+    if (!source->isConsistent()) {
+      throw ert_Error("%s: size of uvImage is not consistent with size of yImage: %dx%d versus %dx%d", sig,
+                      source->uvImagePtrE->width(), source->uvImagePtrE->height(), source->width(), source->height());
+    }
+    const int32 r = source->log2SizeRatioE;
+    const int64 startX = section.x1 + source->uvOffsetXE, startY = section.y1 + source->uvOffsetYE;
+    log2SizeRatioE = r;
+    uvOffsetXE = static_cast<int32>(startX & ((int64(1) << r) - 1));
+    uvOffsetYE = static_cast<int32>(startY & ((int64(1) << r) - 1));
+    size(section.width(), section.height());
+    for (int32 j = 0; j < section.height(); ++j) {
+      const uint8* from = source->yImagePtrE->row(static_cast<int32>(section.y1) + j) + section.x1;
+      std::copy(from, from + section.width(), yImagePtrE->row(j));
+    }
+    const int32 cellX = static_cast<int32>(startX >> r), cellY = static_cast<int32>(startY >> r);
+    eim_UVByteImage& uv = *uvImagePtrE;
+    for (int32 j = 0; j < uv.height(); ++j) {
+      const ebs_UV* from = source->uvImagePtrE->row(cellY + j) + cellX;
+      std::copy(from, from + uv.width(), uv.row(j));
+    }
+    return;
+  }
+  resetLayout();
+  size(section.width(), section.height());
+  try {
+    copy(0, 0, imageA, section.rect(), eim_UV_SAMPLE_FAST);
+  } catch (...) {
+    // Sized and then refused: black, never stale pixels.
+    fill(0, ebs_UV(128, 128));
+    throw;
+  }
+}
+
+void eim_SegmLCByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA,
+                               const eim_YuvSampleType& sampleTypeA) {
+  if (imageA.size() == 0) return;
+  if (&imageA == this) throw ert_Error("eim_SegmLCByteImage::%s destination and source is the same image", kPasteSig);
+  if (log2SizeRatioE != 0) {
+    throw ert_Error("eim_SegmLCByteImage::%s log2SizeRatioE != 0, do 'log2SizeRatio( 0 )' first!", kPasteSig);
+  }
+  checkFullSize(*this);
+  const int64 dx = static_cast<int64>(sectionA.vecMin.x) - xA, dy = static_cast<int64>(sectionA.vecMin.y) - yA;
+  const Span target(xA, yA, static_cast<int64>(sectionA.vecMax.x) - dx, static_cast<int64>(sectionA.vecMax.y) - dy,
+                    width(), height());
+  Span source = clipped(sectionA, imageA);
+  source.x1 = std::max(source.x1, target.x1 + dx);
+  source.y1 = std::max(source.y1, target.y1 + dy);
+  source.x2 = std::min(source.x2, target.x2 + dx);
+  source.y2 = std::min(source.y2, target.y2 + dy);
+  if (source.empty()) {
+    throw ert_Error("eim_SegmLCByteImage::%s no section shared by destination and source rectangle", kPasteSig);
+  }
+  const int32 toX = static_cast<int32>(source.x1 - dx), toY = static_cast<int32>(source.y1 - dy);
+  const int32 w = source.width(), h = source.height();
+  const int32 fromX = static_cast<int32>(source.x1), fromY = static_cast<int32>(source.y1);
+  const eim_SegmLCByteImage* lumaChroma = asLumaChroma(imageA);
+  if (imageA.isA(eim_classIdOf(eim_CID_ByteImage))) {
+    yImagePtrE->copy(toX, toY, imageA, source.rect());
+    for (int32 j = 0; j < h; ++j) std::fill_n(uvImagePtrE->row(toY + j) + toX, w, ebs_UV(128, 128));
+    return;
+  }
+  if (imageA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
+    if (const eim_PixelStore<ebs_RGB>* colour = eim_pixelStoreOf<ebs_RGB>(imageA)) {
+      for (int32 j = 0; j < h; ++j) {
+        const ebs_RGB* from = colour->row(fromY + j) + fromX;
+        uint8* y = yImagePtrE->row(toY + j) + toX;
+        ebs_UV* uv = uvImagePtrE->row(toY + j) + toX;
+        for (int32 i = 0; i < w; ++i) eim_rgbToYuv(from[i], y[i], uv[i]);
+      }
+      return;
+    }
+  } else if (lumaChroma != nullptr && lumaChroma->log2SizeRatioE == 0) {
+    checkFullSize(*lumaChroma);
+    yImagePtrE->copy(toX, toY, *lumaChroma->yImagePtrE, source.rect());
+    for (int32 j = 0; j < h; ++j) {
+      const ebs_UV* from = lumaChroma->uvImagePtrE->row(fromY + j) + fromX;
+      std::copy(from, from + w, uvImagePtrE->row(toY + j) + toX);
+    }
+    return;
+  } else if (lumaChroma != nullptr) {
+    // Subsampled chroma: the section keeps its cells, then comes to full
+    // size by the caller's filter.
+    eim_SegmLCByteImage section;
+    section.copy(imageA, source.rect());
+    section.log2SizeRatio(0, sampleTypeA);
+    copy(toX, toY, section, ets_IntRect(0, 0, section.width(), section.height()), eim_UV_SAMPLE_FAST);
+    return;
+  }
+  throw ert_Error("eim_SegmLCByteImage::%s instance of imageA '%s' is not handled", kPasteSig, imageA.classId().name);
+}
+
+eim_SegmLCByteImage& eim_SegmLCByteImage::work(const char* sigA) {
+  eim_SegmLCByteImage* work = dynamic_cast<eim_SegmLCByteImage*>(workImagePtrE.get());
+  if (work == nullptr) throw ert_Error("%s: there is no luminance-chrominance work image (rescale makes it)", sigA);
+  return *work;
+}
+
+int32 eim_SegmLCByteImage::sampleHeightDown(int32 heightA) {
+  return sampleDown(heightA, true, "eim_SegmLCByteImage::sampleHeightDown( int32 )");
+}
+
+int32 eim_SegmLCByteImage::sampleWidthDown(int32 widthA) {
+  return sampleDown(widthA, false, "eim_SegmLCByteImage::sampleWidthDown( int32 )");
+}
+
+int32 eim_SegmLCByteImage::sampleDown(int32 leastA, bool rowsA, const char* sigA) {
+  if (log2SizeRatioE != 0 || uvOffsetXE != 0 || uvOffsetYE != 0) {
+    throw ert_Error("%s: uvOffsets and logSizeRatio must be zero\n", sigA);
+  }
+  eim_SegmLCByteImage& w = work(sigA);
+  // A target below 1 would halve a plane of no rows without end.
+  const int64 least = std::max(leastA, 1);
+  int32 n = rowsA ? w.height() : w.width();
+  if (n < 2 * least) return 0;
+  // The halvings alternate between the work image and this one.
+  int32 dropped = 0, bit = 1, k = 0;
+  for (;;) {
+    if (n & 1) dropped += bit;
+    n >>= 1;
+    eim_SegmLCByteImage& from = k % 2 == 0 ? w : *this;
+    eim_SegmLCByteImage& to = k % 2 == 0 ? *this : w;
+    if (rowsA) {
+      to.size(w.width(), n);
+      sampleHeightDownBy2(from, to);
+    } else {
+      to.size(n, w.height());
+      sampleWidthDownBy2(from, to);
+    }
+    ++k;
+    if (2 * least > n) break;
+    bit *= 2;
+  }
+  if (k & 1) w = *this;
+  return dropped;
+}
+
+ets_IntRect eim_SegmLCByteImage::rescale(const eim_Image& imageA, int32 widthA, int32 heightA) {
+  return rescale(imageA, ets_IntRect(0, 0, imageA.width(), imageA.height()), widthA, heightA);
+}
+
+ets_IntRect eim_SegmLCByteImage::rescale(const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA,
+                                         int32 heightA) {
+  const char* sig = "eim_SegmLCByteImage::rescale( const eim_Image&, const ets_IntRect&, int32, int32 )";
+  if (imageA.imageType() != eim_SEGM_LC_BYTE_IMAGE) throw ert_Error("%s: only color image types are supported", sig);
+  const int64 sectionW = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
+  const int64 sectionH = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
+  // Negative targets would halve without end; an inverted section has no
+  // pixels.
+  if (widthA < 0 || heightA < 0 || sectionW < 0 || sectionH < 0) {
+    throw ert_RangeError("%s: negative target size %d x %d or inverted section", sig, widthA, heightA);
+  }
+  // The halvings and the bilinear pass work on full chroma: this image
+  // is sized with ratio and offsets 0, the work image brought to them.
+  resetLayout();
+  if (sectionW == 0 || sectionH == 0 || widthA == 0 || heightA == 0) {
+    size(0, 0);
+    return sectionA;
+  }
+  ets_IntRect result(sectionA);
+  if (workImagePtrE.isNull() || workImagePtrE->imageType() != eim_SEGM_LC_BYTE_IMAGE) {
+    workImagePtrE.create(eim_SEGM_LC_BYTE_IMAGE);
+  }
+  eim_SegmLCByteImage& w = work(sig);
+  w.copy(imageA, sectionA);
+  w.log2SizeRatio(0, eim_UV_SAMPLE_FAST);
+  if (w.size() == 0) {
+    size(0, 0);
+    return sectionA;
+  }
+  if (widthA < sectionW) result.vecMax.x = sectionA.vecMax.x - sampleWidthDown(widthA);
+  if (heightA < sectionH) result.vecMax.y = sectionA.vecMax.y - sampleHeightDown(heightA);
+  if (w.width() == widthA && w.height() == heightA) {
+    *this = w;
+    return result;
+  }
+  bilinear(w, widthA, heightA);
+  return result;
+}
+
+void eim_SegmLCByteImage::bilinear(const eim_SegmLCByteImage& workA, int32 widthA, int32 heightA) {
+  size(widthA, heightA);
+  const std::vector<Tap> xs = taps(widthA, workA.width()), ys = taps(heightA, workA.height());
+  bilinearPlane(*workA.yImagePtrE, *yImagePtrE, xs, ys);
+  bilinearPlane(*workA.uvImagePtrE, *uvImagePtrE, xs, ys);
 }

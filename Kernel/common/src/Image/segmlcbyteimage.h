@@ -8,7 +8,8 @@
 // eim_rgbToYuv), plane imports, the paste of whole chroma cells, the chroma
 // filters (fast: box average and replication; smooth: [1 2 1]/4 and linear
 // interpolation on odd positions, each with its own rounding) and ratio
-// changes, whole-image halving and doubling, 2:1 averaging steps. Stream
+// changes, whole-image halving and doubling, 2:1 averaging steps, section
+// copies, clipped pastes and rescaling through a work image. Stream
 // form version 1.01 (1.00 read), picture files through a colour image.
 // The work image is a scratch for rescaling: never copied, compared or
 // streamed. One thread at a time, with every image sharing its planes.
@@ -115,6 +116,31 @@ class eim_SegmLCByteImage : public eim_Image {
   void copyAligned(int32 xA, int32 yA, const eim_SegmLCByteImage& yuvImageA, const ets_IntRect& sectionA,
                    ets_IntRect& outRectA);
 
+  // This image becomes the section of imageA (clipped to it). A
+  // subsampled luminance-chrominance source keeps its chroma cells (ratio
+  // taken, phases recording where the section starts in its first cell);
+  // any other source is pasted at full chroma. A section that misses the
+  // source gives an empty image.
+  using eim_Image::copy;
+  void copy(const eim_Image& imageA, const ets_IntRect& sectionA) override;
+  // Pastes sectionA of imageA (gray, colour or luminance-chrominance; a
+  // subsampled source brought to full chroma by sampleTypeA) at (xA, yA),
+  // clipped to both images; this image must have full-size chroma.
+  void copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA,
+            const eim_YuvSampleType& sampleTypeA);
+  // The work image halved in height (width) by sampleHeightDownBy2
+  // (sampleWidthDownBy2) while it stays at least heightA (widthA, taken as
+  // 1 when smaller) high; returns the source rows (columns) the halvings
+  // left out at the bottom (right). Needs the work image rescale makes.
+  int32 sampleHeightDown(int32 heightA);
+  int32 sampleWidthDown(int32 widthA);
+  // The section of a luminance-chrominance image scaled to widthA x heightA
+  // at full chroma (ratio and offsets 0): halvings, then a bilinear pass in
+  // single precision; returns the section less what the halvings left out.
+  // An empty section or target (or one that misses the source) gives 0 x 0.
+  ets_IntRect rescale(const eim_Image& imageA, int32 widthA, int32 heightA) override;
+  ets_IntRect rescale(const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA) override;
+
   // The chroma filters on one plane. Halving gives ceil( w / 2 ) by
   // ceil( h / 2 ), doubling 2w by 2h. The fast forms refuse a destination
   // that is the source; the smooth ones work in place.
@@ -144,6 +170,9 @@ class eim_SegmLCByteImage : public eim_Image {
  private:
   void assignGray(const eim_PixelStore<uint8>& grayA);
   void assignColour(const eim_PixelStore<ebs_RGB>& colourA);
+  eim_SegmLCByteImage& work(const char* sigA);
+  int32 sampleDown(int32 leastA, bool rowsA, const char* sigA);
+  void bilinear(const eim_SegmLCByteImage& workA, int32 widthA, int32 heightA);
 };
 
 // The largest |Ua − Ub| + |Va − Vb| over the pixels of two images of one

@@ -500,4 +500,158 @@ TEST_F(SegmLCByteImageTest, FindsTheLargestChromaDifference) {
   EXPECT_EQ(errorOf([&] { eim_maxUVDiff(full, half, pos); }).rfind("ert_Error int32 eim_maxUVDiff", 0), 0u);
 }
 
+TEST_F(SegmLCByteImageTest, SectionCopiesKeepSubsampledCells) {
+  eim_SegmLCByteImage src(12, 10, 1, false), copy;
+  number(src);
+  copy.copy(src, ets_IntRect(3, 2, 9, 8));
+  EXPECT_EQ(copy.width(), 6);
+  EXPECT_EQ(copy.log2SizeRatio(), 1);
+  EXPECT_EQ(copy.uvOffsetX(), 1);
+  EXPECT_EQ(copy.uvOffsetY(), 0);
+  ASSERT_EQ(copy.uvImage().width(), 4);
+  ASSERT_EQ(copy.uvImage().height(), 3);
+  EXPECT_EQ(copy.uvImage().at(0, 0), src.uvImage().at(1, 1));
+  EXPECT_EQ(copy.uvImage().at(3, 2), src.uvImage().at(4, 3));
+  EXPECT_EQ(copy.yImage().at(0, 0), src.yImage().at(3, 2));
+  EXPECT_EQ(copy.yImage().at(5, 5), src.yImage().at(8, 7));
+  // Every pixel keeps its chroma through the new phase.
+  ets_Int2DVec pos;
+  eim_SegmLCByteImage same;
+  same.copy(copy, ets_IntRect(0, 0, 6, 6));
+  EXPECT_EQ(eim_maxUVDiff(copy, same, pos), 0);
+
+  // Other sources are pasted at full chroma; the section is clipped first.
+  eim_RGBByteImage colour(100, 100);
+  for (int32 i = 0; i < colour.size(); ++i) colour.data[i] = ebs_RGB(static_cast<uint8>(i), 7, static_cast<uint8>(i / 100));
+  copy.copy(colour, ets_IntRect(-5, 0, 15, 10));
+  EXPECT_EQ(copy.width(), 15);
+  EXPECT_EQ(copy.height(), 10);
+  EXPECT_EQ(copy.log2SizeRatio(), 0);
+  EXPECT_TRUE(copy == eim_SegmLCByteImage([&] {
+                eim_RGBByteImage part;
+                part.copy(colour, ets_IntRect(0, 0, 15, 10));
+                return part;
+              }()));
+  copy.copy(colour, ets_IntRect(200, 0, 300, 10));
+  EXPECT_EQ(copy.size() + copy.uvImage().size(), 0);
+
+  const std::string head = "ert_Error eim_SegmLCByteImage::copy( const eim_Image&, const ets_IntRect& ): ";
+  EXPECT_EQ(errorOf([&] { copy.copy(copy, ets_IntRect(0, 0, 1, 1)); }), head + "destination and source is the same image");
+  src.uvImage().size(5, 5);
+  eim_SegmLCByteImage kept(copy);
+  EXPECT_EQ(errorOf([&] { copy.copy(src, ets_IntRect(0, 0, 4, 4)); }),
+            head + "size of uvImage is not consistent with size of yImage: 5x5 versus 12x10");
+  EXPECT_TRUE(copy == kept);
+}
+
+TEST_F(SegmLCByteImageTest, PastesClippedSectionsAtFullChroma) {
+  eim_SegmLCByteImage dst(4, 4, 0, false);
+  dst.fill(1, ebs_UV(2, 3));
+  eim_RGBByteImage colour(4, 4);
+  for (int32 i = 0; i < 16; ++i) colour.data[i] = ebs_RGB(static_cast<uint8>(16 * i), 100, static_cast<uint8>(255 - 16 * i));
+  dst.copy(-2, -2, colour, ets_IntRect(0, 0, 4, 4), eim_UV_SAMPLE_FAST);
+  uint8 y;
+  ebs_UV uv;
+  eim_rgbToYuv(colour.at(2, 2), y, uv);
+  EXPECT_EQ(dst.yImage().at(0, 0), y);
+  EXPECT_EQ(dst.uvImage().at(0, 0), uv);
+  eim_rgbToYuv(colour.at(3, 3), y, uv);
+  EXPECT_EQ(dst.yImage().at(1, 1), y);
+  EXPECT_EQ(dst.yImage().at(2, 0), 1);
+  EXPECT_EQ(dst.uvImage().at(0, 2), ebs_UV(2, 3));
+
+  eim_ByteImage gray(2, 2);
+  gray.fill(50);
+  dst.copy(3, 3, gray, ets_IntRect(0, 0, 2, 2), eim_UV_SAMPLE_FAST);
+  EXPECT_EQ(dst.yImage().at(3, 3), 50);
+  EXPECT_EQ(dst.uvImage().at(3, 3), ebs_UV(128, 128));
+  EXPECT_EQ(dst.uvImage().at(2, 3), ebs_UV(2, 3));
+
+  // A subsampled source comes to full chroma by the given filter first.
+  eim_SegmLCByteImage sub(4, 4, 1, false), expected;
+  number(sub);
+  expected = sub;
+  expected.log2SizeRatio(0, eim_UV_SAMPLE_SMOOTH);
+  dst.copy(0, 0, sub, ets_IntRect(0, 0, 4, 4), eim_UV_SAMPLE_SMOOTH);
+  EXPECT_TRUE(dst == expected);
+
+  const std::string head = "ert_Error eim_SegmLCByteImage::copy( int32, int32, const eim_Image&, const ets_IntRect&, "
+                           "const eim_YuvSampleType& ):  ";
+  EXPECT_EQ(errorOf([&] { sub.copy(0, 0, dst, ets_IntRect(0, 0, 1, 1), eim_UV_SAMPLE_FAST); }),
+            head + "log2SizeRatioE != 0, do 'log2SizeRatio( 0 )' first!");
+  sub.copy(0, 0, eim_ByteImage(), ets_IntRect(0, 0, 1, 1), eim_UV_SAMPLE_FAST);  // nothing to paste
+  EXPECT_EQ(errorOf([&] { dst.copy(5, 0, gray, ets_IntRect(0, 0, 2, 2), eim_UV_SAMPLE_FAST); }),
+            head + "no section shared by destination and source rectangle");
+  EXPECT_EQ(errorOf([&] { dst.copy(0, 0, eim_FloatImage(1, 1), ets_IntRect(0, 0, 1, 1), eim_UV_SAMPLE_FAST); }),
+            head + "instance of imageA 'eim_FloatImage' is not handled");
+  EXPECT_TRUE(dst == expected);
+}
+
+TEST_F(SegmLCByteImageTest, HalvesTheWorkImageDownToATarget) {
+  eim_SegmLCByteImage image;
+  EXPECT_EQ(errorOf([&] { image.sampleHeightDown(20); }),
+            "ert_Error eim_SegmLCByteImage::sampleHeightDown( int32 ): there is no luminance-chrominance work image "
+            "(rescale makes it)");
+  image.workImagePtrE.create(eim_SEGM_LC_BYTE_IMAGE);
+  eim_SegmLCByteImage& work = static_cast<eim_SegmLCByteImage&>(*image.workImagePtrE);
+  struct Case {
+    int32 height, target, dropped, result;
+  } cases[] = {{100, 20, 0, 25}, {103, 20, 3, 25}, {39, 20, 0, 39}, {5, 0, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    work.size(2, c.height, 0);
+    number(work);
+    EXPECT_EQ(image.sampleHeightDown(c.target), c.dropped);
+    EXPECT_EQ(work.height(), c.result);
+  }
+  // Two steps end in the work image: the rounded-up mean of four rows.
+  work.size(1, 4, 0);
+  number(work);
+  EXPECT_EQ(image.sampleHeightDown(1), 0);
+  EXPECT_EQ(work.yImage().data[0], (((1 + 4 + 1) >> 1) + ((7 + 10 + 1) >> 1) + 1) >> 1);
+  work.size(7, 1, 0);
+  EXPECT_EQ(image.sampleWidthDown(3), 1);
+  EXPECT_EQ(work.width(), 3);
+  image.log2SizeRatioE = 1;
+  EXPECT_EQ(errorOf([&] { image.sampleWidthDown(3); }),
+            "ert_Error eim_SegmLCByteImage::sampleWidthDown( int32 ): uvOffsets and logSizeRatio must be zero\n");
+}
+
+TEST_F(SegmLCByteImageTest, RescalesThroughHalvingsAndABilinearPass) {
+  // 2 x 1 to 3 x 1: first and last output on the first and last input, the
+  // middle the truncated mean; the single row is read alone.
+  eim_SegmLCByteImage src(2, 1, 0, false), out;
+  src.yImage().data[0] = 10;
+  src.yImage().data[1] = 21;
+  src.uvImage().data[0] = ebs_UV(0, 255);
+  src.uvImage().data[1] = ebs_UV(255, 0);
+  ets_IntRect used = out.rescale(src, 3, 1);
+  EXPECT_EQ(corners(used), (std::vector<int32>{0, 0, 2, 1}));
+  EXPECT_EQ(pixelsOf(out.yImage()), (Bytes{10, 15, 21}));
+  EXPECT_EQ(pixelsOf(out.uvImage()), (Pairs{ebs_UV(0, 255), ebs_UV(127, 127), ebs_UV(255, 0)}));
+
+  // 9 x 5 at ratio 1 to 2 x 2: the work image comes to full chroma, halves
+  // to 2 columns (one left out: 9 = 2 x 4 + 1) and 2 rows (5 = 2 x 2 + 1).
+  eim_SegmLCByteImage big(9, 5, 1, false), full;
+  number(big);
+  used = out.rescale(big, ets_IntRect(0, 0, 9, 5), 2, 2);
+  EXPECT_EQ(corners(used), (std::vector<int32>{0, 0, 8, 4}));
+  EXPECT_EQ(out.log2SizeRatio(), 0);
+  ASSERT_EQ(out.uvImage().width(), 2);
+  full = big;
+  full.log2SizeRatio(0, eim_UV_SAMPLE_FAST);
+  auto mean = [](int a, int b) { return (a + b + 1) >> 1; };
+  auto y = [&](int x, int yy) { return static_cast<int>(full.yImage().at(x, yy)); };
+  auto cols = [&](int x0, int yy) { return mean(mean(y(x0, yy), y(x0 + 1, yy)), mean(y(x0 + 2, yy), y(x0 + 3, yy))); };
+  EXPECT_EQ(out.yImage().at(1, 1), mean(cols(4, 2), cols(4, 3)));
+
+  // An empty section gives 0 x 0; only luminance-chrominance sources.
+  out.rescale(big, ets_IntRect(2, 2, 2, 4), 3, 3);
+  EXPECT_EQ(out.width() + out.height(), 0);
+  EXPECT_EQ(errorOf([&] { out.rescale(eim_ByteImage(2, 2), 1, 1); }),
+            "ert_Error eim_SegmLCByteImage::rescale( const eim_Image&, const ets_IntRect&, int32, int32 ): only color "
+            "image types are supported");
+  EXPECT_EQ(errorOf([&] { out.rescale(big, -1, 1); }).rfind("ert_RangeError", 0), 0u);
+}
+
 }  // namespace
