@@ -1,0 +1,87 @@
+// Every class the Graph library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and
+// binary form and compared; then hostile mutations of those streams through
+// the same reader. A class joins by getting a filler here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/testing/graph_test_util.h"
+
+namespace {
+
+class GraphRoundTrip : public egp_test::GraphTest {};
+
+void fillRaw(egp_RawGraph& graphA) {
+  egp_test::build(graphA, {3, -1, 70000}, {{0, 1}, {2, 1}});
+  graphA.node(1).groupBF = 0x80000005u;
+  graphA.rawTag = "raw tag with blanks";
+}
+
+// Fillers by class id; a creatable class without one fails the test.
+const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
+  static const std::map<uint32, std::function<void(ebs_Object&)>> table = {
+      {egp_CID_RawGraph, [](ebs_Object& o) { fillRaw(static_cast<egp_RawGraph&>(o)); }},
+      {egp_CID_RawNode,
+       [](ebs_Object& o) {
+         egp_RawNode& node = static_cast<egp_RawNode&>(o);
+         node.id = -77;
+         node.groupBF = 0x80000100u;
+       }},
+      {egp_CID_SpatialGraph,
+       [](ebs_Object& o) {
+         egp_SpatialGraph& graph = static_cast<egp_SpatialGraph&>(o);
+         fillRaw(graph);
+         graph.spatialTag = "front";
+         graph.node(0).position = ets_Float3DVec(1.5f, -2e-7f, 3e9f);
+         graph.node(2).position = ets_Float3DVec(-0.25f, 17, 0);
+         graph.principalMat.setRotationZ(0.3f);
+       }},
+      {egp_CID_SpatialNode,
+       [](ebs_Object& o) {
+         egp_SpatialNode& node = static_cast<egp_SpatialNode&>(o);
+         node.id = 12;
+         node.position = ets_Float3DVec(0.125f, -1e-9f, 42);
+       }},
+  };
+  return table;
+}
+
+TEST_F(GraphRoundTrip, EveryCreatableClassInBothForms) {
+  std::vector<std::vector<uint8>> seeds;
+  int created = 0;
+  for (uint32 id = egp_CID_NoClass; id <= egp_CID_StdRigidFit; ++id) {
+    ebs_ObjectPtr object;
+    try {
+      object.create(egp_classIdOf(id));
+    } catch (const ert_Error&) {
+      continue;
+    }
+    ++created;
+    SCOPED_TRACE(object->classId().name);
+    auto filler = fillers().find(id);
+    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
+    filler->second(*object);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      ert_TmplArr<uint8> bytes;
+      object->writeToByteArr(bytes, type);
+      esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+      ebs_ObjectPtr back;
+      ebs_readObject(in, back);
+      ASSERT_FALSE(back.isNull());
+      EXPECT_EQ(id, back->classId().number);
+      EXPECT_TRUE(*object == *back) << (type == esm_IO_ASCII ? "text" : "binary");
+      ebs_ObjectPtr copy = object->clone();
+      EXPECT_TRUE(*object == *copy);
+      seeds.emplace_back(bytes.data, bytes.data + bytes.size());
+    }
+  }
+  EXPECT_EQ(created, static_cast<int>(fillers().size()));
+  fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+}  // namespace

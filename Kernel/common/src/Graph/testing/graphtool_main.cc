@@ -1,0 +1,84 @@
+// Test driver for the graph cross-checks (numbers in "%.9g", which float32
+// values survive exactly; "error <message>" when the library raises):
+//   example text|binary FILE     writes the two-node spatial graph example
+//   rawexample text|binary FILE  writes the two-node raw graph example
+//   read FILE                    reads a spatial graph (form detected) and
+//                                prints "nodes N edges M", one "id x y z"
+//                                line a node and "edge a b" an edge
+//   rewrite IN OUT text|binary   reads a spatial graph and writes it again
+#include <cstdio>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+
+namespace {
+
+esm_IOType typeOf(const char* nameA) { return strcmp(nameA, "binary") == 0 ? esm_IO_BINARY : esm_IO_ASCII; }
+
+void writeTo(const ebs_Object& objectA, const char* fileA, const char* typeA) {
+  esm_OutFStream out(ert_String(fileA), typeOf(typeA));
+  objectA.write(out);
+  out.close();
+}
+
+egp_SpatialGraph readFrom(const char* fileA) {
+  egp_SpatialGraph graph;
+  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
+  graph.read(in);
+  return graph;
+}
+
+int run(int argc, char** argv) {
+  if (argc >= 4 && strcmp(argv[1], "example") == 0) {
+    egp_SpatialGraph graph;
+    graph.numberOfNodes(2);
+    graph.node(0).position = ets_Float3DVec(-1, 0.5f, 0);
+    graph.node(1).id = 12;
+    graph.node(1).groupBF = 0x80000003u;
+    graph.node(1).position = ets_Float3DVec(1, 0.5f, 0);
+    graph.addEdge(0, 1);
+    writeTo(graph, argv[3], argv[2]);
+    return 0;
+  }
+  if (argc >= 4 && strcmp(argv[1], "rawexample") == 0) {
+    egp_RawGraph graph;
+    graph.numberOfNodes(2);
+    graph.node(0).id = 5;
+    graph.node(1).id = 7;
+    graph.addEdge(0, 1);
+    graph.rawTag = "face";
+    writeTo(graph, argv[3], argv[2]);
+    return 0;
+  }
+  if (argc >= 3 && strcmp(argv[1], "read") == 0) {
+    egp_SpatialGraph graph = readFrom(argv[2]);
+    printf("nodes %i edges %i\n", graph.numberOfNodes(), graph.numberOfEdges());
+    for (int32 i = 0; i < graph.numberOfNodes(); ++i) {
+      const egp_SpatialNode& n = graph.node(i);
+      printf("%i %.9g %.9g %.9g 0X%X\n", n.id, static_cast<double>(n.position.x), static_cast<double>(n.position.y),
+             static_cast<double>(n.position.z), n.groupBF.word);
+    }
+    for (int32 i = 0; i < graph.numberOfEdges(); ++i) printf("edge %i %i\n", graph.edge(i).index1, graph.edge(i).index2);
+    return 0;
+  }
+  if (argc >= 5 && strcmp(argv[1], "rewrite") == 0) {
+    writeTo(readFrom(argv[2]), argv[3], argv[4]);
+    return 0;
+  }
+  fprintf(stderr, "usage: fa_graph_tool example|rawexample|read|rewrite ...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  egp_init();
+  try {
+    return run(argc, argv);
+  } catch (const ert_Error& errorA) {
+    printf("error %s\n", errorA.message);
+    return 1;
+  }
+}
