@@ -59,20 +59,7 @@ class RoadTest : public ::testing::Test {
     DestroyWindow(host_);
     LeaveTestSession();
   }
-  bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      PumpPendingMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  bool Evaluated(const std::string& script) {
-    for (auto& s : evaluated_)
-      if (s == script) return true;
-    return false;
-  }
+  bool Evaluated(const std::string& script) { return Contains(evaluated_, script); }
 
   HWND host_ = 0, plugin_window_ = 0;
   std::unique_ptr<npc::TPluginTestForm> form_;

@@ -6,10 +6,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/uregistry.h"
@@ -37,6 +41,22 @@ inline bool JoinTestSession(const std::string& prefix) {
 inline void LeaveTestSession() {
   std::filesystem::remove(win::SessionDir() + "/registry");
   win::RemoveSessionDirAtExit();
+}
+
+// Serves this thread's messages until done answers true (true) or the time
+// is up (false).
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    win::PumpPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+inline bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 class TSystemBrowserStandIn {

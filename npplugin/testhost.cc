@@ -112,7 +112,12 @@ bool InvokeDefault(NPP, NPObject* obj, const NPVariant* args, uint32_t n, NPVari
   return obj && obj->_class && obj->_class->invokeDefault &&
          obj->_class->invokeDefault(obj, args, n, result);
 }
-bool Evaluate(NPP, NPObject*, NPString*, NPVariant*) { return false; }
+bool Evaluate(NPP, NPObject*, NPString* script, NPVariant* result) {
+  if (!script || (!script->UTF8Characters && script->UTF8Length)) return false;
+  g_host->evaluated.emplace_back(script->UTF8Characters ? script->UTF8Characters : "", script->UTF8Length);
+  if (result) result->type = NPVariantType_Void;
+  return true;
+}
 bool GetProperty(NPP, NPObject* obj, NPIdentifier name, NPVariant* result) {
   return obj && obj->_class && obj->_class->getProperty && obj->_class->getProperty(obj, name, result);
 }
@@ -213,7 +218,17 @@ NPP TTestBrowser::NewInstance(const std::string& mime, const std::vector<std::st
   return instances_.back().get();
 }
 
-NPError TTestBrowser::Destroy(NPP instance) { return plugin_funcs.destroy(instance, nullptr); }
+NPError TTestBrowser::Destroy(NPP instance) {
+  NPError e = plugin_funcs.destroy(instance, nullptr);
+  windows_.erase(instance);
+  return e;
+}
+
+NPError TTestBrowser::SetWindow(NPP instance, uintptr_t window, uint32_t width, uint32_t height) {
+  NPWindow& w = windows_[instance];
+  w = NPWindow{reinterpret_cast<void*>(window), 0, 0, width, height};
+  return plugin_funcs.setwindow(instance, window ? &w : nullptr);
+}
 
 NPObject* TTestBrowser::ScriptObject(NPP instance) {
   NPObject* obj = nullptr;

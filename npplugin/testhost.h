@@ -36,6 +36,8 @@ class TTestBrowser {
                   const std::vector<std::string>& values, NPError* error);
   NPError Destroy(NPP instance);
   NPObject* ScriptObject(NPP instance);  // one reference for the caller
+  // Gives the instance a real window (NPP_SetWindow); 0 takes it away.
+  NPError SetWindow(NPP instance, uintptr_t window, uint32_t width, uint32_t height);
   bool Invoke(NPObject* obj, const std::string& method, const std::vector<NPVariant>& args,
               NPVariant* result);
 
@@ -47,11 +49,14 @@ class TTestBrowser {
   std::string page_url = "kestrel-extension://pjkdmcorvessaspaextensionhmnbqwe/page.html";
   std::string user_agent = "Mozilla/5.0 Kestrel/30.0";
   std::string last_exception;
+  // Every script the plug-in had the page evaluate (NPN_Evaluate), in order.
+  std::vector<std::string> evaluated;
   int live_objects = 0;
   std::vector<std::unique_ptr<std::string>> strings;
 
  private:
   void* handle_ = nullptr;
+  std::map<NPP, NPWindow> windows_;  // kept while the plug-in may look at them
   std::vector<std::unique_ptr<NPP_t>> instances_;
 };
 
