@@ -21,6 +21,7 @@
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/NeuralNet/nnlib.h"
 
 namespace {
 
@@ -34,12 +35,13 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 
 }  // namespace
 
-// Given FUZZ_SEED_DIR, writes every class the Basic, Image and Geometry
-// libraries create, alone and inside a reference, in text and binary form.
+// Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry and
+// NeuralNet libraries create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
   eim_init();
   ege_init();
+  enn_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < ebs_basicClassCount(); ++i) classes.push_back(&ebs_basicClassId(i));
     for (int32 i = 0; i < eim_classCount(); ++i) classes.push_back(&eim_classIdOf(0x4000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < ege_classCount(); ++i) classes.push_back(&ege_classIdOf(0x3000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < enn_classCount(); ++i) classes.push_back(&enn_classIdOf(0xd000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

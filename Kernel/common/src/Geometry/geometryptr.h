@@ -1,92 +1,16 @@
 // ege_GeometryPtr: the counted pointer of one geometry class family
-// (ege_Object2DPtr, ege_Cluster2DPtr, the cluster array pointers, ...). It
-// holds an object of the family's class or of a class derived from it;
-// offering a foreign object or class raises ert_Error and keeps the old
-// pointee. read/load create the new object, hold it, then let it read
-// itself: after a read error the pointer holds the partly read object. A
-// file that cannot be opened raises "<class>Ptr::load: could not open <name>"
-// and leaves the pointer as it was.
+// (ege_Object2DPtr, ege_Cluster2DPtr, the cluster array pointers, ...), the
+// library's family pointer over the geometry class table (familyptr.h).
+// kPeekA: the stream's own class tag decides the class that is created (any
+// class of the family); otherwise the family's own class is created and its
+// read checks the tag.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_GEOMETRYPTR_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_GEOMETRYPTR_H_
 
-#include "Kernel/common/src/Basic/error.h"
-#include "Kernel/common/src/Basic/fstream.h"
-#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/familyptr.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 
-// kPeekA: the stream's own class tag decides the class that is created
-// (any class of the family); otherwise the family's own class is created
-// and its read checks the tag.
 template <class Type, uint32 kClassIdA, bool kPeekA>
-class ege_GeometryPtr : public ebs_ObjectPtr {
- public:
-  ege_GeometryPtr() {}
-  ege_GeometryPtr(const ege_GeometryPtr& ptrA) : ebs_ObjectPtr(ptrA) {}
-  ~ege_GeometryPtr() override {}
-
-  ege_GeometryPtr& operator=(const ege_GeometryPtr& ptrA) {
-    take(ptrA.get());
-    return *this;
-  }
-
-  ege_GeometryPtr& operator=(const ebs_ObjectPtr& objectPtrA) {
-    if (objectPtrA.isNull()) {
-      release();
-      return *this;
-    }
-    const char* name = family().name;
-    if (!objectPtrA->classId().isA(family())) {
-      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' to '%s*'",
-                      name, name, objectPtrA->classId().name, name);
-    }
-    take(objectPtrA.ebs_ObjectPtr::get());
-    return *this;
-  }
-
-  ege_GeometryPtr& create(const ebs_ClassId& classIdA) {
-    if (!classIdA.isA(family())) {
-      throw ert_Error("%sPtr::create( const ebs_ClassId& classIdA ): request to create a class '%s' that is not derived "
-                      "from %s",
-                      family().name, classIdA.name != nullptr ? classIdA.name : "", family().name);
-    }
-    ebs_ObjectPtr::create(classIdA);
-    return *this;
-  }
-
-  esm_InStream& read(esm_InStream& inA) {
-    if (kPeekA) {
-      create(ebs_ClassId::peek(inA));
-    } else {
-      create(family());
-    }
-    get()->read(inA);
-    return inA;
-  }
-
-  ege_GeometryPtr& load(esm_InStream& inA) {
-    read(inA);
-    return *this;
-  }
-
-  // The file as named (no search path), its form detected on opening.
-  ege_GeometryPtr& load(const char* fileNameA) {
-    const char* name = fileNameA != nullptr ? fileNameA : "";
-    esm_InFStream in;
-    try {
-      in.open(ert_String(name), esm_IO_DETECT);
-    } catch (const ert_Error&) {
-      throw ert_Error("%sPtr::load: could not open %s", family().name, name);
-    }
-    if (!in.open()) throw ert_Error("%sPtr::load: could not open %s", family().name, name);
-    return load(in);
-  }
-
-  Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }
-  Type* operator->() const { return get(); }
-  Type& operator*() const { return *get(); }
-
- private:
-  static const ebs_ClassId& family() { return ege_classIdOf(kClassIdA); }
-};
+using ege_GeometryPtr = ebs_FamilyPtr<Type, kClassIdA, ege_classIdOf, kPeekA>;
 
 #endif  // KERNEL_COMMON_SRC_GEOMETRY_GEOMETRYPTR_H_

@@ -1,0 +1,69 @@
+// Every class the NeuralNet library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and
+// binary form and compared; then hostile mutations of those streams through
+// the same reader. A class joins by getting a filler here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/NeuralNet/learnparam.h"
+#include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
+#include "Kernel/common/src/NeuralNet/trainparam.h"
+
+namespace {
+
+class NeuralNetRoundTrip : public enn_test::NeuralNetTest {};
+
+// Fillers by class id; a creatable class without one fails the test.
+const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
+  static const std::map<uint32, std::function<void(ebs_Object&)>> table = {
+      {enn_CID_MlpLearnParam, [](ebs_Object& o) { static_cast<enn_MlpLearnParam&>(o).set(0.25f, 1e-7f, 0.9f); }},
+      {enn_CID_TrainParam, [](ebs_Object& o) {
+         enn_TrainParam& p = static_cast<enn_TrainParam&>(o);
+         p.set(-1, 2000000000, 3.5e-3f);
+         p.testFractionE = 0.1f;
+         p.shuffleE = false;
+       }},
+  };
+  return table;
+}
+
+TEST_F(NeuralNetRoundTrip, EveryCreatableClassInBothForms) {
+  std::vector<std::vector<uint8>> seeds;
+  int created = 0;
+  for (uint32 id = enn_CID_NoClass; id <= enn_CID_AdaBoostParam; ++id) {
+    ebs_ObjectPtr object;
+    try {
+      object.create(enn_classIdOf(id));
+    } catch (const ert_Error&) {
+      continue;
+    }
+    ++created;
+    SCOPED_TRACE(object->classId().name);
+    auto filler = fillers().find(id);
+    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
+    ebs_ObjectPtr defaults = object->clone();
+    filler->second(*object);
+    EXPECT_FALSE(*object == *defaults);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      for (const ebs_ObjectPtr& original : {defaults, object}) {
+        ert_TmplArr<uint8> bytes;
+        original->writeToByteArr(bytes, type);
+        esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+        ebs_ObjectPtr back;
+        ebs_readObject(in, back);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(id, back->classId().number);
+        EXPECT_TRUE(*original == *back) << (type == esm_IO_ASCII ? "text" : "binary");
+        seeds.emplace_back(bytes.data, bytes.data + bytes.size());
+      }
+    }
+  }
+  EXPECT_EQ(created, static_cast<int>(fillers().size()));
+  fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+}  // namespace
