@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graphics/graphicslib.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
+#include "Kernel/common/src/Image/boundaryextractor.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
@@ -99,7 +100,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     make<eim_ToneDownBckSpp>,  // 0x4019
     make<eim_UVByteImage>,  // 0x401A
     nullptr,  // 0x401B eim_NoClass
-    nullptr,  // 0x401C eim_BoundaryExtractor
+    make<eim_BoundaryExtractor>,  // 0x401C
     make<eim_Sep2DConvolution>,  // 0x401D
     nullptr,  // 0x401E eim_ImageVecMap (never created here)
     nullptr,  // 0x401F eim_PreImage (abstract)

@@ -14,6 +14,7 @@
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
+#include "Kernel/common/src/Image/boundaryextractor.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
@@ -124,6 +125,7 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          filter.xKernel(x);
          filter.yKernel(y);
        }},
+      {eim_CID_BoundaryExtractor, [](ebs_Object& o) { static_cast<eim_BoundaryExtractor&>(o).maxArcError = 0.75f; }},
       {eim_CID_ToneDownBckSpp, [](ebs_Object& o) {
          eim_ToneDownBckSpp& tone = static_cast<eim_ToneDownBckSpp&>(o);
          tone.toneDecFactor(0.375);
@@ -141,6 +143,10 @@ bool sameObject(const ebs_Object& aA, const ebs_Object& bA) {
     const eim_Sep2DConvolution& a = static_cast<const eim_Sep2DConvolution&>(aA);
     const eim_Sep2DConvolution& b = static_cast<const eim_Sep2DConvolution&>(bA);
     return a.xKernel() == b.xKernel() && a.yKernel() == b.yKernel();
+  }
+  if (aA.classId().number == eim_CID_BoundaryExtractor) {  // its operator== compares classes only
+    return static_cast<const eim_BoundaryExtractor&>(aA).maxArcError ==
+           static_cast<const eim_BoundaryExtractor&>(bA).maxArcError;
   }
   if (aA.classId().number == eim_CID_ToneDownBckSpp) {  // its operator== compares classes only
     const eim_ToneDownBckSpp& a = static_cast<const eim_ToneDownBckSpp&>(aA);
