@@ -11,32 +11,10 @@
 
 namespace {
 
-// The four running sums of one block: (s0, s1) and (s2, s3).
-struct Sums {
-  __m128d s01, s23;
+// The sixteen values of one block as floats (v[0]: values 0-3, ...).
+struct Values {
+  __m128 v[4];
 };
-
-// The sums of one block from its values as floats (v0: values 0-3, ...,
-// v3: 12-15): products in float, each sum over k, k + 4, k + 8, k + 12.
-inline Sums blockSums(__m128 v0, __m128 v1, __m128 v2, __m128 v3, const float* x) {
-  const __m128 p0 = _mm_mul_ps(v0, _mm_loadu_ps(x));
-  const __m128 p1 = _mm_mul_ps(v1, _mm_loadu_ps(x + 4));
-  const __m128 p2 = _mm_mul_ps(v2, _mm_loadu_ps(x + 8));
-  const __m128 p3 = _mm_mul_ps(v3, _mm_loadu_ps(x + 12));
-  // The portable sums start from +0, which differs from starting at the
-  // first product only for a -0 product: the block total may then be -0
-  // instead of +0, and the overall sum (which starts at +0 and so is never
-  // -0) comes out the same.
-  __m128d s01 = _mm_cvtps_pd(p0);
-  __m128d s23 = _mm_cvtps_pd(_mm_movehl_ps(p0, p0));
-  s01 = _mm_add_pd(s01, _mm_cvtps_pd(p1));
-  s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(p1, p1)));
-  s01 = _mm_add_pd(s01, _mm_cvtps_pd(p2));
-  s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(p2, p2)));
-  s01 = _mm_add_pd(s01, _mm_cvtps_pd(p3));
-  s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(p3, p3)));
-  return Sums{s01, s23};
-}
 
 // Eight int16 values as floats without a conversion instruction (the
 // products' conversions to double already keep that unit busy): v + 2^15
@@ -51,41 +29,47 @@ inline void floatsOfWords(__m128i wordsA, __m128* loA, __m128* hiA) {
 }
 
 // The sixteen values q * 2^(16 - bits) of a block as int16 (w0: values 0-7).
-inline Sums sumsOfWords(__m128i w0, __m128i w1, const float* x) {
-  __m128 v0, v1, v2, v3;
-  floatsOfWords(w0, &v0, &v1);
-  floatsOfWords(w1, &v2, &v3);
-  return blockSums(v0, v1, v2, v3, x);
+inline Values valuesOfWords(__m128i w0, __m128i w1) {
+  Values values;
+  floatsOfWords(w0, &values.v[0], &values.v[1]);
+  floatsOfWords(w1, &values.v[2], &values.v[3]);
+  return values;
 }
 
 // Sixteen signed bytes holding q * 2^(8 - bits) each.
-inline Sums sumsOfBytes(__m128i bytesA, const float* x) {
+inline Values valuesOfBytes(__m128i bytesA) {
   const __m128i zero = _mm_setzero_si128();
-  return sumsOfWords(_mm_unpacklo_epi8(zero, bytesA), _mm_unpackhi_epi8(zero, bytesA), x);
+  return valuesOfWords(_mm_unpacklo_epi8(zero, bytesA), _mm_unpackhi_epi8(zero, bytesA));
 }
 
-// Adds the block totals (s0 + s1) + (s2 + s3) to sumA in block order, two
-// blocks at a time.
-template <class SumsOf>
-double sumBlocks(int32_t blocksA, const float* dataA, double sumA, SumsOf sumsOfA) {
-  int32_t b = 0;
-  for (; b + 2 <= blocksA; b += 2) {
-    const Sums a = sumsOfA(b, dataA + static_cast<ptrdiff_t>(b) * 16);
-    const Sums c = sumsOfA(b + 1, dataA + static_cast<ptrdiff_t>(b + 1) * 16);
-    // (s0 + s1) and (s2 + s3) of both blocks side by side, then the totals.
-    const __m128d first = _mm_add_pd(_mm_unpacklo_pd(a.s01, c.s01), _mm_unpackhi_pd(a.s01, c.s01));
-    const __m128d second = _mm_add_pd(_mm_unpacklo_pd(a.s23, c.s23), _mm_unpackhi_pd(a.s23, c.s23));
-    const __m128d totals = _mm_add_pd(first, second);
-    sumA += _mm_cvtsd_f64(totals);
-    sumA += _mm_cvtsd_f64(_mm_unpackhi_pd(totals, totals));
+// Adds the products of values v and data x, as doubles, to the running sums
+// lo (products 0, 1) and hi (products 2, 3). The upper pair moves down by
+// an integer shuffle: it runs beside the conversions, which share their
+// unit with the additions.
+inline void addProducts(__m128 vA, const float* xA, __m128d* loA, __m128d* hiA) {
+  const __m128 p = _mm_mul_ps(vA, _mm_loadu_ps(xA));
+  *loA = _mm_add_pd(*loA, _mm_cvtps_pd(p));
+  *hiA = _mm_add_pd(*hiA, _mm_cvtps_pd(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), 0xee))));
+}
+
+// The float products of the blocks summed in double with one running sum
+// per value position k of a block (sixteen independent chains, so the
+// additions overlap), reduced as the portable loop does; sumA + that total.
+template <class ValuesOf>
+double sumBlocks(int32_t blocksA, const float* dataA, double sumA, ValuesOf valuesOfA) {
+  // Named sums rather than an array: they stay in registers.
+  __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+  for (int32_t b = 0; b < blocksA; ++b) {
+    const Values values = valuesOfA(b);
+    const float* x = dataA + static_cast<ptrdiff_t>(b) * 16;
+    addProducts(values.v[0], x, &s0, &s1);
+    addProducts(values.v[1], x + 4, &s2, &s3);
+    addProducts(values.v[2], x + 8, &s4, &s5);
+    addProducts(values.v[3], x + 12, &s6, &s7);
   }
-  if (b < blocksA) {
-    const Sums a = sumsOfA(b, dataA + static_cast<ptrdiff_t>(b) * 16);
-    const __m128d first = _mm_add_sd(a.s01, _mm_unpackhi_pd(a.s01, a.s01));
-    const __m128d second = _mm_add_sd(a.s23, _mm_unpackhi_pd(a.s23, a.s23));
-    sumA += _mm_cvtsd_f64(_mm_add_sd(first, second));
-  }
-  return sumA;
+  const __m128d total = _mm_add_pd(_mm_add_pd(_mm_add_pd(s0, s1), _mm_add_pd(s2, s3)),
+                                   _mm_add_pd(_mm_add_pd(s4, s5), _mm_add_pd(s6, s7)));
+  return sumA + _mm_cvtsd_f64(_mm_add_sd(total, _mm_unpackhi_pd(total, total)));
 }
 
 }  // namespace

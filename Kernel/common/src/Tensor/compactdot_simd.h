@@ -1,12 +1,11 @@
 // The block sums of the quantised dot product (ets_CompactVec * float data)
 // in SSE2 and SSSE3 form. A block is 16 values in `bits` 16-bit words; each
-// kernel returns sumA with the totals of blocksA whole blocks added in block
-// order, every block added exactly as the portable loop does (float
-// products, four double sums over the values k, k+4, k+8, k+12, then
-// (s0 + s1) + (s2 + s3)), so results are bit-identical. The caller adds the
-// values after the last whole block and applies the factor. Kernels read
-// exactly the block's words; callers choose them by the processor's
-// features (ets_compactSimdTier).
+// kernel returns sumA plus the sum of the float products of blocksA whole
+// blocks, added in the portable loop's order (a double sum per position in
+// the block over all blocks, then a fixed tree over the sixteen), so results
+// are bit-identical. The caller adds the values after the last whole block
+// and applies the factor. Kernels read exactly the block's words; callers
+// choose them by the processor's features (ets_compactSimdTier).
 #ifndef KERNEL_COMMON_SRC_TENSOR_COMPACTDOT_SIMD_H_
 #define KERNEL_COMMON_SRC_TENSOR_COMPACTDOT_SIMD_H_
 

@@ -82,27 +82,27 @@ __attribute__((always_inline)) inline void unpackAny(const int16* wordsA, int32 
 }
 
 // Float products p_i = (value_i * 2^(16 - bits)) * data_i in float, summed in
-// double: four running sums within a block, the block's total added to the
-// overall sum. Bits = 0 takes the bits at run time; every instance (and
-// every SIMD kernel) adds in the same order, so all give the same result.
+// double. The order of the additions is free; this one lets the SIMD
+// kernels keep sixteen independent sums, one per position k in a block,
+// and every instance (and every kernel) adds in it, so all give the same
+// result: sum k over the blocks, then per parity l the tree
+// ((k0 + k2) + (k4 + k6)) + ((k8 + k10) + (k12 + k14)) over k = l, l + 2,
+// ..., then the two parities. Bits = 0 takes the bits at run time.
 template <int32 Bits>
 double blockSums(const int16* wordsA, int32 bitsA, int32 blocksA, const float* dataA) {
   const int32 bits = Bits != 0 ? Bits : bitsA;
-  double sum = 0;
+  double s[kBlock] = {};
   for (int32 b = 0; b < blocksA; ++b) {
     int32 v[kBlock];
     unpackAny<Bits>(wordsA + static_cast<int64>(b) * bits, bits, v);
     const float* x = dataA + static_cast<int64>(b) * kBlock;
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    for (int32 k = 0; k < kBlock; k += 4) {
-      s0 += static_cast<double>(static_cast<float>(v[k]) * x[k]);
-      s1 += static_cast<double>(static_cast<float>(v[k + 1]) * x[k + 1]);
-      s2 += static_cast<double>(static_cast<float>(v[k + 2]) * x[k + 2]);
-      s3 += static_cast<double>(static_cast<float>(v[k + 3]) * x[k + 3]);
-    }
-    sum += (s0 + s1) + (s2 + s3);
+    for (int32 k = 0; k < kBlock; ++k) s[k] += static_cast<double>(static_cast<float>(v[k]) * x[k]);
   }
-  return sum;
+  double parity[2];
+  for (int32 l = 0; l < 2; ++l) {
+    parity[l] = ((s[l] + s[l + 2]) + (s[l + 4] + s[l + 6])) + ((s[l + 8] + s[l + 10]) + (s[l + 12] + s[l + 14]));
+  }
+  return 0.0 + (parity[0] + parity[1]);  // from +0, as the kernels start
 }
 
 // The values after the last whole block, one by one, then the factor.
