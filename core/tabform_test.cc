@@ -19,6 +19,7 @@
 #include "platform/win/browser.h"
 #include "platform/win/com.h"
 #include "platform/win/dialogs.h"
+#include "platform/win/forms.h"
 #include "platform/win/ole.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
@@ -461,6 +462,27 @@ TEST_F(TabFormTest, ForwardedWheelBecomesOneNotchUnlessTheFormHasTheFocus) {
   PumpPendingMessages();
   EXPECT_EQ(wheel, (std::vector<int>{-120, 120}));
   UnhookWindowsHookEx(hook);
+}
+
+TEST_F(TabFormTest, ClosingStopsTheTimersOfOpenDialogs) {
+  TPluginTestForm& f = Form();
+  TForm dialog(u"frmwait");
+  dialog.Caption = u"Please wait";
+  TForm idle(u"frmidle");  // not shown modally: not a dialog in the way
+  int ticks = 0;
+  for (TForm* form : {&dialog, &idle}) {
+    form->Timer(7).Interval = 50;
+    form->Timer(7).OnTimer = [&] { ++ticks; };
+    form->StartTimer(7);
+  }
+  ExpectModalForm(u"Please wait", [&](TForm&) { SendMessageW(f.Handle(), WM_BEFORE_CLOSE, 0, 0); });
+  dialog.ShowModal();
+  EXPECT_FALSE(dialog.Timers()[0].second.Enabled);
+  EXPECT_FALSE(dialog.Timers()[0].second.OnTimer);
+  EXPECT_TRUE(idle.Timers()[0].second.Enabled);
+  Run(100);
+  EXPECT_GE(ticks, 1) << "the other form's timer goes on";
+  EXPECT_EQ(ResetModalForms(), 0u);
 }
 
 TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {

@@ -13,6 +13,7 @@
 #include "core/uregistry.h"
 #include "core/usitewarden.h"
 #include "platform/win/dialogs.h"
+#include "platform/win/forms.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 #include "platform/win/shell.h"
@@ -286,7 +287,15 @@ bool TPluginTestForm::AppCommand(LPARAM lparam) {
 }
 
 void TPluginTestForm::StopDialogTimers() {
-  // The modal dialogs of the form's commands stop their timers here.
+  // The open dialogs are the forms shown modally: none of their timers may
+  // fire into a form that is closing.
+  for (TForm* f : TForm::OpenForms()) {
+    if (!f->Modal()) continue;
+    for (auto& [id, t] : f->Timers()) {
+      f->StopTimer(id);
+      f->Timer(id).OnTimer = nullptr;
+    }
+  }
 }
 
 void TPluginTestForm::FocusAddressBar() {

@@ -1,0 +1,197 @@
+#include "platform/win/forms.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+namespace win {
+
+namespace {
+
+struct Expected {
+  std::u16string part;
+  ModalScript act;
+};
+
+// The forms' thread only, as the forms themselves.
+std::vector<TForm*>& Forms() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
+std::deque<Expected>& Script() {
+  static std::deque<Expected> script;
+  return script;
+}
+std::function<int(TForm&)>& Unexpected() {
+  static std::function<int(TForm&)> handler;
+  return handler;
+}
+
+}  // namespace
+
+TControl::TControl(std::u16string_view kind, std::u16string_view name, TControl* parent)
+    : kind_(kind), name_(name), parent_(parent) {}
+
+TControl::~TControl() {
+  children_.clear();
+  if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+TControl* TControl::Adopt(std::unique_ptr<TControl> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+TControl* TControl::Find(std::u16string_view name) {
+  if (name_ == name) return this;
+  for (auto& c : children_)
+    if (TControl* found = c->Find(name)) return found;
+  return nullptr;
+}
+
+TForm* TControl::OwnerForm() {
+  for (TControl* c = this; c; c = c->parent_)
+    if (auto* f = dynamic_cast<TForm*>(c)) return f;
+  return nullptr;
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->parent_)
+    if (!c->Visible || !c->Enabled) return false;
+  return true;
+}
+
+void TControl::Click() {
+  if (!Showing()) return;
+  if (OnClick) OnClick(this);
+  // A button's result closes the form it sits on.
+  if (ModalResult != 0 && parent_)
+    if (TForm* f = parent_->OwnerForm()) f->ModalResult = ModalResult;
+}
+
+void TControl::SetText(std::u16string_view text) {
+  if (!Showing()) return;
+  Caption = std::u16string(text);
+  if (OnChange) OnChange(this);
+}
+
+HWND TControl::Handle() {
+  if (handle_) return handle_;
+  std::u16string cls = u"T" + kind_;
+  RegisterClassW(cls, nullptr);
+  HWND parent = parent_ ? parent_->Handle() : 0;
+  DWORD style = (parent_ ? WS_CHILD : 0) | (Visible ? WS_VISIBLE : 0) | (Enabled ? 0 : WS_DISABLED);
+  handle_ = CreateWindowExW(0, cls, Caption, style, Left, Top, Width, Height, parent);
+  if (handle_) HandleCreated();
+  return handle_;
+}
+
+LONG TControl::TextWidth(std::u16string_view text) { return TextExtent(text).cx; }
+
+TForm::TForm(std::u16string_view name, TControl* parent) : TControl(u"Form", name, parent) {
+  Visible = false;
+  Forms().push_back(this);
+}
+
+TForm::~TForm() {
+  for (auto& [id, t] : timers_)
+    if (HandleAllocated()) KillTimer(Handle(), id);
+  auto& forms = Forms();
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+void TForm::HandleCreated() {
+  SetWindowProc(Handle(), [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_TIMER) {
+      for (auto& [id, t] : timers_)
+        if (id == w && t.Enabled && t.OnTimer) t.OnTimer();
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+}
+
+int TForm::ShowModal() {
+  modal_ = true;
+  Visible = true;
+  ModalResult = 0;
+  ModalScript act;
+  bool found = false;
+  auto& script = Script();
+  if (!script.empty() && Caption.find(script.front().part) != std::u16string::npos) {
+    act = std::move(script.front().act);
+    script.pop_front();
+    found = true;
+  }
+  if (found) {
+    if (act) act(*this);
+  } else if (Unexpected()) {
+    ModalResult = Unexpected()(*this);
+  } else {
+    std::fprintf(stderr, "unexpected modal form \"%s\"\n", WideToUtf8(Caption).c_str());
+    std::abort();
+  }
+  if (ModalResult == 0) ModalResult = IDCANCEL;
+  modal_ = false;
+  Visible = false;
+  return ModalResult;
+}
+
+void TForm::Close() {
+  if (modal_ && ModalResult == 0) ModalResult = IDCANCEL;
+  Visible = false;
+}
+
+TForm::TTimer& TForm::Timer(uintptr_t id) {
+  for (auto& [i, t] : timers_)
+    if (i == id) return t;
+  timers_.emplace_back(id, TTimer{});
+  return timers_.back().second;
+}
+
+void TForm::StartTimer(uintptr_t id) {
+  TTimer& t = Timer(id);
+  t.Enabled = true;
+  SetTimer(Handle(), id, t.Interval, nullptr);
+}
+
+void TForm::StopTimer(uintptr_t id) {
+  Timer(id).Enabled = false;
+  if (HandleAllocated()) KillTimer(Handle(), id);
+}
+
+std::vector<TForm*> TForm::OpenForms() { return Forms(); }
+
+void ExpectModalForm(std::u16string_view caption_part, ModalScript act) {
+  Script().push_back(Expected{std::u16string(caption_part), std::move(act)});
+}
+
+size_t ResetModalForms() {
+  size_t left = Script().size();
+  Script().clear();
+  return left;
+}
+
+void SetUnexpectedModalHandler(std::function<int(TForm& form)> handler) { Unexpected() = std::move(handler); }
+
+std::string DumpControlTree(const TControl& root) {
+  std::string out;
+  std::function<void(const TControl&, int)> walk = [&](const TControl& c, int depth) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += WideToUtf8(c.Kind()) + " " + WideToUtf8(c.Name()) + " \"" + WideToUtf8(c.Caption) + "\"";
+    if (!c.Visible) out += " hidden";
+    if (!c.Enabled) out += " disabled";
+    out += " " + std::to_string(c.Left) + "," + std::to_string(c.Top) + " " + std::to_string(c.Width) + "x" +
+           std::to_string(c.Height) + "\n";
+    for (const auto& child : c.Controls()) walk(*child, depth + 1);
+  };
+  walk(root, 0);
+  return out;
+}
+
+}  // namespace win
