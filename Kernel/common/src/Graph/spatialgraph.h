@@ -145,6 +145,18 @@ class egp_SpatialGraph : public egp_RawGraph {
   }
   float rollAngle() const { return rotationAngle(); }
 
+  // warp.cc: principalMat becomes egp_transformMat( refA, this ) times
+  // refA's principal matrix.
+  void alignPrincipalMat(const egp_SpatialGraph& refA, bool completeZA);
+  // This graph becomes srcA moved as warpedRefGraphA is refGraphA moved:
+  // a linear fit over the selected pairs of reference nodes (by position)
+  // plus their residuals interpolated by inverse squared distance. The x-y
+  // form sets z to 0; reference graphs of different node counts raise.
+  void warpSimilar(const egp_SpatialGraph& srcA, const egp_SpatialGraph& refGraphA,
+                   const egp_SpatialGraph& warpedRefGraphA, ebs_BitField groupBFA);
+  void warpSimilarXY(const egp_SpatialGraph& srcA, const egp_SpatialGraph& refGraphA,
+                     const egp_SpatialGraph& warpedRefGraphA, ebs_BitField groupBFA);
+
   ets_Float3DMat principalMat;
   ebs_String spatialTag;
 

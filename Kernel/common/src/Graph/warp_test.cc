@@ -1,0 +1,125 @@
+// The transform matrix and the similarity warps: exact fits, the z-row
+// completion, degenerate and tiny selections, and the size checks.
+#include "Kernel/common/src/Graph/warp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Kernel/common/src/Graph/testing/graph_test_util.h"
+
+namespace {
+
+using egp_test::errorOf;
+
+class Warp : public egp_test::GraphTest {};
+
+ets_Float3DVecArr points(std::initializer_list<ets_Float3DVec> pointsA) {
+  ets_Float3DVecArr arr;
+  arr.size(static_cast<int32>(pointsA.size()));
+  int32 i = 0;
+  for (const ets_Float3DVec& p : pointsA) arr[i++] = p;
+  return arr;
+}
+
+// Element by element within an absolute tolerance (rounding leaves tiny
+// non-zeros where exact zeros are due).
+::testing::AssertionResult nearMat(const ets_Float3DMat& aA, const ets_Float3DMat& bA) {
+  const float a[9] = {aA.xx, aA.xy, aA.xz, aA.yx, aA.yy, aA.yz, aA.zx, aA.zy, aA.zz};
+  const float b[9] = {bA.xx, bA.xy, bA.xz, bA.yx, bA.yy, bA.yz, bA.zx, bA.zy, bA.zz};
+  for (int k = 0; k < 9; ++k) {
+    if (!(std::fabs(a[k] - b[k]) < 1e-5f)) return ::testing::AssertionFailure() << "element " << k << ": " << a[k];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void place(egp_SpatialGraph& graphA, const ets_Float3DVecArr& pointsA) {
+  graphA.numberOfNodes(pointsA.size());
+  graphA.setPositions(pointsA);
+}
+
+TEST_F(Warp, TransformMat) {
+  ets_Float3DVecArr p = points({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {1, 1, 1}});
+  EXPECT_TRUE(nearMat(egp_transformMat(p, p, false), ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1)));
+  ets_Float3DVecArr q(p);
+  for (int32 i = 0; i < q.size(); ++i) q[i] = ets_Float3DVec(2 * p[i].x + 7, 2 * p[i].y - 1, 2 * p[i].z);
+  EXPECT_TRUE(nearMat(egp_transformMat(p, q, false), ets_Float3DMat(2, 0, 0, 0, 2, 0, 0, 0, 2)));
+
+  // The second set is the first's x-y turned by 90 degrees in the plane z = 5.
+  ets_Float3DVecArr flat(p);
+  for (int32 i = 0; i < flat.size(); ++i) flat[i] = ets_Float3DVec(-p[i].y, p[i].x, 5);
+  ets_Float3DMat m = egp_transformMat(p, flat, true);
+  ets_Float3DVec c0(m.xx, m.yx, m.zx), c1(m.xy, m.yy, m.zy), c2(m.xz, m.yz, m.zz);
+  EXPECT_NEAR(0, c2 * c0, 1e-5);
+  EXPECT_NEAR(0, c2 * c1, 1e-5);
+  EXPECT_NEAR(1, m.zz, 1e-5);
+  EXPECT_TRUE(egp_transformMat(p, flat, false).zz == 0);
+
+  // A degenerate first set: zero matrix, and no NaN from the completion.
+  ets_Float3DVecArr same = points({{1, 1, 1}, {1, 1, 1}});
+  ets_Float3DMat zero = egp_transformMat(same, same, true);
+  EXPECT_EQ(0, zero.zz);
+  EXPECT_FALSE(std::isnan(zero.zx));
+  EXPECT_TRUE(egp_transformMat(ets_Float3DVecArr(), ets_Float3DVecArr(), true) == ets_Float3DMat());
+  EXPECT_EQ("ert_Error egp_transformMat(): position arrays have different size",
+            errorOf([&] { egp_transformMat(p, same, false); }));
+
+  egp_SpatialGraph g1, g2;
+  place(g1, p);
+  place(g2, q);
+  g1.alignPrincipalMat(g2, false);  // from g2 onto g1: half
+  EXPECT_TRUE(nearMat(g1.principalMat, ets_Float3DMat(0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f)));
+  egp_SpatialGraph fewer;
+  place(fewer, same);
+  EXPECT_NE(std::string::npos, errorOf([&] { egp_transformMat(g1, fewer, false); }).find("graph2A has '2' nodes"));
+  EXPECT_NE(std::string::npos, errorOf([&] { fewer.alignPrincipalMat(g1, false); }).find("graph2A has '2' nodes"));
+}
+
+TEST_F(Warp, SimilarityWarps) {
+  egp_SpatialGraph ref, warped, src, out;
+  place(ref, points({{0, 0, 1}, {2, 0, 1}, {1, 3, 1}}));
+  // Rotation by 90 degrees, scale 2, shift ( 5, 1 ).
+  place(warped, points({{5, 1, 0}, {5, 5, 0}, {-1, 3, 0}}));
+  ref.node(2).groupBF = 0x1u;  // two pairs: the similarity form
+  out.warpSimilar(ref, ref, warped, 0x80000000u);
+  for (int32 i = 0; i < 2; ++i) {
+    EXPECT_NEAR(warped.node(i).position.x, out.node(i).position.x, 1e-4);
+    EXPECT_NEAR(warped.node(i).position.y, out.node(i).position.y, 1e-4);
+    EXPECT_EQ(0, out.node(i).position.z);
+  }
+  EXPECT_NEAR(-1, out.node(2).position.x, 1e-4);
+
+  // One pair translates; no pair copies.
+  place(src, points({{10, 10, 3}}));
+  out.warpSimilar(src, ref, warped, 0x1u);
+  EXPECT_NEAR(10 + (-1 - 1), out.node(0).position.x, 1e-5);
+  EXPECT_EQ(3, out.node(0).position.z);
+  out.warpSimilarXY(src, ref, warped, 0x2u);
+  EXPECT_TRUE(out == src);
+
+  // Degenerate (coinciding) pairs warn and keep the identity.
+  egp_SpatialGraph dot;
+  place(dot, points({{1, 1, 0}, {1, 1, 0}}));
+  {
+    egp_test::WarningCatcher warnings;
+    out.warpSimilar(dot, dot, dot, 0xffffffffu);
+    EXPECT_NE(std::string::npos, warnings.text().find("egp_SpatialGraph::warpSimilar(): refGraph is degenerate"));
+  }
+
+  egp_SpatialGraph five, six;
+  place(five, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}));
+  place(six, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}));
+  for (auto warp : {&egp_SpatialGraph::warpSimilar, &egp_SpatialGraph::warpSimilarXY}) {
+    EXPECT_EQ("ert_Error egp_SpatialGraph::warpSimilarXY(): refGraph and warpedRefGraph have different topologies",
+              errorOf([&] { (out.*warp)(src, five, six, 0u); }));
+  }
+
+  // 3-D: a source equal to the reference lands on the warped reference.
+  egp_SpatialGraph ref3, moved3;
+  place(ref3, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  place(moved3, points({{1, 1, 1}, {1, 2, 1}, {0, 1, 1}, {1, 1, 2}}));
+  out.warpSimilarXY(ref3, ref3, moved3, 0xffffffffu);
+  for (int32 i = 0; i < 4; ++i) EXPECT_TRUE(out.node(i).position == moved3.node(i).position) << i;
+}
+
+}  // namespace
