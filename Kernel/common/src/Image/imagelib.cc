@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/histequalization.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
@@ -83,7 +84,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     make<eim_ComplexImage>,  // 0x4008
     make<eim_FloatImage>,  // 0x4009
     nullptr,  // 0x400A eim_FltImgArr
-    nullptr,  // 0x400B eim_HistEqualization (never created here)
+    make<eim_HistEqualization>,  // 0x400B
     nullptr,  // 0x400C eim_Image (abstract)
     make<eim_ImageInfo>,   // 0x400D
     nullptr,  // 0x400E removed

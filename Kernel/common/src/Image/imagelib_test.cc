@@ -59,7 +59,7 @@ const Row kRows[33] = {
 // Positions the factory refuses for good, whatever arrives later.
 bool refusedForGood(int32 positionA) {
   switch (positionA) {
-    case 0: case 2: case 3: case 4: case 7: case 10: case 11: case 12: case 14: case 15:
+    case 0: case 2: case 3: case 4: case 7: case 10: case 12: case 14: case 15:
     case 17: case 20: case 24: case 27: case 30: case 31: case 32:
       return true;
     default:

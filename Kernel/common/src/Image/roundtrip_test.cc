@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Image/camera.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/histequalization.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
@@ -99,6 +100,7 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
            image.uvImage().data[i] = ebs_UV(static_cast<uint8>(i * 41), static_cast<uint8>(7 + i));
          }
        }},
+      {eim_CID_HistEqualization, [](ebs_Object&) {}},  // no fields
       {eim_CID_Camera, [](ebs_Object& o) {
          eim_Camera& camera = static_cast<eim_Camera&>(o);
          camera = eim_camera(eim_SINGLE_ROBOTICS);

@@ -1,0 +1,170 @@
+#include "Kernel/common/src/Image/histequalization.h"
+
+#include <algorithm>
+
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+const char kWholeSig[] = "eim_HistEqualization::equalize( const eim_Image&, eim_Image& )";
+const char kRectSig[] = "eim_HistEqualization::equalize( const eim_Image&, const ets_IntRect&, eim_Image& )";
+const char kPolygonSig[] = "eim_HistEqualization::equalize( const eim_Image&, const ets_FloatPolygon&, eim_Image& )";
+
+// The source's pixels and the destination as gray images, or the refusal
+// naming the first image of another type; nothing changes before.
+struct Gray {
+  const eim_PixelStore<uint8>* src;
+  eim_ByteImage* dst;
+};
+
+Gray grayImages(const eim_Image& srcA, eim_Image& dstA, const char* sigA) {
+  Gray gray{eim_pixelStoreOf<uint8>(srcA), nullptr};
+  if (gray.src == nullptr || srcA.imageType() != eim_BYTE_IMAGE) {
+    throw ert_Error("%s: image type \"%s\" not supported", sigA, eim_string(srcA.imageType()).cStr());
+  }
+  gray.dst = dstA.imageType() == eim_BYTE_IMAGE ? dynamic_cast<eim_ByteImage*>(&dstA) : nullptr;
+  if (gray.dst == nullptr) {
+    throw ert_Error("%s: image type \"%s\" not supported", sigA, eim_string(dstA.imageType()).cStr());
+  }
+  return gray;
+}
+
+// The rectangle's clipping: a maximum at or past the edge becomes the last
+// column or row (so that one is never counted), a minimum below 0 becomes 0.
+struct Box {
+  int32 minX, minY, maxX, maxY;
+};
+
+Box clippedBox(int32 minXA, int32 minYA, int32 maxXA, int32 maxYA, const eim_PixelStore<uint8>& imageA) {
+  Box box{minXA, minYA, maxXA, maxYA};
+  if (box.maxX >= imageA.widthE) box.maxX = imageA.widthE - 1;
+  if (box.maxY >= imageA.heightE) box.maxY = imageA.heightE - 1;
+  box.minX = std::max(box.minX, 0);
+  box.minY = std::max(box.minY, 0);
+  return box;
+}
+
+// The source as a gray image: itself, or a copy for an image that only
+// reports the gray type.
+const eim_ByteImage& grayOf(const eim_Image& imageA, eim_ByteImage& copyA) {
+  if (const eim_ByteImage* gray = dynamic_cast<const eim_ByteImage*>(&imageA)) return *gray;
+  copyA = imageA;
+  return copyA;
+}
+
+void zeroed(ebs_IntArr& histA) {
+  histA.size(256);
+  std::fill_n(histA.data, 256, 0);
+}
+
+}  // namespace
+
+const ebs_ClassId& eim_HistEqualization::classId() const { return eim_classIdOf(eim_CID_HistEqualization); }
+
+esm_OutStream& eim_HistEqualization::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_Version(100).write(outA);
+  return outA;
+}
+
+esm_InStream& eim_HistEqualization::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_Version stored;
+  stored.read(inA);
+  ebs_Version(100).checkNewer(stored, classId());
+  return inA;
+}
+
+void eim_HistEqualization::equalize(const eim_Image& srcA, eim_Image& dstA) const {
+  Gray gray = grayImages(srcA, dstA, kWholeSig);
+  eim_ByteImage copy;
+  const eim_ByteImage& src = grayOf(srcA, copy);
+  ebs_IntArr hist;
+  histogram(src, hist);
+  applyHistogram(src, hist, *gray.dst);
+}
+
+void eim_HistEqualization::equalize(const eim_Image& srcA, const ets_IntRect& rectA, eim_Image& dstA) const {
+  Gray gray = grayImages(srcA, dstA, kRectSig);
+  eim_ByteImage copy;
+  const eim_ByteImage& src = grayOf(srcA, copy);
+  // A rectangle that misses the image (or is inverted) covers no pixel, as
+  // an empty one does.
+  const bool misses = rectA.vecMax.x <= 0 || rectA.vecMax.y <= 0 || rectA.vecMin.x >= src.width() ||
+                      rectA.vecMin.y >= src.height() || rectA.vecMax.x < rectA.vecMin.x ||
+                      rectA.vecMax.y < rectA.vecMin.y;
+  if (rectA.isEmpty() || misses) {
+    *gray.dst = static_cast<const eim_Image&>(src);
+    return;
+  }
+  ebs_IntArr hist;
+  histogram(src, rectA, hist);
+  applyHistogram(src, hist, *gray.dst);
+}
+
+void eim_HistEqualization::equalize(const eim_Image& srcA, const ets_FloatPolygon& polygonA, eim_Image& dstA) const {
+  Gray gray = grayImages(srcA, dstA, kPolygonSig);
+  eim_ByteImage copy;
+  const eim_ByteImage& src = grayOf(srcA, copy);
+  if (polygonA.area() == 0.0f) {
+    *gray.dst = static_cast<const eim_Image&>(src);
+    return;
+  }
+  ebs_IntArr hist;
+  histogram(src, polygonA, hist);
+  applyHistogram(src, hist, *gray.dst);
+}
+
+void eim_HistEqualization::histogram(const eim_ByteImage& imageA, ebs_IntArr& histA) const {
+  zeroed(histA);
+  for (int32 i = 0; i < imageA.size(); ++i) ++histA.data[imageA.data[i]];
+}
+
+void eim_HistEqualization::histogram(const eim_ByteImage& imageA, const ets_IntRect& rectA, ebs_IntArr& histA) const {
+  Box box = clippedBox(rectA.vecMin.x, rectA.vecMin.y, rectA.vecMax.x, rectA.vecMax.y, imageA);
+  zeroed(histA);
+  for (int32 y = box.minY; y < box.maxY; ++y) {
+    const uint8* row = imageA.row(y);
+    for (int32 x = box.minX; x < box.maxX; ++x) ++histA.data[row[x]];
+  }
+}
+
+void eim_HistEqualization::histogram(const eim_ByteImage& imageA, const ets_FloatPolygon& polygonA,
+                                     ebs_IntArr& histA) const {
+  ets_FloatRect bounds = polygonA.boundingBox();
+  Box box = clippedBox(ebs_truncToInt32(bounds.vecMin.x), ebs_truncToInt32(bounds.vecMin.y),
+                       ebs_truncToInt32(bounds.vecMax.x), ebs_truncToInt32(bounds.vecMax.y), imageA);
+  zeroed(histA);
+  for (int32 y = box.minY; y < box.maxY; ++y) {
+    const uint8* row = imageA.row(y);
+    for (int32 x = box.minX; x < box.maxX; ++x) {
+      if (polygonA.isInside(static_cast<float>(x), static_cast<float>(y))) ++histA.data[row[x]];
+    }
+  }
+}
+
+void eim_HistEqualization::applyHistogram(const eim_ByteImage& srcA, const ebs_IntArr& histA,
+                                          eim_ByteImage& dstA) const {
+  // Every gray value indexes the table.
+  if (histA.size() < 256) {
+    throw ert_RangeError("void eim_HistEqualization::applyHistogram( const eim_ByteImage&, const ebs_IntArr&, "
+                         "eim_ByteImage& ) const: histogram of %d bins, 256 needed",
+                         histA.size());
+  }
+  uint8 table[256] = {};
+  int64 total = 0;
+  for (int32 i = 0; i < histA.size(); ++i) total += histA.data[i];
+  if (total > 0) {
+    // c × 255 in 64 bits: a region of more than 8,421,504 pixels would
+    // overflow 32.
+    int64 c = 0;
+    for (int32 i = 0; i < 256; ++i) {
+      c += histA.data[i];
+      table[i] = static_cast<uint8>(std::clamp<int64>(c * 255 / total, 0, 255));
+    }
+  }
+  if (&dstA != &srcA) dstA.size(srcA.width(), srcA.height());
+  for (int32 i = 0; i < srcA.size(); ++i) dstA.data[i] = table[srcA.data[i]];
+}
