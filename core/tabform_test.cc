@@ -16,6 +16,7 @@
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/uregistry.h"
 #include "platform/win/browser.h"
 #include "platform/win/com.h"
 #include "platform/win/dialogs.h"
@@ -483,6 +484,41 @@ TEST_F(TabFormTest, ClosingStopsTheTimersOfOpenDialogs) {
   Run(100);
   EXPECT_GE(ticks, 1) << "the other form's timer goes on";
   EXPECT_EQ(ResetModalForms(), 0u);
+}
+
+TEST_F(TabFormTest, FirstFormSetsTheBrowsersProcessFeaturesFromTheSettings) {
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\Windows\\System32"));
+  struct Row {
+    const char* name;
+    const char* version;  // of the browser control's library
+    bool on;              // every setting
+    bool sounds_set;
+  } rows[] = {{"all on, control 11", "11.0.9600.0\nFileVersion=11.00.9600\n", true, true},
+              {"all off, control 11", "11.0.9600.0\nFileVersion=11.00.9600\n", false, true},
+              {"all on, control 6: no navigation sounds feature", "6.0.2900.0\nFileVersion=6.00.2900\n", true,
+               false}};
+  const char* debugger = "Software\\Microsoft\\Internet Explorer\\Main\\Disable Script Debugger";
+  const char* popups = "Software\\Microsoft\\Internet Explorer\\New Windows\\PopupMgr";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll", "MZ");
+    WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll.version", r.version);
+    RegDeleteValuePath(HKEY_CURRENT_USER, debugger);
+    RegDeleteValuePath(HKEY_CURRENT_USER, popups);
+    CoInternetSetFeatureEnabled(21, SET_FEATURE_ON_PROCESS, !r.on);
+    TSimpleConfig c;
+    c.c_disablenavsound = c.c_enableactivexband = c.c_disablescripterror = c.c_enablepopupblocker =
+        c.c_addon_management = r.on;
+    ApplyFirstFormFeatures(c);
+    EXPECT_EQ(CoInternetIsFeatureEnabled(21, SET_FEATURE_ON_PROCESS) != 0, r.sounds_set ? r.on : !r.on);
+    EXPECT_EQ(CoInternetIsFeatureEnabled(10, SET_FEATURE_ON_PROCESS) != 0, r.on);
+    EXPECT_TRUE(CoInternetIsFeatureEnabled(9, SET_FEATURE_ON_PROCESS));
+    EXPECT_EQ(CoInternetIsFeatureEnabled(5, SET_FEATURE_ON_PROCESS) != 0, r.on);
+    std::string value;
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, debugger, &value) && value == "yes", r.on);
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, popups, &value) && value == "yes", r.on);
+  }
+  EXPECT_TRUE(CoInternetIsFeatureEnabled(13, SET_FEATURE_ON_PROCESS)) << "add-on management is only ever turned on";
 }
 
 TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {

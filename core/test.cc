@@ -10,6 +10,7 @@
 #include "core/ufunction2.h"
 #include "core/umyctrls.h"
 #include "core/uhelper.h"
+#include "core/uie_nshandler.h"
 #include "core/uregistry.h"
 #include "core/usitewarden.h"
 #include "platform/win/dialogs.h"
@@ -115,6 +116,11 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   }
   if (!g_closed_tabs) g_closed_tabs = std::make_unique<Tsitewarden>(config_.get());
   HintWindow();
+  static bool first_form = true;
+  if (first_form) {
+    first_form = false;
+    ApplyFirstFormFeatures(*config_);
+  }
   std::u16string cls = u"TPluginTestForm";
   if (standalone) {
     tag_ = ++g_standalone_forms;
@@ -318,6 +324,25 @@ void TPluginTestForm::FormCloseAction() {
   if (ApplicationHandle && IsWindow(ApplicationHandle) && g_forms <= 1)
     SetTimer(ApplicationHandle, 99, 100, nullptr);
   if (FreeTabForm) FreeTabForm(this);
+}
+
+void ApplyFirstFormFeatures(const TSimpleConfig& config) {
+  try {
+    constexpr int kNavigationSounds = 21, kRestrictActiveXInstall = 10, kSecurityBand = 9,
+                  kPopupManagement = 5, kAddonManagement = 13;
+    if (GetBrowserMajorVersion() > 6)
+      CoInternetSetFeatureEnabled(kNavigationSounds, SET_FEATURE_ON_PROCESS, config.c_disablenavsound);
+    CoInternetSetFeatureEnabled(kRestrictActiveXInstall, SET_FEATURE_ON_PROCESS, config.c_enableactivexband);
+    CoInternetSetFeatureEnabled(kSecurityBand, SET_FEATURE_ON_PROCESS, TRUE);
+    if (config.c_disablescripterror)
+      RegWriteString(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main\\Disable Script Debugger", "yes");
+    if (config.c_enablepopupblocker)
+      RegWriteString(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\New Windows\\PopupMgr", "yes");
+    CoInternetSetFeatureEnabled(kPopupManagement, SET_FEATURE_ON_PROCESS, config.c_enablepopupblocker);
+    if (config.c_addon_management) CoInternetSetFeatureEnabled(kAddonManagement, SET_FEATURE_ON_PROCESS, TRUE);
+    SetNamespaceHandler(config.c_flashfix_enable);
+  } catch (...) {
+  }
 }
 
 void TabFormUnitStart(HWND application) {

@@ -232,6 +232,11 @@ class THangWatchdog {
   std::thread thread_;
 };
 
+// The first tab form's process-wide browser settings: the control's
+// features with process scope, the script-debugger and popup-manager values
+// of the system browser, and the namespace handler, each from its setting.
+void ApplyFirstFormFeatures(const TSimpleConfig& config);
+
 // A URL made safe to put into a command line as one quoted argument: '"'
 // and control characters percent-encoded.
 std::u16string CommandLineSafeUrl(std::u16string_view url);
