@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
+#include "Kernel/common/src/Statistics/statisticslib.h"
 
 namespace {
 
@@ -35,13 +36,15 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 
 }  // namespace
 
-// Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry and
-// NeuralNet libraries create, alone and inside a reference, in text and binary form.
+// Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
+// NeuralNet and Statistics libraries create, alone and inside a reference,
+// in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
   eim_init();
   ege_init();
   enn_init();
+  est_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -50,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < eim_classCount(); ++i) classes.push_back(&eim_classIdOf(0x4000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < ege_classCount(); ++i) classes.push_back(&ege_classIdOf(0x3000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < enn_classCount(); ++i) classes.push_back(&enn_classIdOf(0xd000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < est_classCount(); ++i) classes.push_back(&est_classIdOf(0xc000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

@@ -1,6 +1,9 @@
 #include "Kernel/common/src/Statistics/statisticslib.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/svm.h"
+#include "Kernel/common/src/Statistics/svmtrain.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -57,12 +60,12 @@ constinit const Creator g_creators[kStatisticsClassCount] = {
     nullptr,  // 0xc00b est_KalmanSRIF (not yet built)
     nullptr,  // 0xc00c est_LDA (not yet built)
     nullptr,  // 0xc00d est_ICA (not yet built)
-    nullptr,  // 0xc00e est_SVM (not yet built)
-    nullptr,  // 0xc00f est_SVMTrainParam (not yet built)
-    nullptr,  // 0xc010 est_IdentityKernel (not yet built)
-    nullptr,  // 0xc011 est_GaussianKernel (not yet built)
-    nullptr,  // 0xc012 est_SVMTrainData (not yet built)
-    nullptr,  // 0xc013 est_FermiKernel (not yet built)
+    make<est_SVM>,  // 0xc00e est_SVM
+    make<est_SVMTrainParam>,  // 0xc00f est_SVMTrainParam
+    make<est_IdentityKernel>,  // 0xc010 est_IdentityKernel
+    make<est_GaussianKernel>,  // 0xc011 est_GaussianKernel
+    make<est_SVMTrainData>,  // 0xc012 est_SVMTrainData
+    make<est_FermiKernel>,  // 0xc013 est_FermiKernel
 };
 
 bool g_registered = false;

@@ -67,6 +67,15 @@ TEST_F(StatisticsLibTest, TableNamesBasesAndRefusals) {
     }
     if (kRows[i].refusedForGood) {
       EXPECT_EQ(errorOf([&] { delete est_create(0xc000 + i); }), refusal(kRows[i].name));
+    } else {
+      // Classes still to be built are refused; built ones answer their record.
+      try {
+        ebs_ObjectPtr object;
+        object.adopt(est_create(0xc000 + i));
+        EXPECT_EQ(&object->classId(), &entry);
+      } catch (const ert_Error& e) {
+        EXPECT_EQ(e.message, refusal(kRows[i].name));
+      }
     }
   }
   // Names resolve to the same records.

@@ -1,0 +1,140 @@
+// The three kernels: the Gaussian table's values (interpolated, cut off at
+// 9.875 sigma^2, non-finite distances), the Fermi and identity values, the
+// one-vector forms, the class checks and the stored forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/stat_test_util.h"
+#include "Kernel/common/src/Statistics/statisticslib.h"
+
+namespace {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+using stat_test::vecOf;
+
+class KernelTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { est_init(); }
+};
+
+TEST_F(KernelTest, GaussianValuesFollowTheTable) {
+  struct Row {
+    const char* name;
+    float sigma;
+    ets_FloatVec a, b;
+    float expected;
+  };
+  const Row rows[] = {
+      {"unit distance", 1, vecOf({1, 0}), vecOf({0, 0}), 0.367879f},
+      {"halfway between entries 4 and 5", 1, vecOf({0.75f}), vecOf({0}), 0.570896f},
+      {"entry 72", 1, vecOf({3}), vecOf({0}), 0.00012341f},
+      // Squared distances 9.8125 and 9.875, exact in float.
+      {"last interpolation 78.5", 1, vecOf({2.5f, 1.5f, 1, 0.5f, 0.25f}), vecOf({0, 0, 0, 0, 0}), 5.48697e-05f},
+      {"cut off at 79", 1, vecOf({2.5f, 1.5f, 1, 0.5f, 0.25f, 0.25f}), vecOf({0, 0, 0, 0, 0, 0}), 0},
+      {"far away", 1, vecOf({1e5f}), vecOf({-1e5f}), 0},
+      {"sigma 2", 2, vecOf({2}), vecOf({0}), 0.367879f},
+      {"negative sigma acts as its size", -2, vecOf({2}), vecOf({0}), 0.367879f},
+      {"sigma 0.5", 0.5f, vecOf({1}), vecOf({0}), 0.0183156f},
+      {"equal vectors", 1, vecOf({3, -4}), vecOf({3, -4}), 1},
+      {"empty vectors", 1, vecOf({}), vecOf({}), 1},
+      {"infinite distance", 1, vecOf({std::numeric_limits<float>::infinity()}), vecOf({0}), 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    est_GaussianKernel k;
+    k.sigma(row.sigma);
+    // The expected values are given to six digits.
+    EXPECT_NEAR(k.relation(row.a, row.b), row.expected, 5e-6f * row.expected);
+    EXPECT_EQ(k.relation(row.a), 1.0f);
+  }
+  // The 37th entry is the stored one, not the rounded exponential.
+  EXPECT_EQ(est_GaussianKernel::tableValue(37.0f / 8), 0.00980365f);
+  EXPECT_TRUE(std::isnan(est_GaussianKernel::tableValue(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST_F(KernelTest, FermiAndIdentityValues) {
+  est_FermiKernel fermi;
+  EXPECT_FLOAT_EQ(fermi.relation(vecOf({1, 0}), vecOf({0, 1})), 0.5f);
+  EXPECT_NEAR(fermi.relation(vecOf({1}), vecOf({2})), 0.880797f, 1e-6f);
+  EXPECT_EQ(fermi.relation(vecOf({5})), 1.0f);  // a constant, not relation( x, x )
+  fermi.readFromString("est_FermiKernel 1.00\nthreshold = 0\nfactor = -1\n");
+  EXPECT_NEAR(fermi.relation(vecOf({1}), vecOf({2})), 0.119203f, 1e-6f);
+  fermi.readFromString("est_FermiKernel 1.00\nthreshold = 0\nfactor = 1000\n");
+  EXPECT_EQ(fermi.relation(vecOf({-1000}), vecOf({1})), 0.0f);  // exp beyond the double range
+
+  est_IdentityKernel id;
+  EXPECT_EQ(id.relation(vecOf({1, 2}), vecOf({3, 4})), 11.0f);
+  EXPECT_EQ(id.relation(vecOf({1, 2})), 5.0f);
+  EXPECT_TRUE(id.isLinear());
+  EXPECT_FALSE(fermi.isLinear());
+  EXPECT_FALSE(est_GaussianKernel().isLinear());
+}
+
+TEST_F(KernelTest, ShorterSecondVectorIsRefusedNotReadPast) {
+  est_GaussianKernel gauss;
+  est_FermiKernel fermi;
+  est_IdentityKernel id;
+  for (const ets_ScalarRelation* k : {static_cast<const ets_ScalarRelation*>(&gauss),
+                                      static_cast<const ets_ScalarRelation*>(&fermi),
+                                      static_cast<const ets_ScalarRelation*>(&id)}) {
+    SCOPED_TRACE(k->classId().name);
+    EXPECT_NE(errorOf([&] { k->relation(vecOf({1, 2, 3}), vecOf({1})); }).find("second vector has 1 elements"),
+              std::string::npos);
+    EXPECT_NO_THROW(k->relation(vecOf({1}), vecOf({1, 2, 3})));  // the first vector's size governs
+  }
+}
+
+TEST_F(KernelTest, SigmaZeroIsRefusedBySetterAndReader) {
+  est_GaussianKernel k;
+  k.sigma(2);
+  EXPECT_EQ(errorOf([&] { k.sigma(0); }),
+            "ert_Error void est_GaussianKernel::sigma( float sigmaA ): sigmaA = 0 is not allowed");
+  EXPECT_EQ(k.sigma(), 2.0f);
+  EXPECT_NE(errorOf([&] { k.readFromString("est_GaussianKernel 1.00\nsigma = 0\n"); }).find("sigma = 0 is not allowed"),
+            std::string::npos);
+  EXPECT_EQ(k.sigma(), 2.0f);
+  EXPECT_FLOAT_EQ(k.relation(vecOf({2}), vecOf({0})), 0.367879f);
+}
+
+TEST_F(KernelTest, ClassChecksAndEquality) {
+  est_GaussianKernel gauss;
+  est_FermiKernel fermi;
+  const char* expected =
+      "ert_Error ebs_Object& est_GaussianKernel::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'est_FermiKernel&' into 'est_GaussianKernel&'";
+  EXPECT_EQ(errorOf([&] { gauss = static_cast<const ebs_Object&>(fermi); }), expected);
+  EXPECT_EQ(errorOf([&] { gauss = static_cast<const ets_ScalarRelation&>(fermi); }), expected);
+  est_GaussianKernel wide;
+  wide.sigma(2);
+  EXPECT_TRUE(gauss == wide);
+  EXPECT_TRUE(gauss == fermi);
+  EXPECT_TRUE(gauss == est_IdentityKernel());
+  EXPECT_FALSE(gauss == static_cast<const ebs_Object&>(ets_FloatVec()));
+  gauss = static_cast<const ebs_Object&>(wide);
+  EXPECT_FLOAT_EQ(gauss.relation(vecOf({2}), vecOf({0})), 0.367879f);  // 1 / sigma^2 follows the copy
+  est_GaussianKernel copy(wide);
+  EXPECT_EQ(copy.sigma(), 2.0f);
+}
+
+TEST_F(KernelTest, StoredForms) {
+  EXPECT_EQ(formOf(est_FermiKernel()), "est_FermiKernel 1.00\nthreshold = 0\nfactor =    1\n");
+  est_GaussianKernel gauss;
+  gauss.sigma(0.25f);
+  EXPECT_EQ(formOf(gauss), "est_GaussianKernel 1.00\nsigma = 0.25\n");
+  EXPECT_EQ(formOf(est_IdentityKernel()), "est_IdentityKernel 1.00\n");
+  est_FermiKernel fermi;
+  fermi.readFromString("est_FermiKernel 1.00 # comment\nthreshold = 1.5\n\nfactor = -3\n");
+  EXPECT_EQ(fermi.threshold(), 1.5f);
+  EXPECT_EQ(fermi.factor(), -3.0f);
+  EXPECT_NE(errorOf([&] { fermi.readFromString("est_FermiKernel 1.01\nthreshold = 1\nfactor = 1\n"); })
+                .find("newer"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Every class the Statistics library's factory creates: created by class
+// id, filled, written and read back through the generic reader in text and
+// binary form; the read object must write the same bytes (most classes
+// compare by class only, so the bytes are the real check). Then hostile
+// mutations of those streams through the same reader. A class joins by
+// getting a filler here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/stat_test_util.h"
+#include "Kernel/common/src/Statistics/statisticslib.h"
+#include "Kernel/common/src/Statistics/svm.h"
+#include "Kernel/common/src/Statistics/svmtrain.h"
+
+namespace {
+
+using stat_test::vecOf;
+
+class StatisticsRoundTrip : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { est_init(); }
+};
+
+ets_FloatVecArr cloud() {
+  ets_FloatVecArr x(4);
+  x[0] = vecOf({1, 0.5f});
+  x[1] = vecOf({-1, -0.25f});
+  x[2] = vecOf({2, 1e-7f});
+  x[3] = vecOf({-3e5f, 1});
+  return x;
+}
+
+ebs_IntArr cloudLabels() {
+  ebs_IntArr y;
+  y.size(4);
+  y[0] = 1;
+  y[1] = -1;
+  y[2] = 1;
+  y[3] = -1;
+  return y;
+}
+
+// Fillers by class id; a creatable class without one fails the test.
+const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
+  static const std::map<uint32, std::function<void(ebs_Object&)>> table = {
+      {est_CID_GaussianKernel, [](ebs_Object& o) { static_cast<est_GaussianKernel&>(o).sigma(-2.5f); }},
+      {est_CID_FermiKernel,
+       [](ebs_Object& o) { o.readFromString("est_FermiKernel 1.00\nthreshold = -0.125\nfactor = 3e7\n"); }},
+      {est_CID_IdentityKernel, [](ebs_Object&) {}},
+      {est_CID_SVMTrainParam,
+       [](ebs_Object& o) {
+         o.readFromString("est_SVMTrainParam 1.00\nsmb = 10\ntol = 0.01\neps = 1e-05\ncache matrix = true\n"
+                          "max iterations = 3\n");
+       }},
+      {est_CID_SVMTrainData,
+       [](ebs_Object& o) {
+         est_SVMTrainParam p;
+         p.readFromString("est_SVMTrainParam 1.00\nsmb = 10\ntol = 0.01\neps = 1e-05\ncache matrix = true\n"
+                          "max iterations = 2\n");
+         est_SVMTrainData& t = static_cast<est_SVMTrainData&>(o);
+         t.setVectors(cloud(), est_GaussianKernel(), p);
+         t.setClass(cloudLabels());
+         t.train();
+       }},
+      {est_CID_SVM,
+       [](ebs_Object& o) {
+         est_SVMTrainParam p;
+         static_cast<est_SVM&>(o).train(cloud(), cloudLabels(), est_FermiKernel(), p);
+       }},
+  };
+  return table;
+}
+
+TEST_F(StatisticsRoundTrip, EveryCreatableClassInBothForms) {
+  std::vector<std::vector<uint8>> seeds;
+  int created = 0;
+  for (uint32 id = est_CID_NoClass; id <= est_CID_FermiKernel; ++id) {
+    ebs_ObjectPtr object;
+    try {
+      object.create(est_classIdOf(id));
+    } catch (const ert_Error&) {
+      continue;
+    }
+    ++created;
+    SCOPED_TRACE(object->classId().name);
+    auto filler = fillers().find(id);
+    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
+    filler->second(*object);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      ert_TmplArr<uint8> bytes;
+      object->writeToByteArr(bytes, type);
+      esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+      ebs_ObjectPtr back;
+      ebs_readObject(in, back);
+      ASSERT_FALSE(back.isNull());
+      EXPECT_EQ(id, back->classId().number);
+      EXPECT_TRUE(*object == *back);
+      ert_TmplArr<uint8> again;
+      back->writeToByteArr(again, type);
+      EXPECT_EQ(std::string(again.data, again.data + again.size()), std::string(bytes.data, bytes.data + bytes.size()));
+      ebs_ObjectPtr copy = object->clone();
+      ert_TmplArr<uint8> copied;
+      copy->writeToByteArr(copied, type);
+      EXPECT_EQ(std::string(copied.data, copied.data + copied.size()),
+                std::string(bytes.data, bytes.data + bytes.size()));
+      seeds.emplace_back(bytes.data, bytes.data + bytes.size());
+    }
+  }
+  EXPECT_EQ(created, static_cast<int>(fillers().size()));
+  fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The support vector machine and its training: decision values with and
+// without a kernel, margin and error rate, the checks of stored machines and
+// training states, the worked two-sample training step by step, the
+// degenerate trainings, and separable clouds trained to a positive margin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/stat_test_util.h"
+#include "Kernel/common/src/Statistics/statisticslib.h"
+#include "Kernel/common/src/Statistics/svm.h"
+#include "Kernel/common/src/Statistics/svmtrain.h"
+
+namespace {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+using fa_test::int32Arr;
+using stat_test::vecOf;
+
+class SvmTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { est_init(); }
+};
+
+ets_FloatVecArr arrOf(std::initializer_list<ets_FloatVec> vecsA) {
+  ets_FloatVecArr arr(static_cast<int32>(vecsA.size()));
+  int32 i = 0;
+  for (const ets_FloatVec& v : vecsA) arr[i++] = v;
+  return arr;
+}
+
+ebs_IntArr labelsOf(std::initializer_list<int32> valuesA) {
+  ebs_IntArr arr;
+  static_cast<ert_TmplArr<int32>&>(arr) = int32Arr(valuesA);
+  return arr;
+}
+
+est_SVMTrainParam paramOf(int32 maxIterationsA, bool cacheA, const char* smbA = "3.40282347e+38") {
+  est_SVMTrainParam p;
+  p.readFromString(ebs_String("est_SVMTrainParam 1.00\nsmb = %s\ntol = 0.001\neps = 1e-06\ncache matrix = %s\n"
+                              "max iterations = %i\n",
+                              smbA, cacheA ? "true" : "false", maxIterationsA));
+  return p;
+}
+
+// A machine from its text form; kernelA is the kernel's text or "NULL".
+est_SVM machineOf(const char* vecsA, const char* cffsA, float thrA, const char* kernelA) {
+  est_SVM svm;
+  svm.readFromString(ebs_String("est_SVM 1.00\nvec arr = %s\ncff arr = %s\nthr = %g\nkernel ref = ebs_ObjectRef to %s\n",
+                                vecsA, cffsA, static_cast<double>(thrA), kernelA));
+  return svm;
+}
+
+const char* const kOneVector = "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec size = 2 ( 1, 2 ) )";
+const char* const kTwoCff = "ebs_FloatArr size = 1 ( 2 )";
+
+TEST_F(SvmTest, DecisionValues) {
+  EXPECT_EQ(machineOf("ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 0 ( )", "ebs_FloatArr size = 0 ( )", 0.5f, "NULL").map(vecOf({3, 4})),
+            -0.5f);
+  EXPECT_EQ(machineOf(kOneVector, kTwoCff, 1, "est_IdentityKernel 1.00").map(vecOf({3, 4})), 21.0f);
+  EXPECT_EQ(machineOf(kOneVector, kTwoCff, 1, "NULL").map(vecOf({3, 4})), 21.0f);
+  est_SVM gauss = machineOf("ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec size = 1 ( 0 ) )", "ebs_FloatArr size = 1 ( 1 )",
+                            0, "est_GaussianKernel 1.00 sigma = 1");
+  EXPECT_FLOAT_EQ(gauss.map(vecOf({1})), 0.367879f);
+  EXPECT_NE(errorOf([&] { gauss.map(vecOf({1, 2})); }).find("input has 2 elements, support vectors have 1"),
+            std::string::npos);
+  gauss.free();
+  EXPECT_EQ(gauss.map(vecOf({1, 2})), 0.0f);
+  EXPECT_EQ(gauss.kernel(), nullptr);
+}
+
+TEST_F(SvmTest, MarginAndErrorRate) {
+  est_SVM svm = machineOf(kOneVector, "ebs_FloatArr size = 1 ( 1 )", 0, "NULL");  // map( x ) = x0 + 2 x1
+  ets_FloatVecArr set = arrOf({vecOf({1, 1}), vecOf({-2, 1}), vecOf({-1, -1})});
+  EXPECT_EQ(svm.margin(set, labelsOf({1, 1, -1})), 0.0f);  // the boundary point's term is 0
+  EXPECT_FLOAT_EQ(svm.errorRate(set, labelsOf({1, 1, -1})), 1.0f / 3);
+  EXPECT_EQ(svm.margin(ets_FloatVecArr(), ebs_IntArr()), 3.40282347e+38f);
+  EXPECT_TRUE(std::isnan(svm.errorRate(ets_FloatVecArr(), ebs_IntArr())));
+  EXPECT_NE(errorOf([&] { svm.margin(set, labelsOf({1})); }).find("1 labels for 3 vectors"), std::string::npos);
+}
+
+TEST_F(SvmTest, CopiesCloneTheKernelAndAssignmentChecksTheClass) {
+  est_SVM svm = machineOf(kOneVector, kTwoCff, 1, "est_GaussianKernel 1.00 sigma = 3");
+  est_SVM copy(svm);
+  ASSERT_NE(copy.kernel(), nullptr);
+  EXPECT_NE(copy.kernel(), svm.kernel());
+  EXPECT_EQ(static_cast<const est_GaussianKernel*>(copy.kernel())->sigma(), 3.0f);
+  EXPECT_EQ(copy.map(vecOf({0, 0})), svm.map(vecOf({0, 0})));
+  EXPECT_EQ(errorOf([&] { svm = static_cast<const ebs_Object&>(est_GaussianKernel()); }),
+            "ert_Error ebs_Object& est_SVM::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'est_GaussianKernel&' into 'est_SVM&'");
+}
+
+TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
+  est_SVM svm = machineOf(kOneVector, kTwoCff, 1.5f, "est_IdentityKernel 1.00");
+  std::string text = formOf(svm);
+  EXPECT_EQ(text.substr(0, text.find("ets_FloatVecArr")), "est_SVM 1.00\nvec arr =    ");
+  EXPECT_NE(text.find("\ncff arr =    ebs_FloatArr"), std::string::npos);
+  EXPECT_NE(text.find("\nthr =        1.5\nkernel ref = ebs_ObjectRef to est_IdentityKernel 1.00\n"), std::string::npos);
+  est_SVM back;
+  back.readFromString(ebs_String(text.c_str()));
+  EXPECT_EQ(formOf(back), text);
+  EXPECT_EQ(formOf(back, esm_IO_BINARY), formOf(svm, esm_IO_BINARY));
+
+  struct Bad {
+    const char* name;
+    const char* vecs;
+    const char* cffs;
+    const char* kernel;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {"fewer coefficients", kOneVector, "ebs_FloatArr size = 0 ( )", "NULL", "0 coefficients for 1 support vectors"},
+      {"vectors of two sizes", "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 2 ( ets_FloatVec size = 2 ( 1, 2 ), ets_FloatVec size = 1 ( 3 ) )",
+       "ebs_FloatArr size = 2 ( 1, 1 )", "NULL", "support vector 1 has 1 elements, the first has 2"},
+      {"kernel that is no relation", kOneVector, kTwoCff, "ebs_FloatArr size = 0 ( )",
+       "kernel of class 'ebs_FloatArr' is no scalar relation"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.name);
+    std::string error = errorOf([&] { machineOf(row.vecs, row.cffs, 7, row.kernel); });
+    EXPECT_NE(error.find(row.message), std::string::npos) << error;
+    EXPECT_NO_THROW(back = machineOf(kOneVector, kTwoCff, 1.5f, "NULL"));
+    EXPECT_ANY_THROW(back.readFromString(ebs_String("est_SVM 1.00\nvec arr = %s\ncff arr = %s\nthr = 7\n"
+                                                    "kernel ref = ebs_ObjectRef to %s\n",
+                                                    row.vecs, row.cffs, row.kernel)));
+    EXPECT_EQ(back.thr(), 1.5f);  // a refused machine leaves the old one
+  }
+}
+
+TEST_F(SvmTest, WorkedTwoSampleTraining) {
+  ets_FloatVecArr x = arrOf({vecOf({1}), vecOf({-1})});
+  for (bool cache : {false, true}) {
+    SCOPED_TRACE(cache ? "cached" : "uncached");
+    est_SVMTrainData t;
+    t.setVectors(x, est_IdentityKernel(), paramOf(-1, cache));
+    t.setClass(labelsOf({1, -1}));
+    EXPECT_EQ(t.errArr()[0], -1.0f);
+    EXPECT_EQ(t.errArr()[1], 1.0f);
+    EXPECT_EQ(t.maxErrInd(), 1);
+    EXPECT_EQ(t.minErrInd(), 0);
+    EXPECT_EQ(t.train(), 1);
+    EXPECT_EQ(t.alpArr()[0], 0.5f);
+    EXPECT_EQ(t.alpArr()[1], 0.5f);
+    EXPECT_EQ(t.errArr()[0], 0.0f);
+    EXPECT_EQ(t.errArr()[1], 0.0f);
+    EXPECT_EQ(t.thr(), 0.0f);
+    est_SVM svm;
+    svm.extract(t);
+    ASSERT_EQ(svm.vecArr().size(), 1);
+    EXPECT_EQ(svm.vecArr()[0][0], 1.0f);
+    EXPECT_EQ(svm.cffArr()[0], 1.0f);
+    EXPECT_EQ(svm.map(vecOf({2})), 2.0f);
+
+    t.setClass(labelsOf({1, -1}));
+    est_SVMTrainParam limited = paramOf(10, cache);
+    t.setVectors(x, est_IdentityKernel(), limited);
+    t.setClass(labelsOf({1, -1}));
+    EXPECT_EQ(t.train(), 2);  // the last, unchanged sweep counts with a limit
+  }
+}
+
+TEST_F(SvmTest, GaussianTwoSamplesGiveOpposingSupportVectors) {
+  est_GaussianKernel gauss;
+  est_SVM svm;
+  svm.train(arrOf({vecOf({1}), vecOf({-1})}), labelsOf({1, -1}), gauss, paramOf(-1, false));
+  ASSERT_EQ(svm.cffArr().size(), 2);
+  EXPECT_GT(svm.cffArr()[0], 0.0f);
+  EXPECT_EQ(svm.cffArr()[1], -svm.cffArr()[0]);
+  EXPECT_GT(svm.map(vecOf({1})), 0.0f);
+  EXPECT_LT(svm.map(vecOf({-1})), 0.0f);
+}
+
+TEST_F(SvmTest, DegenerateTrainings) {
+  ets_FloatVecArr x = arrOf({vecOf({1}), vecOf({-1})});
+  for (int32 limit : {0, -5}) {
+    est_SVMTrainData t;
+    t.setVectors(x, est_IdentityKernel(), paramOf(limit, false));
+    t.setClass(labelsOf({1, -1}));
+    EXPECT_EQ(t.train(), 0);
+    EXPECT_EQ(t.alpArr()[0], 0.0f);
+    est_SVM svm;
+    svm.extract(t);
+    ASSERT_EQ(svm.vecArr().size(), 1);  // one zero weight vector
+    EXPECT_EQ(svm.vecArr()[0][0], 0.0f);
+  }
+  est_SVMTrainData t;
+  t.setVectors(x, est_IdentityKernel(), paramOf(-1, false));
+  EXPECT_EQ(errorOf([&] { t.setClass(labelsOf({1, -1, 1})); }),
+            "ert_Error void est_SVMTrainData::setClass( const ebs_IntArr& clsArrA ):\nvector array and class array "
+            "differ in size");
+  // No vectors: the NaN ratio stops the first iteration; a linear kernel
+  // gives an empty machine.
+  for (int32 limit : {-1, 3}) {
+    t.setVectors(ets_FloatVecArr(), est_IdentityKernel(), paramOf(limit, false));
+    t.setClass(ebs_IntArr());
+    EXPECT_EQ(t.train(), limit == -1 ? 0 : 1);
+  }
+  est_SVM svm = machineOf(kOneVector, kTwoCff, 1, "NULL");
+  svm.extract(t);
+  EXPECT_EQ(svm.vecArr().size(), 0);
+  EXPECT_EQ(svm.map(vecOf({5})), 0.0f);
+  // Equal labels whose multipliers sum to 0: L = H = 0, no progress.
+  t.setVectors(x, est_IdentityKernel(), paramOf(-1, false));
+  t.setClass(labelsOf({1, 1}));
+  EXPECT_FALSE(t.optimizePair(0, 1));
+}
+
+// Two separable Gaussian clouds, trained with each kernel and cache mode:
+// positive margin, no error, and the machine reproduces the error cache.
+TEST_F(SvmTest, SeparableCloudsTrainToAPositiveMargin) {
+  std::mt19937 rng(17);
+  std::normal_distribution<float> noise(0, 0.4f);
+  ets_FloatVecArr x(40);
+  ebs_IntArr y;
+  y.size(40);
+  for (int32 i = 0; i < 40; ++i) {
+    y[i] = i % 2 == 0 ? 1 : -1;
+    x[i] = vecOf({2.0f * y[i] + noise(rng), 1.0f * y[i] + noise(rng), noise(rng)});
+  }
+  est_GaussianKernel gauss;
+  gauss.sigma(2);
+  const ets_ScalarRelation* kernels[] = {&gauss, nullptr};
+  est_IdentityKernel id;
+  kernels[1] = &id;
+  for (const ets_ScalarRelation* k : kernels) {
+    for (bool cache : {false, true}) {
+      SCOPED_TRACE(std::string(k->classId().name) + (cache ? " cached" : ""));
+      est_SVMTrainData t;
+      t.setVectors(x, *k, paramOf(-1, cache));
+      t.setClass(y);
+      t.train();
+      est_SVM svm;
+      svm.extract(t);
+      EXPECT_GT(svm.margin(x, y), 0.0f);
+      EXPECT_EQ(svm.errorRate(x, y), 0.0f);
+      for (int32 i = 0; i < 40; ++i) {
+        EXPECT_NEAR(svm.map(x[i]), t.errArr()[i] + static_cast<float>(y[i]) - t.thr(), 1e-3f);
+      }
+    }
+  }
+}
+
+TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
+  est_SVMTrainData t;
+  t.setVectors(arrOf({vecOf({1}), vecOf({-1}), vecOf({2})}), est_GaussianKernel(), paramOf(1, true));
+  t.setClass(labelsOf({1, -1, 1}));
+  t.train();
+  std::string text = formOf(t);
+  for (const char* label : {"\nkernel ref =    ", "\ntrain param =   ", "\nvec arr =       ", "\ncls arr =       ",
+                            "\nalp arr =       ", "\nerr arr =       ", "\nmax err ind =   ", "\nmin err ind =   ",
+                            "\nrnd seed =      ", "\nkernel matrix = ", "\nthr = "}) {
+    EXPECT_NE(text.find(label), std::string::npos) << label;
+  }
+  est_SVMTrainData back;
+  back.readFromString(ebs_String(text.c_str()));
+  EXPECT_EQ(formOf(back), text);
+  EXPECT_EQ(formOf(est_SVMTrainData(t), esm_IO_BINARY), formOf(t, esm_IO_BINARY));
+
+  struct Bad {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {"no kernel", "ebs_ObjectRef to est_GaussianKernel 1.00\nsigma = 1", "ebs_ObjectRef to NULL",
+       "holds no kernel"},
+      {"matrix without the switch", "cache matrix = true", "cache matrix = false", "kernel matrix held"},
+      {"index outside", "max err ind =   ", "max err ind =   7", "outside [0, 3)"},
+      {"fewer labels", "ebs_IntArr size = 3 ( 1, -1, 1 )", "ebs_IntArr size = 2 ( 1, -1 )", "do not match"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.name);
+    std::string mutated = text;
+    size_t at = mutated.find(row.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    mutated.replace(at, std::string(row.from).size(), row.to);
+    std::string error = errorOf([&] { back.readFromString(ebs_String(mutated.c_str())); });
+    EXPECT_NE(error.find(row.message), std::string::npos) << error;
+    EXPECT_EQ(formOf(back), text);  // unchanged
+  }
+}
+
+TEST_F(SvmTest, TrainParamForms) {
+  est_SVMTrainParam p;
+  EXPECT_EQ(formOf(p), "est_SVMTrainParam 1.00\nsmb = 3.40282e+38\ntol = 0.001\neps = 1e-06\ncache matrix = false\n"
+                       "max iterations = -1\n");
+  est_SVMTrainParam back = paramOf(7, true, "5");
+  back.readFromString(ebs_String(formOf(p).c_str()));
+  EXPECT_EQ(back.smb(), 3.40282e+38f);
+  EXPECT_FALSE(back.cacheMatrix());
+  EXPECT_EQ(back.maxIterations(), -1);
+  est_SVMTrainParam bin;
+  std::string bytes = formOf(p, esm_IO_BINARY);
+  bin = paramOf(7, true, "5");
+  ert_TmplArr<uint8> arr;
+  arr.size(static_cast<int32>(bytes.size()));
+  for (int32 i = 0; i < arr.size(); ++i) arr[i] = static_cast<uint8>(bytes[static_cast<size_t>(i)]);
+  bin.readFromByteArr(arr, esm_IO_BINARY);
+  EXPECT_EQ(bin.smb(), 3.40282347e+38f);
+  EXPECT_EQ(bin.tol(), 0.001f);
+  EXPECT_EQ(bin.eps(), 1e-6f);
+  EXPECT_EQ(errorOf([&] { p = static_cast<const ebs_Object&>(est_SVMTrainData()); }),
+            "ert_Error ebs_Object& est_SVMTrainParam::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'est_SVMTrainData&' into 'est_SVMTrainParam&'");
+}
+
+}  // namespace
