@@ -521,6 +521,26 @@ TEST_F(TabFormTest, FirstFormSetsTheBrowsersProcessFeaturesFromTheSettings) {
   EXPECT_TRUE(CoInternetIsFeatureEnabled(13, SET_FEATURE_ON_PROCESS)) << "add-on management is only ever turned on";
 }
 
+TEST_F(TabFormTest, RestoredTabsReuseTheOpenOnesAndRepaintOnce) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  WriteCoreValue(u"c_savedtabs", u"");
+  f.RestoreTabs(u"c_savedtabs");
+  EXPECT_EQ(f.LastWarning, u"Saved tabs does not exist.");
+  std::u16string lines;
+  for (int i = 0; i < 14; ++i) lines += (i == 1 ? std::u16string() : u" http://site.test/?" + AsciiToWide(std::to_string(i))) + u"\r\n";
+  WriteCoreValue(u"c_savedtabs", lines);
+  int repaints = GetRepaintCount(f.Handle());
+  f.RestoreTabs(u"c_savedtabs");
+  Run(100);
+  EXPECT_EQ(f.PageCount(), 11) << "the first tab is reused, at most 11";
+  EXPECT_EQ(f.Tabs().Page(0)->wb1().LocationURL, u"http://site.test/?0");
+  EXPECT_EQ(f.Tabs().Page(1)->wb1().LocationURL, u"about:blank");
+  EXPECT_EQ(f.Tabs().Page(10)->wb1().LocationURL, u"http://site.test/?10");
+  EXPECT_EQ(GetRepaintCount(f.Handle()), repaints + 1);
+}
+
 TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
   SetWorkArea(RECT{0, 0, 1000, 700});
   struct Row {

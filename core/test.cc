@@ -466,11 +466,18 @@ void TPluginTestForm::RestoreTabs(std::u16string_view setting) {
     LastWarning = Localize(u"msg_notabs");
     return;
   }
-  for (size_t i = 0; i < lines.size() && i < 11; ++i) {
-    Tfrmwb* page = static_cast<int>(i) < tabs_.Count() ? tabs_.Page(static_cast<int>(i)) : NewPage();
-    std::u16string url = Trim(lines[i]);
-    page->wb1().Navigate(url.empty() ? u"about:blank" : url);
+  // One repaint for the whole restore, not one per tab.
+  SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+  try {
+    for (size_t i = 0; i < lines.size() && i < 11; ++i) {
+      Tfrmwb* page = static_cast<int>(i) < tabs_.Count() ? tabs_.Page(static_cast<int>(i)) : NewPage();
+      std::u16string url = Trim(lines[i]);
+      page->wb1().Navigate(url.empty() ? u"about:blank" : url);
+    }
+  } catch (...) {
   }
+  SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void TPluginTestForm::PrepareClose() {
@@ -489,10 +496,14 @@ void TPluginTestForm::PrepareClose() {
   }
 }
 
+void SaveClosedTabStore() {
+  if (g_closed_tabs) g_closed_tabs->SaveClosedTabs();
+}
+
 void TPluginTestForm::TerminateCore(bool save) {
   if (save) {
     SaveOpenTabs(u"c_lastopened");
-    if (g_closed_tabs) g_closed_tabs->SaveClosedTabs();
+    SaveClosedTabStore();
   }
   EnableProcessWindows(TopLevelAncestor(handle_), 0);
   TerminateOwnProcess(0);

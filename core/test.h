@@ -61,6 +61,9 @@ void TabFormUnitEnd();
 // system dialog without a size half the work area, centred.
 win::LRESULT DialogCenterHook(int code, win::WPARAM wparam, win::LPARAM lparam);
 std::u16string ReadOpenTabsSnapshot();
+// Saves the process's closed-tab and session store (nothing before the
+// first tab form made it).
+void SaveClosedTabStore();
 
 // The product's configuration values.
 inline constexpr char16_t kProductTitle[] = u"Corvessa";

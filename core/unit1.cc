@@ -1,6 +1,7 @@
 #include "core/unit1.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
 
 #include "core/internetdocserver.h"
@@ -12,6 +13,7 @@
 #include "core/uregistry.h"
 #include "core/utokentools.h"
 #include "platform/win/com.h"
+#include "platform/win/dialogs.h"
 #include "platform/win/kernel.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -64,6 +66,23 @@ void TUnloadSchedule::Execute() {
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void ApplicationException(std::u16string_view message) {
+  try {
+    WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
+    SaveClosedTabStore();
+    std::u16string text = message.empty() ? std::u16string(u"Unknown error") : std::u16string(message);
+    HWND owner = 0;
+    if (StandaloneMode) {
+      owner = GetForegroundWindow();
+      if (!owner) owner = ApplicationHandle;
+    } else {
+      owner = ActiveTabForm && IsWindow(ActiveTabForm) ? ActiveTabForm : GetForegroundWindow();
+    }
+    MessageBoxW(owner, text, u"Error", MB_OK | MB_ICONERROR);
+  } catch (...) {
   }
 }
 
@@ -209,7 +228,16 @@ int CoreMain(int argc, const char* const* argv) {
     standalone_forms.back()->FormShow();
   }
   MSG msg;
-  while (GetMessageW(&msg, 0, 0, 0)) DispatchMessageW(&msg);
+  while (GetMessageW(&msg, 0, 0, 0)) {
+    // What a handler lets escape reaches the program's handler; the loop goes on.
+    try {
+      DispatchMessageW(&msg);
+    } catch (const std::exception& e) {
+      ApplicationException(Utf8ToWide(e.what()));
+    } catch (...) {
+      ApplicationException(u"");
+    }
+  }
   if (factory) CoRevokeClassObject(factory);
   standalone_forms.clear();
   FreeTabForm = nullptr;

@@ -42,6 +42,12 @@ class TUnloadSchedule {
 };
 
 void SetFeatureControls();
+// The program's handler of an exception that left a message handler: saves
+// the open tabs and the closed-tab store, then shows the message (or
+// "Unknown error") in an error box titled "Error", owned by the most
+// recently active tab form (standalone: the foreground window, else the
+// application window). Swallows its own exceptions.
+void ApplicationException(std::u16string_view message);
 // A decimal window handle, 0 when it is not one or does not fit.
 win::HWND HandleArgument(std::u16string_view text);
 

@@ -9,6 +9,7 @@
 
 #include "core/test.h"
 #include "core/uregistry.h"
+#include "platform/win/dialogs.h"
 #include "platform/win/registry.h"
 #include "platform/win/window.h"
 
@@ -30,6 +31,45 @@ TEST(CoreStartTest, HandleArgumentsParseWithoutOverflow) {
     SCOPED_TRACE(std::string(r.text, r.text + std::char_traits<char16_t>::length(r.text)));
     EXPECT_EQ(HandleArgument(r.text), r.handle);
   }
+}
+
+TEST(CoreStartTest, ApplicationExceptionSavesTabsAndReportsToTheActiveTabForm) {
+  UseMemoryRegistry();
+  RegisterClassW(u"ExceptionTestForm", nullptr);
+  HWND tab = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
+  HWND other = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
+  SetForegroundWindow(other);
+  {
+    std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
+    OpenTabsSnapshot = u"http://a.test/\r\nhttp://b.test/";
+  }
+  struct Row {
+    const char* name;
+    const char16_t* message;
+    HWND active;
+    const char16_t* text;
+    HWND owner;
+  } rows[] = {{"message, to the active tab form", u"list index out of bounds", tab, u"list index out of bounds", tab},
+              {"no message", u"", tab, u"Unknown error", tab},
+              {"tab form gone: the active window", u"x", 0xDEAD, u"x", other}};
+  ResetMessageBoxes();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteCoreValue(u"c_lastopened", u"");
+    ActiveTabForm = r.active;
+    ExpectMessageBox(r.text, IDOK);
+    ApplicationException(r.message);
+    std::u16string saved;
+    ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved);
+    EXPECT_EQ(saved, u"http://a.test/\r\nhttp://b.test/");
+    ASSERT_FALSE(ShownMessageBoxes().empty());
+    EXPECT_EQ(ShownMessageBoxes().back().caption, u"Error");
+    EXPECT_EQ(ShownMessageBoxes().back().owner, r.owner);
+  }
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+  ActiveTabForm = 0;
+  DestroyWindow(tab);
+  DestroyWindow(other);
 }
 
 // The unload schedule ends the process (here: counts) once every library
