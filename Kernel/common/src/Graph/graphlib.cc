@@ -2,8 +2,10 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
+#include "Kernel/common/src/Graph/graphmetric.h"
 #include "Kernel/common/src/Graph/rawgraph.h"
 #include "Kernel/common/src/Graph/rawnode.h"
+#include "Kernel/common/src/Graph/rigidfit.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
 
@@ -75,11 +77,11 @@ constinit const Creator g_creators[kGraphClassCount] = {
     nullptr,  // 0x7012 egp_SpatialMap (abstract)
     nullptr,  // 0x7013 egp_VectorMap2DCreator (no implementation)
     nullptr,  // 0x7014 egp_GraphMetric (abstract)
-    nullptr,  // 0x7015 egp_StdGraphMetric (not built yet)
+    make<egp_StdGraphMetric>,  // 0x7015
     nullptr,  // 0x7016 egp_GraphMerger (abstract)
     nullptr,  // 0x7017 egp_GraphOperator (no implementation)
     nullptr,  // 0x7018 egp_RigidFit (abstract)
-    nullptr,  // 0x7019 egp_StdRigidFit (not built yet)
+    make<egp_StdRigidFit>,  // 0x7019
 };
 
 bool g_registered = false;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Graph/graphmetric.h"
+#include "Kernel/common/src/Graph/rigidfit.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/testing/graph_test_util.h"
 
@@ -46,6 +48,12 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          egp_SpatialNode& node = static_cast<egp_SpatialNode&>(o);
          node.id = 12;
          node.position = ets_Float3DVec(0.125f, -1e-9f, 42);
+       }},
+      {egp_CID_StdGraphMetric, [](ebs_Object&) {}},
+      {egp_CID_StdRigidFit,
+       [](ebs_Object& o) {
+         static_cast<egp_StdRigidFit&>(o).limitSrcToXYE = true;
+         static_cast<egp_StdRigidFit&>(o).limitDstToXYE = true;
        }},
   };
   return table;
