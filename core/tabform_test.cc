@@ -605,6 +605,12 @@ TEST_F(TabFormTest, StandaloneCloseAsksOnlyWithTwoPagesAndFreesTheForm) {
     ASSERT_EQ(freed, std::vector<TPluginTestForm*>{&one});
     Run(150);
     EXPECT_EQ(main_timers, std::vector<uintptr_t>{99}) << "the last tab form asks the main form to end";
+    MoveWindow(one.Handle(), 120, 80, 640, 480, TRUE);
+  }
+  {
+    TSimpleConfig c;
+    EXPECT_EQ(c.ReadInteger(u"c_standalone_left", -1), 120) << "a standalone form saves its place when it goes";
+    EXPECT_EQ(c.ReadInteger(u"c_standalone_width", -1), 640);
   }
   freed.clear();
   {

@@ -159,6 +159,8 @@ TPluginTestForm::~TPluginTestForm() {
     SaveOpenTabs(u"c_lastopened");
   }
   pages_.clear();
+  if (standalone_ && IsWindow(handle_)) StandaloneCommand(u"savewinpos", {});
+  SaveClosedTabStore();
   if (g_hint) g_hint->Hide(true);
   {
     std::lock_guard<std::mutex> lock(queue_mu_);
