@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/NeuralNet/classcheck_internal.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 
 namespace {
@@ -25,11 +26,7 @@ void readNamedVersion(esm_InStream& inA, const char* labelA, int32 versionA, con
 }  // namespace
 
 ebs_Object& enn_LearnParam::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(enn_classIdOf(enn_CID_LearnParam))) {
-    throw ert_Error("ebs_Object& enn_LearnParam::operator=( const ebs_Object& objectA ): cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, classId().name);
-  }
+  enn_internal::checkAssignable(objectA, enn_CID_LearnParam);
   return *this;
 }
 
@@ -52,11 +49,7 @@ esm_InStream& enn_LearnParam::read(esm_InStream& inA) {
 }
 
 ebs_Object& enn_MlpLearnParam::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(enn_classIdOf(enn_CID_MlpLearnParam))) {
-    throw ert_Error("ebs_Object& enn_MlpLearnParam::operator=( const ebs_Object& objectA ): cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, classId().name);
-  }
+  enn_internal::checkAssignable(objectA, enn_CID_MlpLearnParam);
   return operator=(static_cast<const enn_MlpLearnParam&>(objectA));
 }
 

@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/NeuralNet/classcheck_internal.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 
 namespace {
@@ -10,16 +11,10 @@ namespace {
 // 1.00 still carried the net's tag string, which is read and dropped.
 const int32 kNetVersion = 101;
 
-[[noreturn]] void cannotConvert(const char* baseA, const ebs_Object& objectA, const char* ownNameA) {
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'", baseA,
-                  objectA.classId().name, ownNameA);
-}
-
 }  // namespace
 
 ebs_Object& enn_Net::operator=(const ebs_Object& objectA) {
-  const ebs_ClassId& own = enn_classIdOf(enn_CID_Net);
-  if (!objectA.isA(own)) cannotConvert("enn_Net", objectA, own.name);
+  enn_internal::checkAssignable(objectA, enn_CID_Net);
   return *this;
 }
 
@@ -108,8 +103,7 @@ float enn_Net::batchLearn(const ebs_Object&, const ebs_FloatArr&, const ebs_Floa
 }
 
 ebs_Object& enn_Node::operator=(const ebs_Object& objectA) {
-  const ebs_ClassId& own = enn_classIdOf(enn_CID_Node);
-  if (!objectA.isA(own)) cannotConvert("enn_Node", objectA, own.name);
+  enn_internal::checkAssignable(objectA, enn_CID_Node);
   return *this;
 }
 
@@ -133,8 +127,7 @@ void enn_Node::paint(const egr_Graphics&, int32, int32, int32, int32) {
 }
 
 ebs_Object& enn_Layer::operator=(const ebs_Object& objectA) {
-  const ebs_ClassId& own = enn_classIdOf(enn_CID_Layer);
-  if (!objectA.isA(own)) cannotConvert("enn_Layer", objectA, own.name);
+  enn_internal::checkAssignable(objectA, enn_CID_Layer);
   return *this;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Kernel/common/src/NeuralNet/learnparam.h"
+#include "Kernel/common/src/NeuralNet/mlpnet.h"
 #include "Kernel/common/src/NeuralNet/netptr.h"
 #include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
 #include "Kernel/common/src/NeuralNet/trainparam.h"
@@ -17,6 +18,7 @@ namespace {
 using enn_test::err;
 using enn_test::errorOf;
 using enn_test::formOf;
+using enn_test::values;
 
 // Answers its input's first value; records the weights of the last batch.
 class EchoNet : public enn_Net {
@@ -51,14 +53,6 @@ class NullLayer : public enn_Layer {
   int32 outNodes() const override { return 0; }
   const ebs_FloatArr& recall(const ebs_FloatArr& inArrA) const override { return inArrA; }
 };
-
-ebs_FloatArr values(std::initializer_list<float> valuesA) {
-  ebs_FloatArr arr;
-  arr.size(static_cast<int32>(valuesA.size()));
-  int32 i = 0;
-  for (float v : valuesA) arr[i++] = v;
-  return arr;
-}
 
 ebs_FloatArrArr samples(std::initializer_list<float> firstsA) {
   ebs_FloatArrArr arr;
@@ -184,6 +178,18 @@ TEST_F(NetBases, FamilyPointers) {
                 "implemented"),
             errorOf([&] { net.create(enn_classIdOf(enn_CID_Node)); }));
   EXPECT_TRUE(net.isNull());
+  net.create(enn_classIdOf(enn_CID_MlpNode));
+  EXPECT_EQ(enn_CID_MlpNode, net->classId().number);
+  EXPECT_EQ(1, net->refCount);
+  // The perceptron pointers create their own class and let it check the tag.
+  enn_MlpNetPtr mlp;
+  esm_InMemStream text("enn_MlpNode 1.01\n", 17, esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { mlp.load(text); }));
+  esm_InMemStream prenatal("enn_MlpNet 1.01\n1.01\ninnodes = 2\nlayer 0: prenatal 1 nodes\nend_of_list\n", 71,
+                           esm_IO_ASCII);
+  mlp.load(prenatal);
+  EXPECT_EQ(1, mlp->outNodes());
+  net = ebs_ObjectPtr();
 
   ebs_ObjectPtr held;
   held.adopt(new EchoNet);

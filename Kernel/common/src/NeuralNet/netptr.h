@@ -1,6 +1,7 @@
 // Counted pointers of the net families: each holds one object of its
-// family's class or a derived class, and load takes the class the stream's
-// tag names (familyptr.h). The perceptron pointers join here.
+// family's class or a derived class (familyptr.h). The base pointers load
+// the class the stream's tag names; the perceptron pointers create their own
+// class and let its read check the tag.
 #ifndef KERNEL_COMMON_SRC_NEURALNET_NETPTR_H_
 #define KERNEL_COMMON_SRC_NEURALNET_NETPTR_H_
 
@@ -8,8 +9,8 @@
 #include "Kernel/common/src/NeuralNet/net.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 
-template <class Type, uint32 kClassIdA>
-using enn_FamilyPtr = ebs_FamilyPtr<Type, kClassIdA, enn_classIdOf, true>;
+template <class Type, uint32 kClassIdA, bool kPeekA = true>
+using enn_FamilyPtr = ebs_FamilyPtr<Type, kClassIdA, enn_classIdOf, kPeekA>;
 
 typedef enn_FamilyPtr<enn_Net, enn_CID_Net> enn_NetPtr;
 typedef enn_FamilyPtr<enn_Node, enn_CID_Node> enn_NodePtr;

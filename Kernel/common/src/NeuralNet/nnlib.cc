@@ -6,6 +6,9 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
+#include "Kernel/common/src/NeuralNet/mlplayer.h"
+#include "Kernel/common/src/NeuralNet/mlpnet.h"
+#include "Kernel/common/src/NeuralNet/mlpnode.h"
 #include "Kernel/common/src/NeuralNet/trainparam.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -49,9 +52,9 @@ constinit const Creator g_creators[kNeuralNetClassCount] = {
     nullptr,                    // 0xd002 enn_Layer (abstract)
     nullptr,                    // 0xd003 enn_Net (abstract)
     nullptr,                    // 0xd004 enn_LearnParam (base only)
-    nullptr,                    // 0xd005 enn_MlpNode
-    nullptr,                    // 0xd006 enn_MlpLayer
-    nullptr,                    // 0xd007 enn_MlpNet
+    make<enn_MlpNode>,          // 0xd005
+    make<enn_MlpLayer>,         // 0xd006
+    make<enn_MlpNet>,           // 0xd007
     make<enn_MlpLearnParam>,    // 0xd008
     nullptr,                    // 0xd009 enn_FastMlpNet
     make<enn_TrainParam>,       // 0xd00a

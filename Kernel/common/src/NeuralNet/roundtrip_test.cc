@@ -10,6 +10,7 @@
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
+#include "Kernel/common/src/NeuralNet/mlpnet.h"
 #include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
 #include "Kernel/common/src/NeuralNet/trainparam.h"
 
@@ -21,6 +22,26 @@ class NeuralNetRoundTrip : public enn_test::NeuralNetTest {};
 const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
   static const std::map<uint32, std::function<void(ebs_Object&)>> table = {
       {enn_CID_MlpLearnParam, [](ebs_Object& o) { static_cast<enn_MlpLearnParam&>(o).set(0.25f, 1e-7f, 0.9f); }},
+      {enn_CID_MlpNode, [](ebs_Object& o) {
+         enn_MlpNode& node = static_cast<enn_MlpNode&>(o);
+         node.inNodes(3);
+         node.randomize(99);
+         node.thresholdE = -1.5e-7f;
+       }},
+      {enn_CID_MlpLayer, [](ebs_Object& o) {
+         enn_MlpLayer& layer = static_cast<enn_MlpLayer&>(o);
+         layer.inNodes(2);
+         layer.outNodes(3);
+         layer.randomize(4);
+       }},
+      {enn_CID_MlpNet, [](ebs_Object& o) {
+         enn_MlpNet& net = static_cast<enn_MlpNet&>(o);
+         net.inNodes(3);
+         net.addLayer(2);
+         net.addLayer(1);
+         net.randomize(1);
+         net.addLayer(2);  // a prenatal layer after the trained ones
+       }},
       {enn_CID_TrainParam, [](ebs_Object& o) {
          enn_TrainParam& p = static_cast<enn_TrainParam&>(o);
          p.set(-1, 2000000000, 3.5e-3f);
@@ -47,7 +68,8 @@ TEST_F(NeuralNetRoundTrip, EveryCreatableClassInBothForms) {
     ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
     ebs_ObjectPtr defaults = object->clone();
     filler->second(*object);
-    EXPECT_FALSE(*object == *defaults);
+    // Nets compare by class only: their stored forms show the filling.
+    EXPECT_NE(fa_test::formOf(*object), fa_test::formOf(*defaults));
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
       for (const ebs_ObjectPtr& original : {defaults, object}) {
         ert_TmplArr<uint8> bytes;
@@ -58,6 +80,7 @@ TEST_F(NeuralNetRoundTrip, EveryCreatableClassInBothForms) {
         ASSERT_FALSE(back.isNull());
         EXPECT_EQ(id, back->classId().number);
         EXPECT_TRUE(*original == *back) << (type == esm_IO_ASCII ? "text" : "binary");
+        EXPECT_EQ(fa_test::formOf(*original, type), fa_test::formOf(*back, type));
         seeds.emplace_back(bytes.data, bytes.data + bytes.size());
       }
     }

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/NeuralNet/classcheck_internal.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 
 namespace {
@@ -14,11 +15,7 @@ const int32 kTrainParamVersion = 101;
 }  // namespace
 
 ebs_Object& enn_TrainParam::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(enn_classIdOf(enn_CID_TrainParam))) {
-    throw ert_Error("ebs_Object& enn_TrainParam::operator=( const ebs_Object& objectA ): cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, enn_classIdOf(enn_CID_TrainParam).name);
-  }
+  enn_internal::checkAssignable(objectA, enn_CID_TrainParam);
   return operator=(static_cast<const enn_TrainParam&>(objectA));
 }
 

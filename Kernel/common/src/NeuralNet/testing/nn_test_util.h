@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
@@ -24,6 +26,15 @@ class NeuralNetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { enn_init(); }
 };
+
+// A float array of the given values.
+inline ebs_FloatArr values(std::initializer_list<float> valuesA) {
+  ebs_FloatArr arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (float v : valuesA) arr[i++] = v;
+  return arr;
+}
 
 template <class Object>
 void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {

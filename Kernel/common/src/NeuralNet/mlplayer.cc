@@ -1,0 +1,254 @@
+#include "Kernel/common/src/NeuralNet/mlplayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Graphics/bitmapobj.h"
+#include "Kernel/common/src/NeuralNet/classcheck_internal.h"
+#include "Kernel/common/src/NeuralNet/nnlib.h"
+#include "Kernel/common/src/NeuralNet/trainparam.h"
+
+namespace {
+
+// 1.01 carried an activator type after the output count.
+const int32 kLayerVersion = 102;
+const int32 kLayerSeed = 0x1234;
+// The fewest bytes a stored node takes in either form (tag, version,
+// threshold, weight array); bounds node counts by what the stream holds.
+const int64 kMinNodeBytes = 16;
+
+const char kAdaptSig[] =
+    "enn_MlpLayer::adapt( const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA, float learnFactorA, float "
+    "decayFactorA, float momentumFactorA )";
+const char kReadSig[] = "esm_InStream& enn_MlpLayer::read( esm_InStream& inA )";
+
+void checkNodeCount(esm_InStream& inA, int32 countA) {
+  if (countA < 0) inA.parseError("%s: negative node count %i", kReadSig, countA);
+  int64 left = inA.remaining();
+  if (left >= 0 && countA > left / kMinNodeBytes) {
+    inA.parseError("%s: node count %i exceeds what the %lli bytes left can hold", kReadSig, countA, left);
+  }
+}
+
+}  // namespace
+
+ebs_Object& enn_MlpLayer::operator=(const ebs_Object& objectA) {
+  enn_internal::checkAssignable(objectA, enn_CID_MlpLayer);
+  return operator=(static_cast<const enn_MlpLayer&>(objectA));
+}
+
+enn_MlpLayer& enn_MlpLayer::operator=(const enn_MlpLayer& layerA) {
+  if (this == &layerA) return *this;
+  enn_Layer::operator=(static_cast<const enn_Layer&>(layerA));
+  inNodesE = layerA.inNodesE;
+  outNodesE = layerA.outNodesE;
+  nodeArrE.size(layerA.nodeArrE.size());
+  for (int32 k = 0; k < nodeArrE.size(); ++k) nodeArrE[k] = layerA.nodeArrE[k];
+  outArrE = layerA.outArrE;
+  return *this;
+}
+
+const ebs_ClassId& enn_MlpLayer::classId() const { return enn_classIdOf(enn_CID_MlpLayer); }
+
+void enn_MlpLayer::free() {
+  enn_Layer::free();
+  removeNodes();
+}
+
+void enn_MlpLayer::inNodes(int32 inNodesA) {
+  if (inNodesA == inNodesE) return;
+  if (inNodesA <= 0) {
+    throw ert_Error("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '%i' need to be larger than zero",
+                    inNodesA);
+  }
+  inNodesE = inNodesA;
+  removeNodes();
+}
+
+void enn_MlpLayer::outNodes(int32 outNodesA) {
+  if (outNodesA == outNodesE) return;
+  if (outNodesA <= 0) {
+    throw ert_Error("void enn_MlpLayer::outNodes( int32 outNodesA ): outNodesA = '%i' need to be larger than zero",
+                    outNodesA);
+  }
+  outNodesE = outNodesA;
+  removeNodes();
+}
+
+void enn_MlpLayer::init() const {
+  nodeArrE.size(outNodesE);
+  for (int32 k = 0; k < outNodesE; ++k) nodeArrE[k].inNodes(inNodesE);
+  outArrE.size(outNodesE);
+}
+
+int32 enn_MlpLayer::randomizeNodes(int32 rValA) const {
+  init();
+  int32 r = rValA;
+  for (int32 k = 0; k < nodeArrE.size(); ++k) r = nodeArrE[k].randomize(r);
+  return r;
+}
+
+int32 enn_MlpLayer::randomize(int32 rValA) { return randomizeNodes(rValA); }
+
+void enn_MlpLayer::removeNodes() { nodeArrE.size(0); }
+
+const ebs_FloatArr& enn_MlpLayer::recall(const ebs_FloatArr& inArrA) const {
+  if (inArrA.size() != inNodesE) {
+    throw ert_Error("const ebs_FloatArr& enn_MlpLayer::recall( const ebs_FloatArr& inArrA ) const:size inArrA '%i' "
+                    "differs from inNodesE '%i'",
+                    inArrA.size(), inNodesE);
+  }
+  if (nodeArrE.size() != outNodesE) randomizeNodes(kLayerSeed);
+  for (int32 k = 0; k < outNodesE; ++k) outArrE[k] = nodeArrE[k].recall(inArrA);
+  return outArrE;
+}
+
+const ebs_FloatArr& enn_MlpLayer::adapt(const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA,
+                                        const enn_LearnParam& learnParamA) {
+  if (nodeArrE.size() != outNodesE) throw ert_Error("%s:network has not been initialized yet", kAdaptSig);
+  if (inArrA.size() != inNodesE) {
+    throw ert_Error("%s:inArrA.size() '%i' != inNodesE '%i'", kAdaptSig, inArrA.size(), inNodesE);
+  }
+  // The net checks both for its last layer; a direct caller is held to the
+  // same before any node changes.
+  if (bpArrA.size() < outNodesE) {
+    throw ert_Error("%s:bpArrA.size() '%i' < outNodesE '%i'", kAdaptSig, bpArrA.size(), outNodesE);
+  }
+  if (!learnParamA.isA(enn_classIdOf(enn_CID_MlpLearnParam))) {
+    throw ert_Error("%s:learnParamA '%s' is of wrong type", kAdaptSig, learnParamA.classId().name);
+  }
+  const enn_MlpLearnParam& param = static_cast<const enn_MlpLearnParam&>(learnParamA);
+  errorArrE.size(inNodesE);
+  for (int32 i = 0; i < inNodesE; ++i) errorArrE[i] = 0.0f;
+  for (int32 k = 0; k < outNodesE; ++k) nodeArrE[k].adapt(inArrA, param, errorArrE, bpArrA[k]);
+  return errorArrE;
+}
+
+esm_OutStream& enn_MlpLayer::write(esm_OutStream& outA) const {
+  enn_Layer::write(outA);
+  int32 nodes = nodeArrE.size();
+  if (nodes != 0 && nodes != outNodesE) {
+    throw ert_Error("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: nodeArrE.size() '%i' != "
+                    "outNodesE '%i'",
+                    nodes, outNodesE);
+  }
+  if (outA.ioType() == esm_IO_ASCII) {
+    ebs_Version(kLayerVersion).write(outA);
+    outA.write(" innodes = ");
+    outA.write(inNodesE);
+    outA.write(" outnodes = ");
+    outA.write(outNodesE);
+    if (nodes == 0) {
+      outA.write(" prenatal\n");
+      return outA;
+    }
+    outA.newLine();
+    for (int32 k = 0; k < nodes; ++k) {
+      outA.write("node ");
+      outA.write(k);
+      outA.write(": ");
+      nodeArrE[k].write(outA);
+      outA.newLine();
+    }
+    return outA;
+  }
+  ebs_Version(kLayerVersion).write(outA);
+  outA.write(inNodesE);
+  outA.write(outNodesE);
+  outA.write(nodes);
+  for (int32 k = 0; k < nodes; ++k) nodeArrE[k].write(outA);
+  return outA;
+}
+
+esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
+  enn_Layer::read(inA);
+  ebs_Version version(inA, ebs_Version(kLayerVersion), classId());
+  bool text = inA.ioType() == esm_IO_ASCII;
+  int32 in = 0;
+  int32 out = 0;
+  if (text) inA.expect("innodes =");
+  inA.read(in);
+  if (text) inA.expect("outnodes =");
+  inA.read(out);
+  // Negative counts would pass every later size test as "no nodes".
+  if (in < 0 || out < 0) inA.parseError("%s: negative counts innodes %i outnodes %i", kReadSig, in, out);
+  inNodesE = in;
+  outNodesE = out;
+  if (version.version == 101) {
+    if (text) {
+      inA.expect("activator type =");
+      enn_ActivatorType dropped;
+      inA >> dropped;
+    } else {
+      int32 dropped = 0;
+      inA.read(dropped);
+    }
+  }
+  int32 nodes = 0;
+  if (text) {
+    if (inA.match("prenatal")) {
+      outArrE.size(nodeArrE.size());
+      return inA;
+    }
+    nodes = outNodesE;
+  } else {
+    inA.read(nodes);
+    if (nodes != 0 && nodes != outNodesE) {
+      inA.parseError("%s: node count %i is neither 0 nor the output count %i", kReadSig, nodes, outNodesE);
+    }
+  }
+  checkNodeCount(inA, nodes);
+  nodeArrE.size(0);
+  nodeArrE.size(nodes);
+  for (int32 k = 0; k < nodes; ++k) {
+    if (text) {
+      char label[32];
+      std::snprintf(label, sizeof(label), "node %i:", static_cast<int>(k));
+      inA.expect(label);
+    }
+    nodeArrE[k].read(inA);
+    // recall relies on every node having input-count weights.
+    if (nodeArrE[k].inNodes() != inNodesE) {
+      int32 weights = nodeArrE[k].inNodes();
+      nodeArrE.size(0);
+      inA.parseError("%s: node %i has %i weights, not the input count %i", kReadSig, k, weights, inNodesE);
+    }
+  }
+  outArrE.size(nodes);
+  return inA;
+}
+
+void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
+  paint(graphicsA, xA, yA, graphicsA.width() - xA, graphicsA.height() - yA);
+}
+
+void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
+  if (outNodesE == 0) return;
+  int32 c = widthA / outNodesE;
+  float weightRef = 2.0f;
+  float thresholdRef = 2.0f;
+  int32 nodes = nodeArrE.size();
+  if (nodes > 1) {
+    weightRef = 0.0f;
+    thresholdRef = 0.0f;
+    for (int32 k = 0; k < nodes; ++k) {
+      const ebs_FloatArr& w = nodeArrE[k].weightArrE;
+      for (int32 i = 0; i < w.size(); ++i) {
+        float a = std::fabs(w[i]);
+        if (a > weightRef) weightRef = a;
+      }
+      float t = std::fabs(nodeArrE[k].thresholdE);
+      if (t > thresholdRef) thresholdRef = t;
+    }
+  }
+  // A zero reference gives an infinite scale, which the node draws as
+  // zero bars.
+  float weightScale = 0.5f / weightRef;
+  float thresholdScale = 0.5f / thresholdRef;
+  for (int32 k = 0; k < nodes && k < outNodesE; ++k) {
+    int64 x = static_cast<int64>(xA) + static_cast<int64>(k) * c;
+    nodeArrE[k].paint(graphicsA, static_cast<int32>(x), yA, c, heightA, weightScale, thresholdScale);
+  }
+}

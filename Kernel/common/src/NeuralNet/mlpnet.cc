@@ -1,0 +1,306 @@
+#include "Kernel/common/src/NeuralNet/mlpnet.h"
+
+#include <cstdio>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Graphics/bitmapobj.h"
+#include "Kernel/common/src/NeuralNet/classcheck_internal.h"
+#include "Kernel/common/src/NeuralNet/mlp_internal.h"
+#include "Kernel/common/src/NeuralNet/nnlib.h"
+
+namespace {
+
+const int32 kMlpNetVersion = 101;
+// The fewest bytes a stored layer takes (tag, version, three counts).
+const int64 kMinLayerBytes = 16;
+
+const char kRecallSig[] = "const ebs_FloatArr& enn_MlpNet::recall( const ebs_Object& inObjA ) const";
+const char kAdaptSig[] =
+    "enn_MlpNet::adapt( const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA, const enn_LearnParam& learnParamA )";
+const char kLearnArrSig[] =
+    "enn_MlpNet::learn( const ebs_Object& inObjA const ebs_FloatArr& refArrA, const enn_LearnParam& learnParamA )";
+const char kLearnValueSig[] =
+    "enn_MlpNet::learn( const ebs_Object& inObjA float refActivityA, const enn_LearnParam& learnParamA )";
+
+bool isFloatArr(const ebs_Object& objectA) { return objectA.isA(ebs_basicClassId(ebs_CID_FloatArr)); }
+
+}  // namespace
+
+ebs_Object& enn_MlpNet::operator=(const ebs_Object& objectA) {
+  enn_internal::checkAssignable(objectA, enn_CID_MlpNet);
+  return operator=(static_cast<const enn_MlpNet&>(objectA));
+}
+
+enn_MlpNet& enn_MlpNet::operator=(const enn_MlpNet& netA) {
+  if (this == &netA) return *this;
+  enn_Net::operator=(static_cast<const enn_Net&>(netA));
+  layerListE = netA.layerListE;
+  inNodesE = netA.inNodesE;
+  return *this;
+}
+
+const ebs_ClassId& enn_MlpNet::classId() const { return enn_classIdOf(enn_CID_MlpNet); }
+
+void enn_MlpNet::free() {
+  layerListE.clear();
+  inNodesE = 0;
+}
+
+int32 enn_MlpNet::outNodes() const {
+  int32 n = layerListE.size();
+  return n == 0 ? 0 : layerListE.element(n - 1).outNodes();
+}
+
+enn_MlpLayer& enn_MlpNet::layer(int32 indexA) {
+  if (indexA < 0 || indexA >= layerListE.size()) {
+    throw ert_Error("enn_MlpLayer& enn_MlpNet::layer( int32 indexA ): indexA %i out of range [0, %i)", indexA,
+                    layerListE.size());
+  }
+  return layerListE.element(indexA);
+}
+
+const enn_MlpLayer& enn_MlpNet::layer(int32 indexA) const { return const_cast<enn_MlpNet*>(this)->layer(indexA); }
+
+void enn_MlpNet::inNodes(int32 inNodesA) {
+  if (inNodesA == inNodesE) return;
+  // The first layer refuses a count <= 0 before the net takes it.
+  if (layerListE.size() > 0) layerListE.element(0).inNodes(inNodesA);
+  inNodesE = inNodesA;
+}
+
+void enn_MlpNet::setNewLayerInput(enn_MlpLayer& layerA) {
+  int32 n = layerListE.size();
+  int32 in = n >= 2 ? layerListE.element(n - 2).outNodes() : inNodesE;
+  layerA.inNodes(in);
+}
+
+enn_MlpLayer& enn_MlpNet::addLayer() {
+  enn_MlpLayer& added = layerListE.append();
+  setNewLayerInput(added);
+  return added;
+}
+
+enn_MlpLayer& enn_MlpNet::addLayer(int32 outNodesA) {
+  enn_MlpLayer& added = addLayer();
+  added.outNodes(outNodesA);
+  return added;
+}
+
+enn_MlpLayer& enn_MlpNet::addLayer(const enn_MlpLayer& layerA) {
+  enn_MlpLayer& added = layerListE.append();
+  added = layerA;
+  setNewLayerInput(added);
+  return added;
+}
+
+int32 enn_MlpNet::layerOutNodes(int32 layerIndexA) const {
+  if (layerIndexA < 0 || layerIndexA >= layerListE.size()) return 0;
+  return layerListE.element(layerIndexA).outNodes();
+}
+
+void enn_MlpNet::removeNodes() {
+  for (int32 i = 0; i < layerListE.size(); ++i) layerListE.element(i).removeNodes();
+}
+
+const ebs_FloatArr& enn_MlpNet::recall(const ebs_Object& inObjA) const {
+  if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
+  if (outNodes() == 0) throw ert_Error("%s: network no output nodes specified (probalby untrained)", kRecallSig);
+  if (!isFloatArr(inObjA)) throw ert_Error("%s: inObjA '%s' mut be ebs_FloatArr", kRecallSig, inObjA.classId().name);
+  const ebs_FloatArr& in = static_cast<const ebs_FloatArr&>(inObjA);
+  if (inNodesE == 0 && in.size() != 0) {
+    layerListE.element(0).inNodes(in.size());
+    inNodesE = in.size();
+  }
+  const ebs_FloatArr* current = &in;
+  for (int32 i = 0; i < layerListE.size(); ++i) current = &layerListE.element(i).recall(*current);
+  return *current;
+}
+
+float enn_MlpNet::activity(const ebs_Object& inObjA) const { return recall(inObjA)[0]; }
+
+const ebs_FloatArr& enn_MlpNet::adapt(const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA,
+                                      const enn_LearnParam& learnParamA) {
+  if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
+  if (bpArrA.size() != outNodes()) {
+    throw ert_Error("%s: bpArrA.size() = '%i' differs from the number of output nodes '%i'", kAdaptSig,
+                    bpArrA.size(), outNodes());
+  }
+  if (!learnParamA.isA(enn_classIdOf(enn_CID_MlpLearnParam))) {
+    throw ert_Error("%s: learnParamA '%s' is of wrong type", kAdaptSig, learnParamA.classId().name);
+  }
+  const ebs_FloatArr* error = &bpArrA;
+  for (int32 i = layerListE.size() - 1; i >= 1; --i) {
+    const ebs_FloatArr& input = layerListE.element(i - 1).outArrE;
+    error = &layerListE.element(i).adapt(input, *error, learnParamA);
+  }
+  return layerListE.element(0).adapt(inArrA, *error, learnParamA);
+}
+
+const ebs_FloatArr& enn_MlpNet::adapt(const ebs_FloatArr& inArrA, float bpValueA, const enn_LearnParam& learnParamA) {
+  if (outNodes() != 1) {
+    throw ert_Error("enn_MlpNet::adapt( const ebs_FloatArr& inArrA, float bpValueA, const enn_LearnParam& "
+                    "learnParamA ): number of output nodes '%i' is not 1",
+                    outNodes());
+  }
+  ebs_FloatArr bp;
+  bp.size(1);
+  bp[0] = bpValueA;
+  return adapt(inArrA, bp, learnParamA);
+}
+
+const ebs_FloatArr& enn_MlpNet::learn(const ebs_Object& inObjA, const ebs_FloatArr& refArrA,
+                                      const enn_LearnParam& learnParamA) {
+  if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
+  if (!isFloatArr(inObjA)) throw ert_Error("%sinObjA '%s' mut be ebs_FloatArr", kLearnArrSig, inObjA.classId().name);
+  if (outNodes() == 0 && refArrA.size() > 0) layerListE.element(layerListE.size() - 1).outNodes(refArrA.size());
+  const ebs_FloatArr& out = recall(inObjA);
+  if (out.size() != refArrA.size()) {
+    throw ert_Error("%srefArrA.size() = '%i' differs from number of output nodes %i", kLearnArrSig, refArrA.size(),
+                    out.size());
+  }
+  ebs_FloatArr error;
+  error.size(out.size());
+  for (int32 k = 0; k < out.size(); ++k) error[k] = refArrA[k] - out[k];
+  adapt(static_cast<const ebs_FloatArr&>(inObjA), error, learnParamA);
+  return out;
+}
+
+float enn_MlpNet::learn(const ebs_Object& inObjA, float refActivityA, const enn_LearnParam& learnParamA) {
+  if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
+  if (outNodes() != 1) throw ert_Error("%s: number of output nodes '%i' is not 1", kLearnValueSig, outNodes());
+  if (!isFloatArr(inObjA)) throw ert_Error("%sinObjA '%s' mut be ebs_FloatArr", kLearnValueSig, inObjA.classId().name);
+  float y = activity(inObjA);
+  adapt(static_cast<const ebs_FloatArr&>(inObjA), refActivityA - y, learnParamA);
+  return y;
+}
+
+float enn_MlpNet::batchLearn(const ebs_Object& inObjA, const ebs_FloatArrArr& refArrArrA,
+                             const ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA) {
+  enn_internal::checkBatch("float enn_MlpNet::batchLearn( const ebs_Object& inObjA, const ebs_FloatArrArr& "
+                           "refArrArrA, const ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA )",
+                           inObjA, refArrArrA.size(), weightArrA.size());
+  return enn_internal::epochLoop(inObjA, weightArrA, learnParamA,
+                                 [&](const ebs_FloatArr& inA, int32 iA, const enn_MlpLearnParam& paramA) {
+                                   const ebs_FloatArr& ref = refArrArrA[iA];
+                                   const ebs_FloatArr& out = learn(inA, ref, paramA);
+                                   float sum = 0.0f;
+                                   for (int32 k = 0; k < ref.size(); ++k) {
+                                     float d = ref[k] - out[k];
+                                     float sq = d * d;
+                                     sum = sum + sq;
+                                   }
+                                   return sum;
+                                 });
+}
+
+float enn_MlpNet::batchLearn(const ebs_Object& inObjA, const ebs_FloatArr& refActivityArrA,
+                             const ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA) {
+  enn_internal::checkBatch("float enn_MlpNet::batchLearn( const ebs_Object& inObjA, const ebs_FloatArr& "
+                           "refActivityArrA, const ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA )",
+                           inObjA, refActivityArrA.size(), weightArrA.size());
+  return enn_internal::epochLoop(inObjA, weightArrA, learnParamA,
+                                 [&](const ebs_FloatArr& inA, int32 iA, const enn_MlpLearnParam& paramA) {
+                                   float y = learn(inA, refActivityArrA[iA], paramA);
+                                   float d = y - refActivityArrA[iA];
+                                   return d * d;
+                                 });
+}
+
+int32 enn_MlpNet::randomize(int32 rValA) {
+  const char sig[] = "int32 enn_MlpNet::randomize( int32 rValA )";
+  if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", sig);
+  if (outNodes() == 0) throw ert_Error("%s: network has no output nodes specified", sig);
+  if (inNodesE == 0) throw ert_Error("%s: network has no input nodes specified", sig);
+  int32 r = rValA;
+  for (int32 i = 0; i < layerListE.size(); ++i) r = layerListE.element(i).randomize(r);
+  return r;
+}
+
+esm_OutStream& enn_MlpNet::write(esm_OutStream& outA) const {
+  enn_Net::write(outA);
+  ebs_writeVersion(outA, classId(), kMlpNetVersion, true);
+  int32 n = layerListE.size();
+  if (outA.ioType() == esm_IO_ASCII) {
+    outA.write("innodes = ");
+    outA.write(inNodesE);
+    outA.newLine();
+    for (int32 i = 0; i < n; ++i) {
+      const enn_MlpLayer& current = layerListE.element(i);
+      outA.write("layer ");
+      outA.write(i);
+      outA.write(": ");
+      if (current.nodeArrE.size() == 0) {
+        outA.write("prenatal ");
+        outA.write(current.outNodes());
+        outA.write(" nodes ");
+        outA.newLine();
+      } else {
+        current.write(outA);
+        outA.newLine();
+      }
+    }
+    outA.write("end_of_list");
+    outA.newLine();
+    return outA;
+  }
+  outA.write(inNodesE);
+  outA.write(n);
+  for (int32 i = 0; i < n; ++i) layerListE.element(i).write(outA);
+  return outA;
+}
+
+esm_InStream& enn_MlpNet::read(esm_InStream& inA) {
+  const char sig[] = "esm_InStream& enn_MlpNet::read( esm_InStream& inA )";
+  free();
+  enn_Net::read(inA);
+  ebs_version(inA, classId(), kMlpNetVersion, true);
+  bool text = inA.ioType() == esm_IO_ASCII;
+  int32 in = 0;
+  if (text) inA.expect("innodes =");
+  inA.read(in);
+  if (in < 0) inA.parseError("%s: negative input count %i", sig, in);
+  inNodesE = in;
+  if (!text) {
+    int32 n = 0;
+    inA.read(n);
+    if (n < 0) inA.parseError("%s: negative layer count %i", sig, n);
+    int64 left = inA.remaining();
+    if (left >= 0 && n > left / kMinLayerBytes) {
+      inA.parseError("%s: layer count %i exceeds what the %lli bytes left can hold", sig, n, left);
+    }
+    for (int32 i = 0; i < n; ++i) layerListE.append().read(inA);
+    return inA;
+  }
+  for (int32 i = 0; !inA.eof() && !inA.isNext("end_of_list"); ++i) {
+    char label[32];
+    std::snprintf(label, sizeof(label), "layer %i:", static_cast<int>(i));
+    inA.expect(label);
+    if (inA.match("prenatal")) {
+      int32 out = 0;
+      inA.read(out);
+      inA.expect("nodes");
+      enn_MlpLayer& added = addLayer();
+      added.outNodes(out);
+    } else {
+      addLayer().read(inA);
+    }
+  }
+  inA.expect("end_of_list");
+  return inA;
+}
+
+void enn_MlpNet::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
+  paint(graphicsA, xA, yA, graphicsA.width() - xA, graphicsA.height() - yA);
+}
+
+void enn_MlpNet::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
+  int32 n = layerListE.size();
+  if (n == 0) return;
+  int32 b = heightA / n;
+  for (int32 i = 0; i < n; ++i) {
+    int64 y = static_cast<int64>(yA) + static_cast<int64>(i) * b;
+    layerListE.element(i).paint(graphicsA, xA, static_cast<int32>(y), widthA, b);
+  }
+}

@@ -1,0 +1,316 @@
+// The perceptron layer and net: prenatal layers and their fixed-seed nodes,
+// size and state refusals, stored forms and the reader's bounds, learning
+// (single samples, batches, XOR from a fixed seed), assignment and painting.
+#include "Kernel/common/src/NeuralNet/mlpnet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/Graphics/testing/recording_graphics.h"
+#include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
+#include "Kernel/common/src/NeuralNet/trainparam.h"
+
+namespace {
+
+using enn_test::err;
+using enn_test::errorOf;
+using enn_test::formOf;
+using enn_test::readFrom;
+using enn_test::values;
+
+class MlpNet : public enn_test::NeuralNetTest {};
+
+enn_MlpLayer layerOf(int32 inA, int32 outA) {
+  enn_MlpLayer layer;
+  layer.inNodes(inA);
+  layer.outNodes(outA);
+  return layer;
+}
+
+TEST_F(MlpNet, LayerCountsAndFixedSeed) {
+  enn_MlpLayer layer;
+  layer.inNodes(0);  // same value: nothing, even 0
+  for (int32 bad : {0, -3}) {
+    enn_MlpLayer sized = layerOf(2, 2);
+    EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '" + std::to_string(bad) +
+                  "' need to be larger than zero"),
+              errorOf([&] { sized.inNodes(bad); }));
+    EXPECT_EQ(err("void enn_MlpLayer::outNodes( int32 outNodesA ): outNodesA = '" + std::to_string(bad) +
+                  "' need to be larger than zero"),
+              errorOf([&] { sized.outNodes(bad); }));
+    EXPECT_EQ(2, sized.inNodes());
+    EXPECT_EQ(2, sized.outNodes());
+  }
+  enn_MlpLayer a = layerOf(3, 2);
+  enn_MlpLayer b = layerOf(3, 2);
+  ebs_FloatArr in = values({0.5f, -1.0f, 2.0f});
+  ebs_FloatArr outA = a.recall(in);
+  EXPECT_TRUE(outA == b.recall(in));
+  ASSERT_EQ(2, a.nodeArrE.size());
+  EXPECT_TRUE(a.nodeArrE[0].weightArrE ==
+              values({-0.797027587890625f, -0.277618408203125f, 0.730255126953125f}));
+  EXPECT_EQ(0.0f, a.nodeArrE[0].thresholdE);
+  EXPECT_EQ(err("const ebs_FloatArr& enn_MlpLayer::recall( const ebs_FloatArr& inArrA ) const:size inArrA '4' "
+                "differs from inNodesE '3'"),
+            errorOf([&] { a.recall(values({1, 2, 3, 4})); }));
+  enn_MlpLayer prenatal = layerOf(3, 2);
+  const std::string adaptSig =
+      "enn_MlpLayer::adapt( const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA, float learnFactorA, float "
+      "decayFactorA, float momentumFactorA ):";
+  EXPECT_EQ(err(adaptSig + "network has not been initialized yet"),
+            errorOf([&] { prenatal.adapt(in, values({0, 0}), enn_MlpLearnParam()); }));
+  EXPECT_EQ(err(adaptSig + "inArrA.size() '2' != inNodesE '3'"),
+            errorOf([&] { a.adapt(values({1, 2}), values({0, 0}), enn_MlpLearnParam()); }));
+  EXPECT_EQ(err(adaptSig + "bpArrA.size() '1' < outNodesE '2'"),
+            errorOf([&] { a.adapt(in, values({0}), enn_MlpLearnParam()); }));
+  // Adapt answers sum_k w_ki delta_k with the weights from before the sample.
+  float y0 = a.outArrE[0];
+  float delta0 = static_cast<float>(static_cast<double>(1.0f * y0) * (1.0 - static_cast<double>(y0)));
+  float w00 = a.nodeArrE[0].weightArrE[0];
+  const ebs_FloatArr& error = a.adapt(in, values({1.0f, 0.0f}), enn_MlpLearnParam());
+  EXPECT_EQ(0.0f + w00 * delta0, error[0]);
+  EXPECT_NE(w00, a.nodeArrE[0].weightArrE[0]);
+}
+
+TEST_F(MlpNet, LayerStoredForms) {
+  enn_MlpLayer prenatal = layerOf(3, 2);
+  std::string text = formOf(prenatal);
+  EXPECT_EQ("enn_MlpLayer 1.02  innodes = 3 outnodes = 2 prenatal\n", text);
+  enn_MlpLayer back;
+  readFrom(back, text);
+  EXPECT_EQ(3, back.inNodes());
+  EXPECT_EQ(2, back.outNodes());
+  EXPECT_EQ(0, back.nodeArrE.size());
+
+  enn_MlpLayer full = layerOf(2, 2);
+  full.randomize(7);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    enn_MlpLayer copy;
+    readFrom(copy, formOf(full, type), type);
+    ASSERT_EQ(2, copy.nodeArrE.size());
+    EXPECT_TRUE(copy.nodeArrE[1].weightArrE == full.nodeArrE[1].weightArrE);
+  }
+  // 1.01 carried an activator type after the output count.
+  enn_MlpLayer old;
+  readFrom(old, "enn_MlpLayer 1.01 innodes = 3 outnodes = 2 activator type = enn_S_ACTIVATOR prenatal\n");
+  EXPECT_EQ(2, old.outNodes());
+
+  const std::string readSig = "esm_InStream& enn_MlpLayer::read( esm_InStream& inA )";
+  std::string fullText = formOf(full);
+  struct Hostile {
+    const char* name;
+    std::string text;
+  };
+  std::string oneWeight = fullText;
+  oneWeight.replace(oneWeight.find("innodes = 2"), 11, "innodes = 3");
+  const Hostile hostile[] = {
+      {"negative count", "enn_MlpLayer 1.02 innodes = -1 outnodes = 2 prenatal\n"},
+      {"more nodes than bytes", "enn_MlpLayer 1.02 innodes = 1 outnodes = 2000000000\nnode 0:"},
+      {"weights short of the input count", oneWeight},
+  };
+  for (const Hostile& row : hostile) {
+    SCOPED_TRACE(row.name);
+    enn_MlpLayer target;
+    std::string error = errorOf([&] { readFrom(target, row.text); });
+    EXPECT_NE(std::string::npos, error.find(readSig)) << error;
+    EXPECT_TRUE(target.nodeArrE.size() == 0 || target.nodeArrE.size() == target.outNodes());
+  }
+  // Binary: a node count that is neither 0 nor the output count.
+  esm_OutMemStream out(esm_IO_BINARY);
+  full.enn_Layer::write(out);
+  out.write(int32(102));
+  out.write(int32(2));
+  out.write(int32(2));
+  out.write(int32(1));
+  full.nodeArrE[0].write(out);
+  std::string bytes = fa_test::bytesOf(out);
+  enn_MlpLayer target;
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(target, bytes, esm_IO_BINARY); })
+                                   .find("node count 1 is neither 0 nor the output count 2"));
+
+  full.nodeArrE.size(1);
+  EXPECT_EQ(err("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: nodeArrE.size() '1' != outNodesE "
+                "'2'"),
+            errorOf([&] { formOf(full); }));
+}
+
+const char kPrenatalNet[] =
+    "enn_MlpNet 1.01\n1.01\ninnodes = 3\nlayer 0: prenatal 2 nodes \nlayer 1: prenatal 1 nodes \nend_of_list\n";
+
+TEST_F(MlpNet, PrenatalNetRecallsWithFixedSeed) {
+  enn_MlpNet a, b;
+  readFrom(a, kPrenatalNet);
+  readFrom(b, kPrenatalNet);
+  EXPECT_EQ(kPrenatalNet, formOf(a));
+  ebs_FloatArr in = values({0.25f, -0.5f, 1.0f});
+  ebs_FloatArr out = a.recall(in);
+  ASSERT_EQ(1, out.size());
+  EXPECT_TRUE(out == b.recall(in));
+  EXPECT_EQ(out[0], a.activity(in));
+  // Binary keeps the prenatal layers as layers without nodes.
+  enn_MlpNet c, d;
+  readFrom(c, kPrenatalNet);
+  readFrom(d, formOf(c, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(kPrenatalNet, formOf(d));
+  // Full forms round trip the weights.
+  enn_MlpNet full;
+  readFrom(full, formOf(a));
+  EXPECT_TRUE(full.recall(in) == out);
+  enn_MlpNet fullBinary;
+  readFrom(fullBinary, formOf(a, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(fullBinary.recall(in) == out);
+  EXPECT_TRUE(full == static_cast<const ebs_Object&>(enn_MlpNet()));
+}
+
+TEST_F(MlpNet, RecallAndLearnRefusals) {
+  const std::string recallSig = "const ebs_FloatArr& enn_MlpNet::recall( const ebs_Object& inObjA ) const: ";
+  enn_MlpNet empty;
+  ebs_FloatArr in = values({1, 2});
+  EXPECT_EQ(err(recallSig + "network has no layers"), errorOf([&] { empty.recall(in); }));
+  EXPECT_EQ(err(recallSig + "network has no layers"), errorOf([&] { empty.learn(in, in, enn_MlpLearnParam()); }));
+  EXPECT_EQ(err(recallSig + "network has no layers"), errorOf([&] { empty.learn(in, 1.0f, enn_MlpLearnParam()); }));
+  EXPECT_EQ(err("int32 enn_MlpNet::randomize( int32 rValA ): network has no layers"),
+            errorOf([&] { empty.randomize(1); }));
+  enn_MlpNet net;
+  net.addLayer(3);
+  net.addLayer();
+  EXPECT_EQ(err(recallSig + "network no output nodes specified (probalby untrained)"),
+            errorOf([&] { net.recall(in); }));
+  EXPECT_EQ(err("int32 enn_MlpNet::randomize( int32 rValA ): network has no output nodes specified"),
+            errorOf([&] { net.randomize(1); }));
+  // learn sets the output count from the first reference.
+  const ebs_FloatArr& before = net.learn(in, values({1, 0}), enn_MlpLearnParam(0.5f, 0, 0));
+  EXPECT_EQ(2, net.outNodes());
+  EXPECT_EQ(2, net.inNodes());  // adopted from the input
+  ebs_FloatArr kept = before;
+  EXPECT_FALSE(kept == net.recall(in));
+  EXPECT_EQ(err("const ebs_FloatArr& enn_MlpLayer::recall( const ebs_FloatArr& inArrA ) const:size inArrA '3' "
+                "differs from inNodesE '2'"),
+            errorOf([&] { net.recall(values({1, 2, 3})); }));
+  enn_TrainParam notAnArray;
+  EXPECT_EQ(err(recallSig + "inObjA 'enn_TrainParam' mut be ebs_FloatArr"), errorOf([&] { net.recall(notAnArray); }));
+  EXPECT_EQ(err("enn_MlpNet::learn( const ebs_Object& inObjA const ebs_FloatArr& refArrA, const enn_LearnParam& "
+                "learnParamA )refArrA.size() = '3' differs from number of output nodes 2"),
+            errorOf([&] { net.learn(in, values({1, 0, 1}), enn_MlpLearnParam()); }));
+  EXPECT_EQ(err("enn_MlpNet::learn( const ebs_Object& inObjA float refActivityA, const enn_LearnParam& learnParamA "
+                "): number of output nodes '2' is not 1"),
+            errorOf([&] { net.learn(in, 1.0f, enn_MlpLearnParam()); }));
+  enn_LearnParam base;
+  ebs_FloatArr weights = net.layer(0).nodeArrE[0].weightArrE;
+  EXPECT_EQ(err("enn_MlpNet::adapt( const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA, const enn_LearnParam& "
+                "learnParamA ): learnParamA 'enn_LearnParam' is of wrong type"),
+            errorOf([&] { net.adapt(in, values({0, 0}), base); }));
+  EXPECT_EQ(err("enn_MlpNet::adapt( const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA, const enn_LearnParam& "
+                "learnParamA ): bpArrA.size() = '1' differs from the number of output nodes '2'"),
+            errorOf([&] { net.adapt(in, values({0}), enn_MlpLearnParam()); }));
+  EXPECT_TRUE(weights == net.layer(0).nodeArrE[0].weightArrE);
+  EXPECT_EQ(0.0f, net.batchLearn(ebs_FloatArrArr(), values({}), values({}), enn_MlpLearnParam()));
+  EXPECT_NE("(no error)", errorOf([&] { net.batchLearn(in, ebs_FloatArrArr(), values({1}), enn_MlpLearnParam()); }));
+}
+
+TEST_F(MlpNet, XorFromAFixedSeed) {
+  enn_MlpNet net;
+  net.inNodes(2);
+  net.addLayer(3);
+  net.addLayer(1);
+  net.randomize(1);
+  ebs_FloatArrArr in;
+  in.size(4);
+  in[0] = values({0, 0});
+  in[1] = values({0, 1});
+  in[2] = values({1, 0});
+  in[3] = values({1, 1});
+  ebs_FloatArr ref = values({0.1f, 0.9f, 0.9f, 0.1f});
+  enn_TrainParam stop(20, 2000, 0.01f);
+  enn_MlpLearnParam param(2.0f, 0.0f, 0.5f);
+  float first = net.batchLearn(in, ref, param);
+  float error = first;
+  int32 epoch = 0;
+  int32 noImprove = 0;
+  float best = error;
+  while (!stop.stop(++epoch, noImprove, error)) {
+    error = net.batchLearn(in, ref, param);
+    if (error < best) {
+      best = error;
+      noImprove = 0;
+    } else {
+      ++noImprove;
+    }
+  }
+  EXPECT_LT(best, first);
+  EXPECT_LT(best, 0.01f);
+  for (int32 i = 0; i < 4; ++i) EXPECT_NEAR(ref[i], net.activity(in[i]), 0.2f) << i;
+}
+
+TEST_F(MlpNet, AssignmentResizesTheLayerList) {
+  enn_MlpNet longNet, shortNet;
+  longNet.inNodes(2);
+  longNet.addLayer(3);
+  longNet.addLayer(2);
+  longNet.addLayer(1);
+  longNet.randomize(5);
+  shortNet.inNodes(4);
+  shortNet.addLayer(1);
+  shortNet = longNet;
+  EXPECT_EQ(3, shortNet.layers());
+  EXPECT_EQ(2, shortNet.inNodes());
+  ebs_FloatArr in = values({0.5f, 0.25f});
+  EXPECT_TRUE(shortNet.recall(in) == longNet.recall(in));
+  enn_MlpNet tiny;
+  tiny.inNodes(1);
+  tiny.addLayer(1);
+  longNet = tiny;
+  EXPECT_EQ(1, longNet.layers());
+  EXPECT_EQ(err("ebs_Object& enn_MlpNet::operator=( const ebs_Object& objectA ): cannot convert class "
+                "'enn_MlpLayer&' into 'enn_MlpNet&'"),
+            errorOf([&] { static_cast<ebs_Object&>(longNet) = enn_MlpLayer(); }));
+  EXPECT_EQ(3, enn_MlpNet(shortNet).layers());
+  EXPECT_EQ(2, shortNet.layerOutNodes(1));
+  EXPECT_EQ(0, shortNet.layerOutNodes(3));
+  shortNet.removeNodes();
+  EXPECT_EQ(0, shortNet.layer(0).nodeArrE.size());
+}
+
+TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
+  enn_MlpNet net;
+  // Binary layer count beyond what the stream holds.
+  esm_OutMemStream out(esm_IO_BINARY);
+  net.enn_Net::write(out);
+  out.write(int32(101));
+  out.write(int32(2));
+  out.write(int32(100000000));
+  std::string bytes = fa_test::bytesOf(out);
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(net, bytes, esm_IO_BINARY); }).find("layer count 100000000"));
+  // The net base of 1.00 still carries its former tag.
+  enn_MlpNet old;
+  readFrom(old, "enn_MlpNet 1.00 tag = \"gabor\"\n1.01\ninnodes = 3\nlayer 0: prenatal 1 nodes \nend_of_list\n");
+  EXPECT_EQ(1, old.outNodes());
+  std::string missingEnd = kPrenatalNet;
+  missingEnd.resize(missingEnd.find("end_of_list"));
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(old, missingEnd); }));
+}
+
+TEST_F(MlpNet, PaintInBandsAndZeroReferences) {
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  enn_MlpNet net;
+  net.inNodes(2);
+  net.addLayer(2);
+  net.addLayer(1);
+  net.layer(0).init();  // all weights and thresholds 0: both references 0
+  net.layer(1).init();
+  net.paint(graphics, 0, 0, 100, 200);
+  // Zero references draw zero bars (top on the zero line), never NaN.
+  int32 greenBars = 0;
+  for (const std::string& call : recording.calls) {
+    if (call.rfind("drawLine", 0) == 0 && call.find(" 50 ") != std::string::npos) ++greenBars;
+  }
+  EXPECT_GT(greenBars, 0);
+  EXPECT_EQ("drawRect 0 0 50 100", recording.calls[1]);  // layer 0, node 0: column 100 / 2, band 200 / 2
+  bool secondBand = false;
+  for (const std::string& call : recording.calls) secondBand |= call == "drawRect 0 100 100 100";
+  EXPECT_TRUE(secondBand);  // the one-node layer uses reference 2 and the whole width
+}
+
+}  // namespace
