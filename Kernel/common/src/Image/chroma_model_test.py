@@ -3,12 +3,17 @@ last column, row and corner; smooth: [1 2 1] / 4 on odd positions with the
 extrapolated last sample; doubling by replication and by linear
 interpolation), of the integer RGB-to-YUV rule and of histogram
 equalisation ((cumsum * 255) // total, the rectangle's histogram leaving out
-the last column and row), checked bit for bit against fa_chroma_tool on
-seeded random planes."""
+the last column and row) and of the 16.16 affine warp (fixed-point inverse,
+pyramid of rounded 2 x 2 means, nearest and bilinear samples held at the
+border), checked bit for bit against fa_chroma_tool on seeded random planes;
+the bilinear warp also within one level of
+scipy.ndimage.affine_transform(order=1). The warp's inverse transform comes
+from the tool (the Tensor library's inversion); the rest is modelled."""
 import subprocess
 import sys
 
 import numpy as np
+from scipy import ndimage
 
 TOOL = sys.argv[1]
 
@@ -18,8 +23,8 @@ def run(args, data, planes=1):
     results = []
     for _ in range(planes):
         line, _, out = out.partition(b"\n")
-        w, h = (int(v) for v in line.split())
-        results.append((w, h))
+        fields = line.split()
+        results.append((int(fields[0]), int(fields[1])) + tuple(float.fromhex(v.decode()) for v in fields[2:]))
     return results, out
 
 
@@ -102,6 +107,77 @@ def equalize(img, rect=None):
     return table[img].astype(np.uint8)
 
 
+def fixed(v):
+    """( value * 65536 + 0.5 ) in float32, truncated, saturating."""
+    x = np.float32(np.float32(v) * np.float32(65536)) + np.float32(0.5)
+    x = float(np.float32(x))
+    if not np.isfinite(x):
+        return -(2**31) if np.isnan(x) else (2**31 - 1 if x > 0 else -(2**31))
+    return int(max(min(np.trunc(x), 2**31 - 1), -(2**31)))
+
+
+def halve_rounded(s):
+    h, w = s.shape[0] >> 1, s.shape[1] >> 1
+    s = s.astype(np.int64)
+    return ((s[0:2 * h:2, 0:2 * w:2] + s[0:2 * h:2, 1:2 * w:2] + s[1:2 * h:2, 0:2 * w:2] + s[1:2 * h:2, 1:2 * w:2] + 2)
+            >> 2).astype(np.uint8)
+
+
+def warp_model(src, inv, w, h, limit, interpolate):
+    sh, sw = src.shape
+    a, b, c, d, e, f = (fixed(v) for v in inv)
+    k = 0
+    if limit > 0:
+        m = min(max(abs(a), abs(c)), max(abs(b), abs(d)))
+        t = int(np.trunc(np.float32(np.float32(limit) * np.float32(65536))))
+        if m > t:
+            k = 1
+            while (m >> k) > t:
+                k += 1
+            k = min(k, 31)
+            while k > 0 and (sw >> k) < 2:
+                k -= 1
+            while k > 0 and (sh >> k) < 2:
+                k -= 1
+        if k > 0:
+            xs = [e + i * a + j * b for i in (0, w) for j in (0, h)]
+            ys = [f + i * c + j * d for i in (0, w) for j in (0, h)]
+            minx, maxx = min(max(min(xs) >> 16, 0), sw), min(max((max(xs) >> 16) + 2, 0), sw)
+            miny, maxy = min(max(min(ys) >> 16, 0), sh), min(max((max(ys) >> 16) + 2, 0), sh)
+            rw, rh = maxx - minx, maxy - miny
+            while k > 0 and (rw >> k) < 2:
+                k -= 1
+            while k > 0 and (rh >> k) < 2:
+                k -= 1
+        if k > 0:
+            src = src[miny:maxy, minx:maxx]
+            for _ in range(k):
+                src = halve_rounded(src)
+            sh, sw = src.shape
+            a, b, c, d = a >> k, b >> k, c >> k, d >> k
+            e, f = (e - minx * 65536) >> k, (f - miny * 65536) >> k
+    jj, ii = np.meshgrid(np.arange(h, dtype=np.int64), np.arange(w, dtype=np.int64), indexing="ij")
+    sx, sy = e + ii * a + jj * b, f + ii * c + jj * d
+    s = src.astype(np.int64)
+    if not interpolate:
+        ix = np.clip(((sx >> 15) + 1) >> 1, 0, sw - 1)
+        iy = np.clip(((sy >> 15) + 1) >> 1, 0, sh - 1)
+        return s[iy, ix].astype(np.uint8)
+    ix, iy, fx, fy = sx >> 16, sy >> 16, sx & 0xFFFF, sy & 0xFFFF
+    along_x = (ix >= 0) & (ix < sw - 1)
+    along_y = (iy >= 0) & (iy < sh - 1)
+    cx, cy = np.clip(ix, 0, sw - 1), np.clip(iy, 0, sh - 1)
+    cx1, cy1 = np.minimum(cx + 1, sw - 1), np.minimum(cy + 1, sh - 1)
+    p00, p10, p01, p11 = s[cy, cx], s[cy, cx1], s[cy1, cx], s[cy1, cx1]
+    top = (p00 * (65536 - fx) + p10 * fx + 2048) >> 12
+    bottom = (p01 * (65536 - fx) + p11 * fx + 2048) >> 12
+    both = (top * (65536 - fy) + bottom * fy + 524288) >> 20
+    only_x = (p00 * (65536 - fx) + p10 * fx + 32768) >> 16
+    only_y = (p00 * (65536 - fy) + p01 * fy + 32768) >> 16
+    out = np.where(along_x & along_y, both, np.where(along_x, only_x, np.where(along_y, only_y, p00)))
+    return out.astype(np.uint8)
+
+
 def main():
     rng = np.random.default_rng(20261217)
     cases = failures = 0
@@ -146,6 +222,26 @@ def main():
         (size,), body = run(args, img)
         got = np.frombuffer(body, dtype=np.uint8).reshape(size[1], size[0])
         check(f"equalize {w}x{h} {rect}", np.array_equal(got, equalize(img, rect)))
+
+    for (w, h, m, tw, th, limit) in [(16, 12, (1, 0, 0, 1, 0, 0), 16, 12, 0), (16, 12, (1, 0, 0, 1, -0.5, 0), 20, 14, 0),
+                                     (40, 30, (0.9, 0.2, -0.3, 1.1, 2.5, -1.5), 30, 25, 0),
+                                     (64, 48, (0.8, -0.6, 0.6, 0.8, 10, -20), 64, 48, 2),
+                                     (640, 480, (0.125, 0, 0, 0.125, 0, 0), 80, 60, 3),
+                                     (640, 480, (0.1, 0.02, -0.02, 0.1, 3, 5), 64, 64, 1.5),
+                                     (33, 17, (3, 0, 0, 2.5, -4, 1), 90, 40, 0), (1, 5, (1, 0, 0, 1, 0.3, 0.7), 3, 6, 0),
+                                     (9, 9, (1, 0, 0, 1, -3.0e4, 0), 4, 4, 0)]:
+        img = rng.integers(0, 256, size=(h, w)).astype(np.uint8)
+        for interpolate in (1, 0):
+            (size,), body = run(["warp", w, h, *m, tw, th, limit, interpolate], img)
+            got = np.frombuffer(body, dtype=np.uint8).reshape(size[1], size[0])
+            want = warp_model(img, size[2:], tw, th, limit, interpolate)
+            check(f"warp {w}x{h} {m} limit {limit} interpolate {interpolate}", np.array_equal(got, want))
+            if interpolate and limit == 0:
+                xx, xy, yx, yy, ex, ey = size[2:]
+                ref = ndimage.affine_transform(img.astype(np.float64), [[yy, yx], [xy, xx]], offset=[ey, ex],
+                                               output_shape=(th, tw), order=1, mode="nearest")
+                diff = np.abs(got.astype(np.float64) - ref).max() if got.size else 0
+                check(f"warp {w}x{h} {m} against scipy (max {diff:.3f})", diff <= 1.0)
 
     print(f"{cases - failures} of {cases} cases agree")
     return 1 if failures else 0

@@ -8,10 +8,17 @@
 //                                    and the U, V plane, then their bytes)
 //   chromatool equalize W H         (gray bytes in)
 //   chromatool equalize W H x1 y1 x2 y2
+//   chromatool warp W H xx xy yx yy x y w h limit interpolate
+//                                   (gray bytes in; the result's size line
+//                                    also carries the inverse transform's
+//                                    six floats in hex, as the model takes
+//                                    the inversion from the library)
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
+#include "Kernel/common/src/Image/filterwarp.h"
 #include "Kernel/common/src/Image/histequalization.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
@@ -69,6 +76,21 @@ int run(int argc, char** argv) {
       eq.equalize(gray, ets_IntRect(atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7])), out);
     }
     writePixels(out, true);
+    return 0;
+  }
+  if (op == "warp" && argc == 14) {
+    eim_ByteImage gray(w, h), out;
+    if (!readPixels(gray)) return 2;
+    float v[6];
+    for (int32 i = 0; i < 6; ++i) v[i] = strtof(argv[4 + i], nullptr);
+    ets_Float2DAlt alt(ets_Float2DVec(v[4], v[5]), ets_Float2DMat(v[0], v[1], v[2], v[3]));
+    ets_Float2DAlt inverse(alt);
+    inverse.invert();
+    eim_filterWarp(out, gray, alt, atoi(argv[10]), atoi(argv[11]), strtof(argv[12], nullptr), strcmp(argv[13], "1") == 0);
+    printf("%d %d %a %a %a %a %a %a\n", out.width(), out.height(), static_cast<double>(inverse.mat.xx),
+           static_cast<double>(inverse.mat.xy), static_cast<double>(inverse.mat.yx), static_cast<double>(inverse.mat.yy),
+           static_cast<double>(inverse.vec.x), static_cast<double>(inverse.vec.y));
+    writePixels(out, false);
     return 0;
   }
   return 2;

@@ -1,0 +1,374 @@
+#include "Kernel/common/src/Image/filterwarp.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/boxed.h"
+
+namespace {
+
+// The inverse transform in 16.16: each value ( value × 65536 + 0.5 ) in
+// single precision, truncated (saturating: a near-singular transform
+// cannot wrap). Positions are int64, so transforms that send the
+// destination far outside the source clamp at the border instead of
+// wrapping; inside the source the values are those of 32-bit arithmetic.
+struct Fixed {
+  int64 a, b, c, d, e, f;
+  int64 sx(int64 iA, int64 jA) const { return e + iA * a + jA * b; }
+  int64 sy(int64 iA, int64 jA) const { return f + iA * c + jA * d; }
+};
+
+int64 toFixed(float valueA) { return ebs_truncToInt32(valueA * 65536.0f + 0.5f); }
+
+// A working source: pixels of C bytes, rows stride pixels apart.
+struct Source {
+  const uint8* data;
+  int32 width, height;
+  int64 stride;
+};
+
+uint8* reserve(ebs_ByteArr& bufferA, int64 bytesA, int32) {
+  bufferA.size(static_cast<int32>(bytesA));
+  return bufferA.data;
+}
+uint8* reserve(ebs_RGBByteArr& bufferA, int64 bytesA, int32 channelsA) {
+  bufferA.size(static_cast<int32>(bytesA / channelsA));
+  return reinterpret_cast<uint8*>(bufferA.data);
+}
+
+// Rounded 2 x 2 means of a w x h region into packed rows of w >> 1 pixels
+// (a last odd row or column dropped); dstA may be srcA itself, the writes
+// never overtaking the reads.
+template <int32 C>
+void halveRegion(const uint8* srcA, int64 strideA, int32 wA, int32 hA, uint8* dstA) {
+  const int32 hw = wA >> 1, hh = hA >> 1;
+  for (int32 y = 0; y < hh; ++y) {
+    const uint8* r0 = srcA + 2 * y * strideA * C;
+    const uint8* r1 = r0 + strideA * C;
+    uint8* o = dstA + static_cast<int64>(y) * hw * C;
+    for (int32 i = 0; i < hw * C; ++i) {
+      int32 x = i / C * 2 * C + i % C;
+      o[i] = static_cast<uint8>((r0[x] + r0[x + C] + r1[x] + r1[x + C] + 2) >> 2);
+    }
+  }
+}
+
+// Both axes interpolated: rows first to 12 fraction bits, then the column.
+template <int32 C>
+inline uint8 bothAxes(const uint8* pA, const uint8* qA, int32 fxA, int32 fyA) {
+  int32 top = (pA[0] * (65536 - fxA) + pA[C] * fxA + 2048) >> 12;
+  int32 bottom = (qA[0] * (65536 - fxA) + qA[C] * fxA + 2048) >> 12;
+  return static_cast<uint8>((top * (65536 - fyA) + bottom * fyA + 524288) >> 20);
+}
+
+template <int32 C>
+inline void bilinearPixel(const Source& sA, int64 sxA, int64 syA, uint8* outA) {
+  const int64 ix = sxA >> 16, iy = syA >> 16;
+  const int32 fx = static_cast<int32>(sxA & 0xFFFF), fy = static_cast<int32>(syA & 0xFFFF);
+  const bool alongX = ix >= 0 && ix < sA.width - 1, alongY = iy >= 0 && iy < sA.height - 1;
+  const int64 cx = std::clamp<int64>(ix, 0, sA.width - 1), cy = std::clamp<int64>(iy, 0, sA.height - 1);
+  const uint8* p = sA.data + (cy * sA.stride + cx) * C;
+  const uint8* q = p + sA.stride * C;
+  for (int32 c = 0; c < C; ++c) {
+    int32 value;
+    if (alongX && alongY) {
+      value = bothAxes<C>(p + c, q + c, fx, fy);
+    } else if (alongX) {
+      value = (p[c] * (65536 - fx) + p[C + c] * fx + 32768) >> 16;
+    } else if (alongY) {
+      value = (p[c] * (65536 - fy) + q[c] * fy + 32768) >> 16;
+    } else {
+      value = p[c];
+    }
+    outA[c] = static_cast<uint8>(value);
+  }
+}
+
+template <int32 C>
+inline void nearestPixel(const Source& sA, int64 sxA, int64 syA, uint8* outA) {
+  const int64 ix = std::clamp<int64>(((sxA >> 15) + 1) >> 1, 0, sA.width - 1);
+  const int64 iy = std::clamp<int64>(((syA >> 15) + 1) >> 1, 0, sA.height - 1);
+  memcpy(outA, sA.data + (iy * sA.stride + ix) * C, C);
+}
+
+// Every destination pixel inside the source, judged by the four corners.
+template <int32 C>
+bool cornersInside(const Source& sA, const Fixed& fA, int32 wA, int32 hA, bool interpolateA) {
+  const int64 is[2] = {0, wA - 1}, js[2] = {0, hA - 1};
+  for (int64 i : is) {
+    for (int64 j : js) {
+      int64 x = interpolateA ? fA.sx(i, j) >> 16 : ((fA.sx(i, j) >> 15) + 1) >> 1;
+      int64 y = interpolateA ? fA.sy(i, j) >> 16 : ((fA.sy(i, j) >> 15) + 1) >> 1;
+      int64 lastX = interpolateA ? sA.width - 2 : sA.width - 1, lastY = interpolateA ? sA.height - 2 : sA.height - 1;
+      if (x < 0 || y < 0 || x > lastX || y > lastY) return false;
+    }
+  }
+  return true;
+}
+
+// Interior samples without any clamping (the corner test holds).
+template <int32 C>
+void bilinearInside(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint8* dstA) {
+  for (int32 j = 0; j < hA; ++j) {
+    int64 sx = fA.sx(0, j), sy = fA.sy(0, j);
+    uint8* out = dstA + static_cast<int64>(j) * wA * C;
+    for (int32 i = 0; i < wA; ++i, sx += fA.a, sy += fA.c, out += C) {
+      const int32 fx = static_cast<int32>(sx & 0xFFFF), fy = static_cast<int32>(sy & 0xFFFF);
+      const uint8* p = sA.data + ((sy >> 16) * sA.stride + (sx >> 16)) * C;
+      const uint8* q = p + sA.stride * C;
+      for (int32 c = 0; c < C; ++c) out[c] = bothAxes<C>(p + c, q + c, fx, fy);
+    }
+  }
+}
+
+template <class P, class Buffer>
+void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets_Float2DAlt& altA, int32 widthA,
+               int32 heightA, float stepLimitA, Buffer& bufferA, bool interpolateA) {
+  constexpr int32 C = sizeof(P);
+  const float det = altA.mat.det();
+  if (srcA.widthE == 0 || srcA.heightE == 0 || !(det < 0 || det > 0)) {
+    dstA.size(widthA, heightA);
+    if (dstA.sizeE > 0) memset(static_cast<void*>(dstA.data), 0, static_cast<size_t>(dstA.sizeE) * C);
+    return;
+  }
+  ets_Float2DAlt inverse(altA);
+  inverse.invert();
+  Fixed fixed{toFixed(inverse.mat.xx), toFixed(inverse.mat.xy), toFixed(inverse.mat.yx),
+              toFixed(inverse.mat.yy), toFixed(inverse.vec.x),  toFixed(inverse.vec.y)};
+  Source source{reinterpret_cast<const uint8*>(srcA.data), srcA.widthE, srcA.heightE, srcA.widthE};
+
+  // A destination step above the limit: halve the covered part of the
+  // source k times, as far as source and region allow.
+  int32 k = 0;
+  if (stepLimitA > 0) {
+    const int64 m = std::min(std::max(std::abs(fixed.a), std::abs(fixed.c)), std::max(std::abs(fixed.b), std::abs(fixed.d)));
+    const int64 t = ebs_truncToInt32(stepLimitA * 65536.0f);
+    if (m > t) {
+      k = 1;
+      while ((m >> k) > t) ++k;
+      k = std::min(k, 31);
+      while (k > 0 && (source.width >> k) < 2) --k;
+      while (k > 0 && (source.height >> k) < 2) --k;
+    }
+    int64 minX = 0, minY = 0, rw = 0, rh = 0;
+    if (k > 0) {
+      int64 loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
+      for (int64 i : {int64(0), int64(widthA)}) {
+        for (int64 j : {int64(0), int64(heightA)}) {
+          loX = std::min(loX, fixed.sx(i, j));
+          hiX = std::max(hiX, fixed.sx(i, j));
+          loY = std::min(loY, fixed.sy(i, j));
+          hiY = std::max(hiY, fixed.sy(i, j));
+        }
+      }
+      minX = std::clamp<int64>(loX >> 16, 0, source.width);
+      const int64 maxX = std::clamp<int64>((hiX >> 16) + 2, 0, source.width);
+      minY = std::clamp<int64>(loY >> 16, 0, source.height);
+      const int64 maxY = std::clamp<int64>((hiY >> 16) + 2, 0, source.height);
+      rw = maxX - minX;
+      rh = maxY - minY;
+      while (k > 0 && (rw >> k) < 2) --k;
+      while (k > 0 && (rh >> k) < 2) --k;
+    }
+    if (k > 0) {
+      int32 cw = static_cast<int32>(rw >> 1), ch = static_cast<int32>(rh >> 1);
+      uint8* buffer = reserve(bufferA, static_cast<int64>(cw) * ch * C, C);
+      halveRegion<C>(source.data + (minY * source.stride + minX) * C, source.stride, static_cast<int32>(rw),
+                     static_cast<int32>(rh), buffer);
+      for (int32 level = 1; level < k; ++level) {
+        halveRegion<C>(buffer, cw, cw, ch, buffer);
+        cw >>= 1;
+        ch >>= 1;
+      }
+      source = Source{buffer, cw, ch, cw};
+      fixed = Fixed{fixed.a >> k, fixed.b >> k, fixed.c >> k, fixed.d >> k, (fixed.e - minX * 65536) >> k,
+                    (fixed.f - minY * 65536) >> k};
+    }
+  }
+  if (k == 0 && static_cast<const void*>(&dstA) == static_cast<const void*>(&srcA)) {
+    // Into itself: the pixels are read from a copy.
+    int64 bytes = static_cast<int64>(source.width) * source.height * C;
+    uint8* buffer = reserve(bufferA, bytes, C);
+    memcpy(buffer, source.data, static_cast<size_t>(bytes));
+    source.data = buffer;
+  }
+
+  dstA.size(widthA, heightA);
+  uint8* dst = reinterpret_cast<uint8*>(dstA.data);
+  if (widthA == 0 || heightA == 0) return;
+  if (interpolateA && cornersInside<C>(source, fixed, widthA, heightA, true)) {
+    bilinearInside<C>(source, fixed, widthA, heightA, dst);
+    return;
+  }
+  for (int32 j = 0; j < heightA; ++j) {
+    int64 sx = fixed.sx(0, j), sy = fixed.sy(0, j);
+    uint8* out = dst + static_cast<int64>(j) * widthA * C;
+    for (int32 i = 0; i < widthA; ++i, sx += fixed.a, sy += fixed.c, out += C) {
+      if (interpolateA) {
+        bilinearPixel<C>(source, sx, sy, out);
+      } else {
+        nearestPixel<C>(source, sx, sy, out);
+      }
+    }
+  }
+}
+
+const char kUvSig[] = "void eim_filterWarp( eim_UVByteImage& dstImageA, .... )";
+const char kLcSig[] = "void eim_filterWarp( eim_SegmLCByteImage& dstImageA, .... )";
+
+}  // namespace
+
+void eim_filterWarp(eim_ByteImage& dstImageA, const eim_ByteImage& srcImageA, const ets_Float2DAlt& altA, int32 widthA,
+                    int32 heightA, float stepLimitA, ebs_ByteArr& bufferA, bool interpolateA) {
+  warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, bufferA, interpolateA);
+}
+
+void eim_filterWarp(eim_ByteImage& dstImageA, const eim_ByteImage& srcImageA, const ets_Float2DAlt& altA, int32 widthA,
+                    int32 heightA, float stepLimitA, bool interpolateA) {
+  ebs_ByteArr buffer;
+  warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, buffer, interpolateA);
+}
+
+void eim_filterWarp(eim_UVByteImage& dstImageA, const eim_UVByteImage& srcImageA, const ets_Float2DAlt& altA,
+                    int32 widthA, int32 heightA, float stepLimitA, ebs_ByteArr& bufferA, bool interpolateA) {
+  if (!interpolateA) {
+    throw ert_Error("%s:\nPixel replication is not implemented for this image type. Use interpolation.", kUvSig);
+  }
+  warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, bufferA, true);
+}
+
+void eim_filterWarp(eim_UVByteImage& dstImageA, const eim_UVByteImage& srcImageA, const ets_Float2DAlt& altA,
+                    int32 widthA, int32 heightA, float stepLimitA, bool interpolateA) {
+  ebs_ByteArr buffer;
+  eim_filterWarp(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, buffer, interpolateA);
+}
+
+void eim_filterWarp(eim_SegmLCByteImage& dstImageA, const eim_SegmLCByteImage& srcImageA, const ets_Float2DAlt& altA,
+                    int32 widthA, int32 heightA, float stepLimitA, ebs_ByteArr& bufferA, bool interpolateA) {
+  const eim_UVByteImage& uv = srcImageA.uvImage();
+  if (uv.width() != srcImageA.width() || uv.height() != srcImageA.height()) {
+    throw ert_Error("%s:\nLuminance and crominance images differ in size.", kLcSig);
+  }
+  if (srcImageA.uvOffsetX() != 0 || srcImageA.uvOffsetY() != 0) {
+    throw ert_Error("%s:\nOffset between luminance and crominance image.", kLcSig);
+  }
+  if (!interpolateA) {
+    throw ert_Error("%s:\nPixel replication is not implemented for this image type. Use interpolation.", kLcSig);
+  }
+  warpImage(dstImageA.uvImage(), uv, altA, widthA, heightA, stepLimitA, bufferA, true);
+  warpImage(dstImageA.yImage(), srcImageA.yImage(), altA, widthA, heightA, stepLimitA, bufferA, true);
+  // Both planes now have the asked size: the layout says so.
+  dstImageA.resetLayout();
+}
+
+void eim_filterWarp(eim_SegmLCByteImage& dstImageA, const eim_SegmLCByteImage& srcImageA, const ets_Float2DAlt& altA,
+                    int32 widthA, int32 heightA, float stepLimitA, bool interpolateA) {
+  ebs_ByteArr buffer;
+  eim_filterWarp(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, buffer, interpolateA);
+}
+
+void eim_filterWarp(eim_RGBByteImage& dstImageA, const eim_RGBByteImage& srcImageA, const ets_Float2DAlt& altA,
+                    int32 widthA, int32 heightA, float stepLimitA, ebs_RGBByteArr& bufferA, bool interpolateA) {
+  warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, bufferA, interpolateA);
+}
+
+void eim_filterWarp(eim_RGBByteImage& dstImageA, const eim_RGBByteImage& srcImageA, const ets_Float2DAlt& altA,
+                    int32 widthA, int32 heightA, float stepLimitA, bool interpolateA) {
+  ebs_RGBByteArr buffer;
+  warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, buffer, interpolateA);
+}
+
+ets_FloatRect eim_regionOfInterest(const ets_FloatRect& boundingBoxA, double expansionFactorA, bool squareA) {
+  if (!(expansionFactorA >= 1)) {
+    throw ert_Error("ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
+                    "bool squareA ): expansionFactorA = %lf < 1",
+                    expansionFactorA);
+  }
+  ets_FloatRect result(boundingBoxA);
+  if (squareA) {
+    float w = result.vecMax.x - result.vecMin.x, h = result.vecMax.y - result.vecMin.y;
+    float side = w > h ? w : h;
+    ets_Float2DVec centre((result.vecMin.x + result.vecMax.x) * 0.5f, (result.vecMin.y + result.vecMax.y) * 0.5f);
+    result.set(centre, side, side);
+  }
+  result.scale(static_cast<float>(expansionFactorA));
+  return result;
+}
+
+ets_IntRect eim_regionOfInterest(const ets_IntRect& boundingBoxA, double expansionFactorA, bool squareA) {
+  if (!(expansionFactorA >= 1)) {
+    throw ert_Error("ets_IntRect eim_regionOfInterest( const ets_IntRect& boundingBoxA, double expansionFactorA, bool "
+                    "squareA ): expansionFactorA = %lf < 1",
+                    expansionFactorA);
+  }
+  ets_IntRect result(boundingBoxA);
+  if (squareA) {
+    int64 w = static_cast<int64>(result.vecMax.x) - result.vecMin.x;
+    int64 h = static_cast<int64>(result.vecMax.y) - result.vecMin.y;
+    int64 side = w > h ? w : h;
+    int64 cx = (static_cast<int64>(result.vecMin.x) + result.vecMax.x) >> 1;
+    int64 cy = (static_cast<int64>(result.vecMin.y) + result.vecMax.y) >> 1;
+    auto fit = [](int64 vA) { return static_cast<int32>(std::clamp<int64>(vA, INT32_MIN, INT32_MAX)); };
+    result.set(fit(cx - (side >> 1)), fit(cy - (side >> 1)), fit(cx + (side >> 1) + (side & 1)),
+               fit(cy + (side >> 1) + (side & 1)));
+  }
+  result.scale(static_cast<float>(expansionFactorA));
+  return result;
+}
+
+ets_FloatRect eim_subRegion(const ets_FloatRect& frameA, const ets_FloatRect& relA) {
+  float w = frameA.vecMax.x - frameA.vecMin.x, h = frameA.vecMax.y - frameA.vecMin.y;
+  return ets_FloatRect(frameA.vecMin.x + w * relA.vecMin.x, frameA.vecMin.y + h * relA.vecMin.y,
+                       static_cast<float>(frameA.vecMax.x + w * (static_cast<double>(relA.vecMax.x) - 1)),
+                       static_cast<float>(frameA.vecMax.y + h * (static_cast<double>(relA.vecMax.y) - 1)));
+}
+
+ets_IntRect eim_subRegion(const ets_IntRect& frameA, const ets_FloatRect& relA) {
+  int32 w = frameA.vecMax.x - frameA.vecMin.x, h = frameA.vecMax.y - frameA.vecMin.y;
+  return ets_IntRect(frameA.vecMin.x + ebs_truncToInt32(static_cast<float>(w) * relA.vecMin.x),
+                     frameA.vecMin.y + ebs_truncToInt32(static_cast<float>(h) * relA.vecMin.y),
+                     frameA.vecMax.x + ebs_truncToInt32(w * (static_cast<double>(relA.vecMax.x) - 1)),
+                     frameA.vecMax.y + ebs_truncToInt32(h * (static_cast<double>(relA.vecMax.y) - 1)));
+}
+
+double eim_fitScale(const ets_FloatRect& aA, const ets_FloatRect& bA) {
+  if (aA.isEmpty()) return FLT_MAX;
+  float aw = aA.vecMax.x - aA.vecMin.x, ah = aA.vecMax.y - aA.vecMin.y;
+  float bw = bA.vecMax.x - bA.vecMin.x, bh = bA.vecMax.y - bA.vecMin.y;
+  if (bw - aw >= bh - ah) return static_cast<double>(bh) / ah;
+  return static_cast<double>(bw) / aw;
+}
+
+double eim_fitScale(const ets_IntRect& aA, const ets_IntRect& bA) {
+  return eim_fitScale(ets_FloatRect(aA), ets_FloatRect(bA));
+}
+
+double eim_fitScale(const ets_FloatRect& aA, const ets_IntRect& bA) { return eim_fitScale(aA, ets_FloatRect(bA)); }
+
+void eim_gaussianKernel(ert_TmplArr<float>& kernelA, float sigmaA, float extentA) {
+  if (!(sigmaA >= 0.1f)) {
+    kernelA.size(1);
+    kernelA.data[0] = 1.0f;
+    return;
+  }
+  const int64 r = ebs_truncToInt32(sigmaA * extentA + 0.5f);
+  const int64 n = 2 * r + 1;
+  if (n < 1 || n > INT32_MAX) {
+    throw ert_RangeError("void eim_gaussianKernel( ert_TmplArr<float>&, float, float ): %lld taps for sigma %g and "
+                         "extent %g",
+                         static_cast<long long>(n), static_cast<double>(sigmaA), static_cast<double>(extentA));
+  }
+  kernelA.size(static_cast<int32>(n));
+  const float c = -0.5f / (sigmaA * sigmaA);
+  const double g = 0.3989422804 / sigmaA;
+  float sum = 0;
+  for (int64 i = 0; i < n; ++i) {
+    float x = static_cast<float>(i - r);
+    kernelA.data[i] = static_cast<float>(g * std::exp(static_cast<double>(x * x * c)));
+    sum += kernelA.data[i];
+  }
+  const float scale = 1 / sum;
+  for (int64 i = 0; i < n; ++i) kernelA.data[i] *= scale;
+}

@@ -1,0 +1,165 @@
+// The affine warps: the 16.16 bilinear and nearest samples (the worked
+// half-pixel example), border holding, the pyramid for strong shrinks,
+// black results for empty sources and singular transforms, warps into the
+// source itself, far transforms that clamp instead of wrapping, the
+// refusals of the chrominance and luminance-chrominance forms; and the
+// rectangle helpers and the Gaussian kernel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Kernel/common/src/Image/filterwarp.h"
+#include "Kernel/common/src/Image/testing/image_test_util.h"
+
+namespace {
+
+using eim_test::errorOf;
+using eim_test::filled;
+using eim_test::pixelsOf;
+
+class FilterWarpTest : public eim_test::ImageTest {};
+
+typedef std::vector<uint8> Bytes;
+
+ets_Float2DAlt affine(float xxA, float xyA, float yxA, float yyA, float xA, float yA) {
+  return ets_Float2DAlt(ets_Float2DVec(xA, yA), ets_Float2DMat(xxA, xyA, yxA, yyA));
+}
+
+std::vector<float> corners(const ets_FloatRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
+std::vector<int32> corners(const ets_IntRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
+
+TEST_F(FilterWarpTest, SamplesIn16Dot16) {
+  eim_ByteImage src = filled<eim_ByteImage>(2, 2, {10, 20, 10, 20}), dst;
+  // Destination (0, 0) falls on source (0.5, 0): top = 240, value 15.
+  eim_filterWarp(dst, src, affine(1, 0, 0, 1, -0.5f, 0), 1, 1, 0, true);
+  EXPECT_EQ(pixelsOf(dst), Bytes{15});
+  eim_filterWarp(dst, src, affine(1, 0, 0, 1, -0.5f, 0), 1, 1, 0, false);
+  EXPECT_EQ(pixelsOf(dst), Bytes{20});
+
+  // The identity copies; beyond the source its last column and row repeat.
+  eim_ByteImage three = filled<eim_ByteImage>(3, 2, {1, 2, 3, 4, 5, 6});
+  for (bool interpolate : {true, false}) {
+    eim_filterWarp(dst, three, affine(1, 0, 0, 1, 0, 0), 4, 3, 0, interpolate);
+    EXPECT_EQ(pixelsOf(dst), (Bytes{1, 2, 3, 3, 4, 5, 6, 6, 4, 5, 6, 6}));
+  }
+  // Along one axis only at the border: (a (65536 − g) + b g + 32768) >> 16.
+  eim_filterWarp(dst, three, affine(1, 0, 0, 1, -0.25f, 5), 2, 1, 0, true);
+  EXPECT_EQ(pixelsOf(dst), (Bytes{(1 * 49152 + 2 * 16384 + 32768) >> 16, (2 * 49152 + 3 * 16384 + 32768) >> 16}));
+
+  // Into itself as into another image.
+  eim_ByteImage copy(three), other;
+  ets_Float2DAlt turn = affine(0.8f, -0.6f, 0.6f, 0.8f, 1.5f, 0.25f);
+  eim_filterWarp(other, three, turn, 5, 4, 0, true);
+  eim_filterWarp(copy, copy, turn, 5, 4, 0, true);
+  EXPECT_TRUE(copy == other);
+}
+
+TEST_F(FilterWarpTest, EmptySourcesAndSingularTransformsGiveBlack) {
+  eim_ByteImage gray(3, 3), dst(1, 1);
+  gray.fill(9);
+  eim_filterWarp(dst, gray, affine(1, 2, 2, 4, 0, 0), 2, 3, 0, true);
+  EXPECT_EQ(pixelsOf(dst), Bytes(6, 0));
+  eim_filterWarp(dst, eim_ByteImage(0, 5), affine(1, 0, 0, 1, 0, 0), 2, 2, 0, false);
+  EXPECT_EQ(pixelsOf(dst), Bytes(4, 0));
+  eim_RGBByteImage colour(2, 2), colourOut;
+  eim_filterWarp(colourOut, colour, affine(0, 0, 0, 0, 0, 0), 1, 2, 0, true);
+  EXPECT_EQ(colourOut.size(), 2);
+  EXPECT_EQ(colourOut.data[1].r + colourOut.data[1].g + colourOut.data[1].b, 0);
+  eim_UVByteImage uv(1, 1), uvOut;
+  uv.fill(ebs_UV(5, 5));
+  eim_filterWarp(uvOut, uv, affine(std::nanf(""), 0, 0, 1, 0, 0), 2, 1, 0, true);
+  EXPECT_EQ(pixelsOf(uvOut), (std::vector<ebs_UV>(2, ebs_UV(0, 0))));
+}
+
+TEST_F(FilterWarpTest, StrongShrinksGoThroughAPyramid) {
+  // Scale 1/8 with step limit 3: depth 2 (8 >> 2 = 2 <= 3). Every output
+  // pixel then sits on a sample of the twice halved source.
+  eim_ByteImage src(64, 64), dst;
+  for (int32 i = 0; i < src.size(); ++i) src.data[i] = static_cast<uint8>((i * 37 + i / 64 * 11) % 256);
+  eim_filterWarp(dst, src, affine(0.125f, 0, 0, 0.125f, 0, 0), 8, 8, 3, true);
+  auto mean4 = [](int a, int b, int c, int d) { return (a + b + c + d + 2) >> 2; };
+  auto half = [&](int x, int y) {
+    return mean4(src.at(2 * x, 2 * y), src.at(2 * x + 1, 2 * y), src.at(2 * x, 2 * y + 1), src.at(2 * x + 1, 2 * y + 1));
+  };
+  for (int32 j = 0; j < 8; ++j) {
+    for (int32 i = 0; i < 8; ++i) {
+      int x = 4 * i, y = 4 * j;  // level 2 pixel (2i, 2j)
+      EXPECT_EQ(dst.at(i, j), mean4(half(x, y), half(x + 1, y), half(x, y + 1), half(x + 1, y + 1)));
+    }
+  }
+  // Without the limit the source is sampled directly.
+  eim_filterWarp(dst, src, affine(0.125f, 0, 0, 0.125f, 0, 0), 8, 8, 0, true);
+  EXPECT_EQ(dst.at(3, 5), src.at(24, 40));
+}
+
+TEST_F(FilterWarpTest, FarTransformsHoldTheBorder) {
+  // Positions beyond the 16.16 range saturate and clamp to the last column.
+  eim_ByteImage src = filled<eim_ByteImage>(3, 1, {7, 8, 9}), dst;
+  eim_filterWarp(dst, src, affine(1, 0, 0, 1, -1.0e9f, 0), 4, 1, 0, true);
+  EXPECT_EQ(pixelsOf(dst), Bytes(4, 9));
+  eim_filterWarp(dst, src, affine(1.0e-9f, 0, 0, 1, 0, 0), 3, 1, 0, false);
+  EXPECT_EQ(pixelsOf(dst), (Bytes{7, 9, 9}));
+}
+
+TEST_F(FilterWarpTest, ChromaFormsInterpolateOnly) {
+  eim_UVByteImage uv(2, 2), uvOut;
+  EXPECT_EQ(errorOf([&] { eim_filterWarp(uvOut, uv, affine(1, 0, 0, 1, 0, 0), 2, 2, 0, false); }),
+            "ert_Error void eim_filterWarp( eim_UVByteImage& dstImageA, .... ):\nPixel replication is not implemented "
+            "for this image type. Use interpolation.");
+  const std::string lc = "ert_Error void eim_filterWarp( eim_SegmLCByteImage& dstImageA, .... ):\n";
+  eim_SegmLCByteImage half(4, 4, 1, false), full(4, 4, 0, false), out(6, 6, 1, false);
+  EXPECT_EQ(errorOf([&] { eim_filterWarp(out, half, affine(1, 0, 0, 1, 0, 0), 2, 2, 0, true); }),
+            lc + "Luminance and crominance images differ in size.");
+  EXPECT_EQ(errorOf([&] { eim_filterWarp(out, full, affine(1, 0, 0, 1, 0, 0), 2, 2, 0, false); }),
+            lc + "Pixel replication is not implemented for this image type. Use interpolation.");
+  for (int32 i = 0; i < 16; ++i) {
+    full.yImage().data[i] = static_cast<uint8>(i * 9);
+    full.uvImage().data[i] = ebs_UV(static_cast<uint8>(i), static_cast<uint8>(200 - i));
+  }
+  ets_Float2DAlt shift = affine(1, 0, 0, 1, -0.5f, -1.25f);
+  eim_filterWarp(out, full, shift, 3, 3, 0, true);
+  EXPECT_EQ(out.log2SizeRatio() + out.uvOffsetX(), 0);
+  EXPECT_TRUE(out.isConsistent());
+  eim_ByteImage y;
+  eim_filterWarp(y, full.yImage(), shift, 3, 3, 0, true);
+  EXPECT_TRUE(out.yImage() == y);
+  eim_filterWarp(uvOut, full.uvImage(), shift, 3, 3, 0, true);
+  EXPECT_TRUE(out.uvImage() == uvOut);
+  full.uvOffsetXE = 1;
+  EXPECT_EQ(errorOf([&] { eim_filterWarp(out, full, shift, 2, 2, 0, true); }),
+            lc + "Offset between luminance and crominance image.");
+}
+
+TEST_F(FilterWarpTest, RegionsOfInterest) {
+  EXPECT_EQ(corners(eim_regionOfInterest(ets_FloatRect(0, 0, 10, 20), 2, false)), (std::vector<float>{-5, -10, 15, 30}));
+  EXPECT_EQ(corners(eim_regionOfInterest(ets_FloatRect(0, 0, 10, 20), 2, true)), (std::vector<float>{-15, -10, 25, 30}));
+  EXPECT_EQ(errorOf([&] { eim_regionOfInterest(ets_FloatRect(0, 0, 1, 1), 0.5, false); }),
+            "ert_Error ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
+            "bool squareA ): expansionFactorA = 0.500000 < 1");
+  EXPECT_NE(errorOf([&] { eim_regionOfInterest(ets_IntRect(0, 0, 1, 1), std::nan(""), false); }), "");
+  EXPECT_EQ(corners(eim_regionOfInterest(ets_IntRect(0, 0, 10, 21), 1, true)), (std::vector<int32>{-5, 0, 16, 21}));
+  EXPECT_EQ(corners(eim_regionOfInterest(ets_IntRect(0, 0, 10, 20), 1.5, false)), (std::vector<int32>{-2, -5, 12, 25}));
+
+  EXPECT_EQ(corners(eim_subRegion(ets_FloatRect(0, 0, 100, 50), ets_FloatRect(0.25f, 0.5f, 0.75f, 1))),
+            (std::vector<float>{25, 25, 75, 50}));
+  EXPECT_EQ(corners(eim_subRegion(ets_IntRect(0, 0, 100, 50), ets_FloatRect(0.25f, 0.5f, 0.75f, 1))),
+            (std::vector<int32>{25, 25, 75, 50}));
+  EXPECT_EQ(eim_fitScale(ets_FloatRect(0, 0, 10, 10), ets_FloatRect(0, 0, 40, 20)), 2.0);
+  EXPECT_EQ(eim_fitScale(ets_IntRect(0, 0, 10, 10), ets_IntRect(0, 0, 20, 40)), 2.0);
+  EXPECT_EQ(eim_fitScale(ets_FloatRect(3, 3, 3, 9), ets_IntRect(0, 0, 1, 1)), static_cast<double>(3.402823466e+38f));
+
+  ert_TmplArr<float> kernel;
+  eim_gaussianKernel(kernel, 1, 3);
+  ASSERT_EQ(kernel.size(), 7);
+  float sum = 0;
+  for (int32 i = 0; i < 7; ++i) sum += kernel.data[i];
+  EXPECT_NEAR(sum, 1.0f, 1e-6f);
+  EXPECT_EQ(kernel.data[0], kernel.data[6]);
+  EXPECT_GT(kernel.data[3], kernel.data[2]);
+  eim_gaussianKernel(kernel, 0.05f, 3);
+  ASSERT_EQ(kernel.size(), 1);
+  EXPECT_EQ(kernel.data[0], 1.0f);
+}
+
+}  // namespace
