@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/pixelimage.h"
 #include "Kernel/common/src/Image/preimage.h"
+#include "Kernel/common/src/Image/rescalerows.h"
 
 namespace eim_internal {
 
@@ -261,6 +262,33 @@ ets_IntRect halveSection(eim_PixelImage<T>& selfA, eim_PixelImage<T>& workA, con
   return result;
 }
 
+// The halving passes of the gray and colour rescale read a section lying
+// inside a source of the same pixels straight from it, into workA, with the
+// same bytes as the copy and the passes one after the other. False (nothing
+// changed) where the general path must run: another source type, a section
+// reaching outside (its edges repeat), or no pass to make.
+template <class T>
+bool halveFromSource(eim_PixelImage<T>& workA, const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA,
+                     int32 heightA, ets_IntRect& resultA) {
+  static_assert(std::is_same_v<T, uint8> || std::is_same_v<T, ebs_RGB>, "byte pixels only");
+  constexpr int32 channels = static_cast<int32>(sizeof(T));
+  const eim_PixelStore<T>* src = eim_pixelStoreOf<T>(imageA);
+  if (src == nullptr || sectionA.vecMin.x < 0 || sectionA.vecMin.y < 0 || sectionA.vecMax.x > src->widthE ||
+      sectionA.vecMax.y > src->heightE) {
+    return false;
+  }
+  int32 sw = sectionA.vecMax.x - sectionA.vecMin.x, sh = sectionA.vecMax.y - sectionA.vecMin.y;
+  HalvingPlan plan = planHalving(sw, sh, widthA, heightA);
+  if (plan.passesX + plan.passesY == 0) return false;
+  workA.size(sw >> plan.passesX, sh >> plan.passesY);
+  halveBytes(reinterpret_cast<const uint8*>(src->row(sectionA.vecMin.y) + sectionA.vecMin.x),
+             static_cast<int64>(src->widthE) * channels, sw, sh, channels, plan, reinterpret_cast<uint8*>(workA.data));
+  resultA = sectionA;
+  resultA.vecMax.x -= plan.droppedX;
+  resultA.vecMax.y -= plan.droppedY;
+  return true;
+}
+
 // The coordinate step of rescale's bilinear pass from sourceA to targetA
 // samples: shrinking steps by the inverse scale; enlarging puts the first
 // and last target sample on the first and last source sample.
@@ -291,8 +319,16 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
   }
   if (workA.isNull() || workA->imageType() != typeA) workA.create(typeA);
   eim_PixelImage<T>& work = static_cast<eim_PixelImage<T>&>(*workA);
-  work.copy(imageA, sectionA);
-  ets_IntRect result = halveSection(selfA, work, sectionA, widthA, heightA, meanH, meanV);
+  ets_IntRect result;
+  if constexpr (std::is_same_v<T, uint8>) {
+    if (!halveFromSource(work, imageA, sectionA, widthA, heightA, result)) {
+      work.copy(imageA, sectionA);
+      result = halveSection(selfA, work, sectionA, widthA, heightA, meanH, meanV);
+    }
+  } else {
+    work.copy(imageA, sectionA);
+    result = halveSection(selfA, work, sectionA, widthA, heightA, meanH, meanV);
+  }
 
   int32 cw = work.widthE, ch = work.heightE;
   if (cw == widthA && ch == heightA) {
@@ -300,6 +336,11 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
     return result;
   }
   selfA.size(widthA, heightA);
+  if constexpr (std::is_same_v<T, uint8>) {
+    // The gray image's pass (its outA truncates and keeps the low byte).
+    bilinearBytes(work.data, cw, ch, 1, false, selfA.data, widthA, heightA);
+    return result;
+  }
   float stepX = rescaleStep(widthA, cw), stepY = rescaleStep(heightA, ch);
   float fy = 0;
   for (int32 j = 0; j < heightA; ++j, fy += stepY) {

@@ -10,66 +10,6 @@
 
 namespace {
 
-inline int32 clampByte(int32 valueA) { return valueA <= 0 ? 0 : valueA > 255 ? 255 : valueA; }
-
-// trunc( ) of a float known to lie well inside the int32 range.
-inline int32 trunc32(float valueA) { return static_cast<int32>(valueA); }
-
-// The bilinear pass of rescale from workA (sw x sh) into selfA (sized w x h
-// by the caller). Each used row gives an integer value per channel: the two
-// weighted neighbours truncated and clamped apart, their sum capped at 255;
-// the rows are then blended in float and truncated. A zero weight gives the
-// first neighbour exactly (trunc( p × 1 ) + trunc( q × 0 ) = p), so that
-// case skips the arithmetic. No pixel outside workA is read.
-void bilinearPass(const eim_RGBByteImage& workA, eim_RGBByteImage& selfA) {
-  int32 sw = workA.widthE, sh = workA.heightE, w = selfA.widthE, h = selfA.heightE;
-  float stepX = eim_internal::rescaleStep(w, sw), stepY = eim_internal::rescaleStep(h, sh);
-  float fy = 0;
-  for (int32 j = 0; j < h; ++j, fy += stepY) {
-    int32 y0 = trunc32(fy);
-    float ty = fy + 1;
-    int32 y1 = trunc32(ty);
-    float wy = y0 != y1 ? ty - static_cast<float>(y1) : 0.0f;
-    // A last row (or a single one) is used alone, as is any row of weight 0.
-    bool rowAlone = (y1 >= sh && y0 >= sh - 1) || wy == 0;
-    if (y0 > sh - 1) y0 = sh - 1;
-    const uint8* upper = reinterpret_cast<const uint8*>(workA.row(y0));
-    const uint8* lower = rowAlone ? upper : reinterpret_cast<const uint8*>(workA.row(y0 + 1));
-    uint8* dst = reinterpret_cast<uint8*>(selfA.row(j));
-    float fx = 0;
-    for (int32 i = 0; i < w; ++i, fx += stepX, dst += 3) {
-      int32 x0 = trunc32(fx);
-      float tx = 1 + fx;
-      int32 x1 = trunc32(tx);
-      float wx = x0 != x1 ? tx - static_cast<float>(x1) : 0.0f;
-      bool columnAlone = (x1 >= sw && x0 >= sw - 1) || wx == 0;
-      if (x0 > sw - 1) x0 = sw - 1;
-      const uint8* u = upper + 3 * static_cast<int64>(x0);
-      const uint8* l = lower + 3 * static_cast<int64>(x0);
-      int32 top[3], bottom[3];
-      for (int32 c = 0; c < 3; ++c) {
-        if (columnAlone) {
-          top[c] = u[c];
-          bottom[c] = l[c];
-        } else {
-          float keep = 1 - wx;
-          top[c] = std::min(255, clampByte(trunc32(static_cast<float>(u[c]) * keep)) +
-                                     clampByte(trunc32(static_cast<float>(u[c + 3]) * wx)));
-          bottom[c] = std::min(255, clampByte(trunc32(static_cast<float>(l[c]) * keep)) +
-                                        clampByte(trunc32(static_cast<float>(l[c + 3]) * wx)));
-        }
-      }
-      for (int32 c = 0; c < 3; ++c) {
-        int32 v = top[c];
-        if (!rowAlone) {
-          v = clampByte(trunc32((1 - wy) * static_cast<float>(top[c]) + wy * static_cast<float>(bottom[c])));
-        }
-        dst[c] = static_cast<uint8>(v);
-      }
-    }
-  }
-}
-
 // Every pixel of selfA the edge-clamped bilinear sample of srcA at the
 // position posA gives, per channel, rounded to nearest (ties to even). A
 // source without pixels gives black.
@@ -107,15 +47,19 @@ ets_IntRect eim_RGBByteImage::rescale(const eim_Image& imageA, const ets_IntRect
   }
   if (workImageE.isNull() || workImageE->imageType() != eim_RGB_BYTE_IMAGE) workImageE.create(eim_RGB_BYTE_IMAGE);
   eim_RGBByteImage& work = static_cast<eim_RGBByteImage&>(*workImageE);
-  work.copy(imageA, sectionA);
-  ets_IntRect result =
-      eim_internal::halveSection(*this, work, sectionA, widthA, heightA, eim_internal::PairMean(), eim_internal::PairMean());
+  ets_IntRect result;
+  if (!eim_internal::halveFromSource(work, imageA, sectionA, widthA, heightA, result)) {
+    work.copy(imageA, sectionA);
+    result = eim_internal::halveSection(*this, work, sectionA, widthA, heightA, eim_internal::PairMean(),
+                                        eim_internal::PairMean());
+  }
   if (work.widthE == widthA && work.heightE == heightA) {
     operator=(static_cast<const eim_Image&>(work));
     return result;
   }
   size(widthA, heightA);
-  bilinearPass(work, *this);
+  // Row values are integers per channel: truncated apart, capped at 255.
+  eim_internal::bilinearBytes(&work.data[0].r, work.widthE, work.heightE, 3, true, &data[0].r, widthA, heightA);
   return result;
 }
 
