@@ -261,8 +261,17 @@ TEST_F(RoadTest, ProcessPerDocumentInstallsOnceAndServesEachDocumentFromItsOwnPr
   EXPECT_NE(pid2, 0u);
   EXPECT_NE(pid1, pid2);
   EXPECT_NE(pid1, GetCurrentProcessId());
-  TerminateProcessById(pid2, 0);
+  // The second container was started by COM for its one document: released,
+  // it ends by itself.
+  HWND tab2 = FindTabFormWindow(form2->Handle());
   form2.reset();
+  auto running = [](DWORD pid) {
+    for (const PROCESSENTRY& p : EnumProcessesSnapshot())
+      if (p.pid == pid) return true;
+    return false;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(tab2) && !running(pid2); }, 10));
+  EXPECT_TRUE(running(pid1));
   DestroyWindow(host2);
 }
 
