@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/linest.h"
 #include "Kernel/common/src/Statistics/stat_test_util.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/Statistics/svm.h"
@@ -54,6 +55,13 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
       {est_CID_FermiKernel,
        [](ebs_Object& o) { o.readFromString("est_FermiKernel 1.00\nthreshold = -0.125\nfactor = 3e7\n"); }},
       {est_CID_IdentityKernel, [](ebs_Object&) {}},
+      {est_CID_LinearEstimator, [](ebs_Object&) {}},
+      {est_CID_FloatLinEstResult,
+       [](ebs_Object& o) {
+         ets_FloatVecArr out(4);
+         for (int32 k = 0; k < 4; ++k) out[k] = vecOf({static_cast<float>(k), -2.5f});
+         static_cast<est_FloatLinEstResult&>(o) = est_LinearEstimator().analyze(cloud(), out, true, 1e-6f, 2);
+       }},
       {est_CID_SVMTrainParam,
        [](ebs_Object& o) {
          o.readFromString("est_SVMTrainParam 1.00\nsmb = 10\ntol = 0.01\neps = 1e-05\ncache matrix = true\n"

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/linest.h"
 #include "Kernel/common/src/Statistics/svm.h"
 #include "Kernel/common/src/Statistics/svmtrain.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -51,8 +52,8 @@ constinit const Creator g_creators[kStatisticsClassCount] = {
     nullptr,  // 0xc002 est_Histogram (no code in this system)
     nullptr,  // 0xc003 est_PCA (no code in this system)
     nullptr,  // 0xc004 est_PCAResult (no code in this system)
-    nullptr,  // 0xc005 est_FloatLinEstResult (not yet built)
-    nullptr,  // 0xc006 est_LinearEstimator (not yet built)
+    make<est_FloatLinEstResult>,  // 0xc005 est_FloatLinEstResult
+    make<est_LinearEstimator>,  // 0xc006 est_LinearEstimator
     nullptr,  // 0xc007 est_SvdEstimator (no code in this system)
     nullptr,  // 0xc008 est_Kalman (abstract)
     nullptr,  // 0xc009 est_KalmanReg (not yet built)
