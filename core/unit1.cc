@@ -10,6 +10,7 @@
 #include "core/uconfig.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/uie_nshandler.h"
 #include "core/uregistry.h"
 #include "core/utokentools.h"
 #include "platform/win/com.h"
@@ -159,6 +160,9 @@ int CoreMain(int argc, const char* const* argv) {
   RegisterClassW(u"TForm1", nullptr);
   HWND main_form = CreateWindowExW(WS_EX_TOOLWINDOW, u"TForm1", kProductTitle, 0, -1000, 0, 1, 1, 0);
   TabFormUnitStart(main_form);
+  // The pages' namespace handler can be registered from now on (not for
+  // "newrendering", which ended above anyway).
+  RegisterNSHandlerFactory();
   std::vector<std::unique_ptr<TPluginTestForm>> standalone_forms;
   // A closed standalone form is freed from the main form's queue, outside
   // its own window procedure.
