@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 #include "Kernel/common/src/NeuralNet/classcheck_internal.h"
+#include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/mlp_internal.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 
@@ -29,9 +30,14 @@ bool isFloatArr(const ebs_Object& objectA) { return objectA.isA(ebs_basicClassId
 }  // namespace
 
 ebs_Object& enn_MlpNet::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(enn_classIdOf(enn_CID_FastMlpNet))) {
+    return static_cast<const enn_FastMlpNet&>(objectA).exportTo(*this);
+  }
   enn_internal::checkAssignable(objectA, enn_CID_MlpNet);
   return operator=(static_cast<const enn_MlpNet&>(objectA));
 }
+
+enn_MlpNet& enn_MlpNet::operator=(const enn_FastMlpNet& netA) { return netA.exportTo(*this); }
 
 enn_MlpNet& enn_MlpNet::operator=(const enn_MlpNet& netA) {
   if (this == &netA) return *this;

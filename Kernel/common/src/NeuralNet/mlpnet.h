@@ -47,6 +47,9 @@ class enn_MlpNet : public enn_Net {
                    const enn_LearnParam& learnParamA) override;
 
   enn_MlpNet& operator=(const enn_MlpNet& netA);
+  // The fast net's export: two layers holding its weights.
+  explicit enn_MlpNet(const enn_FastMlpNet& netA) { operator=(netA); }
+  enn_MlpNet& operator=(const enn_FastMlpNet& netA);
   void inNodes(int32 inNodesA);
   enn_MlpLayer& addLayer();
   enn_MlpLayer& addLayer(int32 outNodesA);

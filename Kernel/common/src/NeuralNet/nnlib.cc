@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
 #include "Kernel/common/src/NeuralNet/mlplayer.h"
 #include "Kernel/common/src/NeuralNet/mlpnet.h"
@@ -56,7 +57,7 @@ constinit const Creator g_creators[kNeuralNetClassCount] = {
     make<enn_MlpLayer>,         // 0xd006
     make<enn_MlpNet>,           // 0xd007
     make<enn_MlpLearnParam>,    // 0xd008
-    nullptr,                    // 0xd009 enn_FastMlpNet
+    make<enn_FastMlpNet>,       // 0xd009
     make<enn_TrainParam>,       // 0xd00a
     nullptr,                    // 0xd00b enn_ActivityScheme
     nullptr,                    // 0xd00c enn_BoostedClassifier

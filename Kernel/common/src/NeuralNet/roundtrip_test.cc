@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
 #include "Kernel/common/src/NeuralNet/mlpnet.h"
 #include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
@@ -41,6 +42,14 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          net.addLayer(1);
          net.randomize(1);
          net.addLayer(2);  // a prenatal layer after the trained ones
+       }},
+      {enn_CID_FastMlpNet, [](ebs_Object& o) {
+         enn_MlpNet net;
+         net.inNodes(2);
+         net.addLayer(3);
+         net.addLayer(2);
+         net.randomize(17);
+         static_cast<enn_FastMlpNet&>(o) = net;
        }},
       {enn_CID_TrainParam, [](ebs_Object& o) {
          enn_TrainParam& p = static_cast<enn_TrainParam&>(o);
