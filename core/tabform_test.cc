@@ -283,6 +283,18 @@ TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {
   f.Config().WriteString(u"c_lastopened", u"kept");
   f.PrepareClose();
   EXPECT_EQ(f.Config().ReadString(u"c_lastopened", u""), u"kept");
+  // Nor are the closed tabs written back when the form goes.
+  f.RememberClosedTab(u"Closed", u"http://site.test/closed");
+  WriteCoreValue(u"c_closewb", u"");
+  form_.reset();
+  std::u16string closed;
+  ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_closewb", &closed);
+  EXPECT_EQ(closed, u"");
+  // Without the deletion they are.
+  Form().RememberClosedTab(u"Closed", u"http://site.test/closed");
+  form_.reset();
+  ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_closewb", &closed);
+  EXPECT_NE(closed.find(u"http://site.test/closed"), std::u16string::npos);
 }
 
 TEST_F(TabFormTest, OpenInKestrelKeepsTheUrlOneArgument) {

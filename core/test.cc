@@ -160,7 +160,14 @@ TPluginTestForm::~TPluginTestForm() {
   }
   pages_.clear();
   if (standalone_ && IsWindow(handle_)) StandaloneCommand(u"savewinpos", {});
-  SaveClosedTabStore();
+  // Nothing of the closed tabs is written back after "Delete all program data".
+  if (g_closed_tabs) {
+    g_closed_tabs->NoSave = DataDeleted;
+    g_closed_tabs->SaveClosedTabsIfAllowed();
+    // The store writes through the settings object, which goes with the
+    // last form: the store goes with it (the next form loads both anew).
+    if (config_.use_count() == 1) g_closed_tabs.reset();
+  }
   if (g_hint) g_hint->Hide(true);
   {
     std::lock_guard<std::mutex> lock(queue_mu_);
