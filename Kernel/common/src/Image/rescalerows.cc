@@ -52,10 +52,14 @@ struct Columns {
   std::vector<int32> first, second;  // source byte offsets in a row
   std::vector<float> keep, weight;   // their weights
   // Blocks of four lanes whose bytes lie in one 16-byte load at base (-1:
-  // not so); two shuffle orders a block putting each lane's byte into the
-  // low byte of its 32-bit lane.
-  std::vector<int32> base;
-  std::vector<uint8> order;
+  // not so): two shuffle orders putting each lane's byte into the low byte
+  // of its 32-bit lane, and the lanes' weights, side by side.
+  struct alignas(16) Block {
+    uint8 first[16], second[16];
+    float keep[4], weight[4];
+    int32 base, unused[3];
+  };
+  std::vector<Block> blocks;
 };
 
 // One lane's weighted value of a source row.
@@ -73,12 +77,14 @@ inline uint8 finalByte(float valueA, bool integerA) {
   return integerA ? static_cast<uint8>(clampByte(trunc32(valueA))) : static_cast<uint8>(eim_truncWrap(valueA) & 0xff);
 }
 
-// bottomA null: the row is used alone.
-void blendRowsPortable(const float* topA, const float* bottomA, float wyA, bool integerA, uint8* dstA, int32 fromA,
-                       int32 nA) {
+// bottomA null: the row is used alone. Row values are floats (weighted
+// rows) or the source bytes themselves (columns taken as they are).
+template <class V>
+void blendRowsPortable(const V* topA, const V* bottomA, float wyA, bool integerA, uint8* dstA, int32 fromA, int32 nA) {
   float keep = 1 - wyA;
   for (int32 k = fromA; k < nA; ++k) {
-    float v = bottomA == nullptr ? topA[k] : topA[k] * keep + bottomA[k] * wyA;
+    float t = static_cast<float>(topA[k]);
+    float v = bottomA == nullptr ? t : t * keep + static_cast<float>(bottomA[k]) * wyA;
     dstA[k] = finalByte(v, integerA);
   }
 }
@@ -131,37 +137,34 @@ int64 meanRowsSse2(const uint8* aA, const uint8* bA, uint8* dstA, int64 nA) {
   return i;
 }
 
-// Blocks of four lanes through their shuffles; returns the first lane of
-// the first block that has none (the portable loop takes the rest).
-__attribute__((target("ssse3"))) int32 weightedRowSsse3(const Columns& colsA, const uint8* rowA, bool integerA,
-                                                       float* outA) {
-  const int32 blocks = colsA.lanes / 4;
+// Blocks of four lanes through their shuffles; returns the number of lanes
+// done (the portable loop takes the rest).
+template <bool Integer>
+__attribute__((target("ssse3"))) int32 weightedRowSsse3(const Columns& colsA, const uint8* rowA, float* outA) {
+  const int32 count = colsA.lanes / 4;
+  const Columns::Block* block = colsA.blocks.data();
   const __m128i cap = _mm_set1_epi32(255);
-  for (int32 q = 0; q < blocks; ++q) {
-    int32 base = colsA.base[q];
-    if (base < 0) {
+  for (int32 q = 0; q < count; ++q, ++block, outA += 4) {
+    if (block->base < 0) {
       // Lanes of a block without shuffles go one by one.
-      for (int32 k = 4 * q; k < 4 * q + 4; ++k) outA[k] = weightedLane(colsA, rowA, integerA, k);
+      for (int32 k = 0; k < 4; ++k) outA[k] = weightedLane(colsA, rowA, Integer, 4 * q + k);
       continue;
     }
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowA + base));
-    const uint8* order = colsA.order.data() + 32 * static_cast<int64>(q);
-    __m128 a = _mm_cvtepi32_ps(_mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(order))));
-    __m128 b = _mm_cvtepi32_ps(_mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 16))));
-    __m128 ka = _mm_mul_ps(a, _mm_loadu_ps(colsA.keep.data() + 4 * q));
-    __m128 wb = _mm_mul_ps(b, _mm_loadu_ps(colsA.weight.data() + 4 * q));
-    __m128 v;
-    if (integerA) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowA + block->base));
+    __m128 a = _mm_cvtepi32_ps(_mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(block->first))));
+    __m128 b = _mm_cvtepi32_ps(_mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(block->second))));
+    __m128 ka = _mm_mul_ps(a, _mm_load_ps(block->keep));
+    __m128 wb = _mm_mul_ps(b, _mm_load_ps(block->weight));
+    if (Integer) {
       // Both terms lie in 0..255, so no clamp is needed; their sum (below
       // 2^16) is capped through its low 16 bits.
       __m128i sum = _mm_add_epi32(_mm_cvttps_epi32(ka), _mm_cvttps_epi32(wb));
-      v = _mm_cvtepi32_ps(_mm_min_epi16(sum, cap));
+      _mm_storeu_ps(outA, _mm_cvtepi32_ps(_mm_min_epi16(sum, cap)));
     } else {
-      v = _mm_add_ps(ka, wb);
+      _mm_storeu_ps(outA, _mm_add_ps(ka, wb));
     }
-    _mm_storeu_ps(outA + 4 * q, v);
   }
-  return 4 * blocks;
+  return 4 * count;
 }
 
 // Four float lanes truncated, then turned into bytes: the gray image keeps
@@ -172,18 +175,50 @@ inline __m128i finalLanes(__m128 vA, bool integerA) {
   return integerA ? t : _mm_and_si128(t, _mm_set1_epi32(0xff));
 }
 
-int32 blendRowsSse2(const float* topA, const float* bottomA, float wyA, bool integerA, uint8* dstA, int32 nA) {
+// Sixteen row values as four float vectors.
+inline void load16(const float* pA, __m128& aA, __m128& bA, __m128& cA, __m128& dA) {
+  aA = _mm_loadu_ps(pA);
+  bA = _mm_loadu_ps(pA + 4);
+  cA = _mm_loadu_ps(pA + 8);
+  dA = _mm_loadu_ps(pA + 12);
+}
+
+inline void load16(const uint8* pA, __m128& aA, __m128& bA, __m128& cA, __m128& dA) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA));
+  __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+  aA = _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero));
+  bA = _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero));
+  cA = _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero));
+  dA = _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero));
+}
+
+template <bool Integer>
+inline void store16(uint8* dstA, __m128 aA, __m128 bA, __m128 cA, __m128 dA) {
+  __m128i packed = _mm_packus_epi16(_mm_packs_epi32(finalLanes(aA, Integer), finalLanes(bA, Integer)),
+                                    _mm_packs_epi32(finalLanes(cA, Integer), finalLanes(dA, Integer)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dstA), packed);
+}
+
+template <bool Integer, class V>
+int32 blendRowsSse2(const V* topA, const V* bottomA, float wyA, uint8* dstA, int32 nA) {
   const __m128 keep = _mm_set1_ps(1 - wyA), wy = _mm_set1_ps(wyA);
   int32 k = 0;
-  for (; k + 16 <= nA; k += 16) {
-    __m128i part[4];
-    for (int32 g = 0; g < 4; ++g) {
-      __m128 v = _mm_loadu_ps(topA + k + 4 * g);
-      if (bottomA != nullptr) v = _mm_add_ps(_mm_mul_ps(v, keep), _mm_mul_ps(_mm_loadu_ps(bottomA + k + 4 * g), wy));
-      part[g] = finalLanes(v, integerA);
+  __m128 t0, t1, t2, t3, b0, b1, b2, b3;
+  if (bottomA == nullptr) {
+    for (; k + 16 <= nA; k += 16) {
+      load16(topA + k, t0, t1, t2, t3);
+      store16<Integer>(dstA + k, t0, t1, t2, t3);
     }
-    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(part[0], part[1]), _mm_packs_epi32(part[2], part[3]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dstA + k), packed);
+    return k;
+  }
+  for (; k + 16 <= nA; k += 16) {
+    load16(topA + k, t0, t1, t2, t3);
+    load16(bottomA + k, b0, b1, b2, b3);
+    store16<Integer>(dstA + k, _mm_add_ps(_mm_mul_ps(t0, keep), _mm_mul_ps(b0, wy)),
+                     _mm_add_ps(_mm_mul_ps(t1, keep), _mm_mul_ps(b1, wy)),
+                     _mm_add_ps(_mm_mul_ps(t2, keep), _mm_mul_ps(b2, wy)),
+                     _mm_add_ps(_mm_mul_ps(t3, keep), _mm_mul_ps(b3, wy)));
   }
   return k;
 }
@@ -276,21 +311,25 @@ inline Sample sampleAt(float posA, int32 nA) {
 }
 
 void buildBlocks(Columns& colsA, int32 rowBytesA) {
-  const int32 blocks = colsA.lanes / 4;
-  colsA.base.assign(blocks, -1);
-  colsA.order.assign(32 * static_cast<size_t>(blocks), 0x80);
-  for (int32 q = 0; q < blocks; ++q) {
+  const int32 count = colsA.lanes / 4;
+  colsA.blocks.resize(count);
+  for (int32 q = 0; q < count; ++q) {
+    Columns::Block& block = colsA.blocks[q];
+    block.base = -1;
     int32 low = colsA.first[4 * q], high = colsA.second[4 * q];
     for (int32 k = 4 * q; k < 4 * q + 4; ++k) {
       low = std::min(low, colsA.first[k]);
       high = std::max(high, colsA.second[k]);
     }
     if (high - low > 15 || low + 16 > rowBytesA) continue;
-    colsA.base[q] = low;
-    uint8* order = colsA.order.data() + 32 * static_cast<size_t>(q);
+    block.base = low;
+    std::fill_n(block.first, 16, 0x80);
+    std::fill_n(block.second, 16, 0x80);
     for (int32 k = 0; k < 4; ++k) {
-      order[4 * k] = static_cast<uint8>(colsA.first[4 * q + k] - low);
-      order[16 + 4 * k] = static_cast<uint8>(colsA.second[4 * q + k] - low);
+      block.first[4 * k] = static_cast<uint8>(colsA.first[4 * q + k] - low);
+      block.second[4 * k] = static_cast<uint8>(colsA.second[4 * q + k] - low);
+      block.keep[k] = colsA.keep[4 * q + k];
+      block.weight[k] = colsA.weight[4 * q + k];
     }
   }
 }
@@ -397,12 +436,19 @@ void bilinearBytes(const uint8* srcA, int32 swA, int32 shA, int32 channelsA, boo
     const uint8* row = srcA + static_cast<int64>(yA) * rowBytes;
     int32 done = 0;
 #if EIM_RESCALE_SIMD
-    if (tier >= 2) done = weightedRowSsse3(cols, row, integerRowsA, slot[s]);
+    if (tier >= 2) done = integerRowsA ? weightedRowSsse3<true>(cols, row, slot[s]) : weightedRowSsse3<false>(cols, row, slot[s]);
 #endif
     weightedRowPortable(cols, row, integerRowsA, slot[s], done);
     tag[s] = yA;
     return slot[s];
   };
+
+  // Every column its own source column, used alone: the row values are the
+  // source bytes (p x 1 + p x 0 = p in either arithmetic), blended as they are.
+  bool asTheyAre = cols.lanes == rowBytes;
+  for (int32 k = 0; asTheyAre && k < cols.lanes; ++k) {
+    asTheyAre = cols.first[k] == k && cols.second[k] == k && cols.keep[k] == 1.0f && cols.weight[k] == 0.0f;
+  }
 
   float fy = 0;
   for (int32 j = 0; j < hA; ++j, fy += stepY) {
@@ -410,14 +456,24 @@ void bilinearBytes(const uint8* srcA, int32 swA, int32 shA, int32 channelsA, boo
     int32 y0 = at.index;
     float wy = at.weight;
     bool alone = at.alone;
-    const float* top = rowValues(y0, alone ? -1 : y0 + 1);
-    const float* bottom = alone ? nullptr : rowValues(y0 + 1, y0);
     uint8* dst = dstA + static_cast<int64>(j) * cols.lanes;
-    int32 done = 0;
+    auto blend = [&](const auto* topA, const auto* bottomA) {
+      int32 done = 0;
 #if EIM_RESCALE_SIMD
-    if (tier >= 1) done = blendRowsSse2(top, bottom, wy, integerRowsA, dst, cols.lanes);
+      if (tier >= 1) {
+        done = integerRowsA ? blendRowsSse2<true>(topA, bottomA, wy, dst, cols.lanes)
+                            : blendRowsSse2<false>(topA, bottomA, wy, dst, cols.lanes);
+      }
 #endif
-    blendRowsPortable(top, bottom, wy, integerRowsA, dst, done, cols.lanes);
+      blendRowsPortable(topA, bottomA, wy, integerRowsA, dst, done, cols.lanes);
+    };
+    if (asTheyAre) {
+      const uint8* top = srcA + static_cast<int64>(y0) * rowBytes;
+      blend(top, alone ? nullptr : top + rowBytes);
+    } else {
+      const float* top = rowValues(y0, alone ? -1 : y0 + 1);
+      blend(top, alone ? nullptr : rowValues(y0 + 1, y0));
+    }
   }
 }
 
