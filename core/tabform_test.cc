@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/uconfig.h"
+#include "core/ucrypt.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -531,6 +532,17 @@ TEST_F(TabFormTest, FirstFormSetsTheBrowsersProcessFeaturesFromTheSettings) {
     EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, popups, &value) && value == "yes", r.on);
   }
   EXPECT_TRUE(CoInternetIsFeatureEnabled(13, SET_FEATURE_ON_PROCESS)) << "add-on management is only ever turned on";
+}
+
+TEST_F(TabFormTest, HiddenOptionChoosesTypedAddressSuggestions) {
+  for (const char* value : {"1", "0"}) {
+    SCOPED_TRACE(value);
+    RegWriteString(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_opt",
+                   EncryptString(std::string("<downsuggest>") + value + "</downsuggest>", "@kif"));
+    Form();
+    EXPECT_EQ(SuggestTypedUrlsOnly, value[0] == '1');
+    form_.reset();
+  }
 }
 
 TEST_F(TabFormTest, RestoredTabsReuseTheOpenOnesAndRepaintOnce) {

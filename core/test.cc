@@ -31,6 +31,7 @@ std::mutex OpenTabsSnapshotLock;
 bool ProcessPerDocument = false;
 bool DocumentClosing = false;
 bool StandaloneMode = false;
+bool SuggestTypedUrlsOnly = false;
 HWND ApplicationHandle = 0;
 HWND ActiveTabForm = 0;
 std::function<void(TPluginTestForm*)> FreeTabForm;
@@ -115,6 +116,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
     g_config = config_;
   }
   if (!g_closed_tabs) g_closed_tabs = std::make_unique<Tsitewarden>(config_.get());
+  SuggestTypedUrlsOnly = config_->GetHiddenOption("downsuggest") == "1";
   HintWindow();
   static bool first_form = true;
   if (first_form) {

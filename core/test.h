@@ -43,6 +43,9 @@ extern std::mutex OpenTabsSnapshotLock;
 extern bool ProcessPerDocument;
 extern bool DocumentClosing;
 extern bool StandaloneMode;
+// The address bar suggests only recently typed addresses (hidden option
+// "downsuggest" = "1", read by every tab form's constructor).
+extern bool SuggestTypedUrlsOnly;
 // The application window (the main form's), 0 until the program sets it.
 extern win::HWND ApplicationHandle;
 // The most recently active tab form's window.
