@@ -1,7 +1,8 @@
 // The class check of the neural-net classes' assignment from an ebs_Object:
 // the source must be the class classIdA or derive from it, else ert_Error
 // "ebs_Object& <class>::operator=( const ebs_Object& objectA ): cannot
-// convert class '<source>&' into '<class>&'" and nothing changes.
+// convert class '<source>&' into '<class>&'" and nothing changes. Classes
+// whose text has a blank before the colon pass blankA.
 #ifndef KERNEL_COMMON_SRC_NEURALNET_CLASSCHECK_INTERNAL_H_
 #define KERNEL_COMMON_SRC_NEURALNET_CLASSCHECK_INTERNAL_H_
 
@@ -11,11 +12,11 @@
 
 namespace enn_internal {
 
-inline void checkAssignable(const ebs_Object& objectA, uint32 classIdA) {
+inline void checkAssignable(const ebs_Object& objectA, uint32 classIdA, bool blankA = false) {
   const ebs_ClassId& target = enn_classIdOf(classIdA);
   if (objectA.isA(target)) return;
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",
-                  target.name, objectA.classId().name, target.name);
+  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA )%s: cannot convert class '%s&' into '%s&'",
+                  target.name, blankA ? " " : "", objectA.classId().name, target.name);
 }
 
 }  // namespace enn_internal

@@ -5,6 +5,8 @@
 #include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/NeuralNet/activityscheme.h"
+#include "Kernel/common/src/NeuralNet/boosted.h"
 #include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
 #include "Kernel/common/src/NeuralNet/mlplayer.h"
@@ -59,9 +61,9 @@ constinit const Creator g_creators[kNeuralNetClassCount] = {
     make<enn_MlpLearnParam>,    // 0xd008
     make<enn_FastMlpNet>,       // 0xd009
     make<enn_TrainParam>,       // 0xd00a
-    nullptr,                    // 0xd00b enn_ActivityScheme
-    nullptr,                    // 0xd00c enn_BoostedClassifier
-    nullptr,                    // 0xd00d enn_AdaBoostParam
+    make<enn_ActivityScheme>,   // 0xd00b
+    make<enn_BoostedClassifier>,  // 0xd00c
+    make<enn_AdaBoostParam>,    // 0xd00d
 };
 
 bool g_registered = false;

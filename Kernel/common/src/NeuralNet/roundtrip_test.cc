@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/NeuralNet/activityscheme.h"
+#include "Kernel/common/src/NeuralNet/boosted.h"
 #include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
 #include "Kernel/common/src/NeuralNet/mlpnet.h"
@@ -51,6 +53,27 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          net.randomize(17);
          static_cast<enn_FastMlpNet&>(o) = net;
        }},
+      {enn_CID_ActivityScheme, [](ebs_Object& o) {
+         enn_ActivityScheme& s = static_cast<enn_ActivityScheme&>(o);
+         s.posDistanceE = 1.5f;
+         s.negDistanceE = 4;
+         s.patternTypeE = 2;
+         s.positionsE = 25;
+         s.borderDistanceE = -8e-9f;
+       }},
+      // A classifier stores no fields: its weak nets are working state.
+      {enn_CID_BoostedClassifier, [](ebs_Object&) {}},
+      {enn_CID_AdaBoostParam, [](ebs_Object& o) {
+         enn_AdaBoostParam& p = static_cast<enn_AdaBoostParam&>(o);
+         p.maxClassifiersE = 10;
+         p.minWeightE = 0.1f;
+         enn_MlpNet seed;
+         seed.inNodes(2);
+         seed.addLayer(1);
+         seed.randomize(3);
+         p.seedNetE.assign(seed);
+         p.seedLearnParamE.assign(enn_MlpLearnParam(0.5f, 0, 0.25f));
+       }},
       {enn_CID_TrainParam, [](ebs_Object& o) {
          enn_TrainParam& p = static_cast<enn_TrainParam&>(o);
          p.set(-1, 2000000000, 3.5e-3f);
@@ -78,7 +101,9 @@ TEST_F(NeuralNetRoundTrip, EveryCreatableClassInBothForms) {
     ebs_ObjectPtr defaults = object->clone();
     filler->second(*object);
     // Nets compare by class only: their stored forms show the filling.
-    EXPECT_NE(fa_test::formOf(*object), fa_test::formOf(*defaults));
+    if (id != enn_CID_BoostedClassifier) {
+      EXPECT_NE(fa_test::formOf(*object), fa_test::formOf(*defaults));
+    }
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
       for (const ebs_ObjectPtr& original : {defaults, object}) {
         ert_TmplArr<uint8> bytes;
