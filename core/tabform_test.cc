@@ -605,6 +605,21 @@ TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
   }
 }
 
+TEST_F(TabFormTest, ActivatedStandaloneWindowFocusesItsPageShortlyAfter) {
+  TPluginTestForm alone(0, true);
+  alone.FormShow();
+  Run(100);
+  SetFocus(0);
+  SendMessageW(alone.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  Run(50);
+  EXPECT_FALSE(alone.HasFocus());
+  SendMessageW(alone.Handle(), WM_ACTIVATE, 1, 0);
+  EXPECT_FALSE(alone.HasFocus()) << "not inside the activation itself";
+  Run(30);
+  EXPECT_TRUE(alone.HasFocus());
+  SetFocus(0);
+}
+
 TEST_F(TabFormTest, StandaloneCloseAsksOnlyWithTwoPagesAndFreesTheForm) {
   RegisterClassW(u"TMainForm", nullptr);
   HWND main = CreateWindowExW(0, u"TMainForm", u"", 0, 0, 0, 1, 1, 0);

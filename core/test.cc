@@ -811,7 +811,7 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
       case 3:
       case 32:
         KillTimer(handle_, id);
-        if (id == 3 || IsWindowVisible(handle_)) FocusCurrentPage();
+        FocusCurrentPage();
         break;
       case kTimer1: Timer1Timer(); break;
       case kTimer3: Timer3Timer(); break;
