@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/stereoimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
@@ -28,7 +29,7 @@ const esm_IOType kTypes[] = {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY2, es
                              esm_IO_BMP,   esm_IO_PGM,    esm_IO_PPM};
 
 // Reader selector: 0 the generic object reader, 1..kClasses one class.
-const int32 kClasses = 7;
+const int32 kClasses = 8;
 eim_Image* newImage(int32 classA) {
   switch (classA) {
     case 1: return new eim_ByteImage();
@@ -37,7 +38,8 @@ eim_Image* newImage(int32 classA) {
     case 4: return new eim_ShortImage();
     case 5: return new eim_UVByteImage();
     case 6: return new eim_RGBByteImage();
-    default: return new eim_StereoImage();
+    case 7: return new eim_StereoImage();
+    default: return new eim_SegmLCByteImage();
   }
 }
 

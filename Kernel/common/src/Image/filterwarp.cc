@@ -48,9 +48,11 @@ void halveRegion(const uint8* srcA, int64 strideA, int32 wA, int32 hA, uint8* ds
     const uint8* r0 = srcA + 2 * y * strideA * C;
     const uint8* r1 = r0 + strideA * C;
     uint8* o = dstA + static_cast<int64>(y) * hw * C;
-    for (int32 i = 0; i < hw * C; ++i) {
-      int32 x = i / C * 2 * C + i % C;
-      o[i] = static_cast<uint8>((r0[x] + r0[x + C] + r1[x] + r1[x + C] + 2) >> 2);
+    for (int32 x = 0; x < hw; ++x) {
+      for (int32 c = 0; c < C; ++c) {
+        const int32 at = 2 * x * C + c;
+        o[x * C + c] = static_cast<uint8>((r0[at] + r0[at + C] + r1[at] + r1[at + C] + 2) >> 2);
+      }
     }
   }
 }

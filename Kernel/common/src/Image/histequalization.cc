@@ -118,8 +118,21 @@ void eim_HistEqualization::equalize(const eim_Image& srcA, const ets_FloatPolygo
 }
 
 void eim_HistEqualization::histogram(const eim_ByteImage& imageA, ebs_IntArr& histA) const {
+  // Four partial counts: neighbouring equal pixels do not wait on one
+  // another's increment.
+  int32 parts[4][256] = {};
+  const uint8* p = imageA.data;
+  const int32 n = imageA.size();
+  int32 i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++parts[0][p[i]];
+    ++parts[1][p[i + 1]];
+    ++parts[2][p[i + 2]];
+    ++parts[3][p[i + 3]];
+  }
+  for (; i < n; ++i) ++parts[0][p[i]];
   zeroed(histA);
-  for (int32 i = 0; i < imageA.size(); ++i) ++histA.data[imageA.data[i]];
+  for (int32 v = 0; v < 256; ++v) histA.data[v] = parts[0][v] + parts[1][v] + parts[2][v] + parts[3][v];
 }
 
 void eim_HistEqualization::histogram(const eim_ByteImage& imageA, const ets_IntRect& rectA, ebs_IntArr& histA) const {
@@ -166,5 +179,8 @@ void eim_HistEqualization::applyHistogram(const eim_ByteImage& srcA, const ebs_I
     }
   }
   if (&dstA != &srcA) dstA.size(srcA.width(), srcA.height());
-  for (int32 i = 0; i < srcA.size(); ++i) dstA.data[i] = table[srcA.data[i]];
+  const uint8* from = srcA.data;
+  uint8* to = dstA.data;
+  const int32 n = srcA.size();
+  for (int32 i = 0; i < n; ++i) to[i] = table[from[i]];
 }

@@ -260,7 +260,10 @@ const char kUpUvSig[] =
 // Y, U, V of every pixel of a colour store into two planes of its size.
 void convertColour(const eim_PixelStore<ebs_RGB>& colourA, eim_ByteImage& yA, eim_UVByteImage& uvA) {
   const int32 n = yA.size();
-  for (int32 i = 0; i < n; ++i) eim_rgbToYuv(colourA.data[i], yA.data[i], uvA.data[i]);
+  const ebs_RGB* from = colourA.data;
+  uint8* y = yA.data;
+  ebs_UV* uv = uvA.data;
+  for (int32 i = 0; i < n; ++i) eim_rgbToYuv(from[i], y[i], uv[i]);
 }
 
 // The chroma cell of pixel (xA, yA) of an image known to be consistent.
