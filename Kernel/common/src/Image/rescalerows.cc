@@ -35,10 +35,16 @@ inline uint8 pairMean(uint8 aA, uint8 bA) { return static_cast<uint8>((aA + bA +
 
 // ---- portable kernels ----
 
-// One column halving of a row: outA pixels of channelsA bytes from 2 outA.
-void halveColumnsPortable(const uint8* srcA, uint8* dstA, int32 outA, int32 channelsA) {
-  for (int32 p = 0; p < outA; ++p, srcA += 2 * channelsA, dstA += channelsA) {
-    for (int32 c = 0; c < channelsA; ++c) dstA[c] = pairMean(srcA[c], srcA[c + channelsA]);
+// One column halving of a row: outA pixels of channelsA bytes from 2 outA;
+// with a second row bA, the mean of both rows' halvings (the row pass
+// right after the last column pass).
+void halveColumnsPortable(const uint8* aA, const uint8* bA, uint8* dstA, int32 outA, int32 channelsA) {
+  const int64 n = static_cast<int64>(outA) * channelsA;
+  for (int64 i = 0, from = 0; i < n; from += channelsA) {
+    for (int32 c = 0; c < channelsA; ++c, ++i, ++from) {
+      uint8 v = pairMean(aA[from], aA[from + channelsA]);
+      dstA[i] = bA == nullptr ? v : pairMean(v, pairMean(bA[from], bA[from + channelsA]));
+    }
   }
 }
 
@@ -92,37 +98,53 @@ void blendRowsPortable(const V* topA, const V* bottomA, float wyA, bool integerA
 // ---- vector kernels ----
 
 #if EIM_RESCALE_SIMD
-// Even and odd bytes of 32 apart, then their rounded means (pavgb is
-// (a + b + 1) >> 1).
-int32 halveGrayColumnsSse2(const uint8* srcA, uint8* dstA, int32 outA) {
+// Sixteen halved gray pixels from 32 bytes: even and odd bytes, then their
+// rounded means (pavgb is (a + b + 1) >> 1).
+inline __m128i halveGray(const uint8* pA) {
   const __m128i low = _mm_set1_epi16(0x00ff);
-  int32 p = 0;
-  for (; p + 16 <= outA; p += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcA + 2 * p));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcA + 2 * p + 16));
-    __m128i even = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
-    __m128i odd = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dstA + p), _mm_avg_epu8(even, odd));
-  }
-  return p;
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + 16));
+  __m128i even = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
+  __m128i odd = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+  return _mm_avg_epu8(even, odd);
 }
 
-// Five colour pixels (15 bytes) a step from 30 source bytes: the even and
-// the odd pixels gathered from two loads, then averaged. The 16th byte
-// stored is rewritten by the next step or the portable tail, so a step only
-// runs while 16 bytes fit the output and 32 the input.
-__attribute__((target("ssse3"))) int32 halveColourColumnsSsse3(const uint8* srcA, uint8* dstA, int32 outA) {
+// Five halved colour pixels (15 bytes, the 16th undefined) from 30 of the
+// 32 bytes at pA: the even and the odd pixels gathered from two loads.
+__attribute__((target("ssse3"))) inline __m128i halveColour(const uint8* pA) {
   const __m128i evenLow = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -128, -128, -128, -128, -128, -128, -128);
   const __m128i evenHigh = _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, 2, 3, 4, 8, 9, 10, -128);
   const __m128i oddLow = _mm_setr_epi8(3, 4, 5, 9, 10, 11, 15, -128, -128, -128, -128, -128, -128, -128, -128, -128);
   const __m128i oddHigh = _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, 0, 1, 5, 6, 7, 11, 12, 13, -128);
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + 16));
+  __m128i even = _mm_or_si128(_mm_shuffle_epi8(a, evenLow), _mm_shuffle_epi8(b, evenHigh));
+  __m128i odd = _mm_or_si128(_mm_shuffle_epi8(a, oddLow), _mm_shuffle_epi8(b, oddHigh));
+  return _mm_avg_epu8(even, odd);
+}
+
+// Column halving of row aA (and with bA, the mean of both halvings);
+// returns the pixels done.
+int32 halveGrayColumnsSse2(const uint8* aA, const uint8* bA, uint8* dstA, int32 outA) {
+  int32 p = 0;
+  for (; p + 16 <= outA; p += 16) {
+    __m128i v = halveGray(aA + 2 * p);
+    if (bA != nullptr) v = _mm_avg_epu8(v, halveGray(bA + 2 * p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dstA + p), v);
+  }
+  return p;
+}
+
+// Five pixels a step; the 16th byte stored is rewritten by the next step or
+// the portable tail, so a step only runs while 16 bytes fit the output and
+// 32 the input.
+__attribute__((target("ssse3"))) int32 halveColourColumnsSsse3(const uint8* aA, const uint8* bA, uint8* dstA,
+                                                              int32 outA) {
   int32 p = 0;
   for (; 6 * static_cast<int64>(p) + 32 <= 6 * static_cast<int64>(outA); p += 5) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcA + 6 * p));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcA + 6 * p + 16));
-    __m128i even = _mm_or_si128(_mm_shuffle_epi8(a, evenLow), _mm_shuffle_epi8(b, evenHigh));
-    __m128i odd = _mm_or_si128(_mm_shuffle_epi8(a, oddLow), _mm_shuffle_epi8(b, oddHigh));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dstA + 3 * p), _mm_avg_epu8(even, odd));
+    __m128i v = halveColour(aA + 6 * p);
+    if (bA != nullptr) v = _mm_avg_epu8(v, halveColour(bA + 6 * p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dstA + 3 * p), v);
   }
   return p;
 }
@@ -236,15 +258,17 @@ int32 detectedTier() {
 
 // ---- the passes ----
 
-void halveColumns(const uint8* srcA, uint8* dstA, int32 outA, int32 channelsA, int32 tierA) {
+// bA null: one row's column halving; else the mean of both rows' halvings.
+void halveColumns(const uint8* aA, const uint8* bA, uint8* dstA, int32 outA, int32 channelsA, int32 tierA) {
   int32 done = 0;
 #if EIM_RESCALE_SIMD
-  if (channelsA == 1 && tierA >= 1) done = halveGrayColumnsSse2(srcA, dstA, outA);
-  if (channelsA == 3 && tierA >= 2) done = halveColourColumnsSsse3(srcA, dstA, outA);
+  if (channelsA == 1 && tierA >= 1) done = halveGrayColumnsSse2(aA, bA, dstA, outA);
+  if (channelsA == 3 && tierA >= 2) done = halveColourColumnsSsse3(aA, bA, dstA, outA);
 #else
   (void)tierA;
 #endif
-  halveColumnsPortable(srcA + 2 * static_cast<int64>(done) * channelsA, dstA + static_cast<int64>(done) * channelsA,
+  const int64 skip = 2 * static_cast<int64>(done) * channelsA;
+  halveColumnsPortable(aA + skip, bA == nullptr ? nullptr : bA + skip, dstA + static_cast<int64>(done) * channelsA,
                        outA - done, channelsA);
 }
 
@@ -259,33 +283,47 @@ void meanRows(const uint8* aA, const uint8* bA, uint8* dstA, int64 nA, int32 tie
 }
 
 // The halving of one output row: 2^level source rows from firstA, each
-// column-halved, then meant pairwise as the row passes would. Buffers of a
-// level are its own, so a first half stays intact while the second is made.
+// column-halved, then meant pairwise as the row passes would (the first
+// row pass together with the last column pass). Buffers of a level are its
+// own, so a first half stays intact while the second is made.
 struct RowTree {
   const uint8* src;
   int64 stride;
   int32 width, channels, tier;
   HalvingPlan plan;
   std::vector<uint8*> first, second;  // per level 1..passesY
-  uint8* columns[2];                  // column passes alternate between these
+  uint8* columns[2][2];               // per row of a pair, passes alternate
 
-  // The column-halved source row yA, in outA (or the row itself without
-  // column passes).
-  const uint8* columnRow(int32 yA, uint8* outA) {
+  // Source row yA after all column passes but the last (the row itself
+  // with one pass), in the buffers of pair member memberA.
+  const uint8* beforeLastPass(int32 yA, int32 memberA) {
     const uint8* from = src + yA * stride;
-    if (plan.passesX == 0) return from;
     int32 w = width;
-    for (int32 pass = 1; pass <= plan.passesX; ++pass) {
-      uint8* to = pass == plan.passesX ? outA : columns[pass & 1];
-      halveColumns(from, to, w / 2, channels, tier);
+    for (int32 pass = 1; pass < plan.passesX; ++pass) {
+      uint8* to = columns[memberA][pass & 1];
+      halveColumns(from, nullptr, to, w / 2, channels, tier);
       from = to;
       w /= 2;
     }
+    return from;
+  }
+
+  // Source row yA halved by all column passes (and with pairA, meant with
+  // the next row's), in outA; the row itself without any pass.
+  const uint8* columnRow(int32 yA, bool pairA, uint8* outA) {
+    if (plan.passesX == 0) {
+      if (!pairA) return src + yA * stride;
+      meanRows(src + yA * stride, src + (yA + 1) * stride, outA, static_cast<int64>(width) * channels, tier);
+      return outA;
+    }
+    const uint8* a = beforeLastPass(yA, 0);
+    const uint8* b = pairA ? beforeLastPass(yA + 1, 1) : nullptr;
+    halveColumns(a, b, outA, width >> plan.passesX, channels, tier);
     return outA;
   }
 
   const uint8* rows(int32 levelA, int32 firstRowA, uint8* outA) {
-    if (levelA == 0) return columnRow(firstRowA, outA);
+    if (levelA <= 1) return columnRow(firstRowA, levelA == 1, outA);
     const uint8* a = rows(levelA - 1, firstRowA, first[levelA]);
     const uint8* b = rows(levelA - 1, firstRowA + (1 << (levelA - 1)), second[levelA]);
     meanRows(a, b, outA, static_cast<int64>(width >> plan.passesX) * channels, tier);
@@ -380,12 +418,14 @@ void halveBytes(const uint8* srcA, int64 strideA, int32 widthA, int32 heightA, i
   const int32 outW = widthA >> planA.passesX, outH = heightA >> planA.passesY;
   const int64 rowBytes = static_cast<int64>(outW) * channelsA;
   const int64 columnBytes = static_cast<int64>(widthA / 2) * channelsA;
-  RowTree tree{srcA, strideA, widthA, channelsA, eim_rescaleSimdTier(), planA, {}, {}, {nullptr, nullptr}};
-  std::vector<uint8> scratch(2 * columnBytes + 2 * rowBytes * planA.passesY + 1);
+  RowTree tree{srcA, strideA, widthA, channelsA, eim_rescaleSimdTier(), planA, {}, {}, {}};
+  std::vector<uint8> scratch(4 * columnBytes + 2 * rowBytes * planA.passesY + 1);
   uint8* next = scratch.data();
-  tree.columns[0] = next;
-  tree.columns[1] = next + columnBytes;
-  next += 2 * columnBytes;
+  for (auto& member : tree.columns) {
+    member[0] = next;
+    member[1] = next + columnBytes;
+    next += 2 * columnBytes;
+  }
   tree.first.assign(planA.passesY + 1, nullptr);
   tree.second.assign(planA.passesY + 1, nullptr);
   for (int32 level = 1; level <= planA.passesY; ++level, next += 2 * rowBytes) {
