@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/test_util.h"
@@ -92,6 +94,37 @@ TEST_F(Float3DAlt, InversionMappingAndComposition) {
   ets_Float3DMat turn;
   turn.setEulerAngles(ets_Float3DVec(0.3f, -0.4f, 1.2f));
   expectNear((turn * alt) * ets_Float3DVec(1, 2, 3), turn * (alt * ets_Float3DVec(1, 2, 3)), 1e-5);
+}
+
+// The inline product adds each component as ((row . x) + (row . y)) +
+// (row . z) + translation: the same bits as the plain float formula for any
+// entries (each one in its own place, rounding, signed zeros, inf and NaN).
+TEST_F(Float3DAlt, ProductKeepsTheFormulaBits) {
+  ets_Float3DMat probe;
+  ASSERT_EQ(&probe.xx + 8, &probe.zz);  // the product reads the entries as one run
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int32> exponent(-30, 30);
+  auto any = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+  auto bitsOf = [](float vA) {
+    uint32 bits;
+    std::memcpy(&bits, &vA, sizeof bits);
+    return bits;
+  };
+  for (int32 trial = 0; trial < 200; ++trial) {
+    ets_Float3DAlt alt(ets_Float3DVec(any(), any(), any()),
+                       ets_Float3DMat(any(), any(), any(), any(), any(), any(), any(), any(), any()));
+    ets_Float3DVec p(any(), any(), any());
+    if (trial == 1) p = ets_Float3DVec(-0.0f, INFINITY, NAN);
+    if (trial == 2) alt.vec = ets_Float3DVec(-0.0f, -0.0f, -0.0f), p = ets_Float3DVec(0, 0, 0);
+    const ets_Float3DMat& m = alt.mat;
+    const float want[3] = {((m.xx * p.x + m.xy * p.y) + m.xz * p.z) + alt.vec.x,
+                           ((m.yx * p.x + m.yy * p.y) + m.yz * p.z) + alt.vec.y,
+                           ((m.zx * p.x + m.zy * p.y) + m.zz * p.z) + alt.vec.z};
+    const ets_Float3DVec got = alt * p;
+    const float gotAll[3] = {got.x, got.y, got.z};
+    for (int32 i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(want[i]), bitsOf(gotAll[i])) << "trial " << trial << ", " << i;
+  }
 }
 
 TEST_F(Float3DAlt, TwoDimensionalParts) {

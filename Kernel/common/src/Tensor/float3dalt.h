@@ -11,6 +11,10 @@
 #ifndef KERNEL_COMMON_SRC_TENSOR_FLOAT3DALT_H_
 #define KERNEL_COMMON_SRC_TENSOR_FLOAT3DALT_H_
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 
@@ -31,11 +35,33 @@ class ets_Float3DAlt : public ets_VectorMap3D {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
-  // Inline: callers that know the class map points without calls.
+  // Inline: callers that know the class map points without calls. Every
+  // component is ((row . x) + (row . y)) + (row . z) + translation in float;
+  // the SSE form computes the three at once in the same order.
   ets_Float3DVec operator*(const ets_Float3DVec& vecA) const override {
+#if defined(__SSE2__)
+    // The nine matrix entries are consecutive floats (the tests check it):
+    // each column comes out of two overlapping row loads with one shuffle.
+    const float* m = &mat.xx;
+    const __m128 lastFour = _mm_loadu_ps(m + 5);  // yz zx zy zz
+    const __m128 colX = _mm_shuffle_ps(_mm_loadu_ps(m), lastFour, _MM_SHUFFLE(1, 1, 3, 0));      // xx yx zx
+    const __m128 colY = _mm_shuffle_ps(_mm_loadu_ps(m + 1), lastFour, _MM_SHUFFLE(2, 2, 3, 0));  // xy yy zy
+    const __m128 colZ = _mm_shuffle_ps(_mm_loadu_ps(m + 2), lastFour, _MM_SHUFFLE(3, 3, 3, 0));  // xz yz zz
+    const __m128 shift = _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vec.x))),
+                                       _mm_load_ss(&vec.z));
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(colX, _mm_set1_ps(vecA.x)),
+                                                        _mm_mul_ps(colY, _mm_set1_ps(vecA.y))),
+                                             _mm_mul_ps(colZ, _mm_set1_ps(vecA.z))),
+                                  shift);
+    ets_Float3DVec out;
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), sum);
+    _mm_store_ss(&out.z, _mm_movehl_ps(sum, sum));
+    return out;
+#else
     return ets_Float3DVec(((mat.xx * vecA.x + mat.xy * vecA.y) + mat.xz * vecA.z) + vec.x,
                           ((mat.yx * vecA.x + mat.yy * vecA.y) + mat.yz * vecA.z) + vec.y,
                           ((mat.zx * vecA.x + mat.zy * vecA.y) + mat.zz * vecA.z) + vec.z);
+#endif
   }
   using ets_VectorMap3D::map;
   // Input and output may be one vector.
