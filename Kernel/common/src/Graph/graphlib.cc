@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/graphmetric.h"
+#include "Kernel/common/src/Graph/objgraph.h"
 #include "Kernel/common/src/Graph/rawgraph.h"
 #include "Kernel/common/src/Graph/rawnode.h"
 #include "Kernel/common/src/Graph/rigidfit.h"
@@ -63,8 +64,8 @@ constinit const Creator g_creators[kGraphClassCount] = {
     nullptr,  // 0x7004 egp_Graph (abstract)
     nullptr,  // 0x7005 egp_JetGraph (no implementation)
     nullptr,  // 0x7006 egp_JetNode (no implementation)
-    nullptr,  // 0x7007 egp_ObjGraph (not built yet)
-    nullptr,  // 0x7008 egp_ObjNode (not built yet)
+    make<egp_ObjGraph>,  // 0x7007
+    make<egp_ObjNode>,  // 0x7008
     nullptr,  // 0x7009 egp_PlainGraph (no implementation)
     nullptr,  // 0x700a egp_PlainGraphList (no implementation)
     nullptr,  // 0x700b egp_PlainNode (no implementation)

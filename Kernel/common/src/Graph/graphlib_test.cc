@@ -23,6 +23,7 @@ TEST_F(GraphLib, TableRowsAndCreation) {
   const Row rows[] = {
       {0x7000, "egp_NoClass", false},      {0x7003, "egp_Edge", false},        {0x7004, "egp_Graph", false},
       {0x7005, "egp_JetGraph", false},     {0x700a, "egp_PlainGraphList", false},
+      {0x7007, "egp_ObjGraph", true},      {0x7008, "egp_ObjNode", true},
       {0x700c, "egp_RawGraph", true},      {0x700d, "egp_RawNode", true},      {0x7012, "egp_SpatialMap", false},
       {0x7014, "egp_GraphMetric", false},  {0x7015, "egp_StdGraphMetric", true},  {0x7016, "egp_GraphMerger", false}, {0x7018, "egp_RigidFit", false},     {0x7019, "egp_StdRigidFit", true},
       {0x700e, "egp_SpatialGraph", true},  {0x700f, "egp_SpatialNode", true},

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Graph/graphmetric.h"
+#include "Kernel/common/src/Graph/objgraph.h"
 #include "Kernel/common/src/Graph/rigidfit.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/testing/graph_test_util.h"
@@ -50,6 +52,21 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
          node.position = ets_Float3DVec(0.125f, -1e-9f, 42);
        }},
       {egp_CID_StdGraphMetric, [](ebs_Object&) {}},
+      {egp_CID_ObjGraph,
+       [](ebs_Object& o) {
+         egp_ObjGraph& graph = static_cast<egp_ObjGraph&>(o);
+         graph.genericObjectRefE.assign(ebs_FloatObj(1.25f));
+         fillRaw(graph);
+         graph.appendNode().id = 4;
+         graph.node(0).position = ets_Float3DVec(3, -4, 0.5f);
+         graph.objTagE = "tag";
+       }},
+      {egp_CID_ObjNode,
+       [](ebs_Object& o) {
+         egp_ObjNode& node = static_cast<egp_ObjNode&>(o);
+         node.id = 5;
+         node.objectRefE.assign(ebs_FloatObj(-2));
+       }},
       {egp_CID_StdRigidFit,
        [](ebs_Object& o) {
          static_cast<egp_StdRigidFit&>(o).limitSrcToXYE = true;
