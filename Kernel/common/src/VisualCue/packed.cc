@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/VisualCue/compactcue.h"
 #include "Kernel/common/src/VisualCue/packed_internal.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -56,7 +57,9 @@ float sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2S
           corrupt);
       return best;
     }
-    // Two compact cues compare once the compact cue's packed form is in.
+    if (arr2A[1] == evc_CID_CompactCue) {
+      return evc_CompactCue::sim(arr1A, arr1SizeA, arr2A, arr2SizeA, evc_SM_STD_FERMI_SIM);
+    }
     unsupported();
   }
   if (arr1A[1] == evc_CID_CueArr) {

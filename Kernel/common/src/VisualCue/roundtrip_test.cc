@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/VisualCue/compactcue.h"
+#include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
 namespace {
@@ -15,6 +18,25 @@ class VisualCueRoundTrip : public evc_test::VisualCueTest {};
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {evc_CID_Relator, [](ebs_Object&) {}},
+      {evc_CID_CompactCueRelator,
+       [](ebs_Object& o) { static_cast<evc_CompactCueRelator&>(o).simMapE = evc_SM_SOFT_FERMI_SIM; }},
+      {evc_CID_FloatCue, [](ebs_Object& o) {
+         evc_FloatCue& c = static_cast<evc_FloatCue&>(o);
+         c.formatIdE = -7;
+         c.fermiCenterE = 0.375f;
+         c.fermiFactorE = 1e-3f;
+         c.vecE.size(3);
+         c.vecE[0] = 1.5f;
+         c.vecE[1] = -2e-9f;
+         c.vecE[2] = 3e9f;
+       }},
+      {evc_CID_CompactCue, [](ebs_Object& o) {
+         evc_FloatCue source;
+         source.vecE.size(5);
+         for (int32 i = 0; i < 5; ++i) source.vecE[i] = 0.25f * static_cast<float>(i) - 0.5f;
+         source.formatIdE = 4;
+         static_cast<evc_CompactCue&>(o).create(source, 5);
+       }},
   };
   return table;
 }

@@ -3,7 +3,10 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/VisualCue/compactcue.h"
+#include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
 
 namespace {
 
@@ -69,9 +72,9 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     nullptr,              // 0x1500c evc_Integrator (abstract)
     nullptr,              // 0x1500d evc_GraphTrainParam (abstract)
     nullptr,              // 0x1500e evc_ScanDispGraphImageRelator (not built yet)
-    nullptr,              // 0x1500f evc_FloatCue (not built yet)
-    nullptr,              // 0x15010 evc_CompactCue (not built yet)
-    nullptr,              // 0x15011 evc_CompactCueRelator (not built yet)
+    make<evc_FloatCue>,   // 0x1500f
+    make<evc_CompactCue>, // 0x15010
+    make<evc_CompactCueRelator>,  // 0x15011
     nullptr,              // 0x15012 evc_ObjectCue (not built yet)
     nullptr,              // 0x15013 evc_ArrRelator (not built yet)
     nullptr,              // 0x15014 evc_ExtCue (not built yet)

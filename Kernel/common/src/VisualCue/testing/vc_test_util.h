@@ -25,6 +25,13 @@ class VisualCueTest : public testing::Test {
   static void SetUpTestSuite() { evc_init(); }
 };
 
+template <class Object>
+void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+  static const char kNothing = 0;
+  esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  objectA.read(in);
+}
+
 typedef std::vector<uint32> Words;
 
 // A packed cue of class classIdA with the given words after word 1; word 0
