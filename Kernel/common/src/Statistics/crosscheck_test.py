@@ -14,6 +14,10 @@ inputs: eigenvalues and eigenvectors of symmetric matrices (numpy.linalg.eigh),
 the singular value decomposition (numpy.linalg.svd, A = U diag(d) V^T), least-
 squares solutions (numpy.linalg.lstsq with the same relative cut-off) and the
 pseudo-inverse (numpy.linalg.pinv), and the LU factors (scipy.linalg.lu).
+
+Linear discriminant analysis against scipy.linalg.eigh( Sb, Sw ), and
+support vector machine decision values bit for bit against numpy with the
+Gaussian kernel's table.
 """
 import math
 import subprocess
@@ -604,6 +608,92 @@ for m, n in [(2, 2), (3, 3), (6, 3), (3, 6), (20, 5), (40, 9), (9, 17), (30, 30)
     expected_pinv = np.linalg.pinv(ad, rcond=tol)
     if np.abs(pinv - expected_pinv).max() > 1e-4 * cond * cond * (1 + np.abs(expected_pinv).max()):
         failures.append(f"pinv {m}x{n}: differs from numpy.linalg.pinv (cond {cond:.3g})")
+
+# Linear discriminant analysis against scipy.linalg.eigh( Sb, Sw ) with the
+# scatter definitions of the analysis (Sw pooled over N, Sb weighted by n_c / N
+# around the unweighted mean of the class means); directions up to sign and
+# normalised to v^T Sw v = 1.
+for trial, (sizes, d) in enumerate([((6, 9), 2), ((5, 8, 12), 3), ((10, 4, 7, 9), 5), ((30, 25), 8)]):
+    classes = [rng.normal(rng.uniform(-2, 2, d), rng.uniform(0.5, 2, d), (n, d)).astype(np.float32) for n in sizes]
+    request = f"lda {len(sizes)} {d} " + " ".join(str(n) for n in sizes) + " " + " ".join(text(x) for x in classes)
+    values = numbers(ask([request])[0])
+    vals, rows = values[:d], values[d:].reshape(d, d)
+    xs = [x.astype(np.float64) for x in classes]
+    means = [x.mean(axis=0) for x in xs]
+    total = sum(sizes)
+    sw = sum((x - m).T @ (x - m) for x, m in zip(xs, means)) / total
+    g = np.mean(means, axis=0)
+    sb = sum(n / total * np.outer(m - g, m - g) for n, m in zip(sizes, means))
+    ev, evec = scipy.linalg.eigh(sb, sw)
+    order = np.argsort(-ev)
+    ev, evec = ev[order], evec[:, order]
+    name = f"lda {trial}"
+    if np.abs(vals - ev).max() > 1e-4 * (1 + np.abs(ev).max()):
+        failures.append(f"{name}: eigenvalues {vals} differ from scipy's {ev}")
+    for k in range(d):
+        v = rows[k]
+        if abs(v @ sw @ v - 1) > 1e-3:
+            failures.append(f"{name}: direction {k} has v^T Sw v = {v @ sw @ v}")
+        # Distinct eigenvalues only (Sb has rank C - 1, the rest share 0).
+        if k < len(sizes) - 1 and min(abs(evec[:, k] - v).max(), abs(evec[:, k] + v).max()) > 1e-3 * (1 + abs(v).max()):
+            failures.append(f"{name}: direction {k} differs from scipy's")
+
+
+# Support vector machines: decision values recomputed from the stored support
+# vectors, coefficients and threshold, with the Gaussian kernel's stored table
+# and its interpolation, the library's dot product and the float steps of the
+# weighted sum; bit for bit.
+GAUSS = [float(f"{math.exp(-k / 8):.6g}") for k in range(80)]
+GAUSS[37] = 0.00980365
+GAUSS = np.array(GAUSS, np.float32)
+
+
+def relation(kind, p, q, x, v):
+    if kind == 1:
+        return fdot(x, v, len(x))
+    if kind == 2:
+        s = f32(0)
+        for a, b in zip(x, v):
+            s = f32(s + f32(a - b) * f32(a - b))
+        inv = f32(f32(1) / (f32(p) * f32(p)))
+        pos = f32(f32(s * inv) * f32(8))
+        k = np.rint(f32(pos - f32(0.49999)))
+        if k >= 79:
+            return f32(0)
+        k = int(k)
+        t = f32(pos - f32(k))
+        return f32(float(f32(1) - t) * float(GAUSS[k]) + float(f32(t * GAUSS[k + 1])))
+    d = fdot(x, v, len(x))
+    y = f32(f32(-(f32(d - f32(p)))) * f32(q))
+    try:
+        return f32(1 / (1 + math.exp(float(y))))
+    except OverflowError:
+        return f32(0)
+
+
+def decision(kind, p, q, svs, cffs, thr, x):
+    s = f32(0)
+    for v, c in zip(svs, cffs):
+        if kind == 0:
+            term = fdot((x * c).astype(np.float32), v, len(x))
+        else:
+            term = f32(relation(kind, p, q, x, v) * c)
+        s = f32(s + term)
+    return f32(s - thr)
+
+
+for kind, p, q in [(0, 0, 0), (1, 0, 0), (2, 0.75, 0), (2, 3.0, 0), (3, 0.5, 2.0), (3, -1.0, 0.25)]:
+    for n, d in [(1, 1), (5, 3), (12, 9), (7, 17)]:
+        svs = rng.normal(0, 1, (n, d)).astype(np.float32)
+        cffs = rng.normal(0, 1, n).astype(np.float32)
+        thr = f32(rng.normal())
+        queries = np.concatenate([svs[:2], rng.normal(0, 1.5, (6, d))]).astype(np.float32)
+        request = (f"svm {kind} {p} {q} {n} {d} {text(cffs)} {text([thr])} {text(svs)} {len(queries)} "
+                   f"{text(queries)}")
+        got = numbers(ask([request])[0]).astype(np.float32)
+        expected = np.array([decision(kind, p, q, svs, cffs, thr, x) for x in queries], np.float32)
+        if not np.array_equal(got, expected):
+            failures.append(f"svm kernel {kind} ({p}, {q}) n {n} d {d}: {got} != {expected}")
 
 if failures:
     print("\n".join(failures))

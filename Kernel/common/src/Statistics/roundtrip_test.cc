@@ -13,7 +13,9 @@
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/linest.h"
 #include "Kernel/common/src/Statistics/stat_test_util.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
@@ -56,6 +58,16 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
        [](ebs_Object& o) { o.readFromString("est_FermiKernel 1.00\nthreshold = -0.125\nfactor = 3e7\n"); }},
       {est_CID_IdentityKernel, [](ebs_Object&) {}},
       {est_CID_LinearEstimator, [](ebs_Object&) {}},
+      {est_CID_LDA,
+       [](ebs_Object& o) {
+         ebs_ObjectArr classes;
+         classes.size(2);
+         ets_FloatVecArr x = cloud();
+         classes.set(0, x);
+         x[0] = vecOf({0.5f, 7});
+         classes.set(1, x);
+         static_cast<est_LDA&>(o).analyze(classes);
+       }},
       {est_CID_FloatLinEstResult,
        [](ebs_Object& o) {
          ets_FloatVecArr out(4);

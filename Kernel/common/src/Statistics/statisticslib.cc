@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/linest.h"
 #include "Kernel/common/src/Statistics/svm.h"
 #include "Kernel/common/src/Statistics/svmtrain.h"
@@ -59,7 +60,7 @@ constinit const Creator g_creators[kStatisticsClassCount] = {
     nullptr,  // 0xc009 est_KalmanReg (not yet built)
     nullptr,  // 0xc00a est_KalmanSeq (not yet built)
     nullptr,  // 0xc00b est_KalmanSRIF (not yet built)
-    nullptr,  // 0xc00c est_LDA (not yet built)
+    make<est_LDA>,  // 0xc00c est_LDA
     nullptr,  // 0xc00d est_ICA (not yet built)
     make<est_SVM>,  // 0xc00e est_SVM
     make<est_SVMTrainParam>,  // 0xc00f est_SVMTrainParam

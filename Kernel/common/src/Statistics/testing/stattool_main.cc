@@ -9,15 +9,23 @@
 //   svd m n a...         -> d, then U row by row, then V row by row
 //   solve m n tol a... b... -> the least-squares solution
 //   pinv m n tol a...    -> the pseudo-inverse row by row
+//   lda c d n_0 .. n_c-1 x... -> eigenvalues, then the direction rows
+//   svm kernel p q n d cff... thr v... k x... -> the k decision values
+//                           (kernel 0 none, 1 identity, 2 Gaussian of sigma
+//                           p, 3 Fermi of threshold p and factor q)
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Statistics/eigenspace.h"
+#include "Kernel/common/src/Statistics/kernel.h"
+#include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/leastsquares.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
+#include "Kernel/common/src/Statistics/svm.h"
 
 namespace {
 
@@ -37,10 +45,79 @@ void printMat(const ets_FloatMat& mA) {
   for (int32 r = 0; r < mA.height(); ++r) printArr(mA[r]);
 }
 
+ets_FloatVec readVec(std::istringstream& inA, int32 sizeA) {
+  ets_FloatVec v;
+  v.size(sizeA);
+  for (int32 i = 0; i < sizeA; ++i) inA >> v[i];
+  return v;
+}
+
+void answerLda(std::istringstream& inA) {
+  int32 c = 0, d = 0;
+  inA >> c >> d;
+  ebs_IntArr counts;
+  counts.size(c);
+  for (int32 k = 0; k < c; ++k) inA >> counts[k];
+  ebs_ObjectArr classes;
+  classes.size(c);
+  for (int32 k = 0; k < c; ++k) {
+    ets_FloatVecArr x(counts[k]);
+    for (int32 i = 0; i < counts[k]; ++i) x[i] = readVec(inA, d);
+    classes.set(k, x);
+  }
+  est_LDA lda;
+  lda.analyze(classes);
+  printArr(lda.eigenValueArrE);
+  printMat(lda.eigenVectorMatE);
+}
+
+// The machine is read from its text form, as stored models are.
+void answerSvm(std::istringstream& inA) {
+  int32 kind = 0, n = 0, d = 0, k = 0;
+  float p = 0, q = 0, thr = 0;
+  inA >> kind >> p >> q >> n >> d;
+  ets_FloatVec cffs = readVec(inA, n);
+  inA >> thr;
+  std::string text = "est_SVM 1.00 vec arr = ets_FloatVecArr ets_FloatVecArr version = 1.00 size = " +
+                     std::to_string(n) + " (";
+  char number[32];
+  for (int32 i = 0; i < n; ++i) {
+    text += (i > 0 ? ", ets_FloatVec size = " : " ets_FloatVec size = ") + std::to_string(d) + " (";
+    for (int32 j = 0; j < d; ++j) {
+      float x = 0;
+      inA >> x;
+      snprintf(number, sizeof(number), j > 0 ? ", %.9g" : " %.9g", static_cast<double>(x));
+      text += number;
+    }
+    text += " )";
+  }
+  text += " ) cff arr = ebs_FloatArr size = " + std::to_string(n) + " (";
+  for (int32 i = 0; i < n; ++i) {
+    snprintf(number, sizeof(number), i > 0 ? ", %.9g" : " %.9g", static_cast<double>(cffs[i]));
+    text += number;
+  }
+  snprintf(number, sizeof(number), "%.9g", static_cast<double>(thr));
+  text += std::string(" ) thr = ") + number + " kernel ref = ebs_ObjectRef to ";
+  if (kind == 0) text += "NULL";
+  if (kind == 1) text += "est_IdentityKernel 1.00";
+  if (kind == 2) text += "est_GaussianKernel 1.00 sigma = " + std::to_string(p);
+  if (kind == 3) text += "est_FermiKernel 1.00 threshold = " + std::to_string(p) + " factor = " + std::to_string(q);
+  est_SVM svm;
+  svm.readFromString(ebs_String(text.c_str()));
+  inA >> k;
+  for (int32 i = 0; i < k; ++i) printf(" %.9g", static_cast<double>(svm.map(readVec(inA, d))));
+}
+
 void answer(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string command;
   in >> command;
+  if (command == "lda" || command == "svm") {
+    if (command == "lda") answerLda(in);
+    if (command == "svm") answerSvm(in);
+    printf("\n");
+    return;
+  }
   int32 m = 0, n = 0;
   if (command == "svd" || command == "solve" || command == "pinv") in >> m;
   in >> n;
