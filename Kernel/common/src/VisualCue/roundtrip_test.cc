@@ -7,6 +7,7 @@
 #include "Kernel/common/src/VisualCue/compactcue.h"
 #include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
@@ -18,6 +19,12 @@ class VisualCueRoundTrip : public evc_test::VisualCueTest {};
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {evc_CID_Relator, [](ebs_Object&) {}},
+      {evc_CID_CueArr, [](ebs_Object& o) {
+         evc_CueArr& arr = static_cast<evc_CueArr&>(o);
+         arr.cueArrE.size(2);
+         arr.create(evc_classIdOf(evc_CID_CompactCue));
+         arr.cueArrE.pushBack(evc_FloatCue());
+       }},
       {evc_CID_CompactCueRelator,
        [](ebs_Object& o) { static_cast<evc_CompactCueRelator&>(o).simMapE = evc_SM_SOFT_FERMI_SIM; }},
       {evc_CID_FloatCue, [](ebs_Object& o) {

@@ -6,6 +6,7 @@
 #include "Kernel/common/src/VisualCue/compactcue.h"
 #include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 
 namespace {
@@ -64,7 +65,7 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     make<evc_Relator>,    // 0x15004
     nullptr,              // 0x15005 evc_CueCollection (abstract)
     nullptr,              // 0x15006 evc_CueGraph (not built yet)
-    nullptr,              // 0x15007 evc_CueArr (not built yet)
+    make<evc_CueArr>,     // 0x15007
     nullptr,              // 0x15008 evc_GraphImageRelator (not built yet)
     nullptr,              // 0x15009 evc_IdCue (not built yet)
     nullptr,              // 0x1500a evc_CueCollectionRelator (not built yet)
