@@ -15,10 +15,12 @@ namespace {
 
 class VisualCueRoundTrip : public evc_test::VisualCueTest {};
 
-// Classes without fields (the plain relator) fill nothing.
+// Classes without fields (the plain relators) fill nothing.
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {evc_CID_Relator, [](ebs_Object&) {}},
+      {evc_CID_CueCollectionRelator, [](ebs_Object&) {}},
+      {evc_CID_DispSimRelator, [](ebs_Object&) {}},
       {evc_CID_CueArr, [](ebs_Object& o) {
          evc_CueArr& arr = static_cast<evc_CueArr&>(o);
          arr.cueArrE.size(2);

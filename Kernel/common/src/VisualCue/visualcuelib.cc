@@ -8,6 +8,7 @@
 #include "Kernel/common/src/VisualCue/cue.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
+#include "Kernel/common/src/VisualCue/relators.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     make<evc_CueArr>,     // 0x15007
     nullptr,              // 0x15008 evc_GraphImageRelator (not built yet)
     nullptr,              // 0x15009 evc_IdCue (not built yet)
-    nullptr,              // 0x1500a evc_CueCollectionRelator (not built yet)
-    nullptr,              // 0x1500b evc_DispSimRelator (not built yet)
+    make<evc_CueCollectionRelator>,  // 0x1500a
+    make<evc_DispSimRelator>,        // 0x1500b
     nullptr,              // 0x1500c evc_Integrator (abstract)
     nullptr,              // 0x1500d evc_GraphTrainParam (abstract)
     nullptr,              // 0x1500e evc_ScanDispGraphImageRelator (not built yet)

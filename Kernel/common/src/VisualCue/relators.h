@@ -1,0 +1,57 @@
+// Two field-less relators, stored as their class tag alone and equal by
+// class. evc_CueCollectionRelator compares one cue with every member of a
+// collection (the cue's own sim, member order). evc_DispSimRelator answers
+// as similarity what the first cue's displacement estimation answers and
+// drops the displacement; the Gabor jet-array relators derive from it.
+#ifndef KERNEL_COMMON_SRC_VISUALCUE_RELATORS_H_
+#define KERNEL_COMMON_SRC_VISUALCUE_RELATORS_H_
+
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/VisualCue/cue.h"
+
+class evc_CueCollection;
+
+class evc_CueCollectionRelator : public evc_Relator {
+ public:
+  evc_CueCollectionRelator() {}
+  explicit evc_CueCollectionRelator(const ebs_Object& objectA);
+  evc_CueCollectionRelator(const evc_CueCollectionRelator&) : ert_RefCounted(), evc_Relator() {}
+  ~evc_CueCollectionRelator() override {}
+
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  const ebs_ClassId& classId() const override;
+  evc_Relator& operator=(const evc_Relator& relatorA) override;
+
+  virtual evc_CueCollectionRelator& operator=(const evc_CueCollectionRelator& relatorA);
+  virtual ebs_FloatArr& simArr(const evc_Cue& cueA, const evc_CueCollection& cueCollectionA,
+                               ebs_FloatArr& simArrA) const;
+  // The further argument is ignored here; derived relators may use it.
+  virtual ebs_FloatArr& simArrEx(const evc_Cue& cueA, const evc_CueCollection& cueCollectionA, int32 idA,
+                                 ebs_FloatArr& simArrA) const;
+  // Not available in this class.
+  virtual ebs_FloatArr& simArrIgnoreId(const evc_Cue& cueA, const evc_CueCollection& cueCollectionA,
+                                       ebs_FloatArr& simArrA) const;
+  virtual ebs_FloatArr& simArrIgnoreIdEx(const evc_Cue& cueA, const evc_CueCollection& cueCollectionA, int32 idA,
+                                         ebs_FloatArr& simArrA) const;
+
+  using evc_Relator::operator=;
+};
+
+class evc_DispSimRelator : public evc_Relator {
+ public:
+  evc_DispSimRelator() {}
+  explicit evc_DispSimRelator(const ebs_Object& objectA);
+  evc_DispSimRelator(const evc_DispSimRelator&) : ert_RefCounted(), evc_Relator() {}
+  ~evc_DispSimRelator() override {}
+
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  const ebs_ClassId& classId() const override;
+  evc_Relator& operator=(const evc_Relator& relatorA) override;
+  using evc_Relator::sim;
+  float sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const override;
+  float disp(const evc_Cue& cue1A, const evc_Cue& cue2A, ets_Float2DVec& vecA) const override;
+
+  virtual evc_DispSimRelator& operator=(const evc_DispSimRelator& relatorA);
+};
+
+#endif  // KERNEL_COMMON_SRC_VISUALCUE_RELATORS_H_
