@@ -258,12 +258,33 @@ const char kUpUvSig[] =
     "eim_SegmLCByteImage::upsampleBy2( const eim_UVByteImage&, eim_UVByteImage&, const eim_YuvSampleType& )";
 
 // Y, U, V of every pixel of a colour store into two planes of its size.
+__attribute__((always_inline)) inline void convertPixels(const ebs_RGB* fromA, uint8* yA, ebs_UV* uvA, int32 nA) {
+  for (int32 i = 0; i < nA; ++i) eim_rgbToYuv(fromA[i], yA[i], uvA[i]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same loop where SSE4.1 is there: its 32-bit multiplies let the rule
+// run across pixels in vector lanes (SSE2 would emulate them). Integer
+// arithmetic: the same bytes either way.
+__attribute__((target("sse4.1"))) void convertPixelsSse41(const ebs_RGB* fromA, uint8* yA, ebs_UV* uvA, int32 nA) {
+  convertPixels(fromA, yA, uvA, nA);
+}
+
+bool hasSse41() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1");
+}
+#endif
+
 void convertColour(const eim_PixelStore<ebs_RGB>& colourA, eim_ByteImage& yA, eim_UVByteImage& uvA) {
-  const int32 n = yA.size();
-  const ebs_RGB* from = colourA.data;
-  uint8* y = yA.data;
-  ebs_UV* uv = uvA.data;
-  for (int32 i = 0; i < n; ++i) eim_rgbToYuv(from[i], y[i], uv[i]);
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool sse41 = hasSse41();
+  if (sse41) {
+    convertPixelsSse41(colourA.data, yA.data, uvA.data, yA.size());
+    return;
+  }
+#endif
+  convertPixels(colourA.data, yA.data, uvA.data, yA.size());
 }
 
 // The chroma cell of pixel (xA, yA) of an image known to be consistent.
