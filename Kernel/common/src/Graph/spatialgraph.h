@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Graph/rawgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/floatpolygon.h"
@@ -144,6 +145,28 @@ class egp_SpatialGraph : public egp_RawGraph {
     rescale(srcA, rectA, widthA, heightA);
   }
   float rollAngle() const { return rotationAngle(); }
+
+  // builders.cc: grids, polygon grids and outline chains (nodes id 0, group
+  // bits 0x80000000, matrix reset); a step <= 0, a negative count or a node
+  // count beyond int32 raises before anything is allocated.
+  void createGrid(float x0A, float y0A, float dxA, float dyA, int32 nxA, int32 nyA, bool edgesA);
+  void createGrid(int32 nxA, int32 nyA, const ets_FloatRect& rectA, bool edgesA);
+  egp_SpatialGraph& selected(float stepA, const ets_FloatPolygon& polygonA, int32 structureTypeA, bool edgesA);
+  // Each node's z from the non-zero pixels in growing square rings around
+  // its x-y (a byte or float image); positions outside the image (or not
+  // finite) find no pixel and get z 0.
+  void import(const eim_Image& imageA, float scaleA, int32 minAveragePixelsA);
+  virtual egp_SpatialGraph& importImage(const eim_Image& imageA, float scaleA, int32 minAveragePixelsA);
+
+  // spatialgraphpaint.cc: colours are set on a clone of the surface, lines
+  // and discs drawn through the surface itself; an empty graph draws nothing.
+  void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) const override;
+  void paint(const egr_Graphics& graphicsA, const ets_Int2DVec& posA) const override;
+  void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) const override;
+  void paint(const egr_Graphics& graphicsA, const ets_IntRect& rectA) const override;
+  virtual void paint(const egr_Graphics& graphicsA) const { paint(graphicsA, 0, 0); }
+  void paintAxes(int32 xA, int32 yA, const egr_Graphics& graphicsA) const;
+  void paintWithAxes(const egr_Graphics& graphicsA, int32 xA, int32 yA) const;
 
   // warp.cc: principalMat becomes egp_transformMat( refA, this ) times
   // refA's principal matrix.
