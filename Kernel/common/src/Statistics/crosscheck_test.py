@@ -15,7 +15,8 @@ the singular value decomposition (numpy.linalg.svd, A = U diag(d) V^T), least-
 squares solutions (numpy.linalg.lstsq with the same relative cut-off) and the
 pseudo-inverse (numpy.linalg.pinv), and the LU factors (scipy.linalg.lu).
 
-Linear discriminant analysis against scipy.linalg.eigh( Sb, Sw ), and
+Linear discriminant analysis against scipy.linalg.eigh( Sb, Sw ), the linear
+estimator against numpy.linalg.lstsq, and
 support vector machine decision values bit for bit against numpy with the
 Gaussian kernel's table.
 """
@@ -694,6 +695,29 @@ for kind, p, q in [(0, 0, 0), (1, 0, 0), (2, 0.75, 0), (2, 3.0, 0), (3, 0.5, 2.0
         expected = np.array([decision(kind, p, q, svs, cffs, thr, x) for x in queries], np.float32)
         if not np.array_equal(got, expected):
             failures.append(f"svm kernel {kind} ({p}, {q}) n {n} d {d}: {got} != {expected}")
+
+# The linear estimator against numpy.linalg.lstsq on the (centred) examples:
+# both methods, tall noisy data of full rank, so the fits agree to float
+# accuracy scaled by the condition.
+for trial, (n, din, dout) in enumerate([(6, 2, 1), (20, 4, 3), (50, 7, 2)]):
+    x = rng.normal(0, 1, (n, din)).astype(np.float32)
+    y = (x @ rng.normal(0, 1, (din, dout)) + rng.normal(0, 0.1, (n, dout)) + 3).astype(np.float32)
+    for center in (0, 1):
+        xd, yd = x.astype(np.float64), y.astype(np.float64)
+        if center:
+            xd, yd = xd - xd.mean(axis=0), yd - yd.mean(axis=0)
+        expected = np.linalg.lstsq(xd, yd, rcond=None)[0].T
+        cond = np.linalg.cond(xd)
+        for tol in (1e-6, -1):
+            reply = numbers(ask([f"linest {n} {din} {dout} {center} {tol} {din} {text(x)} {text(y)}"])[0])
+            rank, mat = reply[0], reply[1 + din + dout:].reshape(dout, din)
+            name = f"linest {trial} center {center} {'svd' if tol > 0 else 'normal'}"
+            if rank != din:
+                failures.append(f"{name}: rank {rank}")
+            if np.abs(mat - expected).max() > 1e-5 * cond * cond * (1 + np.abs(expected).max()):
+                failures.append(f"{name}: matrix differs from numpy.linalg.lstsq")
+            if center and np.abs(reply[1:1 + din] - x.astype(np.float64).mean(axis=0)).max() > 1e-5:
+                failures.append(f"{name}: input offset is not the mean")
 
 if failures:
     print("\n".join(failures))

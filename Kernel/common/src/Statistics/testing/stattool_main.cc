@@ -10,6 +10,8 @@
 //   solve m n tol a... b... -> the least-squares solution
 //   pinv m n tol a...    -> the pseudo-inverse row by row
 //   lda c d n_0 .. n_c-1 x... -> eigenvalues, then the direction rows
+//   linest n in out center tol rank x... y... -> rank, in offset, out offset,
+//                           matrix rows (tol < 0: normal equations)
 //   svm kernel p q n d cff... thr v... k x... -> the k decision values
 //                           (kernel 0 none, 1 identity, 2 Gaussian of sigma
 //                           p, 3 Fermi of threshold p and factor q)
@@ -23,6 +25,7 @@
 #include "Kernel/common/src/Statistics/eigenspace.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Statistics/lda.h"
+#include "Kernel/common/src/Statistics/linest.h"
 #include "Kernel/common/src/Statistics/leastsquares.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/Statistics/svm.h"
@@ -71,6 +74,22 @@ void answerLda(std::istringstream& inA) {
   printMat(lda.eigenVectorMatE);
 }
 
+void answerLinest(std::istringstream& inA) {
+  int32 n = 0, inDim = 0, outDim = 0, center = 0, rank = 0;
+  float tolerance = 0;
+  inA >> n >> inDim >> outDim >> center >> tolerance >> rank;
+  ets_FloatVecArr in(n), out(n);
+  for (int32 k = 0; k < n; ++k) in[k] = readVec(inA, inDim);
+  for (int32 k = 0; k < n; ++k) out[k] = readVec(inA, outDim);
+  bool success = true;
+  est_FloatLinEstResult r = tolerance < 0 ? est_LinearEstimator().analyze(in, out, center != 0, &success)
+                                          : est_LinearEstimator().analyze(in, out, center != 0, tolerance, rank);
+  printf(" %.9g", static_cast<double>(success ? r.rankE : -1.0f));
+  printArr(r.inOffsetVecE);
+  printArr(r.outOffsetVecE);
+  printMat(r.matE);
+}
+
 // The machine is read from its text form, as stored models are.
 void answerSvm(std::istringstream& inA) {
   int32 kind = 0, n = 0, d = 0, k = 0;
@@ -112,8 +131,9 @@ void answer(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string command;
   in >> command;
-  if (command == "lda" || command == "svm") {
+  if (command == "lda" || command == "svm" || command == "linest") {
     if (command == "lda") answerLda(in);
+    if (command == "linest") answerLinest(in);
     if (command == "svm") answerSvm(in);
     printf("\n");
     return;
