@@ -23,6 +23,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
+#include "Kernel/common/src/VisualCue/visualcuelib.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 }  // namespace
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
-// NeuralNet and Statistics libraries create, alone and inside a reference,
+// NeuralNet, Statistics and VisualCue libraries create, alone and inside a reference,
 // in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   ege_init();
   enn_init();
   est_init();
+  evc_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -54,6 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < ege_classCount(); ++i) classes.push_back(&ege_classIdOf(0x3000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < enn_classCount(); ++i) classes.push_back(&enn_classIdOf(0xd000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < est_classCount(); ++i) classes.push_back(&est_classIdOf(0xc000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < evc_classCount(); ++i) classes.push_back(&evc_classIdOf(0x15000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {
