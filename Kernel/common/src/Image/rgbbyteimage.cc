@@ -151,7 +151,9 @@ eim_RGBByteImage& eim_RGBByteImage::operator=(const egr_Bitmap& bitmapA) {
   size(bitmapA.width, bitmapA.height);
   // Names an invalid type through the pixel type's own error.
   if (type < egr_BIT_MASK || type > egr_LONG_ARGB) egr_string(type);
-  for (int32 y = 0; y < heightE; ++y) {
+  // A bitmap without columns may still claim millions of rows: nothing to copy.
+  int32 rows = widthE > 0 ? heightE : 0;
+  for (int32 y = 0; y < rows; ++y) {
     const uint8* src = bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow;
     ebs_RGB* dst = row(y);
     switch (type) {
@@ -193,7 +195,8 @@ egr_Bitmap& eim_RGBByteImage::convertTo(egr_Bitmap& bitmapA) const {
                                   "image to pixeltype '%s' is not implemented",
                                   egr_string(type).cStr());
   }
-  for (int32 y = 0; y < heightE; ++y) {
+  int32 rows = widthE > 0 ? heightE : 0;  // no columns, nothing to write
+  for (int32 y = 0; y < rows; ++y) {
     const ebs_RGB* src = row(y);
     uint8* dst = bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow;
     for (int32 x = 0; x < widthE; ++x) {

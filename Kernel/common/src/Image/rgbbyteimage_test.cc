@@ -247,6 +247,22 @@ TEST_F(RGBByteImageTest, AssignmentFromEveryPixelType) {
   }
 }
 
+TEST_F(RGBByteImageTest, BitmapsWithoutColumnsCostNothing) {
+  // A picture file may declare no columns and billions of rows: copying it
+  // either way must not walk rows that hold no pixel.
+  egr_Bitmap tall;
+  tall.create(egr_LONG_RGB, 0, 2000000000, 2);
+  eim_RGBByteImage image;
+  image = tall;
+  EXPECT_EQ(image.width(), 0);
+  EXPECT_EQ(image.height(), 2000000000);
+  egr_Bitmap back;
+  back.create(egr_LONG_RGB, 1, 1, 2);
+  image.convertTo(back);
+  EXPECT_EQ(back.height, 2000000000);
+  EXPECT_EQ(back.size(), 0);
+}
+
 TEST_F(RGBByteImageTest, PaintDrawsThroughAColourBitmap) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);
