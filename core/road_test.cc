@@ -114,6 +114,56 @@ TEST_F(RoadTest, RunContainerEndsWithTheLastLibraryWindowHavingSavedItsTabs) {
   EXPECT_NE(saved.find(u"http://site.test/"), std::u16string::npos);
 }
 
+TEST_F(RoadTest, TwoEarlyRequestsOpenAsTabsNewestFirst) {
+  npc::LibraryProc(1);
+  ASSERT_NE(npc::LibraryWindow(), 0u);
+  // Both wait in the plug-in's form until the container's tab form is there.
+  form_->QueueNavigate(u"http://site.test/", u"", 1, u"", 0, u"");
+  form_->QueueNavigate(u"http://other.test/", u"", 1, u"", 0, u"");
+  form_->StartCore(0);
+  HWND tab = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (tab = FindTabFormWindow(form_->Handle())) != 0; }));
+  HWND main = npc::KestrelMainWindow;
+  auto pages = [&] {
+    int n = 0;
+    EnumChildWindows(tab, [&](HWND h) { n += GetClassNameW(h) == u"Tfrmwb"; return true; });
+    return n;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return pages() >= 3; }));  // the form's blank first page too
+  EXPECT_TRUE(form_->Queue().empty());
+  // Past the tab form's 500 ms refresh of the open tabs' list, which the
+  // container saves as it ends.
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  npc::LibraryProc(0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10));
+  std::u16string saved;
+  ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
+  EXPECT_EQ(saved, u"about:blank\r\nhttp://other.test/\r\nhttp://site.test/");
+}
+
+TEST_F(RoadTest, AnFtpLinkOfAPageReachesTheSystemBrowser) {
+  TSystemBrowserStandIn browser;
+  browser.Register(CV_IEBROWSER);
+  form_->QueueNavigate(u"http://site.test/", u"", 0, u"", 0, u"");
+  form_->StartCore(0);
+  ASSERT_TRUE(PumpUntil([&] { return Evaluated("check_kestreltourl(\"settitle%3ARoad%20Home\")"); }));
+  // The page's own browser window, not one of its frames'.
+  HWND server = 0;
+  EnumChildWindows(FindTabFormWindow(form_->Handle()), [&](HWND h) {
+    if (GetClassNameW(h) == u"Internet Explorer_Server" &&
+        GetClassNameW(GetParent(GetParent(GetParent(h)))) == u"Tfrmwb")
+      server = h;
+    return server == 0;
+  });
+  ASSERT_NE(server, 0u);
+  // A click on the "files" link (its box: 10,40 30x12).
+  PostMessageW(server, WM_LBUTTONDOWN, 0, 20 | (45 << 16));
+  PostMessageW(server, WM_LBUTTONUP, 0, 20 | (45 << 16));
+  EXPECT_EQ(browser.Navigations(1), std::vector<std::string>{"ftp://files.site.test/a.zip"});
+  TSystemBrowserStandIn::EndAll();
+}
+
 // The plug-in's form of another process that holds a tab form of the
 // container, or 0.
 HWND TabFormOfProcess(DWORD host_pid) {

@@ -233,6 +233,11 @@ WebBrowser::WebBrowser(HWND parent, WebBrowser* top)
   UINT get_object = RegisterWindowMessageW(u"WM_HTML_GETOBJECT");
   SetWindowProc(server_, [alive, get_object](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == get_object && *alive) return LresultFromObject(DispatchPtr(new BrowserDispatch(alive)));
+    if (m == WM_LBUTTONUP && *alive) {
+      (*alive)->FollowLinkAt(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(l))),
+                             static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(l))));
+      return 0;
+    }
     return DefWindowProcW(h, m, w, l);
   });
 }
@@ -252,6 +257,16 @@ void WebBrowser::Navigate(const std::u16string& url) {
   pending_record_ = true;
   ReadyState = 1;
   PostMessageW(embedding_, kLoadPending, 0, 0);
+}
+
+void WebBrowser::FollowLinkAt(int x, int y) {
+  if (!document_) return;
+  for (const HtmlElement& e : document_->elements) {
+    if ((e.tag != "a" && e.tag != "area") || e.href.empty()) continue;
+    if (x < e.box.left || x >= e.box.right || y < e.box.top || y >= e.box.bottom) continue;
+    Navigate(Resolve(LocationURL, e.href));
+    return;
+  }
 }
 
 void WebBrowser::Refresh() {

@@ -11,7 +11,8 @@
 // root), parsed by libxml2's HTML parser into a small document model (a frame
 // showing its own page or a page around it stays empty; frames nest at most
 // 8 deep); a sidecar <page>.cookies sets cookies as the server would. Scripts given to
-// execScript are recorded, not run; page-side events are raised by tests.
+// execScript are recorded, not run; page-side events are raised by tests, and
+// a left click on a link with a data-box follows it.
 // Used on the thread that made the browser.
 #pragma once
 
@@ -112,6 +113,10 @@ class WebBrowser {
   // Page-side events, raised by tests.
   void RaiseScriptError(int line, int character, int code, const std::u16string& message,
                         const std::u16string& url);
+  // A left click at a point of the page (the server window's WM_LBUTTONUP
+  // does the same): the first link or area whose data-box holds the point is
+  // followed.
+  void FollowLinkAt(int x, int y);
   // window.open: answers the browser the page went to (null when refused).
   WebBrowser* RaiseNewWindow(const std::u16string& url);
   void RaiseWindowClose();

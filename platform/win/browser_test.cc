@@ -205,5 +205,32 @@ TEST_F(BrowserTest, ServerWindowHandsOutTheBrowser) {
   EXPECT_EQ(wb.LocationURL, u"http://site.test/dir/b.html");
 }
 
+TEST_F(BrowserTest, ClickOnALinksBoxFollowsIt) {
+  Write("site.test/dir/links.html",
+        "<html><body><a href=\"b.html\" data-box=\"10,10,20,10\">b</a><a href=\"/x.html\">no box</a>"
+        "<map><area href=\"ftp://f.test/z\" data-box=\"50,10,5,5\"></map></body></html>");
+  struct Case {
+    int x, y;
+    const char16_t* requested;  // "" when the click hits no link
+  } cases[] = {
+      {15, 12, u"http://site.test/dir/b.html"}, {29, 19, u"http://site.test/dir/b.html"},
+      {30, 12, u""}, {15, 20, u""}, {9, 12, u""}, {0, 0, u""}, {52, 11, u"ftp://f.test/z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    WebBrowser wb(host_);
+    wb.Navigate(u"http://site.test/dir/links.html");
+    PumpPendingMessages();
+    std::u16string asked;
+    wb.OnBeforeNavigate2 = [&](WebBrowser*, const std::u16string& url, int, const std::u16string&,
+                               const std::u16string&, bool* cancel) {
+      asked = url;
+      *cancel = true;
+    };
+    SendMessageW(wb.ServerWindow(), WM_LBUTTONUP, 0, static_cast<LPARAM>(c.x | (c.y << 16)));
+    EXPECT_EQ(asked, c.requested);
+  }
+}
+
 }  // namespace
 }  // namespace win
