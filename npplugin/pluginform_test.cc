@@ -161,6 +161,36 @@ TEST_F(PluginFormTest, PageCommandsReachTheScriptOnlyInTheirAlphabet) {
   EXPECT_EQ(evaluated_, std::vector<std::string>{"check_kestreltourl(\"second\")"});
 }
 
+TEST_F(PluginFormTest, ContainerNoticesReachThePageAfterTheirDelays) {
+  struct Case {
+    UINT message;
+    DWORD quiet_ms;  // nothing reaches the page before this
+    std::string script;
+  } cases[] = {
+      {cv::WM_RELOAD_PAGE, 490, "check_kestreltourl(\"reload%3A\")"},
+      {cv::WM_DATA_DELETED, 340, "check_kestreltourl(\"opencurrentab%3Ahttp%3A%2F%2Fwww.corvessa.test%2F\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    evaluated_.clear();
+    PostMessageW(form_->Handle(), c.message, 0, 0);
+    Run(c.quiet_ms);
+    EXPECT_TRUE(evaluated_.empty());
+    Run(100);
+    EXPECT_EQ(evaluated_, std::vector<std::string>{c.script});
+    Run(1000);  // once only
+    EXPECT_EQ(evaluated_.size(), 1u);
+  }
+}
+
+TEST_F(PluginFormTest, RelayoutHidesTheMissingProgramPanel) {
+  form_->PluginFolder = u"C:\\nowhere\\";
+  form_->StartCore(0);
+  ASSERT_TRUE(form_->MissingPanelShown());
+  SendMessageW(form_->Handle(), cv::WM_RELAYOUT, 0, 0);
+  EXPECT_FALSE(form_->MissingPanelShown());
+}
+
 TEST_F(PluginFormTest, StartCoreWithoutTheProgramShowsThePanel) {
   form_->StartCore(1);
   EXPECT_FALSE(form_->MissingPanelShown());
