@@ -6,12 +6,24 @@
 //                                prints "nodes N edges M", one "id x y z"
 //                                line a node and "edge a b" an edge
 //   rewrite IN OUT text|binary   reads a spatial graph and writes it again
+//   ask                          answers one request a line from stdin:
+//     tmat complete n x y z ... (n points) x y z ... (n points)
+//                                -> egp_transformMat, row by row
+//     sim n id x y ... m id x y ...  -> egp_similarityXY of the two graphs
+//     rot axis angle cx cy cz n x y z ...
+//                                -> rotateX/Y/Z (axis 0/1/2) in place, all
+//                                   nodes selected: positions, then matrix
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/warp.h"
 
 namespace {
 
@@ -30,7 +42,74 @@ egp_SpatialGraph readFrom(const char* fileA) {
   return graph;
 }
 
+ets_Float3DVecArr readPoints(std::istringstream& inA, int32 countA) {
+  ets_Float3DVecArr arr;
+  arr.size(countA);
+  for (int32 i = 0; i < countA; ++i) inA >> arr[i].x >> arr[i].y >> arr[i].z;
+  return arr;
+}
+
+void readIdGraph(std::istringstream& inA, egp_SpatialGraph& graphA) {
+  int32 n = 0;
+  inA >> n;
+  graphA.numberOfNodes(n);
+  for (int32 i = 0; i < n; ++i) inA >> graphA.node(i).id >> graphA.node(i).position.x >> graphA.node(i).position.y;
+}
+
+void printMat(const ets_Float3DMat& mA) {
+  printf("%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz);
+}
+
+void answer(const std::string& lineA) {
+  std::istringstream in(lineA);
+  std::string command;
+  in >> command;
+  if (command == "tmat") {
+    int32 complete = 0, n = 0;
+    in >> complete >> n;
+    ets_Float3DVecArr p = readPoints(in, n);
+    ets_Float3DVecArr q = readPoints(in, n);
+    printMat(egp_transformMat(p, q, complete != 0));
+    printf("\n");
+  } else if (command == "sim") {
+    egp_SpatialGraph a, b;
+    readIdGraph(in, a);
+    readIdGraph(in, b);
+    printf("%.9g\n", static_cast<double>(egp_similarityXY(a, b)));
+  } else if (command == "rot") {
+    int32 axis = 0, n = 0;
+    double angle = 0;
+    ets_Float3DVec c;
+    in >> axis >> angle >> c.x >> c.y >> c.z >> n;
+    egp_SpatialGraph graph;
+    graph.numberOfNodes(n);
+    graph.setPositions(readPoints(in, n));
+    if (axis == 0) graph.rotateX(angle, c, graph, 0xffffffffu);
+    if (axis == 1) graph.rotateY(angle, c, graph, 0xffffffffu);
+    if (axis == 2) graph.rotateZ(angle, c, graph, 0xffffffffu);
+    for (int32 i = 0; i < n; ++i) {
+      const ets_Float3DVec& p = graph.node(i).position;
+      printf("%.9g %.9g %.9g ", p.x, p.y, p.z);
+    }
+    printMat(graph.principalMat);
+    printf("\n");
+  } else {
+    printf("error unknown request\n");
+  }
+}
+
 int run(int argc, char** argv) {
+  if (argc >= 2 && strcmp(argv[1], "ask") == 0) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      try {
+        answer(line);
+      } catch (const ert_Error& errorA) {
+        printf("error %s\n", errorA.message);
+      }
+    }
+    return 0;
+  }
   if (argc >= 4 && strcmp(argv[1], "example") == 0) {
     egp_SpatialGraph graph;
     graph.numberOfNodes(2);

@@ -1,0 +1,150 @@
+"""Numeric cross-checks of the graph library through fa_graph_tool ask:
+
+- egp_transformMat against numpy.linalg.lstsq of the centred point sets on
+  100 random sets; with the second set a rotation's image flattened to a
+  plane z = constant, the completed third row recovers the rotation's third
+  row (up to the sign rule) for proper rotations.
+- egp_similarityXY against a float32 port (common ids, spreads, the sum
+  rounded to float after each addition): a copy of spread 1 moved by 1 gives
+  0.5; 100 random pairs of graphs.
+- rotateX/Y/Z of a graph about a centre, and the principal matrix they
+  leave, against scipy.spatial.transform.Rotation.
+"""
+import subprocess
+import sys
+
+import numpy as np
+from scipy.spatial.transform import Rotation
+
+TOOL = sys.argv[1]
+failures = []
+rng = np.random.default_rng(20261217)
+f32 = np.float32
+
+
+def ask(lines):
+    done = subprocess.run([TOOL, "ask"], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+    answers = done.stdout.splitlines()
+    if len(answers) != len(lines):
+        failures.append(f"{len(lines)} requests, {len(answers)} answers")
+    return answers
+
+
+def pts(a):
+    return " ".join("%.9g" % v for v in a.reshape(-1))
+
+
+# Transform matrix against lstsq.
+requests, cases = [], []
+for _ in range(100):
+    n = int(rng.integers(4, 12))
+    p = rng.normal(size=(n, 3)).astype(f32)
+    m = rng.normal(size=(3, 3))
+    q = (p @ m.T + rng.normal(scale=0.01, size=(n, 3)) + rng.normal(size=3)).astype(f32)
+    requests.append(f"tmat 0 {n} {pts(p)} {pts(q)}")
+    cases.append((p.astype(float), q.astype(float)))
+for answer, (p, q) in zip(ask(requests), cases):
+    got = np.array([float(v) for v in answer.split()]).reshape(3, 3)
+    pc, qc = p - p.mean(0), q - q.mean(0)
+    want = np.linalg.lstsq(pc, qc, rcond=None)[0].T
+    if not np.allclose(got, want, atol=2e-3, rtol=1e-3):
+        failures.append(f"tmat {got} != {want}")
+
+# z completion: the image of a rotation flattened to z = 4.
+requests, rotations = [], []
+for _ in range(50):
+    r = Rotation.random(random_state=int(rng.integers(1 << 30))).as_matrix()
+    p = rng.normal(size=(8, 3)).astype(f32)
+    q = (p @ r.T).astype(f32)
+    q[:, 2] = 4
+    requests.append(f"tmat 1 8 {pts(p)} {pts(q)}")
+    rotations.append(r)
+for answer, r in zip(ask(requests), rotations):
+    got = np.array([float(v) for v in answer.split()]).reshape(3, 3)
+    if not np.allclose(got[:2], r[:2], atol=1e-3):
+        failures.append(f"tmat rows {got[:2]} != {r[:2]}")
+    third = got[2]
+    if not (np.allclose(third, r[2], atol=2e-3) or np.allclose(third, -r[2], atol=2e-3)):
+        failures.append(f"completed row {third} vs {r[2]}")
+    if abs(np.linalg.det(got) - 1) > 5e-3 and np.linalg.det(r[:2, :2]) > 0:
+        failures.append(f"completed matrix det {np.linalg.det(got)}")
+
+
+# Similarity score against a float32 port.
+def similarity(g1, g2):
+    ids2 = [i for i, _, _ in g2]
+    common = [i for i, _, _ in g1 if i in ids2 and i > -1]
+    if len(common) < 2:
+        return f32(0)
+    first = {}
+    for i, x, y in g1:
+        first.setdefault(i, (x, y))
+    second = {}
+    for i, x, y in g2:
+        second.setdefault(i, (x, y))
+    a = np.array([first[i] for i in common], dtype=f32)
+    b = np.array([second[i] for i in common], dtype=f32)
+
+    def spread(c):
+        centre = c.mean(0, dtype=f32)
+        total = f32(0)
+        for v in c - centre:
+            total = f32(float(total) + float(v[0]) * float(v[0]) + float(v[1]) * float(v[1]))
+        return np.sqrt(f32(total / f32(len(c))))
+    m = min(spread(a), spread(b))
+    if float(m) < 1e-10:
+        return f32(0)
+    total = f32(0)
+    for u, v in zip(a, b):
+        d = u - v
+        total = f32(float(total) + float(d[0]) * float(d[0]) + float(d[1]) * float(d[1]))
+    d = np.sqrt(f32(total / f32(len(common))))
+    return f32(m / f32(d + m))
+
+
+def graph_text(g):
+    return f"{len(g)} " + " ".join("%d %.9g %.9g" % (i, x, y) for i, x, y in g)
+
+
+unit = [(1, 1.0, 0.0), (2, -1.0, 0.0), (3, 0.0, 1.0), (4, 0.0, -1.0)]
+moved = [(i, x + 0.6, y + 0.8) for i, x, y in unit]
+requests = [f"sim {graph_text(unit)} {graph_text(moved)}"]
+graphs = [(unit, moved)]
+for _ in range(100):
+    n1, n2 = int(rng.integers(0, 9)), int(rng.integers(0, 9))
+    g1 = [(int(rng.integers(-2, 8)), float(f32(rng.normal())), float(f32(rng.normal()))) for _ in range(n1)]
+    g2 = [(int(rng.integers(-2, 8)), float(f32(rng.normal())), float(f32(rng.normal()))) for _ in range(n2)]
+    requests.append(f"sim {graph_text(g1)} {graph_text(g2)}")
+    graphs.append((g1, g2))
+answers = ask(requests)
+if answers and abs(float(answers[0]) - 0.5) > 1e-6:
+    failures.append(f"spread 1 moved by 1: {answers[0]}")
+for answer, (g1, g2) in zip(answers, graphs):
+    want = similarity(g1, g2)
+    if abs(float(answer) - float(want)) > 2e-6:
+        failures.append(f"sim {answer} != {want} for {g1} {g2}")
+
+# Rotations about a centre and the principal matrix they leave.
+requests, cases = [], []
+for _ in range(60):
+    axis = int(rng.integers(0, 3))
+    angle = float(rng.uniform(-3, 3))
+    c = rng.normal(size=3).astype(f32)
+    p = rng.normal(size=(5, 3)).astype(f32)
+    requests.append(f"rot {axis} {angle!r} {pts(c)} 5 {pts(p)}")
+    cases.append((axis, angle, c.astype(float), p.astype(float)))
+for answer, (axis, angle, c, p) in zip(ask(requests), cases):
+    values = np.array([float(v) for v in answer.split()])
+    got, mat = values[:15].reshape(5, 3), values[15:].reshape(3, 3)
+    r = Rotation.from_euler("xyz"[axis], angle).as_matrix()
+    want = (p - c) @ r.T + c
+    if not np.allclose(got, want, atol=1e-5):
+        failures.append(f"rot{axis} positions {got} != {want}")
+    if not np.allclose(mat, r, atol=1e-6):
+        failures.append(f"rot{axis} matrix {mat} != {r}")
+
+if failures:
+    print("\n".join(failures[:20]))
+    print(f"{len(failures)} failures")
+    sys.exit(1)
+print("graph numerics: ok")
