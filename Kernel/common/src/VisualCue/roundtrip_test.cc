@@ -9,6 +9,7 @@
 #include "Kernel/common/src/VisualCue/cue.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
+#include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
 namespace {
@@ -19,6 +20,16 @@ class VisualCueRoundTrip : public evc_test::VisualCueTest {};
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {evc_CID_Relator, [](ebs_Object&) {}},
+      {evc_CID_IdCue, [](ebs_Object& o) {
+         evc_IdCue& c = static_cast<evc_IdCue&>(o);
+         c.idE = 123456;
+         static_cast<evc_FloatCue&>(c.create(evc_classIdOf(evc_CID_FloatCue))).formatIdE = 3;
+       }},
+      {evc_CID_ObjectCue, [](ebs_Object& o) {
+         ebs_ObjectPtr held;
+         held.create(evc_classIdOf(evc_CID_CompactCueRelator));
+         static_cast<evc_ObjectCue&>(o).objE = held;
+       }},
       {evc_CID_CueCollectionRelator, [](ebs_Object&) {}},
       {evc_CID_DispSimRelator, [](ebs_Object&) {}},
       {evc_CID_CueArr, [](ebs_Object& o) {

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/VisualCue/cue.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
+#include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/relators.h"
 
 namespace {
@@ -68,7 +69,7 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     nullptr,              // 0x15006 evc_CueGraph (not built yet)
     make<evc_CueArr>,     // 0x15007
     nullptr,              // 0x15008 evc_GraphImageRelator (not built yet)
-    nullptr,              // 0x15009 evc_IdCue (not built yet)
+    make<evc_IdCue>,      // 0x15009
     make<evc_CueCollectionRelator>,  // 0x1500a
     make<evc_DispSimRelator>,        // 0x1500b
     nullptr,              // 0x1500c evc_Integrator (abstract)
@@ -77,7 +78,7 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     make<evc_FloatCue>,   // 0x1500f
     make<evc_CompactCue>, // 0x15010
     make<evc_CompactCueRelator>,  // 0x15011
-    nullptr,              // 0x15012 evc_ObjectCue (not built yet)
+    make<evc_ObjectCue>,  // 0x15012
     nullptr,              // 0x15013 evc_ArrRelator (not built yet)
     nullptr,              // 0x15014 evc_ExtCue (not built yet)
     nullptr,              // 0x15015 evc_ExtRelator (not built yet)
