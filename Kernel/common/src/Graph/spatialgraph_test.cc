@@ -127,6 +127,28 @@ TEST_F(SpatialGraph, PrincipalMatrixRule) {
   EXPECT_NE(std::string::npos, errorOf([&] { graph.setPositions(two); }).find("'2' positions for '3' nodes"));
 }
 
+// The roll angle as later modules define it: undo the tilt (the minimal turn
+// carrying z onto the third column), then the signed angle from ( 1, 1 ) to
+// the x-y part of the sum of the first two columns. For a tilt about any
+// in-plane axis after a roll by theta that is theta; rollAngle forwards to
+// rotationAngle, which must agree.
+TEST_F(SpatialGraph, RollAngleAgreesWithRotationAngle) {
+  for (float theta : {-2.5f, -0.7f, 0.0f, 0.3f, 1.2f, 2.9f}) {
+    for (float tilt : {0.0f, 0.2f, 0.6f}) {
+      for (float direction : {0.0f, 1.0f, -2.0f}) {
+        egp_SpatialGraph graph;
+        ets_Float3DMat roll, turn;
+        roll.setRotationZ(theta);
+        turn.setAxisRotation(direction, tilt);
+        graph.principalMat = turn * roll;
+        SCOPED_TRACE(testing::Message() << theta << " " << tilt << " " << direction);
+        EXPECT_NEAR(theta, graph.rollAngle(), 2e-4);
+        EXPECT_NEAR(theta, graph.rotationAngle(), 2e-4);
+      }
+    }
+  }
+}
+
 TEST_F(SpatialGraph, RescaleSubGraphAndFree) {
   egp_SpatialGraph source, frame;
   place(source, {{10, 20, 4}, {30, 60, 8}});
