@@ -1,4 +1,4 @@
-// Two field-less relators, stored as their class tag alone and equal by
+// Field-less relators. The first two are stored as their class tag alone and equal by
 // class. evc_CueCollectionRelator compares one cue with every member of a
 // collection (the cue's own sim, member order). evc_DispSimRelator answers
 // as similarity what the first cue's displacement estimation answers and
@@ -10,6 +10,7 @@
 #include "Kernel/common/src/VisualCue/cue.h"
 
 class evc_CueCollection;
+class ebs_ObjectCollection;
 
 class evc_CueCollectionRelator : public evc_Relator {
  public:
@@ -52,6 +53,28 @@ class evc_DispSimRelator : public evc_Relator {
   float disp(const evc_Cue& cue1A, const evc_Cue& cue2A, ets_Float2DVec& vecA) const override;
 
   virtual evc_DispSimRelator& operator=(const evc_DispSimRelator& relatorA);
+};
+
+// evc_ArrRelator: not an evc_Relator; compares one cue with every element
+// of an object collection through the cue's own sim. Every element must hold
+// a cue (ert_Error otherwise). Stored as its class tag and version 1.00;
+// equal to any object of its class or a derived one.
+class evc_ArrRelator : public ebs_Object {
+ public:
+  evc_ArrRelator() {}
+  explicit evc_ArrRelator(const ebs_Object& objectA);
+  evc_ArrRelator(const evc_ArrRelator&) : ert_RefCounted(), ebs_Object() {}
+  ~evc_ArrRelator() override {}
+
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  bool operator==(const ebs_Object& objectA) const override;
+  const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
+  void free() override {}
+
+  virtual evc_ArrRelator& operator=(const evc_ArrRelator& relatorA);
+  virtual void sim(const evc_Cue& cueA, const ebs_ObjectCollection& cueArrA, ebs_FloatArr& simArrA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_VISUALCUE_RELATORS_H_

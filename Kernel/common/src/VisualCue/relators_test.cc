@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
@@ -85,6 +86,26 @@ TEST_F(Relators, DispSimRelatorAnswersTheDisplacementValue) {
                 "'evc_DispSimRelator&' into 'evc_CueCollectionRelator&'"));
   // The stored form is the class tag alone.
   EXPECT_EQ(formOf(relator).find("version"), std::string::npos);
+}
+
+TEST_F(Relators, ArrRelatorComparesWithEveryElement) {
+  evc_ArrRelator relator;
+  evc_FloatCue probe = floats(1, 0);
+  ebs_ObjectArr elements;
+  elements.pushBack(floats(1, 0));
+  elements.pushBack(floats(0, 1));
+  ebs_FloatArr sims;
+  relator.sim(probe, elements, sims);
+  ASSERT_EQ(sims.size(), 2);
+  EXPECT_EQ(sims[1], probe.sim(floats(0, 1)));
+  elements.pushBack(evc_Relator());
+  EXPECT_NE(errorOf([&] { relator.sim(probe, elements, sims); }).find("element 2 holds no cue"), std::string::npos);
+  EXPECT_TRUE(relator == evc_ArrRelator());
+  EXPECT_FALSE(relator == evc_Relator());
+  std::string text = formOf(relator);
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+  text.replace(text.find("1.00"), 4, "1.01");
+  EXPECT_NE(errorOf([&] { evc_test::readFrom(relator, text); }), "(no error)");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
+#include "Kernel/common/src/VisualCue/relators.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
 namespace {
@@ -32,6 +33,7 @@ const fa_test::Fillers& fillers() {
        }},
       {evc_CID_CueCollectionRelator, [](ebs_Object&) {}},
       {evc_CID_DispSimRelator, [](ebs_Object&) {}},
+      {evc_CID_ArrRelator, [](ebs_Object&) {}},
       {evc_CID_CueArr, [](ebs_Object& o) {
          evc_CueArr& arr = static_cast<evc_CueArr&>(o);
          arr.cueArrE.size(2);

@@ -79,7 +79,7 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     make<evc_CompactCue>, // 0x15010
     make<evc_CompactCueRelator>,  // 0x15011
     make<evc_ObjectCue>,  // 0x15012
-    nullptr,              // 0x15013 evc_ArrRelator (not built yet)
+    make<evc_ArrRelator>, // 0x15013
     nullptr,              // 0x15014 evc_ExtCue (not built yet)
     nullptr,              // 0x15015 evc_ExtRelator (not built yet)
     nullptr,              // 0x15016 evc_Clusterer (abstract)
