@@ -7,6 +7,8 @@
 - egp_similarityXY against a float32 port (common ids, spreads, the sum
   rounded to float after each addition): a copy of spread 1 moved by 1 gives
   0.5; 100 random pairs of graphs.
+- egp_StdRigidFit (full 3-D) over ids in shuffled node orders against
+  Procrustes by numpy SVD with the spread-ratio scale.
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -142,6 +144,34 @@ for answer, (axis, angle, c, p) in zip(ask(requests), cases):
         failures.append(f"rot{axis} positions {got} != {want}")
     if not np.allclose(mat, r, atol=1e-6):
         failures.append(f"rot{axis} matrix {mat} != {r}")
+
+# The full 3-D rigid fit over nodes paired by id (node orders shuffled)
+# against Procrustes by SVD with the spread-ratio scale.
+requests, cases = [], []
+for _ in range(50):
+    n = int(rng.integers(4, 10))
+    p = rng.normal(size=(n, 3)).astype(f32)
+    r = Rotation.random(random_state=int(rng.integers(1 << 30))).as_matrix()
+    s = float(rng.uniform(0.5, 2))
+    q = (s * p @ r.T + rng.normal(size=3) + rng.normal(scale=0.01, size=(n, 3))).astype(f32)
+    ids = rng.permutation(n)
+    order = rng.permutation(n)
+    src = " ".join("%d %s" % (ids[i], pts(p[i])) for i in range(n))
+    dst = " ".join("%d %s" % (ids[i], pts(q[i])) for i in order)
+    requests.append(f"fit 0 0 {n} {src} {n} {dst}")
+    cases.append((p.astype(float), q.astype(float)))
+for answer, (p, q) in zip(ask(requests), cases):
+    values = np.array([float(v) for v in answer.split()])
+    mat, vec = values[:9].reshape(3, 3), values[9:]
+    pc, qc = p - p.mean(0), q - q.mean(0)
+    u, _, vt = np.linalg.svd(qc.T @ pc)
+    rot = u @ vt
+    scale = np.sqrt((qc ** 2).sum() / (pc ** 2).sum())
+    want = scale * rot
+    if not np.allclose(mat, want, atol=5e-3):
+        failures.append(f"rigid fit {mat} != {want}")
+    if not np.allclose(p @ mat.T + vec, q, atol=0.1):
+        failures.append("rigid fit does not carry the source onto the destination")
 
 if failures:
     print("\n".join(failures[:20]))

@@ -10,6 +10,8 @@
 //     tmat complete n x y z ... (n points) x y z ... (n points)
 //                                -> egp_transformMat, row by row
 //     sim n id x y ... m id x y ...  -> egp_similarityXY of the two graphs
+//     fit src dst n id x y z ... m id x y z ...
+//                                -> egp_StdRigidFit( src, dst ).alt: mat, vec
 //     rot axis angle cx cy cz n x y z ...
 //                                -> rotateX/Y/Z (axis 0/1/2) in place, all
 //                                   nodes selected: positions, then matrix
@@ -22,6 +24,7 @@
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Graph/rigidfit.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/warp.h"
 
@@ -76,6 +79,22 @@ void answer(const std::string& lineA) {
     readIdGraph(in, a);
     readIdGraph(in, b);
     printf("%.9g\n", static_cast<double>(egp_similarityXY(a, b)));
+  } else if (command == "fit") {
+    int32 limitSrc = 0, limitDst = 0;
+    in >> limitSrc >> limitDst;
+    egp_SpatialGraph graphs[2];
+    for (egp_SpatialGraph& graph : graphs) {
+      int32 n = 0;
+      in >> n;
+      graph.numberOfNodes(n);
+      for (int32 i = 0; i < n; ++i) {
+        ets_Float3DVec& p = graph.node(i).position;
+        in >> graph.node(i).id >> p.x >> p.y >> p.z;
+      }
+    }
+    ets_Float3DAlt alt = egp_StdRigidFit(limitSrc != 0, limitDst != 0).alt(graphs[0], graphs[1]);
+    printMat(alt.mat);
+    printf(" %.9g %.9g %.9g\n", alt.vec.x, alt.vec.y, alt.vec.z);
   } else if (command == "rot") {
     int32 axis = 0, n = 0;
     double angle = 0;
