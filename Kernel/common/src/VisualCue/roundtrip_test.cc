@@ -34,6 +34,9 @@ const fa_test::Fillers& fillers() {
       {evc_CID_CueCollectionRelator, [](ebs_Object&) {}},
       {evc_CID_DispSimRelator, [](ebs_Object&) {}},
       {evc_CID_ArrRelator, [](ebs_Object&) {}},
+      // The references of external cues and relators are never stored.
+      {evc_CID_ExtCue, [](ebs_Object&) {}},
+      {evc_CID_ExtRelator, [](ebs_Object&) {}},
       {evc_CID_CueArr, [](ebs_Object& o) {
          evc_CueArr& arr = static_cast<evc_CueArr&>(o);
          arr.cueArrE.size(2);

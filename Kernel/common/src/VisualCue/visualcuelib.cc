@@ -7,6 +7,7 @@
 #include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cue.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
+#include "Kernel/common/src/VisualCue/extcue.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/relators.h"
@@ -80,8 +81,8 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     make<evc_CompactCueRelator>,  // 0x15011
     make<evc_ObjectCue>,  // 0x15012
     make<evc_ArrRelator>, // 0x15013
-    nullptr,              // 0x15014 evc_ExtCue (not built yet)
-    nullptr,              // 0x15015 evc_ExtRelator (not built yet)
+    make<evc_ExtCue>,     // 0x15014
+    make<evc_ExtRelator>, // 0x15015
     nullptr,              // 0x15016 evc_Clusterer (abstract)
     nullptr,              // 0x15017 evc_ClusterRelator (abstract)
     nullptr,              // 0x15018 evc_Searcher (abstract)
