@@ -72,6 +72,8 @@ class evc_ArrRelator : public ebs_Object {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
+  // The name later relators use for free.
+  void clear() { free(); }
 
   virtual evc_ArrRelator& operator=(const evc_ArrRelator& relatorA);
   virtual void sim(const evc_Cue& cueA, const ebs_ObjectCollection& cueArrA, ebs_FloatArr& simArrA) const;
