@@ -275,6 +275,32 @@ TEST_F(TabFormTest, TitleNoticeOnlyOnTheSearchPage) {
   EXPECT_EQ(page->Title, u"#corvessanotice, upgrade");
 }
 
+TEST_F(TabFormTest, PageMessageBoxesPassUnlessStoppedOrActiveXWarnings) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  struct Row {
+    const char* name;
+    bool stopped, no_run, no_download;
+    const char16_t* help_file;
+    HRESULT expected;
+  } rows[] = {{"plain box", false, false, false, u"", S_FALSE},
+              {"help file, ActiveX allowed", false, false, false, u"iexplore.hlp", S_FALSE},
+              {"help file, ActiveX not run", false, true, false, u"iexplore.hlp", S_OK},
+              {"help file, ActiveX not downloaded", false, false, true, u"iexplore.hlp", S_OK},
+              {"no help file, ActiveX blocked", false, true, true, u"", S_FALSE},
+              {"stopped page", true, false, false, u"", S_OK}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.Config().c_norunactivex = r.no_run;
+    f.Config().c_nodownactvex = r.no_download;
+    Tfrmwb* page = f.CurrentPage();
+    if (r.stopped) page->StopPage();
+    ASSERT_TRUE(page->wb1().OnShowMessage);  // stays bound on a stopped page
+    EXPECT_EQ(page->wb1().OnShowMessage(page->Handle(), u"text", u"caption", 0, r.help_file, 0), r.expected);
+  }
+}
+
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {
   TPluginTestForm& f = Form();
   for (int i = 0; i < 15; ++i) f.NewPage()->RequestedUrl = u"http://site.test/" + Utf8ToWide(std::to_string(i));

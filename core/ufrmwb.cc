@@ -87,6 +87,10 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
   };
   wb.OnRefresh = [this] { wb1Refresh(); };
   wb.OnCloseQuery = [this] { return wb1CloseQuery(); };
+  wb.OnShowMessage = [this](HWND w, const std::u16string& text, const std::u16string& caption, DWORD type,
+                            const std::u16string& help_file, DWORD help_context) {
+    return wb1ShowMessage(w, text, caption, type, help_file, help_context);
+  };
 }
 
 Tfrmwb::~Tfrmwb() {
@@ -324,6 +328,16 @@ void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& messa
     if (settings_->c_disablescripterror) *show_dialog = false;
   } catch (...) {
   }
+}
+
+// A stopped page lets no box through; with ActiveX blocked, the control's
+// boxes that point at a help file are its ActiveX warnings, which the user
+// has already chosen not to see.
+HRESULT Tfrmwb::wb1ShowMessage(HWND, const std::u16string&, const std::u16string&, DWORD,
+                               const std::u16string& help_file, DWORD) {
+  if (Stopped) return S_OK;
+  if (!help_file.empty() && (settings_->c_norunactivex || settings_->c_nodownactvex)) return S_OK;
+  return S_FALSE;
 }
 
 }  // namespace cv

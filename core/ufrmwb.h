@@ -54,6 +54,8 @@ class Tfrmwb {
                       const std::u16string& url, bool* continue_script, bool* show_dialog);
   void wb1Refresh();
   bool wb1CloseQuery();
+  win::HRESULT wb1ShowMessage(win::HWND window, const std::u16string& text, const std::u16string& caption,
+                         win::DWORD type, const std::u16string& help_file, win::DWORD help_context);
 
   bool Navigated = false;
   bool CanGoBack = false, CanGoForward = false;

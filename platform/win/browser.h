@@ -109,6 +109,11 @@ class WebBrowser {
       OnScriptError;
   std::function<bool()> OnCloseQuery;  // window.close(); answer true to let it close
   std::function<void()> OnRefresh;
+  // A message box the page's script asks for; S_OK means the host took it as
+  // shown, anything else lets the control show its own box.
+  std::function<HRESULT(HWND window, const std::u16string& text, const std::u16string& caption, DWORD type,
+                        const std::u16string& help_file, DWORD help_context)>
+      OnShowMessage;
 
   // Page-side events, raised by tests.
   void RaiseScriptError(int line, int character, int code, const std::u16string& message,
