@@ -301,6 +301,56 @@ TEST_F(TabFormTest, PageMessageBoxesPassUnlessStoppedOrActiveXWarnings) {
   }
 }
 
+TEST_F(TabFormTest, AutoRefreshReloadsWithoutTakingInputInTheBackground) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  page->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  int refreshes = 0;
+  auto inner = page->wb1().OnRefresh;
+  page->wb1().OnRefresh = [&] {
+    ++refreshes;
+    inner();
+  };
+  HWND other = CreateWindowExW(0, u"TCorvessaContainer", u"", WS_VISIBLE, 0, 0, 10, 10, 0);
+  page->SetAutoRefresh(true, 3000);
+  ASSERT_TRUE(page->AutoRefreshOn());
+  struct Row {
+    const char* name;
+    HWND foreground;
+    bool enabled;
+  } rows[] = {{"form in front", container_, true}, {"another window in front", other, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetForegroundWindow(r.foreground);
+    int before = refreshes;
+    Run(2800);
+    EXPECT_EQ(refreshes, before);
+    Run(300);
+    EXPECT_EQ(refreshes, before + 1);
+    EXPECT_EQ(page->wb1().Enabled, r.enabled);
+  }
+  // Focusing the page gives the control its input back.
+  PostMessageW(page->Handle(), 2025, 0, 0);
+  PumpPendingMessages();
+  EXPECT_TRUE(page->wb1().Enabled);
+  EXPECT_EQ(GetFocus(), page->wb1().ServerWindow());
+  // Off: no more refreshes, input back; stopping a page switches it off too.
+  page->wb1().Enabled = false;
+  page->SetAutoRefresh(false, 0);
+  EXPECT_FALSE(page->AutoRefreshOn());
+  EXPECT_TRUE(page->wb1().Enabled);
+  int before = refreshes;
+  Run(6100);
+  EXPECT_EQ(refreshes, before);
+  page->SetAutoRefresh(true, 3000);
+  page->StopPage();
+  EXPECT_FALSE(page->AutoRefreshOn());
+  DestroyWindow(other);
+}
+
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {
   TPluginTestForm& f = Form();
   for (int i = 0; i < 15; ++i) f.NewPage()->RequestedUrl = u"http://site.test/" + Utf8ToWide(std::to_string(i));

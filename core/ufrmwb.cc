@@ -6,6 +6,7 @@
 #include "core/test.h"
 #include "core/uconfig.h"
 #include "core/ufunction2.h"
+#include "core/uhelper.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -43,13 +44,20 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
     try {
       switch (m) {
         case WM_ERASEBKGND: return 1;
-        case WM_PAGE_FOCUS: return 0;
+        case WM_PAGE_FOCUS:
+          if (AutoRefreshTimer) wb1_->Enabled = true;
+          FocusPageBrowser();
+          return 0;
         case WM_PAGE_ACTIVATED: PageActivated(); return 0;
         case WM_PAGE_CLICK: MiddleClickTick = GetTickCount(); return 0;
         case WM_TIMER:
           if (w == 1) {
             KillTimer(h, 1);
             form_->Tabs().RefreshPageTab(this);
+            return 0;
+          }
+          if (w == kAutoRefreshTimerId) {
+            AutoRefreshTick();
             return 0;
           }
           break;
@@ -154,6 +162,7 @@ bool Tfrmwb::wb1CloseQuery() {
 }
 
 void Tfrmwb::StopPage() {
+  SetAutoRefresh(false, 0);
   Stopped = true;
   WebBrowser& wb = *wb1_;
   wb.OnStatusTextChange = nullptr;
@@ -165,6 +174,40 @@ void Tfrmwb::StopPage() {
   wb.OnDocumentComplete = nullptr;
   wb.OnRefresh = nullptr;
   wb.OnCloseQuery = nullptr;
+}
+
+void Tfrmwb::SetAutoRefresh(bool on, uint32_t interval_ms) {
+  if (on) {
+    AutoRefreshTimer = interval_ms;
+    SetTimer(handle_, kAutoRefreshTimerId, interval_ms, nullptr);
+  } else if (AutoRefreshTimer) {
+    KillTimer(handle_, kAutoRefreshTimerId);
+    AutoRefreshTimer.reset();
+    wb1_->Enabled = true;
+  }
+}
+
+// A refresh must not take the focus from another window or page, so the
+// control takes input only while its form is shown, in front, and the page
+// is the one shown.
+void Tfrmwb::AutoRefreshTick() {
+  try {
+    HWND top = TopLevelAncestor(form_->Handle());
+    wb1_->Enabled = IsShownChain(top) && GetForegroundWindow() == top && form_->IsCurrentPage(this);
+    if (wb1_->Document())
+      wb1_->Refresh();
+    else if (!wb1_->LocationURL.empty())
+      wb1_->Navigate(wb1_->LocationURL);
+  } catch (...) {
+  }
+}
+
+void Tfrmwb::FocusPageBrowser() {
+  try {
+    HWND server = wb1_->ServerWindow();
+    if (server && IsWindow(server)) SetFocus(server);
+  } catch (...) {
+  }
 }
 
 void Tfrmwb::SetPageZoom(int percent) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/win/browser.h"
@@ -39,6 +40,12 @@ class Tfrmwb {
   void StopPage();
   void SetPageZoom(int percent);
   void RememberClosedPage();
+  // Refreshes the page every interval_ms while on; off also gives the
+  // browser control back its input.
+  void SetAutoRefresh(bool on, uint32_t interval_ms);
+  bool AutoRefreshOn() const { return AutoRefreshTimer.has_value(); }
+  void AutoRefreshTick();
+  void FocusPageBrowser();
 
   // Event handlers of wb1.
   void wb1TitleChange(const std::u16string& text);
@@ -69,6 +76,10 @@ class Tfrmwb {
   int32_t ZoomPercent = 100;
   bool HasScriptError = false;
   std::string ScriptErrorText;
+  // The auto-refresh timer (window timer kAutoRefreshTimerId of the page),
+  // present only while auto refresh is on; holds its interval in ms.
+  std::optional<uint32_t> AutoRefreshTimer;
+  static constexpr uintptr_t kAutoRefreshTimerId = 3;
 
  private:
   void ClearScriptError();
