@@ -9,6 +9,12 @@
   0.5; 100 random pairs of graphs.
 - egp_StdRigidFit (full 3-D) over ids in shuffled node orders against
   Procrustes by numpy SVD with the spread-ratio scale.
+- egp_alt2D/egp_alt3D (rigid: Procrustes with the spread-ratio scale;
+  translation: the mean difference) over ids, with nodes only one graph
+  holds, and the x-y modes of egp_StdRigidFit (3-D onto x-y; x-y lifted
+  with the scale as z factor; x-y onto 3-D refused).
+- egp_rigidAlt on planted poses: the x-y image of a scaled rotation and a
+  shift gives back its first two rows and the shift.
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -172,6 +178,95 @@ for answer, (p, q) in zip(ask(requests), cases):
         failures.append(f"rigid fit {mat} != {want}")
     if not np.allclose(p @ mat.T + vec, q, atol=0.1):
         failures.append("rigid fit does not carry the source onto the destination")
+
+
+
+def procrustes(p, q):
+    """Scaled rotation taking the centred p onto the centred q (SVD), and the shift."""
+    pc, qc = p - p.mean(0), q - q.mean(0)
+    u, _, vt = np.linalg.svd(qc.T @ pc)
+    u[:, -1] *= np.sign(np.linalg.det(u @ vt))
+    mat = np.sqrt((qc ** 2).sum() / (pc ** 2).sum()) * (u @ vt)
+    return mat, q.mean(0) - p.mean(0) @ mat.T
+
+
+def planted(dims, n, noise):
+    p = rng.normal(size=(n, dims)).astype(f32)
+    r = Rotation.random(random_state=int(rng.integers(1 << 30))).as_matrix()
+    if dims == 2:
+        a = rng.uniform(-3, 3)
+        r = np.array([[np.cos(a), -np.sin(a)], [np.sin(a), np.cos(a)]])
+    s, t = float(rng.uniform(0.5, 2)), rng.normal(size=dims)
+    q = (s * p @ r.T + t + rng.normal(scale=noise, size=(n, dims))).astype(f32)
+    return p, q, s * r, t
+
+
+def id_graphs(p, q, extra):
+    """Both graphs paired by ids in shuffled orders, each with extra unpaired nodes."""
+    n = len(p)
+    ids = rng.permutation(n)
+    order = rng.permutation(n)
+    a = ["%d %s" % (ids[i], pts(p[i])) for i in range(n)] + ["%d %s" % (100 + k, pts(p[0] + 5)) for k in range(extra)]
+    b = ["%d %s" % (ids[i], pts(q[i])) for i in order] + ["%d %s" % (200 + k, pts(q[0] - 5)) for k in range(extra)]
+    return f"{len(a)} {' '.join(a)} {len(b)} {' '.join(b)}"
+
+
+def values(answer):
+    return np.array([float(v) for v in answer.split()])
+
+
+# alt2D/alt3D, rigid (4) and translation (2), over ids.
+requests, cases = [], []
+for _ in range(40):
+    dims, kind = int(rng.integers(2, 4)), [4, 2][int(rng.integers(0, 2))]
+    p, q, _, _ = planted(dims, int(rng.integers(3, 9)), 0.01)
+    requests.append(f"alt {dims} {kind} {id_graphs(p, q, int(rng.integers(0, 3)))}")
+    cases.append((dims, kind, p.astype(float), q.astype(float)))
+for answer, (dims, kind, p, q) in zip(ask(requests), cases):
+    got = values(answer)
+    mat, vec = got[:dims * dims].reshape(dims, dims), got[dims * dims:]
+    if kind == 4:
+        want, shift = procrustes(p, q)
+    else:
+        want, shift = np.eye(dims), q.mean(0) - p.mean(0)
+    if not (np.allclose(mat, want, atol=5e-3) and np.allclose(vec, shift, atol=5e-3)):
+        failures.append(f"alt{dims}D type {kind}: {mat} {vec} != {want} {shift}")
+
+# egp_rigidAlt and StdRigidFit's 3-D onto x-y mode on planted poses.
+requests, cases = [], []
+for _ in range(30):
+    p, q, m, t = planted(3, int(rng.integers(4, 9)), 0)
+    shuffle = rng.bit_generator.state
+    requests.append(f"ralt {id_graphs(p, q[:, :2], 1)}")
+    rng.bit_generator.state = shuffle
+    requests.append(f"fit 0 1 {id_graphs(p, q, 1)}")
+    cases += [(m, t), (m, t)]
+for answer, (m, t) in zip(ask(requests), cases):
+    got = values(answer)
+    if len(got) != 12 or not (np.allclose(got[:6].reshape(2, 3), m[:2], atol=2e-3) and
+                              np.allclose(got[9:11], t[:2], atol=2e-3)):
+        failures.append(f"rigid alt onto x-y: {answer} != {m[:2]} {t[:2]}")
+
+# StdRigidFit in x-y: the planar Procrustes lifted, z scaled by the scale.
+requests, cases = [], []
+for _ in range(20):
+    p, q, _, _ = planted(2, int(rng.integers(3, 8)), 0.01)
+    p, q = (np.column_stack([a, rng.normal(size=len(a))]).astype(f32) for a in (p, q))
+    requests.append(f"fit 1 1 {id_graphs(p, q, 1)}")
+    cases.append((p.astype(float), q.astype(float)))
+requests.append(f"fit 1 0 {id_graphs(p, q, 0)}")
+answers = ask(requests)
+for answer, (p, q) in zip(answers, cases):
+    got = values(answer)
+    mat, vec = got[:9].reshape(3, 3), got[9:]
+    want, shift = procrustes(p[:, :2], q[:, :2])
+    lifted = np.eye(3)
+    lifted[:2, :2] = want
+    lifted[2, 2] = np.sqrt(np.linalg.det(want))
+    if not (np.allclose(mat, lifted, atol=5e-3) and np.allclose(vec, [*shift, 0], atol=5e-3)):
+        failures.append(f"x-y fit {mat} {vec} != {lifted} {shift}")
+if not answers[-1].startswith("error"):
+    failures.append(f"x-y onto 3-D fit not refused: {answers[-1]}")
 
 if failures:
     print("\n".join(failures[:20]))

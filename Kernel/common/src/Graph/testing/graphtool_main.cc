@@ -12,6 +12,11 @@
 //     sim n id x y ... m id x y ...  -> egp_similarityXY of the two graphs
 //     fit src dst n id x y z ... m id x y z ...
 //                                -> egp_StdRigidFit( src, dst ).alt: mat, vec
+//     alt 2|3 type n id x y [z] ... m id x y [z] ...
+//                                -> egp_alt2D/egp_alt3D of that ets_AltType:
+//                                   mat, vec
+//     ralt n id x y z ... m id x y ...
+//                                -> egp_rigidAlt (3-D onto x-y): mat, vec
 //     rot axis angle cx cy cz n x y z ...
 //                                -> rotateX/Y/Z (axis 0/1/2) in place, all
 //                                   nodes selected: positions, then matrix
@@ -52,15 +57,27 @@ ets_Float3DVecArr readPoints(std::istringstream& inA, int32 countA) {
   return arr;
 }
 
-void readIdGraph(std::istringstream& inA, egp_SpatialGraph& graphA) {
+// Reads "n id x y [z] ..." into a graph (z left 0 for two dimensions).
+void readIdGraph(std::istringstream& inA, egp_SpatialGraph& graphA, int32 dimsA) {
   int32 n = 0;
   inA >> n;
   graphA.numberOfNodes(n);
-  for (int32 i = 0; i < n; ++i) inA >> graphA.node(i).id >> graphA.node(i).position.x >> graphA.node(i).position.y;
+  for (int32 i = 0; i < n; ++i) {
+    ets_Float3DVec& p = graphA.node(i).position;
+    inA >> graphA.node(i).id >> p.x >> p.y;
+    if (dimsA == 3) inA >> p.z;
+  }
 }
+
+void printMat(const ets_Float2DMat& mA) { printf("%.9g %.9g %.9g %.9g", mA.xx, mA.xy, mA.yx, mA.yy); }
 
 void printMat(const ets_Float3DMat& mA) {
   printf("%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz);
+}
+
+void printAlt(const ets_Float3DAlt& altA) {
+  printMat(altA.mat);
+  printf(" %.9g %.9g %.9g\n", altA.vec.x, altA.vec.y, altA.vec.z);
 }
 
 void answer(const std::string& lineA) {
@@ -76,25 +93,34 @@ void answer(const std::string& lineA) {
     printf("\n");
   } else if (command == "sim") {
     egp_SpatialGraph a, b;
-    readIdGraph(in, a);
-    readIdGraph(in, b);
+    readIdGraph(in, a, 2);
+    readIdGraph(in, b, 2);
     printf("%.9g\n", static_cast<double>(egp_similarityXY(a, b)));
   } else if (command == "fit") {
     int32 limitSrc = 0, limitDst = 0;
     in >> limitSrc >> limitDst;
-    egp_SpatialGraph graphs[2];
-    for (egp_SpatialGraph& graph : graphs) {
-      int32 n = 0;
-      in >> n;
-      graph.numberOfNodes(n);
-      for (int32 i = 0; i < n; ++i) {
-        ets_Float3DVec& p = graph.node(i).position;
-        in >> graph.node(i).id >> p.x >> p.y >> p.z;
-      }
+    egp_SpatialGraph src, dst;
+    readIdGraph(in, src, 3);
+    readIdGraph(in, dst, 3);
+    printAlt(egp_StdRigidFit(limitSrc != 0, limitDst != 0).alt(src, dst));
+  } else if (command == "alt") {
+    int32 dims = 0, type = 0;
+    in >> dims >> type;
+    egp_SpatialGraph a, b;
+    readIdGraph(in, a, dims);
+    readIdGraph(in, b, dims);
+    if (dims == 2) {
+      ets_Float2DAlt alt = egp_alt2D(a, b, static_cast<ets_AltType>(type));
+      printMat(alt.mat);
+      printf(" %.9g %.9g\n", alt.vec.x, alt.vec.y);
+    } else {
+      printAlt(egp_alt3D(a, b, static_cast<ets_AltType>(type)));
     }
-    ets_Float3DAlt alt = egp_StdRigidFit(limitSrc != 0, limitDst != 0).alt(graphs[0], graphs[1]);
-    printMat(alt.mat);
-    printf(" %.9g %.9g %.9g\n", alt.vec.x, alt.vec.y, alt.vec.z);
+  } else if (command == "ralt") {
+    egp_SpatialGraph src, dst;
+    readIdGraph(in, src, 3);
+    readIdGraph(in, dst, 2);
+    printAlt(egp_rigidAlt(src, dst));
   } else if (command == "rot") {
     int32 axis = 0, n = 0;
     double angle = 0;
@@ -124,7 +150,10 @@ int run(int argc, char** argv) {
       try {
         answer(line);
       } catch (const ert_Error& errorA) {
-        printf("error %s\n", errorA.message);
+        // One answer a line: the message's own line breaks become spaces.
+        std::string message = errorA.message;
+        for (char& c : message) c = c == '\n' ? ' ' : c;
+        printf("error %s\n", message.c_str());
       }
     }
     return 0;
