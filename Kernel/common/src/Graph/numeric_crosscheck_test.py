@@ -15,6 +15,8 @@
   with the scale as z factor; x-y onto 3-D refused).
 - egp_rigidAlt on planted poses: the x-y image of a scaled rotation and a
   shift gives back its first two rows and the shift.
+- the graph's x-y hull (positionArrXY) against scipy.spatial.ConvexHull:
+  the same corners as one walk round the outline, either way round.
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -22,6 +24,7 @@ import subprocess
 import sys
 
 import numpy as np
+from scipy.spatial import ConvexHull
 from scipy.spatial.transform import Rotation
 
 TOOL = sys.argv[1]
@@ -267,6 +270,24 @@ for answer, (p, q) in zip(answers, cases):
         failures.append(f"x-y fit {mat} {vec} != {lifted} {shift}")
 if not answers[-1].startswith("error"):
     failures.append(f"x-y onto 3-D fit not refused: {answers[-1]}")
+
+# The x-y hull of random graphs (z ignored) against Qhull's.
+requests, cases = [], []
+for _ in range(40):
+    n = int(rng.integers(3, 30))
+    p = rng.normal(size=(n, 3)).astype(f32)
+    requests.append(f"hull {n} {pts(p)}")
+    cases.append(p[:, :2].astype(float))
+for answer, p in zip(ask(requests), cases):
+    got = values(answer).reshape(-1, 2)
+    want = p[ConvexHull(p).vertices]
+    start = np.flatnonzero(np.all(np.isclose(got, want[0]), axis=1))
+    if len(got) != len(want) or len(start) != 1:
+        failures.append(f"hull {got} != {want}")
+        continue
+    walk = np.roll(got, -int(start[0]), axis=0)
+    if not (np.allclose(walk, want) or np.allclose(np.roll(walk[::-1], 1, axis=0), want)):
+        failures.append(f"hull order {walk} != {want}")
 
 if failures:
     print("\n".join(failures[:20]))

@@ -17,6 +17,7 @@
 //                                   mat, vec
 //     ralt n id x y z ... m id x y ...
 //                                -> egp_rigidAlt (3-D onto x-y): mat, vec
+//     hull n x y z ...           -> positionArrXY (the x-y hull): x y a point
 //     rot axis angle cx cy cz n x y z ...
 //                                -> rotateX/Y/Z (axis 0/1/2) in place, all
 //                                   nodes selected: positions, then matrix
@@ -121,6 +122,15 @@ void answer(const std::string& lineA) {
     readIdGraph(in, src, 3);
     readIdGraph(in, dst, 2);
     printAlt(egp_rigidAlt(src, dst));
+  } else if (command == "hull") {
+    int32 n = 0;
+    in >> n;
+    egp_SpatialGraph graph;
+    graph.numberOfNodes(n);
+    graph.setPositions(readPoints(in, n));
+    ets_FloatPolygon hull = graph.positionArrXY();
+    for (int32 i = 0; i < hull.size(); ++i) printf("%.9g %.9g ", hull[i].x, hull[i].y);
+    printf("\n");
   } else if (command == "rot") {
     int32 axis = 0, n = 0;
     double angle = 0;
