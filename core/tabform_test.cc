@@ -351,6 +351,39 @@ TEST_F(TabFormTest, AutoRefreshReloadsWithoutTakingInputInTheBackground) {
   DestroyWindow(other);
 }
 
+TEST_F(TabFormTest, TravelLogConnectsAtTheFirstDocumentAndListsNearestFirst) {
+  std::ofstream(sandbox_ / "web" / "site.test" / "b.html") << "<html><head><title>B</title></head></html>";
+  std::ofstream(sandbox_ / "web" / "site.test" / "c.html") << "<html><head><title>C</title></head></html>";
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.NewPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->TravelLogReady);
+  EXPECT_FALSE(page->Timer1Enabled);
+  EXPECT_TRUE(page->TravelLog.BackEntries(15).empty());
+  for (const char16_t* url : {u"http://site.test/", u"http://site.test/b.html", u"http://site.test/c.html"}) {
+    page->wb1().Navigate(url);
+    Run(50);
+  }
+  EXPECT_TRUE(page->TravelLogReady);
+  EXPECT_TRUE(page->TravelLog.Connected());
+  EXPECT_TRUE(page->Timer1Enabled);
+  auto urls = [](const std::vector<TIETravelLog::Entry>& entries) {
+    std::vector<std::u16string> out;
+    for (const auto& e : entries) out.push_back(e.url);
+    return out;
+  };
+  EXPECT_EQ(urls(page->TravelLog.BackEntries(15)),
+            (std::vector<std::u16string>{u"http://site.test/b.html", u"http://site.test/"}));
+  EXPECT_EQ(urls(page->TravelLog.BackEntries(1)), (std::vector<std::u16string>{u"http://site.test/b.html"}));
+  ASSERT_TRUE(page->wb1().GoBack());
+  Run(50);
+  EXPECT_EQ(urls(page->TravelLog.ForwardEntries(15)), (std::vector<std::u16string>{u"http://site.test/c.html"}));
+  page->StopPage();
+  EXPECT_FALSE(page->Timer1Enabled);
+}
+
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {
   TPluginTestForm& f = Form();
   for (int i = 0; i < 15; ++i) f.NewPage()->RequestedUrl = u"http://site.test/" + Utf8ToWide(std::to_string(i));

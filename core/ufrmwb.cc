@@ -56,6 +56,10 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
             form_->Tabs().RefreshPageTab(this);
             return 0;
           }
+          if (w == kTimer1Id) {
+            Timer1Timer();
+            return 0;
+          }
           if (w == kAutoRefreshTimerId) {
             AutoRefreshTick();
             return 0;
@@ -69,6 +73,7 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
     return DefWindowProcW(h, m, w, l);
   });
   wb1_ = std::make_unique<WebBrowser>(handle_);
+  TravelLog.Bind(wb1_.get());
   DWORD dl = wb1_->DownloadOptions;
   auto bit = [&](bool on, DWORD flag) { dl = on ? (dl | flag) : (dl & ~flag); };
   bit(settings->c_norunactivex, 0x20);
@@ -163,6 +168,8 @@ bool Tfrmwb::wb1CloseQuery() {
 
 void Tfrmwb::StopPage() {
   SetAutoRefresh(false, 0);
+  if (Timer1Enabled) KillTimer(handle_, kTimer1Id);
+  Timer1Enabled = false;
   Stopped = true;
   WebBrowser& wb = *wb1_;
   wb.OnStatusTextChange = nullptr;
@@ -201,6 +208,11 @@ void Tfrmwb::AutoRefreshTick() {
   } catch (...) {
   }
 }
+
+// Would re-attach the control's focus notification to its current content
+// window; the control here keeps one content window for its life, so there
+// is nothing to re-attach yet.
+void Tfrmwb::Timer1Timer() {}
 
 void Tfrmwb::FocusPageBrowser() {
   try {
@@ -324,6 +336,12 @@ void Tfrmwb::wb1NavigateComplete2(WebBrowser* disp, const std::u16string&) {
 
 void Tfrmwb::wb1DocumentComplete(WebBrowser* disp, const std::u16string&) {
   try {
+    if (!TravelLogReady) {
+      TravelLogReady = true;
+      TravelLog.Connect();
+      Timer1Enabled = true;
+      SetTimer(handle_, kTimer1Id, 500, nullptr);
+    }
     if (disp != wb1_.get()) return;
     if (BackgroundProgress > 0) {
       BackgroundProgress = 0;

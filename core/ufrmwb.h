@@ -46,6 +46,7 @@ class Tfrmwb {
   bool AutoRefreshOn() const { return AutoRefreshTimer.has_value(); }
   void AutoRefreshTick();
   void FocusPageBrowser();
+  void Timer1Timer();
 
   // Event handlers of wb1.
   void wb1TitleChange(const std::u16string& text);
@@ -80,6 +81,11 @@ class Tfrmwb {
   // present only while auto refresh is on; holds its interval in ms.
   std::optional<uint32_t> AutoRefreshTimer;
   static constexpr uintptr_t kAutoRefreshTimerId = 3;
+  // Back and forward history of wb1, for the Back and Forward drop-downs.
+  win::TIETravelLog TravelLog;
+  bool TravelLogReady = false;  // connected at the first document completion
+  bool Timer1Enabled = false;   // window timer kTimer1Id, every 500 ms
+  static constexpr uintptr_t kTimer1Id = 2;
 
  private:
   void ClearScriptError();

@@ -400,4 +400,27 @@ void WebBrowser::RaiseProgress(int32_t progress, int32_t progress_max) {
   if (Top()->OnProgressChange) Top()->OnProgressChange(progress, progress_max);
 }
 
+bool TIETravelLog::Connect() {
+  connected_ = browser_ != nullptr;
+  return connected_;
+}
+
+std::vector<TIETravelLog::Entry> TIETravelLog::BackEntries(size_t max) const {
+  std::vector<Entry> out;
+  if (!connected_) return out;
+  const auto& back = browser_->BackList();  // oldest first
+  for (auto it = back.rbegin(); it != back.rend() && out.size() < max; ++it) out.push_back({*it, *it});
+  return out;
+}
+
+std::vector<TIETravelLog::Entry> TIETravelLog::ForwardEntries(size_t max) const {
+  std::vector<Entry> out;
+  if (!connected_) return out;
+  for (const auto& url : browser_->ForwardList()) {
+    if (out.size() >= max) break;
+    out.push_back({url, url});
+  }
+  return out;
+}
+
 }  // namespace win

@@ -150,4 +150,26 @@ class WebBrowser {
   std::vector<std::u16string> ancestors_;
 };
 
+// The control's travel log as a host sees it: bound to a browser when the
+// page is made, usable once connected (after the first document), then it
+// lists the back and forward history, nearest first. The control keeps no
+// titles for history entries here, so an entry's title is its address.
+class TIETravelLog {
+ public:
+  struct Entry {
+    std::u16string title, url;
+  };
+  void Bind(WebBrowser* browser) { browser_ = browser; }
+  // Answers whether the log is usable (it is bound to a browser).
+  bool Connect();
+  bool Connected() const { return connected_; }
+  // At most max entries; none while not connected.
+  std::vector<Entry> BackEntries(size_t max) const;
+  std::vector<Entry> ForwardEntries(size_t max) const;
+
+ private:
+  WebBrowser* browser_ = nullptr;
+  bool connected_ = false;
+};
+
 }  // namespace win
