@@ -17,6 +17,11 @@
   shift gives back its first two rows and the shift.
 - the graph's x-y hull (positionArrXY) against scipy.spatial.ConvexHull:
   the same corners as one walk round the outline, either way round.
+- warpSimilar (x-y) and warpSimilarXY (3-D) against a numpy port: the
+  selected reference pairs fit linearly (a shift for one pair, a similarity
+  for two in x-y, least squares beyond), the residuals added back weighted
+  by inverse squared distance; the reference nodes land on their warped
+  positions.
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -288,6 +293,52 @@ for answer, p in zip(ask(requests), cases):
     walk = np.roll(got, -int(start[0]), axis=0)
     if not (np.allclose(walk, want) or np.allclose(np.roll(walk[::-1], 1, axis=0), want)):
         failures.append(f"hull order {walk} != {want}")
+
+
+
+def warp_port(src, ref, warped, dims):
+    """Source points moved as the reference points are: linear fit plus residuals."""
+    if len(ref) == 1:  # a shift, in x-y keeping z
+        return src + np.append((warped - ref)[0, :dims], [0] * (3 - dims))
+    src, p, q = src[:, :dims], ref[:, :dims], warped[:, :dims]
+    cp, cq = p.mean(0), q.mean(0)
+    a, b = p - cp, q - cq
+    if len(p) == 2 and dims == 2:
+        s = (a ** 2).sum()
+        c, d = (b[:, 0] @ a[:, 0] + b[:, 1] @ a[:, 1]) / s, (b[:, 1] @ a[:, 0] - b[:, 0] @ a[:, 1]) / s
+        lin = np.array([[c, -d], [d, c]])
+    else:
+        lin = np.linalg.lstsq(a, b, rcond=None)[0].T
+    resid = b - a @ lin.T
+    out = (src - cp) @ lin.T + cq
+    d2 = ((src[:, None, :] - p[None, :, :]) ** 2).sum(2)
+    w = np.where(d2 < 1e-10, 1e10, 1 / np.maximum(d2, 1e-30))
+    out += (w @ resid) / w.sum(1)[:, None]
+    return np.column_stack([out, np.zeros((len(src), 3 - dims))]) if dims == 2 else out
+
+
+requests, cases = [], []
+for _ in range(60):
+    dims = int(rng.integers(2, 4))
+    k = int(rng.integers(1, 9)) if dims == 2 else [1, *range(5, 9)][int(rng.integers(0, 5))]
+    ref = rng.normal(size=(k, 3)).astype(f32)
+    m = np.eye(3) + rng.normal(scale=0.3, size=(3, 3))
+    warped = (ref @ m.T + rng.normal(size=3) + rng.normal(scale=0.05, size=(k, 3))).astype(f32)
+    groups = rng.integers(0, 4, size=k)
+    mask = 1 if k < 3 else 3
+    groups[:min(k, 5 if dims == 3 else 2)] |= 1  # enough selected pairs for a sound fit
+    src = np.vstack([rng.normal(size=(int(rng.integers(1, 6)), 3)), ref[:2]]).astype(f32)
+    body = " ".join("%s %d" % (pts(r), g) for r, g in zip(ref, groups))
+    requests.append(f"warp {dims} {mask} {len(src)} {pts(src)} {k} {body} {pts(warped)}")
+    chosen = (groups & mask) != 0
+    cases.append((dims, src.astype(float), ref[chosen].astype(float), warped[chosen].astype(float)))
+for answer, (dims, src, p, q) in zip(ask(requests), cases):
+    got = values(answer).reshape(-1, 3)
+    want = warp_port(src, p, q, dims)
+    if not np.allclose(got, want, atol=2e-3, rtol=1e-3):
+        failures.append(f"warp{dims} {got} != {want}")
+    if len(p) > 1 and not np.allclose(got[-2:, :dims], q[:2, :dims], atol=1e-4):
+        failures.append(f"warp{dims} reference nodes {got[-2:]} not on {q[:2]}")
 
 if failures:
     print("\n".join(failures[:20]))

@@ -18,6 +18,11 @@
 //     ralt n id x y z ... m id x y ...
 //                                -> egp_rigidAlt (3-D onto x-y): mat, vec
 //     hull n x y z ...           -> positionArrXY (the x-y hull): x y a point
+//     warp 2|3 mask n x y z ... k x y z group ... x y z ...
+//                                -> warpSimilar (2) or warpSimilarXY (3) of
+//                                   the n source points by the k reference
+//                                   nodes (with their group bits) and their
+//                                   k warped positions: x y z a point
 //     rot axis angle cx cy cz n x y z ...
 //                                -> rotateX/Y/Z (axis 0/1/2) in place, all
 //                                   nodes selected: positions, then matrix
@@ -130,6 +135,28 @@ void answer(const std::string& lineA) {
     graph.setPositions(readPoints(in, n));
     ets_FloatPolygon hull = graph.positionArrXY();
     for (int32 i = 0; i < hull.size(); ++i) printf("%.9g %.9g ", hull[i].x, hull[i].y);
+    printf("\n");
+  } else if (command == "warp") {
+    int32 form = 0, n = 0, k = 0;
+    uint32 mask = 0;
+    in >> form >> mask >> n;
+    egp_SpatialGraph src, ref, warped, out;
+    src.numberOfNodes(n);
+    src.setPositions(readPoints(in, n));
+    in >> k;
+    ref.numberOfNodes(k);
+    for (int32 i = 0; i < k; ++i) {
+      ets_Float3DVec& p = ref.node(i).position;
+      in >> p.x >> p.y >> p.z >> ref.node(i).groupBF.word;
+    }
+    warped.numberOfNodes(k);
+    warped.setPositions(readPoints(in, k));
+    if (form == 2) out.warpSimilar(src, ref, warped, ebs_BitField(mask));
+    if (form == 3) out.warpSimilarXY(src, ref, warped, ebs_BitField(mask));
+    for (int32 i = 0; i < out.numberOfNodes(); ++i) {
+      const ets_Float3DVec& p = out.node(i).position;
+      printf("%.9g %.9g %.9g ", p.x, p.y, p.z);
+    }
     printf("\n");
   } else if (command == "rot") {
     int32 axis = 0, n = 0;
