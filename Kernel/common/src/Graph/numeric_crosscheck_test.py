@@ -22,6 +22,8 @@
   for two in x-y, least squares beyond), the residuals added back weighted
   by inverse squared distance; the reference nodes land on their warped
   positions.
+- createGrid against a numpy float32 grid, row by row, bit for bit, with
+  its edges to the left and lower neighbours.
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -339,6 +341,25 @@ for answer, (dims, src, p, q) in zip(ask(requests), cases):
         failures.append(f"warp{dims} {got} != {want}")
     if len(p) > 1 and not np.allclose(got[-2:, :dims], q[:2, :dims], atol=1e-4):
         failures.append(f"warp{dims} reference nodes {got[-2:]} not on {q[:2]}")
+
+# Grids: float32 positions row after row, edges between 4-neighbours.
+requests, cases = [], []
+for _ in range(20):
+    x0, y0, dx, dy = (f32(v) for v in rng.normal(size=4))
+    nx, ny = int(rng.integers(0, 6)), int(rng.integers(0, 6))
+    requests.append(f"grid {pts(np.array([x0, y0, dx, dy]))} {nx} {ny}")
+    cases.append((x0, y0, dx, dy, nx, ny))
+for answer, (x0, y0, dx, dy, nx, ny) in zip(ask(requests), cases):
+    nodes, _, edges = answer.partition("edges")
+    got = np.array([float(v) for v in nodes.split()], dtype=f32).reshape(-1, 2)
+    jj, ii = np.mgrid[0:ny, 0:nx]
+    want = np.column_stack([(ii.astype(f32) * dx + x0).ravel(), (jj.astype(f32) * dy + y0).ravel()]).astype(f32)
+    pairs = np.array([int(v) for v in edges.split()]).reshape(-1, 2)
+    grid = {(k, k - 1) for k in range(nx * ny) if k % nx} | {(k, k - nx) for k in range(nx, nx * ny)}
+    if got.shape != want.shape or not np.array_equal(got, want):
+        failures.append(f"grid {x0} {y0} {dx} {dy} {nx}x{ny}: {got} != {want}")
+    if {tuple(sorted(e, reverse=True)) for e in pairs} != grid or len(pairs) != len(grid):
+        failures.append(f"grid {nx}x{ny} edges {pairs.tolist()} != {sorted(grid)}")
 
 if failures:
     print("\n".join(failures[:20]))

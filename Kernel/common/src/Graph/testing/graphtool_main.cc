@@ -23,6 +23,8 @@
 //                                   the n source points by the k reference
 //                                   nodes (with their group bits) and their
 //                                   k warped positions: x y z a point
+//     grid x0 y0 dx dy nx ny     -> createGrid with edges: x y a node, then
+//                                   "edges" and a b an edge
 //     rot axis angle cx cy cz n x y z ...
 //                                -> rotateX/Y/Z (axis 0/1/2) in place, all
 //                                   nodes selected: positions, then matrix
@@ -157,6 +159,18 @@ void answer(const std::string& lineA) {
       const ets_Float3DVec& p = out.node(i).position;
       printf("%.9g %.9g %.9g ", p.x, p.y, p.z);
     }
+    printf("\n");
+  } else if (command == "grid") {
+    float x0 = 0, y0 = 0, dx = 0, dy = 0;
+    int32 nx = 0, ny = 0;
+    in >> x0 >> y0 >> dx >> dy >> nx >> ny;
+    egp_SpatialGraph graph;
+    graph.createGrid(x0, y0, dx, dy, nx, ny, true);
+    for (int32 i = 0; i < graph.numberOfNodes(); ++i) {
+      printf("%.9g %.9g ", graph.node(i).position.x, graph.node(i).position.y);
+    }
+    printf("edges");
+    for (int32 i = 0; i < graph.numberOfEdges(); ++i) printf(" %i %i", graph.edge(i).index1, graph.edge(i).index2);
     printf("\n");
   } else if (command == "rot") {
     int32 axis = 0, n = 0;
