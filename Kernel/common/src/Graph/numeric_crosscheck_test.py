@@ -24,6 +24,9 @@
   positions.
 - createGrid against a numpy float32 grid, row by row, bit for bit, with
   its edges to the left and lower neighbours.
+- the depth import from byte images against a numpy port: square rings
+  grown about the node's pixel until enough non-zero pixels are met or a
+  ring leaves the image; their mean times the scale, 0 for none or outside.
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -360,6 +363,40 @@ for answer, (x0, y0, dx, dy, nx, ny) in zip(ask(requests), cases):
         failures.append(f"grid {x0} {y0} {dx} {dy} {nx}x{ny}: {got} != {want}")
     if {tuple(sorted(e, reverse=True)) for e in pairs} != grid or len(pairs) != len(grid):
         failures.append(f"grid {nx}x{ny} edges {pairs.tolist()} != {sorted(grid)}")
+
+
+
+def import_port(image, scale, least, x, y):
+    """z of a node at (x, y): the mean of the non-zero pixels of the rings met, times the scale."""
+    h, w = image.shape
+    if not (-1 < x < w and -1 < y < h):
+        return f32(0)
+    cx, cy = int(x), int(y)
+    yy, xx = np.mgrid[0:h, 0:w]
+    ring = np.maximum(abs(xx - cx), abs(yy - cy))
+    total, count = 0, 0
+    for r in range(max(h, w) + 1):
+        values = image[ring == r]
+        total, count = total + int(values.sum()), count + int((values != 0).sum())
+        if count >= least or not values.size:
+            break
+    return f32(f32(total) / f32(count)) * f32(scale) if count else f32(0)
+
+
+requests, cases = [], []
+for _ in range(30):
+    w, h = int(rng.integers(1, 9)), int(rng.integers(1, 9))
+    image = rng.integers(0, 256, size=(h, w)) * (rng.random(size=(h, w)) < 0.3)
+    scale, least = float(f32(rng.uniform(-2, 2))), int(rng.integers(1, 5))
+    nodes = f32(rng.uniform(-2, max(w, h) + 1, size=(6, 2)))
+    body = " ".join(str(v) for v in image.ravel())
+    requests.append(f"import {scale!r} {least} {w} {h} {body} 6 {pts(nodes)}")
+    cases.append((image, scale, least, nodes))
+for answer, (image, scale, least, nodes) in zip(ask(requests), cases):
+    got = np.array([float(v) for v in answer.split()], dtype=f32)
+    want = np.array([import_port(image, scale, least, float(x), float(y)) for x, y in nodes], dtype=f32)
+    if not np.array_equal(got, want):
+        failures.append(f"import {got} != {want} at {nodes.tolist()} scale {scale} least {least}\n{image}")
 
 if failures:
     print("\n".join(failures[:20]))

@@ -25,6 +25,9 @@
 //                                   k warped positions: x y z a point
 //     grid x0 y0 dx dy nx ny     -> createGrid with edges: x y a node, then
 //                                   "edges" and a b an edge
+//     import scale min w h v ... n x y ...
+//                                -> import from a w x h byte image (row by
+//                                   row): the nodes' z
 //     rot axis angle cx cy cz n x y z ...
 //                                -> rotateX/Y/Z (axis 0/1/2) in place, all
 //                                   nodes selected: positions, then matrix
@@ -40,6 +43,7 @@
 #include "Kernel/common/src/Graph/rigidfit.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/warp.h"
+#include "Kernel/common/src/Image/byteimage.h"
 
 namespace {
 
@@ -171,6 +175,23 @@ void answer(const std::string& lineA) {
     }
     printf("edges");
     for (int32 i = 0; i < graph.numberOfEdges(); ++i) printf(" %i %i", graph.edge(i).index1, graph.edge(i).index2);
+    printf("\n");
+  } else if (command == "import") {
+    float scale = 0;
+    int32 least = 0, w = 0, h = 0, n = 0;
+    in >> scale >> least >> w >> h;
+    eim_ByteImage image(w, h);
+    for (int32 i = 0; i < image.size(); ++i) {
+      int value = 0;
+      in >> value;
+      image[i] = static_cast<uint8>(value);
+    }
+    in >> n;
+    egp_SpatialGraph graph;
+    graph.numberOfNodes(n);
+    for (int32 i = 0; i < n; ++i) in >> graph.node(i).position.x >> graph.node(i).position.y;
+    graph.import(image, scale, least);
+    for (int32 i = 0; i < n; ++i) printf("%.9g ", graph.node(i).position.z);
     printf("\n");
   } else if (command == "rot") {
     int32 axis = 0, n = 0;
