@@ -27,6 +27,8 @@
 - the depth import from byte images against a numpy port: square rings
   grown about the node's pixel until enough non-zero pixels are met or a
   ring leaves the image; their mean times the scale, 0 for none or outside.
+- the chain along a polygon's outline against shapely: floor(perimeter /
+  step) nodes at even arc lengths from the first corner.
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -35,6 +37,7 @@ import sys
 
 import numpy as np
 from scipy.spatial import ConvexHull
+from shapely.geometry import LinearRing
 from scipy.spatial.transform import Rotation
 
 TOOL = sys.argv[1]
@@ -397,6 +400,24 @@ for answer, (image, scale, least, nodes) in zip(ask(requests), cases):
     want = np.array([import_port(image, scale, least, float(x), float(y)) for x, y in nodes], dtype=f32)
     if not np.array_equal(got, want):
         failures.append(f"import {got} != {want} at {nodes.tolist()} scale {scale} least {least}\n{image}")
+
+# Chains along random star-shaped outlines.
+requests, cases = [], []
+for _ in range(20):
+    corners = int(rng.integers(3, 8))
+    angles = np.sort(rng.uniform(0, 2 * np.pi, size=corners))
+    radii = rng.uniform(1, 3, size=corners)
+    poly = np.column_stack([radii * np.cos(angles), radii * np.sin(angles)]).astype(f32)
+    ring = LinearRing(poly.astype(float))
+    step = ring.length / (rng.integers(3, 30) + 0.5)
+    requests.append(f"select 2 {step!r} {corners} {pts(poly)}")
+    cases.append((ring, step))
+for answer, (ring, step) in zip(ask(requests), cases):
+    got = values(answer).reshape(-1, 2)
+    n = int(ring.length // step)
+    want = np.array([ring.interpolate(i * ring.length / n).coords[0] for i in range(n)])
+    if got.shape != want.shape or not np.allclose(got, want, atol=1e-4):
+        failures.append(f"outline chain {got} != {want}")
 
 if failures:
     print("\n".join(failures[:20]))

@@ -28,6 +28,9 @@
 //     import scale min w h v ... n x y ...
 //                                -> import from a w x h byte image (row by
 //                                   row): the nodes' z
+//     select type step n x y ... -> selected (1 grid inside, 2 chain along
+//                                   the outline) of the n-corner polygon:
+//                                   x y a node
 //     rot axis angle cx cy cz n x y z ...
 //                                -> rotateX/Y/Z (axis 0/1/2) in place, all
 //                                   nodes selected: positions, then matrix
@@ -192,6 +195,19 @@ void answer(const std::string& lineA) {
     for (int32 i = 0; i < n; ++i) in >> graph.node(i).position.x >> graph.node(i).position.y;
     graph.import(image, scale, least);
     for (int32 i = 0; i < n; ++i) printf("%.9g ", graph.node(i).position.z);
+    printf("\n");
+  } else if (command == "select") {
+    int32 type = 0, n = 0;
+    float step = 0;
+    in >> type >> step >> n;
+    ets_FloatPolygon polygon;
+    polygon.size(n);
+    for (int32 i = 0; i < n; ++i) in >> polygon[i].x >> polygon[i].y;
+    egp_SpatialGraph graph;
+    graph.selected(step, polygon, type, true);
+    for (int32 i = 0; i < graph.numberOfNodes(); ++i) {
+      printf("%.9g %.9g ", graph.node(i).position.x, graph.node(i).position.y);
+    }
     printf("\n");
   } else if (command == "rot") {
     int32 axis = 0, n = 0;
