@@ -29,6 +29,9 @@
   ring leaves the image; their mean times the scale, 0 for none or outside.
 - the chain along a polygon's outline against shapely: floor(perimeter /
   step) nodes at even arc lengths from the first corner.
+- the grid inside a polygon against a numpy grid of the bounding box's
+  size centred on the corners' mean, kept where shapely finds it inside
+  (points within 1e-4 of the outline may go either way).
 - rotateX/Y/Z of a graph about a centre, and the principal matrix they
   leave, against scipy.spatial.transform.Rotation.
 """
@@ -37,7 +40,7 @@ import sys
 
 import numpy as np
 from scipy.spatial import ConvexHull
-from shapely.geometry import LinearRing
+from shapely.geometry import LinearRing, Point, Polygon
 from scipy.spatial.transform import Rotation
 
 TOOL = sys.argv[1]
@@ -418,6 +421,33 @@ for answer, (ring, step) in zip(ask(requests), cases):
     want = np.array([ring.interpolate(i * ring.length / n).coords[0] for i in range(n)])
     if got.shape != want.shape or not np.allclose(got, want, atol=1e-4):
         failures.append(f"outline chain {got} != {want}")
+
+# Grids inside random star-shaped polygons.
+requests, cases = [], []
+for _ in range(20):
+    corners = int(rng.integers(3, 8))
+    angles = np.sort(rng.uniform(0, 2 * np.pi, size=corners))
+    radii = rng.uniform(1, 3, size=corners)
+    poly = np.column_stack([radii * np.cos(angles), radii * np.sin(angles)]).astype(f32)
+    step = float(f32(rng.uniform(0.2, 1)))
+    requests.append(f"select 1 {step!r} {corners} {pts(poly)}")
+    cases.append((poly.astype(float), step))
+for answer, (poly, step) in zip(ask(requests), cases):
+    got = values(answer).reshape(-1, 2)
+    size = poly.max(0) - poly.min(0)
+    nx, ny = (int(v) for v in np.floor(size / step + 1))
+    jj, ii = np.mgrid[0:ny, 0:nx]
+    grid = np.column_stack([ii.ravel(), jj.ravel()]) * step
+    grid += poly.mean(0) - grid.mean(0)
+    shape = Polygon(poly)
+    sure = [g for g in grid if shape.exterior.distance(Point(g)) > 1e-4]
+    want = np.array([g for g in sure if shape.contains(Point(g))]).reshape(-1, 2)
+    near = np.array([g for g in grid if shape.exterior.distance(Point(g)) <= 1e-4]).reshape(-1, 2)
+
+    def held(points, among):
+        return all(len(among) and np.abs(among - p).max(1).min() < 1e-3 for p in points)
+    if not (held(want, got) and held(got, np.vstack([want, near]))):
+        failures.append(f"grid in polygon {got} != {want} (near the outline {near})")
 
 if failures:
     print("\n".join(failures[:20]))
