@@ -404,13 +404,19 @@ for answer, (image, scale, least, nodes) in zip(ask(requests), cases):
     if not np.array_equal(got, want):
         failures.append(f"import {got} != {want} at {nodes.tolist()} scale {scale} least {least}\n{image}")
 
-# Chains along random star-shaped outlines.
-requests, cases = [], []
-for _ in range(20):
+def star_polygon():
+    """3 to 7 corners at sorted random angles and radii from 1 to 3."""
     corners = int(rng.integers(3, 8))
     angles = np.sort(rng.uniform(0, 2 * np.pi, size=corners))
     radii = rng.uniform(1, 3, size=corners)
-    poly = np.column_stack([radii * np.cos(angles), radii * np.sin(angles)]).astype(f32)
+    return np.column_stack([radii * np.cos(angles), radii * np.sin(angles)]).astype(f32)
+
+
+# Chains along random star-shaped outlines.
+requests, cases = [], []
+for _ in range(20):
+    poly = star_polygon()
+    corners = len(poly)
     ring = LinearRing(poly.astype(float))
     step = ring.length / (rng.integers(3, 30) + 0.5)
     requests.append(f"select 2 {step!r} {corners} {pts(poly)}")
@@ -425,10 +431,8 @@ for answer, (ring, step) in zip(ask(requests), cases):
 # Grids inside random star-shaped polygons.
 requests, cases = [], []
 for _ in range(20):
-    corners = int(rng.integers(3, 8))
-    angles = np.sort(rng.uniform(0, 2 * np.pi, size=corners))
-    radii = rng.uniform(1, 3, size=corners)
-    poly = np.column_stack([radii * np.cos(angles), radii * np.sin(angles)]).astype(f32)
+    poly = star_polygon()
+    corners = len(poly)
     step = float(f32(rng.uniform(0.2, 1)))
     requests.append(f"select 1 {step!r} {corners} {pts(poly)}")
     cases.append((poly.astype(float), step))
