@@ -1,8 +1,9 @@
 // The registry-wide round trip every library's test runs: each class of a
 // table range that the factory creates is filled by its filler, written in
-// text and binary form (defaults and filled), read back through the generic
-// reader and compared; a creatable class without a filler fails. Then the
-// written streams seed the bounded mutation loop of test_util.h.
+// text and binary form (its defaults too, unless the library's readers refuse
+// them), read back through the generic reader and compared, and written again,
+// as a clone is, to the same bytes; a creatable class without a filler fails.
+// Then the written streams seed the bounded mutation loop of test_util.h.
 #ifndef KERNEL_COMMON_SRC_BASIC_ROUNDTRIP_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_BASIC_ROUNDTRIP_TEST_UTIL_H_
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -20,7 +22,8 @@ namespace fa_test {
 typedef std::map<uint32, std::function<void(ebs_Object&)>> Fillers;
 
 inline void roundTripEveryClass(uint32 firstIdA, uint32 lastIdA, const ebs_ClassId& (*classOfA)(uint32),
-                                const Fillers& fillersA, int roundsA = 3000) {
+                                const Fillers& fillersA, bool withDefaultsA = true,
+                                int roundsA = 3000) {
   std::vector<std::vector<uint8>> seeds;
   int created = 0;
   for (uint32 id = firstIdA; id <= lastIdA; ++id) {
@@ -37,7 +40,8 @@ inline void roundTripEveryClass(uint32 firstIdA, uint32 lastIdA, const ebs_Class
     ebs_ObjectPtr defaults = object->clone();
     filler->second(*object);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      for (const ebs_ObjectPtr& original : {defaults, object}) {
+      for (int which = withDefaultsA ? 0 : 1; which < 2; ++which) {
+        const ebs_ObjectPtr& original = which == 0 ? defaults : object;
         ert_TmplArr<uint8> bytes;
         original->writeToByteArr(bytes, type);
         esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
@@ -46,6 +50,14 @@ inline void roundTripEveryClass(uint32 firstIdA, uint32 lastIdA, const ebs_Class
         ASSERT_FALSE(back.isNull());
         EXPECT_EQ(id, back->classId().number);
         EXPECT_TRUE(*original == *back) << (type == esm_IO_ASCII ? "text" : "binary");
+        // What was read writes the same bytes again, and so does a clone.
+        std::string written(bytes.data, bytes.data + bytes.size());
+        ert_TmplArr<uint8> again;
+        back->writeToByteArr(again, type);
+        EXPECT_EQ(std::string(again.data, again.data + again.size()), written);
+        ert_TmplArr<uint8> copied;
+        original->clone()->writeToByteArr(copied, type);
+        EXPECT_EQ(std::string(copied.data, copied.data + copied.size()), written);
         seeds.emplace_back(bytes.data, bytes.data + bytes.size());
       }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Graph/graphmetric.h"
 #include "Kernel/common/src/Graph/objgraph.h"
@@ -77,36 +78,7 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
 }
 
 TEST_F(GraphRoundTrip, EveryCreatableClassInBothForms) {
-  std::vector<std::vector<uint8>> seeds;
-  int created = 0;
-  for (uint32 id = egp_CID_NoClass; id <= egp_CID_StdRigidFit; ++id) {
-    ebs_ObjectPtr object;
-    try {
-      object.create(egp_classIdOf(id));
-    } catch (const ert_Error&) {
-      continue;
-    }
-    ++created;
-    SCOPED_TRACE(object->classId().name);
-    auto filler = fillers().find(id);
-    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
-    filler->second(*object);
-    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      ert_TmplArr<uint8> bytes;
-      object->writeToByteArr(bytes, type);
-      esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
-      ebs_ObjectPtr back;
-      ebs_readObject(in, back);
-      ASSERT_FALSE(back.isNull());
-      EXPECT_EQ(id, back->classId().number);
-      EXPECT_TRUE(*object == *back) << (type == esm_IO_ASCII ? "text" : "binary");
-      ebs_ObjectPtr copy = object->clone();
-      EXPECT_TRUE(*object == *copy);
-      seeds.emplace_back(bytes.data, bytes.data + bytes.size());
-    }
-  }
-  EXPECT_EQ(created, static_cast<int>(fillers().size()));
-  fa_test::readMutatedStreams(seeds, 4711, 3000);
+  fa_test::roundTripEveryClass(egp_CID_NoClass, egp_CID_StdRigidFit, egp_classIdOf, fillers());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Statistics/kernel.h"
@@ -99,42 +100,8 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
 }
 
 TEST_F(StatisticsRoundTrip, EveryCreatableClassInBothForms) {
-  std::vector<std::vector<uint8>> seeds;
-  int created = 0;
-  for (uint32 id = est_CID_NoClass; id <= est_CID_FermiKernel; ++id) {
-    ebs_ObjectPtr object;
-    try {
-      object.create(est_classIdOf(id));
-    } catch (const ert_Error&) {
-      continue;
-    }
-    ++created;
-    SCOPED_TRACE(object->classId().name);
-    auto filler = fillers().find(id);
-    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
-    filler->second(*object);
-    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      ert_TmplArr<uint8> bytes;
-      object->writeToByteArr(bytes, type);
-      esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
-      ebs_ObjectPtr back;
-      ebs_readObject(in, back);
-      ASSERT_FALSE(back.isNull());
-      EXPECT_EQ(id, back->classId().number);
-      EXPECT_TRUE(*object == *back);
-      ert_TmplArr<uint8> again;
-      back->writeToByteArr(again, type);
-      EXPECT_EQ(std::string(again.data, again.data + again.size()), std::string(bytes.data, bytes.data + bytes.size()));
-      ebs_ObjectPtr copy = object->clone();
-      ert_TmplArr<uint8> copied;
-      copy->writeToByteArr(copied, type);
-      EXPECT_EQ(std::string(copied.data, copied.data + copied.size()),
-                std::string(bytes.data, bytes.data + bytes.size()));
-      seeds.emplace_back(bytes.data, bytes.data + bytes.size());
-    }
-  }
-  EXPECT_EQ(created, static_cast<int>(fillers().size()));
-  fa_test::readMutatedStreams(seeds, 4711, 3000);
+  fa_test::roundTripEveryClass(est_CID_NoClass, est_CID_FermiKernel, est_classIdOf, fillers(),
+                               /*withDefaultsA=*/false);  // a default training state holds no kernel: refused on read
 }
 
 }  // namespace
