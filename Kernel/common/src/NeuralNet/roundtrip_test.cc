@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/NeuralNet/activityscheme.h"
 #include "Kernel/common/src/NeuralNet/boosted.h"
 #include "Kernel/common/src/NeuralNet/fastmlpnet.h"
@@ -85,42 +86,21 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
 }
 
 TEST_F(NeuralNetRoundTrip, EveryCreatableClassInBothForms) {
-  std::vector<std::vector<uint8>> seeds;
-  int created = 0;
-  for (uint32 id = enn_CID_NoClass; id <= enn_CID_AdaBoostParam; ++id) {
+  fa_test::roundTripEveryClass(enn_CID_NoClass, enn_CID_AdaBoostParam, enn_classIdOf, fillers());
+}
+
+// Nets compare by class only, so the round trip above cannot tell a filler
+// that fills nothing: their stored forms must show the filling.
+TEST_F(NeuralNetRoundTrip, FillersChangeTheStoredForm) {
+  for (const auto& [id, fill] : fillers()) {
+    if (id == enn_CID_BoostedClassifier) continue;
     ebs_ObjectPtr object;
-    try {
-      object.create(enn_classIdOf(id));
-    } catch (const ert_Error&) {
-      continue;
-    }
-    ++created;
+    object.create(enn_classIdOf(id));
     SCOPED_TRACE(object->classId().name);
-    auto filler = fillers().find(id);
-    ASSERT_NE(filler, fillers().end()) << "no filler for a creatable class";
     ebs_ObjectPtr defaults = object->clone();
-    filler->second(*object);
-    // Nets compare by class only: their stored forms show the filling.
-    if (id != enn_CID_BoostedClassifier) {
-      EXPECT_NE(fa_test::formOf(*object), fa_test::formOf(*defaults));
-    }
-    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      for (const ebs_ObjectPtr& original : {defaults, object}) {
-        ert_TmplArr<uint8> bytes;
-        original->writeToByteArr(bytes, type);
-        esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
-        ebs_ObjectPtr back;
-        ebs_readObject(in, back);
-        ASSERT_FALSE(back.isNull());
-        EXPECT_EQ(id, back->classId().number);
-        EXPECT_TRUE(*original == *back) << (type == esm_IO_ASCII ? "text" : "binary");
-        EXPECT_EQ(fa_test::formOf(*original, type), fa_test::formOf(*back, type));
-        seeds.emplace_back(bytes.data, bytes.data + bytes.size());
-      }
-    }
+    fill(*object);
+    EXPECT_NE(fa_test::formOf(*object), fa_test::formOf(*defaults));
   }
-  EXPECT_EQ(created, static_cast<int>(fillers().size()));
-  fa_test::readMutatedStreams(seeds, 4711, 3000);
 }
 
 }  // namespace
