@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
+#include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -38,8 +39,8 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 }  // namespace
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
-// NeuralNet, Statistics and VisualCue libraries create, alone and inside a reference,
-// in text and binary form.
+// NeuralNet, Statistics, VisualCue and RectangleFeature libraries create,
+// alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
   eim_init();
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   enn_init();
   est_init();
   evc_init();
+  erf_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -57,6 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < enn_classCount(); ++i) classes.push_back(&enn_classIdOf(0xd000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < est_classCount(); ++i) classes.push_back(&est_classIdOf(0xc000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < evc_classCount(); ++i) classes.push_back(&evc_classIdOf(0x15000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < erf_classCount(); ++i) classes.push_back(&erf_classIdOf(0x1f000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

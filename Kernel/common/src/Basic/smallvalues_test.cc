@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/testobject.h"
@@ -256,6 +258,22 @@ TEST_F(SmallValues, TestObject) {
   }
   EXPECT_NE(std::string::npos,
             errorOf([] { fromForm<ProbeTest>("ebs_ObjectISetTest 1.01\n", esm_IO_ASCII); }).find("is newer than"));
+}
+
+TEST(NearestInt16, HalvesToEvenSaturatedNaNToZero) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    int16 expected;
+  } cases[] = {
+      {4.5f, 4},          {7.5f, 8},          {-2.5f, -2},       {-3.5f, -4},     {0.49999997f, 0},
+      {32766.6f, 32767},  {32767.5f, 32767},  {1e9f, 32767},     {inf, 32767},    {-32768.4f, -32768},
+      {-32769.0f, -32768}, {-1e30f, -32768},  {-inf, -32768},    {std::nanf(""), 0}, {-0.5f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(c.expected, ebs_nearestInt16(c.value));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// Scaled sizes, coordinates and bins that stored models define as "the float
+// rounded to the nearest integer (halves to even) and held as a signed
+// 16-bit value". Rounds in the current (default, to-nearest-even) mode, then
+// saturates to [-32768, 32767]; NaN gives 0. Converting an out-of-range
+// float straight to an integer would be undefined, so every such conversion
+// goes through here.
+#ifndef KERNEL_COMMON_SRC_BASIC_NEARESTINT16_H_
+#define KERNEL_COMMON_SRC_BASIC_NEARESTINT16_H_
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/types.h"
+
+inline int16 ebs_nearestInt16(float valueA) {
+  if (std::isnan(valueA)) return 0;
+  float rounded = std::nearbyint(valueA);
+  if (rounded >= 32767.0f) return 32767;
+  if (rounded <= -32768.0f) return -32768;
+  return static_cast<int16>(rounded);
+}
+
+#endif  // KERNEL_COMMON_SRC_BASIC_NEARESTINT16_H_
