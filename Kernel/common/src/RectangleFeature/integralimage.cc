@@ -1,0 +1,138 @@
+#include "Kernel/common/src/RectangleFeature/integralimage.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+
+namespace {
+
+// Sizes the destination for the source plus its borders; the sum is formed
+// wide so that huge borders are refused by the image's own size check.
+void sizeBordered(eim_IntImage& intImageA, int32 widthA, int32 heightA, int32 borderXA, int32 borderYA) {
+  int64 width = static_cast<int64>(widthA) + 2 * static_cast<int64>(borderXA);
+  int64 height = static_cast<int64>(heightA) + 2 * static_cast<int64>(borderYA);
+  if (width > INT32_MAX || height > INT32_MAX) {
+    throw ert_RangeError("void erf_borderIntegralImage( const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 "
+                         "borderXA, int32 borderYA ): bordered size does not fit");
+  }
+  intImageA.size(static_cast<int32>(width), static_cast<int32>(height));
+}
+
+// One destination row from one source row extended by borderXA copies of its
+// first and last pixel: a running row sum added to the row above (none for
+// the first row).
+void borderRow(const uint8* srcA, int32 widthA, int32 borderXA, const int32* aboveA, int32* dstA) {
+  uint32 s = 0;
+  int32 x = 0;
+  auto put = [&](uint8 pA) {
+    s += pA;
+    dstA[x] = static_cast<int32>(aboveA != nullptr ? s + static_cast<uint32>(aboveA[x]) : s);
+    ++x;
+  };
+  for (int32 k = 0; k < borderXA; ++k) put(srcA[0]);
+  for (int32 i = 0; i < widthA; ++i) put(srcA[i]);
+  for (int32 k = 0; k < borderXA; ++k) put(srcA[widthA - 1]);
+}
+
+void checkCorner(const eim_IntImage& imageA, int32 xA, int32 yA) {
+  if (xA < 0 || yA < 0 || xA >= imageA.width() || yA >= imageA.height()) {
+    throw ert_RangeError("float erf_rectDeviation( const eim_IntImage& sumImageA, const eim_IntImage& sqrImageA, int32 "
+                         "x1A, int32 y1A, int32 x2A, int32 y2A ): corner ( %i, %i ) outside the %i x %i image",
+                         xA, yA, imageA.width(), imageA.height());
+  }
+}
+
+}  // namespace
+
+void erf_integralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA) {
+  const int32 w = imageA.width();
+  const int32 h = imageA.height();
+  intImageA.size(w, h);
+  for (int32 y = 0; y < h; ++y) {
+    borderRow(imageA.row(y), w, 0, y > 0 ? intImageA.row(y - 1) : nullptr, intImageA.row(y));
+  }
+}
+
+void erf_borderIntegralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 borderXA, int32 borderYA) {
+  if (borderXA < 0 || borderYA < 0) {
+    throw ert_RangeError("void erf_borderIntegralImage( const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 "
+                         "borderXA, int32 borderYA ): negative border %i, %i",
+                         borderXA, borderYA);
+  }
+  const int32 w = imageA.width();
+  const int32 h = imageA.height();
+  sizeBordered(intImageA, w, h, borderXA, borderYA);
+  if (w == 0 || h == 0) {
+    intImageA.fill(0);
+    return;
+  }
+  const int32 rows = intImageA.height();
+  for (int32 y = 0; y < rows; ++y) {
+    int32 source = y - borderYA;
+    source = source < 0 ? 0 : (source >= h ? h - 1 : source);
+    borderRow(imageA.row(source), w, borderXA, y > 0 ? intImageA.row(y - 1) : nullptr, intImageA.row(y));
+  }
+}
+
+void erf_inverseIntegralImage(const eim_IntImage& intImageA, eim_ByteImage& imageA) {
+  const int32 w = intImageA.width();
+  const int32 h = intImageA.height();
+  imageA.size(w, h);
+  for (int32 y = 0; y < h; ++y) {
+    const int32* row = intImageA.row(y);
+    const int32* above = y > 0 ? intImageA.row(y - 1) : nullptr;
+    uint8* dst = imageA.row(y);
+    for (int32 x = 0; x < w; ++x) {
+      uint32 v = static_cast<uint32>(row[x]);
+      if (x > 0) v -= static_cast<uint32>(row[x - 1]);
+      if (above != nullptr) {
+        v -= static_cast<uint32>(above[x]);
+        if (x > 0) v += static_cast<uint32>(above[x - 1]);
+      }
+      dst[x] = static_cast<uint8>(v);
+    }
+  }
+}
+
+void erf_integralImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& sqrImageA) {
+  const int32 w = imageA.width();
+  const int32 h = imageA.height();
+  sumImageA.size(w, h);
+  sqrImageA.size(w, h);
+  for (int32 y = 0; y < h; ++y) {
+    const uint8* src = imageA.row(y);
+    int32* sums = sumImageA.row(y);
+    int32* sqrs = sqrImageA.row(y);
+    const int32* sumsAbove = y > 0 ? sumImageA.row(y - 1) : nullptr;
+    const int32* sqrsAbove = y > 0 ? sqrImageA.row(y - 1) : nullptr;
+    uint32 s = 0;
+    uint32 q = 0;
+    for (int32 x = 0; x < w; ++x) {
+      uint32 p = src[x];
+      s += p;
+      q += (p * p + 8) >> 4;
+      sums[x] = static_cast<int32>(sumsAbove != nullptr ? s + static_cast<uint32>(sumsAbove[x]) : s);
+      sqrs[x] = static_cast<int32>(sqrsAbove != nullptr ? q + static_cast<uint32>(sqrsAbove[x]) : q);
+    }
+  }
+}
+
+float erf_rectDeviation(const eim_IntImage& sumImageA, const eim_IntImage& sqrImageA, int32 x1A, int32 y1A, int32 x2A,
+                        int32 y2A) {
+  checkCorner(sumImageA, x1A, y1A);
+  checkCorner(sumImageA, x2A, y2A);
+  checkCorner(sqrImageA, x1A, y1A);
+  checkCorner(sqrImageA, x2A, y2A);
+  const int32 n = (x2A - x1A) * (y2A - y1A);
+  if (n <= 0) return 0.0f;
+  auto corners = [&](const eim_IntImage& imageA) {
+    return erf_cornerSum(static_cast<uint32>(imageA.at(x1A, y1A)), static_cast<uint32>(imageA.at(x2A, y1A)),
+                         static_cast<uint32>(imageA.at(x1A, y2A)), static_cast<uint32>(imageA.at(x2A, y2A)));
+  };
+  // With the corners swapped the difference comes out as the same value.
+  const float count = static_cast<float>(n);
+  const float mean = static_cast<float>(corners(sumImageA)) / count;
+  float var = 16.0f * static_cast<float>(corners(sqrImageA)) / count - mean * mean;
+  if (!(var > 0.0f)) var = 0.0f;
+  return static_cast<float>(std::sqrt(static_cast<double>(var)) + 0.001);
+}

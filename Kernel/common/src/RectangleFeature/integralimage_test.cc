@@ -1,0 +1,104 @@
+// Integral images: the worked examples, the wrap-around of very large images
+// (rectangle sums stay exact), and the rectangle deviation with its clamped
+// variance and refused corners. Random sizes against numpy are in
+// crosscheck_test.py.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/RectangleFeature/integralimage.h"
+#include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+eim_ByteImage bytes(int32 wA, int32 hA, std::vector<int> valuesA) {
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = static_cast<uint8>(valuesA[i]);
+  return image;
+}
+
+std::vector<int32> pixels(const eim_IntImage& imageA) {
+  return std::vector<int32>(imageA.data, imageA.data + imageA.width() * imageA.height());
+}
+
+class IntegralImageTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { erf_init(); }
+};
+
+TEST_F(IntegralImageTest, WorkedExamples) {
+  eim_IntImage sums;
+  erf_integralImage(bytes(1, 1, {7}), sums);
+  EXPECT_EQ(std::vector<int32>({7}), pixels(sums));
+  erf_borderIntegralImage(bytes(1, 1, {7}), sums, 1, 1);
+  EXPECT_EQ(3, sums.width());
+  EXPECT_EQ(std::vector<int32>({7, 14, 21, 14, 28, 42, 21, 42, 63}), pixels(sums));
+
+  erf_integralImage(bytes(2, 2, {1, 2, 3, 4}), sums);
+  EXPECT_EQ(std::vector<int32>({1, 3, 4, 10}), pixels(sums));
+  eim_ByteImage back;
+  erf_inverseIntegralImage(sums, back);
+  EXPECT_EQ(1, back.data[0]);
+  EXPECT_EQ(4, back.data[3]);
+
+  // An empty source with borders: a zero image of the bordered size.
+  erf_borderIntegralImage(eim_ByteImage(0, 3), sums, 2, 1);
+  EXPECT_EQ(4, sums.width());
+  EXPECT_EQ(5, sums.height());
+  EXPECT_EQ(std::vector<int32>(20, 0), pixels(sums));
+
+  eim_IntImage squares;
+  erf_integralImages(bytes(1, 1, {255}), sums, squares);
+  EXPECT_EQ(4064, squares.data[0]);
+}
+
+TEST_F(IntegralImageTest, NegativeBordersAreRefused) {
+  eim_IntImage sums;
+  EXPECT_NE(std::string::npos, errorOf([&] { erf_borderIntegralImage(bytes(1, 1, {7}), sums, -1, 0); })
+                                   .find("negative border -1, 0"));
+}
+
+// Past 8,421,504 pixels of 255 the entries wrap, but four-corner differences
+// in uint32 still give every rectangle's exact sum.
+TEST_F(IntegralImageTest, RectangleSumsStayExactWhenEntriesWrap) {
+  const int32 w = 4100, h = 2100;
+  eim_ByteImage white(w, h);
+  white.fill(255);
+  eim_IntImage sums, squares;
+  erf_integralImages(white, sums, squares);
+  auto rect = [&](int32 x1, int32 y1, int32 x2, int32 y2) {
+    return erf_cornerSum(static_cast<uint32>(sums.at(x1, y1)), static_cast<uint32>(sums.at(x2, y1)),
+                         static_cast<uint32>(sums.at(x1, y2)), static_cast<uint32>(sums.at(x2, y2)));
+  };
+  EXPECT_EQ(255u * 100 * 50, rect(w - 101, h - 51, w - 1, h - 1));
+  EXPECT_EQ(255u * 4000 * 2000, rect(50, 50, 4050, 2050));  // above 2^31: fits only unsigned
+  // The squares wrap as well; 255 everywhere gives the clamped -1 estimate.
+  EXPECT_FLOAT_EQ(0.001f, erf_rectDeviation(sums, squares, w - 101, h - 51, w - 1, h - 1));
+}
+
+TEST_F(IntegralImageTest, RectDeviation) {
+  eim_IntImage sums, squares;
+  erf_integralImages(bytes(3, 3, {16, 16, 16, 16, 16, 16, 16, 16, 16}), sums, squares);
+  EXPECT_FLOAT_EQ(0.001f, erf_rectDeviation(sums, squares, 0, 0, 2, 2));
+  EXPECT_EQ(0.0f, erf_rectDeviation(sums, squares, 1, 0, 1, 2));
+  EXPECT_EQ(0.0f, erf_rectDeviation(sums, squares, 2, 0, 0, 2));  // one axis swapped: empty
+  // Constant 1: every square term rounds to 0 and the estimate is -1, which
+  // counts as no variance.
+  erf_integralImages(bytes(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1}), sums, squares);
+  EXPECT_FLOAT_EQ(0.001f, erf_rectDeviation(sums, squares, 0, 0, 2, 2));
+  // Pixels 0 and 8 in the rectangle x in (0, 2], y in (0, 1]: mean 4, the
+  // squares 0 and (64 + 8) >> 4 = 4, so 16 * 4 / 2 - 16 = 16 and sd 4.
+  erf_integralImages(bytes(3, 2, {9, 9, 9, 9, 0, 8}), sums, squares);
+  EXPECT_FLOAT_EQ(4.001f, erf_rectDeviation(sums, squares, 0, 0, 2, 1));
+  EXPECT_FLOAT_EQ(4.001f, erf_rectDeviation(sums, squares, 2, 1, 0, 0));  // both corners swapped
+  for (auto corner : {std::vector<int32>{-1, 0, 2, 1}, std::vector<int32>{0, 0, 3, 1}, std::vector<int32>{0, 0, 2, 2}}) {
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { erf_rectDeviation(sums, squares, corner[0], corner[1], corner[2], corner[3]); })
+                  .find("outside the 3 x 2 image"));
+  }
+}
+
+}  // namespace
