@@ -70,24 +70,10 @@ class evc_CueImage : public evc_Cue {
                  ebs_FloatArr& simArrA, ets_Float2DVecArr* dispArrA, const char* sigA) const;
 };
 
-class evc_CueImagePtr : public evc_FamilyPtr<evc_CueImage, evc_CID_CueImage> {
+class evc_CueImagePtr : public evc_FamilyPtr<evc_CueImagePtr, evc_CueImage, evc_CID_CueImage> {
  public:
-  evc_CueImagePtr() {}
-  evc_CueImagePtr(const evc_CueImagePtr& ptrA) : evc_FamilyPtr(ptrA) {}
-  ~evc_CueImagePtr() override {}
-
-  evc_CueImagePtr& operator=(const evc_CueImagePtr& ptrA) {
-    take(ptrA.ebs_ObjectPtr::get());
-    return *this;
-  }
-  evc_CueImagePtr& operator=(const ebs_ObjectPtr& objectPtrA) {
-    assignChecked(objectPtrA);
-    return *this;
-  }
-  evc_CueImagePtr& create(const ebs_ClassId& classIdA) {
-    createChecked(classIdA, "a cue image");
-    return *this;
-  }
+  static constexpr const char* kWhat = "a cue image";
+  using evc_FamilyPtr::operator=;
 };
 
 #endif  // KERNEL_COMMON_SRC_VISUALCUE_CUEIMAGE_H_

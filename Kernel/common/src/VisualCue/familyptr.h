@@ -1,9 +1,7 @@
 // evc_FamilyPtr: the counted pointer of one cue-library class family (cue
 // images, transforms, cue graphs, graph-image relators). It holds an object
 // of the family's class or of a derived class; offering any other object or
-// class raises ert_Error naming it and keeps what the pointer held. Each
-// pointer class names its family and says in its create message what the
-// refused class is not.
+// class raises ert_Error naming it and keeps what the pointer held.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_FAMILYPTR_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_FAMILYPTR_H_
 
@@ -11,41 +9,49 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
-template <class Type, uint32 kClassIdA>
+// Self names the pointer class (its messages, its kWhat text).
+template <class Self, class Type, uint32 kClassIdA>
 class evc_FamilyPtr : public ebs_ObjectPtr {
  public:
   evc_FamilyPtr() {}
   evc_FamilyPtr(const evc_FamilyPtr& ptrA) : ebs_ObjectPtr(ptrA) {}
   ~evc_FamilyPtr() override {}
 
+  evc_FamilyPtr& operator=(const evc_FamilyPtr& ptrA) {
+    take(ptrA.ebs_ObjectPtr::get());
+    return *this;
+  }
+
+  Self& operator=(const ebs_ObjectPtr& objectPtrA) {
+    if (objectPtrA.isNull()) {
+      release();
+    } else if (!objectPtrA->isA(family())) {
+      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to '%s'",
+                      family().name, family().name, objectPtrA->classId().name);
+    } else {
+      take(objectPtrA.ebs_ObjectPtr::get());
+    }
+    return static_cast<Self&>(*this);
+  }
+
+  // A class outside the family raises "classIdA '<name>' is not <kWhat>"; a
+  // class of the family that the registry refuses raises the registry's
+  // error.
+  Self& create(const ebs_ClassId& classIdA) {
+    if (!classIdA.isA(family())) {
+      throw ert_Error("%sPtr& %sPtr::create( const ebs_ClassId& classIdA ): classIdA '%s' is not %s", family().name,
+                      family().name, classIdA.name != nullptr ? classIdA.name : "", Self::kWhat);
+    }
+    ebs_ObjectPtr::create(classIdA);
+    return static_cast<Self&>(*this);
+  }
+
   Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }
   Type* operator->() const { return get(); }
   Type& operator*() const { return *get(); }
 
- protected:
+ private:
   static const ebs_ClassId& family() { return evc_classIdOf(kClassIdA); }
-
-  void assignChecked(const ebs_ObjectPtr& objectPtrA) {
-    if (objectPtrA.isNull()) {
-      release();
-      return;
-    }
-    if (!objectPtrA->isA(family())) {
-      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to '%s'",
-                      family().name, family().name, objectPtrA->classId().name);
-    }
-    take(objectPtrA.ebs_ObjectPtr::get());
-  }
-
-  // whatA completes "classIdA '<name>' is not ..." for a refused class; a
-  // class of the family that the registry refuses raises the registry's error.
-  void createChecked(const ebs_ClassId& classIdA, const char* whatA) {
-    if (!classIdA.isA(family())) {
-      throw ert_Error("%sPtr& %sPtr::create( const ebs_ClassId& classIdA ): classIdA '%s' is not %s", family().name,
-                      family().name, classIdA.name != nullptr ? classIdA.name : "", whatA);
-    }
-    ebs_ObjectPtr::create(classIdA);
-  }
 };
 
 #endif  // KERNEL_COMMON_SRC_VISUALCUE_FAMILYPTR_H_
