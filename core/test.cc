@@ -178,6 +178,8 @@ TPluginTestForm::~TPluginTestForm() {
   if (IsWindow(handle_)) DestroyWindow(handle_);
 }
 
+Tsitewarden* TPluginTestForm::SiteWarden() { return g_closed_tabs.get(); }
+
 Tmyhintwindow& TPluginTestForm::HintWindow() {
   if (!g_hint) g_hint = new Tmyhintwindow(ApplicationHandle);
   return *g_hint;

@@ -29,6 +29,7 @@ class TPluginTestForm;
 class TSimpleConfig;
 class Tmyhintwindow;
 class Tfrmwb;
+class Tsitewarden;
 
 // One navigation request (the spare text is carried, never used).
 struct TKestrelNavigate {
@@ -94,6 +95,9 @@ class TPluginTestForm {
   TOleDrop& OleDrop() { return ole_drop_; }
   // The process's hint window, made by the first form.
   static Tmyhintwindow& HintWindow();
+  // The process's closed-tab, shortcut and pattern store (null before the
+  // first form).
+  static Tsitewarden* SiteWarden();
 
   // ---- frame
   void FormShow();

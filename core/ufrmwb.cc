@@ -7,6 +7,8 @@
 #include "core/uconfig.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/usitewarden.h"
+#include "core/uwbhelper.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -49,7 +51,14 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
           FocusPageBrowser();
           return 0;
         case WM_PAGE_ACTIVATED: PageActivated(); return 0;
-        case WM_PAGE_CLICK: MiddleClickTick = GetTickCount(); return 0;
+        case WM_PAGE_CLICK: {
+          // The injected left click makes the control start the link's
+          // navigation, which BeforeNavigate2 turns into a new tab.
+          MiddleClickTick = GetTickCount();
+          mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+          mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+          return 0;
+        }
         case WM_TIMER:
           if (w == 1) {
             KillTimer(h, 1);
@@ -222,6 +231,32 @@ void Tfrmwb::FocusPageBrowser() {
   }
 }
 
+bool Tfrmwb::MiddleClickLink(bool press_only) {
+  try {
+    std::string link;
+    std::u16string url;
+    if (LinkAtCursor(wb1_.get(), wb1_->ServerWindow(), &link)) url = AnsiToWide(link);
+    // Over a link the control shows its address in the status text.
+    else if (GetCursor() == kSystemHandCursor) url = form_->StatusPanel[0];
+    if (url.empty() || !IsWebUrl(url)) return false;
+    if (!press_only) PostMessageW(handle_, WM_PAGE_CLICK, 0, 0);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void Tfrmwb::InjectAllowClickHandlers(WebBrowser* browser, const std::u16string& address) {
+  try {
+    if (settings_->c_enableallowclickpattern) {
+      Tsitewarden* warden = TPluginTestForm::SiteWarden();
+      if (!warden || !warden->MatchesAllowClick(address)) return;
+    }
+    if (browser && browser->Document()) browser->Document()->execScript(AllowClickHandlersScript(), u"JavaScript");
+  } catch (...) {
+  }
+}
+
 void Tfrmwb::SetPageZoom(int percent) {
   ZoomPercent = percent;
   try {
@@ -322,8 +357,9 @@ void Tfrmwb::wb1NewWindow2(WebBrowser** disp, bool* cancel) {
   }
 }
 
-void Tfrmwb::wb1NavigateComplete2(WebBrowser* disp, const std::u16string&) {
+void Tfrmwb::wb1NavigateComplete2(WebBrowser* disp, const std::u16string& url) {
   try {
+    if (settings_->AllowClickRunning) InjectAllowClickHandlers(disp, url);
     if (disp != wb1_.get()) return;
     if (!Navigated && settings_->c_zoomvalue != 100) SetPageZoom(settings_->c_zoomvalue);
     SetTimer(form_->Handle(), 201, 500, nullptr);
@@ -342,6 +378,7 @@ void Tfrmwb::wb1DocumentComplete(WebBrowser* disp, const std::u16string&) {
       Timer1Enabled = true;
       SetTimer(handle_, kTimer1Id, 500, nullptr);
     }
+    if (settings_->AllowClickRunning) ExecPageScript(this, BuildAllowClickScript(this), disp);
     if (disp != wb1_.get()) return;
     if (BackgroundProgress > 0) {
       BackgroundProgress = 0;

@@ -47,6 +47,13 @@ class Tfrmwb {
   void AutoRefreshTick();
   void FocusPageBrowser();
   void Timer1Timer();
+  // A middle click on a link (the form's mouse hook, on press and on
+  // release): true when the cursor is over a web link, and on release the
+  // link opens in a new tab.
+  bool MiddleClickLink(bool press_only);
+  // The improved allow-right-click step after a navigation: the document
+  // gets handlers that let the page's blocked mouse actions through.
+  void InjectAllowClickHandlers(win::WebBrowser* browser, const std::u16string& address);
 
   // Event handlers of wb1.
   void wb1TitleChange(const std::u16string& text);

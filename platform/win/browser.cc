@@ -110,7 +110,7 @@ class BrowserDispatch : public IDispatch {
   std::shared_ptr<WebBrowser*> alive_;
 };
 
-std::u16string Resolve(const std::u16string& base, const std::string& src) {
+std::u16string ResolveLink(const std::u16string& base, const std::string& src) {
   std::u16string s = Utf8ToWide(src);
   if (s.find(u"://") != std::u16string::npos || s.starts_with(u"about:")) return s;
   size_t scheme = base.find(u"://");
@@ -199,10 +199,22 @@ std::vector<int> HtmlDocument::Select(const std::string& tag) const {
   return out;
 }
 
+int HtmlDocument::ElementFromPoint(int x, int y) const {
+  for (size_t i = elements.size(); i-- > 0;) {
+    const RECT& b = elements[i].box;
+    if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool HtmlDocument::IsFrameset() const { return !Select("frameset").empty(); }
+
 HRESULT HtmlDocument::execScript(const std::u16string& code, const std::u16string&) {
   scripts.push_back(code);
   return S_OK;
 }
+
+std::u16string ResolveUrl(const std::u16string& base, const std::string& href) { return ResolveLink(base, href); }
 
 // ---- the browser --------------------------------------------------------------
 
@@ -264,7 +276,7 @@ void WebBrowser::FollowLinkAt(int x, int y) {
   for (const HtmlElement& e : document_->elements) {
     if ((e.tag != "a" && e.tag != "area") || e.href.empty()) continue;
     if (x < e.box.left || x >= e.box.right || y < e.box.top || y >= e.box.bottom) continue;
-    Navigate(Resolve(LocationURL, e.href));
+    Navigate(ResolveLink(LocationURL, e.href));
     return;
   }
 }
@@ -355,9 +367,13 @@ void WebBrowser::Load(const std::u16string& url, bool record) {
   // stays empty, and nesting stops at a fixed depth: a page framing itself
   // must not load forever.
   frames_.clear();
-  for (int i : document_->Select("iframe")) {
-    std::u16string src = Resolve(url, document_->elements[i].src);
+  for (size_t i = 0; i < document_->elements.size(); ++i) {
+    const HtmlElement& host = document_->elements[i];
+    if (host.tag != "iframe" && host.tag != "frame") continue;
+    std::u16string src = ResolveLink(url, host.src);
     auto frame = std::make_unique<WebBrowser>(server_, Top());
+    frame->parent_ = this;
+    frame->host_element_ = static_cast<int>(i);
     frame->ancestors_ = ancestors_;
     frame->ancestors_.push_back(url);
     bool recursive = frame->ancestors_.size() > kMaxFrameDepth;

@@ -26,6 +26,10 @@
 
 namespace win {
 
+// A link's address as the document gives it (an href resolved against the
+// document's own address).
+std::u16string ResolveUrl(const std::u16string& base, const std::string& href);
+
 // The folder pages come from (PF_WIN_WEBROOT when not set).
 void SetWebRoot(const std::string& folder);
 // The page file for a URL, or empty when the URL maps to none (refused or
@@ -52,6 +56,12 @@ class HtmlDocument {
   std::vector<std::u16string> scripts; // what execScript was given
 
   std::vector<int> Select(const std::string& tag) const;
+  // The element a point of the document falls on: the last one in document
+  // order whose data-box holds it (-1 for none; elements without a box are
+  // never hit).
+  int ElementFromPoint(int x, int y) const;
+  // The body is a frameset (the page is made of <frame> elements).
+  bool IsFrameset() const;
   HRESULT execScript(const std::u16string& code, const std::u16string& language);
 };
 
@@ -130,6 +140,11 @@ class WebBrowser {
 
   // The top-level browser, for frames.
   WebBrowser* Top() { return top_ ? top_ : this; }
+  // For a frame (of a <frame> or <iframe> element): the browser whose
+  // document holds it and the index of that element there; null and -1 for
+  // the page's own browser.
+  WebBrowser* Parent() const { return parent_; }
+  int HostElement() const { return host_element_; }
   // Every URL this browser (not its frames) was asked to go to.
   const std::vector<std::u16string>& Requests() const { return requests_; }
 
@@ -138,6 +153,8 @@ class WebBrowser {
   void Complete();
 
   WebBrowser* top_;
+  WebBrowser* parent_ = nullptr;
+  int host_element_ = -1;
   std::shared_ptr<WebBrowser*> alive_;
   HWND embedding_ = 0, view_ = 0, server_ = 0;
   std::unique_ptr<HtmlDocument> document_;

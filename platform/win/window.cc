@@ -1568,6 +1568,13 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
   return found;
 }
 
+namespace {
+std::atomic<HCURSOR> g_cursor_shape{0};
+}  // namespace
+
+HCURSOR GetCursor() { return g_cursor_shape.load(); }
+HCURSOR SetCursor(HCURSOR cursor) { return g_cursor_shape.exchange(cursor); }
+
 BOOL ScreenToClient(HWND hwnd, POINT* point) {
   if (!point) return FALSE;
   std::lock_guard<std::mutex> lock(g_mu);

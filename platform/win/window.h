@@ -163,6 +163,12 @@ constexpr UINT SPI_GETWORKAREA = 0x0030;
 BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT flags);
 void SetWorkArea(const RECT& area);
 BOOL GetCursorPos(POINT* point);
+// The cursor shape of the process, as a handle: 0 (the arrow) until set.
+// Only the handle is kept; nothing is drawn.
+using HCURSOR = uintptr_t;
+constexpr HCURSOR kSystemHandCursor = 65581;  // the handle of the system's hand pointer
+HCURSOR GetCursor();
+HCURSOR SetCursor(HCURSOR cursor);
 BOOL SetCursorPos(int x, int y);
 // The last-created visible top-level window of this process whose rectangle
 // holds the point, passing over windows of the calling thread that answer
