@@ -1,0 +1,481 @@
+#include "Kernel/common/src/RectangleFeature/scan.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+
+namespace {
+
+const float kLowest = -FLT_MAX;
+
+// Toward zero, saturated to int32, NaN as 0: window bounds from float
+// positions that the caller may have made up.
+int32 truncInt32(float valueA) {
+  if (std::isnan(valueA)) return 0;
+  if (valueA >= 2147483647.0f) return INT32_MAX;
+  if (valueA <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32>(valueA);
+}
+
+int32 atLeastOne(int16 stepA) { return stepA > 0 ? stepA : 1; }
+
+void clearKeepingStorage(ert_TmplArr<ets_Float3DVec>& posArrA, ert_TmplArr<float>& actArrA) {
+  posArrA.fitMemory = false;
+  posArrA.size(0);
+  actArrA.fitMemory = false;
+  actArrA.size(0);
+}
+
+// A ladder that cannot advance would loop for ever: refused up front.
+void checkLadder(float startA, float factorA, const char* sigA) {
+  if (!(factorA > 1.0f) || !std::isfinite(factorA)) {
+    throw ert_Error("%s:\nscale step factor %g must be a finite number above 1", sigA, static_cast<double>(factorA));
+  }
+  if (!(startA > 0.0f) || !std::isfinite(startA)) {
+    throw ert_Error("%s:\nstart scale %g must be a finite number above 0", sigA, static_cast<double>(startA));
+  }
+}
+
+// The scale ladder and position grid of the exhaustive scans: calls visitA(
+// x, y, s ) for every grid position of every scale that fits the image;
+// mirrorCountA repeats the whole ladder (the mirror scan). Returns false, with
+// nothing visited, when the feature has fewer than two reference points.
+template <class Visit>
+bool runLadder(const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& paramA,
+               int32 mirrorCountA, const char* sigA, Visit visitA) {
+  const ege_Cluster2D& cluster = featureA.refCluster();
+  if (cluster.size() < 2) return false;
+  double dx = static_cast<double>(cluster[0].x) - static_cast<double>(cluster[1].x);
+  double dy = static_cast<double>(cluster[0].y) - static_cast<double>(cluster[1].y);
+  const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+  float sMin = 1.0f, sMax = 1.0f, start = 1.0f;
+  const erf_ScanParam& preferred = featureA.preferredScanParam();
+  const float f = preferred.scaleStepFactorE;
+  if (d > 0.0f) {
+    sMin = paramA.minRefDistanceE / d;
+    sMax = paramA.maxRefDistanceE / d;
+    start = preferred.minRefDistanceE / d;
+    checkLadder(start, f, sigA);
+  }
+  const int32 pw = featureA.patchWidth();
+  const int32 ph = featureA.patchHeight();
+  const int32 width = imageA.width();
+  const int32 height = imageA.height();
+  for (int32 m = 0; m < mirrorCountA; ++m) {
+    float s = start;
+    while (s < sMin) s = s * f;
+    for (; s < sMax; s = s * f) {
+      const int32 w = ebs_nearestInt16(static_cast<float>(pw) * s);
+      const int32 h = ebs_nearestInt16(static_cast<float>(ph) * s);
+      if (w > width || h > height) break;
+      const int32 stride = atLeastOne(ebs_nearestInt16(d * paramA.refGridBaseE * s));
+      for (int32 y = 0; y < height - h; y += stride) {
+        for (int32 x = 0; x < width - w; x += stride) visitA(m, x, y, s);
+      }
+    }
+  }
+  return true;
+}
+
+// The fallback entry's refinement: every position within the grid stride of
+// the candidate, in steps of 1.
+template <class Activity>
+void refine(const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& paramA,
+            ets_Float3DVec& candA, float& bestA, Activity activityA) {
+  const ege_Cluster2D& cluster = featureA.refCluster();
+  double dx = static_cast<double>(cluster[0].x) - static_cast<double>(cluster[1].x);
+  double dy = static_cast<double>(cluster[0].y) - static_cast<double>(cluster[1].y);
+  const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+  const float z = candA.z;
+  const int32 r = ebs_nearestInt16(z * paramA.refGridBaseE * d);
+  if (r <= 0) return;
+  const int32 bx = truncInt32(candA.x);
+  const int32 by = truncInt32(candA.y);
+  const int32 w = ebs_nearestInt16(static_cast<float>(featureA.patchWidth()) * z);
+  const int32 h = ebs_nearestInt16(static_cast<float>(featureA.patchHeight()) * z);
+  const int64 yEnd = std::min<int64>(static_cast<int64>(imageA.height()) - h, static_cast<int64>(by) + r);
+  const int64 xEnd = std::min<int64>(static_cast<int64>(imageA.width()) - w, static_cast<int64>(bx) + r);
+  for (int64 y = std::max<int64>(static_cast<int64>(by) - r, 0); y < yEnd; ++y) {
+    for (int64 x = std::max<int64>(static_cast<int64>(bx) - r, 0); x < xEnd; ++x) {
+      float a = activityA(static_cast<int32>(x), static_cast<int32>(y), z);
+      if (a > bestA) {
+        bestA = a;
+        candA = ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), z);
+      }
+    }
+  }
+}
+
+// The rectangle of a position and its area.
+struct Box {
+  float x0, y0, x1, y1;
+  float area() const { return (x1 - x0) * (y1 - y0); }
+};
+
+Box boxOf(const ets_Float3DVec& ulsA, int32 widthA, int32 heightA) {
+  return {ulsA.x, ulsA.y, ulsA.x + static_cast<float>(widthA) * ulsA.z, ulsA.y + static_cast<float>(heightA) * ulsA.z};
+}
+
+float intersection(const Box& aA, const Box& bA) {
+  Box i{std::max(aA.x0, bA.x0), std::max(aA.y0, bA.y0), std::min(aA.x1, bA.x1), std::min(aA.y1, bA.y1)};
+  if (i.x1 < i.x0) i.x1 = i.x0;
+  if (i.y1 < i.y0) i.y1 = i.y0;
+  return i.area();
+}
+
+// The merge every variant shares; moveA( from, to ) moves the third array's
+// entry along (nothing for the plain merge).
+template <class Move>
+int32 merge(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, float overlapA,
+            Move moveA) {
+  int32 n = posArrA.size();
+  auto removeAt = [&](int32 kA) {
+    --n;
+    posArrA[kA] = posArrA[n];
+    actArrA[kA] = actArrA[n];
+    moveA(n, kA);
+  };
+  int32 i = 0;
+  while (i < n) {
+    bool keep = true;
+    const Box bi = boxOf(posArrA[i], widthA, heightA);
+    for (int32 j = n - 1; j > i; --j) {
+      const Box bj = boxOf(posArrA[j], widthA, heightA);
+      if (intersection(bi, bj) > overlapA * std::min(bi.area(), bj.area())) {
+        if (actArrA[j] >= actArrA[i]) {
+          keep = false;
+        } else {
+          removeAt(j);
+        }
+      }
+    }
+    if (keep) {
+      ++i;
+    } else {
+      removeAt(i);
+    }
+  }
+  posArrA.size(n);
+  actArrA.size(n);
+  return n;
+}
+
+void checkLengths(int32 posA, int32 actA, int32 thirdA, const char* sigA) {
+  if (actA != posA || (thirdA >= 0 && thirdA != posA)) {
+    throw ert_Error("%s:\narrays of unequal length (%i positions, %i activities, %i)", sigA, posA, actA, thirdA);
+  }
+}
+
+// The merge with a third array that moves along.
+template <class Arr>
+int32 mergeWithThird(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, Arr& thirdA,
+                     float overlapA, const char* sigA) {
+  checkLengths(posArrA.size(), actArrA.size(), thirdA.size(), sigA);
+  int32 n = merge(widthA, heightA, posArrA, actArrA, overlapA,
+                  [&](int32 fromA, int32 toA) { thirdA[toA] = thirdA[fromA]; });
+  thirdA.size(n);
+  return n;
+}
+
+const char kScanImageSig[] =
+    "int32 erf_scanImage( const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& paramA, "
+    "ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, bool refineA, float overlapA )";
+const char kScanMirrorSig[] =
+    "int32 erf_scanImageMirror( const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& "
+    "paramA, const ebs_IntArr& mirrorArrA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, ebs_IntArr& "
+    "mirrorOutArrA, bool refineA, float overlapA )";
+const char kScanPositivesSig[] =
+    "int32 erf_scanImagePositives( const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& "
+    "paramA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, float overlapA )";
+const char kScanBestSig[] =
+    "ets_Float3DVec erf_scanBest( const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& "
+    "paramA, float* actPtrA )";
+const char kScanRegionSig[] =
+    "int32 erf_scanRegion( const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& centerA, "
+    "const ets_Float3DVec& rangeA, const ets_Float3DVec& stepA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA )";
+const char kMergeSig[] =
+    "int32 erf_mergeDetections( int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, float "
+    "overlapA )";
+
+}  // namespace
+
+int32 erf_scanImage(const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& paramA,
+                    ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, bool refineA, float overlapA) {
+  clearKeepingStorage(posArrA, actArrA);
+  ets_Float3DVec cand(0.0f, 0.0f, 1.0f);
+  float best = kLowest;
+  bool scanned = runLadder(imageA, featureA, paramA, 1, kScanImageSig, [&](int32, int32 x, int32 y, float s) {
+    float a = featureA.activity(imageA, x, y, s);
+    if (a > 0.0f) {
+      posArrA.pushBack(ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), s));
+      actArrA.pushBack(a);
+      best = FLT_MAX;  // a detection: no fallback candidate any more
+    } else if (a > best) {
+      best = a;
+      cand = ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), s);
+    }
+  });
+  if (!scanned) return 0;
+  if (posArrA.size() > 0) {
+    if (overlapA < 1.0f) {
+      return erf_mergeDetections(featureA.patchWidth(), featureA.patchHeight(), posArrA, actArrA, overlapA);
+    }
+    return posArrA.size();
+  }
+  if (refineA) {
+    refine(imageA, featureA, paramA, cand, best,
+           [&](int32 x, int32 y, float z) { return featureA.activity(imageA, x, y, z); });
+  }
+  posArrA.pushBack(cand);
+  actArrA.pushBack(best);
+  return 1;
+}
+
+int32 erf_scanImageMirror(const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& paramA,
+                          const ebs_IntArr& mirrorArrA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA,
+                          ebs_IntArr& mirrorOutArrA, bool refineA, float overlapA) {
+  clearKeepingStorage(posArrA, actArrA);
+  mirrorOutArrA.fitMemory = false;
+  mirrorOutArrA.size(0);
+  ets_Float3DVec cand(0.0f, 0.0f, 1.0f);
+  float best = kLowest;
+  int32 candMirror = 0;
+  bool scanned = runLadder(imageA, featureA, paramA, mirrorArrA.size(), kScanMirrorSig,
+                           [&](int32 m, int32 x, int32 y, float s) {
+                             const int32 mirror = mirrorArrA[m];
+                             float a = featureA.activity(imageA, x, y, s, static_cast<uint32>(mirror));
+                             if (a > 0.0f) {
+                               posArrA.pushBack(ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), s));
+                               actArrA.pushBack(a);
+                               mirrorOutArrA.pushBack(mirror);
+                               best = FLT_MAX;
+                             } else if (a > best) {
+                               best = a;
+                               cand = ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), s);
+                               candMirror = mirror;
+                             }
+                           });
+  if (!scanned) return 0;
+  if (posArrA.size() > 0) {
+    if (overlapA < 1.0f) {
+      return erf_mergeMirrorDetections(featureA.patchWidth(), featureA.patchHeight(), posArrA, actArrA, mirrorOutArrA,
+                                       overlapA);
+    }
+    return posArrA.size();
+  }
+  if (refineA) {
+    refine(imageA, featureA, paramA, cand, best, [&](int32 x, int32 y, float z) {
+      return featureA.activity(imageA, x, y, z, static_cast<uint32>(candMirror));
+    });
+  }
+  posArrA.pushBack(cand);
+  actArrA.pushBack(best);
+  mirrorOutArrA.pushBack(candMirror);
+  return 1;
+}
+
+int32 erf_scanImagePositives(const eim_IntImage& imageA, const erf_ScanFeature& featureA,
+                             const erf_ScanParam& paramA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA,
+                             float overlapA) {
+  clearKeepingStorage(posArrA, actArrA);
+  runLadder(imageA, featureA, paramA, 1, kScanPositivesSig, [&](int32, int32 x, int32 y, float s) {
+    float a = featureA.activity(imageA, x, y, s);
+    if (a > 0.0f) {
+      posArrA.pushBack(ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), s));
+      actArrA.pushBack(a);
+    }
+  });
+  if (posArrA.size() > 0 && overlapA < 1.0f) {
+    return erf_mergeDetections(featureA.patchWidth(), featureA.patchHeight(), posArrA, actArrA, overlapA);
+  }
+  return posArrA.size();
+}
+
+ets_Float3DVec erf_scanBest(const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& paramA,
+                            float* actPtrA) {
+  ets_Float3DVec best(0.0f, 0.0f, 1.0f);
+  float bestAct = kLowest;
+  bool scanned = runLadder(imageA, featureA, paramA, 1, kScanBestSig, [&](int32, int32 x, int32 y, float s) {
+    float a = featureA.activity(imageA, x, y, s);
+    if (a > bestAct) {
+      bestAct = a;
+      best = ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), s);
+    }
+  });
+  if (scanned && actPtrA != nullptr) *actPtrA = bestAct;
+  return best;
+}
+
+int32 erf_scanRegion(const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& centerA,
+                     const ets_Float3DVec& rangeA, const ets_Float3DVec& stepA, ets_Float3DVecArr& posArrA,
+                     ebs_FloatArr& actArrA) {
+  clearKeepingStorage(posArrA, actArrA);
+  const float s0 = centerA.z;
+  checkLadder(s0, stepA.z, kScanRegionSig);
+  // A ratio of 0 or less would send the lower scale chasing a bound it can
+  // never reach.
+  if (!(rangeA.z > 0.0f)) {
+    throw ert_Error("%s:\nscale range %g must be above 0", kScanRegionSig, static_cast<double>(rangeA.z));
+  }
+  const float lo = s0 / rangeA.z;
+  float sLow = s0;
+  if (s0 > lo) {
+    const float down = 1.0f / stepA.z;
+    while (!(sLow <= lo)) sLow = sLow * down;
+  }
+  const float hi = rangeA.z * s0;
+  float sHigh = s0;
+  if (s0 < hi) {
+    while (!(sHigh >= hi)) sHigh = sHigh * stepA.z;
+  }
+  const int32 pw = featureA.patchWidth();
+  const int32 ph = featureA.patchHeight();
+  if (sHigh < sLow) return 0;
+  const int32 width = imageA.width();
+  const int32 height = imageA.height();
+  // An unbounded range ends at the first infinite scale: on an image wider
+  // than the int16 sizes it would otherwise never stop.
+  for (float s = sLow; s <= sHigh && std::isfinite(s); s = s * stepA.z) {
+    const int32 w = ebs_nearestInt16(s * static_cast<float>(pw));
+    const int32 h = ebs_nearestInt16(s * static_cast<float>(ph));
+    if (w > width || h > height) break;
+    const int32 rx = ebs_nearestInt16(s * rangeA.x);
+    const int32 ry = ebs_nearestInt16(s * rangeA.y);
+    const int32 hw = w >> 1, hh = h >> 1;
+    const int32 x0 = std::max(0, truncInt32(centerA.x - static_cast<float>(rx) - static_cast<float>(hw)));
+    const int32 x1 = std::min(truncInt32(centerA.x - static_cast<float>(hw) + static_cast<float>(rx)), width - w);
+    const int32 y0 = std::max(0, truncInt32(centerA.y - static_cast<float>(ry) - static_cast<float>(hh)));
+    const int32 y1 = std::min(truncInt32(centerA.y - static_cast<float>(hh) + static_cast<float>(ry)), height - h);
+    const int32 sx = atLeastOne(ebs_nearestInt16(s * stepA.x));
+    const int32 sy = atLeastOne(ebs_nearestInt16(s * stepA.y));
+    for (int64 y = y0; y < y1; y += sy) {
+      for (int64 x = x0; x < x1; x += sx) {
+        float a = featureA.activity(imageA, static_cast<int32>(x), static_cast<int32>(y), s);
+        if (a > 0.0f) {
+          posArrA.pushBack(ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), s));
+          actArrA.pushBack(a);
+        }
+      }
+    }
+  }
+  return posArrA.size();
+}
+
+ets_Float3DVec erf_localSearch(const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& centerA,
+                               const ets_Float2DVec& rangeA, const ets_Float2DVec& stepA, float* actPtrA) {
+  const float s = centerA.z;
+  const int32 pw = featureA.patchWidth();
+  const int32 ph = featureA.patchHeight();
+  const int32 w = ebs_nearestInt16(static_cast<float>(pw) * s);
+  const int32 h = ebs_nearestInt16(static_cast<float>(ph) * s);
+  const int32 hw = w >> 1, hh = h >> 1;
+  const int32 rx = ebs_nearestInt16(rangeA.x * s);
+  const int32 ry = ebs_nearestInt16(rangeA.y * s);
+  const int32 x0 = std::max(0, truncInt32(centerA.x - static_cast<float>(rx) - static_cast<float>(hw)));
+  const int32 y0 = std::max(0, truncInt32(centerA.y - static_cast<float>(ry) - static_cast<float>(hh)));
+  const int32 x1 = std::min(truncInt32(static_cast<float>(rx) + centerA.x - static_cast<float>(hw)), imageA.width() - w);
+  const int32 y1 =
+      std::min(truncInt32(static_cast<float>(ry) + centerA.y - static_cast<float>(hh)), imageA.height() - h);
+  const int32 sx = atLeastOne(ebs_nearestInt16(stepA.x * s));
+  const int32 sy = atLeastOne(ebs_nearestInt16(stepA.y * s));
+  float best = -1.0f;
+  int32 bx = 0, by = 0;
+  for (int64 y = y0; y < y1; y += sy) {
+    for (int64 x = x0; x < x1; x += sx) {
+      float a = featureA.activity(imageA, static_cast<int32>(x), static_cast<int32>(y), s);
+      if (a > best) {
+        best = a;
+        bx = static_cast<int32>(x);
+        by = static_cast<int32>(y);
+      }
+    }
+  }
+  if (sx > 1 || sy > 1) {
+    for (int32 move = 0; move < 25; ++move) {
+      const int32 yBegin = std::max(by - 1, y0), yEnd = std::min(by + 2, y1);
+      if (yBegin >= yEnd) break;
+      bool improved = false;
+      int32 nx = bx, ny = by;
+      for (int32 y = yBegin; y < yEnd; ++y) {
+        for (int32 x = std::max(bx - 1, x0); x < std::min(bx + 2, x1); ++x) {
+          if (x == bx && y == by) continue;
+          float a = featureA.activity(imageA, x, y, s);
+          if (a > best) {
+            best = a;
+            nx = x;
+            ny = y;
+            improved = true;
+          }
+        }
+      }
+      if (!improved) break;
+      bx = nx;
+      by = ny;
+    }
+  }
+  if (actPtrA != nullptr) *actPtrA = best;
+  return ets_Float3DVec(static_cast<float>(bx) + 0.5f * s * static_cast<float>(pw),
+                        static_cast<float>(by) + 0.5f * s * static_cast<float>(ph), s);
+}
+
+int32 erf_mergeDetections(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA,
+                          float overlapA) {
+  checkLengths(posArrA.size(), actArrA.size(), -1, kMergeSig);
+  return merge(widthA, heightA, posArrA, actArrA, overlapA, [](int32, int32) {});
+}
+
+int32 erf_mergeMirrorDetections(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA,
+                                ebs_IntArr& mirrorArrA, float overlapA) {
+  return mergeWithThird(widthA, heightA, posArrA, actArrA, mirrorArrA, overlapA,
+                        "int32 erf_mergeMirrorDetections( int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, "
+                        "ebs_FloatArr& actArrA, ebs_IntArr& mirrorArrA, float overlapA )");
+}
+
+int32 erf_mergeDetectionsExt(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA,
+                             ebs_FloatArr& extArrA, float overlapA) {
+  return mergeWithThird(widthA, heightA, posArrA, actArrA, extArrA, overlapA,
+                        "int32 erf_mergeDetectionsExt( int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, "
+                        "ebs_FloatArr& actArrA, ebs_FloatArr& extArrA, float overlapA )");
+}
+
+float erf_overlap(const ets_Float3DVec& aA, const ets_Float3DVec& bA, int32 widthA, int32 heightA) {
+  const Box a = boxOf(aA, widthA, heightA);
+  const Box b = boxOf(bA, widthA, heightA);
+  const float i = intersection(a, b);
+  return i > 0.0f ? i / std::min(a.area(), b.area()) : 0.0f;
+}
+
+float erf_centerOverlap(const ets_Float3DVec& aA, const ets_Float3DVec& bA, int32 widthA, int32 heightA) {
+  return erf_overlap(erf_ulsFromCenter(aA, widthA, heightA), erf_ulsFromCenter(bA, widthA, heightA), widthA, heightA);
+}
+
+ets_Float3DVec erf_ulsFromCenter(const ets_Float3DVec& centerA, int32 widthA, int32 heightA) {
+  return ets_Float3DVec(centerA.x - static_cast<float>(widthA >> 1) * centerA.z,
+                        centerA.y - static_cast<float>(heightA >> 1) * centerA.z, centerA.z);
+}
+
+ets_Float3DVec erf_centerFromUls(const ets_Float3DVec& ulsA, int32 widthA, int32 heightA) {
+  return ets_Float3DVec(ulsA.x + static_cast<float>(widthA >> 1) * ulsA.z,
+                        ulsA.y + static_cast<float>(heightA >> 1) * ulsA.z, ulsA.z);
+}
+
+void erf_patch(const eim_ByteImage& imageA, const ets_Float3DVec& ulsA, int32 widthA, int32 heightA,
+               eim_ByteImage& patchA) {
+  ets_Float2DAlt map(ets_Float2DVec(ulsA.x, ulsA.y), ets_Float2DMat(ulsA.z, 0.0f, 0.0f, ulsA.z));
+  patchA.warpInverse(imageA, map, widthA, heightA);
+}
+
+eim_ByteImage erf_patch(const eim_ByteImage& imageA, const ets_Float3DVec& ulsA, int32 widthA, int32 heightA) {
+  eim_ByteImage patch;
+  erf_patch(imageA, ulsA, widthA, heightA, patch);
+  return patch;
+}
+
+ets_Float3DVec erf_mapUls(const ets_Float3DVec& ulsA, const ets_Float2DAlt& mapA) {
+  const float det = mapA.mat.xx * mapA.mat.yy - mapA.mat.xy * mapA.mat.yx;
+  const float g = std::sqrt(std::max(det, 0.0f));
+  const float s = g > 0.0f ? ulsA.z / g : ulsA.z;
+  return ets_Float3DVec(ulsA.x - s * mapA.vec.x, ulsA.y - s * mapA.vec.y, s);
+}
