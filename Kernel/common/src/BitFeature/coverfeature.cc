@@ -1,0 +1,98 @@
+#include "Kernel/common/src/BitFeature/coverfeature.h"
+
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kCreateSig[] = "void vbf_CoverFeature::create( .... )";
+
+}  // namespace
+
+ebs_Object& vbf_CoverFeature::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_CoverFeature);
+  return operator=(static_cast<const vbf_CoverFeature&>(objectA));
+}
+
+vbf_CoverFeature& vbf_CoverFeature::operator=(const vbf_CoverFeature& featureA) {
+  if (&featureA == this) return *this;
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  ptnArrE = featureA.ptnArrE;
+  tfcArrE = featureA.tfcArrE;
+  activityFactorE = featureA.activityFactorE;
+  return *this;
+}
+
+const ebs_ClassId& vbf_CoverFeature::classId() const { return vbf_classIdOf(vbf_CID_CoverFeature); }
+
+float vbf_CoverFeature::activity(const uint32* patchA) const {
+  int32 n = tfcArrE.size() / 2;
+  if (n == 0) return 0.0f;
+  const int32 width = patchWidthE;
+  const uint32* pattern = reinterpret_cast<const uint32*>(ptnArrE.data);
+  const int16* tfc = tfcArrE.data;
+  // The vote sum wraps as an int32 would rather than overflow: stored
+  // features may hold any number of patterns.
+  uint32 sum = 0;
+  for (int32 i = 0; i < n; ++i, pattern += width) {
+    int32 differing = 0;
+    for (int32 j = 0; j < width; ++j) differing += static_cast<int32>(vbf_bitCount(pattern[j] ^ patchA[j]));
+    uint32 vote = static_cast<uint32>(static_cast<int32>(tfc[2 * i + 1]));
+    sum += differing > tfc[2 * i] ? 0u - vote : vote;
+  }
+  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+}
+
+void vbf_CoverFeature::create(int32 patchWidthA, int32 patchHeightA, const ebs_IntArr& ptnArrA,
+                              const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA) {
+  if (patchHeightA != 32) vbf_internal::refuse(kCreateSig, "patchHeightA must be 32");
+  if (patchWidthA < 0) vbf_internal::refuse(kCreateSig, "patchWidthA must not be negative");
+  if (thrArrA.size() != ffcArrA.size()) {
+    vbf_internal::refuse(kCreateSig, "thrArrA (%i) and ffcArrA (%i) differ in size", thrArrA.size(), ffcArrA.size());
+  }
+  if (!vbf_internal::sizeIs(ptnArrA.size(), static_cast<int64>(patchWidthA) * ffcArrA.size())) {
+    vbf_internal::refuse(kCreateSig, "ptnArrA must hold patchWidthA words for each of the %i patterns",
+                         ffcArrA.size());
+  }
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  ptnArrE = ptnArrA;
+  ebs_FloatArr votes(ffcArrA);
+  votes.normalizeL1();
+  activityFactorE = vbf_internal::levelFactor(vbf_internal::largestMagnitude(votes), 32767.0);
+  tfcArrE.size(2 * thrArrA.size());
+  for (int32 i = 0; i < votes.size(); ++i) {
+    tfcArrE[2 * i] = thrArrA[i];
+    tfcArrE[2 * i + 1] = vbf_internal::quantise(votes[i], activityFactorE);
+  }
+}
+
+esm_OutStream& vbf_CoverFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 18, patchWidthE);
+  fields.value("patch height =", 18, patchHeightE);
+  fields.object("ptn arr =", 18, ptnArrE);
+  fields.object("tfc arr =", 18, tfcArrE);
+  fields.value("activity factor =", 18, activityFactorE);
+  return outA;
+}
+
+esm_InStream& vbf_CoverFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vbf_CoverFeature in;
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", in.patchWidthE);
+  fields.value("patch height =", in.patchHeightE);
+  fields.object("ptn arr =", in.ptnArrE);
+  fields.object("tfc arr =", in.tfcArrE);
+  fields.value("activity factor =", in.activityFactorE);
+  if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
+  if (!vbf_internal::sizeIs(in.ptnArrE.size(), static_cast<int64>(in.patchWidthE) * (in.tfcArrE.size() / 2))) {
+    vbf_internal::refuseRead(classId(), "ptn arr holds %i words, not patch width times %i patterns",
+                             in.ptnArrE.size(), in.tfcArrE.size() / 2);
+  }
+  operator=(in);
+  return inA;
+}

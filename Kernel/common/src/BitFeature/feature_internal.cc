@@ -1,0 +1,44 @@
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace vbf_internal {
+
+void refuse(const char* signatureA, const char* formatA, ...) {
+  char reason[512];
+  va_list args;
+  va_start(args, formatA);
+  vsnprintf(reason, sizeof reason, formatA, args);
+  va_end(args);
+  throw ert_Error("%s:\n%s", signatureA, reason);
+}
+
+void refuseRead(const ebs_ClassId& cidA, const char* formatA, ...) {
+  char reason[512];
+  va_list args;
+  va_start(args, formatA);
+  vsnprintf(reason, sizeof reason, formatA, args);
+  va_end(args);
+  throw ert_Error("esm_InStream& %s::read( esm_InStream& inA ):\n%s", cidA.name, reason);
+}
+
+void writeHead(const ebs_Object& objectA, esm_OutStream& outA, int32 versionA) {
+  objectA.ebs_Object::write(outA);
+  ebs_writeVersion(outA, objectA.classId(), versionA, true);
+}
+
+int32 readHead(ebs_Object& objectA, esm_InStream& inA, int32 versionA) {
+  objectA.ebs_Object::read(inA);
+  return ebs_version(inA, objectA.classId(), versionA, true);
+}
+
+void FieldWriter::key(const char* keyA, int32 columnA) {
+  if (!text_) return;
+  out_.write(keyA);
+  int32 length = 0;
+  while (keyA[length] != 0) ++length;
+  for (int32 i = length; i < columnA; ++i) out_.put(' ');
+}
+
+}  // namespace vbf_internal

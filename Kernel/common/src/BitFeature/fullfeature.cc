@@ -1,0 +1,77 @@
+#include "Kernel/common/src/BitFeature/fullfeature.h"
+
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+}  // namespace
+
+ebs_Object& vbf_FullFeature::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_FullFeature);
+  return operator=(static_cast<const vbf_FullFeature&>(objectA));
+}
+
+vbf_FullFeature& vbf_FullFeature::operator=(const vbf_FullFeature& featureA) {
+  if (&featureA == this) return *this;
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  mpArrE = featureA.mpArrE;
+  thrArrE = featureA.thrArrE;
+  ffcArrE = featureA.ffcArrE;
+  return *this;
+}
+
+const ebs_ClassId& vbf_FullFeature::classId() const { return vbf_classIdOf(vbf_CID_FullFeature); }
+
+float vbf_FullFeature::activity(const uint32* patchA) const {
+  const int32 n = ffcArrE.size();
+  const int32 width = patchWidthE;
+  const uint32* words = reinterpret_cast<const uint32*>(mpArrE.data);
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i, words += 2 * width) {
+    uint32 differing = 0;
+    for (int32 j = 0; j < width; ++j) differing += vbf_bitCount((words[2 * j + 1] ^ patchA[j]) & words[2 * j]);
+    // The count is compared as the int16 it was stored beside.
+    if (thrArrE[i] < static_cast<int16>(differing)) {
+      sum -= ffcArrE[i];
+    } else {
+      sum += ffcArrE[i];
+    }
+  }
+  return sum;
+}
+
+void vbf_FullFeature::normalize() { ffcArrE.normalizeL1(); }
+
+esm_OutStream& vbf_FullFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.object("mp arr =", 15, mpArrE);
+  fields.object("thr arr =", 15, thrArrE);
+  fields.object("ffc arr =", 15, ffcArrE);
+  return outA;
+}
+
+esm_InStream& vbf_FullFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vbf_FullFeature in;
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", in.patchWidthE);
+  fields.value("patch height =", in.patchHeightE);
+  fields.object("mp arr =", in.mpArrE);
+  fields.object("thr arr =", in.thrArrE);
+  fields.object("ffc arr =", in.ffcArrE);
+  const int32 n = in.ffcArrE.size();
+  if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
+  if (!vbf_internal::sizeIs(in.mpArrE.size(), 2 * static_cast<int64>(in.patchWidthE) * n) ||
+      in.thrArrE.size() != n) {
+    vbf_internal::refuseRead(classId(), "mp arr (%i) and thr arr (%i) do not fit %i patterns of width %i",
+                             in.mpArrE.size(), in.thrArrE.size(), n, in.patchWidthE);
+  }
+  operator=(in);
+  return inA;
+}

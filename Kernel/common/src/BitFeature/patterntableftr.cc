@@ -1,0 +1,356 @@
+#include "Kernel/common/src/BitFeature/patterntableftr.h"
+
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const char kDns2x2Sig[] =
+    "float vbf_I04Dns2x2Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+    "ebs_FloatArr& ffcArrA )";
+const char kDns2x4Sig[] =
+    "void vbf_I04Dns2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+    "ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA )";
+const char kTld2x4Sig[] =
+    "void vbf_I04Tld2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+    "ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA )";
+
+// Rows 0 to 28: the positions where a 2x4 block fits a 32-row column.
+const uint32 kRows2x4 = (1u << 29) - 1;
+
+// Per-nibble bit counts of a word (each nibble 0 to 4).
+inline uint32 nibbleCounts(uint32 wordA) {
+  uint32 pairs = ((wordA >> 1) & 0x55555555u) + (wordA & 0x55555555u);
+  return ((pairs >> 2) & 0x33333333u) + (pairs & 0x33333333u);
+}
+
+int32 dns2x2GroupSize(int32 groupA, int32 heightA) { return groupA % (heightA / 4) == heightA / 4 - 1 ? 3 : 4; }
+int32 dns2x4GroupSize(int32 groupA, int32) { return groupA % 8 == 7 ? 1 : 4; }
+int32 tld2x4GroupSize(int32, int32) { return 4; }
+
+}  // namespace
+
+void vbf_PatternTableFtr::copyFields(const vbf_PatternTableFtr& featureA) {
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  dataArrE = featureA.dataArrE;
+  tableE = featureA.tableE;
+  activityFactorE = featureA.activityFactorE;
+}
+
+float vbf_PatternTableFtr::buildTable(const ebs_FloatArr& weightsA, int32 groupsA,
+                                      int32 (*groupSizeA)(int32 groupA, int32 heightA)) {
+  ebs_FloatArr weights(weightsA);
+  float scale = weights.normalizeL1();
+  ebs_FloatArr values;
+  values.size(16 * groupsA);
+  int32 next = 0;
+  for (int32 k = 0; k < groupsA; ++k) {
+    float w[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32 count = groupSizeA(k, patchHeightE);
+    for (int32 j = 0; j < count && next < weights.size(); ++j) w[j] = weights[next++];
+    for (int32 e = 0; e < 16; ++e) {
+      float v = ((e & 1) ? w[0] : -w[0]) + ((e & 2) ? w[1] : -w[1]);
+      v = v + ((e & 4) ? w[2] : -w[2]);
+      values[16 * k + e] = v + ((e & 8) ? w[3] : -w[3]);
+    }
+  }
+  activityFactorE = vbf_internal::levelFactor(vbf_internal::largestMagnitude(values), 32767.0);
+  tableE.size(values.size());
+  for (int32 i = 0; i < values.size(); ++i) tableE[i] = vbf_internal::quantise(values[i], activityFactorE);
+  return scale;
+}
+
+esm_OutStream& vbf_PatternTableFtr::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, version());
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 18, patchWidthE);
+  fields.value("patch height =", 18, patchHeightE);
+  fields.object(dataKey(), 18, dataArrE);
+  fields.object("table =", 18, tableE);
+  fields.value("activity factor =", 18, activityFactorE);
+  return outA;
+}
+
+void vbf_PatternTableFtr::readWords(esm_InStream& inA, int32 /*versionA*/, ebs_IntArr& dataA) const {
+  vbf_internal::FieldReader(inA).object(dataKey(), dataA);
+}
+
+esm_InStream& vbf_PatternTableFtr::read(esm_InStream& inA) {
+  int32 stored = vbf_internal::readHead(*this, inA, version());
+  vbf_internal::FieldReader fields(inA);
+  int32 width = 0;
+  int32 height = 0;
+  ebs_IntArr data;
+  ebs_ShortArr table;
+  float factor = 0.0f;
+  fields.value("patch width =", width);
+  fields.value("patch height =", height);
+  readWords(inA, stored, data);
+  fields.object("table =", table);
+  fields.value("activity factor =", factor);
+  if (width < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", width);
+  checkRead(width, height, data, table);
+  patchWidthE = width;
+  patchHeightE = height;
+  dataArrE = data;
+  tableE = table;
+  activityFactorE = factor;
+  return inA;
+}
+
+// ---- vbf_I04Dns2x2Ftr
+
+ebs_Object& vbf_I04Dns2x2Ftr::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_I04Dns2x2Ftr);
+  return operator=(static_cast<const vbf_I04Dns2x2Ftr&>(objectA));
+}
+
+vbf_I04Dns2x2Ftr& vbf_I04Dns2x2Ftr::operator=(const vbf_I04Dns2x2Ftr& featureA) {
+  if (&featureA != this) copyFields(featureA);
+  return *this;
+}
+
+const ebs_ClassId& vbf_I04Dns2x2Ftr::classId() const { return vbf_classIdOf(vbf_CID_I04Dns2x2Ftr); }
+
+float vbf_I04Dns2x2Ftr::activity(const uint32* patchA) const {
+  const int32 groups = patchHeightE / 4;
+  const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
+  const int16* table = tableE.data;
+  uint32 sum = 0;
+  for (int32 x = 1; x < patchWidthE; ++x, words += 4) {
+    const uint32 prev = patchA[x - 1];
+    const uint32 cur = patchA[x];
+    // The stored words are complemented: a bit survives all four XORs only
+    // where every pixel of its block equals the pattern.
+    uint32 match = ((cur >> 1) ^ words[3]) & (cur ^ words[2]) & (prev ^ words[0]) & ((prev >> 1) ^ words[1]) &
+                   ((1u << (patchHeightE - 1)) - 1);
+    for (int32 g = 0; g < groups; ++g, table += 16) sum += static_cast<uint32>(table[(match >> (4 * g)) & 15]);
+  }
+  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+}
+
+float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
+                               const ebs_FloatArr& ffcArrA) {
+  if (patchWidthA < 1) vbf_internal::refuse(kDns2x2Sig, "patchWidthA must be at least 1");
+  if (patchHeightA < 4 || patchHeightA > 32 || patchHeightA % 4 != 0) {
+    vbf_internal::refuse(kDns2x2Sig, "patchHeightA must be a multiple of 4 from 4 to 32");
+  }
+  const int32 pairs = patchWidthA - 1;
+  const int32 positions = patchHeightA - 1;
+  if (ptnArrA.size() != pairs * positions || ffcArrA.size() != pairs * positions) {
+    vbf_internal::refuse(kDns2x2Sig, "ptnArrA (%i) and ffcArrA (%i) must hold %i entries", ptnArrA.size(),
+                         ffcArrA.size(), pairs * positions);
+  }
+  patchWidthE = patchWidthA;
+  patchHeightE = patchHeightA;
+  dataArrE.size(4 * pairs);
+  dataArrE.fill(0);
+  for (int32 x = 0; x < pairs; ++x) {
+    for (int32 y = 0; y < positions; ++y) {
+      uint8 pattern = ptnArrA[x * positions + y];
+      for (int32 k = 0; k < 4; ++k) {
+        if ((pattern >> k) & 1) dataArrE[4 * x + k] |= static_cast<int32>(1u << y);
+      }
+    }
+  }
+  for (int32 i = 0; i < dataArrE.size(); ++i) dataArrE[i] = ~dataArrE[i];
+  float scale = buildTable(ffcArrA, pairs * (patchHeightA / 4), dns2x2GroupSize);
+  return scale == 0.0f ? 1.0f : static_cast<float>(1.0 / static_cast<double>(scale));
+}
+
+void vbf_I04Dns2x2Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA,
+                                 const ebs_ShortArr& tableA) const {
+  const int32 pairs = widthA > 0 ? widthA - 1 : 0;
+  if (pairs > 0 && (heightA < 1 || heightA > 32)) {
+    vbf_internal::refuseRead(classId(), "patch height %i outside 1 to 32", heightA);
+  }
+  if (!vbf_internal::sizeIs(dataA.size(), 4 * static_cast<int64>(pairs)) ||
+      !vbf_internal::sizeIs(tableA.size(), 16 * static_cast<int64>(pairs) * (heightA > 0 ? heightA / 4 : 0))) {
+    vbf_internal::refuseRead(classId(), "ptn arr (%i) or table (%i) does not fit %i x %i", dataA.size(),
+                             tableA.size(), widthA, heightA);
+  }
+}
+
+// ---- vbf_I04Dns2x4Ftr
+
+ebs_Object& vbf_I04Dns2x4Ftr::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_I04Dns2x4Ftr);
+  return operator=(static_cast<const vbf_I04Dns2x4Ftr&>(objectA));
+}
+
+vbf_I04Dns2x4Ftr& vbf_I04Dns2x4Ftr::operator=(const vbf_I04Dns2x4Ftr& featureA) {
+  if (&featureA != this) copyFields(featureA);
+  return *this;
+}
+
+const ebs_ClassId& vbf_I04Dns2x4Ftr::classId() const { return vbf_classIdOf(vbf_CID_I04Dns2x4Ftr); }
+
+float vbf_I04Dns2x4Ftr::activity(const uint32* patchA) const {
+  const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
+  const int16* table = tableE.data;
+  uint32 sum = 0;
+  for (int32 x = 1; x < patchWidthE; ++x, words += 12) {
+    const uint32 prev = patchA[x - 1];
+    const uint32 cur = patchA[x];
+    uint32 d[8];
+    for (int32 k = 0; k < 4; ++k) {
+      d[k] = ((prev >> k) ^ words[k]) & kRows2x4;
+      d[4 + k] = ((cur >> k) ^ words[4 + k]) & kRows2x4;
+    }
+    // Nibble n of count r holds the mismatches of the block at row 4n + r
+    // plus its bias 7 - threshold: bit 3 is set exactly when the block fails.
+    uint32 fails = 0;
+    for (int32 r = 0; r < 4; ++r) {
+      const uint32 lane = 0x11111111u << r;
+      uint32 count = 0;
+      for (int32 k = 0; k < 8; ++k) count += d[k] & lane;
+      count = (count >> r) + words[8 + r];
+      fails |= (count & 0x88888888u) >> (3 - r);
+    }
+    const uint32 match = ~fails & kRows2x4;
+    for (int32 g = 0; g < 8; ++g, table += 16) sum += static_cast<uint32>(table[(match >> (4 * g)) & 15]);
+  }
+  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+}
+
+void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
+                              const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA) {
+  if (patchHeightA != 32) vbf_internal::refuse(kDns2x4Sig, "patchHeightA must be 32");
+  if (patchWidthA < 1) vbf_internal::refuse(kDns2x4Sig, "patchWidthA must be at least 1");
+  const int32 blocks = (patchWidthA - 1) * 29;
+  if (ptnArrA.size() != blocks || thrArrA.size() != blocks || ffcArrA.size() != blocks) {
+    vbf_internal::refuse(kDns2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",
+                         ptnArrA.size(), thrArrA.size(), ffcArrA.size(), blocks);
+  }
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  dataArrE.size(12 * (patchWidthA - 1));
+  dataArrE.fill(0);
+  for (int32 i = 0; i < blocks; ++i) {
+    const int32 base = 12 * (i / 29);
+    const int32 y = i % 29;
+    for (int32 k = 0; k < 8; ++k) {
+      if ((ptnArrA[i] >> k) & 1) dataArrE[base + k] |= static_cast<int32>(1u << y);
+    }
+  }
+  for (int32 i = 0; i < blocks; ++i) {
+    if (thrArrA[i] > 7) vbf_internal::refuse(kDns2x4Sig, "threshold >= 8 found");
+    const int32 y = i % 29;
+    dataArrE[12 * (i / 29) + 8 + y % 4] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (y / 4)));
+  }
+  buildTable(ffcArrA, 8 * (patchWidthA - 1), dns2x4GroupSize);
+}
+
+void vbf_I04Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA,
+                                 const ebs_ShortArr& tableA) const {
+  const int32 pairs = widthA > 0 ? widthA - 1 : 0;
+  if (pairs > 0 && heightA != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", heightA);
+  if (!vbf_internal::sizeIs(dataA.size(), 12 * static_cast<int64>(pairs)) ||
+      !vbf_internal::sizeIs(tableA.size(), 128 * static_cast<int64>(pairs))) {
+    vbf_internal::refuseRead(classId(), "data arr (%i) or table (%i) does not fit patch width %i", dataA.size(),
+                             tableA.size(), widthA);
+  }
+}
+
+// ---- vbf_I04Tld2x4Ftr
+
+ebs_Object& vbf_I04Tld2x4Ftr::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_I04Tld2x4Ftr);
+  return operator=(static_cast<const vbf_I04Tld2x4Ftr&>(objectA));
+}
+
+vbf_I04Tld2x4Ftr& vbf_I04Tld2x4Ftr::operator=(const vbf_I04Tld2x4Ftr& featureA) {
+  if (&featureA != this) copyFields(featureA);
+  return *this;
+}
+
+const ebs_ClassId& vbf_I04Tld2x4Ftr::classId() const { return vbf_classIdOf(vbf_CID_I04Tld2x4Ftr); }
+
+float vbf_I04Tld2x4Ftr::activity(const uint32* patchA) const {
+  const int32 tiles = patchWidthE >> 3;
+  const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
+  const int16* table = tableE.data;
+  uint32 sum = 0;
+  for (int32 t = 0; t < tiles; ++t, words += 12, patchA += 8) {
+    uint32 fails = 0;
+    for (int32 q = 0; q < 4; ++q) {
+      uint32 count = nibbleCounts(patchA[2 * q] ^ words[3 * q]) + nibbleCounts(patchA[2 * q + 1] ^ words[3 * q + 1]) +
+                     words[3 * q + 2];
+      fails |= (count & 0x88888888u) >> (3 - q);
+    }
+    const uint32 match = ~fails;
+    for (int32 n = 0; n < 8; ++n, table += 16) sum += static_cast<uint32>(table[(match >> (4 * n)) & 15]);
+  }
+  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+}
+
+void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
+                              const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA) {
+  if (patchWidthA % 8 != 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must be a multiple of 8");
+  if (patchHeightA != 32) vbf_internal::refuse(kTld2x4Sig, "patchHeightA must be 32");
+  if (patchWidthA < 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must not be negative");
+  const int32 blocks = 4 * patchWidthA;
+  if (ptnArrA.size() != blocks || thrArrA.size() != blocks || ffcArrA.size() != blocks) {
+    vbf_internal::refuse(kTld2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",
+                         ptnArrA.size(), thrArrA.size(), ffcArrA.size(), blocks);
+  }
+  const int32 tiles = patchWidthA / 8;
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  dataArrE.size(12 * tiles);
+  dataArrE.fill(0);
+  // Block i = 32t + 8q + n: column pair q, row quad n of tile t.
+  for (int32 i = 0; i < blocks; ++i) {
+    const int32 base = 12 * (i / 32) + 3 * ((i / 8) % 4);
+    const int32 shift = 4 * (i % 8);
+    dataArrE[base] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] & 15) << shift);
+    dataArrE[base + 1] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] >> 4) << shift);
+  }
+  for (int32 i = 0; i < blocks; ++i) {
+    if (thrArrA[i] > 7) vbf_internal::refuse(kTld2x4Sig, "threshold >= 8 found");
+  }
+  for (int32 i = 0; i < blocks; ++i) {
+    const int32 base = 12 * (i / 32) + 3 * ((i / 8) % 4);
+    dataArrE[base + 2] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (i % 8)));
+  }
+  // The four weights of a group (one row quad, pairs 0 to 3) side by side.
+  ebs_FloatArr grouped;
+  grouped.size(blocks);
+  for (int32 i = 0; i < blocks; ++i) {
+    const int32 t = i / 32;
+    const int32 q = (i / 8) % 4;
+    const int32 n = i % 8;
+    grouped[32 * t + 4 * n + q] = ffcArrA[i];
+  }
+  buildTable(grouped, 8 * tiles, tld2x4GroupSize);
+}
+
+void vbf_I04Tld2x4Ftr::readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& dataA) const {
+  vbf_internal::FieldReader fields(inA);
+  if (versionA >= 101) {
+    fields.object("data arr =", dataA);
+    return;
+  }
+  ebs_IntArr patterns;
+  ebs_IntArr biases;
+  fields.object("ptn arr =", patterns);
+  fields.object("thr arr =", biases);
+  if (!vbf_internal::sizeIs(patterns.size(), 2 * static_cast<int64>(biases.size()))) {
+    vbf_internal::refuseRead(classId(), "ptn arr (%i) is not twice thr arr (%i)", patterns.size(), biases.size());
+  }
+  dataA.size(patterns.size() + biases.size());
+  for (int32 i = 0; i < biases.size(); ++i) {
+    dataA[3 * i] = patterns[2 * i];
+    dataA[3 * i + 1] = patterns[2 * i + 1];
+    dataA[3 * i + 2] = biases[i];
+  }
+}
+
+void vbf_I04Tld2x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA,
+                                 const ebs_ShortArr& tableA) const {
+  const int64 tiles = widthA / 8;
+  if (!vbf_internal::sizeIs(dataA.size(), 12 * tiles) || !vbf_internal::sizeIs(tableA.size(), 128 * tiles)) {
+    vbf_internal::refuseRead(classId(), "data arr (%i) or table (%i) does not fit patch width %i", dataA.size(),
+                             tableA.size(), widthA);
+  }
+}

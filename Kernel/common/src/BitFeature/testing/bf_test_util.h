@@ -1,0 +1,74 @@
+// Helpers shared by the bit-feature tests: a fixture that initialises the
+// library and silences the empty-array warnings of the table builds, typed
+// arrays from lists, and random patches.
+#ifndef KERNEL_COMMON_SRC_BITFEATURE_TESTING_BF_TEST_UTIL_H_
+#define KERNEL_COMMON_SRC_BITFEATURE_TESTING_BF_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+
+namespace vbf_test {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+
+inline std::string err(const std::string& textA) { return "ert_Error " + textA; }
+
+class BitFeatureTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vbf_init(); }
+  void SetUp() override { previous_ = ert_setWarningHook([](const char*) {}); }
+  void TearDown() override { ert_setWarningHook(previous_); }
+
+ private:
+  ert_HookFPtr previous_ = nullptr;
+};
+
+template <class Arr, class Value>
+Arr arrOf(std::initializer_list<Value> valuesA) {
+  Arr arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (Value v : valuesA) arr[i++] = v;
+  return arr;
+}
+
+template <class Arr, class Value>
+Arr arrOf(const std::vector<Value>& valuesA) {
+  Arr arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  for (size_t i = 0; i < valuesA.size(); ++i) arr[static_cast<int32>(i)] = valuesA[i];
+  return arr;
+}
+
+inline std::vector<uint32> randomPatch(std::mt19937& rngA, int32 widthA) {
+  std::vector<uint32> patch(static_cast<size_t>(widthA));
+  for (uint32& word : patch) word = static_cast<uint32>(rngA());
+  return patch;
+}
+
+inline bool pixel(const uint32* patchA, int32 xA, int32 yA) { return yA < 32 && ((patchA[xA] >> yA) & 1) != 0; }
+
+template <class Object>
+void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+  static const char kNothing = 0;
+  esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  objectA.read(in);
+}
+
+}  // namespace vbf_test
+
+#endif  // KERNEL_COMMON_SRC_BITFEATURE_TESTING_BF_TEST_UTIL_H_
