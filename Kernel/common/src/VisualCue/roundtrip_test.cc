@@ -8,6 +8,7 @@
 #include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cue.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
+#include "Kernel/common/src/VisualCue/cuegraph.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/relators.h"
@@ -42,6 +43,23 @@ const fa_test::Fillers& fillers() {
          arr.cueArrE.size(2);
          arr.create(evc_classIdOf(evc_CID_CompactCue));
          arr.cueArrE.pushBack(evc_FloatCue());
+       }},
+      // No integrator class is creatable here: that reference stays empty.
+      {evc_CID_CueGraph, [](ebs_Object& o) {
+         evc_CueGraph& g = static_cast<evc_CueGraph&>(o);
+         egp_SpatialGraph spatial;
+         spatial.numberOfNodes(2);
+         spatial.node(1).position = ets_Float3DVec(1.5f, -2, 0.25f);
+         spatial.node(1).id = 7;
+         spatial.node(0).groupBF = ebs_BitField(0x80000003u);
+         spatial.addEdge(1, 0);
+         spatial.spatialTag = "left eye";
+         evc_CueArr cues;
+         cues.cueArrE.size(2);
+         cues.create(evc_classIdOf(evc_CID_FloatCue));
+         g.create(spatial, cues);
+         g.cueImageWidthE = 320;
+         g.cueImageHeightE = -1;
        }},
       {evc_CID_CompactCueRelator,
        [](ebs_Object& o) { static_cast<evc_CompactCueRelator&>(o).simMapE = evc_SM_SOFT_FERMI_SIM; }},

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cue.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
+#include "Kernel/common/src/VisualCue/cuegraph.h"
 #include "Kernel/common/src/VisualCue/extcue.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
@@ -67,7 +68,7 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     nullptr,              // 0x15003 evc_Trafo (abstract)
     make<evc_Relator>,    // 0x15004
     nullptr,              // 0x15005 evc_CueCollection (abstract)
-    nullptr,              // 0x15006 evc_CueGraph (not built yet)
+    make<evc_CueGraph>,   // 0x15006
     make<evc_CueArr>,     // 0x15007
     nullptr,              // 0x15008 evc_GraphImageRelator (not built yet)
     make<evc_IdCue>,      // 0x15009

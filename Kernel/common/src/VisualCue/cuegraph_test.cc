@@ -1,0 +1,240 @@
+#include "Kernel/common/src/VisualCue/cuegraph.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/VisualCue/floatcue.h"
+#include "Kernel/common/src/VisualCue/testing/stand_ins.h"
+#include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
+
+namespace {
+
+using evc_test::err;
+using evc_test::errorOf;
+using evc_test::formOf;
+using evc_test::readFrom;
+
+class CueGraphs : public evc_test::VisualCueTest {};
+
+const char kDefaultText[] =
+    "evc_CueGraph evc_CueGraph version = 1.02\n"
+    "spatial tag = \"\"\n"
+    "cluster ref = ebs_ObjectRef to NULL \n"
+    "cue collection ref = ebs_ObjectRef to NULL \n"
+    "integrator ref = ebs_ObjectRef to NULL \n"
+    "id arr = ebs_IntArr size = 0 (  )\n"
+    "group bit field arr =  ebs_IntArr size = 0 (  )\n"
+    "connection arr = ebs_IntArr size = 0 (  )\n"
+    "cue image width = 0\n"
+    "cue image height = 0\n";
+
+class HalfIntegrator : public evc_Integrator {
+ public:
+  float integrate(const ebs_FloatArr& simArrA) const override { return 0.5f * simArrA.mean(); }
+};
+
+// Three nodes (ids 10, 11, 12) at (i, 2i, 3i) with edges (0, 1) and (1, 2);
+// node 1's bit field is bitFieldA.
+egp_SpatialGraph spatial(uint32 bitFieldA = 0x4) {
+  egp_SpatialGraph graph;
+  graph.numberOfNodes(3);
+  for (int32 i = 0; i < 3; ++i) {
+    float f = static_cast<float>(i);
+    graph.node(i).position = ets_Float3DVec(f, 2 * f, 3 * f);
+    graph.node(i).id = 10 + i;
+    graph.node(i).groupBF = ebs_BitField(i == 1 ? bitFieldA : 0x2u);
+  }
+  graph.addEdge(0, 1);
+  graph.addEdge(1, 2);
+  graph.spatialTag = "face";
+  return graph;
+}
+
+evc_CueArr floatCues(int32 countA) {
+  evc_CueArr arr;
+  arr.cueArrE.size(countA);
+  arr.create(evc_classIdOf(evc_CID_FloatCue));
+  return arr;
+}
+
+TEST_F(CueGraphs, DefaultTextFormAndOlderVersions) {
+  evc_CueGraph graph;
+  EXPECT_EQ(formOf(graph), kDefaultText);
+  evc_CueGraph back;
+  back.spatialTagE = "kept";
+  readFrom(back, kDefaultText);
+  EXPECT_TRUE(back == graph);
+  EXPECT_EQ(std::string(back.spatialTagE.cStr()), "");
+
+  // 1.01 has no integrator row, 1.00 no spatial tag either: both stay.
+  std::string v101 = kDefaultText;
+  v101.replace(v101.find("1.02"), 4, "1.01");
+  v101.erase(v101.find("integrator ref"), std::string("integrator ref = ebs_ObjectRef to NULL \n").size());
+  std::string v100 = v101;
+  v100.replace(v100.find("1.01"), 4, "1.00");
+  v100.erase(v100.find("spatial tag"), std::string("spatial tag = \"\"\n").size());
+  for (bool tagRead : {true, false}) {
+    const std::string& text = tagRead ? v101 : v100;
+    evc_CueGraph old;
+    old.spatialTagE = "kept";
+    old.integratorRefE.ptr().adopt(new HalfIntegrator());
+    old.cueImageWidthE = 7;
+    readFrom(old, text);
+    EXPECT_NE(old.integrator(), nullptr);
+    EXPECT_EQ(old.cueImageWidthE, 0);
+    EXPECT_EQ(std::string(old.spatialTagE.cStr()), tagRead ? "" : "kept");
+  }
+}
+
+TEST_F(CueGraphs, ReadRefusesReferencesOfOtherClasses) {
+  const char* const cases[][2] = {
+      {"cluster ref = ebs_ObjectRef to NULL", "cluster ref holds a 'evc_FloatCue', not a 'ege_Cluster3D'"},
+      {"cue collection ref = ebs_ObjectRef to NULL",
+       "cue collection ref holds a 'evc_FloatCue', not a 'evc_CueCollection'"},
+      {"integrator ref = ebs_ObjectRef to NULL", "integrator ref holds a 'evc_FloatCue', not a 'evc_Integrator'"},
+  };
+  std::string floatCue = formOf(evc_FloatCue());
+  for (const auto& c : cases) {
+    std::string text = kDefaultText;
+    std::string row = c[0];
+    text.replace(text.find(row), row.size(), row.substr(0, row.size() - 4) + floatCue);
+    evc_CueGraph graph;
+    graph.spatialTagE = "kept";
+    EXPECT_EQ(errorOf([&] { readFrom(graph, text); }),
+              err(std::string("esm_InStream& evc_CueGraph::read( esm_InStream& inA ):\n") + c[1]));
+    EXPECT_EQ(std::string(graph.spatialTagE.cStr()), "kept");
+  }
+}
+
+TEST_F(CueGraphs, EqualityAssignmentAndFree) {
+  evc_CueGraph a;
+  a.create(spatial(), floatCues(3));
+  a.cueImageWidthE = 64;
+  evc_CueGraph b(a);
+  EXPECT_TRUE(a == b);
+  EXPECT_NE(a.cueCollectionRefE.get(), b.cueCollectionRefE.get());
+  EXPECT_EQ(b.cueImageWidthE, 64);
+  b.spatialTagE = "other";
+  b.cueImageHeightE = 9;
+  b.integratorRefE.ptr().adopt(new HalfIntegrator());
+  EXPECT_TRUE(a == b);
+  b.idArrE[2] = 99;
+  EXPECT_FALSE(a == b);
+  EXPECT_FALSE(a == evc_CueArr());
+  EXPECT_EQ(errorOf([&] { a = evc_CueArr(); }),
+            err("ebs_Object& evc_CueGraph::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'evc_CueArr&' into 'evc_CueGraph&'"));
+
+  b.free();
+  EXPECT_TRUE(b.clusterRefE.isNull());
+  EXPECT_TRUE(b.cueCollectionRefE.isNull());
+  EXPECT_EQ(b.idArrE.size() + b.groupBitFieldArrE.size() + b.connectionArrE.size(), 0);
+  EXPECT_EQ(std::string(b.spatialTagE.cStr()), "other");
+  EXPECT_NE(b.integrator(), nullptr);
+  EXPECT_EQ(b.cueImageHeightE, 9);
+}
+
+TEST_F(CueGraphs, ImportAndExportKeepNodesAligned) {
+  evc_CueGraph graph;
+  graph.import(spatial());
+  ASSERT_EQ(graph.connectionArrE.size(), 2);
+  EXPECT_EQ(graph.connectionArrE[0], 0x00000001);
+  EXPECT_EQ(graph.connectionArrE[1], 0x00010002);
+  EXPECT_EQ(graph.idArrE[2], 12);
+  EXPECT_EQ(graph.groupBitFieldArrE[1], 0x4);
+  EXPECT_EQ(graph.cluster()[2].z, 6.0f);
+  EXPECT_EQ(std::string(graph.spatialTagE.cStr()), "face");
+  EXPECT_TRUE(graph.cueCollectionRefE.isNull());
+
+  egp_SpatialGraph out;
+  graph.exportGraph(out);
+  ASSERT_EQ(out.numberOfNodes(), 3);
+  ASSERT_EQ(out.numberOfEdges(), 2);
+  for (int32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(out.node(i).id, 10 + i);
+    EXPECT_EQ(out.node(i).position.y, 2.0f * static_cast<float>(i));
+    EXPECT_EQ(out.node(i).groupBF.word & 0x80000000u, 0x80000000u);
+  }
+  EXPECT_EQ(out.edge(1).index1, 1);
+  EXPECT_EQ(out.edge(1).index2, 2);
+  EXPECT_EQ(std::string(out.spatialTag.cStr()), "face");
+
+  // A node with bit field 0 keeps its place (positions, ids and bit fields
+  // stay aligned with the connections).
+  graph.import(spatial(0));
+  EXPECT_EQ(graph.cluster().size(), 3);
+  EXPECT_EQ(graph.idArrE[1], 11);
+  EXPECT_EQ(graph.idArrE[2], 12);
+  EXPECT_EQ(graph.groupBitFieldArrE[1], 0);
+
+  // Positions from a cluster of another size are refused untouched.
+  ege_Cluster3D four;
+  four.size(4);
+  EXPECT_EQ(errorOf([&] { graph.exportGraph(four, out); }),
+            err("const evc_CueGraph& evc_CueGraph::export( const ege_Cluster3D& clusterA, egp_SpatialGraph& graphA ) "
+                "const: clusterA and *this have different number of nodes"));
+  EXPECT_EQ(out.numberOfNodes(), 3);
+}
+
+TEST_F(CueGraphs, ImportRefusesNodeIndicesAConnectionCannotHold) {
+  egp_SpatialGraph big;
+  big.numberOfNodes(0x8001);
+  big.addEdge(0, 0x8000);
+  evc_CueGraph graph;
+  graph.import(spatial());
+  EXPECT_EQ(errorOf([&] { graph.import(big); }),
+            err("evc_CueGraph& evc_CueGraph::import( const egp_SpatialGraph& graphA ):\nedge 0 joins nodes 0 and "
+                "32768; connections hold node indices up to 32767"));
+  EXPECT_EQ(graph.idArrE.size(), 3);
+}
+
+TEST_F(CueGraphs, ConsistencyAndRefusalsOfIncompleteGraphs) {
+  evc_CueGraph graph;
+  EXPECT_FALSE(graph.isConsistent());
+  graph.create(spatial(), floatCues(3));
+  EXPECT_TRUE(graph.isConsistent());
+  EXPECT_TRUE(graph.trafo(3).isNull());
+
+  egp_SpatialGraph out;
+  const std::string exportSig = "const evc_CueGraph& evc_CueGraph::export( egp_SpatialGraph& graphA ) const:\n";
+  evc_CueGraph bad(graph);
+  bad.connectionArrE[1] = 0x00030000;  // Upper index equals the node count.
+  EXPECT_FALSE(bad.isConsistent());
+  EXPECT_EQ(errorOf([&] { bad.exportGraph(out); }),
+            err(exportSig + "connection 1 (0x00030000) names a node outside the graph's 3 nodes"));
+  bad = graph;
+  bad.connectionArrE[0] = static_cast<int32>(0xFFFF0001u);  // Upper index -1.
+  EXPECT_FALSE(bad.isConsistent());
+  bad = graph;
+  bad.idArrE.size(2);
+  EXPECT_FALSE(bad.isConsistent());
+  EXPECT_EQ(errorOf([&] { bad.exportGraph(out); }),
+            err(exportSig + "the graph is inconsistent: 3 points, 2 ids, 3 group bit fields"));
+  bad = graph;
+  bad.cueCollectionRefE.ptr().adopt(new evc_CueArr(floatCues(2)));
+  EXPECT_FALSE(bad.isConsistent());
+  bad.cueCollectionRefE.release();
+  EXPECT_FALSE(bad.isConsistent());
+  EXPECT_EQ(errorOf([&] { bad.trafo(0); }),
+            err("const evc_CueCollection& evc_CueGraph::cueCollection() const:\nthe graph holds no cue collection"));
+  bad.free();
+  EXPECT_EQ(errorOf([&] { bad.exportGraph(out); }), err(exportSig + "the graph holds no cluster"));
+  EXPECT_EQ(out.numberOfNodes(), 0);
+}
+
+TEST_F(CueGraphs, PointerHoldsCueGraphsOnly) {
+  evc_CueGraphPtr ptr;
+  ptr.create(evc_classIdOf(evc_CID_CueGraph));
+  evc_CueGraph* held = ptr.get();
+  ebs_ObjectPtr image;
+  image.adopt(new evc_test::PointImage());
+  EXPECT_EQ(errorOf([&] { ptr = image; }),
+            err("evc_CueGraphPtr& evc_CueGraphPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign "
+                "pointer to 'evc_CueImage'"));
+  EXPECT_EQ(ptr.get(), held);
+  ptr = ebs_ObjectPtr();
+  EXPECT_TRUE(ptr.isNull());
+}
+
+}  // namespace
