@@ -1,0 +1,93 @@
+#include "Kernel/common/src/Operator/logitsclop.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Operator/op_internal.h"
+
+using vop_internal::checkedSource;
+using vop_internal::isText;
+using vop_internal::readHead;
+using vop_internal::writeField;
+using vop_internal::writeHead;
+
+namespace {
+
+const int32 kVersion = 100;
+
+// The key (text only, optional) and its value.
+void readOptional(esm_InStream& inA, const char* keyA, float& valueA) {
+  if (isText(inA) && !inA.match(keyA)) return;
+  inA.read(valueA);
+}
+
+}  // namespace
+
+vop_LogitSclOp::vop_LogitSclOp(float factorA, float offsetA, float minOutA, float maxOutA)
+    : factorE(factorA), offsetE(offsetA), minOutE(minOutA), maxOutE(maxOutA) {}
+
+vop_LogitSclOp::vop_LogitSclOp(const ebs_Object& objectA) { operator=(objectA); }
+
+vop_LogitSclOp::vop_LogitSclOp(const vop_LogitSclOp& opA) : ert_RefCounted(), ets_ScalarOperator(opA) {
+  operator=(opA);
+}
+
+ebs_Object& vop_LogitSclOp::operator=(const ebs_Object& objectA) {
+  return operator=(checkedSource<vop_LogitSclOp>(objectA, vop_CID_LogitSclOp,
+                                                 "ebs_Object& vop_LogitSclOp::operator=( const ebs_Object& objectA )"));
+}
+
+ets_ScalarOperator& vop_LogitSclOp::operator=(const ets_ScalarOperator& opA) {
+  operator=(static_cast<const ebs_Object&>(opA));
+  return *this;
+}
+
+vop_LogitSclOp& vop_LogitSclOp::operator=(const vop_LogitSclOp& opA) {
+  if (this == &opA) return *this;
+  ets_ScalarOperator::operator=(static_cast<const ets_ScalarOperator&>(opA));
+  factorE = opA.factorE;
+  offsetE = opA.offsetE;
+  minOutE = opA.minOutE;
+  maxOutE = opA.maxOutE;
+  return *this;
+}
+
+const ebs_ClassId& vop_LogitSclOp::classId() const { return vop_classIdOf(vop_CID_LogitSclOp); }
+
+void vop_LogitSclOp::reset() {
+  factorE = 1.0f;
+  offsetE = 0.0f;
+  minOutE = 0.0f;
+  maxOutE = 1.0f;
+}
+
+esm_OutStream& vop_LogitSclOp::write(esm_OutStream& outA) const {
+  writeHead(*this, outA, kVersion);
+  writeField(outA, "factor =  ", [&] { outA.write(factorE); });
+  writeField(outA, "offset =  ", [&] { outA.write(offsetE); });
+  writeField(outA, "min out = ", [&] { outA.write(minOutE); });
+  writeField(outA, "max out = ", [&] { outA.write(maxOutE); });
+  return outA;
+}
+
+esm_InStream& vop_LogitSclOp::read(esm_InStream& inA) {
+  readHead(*this, inA, kVersion);
+  readOptional(inA, "factor =", factorE);
+  readOptional(inA, "offset =", offsetE);
+  readOptional(inA, "min out =", minOutE);
+  readOptional(inA, "max out =", maxOutE);
+  return inA;
+}
+
+float vop_LogitSclOp::map(float valA) const {
+  float a = valA * factorE + offsetE;
+  double s;
+  if (a > 0.0f) {
+    double e = std::exp(-static_cast<double>(a));
+    s = (1.0 - e) / (1.0 + e);
+  } else {
+    double e = std::exp(static_cast<double>(a));
+    s = (e - 1.0) / (e + 1.0);
+  }
+  float range = maxOutE - minOutE;
+  return static_cast<float>(static_cast<double>(minOutE) + static_cast<double>(range) * 0.5 * (1.0 + s));
+}

@@ -1,0 +1,119 @@
+#include "Kernel/common/src/Operator/operatorlib.h"
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Operator/linintersclop.h"
+#include "Kernel/common/src/Operator/logitsclop.h"
+#include "Kernel/common/src/Operator/scriptsclop.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+const int32 kOperatorClassCount = 20;
+
+// Constant-initialised: usable before any other static initialiser runs.
+// The base names resolve when vop_init registers the table, so the image
+// (eim_ImageVecMap) and graph (egp_SpatialMap) libraries come first.
+constinit ebs_ClassId g_operatorClasses[kOperatorClassCount] = {
+    {0x42c000, "vop_NoClass", "vop_NoClass"},
+    {0x42c001, "vop_VecMapArrChnVecMap", "ets_VectorMap"},
+    {0x42c002, "vop_SubVecMap", "ets_VectorMap"},
+    {0x42c003, "vop_CubVecMap", "ets_VectorMap"},
+    {0x42c004, "vop_SquVecMap", "ets_VectorMap"},
+    {0x42c005, "vop_LinInterpSclOp", "ets_ScalarOperator"},
+    {0x42c006, "vop_LogitSclOp", "ets_ScalarOperator"},
+    {0x42c007, "vop_VecMapPrlArrVecMap", "ets_VectorMap"},
+    {0x42c008, "vop_PrjVecMap", "ets_VectorMap"},
+    {0x42c009, "vop_L2NormVecMap", "ets_VectorMap"},
+    {0x42c00a, "vop_PairAvgVecMap", "ets_VectorMap"},
+    {0x42c00b, "vop_AddVecMap", "ets_VectorMap"},
+    {0x42c00c, "vop_ScaleVecMap", "ets_VectorMap"},
+    {0x42c00d, "vop_IdentityVecMap", "ets_VectorMap"},
+    {0x42c00e, "vop_Fd2AbsVecMap", "ets_VectorMap"},
+    {0x42c00f, "vop_Fourier32ImgVecMap", "eim_ImageVecMap"},
+    {0x42c010, "vop_EigenShapeMap", "egp_SpatialMap"},
+    {0x42c011, "vop_ScriptSclOp", "ets_ScalarOperator"},
+    {0x42c012, "vop_LinSclMap", "ets_ScalarMap"},
+    {0x42c013, "vop_SclMapSclOpChnSclMap", "ets_ScalarMap"},
+};
+
+typedef ebs_Object* (*Creator)();
+
+template <class Type>
+[[maybe_unused]] ebs_Object* make() {
+  return new Type();
+}
+
+// One creator per position; null is the library's refusal. Every class of
+// the table is creatable once its code is here; a class whose code has not
+// arrived yet joins by filling its line with make<Type>.
+constinit const Creator g_creators[kOperatorClassCount] = {
+    nullptr,  // 0x42c000 vop_NoClass
+    nullptr,  // 0x42c001 vop_VecMapArrChnVecMap (not yet built)
+    nullptr,  // 0x42c002 vop_SubVecMap (not yet built)
+    nullptr,  // 0x42c003 vop_CubVecMap (not yet built)
+    nullptr,  // 0x42c004 vop_SquVecMap (not yet built)
+    make<vop_LinInterpSclOp>,  // 0x42c005
+    make<vop_LogitSclOp>,  // 0x42c006
+    nullptr,  // 0x42c007 vop_VecMapPrlArrVecMap (not yet built)
+    nullptr,  // 0x42c008 vop_PrjVecMap (not yet built)
+    nullptr,  // 0x42c009 vop_L2NormVecMap (not yet built)
+    nullptr,  // 0x42c00a vop_PairAvgVecMap (not yet built)
+    nullptr,  // 0x42c00b vop_AddVecMap (not yet built)
+    nullptr,  // 0x42c00c vop_ScaleVecMap (not yet built)
+    nullptr,  // 0x42c00d vop_IdentityVecMap (not yet built)
+    nullptr,  // 0x42c00e vop_Fd2AbsVecMap (not yet built)
+    nullptr,  // 0x42c00f vop_Fourier32ImgVecMap (not yet built)
+    nullptr,  // 0x42c010 vop_EigenShapeMap (not yet built)
+    make<vop_ScriptSclOp>,  // 0x42c011
+    nullptr,  // 0x42c012 vop_LinSclMap (not yet built)
+    nullptr,  // 0x42c013 vop_SclMapSclOpChnSclMap (not yet built)
+};
+
+bool g_registered = false;
+bool g_initDone = false;
+
+[[noreturn]] void refuse(uint32 positionA) {
+  throw ert_Error("ebs_Object* vop_create( uint32 classIdA ): creation of class '%s' is disabled or not implemented",
+                  g_operatorClasses[positionA].name);
+}
+
+}  // namespace
+
+int32 vop_classCount() { return kOperatorClassCount; }
+
+const ebs_ClassId& vop_classIdOf(uint32 classIdA) {
+  uint32 position = classIdA & 0xfff;
+  return g_operatorClasses[position < static_cast<uint32>(kOperatorClassCount) ? position : 0];
+}
+
+ebs_Object* vop_create(uint32 classIdA) {
+  if (classIdA - 0x42c001u < static_cast<uint32>(kOperatorClassCount - 1)) {
+    uint32 position = classIdA - 0x42c000u;
+    if (g_creators[position] != nullptr) return g_creators[position]();
+    refuse(position);
+  }
+  uint32 position = classIdA & 0xfff;
+  if (position >= static_cast<uint32>(kOperatorClassCount)) {
+    throw ert_Error("ebs_Object* vop_create( uint32 classIdA ): cannot create class of type number '%u' class is not "
+                    "registred",
+                    classIdA);
+  }
+  refuse(position);
+}
+
+void vop_registerClasses() {
+  // The flag is set first: after a failed registration a later call does
+  // not try again.
+  if (g_registered) return;
+  g_registered = true;
+  vbs_registerLib(0x42c, g_operatorClasses, kOperatorClassCount, vop_create);
+}
+
+void vop_init() {
+  if (g_initDone) return;
+  g_initDone = true;
+  vbs_init();
+  ets_init();
+  vop_registerClasses();
+}

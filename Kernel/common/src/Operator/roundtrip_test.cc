@@ -1,0 +1,40 @@
+// Every class the Operator library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and
+// binary form; the read object must write the same bytes (operators compare
+// by family only, so the bytes are the real check). Then hostile mutations
+// of those streams through the same reader. A class joins by getting a
+// filler here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Operator/linintersclop.h"
+#include "Kernel/common/src/Operator/logitsclop.h"
+#include "Kernel/common/src/Operator/scriptsclop.h"
+#include "Kernel/common/src/Operator/testing/op_test_util.h"
+
+namespace {
+
+using vop_test::vecOf;
+
+class OperatorRoundTrip : public vop_test::OperatorTest {};
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vop_CID_LinInterpSclOp,
+       [](ebs_Object& o) {
+         static_cast<vop_LinInterpSclOp&>(o) = vop_LinInterpSclOp(vecOf({-1, 0, 1e5f}), vecOf({0, 0.25f, 1}));
+       }},
+      {vop_CID_LogitSclOp, [](ebs_Object& o) { static_cast<vop_LogitSclOp&>(o) = vop_LogitSclOp(2, -0.5f, -1, 3); }},
+      {vop_CID_ScriptSclOp, [](ebs_Object& o) { static_cast<vop_ScriptSclOp&>(o).string("max(x, 2) * -sin(x)"); }},
+  };
+  return table;
+}
+
+TEST_F(OperatorRoundTrip, EveryCreatableClassInBothForms) {
+  fa_test::roundTripEveryClass(vop_CID_NoClass, vop_CID_SclMapSclOpChnSclMap, vop_classIdOf, fillers());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Helpers shared by the operator tests: a fixture that registers the image
+// and graph libraries and then the operator library (as the library's users
+// do), small vector builders and the text form of an object.
+#ifndef KERNEL_COMMON_SRC_OPERATOR_TESTING_OP_TEST_UTIL_H_
+#define KERNEL_COMMON_SRC_OPERATOR_TESTING_OP_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Operator/operatorlib.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+
+namespace vop_test {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+
+class OperatorTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    eim_init();
+    egp_init();
+    vop_init();
+  }
+};
+
+inline ets_FloatVec vecOf(std::initializer_list<float> valuesA) {
+  ets_FloatVec v;
+  v.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (float x : valuesA) v[i++] = x;
+  return v;
+}
+
+inline std::string err(const char* textA) { return std::string("ert_Error ") + textA; }
+
+}  // namespace vop_test
+
+#endif  // KERNEL_COMMON_SRC_OPERATOR_TESTING_OP_TEST_UTIL_H_
