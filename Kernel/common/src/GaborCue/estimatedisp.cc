@@ -1,0 +1,91 @@
+#include "Kernel/common/src/GaborCue/estimatedisp.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/GaborCue/phase_internal.h"
+
+namespace {
+
+using egc_internal::phaseUnits;
+using egc_internal::unitsToRadians;
+
+// The residual phase of kernel jA after removing the prediction pA, in units
+// with 16-bit wrap-around.
+uint16 residual(const ebs_AbsPhase& aA, const ebs_AbsPhase& bA, float pA) {
+  return static_cast<uint16>(aA.phase.code - bA.phase.code - phaseUnits(pA));
+}
+
+// Both passes over kernels firstA .. lastA; returns the similarity sum.
+float estimate(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, const ets_Float2DVec* kArrA,
+               const float* kNormArrA, int32 firstA, int32 lastA, ets_Float2DVec& dispA) {
+  float dx = 0.0f;
+  float dy = 0.0f;
+  float sxx = 0.0f;
+  float sxy = 0.0f;
+  float syy = 0.0f;
+  float bx = 0.0f;
+  float by = 0.0f;
+  for (int32 j = lastA; j >= firstA; --j) {
+    const ets_Float2DVec& k = kArrA[j];
+    float p = k.x * dx - k.y * dy;
+    float theta = p + unitsToRadians(residual(jetA[j], jetB[j], p));
+    float w = jetA[j].abs * jetB[j].abs;
+    float u = k.x;
+    float v = -k.y;
+    float uw = u * w;
+    float vw = v * w;
+    sxx += uw * u;
+    sxy += uw * v;
+    syy += vw * v;
+    bx += uw * theta;
+    by += vw * theta;
+    bool levelEnd =
+        j == firstA || static_cast<double>(kNormArrA[j - 1]) > static_cast<double>(kNormArrA[j]) + 0.001;
+    if (!levelEnd) continue;
+    float det = syy * sxx - sxy * sxy;
+    if (det == 0.0f || std::isnan(det)) continue;
+    float f = 1.0f / det;
+    dx = (bx * syy - by * sxy) * f;
+    dy = (by * sxx - bx * sxy) * f;
+  }
+  float s = 0.0f;
+  for (int32 j = firstA; j <= lastA; ++j) {
+    const ets_Float2DVec& k = kArrA[j];
+    float r = unitsToRadians(residual(jetA[j], jetB[j], k.x * dx - k.y * dy));
+    float w = jetA[j].abs * jetB[j].abs;
+    float r2 = r * r;
+    s = static_cast<float>(static_cast<double>(s) + static_cast<double>(w) * (1.0 - static_cast<double>(r2) / 2.0));
+  }
+  dispA = ets_Float2DVec(dx, dy);
+  return s;
+}
+
+}  // namespace
+
+float egc_estimateDisp(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, const ets_Float2DVec* kArrA,
+                       const float* kNormArrA, int32 sizeA, ets_Float2DVec& dispA) {
+  if (sizeA <= 1) {
+    dispA = ets_Float2DVec(0.0f, 0.0f);
+    return 0.0f;
+  }
+  return estimate(jetA, jetB, kArrA, kNormArrA, 0, sizeA - 1, dispA);
+}
+
+float egc_estimateDispFocus(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, const ets_Float2DVec* kArrA,
+                            const float* kNormArrA, int32 beginA, int32 countA, ets_Float2DVec& dispA) {
+  if (countA <= 1) {
+    dispA = ets_Float2DVec(0.0f, 0.0f);
+    return 0.0f;
+  }
+  float s = estimate(jetA, jetB, kArrA, kNormArrA, beginA, beginA + countA - 1, dispA);
+  float ea = 0.0f;
+  float eb = 0.0f;
+  for (int32 j = beginA; j < beginA + countA; ++j) {
+    ea += jetA[j].abs * jetA[j].abs;
+    eb += jetB[j].abs * jetB[j].abs;
+  }
+  float energy = ea * eb;
+  // Without energy in either jet there is nothing to compare: 0, not 0/0.
+  if (!(energy > 0.0f)) return 0.0f;
+  return static_cast<float>(static_cast<double>(s) / std::sqrt(static_cast<double>(energy)));
+}

@@ -1,0 +1,183 @@
+#include "Kernel/common/src/GaborCue/gaborcuelib.h"
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/GaborCue/abscue.h"
+#include "Kernel/common/src/GaborCue/aphcue.h"
+#include "Kernel/common/src/GaborCue/gaborparam.h"
+#include "Kernel/common/src/NeuralNet/nnlib.h"
+#include "Kernel/common/src/VisualCue/visualcuelib.h"
+
+namespace {
+
+const int32 kGaborCueClassCount = 35;
+
+// Constant-initialised: usable before any other static initialiser runs. The
+// registry binds the bases by name once the table is in; the evc_ bases are
+// registered by evc_init, which runs first.
+constinit ebs_ClassId g_gaborCueClasses[kGaborCueClassCount] = {
+    {0x16000, "egc_NoClass", "egc_NoClass"},
+    {0x16001, "egc_GaborParam", "ebs_Object"},
+    {0x16002, "egc_SpcTrafo", "ebs_Object"},
+    {0x16003, "egc_FrqTrafo", "ebs_Object"},
+    {0x16004, "egc_SpcKernel", "ebs_Object"},
+    {0x16005, "egc_FrqKernel", "ebs_Object"},
+    {0x16006, "egc_AbsCue", "evc_Cue"},
+    {0x16007, "egc_APhCue", "evc_Cue"},
+    {0x16008, "egc_AbsHomCueArr", "evc_CueCollection"},
+    {0x16009, "egc_APhHomCueArr", "evc_CueCollection"},
+    {0x1600a, "egc_AbsHomCueImg", "evc_CueImage"},
+    {0x1600b, "egc_APhHomCueImg", "evc_CueImage"},
+    {0x1600c, "egc_AbsPyrCueImg", "evc_CueImage"},
+    {0x1600d, "egc_APhPyrCueImg", "evc_CueImage"},
+    {0x1600e, "egc_APhSpcCueImg", "evc_CueImage"},
+    {0x1600f, "egc_AbsHomTrf", "evc_Trafo"},
+    {0x16010, "egc_APhHomTrf", "evc_Trafo"},
+    {0x16011, "egc_AbsPyrTrf", "evc_Trafo"},
+    {0x16012, "egc_APhPyrTrf", "evc_Trafo"},
+    {0x16013, "egc_APhSpcTrf", "evc_Trafo"},
+    {0x16014, "egc_AbsNetCue", "evc_Cue"},
+    {0x16015, "egc_AbsNetCueArr", "evc_CueCollection"},
+    {0x16016, "egc_AbsNetGraph", "evc_CueGraph"},
+    {0x16017, "egc_APhBunchCue", "egc_APhHomCueArr"},
+    {0x16018, "egc_APhBunchCueArr", "evc_CueCollection"},
+    {0x16019, "egc_APhBunchGraph", "evc_CueGraph"},
+    {0x1601a, "egc_DispGraphImageRelator", "evc_GraphImageRelator"},
+    {0x1601b, "egc_DispCueArrThrRelator", "evc_DispSimRelator"},
+    {0x1601c, "egc_DispCueArrThrWgtRelator", "evc_DispSimRelator"},
+    {0x1601d, "egc_NetIntegrator", "evc_Integrator"},
+    {0x1601e, "egc_TrainDataParam", "ebs_Object"},
+    {0x1601f, "egc_NetGraphTrainParam", "evc_GraphTrainParam"},
+    {0x16020, "egc_APhCompactCueArr", "evc_CueCollection"},
+    {0x16021, "egc_APhCompactCueArrRelator", "evc_Relator"},
+    {0x16022, "egc_APhReducedCueArr", "evc_CueCollection"},
+};
+
+typedef ebs_Object* (*Creator)();
+
+template <class Type>
+[[maybe_unused]] ebs_Object* make() {
+  return new Type();
+}
+
+// One creator per position; null is the library's refusal. A class whose
+// code has not arrived yet joins by filling its line (and, for a transform,
+// its set-up in egc_createTrafo).
+constinit const Creator g_creators[kGaborCueClassCount] = {
+    nullptr,               // 0x16000 egc_NoClass
+    make<egc_GaborParam>,  // 0x16001
+    nullptr,               // 0x16002 egc_SpcTrafo
+    nullptr,               // 0x16003 egc_FrqTrafo
+    nullptr,               // 0x16004 egc_SpcKernel
+    nullptr,               // 0x16005 egc_FrqKernel
+    make<egc_AbsCue>,      // 0x16006
+    make<egc_APhCue>,      // 0x16007
+    nullptr,               // 0x16008 egc_AbsHomCueArr
+    nullptr,               // 0x16009 egc_APhHomCueArr
+    nullptr,               // 0x1600a egc_AbsHomCueImg
+    nullptr,               // 0x1600b egc_APhHomCueImg
+    nullptr,               // 0x1600c egc_AbsPyrCueImg
+    nullptr,               // 0x1600d egc_APhPyrCueImg
+    nullptr,               // 0x1600e egc_APhSpcCueImg
+    nullptr,               // 0x1600f egc_AbsHomTrf
+    nullptr,               // 0x16010 egc_APhHomTrf
+    nullptr,               // 0x16011 egc_AbsPyrTrf
+    nullptr,               // 0x16012 egc_APhPyrTrf
+    nullptr,               // 0x16013 egc_APhSpcTrf
+    nullptr,               // 0x16014 egc_AbsNetCue
+    nullptr,               // 0x16015 egc_AbsNetCueArr
+    nullptr,               // 0x16016 egc_AbsNetGraph
+    nullptr,               // 0x16017 egc_APhBunchCue
+    nullptr,               // 0x16018 egc_APhBunchCueArr
+    nullptr,               // 0x16019 egc_APhBunchGraph
+    nullptr,               // 0x1601a egc_DispGraphImageRelator
+    nullptr,               // 0x1601b egc_DispCueArrThrRelator
+    nullptr,               // 0x1601c egc_DispCueArrThrWgtRelator
+    nullptr,               // 0x1601d egc_NetIntegrator
+    nullptr,               // 0x1601e egc_TrainDataParam
+    nullptr,               // 0x1601f egc_NetGraphTrainParam
+    nullptr,               // 0x16020 egc_APhCompactCueArr
+    nullptr,               // 0x16021 egc_APhCompactCueArrRelator
+    nullptr,               // 0x16022 egc_APhReducedCueArr
+};
+
+bool g_registered = false;
+bool g_initDone = false;
+
+[[noreturn]] void refuse(uint32 positionA) {
+  throw ert_Error("ebs_Object* egc_create( uint32 classIdA ): creation of class '%s' is disabled or not implemented",
+                  g_gaborCueClasses[positionA].name);
+}
+
+// What the factory does to a transform it made: hand it the parameters, clear
+// its set-up flag and, for the amplitude pyramid, set the sub-pixel flag.
+// Each transform class joins here when its code arrives; until then egc_create
+// refuses it before this is reached.
+void setUp(ebs_Object& trafoA, const egc_GaborParam& gaborParamA, bool subPixelA) {
+  (void)trafoA;
+  (void)gaborParamA;
+  (void)subPixelA;
+}
+
+}  // namespace
+
+int32 egc_classCount() { return kGaborCueClassCount; }
+
+const ebs_ClassId& egc_classIdOf(uint32 classIdA) {
+  uint32 position = classIdA & 0xfff;
+  return g_gaborCueClasses[position < static_cast<uint32>(kGaborCueClassCount) ? position : 0];
+}
+
+ebs_Object* egc_create(uint32 classIdA) {
+  // Only the exact numbers create: other bits above the position never do.
+  if (classIdA - 0x16000u < static_cast<uint32>(kGaborCueClassCount)) {
+    uint32 position = classIdA - 0x16000u;
+    if (g_creators[position] != nullptr) return g_creators[position]();
+    refuse(position);
+  }
+  uint32 position = classIdA & 0xfff;
+  if (position >= static_cast<uint32>(kGaborCueClassCount)) {
+    throw ert_Error("ebs_Object* egc_create( uint32 classIdA ): cannot create class of type number '%u' class is not "
+                    "registred",
+                    classIdA);
+  }
+  refuse(position);
+}
+
+void egc_registerClasses() {
+  // The flag is set first: a call made while the registration runs, or after
+  // it failed, returns at once instead of registering twice.
+  if (g_registered) return;
+  g_registered = true;
+  ebs_registerLib(22, g_gaborCueClasses, kGaborCueClassCount, egc_create);
+}
+
+void egc_init() {
+  if (g_initDone) return;
+  g_initDone = true;
+  evc_init();
+  enn_init();
+  egc_registerClasses();
+}
+
+ebs_ObjectPtr egc_createTrafo(const ebs_ClassId& cueCidA, const egc_GaborParam& gaborParamA, int32 precisionA) {
+  uint32 trafoId = 0;
+  bool subPixel = false;
+  if (cueCidA.isA(egc_classIdOf(egc_CID_AbsCue))) {
+    if (precisionA == 0 || precisionA == 2) {
+      trafoId = egc_CID_AbsPyrTrf;
+      subPixel = precisionA == 2;
+    } else {
+      trafoId = precisionA == 1 ? egc_CID_AbsHomTrf : egc_CID_APhSpcTrf;
+    }
+  } else if (cueCidA.isA(egc_classIdOf(egc_CID_APhCue))) {
+    trafoId = precisionA == 0 ? egc_CID_APhPyrTrf : precisionA == 1 ? egc_CID_APhHomTrf : egc_CID_APhSpcTrf;
+  } else {
+    throw ert_Error("ebs_ObjectPtr egc_createTrafo( const ebs_ClassId& cueCidA, const egc_GaborParam& gaborParamA, "
+                    "int32 precisionA ): cannot create trfo object for cue '%s' ",
+                    cueCidA.name);
+  }
+  ebs_ObjectPtr trafo;
+  trafo.create(egc_classIdOf(trafoId));
+  setUp(*trafo, gaborParamA, subPixel);
+  return trafo;
+}
