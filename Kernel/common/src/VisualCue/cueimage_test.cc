@@ -8,6 +8,7 @@
 
 namespace {
 
+using evc_test::cluster2D;
 using evc_test::err;
 using evc_test::errorOf;
 using evc_test::PointCollection;
@@ -32,18 +33,12 @@ class FloatImage : public evc_CueImage {
   mutable int calls = 0;
 };
 
-ege_Cluster2D cluster(std::initializer_list<ets_Float2DVec> pointsA) {
-  ege_Cluster2D result;
-  for (const ets_Float2DVec& p : pointsA) result.add(p);
-  return result;
-}
-
 TEST_F(CueImages, ExtractionCopiesTheCueAtEachPointIntoACueArray) {
   FloatImage image;
   evc_CueArr arr;
   arr.cueArrE.size(5);
   arr.create(evc_classIdOf(evc_CID_CompactCue));
-  image.extractCues(cluster({{1, 2}, {3, 4}, {5, 6}}), arr);
+  image.extractCues(cluster2D({{1, 2}, {3, 4}, {5, 6}}), arr);
   ASSERT_EQ(arr.size(), 3);
   for (int32 i = 0; i < 3; ++i) {
     const evc_Cue& member = arr.cue(i);
@@ -59,7 +54,7 @@ TEST_F(CueImages, ExtractionCopiesTheCueAtEachPointIntoACueArray) {
   EXPECT_EQ(image.calls, 3);
 
   // The pointer form creates the image's collection class (a cue array).
-  evc_CueCollectionPtr made = image.extractCues(cluster({{7, 7}}));
+  evc_CueCollectionPtr made = image.extractCues(cluster2D({{7, 7}}));
   ASSERT_EQ(made->classId().number, static_cast<uint32>(evc_CID_CueArr));
   EXPECT_EQ(static_cast<const evc_FloatCue&>(made->cue(0)).vecE[1], 7.0f);
 
@@ -88,7 +83,7 @@ TEST_F(CueImages, PositionFirstFormsAskTheImageCueCollectionFirstFormsTheGivenCu
   EXPECT_EQ(vec.y, -4.0f);
 
   PointCollection members({{1, 0, 2}, {0, 2, 2}, {9, 9, 2}});
-  ege_Cluster2D points = cluster({{0, 0}, {0, 0}});
+  ege_Cluster2D points = cluster2D({{0, 0}, {0, 0}});
   ebs_FloatArr sims;
   image.simArr(points, members, sims);
   ASSERT_EQ(sims.size(), 2);

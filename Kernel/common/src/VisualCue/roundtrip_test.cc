@@ -33,6 +33,8 @@ const fa_test::Fillers& fillers() {
          static_cast<evc_ObjectCue&>(o).objE = held;
        }},
       {evc_CID_CueCollectionRelator, [](ebs_Object&) {}},
+      // Its assigned graph and image are working state, never stored.
+      {evc_CID_GraphImageRelator, [](ebs_Object&) {}},
       {evc_CID_DispSimRelator, [](ebs_Object&) {}},
       {evc_CID_ArrRelator, [](ebs_Object&) {}},
       // The references of external cues and relators are never stored.

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/VisualCue/cuegraph.h"
 #include "Kernel/common/src/VisualCue/extcue.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
+#include "Kernel/common/src/VisualCue/graphimagerelator.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/relators.h"
 
@@ -70,7 +71,7 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     nullptr,              // 0x15005 evc_CueCollection (abstract)
     make<evc_CueGraph>,   // 0x15006
     make<evc_CueArr>,     // 0x15007
-    nullptr,              // 0x15008 evc_GraphImageRelator (not built yet)
+    make<evc_GraphImageRelator>,  // 0x15008
     make<evc_IdCue>,      // 0x15009
     make<evc_CueCollectionRelator>,  // 0x1500a
     make<evc_DispSimRelator>,        // 0x1500b

@@ -6,10 +6,13 @@
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_TESTING_STAND_INS_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_TESTING_STAND_INS_H_
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
+#include "Kernel/common/src/VisualCue/cuegraph.h"
 #include "Kernel/common/src/VisualCue/cueimage.h"
 
 namespace evc_test {
@@ -68,6 +71,28 @@ class PointCollection : public evc_CueCollection {
   const evc_Cue& cue(int32 indexA) const override { return cues[static_cast<size_t>(indexA)]; }
   std::vector<PointCue> cues;
 };
+
+inline ege_Cluster2D cluster2D(std::initializer_list<ets_Float2DVec> pointsA) {
+  ege_Cluster2D result;
+  for (const ets_Float2DVec& p : pointsA) result.add(p);
+  return result;
+}
+
+// A cue graph whose node i sits at (x, y, 0) of pointsA[i] and holds
+// membersA[i]; no ids, bit fields or edges beyond one per node.
+inline evc_CueGraphPtr pointGraph(const std::vector<ets_Float2DVec>& pointsA, std::vector<PointCue> membersA) {
+  evc_CueGraphPtr graph;
+  graph.create(evc_classIdOf(evc_CID_CueGraph));
+  ebs_ObjectPtr positions;
+  positions.create(ege_classIdOf(ege_CID_Cluster3D));
+  ege_Cluster3D& cluster = static_cast<ege_Cluster3D&>(*positions);
+  for (const ets_Float2DVec& p : pointsA) cluster.add(ets_Float3DVec(p.x, p.y, 0.0f));
+  graph->clusterRefE.ptr() = positions;
+  graph->cueCollectionRefE.ptr().adopt(new PointCollection(std::move(membersA)));
+  graph->idArrE.size(cluster.size());
+  graph->groupBitFieldArrE.size(cluster.size());
+  return graph;
+}
 
 }  // namespace evc_test
 
