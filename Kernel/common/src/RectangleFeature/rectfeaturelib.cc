@@ -3,6 +3,9 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
+#include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/scanfeature.h"
 
 namespace {
 
@@ -43,12 +46,12 @@ constinit const Creator g_creators[kRectFeatureClassCount] = {
     nullptr,  // 0x1f001 erf_Feature (abstract)
     nullptr,  // 0x1f002 erf_ScanFeature (abstract)
     nullptr,  // 0x1f003 erf_CascadeFeature (not yet built)
-    nullptr,  // 0x1f004 erf_ScanParam (not yet built)
+    make<erf_ScanParam>,  // 0x1f004
     nullptr,  // 0x1f005 erf_LocalCascadeFeature (not yet built)
     nullptr,  // 0x1f006 (no class)
-    nullptr,  // 0x1f007 erf_DbfCentipede (not yet built)
+    make<erf_DbfCentipede>,  // 0x1f007
     nullptr,  // 0x1f008 erf_SlantDetector (not yet built)
-    nullptr,  // 0x1f009 erf_DbfSet (not yet built)
+    make<erf_DbfSet>,  // 0x1f009
     nullptr,  // 0x1f00a erf_LocalFeatureSet (not yet built)
     nullptr,  // 0x1f00b erf_NodeFeature (not yet built)
     nullptr,  // 0x1f00c erf_TreeFeature (not yet built)

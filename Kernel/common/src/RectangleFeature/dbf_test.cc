@@ -1,0 +1,305 @@
+// The double-box centipede and set: every activity variant against the
+// brute-force reference summed on the byte image, for random boxes,
+// positions, scales and all eight mirror codes; the worked examples; the
+// box catalogue; and the refusals of data that does not form features or
+// reaches outside the patch or the image.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
+#include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/integralimage.h"
+#include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
+#include "Kernel/common/src/RectangleFeature/testing/dbf_reference.h"
+
+namespace {
+
+using erf_test::maxCorner;
+using erf_test::refActivity;
+using fa_test::errorOf;
+using fa_test::formOf;
+
+ebs_IntArr ints(std::initializer_list<int32> valuesA) {
+  ebs_IntArr arr;
+  for (int32 v : valuesA) arr.pushBack(v);
+  return arr;
+}
+
+eim_ByteImage randomImage(std::mt19937& rngA, int32 wA, int32 hA) {
+  eim_ByteImage image(wA, hA);
+  std::uniform_int_distribution<int> pixel(0, 255);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = static_cast<uint8>(pixel(rngA));
+  return image;
+}
+
+ebs_IntArr randomFeatureBoxes(std::mt19937& rngA, int32 wA, int32 hA) {
+  ebs_IntArr r;
+  for (int32 k = 0; k < 2; ++k) {
+    std::uniform_int_distribution<int> x(0, wA - 1), y(0, hA - 1);
+    int32 a = x(rngA), b = x(rngA), c = y(rngA), d = y(rngA);
+    r.pushBack(std::min(a, b));
+    r.pushBack(std::min(c, d));
+    r.pushBack(std::max(a, b));
+    r.pushBack(std::max(c, d));
+  }
+  return r;
+}
+
+class DbfTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { erf_init(); }
+};
+
+// Every variant against the reference; the patch variant on the integral
+// image of the patch alone, at scale 1 and code 0.
+template <class Dbf, class Add>
+void checkAgainstReference(uint32 seedA, Add addA) {
+  std::mt19937 rng(seedA);
+  const eim_ByteImage image = randomImage(rng, 41, 37);
+  eim_IntImage integral;
+  erf_integralImage(image, integral);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seedA << " round " << round);
+    Dbf f;
+    const int32 w = 3 + round % 7, h = 2 + round % 5;
+    f.patchSize(w, h);
+    for (int32 i = 0, n = 1 + round % 6; i < n; ++i) addA(f, randomFeatureBoxes(rng, w, h), rng);
+    for (float scale : {1.0f, 1.5f, 2.0f, 0.75f, 2.6f}) {
+      for (uint32 mirror = 0; mirror < 8; ++mirror) {
+        const auto [mx, my] = maxCorner(f, scale, mirror);
+        std::uniform_int_distribution<int> px(0, image.width() - 1 - mx), py(0, image.height() - 1 - my);
+        for (int k = 0; k < 3; ++k) {
+          const int32 x = px(rng), y = py(rng);
+          EXPECT_EQ(refActivity(f, image, x, y, scale, mirror), f.activity(integral, x, y, scale, mirror))
+              << x << "," << y << " scale " << scale << " mirror " << mirror;
+          if (mirror == 0) {
+            EXPECT_EQ(refActivity(f, image, x, y, scale, 0), f.activity(integral, x, y, scale));
+          }
+        }
+      }
+    }
+    eim_ByteImage patch(w, h);
+    for (int32 y = 0; y < h; ++y) {
+      for (int32 x = 0; x < w; ++x) patch.data[y * w + x] = image.at(x + 5, y + 3);
+    }
+    eim_IntImage patchIntegral;
+    erf_integralImage(patch, patchIntegral);
+    EXPECT_EQ(refActivity(f, image, 5, 3, 1.0f, 0), f.activity(patchIntegral, 1.0f));
+    EXPECT_EQ(f.activity(patchIntegral, 0, 0, 1.0f, 0), f.activity(patchIntegral, 1.0f));
+  }
+}
+
+TEST_F(DbfTest, CentipedeAgainstBruteForce) {
+  checkAgainstReference<erf_DbfCentipede>(11, [](erf_DbfCentipede& f, const ebs_IntArr& r, std::mt19937& rng) {
+    std::uniform_real_distribution<float> coeff(0.1f, 2.0f), thr(0.0f, 1.0f);
+    f.add(r, coeff(rng), thr(rng), -thr(rng));
+  });
+}
+
+TEST_F(DbfTest, SetAgainstBruteForce) {
+  checkAgainstReference<erf_DbfSet>(12, [](erf_DbfSet& f, const ebs_IntArr& r, std::mt19937& rng) {
+    std::uniform_real_distribution<float> coeff(0.1f, 2.0f);
+    f.add(r, coeff(rng));
+  });
+}
+
+// Two boxes of one pixel each (values a and b) in a 4 x 1 patch.
+eim_IntImage pairImage(int aA, int bA) {
+  eim_ByteImage p(4, 2);
+  p.fill(0);
+  p.data[5] = static_cast<uint8>(aA);
+  p.data[7] = static_cast<uint8>(bA);
+  eim_IntImage sums;
+  erf_integralImage(p, sums);
+  return sums;
+}
+
+const ebs_IntArr kPair = ints({0, 0, 1, 1, 2, 0, 3, 1});
+
+TEST_F(DbfTest, CentipedeRules) {
+  erf_DbfCentipede f;
+  eim_FloatImage painted;
+  f.patchSize(4, 2);
+  // Empty: 0 everywhere, a zero picture of patch size.
+  EXPECT_EQ(0.0f, f.activity(pairImage(9, 1), 0, 0, 1.0f));
+  EXPECT_EQ(0.0f, f.activity(pairImage(9, 1), 0, 0, 1.0f, 3));
+  EXPECT_EQ(0.0f, f.activity(pairImage(9, 1), 1.0f));
+  f.paint(painted);
+  EXPECT_EQ(4, painted.width());
+  EXPECT_EQ(0.0f, painted.data[0]);
+  // Coefficient 2 normalises to 1; thresholds 1 and -1 are never crossed.
+  f.add(kPair, 2.0f, 1.0f, -1.0f);
+  EXPECT_EQ(1.0f, f.ffcArr()[0]);
+  EXPECT_EQ(0.5f, f.activity(pairImage(9, 1), 0, 0, 1.0f));
+  EXPECT_EQ(-0.5f, f.activity(pairImage(1, 9), 0, 0, 1.0f));
+  EXPECT_EQ(0.0f, f.activity(pairImage(5, 5), 0, 0, 1.0f));
+  // The mean of a single pixel of 10 is 9.
+  ebs_ByteArr means;
+  f.boxMeanArr(pairImage(10, 1), means, 1.0f);
+  ASSERT_EQ(1, means.size());
+  EXPECT_EQ(9, means[0]);
+  // Early stops: upper 0.5 with vote +1 gives 1, lower -0.5 with vote -1 gives -1.
+  erf_DbfCentipede early;
+  early.patchSize(4, 2);
+  early.add(kPair, 1.0f, 0.5f, -0.5f);
+  EXPECT_EQ(1.0f, early.activity(pairImage(9, 1), 0, 0, 1.0f));
+  EXPECT_EQ(-1.0f, early.activity(pairImage(1, 9), 0, 0, 1.0f));
+  // Equal means vote 0, but the thresholds are still tested.
+  erf_DbfCentipede crossed;
+  crossed.patchSize(4, 2);
+  crossed.add(kPair, 1.0f, -0.25f, -2.0f);
+  EXPECT_EQ(0.75f, crossed.activity(pairImage(5, 5), 0, 0, 1.0f));
+  // The paint: +ffc inside box A, -ffc inside box B (x0 <= x < x1).
+  f.paint(painted);
+  EXPECT_EQ(1.0f, painted.data[0]);
+  EXPECT_EQ(0.0f, painted.data[1]);
+  EXPECT_EQ(-1.0f, painted.data[2]);
+}
+
+TEST_F(DbfTest, SetRulesAndTheRatioToACentipede) {
+  erf_DbfSet set;
+  set.patchSize(4, 2);
+  EXPECT_EQ(0.0f, set.activity(pairImage(9, 1), 0, 0, 1.0f));
+  set.add(kPair, 1.0f);
+  set.add(ints({2, 0, 3, 1, 0, 0, 1, 1}), 3.0f);  // the same pair reversed
+  EXPECT_EQ(0.25f, set.ffcArr()[0]);
+  EXPECT_EQ(-0.5f, set.activity(pairImage(9, 1), 0, 0, 1.0f));
+  erf_DbfCentipede centipede;
+  centipede.patchSize(4, 2);
+  centipede.add(kPair, 1.0f, 5.0f, -5.0f);
+  centipede.add(ints({2, 0, 3, 1, 0, 0, 1, 1}), 3.0f, 5.0f, -5.0f);
+  EXPECT_EQ(2.0f * centipede.activity(pairImage(1, 9), 0, 0, 1.0f), set.activity(pairImage(1, 9), 0, 0, 1.0f));
+  EXPECT_EQ("erf_DbfSet erf_DbfSet version = 1.00\npatch width =  0\npatch height = 0\n"
+            "rct arr = ebs_IntArr size = 0 (  )\nffc arr = ebs_FloatArr size = 0 (  )\n"
+            "raw ffc arr = ebs_FloatArr size = 0 (  )\n",
+            formOf(erf_DbfSet()));
+}
+
+TEST_F(DbfTest, MirrorAndScaleTablesAndTheirRecord) {
+  erf_DbfCentipede f;
+  f.patchSize(10, 5);
+  f.add(ints({2, 0, 5, 4, 0, 0, 1, 1}));
+  std::mt19937 rng(3);
+  eim_IntImage sums;
+  erf_integralImage(randomImage(rng, 30, 30), sums);
+  // Mirror code 1 maps (2, 0, 5, 4) to (4, 0, 7, 4): the box moves by 2.
+  eim_IntImage plain;
+  f.activity(sums, 3, 3, 1.0f, 1);
+  EXPECT_EQ(1u, f.prepMirror());
+  // Codes 1 and 9 answer alike but keep their own record.
+  const float a1 = f.activity(sums, 3, 3, 1.0f, 1);
+  EXPECT_EQ(a1, f.activity(sums, 3, 3, 1.0f, 9));
+  EXPECT_EQ(9u, f.prepMirror());
+  // The position variant never evaluates tables of another code.
+  f.activity(sums, 3, 3, 1.0f);
+  EXPECT_EQ(0u, f.prepMirror());
+  EXPECT_EQ(30, f.prepStride());
+  // Copies and adds leave the tables stale.
+  erf_DbfCentipede copy(f);
+  EXPECT_EQ(0, copy.prepStride());
+  f.add(ints({0, 0, 1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(0, f.prepStride());
+  // At scale 1.5 the corner 3 becomes 4 and 5 becomes 8.
+  erf_DbfSet s;
+  s.patchSize(6, 6);
+  s.add(ints({3, 3, 5, 5, 0, 0, 0, 0}));
+  EXPECT_EQ(4, erf_test::scaledCorner(3, 1.5f));
+  EXPECT_EQ(8, maxCorner(s, 1.5f, 0).first);
+  eim_ByteImage one(9, 9);
+  one.fill(0);
+  one.data[8 * 9 + 8] = 200;  // only pixel (8, 8) lies in the scaled box (4, 4, 8, 8)
+  eim_IntImage oneSums;
+  erf_integralImage(one, oneSums);
+  EXPECT_EQ(1.0f, s.activity(oneSums, 0, 0, 1.5f));
+}
+
+TEST_F(DbfTest, BuildingOperations) {
+  erf_DbfCentipede f;
+  const std::string patchSize = "void erf_DbfCentipede::add( const ebs_ObjectArr& featureA, float ffcA ):\nPatch size not specified";
+  EXPECT_EQ("ert_Error " + patchSize, errorOf([&] { f.add(kPair); }));
+  f.patchSize(4, 2);
+  f.add(kPair, 1.0f, 0.5f, -0.5f);
+  // Once a feature exists the patch size is not asked for again, but the
+  // boxes must still lie inside it.
+  f.patchSize(0, 0);
+  EXPECT_NE(std::string::npos, errorOf([&] { f.add(kPair); }).find("does not lie inside the 0 x 0 patch"));
+  f.patchSize(4, 2);
+  f.add(ints({0, 0, 0, 0, 0, 0, 0, 0}));
+  erf_DbfCentipede one = f.feature(0);
+  EXPECT_EQ(8, one.rctArr().size());
+  EXPECT_EQ(1.0f, one.uthArr()[0]);
+  for (int32 bad : {2, -1}) {
+    EXPECT_EQ("ert_Error erf_DbfCentipede erf_DbfCentipede::feature( int32 indexA ) const:\nindexA exceeds feature size",
+              errorOf([&] { f.feature(bad); }));
+  }
+  const ebs_IntArr boxes = f.boxArr(ints({1, 0}));
+  EXPECT_EQ(std::vector<int32>({2, 0, 3, 1, 0, 0, 1, 1}), std::vector<int32>(boxes.data, boxes.data + boxes.size()));
+  erf_DbfCentipede swapped = f.boxFeature(ints({1, 0}));
+  EXPECT_EQ(-0.5f, swapped.activity(pairImage(9, 1), 0, 0, 1.0f));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.boxArr(ints({4})); }).find("box index 4 outside [0, 4)"));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.boxFeature(ints({0, 1, 2})); }).find("12 box values given"));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.add(ints({0, 0, 4, 1, 0, 0, 1, 1})); }).find("does not lie inside"));
+
+  // The catalogue of a 3 x 3 patch: heights slowest, x fastest.
+  erf_DbfSet catalogue;
+  erf_DbfSet copy = catalogue.createBoxes(3, 3, 1, 1);
+  EXPECT_EQ(std::vector<int32>({0, 0, 1, 1, 1, 0, 2, 1, 0, 1, 1, 2, 1, 1, 2, 2, 0, 0, 2, 1, 0, 1, 2, 2, 0, 0, 1, 2,
+                                1, 0, 2, 2, 0, 0, 2, 2}),
+            std::vector<int32>(copy.rctArr().data, copy.rctArr().data + copy.rctArr().size()));
+  EXPECT_EQ(9, copy.ffcArr().size());
+  eim_ByteImage flat(3, 3);
+  flat.fill(100);
+  eim_IntImage flatSums;
+  erf_integralImage(flat, flatSums);
+  ebs_ByteArr means;
+  copy.boxMeanArr(flatSums, means, 1.0f);
+  EXPECT_EQ(9, means.size());
+  EXPECT_EQ(99, means[8]);
+  // The catalogue is no feature to evaluate.
+  EXPECT_NE(std::string::npos, errorOf([&] { copy.activity(flatSums, 0, 0, 1.0f); }).find("do not form features"));
+  EXPECT_EQ(0, erf_DbfSet().createBoxes(2, 3, 3, 1).rctArr().size());
+}
+
+TEST_F(DbfTest, OutsideInputIsRefused) {
+  erf_DbfCentipede f;
+  f.patchSize(4, 2);
+  f.add(kPair);
+  // A patch reaching outside the image is never read.
+  eim_IntImage sums = pairImage(1, 2);
+  EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 1, 0, 1.0f); }).find("reaches outside the 4 x 2 image"));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 0, -1, 1.0f, 2); }).find("reaches outside"));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 0, 0, 1e9f); }).find("reaches outside"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { f.activity(eim_IntImage(4, 1), 1.0f); }).find("smaller than the 4 x 2 patch"));
+  // Stored data that does not form features, or leaves the patch.
+  const std::string head = "erf_DbfCentipede erf_DbfCentipede version = 1.00\npatch width = 4\npatch height = 2\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* message;
+  } cases[] = {
+      {"seven values", "rct arr = ebs_IntArr size = 7 ( 0, 0, 1, 1, 2, 0, 3 )\nffc arr = ebs_FloatArr size = 1 ( 1 )\n"
+                       "raw ffc arr = ebs_FloatArr size = 1 ( 1 )\nuth arr = ebs_FloatArr size = 1 ( 1 )\n"
+                       "lth arr = ebs_FloatArr size = 1 ( -1 )\n", "7 box values for 1 coefficients"},
+      {"short thresholds", "rct arr = ebs_IntArr size = 8 ( 0, 0, 1, 1, 2, 0, 3, 1 )\n"
+                           "ffc arr = ebs_FloatArr size = 1 ( 1 )\nraw ffc arr = ebs_FloatArr size = 1 ( 1 )\n"
+                           "uth arr = ebs_FloatArr size = 1 ( 1 )\nlth arr = ebs_FloatArr size = 0 (  )\n",
+       "differ in length (1, 0)"},
+      {"box outside", "rct arr = ebs_IntArr size = 8 ( 0, 0, 1, 2, 2, 0, 3, 1 )\n"
+                      "ffc arr = ebs_FloatArr size = 1 ( 1 )\nraw ffc arr = ebs_FloatArr size = 1 ( 1 )\n"
+                      "uth arr = ebs_FloatArr size = 1 ( 1 )\nlth arr = ebs_FloatArr size = 1 ( -1 )\n",
+       "box 0 ( 0, 0, 1, 2 ) does not lie inside the 4 x 2 patch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    erf_DbfCentipede read(f);
+    EXPECT_NE(std::string::npos, errorOf([&] { read.readFromString((head + c.body).c_str()); }).find(c.message));
+    EXPECT_EQ(8, read.rctArr().size());  // unchanged
+  }
+}
+
+}  // namespace

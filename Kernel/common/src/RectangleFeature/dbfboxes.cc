@@ -1,0 +1,234 @@
+#include "Kernel/common/src/RectangleFeature/dbfboxes_internal.h"
+
+#include <algorithm>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/RectangleFeature/rf_internal.h"
+
+namespace erf_internal {
+
+namespace {
+
+uint32 factorOf(int32 dxA, int32 dyA) {
+  const uint32 area = static_cast<uint32>(dxA) * static_cast<uint32>(dyA);
+  return area == 0 ? 0u : 16777215u / area;
+}
+
+int32 scaled(int32 valueA, float scaleA) { return ebs_nearestInt16(static_cast<float>(valueA) * scaleA); }
+
+int32 saturated(int64 valueA) {
+  return static_cast<int32>(std::clamp<int64>(valueA, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void DoubleBoxes::copyContent(const DoubleBoxes& otherA) {
+  patchWidthE = otherA.patchWidthE;
+  patchHeightE = otherA.patchHeightE;
+  rctArrE = otherA.rctArrE;
+  ffcArrE = otherA.ffcArrE;
+  rawFfcArrE = otherA.rawFfcArrE;
+  markStale();
+}
+
+void DoubleBoxes::checkBoxes(const ebs_IntArr& rctArrA, int32 widthA, int32 heightA, const char* sigA) {
+  for (int32 k = 0; k + 3 < rctArrA.size(); k += 4) {
+    const int32 x0 = rctArrA[k], y0 = rctArrA[k + 1], x1 = rctArrA[k + 2], y1 = rctArrA[k + 3];
+    if (!(0 <= x0 && x0 <= x1 && x1 <= widthA - 1 && 0 <= y0 && y0 <= y1 && y1 <= heightA - 1)) {
+      throw ert_Error("%s:\nbox %i ( %i, %i, %i, %i ) does not lie inside the %i x %i patch", sigA, k / 4, x0, y0, x1,
+                      y1, widthA, heightA);
+    }
+  }
+}
+
+void DoubleBoxes::checkRead(std::initializer_list<int32> sizesA, const char* sigA) const {
+  const int32 count = ffcArrE.size();
+  if (patchWidthE < 0 || patchHeightE < 0) {
+    throw ert_Error("%s:\nnegative patch size %i x %i", sigA, patchWidthE, patchHeightE);
+  }
+  if (rctArrE.size() != 8 * static_cast<int64>(count)) {
+    throw ert_Error("%s:\n%i box values for %i coefficients (8 each)", sigA, rctArrE.size(), count);
+  }
+  auto check = [&](int32 sizeA) {
+    if (sizeA != count) {
+      throw ert_Error("%s:\ncoefficient arrays differ in length (%i, %i)", sigA, count, sizeA);
+    }
+  };
+  check(rawFfcArrE.size());
+  for (int32 size : sizesA) check(size);
+  checkBoxes(rctArrE, patchWidthE, patchHeightE, sigA);
+}
+
+void DoubleBoxes::add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA) {
+  if (ffcArrE.size() == 0 && (patchWidthE == 0 || patchHeightE == 0)) {
+    throw ert_Error("%s:\nPatch size not specified", sigA);
+  }
+  if (rctArrA.size() != 8) throw ert_Error("%s:\n%i box values given, a feature takes 8", sigA, rctArrA.size());
+  checkBoxes(rctArrA, patchWidthE, patchHeightE, sigA);
+  rctArrE.pushBack(rctArrA);
+  rawFfcArrE.pushBack(ffcA);
+  ffcArrE = rawFfcArrE;
+  const float r = 1.0f / ffcArrE.sum();
+  for (int32 i = 0; i < ffcArrE.size(); ++i) ffcArrE[i] = ffcArrE[i] * r;
+  markStale();
+}
+
+DoubleBoxes::Corners DoubleBoxes::corners(int32 boxA, uint32 mirrorA) const {
+  const int32* b = rctArrE.data + 4 * boxA;
+  Corners c{b[0], b[1], b[2], b[3]};
+  if (mirrorA & 1) c = {patchWidthE - 1 - b[2], c.y0, patchWidthE - 1 - b[0], c.y1};
+  if (mirrorA & 2) c = {c.x0, patchHeightE - 1 - b[3], c.x1, patchHeightE - 1 - b[1]};
+  if (mirrorA & 4) c = {c.y0, c.x0, c.y1, c.x1};
+  return c;
+}
+
+void DoubleBoxes::prepare(int32 strideA, float scaleA, uint32 mirrorA, bool consistentA, const char* sigA) const {
+  if (!consistentA || !regular()) {
+    throw ert_Error("%s:\n%i box values and %i coefficients do not form features", sigA, rctArrE.size(),
+                    ffcArrE.size());
+  }
+  const int32 boxes = rctArrE.size() / 4;
+  // Invalid until complete: a failure below leaves the record stale.
+  prepStrideE = 0;
+  offsetArrE.size(4 * boxes);
+  normArrE.size(boxes);
+  int64 lo = 0, hi = 0;
+  for (int32 k = 0; k < boxes; ++k) {
+    Corners c = corners(k, mirrorA);
+    const int32 x0 = scaled(c.x0, scaleA), y0 = scaled(c.y0, scaleA);
+    const int32 x1 = scaled(c.x1, scaleA), y1 = scaled(c.y1, scaleA);
+    const int64 offsets[4] = {static_cast<int64>(y0) * strideA + x0, static_cast<int64>(y0) * strideA + x1,
+                              static_cast<int64>(y1) * strideA + x0, static_cast<int64>(y1) * strideA + x1};
+    for (int32 j = 0; j < 4; ++j) {
+      offsetArrE[4 * k + j] = saturated(offsets[j]);
+      lo = k == 0 && j == 0 ? offsets[j] : std::min(lo, offsets[j]);
+      hi = k == 0 && j == 0 ? offsets[j] : std::max(hi, offsets[j]);
+    }
+    normArrE[k] = static_cast<int32>(factorOf(x1 - x0, y1 - y0));
+  }
+  countE = ffcArrE.size();
+  minOffsetE = lo;
+  maxOffsetE = hi;
+  prepMirrorE = mirrorA;
+  prepScaleE = scaleA;
+  prepStrideE = strideA;
+}
+
+const int32* DoubleBoxes::origin(const eim_IntImage& imageA, int32 xA, int32 yA, const char* sigA) const {
+  const int64 base = static_cast<int64>(yA) * imageA.width() + xA;
+  if (countE > 0 && (base + minOffsetE < 0 || base + maxOffsetE >= static_cast<int64>(imageA.width()) * imageA.height())) {
+    throw ert_RangeError("%s:\nthe patch at ( %i, %i ) scaled by %g reaches outside the %i x %i image", sigA, xA, yA,
+                         static_cast<double>(prepScaleE), imageA.width(), imageA.height());
+  }
+  return imageA.data + base;
+}
+
+void DoubleBoxes::checkPatch(const eim_IntImage& patchA, bool consistentA, const char* sigA) const {
+  if (!consistentA || !regular()) {
+    throw ert_Error("%s:\n%i box values and %i coefficients do not form features", sigA, rctArrE.size(),
+                    ffcArrE.size());
+  }
+  if (ffcArrE.size() > 0 && (patchA.width() < patchWidthE || patchA.height() < patchHeightE)) {
+    throw ert_RangeError("%s:\nthe %i x %i patch image is smaller than the %i x %i patch", sigA, patchA.width(),
+                         patchA.height(), patchWidthE, patchHeightE);
+  }
+}
+
+uint32 DoubleBoxes::patchMean(const int32* patchA, int32 boxA, float scaleA) const {
+  const int32* b = rctArrE.data + 4 * boxA;
+  const int32 w = patchWidthE;
+  uint32 sum = static_cast<uint32>(patchA[b[1] * w + b[0]]) - static_cast<uint32>(patchA[b[1] * w + b[2]]) -
+               static_cast<uint32>(patchA[b[3] * w + b[0]]) + static_cast<uint32>(patchA[b[3] * w + b[2]]);
+  const uint32 f = factorOf(scaled(b[2], scaleA) - scaled(b[0], scaleA), scaled(b[3], scaleA) - scaled(b[1], scaleA));
+  return (sum * f) >> 24;
+}
+
+void DoubleBoxes::createBoxes(int32 widthA, int32 heightA, int32 minWidthA, int32 minHeightA) {
+  patchWidthE = widthA;
+  patchHeightE = heightA;
+  rctArrE.size(0);
+  ffcArrE.size(0);
+  for (int32 h = minHeightA; h <= heightA; ++h) {
+    for (int32 w = minWidthA; w <= widthA; ++w) {
+      for (int32 y = 0; y <= heightA - h - 1; ++y) {
+        for (int32 x = 0; x <= widthA - w - 1; ++x) {
+          rctArrE.pushBack(x);
+          rctArrE.pushBack(y);
+          rctArrE.pushBack(x + w);
+          rctArrE.pushBack(y + h);
+        }
+      }
+    }
+  }
+  ffcArrE.size(rctArrE.size() / 4);
+  ffcArrE.fill(0.0f);
+  markStale();
+}
+
+ebs_IntArr DoubleBoxes::boxArr(const ebs_IntArr& boxIdxArrA, const char* sigA) const {
+  const int32 boxes = rctArrE.size() / 4;
+  ebs_IntArr out;
+  for (int32 i = 0; i < boxIdxArrA.size(); ++i) {
+    const int32 k = boxIdxArrA[i];
+    if (k < 0 || k >= boxes) throw ert_RangeError("%s:\nbox index %i outside [0, %i)", sigA, k, boxes);
+    for (int32 j = 0; j < 4; ++j) out.pushBack(rctArrE[4 * k + j]);
+  }
+  return out;
+}
+
+void DoubleBoxes::boxMeanArr(const eim_IntImage& patchA, ebs_ByteArr& meanArrA, float scaleA, const char* sigA) const {
+  const int32 m = ffcArrE.size();
+  if (4 * static_cast<int64>(m) > rctArrE.size()) {
+    throw ert_Error("%s:\n%i coefficients but only %i boxes", sigA, m, rctArrE.size() / 4);
+  }
+  if (m > 0 && (patchA.width() < patchWidthE || patchA.height() < patchHeightE)) {
+    throw ert_RangeError("%s:\nthe %i x %i patch image is smaller than the %i x %i patch", sigA, patchA.width(),
+                         patchA.height(), patchWidthE, patchHeightE);
+  }
+  meanArrA.size(m);
+  for (int32 k = 0; k < m; ++k) meanArrA[k] = static_cast<uint8>(patchMean(patchA.data, k, scaleA));
+}
+
+void DoubleBoxes::paint(eim_FloatImage& imageA, const char* sigA) const {
+  const int32 n = ffcArrE.size();
+  if (8 * static_cast<int64>(n) > rctArrE.size()) {
+    throw ert_Error("%s:\n%i coefficients but only %i box values", sigA, n, rctArrE.size());
+  }
+  imageA.size(patchWidthE, patchHeightE);
+  for (int32 y = 0; y < patchHeightE; ++y) {
+    float* row = imageA.row(y);
+    for (int32 x = 0; x < patchWidthE; ++x) {
+      float v = 0.0f;
+      for (int32 i = 0; i < n; ++i) {
+        const int32* a = rctArrE.data + 8 * i;
+        if (a[0] <= x && x < a[2] && a[1] <= y && y < a[3]) v = v + ffcArrE[i];
+        if (a[4] <= x && x < a[6] && a[5] <= y && y < a[7]) v = v - ffcArrE[i];
+      }
+      row[x] = v;
+    }
+  }
+}
+
+void DoubleBoxes::writeContent(esm_OutStream& outA) const {
+  writeField(outA, "patch width =", 15, [&] { outA.write(patchWidthE); });
+  writeField(outA, "patch height =", 15, [&] { outA.write(patchHeightE); });
+  writeField(outA, "rct arr =", 10, [&] { rctArrE.write(outA); });
+  writeField(outA, "ffc arr =", 10, [&] { ffcArrE.write(outA); });
+  writeField(outA, "raw ffc arr =", 14, [&] { rawFfcArrE.write(outA); });
+}
+
+void DoubleBoxes::readContent(esm_InStream& inA) {
+  expectLabel(inA, "patch width =");
+  inA.read(patchWidthE);
+  expectLabel(inA, "patch height =");
+  inA.read(patchHeightE);
+  expectLabel(inA, "rct arr =");
+  rctArrE.read(inA);
+  expectLabel(inA, "ffc arr =");
+  ffcArrE.read(inA);
+  expectLabel(inA, "raw ffc arr =");
+  rawFfcArrE.read(inA);
+}
+
+}  // namespace erf_internal

@@ -1,0 +1,117 @@
+// What the two double-box features (the centipede and the set) share: the
+// patch size, the boxes (x0, y0, x1, y1 per box, boxes 2i and 2i + 1 forming
+// feature i), the normalised and raw coefficients, and the box tables built
+// per (image width, scale, mirror code) with the corner offsets and the
+// fixed-point factors 16777215 / area. Sums and products are uint32 (defined
+// wrap-around). Stored data is checked when it arrives (read, add): 8 box
+// values per coefficient, arrays of one length, every box inside the patch
+// (0 <= x0 <= x1 <= W - 1, 0 <= y0 <= y1 <= H - 1). The tables record their
+// smallest and largest corner offset, so that a position variant refuses a
+// patch that would reach outside the image with one comparison per call.
+// The tables are rebuilt inside const evaluations: one thread per object.
+#ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFBOXES_INTERNAL_H_
+#define KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFBOXES_INTERNAL_H_
+
+#include <initializer_list>
+
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/intimage.h"
+
+namespace erf_internal {
+
+class DoubleBoxes {
+ public:
+  // The box values of the mirror code's symmetry, before scaling.
+  struct Corners {
+    int32 x0, y0, x1, y1;
+  };
+
+  void markStale() {
+    prepStrideE = 0;
+    prepScaleE = 1.0f;
+  }
+
+  // The content (patch size, boxes, both coefficient arrays); the source's
+  // tables stay behind and these are marked stale.
+  void copyContent(const DoubleBoxes& otherA);
+
+  // 8 values per coefficient and the raw coefficients as many: the state
+  // add and read keep (the box catalogue of createBoxes is not one).
+  bool regular() const {
+    return rctArrE.size() == 8 * ffcArrE.size() && rawFfcArrE.size() == ffcArrE.size();
+  }
+
+  // Refuses a box array that is not 8 values, or 8 per feature, inside a
+  // widthA x heightA patch.
+  static void checkBoxes(const ebs_IntArr& rctArrA, int32 widthA, int32 heightA, const char* sigA);
+
+  // The patch-size test, the box check, then the boxes and the raw
+  // coefficient appended and every coefficient renormalised.
+  void add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA);
+
+  Corners corners(int32 boxA, uint32 mirrorA) const;
+
+  // Builds the tables for a row length, scale and mirror code; an irregular
+  // state (consistentA false, or the catalogue) is refused.
+  void prepare(int32 strideA, float scaleA, uint32 mirrorA, bool consistentA, const char* sigA) const;
+
+  // The integral-image element at (xA, yA) after the range test against the
+  // tables' corner offsets (ert_RangeError when the patch leaves the image).
+  const int32* origin(const eim_IntImage& imageA, int32 xA, int32 yA, const char* sigA) const;
+
+  uint32 tableMean(const int32* originA, int32 boxA) const {
+    const int32* o = offsetArrE.data + 4 * boxA;
+    uint32 sum = static_cast<uint32>(originA[o[0]]) - static_cast<uint32>(originA[o[1]]) -
+                 static_cast<uint32>(originA[o[2]]) + static_cast<uint32>(originA[o[3]]);
+    return (sum * static_cast<uint32>(normArrE.data[boxA])) >> 24;
+  }
+
+  // The box's mean on a patch integral image (row length patchWidthE, corners
+  // unscaled, the factor from the scaled area).
+  uint32 patchMean(const int32* patchA, int32 boxA, float scaleA) const;
+  // Refuses an irregular state or a patch image smaller than the patch.
+  void checkPatch(const eim_IntImage& patchA, bool consistentA, const char* sigA) const;
+
+  // +ffc, -ffc or 0 by the two boxes' means.
+  float vote(int32 featureA, uint32 meanAA, uint32 meanBA) const {
+    return meanAA > meanBA ? ffcArrE.data[featureA] : (meanAA < meanBA ? -ffcArrE.data[featureA] : 0.0f);
+  }
+
+  void createBoxes(int32 widthA, int32 heightA, int32 minWidthA, int32 minHeightA);
+  ebs_IntArr boxArr(const ebs_IntArr& boxIdxArrA, const char* sigA) const;
+  void boxMeanArr(const eim_IntImage& patchA, ebs_ByteArr& meanArrA, float scaleA, const char* sigA) const;
+  void paint(eim_FloatImage& imageA, const char* sigA) const;
+
+  // The shared fields of the stream forms: patch size, boxes and both
+  // coefficient arrays (the centipede writes its thresholds after them).
+  void writeContent(esm_OutStream& outA) const;
+  // Reads the shared fields into this (scratch) object; the caller checks
+  // and then commits with copyContent.
+  void readContent(esm_InStream& inA);
+  // The sizes read (the caller's own arrays in sizesA too) and every box
+  // inside the patch.
+  void checkRead(std::initializer_list<int32> sizesA, const char* sigA) const;
+
+  int32 patchWidthE = 0;
+  int32 patchHeightE = 0;
+  ebs_IntArr rctArrE;
+  ebs_FloatArr ffcArrE;
+  ebs_FloatArr rawFfcArrE;
+
+  // Working state: never copied, never streamed.
+  mutable float prepScaleE = 0.0f;
+  mutable uint32 prepMirrorE = 0;
+  mutable int32 prepStrideE = 0;
+  mutable ebs_IntArr offsetArrE;
+  mutable ebs_IntArr normArrE;
+  mutable int32 countE = 0;  // features the tables serve
+  mutable int64 minOffsetE = 0;
+  mutable int64 maxOffsetE = 0;
+};
+
+}  // namespace erf_internal
+
+#endif  // KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFBOXES_INTERNAL_H_

@@ -1,0 +1,60 @@
+// Every class the RectangleFeature library's factory creates: created by
+// class id, filled, written and read back through the generic reader in text
+// and binary form; the read object must write the same bytes (the classes
+// compare by class only, so the bytes are the real check). Then hostile
+// mutations of those streams through the same reader. A class joins by
+// getting a filler here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
+#include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
+#include "Kernel/common/src/RectangleFeature/scanfeature.h"
+
+namespace {
+
+class RectFeatureRoundTrip : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { erf_init(); }
+};
+
+ebs_IntArr boxes(std::initializer_list<int32> valuesA) {
+  ebs_IntArr arr;
+  for (int32 v : valuesA) arr.pushBack(v);
+  return arr;
+}
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {erf_CID_ScanParam,
+       [](ebs_Object& o) {
+         erf_ScanParam& p = static_cast<erf_ScanParam&>(o);
+         p.refGridBaseE = 0.125f;
+         p.minRefDistanceE = 20.5f;
+         p.maxRefDistanceE = 1e6f;
+         p.scaleStepFactorE = 1.25f;
+       }},
+      {erf_CID_DbfCentipede,
+       [](ebs_Object& o) {
+         erf_DbfCentipede& f = static_cast<erf_DbfCentipede&>(o);
+         f.patchSize(6, 5);
+         f.add(boxes({0, 0, 2, 3, 3, 1, 5, 4}), 0.75f, 0.5f, -0.25f);
+         f.add(boxes({1, 1, 1, 4, 0, 0, 5, 0}));
+       }},
+      {erf_CID_DbfSet,
+       [](ebs_Object& o) {
+         erf_DbfSet& f = static_cast<erf_DbfSet&>(o);
+         f.patchSize(3, 7);
+         f.add(boxes({0, 0, 2, 3, 0, 3, 2, 6}), 3.0f);
+         f.add(boxes({1, 1, 1, 4, 0, 0, 2, 0}));
+       }},
+  };
+  return table;
+}
+
+TEST_F(RectFeatureRoundTrip, EveryCreatableClassInBothForms) {
+  fa_test::roundTripEveryClass(erf_CID_NoClass, erf_CID_LocalTreeFeature, erf_classIdOf, fillers());
+}
+
+}  // namespace
