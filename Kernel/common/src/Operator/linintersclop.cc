@@ -5,7 +5,6 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Operator/op_internal.h"
 
-using vop_internal::checkedSource;
 using vop_internal::isText;
 using vop_internal::readHead;
 using vop_internal::writeHead;
@@ -28,28 +27,14 @@ void fill(ebs_FloatArr& arrA, const std::vector<float>& valuesA) {
 
 }  // namespace
 
+VOP_COMMON_MEMBERS(vop_LinInterpSclOp, ets_ScalarOperator, vop_CID_LinInterpSclOp)
+
 vop_LinInterpSclOp::vop_LinInterpSclOp(const ebs_FloatArr& inArrA, const ebs_FloatArr& outArrA) {
   // A table of unequal arrays would let map read past the shorter one.
   checkLengths(inArrA, outArrA,
                "vop_LinInterpSclOp::vop_LinInterpSclOp( const ebs_FloatArr& inArrA, const ebs_FloatArr& outArrA )");
   inArrE = inArrA;
   outArrE = outArrA;
-}
-
-vop_LinInterpSclOp::vop_LinInterpSclOp(const ebs_Object& objectA) { operator=(objectA); }
-
-vop_LinInterpSclOp::vop_LinInterpSclOp(const vop_LinInterpSclOp& opA) : ert_RefCounted(), ets_ScalarOperator(opA) {
-  operator=(opA);
-}
-
-ebs_Object& vop_LinInterpSclOp::operator=(const ebs_Object& objectA) {
-  return operator=(checkedSource<vop_LinInterpSclOp>(
-      objectA, vop_CID_LinInterpSclOp, "ebs_Object& vop_LinInterpSclOp::operator=( const ebs_Object& objectA )"));
-}
-
-ets_ScalarOperator& vop_LinInterpSclOp::operator=(const ets_ScalarOperator& opA) {
-  operator=(static_cast<const ebs_Object&>(opA));
-  return *this;
 }
 
 vop_LinInterpSclOp& vop_LinInterpSclOp::operator=(const vop_LinInterpSclOp& opA) {
@@ -59,8 +44,6 @@ vop_LinInterpSclOp& vop_LinInterpSclOp::operator=(const vop_LinInterpSclOp& opA)
   outArrE = opA.outArrE;
   return *this;
 }
-
-const ebs_ClassId& vop_LinInterpSclOp::classId() const { return vop_classIdOf(vop_CID_LinInterpSclOp); }
 
 esm_OutStream& vop_LinInterpSclOp::write(esm_OutStream& outA) const {
   writeHead(*this, outA, kVersion);

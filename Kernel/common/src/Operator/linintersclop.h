@@ -9,23 +9,20 @@
 #define KERNEL_COMMON_SRC_OPERATOR_LININTERPSCLOP_H_
 
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Operator/opcommon.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
 
 class vop_LinInterpSclOp : public ets_ScalarOperator {
  public:
   vop_LinInterpSclOp() {}
   vop_LinInterpSclOp(const ebs_FloatArr& inArrA, const ebs_FloatArr& outArrA);
-  explicit vop_LinInterpSclOp(const ebs_Object& objectA);
-  vop_LinInterpSclOp(const vop_LinInterpSclOp& opA);
+  VOP_COMMON_DECLARATIONS(vop_LinInterpSclOp, ets_ScalarOperator);
   ~vop_LinInterpSclOp() override {}
 
-  ebs_Object& operator=(const ebs_Object& objectA) override;
-  const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
 
-  ets_ScalarOperator& operator=(const ets_ScalarOperator& opA) override;
   float map(float valA) const override;
   virtual vop_LinInterpSclOp& operator=(const vop_LinInterpSclOp& opA);
 

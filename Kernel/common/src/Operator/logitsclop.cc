@@ -4,7 +4,6 @@
 
 #include "Kernel/common/src/Operator/op_internal.h"
 
-using vop_internal::checkedSource;
 using vop_internal::isText;
 using vop_internal::readHead;
 using vop_internal::writeField;
@@ -22,24 +21,10 @@ void readOptional(esm_InStream& inA, const char* keyA, float& valueA) {
 
 }  // namespace
 
+VOP_COMMON_MEMBERS(vop_LogitSclOp, ets_ScalarOperator, vop_CID_LogitSclOp)
+
 vop_LogitSclOp::vop_LogitSclOp(float factorA, float offsetA, float minOutA, float maxOutA)
     : factorE(factorA), offsetE(offsetA), minOutE(minOutA), maxOutE(maxOutA) {}
-
-vop_LogitSclOp::vop_LogitSclOp(const ebs_Object& objectA) { operator=(objectA); }
-
-vop_LogitSclOp::vop_LogitSclOp(const vop_LogitSclOp& opA) : ert_RefCounted(), ets_ScalarOperator(opA) {
-  operator=(opA);
-}
-
-ebs_Object& vop_LogitSclOp::operator=(const ebs_Object& objectA) {
-  return operator=(checkedSource<vop_LogitSclOp>(objectA, vop_CID_LogitSclOp,
-                                                 "ebs_Object& vop_LogitSclOp::operator=( const ebs_Object& objectA )"));
-}
-
-ets_ScalarOperator& vop_LogitSclOp::operator=(const ets_ScalarOperator& opA) {
-  operator=(static_cast<const ebs_Object&>(opA));
-  return *this;
-}
 
 vop_LogitSclOp& vop_LogitSclOp::operator=(const vop_LogitSclOp& opA) {
   if (this == &opA) return *this;
@@ -50,8 +35,6 @@ vop_LogitSclOp& vop_LogitSclOp::operator=(const vop_LogitSclOp& opA) {
   maxOutE = opA.maxOutE;
   return *this;
 }
-
-const ebs_ClassId& vop_LogitSclOp::classId() const { return vop_classIdOf(vop_CID_LogitSclOp); }
 
 void vop_LogitSclOp::reset() {
   factorE = 1.0f;

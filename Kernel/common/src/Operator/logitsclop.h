@@ -6,24 +6,21 @@
 #ifndef KERNEL_COMMON_SRC_OPERATOR_LOGITSCLOP_H_
 #define KERNEL_COMMON_SRC_OPERATOR_LOGITSCLOP_H_
 
+#include "Kernel/common/src/Operator/opcommon.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
 
 class vop_LogitSclOp : public ets_ScalarOperator {
  public:
   vop_LogitSclOp() {}
   vop_LogitSclOp(float factorA, float offsetA, float minOutA, float maxOutA);
-  explicit vop_LogitSclOp(const ebs_Object& objectA);
-  vop_LogitSclOp(const vop_LogitSclOp& opA);
+  VOP_COMMON_DECLARATIONS(vop_LogitSclOp, ets_ScalarOperator);
   ~vop_LogitSclOp() override {}
 
-  ebs_Object& operator=(const ebs_Object& objectA) override;
-  const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
   // Each key is optional (in the written order); an absent one keeps its field.
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
 
-  ets_ScalarOperator& operator=(const ets_ScalarOperator& opA) override;
   float map(float valA) const override;
   virtual vop_LogitSclOp& operator=(const vop_LogitSclOp& opA);
 

@@ -52,4 +52,21 @@ inline void expectKey(esm_InStream& inA, const char* keyA) {
 
 }  // namespace vop_internal
 
+// The members every operator class has in the same form: the constructors
+// from an object (checked) and from its own class (typed), the checked
+// assignment, the base's assignment forwarding to it, and classId. The
+// class declares them; its typed assignment copies its fields.
+#define VOP_COMMON_MEMBERS(Class, Base, classIdA)                                                         \
+  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                          \
+  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }               \
+  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                \
+    return operator=(vop_internal::checkedSource<Class>(objectA, classIdA,                                 \
+                                                        "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
+  }                                                                                                        \
+  Base& Class::operator=(const Base& otherA) {                                                             \
+    operator=(static_cast<const ebs_Object&>(otherA));                                                     \
+    return *this;                                                                                          \
+  }                                                                                                        \
+  const ebs_ClassId& Class::classId() const { return vop_classIdOf(classIdA); }
+
 #endif  // KERNEL_COMMON_SRC_OPERATOR_OP_INTERNAL_H_

@@ -2,8 +2,12 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Operator/elementmaps.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
+#include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
+#include "Kernel/common/src/Operator/pairavgvecmap.h"
+#include "Kernel/common/src/Operator/powermaps.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -50,23 +54,23 @@ template <class Type>
 constinit const Creator g_creators[kOperatorClassCount] = {
     nullptr,  // 0x42c000 vop_NoClass
     nullptr,  // 0x42c001 vop_VecMapArrChnVecMap (not yet built)
-    nullptr,  // 0x42c002 vop_SubVecMap (not yet built)
-    nullptr,  // 0x42c003 vop_CubVecMap (not yet built)
-    nullptr,  // 0x42c004 vop_SquVecMap (not yet built)
+    make<vop_SubVecMap>,  // 0x42c002
+    make<vop_CubVecMap>,  // 0x42c003
+    make<vop_SquVecMap>,  // 0x42c004
     make<vop_LinInterpSclOp>,  // 0x42c005
     make<vop_LogitSclOp>,  // 0x42c006
     nullptr,  // 0x42c007 vop_VecMapPrlArrVecMap (not yet built)
     nullptr,  // 0x42c008 vop_PrjVecMap (not yet built)
-    nullptr,  // 0x42c009 vop_L2NormVecMap (not yet built)
-    nullptr,  // 0x42c00a vop_PairAvgVecMap (not yet built)
-    nullptr,  // 0x42c00b vop_AddVecMap (not yet built)
-    nullptr,  // 0x42c00c vop_ScaleVecMap (not yet built)
-    nullptr,  // 0x42c00d vop_IdentityVecMap (not yet built)
+    make<vop_L2NormVecMap>,  // 0x42c009
+    make<vop_PairAvgVecMap>,  // 0x42c00a
+    make<vop_AddVecMap>,  // 0x42c00b
+    make<vop_ScaleVecMap>,  // 0x42c00c
+    make<vop_IdentityVecMap>,  // 0x42c00d
     nullptr,  // 0x42c00e vop_Fd2AbsVecMap (not yet built)
     nullptr,  // 0x42c00f vop_Fourier32ImgVecMap (not yet built)
     nullptr,  // 0x42c010 vop_EigenShapeMap (not yet built)
     make<vop_ScriptSclOp>,  // 0x42c011
-    nullptr,  // 0x42c012 vop_LinSclMap (not yet built)
+    make<vop_LinSclMap>,  // 0x42c012
     nullptr,  // 0x42c013 vop_SclMapSclOpChnSclMap (not yet built)
 };
 

@@ -10,8 +10,12 @@
 #include <map>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Operator/elementmaps.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
+#include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
+#include "Kernel/common/src/Operator/pairavgvecmap.h"
+#include "Kernel/common/src/Operator/powermaps.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
 #include "Kernel/common/src/Operator/testing/op_test_util.h"
 
@@ -29,6 +33,15 @@ const fa_test::Fillers& fillers() {
        }},
       {vop_CID_LogitSclOp, [](ebs_Object& o) { static_cast<vop_LogitSclOp&>(o) = vop_LogitSclOp(2, -0.5f, -1, 3); }},
       {vop_CID_ScriptSclOp, [](ebs_Object& o) { static_cast<vop_ScriptSclOp&>(o).string("max(x, 2) * -sin(x)"); }},
+      {vop_CID_SquVecMap, [](ebs_Object&) {}},
+      {vop_CID_CubVecMap, [](ebs_Object&) {}},
+      {vop_CID_IdentityVecMap, [](ebs_Object&) {}},
+      {vop_CID_L2NormVecMap, [](ebs_Object&) {}},
+      {vop_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vop_ScaleVecMap&>(o) = vop_ScaleVecMap(-2.5e-3f); }},
+      {vop_CID_AddVecMap, [](ebs_Object& o) { static_cast<vop_AddVecMap&>(o) = vop_AddVecMap(vecOf({1, -2, 3e9f})); }},
+      {vop_CID_SubVecMap, [](ebs_Object& o) { static_cast<vop_SubVecMap&>(o) = vop_SubVecMap(3, 7); }},
+      {vop_CID_PairAvgVecMap, [](ebs_Object& o) { static_cast<vop_PairAvgVecMap&>(o) = vop_PairAvgVecMap(4, true); }},
+      {vop_CID_LinSclMap, [](ebs_Object& o) { static_cast<vop_LinSclMap&>(o) = vop_LinSclMap(vecOf({0.5f, -1}), 2); }},
   };
   return table;
 }

@@ -1,12 +1,14 @@
 // The interpolation and logistic operators: the table walk (ends held,
 // equal inputs, one and no point), the refused unequal tables, both text
-// forms of the table, and the logistic curve with its optional keys.
+// forms of the table, the logistic curve with its optional keys, and the
+// linear scalar map with its braced form.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "Kernel/common/src/Operator/linintersclop.h"
+#include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
 #include "Kernel/common/src/Operator/testing/op_test_util.h"
 
@@ -108,6 +110,23 @@ TEST_F(ScalarOperators, LogitCurveAndOptionalKeys) {
   EXPECT_EQ(4.0f, partial.maxOut());
   partial.reset();
   EXPECT_EQ(1.0f, partial.maxOut());
+}
+
+TEST_F(ScalarOperators, LinearScalarMap) {
+  vop_LinSclMap map(vecOf({1, 2, 3}), 0.5f);
+  EXPECT_EQ(6.5f, map.map(vecOf({1, 1, 1})));
+  EXPECT_EQ(err("float vop_LinSclMap::map( const ets_FloatVec& vecA ) const:\ninput vector size (2) deviates from "
+                "expected size (3)\n"),
+            errorOf([&] { map.map(vecOf({1, 1})); }));
+  EXPECT_EQ(0.0f, vop_LinSclMap().map(vecOf({})));
+  EXPECT_NE("(no error)", errorOf([] { vop_LinSclMap().map(vecOf({1})); }));
+  EXPECT_EQ("vop_LinSclMap 1.00\n{\n\tvec =  ets_FloatVec size = 3 ( 1, 2, 3 )\n\toffs = 0.5\n}\n", formOf(map));
+  vop_LinSclMap read;
+  read.readFromString("vop_LinSclMap 1.00\n{ offs = 1 vec = ets_FloatVec size = 1 ( 2 ) offs = 3 }\n");
+  EXPECT_EQ(7.0f, read.map(vecOf({2})));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { read.readFromString("vop_LinSclMap 1.00\n{ offs = 1 weight = 2 }\n"); }).find("'}' expected"));
+  EXPECT_NE("(no error)", errorOf([&] { read.readFromString("vop_LinSclMap 1.00\n{ offs = 1\n"); }));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 //   interp n in... out... m v...
 //                           -> vop_LinInterpSclOp over the n points at
 //                              each of the m values
+//   vmap HEXFORM n v...     -> the vector map read from its text form (any
+//                              ets_VectorMap) applied to the n values
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
+#include "Kernel/common/src/Tensor/vectormap.h"
 
 namespace {
 
@@ -53,8 +57,8 @@ std::vector<float> floats(std::istringstream& inA, int32 countA) {
   return values;
 }
 
-ebs_FloatArr arrOf(const std::vector<float>& valuesA) {
-  ebs_FloatArr arr;
+ets_FloatVec arrOf(const std::vector<float>& valuesA) {
+  ets_FloatVec arr;
   arr.size(static_cast<int32>(valuesA.size()));
   for (int32 i = 0; i < arr.size(); ++i) arr[i] = valuesA[static_cast<size_t>(i)];
   return arr;
@@ -86,13 +90,25 @@ void answer(const std::string& lineA) {
     printf("bits %08x\n", bits);
   } else if (command == "interp") {
     int32 n = static_cast<int32>(next(in));
-    ebs_FloatArr xs = arrOf(floats(in, n));
-    ebs_FloatArr ys = arrOf(floats(in, n));
+    ets_FloatVec xs = arrOf(floats(in, n));
+    ets_FloatVec ys = arrOf(floats(in, n));
     int32 m = static_cast<int32>(next(in));
     vop_LinInterpSclOp op(xs, ys);
     std::vector<float> out;
     for (float v : floats(in, m)) out.push_back(op.map(v));
     print(out);
+  } else if (command == "vmap") {
+    std::string hex;
+    in >> hex;
+    ebs_String form(unhex(hex).c_str());
+    esm_InMemStream stream(form.data, form.length, esm_IO_ASCII);
+    ebs_ObjectPtr object;
+    ebs_readObject(stream, object);
+    const ets_VectorMap* map = dynamic_cast<const ets_VectorMap*>(object.get());
+    if (map == nullptr) throw ert_Error("not a vector map");
+    int32 n = static_cast<int32>(next(in));
+    ets_FloatVec out = map->map(arrOf(floats(in, n)));
+    print(std::vector<float>(out.data, out.data + out.size()));
   } else {
     printf("error unknown request %s\n", command.c_str());
   }
