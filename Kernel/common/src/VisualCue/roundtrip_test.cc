@@ -12,6 +12,7 @@
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/relators.h"
+#include "Kernel/common/src/VisualCue/scandisprelator.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
 namespace {
@@ -35,6 +36,12 @@ const fa_test::Fillers& fillers() {
       {evc_CID_CueCollectionRelator, [](ebs_Object&) {}},
       // Its assigned graph and image are working state, never stored.
       {evc_CID_GraphImageRelator, [](ebs_Object&) {}},
+      {evc_CID_ScanDispGraphImageRelator, [](ebs_Object& o) {
+         evc_ScanDispGraphImageRelator& r = static_cast<evc_ScanDispGraphImageRelator&>(o);
+         r.scanWidthE = 6.5f;
+         r.scanStepE = 0.25f;
+         r.useCacheE = true;
+       }},
       {evc_CID_DispSimRelator, [](ebs_Object&) {}},
       {evc_CID_ArrRelator, [](ebs_Object&) {}},
       // The references of external cues and relators are never stored.

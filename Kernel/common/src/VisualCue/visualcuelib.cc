@@ -13,6 +13,7 @@
 #include "Kernel/common/src/VisualCue/graphimagerelator.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/relators.h"
+#include "Kernel/common/src/VisualCue/scandisprelator.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ constinit const Creator g_creators[kVisualCueClassCount] = {
     make<evc_DispSimRelator>,        // 0x1500b
     nullptr,              // 0x1500c evc_Integrator (abstract)
     nullptr,              // 0x1500d evc_GraphTrainParam (abstract)
-    nullptr,              // 0x1500e evc_ScanDispGraphImageRelator (not built yet)
+    make<evc_ScanDispGraphImageRelator>,  // 0x1500e
     make<evc_FloatCue>,   // 0x1500f
     make<evc_CompactCue>, // 0x15010
     make<evc_CompactCueRelator>,  // 0x15011
