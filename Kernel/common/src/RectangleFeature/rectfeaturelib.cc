@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/nodefeature.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
 
 namespace {
@@ -53,7 +54,7 @@ constinit const Creator g_creators[kRectFeatureClassCount] = {
     nullptr,  // 0x1f008 erf_SlantDetector (not yet built)
     make<erf_DbfSet>,  // 0x1f009
     nullptr,  // 0x1f00a erf_LocalFeatureSet (not yet built)
-    nullptr,  // 0x1f00b erf_NodeFeature (not yet built)
+    make<erf_NodeFeature>,  // 0x1f00b
     nullptr,  // 0x1f00c erf_TreeFeature (not yet built)
     nullptr,  // 0x1f00d erf_LocalTreeFeature (not yet built)
 };

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/nodefeature.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
 
@@ -25,6 +26,41 @@ ebs_IntArr boxes(std::initializer_list<int32> valuesA) {
   return arr;
 }
 
+erf_DbfCentipede centipede() {
+  erf_DbfCentipede f;
+  f.patchSize(6, 5);
+  f.add(boxes({0, 0, 2, 3, 3, 1, 5, 4}), 0.75f, 0.5f, -0.25f);
+  f.add(boxes({1, 1, 1, 4, 0, 0, 5, 0}));
+  return f;
+}
+
+erf_DbfSet set() {
+  erf_DbfSet f;
+  f.patchSize(3, 7);
+  f.add(boxes({0, 0, 2, 3, 0, 3, 2, 6}), 3.0f);
+  f.add(boxes({1, 1, 1, 4, 0, 0, 2, 0}));
+  return f;
+}
+
+// Root, an upper child and a lower grandchild; paths left marked.
+erf_NodeFeature tree() {
+  erf_NodeFeature root;
+  root.feature(centipede());
+  root.thresholdE = 0.25f;
+  root.pathE = 1;
+  root.idE = 3;
+  root.fprE = 0.5f;
+  erf_NodeFeature child(root);
+  child.idE = 4;
+  child.pathE = -1;
+  child.feature(set());
+  root.add(child);
+  child.idE = 5;
+  child.fnrE = 1e-3f;
+  root.add(child);
+  return root;
+}
+
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {erf_CID_ScanParam,
@@ -35,20 +71,9 @@ const fa_test::Fillers& fillers() {
          p.maxRefDistanceE = 1e6f;
          p.scaleStepFactorE = 1.25f;
        }},
-      {erf_CID_DbfCentipede,
-       [](ebs_Object& o) {
-         erf_DbfCentipede& f = static_cast<erf_DbfCentipede&>(o);
-         f.patchSize(6, 5);
-         f.add(boxes({0, 0, 2, 3, 3, 1, 5, 4}), 0.75f, 0.5f, -0.25f);
-         f.add(boxes({1, 1, 1, 4, 0, 0, 5, 0}));
-       }},
-      {erf_CID_DbfSet,
-       [](ebs_Object& o) {
-         erf_DbfSet& f = static_cast<erf_DbfSet&>(o);
-         f.patchSize(3, 7);
-         f.add(boxes({0, 0, 2, 3, 0, 3, 2, 6}), 3.0f);
-         f.add(boxes({1, 1, 1, 4, 0, 0, 2, 0}));
-       }},
+      {erf_CID_DbfCentipede, [](ebs_Object& o) { o = centipede(); }},
+      {erf_CID_DbfSet, [](ebs_Object& o) { o = set(); }},
+      {erf_CID_NodeFeature, [](ebs_Object& o) { o = tree(); }},
   };
   return table;
 }

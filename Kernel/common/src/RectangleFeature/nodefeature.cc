@@ -1,0 +1,330 @@
+#include "Kernel/common/src/RectangleFeature/nodefeature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/rf_internal.h"
+
+using erf_internal::checkedSource;
+using erf_internal::expectLabel;
+using erf_internal::writeField;
+
+namespace {
+
+const int32 kVersion = 101;
+const char kAddSig[] = "void erf_NodeFeature::add( const erf_NodeFeature& nodeA )";
+const char kReadSig[] = "esm_InStream& erf_NodeFeature::read( esm_InStream& inA )";
+
+// Every node of a subtree below its root holds a feature.
+bool featuresBelow(const erf_NodeFeature& nodeA) {
+  for (const erf_NodeFeature* child : {nodeA.upper(), nodeA.lower()}) {
+    if (child != nullptr && (child->feature() == nullptr || !featuresBelow(*child))) return false;
+  }
+  return true;
+}
+
+// What a reference read from a stream holds must be of the class the tree
+// needs (or nothing).
+void checkHeld(const ebs_ObjectRef& refA, uint32 classIdA, const char* whatA) {
+  if (refA.isNull()) return;
+  const ebs_Object& held = *refA.get();
+  bool fits = held.isA(erf_classIdOf(classIdA));
+  fits = fits && (classIdA == erf_CID_Feature ? dynamic_cast<const erf_Feature*>(&held) != nullptr
+                                              : dynamic_cast<const erf_NodeFeature*>(&held) != nullptr);
+  if (!fits) throw ert_Error("%s:\n%s holds a '%s', not an %s", kReadSig, whatA, held.classId().name, erf_classIdOf(classIdA).name);
+}
+
+}  // namespace
+
+erf_NodeFeature::erf_NodeFeature(const erf_NodeFeature& nodeA) : ert_RefCounted(), erf_Feature(nodeA) {
+  operator=(nodeA);
+}
+
+erf_NodeFeature::erf_NodeFeature(const ebs_Object& objectA) { operator=(objectA); }
+
+void erf_NodeFeature::init() {
+  thresholdE = 0.0f;
+  idE = 0;
+  pathE = 0;
+  fprE = 0.0f;
+  fnrE = 0.0f;
+}
+
+ebs_Object& erf_NodeFeature::operator=(const ebs_Object& objectA) {
+  return operator=(checkedSource<erf_NodeFeature>(
+      objectA, erf_CID_NodeFeature, "ebs_Object& erf_NodeFeature::operator=( const ebs_Object& objectA )"));
+}
+
+erf_Feature& erf_NodeFeature::operator=(const erf_Feature& featureA) {
+  operator=(static_cast<const ebs_Object&>(featureA));
+  return *this;
+}
+
+erf_NodeFeature& erf_NodeFeature::operator=(const erf_NodeFeature& nodeA) {
+  if (this == &nodeA) return *this;
+  // Cloned first, so that assigning a node from inside its own subtree
+  // copies it before the old children go.
+  ebs_ObjectRef feature(nodeA.featureRefE), upper(nodeA.upperRefE), lower(nodeA.lowerRefE);
+  featureRefE.ptr() = feature.ptr();
+  upperRefE.ptr() = upper.ptr();
+  lowerRefE.ptr() = lower.ptr();
+  thresholdE = nodeA.thresholdE;
+  idE = nodeA.idE;
+  pathE = nodeA.pathE;
+  fprE = nodeA.fprE;
+  fnrE = nodeA.fnrE;
+  return *this;
+}
+
+const ebs_ClassId& erf_NodeFeature::classId() const { return erf_classIdOf(erf_CID_NodeFeature); }
+
+void erf_NodeFeature::free() {
+  featureRefE.release();
+  upperRefE.release();
+  lowerRefE.release();
+}
+
+esm_OutStream& erf_NodeFeature::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  writeField(outA, "feature ref =", 20, [&] { featureRefE.write(outA); });
+  writeField(outA, "threshold =", 20, [&] { outA.write(thresholdE); });
+  writeField(outA, "upper node ref =", 17, [&] { upperRefE.write(outA); });
+  writeField(outA, "lower node ref =", 17, [&] { lowerRefE.write(outA); });
+  writeField(outA, "id =", 7, [&] { outA.write(idE); });
+  writeField(outA, "path =", 7, [&] { outA.write(pathE); });
+  writeField(outA, "fpr =", 6, [&] { outA.write(fprE); });
+  writeField(outA, "fnr =", 6, [&] { outA.write(fnrE); });
+  return outA;
+}
+
+esm_InStream& erf_NodeFeature::read(esm_InStream& inA) {
+  // Bounds the depth of the tree read, and so every later recursive walk.
+  esm_InStream::Nesting nesting(inA);
+  ebs_Object::read(inA);
+  const int32 version = ebs_version(inA, classId(), kVersion, true);
+  ebs_ObjectRef feature, upper, lower;
+  float threshold = 0.0f, fpr = fprE, fnr = fnrE;
+  int32 id = 0, path = 0;
+  expectLabel(inA, "feature ref =");
+  feature.read(inA);
+  expectLabel(inA, "threshold =");
+  inA.read(threshold);
+  expectLabel(inA, "upper node ref =");
+  upper.read(inA);
+  expectLabel(inA, "lower node ref =");
+  lower.read(inA);
+  expectLabel(inA, "id =");
+  inA.read(id);
+  expectLabel(inA, "path =");
+  inA.read(path);
+  if (version >= 101) {
+    expectLabel(inA, "fpr =");
+    inA.read(fpr);
+    expectLabel(inA, "fnr =");
+    inA.read(fnr);
+  }
+  checkHeld(feature, erf_CID_Feature, "the feature ref");
+  checkHeld(upper, erf_CID_NodeFeature, "the upper node ref");
+  checkHeld(lower, erf_CID_NodeFeature, "the lower node ref");
+  for (const ebs_ObjectRef* child : {&upper, &lower}) {
+    if (!child->isNull() && static_cast<const erf_NodeFeature*>(child->get())->feature() == nullptr) {
+      throw ert_Error("%s:\na node below the root holds no feature", kReadSig);
+    }
+  }
+  featureRefE.ptr() = feature.ptr();
+  upperRefE.ptr() = upper.ptr();
+  lowerRefE.ptr() = lower.ptr();
+  thresholdE = threshold;
+  idE = id;
+  pathE = path;
+  fprE = fpr;
+  fnrE = fnr;
+  return inA;
+}
+
+const ege_Cluster2D& erf_NodeFeature::refCluster() const {
+  if (feature() == nullptr) {
+    throw ert_Error("const ege_Cluster2D& erf_NodeFeature::refCluster() const:\nthe node holds no feature");
+  }
+  return feature()->refCluster();
+}
+
+const ebs_IntArr& erf_NodeFeature::refIdArr() const {
+  if (feature() == nullptr) throw ert_Error("const ebs_IntArr& erf_NodeFeature::refIdArr() const:\nthe node holds no feature");
+  return feature()->refIdArr();
+}
+
+int32 erf_NodeFeature::patchWidth() const {
+  if (feature() == nullptr) throw ert_Error("int32 erf_NodeFeature::patchWidth() const:\nthe node holds no feature");
+  return feature()->patchWidth();
+}
+
+int32 erf_NodeFeature::patchHeight() const {
+  if (feature() == nullptr) throw ert_Error("int32 erf_NodeFeature::patchHeight() const:\nthe node holds no feature");
+  return feature()->patchHeight();
+}
+
+template <class Eval>
+float erf_NodeFeature::evaluate(const Eval& evalA) const {
+  if (feature() == nullptr) return 1.0f;
+  if (pathE != 0) {
+    // Growth mode: does the sample reach the bud? Recursion only along the
+    // one branch taken, whose depth the tree's bound limits.
+    const float a = evalA(*feature());
+    if (a >= thresholdE) {
+      if (pathE == -1) return -1.0f;
+      return upper() != nullptr ? upper()->evaluate(evalA) : 1.0f;
+    }
+    if (pathE == 1) return -1.0f;
+    return lower() != nullptr ? lower()->evaluate(evalA) : 1.0f;
+  }
+  float sum = 0.0f;
+  float count = 1.0f;
+  float result = 0.0f;
+  for (const erf_NodeFeature* node = this;;) {
+    // Nodes below the root hold a feature by the tree's invariant; one that
+    // lost it through free() answers as a featureless node does.
+    if (node->feature() == nullptr) {
+      result = 1.0f;
+      break;
+    }
+    const float d = evalA(*node->feature()) - node->thresholdE;
+    if (d >= 0.0f) {
+      if (node->upper() == nullptr) {
+        result = (sum + d) / count;
+        break;
+      }
+      sum = sum + d;
+      node = node->upper();
+    } else {
+      if (node->lower() == nullptr) {
+        result = d;
+        break;
+      }
+      node = node->lower();
+    }
+    count = count + 1.0f;
+  }
+  return result >= -1.0f ? result : -1.0f;  // NaN too becomes -1
+}
+
+float erf_NodeFeature::activity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA) const {
+  return evaluate([&](const erf_Feature& fA) { return fA.activity(imageA, xA, yA, scaleA, mirrorA); });
+}
+
+float erf_NodeFeature::activity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA) const {
+  return evaluate([&](const erf_Feature& fA) { return fA.activity(imageA, xA, yA, scaleA); });
+}
+
+float erf_NodeFeature::activity(const eim_IntImage& patchA, float scaleA) const {
+  return evaluate([&](const erf_Feature& fA) { return fA.activity(patchA, scaleA); });
+}
+
+template <class Visit>
+void erf_NodeFeature::forEach(const Visit& visitA) const {
+  visitA(*this);
+  if (upper() != nullptr) upper()->forEach(visitA);
+  if (lower() != nullptr) lower()->forEach(visitA);
+}
+
+void erf_NodeFeature::add(const erf_NodeFeature& nodeA) {
+  if (node(nodeA.idE) != nullptr) throw ert_Error("%s:\nID %i already exists\n", kAddSig, nodeA.idE);
+  if (nodeA.feature() == nullptr || !featuresBelow(nodeA)) {
+    throw ert_Error("%s:\na grafted node holds no feature", kAddSig);
+  }
+  int32 depth = 1;
+  for (erf_NodeFeature* at = this;; ++depth) {
+    ebs_ObjectRef* place = at->pathE == 1 ? &at->upperRefE : (at->pathE == -1 ? &at->lowerRefE : nullptr);
+    if (place == nullptr) throw ert_Error("%s:\npath of bud not set\n", kAddSig);
+    if (place->isNull()) {
+      if (depth + nodeA.depth() > erf_kMaxTreeDepth) {
+        throw ert_Error("%s:\nthe tree would grow deeper than %i nodes", kAddSig, erf_kMaxTreeDepth);
+      }
+      place->assign(nodeA);
+      return;
+    }
+    at = static_cast<erf_NodeFeature*>(place->get());
+  }
+}
+
+const erf_NodeFeature& erf_NodeFeature::bud() const {
+  const erf_NodeFeature* at = this;
+  for (;;) {
+    if (at->pathE == 1 && at->upper() != nullptr) {
+      at = at->upper();
+    } else if (at->pathE == -1 && at->lower() != nullptr) {
+      at = at->lower();
+    } else {
+      return *at;
+    }
+  }
+}
+
+erf_NodeFeature& erf_NodeFeature::bud() { return const_cast<erf_NodeFeature&>(static_cast<const erf_NodeFeature*>(this)->bud()); }
+
+void erf_NodeFeature::resetPath() {
+  forEach([](const erf_NodeFeature& nodeA) { const_cast<erf_NodeFeature&>(nodeA).pathE = 0; });
+}
+
+const erf_NodeFeature* erf_NodeFeature::node(int32 idA) const {
+  if (idE == idA) return this;
+  for (const erf_NodeFeature* child : {upper(), lower()}) {
+    if (child == nullptr) continue;
+    if (const erf_NodeFeature* found = child->node(idA)) return found;
+  }
+  return nullptr;
+}
+
+erf_NodeFeature* erf_NodeFeature::node(int32 idA) {
+  return const_cast<erf_NodeFeature*>(static_cast<const erf_NodeFeature*>(this)->node(idA));
+}
+
+int32 erf_NodeFeature::numberOfNodes() const {
+  int32 n = 0;
+  forEach([&](const erf_NodeFeature&) { ++n; });
+  return n;
+}
+
+int32 erf_NodeFeature::maxId() const {
+  int32 m = idE;
+  forEach([&](const erf_NodeFeature& nodeA) { m = std::max(m, nodeA.idE); });
+  return m;
+}
+
+int32 erf_NodeFeature::depth() const {
+  int32 d = 0;
+  for (const erf_NodeFeature* child : {upper(), lower()}) {
+    if (child != nullptr) d = std::max(d, child->depth());
+  }
+  return d + 1;
+}
+
+void erf_NodeFeature::printTree(esm_OutStream& outA, int32 indentA, bool onPathA) const {
+  auto next = [&] {
+    outA.write(std::string(static_cast<size_t>(std::max(indentA + 4, 0)), ' ').append("--> next").c_str());
+    outA.newLine();
+  };
+  if (upper() != nullptr) {
+    upper()->printTree(outA, indentA + 4, onPathA && pathE == 1);
+  } else if (onPathA && pathE == 1) {
+    next();
+  }
+  int32 entries = 0;
+  if (feature() != nullptr && feature()->isA(erf_classIdOf(erf_CID_DbfSet))) {
+    if (const erf_DbfSet* set = dynamic_cast<const erf_DbfSet*>(feature())) entries = set->ffcArr().size();
+  }
+  char line[64];
+  snprintf(line, sizeof line, "(%i:%i,%+i)", idE, entries, pathE);
+  outA.write((std::string(static_cast<size_t>(std::max(indentA, 0)), ' ') + line).c_str());
+  outA.newLine();
+  if (lower() != nullptr) {
+    lower()->printTree(outA, indentA + 4, onPathA && pathE == -1);
+  } else if (onPathA && pathE == -1) {
+    next();
+  }
+}
