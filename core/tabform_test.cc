@@ -384,6 +384,197 @@ TEST_F(TabFormTest, TravelLogConnectsAtTheFirstDocumentAndListsNearestFirst) {
   EXPECT_FALSE(page->Timer1Enabled);
 }
 
+TEST_F(TabFormTest, TravelLogTravelsToAnEntryByOffset) {
+  for (const char* name : {"b.html", "c.html", "d.html"})
+    std::ofstream(sandbox_ / "web" / "site.test" / name) << "<html></html>";
+  TPluginTestForm& f = Form();
+  Tfrmwb* page = f.CurrentPage();
+  EXPECT_FALSE(page->TravelLog.Travel(-1)) << "not connected yet";
+  for (const char16_t* url : {u"http://site.test/", u"http://site.test/b.html", u"http://site.test/c.html",
+                              u"http://site.test/d.html"}) {
+    page->wb1().Navigate(url);
+    Run(50);
+  }
+  // A back entry with tag n travels -(n+1), a forward one n+1.
+  struct Row {
+    int offset;
+    bool ok;
+    const char16_t* shown;
+    size_t back, forward;
+  } rows[] = {{-2, true, u"http://site.test/b.html", 1, 2}, {-2, false, u"http://site.test/b.html", 1, 2},
+              {2, true, u"http://site.test/d.html", 3, 0},  {1, false, u"http://site.test/d.html", 3, 0},
+              {-3, true, u"http://site.test/", 0, 3},       {0, false, u"http://site.test/", 0, 3},
+              {1, true, u"http://site.test/b.html", 1, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.offset);
+    EXPECT_EQ(page->TravelLog.Travel(r.offset), r.ok);
+    Run(50);
+    EXPECT_EQ(page->wb1().LocationURL, r.shown);
+    EXPECT_EQ(page->TravelLog.BackEntries(15).size(), r.back);
+    EXPECT_EQ(page->TravelLog.ForwardEntries(15).size(), r.forward);
+  }
+  ASSERT_EQ(page->TravelLog.ForwardEntries(15).size(), 2u);
+  EXPECT_EQ(page->TravelLog.ForwardEntries(15)[0].url, u"http://site.test/c.html") << "nearest first";
+}
+
+TEST_F(TabFormTest, AutoRefreshWithoutADocumentNavigatesToTheAddressAgain) {
+  TPluginTestForm& f = Form();
+  struct Row {
+    const char* name;
+    bool loaded;
+    const char16_t* address;  // LocationURL without a document
+    size_t requests, refreshes;
+  } rows[] = {{"document shown", true, u"", 0, 1},
+              {"no document, an address", false, u"http://site.test/", 1, 0},
+              {"no document, no address", false, u"", 0, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Tfrmwb* page = f.NewPage();
+    if (r.loaded) {
+      page->wb1().Navigate(u"http://site.test/");
+      Run(50);
+    } else {
+      page->wb1().LocationURL = r.address;
+    }
+    int refreshes = 0;
+    auto inner = page->wb1().OnRefresh;
+    page->wb1().OnRefresh = [&] {
+      ++refreshes;
+      if (inner) inner();
+    };
+    size_t before = page->wb1().Requests().size();
+    page->AutoRefreshTick();
+    EXPECT_EQ(page->wb1().Requests().size() - before, r.requests);
+    if (r.requests) {
+      EXPECT_EQ(page->wb1().Requests().back(), r.address);
+    }
+    EXPECT_EQ(static_cast<size_t>(refreshes), r.refreshes);
+    page->wb1().OnRefresh = inner;
+  }
+}
+
+TEST_F(TabFormTest, FocusNotificationFollowsTheContentWindowAndSelectsItsTab) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* first = f.CurrentPage();
+  first->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  Tfrmwb* second = f.NewPage();
+  f.Tabs().SelectPageTab(second);
+  auto focus = [&](Tfrmwb* page) {
+    SetFocus(0);
+    KillTimer(f.Handle(), 8);
+    f.Tabs().SelectPageTab(second);
+    SetFocus(page->wb1().ServerWindow());
+    bool repaint = KillTimer(f.Handle(), 8);
+    return f.Tabs().Selected() == first && repaint;
+  };
+  EXPECT_FALSE(focus(first)) << "attached to the window before the document: not heard";
+  Run(500);  // Timer1 re-attaches to the document's window
+  EXPECT_TRUE(focus(first));
+  first->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  EXPECT_FALSE(focus(first)) << "a new document, a new window";
+  Run(500);
+  EXPECT_TRUE(focus(first));
+  first->SetAutoRefresh(true, 60000);
+  EXPECT_FALSE(focus(first)) << "an auto-refreshing page never takes the tab";
+  first->SetAutoRefresh(false, 0);
+  first->StopPage();
+  EXPECT_FALSE(focus(first)) << "a stopped page is deaf";
+}
+
+TEST_F(TabFormTest, FocusingThePageActivatesItsDocument) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.NewPage();
+  page->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  EXPECT_TRUE(page->wb1().UIActive()) << "the first navigation of the current page";
+  page->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  EXPECT_FALSE(page->wb1().UIActive()) << "later documents wait for the focus";
+  page->ShowPage();
+  PumpPendingMessages();
+  EXPECT_TRUE(page->wb1().UIActive());
+  EXPECT_EQ(GetFocus(), page->wb1().ServerWindow());
+}
+
+TEST_F(TabFormTest, ContextMenuGivesWayToTheFormsMenu) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  page->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  const std::vector<std::u16string> watched = {u"TBXItem50", u"TBXItem49",       u"TBXItem73", u"TBXItem74",
+                                               u"TBXItem51", u"TBXItem71",       u"TBXSubmenuItem1",
+                                               u"TBItem17",  u"TBXItem46",       u"TBItem6"};
+  auto shown = [&] {
+    std::string out;
+    for (const auto& name : watched) out += f.MenuItem(name)->Visible ? '1' : '0';
+    return out;
+  };
+  const std::string designed = shown();
+  EXPECT_EQ(designed, "0000001111");
+  struct Row {
+    const char* name;
+    DWORD kind;
+    bool hide_menu_button, replace, skip, toolbar;
+    bool own_menu;
+    const char* while_shown;
+  } rows[] = {
+      {"replaced, toolbar shown", CONTEXT_MENU_DEFAULT, true, true, false, true, false, "1110100001"},
+      {"replaced, toolbar hidden", CONTEXT_MENU_DEFAULT, true, true, false, false, false, "1111100001"},
+      {"skipped once", CONTEXT_MENU_DEFAULT, true, true, true, true, true, ""},
+      {"an image's menu", CONTEXT_MENU_IMAGE, true, true, false, true, true, ""},
+      {"menu button shown", CONTEXT_MENU_DEFAULT, false, true, false, true, true, ""},
+      {"not chosen", CONTEXT_MENU_DEFAULT, true, false, false, true, true, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.Config().c_hidemenubutton = r.hide_menu_button;
+    f.Config().c_replaceiecontextmenu = r.replace;
+    f.Config().c_showtoolbar = r.toolbar;
+    f.SkipNextContextMenu = r.skip;
+    std::string during;
+    ExpectPopupMenu([&](TControl& menu) {
+      during = shown();
+      EXPECT_EQ(menu.Name(), u"TBSubmenuItem2");
+      EXPECT_TRUE(ClickPopupEntry(menu, u"TBXItem50"));
+      EXPECT_FALSE(ClickPopupEntry(menu, u"TBItem17")) << "hidden in this menu";
+      throw std::runtime_error("a failing command");  // the menu is put back all the same
+    });
+    EXPECT_EQ(page->wb1().RaiseContextMenu(r.kind, POINT{5, 5}), r.own_menu);
+    EXPECT_EQ(during, r.while_shown);
+    EXPECT_EQ(shown(), designed);
+    EXPECT_FALSE(f.SkipNextContextMenu);
+    EXPECT_EQ(ResetPopupMenus(), r.own_menu ? 1u : 0u);
+  }
+}
+
+TEST_F(TabFormTest, ThePageKeepsTheControlsOwnDropTarget) {
+  TPluginTestForm& f = Form();
+  Tfrmwb* page = f.CurrentPage();
+  page->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+  EXPECT_EQ(DragOnto(page->wb1().ServerWindow(), nullptr, 0, POINTL{1, 1}, &effect, true), S_OK);
+  EXPECT_EQ(page->wb1().OwnDropsTaken(), 1);
+}
+
+TEST_F(TabFormTest, SearchAddressCarriesTheCoresFileVersion) {
+  std::u16string exe = GetExeFileName();
+  ASSERT_TRUE(WriteFileBytes(exe + u".version", "3.1.4.15\n"));
+  TPluginTestForm& f = Form();
+  f.ExtensionVersion = u"2.7";
+  std::u16string url = f.SearchUrl();
+  DeleteFileW(exe + u".version");
+  EXPECT_EQ(url, std::u16string(kSearchPage) + u"?tw=1&cv=3.1.4.15&v=2.7&q=");
+}
+
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {
   TPluginTestForm& f = Form();
   for (int i = 0; i < 15; ++i) f.NewPage()->RequestedUrl = u"http://site.test/" + Utf8ToWide(std::to_string(i));

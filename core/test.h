@@ -23,6 +23,10 @@
 #include "core/uoledragdrop.h"
 #include "platform/win/wintypes.h"
 
+namespace win {
+class TControl;
+}
+
 namespace cv {
 
 class TPluginTestForm;
@@ -175,6 +179,16 @@ class TPluginTestForm {
 
   std::vector<Tfrmwb*> Pages() const;
 
+  // ---- commands: the toolbar and its menu tree (controls by their names)
+  win::TControl& Toolbar();
+  // A toolbar button or menu entry by control name, null when none.
+  win::TControl* MenuItem(std::u16string_view name);
+  // The Menu submenu pops up at the cursor.
+  void PopupMainMenu();
+  // Set by "Show IE context menu": the page's next context menu is the
+  // control's own.
+  bool SkipNextContextMenu = false;
+
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
   // The form's input hooks on its thread.
@@ -212,7 +226,21 @@ class TPluginTestForm {
   std::u16string search_url_;
   std::u16string address_;
   bool script_error_icon_ = false;
+  std::unique_ptr<win::TControl> toolbar_;
 };
+
+// One entry of the form's designed toolbar and menu tree: parent control
+// (null = the toolbar), control name, caption, localisation key (empty:
+// none of its own), shortcut shown, visible at design time.
+struct TMenuEntry {
+  const char16_t* parent;
+  const char16_t* name;
+  const char16_t* caption;
+  const char16_t* key;
+  const char16_t* shortcut;
+  bool visible;
+};
+const TMenuEntry* MenuEntries(size_t* count);
 
 // The hang watchdog: pings the window with WM_NULL (abort-if-hung, 17000 ms)
 // and asks what to do when it does not answer. Ends by a flag and a timed

@@ -9,6 +9,7 @@
 #include "core/uhelper.h"
 #include "core/usitewarden.h"
 #include "core/uwbhelper.h"
+#include "platform/win/forms.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -113,6 +114,9 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
                             const std::u16string& help_file, DWORD help_context) {
     return wb1ShowMessage(w, text, caption, type, help_file, help_context);
   };
+  wb.OnShowContextMenu = [this](DWORD kind, POINT point) { return wb1ShowContextMenu(kind, point); };
+  wb.OnGetDropTarget = [this](IDropTarget*, IDropTarget**) { return wb1GetDropTarget(); };
+  wb.AttachFocusNotification([this] { BrowserFocused(); });
 }
 
 Tfrmwb::~Tfrmwb() {
@@ -190,6 +194,7 @@ void Tfrmwb::StopPage() {
   wb.OnDocumentComplete = nullptr;
   wb.OnRefresh = nullptr;
   wb.OnCloseQuery = nullptr;
+  wb.DetachFocusNotification();
 }
 
 void Tfrmwb::SetAutoRefresh(bool on, uint32_t interval_ms) {
@@ -218,15 +223,32 @@ void Tfrmwb::AutoRefreshTick() {
   }
 }
 
-// Would re-attach the control's focus notification to its current content
-// window; the control here keeps one content window for its life, so there
-// is nothing to re-attach yet.
-void Tfrmwb::Timer1Timer() {}
+// Every document brings a new content window, and the notification stays
+// with the window it was attached to.
+void Tfrmwb::Timer1Timer() {
+  try {
+    if (wb1_->FocusNotificationWindow() != wb1_->ContentWindow())
+      wb1_->AttachFocusNotification([this] { BrowserFocused(); });
+  } catch (...) {
+  }
+}
+
+void Tfrmwb::BrowserFocused() {
+  try {
+    if (AutoRefreshTimer) return;  // a refresh must not switch tabs
+    if (!form_->IsCurrentPage(this)) {
+      form_->Tabs().SelectPageTab(this);
+      SetTimer(form_->Handle(), 8, 500, nullptr);
+    }
+  } catch (...) {
+  }
+}
 
 void Tfrmwb::FocusPageBrowser() {
   try {
     HWND server = wb1_->ServerWindow();
     if (server && IsWindow(server)) SetFocus(server);
+    wb1_->DoVerb(OLEIVERB_UIACTIVATE);
   } catch (...) {
   }
 }
@@ -363,7 +385,10 @@ void Tfrmwb::wb1NavigateComplete2(WebBrowser* disp, const std::u16string& url) {
     if (disp != wb1_.get()) return;
     if (!Navigated && settings_->c_zoomvalue != 100) SetPageZoom(settings_->c_zoomvalue);
     SetTimer(form_->Handle(), 201, 500, nullptr);
-    if (form_->IsCurrentPage(this)) form_->ShowUrl(wb1_->LocationURL);
+    if (form_->IsCurrentPage(this)) {
+      form_->ShowUrl(wb1_->LocationURL);
+      if (!Navigated) wb1_->DoVerb(OLEIVERB_UIACTIVATE);
+    }
     ClearScriptError();
     Navigated = true;
   } catch (...) {
@@ -426,6 +451,40 @@ void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& messa
     if (settings_->c_disablescripterror) *show_dialog = false;
   } catch (...) {
   }
+}
+
+// Entries shown only in the page's context menu, and those it leaves out.
+constexpr const char16_t* kContextOnlyEntries[] = {u"TBXItem50", u"TBXItem49", u"TBXItem73",
+                                                   u"TBXItem74", u"TBXItem51", u"TBXItem71"};
+constexpr const char16_t* kNotInContextMenu[] = {u"TBXSubmenuItem1", u"TBItem17", u"TBXItem46"};
+
+// The control's default menu gives way to the form's menu when the user hid
+// the Menu button and chose so; the menu then also offers what the toolbar
+// would have.
+HRESULT Tfrmwb::wb1ShowContextMenu(DWORD kind, POINT) {
+  try {
+    if (kind != CONTEXT_MENU_DEFAULT || !settings_->c_hidemenubutton || !settings_->c_replaceiecontextmenu)
+      return S_FALSE;
+    if (form_->SkipNextContextMenu) {
+      form_->SkipNextContextMenu = false;
+      return S_FALSE;
+    }
+    auto set = [this](const char16_t* name, bool visible) {
+      if (TControl* c = form_->MenuItem(name)) c->Visible = visible;
+    };
+    for (const char16_t* name : kContextOnlyEntries) set(name, true);
+    set(u"TBXItem74", !settings_->c_showtoolbar);
+    for (const char16_t* name : kNotInContextMenu) set(name, false);
+    set(u"TBXItem71", false);
+    try {
+      form_->PopupMainMenu();
+    } catch (...) {
+    }
+    for (const char16_t* name : kContextOnlyEntries) set(name, false);
+    for (const char16_t* name : kNotInContextMenu) set(name, true);
+  } catch (...) {
+  }
+  return S_OK;
 }
 
 // A stopped page lets no box through; with ActiveX blocked, the control's

@@ -46,6 +46,8 @@ class Tfrmwb {
   bool AutoRefreshOn() const { return AutoRefreshTimer.has_value(); }
   void AutoRefreshTick();
   void FocusPageBrowser();
+  // Re-attaches the control's focus notification when its content window
+  // changed (every 500 ms once the first document completed).
   void Timer1Timer();
   // A middle click on a link (the form's mouse hook, on press and on
   // release): true when the cursor is over a web link, and on release the
@@ -54,6 +56,8 @@ class Tfrmwb {
   // The improved allow-right-click step after a navigation: the document
   // gets handlers that let the page's blocked mouse actions through.
   void InjectAllowClickHandlers(win::WebBrowser* browser, const std::u16string& address);
+  // wb1 took the focus: its tab is selected unless auto refresh runs.
+  void BrowserFocused();
 
   // Event handlers of wb1.
   void wb1TitleChange(const std::u16string& text);
@@ -71,6 +75,9 @@ class Tfrmwb {
   bool wb1CloseQuery();
   win::HRESULT wb1ShowMessage(win::HWND window, const std::u16string& text, const std::u16string& caption,
                          win::DWORD type, const std::u16string& help_file, win::DWORD help_context);
+  win::HRESULT wb1ShowContextMenu(win::DWORD kind, win::POINT point);
+  // The control keeps its own drop target.
+  win::HRESULT wb1GetDropTarget() { return win::E_NOTIMPL; }
 
   bool Navigated = false;
   bool CanGoBack = false, CanGoForward = false;

@@ -218,6 +218,30 @@ std::u16string ResolveUrl(const std::u16string& base, const std::string& href) {
 
 // ---- the browser --------------------------------------------------------------
 
+namespace {
+// The control's own drop target: takes any drag as a copy and counts drops.
+class ControlDropTarget : public IDropTarget {
+ public:
+  uint32_t AddRef() override { return 1; }  // owned by its browser
+  uint32_t Release() override { return 1; }
+  HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    if (effect) *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT DragOver(DWORD, POINTL, DWORD* effect) override {
+    if (effect) *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT DragLeave() override { return S_OK; }
+  HRESULT Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    if (effect) *effect = DROPEFFECT_COPY;
+    ++drops;
+    return S_OK;
+  }
+  int drops = 0;
+};
+}  // namespace
+
 WebBrowser::WebBrowser(HWND parent, WebBrowser* top)
     : top_(top), alive_(std::make_shared<WebBrowser*>(this)) {
   static std::once_flag once;
@@ -241,10 +265,19 @@ WebBrowser::WebBrowser(HWND parent, WebBrowser* top)
     }
     return DefWindowProcW(h, m, w, l);
   });
+  own_drop_ = std::make_unique<ControlDropTarget>();
   auto alive = alive_;
   UINT get_object = RegisterWindowMessageW(u"WM_HTML_GETOBJECT");
   SetWindowProc(server_, [alive, get_object](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == get_object && *alive) return LresultFromObject(DispatchPtr(new BrowserDispatch(alive)));
+    if (m == WM_SETFOCUS && *alive) {
+      WebBrowser* self = *alive;
+      if (self->on_focus_ && self->focus_window_ != 0 && self->focus_window_ == self->content_window_) {
+        auto handler = self->on_focus_;  // the handler may re-attach
+        handler();
+      }
+      return 0;
+    }
     if (m == WM_LBUTTONUP && *alive) {
       (*alive)->FollowLinkAt(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(l))),
                              static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(l))));
@@ -257,6 +290,7 @@ WebBrowser::WebBrowser(HWND parent, WebBrowser* top)
 WebBrowser::~WebBrowser() {
   frames_.clear();
   *alive_ = nullptr;  // automation clients holding it now fail their calls
+  if (IsWindow(server_)) RevokeDragDrop(server_);
   if (IsWindow(embedding_)) DestroyWindow(embedding_);
 }
 
@@ -294,25 +328,61 @@ void WebBrowser::Stop() {
   if (ReadyState != 4 && document_) ReadyState = 4;
 }
 
-bool WebBrowser::GoBack() {
-  if (back_.empty()) return false;
-  forward_.insert(forward_.begin(), LocationURL);
-  std::u16string url = back_.back();
-  back_.pop_back();
+bool WebBrowser::GoBack() { return Travel(-1); }
+
+bool WebBrowser::GoForward() { return Travel(1); }
+
+// back_ is oldest first, forward_ nearest first; the entries passed over
+// move to the other side with the shown address.
+bool WebBrowser::Travel(int offset) {
+  std::u16string url;
+  if (offset < 0) {
+    size_t n = static_cast<size_t>(-static_cast<int64_t>(offset));
+    if (n > back_.size()) return false;
+    size_t at = back_.size() - n;
+    url = back_[at];
+    std::vector<std::u16string> passed(back_.begin() + static_cast<ptrdiff_t>(at) + 1, back_.end());
+    passed.push_back(LocationURL);  // already nearest first
+    forward_.insert(forward_.begin(), passed.begin(), passed.end());
+    back_.resize(at);
+  } else if (offset > 0) {
+    size_t n = static_cast<size_t>(offset);
+    if (n > forward_.size()) return false;
+    url = forward_[n - 1];
+    back_.push_back(LocationURL);
+    back_.insert(back_.end(), forward_.begin(), forward_.begin() + static_cast<ptrdiff_t>(n) - 1);
+    forward_.erase(forward_.begin(), forward_.begin() + static_cast<ptrdiff_t>(n));
+  } else {
+    return false;
+  }
   pending_ = url;
   pending_record_ = false;
   PostMessageW(embedding_, kLoadPending, 0, 0);
   return true;
 }
 
-bool WebBrowser::GoForward() {
-  if (forward_.empty()) return false;
-  back_.push_back(LocationURL);
-  std::u16string url = forward_.front();
-  forward_.erase(forward_.begin());
-  pending_ = url;
-  pending_record_ = false;
-  PostMessageW(embedding_, kLoadPending, 0, 0);
+HRESULT WebBrowser::DoVerb(int verb) {
+  if (!document_) return E_UNEXPECTED;
+  if (verb != OLEIVERB_UIACTIVATE) return E_NOTIMPL;
+  ui_active_ = true;
+  return S_OK;
+}
+
+void WebBrowser::AttachFocusNotification(std::function<void()> handler) {
+  on_focus_ = std::move(handler);
+  focus_window_ = content_window_;
+}
+
+void WebBrowser::DetachFocusNotification() {
+  on_focus_ = nullptr;
+  focus_window_ = 0;
+}
+
+int WebBrowser::OwnDropsTaken() const { return static_cast<ControlDropTarget*>(own_drop_.get())->drops; }
+
+bool WebBrowser::RaiseContextMenu(DWORD kind, POINT point) {
+  if (Top()->OnShowContextMenu && Top()->OnShowContextMenu(kind, point) == S_OK) return false;
+  ++own_menus_;
   return true;
 }
 
@@ -354,6 +424,19 @@ void WebBrowser::Load(const std::u16string& url, bool record) {
   }
   LocationURL = url;
   LocationName = document_->title.empty() ? url : document_->title;
+  // A new document: a new content window, not yet active.
+  static uint32_t next_content_window = 0;
+  content_window_ = ++next_content_window;
+  if (content_window_ == 0) content_window_ = ++next_content_window;
+  ui_active_ = false;
+  if (!top_) {
+    IDropTarget* target = own_drop_.get();
+    IDropTarget* replacement = nullptr;
+    if (OnGetDropTarget && OnGetDropTarget(own_drop_.get(), &replacement) == S_OK && replacement)
+      target = replacement;
+    RevokeDragDrop(server_);
+    RegisterDragDrop(server_, target);
+  }
   if (events->OnNavigateComplete2) events->OnNavigateComplete2(this, url);
   if (!top_) {
     if (OnTitleChange) OnTitleChange(LocationName);
@@ -415,6 +498,8 @@ void WebBrowser::RaiseWindowClose() {
 void WebBrowser::RaiseProgress(int32_t progress, int32_t progress_max) {
   if (Top()->OnProgressChange) Top()->OnProgressChange(progress, progress_max);
 }
+
+bool TIETravelLog::Travel(int offset) { return connected_ && browser_->Travel(offset); }
 
 bool TIETravelLog::Connect() {
   connected_ = browser_ != nullptr;

@@ -12,7 +12,10 @@
 // showing its own page or a page around it stays empty; frames nest at most
 // 8 deep); a sidecar <page>.cookies sets cookies as the server would. Scripts given to
 // execScript are recorded, not run; page-side events are raised by tests, and
-// a left click on a link with a data-box follows it.
+// a left click on a link with a data-box follows it. Every document gets a
+// content window of its own, whose focus notification a host attaches; the
+// control's own drop target sits on the server window unless the host hands
+// it another; a context menu is offered to the host before the control's own.
 // Used on the thread that made the browser.
 #pragma once
 
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "platform/win/com.h"
+#include "platform/win/ole.h"
 #include "platform/win/wintypes.h"
 
 namespace win {
@@ -69,6 +73,11 @@ constexpr DWORD DLCTL_DLIMAGES = 0x00000010;
 constexpr int OLECMDID_OPTICAL_ZOOM = 63;
 constexpr int OLECMDID_OPTICAL_GETZOOMRANGE = 64;
 constexpr int OLECMDEXECOPT_DONTPROMPTUSER = 2;
+constexpr int OLEIVERB_UIACTIVATE = -4;
+// Context menu kinds the control offers its host.
+constexpr DWORD CONTEXT_MENU_DEFAULT = 0;
+constexpr DWORD CONTEXT_MENU_IMAGE = 1;
+constexpr DWORD CONTEXT_MENU_ANCHOR = 5;
 
 class WebBrowser {
  public:
@@ -91,6 +100,27 @@ class WebBrowser {
   // OLECMDID_OPTICAL_GETZOOMRANGE answers MAKELONG(min, max) in *out;
   // OLECMDID_OPTICAL_ZOOM takes the percent. E_UNEXPECTED without a document.
   HRESULT ExecWB(int cmd, int option, int32_t in, int32_t* out);
+  // In-place activation of the document: OLEIVERB_UIACTIVATE makes it
+  // UI-active (E_UNEXPECTED without a document, E_NOTIMPL for other verbs);
+  // a new document starts inactive.
+  HRESULT DoVerb(int verb);
+  bool UIActive() const { return ui_active_; }
+  // The shown document's content window: a new number per document, 0
+  // before the first. A focus notification belongs to the content window it
+  // was attached to and is heard only while that window is shown (the server
+  // window taking the focus raises it).
+  uint32_t ContentWindow() const { return content_window_; }
+  void AttachFocusNotification(std::function<void()> handler);
+  void DetachFocusNotification();
+  uint32_t FocusNotificationWindow() const { return focus_window_; }
+  // The drop target registered on the server window: the control's own, or
+  // the one its host handed over when it took the offer (OnGetDropTarget).
+  IDropTarget* OwnDropTarget() const { return own_drop_.get(); }
+  // Drops the control's own target took.
+  int OwnDropsTaken() const;
+  // Travels the history by offset (-1 back, 1 forward, -n / n further); false
+  // when there is no such entry.
+  bool Travel(int offset);
 
   std::u16string LocationURL, LocationName;
   int ReadyState = 0;  // 4 = complete
@@ -124,6 +154,12 @@ class WebBrowser {
   std::function<HRESULT(HWND window, const std::u16string& text, const std::u16string& caption, DWORD type,
                         const std::u16string& help_file, DWORD help_context)>
       OnShowMessage;
+  // The control is about to show its context menu of that kind at a screen
+  // point; S_OK means the host showed its own menu instead.
+  std::function<HRESULT(DWORD kind, POINT point)> OnShowContextMenu;
+  // Asked at every top-level document's activation: S_OK with a target
+  // puts that target on the server window instead of the control's own.
+  std::function<HRESULT(IDropTarget* own, IDropTarget** replacement)> OnGetDropTarget;
 
   // Page-side events, raised by tests.
   void RaiseScriptError(int line, int character, int code, const std::u16string& message,
@@ -137,6 +173,10 @@ class WebBrowser {
   void RaiseWindowClose();
   // A progress report as the control sends it (also -1 and byte counts).
   void RaiseProgress(int32_t progress, int32_t progress_max);
+  // A right click: answers whether the control showed its own menu.
+  bool RaiseContextMenu(DWORD kind, POINT point);
+  // How many context menus the control showed itself.
+  int OwnContextMenus() const { return own_menus_; }
 
   // The top-level browser, for frames.
   WebBrowser* Top() { return top_ ? top_ : this; }
@@ -165,6 +205,11 @@ class WebBrowser {
   // The pages around a frame, outermost first.
   static constexpr size_t kMaxFrameDepth = 8;
   std::vector<std::u16string> ancestors_;
+  bool ui_active_ = false;
+  uint32_t content_window_ = 0, focus_window_ = 0;
+  std::function<void()> on_focus_;
+  std::unique_ptr<IDropTarget> own_drop_;
+  int own_menus_ = 0;
 };
 
 // The control's travel log as a host sees it: bound to a browser when the
@@ -183,6 +228,9 @@ class TIETravelLog {
   // At most max entries; none while not connected.
   std::vector<Entry> BackEntries(size_t max) const;
   std::vector<Entry> ForwardEntries(size_t max) const;
+  // Travels to the entry at offset (-1 the nearest back entry, 1 the nearest
+  // forward one); false when not connected or there is no such entry.
+  bool Travel(int offset);
 
  private:
   WebBrowser* browser_ = nullptr;

@@ -232,5 +232,86 @@ TEST_F(BrowserTest, ClickOnALinksBoxFollowsIt) {
   }
 }
 
+TEST_F(BrowserTest, HostTakingTheDropTargetOfferReplacesTheControlsOwn) {
+  struct Host : IDropTarget {
+    uint32_t AddRef() override { return ++refs; }
+    uint32_t Release() override { return --refs; }
+    HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
+    HRESULT DragOver(DWORD, POINTL, DWORD*) override { return S_OK; }
+    HRESULT DragLeave() override { return S_OK; }
+    HRESULT Drop(IDataObject*, DWORD, POINTL, DWORD*) override {
+      ++drops;
+      return S_OK;
+    }
+    int refs = 0, drops = 0;
+  } host;
+  struct Row {
+    const char* name;
+    HRESULT answer;
+    bool hand_over;
+    int own_drops, host_drops;
+  } rows[] = {{"host keeps out", E_NOTIMPL, false, 1, 0},
+              {"host hands its own", S_OK, true, 0, 1},
+              {"S_OK without a target", S_OK, false, 1, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    host.drops = 0;
+    {
+      WebBrowser wb(host_);
+      int asked = 0;
+      wb.OnGetDropTarget = [&](IDropTarget* own, IDropTarget** replacement) {
+        ++asked;
+        EXPECT_EQ(own, wb.OwnDropTarget());
+        if (r.hand_over) *replacement = &host;
+        return r.answer;
+      };
+      DWORD effect = DROPEFFECT_COPY;
+      EXPECT_EQ(DragOnto(wb.ServerWindow(), nullptr, 0, POINTL{}, &effect, true), DRAGDROP_E_NOTREGISTERED)
+          << "no target before the first document";
+      wb.Navigate(u"http://site.test/");
+      PumpPendingMessages();
+      wb.Navigate(u"http://site.test/dir/b.html");  // asked again for every document
+      PumpPendingMessages();
+      EXPECT_EQ(asked, 2) << "top-level documents only, not their frames";
+      EXPECT_EQ(DragOnto(wb.ServerWindow(), nullptr, 0, POINTL{}, &effect, true), S_OK);
+      EXPECT_EQ(wb.OwnDropsTaken(), r.own_drops);
+      EXPECT_EQ(host.drops, r.host_drops);
+    }
+    EXPECT_EQ(host.refs, 0) << "released with the control";
+  }
+}
+
+TEST_F(BrowserTest, FocusNotificationBelongsToOneContentWindow) {
+  WebBrowser wb(host_);
+  EXPECT_EQ(wb.ContentWindow(), 0u);
+  EXPECT_EQ(wb.DoVerb(OLEIVERB_UIACTIVATE), E_UNEXPECTED) << "no document";
+  int heard = 0;
+  wb.AttachFocusNotification([&] { ++heard; });
+  wb.Navigate(u"http://site.test/dir/b.html");
+  PumpPendingMessages();
+  uint32_t first = wb.ContentWindow();
+  EXPECT_NE(first, 0u);
+  SetFocus(wb.ServerWindow());
+  EXPECT_EQ(heard, 0) << "attached before any document";
+  wb.AttachFocusNotification([&] { ++heard; });
+  SetFocus(0);
+  SetFocus(wb.ServerWindow());
+  SetFocus(wb.ServerWindow());  // already focused: no new notice
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(wb.DoVerb(0), E_NOTIMPL);
+  EXPECT_EQ(wb.DoVerb(OLEIVERB_UIACTIVATE), S_OK);
+  EXPECT_TRUE(wb.UIActive());
+  wb.Refresh();
+  PumpPendingMessages();
+  EXPECT_NE(wb.ContentWindow(), first);
+  EXPECT_FALSE(wb.UIActive()) << "a new document starts inactive";
+  SetFocus(0);
+  SetFocus(wb.ServerWindow());
+  EXPECT_EQ(heard, 1);
+  wb.DetachFocusNotification();
+  EXPECT_EQ(wb.FocusNotificationWindow(), 0u);
+  SetFocus(0);
+}
+
 }  // namespace
 }  // namespace win

@@ -179,6 +179,42 @@ size_t ResetModalForms() {
 
 void SetUnexpectedModalHandler(std::function<int(TForm& form)> handler) { Unexpected() = std::move(handler); }
 
+namespace {
+std::vector<PopupScript>& PopupScripts() {
+  static std::vector<PopupScript> scripts;
+  return scripts;
+}
+POINT g_last_popup{};
+}  // namespace
+
+void ExpectPopupMenu(PopupScript act) { PopupScripts().push_back(std::move(act)); }
+
+bool TrackPopupMenu(TControl& menu, POINT at) {
+  g_last_popup = at;
+  if (PopupScripts().empty()) return false;
+  PopupScript act = std::move(PopupScripts().front());
+  PopupScripts().erase(PopupScripts().begin());
+  act(menu);
+  return true;
+}
+
+POINT LastPopupPoint() { return g_last_popup; }
+
+size_t ResetPopupMenus() {
+  size_t left = PopupScripts().size();
+  PopupScripts().clear();
+  return left;
+}
+
+bool ClickPopupEntry(TControl& menu, std::u16string_view name) {
+  TControl* entry = menu.Find(name);
+  if (!entry || entry == &menu) return false;
+  for (TControl* c = entry; c && c != &menu; c = c->Parent())
+    if (!c->Visible || !c->Enabled) return false;
+  if (entry->OnClick) entry->OnClick(entry);
+  return true;
+}
+
 std::string DumpControlTree(const TControl& root) {
   std::string out;
   std::function<void(const TControl&, int)> walk = [&](const TControl& c, int depth) {

@@ -127,6 +127,21 @@ size_t ResetModalForms();
 // Answers a modal form nobody expected (default: print it and abort).
 void SetUnexpectedModalHandler(std::function<int(TForm& form)> handler);
 
+// Popup menus: a menu is a control whose children are its entries. When
+// one pops up the next queued script plays the user on it (with none queued
+// it closes unchosen). TrackPopupMenu answers whether a script ran.
+using PopupScript = std::function<void(TControl& menu)>;
+void ExpectPopupMenu(PopupScript act);
+bool TrackPopupMenu(TControl& menu, POINT at);
+// Drops the queued scripts; answers how many were left unused.
+size_t ResetPopupMenus();
+// The point the last menu popped up at.
+POINT LastPopupPoint();
+// The user picks an entry of a shown popup: refused (false) when the entry,
+// or a submenu between it and the menu, is hidden or disabled; else its
+// OnClick runs. The menu itself may be hidden on its bar.
+bool ClickPopupEntry(TControl& menu, std::u16string_view name);
+
 // One control a line, children indented by two blanks: kind, name, caption
 // in quotes, "hidden"/"disabled" when so, the bounds.
 std::string DumpControlTree(const TControl& root);

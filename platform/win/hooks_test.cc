@@ -140,6 +140,8 @@ TEST_F(HookTest, SynthesisedInputReachesTheWindowUnderTheCursorOrTheFocus) {
 
   received_.clear();
   SetFocus(child);
+  ASSERT_EQ(Received(child), (std::vector<UINT>{WM_SETFOCUS})) << "sent at once, not queued";
+  received_.clear();
   keybd_event(VK_CONTROL, 0, 0, 0);
   keybd_event('W', 0, 0, 0);
   EXPECT_EQ(GetAsyncKeyState('W') & 0x8000, 0x8000);

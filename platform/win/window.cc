@@ -1153,10 +1153,23 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  if (hwnd && !Find(hwnd)) return 0;
-  HWND old = g_focus;
-  g_focus = hwnd;
+  HWND old;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (hwnd && !Find(hwnd)) return 0;
+    old = g_focus;
+    g_focus = hwnd;
+  }
+  if (old == hwnd) return old;
+  // The windows losing and taking the focus hear of it (only windows of
+  // the calling thread: another thread's might not be serving sends).
+  auto tell = [](HWND w, UINT message, HWND other) {
+    View v;
+    if (w && Look(w, &v) && Locate(w) == Where::kLocal && v.thread == GetCurrentThreadId())
+      CallSent(w, message, static_cast<WPARAM>(other), 0, true);
+  };
+  tell(old, WM_KILLFOCUS, hwnd);
+  tell(hwnd, WM_SETFOCUS, old);
   return old;
 }
 

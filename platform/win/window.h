@@ -81,6 +81,8 @@ HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 HWND GetFocus();
+// WM_KILLFOCUS and WM_SETFOCUS go to the windows losing and taking the
+// focus when they belong to the calling thread.
 HWND SetFocus(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);

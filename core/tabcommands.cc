@@ -1,0 +1,130 @@
+// The tab form's toolbar and menu tree and the commands behind them.
+#include <cstring>
+
+#include "core/test.h"
+#include "core/uconfig.h"
+#include "core/ufrmwb.h"
+#include "platform/win/forms.h"
+#include "platform/win/window.h"
+
+using namespace win;
+
+namespace cv {
+
+namespace {
+
+// The designed tree: parent (null = the toolbar), control name, caption,
+// localisation key, shortcut shown, visible at design time.
+const TMenuEntry kMenuEntries[] = {
+    {nullptr, u"TBSubmenuItem1", u"Back", u"msg_back", u"", true},
+    {nullptr, u"TBSubmenuItem3", u"Forward", u"msg_forward", u"", true},
+    {nullptr, u"TBItem5", u"Refresh", u"msg_refresh", u"F5", true},
+    {nullptr, u"TBXItem53", u"Stop", u"msg_stop", u"", true},
+    {nullptr, u"TBItem4", u"Blank", u"msg_blank", u"", true},
+    {nullptr, u"TBXSubmenuItem7", u"SiteWarden", u"msg_sitewarden", u"", true},
+    {nullptr, u"TBSubmenuItem2", u"Menu", u"msg_menu", u"", true},
+    {nullptr, u"TBXItem27", u"Open new tab", u"", u"Ctrl+N", true},
+    {nullptr, u"TBXItem13", u"Favorite", u"msg_favorite", u"", true},
+    {nullptr, u"TBItem22", u"Go", u"msg_go", u"", true},
+    {nullptr, u"TBItem9", u"Close", u"msg_close", u"", true},
+    // Menu, first level.
+    {u"TBSubmenuItem2", u"TBXItem50", u"Back", u"", u"", false},
+    {u"TBSubmenuItem2", u"TBXItem49", u"Forward", u"", u"", false},
+    {u"TBSubmenuItem2", u"TBXItem73", u"Refresh", u"", u"", false},
+    {u"TBSubmenuItem2", u"TBXItem74", u"Show address bar", u"msg_showaddressbar", u"F2", false},
+    {u"TBSubmenuItem2", u"TBXItem51", u"Show IE context menu", u"msg_showiecontext", u"", false},
+    {u"TBSubmenuItem2", u"TBXItem71", u"Close", u"msg_close", u"", false},
+    {u"TBSubmenuItem2", u"TBItem6", u"Open new tab", u"msg_newtabopen", u"Ctrl+N", true},
+    {u"TBSubmenuItem2", u"TBItem16", u"Close current tab", u"msg_closecurrenttab", u"Ctrl+W", true},
+    {u"TBSubmenuItem2", u"TBItem3", u"Switch to next tab", u"msg_movenexttab", u"Ctrl+Tab", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem1", u"Theme", u"msg_theme", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem17", u"Interface", u"msg_interface", u"", true},
+    {u"TBSubmenuItem2", u"TBSubmenuItem4", u"Text Size", u"msg_textsize", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem11", u"Cookies", u"msg_cookie", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem10", u"Print", u"msg_printsetup", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem9", u"Other features", u"msg_otherfeatures", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem8", u"Save or open tabs", u"msg_saveoropentab", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem6", u"Open in other browser", u"msg_openinbrowser", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem13", u"Language", u"msg_language", u"", true},
+    {u"TBSubmenuItem2", u"TBXItem17", u"Change Corvessa Mode", u"msg_changecorvessamode", u"", true},
+    {u"TBSubmenuItem2", u"TBXSubmenuItem16", u"Process", u"msg_process", u"", true},
+    {u"TBSubmenuItem2", u"TBItem17", u"Homepage", u"msg_home", u"", true},
+    {u"TBSubmenuItem2", u"TBXItem46", u"Information", u"msg_info", u"", true},
+    {u"TBSubmenuItem2", u"TBItem1", u"IE Options", u"msg_ieoption", u"", true},
+    {u"TBSubmenuItem2", u"TBXItem23", u"Open Kestrel options", u"msg_openkestreloption", u"", true},
+    {u"TBSubmenuItem2", u"TBItem20", u"Option", u"msg_option", u"Alt+O", true},
+    // Cookies.
+    {u"TBXSubmenuItem11", u"TBXItem57", u"Reopen Current URL with Kestrel cookies", u"msg_reopencurrenturl",
+     u"F3", true},
+    {u"TBXSubmenuItem11", u"TBXSubmenuItem14", u"Browser UserAgent", u"msg_useragent", u"", true},
+    {u"TBXSubmenuItem11", u"TBXItem58", u"Show UserAgent", u"msg_showuseragent", u"", true},
+    {u"TBXSubmenuItem11", u"TBXItem52", u"Show cookies", u"msg_showcookie", u"", false},
+    // Other features.
+    {u"TBXSubmenuItem9", u"TBXItem21", u"Bookmark current URL in Kestrel", u"msg_bookmarkinkestrel", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem44", u"Add current URL to AutoURL", u"msg_addtoautourl", u"", true},
+    {u"TBXSubmenuItem9", u"TBXSubmenuItem5", u"Auto login", u"msg_autologin", u"", true},
+    {u"TBXSubmenuItem5", u"TBXItem25", u"Fill login data", u"msg_filllogin", u"Alt+F1", true},
+    {u"TBXSubmenuItem5", u"TBXItem24", u"Add login data", u"msg_addlogin", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem65", u"Auto Refresh", u"msg_autorefresh", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem43", u"Middle click opens link in new tab", u"msg_enablemiddleclick", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem54", u"Export program data", u"msg_exportprogramdata", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem33", u"Import program data", u"msg_importprogramdata", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem47", u"Help", u"msg_help", u"", true},
+    // Save or open tabs.
+    {u"TBXSubmenuItem8", u"TBXItem1", u"Reopen last opened tabs", u"msg_reopenlasttabs", u"Alt+Z", true},
+    {u"TBXSubmenuItem8", u"TBXItem4", u"Save current tabs", u"msg_savetabs", u"", true},
+    {u"TBXSubmenuItem8", u"TBXItem3", u"Load last saved tabs", u"msg_loadtabs", u"", true},
+    // Open in other browser.
+    {u"TBXSubmenuItem6", u"TBItem2", u"Open current URL in new Kestrel tab", u"msg_openurlkestrelnewtab", u"F9",
+     true},
+    {u"TBXSubmenuItem6", u"TBItem10", u"Open current URL in new Kestrel window", u"msg_openurlkestrelnewwindow",
+     u"F10", true},
+    {u"TBXSubmenuItem6", u"TBXItem81", u"Open current URL in new Corvessa", u"msg_opennewcorvessa", u"Ctrl+F9",
+     true},
+    {u"TBXSubmenuItem6", u"TBXItem80", u"Open current URL in new Corvessa window", u"msg_opennewcorvessawindow",
+     u"Ctrl+F10", true},
+    {u"TBXSubmenuItem6", u"TBItem7", u"Open current URL in new IE", u"msg_openurlnewie", u"", true},
+    {u"TBXSubmenuItem6", u"TBItem8", u"Open current URL in opened IE", u"msg_openurlopenedie", u"", true},
+    {u"TBXSubmenuItem6", u"TBXItem26", u"Open current URL in %s", u"msg_openexternal", u"Alt+F9", true},
+    {u"TBXSubmenuItem6", u"TBXItem28", u"Open current URL in %s", u"msg_openexternal", u"Alt+F10", true},
+    // Process.
+    {u"TBXSubmenuItem16", u"TBXItem22", u"Quit core process and Reload", u"msg_quitprocessreload", u"Alt+R",
+     true},
+    {u"TBXSubmenuItem16", u"TBXItem66", u"Quit core process", u"msg_quitprocess", u"Alt+X", true},
+    {u"TBXSubmenuItem16", u"TBXItem67", u"Open in standalone process (Cookies Sync)", u"msg_openstandalone", u"",
+     true},
+    {u"TBXSubmenuItem16", u"TBXItem83", u"Open in standalone process", u"msg_openstandalone", u"", true},
+};
+
+}  // namespace
+
+const TMenuEntry* MenuEntries(size_t* count) {
+  *count = std::size(kMenuEntries);
+  return kMenuEntries;
+}
+
+TControl& TPluginTestForm::Toolbar() {
+  if (toolbar_) return *toolbar_;
+  toolbar_ = std::make_unique<TControl>(u"TBToolbar", u"TBToolbar3", nullptr);
+  for (const TMenuEntry& e : kMenuEntries) {
+    TControl* parent = e.parent ? toolbar_->Find(e.parent) : toolbar_.get();
+    if (!parent) continue;
+    TControl* item = AddControl(parent, u"TBItem", e.name);
+    item->Caption = e.caption;
+    item->Visible = e.visible;
+  }
+  return *toolbar_;
+}
+
+TControl* TPluginTestForm::MenuItem(std::u16string_view name) {
+  TControl* c = Toolbar().Find(name);
+  return c == toolbar_.get() ? nullptr : c;
+}
+
+void TPluginTestForm::PopupMainMenu() {
+  POINT at{};
+  GetCursorPos(&at);
+  TrackPopupMenu(*MenuItem(u"TBSubmenuItem2"), at);
+}
+
+}  // namespace cv
