@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
+#include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Operator/pairavgvecmap.h"
 #include "Kernel/common/src/Operator/powermaps.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
@@ -53,13 +54,13 @@ template <class Type>
 // arrived yet joins by filling its line with make<Type>.
 constinit const Creator g_creators[kOperatorClassCount] = {
     nullptr,  // 0x42c000 vop_NoClass
-    nullptr,  // 0x42c001 vop_VecMapArrChnVecMap (not yet built)
+    make<vop_VecMapArrChnVecMap>,  // 0x42c001
     make<vop_SubVecMap>,  // 0x42c002
     make<vop_CubVecMap>,  // 0x42c003
     make<vop_SquVecMap>,  // 0x42c004
     make<vop_LinInterpSclOp>,  // 0x42c005
     make<vop_LogitSclOp>,  // 0x42c006
-    nullptr,  // 0x42c007 vop_VecMapPrlArrVecMap (not yet built)
+    make<vop_VecMapPrlArrVecMap>,  // 0x42c007
     nullptr,  // 0x42c008 vop_PrjVecMap (not yet built)
     make<vop_L2NormVecMap>,  // 0x42c009
     make<vop_PairAvgVecMap>,  // 0x42c00a
@@ -71,7 +72,7 @@ constinit const Creator g_creators[kOperatorClassCount] = {
     nullptr,  // 0x42c010 vop_EigenShapeMap (not yet built)
     make<vop_ScriptSclOp>,  // 0x42c011
     make<vop_LinSclMap>,  // 0x42c012
-    nullptr,  // 0x42c013 vop_SclMapSclOpChnSclMap (not yet built)
+    make<vop_SclMapSclOpChnSclMap>,  // 0x42c013
 };
 
 bool g_registered = false;

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
+#include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Operator/pairavgvecmap.h"
 #include "Kernel/common/src/Operator/powermaps.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
@@ -42,6 +43,23 @@ const fa_test::Fillers& fillers() {
       {vop_CID_SubVecMap, [](ebs_Object& o) { static_cast<vop_SubVecMap&>(o) = vop_SubVecMap(3, 7); }},
       {vop_CID_PairAvgVecMap, [](ebs_Object& o) { static_cast<vop_PairAvgVecMap&>(o) = vop_PairAvgVecMap(4, true); }},
       {vop_CID_LinSclMap, [](ebs_Object& o) { static_cast<vop_LinSclMap&>(o) = vop_LinSclMap(vecOf({0.5f, -1}), 2); }},
+      {vop_CID_VecMapArrChnVecMap,
+       [](ebs_Object& o) {
+         ebs_ObjectArr maps;
+         maps.pushBack(vop_SubVecMap(1, 2));
+         maps.pushBack(vop_PairAvgVecMap(-1, true));
+         o = maps;
+       }},
+      {vop_CID_VecMapPrlArrVecMap,
+       [](ebs_Object& o) {
+         o.readFromString("vop_VecMapPrlArrVecMap 1.00\nvop_L2NormVecMap 1.00\nvop_VecMapArrChnVecMap 1.00\n"
+                          "vop_ScaleVecMap 1.00\nfactor = 2\nend_of_list\nend_of_list\n");
+       }},
+      {vop_CID_SclMapSclOpChnSclMap,
+       [](ebs_Object& o) {
+         static_cast<vop_SclMapSclOpChnSclMap&>(o) =
+             vop_SclMapSclOpChnSclMap(vop_LinSclMap(vecOf({1, 2}), -1), vop_LogitSclOp(1, 2, 3, 4));
+       }},
   };
   return table;
 }
