@@ -4,6 +4,11 @@
 #include "Kernel/common/src/BitFeature/bitparam.h"
 #include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/fullfeature.h"
+#include "Kernel/common/src/BitFeature/l01features.h"
+#include "Kernel/common/src/BitFeature/l04features.h"
+#include "Kernel/common/src/BitFeature/l06features.h"
+#include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -78,37 +83,37 @@ constinit const Creator g_creators[kBitFeatureClassCount] = {
     nullptr,                  // 6 vbf_ScanDetector (scanning detectors)
     make<vbf_FullFeature>,    // 7
     nullptr,                  // 8 vbf_Sequence (scanning detectors)
-    nullptr,                  // 9 vbf_L04Cpt6x6Ftr
-    nullptr,                  // 10 vbf_L04Cpt4x4Ftr
-    nullptr,                  // 11 vbf_L01Cpt4x4Ftr
-    nullptr,                  // 12 vbf_L01Sum2x2Ftr
-    nullptr,                  // 13 vbf_L01Raa2x2Ftr
-    nullptr,                  // 14 vbf_L01Roo2x2Ftr
-    nullptr,                  // 15 vbf_L01Rao2x2Ftr
+    make<vbf_L04Cpt6x6Ftr>,   // 9
+    make<vbf_L04Cpt4x4Ftr>,   // 10
+    make<vbf_L01Cpt4x4Ftr>,   // 11
+    make<vbf_L01Sum2x2Ftr>,   // 12
+    make<vbf_L01Raa2x2Ftr>,   // 13
+    make<vbf_L01Roo2x2Ftr>,   // 14
+    make<vbf_L01Rao2x2Ftr>,   // 15
     make<vbf_L00Tld1x1Ftr>,   // 16
-    nullptr,                  // 17 vbf_L01Tld1x1Ftr
+    make<vbf_L01Tld1x1Ftr>,   // 17
     nullptr,                  // 18 vbf_AdvancedLocalScanDetector (scanning detectors)
     nullptr,                  // 19 vbf_LocalScanner (scanning detectors)
-    nullptr,                  // 20 vbf_Loose1x8Feature
-    nullptr,                  // 21 vbf_Loose2x4Feature
-    nullptr,                  // 22 vbf_L04Dns2x2Ftr
+    make<vbf_Loose1x8Feature>,  // 20
+    make<vbf_Loose2x4Feature>,  // 21
+    make<vbf_L04Dns2x2Ftr>,   // 22
     make<vbf_CoverFeature>,   // 23
     make<vbf_I04Dns2x2Ftr>,   // 24
     make<vbf_I04Tld2x4Ftr>,   // 25
     make<vbf_I04Dns2x4Ftr>,   // 26
-    nullptr,                  // 27 vbf_L01Tld2x4Ftr
-    nullptr,                  // 28 vbf_L01Dns2x4Ftr
-    nullptr,                  // 29 vbf_L04Dns2x4Ftr
-    nullptr,                  // 30 vbf_W16Dns3x3Ftr
-    nullptr,                  // 31 vbf_L04Dns3x3Ftr
-    nullptr,                  // 32 vbf_L06Dns3x3Ftr
-    nullptr,                  // 33 vbf_W16Dns4x4Ftr
-    nullptr,                  // 34 vbf_L06Dns4x4Ftr
-    nullptr,                  // 35 vbf_L06DnsNx4x4Ftr
+    make<vbf_L01Tld2x4Ftr>,   // 27
+    make<vbf_L01Dns2x4Ftr>,   // 28
+    make<vbf_L04Dns2x4Ftr>,   // 29
+    make<vbf_W16Dns3x3Ftr>,   // 30
+    make<vbf_L04Dns3x3Ftr>,   // 31
+    make<vbf_L06Dns3x3Ftr>,   // 32
+    make<vbf_W16Dns4x4Ftr>,   // 33
+    make<vbf_L06Dns4x4Ftr>,   // 34
+    make<vbf_L06DnsNx4x4Ftr>, // 35
     nullptr,                  // 36 vbf_LocalDetector (abstract)
     nullptr,                  // 37 vbf_LocalScanDetector (scanning detectors)
     nullptr,                  // 38 vbf_LocalScanInfo (scanning detectors)
-    nullptr,                  // 39 vbf_L04Tld2x4Ftr
+    make<vbf_L04Tld2x4Ftr>,   // 39
 };
 
 bool g_registered = false;

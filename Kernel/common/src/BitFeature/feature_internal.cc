@@ -41,4 +41,13 @@ void FieldWriter::key(const char* keyA, int32 columnA) {
   for (int32 i = length; i < columnA; ++i) out_.put(' ');
 }
 
+WeightLevels::WeightLevels(const ebs_FloatArr& weightsA, double levelsA, bool shiftA) : weights(weightsA) {
+  scale = weights.normalizeL1();
+  if (shiftA) {
+    shift = weights.min();
+    for (int32 i = 0; i < weights.size(); ++i) weights[i] -= shift;
+  }
+  factor = levelFactor(weights.max(), levelsA);
+}
+
 }  // namespace vbf_internal

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/feature.h"
 
 namespace vbf_internal {
 
@@ -103,6 +104,123 @@ inline float largestMagnitude(const ebs_FloatArr& arrA) {
 inline int16 quantise(float weightA, float factorA) {
   if (factorA == 0.0f) return 0;
   return ebs_nearestInt16(weightA / factorA);
+}
+
+// The training weights of a levelled family: a copy scaled to a unit sum
+// of magnitudes (optionally shifted so that the smallest is 0), the value of
+// one level (the largest times 1/levelsA) and each weight's rounded level.
+struct WeightLevels {
+  WeightLevels(const ebs_FloatArr& weightsA, double levelsA, bool shiftA);
+  // Weight iA over the factor, rounded halves to even (0 when the factor is).
+  int16 rounded(int32 iA) const { return quantise(weights[iA], factor); }
+  // The sum of the weights' magnitudes as the normalisation saw it (the
+  // reciprocal of its scale), 1 when they are all 0.
+  float magnitudeSum() const { return scale == 0.0f ? 1.0f : static_cast<float>(1.0 / static_cast<double>(scale)); }
+
+  ebs_FloatArr weights;
+  float scale = 0.0f;
+  float factor = 0.0f;
+  float shift = 0.0f;
+};
+
+// ---- Word-parallel pieces of activity: all rows of a column at once.
+
+// Per-nibble bit counts of a word (each nibble 0 to 4).
+inline uint32 nibbleCounts(uint32 wordA) {
+  uint32 pairs = ((wordA >> 1) & 0x55555555u) + (wordA & 0x55555555u);
+  return ((pairs >> 2) & 0x33333333u) + (pairs & 0x33333333u);
+}
+
+// Row positions whose block fails: mismatch words dA[0..7] (bit y set where
+// one of the block's eight pixels at position y differs) are counted nibble
+// by nibble, four rows interleaved; biasA[r] holds 7 - tolerance of row
+// 4i + r in nibble i, so a count above the tolerance carries into bit 3.
+inline uint32 failsOf8(const uint32* dA, const uint32* biasA) {
+  uint32 fails = 0;
+  for (int32 r = 0; r < 4; ++r) {
+    const uint32 lane = 0x11111111u << r;
+    uint32 count = 0;
+    for (int32 k = 0; k < 8; ++k) count += dA[k] & lane;
+    count = (count >> r) + biasA[r];
+    fails |= (count & 0x88888888u) >> (3 - r);
+  }
+  return fails;
+}
+
+// The same with 15 - tolerance fields and counts up to 15 from dA[0..countA-1]
+// (countA at most 15) plus one bit per row from extraA: the sums are taken in
+// 8-bit lanes, even and odd nibbles apart, so that count + field (at most 31)
+// carries into bit 4 of its lane exactly when the count exceeds the tolerance.
+inline uint32 failsOf16(const uint32* dA, int32 countA, uint32 extraA, const uint32* fieldsA) {
+  uint32 fails = 0;
+  for (int32 r = 0; r < 4; ++r) {
+    const uint32 lane = 0x11111111u << r;
+    uint32 count = 0;
+    for (int32 k = 0; k < countA; ++k) count += dA[k] & lane;
+    count >>= r;
+    uint32 even = (count & 0x0F0F0F0Fu) + (fieldsA[r] & 0x0F0F0F0Fu) + ((extraA >> r) & 0x01010101u);
+    uint32 odd = ((count >> 4) & 0x0F0F0F0Fu) + ((fieldsA[r] >> 4) & 0x0F0F0F0Fu) + ((extraA >> (4 + r)) & 0x01010101u);
+    fails |= ((even & 0x10101010u) >> (4 - r)) | ((odd & 0x10101010u) << r);
+  }
+  return fails;
+}
+
+// The 2x4 tiles of eight columns: pair q's two columns against pattern
+// words wordsA[3q] and wordsA[3q + 1], with 7 - tolerance of tile row n in
+// nibble n of wordsA[3q + 2]; the failing tile (q, n) sets bit 4n + q.
+inline uint32 tileFails(const uint32* patchA, const uint32* wordsA) {
+  uint32 fails = 0;
+  for (int32 q = 0; q < 4; ++q) {
+    uint32 count = nibbleCounts(patchA[2 * q] ^ wordsA[3 * q]) + nibbleCounts(patchA[2 * q + 1] ^ wordsA[3 * q + 1]) +
+                   wordsA[3 * q + 2];
+    fails |= (count & 0x88888888u) >> (3 - q);
+  }
+  return fails;
+}
+
+// The cell word of four 4x4 cell columns from column colA on (wrapping at
+// widthA, rows shifted up by yOffA): bit 4j + 3 - m is set when cell row j
+// of cell column m has at least 8 of its 16 pixels set. colA moves on by 16.
+inline uint32 cellWord4x4(const uint32* patchA, int32& colA, int32 widthA, int32 yOffA) {
+  uint32 cells = 0;
+  for (int32 m = 0; m < 4; ++m) {
+    uint32 sum = 0;
+    for (int32 c = 0; c < 4; ++c) {
+      // At most 12 after three columns: where bit 3 is set, clearing bit 2
+      // keeps the fourth column's count from carrying out of the nibble.
+      if (c == 3) sum &= ~((sum & 0x88888888u) >> 1);
+      sum += nibbleCounts(patchA[colA] >> yOffA);
+      if (++colA == widthA) colA = 0;
+    }
+    cells |= (sum & 0x88888888u) >> m;
+  }
+  return cells;
+}
+
+// The levels of the cells set in matchA, from countA level planes (most
+// significant first: plane p weighs 2^(countA - 1 - p)).
+inline uint32 planeSum(uint32 matchA, const uint32* planesA, int32 countA) {
+  uint32 sum = 0;
+  for (int32 p = 0; p < countA; ++p) sum = 2 * sum + vbf_bitCount(matchA & planesA[p]);
+  return sum;
+}
+
+// Sets the bit of a cell in countA level planes from planeA on, most
+// significant first, for its level levelA.
+inline void setLevelBits(ebs_IntArr& dataA, int32 planeA, int32 bitA, uint32 levelA, int32 countA) {
+  for (int32 p = 0; p < countA; ++p) {
+    if ((levelA >> (countA - 1 - p)) & 1) dataA[planeA + p] |= static_cast<int32>(1u << bitA);
+  }
+}
+
+// The tolerance words of a dense family: word j holds the complement of
+// the OR of tolerance(4i + j) << 4i over the rows in use (tolerance of row y
+// at toleranceA(y)), so every field reads 15 - t and unused fields 15.
+template <class Tolerance>
+uint32 toleranceWord(int32 jA, int32 rowsA, Tolerance toleranceA) {
+  uint32 word = 0;
+  for (int32 y = jA; y < rowsA; y += 4) word |= static_cast<uint32>(toleranceA(y)) << (4 * (y / 4));
+  return ~word;
 }
 
 // Whether a count of elements of a stored array is exactly countA, computed

@@ -17,12 +17,6 @@ const char kTld2x4Sig[] =
 // Rows 0 to 28: the positions where a 2x4 block fits a 32-row column.
 const uint32 kRows2x4 = (1u << 29) - 1;
 
-// Per-nibble bit counts of a word (each nibble 0 to 4).
-inline uint32 nibbleCounts(uint32 wordA) {
-  uint32 pairs = ((wordA >> 1) & 0x55555555u) + (wordA & 0x55555555u);
-  return ((pairs >> 2) & 0x33333333u) + (pairs & 0x33333333u);
-}
-
 int32 dns2x2GroupSize(int32 groupA, int32 heightA) { return groupA % (heightA / 4) == heightA / 4 - 1 ? 3 : 4; }
 int32 dns2x4GroupSize(int32 groupA, int32) { return groupA % 8 == 7 ? 1 : 4; }
 int32 tld2x4GroupSize(int32, int32) { return 4; }
@@ -197,17 +191,7 @@ float vbf_I04Dns2x4Ftr::activity(const uint32* patchA) const {
       d[k] = ((prev >> k) ^ words[k]) & kRows2x4;
       d[4 + k] = ((cur >> k) ^ words[4 + k]) & kRows2x4;
     }
-    // Nibble n of count r holds the mismatches of the block at row 4n + r
-    // plus its bias 7 - threshold: bit 3 is set exactly when the block fails.
-    uint32 fails = 0;
-    for (int32 r = 0; r < 4; ++r) {
-      const uint32 lane = 0x11111111u << r;
-      uint32 count = 0;
-      for (int32 k = 0; k < 8; ++k) count += d[k] & lane;
-      count = (count >> r) + words[8 + r];
-      fails |= (count & 0x88888888u) >> (3 - r);
-    }
-    const uint32 match = ~fails & kRows2x4;
+    const uint32 match = ~vbf_internal::failsOf8(d, words + 8) & kRows2x4;
     for (int32 g = 0; g < 8; ++g, table += 16) sum += static_cast<uint32>(table[(match >> (4 * g)) & 15]);
   }
   return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
@@ -272,13 +256,7 @@ float vbf_I04Tld2x4Ftr::activity(const uint32* patchA) const {
   const int16* table = tableE.data;
   uint32 sum = 0;
   for (int32 t = 0; t < tiles; ++t, words += 12, patchA += 8) {
-    uint32 fails = 0;
-    for (int32 q = 0; q < 4; ++q) {
-      uint32 count = nibbleCounts(patchA[2 * q] ^ words[3 * q]) + nibbleCounts(patchA[2 * q + 1] ^ words[3 * q + 1]) +
-                     words[3 * q + 2];
-      fails |= (count & 0x88888888u) >> (3 - q);
-    }
-    const uint32 match = ~fails;
+    const uint32 match = ~vbf_internal::tileFails(patchA, words);
     for (int32 n = 0; n < 8; ++n, table += 16) sum += static_cast<uint32>(table[(match >> (4 * n)) & 15]);
   }
   return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;

@@ -12,6 +12,11 @@
 #include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/fullfeature.h"
 #include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
+#include "Kernel/common/src/BitFeature/l01features.h"
+#include "Kernel/common/src/BitFeature/l04features.h"
+#include "Kernel/common/src/BitFeature/l06features.h"
+#include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 
@@ -34,6 +39,26 @@ ebs_FloatArr randomWeights(std::mt19937& rngA, int32 countA, bool signedA) {
   std::uniform_real_distribution<float> weight(signedA ? -1.0f : 0.0f, 1.0f);
   for (int32 i = 0; i < countA; ++i) arr[i] = weight(rngA);
   return arr;
+}
+
+ebs_IntArr randomInts(std::mt19937& rngA, int32 countA, int32 limitA) {
+  ebs_IntArr arr;
+  arr.size(countA);
+  for (int32 i = 0; i < countA; ++i) arr[i] = static_cast<int32>(rngA() % static_cast<uint32>(limitA));
+  return arr;
+}
+
+ebs_ShortArr randomShorts(std::mt19937& rngA, int32 countA, int32 limitA) {
+  ebs_ShortArr arr;
+  arr.size(countA);
+  for (int32 i = 0; i < countA; ++i) arr[i] = static_cast<int16>(rngA() % static_cast<uint32>(limitA));
+  return arr;
+}
+
+template <class Feature>
+void fillCell2x2(ebs_Object& objectA) {
+  std::mt19937 rng(5);
+  static_cast<Feature&>(objectA).create(8, 32, randomBytes(rng, 64, 2), randomInts(rng, 64, 3));
 }
 
 const fa_test::Fillers& fillers() {
@@ -72,6 +97,98 @@ const fa_test::Fillers& fillers() {
          std::mt19937 rng(4);
          static_cast<vbf_I04Tld2x4Ftr&>(o).create(8, 32, randomBytes(rng, 32, 256), randomBytes(rng, 32, 8),
                                                   randomWeights(rng, 32, true));
+       }},
+      {vbf_CID_L01Raa2x2Ftr, fillCell2x2<vbf_L01Raa2x2Ftr>},
+      {vbf_CID_L01Rao2x2Ftr, fillCell2x2<vbf_L01Rao2x2Ftr>},
+      {vbf_CID_L01Roo2x2Ftr, fillCell2x2<vbf_L01Roo2x2Ftr>},
+      {vbf_CID_L01Sum2x2Ftr, fillCell2x2<vbf_L01Sum2x2Ftr>},
+      {vbf_CID_L01Cpt4x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(6);
+         static_cast<vbf_L01Cpt4x4Ftr&>(o).create(20, -3, 7, 2, randomBytes(rng, 50, 2), randomInts(rng, 50, 2));
+       }},
+      {vbf_CID_L01Dns2x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(7);
+         static_cast<vbf_L01Dns2x4Ftr&>(o).create(3, 32, randomBytes(rng, 58, 256), randomBytes(rng, 58, 8),
+                                                  randomInts(rng, 58, 2));
+       }},
+      {vbf_CID_L01Tld1x1Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(8);
+         static_cast<vbf_L01Tld1x1Ftr&>(o).create(4, 32, randomBytes(rng, 128, 2), randomInts(rng, 128, 2));
+       }},
+      {vbf_CID_L01Tld2x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(9);
+         static_cast<vbf_L01Tld2x4Ftr&>(o).create(8, 32, randomBytes(rng, 32, 256), randomBytes(rng, 32, 8),
+                                                  randomInts(rng, 32, 2));
+       }},
+      {vbf_CID_L04Cpt4x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(10);
+         static_cast<vbf_L04Cpt4x4Ftr&>(o).create(16, 32, 3, 1, randomBytes(rng, 32, 2), randomWeights(rng, 32, false));
+       }},
+      {vbf_CID_L04Cpt6x6Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(11);
+         static_cast<vbf_L04Cpt6x6Ftr&>(o).create(13, 32, 12, 0, randomBytes(rng, 32, 2), randomWeights(rng, 32, false));
+       }},
+      {vbf_CID_L04Tld2x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(12);
+         static_cast<vbf_L04Tld2x4Ftr&>(o).create(8, 32, randomBytes(rng, 32, 256), randomBytes(rng, 32, 8),
+                                                  randomWeights(rng, 32, false), nullptr);
+       }},
+      {vbf_CID_L04Dns2x2Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(13);
+         static_cast<vbf_L04Dns2x2Ftr&>(o).create(2, 5, randomBytes(rng, 4, 16), randomWeights(rng, 4, true));
+       }},
+      {vbf_CID_L04Dns2x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(14);
+         static_cast<vbf_L04Dns2x4Ftr&>(o).create(2, 32, randomBytes(rng, 29, 256), randomBytes(rng, 29, 8),
+                                                  randomWeights(rng, 29, false), nullptr);
+       }},
+      {vbf_CID_L04Dns3x3Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(15);
+         static_cast<vbf_L04Dns3x3Ftr&>(o).create(3, 32, randomShorts(rng, 30, 512), randomBytes(rng, 30, 16),
+                                                  randomWeights(rng, 30, false));
+       }},
+      {vbf_CID_L06Dns3x3Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(16);
+         static_cast<vbf_L06Dns3x3Ftr&>(o).create(3, 32, randomShorts(rng, 30, 512), randomShorts(rng, 30, 16),
+                                                  randomWeights(rng, 30, false), nullptr);
+       }},
+      {vbf_CID_L06Dns4x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(17);
+         static_cast<vbf_L06Dns4x4Ftr&>(o).create(4, 32, randomShorts(rng, 29, 30000), randomShorts(rng, 29, 16),
+                                                  randomWeights(rng, 29, false), nullptr);
+       }},
+      {vbf_CID_L06DnsNx4x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(18);
+         static_cast<vbf_L06DnsNx4x4Ftr&>(o).create(4, 32, randomShorts(rng, 60, 30000), randomShorts(rng, 60, 16),
+                                                    randomWeights(rng, 60, false), nullptr);
+       }},
+      {vbf_CID_Loose1x8Feature, [](ebs_Object& o) {
+         std::mt19937 rng(19);
+         ets_Int2DVecArr positions;
+         positions.size(3);
+         for (int32 i = 0; i < 3; ++i) positions[i] = ets_Int2DVec(i, 10 * i + 1);
+         static_cast<vbf_Loose1x8Feature&>(o).create(3, 32, positions, randomBytes(rng, 3, 256), randomBytes(rng, 3, 9),
+                                                     randomWeights(rng, 3, true));
+       }},
+      {vbf_CID_Loose2x4Feature, [](ebs_Object& o) {
+         std::mt19937 rng(20);
+         ets_Int2DVecArr positions;
+         positions.size(2);
+         positions[0] = ets_Int2DVec(0, 31);
+         positions[1] = ets_Int2DVec(1, 0);
+         static_cast<vbf_Loose2x4Feature&>(o).create(3, 32, positions, randomBytes(rng, 2, 256), randomBytes(rng, 2, 9),
+                                                     randomWeights(rng, 2, true));
+       }},
+      {vbf_CID_W16Dns3x3Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(21);
+         static_cast<vbf_W16Dns3x3Ftr&>(o).create(3, 32, randomShorts(rng, 30, 512), randomBytes(rng, 30, 16),
+                                                  randomWeights(rng, 30, true));
+       }},
+      {vbf_CID_W16Dns4x4Ftr, [](ebs_Object& o) {
+         std::mt19937 rng(22);
+         vbf_W16Dns4x4Ftr& f = static_cast<vbf_W16Dns4x4Ftr&>(o);
+         f.create(5, 32, randomShorts(rng, 58, 30000), randomBytes(rng, 58, 16), randomWeights(rng, 58, true));
+         f.sumOffsE = -77;
        }},
   };
   return table;

@@ -1,0 +1,313 @@
+// The L01, L04, L06, Loose and W16 families: the cell rules, their worked
+// quantisation examples, what create refuses and in which order, and the
+// stored forms that read refuses because activity would leave the patch or
+// the arrays with them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/BitFeature/l01features.h"
+#include "Kernel/common/src/BitFeature/l04features.h"
+#include "Kernel/common/src/BitFeature/l06features.h"
+#include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
+#include "Kernel/common/src/BitFeature/w16features.h"
+
+namespace {
+
+using vbf_test::arrOf;
+using vbf_test::err;
+using vbf_test::errorOf;
+
+class FamiliesTest : public vbf_test::BitFeatureTest {};
+
+ebs_ByteArr byteArr(int32 sizeA, uint8 valueA) {
+  ebs_ByteArr arr(sizeA);
+  arr.fill(valueA);
+  return arr;
+}
+
+ebs_FloatArr floatArr(int32 sizeA, float valueA) {
+  ebs_FloatArr arr;
+  arr.size(sizeA);
+  arr.fill(valueA);
+  return arr;
+}
+
+ebs_ShortArr shortArr(int32 sizeA, int16 valueA) {
+  ebs_ShortArr arr;
+  arr.size(sizeA);
+  arr.fill(valueA);
+  return arr;
+}
+
+ebs_IntArr intArr(int32 sizeA, int32 valueA) {
+  ebs_IntArr arr;
+  arr.size(sizeA);
+  arr.fill(valueA);
+  return arr;
+}
+
+TEST_F(FamiliesTest, TwoByTwoCellRules) {
+  // Cell (0, 0) alone is weighted and expected off: the activity is its bit.
+  ebs_IntArr weights = intArr(32, 0);
+  weights[0] = 1;
+  vbf_L01Raa2x2Ftr raa;
+  vbf_L01Rao2x2Ftr rao;
+  vbf_L01Roo2x2Ftr roo;
+  vbf_L01Sum2x2Ftr sum;
+  vbf_L01Cell2x2Ftr* features[4] = {&raa, &rao, &roo, &sum};
+  for (vbf_L01Cell2x2Ftr* f : features) f->create(4, 32, byteArr(32, 0), weights);
+  struct Case {
+    const char* pixels;
+    uint32 left;
+    uint32 right;
+    float expected[4];  // Raa, Rao, Roo, Sum
+  };
+  const Case kCases[] = {
+      {"upper left", 1, 0, {0, 0, 1, 0}},     {"upper row", 1, 1, {0, 1, 1, 1}},
+      {"left column", 3, 0, {0, 0, 1, 1}},    {"diagonal", 1, 2, {0, 0, 1, 1}},
+      {"three", 3, 1, {0, 1, 1, 1}},          {"all four", 3, 3, {1, 1, 1, 1}},
+      {"none", 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pixels);
+    const uint32 patch[4] = {c.left, c.right, 0, 0};
+    for (int32 k = 0; k < 4; ++k) EXPECT_EQ(c.expected[k], features[k]->activity(patch)) << k;
+  }
+  // Weight entries such as 256 or -1 weigh like 1, beyond the cells too.
+  ebs_IntArr longer = intArr(40, 0);
+  longer[0] = 256;
+  longer[39] = -1;
+  raa.create(4, 32, byteArr(40, 1), longer);
+  EXPECT_EQ(0.5f, raa.activityFactorE);
+  raa.create(4, 32, byteArr(32, 1), intArr(32, 0));
+  EXPECT_EQ(0.0f, raa.activityFactorE);
+
+  const std::string sig =
+      "void vbf_L01Rao2x2Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+      "ebs_ByteArr& thrArrA ):\n";
+  EXPECT_EQ(err(sig + "patchHeightA must be 32"), errorOf([&] { rao.create(6, 16, byteArr(48, 0), intArr(48, 1)); }));
+  EXPECT_EQ(err(sig + "patchWidthA must multiple of 4"), errorOf([&] { rao.create(6, 32, byteArr(48, 0), intArr(48, 1)); }));
+  EXPECT_EQ(err(sig + "ptnArrA (31) and wgtArrA (32) must be of one length, at least 32"),
+            errorOf([&] { rao.create(4, 32, byteArr(31, 0), intArr(32, 1)); }));
+}
+
+TEST_F(FamiliesTest, L01CreateRefusalsInOrder) {
+  const std::string dns = "void vbf_L01Dns2x4Ftr::create( .... ):\n";
+  vbf_L01Dns2x4Ftr dense;
+  EXPECT_EQ(err(dns + "patchHeightA must be 32"),
+            errorOf([&] { dense.create(40, 31, byteArr(0, 0), byteArr(0, 0), intArr(0, 0)); }));
+  EXPECT_EQ(err(dns + "patchWidthA must not exceed 32"),
+            errorOf([&] { dense.create(33, 32, byteArr(0, 0), byteArr(0, 0), intArr(0, 0)); }));
+  ebs_ByteArr tolerance = byteArr(29, 7);
+  tolerance[3] = 8;
+  EXPECT_EQ(err(dns + "threshold >= 8 found"), errorOf([&] { dense.create(2, 32, byteArr(29, 0), tolerance, intArr(29, 1)); }));
+  EXPECT_EQ(2, dense.patchWidthE);
+  dense.create(1, 32, byteArr(0, 0), byteArr(0, 0), intArr(0, 0));
+  EXPECT_EQ(0, dense.dataArrE.size());
+
+  const std::string tld =
+      "void vbf_L01Tld2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+      "ebs_ByteArr& thrArrA ):\n";
+  vbf_L01Tld2x4Ftr tiled;
+  EXPECT_EQ(err(tld + "patchWidthA must be a multiple of 8"),
+            errorOf([&] { tiled.create(12, 16, byteArr(0, 0), byteArr(0, 0), intArr(0, 0)); }));
+  EXPECT_EQ(err(tld + "patchHeightA must be 32"), errorOf([&] { tiled.create(16, 16, byteArr(0, 0), byteArr(0, 0), intArr(0, 0)); }));
+  // A tolerance of 8 past the tiles in use is refused as well.
+  ebs_ByteArr past = byteArr(33, 0);
+  past[32] = 8;
+  EXPECT_EQ(err(tld + "threshold >= 8 found"), errorOf([&] { tiled.create(8, 32, byteArr(33, 0), past, intArr(33, 1)); }));
+  tiled.create(32, 32, byteArr(128, 0), byteArr(128, 0), intArr(128, 1));
+  EXPECT_EQ(52, tiled.dataArrE.size());
+}
+
+TEST_F(FamiliesTest, LevelQuantisationExamples) {
+  // (0, 1, 3): normalised (0, 0.25, 0.75), one level 0.05, levels 0, 5, 15.
+  vbf_L04Cpt6x6Ftr compact;
+  const std::string sig6 = "void vbf_L04Cpt6x6Ftr::create( .... ):\n";
+  EXPECT_EQ(err(sig6 + "Patch width must not exceed 32"),
+            errorOf([&] { compact.create(33, 32, 0, 0, byteArr(3, 0), arrOf<ebs_FloatArr, float>({0, 1, 3})); }));
+  EXPECT_EQ(err(sig6 + "Weights must be all positive"),
+            errorOf([&] { compact.create(32, 32, 0, 0, byteArr(3, 0), arrOf<ebs_FloatArr, float>({0, -1, 3})); }));
+  compact.create(32, 32, 0, 0, byteArr(3, 0), arrOf<ebs_FloatArr, float>({0, 1, 3}));
+  EXPECT_EQ(static_cast<float>(0.75f * (1.0 / 15.0)), compact.activityFactorE);
+  // Level planes 8, 4, 2, 1: entry 1 has level 5, entry 2 level 15.
+  EXPECT_EQ(0x4, compact.dataArrE[1] & 7);
+  EXPECT_EQ(0x6, compact.dataArrE[2] & 7);
+  EXPECT_EQ(0x4, compact.dataArrE[3] & 7);
+  EXPECT_EQ(0x6, compact.dataArrE[4] & 7);
+  EXPECT_EQ(0.0f, vbf_L04Cpt6x6Ftr().activity(nullptr));
+
+  ebs_FloatArr weights = floatArr(32, 0.0f);
+  weights[1] = 1;
+  weights[2] = 3;
+  vbf_L04Tld2x4Ftr tiled;
+  float offset = 1.0f;
+  EXPECT_EQ(8.0f, tiled.create(8, 32, byteArr(32, 0), byteArr(32, 7), weights, &offset));
+  EXPECT_EQ((-0.5f * tiled.activityFactorE) * 20.0f, offset);
+  // Every tile matches a patch of zeros (tolerance 7 and pattern 0).
+  const uint32 zeros[8] = {};
+  EXPECT_FLOAT_EQ(1.0f, tiled.activity(zeros));
+  EXPECT_EQ(2.0f, tiled.create(8, 32, byteArr(32, 0), byteArr(32, 7), floatArr(32, 0.0f), &offset));
+  EXPECT_EQ(0.0f, offset);
+  EXPECT_EQ(0.0f, tiled.activity(zeros));
+
+  // 2x2: weights of either sign; the smallest becomes the w shift.
+  vbf_L04Dns2x2Ftr dense;
+  dense.create(2, 4, byteArr(3, 0), arrOf<ebs_FloatArr, float>({-1, 1, 2}));
+  EXPECT_EQ(-0.25f, dense.wShiftE);
+  EXPECT_EQ(static_cast<float>(0.75f * (1.0 / 15.0)), dense.activityFactorE);
+  EXPECT_FLOAT_EQ(0.5f, dense.activity(zeros));
+
+  vbf_L04Dns2x4Ftr dense24;
+  ebs_FloatArr two = floatArr(29, 0.0f);
+  two[0] = 1;
+  two[28] = 3;
+  EXPECT_EQ(8.0f, dense24.create(2, 32, byteArr(29, 0), byteArr(29, 0), two, &offset));
+  EXPECT_FLOAT_EQ(-0.5f, offset);
+  two[5] = -0.5f;
+  EXPECT_EQ(err("void vbf_L04Dns2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, "
+                "const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA ):\nWeights must be all positive"),
+            errorOf([&] { dense24.create(2, 32, byteArr(29, 0), byteArr(29, 0), two, &offset); }));
+
+  vbf_L04Dns3x3Ftr dense33;
+  EXPECT_EQ(err("void vbf_L04Dns3x3Ftr::create( .... ):\n patchHeightA must be 32"),
+            errorOf([&] { dense33.create(3, 31, shortArr(30, 0), byteArr(30, 0), floatArr(30, 1)); }));
+}
+
+TEST_F(FamiliesTest, SixBitLevelsAndLayers) {
+  vbf_L06Dns4x4Ftr dense;
+  ebs_ShortArr tolerance = shortArr(30, 15);
+  tolerance[29] = 16;  // past the cells in use
+  float offset = 1.0f;
+  EXPECT_EQ(err("void vbf_L06Dns4x4Ftr::create( .... ):\n threshold > 15 found"),
+            errorOf([&] { dense.create(4, 32, shortArr(30, 0), tolerance, floatArr(30, 1), &offset); }));
+  EXPECT_EQ(2.0f, dense.create(4, 32, shortArr(29, 0), shortArr(29, 3), floatArr(29, 0), &offset));
+  EXPECT_EQ(0.0f, offset);
+  // Tolerance 15: a cell matches unless all sixteen pixels differ.
+  dense.create(4, 32, shortArr(29, 0), shortArr(29, 15), floatArr(29, 1), &offset);
+  const uint32 ones[4] = {~0u, ~0u, ~0u, ~0u};
+  EXPECT_EQ(0.0f, dense.activity(ones));
+  EXPECT_FLOAT_EQ(-2.0f * offset, dense.activity(ones + 0) + 29 * 63 * dense.activityFactorE);
+
+  vbf_L06DnsNx4x4Ftr layered;
+  EXPECT_EQ(err("void vbf_L06DnsNx4x4Ftr::create( .... ):\npatchWidthA must be at least 4"),
+            errorOf([&] { layered.create(3, 32, shortArr(0, 0), shortArr(0, 0), floatArr(0, 0), &offset); }));
+  layered.create(4, 32, shortArr(28, 0), shortArr(28, 0), floatArr(28, 1), &offset);
+  EXPECT_EQ(0, layered.layersE);
+  EXPECT_EQ(0.0f, layered.activity(ones));
+  // Two identical layers rate twice one layer; the last five entries go.
+  ebs_ShortArr patterns = shortArr(63, 0);
+  ebs_FloatArr w = floatArr(63, 0);
+  for (int32 i = 0; i < 58; ++i) w[i] = static_cast<float>(i % 29);
+  layered.create(4, 32, patterns, shortArr(63, 2), w, &offset);
+  EXPECT_EQ(2, layered.layersE);
+  vbf_L06Dns4x4Ftr single;
+  ebs_FloatArr half = floatArr(29, 0);
+  for (int32 i = 0; i < 29; ++i) half[i] = static_cast<float>(i);
+  single.create(4, 32, shortArr(29, 0), shortArr(29, 2), half, &offset);
+  uint32 patch[4] = {0x00ff00ffu, 0x0f0f0f0fu, 0u, 0x12345678u};
+  EXPECT_FLOAT_EQ(single.activity(patch), layered.activity(patch));
+}
+
+TEST_F(FamiliesTest, LooseAndWordWeights) {
+  vbf_Loose1x8Feature loose;
+  ets_Int2DVecArr positions;
+  positions.size(2);
+  positions[0] = ets_Int2DVec(0, 0);
+  positions[1] = ets_Int2DVec(1, 28);
+  loose.create(2, 32, positions, arrOf<ebs_ByteArr, uint8>({0x0f, 0}), arrOf<ebs_ByteArr, uint8>({0, 0}),
+               arrOf<ebs_FloatArr, float>({1, -3}));
+  EXPECT_EQ(2.2888882e-05f, loose.activityFactorE);
+  EXPECT_EQ(10922, loose.dataE[2]);
+  EXPECT_EQ(-32767, loose.dataE[5]);
+  // Rows 28 to 31 of column 1 set, rows past 31 read as 0: element 2 misses.
+  const uint32 patch[2] = {0x0f, 0xf0000000u};
+  EXPECT_EQ(0.99999237f, loose.activity(patch));
+  positions[1] = ets_Int2DVec(2, 0);
+  EXPECT_NE(std::string::npos, errorOf([&] {
+                                 loose.create(2, 32, positions, byteArr(2, 0), byteArr(2, 0), floatArr(2, 1));
+                               }).find("position 1 (2, 0) outside the patch"));
+
+  // A weight total of -5 halves (towards minus infinity) to -3.
+  vbf_W16Dns3x3Ftr w16;
+  ebs_FloatArr weights = floatArr(30, 0);
+  weights[0] = 32767;
+  weights[1] = -32762;
+  w16.create(3, 32, shortArr(30, 0), byteArr(30, 3), weights);
+  EXPECT_EQ(-32767, w16.ffcArrE[0]);
+  EXPECT_EQ(32762, w16.ffcArrE[1]);
+  EXPECT_EQ(-3, w16.sumOffsE);
+  const uint32 zeros[3] = {};
+  EXPECT_EQ(3.0f * w16.activityFactorE, w16.activity(zeros));
+  ebs_ByteArr high = byteArr(30, 3);
+  high[7] = 16;
+  EXPECT_EQ(err("void vbf_W16Dns3x3Ftr::create( .... ):\n threshold > 15 found"),
+            errorOf([&] { w16.create(3, 32, shortArr(30, 0), high, weights); }));
+  vbf_W16Dns4x4Ftr w44;
+  EXPECT_EQ(err("void vbf_W16Dns4x4Ftr::create( .... ):\n threshold > 15 found"),
+            errorOf([&] { w44.create(4, 32, shortArr(29, 0), byteArr(29, 16), floatArr(29, 1)); }));
+  EXPECT_EQ(29, w44.ffcArrE.size());
+  EXPECT_EQ(err("void vbf_W16Dns4x4Ftr::create( .... ):\n patchHeightA must be 32"),
+            errorOf([&] { w44.create(4, 31, shortArr(29, 0), byteArr(29, 1), floatArr(29, 1)); }));
+  w44.create(3, 32, shortArr(0, 0), byteArr(0, 0), floatArr(0, 0));
+  EXPECT_EQ(0, w44.thrArrE.size());
+}
+
+// Stored forms whose counts or positions do not fit the patch are refused
+// and the feature keeps what it held.
+TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
+  struct Case {
+    const char* name;
+    uint32 classId;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"2x2 words short", vbf_CID_L01Raa2x2Ftr,
+       "vbf_L01Raa2x2Ftr 1.00\npatch width = 8\npatch height = 32\ndata arr = ebs_IntArr size = 2 ( 1, 2 )\n"
+       "activity factor = 1\n"},
+      {"compact x off outside", vbf_CID_L01Cpt4x4Ftr,
+       "vbf_L01Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 16\ny off = 0\n"
+       "data arr = ebs_IntArr size = 2 ( 1, 2 )\nactivity factor = 1\n"},
+      {"compact y shift of 32", vbf_CID_L04Cpt4x4Ftr,
+       "vbf_L04Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 0\ny off = 32\n"
+       "data arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\nactivity factor = 1\n"},
+      {"6x6 wider than 32", vbf_CID_L04Cpt6x6Ftr,
+       "vbf_L04Cpt6x6Ftr 1.00\npatch width = 33\npatch height = 32\nx off = 0\ny off = 0\n"
+       "data arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\nactivity factor = 1\n"},
+      {"dense 2x4 wider than 32", vbf_CID_L01Dns2x4Ftr,
+       "vbf_L01Dns2x4Ftr 1.00\npatch width = 33\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
+       "activity factor = 1\n"},
+      {"2x2 height 0", vbf_CID_L04Dns2x2Ftr,
+       "vbf_L04Dns2x2Ftr 1.00\npatch width = 2\npatch height = 0\ndata arr = ebs_IntArr size = 8 ( 0, 0, 0, 0, 0, 0, "
+       "0, 0 )\nw shift = 0\nactivity factor = 1\n"},
+      {"layers without words", vbf_CID_L06DnsNx4x4Ftr,
+       "vbf_L06DnsNx4x4Ftr 1.00\npatch width = 4\npatch height = 32\nlayers = 3\ndata arr = ebs_IntArr size = 0 ( )\n"
+       "activity factor = 1\n"},
+      {"loose values not in threes", vbf_CID_Loose1x8Feature,
+       "vbf_Loose1x8Feature 1.00\npatch width = 4\npatch height = 32\ndata = ebs_ShortArr size = 2 ( 0, 0 )\n"
+       "activity factor = 1\n"},
+      {"loose column outside", vbf_CID_Loose2x4Feature,
+       "vbf_Loose2x4Feature 1.00\npatch width = 4\npatch height = 32\ndata = ebs_ShortArr size = 3 ( 3, 0, 1 )\n"
+       "activity factor = 1\n"},
+      {"loose row beyond 31", vbf_CID_Loose1x8Feature,
+       "vbf_Loose1x8Feature 1.00\npatch width = 4\npatch height = 32\ndata = ebs_ShortArr size = 3 ( 8192, 0, 1 )\n"
+       "activity factor = 1\n"},
+      {"W16 weights short", vbf_CID_W16Dns3x3Ftr,
+       "vbf_W16Dns3x3Ftr 1.00\npatch width = 3\npatch height = 32\nptn arr = ebs_IntArr size = 9 ( 0, 0, 0, 0, 0, "
+       "0, 0, 0, 0 )\nthr arr = ebs_IntArr size = 4 ( 0, 0, 0, 0 )\nffc arr = ebs_ShortArr size = 1 ( 1 )\n"
+       "activity factor = 1\nsum offs = 0\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ebs_ObjectPtr object;
+    object.create(vbf_classIdOf(c.classId));
+    std::string error = errorOf([&] { vbf_test::readFrom(*object, c.text); });
+    EXPECT_NE(std::string::npos, error.find("::read( esm_InStream& inA ):\n")) << error;
+    EXPECT_EQ(0, static_cast<const vbf_Feature&>(*object).patchWidth());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "Kernel/common/src/BitFeature/l06features.h"
+
+#include <cstdio>
+
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const uint32 kRows29 = (1u << 29) - 1;
+const uint32 kRows30 = (1u << 30) - 1;
+
+// The level sum of the matching cells of one cell column of S x S cells.
+template <int32 kSize>
+uint32 columnLevels(const uint32* patchA, const uint32* blockA) {
+  const int32 pixels = kSize * kSize;
+  const uint32 rows = kSize == 3 ? kRows30 : kRows29;
+  uint32 d[16];
+  for (int32 c = 0; c < kSize; ++c) {
+    for (int32 r = 0; r < kSize; ++r) d[c * kSize + r] = ((patchA[c] >> r) ^ blockA[c * kSize + r]) & rows;
+  }
+  // 16 mismatches do not fit a nibble: the 4x4 cell's last pixel is added
+  // in the 8-bit lanes instead.
+  const uint32 fails = pixels == 16 ? vbf_internal::failsOf16(d, 15, d[15], blockA + 16)
+                                    : vbf_internal::failsOf16(d, pixels, 0, blockA + pixels);
+  return vbf_internal::planeSum(~fails, blockA + pixels + 4, 6);
+}
+
+// The shared create of the three classes over blocksA cell columns of
+// kSize x kSize cells with rowsA row positions, entry b * rowsA + y.
+template <int32 kSize>
+float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, const ebs_ShortArr& ptnArrA,
+                  const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
+  const int32 pixels = kSize * kSize;
+  const int32 words = pixels + 10;
+  const int32 rows = 33 - kSize;
+  const int32 cells = blocksA * rows;
+  featureA.dataArrE.size(words * blocksA);
+  featureA.dataArrE.fill(0);
+  for (int32 i = 0; i < cells; ++i) {
+    for (int32 k = 0; k < pixels; ++k) {
+      if ((static_cast<uint16>(ptnArrA[i]) >> k) & 1) {
+        featureA.dataArrE[words * (i / rows) + k] |= static_cast<int32>(1u << (i % rows));
+      }
+    }
+  }
+  for (int32 i = 0; i < thrArrA.size(); ++i) {
+    if (thrArrA[i] > 15) vbf_internal::refuse(sigA, " threshold > 15 found");
+  }
+  vbf_internal::WeightLevels levels(ffcArrA, 63.0, false);
+  featureA.activityFactorE = levels.factor;
+  uint32 levelSum = 0;
+  for (int32 b = 0; b < blocksA; ++b) {
+    for (int32 j = 0; j < 4; ++j) {
+      featureA.dataArrE[words * b + pixels + j] = static_cast<int32>(
+          vbf_internal::toleranceWord(j, rows, [&](int32 yA) { return static_cast<int32>(thrArrA[b * rows + yA]); }));
+    }
+    for (int32 y = 0; y < rows; ++y) {
+      const uint32 level = static_cast<uint8>(levels.rounded(b * rows + y));
+      vbf_internal::setLevelBits(featureA.dataArrE, words * b + pixels + 4, y, level & 63, 6);
+      levelSum += level;
+    }
+  }
+  if (offsetPtrA != nullptr) *offsetPtrA = (-0.5f * featureA.activityFactorE) * static_cast<float>(levelSum);
+  return 2.0f * levels.magnitudeSum();
+}
+
+// What the three creates check before anything changes.
+void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 leastWidthA, int32 neededA,
+                 const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA) {
+  if (patchHeightA != 32) vbf_internal::refuse(sigA, " patchHeightA must be 32");
+  if (patchWidthA < leastWidthA) vbf_internal::refuse(sigA, "patchWidthA must be at least %i", leastWidthA);
+  if (ptnArrA.size() != thrArrA.size() || ffcArrA.size() != thrArrA.size() || ptnArrA.size() < neededA) {
+    vbf_internal::refuse(sigA, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must be of one length, at least %i",
+                         ptnArrA.size(), thrArrA.size(), ffcArrA.size(), neededA);
+  }
+  // A weight below 0 would be stored as the low six bits of its level.
+  if (ffcArrA.size() > 0 && ffcArrA.min() < 0.0f) vbf_internal::refuse(sigA, "Weights must be all positive");
+}
+
+void checkWords(const ebs_ClassId& cidA, int32 heightA, int32 sizeA, int64 wordsA) {
+  if (wordsA > 0 && heightA != 32) vbf_internal::refuseRead(cidA, "patch height %i is not 32", heightA);
+  if (!vbf_internal::sizeIs(sizeA, wordsA)) vbf_internal::refuseRead(cidA, "data arr holds %i words, not %lli", sizeA,
+                                                                      static_cast<long long>(wordsA));
+}
+
+}  // namespace
+
+// ---- vbf_L06Dns3x3Ftr
+
+VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns3x3Ftr, vbf_CID_L06Dns3x3Ftr)
+
+float vbf_L06Dns3x3Ftr::activity(const uint32* patchA) const {
+  const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
+  uint32 levels = 0;
+  for (int32 c = 0; c + 2 < patchWidthE; ++c, block += 19) levels += columnLevels<3>(patchA + c, block);
+  return static_cast<float>(levels) * activityFactorE;
+}
+
+float vbf_L06Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
+                               const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
+  const char sig[] = "void vbf_L06Dns3x3Ftr::create( .... )";
+  checkCreate(sig, patchWidthA, patchHeightA, 2, 30 * (patchWidthA - 2), ptnArrA, thrArrA, ffcArrA);
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  return createDense<3>(*this, sig, patchWidthA - 2, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
+}
+
+void vbf_L06Dns3x3Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
+  checkWords(classId(), heightA, dataA.size(), 19 * static_cast<int64>(widthA > 2 ? widthA - 2 : 0));
+}
+
+// ---- vbf_L06Dns4x4Ftr
+
+VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns4x4Ftr, vbf_CID_L06Dns4x4Ftr)
+
+float vbf_L06Dns4x4Ftr::activity(const uint32* patchA) const {
+  const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
+  uint32 levels = 0;
+  for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block);
+  return static_cast<float>(levels) * activityFactorE;
+}
+
+float vbf_L06Dns4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
+                               const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
+  const char sig[] = "void vbf_L06Dns4x4Ftr::create( .... )";
+  checkCreate(sig, patchWidthA, patchHeightA, 3, 29 * (patchWidthA - 3), ptnArrA, thrArrA, ffcArrA);
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  return createDense<4>(*this, sig, patchWidthA - 3, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
+}
+
+void vbf_L06Dns4x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
+  checkWords(classId(), heightA, dataA.size(), 26 * static_cast<int64>(widthA > 3 ? widthA - 3 : 0));
+}
+
+// ---- vbf_L06DnsNx4x4Ftr
+
+VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06DnsNx4x4Ftr, vbf_CID_L06DnsNx4x4Ftr)
+
+float vbf_L06DnsNx4x4Ftr::activity(const uint32* patchA) const {
+  const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
+  uint32 levels = 0;
+  for (int32 layer = 0; layer < layersE; ++layer) {
+    for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block);
+  }
+  return static_cast<float>(levels) * activityFactorE;
+}
+
+float vbf_L06DnsNx4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
+                                 const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
+  const char sig[] = "void vbf_L06DnsNx4x4Ftr::create( .... )";
+  // Below width 4 the layer count would divide by no cell column.
+  checkCreate(sig, patchWidthA, patchHeightA, 4, 0, ptnArrA, thrArrA, ffcArrA);
+  const int32 columns = patchWidthA - 3;
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  layersE = ptnArrA.size() / (29 * columns);
+  return createDense<4>(*this, sig, layersE * columns, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
+}
+
+esm_OutStream& vbf_L06DnsNx4x4Ftr::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, 100);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.value("layers =", 18, layersE);
+  fields.object("data arr =", 18, dataArrE);
+  fields.value("activity factor =", 18, activityFactorE);
+  return outA;
+}
+
+esm_InStream& vbf_L06DnsNx4x4Ftr::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, 100);
+  vbf_L06DnsNx4x4Ftr in;
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", in.patchWidthE);
+  fields.value("patch height =", in.patchHeightE);
+  fields.value("layers =", in.layersE);
+  fields.object("data arr =", in.dataArrE);
+  fields.value("activity factor =", in.activityFactorE);
+  if (in.patchWidthE < 0 || in.layersE < 0) {
+    vbf_internal::refuseRead(classId(), "negative patch width %i or layer count %i", in.patchWidthE, in.layersE);
+  }
+  in.vbf_L06DnsNx4x4Ftr::checkRead(in.patchWidthE, in.patchHeightE, in.dataArrE);
+  operator=(in);
+  return inA;
+}
+
+void vbf_L06DnsNx4x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
+  checkWords(classId(), heightA, dataA.size(),
+             26 * static_cast<int64>(layersE) * (widthA > 3 ? widthA - 3 : 0));
+}
