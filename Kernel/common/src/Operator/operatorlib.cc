@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Operator/pairavgvecmap.h"
 #include "Kernel/common/src/Operator/powermaps.h"
+#include "Kernel/common/src/Operator/prjvecmap.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -61,7 +62,7 @@ constinit const Creator g_creators[kOperatorClassCount] = {
     make<vop_LinInterpSclOp>,  // 0x42c005
     make<vop_LogitSclOp>,  // 0x42c006
     make<vop_VecMapPrlArrVecMap>,  // 0x42c007
-    nullptr,  // 0x42c008 vop_PrjVecMap (not yet built)
+    make<vop_PrjVecMap>,  // 0x42c008
     make<vop_L2NormVecMap>,  // 0x42c009
     make<vop_PairAvgVecMap>,  // 0x42c00a
     make<vop_AddVecMap>,  // 0x42c00b

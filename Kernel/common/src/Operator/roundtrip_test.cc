@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Operator/elementmaps.h"
@@ -17,6 +18,8 @@
 #include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Operator/pairavgvecmap.h"
 #include "Kernel/common/src/Operator/powermaps.h"
+#include "Kernel/common/src/Operator/prjvecmap.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
 #include "Kernel/common/src/Operator/testing/op_test_util.h"
 
@@ -59,6 +62,14 @@ const fa_test::Fillers& fillers() {
        [](ebs_Object& o) {
          static_cast<vop_SclMapSclOpChnSclMap&>(o) =
              vop_SclMapSclOpChnSclMap(vop_LinSclMap(vecOf({1, 2}), -1), vop_LogitSclOp(1, 2, 3, 4));
+       }},
+      {vop_CID_PrjVecMap,
+       [](ebs_Object& o) {
+         ets_FloatMat m(2, 1);
+         m[0] = vecOf({0.5f, -0.5f});
+         std::string form = "vop_PrjVecMap 1.01\nsub space = " + fa_test::formOf(m) +
+                            "into sub space = false\nadj vec = ets_FloatVec size = 1 ( 3 )\n";
+         o.readFromString(form.c_str());
        }},
   };
   return table;
