@@ -15,6 +15,7 @@
 #include "Kernel/common/src/RectangleFeature/integralimage.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/testing/dbf_reference.h"
+#include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
 
 namespace {
 
@@ -107,16 +108,7 @@ TEST_F(DbfTest, SetAgainstBruteForce) {
   });
 }
 
-// Two boxes of one pixel each (values a and b) in a 4 x 1 patch.
-eim_IntImage pairImage(int aA, int bA) {
-  eim_ByteImage p(4, 2);
-  p.fill(0);
-  p.data[5] = static_cast<uint8>(aA);
-  p.data[7] = static_cast<uint8>(bA);
-  eim_IntImage sums;
-  erf_integralImage(p, sums);
-  return sums;
-}
+eim_IntImage pairImage(int aA, int bA) { return erf_test::unitImage(aA, bA); }
 
 const ebs_IntArr kPair = ints({0, 0, 1, 1, 2, 0, 3, 1});
 

@@ -3,10 +3,12 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/RectangleFeature/cascade.h"
 #include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/dbfset.h"
 #include "Kernel/common/src/RectangleFeature/nodefeature.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
+#include "Kernel/common/src/RectangleFeature/tree.h"
 
 namespace {
 
@@ -46,17 +48,17 @@ constinit const Creator g_creators[kRectFeatureClassCount] = {
     nullptr,  // 0x1f000 erf_NoClass
     nullptr,  // 0x1f001 erf_Feature (abstract)
     nullptr,  // 0x1f002 erf_ScanFeature (abstract)
-    nullptr,  // 0x1f003 erf_CascadeFeature (not yet built)
+    make<erf_CascadeFeature>,  // 0x1f003
     make<erf_ScanParam>,  // 0x1f004
-    nullptr,  // 0x1f005 erf_LocalCascadeFeature (not yet built)
+    make<erf_LocalCascadeFeature>,  // 0x1f005
     nullptr,  // 0x1f006 (no class)
     make<erf_DbfCentipede>,  // 0x1f007
     nullptr,  // 0x1f008 erf_SlantDetector (not yet built)
     make<erf_DbfSet>,  // 0x1f009
     nullptr,  // 0x1f00a erf_LocalFeatureSet (not yet built)
     make<erf_NodeFeature>,  // 0x1f00b
-    nullptr,  // 0x1f00c erf_TreeFeature (not yet built)
-    nullptr,  // 0x1f00d erf_LocalTreeFeature (not yet built)
+    make<erf_TreeFeature>,  // 0x1f00c
+    make<erf_LocalTreeFeature>,  // 0x1f00d
 };
 
 bool g_registered = false;

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/RectangleFeature/cascade.h"
 #include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/dbfset.h"
 #include "Kernel/common/src/RectangleFeature/nodefeature.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
+#include "Kernel/common/src/RectangleFeature/tree.h"
 
 namespace {
 
@@ -61,6 +63,24 @@ erf_NodeFeature tree() {
   return root;
 }
 
+// Two stages, the second a nested cascade, with reference data.
+erf_CascadeFeature cascade() {
+  erf_CascadeFeature inner;
+  inner.add(set(), -0.5f, 0.0f);
+  erf_CascadeFeature c;
+  c.add(centipede(), 0.25f, 1.5f);
+  c.add(inner, 0.125f, -2.0f);
+  c.refClusterE.add(ets_Float2DVec(1.5f, 2.0f));
+  c.refClusterE.add(ets_Float2DVec(4.0f, 2.0f));
+  c.refIdArrE.pushBack(7);
+  c.refIdArrE.pushBack(9);
+  c.patchWidthE = 6;
+  c.patchHeightE = 7;
+  c.preferredScanParamE.minRefDistanceE = 12.0f;
+  c.preferredScanParamE.scaleStepFactorE = 1.25f;
+  return c;
+}
+
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {erf_CID_ScanParam,
@@ -74,6 +94,33 @@ const fa_test::Fillers& fillers() {
       {erf_CID_DbfCentipede, [](ebs_Object& o) { o = centipede(); }},
       {erf_CID_DbfSet, [](ebs_Object& o) { o = set(); }},
       {erf_CID_NodeFeature, [](ebs_Object& o) { o = tree(); }},
+      {erf_CID_CascadeFeature, [](ebs_Object& o) { o = cascade(); }},
+      {erf_CID_LocalCascadeFeature,
+       [](ebs_Object& o) {
+         erf_LocalCascadeFeature& f = static_cast<erf_LocalCascadeFeature&>(o);
+         f.add(set(), 0.5f);
+         f.add(cascade(), -1.0f);
+         f.patchWidthE = 6;
+         f.patchHeightE = 7;
+       }},
+      {erf_CID_TreeFeature,
+       [](ebs_Object& o) {
+         erf_TreeFeature t(cascade());
+         erf_NodeFeature root(t.root());
+         root.pathE = -1;
+         root.add(tree());
+         t.free();
+         t.add(root);
+         t.patchWidthE = 6;
+         o = t;
+       }},
+      {erf_CID_LocalTreeFeature,
+       [](ebs_Object& o) {
+         erf_LocalTreeFeature& f = static_cast<erf_LocalTreeFeature&>(o);
+         f.add(tree());
+         f.patchWidthE = 24;
+         f.patchHeightE = 12;
+       }},
   };
   return table;
 }
