@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Operator/eigenshapemap.h"
 #include "Kernel/common/src/Operator/elementmaps.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/linsclmap.h"
@@ -70,7 +71,7 @@ constinit const Creator g_creators[kOperatorClassCount] = {
     make<vop_IdentityVecMap>,  // 0x42c00d
     nullptr,  // 0x42c00e vop_Fd2AbsVecMap (not yet built)
     nullptr,  // 0x42c00f vop_Fourier32ImgVecMap (not yet built)
-    nullptr,  // 0x42c010 vop_EigenShapeMap (not yet built)
+    make<vop_EigenShapeMap>,  // 0x42c010
     make<vop_ScriptSclOp>,  // 0x42c011
     make<vop_LinSclMap>,  // 0x42c012
     make<vop_SclMapSclOpChnSclMap>,  // 0x42c013

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Operator/eigenshapemap.h"
 #include "Kernel/common/src/Operator/elementmaps.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/linsclmap.h"
@@ -69,6 +70,19 @@ const fa_test::Fillers& fillers() {
          m[0] = vecOf({0.5f, -0.5f});
          std::string form = "vop_PrjVecMap 1.01\nsub space = " + fa_test::formOf(m) +
                             "into sub space = false\nadj vec = ets_FloatVec size = 1 ( 3 )\n";
+         o.readFromString(form.c_str());
+       }},
+      {vop_CID_EigenShapeMap,
+       [](ebs_Object& o) {
+         egp_SpatialGraph ref;
+         ref.numberOfNodes(2);
+         ref.node(1).id = 7;
+         ref.node(1).position = ets_Float3DVec(1, -2, 0);
+         ets_FloatMat eigen;
+         eigen.setIdentity(4);
+         std::string form = "vop_EigenShapeMap 1.00\nref graph = " + fa_test::formOf(ref) +
+                            "avg = ets_FloatVec size = 4 ( 0, 0, 1, -2 )\neigen mat = " + fa_test::formOf(eigen) +
+                            "\nsub dim = 3\n";
          o.readFromString(form.c_str());
        }},
   };
