@@ -8,6 +8,7 @@
 #include "Kernel/common/src/RectangleFeature/dbfset.h"
 #include "Kernel/common/src/RectangleFeature/nodefeature.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
+#include "Kernel/common/src/RectangleFeature/slantdetector.h"
 #include "Kernel/common/src/RectangleFeature/tree.h"
 
 namespace {
@@ -53,7 +54,7 @@ constinit const Creator g_creators[kRectFeatureClassCount] = {
     make<erf_LocalCascadeFeature>,  // 0x1f005
     nullptr,  // 0x1f006 (no class)
     make<erf_DbfCentipede>,  // 0x1f007
-    nullptr,  // 0x1f008 erf_SlantDetector (not yet built)
+    make<erf_SlantDetector>,  // 0x1f008
     make<erf_DbfSet>,  // 0x1f009
     nullptr,  // 0x1f00a erf_LocalFeatureSet (not yet built)
     make<erf_NodeFeature>,  // 0x1f00b

@@ -33,10 +33,8 @@ void Stages::cut(int32 sizeA, ebs_FloatArr* extraA) {
   }
 }
 
-void Stages::check(const ebs_ObjectArr& stagesA, const ebs_FloatArr& thrArrA, std::initializer_list<int32> sizesA,
-                   const char* sigA) {
-  const int32 n = stagesA.size();
-  for (int32 i = 0; i < n; ++i) {
+void Stages::checkFeatures(const ebs_ObjectArr& stagesA, const char* sigA) {
+  for (int32 i = 0; i < stagesA.size(); ++i) {
     const ebs_Object* held = stagesA[i].get();
     if (held == nullptr || !held->isA(erf_classIdOf(erf_CID_Feature)) ||
         dynamic_cast<const erf_Feature*>(held) == nullptr) {
@@ -44,9 +42,13 @@ void Stages::check(const ebs_ObjectArr& stagesA, const ebs_FloatArr& thrArrA, st
                       held == nullptr ? "nothing" : held->classId().name);
     }
   }
-  for (int32 size : {thrArrA.size()}) {
-    if (size != n) throw ert_Error("%s:\n%i stages but %i thresholds", sigA, n, size);
-  }
+}
+
+void Stages::check(const ebs_ObjectArr& stagesA, const ebs_FloatArr& thrArrA, std::initializer_list<int32> sizesA,
+                   const char* sigA) {
+  checkFeatures(stagesA, sigA);
+  const int32 n = stagesA.size();
+  if (thrArrA.size() != n) throw ert_Error("%s:\n%i stages but %i thresholds", sigA, n, thrArrA.size());
   for (int32 size : sizesA) {
     if (size != n) throw ert_Error("%s:\n%i stages but %i slp values", sigA, n, size);
   }

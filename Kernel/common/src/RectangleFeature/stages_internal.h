@@ -43,6 +43,8 @@ class Stages {
   // each of sizesA), else ert_Error naming sigA.
   static void check(const ebs_ObjectArr& stagesA, const ebs_FloatArr& thrArrA, std::initializer_list<int32> sizesA,
                     const char* sigA);
+  // Every element holds an erf_Feature, else ert_Error naming sigA.
+  static void checkFeatures(const ebs_ObjectArr& stagesA, const char* sigA);
   void paint(eim_FloatImage& imageA, int32 patchWidthA, int32 patchHeightA) const;
   // The chain of nodes (ids 0.., thresholds, clones of the stages) along
   // upper children into rootA, paths cleared at the end. Refused before
