@@ -434,6 +434,74 @@ for _ in range(300):
         model_unescape_any(raw, trim).encode("utf-16-le", errors="surrogatepass"),
         "unescape any %r" % raw)
 
+# ---- cookie domains under the public-suffix list ---------------------------------
+# The registrable part a cookie line names, falling back to the whole host when
+# that part is itself a public suffix. The suffix test follows the list's own
+# algorithm (the longest matching rule, wildcards, exceptions), read here from
+# the same Debian file the container reads.
+PSL = "/usr/share/publicsuffix/public_suffix_list.dat"
+GTLDS = {"com", "net", "org", "biz", "info", "name", "pro", "museum", "aero", "coop", "edu", "gov", "mil",
+         "int"}
+
+
+def read_psl(path):
+    rules = set()
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                word = line.strip().split()[0] if line.strip() else ""
+                if word and not word.startswith("//"):
+                    rules.add(word.lower())
+    except OSError:
+        pass
+    return rules
+
+
+def public_suffix_of(domain, rules):
+    labels = domain.split(".")
+    best, best_len = None, 0
+    for i in range(len(labels)):
+        cand = ".".join(labels[i:])
+        wild = ".".join(["*"] + labels[i + 1:]) if i + 1 <= len(labels) - 1 else None
+        if "!" + cand in rules:
+            return ".".join(labels[i + 1:])  # an exception wins: one label less
+        n = len(labels) - i
+        if (cand in rules or (wild and wild in rules)) and n > best_len:
+            best, best_len = cand, n
+    return best
+
+
+def model_cookie_domain(url, rules):
+    host = url.split("://", 1)[1].split("/", 1)[0].lower() if "://" in url else url.lower()
+    if host.startswith("www."):
+        host = host[4:]
+    labels = host.split(".")
+    if len(labels) <= 2:
+        return host
+    if labels[-1] in GTLDS:
+        kept = labels[-2:]
+    elif len(labels[-1]) == 2 and len(labels[-2]) == 2:
+        kept = labels[-3:]
+    else:
+        kept = labels[1:]
+    domain = ".".join(kept)
+    numeric = all(c.isdigit() or c == "." for c in domain)
+    if rules and not numeric and public_suffix_of(domain, rules) == domain:
+        return host
+    return domain
+
+
+psl_rules = read_psl(PSL)
+hosts = ["shop.example.com", "news.bbc.co.uk", "a.b.c.de", "192.168.10.20", "www.site.test", "a.blogspot.com",
+         "x.y.github.io", "WWW.Example.COM", "deep.a.b.example.co.jp", "foo.bar.ck", "www.ck", "a.www.ck",
+         "one.two.three.s3.amazonaws.com", "host"]
+plain = sorted(r for r in psl_rules if r.isascii() and not r.startswith(("*", "!")) and r.count(".") >= 1)
+for rule in rng.sample(plain, min(60, len(plain))):
+    hosts += ["x." + rule, "a.b." + rule]
+for host in hosts:
+    url = "http://" + host + "/p"
+    add("cookiedomain", [url.encode()], model_cookie_domain(url, psl_rules).encode(), "cookie domain " + host)
+
 # ---- run ---------------------------------------------------------------------
 stdin = "".join(op + "".join("\t" + a.hex() for a in args) + "\n"
                 for op, args, _, _ in requests)

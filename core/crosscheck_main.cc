@@ -15,6 +15,7 @@
 #include "core/uhelper.h"
 #include "core/ulogin.h"
 #include "core/usitewarden.h"
+#include "core/ustandalone.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 
@@ -149,6 +150,9 @@ int main() {
       cv::Tsitewarden w(&config);
       w.LoadPatterns();
       out = w.MatchesCookiePattern(win::Utf8ToWide(arg(3))) ? "1" : "0";
+    } else if (op == "cookiedomain") {
+      // arg 1: a URL; the answer: the cookie domain.
+      out = win::WideToUtf8(cv::CookieDomain(win::Utf8ToWide(arg(1))));
     } else {
       out = "?";
     }

@@ -113,7 +113,16 @@ TControl& TPluginTestForm::Toolbar() {
     item->Caption = e.caption;
     item->Visible = e.visible;
   }
+  BindCommands();
   return *toolbar_;
+}
+
+void TPluginTestForm::BindCommands() {
+  auto bind = [this](const char16_t* name, std::function<void()> handler) {
+    if (TControl* c = toolbar_->Find(name)) c->OnClick = [handler](TControl*) { handler(); };
+  };
+  bind(u"TBXItem67", [this] { TBXItem83Click(0); });
+  bind(u"TBXItem83", [this] { TBXItem83Click(1); });
 }
 
 TControl* TPluginTestForm::MenuItem(std::u16string_view name) {

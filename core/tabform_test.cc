@@ -575,6 +575,65 @@ TEST_F(TabFormTest, SearchAddressCarriesTheCoresFileVersion) {
   EXPECT_EQ(url, std::u16string(kSearchPage) + u"?tw=1&cv=3.1.4.15&v=2.7&q=");
 }
 
+// Starts of a standalone process: the exchange values and the started
+// program's arguments (a stub in place of the core records them).
+TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
+  UseRealClock();
+  std::filesystem::create_directories(sandbox_ / "sandbox" / "C" / "Stub");
+  std::filesystem::path stub = sandbox_ / "sandbox" / "C" / "Stub" / "corvessa_core.exe";
+  std::ofstream(stub) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  SetModuleFileName(u"C:\\Stub\\corvessa_core.exe");
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\Windows\\System32"));
+  WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll", "");
+  struct Row {
+    const char* name;
+    int tag;
+    const char* control;  // the browser control's version
+    int enablesmpa;
+    bool cookies;
+    const char* mode;
+    bool notice;
+  } rows[] = {{"with cookies, sspa", 0, "8.00.6001.18702", 0, true, "sspa", false},
+              {"without cookies, smpa", 1, "8.00.6001.18702", 1, false, "smpa", false},
+              {"control 7: notice, no cookies", 0, "7.00.5730.13", 0, false, "sspa", true}};
+  ClearCookieJar();
+  SetCookieFromServer(u"http://site.test/", u"sid=1; HttpOnly");
+  SetCookieFromServer(u"http://site.test/", u"a=2");
+  TPluginTestForm& f = Form();
+  f.ExtensionOptions = u"{\"ext_version\":\"2\"}";
+  f.SetHostExeName(u"C:\\K\\kestrel.exe");
+  Tfrmwb* page = f.CurrentPage();
+  page->wb1().Navigate(u"http://site.test/");
+  PumpPendingMessages();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll.version",
+                   "1.0.0.0\nFileVersion=" + std::string(r.control) + "\n");
+    f.Config().WriteInteger(u"c_enablesmpa", r.enablesmpa);
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\temp");
+    std::filesystem::remove(stub.string() + ".args");
+    if (r.notice) ExpectMessageBox(u"This Cookies sync feature works only with IE8 or later version.", IDOK);
+    f.TBXItem83Click(r.tag);
+    EXPECT_EQ(ResetMessageBoxes(), 0u);
+    std::string args;
+    for (int i = 0; i < 500 && !std::filesystem::exists(stub.string() + ".args"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::getline(std::ifstream(stub.string() + ".args"), args, '\0');
+    ASSERT_EQ(args.substr(0, 10), std::string(r.mode) + "\n-mid\n");
+    std::u16string mid = Utf8ToWide(args.substr(10, args.find('\n', 10) - 10));
+    EXPECT_EQ(DecryptExchangeValue(WideToAnsi(ReadTempValue(mid + u"-url", u""))), u"http://site.test/");
+    EXPECT_EQ(ReadTempValue(mid + u"-option", u""), f.ExtensionOptions);
+    EXPECT_EQ(ReadTempValue(mid + u"-exefilename", u""), u"C:\\K\\kestrel.exe");
+    EXPECT_EQ(ReadTempValue(mid + u"-exeparams", u"absent"), u"absent") << "empty values are not written";
+    std::u16string cookies = DecryptExchangeValue(WideToAnsi(ReadTempValue(mid + u"-cookies", u"")));
+    // (the reader's unescaping trims the last line break)
+    EXPECT_EQ(cookies, r.cookies ? u"sid=1; path=/; domain=.site.test; httpOnly\r\na=2; path=/; domain=.site.test;"
+                                 : u"");
+  }
+  ClearCookieJar();
+}
+
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {
   TPluginTestForm& f = Form();
   for (int i = 0; i < 15; ++i) f.NewPage()->RequestedUrl = u"http://site.test/" + Utf8ToWide(std::to_string(i));

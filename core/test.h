@@ -188,6 +188,8 @@ class TPluginTestForm {
   // Set by "Show IE context menu": the page's next context menu is the
   // control's own.
   bool SkipNextContextMenu = false;
+  // "Open in standalone process": tag 0 hands the page's cookies over too.
+  void TBXItem83Click(int tag);
 
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
@@ -227,6 +229,7 @@ class TPluginTestForm {
   std::u16string address_;
   bool script_error_icon_ = false;
   std::unique_ptr<win::TControl> toolbar_;
+  void BindCommands();  // the handlers of the toolbar and menu entries
 };
 
 // One entry of the form's designed toolbar and menu tree: parent control

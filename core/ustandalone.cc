@@ -1,0 +1,199 @@
+#include "core/ustandalone.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_set>
+#include <vector>
+
+#include "core/uconfig.h"
+#include "core/uhelper.h"
+#include "core/uregistry.h"
+#include "core/test.h"
+#include "core/ufrmwb.h"
+#include "core/ufunction2.h"
+#include "platform/win/kernel.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+#include "platform/win/wininet.h"
+
+using namespace win;
+
+namespace cv {
+
+namespace {
+
+constexpr size_t kMaxSuffixListBytes = 16u << 20;
+
+struct SuffixList {
+  std::mutex mu;
+  std::string path = "/usr/share/publicsuffix/public_suffix_list.dat";
+  bool loaded = false;
+  std::unordered_set<std::string> rules;  // "a.b", "*.b", "!c.b"
+};
+
+SuffixList& Suffixes() {
+  static SuffixList list;
+  return list;
+}
+
+void LoadSuffixes(SuffixList& list) {
+  list.loaded = true;
+  list.rules.clear();
+  std::ifstream in(list.path, std::ios::binary);
+  if (!in) return;
+  std::string line;
+  size_t total = 0;
+  while (std::getline(in, line)) {
+    total += line.size() + 1;
+    if (total > kMaxSuffixListBytes) break;
+    // A rule is the first word of a line; comments start with "//".
+    size_t end = line.find_first_of(" \t\r");
+    if (end != std::string::npos) line.resize(end);
+    if (line.empty() || line.starts_with("//")) continue;
+    for (char& c : line)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    list.rules.insert(line);
+  }
+}
+
+std::vector<std::u16string> SplitLabels(std::u16string_view host) {
+  std::vector<std::u16string> labels;
+  SplitWide(host, &labels, u'.');
+  return labels;
+}
+
+// Splits a cookie header at ';' as the jar answers it.
+std::vector<std::u16string> SplitCookies(const std::u16string& text) {
+  std::vector<std::u16string> list;
+  SplitWide(text, &list, u';');
+  return list;
+}
+
+}  // namespace
+
+void SetPublicSuffixListPath(std::string path) {
+  SuffixList& list = Suffixes();
+  std::lock_guard<std::mutex> lock(list.mu);
+  list.path = std::move(path);
+  list.loaded = false;
+}
+
+bool IsPublicSuffix(std::u16string_view domain) {
+  if (domain.empty()) return false;
+  std::string d = WideToUtf8(domain);
+  SuffixList& list = Suffixes();
+  std::lock_guard<std::mutex> lock(list.mu);
+  if (!list.loaded) LoadSuffixes(list);
+  if (list.rules.empty()) return false;
+  if (list.rules.count("!" + d)) return false;
+  if (list.rules.count(d)) return true;
+  size_t dot = d.find('.');
+  return dot != std::string::npos && list.rules.count("*" + d.substr(dot));
+}
+
+bool IsGenericTopLevelDomain(std::u16string_view label) {
+  static const char16_t* const kNames[] = {u"com", u"net",    u"org",  u"biz",  u"info", u"name", u"pro",
+                                           u"museum", u"aero", u"coop", u"edu", u"gov",  u"mil",  u"int"};
+  for (const char16_t* name : kNames)
+    if (SameTextW(label, name)) return true;
+  return false;
+}
+
+bool IsNumericHost(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c != u'.' && (c < u'0' || c > u'9')) return false;
+  return true;
+}
+
+std::u16string CookieDomain(std::u16string_view url) {
+  std::u16string host = WideLower(HostOfUrlOrText(url));
+  if (host.starts_with(u"www.")) host.erase(0, 4);
+  std::vector<std::u16string> labels = SplitLabels(host);
+  if (labels.size() <= 2) return host;
+  size_t n = labels.size(), keep_from;
+  if (IsGenericTopLevelDomain(labels[n - 1]))
+    keep_from = n - 2;
+  else if (labels[n - 1].size() == 2 && labels[n - 2].size() == 2)
+    keep_from = n - 3;
+  else
+    keep_from = 1;
+  std::u16string domain;
+  for (size_t i = keep_from; i < n; ++i) {
+    if (!domain.empty()) domain += u'.';
+    domain += labels[i];
+  }
+  if (!IsNumericHost(domain) && IsPublicSuffix(domain)) return host;
+  return domain;
+}
+
+// The httpOnly cookies are those the httpOnly query adds to the plain one.
+// The two answers are compared entry by entry without their blanks: the
+// jar's order differs between them, so a cookie may come with a leading
+// blank in one answer and without in the other.
+std::u16string GetCookiesForSync(std::u16string_view url) {
+  try {
+    std::u16string all_text, plain_text;
+    std::vector<std::u16string> all, plain;
+    if (InternetGetCookieExW(url, u"", &all_text, INTERNET_COOKIE_HTTPONLY)) all = SplitCookies(all_text);
+    if (InternetGetCookieExW(url, u"", &plain_text, 32)) plain = SplitCookies(plain_text);
+    std::vector<std::u16string> http_only;
+    for (const std::u16string& a : all) {
+      std::u16string t = TrimW(a);
+      bool in_plain = false;
+      for (const std::u16string& b : plain) in_plain = in_plain || TrimW(b) == t;
+      if (!in_plain && !t.empty()) http_only.push_back(t);
+    }
+    std::u16string domain = CookieDomain(url);
+    if (!IsNumericHost(domain)) domain = u"." + domain;
+    std::u16string lines;
+    for (const std::u16string& c : http_only) lines += c + u"; path=/; domain=" + domain + u"; httpOnly\r\n";
+    for (const std::u16string& b : plain) {
+      std::u16string t = TrimW(b);
+      if (!t.empty()) lines += t + u"; path=/; domain=" + domain + u";\r\n";
+    }
+    return lines;
+  } catch (...) {
+    return std::u16string();
+  }
+}
+
+}  // namespace cv
+
+namespace cv {
+
+void TPluginTestForm::TBXItem83Click(int tag) {
+  try {
+    std::u16string mid = AsciiToWide(std::to_string(GetTickCount()));
+    bool smpa = standalone_ || config_->ReadInteger(u"c_enablesmpa", 0) != 0;
+    std::u16string program = GetModulePath();
+    std::u16string args = std::u16string(smpa ? u"smpa" : u"sspa") + u" -mid \"" + mid + u"\"";
+    auto plain = [&](const char16_t* suffix, const std::u16string& text) {
+      if (!text.empty()) WriteTempValue(mid + suffix, text);
+    };
+    auto ciphered = [&](const char16_t* suffix, const std::u16string& text) {
+      WriteTempValue(mid + suffix, AsciiToWide(EncryptExchangeValue(text)));
+    };
+    plain(u"-rootdir", standalone_ ? GetSwitchValue(u"-rootdir") : root_dir_);
+    plain(u"-option", ExtensionOptions);
+    std::u16string url = CurrentPage()->wb1().LocationURL;
+    ciphered(u"-url", url);
+    if (tag == 0) {
+      if (GetBrowserMajorVersion() < 8) {
+        ShowMessageBox(handle_, u"This Cookies sync feature works only with IE8 or later version.",
+                       u"information", MB_ICONINFORMATION);
+      } else if (std::u16string cookies = GetCookiesForSync(url); !cookies.empty()) {
+        ciphered(u"-cookies", cookies);
+      }
+    }
+    plain(u"-exefilename", host_exe_);
+    plain(u"-exeparams", host_params_);
+    if (config_->ReadInteger(u"c_runasadmin", 0) != 0)
+      RunProgramElevated(handle_, program, args, 0, false, false);
+    else
+      RunProgram(u"\"" + program + u"\" " + args, true);
+  } catch (...) {
+  }
+}
+
+}  // namespace cv

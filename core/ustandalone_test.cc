@@ -1,0 +1,63 @@
+#include "core/ustandalone.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/text.h"
+#include "platform/win/wininet.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+TEST(CookieDomainTest, RegistrablePartFallsBackToTheHostOnAPublicSuffix) {
+  struct Row {
+    const char16_t* url;
+    const char16_t* with_list;
+    const char16_t* without_list;  // no list, no rule
+  } rows[] = {
+      {u"http://shop.example.com/", u"example.com", u"example.com"},
+      {u"http://news.bbc.co.uk/x", u"bbc.co.uk", u"bbc.co.uk"},
+      {u"http://a.b.c.de/", u"b.c.de", u"b.c.de"},
+      {u"http://192.168.10.20/", u"168.10.20", u"168.10.20"},
+      {u"https://WWW.Example.COM/", u"example.com", u"example.com"},
+      {u"http://a.blogspot.com/", u"a.blogspot.com", u"blogspot.com"},
+      {u"http://me.github.io/page", u"me.github.io", u"github.io"},
+      {u"site.test", u"site.test", u"site.test"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.url));
+    SetPublicSuffixListPath("/usr/share/publicsuffix/public_suffix_list.dat");
+    EXPECT_EQ(CookieDomain(r.url), r.with_list);
+    SetPublicSuffixListPath("/nonexistent/public_suffix_list.dat");
+    EXPECT_EQ(CookieDomain(r.url), r.without_list);
+  }
+  SetPublicSuffixListPath("/usr/share/publicsuffix/public_suffix_list.dat");
+  EXPECT_TRUE(IsNumericHost(u""));
+  EXPECT_FALSE(IsNumericHost(u"1.2.3.x"));
+  EXPECT_TRUE(IsGenericTopLevelDomain(u"MUSEUM"));
+  EXPECT_FALSE(IsGenericTopLevelDomain(u"de"));
+}
+
+TEST(CookieDomainTest, SyncLinesMarkOnlyTheHttpOnlyCookies) {
+  ClearCookieJar();
+  // The httpOnly cookie first: the two queries answer the plain ones in
+  // other places, with and without a leading blank.
+  SetCookieFromServer(u"http://www.shop.example.com/", u"sid=9; HttpOnly");
+  SetCookieFromServer(u"http://www.shop.example.com/", u"lang=en");
+  SetCookieFromServer(u"http://www.shop.example.com/", u"theme=dark; path=/");
+  EXPECT_EQ(GetCookiesForSync(u"http://www.shop.example.com/"),
+            u"sid=9; path=/; domain=.example.com; httpOnly\r\n"
+            u"lang=en; path=/; domain=.example.com;\r\n"
+            u"theme=dark; path=/; domain=.example.com;\r\n");
+  ClearCookieJar();
+  SetCookieFromServer(u"http://10.0.0.1/", u"a=1");
+  EXPECT_EQ(GetCookiesForSync(u"http://10.0.0.1/"), u"a=1; path=/; domain=0.0.1;\r\n") << "numeric: no dot";
+  EXPECT_EQ(GetCookiesForSync(u"http://nothing.test/"), u"");
+  ClearCookieJar();
+}
+
+}  // namespace
+}  // namespace cv
