@@ -1,7 +1,7 @@
 // Helpers shared by the face library's tests: the message of the error an
 // operation raises, the bytes a memory stream holds, a bounded mutation loop
-// over object streams, and a fixture with a scratch folder that is removed
-// afterwards.
+// over object streams, a fixture with a scratch folder that is removed
+// afterwards, and a log of the warnings issued.
 #ifndef KERNEL_COMMON_SRC_BASIC_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_BASIC_TEST_UTIL_H_
 
@@ -95,6 +95,31 @@ inline int readMutatedStreams(const std::vector<std::vector<uint8>>& seedsA, int
   }
   return parsed;
 }
+
+// Collects the warnings issued while it lives. The hook is process-wide:
+// one log at a time, on the test's thread.
+class WarningLog {
+ public:
+  WarningLog() {
+    current() = this;
+    previousE = ert_setWarningHook([](const char* textA) { current()->texts.push_back(textA); });
+  }
+  ~WarningLog() {
+    ert_setWarningHook(previousE);
+    current() = nullptr;
+  }
+  WarningLog(const WarningLog&) = delete;
+  WarningLog& operator=(const WarningLog&) = delete;
+
+  std::vector<std::string> texts;
+
+ private:
+  static WarningLog*& current() {
+    static WarningLog* log = nullptr;
+    return log;
+  }
+  ert_HookFPtr previousE;
+};
 
 class ScratchDir : public testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Statistics/ica.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/linest.h"
@@ -59,6 +60,16 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
        [](ebs_Object& o) { o.readFromString("est_FermiKernel 1.00\nthreshold = -0.125\nfactor = 3e7\n"); }},
       {est_CID_IdentityKernel, [](ebs_Object&) {}},
       {est_CID_LinearEstimator, [](ebs_Object&) {}},
+      {est_CID_ICA,
+       [](ebs_Object& o) {
+         est_ICA& ica = static_cast<est_ICA&>(o);
+         ica.basisRetainedE = 3;
+         ica.icaCountE = 2;
+         ica.methodE = 0;
+         ica.maxIterationsE = 77;
+         ica.maxTriesE = -1;
+         ica.epsilonE = 2.5e-7f;
+       }},
       {est_CID_LDA,
        [](ebs_Object& o) {
          ebs_ObjectArr classes;

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Statistics/statisticslib.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Statistics/ica.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/linest.h"
@@ -61,7 +62,7 @@ constinit const Creator g_creators[kStatisticsClassCount] = {
     nullptr,  // 0xc00a est_KalmanSeq (not yet built)
     nullptr,  // 0xc00b est_KalmanSRIF (not yet built)
     make<est_LDA>,  // 0xc00c est_LDA
-    nullptr,  // 0xc00d est_ICA (not yet built)
+    make<est_ICA>,  // 0xc00d est_ICA
     make<est_SVM>,  // 0xc00e est_SVM
     make<est_SVMTrainParam>,  // 0xc00f est_SVMTrainParam
     make<est_IdentityKernel>,  // 0xc010 est_IdentityKernel
