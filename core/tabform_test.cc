@@ -255,7 +255,7 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   page->wb1().RaiseProgress(-1, 1000);
   page->wb1().RaiseProgress(40, 100);
   EXPECT_EQ(page->BackgroundProgress, 40);
-  EXPECT_EQ(f.Tabs().Caption(0), u"[40%] Site");
+  EXPECT_EQ(f.Tabs().Caption(0), u"[40%]Site");
   // The only page of a form does not close through window.close.
   Run(50);
   popup->RaiseWindowClose();

@@ -133,6 +133,8 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   handle_ = CreateWindowExW(standalone ? 0x40000u : 0u, cls, kProductTitle,
                             standalone ? 0u : WS_CHILD, 0, 0, 800, 600, parent);
   SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
+  tabs_.CreateWnd(handle_);
+  tabs_.OnChange = [this] { UpdateTitle(); };
   channel_ = TPageChannel(handle_, !standalone);
   channel_.StandaloneCommand = [this](const std::u16string& word, const std::vector<std::u16string>& args) {
     StandaloneCommand(word, args);
@@ -160,6 +162,7 @@ TPluginTestForm::~TPluginTestForm() {
     tabs_saved_ = true;
     SaveOpenTabs(u"c_lastopened");
   }
+  tabs_.ReleasePages();
   pages_.clear();
   if (standalone_ && IsWindow(handle_)) StandaloneCommand(u"savewinpos", {});
   // Nothing of the closed tabs is written back after "Delete all program data".
@@ -452,6 +455,12 @@ bool TPluginTestForm::IsCurrentPage(const Tfrmwb* page) const {
   return !pages.empty() && pages.back() == page;
 }
 
+void TPluginTestForm::BringPageToFront(Tfrmwb* page) {
+  auto it = std::find_if(pages_.begin(), pages_.end(), [&](const std::unique_ptr<Tfrmwb>& p) { return p.get() == page; });
+  if (it == pages_.end()) return;
+  std::rotate(it, it + 1, pages_.end());
+}
+
 void TPluginTestForm::LayoutPages() {
   auto pages = Pages();
   if (pages.empty()) return;
@@ -459,7 +468,10 @@ void TPluginTestForm::LayoutPages() {
   GetClientRect(handle_, &r);
   for (Tfrmwb* p : pages)
     if (p != pages.back()) ShowWindow(p->Handle(), SW_HIDE);
-  MoveWindow(pages.back()->Handle(), 0, 23, r.right, std::max<LONG>(0, r.bottom - 23), TRUE);
+  RECT strip{};
+  GetWindowRect(tabs_.Handle(), &strip);
+  LONG top = IsWindowVisible(tabs_.Handle()) ? strip.bottom - 1 : 0;
+  MoveWindow(pages.back()->Handle(), 0, top, r.right, std::max<LONG>(0, r.bottom - top), TRUE);
 }
 
 void TPluginTestForm::SaveOpenTabs(std::u16string_view setting) {

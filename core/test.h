@@ -111,6 +111,8 @@ class TPluginTestForm {
   Tfrmwb* NewBlankPage();
   int PageCount() const;
   bool IsCurrentPage(const Tfrmwb* page) const;
+  // The page becomes the topmost page (the current one).
+  void BringPageToFront(Tfrmwb* page);
   void LayoutPages();
   void SaveOpenTabs(std::u16string_view setting);
   void RestoreTabs(std::u16string_view setting);

@@ -82,6 +82,7 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
     }
     return DefWindowProcW(h, m, w, l);
   });
+  OnClose = [this](Tfrmwb*) { FormClose(); };
   wb1_ = std::make_unique<WebBrowser>(handle_);
   TravelLog.Bind(wb1_.get());
   DWORD dl = wb1_->DownloadOptions;
@@ -167,12 +168,18 @@ void Tfrmwb::FormClose() {
   form_->DeferFree(this, 1000);
 }
 
+void Tfrmwb::Close() {
+  if (!FormCloseQuery()) return;
+  if (OnClose) OnClose(this);
+  else FormClose();
+}
+
 bool Tfrmwb::wb1CloseQuery() {
   try {
     if (FormCloseQuery()) {
       RememberClosedPage();
-      form_->Tabs().PageClosed(this);
-      FormClose();
+      if (OnClose) OnClose(this);
+      else FormClose();
     }
   } catch (...) {
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ class Tfrmwb {
   void PageActivated();
   bool FormCloseQuery();
   void FormClose();
+  // Closes the page form: asks FormCloseQuery, then runs OnClose (the tab
+  // strip's, which calls the page's own FormClose first).
+  void Close();
+  std::function<void(Tfrmwb* sender)> OnClose;
   void StopPage();
   void SetPageZoom(int percent);
   void RememberClosedPage();

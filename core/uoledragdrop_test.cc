@@ -30,19 +30,9 @@ class FakeData : public IDataObject {
   }
   HRESULT EnumFormatEtc(DWORD direction, std::unique_ptr<IEnumFORMATETC>* out) override {
     if (direction != DATADIR_GET || no_enumerator) return E_NOTIMPL;
-    struct Enum : IEnumFORMATETC {
-      std::vector<FORMATETC> list;
-      size_t at = 0;
-      HRESULT Next(uint32_t count, FORMATETC* f, uint32_t* fetched) override {
-        uint32_t n = 0;
-        for (; n < count && at < list.size(); ++n) f[n] = list[at++];
-        *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-      }
-    };
-    auto e = std::make_unique<Enum>();
-    for (auto& o : offers) e->list.push_back(o.format);
-    *out = std::move(e);
+    std::vector<FORMATETC> formats;
+    for (auto& o : offers) formats.push_back(o.format);
+    *out = EnumFormatsOf(std::move(formats));
     return S_OK;
   }
   HRESULT GetData(const FORMATETC& f, STGMEDIUM* m) override {

@@ -215,4 +215,47 @@ UINT DragQueryFileW(HDROP drop, UINT index, char16_t* buffer, UINT size) {
   return static_cast<UINT>(n);
 }
 
+void TBlockDataObject::Add(CLIPFORMAT format, std::string bytes) { blocks_.emplace_back(format, std::move(bytes)); }
+
+std::unique_ptr<IEnumFORMATETC> EnumFormatsOf(std::vector<FORMATETC> formats) {
+  struct Enum : IEnumFORMATETC {
+    std::vector<FORMATETC> list;
+    size_t at = 0;
+    HRESULT Next(uint32_t count, FORMATETC* f, uint32_t* fetched) override {
+      uint32_t n = 0;
+      for (; n < count && at < list.size(); ++n) f[n] = list[at++];
+      if (fetched) *fetched = n;
+      return n == count ? S_OK : S_FALSE;
+    }
+  };
+  auto e = std::make_unique<Enum>();
+  e->list = std::move(formats);
+  return e;
+}
+
+HRESULT TBlockDataObject::EnumFormatEtc(DWORD direction, std::unique_ptr<IEnumFORMATETC>* out) {
+  if (direction != DATADIR_GET || !out) return E_NOTIMPL;
+  std::vector<FORMATETC> formats;
+  for (const auto& b : blocks_) {
+    FORMATETC f;
+    f.cfFormat = b.first;
+    f.tymed = TYMED_HGLOBAL;
+    formats.push_back(f);
+  }
+  *out = EnumFormatsOf(std::move(formats));
+  return S_OK;
+}
+
+HRESULT TBlockDataObject::GetData(const FORMATETC& format, STGMEDIUM* medium) {
+  for (const auto& b : blocks_) {
+    if (b.first != format.cfFormat || format.tymed != TYMED_HGLOBAL) continue;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = GlobalAlloc(GHND, b.second.size());
+    if (!b.second.empty()) std::memcpy(GlobalLock(medium->hGlobal), b.second.data(), b.second.size());
+    GlobalUnlock(medium->hGlobal);
+    return S_OK;
+  }
+  return DV_E_FORMATETC;
+}
+
 }  // namespace win

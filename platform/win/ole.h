@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "platform/win/wintypes.h"
@@ -96,6 +98,21 @@ class IDataObject {
   virtual HRESULT EnumFormatEtc(DWORD direction, std::unique_ptr<IEnumFORMATETC>* out) = 0;
   // On success the medium is the caller's to release.
   virtual HRESULT GetData(const FORMATETC& format, STGMEDIUM* medium) = 0;
+};
+
+// An enumerator handing out the formats in order.
+std::unique_ptr<IEnumFORMATETC> EnumFormatsOf(std::vector<FORMATETC> formats);
+
+// A drag source's data made of byte blocks, one per clipboard format, each
+// handed out as a fresh global memory block (as a source does).
+class TBlockDataObject : public IDataObject {
+ public:
+  void Add(CLIPFORMAT format, std::string bytes);
+  HRESULT EnumFormatEtc(DWORD direction, std::unique_ptr<IEnumFORMATETC>* out) override;
+  HRESULT GetData(const FORMATETC& format, STGMEDIUM* medium) override;
+
+ private:
+  std::vector<std::pair<CLIPFORMAT, std::string>> blocks_;
 };
 
 // ---- drop targets ---------------------------------------------------------------------
