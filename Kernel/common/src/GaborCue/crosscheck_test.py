@@ -5,6 +5,16 @@ FFT: the forward transform equals fftshift(fft2(x)) / n^2 and the reverse
 transform n^2 * ifft2(ifftshift(X)) for every power-of-two side from 8 to
 512, with byte, float, complex and amplitude-phase inputs; the largest error
 stays below 1e-5 of the largest magnitude.
+Kernels: the frequency-domain block equals the formula (difference of two
+Gaussians around k and around the origin) evaluated in double at the block's
+frequencies, within float rounding.
+Transforms: each kernel's reduced response equals numpy's circular
+convolution with the block-truncated kernel, sampled every W/p pixels and
+demodulated by the k offset (complex error below 1e-4 of the largest); the
+homogeneous transform's normalised jets equal numpy's at the sampled pixels
+(1e-4) and, loosely, the untruncated analytic Gabor responses at every pixel.
+Physics: an image and numpy Fourier-shifted copies by sub-pixel (dx, dy) in
+all four quadrants: the jets' disp recovers the shift within 0.05 px.
 """
 import subprocess
 import sys
@@ -71,11 +81,222 @@ def fft_cases():
     return cases
 
 
+TWO_PI = 6.283185307179586
+F32 = np.float32
+
+
+def family(levels, directions, maximum, factor, sigma, precision):
+    ks = []
+    for l in range(levels):
+        norm = (1.0 if l == 0 else factor ** l) * maximum
+        for d in range(directions):
+            a = d * (1.0 / directions) * np.pi
+            ks.append((F32(norm * np.cos(a)), F32(norm * np.sin(a))))
+    return ks
+
+
+def block_values(w, kx, ky, sigma, offx, offy, p):
+    """The kernel formula at the block's frequencies, in double."""
+    dk = TWO_PI / w
+    k2 = float(F32(F32(kx * kx) + F32(ky * ky)))
+    s2 = float(F32(F32(sigma) * F32(sigma)))
+    factor = s2 / (k2 * -2.0)
+    half = p // 2
+    r = np.arange(p)[:, None]
+    c = np.arange(p)[None, :]
+    y = float(offy) + (half - r) * dk
+    x = float(offx) + (c - half) * dk
+    kx = float(kx)
+    ky = float(ky)
+    return TWO_PI * (np.exp(factor * ((x - kx) ** 2 + (y - ky) ** 2)) - np.exp(factor * (x * x + y * y + k2)))
+
+
+def full_kernel(w, kx, ky, sigma):
+    """The untruncated kernel on the whole W x W grid."""
+    dk = TWO_PI / w
+    k2 = float(F32(F32(kx * kx) + F32(ky * ky)))
+    s2 = float(F32(F32(sigma) * F32(sigma)))
+    factor = s2 / (k2 * -2.0)
+    r = np.arange(w)[:, None]
+    c = np.arange(w)[None, :]
+    x = (c - w // 2) * dk
+    y = (w // 2 - r) * dk
+    kx = float(kx)
+    ky = float(ky)
+    return TWO_PI * (np.exp(factor * ((x - kx) ** 2 + (y - ky) ** 2)) - np.exp(factor * (x * x + y * y + k2)))
+
+
+def smooth_image(w, seed):
+    g = np.random.default_rng(seed)
+    noise = g.standard_normal((w, w))
+    f = np.fft.fftfreq(w)
+    lowpass = np.exp(-(f[:, None] ** 2 + f[None, :] ** 2) / (2 * 0.08 ** 2))
+    img = np.real(np.fft.ifft2(np.fft.fft2(noise) * lowpass))
+    return (100 + 40 * img / np.abs(img).max()).astype(np.float32)
+
+
+def shifted(img, dx, dy):
+    w = img.shape[0]
+    f = np.fft.fftfreq(w)
+    ramp = np.exp(-2j * np.pi * (f[None, :] * dx + f[:, None] * dy))
+    return np.real(np.fft.ifft2(np.fft.fft2(img.astype(np.float64)) * ramp)).astype(np.float32)
+
+
+def spectrum(img):
+    w = img.shape[0]
+    return np.fft.fftshift(np.fft.fft2(img.astype(np.float64))) / (w * w)
+
+
+def kernel_cases():
+    lines = []
+    for w, kx, ky, sigma, prec in [(64, np.pi / 2, 0, TWO_PI, 2), (64, np.pi, 0, TWO_PI, 2), (32, 0.7, -1.1, 4.0, 1.5),
+                                   (128, -0.3, 0.45, TWO_PI, 2), (16, 1.2, 0.9, 3.0, 3)]:
+        lines.append("kernel %d %.9g %.9g %.9g %.9g" % (w, F32(kx), F32(ky), F32(sigma), F32(prec)))
+    return lines
+
+
+def check_kernels(lines, answers):
+    for line, answer in zip(lines, answers):
+        if answer.startswith("error"):
+            failures.append(line + ": " + answer)
+            continue
+        parts = line.split()
+        w = int(parts[1])
+        kx, ky, sigma = (F32(float(v)) for v in parts[2:5])
+        v = answer.split()
+        e = int(v[0])
+        p = 1 << e
+        offx, offy = F32(float(v[5])), F32(float(v[6]))
+        got = np.array(v[7:], dtype=np.float64).reshape(p, p)
+        want = block_values(w, kx, ky, sigma, offx, offy, p)
+        err = np.abs(got - want).max() / np.abs(want).max()
+        if not err < 2e-6:
+            failures.append(f"{line}: kernel relative error {err:.3g}")
+
+
+FAMILY = (2, 4, np.pi / 2, 1 / np.sqrt(2), TWO_PI, 2.0)
+FAMILY_5X8 = (5, 8, np.pi / 2, 1 / np.sqrt(2), TWO_PI, 2.0)
+
+
+def family_text(fam):
+    return "%d %d %.17g %.17g %.17g %.17g" % fam
+
+
+def check_responses(w, img, answer):
+    if answer.startswith("error"):
+        failures.append("response: " + answer)
+        return
+    v = answer.split()
+    spec = spectrum(img)
+    pos = 0
+    for kx, ky in family(*FAMILY):
+        kx, ky, offx, offy = (F32(float(t)) for t in v[pos:pos + 4])
+        x0, y0, p = int(v[pos + 4]), int(v[pos + 5]), int(v[pos + 6])
+        pos += 7
+        vals = np.array(v[pos:pos + 2 * p * p], dtype=np.float64)
+        pos += 2 * p * p
+        got = (vals[0::2] + 1j * vals[1::2]).reshape(p, p)
+        kfull = np.zeros((w, w))
+        kfull[y0:y0 + p, x0:x0 + p] = block_values(w, kx, ky, FAMILY[4], offx, offy, p)
+        g = w * w * np.fft.ifft2(np.fft.ifftshift(spec * kfull))
+        step = w // p
+        ys = np.arange(p)[:, None] * step
+        xs = np.arange(p)[None, :] * step
+        want = g[::step, ::step] * np.exp(-1j * (float(offx) * xs - float(offy) * ys))
+        err = np.abs(got - want).max() / np.abs(want).max()
+        if not err < 1e-4:
+            failures.append(f"response of k = ({kx}, {ky}): relative error {err:.3g}")
+
+
+def jets_of(answer, n, kcount):
+    v = answer.split()
+    a = np.array(v[0::2], dtype=np.float64).reshape(n, kcount)
+    code = np.array(v[1::2], dtype=np.int64).reshape(n, kcount)
+    return a * np.exp(1j * code * TWO_PI / 65536)
+
+
+def reference_jets(w, img, fam, truncated):
+    """Normalised jets from numpy, with the transform's own blocks (placed as
+    the library places them) or with the untruncated kernels."""
+    spec = spectrum(img)
+    ks = family(*fam)
+    placed = []
+    if truncated:
+        placed = ask(["kernel %d %.9g %.9g %.9g %.9g" % (w, kx, ky, F32(fam[4]), F32(fam[5])) for kx, ky in ks])
+    out = []
+    for i, (kx, ky) in enumerate(ks):
+        if truncated:
+            v = placed[i].split()
+            p = 1 << int(v[0])
+            x0, y0 = int(v[1]), int(v[2])
+            offx, offy = F32(float(v[5])), F32(float(v[6]))
+            kfull = np.zeros((w, w))
+            kfull[y0:y0 + p, x0:x0 + p] = block_values(w, kx, ky, fam[4], offx, offy, p)
+        else:
+            kfull = full_kernel(w, kx, ky, fam[4])
+        out.append(w * w * np.fft.ifft2(np.fft.ifftshift(spec * kfull)))
+    jets = np.stack(out, axis=-1)
+    return jets / np.sqrt((np.abs(jets) ** 2).sum(axis=-1, keepdims=True))
+
+
+def transform_cases():
+    w = 64
+    img = smooth_image(w, 5)
+    lines = ["response %d %s %s" % (w, family_text(FAMILY), floats(img.ravel()))]
+    answers = ask(lines)
+    check_responses(w, img, answers[0])
+
+    # Jets at the pixels every kernel samples exactly, and at all pixels.
+    w = 64
+    img = smooth_image(w, 9)
+    points = [(x, y) for y in range(0, w, 8) for x in range(0, w, 8)]
+    all_points = [(x, y) for y in range(w) for x in range(w)]
+    lines = ["jets %d %s %d %s %s" % (w, family_text(FAMILY_5X8), len(pts), " ".join("%d %d" % q for q in pts),
+                                      floats(img.ravel())) for pts in (points, all_points)]
+    answers = ask(lines)
+    kcount = 40
+    # Between the sampled pixels amplitudes and phases are interpolated, so
+    # the analytic responses are met only loosely: on average within 0.03,
+    # nowhere beyond 0.3 (unit-energy jets).
+    for pts, answer, truncated, limit, name in ((points, answers[0], True, 1e-4, "sampled"),
+                                                 (all_points, answers[1], False, 0.3, "analytic")):
+        if answer.startswith("error"):
+            failures.append(f"jets {name}: {answer}")
+            continue
+        got = jets_of(answer, len(pts), kcount)
+        ref = reference_jets(w, img, FAMILY_5X8, truncated)
+        want = np.array([ref[y, x] for x, y in pts])
+        err = np.abs(got - want).max()
+        if not err < limit:
+            failures.append(f"jets {name}: largest complex error {err:.3g}")
+        if not truncated and not np.abs(got - want).mean() < 0.03:
+            failures.append(f"jets {name}: mean complex error {np.abs(got - want).mean():.3g}")
+
+
+def physics_cases():
+    w = 64
+    img = smooth_image(w, 3)
+    shifts = [(0.3, 0.7), (-0.6, 0.4), (-0.8, -0.5), (0.45, -0.9), (0.05, -0.15)]
+    lines = ["disp %d %s 32 32 %s %s" % (w, family_text(FAMILY_5X8), floats(img.ravel()),
+                                          floats(shifted(img, dx, dy).ravel())) for dx, dy in shifts]
+    for (dx, dy), answer in zip(shifts, ask(lines)):
+        if answer.startswith("error"):
+            failures.append(f"disp {dx}, {dy}: {answer}")
+            continue
+        gx, gy = (float(t) for t in answer.split())
+        if not (abs(gx - dx) < 0.05 and abs(gy - dy) < 0.05):
+            failures.append(f"disp of a shift by ({dx}, {dy}) found ({gx:.4f}, {gy:.4f})")
+
+
 def main():
     cases = fft_cases()
     answers = ask([c[1] for c in cases])
     for (name, _, n, want), answer in zip(cases, answers):
         check(name, complex_image(answer, n), want)
+    lines = kernel_cases()
+    check_kernels(lines, ask(lines))
+    transform_cases()
+    physics_cases()
     if failures:
         print("\n".join(failures))
         sys.exit(1)

@@ -3,6 +3,12 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
+#include "Kernel/common/src/GaborCue/aphhomcuearr.h"
+#include "Kernel/common/src/GaborCue/aphhomcueimg.h"
+#include "Kernel/common/src/GaborCue/aphhomtrf.h"
+#include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
+#include "Kernel/common/src/GaborCue/frqkernel.h"
+#include "Kernel/common/src/GaborCue/frqtrafo.h"
 #include "Kernel/common/src/GaborCue/gaborparam.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
@@ -66,20 +72,20 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x16000 egc_NoClass
     make<egc_GaborParam>,  // 0x16001
     nullptr,               // 0x16002 egc_SpcTrafo
-    nullptr,               // 0x16003 egc_FrqTrafo
+    make<egc_FrqTrafo>,    // 0x16003
     nullptr,               // 0x16004 egc_SpcKernel
-    nullptr,               // 0x16005 egc_FrqKernel
+    make<egc_FrqKernel>,   // 0x16005
     make<egc_AbsCue>,      // 0x16006
     make<egc_APhCue>,      // 0x16007
     nullptr,               // 0x16008 egc_AbsHomCueArr
-    nullptr,               // 0x16009 egc_APhHomCueArr
+    make<egc_APhHomCueArr>,  // 0x16009
     nullptr,               // 0x1600a egc_AbsHomCueImg
-    nullptr,               // 0x1600b egc_APhHomCueImg
+    make<egc_APhHomCueImg>,  // 0x1600b
     nullptr,               // 0x1600c egc_AbsPyrCueImg
     nullptr,               // 0x1600d egc_APhPyrCueImg
     nullptr,               // 0x1600e egc_APhSpcCueImg
     nullptr,               // 0x1600f egc_AbsHomTrf
-    nullptr,               // 0x16010 egc_APhHomTrf
+    make<egc_APhHomTrf>,   // 0x16010
     nullptr,               // 0x16011 egc_AbsPyrTrf
     nullptr,               // 0x16012 egc_APhPyrTrf
     nullptr,               // 0x16013 egc_APhSpcTrf
@@ -90,8 +96,8 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x16018 egc_APhBunchCueArr
     nullptr,               // 0x16019 egc_APhBunchGraph
     nullptr,               // 0x1601a egc_DispGraphImageRelator
-    nullptr,               // 0x1601b egc_DispCueArrThrRelator
-    nullptr,               // 0x1601c egc_DispCueArrThrWgtRelator
+    make<egc_DispCueArrThrRelator>,     // 0x1601b
+    make<egc_DispCueArrThrWgtRelator>,  // 0x1601c
     nullptr,               // 0x1601d egc_NetIntegrator
     nullptr,               // 0x1601e egc_TrainDataParam
     nullptr,               // 0x1601f egc_NetGraphTrainParam
@@ -113,9 +119,17 @@ bool g_initDone = false;
 // Each transform class joins here when its code arrives; until then egc_create
 // refuses it before this is reached.
 void setUp(ebs_Object& trafoA, const egc_GaborParam& gaborParamA, bool subPixelA) {
-  (void)trafoA;
-  (void)gaborParamA;
   (void)subPixelA;
+  switch (trafoA.classId().number) {
+    case egc_CID_APhHomTrf: {
+      egc_APhHomTrf& trafo = static_cast<egc_APhHomTrf&>(trafoA);
+      trafo.gaborParamE = gaborParamA;
+      trafo.initializedE = false;
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 }  // namespace

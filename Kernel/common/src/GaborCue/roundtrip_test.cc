@@ -6,6 +6,10 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
+#include "Kernel/common/src/GaborCue/aphhomcueimg.h"
+#include "Kernel/common/src/GaborCue/aphhomtrf.h"
+#include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
+#include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 
 namespace {
@@ -21,7 +25,10 @@ egc_GaborParam explicitFamily() {
 }
 
 // A default parameter set is explicit and unsorted, and its text form reads
-// back sorted (no pair of kernels says otherwise), so it takes part filled only.
+// back sorted (no pair of kernels says otherwise), so it and the classes that
+// compare their parameters take part filled only; the defaults of every
+// class are read back below without a comparison. egc_FrqTrafo has no stored
+// form (write and read are not available; tested with the class).
 const fa_test::Fillers& paramFillers() {
   static const fa_test::Fillers table = {
       {egc_CID_GaborParam, [](ebs_Object& o) { static_cast<egc_GaborParam&>(o) = explicitFamily(); }},
@@ -43,13 +50,59 @@ const fa_test::Fillers& fillers() {
          static_cast<egc_APhCue&>(o) =
              egc_test::jet(explicitFamily(), {0.25f, 1.5f, 0.0f, 3.0f}, {0, 16384, 0x8000, 0xfffe});
        }},
+      {egc_CID_FrqKernel, [](ebs_Object& o) {
+         static_cast<egc_FrqKernel&>(o).create(ets_Float2DVec(0.75f, -0.5f), 5.0f, 1.5f, 16);
+       }},
+      {egc_CID_APhHomCueArr, [](ebs_Object& o) {
+         egc_APhHomCueArr& arr = static_cast<egc_APhHomCueArr&>(o);
+         arr.size(2, explicitFamily());
+         for (int32 i = 0; i < 8; ++i) arr.storeE[i] = ebs_AbsPhase(0.125f * i, ebs_Phase(static_cast<uint16>(i * 9001)));
+       }},
+      {egc_CID_APhHomCueImg, [](ebs_Object& o) {
+         egc_APhHomCueImg& image = static_cast<egc_APhHomCueImg&>(o);
+         image.init(2, 1, explicitFamily());
+         for (int32 i = 0; i < 8; ++i) {
+           image.cueArrE.storeE[i] = ebs_AbsPhase(1.0f / (i + 1), ebs_Phase(static_cast<uint16>(65535 - i)));
+         }
+       }},
+      {egc_CID_APhHomTrf, [](ebs_Object& o) { static_cast<egc_APhHomTrf&>(o).gaborParamE = egc_test::family5x8(); }},
+      {egc_CID_DispCueArrThrRelator,
+       [](ebs_Object& o) { static_cast<egc_DispCueArrThrRelator&>(o).thresholdE = 0.375f; }},
+      {egc_CID_DispCueArrThrWgtRelator, [](ebs_Object& o) {
+         egc_DispCueArrThrWgtRelator& r = static_cast<egc_DispCueArrThrWgtRelator&>(o);
+         r.thresholdE = -0.5f;
+         r.nodeWeightArrE.size(2);
+         r.nodeWeightArrE[0] = 2.0f;
+         r.nodeWeightArrE[1] = 0.0f;
+       }},
   };
   return table;
 }
 
 TEST_F(GaborCueRoundTrip, EveryCreatableClassInBothForms) {
   fa_test::roundTripEveryClass(egc_CID_NoClass, egc_CID_GaborParam, egc_classIdOf, paramFillers(), false, 1000);
-  fa_test::roundTripEveryClass(egc_CID_SpcTrafo, egc_CID_APhReducedCueArr, egc_classIdOf, fillers());
+  fa_test::roundTripEveryClass(egc_CID_SpcKernel, egc_CID_APhReducedCueArr, egc_classIdOf, fillers(), false);
+}
+
+TEST_F(GaborCueRoundTrip, DefaultsReadBack) {
+  for (uint32 id = egc_CID_GaborParam; id <= egc_CID_APhReducedCueArr; ++id) {
+    if (id == egc_CID_FrqTrafo) continue;
+    ebs_ObjectPtr object;
+    try {
+      object.create(egc_classIdOf(id));
+    } catch (const ert_Error&) {
+      continue;
+    }
+    SCOPED_TRACE(object->classId().name);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      ert_TmplArr<uint8> bytes;
+      object->writeToByteArr(bytes, type);
+      esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+      ebs_ObjectPtr back;
+      ebs_readObject(in, back);
+      EXPECT_EQ(id, back->classId().number);
+    }
+  }
 }
 
 }  // namespace

@@ -6,13 +6,29 @@
 //                            by row: one number a pixel, re im pairs, or abs
 //                            and phase code pairs), dir forward | reverse,
 //                            into a complex image: re im pairs row by row
+//   kernel W kx ky sigma precision
+//                         -> width exp, section (4), k offset (2), the block
+//   response W family image -> per kernel: k (2), k offset (2), the block's
+//                            first column and row, its side, then the complex
+//                            response row by row
+//   jets W family n (x y)*n image
+//                         -> the homogeneous transform's jets at n integer
+//                            points: abs and phase code per kernel
+//   disp W family x y imageA imageB
+//                         -> disp of the jet of A at (x, y) against B's: dx dy
+// family = levels directions maximum factor sigma precision; images are W*W
+// floats row by row.
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/fft2d.h"
+#include "Kernel/common/src/GaborCue/frqkernel.h"
+#include "Kernel/common/src/GaborCue/frqtrafo.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -76,6 +92,121 @@ std::string fft(std::istringstream& inA, const egc_FFT2D& fftA) {
   return complexLine(out);
 }
 
+egc_GaborParam readFamily(std::istringstream& inA) {
+  int32 levels = 0;
+  int32 directions = 0;
+  double maximum = 0;
+  double factor = 0;
+  double sigma = 0;
+  double precision = 0;
+  inA >> levels >> directions >> maximum >> factor >> sigma >> precision;
+  egc_GaborParam p;
+  p.init(levels, directions, maximum, factor, sigma, precision);
+  return p;
+}
+
+void readImage(std::istringstream& inA, int32 wA, eim_FloatImage& imageA) {
+  imageA.size(wA, wA);
+  for (int32 i = 0; i < wA * wA; ++i) inA >> imageA.data[i];
+}
+
+std::string kernel(std::istringstream& inA) {
+  int32 w = 0;
+  float kx = 0;
+  float ky = 0;
+  float sigma = 0;
+  float precision = 0;
+  inA >> w >> kx >> ky >> sigma >> precision;
+  egc_FrqKernel k;
+  k.create(ets_Float2DVec(kx, ky), sigma, precision, w);
+  std::string line = std::to_string(k.widthExpE) + " " + std::to_string(k.sectionE.vecMin.x) + " " +
+                     std::to_string(k.sectionE.vecMin.y) + " " + std::to_string(k.sectionE.vecMax.x) + " " +
+                     std::to_string(k.sectionE.vecMax.y);
+  appendFloat(line, k.kOffsetE.x);
+  appendFloat(line, k.kOffsetE.y);
+  for (int32 i = 0; i < k.kernelE.size(); ++i) appendFloat(line, k.kernelE.data[i]);
+  return line;
+}
+
+std::string response(std::istringstream& inA) {
+  int32 w = 0;
+  inA >> w;
+  egc_GaborParam p = readFamily(inA);
+  eim_FloatImage image;
+  readImage(inA, w, image);
+  egc_FrqTrafo trafo;
+  trafo.init(p, w);
+  eim_ComplexImage spectrum;
+  trafo.createFrqImage(image, spectrum);
+  std::string line;
+  for (int32 k = 0; k < p.size(); ++k) {
+    eim_ComplexImage out;
+    trafo.createResponseImage(k, spectrum, out);
+    const egc_FrqKernel& kernel = trafo.kernelArrE[k];
+    appendFloat(line, kernel.kE.x);
+    appendFloat(line, kernel.kE.y);
+    appendFloat(line, kernel.kOffsetE.x);
+    appendFloat(line, kernel.kOffsetE.y);
+    line += " " + std::to_string(kernel.sectionE.vecMin.x) + " " + std::to_string(kernel.sectionE.vecMin.y) + " " +
+            std::to_string(out.width());
+    std::string values = complexLine(out);
+    line += " " + values;
+  }
+  return line;
+}
+
+std::string jets(std::istringstream& inA) {
+  int32 w = 0;
+  inA >> w;
+  egc_GaborParam p = readFamily(inA);
+  int32 n = 0;
+  inA >> n;
+  std::vector<float> xs(static_cast<size_t>(n));
+  std::vector<float> ys(static_cast<size_t>(n));
+  for (int32 i = 0; i < n; ++i) inA >> xs[i] >> ys[i];
+  eim_FloatImage image;
+  readImage(inA, w, image);
+  egc_APhHomTrf trafo;
+  trafo.gaborParamE = p;
+  egc_APhHomCueImg cues;
+  trafo.transform(image, cues);
+  std::string line;
+  for (int32 i = 0; i < n; ++i) {
+    const egc_APhCue& jet = static_cast<const egc_APhCue&>(cues.cue(xs[i], ys[i]));
+    for (int32 k = 0; k < jet.size(); ++k) {
+      appendFloat(line, jet[k].abs);
+      line += " " + std::to_string(jet[k].phase.code);
+    }
+  }
+  return line;
+}
+
+std::string disp(std::istringstream& inA) {
+  int32 w = 0;
+  inA >> w;
+  egc_GaborParam p = readFamily(inA);
+  float x = 0;
+  float y = 0;
+  inA >> x >> y;
+  eim_FloatImage a;
+  eim_FloatImage b;
+  readImage(inA, w, a);
+  readImage(inA, w, b);
+  egc_APhHomTrf trafo;
+  trafo.gaborParamE = p;
+  egc_APhHomCueImg cuesA;
+  egc_APhHomCueImg cuesB;
+  trafo.transform(a, cuesA);
+  trafo.transform(b, cuesB);
+  egc_APhCue jetA(static_cast<const egc_APhCue&>(cuesA.cue(x, y)));
+  ets_Float2DVec d;
+  jetA.disp(cuesB.cue(x, y), d);
+  std::string line;
+  appendFloat(line, d.x);
+  appendFloat(line, d.y);
+  return line;
+}
+
 }  // namespace
 
 int main() {
@@ -90,6 +221,14 @@ int main() {
     try {
       if (what == "fft") {
         answer = fft(in, fftObject);
+      } else if (what == "kernel") {
+        answer = kernel(in);
+      } else if (what == "response") {
+        answer = response(in);
+      } else if (what == "jets") {
+        answer = jets(in);
+      } else if (what == "disp") {
+        answer = disp(in);
       } else {
         answer = "error unknown request " + what;
       }

@@ -1,0 +1,139 @@
+#include "Kernel/common/src/GaborCue/aphhomcuearr.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GaborCue/classcheck_internal.h"
+
+namespace {
+
+const int32 kAPhHomCueArrVersion = 100;
+
+}  // namespace
+
+egc_APhHomCueArr::egc_APhHomCueArr(const egc_APhHomCueArr& arrA) : ert_RefCounted(), evc_CueCollection() {
+  operator=(arrA);
+}
+
+egc_APhHomCueArr::egc_APhHomCueArr(const ebs_Object& objectA) : ert_RefCounted(), evc_CueCollection() {
+  operator=(objectA);
+}
+
+ebs_Object& egc_APhHomCueArr::operator=(const ebs_Object& objectA) {
+  egc_internal::checkAssignable(objectA, egc_CID_APhHomCueArr);
+  return operator=(static_cast<const egc_APhHomCueArr&>(objectA));
+}
+
+evc_CueCollection& egc_APhHomCueArr::operator=(const evc_CueCollection& collectionA) {
+  operator=(static_cast<const ebs_Object&>(collectionA));
+  return *this;
+}
+
+egc_APhHomCueArr& egc_APhHomCueArr::operator=(const egc_APhHomCueArr& arrA) {
+  if (&arrA == this) return *this;
+  size(arrA.countE, arrA.gaborParam());
+  int32 n = std::min(storeE.size(), arrA.storeE.size());
+  if (n > 0) std::memcpy(static_cast<void*>(storeE.data), arrA.storeE.data, sizeof(ebs_AbsPhase) * n);
+  return *this;
+}
+
+const ebs_ClassId& egc_APhHomCueArr::classId() const { return egc_classIdOf(egc_CID_APhHomCueArr); }
+
+void egc_APhHomCueArr::size(int32 sizeA, const egc_GaborParam& gaborParamA) {
+  static const char kSig[] = "void egc_APhHomCueArr::size( int32 sizeA, const egc_GaborParam& gaborParamA )";
+  int64 entries = static_cast<int64>(sizeA) * gaborParamA.size();
+  if (sizeA < 0 || entries > INT32_MAX) throw ert_RangeError("%s: %i jets cannot be held", kSig, sizeA);
+  viewE.gaborParamE = gaborParamA;
+  countE = sizeA;
+  kernelCountE = gaborParamA.size();
+  storeE.size(static_cast<int32>(entries));
+  viewE.view(storeE.data, kernelCountE);
+}
+
+void egc_APhHomCueArr::checkIndex(int32 indexA, const char* sigA) const {
+  if (indexA < 0 || indexA >= countE) {
+    throw ert_RangeError("%s: indexA = %i is out of range [ 0, %i ]", sigA, indexA, countE - 1);
+  }
+}
+
+const evc_Cue& egc_APhHomCueArr::cue(int32 indexA) const {
+  checkIndex(indexA, "const evc_Cue& egc_APhHomCueArr::cue( int32 indexA ) const");
+  viewE.view(storeE.data + static_cast<int64>(indexA) * kernelCountE, kernelCountE);
+  return viewE;
+}
+
+void egc_APhHomCueArr::cue(int32 indexA, const egc_APhCue& cueA) {
+  static const char kSig[] = "void egc_APhHomCueArr::cue( int32 indexA, const egc_APhCue& cueA )";
+  checkIndex(indexA, kSig);
+  if (cueA.size() < kernelCountE) {
+    throw ert_Error("%s: cueA has %i entries, the array's jets %i", kSig, cueA.size(), kernelCountE);
+  }
+  if (kernelCountE > 0) {
+    std::memcpy(static_cast<void*>(jet(indexA)), cueA.entriesE, sizeof(ebs_AbsPhase) * kernelCountE);
+  }
+}
+
+void egc_APhHomCueArr::attach(int32 sizeA, ebs_AbsPhase* dataA) {
+  storeE.free();
+  storeE.data = dataA;
+  storeE.sizeE = sizeA * kernelCountE;
+  storeE.allocatedSize = 0;
+  storeE.ownData = false;
+  countE = sizeA;
+}
+
+void egc_APhHomCueArr::gaborParam(const egc_GaborParam& gaborParamA) {
+  viewE.gaborParamE = gaborParamA;
+  // The view never reaches beyond one jet of the store.
+  viewE.view(viewE.entriesE, std::min(gaborParamA.size(), kernelCountE));
+}
+
+void egc_APhHomCueArr::free() {
+  storeE.free();
+  countE = 0;
+  kernelCountE = 0;
+}
+
+ebs_ObjectPtr egc_APhHomCueArr::trafo(int32 precisionA) const {
+  return egc_createTrafo(egc_classIdOf(egc_CID_APhCue), gaborParam(), precisionA);
+}
+
+esm_OutStream& egc_APhHomCueArr::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kAPhHomCueArrVersion, false);
+  egc_internal::writeKey(outA, "gabor param = ");
+  gaborParam().write(outA);
+  egc_internal::endLine(outA);
+  egc_internal::writeKey(outA, "number of cues = ");
+  outA.write(countE);
+  egc_internal::endLine(outA);
+  egc_internal::writeKey(outA, "cue data:");
+  egc_internal::endLine(outA);
+  storeE.write(outA);
+  return outA;
+}
+
+esm_InStream& egc_APhHomCueArr::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kAPhHomCueArrVersion, false);
+  egc_GaborParam param;
+  egc_internal::expectKey(inA, "gabor param =");
+  param.read(inA);
+  egc_internal::expectKey(inA, "number of cues = ");
+  int32 count = 0;
+  inA.read(count);
+  egc_internal::expectKey(inA, "cue data:");
+  // The store is read aside: its entry count must be count * kernels.
+  ebs_AbsPhaseArr store;
+  store.read(inA);
+  if (count < 0 || static_cast<int64>(count) * param.size() != store.size()) {
+    throw ert_Error("esm_InStream& egc_APhHomCueArr::read( esm_InStream& inA ):\n%i entries stored for %i jets of %i "
+                    "kernels",
+                    store.size(), count, param.size());
+  }
+  size(count, param);
+  if (store.size() > 0) std::memcpy(static_cast<void*>(storeE.data), store.data, sizeof(ebs_AbsPhase) * store.size());
+  return inA;
+}

@@ -1,0 +1,136 @@
+#include "Kernel/common/src/GaborCue/aphhomcuearr.h"
+
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
+#include "Kernel/common/src/GaborCue/estimatedisp.h"
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
+
+namespace {
+
+using egc_test::err;
+using egc_test::errorOf;
+using egc_test::family5x8;
+using egc_test::formOf;
+using egc_test::readFrom;
+
+class APhHomCueArrTest : public egc_test::GaborCueTest {};
+
+// count jets of the 5 x 8 family, jet i rotated by i and scaled.
+egc_APhHomCueArr filledArr(int32 countA) {
+  egc_APhHomCueArr arr;
+  arr.size(countA, family5x8());
+  for (int32 i = 0; i < countA; ++i) {
+    ebs_AbsPhase* jet = arr.jet(i);
+    for (int32 k = 0; k < 40; ++k) {
+      jet[k] = ebs_AbsPhase(0.05f + 0.01f * static_cast<float>((k + 3 * i) % 7), ebs_Phase(static_cast<uint16>(k * 4111u + i * 977u)));
+    }
+  }
+  return arr;
+}
+
+TEST_F(APhHomCueArrTest, ViewsAttachAndCopies) {
+  egc_APhHomCueArr arr = filledArr(3);
+  EXPECT_EQ(3, arr.size());
+  EXPECT_EQ(40, arr.kernelCount());
+  const egc_APhCue& first = static_cast<const egc_APhCue&>(arr.cue(2));
+  EXPECT_EQ(arr.jet(2), first.entriesE);
+  arr.cue(0);
+  EXPECT_EQ(arr.jet(0), first.entriesE);  // one view, re-aimed
+  EXPECT_EQ(40, first.size());
+  EXPECT_NE("(no error)", errorOf([&] { arr.cue(3); }));
+  EXPECT_NE("(no error)", errorOf([&] { arr.cue(-1); }));
+  egc_APhCue shortJet = egc_test::jet(family5x8(), {1.0f}, {0});
+  EXPECT_NE("(no error)", errorOf([&] { arr.cue(1, shortJet); }));
+
+  // A view of another array's jets; its copy owns its entries.
+  egc_APhHomCueArr owner = filledArr(4);
+  egc_APhHomCueArr view;
+  view.size(0, family5x8());
+  view.attach(2, owner.jet(1));
+  EXPECT_EQ(owner.jet(1), view.jet(0));
+  egc_APhHomCueArr copy(view);
+  EXPECT_NE(owner.jet(1), copy.jet(0));
+  EXPECT_EQ(owner.jet(2)[5].phase.code, copy.jet(1)[5].phase.code);
+  owner.free();
+  EXPECT_EQ(0, owner.size());
+
+  EXPECT_EQ(0, arr.exportArrSize());
+  EXPECT_NE("(no error)", errorOf([&] {
+              uint32 words[4];
+              arr.exportArr(words, 4);
+            }));
+  EXPECT_EQ(err("ebs_Object& egc_APhHomCueArr::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'evc_FloatCue&' into 'egc_APhHomCueArr&'"),
+            errorOf([&] { arr = static_cast<const ebs_Object&>(evc_FloatCue()); }));
+}
+
+TEST_F(APhHomCueArrTest, StoredForms) {
+  egc_APhHomCueArr arr = filledArr(2);
+  std::string text = formOf(arr);
+  EXPECT_EQ(0u, text.find("egc_APhHomCueArr egc_APhHomCueArr version = 1.00\ngabor param = egc_GaborParam")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nnumber of cues = 2\ncue data:\nebs_AbsPhaseArr size = 80 ( "));
+  egc_APhHomCueArr back;
+  readFrom(back, text);
+  ASSERT_EQ(2, back.size());
+  for (int32 k = 0; k < 80; ++k) EXPECT_EQ(arr.storeE[k].phase.code, back.storeE[k].phase.code) << k;
+  egc_APhHomCueArr empty;
+  readFrom(back, formOf(empty));
+  EXPECT_EQ(0, back.size());
+  // The stored entry count must be count * kernels.
+  std::string bad = text;
+  bad.replace(bad.find("number of cues = 2"), 18, "number of cues = 3");
+  EXPECT_EQ(err("esm_InStream& egc_APhHomCueArr::read( esm_InStream& inA ):\n80 entries stored for 3 jets of 40 "
+                "kernels"),
+            errorOf([&] { readFrom(back, bad); }));
+  EXPECT_EQ(0, back.size());
+}
+
+TEST_F(APhHomCueArrTest, DisplacementRelators) {
+  egc_APhHomCueArr a = filledArr(3);
+  egc_APhHomCueArr b = a;
+  egc_DispCueArrThrRelator plain;
+  egc_DispCueArrThrWgtRelator weighted;
+  float self = plain.sim(a, b);
+  ets_Float2DVec d;
+  float s0 = egc_estimateDisp(a.jet(0), a.jet(0), a.gaborParam().kArrE.data, a.gaborParam().kNormArrE.data, 40, d);
+  float s1 = egc_estimateDisp(a.jet(1), a.jet(1), a.gaborParam().kArrE.data, a.gaborParam().kNormArrE.data, 40, d);
+  float s2 = egc_estimateDisp(a.jet(2), a.jet(2), a.gaborParam().kArrE.data, a.gaborParam().kNormArrE.data, 40, d);
+  EXPECT_FLOAT_EQ((s0 + s1 + s2) / 3.0f, self);
+  EXPECT_FLOAT_EQ(self, weighted.sim(a, b));
+  // A short weight array weights the first jets only; a zero weight keeps
+  // the jet's share of the divisor.
+  weighted.nodeWeightArrE.size(1);
+  weighted.nodeWeightArrE[0] = 0.0f;
+  EXPECT_FLOAT_EQ((s1 + s2) / 3.0f, weighted.sim(a, b));
+  plain.thresholdE = (s0 + s1 + s2);  // above every jet
+  EXPECT_EQ(0.0f, plain.sim(a, b));
+  EXPECT_TRUE(plain == egc_DispCueArrThrRelator());
+  weighted.init();
+  EXPECT_EQ(0, weighted.nodeWeightArrE.size());
+
+  egc_APhHomCueArr none;
+  none.size(0, family5x8());
+  EXPECT_EQ(0.0f, plain.sim(none, none));
+  egc_APhHomCueArr shorter = filledArr(2);
+  EXPECT_NE("(no error)", errorOf([&] { plain.sim(a, shorter); }));
+  egc_APhHomCueArr other;
+  egc_GaborParam p;
+  p.init(2, 2, 1, 0.5, 6, 2);
+  other.size(3, p);
+  EXPECT_EQ(err("float egc_DispCueArrThrRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const:cue1A and "
+                "cue2A have different gabor parameters"),
+            errorOf([&] { plain.sim(a, other); }));
+  EXPECT_EQ(err("float egc_DispCueArrThrRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const:\ncue1A "
+                "'evc_FloatCue' is incompatible with relator.\nPossibly caused by invalid combination of modules."),
+            errorOf([&] { plain.sim(evc_FloatCue(), a); }));
+  EXPECT_EQ(err("float egc_DispCueArrThrRelator::sim( const evc_Cue& cue2A, const evc_Cue& cue2A ) const:\ncue2A "
+                "'evc_FloatCue' is incompatible with relator.\nPossibly caused by invalid combination of modules."),
+            errorOf([&] { plain.sim(a, evc_FloatCue()); }));
+  EXPECT_NE("(no error)", errorOf([&] { weighted.sim(evc_FloatCue(), a); }));
+  EXPECT_TRUE(plain.isCompatibleCue1(egc_classIdOf(egc_CID_APhBunchCue)));
+  EXPECT_FALSE(weighted.isCompatibleCue2(egc_classIdOf(egc_CID_APhCue)));
+}
+
+}  // namespace

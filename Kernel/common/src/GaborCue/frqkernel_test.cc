@@ -1,0 +1,162 @@
+#include "Kernel/common/src/GaborCue/frqkernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/safelog2.h"
+#include "Kernel/common/src/GaborCue/frqtrafo.h"
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+
+namespace {
+
+using egc_test::errorOf;
+using egc_test::formOf;
+using egc_test::rangeErr;
+using egc_test::readFrom;
+
+class FrqKernelTest : public egc_test::GaborCueTest {};
+
+const double kTwoPi = 6.283185307179586;
+const char kCreate[] =
+    "void egc_FrqKernel::create( const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA ): ";
+
+TEST_F(FrqKernelTest, SafeLog2) {
+  EXPECT_EQ(0, ebs_safeLog2(1));
+  EXPECT_EQ(6, ebs_safeLog2(64));
+  EXPECT_EQ(rangeErr("int32 ebs_safeLog2( int32 widthA ): widthA = 0 <= 0"), errorOf([] { ebs_safeLog2(0); }));
+  EXPECT_EQ(rangeErr("int32 ebs_safeLog2( int32 widthA ): widthA = 48 is not power of 2"),
+            errorOf([] { ebs_safeLog2(48); }));
+}
+
+TEST_F(FrqKernelTest, WorkedExamples) {
+  double dk = kTwoPi / 64;
+  egc_FrqKernel k;
+  k.create(ets_Float2DVec(static_cast<float>(M_PI / 2), 0), static_cast<float>(kTwoPi), 2, 64);
+  EXPECT_EQ(3, k.widthExpE);
+  EXPECT_EQ(8, k.kernelE.width());
+  EXPECT_FLOAT_EQ(static_cast<float>(16 * dk), k.kOffsetE.x);
+  EXPECT_EQ(0.0f, k.kOffsetE.y);
+  EXPECT_EQ(44, k.sectionE.vecMin.x);
+  EXPECT_EQ(28, k.sectionE.vecMin.y);
+  EXPECT_EQ(52, k.sectionE.vecMax.x);
+  EXPECT_EQ(36, k.sectionE.vecMax.y);
+  EXPECT_NEAR(kTwoPi, k.kernelE.data[4 * 8 + 4], 1e-5);
+  EXPECT_LT(k.kernelE.data[4 * 8 + 6], k.kernelE.data[4 * 8 + 5]);
+  EXPECT_LT(k.kernelE.data[1 * 8 + 4], k.kernelE.data[3 * 8 + 4]);
+
+  // A block reaching past the spectrum is shifted left, never cut.
+  k.create(ets_Float2DVec(static_cast<float>(M_PI), 0), static_cast<float>(kTwoPi), 2, 64);
+  EXPECT_EQ(16, k.kernelE.width());
+  EXPECT_EQ(48, k.sectionE.vecMin.x);
+  EXPECT_EQ(64, k.sectionE.vecMax.x);
+  EXPECT_FLOAT_EQ(static_cast<float>(24 * dk), k.kOffsetE.x);
+
+  // Whole-spectrum blocks keep only the float residue of the grid index.
+  struct Residue {
+    int32 w;
+    int32 index;
+    double residue;
+  } rows[] = {{64, 3, 7.45e-10}, {16, 1, 1.09e-8}};
+  for (const Residue& row : rows) {
+    SCOPED_TRACE(row.w);
+    double step = kTwoPi / row.w;
+    k.create(ets_Float2DVec(static_cast<float>((row.index + 0.5) * step), 0), 0.5f, 4, row.w);
+    EXPECT_EQ(row.w, k.kernelE.width());
+    EXPECT_EQ(0, k.sectionE.vecMin.x);
+    EXPECT_EQ(row.w, k.sectionE.vecMax.x);
+    EXPECT_NEAR(row.residue, std::fabs(k.kOffsetE.x), row.residue * 0.01);
+    EXPECT_EQ(0.0f, k.kOffsetE.y);
+  }
+}
+
+TEST_F(FrqKernelTest, RefusedArguments) {
+  egc_FrqKernel k;
+  struct Row {
+    float kx;
+    float sigma;
+    float precision;
+    int32 w;
+    const char* reason;
+  } rows[] = {
+      {0.0f, 6.0f, 2.0f, 64, "k^2 = 0 (approx)"},
+      {1.0f, 0.0f, 2.0f, 64, "sigma^2 = 0 (approx)"},
+      {1.0f, 6.0f, 2.0f, 0, "0"},
+      {1.0f, 6.0f, NAN, 64, "k, sigma and precision must be finite"},
+      {INFINITY, 6.0f, 2.0f, 64, "k, sigma and precision must be finite"},
+      {200.0f, 6.0f, 2.0f, 64, "k = ( 200, 0 ) lies beyond the 64 x 64 grid"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    EXPECT_EQ(rangeErr(std::string(kCreate) + row.reason),
+              errorOf([&] { k.create(ets_Float2DVec(row.kx, 0), row.sigma, row.precision, row.w); }));
+  }
+  // A block wider than an image whose width is no power of two.
+  EXPECT_EQ(rangeErr("int32 ebs_safeLog2( int32 widthA ): widthA = 48 is not power of 2"),
+            errorOf([&] { k.create(ets_Float2DVec(3, 0), 0.5f, 4, 48); }));
+}
+
+TEST_F(FrqKernelTest, StoredFormAndDamagedBlocks) {
+  egc_FrqKernel k;
+  k.create(ets_Float2DVec(0.5f, 0.25f), 6.0f, 1.0f, 16);
+  std::string text = formOf(k);
+  EXPECT_EQ(0u, text.find("egc_FrqKernel egc_FrqKernel version = 1.00\nkernel =      eim_FloatImage")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nwidth exp =   1\n"));
+  egc_FrqKernel back;
+  readFrom(back, text);
+  EXPECT_EQ(formOf(k), formOf(back));
+  readFrom(back, formOf(k, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(formOf(k, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  // A width exp that does not match the block, and a section outside W.
+  std::string bad = text;
+  bad.replace(bad.find("width exp =   1"), 15, "width exp =   5");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+  bad = text;
+  bad.replace(bad.find("image width = 16"), 16, "image width = 4");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+  EXPECT_EQ(formOf(k), formOf(back));
+}
+
+TEST_F(FrqKernelTest, FrequencyTransformRefusals) {
+  egc_GaborParam p = egc_test::family5x8();
+  egc_FrqTrafo trafo;
+  EXPECT_EQ(rangeErr("int32 ebs_safeLog2( int32 widthA ): widthA = 48 is not power of 2"),
+            errorOf([&] { trafo.init(p, 48); }));
+  EXPECT_EQ(rangeErr(std::string(kCreate) + "0"), errorOf([&] { trafo.init(p, 0); }));
+  trafo.init(p, 64);
+  eim_FloatImage small;
+  small.size(32, 32);
+  eim_ComplexImage spectrum;
+  EXPECT_EQ("ert_Error void egc_FrqTrafo::createFrqImage( const eim_Image& inImageA, eim_ComplexImage& frqImageA ) "
+            "const: inImageA.width() 32 differs from initilaized width 64",
+            errorOf([&] { trafo.createFrqImage(small, spectrum); }));
+  eim_FloatImage image;
+  image.size(64, 64);
+  image.fill(1.0f);
+  trafo.createFrqImage(image, spectrum);
+  eim_ComplexImage out;
+  EXPECT_NE("(no error)", errorOf([&] { trafo.createResponseImage(40, spectrum, out); }));
+  EXPECT_NE("(no error)", errorOf([&] { trafo.createResponseImage(0, eim_ComplexImage(), out); }));
+  // A copy has no FFT objects of its own; they are made on demand.
+  egc_FrqTrafo copy(trafo);
+  copy.createResponseImage(3, spectrum, out);
+  EXPECT_EQ(8, out.width());
+  trafo.free();
+  EXPECT_EQ(64, trafo.imageWidthE);
+  EXPECT_EQ(0, trafo.kernelArrE.size());
+  EXPECT_EQ("ert_NotImplementedError esm_OutStream& egc_FrqTrafo::write( esm_OutStream& outA ) const: function is "
+            "not available",
+            errorOf([&] { formOf(trafo); }));
+  EXPECT_EQ("ert_NotImplementedError esm_InStream& egc_FrqTrafo::read( esm_InStream& inA ): function is not available",
+            errorOf([&] { readFrom(trafo, "egc_FrqTrafo "); }));
+  // 32 wide: the smallest blocks are 4 wide, below the FFT's 8.
+  egc_FrqTrafo narrow;
+  narrow.init(p, 32);
+  image.size(32, 32);
+  image.fill(1.0f);
+  narrow.createFrqImage(image, spectrum);
+  EXPECT_EQ("ert_NotImplementedError transformXXX : image width < 8: not implemented",
+            errorOf([&] { narrow.createResponseImage(39, spectrum, out); }));
+}
+
+}  // namespace
