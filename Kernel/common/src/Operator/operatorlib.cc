@@ -4,6 +4,8 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Operator/eigenshapemap.h"
 #include "Kernel/common/src/Operator/elementmaps.h"
+#include "Kernel/common/src/Operator/fd2absvecmap.h"
+#include "Kernel/common/src/Operator/fourier32imgvecmap.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
@@ -69,8 +71,8 @@ constinit const Creator g_creators[kOperatorClassCount] = {
     make<vop_AddVecMap>,  // 0x42c00b
     make<vop_ScaleVecMap>,  // 0x42c00c
     make<vop_IdentityVecMap>,  // 0x42c00d
-    nullptr,  // 0x42c00e vop_Fd2AbsVecMap (not yet built)
-    nullptr,  // 0x42c00f vop_Fourier32ImgVecMap (not yet built)
+    make<vop_Fd2AbsVecMap>,  // 0x42c00e
+    make<vop_Fourier32ImgVecMap>,  // 0x42c00f
     make<vop_EigenShapeMap>,  // 0x42c010
     make<vop_ScriptSclOp>,  // 0x42c011
     make<vop_LinSclMap>,  // 0x42c012

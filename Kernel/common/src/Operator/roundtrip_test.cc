@@ -13,6 +13,8 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Operator/eigenshapemap.h"
 #include "Kernel/common/src/Operator/elementmaps.h"
+#include "Kernel/common/src/Operator/fd2absvecmap.h"
+#include "Kernel/common/src/Operator/fourier32imgvecmap.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
@@ -84,6 +86,12 @@ const fa_test::Fillers& fillers() {
                             "avg = ets_FloatVec size = 4 ( 0, 0, 1, -2 )\neigen mat = " + fa_test::formOf(eigen) +
                             "\nsub dim = 3\n";
          o.readFromString(form.c_str());
+       }},
+      {vop_CID_Fd2AbsVecMap,
+       [](ebs_Object& o) { o.readFromString("vop_Fd2AbsVecMap 1.00\nwidth = 16\nf min = 0.25\nf max = 2\n"); }},
+      {vop_CID_Fourier32ImgVecMap,
+       [](ebs_Object& o) {
+         o.readFromString("vop_Fourier32ImgVecMap 1.00\nf min = 0.5\nf max = 3\nnormalize = false\n");
        }},
   };
   return table;

@@ -9,6 +9,9 @@
 //                              each of the m values
 //   vmap HEXFORM n v...     -> the vector map read from its text form (any
 //                              ets_VectorMap) applied to the n values
+//   imap HEXFORM w h b...   -> the image map read from its text form (any
+//                              eim_ImageVecMap) applied to the w x h byte
+//                              image given row by row
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +22,9 @@
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/imagevecmap.h"
 #include "Kernel/common/src/Operator/linintersclop.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
@@ -108,6 +113,21 @@ void answer(const std::string& lineA) {
     if (map == nullptr) throw ert_Error("not a vector map");
     int32 n = static_cast<int32>(next(in));
     ets_FloatVec out = map->map(arrOf(floats(in, n)));
+    print(std::vector<float>(out.data, out.data + out.size()));
+  } else if (command == "imap") {
+    std::string hex;
+    in >> hex;
+    ebs_String form(unhex(hex).c_str());
+    esm_InMemStream stream(form.data, form.length, esm_IO_ASCII);
+    ebs_ObjectPtr object;
+    ebs_readObject(stream, object);
+    const eim_ImageVecMap* map = dynamic_cast<const eim_ImageVecMap*>(object.get());
+    if (map == nullptr) throw ert_Error("not an image map");
+    int32 w = static_cast<int32>(next(in));
+    int32 h = static_cast<int32>(next(in));
+    eim_ByteImage image(w, h);
+    for (int32 i = 0; i < w * h; ++i) image.data[i] = static_cast<uint8>(next(in));
+    ets_FloatVec out = map->map(image);
     print(std::vector<float>(out.data, out.data + out.size()));
   } else {
     printf("error unknown request %s\n", command.c_str());

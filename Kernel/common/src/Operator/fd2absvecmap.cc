@@ -1,0 +1,118 @@
+#include "Kernel/common/src/Operator/fd2absvecmap.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Operator/op_internal.h"
+
+using vop_internal::expectKey;
+using vop_internal::isText;
+using vop_internal::readHead;
+using vop_internal::writeField;
+using vop_internal::writeHead;
+
+namespace {
+
+const int32 kVersion = 100;
+
+}  // namespace
+
+VOP_COMMON_MEMBERS(vop_Fd2AbsVecMap, ets_VectorMap, vop_CID_Fd2AbsVecMap)
+
+vop_Fd2AbsVecMap& vop_Fd2AbsVecMap::operator=(const vop_Fd2AbsVecMap& mapA) {
+  if (this == &mapA) return *this;
+  ets_VectorMap::operator=(static_cast<const ets_VectorMap&>(mapA));
+  widthE = mapA.widthE;
+  fMinE = mapA.fMinE;
+  fMaxE = mapA.fMaxE;
+  return *this;
+}
+
+esm_OutStream& vop_Fd2AbsVecMap::write(esm_OutStream& outA) const {
+  writeHead(*this, outA, kVersion);
+  if (widthE != -1 || !isText(outA)) writeField(outA, "width = ", [&] { outA.write(widthE); });
+  writeField(outA, "f min = ", [&] { outA.write(fMinE); });
+  writeField(outA, "f max = ", [&] { outA.write(fMaxE); });
+  return outA;
+}
+
+esm_InStream& vop_Fd2AbsVecMap::read(esm_InStream& inA) {
+  readHead(*this, inA, kVersion);
+  if (!isText(inA) || inA.isNext("width =")) {
+    expectKey(inA, "width =");
+    inA.read(widthE);
+  }
+  expectKey(inA, "f min =");
+  inA.read(fMinE);
+  expectKey(inA, "f max =");
+  inA.read(fMaxE);
+  return inA;
+}
+
+const ets_VectorMap& vop_Fd2AbsVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
+  static const char* const kSignature =
+      "const ets_VectorMap& vop_Fd2AbsVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
+  const int32 n = inVecA.size();
+  int32 w;
+  int32 h;
+  if (widthE == -1) {
+    w = static_cast<int32>(std::nearbyint(static_cast<float>(std::sqrt(static_cast<double>(n)))));
+    h = w;
+  } else {
+    if (widthE <= 0) throw ert_Error("%s:\nwidth %i is neither -1 nor above 0", kSignature, widthE);
+    w = widthE;
+    h = n / w;
+  }
+  if (static_cast<int64>(w) * h != n) {
+    throw ert_Error("%s:\n%i input values are no %i x %i image", kSignature, n, w, h);
+  }
+
+  imageE.size(w, h);
+  float* pixels = imageE.data;
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    pixels[i] = inVecA[i];
+    sum += inVecA[i];
+  }
+  const float mean = sum / static_cast<float>(n);
+  // Fade to the mean outside radius r0: the logistic weight is one half at
+  // r0 and falls by e for every cx / 8 pixels beyond it.
+  const int32 cx = w / 2;
+  const int32 cy = h / 2;
+  const int32 r0 = cx - w / 8;
+  const float s = 8.0f / static_cast<float>(cx);
+  for (int32 y = 0; y < h; ++y) {
+    for (int32 x = 0; x < w; ++x) {
+      int32 dx = cx - x;
+      int32 dy = cy - y;
+      float r = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+      float t = (r - static_cast<float>(r0)) * s;
+      float g = static_cast<float>(1.0 / (1.0 + std::exp(static_cast<double>(t))));
+      float& p = pixels[y * w + x];
+      float pg = p * g;
+      p = static_cast<float>(static_cast<double>(mean) * (1.0 - static_cast<double>(g)) + static_cast<double>(pg));
+    }
+  }
+  fftE.imageTrafo(imageE, spectrumE);
+
+  const float rMin = static_cast<float>(static_cast<double>(fMinE) * 0.3183098861837907 * cx);
+  const float rMax = static_cast<float>(static_cast<double>(fMaxE) * 0.3183098861837907 * cx);
+  resultE.size((h / 2) * w);
+  int32 k = 0;
+  for (int32 y = 0; y < cy; ++y) {
+    for (int32 x = 0; x < w; ++x) {
+      int32 dx = cx - x;
+      int32 dy = cy - y;
+      float r = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+      if (rMin <= r && r < rMax) resultE[k++] = r * spectrumE.data[y * w + x];
+    }
+  }
+  resultE.size(k);
+  float squares = 0.0f;
+  for (int32 i = 0; i < k; ++i) squares += resultE[i] * resultE[i];
+  if (squares > 0.0f) {
+    float f = static_cast<float>(1.0 / std::sqrt(static_cast<double>(squares)));
+    for (int32 i = 0; i < k; ++i) resultE[i] = resultE[i] * f;
+  }
+  outVecA = resultE;
+  return *this;
+}
