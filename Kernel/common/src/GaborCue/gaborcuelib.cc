@@ -2,6 +2,9 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
+#include "Kernel/common/src/GaborCue/aphbunchcue.h"
+#include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
+#include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/aphhomcuearr.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
@@ -92,9 +95,9 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x16014 egc_AbsNetCue
     nullptr,               // 0x16015 egc_AbsNetCueArr
     nullptr,               // 0x16016 egc_AbsNetGraph
-    nullptr,               // 0x16017 egc_APhBunchCue
-    nullptr,               // 0x16018 egc_APhBunchCueArr
-    nullptr,               // 0x16019 egc_APhBunchGraph
+    make<egc_APhBunchCue>,    // 0x16017
+    make<egc_APhBunchCueArr>,  // 0x16018
+    make<egc_APhBunchGraph>,   // 0x16019
     nullptr,               // 0x1601a egc_DispGraphImageRelator
     make<egc_DispCueArrThrRelator>,     // 0x1601b
     make<egc_DispCueArrThrWgtRelator>,  // 0x1601c

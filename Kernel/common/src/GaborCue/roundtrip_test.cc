@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
+#include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
@@ -49,6 +50,26 @@ const fa_test::Fillers& fillers() {
       {egc_CID_APhCue, [](ebs_Object& o) {
          static_cast<egc_APhCue&>(o) =
              egc_test::jet(explicitFamily(), {0.25f, 1.5f, 0.0f, 3.0f}, {0, 16384, 0x8000, 0xfffe});
+       }},
+      {egc_CID_APhBunchCue, [](ebs_Object& o) {
+         egc_APhBunchCue& bunch = static_cast<egc_APhBunchCue&>(o);
+         bunch.size(2, explicitFamily());
+         for (int32 i = 0; i < 8; ++i) bunch.storeE[i] = ebs_AbsPhase(2.0f - 0.25f * i, ebs_Phase(static_cast<uint16>(i * 777)));
+       }},
+      {egc_CID_APhBunchCueArr, [](ebs_Object& o) {
+         egc_APhBunchCueArr& arr = static_cast<egc_APhBunchCueArr&>(o);
+         arr.size(2, explicitFamily());
+         egc_APhBunchCue bunch;
+         bunch.size(3, explicitFamily());
+         for (int32 i = 0; i < 12; ++i) bunch.storeE[i] = ebs_AbsPhase(0.5f * i, ebs_Phase(static_cast<uint16>(i * 5555)));
+         arr.cue(1, bunch);
+       }},
+      {egc_CID_APhBunchGraph, [](ebs_Object& o) {
+         egc_APhBunchGraph& graph = static_cast<egc_APhBunchGraph&>(o);
+         egc_APhBunchCueArr arr;
+         arr.size(1, explicitFamily());
+         graph.cueCollectionRefE = arr.clone();
+         graph.spatialTagE = "face";
        }},
       {egc_CID_FrqKernel, [](ebs_Object& o) {
          static_cast<egc_FrqKernel&>(o).create(ets_Float2DVec(0.75f, -0.5f), 5.0f, 1.5f, 16);

@@ -1,0 +1,156 @@
+#include "Kernel/common/src/GaborCue/aphbunchcue.h"
+
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
+#include "Kernel/common/src/GaborCue/aphbunchgraph.h"
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
+
+namespace {
+
+using egc_test::err;
+using egc_test::errorOf;
+using egc_test::family5x8;
+using egc_test::formOf;
+using egc_test::readFrom;
+
+class APhBunchTest : public egc_test::GaborCueTest {};
+
+egc_APhCue probe() {
+  egc_APhCue j;
+  j.gaborParamE = family5x8();
+  j.size(40);
+  for (int32 k = 0; k < 40; ++k) j[k] = ebs_AbsPhase(0.1f + 0.01f * static_cast<float>(k % 5), ebs_Phase(static_cast<uint16>(k * 5003u)));
+  return j;
+}
+
+// Members 0 .. 4 are the probe scaled by 5, 4, 3, 2, 1; all but member 3
+// have their phases scrambled, so amplitudes rank member 3 fourth while it
+// alone matches the probe's phases.
+egc_APhBunchCue ranked() {
+  egc_APhCue j = probe();
+  egc_APhBunchCue bunch;
+  bunch.size(5, j.gaborParamE);
+  for (int32 m = 0; m < 5; ++m) {
+    egc_APhCue member = j;
+    for (int32 k = 0; k < 40; ++k) {
+      member[k].abs *= static_cast<float>(5 - m);
+      if (m != 3) member[k].phase.code = static_cast<uint16>(member[k].phase.code + 16384 + k * 7919u * (m + 1));
+    }
+    bunch.cue(m, member);
+  }
+  return bunch;
+}
+
+TEST_F(APhBunchTest, BestMember) {
+  egc_APhBunchCue bunch = ranked();
+  egc_APhCue j = probe();
+  float energy = j.absEnergy();
+  EXPECT_FLOAT_EQ(5 * energy, bunch.sim(j));
+  egc_AbsCue amplitudes;
+  amplitudes = static_cast<const ebs_Object&>(j);
+  EXPECT_FLOAT_EQ(5 * energy, bunch.sim(amplitudes));
+  EXPECT_NEAR(1.0f, bunch.sim(j, 8, 16), 1e-6);
+  ets_Float2DVec d(7, 7);
+  EXPECT_NEAR(2 * energy, bunch.disp(j, d), 1e-5);
+  EXPECT_NEAR(0.0f, d.x, 1e-6);
+  EXPECT_EQ(err("float egc_APhBunchCue::sim( const evc_Cue& cueA ) const: cannot compute similarity to cueA "
+                "'evc_FloatCue'"),
+            errorOf([&] { egc_APhBunchCue().sim(evc_FloatCue()); }));
+  EXPECT_EQ(err("float egc_APhBunchCue::disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const: cannot compute "
+                "disparity to cueA 'egc_AbsCue'"),
+            errorOf([&] { bunch.disp(amplitudes, d); }));
+
+  egc_APhBunchCue empty;
+  empty.size(0, family5x8());
+  EXPECT_EQ(0.0f, empty.sim(j));
+  EXPECT_EQ(0.0f, empty.disp(j, d));
+  EXPECT_EQ(0.0f, d.y);
+}
+
+// n * fraction rounds half to even: 2.5 estimates two members (not the
+// phase-matching fourth), 3.5 four.
+TEST_F(APhBunchTest, TwoStageSearch) {
+  egc_APhBunchCue bunch = ranked();
+  egc_APhCue j = probe();
+  float matched = 2 * j.absEnergy();
+  ebs_FloatArr sims;
+  ebs_IntArr order;
+  ets_Float2DVec d;
+  EXPECT_LT(bunch.simArr(j, 0.5f, d, sims, order), matched * 0.9f);
+  ASSERT_EQ(5, sims.size());
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(i, order[i]);
+  for (int32 i = 1; i < 5; ++i) EXPECT_GE(sims[i - 1], sims[i]);
+  EXPECT_NEAR(matched, bunch.simArr(j, 0.7f, d, sims, order), 1e-5);
+  // Over a kernel range the ranking and the estimate are normalised.
+  EXPECT_NEAR(1.0f, bunch.dispSimArr(j, 8, 24, 2.0f, d, sims, order), 1e-4);
+  EXPECT_LT(bunch.dispSimArr(j, 8, 24, 0.2f, d, sims, order), 0.9f);
+  EXPECT_NE("(no error)", errorOf([&] { bunch.simArr(j, NAN, d, sims, order); }));
+  egc_APhBunchCue empty;
+  empty.size(0, family5x8());
+  EXPECT_EQ(0.0f, empty.simArr(j, 1.0f, d, sims, order));
+  EXPECT_EQ(0, sims.size());
+}
+
+TEST_F(APhBunchTest, Reduce) {
+  egc_APhBunchCue bunch = ranked();
+  egc_APhBunchCue kept = bunch;
+  kept.reduce(2.0f, false, false);  // no pair above 2: only normalised
+  EXPECT_EQ(5, kept.size());
+  EXPECT_NEAR(1.0f, static_cast<const egc_APhCue&>(kept.cue(4)).absEnergy(), 1e-5);
+  kept = bunch;
+  kept.reduce(-2.0f, false, false);
+  EXPECT_EQ(1, kept.size());
+  // Two copies of one jet combine into that jet.
+  egc_APhCue j = probe();
+  egc_APhBunchCue twins;
+  twins.size(2, j.gaborParamE);
+  twins.cue(0, j);
+  twins.cue(1, j);
+  twins.reduce(0.5f, true, true);
+  ASSERT_EQ(1, twins.size());
+  j.normalize();
+  EXPECT_NEAR(j[7].abs, static_cast<const egc_APhCue&>(twins.cue(0))[7].abs, 1e-4);
+}
+
+TEST_F(APhBunchTest, BunchArrayAndGraph) {
+  egc_APhBunchCueArr arr;
+  arr.size(3, family5x8());
+  arr.cue(0, ranked());
+  arr.cue(2, ranked());
+  const egc_APhBunchCue& first = static_cast<const egc_APhBunchCue&>(arr.cue(1));
+  EXPECT_EQ(0, first.size());  // never stored: no members
+  arr.cue(2);
+  EXPECT_EQ(5, first.size());  // one view, re-aimed
+  EXPECT_EQ(arr.bunchArrE[2].data, first.storeE.data);
+  EXPECT_NE("(no error)", errorOf([&] { arr.cue(3); }));
+  egc_APhBunchCue alien;
+  egc_GaborParam small;
+  small.init(1, 2, 1, 1, 6, 2);
+  alien.size(1, small);
+  EXPECT_NE("(no error)", errorOf([&] { arr.cue(1, alien); }));
+
+  egc_APhBunchCueArr back;
+  readFrom(back, formOf(arr));
+  EXPECT_EQ(formOf(arr), formOf(back));
+  std::string bad = formOf(arr);
+  bad.replace(bad.find("( 5, 0, 5 )"), 11, "( 5, 1, 5 )");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+  EXPECT_EQ(formOf(arr), formOf(back));
+
+  egc_APhBunchGraph graph;
+  EXPECT_NE("(no error)", errorOf([&] { graph.gaborParam(); }));
+  graph.cueCollectionRefE = arr.clone();
+  EXPECT_TRUE(graph.gaborParam() == family5x8());
+  egc_APhHomCueArr plain;
+  graph.cueCollectionRefE = plain.clone();
+  EXPECT_EQ(err("const egc_GaborParam& egc_APhBunchGraph::gaborParam() const: cannot extract gabor parameter form "
+                "cue data collection 'egc_APhHomCueArr'"),
+            errorOf([&] { graph.trafo(1); }));
+  EXPECT_EQ(err("ebs_Object& egc_APhBunchGraph::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'evc_CueGraph&' into 'egc_APhBunchGraph&'"),
+            errorOf([&] { graph = static_cast<const ebs_Object&>(evc_CueGraph()); }));
+}
+
+}  // namespace
