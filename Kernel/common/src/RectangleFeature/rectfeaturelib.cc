@@ -2,10 +2,12 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
+#include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
 #include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/localfeatureset.h"
 #include "Kernel/common/src/RectangleFeature/nodefeature.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
 #include "Kernel/common/src/RectangleFeature/slantdetector.h"
@@ -56,7 +58,7 @@ constinit const Creator g_creators[kRectFeatureClassCount] = {
     make<erf_DbfCentipede>,  // 0x1f007
     make<erf_SlantDetector>,  // 0x1f008
     make<erf_DbfSet>,  // 0x1f009
-    nullptr,  // 0x1f00a erf_LocalFeatureSet (not yet built)
+    make<erf_LocalFeatureSet>,  // 0x1f00a
     make<erf_NodeFeature>,  // 0x1f00b
     make<erf_TreeFeature>,  // 0x1f00c
     make<erf_LocalTreeFeature>,  // 0x1f00d
@@ -109,5 +111,7 @@ void erf_init() {
   g_initDone = true;
   eim_init();
   ege_init();
+  // The local feature set's reference graph and old forms name graph classes.
+  egp_init();
   erf_registerClasses();
 }

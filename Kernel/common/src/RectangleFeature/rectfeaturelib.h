@@ -1,7 +1,8 @@
 // The RectangleFeature (erf_) library's class table, its create function and
 // its init. The table is constant-initialised and registered only by
 // erf_registerClasses (through erf_init, which first initialises the Image
-// and Geometry libraries whose classes this table names as bases).
+// and Geometry libraries whose classes this table names as bases, and the
+// Graph library whose graphs the local feature set holds).
 // erf_create makes the creatable classes by their exact class id and refuses
 // every other number with the library's "disabled or not implemented" or
 // "not registred" error. Plain once-flags: initialise on one thread before
@@ -37,8 +38,8 @@ const ebs_ClassId& erf_classIdOf(uint32 classIdA);
 
 ebs_Object* erf_create(uint32 classIdA);
 void erf_registerClasses();
-// The Image and Geometry libraries first (and through them Tensor and
-// Basic), then the table above; every later call returns at once.
+// The Image, Geometry and Graph libraries first (and through them Tensor
+// and Basic), then the table above; every later call returns at once.
 void erf_init();
 
 #endif  // KERNEL_COMMON_SRC_RECTANGLEFEATURE_RECTFEATURELIB_H_

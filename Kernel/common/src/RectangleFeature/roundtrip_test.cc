@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
 #include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/localfeatureset.h"
 #include "Kernel/common/src/RectangleFeature/nodefeature.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
@@ -96,6 +98,13 @@ const fa_test::Fillers& fillers() {
       {erf_CID_DbfSet, [](ebs_Object& o) { o = set(); }},
       {erf_CID_NodeFeature, [](ebs_Object& o) { o = tree(); }},
       {erf_CID_CascadeFeature, [](ebs_Object& o) { o = cascade(); }},
+      {erf_CID_LocalFeatureSet,
+       [](ebs_Object& o) {
+         erf_LocalFeatureSet& f = static_cast<erf_LocalFeatureSet&>(o);
+         f.refGraphRef().assign(egp_SpatialGraph());
+         f.append(erf_localEntry(set(), {1.5f, 2, 1}, {3, 4, 1}, {1, 2, 1.25f}, "left eye"));
+         f.append(erf_localEntry(cascade(), {-1, 0, 2}, {3, 4, 1}, {1, 1, 1}, nullptr));
+       }},
       {erf_CID_SlantDetector,
        [](ebs_Object& o) {
          erf_SlantDetector& d = static_cast<erf_SlantDetector&>(o);
