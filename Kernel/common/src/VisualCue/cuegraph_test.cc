@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Kernel/common/src/Graphics/testing/recording_graphics.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/testing/stand_ins.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
@@ -221,6 +222,25 @@ TEST_F(CueGraphs, ConsistencyAndRefusalsOfIncompleteGraphs) {
   bad.free();
   EXPECT_EQ(errorOf([&] { bad.exportGraph(out); }), err(exportSig + "the graph holds no cluster"));
   EXPECT_EQ(out.numberOfNodes(), 0);
+}
+
+TEST_F(CueGraphs, PaintDrawsTheExportedSpatialGraph) {
+  evc_CueGraph graph;
+  graph.import(spatial());
+  egp_SpatialGraph exported;
+  graph.exportGraph(exported);
+  egr_test::Recording viaGraph, viaSpatial;
+  graph.paint(egr_test::RecordingGraphics(&viaGraph), 5, 7);
+  exported.paint(egr_test::RecordingGraphics(&viaSpatial), 5, 7);
+  EXPECT_FALSE(viaGraph.calls.empty());
+  EXPECT_EQ(viaGraph.calls, viaSpatial.calls);
+
+  graph.free();
+  egr_test::Recording none;
+  EXPECT_EQ(errorOf([&] { graph.paint(egr_test::RecordingGraphics(&none), 0, 0); }),
+            err("void evc_CueGraph::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const:\nthe graph "
+                "holds no cluster"));
+  EXPECT_TRUE(none.calls.empty());
 }
 
 TEST_F(CueGraphs, PointerHoldsCueGraphsOnly) {

@@ -57,10 +57,10 @@ TEST_F(Trafos, PointerHoldsTransformsOnly) {
   const evc_Trafo* trafo = ptr.get();
   EXPECT_EQ(trafo->refCount, 1);
   ebs_ObjectPtr other;
-  other.create(evc_classIdOf(evc_CID_FloatCue));
+  other.create(evc_classIdOf(evc_CID_CueGraph));
   EXPECT_EQ(errorOf([&] { ptr = other; }),
             err("evc_TrafoPtr& evc_TrafoPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to "
-                "'evc_FloatCue'"));
+                "'evc_CueGraph'"));
   EXPECT_EQ(errorOf([&] { ptr.create(evc_classIdOf(evc_CID_FloatCue)); }),
             err("evc_TrafoPtr& evc_TrafoPtr::create( const ebs_ClassId& classIdA ): classIdA 'evc_FloatCue' is not a "
                 "transform"));
