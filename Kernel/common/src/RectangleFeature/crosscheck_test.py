@@ -4,7 +4,11 @@ Integral images against numpy: cumsum over rows and columns in uint32 for
 random sizes including 0 and 1, the bordered form against numpy.pad in edge
 mode then the same cumsum, the inverse step against numpy.diff of the sums
 (low 8 bits), and the squares image against the cumsum of (p * p + 8) >> 4.
-One driver process answers every case.
+
+Decision stumps against a numpy brute force that scores every one of the
+10,000 bins as a threshold for both polarities directly from the samples
+(weights of 1/64, so every sum is exact): the lowest bin of the smallest
+weighted error wins. One driver process answers every case of a check.
 """
 import subprocess
 import sys
@@ -82,6 +86,52 @@ for w, h, bx, by, p, v in cases:
     e = (corners[1:, 1:] - corners[:-1, 1:] - corners[1:, :-1] + corners[:-1, :-1]) & 0xff
     if not np.array_equal(ints(next(replies)), e.astype(np.int64).ravel()):
         failures.append(f"inverse {where}")
+
+
+def bins(values):
+    position = ((values.astype(np.float64) + 1.0) * 5000.0).astype(np.float32)
+    position = np.where(np.isnan(position), np.float32(0), np.clip(position, 0, 9999))
+    return np.rint(position).astype(np.int64)
+
+
+stump_cases = []
+for case in range(30):
+    n = 64
+    labels = np.where(rng.random(n) < 0.4, 1.0, -1.0).astype(np.float32)
+    if case % 5 == 0:
+        labels[:] = 1.0
+    values = rng.uniform(-1.3 if case % 2 else -1.0, 1.3 if case % 2 else 1.0, n).astype(np.float32)
+    if case % 3 == 0:
+        values = np.round(values, 1).astype(np.float32)  # ties in bins
+    values[: case % 4] = np.float32([10.0, -7.0, np.nan])[: case % 4]
+    weights = np.full(n, 1.0 / 64, np.float32)
+    stump_cases.append((labels, values, weights))
+replies = ask([f"stump {len(l)} {' '.join('%.9g' % v for v in np.concatenate([l, v, w]))}"
+               for l, v, w in stump_cases])
+for (labels, values, weights), reply in zip(stump_cases, replies):
+    got = [float(x) for x in reply.split()] if not reply.startswith("error") else []
+    if len(got) != 4:
+        failures.append(f"stump: {reply}")
+        continue
+    b = bins(values)
+    positive = labels > 0
+    # Every bin t as the threshold, straight from the samples: polarity +1
+    # calls the bins above t positive; its error is err_plus, the other 1 - it.
+    below = b[None, :] <= np.arange(10000)[:, None]
+    w = weights.astype(np.float64)
+    err_plus = (below & positive) @ w + (~below & ~positive) @ w
+    errors = np.minimum(err_plus, 1.0 - err_plus)
+    t = int(np.argmin(errors))  # the lowest bin on ties
+    err = float(errors[t])
+    polarity = 1.0 if err_plus[t] < 0.5 else -1.0
+    if err == 0.5:
+        t, polarity = 0, -1.0
+    threshold = np.float32(t * 0.0002 - 1) if polarity > 0 else np.float32(1 - t * 0.0002)
+    if got[0] != polarity or np.float32(got[1]) != threshold or got[2] != err:
+        failures.append(f"stump: got {got[:3]}, brute force {[polarity, float(threshold), err]}")
+    # Inside [-1, 1] the stump's own error matches up to the binning.
+    if np.all(np.abs(values) <= 1) and abs(got[3] - err) > 0.1:
+        failures.append(f"stump error {got[3]} far from {err}")
 
 if failures:
     print("\n".join(failures[:20]))

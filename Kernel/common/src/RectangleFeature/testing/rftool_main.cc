@@ -5,7 +5,10 @@
 //   border w h bx by p...   -> the bordered integral image (its size first)
 //   inverse w h v...        -> the pixels back from integral values v
 //   squares w h p...        -> the sums, then the squares image
+//   stump n label... value... weight... -> polarity, threshold, the training
+//                           error and the stump's error by erf_stumpError
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/RectangleFeature/integralimage.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
+#include "Kernel/common/src/RectangleFeature/stump.h"
 
 namespace {
 
@@ -34,7 +38,8 @@ void answer(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string op;
   int32 w = 0, h = 0;
-  in >> op >> w >> h;
+  in >> op >> w;
+  if (op != "stump") in >> h;
   if (op == "int") {
     eim_IntImage out;
     erf_integralImage(readBytes(in, w, h), out);
@@ -57,6 +62,20 @@ void answer(const std::string& lineA) {
     erf_integralImages(readBytes(in, w, h), sums, squares);
     printInts(sums);
     printInts(squares);
+  } else if (op == "stump") {
+    // w is the sample count here.
+    ebs_FloatArr labels, values, weights;
+    for (ebs_FloatArr* arr : {&labels, &values, &weights}) {
+      arr->size(w);
+      for (int32 i = 0; i < w; ++i) {
+        std::string token;  // "nan" and "inf" too, which >> does not take
+        in >> token;
+        (*arr)[i] = std::strtof(token.c_str(), nullptr);
+      }
+    }
+    erf_Stump stump;
+    const float error = erf_trainStump(labels, values, weights, &stump);
+    printf(" %.9g %.9g %.9g %.9g", stump.polarity, stump.threshold, error, erf_stumpError(labels, values, weights, stump));
   } else {
     printf("error unknown request %s", op.c_str());
   }
