@@ -11,8 +11,9 @@ frequencies, within float rounding.
 Transforms: each kernel's reduced response equals numpy's circular
 convolution with the block-truncated kernel, sampled every W/p pixels and
 demodulated by the k offset (complex error below 1e-4 of the largest); the
-homogeneous transform's normalised jets equal numpy's at the sampled pixels
-(1e-4) and, loosely, the untruncated analytic Gabor responses at every pixel.
+homogeneous and the pyramid transform's normalised jets equal numpy's at the
+sampled pixels (1e-4) and, loosely, the untruncated analytic Gabor responses
+at every pixel.
 Physics: an image and numpy Fourier-shifted copies by sub-pixel (dx, dy) in
 all four quadrants: the jets' disp recovers the shift within 0.05 px.
 """
@@ -176,6 +177,8 @@ def check_kernels(lines, answers):
 
 FAMILY = (2, 4, np.pi / 2, 1 / np.sqrt(2), TWO_PI, 2.0)
 FAMILY_5X8 = (5, 8, np.pi / 2, 1 / np.sqrt(2), TWO_PI, 2.0)
+# Precision 6 gives blocks of 32, 16 and 8 at W = 64: several pyramid levels.
+FAMILY_WIDE = (5, 8, np.pi / 2, 1 / np.sqrt(2), TWO_PI, 6.0)
 
 
 def family_text(fam):
@@ -251,20 +254,30 @@ def transform_cases():
     img = smooth_image(w, 9)
     points = [(x, y) for y in range(0, w, 8) for x in range(0, w, 8)]
     all_points = [(x, y) for y in range(w) for x in range(w)]
-    lines = ["jets %d %s %d %s %s" % (w, family_text(FAMILY_5X8), len(pts), " ".join("%d %d" % q for q in pts),
-                                      floats(img.ravel())) for pts in (points, all_points)]
+    lines = ["jets %s %d %s %d %s %s" % (kind, w, family_text(FAMILY_WIDE), len(pts), " ".join("%d %d" % q for q in pts),
+                                         floats(img.ravel()))
+             for kind in ("hom", "pyr") for pts in (points, all_points)]
     answers = ask(lines)
+    kcount = 40
+    check_jets(w, img, points, all_points, answers[0:2], "homogeneous", 1e-4)
+    # The pyramid's reads rebuild a sampled phase from its lower neighbour
+    # with steps divided by the level factor in integers: a few phase units.
+    check_jets(w, img, points, all_points, answers[2:4], "pyramid", 1e-3)
+
+
+def check_jets(w, img, points, all_points, answers, what, sampled_limit):
     kcount = 40
     # Between the sampled pixels amplitudes and phases are interpolated, so
     # the analytic responses are met only loosely: on average within 0.03,
     # nowhere beyond 0.3 (unit-energy jets).
-    for pts, answer, truncated, limit, name in ((points, answers[0], True, 1e-4, "sampled"),
+    for pts, answer, truncated, limit, name in ((points, answers[0], True, sampled_limit, "sampled"),
                                                  (all_points, answers[1], False, 0.3, "analytic")):
+        name = what + " " + name
         if answer.startswith("error"):
             failures.append(f"jets {name}: {answer}")
             continue
         got = jets_of(answer, len(pts), kcount)
-        ref = reference_jets(w, img, FAMILY_5X8, truncated)
+        ref = reference_jets(w, img, FAMILY_WIDE, truncated)
         want = np.array([ref[y, x] for x, y in pts])
         err = np.abs(got - want).max()
         if not err < limit:

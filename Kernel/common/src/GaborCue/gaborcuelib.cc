@@ -9,6 +9,7 @@
 #include "Kernel/common/src/GaborCue/aphhomcuearr.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
+#include "Kernel/common/src/GaborCue/aphpyrtrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
@@ -85,12 +86,12 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x1600a egc_AbsHomCueImg
     make<egc_APhHomCueImg>,  // 0x1600b
     nullptr,               // 0x1600c egc_AbsPyrCueImg
-    nullptr,               // 0x1600d egc_APhPyrCueImg
+    make<egc_APhPyrCueImg>,  // 0x1600d
     nullptr,               // 0x1600e egc_APhSpcCueImg
     nullptr,               // 0x1600f egc_AbsHomTrf
     make<egc_APhHomTrf>,   // 0x16010
     nullptr,               // 0x16011 egc_AbsPyrTrf
-    nullptr,               // 0x16012 egc_APhPyrTrf
+    make<egc_APhPyrTrf>,   // 0x16012
     nullptr,               // 0x16013 egc_APhSpcTrf
     nullptr,               // 0x16014 egc_AbsNetCue
     nullptr,               // 0x16015 egc_AbsNetCueArr
@@ -126,6 +127,12 @@ void setUp(ebs_Object& trafoA, const egc_GaborParam& gaborParamA, bool subPixelA
   switch (trafoA.classId().number) {
     case egc_CID_APhHomTrf: {
       egc_APhHomTrf& trafo = static_cast<egc_APhHomTrf&>(trafoA);
+      trafo.gaborParamE = gaborParamA;
+      trafo.initializedE = false;
+      break;
+    }
+    case egc_CID_APhPyrTrf: {
+      egc_APhPyrTrf& trafo = static_cast<egc_APhPyrTrf&>(trafoA);
       trafo.gaborParamE = gaborParamA;
       trafo.initializedE = false;
       break;

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
+#include "Kernel/common/src/GaborCue/aphpyrtrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
@@ -87,6 +88,21 @@ const fa_test::Fillers& fillers() {
          }
        }},
       {egc_CID_APhHomTrf, [](ebs_Object& o) { static_cast<egc_APhHomTrf&>(o).gaborParamE = egc_test::family5x8(); }},
+      {egc_CID_APhPyrCueImg, [](ebs_Object& o) {
+         egc_APhPyrCueImg& image = static_cast<egc_APhPyrCueImg&>(o);
+         egc_GaborParam p;
+         p.init(2, 1, 1.0, 0.5, 6.0, 2.0);
+         ets_Float2DVecArr offsets;
+         offsets.size(2);
+         offsets[1] = ets_Float2DVec(0.25f, -0.5f);
+         image.init(4, 4, p, offsets);
+         image.kernelImageArrE[0].size(4, 4);
+         image.kernelImageArrE[0].fill(ebs_AbsPhase(0.5f, ebs_Phase(1234)));
+         image.kernelImageArrE[1].size(2, 2);
+         image.kernelImageArrE[1].fill(ebs_AbsPhase(2.0f, ebs_Phase(65000)));
+         image.initLevels();
+       }},
+      {egc_CID_APhPyrTrf, [](ebs_Object& o) { static_cast<egc_APhPyrTrf&>(o).gaborParamE = egc_test::family5x8(); }},
       {egc_CID_DispCueArrThrRelator,
        [](ebs_Object& o) { static_cast<egc_DispCueArrThrRelator&>(o).thresholdE = 0.375f; }},
       {egc_CID_DispCueArrThrWgtRelator, [](ebs_Object& o) {

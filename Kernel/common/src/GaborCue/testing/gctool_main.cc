@@ -11,9 +11,9 @@
 //   response W family image -> per kernel: k (2), k offset (2), the block's
 //                            first column and row, its side, then the complex
 //                            response row by row
-//   jets W family n (x y)*n image
-//                         -> the homogeneous transform's jets at n integer
-//                            points: abs and phase code per kernel
+//   jets hom|pyr W family n (x y)*n image
+//                         -> the homogeneous or pyramid transform's jets at
+//                            n points: abs and phase code per kernel
 //   disp W family x y imageA imageB
 //                         -> disp of the jet of A at (x, y) against B's: dx dy
 // family = levels directions maximum factor sigma precision; images are W*W
@@ -26,6 +26,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
+#include "Kernel/common/src/GaborCue/aphpyrtrf.h"
 #include "Kernel/common/src/GaborCue/fft2d.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
@@ -156,8 +157,9 @@ std::string response(std::istringstream& inA) {
 }
 
 std::string jets(std::istringstream& inA) {
+  std::string kind;
   int32 w = 0;
-  inA >> w;
+  inA >> kind >> w;
   egc_GaborParam p = readFamily(inA);
   int32 n = 0;
   inA >> n;
@@ -166,10 +168,11 @@ std::string jets(std::istringstream& inA) {
   for (int32 i = 0; i < n; ++i) inA >> xs[i] >> ys[i];
   eim_FloatImage image;
   readImage(inA, w, image);
-  egc_APhHomTrf trafo;
-  trafo.gaborParamE = p;
-  egc_APhHomCueImg cues;
-  trafo.transform(image, cues);
+  egc_APhHomCueImg homCues;
+  egc_APhPyrCueImg pyrCues;
+  evc_CueImage& cues = kind == "pyr" ? static_cast<evc_CueImage&>(pyrCues) : homCues;
+  ebs_ObjectPtr trafo = egc_createTrafo(egc_classIdOf(egc_CID_APhCue), p, kind == "pyr" ? 0 : 1);
+  static_cast<const evc_Trafo&>(*trafo).transform(image, cues);
   std::string line;
   for (int32 i = 0; i < n; ++i) {
     const egc_APhCue& jet = static_cast<const egc_APhCue&>(cues.cue(xs[i], ys[i]));

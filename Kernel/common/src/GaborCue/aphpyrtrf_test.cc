@@ -1,0 +1,132 @@
+#include "Kernel/common/src/GaborCue/aphpyrtrf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Kernel/common/src/GaborCue/aphhomcueimg.h"
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+#include "Kernel/common/src/Image/byteimage.h"
+
+namespace {
+
+using egc_test::err;
+using egc_test::errorOf;
+using egc_test::family5x8;
+using egc_test::formOf;
+using egc_test::readFrom;
+
+class APhPyrTrfTest : public egc_test::GaborCueTest {};
+
+uint16 units(float radiansA) {
+  return static_cast<uint16>(static_cast<int64>(std::nearbyint(10430.378350470453 * radiansA)));
+}
+
+// Two kernels: one full-size (8 x 8), one of level 1 (4 x 4).
+egc_APhPyrCueImg twoLevels() {
+  egc_GaborParam p;
+  p.init(2, 1, 1.0, 0.5, 6.0, 2.0);
+  ets_Float2DVecArr offsets;
+  offsets.size(2);
+  offsets[0] = ets_Float2DVec(0.0f, 0.0f);
+  offsets[1] = ets_Float2DVec(0.25f, 0.0f);
+  egc_APhPyrCueImg image;
+  image.init(8, 8, p, offsets);
+  image.kernelImageArrE[0].size(8, 8);
+  image.kernelImageArrE[1].size(4, 4);
+  for (int32 i = 0; i < 64; ++i) image.kernelImageArrE[0].data[i] = ebs_AbsPhase(1.0f, ebs_Phase(static_cast<uint16>(i)));
+  for (int32 i = 0; i < 16; ++i) {
+    image.kernelImageArrE[1].data[i] = ebs_AbsPhase(static_cast<float>(i + 1), ebs_Phase(static_cast<uint16>(i * 100)));
+  }
+  image.initLevels();
+  return image;
+}
+
+TEST_F(APhPyrTrfTest, CueImageReads) {
+  egc_APhPyrCueImg image = twoLevels();
+  ASSERT_EQ(2, image.levelSizeArrE.size());
+  EXPECT_EQ(1, image.levelSizeArrE[0]);
+  EXPECT_EQ(1, image.levelSizeArrE[1]);
+  EXPECT_EQ(static_cast<int16>(units(0.25f)), image.kOffsetXArrE[1]);
+  auto raw = [&](float xA, float yA) {
+    const egc_APhCue& jet = static_cast<const egc_APhCue&>(image.cue(xA, yA));
+    // Undo the normalisation by the full-size kernel's known amplitude 1.
+    return std::make_pair(jet[1].abs / jet[0].abs, jet[1].phase.code);
+  };
+  // Even pixel: the sampled value; odd x: the mean of its two neighbours,
+  // the right one wrapping to column 0.
+  EXPECT_FLOAT_EQ(6.0f, raw(2, 2).first);  // sample (1, 1)
+  EXPECT_FLOAT_EQ(0.5f * (6.0f + 7.0f), raw(3, 2).first);
+  EXPECT_FLOAT_EQ(0.5f * (8.0f + 5.0f), raw(7, 2).first);
+  EXPECT_EQ(raw(2.4f, 3.6f), raw(2.0f, 4.0f));
+  EXPECT_EQ(raw(-1.0f, 0.0f), raw(7.0f, 0.0f));
+  EXPECT_EQ(raw(0.0f, 8.0f), raw(0.0f, 0.0f));
+  const egc_APhCue& jet = static_cast<const egc_APhCue&>(image.cue(5, 1));
+  EXPECT_NEAR(1.0f, jet.absEnergy(), 1e-6);
+
+  egc_APhPyrCueImg empty;
+  EXPECT_NE("(no error)", errorOf([&] { empty.cue(0, 0); }));
+  EXPECT_NE("(no error)", errorOf([&] { image.cue(INFINITY, 0); }));
+  egc_APhPyrCueImg copy(empty);  // an image without parameters copies
+  egc_APhPyrCueImg back;
+  readFrom(back, formOf(image));
+  EXPECT_EQ(formOf(image), formOf(back));
+  EXPECT_EQ(raw(3, 5), std::make_pair(static_cast<const egc_APhCue&>(back.cue(3, 5))[1].abs /
+                                          static_cast<const egc_APhCue&>(back.cue(3, 5))[0].abs,
+                                      static_cast<const egc_APhCue&>(back.cue(3, 5))[1].phase.code));
+  // Kernel images that grow along the kernel order are refused.
+  egc_APhPyrCueImg grown = twoLevels();
+  grown.kernelImageArrE[0].size(4, 4);
+  grown.kernelImageArrE[1].size(8, 8);
+  EXPECT_NE("(no error)", errorOf([&] { grown.initLevels(); }));
+  egc_GaborParam rising;
+  rising.init(2, 1, 1.0, 2.0, 6.0, 2.0);
+  EXPECT_EQ(err("void egc_APhPyrCueImg::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): "
+                "gabor parameters must be sorted for this cue image"),
+            errorOf([&] { image.init(8, 8, rising, image.kOffsetArrE); }));
+  EXPECT_EQ(8, image.width());
+}
+
+TEST_F(APhPyrTrfTest, PhaseCorrection) {
+  eim_AbsPhaseImage image;
+  image.size(4, 4);
+  image.fill(ebs_AbsPhase(1.0f, ebs_Phase(0)));
+  egc_APhPyrTrf::phaseCorrection(image, ets_Float2DVec(0.5f, 0.0f), 16);
+  EXPECT_EQ(static_cast<uint16>(3 * units(0.5f * 4)), image.data[1 * 4 + 3].phase.code);
+  EXPECT_EQ(image.data[3].phase.code, image.data[2 * 4 + 3].phase.code);
+  image.fill(ebs_AbsPhase(1.0f, ebs_Phase(0)));
+  egc_APhPyrTrf::phaseCorrection(image, ets_Float2DVec(0.0f, 0.3f), 16);
+  EXPECT_EQ(units((0.3f * 4.0f) * 3.0f), image.data[1 * 4 + 2].phase.code);
+  image.fill(ebs_AbsPhase(1.0f, ebs_Phase(7)));
+  egc_APhPyrTrf::phaseCorrection(image, ets_Float2DVec(0.0f, 0.0f), 16);
+  EXPECT_EQ(7, image.data[5].phase.code);
+  eim_AbsPhaseImage none;
+  EXPECT_EQ("ert_RangeError egc_APhPyrTrf::phaseCorrection( eim_AbsPhaseImage&, const ets_Float2DVec&, int32 ): width "
+            "of subsampled image is zero",
+            errorOf([&] { egc_APhPyrTrf::phaseCorrection(none, ets_Float2DVec(1, 0), 16); }));
+}
+
+TEST_F(APhPyrTrfTest, Transform) {
+  ebs_ObjectPtr made = egc_createTrafo(egc_classIdOf(egc_CID_APhCue), family5x8(), 0);
+  ASSERT_STREQ("egc_APhPyrTrf", made->classId().name);
+  const egc_APhPyrTrf& trafo = static_cast<const egc_APhPyrTrf&>(*made);
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>((i * 13 + (i >> 6) * 5) & 0xff);
+  egc_APhHomCueImg wrong;
+  EXPECT_EQ(err("evc_CueImage& egc_APhPyrTrf::transform( const eim_Image& imageA, evc_CueImage& outCueImageA ) const: "
+                "outCueImageA 'egc_APhHomCueImg' must be 'egc_APhPyrCueImg'"),
+            errorOf([&] { trafo.transform(image, wrong); }));
+  egc_APhPyrCueImg cues;
+  trafo.transform(image, cues);
+  EXPECT_TRUE(trafo.initializedE);
+  EXPECT_NEAR(1.0f, static_cast<const egc_APhCue&>(cues.cue(17, 30)).absEnergy(), 1e-5);
+  egc_GaborParam rising;
+  rising.init(2, 2, 0.5, 1.5, 6.0, 2.0);
+  egc_APhPyrTrf unsorted;
+  unsorted.gaborParamE = rising;
+  EXPECT_NE("(no error)", errorOf([&] { unsorted.transform(image, cues); }));
+  EXPECT_TRUE(unsorted.initializedE);  // the frequency kernels were set up first
+}
+
+}  // namespace
