@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Statistics/ica.h"
+#include "Kernel/common/src/Statistics/kalmanfilters.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/linest.h"
@@ -52,6 +53,26 @@ ebs_IntArr cloudLabels() {
   return y;
 }
 
+// A two-state model with measurement noise, control input and coefficient
+// tables of several lengths; positive definite P0 and R, which the square-
+// root information filter factors when it reads them.
+void fillKalman(ebs_Object& objectA) {
+  est_Kalman& f = static_cast<est_Kalman&>(objectA);
+  f.systemClassE = 1;
+  f.size(2, 2, 1, 2, 1, 3);
+  f.setInitStateCov(0, 0, 2.5f);
+  f.setInitStateCov(0, 1, 0.5f);
+  f.setInitStateCov(1, 0, 0.5f);
+  f.setInitStateCov(1, 1, 0.75f);
+  f.setR(0, 0, 4);
+  f.setR(1, 1, 0.25f);
+  f.setControlInput(1, 0, -7);
+  f.setTransCoeff(0, 1, 1, 0.125f);
+  f.setProcNoiseCovCoeff(1, 1, 0, 3e-5f);
+  f.dTE = 0.04f;
+  f.init(vecOf({1, -2}));
+}
+
 // Fillers by class id; a creatable class without one fails the test.
 const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
   static const std::map<uint32, std::function<void(ebs_Object&)>> table = {
@@ -60,6 +81,9 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
        [](ebs_Object& o) { o.readFromString("est_FermiKernel 1.00\nthreshold = -0.125\nfactor = 3e7\n"); }},
       {est_CID_IdentityKernel, [](ebs_Object&) {}},
       {est_CID_LinearEstimator, [](ebs_Object&) {}},
+      {est_CID_KalmanReg, fillKalman},
+      {est_CID_KalmanSeq, fillKalman},
+      {est_CID_KalmanSRIF, fillKalman},
       {est_CID_ICA,
        [](ebs_Object& o) {
          est_ICA& ica = static_cast<est_ICA&>(o);

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Statistics/ica.h"
+#include "Kernel/common/src/Statistics/kalmanfilters.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/linest.h"
@@ -58,9 +59,9 @@ constinit const Creator g_creators[kStatisticsClassCount] = {
     make<est_LinearEstimator>,  // 0xc006 est_LinearEstimator
     nullptr,  // 0xc007 est_SvdEstimator (no code in this system)
     nullptr,  // 0xc008 est_Kalman (abstract)
-    nullptr,  // 0xc009 est_KalmanReg (not yet built)
-    nullptr,  // 0xc00a est_KalmanSeq (not yet built)
-    nullptr,  // 0xc00b est_KalmanSRIF (not yet built)
+    make<est_KalmanReg>,  // 0xc009 est_KalmanReg
+    make<est_KalmanSeq>,  // 0xc00a est_KalmanSeq
+    make<est_KalmanSRIF>,  // 0xc00b est_KalmanSRIF
     make<est_LDA>,  // 0xc00c est_LDA
     make<est_ICA>,  // 0xc00d est_ICA
     make<est_SVM>,  // 0xc00e est_SVM
