@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Operator/logitsclop.h"
+#include "Kernel/common/src/Operator/powermaps.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
 #include "Kernel/common/src/Operator/testing/op_test_util.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -89,6 +90,11 @@ TEST_F(OperatorLib, BasesResolveAcrossLibraries) {
 }
 
 TEST_F(OperatorLib, CheckedAssignmentRefusesSiblingsButEqualityHoldsInTheFamily) {
+  vop_SquVecMap squ;
+  EXPECT_EQ(err("ebs_Object& vop_SquVecMap::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vop_CubVecMap&' into 'vop_SquVecMap&'"),
+            errorOf([&] { static_cast<ebs_Object&>(squ) = vop_CubVecMap(); }));
+  EXPECT_TRUE(squ == vop_CubVecMap());
   vop_LogitSclOp logit(2, 3, 4, 5);
   vop_ScriptSclOp script("x*x");
   EXPECT_EQ(err("ebs_Object& vop_LogitSclOp::operator=( const ebs_Object& objectA ) : cannot convert class "
@@ -101,6 +107,11 @@ TEST_F(OperatorLib, CheckedAssignmentRefusesSiblingsButEqualityHoldsInTheFamily)
 }
 
 TEST_F(OperatorLib, StoredVersionUpToTheClassOwn) {
+  // A class without fields is its class line alone.
+  EXPECT_EQ("vop_CubVecMap 1.00\n", vop_test::formOf(vop_CubVecMap()));
+  vop_CubVecMap cub;
+  EXPECT_EQ("(no error)", errorOf([&] { cub.readFromString("vop_CubVecMap 0.50\n"); }));
+  EXPECT_NE("(no error)", errorOf([&] { cub.readFromString("vop_CubVecMap 1.01\n"); }));
   vop_LogitSclOp logit;
   EXPECT_EQ("(no error)", errorOf([&] { logit.readFromString("vop_LogitSclOp 0.50\nfactor = 3\n"); }));
   EXPECT_EQ(3.0f, logit.factor());

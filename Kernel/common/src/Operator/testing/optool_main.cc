@@ -80,6 +80,17 @@ void print(const std::vector<float>& valuesA) {
   printf("%s\n", line.c_str());
 }
 
+// The object whose text form is the next (hex-coded) token.
+ebs_ObjectPtr objectOf(std::istringstream& inA) {
+  std::string hex;
+  inA >> hex;
+  ebs_String form(unhex(hex).c_str());
+  esm_InMemStream stream(form.data, form.length, esm_IO_ASCII);
+  ebs_ObjectPtr object;
+  ebs_readObject(stream, object);
+  return object;
+}
+
 void answer(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string command;
@@ -103,24 +114,14 @@ void answer(const std::string& lineA) {
     for (float v : floats(in, m)) out.push_back(op.map(v));
     print(out);
   } else if (command == "vmap") {
-    std::string hex;
-    in >> hex;
-    ebs_String form(unhex(hex).c_str());
-    esm_InMemStream stream(form.data, form.length, esm_IO_ASCII);
-    ebs_ObjectPtr object;
-    ebs_readObject(stream, object);
+    ebs_ObjectPtr object = objectOf(in);
     const ets_VectorMap* map = dynamic_cast<const ets_VectorMap*>(object.get());
     if (map == nullptr) throw ert_Error("not a vector map");
     int32 n = static_cast<int32>(next(in));
     ets_FloatVec out = map->map(arrOf(floats(in, n)));
     print(std::vector<float>(out.data, out.data + out.size()));
   } else if (command == "imap") {
-    std::string hex;
-    in >> hex;
-    ebs_String form(unhex(hex).c_str());
-    esm_InMemStream stream(form.data, form.length, esm_IO_ASCII);
-    ebs_ObjectPtr object;
-    ebs_readObject(stream, object);
+    ebs_ObjectPtr object = objectOf(in);
     const eim_ImageVecMap* map = dynamic_cast<const eim_ImageVecMap*>(object.get());
     if (map == nullptr) throw ert_Error("not an image map");
     int32 w = static_cast<int32>(next(in));
