@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/effectimage.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ float Arg(char** argv, int argc, int i) { return i < argc ? std::strtof(argv[i],
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string op = argv[1];
   effects::EffectImage image;
@@ -138,3 +139,5 @@ int main(int argc, char** argv) {
   const size_t n = static_cast<size_t>(image.width()) * image.height() * 4;
   return std::fwrite(image.data(), 1, n, stdout) == n ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, nullptr); }

@@ -5,6 +5,7 @@ import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 DRIVER = sys.argv[1]
 RNG = np.random.default_rng(20261216)
@@ -16,8 +17,8 @@ def run(op, args, *images):
     for img in images:
         h, w, _ = img.shape
         data += b"%d %d\n" % (w, h) + img.astype(np.uint8).tobytes()
-    out = subprocess.run([DRIVER, op] + [str(a) for a in args], input=data,
-                         stdout=subprocess.PIPE, check=True).stdout
+    out = toolproc.run([DRIVER, op] + [str(a) for a in args], input=data,
+                       stdout=subprocess.PIPE, check=True).stdout
     line, rest = out.split(b"\n", 1)
     w, h = map(int, line.split())
     return np.frombuffer(rest, np.uint8).reshape(h, w, 4).astype(np.int64)

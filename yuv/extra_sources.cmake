@@ -36,7 +36,7 @@ set_source_files_properties(scale_ssse3.cc PROPERTIES COMPILE_OPTIONS -mssse3)
 if(ME_BUILD_TESTS)
   add_executable(scale_rotate_tool scale_rotate_tool.cc)
   target_compile_options(scale_rotate_tool PRIVATE ${ME_WARNINGS})
-  target_link_libraries(scale_rotate_tool PRIVATE me_yuv)
+  target_link_libraries(scale_rotate_tool PRIVATE me_yuv me_toolserver)
   me_py_test(yuv_scale_model_test
     SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/scale_model_test.py
     ARGS $<TARGET_FILE:scale_rotate_tool>)

@@ -12,14 +12,15 @@ import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 NONE, LINEAR, BILINEAR, BOX = 0, 1, 2, 3
 TOOL = None
 
 
 def run(args, data):
-    out = subprocess.run([TOOL] + [str(a) for a in args], input=data.tobytes(),
-                         stdout=subprocess.PIPE, check=True)
+    out = toolproc.run([TOOL] + [str(a) for a in args], input=data.tobytes(),
+                       stdout=subprocess.PIPE, check=True)
     return np.frombuffer(out.stdout, dtype=np.uint8)
 
 

@@ -15,6 +15,7 @@
 #include "yuv/cpu_id.h"
 #include "yuv/rotate.h"
 #include "yuv/scale.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int Fail(const char* why) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc < 4) return Fail("usage: see the header of scale_rotate_tool.cc");
   const std::string cmd = argv[1];
   const bool simd = std::string(argv[argc - 1]) == "simd";
@@ -76,3 +77,5 @@ int main(int argc, char** argv) {
   fwrite(dst.data(), 1, dst.size(), stdout);
   return 0;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, nullptr); }

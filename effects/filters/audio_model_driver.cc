@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "effects/filters/pitchshiftkernel.h"
+#include "testing/toolserver.h"
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc != 4 || std::strcmp(argv[1], "fft") != 0) return 2;
   const int n = std::atoi(argv[2]);
   const int sign = std::atoi(argv[3]);
@@ -18,3 +19,5 @@ int main(int argc, char** argv) {
   effects::PitchShifter::Fft(buffer.data(), n, sign);
   return std::fwrite(buffer.data(), sizeof(float), buffer.size(), stdout) == buffer.size() ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, nullptr); }

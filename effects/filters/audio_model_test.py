@@ -6,6 +6,7 @@ import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 DRIVER = sys.argv[1]
 RNG = np.random.default_rng(20261217)
@@ -17,8 +18,8 @@ for n in [4, 8, 16, 32, 64, 128, 256, 512, 1024]:
                        (1, n * np.fft.ifft(x.astype(np.complex128)))):
         data = np.empty(2 * n, np.float32)
         data[0::2], data[1::2] = x.real, x.imag
-        out = subprocess.run([DRIVER, "fft", str(n), str(sign)], input=data.tobytes(),
-                             stdout=subprocess.PIPE, check=True).stdout
+        out = toolproc.run([DRIVER, "fft", str(n), str(sign)], input=data.tobytes(),
+                           stdout=subprocess.PIPE, check=True).stdout
         y = np.frombuffer(out, np.float32)
         got = y[0::2].astype(np.float64) + 1j * y[1::2]
         error = np.max(np.abs(got - want)) / np.max(np.abs(want))
@@ -30,8 +31,8 @@ n = 128
 t = np.arange(n)
 x = np.zeros(2 * n, np.float32)
 x[0::2] = np.cos(2 * np.pi * 5 * t / n)
-out = subprocess.run([DRIVER, "fft", str(n), "-1"], input=x.tobytes(),
-                     stdout=subprocess.PIPE, check=True).stdout
+out = toolproc.run([DRIVER, "fft", str(n), "-1"], input=x.tobytes(),
+                   stdout=subprocess.PIPE, check=True).stdout
 y = np.frombuffer(out, np.float32)
 mag = np.hypot(y[0::2], y[1::2])
 if sorted(np.argsort(mag)[-2:]) != [5, n - 5]:

@@ -14,6 +14,7 @@
 #include "effects/filters/bilateralkernel.h"
 #include "effects/filters/cartooneffect.h"
 #include "effects/filters/simplebcskernel.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ float Arg(char** argv, int argc, int i) { return i < argc ? std::strtof(argv[i],
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string op = argv[1];
   if (op == "bcs") {
@@ -60,3 +61,5 @@ int main(int argc, char** argv) {
   }
   return 2;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, nullptr); }

@@ -5,6 +5,7 @@ import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 DRIVER = sys.argv[1]
 F = np.float32
@@ -12,8 +13,8 @@ failures = []
 
 
 def run(*args, data=b""):
-    return subprocess.run([DRIVER] + [str(a) for a in args], input=data,
-                          stdout=subprocess.PIPE, check=True).stdout
+    return toolproc.run([DRIVER] + [str(a) for a in args], input=data,
+                        stdout=subprocess.PIPE, check=True).stdout
 
 
 def check(name, got, want, tolerance=0):

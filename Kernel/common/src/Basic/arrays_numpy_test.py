@@ -1,10 +1,10 @@
 """Independent numpy model of the typed arrays' statistics and conversions,
 the pre filter and the integral images, compared with the library through
 fa_basic_objtool on seeded random data."""
-import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(20261217)
@@ -12,7 +12,7 @@ failures = []
 
 
 def run(args):
-    done = subprocess.run([TOOL] + [str(a) for a in args], capture_output=True, check=False, text=True)
+    done = toolproc.run([TOOL] + [str(a) for a in args], capture_output=True, check=False, text=True)
     if done.returncode != 0:
         failures.append(f"{args[:3]}: {done.stderr}")
         return ""

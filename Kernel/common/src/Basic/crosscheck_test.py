@@ -6,8 +6,8 @@ both are compared with what the library writes, and bytes made here are read
 back by the library, whose values are compared with the ones put in.
 """
 import struct
-import subprocess
 import sys
+import toolproc
 
 TOOL = sys.argv[1]
 CLASS = {"ebs_FloatObj": 25, "ebs_IntObj": 26, "ebs_DoubleObj": 31, "ebs_CodeVersion": 34, "ebs_Int64Obj": 37,
@@ -21,7 +21,7 @@ failures = []
 
 
 def run(args, data=b""):
-    done = subprocess.run([TOOL] + args, input=data, capture_output=True, check=False)
+    done = toolproc.run([TOOL] + args, input=data, capture_output=True, check=False)
     if done.returncode != 0:
         failures.append(f"{args}: exit {done.returncode}: {done.stderr.decode(errors='replace')}")
     return done.stdout

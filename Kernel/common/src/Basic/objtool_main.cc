@@ -53,6 +53,7 @@
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -583,7 +584,7 @@ int image(int argc, char** argv) {
   return 0;
 }
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   ebs_init();
   if (argc < 2) return usage();
   try {
@@ -606,3 +607,5 @@ int main(int argc, char** argv) {
   }
   return usage();
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { ebs_init(); }); }

@@ -6,17 +6,17 @@ the byte array's wrapping sums, float32 mean and variance, 'higher'
 percentiles and its conversions from the other arrays.
 """
 import struct
-import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 TOOL = sys.argv[1]
 failures = []
 
 
 def run(args, data=b""):
-    done = subprocess.run([TOOL] + args, input=data, capture_output=True, check=False)
+    done = toolproc.run([TOOL] + args, input=data, capture_output=True, check=False)
     if done.returncode != 0:
         failures.append(f"{args}: exit {done.returncode}: {done.stderr.decode(errors='replace')}")
     return done.stdout.decode().strip()

@@ -11,7 +11,6 @@
 """
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -19,13 +18,14 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "testing"))
 import master_graph  # noqa: E402
+import toolproc
 
 TOOL = sys.argv[1]
 failures = []
 
 
 def tool(*args):
-    done = subprocess.run([TOOL, *args], capture_output=True, text=True)
+    done = toolproc.run([TOOL, *args], capture_output=True, text=True)
     if done.returncode != 0:
         failures.append(f"{args}: {done.stdout}{done.stderr}")
     return done.stdout

@@ -10,7 +10,6 @@ through the graphicstool helper: argv[1].
 import io
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -18,12 +17,13 @@ import unittest
 import numpy as np
 import tifffile
 from PIL import Image
+import toolproc
 
 TOOL = sys.argv[1] if len(sys.argv) > 1 else None
 
 
 def run(args):
-    return subprocess.run([TOOL] + args, capture_output=True, text=True)
+    return toolproc.run([TOOL] + args, capture_output=True, text=True)
 
 
 def parse(text):

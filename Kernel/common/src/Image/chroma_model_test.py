@@ -9,17 +9,17 @@ border), checked bit for bit against fa_chroma_tool on seeded random planes;
 the bilinear warp also within one level of
 scipy.ndimage.affine_transform(order=1). The warp's inverse transform comes
 from the tool (the Tensor library's inversion); the rest is modelled."""
-import subprocess
 import sys
 
 import numpy as np
 from scipy import ndimage
+import toolproc
 
 TOOL = sys.argv[1]
 
 
 def run(args, data, planes=1):
-    out = subprocess.run([TOOL] + [str(a) for a in args], input=data.tobytes(), capture_output=True, check=True).stdout
+    out = toolproc.run([TOOL] + [str(a) for a in args], input=data.tobytes(), capture_output=True, check=True).stdout
     results = []
     for _ in range(planes):
         line, _, out = out.partition(b"\n")

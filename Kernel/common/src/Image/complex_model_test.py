@@ -4,10 +4,10 @@ products and one float32 difference or sum per part, sums and differences per
 part, real factors scaling both parts, the conjugate, and the range of the
 real parts, imaginary parts and magnitudes (squares, sum and root in double,
 rounded to float32)."""
-import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 TOOL = sys.argv[1]
 F32 = np.float32
@@ -53,8 +53,8 @@ def main():
     cases = [(1, 1, (0.0, 1.0)), (7, 5, (1.5, -2.25)), (64, 48, (-0.3, 0.7)), (640, 480, (3e-4, -7e5))]
     for w, h, c in cases:
         a, b = random_parts(rng, w, h), random_parts(rng, w, h)
-        got = subprocess.run([TOOL, str(w), str(h), repr(c[0]), repr(c[1])], input=raw(a) + raw(b),
-                             capture_output=True, check=True).stdout
+        got = toolproc.run([TOOL, str(w), str(h), repr(c[0]), repr(c[1])], input=raw(a) + raw(b),
+                           capture_output=True, check=True).stdout
         want = model(a, b, c)
         if got != want:
             failures += 1

@@ -3,11 +3,11 @@ fa_conv_tool on seeded random images: every pixel's float32 sum in the
 filter's own order (interior groups of four taps, the horizontal border in
 four partial sums from four taps on, the vertical border tap by tap), and
 scipy's correlate1d with zero padding as an independent check in double."""
-import subprocess
 import sys
 
 import numpy as np
 from scipy import ndimage
+import toolproc
 
 TOOL = sys.argv[1]
 F32 = np.float32
@@ -77,7 +77,7 @@ def main():
         ky = (rng.standard_normal(ny) * 10.0 ** rng.integers(-3, 3, ny)).astype(F32)
         img = (rng.standard_normal((h, w)) * 10.0 ** rng.integers(-4, 5, (h, w))).astype(F32)
         raw = kx.tobytes() + ky.tobytes() + img.tobytes()
-        res = subprocess.run([TOOL, str(nx), str(ny), str(w), str(h)], input=raw, capture_output=True, check=True)
+        res = toolproc.run([TOOL, str(nx), str(ny), str(w), str(h)], input=raw, capture_output=True, check=True)
         got = np.frombuffer(res.stdout, dtype=F32).reshape(h, w)
         want = model(kx, ky, img)
         if got.tobytes() != want.tobytes():

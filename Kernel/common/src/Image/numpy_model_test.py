@@ -5,10 +5,10 @@ channel), and the pyramid's 2 x 2 reduction, checked bit for bit against
 fa_image_tool on seeded random images.
 The sine/cosine and the inverted transform are taken from the tool (they are
 the C library's and the Tensor library's); everything else is modelled."""
-import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 TOOL = sys.argv[1]
 F32 = np.float32
@@ -16,7 +16,7 @@ DTYPES = {"byte": np.uint8, "short": np.int16, "int": np.int32, "float": np.floa
 
 
 def run(args, pixels):
-    out = subprocess.run([TOOL] + [str(a) for a in args], input=pixels.tobytes(), capture_output=True, check=True).stdout
+    out = toolproc.run([TOOL] + [str(a) for a in args], input=pixels.tobytes(), capture_output=True, check=True).stdout
     line, _, body = out.partition(b"\n")
     fields = line.split()
     w, h = int(fields[0]), int(fields[1])
@@ -229,8 +229,8 @@ def check_labels(mask):
     component's last pixel; counts by label, 0 the background."""
     from scipy import ndimage
     h, w = mask.shape
-    out = subprocess.run([TOOL, "label", "byte", str(w), str(h)], input=mask.tobytes(), capture_output=True,
-                         check=True).stdout
+    out = toolproc.run([TOOL, "label", "byte", str(w), str(h)], input=mask.tobytes(), capture_output=True,
+                       check=True).stdout
     line, _, body = out.partition(b"\n")
     k = int(line.split()[2])
     data = np.frombuffer(body, dtype=np.int32)
@@ -260,8 +260,8 @@ def pyramid_model(img, depth):
 
 def check_pyramid(img, depth):
     h, w = img.shape
-    out = subprocess.run([TOOL, "pyramid", "byte", str(w), str(h), str(depth)], input=img.tobytes(),
-                         capture_output=True, check=True).stdout
+    out = toolproc.run([TOOL, "pyramid", "byte", str(w), str(h), str(depth)], input=img.tobytes(),
+                       capture_output=True, check=True).stdout
     _, _, body = out.partition(b"\n")
     want = pyramid_model(img, depth)
     return body == b"".join(level.tobytes() for level in want)

@@ -7,10 +7,10 @@ zones between the bisectors with f to the edge distance along each row.
 Python floats are IEEE doubles and ** and log call the C library, so every
 step is the one the tone-down takes."""
 import math
-import subprocess
 import sys
 
 import numpy as np
+import toolproc
 
 TOOL = sys.argv[1]
 LOG_RESIDUAL = -2.3025850929940455
@@ -19,8 +19,8 @@ PARALLEL = 3.4028234663852886e+38
 
 def tool(args, image):
     h, w = image.shape
-    out = subprocess.run([TOOL, args[0], str(w), str(h)] + [str(a) for a in args[1:]], input=image.tobytes(),
-                         capture_output=True, check=True).stdout
+    out = toolproc.run([TOOL, args[0], str(w), str(h)] + [str(a) for a in args[1:]], input=image.tobytes(),
+                       capture_output=True, check=True).stdout
     line, _, pixels = out.partition(b"\n")
     return float.fromhex(line.decode()), np.frombuffer(pixels, dtype=np.uint8).reshape(h, w)
 

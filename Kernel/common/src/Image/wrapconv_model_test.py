@@ -3,11 +3,11 @@ with the rows of the kernel outer and its columns inner, the kernel taken
 from its last element backwards), checked bit for bit against fa_conv_tool on
 seeded random byte images, and against scipy.ndimage.convolve(mode='wrap')
 in double for odd kernels."""
-import subprocess
 import sys
 
 import numpy as np
 from scipy import ndimage
+import toolproc
 
 TOOL = sys.argv[1]
 F32 = np.float32
@@ -16,9 +16,9 @@ F32 = np.float32
 def tool(kernel, image):
     kh, kw = kernel.shape
     h, w = image.shape
-    out = subprocess.run([TOOL, "wrap", str(kw), str(kh), str(w), str(h)],
-                         input=kernel.astype(F32).tobytes() + image.astype(np.uint8).tobytes(),
-                         capture_output=True, check=True).stdout
+    out = toolproc.run([TOOL, "wrap", str(kw), str(kh), str(w), str(h)],
+                       input=kernel.astype(F32).tobytes() + image.astype(np.uint8).tobytes(),
+                       capture_output=True, check=True).stdout
     return np.frombuffer(out, dtype=F32).reshape(h, w)
 
 

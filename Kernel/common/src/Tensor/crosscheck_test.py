@@ -10,11 +10,11 @@ dot products, and the stored forms of the quantised matrix and affine map.
 """
 import math
 import struct
-import subprocess
 import sys
 
 import numpy as np
 from scipy.spatial.transform import Rotation
+import toolproc
 
 TOOL = sys.argv[1]
 CLASS = {"ets_Float2DMat": 0x100A, "ets_Float3DMat": 0x100D, "ets_FloatVec": 0x1014, "ets_Float2DAlt": 0x101F, "ets_Float3DAlt": 0x1020,
@@ -25,7 +25,7 @@ rng = np.random.default_rng(20261217)
 
 
 def run(args, data=b""):
-    done = subprocess.run([TOOL] + [str(a) for a in args], input=data, capture_output=True, check=False)
+    done = toolproc.run([TOOL] + [str(a) for a in args], input=data, capture_output=True, check=False)
     if done.returncode != 0:
         failures.append(f"{args}: exit {done.returncode}: {done.stderr.decode(errors='replace')}")
     return done.stdout
@@ -243,7 +243,7 @@ for bits, rows, vec in [(8, [[0.5, -1.0, 0.25], [0.0, 2.0, -2.0]], [7.0, -0.125]
 # Readers take the bare 3x3 body and compact forms, refuse a blank before ','.
 got = run(["read"], b"ets_Float3DMat ((1,0,0),(0,1,0),(0,0,1))").split()
 check("compact 3x3", [float(x) for x in got[1:]] == [1, 0, 0, 0, 1, 0, 0, 0, 1], f"{got}")
-done = subprocess.run([TOOL, "read"], input=b"ets_Float2DMat ( ( 1, 0 ) , ( 0, 1 ) )", capture_output=True)
+done = toolproc.run([TOOL, "read"], input=b"ets_Float2DMat ( ( 1, 0 ) , ( 0, 1 ) )", capture_output=True)
 check("blank before comma refused", done.returncode == 1, done.stdout)
 
 # ---- sparse matrix and affine map: trimming exactly as float32 steps, products,

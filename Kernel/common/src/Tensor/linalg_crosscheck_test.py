@@ -20,6 +20,7 @@ import sys
 
 import numpy as np
 import scipy.linalg
+import toolproc
 
 TOOL = sys.argv[1]
 CID = {"ets_DoubleVec": 0x1009, "ets_FloatMat": 0x1011, "ets_FloatVec": 0x1014,
@@ -56,7 +57,7 @@ def dmat(a):
 
 
 def run(op, data):
-    done = subprocess.run([TOOL, op], input=data, capture_output=True, check=False)
+    done = toolproc.run([TOOL, op], input=data, capture_output=True, check=False)
     if done.returncode != 0:
         failures.append(f"{op}: exit {done.returncode}: {done.stderr.decode(errors='replace')}")
         return None

@@ -47,6 +47,7 @@
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/warp.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   egp_init();
   try {
     return run(argc, argv);
@@ -297,3 +298,5 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { egp_init(); }); }

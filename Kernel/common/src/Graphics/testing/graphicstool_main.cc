@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Graphics/bitmap.h"
 #include "Kernel/common/src/Graphics/graphicslib.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool decodeFile(const char* fileA, esm_IOType typeA) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   egr_init();
   ert_setWarningHook([](const char*) {});
   esm_IOType type;
@@ -79,3 +80,5 @@ int main(int argc, char** argv) {
   fprintf(stderr, "usage: graphicstool decode IO FILE | encode IO TEXTFILE OUTFILE\n");
   return 2;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { egr_init(); }); }

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool put(const eim_ComplexImage& imageA) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc != 5) return 2;
   eim_init();
   int32 w = atoi(argv[1]), h = atoi(argv[2]);
@@ -36,3 +37,5 @@ int main(int argc, char** argv) {
   ok = ok && fwrite(stats, sizeof(float), 6, stdout) == 6;
   return ok ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { eim_init(); }); }

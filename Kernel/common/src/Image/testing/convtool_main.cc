@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Image/boundaryextractor.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int wrapConvolution(char** argv) {
   return bytes == 0 || fwrite(dst.data, 1, bytes, stdout) == bytes ? 0 : 1;
 }
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "wrap") == 0) {
     eim_init();
     return wrapConvolution(argv);
@@ -54,3 +55,5 @@ int main(int argc, char** argv) {
   size_t bytes = sizeof(float) * static_cast<size_t>(dst.size());
   return bytes == 0 || fwrite(dst.data, 1, bytes, stdout) == bytes ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { eim_init(); }); }

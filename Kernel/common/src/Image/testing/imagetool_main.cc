@@ -30,6 +30,7 @@
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc < 5) return 2;
   eim_init();
   const std::string type = argv[2];
@@ -152,3 +153,5 @@ int main(int argc, char** argv) {
   }
   return 2;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { eim_init(); }); }

@@ -11,8 +11,9 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/tonedownbckspp.h"
+#include "testing/toolserver.h"
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc < 6) return 2;
   eim_init();
   int32 w = atoi(argv[2]), h = atoi(argv[3]);
@@ -42,3 +43,5 @@ int main(int argc, char** argv) {
   size_t out = static_cast<size_t>(result.size());
   return out == 0 || fwrite(result.data, 1, out, stdout) == out ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { eim_init(); }); }

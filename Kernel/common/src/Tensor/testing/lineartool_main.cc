@@ -21,6 +21,7 @@
 #include "Kernel/common/src/Tensor/factorization.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int run(const std::string& opA) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: lineartool <operation> < objects\n");
     return 2;
@@ -153,3 +154,5 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { ets_init(); }); }

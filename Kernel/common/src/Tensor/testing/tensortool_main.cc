@@ -31,6 +31,7 @@
 #include "Kernel/common/src/Tensor/sparsealt.h"
 #include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
+#include "testing/toolserver.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ int operation(const std::string& opA, const std::vector<float>& nA) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int toolMain(int argc, char** argv) {
   ets_init();
   if (argc < 2) return usage();
   try {
@@ -290,3 +291,5 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { ets_init(); }); }
