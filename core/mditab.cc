@@ -364,22 +364,7 @@ void TMDITab::DragDrop(int x, int y) {
 void TMDITab::DropUrl(TOleDrop& drop, POINT screen_point) {
   try {
     std::u16string url;
-    bool found = false;
-    for (int i = 0; i < drop.FormatCount() && !found; ++i) {
-      std::u16string name = TOleDrop::FormatName(drop.FormatAt(i));
-      if (name == u"UniformResourceLocator") {
-        url = TrimW(AnsiToWide(drop.GetText(i)));
-        found = true;
-      } else if (name == u"CF_HDROP") {
-        std::vector<std::u16string> files;
-        drop.GetFiles(i, files);
-        if (files.empty()) return;
-        url = TrimW(files[0]);
-        if (WideLower(url).ends_with(u".url")) url = ReadInternetShortcutUrl(url);
-        found = true;
-      }
-    }
-    if (!found) return;
+    if (!DroppedLink(drop, &url)) return;
     POINT local = screen_point;
     ScreenToClient(handle_, &local);
     int i = HitTest(local);

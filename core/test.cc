@@ -134,6 +134,20 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
                             standalone ? 0u : WS_CHILD, 0, 0, 800, 600, parent);
   SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
   tabs_.CreateWnd(handle_);
+  IEAddress1.CreateWnd(handle_);
+  IEAddress1.BlankText = u"Enter your search terms here!";
+  IEAddress1.DeleteWithCtrlDel = config_->c_enableaddressdel;
+  IEAddress1.OnKillFocus = [this] { RememberAddressSelection(); };
+  IEAddress1.OnEditMouseWheel = [this](WPARAM w, LPARAM) {
+    WheelPage(static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(w))));
+  };
+  IEAddress1.OnUrlSelected = [this](std::u16string_view url, bool*) { OpenUrl(std::u16string(url), u"", 0); };
+  IEAddress1.OnCurrentPage = [this](std::u16string* title, std::u16string* url) {
+    Tfrmwb* page = CurrentPage();
+    *title = page->Title;
+    *url = page->wb1().LocationURL;
+  };
+  IEAddress1.LoadHistory();
   tabs_.OnChange = [this] { UpdateTitle(); };
   channel_ = TPageChannel(handle_, !standalone);
   channel_.StandaloneCommand = [this](const std::u16string& word, const std::vector<std::u16string>& args) {
@@ -321,7 +335,17 @@ void TPluginTestForm::StopDialogTimers() {
 }
 
 void TPluginTestForm::FocusAddressBar() {
-  // The address bar takes the focus back with its remembered selection here.
+  // The address bar takes the focus back with the selection it had.
+  SetFocus(IEAddress1.EditHandle());
+  IEAddress1.KeepSelection = true;
+  IEAddress1.SetSelection(address_sel_start_, address_sel_length_);
+  IEAddress1.KeepSelection = false;
+}
+
+void TPluginTestForm::RememberAddressSelection() {
+  address_sel_start_ = IEAddress1.SelStartOf();
+  address_sel_length_ = IEAddress1.SelLengthOf();
+  SetTimer(handle_, 12, 50, nullptr);
 }
 
 void TPluginTestForm::Homepage() { OpenUrl(kHomePage, u"", 1); }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ieaddress.h"
 #include "core/mditab.h"
 #include "core/uchannel.h"
 #include "core/uoledragdrop.h"
@@ -151,8 +152,11 @@ class TPluginTestForm {
   void Timer1Timer();
   void DeferFree(Tfrmwb* page, uint32_t lifetime_ms);
   void UpdateTitle();
-  void ShowUrl(std::u16string_view url) { address_ = std::u16string(url); }
+  void ShowUrl(std::u16string_view url) { IEAddress1.ShowUrl(url); }
   void FocusAddressBar();
+  // The address bar's OnKillFocus: its selection is kept for FocusAddressBar.
+  void RememberAddressSelection();
+  TIEAddress IEAddress1;
   void Homepage();
   void SetDefaultTexts();
   std::u16string Localize(std::u16string_view key);
@@ -163,7 +167,7 @@ class TPluginTestForm {
   // What the status bar, progress bar, address bar and icon show.
   std::u16string StatusPanel[5];
   int Progress = 0;
-  std::u16string Address() const { return address_; }
+  std::u16string Address() const { return IEAddress1.Text; }
   bool ScriptErrorIconCreated() const { return script_error_icon_; }
   bool ScriptErrorIconVisible = false;
   bool BackEnabled = false, ForwardEnabled = false;
@@ -228,7 +232,7 @@ class TPluginTestForm {
   bool container_checked_ = false;
   std::u16string host_exe_, host_params_, root_dir_;
   std::u16string search_url_;
-  std::u16string address_;
+  int address_sel_start_ = 0, address_sel_length_ = 0;
   bool script_error_icon_ = false;
   std::unique_ptr<win::TControl> toolbar_;
   void BindCommands();  // the handlers of the toolbar and menu entries

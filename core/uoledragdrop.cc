@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/ufunction2.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -141,6 +142,25 @@ HRESULT TOleDrop::Drop(IDataObject*, DWORD key_state, POINTL point, DWORD* effec
   } catch (...) {
     return S_FALSE;
   }
+}
+
+bool DroppedLink(const TOleDrop& drop, std::u16string* url) {
+  for (int i = 0; i < drop.FormatCount(); ++i) {
+    std::u16string name = TOleDrop::FormatName(drop.FormatAt(i));
+    if (name == u"UniformResourceLocator") {
+      *url = win::TrimW(win::AnsiToWide(drop.GetText(i)));
+      return true;
+    }
+    if (name == u"CF_HDROP") {
+      std::vector<std::u16string> files;
+      drop.GetFiles(i, files);
+      if (files.empty()) return false;
+      *url = win::TrimW(files[0]);
+      if (win::WideLower(*url).ends_with(u".url")) *url = ReadInternetShortcutUrl(*url);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace cv

@@ -75,4 +75,9 @@ class TOleDrop : public win::IDropTarget {
   int format_count_ = 0;
 };
 
+// The link a drop carries, by its formats in order: a URL's text, else the
+// first dropped file (an Internet shortcut's address in its place); false
+// when neither is there or the file list is empty.
+bool DroppedLink(const TOleDrop& drop, std::u16string* url);
+
 }  // namespace cv

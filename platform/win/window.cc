@@ -1555,6 +1555,7 @@ int GetSystemMetrics(int index) {
     case SM_CXVIRTUALSCREEN: return g_desktop.right - g_desktop.left;
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN: return g_desktop.bottom - g_desktop.top;
+    case SM_CXHTHUMB: return 16;
     default: return 0;
   }
 }

@@ -180,6 +180,7 @@ HWND WindowFromPoint(POINT point);
 // The desktop (all screens); 0,0-1024,768 unless a test sets one.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXHTHUMB = 10;  // a scroll bar thumb's width: 16
 constexpr int SM_XVIRTUALSCREEN = 76;
 constexpr int SM_YVIRTUALSCREEN = 77;
 constexpr int SM_CXVIRTUALSCREEN = 78;

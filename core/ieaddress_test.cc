@@ -1,0 +1,239 @@
+#include "core/ieaddress.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/tabformfixture.h"
+#include "core/uoledragdrop.h"
+#include "core/uregistry.h"
+#include "platform/win/ole.h"
+#include "platform/win/registry.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class AddressBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseMemoryRegistry();
+    RegisterClassW(u"THost", nullptr);
+    host_ = CreateWindowExW(0, u"THost", u"", WS_VISIBLE, 100, 50, 400, 300, 0);
+    bar_.CreateWnd(host_);
+    bar_.OnUrlSelected = [this](std::u16string_view url, bool* insert) {
+      selected_.emplace_back(url);
+      if (refuse_) *insert = false;
+    };
+  }
+  void TearDown() override { DestroyWindow(host_); }
+  void Key(WORD key, bool ctrl = false, bool alt = false) {
+    BYTE state[256] = {};
+    if (ctrl) state[VK_CONTROL] = 0x80;
+    if (alt) state[VK_MENU] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(bar_.EditHandle(), WM_KEYDOWN, key, 0);
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+  }
+  void Enter(std::u16string_view text) {
+    bar_.SetText(text);
+    Key(VK_RETURN);
+  }
+  // Url1.. as stored; "-" for a value that is not there.
+  std::vector<std::u16string> Stored(int upto) {
+    std::vector<std::u16string> out;
+    for (int n = 1; n <= upto; ++n) {
+      std::u16string v;
+      out.push_back(ReadWideValue(HKEY_CURRENT_USER, kTypedUrlsKey, u"Url" + AsciiToWide(std::to_string(n)), &v)
+                        ? v
+                        : u"-");
+    }
+    return out;
+  }
+  void Fill(int count) {
+    bar_.Items.clear();
+    for (int i = 0; i < count; ++i) bar_.Items.push_back(u"http://h" + AsciiToWide(std::to_string(i)) + u".test");
+  }
+
+  HWND host_ = 0;
+  TIEAddress bar_;
+  std::vector<std::u16string> selected_;
+  bool refuse_ = false;
+};
+
+TEST_F(AddressBarTest, EnteredAddressesAreRecordedAsTyped) {
+  struct Row {
+    const char16_t* typed;
+    std::vector<std::u16string> items;  // the list afterwards
+  } rows[] = {
+      {u"site.test", {u"http://site.test"}},
+      {u"word", {u"http://site.test"}},  // a search word is not recorded
+      {u"host:8080", {u"host:8080", u"http://site.test"}},
+      {u"http://a.test/", {u"http://a.test", u"host:8080", u"http://site.test"}},
+      {u"HTTP://SITE.TEST/", {u"http://a.test", u"host:8080", u"HTTP://SITE.TEST"}},  // replaced in place
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.typed));
+    Enter(r.typed);
+    EXPECT_EQ(selected_.back(), r.typed);
+    EXPECT_EQ(bar_.CurrentUrl, r.typed);
+    EXPECT_EQ(bar_.Items, r.items);
+  }
+  // The in-place replacement wrote nothing; one empty value follows the last.
+  EXPECT_EQ(Stored(5), (std::vector<std::u16string>{u"http://a.test", u"host:8080", u"http://site.test", u"", u"-"}));
+  refuse_ = true;  // the form took it without recording
+  Enter(u"b.test");
+  EXPECT_EQ(bar_.Items.size(), 3u);
+
+  TIEAddress again;
+  again.LoadHistory();
+  EXPECT_EQ(again.Items, (std::vector<std::u16string>{u"http://a.test", u"host:8080", u"http://site.test"}));
+  EXPECT_EQ(again.ItemIndex, -1);
+}
+
+TEST_F(AddressBarTest, SavingWritesOneEmptyValueAfterAShortListAndAtMost25) {
+  struct Row {
+    int items;
+    int written;  // values written, counting the empty one
+  } rows[] = {{0, 1}, {3, 4}, {23, 24}, {24, 25}, {30, 25}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.items);
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\TypedURLs");
+    for (int n = 1; n <= 26; ++n)
+      WriteWideValue(HKEY_CURRENT_USER, kTypedUrlsKey, u"Url" + AsciiToWide(std::to_string(n)), u"old");
+    Fill(r.items);
+    bar_.SaveHistory();
+    auto stored = Stored(26);
+    for (int n = 1; n <= 26; ++n) {
+      std::u16string want = n <= r.items && n <= r.written ? bar_.Items[static_cast<size_t>(n - 1)]
+                            : n <= r.written                ? u""
+                                                            : u"old";
+      EXPECT_EQ(stored[static_cast<size_t>(n - 1)], want) << "Url" << n;
+    }
+  }
+}
+
+TEST_F(AddressBarTest, TheOpenListIsWalkedChosenAndPrunedByKeys) {
+  Fill(4);
+  Key(VK_DOWN);  // opens the list
+  EXPECT_TRUE(bar_.DroppedDown);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_UP);
+  EXPECT_EQ(bar_.ItemIndex, 0);
+  Key(VK_DOWN);
+  EXPECT_EQ(bar_.Text, u"http://h1.test");
+  // Ctrl+Delete removes the entry only while allowed.
+  Key(VK_DELETE, true);
+  EXPECT_EQ(bar_.Items.size(), 4u);
+  bar_.DeleteWithCtrlDel = 1;
+  Key(VK_DELETE, true);
+  EXPECT_EQ(bar_.Items.size(), 3u);
+  EXPECT_EQ(Stored(4), (std::vector<std::u16string>{u"http://h0.test", u"http://h2.test", u"http://h3.test", u""}));
+  Key(VK_DOWN);
+  Key(VK_DOWN);  // h2 selected
+  Key(VK_RETURN);  // to the top, shown, taken, saved
+  EXPECT_FALSE(bar_.DroppedDown);
+  EXPECT_EQ(selected_.back(), u"http://h2.test");
+  EXPECT_EQ(bar_.Items[0], u"http://h2.test");
+  EXPECT_EQ(Stored(1)[0], u"http://h2.test");
+  // Alt+Up and Escape close; with the list closed Escape undoes the edit.
+  Key(VK_DOWN);
+  Key(VK_UP, false, true);
+  EXPECT_FALSE(bar_.DroppedDown);
+  bar_.SetText(u"typo");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(bar_.Text, u"http://h2.test");
+  // Closed: Ctrl+Delete deletes nothing.
+  Key(VK_DELETE, true);
+  EXPECT_EQ(bar_.Items.size(), 3u);
+}
+
+TEST_F(AddressBarTest, ACaretWithoutSelectionGoesToTheEndUnlessKept) {
+  bar_.SetText(u"http://x.test/");
+  HWND edit = bar_.EditHandle();
+  SendMessageW(edit, EM_SETSEL, 2, 5);
+  EXPECT_EQ(bar_.SelLengthOf(), 0);  // without the focus the edit takes no selection
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 2, 5);
+  EXPECT_EQ(bar_.SelStartOf(), 2);
+  EXPECT_EQ(bar_.SelLengthOf(), 3);
+  SendMessageW(edit, EM_SETSEL, 4, 4);
+  EXPECT_EQ(bar_.SelStartOf(), 14);  // the caret goes to the end
+  bar_.KeepSelection = true;
+  bar_.SetSelection(4, 0);
+  EXPECT_EQ(bar_.SelStartOf(), 4);
+  bar_.KeepSelection = false;
+  // The edit just lost the focus: one selection is still taken.
+  int kills = 0;
+  bar_.OnKillFocus = [&] { ++kills; };
+  SetFocus(host_);
+  EXPECT_EQ(kills, 1);
+  bar_.SetSelection(1, 2);
+  EXPECT_EQ(bar_.SelLengthOf(), 2);
+  bar_.SetSelection(3, 3);
+  EXPECT_EQ(bar_.SelLengthOf(), 2);
+}
+
+TEST_F(AddressBarTest, WheelListClicksAndDropsReachTheForm) {
+  int wheels = 0;
+  bar_.OnEditMouseWheel = [&](WPARAM, LPARAM) { ++wheels; };
+  SendMessageW(bar_.EditHandle(), WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
+  EXPECT_EQ(wheels, 1);
+  Fill(3);
+  bar_.SetDroppedDown(true);
+  SendMessageW(bar_.EditHandle(), WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
+  EXPECT_EQ(wheels, 1);  // the open list scrolls itself
+
+  // A mouse choice counts only with the cursor inside the open list.
+  SetCursorPos(100 + 20, 50 + 22 + 20);
+  bar_.ChooseListItem(1);
+  ASSERT_EQ(selected_.size(), 1u);
+  EXPECT_EQ(selected_[0], u"http://h1.test");
+  bar_.SetDroppedDown(true);
+  SetCursorPos(100 + 20, 50 + 10);  // on the edit part
+  bar_.ChooseListItem(2);
+  EXPECT_EQ(selected_.size(), 1u);
+
+  TBlockDataObject data;
+  data.Add(static_cast<CLIPFORMAT>(RegisterClipboardFormatW(u"UniformResourceLocator")), std::string(" http://d.test/\0", 16));
+  TOleDrop drop;
+  drop.Register(host_, true);
+  DWORD effect = DROPEFFECT_COPY;
+  DragOnto(host_, &data, 0, POINTL{0, 0}, &effect, true);
+  bar_.DropText(drop);
+  EXPECT_EQ(bar_.Text, u"http://d.test/");
+  EXPECT_EQ(selected_.back(), u"http://d.test/");
+
+  bar_.BlankText = u"Enter your search terms here!";
+  bar_.ShowUrl(u"ABOUT:blank");
+  EXPECT_EQ(bar_.Text, u"Enter your search terms here!");
+}
+
+class AddressBarFormTest : public TabFormFixture {};
+
+TEST_F(AddressBarFormTest, TheFormShowsBlankTextAndRestoresTheSelection) {
+  Page("site.test/index.html", "<html><head><title>Site</title></head></html>");
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  EXPECT_EQ(f.Address(), u"Enter your search terms here!");
+  Open(u"http://site.test/");
+  EXPECT_EQ(f.Address(), u"http://site.test/");
+  SetFocus(f.IEAddress1.EditHandle());
+  f.IEAddress1.SetSelection(7, 4);
+  SetFocus(f.CurrentPage()->Handle());  // the form keeps the selection
+  f.IEAddress1.SetSelection(0, 0);
+  f.FocusAddressBar();
+  EXPECT_EQ(GetFocus(), f.IEAddress1.EditHandle());
+  EXPECT_EQ(f.IEAddress1.SelStartOf(), 7);
+  EXPECT_EQ(f.IEAddress1.SelLengthOf(), 4);
+}
+
+}  // namespace
+}  // namespace cv
