@@ -282,7 +282,8 @@ evc_CueGraph& evc_CueGraph::import(const egp_SpatialGraph& graphA) {
 }
 
 evc_CueGraph& evc_CueGraph::create(const egp_SpatialGraph& graphA, const evc_CueCollection& cueCollectionA) {
-  free();
+  // import frees first, once graphA is known to fit: a refused graph leaves
+  // this one as it was.
   import(graphA);
   cueCollectionRefE.ptr() = cueCollectionA.clone();
   return *this;

@@ -60,7 +60,9 @@ class evc_CueGraph : public evc_Cue {
   // Positions, ids, bit fields, connections and spatial tag from graphA;
   // the cue collection is left empty.
   evc_CueGraph& import(const egp_SpatialGraph& graphA);
-  // free, import, then a clone of cueCollectionA as the cue collection.
+  // import (which frees the graph first), then a clone of cueCollectionA as
+  // the cue collection; a spatial graph import refuses leaves the graph as
+  // it was.
   evc_CueGraph& create(const egp_SpatialGraph& graphA, const evc_CueCollection& cueCollectionA);
   void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) const;
   bool isConsistent() const;

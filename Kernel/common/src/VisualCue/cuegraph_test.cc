@@ -187,7 +187,9 @@ TEST_F(CueGraphs, ImportRefusesNodeIndicesAConnectionCannotHold) {
   EXPECT_EQ(errorOf([&] { graph.import(big); }),
             err("evc_CueGraph& evc_CueGraph::import( const egp_SpatialGraph& graphA ):\nedge 0 joins nodes 0 and "
                 "32768; connections hold node indices up to 32767"));
+  EXPECT_NE(errorOf([&] { graph.create(big, evc_CueArr()); }), "(no error)");
   EXPECT_EQ(graph.idArrE.size(), 3);
+  EXPECT_EQ(graph.cluster().size(), 3);
 }
 
 TEST_F(CueGraphs, ConsistencyAndRefusalsOfIncompleteGraphs) {
