@@ -19,6 +19,11 @@ Linear discriminant analysis against scipy.linalg.eigh( Sb, Sw ), the linear
 estimator against numpy.linalg.lstsq, and
 support vector machine decision values bit for bit against numpy with the
 Gaussian kernel's table.
+
+The Kalman filters against a covariance-form filter in numpy (double): the
+regression and sequential filters on simulated constant-velocity tracks, the
+square-root information filter on random-walk models; the continuous-to-
+discrete conversions against their series computed in numpy.
 """
 import math
 import subprocess
@@ -718,6 +723,136 @@ for trial, (n, din, dout) in enumerate([(6, 2, 1), (20, 4, 3), (50, 7, 2)]):
                 failures.append(f"{name}: matrix differs from numpy.linalg.lstsq")
             if center and np.abs(reply[1:1 + din] - x.astype(np.float64).mean(axis=0)).max() > 1e-5:
                 failures.append(f"{name}: input offset is not the mean")
+
+
+# Kalman filters: every cycle's state and covariance against the covariance
+# form in double from the same float32 model and data.
+def polynomial_matrix(coeffs, dt):
+    return sum(coeffs[:, :, k].astype(np.float64) * dt ** k for k in range(coeffs.shape[2]))
+
+
+def oracle(phi, q, h, r, x, p, zs):
+    out = []
+    for z in zs:
+        x = phi @ x
+        p = phi @ p @ phi.T + q
+        s = h @ p @ h.T + r
+        k = p @ h.T @ np.linalg.inv(s)
+        x = x + k @ (z - h @ x)
+        p = (np.eye(len(x)) - k @ h) @ p
+        out.append((x, p))
+    return out
+
+
+def constant_velocity(dims, dt, q):
+    """Positions and velocities of dims axes: Phi = [[I, dt I], [0, I]],
+    Q = q [[dt^3/3, dt^2/2], [dt^2/2, dt]] per axis, as coefficient tables of
+    order 4."""
+    n = 2 * dims
+    trans = np.zeros((n, n, 4), np.float32)
+    proc = np.zeros((n, n, 4), np.float32)
+    for a in range(dims):
+        v = dims + a
+        trans[a, a, 0] = trans[v, v, 0] = 1
+        trans[a, v, 1] = 1
+        proc[a, a, 3] = q / 3
+        proc[a, v, 2] = proc[v, a, 2] = q / 2
+        proc[v, v, 1] = q
+    return trans, proc
+
+
+kalman_cases = []
+for trial, (kind, dims, dt, q, correlated) in enumerate(
+        [(0, 1, 0.1, 0.5, False), (0, 2, 0.04, 2.0, True), (1, 1, 0.1, 0.5, False), (1, 2, 0.25, 0.1, False)]):
+    n, m = 2 * dims, dims
+    trans, proc = constant_velocity(dims, dt, q)
+    h = np.zeros((m, n), np.float32)
+    h[np.arange(m), np.arange(m)] = 1
+    r = np.diag(rng.uniform(0.05, 0.5, m)).astype(np.float64)
+    if correlated:
+        r[0, 1] = r[1, 0] = 0.5 * math.sqrt(r[0, 0] * r[1, 1])
+    r = r.astype(np.float32)
+    phi = polynomial_matrix(trans, f32(dt))
+    # The track: true positions moving with noisy velocity, measured with R.
+    truth = np.concatenate([rng.normal(0, 1, dims), rng.normal(0, 2, dims)])
+    zs = []
+    for _ in range(30):
+        truth = phi @ truth + np.concatenate([np.zeros(dims), rng.normal(0, math.sqrt(q * dt), dims)])
+        zs.append((h @ truth + rng.multivariate_normal(np.zeros(m), r)).astype(np.float32))
+    p0 = (np.eye(n) * 4).astype(np.float32)
+    x0 = np.zeros(n, np.float32)
+    kalman_cases.append((f"kalman {'reg' if kind == 0 else 'seq'} cv {trial}", kind, 0, n, m, dt, trans, proc, p0, r,
+                         x0, h, zs))
+for trial, (n, m) in enumerate([(1, 1), (3, 2), (4, 3)]):
+    trans = np.zeros((n, n, 1), np.float32)
+    trans[np.arange(n), np.arange(n), 0] = 1
+    g = rng.normal(0, 0.3, (n, n))
+    proc = (g @ g.T + 0.05 * np.eye(n)).astype(np.float32)[:, :, None]
+    g = rng.normal(0, 0.3, (m, m))
+    r = (g @ g.T + 0.1 * np.eye(m)).astype(np.float32)
+    h = rng.normal(0, 1, (m, n)).astype(np.float32)
+    p0 = np.diag(rng.uniform(1, 3, n)).astype(np.float32)
+    x0 = rng.normal(0, 1, n).astype(np.float32)
+    truth = x0.astype(np.float64)
+    zs = []
+    for _ in range(25):
+        truth = truth + rng.multivariate_normal(np.zeros(n), proc[:, :, 0])
+        zs.append((h @ truth + rng.multivariate_normal(np.zeros(m), r)).astype(np.float32))
+    kalman_cases.append((f"kalman srif random walk {trial}", 2, 1, n, m, 1.0, trans, proc, p0, r, x0, h, zs))
+
+requests = []
+for name, kind, cls, n, m, dt, trans, proc, p0, r, x0, h, zs in kalman_cases:
+    requests.append(f"kalman {kind} {cls} {n} {m} {trans.shape[2]} {dt} {len(zs)} {text(p0)} {text(r)} {text(x0)} "
+                    f"{text(trans)} {text(proc)} {text(h)} {text(np.array(zs))}")
+for (name, kind, cls, n, m, dt, trans, proc, p0, r, x0, h, zs), reply in zip(kalman_cases, ask(requests)):
+    got = numbers(reply).reshape(len(zs), n + n * n)
+    phi = polynomial_matrix(trans, f32(dt))
+    q = polynomial_matrix(proc, f32(dt))
+    expected = oracle(phi, q, h.astype(np.float64), r.astype(np.float64), x0.astype(np.float64),
+                      p0.astype(np.float64), [z.astype(np.float64) for z in zs])
+    for t, (x, p) in enumerate(expected):
+        scale = 1 + np.abs(x).max()
+        if np.abs(got[t, :n] - x).max() > 2e-4 * scale:
+            failures.append(f"{name} cycle {t}: state {got[t, :n]} != {x}")
+            break
+        if np.abs(got[t, n:].reshape(n, n) - p).max() > 2e-4 * (1 + np.abs(p).max()):
+            failures.append(f"{name} cycle {t}: covariance differs by "
+                            f"{np.abs(got[t, n:].reshape(n, n) - p).max()}")
+            break
+
+# Continuous-to-discrete conversions with factorials and binomial rows: the
+# series A^k / (k + 1)!, the symmetrised sum of C(p, i) A^i Qc (A^T)^(p - i)
+# / (p + 1)! and A^(k - 1) w / k!, in double from the same float32 inputs.
+requests, conversions = [], []
+for n, order in [(1, 0), (2, 3), (3, 5), (4, 4)]:
+    a = rng.normal(0, 0.7, (n, n)).astype(np.float32)
+    g = rng.normal(0, 1, (n, n))
+    qc = (g @ g.T).astype(np.float32)
+    x = rng.normal(0, 1, n).astype(np.float32)
+    w = rng.normal(0, 1, n).astype(np.float32)
+    conversions.append((n, order, a, qc, x, w))
+    requests.append(f"c2d {n} {order} {text(a)} {text(qc)} {text(x)} {text(w)}")
+for (n, order, a, qc, x, w), reply in zip(conversions, ask(requests)):
+    values = numbers(reply)
+    c = order + 1
+    trans = values[:n * n * c].reshape(n, n, c)
+    proc = values[n * n * c:2 * n * n * c].reshape(n, n, c)
+    pred = values[2 * n * n * c:].reshape(n, c)
+    ad, qd = a.astype(np.float64), qc.astype(np.float64)
+    powers = [np.linalg.matrix_power(ad, k) for k in range(order + 1)]
+    for k in range(order + 1):
+        expected = powers[k] / math.factorial(k + 1)
+        noise = sum(math.comb(k, i) * powers[i] @ qd @ powers[k - i].T for i in range(k + 1)) / math.factorial(k + 1)
+        scale = 1 + np.abs(powers[k]).max()
+        if np.abs(trans[:, :, k] - expected).max() > 1e-5 * scale:
+            failures.append(f"c2d n {n} transition coefficient {k} differs")
+        if np.abs(proc[:, :, k] - (noise + noise.T) / 2).max() > 1e-5 * scale * (1 + np.abs(qd).max()) * 2 ** k:
+            failures.append(f"c2d n {n} process-noise coefficient {k} differs")
+        if not np.array_equal(proc[:, :, k], proc[:, :, k].T):
+            failures.append(f"c2d n {n} process-noise coefficient {k} is not exactly symmetric")
+        state = x.astype(np.float64) if k == 0 else powers[k - 1] @ w / math.factorial(k)
+        if np.abs(pred[:, k] - state).max() > 1e-5 * scale * (1 + np.abs(w).max()):
+            failures.append(f"c2d n {n} state-prediction coefficient {k} differs")
 
 if failures:
     print("\n".join(failures))

@@ -15,6 +15,15 @@
 //   svm kernel p q n d cff... thr v... k x... -> the k decision values
 //                           (kernel 0 none, 1 identity, 2 Gaussian of sigma
 //                           p, 3 Fermi of threshold p and factor q)
+//   kalman f cls n m order dt steps P0 R x0 trans proc H z...
+//                        -> after each cycle (time update, the m values z
+//                           with the rows of H, measurement update) x and P
+//                           (f 0 regression, 1 sequential, 2 square-root
+//                           information; trans and proc hold order
+//                           coefficients per entry, row by row)
+//   c2d n order A Qc x w -> the transition, process-noise and state-
+//                           prediction coefficients (order + 1 each, entry
+//                           by entry) with factorials and binomial rows
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -23,6 +32,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Statistics/eigenspace.h"
+#include "Kernel/common/src/Statistics/kalmanfilters.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Statistics/lda.h"
 #include "Kernel/common/src/Statistics/linest.h"
@@ -127,11 +137,80 @@ void answerSvm(std::istringstream& inA) {
   for (int32 i = 0; i < k; ++i) printf(" %.9g", static_cast<double>(svm.map(readVec(inA, d))));
 }
 
+void answerKalman(std::istringstream& inA) {
+  int32 kind = 0, cls = 0, n = 0, m = 0, order = 0, steps = 0;
+  float dt = 0;
+  inA >> kind >> cls >> n >> m >> order >> dt >> steps;
+  est_KalmanReg reg;
+  est_KalmanSeq seq;
+  est_KalmanSRIF srif;
+  est_Kalman& f = kind == 0 ? static_cast<est_Kalman&>(reg)
+                            : kind == 1 ? static_cast<est_Kalman&>(seq) : static_cast<est_Kalman&>(srif);
+  f.systemClassE = cls;
+  f.size(n, m, 0, order, order, 0);
+  ets_FloatMat p0 = readMat(inA, n, n);
+  ets_FloatMat r = readMat(inA, m, m);
+  ets_FloatVec x0 = readVec(inA, n);
+  for (int32 i = 0; i < m; ++i) {
+    for (int32 j = 0; j < m; ++j) f.setR(i, j, r[i][j]);
+  }
+  for (est_CoeffTable* table : {&f.transCoeffE, &f.procNoiseCovCoeffE}) {
+    for (int32 i = 0; i < n; ++i) {
+      for (int32 j = 0; j < n; ++j) {
+        for (int32 k = 0; k < order; ++k) inA >> (*table)[i][j][k];
+      }
+    }
+  }
+  ets_FloatMat h = readMat(inA, m, n);
+  f.init(x0, p0);
+  for (int32 t = 0; t < steps; ++t) {
+    f.timeUpdate(dt);
+    f.setAbsMex(readVec(inA, m), h);
+    f.mexsUpdate();
+    if (kind == 2) srif.cmpStateCovFromDataEquation();
+    printArr(f.stateE);
+    printMat(f.stateCovE);
+  }
+}
+
+void answerConversion(std::istringstream& inA) {
+  int32 n = 0, order = 0;
+  inA >> n >> order;
+  ets_FloatMat a = readMat(inA, n, n);
+  ets_FloatMat qc = readMat(inA, n, n);
+  est_KalmanReg f;
+  f.size(n, 1, 0, order, order, order);
+  f.stateE = readVec(inA, n);
+  f.setStateDeriv(readVec(inA, n));
+  ebs_FloatArr factorials;
+  factorials.size(order + 2);
+  ert_TmplList<ets_FloatVec> binomials;
+  for (int32 i = 0; i < order + 2; ++i) {
+    factorials[i] = i == 0 ? 1.0f : factorials[i - 1] * static_cast<float>(i);
+    ets_FloatVec& row = binomials.append();
+    row.size(i + 1);
+    for (int32 k = 0; k <= i; ++k) {
+      row[k] = k == 0 || k == i ? 1.0f : binomials.element(i - 1)[k - 1] + binomials.element(i - 1)[k];
+    }
+  }
+  f.discreteTransFromContinuousTrans(a, order, factorials);
+  f.discreteProcNoiseFromContinuousProcNoise(qc, a, order, binomials, factorials);
+  f.discreteStatePredFromContinuousTrans(a, order, factorials);
+  for (const est_CoeffTable* table : {&f.transCoeffE, &f.procNoiseCovCoeffE}) {
+    for (int32 i = 0; i < n; ++i) {
+      for (int32 j = 0; j < n; ++j) printArr((*table)[i][j]);
+    }
+  }
+  for (int32 i = 0; i < n; ++i) printArr(f.statePredCoeffE[i]);
+}
+
 void answer(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string command;
   in >> command;
-  if (command == "lda" || command == "svm" || command == "linest") {
+  if (command == "lda" || command == "svm" || command == "linest" || command == "kalman" || command == "c2d") {
+    if (command == "kalman") answerKalman(in);
+    if (command == "c2d") answerConversion(in);
     if (command == "lda") answerLda(in);
     if (command == "linest") answerLinest(in);
     if (command == "svm") answerSvm(in);
