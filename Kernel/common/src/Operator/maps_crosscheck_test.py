@@ -7,7 +7,9 @@ in float32, summed in double, one float32 factor), the pair averages in both
 modes with their block layouts. The interpolation operator against
 numpy.interp on random ascending tables (ends held, runs of equal inputs
 stepping to the last of them): within float32 rounding, since numpy
-interpolates in double.
+interpolates in double. The projection map on random rows, as residual
+x - sum (r . x) r and as coordinates (r . x), plus the adjustment vector,
+against numpy in double within float32 rounding.
 """
 import subprocess
 import sys
@@ -106,6 +108,28 @@ for _ in range(40):
     requests.append("interp %d %s %s %d %s" % (n, text(xs), text(ys), len(vs), text(vs)))
     interp_cases.append((xs, ys, vs))
 
+prj_cases = []
+for _ in range(30):
+    n = int(rng.integers(1, 12))
+    k = int(rng.integers(0, 5))
+    rows = rng.normal(0, 1, (k, n)).astype(np.float32)
+    x = rng.normal(0, 2, n).astype(np.float32)
+    into = bool(rng.random() < 0.5)
+    adj = rng.normal(0, 1, k if into else n).astype(np.float32) if rng.random() < 0.5 else np.zeros(0, np.float32)
+    mat = "ets_FloatMat ets_FloatVecArr version = 1.00 \nsize = %d (\n%s )" % (
+        k, ", \n".join("ets_FloatVec size = %d ( %s )" % (n, text(r).replace(" ", ", ")) for r in rows))
+    adj_form = "ets_FloatVec size = %d ( %s )" % (len(adj), text(adj).replace(" ", ", ")) if len(adj) else \
+        "ets_FloatVec size = 0 (  )"
+    form = "vop_PrjVecMap 1.01\nsub space = %s\ninto sub space = %s\nadj vec = %s\n" % (
+        mat, "true" if into else "false", adj_form)
+    requests.append(vmap(form, x))
+    r64, x64 = rows.astype(np.float64), x.astype(np.float64)
+    coeff = r64 @ x64 if k else np.zeros(0)
+    want = coeff if into else x64 - (coeff @ r64 if k else 0)
+    if len(adj):
+        want = want + adj
+    prj_cases.append((want, np.abs(r64).sum() * np.abs(x64).sum() + np.abs(want).sum() + 1))
+
 done = subprocess.run([TOOL], input="\n".join(requests) + "\n", capture_output=True, text=True, check=True)
 answers = done.stdout.splitlines()
 if len(answers) != len(requests):
@@ -123,6 +147,11 @@ for request, want, reply in zip(requests, expected, answers):
     got = values(reply)
     if got is not None and not (got.shape == want.shape and np.array_equal(got.view(np.uint32), want.view(np.uint32))):
         failures.append("%s: expected %s, got %s" % (request[:60], text(want), reply))
+
+for (want, scale), reply in zip(prj_cases, answers[len(expected) + len(interp_cases):]):
+    got = values(reply)
+    if got is not None and (got.shape != want.shape or np.max(np.abs(got - want), initial=0) > 1e-6 * scale):
+        failures.append("prj: expected %s, got %s" % (text(want), reply))
 
 for (xs, ys, vs), reply in zip(interp_cases, answers[len(expected):]):
     got = values(reply)
