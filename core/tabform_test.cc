@@ -17,6 +17,7 @@
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/ulogin.h"
 #include "core/uregistry.h"
 #include "platform/win/browser.h"
 #include "platform/win/com.h"
@@ -632,6 +633,99 @@ TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
                                  : u"");
   }
   ClearCookieJar();
+}
+
+// Login pages and what a fill (mode 1) or a read (mode 0) leaves: the values
+// of the inputs by id ("-" = untouched), the submitted forms by id, whether
+// Enter went to the page.
+TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite) {
+  std::filesystem::create_directories(sandbox_ / "web" / "evil.test");
+  std::filesystem::create_directories(sandbox_ / "web" / "login.site.test");
+  std::filesystem::create_directories(sandbox_ / "web" / "www.site.test");
+  const char* kForm = "<form id=f action=\"/login\"><input id=u value=\"typed\"><input id=p type=password value=\"pw\">";
+  std::ofstream(sandbox_ / "web" / "evil.test" / "l.html") << kForm << "</form>";
+  std::ofstream(sandbox_ / "web" / "login.site.test" / "l.html") << kForm << "</form>";
+  struct Row {
+    const char* name;
+    const char* page;
+    int mode;
+    bool answer;
+    const char* values;  // id=value pairs after the call, blank-separated
+    const char* submitted;
+    bool enter;
+    const char* read_id;  // mode 0: the record's id afterwards
+  } rows[] = {
+      {"submit input: Enter in the password field",
+       "<form id=f action=\"/login\"><input id=u type=text onfocus=\"x()\"><input id=p type=password>"
+       "<input id=s type=submit></form>",
+       1, true, "u=alice p=secret s=", "", true, ""},
+      {"a submit button of the form is clicked",
+       "<form id=f action=\"/login\"><input id=u><input id=p type=PASSWORD><input id=s type=submit>"
+       "<button id=b type=submit>go</button></form>",
+       1, true, "u=alice p=secret s=", "f", false, ""},
+      {"no submit at all", "<form id=f action=\"/a\"><input id=u><input id=p type=password></form>", 1, true,
+       "u=alice p=secret", "", true, ""},
+      {"password outside any form",
+       "<input id=u1><input id=u2 type=text><input id=p type=password><input id=u3>", 1, true,
+       "u1=alice u2=alice p=secret u3=", "", true, ""},
+      {"two forms, the other action untouched",
+       "<form id=g action=\"/search\"><input id=q value=\"q0\"></form>"
+       "<form id=f action=\"/login\"><input id=u><input id=p type=password>"
+       "<input id=h type=hidden name=EncTp value=0></form>",
+       1, true, "q=q0 u=alice p=secret h=1", "", true, ""},
+      {"read: id before password", kForm, 0, true, "u=typed p=pw", "", false, "typed"},
+      {"read: text after the password",
+       "<form id=f><input id=p type=password value=pw><input id=u value=late></form>", 0, false, "p=pw u=late", "",
+       false, ""},
+      {"read: password without a form", "<input id=u value=a><input id=p type=password value=b>", 0, false,
+       "u=a p=b", "", false, ""},
+      {"only one input filled: nothing sent", "<form id=f><input id=p type=password></form>", 1, false, "p=secret",
+       "", false, ""},
+      {"no password input", "<form id=f><input id=u></form>", 1, false, "u=", "", false, ""},
+      {"a frame of the same site", "<iframe src=\"http://login.site.test/l.html\"></iframe>", 1, true,
+       "u=alice p=secret", "", true, ""},
+      {"a third-party frame gets nothing", "<iframe src=\"http://evil.test/l.html\"></iframe>", 1, false,
+       "u=typed p=pw", "", false, ""},
+  };
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string file = "login" + std::to_string(++n) + ".html";
+    std::ofstream(sandbox_ / "web" / "www.site.test" / file) << "<html><body>" << r.page << "</body></html>";
+    Tfrmwb* page = f.NewPage();
+    page->wb1().Navigate(u"http://www.site.test/" + Utf8ToWide(file));
+    Run(50);
+    std::vector<UINT> keys;
+    SetWindowProc(page->wb1().ServerWindow(), [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_KEYDOWN || m == WM_KEYUP) keys.push_back(w == VK_RETURN ? m : 0);
+      return DefWindowProcW(h, m, w, l);
+    });
+    Tloginrec login{u"site.test", r.mode == 1 ? u"alice" : u"", r.mode == 1 ? u"secret" : u""};
+    EXPECT_EQ(page->FillLoginForm(r.mode, &login), r.answer);
+    PumpPendingMessages();
+    EXPECT_EQ(keys, r.enter ? (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}) : std::vector<UINT>{});
+    HtmlDocument* doc = page->wb1().Document();
+    if (!page->wb1().Frames().empty()) doc = page->wb1().Frames()[0]->Document();
+    ASSERT_NE(doc, nullptr);
+    std::string values, submitted;
+    for (const HtmlElement& e : doc->elements) {
+      if (e.tag != "input" || e.id.empty()) continue;
+      if (!values.empty()) values += " ";
+      values += e.id + "=" + WideToUtf8(e.value);
+      if (e.id == "u" && r.mode == 1 && r.answer) {
+        EXPECT_TRUE(e.handlers.empty()) << "onfocus dropped";
+      }
+    }
+    for (int form : doc->submitted) submitted += doc->elements[form].id;
+    EXPECT_EQ(values, r.values);
+    EXPECT_EQ(submitted, r.submitted);
+    if (r.mode == 0) {
+      EXPECT_EQ(WideToUtf8(login.id), r.read_id);
+    }
+  }
 }
 
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {

@@ -19,6 +19,7 @@ namespace cv {
 
 class TPluginTestForm;
 class TSimpleConfig;
+struct Tloginrec;
 
 // Collected script-error text is kept within this many characters.
 constexpr size_t kScriptErrorTextLimit = 10000;
@@ -63,6 +64,12 @@ class Tfrmwb {
   void InjectAllowClickHandlers(win::WebBrowser* browser, const std::u16string& address);
   // wb1 took the focus: its tab is selected unless auto refresh runs.
   void BrowserFocused();
+
+  // Mode 0 reads the user id and password of the page's login form into
+  // login (true when a password followed a user id); mode 1 fills them in
+  // and sends the form (true when it was sent). Credentials are filled only
+  // into a document of the page's own site.
+  bool FillLoginForm(int mode, Tloginrec* login);
 
   // Event handlers of wb1.
   void wb1TitleChange(const std::u16string& text);

@@ -62,6 +62,12 @@ void Walk(xmlNode* node, int parent, HtmlDocument* doc) {
     e.type = Attr(n, "type");
     e.href = Attr(n, "href");
     e.src = Attr(n, "src");
+    e.action = Attr(n, "action");
+    e.value = Utf8ToWide(Attr(n, "value"));
+    for (xmlAttr* a = n->properties; a; a = a->next) {
+      std::string attr = WideToUtf8(WideLower(Utf8ToWide(reinterpret_cast<const char*>(a->name))));
+      if (attr.starts_with("on")) e.handlers.push_back(attr);
+    }
     e.parent = parent;
     auto box = Numbers(Attr(n, "data-box"));
     if (box.size() == 4) e.box = RECT{box[0], box[1], box[0] + box[2], box[1] + box[3]};
@@ -197,6 +203,30 @@ std::vector<int> HtmlDocument::Select(const std::string& tag) const {
   for (size_t i = 0; i < elements.size(); ++i)
     if (elements[i].tag == tag) out.push_back(static_cast<int>(i));
   return out;
+}
+
+int HtmlDocument::FormOf(int element) const {
+  if (element < 0 || element >= static_cast<int>(elements.size())) return -1;
+  for (int p = elements[element].parent; p >= 0; p = elements[p].parent)
+    if (elements[p].tag == "form") return p;
+  return -1;
+}
+
+void HtmlDocument::Click(int element) {
+  if (element < 0 || element >= static_cast<int>(elements.size())) return;
+  HtmlElement& e = elements[element];
+  ++e.clicks;
+  std::string type = WideToUtf8(WideLower(Utf8ToWide(e.type)));
+  bool submits = (e.tag == "input" && (type == "submit" || type == "image")) ||
+                 (e.tag == "button" && (type.empty() || type == "submit"));
+  int form = FormOf(element);
+  if (submits && form >= 0) Submit(form);
+}
+
+bool HtmlDocument::Focus(int element) {
+  if (element < 0 || element >= static_cast<int>(elements.size())) return false;
+  focused = element;
+  return true;
 }
 
 int HtmlDocument::ElementFromPoint(int x, int y) const {

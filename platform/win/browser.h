@@ -43,8 +43,12 @@ std::string WebFileForUrl(std::u16string_view url);
 struct HtmlElement {
   std::string tag;  // lower case
   std::string id, name, type, href, src;
+  std::string action;           // a form's action text
+  std::u16string value;         // an input's value (scripts may change it)
+  std::vector<std::string> handlers;  // the on... attributes present, lower case
   RECT box{};       // from the fixture attribute data-box="x,y,w,h"
   int parent = -1;
+  int clicks = 0;
 };
 
 class HtmlDocument {
@@ -60,6 +64,16 @@ class HtmlDocument {
   std::vector<std::u16string> scripts; // what execScript was given
 
   std::vector<int> Select(const std::string& tag) const;
+  // The form an element belongs to (its nearest enclosing <form>), or -1.
+  int FormOf(int element) const;
+  // A click on an element: counted; a submit or image input, or a button
+  // of type submit (the default), submits its form.
+  void Click(int element);
+  void Submit(int form) { submitted.push_back(form); }
+  // The document focus moves to the element (false for an unknown one).
+  bool Focus(int element);
+  std::vector<int> submitted;  // forms submitted, in order
+  int focused = -1;
   // The element a point of the document falls on: the last one in document
   // order whose data-box holds it (-1 for none; elements without a box are
   // never hit).
