@@ -12,14 +12,6 @@ namespace {
 
 const int32 kAPhHomCueImgVersion = 100;
 
-// A position rounded to the nearest pixel (ties to even) and kept as a
-// signed 16-bit value, as the image's reads always did.
-int16 pixelOf(float vA) {
-  double r = std::fmod(std::nearbyint(static_cast<double>(vA)), 65536.0);
-  if (r < 0) r += 65536.0;
-  return static_cast<int16>(static_cast<uint16>(static_cast<int32>(r)));
-}
-
 // Periodic wrap by modulo: no loop that an empty image could keep going.
 int32 wrap(int32 vA, int32 extentA) {
   int32 r = vA % extentA;
@@ -85,8 +77,8 @@ const evc_Cue& egc_APhHomCueImg::cue(float xA, float yA) const {
     throw ert_Error("%s: the image holds no jets", kSig);
   }
   if (!std::isfinite(xA) || !std::isfinite(yA)) throw ert_Error("%s: position ( %g, %g ) is not finite", kSig, xA, yA);
-  int16 ix = pixelOf(xA);
-  int16 iy = pixelOf(yA);
+  int32 ix = egc_internal::nearestPixel16(xA);
+  int32 iy = egc_internal::nearestPixel16(yA);
   float dx = xA - ix;
   float dy = yA - iy;
   int32 x = wrap(ix, widthE);

@@ -14,6 +14,7 @@ using egc_test::errorOf;
 using egc_test::family5x8;
 using egc_test::formOf;
 using egc_test::readFrom;
+using egc_test::units;
 
 class APhHomTrfTest : public egc_test::GaborCueTest {};
 
@@ -36,11 +37,6 @@ egc_APhHomCueImg smallImage() {
     }
   }
   return image;
-}
-
-// The phase units of an angle, rounded to nearest even, modulo 65536.
-uint16 units(float radiansA) {
-  return static_cast<uint16>(static_cast<int64>(std::nearbyint(10430.378350470453 * radiansA)));
 }
 
 // A cue image of another class than the transform fills.

@@ -13,13 +13,6 @@ namespace {
 
 const int32 kAPhPyrCueImgVersion = 100;
 
-// Nearest pixel (ties to even) as a signed 16-bit value.
-int32 pixelOf(float vA) {
-  double r = std::fmod(std::nearbyint(static_cast<double>(vA)), 65536.0);
-  if (r < 0) r += 65536.0;
-  return static_cast<int16>(static_cast<uint16>(static_cast<int32>(r)));
-}
-
 inline int32 signed16(int32 vA) { return static_cast<int16>(static_cast<uint16>(vA)); }
 
 }  // namespace
@@ -110,8 +103,8 @@ const evc_Cue& egc_APhPyrCueImg::cue(float xA, float yA) const {
   static const char kSig[] = "const evc_Cue& egc_APhPyrCueImg::cue( float xA, float yA ) const";
   if (!readyE || widthE < 1) throw ert_Error("%s: the image holds no jets", kSig);
   if (!std::isfinite(xA) || !std::isfinite(yA)) throw ert_Error("%s: position ( %g, %g ) is not finite", kSig, xA, yA);
-  int32 x = pixelOf(xA) & widthMaskE;
-  int32 y = pixelOf(yA) & widthMaskE;
+  int32 x = egc_internal::nearestPixel16(xA) & widthMaskE;
+  int32 y = egc_internal::nearestPixel16(yA) & widthMaskE;
   float sum = 0.0f;
   int32 j = 0;
   for (; j < levelSizeArrE[0]; ++j) {

@@ -15,12 +15,9 @@ using egc_test::errorOf;
 using egc_test::family5x8;
 using egc_test::formOf;
 using egc_test::readFrom;
+using egc_test::units;
 
 class APhPyrTrfTest : public egc_test::GaborCueTest {};
-
-uint16 units(float radiansA) {
-  return static_cast<uint16>(static_cast<int64>(std::nearbyint(10430.378350470453 * radiansA)));
-}
 
 // Two kernels: one full-size (8 x 8), one of level 1 (4 x 4).
 egc_APhPyrCueImg twoLevels() {

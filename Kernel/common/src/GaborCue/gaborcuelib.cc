@@ -14,6 +14,7 @@
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
 #include "Kernel/common/src/GaborCue/gaborparam.h"
+#include "Kernel/common/src/GaborCue/spctrafo.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -75,9 +76,9 @@ template <class Type>
 constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x16000 egc_NoClass
     make<egc_GaborParam>,  // 0x16001
-    nullptr,               // 0x16002 egc_SpcTrafo
+    make<egc_SpcTrafo>,    // 0x16002
     make<egc_FrqTrafo>,    // 0x16003
-    nullptr,               // 0x16004 egc_SpcKernel
+    make<egc_SpcKernel>,   // 0x16004
     make<egc_FrqKernel>,   // 0x16005
     make<egc_AbsCue>,      // 0x16006
     make<egc_APhCue>,      // 0x16007

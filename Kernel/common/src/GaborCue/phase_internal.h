@@ -28,6 +28,15 @@ inline float unitsToRadians(uint16 unitsA) {
   return static_cast<float>(static_cast<int16>(unitsA) * kRadiansPerUnit);
 }
 
+// A read position rounded to the nearest pixel (ties to even) and kept as a
+// signed 16-bit value, as the jet images always did; fmod keeps huge values
+// from an undefined conversion.
+inline int32 nearestPixel16(float vA) {
+  double r = std::fmod(std::nearbyint(static_cast<double>(vA)), 65536.0);
+  if (r < 0) r += 65536.0;
+  return static_cast<int16>(static_cast<uint16>(static_cast<int32>(r)));
+}
+
 }  // namespace egc_internal
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_PHASE_INTERNAL_H_

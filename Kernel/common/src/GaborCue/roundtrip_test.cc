@@ -29,8 +29,9 @@ egc_GaborParam explicitFamily() {
 // A default parameter set is explicit and unsorted, and its text form reads
 // back sorted (no pair of kernels says otherwise), so it and the classes that
 // compare their parameters take part filled only; the defaults of every
-// class are read back below without a comparison. egc_FrqTrafo has no stored
-// form (write and read are not available; tested with the class).
+// class are read back below without a comparison. egc_SpcTrafo, egc_FrqTrafo
+// and egc_SpcKernel have no stored form (write and read are not available;
+// tested with the classes).
 const fa_test::Fillers& paramFillers() {
   static const fa_test::Fillers table = {
       {egc_CID_GaborParam, [](ebs_Object& o) { static_cast<egc_GaborParam&>(o) = explicitFamily(); }},
@@ -118,12 +119,12 @@ const fa_test::Fillers& fillers() {
 
 TEST_F(GaborCueRoundTrip, EveryCreatableClassInBothForms) {
   fa_test::roundTripEveryClass(egc_CID_NoClass, egc_CID_GaborParam, egc_classIdOf, paramFillers(), false, 1000);
-  fa_test::roundTripEveryClass(egc_CID_SpcKernel, egc_CID_APhReducedCueArr, egc_classIdOf, fillers(), false);
+  fa_test::roundTripEveryClass(egc_CID_FrqKernel, egc_CID_APhReducedCueArr, egc_classIdOf, fillers(), false);
 }
 
 TEST_F(GaborCueRoundTrip, DefaultsReadBack) {
   for (uint32 id = egc_CID_GaborParam; id <= egc_CID_APhReducedCueArr; ++id) {
-    if (id == egc_CID_FrqTrafo) continue;
+    if (id == egc_CID_FrqTrafo || id == egc_CID_SpcTrafo || id == egc_CID_SpcKernel) continue;
     ebs_ObjectPtr object;
     try {
       object.create(egc_classIdOf(id));

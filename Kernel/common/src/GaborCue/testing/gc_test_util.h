@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm
   static const char kNothing = 0;
   esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
   objectA.read(in);
+}
+
+// The phase units of an angle, rounded to nearest even, modulo 65536.
+inline uint16 units(float radiansA) {
+  return static_cast<uint16>(static_cast<int64>(std::nearbyint(10430.378350470453 * radiansA)));
 }
 
 // The 5 x 8 family (maximum pi/2, factor 1/sqrt(2), sigma 2 pi, precision 2).

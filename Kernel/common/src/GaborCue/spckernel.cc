@@ -1,0 +1,209 @@
+#include "Kernel/common/src/GaborCue/spckernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/GaborCue/classcheck_internal.h"
+
+namespace {
+
+const double kLevelBound = 2.4676478403823667;
+
+float squaredLength(const ets_Float2DVec& vA) { return vA.x * vA.x + vA.y * vA.y; }
+
+// The import rule of the short images, in float: (v - 0) * 65534 / (max -
+// min) truncated, with max = 32767 * factor = -min.
+int16 quantise(float vA, float scaleA) {
+  float q = vA * scaleA;
+  if (!(q > -32767.5f)) return -32767;
+  if (!(q < 32767.5f)) return 32767;
+  return static_cast<int16>(static_cast<int32>(q));
+}
+
+}  // namespace
+
+egc_SpcKernel::egc_SpcKernel(const egc_SpcKernel& kernelA) : ert_RefCounted(), ebs_Object() { operator=(kernelA); }
+
+egc_SpcKernel::egc_SpcKernel(const ebs_Object& objectA) : ert_RefCounted(), ebs_Object() { operator=(objectA); }
+
+ebs_Object& egc_SpcKernel::operator=(const ebs_Object& objectA) {
+  egc_internal::checkAssignable(objectA, egc_CID_SpcKernel);
+  return operator=(static_cast<const egc_SpcKernel&>(objectA));
+}
+
+egc_SpcKernel& egc_SpcKernel::operator=(const egc_SpcKernel& kernelA) {
+  if (&kernelA == this) return *this;
+  kE = kernelA.kE;
+  sigmaE = kernelA.sigmaE;
+  precisionE = kernelA.precisionE;
+  imageWidthE = kernelA.imageWidthE;
+  levelE = kernelA.levelE;
+  maxLevelE = kernelA.maxLevelE;
+  factorE = kernelA.factorE;
+  // Images and tables travel with the parameters that describe them.
+  realImageE = kernelA.realImageE;
+  imagImageE = kernelA.imagImageE;
+  xPhaseArrE = kernelA.xPhaseArrE;
+  yPhaseArrE = kernelA.yPhaseArrE;
+  return *this;
+}
+
+bool egc_SpcKernel::operator==(const ebs_Object& objectA) const {
+  if (!objectA.isA(classId())) return false;
+  const egc_SpcKernel& other = static_cast<const egc_SpcKernel&>(objectA);
+  return kE == other.kE && sigmaE == other.sigmaE && precisionE == other.precisionE &&
+         imageWidthE == other.imageWidthE && levelE == other.levelE && maxLevelE == other.maxLevelE &&
+         factorE == other.factorE;
+}
+
+const ebs_ClassId& egc_SpcKernel::classId() const { return egc_classIdOf(egc_CID_SpcKernel); }
+
+esm_OutStream& egc_SpcKernel::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  throw ert_NotImplementedError("esm_OutStream& egc_SpcKernel::write( esm_OutStream& ) const: function is not available");
+}
+
+esm_InStream& egc_SpcKernel::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  throw ert_NotImplementedError("esm_InStream& egc_SpcKernel::read( esm_InStream& ): function is not available");
+}
+
+void egc_SpcKernel::free() {
+  realImageE.clear();
+  imagImageE.clear();
+  xPhaseArrE.free();
+  yPhaseArrE.free();
+  sigmaE = 0.0f;
+  precisionE = 0.0f;
+  imageWidthE = 0;
+  levelE = 0;
+  maxLevelE = 0;
+  factorE = 0.0f;
+}
+
+void egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA,
+                           int32 maxLevelA) {
+  if (imageWidthA == imageWidthE && kA == kE && sigmaA == sigmaE && precisionA == precisionE &&
+      maxLevelA == maxLevelE) {
+    return;
+  }
+  int32 level = 0;
+  ets_Float2DVec kLevel = kA;
+  ets_Float2DVec kNext(kA.x + kA.x, kA.y + kA.y);
+  while (level < maxLevelA && static_cast<double>(squaredLength(kNext)) <= kLevelBound) {
+    kLevel = kNext;
+    kNext = ets_Float2DVec(kNext.x + kNext.x, kNext.y + kNext.y);
+    ++level;
+  }
+  int32 widthAtLevel = level < 31 ? imageWidthA >> level : 0;
+  double k2 = static_cast<double>(squaredLength(kLevel));
+  double s2 = static_cast<double>(sigmaA * sigmaA);
+  if (std::fabs(s2) < 1e-20) {
+    throw ert_RangeError("void egc_SpcKernel::create( const ets_Float2DVec&, float sigmaA, float, int32, int32 ): "
+                         "sigma^2 = 0 (approx)");
+  }
+  if (std::fabs(k2) < 1e-20) {
+    throw ert_RangeError("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): k^2 = 0 "
+                         "(approx)");
+  }
+  if (imageWidthA <= 0) {
+    throw ert_RangeError("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32 imageWidthA, int32 ): "
+                         "improper value of imageWidthA: %d",
+                         imageWidthA);
+  }
+  static const char kSig[] = "void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 )";
+  if (widthAtLevel < 1) throw ert_RangeError("%s: the image is less than a pixel wide at level %d", kSig, level);
+  if (!std::isfinite(k2) || !std::isfinite(s2) || !std::isfinite(precisionA)) {
+    throw ert_RangeError("%s: k, sigma and precision must be finite", kSig);
+  }
+  // The radius in double, clamped before it becomes an integer.
+  double radius = precisionA * 0.77 * std::sqrt(2.0 * s2 / k2);
+  if (!(radius >= 0.0)) radius = 0.0;
+  if (radius > widthAtLevel) radius = widthAtLevel;
+  int32 size = static_cast<int32>(radius) + 1;
+  if (widthAtLevel <= size) size = widthAtLevel - 1;
+  if (size % 2 == 0) size += 1;
+  int32 half = size / 2;
+  int32 count = size * size;
+  std::vector<float> re(static_cast<size_t>(count));
+  std::vector<float> im(static_cast<size_t>(count));
+  double a = k2 / s2;
+  double b = -k2 / (2.0 * s2);
+  float sumRe = 0.0f;
+  float sumIm = 0.0f;
+  for (int32 r = 0; r < size; ++r) {
+    int32 y = r - half;
+    for (int32 c = 0; c < size; ++c) {
+      int32 x = half - c;
+      double envelope = a * std::exp(b * static_cast<double>(x * x + y * y));
+      float argument = kLevel.x * static_cast<float>(x) + kLevel.y * static_cast<float>(y);
+      float vr = static_cast<float>(std::cos(static_cast<double>(argument)) * envelope);
+      float vi = static_cast<float>(std::sin(static_cast<double>(argument)) * envelope);
+      re[r * size + c] = vr;
+      im[r * size + c] = vi;
+      sumRe += vr;
+      sumIm += vi;
+    }
+  }
+  float meanRe = -sumRe / static_cast<float>(count);
+  float meanIm = -sumIm / static_cast<float>(count);
+  float largest = 0.0f;
+  for (int32 i = 0; i < count; ++i) {
+    re[i] += meanRe;
+    im[i] += meanIm;
+    largest = std::max(largest, std::max(std::fabs(re[i]), std::fabs(im[i])));
+  }
+  float m = std::min(32767.0f, static_cast<float>(8388608 / count));
+  // The factor comes from the largest magnitude (the centre's real value in
+  // every kernel where that is the largest), so no coefficient wraps; a 1 x 1
+  // kernel is 0 after the mean removal and keeps factor and coefficients 0.
+  float factor = largest / m;
+  float scale = 0.0f;
+  if (factor > 0.0f) {
+    float maximum = 32767.0f * factor;
+    float minimum = -maximum;
+    scale = 65534.0f / (maximum - minimum);
+  }
+  eim_ShortImage realImage;
+  eim_ShortImage imagImage;
+  realImage.size(size, size);
+  imagImage.size(size, size);
+  for (int32 i = 0; i < count; ++i) {
+    realImage.data[i] = quantise(re[i], scale);
+    imagImage.data[i] = quantise(im[i], scale);
+  }
+  int32 n = 1 << level;
+  ebs_ComplexArr xPhase(n);
+  ebs_ComplexArr yPhase(n);
+  float hLevel = static_cast<float>(n - 1) * 0.5f;
+  float cx0 = std::cos(hLevel * kA.x);
+  float sx0 = std::sin(hLevel * kA.x);
+  float cy0 = std::cos(hLevel * kA.y);
+  float sy0 = std::sin(hLevel * kA.y);
+  float cx = std::cos(kA.x);
+  float sx = std::sin(kA.x);
+  float cy = std::cos(kA.y);
+  float sy = std::sin(kA.y);
+  xPhase[0] = ebs_Complex(cx0, -sx0);
+  yPhase[0] = ebs_Complex(cy0, sy0);
+  for (int32 i = 1; i < n; ++i) {
+    const ebs_Complex& px = xPhase[i - 1];
+    xPhase[i] = ebs_Complex(px.re * cx - px.im * sx, px.re * sx + px.im * cx);
+    const ebs_Complex& py = yPhase[i - 1];
+    yPhase[i] = ebs_Complex(py.re * cy + py.im * sy, py.im * cy - py.re * sy);
+  }
+  // Everything checked and built: the kernel takes it all at once.
+  kE = kA;
+  sigmaE = sigmaA;
+  precisionE = precisionA;
+  imageWidthE = imageWidthA;
+  maxLevelE = maxLevelA;
+  levelE = level;
+  factorE = factor;
+  realImageE = realImage;
+  imagImageE = imagImage;
+  xPhaseArrE = xPhase;
+  yPhaseArrE = yPhase;
+}

@@ -1,0 +1,166 @@
+#include "Kernel/common/src/GaborCue/spctrafo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+#include "Kernel/common/src/Image/byteimage.h"
+
+namespace {
+
+using egc_test::errorOf;
+using egc_test::formOf;
+using egc_test::rangeErr;
+using egc_test::readFrom;
+using egc_test::units;
+
+class SpcTrafoTest : public egc_test::GaborCueTest {};
+
+const float kTwoPi = 6.2831853f;
+
+TEST_F(SpcTrafoTest, WorkedExampleKernel) {
+  egc_SpcKernel k;
+  k.create(ets_Float2DVec(0.5f, 0.0f), kTwoPi, 1.0f, 256, 3);
+  EXPECT_EQ(1, k.levelE);
+  ASSERT_EQ(7, k.size());
+  const int16 realRow[] = {-25084, -10101, 18437, 32767, 18437, -10101, -25084};
+  const int16 imagRow[] = {3867, 26551, 25522, 0, -25522, -26551, -3867};
+  for (int32 c = 0; c < 7; ++c) {
+    EXPECT_NEAR(realRow[c], k.realImageE.data[3 * 7 + c], 1) << c;
+    EXPECT_NEAR(imagRow[c], k.imagImageE.data[3 * 7 + c], 1) << c;
+    EXPECT_EQ(0, k.imagImageE.data[c * 7 + 3]);
+  }
+  ASSERT_EQ(2, k.xPhaseArrE.size());
+  EXPECT_NEAR(0.96891f, k.xPhaseArrE[0].re, 1e-5);
+  EXPECT_NEAR(-0.24740f, k.xPhaseArrE[0].im, 1e-5);
+  EXPECT_NEAR(0.24740f, k.xPhaseArrE[1].im, 1e-5);
+  EXPECT_FLOAT_EQ(1.0f, k.yPhaseArrE[1].re);
+
+  // The level border is <= on the float squared length of the doubled k.
+  k.create(ets_Float2DVec(0.7854374051094055f, 0.0f), kTwoPi, 1.0f, 256, 3);
+  EXPECT_EQ(1, k.levelE);
+  // (A fresh kernel: within the vector tolerance the two k are one and the
+  // second create would have nothing to do.)
+  egc_SpcKernel above;
+  above.create(ets_Float2DVec(0.7854374647140503f, 0.0f), kTwoPi, 1.0f, 256, 3);
+  EXPECT_EQ(0, above.levelE);
+  k.create(ets_Float2DVec(0.1f, 0.0f), kTwoPi, 1.0f, 256, 0);
+  EXPECT_EQ(0, k.levelE);
+  EXPECT_EQ(1, k.xPhaseArrE.size());
+  EXPECT_FLOAT_EQ(1.0f, k.xPhaseArrE[0].re);
+}
+
+TEST_F(SpcTrafoTest, KernelEdges) {
+  egc_SpcKernel k;
+  // Capped by the width at the level, then made odd.
+  k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPi, 4.0f, 6, 0);
+  EXPECT_EQ(5, k.size());
+  // A 1 x 1 kernel is 0 after the mean removal: factor and coefficient 0.
+  k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPi, 4.0f, 1, 0);
+  EXPECT_EQ(1, k.size());
+  EXPECT_EQ(0.0f, k.factorE);
+  EXPECT_EQ(0, k.realImageE.data[0]);
+  // A small kernel whose imaginary values exceed the centre's real value:
+  // the factor follows the largest magnitude, nothing wraps to the other
+  // sign.
+  k.create(ets_Float2DVec(0.19635f, 0.19635f), 1.5f * 3.14159265f, 0.5f, 256, 3);
+  EXPECT_EQ(3, k.size());
+  int32 largest = 0;
+  for (int32 i = 0; i < 9; ++i) largest = std::max(largest, std::abs(static_cast<int32>(k.imagImageE.data[i])));
+  EXPECT_GE(largest, 32766);
+  EXPECT_GT(k.realImageE.data[4], 0);
+  EXPECT_LT(k.realImageE.data[4], 16384);
+
+  const char kSigma[] =
+      "void egc_SpcKernel::create( const ets_Float2DVec&, float sigmaA, float, int32, int32 ): sigma^2 = 0 (approx)";
+  EXPECT_EQ(rangeErr(kSigma), errorOf([&] { k.create(ets_Float2DVec(0, 0), 0.0f, 1.0f, 64, 0); }));
+  EXPECT_EQ(rangeErr("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): k^2 = 0 "
+                     "(approx)"),
+            errorOf([&] { k.create(ets_Float2DVec(0, 0), 1.0f, 1.0f, 64, 0); }));
+  EXPECT_EQ(rangeErr("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32 imageWidthA, int32 ): "
+                     "improper value of imageWidthA: 0"),
+            errorOf([&] { k.create(ets_Float2DVec(1, 0), 1.0f, 1.0f, 0, 0); }));
+  // Nothing was taken: the same call raises again instead of passing as
+  // "nothing to do".
+  EXPECT_NE("(no error)", errorOf([&] { k.create(ets_Float2DVec(1, 0), 1.0f, 1.0f, 0, 0); }));
+  EXPECT_EQ(3, k.size());
+  EXPECT_NE("(no error)", errorOf([&] { k.create(ets_Float2DVec(0.01f, 0), 1.0f, 1.0f, 2, 5); }));
+  egc_SpcKernel fresh;
+  fresh.create(ets_Float2DVec(0, 0), 0, 0, 0, 0);  // equals the default: nothing to do
+  egc_SpcKernel copy(k);
+  EXPECT_TRUE(copy == k);
+  EXPECT_EQ(k.imagImageE.data[1], copy.imagImageE.data[1]);  // images travel along
+  EXPECT_EQ("ert_NotImplementedError esm_OutStream& egc_SpcKernel::write( esm_OutStream& ) const: function is not "
+            "available",
+            errorOf([&] { formOf(k); }));
+  EXPECT_EQ("ert_NotImplementedError esm_InStream& egc_SpcTrafo::read( esm_InStream& ): function is not available",
+            errorOf([&] {
+              egc_SpcTrafo t;
+              readFrom(t, "egc_SpcTrafo ");
+            }));
+}
+
+eim_PyramidalImage pyramidOf(const eim_ByteImage& imageA, int32 depthA) {
+  eim_PyramidalImage p;
+  p.depth(depthA);
+  p = static_cast<const eim_Image&>(imageA);
+  return p;
+}
+
+TEST_F(SpcTrafoTest, Jets) {
+  egc_GaborParam param;
+  param.init(3, 4, 1.5, 0.5, 6.2831853, 1.0);
+  egc_SpcTrafo trafo;
+  trafo.init(param, 64, 3);
+  eim_ByteImage flat;
+  flat.size(64, 64);
+  flat.fill(100);
+  eim_PyramidalImage pyramid = pyramidOf(flat, 4);
+  const egc_APhCue& jet = trafo.cue(5, 7, pyramid, 2, 3, -1);
+  EXPECT_EQ(0.0f, jet[0].abs + jet[1].abs + jet[5].abs + jet[11].abs);
+  for (int32 i = 2; i < 5; ++i) EXPECT_LT(jet[i].abs, 0.05f * 100) << i;  // means removed
+
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>((i * 29 + (i >> 6) * 17) & 0xff);
+  pyramid = pyramidOf(image, 4);
+  // Wrapping: -1 is the last column.
+  egc_APhCue left(trafo.cue(-1, 3, pyramid, 0, 12, -1));
+  egc_APhCue right(trafo.cue(63, 3, pyramid, 0, 12, -1));
+  for (int32 i = 0; i < 12; ++i) EXPECT_EQ(left[i].phase.code, right[i].phase.code);
+  // Two pixels in one level-1 pixel differ only by the x phase factors.
+  int32 i = 4;  // a level-1 kernel of this family
+  ASSERT_EQ(1, trafo.kernelArrE[i].levelE);
+  egc_APhCue a(trafo.cue(10, 10, pyramid, i, 1, -1));
+  egc_APhCue b(trafo.cue(11, 10, pyramid, i, 1, -1));
+  EXPECT_FLOAT_EQ(a[i].abs, b[i].abs);
+  EXPECT_NEAR(static_cast<int16>(units(trafo.kernelArrE[i].kE.x)),
+              static_cast<int16>(static_cast<uint16>(b[i].phase.code - a[i].phase.code)), 2);
+  // A sub-pixel position rounds half to even and shifts the phases.
+  egc_APhCue at8(trafo.cue(pyramid, 8.0f, 3.0f, 0, 12, -1));
+  egc_APhCue half(trafo.cue(pyramid, 7.5f, 3.0f, 0, 12, -1));
+  const ets_Float2DVec& k0 = trafo.kernelArrE[0].kE;
+  EXPECT_EQ(static_cast<uint16>(at8[0].phase.code + units(k0.x * -0.5f - k0.y * 0.0f)), half[0].phase.code);
+  // Cached and uncached jets agree.
+  trafo.cacheSize(2);
+  egc_APhCue cached(trafo.cue(pyramid, 20.0f, 30.0f, 0, 12, 1));
+  egc_APhCue again(trafo.cue(pyramid, 20.0f, 30.0f, 0, 12, 1));
+  egc_APhCue plain(trafo.cue(pyramid, 20.0f, 30.0f, 0, 12, 7));  // no such slot: no cache
+  for (int32 j = 0; j < 12; ++j) {
+    EXPECT_EQ(plain[j].phase.code, cached[j].phase.code);
+    EXPECT_EQ(plain[j].abs, again[j].abs);
+  }
+  float amps[12];
+  trafo.amplitudes(amps, pyramid, 0, 12, 20.0f, 30.0f);
+  for (int32 j = 0; j < 12; ++j) EXPECT_NEAR(plain[j].abs, amps[j], 1e-3f * plain[j].abs + 1e-3f);
+  EXPECT_NEAR(1.0f, trafo.normCue(pyramid, 20.0f, 30.0f, -1).absEnergy(), 1e-5);
+
+  EXPECT_NE("(no error)", errorOf([&] { trafo.cue(0, 0, pyramid, 10, 5, -1); }));
+  EXPECT_NE("(no error)", errorOf([&] { trafo.cue(pyramid, NAN, 0, 0, 12, -1); }));
+  EXPECT_NE("(no error)", errorOf([&] { egc_SpcTrafo().cue(0, 0, pyramid, 0, 1, -1); }));
+  EXPECT_EQ("ert_Error egc_SpcTrafo::copyImageSection(): dstImage must not be larger than srcImage",
+            errorOf([&] { trafo.copyImageSection(image, 0, 0, 65, 3); }));
+}
+
+}  // namespace
