@@ -67,25 +67,31 @@ esm_InStream& vop_Fourier32ImgVecMap::read(esm_InStream& inA) {
 }
 
 void vop_Fourier32ImgVecMap::trafo32(int16* valuesA) {
-  auto re = [valuesA](int32 iA) -> int16& { return valuesA[2 * iA]; };
-  auto im = [valuesA](int32 iA) -> int16& { return valuesA[2 * iA + 1]; };
+  // The stages run on local copies (every stored value still an int16, as
+  // in place), which keeps the compiler from reloading through the buffer.
+  int32 re[kSide];
+  int32 im[kSide];
+  for (int32 i = 0; i < kSide; ++i) {
+    re[i] = valuesA[2 * i];
+    im[i] = valuesA[2 * i + 1];
+  }
   for (const auto& pair : kBitReversedPairs) {
-    std::swap(re(pair[0]), re(pair[1]));
-    std::swap(im(pair[0]), im(pair[1]));
+    std::swap(re[pair[0]], re[pair[1]]);
+    std::swap(im[pair[0]], im[pair[1]]);
   }
   for (int32 g = 0; g < kSide; g += 4) {
-    int32 aRe = re(g) + re(g + 1), aIm = im(g) + im(g + 1);
-    int32 bRe = re(g) - re(g + 1), bIm = im(g) - im(g + 1);
-    int32 cRe = re(g + 2) + re(g + 3), cIm = im(g + 2) + im(g + 3);
-    int32 dRe = re(g + 2) - re(g + 3), dIm = im(g + 2) - im(g + 3);
-    re(g) = static_cast<int16>((aRe + cRe + 2) >> 2);
-    im(g) = static_cast<int16>((aIm + cIm + 2) >> 2);
-    re(g + 1) = static_cast<int16>((bRe + dIm + 2) >> 2);
-    im(g + 1) = static_cast<int16>((bIm - dRe + 2) >> 2);
-    re(g + 2) = static_cast<int16>((aRe - cRe + 2) >> 2);
-    im(g + 2) = static_cast<int16>((aIm - cIm + 2) >> 2);
-    re(g + 3) = static_cast<int16>((bRe - dIm + 2) >> 2);
-    im(g + 3) = static_cast<int16>((bIm + dRe + 2) >> 2);
+    int32 aRe = re[g] + re[g + 1], aIm = im[g] + im[g + 1];
+    int32 bRe = re[g] - re[g + 1], bIm = im[g] - im[g + 1];
+    int32 cRe = re[g + 2] + re[g + 3], cIm = im[g + 2] + im[g + 3];
+    int32 dRe = re[g + 2] - re[g + 3], dIm = im[g + 2] - im[g + 3];
+    re[g] = static_cast<int16>((aRe + cRe + 2) >> 2);
+    im[g] = static_cast<int16>((aIm + cIm + 2) >> 2);
+    re[g + 1] = static_cast<int16>((bRe + dIm + 2) >> 2);
+    im[g + 1] = static_cast<int16>((bIm - dRe + 2) >> 2);
+    re[g + 2] = static_cast<int16>((aRe - cRe + 2) >> 2);
+    im[g + 2] = static_cast<int16>((aIm - cIm + 2) >> 2);
+    re[g + 3] = static_cast<int16>((bRe - dIm + 2) >> 2);
+    im[g + 3] = static_cast<int16>((bIm + dRe + 2) >> 2);
   }
   for (int32 l = 4; l <= 16; l *= 2) {
     const bool last = l == 16;
@@ -96,19 +102,23 @@ void vop_Fourier32ImgVecMap::trafo32(int16* valuesA) {
         const int64 c = kTwiddle[k + 8];
         const int32 lo = block + j;
         const int32 hi = lo + l;
-        const int64 tRe = re(hi) * c + im(hi) * s;
-        const int64 tIm = im(hi) * c - re(hi) * s;
-        const int64 aRe = re(lo);
-        const int64 aIm = im(lo);
+        const int64 tRe = re[hi] * c + im[hi] * s;
+        const int64 tIm = im[hi] * c - re[hi] * s;
+        const int64 aRe = re[lo];
+        const int64 aIm = im[lo];
         int16 sumRe = half(aRe, tRe), sumIm = half(aIm, tIm);
         int16 difRe = half(aRe, -tRe), difIm = half(aIm, -tIm);
         // The last stage exchanges the halves: frequency k - 16 at k.
-        re(lo) = last ? difRe : sumRe;
-        im(lo) = last ? difIm : sumIm;
-        re(hi) = last ? sumRe : difRe;
-        im(hi) = last ? sumIm : difIm;
+        re[lo] = last ? difRe : sumRe;
+        im[lo] = last ? difIm : sumIm;
+        re[hi] = last ? sumRe : difRe;
+        im[hi] = last ? sumIm : difIm;
       }
     }
+  }
+  for (int32 i = 0; i < kSide; ++i) {
+    valuesA[2 * i] = static_cast<int16>(re[i]);
+    valuesA[2 * i + 1] = static_cast<int16>(im[i]);
   }
 }
 
