@@ -13,6 +13,7 @@
 
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/random.h"
+#include "Kernel/common/src/Statistics/stat_test_eigen.h"
 #include "Kernel/common/src/Statistics/stat_test_util.h"
 
 namespace {

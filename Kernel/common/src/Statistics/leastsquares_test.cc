@@ -10,6 +10,7 @@
 #include <random>
 
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Statistics/stat_test_eigen.h"
 #include "Kernel/common/src/Statistics/stat_test_util.h"
 
 namespace {
