@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -41,7 +42,7 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 }  // namespace
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
-// NeuralNet, Statistics, VisualCue, RectangleFeature and Operator libraries
+// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator and BitFeature libraries
 // create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   erf_init();
   egp_init();
   vop_init();
+  vbf_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -65,6 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < evc_classCount(); ++i) classes.push_back(&evc_classIdOf(0x15000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < erf_classCount(); ++i) classes.push_back(&erf_classIdOf(0x1f000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vop_classCount(); ++i) classes.push_back(&vop_classIdOf(0x42c000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vbf_classCount(); ++i) classes.push_back(&vbf_classIdOf(0x416000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

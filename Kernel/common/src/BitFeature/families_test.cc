@@ -121,6 +121,9 @@ TEST_F(FamiliesTest, L01CreateRefusalsInOrder) {
   EXPECT_EQ(err(tld + "threshold >= 8 found"), errorOf([&] { tiled.create(8, 32, byteArr(33, 0), past, intArr(33, 1)); }));
   tiled.create(32, 32, byteArr(128, 0), byteArr(128, 0), intArr(128, 1));
   EXPECT_EQ(52, tiled.dataArrE.size());
+  // No count derived from a width may overflow.
+  EXPECT_EQ(err(tld + "patchWidthA must not exceed 16777216"),
+            errorOf([&] { tiled.create(1 << 30, 32, byteArr(0, 0), byteArr(0, 0), intArr(0, 0)); }));
 }
 
 TEST_F(FamiliesTest, LevelQuantisationExamples) {

@@ -84,6 +84,13 @@ class FieldReader {
   bool text_;
 };
 
+// No patch is wider than this many columns; create refuses wider ones so
+// that every count it derives from a width (at most 32 a column) fits int32.
+const int32 kWidestPatch = 1 << 24;
+inline void refuseWide(const char* signatureA, int32 patchWidthA) {
+  if (patchWidthA > kWidestPatch) refuse(signatureA, "patchWidthA must not exceed %i", kWidestPatch);
+}
+
 // The value of one level: largestA times 1/levelsA, formed in double and
 // stored as float.
 inline float levelFactor(float largestA, double levelsA) {

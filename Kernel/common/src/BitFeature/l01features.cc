@@ -84,6 +84,7 @@ void vbf_L01Cell2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   if (patchHeightA != 32) vbf_internal::refuse(sig, "patchHeightA must be 32");
   if ((patchWidthA & 3) != 0) vbf_internal::refuse(sig, "patchWidthA must multiple of 4");
   if (patchWidthA < 0) vbf_internal::refuse(sig, "patchWidthA must not be negative");
+  vbf_internal::refuseWide(sig, patchWidthA);
   if (ptnArrA.size() != wgtArrA.size() || wgtArrA.size() < 8 * patchWidthA) {
     vbf_internal::refuse(sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at least %i", ptnArrA.size(),
                          wgtArrA.size(), 8 * patchWidthA);
@@ -232,6 +233,7 @@ void vbf_L01Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if (patchHeightA != 32) vbf_internal::refuse(kTld1x1Sig, "patchHeightA must be 32");
   if ((patchWidthA & 3) != 0) vbf_internal::refuse(kTld1x1Sig, "patchWidthA must multiple of 4");
   if (patchWidthA < 0) vbf_internal::refuse(kTld1x1Sig, "patchWidthA must not be negative");
+  vbf_internal::refuseWide(kTld1x1Sig, patchWidthA);
   if (ptnArrA.size() != wgtArrA.size() || wgtArrA.size() < 32 * patchWidthA) {
     vbf_internal::refuse(kTld1x1Sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at least %i",
                          ptnArrA.size(), wgtArrA.size(), 32 * patchWidthA);
@@ -272,6 +274,7 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if ((patchWidthA & 7) != 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must be a multiple of 8");
   if (patchHeightA != 32) vbf_internal::refuse(kTld2x4Sig, "patchHeightA must be 32");
   if (patchWidthA < 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must not be negative");
+  vbf_internal::refuseWide(kTld2x4Sig, patchWidthA);
   const int32 tiles = 4 * patchWidthA;
   checkLengths(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
@@ -297,7 +300,7 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
 }
 
 void vbf_L01Tld2x4Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (dataA.size() != 13 * (widthA / 8)) {
+  if (!vbf_internal::sizeIs(dataA.size(), 13 * static_cast<int64>(widthA / 8))) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }

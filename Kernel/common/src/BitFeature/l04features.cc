@@ -159,6 +159,7 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   if ((patchWidthA & 7) != 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must be a multiple of 8");
   if (patchHeightA != 32) vbf_internal::refuse(kTld2x4Sig, "patchHeightA must be 32");
   if (patchWidthA < 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must not be negative");
+  vbf_internal::refuseWide(kTld2x4Sig, patchWidthA);
   const int32 tiles = 4 * patchWidthA;
   refuseUnequal(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   refuseNegativeWeights(kTld2x4Sig, ffcArrA);
@@ -226,6 +227,7 @@ float vbf_L04Dns2x2Ftr::activity(const uint32* patchA) const {
 void vbf_L04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
                               const ebs_FloatArr& ffcArrA) {
   if (patchWidthA < 1) vbf_internal::refuse(kDns2x2Sig, "patchWidthA must be at least 1");
+  vbf_internal::refuseWide(kDns2x2Sig, patchWidthA);
   if (patchHeightA < 2 || patchHeightA > 32) vbf_internal::refuse(kDns2x2Sig, "patchHeightA must be 2 to 32");
   const int32 rows = patchHeightA - 1;
   const int32 cells = (patchWidthA - 1) * rows;
@@ -300,6 +302,7 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
                                const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
   if (patchHeightA != 32) vbf_internal::refuse(kDns2x4Sig, "patchHeightA must be 32");
   if (patchWidthA < 1) vbf_internal::refuse(kDns2x4Sig, "patchWidthA must be at least 1");
+  vbf_internal::refuseWide(kDns2x4Sig, patchWidthA);
   const int32 cells = 29 * (patchWidthA - 1);
   refuseUnequal(kDns2x4Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   patchWidthE = patchWidthA;
@@ -354,6 +357,7 @@ void vbf_L04Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_S
                               const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   if (patchHeightA != 32) vbf_internal::refuse(kDns3x3Sig, " patchHeightA must be 32");
   if (patchWidthA < 2) vbf_internal::refuse(kDns3x3Sig, "patchWidthA must be at least 2");
+  vbf_internal::refuseWide(kDns3x3Sig, patchWidthA);
   const int32 cells = 30 * (patchWidthA - 2);
   refuseUnequal(kDns3x3Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   // A tolerance field holds 0 to 15; more would reach into its neighbour.

@@ -65,13 +65,17 @@ float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, co
 }
 
 // What the three creates check before anything changes.
-void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 leastWidthA, int32 neededA,
-                 const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA) {
+// rowsA cells a cell column of sizeA x sizeA cells must have entries (0:
+// the layered class, whose count follows the arrays).
+void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 leastWidthA, int32 sizeA,
+                 int32 rowsA, const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   if (patchHeightA != 32) vbf_internal::refuse(sigA, " patchHeightA must be 32");
   if (patchWidthA < leastWidthA) vbf_internal::refuse(sigA, "patchWidthA must be at least %i", leastWidthA);
-  if (ptnArrA.size() != thrArrA.size() || ffcArrA.size() != thrArrA.size() || ptnArrA.size() < neededA) {
+  vbf_internal::refuseWide(sigA, patchWidthA);
+  const int32 needed = rowsA * (patchWidthA - sizeA + 1);
+  if (ptnArrA.size() != thrArrA.size() || ffcArrA.size() != thrArrA.size() || ptnArrA.size() < needed) {
     vbf_internal::refuse(sigA, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must be of one length, at least %i",
-                         ptnArrA.size(), thrArrA.size(), ffcArrA.size(), neededA);
+                         ptnArrA.size(), thrArrA.size(), ffcArrA.size(), needed);
   }
   // A weight below 0 would be stored as the low six bits of its level.
   if (ffcArrA.size() > 0 && ffcArrA.min() < 0.0f) vbf_internal::refuse(sigA, "Weights must be all positive");
@@ -99,7 +103,7 @@ float vbf_L06Dns3x3Ftr::activity(const uint32* patchA) const {
 float vbf_L06Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
                                const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
   const char sig[] = "void vbf_L06Dns3x3Ftr::create( .... )";
-  checkCreate(sig, patchWidthA, patchHeightA, 2, 30 * (patchWidthA - 2), ptnArrA, thrArrA, ffcArrA);
+  checkCreate(sig, patchWidthA, patchHeightA, 2, 3, 30, ptnArrA, thrArrA, ffcArrA);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   return createDense<3>(*this, sig, patchWidthA - 2, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
@@ -123,7 +127,7 @@ float vbf_L06Dns4x4Ftr::activity(const uint32* patchA) const {
 float vbf_L06Dns4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
                                const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
   const char sig[] = "void vbf_L06Dns4x4Ftr::create( .... )";
-  checkCreate(sig, patchWidthA, patchHeightA, 3, 29 * (patchWidthA - 3), ptnArrA, thrArrA, ffcArrA);
+  checkCreate(sig, patchWidthA, patchHeightA, 3, 4, 29, ptnArrA, thrArrA, ffcArrA);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   return createDense<4>(*this, sig, patchWidthA - 3, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
@@ -150,7 +154,7 @@ float vbf_L06DnsNx4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const eb
                                  const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
   const char sig[] = "void vbf_L06DnsNx4x4Ftr::create( .... )";
   // Below width 4 the layer count would divide by no cell column.
-  checkCreate(sig, patchWidthA, patchHeightA, 4, 0, ptnArrA, thrArrA, ffcArrA);
+  checkCreate(sig, patchWidthA, patchHeightA, 4, 4, 0, ptnArrA, thrArrA, ffcArrA);
   const int32 columns = patchWidthA - 3;
   patchWidthE = patchWidthA;
   patchHeightE = 32;

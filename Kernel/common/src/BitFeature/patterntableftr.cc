@@ -126,6 +126,7 @@ float vbf_I04Dns2x2Ftr::activity(const uint32* patchA) const {
 float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
                                const ebs_FloatArr& ffcArrA) {
   if (patchWidthA < 1) vbf_internal::refuse(kDns2x2Sig, "patchWidthA must be at least 1");
+  vbf_internal::refuseWide(kDns2x2Sig, patchWidthA);
   if (patchHeightA < 4 || patchHeightA > 32 || patchHeightA % 4 != 0) {
     vbf_internal::refuse(kDns2x2Sig, "patchHeightA must be a multiple of 4 from 4 to 32");
   }
@@ -201,6 +202,7 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
                               const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   if (patchHeightA != 32) vbf_internal::refuse(kDns2x4Sig, "patchHeightA must be 32");
   if (patchWidthA < 1) vbf_internal::refuse(kDns2x4Sig, "patchWidthA must be at least 1");
+  vbf_internal::refuseWide(kDns2x4Sig, patchWidthA);
   const int32 blocks = (patchWidthA - 1) * 29;
   if (ptnArrA.size() != blocks || thrArrA.size() != blocks || ffcArrA.size() != blocks) {
     vbf_internal::refuse(kDns2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",
@@ -267,6 +269,7 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if (patchWidthA % 8 != 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must be a multiple of 8");
   if (patchHeightA != 32) vbf_internal::refuse(kTld2x4Sig, "patchHeightA must be 32");
   if (patchWidthA < 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must not be negative");
+  vbf_internal::refuseWide(kTld2x4Sig, patchWidthA);
   const int32 blocks = 4 * patchWidthA;
   if (ptnArrA.size() != blocks || thrArrA.size() != blocks || ffcArrA.size() != blocks) {
     vbf_internal::refuse(kTld2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",

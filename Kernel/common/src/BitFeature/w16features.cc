@@ -50,6 +50,7 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
   snprintf(sig, sizeof sig, "void %s::create( .... )", classId().name);
   if (patchHeightA != 32) vbf_internal::refuse(sig, " patchHeightA must be 32");
   if (patchWidthA < n - 1) vbf_internal::refuse(sig, "patchWidthA must be at least %i", n - 1);
+  vbf_internal::refuseWide(sig, patchWidthA);
   const int32 columns = patchWidthA - n + 1;
   const int32 rows = 33 - n;
   const int32 positions = columns * rows;

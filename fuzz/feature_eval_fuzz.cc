@@ -1,0 +1,113 @@
+// Feeds arbitrary bytes to the face library's object reader as a detector
+// model load meets stored features, then evaluates what was read the way the
+// scanners do: a bit feature (vbf_) on a patch of patchWidth() column words.
+// Reading must end in the library's ert_Error or in a feature whose activity
+// stays inside its arrays and the patch (ASan and UBSan watch). Given
+// FUZZ_SEED_DIR, writes every creatable bit-feature class, empty and built
+// by create, in text and binary form.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/coverfeature.h"
+#include "Kernel/common/src/BitFeature/feature.h"
+#include "Kernel/common/src/BitFeature/l06features.h"
+#include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/w16features.h"
+
+namespace {
+
+// Scanners build patches of image columns; a stored width beyond this is
+// not evaluated (it would only measure the allocator).
+const int32 kWidestPatch = 1 << 16;
+
+void writeSeed(const ebs_Object& objectA, const std::string& nameA) {
+  const char* dir = getenv("FUZZ_SEED_DIR");
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    objectA.writeToByteArr(bytes, type);
+    std::string path = std::string(dir) + "/seed-" + nameA + (type == esm_IO_ASCII ? ".txt" : ".bin");
+    if (FILE* f = fopen(path.c_str(), "wb")) {
+      if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
+      fclose(f);
+    }
+  }
+}
+
+template <class Arr, class Value>
+Arr filled(int32 sizeA, int32 stepA) {
+  Arr arr;
+  arr.size(sizeA);
+  for (int32 i = 0; i < sizeA; ++i) arr[i] = static_cast<Value>((i * stepA) % 16);
+  return arr;
+}
+
+void writeBitFeatureSeeds() {
+  for (int32 i = 0; i < vbf_classCount(); ++i) {
+    ebs_ObjectPtr object;
+    try {
+      object.create(vbf_classIdOf(0x416000u + static_cast<uint32>(i)));
+    } catch (const ert_Error&) {
+      continue;
+    }
+    writeSeed(*object, object->classId().name);
+  }
+  vbf_CoverFeature cover;
+  cover.create(2, 32, filled<ebs_IntArr, int32>(4, 5), filled<ebs_ShortArr, int16>(2, 7), filled<ebs_FloatArr, float>(2, 3));
+  writeSeed(cover, "cover-created");
+  vbf_W16Dns3x3Ftr window;
+  window.create(4, 32, filled<ebs_ShortArr, int16>(60, 7), filled<ebs_ByteArr, uint8>(60, 3), filled<ebs_FloatArr, float>(60, 5));
+  writeSeed(window, "w16-created");
+  vbf_L06DnsNx4x4Ftr layers;
+  layers.create(4, 32, filled<ebs_ShortArr, int16>(58, 7), filled<ebs_ShortArr, int16>(58, 3), filled<ebs_FloatArr, float>(58, 5), nullptr);
+  writeSeed(layers, "layers-created");
+  vbf_Loose2x4Feature loose;
+  ets_Int2DVecArr positions;
+  positions.size(2);
+  positions[1] = ets_Int2DVec(1, 30);
+  loose.create(3, 32, positions, filled<ebs_ByteArr, uint8>(2, 9), filled<ebs_ByteArr, uint8>(2, 3), filled<ebs_FloatArr, float>(2, 5));
+  writeSeed(loose, "loose-created");
+}
+
+void evaluateBitFeature(const ebs_Object& objectA, const uint8_t* dataA, size_t sizeA) {
+  if (!objectA.isA(vbf_classIdOf(vbf_CID_Feature))) return;
+  const vbf_Feature& feature = static_cast<const vbf_Feature&>(objectA);
+  const int32 width = feature.patchWidth();
+  if (width < 0 || width > kWidestPatch) return;
+  // The patch words come from the input itself, so both matching and
+  // differing cells occur.
+  std::vector<uint32> patch(static_cast<size_t>(width) + 1);
+  for (size_t i = 0; i < patch.size(); ++i) {
+    patch[i] = sizeA > 0 ? 0x9e3779b9u * static_cast<uint32>(dataA[i % sizeA] + i) : 0;
+  }
+  volatile float activity = feature.activity(patch.data());
+  (void)activity;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vbf_init();
+  ert_setWarningHook([](const char*) {});
+  if (getenv("FUZZ_SEED_DIR") != nullptr) writeBitFeatureSeeds();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const uint8_t kNothing = 0;
+  try {
+    esm_InMemStream in(size > 0 ? data : &kNothing, static_cast<int64>(size), esm_IO_DETECT);
+    ebs_ObjectPtr object;
+    ebs_readObject(in, object);
+    if (object.isNull()) return 0;
+    evaluateBitFeature(*object, data, size);
+  } catch (const ert_Error&) {
+  }
+  return 0;
+}
