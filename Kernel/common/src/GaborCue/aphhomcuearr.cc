@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 
 namespace {
@@ -36,6 +37,22 @@ egc_APhHomCueArr& egc_APhHomCueArr::operator=(const egc_APhHomCueArr& arrA) {
   size(arrA.countE, arrA.gaborParam());
   int32 n = std::min(storeE.size(), arrA.storeE.size());
   if (n > 0) std::memcpy(static_cast<void*>(storeE.data), arrA.storeE.data, sizeof(ebs_AbsPhase) * n);
+  return *this;
+}
+
+egc_APhHomCueArr& egc_APhHomCueArr::operator=(const egc_APhCompactCueArr& arrA) {
+  size(arrA.size(), arrA.gaborParam());
+  int64 n = static_cast<int64>(arrA.size()) * arrA.blockSizeE;
+  if (n > storeE.size() || 2 * n > arrA.valueArrE.size()) {
+    throw ert_Error("egc_APhHomCueArr& egc_APhHomCueArr::operator=( const egc_APhCompactCueArr& arrA ):\n%i values "
+                    "do not hold %i jets of %i kernels",
+                    arrA.valueArrE.size(), arrA.size(), arrA.blockSizeE);
+  }
+  for (int64 i = 0; i < n; ++i) {
+    storeE[static_cast<int32>(i)] =
+        ebs_AbsPhase(static_cast<float>(arrA.valueArrE[static_cast<int32>(2 * i)]) * (1.0f / 16384.0f),
+                     ebs_Phase(static_cast<uint16>(arrA.valueArrE[static_cast<int32>(2 * i + 1)])));
+  }
   return *this;
 }
 

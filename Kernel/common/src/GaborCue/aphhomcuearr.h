@@ -14,6 +14,8 @@
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
 
+class egc_APhCompactCueArr;
+
 class egc_APhHomCueArr : public evc_CueCollection {
  public:
   egc_APhHomCueArr() {}
@@ -33,6 +35,8 @@ class egc_APhHomCueArr : public evc_CueCollection {
   const evc_Cue& cue(int32 indexA) const override;
 
   virtual egc_APhHomCueArr& operator=(const egc_APhHomCueArr& arrA);
+  // Float jets from quantised ones: amplitude = value / 16384, phase as is.
+  egc_APhHomCueArr& operator=(const egc_APhCompactCueArr& arrA);
 
   // count jets of gaborParamA's kernels; contents are not cleared.
   void size(int32 sizeA, const egc_GaborParam& gaborParamA);

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/GaborCue/aphbunchcue.h"
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
+#include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/aphhomcuearr.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
@@ -106,7 +107,7 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x1601d egc_NetIntegrator
     nullptr,               // 0x1601e egc_TrainDataParam
     nullptr,               // 0x1601f egc_NetGraphTrainParam
-    nullptr,               // 0x16020 egc_APhCompactCueArr
+    make<egc_APhCompactCueArr>,  // 0x16020
     nullptr,               // 0x16021 egc_APhCompactCueArrRelator
     nullptr,               // 0x16022 egc_APhReducedCueArr
 };

@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
+#include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
@@ -72,6 +73,11 @@ const fa_test::Fillers& fillers() {
          arr.size(1, explicitFamily());
          graph.cueCollectionRefE = arr.clone();
          graph.spatialTagE = "face";
+       }},
+      {egc_CID_APhCompactCueArr, [](ebs_Object& o) {
+         egc_APhCompactCueArr& arr = static_cast<egc_APhCompactCueArr&>(o);
+         arr.gaborParam(2, egc_test::family5x8());
+         for (int32 i = 0; i < arr.valueArrE.size(); ++i) arr.valueArrE[i] = static_cast<int16>(i * 811 - 30000);
        }},
       {egc_CID_FrqKernel, [](ebs_Object& o) {
          static_cast<egc_FrqKernel&>(o).create(ets_Float2DVec(0.75f, -0.5f), 5.0f, 1.5f, 16);

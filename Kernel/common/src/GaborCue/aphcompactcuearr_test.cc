@@ -1,0 +1,150 @@
+#include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
+
+namespace {
+
+using egc_test::err;
+using egc_test::errorOf;
+using egc_test::family5x8;
+using egc_test::formOf;
+using egc_test::readFrom;
+
+class APhCompactCueArrTest : public egc_test::GaborCueTest {};
+
+const char kCueSig[] = "void egc_APhCompactCueArr::cue( int32 indexA, const evc_Cue& cueA ) const:\n";
+const char kImportSig[] = "int32 egc_APhCompactCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\n";
+
+egc_APhCue jetOf(const egc_GaborParam& pA, uint32 seedA) {
+  egc_APhCue j;
+  j.gaborParamE = pA;
+  j.size(pA.size());
+  for (int32 k = 0; k < pA.size(); ++k) {
+    j[k] = ebs_AbsPhase(0.1f + 0.02f * static_cast<float>((k * seedA) % 9), ebs_Phase(static_cast<uint16>(k * 3001u * seedA)));
+  }
+  return j;
+}
+
+TEST_F(APhCompactCueArrTest, QuantisedJets) {
+  egc_GaborParam p = family5x8();
+  egc_APhCompactCueArr arr;
+  arr.gaborParam(3, p);
+  EXPECT_EQ(40, arr.blockSizeE);
+  EXPECT_EQ(240, arr.valueArrE.size());
+  egc_APhCue j = jetOf(p, 3);
+  arr.cue(1, j);
+  egc_APhCue unit = j;
+  unit.normalize();
+  for (int32 k = 0; k < 40; ++k) {
+    EXPECT_EQ(static_cast<int16>(std::nearbyint(unit[k].abs * 16384.0f)), arr.valueArrE[80 + 2 * k]);
+    EXPECT_EQ(static_cast<int16>(j[k].phase.code), arr.valueArrE[80 + 2 * k + 1]);
+  }
+  // One non-zero amplitude is 1.0: 16384. All zero stays zero.
+  egc_APhCue single = j;
+  for (int32 k = 0; k < 40; ++k) single[k].abs = k == 7 ? 0.3f : 0.0f;
+  arr.cue(0, single);
+  EXPECT_EQ(16384, arr.valueArrE[14]);
+  for (int32 k = 0; k < 40; ++k) single[k].abs = 0.0f;
+  arr.cue(2, single);
+  EXPECT_EQ(0, arr.valueArrE[160 + 14]);
+
+  EXPECT_EQ(err(std::string(kCueSig) + "indexA (3) is out of range [ 0, 2 ]"), errorOf([&] { arr.cue(3, j); }));
+  EXPECT_EQ(err(std::string(kCueSig) + "indexA (-1) is out of range [ 0, 2 ]"), errorOf([&] { arr.cue(-1, j); }));
+  EXPECT_EQ(err(std::string(kCueSig) + "cueA (evc_FloatCue) must be egc_APhCue"),
+            errorOf([&] { arr.cue(0, evc_FloatCue()); }));
+  egc_GaborParam small;
+  small.init(1, 2, 1.0, 0.5, 6.0, 2.0);
+  EXPECT_EQ(err(std::string(kCueSig) + "cueA (egc_APhCue) has incorrect gabor parameter"),
+            errorOf([&] { arr.cue(9, jetOf(small, 1)); }));
+  EXPECT_EQ(err("const evc_Cue& egc_APhCompactCueArr::cue( int32 indexA ) const:\nFunction is not implemented"),
+            errorOf([&] { arr.cue(0); }));
+
+  // Float jets convert in and back out (amplitudes to 1/16384).
+  egc_APhHomCueArr floats;
+  floats.size(2, p);
+  floats.cue(0, jetOf(p, 5));
+  floats.cue(1, j);
+  egc_APhCompactCueArr converted;
+  converted = static_cast<const ebs_Object&>(floats);
+  EXPECT_EQ(2, converted.size());
+  egc_APhHomCueArr back;
+  back = converted;
+  const egc_APhCue& b1 = static_cast<const egc_APhCue&>(back.cue(1));
+  for (int32 k = 0; k < 40; ++k) {
+    EXPECT_NEAR(unit[k].abs, b1[k].abs, 0.5f / 16384.0f);
+    EXPECT_EQ(j[k].phase.code, b1[k].phase.code);
+  }
+  // A family counted from its kernels: explicit 5 x 8 gives 5 levels of 8.
+  egc_GaborParam counted = p;
+  counted.kernel(0, p.kArrE[0], p.sigmaArrE[0], p.precisionArrE[0]);
+  counted.levelsE = 0;
+  counted.directionsE = 0;
+  arr.gaborParam(1, counted);
+  EXPECT_EQ(5, arr.levelsE);
+  EXPECT_EQ(8, arr.directionsE);
+  EXPECT_NEAR(0.70710678f, arr.factorE, 1e-6);
+}
+
+TEST_F(APhCompactCueArrTest, PackedForm) {
+  egc_GaborParam p;
+  p.init(2, 1, 1.5, 0.5, 6.0, 2.0);
+  egc_APhCompactCueArr arr;
+  arr.gaborParam(2, p);
+  const int16 values[] = {100, 2, 0x7FFF, -32768, 16384, 1, -1, 0x1234};
+  for (int32 i = 0; i < 8; ++i) arr.valueArrE[i] = values[i];
+  ASSERT_EQ(16, arr.exportArrSize());
+  std::vector<uint32> words(16);
+  EXPECT_EQ("ert_Error int32 egc_APhCompactCueArr::exportArr( uint32* arrA, int32 arrSizeA ) const:\nbuffer too small",
+            errorOf([&] { arr.exportArr(words.data(), 15); }));
+  EXPECT_EQ(16, arr.exportArr(words.data(), 16));
+  const uint32 head[] = {16, 0x16020, 100, 2, 2, 2, 1, 0x3fc00000, 0x3f000000, 0x40c00000, 0x40000000, 8};
+  for (int32 i = 0; i < 12; ++i) EXPECT_EQ(head[i], words[i]) << i;
+  EXPECT_EQ(0x00020064u, words[12]);  // 100 low, 2 high
+  EXPECT_EQ(0x80007FFFu, words[13]);
+  EXPECT_EQ(0x12340000u | 0xFFFFu, words[15]);
+  egc_APhCompactCueArr back;
+  EXPECT_EQ(16, back.importArr(words.data(), 16));
+  EXPECT_EQ(formOf(arr), formOf(back));
+
+  egc_APhCompactCueArr empty;
+  empty.gaborParam(0, p);
+  EXPECT_EQ(12, empty.exportArrSize());
+
+  struct Damage {
+    const char* name;
+    int32 word;
+    uint32 value;
+    int32 size;
+    std::string message;
+  } damages[] = {
+      {"short buffer", 0, 16, 15, err(std::string(kImportSig) + "Buffer too small\n")},
+      {"version", 2, 101, 16, err(std::string(kImportSig) + "Version mismatch\n")},
+      {"other class", 1, 0x16001, 16,
+       err(std::string(kImportSig) + "Object id mismatch (detected id is of object egc_GaborParam)\n")},
+      {"values beyond the words", 11, 40, 16, err(std::string(kImportSig) + "Data corrupt\n")},
+      {"block not levels * directions", 3, 3, 16, err(std::string(kImportSig) + "Data corrupt\n")},
+      {"huge cues", 4, 0x7fffffff, 16, err(std::string(kImportSig) + "Data corrupt\n")},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::vector<uint32> bad = words;
+    bad[d.word] = d.value;
+    egc_APhCompactCueArr target;
+    EXPECT_EQ(d.message, errorOf([&] { target.importArr(bad.data(), d.size); }));
+  }
+  // The stored form checks the same shape.
+  std::string text = formOf(arr);
+  readFrom(back, text);
+  EXPECT_EQ(text, formOf(back));
+  std::string bad = text;
+  bad.replace(bad.find("cues =       2"), 14, "cues =       3");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+  EXPECT_EQ(text, formOf(back));
+}
+
+}  // namespace
