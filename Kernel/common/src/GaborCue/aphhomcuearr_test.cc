@@ -1,5 +1,7 @@
 #include "Kernel/common/src/GaborCue/aphhomcuearr.h"
 
+#include "Kernel/common/src/GaborCue/abshomcuearr.h"
+
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
@@ -63,6 +65,35 @@ TEST_F(APhHomCueArrTest, ViewsAttachAndCopies) {
             }));
   EXPECT_EQ(err("ebs_Object& egc_APhHomCueArr::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'evc_FloatCue&' into 'egc_APhHomCueArr&'"),
+            errorOf([&] { arr = static_cast<const ebs_Object&>(evc_FloatCue()); }));
+}
+
+TEST_F(APhHomCueArrTest, AmplitudeArrays) {
+  egc_APhHomCueArr phased = filledArr(3);
+  egc_AbsHomCueArr arr;
+  arr = static_cast<const ebs_Object&>(phased);
+  ASSERT_EQ(3, arr.size());
+  for (int32 e = 0; e < 120; ++e) EXPECT_EQ(phased.storeE[e].abs, arr.dataE[e]);
+  const egc_AbsCue& first = static_cast<const egc_AbsCue&>(arr.cue(2));
+  arr.cue(0);
+  EXPECT_EQ(arr.dataE.data, first.entriesE);  // one view, re-aimed
+  egc_AbsCue jet;
+  jet = static_cast<const ebs_Object&>(phased.cue(1));
+  for (int32 k = 0; k < 40; ++k) jet[k] *= 2.0f;
+  arr.cue(2, jet);
+  EXPECT_EQ(jet[5], static_cast<const egc_AbsCue&>(arr.cue(2))[5]);
+  EXPECT_NE("(no error)", errorOf([&] { arr.cue(3); }));
+  egc_AbsHomCueArr back;
+  readFrom(back, formOf(arr));
+  EXPECT_EQ(formOf(arr), formOf(back));
+  std::string bad = formOf(arr);
+  bad.replace(bad.find("number of cues = 3"), 18, "number of cues = 4");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+  egc_AbsHomCueArr empty;
+  readFrom(back, formOf(empty));
+  EXPECT_EQ(0, back.size());
+  EXPECT_EQ(err("ebs_Object& egc_AbsHomCueArr::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'evc_FloatCue&' into 'egc_AbsHomCueArr&'"),
             errorOf([&] { arr = static_cast<const ebs_Object&>(evc_FloatCue()); }));
 }
 

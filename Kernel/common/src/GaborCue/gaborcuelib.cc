@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
+#include "Kernel/common/src/GaborCue/abshomcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchcue.h"
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
@@ -83,7 +84,7 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     make<egc_FrqKernel>,   // 0x16005
     make<egc_AbsCue>,      // 0x16006
     make<egc_APhCue>,      // 0x16007
-    nullptr,               // 0x16008 egc_AbsHomCueArr
+    make<egc_AbsHomCueArr>,  // 0x16008
     make<egc_APhHomCueArr>,  // 0x16009
     nullptr,               // 0x1600a egc_AbsHomCueImg
     make<egc_APhHomCueImg>,  // 0x1600b

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
+#include "Kernel/common/src/GaborCue/abshomcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
@@ -73,6 +74,11 @@ const fa_test::Fillers& fillers() {
          arr.size(1, explicitFamily());
          graph.cueCollectionRefE = arr.clone();
          graph.spatialTagE = "face";
+       }},
+      {egc_CID_AbsHomCueArr, [](ebs_Object& o) {
+         egc_AbsHomCueArr& arr = static_cast<egc_AbsHomCueArr&>(o);
+         arr.size(3, explicitFamily());
+         for (int32 i = 0; i < 12; ++i) arr.dataE[i] = 0.0625f * i;
        }},
       {egc_CID_APhCompactCueArr, [](ebs_Object& o) {
          egc_APhCompactCueArr& arr = static_cast<egc_APhCompactCueArr&>(o);
