@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/testing/bf_families.h"
 
 namespace vbf_test {
 
@@ -36,31 +37,6 @@ class BitFeatureTest : public testing::Test {
  private:
   ert_HookFPtr previous_ = nullptr;
 };
-
-template <class Arr, class Value>
-Arr arrOf(std::initializer_list<Value> valuesA) {
-  Arr arr;
-  arr.size(static_cast<int32>(valuesA.size()));
-  int32 i = 0;
-  for (Value v : valuesA) arr[i++] = v;
-  return arr;
-}
-
-template <class Arr, class Value>
-Arr arrOf(const std::vector<Value>& valuesA) {
-  Arr arr;
-  arr.size(static_cast<int32>(valuesA.size()));
-  for (size_t i = 0; i < valuesA.size(); ++i) arr[static_cast<int32>(i)] = valuesA[i];
-  return arr;
-}
-
-inline std::vector<uint32> randomPatch(std::mt19937& rngA, int32 widthA) {
-  std::vector<uint32> patch(static_cast<size_t>(widthA));
-  for (uint32& word : patch) word = static_cast<uint32>(rngA());
-  return patch;
-}
-
-inline bool pixel(const uint32* patchA, int32 xA, int32 yA) { return yA < 32 && ((patchA[xA] >> yA) & 1) != 0; }
 
 template <class Object>
 void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
