@@ -26,6 +26,30 @@ inline double& multiplier(ebs_DoubleArr& fA, int32 kA) { return fA.data[3 * kA];
 inline double& pivot(ebs_DoubleArr& fA, int32 kA) { return fA.data[3 * kA + 1]; }
 inline double& upper(ebs_DoubleArr& fA, int32 kA) { return fA.data[3 * kA + 2]; }
 
+// Work arrays of one thread's decompositions, kept from call to call so the
+// small per-frame problems do not pay for allocation. Every routine sizes
+// (and where it reads before writing, clears) what it takes, so nothing
+// carries over; the routines never nest their use of one field.
+struct Workspace {
+  ets_FloatMat copy;  // the matrix of the const drivers
+  ets_FloatMat transform;
+  ets_FloatVec row;
+  std::vector<float> reduction;  // est_tridiagonalize
+  std::vector<double> qr;  // est_tridiagonalEigenvalues
+  // The inverse iteration's.
+  ebs_FloatArr band;
+  std::vector<ets_FloatVec> starts;
+  ebs_DoubleArr factors;
+  ets_DoubleVec x;
+  ets_DoubleVec y;
+  ets_DoubleVec kept;
+};
+
+Workspace& workspace() {
+  thread_local Workspace space;
+  return space;
+}
+
 void copyWidened(const ebs_FloatArr& srcA, ets_DoubleVec& dstA) {
   dstA.size(srcA.size());
   for (int32 i = 0; i < srcA.size(); ++i) dstA.data[i] = srcA.data[i];
@@ -36,19 +60,29 @@ void copyRounded(const ebs_DoubleArr& srcA, ets_FloatVec& dstA) {
   for (int32 i = 0; i < srcA.size(); ++i) dstA.data[i] = static_cast<float>(srcA.data[i]);
 }
 
+// v = v - s u in place, element by element as v -= u * s rounds it,
+// without the temporary.
+void subtractScaled(ets_FloatVec& vA, const ets_FloatVec& uA, float sA) {
+  for (int32 i = 0; i < vA.sizeE; ++i) vA.data[i] -= sA * uA.data[i];
+}
+
 // v = v - u (u . v) for each u of basisA in order, with the current v.
 void subtractProjections(ets_FloatVec& vA, const std::vector<const ets_FloatVec*>& basisA) {
-  for (const ets_FloatVec* u : basisA) {
-    float projection = ebs_dot(u->data, vA.data, vA.size());
-    vA -= *u * projection;
-  }
+  for (const ets_FloatVec* u : basisA) subtractScaled(vA, *u, ebs_dot(u->data, vA.data, vA.size()));
 }
 
 // Everything one call of the inverse iteration shares between eigenvalues.
 class InverseIteration {
  public:
   InverseIteration(const ets_FloatMat& triMatA, const ebs_FloatArr& eigenValueArrA)
-      : n_(triMatA.width()), values_(eigenValueArrA) {
+      : n_(triMatA.width()),
+        values_(eigenValueArrA),
+        band_(workspace().band),
+        starts_(workspace().starts),
+        factors_(workspace().factors),
+        x_(workspace().x),
+        y_(workspace().y),
+        kept_(workspace().kept) {
     est_tridiagonalBand(triMatA, band_);
     float first = values_.size() > 0 ? values_.data[0] : 0.0f;
     // Small values seed directly, large ones through their reciprocal, so
@@ -140,20 +174,20 @@ class InverseIteration {
     vecA.normalize();
     valueA = value;
     // Later searches start from vectors without this direction.
-    for (ets_FloatVec& start : starts_) start -= vecA * ebs_dot(vecA.data, start.data, n_);
+    for (ets_FloatVec& start : starts_) subtractScaled(start, vecA, ebs_dot(vecA.data, start.data, n_));
     return true;
   }
 
  private:
   int32 n_;
   const ebs_FloatArr& values_;
-  ebs_FloatArr band_;
-  double state_;
-  std::vector<ets_FloatVec> starts_;
-  ebs_DoubleArr factors_;
-  ets_DoubleVec x_;
-  ets_DoubleVec y_;
-  ets_DoubleVec kept_;
+  ebs_FloatArr& band_;
+  double state_ = 0.0;
+  std::vector<ets_FloatVec>& starts_;
+  ebs_DoubleArr& factors_;
+  ets_DoubleVec& x_;
+  ets_DoubleVec& y_;
+  ets_DoubleVec& kept_;
 };
 
 // A 1 x 1 (or empty) matrix has no band to iterate on: its eigenvector is
@@ -162,13 +196,6 @@ ebs_FloatArr trivialEigenvectors(int32 nA, const ebs_FloatArr& eigenValueArrA, e
   eigenVectorMatA.size(nA, eigenValueArrA.size());
   eigenVectorMatA.fill(1.0f);
   return eigenValueArrA;
-}
-
-// Rows of a matrix as the vector list the orthogonalisations walk.
-std::vector<const ets_FloatVec*> rowsOf(const ets_FloatMat& matA, const std::vector<int32>& indicesA) {
-  std::vector<const ets_FloatVec*> rows;
-  for (int32 index : indicesA) rows.push_back(&matA.data[index]);
-  return rows;
 }
 
 // Signed values by descending magnitude.
@@ -190,7 +217,7 @@ void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& 
   int32 count = countA == -1 ? n - first : (countA < n - first ? countA : n - first);
   bool complete = countA == -1 && firstA == 0;
 
-  ets_FloatMat transform;
+  ets_FloatMat& transform = workspace().transform;
   est_tridiagonalize(matA, &transform);
   est_tridiagonalEigenvalues(matA, eigenValueArrA);
 
@@ -216,7 +243,7 @@ void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& 
                                  : est_tridiagonalEigenvectors(matA, eigenValueArrA, eigenVectorMatA);
   eigenValueArrA = values;
 
-  ets_FloatVec row;
+  ets_FloatVec& row = workspace().row;
   for (int32 r = 0; r < eigenVectorMatA.height(); ++r) {
     row = eigenVectorMatA.data[r];
     for (int32 i = 0; i < n; ++i) eigenVectorMatA.data[r].data[i] = ebs_dot(transform.data[i].data, row.data, n);
@@ -282,14 +309,19 @@ namespace {
 template <class Scalar, class Arr>
 void multiplyBand(const ebs_FloatArr& bandA, const Arr& vecA, Arr& outArrA) {
   int32 n = vecA.size();
-  if (n < 2) {
-    // One row has no off-diagonal: the product is the diagonal's.
-    Arr result(vecA);
-    if (n == 1) result.data[0] = static_cast<Scalar>(bandA.data[0]) * vecA.data[0];
-    outArrA = result;
+  if (&outArrA == &vecA) {
+    // In place: the product reads every element after it is replaced.
+    Arr source(vecA);
+    multiplyBand<Scalar>(bandA, source, outArrA);
     return;
   }
-  Arr result;
+  if (n < 2) {
+    // One row has no off-diagonal: the product is the diagonal's.
+    outArrA = vecA;
+    if (n == 1) outArrA.data[0] = static_cast<Scalar>(bandA.data[0]) * vecA.data[0];
+    return;
+  }
+  Arr& result = outArrA;
   result.size(n);
   const float* b = bandA.data;
   const auto* v = vecA.data;
@@ -298,7 +330,6 @@ void multiplyBand(const ebs_FloatArr& bandA, const Arr& vecA, Arr& outArrA) {
   result.data[0] = d(0) * v[0] + e(0) * v[1];
   for (int32 i = 1; i < n - 1; ++i) result.data[i] = e(i - 1) * v[i - 1] + d(i) * v[i] + e(i) * v[i + 1];
   result.data[n - 1] = e(n - 2) * v[n - 2] + d(n - 1) * v[n - 1];
-  outArrA = result;
 }
 
 }  // namespace
@@ -338,13 +369,16 @@ void est_orthonormalize(ets_FloatVecArr& vecArrA) {
 void est_tridiagonalize(ets_FloatMat& matA, ets_FloatMat* transformMatPtrA) {
   int32 n = matA.width();
   if (transformMatPtrA != nullptr) transformMatPtrA->setIdentity(n);
-  std::vector<float> u(static_cast<size_t>(n > 0 ? n : 0));
-  std::vector<float> p(u.size());
+  // One block for both work vectors: u, then p.
+  std::vector<float>& work = workspace().reduction;
+  work.assign(2 * static_cast<size_t>(n > 0 ? n : 0), 0.0f);
+  float* u = work.data();
+  float* p = u + (n > 0 ? n : 0);
   ets_FloatVec* a = matA.data;
   for (int32 i = n - 1; i >= 1; --i) {
     for (int32 k = 0; k < i; ++k) u[k] = a[i].data[k];
     u[i] = 0.0f;
-    float sigma = ebs_dot(u.data(), u.data(), i);
+    float sigma = ebs_dot(u, u, i);
     float f = a[i].data[i - 1];
     float root = static_cast<float>(std::sqrt(static_cast<double>(sigma)));
     float alpha = f > 0 ? root : -root;
@@ -356,8 +390,8 @@ void est_tridiagonalize(ets_FloatMat& matA, ets_FloatMat* transformMatPtrA) {
       h = static_cast<float>(1.0 / static_cast<double>(bigH));
       half = 0.5 * static_cast<double>(h);
     }
-    for (int32 r = 0; r <= i; ++r) p[r] = h * ebs_dot(a[r].data, u.data(), i);
-    float bigK = static_cast<float>(ebs_dot(p.data(), u.data(), i + 1) * half);
+    for (int32 r = 0; r <= i; ++r) p[r] = h * ebs_dot(a[r].data, u, i);
+    float bigK = static_cast<float>(ebs_dot(p, u, i + 1) * half);
     for (int32 k = 0; k < i; ++k) p[k] = p[k] - bigK * u[k];
     for (int32 r = 0; r < i; ++r) {
       for (int32 c = 0; c < i; ++c) a[r].data[c] = a[r].data[c] - p[r] * u[c] - u[r] * p[c];
@@ -372,7 +406,7 @@ void est_tridiagonalize(ets_FloatMat& matA, ets_FloatMat* transformMatPtrA) {
     if (transformMatPtrA != nullptr) {
       ets_FloatMat& q = *transformMatPtrA;
       for (int32 r = 0; r < n; ++r) {
-        float t = h * ebs_dot(q.data[r].data, u.data(), i);
+        float t = h * ebs_dot(q.data[r].data, u, i);
         for (int32 k = 0; k < i; ++k) q.data[r].data[k] = q.data[r].data[k] - t * u[k];
       }
     }
@@ -382,7 +416,11 @@ void est_tridiagonalize(ets_FloatMat& matA, ets_FloatMat* transformMatPtrA) {
 void est_tridiagonalEigenvalues(const ets_FloatMat& triMatA, ebs_FloatArr& eigenValueArrA) {
   int32 n = triMatA.width();
   size_t size = static_cast<size_t>(n > 0 ? n : 0);
-  std::vector<double> d(size), e(size, 0.0);
+  // One block for every work vector: d, e, then the factors below.
+  std::vector<double>& work = workspace().qr;
+  work.assign(8 * size, 0.0);
+  double* d = work.data();
+  double* e = d + size;
   for (int32 k = 0; k < n; ++k) {
     d[k] = triMatA.data[k].data[k];
     if (k + 1 < n) e[k] = triMatA.data[k].data[k + 1];
@@ -390,7 +428,12 @@ void est_tridiagonalEigenvalues(const ets_FloatMat& triMatA, ebs_FloatArr& eigen
   if (n > 1) {
     // Per column j of Q its entries in rows j-1, j, j+1; per row k of R its
     // entries in columns k, k+1, k+2.
-    std::vector<double> qBelow(size), qDiag(size), qAbove(size), r0(size), r1(size), r2(size);
+    double* qBelow = e + size;
+    double* qDiag = qBelow + size;
+    double* qAbove = qDiag + size;
+    double* r0 = qAbove + size;
+    double* r1 = r0 + size;
+    double* r2 = r1 + size;
     int32 m = n;
     int64 sweeps = 0;
     do {
@@ -481,7 +524,8 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
   int32 m = eigenValueArrA.size();
   ebs_FloatArr result(eigenValueArrA);
   eigenVectorMatA.size(n, m);
-  std::vector<int32> accepted;
+  std::vector<const ets_FloatVec*> acceptedRows;  // in acceptance order
+  acceptedRows.reserve(static_cast<size_t>(m));
   std::vector<int32> deferred;
   for (int32 j = 0; j < m; ++j) {
     float lambda = eigenValueArrA.data[j];
@@ -489,12 +533,12 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
     // vectors come from completion below.
     float value = 0.0f;
     if (lambda == 0 || std::isnan(lambda) ||
-        !iteration.resolve(j, rowsOf(eigenVectorMatA, accepted), eigenVectorMatA.data[j], value)) {
+        !iteration.resolve(j, acceptedRows, eigenVectorMatA.data[j], value)) {
       deferred.push_back(j);
       continue;
     }
     result.data[j] = value;
-    accepted.push_back(j);
+    acceptedRows.push_back(&eigenVectorMatA.data[j]);
   }
   if (deferred.empty()) return result;
 
@@ -520,8 +564,8 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
     std::vector<float> sigma(deferred.size(), 0.0f);
     for (int32 d = 0; d < deferredCount; ++d) {
       state = est_randomArr(n, w[d], state);
-      subtractProjections(w[d], rowsOf(eigenVectorMatA, accepted));
-      for (int32 b = 0; b < d; ++b) w[d] -= w[b] * ebs_dot(w[b].data, w[d].data, n);
+      subtractProjections(w[d], acceptedRows);
+      for (int32 b = 0; b < d; ++b) subtractScaled(w[d], w[b], ebs_dot(w[b].data, w[d].data, n));
       w[d].normalize();
       z[d] = w[d];
     }
@@ -550,7 +594,7 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
     for (int32 b = 0; b < deferredCount; ++b) {
       eigenVectorMatA.data[deferred[b]] = z[b];
       result.data[deferred[b]] = sigma[b];
-      accepted.push_back(deferred[b]);
+      acceptedRows.push_back(&eigenVectorMatA.data[deferred[b]]);
     }
   } else {
     // Only negligible eigenvalues are left: any orthonormal completion
@@ -558,9 +602,9 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
     for (int32 j : deferred) {
       ets_FloatVec& row = eigenVectorMatA.data[j];
       state = est_randomArr(n, row, state);
-      subtractProjections(row, rowsOf(eigenVectorMatA, accepted));
+      subtractProjections(row, acceptedRows);
       row.normalize();
-      accepted.push_back(j);
+      acceptedRows.push_back(&row);
     }
   }
   return result;
@@ -573,7 +617,8 @@ void est_semiDefiniteEigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA
 
 void est_semiDefiniteEigenspace(const ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA,
                                 ets_FloatMat& eigenVectorMatA, int32 firstA, int32 countA) {
-  ets_FloatMat copy(matA);
+  ets_FloatMat& copy = workspace().copy;
+  copy = matA;
   eigenspace(copy, eigenValueArrA, eigenVectorMatA, firstA, countA, 0, true);
 }
 
@@ -584,7 +629,8 @@ void est_symmetricEigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, e
 
 void est_symmetricEigenspace(const ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA,
                              int32 firstA, int32 countA) {
-  ets_FloatMat copy(matA);
+  ets_FloatMat& copy = workspace().copy;
+  copy = matA;
   eigenspace(copy, eigenValueArrA, eigenVectorMatA, firstA, countA, 0, false);
 }
 

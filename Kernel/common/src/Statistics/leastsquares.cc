@@ -30,8 +30,12 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
   int32 n = aA.width();
   int32 m = aA.height();
 
-  // A^T A from the lower triangle, row after row of A, in float.
-  ets_FloatMat c(n, n);
+  // A^T A from the lower triangle, row after row of A, in float. The
+  // thread's work matrices are kept from call to call: the per-frame 3 x 3
+  // problems would otherwise spend much of their time allocating.
+  thread_local ets_FloatMat c;
+  thread_local ebs_FloatArr inverse;
+  c.size(n, n);
   c.fill(0.0f);
   for (int32 r = 0; r < m; ++r) {
     const float* a = aA.data[r].data;
@@ -48,7 +52,6 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
   // exact arithmetic; forcing them keeps rounding noise out of the rank.
   est_semiDefiniteEigenspace(c, dA, vA, 0, -1, n > m ? n - m : 0);
 
-  ebs_FloatArr inverse;
   inverse.size(dA.size());
   for (int32 i = 0; i < dA.size(); ++i) {
     float d = dA.data[i] > 0 ? dA.data[i] : 0.0f;
