@@ -80,6 +80,7 @@ class TCustomIEAddress {
   bool KeepSelection = false;
   int DeleteWithCtrlDel = 0;
   std::u16string BlankText;
+  std::u16string Hint;
   TFileOption FileOptions = History;
   // The shell's suggestions asked for on the edit part (SHACF_* bits).
   win::DWORD AutoCompleteFlags = 0;

@@ -87,6 +87,10 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBXSubmenuItem6", u"TBItem8", u"Open current URL in opened IE", u"msg_openurlopenedie", u"", true},
     {u"TBXSubmenuItem6", u"TBXItem26", u"Open current URL in %s", u"msg_openexternal", u"Alt+F9", true},
     {u"TBXSubmenuItem6", u"TBXItem28", u"Open current URL in %s", u"msg_openexternal", u"Alt+F10", true},
+    // Language: three fixed entries, then one per language folder.
+    {u"TBXSubmenuItem13", u"TBXItem2", u"Translate", u"msg_translatelanguage", u"", true},
+    {u"TBXSubmenuItem13", u"TBXSeparatorItem20", u"-", u"", u"", true},
+    {u"TBXSubmenuItem13", u"TBXItem61", u"Kestrel default language", u"msg_defaultlanguage", u"", true},
     // Process.
     {u"TBXSubmenuItem16", u"TBXItem22", u"Quit core process and Reload", u"msg_quitprocessreload", u"Alt+R",
      true},

@@ -129,6 +129,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
     cls = u"IEFrame";
   }
   ++g_forms;
+  Enlist(this, true);
   RegisterClassW(cls, nullptr);
   handle_ = CreateWindowExW(standalone ? 0x40000u : 0u, cls, kProductTitle,
                             standalone ? 0u : WS_CHILD, 0, 0, 800, 600, parent);
@@ -166,6 +167,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
 
 TPluginTestForm::~TPluginTestForm() {
   --g_forms;
+  Enlist(this, false);
   if (mouse_hook_) UnhookWindowsHookEx(mouse_hook_);
   if (getmessage_hook_) UnhookWindowsHookEx(getmessage_hook_);
   if (ActiveTabForm == handle_) ActiveTabForm = 0;
@@ -352,7 +354,7 @@ void TPluginTestForm::Homepage() { OpenUrl(kHomePage, u"", 1); }
 
 bool TPluginTestForm::CloseQuery() {
   if (PageCount() >= 2) {
-    std::u16string text = Localize(u"msg_closing") + u"\r\n" + ConfirmText;
+    std::u16string text = LocalizedOr(u"msg_closing") + u"\r\n" + ConfirmText;
     if (MessageBoxW(handle_, text, u"Confirm", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
       return false;
   }
@@ -512,7 +514,7 @@ void TPluginTestForm::RestoreTabs(std::u16string_view setting) {
   auto lines = SplitLines(config_->ReadString(setting, u""));
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty()) {
-    LastWarning = Localize(u"msg_notabs");
+    LastWarning = LocalizedOr(u"msg_notabs");
     return;
   }
   // One repaint for the whole restore, not one per tab.
@@ -914,14 +916,6 @@ void TPluginTestForm::UpdateTitle() {
   }
 }
 
-void TPluginTestForm::SetDefaultTexts() { ConfirmText = u"Are you sure?"; }
-
-std::u16string TPluginTestForm::Localize(std::u16string_view key) {
-  if (key == u"msg_notabs") return u"Saved tabs does not exist.";
-  if (key == u"msg_closing") return u"Corvessa is closing...";
-  if (key == u"msg_newversion") return u"New version came out. Please update now.";
-  return std::u16string(key);
-}
 
 // ---- hang watchdog ------------------------------------------------------------------------
 

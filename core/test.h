@@ -77,6 +77,7 @@ void SaveClosedTabStore();
 // The product's configuration values.
 inline constexpr char16_t kProductTitle[] = u"Corvessa";
 inline constexpr char16_t kSearchPage[] = u"http://search.corvessa.test/search";
+inline constexpr char16_t kMakerSite[] = u"http://www.corvessa.test";
 inline constexpr char16_t kHomePage[] = u"http://www.corvessa.test/kestrel/corvessa/?fr=app";
 inline constexpr int kTabLimit = 30;
 
@@ -122,7 +123,7 @@ class TPluginTestForm {
   bool StandaloneCommand(std::u16string_view word, const std::vector<std::u16string>& args);
   void SetHostExeName(std::u16string_view text) { host_exe_ = std::u16string(text); }
   void SetHostExeParams(std::u16string_view text) { host_params_ = std::u16string(text); }
-  void SetRootDir(std::u16string_view text) { root_dir_ = std::u16string(text); }
+
   void TabSelected();
   void FocusPage(win::WPARAM key);
   void WheelPage(int32_t delta);
@@ -159,7 +160,31 @@ class TPluginTestForm {
   TIEAddress IEAddress1;
   void Homepage();
   void SetDefaultTexts();
-  std::u16string Localize(std::u16string_view key);
+
+  // ---- texts: the extension's messages.json and the language menu
+  // The core's folder; its parent holds the extension's "_locales".
+  void SetRootDir(std::u16string_view folder);
+  std::u16string GetRootDir() const { return root_dir_; }
+  std::u16string GetExtensionDir() const;
+  // Loads the file once per process and captions this form.
+  void LoadLocalization();
+  // True when the key has a text (then in LocalizedText).
+  bool Localize(std::u16string_view key);
+  bool LocalizeOr(std::u16string_view key, std::u16string_view default_text, std::u16string* text);
+  // The localised text, else the built-in English one.
+  std::u16string LocalizedOr(std::u16string_view key);
+  // The Language submenu opens: one entry per language folder.
+  void LanguageMenuPopup();
+  void LanguageItemClick(win::TControl* item);
+  void TranslateClick();
+  // A named command's caption for the gesture and shortcut lists.
+  std::u16string CommandCaption(std::u16string_view command);
+  // The live tab forms of the process.
+  static std::vector<TPluginTestForm*> Forms();
+  std::u16string LocalizedText;
+  std::u16string ProductTitle, OptionsWord, ProgramWord, NoInputText, ErrorText, SiteWardenWord, AddWord;
+  std::u16string DefaultIconPath;
+  std::u16string HomePage, SearchEncoding, TranslatePage;
   void CreateScriptErrorIcon() { script_error_icon_ = true; }
   // The closed-tab store of the process.
   void RememberClosedTab(std::u16string_view title, std::u16string_view url);
@@ -203,6 +228,7 @@ class TPluginTestForm {
   win::LRESULT MouseHook(int code, win::WPARAM w, win::LPARAM l);
   win::LRESULT GetMessageHook(int code, win::WPARAM w, win::LPARAM l);
   void FocusCurrentPage();
+  static void Enlist(TPluginTestForm* form, bool alive);
   // "SMPA"/"SSPA" standalone (the first argument upper-cased), else "MPA"
   // with one process per document, else "SPA".
   std::u16string ModeText() const;

@@ -41,6 +41,12 @@ TControl::~TControl() {
   if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
 }
 
+void TControl::Remove(TControl* child) {
+  children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                 [&](const std::unique_ptr<TControl>& c) { return c.get() == child; }),
+                  children_.end());
+}
+
 TControl* TControl::Adopt(std::unique_ptr<TControl> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));

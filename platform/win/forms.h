@@ -44,6 +44,9 @@ class TControl {
   bool Visible = true;
   bool Enabled = true;
   int Tag = 0;
+  // A menu entry's or check box's check mark.
+  bool Checked = false;
+  std::u16string Hint;
   // A button's result for its modal form (0: none).
   int ModalResult = 0;
 
@@ -64,6 +67,8 @@ class TControl {
 
   // Takes ownership of a control made with this one as its parent.
   TControl* Adopt(std::unique_ptr<TControl> child);
+  // Frees a child (and its children); nothing for another control.
+  void Remove(TControl* child);
 
  protected:
   virtual void HandleCreated() {}

@@ -114,6 +114,16 @@ bool ReadFileBytes(std::u16string_view path, std::string* bytes) {
   return true;
 }
 
+bool GetFileSizeW(std::u16string_view path, uint64_t* size) {
+  std::error_code ec;
+  fs::path p(MapPath(path));
+  if (!fs::is_regular_file(p, ec)) return false;
+  uintmax_t n = fs::file_size(p, ec);
+  if (ec) return false;
+  *size = n;
+  return true;
+}
+
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
   std::string p = MapPath(path);
   std::error_code ec;

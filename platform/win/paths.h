@@ -6,6 +6,7 @@
 // a single user. The file helpers take Windows paths and never throw.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ bool DeleteFileW(std::u16string_view path);
 // Removes a file or a whole folder tree.
 bool DeleteTreeW(std::u16string_view path);
 bool ReadFileBytes(std::u16string_view path, std::string* bytes);
+// The size of a file (not a folder) in bytes.
+bool GetFileSizeW(std::u16string_view path, uint64_t* size);
 // Replaces the file; its folder must exist.
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes);
 // Names (not paths) of the entries of a folder, directories flagged.

@@ -1,0 +1,177 @@
+#include "core/testtexts.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/tabformfixture.h"
+#include "core/uconfig.h"
+#include "platform/win/forms.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+TEST(LanguageTest, FolderAndDisplayNames) {
+  struct Row {
+    std::u16string code, folder, shown;
+  } rows[] = {
+      {u"de", u"de", u"German (de)"},
+      {u"zh-TW", u"zh_TW", u"zh-TW"},
+      {u"zh_TW", u"zh_TW", u"Chinese Traditional (zh_TW)"},
+      {u"DE", u"DE", u"German (DE)"},
+      {u"xx", u"xx", u"xx"},
+      {u"", u"en", u""},
+      {u"..\\..\\evil", u"en", u"..\\..\\evil"},
+      {u"de/../x", u"en", u"de/../x"},
+      {u"d e", u"en", u"d e"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.code));
+    EXPECT_EQ(LanguageFolder(r.code), r.folder);
+    EXPECT_EQ(LanguageDisplayName(r.code), r.shown);
+  }
+}
+
+// An extension folder C:\ext\ with the core in C:\ext\core\ and message
+// files written per case.
+class LocalisationTest : public TabFormFixture {
+ protected:
+  void SetUp() override {
+    TabFormFixture::SetUp();
+    SetProcessMessages(nullptr);
+  }
+  void TearDown() override {
+    SetProcessMessages(nullptr);
+    TabFormFixture::TearDown();
+  }
+  void Messages(const std::u16string& folder, const std::string& json) {
+    std::u16string dir = u"C:\\ext\\_locales\\" + folder;
+    ForceDirectoriesW(dir);
+    WriteFileBytes(dir + u"\\messages.json", json);
+  }
+  static std::string Entry(const std::string& key, const std::string& text) {
+    return "\"" + key + "\": {\"message\": \"" + text + "\"}";
+  }
+  void Load(TPluginTestForm& form) { form.SetRootDir(u"C:\\ext\\core"); }
+  std::u16string Caption(TPluginTestForm& form, const char16_t* name) { return form.MenuItem(name)->Caption; }
+};
+
+TEST_F(LocalisationTest, TheLanguagesFileIsFoundReadAndAppliedOrLeftAlone) {
+  Messages(u"en", "{" + Entry("ext_name", "Corvessa EN") + "," + Entry("msg_newtabopen", "New tab") + "}");
+  Messages(u"de", "{" + Entry("ext_name", "Corvessa DE") + "," + Entry("msg_newtabopen", "Neuer Tab") + "," +
+                      Entry("msg_option", "Optionen") + "," + Entry("msg_back", "") + "," +
+                      Entry("msg_areyousure", "Sicher?\\\\nWirklich \\\\\\\"ja\\\\\\\"") + "}");
+  Messages(u"zh_TW", "{" + Entry("ext_name", "Corvessa TW") + "}");
+  ForceDirectoriesW(u"C:\\evil");
+  WriteFileBytes(u"C:\\evil\\messages.json", "{" + Entry("ext_name", "EVIL") + "}");
+  struct Row {
+    std::u16string user, browser;
+    std::u16string ui, title;
+  } rows[] = {
+      {u"", u"zh-TW", u"zh_TW", u"Corvessa TW"},
+      {u"", u"pt-BR", u"en", u"Corvessa EN"},
+      {u"xx", u"", u"en", u"Corvessa EN"},
+      {u"..\\..\\evil", u"", u"en", u"Corvessa EN"},
+      {u"de", u"zh-TW", u"de", u"Corvessa DE"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.user + u"/" + r.browser));
+    SetProcessMessages(nullptr);
+    form_.reset();
+    TPluginTestForm& f = Form();
+    f.Config().WriteString(u"c_userlanguage", r.user);
+    f.Config().BrowserLanguage = r.browser;
+    Load(f);
+    EXPECT_EQ(f.Config().UiLanguage, r.ui);
+    EXPECT_EQ(f.ProductTitle, r.title);
+  }
+  TPluginTestForm& f = Form();  // German
+  EXPECT_EQ(Caption(f, u"TBItem6"), u"Neuer Tab");
+  EXPECT_EQ(Caption(f, u"TBXItem27"), u"Neuer Tab");
+  EXPECT_EQ(Caption(f, u"TBItem20"), u"Corvessa DE Optionen");
+  EXPECT_EQ(Caption(f, u"TBSubmenuItem1"), u"Back");  // an empty message keeps the designed caption
+  EXPECT_EQ(f.ConfirmText, u"Sicher?\r\nWirklich \"ja\"");
+  EXPECT_EQ(f.LocalizedOr(u"msg_toomanytabs"), u"There are too many tabs. The maximum allowed count is %s.");
+  EXPECT_EQ(f.LocalizedOr(u"msg_smoothscroll").find(u"faster. \r\nBut"), 73u);  // defaults unescape too
+}
+
+TEST_F(LocalisationTest, BrokenHugeOrMissingFilesLeaveTheBuiltInTexts) {
+  TPluginTestForm& f = Form();
+  Load(f);  // no _locales at all
+  EXPECT_EQ(ProcessMessages(), nullptr);
+  EXPECT_EQ(f.Config().UiLanguage, u"");
+  EXPECT_EQ(Caption(f, u"TBItem20"), u"Option");  // nothing applied
+
+  for (const std::string& bytes :
+       {std::string("{\"ext_name\": {\"message\": \"X\""), std::string("[1,2]"), std::string(100, '['),
+        "{" + Entry("ext_name", "Big") + ",\"pad\":\"" + std::string(kMaxMessagesFileSize, 'p') + "\"}"}) {
+    SCOPED_TRACE(bytes.substr(0, 20));
+    SetProcessMessages(nullptr);
+    Messages(u"en", bytes);
+    Load(f);
+    EXPECT_EQ(ProcessMessages(), nullptr);
+    EXPECT_EQ(f.Config().UiLanguage, u"en");
+    EXPECT_FALSE(f.Localize(u"ext_name"));
+    EXPECT_EQ(f.ProductTitle, u"Corvessa");
+    EXPECT_EQ(Caption(f, u"TBItem20"), u"Corvessa Options");
+  }
+}
+
+TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
+  Messages(u"en", "{" + Entry("msg_newtabopen", "New tab") + "}");
+  Messages(u"de", "{" + Entry("msg_newtabopen", "Neuer Tab") + "}");
+  Messages(u"xx", "{" + Entry("msg_newtabopen", "XX tab") + "}");
+  TPluginTestForm& f = Form();
+  Load(f);
+  TPluginTestForm other(panel_, false);
+  Load(other);
+  EXPECT_EQ(Caption(other, u"TBItem6"), u"New tab");
+  f.LanguageMenuPopup();
+  TControl* menu = f.MenuItem(u"TBXSubmenuItem13");
+  ASSERT_EQ(menu->Controls().size(), 6u);
+  std::vector<std::u16string> shown;
+  for (size_t i = 3; i < 6; ++i) shown.push_back(menu->Controls()[i]->Caption);
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"German (de)", u"English (en)", u"xx"}));
+  EXPECT_TRUE(menu->Controls()[4]->Checked);
+  EXPECT_TRUE(f.MenuItem(u"TBXItem61")->Checked);
+  menu->Controls()[3]->Click();
+  EXPECT_EQ(f.Config().ReadString(u"c_userlanguage", u"?"), u"de");
+  EXPECT_EQ(Caption(f, u"TBItem6"), u"Neuer Tab");
+  EXPECT_EQ(Caption(other, u"TBItem6"), u"Neuer Tab");
+  f.LanguageMenuPopup();  // rebuilt, not added to
+  ASSERT_EQ(menu->Controls().size(), 6u);
+  EXPECT_TRUE(menu->Controls()[3]->Checked);
+  EXPECT_FALSE(f.MenuItem(u"TBXItem61")->Checked);
+  menu->Controls()[5]->Click();
+  EXPECT_EQ(Caption(other, u"TBItem6"), u"XX tab");
+  f.MenuItem(u"TBXItem61")->OnClick = [&](TControl* c) { f.LanguageItemClick(c); };
+  f.MenuItem(u"TBXItem61")->Click();
+  EXPECT_EQ(f.Config().ReadString(u"c_userlanguage", u"?"), u"");
+  EXPECT_EQ(Caption(other, u"TBItem6"), u"New tab");  // the browser's language, else English
+}
+
+TEST_F(LocalisationTest, CommandCaptionsNeverTakeNamesAsFormats) {
+  TPluginTestForm& f = Form();
+  f.Config().WriteString(u"c_externalname", u"My %s %d prog");
+  EXPECT_EQ(f.CommandCaption(u"msg_openexternal_1"), u"msg_openexternal_1");
+  EXPECT_EQ(f.CommandCaption(u"msg_openstandalone_1"), u"msg_openstandalone_1");
+  EXPECT_EQ(f.CommandCaption(u""), u"conf_none");
+  Messages(u"en", "{" + Entry("msg_openexternal", "Open in %s") + "," + Entry("msg_openstandalone", "Alone") +
+                      "," + Entry("conf_none", "(none)") + "," + Entry("msg_back", "Zurueck") + "}");
+  Load(f);
+  EXPECT_EQ(f.CommandCaption(u"msg_openexternal_1"), u"Open in My %s %d prog");
+  EXPECT_EQ(f.CommandCaption(u"msg_openexternal_2"), u"Open in Program 2");
+  EXPECT_EQ(f.CommandCaption(u"msg_openstandalone_1"), u"Alone (Cookies Sync)");
+  EXPECT_EQ(f.CommandCaption(u"msg_openstandalone_2"), u"Alone");
+  EXPECT_EQ(f.CommandCaption(u""), u"(none)");
+  EXPECT_EQ(f.CommandCaption(u"msg_back"), u"Zurueck");
+  EXPECT_EQ(f.CommandCaption(u"msg_unknown"), u"msg_unknown");
+}
+
+}  // namespace
+}  // namespace cv
