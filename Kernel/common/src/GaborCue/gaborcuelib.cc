@@ -12,6 +12,7 @@
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
+#include "Kernel/common/src/GaborCue/aphspctrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
@@ -90,12 +91,12 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     make<egc_APhHomCueImg>,  // 0x1600b
     nullptr,               // 0x1600c egc_AbsPyrCueImg
     make<egc_APhPyrCueImg>,  // 0x1600d
-    nullptr,               // 0x1600e egc_APhSpcCueImg
+    make<egc_APhSpcCueImg>,  // 0x1600e
     nullptr,               // 0x1600f egc_AbsHomTrf
     make<egc_APhHomTrf>,   // 0x16010
     nullptr,               // 0x16011 egc_AbsPyrTrf
     make<egc_APhPyrTrf>,   // 0x16012
-    nullptr,               // 0x16013 egc_APhSpcTrf
+    make<egc_APhSpcTrf>,   // 0x16013
     nullptr,               // 0x16014 egc_AbsNetCue
     nullptr,               // 0x16015 egc_AbsNetCueArr
     nullptr,               // 0x16016 egc_AbsNetGraph
@@ -140,6 +141,9 @@ void setUp(ebs_Object& trafoA, const egc_GaborParam& gaborParamA, bool subPixelA
       trafo.initializedE = false;
       break;
     }
+    case egc_CID_APhSpcTrf:
+      static_cast<egc_APhSpcTrf&>(trafoA).gaborParamE = gaborParamA;
+      break;
     default:
       break;
   }

@@ -12,6 +12,7 @@
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
+#include "Kernel/common/src/GaborCue/aphspctrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
@@ -116,6 +117,9 @@ const fa_test::Fillers& fillers() {
          image.initLevels();
        }},
       {egc_CID_APhPyrTrf, [](ebs_Object& o) { static_cast<egc_APhPyrTrf&>(o).gaborParamE = egc_test::family5x8(); }},
+      // The spatial jet image stores its tag and version only.
+      {egc_CID_APhSpcCueImg, [](ebs_Object&) {}},
+      {egc_CID_APhSpcTrf, [](ebs_Object& o) { static_cast<egc_APhSpcTrf&>(o).gaborParamE = explicitFamily(); }},
       {egc_CID_DispCueArrThrRelator,
        [](ebs_Object& o) { static_cast<egc_DispCueArrThrRelator&>(o).thresholdE = 0.375f; }},
       {egc_CID_DispCueArrThrWgtRelator, [](ebs_Object& o) {
