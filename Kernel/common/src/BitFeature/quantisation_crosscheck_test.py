@@ -5,7 +5,8 @@ unit sum of magnitudes (the sum accumulated in float32 in index order, the
 scale 1/sum formed in double and rounded to float32), the value of one level
 is the largest weight (or magnitude) times 1/levels formed in double, and
 each weight over it is rounded half to even: numpy.rint on the float32
-quotient. Everything must agree exactly, including the votes of create's
+quotient. The dense 2x2 class first subtracts its smallest weight (its w
+shift). Everything must agree exactly, including the votes of create's
 worked example, (5, 10922) and (7, -32767).
 """
 import subprocess
@@ -64,6 +65,11 @@ def expect(kind, weights):
             stored = -q
             return [F32(2 * factor), int(stored.sum()) >> 1] + list(stored)
         return [factor] + list(q)
+    if kind == "dns2x2":
+        shift = w.min()
+        w = (w - shift).astype(F32)
+        factor = level(w.max(), 15.0)
+        return [shift, factor] + list(rounded(w, factor) & 15)
     if kind in ("l04", "l06"):
         factor = level(w.max() if len(w) else F32(0), 15.0 if kind == "l04" else 63.0)
         low = rounded(w, factor) & 0xFF
@@ -93,7 +99,8 @@ def expect(kind, weights):
 def cases():
     rng = np.random.default_rng(20261217)
     out = [("cover", [1.0, -3.0]), ("loose", [1.0, -3.0]), ("cover", [0.0, 0.0]), ("w16", [0.0] * 30),
-           ("l04", [0.0] * 32), ("l06", [0.0] * 30), ("table", [0.0] * 29), ("cover", [])]
+           ("l04", [0.0] * 32), ("l06", [0.0] * 30), ("table", [0.0] * 29), ("cover", []),
+           ("dns2x2", [0.5] * 31)]
     for _ in range(40):
         n = int(rng.integers(1, 12))
         scale = float(10.0 ** rng.integers(-3, 4))
@@ -105,6 +112,7 @@ def cases():
         out.append(("l04", list(np.abs(rng.standard_normal(32) * scale).astype(F32))))
         out.append(("l06", list(np.abs(rng.standard_normal(30) * scale).astype(F32))))
         out.append(("table", list((rng.standard_normal(29) * scale).astype(F32))))
+        out.append(("dns2x2", list((rng.standard_normal(31) * scale).astype(F32))))
     return out
 
 

@@ -9,6 +9,8 @@
 //                 order (a tiled feature of width 8; weights >= 0)
 //   l06           result, offset, factor and the 30 cell levels (a 3x3 dense
 //                 feature of width 3; weights >= 0)
+//   dns2x2        w shift, factor and the 31 cell levels (a dense 2x2 feature
+//                 of width 2 and height 32; weights of either sign)
 //   table         factor and the 128 table values (a 2x4 pattern-table
 //                 feature of width 2, 29 weights)
 // A refused case prints "error".
@@ -80,6 +82,12 @@ void run(const std::string& kindA, const ebs_FloatArr& wA) {
     put(offset);
     put(f.activityFactorE);
     for (int32 i = 0; i < n; ++i) put(levelAt(f.dataArrE, 13, i, 6));
+  } else if (kindA == "dns2x2") {
+    vbf_L04Dns2x2Ftr f;
+    f.create(2, 32, zeros<ebs_ByteArr>(n), wA);
+    put(f.wShiftE);
+    put(f.activityFactorE);
+    for (int32 i = 0; i < n; ++i) put(levelAt(f.dataArrE, 4, i, 4));
   } else if (kindA == "table") {
     vbf_I04Dns2x4Ftr f;
     f.create(2, 32, zeros<ebs_ByteArr>(n), zeros<ebs_ByteArr>(n), wA);
