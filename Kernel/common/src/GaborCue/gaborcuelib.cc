@@ -14,6 +14,7 @@
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphspctrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
+#include "Kernel/common/src/GaborCue/dispgraphimagerelator.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
 #include "Kernel/common/src/GaborCue/gaborparam.h"
@@ -103,7 +104,7 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     make<egc_APhBunchCue>,    // 0x16017
     make<egc_APhBunchCueArr>,  // 0x16018
     make<egc_APhBunchGraph>,   // 0x16019
-    nullptr,               // 0x1601a egc_DispGraphImageRelator
+    make<egc_DispGraphImageRelator>,  // 0x1601a
     make<egc_DispCueArrThrRelator>,     // 0x1601b
     make<egc_DispCueArrThrWgtRelator>,  // 0x1601c
     nullptr,               // 0x1601d egc_NetIntegrator

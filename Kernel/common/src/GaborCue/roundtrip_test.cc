@@ -14,6 +14,7 @@
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphspctrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
+#include "Kernel/common/src/GaborCue/dispgraphimagerelator.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 
@@ -120,6 +121,13 @@ const fa_test::Fillers& fillers() {
       // The spatial jet image stores its tag and version only.
       {egc_CID_APhSpcCueImg, [](ebs_Object&) {}},
       {egc_CID_APhSpcTrf, [](ebs_Object& o) { static_cast<egc_APhSpcTrf&>(o).gaborParamE = explicitFamily(); }},
+      {egc_CID_DispGraphImageRelator, [](ebs_Object& o) {
+         egc_DispGraphImageRelator& r = static_cast<egc_DispGraphImageRelator&>(o);
+         r.fastDispFractionE = 0.25f;
+         r.ignoreHighLevelsE = 1;
+         r.ignoreLowLevelsE = 2;
+         r.cachedPositionsE = 3;
+       }},
       {egc_CID_DispCueArrThrRelator,
        [](ebs_Object& o) { static_cast<egc_DispCueArrThrRelator&>(o).thresholdE = 0.375f; }},
       {egc_CID_DispCueArrThrWgtRelator, [](ebs_Object& o) {
