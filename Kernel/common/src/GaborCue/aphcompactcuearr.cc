@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
 
 namespace {
@@ -54,6 +55,9 @@ egc_APhCompactCueArr::egc_APhCompactCueArr(const ebs_Object& objectA) : ert_RefC
 ebs_Object& egc_APhCompactCueArr::operator=(const ebs_Object& objectA) {
   if (objectA.isA(classId())) return operator=(static_cast<const egc_APhCompactCueArr&>(objectA));
   if (objectA.isA(egc_classIdOf(egc_CID_APhHomCueArr))) return operator=(static_cast<const egc_APhHomCueArr&>(objectA));
+  if (objectA.isA(egc_classIdOf(egc_CID_APhReducedCueArr))) {
+    return operator=(static_cast<const egc_APhReducedCueArr&>(objectA));
+  }
   throw ert_Error("ebs_Object& egc_APhCompactCueArr::operator=( const ebs_Object& objectA ) : cannot convert class "
                   "'%s&' into '%s&'",
                   objectA.classId().name, classId().name);
@@ -175,6 +179,21 @@ egc_APhCompactCueArr& egc_APhCompactCueArr::operator=(const egc_APhHomCueArr& ar
   return *this;
 }
 
+egc_APhCompactCueArr& egc_APhCompactCueArr::operator=(const egc_APhReducedCueArr& arrA) {
+  egc_APhCompactCueArr converted;
+  converted.cuesE = arrA.size();
+  converted.levelsE = arrA.levelsE;
+  converted.directionsE = arrA.directionsE;
+  converted.maximumE = arrA.maximumE;
+  converted.factorE = arrA.factorE;
+  converted.sigmaE = arrA.sigmaE;
+  converted.precisionE = arrA.precisionE;
+  converted.blockSizeE = converted.levelsE * converted.directionsE;
+  arrA.extractCues(converted.valueArrE);
+  operator=(converted);
+  return *this;
+}
+
 int32 egc_APhCompactCueArr::exportArrSize() const { return valueArrE.size() / 2 + 12; }
 
 int32 egc_APhCompactCueArr::exportArr(uint32* arrA, int32 arrSizeA) const {
@@ -207,6 +226,19 @@ int32 egc_APhCompactCueArr::importArr(const uint32* arrA, int32 arrSizeA) {
     throw ert_Error("%s:\nBuffer too small\n", kImportSig);
   }
   if (arrSizeA < 3) throw ert_Error("%s:\nData corrupt\n", kImportSig);
+  if (arrA[1] == egc_CID_APhReducedCueArr) {
+    // The reduced form: read as a reduced array (with all its shape checks),
+    // then expanded into 16-bit pairs.
+    egc_APhReducedCueArr reduced;
+    try {
+      reduced.importArr(arrA, arrSizeA);
+    } catch (const ert_Error&) {
+      if (arrA[2] > 100u) throw ert_Error("%s:\nVersion mismatch\n", kImportSig);
+      throw ert_Error("%s:\nData corrupt\n", kImportSig);
+    }
+    operator=(reduced);
+    return static_cast<int32>(arrA[0]);
+  }
   if (arrA[1] != egc_CID_APhCompactCueArr) {
     throw ert_Error("%s:\nObject id mismatch (detected id is of object %s)\n", kImportSig,
                     ebs_isRegisteredClassId(arrA[1]) ? ebs_classIdByNumber(arrA[1]).name : "ebs_NoClass");

@@ -3,7 +3,8 @@
 // unit-energy jet) and the 16-bit phase code, jet after jet. It keeps only
 // the family's six numbers, is filled jet by jet or converted from a float
 // jet array, and packs into 32-bit words (word 0 the word count, no
-// checksum). Jets cannot be read back one by one. Stored and packed forms
+// checksum); it also reads the reduced array's packed form. Jets cannot be
+// read back one by one. Stored and packed forms
 // are outside input: block size must be levels * directions, the value
 // count 2 * block size * cues (in 64 bits), counts not negative, else
 // ert_Error and the array unchanged. One writer at a time (cue( i, jet )
@@ -14,6 +15,8 @@
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/GaborCue/aphhomcuearr.h"
 #include "Kernel/common/src/VisualCue/cuecollection.h"
+
+class egc_APhReducedCueArr;
 
 class egc_APhCompactCueArr : public evc_CueCollection {
  public:
@@ -38,6 +41,7 @@ class egc_APhCompactCueArr : public evc_CueCollection {
   virtual egc_APhCompactCueArr& operator=(const egc_APhCompactCueArr& arrA);
 
   egc_APhCompactCueArr& operator=(const egc_APhHomCueArr& arrA);
+  egc_APhCompactCueArr& operator=(const egc_APhReducedCueArr& arrA);
   void gaborParam(int32 sizeA, const egc_GaborParam& gaborParamA);
   egc_GaborParam gaborParam() const;
   void cue(int32 indexA, const evc_Cue& cueA) const;

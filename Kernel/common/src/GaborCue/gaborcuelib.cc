@@ -12,6 +12,7 @@
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
+#include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
 #include "Kernel/common/src/GaborCue/aphspctrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/dispgraphimagerelator.h"
@@ -112,7 +113,7 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x1601f egc_NetGraphTrainParam
     make<egc_APhCompactCueArr>,  // 0x16020
     nullptr,               // 0x16021 egc_APhCompactCueArrRelator
-    nullptr,               // 0x16022 egc_APhReducedCueArr
+    make<egc_APhReducedCueArr>,  // 0x16022
 };
 
 bool g_registered = false;

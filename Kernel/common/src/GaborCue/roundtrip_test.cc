@@ -12,6 +12,7 @@
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
+#include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
 #include "Kernel/common/src/GaborCue/aphspctrf.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/dispgraphimagerelator.h"
@@ -86,6 +87,15 @@ const fa_test::Fillers& fillers() {
          egc_APhCompactCueArr& arr = static_cast<egc_APhCompactCueArr&>(o);
          arr.gaborParam(2, egc_test::family5x8());
          for (int32 i = 0; i < arr.valueArrE.size(); ++i) arr.valueArrE[i] = static_cast<int16>(i * 811 - 30000);
+       }},
+      {egc_CID_APhReducedCueArr, [](ebs_Object& o) {
+         egc_APhCompactCueArr compact;
+         compact.gaborParam(2, egc_test::family5x8());
+         for (int32 i = 0; i < compact.valueArrE.size(); ++i) compact.valueArrE[i] = static_cast<int16>(i * 97);
+         egc_APhReducedCueArr& arr = static_cast<egc_APhReducedCueArr&>(o);
+         arr.absBitsE = 9;
+         arr.phsBitsE = 7;
+         arr = compact;
        }},
       {egc_CID_FrqKernel, [](ebs_Object& o) {
          static_cast<egc_FrqKernel&>(o).create(ets_Float2DVec(0.75f, -0.5f), 5.0f, 1.5f, 16);

@@ -1,0 +1,144 @@
+#include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+
+namespace {
+
+using egc_test::err;
+using egc_test::errorOf;
+using egc_test::family5x8;
+using egc_test::formOf;
+using egc_test::readFrom;
+
+class APhReducedCueArrTest : public egc_test::GaborCueTest {};
+
+// One jet of the 5 x 8 family with the given (amplitude, phase) values,
+// repeated over its 40 kernels.
+egc_APhCompactCueArr compactOf(std::vector<std::pair<int16, int16>> valuesA) {
+  egc_APhCompactCueArr c;
+  c.gaborParam(1, family5x8());
+  for (int32 k = 0; k < 40; ++k) {
+    const auto& v = valuesA[static_cast<size_t>(k) % valuesA.size()];
+    c.valueArrE[2 * k] = v.first;
+    c.valueArrE[2 * k + 1] = v.second;
+  }
+  return c;
+}
+
+std::vector<int16> expanded(const egc_APhReducedCueArr& arrA) {
+  ebs_ShortArr values;
+  arrA.extractCues(values);
+  return std::vector<int16>(values.data, values.data + values.size());
+}
+
+TEST_F(APhReducedCueArrTest, ReductionAndExpansion) {
+  egc_APhCompactCueArr compact = compactOf({{100, 0x7FFF}, {95, -5}, {16383, 12345}, {0, -32768}});
+  egc_APhReducedCueArr full;
+  full = compact;
+  EXPECT_EQ(38, full.wordArrE.size());  // 40 * 30 bits
+  std::vector<int16> same = expanded(full);
+  for (int32 i = 0; i < 80; ++i) EXPECT_EQ(compact.valueArrE[i], same[static_cast<size_t>(i)]) << i;
+
+  egc_APhReducedCueArr small;
+  small.absBitsE = 8;
+  small.phsBitsE = 8;
+  small = compact;
+  EXPECT_EQ(20, small.wordArrE.size());  // 40 * 16 bits
+  std::vector<int16> v = expanded(small);
+  EXPECT_EQ(128, v[0]);  // 100 -> 2 -> 128
+  EXPECT_EQ(static_cast<int16>(0x8000), v[1]);  // 0x7FFF rounds up to the half turn
+  EXPECT_EQ(64, v[2]);  // 95 -> 1 -> 64
+
+  egc_APhReducedCueArr one;
+  one.absBitsE = 1;
+  one.phsBitsE = 1;
+  one = compact;
+  v = expanded(one);
+  for (int32 i = 0; i < 80; i += 2) {
+    EXPECT_TRUE(v[i] == 0 || v[i] == 8192);
+    EXPECT_TRUE(v[i + 1] == 0 || v[i + 1] == static_cast<int16>(0x8000));
+  }
+  // A one-kernel jet's 16384 saturates instead of wrapping to 0.
+  egc_APhReducedCueArr top;
+  top = compactOf({{16384, 0}});
+  EXPECT_EQ(16383, expanded(top)[0]);
+  top.absBitsE = 8;
+  top = compactOf({{16384, 0}});
+  EXPECT_EQ(255 << 6, expanded(top)[0]);
+
+  egc_APhReducedCueArr bad;
+  bad.absBitsE = 15;
+  EXPECT_EQ(err("egc_APhReducedCueArr& egc_APhReducedCueArr::operator=( const egc_APhCompactCueArr& "
+                "aphCompactCueArrA ):\nabsBitsE = '15' is out of allowed range [1,14]"),
+            errorOf([&] { bad = compact; }));
+  EXPECT_EQ(5, bad.levelsE);  // taken over before the check
+  EXPECT_EQ(0, bad.wordArrE.size());
+  bad.absBitsE = 14;
+  bad.phsBitsE = 0;
+  EXPECT_NE("(no error)", errorOf([&] { bad = compact; }));
+  int16 shortBuffer[79];
+  EXPECT_EQ(err("void egc_APhReducedCueArr::extractCues( int16* arrA, int32 arrSizrA ) const:\narrSizeA 79 is too "
+                "small (80 required)\n"),
+            errorOf([&] { full.extractCues(shortBuffer, 79); }));
+  EXPECT_EQ(err("const evc_Cue& egc_APhReducedCueArr::cue( int32 indexA ) const:\nFunction is not implemented"),
+            errorOf([&] { full.cue(0); }));
+}
+
+TEST_F(APhReducedCueArrTest, PackedAndStoredForms) {
+  egc_APhReducedCueArr arr;
+  arr.absBitsE = 9;
+  arr.phsBitsE = 7;
+  arr = compactOf({{300, 1000}, {4000, -20000}});
+  std::vector<uint32> words(static_cast<size_t>(arr.exportArrSize()));
+  ASSERT_EQ(11 + 20, arr.exportArrSize());
+  EXPECT_EQ(31, arr.exportArr(words.data(), 31));
+  EXPECT_EQ(31u, words[0]);
+  EXPECT_EQ(0x16022u, words[1]);
+  EXPECT_EQ((7u << 16) | 9u, words[3]);
+  EXPECT_EQ((8u << 16) | 5u, words[4]);
+  egc_APhReducedCueArr back;
+  EXPECT_EQ(31, back.importArr(words.data(), 31));
+  EXPECT_EQ(formOf(arr), formOf(back));
+  // The compact array imports the same words into the expanded pairs.
+  egc_APhCompactCueArr compact;
+  EXPECT_EQ(31, compact.importArr(words.data(), 31));
+  std::vector<int16> v = expanded(arr);
+  for (int32 i = 0; i < 80; ++i) EXPECT_EQ(v[static_cast<size_t>(i)], compact.valueArrE[i]) << i;
+
+  struct Damage {
+    const char* name;
+    int32 word;
+    uint32 value;
+  } damages[] = {{"widths out of range", 3, (7u << 16) | 15u},
+                 {"zero phase bits", 3, 9u},
+                 {"jets beyond the words", 9, 1000000},
+                 {"negative jets", 9, 0xffffffffu},
+                 {"words beyond the buffer", 10, 21}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::vector<uint32> bad = words;
+    bad[static_cast<size_t>(d.word)] = d.value;
+    egc_APhReducedCueArr target;
+    EXPECT_EQ(err("int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nData corrupt\n"),
+              errorOf([&] { target.importArr(bad.data(), 31); }));
+    egc_APhCompactCueArr other;
+    EXPECT_NE("(no error)", errorOf([&] { other.importArr(bad.data(), 31); }));
+  }
+  words[2] = 101;
+  EXPECT_EQ(err("int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nVersion mismatch\n"),
+            errorOf([&] { back.importArr(words.data(), 31); }));
+
+  std::string text = formOf(arr);
+  EXPECT_NE(std::string::npos, text.find("sigma =      6.28319\ncues =       1\nprecision =  2\n"));
+  readFrom(back, text);
+  EXPECT_EQ(text, formOf(back));
+  std::string bad = text;
+  bad.replace(bad.find("cues =       1"), 14, "cues =       9");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+}
+
+}  // namespace
