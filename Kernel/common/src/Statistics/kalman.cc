@@ -98,6 +98,12 @@ ets_FloatMat identity(int32 nA) {
 }
 
 void writeTable(esm_OutStream& outA, const est_CoeffTable& tableA, int32 nA, const char* nameA) {
+  // The form holds n x n vectors for the n of P0; a table of another shape
+  // (fields are public) would be read past or mis-stored.
+  if (!tableIsSquare(tableA, nA)) {
+    throw ert_Error("esm_OutStream& est_Kalman::write( esm_OutStream& outA ) const:\n%s is not %i x %i", nameA, nA,
+                    nA);
+  }
   for (int32 i = 0; i < nA; ++i) {
     for (int32 j = 0; j < nA; ++j) {
       if (isText(outA)) outA.write(ebs_String("%s[%i][%i] = ", nameA, i, j).cStr());

@@ -375,6 +375,9 @@ TEST_F(KalmanTest, StoredFormAndItsRefusals) {
   est_KalmanReg big;
   big.size(11, 0, 0, 0, 0, 0);
   EXPECT_NE(std::string::npos, formOf(big).find("\ntransCoeff[10][2] = "));
+  // A P0 replaced by hand with another size than the tables is not written.
+  big.initStateCovE = matOf({{1, 0}, {0, 1}});
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(big); }).find("transCoeff is not 2 x 2"));
 
   auto replaced = [&](const std::string& fromA, const std::string& toA) {
     std::string s = text;
