@@ -5,26 +5,18 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GaborCue/packed_internal.h"
 #include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
 
 namespace {
 
+using egc_internal::bitsFloat;
+using egc_internal::floatBits;
+
 const int32 kCompactVersion = 100;
 const char kCueSig[] = "void egc_APhCompactCueArr::cue( int32 indexA, const evc_Cue& cueA ) const";
 const char kImportSig[] = "int32 egc_APhCompactCueArr::importArr( const uint32* arrA, int32 arrSizeA )";
-
-uint32 floatBits(float vA) {
-  uint32 bits = 0;
-  std::memcpy(&bits, &vA, 4);
-  return bits;
-}
-
-float bitsFloat(uint32 bitsA) {
-  float v = 0;
-  std::memcpy(&v, &bitsA, 4);
-  return v;
-}
 
 // round(a * 16384), ties to even; a non-finite or out-of-range amplitude
 // saturates instead of an undefined conversion.

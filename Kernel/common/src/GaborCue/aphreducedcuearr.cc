@@ -4,26 +4,18 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GaborCue/packed_internal.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
 
 namespace {
+
+using egc_internal::bitsFloat;
+using egc_internal::floatBits;
 
 const int32 kReducedVersion = 100;
 const char kImportSig[] = "int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA )";
 const char kReduceSig[] =
     "egc_APhReducedCueArr& egc_APhReducedCueArr::operator=( const egc_APhCompactCueArr& aphCompactCueArrA )";
-
-uint32 floatBits(float vA) {
-  uint32 bits = 0;
-  std::memcpy(&bits, &vA, 4);
-  return bits;
-}
-
-float bitsFloat(uint32 bitsA) {
-  float v = 0;
-  std::memcpy(&v, &bitsA, 4);
-  return v;
-}
 
 bool widthsOk(int32 absA, int32 phsA) { return absA >= 1 && absA <= 14 && phsA >= 1 && phsA <= 16; }
 

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
+#include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/aphhomcuearr.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
@@ -112,7 +113,7 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     nullptr,               // 0x1601e egc_TrainDataParam
     nullptr,               // 0x1601f egc_NetGraphTrainParam
     make<egc_APhCompactCueArr>,  // 0x16020
-    nullptr,               // 0x16021 egc_APhCompactCueArrRelator
+    make<egc_APhCompactCueArrRelator>,  // 0x16021
     make<egc_APhReducedCueArr>,  // 0x16022
 };
 

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/GaborCue/abshomcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
+#include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
@@ -96,6 +97,11 @@ const fa_test::Fillers& fillers() {
          arr.absBitsE = 9;
          arr.phsBitsE = 7;
          arr = compact;
+       }},
+      {egc_CID_APhCompactCueArrRelator, [](ebs_Object& o) {
+         egc_APhCompactCueArrRelator& r = static_cast<egc_APhCompactCueArrRelator&>(o);
+         r.thresholdE = 0.125f;
+         r.useDispSimE = false;
        }},
       {egc_CID_FrqKernel, [](ebs_Object& o) {
          static_cast<egc_FrqKernel&>(o).create(ets_Float2DVec(0.75f, -0.5f), 5.0f, 1.5f, 16);
