@@ -57,6 +57,7 @@ class TabStripTest : public TabFormFixture {
   void ThreePages() {
     Form().FormShow();
     Run(100);
+    Strip().TabWidth = 155;  // the geometry below; the settings' default is 165
     Tfrmwb* blank = Form().CurrentPage();
     a_ = Open(u"http://a.test/");
     b_ = Open(u"http://b.test/");

@@ -248,7 +248,7 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   for (int i = 0; i < 20; ++i) page->wb1().RaiseScriptError(i, 1, 5, long_message, u"http://site.test/");
   EXPECT_TRUE(page->HasScriptError);
   EXPECT_LE(page->ScriptErrorText.size(), kScriptErrorTextLimit);
-  EXPECT_TRUE(f.ScriptErrorIconVisible);
+  EXPECT_TRUE(f.ScriptErrorIconShown());
   // Progress of a page in the background shows in its tab.
   WebBrowser* popup = page->wb1().RaiseNewWindow(u"http://site.test/");
   ASSERT_NE(popup, nullptr);

@@ -70,6 +70,13 @@ class TabFormFixture : public ::testing::Test {
     return page;
   }
 
+  // The browser control's library at a version ("11.0.9600.0").
+  static void BrowserControlVersion(const std::string& version) {
+    win::ForceDirectoriesW(u"C:\\Windows\\System32");
+    win::WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll", "MZ");
+    win::WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll.version",
+                        version + "\nFileVersion=" + version + "\n");
+  }
   // A point of a window's client area on the screen.
   static win::POINT OnScreen(win::HWND window, win::POINT client) {
     win::POINT origin{0, 0};

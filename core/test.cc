@@ -150,6 +150,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   };
   IEAddress1.LoadHistory();
   tabs_.OnChange = [this] { UpdateTitle(); };
+  tabs_.OnAddDelete = [this](bool, bool) { TabsChanged(true); };
   channel_ = TPageChannel(handle_, !standalone);
   channel_.StandaloneCommand = [this](const std::u16string& word, const std::vector<std::u16string>& args) {
     StandaloneCommand(word, args);
@@ -163,6 +164,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
       WH_GETMESSAGE, [this](int c, WPARAM w, LPARAM l) { return GetMessageHook(c, w, l); }, 0,
       GetCurrentThreadId());
   SetDefaultTexts();
+  ApplyUserAgent();
 }
 
 TPluginTestForm::~TPluginTestForm() {
@@ -207,7 +209,10 @@ Tmyhintwindow& TPluginTestForm::HintWindow() {
 LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   try {
     switch (m) {
-      case WM_SIZE: LayoutPages(); break;
+      case WM_SIZE:
+        LayoutPages();
+        FormResize();
+        break;
       case WM_ERASEBKGND: return 1;
       case WM_COPYDATA: channel_.CopyDataFromPlugin(w, l); break;
       case WM_TIMER: HandleFormTimer(w); break;
@@ -242,6 +247,7 @@ void TPluginTestForm::FormShow() {
   if (shown_) return;
   shown_ = true;
   ActiveTabForm = handle_;
+  ApplyAppearance(false);
   CurrentPage();
   SetTimer(handle_, 1, 50, nullptr);
   ole_drop_.Register(handle_, true);
@@ -515,6 +521,7 @@ void TPluginTestForm::RestoreTabs(std::u16string_view setting) {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty()) {
     LastWarning = LocalizedOr(u"msg_notabs");
+    ShowBalloon(&tabs_, u"Information", 1, LastWarning);
     return;
   }
   // One repaint for the whole restore, not one per tab.
@@ -533,6 +540,7 @@ void TPluginTestForm::RestoreTabs(std::u16string_view setting) {
 
 void TPluginTestForm::PrepareClose() {
   try {
+    SaveTopWindowMaximized();
     KillTimer(handle_, kTimer1);
     KillTimer(handle_, kTimer3);
     timer3_enabled_ = false;
@@ -824,7 +832,7 @@ void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
         config_->CookieSyncToIe = Member(root, "cookiesyncie") == u"1";
         config_->ShowFullTheme = Member(root, "showfulltheme") == u"1";
         if (auto v = Member(root, "ext_version"); !v.empty()) ExtensionVersion = v;
-        if (SameTextW(Member(root, "ispopupwindow"), u"true")) IsPopupWindow = true;
+        if (SameTextW(Member(root, "ispopupwindow"), u"true")) ApplyTopWindowMaximized();
       }
     }
     SetRootDir(GetModuleFolder());
@@ -836,7 +844,8 @@ void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
 
 bool TPluginTestForm::CanOpenTab() {
   if (PageCount() < kTabLimit) return true;
-  LastWarning = u"Too many tabs.";
+  LastWarning = FormatText(LocalizedOr(u"msg_toomanytabs"), {AsciiToWide(std::to_string(kTabLimit))});
+  ShowBalloon(&tabs_, u"Warning", 2, LastWarning);
   return false;
 }
 
@@ -846,11 +855,16 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
       case 1:
         KillTimer(handle_, 1);
         ReadyForNavigation = true;
+        ShownFlag = ReadyForThemes = true;
+        SwitcherThemeChange();
+        if (config_->c_useragent == 1)
+          ShowBalloon(this, u"Information", 1, u"Browser UserAgent is currently set to Kestrel mode.");
         if (standalone_) StandaloneCommand(u"onshowafter", {});
         break;
       case 3:
       case 32:
         KillTimer(handle_, id);
+        if (id == 3) HandleLookTimer(id);
         FocusCurrentPage();
         break;
       case kTimer1: Timer1Timer(); break;
@@ -876,6 +890,7 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
       }
       default:
         KillTimer(handle_, id);
+        HandleLookTimer(id);
         break;
     }
   } catch (...) {
@@ -906,13 +921,14 @@ void TPluginTestForm::DeferFree(Tfrmwb* page, uint32_t lifetime_ms) {
 
 void TPluginTestForm::UpdateTitle() {
   Tfrmwb* selected = tabs_.Selected();
-  std::u16string title = !config_->c_displaytitle || !selected ? std::u16string(kProductTitle) : selected->Title;
+  std::u16string title = !config_->c_displaytitle || !selected ? ProductTitle : selected->Title;
   if (!standalone_) {
     channel_.PageCommandLater(CommandText(u"settitle:", title));
   } else {
-    SetWindowTextW(handle_, selected && !selected->Title.empty()
-                                ? selected->Title + u" - " + kProductTitle
-                                : std::u16string(kProductTitle));
+    std::u16string suffix = FormatText(u" (%s)", {ModeText()});
+    SetWindowTextW(handle_, selected && !title.empty() && title != ProductTitle
+                                ? title + u" - " + ProductTitle + suffix
+                                : ProductTitle + suffix);
   }
 }
 

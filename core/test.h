@@ -33,6 +33,7 @@ namespace cv {
 class TPluginTestForm;
 class TSimpleConfig;
 class Tmyhintwindow;
+class TmyImage;
 class Tfrmwb;
 class Tsitewarden;
 
@@ -185,7 +186,70 @@ class TPluginTestForm {
   std::u16string ProductTitle, OptionsWord, ProgramWord, NoInputText, ErrorText, SiteWardenWord, AddWord;
   std::u16string DefaultIconPath;
   std::u16string HomePage, SearchEncoding, TranslatePage;
-  void CreateScriptErrorIcon() { script_error_icon_ = true; }
+  // ---- timers, status bar, balloons, script-error icon (testlook.cc)
+  struct TBalloon {
+    const void* anchor = nullptr;
+    std::u16string title, text;
+    int icon = 0;  // 1 information, 2 warning, 3 error
+  };
+  void ShowBalloon(const void* anchor, std::u16string_view title, int icon, std::u16string_view text);
+  TBalloon LastBalloon;
+  // The status bar (TBXStatusBar1); its panels are StatusPanel and
+  // StatusPanelWidth, the script-error icon sits in panel 2.
+  win::TControl& StatusBar();
+  int StatusPanelWidth[5] = {500, 25, 20, 60, 0};
+  void FormResize();
+  void StatusBarMouseMove(int x, int y);
+  void StatusBarPanelClick(int panel);
+  void CreateScriptErrorIcon();
+  TmyImage* ScriptErrorIcon() { return script_error_icon_; }
+  void ShowScriptErrorIcon(bool show);
+  bool ScriptErrorIconShown() const;
+  void ScriptErrorIconClick();
+  void ScriptErrorIconMouseMove();
+  // A toolbar or menu item becomes selected (or not): its hint.
+  void ToolbarItemSelect(win::TControl* item, bool selected);
+  bool ShownFlag = false, ReadyForThemes = false, InBackground = false;
+
+  // ---- appearance and browsing settings (testlook.cc)
+  void ApplySettings();
+  void ApplyAppearance(bool full);
+  void ApplyDownloadOptions();
+  void ApplyTheme();
+  // A theme entry by its Tag (0 Default, 5 Stripes, colours 1-3, 6-9).
+  void ThemeEntryClick(int tag);
+  // The entry the Theme menu checks ("Normal", "Stripes", "Gray", ...).
+  std::u16string CheckedThemeEntry() const;
+  void SwitcherThemeChange();
+  void SetIconStyle(int style);
+  void IconStyleClick(int style);
+  std::u16string ToolbarImages;
+  void ToggleToolbar();
+  void ToggleStatusBar();
+  void ToggleHideTabBar();
+  void ToggleHideMenuButton();
+  void ToggleReplaceContextMenu();
+  void UpdateTabBarVisibility();
+  void TabsChanged(bool restart);
+  bool ToolbarVisible = true, StatusBarVisible = true;
+  // Zoom in (Tag 0) or out (Tag 1); a level from the Page Zoom menu.
+  void ZoomClick(int tag);
+  void SetZoomLevel(int level);
+  static std::vector<int> ZoomLevels();
+  void UserAgentClick(int tag);
+  void ApplyUserAgent();
+  void ScriptErrorsClick();
+  void SmoothScrollClick();
+  void NavigationSoundClick();
+  void MiddleClickClick();
+  void WorkOfflineClick();
+  void AllowRightClickClick();
+  void ImprovedAllowClickClick();
+  // A "SiteWarden" switch by Tag (0-4).
+  void SiteWardenSwitchClick(int tag);
+  void ApplyTopWindowMaximized();
+  void SaveTopWindowMaximized();
+  win::COLORREF ProgressBarColor = 0, ProgressBarBackColor = 0, ProgressBarFrameColor = 0;
   // The closed-tab store of the process.
   void RememberClosedTab(std::u16string_view title, std::u16string_view url);
 
@@ -193,8 +257,7 @@ class TPluginTestForm {
   std::u16string StatusPanel[5];
   int Progress = 0;
   std::u16string Address() const { return IEAddress1.Text; }
-  bool ScriptErrorIconCreated() const { return script_error_icon_; }
-  bool ScriptErrorIconVisible = false;
+  bool ScriptErrorIconCreated() const { return script_error_icon_ != nullptr; }
   bool BackEnabled = false, ForwardEnabled = false;
   bool ReadyForNavigation = false;
   bool Running = true;
@@ -259,7 +322,9 @@ class TPluginTestForm {
   std::u16string host_exe_, host_params_, root_dir_;
   std::u16string search_url_;
   int address_sel_start_ = 0, address_sel_length_ = 0;
-  bool script_error_icon_ = false;
+  TmyImage* script_error_icon_ = nullptr;
+  std::unique_ptr<win::TControl> status_bar_;
+  void HandleLookTimer(uintptr_t id);
   std::unique_ptr<win::TControl> toolbar_;
   void BindCommands();  // the handlers of the toolbar and menu entries
 };

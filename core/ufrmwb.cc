@@ -146,7 +146,7 @@ void Tfrmwb::PageActivated() {
   std::string zoom = std::to_string(ZoomPercent) + " %";
   form_->StatusPanel[4] = Utf8ToWide(zoom);
   form_->Tabs().SelectPageTab(this);
-  if (form_->ScriptErrorIconCreated()) form_->ScriptErrorIconVisible = HasScriptError;
+  if (form_->ScriptErrorIconCreated()) form_->ShowScriptErrorIcon(HasScriptError);
   PostMessageW(handle_, WM_PAGE_FOCUS, 0, 0);
 }
 
@@ -428,7 +428,7 @@ void Tfrmwb::wb1DocumentComplete(WebBrowser* disp, const std::u16string&) {
 void Tfrmwb::ClearScriptError() {
   HasScriptError = false;
   ScriptErrorText.clear();
-  if (form_->ScriptErrorIconVisible && form_->IsCurrentPage(this)) form_->ScriptErrorIconVisible = false;
+  if (form_->ScriptErrorIconShown() && form_->IsCurrentPage(this)) form_->ShowScriptErrorIcon(false);
 }
 
 void Tfrmwb::wb1Refresh() { ClearScriptError(); }
@@ -454,7 +454,7 @@ void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& messa
     }
     HasScriptError = true;
     if (!form_->ScriptErrorIconCreated()) form_->CreateScriptErrorIcon();
-    if (!form_->ScriptErrorIconVisible && form_->IsCurrentPage(this)) form_->ScriptErrorIconVisible = true;
+    if (!form_->ScriptErrorIconShown() && form_->IsCurrentPage(this)) form_->ShowScriptErrorIcon(true);
     if (settings_->c_disablescripterror) *show_dialog = false;
   } catch (...) {
   }

@@ -7,9 +7,12 @@
 // timers of its own window).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/win/forms.h"
+#include "platform/win/window.h"
 #include "platform/win/wintypes.h"
 
 namespace cv {
@@ -51,6 +54,28 @@ class Tmyhintwindow {
   win::HWND handle_ = 0;
   bool show_timer_ = false;
   bool leave_timer_ = false;
+};
+
+// An image control whose mouse entering and leaving raise events after the
+// control's own handling; the picture is an index of the toolbar's images.
+class TmyImage : public win::TControl {
+ public:
+  TmyImage(std::u16string_view name, win::TControl* parent) : win::TControl(u"Image", name, parent) {}
+  int Picture = -1;
+  win::HCURSOR Cursor = 0;
+  std::function<void(win::TControl* sender)> OnMouseEnter;
+  std::function<void(win::TControl* sender)> OnMouseLeave;
+  std::function<void(win::TControl* sender, int x, int y)> OnMouseMove;
+  // The mouse over the control, as the system reports it.
+  void MouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+  }
+  void MouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+  }
+  void MouseMove(int x, int y) {
+    if (OnMouseMove) OnMouseMove(this, x, y);
+  }
 };
 
 }  // namespace cv

@@ -168,7 +168,12 @@ void SetConnectedState(bool connected) {
 }
 
 BOOL UrlMkSetSessionOption(DWORD option, std::u16string_view value) {
-  if (option != INTERNET_OPTION_USER_AGENT) return FALSE;
+  if (option == URLMON_OPTION_USERAGENT_REFRESH) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_user_agent.clear();
+    return TRUE;
+  }
+  if (option != INTERNET_OPTION_USER_AGENT && option != URLMON_OPTION_USERAGENT) return FALSE;
   for (char16_t c : value)
     if (c < 0x20 || c == 0x7F) return FALSE;  // would split the request's header
   std::lock_guard<std::mutex> lock(g_mu);

@@ -35,7 +35,10 @@ BOOL InternetGetConnectedState(DWORD* flags, DWORD reserved);
 void SetConnectedState(bool connected);
 
 constexpr DWORD INTERNET_OPTION_USER_AGENT = 41;
-// Only the user agent; FALSE for a text with control characters.
+constexpr DWORD URLMON_OPTION_USERAGENT = 0x10000001;
+constexpr DWORD URLMON_OPTION_USERAGENT_REFRESH = 0x10000002;
+// Only the user agent (either option number; FALSE for a text with control
+// characters); the refresh option restores the default (empty) one.
 BOOL UrlMkSetSessionOption(DWORD option, std::u16string_view value);
 std::u16string SessionUserAgent();
 

@@ -1,0 +1,231 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/internetdocserver.h"
+#include "core/tabformfixture.h"
+#include "core/uconfig.h"
+#include "core/umyctrls.h"
+#include "core/uregistry.h"
+#include "platform/win/forms.h"
+#include "platform/win/text.h"
+#include "platform/win/wininet.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class FormLookTest : public TabFormFixture {
+ protected:
+  void SetUp() override {
+    TabFormFixture::SetUp();
+    BrowserControlVersion("11.0.9600.0");
+    Page("site.test/index.html", "<html><head><title>Site</title></head><body data-zoomrange=\"10,1000\"></body></html>");
+  }
+  void TearDown() override {
+    ResetModalForms();
+    TabFormFixture::TearDown();
+  }
+  // A shown form with the site open in front.
+  TPluginTestForm& Shown() {
+    TPluginTestForm& f = Form();
+    f.FormShow();
+    Run(100);
+    Open(u"http://site.test/");
+    return f;
+  }
+};
+
+TEST_F(FormLookTest, ModePanelHintAndScriptErrorIcon) {
+  TPluginTestForm alone(0, true);
+  MoveWindow(alone.Handle(), 0, 0, 900, 600, TRUE);
+  alone.FormResize();
+  EXPECT_EQ(alone.StatusPanelWidth[4], 900 - 605);
+  alone.StatusBarMouseMove(100, 5);
+  EXPECT_EQ(GetCursor(), 0u);
+  alone.StatusBarMouseMove(550, 5);  // panel 3: 545 to 605
+  EXPECT_EQ(GetCursor(), kSystemHandCursor);
+  Tmyhintwindow& hint = TPluginTestForm::HintWindow();
+  ASSERT_EQ(hint.Lines.size(), 3u);
+  EXPECT_EQ(hint.Lines[1], u"* SSPA mode (ProcessID:" + AsciiToWide(std::to_string(GetCurrentProcessId())) + u")");
+  EXPECT_EQ(hint.Lines[2], RegisterPerMachine ? u"* Privilege: Run by administrator" : u"* Privilege: Run by user");
+  hint.Lines = {u"kept"};
+  alone.StatusBarMouseMove(560, 5);  // already showing for the status bar
+  EXPECT_EQ(hint.Lines, std::vector<std::u16string>{u"kept"});
+  hint.Hide(true);
+
+  TPluginTestForm& f = Shown();
+  EXPECT_FALSE(f.ScriptErrorIconCreated());
+  f.CurrentPage()->wb1().RaiseScriptError(3, 1, 5, u"x is undefined", u"http://site.test/");
+  ASSERT_TRUE(f.ScriptErrorIconCreated());
+  EXPECT_TRUE(f.ScriptErrorIconShown());
+  EXPECT_EQ(f.ScriptErrorIcon()->Picture, 3);
+  std::u16string memo;
+  ExpectModalForm(u"Script Error", [&](TForm& dialog) { memo = dialog.Find(u"Memo1")->Caption; });
+  f.ScriptErrorIcon()->Click();
+  EXPECT_EQ(memo, u"Error Line: 3\r\nError Code: 5\r\nError Message: x is undefined\r\nError Url: http://site.test/");
+  f.ScriptErrorIcon()->MouseMove(2, 2);
+  EXPECT_EQ(hint.Lines, std::vector<std::u16string>{u"Script Error"});
+  EXPECT_EQ(hint.Anchor, f.ScriptErrorIcon());
+}
+
+TEST_F(FormLookTest, ShownTimerAndNewVersionNotice) {
+  int ended = 0;
+  TerminateOwnProcess = [&](unsigned) { ++ended; };
+  TPluginTestForm& f = Form();
+  f.Config().c_useragent = 1;
+  f.FormShow();
+  Run(100);
+  EXPECT_TRUE(f.ShownFlag);
+  EXPECT_EQ(f.LastBalloon.text, u"Browser UserAgent is currently set to Kestrel mode.");
+  EXPECT_EQ(f.LastBalloon.title, u"Information");
+  ExpectMessageBox(u"New version came out. Please update now.", IDOK);
+  SetTimer(f.Handle(), 101, 500, nullptr);
+  Run(400);
+  EXPECT_EQ(ended, 0);
+  Run(200);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(ShownMessageBoxes().back().caption, u"information");
+}
+
+TEST_F(FormLookTest, AppearanceFollowsTheSettings) {
+  TPluginTestForm& f = Form();
+  TSimpleConfig& c = f.Config();
+  c.c_zoomvalue = 95;
+  c.c_maxtabsize = 20;
+  c.c_button_stop = false;
+  c.c_button_go = true;
+  c.c_hidemenubutton = true;
+  f.FormShow();
+  Run(100);
+  EXPECT_EQ(f.StatusPanel[4], u"100 %");
+  EXPECT_EQ(f.Tabs().TabWidth, 155);
+  EXPECT_FALSE(f.MenuItem(u"TBXItem53")->Visible);
+  EXPECT_TRUE(f.MenuItem(u"TBItem22")->Visible);
+  EXPECT_FALSE(f.MenuItem(u"TBSubmenuItem2")->Visible);
+  c.c_maxtabsize = 300;
+  c.c_tabtextbold = true;
+  f.ApplySettings();
+  EXPECT_EQ(f.Tabs().TabWidth, 300);
+  EXPECT_TRUE(f.Tabs().Bold);
+
+  // One tab with the bar hidden for a single tab: the strip goes.
+  c.c_hidetabbar = true;
+  f.UpdateTabBarVisibility();
+  EXPECT_FALSE(GetWindowLongW(f.Tabs().Handle(), GWL_STYLE) & WS_VISIBLE);
+  f.ToggleToolbar();  // no toolbar: the strip stays
+  EXPECT_TRUE(GetWindowLongW(f.Tabs().Handle(), GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(Form().Config().ReadInteger(u"c_showtoolbar", -1), 0);
+
+  c.c_norunactivex = true;
+  f.SiteWardenSwitchClick(3);  // scripts off
+  EXPECT_EQ(f.CurrentPage()->wb1().DownloadOptions & 0x28u, 0x28u);
+  EXPECT_EQ(Form().Config().ReadInteger(u"c_nojavascript", -1), 1);
+  EXPECT_EQ(Form().Config().ReadInteger(u"c_norunactivex", -1), 1);
+}
+
+TEST_F(FormLookTest, ZoomStepsLevelsAndStoresTheValue) {
+  TPluginTestForm& f = Shown();
+  struct Row {
+    int from;
+    int tag;  // 0 in, 1 out, else a level
+    int to;
+  } rows[] = {{100, 0, 110}, {100, 1, 90}, {400, 0, 400}, {95, 0, 100}, {85, 0, 100}, {75, 0, 85}, {20, 1, 20}, {100, 260, 260}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.from) + " " + std::to_string(r.tag));
+    f.CurrentPage()->ZoomPercent = r.from;
+    if (r.tag > 1) f.SetZoomLevel(r.tag);
+    else f.ZoomClick(r.tag);
+    EXPECT_EQ(f.CurrentPage()->ZoomPercent, r.to);
+    EXPECT_EQ(f.Config().c_zoomvalue, r.to);
+    EXPECT_EQ(Form().Config().ReadInteger(u"c_zoomvalue", -1), r.to);
+    EXPECT_EQ(f.LastBalloon.text, u"Zoom " + AsciiToWide(std::to_string(r.to)) + u" %");
+  }
+  EXPECT_EQ(TPluginTestForm::ZoomLevels().size(), 13u);
+}
+
+TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
+  TPluginTestForm& f = Shown();
+  struct Row {
+    int tag;
+    const char* sub;
+    const char* theme;
+    std::u16string checked;
+    COLORREF strip;
+  } rows[] = {{3, "blue", "Aluminum", u"Blue", RGB(210, 222, 242)},
+              {6, "white", "Aluminum", u"White", RGB(247, 247, 247)},
+              {1, "gray", "Aluminum", u"Gray", RGB(223, 223, 223)},
+              {0, "gray", "Default", u"Normal", clBtnFace},
+              {5, "gray", "Stripes", u"Stripes", clBtnFace}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.tag);
+    f.ThemeEntryClick(r.tag);
+    EXPECT_EQ(f.Config().ReadString(u"c_theme_sub", u""), AsciiToWide(r.sub));
+    EXPECT_EQ(f.Config().ReadString(u"c_theme2", u""), AsciiToWide(r.theme));
+    EXPECT_EQ(f.CheckedThemeEntry(), r.checked);
+    EXPECT_EQ(f.Tabs().Color, r.strip);
+  }
+  // An unknown colour name: gray drawing, "Silver" checked.
+  f.Config().WriteString(u"c_theme_sub", u"purple");
+  f.Config().c_theme_sub = "purple";
+  f.ThemeEntryClick(2);
+  f.Config().WriteString(u"c_theme_sub", u"purple");
+  f.Config().c_theme_sub = "purple";
+  f.SwitcherThemeChange();
+  EXPECT_EQ(f.Tabs().Color, RGB(233, 233, 233));
+  EXPECT_EQ(f.CheckedThemeEntry(), u"Silver");
+  EXPECT_EQ(f.ProgressBarFrameColor, RGB(170, 170, 170));  // silver's frame shaded by -25
+}
+
+TEST_F(FormLookTest, UserAgentAndBrowsingSwitches) {
+  TPluginTestForm& f = Shown();
+  f.Config().WriteString(u"kestrel_useragent", u"Kestrel/9");
+  ExpectMessageBox(u"It enables you", IDOK);
+  f.UserAgentClick(1);
+  EXPECT_EQ(SessionUserAgent(), u"Kestrel/9");
+  EXPECT_EQ(Form().Config().ReadInteger(u"c_useragent", -1), 1);
+  // A stored agent with a line break is never applied.
+  f.Config().WriteString(u"kestrel_useragent", u"Kestrel/9\r\nX-Evil: 1");
+  f.ApplyUserAgent();
+  EXPECT_EQ(SessionUserAgent(), u"");
+  BrowserControlVersion("7.0.5730.0");
+  ExpectMessageBox(u"IE8 or later", IDOK);
+  f.UserAgentClick(1);
+  EXPECT_EQ(Form().Config().ReadInteger(u"c_useragent", -1), 0);
+  BrowserControlVersion("11.0.9600.0");
+
+  // Smooth scrolling: turning it off asks, turning it back on does not.
+  const char* smooth = "Software\\Microsoft\\Internet Explorer\\Main\\SmoothScroll";
+  ExpectMessageBox(u"Is IE scrolling so slow?", IDNO);
+  f.SmoothScrollClick();
+  DWORD value = 7;
+  EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, smooth, &value));
+  ExpectMessageBox(u"Is IE scrolling so slow?", IDYES);
+  f.SmoothScrollClick();
+  ASSERT_TRUE(RegReadDword(HKEY_CURRENT_USER, smooth, &value));
+  EXPECT_EQ(value, 0u);
+  f.SmoothScrollClick();
+  RegReadDword(HKEY_CURRENT_USER, smooth, &value);
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+
+  std::string debugger;
+  f.ScriptErrorsClick();
+  RegReadString(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main\\Disable Script Debugger", &debugger);
+  EXPECT_EQ(debugger, f.Config().c_disablescripterror ? "yes" : "no");
+
+  f.AllowRightClickClick();
+  EXPECT_EQ(f.LastBalloon.text, u"Right click on a page to allow click (general method) was attempted.");
+  f.Config().c_keepimprove = true;
+  ExpectMessageBox(u"Work has begun. Refresh current page.\r\nThis feature", IDOK);
+  f.ImprovedAllowClickClick();
+  EXPECT_TRUE(f.Config().AllowClickRunning);
+  EXPECT_EQ(Form().Config().ReadInteger(u"c_enableimprove", -1), 1);
+  f.ImprovedAllowClickClick();
+  EXPECT_EQ(f.LastBalloon.text, u"Allow right click (improved) Stopped.");
+}
+
+}  // namespace
+}  // namespace cv
