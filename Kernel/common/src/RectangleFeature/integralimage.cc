@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/RectangleFeature/integralrow_internal.h"
 
 namespace {
 
@@ -23,15 +24,15 @@ void sizeBordered(eim_IntImage& intImageA, int32 widthA, int32 heightA, int32 bo
 // the first row).
 void borderRow(const uint8* srcA, int32 widthA, int32 borderXA, const int32* aboveA, int32* dstA) {
   uint32 s = 0;
-  int32 x = 0;
-  auto put = [&](uint8 pA) {
-    s += pA;
-    dstA[x] = static_cast<int32>(aboveA != nullptr ? s + static_cast<uint32>(aboveA[x]) : s);
-    ++x;
+  auto repeat = [&](uint8 pA, int32 fromA) {
+    for (int32 x = fromA; x < fromA + borderXA; ++x) {
+      s += pA;
+      dstA[x] = static_cast<int32>(aboveA != nullptr ? s + static_cast<uint32>(aboveA[x]) : s);
+    }
   };
-  for (int32 k = 0; k < borderXA; ++k) put(srcA[0]);
-  for (int32 i = 0; i < widthA; ++i) put(srcA[i]);
-  for (int32 k = 0; k < borderXA; ++k) put(srcA[widthA - 1]);
+  repeat(srcA[0], 0);
+  s = erf_integralRow(srcA, widthA, s, aboveA != nullptr ? aboveA + borderXA : nullptr, dstA + borderXA);
+  repeat(srcA[widthA - 1], borderXA + widthA);
 }
 
 void checkCorner(const eim_IntImage& imageA, int32 xA, int32 yA) {
@@ -44,12 +45,21 @@ void checkCorner(const eim_IntImage& imageA, int32 xA, int32 yA) {
 
 }  // namespace
 
+uint32_t erf_integralRowPortable(const uint8_t* srcA, int32_t countA, uint32_t carryA, const int32_t* aboveA,
+                                 int32_t* dstA) {
+  for (int32 x = 0; x < countA; ++x) {
+    carryA += srcA[x];
+    dstA[x] = static_cast<int32>(aboveA != nullptr ? carryA + static_cast<uint32>(aboveA[x]) : carryA);
+  }
+  return carryA;
+}
+
 void erf_integralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA) {
   const int32 w = imageA.width();
   const int32 h = imageA.height();
   intImageA.size(w, h);
   for (int32 y = 0; y < h; ++y) {
-    borderRow(imageA.row(y), w, 0, y > 0 ? intImageA.row(y - 1) : nullptr, intImageA.row(y));
+    erf_integralRow(imageA.row(y), w, 0, y > 0 ? intImageA.row(y - 1) : nullptr, intImageA.row(y));
   }
 }
 

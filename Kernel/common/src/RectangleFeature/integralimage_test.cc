@@ -4,10 +4,12 @@
 // crosscheck_test.py.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/RectangleFeature/integralimage.h"
+#include "Kernel/common/src/RectangleFeature/integralrow_internal.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 
 namespace {
@@ -99,6 +101,35 @@ TEST_F(IntegralImageTest, RectDeviation) {
               errorOf([&] { erf_rectDeviation(sums, squares, corner[0], corner[1], corner[2], corner[3]); })
                   .find("outside the 3 x 2 image"));
   }
+}
+
+// The SSE2 row against the portable one: widths around the 16-byte step,
+// misaligned rows, with and without a row above, carries near the wrap.
+TEST(IntegralRowTest, Sse2MatchesPortable) {
+#if !defined(__SSE2__)
+  GTEST_SKIP() << "no SSE2 row in this build";
+#else
+  const uint32_t seed = 1217;
+  std::mt19937 rng(seed);
+  for (int32 width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 1001}) {
+    for (int32 shift = 0; shift < 4; ++shift) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " width " << width << " shift " << shift);
+      std::vector<uint8_t> bytes(static_cast<size_t>(width + shift));
+      for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng() % 4 == 0 ? 255 : rng());
+      std::vector<int32_t> above(static_cast<size_t>(width + shift));
+      for (int32_t& a : above) a = static_cast<int32_t>(rng());
+      const uint32_t carry = shift == 3 ? 0xffffff00u : rng() % 1000;
+      const int32_t* rows[2] = {nullptr, above.data() + shift};
+      for (const int32_t* row : rows) {
+        std::vector<int32_t> portable(static_cast<size_t>(width)), sse2(static_cast<size_t>(width));
+        const uint32_t endPortable = erf_integralRowPortable(bytes.data() + shift, width, carry, row, portable.data());
+        const uint32_t endSse2 = erf_integralRowSse2(bytes.data() + shift, width, carry, row, sse2.data());
+        EXPECT_EQ(endPortable, endSse2);
+        EXPECT_EQ(portable, sse2);
+      }
+    }
+  }
+#endif
 }
 
 }  // namespace
