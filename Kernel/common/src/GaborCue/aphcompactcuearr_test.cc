@@ -14,21 +14,12 @@ using egc_test::errorOf;
 using egc_test::family5x8;
 using egc_test::formOf;
 using egc_test::readFrom;
+using egc_test::seededJet;
 
 class APhCompactCueArrTest : public egc_test::GaborCueTest {};
 
 const char kCueSig[] = "void egc_APhCompactCueArr::cue( int32 indexA, const evc_Cue& cueA ) const:\n";
 const char kImportSig[] = "int32 egc_APhCompactCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\n";
-
-egc_APhCue jetOf(const egc_GaborParam& pA, uint32 seedA) {
-  egc_APhCue j;
-  j.gaborParamE = pA;
-  j.size(pA.size());
-  for (int32 k = 0; k < pA.size(); ++k) {
-    j[k] = ebs_AbsPhase(0.1f + 0.02f * static_cast<float>((k * seedA) % 9), ebs_Phase(static_cast<uint16>(k * 3001u * seedA)));
-  }
-  return j;
-}
 
 TEST_F(APhCompactCueArrTest, QuantisedJets) {
   egc_GaborParam p = family5x8();
@@ -36,7 +27,7 @@ TEST_F(APhCompactCueArrTest, QuantisedJets) {
   arr.gaborParam(3, p);
   EXPECT_EQ(40, arr.blockSizeE);
   EXPECT_EQ(240, arr.valueArrE.size());
-  egc_APhCue j = jetOf(p, 3);
+  egc_APhCue j = seededJet(p, 3);
   arr.cue(1, j);
   egc_APhCue unit = j;
   unit.normalize();
@@ -60,14 +51,14 @@ TEST_F(APhCompactCueArrTest, QuantisedJets) {
   egc_GaborParam small;
   small.init(1, 2, 1.0, 0.5, 6.0, 2.0);
   EXPECT_EQ(err(std::string(kCueSig) + "cueA (egc_APhCue) has incorrect gabor parameter"),
-            errorOf([&] { arr.cue(9, jetOf(small, 1)); }));
+            errorOf([&] { arr.cue(9, seededJet(small, 1)); }));
   EXPECT_EQ(err("const evc_Cue& egc_APhCompactCueArr::cue( int32 indexA ) const:\nFunction is not implemented"),
             errorOf([&] { arr.cue(0); }));
 
   // Float jets convert in and back out (amplitudes to 1/16384).
   egc_APhHomCueArr floats;
   floats.size(2, p);
-  floats.cue(0, jetOf(p, 5));
+  floats.cue(0, seededJet(p, 5));
   floats.cue(1, j);
   egc_APhCompactCueArr converted;
   converted = static_cast<const ebs_Object&>(floats);

@@ -18,18 +18,9 @@ using egc_test::errorOf;
 using egc_test::family5x8;
 using egc_test::formOf;
 using egc_test::readFrom;
+using egc_test::seededJet;
 
 class CompactRelatorTest : public egc_test::GaborCueTest {};
-
-egc_APhCue jetOf(const egc_GaborParam& pA, uint32 seedA) {
-  egc_APhCue j;
-  j.gaborParamE = pA;
-  j.size(pA.size());
-  for (int32 k = 0; k < pA.size(); ++k) {
-    j[k] = ebs_AbsPhase(0.1f + 0.02f * static_cast<float>((k * seedA) % 9), ebs_Phase(static_cast<uint16>(k * 3001u * seedA)));
-  }
-  return j;
-}
 
 egc_APhCompactCueArr arrayOf(const std::vector<egc_APhCue>& jetsA) {
   egc_APhCompactCueArr arr;
@@ -40,7 +31,7 @@ egc_APhCompactCueArr arrayOf(const std::vector<egc_APhCue>& jetsA) {
 
 TEST_F(CompactRelatorTest, SimilarityOfArrays) {
   egc_GaborParam p = family5x8();
-  egc_APhCompactCueArr a = arrayOf({jetOf(p, 1), jetOf(p, 3)});
+  egc_APhCompactCueArr a = arrayOf({seededJet(p, 1), seededJet(p, 3)});
   egc_APhCompactCueArrRelator relator;
   float withDisp = relator.sim(a, a);
   EXPECT_GT(withDisp, 0.990f);
@@ -50,9 +41,9 @@ TEST_F(CompactRelatorTest, SimilarityOfArrays) {
 
   // A displacement taken out: the phases of the second array lowered by
   // kx dx - ky dy for (1.3, -0.7).
-  egc_APhCue moved = jetOf(p, 1);
+  egc_APhCue moved = seededJet(p, 1);
   moved.shift(ets_Float2DVec(-1.3f, 0.7f));
-  egc_APhCompactCueArr shifted = arrayOf({moved, jetOf(p, 3)});
+  egc_APhCompactCueArr shifted = arrayOf({moved, seededJet(p, 3)});
   relator.useDispSimE = true;
   EXPECT_NEAR(withDisp, relator.sim(a, shifted), 1e-3);
   int32 exact = relator.dispSim(a.valueArrE.data, a.valueArrE.data, 5, 8);
@@ -61,7 +52,7 @@ TEST_F(CompactRelatorTest, SimilarityOfArrays) {
   EXPECT_NEAR(1.0f, relator.sim(a, shifted), 1e-3);  // amplitudes only
 
   // The threshold drops jets but keeps them in the divisor.
-  egc_APhCompactCueArr other = arrayOf({jetOf(p, 1), jetOf(p, 5)});
+  egc_APhCompactCueArr other = arrayOf({seededJet(p, 1), seededJet(p, 5)});
   float second = 2.0f * relator.sim(other, a) - 1.0f;
   relator.thresholdE = second + 0.01f;
   EXPECT_NEAR(0.5f, relator.sim(other, a), 1e-3);
@@ -100,15 +91,15 @@ TEST_F(CompactRelatorTest, SimilarityOfArrays) {
   // One kernel: no displacement, score 0.
   egc_GaborParam single;
   single.init(1, 1, 1.0, 0.5, 6.0, 2.0);
-  egc_APhCompactCueArr one = arrayOf({jetOf(single, 1)});
+  egc_APhCompactCueArr one = arrayOf({seededJet(single, 1)});
   relator.useDispSimE = true;
   EXPECT_EQ(0.0f, relator.sim(one, one));
 }
 
 TEST_F(CompactRelatorTest, PackedArraysAndContainers) {
   egc_GaborParam p = family5x8();
-  egc_APhCompactCueArr a = arrayOf({jetOf(p, 1), jetOf(p, 3)});
-  egc_APhCompactCueArr b = arrayOf({jetOf(p, 7), jetOf(p, 3)});
+  egc_APhCompactCueArr a = arrayOf({seededJet(p, 1), seededJet(p, 3)});
+  egc_APhCompactCueArr b = arrayOf({seededJet(p, 7), seededJet(p, 3)});
   egc_APhCompactCueArrRelator relator;
   std::vector<uint32> wa(static_cast<size_t>(a.exportArrSize()));
   std::vector<uint32> wb(static_cast<size_t>(b.exportArrSize()));

@@ -20,6 +20,8 @@
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
 #include "Kernel/common/src/GaborCue/gaborparam.h"
+#include "Kernel/common/src/GaborCue/netgraphtrainparam.h"
+#include "Kernel/common/src/GaborCue/netintegrator.h"
 #include "Kernel/common/src/GaborCue/spctrafo.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
@@ -109,9 +111,9 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     make<egc_DispGraphImageRelator>,  // 0x1601a
     make<egc_DispCueArrThrRelator>,     // 0x1601b
     make<egc_DispCueArrThrWgtRelator>,  // 0x1601c
-    nullptr,               // 0x1601d egc_NetIntegrator
-    nullptr,               // 0x1601e egc_TrainDataParam
-    nullptr,               // 0x1601f egc_NetGraphTrainParam
+    make<egc_NetIntegrator>,       // 0x1601d
+    make<egc_TrainDataParam>,      // 0x1601e
+    make<egc_NetGraphTrainParam>,  // 0x1601f
     make<egc_APhCompactCueArr>,  // 0x16020
     make<egc_APhCompactCueArrRelator>,  // 0x16021
     make<egc_APhReducedCueArr>,  // 0x16022

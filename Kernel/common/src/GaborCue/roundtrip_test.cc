@@ -18,6 +18,8 @@
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/dispgraphimagerelator.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
+#include "Kernel/common/src/GaborCue/netgraphtrainparam.h"
+#include "Kernel/common/src/GaborCue/netintegrator.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 
 namespace {
@@ -102,6 +104,25 @@ const fa_test::Fillers& fillers() {
          egc_APhCompactCueArrRelator& r = static_cast<egc_APhCompactCueArrRelator&>(o);
          r.thresholdE = 0.125f;
          r.useDispSimE = false;
+       }},
+      {egc_CID_NetIntegrator, [](ebs_Object& o) {
+         enn_MlpNet net;
+         net.inNodes(2);
+         net.addLayer(1).init();
+         static_cast<egc_NetIntegrator&>(o) = static_cast<const ebs_Object&>(net);
+       }},
+      {egc_CID_TrainDataParam, [](ebs_Object& o) {
+         egc_TrainDataParam& p = static_cast<egc_TrainDataParam&>(o);
+         p.imageWidthE = 64;
+         p.pgRbfTypeE = ege_RBF_GAUSSIAN;
+         p.scaleFactorE = 0.75f;
+         p.gaborParamE = egc_test::family5x8();
+       }},
+      {egc_CID_NetGraphTrainParam, [](ebs_Object& o) {
+         egc_NetGraphTrainParam& p = static_cast<egc_NetGraphTrainParam&>(o);
+         p.trainDataParamE.gaborParamE = egc_test::family5x8();
+         p.trainParamE.maxEpochsE = 7;
+         p.rawNodeNetE.inNodes(3);
        }},
       {egc_CID_FrqKernel, [](ebs_Object& o) {
          static_cast<egc_FrqKernel&>(o).create(ets_Float2DVec(0.75f, -0.5f), 5.0f, 1.5f, 16);

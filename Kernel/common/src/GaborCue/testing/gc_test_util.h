@@ -58,6 +58,18 @@ inline egc_APhCue jet(const egc_GaborParam& paramA, const std::vector<float>& ab
   return cue;
 }
 
+// A jet of parameters paramA with amplitudes and phases varied by seedA.
+inline egc_APhCue seededJet(const egc_GaborParam& paramA, uint32 seedA) {
+  egc_APhCue j;
+  j.gaborParamE = paramA;
+  j.size(paramA.size());
+  for (int32 k = 0; k < paramA.size(); ++k) {
+    j[k] = ebs_AbsPhase(0.1f + 0.02f * static_cast<float>((k * seedA) % 9),
+                        ebs_Phase(static_cast<uint16>(k * 3001u * seedA)));
+  }
+  return j;
+}
+
 }  // namespace egc_test
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_TESTING_GC_TEST_UTIL_H_
