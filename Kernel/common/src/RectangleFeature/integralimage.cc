@@ -1,5 +1,6 @@
 #include "Kernel/common/src/RectangleFeature/integralimage.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -44,6 +45,42 @@ void checkCorner(const eim_IntImage& imageA, int32 xA, int32 yA) {
 }
 
 }  // namespace
+
+#if defined(__x86_64__)
+namespace {
+
+// 0 not yet checked, 1 SSE2, 2 AVX2. Relaxed: every thread that checks finds
+// the same answer.
+std::atomic<int32> g_rowTier{0};
+std::atomic<bool> g_avx2Allowed{true};
+
+int32 rowTier() {
+  int32 tier = g_rowTier.load(std::memory_order_relaxed);
+  if (tier == 0) {
+    tier = erf_hasAvx2() ? 2 : 1;
+    g_rowTier.store(tier, std::memory_order_relaxed);
+  }
+  return tier == 2 && g_avx2Allowed.load(std::memory_order_relaxed) ? 2 : 1;
+}
+
+}  // namespace
+
+bool erf_hasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+void erf_allowIntegralRowAvx2(bool allowA) { g_avx2Allowed.store(allowA, std::memory_order_relaxed); }
+#endif
+
+uint32_t erf_integralRow(const uint8_t* srcA, int32_t countA, uint32_t carryA, const int32_t* aboveA, int32_t* dstA) {
+#if defined(__x86_64__)
+  if (rowTier() == 2) return erf_integralRowAvx2(srcA, countA, carryA, aboveA, dstA);
+  return erf_integralRowSse2(srcA, countA, carryA, aboveA, dstA);
+#else
+  return erf_integralRowPortable(srcA, countA, carryA, aboveA, dstA);
+#endif
+}
 
 uint32_t erf_integralRowPortable(const uint8_t* srcA, int32_t countA, uint32_t carryA, const int32_t* aboveA,
                                  int32_t* dstA) {

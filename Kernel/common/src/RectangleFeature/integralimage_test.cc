@@ -105,13 +105,13 @@ TEST_F(IntegralImageTest, RectDeviation) {
 
 // The SSE2 row against the portable one: widths around the 16-byte step,
 // misaligned rows, with and without a row above, carries near the wrap.
-TEST(IntegralRowTest, Sse2MatchesPortable) {
-#if !defined(__SSE2__)
-  GTEST_SKIP() << "no SSE2 row in this build";
+TEST(IntegralRowTest, SimdRowsMatchPortable) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "no SIMD rows in this build";
 #else
   const uint32_t seed = 1217;
   std::mt19937 rng(seed);
-  for (int32 width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 1001}) {
+  for (int32 width : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 64, 1001}) {
     for (int32 shift = 0; shift < 4; ++shift) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << " width " << width << " shift " << shift);
       std::vector<uint8_t> bytes(static_cast<size_t>(width + shift));
@@ -126,9 +126,34 @@ TEST(IntegralRowTest, Sse2MatchesPortable) {
         const uint32_t endSse2 = erf_integralRowSse2(bytes.data() + shift, width, carry, row, sse2.data());
         EXPECT_EQ(endPortable, endSse2);
         EXPECT_EQ(portable, sse2);
+        if (!erf_hasAvx2()) continue;
+        std::vector<int32_t> avx2(static_cast<size_t>(width));
+        EXPECT_EQ(endPortable, erf_integralRowAvx2(bytes.data() + shift, width, carry, row, avx2.data()));
+        EXPECT_EQ(portable, avx2);
       }
     }
   }
+#endif
+}
+
+// Whole images alike on every tier the processor offers (the bordered form
+// runs the row between its repeated edges).
+TEST(IntegralRowTest, ImagesAlikeOnEveryTier) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "one tier only";
+#else
+  std::mt19937 rng(99);
+  eim_ByteImage image(77, 9);
+  for (int32 i = 0; i < image.size(); ++i) image.data[i] = static_cast<uint8>(rng());
+  eim_IntImage wide, narrow, wideBorder, narrowBorder;
+  erf_integralImage(image, wide);
+  erf_borderIntegralImage(image, wideBorder, 3, 2);
+  erf_allowIntegralRowAvx2(false);
+  erf_integralImage(image, narrow);
+  erf_borderIntegralImage(image, narrowBorder, 3, 2);
+  erf_allowIntegralRowAvx2(true);
+  EXPECT_EQ(pixels(wide), pixels(narrow));
+  EXPECT_EQ(pixels(wideBorder), pixels(narrowBorder));
 #endif
 }
 

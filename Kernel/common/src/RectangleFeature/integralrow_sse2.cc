@@ -5,7 +5,7 @@
 
 #include "Kernel/common/src/RectangleFeature/integralrow_internal.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 
 namespace {
 
@@ -61,4 +61,4 @@ uint32_t erf_integralRowSse2(const uint8_t* srcA, int32_t countA, uint32_t carry
   return aboveA != nullptr ? Row<true>(srcA, countA, carryA, aboveA, dstA) : Row<false>(srcA, countA, carryA, aboveA, dstA);
 }
 
-#endif  // defined(__SSE2__)
+#endif  // defined(__x86_64__)
