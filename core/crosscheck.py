@@ -6,6 +6,7 @@ Usage: crosscheck.py path/to/cv_crosscheck"""
 import base64
 import fnmatch
 import hashlib
+import json
 import random
 import re
 import subprocess
@@ -502,13 +503,68 @@ for host in hosts:
     url = "http://" + host + "/p"
     add("cookiedomain", [url.encode()], model_cookie_domain(url, psl_rules).encode(), "cookie domain " + host)
 
+# ---- program-data export: python's json and a short decoder of %XX / %uXXXX --
+def decode_escapes(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "%" and text[i + 1:i + 2] == "u":
+            out.append(chr(int(text[i + 2:i + 6], 16)))
+            i += 6
+        elif text[i] == "%":
+            out.append(chr(int(text[i + 1:i + 3], 16)))
+            i += 3
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+export_cases = [
+    ([("D", "c_zoomvalue", 120), ("S", "c_theme_sub", "blue")], "", ""),
+    ([("S", "c_externalname", 'Fire "fox" \u00e9\u4e2d & 100%'), ("D", "c_maxtabsize", 4294967295),
+      ("S", "c_empty", ""), ("S", "name with blanks", "a\rb")],
+     "line one\r\nline \u4e8c", '{"k":"v w","n":[1,2]}'),
+    ([], "x", "kestrel data \u00fc"),
+]
+export_checks = []
+for values, login, ext in export_cases:
+    reg = "\n".join("%s\t%s\t%s" % v for v in values)
+    add("export", [reg.encode(), login.encode(), ext.encode()], None, "export %r" % (values,))
+    export_checks.append((len(requests) - 1, values, login, ext))
+
+
+def check_export(got, values, login, ext):
+    parts = json.loads(got.decode("ascii"))
+    assert [p["name"] for p in parts] == ["registry", "configfiles", "kestreldata"], parts
+    reg = json.loads(parts[0]["data"])
+    want = [{"name": n, "type": 3 if t == "D" else 1, "data": str(v)} for t, n, v in values]
+    assert [{"name": decode_escapes(e["name"]), "type": e["type"], "data": decode_escapes(e["data"])}
+            for e in reg] == want, reg
+    files = json.loads(parts[1]["data"])
+    if login:
+        text = "".join(line + "\r\n" for line in login.split("\r\n"))
+        assert [(f["name"], f["type"], decode_escapes(f["data"])) for f in files] == [("autologin.dat", 0, text)], files
+    else:
+        assert files == [], files
+    assert decode_escapes(parts[2]["data"]) == ext
+
+
 # ---- run ---------------------------------------------------------------------
 stdin = "".join(op + "".join("\t" + a.hex() for a in args) + "\n"
                 for op, args, _, _ in requests)
 res = subprocess.run([sys.argv[1]], input=stdin.encode(), capture_output=True, timeout=120)
 lines = res.stdout.decode().split("\n")
 passed = failed = 0
-for (op, args, expected, what), got in zip(requests, lines):
+export_at = {index: (values, login, ext) for index, values, login, ext in export_checks}
+for index, ((op, args, expected, what), got) in enumerate(zip(requests, lines)):
+    if index in export_at:
+        try:
+            check_export(bytes.fromhex(got), *export_at[index])
+            passed += 1
+        except Exception as e:  # noqa: BLE001 - any mismatch or parse error is a failure
+            failed += 1
+            print("FAIL %s: %r (%s)" % (what, bytes.fromhex(got)[:200], e))
+        continue
     if bytes.fromhex(got) == expected:
         passed += 1
     else:

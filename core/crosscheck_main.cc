@@ -1,7 +1,10 @@
 // Command runner for the cross-checks against independent python models:
 // reads "op<TAB>hex-arg..." lines from stdin and prints one hex-encoded
 // answer a line. Test tool only.
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -16,6 +19,8 @@
 #include "core/ulogin.h"
 #include "core/usitewarden.h"
 #include "core/ustandalone.h"
+#include "core/utransferdata.h"
+#include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 
@@ -46,6 +51,21 @@ std::string ToUtf16le(const std::u16string& s) {
   std::string b;
   for (char16_t c : s) b.push_back(static_cast<char>(c & 0xFF)), b.push_back(static_cast<char>(c >> 8));
   return b;
+}
+
+// Lines of TAB-separated columns.
+std::vector<std::vector<std::string>> Rows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::stringstream lines(text);
+  std::string l;
+  while (std::getline(lines, l)) {
+    std::vector<std::string> c;
+    std::stringstream cols(l);
+    std::string col;
+    while (std::getline(cols, col, '\t')) c.push_back(col);
+    rows.push_back(c);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -99,13 +119,7 @@ int main() {
       cv::Tautologin store;
       store.locked = !arg(2).empty();
       store.lock_password = win::Utf8ToWide(arg(2));
-      std::stringstream lines(arg(3));
-      std::string l;
-      while (std::getline(lines, l)) {
-        std::vector<std::string> c;
-        std::stringstream cols(l);
-        std::string col;
-        while (std::getline(cols, col, '\t')) c.push_back(col);
+      for (const auto& c : Rows(arg(3))) {
         if (c.size() != 5) continue;
         auto r = std::make_unique<cv::Tloginrec>();
         r->site = win::Utf8ToWide(c[0]);
@@ -153,6 +167,34 @@ int main() {
     } else if (op == "cookiedomain") {
       // arg 1: a URL; the answer: the cookie domain.
       out = win::WideToUtf8(cv::CookieDomain(win::Utf8ToWide(arg(1))));
+    } else if (op == "export") {
+      // arg 1: registry values, one a line: "S<TAB>name<TAB>text" or
+      // "D<TAB>name<TAB>number"; arg 2: autologin.dat's text (none when
+      // empty); arg 3: the extension's data; all UTF-8. Answer: the export.
+      win::UseMemoryRegistry();
+      char folder[] = "/tmp/cvexportXXXXXX";
+      if (!mkdtemp(folder)) {
+        out = "?";
+      } else {
+        win::SetSandboxRoot(folder);
+        for (auto c : Rows(arg(1))) {
+          if (c.size() == 2) c.push_back("");
+          if (c.size() != 3) continue;
+          if (c[0] == "S")
+            cv::WriteWideValue(win::HKEY_CURRENT_USER, cv::kProductKeyW, win::Utf8ToWide(c[1]), win::Utf8ToWide(c[2]));
+          else
+            cv::RegWriteDword(win::HKEY_CURRENT_USER, std::string(cv::kProductKey) + "\\" + c[1],
+                              static_cast<win::DWORD>(std::stoul(c[2])));
+        }
+        if (!arg(2).empty()) {
+          win::ForceDirectoriesW(cv::Ttransferdata::UserDataFolder());
+          win::WriteFileBytes(cv::Ttransferdata::UserDataFolder() + u"autologin.dat",
+                              cv::EncodeTextFile(win::Utf8ToWide(arg(2))));
+        }
+        bool ok = false;
+        out = cv::Ttransferdata::ExportAll(win::Utf8ToWide(arg(3)), &ok);
+        std::filesystem::remove_all(folder);
+      }
     } else {
       out = "?";
     }

@@ -114,6 +114,13 @@ bool ReadFileBytes(std::u16string_view path, std::string* bytes) {
   return true;
 }
 
+bool WritePrivateFileBytes(std::u16string_view path, std::string_view bytes) {
+  if (!WriteFileBytes(path, bytes)) return false;
+  std::error_code ec;
+  fs::permissions(MapPath(path), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+  return !ec;
+}
+
 bool GetFileSizeW(std::u16string_view path, uint64_t* size) {
   std::error_code ec;
   fs::path p(MapPath(path));

@@ -38,6 +38,9 @@ bool ReadFileBytes(std::u16string_view path, std::string* bytes);
 bool GetFileSizeW(std::u16string_view path, uint64_t* size);
 // Replaces the file; its folder must exist.
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes);
+// The same for a file only its user may read and write (exports, captures,
+// stores of secrets).
+bool WritePrivateFileBytes(std::u16string_view path, std::string_view bytes);
 // Names (not paths) of the entries of a folder, directories flagged.
 struct DirEntry {
   std::u16string name;

@@ -1,0 +1,40 @@
+// Ttransferdata: the program-data export text and its import. The export is
+// a JSON array of three objects ("registry", "configfiles", "kestreldata")
+// whose data are escaped texts: the product key's string and DWORD values,
+// the user data folder's autologin.dat and the extension's own data. An
+// import text is outside input: the whole text and every record of it
+// (JSON shape, names, types, numbers) is checked before anything is
+// written, so a bad record leaves nothing half-imported; nesting is
+// limited; only plain file names are written, user-only. Main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cv {
+
+class Ttransferdata {
+ public:
+  // The export text; false in *ok when a value of the key could not be read.
+  static std::string ExportAll(std::u16string_view extension_data, bool* ok);
+  static std::string ExportRegistryValues(bool* ok);
+  static std::string ExportConfigFiles();
+
+  // Applies the registry and configfiles parts and hands back the unescaped
+  // extension data; false (nothing written) for a text or record that does
+  // not pass, after the error box of the part that failed.
+  static bool ImportAll(std::string_view text, std::u16string* extension_data);
+  static bool ImportRegistry(std::string_view array_text);
+  static bool ImportConfigFiles(std::string_view array_text);
+
+  // The program paths an import text would set (c_externalbrowser,
+  // c_externalbrowser2, c_iecapture_program): name and value.
+  static std::vector<std::pair<std::u16string, std::u16string>> ProgramPathsIn(std::string_view text);
+
+  // The folder the exported files live in (with a trailing "\").
+  static std::u16string UserDataFolder();
+};
+
+}  // namespace cv
