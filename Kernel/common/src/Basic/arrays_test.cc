@@ -1076,6 +1076,10 @@ TEST_F(Arrays, TextAndBinaryForms) {
       EXPECT_NE(std::string::npos, error.find(row.failure)) << error;
     }
   }
+  // A lone point is no integer: read as 0 without moving on, it would be
+  // read again and again.
+  ebs_IntArr point;
+  EXPECT_NE(std::string::npos, readInto(point, "ebs_IntArr ( 5 . 7 )", esm_IO_ASCII).find("number or ')' expected"));
 }
 
 TEST_F(Arrays, HostileBinaryStreamsAndShortWrites) {

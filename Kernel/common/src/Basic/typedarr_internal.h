@@ -470,8 +470,12 @@ void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
     if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
       inA.parseError("%s: number or ')' expected", sigA);
     }
+    // A sign or point that the element reader leaves unread (a lone "." in
+    // an integer array) would be read as 0 again and again.
+    const int64 before = inA.tell();
     T value;
     readElement(inA, value);
+    if (inA.tell() == before) inA.parseError("%s: number or ')' expected", sigA);
     append(arrA, value);
     inA.match(",");
   }
