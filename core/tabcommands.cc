@@ -127,6 +127,8 @@ void TPluginTestForm::BindCommands() {
   };
   bind(u"TBXItem67", [this] { TBXItem83Click(0); });
   bind(u"TBXItem83", [this] { TBXItem83Click(1); });
+  bind(u"TBXItem24", [this] { AddLoginData(); });
+  bind(u"TBXItem25", [this] { FillLoginData(); });
 }
 
 TControl* TPluginTestForm::MenuItem(std::u16string_view name) {

@@ -101,6 +101,19 @@ class TabFormTest : public ::testing::Test {
     if (!form_) form_ = std::make_unique<TPluginTestForm>(panel_, false);
     return *form_;
   }
+  // A shown form's new page showing a login page of site.test; its first
+  // input (the user id field) in *user.
+  Tfrmwb* OpenLoginPage(const HtmlElement** user) {
+    std::ofstream(sandbox_ / "web" / "site.test" / "l.html") << "<form><input id=u><input type=password></form>";
+    TPluginTestForm& f = Form();
+    f.FormShow();
+    Run(100);
+    Tfrmwb* page = f.NewPage();
+    page->wb1().Navigate(u"http://site.test/l.html");
+    Run(50);
+    *user = &page->wb1().Document()->elements[page->wb1().Document()->Select("input")[0]];
+    return page;
+  }
   // Runs the form's timers for ms of the manual clock.
   void Run(DWORD ms) {
     for (DWORD t = 0; t < ms; t += 10) {
@@ -726,6 +739,184 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
       EXPECT_EQ(WideToUtf8(login.id), r.read_id);
     }
   }
+}
+
+// Fill login data from the core's store: exact sites (ignoring case), the
+// fill-at-once record, the loose match of a parent domain at a label
+// boundary, the choice dialog and its preselection.
+TEST_F(TabFormTest, FillLoginDataMatchesSitesAtLabelBoundaries) {
+  ASSERT_TRUE(ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName())));
+  for (const char* host : {"login.bank.com", "bank.com.evil.net", "mybank.com", "bank.com", "www.bank.com"}) {
+    std::filesystem::create_directories(sandbox_ / "web" / host);
+    std::ofstream(sandbox_ / "web" / host / "l.html")
+        << "<form id=f action=\"/x\"><input id=u><input id=p type=password></form>";
+  }
+  struct Rec {
+    const char16_t* site;
+    const char16_t* id;
+    bool fill_at_once, last_used;
+  };
+  struct Row {
+    const char* name;
+    const char16_t* url;
+    std::vector<Rec> records;
+    int dialog_choice;      // -1: no dialog expected
+    int preselected;        // what the dialog offered first
+    bool always_enabled;
+    const char16_t* filled;  // the user id in the page afterwards
+  } rows[] = {
+      {"parent domain: loose match, check box off", u"http://login.bank.com/l.html",
+       {{u"bank.com", u"alice", false, false}}, 0, 0, false, u"alice"},
+      {"a longer host ending in the site's text", u"http://bank.com.evil.net/l.html",
+       {{u"bank.com", u"alice", false, false}}, -1, 0, false, u""},
+      {"a name ending in the site's text", u"http://mybank.com/l.html", {{u"bank.com", u"alice", false, false}}, -1,
+       0, false, u""},
+      {"fill at once", u"http://www.bank.com/l.html",
+       {{u"bank.com", u"bob", false, true}, {u"bank.com", u"alice", true, false}}, -1, 0, false, u"alice"},
+      {"one exact record, any case", u"http://bank.com/l.html", {{u"BANK.com", u"bob", false, false}}, -1, 0, false,
+       u"bob"},
+      {"two exact records: the last used preselected", u"http://bank.com/l.html",
+       {{u"bank.com", u"carol", false, false}, {u"bank.com", u"bob", false, true}}, 0, 1, true, u"carol"},
+  };
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Tautologin store;
+    for (const Rec& rec : r.records) {
+      store.records.push_back(std::make_unique<Tloginrec>(Tloginrec{rec.site, rec.id, u"pw", rec.fill_at_once,
+                                                                     rec.last_used}));
+    }
+    ASSERT_TRUE(store.Save());
+    Tfrmwb* page = f.NewPage();
+    page->wb1().Navigate(r.url);
+    Run(50);
+    int offered = -1;
+    bool always_enabled = false;
+    if (r.dialog_choice >= 0) {
+      ExpectModalForm(u"Fill login data", [&](TForm& d) {
+        offered = d.Find(u"cmbid")->Tag;
+        always_enabled = d.Find(u"chkalways")->Enabled;
+        EXPECT_EQ(d.Find(u"lblcount")->Caption,
+                  u"Finded " + Utf8ToWide(std::to_string(r.records.size())) + u" login-data count associated with this site");
+        d.Find(u"cmbid")->Tag = r.dialog_choice;
+        d.Find(u"btnok")->Click();
+      });
+    }
+    f.LastWarning.clear();
+    ASSERT_FALSE(page->wb1().Document()->Select("input").empty());
+    f.FillLoginData();
+    EXPECT_EQ(ResetModalForms(), 0u);
+    EXPECT_EQ(offered, r.dialog_choice >= 0 ? r.preselected : -1);
+    EXPECT_EQ(always_enabled, r.always_enabled);
+    const HtmlElement& user = page->wb1().Document()->elements[page->wb1().Document()->Select("input")[0]];
+    EXPECT_EQ(user.value, r.filled);
+    if (!*r.filled) {
+      EXPECT_EQ(f.LastWarning, u"Can not find login data related to this site.");
+    }
+    if (r.dialog_choice >= 0 && r.records.size() > 1) {
+      store.Load();
+      EXPECT_TRUE(store.records[static_cast<size_t>(r.dialog_choice)]->last_used) << "the choice is remembered";
+      EXPECT_FALSE(store.records[1 - static_cast<size_t>(r.dialog_choice)]->last_used);
+    }
+  }
+}
+
+TEST_F(TabFormTest, AddLoginDataKeepsRecordFieldsOnOneLine) {
+  ASSERT_TRUE(ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName())));
+  std::ofstream(sandbox_ / "web" / "site.test" / "l.html")
+      << "<html><head><title>Log\tin</title></head><body><form id=f><input id=u value=\"a&#9;b&#13;&#10;c\">"
+         "<input id=p type=password value=\"p&#9;w\"></form></body></html>";
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.NewPage();
+  page->wb1().Navigate(u"http://site.test/l.html");
+  Run(50);
+  ExpectModalForm(u"Add login data", [&](TForm& d) {
+    EXPECT_EQ(d.Find(u"edtid")->Caption, u"a\tb\r\nc") << "read from the page";
+    EXPECT_EQ(d.Find(u"edtsite")->Caption, u"site.test");
+    d.Find(u"edtsite")->SetText(u"site.test\tx");
+    d.Find(u"btnok")->Click();
+  });
+  f.AddLoginData();
+  EXPECT_EQ(ResetModalForms(), 0u);
+  Tautologin store;
+  store.Load();
+  ASSERT_EQ(store.records.size(), 1u);
+  EXPECT_EQ(store.records[0]->site, u"site.test x");
+  EXPECT_EQ(store.records[0]->id, u"a b  c");
+  EXPECT_EQ(store.records[0]->password, u"p w");
+  EXPECT_EQ(f.LastWarning, u"(site.test x)a b  c Added");
+  // The same again: nothing new.
+  ExpectModalForm(u"Add login data", [&](TForm& d) {
+    d.Find(u"edtsite")->SetText(u"site.test\tx");
+    d.Find(u"btnok")->Click();
+  });
+  f.AddLoginData();
+  EXPECT_EQ(f.LastWarning, u"UserID and password already exists.");
+}
+
+TEST_F(TabFormTest, LockedLoginStoreAsksForItsPasswordOnce) {
+  ASSERT_TRUE(ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName())));
+  Tautologin store;
+  store.records.push_back(std::make_unique<Tloginrec>(Tloginrec{u"site.test", u"alice", u"pw", false, false}));
+  store.locked = true;
+  store.lock_password = u"lock";
+  ASSERT_TRUE(store.Save());
+  const HtmlElement* user = nullptr;
+  OpenLoginPage(&user);
+  TPluginTestForm& f = Form();
+  AutoLoginUnlocked = false;
+  ExpectInputQuery(u"Auto login is locked. Enter password.", true, u"wrong");
+  ExpectMessageBox(u"Password does not match.", IDOK);
+  f.FillLoginData();
+  EXPECT_EQ(user->value, u"");
+  ExpectInputQuery(u"Auto login is locked.", false, u"");
+  f.FillLoginData();
+  EXPECT_EQ(user->value, u"");
+  ExpectInputQuery(u"Auto login is locked.", true, u" lock ");
+  f.FillLoginData();
+  EXPECT_EQ(user->value, u"alice");
+  auto shown = ShownMessageBoxes();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().type, 1u) << "the password prompt is masked";
+  EXPECT_TRUE(AutoLoginUnlocked);
+  f.FillLoginData();  // unlocked for the session: no prompt
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+  AutoLoginUnlocked = false;
+}
+
+TEST_F(TabFormTest, LoginAnswersOfTheExtensionFillOrSayNothingFound) {
+  const HtmlElement* user = nullptr;
+  Tfrmwb* page = OpenLoginPage(&user);
+  TPluginTestForm& f = Form();
+  f.FillLoginFromAnswer(u"T\tsite.test\talice\tpw\t0\r\nfour\tfields\tonly\tx");
+  EXPECT_EQ(user->value, u"alice");
+  page->wb1().Navigate(u"http://site.test/l.html");
+  Run(50);
+  user = &page->wb1().Document()->elements[page->wb1().Document()->Select("input")[0]];
+  f.FillLoginFromAnswer(u"T\tsite.test\talice\tpw");
+  EXPECT_EQ(f.LastWarning, u"Can not find login data related to this site.");
+  EXPECT_EQ(user->value, u"");
+  ExpectModalForm(u"Fill login data", [&](TForm& d) {
+    EXPECT_EQ(d.Find(u"cmbid")->Tag, 1) << "the default preselected";
+    EXPECT_FALSE(d.Find(u"chkalways")->Enabled);
+    d.Find(u"btnok")->Click();
+  });
+  f.FillLoginFromAnswer(u"T\tsite.test\tbob\tpw\t0\nT\tsite.test\tcarol\tpw\t1");
+  EXPECT_EQ(user->value, u"carol");
+  EXPECT_EQ(ResetModalForms(), 0u);
+  // Through the channel: alerts at once, login lines 10 ms later.
+  f.Channel().HandleExtensionAnswer(u"ui_alert_error:Bad: thing");
+  EXPECT_EQ(f.LastBalloonTitle, u"Error");
+  EXPECT_EQ(f.LastWarning, u"Bad: thing");
+  EXPECT_EQ(f.LastBalloonIcon, 3);
+  f.Channel().HandleExtensionAnswer(u"quillmoss_getlogin:T\tsite.test\tdave\tpw\t0");
+  EXPECT_EQ(user->value, u"carol");
+  Run(20);
+  EXPECT_EQ(user->value, u"dave");
 }
 
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {

@@ -165,6 +165,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
       GetCurrentThreadId());
   SetDefaultTexts();
   ApplyUserAgent();
+  BindExtensionAnswers();
 }
 
 TPluginTestForm::~TPluginTestForm() {

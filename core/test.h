@@ -53,6 +53,8 @@ extern bool StandaloneMode;
 // The address bar suggests only recently typed addresses (hidden option
 // "downsuggest" = "1", read by every tab form's constructor).
 extern bool SuggestTypedUrlsOnly;
+// The auto-login store's password was typed in this process.
+extern bool AutoLoginUnlocked;
 // The application window (the main form's), 0 until the program sets it.
 extern win::HWND ApplicationHandle;
 // The most recently active tab form's window.
@@ -285,6 +287,24 @@ class TPluginTestForm {
   // "Open in standalone process": tag 0 hands the page's cookies over too.
   void TBXItem83Click(int tag);
 
+  // ---- extension answers and login data
+  void ShowExtensionAlert(const std::u16string& word, const std::u16string& value);
+  // true once the store's password was typed (AutoLoginUnlocked).
+  bool UnlockAutoLogin();
+  // "id<TAB>password" into the current page's login form.
+  void FillPageLogin(std::u16string_view id_tab_password);
+  void AddLoginData();
+  void FillLoginData();
+  // The lines of a quillmoss_getlogin answer: title, site, id, password,
+  // default ("1"), TAB-separated.
+  void FillLoginFromAnswer(const std::u16string& value);
+  // The localised text of key, else default_text.
+  std::u16string LocalizeOr(std::u16string_view key, std::u16string_view default_text);
+  // A balloon on the tab strip (icon 1 information, 2 warning, 3 error).
+  void ShowBalloon(std::u16string_view title, std::u16string_view text, int icon);
+  std::u16string LastBalloonTitle;
+  int LastBalloonIcon = 0;
+
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
   // The form's input hooks on its thread.
@@ -327,6 +347,7 @@ class TPluginTestForm {
   void HandleLookTimer(uintptr_t id);
   std::unique_ptr<win::TControl> toolbar_;
   void BindCommands();  // the handlers of the toolbar and menu entries
+  void BindExtensionAnswers();
 };
 
 // One entry of the form's designed toolbar and menu tree: parent control

@@ -28,11 +28,21 @@ void ExpectMessageBox(std::u16string_view text_part, int answer) {
   g_expected.push_back(Expectation{std::u16string(text_part), answer});
 }
 
+namespace {
+struct QueryAnswer {
+  std::u16string prompt_part;
+  bool ok;
+  std::u16string text;
+};
+std::deque<QueryAnswer> g_query_answers;  // guarded by g_mu
+}  // namespace
+
 size_t ResetMessageBoxes() {
   std::lock_guard<std::mutex> lock(g_mu);
-  size_t left = g_expected.size() + g_file_answers.size();
+  size_t left = g_expected.size() + g_file_answers.size() + g_query_answers.size();
   g_expected.clear();
   g_file_answers.clear();
+  g_query_answers.clear();
   g_shown.clear();
   return left;
 }
@@ -90,6 +100,27 @@ bool FileDialog(HWND owner, std::u16string_view title, std::u16string* path) {
 }
 
 }  // namespace
+
+void ExpectInputQuery(std::u16string_view prompt_part, bool ok, std::u16string_view text) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_query_answers.push_back(QueryAnswer{std::u16string(prompt_part), ok, std::u16string(text)});
+}
+
+bool InputQueryW(HWND owner, std::u16string_view caption, std::u16string_view prompt, bool masked,
+                 std::u16string* text) {
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (!g_query_answers.empty() && prompt.find(g_query_answers.front().prompt_part) != std::u16string_view::npos) {
+      QueryAnswer a = g_query_answers.front();
+      g_query_answers.pop_front();
+      g_shown.push_back(ShownBox{owner, std::u16string(prompt), std::u16string(caption), masked ? 1u : 0u,
+                                 a.ok ? IDOK : IDCANCEL});
+      if (a.ok && text) *text = a.text;
+      return a.ok;
+    }
+  }
+  return MessageBoxW(owner, prompt, caption, MB_OKCANCEL) == IDOK;
+}
 
 void ExpectFileDialog(bool ok, std::u16string_view path) {
   std::lock_guard<std::mutex> lock(g_mu);

@@ -44,4 +44,12 @@ void ExpectFileDialog(bool ok, std::u16string_view path);
 bool GetOpenFileNameW(HWND owner, std::u16string_view title, std::u16string* path);
 bool GetSaveFileNameW(HWND owner, std::u16string_view title, std::u16string* path);
 
+// A prompt for one line of text (masked: typed characters are not shown).
+// The next queued answer must hold prompt_part in the prompt: ok with its
+// text, or cancelled. A prompt nobody expected goes to the unexpected-box
+// handler (IDOK keeps *text). The record notes whether it was masked.
+void ExpectInputQuery(std::u16string_view prompt_part, bool ok, std::u16string_view text);
+bool InputQueryW(HWND owner, std::u16string_view caption, std::u16string_view prompt, bool masked,
+                 std::u16string* text);
+
 }  // namespace win

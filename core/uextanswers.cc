@@ -1,0 +1,276 @@
+// The tab form's extension answers and the login data commands: alerts,
+// login records from the extension or the core's own store, reading and
+// filling the page's login form, unlocking the store.
+#include <algorithm>
+
+#include "core/test.h"
+#include "core/uconfig.h"
+#include "core/ufrmwb.h"
+#include "core/ufunction2.h"
+#include "core/uhelper.h"
+#include "core/ulogin.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/forms.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+using namespace win;
+
+namespace cv {
+
+bool AutoLoginUnlocked = false;
+
+namespace {
+
+Tautologin& AutoLoginStore() {
+  static Tautologin store;
+  return store;
+}
+
+// A field of the TAB-joined record line: TAB, CR and LF (some of it read
+// from the page) would shift or split the fields.
+std::u16string FieldText(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+  return out;
+}
+
+std::u16string WithoutWww(std::u16string host) {
+  if (host.size() >= 4 && SameTextW(std::u16string_view(host).substr(0, 4), u"www.")) host.erase(0, 4);
+  return host;
+}
+
+// The loose match: the record's site is the page's site or a parent domain
+// of it, ending at a label boundary (bank.com matches login.bank.com, never
+// bank.com.evil.net nor mybank.com).
+bool LooseSiteMatch(std::u16string_view record_site, std::u16string_view page_site) {
+  if (record_site.empty() || record_site.size() > page_site.size()) return false;
+  if (!page_site.ends_with(record_site)) return false;
+  return record_site.size() == page_site.size() || page_site[page_site.size() - record_site.size() - 1] == u'.';
+}
+
+// The choice of one record among several: the user ids listed, the
+// preselected one (else the first), the count in the label.
+struct TLoginChoice {
+  int chosen = -1;
+  bool always = false;
+};
+
+TLoginChoice ChooseLogin(HWND owner, const std::u16string& caption, const std::u16string& label_text,
+                         const std::vector<Tloginrec*>& records, bool allow_always) {
+  TForm dialog(u"frmlogin2");
+  dialog.Caption = caption;
+  TControl* label = AddControl(&dialog, u"Label", u"lblcount");
+  label->Caption = label_text;
+  TControl* ids = AddControl(&dialog, u"ComboBox", u"cmbid");
+  int preselected = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    AddControl(ids, u"Item", Utf8ToWide(std::to_string(i)))->Caption = records[i]->id;
+    if (records[i]->last_used) preselected = static_cast<int>(i);
+  }
+  ids->Tag = preselected;
+  TControl* always = AddControl(&dialog, u"CheckBox", u"chkalways");
+  always->Enabled = allow_always;
+  TControl* ok = AddControl(&dialog, u"Button", u"btnok");
+  ok->Caption = u"OK";
+  ok->ModalResult = IDOK;
+  AddControl(&dialog, u"Button", u"btncancel")->ModalResult = IDCANCEL;
+  (void)owner;
+  TLoginChoice choice;
+  if (dialog.ShowModal() != IDOK) return choice;
+  if (ids->Tag < 0 || ids->Tag >= static_cast<int>(records.size())) return choice;
+  choice.chosen = ids->Tag;
+  choice.always = always->Tag != 0;
+  return choice;
+}
+
+}  // namespace
+
+std::u16string TPluginTestForm::LocalizeOr(std::u16string_view key, std::u16string_view default_text) {
+  std::u16string text = Localize(key);
+  return text.empty() || text == key ? std::u16string(default_text) : text;
+}
+
+void TPluginTestForm::ShowBalloon(std::u16string_view title, std::u16string_view text, int icon) {
+  LastBalloonTitle = std::u16string(title);
+  LastWarning = std::u16string(text);
+  LastBalloonIcon = icon;
+}
+
+void TPluginTestForm::BindExtensionAnswers() {
+  channel_.ShowAlert = [this](const std::u16string& word, const std::u16string& value) {
+    ShowExtensionAlert(word, value);
+  };
+  channel_.DeferredHandlers[u"quillmoss_getlogin"] = [this](const std::u16string&, const std::u16string& v) {
+    FillLoginFromAnswer(v);
+  };
+}
+
+void TPluginTestForm::ShowExtensionAlert(const std::u16string& word, const std::u16string& value) {
+  if (word == u"ui_alert_info") ShowBalloon(u"Information", value, 1);
+  if (word == u"ui_alert_error") ShowBalloon(u"Error", value, 3);
+}
+
+bool TPluginTestForm::UnlockAutoLogin() {
+  Tautologin& store = AutoLoginStore();
+  auto disabled = DisableProcessWindows(handle_, 0);
+  std::u16string text;
+  bool ok = InputQueryW(handle_, LocalizeOr(u"msg_unlockautologin", u"Unlock auto login"),
+                        u"Auto login is locked. Enter password.", true, &text);
+  EnableProcessWindows(handle_, 0);
+  if (!ok) return false;
+  text = TrimW(text);
+  if (!text.empty() && !store.lock_password.empty() && text == store.lock_password) {
+    AutoLoginUnlocked = true;
+    return true;
+  }
+  ShowMessageBox(handle_, u"Password does not match.", u"Error", MB_ICONERROR);
+  return false;
+}
+
+void TPluginTestForm::FillPageLogin(std::u16string_view id_tab_password) {
+  try {
+    size_t tab = id_tab_password.find(u'\t');
+    Tloginrec login;
+    login.id = std::u16string(id_tab_password.substr(0, tab));
+    if (tab != std::u16string_view::npos) login.password = std::u16string(id_tab_password.substr(tab + 1));
+    if (!CurrentPage()->FillLoginForm(1, &login))
+      ShowBalloon(u"Information",
+                  LocalizeOr(u"msg_notfindloginform", u"Failed to fill login data. Can not find loginform at this page."),
+                  1);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::AddLoginData() {
+  try {
+    Tautologin& store = AutoLoginStore();
+    if (!config_->c_autologin_quillmoss) {
+      store.Load();
+      if (store.locked && !AutoLoginUnlocked && !UnlockAutoLogin()) return;
+    }
+    Tfrmwb* page = CurrentPage();
+    Tloginrec read;
+    TForm dialog(u"frmlogin");
+    TControl* site = AddControl(&dialog, u"Edit", u"edtsite");
+    TControl* id = AddControl(&dialog, u"Edit", u"edtid");
+    TControl* password = AddControl(&dialog, u"Edit", u"edtpassword");
+    TControl* ok = AddControl(&dialog, u"Button", u"btnok");
+    ok->Caption = u"OK";
+    ok->ModalResult = IDOK;
+    AddControl(&dialog, u"Button", u"btncancel")->ModalResult = IDCANCEL;
+    if (page->FillLoginForm(0, &read)) {
+      id->Caption = read.id;
+      password->Caption = read.password;
+    } else {
+      ShowBalloon(u"Information",
+                  LocalizeOr(u"msg_enteryourself", u"Can not find login data at the current page. Enter yourself."), 1);
+    }
+    TControl* item = MenuItem(u"TBXItem24");
+    dialog.Caption = item ? item->Caption : u"Add login data";
+    site->Caption = WithoutWww(HostOfUrlOrText(page->wb1().LocationURL));
+    if (dialog.ShowModal() != IDOK) return;
+    if (config_->c_autologin_quillmoss) {
+      channel_.PageCommandSoon(CommandText(
+          u"quillmoss_setlogin:", site->Caption + u"\r\n" + id->Caption + u"\r\n" + password->Caption));
+      return;
+    }
+    std::u16string line = FieldText(page->wb1().LocationName) + u"\t" + FieldText(site->Caption) + u"\t" +
+                          FieldText(id->Caption) + u"\t" + FieldText(password->Caption);
+    if (Tloginrec* rec = store.AddOrUpdate(line, true))
+      ShowBalloon(u"Information",
+                  FormatText(u"(%s)%s ", {rec->site, rec->id}) + LocalizeOr(u"msg_added", u"Added"), 1);
+    else
+      ShowBalloon(u"Information", LocalizeOr(u"msg_usernameexist", u"UserID and password already exists."), 1);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::FillLoginData() {
+  try {
+    std::u16string site = WithoutWww(HostOfUrl(CurrentPage()->wb1().LocationURL));
+    if (config_->c_autologin_quillmoss) {
+      channel_.PageCommandSoon(CommandText(u"quillmoss_getlogin:", site));
+      return;
+    }
+    Tautologin& store = AutoLoginStore();
+    store.Load();
+    if (store.locked && !AutoLoginUnlocked && !UnlockAutoLogin()) return;
+    std::vector<Tloginrec*> found;
+    for (auto& r : store.records) {
+      if (!SameTextW(r->site, site)) continue;
+      if (r->is_default) {
+        FillPageLogin(r->id + u"\t" + r->password);
+        return;
+      }
+      found.push_back(r.get());
+    }
+    bool loose = found.empty();
+    if (loose)
+      for (auto& r : store.records)
+        if (LooseSiteMatch(r->site, site)) found.push_back(r.get());
+    if (found.empty()) {
+      ShowBalloon(u"Information", LocalizeOr(u"msg_nothavelogin", u"Can not find login data related to this site."),
+                  1);
+      return;
+    }
+    if (found.size() == 1 && !loose) {
+      FillPageLogin(found[0]->id + u"\t" + found[0]->password);
+      return;
+    }
+    TControl* item = MenuItem(u"TBXItem25");
+    std::u16string label = FormatText(
+        LocalizeOr(u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
+        {AsciiToWide(std::to_string(found.size()))});
+    TLoginChoice choice = ChooseLogin(handle_, item ? item->Caption : u"Fill login data", label, found, !loose);
+    if (choice.chosen < 0) return;
+    Tloginrec* chosen = found[static_cast<size_t>(choice.chosen)];
+    chosen->is_default = choice.always;
+    for (Tloginrec* r : found) r->last_used = false;
+    chosen->last_used = true;
+    store.Save();
+    FillPageLogin(chosen->id + u"\t" + chosen->password);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::FillLoginFromAnswer(const std::u16string& value) {
+  try {
+    std::vector<std::unique_ptr<Tloginrec>> records;
+    for (const std::u16string& line : SplitLines(value)) {
+      std::vector<std::u16string> f;
+      SplitWide(line, &f, u'\t');
+      if (f.size() != 5) continue;
+      auto rec = std::make_unique<Tloginrec>();
+      rec->site = f[1];
+      rec->id = f[2];
+      rec->password = f[3];
+      rec->last_used = f[4] == u"1";
+      records.push_back(std::move(rec));
+    }
+    if (records.empty()) {
+      ShowBalloon(u"Information", LocalizeOr(u"msg_nothavelogin", u"Can not find login data related to this site."),
+                  1);
+      return;
+    }
+    if (records.size() == 1) {
+      FillPageLogin(records[0]->id + u"\t" + records[0]->password);
+      return;
+    }
+    std::vector<Tloginrec*> list;
+    for (auto& r : records) list.push_back(r.get());
+    TControl* item = MenuItem(u"TBXItem25");
+    std::u16string label = FormatText(
+        LocalizeOr(u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
+        {AsciiToWide(std::to_string(list.size()))});
+    TLoginChoice choice = ChooseLogin(handle_, item ? item->Caption : u"Fill login data", label, list, false);
+    if (choice.chosen < 0) return;
+    FillPageLogin(list[static_cast<size_t>(choice.chosen)]->id + u"\t" + list[static_cast<size_t>(choice.chosen)]->password);
+    channel_.PageCommandSoon(
+        CommandText(u"quillmoss_setlastused:", AsciiToWide(std::to_string(choice.chosen + 1))));
+  } catch (...) {
+  }
+}
+
+}  // namespace cv
