@@ -298,8 +298,6 @@ class TPluginTestForm {
   // The lines of a quillmoss_getlogin answer: title, site, id, password,
   // default ("1"), TAB-separated.
   void FillLoginFromAnswer(const std::u16string& value);
-  // The localised text of key, else default_text.
-  std::u16string LocalizeOr(std::u16string_view key, std::u16string_view default_text);
   // A balloon on the tab strip (icon 1 information, 2 warning, 3 error).
   void ShowBalloon(std::u16string_view title, std::u16string_view text, int icon);
   std::u16string LastBalloonTitle;

@@ -85,12 +85,14 @@ TLoginChoice ChooseLogin(HWND owner, const std::u16string& caption, const std::u
   return choice;
 }
 
-}  // namespace
-
-std::u16string TPluginTestForm::LocalizeOr(std::u16string_view key, std::u16string_view default_text) {
-  std::u16string text = Localize(key);
-  return text.empty() || text == key ? std::u16string(default_text) : text;
+// The localised text of key, else the built-in one.
+std::u16string TextOr(TPluginTestForm* form, std::u16string_view key, std::u16string_view default_text) {
+  std::u16string text;
+  form->LocalizeOr(key, default_text, &text);
+  return text;
 }
+
+}  // namespace
 
 void TPluginTestForm::ShowBalloon(std::u16string_view title, std::u16string_view text, int icon) {
   LastBalloonTitle = std::u16string(title);
@@ -116,7 +118,7 @@ bool TPluginTestForm::UnlockAutoLogin() {
   Tautologin& store = AutoLoginStore();
   auto disabled = DisableProcessWindows(handle_, 0);
   std::u16string text;
-  bool ok = InputQueryW(handle_, LocalizeOr(u"msg_unlockautologin", u"Unlock auto login"),
+  bool ok = InputQueryW(handle_, TextOr(this, u"msg_unlockautologin", u"Unlock auto login"),
                         u"Auto login is locked. Enter password.", true, &text);
   EnableProcessWindows(handle_, 0);
   if (!ok) return false;
@@ -137,7 +139,7 @@ void TPluginTestForm::FillPageLogin(std::u16string_view id_tab_password) {
     if (tab != std::u16string_view::npos) login.password = std::u16string(id_tab_password.substr(tab + 1));
     if (!CurrentPage()->FillLoginForm(1, &login))
       ShowBalloon(u"Information",
-                  LocalizeOr(u"msg_notfindloginform", u"Failed to fill login data. Can not find loginform at this page."),
+                  TextOr(this, u"msg_notfindloginform", u"Failed to fill login data. Can not find loginform at this page."),
                   1);
   } catch (...) {
   }
@@ -165,7 +167,7 @@ void TPluginTestForm::AddLoginData() {
       password->Caption = read.password;
     } else {
       ShowBalloon(u"Information",
-                  LocalizeOr(u"msg_enteryourself", u"Can not find login data at the current page. Enter yourself."), 1);
+                  TextOr(this, u"msg_enteryourself", u"Can not find login data at the current page. Enter yourself."), 1);
     }
     TControl* item = MenuItem(u"TBXItem24");
     dialog.Caption = item ? item->Caption : u"Add login data";
@@ -180,9 +182,9 @@ void TPluginTestForm::AddLoginData() {
                           FieldText(id->Caption) + u"\t" + FieldText(password->Caption);
     if (Tloginrec* rec = store.AddOrUpdate(line, true))
       ShowBalloon(u"Information",
-                  FormatText(u"(%s)%s ", {rec->site, rec->id}) + LocalizeOr(u"msg_added", u"Added"), 1);
+                  FormatText(u"(%s)%s ", {rec->site, rec->id}) + TextOr(this, u"msg_added", u"Added"), 1);
     else
-      ShowBalloon(u"Information", LocalizeOr(u"msg_usernameexist", u"UserID and password already exists."), 1);
+      ShowBalloon(u"Information", TextOr(this, u"msg_usernameexist", u"UserID and password already exists."), 1);
   } catch (...) {
   }
 }
@@ -211,7 +213,7 @@ void TPluginTestForm::FillLoginData() {
       for (auto& r : store.records)
         if (LooseSiteMatch(r->site, site)) found.push_back(r.get());
     if (found.empty()) {
-      ShowBalloon(u"Information", LocalizeOr(u"msg_nothavelogin", u"Can not find login data related to this site."),
+      ShowBalloon(u"Information", TextOr(this, u"msg_nothavelogin", u"Can not find login data related to this site."),
                   1);
       return;
     }
@@ -221,7 +223,7 @@ void TPluginTestForm::FillLoginData() {
     }
     TControl* item = MenuItem(u"TBXItem25");
     std::u16string label = FormatText(
-        LocalizeOr(u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
+        TextOr(this, u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
         {AsciiToWide(std::to_string(found.size()))});
     TLoginChoice choice = ChooseLogin(handle_, item ? item->Caption : u"Fill login data", label, found, !loose);
     if (choice.chosen < 0) return;
@@ -250,7 +252,7 @@ void TPluginTestForm::FillLoginFromAnswer(const std::u16string& value) {
       records.push_back(std::move(rec));
     }
     if (records.empty()) {
-      ShowBalloon(u"Information", LocalizeOr(u"msg_nothavelogin", u"Can not find login data related to this site."),
+      ShowBalloon(u"Information", TextOr(this, u"msg_nothavelogin", u"Can not find login data related to this site."),
                   1);
       return;
     }
@@ -262,7 +264,7 @@ void TPluginTestForm::FillLoginFromAnswer(const std::u16string& value) {
     for (auto& r : records) list.push_back(r.get());
     TControl* item = MenuItem(u"TBXItem25");
     std::u16string label = FormatText(
-        LocalizeOr(u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
+        TextOr(this, u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
         {AsciiToWide(std::to_string(list.size()))});
     TLoginChoice choice = ChooseLogin(handle_, item ? item->Caption : u"Fill login data", label, list, false);
     if (choice.chosen < 0) return;
