@@ -655,7 +655,8 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
   std::filesystem::create_directories(sandbox_ / "web" / "evil.test");
   std::filesystem::create_directories(sandbox_ / "web" / "login.site.test");
   std::filesystem::create_directories(sandbox_ / "web" / "www.site.test");
-  const char* kForm = "<form id=f action=\"/login\"><input id=u value=\"typed\"><input id=p type=password value=\"pw\">";
+  const char* kForm =
+      "<form id=f action=\"/login\"><input id=u value=\"typed\"><input id=p type=password value=\"pw\">";
   std::ofstream(sandbox_ / "web" / "evil.test" / "l.html") << kForm << "</form>";
   std::ofstream(sandbox_ / "web" / "login.site.test" / "l.html") << kForm << "</form>";
   struct Row {
@@ -799,7 +800,8 @@ TEST_F(TabFormTest, FillLoginDataMatchesSitesAtLabelBoundaries) {
         offered = d.Find(u"cmbid")->Tag;
         always_enabled = d.Find(u"chkalways")->Enabled;
         EXPECT_EQ(d.Find(u"lblcount")->Caption,
-                  u"Finded " + Utf8ToWide(std::to_string(r.records.size())) + u" login-data count associated with this site");
+                  u"Finded " + Utf8ToWide(std::to_string(r.records.size())) +
+                      u" login-data count associated with this site");
         d.Find(u"cmbid")->Tag = r.dialog_choice;
         d.Find(u"btnok")->Click();
       });
@@ -910,9 +912,9 @@ TEST_F(TabFormTest, LoginAnswersOfTheExtensionFillOrSayNothingFound) {
   EXPECT_EQ(ResetModalForms(), 0u);
   // Through the channel: alerts at once, login lines 10 ms later.
   f.Channel().HandleExtensionAnswer(u"ui_alert_error:Bad: thing");
-  EXPECT_EQ(f.LastBalloonTitle, u"Error");
-  EXPECT_EQ(f.LastWarning, u"Bad: thing");
-  EXPECT_EQ(f.LastBalloonIcon, 3);
+  EXPECT_EQ(f.LastBalloon.title, u"Error");
+  EXPECT_EQ(f.LastBalloon.text, u"Bad: thing");
+  EXPECT_EQ(f.LastBalloon.icon, 3);
   f.Channel().HandleExtensionAnswer(u"quillmoss_getlogin:T\tsite.test\tdave\tpw\t0");
   EXPECT_EQ(user->value, u"carol");
   Run(20);

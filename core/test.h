@@ -298,10 +298,6 @@ class TPluginTestForm {
   // The lines of a quillmoss_getlogin answer: title, site, id, password,
   // default ("1"), TAB-separated.
   void FillLoginFromAnswer(const std::u16string& value);
-  // A balloon on the tab strip (icon 1 information, 2 warning, 3 error).
-  void ShowBalloon(std::u16string_view title, std::u16string_view text, int icon);
-  std::u16string LastBalloonTitle;
-  int LastBalloonIcon = 0;
 
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);

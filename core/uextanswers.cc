@@ -94,12 +94,6 @@ std::u16string TextOr(TPluginTestForm* form, std::u16string_view key, std::u16st
 
 }  // namespace
 
-void TPluginTestForm::ShowBalloon(std::u16string_view title, std::u16string_view text, int icon) {
-  LastBalloonTitle = std::u16string(title);
-  LastWarning = std::u16string(text);
-  LastBalloonIcon = icon;
-}
-
 void TPluginTestForm::BindExtensionAnswers() {
   channel_.ShowAlert = [this](const std::u16string& word, const std::u16string& value) {
     ShowExtensionAlert(word, value);
@@ -110,8 +104,8 @@ void TPluginTestForm::BindExtensionAnswers() {
 }
 
 void TPluginTestForm::ShowExtensionAlert(const std::u16string& word, const std::u16string& value) {
-  if (word == u"ui_alert_info") ShowBalloon(u"Information", value, 1);
-  if (word == u"ui_alert_error") ShowBalloon(u"Error", value, 3);
+  if (word == u"ui_alert_info") ShowBalloon(&tabs_, u"Information", 1, value);
+  if (word == u"ui_alert_error") ShowBalloon(&tabs_, u"Error", 3, value);
 }
 
 bool TPluginTestForm::UnlockAutoLogin() {
@@ -138,9 +132,9 @@ void TPluginTestForm::FillPageLogin(std::u16string_view id_tab_password) {
     login.id = std::u16string(id_tab_password.substr(0, tab));
     if (tab != std::u16string_view::npos) login.password = std::u16string(id_tab_password.substr(tab + 1));
     if (!CurrentPage()->FillLoginForm(1, &login))
-      ShowBalloon(u"Information",
-                  TextOr(this, u"msg_notfindloginform", u"Failed to fill login data. Can not find loginform at this page."),
-                  1);
+      ShowBalloon(&tabs_, u"Information", 1,
+                  TextOr(this, u"msg_notfindloginform",
+                         u"Failed to fill login data. Can not find loginform at this page."));
   } catch (...) {
   }
 }
@@ -166,8 +160,9 @@ void TPluginTestForm::AddLoginData() {
       id->Caption = read.id;
       password->Caption = read.password;
     } else {
-      ShowBalloon(u"Information",
-                  TextOr(this, u"msg_enteryourself", u"Can not find login data at the current page. Enter yourself."), 1);
+      ShowBalloon(&tabs_, u"Information", 1,
+                  TextOr(this, u"msg_enteryourself",
+                         u"Can not find login data at the current page. Enter yourself."));
     }
     TControl* item = MenuItem(u"TBXItem24");
     dialog.Caption = item ? item->Caption : u"Add login data";
@@ -181,10 +176,11 @@ void TPluginTestForm::AddLoginData() {
     std::u16string line = FieldText(page->wb1().LocationName) + u"\t" + FieldText(site->Caption) + u"\t" +
                           FieldText(id->Caption) + u"\t" + FieldText(password->Caption);
     if (Tloginrec* rec = store.AddOrUpdate(line, true))
-      ShowBalloon(u"Information",
-                  FormatText(u"(%s)%s ", {rec->site, rec->id}) + TextOr(this, u"msg_added", u"Added"), 1);
+      ShowBalloon(&tabs_, u"Information", 1,
+                  FormatText(u"(%s)%s ", {rec->site, rec->id}) + TextOr(this, u"msg_added", u"Added"));
     else
-      ShowBalloon(u"Information", TextOr(this, u"msg_usernameexist", u"UserID and password already exists."), 1);
+      ShowBalloon(&tabs_, u"Information", 1,
+                  TextOr(this, u"msg_usernameexist", u"UserID and password already exists."));
   } catch (...) {
   }
 }
@@ -213,8 +209,8 @@ void TPluginTestForm::FillLoginData() {
       for (auto& r : store.records)
         if (LooseSiteMatch(r->site, site)) found.push_back(r.get());
     if (found.empty()) {
-      ShowBalloon(u"Information", TextOr(this, u"msg_nothavelogin", u"Can not find login data related to this site."),
-                  1);
+      ShowBalloon(&tabs_, u"Information", 1,
+                  TextOr(this, u"msg_nothavelogin", u"Can not find login data related to this site."));
       return;
     }
     if (found.size() == 1 && !loose) {
@@ -252,8 +248,8 @@ void TPluginTestForm::FillLoginFromAnswer(const std::u16string& value) {
       records.push_back(std::move(rec));
     }
     if (records.empty()) {
-      ShowBalloon(u"Information", TextOr(this, u"msg_nothavelogin", u"Can not find login data related to this site."),
-                  1);
+      ShowBalloon(&tabs_, u"Information", 1,
+                  TextOr(this, u"msg_nothavelogin", u"Can not find login data related to this site."));
       return;
     }
     if (records.size() == 1) {
@@ -268,7 +264,8 @@ void TPluginTestForm::FillLoginFromAnswer(const std::u16string& value) {
         {AsciiToWide(std::to_string(list.size()))});
     TLoginChoice choice = ChooseLogin(handle_, item ? item->Caption : u"Fill login data", label, list, false);
     if (choice.chosen < 0) return;
-    FillPageLogin(list[static_cast<size_t>(choice.chosen)]->id + u"\t" + list[static_cast<size_t>(choice.chosen)]->password);
+    const Tloginrec* chosen = list[static_cast<size_t>(choice.chosen)];
+    FillPageLogin(chosen->id + u"\t" + chosen->password);
     channel_.PageCommandSoon(
         CommandText(u"quillmoss_setlastused:", AsciiToWide(std::to_string(choice.chosen + 1))));
   } catch (...) {
