@@ -1,5 +1,7 @@
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -190,6 +192,54 @@ TEST_F(APhHomTrfTest, TransformSetUpAndClasses) {
   readFrom(other, formOf(trafo));
   EXPECT_FALSE(other.initializedE);
   EXPECT_TRUE(other.gaborParamE == p);
+}
+
+// The amplitude transform gives the amplitudes of the amplitude-and-phase
+// transform, bit for bit.
+TEST_F(APhHomTrfTest, AmplitudeTransform) {
+  egc_GaborParam p = family5x8();
+  ebs_ObjectPtr made = egc_createTrafo(egc_classIdOf(egc_CID_AbsCue), p, 1);
+  ASSERT_STREQ("egc_AbsHomTrf", made->classId().name);
+  const egc_AbsHomTrf& amplitudes = static_cast<const egc_AbsHomTrf&>(*made);
+  egc_APhHomTrf phased;
+  phased.gaborParamE = p;
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>((i * 7 + (i >> 6) * 13) & 0xff);
+  egc_AbsHomCueImg absCues;
+  egc_APhHomCueImg aphCues;
+  amplitudes.transform(image, absCues);
+  phased.transform(image, aphCues);
+  for (int32 i = 0; i < 64 * 64 * 40; ++i) ASSERT_EQ(aphCues.cueArrE.storeE[i].abs, absCues.cueArrE.dataE[i]) << i;
+  // Nearest pixel, ties to even, periodic.
+  struct Read {
+    float x;
+    int32 column;
+  } reads[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-0.6f, 63}, {64.0f, 0}, {-65.0f, 63}};
+  for (const Read& r : reads) {
+    EXPECT_EQ(absCues.cueArrE.dataE.data + r.column * 40, static_cast<const egc_AbsCue&>(absCues.cue(r.x, 0)).entriesE)
+        << r.x;
+  }
+  ege_Cluster2D cluster;
+  cluster.size(1);
+  cluster[0] = ets_Float2DVec(5, 6);
+  egc_AbsHomCueArr out;
+  absCues.extractCues(cluster, out);
+  EXPECT_EQ(absCues.cueArrE.dataE[(6 * 64 + 5) * 40 + 3], static_cast<const egc_AbsCue&>(out.cue(0))[3]);
+  egc_APhHomCueArr wrongCollection;
+  EXPECT_NE("(no error)", errorOf([&] { absCues.extractCues(cluster, wrongCollection); }));
+  EXPECT_EQ(err("evc_CueImage& egc_AbsHomTrf::transform( const eim_Image& imageA, evc_CueImage& outCueImageA ) const: "
+                "outCueImageA 'egc_APhHomCueImg' must be 'egc_AbsHomCueImg'"),
+            errorOf([&] { amplitudes.transform(image, aphCues); }));
+  egc_AbsHomCueImg empty;
+  EXPECT_NE("(no error)", errorOf([&] { empty.cue(0, 0); }));
+  egc_AbsHomCueImg back;
+  egc_AbsHomCueImg small;
+  small.init(2, 2, p);
+  for (int32 i = 0; i < small.cueArrE.dataE.size(); ++i) small.cueArrE.dataE[i] = 0.01f * i;
+  readFrom(back, formOf(small));
+  EXPECT_EQ(formOf(small), formOf(back));
+  EXPECT_EQ(0u, formOf(small).find("egc_AbsHomCueImg egc_AbsHomCueImg version = 1.00\nwidth =       2\nheight =      2\n"));
 }
 
 }  // namespace

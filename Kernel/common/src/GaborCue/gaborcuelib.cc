@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/abshomcuearr.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
 #include "Kernel/common/src/GaborCue/aphbunchcue.h"
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
@@ -92,12 +93,12 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     make<egc_APhCue>,      // 0x16007
     make<egc_AbsHomCueArr>,  // 0x16008
     make<egc_APhHomCueArr>,  // 0x16009
-    nullptr,               // 0x1600a egc_AbsHomCueImg
+    make<egc_AbsHomCueImg>,  // 0x1600a
     make<egc_APhHomCueImg>,  // 0x1600b
     nullptr,               // 0x1600c egc_AbsPyrCueImg
     make<egc_APhPyrCueImg>,  // 0x1600d
     make<egc_APhSpcCueImg>,  // 0x1600e
-    nullptr,               // 0x1600f egc_AbsHomTrf
+    make<egc_AbsHomTrf>,   // 0x1600f
     make<egc_APhHomTrf>,   // 0x16010
     nullptr,               // 0x16011 egc_AbsPyrTrf
     make<egc_APhPyrTrf>,   // 0x16012
@@ -136,6 +137,12 @@ void setUp(ebs_Object& trafoA, const egc_GaborParam& gaborParamA, bool subPixelA
   switch (trafoA.classId().number) {
     case egc_CID_APhHomTrf: {
       egc_APhHomTrf& trafo = static_cast<egc_APhHomTrf&>(trafoA);
+      trafo.gaborParamE = gaborParamA;
+      trafo.initializedE = false;
+      break;
+    }
+    case egc_CID_AbsHomTrf: {
+      egc_AbsHomTrf& trafo = static_cast<egc_AbsHomTrf&>(trafoA);
       trafo.gaborParamE = gaborParamA;
       trafo.initializedE = false;
       break;

@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/abshomcuearr.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
@@ -86,6 +87,12 @@ const fa_test::Fillers& fillers() {
          arr.size(3, explicitFamily());
          for (int32 i = 0; i < 12; ++i) arr.dataE[i] = 0.0625f * i;
        }},
+      {egc_CID_AbsHomCueImg, [](ebs_Object& o) {
+         egc_AbsHomCueImg& image = static_cast<egc_AbsHomCueImg&>(o);
+         image.init(2, 1, explicitFamily());
+         for (int32 i = 0; i < 8; ++i) image.cueArrE.dataE[i] = 0.125f * i;
+       }},
+      {egc_CID_AbsHomTrf, [](ebs_Object& o) { static_cast<egc_AbsHomTrf&>(o).gaborParamE = egc_test::family5x8(); }},
       {egc_CID_APhCompactCueArr, [](ebs_Object& o) {
          egc_APhCompactCueArr& arr = static_cast<egc_APhCompactCueArr&>(o);
          arr.gaborParam(2, egc_test::family5x8());
