@@ -1,0 +1,242 @@
+#include "Kernel/common/src/API/commondcr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/API/testing/api_test_util.h"
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imageinfo.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/VisualCue/idcue.h"
+#include "Kernel/common/src/VisualCue/visualcuelib.h"
+
+namespace {
+
+using epi_test::err;
+using epi_test::errorOf;
+
+class CommonDCR : public epi_test::ApiTest {
+ protected:
+  static const ebs_ClassId& basic(int32 positionA) { return ebs_basicClassId(positionA); }
+  static int32& intAt(epi_CommonDCR& dcrA, uint32 idA) {
+    return static_cast<ebs_IntObj&>(dcrA.set(idA, basic(ebs_CID_IntObj))).value;
+  }
+  // A main spatial graph of n nodes at ( i, 10 i ).
+  static void putGraph(epi_CommonDCR& dcrA, int32 nA) {
+    egp_SpatialGraph& graph =
+        static_cast<egp_SpatialGraph&>(dcrA.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph)));
+    graph.numberOfNodes(nA);
+    for (int32 i = 0; i < nA; ++i) graph.node(i).position = ets_Float3DVec(i, 10.0f * i, 0);
+  }
+};
+
+TEST_F(CommonDCR, NewCarrierHasNothingToAnswer) {
+  epi_CommonDCR dcr;
+  EXPECT_EQ(dcr.status().word, 0x41000000u);
+  EXPECT_FALSE(dcr.approved());
+  EXPECT_EQ(dcr.numberOfNodes(), 0);
+  EXPECT_EQ(dcr.classConfidence(3), -1.0f);
+  char buffer[4];
+  EXPECT_EQ(dcr.userData(buffer, 4), 0u);
+  EXPECT_EQ(dcr.objectPtr(epi_CONFIDENCE), nullptr);
+  EXPECT_EQ(errorOf([&] { dcr.imageNr(); }), err("int32 epi_CommonDCR::imageNr() const: no image info available"));
+  EXPECT_EQ(errorOf([&] { dcr.imageID(); }), err("int32 epi_CommonDCR::imageID() const: no image id information found"));
+  EXPECT_EQ(errorOf([&] { dcr.trackID(); }), err("int32 epi_CommonDCR::trackID() const: no track id information found"));
+  EXPECT_EQ(errorOf([&] { dcr.imageTag(); }),
+            err("const ebs_String& epi_CommonDCR::imageTag() const: no image tag information availabe"));
+  EXPECT_EQ(errorOf([&] { dcr.confidence(); }),
+            err("float epi_CommonDCR::confidence() const: no image info or confidence object available"));
+  EXPECT_EQ(errorOf([&] { dcr.acquisitionTime(); }),
+            err("double epi_CommonDCR::acquisitionTime() const: no image info or acquisition time object available"));
+  EXPECT_EQ(errorOf([&] { dcr.boundingBox(); }),
+            err("const ets_FloatRect& epi_CommonDCR::boundingBox() const: no bounding box available"));
+  dcr.setApproved(true);
+  EXPECT_EQ(dcr.status().word, 0x81000000u);
+  dcr.setApproved(false);
+  EXPECT_EQ(dcr.status().word, 0x41000000u);
+}
+
+TEST_F(CommonDCR, SettersWriteBothPlacesAndGettersFallBack) {
+  epi_CommonDCR dcr;
+  dcr.setConfidence(0.5f);
+  EXPECT_EQ(dcr.imageInfo(epi_MAIN_IMAGE_INFO).confidenceE, 0.5);
+  EXPECT_EQ(static_cast<ebs_FloatObj*>(dcr.objectPtr(epi_CONFIDENCE))->value, 0.5f);
+  dcr.objectSet().remove(epi_CONFIDENCE);
+  EXPECT_EQ(dcr.confidence(), 0.5f);
+  dcr.setImageTag("frame");
+  dcr.setAcquisitionTime(12.5);
+  dcr.setImageID(7);
+  EXPECT_FALSE(dcr.objectSet().contains(epi_MAIN_VISUAL_CUE));
+  dcr.objectSet().remove(epi_IMAGE_TAG);
+  dcr.objectSet().remove(epi_IMAGE_ID);
+  EXPECT_STREQ(dcr.imageTag().cStr(), "frame");
+  EXPECT_EQ(dcr.imageID(), 7);
+  EXPECT_EQ(dcr.acquisitionTime(), 12.5);
+  evc_IdCue& cue = static_cast<evc_IdCue&>(dcr.set(epi_MAIN_VISUAL_CUE, evc_classIdOf(evc_CID_IdCue)));
+  dcr.setImageID(9);
+  EXPECT_EQ(cue.idE, 9);
+}
+
+TEST_F(CommonDCR, GettersTreatForeignAndEmptyEntriesAsAbsent) {
+  epi_CommonDCR dcr;
+  dcr.set(epi_CONFIDENCE, basic(ebs_CID_IntObj));
+  dcr.set(epi_IMAGE_ID);  // an entry without an object
+  dcr.set(epi_TOOLKIT_BOUNDING_BOX, basic(ebs_CID_IntObj));
+  EXPECT_EQ(errorOf([&] { dcr.confidence(); }),
+            err("float epi_CommonDCR::confidence() const: no image info or confidence object available"));
+  EXPECT_EQ(errorOf([&] { dcr.imageID(); }), err("int32 epi_CommonDCR::imageID() const: no image id information found"));
+  EXPECT_EQ(errorOf([&] { dcr.boundingBox(); }),
+            err("const ets_FloatRect& epi_CommonDCR::boundingBox() const: no bounding box available"));
+  EXPECT_EQ(errorOf([&] { dcr.image(epi_IMAGE_ID); }),
+            err("ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45073' is not contained"));
+  EXPECT_EQ(errorOf([&] { dcr.image(epi_CONFIDENCE); }),
+            err("eim_Image& epi_CommonDCR::image( uint32 dcrIDA ): inproper object pid 'ebs_IntObj' does not match"));
+  const epi_CommonDCR& constDcr = dcr;
+  EXPECT_EQ(errorOf([&] { constDcr.spatialGraph(epi_CONFIDENCE); }),
+            err("const egp_SpatialGraph& epi_CommonDCR::spatialGraph( uint32 dcrIDA ) const: inproper object pid "
+                "'ebs_IntObj' does not match"));
+  EXPECT_EQ(errorOf([&] { dcr.preCue(epi_CONFIDENCE); }),
+            err("const evc_PreCue& epi_CommonDCR::preCue( uint32 dcrIdA ) constobject pid 'ebs_IntObj' does not match "
+                "evc_PreCue"));
+  EXPECT_EQ(errorOf([&] { dcr.imageInfo(epi_MAIN_IMAGE_INFO); }),
+            err("ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45059' is not contained"));
+  // The image information itself is checked before its fields are read.
+  dcr.set(epi_MAIN_IMAGE_INFO, basic(ebs_CID_IntObj));
+  EXPECT_EQ(errorOf([&] { dcr.imageNr(); }),
+            err("const eim_ImageInfo& epi_CommonDCR::imageInfo( uint32 dcrIDA ) const: inproper object pid "
+                "'ebs_IntObj' does not match"));
+}
+
+TEST_F(CommonDCR, SetKeepsExactClassAndRefusesUnused) {
+  epi_CommonDCR dcr;
+  ebs_Object& image = dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage));
+  EXPECT_EQ(&dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)), &image);
+  EXPECT_EQ(&dcr.image(epi_MAIN_BYTE_IMAGE), &image);
+  intAt(dcr, epi_CONFIDENCE) = 3;
+  EXPECT_EQ(dcr.set(epi_CONFIDENCE, basic(ebs_CID_FloatObj)).classId().number,
+            static_cast<uint32>(ebs_CID_FloatObj));
+  EXPECT_EQ(errorOf([&] { dcr.set(epi_UNUSED); }),
+            err("ebs_ObjectRef& epi_CommonDCR::set( uint32 dcrIdA ): attempt to set drc id epi_UNUSED"));
+  EXPECT_EQ(errorOf([&] { dcr.set(epi_UNUSED, basic(ebs_CID_IntObj)); }),
+            err("ebs_Object& epi_CommonDCR::set( uint32 dcrIDA, ebs_ClassId pidA ): attempt to set drc id epi_UNUSED"));
+  dcr.set(epi_TEMP_ALT);
+  EXPECT_TRUE(dcr.objectSet().contains(epi_TEMP_ALT));
+  ebs_ObjectPtr shared;
+  shared.create(basic(ebs_CID_IntObj));
+  dcr.add(epi_USER2, shared);
+  EXPECT_EQ(dcr.objectPtr(epi_USER2), shared.get());
+  EXPECT_EQ(errorOf([&] { dcr.add(epi_USER2, shared); }),
+            err("int32 ebs_ObjectSet::addId( int32 idA ): id = 45066 is already in use"));
+}
+
+TEST_F(CommonDCR, AssignmentSharesCopyDuplicatesFreeDetaches) {
+  epi_CommonDCR a;
+  intAt(a, epi_IMAGE_ID) = 1;
+  intAt(a, epi_TEMP_ALT) = 2;
+  epi_CommonDCR b;
+  b = a;
+  intAt(a, epi_TRACK_ID) = 5;
+  EXPECT_EQ(b.trackID(), 5);
+  a.setApproved(true);
+  EXPECT_FALSE(b.approved());
+
+  epi_CommonDCR c;
+  c.copy(a);
+  EXPECT_TRUE(c.approved());
+  intAt(a, epi_TRACK_ID) = 6;
+  EXPECT_EQ(c.trackID(), 5);
+  EXPECT_FALSE(c.objectSet().contains(epi_TEMP_ALT));
+  a.set(epi_USER3);  // copied as an empty entry
+  // Copying into itself, or into a carrier sharing its set, gives a set of
+  // its own with copies of the lasting entries.
+  for (epi_CommonDCR* target : {&a, &b}) {
+    b = a;
+    ebs_Object* before = a.objectPtr(epi_TRACK_ID);
+    target->copy(a);
+    EXPECT_NE(&target->objectSet(), target == &a ? &b.objectSet() : &a.objectSet());
+    EXPECT_NE(target->objectPtr(epi_TRACK_ID), before);
+    EXPECT_EQ(target->trackID(), 6);
+    EXPECT_FALSE(target->objectSet().contains(epi_TEMP_ALT));
+    EXPECT_TRUE(target->objectSet().contains(epi_USER3));
+    EXPECT_EQ(target->objectPtr(epi_USER3), nullptr);
+  }
+  epi_CommonDCR d;
+  d = c;
+  c.setApproved(true);
+  c.free();
+  EXPECT_FALSE(c.approved());
+  EXPECT_EQ(c.objectSet().size(), 0);
+  EXPECT_EQ(d.trackID(), 5);
+  EXPECT_EQ(errorOf([&] { c.copy(ebs_IntObj()); }),
+            err("ebs_Object& epi_CommonDCR::copy( const ebs_Object& objectA ): cannot copy object 'ebs_IntObj'"));
+  EXPECT_EQ(errorOf([&] { c = static_cast<const ebs_Object&>(ebs_IntObj()); }),
+            err("ebs_Object& epi_CommonDCR::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'ebs_IntObj&' into 'epi_CommonDCR&'"));
+}
+
+TEST_F(CommonDCR, UserDataAndClassConfidence) {
+  epi_CommonDCR dcr;
+  const char data[3] = {'a', 'b', 'c'};
+  dcr.setUserData(data, 3);
+  EXPECT_TRUE(dcr.approved());
+  char small[2] = {};
+  EXPECT_EQ(dcr.userData(small, 2), 2u);
+  EXPECT_EQ(std::string(small, 2), "ab");
+  char large[10] = {};
+  EXPECT_EQ(dcr.userData(large, 10), 3u);
+  EXPECT_EQ(std::string(large, 3), "abc");
+  EXPECT_EQ(errorOf([&] { dcr.setUserData(data, -1); }),
+            err("void epi_CommonDCR::setUserData( const void* dataA, int32 sizeA ): sizeA = -1 < 0"));
+  EXPECT_EQ(dcr.userData(large, 10), 3u);
+
+  ebs_ObjectSet& classes = static_cast<ebs_ObjectSet&>(dcr.set(epi_CLASS_INFO, basic(ebs_CID_ObjectSet)));
+  static_cast<ebs_FloatObj&>(classes.add(4, basic(ebs_CID_FloatObj))).value = 0.8f;
+  classes.add(5, basic(ebs_CID_IntObj));
+  EXPECT_EQ(dcr.classConfidence(4), 0.8f);
+  EXPECT_EQ(dcr.classConfidence(6), -1.0f);
+  EXPECT_EQ(errorOf([&] { dcr.classConfidence(5); }),
+            err("float epi_CommonDCR::classConfidence( epi_ObjectClassId classTypeA ):\nInvalid object 'ebs_IntObj' "
+                "attached to requested class type"));
+  dcr.set(epi_CLASS_INFO, basic(ebs_CID_IntObj));
+  EXPECT_EQ(errorOf([&] { dcr.classConfidence(4); }),
+            err("float epi_CommonDCR::classConfidence( epi_ObjectClassId classTypeA ):\nThe associated object to "
+                "epi_CLASS_INFO is 'ebs_IntObj' but must be ebs_ObjectSet"));
+}
+
+TEST_F(CommonDCR, NodesAndClearingPerObjectEntries) {
+  epi_CommonDCR dcr;
+  putGraph(dcr, 0);
+  EXPECT_EQ(errorOf([&] { dcr.nodePosition(0); }),
+            err("ets_Float2DVec epi_CommonDCR::nodePosition( int32 indexA ) const: no nodes available"));
+  putGraph(dcr, 3);
+  EXPECT_EQ(dcr.numberOfNodes(), 3);
+  EXPECT_EQ(dcr.nodePosition(2).y, 20.0f);
+  for (int32 index : {-1, 3}) {
+    EXPECT_EQ(errorOf([&] { dcr.nodePosition(index); }),
+              "ert_RangeError ets_Float2DVec epi_CommonDCR::nodePosition( int32 indexA ) const: indexA = " +
+                  std::to_string(index) + " is out of range [0,2]");
+  }
+  dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage));
+  dcr.setImageID(3);
+  intAt(dcr, epi_CLASS_VALUE) = 1;
+  epi_clearObjectData(dcr.objectSet());
+  EXPECT_TRUE(dcr.objectSet().contains(epi_MAIN_BYTE_IMAGE));
+  EXPECT_TRUE(dcr.objectSet().contains(epi_MAIN_IMAGE_INFO));
+  EXPECT_FALSE(dcr.objectSet().contains(epi_MAIN_SPATIAL_GRAPH));
+  EXPECT_FALSE(dcr.objectSet().contains(epi_CLASS_VALUE));
+}
+
+TEST_F(CommonDCR, ListsEveryEntry) {
+  epi_CommonDCR dcr;
+  intAt(dcr, epi_IMAGE_ID) = 1;
+  dcr.set(epi_USER1);
+  esm_OutMemStream out(esm_IO_ASCII);
+  dcr.listContent(out);
+  EXPECT_EQ(fa_test::bytesOf(out), "45065 NULL\n45073 ebs_IntObj\n");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The carrier's stream forms, the old-layout reader and the memory block.
+#include <climits>
+#include <cstring>
+
+#include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/imageinfo.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+const uint32 kBlockId = 0xcdc0cdc1u;
+const int32 kHeaderSize = 12;
+const char* const kReadFromMemSig = "int32 epi_CommonDCR::readFromMem( const void* memPtrA, int32 memSizeInBytesA )";
+
+uint32 byteSum(const uint8* bytesA, int64 countA) {
+  uint32 sum = 0;
+  for (int64 i = 0; i < countA; ++i) sum += bytesA[i];
+  return sum;
+}
+
+void putWord(uint8* toA, uint32 wordA) {
+  for (int i = 0; i < 4; ++i) toA[i] = static_cast<uint8>(wordA >> (8 * i));
+}
+
+}  // namespace
+
+esm_OutStream& epi_CommonDCR::write(esm_OutStream& outA) const {
+  ebs_DataCarrier::write(outA);
+  // The entries are shared, never copied, into the set that is written.
+  ebs_ObjectSet stored;
+  stored.shareFrom(*setE);
+  epi_removeTemporaries(stored);
+  return stored.write(outA);
+}
+
+// Read whole into a carrier of its own first: a stream that fails part way
+// leaves this carrier (and every carrier sharing its set) as it was. The
+// entries then move into the shared set, as the carrier's readers expect.
+esm_InStream& epi_CommonDCR::read(esm_InStream& inA) {
+  epi_CommonDCR staged;
+  staged.ebs_DataCarrier::read(inA);
+  if ((staged.statusE.word & kCurrentLayout) != 0) {
+    staged.setE->read(inA);
+  } else {
+    staged.readOldFormat(inA);
+  }
+  statusE = staged.statusE;
+  setE->shareFrom(*staged.setE);
+  return inA;
+}
+
+void epi_CommonDCR::readOldFormat(esm_InStream& inA) {
+  setE->read(inA);
+  if (inA.ioType() != esm_IO_ASCII) epi_convertOldIds(*setE);
+  statusE.mask(kCurrentLayout, true);
+  if (objectPtr(epi_MAIN_IMAGE_INFO) != nullptr) {
+    setImageID(imageID());
+    int32 number = imageNr();
+    static_cast<eim_ImageInfo&>(set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).imageNumberE = number;
+    setImageTag(imageTag());
+  }
+  const ebs_Object* graph = objectPtr(epi_MAIN_SPATIAL_GRAPH);
+  const egp_SpatialGraph* spatial = graph != nullptr ? dynamic_cast<const egp_SpatialGraph*>(graph) : nullptr;
+  if (spatial != nullptr) {
+    set(epi_TOOLKIT_GRAPH, spatial->classId()).operator=(*spatial);
+    ets_FloatRect box = spatial->boundingBoxXY(ebs_BitField(0xffffffffu));
+    static_cast<ets_FloatRect&>(set(epi_TOOLKIT_BOUNDING_BOX, ets_classIdOf(ets_CID_FloatRect))) = box;
+  }
+}
+
+void epi_removeTemporaries(ebs_ObjectSet& setA) {
+  ert_TmplArr<int32> temporary;
+  temporary.size(setA.size());
+  int32 count = 0;
+  for (int32 i = 0; i < setA.size(); ++i) {
+    if (epi_isTemporary(static_cast<uint32>(setA.idAt(i)))) temporary[count++] = setA.idAt(i);
+  }
+  for (int32 i = 0; i < count; ++i) setA.remove(temporary[i]);
+}
+
+void epi_convertOldIds(ebs_ObjectSet& setA) {
+  ebs_ObjectSet old;
+  old.shareFrom(setA);
+  setA.free();
+  for (int32 i = 0; i < old.size(); ++i) {
+    int32 oldId = old.idAt(i);
+    epi_DCRID current = epi_dcrId(static_cast<epi_OldDCRID>(static_cast<uint32>(oldId)));
+    setA.add(static_cast<int32>(current)) = old.objectRef(oldId).ptr();
+  }
+}
+
+int32 epi_CommonDCR::memSize() const {
+  esm_OutMemStream out(esm_IO_OLD_BINARY2);
+  write(out);
+  return static_cast<int32>(out.size() + kHeaderSize);
+}
+
+int32 epi_CommonDCR::writeToMem(void* memPtrA, int32 memSizeInBytesA) const {
+  esm_OutMemStream out(esm_IO_OLD_BINARY2);
+  write(out);
+  int64 n = out.size();
+  if (n > INT32_MAX - kHeaderSize) {
+    throw ert_Error("%s:\nInsufficient memory allocated (memSizeInBytesA = %i); required is at least %i bytes\n",
+                    "int32 epi_CommonDCR::writeToMem( void* memPtrA, int32 memSizeInBytesA ) const", memSizeInBytesA,
+                    INT32_MAX);
+  }
+  int32 total = static_cast<int32>(n) + kHeaderSize;
+  if (memPtrA == nullptr || memSizeInBytesA < total) {
+    throw ert_Error("%s:\nInsufficient memory allocated (memSizeInBytesA = %i); required is at least %i bytes\n",
+                    "int32 epi_CommonDCR::writeToMem( void* memPtrA, int32 memSizeInBytesA ) const", memSizeInBytesA,
+                    total);
+  }
+  const uint8* payload = static_cast<const uint8*>(out.data());
+  uint8* to = static_cast<uint8*>(memPtrA);
+  putWord(to, static_cast<uint32>(total));
+  putWord(to + 4, kBlockId);
+  putWord(to + 8, byteSum(payload, n));
+  if (n > 0) memcpy(to + kHeaderSize, payload, static_cast<size_t>(n));
+  return total;
+}
+
+int32 epi_CommonDCR::readFromMem(const void* memPtrA, int32 memSizeInBytesA) {
+  static const uint8 kNothing = 0;
+  int64 available = memPtrA != nullptr && memSizeInBytesA > 0 ? memSizeInBytesA : 0;
+  const uint8* bytes = available > 0 ? static_cast<const uint8*>(memPtrA) : &kNothing;
+  esm_InMemStream header(bytes, available, esm_IO_OLD_BINARY2);
+  int32 total = 0;
+  uint32 identifier = 0;
+  uint32 checksum = 0;
+  header.read(total);
+  header.read(identifier);
+  header.read(checksum);
+  // A total below the header's own size cannot describe a block.
+  if (memSizeInBytesA < total || total < kHeaderSize) {
+    throw ert_Error("%s:\nMemory size mismatch (size of data block = %i) data might be corrupt\n", kReadFromMemSig,
+                    total);
+  }
+  if (identifier != kBlockId) throw ert_Error("%s:\nIdentifier mismatch. Input data is corrupt.\n", kReadFromMemSig);
+  if (byteSum(bytes + kHeaderSize, total - kHeaderSize) != checksum) {
+    throw ert_Error("%s:\nChecksum incorrect. Input data is corrupt.\n", kReadFromMemSig);
+  }
+  // The carrier is read from the block alone, never past its stated size.
+  esm_InMemStream payload(bytes + kHeaderSize, total - kHeaderSize, esm_IO_OLD_BINARY2);
+  read(payload);
+  return total;
+}

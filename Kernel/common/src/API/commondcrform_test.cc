@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/testing/api_test_util.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imageinfo.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+using epi_test::err;
+using epi_test::errorOf;
+
+const std::string kEmptyBlock(
+    "\x26\0\0\0\xc1\xcd\xc0\xcd\xe9\0\0\0"
+    "\0\x04\x02\xb0\0\0"
+    "\0\0\0\x01"
+    "\0\x04\x20\0\0\0"
+    "\0\x04\x0a\0\0\0"
+    "\0\0\0\0",
+    38);
+
+const char kReadSig[] = "int32 epi_CommonDCR::readFromMem( const void* memPtrA, int32 memSizeInBytesA ):\n";
+
+class CarrierForms : public epi_test::ApiTest {
+ protected:
+  static std::string blockOf(const epi_CommonDCR& dcrA) {
+    std::string block(static_cast<size_t>(dcrA.memSize()), '\0');
+    EXPECT_EQ(dcrA.writeToMem(block.data(), static_cast<int32>(block.size())), static_cast<int32>(block.size()));
+    return block;
+  }
+};
+
+TEST_F(CarrierForms, EmptyCarrierBlockByteForByte) {
+  epi_CommonDCR dcr;
+  EXPECT_EQ(dcr.memSize(), 38);
+  EXPECT_EQ(blockOf(dcr), kEmptyBlock);
+  epi_CommonDCR back;
+  back.setApproved(true);
+  back.set(epi_USER1);
+  EXPECT_EQ(back.readFromMem(kEmptyBlock.data(), 38), 38);
+  EXPECT_EQ(back.objectSet().size(), 0);
+  EXPECT_EQ(back.storedStatus().word, 0x01000000u);
+  EXPECT_EQ(epi_test::formOf(dcr), "epi_CommonDCR status = 0X1000000\nebs_ObjectSet end_of_list\n");
+}
+
+TEST_F(CarrierForms, WriteRefusesShortBuffersUntouched) {
+  epi_CommonDCR dcr;
+  dcr.setConfidence(0.25f);
+  int32 size = dcr.memSize();
+  for (int32 given : {size - 1, 0, -5}) {
+    SCOPED_TRACE(given);
+    std::string buffer(static_cast<size_t>(size), 'x');
+    EXPECT_EQ(errorOf([&] { dcr.writeToMem(buffer.data(), given); }),
+              err("int32 epi_CommonDCR::writeToMem( void* memPtrA, int32 memSizeInBytesA ) const:\nInsufficient memory "
+                  "allocated (memSizeInBytesA = " +
+                  std::to_string(given) + "); required is at least " + std::to_string(size) + " bytes\n"));
+    EXPECT_EQ(buffer, std::string(static_cast<size_t>(size), 'x'));
+  }
+}
+
+TEST_F(CarrierForms, ReadChecksSizeIdentifierAndSumBeforeChanging) {
+  epi_CommonDCR source;
+  source.setConfidence(0.75f);
+  std::string block = blockOf(source);
+  int32 total = static_cast<int32>(block.size());
+  std::string wrongId = block;
+  wrongId[5] = 0;
+  std::string changed = block;
+  changed[total - 1] ^= 1;
+  std::string small(kEmptyBlock);
+  small[0] = 11;
+  const std::string mismatch = err(std::string(kReadSig) + "Memory size mismatch (size of data block = " +
+                                   std::to_string(total) + ") data might be corrupt\n");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32 size;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"buffer one short", block, total - 1, mismatch},
+      {"wrong identifier", wrongId, total, err(std::string(kReadSig) + "Identifier mismatch. Input data is corrupt.\n")},
+      {"wrong identifier and too large", wrongId, total - 1, mismatch},
+      {"changed payload", changed, total, err(std::string(kReadSig) + "Checksum incorrect. Input data is corrupt.\n")},
+      {"total below the header", small, 38,
+       err(std::string(kReadSig) + "Memory size mismatch (size of data block = 11) data might be corrupt\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    epi_CommonDCR target;
+    target.setImageID(4);
+    EXPECT_EQ(errorOf([&] { target.readFromMem(c.bytes.data(), c.size); }), c.error);
+    EXPECT_EQ(target.imageID(), 4);
+  }
+  std::string longer = block + "tail";
+  epi_CommonDCR back;
+  EXPECT_EQ(back.readFromMem(longer.data(), total + 4), total);
+  EXPECT_EQ(back.confidence(), 0.75f);
+  EXPECT_NE(errorOf([&] { back.readFromMem(block.data(), 11); }), "(no error)");
+}
+
+TEST_F(CarrierForms, TemporaryEntriesNeverLeave) {
+  epi_CommonDCR dcr;
+  dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage));
+  dcr.set(epi_TOOLKIT_GRAPH, egp_classIdOf(egp_CID_SpatialGraph));
+  dcr.set(epi_TEMPORARY_TYPES);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    std::string form = epi_test::formOf(dcr, type);
+    EXPECT_TRUE(dcr.objectSet().contains(epi_TOOLKIT_GRAPH));
+    epi_CommonDCR back;
+    epi_test::readFrom(back, form, type);
+    EXPECT_TRUE(back.objectSet().contains(epi_MAIN_BYTE_IMAGE));
+    EXPECT_TRUE(back.objectSet().contains(epi_TEMPORARY_TYPES));
+    EXPECT_FALSE(back.objectSet().contains(epi_TOOLKIT_GRAPH));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Helpers shared by the processing-library tests: a fixture that initialises
+// the library and a small test library of its own (slot 14, tag "an"), the
+// message of a raised error, and ean_Probe, a module double that stores a
+// confidence and a run mark, may approve, fail, accept one command and act
+// as a source or sink; it counts its runs and resets.
+#ifndef KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_
+#define KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+#include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace epi_test {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+
+inline std::string err(const std::string& textA) { return "ert_Error " + textA; }
+
+enum : uint32 { kTestNoClass = 0xe000, kProbe = 0xe001, kPlainObject = 0xe002 };
+
+inline ebs_ClassId* testClasses() {
+  static ebs_ClassId classes[] = {
+      {kTestNoClass, "ean_NoClass", "ean_NoClass"},
+      {kProbe, "ean_Probe", "epi_Module"},
+      {kPlainObject, "ean_Plain", "ebs_Object"},
+  };
+  return classes;
+}
+
+// Run marks go under epi_USER1 as the list of module ids that ran.
+class Probe : public epi_Module {
+ public:
+  Probe() {}
+  Probe(const Probe& probeA) : ert_RefCounted(), epi_Module() { operator=(probeA); }
+  const ebs_ClassId& classId() const override { return testClasses()[1]; }
+
+  ebs_Object& operator=(const ebs_Object& objectA) override {
+    const Probe* probe = dynamic_cast<const Probe*>(&objectA);
+    if (probe == nullptr) throw ert_Error("ean_Probe: cannot convert class '%s&'", objectA.classId().name);
+    return operator=(*probe);
+  }
+  epi_Module& operator=(const epi_Module& moduleA) override {
+    operator=(static_cast<const ebs_Object&>(moduleA));
+    return *this;
+  }
+  Probe& operator=(const Probe& probeA) {
+    epi_Module::operator=(probeA);
+    confidence = probeA.confidence;
+    approve = probeA.approve;
+    setsConfidence = probeA.setsConfidence;
+    fail = probeA.fail;
+    command = probeA.command;
+    flow = probeA.flow;
+    return *this;
+  }
+
+  void inProcess() const override {
+    ++runs;
+    if (fail) throw ert_Error("probe %i failed", moduleIdE);
+    ebs_StringObj& marks = static_cast<ebs_StringObj&>(dcrE.set(epi_USER1, ebs_basicClassId(ebs_CID_StringObj)));
+    marks.value = ebs_String("%s%i;", marks.value.cStr() != nullptr ? marks.value.cStr() : "", moduleIdE);
+    if (setsConfidence) dcrE.setConfidence(confidence);
+    if (approve) dcrE.setApproved(true);
+  }
+  void outProcess() const override { ++outs; }
+  epi_DataFlowType dataFlowType() const override { return flow; }
+  void reset() override { ++resets; }
+  bool canExecute(const ebs_String& commandA) const override {
+    return !command.empty() && command == (commandA.cStr() != nullptr ? commandA.cStr() : "");
+  }
+  using epi_Module::execute;
+  void* execute(const ebs_String& commandA, void* argPtrA) override {
+    if (!canExecute(commandA)) return epi_Module::execute(commandA, argPtrA);
+    ++commands;
+    return argPtrA;
+  }
+
+  // The module section, then the confidence (the rest is test state).
+  esm_OutStream& write(esm_OutStream& outA) const override {
+    epi_Module::write(outA);
+    if (outA.ioType() == esm_IO_ASCII) outA.write("confidence = ");
+    outA.write(confidence);
+    if (outA.ioType() == esm_IO_ASCII) outA.put('\n');
+    return outA;
+  }
+  esm_InStream& read(esm_InStream& inA) override {
+    epi_Module::read(inA);
+    if (inA.ioType() == esm_IO_ASCII) inA.expect("confidence =");
+    inA.read(confidence);
+    return inA;
+  }
+
+  float confidence = 0.5f;
+  bool approve = false;
+  bool setsConfidence = true;
+  bool fail = false;
+  std::string command;
+  epi_DataFlowType flow = epi_DATA_PROCESS;
+  mutable int runs = 0;
+  mutable int outs = 0;
+  int resets = 0;
+  int commands = 0;
+};
+
+// A plain object of the test library: no module.
+class Plain : public ebs_Object {
+ public:
+  const ebs_ClassId& classId() const override { return testClasses()[2]; }
+};
+
+inline ebs_Object* createTestObject(uint32 classIdA) {
+  switch (classIdA) {
+    case kProbe: return new Probe();
+    case kPlainObject: return new Plain();
+    default: throw ert_Error("no test class %x", classIdA);
+  }
+}
+
+class ApiTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    epi_init();
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      ebs_registerLib(14, testClasses(), 3, createTestObject);
+    }
+  }
+};
+
+// The marks the probes left in a carrier ("" when none ran).
+inline std::string marks(const epi_CommonDCR& dcrA) {
+  const ebs_Object* object = dcrA.objectPtr(epi_USER1);
+  if (object == nullptr) return "";
+  const char* text = static_cast<const ebs_StringObj*>(object)->value.cStr();
+  return text != nullptr ? text : "";
+}
+
+template <class Object>
+void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+  static const char kNothing = 0;
+  esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  if constexpr (std::is_enum_v<Object>) {
+    in >> objectA;
+  } else {
+    objectA.read(in);
+  }
+}
+
+}  // namespace epi_test
+
+#endif  // KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_
