@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -124,6 +125,49 @@ TEST_F(APhPyrTrfTest, Transform) {
   unsorted.gaborParamE = rising;
   EXPECT_NE("(no error)", errorOf([&] { unsorted.transform(image, cues); }));
   EXPECT_TRUE(unsorted.initializedE);  // the frequency kernels were set up first
+}
+
+// The amplitude pyramid's jets equal the amplitudes of the amplitude-and-
+// phase pyramid's within rounding (whole pixels), and sub-pixel reads fall
+// on 1/256 pixel.
+TEST_F(APhPyrTrfTest, AmplitudePyramid) {
+  egc_GaborParam wide;
+  wide.init(5, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 6.0);  // blocks of 32, 16, 8
+  ebs_ObjectPtr made = egc_createTrafo(egc_classIdOf(egc_CID_AbsCue), wide, 0);
+  ASSERT_STREQ("egc_AbsPyrTrf", made->classId().name);
+  const egc_AbsPyrTrf& amplitudes = static_cast<const egc_AbsPyrTrf&>(*made);
+  EXPECT_FALSE(amplitudes.subPixelE);
+  egc_APhPyrTrf phased;
+  phased.gaborParamE = wide;
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>((i * 13 + (i >> 6) * 5) & 0xff);
+  egc_AbsPyrCueImg absCues;
+  egc_APhPyrCueImg aphCues;
+  amplitudes.transform(image, absCues);
+  phased.transform(image, aphCues);
+  EXPECT_GE(absCues.levelSizeArrE.size(), 3);
+  const float points[][2] = {{0, 0}, {5, 9}, {63, 17}, {30, 63}, {-1, -1}, {12.4f, 40.6f}};
+  for (const auto& pt : points) {
+    egc_AbsCue a(static_cast<const egc_AbsCue&>(absCues.cue(pt[0], pt[1])));
+    const egc_APhCue& b = static_cast<const egc_APhCue&>(aphCues.cue(pt[0], pt[1]));
+    for (int32 k = 0; k < 40; ++k) EXPECT_NEAR(b[k].abs, a[k], 1e-5) << pt[0] << "," << pt[1] << " " << k;
+  }
+  ebs_ObjectPtr fine = egc_createTrafo(egc_classIdOf(egc_CID_AbsCue), wide, 2);
+  EXPECT_TRUE(static_cast<const egc_AbsPyrTrf&>(*fine).subPixelE);
+  static_cast<const egc_AbsPyrTrf&>(*fine).transform(image, absCues);
+  egc_AbsCue x1(static_cast<const egc_AbsCue&>(absCues.cue(10.5f, 3.0f)));
+  egc_AbsCue x2(static_cast<const egc_AbsCue&>(absCues.cue(10.501f, 3.0f)));
+  egc_AbsCue x3(static_cast<const egc_AbsCue&>(absCues.cue(10.51f, 3.0f)));
+  EXPECT_EQ(x1[39], x2[39]);
+  EXPECT_NE(x1[39], x3[39]);
+  EXPECT_NEAR(1.0f, x3.sim(x3), 1e-5);
+  EXPECT_NE("(no error)", errorOf([&] { egc_AbsPyrCueImg().cue(0.0f, 0.0f); }));
+  egc_AbsPyrCueImg copy(egc_AbsPyrCueImg{});  // no parameters: copies
+  egc_AbsPyrCueImg back;
+  readFrom(back, formOf(absCues, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(formOf(absCues, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  EXPECT_NE("(no error)", errorOf([&] { amplitudes.transform(image, aphCues); }));
 }
 
 }  // namespace

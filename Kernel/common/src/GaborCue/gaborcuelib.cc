@@ -4,6 +4,7 @@
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/abshomcuearr.h"
 #include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphbunchcue.h"
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
@@ -95,12 +96,12 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     make<egc_APhHomCueArr>,  // 0x16009
     make<egc_AbsHomCueImg>,  // 0x1600a
     make<egc_APhHomCueImg>,  // 0x1600b
-    nullptr,               // 0x1600c egc_AbsPyrCueImg
+    make<egc_AbsPyrCueImg>,  // 0x1600c
     make<egc_APhPyrCueImg>,  // 0x1600d
     make<egc_APhSpcCueImg>,  // 0x1600e
     make<egc_AbsHomTrf>,   // 0x1600f
     make<egc_APhHomTrf>,   // 0x16010
-    nullptr,               // 0x16011 egc_AbsPyrTrf
+    make<egc_AbsPyrTrf>,   // 0x16011
     make<egc_APhPyrTrf>,   // 0x16012
     make<egc_APhSpcTrf>,   // 0x16013
     nullptr,               // 0x16014 egc_AbsNetCue
@@ -133,12 +134,18 @@ bool g_initDone = false;
 // Each transform class joins here when its code arrives; until then egc_create
 // refuses it before this is reached.
 void setUp(ebs_Object& trafoA, const egc_GaborParam& gaborParamA, bool subPixelA) {
-  (void)subPixelA;
   switch (trafoA.classId().number) {
     case egc_CID_APhHomTrf: {
       egc_APhHomTrf& trafo = static_cast<egc_APhHomTrf&>(trafoA);
       trafo.gaborParamE = gaborParamA;
       trafo.initializedE = false;
+      break;
+    }
+    case egc_CID_AbsPyrTrf: {
+      egc_AbsPyrTrf& trafo = static_cast<egc_AbsPyrTrf&>(trafoA);
+      trafo.gaborParamE = gaborParamA;
+      trafo.initializedE = false;
+      trafo.subPixelE = subPixelA;
       break;
     }
     case egc_CID_AbsHomTrf: {

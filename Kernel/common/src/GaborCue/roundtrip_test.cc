@@ -7,6 +7,7 @@
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/abshomcuearr.h"
 #include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
@@ -93,6 +94,23 @@ const fa_test::Fillers& fillers() {
          for (int32 i = 0; i < 8; ++i) image.cueArrE.dataE[i] = 0.125f * i;
        }},
       {egc_CID_AbsHomTrf, [](ebs_Object& o) { static_cast<egc_AbsHomTrf&>(o).gaborParamE = egc_test::family5x8(); }},
+      {egc_CID_AbsPyrCueImg, [](ebs_Object& o) {
+         egc_AbsPyrCueImg& image = static_cast<egc_AbsPyrCueImg&>(o);
+         egc_GaborParam p;
+         p.init(2, 1, 1.0, 0.5, 6.0, 2.0);
+         image.init(4, 4, p);
+         image.subPixelE = true;
+         image.imageArrE[0].size(4, 4);
+         image.imageArrE[0].fill(0.5f);
+         image.imageArrE[1].size(2, 2);
+         image.imageArrE[1].fill(2.0f);
+         image.initLevels();
+       }},
+      {egc_CID_AbsPyrTrf, [](ebs_Object& o) {
+         egc_AbsPyrTrf& t = static_cast<egc_AbsPyrTrf&>(o);
+         t.gaborParamE = egc_test::family5x8();
+         t.subPixelE = true;
+       }},
       {egc_CID_APhCompactCueArr, [](ebs_Object& o) {
          egc_APhCompactCueArr& arr = static_cast<egc_APhCompactCueArr&>(o);
          arr.gaborParam(2, egc_test::family5x8());
