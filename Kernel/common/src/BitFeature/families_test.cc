@@ -289,6 +289,9 @@ TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
       {"layers without words", vbf_CID_L06DnsNx4x4Ftr,
        "vbf_L06DnsNx4x4Ftr 1.00\npatch width = 4\npatch height = 32\nlayers = 3\ndata arr = ebs_IntArr size = 0 ( )\n"
        "activity factor = 1\n"},
+      {"layers times width beyond 64 bits", vbf_CID_L06DnsNx4x4Ftr,
+       "vbf_L06DnsNx4x4Ftr 1.00\npatch width = 2000000000\npatch height = 32\nlayers = 2000000000\n"
+       "data arr = ebs_IntArr size = 0 ( )\nactivity factor = 1\n"},
       {"loose values not in threes", vbf_CID_Loose1x8Feature,
        "vbf_Loose1x8Feature 1.00\npatch width = 4\npatch height = 32\ndata = ebs_ShortArr size = 2 ( 0, 0 )\n"
        "activity factor = 1\n"},

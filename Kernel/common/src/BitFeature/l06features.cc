@@ -1,5 +1,6 @@
 #include "Kernel/common/src/BitFeature/l06features.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -142,6 +143,9 @@ void vbf_L06Dns4x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06DnsNx4x4Ftr, vbf_CID_L06DnsNx4x4Ftr)
 
 float vbf_L06DnsNx4x4Ftr::activity(const uint32* patchA) const {
+  // Without a cell column no layer contributes (and a stored layer count
+  // then holds no words to bound the walk).
+  if (patchWidthE <= 3) return 0.0f;
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
   uint32 levels = 0;
   for (int32 layer = 0; layer < layersE; ++layer) {
@@ -191,6 +195,9 @@ esm_InStream& vbf_L06DnsNx4x4Ftr::read(esm_InStream& inA) {
 }
 
 void vbf_L06DnsNx4x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
-  checkWords(classId(), heightA, dataA.size(),
-             26 * static_cast<int64>(layersE) * (widthA > 3 ? widthA - 3 : 0));
+  // Stored layer counts and widths may be anything: a need beyond what an
+  // array can hold is refused without forming the product.
+  const int64 perLayer = 26 * static_cast<int64>(widthA > 3 ? widthA - 3 : 0);
+  const int64 words = layersE != 0 && perLayer > INT32_MAX / layersE ? -1 : perLayer * layersE;
+  checkWords(classId(), heightA, dataA.size(), words);
 }
