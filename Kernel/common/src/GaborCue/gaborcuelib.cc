@@ -4,6 +4,7 @@
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/abshomcuearr.h"
 #include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/absnetcue.h"
 #include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphbunchcue.h"
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
@@ -104,9 +105,9 @@ constinit const Creator g_creators[kGaborCueClassCount] = {
     make<egc_AbsPyrTrf>,   // 0x16011
     make<egc_APhPyrTrf>,   // 0x16012
     make<egc_APhSpcTrf>,   // 0x16013
-    nullptr,               // 0x16014 egc_AbsNetCue
-    nullptr,               // 0x16015 egc_AbsNetCueArr
-    nullptr,               // 0x16016 egc_AbsNetGraph
+    make<egc_AbsNetCue>,      // 0x16014
+    make<egc_AbsNetCueArr>,   // 0x16015
+    make<egc_AbsNetGraph>,    // 0x16016
     make<egc_APhBunchCue>,    // 0x16017
     make<egc_APhBunchCueArr>,  // 0x16018
     make<egc_APhBunchGraph>,   // 0x16019

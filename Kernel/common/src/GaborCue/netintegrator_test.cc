@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/GaborCue/abshomcuearr.h"
+#include "Kernel/common/src/GaborCue/absnetcue.h"
 #include "Kernel/common/src/GaborCue/netgraphtrainparam.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 
@@ -96,6 +98,71 @@ TEST_F(NetTrainingTest, TrainingParameters) {
   std::string swapped = text;
   swapped.replace(swapped.find("train param =      "), 19, "learn param =      ");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(read, swapped); }));
+}
+
+TEST_F(NetTrainingTest, AmplitudeNetCues) {
+  egc_GaborParam p;
+  p.init(1, 2, 1.0, 0.5, 6.0, 2.0);
+  egc_AbsNetCue cue;
+  cue.gaborParamE = p;
+  egc_AbsCue jet;
+  jet.gaborParamE = p;
+  jet.size(2);
+  jet[0] = 0.8f;
+  jet[1] = 0.3f;
+  EXPECT_NE("(no error)", errorOf([&] { cue.sim(jet); }));  // no net yet
+  enn_MlpNet net = twoInputNet();
+  cue.netRefE = net.clone();
+  ebs_FloatArr amplitudes;
+  amplitudes.size(2);
+  amplitudes[0] = 0.8f;
+  amplitudes[1] = 0.3f;
+  float expected = net.activity(amplitudes);
+  EXPECT_FLOAT_EQ(expected, cue.sim(jet));
+  egc_APhCue phased = egc_test::jet(p, {0.8f, 0.3f}, {123, 4567});
+  EXPECT_FLOAT_EQ(expected, cue.sim(phased));
+  EXPECT_EQ(err("float egc_AbsCue::sim( const evc_Cue& cueA ) const: cannot compare egc_AbsNetCue to egc_AbsNetCue"),
+            errorOf([&] { cue.sim(cue); }));
+  egc_AbsNetCue back;
+  readFrom(back, formOf(cue));
+  EXPECT_FLOAT_EQ(expected, back.sim(jet));
+  EXPECT_NE(std::string::npos, formOf(cue).find("\nnet ref =     ebs_ObjectRef"));
+
+  // Three nets against two jets: the mean of the first two nets' outputs.
+  egc_AbsNetCueArr arr;
+  EXPECT_EQ(0.0f, arr.sim(jet));
+  arr.size(3, p);
+  for (int32 i = 0; i < 3; ++i) {
+    enn_MlpNet n = twoInputNet();
+    n.layer(1).nodeArrE[0].weightArrE[0] = 1.0f + static_cast<float>(i);
+    arr.netArrE[i] = n.clone();
+  }
+  egc_AbsHomCueArr jets;
+  jets.size(2, p);
+  jets.cue(0, jet);
+  egc_AbsCue other = jet;
+  other[0] = 0.1f;
+  jets.cue(1, other);
+  float first = static_cast<const egc_AbsNetCue&>(arr.cue(0)).sim(jet);
+  float second = static_cast<const egc_AbsNetCue&>(arr.cue(1)).sim(other);
+  EXPECT_FLOAT_EQ((first + second) / 2.0f, arr.sim(jets));
+  EXPECT_NE("(no error)", errorOf([&] { arr.cue(3); }));
+  egc_AbsNetCueArr readArr;
+  readFrom(readArr, formOf(arr, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(3, readArr.size());
+  EXPECT_FLOAT_EQ(first, static_cast<const egc_AbsNetCue&>(readArr.cue(0)).sim(jet));
+
+  egc_AbsNetGraph graph;
+  EXPECT_NE("(no error)", errorOf([&] { graph.gaborParam(); }));
+  graph.cueCollectionRefE = arr.clone();
+  EXPECT_TRUE(graph.gaborParam() == p);
+  EXPECT_STREQ("egc_AbsHomTrf", graph.trafo(1)->classId().name);
+  EXPECT_STREQ("egc_AbsPyrTrf", cue.trafo(2)->classId().name);
+  egc_AbsHomCueArr plain;
+  graph.cueCollectionRefE = plain.clone();
+  EXPECT_EQ(err("const egc_GaborParam& egc_AbsNetGraph::gaborParam() const: cannot extract gabor parameter form cue "
+                "data collection 'egc_AbsHomCueArr'"),
+            errorOf([&] { graph.trafo(0); }));
 }
 
 }  // namespace

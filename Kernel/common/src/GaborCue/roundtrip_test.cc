@@ -7,6 +7,7 @@
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/abshomcuearr.h"
 #include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/absnetcue.h"
 #include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
@@ -110,6 +111,29 @@ const fa_test::Fillers& fillers() {
          egc_AbsPyrTrf& t = static_cast<egc_AbsPyrTrf&>(o);
          t.gaborParamE = egc_test::family5x8();
          t.subPixelE = true;
+       }},
+      {egc_CID_AbsNetCue, [](ebs_Object& o) {
+         egc_AbsNetCue& c = static_cast<egc_AbsNetCue&>(o);
+         c.gaborParamE = egc_test::family5x8();
+         enn_MlpNet net;
+         net.inNodes(40);
+         net.addLayer(1).init();
+         c.netRefE = net.clone();
+       }},
+      {egc_CID_AbsNetCueArr, [](ebs_Object& o) {
+         egc_AbsNetCueArr& arr = static_cast<egc_AbsNetCueArr&>(o);
+         arr.size(2, explicitFamily());
+         enn_MlpNet net;
+         net.inNodes(4);
+         net.addLayer(2).init();
+         arr.netArrE[1] = net.clone();
+       }},
+      {egc_CID_AbsNetGraph, [](ebs_Object& o) {
+         egc_AbsNetGraph& graph = static_cast<egc_AbsNetGraph&>(o);
+         egc_AbsNetCueArr arr;
+         arr.size(1, explicitFamily());
+         graph.cueCollectionRefE = arr.clone();
+         graph.spatialTagE = "net";
        }},
       {egc_CID_APhCompactCueArr, [](ebs_Object& o) {
          egc_APhCompactCueArr& arr = static_cast<egc_APhCompactCueArr&>(o);
