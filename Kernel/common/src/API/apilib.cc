@@ -2,6 +2,8 @@
 
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/generalmodule.h"
+#include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
@@ -84,7 +86,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb00d removed
     nullptr,                   // 0xb00e epi_Landmarker (never created)
     nullptr,                   // 0xb00f epi_Module (abstract)
-    nullptr,                   // 0xb010 epi_ModuleList
+    make<epi_ModuleList>,      // 0xb010
     nullptr,                   // 0xb011 epi_MotionCor (not built yet)
     nullptr,                   // 0xb012 epi_PlnGrpCnv (never created)
     nullptr,                   // 0xb013 epi_PosCorCnv (not built yet)
@@ -102,8 +104,8 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb01f epi_AdvancedPoiScanner (never created)
     nullptr,                   // 0xb020 epi_MultiCueExtractor (never created)
     nullptr,                   // 0xb021 epi_MotionCorState (not built yet)
-    nullptr,                   // 0xb022 epi_SharedItem
-    nullptr,                   // 0xb023 epi_SharedItemManager
+    make<epi_SharedItem>,      // 0xb022
+    make<epi_SharedItemManager>,  // 0xb023
     nullptr,                   // 0xb024 epi_RFLandmarker (not built yet)
     nullptr,                   // 0xb025 epi_DetectorTest (not built yet)
 };

@@ -35,7 +35,8 @@ inline ebs_ClassId* testClasses() {
   return classes;
 }
 
-// Run marks go under epi_USER1 as the list of module ids that ran.
+// Run marks go under epi_USER1 as the list of module ids that ran, the id of
+// the last one under epi_USER2; the probe approves its result or not.
 class Probe : public epi_Module {
  public:
   Probe() {}
@@ -67,8 +68,9 @@ class Probe : public epi_Module {
     if (fail) throw ert_Error("probe %i failed", moduleIdE);
     ebs_StringObj& marks = static_cast<ebs_StringObj&>(dcrE.set(epi_USER1, ebs_basicClassId(ebs_CID_StringObj)));
     marks.value = ebs_String("%s%i;", marks.value.cStr() != nullptr ? marks.value.cStr() : "", moduleIdE);
+    static_cast<ebs_IntObj&>(dcrE.set(epi_USER2, ebs_basicClassId(ebs_CID_IntObj))).value = moduleIdE;
     if (setsConfidence) dcrE.setConfidence(confidence);
-    if (approve) dcrE.setApproved(true);
+    dcrE.setApproved(approve);
   }
   void outProcess() const override { ++outs; }
   epi_DataFlowType dataFlowType() const override { return flow; }
