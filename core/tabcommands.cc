@@ -4,7 +4,13 @@
 #include "core/test.h"
 #include "core/uconfig.h"
 #include "core/ufrmwb.h"
+#include "core/ufunction2.h"
+#include "core/uhelper.h"
 #include "platform/win/forms.h"
+#include "platform/win/kernel.h"
+#include "platform/win/paths.h"
+#include "platform/win/shell.h"
+#include "platform/win/text.h"
 #include "platform/win/window.h"
 
 using namespace win;
@@ -128,6 +134,24 @@ void TPluginTestForm::BindCommands() {
   bind(u"TBXItem67", [this] { TBXItem83Click(0); });
   bind(u"TBXItem83", [this] { TBXItem83Click(1); });
   bind(u"TBXItem24", [this] { AddLoginData(); });
+  bind(u"TBItem9", [this] { TBItem9Click(); });
+  bind(u"TBXItem71", [this] { TBItem9Click(); });
+  bind(u"TBItem6", [this] { TBItem6Click(); });
+  bind(u"TBXItem27", [this] { TBItem6Click(); });
+  bind(u"TBItem2", [this] { TBItem2Click(false); });
+  bind(u"TBItem10", [this] { TBItem2Click(true); });
+  bind(u"TBXItem81", [this] { TBXItem81Click(0); });
+  bind(u"TBXItem80", [this] { TBXItem81Click(1); });
+  bind(u"TBItem7", [this] { TBItem7Click(); });
+  bind(u"TBItem8", [this] { TBItem8Click(); });
+  bind(u"TBXItem26", [this] { TBXItem26Click(1); });
+  bind(u"TBXItem28", [this] { TBXItem26Click(2); });
+  bind(u"TBXItem57", [this] { SendCurrentUrlCommand(u"getcookie:"); });
+  bind(u"TBXItem44", [this] { SendCurrentUrlCommand(u"addautourl:"); });
+  bind(u"TBXItem54", [this] { channel_.PageCommandSoon(CommandText(u"export_kestreldata:", u"")); });
+  bind(u"TBXItem17", [this] { channel_.PageCommandSoon(CommandText(u"openurltabextension:options.html", u"")); });
+  bind(u"TBXItem23", [this] { channel_.PageCommandSoon(CommandText(u"openurltabextension:options.html", u"")); });
+  bind(u"TBXItem47", [this] { TBXItem47Click(); });
   bind(u"TBXItem25", [this] { FillLoginData(); });
 }
 
@@ -140,6 +164,142 @@ void TPluginTestForm::PopupMainMenu() {
   POINT at{};
   GetCursorPos(&at);
   TrackPopupMenu(*MenuItem(u"TBSubmenuItem2"), at);
+}
+
+}  // namespace cv
+
+// ---- commands -----------------------------------------------------------------------------
+
+namespace cv {
+
+namespace {
+constexpr char16_t kHelpPage[] = u"http://www.corvessa.test/kestrel/corvessa/help.php?lang=%s";
+}  // namespace
+
+void TPluginTestForm::InstallInputHooks() {
+  if (!mouse_hook_)
+    mouse_hook_ = SetWindowsHookExW(
+        WH_MOUSE, [this](int c, WPARAM w, LPARAM l) { return MouseHook(c, w, l); }, 0, GetCurrentThreadId());
+  if (!getmessage_hook_)
+    getmessage_hook_ = SetWindowsHookExW(
+        WH_GETMESSAGE, [this](int c, WPARAM w, LPARAM l) { return GetMessageHook(c, w, l); }, 0,
+        GetCurrentThreadId());
+}
+
+void TPluginTestForm::SetInputSuspended(bool suspended) {
+  if (suspended) {
+    EnableWindow(handle_, FALSE);
+    if (mouse_hook_) UnhookWindowsHookEx(mouse_hook_);
+    if (getmessage_hook_) UnhookWindowsHookEx(getmessage_hook_);
+    mouse_hook_ = getmessage_hook_ = 0;
+  } else {
+    EnableWindow(handle_, TRUE);
+    InstallInputHooks();
+  }
+}
+
+std::u16string TPluginTestForm::CurrentUrl() { return CurrentPage()->wb1().LocationURL; }
+
+void TPluginTestForm::TBItem9Click() {
+  try {
+    if (standalone_) {
+      PostMessageW(handle_, WM_CLOSE, 0, 0);
+      return;
+    }
+    SetInputSuspended(true);
+    switch (config_->c_closemethod) {
+      case 1: channel_.PageCommand(CommandText(u"openback:null", u"")); break;
+      case 2: channel_.PageCloseCommand(CommandText(u"closekestreltab:", u"")); break;
+      default: channel_.PageCommand(CommandText(u"opencurrentab:", CurrentUrl())); break;
+    }
+    SetTimer(handle_, 4, 3000, nullptr);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBItem6Click() {
+  try {
+    if (!CanOpenTab()) return;
+    Tfrmwb* page = NewPage();
+    page->wb1().Navigate(SearchUrl() + (standalone_ ? u"&fr=smpatab" : u"&fr=tab"));
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBItem2Click(bool new_window) {
+  try {
+    std::u16string url = CurrentUrl();
+    if (standalone_ && StandaloneCommand(u"openinkestrel", {new_window ? u"newwindow" : u"newtab", url})) return;
+    channel_.PageCommandSoon(CommandText(new_window ? u"openurlwindow:" : u"openurltab:", url));
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBXItem81Click(int tag) {
+  try {
+    std::u16string url = CurrentUrl();
+    std::u16string text;
+    if (standalone_) {
+      text = url;
+    } else {
+      text = u"navigate.html?kestrelurl=[escape]" + AsciiToWide(UrlEscape(url, false));
+      if (!ProcessPerDocument) text += u"&nocookie=1";
+    }
+    channel_.PageCommandSoon(CommandText(tag == 1 ? u"openurlwindow:" : u"openurltab:", text));
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBItem7Click() {
+  try {
+    OpenInNewIEWindow(CurrentUrl());
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBItem8Click() {
+  try {
+    std::u16string url = CurrentUrl();
+    if (!NavigateExistingIEWindow(url, false, true)) OpenInNewIEWindow(url);
+  } catch (...) {
+  }
+}
+
+// The URL goes to the program as one quoted argument: a quote or a line
+// break in it could otherwise add arguments of the page's choosing.
+void TPluginTestForm::TBXItem26Click(int tag) {
+  std::u16string error;
+  try {
+    std::u16string program = tag == 2 ? config_->c_externalbrowser2 : config_->c_externalbrowser;
+    if (!FileExistsW(program)) {
+      error = u"Can not find external browser program file. Check your options.";
+    } else {
+      HANDLE process = 0;
+      std::u16string params = u"\"" + CommandLineSafeUrl(CurrentUrl()) + u"\"";
+      if (!ShellExecuteExW(u"open", program, params, SW_SHOW, &process))
+        error = ShellExecuteErrorText(static_cast<int>(GetLastError()));
+    }
+  } catch (const std::exception& e) {
+    ShowMessageBox(handle_, AsciiToWide(e.what()), u"Error", MB_ICONERROR);
+    return;
+  }
+  if (!error.empty()) ShowMessageBox(handle_, error, u"information", MB_ICONINFORMATION);
+}
+
+void TPluginTestForm::SendCurrentUrlCommand(std::u16string_view word) {
+  try {
+    channel_.PageCommandSoon(CommandText(word, CurrentUrl()));
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBXItem47Click() {
+  try {
+    // The language is data: escaped into the address, never a format.
+    std::u16string address = HelpAddress.empty() ? std::u16string(kHelpPage) : HelpAddress;
+    OpenUrl(FormatText(address, {AsciiToWide(UrlEscape(config_->BrowserLanguage, false))}), u"", 1);
+  } catch (...) {
+  }
 }
 
 }  // namespace cv

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/uchannel.h"
 #include "core/uconfig.h"
 #include "core/ucrypt.h"
 #include "core/ufrmwb.h"
@@ -113,6 +114,22 @@ class TabFormTest : public ::testing::Test {
     Run(50);
     *user = &page->wb1().Document()->elements[page->wb1().Document()->Select("input")[0]];
     return page;
+  }
+  // A program at C:\<folder>\<name> of the sandbox that records its
+  // arguments, one a line; StubArgs waits (real clock) for that record.
+  std::filesystem::path ArgvStub(const char* folder, const char* name) {
+    std::filesystem::create_directories(sandbox_ / "sandbox" / "C" / folder);
+    std::filesystem::path stub = sandbox_ / "sandbox" / "C" / folder / name;
+    std::ofstream(stub) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    return stub;
+  }
+  static std::string StubArgs(const std::filesystem::path& stub) {
+    std::string args;
+    for (int i = 0; i < 500 && !std::filesystem::exists(stub.string() + ".args"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::getline(std::ifstream(stub.string() + ".args"), args, '\0');
+    return args;
   }
   // Runs the form's timers for ms of the manual clock.
   void Run(DWORD ms) {
@@ -593,10 +610,7 @@ TEST_F(TabFormTest, SearchAddressCarriesTheCoresFileVersion) {
 // program's arguments (a stub in place of the core records them).
 TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
   UseRealClock();
-  std::filesystem::create_directories(sandbox_ / "sandbox" / "C" / "Stub");
-  std::filesystem::path stub = sandbox_ / "sandbox" / "C" / "Stub" / "corvessa_core.exe";
-  std::ofstream(stub) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
-  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  std::filesystem::path stub = ArgvStub("Stub", "corvessa_core.exe");
   SetModuleFileName(u"C:\\Stub\\corvessa_core.exe");
   ASSERT_TRUE(ForceDirectoriesW(u"C:\\Windows\\System32"));
   WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll", "");
@@ -630,10 +644,7 @@ TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
     if (r.notice) ExpectMessageBox(u"This Cookies sync feature works only with IE8 or later version.", IDOK);
     f.TBXItem83Click(r.tag);
     EXPECT_EQ(ResetMessageBoxes(), 0u);
-    std::string args;
-    for (int i = 0; i < 500 && !std::filesystem::exists(stub.string() + ".args"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::getline(std::ifstream(stub.string() + ".args"), args, '\0');
+    std::string args = StubArgs(stub);
     ASSERT_EQ(args.substr(0, 10), std::string(r.mode) + "\n-mid\n");
     std::u16string mid = Utf8ToWide(args.substr(10, args.find('\n', 10) - 10));
     EXPECT_EQ(DecryptExchangeValue(WideToAnsi(ReadTempValue(mid + u"-url", u""))), u"http://site.test/");
@@ -919,6 +930,110 @@ TEST_F(TabFormTest, LoginAnswersOfTheExtensionFillOrSayNothingFound) {
   EXPECT_EQ(user->value, u"carol");
   Run(20);
   EXPECT_EQ(user->value, u"dave");
+}
+
+// Menu commands that talk to the extension page: the exact texts (escaped
+// once, as the page unescapes them) and the send used for each.
+TEST_F(TabFormTest, CommandsSendTheirTextsToThePage) {
+  RegisterClassW(kPartnerClass, nullptr);
+  HWND plugin = CreateWindowExW(0, kPartnerClass, u"", WS_VISIBLE, 0, 0, 800, 600, 0);
+  std::vector<std::pair<UINT, std::string>> sent;
+  SetWindowProc(plugin, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_TABFORM_PING) return 1;
+    if (m == WM_COPYDATA) {
+      sent.emplace_back(static_cast<UINT>(w), ReadCopyData(l));
+      return 1;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  HWND container = CreateWindowExW(0, u"TCorvessaContainer", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, plugin);
+  HWND panel = CreateWindowExW(0, u"TDocPanel", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, container);
+  {
+    TPluginTestForm f(panel, false);
+    f.FormShow();
+    Run(100);
+    f.CurrentPage()->wb1().Navigate(u"http://site.test/");
+    Run(50);
+    const std::string url = "http%3A%2F%2Fsite.test%2F";
+    struct Row {
+      const char* name;
+      const char16_t* item;
+      int close_method;
+      bool per_document;
+      UINT code;
+      std::string text;
+    } rows[] = {
+        {"close, current tab", u"TBItem9", 0, false, WM_PAGE_COMMAND, "opencurrentab%3A" + url},
+        {"close, back", u"TBItem9", 1, false, WM_PAGE_COMMAND, "openback%3Anull"},
+        {"close, close tab", u"TBItem9", 2, false, WM_PAGE_CLOSE_COMMAND, "closekestreltab%3A"},
+        {"to a host tab", u"TBItem2", 0, false, WM_PAGE_COMMAND_SOON, "openurltab%3A" + url},
+        {"to a host window", u"TBItem10", 0, false, WM_PAGE_COMMAND_SOON, "openurlwindow%3A" + url},
+        {"new Corvessa tab", u"TBXItem81", 0, false, WM_PAGE_COMMAND_SOON,
+         "openurltab%3Anavigate.html%3Fkestrelurl%3D%5Bescape%5Dhttp%253A%252F%252Fsite.test%252F%26nocookie%3D1"},
+        {"new Corvessa window, one process per document", u"TBXItem80", 0, true, WM_PAGE_COMMAND_SOON,
+         "openurlwindow%3Anavigate.html%3Fkestrelurl%3D%5Bescape%5Dhttp%253A%252F%252Fsite.test%252F"},
+        {"cookies of the host", u"TBXItem57", 0, false, WM_PAGE_COMMAND_SOON, "getcookie%3A" + url},
+        {"AutoURL", u"TBXItem44", 0, false, WM_PAGE_COMMAND_SOON, "addautourl%3A" + url},
+        {"export", u"TBXItem54", 0, false, WM_PAGE_COMMAND_SOON, "export_kestreldata%3A"},
+        {"mode", u"TBXItem17", 0, false, WM_PAGE_COMMAND_SOON, "openurltabextension%3Aoptions.html"},
+        {"options", u"TBXItem23", 0, false, WM_PAGE_COMMAND_SOON, "openurltabextension%3Aoptions.html"},
+    };
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.name);
+      f.Config().c_closemethod = r.close_method;
+      ProcessPerDocument = r.per_document;
+      sent.clear();
+      TControl* item = f.MenuItem(r.item);
+      ASSERT_TRUE(item && item->OnClick);
+      item->OnClick(item);
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].first, r.code);
+      EXPECT_EQ(sent[0].second, r.text);
+      if (std::u16string(r.item) == u"TBItem9") {
+        EXPECT_FALSE(IsWindowEnabled(f.Handle())) << "input suspended while the page closes the tab";
+        Run(2990);
+        EXPECT_FALSE(IsWindowEnabled(f.Handle()));
+        Run(20);
+        EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+      }
+    }
+    ProcessPerDocument = false;
+  }
+  DestroyWindow(plugin);
+}
+
+// External programs get the page's URL as one quoted argument, whatever the
+// page put into it; a missing program is reported.
+TEST_F(TabFormTest, ExternalProgramTakesTheUrlAsOneArgument) {
+  UseRealClock();
+  std::filesystem::path stub = ArgvStub("Ext", "browser.exe");
+  std::ofstream(sandbox_ / "web" / "site.test" / "q.html") << "<html></html>";
+  TPluginTestForm& f = Form();
+  f.Config().c_externalbrowser = u"C:\\Ext\\browser.exe";
+  f.Config().c_externalbrowser2 = u"C:\\Ext\\missing.exe";
+  Tfrmwb* page = f.CurrentPage();
+  page->wb1().Navigate(u"http://site.test/q.html?a=\"b\" --evil \"c\r\nd");
+  PumpPendingMessages();
+  f.MenuItem(u"TBXItem26")->OnClick(nullptr);
+  EXPECT_EQ(StubArgs(stub), "http://site.test/q.html?a=%22b%22 --evil %22c%0D%0Ad\n");
+  ExpectMessageBox(u"Can not find external browser program file. Check your options.", IDOK);
+  f.MenuItem(u"TBXItem28")->OnClick(nullptr);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+TEST_F(TabFormTest, HelpAndNewTabOpenTheirPages) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  f.Config().BrowserLanguage = u"de&x=%s";
+  int pages = f.PageCount();
+  f.MenuItem(u"TBXItem47")->OnClick(nullptr);
+  ASSERT_EQ(f.PageCount(), pages + 1);
+  EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(),
+            u"http://www.corvessa.test/kestrel/corvessa/help.php?lang=de%26x%3D%25s");
+  f.MenuItem(u"TBItem6")->OnClick(nullptr);
+  ASSERT_EQ(f.PageCount(), pages + 2);
+  EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(), f.SearchUrl() + u"&fr=tab");
 }
 
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {

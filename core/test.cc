@@ -158,11 +158,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   StatusPanel[3] = ModeText() + u" Mode";
   // The form watches its thread's mouse and message traffic: input reaches
   // the browser control before the form could see it.
-  mouse_hook_ = SetWindowsHookExW(
-      WH_MOUSE, [this](int c, WPARAM w, LPARAM l) { return MouseHook(c, w, l); }, 0, GetCurrentThreadId());
-  getmessage_hook_ = SetWindowsHookExW(
-      WH_GETMESSAGE, [this](int c, WPARAM w, LPARAM l) { return GetMessageHook(c, w, l); }, 0,
-      GetCurrentThreadId());
+  InstallInputHooks();
   SetDefaultTexts();
   ApplyUserAgent();
   BindExtensionAnswers();
@@ -870,6 +866,10 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
         break;
       case kTimer1: Timer1Timer(); break;
       case kTimer3: Timer3Timer(); break;
+      case 4:
+        KillTimer(handle_, 4);
+        SetInputSuspended(false);
+        break;
       case 5:
         KillTimer(handle_, 5);
         channel_.HandleDeferredAnswer();

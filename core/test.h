@@ -287,6 +287,22 @@ class TPluginTestForm {
   // "Open in standalone process": tag 0 hands the page's cookies over too.
   void TBXItem83Click(int tag);
 
+  // Close (hosted: the page is told by c_closemethod, input is suspended
+  // until form timer 4).
+  void TBItem9Click();
+  void SetInputSuspended(bool suspended);
+  void TBItem6Click();                    // new tab
+  void TBItem2Click(bool new_window);     // current URL to the host browser
+  void TBXItem81Click(int tag);           // current URL to a new container tab (1: window)
+  void TBItem7Click();                    // new system-browser window
+  void TBItem8Click();                    // open system-browser window, else a new one
+  void TBXItem26Click(int tag);           // external program 1 or 2
+  void TBXItem47Click();                  // help page in a new tab
+  void SendCurrentUrlCommand(std::u16string_view word);
+  std::u16string CurrentUrl();
+  // The help address with "%s" for the language (empty: the maker's page).
+  std::u16string HelpAddress;
+
   // ---- extension answers and login data
   void ShowExtensionAlert(const std::u16string& word, const std::u16string& value);
   // true once the store's password was typed (AutoLoginUnlocked).
@@ -342,6 +358,7 @@ class TPluginTestForm {
   std::unique_ptr<win::TControl> toolbar_;
   void BindCommands();  // the handlers of the toolbar and menu entries
   void BindExtensionAnswers();
+  void InstallInputHooks();
 };
 
 // One entry of the form's designed toolbar and menu tree: parent control
