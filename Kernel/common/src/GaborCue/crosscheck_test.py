@@ -14,9 +14,15 @@ demodulated by the k offset (complex error below 1e-4 of the largest); the
 homogeneous and the pyramid transform's normalised jets equal numpy's at the
 sampled pixels (1e-4) and, loosely, the untruncated analytic Gabor responses
 at every pixel.
+Packed: python struct builds the compact (0x16020) and reduced (0x16022)
+word arrays from the specification (headers, float bits, low/high pairs,
+bit streams crossing words, saturation of a one-kernel 16384); the
+library's exports equal them word for word, its import expands them back,
+and damaged variants fail with the exact texts.
 Physics: an image and numpy Fourier-shifted copies by sub-pixel (dx, dy) in
 all four quadrants: the jets' disp recovers the shift within 0.05 px.
 """
+import struct
 import subprocess
 import sys
 
@@ -301,6 +307,96 @@ def physics_cases():
             failures.append(f"disp of a shift by ({dx}, {dy}) found ({gx:.4f}, {gy:.4f})")
 
 
+def f32bits(v):
+    return struct.unpack("<I", struct.pack("<f", float(v)))[0]
+
+
+def compact_words(levels, dirs, cues, fam, values):
+    block = levels * dirs
+    words = [len(values) // 2 + 12, 0x16020, 100, block, cues, levels, dirs] + [f32bits(v) for v in fam] + [len(values)]
+    for m in range(len(values) // 2):
+        words.append((values[2 * m] & 0xffff) | ((values[2 * m + 1] & 0xffff) << 16))
+    return words
+
+
+def reduce_value(a, p, abs_bits, phs_bits):
+    ra = a if abs_bits == 14 else ((a >> (13 - abs_bits)) + 1) >> 1
+    ra = (1 << abs_bits) - 1 if ra >= (1 << abs_bits) else ra & ((1 << abs_bits) - 1)
+    rp = p if phs_bits == 16 else ((p >> (15 - phs_bits)) + 1) >> 1
+    return ra, rp & ((1 << phs_bits) - 1)
+
+
+def reduced_words(abs_bits, phs_bits, levels, dirs, cues, fam, values):
+    e = abs_bits + phs_bits
+    n = len(values) // 2
+    stream = 0
+    for k in range(n):
+        ra, rp = reduce_value(values[2 * k], values[2 * k + 1], abs_bits, phs_bits)
+        stream |= ((rp << abs_bits) | ra) << (k * e)
+    count = (n * e + 31) // 32
+    packed = [(stream >> (32 * i)) & 0xffffffff for i in range(count)]
+    return [count + 11, 0x16022, 100, (phs_bits << 16) | abs_bits, (dirs << 16) | levels] + \
+        [f32bits(v) for v in fam] + [cues, count] + packed
+
+
+def expand(words, abs_bits, phs_bits, n):
+    e = abs_bits + phs_bits
+    stream = 0
+    for i, w in enumerate(words):
+        stream |= w << (32 * i)
+    out = []
+    for k in range(n):
+        v = (stream >> (k * e)) & ((1 << e) - 1)
+        a = (v & ((1 << abs_bits) - 1)) << (14 - abs_bits)
+        p = ((v >> abs_bits) << (16 - phs_bits)) & 0xffff
+        out += [a - 65536 if a >= 32768 else a, p - 65536 if p >= 32768 else p]
+    return out
+
+
+def packed_cases():
+    fam = (1.5707964, 0.70710677, 6.2831855, 2.0)
+    values = []
+    for k in range(40):
+        values += [[100, 95, 0x7FFF, 16383, 16384, 0][k % 6], [0x7FFF, -5, 12345, -32768, 1000, 7][k % 6]]
+    more = [int(v) for v in rng.integers(0, 16385, 80)]
+    for i in range(1, 80, 2):
+        more[i] = int(rng.integers(-32768, 32768))
+    cases = [(0, 0, 5, 8, 1, values), (8, 8, 5, 8, 1, values), (14, 16, 5, 8, 1, values), (9, 7, 5, 8, 2, values + more),
+             (1, 1, 5, 8, 1, values), (3, 5, 5, 8, 2, more + values)]
+    lines = ["pack %d %d %d %d %d %s %s" % (a, p, l, d, c, " ".join("%.9g" % v for v in fam), " ".join(map(str, vals)))
+             for a, p, l, d, c, vals in cases]
+    answers = ask(lines)
+    unpack_lines = []
+    for (a, p, l, d, c, vals), answer in zip(cases, answers):
+        got = [int(w) for w in answer.split()]
+        want = compact_words(l, d, c, fam, vals) if a == 0 else reduced_words(a, p, l, d, c, fam, vals)
+        if got != want:
+            failures.append(f"pack {a}/{p}: words differ")
+        if (a, p) == (8, 8) and len(got) != 20 + 11:
+            failures.append(f"8/8 bits: {len(got) - 11} words, not 20")
+        if (a, p) == (14, 16) and len(got) != 38 + 11:
+            failures.append(f"14/16 bits: {len(got) - 11} words, not 38")
+        unpack_lines.append("unpack " + " ".join(map(str, want)))
+    sig = "int32 egc_APhCompactCueArr::importArr( const uint32* arrA, int32 arrSizeA )"
+    words = compact_words(5, 8, 1, fam, values)
+    bad = [("unpack " + " ".join(map(str, words[:-1])), f"error ert_Error {sig}: Buffer too small "),
+           ("unpack " + " ".join(map(str, [words[0], 0x16001] + words[2:])),
+            f"error ert_Error {sig}: Object id mismatch (detected id is of object egc_GaborParam) "),
+           ("unpack " + " ".join(map(str, words[:2] + [101] + words[3:])), f"error ert_Error {sig}: Version mismatch "),
+           ("unpack " + " ".join(map(str, words[:11] + [200] + words[12:])), f"error ert_Error {sig}: Data corrupt ")]
+    answers = ask(unpack_lines + [b[0] for b in bad])
+    for (a, p, l, d, c, vals), answer in zip(cases, answers):
+        got = [int(v) for v in answer.split()]
+        want = vals if a == 0 else expand(reduced_words(a, p, l, d, c, fam, vals)[11:], a, p, l * d * c)
+        if got != want:
+            failures.append(f"unpack {a}/{p}: values differ")
+        if (a, p) == (8, 8) and (want[0], want[1], want[2]) != (128, -32768, 64):
+            failures.append(f"8/8 bits: 100 -> {want[0]}, 0x7FFF -> {want[1]}, 95 -> {want[2]}")
+    for (line, text), answer in zip(bad, answers[len(cases):]):
+        if answer != text:
+            failures.append(f"damaged import: {answer!r} instead of {text!r}")
+
+
 def main():
     cases = fft_cases()
     answers = ask([c[1] for c in cases])
@@ -310,6 +406,7 @@ def main():
     check_kernels(lines, ask(lines))
     transform_cases()
     physics_cases()
+    packed_cases()
     if failures:
         print("\n".join(failures))
         sys.exit(1)

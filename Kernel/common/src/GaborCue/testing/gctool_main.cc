@@ -16,6 +16,12 @@
 //                            n points: abs and phase code per kernel
 //   disp W family x y imageA imageB
 //                         -> disp of the jet of A at (x, y) against B's: dx dy
+//   pack abs phs levels dirs cues maximum factor sigma precision v...
+//                         -> the packed words (decimal) of a compact array of
+//                            those values, reduced to abs / phs bits unless
+//                            both are 0
+//   unpack w...           -> the compact array's import of the words: its
+//                            16-bit values
 // family = levels directions maximum factor sigma precision; images are W*W
 // floats row by row.
 #include <cstdio>
@@ -27,6 +33,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
+#include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
 #include "Kernel/common/src/GaborCue/fft2d.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
@@ -210,6 +217,48 @@ std::string disp(std::istringstream& inA) {
   return line;
 }
 
+std::string wordsLine(const evc_Cue& cueA) {
+  std::vector<uint32> words(static_cast<size_t>(cueA.exportArrSize()));
+  cueA.exportArr(words.data(), static_cast<int32>(words.size()));
+  std::string line;
+  for (uint32 w : words) line += (line.empty() ? "" : " ") + std::to_string(w);
+  return line;
+}
+
+std::string pack(std::istringstream& inA) {
+  int32 absBits = 0;
+  int32 phsBits = 0;
+  egc_APhCompactCueArr compact;
+  inA >> absBits >> phsBits >> compact.levelsE >> compact.directionsE >> compact.cuesE >> compact.maximumE >>
+      compact.factorE >> compact.sigmaE >> compact.precisionE;
+  compact.blockSizeE = compact.levelsE * compact.directionsE;
+  compact.valueArrE.size(2 * compact.blockSizeE * compact.cuesE);
+  for (int32 i = 0; i < compact.valueArrE.size(); ++i) {
+    int32 v = 0;
+    inA >> v;
+    compact.valueArrE[i] = static_cast<int16>(v);
+  }
+  if (absBits == 0 && phsBits == 0) return wordsLine(compact);
+  egc_APhReducedCueArr reduced;
+  reduced.absBitsE = static_cast<int16>(absBits);
+  reduced.phsBitsE = static_cast<int16>(phsBits);
+  reduced = compact;
+  return wordsLine(reduced);
+}
+
+std::string unpack(std::istringstream& inA) {
+  std::vector<uint32> words;
+  unsigned long w = 0;
+  while (inA >> w) words.push_back(static_cast<uint32>(w));
+  egc_APhCompactCueArr compact;
+  compact.importArr(words.empty() ? nullptr : words.data(), static_cast<int32>(words.size()));
+  std::string line;
+  for (int32 i = 0; i < compact.valueArrE.size(); ++i) {
+    line += (line.empty() ? "" : " ") + std::to_string(compact.valueArrE[i]);
+  }
+  return line;
+}
+
 }  // namespace
 
 int main() {
@@ -232,6 +281,10 @@ int main() {
         answer = jets(in);
       } else if (what == "disp") {
         answer = disp(in);
+      } else if (what == "pack") {
+        answer = pack(in);
+      } else if (what == "unpack") {
+        answer = unpack(in);
       } else {
         answer = "error unknown request " + what;
       }
