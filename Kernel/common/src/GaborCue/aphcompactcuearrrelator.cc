@@ -105,9 +105,10 @@ void egc_APhCompactCueArrRelator::rebuildTable() const {
   }
 }
 
-int32 egc_APhCompactCueArrRelator::dispSim(const int16* jet1A, const int16* jet2A, int32 levelsA,
-                                           int32 directionsA) const {
+int32 egc_APhCompactCueArrRelator::dispSim(const int16* jet1A, const int16* jet2A, int32 levelsA, int32 directionsA,
+                                           ets_Float2DVec* dispA) const {
   int32 n = levelsA * directionsA;
+  if (dispA != nullptr) *dispA = ets_Float2DVec(0.0f, 0.0f);
   if (n <= 1 || kTableE.size() < 2 * n) return 0;
   int32 ex = 0;
   int32 ey = 0;
@@ -150,6 +151,9 @@ int32 egc_APhCompactCueArrRelator::dispSim(const int16* jet1A, const int16* jet2
       ex = mul(sub(mul(c, x), mul(y, b)) >> 10, q) >> 16;
       ey = mul(sub(mul(y, a), mul(b, x)) >> 10, q) >> 16;
     }
+  }
+  if (dispA != nullptr) {
+    *dispA = ets_Float2DVec(static_cast<float>(ex) / 1024.0f, static_cast<float>(ey) / 1024.0f);
   }
   int32 s = 0;
   for (int32 j = 0; j < n; ++j) {

@@ -39,8 +39,10 @@ class egc_APhCompactCueArrRelator : public evc_Relator {
   virtual egc_APhCompactCueArrRelator& operator=(const egc_DispCueArrThrRelator& relatorA);
 
   void init(const egc_GaborParam& gaborParamA, float thresholdA);
-  // The fixed-point similarity of one pair of jets (exposed for checks).
-  int32 dispSim(const int16* jet1A, const int16* jet2A, int32 levelsA, int32 directionsA) const;
+  // The fixed-point similarity of one pair of jets; dispA, when given,
+  // receives the final displacement estimate in pixels.
+  int32 dispSim(const int16* jet1A, const int16* jet2A, int32 levelsA, int32 directionsA,
+                ets_Float2DVec* dispA = nullptr) const;
 
   float thresholdE = 0.0f;
   bool useDispSimE = true;

@@ -20,7 +20,9 @@ bit streams crossing words, saturation of a one-kernel 16384); the
 library's exports equal them word for word, its import expands them back,
 and damaged variants fail with the exact texts.
 Physics: an image and numpy Fourier-shifted copies by sub-pixel (dx, dy) in
-all four quadrants: the jets' disp recovers the shift within 0.05 px.
+all four quadrants: the jets' disp, a bunch's disp, the displacement
+relator's disp and the compact relator's fixed-point estimate each recover
+the shift within 0.05 px.
 """
 import struct
 import subprocess
@@ -298,13 +300,16 @@ def physics_cases():
     shifts = [(0.3, 0.7), (-0.6, 0.4), (-0.8, -0.5), (0.45, -0.9), (0.05, -0.15)]
     lines = ["disp %d %s 32 32 %s %s" % (w, family_text(FAMILY_5X8), floats(img.ravel()),
                                           floats(shifted(img, dx, dy).ravel())) for dx, dy in shifts]
+    names = ["jet disp", "bunch disp", "array relator disp", "compact fixed-point estimate"]
     for (dx, dy), answer in zip(shifts, ask(lines)):
         if answer.startswith("error"):
             failures.append(f"disp {dx}, {dy}: {answer}")
             continue
-        gx, gy = (float(t) for t in answer.split())
-        if not (abs(gx - dx) < 0.05 and abs(gy - dy) < 0.05):
-            failures.append(f"disp of a shift by ({dx}, {dy}) found ({gx:.4f}, {gy:.4f})")
+        v = [float(t) for t in answer.split()]
+        for i, name in enumerate(names):
+            gx, gy = v[2 * i], v[2 * i + 1]
+            if not (abs(gx - dx) < 0.05 and abs(gy - dy) < 0.05):
+                failures.append(f"{name} of a shift by ({dx}, {dy}) found ({gx:.4f}, {gy:.4f})")
 
 
 def f32bits(v):

@@ -15,7 +15,11 @@
 //                         -> the homogeneous or pyramid transform's jets at
 //                            n points: abs and phase code per kernel
 //   disp W family x y imageA imageB
-//                         -> disp of the jet of A at (x, y) against B's: dx dy
+//                         -> the displacement of A's jet at (x, y) against
+//                            B's, found by the jet, a bunch holding A's jet
+//                            (and a scrambled member), the displacement
+//                            relator of two one-jet arrays, and the compact
+//                            relator's fixed-point estimate: four dx dy pairs
 //   pack abs phs levels dirs cues maximum factor sigma precision v...
 //                         -> the packed words (decimal) of a compact array of
 //                            those values, reduced to abs / phs bits unless
@@ -31,6 +35,8 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/GaborCue/aphbunchcue.h"
+#include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
@@ -209,11 +215,40 @@ std::string disp(std::istringstream& inA) {
   trafo.transform(a, cuesA);
   trafo.transform(b, cuesB);
   egc_APhCue jetA(static_cast<const egc_APhCue&>(cuesA.cue(x, y)));
-  ets_Float2DVec d;
-  jetA.disp(cuesB.cue(x, y), d);
+  egc_APhCue jetB(static_cast<const egc_APhCue&>(cuesB.cue(x, y)));
   std::string line;
-  appendFloat(line, d.x);
-  appendFloat(line, d.y);
+  auto add = [&line](const ets_Float2DVec& dA) {
+    appendFloat(line, dA.x);
+    appendFloat(line, dA.y);
+  };
+  ets_Float2DVec d;
+  jetA.disp(jetB, d);
+  add(d);
+  egc_APhBunchCue bunch;
+  bunch.size(2, p);
+  egc_APhCue scrambled = jetA;
+  for (int32 k = 0; k < scrambled.size(); ++k) scrambled[k].phase.code = static_cast<uint16>(k * 7919u);
+  bunch.egc_APhHomCueArr::cue(0, scrambled);
+  bunch.egc_APhHomCueArr::cue(1, jetA);
+  bunch.disp(jetB, d);
+  add(d);
+  egc_APhHomCueArr arrA;
+  egc_APhHomCueArr arrB;
+  arrA.size(1, p);
+  arrB.size(1, p);
+  arrA.cue(0, jetA);
+  arrB.cue(0, jetB);
+  egc_DispCueArrThrRelator relator;
+  relator.disp(arrA, arrB, d);
+  add(d);
+  egc_APhCompactCueArr compactA;
+  egc_APhCompactCueArr compactB;
+  compactA = arrA;
+  compactB = arrB;
+  egc_APhCompactCueArrRelator compactRelator;
+  compactRelator.sim(compactA, compactB);  // sets up the fixed-point k table
+  compactRelator.dispSim(compactA.valueArrE.data, compactB.valueArrE.data, compactA.levelsE, compactA.directionsE, &d);
+  add(d);
   return line;
 }
 
