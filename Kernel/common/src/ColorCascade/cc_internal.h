@@ -1,0 +1,77 @@
+// Helpers every colour-cascade class shares: the class-checked source of an
+// assignment from an ebs_Object, the head of the stored forms (class tag,
+// then the version on the tag's line or as an int32), and the text fields
+// (key padded to the class's column, value, line end; binary streams carry
+// the value alone).
+#ifndef KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_
+#define KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_
+
+#include <cstring>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+
+namespace vcf_internal {
+
+// objectA as a Type when its class is classIdA's or derives from it;
+// otherwise "<signatureA> : cannot convert class '<source>&' into
+// '<target>&'". Nothing has changed when it throws.
+template <class Type>
+const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
+  const ebs_ClassId& own = vcf_classIdOf(classIdA);
+  if (objectA.isA(own)) {
+    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
+  }
+  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+}
+
+inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
+
+inline void writeHead(const ebs_Object& objectA, esm_OutStream& outA, int32 versionA) {
+  objectA.ebs_Object::write(outA);
+  ebs_writeVersion(outA, objectA.classId(), versionA, true);
+}
+
+// The stored version (at most versionA; newer data raises).
+inline int32 readHead(ebs_Object& objectA, esm_InStream& inA, int32 versionA) {
+  objectA.ebs_Object::read(inA);
+  return ebs_version(inA, objectA.classId(), versionA, true);
+}
+
+// Text: keyA padded with blanks to widthA characters, the value written by
+// fA, a line end. Binary: the value alone.
+template <class Write>
+void writeField(esm_OutStream& outA, const char* keyA, int32 widthA, Write fA) {
+  bool text = isText(outA);
+  if (text) {
+    outA.write(keyA);
+    for (int32 n = static_cast<int32>(strlen(keyA)); n < widthA; ++n) outA.put(' ');
+  }
+  fA();
+  if (text) outA.newLine();
+}
+
+inline void expectKey(esm_InStream& inA, const char* keyA) {
+  if (isText(inA)) inA.expect(keyA);
+}
+
+}  // namespace vcf_internal
+
+// The members every class of the library has in the same form: the
+// constructors from an object (checked) and from its own class (typed), the
+// checked assignment, equality by class only, and classId. The class
+// declares them; its typed assignment copies its fields.
+#define VCF_COMMON_MEMBERS(Class, classIdA)                                                                  \
+  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                             \
+  Class::Class(const Class& otherA) : ert_RefCounted(), ebs_Object(otherA) { operator=(otherA); }            \
+  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                   \
+    return operator=(vcf_internal::checkedSource<Class>(objectA, classIdA,                                    \
+                                                        "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
+  }                                                                                                           \
+  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcf_classIdOf(classIdA)); }   \
+  const ebs_ClassId& Class::classId() const { return vcf_classIdOf(classIdA); }
+
+#endif  // KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_

@@ -1,0 +1,62 @@
+// Every class the ColorCascade library's factory creates: created by class
+// id, filled, written and read back through the generic reader in text and
+// binary form; the read object must write the same bytes (the classes
+// compare by class only, so the bytes are the real check). Then hostile
+// mutations of those streams through the same reader. A class joins by
+// getting a filler here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+#include "Kernel/common/src/ColorCascade/opinion.h"
+#include "Kernel/common/src/ColorCascade/patchbuf.h"
+#include "Kernel/common/src/ColorCascade/patchsize.h"
+#include "Kernel/common/src/ColorCascade/specs.h"
+
+namespace {
+
+class ColorCascadeRoundTrip : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vcf_init(); }
+};
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vcf_CID_PatchSize, [](ebs_Object& o) { o = vcf_PatchSize(24, -3); }},
+      {vcf_CID_PatchBuf,
+       [](ebs_Object& o) {
+         vcf_PatchBuf& b = static_cast<vcf_PatchBuf&>(o);
+         for (int32 v : {0, 7, -1, 2147483647}) b.linE.pushBack(v);
+         b.sqrE.pushBack(49);
+       }},
+      {vcf_CID_Opinion,
+       [](ebs_Object& o) {
+         vcf_Opinion& p = static_cast<vcf_Opinion&>(o);
+         p.activityE = -1.25f;
+         p.stageE = 3;
+         p.stagesE = 4000000000u;
+         p.statusE = -1;
+         p.confidenceE = 0.1f;
+       }},
+      {vcf_CID_Specs,
+       [](ebs_Object& o) {
+         vcf_Specs& s = static_cast<vcf_Specs&>(o);
+         s.tiltE = 1.5f;
+         s.panE = -20.0f;
+         s.rollE = 180.0f;
+         s.tiltDevE = 5.0f;
+         s.panDevE = 7.25f;
+         s.rollDevE = 15.0f;
+         s.transDevE = 1.75f;
+         s.scaleDevE = 0.125f;
+         s.colorFormatE = vcf_YUV0;
+       }},
+  };
+  return table;
+}
+
+TEST_F(ColorCascadeRoundTrip, EveryCreatableClassInBothForms) {
+  fa_test::roundTripEveryClass(vcf_CID_NoClass, vcf_CID_Image3C, vcf_classIdOf, fillers());
+}
+
+}  // namespace
