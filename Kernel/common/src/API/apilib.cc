@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/apilib.h"
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/shareditem.h"
@@ -75,7 +76,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     make<epi_CommonDCR>,       // 0xb002
     nullptr,                   // 0xb003 epi_CopyCnv (not built yet)
     nullptr,                   // 0xb004 epi_CrpRszCnv (not built yet)
-    nullptr,                   // 0xb005 epi_DataChannel
+    make<epi_DataChannel>,     // 0xb005
     nullptr,                   // 0xb006 removed
     nullptr,                   // 0xb007 removed
     nullptr,                   // 0xb008 removed

@@ -1,0 +1,111 @@
+#include "Kernel/common/src/API/datachannel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/API/testing/api_test_util.h"
+
+namespace {
+
+using epi_test::err;
+using epi_test::errorOf;
+
+class DataChannel : public epi_test::ApiTest {
+ protected:
+  static epi_CommonDCR carrier(int32 idA) {
+    epi_CommonDCR dcr;
+    dcr.setImageID(idA);
+    dcr.setApproved(true);
+    return dcr;
+  }
+};
+
+TEST_F(DataChannel, NewChannelStoresNothing) {
+  epi_DataChannel channel;
+  EXPECT_EQ(channel.maxBufferSize(), 0);
+  channel.in(carrier(1));
+  EXPECT_EQ(channel.bufferSize(), 0);
+  EXPECT_FALSE(channel.out().approved());
+  EXPECT_EQ(errorOf([&] { channel[0]; }),
+            "ert_RangeError epi_CommonDCR epi_DataChannel::operator[]( int32 indexA ) const: indexA = '0' is out of "
+            "range [0,-1]");
+  EXPECT_EQ(errorOf([&] { channel.maxBufferSize(-1); }),
+            err("void epi_DataChannel::maxBufferSize( int32 sizeA ): sizeA = -1 < 0"));
+  EXPECT_EQ(channel.dataFlowType(), epi_DATA_CONTAINER);
+}
+
+TEST_F(DataChannel, QueuesFirstInFirstOutAndDropsWhenFull) {
+  epi_DataChannel channel;
+  channel.maxBufferSize(2);
+  for (int32 id : {1, 2, 3}) channel.in(carrier(id));
+  EXPECT_TRUE(channel.full());
+  EXPECT_TRUE(channel.approved());
+  EXPECT_EQ(channel[0].imageID(), 1);
+  EXPECT_EQ(channel.bufferSize(), 2);
+  EXPECT_EQ(errorOf([&] { channel[2]; }).find("indexA = '2' is out of range [0,1]") != std::string::npos, true);
+  channel.maxBufferSize(2);
+  EXPECT_EQ(channel.bufferSize(), 2);
+  for (int32 id : {1, 2}) {
+    epi_CommonDCR out = channel.out();
+    EXPECT_TRUE(out.approved());
+    EXPECT_EQ(out.imageID(), id);
+  }
+  EXPECT_FALSE(channel.out().approved());
+  channel.in(carrier(4));
+  channel.maxBufferSize(3);
+  EXPECT_TRUE(channel.empty());
+}
+
+TEST_F(DataChannel, CopiesOrSharesTheIncomingObjects) {
+  epi_DataChannel channel;
+  channel.maxBufferSize(3);
+  epi_CommonDCR a = carrier(1);
+  channel.in(a);
+  a.setImageID(9);
+  EXPECT_EQ(channel[0].imageID(), 1);
+  channel.suppressCopyE = true;
+  channel.in(a);
+  a.setImageID(10);
+  EXPECT_EQ(channel[1].imageID(), 10);
+  EXPECT_EQ(channel.epi_Module::dcr().objectSet().size(), 0);
+
+  epi_DataChannel copy(channel);
+  EXPECT_FALSE(copy.suppressCopyE);
+  EXPECT_EQ(copy.maxBufferSize(), 3);
+  ASSERT_EQ(copy.bufferSize(), 2);
+  a.setImageID(11);
+  EXPECT_EQ(copy[1].imageID(), 10);
+}
+
+TEST_F(DataChannel, StoredFormRestoresQueueAndRefusesImpossibleSizes) {
+  epi_DataChannel channel;
+  channel.moduleIdE = 6;
+  channel.processApprovedOnlyE = false;
+  channel.maxBufferSize(3);
+  channel.in(carrier(1));
+  channel.in(carrier(2));
+  std::string text = epi_test::formOf(channel);
+  EXPECT_NE(text.find("max buffer size = 3\nbuffer size =     2\nsuppress copy =   false\nepi_CommonDCR"),
+            std::string::npos);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    epi_DataChannel back;
+    epi_test::readFrom(back, epi_test::formOf(channel, type), type);
+    EXPECT_EQ(back.moduleIdE, 6);
+    EXPECT_EQ(back.maxBufferSize(), 3);
+    ASSERT_EQ(back.bufferSize(), 2);
+    EXPECT_EQ(back[1].imageID(), 2);
+  }
+  const std::string head = "epi_DataChannel epi_Module version = 2.01 module id = 0 process approved only = false ";
+  epi_DataChannel back;
+  EXPECT_NE(errorOf([&] { epi_test::readFrom(back, head + "max buffer size = 1 buffer size = 2 suppress copy = false"); })
+                .find("buffer size 2 outside [0,1]"),
+            std::string::npos);
+  EXPECT_EQ(errorOf([&] { epi_test::readFrom(back, head + "max buffer size = -1 buffer size = 0 suppress copy = false"); }),
+            err("void epi_DataChannel::maxBufferSize( int32 sizeA ): sizeA = -1 < 0"));
+  // A large stored maximum costs nothing until carriers arrive.
+  epi_test::readFrom(back, head + "max buffer size = 2147483647 buffer size = 0 suppress copy = false");
+  EXPECT_EQ(back.maxBufferSize(), 2147483647);
+}
+
+}  // namespace
