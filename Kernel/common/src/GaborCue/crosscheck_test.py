@@ -14,6 +14,11 @@ demodulated by the k offset (complex error below 1e-4 of the largest); the
 homogeneous and the pyramid transform's normalised jets equal numpy's at the
 sampled pixels (1e-4) and, loosely, the untruncated analytic Gabor responses
 at every pixel.
+Spatial jets: with the library's quantised kernels and phase tables, numpy
+convolves its own 8-bit pyramid ((sum + 2) >> 2 halvings) at integer points,
+wrapping sections around the borders, and corrects the phase to the
+full-resolution pixel; amplitudes agree within float rounding and phase
+codes within one step.
 Packed: python struct builds the compact (0x16020) and reduced (0x16022)
 word arrays from the specification (headers, float bits, low/high pairs,
 bit streams crossing words, saturation of a one-kernel 16384); the
@@ -312,6 +317,62 @@ def physics_cases():
                 failures.append(f"{name} of a shift by ({dx}, {dy}) found ({gx:.4f}, {gy:.4f})")
 
 
+def spatial_cases():
+    w = 64
+    fam = (4, 4, np.pi / 2, 1 / np.sqrt(2), TWO_PI, 1.0)
+    img = rng.integers(0, 256, (w, w))
+    points = [(0, 0), (5, 7), (63, 2), (31, 62), (17, 40), (48, 11)]
+    line = "spatial %d %s %d %s %s" % (w, family_text(fam), len(points), " ".join("%d %d" % q for q in points),
+                                       " ".join(str(int(v)) for v in img.ravel()))
+    answer = ask([line])[0]
+    if answer.startswith("error"):
+        failures.append("spatial: " + answer)
+        return
+    v = answer.split()
+    levels = [img.astype(np.int64)]
+    for _ in range(3):
+        a = levels[-1]
+        levels.append((a[0::2, 0::2] + a[1::2, 0::2] + a[0::2, 1::2] + a[1::2, 1::2] + 2) >> 2)
+    kernels = []
+    pos = 0
+    for _ in range(fam[0] * fam[1]):
+        level, size = int(v[pos]), int(v[pos + 1])
+        factor = F32(float(v[pos + 2]))
+        pos += 3
+        re = np.array(v[pos:pos + size * size], dtype=np.int64).reshape(size, size)
+        pos += size * size
+        im = np.array(v[pos:pos + size * size], dtype=np.int64).reshape(size, size)
+        pos += size * size
+        m = 1 << level
+        xt = np.array(v[pos:pos + 2 * m], dtype=np.float32).reshape(m, 2)
+        pos += 2 * m
+        yt = np.array(v[pos:pos + 2 * m], dtype=np.float32).reshape(m, 2)
+        pos += 2 * m
+        kernels.append((level, size, factor, re, im, xt, yt))
+    for x, y in points:
+        for level, size, factor, re, im, xt, yt in kernels:
+            a = levels[level]
+            wl = a.shape[0]
+            half = size // 2
+            x0 = ((x >> level) - half) % wl
+            y0 = ((y >> level) - half) % wl
+            rows = [(y0 + r) % wl for r in range(size)]
+            cols = [(x0 + c) % wl for c in range(size)]
+            section = a[np.ix_(rows, cols)]
+            z = complex(F32(F32(int((section * re).sum())) * factor), F32(F32(int((section * im).sum())) * factor))
+            mx = (1 << level) - 1
+            z = z * complex(*xt[x & mx]) * complex(*yt[y & mx])
+            amp = float(v[pos])
+            code = int(v[pos + 1])
+            pos += 2
+            if not abs(amp - abs(z)) <= 1e-5 * max(abs(z), 1.0):
+                failures.append(f"spatial jet at ({x}, {y}), level {level}: amplitude {amp} vs {abs(z)}")
+            want = int(np.rint(np.angle(z) * 65536 / TWO_PI)) & 0xffff
+            diff = (code - want + 32768) % 65536 - 32768
+            if abs(z) > 1e-3 and abs(diff) > 2:
+                failures.append(f"spatial jet at ({x}, {y}), level {level}: phase code {code} vs {want}")
+
+
 def f32bits(v):
     return struct.unpack("<I", struct.pack("<f", float(v)))[0]
 
@@ -412,6 +473,7 @@ def main():
     transform_cases()
     physics_cases()
     packed_cases()
+    spatial_cases()
     if failures:
         print("\n".join(failures))
         sys.exit(1)

@@ -20,6 +20,11 @@
 //                            (and a scrambled member), the displacement
 //                            relator of two one-jet arrays, and the compact
 //                            relator's fixed-point estimate: four dx dy pairs
+//   spatial W family n (x y)*n bytes
+//                         -> per kernel: level, size, factor, the real and
+//                            imaginary coefficients, the x and y phase
+//                            tables (re im pairs); then the unnormalised
+//                            jets at the n integer points: abs and phase code
 //   pack abs phs levels dirs cues maximum factor sigma precision v...
 //                         -> the packed words (decimal) of a compact array of
 //                            those values, reduced to abs / phs bits unless
@@ -40,6 +45,7 @@
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
+#include "Kernel/common/src/GaborCue/spctrafo.h"
 #include "Kernel/common/src/GaborCue/fft2d.h"
 #include "Kernel/common/src/GaborCue/frqkernel.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
@@ -48,6 +54,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
 
 namespace {
 
@@ -252,6 +259,53 @@ std::string disp(std::istringstream& inA) {
   return line;
 }
 
+std::string spatial(std::istringstream& inA) {
+  int32 w = 0;
+  inA >> w;
+  egc_GaborParam p = readFamily(inA);
+  int32 n = 0;
+  inA >> n;
+  std::vector<int32> xs(static_cast<size_t>(n));
+  std::vector<int32> ys(static_cast<size_t>(n));
+  for (int32 i = 0; i < n; ++i) inA >> xs[i] >> ys[i];
+  eim_ByteImage image;
+  image.size(w, w);
+  for (int32 i = 0; i < w * w; ++i) {
+    int v = 0;
+    inA >> v;
+    image.data[i] = static_cast<uint8>(v);
+  }
+  eim_PyramidalImage pyramid;
+  pyramid.depth(4);
+  pyramid = static_cast<const eim_Image&>(image);
+  egc_SpcTrafo trafo;
+  trafo.init(p, w, 3);
+  std::string line;
+  for (int32 k = 0; k < trafo.kernelArrE.size(); ++k) {
+    const egc_SpcKernel& kernel = trafo.kernelArrE[k];
+    line += (line.empty() ? "" : " ") + std::to_string(kernel.levelE) + " " + std::to_string(kernel.size());
+    appendFloat(line, kernel.factorE);
+    for (int32 i = 0; i < kernel.size() * kernel.size(); ++i) line += " " + std::to_string(kernel.realImageE.data[i]);
+    for (int32 i = 0; i < kernel.size() * kernel.size(); ++i) line += " " + std::to_string(kernel.imagImageE.data[i]);
+    for (int32 i = 0; i < kernel.xPhaseArrE.size(); ++i) {
+      appendFloat(line, kernel.xPhaseArrE[i].re);
+      appendFloat(line, kernel.xPhaseArrE[i].im);
+    }
+    for (int32 i = 0; i < kernel.yPhaseArrE.size(); ++i) {
+      appendFloat(line, kernel.yPhaseArrE[i].re);
+      appendFloat(line, kernel.yPhaseArrE[i].im);
+    }
+  }
+  for (int32 i = 0; i < n; ++i) {
+    const egc_APhCue& jet = trafo.cue(xs[i], ys[i], pyramid, 0, trafo.kernelArrE.size(), -1);
+    for (int32 k = 0; k < jet.size(); ++k) {
+      appendFloat(line, jet[k].abs);
+      line += " " + std::to_string(jet[k].phase.code);
+    }
+  }
+  return line;
+}
+
 std::string wordsLine(const evc_Cue& cueA) {
   std::vector<uint32> words(static_cast<size_t>(cueA.exportArrSize()));
   cueA.exportArr(words.data(), static_cast<int32>(words.size()));
@@ -316,6 +370,8 @@ int main() {
         answer = jets(in);
       } else if (what == "disp") {
         answer = disp(in);
+      } else if (what == "spatial") {
+        answer = spatial(in);
       } else if (what == "pack") {
         answer = pack(in);
       } else if (what == "unpack") {
