@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/aphpyrtrf.h"
@@ -102,6 +104,30 @@ void BM_HomogeneousTransform_Ours(benchmark::State& stateA) {
   }
 }
 BENCHMARK(BM_HomogeneousTransform_Ours);
+
+void BM_AmplitudeHomogeneousTransform(benchmark::State& stateA) {
+  eim_ByteImage image = texture(128);
+  egc_AbsHomTrf trafo;
+  trafo.gaborParamE = family();
+  egc_AbsHomCueImg cues;
+  for (auto _ : stateA) {
+    trafo.transform(image, cues);
+    benchmark::DoNotOptimize(&cues);
+  }
+}
+BENCHMARK(BM_AmplitudeHomogeneousTransform);
+
+void BM_AmplitudePyramidTransform(benchmark::State& stateA) {
+  eim_ByteImage image = texture(128);
+  egc_AbsPyrTrf trafo;
+  trafo.gaborParamE = family();
+  egc_AbsPyrCueImg cues;
+  for (auto _ : stateA) {
+    trafo.transform(image, cues);
+    benchmark::DoNotOptimize(&cues);
+  }
+}
+BENCHMARK(BM_AmplitudePyramidTransform);
 
 // The FFTW pipelines: the same kernels (blocks from egc_FrqTrafo), FFTW for
 // every transform, amplitude and phase from the complex results.
