@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
+#include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
@@ -54,7 +55,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     nullptr,  // 0x427001 vcf_RectData (plain record)
     nullptr,  // 0x427002 vcf_QuadData (plain record)
     nullptr,  // 0x427003 vcf_WaveData (plain record)
-    nullptr,  // 0x427004 vcf_Patch
+    make<vcf_Patch>,  // 0x427004
     make<vcf_Opinion>,  // 0x427005
     nullptr,  // 0x427006 vcf_Feature (abstract)
     nullptr,  // 0x427007 vcf_Sequence

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
+#include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
@@ -22,6 +23,17 @@ class ColorCascadeRoundTrip : public testing::Test {
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
+      {vcf_CID_Patch,
+       [](ebs_Object& o) {
+         vcf_Patch& p = static_cast<vcf_Patch&>(o);
+         p.widthE = 24;
+         p.heightE = 20;
+         p.imgWidthE = 64;
+         p.imgHeightE = 48;
+         p.intWidthE = 260;
+         p.xE = 3;
+         p.yE = -1;
+       }},
       {vcf_CID_PatchSize, [](ebs_Object& o) { o = vcf_PatchSize(24, -3); }},
       {vcf_CID_PatchBuf,
        [](ebs_Object& o) {

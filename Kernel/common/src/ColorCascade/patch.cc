@@ -1,0 +1,163 @@
+#include "Kernel/common/src/ColorCascade/patch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/ColorCascade/cc_internal.h"
+#include "Kernel/common/src/ColorCascade/patchbuf.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+
+using vcf_internal::expectKey;
+using vcf_internal::writeField;
+
+namespace {
+
+const int32 kVersion = 100;
+const char* const kCreateSignature =
+    "void vcf_Patch::create( const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& bufA )";
+
+// The four channel values of one RGB pixel in the chosen format; `>>` on the
+// signed sums rounds toward minus infinity, as the colour model defines.
+void channels(const ebs_RGB& pA, bool yuvA, uint32 outA[4]) {
+  int32 r = pA.r, g = pA.g, b = pA.b;
+  outA[0] = static_cast<uint32>((19596 * r + 38469 * g + 7471 * b + 32768) >> 16);
+  if (!yuvA) {
+    outA[1] = static_cast<uint32>(r);
+    outA[2] = static_cast<uint32>(g);
+    outA[3] = static_cast<uint32>(b);
+    return;
+  }
+  outA[1] = static_cast<uint32>(((-9568 * r - 18874 * g + 28443 * b + 32768) >> 16) + 128);
+  int32 v = ((40436 * r - 33883 * g - 6554 * b + 32768) >> 16) + 128;
+  outA[2] = static_cast<uint32>(std::clamp(v, 0, 255));
+  outA[3] = 0;
+}
+
+// Resizes arrA to countA int32, refusing a count beyond int32 with the
+// array's own allocation error.
+void sizeArr(ebs_IntArr& arrA, int64 countA) {
+  if (countA > 0x7fffffff) {
+    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    static_cast<long long>(countA), 4);
+  }
+  arrA.size(static_cast<int32>(countA));
+}
+
+}  // namespace
+
+VCF_COMMON_MEMBERS(vcf_Patch, vcf_CID_Patch)
+
+vcf_Patch& vcf_Patch::operator=(const vcf_Patch& patchA) {
+  widthE = patchA.widthE;
+  heightE = patchA.heightE;
+  imgWidthE = patchA.imgWidthE;
+  imgHeightE = patchA.imgHeightE;
+  intWidthE = patchA.intWidthE;
+  xE = patchA.xE;
+  yE = patchA.yE;
+  linE = patchA.linE;
+  sqrE = patchA.sqrE;
+  return *this;
+}
+
+void vcf_Patch::init() { *this = vcf_Patch(); }
+
+void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& bufA) {
+  widthE = imgWidthE = patchA.width();
+  heightE = imgHeightE = patchA.height();
+  // The corner count in 64 bits: a large image must not wrap into a small
+  // buffer that the fill would then overrun.
+  int64 rowInts = 4 * (static_cast<int64>(widthE) + 1);
+  int64 count = rowInts * (static_cast<int64>(heightE) + 1);
+  sizeArr(bufA.linE, count);
+  sizeArr(bufA.sqrE, count);
+  if (!patchA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
+    throw ert_Error("%s:\nunsupported image type %s", kCreateSignature, patchA.classId().name);
+  }
+  if (formatA != vcf_YRGB && formatA != vcf_YUV0) {
+    throw ert_Error("%s:\nunsupported destination format '%i'", kCreateSignature, static_cast<int>(formatA));
+  }
+  const eim_RGBByteImage& image = static_cast<const eim_RGBByteImage&>(patchA);
+  bool yuv = formatA == vcf_YUV0;
+  uint32* lin = reinterpret_cast<uint32*>(bufA.linE.data);
+  uint32* sqr = reinterpret_cast<uint32*>(bufA.sqrE.data);
+  std::fill(lin, lin + rowInts, 0u);
+  std::fill(sqr, sqr + rowInts, 0u);
+  for (int32 r = 0; r < heightE; ++r) {
+    const ebs_RGB* pixels = image.row(r);
+    uint32* linAbove = lin + r * rowInts;
+    uint32* sqrAbove = sqr + r * rowInts;
+    uint32* linRow = linAbove + rowInts;
+    uint32* sqrRow = sqrAbove + rowInts;
+    std::fill(linRow, linRow + 4, 0u);
+    std::fill(sqrRow, sqrRow + 4, 0u);
+    uint32 linSums[4] = {0, 0, 0, 0};
+    uint32 sqrSums[4] = {0, 0, 0, 0};
+    for (int32 i = 0; i < widthE; ++i) {
+      uint32 values[4];
+      channels(pixels[i], yuv, values);
+      int64 at = 4 * (static_cast<int64>(i) + 1);
+      for (int32 c = 0; c < 4; ++c) {
+        linSums[c] += values[c];
+        sqrSums[c] += values[c] * values[c];
+        linRow[at + c] = linSums[c] + linAbove[at + c];
+        sqrRow[at + c] = sqrSums[c] + sqrAbove[at + c];
+      }
+    }
+  }
+  xE = 0;
+  yE = 0;
+  intWidthE = static_cast<int32>(rowInts);
+  linE = bufA.linE.data;
+  sqrE = bufA.sqrE.data;
+}
+
+int32 vcf_Patch::borderDistance() const {
+  return std::min({xE, yE, imgWidthE - 1 - xE, imgHeightE - 1 - yE});
+}
+
+float vcf_Patch::invDev(int32 channelA) const {
+  if (linE == nullptr || sqrE == nullptr) {
+    throw ert_Error("float vcf_Patch::invDev( int32 channelA ) const:\npatch has no integral images");
+  }
+  float n = static_cast<float>(static_cast<int32>(static_cast<uint32>(widthE) * static_cast<uint32>(heightE)));
+  float s = static_cast<float>(linSum(0, 0, widthE, heightE, channelA));
+  float q = static_cast<float>(sqrSum(0, 0, widthE, heightE, channelA));
+  float v = n * q - s * s;
+  if (!(v > 0.0f)) return 0.0f;
+  return static_cast<float>(static_cast<double>(n) / std::sqrt(static_cast<double>(v)));
+}
+
+esm_OutStream& vcf_Patch::write(esm_OutStream& outA) const {
+  vcf_internal::writeHead(*this, outA, kVersion);
+  writeField(outA, "width =     ", 0, [&] { outA.write(widthE); });
+  writeField(outA, "height =    ", 0, [&] { outA.write(heightE); });
+  writeField(outA, "img width = ", 0, [&] { outA.write(imgWidthE); });
+  writeField(outA, "img height = ", 0, [&] { outA.write(imgHeightE); });
+  writeField(outA, "int width = ", 0, [&] { outA.write(intWidthE); });
+  writeField(outA, "x =         ", 0, [&] { outA.write(xE); });
+  writeField(outA, "y =         ", 0, [&] { outA.write(yE); });
+  return outA;
+}
+
+esm_InStream& vcf_Patch::read(esm_InStream& inA) {
+  vcf_internal::readHead(*this, inA, kVersion);
+  expectKey(inA, "width =");
+  inA.read(widthE);
+  expectKey(inA, "height =");
+  inA.read(heightE);
+  expectKey(inA, "img width =");
+  inA.read(imgWidthE);
+  expectKey(inA, "img height =");
+  inA.read(imgHeightE);
+  expectKey(inA, "int width =");
+  inA.read(intWidthE);
+  expectKey(inA, "x =");
+  inA.read(xE);
+  expectKey(inA, "y =");
+  inA.read(yE);
+  linE = nullptr;
+  sqrE = nullptr;
+  return inA;
+}
