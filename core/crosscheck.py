@@ -549,6 +549,37 @@ def check_export(got, values, login, ext):
     assert decode_escapes(parts[2]["data"]) == ext
 
 
+# ---- capture bitmaps read with struct and `file`; size labels ----------------
+import struct
+import tempfile
+
+bitmap_checks = {}
+for w, h in [(1, 1), (2, 3), (3, 2), (4, 4), (5, 7), (201, 3)]:
+    add("bitmap", [("%d %d" % (w, h)).encode()], None, "bitmap %dx%d" % (w, h))
+    bitmap_checks[len(requests) - 1] = (w, h)
+
+
+def check_bitmap(got, w, h):
+    magic, size, _, offset = struct.unpack_from("<2sIIi", got, 0)
+    hsize, width, height, planes, bpp, comp, image = struct.unpack_from("<IiiHHII", got, 14)
+    row = (w * 3 + 3) // 4 * 4
+    assert (magic, size, offset, hsize) == (b"BM", len(got), 54, 40), (magic, size, offset)
+    assert (width, height, planes, bpp, comp, image) == (w, h, 1, 24, 0, row * h)
+    for y in range(h):
+        start = offset + (h - 1 - y) * row  # bottom-up
+        for x in range(w):
+            assert tuple(got[start + 3 * x:start + 3 * x + 3]) == (x % 256, y % 256, (x + y) % 256), (x, y)
+        assert got[start + 3 * w:start + row] == b"\0" * (row - 3 * w)
+    with tempfile.NamedTemporaryFile(suffix=".bmp") as f:
+        f.write(got)
+        f.flush()
+        kind = subprocess.run(["file", "-b", f.name], capture_output=True, text=True).stdout
+        assert "PC bitmap" in kind, kind
+
+
+for n in [0, 7, 999, 1000, 232000, 1234567, 10 ** 10, 10 ** 14, 2 ** 64 - 1]:
+    add("thousands", [str(n).encode()], format(n, ",").encode(), "thousands %d" % n)
+
 # ---- run ---------------------------------------------------------------------
 stdin = "".join(op + "".join("\t" + a.hex() for a in args) + "\n"
                 for op, args, _, _ in requests)
@@ -557,6 +588,14 @@ lines = res.stdout.decode().split("\n")
 passed = failed = 0
 export_at = {index: (values, login, ext) for index, values, login, ext in export_checks}
 for index, ((op, args, expected, what), got) in enumerate(zip(requests, lines)):
+    if index in bitmap_checks:
+        try:
+            check_bitmap(bytes.fromhex(got), *bitmap_checks[index])
+            passed += 1
+        except Exception as e:  # noqa: BLE001 - any mismatch is a failure
+            failed += 1
+            print("FAIL %s: %s" % (what, e))
+        continue
     if index in export_at:
         try:
             check_export(bytes.fromhex(got), *export_at[index])

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ucapture.h"
 #include "core/ucrypt.h"
 #include "core/uregistry.h"
 #include "core/ufunction2.h"
@@ -195,6 +196,21 @@ int main() {
         out = cv::Ttransferdata::ExportAll(win::Utf8ToWide(arg(3)), &ok);
         std::filesystem::remove_all(folder);
       }
+    } else if (op == "bitmap") {
+      // arg 1: "width height"; the pixel at x, y is (x, y, x + y) mod 256
+      // as blue, green, red. Answer: the bitmap file.
+      int w = 0, h = 0;
+      std::sscanf(arg(1).c_str(), "%d %d", &w, &h);
+      std::vector<uint8_t> bgr;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          bgr.push_back(static_cast<uint8_t>(x));
+          bgr.push_back(static_cast<uint8_t>(y));
+          bgr.push_back(static_cast<uint8_t>(x + y));
+        }
+      out = cv::EncodeBitmap24(w, h, bgr);
+    } else if (op == "thousands") {
+      out = win::WideToUtf8(cv::FormatThousands(std::stoull(arg(1))));
     } else {
       out = "?";
     }

@@ -33,6 +33,8 @@ class Tfrmwb {
 
   win::HWND Handle() const { return handle_; }
   win::WebBrowser& wb1() { return *wb1_; }
+  TPluginTestForm* Form() const { return form_; }
+  TSimpleConfig* Settings() const { return settings_; }
 
   std::u16string PageUrl() const;
   void ShowPage();

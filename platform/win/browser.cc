@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -530,6 +531,74 @@ void WebBrowser::RaiseProgress(int32_t progress, int32_t progress_max) {
 }
 
 bool TIETravelLog::Travel(int offset) { return connected_ && browser_->Travel(offset); }
+
+DrawColour DrawColourOf(const std::string& tag) {
+  if (tag == "a" || tag == "area") return DrawColour{255, 0, 0};
+  if (tag == "img") return DrawColour{0, 160, 0};
+  if (tag == "input" || tag == "textarea" || tag == "select" || tag == "button") return DrawColour{0, 255, 255};
+  return DrawColour{220, 220, 220};
+}
+
+namespace {
+
+void FillBox(std::vector<uint8_t>* bgr, int width, int height, RECT box, DrawColour c) {
+  LONG left = std::max<LONG>(0, box.left), top = std::max<LONG>(0, box.top);
+  LONG right = std::min<LONG>(width, box.right), bottom = std::min<LONG>(height, box.bottom);
+  for (LONG y = top; y < bottom; ++y)
+    for (LONG x = left; x < right; ++x) {
+      size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+      (*bgr)[at] = c.b;
+      (*bgr)[at + 1] = c.g;
+      (*bgr)[at + 2] = c.r;
+    }
+}
+
+void Paint(WebBrowser& browser, int width, int height, POINT origin, RECT clip, std::vector<uint8_t>* bgr,
+           int depth) {
+  HtmlDocument* doc = browser.Document();
+  if (!doc || depth > 8) return;
+  auto place = [&](RECT b) {
+    RECT r{b.left + origin.x, b.top + origin.y, b.right + origin.x, b.bottom + origin.y};
+    r.left = std::max(r.left, clip.left), r.top = std::max(r.top, clip.top);
+    r.right = std::min(r.right, clip.right), r.bottom = std::min(r.bottom, clip.bottom);
+    return r;
+  };
+  size_t frame = 0;
+  for (const HtmlElement& e : doc->elements) {
+    if (e.box.right <= e.box.left || e.box.bottom <= e.box.top) continue;
+    RECT r = place(e.box);
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    if (e.tag == "iframe" || e.tag == "frame") {
+      FillBox(bgr, width, height, r, kDrawBackground);
+      for (; frame < browser.Frames().size(); ++frame) {
+        WebBrowser& f = *browser.Frames()[frame];
+        if (f.Parent() != &browser) continue;
+        const HtmlElement& host = doc->elements[static_cast<size_t>(f.HostElement())];
+        if (&host != &e) continue;
+        Paint(f, width, height, POINT{r.left, r.top}, r, bgr, depth + 1);
+        ++frame;
+        break;
+      }
+      continue;
+    }
+    FillBox(bgr, width, height, r, DrawColourOf(e.tag));
+  }
+}
+
+}  // namespace
+
+HRESULT DrawDocument(WebBrowser& browser, int width, int height, std::vector<uint8_t>* bgr) {
+  HtmlDocument* doc = browser.Document();
+  if (!doc || !bgr || width <= 0 || height <= 0) return E_UNEXPECTED;
+  bgr->assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 255);
+  Paint(browser, width, height, POINT{0, 0}, RECT{0, 0, width, height}, bgr, 0);
+  bool scrolls = !SameTextW(doc->body_scroll, u"no");
+  if (scrolls && doc->scroll_height > height)
+    FillBox(bgr, width, height, RECT{width - kDrawScrollBarWidth, 0, width, height}, kDrawScrollBar);
+  if (scrolls && doc->scroll_width > width)
+    FillBox(bgr, width, height, RECT{0, height - kDrawScrollBarWidth, width, height}, kDrawScrollBar);
+  return S_OK;
+}
 
 bool TIETravelLog::Connect() {
   connected_ = browser_ != nullptr;

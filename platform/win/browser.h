@@ -226,6 +226,25 @@ class WebBrowser {
   int own_menus_ = 0;
 };
 
+// The document's IViewObject::Draw. The stand-in has no layout engine: it
+// paints only what the document model holds, into a top-down 24-bit buffer
+// (blue, green, red; width * height * 3 bytes, no row padding): a white
+// background, each element's data-box filled by its kind (links blue,
+// images green, form fields yellow, other boxed elements light gray), every
+// frame through its own browser at its box, and gray scroll bars (17 pixels)
+// when the document's scroll size exceeds the bounds and its body's scroll
+// attribute is not "no". No text, fonts or styles. E_UNEXPECTED without a
+// document; frames deeper than the model's nesting are not painted.
+HRESULT DrawDocument(WebBrowser& browser, int width, int height, std::vector<uint8_t>* bgr);
+// The colours DrawDocument uses, as blue, green, red.
+struct DrawColour {
+  uint8_t b, g, r;
+};
+DrawColour DrawColourOf(const std::string& tag);
+constexpr DrawColour kDrawBackground{255, 255, 255};
+constexpr DrawColour kDrawScrollBar{128, 128, 128};
+constexpr int kDrawScrollBarWidth = 17;
+
 // The control's travel log as a host sees it: bound to a browser when the
 // page is made, usable once connected (after the first document), then it
 // lists the back and forward history, nearest first. The control keeps no

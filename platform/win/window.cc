@@ -1556,6 +1556,10 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN: return g_desktop.bottom - g_desktop.top;
     case SM_CXHTHUMB: return 16;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 17;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
     default: return 0;
   }
 }

@@ -181,6 +181,10 @@ HWND WindowFromPoint(POINT point);
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXHTHUMB = 10;  // a scroll bar thumb's width: 16
+constexpr int SM_CXVSCROLL = 2;  // scroll bar widths: 17
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CXEDGE = 45;  // 3-D border widths: 2
+constexpr int SM_CYEDGE = 46;
 constexpr int SM_XVIRTUALSCREEN = 76;
 constexpr int SM_YVIRTUALSCREEN = 77;
 constexpr int SM_CXVIRTUALSCREEN = 78;
