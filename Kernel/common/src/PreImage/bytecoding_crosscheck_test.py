@@ -10,51 +10,16 @@ significant bit first. Every input goes through the library's encoders (the
 bytes must be equal), the Python decoder must undo them, and the library's
 decoders must undo the Python-made streams; all in one batch.
 """
+import os
 import random
 import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "testing"))
+from rlcodec import rl_decode, rl_encode  # noqa: E402
+
 TOOL = sys.argv[1]
-
-
-def rl_encode(data):
-    counts = [0] * 256
-    for b in data:
-        counts[b] += 1
-    esc = min(range(256), key=lambda v: (counts[v], v))
-    out = bytearray(struct.pack("<I", len(data)) + bytes([esc]))
-    i = 0
-    while i < len(data):
-        v = data[i]
-        j = i
-        while j < len(data) and j - i < 256 and data[j] == v:
-            j += 1
-        n = j - i
-        if n >= 3 or v == esc:
-            out += bytes([esc, n - 1, v])
-        else:
-            out += bytes([v]) * n
-        i = j
-    return bytes(out + struct.pack("<I", sum(data) & 0xFFFFFFFF))
-
-
-def rl_decode(s):
-    (n,) = struct.unpack_from("<I", s, 0)
-    esc = s[4]
-    out = bytearray()
-    p = 5
-    while len(out) < n:
-        if s[p] != esc:
-            out.append(s[p])
-            p += 1
-        else:
-            out += bytes([s[p + 2]]) * (s[p + 1] + 1)
-            p += 3
-    assert len(out) == n
-    assert struct.unpack_from("<I", s, p)[0] == sum(out) & 0xFFFFFFFF
-    assert p + 4 == len(s)
-    return bytes(out)
 
 
 def bits_to_bytes(bits):
