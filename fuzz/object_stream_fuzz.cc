@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -43,7 +44,7 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 }  // namespace
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
-// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature and GaborCue libraries
+// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue and DetectionFramework libraries
 // create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vop_init();
   vbf_init();
   egc_init();
+  vde_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -71,6 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vop_classCount(); ++i) classes.push_back(&vop_classIdOf(0x42c000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vbf_classCount(); ++i) classes.push_back(&vbf_classIdOf(0x416000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < egc_classCount(); ++i) classes.push_back(&egc_classIdOf(0x16000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vde_classCount(); ++i) classes.push_back(&vde_classIdOf(0x41f000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

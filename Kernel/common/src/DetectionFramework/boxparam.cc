@@ -1,0 +1,93 @@
+#include "Kernel/common/src/DetectionFramework/boxparam.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
+
+using vde_internal::readField;
+using vde_internal::writeField;
+
+namespace {
+
+const int32 kBoxParamVersion = 101;
+
+}  // namespace
+
+vde_BoxParam::vde_BoxParam(const vde_BoxParam& paramA) : ert_RefCounted(), ebs_Object(paramA) { operator=(paramA); }
+
+vde_BoxParam::vde_BoxParam(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vde_BoxParam::operator=(const ebs_Object& objectA) {
+  return operator=(vde_internal::assignable<vde_BoxParam>(objectA, vde_CID_BoxParam));
+}
+
+vde_BoxParam& vde_BoxParam::operator=(const vde_BoxParam& paramA) {
+  if (this == &paramA) return *this;
+  aspectRatio = paramA.aspectRatio;
+  scale = paramA.scale;
+  offset = paramA.offset;
+  poseOffset = paramA.poseOffset;
+  return *this;
+}
+
+bool vde_BoxParam::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vde_classIdOf(vde_CID_BoxParam));
+}
+
+const ebs_ClassId& vde_BoxParam::classId() const { return vde_classIdOf(vde_CID_BoxParam); }
+
+esm_OutStream& vde_BoxParam::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kBoxParamVersion, true);
+  writeField(outA, "aspect ratio = ", aspectRatio);
+  writeField(outA, "scale =        ", scale);
+  writeField(outA, "offset =       ", offset);
+  writeField(outA, "pose offset =  ", poseOffset);
+  return outA;
+}
+
+esm_InStream& vde_BoxParam::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  int32 version = ebs_version(inA, classId(), kBoxParamVersion, true);
+  if (vde_internal::isText(inA)) {
+    bool braced = inA.match("{");
+    readField(inA, "aspect ratio =", aspectRatio);
+    readField(inA, "scale =", scale);
+    readField(inA, "offset =", offset);
+    if (inA.match("pose offset =")) poseOffset.read(inA);
+    if (braced) inA.expect("}");
+    return inA;
+  }
+  inA.read(aspectRatio);
+  inA.read(scale);
+  offset.read(inA);
+  if (version > 100) poseOffset.read(inA);
+  return inA;
+}
+
+ets_FloatRect vde_BoxParam::box(const egp_SpatialGraph& graphA) const {
+  int32 n = graphA.numberOfNodes();
+  if (n == 0) return ets_FloatRect(0, 0, 0, 0);
+  ets_Float3DVec c = graphA.centerOfGravity(ebs_BitField(0xffffffffu));
+  // Every node counts towards the radius, selected or not; each squared
+  // length in double, the running sum in single precision.
+  float m = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float3DVec& p = graphA.node(i).position;
+    double dx = static_cast<double>(p.x - c.x);
+    double dy = static_cast<double>(p.y - c.y);
+    double dz = static_cast<double>(p.z - c.z);
+    m += static_cast<float>(dx * dx + dy * dy + dz * dz);
+  }
+  float quotient = m / static_cast<float>(n);
+  float s = static_cast<float>(static_cast<double>(scale) * std::sqrt(static_cast<double>(quotient)));
+  c.x += s * offset.x;
+  c.y += s * offset.y;
+  ets_Float3DVec r = graphA.principalMat * poseOffset;
+  c.x += s * r.x;
+  c.y += s * r.y;
+  float w = s * aspectRatio;
+  float h = s / aspectRatio;
+  return ets_FloatRect(c.x - 0.5f * w, c.y - 0.5f * h, c.x + 0.5f * w, c.y + 0.5f * h);
+}

@@ -1,0 +1,254 @@
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+
+#include <cfloat>
+#include <cstdint>
+
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/heapsort.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
+
+namespace {
+
+const int32 kDetInfoArrVersion = 100;
+// A detection's binary form: class tag (6), version (4), nine 4-byte fields.
+const int64 kMinDetInfoBytes = 46;
+
+float area(const ets_FloatRect& rA) { return (rA.vecMax.x - rA.vecMin.x) * (rA.vecMax.y - rA.vecMin.y); }
+
+// The first place of the highest activity among places firstA .. countA - 1
+// of elementsA, reached through mapA when given.
+int32 strongest(const vde_DetInfo* elementsA, const int32* mapA, int32 firstA, int32 countA) {
+  float best = -FLT_MAX;
+  int32 place = firstA;
+  for (int32 q = firstA; q < countA; ++q) {
+    float act = elementsA[mapA != nullptr ? mapA[q] : q].act;
+    if (act > best) {
+      best = act;
+      place = q;
+    }
+  }
+  return place;
+}
+
+}  // namespace
+
+ets_FloatRect vde_detectionBox(const vde_DetInfo& infoA, int32 patchWidthA, int32 patchHeightA) {
+  const ets_Float3DVec& u = infoA.uls;
+  return ets_FloatRect(u.x, u.y, u.x + static_cast<float>(patchWidthA) * u.z,
+                       u.y + static_cast<float>(patchHeightA) * u.z);
+}
+
+bool vde_boxesOverlap(const ets_FloatRect& aA, const ets_FloatRect& bA, float thresholdA) {
+  ets_FloatRect cut(aA.vecMin.x > bA.vecMin.x ? aA.vecMin.x : bA.vecMin.x,
+                    aA.vecMin.y > bA.vecMin.y ? aA.vecMin.y : bA.vecMin.y,
+                    aA.vecMax.x < bA.vecMax.x ? aA.vecMax.x : bA.vecMax.x,
+                    aA.vecMax.y < bA.vecMax.y ? aA.vecMax.y : bA.vecMax.y);
+  // Disjoint boxes: the maximum corner clamped to the minimum gives area 0.
+  if (cut.vecMax.x < cut.vecMin.x) cut.vecMax.x = cut.vecMin.x;
+  if (cut.vecMax.y < cut.vecMin.y) cut.vecMax.y = cut.vecMin.y;
+  float a = area(aA);
+  float b = area(bA);
+  return area(cut) > thresholdA * (a < b ? a : b);
+}
+
+vde_DetInfoArr::vde_DetInfoArr(const vde_DetInfoArr& arrA) : ert_RefCounted(), ebs_Object(arrA), Arr() {
+  operator=(arrA);
+}
+
+vde_DetInfoArr::vde_DetInfoArr(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vde_DetInfoArr::operator=(const ebs_Object& objectA) {
+  return operator=(vde_internal::assignable<vde_DetInfoArr>(objectA, vde_CID_DetInfoArr));
+}
+
+vde_DetInfoArr& vde_DetInfoArr::operator=(const vde_DetInfoArr& arrA) {
+  if (this == &arrA) return *this;
+  Arr::operator=(arrA);
+  return *this;
+}
+
+bool vde_DetInfoArr::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vde_classIdOf(vde_CID_DetInfoArr));
+}
+
+const ebs_ClassId& vde_DetInfoArr::classId() const { return vde_classIdOf(vde_CID_DetInfoArr); }
+
+esm_OutStream& vde_DetInfoArr::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kDetInfoArrVersion, true);
+  bool text = vde_internal::isText(outA);
+  if (text) outA.write("size = ");
+  outA.write(sizeE);
+  if (text) outA.newLine();
+  for (int32 i = 0; i < sizeE; ++i) {
+    data[i].write(outA);
+    if (text) outA.newLine();
+  }
+  return outA;
+}
+
+esm_InStream& vde_DetInfoArr::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kDetInfoArrVersion, true);
+  if (vde_internal::isText(inA)) inA.expect("size =");
+  int32 n = 0;
+  inA.read(n);
+  if (n < 0) n = 0;
+  if (n > 0) inA.checkCount(n, kMinDetInfoBytes, "esm_InStream& vde_DetInfoArr::read( esm_InStream& inA )");
+  Arr::size(n);
+  for (int32 i = 0; i < n; ++i) data[i].read(inA);
+  return inA;
+}
+
+void vde_DetInfoArr::reserveFor(int32 countA) {
+  int32 capacity;
+  if (fitMemory) {
+    if (allocatedSize == countA) return;
+    capacity = countA;
+  } else {
+    if (countA <= allocatedSize) return;
+    capacity = allocatedSize > 0 ? 2 * allocatedSize : 1;
+    if (capacity < countA) capacity = countA;
+  }
+  vde_DetInfo* block = Arr::allocate(capacity);
+  int32 keep = sizeE < capacity ? sizeE : capacity;
+  for (int32 i = 0; i < keep; ++i) block[i] = data[i];
+  if (ownData && data != nullptr) delete[] data;
+  data = block;
+  allocatedSize = capacity;
+  ownData = true;
+}
+
+vde_DetInfoArr& vde_DetInfoArr::pushBack(const vde_DetInfo& infoA) {
+  // infoA may be an element of this array: copied before the block moves.
+  vde_DetInfo copy(infoA);
+  int32 n = sizeE;
+  reserveFor(n + 1);
+  sizeE = n + 1;
+  data[n] = copy;
+  return *this;
+}
+
+vde_DetInfoArr& vde_DetInfoArr::append(const vde_DetInfoArr& arrA) {
+  if (&arrA == this) {
+    vde_DetInfoArr snapshot(arrA);
+    return append(snapshot);
+  }
+  for (int32 i = 0; i < arrA.sizeE; ++i) pushBack(arrA.data[i]);
+  return *this;
+}
+
+int32 vde_DetInfoArr::removeLowHits(int32 minHitA) {
+  int32 k = 0;
+  for (int32 i = 0; i < sizeE; ++i) {
+    if (data[i].hit >= minHitA) {
+      data[k] = data[i];
+      ++k;
+    }
+  }
+  fitMemory = false;
+  Arr::size(k);
+  return k;
+}
+
+ebs_IntArr vde_DetInfoArr::sortedIndexArr(int32 orderA) const {
+  int32 n = sizeE;
+  ebs_FloatArr acts;
+  acts.size(n);
+  ebs_IntArr index;
+  index.size(n);
+  for (int32 i = 0; i < n; ++i) {
+    acts[i] = data[i].act;
+    index[i] = i;
+  }
+  if (n > 1) {
+    if (orderA == 1) {
+      ebs_heapSortDescend(acts, index, 0, n - 1);
+    } else {
+      ebs_heapSortAscend(acts, index, 0, n - 1);
+    }
+  }
+  return index;
+}
+
+int32 vde_DetInfoArr::clusterOverlaps(int32 patchWidthA, int32 patchHeightA, ebs_IntArr& indexArrA,
+                                      ebs_IntArr& countArrA, float overlapThrA) const {
+  int32 n = sizeE;
+  indexArrA.size(n);
+  countArrA.size(n);
+  if (n == 0) return 0;
+  for (int32 i = 0; i < n; ++i) {
+    indexArrA[i] = i;
+    countArrA[i] = 1;
+  }
+  if (n == 1) return 1;
+  int32* index = indexArrA.data;
+  int32 p = 0;
+  int32 c = 0;
+  while (p < n) {
+    int32 q = strongest(data, index, p, n);
+    int32 held = index[q];
+    index[q] = index[p];
+    index[p] = held;
+    ets_FloatRect head = vde_detectionBox(data[index[p]], patchWidthA, patchHeightA);
+    ++p;
+    int32 m = 1;
+    for (int32 r = p; r < n; ++r) {
+      if (!vde_boxesOverlap(vde_detectionBox(data[index[r]], patchWidthA, patchHeightA), head, overlapThrA)) {
+        continue;
+      }
+      held = index[r];
+      index[r] = index[p];
+      index[p] = held;
+      ++p;
+      ++m;
+    }
+    countArrA[c] = m;
+    ++c;
+  }
+  countArrA.fitMemory = false;
+  countArrA.size(c);
+  return c;
+}
+
+int32 vde_DetInfoArr::suppress(float overlapThrA, int32 patchWidthA, int32 patchHeightA, bool samePoseOnlyA) {
+  if (overlapThrA >= 1.0f) return sizeE;
+  int32 n = sizeE;
+  if (n > 1) {
+    vde_DetInfo held;
+    for (int32 i = 0; n - i > 1; ++i) {
+      int32 q = strongest(data, nullptr, i, n);
+      if (q != i) {
+        held = data[q];
+        data[q] = data[i];
+        data[i] = held;
+      }
+      vde_DetInfo& head = data[i];
+      ets_FloatRect box = vde_detectionBox(head, patchWidthA, patchHeightA);
+      for (int32 k = n - 1; k > i; --k) {
+        vde_DetInfo& other = data[k];
+        if (samePoseOnlyA && (other.pan != head.pan || other.tilt != head.tilt)) continue;
+        if (!vde_boxesOverlap(vde_detectionBox(other, patchWidthA, patchHeightA), box, overlapThrA)) continue;
+        if (head.gdx == other.gdx && head.roll == other.roll) {
+          // Stored hit counts are outside input: the sum saturates.
+          int64 sum = static_cast<int64>(head.hit) + other.hit;
+          head.hit = sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32>(sum));
+        }
+        --n;
+        other = data[n];
+      }
+    }
+  }
+  fitMemory = false;
+  Arr::size(n);
+  return n;
+}
+
+int32 vde_DetInfoArr::removeOverlaps(float overlapThrA, int32 patchWidthA, int32 patchHeightA) {
+  return suppress(overlapThrA, patchWidthA, patchHeightA, false);
+}
+
+int32 vde_DetInfoArr::mergeOverlaps(float overlapThrA, int32 patchWidthA, int32 patchHeightA) {
+  return suppress(overlapThrA, patchWidthA, patchHeightA, true);
+}

@@ -1,0 +1,259 @@
+// The detection array: growth, hit filter, order by activity, and the
+// suppressions and clustering against a brute-force greedy reference of the
+// overlap rule on random boxes; stored forms and hostile counts.
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+class DetInfoArr : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vde_init(); }
+};
+
+vde_DetInfo det(float xA, float yA, float sA, float actA, int32 hitA = 1, float rollA = 0, float tiltA = 0,
+                int32 gdxA = 0) {
+  return vde_DetInfo(ets_Float3DVec(xA, yA, sA), actA, tiltA, 0, rollA, gdxA, hitA);
+}
+
+std::vector<float> acts(const vde_DetInfoArr& arrA) {
+  std::vector<float> v;
+  for (int32 i = 0; i < arrA.size(); ++i) v.push_back(arrA[i].act);
+  return v;
+}
+
+std::vector<int32> ints(const ebs_IntArr& arrA) { return std::vector<int32>(arrA.data, arrA.data + arrA.size()); }
+
+TEST_F(DetInfoArr, GrowthHitsAndOrder) {
+  vde_DetInfoArr arr;
+  for (int32 hit : {1, 3, 2, 1}) arr.pushBack(det(0, 0, 1, static_cast<float>(hit), hit));
+  EXPECT_EQ(4, arr.allocatedSize);  // 1, 2, 4
+  arr.append(arr);
+  ASSERT_EQ(8, arr.size());
+  EXPECT_EQ(3, arr[5].hit);
+  arr.size(4);
+  EXPECT_EQ(2, arr.removeLowHits(2));
+  EXPECT_EQ((std::vector<float>{3, 2}), acts(arr));
+  EXPECT_EQ(8, arr.allocatedSize);  // never shrinks
+
+  vde_DetInfoArr exact;
+  exact.fitMemory = true;
+  exact.pushBack(det(0, 0, 1, 1));
+  exact.pushBack(exact[0]);  // an element of the array itself
+  EXPECT_EQ(2, exact.allocatedSize);
+  EXPECT_EQ(1.0f, exact[1].act);
+
+  vde_DetInfoArr sorted;
+  for (float a : {0.2f, 0.7f, -1.0f}) sorted.pushBack(det(0, 0, 1, a));
+  EXPECT_EQ((std::vector<int32>{1, 0, 2}), ints(sorted.sortedIndexArr(1)));
+  EXPECT_EQ((std::vector<int32>{2, 0, 1}), ints(sorted.sortedIndexArr(0)));
+}
+
+TEST_F(DetInfoArr, SuppressionExamples) {
+  // Same place, acts 0.4 and 0.9: the stronger survives and collects hits
+  // only from finds of its graph index and roll.
+  for (float roll : {0.0f, 5.0f}) {
+    vde_DetInfoArr arr;
+    arr.pushBack(det(10, 10, 1, 0.4f, 3, roll));
+    arr.pushBack(det(10, 10, 1, 0.9f, 2));
+    EXPECT_EQ(1, arr.removeOverlaps(0.3f, 20, 20));
+    EXPECT_EQ(0.9f, arr[0].act);
+    EXPECT_EQ(roll == 0 ? 5 : 2, arr[0].hit);
+  }
+  // Different tilt: merging keeps both, strongest first.
+  vde_DetInfoArr arr;
+  arr.pushBack(det(10, 10, 1, 0.4f, 1, 0, 15));
+  arr.pushBack(det(10, 10, 1, 0.9f));
+  vde_DetInfoArr copy(arr);
+  EXPECT_EQ(2, arr.mergeOverlaps(0.3f, 20, 20));
+  EXPECT_EQ((std::vector<float>{0.9f, 0.4f}), acts(arr));
+  EXPECT_EQ(1, copy.removeOverlaps(0.3f, 20, 20));
+  // Threshold 1 changes nothing, not even the order.
+  vde_DetInfoArr off(arr);
+  std::swap(off[0], off[1]);
+  EXPECT_EQ(2, off.removeOverlaps(1.0f, 20, 20));
+  EXPECT_EQ((std::vector<float>{0.4f, 0.9f}), acts(off));
+  // A small box inside a large one overlaps at any threshold below 1;
+  // boxes touching along an edge never do at 0 or more.
+  vde_DetInfoArr nested;
+  nested.pushBack(det(0, 0, 10, 1));
+  nested.pushBack(det(5, 5, 1, 2));
+  EXPECT_EQ(1, nested.removeOverlaps(0.999f, 10, 10));
+  vde_DetInfoArr touching;
+  touching.pushBack(det(0, 0, 1, 1));
+  touching.pushBack(det(10, 0, 1, 2));
+  EXPECT_EQ(2, touching.removeOverlaps(0.0f, 10, 10));
+  // Equal activities: the lower index is kept.
+  vde_DetInfoArr tie;
+  tie.pushBack(det(0, 0, 1, 1, 1, 0, 1));
+  tie.pushBack(det(0, 0, 1, 1, 1, 0, 2));
+  EXPECT_EQ(1, tie.removeOverlaps(0.5f, 10, 10));
+  EXPECT_EQ(1.0f, tie[0].tilt);
+  // A chain A-B-C: clusters [A, B], [C]; suppression keeps A and C.
+  vde_DetInfoArr chain;
+  chain.pushBack(det(0, 0, 1, 3));
+  chain.pushBack(det(6, 0, 1, 2));
+  chain.pushBack(det(12, 0, 1, 1));
+  ebs_IntArr index, count;
+  EXPECT_EQ(2, chain.clusterOverlaps(10, 10, index, count, 0.3f));
+  EXPECT_EQ((std::vector<int32>{0, 1, 2}), ints(index));
+  EXPECT_EQ((std::vector<int32>{2, 1}), ints(count));
+  EXPECT_EQ(2, chain.removeOverlaps(0.3f, 10, 10));
+  EXPECT_EQ((std::vector<float>{3, 1}), acts(chain));
+
+  vde_DetInfoArr none;
+  EXPECT_EQ(0, none.clusterOverlaps(10, 10, index, count, 0.3f));
+  EXPECT_EQ(0, index.size());
+  none.pushBack(det(0, 0, 1, 1));
+  EXPECT_EQ(1, none.clusterOverlaps(10, 10, index, count, 0.3f));
+  EXPECT_EQ((std::vector<int32>{1}), ints(count));
+  EXPECT_EQ(1, none.removeOverlaps(0.3f, 10, 10));
+}
+
+// The rule written out plainly: intersection strictly above t times the
+// smaller area.
+bool overlapRule(const vde_DetInfo& aA, const vde_DetInfo& bA, float tA, int32 wA, int32 hA) {
+  auto box = [&](const vde_DetInfo& d, float* r) {
+    r[0] = d.uls.x;
+    r[1] = d.uls.y;
+    r[2] = d.uls.x + static_cast<float>(wA) * d.uls.z;
+    r[3] = d.uls.y + static_cast<float>(hA) * d.uls.z;
+  };
+  float a[4], b[4];
+  box(aA, a);
+  box(bA, b);
+  float ix = std::max(0.0f, std::min(a[2], b[2]) - std::max(a[0], b[0]));
+  float iy = std::max(0.0f, std::min(a[3], b[3]) - std::max(a[1], b[1]));
+  float areaA = (a[2] - a[0]) * (a[3] - a[1]);
+  float areaB = (b[2] - b[0]) * (b[3] - b[1]);
+  return ix * iy > tA * std::min(areaA, areaB);
+}
+
+TEST_F(DetInfoArr, SuppressionAndClusteringMatchGreedyReference) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> pos(0, 100), scale(0.5f, 2.5f), act(-1, 1);
+  const int32 w = 24, h = 20;
+  for (int trial = 0; trial < 60; ++trial) {
+    float t = std::vector<float>{-0.2f, 0.0f, 0.2f, 0.5f, 0.8f}[trial % 5];
+    vde_DetInfoArr arr;
+    int32 n = 1 + trial % 30;
+    for (int32 i = 0; i < n; ++i) {
+      arr.pushBack(det(pos(random), pos(random), scale(random), act(random), 1 + i % 4, static_cast<float>(i % 2),
+                       static_cast<float>(10 * (i % 3)), i % 2));
+    }
+    std::vector<int32> order(n);
+    for (int32 i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int32 a, int32 b) { return arr[a].act > arr[b].act; });
+
+    for (bool samePose : {false, true}) {
+      // Greedy: strongest first, a find goes to the first stronger survivor
+      // that overlaps it (and, when merging, shares its tilt and pan).
+      std::vector<int32> survivors, hits;
+      for (int32 d : order) {
+        bool taken = false;
+        for (size_t s = 0; s < survivors.size() && !taken; ++s) {
+          const vde_DetInfo& head = arr[survivors[s]];
+          if (samePose && (head.tilt != arr[d].tilt || head.pan != arr[d].pan)) continue;
+          if (!overlapRule(head, arr[d], t, w, h)) continue;
+          taken = true;
+          if (head.gdx == arr[d].gdx && head.roll == arr[d].roll) hits[s] += arr[d].hit;
+        }
+        if (!taken) {
+          survivors.push_back(d);
+          hits.push_back(arr[d].hit);
+        }
+      }
+      vde_DetInfoArr result(arr);
+      int32 kept = samePose ? result.mergeOverlaps(t, w, h) : result.removeOverlaps(t, w, h);
+      ASSERT_EQ(static_cast<int32>(survivors.size()), kept) << trial;
+      for (int32 k = 0; k < kept; ++k) {
+        EXPECT_EQ(arr[survivors[k]].act, result[k].act) << trial;
+        EXPECT_EQ(hits[k], result[k].hit) << trial;
+      }
+    }
+
+    // Clusters: each head takes every unassigned find overlapping it.
+    std::vector<bool> assigned(n, false);
+    std::vector<std::set<int32>> clusters;
+    std::vector<int32> heads;
+    for (int32 d : order) {
+      if (assigned[d]) continue;
+      assigned[d] = true;
+      heads.push_back(d);
+      std::set<int32> members{d};
+      for (int32 e = 0; e < n; ++e) {
+        if (!assigned[e] && overlapRule(arr[d], arr[e], t, w, h)) {
+          assigned[e] = true;
+          members.insert(e);
+        }
+      }
+      clusters.push_back(members);
+    }
+    ebs_IntArr index, count;
+    int32 c = arr.clusterOverlaps(w, h, index, count, t);
+    ASSERT_EQ(static_cast<int32>(clusters.size()), c) << trial;
+    int32 at = 0;
+    for (int32 k = 0; k < c; ++k) {
+      EXPECT_EQ(heads[k], index[at]) << trial;
+      std::set<int32> got(index.data + at, index.data + at + count[k]);
+      EXPECT_EQ(clusters[k], got) << trial;
+      at += count[k];
+    }
+    EXPECT_EQ(n, at);
+  }
+}
+
+TEST_F(DetInfoArr, StoredForms) {
+  vde_DetInfoArr arr;
+  arr.pushBack(det(1.5f, 2, 0.75f, 0.25f, 3, 4, 5, 6));
+  arr.pushBack(det(7, 8, 9, -1));
+  esm_OutMemStream out(esm_IO_ASCII);
+  arr.write(out);
+  std::string written = fa_test::bytesOf(out);
+  EXPECT_EQ(0u, written.find("vde_DetInfoArr 1.00\nsize = 2\nvde_DetInfo 1.00\nuls =  ( 1.5, 2, 0.75 )\n"));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    arr.writeToByteArr(bytes, type);
+    vde_DetInfoArr back;
+    back.readFromByteArr(bytes, type);
+    ASSERT_EQ(2, back.size());
+    EXPECT_EQ(0.75f, back[0].uls.z);
+    EXPECT_EQ(6, back[0].gdx);
+    EXPECT_EQ(-1.0f, back[1].act);
+  }
+
+  // Counts: none or negative read no elements; one beyond the data is
+  // refused before anything is allocated.
+  for (int32 count : {0, -5, 1000000, 2}) {
+    esm_OutMemStream head(esm_IO_BINARY);
+    vde_classIdOf(vde_CID_DetInfoArr).write(head);
+    head.write(static_cast<int32>(100));
+    head.write(count);
+    std::string bytes = fa_test::bytesOf(head);
+    vde_DetInfoArr back(arr);
+    esm_InMemStream in(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()),
+                       esm_IO_BINARY);
+    std::string error = errorOf([&] { back.read(in); });
+    if (count <= 0) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(0, back.size());
+    } else {
+      EXPECT_NE("(no error)", error);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Box parameters (box from a graph, the brace and old forms) and the
+// detection record (defaults, class checks).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/DetectionFramework/boxparam.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/detinfo.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+class Records : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vde_init(); }
+};
+
+void place(egp_SpatialGraph& graphA, std::initializer_list<ets_Float3DVec> positionsA) {
+  graphA.numberOfNodes(static_cast<int32>(positionsA.size()));
+  int32 i = 0;
+  for (const ets_Float3DVec& p : positionsA) graphA.node(i++).position = p;
+}
+
+std::string text(const ebs_Object& objectA) {
+  esm_OutMemStream out(esm_IO_ASCII);
+  objectA.write(out);
+  return fa_test::bytesOf(out);
+}
+
+void readText(ebs_Object& objectA, const std::string& textA) {
+  esm_InMemStream in(reinterpret_cast<const uint8*>(textA.data()), static_cast<int64>(textA.size()), esm_IO_ASCII);
+  objectA.read(in);
+}
+
+TEST_F(Records, BoxFromGraph) {
+  vde_BoxParam param;
+  egp_SpatialGraph graph;
+  ets_FloatRect empty = param.box(graph);
+  EXPECT_EQ(0.0f, empty.vecMin.x);
+  EXPECT_EQ(0.0f, empty.vecMax.y);
+
+  // Unit square corners: RMS radius sqrt(2), so the square of side sqrt(2).
+  place(graph, {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}});
+  ets_FloatRect r = param.box(graph);
+  EXPECT_NEAR(-0.70710678f, r.vecMin.x, 1e-6f);
+  EXPECT_NEAR(-0.70710678f, r.vecMin.y, 1e-6f);
+  EXPECT_NEAR(0.70710678f, r.vecMax.x, 1e-6f);
+  EXPECT_NEAR(0.70710678f, r.vecMax.y, 1e-6f);
+
+  // Aspect ratio, offset and a pose offset turned by the principal matrix
+  // (a quarter turn about z maps the graph's x onto the image's y).
+  param.aspectRatio = 2.0f;
+  param.offset = ets_Float2DVec(0.5f, 0.0f);
+  param.poseOffset = ets_Float3DVec(0.25f, 0.0f, 0.0f);
+  graph.principalMat = ets_Float3DMat(0, -1, 0, 1, 0, 0, 0, 0, 1);
+  r = param.box(graph);
+  float s = std::sqrt(2.0f);
+  EXPECT_NEAR(0.5f * s - s, r.vecMin.x, 1e-5f);
+  EXPECT_NEAR(0.5f * s + s, r.vecMax.x, 1e-5f);
+  EXPECT_NEAR(0.25f * s - 0.25f * s, r.vecMin.y, 1e-5f);
+  EXPECT_NEAR(0.25f * s + 0.25f * s, r.vecMax.y, 1e-5f);
+
+  // Unflagged nodes count for the radius but not for the centre.
+  egp_SpatialGraph half;
+  place(half, {{0, 0, 0}, {2, 0, 0}});
+  half.node(1).groupBF = ebs_BitField(0u);
+  r = vde_BoxParam().box(half);
+  EXPECT_NEAR(-std::sqrt(2.0f) / 2, r.vecMin.x, 1e-6f);  // side sqrt(4 / 2) around (0, 0)
+}
+
+TEST_F(Records, BoxParamTextForms) {
+  vde_BoxParam param;
+  param.poseOffset = ets_Float3DVec(1, 2, 3);
+  std::string written = text(param);
+  EXPECT_NE(std::string::npos, written.find("vde_BoxParam 1.01\naspect ratio = 1\nscale =        1\n"));
+
+  // Without pose offset and braces: the pose offset keeps its value.
+  readText(param, "vde_BoxParam 1.01 aspect ratio = 2 scale = 3 offset = ( 0.5, 1 )");
+  EXPECT_EQ(2.0f, param.aspectRatio);
+  EXPECT_EQ(3.0f, param.scale);
+  EXPECT_EQ(1.0f, param.offset.y);
+  EXPECT_EQ(3.0f, param.poseOffset.z);
+  readText(param, "vde_BoxParam 1.01 { aspect ratio = 4 scale = 3 offset = ( 0, 0 ) pose offset = ( 0, 0, 7 ) }");
+  EXPECT_EQ(7.0f, param.poseOffset.z);
+  EXPECT_NE("(no error)", errorOf([&] { readText(param, "vde_BoxParam 1.01 { aspect ratio = 4 scale = 3 offset = ( 0, 0 )"); }));
+  EXPECT_NE("(no error)", errorOf([&] { readText(param, "vde_BoxParam 1.01 scale = 3 aspect ratio = 4 offset = ( 0, 0 )"); }));
+  EXPECT_NE("(no error)", errorOf([&] { readText(param, "vde_BoxParam 1.02 aspect ratio = 4 scale = 3 offset = ( 0, 0 )"); }));
+}
+
+TEST_F(Records, BoxParamOldBinaryHasNoPoseOffset) {
+  vde_BoxParam param;
+  param.aspectRatio = 0.5f;
+  param.poseOffset = ets_Float3DVec(9, 9, 9);
+  esm_OutMemStream out(esm_IO_BINARY);
+  param.write(out);
+  std::string bytes = fa_test::bytesOf(out);
+  // Version 1.00 and without the last three floats.
+  int32 old = 100;
+  size_t versionAt = bytes.size() - 4 * 7 - 4;
+  memcpy(&bytes[versionAt], &old, 4);
+  bytes.resize(bytes.size() - 12);
+  vde_BoxParam back;
+  back.poseOffset = ets_Float3DVec(1, 1, 1);
+  esm_InMemStream in(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+  back.read(in);
+  EXPECT_EQ(0.5f, back.aspectRatio);
+  EXPECT_EQ(1.0f, back.poseOffset.x);
+}
+
+TEST_F(Records, DetInfoDefaultsAndClassChecks) {
+  vde_DetInfo info(ets_Float3DVec(1, 2, 3), 0.5f, 10, 20, 30, 4, 7);
+  info.clear();
+  EXPECT_EQ("vde_DetInfo 1.00\nuls =  ( 0, 0, 0 )\ntilt = 0\npan =  0\nroll = 0\nact =  0\ngdx =  0\nhit =  1\n",
+            text(info));
+  vde_BoxParam param;
+  EXPECT_EQ("ert_Error ebs_Object& vde_DetInfo::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vde_BoxParam&' into 'vde_DetInfo&'",
+            errorOf([&] { static_cast<ebs_Object&>(info) = static_cast<const ebs_Object&>(param); }));
+  EXPECT_EQ("ert_Error ebs_Object& vde_BoxParam::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vde_DetInfo&' into 'vde_BoxParam&'",
+            errorOf([&] { static_cast<ebs_Object&>(param) = static_cast<const ebs_Object&>(info); }));
+  EXPECT_EQ(1, info.hit);
+  vde_DetInfoArr arr;
+  EXPECT_EQ("ert_Error ebs_Object& vde_DetInfoArr::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vde_DetInfo&' into 'vde_DetInfoArr&'",
+            errorOf([&] { static_cast<ebs_Object&>(arr) = static_cast<const ebs_Object&>(info); }));
+  EXPECT_TRUE(info == vde_DetInfo());
+  EXPECT_FALSE(info == static_cast<const ebs_Object&>(param));
+}
+
+}  // namespace

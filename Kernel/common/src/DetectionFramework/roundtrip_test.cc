@@ -1,0 +1,44 @@
+// Every class the DetectionFramework library's factory creates: created by
+// class id, filled, written and read back through the generic reader in text
+// and binary form; the read object must write the same bytes (the classes
+// compare by class only). A class joins by getting a filler here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/DetectionFramework/boxparam.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/detinfo.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+
+namespace {
+
+class DetectionRoundTrip : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vde_init(); }
+};
+
+vde_DetInfo sample() { return vde_DetInfo(ets_Float3DVec(12.5f, -3, 1.25f), 0.625f, -10, 20.5f, 3, 2, 7); }
+
+fa_test::Fillers fillers() {
+  fa_test::Fillers f;
+  f[vde_CID_DetInfo] = [](ebs_Object& o) { static_cast<vde_DetInfo&>(o) = sample(); };
+  f[vde_CID_DetInfoArr] = [](ebs_Object& o) {
+    vde_DetInfoArr& arr = static_cast<vde_DetInfoArr&>(o);
+    arr.pushBack(sample());
+    arr.pushBack(vde_DetInfo());
+  };
+  f[vde_CID_BoxParam] = [](ebs_Object& o) {
+    vde_BoxParam& p = static_cast<vde_BoxParam&>(o);
+    p.aspectRatio = 0.75f;
+    p.scale = 2.5f;
+    p.offset = ets_Float2DVec(0.125f, -0.25f);
+    p.poseOffset = ets_Float3DVec(0, 0.5f, -1);
+  };
+  return f;
+}
+
+TEST_F(DetectionRoundTrip, EveryCreatableClassInBothForms) {
+  fa_test::roundTripEveryClass(vde_CID_NoClass, vde_CID_DownscaleImageTrafo, vde_classIdOf, fillers(), true, 800);
+}
+
+}  // namespace
