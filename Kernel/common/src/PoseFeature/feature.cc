@@ -1,0 +1,70 @@
+#include "Kernel/common/src/PoseFeature/feature.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+
+namespace {
+
+[[noreturn]] void notImplemented(const char* signatureA, const vpf_Feature& featureA) {
+  throw ert_Error("%s:\nFunction is not implemented in %s", signatureA, featureA.classId().name);
+}
+
+}  // namespace
+
+ebs_Object& vpf_Feature::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_Feature))) {
+    throw ert_Error("ebs_Object& vpf_Feature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vpf_Feature");
+  }
+  return operator=(static_cast<const vpf_Feature&>(objectA));
+}
+
+vpf_Feature& vpf_Feature::operator=(const vpf_Feature&) { return *this; }
+
+bool vpf_Feature::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vpf_classIdOf(vpf_CID_Feature));
+}
+
+const ebs_ClassId& vpf_Feature::classId() const { return vpf_classIdOf(vpf_CID_Feature); }
+
+const egp_SpatialGraph& vpf_Feature::graph() const {
+  throw ert_Error("%s:\nfunction is not implemented in %s", "const egp_SpatialGraph& vpf_Feature::graph() const",
+                  classId().name);
+}
+
+float vpf_Feature::activity(const uint32*, int32, float) const {
+  throw ert_Error("%s:\nfunction is not implemented in '%s'",
+                  "float vpf_Feature::activity( const uint32* iPatchA, int32 iWidthA, float invDevA ) const",
+                  classId().name);
+}
+
+float vpf_Feature::activity(const uint8* patchA, int32 imageWidthA) const {
+  const int32 width = patchWidth();
+  const int32 height = patchHeight();
+  // Without pixels there is nothing to average (and 1 / (W x H) would
+  // divide by 0 or turn negative).
+  if (width <= 0 || height <= 0) return activity(patchA, imageWidthA, 0.0f, 0.0f);
+  uint32 s1 = 0;
+  uint32 s2 = 0;
+  for (int32 r = 0; r < height; ++r) {
+    const uint8* row = patchA + static_cast<int64>(r) * imageWidthA;
+    for (int32 c = 0; c < width; ++c) {
+      s1 += row[c];
+      s2 += static_cast<uint32>(row[c]) * row[c];
+    }
+  }
+  const float f = static_cast<float>(1.0 / (static_cast<double>(width) * height));
+  const float mean = static_cast<float>(s1) * f;
+  const float variance = static_cast<float>(s2) * f - mean * mean;
+  const float deviation = std::sqrt(variance);
+  // A variance that rounding made negative gives NaN here: no deviation.
+  const float invDev = deviation > 0.0f ? static_cast<float>(1.0 / static_cast<double>(deviation)) : 0.0f;
+  return activity(patchA, imageWidthA, mean, invDev);
+}
+
+void vpf_Feature::rotateRight90() { notImplemented("void vpf_Feature::rotateRight90()", *this); }
+void vpf_Feature::rotateLeft90() { notImplemented("void vpf_Feature::rotateLeft90()", *this); }
+void vpf_Feature::mirrorX() { notImplemented("void vpf_Feature::mirrorX()", *this); }
+void vpf_Feature::mirrorY() { notImplemented("void vpf_Feature::mirrorY()", *this); }

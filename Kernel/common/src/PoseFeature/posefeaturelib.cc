@@ -1,0 +1,126 @@
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+
+namespace {
+
+const int32 kPoseFeatureClassCount = 23;
+
+// The detectors derive from the detection library's vde_Detector and
+// vde_LocalDetector. That library is not part of this build yet, so their
+// base is recorded as ebs_Object; when vde_init joins vbf_init the names
+// become "vde_Detector" and "vde_LocalDetector".
+constinit ebs_ClassId g_poseFeatureClasses[kPoseFeatureClassCount] = {
+    {0x41C000, "vpf_NoClass", "vpf_NoClass"},
+    {0x41C001, "vpf_Feature", "ebs_Object"},
+    {0x41C002, "vpf_Sequence", "vpf_Feature"},
+    {0x41C003, "vpf_LogisticFeature", "vpf_Feature"},
+    {0x41C004, "vpf_Sample", "ebs_Object"},
+    {0x41C005, "vpf_Scanner", "ebs_Object"},
+    {0x41C006, "vpf_ScanDetector", "ebs_Object"},
+    {0x41C007, "vpf_PixelFeature", "vpf_Feature"},
+    {0x41C008, "vpf_NdpFeature", "vpf_Feature"},
+    {0x41C009, "vpf_RectFeature", "vpf_Feature"},
+    {0x41C00A, "vpf_FourierFeature", "vpf_Feature"},
+    {0x41C00B, "vpf_GlpFeature", "vpf_Feature"},
+    {0x41C00C, "vpf_SatScanner", "ebs_Object"},
+    {0x41C00D, "vpf_SatDetector", "ebs_Object"},
+    {0x41C00E, "vpf_SatFeature", "vpf_Feature"},
+    {0x41C00F, "vpf_RollEstimator", "ebs_Object"},
+    {0x41C010, "vpf_LocalScanner", "ebs_Object"},
+    {0x41C011, "vpf_LocalDetector", "ebs_Object"},
+    {0x41C012, "vpf_CompactRectFeature", "vpf_Feature"},
+    {0x41C013, "vpf_PyramidSatFeature", "vpf_Feature"},
+    {0x41C014, "vpf_PoseFeature", "vpf_Feature"},
+    {0x41C015, "vpf_PyramidSatDetector", "ebs_Object"},
+    {0x41C016, "vpf_EigenShapeMap", "egp_SpatialMap"},
+};
+
+typedef ebs_Object* (*Creator)();
+
+template <class Type>
+[[maybe_unused]] ebs_Object* make() {
+  return new Type();
+}
+
+// One creator per position; null is the library's refusal. The abstract
+// classes stay null for good; 5, 6, 13, 16, 17, 21 and 22 come with the
+// detectors, the others join by filling their line when their code arrives.
+constinit const Creator g_creators[kPoseFeatureClassCount] = {
+    nullptr,  // 0 vpf_NoClass
+    nullptr,  // 1 vpf_Feature (abstract)
+    nullptr,  // 2 vpf_Sequence
+    nullptr,  // 3 vpf_LogisticFeature
+    nullptr,  // 4 vpf_Sample
+    nullptr,  // 5 vpf_Scanner (detectors)
+    nullptr,  // 6 vpf_ScanDetector (detectors)
+    nullptr,  // 7 vpf_PixelFeature
+    nullptr,  // 8 vpf_NdpFeature
+    nullptr,  // 9 vpf_RectFeature
+    nullptr,  // 10 vpf_FourierFeature
+    nullptr,  // 11 vpf_GlpFeature
+    nullptr,  // 12 vpf_SatScanner
+    nullptr,  // 13 vpf_SatDetector (detectors)
+    nullptr,  // 14 vpf_SatFeature
+    nullptr,  // 15 vpf_RollEstimator
+    nullptr,  // 16 vpf_LocalScanner (detectors)
+    nullptr,  // 17 vpf_LocalDetector (detectors)
+    nullptr,  // 18 vpf_CompactRectFeature
+    nullptr,  // 19 vpf_PyramidSatFeature
+    nullptr,  // 20 vpf_PoseFeature
+    nullptr,  // 21 vpf_PyramidSatDetector (detectors)
+    nullptr,  // 22 vpf_EigenShapeMap (detectors)
+};
+
+bool g_registered = false;
+bool g_initDone = false;
+
+[[noreturn]] void refuse(uint32 positionA) {
+  throw ert_Error("ebs_Object* vpf_create( uint32 classIdA ): creation of class '%s' is disabled or not implemented",
+                  g_poseFeatureClasses[positionA].name);
+}
+
+}  // namespace
+
+int32 vpf_classCount() { return kPoseFeatureClassCount; }
+
+const ebs_ClassId& vpf_classIdOf(uint32 classIdA) {
+  uint32 position = classIdA & 0xfff;
+  return g_poseFeatureClasses[position < static_cast<uint32>(kPoseFeatureClassCount) ? position : 0];
+}
+
+ebs_Object* vpf_create(uint32 classIdA) {
+  if (classIdA - 0x41C000u < static_cast<uint32>(kPoseFeatureClassCount)) {
+    uint32 position = classIdA - 0x41C000u;
+    if (g_creators[position] != nullptr) return g_creators[position]();
+    refuse(position);
+  }
+  // Ids of other libraries whose low bits fall inside the table are named
+  // by this table's class: the refusal every library of the registry gives.
+  uint32 position = classIdA & 0xfff;
+  if (position >= static_cast<uint32>(kPoseFeatureClassCount)) {
+    throw ert_Error("ebs_Object* vpf_create( uint32 classIdA ): cannot create class of type number '%u' class is not "
+                    "registred",
+                    classIdA);
+  }
+  refuse(position);
+}
+
+void vpf_registerClasses() {
+  // The flag is set first: a failed registration is not retried.
+  if (g_registered) return;
+  g_registered = true;
+  vbs_registerLib(0x41C, g_poseFeatureClasses, kPoseFeatureClassCount, vpf_create);
+}
+
+void vpf_init() {
+  if (g_initDone) return;
+  g_initDone = true;
+  vbf_init();
+  // The eigen-shape map's base lives in the graph library, which must be
+  // registered before this table's base names are resolved.
+  egp_init();
+  vpf_registerClasses();
+}
