@@ -54,6 +54,17 @@ void writeField(esm_OutStream& outA, const char* keyA, int32 widthA, Write fA) {
   if (text) outA.newLine();
 }
 
+// countA elements of unitA bytes as an int32 array size, refused beyond
+// int32 with the array's allocation error: a product of image sizes must not
+// wrap into a small buffer that a fill would then overrun.
+inline int32 checkedCount(int64 countA, int32 unitA) {
+  if (countA > 0x7fffffff) {
+    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    static_cast<long long>(countA), unitA);
+  }
+  return static_cast<int32>(countA);
+}
+
 inline void expectKey(esm_InStream& inA, const char* keyA) {
   if (isText(inA)) inA.expect(keyA);
 }

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
@@ -68,7 +69,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     nullptr,  // 0x42700e vcf_AngleMap
     make<vcf_PatchBuf>,  // 0x42700f
     nullptr,  // 0x427010 vcf_PrecisionDetector
-    nullptr,  // 0x427011 vcf_Image3C
+    make<vcf_Image3C>,  // 0x427011
 };
 
 bool g_registered = false;

@@ -1,7 +1,6 @@
 // The members every value class of the colour-cascade library declares alike:
 // the checked and typed copy constructors, the checked assignment from any
-// object, equality by class only, classId, the stored form, and a free that
-// keeps everything (these classes own nothing to release early).
+// object, equality by class only, classId and the stored form.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_COLOROBJECT_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_COLOROBJECT_H_
 
@@ -15,7 +14,6 @@
   bool operator==(const ebs_Object& objectA) const override; \
   const ebs_ClassId& classId() const override;               \
   esm_OutStream& write(esm_OutStream& outA) const override;  \
-  esm_InStream& read(esm_InStream& inA) override;            \
-  void free() override {}
+  esm_InStream& read(esm_InStream& inA) override
 
 #endif  // KERNEL_COMMON_SRC_COLORCASCADE_COLOROBJECT_H_

@@ -11,7 +11,9 @@
 class vcf_Opinion : public ebs_Object {
  public:
   vcf_Opinion() {}
-  VCF_COMMON_DECLS(vcf_Opinion)
+  VCF_COMMON_DECLS(vcf_Opinion);
+  // Nothing to release early: free keeps every field.
+  void free() override {}
   ~vcf_Opinion() override {}
   virtual vcf_Opinion& operator=(const vcf_Opinion& opinionA);
 

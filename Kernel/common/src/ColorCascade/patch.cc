@@ -34,16 +34,6 @@ void channels(const ebs_RGB& pA, bool yuvA, uint32 outA[4]) {
   outA[3] = 0;
 }
 
-// Resizes arrA to countA int32, refusing a count beyond int32 with the
-// array's own allocation error.
-void sizeArr(ebs_IntArr& arrA, int64 countA) {
-  if (countA > 0x7fffffff) {
-    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
-                    static_cast<long long>(countA), 4);
-  }
-  arrA.size(static_cast<int32>(countA));
-}
-
 }  // namespace
 
 VCF_COMMON_MEMBERS(vcf_Patch, vcf_CID_Patch)
@@ -66,12 +56,10 @@ void vcf_Patch::init() { *this = vcf_Patch(); }
 void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& bufA) {
   widthE = imgWidthE = patchA.width();
   heightE = imgHeightE = patchA.height();
-  // The corner count in 64 bits: a large image must not wrap into a small
-  // buffer that the fill would then overrun.
   int64 rowInts = 4 * (static_cast<int64>(widthE) + 1);
   int64 count = rowInts * (static_cast<int64>(heightE) + 1);
-  sizeArr(bufA.linE, count);
-  sizeArr(bufA.sqrE, count);
+  bufA.linE.size(vcf_internal::checkedCount(count, 4));
+  bufA.sqrE.size(vcf_internal::checkedCount(count, 4));
   if (!patchA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
     throw ert_Error("%s:\nunsupported image type %s", kCreateSignature, patchA.classId().name);
   }

@@ -21,7 +21,9 @@ class vcf_PatchBuf;
 class vcf_Patch : public ebs_Object {
  public:
   vcf_Patch() {}
-  VCF_COMMON_DECLS(vcf_Patch)
+  VCF_COMMON_DECLS(vcf_Patch);
+  // Nothing to release early: free keeps every field.
+  void free() override {}
   ~vcf_Patch() override {}
   virtual vcf_Patch& operator=(const vcf_Patch& patchA);
 

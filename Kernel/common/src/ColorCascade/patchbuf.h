@@ -11,7 +11,9 @@
 class vcf_PatchBuf : public ebs_Object {
  public:
   vcf_PatchBuf() {}
-  VCF_COMMON_DECLS(vcf_PatchBuf)
+  VCF_COMMON_DECLS(vcf_PatchBuf);
+  // Nothing to release early: free keeps every field.
+  void free() override {}
   ~vcf_PatchBuf() override {}
   virtual vcf_PatchBuf& operator=(const vcf_PatchBuf& bufA);
 

@@ -11,7 +11,9 @@ class vcf_PatchSize : public ebs_Object {
  public:
   vcf_PatchSize() {}
   vcf_PatchSize(int32 widthA, int32 heightA) : widthE(widthA), heightE(heightA) {}
-  VCF_COMMON_DECLS(vcf_PatchSize)
+  VCF_COMMON_DECLS(vcf_PatchSize);
+  // Nothing to release early: free keeps every field.
+  void free() override {}
   ~vcf_PatchSize() override {}
   virtual vcf_PatchSize& operator=(const vcf_PatchSize& sizeA);
 

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+#include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
@@ -23,6 +24,14 @@ class ColorCascadeRoundTrip : public testing::Test {
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
+      {vcf_CID_Image3C,
+       [](ebs_Object& o) {
+         vcf_Image3C& m = static_cast<vcf_Image3C&>(o);
+         m.widthE = 2;
+         m.heightE = 1;
+         for (uint8 b : {0, 128, 255, 7, 9, 11}) m.dataE.pushBack(b);
+         m.colorFormatE = vcf_YUV;
+       }},
       {vcf_CID_Patch,
        [](ebs_Object& o) {
          vcf_Patch& p = static_cast<vcf_Patch&>(o);

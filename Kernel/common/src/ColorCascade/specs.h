@@ -14,7 +14,9 @@
 class vcf_Specs : public ebs_Object {
  public:
   vcf_Specs() {}
-  VCF_COMMON_DECLS(vcf_Specs)
+  VCF_COMMON_DECLS(vcf_Specs);
+  // Nothing to release early: free keeps every field.
+  void free() override {}
   ~vcf_Specs() override {}
   virtual vcf_Specs& operator=(const vcf_Specs& specsA);
 

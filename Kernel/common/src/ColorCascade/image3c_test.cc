@@ -1,0 +1,181 @@
+// The three-channel colour image: assignment from colour and luminance-
+// chrominance images, the integral images against sums of the pixels, the
+// refusals of images whose pixel array does not cover their sizes, saving as
+// a luminance-chrominance image, and the stored form kept as stored.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+#include "Kernel/common/src/ColorCascade/image3c.h"
+#include "Kernel/common/src/ColorCascade/patch.h"
+#include "Kernel/common/src/ColorCascade/patchbuf.h"
+#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
+
+namespace {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+
+class Image3CTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vcf_init(); }
+};
+
+vcf_Image3C randomImage(int32 wA, int32 hA, uint32 seedA) {
+  vcf_Image3C image;
+  image.widthE = wA;
+  image.heightE = hA;
+  for (int32 i = 0; i < 3 * wA * hA; ++i) {
+    seedA = seedA * 1664525u + 1013904223u;
+    image.dataE.pushBack(static_cast<uint8>(seedA >> 24));
+  }
+  return image;
+}
+
+TEST_F(Image3CTest, AssignmentFromImages) {
+  eim_RGBByteImage rgb(2, 1);
+  rgb.row(0)[0] = ebs_RGB(1, 2, 3);
+  rgb.row(0)[1] = ebs_RGB(250, 251, 252);
+  vcf_Image3C image;
+  image.colorFormatE = 7;
+  image = static_cast<const ebs_Object&>(rgb);
+  EXPECT_EQ(2, image.widthE);
+  EXPECT_EQ(1, image.heightE);
+  EXPECT_EQ(std::string("\x01\x02\x03\xfa\xfb\xfc"), std::string(image.dataE.data, image.dataE.data + 6));
+  EXPECT_EQ(7, image.colorFormatE) << "the format is left as it was";
+
+  eim_SegmLCByteImage lc(2, 2, 0, false);
+  for (int32 i = 0; i < 4; ++i) {
+    lc.yImage().data[i] = static_cast<uint8>(10 + i);
+    lc.uvImage().data[i] = ebs_UV(static_cast<uint8>(100 + i), static_cast<uint8>(200 + i));
+  }
+  image = static_cast<const ebs_Object&>(lc);
+  EXPECT_EQ(2, image.heightE);
+  ASSERT_EQ(12, image.dataE.size());
+  EXPECT_EQ(13, image.dataE[9]);
+  EXPECT_EQ(103, image.dataE[10]);
+  EXPECT_EQ(203, image.dataE[11]);
+
+  // A subsampled chroma plane is refused before anything changes.
+  eim_SegmLCByteImage half(4, 4, 1, false);
+  EXPECT_EQ("ert_Error ebs_Object& vcf_Image3C::operator=( const ebs_Object& objectA ):\n"
+            "eim_SegmLCByteImage::log2SizeRatio != 0",
+            errorOf([&] { image = static_cast<const ebs_Object&>(half); }));
+  EXPECT_EQ(2, image.widthE);
+  EXPECT_EQ(12, image.dataE.size());
+  eim_IntImage other(1, 1);
+  EXPECT_EQ("ert_Error ebs_Object& vcf_Image3C::operator=( const ebs_Object& objectA ):\n"
+            "cannot convert class 'eim_IntImage&' into 'vcf_Image3C&'",
+            errorOf([&] { image = static_cast<const ebs_Object&>(other); }));
+  // Equality is by class; clear keeps the pixels, free drops them.
+  EXPECT_TRUE(image == static_cast<const ebs_Object&>(vcf_Image3C()));
+  image.clear();
+  EXPECT_EQ(vcf_UNDEFINED_FORMAT, image.colorFormatE);
+  EXPECT_EQ(12, image.dataE.size());
+  image.colorFormatE = vcf_YUV;
+  image.free();
+  EXPECT_EQ(0, image.dataE.size());
+  EXPECT_EQ(vcf_YUV, image.colorFormatE);
+}
+
+// Every box of the integral images, through a patch over them, equals the
+// sum of the pixels it covers; both outputs hold the same cells.
+TEST_F(Image3CTest, IntegralImagesSumThePixels) {
+  const int32 w = 6, h = 4;
+  vcf_Image3C image = randomImage(w, h, 99);
+  eim_IntImage lin, sqr;
+  image.integralImages(lin, sqr);
+  ASSERT_EQ(4 * (w + 1), lin.width());
+  ASSERT_EQ(h + 1, sqr.height());
+  vcf_Patch patch;
+  vcf_PatchBuf buf;
+  image.toPatch(patch, buf);
+  EXPECT_EQ(w, patch.widthE);
+  EXPECT_EQ(h, patch.imgHeightE);
+  EXPECT_EQ(4 * (w + 1), patch.intWidthE);
+  ASSERT_EQ(lin.size(), buf.linE.size());
+  EXPECT_EQ(0, std::memcmp(lin.data, buf.linE.data, 4 * lin.size()));
+  EXPECT_EQ(0, std::memcmp(sqr.data, buf.sqrE.data, 4 * sqr.size()));
+  for (int32 x = 0; x < w; ++x) {
+    for (int32 y = 0; y < h; ++y) {
+      for (int32 bw = 1; x + bw <= w; ++bw) {
+        for (int32 bh = 1; y + bh <= h; ++bh) {
+          for (int32 c = 0; c < 3; ++c) {
+            uint32 s = 0, q = 0;
+            for (int32 yy = y; yy < y + bh; ++yy) {
+              for (int32 xx = x; xx < x + bw; ++xx) {
+                uint32 v = image.dataE[3 * (yy * w + xx) + c];
+                s += v;
+                q += v * v;
+              }
+            }
+            ASSERT_EQ(s, patch.linSum(x, y, bw, bh, c));
+            ASSERT_EQ(q, patch.sqrSum(x, y, bw, bh, c));
+          }
+          ASSERT_EQ(0u, patch.linSum(x, y, bw, bh, 3));
+        }
+      }
+    }
+  }
+  vcf_Image3C empty;
+  empty.integralImages(lin, sqr);
+  EXPECT_EQ(4, lin.width());
+  EXPECT_EQ(1, lin.height());
+  for (int32 i = 0; i < 4; ++i) EXPECT_EQ(0, lin.data[i] | sqr.data[i]);
+}
+
+TEST_F(Image3CTest, PixelArrayMustCoverTheSizes) {
+  vcf_Image3C image = randomImage(3, 2, 1);
+  image.heightE = 3;  // as a stored image may claim
+  ert_TmplArr<uint8> bytes;
+  image.writeToByteArr(bytes, esm_IO_BINARY);
+  vcf_Image3C read;
+  read.readFromByteArr(bytes, esm_IO_BINARY);
+  EXPECT_EQ(3, read.heightE);
+  EXPECT_EQ(18, read.dataE.size()) << "read keeps what was stored";
+  eim_IntImage lin, sqr;
+  vcf_Patch patch;
+  vcf_PatchBuf buf;
+  const std::string holds = ":\nimage of 3 x 3 pixels holds 18 bytes";
+  EXPECT_NE(std::string::npos, errorOf([&] { read.integralImages(lin, sqr); }).find(holds));
+  EXPECT_NE(std::string::npos, errorOf([&] { read.toPatch(patch, buf); }).find(holds));
+  EXPECT_NE(std::string::npos, errorOf([&] { read.saveAsSegmLCImage("/nonexistent/x", esm_IO_BINARY); }).find(holds));
+  read.widthE = -1;
+  read.heightE = 2;
+  EXPECT_NE(std::string::npos, errorOf([&] { read.toPatch(patch, buf); }).find("image of -1 x 2"));
+  EXPECT_EQ(nullptr, patch.linE);
+}
+
+TEST_F(Image3CTest, SavedAsLuminanceChrominance) {
+  vcf_Image3C image = randomImage(3, 2, 5);
+  std::string file = testing::TempDir() + "image3c_" + std::to_string(getpid()) + ".bin";
+  image.saveAsSegmLCImage(file.c_str(), esm_IO_BINARY);
+  eim_SegmLCByteImage back;
+  back.load(file.c_str());
+  std::remove(file.c_str());
+  ASSERT_EQ(3, back.width());
+  ASSERT_EQ(2, back.height());
+  EXPECT_EQ(0, back.log2SizeRatio());
+  vcf_Image3C again;
+  again = static_cast<const ebs_Object&>(back);
+  EXPECT_TRUE(again.dataE == image.dataE);
+}
+
+TEST_F(Image3CTest, StoredForm) {
+  vcf_Image3C image = randomImage(1, 1, 3);
+  image.dataE[0] = 1;
+  image.dataE[1] = 2;
+  image.dataE[2] = 3;
+  EXPECT_EQ("vcf_Image3C 1.00\nwidth =  1\nheight = 1\ndata =   " + formOf(image.dataE) +
+                "\ncolor format = 1000\n",
+            formOf(image));
+}
+
+}  // namespace
