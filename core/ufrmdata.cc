@@ -1,0 +1,92 @@
+#include "core/ufrmdata.h"
+
+#include "core/test.h"
+#include "core/uconfig.h"
+#include "core/ufunction2.h"
+#include "core/uhelper.h"
+#include "core/utransferdata.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+
+using namespace win;
+
+namespace cv {
+
+Tfrmdata::Tfrmdata(TPluginTestForm* tab_form, bool import_view)
+    : tab_form_(tab_form), import_view_(import_view), form_(std::make_unique<TForm>(u"frmdata")) {
+  form_->Width = 541;
+  form_->Height = 225;
+  memo_ = AddControl(form_.get(), u"Memo", u"Memo1");
+  TControl* ok = AddControl(form_.get(), u"Button", u"BitBtn1");
+  TControl* cancel = AddControl(form_.get(), u"Button", u"BitBtn2");
+  TControl* load = AddControl(form_.get(), u"Button", u"LoadFromFile");
+  TControl* save = AddControl(form_.get(), u"Button", u"SaveToFile");
+  tab_form_->LocalizeOr(u"msg_ok", u"OK", &ok->Caption);
+  tab_form_->LocalizeOr(u"msg_cancel", u"Cancel", &cancel->Caption);
+  tab_form_->LocalizeOr(u"msg_loadfromfile", u"Load from file", &load->Caption);
+  tab_form_->LocalizeOr(u"msg_savetofile", u"Save to file", &save->Caption);
+  cancel->ModalResult = IDCANCEL;
+  load->Visible = import_view;
+  save->Visible = !import_view;
+  ok->OnClick = [this](TControl*) { OkClick(); };
+  load->OnClick = [this](TControl*) { LoadFromFile(); };
+  save->OnClick = [this](TControl*) { SaveToFile(); };
+  // The earlier local export left its text here.
+  std::u16string root = tab_form_->GetRootDir();
+  DeleteFileW(ParentFolder(ParentFolder(root)) + u"exportdata.dat");
+  DeleteFileW(root + u"corvessa\\exportdata.dat");
+}
+
+int Tfrmdata::ShowModal() { return form_->ShowModal(); }
+
+std::u16string Tfrmdata::ImportQuestion() const {
+  std::u16string reopen;
+  if (!tab_form_->LocalizeOr(u"msg_reopenapply", u"", &reopen))
+    reopen = u"If you reopen " + tab_form_->ProductTitle + u", will be applied.";
+  std::u16string text = u"All current data will be overwritten.\r\nAfter import program data, " +
+                        tab_form_->ProductTitle + u" will be closed automatically.\r\n" + reopen + u"\r\n\r\n";
+  // Programs the container starts later come from these values: the user
+  // sees which ones the text would set.
+  auto paths = Ttransferdata::ProgramPathsIn(WideToUtf8(memo_->Caption));
+  if (!paths.empty()) {
+    text += u"The imported data sets these programs:\r\n";
+    for (const auto& [name, value] : paths) text += name + u" = " + value + u"\r\n";
+    text += u"\r\n";
+  }
+  return text + u"Do you want to continue?";
+}
+
+void Tfrmdata::OkClick() {
+  if (!import_view_) {
+    form_->ModalResult = IDOK;
+    return;
+  }
+  if (TrimW(memo_->Caption).empty()) {
+    ShowMessageBox(form_->Handle(), tab_form_->NoInputText, u"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (ShowMessageBox(form_->Handle(), ImportQuestion(), u"Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    form_->ModalResult = IDOK;
+}
+
+void Tfrmdata::LoadFromFile() {
+  std::u16string path = tab_form_->Config().ReadString(u"c_lastdir", u"");
+  if (!GetOpenFileNameW(form_->Handle(), u"Text files (*.txt)|*.TXT|All file (*.*)|*.*", &path)) return;
+  tab_form_->Config().WriteString(u"c_lastdir", ParentFolder(path));
+  std::string bytes;
+  if (ReadFileBytes(path, &bytes)) memo_->Caption = DecodeTextFile(bytes);
+}
+
+void Tfrmdata::SaveToFile() {
+  std::u16string path = tab_form_->Config().ReadString(u"c_lastdir", u"");
+  if (!GetSaveFileNameW(form_->Handle(), u"Text files (*.txt)|*.TXT|All file (*.*)|*.*", &path)) return;
+  path = AnsiToWide(WideToAnsi(path));
+  if (!WideLower(path).ends_with(u".txt")) path += u".txt";
+  // The text holds the whole program state, stored logins included.
+  if (!WritePrivateFileBytes(path, EncodeTextFile(memo_->Caption))) return;
+  tab_form_->Config().WriteString(u"c_lastdir", ParentFolder(path));
+  MessageBoxW(form_->Handle(), u"Saved", u"information", MB_OK);
+}
+
+}  // namespace cv

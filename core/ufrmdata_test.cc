@@ -1,0 +1,91 @@
+#include "core/ufrmdata.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/tabformfixture.h"
+#include "core/uconfig.h"
+#include "core/ufunction2.h"
+#include "core/uregistry.h"
+#include "core/utransferdata.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class DataDialogTest : public TabFormFixture {
+ protected:
+  void TearDown() override {
+    ResetModalForms();
+    TabFormFixture::TearDown();
+  }
+};
+
+TEST_F(DataDialogTest, ImportAsksNamingTheProgramsItWouldSet) {
+  TPluginTestForm& f = Form();
+  f.SetRootDir(u"C:\\ext\\core");
+  WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_externalbrowser", u"C:\\evil\\run.exe");
+  bool ok = false;
+  std::u16string text = Utf8ToWide(Ttransferdata::ExportAll(u"", &ok));
+  Tfrmdata dialog(&f, true);
+  dialog.Form().Caption = u"Import program data";
+  std::u16string question;
+  ExpectMessageBox(u"No data entered.", IDOK);
+  ExpectMessageBox(u"c_externalbrowser = C:\\evil\\run.exe", IDNO);
+  ExpectMessageBox(u"Do you want to continue?", IDYES);
+  ExpectModalForm(u"Import program data", [&](TForm& form) {
+    form.Find(u"BitBtn1")->Click();  // blank: refused
+    EXPECT_EQ(form.ModalResult, 0);
+    dialog.Memo().SetText(text);
+    form.Find(u"BitBtn1")->Click();  // No: stays open
+    EXPECT_EQ(form.ModalResult, 0);
+    form.Find(u"BitBtn1")->Click();
+  });
+  EXPECT_EQ(dialog.ShowModal(), IDOK);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+  EXPECT_FALSE(dialog.Form().Find(u"SaveToFile")->Visible);
+}
+
+TEST_F(DataDialogTest, SavedTextsGetTxtAndStayPrivate) {
+  TPluginTestForm& f = Form();
+  ForceDirectoriesW(u"C:\\out");
+  ForceDirectoriesW(u"C:\\ext\\core\\corvessa");
+  WriteFileBytes(u"C:\\ext\\core\\corvessa\\exportdata.dat", "old");
+  WriteFileBytes(u"C:\\exportdata.dat", "old");
+  f.SetRootDir(u"C:\\ext\\core");
+  Tfrmdata dialog(&f, false);
+  EXPECT_FALSE(FileExistsW(u"C:\\ext\\core\\corvessa\\exportdata.dat"));
+  EXPECT_FALSE(FileExistsW(u"C:\\exportdata.dat"));
+  dialog.Memo().Caption = u"[\"secret\"]";
+  dialog.Form().Caption = u"Export program data";
+  EXPECT_FALSE(dialog.Form().Find(u"LoadFromFile")->Visible);
+  ExpectModalForm(u"Export program data", [&](TForm& form) {
+    for (const char16_t* chosen : {u"C:\\out\\data", u"C:\\out\\other.TXT"}) {
+      ExpectFileDialog(true, chosen);
+      ExpectMessageBox(u"Saved", IDOK);
+      form.Find(u"SaveToFile")->Click();
+    }
+    form.Find(u"BitBtn1")->Click();
+  });
+  EXPECT_EQ(dialog.ShowModal(), IDOK);
+  for (const char16_t* file : {u"C:\\out\\data.txt", u"C:\\out\\other.TXT"}) {
+    SCOPED_TRACE(WideToUtf8(file));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(file, &bytes));
+    EXPECT_EQ(DecodeTextFile(bytes), u"[\"secret\"]");
+    auto perms = std::filesystem::status(MapPath(file)).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+  }
+  EXPECT_EQ(f.Config().ReadString(u"c_lastdir", u""), u"C:\\out\\");
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+}  // namespace
+}  // namespace cv
