@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
@@ -44,7 +45,8 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 }  // namespace
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
-// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue and DetectionFramework libraries
+// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing and
+// DetectionFramework libraries
 // create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vop_init();
   vbf_init();
   egc_init();
+  epi_init();
   vde_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
@@ -73,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vop_classCount(); ++i) classes.push_back(&vop_classIdOf(0x42c000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vbf_classCount(); ++i) classes.push_back(&vbf_classIdOf(0x416000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < egc_classCount(); ++i) classes.push_back(&egc_classIdOf(0x16000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < epi_classCount(); ++i) classes.push_back(&epi_classIdOf(0xb000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vde_classCount(); ++i) classes.push_back(&vde_classIdOf(0x41f000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;

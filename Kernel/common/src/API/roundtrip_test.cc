@@ -1,0 +1,69 @@
+// Every class the processing library's factory creates goes through the
+// registry-wide round trip (text and binary, defaults and filled, then
+// hostile mutations). A class joins by getting a filler here. The general
+// module is stored as the module it wraps, so it reads back as that class:
+// its own round trip is in module_test.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/API/datachannel.h"
+#include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/shareditem.h"
+#include "Kernel/common/src/API/testing/api_test_util.h"
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+class ApiRoundTrip : public epi_test::ApiTest {};
+
+epi_CommonDCR filledCarrier(int32 idA) {
+  epi_CommonDCR dcr;
+  dcr.setImageID(idA);
+  dcr.setConfidence(0.625f);
+  dcr.setImageTag("tag");
+  static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))).size(3, 2);
+  dcr.set(epi_USER3);
+  dcr.setApproved(true);
+  return dcr;
+}
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {epi_CID_CommonDCR, [](ebs_Object& o) { static_cast<epi_CommonDCR&>(o) = filledCarrier(7); }},
+      {epi_CID_DataChannel, [](ebs_Object& o) {
+         epi_DataChannel& channel = static_cast<epi_DataChannel&>(o);
+         channel.moduleIdE = 3;
+         channel.maxBufferSize(3);
+         channel.in(filledCarrier(1));
+         channel.in(filledCarrier(2));
+       }},
+      {epi_CID_ModuleList, [](ebs_Object& o) {
+         epi_ModuleList& list = static_cast<epi_ModuleList&>(o);
+         list.listModeE = epi_SELECT_HIGHEST_CONFIDENCE;
+         list.moduleIdE = -4;
+         static_cast<epi_DataChannel&>(list.insert(0, epi_classIdOf(epi_CID_DataChannel))).maxBufferSize(2);
+         epi_ModuleList& inner = static_cast<epi_ModuleList&>(list.insert(1, epi_classIdOf(epi_CID_ModuleList)));
+         inner.processApprovedOnlyE = false;
+         inner.insert(0, epi_test::testClasses()[1]).moduleIdE = 12;
+         list.sharedItemManagerE.insert(epi_SharedItem("gain", ebs_IntObj(5), "m"));
+       }},
+      {epi_CID_SharedItem,
+       [](ebs_Object& o) { static_cast<epi_SharedItem&>(o) = epi_SharedItem("name", ebs_StringObj("x"), "kept"); }},
+      {epi_CID_SharedItemManager, [](ebs_Object& o) {
+         epi_SharedItemManager& manager = static_cast<epi_SharedItemManager&>(o);
+         manager.insert(epi_SharedItem("a", ebs_IntObj(1), ""));
+         manager.insert(epi_SharedItem("b", epi_CommonDCR(), "carrier"));
+       }},
+  };
+  return table;
+}
+
+TEST_F(ApiRoundTrip, EveryCreatableClass) {
+  fa_test::Fillers before, after;
+  for (const auto& row : fillers()) (row.first < epi_CID_GeneralModule ? before : after).insert(row);
+  fa_test::roundTripEveryClass(epi_CID_NoClass, epi_CID_GeneralModule - 1, epi_classIdOf, before, true, 800);
+  fa_test::roundTripEveryClass(epi_CID_GeneralModule + 1, epi_CID_DetectorTest, epi_classIdOf, after, true, 800);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Test driver for the Python cross-check of the carrier's memory block. Reads
+// its input from standard input and writes to standard output:
+//   empty                 the memory block of a new carrier
+//   object CLASS          the default object of that class in binary io type 4
+//   read [SIZE]           readFromMem of the input (SIZE: the size passed,
+//                         default the input's length), then one line
+//                         "total T status S" and one line per entry
+//                         "ID CLASS" (hex id), image id and tag when present
+// A refused block prints "error MESSAGE" and exits 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "testing/toolserver.h"
+
+namespace {
+
+std::vector<unsigned char> readInput() {
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  return bytes;
+}
+
+void writeBytes(const void* dataA, size_t sizeA) { fwrite(dataA, 1, sizeA, stdout); }
+
+int run(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "empty") {
+    epi_CommonDCR dcr;
+    std::vector<unsigned char> block(static_cast<size_t>(dcr.memSize()));
+    dcr.writeToMem(block.data(), static_cast<int32>(block.size()));
+    writeBytes(block.data(), block.size());
+    return 0;
+  }
+  if (command == "object" && argc > 2) {
+    ebs_ObjectPtr object;
+    object.create(ebs_ClassId(argv[2]));
+    esm_OutMemStream out(esm_IO_OLD_BINARY2);
+    object->write(out);
+    writeBytes(out.data(), static_cast<size_t>(out.size()));
+    return 0;
+  }
+  if (command == "read") {
+    std::vector<unsigned char> bytes = readInput();
+    int32 size = argc > 2 ? atoi(argv[2]) : static_cast<int32>(bytes.size());
+    static const unsigned char kNothing = 0;
+    epi_CommonDCR dcr;
+    int32 total = dcr.readFromMem(bytes.empty() ? &kNothing : bytes.data(), size);
+    printf("total %d status %08x\n", total, dcr.storedStatus().word);
+    for (int32 i = 0; i < dcr.objectSet().size(); ++i) {
+      int32 id = dcr.objectSet().idAt(i);
+      const ebs_Object* object = dcr.objectPtr(static_cast<uint32>(id));
+      printf("%x %s\n", static_cast<unsigned>(id), object != nullptr ? object->classId().name : "NULL");
+    }
+    return 0;
+  }
+  fprintf(stderr, "usage: fa_api_tool empty | object CLASS | read [SIZE]\n");
+  return 2;
+}
+
+int toolMain(int argc, char** argv) {
+  epi_init();
+  try {
+    return run(argc, argv);
+  } catch (const ert_Error& errorA) {
+    printf("error %s\n", errorA.message);
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { epi_init(); }); }
