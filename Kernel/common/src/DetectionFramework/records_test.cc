@@ -11,6 +11,7 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/DetectionFramework/refdistance.h"
 
 namespace {
 
@@ -132,6 +133,49 @@ TEST_F(Records, DetInfoDefaultsAndClassChecks) {
             errorOf([&] { static_cast<ebs_Object&>(arr) = static_cast<const ebs_Object&>(info); }));
   EXPECT_TRUE(info == vde_DetInfo());
   EXPECT_FALSE(info == static_cast<const ebs_Object&>(param));
+}
+
+TEST_F(Records, ReferenceDistance) {
+  egp_SpatialGraph graph;
+  vde_RefDistance d;
+  EXPECT_EQ(-1.0f, d.distance(graph));
+  place(graph, {{0, 0, 0}, {3, 4, 12}, {3, 4, 0}, {9, 9, 9}});
+  graph.node(0).id = 0;
+  graph.node(1).id = 1;
+  graph.node(2).id = 1;  // met after the pair is whole: not used
+  graph.node(3).id = 7;
+  EXPECT_FLOAT_EQ(13.0f, d.distance(graph));
+  EXPECT_FLOAT_EQ(5.0f, d.distanceXY(graph));
+  struct Case {
+    int32 id1, id2;
+    float want;
+  } cases[] = {{1, 0, 13.0f}, {0, 0, -1.0f}, {0, 5, -1.0f}, {7, 7, -1.0f}};
+  for (const Case& c : cases) {
+    d.set(c.id1, c.id2, 2.0f);
+    EXPECT_FLOAT_EQ(c.want, d.distance(graph)) << c.id1 << " " << c.id2;
+  }
+  // A repeated id replaces the remembered position until the pair is whole.
+  graph.node(3).id = 1;
+  graph.node(1).id = 5;
+  graph.node(2).id = 5;
+  d.set(5, 1, 2.0f);
+  EXPECT_FLOAT_EQ(std::sqrt(61.0f), d.distanceXY(graph));  // (3, 4) to (9, 9)
+  // Only z differs: 0 on x and y, not the missing value.
+  egp_SpatialGraph flat;
+  place(flat, {{1, 1, 0}, {1, 1, 5}});
+  flat.node(1).id = 1;
+  d.set(0, 1, 2.0f);
+  EXPECT_EQ(0.0f, d.distanceXY(flat));
+  EXPECT_EQ(5.0f, d.distance(flat));
+
+  vde_RefDistance stored(3, 4, 2.5f);
+  EXPECT_EQ("vde_RefDistance 1.00\nid1 =  3\nid2 =  4\nvalue = 2.5\n", text(stored));
+  vde_RefDistance back;
+  readText(back, "vde_RefDistance 1.00 id1 = 3 id2 = 4 value = 2.5");
+  EXPECT_EQ(4, back.id2);
+  EXPECT_EQ(2.5f, back.value);
+  back.free();
+  EXPECT_EQ(3, back.id1);
 }
 
 }  // namespace

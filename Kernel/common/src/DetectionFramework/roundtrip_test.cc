@@ -9,6 +9,7 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/DetectionFramework/refdistance.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ fa_test::Fillers fillers() {
     p.offset = ets_Float2DVec(0.125f, -0.25f);
     p.poseOffset = ets_Float3DVec(0, 0.5f, -1);
   };
+  f[vde_CID_RefDistance] = [](ebs_Object& o) { static_cast<vde_RefDistance&>(o).set(4, -2, 31.5f); };
   return f;
 }
 
