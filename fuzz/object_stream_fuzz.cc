@@ -28,6 +28,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
@@ -45,8 +46,8 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 }  // namespace
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
-// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing and
-// DetectionFramework libraries
+// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing,
+// DetectionFramework and PoseFeature libraries
 // create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   egc_init();
   epi_init();
   vde_init();
+  vpf_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -78,6 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < egc_classCount(); ++i) classes.push_back(&egc_classIdOf(0x16000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < epi_classCount(); ++i) classes.push_back(&epi_classIdOf(0xb000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vde_classCount(); ++i) classes.push_back(&vde_classIdOf(0x41f000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vpf_classCount(); ++i) classes.push_back(&vpf_classIdOf(0x41C000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

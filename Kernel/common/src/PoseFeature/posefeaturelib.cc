@@ -2,16 +2,12 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
-#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
 
 namespace {
 
 const int32 kPoseFeatureClassCount = 23;
 
-// The detectors derive from the detection library's vde_Detector and
-// vde_LocalDetector. That library is not part of this build yet, so their
-// base is recorded as ebs_Object; when vde_init joins vbf_init the names
-// become "vde_Detector" and "vde_LocalDetector".
 constinit ebs_ClassId g_poseFeatureClasses[kPoseFeatureClassCount] = {
     {0x41C000, "vpf_NoClass", "vpf_NoClass"},
     {0x41C001, "vpf_Feature", "ebs_Object"},
@@ -19,18 +15,18 @@ constinit ebs_ClassId g_poseFeatureClasses[kPoseFeatureClassCount] = {
     {0x41C003, "vpf_LogisticFeature", "vpf_Feature"},
     {0x41C004, "vpf_Sample", "ebs_Object"},
     {0x41C005, "vpf_Scanner", "ebs_Object"},
-    {0x41C006, "vpf_ScanDetector", "ebs_Object"},
+    {0x41C006, "vpf_ScanDetector", "vde_Detector"},
     {0x41C007, "vpf_PixelFeature", "vpf_Feature"},
     {0x41C008, "vpf_NdpFeature", "vpf_Feature"},
     {0x41C009, "vpf_RectFeature", "vpf_Feature"},
     {0x41C00A, "vpf_FourierFeature", "vpf_Feature"},
     {0x41C00B, "vpf_GlpFeature", "vpf_Feature"},
     {0x41C00C, "vpf_SatScanner", "ebs_Object"},
-    {0x41C00D, "vpf_SatDetector", "ebs_Object"},
+    {0x41C00D, "vpf_SatDetector", "vde_Detector"},
     {0x41C00E, "vpf_SatFeature", "vpf_Feature"},
     {0x41C00F, "vpf_RollEstimator", "ebs_Object"},
     {0x41C010, "vpf_LocalScanner", "ebs_Object"},
-    {0x41C011, "vpf_LocalDetector", "ebs_Object"},
+    {0x41C011, "vpf_LocalDetector", "vde_LocalDetector"},
     {0x41C012, "vpf_CompactRectFeature", "vpf_Feature"},
     {0x41C013, "vpf_PyramidSatFeature", "vpf_Feature"},
     {0x41C014, "vpf_PoseFeature", "vpf_Feature"},
@@ -119,8 +115,9 @@ void vpf_init() {
   if (g_initDone) return;
   g_initDone = true;
   vbf_init();
-  // The eigen-shape map's base lives in the graph library, which must be
-  // registered before this table's base names are resolved.
-  egp_init();
+  // The detectors' bases live in the detection library and the eigen-shape
+  // map's in the graph library (which vde_init registers first): both must
+  // be known before this table's base names are resolved.
+  vde_init();
   vpf_registerClasses();
 }

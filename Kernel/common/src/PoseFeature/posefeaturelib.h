@@ -1,7 +1,7 @@
 // The PoseFeature (vpf_) library's class table of 23 entries, its create
 // function and its init. The table is constant-initialised and registered
 // only by vpf_init (or vpf_registerClasses); vpf_init initialises the
-// bit-feature and graph libraries first. vpf_create makes the creatable
+// bit-feature and detection libraries first. vpf_create makes the creatable
 // classes by their exact class id; the abstract classes and those whose code
 // has not arrived yet get the "disabled or not implemented" refusal, every
 // number beyond the table "not registred". Plain once-flags: initialise on

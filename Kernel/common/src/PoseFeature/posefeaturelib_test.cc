@@ -55,6 +55,9 @@ TEST_F(PoseFeatureLibTest, TableNamesBasesAndNumbers) {
   EXPECT_TRUE(vpf_classIdOf(vpf_CID_RectFeature).isA(vpf_classIdOf(vpf_CID_Feature)));
   EXPECT_TRUE(vpf_classIdOf(vpf_CID_EigenShapeMap).isAName("egp_SpatialMap"));
   EXPECT_FALSE(vpf_classIdOf(vpf_CID_PyramidSatDetector).isA(vpf_classIdOf(vpf_CID_Feature)));
+  EXPECT_TRUE(vpf_classIdOf(vpf_CID_SatDetector).isAName("vde_Detector"));
+  EXPECT_TRUE(vpf_classIdOf(vpf_CID_LocalDetector).isAName("vde_LocalDetector"));
+  EXPECT_FALSE(vpf_classIdOf(vpf_CID_PyramidSatDetector).isAName("vde_Detector"));
   EXPECT_EQ(nullptr, vpf_classIdOf(vpf_CID_NoClass).base);
   // Registered once whatever the number of calls.
   vpf_registerClasses();
