@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/GaborCue/fft2d_internal.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/pixelimage.h"
 
@@ -169,11 +170,17 @@ void egc_FFT2D::revTrafo1d(const ebs_Complex* inA, ebs_Complex* outA, int32 stri
   transform1d<true>(inA, outA, strideA, 1.0f, widthE, twiddleArrE.data, bitReversalArrE.data);
 }
 
-void egc_FFT2D::pass(const ebs_Complex* inA, ebs_Complex* outA, int32 strideA, float scaleA, bool reverseA) const {
-  if (reverseA) {
-    transform1d<true>(inA, outA, strideA, 1.0f, widthE, twiddleArrE.data, bitReversalArrE.data);
-  } else {
-    transform1d<false>(inA, outA, strideA, scaleA, widthE, twiddleArrE.data, bitReversalArrE.data);
+void egc_FFT2D::columns(const ebs_Complex* inA, ebs_Complex* outA, float scaleA, bool reverseA) const {
+  // Four columns at a time, one per vector lane, with the one-column
+  // transform's operations in its order: the same bits, a quarter of the
+  // passes, and every row read once for four columns.
+  int32 n = widthE;
+  workArrE.size(8 * n);
+  const float* in = reinterpret_cast<const float*>(inA);
+  float* out = reinterpret_cast<float*>(outA);
+  const float* tw = reinterpret_cast<const float*>(twiddleArrE.data);
+  for (int32 c0 = 0; c0 < n; c0 += 4) {
+    egc_internal::fftColumns4(in, out, n, c0, scaleA, reverseA, tw, bitReversalArrE.data, workArrE.data);
   }
 }
 
@@ -181,15 +188,14 @@ void egc_FFT2D::trafo2d(const ebs_Complex* inA, ebs_Complex* outA) const {
   requireTables("trafo2d");
   int32 n = widthE;
   float scale = 1.0f / static_cast<float>(n * n);
-  for (int32 c = 0; c < n; ++c) pass(inA + c, passArrE.data + static_cast<int64>(c) * n, n, scale, false);
-  for (int32 c = 0; c < n; ++c) pass(passArrE.data + c, outA + static_cast<int64>(c) * n, n, 1.0f, false);
+  columns(inA, passArrE.data, scale, false);
+  columns(passArrE.data, outA, 1.0f, false);
 }
 
 void egc_FFT2D::revTrafo2d(const ebs_Complex* inA, ebs_Complex* outA) const {
   requireTables("revTrafo2d");
-  int32 n = widthE;
-  for (int32 c = 0; c < n; ++c) pass(inA + c, passArrE.data + static_cast<int64>(c) * n, n, 1.0f, true);
-  for (int32 c = 0; c < n; ++c) pass(passArrE.data + c, outA + static_cast<int64>(c) * n, n, 1.0f, true);
+  columns(inA, passArrE.data, 1.0f, true);
+  columns(passArrE.data, outA, 1.0f, true);
 }
 
 void egc_FFT2D::imageTrafo(const eim_Image& inImageA, eim_Image& outImageA, bool reverseA) const {

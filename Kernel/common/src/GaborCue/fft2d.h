@@ -11,6 +11,7 @@
 #define KERNEL_COMMON_SRC_GABORCUE_FFT2D_H_
 
 #include "Kernel/common/src/Basic/complexarr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Image/imageptr.h"
@@ -46,13 +47,14 @@ class egc_FFT2D {
 
  private:
   void requireTables(const char* sigA) const;
-  void pass(const ebs_Complex* inA, ebs_Complex* outA, int32 strideA, float scaleA, bool reverseA) const;
+  void columns(const ebs_Complex* inA, ebs_Complex* outA, float scaleA, bool reverseA) const;
 
   mutable int32 widthE = 0;
   mutable ebs_ComplexArr twiddleArrE;
   mutable ebs_IntArr bitReversalArrE;
   mutable ebs_ComplexArr passArrE;
   mutable ebs_ComplexArr imageArrE;
+  mutable ebs_FloatArr workArrE;  // four columns in vector lanes
 };
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_FFT2D_H_

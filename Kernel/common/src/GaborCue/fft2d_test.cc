@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
@@ -98,6 +100,44 @@ TEST_F(FFT2DTest, ConstantImageAndItsSpectrum) {
   for (int32 i = 0; i < 64; ++i) {
     EXPECT_NEAR(1.0f, one.data[i].re, 1e-6);
     EXPECT_NEAR(0.0f, one.data[i].im, 1e-6);
+  }
+}
+
+// The 2-D transforms (four columns at a time) give the bits of the 1-D
+// transform applied column by column, in both passes.
+TEST_F(FFT2DTest, TwoDimensionalEqualsColumnByColumn) {
+  for (bool reverse : {false, true}) {
+    for (int32 n : {8, 32}) {
+      SCOPED_TRACE(n);
+      egc_FFT2D fft;
+      fft.width(n);
+      std::vector<ebs_Complex> in(static_cast<size_t>(n * n));
+      for (int32 i = 0; i < n * n; ++i) in[i] = ebs_Complex(std::sin(0.37f * i) * 50.0f, std::cos(1.3f * i));
+      std::vector<ebs_Complex> pass(in.size());
+      std::vector<ebs_Complex> want(in.size());
+      float scale = 1.0f / static_cast<float>(n * n);
+      for (int32 c = 0; c < n; ++c) {
+        if (reverse) {
+          fft.revTrafo1d(in.data() + c, pass.data() + c * n, n);
+        } else {
+          fft.trafo1d(in.data() + c, pass.data() + c * n, n, scale);
+        }
+      }
+      for (int32 c = 0; c < n; ++c) {
+        if (reverse) {
+          fft.revTrafo1d(pass.data() + c, want.data() + c * n, n);
+        } else {
+          fft.trafo1d(pass.data() + c, want.data() + c * n, n, 1.0f);
+        }
+      }
+      std::vector<ebs_Complex> got(in.size());
+      if (reverse) {
+        fft.revTrafo2d(in.data(), got.data());
+      } else {
+        fft.trafo2d(in.data(), got.data());
+      }
+      EXPECT_EQ(0, std::memcmp(want.data(), got.data(), sizeof(ebs_Complex) * want.size()));
+    }
   }
 }
 
