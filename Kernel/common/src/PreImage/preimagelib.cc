@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/PreImage/jpv.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ constinit const Creator g_creators[kPreImageClassCount] = {
     nullptr,  // 0x42d000 vpi_NoClass
     nullptr,  // 0x42d001 vpi_SclPreImage (table row only)
     nullptr,  // 0x42d002 vpi_SclPreImageCreator (table row only)
-    nullptr,  // 0x42d003 vpi_JpvParam
-    nullptr,  // 0x42d004 vpi_Jpv
+    make<vpi_JpvParam>,  // 0x42d003
+    make<vpi_Jpv>,  // 0x42d004
     nullptr,  // 0x42d005 vpi_JpvPreImage
     nullptr,  // 0x42d006 vpi_JpvPreImageCreator
     nullptr,  // 0x42d007 vpi_PreImageTest

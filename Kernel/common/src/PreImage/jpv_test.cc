@@ -1,0 +1,319 @@
+// The block image codec: step tables, the worked plane streams byte for
+// byte, block padding and the ellipse's coarser steps, gray and chroma round
+// trips with their quality, the refusals of damaged streams and of parameter
+// sets, and the stored forms of both classes.
+#include "Kernel/common/src/PreImage/jpv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/PreImage/blocktransform.h"
+#include "Kernel/common/src/PreImage/bytecoding.h"
+#include "Kernel/common/src/PreImage/preimagelib.h"
+
+namespace {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+
+class Jpv : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vpi_init(); }
+};
+
+std::vector<uint8> vec(const ebs_ByteArr& arrA) { return std::vector<uint8>(arrA.data, arrA.data + arrA.size()); }
+
+ebs_ByteArr arr(const std::vector<uint8>& bytesA) {
+  ebs_ByteArr out(static_cast<int32>(bytesA.size()));
+  for (size_t i = 0; i < bytesA.size(); ++i) out[static_cast<int32>(i)] = bytesA[i];
+  return out;
+}
+
+// A smooth synthetic face: a bright ellipse with darker eyes and mouth on a
+// gradient.
+eim_ByteImage face(int32 widthA, int32 heightA) {
+  eim_ByteImage image(widthA, heightA);
+  for (int32 y = 0; y < heightA; ++y) {
+    for (int32 x = 0; x < widthA; ++x) {
+      double u = (x - widthA / 2.0) / (widthA / 2.0), v = (y - heightA / 2.0) / (heightA / 2.0);
+      double value = 60 + 40 * u + 120 * std::exp(-2.5 * (u * u + v * v));
+      for (double ex : {-0.35, 0.35}) value -= 60 * std::exp(-40 * ((u - ex) * (u - ex) + (v + 0.2) * (v + 0.2)));
+      value -= 50 * std::exp(-30 * (u * u / 4 + (v - 0.45) * (v - 0.45)));
+      image.data[y * widthA + x] = static_cast<uint8>(std::lround(std::fmin(255, std::fmax(0, value))));
+    }
+  }
+  return image;
+}
+
+double psnr(const eim_ByteImage& aA, const eim_ByteImage& bA) {
+  double sum = 0;
+  for (int32 i = 0; i < aA.width() * aA.height(); ++i) sum += (aA.data[i] - bA.data[i]) * (aA.data[i] - bA.data[i]);
+  return sum == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * aA.width() * aA.height() / sum);
+}
+
+TEST_F(Jpv, StepTables) {
+  vpi_JpvParam param;
+  ebs_IntArr steps, reciprocals;
+  param.quantTable(steps);
+  param.invQuantTable(reciprocals);
+  ASSERT_EQ(64, steps.size());
+  EXPECT_EQ(50, steps[0]);
+  EXPECT_EQ(17, steps[1]);
+  EXPECT_EQ(17, steps[8]);
+  EXPECT_EQ(24, steps[9]);
+  EXPECT_EQ(24, steps[2]);
+  EXPECT_EQ(108, steps[63]);
+  EXPECT_EQ(1310, reciprocals[0]);
+  EXPECT_EQ(3855, reciprocals[1]);
+  // Ties to even: 2.5 + 0 -> 2 for the DC, 1 * 1.5 -> 2, 3 * 1.5 -> 4.
+  param.floor = 0.0f;
+  param.base = 2.5f;
+  param.factor = 1.5f;
+  param.quantTable(steps);
+  EXPECT_EQ(2, steps[0]);
+  EXPECT_EQ(2, steps[1]);
+  EXPECT_EQ(4, steps[24]);
+}
+
+TEST_F(Jpv, WorkedPlaneStreams) {
+  vpi_Jpv codec;
+  eim_ByteImage uniform(8, 8);
+  uniform.fill(200);
+  ebs_ByteArr stream;
+  codec.encodePlane(uniform, stream);
+  EXPECT_EQ((std::vector<uint8>{8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x7f, 0xdc}), vec(stream));
+  eim_ByteImage back;
+  codec.decodePlane(stream, back);
+  ASSERT_EQ(8, back.width());
+  for (int32 i = 0; i < 64; ++i) EXPECT_EQ(200, back.data[i]);
+
+  eim_ByteImage halves(16, 8);
+  for (int32 y = 0; y < 8; ++y) {
+    for (int32 x = 0; x < 16; ++x) halves.data[16 * y + x] = x < 8 ? 200 : 100;
+  }
+  codec.encodePlane(halves, stream);
+  EXPECT_EQ((std::vector<uint8>{16, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x7f, 0xdc, 0x80, 0x7f, 0x2e}), vec(stream));
+  codec.decodePlane(stream, back);
+  for (int32 y = 0; y < 8; ++y) {
+    for (int32 x = 0; x < 16; ++x) EXPECT_EQ(x < 8 ? 200 : 100, back.data[16 * y + x]) << x << "," << y;
+  }
+  // The decoder predicts from the reconstructed DC: 4600, then -82 * 50 + 2300
+  // (the tables of the last plane decode serve the block calls).
+  ebs_ByteArr record = arr({0x80, 0x7f, 0x2e});
+  uint8 pixels[64];
+  EXPECT_EQ(-1800, codec.decodeBlock(2300, 0, pixels, 0, 0, 8, 8, record));
+  // The predictor's shift is arithmetic: left -3, above 0 -> -1 (an all-zero
+  // record then reconstructs exactly the predictor).
+  EXPECT_EQ(-1, codec.decodeBlock((-3 + 1 + 0) >> 1, 0, pixels, 0, 0, 8, 8, arr({0x80, 0x80})));
+
+  eim_ByteImage gray(8, 8);
+  gray.fill(128);
+  codec.encodePlane(gray, stream);
+  EXPECT_EQ((std::vector<uint8>{8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x80}), vec(stream));
+  for (int32 size : {0, 5}) {
+    eim_ByteImage empty(size, 0);
+    codec.encodePlane(empty, stream);
+    EXPECT_EQ((std::vector<uint8>{static_cast<uint8>(size), 0, 0, 0, 0, 0, 0, 0}), vec(stream));
+    codec.decodePlane(stream, back);
+    EXPECT_EQ(size, back.width());
+    EXPECT_EQ(0, back.height());
+  }
+}
+
+TEST_F(Jpv, PaddingRepeatsTheLastColumnAndRow) {
+  vpi_Jpv codec;
+  eim_ByteImage narrow = face(21, 13);
+  ebs_ByteArr stream;
+  codec.encodePlane(narrow, stream);
+  // The last block (columns 16-20, rows 8-12) equals a full block made of
+  // those pixels with column 20 and row 12 repeated.
+  eim_ByteImage full(8, 8);
+  for (int32 r = 0; r < 8; ++r) {
+    for (int32 c = 0; c < 8; ++c) full.data[8 * r + c] = narrow.data[21 * (8 + std::min(r, 4)) + 16 + std::min(c, 4)];
+  }
+  ebs_ByteArr partial, whole;
+  codec.encodeBlock(0, 0, narrow.data, 2, 1, 21, 13, partial);
+  codec.encodeBlock(0, 0, full.data, 0, 0, 8, 8, whole);
+  EXPECT_EQ(vec(whole), vec(partial));
+  eim_ByteImage back;
+  codec.decodePlane(stream, back);
+  EXPECT_EQ(21, back.width());
+  EXPECT_EQ(13, back.height());
+  EXPECT_GT(psnr(narrow, back), 25.0);
+}
+
+TEST_F(Jpv, OutsideTheEllipseStepsAreCoarser) {
+  // Blocks whose level-shifted sum is 0: every DC and predictor is 0, so each
+  // record shows its block's shift alone.
+  eim_ByteImage image(64, 48);
+  for (int32 y = 0; y < 48; ++y) {
+    for (int32 x = 0; x < 64; ++x) image.data[64 * y + x] = ((x + y) & 1) != 0 ? 168 : 88;
+  }
+  vpi_Jpv codec;
+  codec.param.outDownExp = 2;
+  codec.param.radius = 50;
+  ebs_ByteArr stream, plain, coarse;
+  codec.encodePlane(image, stream);
+  codec.encodeBlock(0, 0, image.data, 0, 0, 64, 48, plain);
+  codec.encodeBlock(0, 2, image.data, 0, 0, 64, 48, coarse);
+  ASSERT_NE(vec(plain), vec(coarse));
+  int32 pos = 8;
+  for (int32 by = 0; by < 6; ++by) {
+    for (int32 bx = 0; bx < 8; ++bx) {
+      const ebs_ByteArr& expected = bx >= 2 && bx <= 5 && by >= 2 && by <= 3 ? plain : coarse;
+      ASSERT_LE(pos + expected.size(), stream.size());
+      EXPECT_EQ(vec(expected), std::vector<uint8>(stream.data + pos, stream.data + pos + expected.size()))
+          << bx << "," << by;
+      pos += expected.size();
+    }
+  }
+  EXPECT_EQ(stream.size(), pos);
+}
+
+TEST_F(Jpv, RoundTripsKeepTheFace) {
+  eim_ByteImage image = face(70, 50);
+  double previous = 0;
+  for (float level : {10.0f, 5.0f, 2.0f}) {
+    vpi_Jpv codec;
+    codec.param.floor = level;
+    codec.param.factor = level * 0.7f;
+    ebs_ByteArr coded;
+    codec.encode(image, coded);
+    eim_ByteImage back;
+    codec.decode(coded, back);
+    double quality = psnr(image, back);
+    SCOPED_TRACE(level);
+    EXPECT_GE(quality, 25.0);
+    EXPECT_GT(quality, previous);
+    previous = quality;
+  }
+  // Chroma: the joined stream starts with the U stream's biased length.
+  eim_UVByteImage chroma(37, 20);
+  eim_ByteImage other = face(37, 20);
+  for (int32 i = 0; i < 37 * 20; ++i) chroma.data[i] = ebs_UV(other.data[i], static_cast<uint8>(255 - other.data[i]));
+  vpi_Jpv codec;
+  ebs_ByteArr coded;
+  codec.encode(chroma, coded);
+  ebs_ByteArr joined = vpi_huffmanDecode(coded);
+  ebs_ByteArr uStream;
+  eim_ByteImage uPlane(37, 20);
+  for (int32 i = 0; i < 37 * 20; ++i) uPlane.data[i] = chroma.data[i].u;
+  codec.encodePlane(uPlane, uStream);
+  EXPECT_EQ(uStream.size(), vpt_readWord(joined.data, 1));
+  eim_UVByteImage back;
+  codec.decode(coded, back);
+  ASSERT_EQ(37, back.width());
+  ASSERT_EQ(20, back.height());
+  eim_ByteImage vBack(37, 20), vOrig(37, 20);
+  for (int32 i = 0; i < 37 * 20; ++i) {
+    vBack.data[i] = back.data[i].v;
+    vOrig.data[i] = chroma.data[i].v;
+  }
+  EXPECT_GE(psnr(vOrig, vBack), 25.0);
+}
+
+TEST_F(Jpv, DamagedStreamsAndParametersAreRefused) {
+  const std::string plane = "ert_Error void vpi_JpvBase::decodePlane( const ebs_ByteArr& inA, eim_ByteImage& imageA ):\n";
+  const std::string uv = "ert_Error void vpi_JpvBase::decode( const ebs_ByteArr& inA, eim_UVByteImage& imageA ):\n";
+  struct Case {
+    const char* name;
+    std::vector<uint8> stream;
+  } planeCases[] = {
+      {"short header", {8, 0, 0, 0, 8, 0, 0}},
+      {"record past the end", {8, 0, 0, 0, 8, 0, 0, 0, 0x82, 0x7f, 1}},
+      {"high count above 64", {8, 0, 0, 0, 8, 0, 0, 0, 0xc1, 0x80}},
+      {"high count below 0", {8, 0, 0, 0, 8, 0, 0, 0, 0x7f, 0x80}},
+      {"low count above 64", {8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x3f}},
+      {"low count below 0", {8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x81}},
+      {"missing block", {16, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x80}},
+      // 2^31 - 1 x 2^31 - 1 pixels: refused before the image is sized.
+      {"huge size", {0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0x80, 0x80}},
+      {"size beyond int32", {0, 0, 0, 0x80, 1, 0, 0, 0, 0x80, 0x80}},
+  };
+  vpi_Jpv codec;
+  for (const Case& c : planeCases) {
+    SCOPED_TRACE(c.name);
+    eim_ByteImage image;
+    EXPECT_EQ(plane + "invalid stream", errorOf([&] { codec.decodePlane(arr(c.stream), image); }));
+  }
+  // Chroma: a U length beyond the stream, and a V plane of other size.
+  eim_UVByteImage image;
+  EXPECT_EQ(uv + "invalid stream",
+            errorOf([&] { codec.decode(vpi_huffmanEncode(arr({0x8b, 0x80, 0x80, 0x80, 8, 0, 0, 0, 8, 0, 0, 0})), image); }));
+  EXPECT_EQ(uv + "invalid stream", errorOf([&] { codec.decode(vpi_huffmanEncode(arr({0x80, 0x80, 0x80})), image); }));
+  std::vector<uint8> mismatch = {0x8a, 0x80, 0x80, 0x80, 8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x80,
+                                 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(uv + "invalid stream", errorOf([&] { codec.decode(vpi_huffmanEncode(arr(mismatch)), image); }));
+  EXPECT_EQ(0, image.width());
+
+  struct ParamCase {
+    const char* name;
+    float floor, factor, base;
+    int32 outDownExp;
+  } paramCases[] = {{"steps below 1", -20.0f, 7.0f, 40.0f, 0},  {"dc below 1", 10.0f, 7.0f, -9.6f, 0},
+                    {"nan", std::nanf(""), 7.0f, 40.0f, 0},   {"huge", 1e30f, 7.0f, 40.0f, 0},
+                    {"exp 17", 10.0f, 7.0f, 40.0f, 17},       {"exp -1", 10.0f, 7.0f, 40.0f, -1}};
+  for (const ParamCase& c : paramCases) {
+    SCOPED_TRACE(c.name);
+    vpi_Jpv bad;
+    bad.param.floor = c.floor;
+    bad.param.factor = c.factor;
+    bad.param.base = c.base;
+    bad.param.outDownExp = c.outDownExp;
+    ebs_ByteArr out;
+    EXPECT_EQ(
+        "ert_Error void vpi_JpvBase::encodePlane( const eim_ByteImage& imageA, ebs_ByteArr& outA ):\ninvalid parameters",
+        errorOf([&] { bad.encode(face(8, 8), out); }));
+    eim_ByteImage back;
+    EXPECT_EQ(plane + "invalid parameters", errorOf([&] { bad.decodePlane(arr({0, 0, 0, 0, 0, 0, 0, 0}), back); }));
+    // Read back from a stored form, the set is refused and the fields stay.
+    std::string form = formOf(bad.param, esm_IO_BINARY);
+    vpi_JpvParam read;
+    esm_InMemStream in(form.data(), static_cast<int32>(form.size()), esm_IO_BINARY);
+    EXPECT_EQ("ert_Error esm_InStream& vpi_JpvParamBase::read( esm_InStream& inA ):\ninvalid parameters",
+              errorOf([&] { read.read(in); }));
+    EXPECT_EQ(10.0f, read.floor);
+    EXPECT_EQ(0, read.outDownExp);
+  }
+}
+
+TEST_F(Jpv, StoredFormsEqualityAndAssignment) {
+  vpi_JpvParam param;
+  param.floor = 2.5f;
+  param.radius = 60;
+  param.outDownExp = 3;
+  EXPECT_EQ("vpi_JpvParam 1.00\nfloor =  2.5\nfactor = 7\nbase =   40\nradius = 60\nout down exp = 3\n", formOf(param));
+  vpi_Jpv codec(param);
+  EXPECT_EQ("vpi_Jpv 1.00\nparam = vpi_JpvParam 1.00\nfloor =  2.5\nfactor = 7\nbase =   40\nradius = 60\nout down "
+            "exp = 3\n\n",
+            formOf(codec));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    std::string form = formOf(codec, type);
+    vpi_Jpv read;
+    esm_InMemStream in(form.data(), static_cast<int32>(form.size()), type);
+    read.read(in);
+    EXPECT_EQ(2.5f, read.param.floor);
+    EXPECT_EQ(60, read.param.radius);
+    EXPECT_EQ(3, read.param.outDownExp);
+  }
+  // Equality ignores the values; assignment copies only the parameters.
+  vpi_Jpv other;
+  EXPECT_TRUE(other == static_cast<const ebs_Object&>(codec));
+  EXPECT_TRUE(vpi_JpvParam() == static_cast<const ebs_Object&>(param));
+  other = codec;
+  EXPECT_EQ(2.5f, other.param.floor);
+  EXPECT_EQ("ert_Error ebs_Object& vpi_Jpv::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vpi_JpvParam&' into 'vpi_Jpv&'",
+            errorOf([&] { static_cast<ebs_Object&>(other) = static_cast<const ebs_Object&>(param); }));
+  EXPECT_EQ("ert_Error ebs_Object& vpi_JpvParam::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vpi_Jpv&' into 'vpi_JpvParam&'",
+            errorOf([&] { static_cast<ebs_Object&>(param) = static_cast<const ebs_Object&>(codec); }));
+  EXPECT_FALSE(param == static_cast<const ebs_Object&>(codec));
+}
+
+}  // namespace
