@@ -46,8 +46,11 @@ TEST_F(CompactRelatorTest, SimilarityOfArrays) {
   egc_APhCompactCueArr shifted = arrayOf({moved, seededJet(p, 3)});
   relator.useDispSimE = true;
   EXPECT_NEAR(withDisp, relator.sim(a, shifted), 1e-3);
-  int32 exact = relator.dispSim(a.valueArrE.data, a.valueArrE.data, 5, 8);
-  EXPECT_LT(relator.dispSim(a.valueArrE.data, shifted.valueArrE.data, 5, 8), exact + 1);
+  // The fixed-point estimate finds the displacement within 0.02 pixel.
+  ets_Float2DVec d;
+  relator.dispSim(a.valueArrE.data, shifted.valueArrE.data, 5, 8, &d);
+  EXPECT_NEAR(1.3f, d.x, 0.02);
+  EXPECT_NEAR(-0.7f, d.y, 0.02);
   relator.useDispSimE = false;
   EXPECT_NEAR(1.0f, relator.sim(a, shifted), 1e-3);  // amplitudes only
 
