@@ -10,10 +10,16 @@
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_IMAGE3C_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_IMAGE3C_H_
 
-#include "Kernel/common/src/Basic/bytearr.h"
-#include "Kernel/common/src/ColorCascade/colorobject.h"
+#include <vector>
 
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/ColorCascade/colorobject.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
+
+class eim_Image;
 class eim_IntImage;
+class ets_IntRect;
 class vcf_Patch;
 class vcf_PatchBuf;
 
@@ -25,6 +31,23 @@ class vcf_Image3C : public ebs_Object {
   void free() override;
   ~vcf_Image3C() override {}
   virtual vcf_Image3C& operator=(const vcf_Image3C& imageA);
+
+  // The rectangle rectA (full-resolution pixels, max exclusive) of a
+  // luminance-chrominance pyramid level imageA (pixel (i, j) at (xOffsA +
+  // i * 2^levelA, yOffsA + j * 2^levelA)) resampled to output pixels of
+  // scaleA full-resolution pixels, as Y, U, V bytes: an area average when an
+  // output pixel covers more than one source pixel, else bilinear, in 16.16
+  // fixed point. The part outside the level is filled by fillBorder with
+  // fadeA. Returns the full-resolution corner of pixel (0, 0) and scaleA.
+  // Only vcf_YUV0 and full-resolution chroma are handled; a rectangle that
+  // misses the level gives a grey image of the rectangle's size.
+  ets_Float3DVec create(const eim_Image& imageA, int32 levelA, float scaleA, int32 xOffsA, int32 yOffsA, float fadeA,
+                        const ets_IntRect& rectA, vcf_ColorFormat formatA, ebs_IntArr& bufA);
+  // Fills the border of the given widths around the inner block: grey 128
+  // when fadeA is 0 or the block is thinner than 2 pixels, else line by line
+  // outwards, each line the [1 0 1]/2 mean of the one inside it faded by
+  // fadeA towards 128.
+  void fillBorder(int32 leftA, int32 rightA, int32 topA, int32 bottomA, float fadeA);
 
   // Sizes 0 and no format; the pixel array is kept.
   void clear();
@@ -45,6 +68,10 @@ class vcf_Image3C : public ebs_Object {
  private:
   void checkPixels(const char* signatureA) const;
   void fillIntegrals(int32* linA, int32* sqrA) const;
+
+  // The area average's 64-bit row accumulators, reused from call to call;
+  // work data, never copied or stored.
+  std::vector<int64> areaWorkE;
 };
 
 #endif  // KERNEL_COMMON_SRC_COLORCASCADE_IMAGE3C_H_
