@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Graphics/testing/recording_graphics.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -237,6 +239,30 @@ TEST_F(CommonDCR, ListsEveryEntry) {
   esm_OutMemStream out(esm_IO_ASCII);
   dcr.listContent(out);
   EXPECT_EQ(fa_test::bytesOf(out), "45065 NULL\n45073 ebs_IntObj\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommonDCR, PaintsTheImageInformationBoxInThreeOutlines) {
+  epi_CommonDCR dcr;
+  static_cast<eim_ImageInfo&>(dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE =
+      ets_FloatRect(1, 2, 5, 6);
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  dcr.paint(graphics, 10, 20);
+  const std::vector<std::string> expected = {
+      "setColor 255 0 0",     "drawLine 11 22 15 22", "drawLine 15 22 15 26", "drawLine 15 26 11 26",
+      "drawLine 11 26 11 22", "setColor 255 255 255", "drawLine 10 21 16 21", "drawLine 16 21 16 27",
+      "drawLine 16 27 10 27", "drawLine 10 27 10 21", "setColor 255 0 0",     "drawLine 9 20 17 20",
+      "drawLine 17 20 17 28", "drawLine 17 28 9 28",  "drawLine 9 28 9 20"};
+  EXPECT_EQ(recording.calls, expected);
+  // A graph comes first and is the only overlay.
+  putGraph(dcr, 1);
+  recording.calls.clear();
+  dcr.paint(graphics, 0, 0);
+  for (const std::string& call : recording.calls) EXPECT_EQ(call.find("drawLine 1 2"), std::string::npos);
 }
 
 }  // namespace

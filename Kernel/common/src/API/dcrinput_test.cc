@@ -80,3 +80,25 @@ TEST_F(CarrierInput, ByReferenceCopiesAndGrayOnlyDropsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+class CarrierFileInput : public epi_test::ApiFileTest {};
+
+TEST_F(CarrierFileInput, ImagesLoadOtherObjectsAreRefused) {
+  eim_ByteImage image(3, 2);
+  image.save((dir + "gray.txt").c_str(), esm_IO_ASCII);
+  epi_CommonDCR stored;
+  stored.save((dir + "carrier.txt").c_str(), esm_IO_ASCII);
+  epi_CommonDCR dcr;
+  (dir + "gray.txt").c_str() >> dcr;
+  EXPECT_EQ(dcr.image(epi_MAIN_BYTE_IMAGE).width(), 3);
+  EXPECT_TRUE(dcr.approved());
+  epi_CommonDCR other;
+  EXPECT_EQ(errorOf([&] { (dir + "carrier.txt").c_str() >> other; }),
+            err("operator>>( const char* fileA, epi_CommonDCR& commonDCRA )file represents an unhandled object "
+                "'epi_CommonDCR'"));
+  EXPECT_EQ(other.objectSet().size(), 0);
+}
+
+}  // namespace

@@ -282,3 +282,32 @@ TEST_F(ModuleList, HandOverKeepsThePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+class ModuleListFiles : public epi_test::ApiFileTest {};
+
+TEST_F(ModuleListFiles, LoadsListsAndModulesFromFiles) {
+  epi_ModuleList list;
+  list.insert(0, epi_test::testClasses()[1]).moduleIdE = 5;
+  list.save((dir + "list.txt").c_str(), esm_IO_BINARY);
+  epi_ModulePtr loaded;
+  epi_loadModuleList(loaded, (dir + "list.txt").c_str());
+  ASSERT_FALSE(loaded.isNull());
+  EXPECT_EQ(static_cast<epi_ModuleList&>(*loaded).module(0).moduleIdE, 5);
+  epi_ModulePtr module;
+  module.load((dir + "list.txt").c_str());
+  EXPECT_EQ(module->classId().number, static_cast<uint32>(epi_CID_ModuleList));
+  ebs_ObjectFRPtr reference((dir + "list.txt").c_str());
+  epi_ModulePtr fromReference;
+  fromReference = reference;
+  ASSERT_FALSE(fromReference.isNull());
+  ebs_IntObj(3).save((dir + "number.txt").c_str(), esm_IO_ASCII);
+  EXPECT_EQ(errorOf([&] { fromReference = ebs_ObjectFRPtr((dir + "number.txt").c_str()); }),
+            err("epi_ModulePtr& epi_ModulePtr::operator=( const ebs_ObjectFRPtr& objectFRPtrA ): referenced class "
+                "'ebs_IntObj' is not an 'epi_Module'"));
+  EXPECT_FALSE(fromReference.isNull());
+  EXPECT_NE(errorOf([&] { epi_loadModuleList(loaded, (dir + "missing.txt").c_str()); }), "(no error)");
+}
+
+}  // namespace

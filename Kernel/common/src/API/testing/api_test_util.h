@@ -126,16 +126,24 @@ inline ebs_Object* createTestObject(uint32 classIdA) {
   }
 }
 
+// The processing library and the test library, once.
+inline void initLibraries() {
+  epi_init();
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    ebs_registerLib(14, testClasses(), 3, createTestObject);
+  }
+}
+
 class ApiTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    epi_init();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      ebs_registerLib(14, testClasses(), 3, createTestObject);
-    }
-  }
+  static void SetUpTestSuite() { initLibraries(); }
+};
+
+class ApiFileTest : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { initLibraries(); }
 };
 
 // The marks the probes left in a carrier ("" when none ran).
