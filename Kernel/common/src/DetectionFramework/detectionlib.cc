@@ -7,6 +7,7 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
+#include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
@@ -70,7 +71,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     nullptr,                // 0x41f010 vde_TrackInfoArr
     nullptr,                // 0x41f011 vde_ImageTrafo (abstract)
     make<vde_RefDistance>,  // 0x41f012
-    nullptr,                // 0x41f013 vde_StdGraphMerger
+    make<vde_StdGraphMerger>,  // 0x41f013
     nullptr,                // 0x41f014 vde_LandmarkerModule
     nullptr,                // 0x41f015 vde_LightEstimator (abstract)
     nullptr,                // 0x41f016 vde_DownscaleImageTrafo

@@ -27,12 +27,14 @@ inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_A
 inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
 
 // Plain values and the vector classes (which write and read themselves).
+inline void put(esm_OutStream& outA, bool valueA) { outA.write(valueA); }
 inline void put(esm_OutStream& outA, float valueA) { outA.write(valueA); }
 inline void put(esm_OutStream& outA, int32 valueA) { outA.write(valueA); }
 template <class Type>
 void put(esm_OutStream& outA, const Type& valueA) {
   valueA.write(outA);
 }
+inline void take(esm_InStream& inA, bool& valueA) { inA.read(valueA); }
 inline void take(esm_InStream& inA, float& valueA) { inA.read(valueA); }
 inline void take(esm_InStream& inA, int32& valueA) { inA.read(valueA); }
 template <class Type>

@@ -80,8 +80,8 @@ TEST(Pose, RightAngleMatricesGiveAnglesInRange) {
     EXPECT_TRUE(v.y >= -180 && v.y <= 180) << v.y;
     EXPECT_TRUE(v.z >= -180 && v.z <= 180) << v.z;
     ets_Float3DMat back = vde_poseMat(v, k.c);
-    const float* a = &k.m.xx;
-    const float* b = &back.xx;
+    const float a[9] = {k.m.xx, k.m.xy, k.m.xz, k.m.yx, k.m.yy, k.m.yz, k.m.zx, k.m.zy, k.m.zz};
+    const float b[9] = {back.xx, back.xy, back.xz, back.yx, back.yy, back.yz, back.zx, back.zy, back.zz};
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], 2e-3f) << i;
   }
 }

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
+#include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ fa_test::Fillers fillers() {
     p.poseOffset = ets_Float3DVec(0, 0.5f, -1);
   };
   f[vde_CID_RefDistance] = [](ebs_Object& o) { static_cast<vde_RefDistance&>(o).set(4, -2, 31.5f); };
+  f[vde_CID_StdGraphMerger] = [](ebs_Object& o) {
+    vde_StdGraphMerger& m = static_cast<vde_StdGraphMerger&>(o);
+    m.useUnmatched1 = false;
+    m.useUnmatched2 = true;
+    m.matBalance = 0.25f;
+    m.nodeBalance = 1.5f;
+  };
   return f;
 }
 
