@@ -121,3 +121,15 @@ TEST_F(CarrierForms, TemporaryEntriesNeverLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CarrierForms, TextOldLayoutKeepsItsIds) {
+  epi_CommonDCR dcr;
+  epi_test::readFrom(dcr, "epi_CommonDCR status = 0x80000000\nebs_ObjectSet id = 257 ebs_ObjectRef to ebs_IntObj 4\n"
+                          "end_of_list\n");
+  EXPECT_EQ(dcr.storedStatus().word, 0x81000000u);
+  EXPECT_TRUE(dcr.objectSet().contains(0x101));
+}
+
+}  // namespace

@@ -254,3 +254,23 @@ TEST_F(ModuleBase, GeneralModuleWrapsACopyAndForwards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModuleBase, BinaryOldSectionReadsTheMasks) {
+  Probe probe;
+  esm_OutMemStream out(esm_IO_BINARY);
+  epi_test::testClasses()[1].write(out);
+  out.write(int32(200));
+  out.write(int32(7));
+  out.write(uint32(0x80000001u));
+  out.write(uint32(0));
+  out.write(0.25f);
+  Probe read;
+  epi_test::readFrom(read, fa_test::bytesOf(out), esm_IO_BINARY);
+  EXPECT_EQ(read.moduleIdE, 7);
+  EXPECT_TRUE(read.processApprovedOnlyE);
+  EXPECT_EQ(read.confidence, 0.25f);
+}
+
+}  // namespace
