@@ -118,6 +118,8 @@ esm_InStream& epi_DataChannel::read(esm_InStream& inA) {
     inA.parseError("esm_InStream& epi_DataChannel::read( esm_InStream& inA ): buffer size %i outside [0,%i]", count,
                    maximum);
   }
+  // Each stored carrier takes at least its tag and status.
+  inA.checkCount(count, 10, "esm_InStream& epi_DataChannel::read( esm_InStream& inA )");
   suppressCopyE = suppress;
   maxBufferSize(maximum);
   esm_InStream::Nesting nesting(inA);

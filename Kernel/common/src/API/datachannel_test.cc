@@ -103,6 +103,13 @@ TEST_F(DataChannel, StoredFormRestoresQueueAndRefusesImpossibleSizes) {
             std::string::npos);
   EXPECT_EQ(errorOf([&] { epi_test::readFrom(back, head + "max buffer size = -1 buffer size = 0 suppress copy = false"); }),
             err("void epi_DataChannel::maxBufferSize( int32 sizeA ): sizeA = -1 < 0"));
+  // A stored count of carriers the bytes cannot hold is refused before any is read.
+  esm_OutMemStream out(esm_IO_BINARY);
+  epi_DataChannel().epi_Module::write(out);
+  out.write(int32(1000));
+  out.write(int32(900));
+  out.write(false);
+  EXPECT_NE(errorOf([&] { epi_test::readFrom(back, fa_test::bytesOf(out), esm_IO_BINARY); }), "(no error)");
   // A large stored maximum costs nothing until carriers arrive.
   epi_test::readFrom(back, head + "max buffer size = 2147483647 buffer size = 0 suppress copy = false");
   EXPECT_EQ(back.maxBufferSize(), 2147483647);
