@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -34,8 +35,8 @@ constinit const Creator g_creators[kPreCueClassCount] = {
     nullptr,  // 0x42b000 vpt_NoClass
     nullptr,  // 0x42b001 vpt_SclPreCue
     nullptr,  // 0x42b002 vpt_SclPreCueCreator
-    nullptr,  // 0x42b003 vpt_JpvParam
-    nullptr,  // 0x42b004 vpt_Jpv
+    make<vpt_JpvParam>,  // 0x42b003
+    make<vpt_Jpv>,  // 0x42b004
     nullptr,  // 0x42b005 vpt_JpvPreCue
     nullptr,  // 0x42b006 vpt_JpvPreCueCreator
 };

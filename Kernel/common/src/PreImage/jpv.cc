@@ -148,7 +148,7 @@ esm_InStream& vpi_JpvParamBase::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
   const bool text = isText(inA);
-  vpi_JpvParam stored;
+  vpi_JpvParamOf<vpi_JpvTraits> stored;
   if (text) inA.expect("floor =");
   inA.read(stored.floor);
   if (text) inA.expect("factor =");
@@ -164,14 +164,10 @@ esm_InStream& vpi_JpvParamBase::read(esm_InStream& inA) {
   return inA;
 }
 
-// ---- vpi_JpvParam ----
+// ---- vpi_JpvParam, vpi_Jpv ----
 
-ebs_Object& vpi_JpvParam::operator=(const ebs_Object& objectA) {
-  assignFields(checkedSource(objectA, "ebs_Object& vpi_JpvParam::operator=( const ebs_Object& objectA )"));
-  return *this;
-}
-
-const ebs_ClassId& vpi_JpvParam::classId() const { return vpi_classIdOf(vpi_CID_JpvParam); }
+const ebs_ClassId& vpi_JpvTraits::paramClass() { return vpi_classIdOf(vpi_CID_JpvParam); }
+const ebs_ClassId& vpi_JpvTraits::codecClass() { return vpi_classIdOf(vpi_CID_Jpv); }
 
 // ---- vpi_JpvBase ----
 
@@ -389,15 +385,6 @@ void vpi_JpvBase::decode(const ebs_ByteArr& inA, eim_UVByteImage& imageA) {
   if (count > 0) memcpy(static_cast<void*>(imageA.data), result.data, static_cast<size_t>(count) * sizeof(ebs_UV));
 }
 
-// ---- vpi_Jpv ----
-
-ebs_Object& vpi_Jpv::operator=(const ebs_Object& objectA) {
-  if (objectA.isA(classId())) {
-    if (const vpi_Jpv* source = dynamic_cast<const vpi_Jpv*>(&objectA)) return operator=(*source);
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
-                  "ebs_Object& vpi_Jpv::operator=( const ebs_Object& objectA )", objectA.classId().name,
-                  classId().name);
+void vpi_JpvBase::throwCannotConvert(const ebs_Object& objectA, const char* signatureA) const {
+  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, classId().name);
 }
-
-const ebs_ClassId& vpi_Jpv::classId() const { return vpi_classIdOf(vpi_CID_Jpv); }

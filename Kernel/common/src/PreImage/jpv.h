@@ -6,8 +6,8 @@
 //
 // One implementation serves both libraries: vpi_JpvParamBase and vpi_JpvBase
 // hold the fields and the coding; vpi_JpvParam / vpi_Jpv (here) and
-// vpt_JpvParam / vpt_Jpv (PreCue) add only their class records and the texts
-// of their assignment errors.
+// vpt_JpvParam / vpt_Jpv (PreCue) are the same templates over their class
+// records and the texts of their assignment errors.
 //
 // Streams are stored data: block records that run past the stream or whose
 // count bytes lie outside 0x80..0xC0 / 0x40..0x80, sizes whose blocks cannot
@@ -58,19 +58,6 @@ class vpi_JpvParamBase : public ebs_Object {
   const vpi_JpvParamBase& checkedSource(const ebs_Object& objectA, const char* signatureA) const;
 };
 
-class vpi_JpvParam : public vpi_JpvParamBase {
- public:
-  vpi_JpvParam() {}
-  vpi_JpvParam(const vpi_JpvParam& paramA) : ert_RefCounted(), vpi_JpvParamBase() { operator=(paramA); }
-  explicit vpi_JpvParam(const ebs_Object& objectA) { operator=(objectA); }
-  vpi_JpvParam& operator=(const vpi_JpvParam& paramA) {
-    assignFields(paramA);
-    return *this;
-  }
-  ebs_Object& operator=(const ebs_Object& objectA) override;
-  const ebs_ClassId& classId() const override;
-};
-
 class vpi_JpvBase : public ebs_Object {
  public:
   bool operator==(const ebs_Object& objectA) const override { return objectA.isA(classId()); }
@@ -91,6 +78,7 @@ class vpi_JpvBase : public ebs_Object {
                     const ebs_ByteArr& recordA);
 
  protected:
+  [[noreturn]] void throwCannotConvert(const ebs_Object& objectA, const char* signatureA) const;
   virtual vpi_JpvParamBase& codingParam() = 0;
   virtual const vpi_JpvParamBase& codingParam() const = 0;
 
@@ -103,25 +91,60 @@ class vpi_JpvBase : public ebs_Object {
   ebs_ByteArr blockArr;
 };
 
-class vpi_Jpv : public vpi_JpvBase {
+// The class records and assignment texts of one library's pair; TraitsA
+// gives paramClass(), codecClass(), kParamAssign and kCodecAssign.
+template <class TraitsA>
+class vpi_JpvParamOf : public vpi_JpvParamBase {
  public:
-  vpi_Jpv() {}
-  explicit vpi_Jpv(const vpi_JpvParam& paramA) : param(paramA) {}
-  vpi_Jpv(const vpi_Jpv& jpvA) : ert_RefCounted(), vpi_JpvBase() { operator=(jpvA); }
-  explicit vpi_Jpv(const ebs_Object& objectA) { operator=(objectA); }
+  vpi_JpvParamOf() {}
+  vpi_JpvParamOf(const vpi_JpvParamOf& paramA) : ert_RefCounted(), vpi_JpvParamBase() { operator=(paramA); }
+  explicit vpi_JpvParamOf(const ebs_Object& objectA) { operator=(objectA); }
+  vpi_JpvParamOf& operator=(const vpi_JpvParamOf& paramA) {
+    assignFields(paramA);
+    return *this;
+  }
+  ebs_Object& operator=(const ebs_Object& objectA) override {
+    assignFields(checkedSource(objectA, TraitsA::kParamAssign));
+    return *this;
+  }
+  const ebs_ClassId& classId() const override { return TraitsA::paramClass(); }
+};
+
+template <class TraitsA>
+class vpi_JpvOf : public vpi_JpvBase {
+ public:
+  vpi_JpvOf() {}
+  explicit vpi_JpvOf(const vpi_JpvParamOf<TraitsA>& paramA) : param(paramA) {}
+  vpi_JpvOf(const vpi_JpvOf& jpvA) : ert_RefCounted(), vpi_JpvBase() { operator=(jpvA); }
+  explicit vpi_JpvOf(const ebs_Object& objectA) { operator=(objectA); }
   // Only the parameters; the buffers are not touched.
-  vpi_Jpv& operator=(const vpi_Jpv& jpvA) {
+  vpi_JpvOf& operator=(const vpi_JpvOf& jpvA) {
     if (this != &jpvA) param = jpvA.param;
     return *this;
   }
-  ebs_Object& operator=(const ebs_Object& objectA) override;
-  const ebs_ClassId& classId() const override;
+  ebs_Object& operator=(const ebs_Object& objectA) override {
+    if (objectA.isA(classId())) {
+      if (const vpi_JpvOf* source = dynamic_cast<const vpi_JpvOf*>(&objectA)) return operator=(*source);
+    }
+    throwCannotConvert(objectA, TraitsA::kCodecAssign);
+  }
+  const ebs_ClassId& classId() const override { return TraitsA::codecClass(); }
 
-  vpi_JpvParam param;
+  vpi_JpvParamOf<TraitsA> param;
 
  protected:
   vpi_JpvParamBase& codingParam() override { return param; }
   const vpi_JpvParamBase& codingParam() const override { return param; }
 };
+
+struct vpi_JpvTraits {
+  static const ebs_ClassId& paramClass();
+  static const ebs_ClassId& codecClass();
+  static constexpr const char* kParamAssign = "ebs_Object& vpi_JpvParam::operator=( const ebs_Object& objectA )";
+  static constexpr const char* kCodecAssign = "ebs_Object& vpi_Jpv::operator=( const ebs_Object& objectA )";
+};
+
+typedef vpi_JpvParamOf<vpi_JpvTraits> vpi_JpvParam;
+typedef vpi_JpvOf<vpi_JpvTraits> vpi_Jpv;
 
 #endif  // KERNEL_COMMON_SRC_PREIMAGE_JPV_H_

@@ -1,0 +1,35 @@
+// Every class the PreCue library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and
+// binary form; the read object must write the same bytes. Then hostile
+// mutations of those streams through the same reader. A class joins by
+// getting a filler here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/PreCue/cuejpv.h"
+#include "Kernel/common/src/PreCue/precuelib.h"
+
+namespace {
+
+void fillParam(vpi_JpvParamBase& paramA) {
+  paramA.floor = 4.5f;
+  paramA.factor = 1.25f;
+  paramA.base = 30.0f;
+  paramA.radius = 70;
+  paramA.outDownExp = 1;
+}
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vpt_CID_JpvParam, [](ebs_Object& o) { fillParam(static_cast<vpt_JpvParam&>(o)); }},
+      {vpt_CID_Jpv, [](ebs_Object& o) { fillParam(static_cast<vpt_Jpv&>(o).param); }},
+  };
+  return table;
+}
+
+TEST(PreCueRoundTrip, EveryCreatableClassInBothForms) {
+  vpt_init();
+  fa_test::roundTripEveryClass(vpt_CID_NoClass, vpt_CID_JpvPreCueCreator, vpt_classIdOf, fillers());
+}
+
+}  // namespace
