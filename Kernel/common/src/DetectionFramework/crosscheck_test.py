@@ -7,7 +7,10 @@ whose cosine is below 1e-4 times 0.9999, a pan within 1e-4 of a right angle
 times 0.9999 or 1.0001). vde_poseVec of scipy's matrix (rounded to float32)
 gives the angles back away from the singular band: tilt in (-90, 90), pan and
 roll in (-180, 180) for convention 1, pan in (-90, 90) for convention 0.
-One driver process answers every case.
+The downscale against a numpy block mean of random grey images: factor 2
+rounds halves up, larger factors to even (numpy's round), the last columns
+and rows that do not fill a block left out. One driver process answers every
+case.
 """
 import subprocess
 import sys
@@ -70,6 +73,21 @@ for (c, t, p, r), reply in zip(back, answers):
     got = np.array([float(v) for v in reply.split()])
     if not np.allclose(got, [t, p, r], atol=2e-3, rtol=0):
         failures.append(f"vec {c} {t} {p} {r}: {got.tolist()}")
+
+shapes = [(f, int(rng.integers(0, 3 * f + 4)), int(rng.integers(0, 3 * f + 4))) for f in (1, 2, 3, 4, 5, 7)
+          for _ in range(6)]
+images = [rng.integers(0, 256, size=(h, w)) for f, w, h in shapes]
+# Blocks of all-equal extremes and exact halves.
+shapes += [(2, 2, 2), (4, 4, 4), (4, 4, 4)]
+images += [np.array([[1, 2], [2, 2]]), np.full((4, 4), 255), np.array([[3] * 4, [3] * 4, [2] * 4, [0] * 4])]
+answers = ask([f"down {f} {w} {h} " + " ".join(str(v) for v in img.ravel()) for (f, w, h), img in zip(shapes, images)])
+for (f, w, h), img, reply in zip(shapes, images, answers):
+    ow, oh = w // f, h // f
+    sums = img[:oh * f, :ow * f].reshape(oh, f, ow, f).sum(axis=(1, 3))
+    want = (sums + 2) >> 2 if f == 2 else np.round(sums / (f * f)).astype(np.int64)
+    got = [int(v) for v in reply.split()]
+    if got[:2] != [ow, oh] or got[2:] != want.ravel().tolist():
+        failures.append(f"down {f} {w}x{h}: {got[:8]} != {[ow, oh] + want.ravel().tolist()[:6]}")
 
 for line in failures[:20]:
     print(line)

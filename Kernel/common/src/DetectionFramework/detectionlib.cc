@@ -6,6 +6,7 @@
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -74,7 +75,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     make<vde_StdGraphMerger>,  // 0x41f013
     nullptr,                // 0x41f014 vde_LandmarkerModule
     nullptr,                // 0x41f015 vde_LightEstimator (abstract)
-    nullptr,                // 0x41f016 vde_DownscaleImageTrafo
+    make<vde_DownscaleImageTrafo>,  // 0x41f016
 };
 
 bool g_registered = false;

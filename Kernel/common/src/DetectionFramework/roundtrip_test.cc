@@ -9,6 +9,7 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 
@@ -43,6 +44,9 @@ fa_test::Fillers fillers() {
     m.useUnmatched2 = true;
     m.matBalance = 0.25f;
     m.nodeBalance = 1.5f;
+  };
+  f[vde_CID_DownscaleImageTrafo] = [](ebs_Object& o) {
+    static_cast<vde_DownscaleImageTrafo&>(o) = vde_DownscaleImageTrafo(ets_IntRect(2, 3, 40, 50), 3);
   };
   return f;
 }
