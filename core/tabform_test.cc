@@ -18,6 +18,7 @@
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/uie_external.h"
 #include "core/ulogin.h"
 #include "core/uregistry.h"
 #include "platform/win/browser.h"
@@ -1034,6 +1035,72 @@ TEST_F(TabFormTest, HelpAndNewTabOpenTheirPages) {
   f.MenuItem(u"TBItem6")->OnClick(nullptr);
   ASSERT_EQ(f.PageCount(), pages + 2);
   EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(), f.SearchUrl() + u"&fr=tab");
+}
+
+TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* background = f.NewPage();
+  background->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  f.NewPage();  // the current page now
+  f.Tabs().SelectPageTab(f.CurrentPage());
+  DispatchPtr external = background->wb1().RaiseGetExternal();
+  ASSERT_TRUE(external);
+  struct Query {
+    DISPID id;
+    VARIANT answer;
+  } queries[] = {{212, false}, {213, int32_t{0}}, {215, false}, {219, false},    {220, int32_t{0}},
+                 {221, int32_t{1}}, {224, int32_t{0}}, {237, false}, {241, VARIANT()}, {201, VARIANT()}};
+  for (const Query& q : queries) {
+    SCOPED_TRACE(WideToUtf8(Texternal::MethodName(q.id)));
+    VARIANT out;
+    EXPECT_EQ(external->Invoke(q.id, {}, &out), S_OK);
+    EXPECT_EQ(out, q.answer);
+  }
+  EXPECT_EQ(std::u16string(Texternal::MethodName(204)), u"AddFavorite");
+  EXPECT_EQ(std::u16string(Texternal::MethodName(241)), u"ShowBrowserUI");
+  EXPECT_EQ(external->Invoke(242, {}, nullptr), DISP_E_MEMBERNOTFOUND);
+
+  // AddFavorite: the page's tab first, a title from the URL, a two-line file.
+  std::u16string favorites;
+  ASSERT_TRUE(SHGetSpecialFolderPathW(CSIDL_FAVORITES, &favorites));
+  ASSERT_TRUE(ForceDirectoriesW(favorites));
+  std::u16string long_url = u"http://site.test/a:b|c?" + std::u16string(80, u'x');
+  ResetMessageBoxes();
+  ExpectAddToFavorites(true, u"Site");
+  EXPECT_EQ(external->Invoke(204, {VARIANT(long_url)}, nullptr), S_OK);
+  EXPECT_EQ(f.Tabs().Selected(), background);
+  EXPECT_TRUE(KillTimer(f.Handle(), 8));
+  auto shown = ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, RemoveInvalidFileNameChars(TruncateDisplayText(long_url, 60)));
+  EXPECT_EQ(shown[0].text.find_first_of(u":|?/"), std::u16string::npos);
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(favorites + u"\\Site.url", &bytes));
+  EXPECT_EQ(bytes, EncodeTextFile(u"[InternetShortcut]\r\nURL=" + long_url + u"\r\n"));
+  // A URL carrying a line break writes nothing.
+  ExpectAddToFavorites(true, u"Evil");
+  external->Invoke(204, {VARIANT(std::u16string(u"http://e.test/\r\nIconFile=\\\\host\\x.ico")), VARIANT(u"E")},
+                   nullptr);
+  EXPECT_FALSE(FileExistsW(favorites + u"\\Evil.url"));
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+
+  // NavigateAndFind with no target opens the URL in the page's top window.
+  external->Invoke(238, {VARIANT(std::u16string(u"http://site.test/?n")), VARIANT(u"q"), VARIANT(u"")}, nullptr);
+  EXPECT_EQ(background->wb1().Requests().back(), u"http://site.test/?n");
+
+  // A script calling after its page was freed gets nothing done.
+  background->wb1().RaiseWindowClose();  // window.close: closed, freed a second later
+  Run(1100);
+  f.Timer1Timer();
+  ExpectAddToFavorites(true, u"Late");
+  EXPECT_EQ(external->Invoke(204, {VARIANT(std::u16string(u"http://site.test/"))}, nullptr), S_OK);
+  EXPECT_EQ(ResetMessageBoxes(), 1u) << "no dialog for a freed page";
+
+  f.Config().c_external_enable = false;
+  EXPECT_FALSE(f.CurrentPage()->wb1().RaiseGetExternal());
 }
 
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {

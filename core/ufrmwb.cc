@@ -7,6 +7,7 @@
 #include "core/uconfig.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/uie_external.h"
 #include "core/usitewarden.h"
 #include "core/uwbhelper.h"
 #include "platform/win/forms.h"
@@ -117,10 +118,12 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
   };
   wb.OnShowContextMenu = [this](DWORD kind, POINT point) { return wb1ShowContextMenu(kind, point); };
   wb.OnGetDropTarget = [this](IDropTarget*, IDropTarget**) { return wb1GetDropTarget(); };
+  wb.OnGetExternal = [this](DispatchPtr* external) { return GetExternal(external); };
   wb.AttachFocusNotification([this] { BrowserFocused(); });
 }
 
 Tfrmwb::~Tfrmwb() {
+  *alive_ = nullptr;
   wb1_.reset();
   if (IsWindow(handle_)) DestroyWindow(handle_);
 }
@@ -458,6 +461,16 @@ void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& messa
     if (settings_->c_disablescripterror) *show_dialog = false;
   } catch (...) {
   }
+}
+
+HRESULT Tfrmwb::GetExternal(DispatchPtr* external) {
+  *external = DispatchPtr();
+  if (!settings_->c_external_enable) return S_FALSE;
+  try {
+    *external = DispatchPtr(new Texternal(alive_));
+  } catch (...) {
+  }
+  return S_OK;
 }
 
 // Entries shown only in the page's context menu, and those it leaves out.

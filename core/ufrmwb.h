@@ -35,6 +35,12 @@ class Tfrmwb {
   win::WebBrowser& wb1() { return *wb1_; }
   TPluginTestForm* Form() const { return form_; }
   TSimpleConfig* Settings() const { return settings_; }
+  // Cleared when the page goes: objects handed to the page's scripts hold
+  // this weakly.
+  std::weak_ptr<Tfrmwb*> Alive() const { return alive_; }
+  // window.external for the page's scripts (none while c_external_enable is
+  // off: S_FALSE).
+  win::HRESULT GetExternal(win::DispatchPtr* external);
 
   std::u16string PageUrl() const;
   void ShowPage();
@@ -121,6 +127,7 @@ class Tfrmwb {
   TSimpleConfig* settings_;
   win::HWND handle_ = 0;
   std::unique_ptr<win::WebBrowser> wb1_;
+  std::shared_ptr<Tfrmwb*> alive_ = std::make_shared<Tfrmwb*>(this);
 };
 
 // The percentage a progress report stands for: 0..100, computed in 64 bits

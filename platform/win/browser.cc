@@ -411,6 +411,12 @@ void WebBrowser::DetachFocusNotification() {
 
 int WebBrowser::OwnDropsTaken() const { return static_cast<ControlDropTarget*>(own_drop_.get())->drops; }
 
+DispatchPtr WebBrowser::RaiseGetExternal() {
+  DispatchPtr external;
+  if (Top()->OnGetExternal) Top()->OnGetExternal(&external);
+  return external;
+}
+
 bool WebBrowser::RaiseContextMenu(DWORD kind, POINT point) {
   if (Top()->OnShowContextMenu && Top()->OnShowContextMenu(kind, point) == S_OK) return false;
   ++own_menus_;

@@ -174,6 +174,8 @@ class WebBrowser {
   // Asked at every top-level document's activation: S_OK with a target
   // puts that target on the server window instead of the control's own.
   std::function<HRESULT(IDropTarget* own, IDropTarget** replacement)> OnGetDropTarget;
+  // The page's window.external: the host's object (none: the page has none).
+  std::function<HRESULT(DispatchPtr* external)> OnGetExternal;
 
   // Page-side events, raised by tests.
   void RaiseScriptError(int line, int character, int code, const std::u16string& message,
@@ -189,6 +191,8 @@ class WebBrowser {
   void RaiseProgress(int32_t progress, int32_t progress_max);
   // A right click: answers whether the control showed its own menu.
   bool RaiseContextMenu(DWORD kind, POINT point);
+  // A script asks for window.external: the host's answer, or null.
+  DispatchPtr RaiseGetExternal();
   // How many context menus the control showed itself.
   int OwnContextMenus() const { return own_menus_; }
 

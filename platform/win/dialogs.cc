@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <tuple>
 
 #include "platform/win/text.h"
 
@@ -35,14 +36,16 @@ struct QueryAnswer {
   std::u16string text;
 };
 std::deque<QueryAnswer> g_query_answers;  // guarded by g_mu
+std::deque<std::pair<bool, std::u16string>> g_fav_answers;  // guarded by g_mu
 }  // namespace
 
 size_t ResetMessageBoxes() {
   std::lock_guard<std::mutex> lock(g_mu);
-  size_t left = g_expected.size() + g_file_answers.size() + g_query_answers.size();
+  size_t left = g_expected.size() + g_file_answers.size() + g_query_answers.size() + g_fav_answers.size();
   g_expected.clear();
   g_file_answers.clear();
   g_query_answers.clear();
+  g_fav_answers.clear();
   g_shown.clear();
   return left;
 }
@@ -120,6 +123,32 @@ bool InputQueryW(HWND owner, std::u16string_view caption, std::u16string_view pr
     }
   }
   return MessageBoxW(owner, prompt, caption, MB_OKCANCEL) == IDOK;
+}
+
+void ExpectAddToFavorites(bool ok, std::u16string_view name) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_fav_answers.emplace_back(ok, std::u16string(name));
+}
+
+bool DoAddToFavDlgW(HWND owner, std::u16string* path, std::u16string_view title) {
+  bool ok;
+  std::u16string name;
+  bool answered = false;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (!g_fav_answers.empty()) {
+      std::tie(ok, name) = g_fav_answers.front();
+      g_fav_answers.pop_front();
+      g_shown.push_back(ShownBox{owner, std::u16string(title), u"Add Favorite", 0, ok ? IDOK : IDCANCEL});
+      answered = true;
+    }
+  }
+  if (!answered) {
+    ok = MessageBoxW(owner, title, u"Add Favorite", MB_OKCANCEL) == IDOK;
+    name = std::u16string(title);
+  }
+  if (ok && path) *path += u"\\" + name + u".url";
+  return ok;
 }
 
 void ExpectFileDialog(bool ok, std::u16string_view path) {

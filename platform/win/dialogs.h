@@ -52,4 +52,11 @@ void ExpectInputQuery(std::u16string_view prompt_part, bool ok, std::u16string_v
 bool InputQueryW(HWND owner, std::u16string_view caption, std::u16string_view prompt, bool masked,
                  std::u16string* text);
 
+// The shell's add-to-favourites dialog: opens in *path (a folder) with the
+// title; on OK *path is the chosen file. The next queued answer decides: ok
+// with the file name (".url" added) in that folder, or cancelled. A dialog
+// nobody expected goes to the unexpected-box handler (IDOK: the title as name).
+void ExpectAddToFavorites(bool ok, std::u16string_view name);
+bool DoAddToFavDlgW(HWND owner, std::u16string* path, std::u16string_view title);
+
 }  // namespace win
