@@ -21,6 +21,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
@@ -47,7 +48,7 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
 // NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing,
-// DetectionFramework and PoseFeature libraries
+// DetectionFramework, PoseFeature and ColorCascade libraries
 // create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   epi_init();
   vde_init();
   vpf_init();
+  vcf_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < epi_classCount(); ++i) classes.push_back(&epi_classIdOf(0xb000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vde_classCount(); ++i) classes.push_back(&vde_classIdOf(0x41f000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vpf_classCount(); ++i) classes.push_back(&vpf_classIdOf(0x41C000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vcf_classCount(); ++i) classes.push_back(&vcf_classIdOf(0x427000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -16,10 +17,8 @@ namespace {
 const int32 kColorCascadeClassCount = 18;
 
 // Constant-initialised: usable before any other static initialiser runs.
-// The base names resolve when vcf_init registers the table. The precision
-// detector's base is the detection library's detector; until that library
-// is registered by vcf_init its entry names ebs_Object so that registration
-// can bind it (the class is not creatable before then anyway).
+// The base names resolve when vcf_init registers the table, so the
+// detection library (the precision detector's base) comes first.
 constinit ebs_ClassId g_colorCascadeClasses[kColorCascadeClassCount] = {
     {0x427000, "vcf_NoClass", "vcf_NoClass"},
     {0x427001, "vcf_RectData", "vcf_NoClass"},
@@ -37,7 +36,7 @@ constinit ebs_ClassId g_colorCascadeClasses[kColorCascadeClassCount] = {
     {0x42700d, "vcf_ChannelArr", "ebs_Object"},
     {0x42700e, "vcf_AngleMap", "ebs_Object"},
     {0x42700f, "vcf_PatchBuf", "ebs_Object"},
-    {0x427010, "vcf_PrecisionDetector", "ebs_Object"},
+    {0x427010, "vcf_PrecisionDetector", "vde_Detector"},
     {0x427011, "vcf_Image3C", "ebs_Object"},
 };
 
@@ -121,5 +120,6 @@ void vcf_init() {
   ets_init();
   // Patches and images are made from and into the image library's images.
   eim_init();
+  vde_init();
   vcf_registerClasses();
 }

@@ -34,6 +34,7 @@ TEST_F(ColorCascadeLibTest, TableNamesAndBases) {
     EXPECT_TRUE(vcf_classIdOf(id).isA(vcf_classIdOf(vcf_CID_Feature)));
   }
   EXPECT_FALSE(vcf_classIdOf(vcf_CID_Specs).isA(vcf_classIdOf(vcf_CID_Feature)));
+  EXPECT_TRUE(vcf_classIdOf(vcf_CID_PrecisionDetector).isA(ebs_classId("vde_Detector")));
   // Found by name too, as class tags are read.
   EXPECT_EQ(0x42700cu, ebs_classId("vcf_PatchSize").number);
   // A second registration is a no-op, not the registry's "twice" error.
