@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 6 vpf_ScanDetector (detectors)
     nullptr,  // 7 vpf_PixelFeature
     nullptr,  // 8 vpf_NdpFeature
-    nullptr,  // 9 vpf_RectFeature
+    make<vpf_RectFeature>,  // 9
     nullptr,  // 10 vpf_FourierFeature
     nullptr,  // 11 vpf_GlpFeature
     nullptr,  // 12 vpf_SatScanner

@@ -4,6 +4,7 @@
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_TESTING_PF_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_TESTING_PF_TEST_UTIL_H_
 
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
@@ -13,6 +14,14 @@ using vbf_test::err;
 using vbf_test::errorOf;
 using vbf_test::formOf;
 using vbf_test::readFrom;
+
+// countA zeros.
+inline ebs_FloatArr floats(int32 countA) {
+  ebs_FloatArr arr;
+  arr.size(countA);
+  arr.fill(0.0f);
+  return arr;
+}
 
 class PoseFeatureTest : public vbf_test::BitFeatureTest {
  protected:

@@ -1,0 +1,40 @@
+// Every class the pose-feature library's factory creates: created by class
+// id, filled, written and read back through the generic reader in text and
+// binary form, written again to the same bytes; then hostile mutations of
+// those streams through the same reader. A class joins by getting a filler
+// here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+
+namespace {
+
+class PoseFeatureRoundTrip : public vpf_test::PoseFeatureTest {};
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vpf_CID_RectFeature, [](ebs_Object& o) {
+         vpf_RectFeature& f = static_cast<vpf_RectFeature&>(o);
+         f.setup(3, 2, 2);
+         ebs_ShortArr idx(8);
+         const int16 corners[8] = {0, 3, 8, 11, 5, 6, 9, 10};
+         for (int32 i = 0; i < 8; ++i) idx[i] = corners[i];
+         ebs_FloatArr wgt = vpf_test::floats(2), act = vpf_test::floats(2);
+         wgt[0] = 0.25f, wgt[1] = -1.5f, act[0] = -0.75f, act[1] = 1.0f / 3.0f;
+         f.add(2, idx, wgt, act, 0.5f);
+         f.add(0, ebs_ShortArr(), ebs_FloatArr(), act, -2.0f);
+         f.rejArrE.size(2);
+         f.rejArrE[0] = -1e30f, f.rejArrE[1] = 0.125f;
+         f.prpTrnFnrE = 0.0625f;
+       }},
+  };
+  return table;
+}
+
+TEST_F(PoseFeatureRoundTrip, EveryCreatableClass) {
+  fa_test::roundTripEveryClass(vpf_CID_NoClass, vpf_CID_EigenShapeMap, vpf_classIdOf, fillers());
+}
+
+}  // namespace
