@@ -9,6 +9,7 @@
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
+#include "Kernel/common/src/DetectionFramework/tracker.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
@@ -69,7 +70,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     nullptr,                // 0x41f00d vde_Tracker (abstract)
     nullptr,                // 0x41f00e vde_TrackerModule
     nullptr,                // 0x41f00f vde_TrackInfo (never by id)
-    nullptr,                // 0x41f010 vde_TrackInfoArr
+    make<vde_TrackInfoArr>,  // 0x41f010
     nullptr,                // 0x41f011 vde_ImageTrafo (abstract)
     make<vde_RefDistance>,  // 0x41f012
     make<vde_StdGraphMerger>,  // 0x41f013

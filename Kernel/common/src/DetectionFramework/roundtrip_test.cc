@@ -12,6 +12,7 @@
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
+#include "Kernel/common/src/DetectionFramework/tracker.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ fa_test::Fillers fillers() {
   };
   f[vde_CID_DownscaleImageTrafo] = [](ebs_Object& o) {
     static_cast<vde_DownscaleImageTrafo&>(o) = vde_DownscaleImageTrafo(ets_IntRect(2, 3, 40, 50), 3);
+  };
+  f[vde_CID_TrackInfoArr] = [](ebs_Object& o) {
+    vde_TrackInfoArr& arr = static_cast<vde_TrackInfoArr&>(o);
+    arr.size(2);
+    arr[0].id = 7;
+    arr[0].conf = -0.5f;
+    arr[0].graph.numberOfNodes(2);
+    arr[0].graph.node(1).position = ets_Float3DVec(1.5f, 2, 3);
+    arr[1].id = 8;
   };
   return f;
 }
