@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/lightestimator.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
@@ -162,6 +163,25 @@ TEST_F(ImageTrafo, BraceForm) {
   std::string bad = "vde_DownscaleImageTrafo 1.00 { scale = 3 }";
   esm_InMemStream badIn(reinterpret_cast<const uint8*>(bad.data()), static_cast<int64>(bad.size()), esm_IO_ASCII);
   EXPECT_NE(std::string::npos, errorOf([&] { d.read(badIn); }).find("'}' expected"));
+}
+
+TEST_F(ImageTrafo, LightEstimatorBase) {
+  class Flat : public vde_LightEstimator {
+   public:
+    ets_FloatVec process(const eim_Image&, const egp_SpatialGraph&) const override {
+      ets_FloatVec light;
+      light.size(4);
+      for (int32 i = 0; i < 4; ++i) light[i] = 0.5f;
+      return light;
+    }
+  } a, b;
+  EXPECT_TRUE(a == b);
+  vde_DownscaleImageTrafo trafo;
+  EXPECT_FALSE(a == static_cast<const ebs_Object&>(trafo));
+  EXPECT_EQ("ert_Error ebs_Object& vde_LightEstimator::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vde_DownscaleImageTrafo&' into 'vde_LightEstimator&'",
+            errorOf([&] { static_cast<ebs_Object&>(a) = static_cast<const ebs_Object&>(trafo); }));
+  EXPECT_EQ(4, a.process(grey(2, 2), egp_SpatialGraph()).size());
 }
 
 }  // namespace
