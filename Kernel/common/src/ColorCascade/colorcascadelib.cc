@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
 #include "Kernel/common/src/ColorCascade/patch.h"
@@ -65,7 +66,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     nullptr,  // 0x42700b vcf_WaveFeature
     make<vcf_PatchSize>,  // 0x42700c
     nullptr,  // 0x42700d vcf_ChannelArr
-    nullptr,  // 0x42700e vcf_AngleMap
+    make<vcf_AngleMap>,  // 0x42700e
     make<vcf_PatchBuf>,  // 0x42700f
     nullptr,  // 0x427010 vcf_PrecisionDetector
     make<vcf_Image3C>,  // 0x427011

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
@@ -24,6 +25,12 @@ class ColorCascadeRoundTrip : public testing::Test {
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
+      {vcf_CID_AngleMap,
+       [](ebs_Object& o) {
+         vcf_AngleMap& m = static_cast<vcf_AngleMap&>(o);
+         for (float a : {10.0f, 50.5f}) m.srcArrE.pushBack(a);
+         for (float a : {12.0f, 45.25f, 3.0f}) m.dstArrE.pushBack(a);
+       }},
       {vcf_CID_Image3C,
        [](ebs_Object& o) {
          vcf_Image3C& m = static_cast<vcf_Image3C&>(o);

@@ -1,0 +1,87 @@
+// The angle map: the worked anchors as a table, the compact anchor list and
+// its refusals, a last anchor at 90, and a stored output list shorter than
+// the inputs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/ColorCascade/anglemap.h"
+#include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+class AngleMapTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vcf_init(); }
+};
+
+vcf_AngleMap anchors(std::initializer_list<std::pair<float, float>> pairsA) {
+  vcf_AngleMap m;
+  for (const auto& p : pairsA) {
+    m.srcArrE.pushBack(p.first);
+    m.dstArrE.pushBack(p.second);
+  }
+  return m;
+}
+
+TEST_F(AngleMapTest, MapsThroughTheAnchors) {
+  struct Case {
+    vcf_AngleMap map;
+    float in, out;
+  } cases[] = {
+      {vcf_AngleMap(), -17.5f, -17.5f},
+      {vcf_AngleMap(), 200.0f, 200.0f},
+      {anchors({{30, 40}}), 15, 20},
+      {anchors({{30, 40}}), -15, -20},
+      {anchors({{30, 40}}), 30, 40},
+      {anchors({{30, 40}}), 60, 65},
+      {anchors({{30, 40}}), 90, 90},
+      {anchors({{30, 40}}), 120, 115},
+      {anchors({{30, 40}}), 0, 0},
+      {anchors({{10, 12}, {50, 45}}), 30, 28.5f},
+      {anchors({{10, 12}, {50, 45}}), -30, -28.5f},
+      {anchors({{10, 12}, {50, 45}}), 50, 45},
+      // Equal inputs are passed over: no interval of zero width.
+      {anchors({{10, 12}, {10, 20}, {50, 40}}), 10, 20},
+      // A last anchor at or beyond 90 holds its output past it (no 0/0).
+      {anchors({{30, 40}, {90, 80}}), 90, 80},
+      {anchors({{30, 40}, {90, 80}}), -135, -80},
+      {anchors({{95, 80}}), 100, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(c.out, c.map.map(c.in));
+  }
+}
+
+TEST_F(AngleMapTest, AnchorListAndStoredForms) {
+  vcf_AngleMap m = anchors({{1, 2}, {3, 4}, {5, 6}});
+  m.readFromString("vcf_AngleMap 1.00\nanchor list:\n 10 -> 12 # the first\n50->45\nend_of_list\n");
+  ASSERT_EQ(2, m.srcArrE.size());
+  EXPECT_EQ(50.0f, m.srcArrE[1]);
+  EXPECT_EQ(45.0f, m.dstArrE[1]);
+  m.readFromString("vcf_AngleMap 1.00 anchor list: end_of_list");
+  EXPECT_EQ(0, m.srcArrE.size());
+  for (const char* bad : {"vcf_AngleMap 1.00 anchor list: 10 -> 12", "vcf_AngleMap 1.00 anchor list: 10 12 end_of_list",
+                          "vcf_AngleMap 1.00 anchor list: x -> 1 end_of_list"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE("(no error)", errorOf([&] { vcf_AngleMap().readFromString(bad); }));
+  }
+  // A stored output list shorter than the inputs would be read past its end.
+  vcf_AngleMap shortMap = anchors({{10, 12}, {50, 45}});
+  shortMap.dstArrE.size(1);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    shortMap.writeToByteArr(bytes, type);
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { vcf_AngleMap().readFromByteArr(bytes, type); }).find("dst arr holds 1 anchors for 2"));
+  }
+  EXPECT_EQ("ert_Error ebs_Object& vcf_AngleMap::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'ebs_FloatArr&' into 'vcf_AngleMap&'",
+            errorOf([&] { m = static_cast<const ebs_Object&>(ebs_FloatArr()); }));
+}
+
+}  // namespace
