@@ -152,6 +152,7 @@ void TPluginTestForm::BindCommands() {
   bind(u"TBXItem17", [this] { channel_.PageCommandSoon(CommandText(u"openurltabextension:options.html", u"")); });
   bind(u"TBXItem23", [this] { channel_.PageCommandSoon(CommandText(u"openurltabextension:options.html", u"")); });
   bind(u"TBXItem47", [this] { TBXItem47Click(); });
+  bind(u"TBXItem51", [this] { TBXItem51Click(); });
   bind(u"TBXItem25", [this] { FillLoginData(); });
 }
 
@@ -163,7 +164,20 @@ TControl* TPluginTestForm::MenuItem(std::u16string_view name) {
 void TPluginTestForm::PopupMainMenu() {
   POINT at{};
   GetCursorPos(&at);
+  LastMenuPoint = at;
   TrackPopupMenu(*MenuItem(u"TBSubmenuItem2"), at);
+}
+
+// "Show IE context menu": a right click where the menu was opened, which
+// the page then answers with the control's own menu once.
+void TPluginTestForm::TBXItem51Click() {
+  SkipNextContextMenu = true;
+  POINT saved{};
+  GetCursorPos(&saved);
+  SetCursorPos(LastMenuPoint.x, LastMenuPoint.y);
+  mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
+  SetCursorPos(saved.x, saved.y);
 }
 
 }  // namespace cv

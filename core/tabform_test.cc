@@ -1103,6 +1103,45 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   EXPECT_FALSE(f.CurrentPage()->wb1().RaiseGetExternal());
 }
 
+TEST_F(TabFormTest, ShowIeContextMenuRightClicksWhereTheMenuOpened) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  std::vector<std::pair<UINT, LPARAM>> clicks;
+  HHOOK hook = 0;
+  hook = SetWindowsHookExW(
+      WH_GETMESSAGE,
+      [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+        auto* m = reinterpret_cast<MSG*>(l);
+        if (m->message == WM_RBUTTONDOWN || m->message == WM_RBUTTONUP) clicks.emplace_back(m->message, m->lParam);
+        return CallNextHookEx(hook, code, w, l);
+      },
+      0, GetCurrentThreadId());
+  SetCursorPos(30, 40);
+  ExpectPopupMenu([&](TControl& menu) {
+    menu.Find(u"TBXItem51")->Visible = true;
+    EXPECT_TRUE(ClickPopupEntry(menu, u"TBXItem51"));
+  });
+  SetCursorPos(30, 40);
+  f.PopupMainMenu();
+  POINT now{};
+  GetCursorPos(&now);
+  EXPECT_EQ(now.x, 30);
+  EXPECT_TRUE(f.SkipNextContextMenu);
+  PumpPendingMessages();
+  EXPECT_EQ(clicks.size(), 2u) << "chosen from the menu";
+  clicks.clear();
+  SetCursorPos(200, 200);
+  f.MenuItem(u"TBXItem51")->OnClick(nullptr);
+  GetCursorPos(&now);
+  EXPECT_EQ(now.x, 200) << "the cursor goes back";
+  PumpPendingMessages();
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0].first, static_cast<UINT>(WM_RBUTTONDOWN));
+  EXPECT_EQ(clicks[1].first, static_cast<UINT>(WM_RBUTTONUP));
+  UnhookWindowsHookEx(hook);
+}
+
 TEST_F(TabFormTest, SavedTabsKeepElevenAndClosingSavesOnce) {
   TPluginTestForm& f = Form();
   for (int i = 0; i < 15; ++i) f.NewPage()->RequestedUrl = u"http://site.test/" + Utf8ToWide(std::to_string(i));

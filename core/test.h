@@ -284,6 +284,9 @@ class TPluginTestForm {
   // Set by "Show IE context menu": the page's next context menu is the
   // control's own.
   bool SkipNextContextMenu = false;
+  void TBXItem51Click();
+  // Where the form's menu last popped up.
+  win::POINT LastMenuPoint{};
   // "Open in standalone process": tag 0 hands the page's cookies over too.
   void TBXItem83Click(int tag);
 
