@@ -1,0 +1,61 @@
+"""The colour patch's integral images against numpy.
+
+Random RGB images (sizes 1 to 40, one from 0) in both formats: the channel
+values from numpy's integer formulas (int64, arithmetic shifts, V limited to
+0..255), then cumsum over rows and columns in uint32 for the linear and the
+squared images, compared element by element. One driver process for all.
+"""
+import subprocess
+import sys
+
+import numpy as np
+
+TOOL = sys.argv[1]
+rng = np.random.default_rng(4711)
+
+
+def rgb(w, h, seed):
+    vals = []
+    for _ in range(3 * w * h):
+        seed = (seed * 1664525 + 1013904223) & 0xFFFFFFFF
+        vals.append(seed >> 24)
+    return np.array(vals, dtype=np.int64).reshape(h, w, 3)
+
+
+def model(w, h, fmt, seed):
+    p = rgb(w, h, seed)
+    r, g, b = p[..., 0], p[..., 1], p[..., 2]
+    y = (19596 * r + 38469 * g + 7471 * b + 32768) >> 16
+    if fmt == 0:
+        ch = [y, r, g, b]
+    else:
+        u = ((-9568 * r - 18874 * g + 28443 * b + 32768) >> 16) + 128
+        v = np.clip(((40436 * r - 33883 * g - 6554 * b + 32768) >> 16) + 128, 0, 255)
+        ch = [y, u, v, np.zeros_like(y)]
+    c = np.stack(ch, axis=-1).astype(np.uint32)
+    out = []
+    for vals in (c, c * c):
+        ii = np.zeros((h + 1, w + 1, 4), dtype=np.uint32)
+        ii[1:, 1:] = vals.cumsum(axis=0, dtype=np.uint32).cumsum(axis=1, dtype=np.uint32)
+        out.append(ii.reshape(-1).view(np.int32))
+    return np.concatenate(out)
+
+
+cases = [(0, 3, 1, 5), (1, 1, 0, 9)]
+for n in range(40):
+    cases.append((int(rng.integers(1, 41)), int(rng.integers(1, 41)), n % 2, n * 104729 + 3))
+lines = [f"patch {w} {h} {f} {s}" for (w, h, f, s) in cases]
+done = subprocess.run([TOOL], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+answers = done.stdout.splitlines()
+failures = []
+if len(answers) != len(cases):
+    failures.append(f"{len(cases)} requests, {len(answers)} answers")
+for case, answer, line in zip(cases, answers, lines):
+    got = np.array([int(t) for t in answer.split()], dtype=np.int64)
+    want = model(*case).astype(np.int64)
+    if got.shape != want.shape or not np.array_equal(got, want):
+        failures.append(f"{line}: integral images differ")
+if failures:
+    print("\n".join(failures[:20]))
+    sys.exit(1)
+print(f"{len(cases)} cases agree")
