@@ -7,10 +7,11 @@ rows with replicated edge entries, and the fading border line by line. Random
 levels, scales 0.5 to 6 and rectangles across every edge, one driver process
 for all cases; every byte must agree.
 """
-import subprocess
 import sys
 
 import numpy as np
+
+from cf_crosscheck_util import ask, lcg_bytes
 
 TOOL = sys.argv[1]
 F = np.float32
@@ -18,12 +19,9 @@ rng = np.random.default_rng(37)
 
 
 def source(w, h, seed):
-    vals = []
-    for _ in range(3 * w * h):
-        seed = (seed * 1664525 + 1013904223) & 0xFFFFFFFF
-        vals.append(seed >> 24)
-    y = np.array(vals[:w * h], dtype=np.int64).reshape(h, w)
-    uv = np.array(vals[w * h:], dtype=np.int64).reshape(h, w, 2)
+    vals = lcg_bytes(3 * w * h, seed)
+    y = vals[:w * h].reshape(h, w)
+    uv = vals[w * h:].reshape(h, w, 2)
     return np.dstack([y, uv[:, :, 0], uv[:, :, 1]])
 
 
@@ -154,11 +152,8 @@ for n in range(60):
 
 lines = [f"create {w} {h} {lv} {sc!r} {xo} {yo} {fd!r} {r[0]} {r[1]} {r[2]} {r[3]} {sd}"
          for (w, h, lv, sc, xo, yo, fd, r, sd) in cases]
-done = subprocess.run([TOOL], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
-answers = done.stdout.splitlines()
 failures = []
-if len(answers) != len(cases):
-    failures.append(f"{len(cases)} requests, {len(answers)} answers")
+answers = ask(TOOL, lines, failures)
 for case, answer, line in zip(cases, answers, lines):
     width, height, cx, cy, out = model(*case)
     parts = answer.split()

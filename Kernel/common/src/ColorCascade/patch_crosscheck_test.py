@@ -5,21 +5,18 @@ values from numpy's integer formulas (int64, arithmetic shifts, V limited to
 0..255), then cumsum over rows and columns in uint32 for the linear and the
 squared images, compared element by element. One driver process for all.
 """
-import subprocess
 import sys
 
 import numpy as np
+
+from cf_crosscheck_util import ask, lcg_bytes
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(4711)
 
 
 def rgb(w, h, seed):
-    vals = []
-    for _ in range(3 * w * h):
-        seed = (seed * 1664525 + 1013904223) & 0xFFFFFFFF
-        vals.append(seed >> 24)
-    return np.array(vals, dtype=np.int64).reshape(h, w, 3)
+    return lcg_bytes(3 * w * h, seed).reshape(h, w, 3)
 
 
 def model(w, h, fmt, seed):
@@ -45,11 +42,8 @@ cases = [(0, 3, 1, 5), (1, 1, 0, 9)]
 for n in range(40):
     cases.append((int(rng.integers(1, 41)), int(rng.integers(1, 41)), n % 2, n * 104729 + 3))
 lines = [f"patch {w} {h} {f} {s}" for (w, h, f, s) in cases]
-done = subprocess.run([TOOL], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
-answers = done.stdout.splitlines()
 failures = []
-if len(answers) != len(cases):
-    failures.append(f"{len(cases)} requests, {len(answers)} answers")
+answers = ask(TOOL, lines, failures)
 for case, answer, line in zip(cases, answers, lines):
     got = np.array([int(t) for t in answer.split()], dtype=np.int64)
     want = model(*case).astype(np.int64)
