@@ -7,6 +7,7 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
@@ -64,7 +65,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     nullptr,                // 0x41f007 vde_LocalDetectorPrlArr
     nullptr,                // 0x41f008 vde_LocalPoseDetector
     nullptr,                // 0x41f009 vde_PoseEstimator (abstract)
-    nullptr,                // 0x41f00a vde_LinearPoseEstimator
+    make<vde_LinearPoseEstimator>,  // 0x41f00a
     nullptr,                // 0x41f00b vde_DetectorModule
     make<vde_BoxParam>,     // 0x41f00c
     nullptr,                // 0x41f00d vde_Tracker (abstract)

@@ -10,9 +10,11 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
+#include "Kernel/common/src/Graph/graphlib.h"
 
 namespace {
 
@@ -57,6 +59,13 @@ fa_test::Fillers fillers() {
     arr[0].graph.numberOfNodes(2);
     arr[0].graph.node(1).position = ets_Float3DVec(1.5f, 2, 3);
     arr[1].id = 8;
+  };
+  f[vde_CID_LinearPoseEstimator] = [](ebs_Object& o) {
+    ebs_ObjectRef& ref = static_cast<vde_LinearPoseEstimator&>(o).refGraph;
+    ref.ptr().create(egp_classIdOf(egp_CID_SpatialGraph));
+    egp_SpatialGraph* face = static_cast<egp_SpatialGraph*>(ref.get());
+    face->numberOfNodes(3);
+    face->node(2).position = ets_Float3DVec(1, -2, 0.5f);
   };
   return f;
 }
