@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 
 namespace {
@@ -64,7 +65,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 15 vpf_RollEstimator
     nullptr,  // 16 vpf_LocalScanner (detectors)
     nullptr,  // 17 vpf_LocalDetector (detectors)
-    nullptr,  // 18 vpf_CompactRectFeature
+    make<vpf_CompactRectFeature>,  // 18
     nullptr,  // 19 vpf_PyramidSatFeature
     nullptr,  // 20 vpf_PoseFeature
     nullptr,  // 21 vpf_PyramidSatDetector (detectors)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 
@@ -13,9 +14,7 @@ namespace {
 
 class PoseFeatureRoundTrip : public vpf_test::PoseFeatureTest {};
 
-const fa_test::Fillers& fillers() {
-  static const fa_test::Fillers table = {
-      {vpf_CID_RectFeature, [](ebs_Object& o) {
+void fillRect(ebs_Object& o) {
          vpf_RectFeature& f = static_cast<vpf_RectFeature&>(o);
          f.setup(3, 2, 2);
          ebs_ShortArr idx(8);
@@ -28,6 +27,15 @@ const fa_test::Fillers& fillers() {
          f.rejArrE.size(2);
          f.rejArrE[0] = -1e30f, f.rejArrE[1] = 0.125f;
          f.prpTrnFnrE = 0.0625f;
+}
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vpf_CID_RectFeature, fillRect},
+      {vpf_CID_CompactRectFeature, [](ebs_Object& o) {
+         vpf_RectFeature rect;
+         fillRect(rect);
+         static_cast<vpf_CompactRectFeature&>(o) = rect;
        }},
   };
   return table;

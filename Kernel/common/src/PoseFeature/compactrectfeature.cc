@@ -1,0 +1,275 @@
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+
+namespace {
+
+const int32 kVersion = 101;
+const double kNoStageEnd = -1e20;
+const char kConvertSignature[] =
+    "vpf_CompactRectFeature& vpf_CompactRectFeature::operator=( const vpf_RectFeature& rectFeatureA )";
+
+// Why the packed cascade does not fit the patch and table size, or null.
+// An empty array is the unfilled feature and fits.
+const char* layoutFault(int32 wA, int32 hA, int32 tblSizeA, const ebs_ShortArr& dataA) {
+  const int32 size = dataA.size();
+  if (size == 0) return nullptr;
+  if (wA < 0 || hA < 0) return "negative patch size";
+  if (size < 2) return "data shorter than its header";
+  int64 at = 2;
+  auto next = [&](int16& valueA) {
+    if (at >= size) return false;
+    valueA = dataA[static_cast<int32>(at++)];
+    return true;
+  };
+  int16 stages = dataA[1];
+  if (stages < 0) return "negative stage count";
+  for (int32 k = 0; k < stages; ++k) {
+    int16 terms = 0;
+    if (!next(terms)) return "data ends inside a stage";
+    if (terms < 0) return "negative term count";
+    for (int32 t = 0; t < terms; ++t) {
+      if (tblSizeA < 1) return "tbl size below 1";
+      int16 rects = 0;
+      if (!next(rects)) return "data ends inside a term";
+      if (rects < 0) return "negative rectangle count";
+      for (int32 r = 0; r < rects; ++r) {
+        if (at + 5 > size) return "data ends inside a rectangle";
+        const int32 x = dataA[static_cast<int32>(at)], y = dataA[static_cast<int32>(at + 1)];
+        const int32 w = dataA[static_cast<int32>(at + 2)], h = dataA[static_cast<int32>(at + 3)];
+        if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > wA || y + h > hA) return "rectangle outside the patch";
+        at += 5;
+      }
+      at += 1 + static_cast<int64>(tblSizeA);
+      if (at > size) return "data ends inside a term";
+    }
+  }
+  if (at != size) return "data longer than its cascade";
+  return nullptr;
+}
+
+// A float held as a 64-bit integer, rounded halves to even; far beyond any
+// product that matters, so saturating there changes nothing in range.
+int64 nearestInt64(float valueA) {
+  if (std::isnan(valueA)) return 0;
+  const float rounded = std::nearbyint(valueA);
+  if (rounded >= 2147483647.0f) return 2147483647;
+  if (rounded <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int64>(rounded);
+}
+
+int64 saturatingMul(int64 aA, int64 bA) {
+  int64 product = 0;
+  if (!__builtin_mul_overflow(aA, bA, &product)) return product;
+  return (aA < 0) != (bA < 0) ? INT64_MIN : INT64_MAX;
+}
+
+int64 saturatingAdd(int64 aA, int64 bA) {
+  int64 sum = 0;
+  if (!__builtin_add_overflow(aA, bA, &sum)) return sum;
+  return bA < 0 ? INT64_MIN : INT64_MAX;
+}
+
+// One scaled value into the packed array, or the conversion's error.
+int16 scaled(float valueA, const char* kindA) {
+  if (!(valueA >= -32767.0f && valueA <= 32767.0f)) {
+    throw ert_Error("%s:%s (%f) out of range", kConvertSignature, kindA, static_cast<double>(valueA));
+  }
+  return ebs_nearestInt16(valueA);
+}
+
+}  // namespace
+
+ebs_Object& vpf_CompactRectFeature::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(vpf_classIdOf(vpf_CID_CompactRectFeature))) {
+    return operator=(static_cast<const vpf_CompactRectFeature&>(objectA));
+  }
+  if (objectA.isA(vpf_classIdOf(vpf_CID_RectFeature))) return operator=(static_cast<const vpf_RectFeature&>(objectA));
+  throw ert_Error("ebs_Object& vpf_CompactRectFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
+                  "'%s&' into '%s&'",
+                  objectA.classId().name, "vpf_CompactRectFeature");
+}
+
+vpf_CompactRectFeature& vpf_CompactRectFeature::operator=(const vpf_CompactRectFeature& featureA) {
+  if (&featureA == this) return *this;
+  vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  tblSizeE = featureA.tblSizeE;
+  dataE = featureA.dataE;
+  actAdjustE = featureA.actAdjustE;
+  return *this;
+}
+
+vpf_CompactRectFeature& vpf_CompactRectFeature::operator=(const vpf_RectFeature& rectFeatureA) {
+  const vpf_RectFeature& f = rectFeatureA;
+  const int32 terms = f.size();
+  const int32 tbl = f.tblSizeE;
+  const int32 row = f.patchWidth() + 1;
+  auto endsStage = [&](int32 tA) {
+    return tA < f.rejArrE.size() && static_cast<double>(f.rejArrE[tA]) > kNoStageEnd;
+  };
+  // Stages, and the table values shifted so each stage's margin starts at 0.
+  int32 lastEnd = -1;
+  ebs_IntArr stageSizes;
+  ebs_FloatArr act(f.actArrE);
+  float prev = 0.0f;
+  for (int32 t = 0; t < terms; ++t) {
+    if (!endsStage(t)) continue;
+    stageSizes.append(t - lastEnd);
+    lastEnd = t;
+    const float cur = -f.rejArrE[t];
+    for (int32 i = 0; i < tbl; ++i) act[t * tbl + i] += cur - prev;
+    prev = cur;
+  }
+  if (terms > 0 && lastEnd < 0) throw ert_Error("%s:no stage end, the terms would be lost", kConvertSignature);
+  float maxW = f.wgtArrE.size() > 0 ? f.wgtArrE.max() : 0.0f;
+  if (f.wgtArrE.size() > 0 && -f.wgtArrE.min() > maxW) maxW = -f.wgtArrE.min();
+  float ws = 1.0f, g = 1.0f;
+  if (maxW > 31.0f) {
+    ws = 31.0f / maxW;
+    g = static_cast<float>(static_cast<double>(maxW) * (1.0 / 31.0));
+  }
+  float maxA = act.size() > 0 ? act.max() : 0.0f;
+  if (act.size() > 0 && -act.min() > maxA) maxA = -act.min();
+  const float as = 32000.0f / maxA;
+  const float q0 = std::nearbyint(g * 16384.0f);
+  // A scale beyond 16 bits would be stored wrapped and scale every window wrongly.
+  if (!(q0 <= 32767.0f)) throw ert_Error("%s:weight scale (%f) out of range", kConvertSignature, static_cast<double>(q0));
+
+  ebs_ShortArr data;
+  data.append(static_cast<int16>(q0));
+  data.append(static_cast<int16>(stageSizes.size()));
+  for (int32 k = 0, t = 0, r = 0; k < stageSizes.size(); ++k) {
+    data.append(static_cast<int16>(stageSizes[k]));
+    for (int32 n = 0; n < stageSizes[k]; ++n, ++t) {
+      data.append(f.cntArrE[t]);
+      for (int32 end = r + f.cntArrE[t]; r < end; ++r) {
+        const int32 a = f.idxArrE[4 * r], b = f.idxArrE[4 * r + 1], e = f.idxArrE[4 * r + 2];
+        data.append(static_cast<int16>(a % row));
+        data.append(static_cast<int16>(a / row));
+        data.append(static_cast<int16>(b - a));
+        data.append(static_cast<int16>((e - a) / row));
+        data.append(scaled(f.wgtArrE[r] * (ws * 1024.0f), "weight"));
+      }
+      data.append(scaled(f.thrArrE[t] * 1024.0f - 512.0f, "threshold"));
+      for (int32 i = 0; i < tbl; ++i) data.append(scaled(act[t * tbl + i] * as, "activity"));
+    }
+  }
+  patchWidthE = f.patchWidth();
+  patchHeightE = f.patchHeight();
+  tblSizeE = tbl;
+  dataE = data;
+  actAdjustE = 1.0f / as;
+  return *this;
+}
+
+const ebs_ClassId& vpf_CompactRectFeature::classId() const { return vpf_classIdOf(vpf_CID_CompactRectFeature); }
+
+float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const {
+  if (dataE.size() < 2 || dataE[1] <= 0) return 0.0f;
+  const int16* d = dataE.data;
+  const int64 s = nearestInt64(static_cast<float>(d[0]) * invDevA);
+  const int32 stages = d[1];
+  d += 2;
+  int64 acc = 0;
+  int64 total = 0;
+  auto at = [&](int32 xA, int32 yA) { return iPatchA[static_cast<int64>(yA) * iWidthA + xA]; };
+  for (int32 k = 0; k < stages; ++k) {
+    const int32 terms = *d++;
+    for (int32 t = 0; t < terms; ++t) {
+      const int32 rects = *d++;
+      int64 v = 0;
+      for (int32 r = 0; r < rects; ++r, d += 5) {
+        const int32 x = d[0], y = d[1], w = d[2], h = d[3];
+        const int32 sum = static_cast<int32>(at(x, y) - at(x + w, y) - at(x, y + h) + at(x + w, y + h));
+        v = saturatingAdd(v, static_cast<int64>(d[4]) * sum);
+      }
+      if (rects > 0) v = saturatingMul(v, s);
+      v = saturatingAdd(v, -static_cast<int64>(*d++) * 16384);
+      int64 idx = v >> 24;
+      if (idx > tblSizeE - 1) idx = tblSizeE - 1;
+      if (idx < 0) idx = 0;
+      acc += d[idx];
+      d += tblSizeE;
+    }
+    if (terms > 0 && acc < 0) return static_cast<float>(-1.0 / (k + 1));
+    total += acc;
+  }
+  return static_cast<float>(total / stages) * actAdjustE;
+}
+
+float vpf_CompactRectFeature::activity(const uint8*, int32, float, float) const {
+  throw ert_Error("%s:\nfunction is not available",
+                  "float vpf_CompactRectFeature::activity( const uint8* patchA,\tint32 imageWidthA, float avgA, float "
+                  "invDevA ) const");
+}
+
+template <class Visit>
+void vpf_CompactRectFeature::forEachRect(Visit visitA) const {
+  const int32 stages = dataE[1];
+  int32 at = 2;
+  for (int32 k = 0; k < stages; ++k) {
+    const int32 terms = dataE[at++];
+    for (int32 t = 0; t < terms; ++t) {
+      const int32 rects = dataE[at++];
+      for (int32 r = 0; r < rects; ++r, at += 5) visitA(dataE.data + at);
+      at += 1 + tblSizeE;
+    }
+  }
+}
+
+void vpf_CompactRectFeature::transform(const char* signatureA, int turnA) {
+  if (dataE.size() < 2) throw ert_Error("%s:\nFeature is empty", signatureA);
+  const int32 w0 = patchWidthE, h0 = patchHeightE;
+  forEachRect([&](int16* rA) {
+    const int16 x = rA[0], y = rA[1], w = rA[2], h = rA[3];
+    int16 out[4] = {x, y, w, h};
+    if (turnA == 0) out[0] = static_cast<int16>(w0 - x - w);
+    if (turnA == 1) out[1] = static_cast<int16>(h0 - y - h);
+    if (turnA == 2) out[0] = y, out[1] = static_cast<int16>(w0 - x - w), out[2] = h, out[3] = w;
+    if (turnA == 3) out[0] = static_cast<int16>(h0 - y - h), out[1] = x, out[2] = h, out[3] = w;
+    for (int32 i = 0; i < 4; ++i) rA[i] = out[i];
+  });
+  if (turnA >= 2) {
+    patchWidthE = h0;
+    patchHeightE = w0;
+  }
+}
+
+void vpf_CompactRectFeature::mirrorX() { transform("void vpf_CompactRectFeature::mirrorX()", 0); }
+void vpf_CompactRectFeature::mirrorY() { transform("void vpf_CompactRectFeature::mirrorY()", 1); }
+void vpf_CompactRectFeature::rotateLeft90() { transform("void vpf_CompactRectFeature::rotateLeft90()", 2); }
+void vpf_CompactRectFeature::rotateRight90() { transform("void vpf_CompactRectFeature::rotateRight90()", 3); }
+
+esm_OutStream& vpf_CompactRectFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.value("tbl size =", 15, tblSizeE);
+  fields.object("data =", 15, dataE);
+  fields.value("act adjust =", 15, actAdjustE);
+  return outA;
+}
+
+esm_InStream& vpf_CompactRectFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_CompactRectFeature in;
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", in.patchWidthE);
+  fields.value("patch height =", in.patchHeightE);
+  fields.value("tbl size =", in.tblSizeE);
+  fields.object("data =", in.dataE);
+  fields.value("act adjust =", in.actAdjustE);
+  if (const char* fault = layoutFault(in.patchWidthE, in.patchHeightE, in.tblSizeE, in.dataE)) {
+    vbf_internal::refuseRead(classId(), "%s", fault);
+  }
+  operator=(in);
+  return inA;
+}

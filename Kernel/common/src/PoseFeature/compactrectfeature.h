@@ -1,0 +1,69 @@
+// vpf_CompactRectFeature: a cascaded rectangle feature quantised to 16-bit
+// tables and evaluated with integer arithmetic on a summed-area table. It is
+// made by converting a vpf_RectFeature (assignment or construction from it)
+// or read from a model. The packed cascade holds q0, the stage count, then
+// per stage its term count and per term its rectangles (x, y, w, h, weight),
+// threshold and tblSizeE table entries. read walks that layout and refuses
+// counts, lengths and rectangles that do not fit the patch; evaluation is
+// in 64 bits, so results that fit 32 bits are the 32-bit ones and larger
+// sums no longer wrap. No byte-patch evaluation. Stateless evaluation: one
+// object may serve several threads when nothing changes it.
+#ifndef KERNEL_COMMON_SRC_POSEFEATURE_COMPACTRECTFEATURE_H_
+#define KERNEL_COMMON_SRC_POSEFEATURE_COMPACTRECTFEATURE_H_
+
+#include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/PoseFeature/feature.h"
+
+class vpf_RectFeature;
+
+class vpf_CompactRectFeature : public vpf_Feature {
+ public:
+  vpf_CompactRectFeature() {}
+  vpf_CompactRectFeature(const vpf_CompactRectFeature& featureA) : ert_RefCounted(), vpf_Feature() {
+    operator=(featureA);
+  }
+  explicit vpf_CompactRectFeature(const ebs_Object& objectA) { operator=(objectA); }
+  ~vpf_CompactRectFeature() override {}
+
+  // A compact feature is copied, a rectangle feature converted.
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  using vpf_Feature::operator==;
+  const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
+  vpf_Feature& operator=(const vpf_Feature& featureA) override {
+    operator=(static_cast<const ebs_Object&>(featureA));
+    return *this;
+  }
+  int32 patchWidth() const override { return patchWidthE; }
+  int32 patchHeight() const override { return patchHeightE; }
+  // An empty feature or one without stages gives 0.
+  float activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const override;
+  float activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const override;
+  float activity(const uint8* patchA, int32 imageWidthA) const override {
+    return vpf_Feature::activity(patchA, imageWidthA);
+  }
+  void rotateRight90() override;
+  void rotateLeft90() override;
+  void mirrorX() override;
+  void mirrorY() override;
+  virtual vpf_CompactRectFeature& operator=(const vpf_CompactRectFeature& featureA);
+  // The conversion. Refused, with this feature unchanged, when a scaled
+  // weight, threshold or table value or the weight scale leaves 16 bits, or
+  // when the feature has terms but no stage end (its terms would vanish).
+  virtual vpf_CompactRectFeature& operator=(const vpf_RectFeature& rectFeatureA);
+
+  int32 patchWidthE = 0;
+  int32 patchHeightE = 0;
+  int32 tblSizeE = 0;
+  ebs_ShortArr dataE;
+  float actAdjustE = 0.0f;
+
+ private:
+  // Calls rectA(entry of x) for every rectangle of the packed cascade.
+  template <class Visit>
+  void forEachRect(Visit visitA) const;
+  void transform(const char* signatureA, int turnA);
+};
+
+#endif  // KERNEL_COMMON_SRC_POSEFEATURE_COMPACTRECTFEATURE_H_

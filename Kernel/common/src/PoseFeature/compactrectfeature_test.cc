@@ -1,0 +1,213 @@
+// The compact feature: the packing of a converted rectangle feature, its
+// decisions beside the rectangle feature's on random windows, the cascade's
+// rejections and mean margin, turns that commute with conversion, the
+// conversion's refusals and the layout checks of read.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+
+namespace {
+
+using vpf_test::err;
+using vpf_test::errorOf;
+using vpf_test::floats;
+using vpf_test::formOf;
+
+class CompactRectFeatureTest : public vpf_test::PoseFeatureTest {};
+
+ebs_ShortArr shorts(std::initializer_list<int16> valuesA) {
+  ebs_ShortArr arr;
+  for (int16 v : valuesA) arr.append(v);
+  return arr;
+}
+
+ebs_FloatArr floatsOf(std::initializer_list<float> valuesA) {
+  ebs_FloatArr arr;
+  for (float v : valuesA) arr.append(v);
+  return arr;
+}
+
+// A 6 x 4 patch: one stage of one term with two rectangles, T = 4.
+vpf_RectFeature oneTerm() {
+  vpf_RectFeature f;
+  f.setup(6, 4, 4);
+  // (1, 0) 2 x 3 and (0, 2) 6 x 2 in a grid of 7 columns.
+  f.add(2, shorts({1, 3, 22, 24, 14, 20, 28, 34}), floatsOf({0.5f, -0.25f}), floatsOf({-1.0f, 0.0f, 1.0f, 3.0f}),
+        1.0f);
+  f.rejArrE = floatsOf({-0.5f});
+  return f;
+}
+
+TEST_F(CompactRectFeatureTest, ConversionPacksTheCascade) {
+  vpf_CompactRectFeature c(oneTerm());
+  // Table values shifted by the stage margin (+0.5), scaled to 32000 / 3.5.
+  const float as = 32000.0f / 3.5f;
+  const int16 expected[19] = {16384, 1, 1, 2, 1, 0, 2, 3, 512, 0, 2, 6, 2, -256, 512,
+                              static_cast<int16>(std::nearbyint(-0.5f * as)), static_cast<int16>(std::nearbyint(0.5f * as)),
+                              static_cast<int16>(std::nearbyint(1.5f * as)), 32000};
+  ASSERT_EQ(19, c.dataE.size());
+  for (int32 i = 0; i < 19; ++i) EXPECT_EQ(expected[i], c.dataE[i]) << i;
+  EXPECT_EQ(1.0f / as, c.actAdjustE);
+  EXPECT_EQ(6, c.patchWidth());
+  // Without terms: no stages at all.
+  vpf_RectFeature none;
+  none.setup(3, 3, 2);
+  vpf_CompactRectFeature empty(none);
+  EXPECT_EQ(2, empty.dataE.size());
+  uint32 table[16] = {};
+  EXPECT_EQ(0.0f, empty.activity(table, 4, 1.0f));
+}
+
+TEST_F(CompactRectFeatureTest, DecisionsFollowTheRectangleFeature) {
+  std::mt19937 rng(11);
+  vpf_RectFeature f;
+  f.setup(8, 8, 8);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int32 t = 0; t < 6; ++t) {
+    ebs_ShortArr idx;
+    ebs_FloatArr wgt;
+    for (int32 r = 0; r < 2; ++r) {
+      const int32 x1 = static_cast<int32>(rng() % 7), y1 = static_cast<int32>(rng() % 7);
+      const int32 x2 = x1 + 1 + static_cast<int32>(rng() % (8 - x1)), y2 = y1 + 1 + static_cast<int32>(rng() % (8 - y1));
+      for (int32 v : {y1 * 9 + x1, y1 * 9 + x2, y2 * 9 + x1, y2 * 9 + x2}) idx.append(static_cast<int16>(v));
+      wgt.append(unit(rng) * 4.0f / static_cast<float>((x2 - x1) * (y2 - y1)));
+    }
+    ebs_FloatArr act;
+    for (int32 i = 0; i < 8; ++i) act.append(unit(rng));
+    f.add(2, idx, wgt, act, unit(rng) * 2.0f + 3.5f);
+  }
+  f.rejArrE = floatsOf({-1e30f, -0.4f, -1e30f, -0.6f, -1e30f, -0.8f});
+  vpf_CompactRectFeature c(f);
+  int agree = 0, accepted = 0;
+  const int kWindows = 200;
+  for (int trial = 0; trial < kWindows; ++trial) {
+    std::vector<uint8> patch(64);
+    for (uint8& v : patch) v = static_cast<uint8>(rng() % 256);
+    std::vector<uint32> table(81);
+    vpf_integralPatch(patch.data(), 8, 8, 8, table.data());
+    const float invDev = 0.01f + static_cast<float>(rng() % 30) / 1000.0f;
+    const float a = f.activity(table.data(), 9, invDev);
+    const float b = c.activity(table.data(), 9, invDev);
+    agree += (a < 0.0f) == (b < 0.0f) && (a >= 0.0f || a == b);
+    accepted += a >= 0.0f;
+  }
+  // Both outcomes occur, so agreement is not a matter of course.
+  EXPECT_GT(accepted, kWindows / 10);
+  EXPECT_LT(accepted, kWindows * 9 / 10);
+  // Only windows whose response sits on a cell boundary or margin may differ.
+  EXPECT_GE(agree, kWindows * 9 / 10);
+}
+
+TEST_F(CompactRectFeatureTest, CascadeRejectsByStageAndAveragesMargins) {
+  // Three stages of one term without rectangles (index 0 always), T = 1.
+  const struct {
+    int16 values[3];
+    float result;
+  } kCases[] = {{{-1, 9, 9}, -1.0f}, {{5, -10, 9}, -0.5f}, {{5, 1, -10}, -1.0f / 3.0f}, {{5, 1, 1}, 6.0f * 0.5f}};
+  for (const auto& c : kCases) {
+    vpf_CompactRectFeature f;
+    f.patchWidthE = f.patchHeightE = 1;
+    f.tblSizeE = 1;
+    f.actAdjustE = 0.5f;
+    f.dataE = shorts({16384, 3, 1, 0, 0, c.values[0], 1, 0, 0, c.values[1], 1, 0, 0, c.values[2]});
+    vpf_CompactRectFeature back;
+    vpf_test::readFrom(back, formOf(f));
+    uint32 table[4] = {};
+    EXPECT_EQ(c.result, back.activity(table, 2, 1.0f));
+  }
+}
+
+TEST_F(CompactRectFeatureTest, TurnsCommuteWithConversion) {
+  for (int op = 0; op < 4; ++op) {
+    SCOPED_TRACE(op);
+    vpf_RectFeature f = oneTerm();
+    vpf_CompactRectFeature c(f);
+    const std::string before = formOf(c);
+    auto apply = [op](vpf_Feature& featureA) {
+      if (op == 0) featureA.mirrorX();
+      if (op == 1) featureA.mirrorY();
+      if (op == 2) featureA.rotateLeft90();
+      if (op == 3) featureA.rotateRight90();
+    };
+    apply(f);
+    apply(c);
+    EXPECT_EQ(formOf(vpf_CompactRectFeature(f)), formOf(c));
+    apply(c);
+    if (op >= 2) {
+      apply(c);
+      apply(c);
+    }
+    EXPECT_EQ(before, formOf(c));
+  }
+}
+
+TEST_F(CompactRectFeatureTest, Refusals) {
+  const std::string convert =
+      "vpf_CompactRectFeature& vpf_CompactRectFeature::operator=( const vpf_RectFeature& rectFeatureA ):";
+  vpf_CompactRectFeature c(oneTerm());
+  const std::string held = formOf(c);
+  vpf_RectFeature hot = oneTerm();
+  hot.thrArrE[0] = 32.5f;
+  EXPECT_EQ(err(convert + "threshold (32768.000000) out of range"), errorOf([&] { c = hot; }));
+  vpf_RectFeature heavy = oneTerm();
+  heavy.wgtArrE[0] = 62.0f;
+  EXPECT_EQ(err(convert + "weight scale (32768.000000) out of range"), errorOf([&] { c = heavy; }));
+  vpf_RectFeature flat = oneTerm();
+  flat.actArrE = floatsOf({0.5f, 0.5f, 0.5f, 0.5f});
+  flat.rejArrE[0] = 0.5f;
+  EXPECT_NE(std::string::npos, errorOf([&] { c = flat; }).find(convert + "activity ("));
+  vpf_RectFeature open = oneTerm();
+  open.rejArrE.size(0);
+  EXPECT_EQ(err(convert + "no stage end, the terms would be lost"), errorOf([&] { c = open; }));
+  EXPECT_EQ(held, formOf(c));
+
+  uint8 pixel = 0;
+  EXPECT_EQ(err("float vpf_CompactRectFeature::activity( const uint8* patchA,\tint32 imageWidthA, float avgA, float "
+                "invDevA ) const:\nfunction is not available"),
+            errorOf([&] { c.activity(&pixel, 1, 0.0f, 0.0f); }));
+  vpf_CompactRectFeature empty;
+  EXPECT_EQ(err("void vpf_CompactRectFeature::rotateLeft90():\nFeature is empty"), errorOf([&] { empty.rotateLeft90(); }));
+  EXPECT_EQ(err("ebs_Object& vpf_CompactRectFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'ebs_ShortArr&' into 'vpf_CompactRectFeature&'"),
+            errorOf([&] { c = static_cast<const ebs_Object&>(shorts({1})); }));
+}
+
+TEST_F(CompactRectFeatureTest, ReadWalksTheLayout) {
+  vpf_CompactRectFeature c(oneTerm());
+  const std::string held = formOf(c);
+  EXPECT_EQ(0u, held.find("vpf_CompactRectFeature 1.01\npatch width =  6\npatch height = 4\ntbl size =     4\n"
+                          "data =         ebs_ShortArr size = 19 ( 16384, 1, 1, 2, 1, 0, 2, 3, 512, "));
+  const struct {
+    const char* name;
+    const char* from;
+    const char* to;
+  } kBroken[] = {
+      {"rectangle beyond the patch", "( 16384, 1, 1, 2, 1, 0, 2, 3,", "( 16384, 1, 1, 2, 1, 0, 6, 3,"},
+      {"negative width", "( 16384, 1, 1, 2, 1, 0, 2, 3,", "( 16384, 1, 1, 2, 1, 0, -2, 3,"},
+      {"negative stage count", "( 16384, 1, 1, 2,", "( 16384, -1, 1, 2,"},
+      {"more stages than data", "( 16384, 1, 1, 2,", "( 16384, 2, 1, 2,"},
+      {"more rectangles than data", "( 16384, 1, 1, 2,", "( 16384, 1, 1, 3,"},
+      {"fewer terms than data", "( 16384, 1, 1, 2,", "( 16384, 1, 0, 2,"},
+      {"no table", "tbl size =     4", "tbl size =     0"},
+  };
+  vpf_CompactRectFeature back;
+  const std::string before = formOf(back);
+  for (const auto& b : kBroken) {
+    SCOPED_TRACE(b.name);
+    std::string broken = held;
+    ASSERT_NE(std::string::npos, broken.find(b.from));
+    broken.replace(broken.find(b.from), std::string(b.from).size(), b.to);
+    EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, broken); })
+                                     .find("esm_InStream& vpf_CompactRectFeature::read( esm_InStream& inA ):\n"));
+    EXPECT_EQ(before, formOf(back));
+  }
+}
+
+}  // namespace
