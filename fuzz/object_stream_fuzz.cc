@@ -30,6 +30,8 @@
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+#include "Kernel/common/src/PreCue/precuelib.h"
+#include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vde_init();
   vpf_init();
   vcf_init();
+  vpt_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -84,6 +87,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vde_classCount(); ++i) classes.push_back(&vde_classIdOf(0x41f000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vpf_classCount(); ++i) classes.push_back(&vpf_classIdOf(0x41C000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vcf_classCount(); ++i) classes.push_back(&vcf_classIdOf(0x427000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vpt_classCount(); ++i) classes.push_back(&vpt_classIdOf(0x42b000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vpi_classCount(); ++i) classes.push_back(&vpi_classIdOf(0x42d000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
@@ -85,6 +86,7 @@ void vpt_init() {
   if (g_initDone) return;
   g_initDone = true;
   vbs_init();
+  vde_init();
   // The pre-image library before the cue library: the codec classes this
   // library stores its crops with are registered first.
   vpi_init();

@@ -1,11 +1,12 @@
 // The PreCue (vpt_) library's class table, its create function and its
 // init: library 43 of the application branch, class ids 0x42b000 plus the
 // position. The table is constant-initialised and registered only by
-// vpt_init, which runs the application branch's base library, the pre-image
-// library and the cue library (whose pre-cue classes this table names as
-// bases) first. vpt_create makes the creatable classes by their exact class
-// id and refuses every other number with the library's own errors. Plain
-// once-flags: initialise on one thread before any object is created.
+// vpt_init, which runs the application branch's base library, the detection
+// library, the pre-image library and the cue library (whose pre-cue classes
+// this table names as bases) first. vpt_create makes the creatable classes
+// by their exact class id and refuses every other number with the library's
+// own errors. Plain once-flags: initialise on one thread before any object
+// is created.
 #ifndef KERNEL_COMMON_SRC_PRECUE_PRECUELIB_H_
 #define KERNEL_COMMON_SRC_PRECUE_PRECUELIB_H_
 
