@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/dcrinput.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -102,6 +103,21 @@ TEST_F(CarrierForms, ReadChecksSizeIdentifierAndSumBeforeChanging) {
   EXPECT_EQ(back.readFromMem(longer.data(), total + 4), total);
   EXPECT_EQ(back.confidence(), 0.75f);
   EXPECT_NE(errorOf([&] { back.readFromMem(block.data(), 11); }), "(no error)");
+}
+
+// A frame is the carrier's main cargo: its byte image must come back out of
+// the memory block pixel for pixel.
+TEST_F(CarrierForms, ByteImageComesBackOutOfTheBlock) {
+  eim_ByteImage frame(7, 5);
+  for (int32 i = 0; i < frame.size(); ++i) frame.data[i] = static_cast<uint8>(i * 37);
+  epi_CommonDCR dcr;
+  epi_putByteImage(dcr, frame);
+  std::string block = blockOf(dcr);
+  epi_CommonDCR back;
+  EXPECT_EQ(back.readFromMem(block.data(), static_cast<int32>(block.size())), static_cast<int32>(block.size()));
+  const auto* image = dynamic_cast<const eim_ByteImage*>(&back.image(epi_MAIN_BYTE_IMAGE));
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(*image == frame);
 }
 
 TEST_F(CarrierForms, TemporaryEntriesNeverLeave) {

@@ -368,6 +368,22 @@ TEST_F(ByteImageTest, TextAndRawFormsRoundTrip) {
   EXPECT_EQ(back.compressionType(), eim_UNCOMPRESSED);
 }
 
+// The old binary form of io type 4 (a data carrier's memory block) stores
+// the version in 16 bits; the image must come back from what it wrote.
+TEST_F(ByteImageTest, OldBinaryFormOfTypeFourReadsBackWhatItWrote) {
+  for (eim_CompressionType type : {eim_UNCOMPRESSED, eim_4x4_PATCH}) {
+    eim_ByteImage image = filled<eim_ByteImage>(5, 3, {0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99, 108, 117, 126});
+    image.compressionType(type);
+    esm_OutMemStream out(esm_IO_OLD_BINARY2);
+    image.write(out);
+    std::string bytes = fa_test::bytesOf(out);
+    eim_ByteImage back;
+    readInto(back, bytes, esm_IO_OLD_BINARY2);
+    EXPECT_TRUE(back == image) << type;
+    EXPECT_EQ(back.compressionType(), type);
+  }
+}
+
 // The block data of a one-block image as the writer emits it.
 std::string blocksOf(const eim_ByteImage& imageA) {
   std::string bytes = binaryOf(imageA);

@@ -43,7 +43,14 @@ esm_OutStream& eim_ByteImage::write(esm_OutStream& outA) const {
     return outA;
   }
   eim_Image::write(outA);
-  ebs_writeVersion(outA, classId(), 101, false);
+  // The old binary form of io type 4 keeps the version in 16 bits, and that
+  // is how read takes it there: written as an int32 the image could never be
+  // read back (a data carrier's memory block is such a stream).
+  if (outA.ioType() == esm_IO_OLD_BINARY2) {
+    outA.write(static_cast<int16>(101));
+  } else {
+    ebs_writeVersion(outA, classId(), 101, false);
+  }
   if (outA.ioType() == esm_IO_ASCII) {
     outA.write("compression type = ");
     outA << compressionTypeE;
