@@ -5,6 +5,7 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/rollestimator.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 12 vpf_SatScanner
     nullptr,  // 13 vpf_SatDetector (detectors)
     nullptr,  // 14 vpf_SatFeature
-    nullptr,  // 15 vpf_RollEstimator
+    make<vpf_RollEstimator>,  // 15
     nullptr,  // 16 vpf_LocalScanner (detectors)
     nullptr,  // 17 vpf_LocalDetector (detectors)
     make<vpf_CompactRectFeature>,  // 18

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 
 namespace {
@@ -32,6 +33,15 @@ void fillRect(ebs_Object& o) {
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {vpf_CID_RectFeature, fillRect},
+      {vpf_CID_RollEstimator, [](ebs_Object& o) {
+         vpf_RectFeature rect;
+         fillRect(rect);
+         vpf_RollEstimator& e = static_cast<vpf_RollEstimator&>(o);
+         e.featureArrE.size(2);
+         e.featureArrE.set(0, rect);
+         rect.thrArrE[0] = 0.75f;
+         e.featureArrE.set(1, rect);
+       }},
       {vpf_CID_CompactRectFeature, [](ebs_Object& o) {
          vpf_RectFeature rect;
          fillRect(rect);
