@@ -8,6 +8,7 @@
 #include "core/internetdocserver.h"
 #include "core/test.h"
 #include "core/uconfig.h"
+#include "core/udialogs.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -165,13 +166,11 @@ bool TPluginTestForm::ScriptErrorIconShown() const { return script_error_icon_ &
 
 void TPluginTestForm::ScriptErrorIconClick() {
   try {
-    TForm dialog(u"frmscripterror");
+    Tfrmscripterror dialog(this, handle_);
     dialog.Caption = u"Script Error";
-    TControl* memo = AddControl(&dialog, u"Memo", u"Memo1");
-    memo->Caption = AnsiToWide(CurrentPage()->ScriptErrorText);
-    auto* picture = AddControl<TmyImage>(&dialog, u"Image1");
-    picture->Picture = 3;
-    dialog.ShowModal();
+    dialog.Memo->Caption = AnsiToWide(CurrentPage()->ScriptErrorText);
+    static_cast<TmyImage*>(dialog.Picture)->Picture = 3;
+    ShowModalDialog(this, &dialog);
   } catch (...) {
   }
 }

@@ -4,6 +4,7 @@
 
 #include "core/test.h"
 #include "core/uconfig.h"
+#include "core/udialogs.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -22,7 +23,6 @@ namespace cv {
 namespace {
 
 constexpr HCURSOR kHourglassCursor = 65543;
-constexpr int64_t kMaxSpin = 10000000;
 
 void ErrorBox(Tfrmwb* page, std::u16string_view text) {
   ShowMessageBox(page->Handle(), text, u"Error", MB_OK | MB_ICONERROR);
@@ -61,33 +61,12 @@ const char16_t kRemoveScroll[] =
 // The capture size dialog: false when cancelled.
 bool AskCaptureSize(Tfrmwb* page, int64_t* width, int64_t* height) {
   TPluginTestForm* form = page->Form();
-  TForm dialog(u"frmcapture");
-  std::u16string caption;
-  form->LocalizeOr(u"msg_screenshot", u"Screenshot", &caption);
-  dialog.Caption = caption;
-  std::u16string size_word;
-  form->LocalizeOr(u"msg_size", u"Size", &size_word);
-  TControl* label = AddControl(&dialog, u"Label", u"Label1");
-  TControl* w = AddControl(&dialog, u"SpinEdit", u"Width");
-  TControl* h = AddControl(&dialog, u"SpinEdit", u"Height");
-  auto value = [](TControl* spin) {
-    std::string digits = WideToAnsi(spin->Caption);
-    int64_t v = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return int64_t{0};
-      v = std::min<int64_t>(v * 10 + (c - '0'), kMaxSpin + 1);
-    }
-    return std::clamp<int64_t>(v, 1, kMaxSpin);
-  };
-  auto relabel = [&](TControl*) { label->Caption = CaptureSizeLabel(size_word, value(w), value(h)); };
-  w->Caption = AsciiToWide(std::to_string(*width));
-  h->Caption = AsciiToWide(std::to_string(*height));
-  w->OnChange = relabel;
-  h->OnChange = relabel;
-  relabel(nullptr);
-  if (dialog.ShowModal() != IDOK) return false;
-  *width = value(w);
-  *height = value(h);
+  Tfrmcapture dialog(form, form->Handle());
+  dialog.WidthSpin->Caption = AsciiToWide(std::to_string(*width));
+  dialog.HeightSpin->Caption = AsciiToWide(std::to_string(*height));
+  if (ShowModalDialog(form, &dialog) != IDOK) return false;
+  *width = Tfrmcapture::SpinValue(dialog.WidthSpin);
+  *height = Tfrmcapture::SpinValue(dialog.HeightSpin);
   return true;
 }
 

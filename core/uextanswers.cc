@@ -5,6 +5,7 @@
 
 #include "core/test.h"
 #include "core/uconfig.h"
+#include "core/udialogs.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -57,31 +58,28 @@ struct TLoginChoice {
   bool always = false;
 };
 
-TLoginChoice ChooseLogin(HWND owner, const std::u16string& caption, const std::u16string& label_text,
+TLoginChoice ChooseLogin(TPluginTestForm* form, const std::u16string& caption, const std::u16string& label_text,
                          const std::vector<Tloginrec*>& records, bool allow_always) {
-  TForm dialog(u"frmlogin2");
+  Tfrmlogin2 dialog(form, form->Handle());
   dialog.Caption = caption;
-  TControl* label = AddControl(&dialog, u"Label", u"lblcount");
-  label->Caption = label_text;
-  TControl* ids = AddControl(&dialog, u"ComboBox", u"cmbid");
+  dialog.CountLabel->Caption = label_text;
   int preselected = 0;
   for (size_t i = 0; i < records.size(); ++i) {
-    AddControl(ids, u"Item", Utf8ToWide(std::to_string(i)))->Caption = records[i]->id;
+    dialog.AddRecord(records[i]);
     if (records[i]->last_used) preselected = static_cast<int>(i);
   }
-  ids->Tag = preselected;
-  TControl* always = AddControl(&dialog, u"CheckBox", u"chkalways");
-  always->Enabled = allow_always;
-  TControl* ok = AddControl(&dialog, u"Button", u"btnok");
-  ok->Caption = u"OK";
-  ok->ModalResult = IDOK;
-  AddControl(&dialog, u"Button", u"btncancel")->ModalResult = IDCANCEL;
-  (void)owner;
+  dialog.Ids->Tag = preselected;
+  dialog.Always->Enabled = allow_always;
+  // The dialog sets the chosen record's default flag from its box: the
+  // caller decides what to keep.
+  std::vector<bool> defaults;
+  for (Tloginrec* r : records) defaults.push_back(r->is_default);
   TLoginChoice choice;
-  if (dialog.ShowModal() != IDOK) return choice;
-  if (ids->Tag < 0 || ids->Tag >= static_cast<int>(records.size())) return choice;
-  choice.chosen = ids->Tag;
-  choice.always = always->Tag != 0;
+  int result = ShowModalDialog(form, &dialog);
+  for (size_t i = 0; i < records.size(); ++i) records[i]->is_default = defaults[i];
+  if (result != IDOK || !dialog.Chosen()) return choice;
+  choice.chosen = dialog.Ids->Tag;
+  choice.always = dialog.Always->Checked;
   return choice;
 }
 
@@ -148,14 +146,10 @@ void TPluginTestForm::AddLoginData() {
     }
     Tfrmwb* page = CurrentPage();
     Tloginrec read;
-    TForm dialog(u"frmlogin");
-    TControl* site = AddControl(&dialog, u"Edit", u"edtsite");
-    TControl* id = AddControl(&dialog, u"Edit", u"edtid");
-    TControl* password = AddControl(&dialog, u"Edit", u"edtpassword");
-    TControl* ok = AddControl(&dialog, u"Button", u"btnok");
-    ok->Caption = u"OK";
-    ok->ModalResult = IDOK;
-    AddControl(&dialog, u"Button", u"btncancel")->ModalResult = IDCANCEL;
+    Tfrmlogin dialog(this, handle_);
+    TControl* site = dialog.Site;
+    TControl* id = dialog.Id;
+    TControl* password = dialog.Password;
     if (page->FillLoginForm(0, &read)) {
       id->Caption = read.id;
       password->Caption = read.password;
@@ -167,7 +161,7 @@ void TPluginTestForm::AddLoginData() {
     TControl* item = MenuItem(u"TBXItem24");
     dialog.Caption = item ? item->Caption : u"Add login data";
     site->Caption = WithoutWww(HostOfUrlOrText(page->wb1().LocationURL));
-    if (dialog.ShowModal() != IDOK) return;
+    if (ShowModalDialog(this, &dialog) != IDOK) return;
     if (config_->c_autologin_quillmoss) {
       channel_.PageCommandSoon(CommandText(
           u"quillmoss_setlogin:", site->Caption + u"\r\n" + id->Caption + u"\r\n" + password->Caption));
@@ -221,7 +215,7 @@ void TPluginTestForm::FillLoginData() {
     std::u16string label = FormatText(
         TextOr(this, u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
         {AsciiToWide(std::to_string(found.size()))});
-    TLoginChoice choice = ChooseLogin(handle_, item ? item->Caption : u"Fill login data", label, found, !loose);
+    TLoginChoice choice = ChooseLogin(this, item ? item->Caption : u"Fill login data", label, found, !loose);
     if (choice.chosen < 0) return;
     Tloginrec* chosen = found[static_cast<size_t>(choice.chosen)];
     chosen->is_default = choice.always;
@@ -262,7 +256,7 @@ void TPluginTestForm::FillLoginFromAnswer(const std::u16string& value) {
     std::u16string label = FormatText(
         TextOr(this, u"msg_findlogindata", u"Finded %s login-data count associated with this site"),
         {AsciiToWide(std::to_string(list.size()))});
-    TLoginChoice choice = ChooseLogin(handle_, item ? item->Caption : u"Fill login data", label, list, false);
+    TLoginChoice choice = ChooseLogin(this, item ? item->Caption : u"Fill login data", label, list, false);
     if (choice.chosen < 0) return;
     const Tloginrec* chosen = list[static_cast<size_t>(choice.chosen)];
     FillPageLogin(chosen->id + u"\t" + chosen->password);

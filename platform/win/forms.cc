@@ -90,7 +90,7 @@ HWND TControl::Handle() {
   if (handle_) return handle_;
   std::u16string cls = u"T" + kind_;
   RegisterClassW(cls, nullptr);
-  HWND parent = parent_ ? parent_->Handle() : 0;
+  HWND parent = parent_ ? parent_->Handle() : ParentWindow;
   DWORD style = (parent_ ? WS_CHILD : 0) | (Visible ? WS_VISIBLE : 0) | (Enabled ? 0 : WS_DISABLED);
   handle_ = CreateWindowExW(0, cls, Caption, style, Left, Top, Width, Height, parent);
   if (handle_) HandleCreated();

@@ -49,6 +49,9 @@ class TControl {
   std::u16string Hint;
   // A button's result for its modal form (0: none).
   int ModalResult = 0;
+  // A control without a parent control: the window that owns its window
+  // (0: none).
+  HWND ParentWindow = 0;
 
   std::function<void(TControl* sender)> OnClick;
   std::function<void(TControl* sender)> OnChange;

@@ -96,6 +96,10 @@ TEST(FormsTest, TreeDumpHandlesAndTimers) {
   {
     TForm second(u"second");
     EXPECT_EQ(TForm::OpenForms(), (std::vector<TForm*>{&d.form, &second}));
+    // A form without a parent control is owned by its ParentWindow.
+    second.ParentWindow = d.form.Handle();
+    EXPECT_EQ(GetWindow(second.Handle(), GW_OWNER), d.form.Handle());
+    EXPECT_FALSE(GetWindowLongW(second.Handle(), GWL_STYLE) & static_cast<LONG>(WS_CHILD));
   }
   EXPECT_EQ(TForm::OpenForms(), std::vector<TForm*>{&d.form});
   UseRealClock();
