@@ -11,22 +11,22 @@
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
 namespace {
 
 const int32 kBitFeatureClassCount = 40;
 
-// vbf_Detector derives from the detection library's vde_Detector. That
-// library is not part of this build yet, so its base is recorded as
-// ebs_Object; when vde_init joins vbf_init the name becomes "vde_Detector".
+// vbf_Detector derives from the detection library's vde_Detector, whose
+// table vbf_init registers first so that the base name resolves.
 constinit ebs_ClassId g_bitFeatureClasses[kBitFeatureClassCount] = {
     {0x416000, "vbf_NoClass", "vbf_NoClass"},
     {0x416001, "vbf_Scanner", "ebs_Object"},
     {0x416002, "vbf_Feature", "ebs_Object"},
     {0x416003, "vbf_Cascade", "vbf_Feature"},
     {0x416004, "vbf_BitParam", "ebs_Object"},
-    {0x416005, "vbf_Detector", "ebs_Object"},
+    {0x416005, "vbf_Detector", "vde_Detector"},
     {0x416006, "vbf_ScanDetector", "vbf_Detector"},
     {0x416007, "vbf_FullFeature", "vbf_Feature"},
     {0x416008, "vbf_Sequence", "vbf_Feature"},
@@ -160,6 +160,7 @@ void vbf_registerClasses() {
 void vbf_init() {
   if (g_initDone) return;
   g_initDone = true;
+  vde_init();
   eim_init();
   vbf_registerClasses();
 }

@@ -1,7 +1,7 @@
 // The BitFeature (vbf_) library's class table of 40 entries, its create
 // function and its init. The table is constant-initialised and registered
-// only by vbf_init (or vbf_registerClasses), which initialises the Image
-// library first. vbf_create makes the creatable classes by their exact class
+// only by vbf_init (or vbf_registerClasses); vbf_init initialises the
+// detection library (the detectors' base) and the Image library first. vbf_create makes the creatable classes by their exact class
 // id; the abstract classes and the scanning-detector classes whose code has
 // not arrived yet get the "disabled or not implemented" refusal, every number
 // beyond the table "not registred". Plain once-flags: initialise on one

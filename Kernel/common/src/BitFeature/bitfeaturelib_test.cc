@@ -35,6 +35,9 @@ TEST_F(BitFeatureLibTest, TableNamesBasesAndNumbers) {
   EXPECT_TRUE(vbf_classIdOf(vbf_CID_CoverFeature).isA(vbf_classIdOf(vbf_CID_Feature)));
   EXPECT_TRUE(vbf_classIdOf(vbf_CID_AdvancedLocalScanDetector).isA(vbf_classIdOf(vbf_CID_LocalDetector)));
   EXPECT_FALSE(vbf_classIdOf(vbf_CID_BitParam).isA(vbf_classIdOf(vbf_CID_Feature)));
+  // The detectors are detection-library detectors, resolved through its table.
+  EXPECT_TRUE(vbf_classIdOf(vbf_CID_ScanDetector).isA(ebs_classId("vde_Detector")));
+  EXPECT_TRUE(vbf_classIdOf(vbf_CID_Detector).isA(ebs_classId("vde_Detector")));
   // Registered once whatever the number of calls.
   vbf_registerClasses();
   vbf_init();
