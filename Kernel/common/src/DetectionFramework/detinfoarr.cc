@@ -34,7 +34,11 @@ int32 strongest(const vde_DetInfo* elementsA, const int32* mapA, int32 firstA, i
 }  // namespace
 
 ets_FloatRect vde_detectionBox(const vde_DetInfo& infoA, int32 patchWidthA, int32 patchHeightA) {
-  const ets_Float3DVec& u = infoA.uls;
+  return vde_ulsBox(infoA.uls, patchWidthA, patchHeightA);
+}
+
+ets_FloatRect vde_ulsBox(const ets_Float3DVec& ulsA, int32 patchWidthA, int32 patchHeightA) {
+  const ets_Float3DVec& u = ulsA;
   return ets_FloatRect(u.x, u.y, u.x + static_cast<float>(patchWidthA) * u.z,
                        u.y + static_cast<float>(patchHeightA) * u.z);
 }

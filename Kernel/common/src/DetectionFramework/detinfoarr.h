@@ -59,8 +59,10 @@ class vde_DetInfoArr : public ebs_Object, public ert_TmplArr<vde_DetInfo> {
   int32 suppress(float overlapThrA, int32 patchWidthA, int32 patchHeightA, bool samePoseOnlyA);
 };
 
-// The box of a detection for a patch of the given size: from (x, y) to
-// (x + w s, y + h s).
+// The box of an upper-left position (x, y, s) for a patch of the given
+// size: from (x, y) to (x + w s, y + h s).
+ets_FloatRect vde_ulsBox(const ets_Float3DVec& ulsA, int32 patchWidthA, int32 patchHeightA);
+// The box of a detection's position.
 ets_FloatRect vde_detectionBox(const vde_DetInfo& infoA, int32 patchWidthA, int32 patchHeightA);
 // area(A and B) > t * min(area A, area B), in single precision.
 bool vde_boxesOverlap(const ets_FloatRect& aA, const ets_FloatRect& bA, float thresholdA);

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/testing/overlapref.h"
 
 namespace {
 
@@ -123,23 +124,8 @@ TEST_F(DetInfoArr, SuppressionExamples) {
   EXPECT_EQ(1, none.removeOverlaps(0.3f, 10, 10));
 }
 
-// The rule written out plainly: intersection strictly above t times the
-// smaller area.
 bool overlapRule(const vde_DetInfo& aA, const vde_DetInfo& bA, float tA, int32 wA, int32 hA) {
-  auto box = [&](const vde_DetInfo& d, float* r) {
-    r[0] = d.uls.x;
-    r[1] = d.uls.y;
-    r[2] = d.uls.x + static_cast<float>(wA) * d.uls.z;
-    r[3] = d.uls.y + static_cast<float>(hA) * d.uls.z;
-  };
-  float a[4], b[4];
-  box(aA, a);
-  box(bA, b);
-  float ix = std::max(0.0f, std::min(a[2], b[2]) - std::max(a[0], b[0]));
-  float iy = std::max(0.0f, std::min(a[3], b[3]) - std::max(a[1], b[1]));
-  float areaA = (a[2] - a[0]) * (a[3] - a[1]);
-  float areaB = (b[2] - b[0]) * (b[3] - b[1]);
-  return ix * iy > tA * std::min(areaA, areaB);
+  return vde_test::overlapRule(aA.uls, bA.uls, tA, wA, hA);
 }
 
 TEST_F(DetInfoArr, SuppressionAndClusteringMatchGreedyReference) {
@@ -185,34 +171,10 @@ TEST_F(DetInfoArr, SuppressionAndClusteringMatchGreedyReference) {
       }
     }
 
-    // Clusters: each head takes every unassigned find overlapping it.
-    std::vector<bool> assigned(n, false);
-    std::vector<std::set<int32>> clusters;
-    std::vector<int32> heads;
-    for (int32 d : order) {
-      if (assigned[d]) continue;
-      assigned[d] = true;
-      heads.push_back(d);
-      std::set<int32> members{d};
-      for (int32 e = 0; e < n; ++e) {
-        if (!assigned[e] && overlapRule(arr[d], arr[e], t, w, h)) {
-          assigned[e] = true;
-          members.insert(e);
-        }
-      }
-      clusters.push_back(members);
-    }
     ebs_IntArr index, count;
     int32 c = arr.clusterOverlaps(w, h, index, count, t);
-    ASSERT_EQ(static_cast<int32>(clusters.size()), c) << trial;
-    int32 at = 0;
-    for (int32 k = 0; k < c; ++k) {
-      EXPECT_EQ(heads[k], index[at]) << trial;
-      std::set<int32> got(index.data + at, index.data + at + count[k]);
-      EXPECT_EQ(clusters[k], got) << trial;
-      at += count[k];
-    }
-    EXPECT_EQ(n, at);
+    vde_test::expectGreedyClusters(
+        order, [&](int32 d, int32 e) { return overlapRule(arr[d], arr[e], t, w, h); }, index, count, c, trial);
   }
 }
 

@@ -1,0 +1,263 @@
+// The free post-processing of parallel position and activity arrays: the
+// worked examples, suppression and clustering against a brute-force greedy
+// reference of the overlap rule on random boxes, and the score-weighted
+// merge of candidate graphs.
+#include "Kernel/common/src/DetectionFramework/postprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/testing/overlapref.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+class PostProcess : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vde_init(); }
+};
+
+struct Finds {
+  ets_Float3DVecArr uls;
+  ebs_FloatArr act;
+  ebs_FloatArr extra;
+  ebs_IntArr tag;
+
+  void add(float xA, float yA, float sA, float actA, float extraA, int32 tagA) {
+    uls.pushBack(ets_Float3DVec(xA, yA, sA));
+    act.pushBack(actA);
+    extra.pushBack(extraA);
+    tag.pushBack(tagA);
+  }
+};
+
+std::vector<float> floats(const ebs_FloatArr& arrA) { return std::vector<float>(arrA.data, arrA.data + arrA.size()); }
+std::vector<int32> ints(const ebs_IntArr& arrA) { return std::vector<int32>(arrA.data, arrA.data + arrA.size()); }
+
+TEST_F(PostProcess, SuppressionExamples) {
+  struct Case {
+    const char* what;
+    std::vector<float> xs, acts;
+    float thr;
+    std::vector<float> keptActs, keptExtras;
+  };
+  const Case cases[] = {
+      // 80 of 100 square pixels shared: only the stronger survives, at place 0.
+      {"80 > 0.5 * 100", {0, 2}, {0.5f, 0.8f}, 0.5f, {0.8f}, {1}},
+      {"80 is not > 0.8 * 100", {0, 2}, {0.5f, 0.8f}, 0.8f, {0.8f, 0.5f}, {1, 0}},
+      {"equal activities: the lower place survives", {0, 1}, {0.7f, 0.7f}, 0.5f, {0.7f}, {0}},
+      {"threshold 1 keeps even the order", {0, 2}, {0.5f, 0.8f}, 1.0f, {0.5f, 0.8f}, {0, 1}},
+      {"threshold above 1", {0, 0}, {0.5f, 0.8f}, 1.5f, {0.5f, 0.8f}, {0, 1}},
+      {"one find", {3}, {-2}, 0.1f, {-2}, {0}},
+      {"none", {}, {}, 0.1f, {}, {}},
+      {"all below -FLT_MAX's successor keep place 0", {0, 0}, {-INFINITY, -INFINITY}, 0.5f, {-INFINITY}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int form = 0; form < 3; ++form) {
+      Finds f;
+      for (size_t i = 0; i < c.xs.size(); ++i) f.add(c.xs[i], 0, 1, c.acts[i], static_cast<float>(i), 100 + static_cast<int32>(i));
+      int32 kept = form == 0   ? vde_removeOverlaps(10, 10, f.uls, f.act, c.thr)
+                   : form == 1 ? vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, c.thr)
+                               : vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, f.tag, c.thr);
+      ASSERT_EQ(static_cast<int32>(c.keptActs.size()), kept);
+      EXPECT_EQ(c.keptActs, floats(f.act));
+      EXPECT_EQ(kept, f.uls.size());
+      for (int32 k = 0; k < kept; ++k) EXPECT_EQ(c.xs[static_cast<size_t>(c.keptExtras[k])], f.uls[k].x);
+      if (form >= 1) {
+        EXPECT_EQ(c.keptExtras, floats(f.extra));
+      }
+      if (form == 2) {
+        for (int32 k = 0; k < kept; ++k) EXPECT_EQ(100 + static_cast<int32>(c.keptExtras[k]), f.tag[k]);
+      }
+    }
+  }
+
+  // Three mutually overlapping finds: the strongest remains with its values.
+  Finds f;
+  f.add(0, 0, 1, 0.1f, 10, 1);
+  f.add(1, 1, 1, 0.9f, 20, 2);
+  f.add(2, 2, 1, 0.5f, 30, 3);
+  int32 allocated = f.act.allocatedSize;
+  f.act.fitMemory = true;
+  EXPECT_EQ(1, vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, f.tag, 0.3f));
+  EXPECT_EQ((std::vector<float>{0.9f}), floats(f.act));
+  EXPECT_EQ((std::vector<float>{20}), floats(f.extra));
+  EXPECT_EQ((std::vector<int32>{2}), ints(f.tag));
+  // The shrink cleared fitMemory and kept the block.
+  EXPECT_FALSE(f.act.fitMemory);
+  EXPECT_EQ(allocated, f.act.allocatedSize);
+}
+
+TEST_F(PostProcess, ArraysOfDifferentSizesAreRefusedUnchanged) {
+  Finds f;
+  f.add(0, 0, 1, 0.5f, 1, 1);
+  f.add(2, 0, 1, 0.8f, 2, 2);
+  f.extra.size(1);
+  f.tag.pushBack(3);
+  std::string error = errorOf([&] { vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, 0.5f); });
+  EXPECT_NE(std::string::npos, error.find("vde_removeOverlapsExt(")) << error;
+  EXPECT_NE(std::string::npos, error.find("2 positions but an array of 1 values")) << error;
+  EXPECT_NE("(no error)", errorOf([&] { vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, f.tag, 0.5f); }));
+  EXPECT_EQ((std::vector<float>{0.5f, 0.8f}), floats(f.act));
+  f.act.size(3);
+  EXPECT_NE("(no error)", errorOf([&] { vde_removeOverlaps(10, 10, f.uls, f.act, 0.5f); }));
+  ebs_IntArr index, count;
+  EXPECT_NE("(no error)", errorOf([&] { vde_clusterOverlaps(10, 10, f.uls, f.act, index, count, 0.5f); }));
+  EXPECT_EQ(2, f.uls.size());
+}
+
+TEST_F(PostProcess, ClusteringExamples) {
+  // A chain A-B-C (strongest last): clusters [C, B] and [A].
+  Finds f;
+  f.add(0, 0, 1, 1, 0, 0);
+  f.add(6, 0, 1, 2, 0, 0);
+  f.add(12, 0, 1, 3, 0, 0);
+  ebs_IntArr index, count;
+  EXPECT_EQ(2, vde_clusterOverlaps(10, 10, f.uls, f.act, index, count, 0.3f));
+  EXPECT_EQ((std::vector<int32>{2, 1, 0}), ints(index));
+  EXPECT_EQ((std::vector<int32>{2, 1}), ints(count));
+  EXPECT_EQ((std::vector<float>{1, 2, 3}), floats(f.act));  // inputs untouched
+
+  // Threshold 1: every find its own cluster, in array order.
+  EXPECT_EQ(3, vde_clusterOverlaps(10, 10, f.uls, f.act, index, count, 1.0f));
+  EXPECT_EQ((std::vector<int32>{0, 1, 2}), ints(index));
+  EXPECT_EQ((std::vector<int32>{1, 1, 1}), ints(count));
+
+  Finds none;
+  EXPECT_EQ(0, vde_clusterOverlaps(10, 10, none.uls, none.act, index, count, 0.3f));
+  EXPECT_EQ(0, index.size());
+  EXPECT_EQ(0, count.size());
+}
+
+TEST_F(PostProcess, SuppressionAndClusteringMatchGreedyReference) {
+  std::mt19937 random(106);
+  std::uniform_real_distribution<float> pos(0, 100), scale(0.5f, 2.5f), act(-1, 1);
+  const int32 w = 24, h = 20;
+  for (int trial = 0; trial < 60; ++trial) {
+    float t = std::vector<float>{-0.2f, 0.0f, 0.2f, 0.5f, 0.8f}[trial % 5];
+    Finds f;
+    int32 n = 1 + trial % 30;
+    for (int32 i = 0; i < n; ++i) {
+      f.add(pos(random), pos(random), scale(random), act(random), static_cast<float>(i), 1000 + i);
+    }
+    std::vector<int32> order(n);
+    for (int32 i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int32 a, int32 b) { return f.act[a] > f.act[b]; });
+
+    // Suppression: strongest first, a find survives unless a stronger
+    // survivor overlaps it.
+    std::vector<int32> survivors;
+    for (int32 d : order) {
+      bool taken = false;
+      for (int32 s : survivors) taken = taken || vde_test::overlapRule(f.uls[s], f.uls[d], t, w, h);
+      if (!taken) survivors.push_back(d);
+    }
+    Finds result = f;
+    int32 kept = vde_removeOverlapsExt(w, h, result.uls, result.act, result.extra, result.tag, t);
+    ASSERT_EQ(static_cast<int32>(survivors.size()), kept) << trial;
+    for (int32 k = 0; k < kept; ++k) {
+      int32 d = survivors[static_cast<size_t>(k)];
+      EXPECT_EQ(f.act[d], result.act[k]) << trial;
+      EXPECT_EQ(f.uls[d].x, result.uls[k].x) << trial;
+      EXPECT_EQ(static_cast<float>(d), result.extra[k]) << trial;
+      EXPECT_EQ(1000 + d, result.tag[k]) << trial;
+    }
+
+    ebs_IntArr index, count;
+    int32 c = vde_clusterOverlaps(w, h, f.uls, f.act, index, count, t);
+    vde_test::expectGreedyClusters(
+        order, [&](int32 d, int32 e) { return vde_test::overlapRule(f.uls[d], f.uls[e], t, w, h); }, index, count, c,
+        trial);
+  }
+}
+
+egp_SpatialGraph graphOf(const std::vector<std::pair<int32, float>>& nodesA, uint32 firstGroupsA = 0x80000000u) {
+  egp_SpatialGraph g;
+  for (size_t i = 0; i < nodesA.size(); ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
+    node.id = nodesA[i].first;
+    node.position = ets_Float3DVec(nodesA[i].second, 2 * nodesA[i].second, 1);
+    if (i == 0) node.groupBF.word = firstGroupsA;
+  }
+  return g;
+}
+
+TEST_F(PostProcess, MergeGraphs) {
+  ebs_ObjectArr graphs;
+  graphs.pushBack(graphOf({{0, 0.0f}, {-1, 7.0f}, {5, 4.0f}}));
+  graphs.pushBack(graphOf({{7, 3.0f}, {0, 1.9f}}));
+  graphs.pushBack(graphOf({{0, 100.0f}, {9, 1.0f}}));
+  ebs_FloatArr scores;
+  for (float s : {1.0f, 0.9f, 0.2f}) scores.pushBack(s);
+  egp_SpatialGraph out = graphOf({{42, 1.0f}});
+  EXPECT_FLOAT_EQ(0.95f, vde_mergeGraphs(graphs, scores, out, 0.15f));
+  // Ids in first-listed order, negative ids skipped, the third graph left out.
+  ASSERT_EQ(3, out.numberOfNodes());
+  EXPECT_EQ((std::vector<int32>{0, 5, 7}), ints(out.nodeIdArr(ebs_BitField(0xffffffffu))));
+  EXPECT_NEAR(0.9f, out.node(0).position.x, 1e-6f);  // (1 * 0 + 0.9 * 1.9) / 1.9
+  EXPECT_NEAR(1.8f, out.node(0).position.y, 1e-6f);
+  EXPECT_NEAR(1.0f, out.node(0).position.z, 1e-6f);
+  EXPECT_NEAR(4.0f, out.node(1).position.x, 1e-6f);  // held by one graph only
+  EXPECT_NEAR(3.0f, out.node(2).position.x, 1e-6f);
+
+  // A node without group bits in front: the graph's node under the listed id
+  // is taken, not the one at the list's place.
+  ebs_ObjectArr hidden;
+  hidden.pushBack(graphOf({{3, 50.0f}, {4, 2.0f}}, 0));
+  ebs_FloatArr one;
+  one.pushBack(0.5f);
+  EXPECT_FLOAT_EQ(0.5f, vde_mergeGraphs(hidden, one, out, 0));
+  ASSERT_EQ(1, out.numberOfNodes());
+  EXPECT_EQ(4, out.node(0).id);
+  EXPECT_NEAR(2.0f, out.node(0).position.x, 1e-6f);
+
+  // A zero total weight keeps the plain sum.
+  one[0] = 0;
+  vde_mergeGraphs(hidden, one, out, 0);
+  EXPECT_EQ(0.0f, out.node(0).position.x);
+
+  // The output may be one of the inputs.
+  egp_SpatialGraph& first = static_cast<egp_SpatialGraph&>(graphs.object(0));
+  EXPECT_FLOAT_EQ(0.95f, vde_mergeGraphs(graphs, scores, first, 0.15f));
+  ASSERT_EQ(3, first.numberOfNodes());
+  EXPECT_NEAR(0.9f, first.node(0).position.x, 1e-6f);
+
+  // No scores: the output is emptied, 0 with the empty-array warnings.
+  ebs_ObjectArr noGraphs;
+  ebs_FloatArr noScores;
+  fa_test::WarningLog log;
+  EXPECT_EQ(0.0f, vde_mergeGraphs(noGraphs, noScores, out, 1));
+  EXPECT_EQ(0, out.numberOfNodes());
+  ASSERT_EQ(2u, log.texts.size());
+  EXPECT_NE(std::string::npos, log.texts[0].find("float ebs_FloatArr::max() const: array is empty")) << log.texts[0];
+  EXPECT_NE(std::string::npos, log.texts[1].find("float ebs_FloatArr::mean() const: array is empty")) << log.texts[1];
+}
+
+TEST_F(PostProcess, MergeGraphsRefusesForeignElementsAndMissingScores) {
+  ebs_ObjectArr graphs;
+  graphs.pushBack(graphOf({{0, 1.0f}}));
+  graphs.pushBack(ebs_FloatArr());
+  ebs_FloatArr scores;
+  scores.pushBack(1);
+  scores.pushBack(0.5f);
+  egp_SpatialGraph out = graphOf({{8, 1.0f}});
+  std::string error = errorOf([&] { vde_mergeGraphs(graphs, scores, out, 1); });
+  EXPECT_NE(std::string::npos, error.find("element 1 is of class 'ebs_FloatArr', not a spatial graph")) << error;
+  scores.size(1);
+  error = errorOf([&] { vde_mergeGraphs(graphs, scores, out, 1); });
+  EXPECT_NE(std::string::npos, error.find("1 scores for 2 graphs")) << error;
+  EXPECT_EQ(8, out.node(0).id);
+}
+
+}  // namespace
