@@ -34,6 +34,7 @@
 #include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
+#include "Kernel/common/src/Tracker/trackerlib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
 namespace {
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vpf_init();
   vcf_init();
   vpt_init();
+  vtr_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -89,6 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vcf_classCount(); ++i) classes.push_back(&vcf_classIdOf(0x427000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vpt_classCount(); ++i) classes.push_back(&vpt_classIdOf(0x42b000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vpi_classCount(); ++i) classes.push_back(&vpi_classIdOf(0x42d000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vtr_classCount(); ++i) classes.push_back(&vtr_classIdOf(0x429000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

@@ -1,0 +1,39 @@
+// Every class the tracking library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and
+// binary form, written again to the same bytes; then hostile mutations of
+// those streams through the same reader. A class joins by getting a filler
+// here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Tracker/range.h"
+#include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/Tracker/testing/tr_test_util.h"
+
+namespace {
+
+class TrackerRoundTrip : public vtr_test::TrackerTest {};
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vtr_CID_Range,
+       [](ebs_Object& o) {
+         vtr_Range& r = static_cast<vtr_Range&>(o);
+         r.min = -0.25f, r.max = 1e7f;
+       }},
+      {vtr_CID_KalmanScalarFilter,
+       [](ebs_Object& o) {
+         vtr_KalmanScalarFilter& k = static_cast<vtr_KalmanScalarFilter&>(o);
+         k.pInit = ets_Float3DVec(1, 2, -0.5f);
+         k.q = ets_Float3DVec(0.125f, 3, 0);
+         k.r = 20;
+       }},
+  };
+  return table;
+}
+
+TEST_F(TrackerRoundTrip, EveryCreatableClass) {
+  fa_test::roundTripEveryClass(vtr_CID_NoClass, vtr_CID_RigidPlanarFilter, vtr_classIdOf, fillers());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "Kernel/common/src/Tracker/scalarfilter.h"
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Tracker/tr_internal.h"
+
+namespace {
+
+const int32 kKalmanVersion = 100;
+// The most negative single-precision value, held as a double: the empty
+// filter's last time.
+const double kEmptyTime = -3.4028234663852886e+38;
+
+}  // namespace
+
+// ---- vtr_ScalarFilter ----
+
+ebs_Object& vtr_ScalarFilter::operator=(const ebs_Object& objectA) {
+  return operator=(vtr_internal::assignable<vtr_ScalarFilter>(objectA, vtr_CID_ScalarFilter));
+}
+
+bool vtr_ScalarFilter::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vtr_classIdOf(vtr_CID_ScalarFilter));
+}
+
+const ebs_ClassId& vtr_ScalarFilter::classId() const { return vtr_classIdOf(vtr_CID_ScalarFilter); }
+
+// ---- vtr_KalmanScalarFilter ----
+
+vtr_KalmanScalarFilter::vtr_KalmanScalarFilter(const vtr_KalmanScalarFilter& filterA)
+    : ert_RefCounted(), vtr_ScalarFilter(filterA) {
+  operator=(filterA);
+}
+
+vtr_KalmanScalarFilter::vtr_KalmanScalarFilter(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vtr_KalmanScalarFilter::operator=(const ebs_Object& objectA) {
+  return operator=(vtr_internal::assignable<vtr_KalmanScalarFilter>(objectA, vtr_CID_KalmanScalarFilter));
+}
+
+vtr_ScalarFilter& vtr_KalmanScalarFilter::operator=(const vtr_ScalarFilter& filterA) {
+  operator=(static_cast<const ebs_Object&>(filterA));
+  return *this;
+}
+
+vtr_KalmanScalarFilter& vtr_KalmanScalarFilter::operator=(const vtr_KalmanScalarFilter& filterA) {
+  if (this == &filterA) return *this;
+  pInit = filterA.pInit;
+  q = filterA.q;
+  r = filterA.r;
+  return *this;
+}
+
+const ebs_ClassId& vtr_KalmanScalarFilter::classId() const { return vtr_classIdOf(vtr_CID_KalmanScalarFilter); }
+
+esm_OutStream& vtr_KalmanScalarFilter::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kKalmanVersion, true);
+  vtr_internal::writeField(outA, "p init = ", pInit);
+  vtr_internal::writeField(outA, "q =      ", q);
+  vtr_internal::writeField(outA, "r =      ", r);
+  return outA;
+}
+
+esm_InStream& vtr_KalmanScalarFilter::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kKalmanVersion, true);
+  vtr_internal::readField(inA, "p init =", pInit);
+  vtr_internal::readField(inA, "q =", q);
+  vtr_internal::readField(inA, "r =", r);
+  return inA;
+}
+
+void vtr_KalmanScalarFilter::reset() { lastTime = kEmptyTime; }
+
+float vtr_KalmanScalarFilter::process(double timeA, float valueA, float noiseFactorA) {
+  if (lastTime < 0.0) {
+    value = valueA;
+    rate = 0.0f;
+    p00 = pInit.x;
+    p11 = pInit.y;
+    p01 = pInit.z;
+    lastTime = timeA;
+    return valueA;
+  }
+  float dt = static_cast<float>(timeA - lastTime);
+  float predicted = value + dt * rate;
+  // P00 + q.x and dt dt P11 in single precision, the rest of the sum in
+  // double, added left to right.
+  float p00Q = p00 + q.x;
+  float dtDtP11 = dt * dt * p11;
+  float p00Pred = static_cast<float>(static_cast<double>(p00Q) + 2.0 * static_cast<double>(dt) * p01 +
+                                     static_cast<double>(dtDtP11));
+  float p01Pred = p01 + dt * p11 + q.z;
+  float p11Pred = p11 + q.y;
+  float s = noiseFactorA * r + p00Pred;
+  if (s > 0.0f) {
+    float inverse = static_cast<float>(1.0 / static_cast<double>(s));
+    float k0 = p00Pred * inverse;
+    float k1 = p01Pred * inverse;
+    float innovation = valueA - predicted;
+    value = predicted + k0 * innovation;
+    rate = rate + k1 * innovation;
+    p00 = (1.0f - k0) * p00Pred;
+    p01 = (1.0f - k0) * p01Pred;
+    p11 = p11Pred - k1 * p01Pred;
+  } else {
+    value = predicted;
+    p00 = p00Pred;
+    p01 = p01Pred;
+    p11 = p11Pred;
+  }
+  lastTime = timeA;
+  return value;
+}
+
+float vtr_KalmanScalarFilter::predict(double timeA) const {
+  return static_cast<float>(static_cast<double>(value) + (timeA - lastTime) * static_cast<double>(rate));
+}

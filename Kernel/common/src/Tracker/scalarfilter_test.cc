@@ -1,0 +1,101 @@
+// The Kalman scalar filter: the worked steps, restarts, the non-positive
+// innovation variance, state kept apart from parameters, stored form. The
+// bit-exact arithmetic is checked against numpy in crosscheck_test.py.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/Tracker/testing/tr_test_util.h"
+
+namespace {
+
+using vtr_test::err;
+using vtr_test::errorOf;
+using vtr_test::formOf;
+using vtr_test::readFrom;
+
+class KalmanScalarFilter : public vtr_test::TrackerTest {
+ protected:
+  static vtr_KalmanScalarFilter model(float rA) {
+    vtr_KalmanScalarFilter filter;
+    filter.pInit = ets_Float3DVec(1, 1, 0);
+    filter.q = ets_Float3DVec(1, 1, 0);
+    filter.r = rA;
+    return filter;
+  }
+};
+
+TEST_F(KalmanScalarFilter, WorkedSteps) {
+  vtr_KalmanScalarFilter filter = model(2.0f);
+  filter.reset();
+  EXPECT_EQ(5.0f, filter.process(10.0, 5.0f));
+  EXPECT_EQ(5.0f, filter.predict(12.0));
+  filter.reset();
+  filter.process(0.0, 0.0f);
+  vtr_KalmanScalarFilter heavy = filter;  // parameters only: the copy runs from its own default state
+  EXPECT_FLOAT_EQ(1.8f, filter.process(1.0, 3.0f));
+  EXPECT_FLOAT_EQ(0.6f, filter.rate);
+  EXPECT_FLOAT_EQ(1.2f, filter.p00);
+  EXPECT_FLOAT_EQ(0.4f, filter.p01);
+  EXPECT_FLOAT_EQ(1.8f, filter.p11);
+  EXPECT_EQ(filter.value, filter.predict(1.0));
+  EXPECT_FLOAT_EQ(1.8f + 0.6f * 2.0f, filter.predict(3.0));
+  EXPECT_FLOAT_EQ(1.8f - 0.6f, filter.predict(0.0));  // backwards
+  EXPECT_FLOAT_EQ(0.6f, filter.rate);                  // predict changes nothing
+
+  heavy.reset();
+  heavy.process(0.0, 0.0f);
+  EXPECT_FLOAT_EQ(9.0f / 11.0f, heavy.process(1.0, 3.0f, 4.0f));
+
+  // dt 0 still corrects; the prediction adds only q.
+  vtr_KalmanScalarFilter same = model(2.0f);
+  same.reset();
+  same.process(1.0, 0.0f);
+  EXPECT_FLOAT_EQ(3.0f * 2.0f / 4.0f, same.process(1.0, 3.0f));
+}
+
+TEST_F(KalmanScalarFilter, NoVarianceKeepsTheFirstMeasurement) {
+  vtr_KalmanScalarFilter filter;
+  filter.reset();
+  EXPECT_EQ(7.0f, filter.process(0.0, 7.0f));
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(7.0f, filter.process(i, 100.0f * i));
+  // A NaN factor makes S NaN: skipped like a non-positive one.
+  vtr_KalmanScalarFilter nan = model(2.0f);
+  nan.reset();
+  nan.process(0.0, 1.0f);
+  EXPECT_EQ(1.0f, nan.process(0.0, 50.0f, std::numeric_limits<float>::quiet_NaN()));
+  // Without reset the first measurement is blended with 0 at time 0.
+  vtr_KalmanScalarFilter fresh = model(1.0f);
+  EXPECT_FLOAT_EQ(4.0f * 1.0f / 2.0f, fresh.process(0.0, 4.0f));
+}
+
+TEST_F(KalmanScalarFilter, AssignmentKeepsTheRunningState) {
+  vtr_KalmanScalarFilter filter = model(2.0f);
+  filter.reset();
+  filter.process(0.0, 0.0f);
+  filter.process(1.0, 3.0f);
+  vtr_KalmanScalarFilter other = model(9.0f);
+  filter = static_cast<const ebs_Object&>(other);
+  EXPECT_EQ(9.0f, filter.r);
+  EXPECT_FALSE(filter.empty());
+  EXPECT_FLOAT_EQ(0.6f, filter.rate);
+}
+
+TEST_F(KalmanScalarFilter, StoredForm) {
+  vtr_KalmanScalarFilter filter = model(20.0f);
+  filter.pInit = ets_Float3DVec(1, 1, 0.5f);
+  EXPECT_EQ("vtr_KalmanScalarFilter 1.00\np init = ( 1, 1, 0.5 )\nq =      ( 1, 1, 0 )\nr =      20\n",
+            formOf(filter));
+  vtr_KalmanScalarFilter back;
+  readFrom(back, formOf(filter, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(0.5f, back.pInit.z);
+  EXPECT_EQ(20.0f, back.r);
+  EXPECT_EQ(formOf(filter, esm_IO_BINARY).size(), 10u + 28u);
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, "vtr_KalmanScalarFilter 1.00\nq = ( 1, 1, 0 )\n"); })
+                                   .find("expected 'p init ='"));
+  egp_SpatialGraph graph;
+  EXPECT_EQ(err("ebs_Object& vtr_KalmanScalarFilter::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'egp_SpatialGraph&' into 'vtr_KalmanScalarFilter&'"),
+            errorOf([&] { back = static_cast<const ebs_Object&>(graph); }));
+}
+
+}  // namespace
