@@ -2,7 +2,8 @@
 // the run-length and Huffman byte decoders, the graph decoder, and the gray
 // and chroma block image decoders with a parameter set taken from the first
 // five bytes (sets the codec refuses are skipped for the image decoders but
-// still offered). Every failure must be the library's ert_Error. Given
+// still offered), and the stored records' binary reads. Every failure must
+// be the library's ert_Error. Given
 // FUZZ_SEED_DIR, writes encoder outputs as seeds.
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreCue/graphcoding.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
+#include "Kernel/common/src/PreCue/sclprecue.h"
 #include "Kernel/common/src/PreImage/bytecoding.h"
 
 namespace {
@@ -61,6 +64,24 @@ void writeSeeds(const char* dirA) {
   for (int32 i = 0; i < 99; ++i) chroma.data[i] = ebs_UV(static_cast<uint8>(i), static_cast<uint8>(255 - i));
   codec.encode(chroma, coded);
   writeSeed(dirA, "chroma", withDefaults(coded));
+  vpt_SclPreCue cue;
+  cue.image = static_cast<const ebs_Object&>(pattern(6, 4));
+  cue.graph = graph;
+  cue.updateBinarySizeAndHash();
+  ebs_ByteArr record;
+  cue.writeToByteArr(record, esm_IO_BINARY);
+  writeSeed(dirA, "sclprecue", record);
+}
+
+// The whole input as the binary form of one record of class Type.
+template <class Type>
+void readRecord(const uint8_t* dataA, size_t sizeA) {
+  try {
+    esm_InMemStream in(dataA, static_cast<int64>(sizeA), esm_IO_BINARY);
+    Type record;
+    record.read(in);
+  } catch (const ert_Error&) {
+  }
 }
 
 }  // namespace
@@ -91,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vpt_refDistance(graph);
   } catch (const ert_Error&) {
   }
+  readRecord<vpt_SclPreCue>(data, size);
   if (size < 5) return 0;
   vpt_Jpv codec;
   codec.param.floor = 1.0f + data[0] / 8.0f;

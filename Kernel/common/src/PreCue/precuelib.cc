@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
+#include "Kernel/common/src/PreCue/sclprecue.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -34,7 +35,7 @@ template <class Type>
 // with make<Type>.
 constinit const Creator g_creators[kPreCueClassCount] = {
     nullptr,  // 0x42b000 vpt_NoClass
-    nullptr,  // 0x42b001 vpt_SclPreCue
+    make<vpt_SclPreCue>,  // 0x42b001
     nullptr,  // 0x42b002 vpt_SclPreCueCreator
     make<vpt_JpvParam>,  // 0x42b003
     make<vpt_Jpv>,  // 0x42b004

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
+#include "Kernel/common/src/PreCue/sclprecue.h"
 
 namespace {
 
@@ -21,6 +22,17 @@ void fillParam(vpi_JpvParamBase& paramA) {
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
+      {vpt_CID_SclPreCue,
+       [](ebs_Object& o) {
+         vpt_SclPreCue& cue = static_cast<vpt_SclPreCue&>(o);
+         cue.idE = 12;
+         cue.image.size(4, 2);
+         cue.image.fill(90);
+         cue.graph.numberOfNodes(2);
+         cue.graph.node(1).id = 1;
+         cue.graph.node(1).position = ets_Float3DVec(3.0f, 1.0f, 0.0f);
+         cue.updateBinarySizeAndHash();
+       }},
       {vpt_CID_JpvParam, [](ebs_Object& o) { fillParam(static_cast<vpt_JpvParam&>(o)); }},
       {vpt_CID_Jpv, [](ebs_Object& o) { fillParam(static_cast<vpt_Jpv&>(o).param); }},
   };

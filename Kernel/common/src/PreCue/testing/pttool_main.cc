@@ -4,6 +4,11 @@
 // with line ends written as "\n".
 //   graphenc n m0..m8 (x y z id bits) * n  -> "ok HEX" (coded bytes)
 //   graphdec HEX  -> "ok n m0..m8 (x y z id bits) * n"
+//   sclrecord id w h HEXPIXELS  -> "ok HEX" (the binary form of a scaled
+//                                  pre-cue with that crop, a two-node graph,
+//                                  size and hash measured)
+//   read HEX  -> "ok class id binarysize" (any object through the generic
+//                reader; id and size for pre-cues, else 0 0)
 // where m, x, y, z are float bits, id decimal and bits the group bits in hex.
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +18,10 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/PreCue/graphcoding.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
+#include "Kernel/common/src/PreCue/sclprecue.h"
 
 namespace {
 
@@ -39,6 +46,56 @@ std::string bitsOf(float valueA) {
   return text;
 }
 
+std::string hexOf(const uint8* bytesA, int32 sizeA) {
+  std::string out;
+  char hex[3];
+  for (int32 i = 0; i < sizeA; ++i) {
+    snprintf(hex, sizeof(hex), "%02x", bytesA[i]);
+    out += hex;
+  }
+  return out;
+}
+
+ebs_ByteArr bytesOf(const std::string& hexA) {
+  ebs_ByteArr bytes(static_cast<int32>(hexA.size() / 2));
+  for (int32 i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8>(strtol(hexA.substr(2 * i, 2).c_str(), nullptr, 16));
+  return bytes;
+}
+
+std::string sclRecord(std::istringstream& wordsA) {
+  vpt_SclPreCue cue;
+  int32 w = 0, h = 0;
+  std::string pixels;
+  wordsA >> cue.idE >> w >> h >> pixels;
+  cue.image.size(w, h);
+  ebs_ByteArr bytes = bytesOf(pixels);
+  for (int32 i = 0; i < w * h && i < bytes.size(); ++i) cue.image.data[i] = bytes[i];
+  cue.graph.numberOfNodes(2);
+  cue.graph.node(1).id = 1;
+  cue.graph.node(1).position = ets_Float3DVec(0.5f * static_cast<float>(w), 0.25f * static_cast<float>(h), 2.0f);
+  cue.updateBinarySizeAndHash();
+  ert_TmplArr<uint8> form;
+  cue.writeToByteArr(form, esm_IO_BINARY);
+  return "ok " + hexOf(form.data, form.size());
+}
+
+std::string readAny(std::istringstream& wordsA) {
+  std::string hex;
+  wordsA >> hex;
+  ebs_ByteArr bytes = bytesOf(hex);
+  esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  std::ostringstream out;
+  out << "ok " << object->classId().name;
+  if (const evc_PreCue* cue = dynamic_cast<const evc_PreCue*>(object.get())) {
+    out << " " << cue->id() << " " << cue->binarySize();
+  } else {
+    out << " 0 0";
+  }
+  return out.str();
+}
+
 std::string graphEncode(std::istringstream& wordsA) {
   int32 n = 0;
   wordsA >> n;
@@ -59,20 +116,13 @@ std::string graphEncode(std::istringstream& wordsA) {
     node.groupBF = ebs_BitField(static_cast<uint32>(strtoul(bits.c_str(), nullptr, 16)));
   }
   ebs_ByteArr coded = vpt_graphEncode(graph);
-  std::string out = "ok ";
-  char hex[3];
-  for (int32 i = 0; i < coded.size(); ++i) {
-    snprintf(hex, sizeof(hex), "%02x", coded[i]);
-    out += hex;
-  }
-  return out;
+  return "ok " + hexOf(coded.data, coded.size());
 }
 
 std::string graphDecode(std::istringstream& wordsA) {
   std::string hex;
   wordsA >> hex;
-  ebs_ByteArr coded(static_cast<int32>(hex.size() / 2));
-  for (int32 i = 0; i < coded.size(); ++i) coded[i] = static_cast<uint8>(strtol(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+  ebs_ByteArr coded = bytesOf(hex);
   egp_SpatialGraph graph = vpt_graphDecode(coded);
   const ets_Float3DMat& m = graph.principalMat;
   std::ostringstream out;
@@ -102,6 +152,10 @@ int main() {
         std::cout << graphEncode(words) << "\n";
       } else if (op == "graphdec") {
         std::cout << graphDecode(words) << "\n";
+      } else if (op == "sclrecord") {
+        std::cout << sclRecord(words) << "\n";
+      } else if (op == "read") {
+        std::cout << readAny(words) << "\n";
       } else {
         std::cout << "error unknown request\n";
       }

@@ -1,0 +1,54 @@
+#include "Kernel/common/src/PreImage/checkedform.h"
+
+#include <cstring>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
+
+uint32 vpi_byteSum(const uint8* bytesA, int32 sizeA) {
+  uint32 sum = 0;
+  for (int32 i = 0; i < sizeA; ++i) sum += bytesA[i];
+  return sum;
+}
+
+void vpi_writeCheckedPayload(esm_OutStream& outA, const std::function<void(esm_OutStream&)>& writePayloadA) {
+  ebs_ByteArr payload;
+  {
+    esm_OutMemStream memory(esm_IO_OLD_BINARY1);
+    writePayloadA(memory);
+    int64 n = memory.size();
+    if (n > 0x7fffffff) {
+      throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      static_cast<int>(n), 1);
+    }
+    payload.size(static_cast<int32>(n));
+    if (n > 0) memcpy(payload.data, memory.data(), static_cast<size_t>(n));
+  }
+  int32 n = payload.size();
+  outA.write(n);
+  if (n > 0 && outA._write(payload.data, 1, n) != n) {
+    throw ert_Error("%s:\ncannot write %i payload bytes",
+                    "void vpi_writeCheckedPayload( esm_OutStream& outA, const std::function<void(esm_OutStream&)>& "
+                    "writePayloadA )",
+                    n);
+  }
+  outA.write(vpi_byteSum(payload.data, n));
+}
+
+void vpi_readCheckedPayload(esm_InStream& inA, ebs_ByteArr& payloadA, const char* signatureA) {
+  int32 n = 0;
+  inA.read(n);
+  // A corrupt length is refused before the buffer is sized for it.
+  inA.checkCount(n, 1, signatureA);
+  payloadA.size(n);
+  if (n > 0 && inA.read(payloadA.data, 1, n) != n) {
+    inA.parseError("%s: the stream ends inside a payload of %i bytes", signatureA, n);
+  }
+  uint32 stored = 0;
+  inA.read(stored);
+  if (stored != vpi_byteSum(payloadA.data, n)) throw ert_Error("%s:\nchecksum test failed", signatureA);
+}
+
+void vpi_binaryForm(const ebs_Object& objectA, ebs_ByteArr& bytesA) {
+  objectA.writeToByteArr(bytesA, esm_IO_OLD_BINARY1);
+}
