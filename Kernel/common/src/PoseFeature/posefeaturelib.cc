@@ -6,6 +6,7 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_RectFeature>,  // 9
     nullptr,  // 10 vpf_FourierFeature
     nullptr,  // 11 vpf_GlpFeature
-    nullptr,  // 12 vpf_SatScanner
+    make<vpf_SatScanner>,  // 12
     nullptr,  // 13 vpf_SatDetector (detectors)
     nullptr,  // 14 vpf_SatFeature
     make<vpf_RollEstimator>,  // 15

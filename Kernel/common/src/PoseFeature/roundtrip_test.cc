@@ -9,6 +9,7 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 
 namespace {
@@ -41,6 +42,11 @@ const fa_test::Fillers& fillers() {
          e.featureArrE.set(0, rect);
          rect.thrArrE[0] = 0.75f;
          e.featureArrE.set(1, rect);
+       }},
+      {vpf_CID_SatScanner, [](ebs_Object& o) {
+         vpf_SatScanner& s = static_cast<vpf_SatScanner&>(o);
+         s.patchWidthE = 19, s.patchHeightE = 21, s.minScaleE = 1.25f, s.maxScaleE = -1.0f;
+         s.scaleStepE = 1.0625f, s.borderWidthE = 40, s.borderHeightE = 3;
        }},
       {vpf_CID_CompactRectFeature, [](ebs_Object& o) {
          vpf_RectFeature rect;

@@ -1,0 +1,472 @@
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/rollestimator.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kAssignSignature[] =
+    "void vpf_SatScanner::assign( const eim_ByteImage& imageA, const ets_IntRect& regionA ) const";
+const char kGoToSignature[] = "void vpf_SatScanner::goTo( int32 xA, int32 yA ) const";
+
+// 2^octaveA; the halving loop stops long before it could overflow, since
+// the scale it compares with is finite.
+float octaveScale(int32 octaveA) { return std::ldexp(1.0f, octaveA); }
+
+int32 clampToInt32(int64 valueA) {
+  return static_cast<int32>(std::clamp<int64>(valueA, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+ebs_Object& vpf_SatScanner::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_SatScanner))) {
+    throw ert_Error("ebs_Object& vpf_SatScanner::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vpf_SatScanner");
+  }
+  return operator=(static_cast<const vpf_SatScanner&>(objectA));
+}
+
+vpf_SatScanner& vpf_SatScanner::operator=(const vpf_SatScanner& scannerA) {
+  if (&scannerA == this) return *this;
+  patchWidthE = scannerA.patchWidthE;
+  patchHeightE = scannerA.patchHeightE;
+  minScaleE = scannerA.minScaleE;
+  maxScaleE = scannerA.maxScaleE;
+  scaleStepE = scannerA.scaleStepE;
+  borderWidthE = scannerA.borderWidthE;
+  borderHeightE = scannerA.borderHeightE;
+  return *this;
+}
+
+bool vpf_SatScanner::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vpf_classIdOf(vpf_CID_SatScanner));
+}
+
+const ebs_ClassId& vpf_SatScanner::classId() const { return vpf_classIdOf(vpf_CID_SatScanner); }
+
+void vpf_SatScanner::uninit() {
+  srcImageE.clear();
+  workImageE.clear();
+  satE.clear();
+  sqrSatE.clear();
+  rowBufferE.size(0);
+  rowBufferE.free();
+}
+
+void vpf_SatScanner::assign(const eim_ByteImage& imageA, const ets_IntRect& regionA) const {
+  if (minScaleE < 1.0f) {
+    throw ert_Error("%s:\nminScaleE == %f < 1.0 is not allowed", kAssignSignature, static_cast<double>(minScaleE));
+  }
+  // Parameters under which nextScale would never reach the limit, or the
+  // window would be empty, are refused before anything changes.
+  if (!std::isfinite(minScaleE) || std::isnan(maxScaleE)) {
+    vbf_internal::refuse(kAssignSignature, "minScaleE (%f) must be finite and maxScaleE (%f) a number",
+                         static_cast<double>(minScaleE), static_cast<double>(maxScaleE));
+  }
+  if (!(scaleStepE > 1.0f)) {
+    vbf_internal::refuse(kAssignSignature, "scaleStepE == %f must be above 1.0", static_cast<double>(scaleStepE));
+  }
+  if (patchWidthE < 1 || patchHeightE < 1 || borderWidthE < 0 || borderHeightE < 0) {
+    vbf_internal::refuse(kAssignSignature, "patch %i x %i or border %i x %i not allowed", patchWidthE, patchHeightE,
+                         borderWidthE, borderHeightE);
+  }
+  const int64 area = (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y) *
+                     (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x);
+  if (area != 0) {
+    srcImageE.copy(imageA, regionA);
+  } else {
+    srcImageE = imageA;
+  }
+  // Halving keeps the buffer only while shrinking never reallocates.
+  srcImageE.fitMemory(false);
+  scaleE = minScaleE;
+  scaleLimitE = std::min(static_cast<float>(srcImageE.widthE) / static_cast<float>(patchWidthE + 1),
+                         static_cast<float>(srcImageE.heightE) / static_cast<float>(patchHeightE + 1));
+  if (maxScaleE >= 0.0f) scaleLimitE = std::min(scaleLimitE, maxScaleE);
+  octaveE = 0;
+  rebuild(minScaleE);
+}
+
+void vpf_SatScanner::rebuild(float scaleA) const {
+  scaleE = scaleA;
+  while (scaleE > octaveScale(octaveE + 1)) halveSrcImage();
+  createWorkImage();
+  createSat();
+  resetPosition();
+}
+
+bool vpf_SatScanner::nextScale() const {
+  const float s = scaleStepE * scaleE;
+  // A step that does not grow the scale (at most 1, or NaN) ends the scan
+  // here instead of repeating the same scale forever.
+  if (!(s > scaleE) || s >= scaleLimitE) return false;
+  rebuild(s);
+  return true;
+}
+
+bool vpf_SatScanner::goToScale(float scaleA) const {
+  if (scaleA == scaleE) return true;
+  if (scaleA < scaleE) {
+    throw ert_Error("%s:\nscaleA < scaleE: This function can only handle increasing scales",
+                    "void goToScale( float scaleA ) const");
+  }
+  // NaN compares as beyond the limit.
+  if (!(scaleA <= scaleLimitE)) return false;
+  rebuild(scaleA);
+  return true;
+}
+
+void vpf_SatScanner::halveSrcImage() const {
+  const int32 w = srcImageE.widthE;
+  const int32 h = srcImageE.heightE;
+  const int32 nw = w / 2;
+  const int32 nh = h / 2;
+  // Output pixel (x, y) lands at or before every input byte still to be
+  // read, so the rows can be averaged into the same buffer.
+  uint8* data = srcImageE.data;
+  for (int32 y = 0; y < nh; ++y) {
+    const uint8* r0 = data + static_cast<int64>(2 * y) * w;
+    const uint8* r1 = r0 + w;
+    uint8* out = data + static_cast<int64>(y) * nw;
+    for (int32 x = 0; x < nw; ++x) {
+      out[x] = static_cast<uint8>((r0[2 * x] + r0[2 * x + 1] + r1[2 * x] + r1[2 * x + 1] + 2) >> 2);
+    }
+  }
+  srcImageE.size(nw, nh);
+  ++octaveE;
+}
+
+void vpf_SatScanner::createWorkImage() const {
+  if (borderHeightE > 31) throw ert_Error("%s:\n borderHeightE >= 32", "void vpf_SatScanner::createWorkImage() const");
+  if (borderHeightE < 0 || borderWidthE < 0) {
+    vbf_internal::refuse("void vpf_SatScanner::createWorkImage() const", "negative border %i x %i", borderWidthE,
+                         borderHeightE);
+  }
+  // In [65536, 131072]: the scale within the octave is in [1, 2].
+  const uint32 step = static_cast<uint32>(scaleE / octaveScale(octaveE) * 65536.0f);
+  const int32 w = srcImageE.widthE;
+  const int32 h = srcImageE.heightE;
+  // In 64 bits: images of 65536 columns or rows would wrap in 32.
+  auto scaled = [step](int32 sizeA) {
+    const uint64 full = static_cast<uint64>(sizeA) << 16;
+    uint64 n = full / step;
+    // Every sample needs a right (lower) neighbour.
+    if (n > 0 && n * step >= full) --n;
+    return static_cast<int64>(n);
+  };
+  const int64 newW = scaled(w);
+  const int64 newH = scaled(h);
+  const int64 workW = newW + 2 * static_cast<int64>(borderWidthE);
+  const int64 workH = newH + 2 * static_cast<int64>(borderHeightE);
+  if (workW >= INT32_MAX || workH >= INT32_MAX) {
+    vbf_internal::refuse("void vpf_SatScanner::createWorkImage() const", "work image too large (border width %i)",
+                         borderWidthE);
+  }
+  workWidthE = static_cast<int32>(workW);
+  workHeightE = static_cast<int32>(workH);
+  scanRegionE = ets_IntRect(0, 0, workWidthE, workHeightE);
+  if (rowBufferE.size() < w) rowBufferE.size(w);
+  workImageE.size(workWidthE, workHeightE);
+
+  for (int32 y = 0; y < workHeightE; ++y) {
+    uint8* row = workImageE.row(y);
+    if (y < borderHeightE || y >= workHeightE - borderHeightE) {
+      std::memset(row, 128, static_cast<size_t>(workWidthE));
+    } else {
+      std::memset(row, 128, static_cast<size_t>(borderWidthE));
+      std::memset(row + workWidthE - borderWidthE, 128, static_cast<size_t>(borderWidthE));
+    }
+  }
+
+  int16* buffer = rowBufferE.data;
+  for (int64 y = 0; y < newH; ++y) {
+    const uint64 fy = static_cast<uint64>(y) * step;
+    const uint8* s0 = srcImageE.row(static_cast<int32>(fy >> 16));
+    const uint8* s1 = s0 + w;
+    const uint32 f = static_cast<uint32>(fy & 0xFFFF);
+    for (int32 x = 0; x < w; ++x) {
+      buffer[x] = static_cast<int16>((s0[x] * (65536u - f) + s1[x] * f) >> 10);
+    }
+    uint8* out = workImageE.row(static_cast<int32>(y) + borderHeightE) + borderWidthE;
+    for (int64 x = 0; x < newW; ++x) {
+      const uint64 gx = static_cast<uint64>(x) * step;
+      const uint32 i = static_cast<uint32>(gx >> 16);
+      const uint32 g = static_cast<uint32>(gx & 0xFFFF);
+      const uint32 a = static_cast<uint32>(buffer[i]);
+      const uint32 b = static_cast<uint32>(buffer[i + 1]);
+      out[x] = static_cast<uint8>((a * (65536u - g) + b * g) >> 22);
+    }
+  }
+}
+
+void vpf_SatScanner::createSat() const {
+  const int32 w = workWidthE + 1;
+  satE.size(w, workHeightE + 1);
+  sqrSatE.size(w, workHeightE + 1);
+  std::fill_n(satE.row(0), w, 0);
+  std::fill_n(sqrSatE.row(0), w, 0);
+  for (int32 y = 0; y < workHeightE; ++y) {
+    const uint8* pixels = workImageE.row(y);
+    const int32* above = satE.row(y);
+    const int32* sqrAbove = sqrSatE.row(y);
+    int32* cells = satE.row(y + 1);
+    int32* sqrCells = sqrSatE.row(y + 1);
+    cells[0] = 0;
+    sqrCells[0] = 0;
+    uint32 s = 0;
+    uint32 q = 0;
+    for (int32 x = 0; x < workWidthE; ++x) {
+      const uint32 p = pixels[x];
+      s += p;
+      q += p * p;
+      cells[x + 1] = static_cast<int32>(s + static_cast<uint32>(above[x + 1]));
+      sqrCells[x + 1] = static_cast<int32>(q + static_cast<uint32>(sqrAbove[x + 1]));
+    }
+  }
+}
+
+void vpf_SatScanner::resetPosition() const {
+  xE = scanRegionE.vecMin.x;
+  yE = scanRegionE.vecMin.y;
+}
+
+bool vpf_SatScanner::nextPosition(int32 stepA) const {
+  // A step below 1 would never leave the row.
+  if (stepA < 1) return false;
+  if (static_cast<int64>(xE) + stepA < static_cast<int64>(scanRegionE.vecMax.x) - patchWidthE) {
+    xE += stepA;
+    return true;
+  }
+  if (static_cast<int64>(yE) + stepA < static_cast<int64>(scanRegionE.vecMax.y) - patchHeightE) {
+    yE += stepA;
+    xE = scanRegionE.vecMin.x;
+    return true;
+  }
+  return false;
+}
+
+bool vpf_SatScanner::goTo(int32 xA, int32 yA) const {
+  if (!(scanRegionE == ets_IntRect(0, 0, workWidthE, workHeightE))) {
+    throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified", kGoToSignature);
+  }
+  // Signed bounds: an image narrower than the window has no position (as
+  // unsigned values every x would pass).
+  if (xA < 0 || yA < 0) return false;
+  if (static_cast<int64>(xA) > static_cast<int64>(workWidthE) - patchWidthE) return false;
+  if (static_cast<int64>(yA) >= static_cast<int64>(workHeightE) - patchHeightE) return false;
+  xE = xA;
+  yE = yA;
+  return true;
+}
+
+bool vpf_SatScanner::goTo(const ets_Float3DVec& posA) const {
+  if (posA.z != scaleE) (void)goToScale(posA.z);
+  const int16 xs = ebs_nearestInt16(posA.x / posA.z);
+  const int16 ys = ebs_nearestInt16(posA.y / posA.z);
+  if (!(scanRegionE == ets_IntRect(0, 0, workWidthE, workHeightE))) {
+    throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified", kGoToSignature);
+  }
+  const int64 x = static_cast<int64>(xs) + borderWidthE;
+  const int64 y = static_cast<int64>(ys) + borderHeightE;
+  if (x < 0 || y < 0 || x > static_cast<int64>(workWidthE) - patchWidthE ||
+      y >= static_cast<int64>(workHeightE) - patchHeightE) {
+    return false;
+  }
+  xE = static_cast<int32>(x);
+  yE = static_cast<int32>(y);
+  return true;
+}
+
+void vpf_SatScanner::tablePosition(const ets_Float2DVec& posA, int32& xA, int32& yA) const {
+  xA = clampToInt32(static_cast<int64>(ebs_nearestInt16(posA.x / scaleE)) + borderWidthE);
+  yA = clampToInt32(static_cast<int64>(ebs_nearestInt16(posA.y / scaleE)) + borderHeightE);
+}
+
+int32 vpf_SatScanner::regionIndex(const ets_Float2DVec& posA) const {
+  int32 x = 0;
+  int32 y = 0;
+  tablePosition(posA, x, y);
+  const int64 regionWidth = static_cast<int64>(scanRegionE.vecMax.x) - scanRegionE.vecMin.x;
+  return clampToInt32((static_cast<int64>(y) - scanRegionE.vecMin.y) * regionWidth + x - scanRegionE.vecMin.x);
+}
+
+void vpf_SatScanner::setScanRegion(const ets_IntRect& regionA) const {
+  scanRegionE = ets_IntRect(std::max(0, regionA.vecMin.x), std::max(0, regionA.vecMin.y),
+                            std::min(regionA.vecMax.x, workWidthE), std::min(regionA.vecMax.y, workHeightE));
+  resetPosition();
+}
+
+void vpf_SatScanner::setScanRegion(int32 indexA, int32 widthA, int32 heightA) const {
+  if (workWidthE <= 0) {
+    vbf_internal::refuse("void vpf_SatScanner::setScanRegion( int32 indexA, int32 widthA, int32 heightA ) const",
+                         "no work image (assign an image first)");
+  }
+  const int64 r = indexA % workWidthE;
+  const int64 q = indexA / workWidthE;
+  scanRegionE = ets_IntRect(clampToInt32(std::max<int64>(0, r - (widthA >> 1))),
+                            clampToInt32(std::max<int64>(0, q - (heightA >> 1))),
+                            clampToInt32(std::min<int64>(workWidthE, r + widthA + patchWidthE - 1)),
+                            clampToInt32(std::min<int64>(workHeightE, q + heightA + patchHeightE - 1)));
+  resetPosition();
+}
+
+bool vpf_SatScanner::windowFits(int32 xA, int32 yA, int32 windowWidthA, int32 windowHeightA) const {
+  // The tables themselves, not workWidthE: after uninit they are empty.
+  return windowWidthA >= 1 && windowHeightA >= 1 && xA >= 0 && yA >= 0 &&
+         static_cast<int64>(xA) + windowWidthA < satE.widthE && static_cast<int64>(yA) + windowHeightA < satE.heightE &&
+         sqrSatE.widthE == satE.widthE && sqrSatE.heightE == satE.heightE;
+}
+
+void vpf_SatScanner::windowSums(int32 xA, int32 yA, uint32& sumA, uint32& sqrSumA) const {
+  auto sum = [&](const eim_IntImage& tableA) {
+    const int32* top = tableA.row(yA) + xA;
+    const int32* bottom = tableA.row(yA + patchHeightE) + xA;
+    return static_cast<uint32>(top[0]) - static_cast<uint32>(top[patchWidthE]) - static_cast<uint32>(bottom[0]) +
+           static_cast<uint32>(bottom[patchWidthE]);
+  };
+  sumA = sum(satE);
+  sqrSumA = sum(sqrSatE);
+}
+
+float vpf_SatScanner::activity(const vpf_Feature& featureA, float minVarA) const {
+  // The feature reads its own patch from the corner: both sizes must fit.
+  if (!windowFits(xE, yE, std::max(patchWidthE, featureA.patchWidth()),
+                  std::max(patchHeightE, featureA.patchHeight()))) {
+    return -1.0f;
+  }
+  uint32 s = 0;
+  uint32 q = 0;
+  windowSums(xE, yE, s, q);
+  const int64 area = static_cast<int64>(patchWidthE) * patchHeightE;
+  const float sf = static_cast<float>(s);
+  const float v = static_cast<float>(q) * static_cast<float>(area) - sf * sf;
+  if (!(v > minVarA)) return -1.0f;
+  const float invDev = static_cast<float>(static_cast<double>(area) / std::sqrt(static_cast<double>(v)));
+  return featureA.activity(reinterpret_cast<const uint32*>(satE.row(yE) + xE), satE.widthE, invDev);
+}
+
+float vpf_SatScanner::angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA,
+                             float rollRangeDegA, float* actA) const {
+  int32 w = patchWidthE;
+  int32 h = patchHeightE;
+  for (int32 i = 0; i < estimatorA.featureArrE.size(); ++i) {
+    const vpf_Feature& f = static_cast<const vpf_Feature&>(estimatorA.featureArrE.object(i));
+    w = std::max(w, f.patchWidth());
+    h = std::max(h, f.patchHeight());
+  }
+  if (!windowFits(xA, yA, w, h)) {
+    throw ert_Error("%s:\nxA (%i) or yA (%i) out of range",
+                    "float vpf_SatScanner::angDeg( const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float "
+                    "rollMidDegA, float rollRangeDegA )",
+                    xA, yA);
+  }
+  uint32 s = 0;
+  uint32 q = 0;
+  windowSums(xA, yA, s, q);
+  const int64 area = static_cast<int64>(patchWidthE) * patchHeightE;
+  const float inv = static_cast<float>(1.0 / static_cast<double>(area));
+  const float mean = static_cast<float>(s) * inv;
+  const float e2 = static_cast<float>(q) * inv;
+  const float dev = std::sqrt(e2 - mean * mean);
+  // A variance that rounding made negative gives NaN: no deviation.
+  const float invDev = dev > 0.0f ? static_cast<float>(1.0 / static_cast<double>(dev)) : 0.0f;
+  return estimatorA.angDeg(reinterpret_cast<const uint32*>(satE.row(yA) + xA), satE.widthE, invDev, rollMidDegA,
+                           rollRangeDegA, actA);
+}
+
+void vpf_SatScanner::patch(eim_ByteImage& patchA) const {
+  patchA.size(std::max(0, patchWidthE), std::max(0, patchHeightE));
+  // The work image is one cell narrower and lower than the tables.
+  if (!windowFits(xE, yE, patchWidthE, patchHeightE) || workImageE.widthE + 1 != satE.widthE ||
+      workImageE.heightE + 1 != satE.heightE) {
+    patchA.fill(0);
+    return;
+  }
+  for (int32 y = 0; y < patchHeightE; ++y) {
+    std::memcpy(patchA.row(y), workImageE.row(yE + y) + xE, static_cast<size_t>(patchWidthE));
+  }
+}
+
+int32 vpf_SatScanner::suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA) const {
+  const char* signature =
+      "int32 vpf_SatScanner::suppressOverlaps( ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA ) const";
+  int32 n = posArrA.size();
+  if (actArrA.size() != n) {
+    vbf_internal::refuse(signature, "%i positions but %i activities", n, actArrA.size());
+  }
+  if (overlapA >= 1.0f) return n;
+  if (workWidthE <= 0) vbf_internal::refuse(signature, "no work image (assign an image first)");
+  const float limit = static_cast<float>(static_cast<int64>(patchWidthE) * patchHeightE) * overlapA;
+  // Truncated; a NaN limit removes nothing.
+  const bool none = std::isnan(limit);
+  const int64 minArea = none ? 0 : static_cast<int64>(std::clamp(limit, -9.0e18f, 9.0e18f));
+  for (int32 i = 0; n - i > 1; ++i) {
+    float best = -FLT_MAX;
+    int32 bestIndex = i;
+    for (int32 j = i; j < n; ++j) {
+      if (actArrA[j] > best) {
+        best = actArrA[j];
+        bestIndex = j;
+      }
+    }
+    std::swap(posArrA[i], posArrA[bestIndex]);
+    std::swap(actArrA[i], actArrA[bestIndex]);
+    if (none) continue;
+    const int64 bx = posArrA[i] % workWidthE;
+    const int64 by = posArrA[i] / workWidthE;
+    for (int32 j = n - 1; j > i; --j) {
+      const int64 xj = posArrA[j] % workWidthE;
+      const int64 yj = posArrA[j] / workWidthE;
+      const int64 ox = std::max<int64>(0, patchWidthE - std::abs(bx - xj));
+      const int64 oy = std::max<int64>(0, patchHeightE - std::abs(by - yj));
+      if (ox * oy > minArea) {
+        posArrA[j] = posArrA[n - 1];
+        actArrA[j] = actArrA[n - 1];
+        --n;
+      }
+    }
+  }
+  posArrA.size(n);
+  actArrA.size(n);
+  return n;
+}
+
+esm_OutStream& vpf_SatScanner::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 16, patchWidthE);
+  fields.value("patch height =", 16, patchHeightE);
+  fields.value("min scale =", 16, minScaleE);
+  fields.value("max scale =", 16, maxScaleE);
+  fields.value("scale step =", 16, scaleStepE);
+  fields.value("border width =", 16, borderWidthE);
+  fields.value("border height =", 16, borderHeightE);
+  return outA;
+}
+
+esm_InStream& vpf_SatScanner::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  // Read whole before taking them: a broken stream changes nothing.
+  vpf_SatScanner stored;
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", stored.patchWidthE);
+  fields.value("patch height =", stored.patchHeightE);
+  fields.value("min scale =", stored.minScaleE);
+  fields.value("max scale =", stored.maxScaleE);
+  fields.value("scale step =", stored.scaleStepE);
+  fields.value("border width =", stored.borderWidthE);
+  fields.value("border height =", stored.borderHeightE);
+  operator=(stored);
+  return inA;
+}

@@ -1,0 +1,341 @@
+// The summed-area-table scanner beyond its scale ladder (which the numpy
+// cross-check covers): parameter refusals, the scale schedule's limits,
+// window statistics handed to a probe feature, walking, goTo and regions,
+// suppression, the roll estimate, and what a window that does not fit gives.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+
+namespace {
+
+using vpf_test::err;
+using vpf_test::errorOf;
+using vpf_test::formOf;
+
+class SatScannerTest : public vpf_test::PoseFeatureTest {};
+
+// Records what the scanner hands over and answers the corner cell.
+class ProbeFeature : public vpf_Feature {
+ public:
+  ProbeFeature(int32 wA, int32 hA) : w(wA), h(hA) {}
+  int32 patchWidth() const override { return w; }
+  int32 patchHeight() const override { return h; }
+  float activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const override {
+    patch = iPatchA;
+    width = iWidthA;
+    invDev = invDevA;
+    return 7.0f;
+  }
+  float activity(const uint8*, int32, float, float) const override { return 0.0f; }
+  int32 w, h;
+  mutable const uint32* patch = nullptr;
+  mutable int32 width = 0;
+  mutable float invDev = 0.0f;
+};
+
+eim_ByteImage noise(int32 wA, int32 hA, uint32 seedA) {
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) {
+    seedA = seedA * 1664525u + 1013904223u;
+    image.data[i] = static_cast<uint8>(seedA >> 24);
+  }
+  return image;
+}
+
+vpf_SatScanner scannerOf(int32 patchA, float minA = 1.0f, float maxA = 6.0f, float stepA = 1.1f) {
+  vpf_SatScanner s;
+  s.patchWidthE = patchA, s.patchHeightE = patchA, s.minScaleE = minA, s.maxScaleE = maxA, s.scaleStepE = stepA;
+  return s;
+}
+
+const char kAssign[] = "void vpf_SatScanner::assign( const eim_ByteImage& imageA, const ets_IntRect& regionA ) const";
+
+TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
+  const eim_ByteImage image = noise(100, 80, 1);
+  vpf_SatScanner s = scannerOf(24, 0.5f);
+  EXPECT_EQ(err(std::string(kAssign) + ":\nminScaleE == 0.500000 < 1.0 is not allowed"),
+            errorOf([&] { s.assign(image, ets_IntRect()); }));
+  s = scannerOf(24);
+  s.borderHeightE = 32;
+  EXPECT_EQ(err("void vpf_SatScanner::createWorkImage() const:\n borderHeightE >= 32"),
+            errorOf([&] { s.assign(image, ets_IntRect()); }));
+  s.borderHeightE = 31, s.borderWidthE = 40;
+  s.assign(image, ets_IntRect());
+  EXPECT_EQ(99 + 80, s.workWidth());
+  EXPECT_EQ(79 + 62, s.workHeight());
+
+  // Scans that would never end or have no window: refused before the old
+  // tables change.
+  struct Case {
+    const char* name;
+    float min, max, step;
+    int32 pw, ph, bw, bh;
+  } kBad[] = {
+      {"step 1", 1.0f, 6.0f, 1.0f, 24, 24, 0, 0},          {"step below 1", 1.0f, 6.0f, 0.9f, 24, 24, 0, 0},
+      {"NaN step", 1.0f, 6.0f, NAN, 24, 24, 0, 0},         {"NaN min", NAN, 6.0f, 1.1f, 24, 24, 0, 0},
+      {"infinite min", INFINITY, 6.0f, 1.1f, 24, 24, 0, 0}, {"NaN max", 1.0f, NAN, 1.1f, 24, 24, 0, 0},
+      {"patch 0", 1.0f, 6.0f, 1.1f, 0, 24, 0, 0},          {"negative border", 1.0f, 6.0f, 1.1f, 24, 24, -1, 0},
+  };
+  for (const Case& c : kBad) {
+    SCOPED_TRACE(c.name);
+    vpf_SatScanner bad = scannerOf(24);
+    bad.assign(image, ets_IntRect());
+    bad.minScaleE = c.min, bad.maxScaleE = c.max, bad.scaleStepE = c.step;
+    bad.patchWidthE = c.pw, bad.patchHeightE = c.ph, bad.borderWidthE = c.bw, bad.borderHeightE = c.bh;
+    EXPECT_NE(std::string::npos, errorOf([&] { bad.assign(noise(10, 10, 2), ets_IntRect()); }).find(kAssign));
+    EXPECT_EQ(100, bad.sat().widthE);
+  }
+  // A step changed after assign ends the walk instead of repeating a scale.
+  s.scaleStepE = 1.0f;
+  EXPECT_FALSE(s.nextScale());
+  s.scaleStepE = NAN;
+  EXPECT_FALSE(s.nextScale());
+  EXPECT_EQ(1.0f, s.scale());
+}
+
+TEST_F(SatScannerTest, ScaleSchedule) {
+  const eim_ByteImage image = noise(100, 80, 3);
+  struct Case {
+    float max, limit;
+  } kLimits[] = {{6.0f, 3.2f}, {2.0f, 2.0f}, {-1.0f, 3.2f}};
+  for (const Case& c : kLimits) {
+    vpf_SatScanner s = scannerOf(24, 1.0f, c.max);
+    s.assign(image, ets_IntRect());
+    EXPECT_EQ(c.limit, s.scaleLimit()) << c.max;
+  }
+  vpf_SatScanner s = scannerOf(24);
+  s.assign(image, ets_IntRect());
+  EXPECT_TRUE(s.goToScale(1.0f));  // no rebuild
+  EXPECT_TRUE(s.goToScale(1.5f));
+  EXPECT_EQ(err("void goToScale( float scaleA ) const:\nscaleA < scaleE: This function can only handle increasing "
+                "scales"),
+            errorOf([&] { s.goToScale(1.25f); }));
+  EXPECT_FALSE(s.goToScale(3.25f));
+  EXPECT_FALSE(s.goToScale(NAN));
+  EXPECT_EQ(1.5f, s.scale());
+  // The limit itself: reached by goToScale, never by nextScale.
+  vpf_SatScanner two = scannerOf(24, 1.0f, 6.0f, 2.0f);
+  two.assign(noise(50, 100, 4), ets_IntRect());
+  EXPECT_EQ(2.0f, two.scaleLimit());
+  EXPECT_FALSE(two.nextScale());
+  EXPECT_TRUE(two.goToScale(2.0f));
+  EXPECT_EQ(2.0f, two.scale());
+}
+
+TEST_F(SatScannerTest, ActivityHandsTheWindowToTheFeature) {
+  vpf_SatScanner s = scannerOf(4);
+  s.borderWidthE = 2, s.borderHeightE = 1;
+  s.assign(noise(30, 20, 5), ets_IntRect());
+  ASSERT_TRUE(s.goTo(3, 5));
+  ProbeFeature probe(4, 4);
+  EXPECT_EQ(7.0f, s.activity(probe, 0.0f));
+  EXPECT_EQ(reinterpret_cast<const uint32*>(s.sat().row(5) + 3), probe.patch);
+  EXPECT_EQ(s.workWidth() + 1, probe.width);
+  // invDev = A / sqrt(Q A - S^2) from the pixels themselves.
+  double sum = 0, sqr = 0;
+  for (int32 y = 5; y < 9; ++y) {
+    for (int32 x = 3; x < 7; ++x) {
+      sum += s.workImage().at(x, y);
+      sqr += s.workImage().at(x, y) * s.workImage().at(x, y);
+    }
+  }
+  const float v = static_cast<float>(sqr) * 16.0f - static_cast<float>(sum) * static_cast<float>(sum);
+  EXPECT_EQ(static_cast<float>(16.0 / std::sqrt(static_cast<double>(v))), probe.invDev);
+  EXPECT_EQ(-1.0f, s.activity(probe, v));  // not above the threshold
+  // The border is flat: -1 for any threshold >= 0.
+  ASSERT_TRUE(s.goTo(0, 0));
+  ProbeFeature flat(1, 1);
+  s.patchWidthE = s.patchHeightE = 1;
+  EXPECT_EQ(-1.0f, s.activity(flat, 0.0f));
+  s.patchWidthE = s.patchHeightE = 4;
+  // A feature larger than the room left, an image smaller than the window,
+  // released tables: -1, the feature is not called.
+  ASSERT_TRUE(s.goTo(s.workWidth() - 4, 0));
+  probe.patch = nullptr;
+  ProbeFeature wide(5, 4);
+  EXPECT_EQ(-1.0f, s.activity(wide, 0.0f));
+  vpf_SatScanner small = scannerOf(24);
+  small.assign(noise(12, 40, 6), ets_IntRect());
+  EXPECT_FALSE(small.goTo(0, 0));
+  EXPECT_EQ(-1.0f, small.activity(probe, 0.0f));
+  s.uninit();
+  EXPECT_EQ(-1.0f, s.activity(probe, 0.0f));
+  EXPECT_EQ(nullptr, probe.patch);
+  eim_ByteImage patch;
+  s.patch(patch);
+  EXPECT_EQ(16, patch.size());
+  EXPECT_EQ(0, patch.max());
+}
+
+TEST_F(SatScannerTest, WalkGoToAndRegions) {
+  vpf_SatScanner s = scannerOf(5);
+  s.borderWidthE = 3, s.borderHeightE = 2;
+  s.assign(noise(21, 17, 7), ets_IntRect());  // work image 26 x 20
+  ASSERT_EQ(26, s.workWidth());
+  ASSERT_EQ(20, s.workHeight());
+  // Step 1 visits x = 0 ... 26 - 5 - 1 in each row, rows 0 ... 20 - 5 - 1.
+  int32 count = 1, lastX = 0, lastY = 0;
+  while (s.nextPosition(1)) ++count, lastX = std::max(lastX, s.x()), lastY = s.y();
+  EXPECT_EQ(21 * 15, count);
+  EXPECT_EQ(20, lastX);
+  EXPECT_EQ(14, lastY);
+  EXPECT_FALSE(s.nextPosition(0));
+  EXPECT_EQ(14, s.y());
+
+  struct Case {
+    int32 x, y;
+    bool ok;
+  } kGoTo[] = {{21, 0, true}, {22, 0, false}, {0, 15, false}, {0, 14, true}, {-1, 0, false}, {0, -1, false}};
+  for (const Case& c : kGoTo) EXPECT_EQ(c.ok, s.goTo(c.x, c.y)) << c.x << " " << c.y;
+  // Image positions: (x / scale, y / scale) rounded halves to even, plus the border.
+  EXPECT_TRUE(s.goTo(ets_Float3DVec(4.5f, 5.5f, 1.0f)));
+  EXPECT_EQ(3 + 4, s.x());
+  EXPECT_EQ(2 + 6, s.y());
+  int32 x = 0, y = 0;
+  s.tablePosition(ets_Float2DVec(1e9f, -1e9f), x, y);
+  EXPECT_EQ(32767 + 3, x);  // saturated, not wrapped
+  EXPECT_EQ(-32768 + 2, y);
+  EXPECT_EQ(8 * 26 + 7, s.regionIndex(ets_Float2DVec(4.5f, 5.5f)));
+
+  const std::string subRegion =
+      err("void vpf_SatScanner::goTo( int32 xA, int32 yA ) const:\nThis function may not be used when a (sub-) scan "
+          "region was specified");
+  s.setScanRegion(ets_IntRect(-4, 3, 12, 99));
+  EXPECT_TRUE(s.scanRegion() == ets_IntRect(0, 3, 12, 20));
+  EXPECT_EQ(0, s.x());
+  EXPECT_EQ(3, s.y());
+  EXPECT_EQ(subRegion, errorOf([&] { s.goTo(1, 1); }));
+  EXPECT_EQ(subRegion, errorOf([&] { s.goTo(ets_Float3DVec(1.0f, 1.0f, 1.0f)); }));
+  EXPECT_EQ((5 - 3) * 12 + 7, s.regionIndex(ets_Float2DVec(4.0f, 3.0f)));
+  // Around index 5 * 26 + 10: 3 >> 1 columns before it, 3 + 5 - 1 from it.
+  s.setScanRegion(5 * 26 + 10, 3, 4);
+  EXPECT_TRUE(s.scanRegion() == ets_IntRect(9, 3, 17, 13));
+  s.setScanRegion(1 * 26 + 24, 6, 2);
+  EXPECT_TRUE(s.scanRegion() == ets_IntRect(21, 0, 26, 7));
+  ASSERT_TRUE(s.goToScale(1.5f));  // a new scale drops the region
+  EXPECT_TRUE(s.goTo(0, 0));
+
+  vpf_SatScanner unassigned;
+  EXPECT_NE(std::string::npos, errorOf([&] { unassigned.setScanRegion(5, 2, 2); }).find("assign an image first"));
+  ebs_IntArr pos;
+  ebs_FloatArr act = vpf_test::floats(2);
+  pos.size(2);
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { unassigned.suppressOverlaps(pos, act, 0.5f); }).find("assign an image first"));
+}
+
+TEST_F(SatScannerTest, PatchCopiesTheWindow) {
+  vpf_SatScanner s = scannerOf(6);
+  s.patchHeightE = 3;
+  s.assign(noise(40, 30, 8), ets_IntRect(5, 4, 35, 24));
+  ASSERT_TRUE(s.goTo(7, 2));
+  eim_ByteImage patch;
+  s.patch(patch);
+  ASSERT_EQ(6, patch.width());
+  ASSERT_EQ(3, patch.height());
+  for (int32 y = 0; y < 3; ++y) {
+    for (int32 x = 0; x < 6; ++x) EXPECT_EQ(s.workImage().at(7 + x, 2 + y), patch.at(x, y));
+  }
+}
+
+TEST_F(SatScannerTest, SuppressOverlaps) {
+  vpf_SatScanner s = scannerOf(24);
+  s.assign(noise(200, 100, 9), ets_IntRect());
+  const int32 w = s.workWidth();
+  auto run = [&](std::initializer_list<int32> xyA, std::initializer_list<float> actA, float overlapA) {
+    ebs_IntArr pos;
+    pos.size(static_cast<int32>(actA.size()));
+    ebs_FloatArr act = vpf_test::floats(static_cast<int32>(actA.size()));
+    auto p = xyA.begin();
+    int32 i = 0;
+    for (float a : actA) {
+      pos[i] = p[1] * w + p[0];
+      act[i++] = a;
+      p += 2;
+    }
+    const int32 n = s.suppressOverlaps(pos, act, overlapA);
+    std::string out;
+    for (int32 j = 0; j < n; ++j) out += std::to_string(pos[j] % w) + "," + std::to_string(pos[j] / w) + " ";
+    EXPECT_EQ(n, pos.size());
+    EXPECT_EQ(n, act.size());
+    return out;
+  };
+  // Overlaps of 12 x 24 = 288 (kept) and 13 x 24 = 312 (removed) with the best.
+  EXPECT_EQ("50,10 38,10 ", run({38, 10, 50, 10, 61, 10}, {0.2f, 0.9f, 0.5f}, 0.5f));
+  EXPECT_EQ("50,10 38,10 62,10 ", run({62, 10, 50, 10, 38, 10}, {0.2f, 0.9f, 0.5f}, 0.5f));
+  // Equal maxima: the first wins; 1.0 keeps everything as given.
+  EXPECT_EQ("100,1 1,1 ", run({100, 1, 1, 1, 2, 1}, {0.5f, 0.5f, 0.5f}, 0.5f));
+  EXPECT_EQ("100,1 2,1 ", run({100, 1, 2, 1, 1, 1}, {0.5f, 0.5f, 0.5f}, 0.5f));
+  EXPECT_EQ("5,5 6,5 7,5 ", run({5, 5, 6, 5, 7, 5}, {0.1f, 0.9f, 0.5f}, 1.0f));
+  ebs_IntArr pos;
+  pos.size(2);
+  ebs_FloatArr act = vpf_test::floats(1);
+  EXPECT_NE(std::string::npos, errorOf([&] { s.suppressOverlaps(pos, act, 0.5f); }).find("2 positions but 1"));
+}
+
+TEST_F(SatScannerTest, AngDegEstimatesAtTheWindow) {
+  vpf_SatScanner s = scannerOf(2);
+  s.assign(noise(30, 30, 10), ets_IntRect());
+  vpf_RollEstimator e;
+  vpf_RectFeature corner;
+  corner.setup(2, 2, 256);
+  ebs_ShortArr idx(4);
+  idx[0] = 0, idx[1] = 1, idx[2] = 3, idx[3] = 4;
+  ebs_FloatArr wgt = vpf_test::floats(1), act = vpf_test::floats(256);
+  wgt[0] = 1.0f;
+  for (int32 i = 0; i < 256; ++i) act[i] = static_cast<float>(i);
+  corner.add(1, idx, wgt, act, 0.0f);
+  e.featureArrE.size(1);
+  e.featureArrE.set(0, corner);
+  // The brightest corner of the 2 x 2 window at (4, 6) gives the angle.
+  const uint8 p[4] = {s.workImage().at(4, 6), s.workImage().at(5, 6), s.workImage().at(4, 7), s.workImage().at(5, 7)};
+  const uint8 order[4] = {p[0], p[1], p[3], p[2]};
+  int32 best = 0;
+  for (int32 k = 1; k < 4; ++k) best = order[k] > order[best] ? k : best;
+  const float mean = static_cast<float>(p[0] + p[1] + p[2] + p[3]) * 0.25f;
+  const float e2 = static_cast<float>(p[0] * p[0] + p[1] * p[1] + p[2] * p[2] + p[3] * p[3]) * 0.25f;
+  const float invDev = static_cast<float>(1.0 / static_cast<double>(std::sqrt(e2 - mean * mean)));
+  float a = 0.0f, direct = 0.0f;
+  const float want[4] = {0.0f, 90.0f, -180.0f, -90.0f};
+  EXPECT_EQ(want[best], s.angDeg(e, 4, 6, 0.0f, 400.0f, &a));
+  EXPECT_EQ(want[best], e.angDeg(reinterpret_cast<const uint32*>(s.sat().row(6) + 4), s.workWidth() + 1, invDev,
+                                 0.0f, 400.0f, &direct));
+  EXPECT_EQ(direct, a);
+  EXPECT_EQ(0, s.x());  // the window position stays
+  const std::string head =
+      "float vpf_SatScanner::angDeg( const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA, float "
+      "rollRangeDegA ):\n";
+  EXPECT_EQ(err(head + "xA (-1) or yA (3) out of range"), errorOf([&] { s.angDeg(e, -1, 3, 0.0f, 90.0f, nullptr); }));
+  EXPECT_EQ(err(head + "xA (28) or yA (0) out of range"), errorOf([&] { s.angDeg(e, 28, 0, 0.0f, 90.0f, nullptr); }));
+}
+
+TEST_F(SatScannerTest, StoredFormAndAssignment) {
+  vpf_SatScanner s = scannerOf(19, 1.25f, -1.0f, 1.0625f);
+  s.borderWidthE = 40, s.borderHeightE = 3;
+  EXPECT_EQ("vpf_SatScanner 1.00\npatch width =   19\npatch height =  19\nmin scale =     1.25\nmax scale =     -1\n"
+            "scale step =    1.0625\nborder width =  40\nborder height = 3\n",
+            formOf(s));
+  vpf_SatScanner t;
+  t.assign(noise(50, 50, 11), ets_IntRect());
+  const int32 width = t.workWidth();
+  t = s;  // the parameters only
+  EXPECT_EQ(19, t.patchWidthE);
+  EXPECT_EQ(40, t.borderWidthE);
+  EXPECT_EQ(width, t.workWidth());
+  EXPECT_TRUE(t == vpf_SatScanner());
+  vpf_SatScanner back;
+  vpf_test::readFrom(back, formOf(s));
+  EXPECT_EQ(formOf(s), formOf(back));
+  EXPECT_EQ(err("ebs_Object& vpf_SatScanner::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vpf_RollEstimator&' into 'vpf_SatScanner&'"),
+            errorOf([&] { t = static_cast<const ebs_Object&>(vpf_RollEstimator()); }));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Test driver for the pose-feature cross-checks (served, testing/toolserver.h):
+//   scan W H MINSCALE MAXSCALE STEP PW PH BW BH X1 Y1 X2 Y2 SCALES
+//     reads W x H image bytes (row by row) from stdin, assigns them to a
+//     vpf_SatScanner with those parameters and region, then walks the
+//     scales: SCALES "-" by nextScale until it stops, else a comma list of
+//     scales reached by goToScale. For each scale it writes, little-endian:
+//     float32 scale, int32 octave, int32 work width, int32 work height, the
+//     work image's bytes, then both summed-area tables as int32 cells.
+//     An error answers "error <message>" and status 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "testing/toolserver.h"
+
+namespace {
+
+void put(const void* dataA, size_t sizeA) {
+  if (sizeA > 0) fwrite(dataA, 1, sizeA, stdout);
+}
+
+void putScale(const vpf_SatScanner& scannerA) {
+  const float scale = scannerA.scale();
+  const int32 head[3] = {scannerA.octave(), scannerA.workWidth(), scannerA.workHeight()};
+  put(&scale, 4);
+  put(head, sizeof(head));
+  put(scannerA.workImage().data, static_cast<size_t>(scannerA.workImage().size()));
+  put(scannerA.sat().data, 4 * static_cast<size_t>(scannerA.sat().size()));
+  put(scannerA.sqrSat().data, 4 * static_cast<size_t>(scannerA.sqrSat().size()));
+}
+
+int scan(int argc, char** argv) {
+  if (argc != 16) {
+    fprintf(stderr, "usage: scan W H MINSCALE MAXSCALE STEP PW PH BW BH X1 Y1 X2 Y2 SCALES\n");
+    return 2;
+  }
+  const int32 w = atoi(argv[2]);
+  const int32 h = atoi(argv[3]);
+  vpf_SatScanner scanner;
+  scanner.minScaleE = strtof(argv[4], nullptr);
+  scanner.maxScaleE = strtof(argv[5], nullptr);
+  scanner.scaleStepE = strtof(argv[6], nullptr);
+  scanner.patchWidthE = atoi(argv[7]);
+  scanner.patchHeightE = atoi(argv[8]);
+  scanner.borderWidthE = atoi(argv[9]);
+  scanner.borderHeightE = atoi(argv[10]);
+  const ets_IntRect region(atoi(argv[11]), atoi(argv[12]), atoi(argv[13]), atoi(argv[14]));
+  std::string pixels((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (static_cast<int64>(pixels.size()) != static_cast<int64>(w) * h) {
+    fprintf(stderr, "expected %d bytes, got %zu\n", w * h, pixels.size());
+    return 2;
+  }
+  eim_ByteImage image(w, h);
+  if (!pixels.empty()) memcpy(image.data, pixels.data(), pixels.size());
+  scanner.assign(image, region);
+  putScale(scanner);
+  if (strcmp(argv[15], "-") == 0) {
+    while (scanner.nextScale()) putScale(scanner);
+    return 0;
+  }
+  for (char* s = argv[15]; *s != '\0';) {
+    char* end = nullptr;
+    const float target = strtof(s, &end);
+    if (scanner.goToScale(target)) putScale(scanner);
+    s = *end == ',' ? end + 1 : end;
+  }
+  return 0;
+}
+
+int toolMain(int argc, char** argv) {
+  try {
+    if (argc >= 2 && strcmp(argv[1], "scan") == 0) return scan(argc, argv);
+  } catch (const ert_Error& errorA) {
+    printf("error %s\n", errorA.message);
+    return 1;
+  }
+  fprintf(stderr, "usage: fa_posefeature_tool scan ...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { vpf_init(); }); }
