@@ -7,6 +7,7 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
@@ -61,8 +62,8 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     make<vde_DetInfoArr>,   // 0x41f003
     nullptr,                // 0x41f004 vde_LocalDetector (abstract)
     nullptr,                // 0x41f005 vde_FacePose (table row only)
-    nullptr,                // 0x41f006 vde_LocalDetectorSequence
-    nullptr,                // 0x41f007 vde_LocalDetectorPrlArr
+    make<vde_LocalDetectorSequence>,  // 0x41f006
+    make<vde_LocalDetectorPrlArr>,    // 0x41f007
     nullptr,                // 0x41f008 vde_LocalPoseDetector
     nullptr,                // 0x41f009 vde_PoseEstimator (abstract)
     make<vde_LinearPoseEstimator>,  // 0x41f00a

@@ -10,10 +10,12 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 
 namespace {
@@ -66,6 +68,20 @@ fa_test::Fillers fillers() {
     egp_SpatialGraph* face = static_cast<egp_SpatialGraph*>(ref.get());
     face->numberOfNodes(3);
     face->node(2).position = ets_Float3DVec(1, -2, 0.5f);
+  };
+  // Composites nest: a sequence holding a parallel array of sequences.
+  f[vde_CID_LocalDetectorPrlArr] = [](ebs_Object& o) {
+    vde_LocalDetectorPrlArr& p = static_cast<vde_LocalDetectorPrlArr&>(o);
+    ebs_ObjectArr members;
+    members.pushBack(vde_LocalDetectorSequence());
+    members.pushBack(vde_LocalDetectorSequence());
+    p.arr.assign(members);
+    p.fusionMethod = "fuse graphs";
+  };
+  f[vde_CID_LocalDetectorSequence] = [](ebs_Object& o) {
+    vde_LocalDetectorPrlArr inner;
+    inner.fusionMethod = "max conf";
+    static_cast<vde_LocalDetectorSequence&>(o).sequence.pushBack(inner);
   };
   return f;
 }
