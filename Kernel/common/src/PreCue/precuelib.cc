@@ -5,6 +5,7 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
+#include "Kernel/common/src/PreCue/sclprecuecreator.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -36,7 +37,7 @@ template <class Type>
 constinit const Creator g_creators[kPreCueClassCount] = {
     nullptr,  // 0x42b000 vpt_NoClass
     make<vpt_SclPreCue>,  // 0x42b001
-    nullptr,  // 0x42b002 vpt_SclPreCueCreator
+    make<vpt_SclPreCueCreator>,  // 0x42b002
     make<vpt_JpvParam>,  // 0x42b003
     make<vpt_Jpv>,  // 0x42b004
     nullptr,  // 0x42b005 vpt_JpvPreCue

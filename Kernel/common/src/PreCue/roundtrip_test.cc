@@ -9,6 +9,7 @@
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
+#include "Kernel/common/src/PreCue/sclprecuecreator.h"
 
 namespace {
 
@@ -32,6 +33,20 @@ const fa_test::Fillers& fillers() {
          cue.graph.node(1).id = 1;
          cue.graph.node(1).position = ets_Float3DVec(3.0f, 1.0f, 0.0f);
          cue.updateBinarySizeAndHash();
+       }},
+      {vpt_CID_SclPreCueCreator,
+       [](ebs_Object& o) {
+         vpt_SclPreCueCreator& made = static_cast<vpt_SclPreCueCreator&>(o);
+         egp_SpatialGraph graph;
+         graph.numberOfNodes(2);
+         graph.node(1).id = 1;
+         graph.node(1).position = ets_Float3DVec(60.0f, 0.0f, 0.0f);
+         made.refGraph.assign(graph);
+         made.refDistance = 60.0f;
+         made.refCenter = ets_Float3DVec(0.0f, -24.0f, 12.0f);
+         made.refWidth = 200.0f;
+         made.refHeight = 240.0f;
+         made.sclThr = 1.2f;
        }},
       {vpt_CID_JpvParam, [](ebs_Object& o) { fillParam(static_cast<vpt_JpvParam&>(o)); }},
       {vpt_CID_Jpv, [](ebs_Object& o) { fillParam(static_cast<vpt_Jpv&>(o).param); }},
