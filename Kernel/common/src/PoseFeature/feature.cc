@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/PoseFeature/sample.h"
 
 namespace {
 
@@ -62,6 +63,16 @@ float vpf_Feature::activity(const uint8* patchA, int32 imageWidthA) const {
   // A variance that rounding made negative gives NaN here: no deviation.
   const float invDev = deviation > 0.0f ? static_cast<float>(1.0 / static_cast<double>(deviation)) : 0.0f;
   return activity(patchA, imageWidthA, mean, invDev);
+}
+
+float vpf_Feature::activity(const vpf_Sample& sampleA) const {
+  const int64 needed = static_cast<int64>(patchWidth()) * patchHeight();
+  if (sampleA.dataE.size() < needed) {
+    throw ert_Error("%s:\nthe sample holds %i bytes, the %i x %i patch needs more",
+                    "float vpf_Feature::activity( const vpf_Sample& sampleA ) const", sampleA.dataE.size(),
+                    patchWidth(), patchHeight());
+  }
+  return activity(sampleA.dataE.data, patchWidth(), sampleA.avgE, sampleA.invDevE);
 }
 
 void vpf_Feature::rotateRight90() { notImplemented("void vpf_Feature::rotateRight90()", *this); }

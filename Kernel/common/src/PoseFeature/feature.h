@@ -13,6 +13,7 @@
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
 class egp_SpatialGraph;
+class vpf_Sample;
 
 class vpf_Feature : public ebs_Object {
  public:
@@ -41,6 +42,10 @@ class vpf_Feature : public ebs_Object {
   // The window's mean and inverse deviation are computed here first; a
   // window without pixels (width or height at most 0) gets 0 and 0.
   virtual float activity(const uint8* patchA, int32 imageWidthA) const;
+  // The sample's bytes as one patch (rows patchWidth() apart) with its
+  // stored mean and inverse deviation; a sample with fewer bytes than the
+  // patch is refused.
+  virtual float activity(const vpf_Sample& sampleA) const;
   virtual void rotateRight90();
   virtual void rotateLeft90();
   virtual void mirrorX();

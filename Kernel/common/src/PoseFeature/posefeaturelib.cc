@@ -6,7 +6,9 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/sequence.h"
 
 namespace {
 
@@ -51,9 +53,9 @@ template <class Type>
 constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 0 vpf_NoClass
     nullptr,  // 1 vpf_Feature (abstract)
-    nullptr,  // 2 vpf_Sequence
+    make<vpf_Sequence>,  // 2
     nullptr,  // 3 vpf_LogisticFeature
-    nullptr,  // 4 vpf_Sample
+    make<vpf_Sample>,  // 4
     nullptr,  // 5 vpf_Scanner (detectors)
     nullptr,  // 6 vpf_ScanDetector (detectors)
     nullptr,  // 7 vpf_PixelFeature

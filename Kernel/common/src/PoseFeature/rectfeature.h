@@ -44,6 +44,7 @@ class vpf_RectFeature : public vpf_Feature {
   float activity(const uint8* patchA, int32 imageWidthA) const override {
     return vpf_Feature::activity(patchA, imageWidthA);
   }
+  float activity(const vpf_Sample& sampleA) const override { return vpf_Feature::activity(sampleA); }
   void rotateRight90() override;
   void rotateLeft90() override;
   void mirrorX() override;

@@ -9,7 +9,9 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/sequence.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 
 namespace {
@@ -42,6 +44,23 @@ const fa_test::Fillers& fillers() {
          e.featureArrE.set(0, rect);
          rect.thrArrE[0] = 0.75f;
          e.featureArrE.set(1, rect);
+       }},
+      {vpf_CID_Sequence, [](ebs_Object& o) {
+         vpf_Sequence& q = static_cast<vpf_Sequence&>(o);
+         vpf_RectFeature rect;
+         fillRect(rect);
+         q.add(rect);
+         q.add(rect);
+         q.accThrArrE = vpf_test::floats(1);
+         q.accThrArrE[0] = 2.5f;
+         q.rejThrArrE = vpf_test::floats(2);
+         q.rejThrArrE[1] = -0.75f;
+         q.normalizedOutputE = true;
+       }},
+      {vpf_CID_Sample, [](ebs_Object& o) {
+         vpf_Sample& s = static_cast<vpf_Sample&>(o);
+         const uint8 bytes[6] = {3, 1, 4, 1, 5, 9};
+         s.assign(bytes, 3, 3, 2);
        }},
       {vpf_CID_SatScanner, [](ebs_Object& o) {
          vpf_SatScanner& s = static_cast<vpf_SatScanner&>(o);

@@ -1,0 +1,118 @@
+#include "Kernel/common/src/PoseFeature/sequence.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+}  // namespace
+
+ebs_Object& vpf_Sequence::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_Sequence))) {
+    throw ert_Error("ebs_Object& vpf_Sequence::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vpf_Sequence");
+  }
+  return operator=(static_cast<const vpf_Sequence&>(objectA));
+}
+
+vpf_Sequence& vpf_Sequence::operator=(const vpf_Sequence& sequenceA) {
+  if (&sequenceA == this) return *this;
+  vpf_Feature::operator=(static_cast<const vpf_Feature&>(sequenceA));
+  featureArrE = sequenceA.featureArrE;
+  accThrArrE = sequenceA.accThrArrE;
+  rejThrArrE = sequenceA.rejThrArrE;
+  patchWidthE = sequenceA.patchWidthE;
+  patchHeightE = sequenceA.patchHeightE;
+  normalizedOutputE = sequenceA.normalizedOutputE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_Sequence::classId() const { return vpf_classIdOf(vpf_CID_Sequence); }
+
+void vpf_Sequence::add(const vpf_Feature& featureA) {
+  const int32 n = featureArrE.size();
+  if (n > 0 && (featureA.patchWidth() != patchWidth() || featureA.patchHeight() != patchHeight())) {
+    throw ert_Error("%s:\nincorrect patch size in featureA", "void vpf_Sequence::add( const vpf_Feature& featureA )");
+  }
+  // Growing the array drops its elements: the stages move to a new one,
+  // which replaces the old only when every copy succeeded.
+  ebs_ObjectArr grown;
+  grown.size(n + 1);
+  for (int32 i = 0; i < n; ++i) grown.set(i, featureArrE.object(i));
+  grown.set(n, featureA);
+  featureArrE = grown;
+  if (n == 0) {
+    patchWidthE = featureA.patchWidth();
+    patchHeightE = featureA.patchHeight();
+  }
+}
+
+float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
+  const int32 n = featureArrE.size();
+  if (n == 0) return 0.0f;
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    sum += static_cast<const vpf_Feature&>(featureArrE.object(i)).activity(patchA, imageWidthA, avgA, invDevA);
+    if (i < rejThrArrE.size() && sum < rejThrArrE[i]) {
+      if (!normalizedOutputE) return sum;
+      const float r = sum - rejThrArrE[i];
+      return -0.5f - static_cast<float>(1.0 - std::exp(static_cast<double>(r)));
+    }
+    if (i < accThrArrE.size() && sum >= accThrArrE[i]) {
+      if (!normalizedOutputE) return sum;
+      const float a = accThrArrE[i] - sum;
+      return static_cast<float>(1.0 - std::exp(static_cast<double>(a))) + 0.5f;
+    }
+  }
+  if (!normalizedOutputE) return sum;
+  const double s = sum;
+  if (s > 0.0) {
+    const double e = std::exp(-s);
+    return static_cast<float>(0.5 * (1.0 - e) / (1.0 + e));
+  }
+  const double e = std::exp(s);
+  return static_cast<float>(0.5 * (e - 1.0) / (e + 1.0));
+}
+
+esm_OutStream& vpf_Sequence::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("feature arr =", 15, featureArrE);
+  fields.object("acc thr arr =", 15, accThrArrE);
+  fields.object("rej thr arr =", 15, rejThrArrE);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.value("normalized output =", 20, normalizedOutputE);
+  return outA;
+}
+
+esm_InStream& vpf_Sequence::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_Sequence stored;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("feature arr =", stored.featureArrE);
+  fields.object("acc thr arr =", stored.accThrArrE);
+  fields.object("rej thr arr =", stored.rejThrArrE);
+  fields.value("patch width =", stored.patchWidthE);
+  fields.value("patch height =", stored.patchHeightE);
+  fields.value("normalized output =", stored.normalizedOutputE);
+  // Every stage is evaluated as a feature on the sequence's patch: a stage
+  // of another class or size would read outside it.
+  for (int32 i = 0; i < stored.featureArrE.size(); ++i) {
+    if (!stored.featureArrE.classId(i).isA(vpf_classIdOf(vpf_CID_Feature))) {
+      vbf_internal::refuseRead(classId(), "stage %i is not a pose feature", i);
+    }
+    const vpf_Feature& f = static_cast<const vpf_Feature&>(stored.featureArrE.object(i));
+    if (f.patchWidth() != stored.patchWidthE || f.patchHeight() != stored.patchHeightE) {
+      vbf_internal::refuseRead(classId(), "stage %i is %i x %i, the sequence %i x %i", i, f.patchWidth(),
+                               f.patchHeight(), stored.patchWidthE, stored.patchHeightE);
+    }
+  }
+  operator=(stored);
+  return inA;
+}
