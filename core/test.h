@@ -34,6 +34,7 @@ class TPluginTestForm;
 class TSimpleConfig;
 class Tmyhintwindow;
 class TmyImage;
+class Tfrmoption;
 class Tfrmwb;
 class Tsitewarden;
 
@@ -272,6 +273,10 @@ class TPluginTestForm {
   bool AddressBarHadFocus = false;
   // The process-wide flag for the dialog hook (DialogShownFlag).
   static bool DialogShownFlag;
+  // The options dialog (page < 0: the page last used), kept here while it
+  // is open so that the extension's login-data answers reach it.
+  void ShowOptions(int page);
+  Tfrmoption* OptionsDialog = nullptr;
 
   std::vector<Tfrmwb*> Pages() const;
 

@@ -1,0 +1,342 @@
+#include "core/uoption.h"
+
+#include <gtest/gtest.h>
+
+#include "core/tabformfixture.h"
+#include "core/uconfig.h"
+#include "core/uhelper.h"
+#include "core/uie_nshandler.h"
+#include "core/ulogin.h"
+#include "core/uregistry.h"
+#include "platform/win/forms.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+#include "platform/win/urlsession.h"
+#include "platform/win/wininet.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class OptionTest : public TabFormFixture {
+ protected:
+  void SetUp() override {
+    TabFormFixture::SetUp();
+    Form().FormShow();
+    Run(100);
+  }
+  void TearDown() override {
+    EXPECT_EQ(ResetModalForms(), 0u);
+    ResetPopupMenus();
+    TabFormFixture::TearDown();
+  }
+  std::unique_ptr<Tfrmoption> Dialog() { return std::make_unique<Tfrmoption>(&Form(), Form().Handle(), &Form().Config()); }
+  // Shows the dialog; act plays the user, then OK (accept) or Cancel.
+  int Show(Tfrmoption& d, const std::function<void(Tfrmoption&)>& act, bool accept) {
+    ExpectModalForm(u"Options", [&](TForm&) {
+      if (act) act(d);
+      (accept ? d.Ok : d.Cancel)->Click();
+    });
+    return ShowModalDialog(&Form(), &d);
+  }
+  static std::string Feature(const char* name) {
+    return std::string("Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\") + name + "\\" +
+           WideToAnsi(GetExeFileName().substr(GetExeFileName().find_last_of(u"\\/") + 1));
+  }
+  static void Seed(std::vector<Tloginrec> records, const std::u16string& lock = u"") {
+    Tautologin store;
+    for (auto& r : records) store.records.push_back(std::make_unique<Tloginrec>(r));
+    store.locked = !lock.empty();
+    store.lock_password = lock;
+    ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName()));
+    ASSERT_TRUE(store.Save());
+  }
+};
+
+TEST_F(OptionTest, PagesOpenAndAreStoredBack) {
+  TSimpleConfig& c = Form().Config();
+  struct Row {
+    int stored, start, opened;
+  };
+  const Row rows[] = {{99, -1, 0}, {-3, -1, 0}, {5, -1, 5}, {7, -1, 0}, {2, 9, 9}};
+  for (const Row& r : rows) {
+    c.c_optionlastselectidx = r.stored;
+    auto d = Dialog();
+    d->StartPage = r.start;
+    int opened = -1;
+    Show(*d, [&](Tfrmoption& o) { opened = o.ActivePage(); }, false);
+    EXPECT_EQ(opened, r.opened) << r.stored;
+    EXPECT_FALSE(d->Sheet(7)->Visible);
+    d.reset();
+    EXPECT_EQ(c.c_optionlastselectidx, r.opened);
+    EXPECT_EQ(c.ReadInteger(u"c_optionlastselectidx", -9), r.opened) << "written at once";
+  }
+}
+
+TEST_F(OptionTest, AcceptWritesFeatureValuesAndCancelKeepsSettings) {
+  TSimpleConfig& c = Form().Config();
+  BrowserControlVersion("7.0.6000.0");
+  c.c_useragent = 0;
+  c.AllowClickRunning = true;
+  c.c_enableimprove = false;
+  {
+    auto d = Dialog();
+    Show(*d, [](Tfrmoption& o) {
+      o.ConnectionMaximum->Caption = u"8";
+      o.Find(u"c_enablepopupblocker")->Checked = true;
+      o.Find(u"c_useragent")->Tag = 1;
+      o.Find(u"c_keepimprove")->Checked = true;
+      o.Find(u"c_maxtabsize")->Caption = u"5000";
+      o.Find(u"c_externalname")->Caption = u"Browser X";
+    }, true);
+  }
+  DWORD v = 0;
+  EXPECT_TRUE(RegReadDword(HKEY_CURRENT_USER, Feature("FEATURE_MAXCONNECTIONSPER1_SERVER"), &v));
+  EXPECT_EQ(v, 8u);
+  EXPECT_TRUE(RegReadDword(HKEY_CURRENT_USER, Feature("FEATURE_MAXCONNECTIONSPERSERVER"), &v));
+  EXPECT_EQ(v, 8u);
+  std::string popup;
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\New Windows\\PopupMgr", &popup));
+  EXPECT_EQ(popup, "yes");
+  EXPECT_TRUE(CoInternetIsFeatureEnabled(5, SET_FEATURE_ON_PROCESS));
+  EXPECT_EQ(c.c_useragent, 0) << "browser control 7: the host's agent";
+  EXPECT_TRUE(c.c_enableimprove) << "the feature's run state";
+  EXPECT_EQ(c.c_maxtabsize, 1000) << "the spin's range";
+  EXPECT_EQ(c.ReadString(u"c_externalname", u""), u"Browser X") << "saved";
+
+  // Reopening shows 8; back to 6 removes both values; a cancelled dialog
+  // changes no setting.
+  BrowserControlVersion("11.0.9600.0");
+  {
+    auto d = Dialog();
+    std::u16string shown;
+    Show(*d, [&](Tfrmoption& o) {
+      shown = o.ConnectionMaximum->Caption;
+      o.ConnectionMaximum->Caption = u"6";
+      o.Find(u"c_useragent")->Tag = 1;
+    }, true);
+    EXPECT_EQ(shown, u"8");
+  }
+  EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, Feature("FEATURE_MAXCONNECTIONSPER1_SERVER"), &v));
+  EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, Feature("FEATURE_MAXCONNECTIONSPERSERVER"), &v));
+  EXPECT_EQ(c.c_useragent, 1);
+  {
+    auto d = Dialog();
+    Show(*d, [](Tfrmoption& o) {
+      o.Find(u"c_externalname")->Caption = u"Other";
+      o.ConnectionMaximum->Caption = u"9";
+    }, false);
+  }
+  EXPECT_EQ(c.c_externalname, u"Browser X");
+  EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, Feature("FEATURE_MAXCONNECTIONSPER1_SERVER"), &v));
+}
+
+TEST_F(OptionTest, FlashFixRegistersTheHandlerOnlyOnAChange) {
+  ASSERT_TRUE(RegisterNSHandlerFactory());
+  SetNamespaceHandler(false);
+  TSimpleConfig& c = Form().Config();
+  c.c_flashfix_enable = false;
+  {
+    auto d = Dialog();
+    Show(*d, [](Tfrmoption& o) { o.Find(u"c_flashfix_enable")->Checked = true; }, true);
+  }
+  EXPECT_TRUE(IsNameSpaceRegistered(u"http"));
+  UnregisterNameSpace(u"http");
+  {
+    auto d = Dialog();
+    Show(*d, nullptr, true);
+  }
+  EXPECT_FALSE(IsNameSpaceRegistered(u"http")) << "no change: not registered again";
+  SetNamespaceHandler(false);
+}
+
+TEST_F(OptionTest, DefaultsForOnePageOrAll) {
+  TSimpleConfig& c = Form().Config();
+  c.c_showtoolbar = false;
+  c.c_button_go = true;
+  c.c_favsorttype = 3;
+  c.c_displaytitle = false;
+  c.c_allowclickpattern = u"*.a.test/*";
+  c.c_gesture_data2 = u"L:msg_close";
+  auto d = Dialog();
+  Show(*d, [&](Tfrmoption& o) {
+    EXPECT_FALSE(o.Find(u"c_hidetabbar")->Enabled) << "follows the toolbar box";
+    o.ShowPage(6);
+    ExpectPopupMenu([](TControl& menu) { ClickPopupEntry(menu, u"Setcurrenttabtodefault1"); });
+    o.DefaultButton->Click();
+    EXPECT_TRUE(o.Find(u"c_showtoolbar")->Checked);
+    EXPECT_TRUE(o.Find(u"c_hidetabbar")->Enabled);
+    EXPECT_FALSE(o.Find(u"c_button_go")->Checked);
+    EXPECT_EQ(o.Find(u"c_favsorttype")->Tag, 0);
+    EXPECT_FALSE(o.Find(u"c_displaytitle")->Checked) << "another page";
+    ExpectPopupMenu([](TControl& menu) { ClickPopupEntry(menu, u"Setalloptionstodefault1"); });
+    o.DefaultButton->Click();
+    EXPECT_TRUE(o.Find(u"c_displaytitle")->Checked);
+    EXPECT_EQ(o.Find(u"c_allowclickpattern")->Caption, u"*.a.test/*") << "memos keep their text";
+    EXPECT_EQ(o.GestureRows.size(), 7u) << "the default gesture table";
+  }, false);
+  EXPECT_EQ(c.c_gesture_data2, u"L:msg_close") << "cancelled: the settings keep their table";
+}
+
+TEST_F(OptionTest, LoginListEditsLockUnlockAndReset) {
+  Seed({{u"bank.com", u"bob", u"pw", false, false}, {u"BANK.com", u"ann", u"pa", true, false}});
+  auto d = Dialog();
+  ASSERT_EQ(d->LoginRows.size(), 2u);
+  EXPECT_FALSE(d->Find(u"Button13")->Enabled);
+  EXPECT_TRUE(d->Find(u"Button14")->Enabled);
+  // Set default on one of two records of the same site (other case).
+  d->LoginRows[0].selected = true;
+  d->LoginMenuPopup();
+  EXPECT_TRUE(d->Find(u"Setdefault1")->Enabled);
+  EXPECT_FALSE(d->Find(u"Unsetdefault1")->Enabled);
+  d->LoginSetDefault(true);
+  EXPECT_TRUE(d->LoginRows[0].record.is_default);
+  EXPECT_FALSE(d->LoginRows[1].record.is_default);
+  // Add: a bar in the site is refused and asked again; a cancelled prompt
+  // changes nothing.
+  ExpectInputQuery(u"domain name", true, u"shop|x");
+  ExpectMessageBox(u"Contains an invalid character (\"|\")", IDOK);
+  ExpectInputQuery(u"domain name", true, u"shop.test");
+  ExpectInputQuery(u"Enter your ID.", false, u"");
+  d->LoginAdd();
+  EXPECT_EQ(d->LoginRows.size(), 2u);
+  ExpectInputQuery(u"domain name", true, u"shop.test");
+  ExpectInputQuery(u"Enter your ID.", true, u"c|d");
+  ExpectMessageBox(u"Contains an invalid character", IDOK);
+  ExpectInputQuery(u"Enter your ID.", true, u"carl");
+  ExpectInputQuery(u"Enter your password.", true, u"p|w");
+  d->LoginAdd();
+  ASSERT_EQ(d->LoginRows.size(), 3u);
+  EXPECT_EQ(d->LoginRows[2].record.password, u"p|w");
+  EXPECT_TRUE(d->LoginRows[2].selected);
+  for (const ShownBox& b : ShownMessageBoxes())
+    if (b.text.starts_with(u"Contains")) {
+      EXPECT_EQ(b.caption, u"Information");
+    }
+
+  // Lock: seven characters refused, a different second entry refused, then
+  // locked after the save question.
+  ExpectMessageBox(u"Do you want to save now?", IDYES);
+  ExpectInputQuery(u"8 characters over", true, u"1234567");
+  ExpectMessageBox(u"The password is shorter than required.", IDOK);
+  d->LockClick();
+  ExpectInputQuery(u"8 characters over", true, u"12345678");
+  ExpectInputQuery(u"Re enter", true, u"12345679");
+  ExpectMessageBox(u"The password does not match.", IDOK);
+  d->LockClick();
+  ExpectInputQuery(u"8 characters over", true, u" 12345678 ");
+  ExpectInputQuery(u"Re enter", true, u"12345678");
+  ExpectMessageBox(u"Locked auto login.", IDOK);
+  d->LockClick();
+  EXPECT_TRUE(d->LoginRows.empty()) << "a locked store shows no rows";
+  EXPECT_TRUE(d->Find(u"Button13")->Enabled);
+  d->LoginMenuPopup();
+  EXPECT_FALSE(d->Find(u"Addlogindata1")->Enabled);
+  Tautologin stored;
+  stored.Load();
+  EXPECT_TRUE(stored.locked);
+  EXPECT_EQ(stored.records.size(), 3u) << "the edits were saved first";
+
+  ExpectInputQuery(u"Enter password.", true, u"wrong");
+  ExpectMessageBox(u"Password does not match.", IDOK);
+  d->UnlockClick();
+  ExpectInputQuery(u"Enter password.", true, u"12345678");
+  ExpectMessageBox(u"Unlocked auto login.", IDOK);
+  d->UnlockClick();
+  EXPECT_EQ(d->LoginRows.size(), 3u);
+
+  ExpectMessageBox(u"reset to the initial state", IDYES);
+  ExpectMessageBox(u"Do you want to reset really?", IDNO);
+  d->ResetClick();
+  EXPECT_EQ(d->LoginRows.size(), 3u);
+  ExpectMessageBox(u"reset to the initial state", IDYES);
+  ExpectMessageBox(u"Do you want to reset really?", IDYES);
+  d->ResetClick();
+  EXPECT_TRUE(d->LoginRows.empty());
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+TEST_F(OptionTest, LoginImportUpdatesKnownRowsAndCountsNewOnes) {
+  Seed({{u"bank.com", u"bob", u"old", false, false}});
+  auto d = Dialog();
+  ExpectMessageBox(u"add after remove all", IDNO);
+  ExpectMessageBox(u"There are 1 newly added.", IDOK);
+  d->HandleLoginDataAnswer(u"import_login_data",
+                           u"BANK.COM\tbob\tnew\t0\nshop.test\tann\tpa\t1\nbad line\none\ttwo\tthree\nx\ty\tz\t1\textra");
+  ASSERT_EQ(d->LoginRows.size(), 2u);
+  EXPECT_EQ(d->LoginRows[0].record.password, u"new");
+  EXPECT_EQ(d->LoginRows[0].record.site, u"bank.com");
+  EXPECT_TRUE(d->LoginRows[1].record.is_default);
+  EXPECT_TRUE(d->LoginDataChanged);
+  ExpectMessageBox(u"add after remove all", IDYES);
+  ExpectMessageBox(u"There are 1 newly added.", IDOK);
+  d->HandleLoginDataAnswer(u"import_login_data", u"bank.com\tbob\tnew\t0");
+  EXPECT_EQ(d->LoginRows.size(), 1u);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+TEST_F(OptionTest, GestureAndShortcutListsMoveStoreAndKeepTheirMenus) {
+  TSimpleConfig& c = Form().Config();
+  c.c_hotkeydata = u"msg_back\u0001Ctrl+B\u0001\nmsg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_close\u0001F9\u0001";
+  Form().ApplySettings();
+  auto d = Dialog();
+  d->GestureDefinitions = u"L:msg_back\r\nLR:msg_newtabopen\r\nU:";
+  d->GestureValues = u"LR:http://n.test/";
+  d->LoadGestureList();
+  d->LoadShortcutList();
+  ASSERT_EQ(d->ShortcutRows.size(), 3u);
+  ASSERT_EQ(d->GestureRows.size(), 3u);
+  EXPECT_EQ(d->GestureCommand->Controls().size(), 64u);
+  // Gesture rows: the argument edit follows the command.
+  d->SelectGestureRow(1);
+  EXPECT_TRUE(d->GestureArgument->Enabled);
+  EXPECT_EQ(d->GestureArgument->Caption, u"http://n.test/");
+  d->SelectGestureRow(0);
+  EXPECT_FALSE(d->GestureArgument->Enabled);
+  d->GestureCommand->Tag = 4;  // msg_open_current
+  d->CommandChange(true);
+  EXPECT_EQ(d->GestureArgument->Caption.find(u"{word}"), std::u16string::npos);
+  EXPECT_TRUE(d->GestureArgument->Caption.ends_with(u"&fr=gtab"));
+  d->GestureArgument->Caption = u"http://o.test/";
+  d->GestureApply();
+  d->StoreGestureList();
+  EXPECT_EQ(c.c_gesture_data2, u"L:msg_open_current\r\nLR:msg_newtabopen");
+  EXPECT_EQ(c.c_gesture_data_value2, u"L:http://o.test/\r\nLR:http://n.test/");
+  // Delete with no row selected does nothing; the gesture menu stays enabled.
+  for (auto& r : d->GestureRows) r.selected = false;
+  d->GestureDelete();
+  EXPECT_EQ(d->GestureRows.size(), 3u);
+  EXPECT_TRUE(d->Find(u"Delete3")->Enabled);
+
+  // Shortcut moves stay within the list.
+  d->ShortcutMenuPopup();
+  EXPECT_FALSE(d->Find(u"Delete2")->Enabled);
+  d->SelectShortcutRow(2);
+  d->ShortcutMenuPopup();
+  EXPECT_TRUE(d->Find(u"MoveDown1")->Enabled);
+  EXPECT_TRUE(d->ShortcutApplyButton->Enabled);
+  EXPECT_EQ(d->HotKey->Caption, u"F9");
+  d->ShortcutMove(1);
+  EXPECT_EQ(d->ShortcutRows[2].record.command, u"msg_close");
+  EXPECT_TRUE(d->ShortcutRows[2].selected);
+  d->SelectShortcutRow(0);
+  d->ShortcutMove(-1);
+  EXPECT_EQ(d->ShortcutRows[0].record.command, u"msg_back");
+  d->ShortcutMove(1);
+  EXPECT_EQ(d->ShortcutRows[1].record.command, u"msg_back");
+  EXPECT_TRUE(d->ShortcutRows[1].selected);
+  // Add with the drop-down's command and the hot key.
+  d->ShortcutCommand->Tag = 7;  // msg_refresh
+  d->CommandChange(false);
+  d->HotKey->Caption = u"Ctrl+Alt+K";
+  d->ShortcutAdd();
+  EXPECT_EQ(d->ShortcutRows.back().record.shortcut, TextToShortCut(u"Ctrl+Alt+K"));
+  d->ShortcutDelete();
+  d->StoreShortcutList();
+  EXPECT_EQ(c.c_hotkeydata,
+            u"msg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_close\u0001F9\u0001\nmsg_refresh\u0001Ctrl+Alt+K\u0001");
+}
+
+}  // namespace
+}  // namespace cv

@@ -1,0 +1,522 @@
+// The options dialog's list pages: the auto-login records of the dialog's
+// own store (with lock, unlock and reset), the gesture table and the user
+// shortcuts.
+#include <algorithm>
+
+#include "core/test.h"
+#include "core/uchannel.h"
+#include "core/uconfig.h"
+#include "core/ufrmdata.h"
+#include "core/ufunction2.h"
+#include "core/uhelper.h"
+#include "core/uoption.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/paths.h"
+#include "platform/win/text.h"
+
+using namespace win;
+
+namespace cv {
+
+const std::vector<std::u16string>& OptionCommandWords() {
+  static const std::vector<std::u16string> words = {
+      u"conf_none", u"msg_back", u"msg_forward", u"msg_newtabopen", u"msg_open_current", u"msg_closecurrenttab",
+      u"msg_movenexttab", u"msg_refresh", u"msg_stop", u"msg_blank", u"msg_pageup", u"msg_pagedown",
+      u"msg_gotop", u"msg_gobottom", u"msg_parentdir", u"msg_showtoolbar", u"msg_showstatusbar",
+      u"msg_reopencurrenturl", u"msg_showuseragent", u"msg_printsetup", u"msg_printpreview", u"msg_pagesetup",
+      u"msg_bookmarkinkestrel", u"msg_addtoautourl", u"msg_grabvisiblepart", u"msg_grabentirepage",
+      u"msg_createappshortcut", u"menu_allowclick", u"menu_allowclick_b_start", u"msg_filllogin",
+      u"msg_addlogin", u"msg_autorefresh", u"msg_showaddressbar", u"msg_zoomin", u"msg_zoomout", u"msg_open",
+      u"msg_saveas", u"msg_viewsource", u"msg_workoffline", u"msg_properties", u"msg_deleteprogramdata",
+      u"msg_exportprogramdata", u"msg_importprogramdata", u"msg_reopenlasttabs", u"msg_savetabs",
+      u"msg_loadtabs", u"msg_clearclosedtab", u"msg_openurlkestrelnewtab", u"msg_openurlkestrelnewwindow",
+      u"msg_opennewcorvessa", u"msg_opennewcorvessawindow", u"msg_openurlnewie", u"msg_openurlopenedie",
+      u"msg_openexternal_1", u"msg_openexternal_2", u"msg_quitprocess", u"msg_quitprocessreload",
+      u"msg_openstandalone_1", u"msg_openstandalone_2", u"msg_ieoption", u"msg_openkestreloption",
+      u"msg_option", u"msg_closekestreltab", u"msg_close"};
+  return words;
+}
+
+namespace {
+
+const char16_t kInvalidBar[] = u"Contains an invalid character (\"|\")";
+
+int CommandIndex(std::u16string_view word) {
+  const auto& words = OptionCommandWords();
+  auto it = std::find(words.begin(), words.end(), word);
+  return it == words.end() ? -1 : static_cast<int>(it - words.begin());
+}
+
+// The store's folder may not be there yet on a first start.
+void SaveStore(Tautologin& store) {
+  ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName()));
+  store.Save();
+}
+
+template <typename Row>
+int SelectedCount(const std::vector<Row>& rows) {
+  return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.selected; }));
+}
+
+template <typename Row>
+int FirstSelected(const std::vector<Row>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].selected) return static_cast<int>(i);
+  return -1;
+}
+
+// Moves the selected row one place within the list; it stays the only
+// selected one.
+template <typename Row>
+int MoveRow(std::vector<Row>& rows, int step) {
+  int at = FirstSelected(rows);
+  if (at < 0) return -1;
+  int to = std::clamp(at + step, 0, static_cast<int>(rows.size()) - 1);
+  std::swap(rows[static_cast<size_t>(at)], rows[static_cast<size_t>(to)]);
+  for (Row& r : rows) r.selected = false;
+  rows[static_cast<size_t>(to)].selected = true;
+  return to;
+}
+
+template <typename Row>
+void DeleteSelected(std::vector<Row>& rows) {
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row& r) { return r.selected; }), rows.end());
+}
+
+std::u16string JoinCrLf(const std::vector<std::u16string>& lines) {
+  std::u16string out;
+  for (size_t i = 0; i < lines.size(); ++i) out += (i ? u"\r\n" : u"") + lines[i];
+  return out;
+}
+
+}  // namespace
+
+// ---- login list
+
+void Tfrmoption::LoadLoginList() {
+  Logins->Load();
+  Find(u"Button13")->Enabled = Logins->locked;
+  Find(u"Button14")->Enabled = !Logins->locked;
+  LoginRows.clear();
+  FocusedLogin = -1;
+  if (Logins->locked) return;
+  for (auto& r : Logins->records) LoginRows.push_back(TLoginRow{*r, false});
+}
+
+void Tfrmoption::SaveLoginList() {
+  if (Logins->locked) return;
+  Logins->records.clear();
+  for (const TLoginRow& row : LoginRows) Logins->records.push_back(std::make_unique<Tloginrec>(row.record));
+  SaveStore(*Logins);
+  LoginDataChanged = false;
+}
+
+int Tfrmoption::SelectedLoginCount() const { return SelectedCount(LoginRows); }
+
+void Tfrmoption::LoginMenuPopup() {
+  bool locked = Logins->locked;
+  int selected = SelectedLoginCount();
+  int at = FirstSelected(LoginRows);
+  bool one = selected == 1;
+  bool is_default = one && LoginRows[static_cast<size_t>(at)].record.is_default;
+  for (const auto& item : LoginMenu->Controls()) item->Enabled = !locked;
+  if (locked) return;
+  Find(u"Delete1")->Enabled = selected >= 1;
+  Find(u"Edit1")->Enabled = one;
+  Find(u"Setdefault1")->Enabled = one && !is_default;
+  Find(u"Unsetdefault1")->Enabled = one && is_default;
+}
+
+void Tfrmoption::LoginDelete() {
+  int selected = SelectedLoginCount();
+  if (selected == 0) return;
+  if (selected > 1) {
+    std::u16string question = TabForm && !TabForm->ConfirmText.empty() ? TabForm->ConfirmText : u"Are you sure?";
+    if (ShowMessageBox(Handle(), question, u"Confirm", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  }
+  DeleteSelected(LoginRows);
+  LoginDataChanged = true;
+  if (FocusedLogin >= static_cast<int>(LoginRows.size())) FocusedLogin = -1;
+  if (FocusedLogin >= 0) LoginRows[static_cast<size_t>(FocusedLogin)].selected = true;
+}
+
+bool Tfrmoption::AskLoginField(std::u16string_view caption, std::u16string_view prompt, bool masked,
+                               std::u16string* text) {
+  for (;;) {
+    std::u16string answer = *text;
+    if (!InputQueryW(Handle(), caption, prompt, masked, &answer) || answer.empty()) return false;
+    // "|" separates the fields of a stored record: the password may hold it.
+    if (!masked && answer.find(u'|') != std::u16string::npos) {
+      ShowMessageBox(Handle(), kInvalidBar, u"Information", MB_OK | MB_ICONINFORMATION);
+      continue;
+    }
+    *text = answer;
+    return true;
+  }
+}
+
+void Tfrmoption::LoginEdit() {
+  if (SelectedLoginCount() != 1) return;
+  TLoginRow& row = LoginRows[static_cast<size_t>(FirstSelected(LoginRows))];
+  std::u16string caption = Find(u"Edit1")->Caption;
+  Tloginrec r = row.record;
+  if (!AskLoginField(caption, u"Enter the domain name of the site. (ex: www.example.com)", false, &r.site)) return;
+  if (!AskLoginField(caption, u"Enter your ID.", false, &r.id)) return;
+  if (!AskLoginField(caption, u"Enter your password.", true, &r.password)) return;
+  row.record = r;
+  LoginDataChanged = true;
+}
+
+void Tfrmoption::LoginAdd() {
+  std::u16string caption = Find(u"Addlogindata1")->Caption;
+  Tloginrec r;
+  if (!AskLoginField(caption, u"Enter the domain name of the site. (ex: www.example.com)", false, &r.site)) return;
+  if (!AskLoginField(caption, u"Enter your ID.", false, &r.id)) return;
+  if (!AskLoginField(caption, u"Enter your password.", true, &r.password)) return;
+  for (TLoginRow& row : LoginRows) row.selected = false;
+  LoginRows.push_back(TLoginRow{r, true});
+  FocusedLogin = static_cast<int>(LoginRows.size()) - 1;
+  LoginDataChanged = true;
+}
+
+void Tfrmoption::LoginSelectAll() {
+  for (TLoginRow& row : LoginRows) row.selected = true;
+}
+
+void Tfrmoption::LoginSetDefault(bool on) {
+  if (SelectedLoginCount() != 1) return;
+  TLoginRow& row = LoginRows[static_cast<size_t>(FirstSelected(LoginRows))];
+  if (on)
+    for (TLoginRow& other : LoginRows)
+      if (&other != &row && SameTextW(other.record.site, row.record.site)) other.record.is_default = false;
+  row.record.is_default = on;
+  LoginDataChanged = true;
+}
+
+void Tfrmoption::LoginColumnClick(int column) {
+  SortColumn = column;
+  bool descending = SortDescending == 1;
+  std::stable_sort(LoginRows.begin(), LoginRows.end(), [&](const TLoginRow& a, const TLoginRow& b) {
+    const std::u16string& x = column == 0 ? a.record.site : a.record.id;
+    const std::u16string& y = column == 0 ? b.record.site : b.record.id;
+    std::u16string lx = WideLower(x), ly = WideLower(y);
+    return descending ? ly < lx : lx < ly;
+  });
+  SortDescending = descending ? 0 : 1;
+  LoginDataChanged = true;
+}
+
+void Tfrmoption::UnlockClick() {
+  std::u16string text;
+  if (!InputQueryW(Handle(), Find(u"Button13")->Caption,
+                   u"Auto login is locked. If you want to unlock, Enter password.", true, &text))
+    text.clear();
+  text = TrimW(text);
+  if (!text.empty() && text == Logins->lock_password) {
+    Logins->locked = false;
+    SaveStore(*Logins);
+    LoginDataChanged = false;
+    LoadLoginList();
+    UpdateDependentControls();
+    ShowMessageBox(Handle(), u"Unlocked auto login.", u"Information", MB_OK | MB_ICONINFORMATION);
+  } else {
+    ShowMessageBox(Handle(), u"Password does not match.", u"Error", MB_OK | MB_ICONERROR);
+  }
+}
+
+void Tfrmoption::LockClick() {
+  if (LoginDataChanged &&
+      ShowMessageBox(Handle(), u"Login data was changed.\r\n\r\nDo you want to save now?", u"Confirm",
+                     MB_YESNO | MB_ICONQUESTION) == IDYES)
+    SaveLoginList();
+  std::u16string caption = Find(u"Button14")->Caption;
+  std::u16string first;
+  if (!InputQueryW(Handle(), caption,
+                   u"This feature will lock auto login with your password. Anyone can not access auto login.\r\n\r\n"
+                   u"Enter your password on 8 characters over.(You have to remember this password.)",
+                   true, &first))
+    return;
+  first = TrimW(first);
+  if (first.size() < 8) {
+    ShowMessageBox(Handle(), u"The password is shorter than required.", u"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
+  std::u16string second;
+  if (!InputQueryW(Handle(), caption, u"Re enter your password.", true, &second)) second.clear();
+  if (second != first) {
+    ShowMessageBox(Handle(), u"The password does not match.", u"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
+  AutoLoginUnlocked = false;
+  Logins->locked = true;
+  Logins->lock_password = first;
+  SaveStore(*Logins);
+  LoginDataChanged = false;
+  LoadLoginList();
+  UpdateDependentControls();
+  ShowMessageBox(Handle(), u"Locked auto login.", u"Information", MB_OK | MB_ICONINFORMATION);
+}
+
+void Tfrmoption::ResetClick() {
+  if (ShowMessageBox(Handle(),
+                     u"Delete all the login data is stored and It will be reset to the initial state.\r\n\r\n"
+                     u"Do you want to reset really?",
+                     u"Confirm", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  if (ShowMessageBox(Handle(), u"Do you want to reset really?", u"Confirm", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  Logins->records.clear();
+  Logins->locked = false;
+  Logins->lock_password.clear();
+  SaveStore(*Logins);
+  LoginDataChanged = false;
+  LoadLoginList();
+  UpdateDependentControls();
+}
+
+void Tfrmoption::ExportLoginData() {
+  if (!TabForm) return;
+  std::u16string text;
+  for (size_t i = 0; i < LoginRows.size(); ++i) {
+    const Tloginrec& r = LoginRows[i].record;
+    if (i) text += u"\n";
+    text += r.site + u"\t" + r.id + u"\t" + r.password + u"\t" + (r.is_default ? u"1" : u"0");
+  }
+  TabForm->Channel().PageCommandSoon(CommandText(u"export_login_data:", text));
+}
+
+void Tfrmoption::ImportLoginData() {
+  if (!TabForm) return;
+  Tfrmdata dialog(TabForm, true);
+  dialog.Form().Caption = u"Enter Login Data";
+  if (dialog.ShowModal() != IDOK || TrimW(dialog.Memo().Caption).empty()) return;
+  TabForm->Channel().PageCommandSoon(CommandText(u"import_login_data:", dialog.Memo().Caption));
+}
+
+void Tfrmoption::HandleLoginDataAnswer(std::u16string_view word, std::u16string_view text) {
+  try {
+    if (word == u"export_login_data") {
+      if (!TabForm) return;
+      Tfrmdata dialog(TabForm, false);
+      dialog.Form().Caption = u"Login Data, Copy to clipboard.";
+      dialog.Memo().Caption = std::u16string(text);
+      dialog.ShowModal();
+      return;
+    }
+    if (word != u"import_login_data") return;
+    LoginDataChanged = true;
+    if (ShowMessageBox(Handle(), u"Do you want to add after remove all current data?", u"Confirm",
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
+      LoginRows.clear();
+    int added = 0;
+    for (const std::u16string& line : SplitLines(text)) {
+      std::vector<std::u16string> f;
+      SplitWide(line, &f, u'\t');
+      if (f.size() != 4) continue;
+      auto same = std::find_if(LoginRows.begin(), LoginRows.end(), [&](const TLoginRow& r) {
+        return SameTextW(r.record.site, f[0]) && r.record.id == f[1];
+      });
+      if (same != LoginRows.end()) {
+        same->record.password = f[2];
+        continue;
+      }
+      LoginRows.push_back(TLoginRow{Tloginrec{f[0], f[1], f[2], f[3] == u"1", false}, false});
+      ++added;
+    }
+    ShowMessageBox(Handle(), FormatText(u"There are %d newly added.", {AsciiToWide(std::to_string(added))}),
+                   u"Information", MB_OK | MB_ICONINFORMATION);
+  } catch (...) {
+  }
+}
+
+// ---- gesture list
+
+void Tfrmoption::FillCommands(TControl* combo) {
+  while (!combo->Controls().empty()) combo->Remove(combo->Controls().back().get());
+  for (const std::u16string& word : OptionCommandWords()) {
+    std::u16string caption = TabForm ? TabForm->CommandCaption(word) : word;
+    AddControl(combo, u"Item", word)->Caption = caption;
+  }
+  combo->Tag = -1;
+}
+
+void Tfrmoption::LoadGestureList() {
+  GestureRows.clear();
+  selected_gesture_ = -1;
+  std::vector<std::u16string> values = SplitLines(GestureValues);
+  for (const std::u16string& line : SplitLines(GestureDefinitions)) {
+    size_t colon = line.find(u':');
+    if (colon == std::u16string::npos) continue;
+    TGestureRow row{line.substr(0, colon), line.substr(colon + 1), u"", false};
+    for (const std::u16string& v : values)
+      if (v.size() > colon && v.compare(0, colon + 1, line, 0, colon + 1) == 0) row.argument = v.substr(colon + 1);
+    GestureRows.push_back(std::move(row));
+  }
+  FillCommands(GestureCommand);
+  GestureCommand->Enabled = false;
+}
+
+void Tfrmoption::StoreGestureList() {
+  std::vector<std::u16string> commands, arguments;
+  for (const TGestureRow& r : GestureRows) {
+    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
+    if (!r.argument.empty()) arguments.push_back(r.stroke + u":" + r.argument);
+  }
+  Config->c_gesture_data2 = JoinCrLf(commands);
+  Config->c_gesture_data_value2 = JoinCrLf(arguments);
+}
+
+void Tfrmoption::ResetGestures() {
+  // The tab form's gesture object takes the default table, no arguments,
+  // line width 2 and red; the settings stay until the dialog is accepted.
+  GestureDefinitions = DefaultSettings().c_gesture_data2;
+  GestureValues.clear();
+  if (OnResetGestures) OnResetGestures();
+  LoadGestureList();
+}
+
+void Tfrmoption::CommandChange(bool gesture_page) {
+  TControl* combo = gesture_page ? GestureCommand : ShortcutCommand;
+  TControl* edit = gesture_page ? GestureArgument : ShortcutArgument;
+  std::u16string word =
+      combo->Tag >= 0 && combo->Tag < static_cast<int>(OptionCommandWords().size())
+          ? OptionCommandWords()[static_cast<size_t>(combo->Tag)]
+          : u"";
+  if (word != u"msg_newtabopen" && word != u"msg_open_current") {
+    edit->Caption.clear();
+    edit->Enabled = false;
+    return;
+  }
+  edit->Enabled = true;
+  std::u16string row_command, row_argument;
+  if (gesture_page && selected_gesture_ >= 0) {
+    row_command = GestureRows[static_cast<size_t>(selected_gesture_)].command;
+    row_argument = GestureRows[static_cast<size_t>(selected_gesture_)].argument;
+  } else if (!gesture_page && selected_shortcut_ >= 0) {
+    row_command = ShortcutRows[static_cast<size_t>(selected_shortcut_)].record.command;
+    row_argument = ShortcutRows[static_cast<size_t>(selected_shortcut_)].record.argument;
+  }
+  std::u16string argument = row_command == word ? row_argument : u"";
+  if (argument.empty() && TabForm) {
+    std::u16string search = TabForm->SearchUrl();
+    size_t at = search.find(u"{word}");
+    if (at != std::u16string::npos) search.erase(at, 6);
+    argument = search + u"&fr=gtab";
+  }
+  edit->Caption = argument;
+}
+
+void Tfrmoption::SelectGestureRow(int index) {
+  if (index < 0 || index >= static_cast<int>(GestureRows.size())) return;
+  for (TGestureRow& r : GestureRows) r.selected = false;
+  GestureRows[static_cast<size_t>(index)].selected = true;
+  selected_gesture_ = index;
+  int command = CommandIndex(GestureRows[static_cast<size_t>(index)].command);
+  GestureCommand->Tag = command < 0 ? 0 : command;
+  GestureCommand->Enabled = true;
+  CommandChange(true);
+}
+
+void Tfrmoption::GestureApply() {
+  if (selected_gesture_ < 0 || GestureCommand->Tag < 0) return;
+  TGestureRow& r = GestureRows[static_cast<size_t>(selected_gesture_)];
+  r.command = OptionCommandWords()[static_cast<size_t>(GestureCommand->Tag)];
+  r.argument = GestureArgument->Enabled ? GestureArgument->Caption : u"";
+}
+
+void Tfrmoption::GestureDelete() {
+  // The menu stays enabled without a selection: then nothing happens.
+  if (SelectedCount(GestureRows) == 0) return;
+  DeleteSelected(GestureRows);
+  selected_gesture_ = -1;
+}
+
+void Tfrmoption::GestureMove(int step) {
+  int to = MoveRow(GestureRows, step);
+  if (to >= 0) selected_gesture_ = to;
+}
+
+// ---- shortcut list
+
+void Tfrmoption::LoadShortcutList() {
+  ShortcutRows.clear();
+  selected_shortcut_ = -1;
+  if (Tsitewarden* store = TPluginTestForm::SiteWarden())
+    for (const Thotkeyrec& r : store->Shortcuts) ShortcutRows.push_back(TShortcutRow{r, false});
+  FillCommands(ShortcutCommand);
+  ShortcutCommand->Tag = 0;
+  CommandChange(false);
+}
+
+void Tfrmoption::StoreShortcutList() {
+  std::u16string text;
+  for (size_t i = 0; i < ShortcutRows.size(); ++i) {
+    const Thotkeyrec& r = ShortcutRows[i].record;
+    if (i) text += u"\n";
+    text += r.command + u"\u0001" + r.shortcut_text + u"\u0001" + r.argument;
+  }
+  Config->c_hotkeydata = text;
+}
+
+void Tfrmoption::SelectShortcutRow(int index) {
+  if (index < 0 || index >= static_cast<int>(ShortcutRows.size())) return;
+  for (TShortcutRow& r : ShortcutRows) r.selected = false;
+  TShortcutRow& row = ShortcutRows[static_cast<size_t>(index)];
+  row.selected = true;
+  selected_shortcut_ = index;
+  ShortcutApplyButton->Enabled = true;
+  HotKey->Caption = row.record.shortcut_text;
+  if (row.record.command.empty()) {
+    ShortcutCommand->Tag = 0;
+  } else {
+    int command = CommandIndex(row.record.command);
+    if (command >= 0) ShortcutCommand->Tag = command;
+  }
+  CommandChange(false);
+}
+
+namespace {
+
+Thotkeyrec ShortcutRecord(TControl* command, TControl* hotkey, TControl* argument) {
+  Thotkeyrec r;
+  r.command = OptionCommandWords()[static_cast<size_t>(command->Tag)];
+  r.shortcut_text = hotkey->Caption;
+  r.shortcut = TextToShortCut(hotkey->Caption);
+  if (argument->Enabled) r.argument = argument->Caption;
+  return r;
+}
+
+}  // namespace
+
+void Tfrmoption::ShortcutAdd() {
+  if (ShortcutCommand->Tag < 0 || ShortcutCommand->Tag >= static_cast<int>(OptionCommandWords().size()))
+    ShortcutCommand->Tag = 0;
+  ShortcutRows.push_back(TShortcutRow{ShortcutRecord(ShortcutCommand, HotKey, ShortcutArgument), false});
+}
+
+void Tfrmoption::ShortcutApply() {
+  if (selected_shortcut_ < 0 || ShortcutCommand->Tag < 0 ||
+      ShortcutCommand->Tag >= static_cast<int>(OptionCommandWords().size()))
+    return;
+  ShortcutRows[static_cast<size_t>(selected_shortcut_)].record =
+      ShortcutRecord(ShortcutCommand, HotKey, ShortcutArgument);
+}
+
+void Tfrmoption::ShortcutMenuPopup() {
+  bool any = SelectedCount(ShortcutRows) > 0;
+  for (const auto& item : ShortcutMenu->Controls()) item->Enabled = any;
+}
+
+void Tfrmoption::ShortcutDelete() {
+  if (SelectedCount(ShortcutRows) == 0) return;
+  DeleteSelected(ShortcutRows);
+  selected_shortcut_ = -1;
+  ShortcutApplyButton->Enabled = false;
+}
+
+void Tfrmoption::ShortcutMove(int step) {
+  int to = MoveRow(ShortcutRows, step);
+  if (to >= 0) selected_shortcut_ = to;
+}
+
+}  // namespace cv
