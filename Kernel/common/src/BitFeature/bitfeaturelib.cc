@@ -11,6 +11,8 @@
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/BitFeature/scanner.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
@@ -75,14 +77,14 @@ template <class Type>
 // sequences join by filling their line when their code arrives.
 constinit const Creator g_creators[kBitFeatureClassCount] = {
     nullptr,                  // 0 vbf_NoClass
-    nullptr,                  // 1 vbf_Scanner (scanning detectors)
+    make<vbf_Scanner>,        // 1
     nullptr,                  // 2 vbf_Feature (abstract)
-    nullptr,                  // 3 vbf_Cascade (scanning detectors)
+    make<vbf_Cascade>,        // 3
     make<vbf_BitParam>,       // 4
     nullptr,                  // 5 vbf_Detector (abstract)
     nullptr,                  // 6 vbf_ScanDetector (scanning detectors)
     make<vbf_FullFeature>,    // 7
-    nullptr,                  // 8 vbf_Sequence (scanning detectors)
+    make<vbf_Sequence>,       // 8
     make<vbf_L04Cpt6x6Ftr>,   // 9
     make<vbf_L04Cpt4x4Ftr>,   // 10
     make<vbf_L01Cpt4x4Ftr>,   // 11

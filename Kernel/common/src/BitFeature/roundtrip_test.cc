@@ -18,6 +18,8 @@
 #include "Kernel/common/src/BitFeature/loosefeature.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/BitFeature/scanner.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 
 namespace {
@@ -66,6 +68,31 @@ const fa_test::Fillers& fillers() {
       {vbf_CID_BitParam, [](ebs_Object& o) {
          static_cast<vbf_BitParam&>(o).outerRadiusE = 5;
          static_cast<vbf_BitParam&>(o).innerRadiusE = -2;
+       }},
+      {vbf_CID_Scanner, [](ebs_Object& o) {
+         vbf_Scanner& s = static_cast<vbf_Scanner&>(o);
+         s.patchWidthE = 19;
+         s.minScaleE = 1.5f;
+         s.maxScaleE = -1.0f;
+         s.borderHeightE = 4;
+         s.preFilterE = true;
+         s.minWidthE = 40;
+       }},
+      {vbf_CID_Sequence, [](ebs_Object& o) {
+         vbf_Sequence& s = static_cast<vbf_Sequence&>(o);
+         vbf_Cascade inner;
+         inner.add(vbf_FullFeature(), 0.5f);
+         inner.infoE = "inner";
+         s.add(vbf_FullFeature(), -0.25f);
+         s.add(inner, 1.5f);
+         s.wgtArrE = arrOf<ebs_FloatArr, float>({2.0f, 0.75f});
+         s.infoListE.append(ebs_String("first"));
+       }},
+      {vbf_CID_Cascade, [](ebs_Object& o) {
+         vbf_Cascade& c = static_cast<vbf_Cascade&>(o);
+         c.add(vbf_FullFeature(), 3.0f);
+         c.add(vbf_FullFeature(), -3.0f);
+         c.infoE = "two stages";
        }},
       {vbf_CID_CoverFeature, [](ebs_Object& o) {
          static_cast<vbf_CoverFeature&>(o).create(2, 32, arrOf<ebs_IntArr, int32>({-1, 7, 0x40000000, 3}),

@@ -1,0 +1,250 @@
+// The staged features: the staged rule with scripted stages (worked values,
+// early rejection, NaN), the cascade against the sequence bit for bit, the
+// stage-limited activity against the cut feature, and the checks that keep
+// every stage a feature with its threshold and weight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/BitFeature/bitparam.h"
+#include "Kernel/common/src/BitFeature/coverfeature.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
+#include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
+
+namespace {
+
+using vbf_test::arrOf;
+using vbf_test::err;
+using vbf_test::errorOf;
+using vbf_test::formOf;
+
+// A stage that answers what the script holds for it and counts its calls.
+struct Script {
+  std::vector<float> values;
+  std::vector<int32> calls;
+};
+
+class ScriptedStage : public vbf_Feature {
+ public:
+  ScriptedStage(std::shared_ptr<Script> scriptA, int32 indexA) : script_(std::move(scriptA)), index_(indexA) {}
+  ScriptedStage(const ScriptedStage& otherA) : ert_RefCounted(), vbf_Feature(), script_(otherA.script_), index_(otherA.index_) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new ScriptedStage(*this));
+    return copy;
+  }
+  int32 patchWidth() const override { return 3 + index_; }
+  int32 patchHeight() const override { return 7; }
+  float activity(const uint32*) const override {
+    ++script_->calls[static_cast<size_t>(index_)];
+    return script_->values[static_cast<size_t>(index_)];
+  }
+
+ private:
+  std::shared_ptr<Script> script_;
+  int32 index_;
+};
+
+class StagedFeatureTest : public vbf_test::BitFeatureTest {
+ protected:
+  template <class Staged>
+  static Staged staged(const std::shared_ptr<Script>& scriptA, const std::vector<float>& thrA) {
+    Staged f;
+    for (size_t i = 0; i < thrA.size(); ++i) f.add(ScriptedStage(scriptA, static_cast<int32>(i)), thrA[i]);
+    return f;
+  }
+};
+
+TEST_F(StagedFeatureTest, WorkedValuesAndEarlyRejection) {
+  struct Case {
+    std::vector<float> thr, acts, weights;
+    float expected;
+    int32 evaluated;  // stages called
+  };
+  const float nan = std::nanf("");
+  const Case kCases[] = {
+      {{}, {}, {}, 1.0f, 0},
+      {{0.5f}, {0.5f}, {}, 0.0f, 1},
+      {{0.5f, 1.0f}, {0.25f, 9.0f}, {}, -0.5625f, 1},
+      {{0.5f, 1.0f}, {1.0f, 0.5f}, {}, -0.5f, 2},
+      {{0.5f, 1.0f}, {1.0f, 2.0f}, {}, 0.375f, 2},
+      {{0.5f, 1.0f}, {1.0f, 2.0f}, {2.0f, 3.0f}, 1.0f, 2},
+      {{0.5f, 1.0f}, {1.0f, 2.0f}, {1.0f, 1.0f}, 0.375f, 2},
+      {{0.5f, 1.0f}, {nan, 2.0f}, {}, nan, 1},
+  };
+  uint32 patch[8] = {};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.thr.size() << " stages, expected " << c.expected);
+    auto script = std::make_shared<Script>(Script{c.acts, std::vector<int32>(c.acts.size())});
+    vbf_Sequence sequence = staged<vbf_Sequence>(script, c.thr);
+    sequence.wgtArrE = arrOf<ebs_FloatArr>(c.weights);
+    float value = sequence.activity(patch);
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(value));
+    } else {
+      EXPECT_EQ(c.expected, value);
+    }
+    int32 called = 0;
+    for (int32 n : script->calls) called += n > 0 ? 1 : 0;
+    EXPECT_EQ(c.evaluated, called);
+    if (!c.weights.empty()) continue;
+    vbf_Cascade cascade = staged<vbf_Cascade>(script, c.thr);
+    float cascaded = cascade.activity(patch);
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(cascaded));
+    } else {
+      EXPECT_EQ(c.expected, cascaded);
+    }
+  }
+}
+
+TEST_F(StagedFeatureTest, CascadeIsTheUnweightedSequenceAndLimitsCutTheStages) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> value(-1.0f, 2.0f);
+  uint32 patch[8] = {};
+  for (int32 trial = 0; trial < 300; ++trial) {
+    const int32 n = static_cast<int32>(rng() % 7);
+    auto script = std::make_shared<Script>();
+    std::vector<float> thr;
+    for (int32 i = 0; i < n; ++i) {
+      script->values.push_back(value(rng));
+      thr.push_back(value(rng) * 0.5f);
+    }
+    script->calls.assign(static_cast<size_t>(n), 0);
+    vbf_Sequence sequence = staged<vbf_Sequence>(script, thr);
+    vbf_Cascade cascade = staged<vbf_Cascade>(script, thr);
+    const float a = sequence.activity(patch);
+    ASSERT_EQ(std::bit_cast<uint32>(a), std::bit_cast<uint32>(cascade.activity(patch))) << trial;
+    sequence.wgtArrE = arrOf<ebs_FloatArr>(std::vector<float>(static_cast<size_t>(n), 1.0f));
+    ASSERT_EQ(std::bit_cast<uint32>(a), std::bit_cast<uint32>(sequence.activity(patch))) << trial;
+    for (int32 limit = -1; limit <= n + 1; ++limit) {
+      vbf_Cascade cut = staged<vbf_Cascade>(script, std::vector<float>(thr.begin(), thr.begin() + std::clamp(limit, 0, n)));
+      const float expected = cut.activity(patch);
+      ASSERT_EQ(std::bit_cast<uint32>(expected), std::bit_cast<uint32>(cascade.activity(patch, limit))) << limit;
+      ASSERT_EQ(std::bit_cast<uint32>(expected), std::bit_cast<uint32>(sequence.activity(patch, limit))) << limit;
+      ASSERT_EQ(std::bit_cast<uint32>(expected), std::bit_cast<uint32>(vbf_stagedActivity(cascade, patch, limit)));
+    }
+    EXPECT_EQ(n, cascade.stageCount());
+  }
+}
+
+TEST_F(StagedFeatureTest, PatchSizeCopiesAndAssignment) {
+  auto script = std::make_shared<Script>(Script{{1.0f, 2.0f}, {0, 0}});
+  vbf_Sequence sequence = staged<vbf_Sequence>(script, {0.0f, 0.0f});
+  EXPECT_EQ(3, sequence.patchWidth());
+  EXPECT_EQ(7, sequence.patchHeight());
+  EXPECT_EQ(0, vbf_Sequence().patchWidth());
+  EXPECT_EQ(0, vbf_Cascade().patchHeight());
+  // Adding to a weighted sequence weighs the new stage 1.
+  sequence.wgtArrE = arrOf<ebs_FloatArr, float>({2.0f, 3.0f});
+  sequence.add(ScriptedStage(script, 1), 0.5f);
+  ASSERT_EQ(3, sequence.wgtArrE.size());
+  EXPECT_EQ(1.0f, sequence.wgtArrE[2]);
+  vbf_Sequence copy(sequence);
+  EXPECT_NE(copy.featureArrE[0].get(), sequence.featureArrE[0].get());
+  sequence.infoListE.size(2);
+  sequence.free();
+  EXPECT_EQ(3, sequence.stageCount());
+  EXPECT_EQ(2, sequence.infoListE.size());
+
+  vbf_Cascade cascade;
+  EXPECT_EQ(err("ebs_Object& vbf_Cascade::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vbf_Sequence&' into 'vbf_Cascade&'"),
+            errorOf([&] { cascade = static_cast<const ebs_Object&>(sequence); }));
+  EXPECT_EQ(err("ebs_Object& vbf_Sequence::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vbf_Cascade&' into 'vbf_Sequence&'"),
+            errorOf([&] { sequence = static_cast<const ebs_Object&>(cascade); }));
+  EXPECT_EQ(3, sequence.stageCount());
+  // Stages that break the rule are refused by assignment and by add.
+  vbf_Sequence broken = copy;
+  broken.thrArrE.size(2);
+  EXPECT_EQ(err("vbf_Sequence& vbf_Sequence::operator=( const vbf_Sequence& sequenceA ):\n2 thresholds for 3 stages"),
+            errorOf([&] { sequence = broken; }));
+  broken = copy;
+  broken.wgtArrE.size(1);
+  EXPECT_EQ(err("void vbf_Sequence::add( const vbf_Feature& featureA, float thrA ):\n1 weights for 3 stages"),
+            errorOf([&] { broken.add(ScriptedStage(script, 0), 0.0f); }));
+}
+
+TEST_F(StagedFeatureTest, StoredForms) {
+  vbf_CoverFeature stage;
+  stage.create(1, 32, arrOf<ebs_IntArr, int32>({5}), arrOf<ebs_ShortArr, int16>({1}),
+               arrOf<ebs_FloatArr, float>({1.0f}));
+  vbf_Cascade cascade;
+  EXPECT_EQ("vbf_Cascade 1.00\nfeature arr = ebs_ObjectArr size = 0\n\nthr arr =     ebs_FloatArr size = 0 (  )\n"
+            "info = \"\"\n",
+            formOf(cascade));
+  cascade.add(stage, 0.25f);
+  cascade.infoE = "two words";
+  vbf_Sequence sequence;
+  sequence.add(stage, 0.5f);
+  sequence.add(cascade, -1.0f);
+  sequence.wgtArrE = arrOf<ebs_FloatArr, float>({2.0f, 0.5f});
+  sequence.infoListE.size(1);
+  sequence.infoListE.element(0) = "line";
+  const std::string text = formOf(sequence);
+  EXPECT_EQ(0u, text.find("vbf_Sequence 1.01\nfeature arr = "));
+  EXPECT_NE(std::string::npos, text.find("\nwgt arr =     ebs_FloatArr"));
+  uint32 patch[1] = {7};
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vbf_Sequence back;
+    vbf_test::readFrom(back, formOf(sequence, type), type);
+    EXPECT_EQ(formOf(sequence, type), formOf(back, type));
+    if (type == esm_IO_BINARY) EXPECT_EQ(sequence.activity(patch), back.activity(patch));
+    vbf_Cascade cascadeBack;
+    vbf_test::readFrom(cascadeBack, formOf(cascade, type), type);
+    EXPECT_EQ(formOf(cascade, type), formOf(cascadeBack, type));
+    // The cascade's form is older than the sequence's: refused on its version.
+    EXPECT_NE(std::string::npos, errorOf([&] { vbf_test::readFrom(cascadeBack, formOf(sequence, type), type); })
+                                     .find("newer"));
+  }
+  // The old sequence form carries no weights: the sequence read has none.
+  std::string old = text;
+  old.replace(old.find("1.01"), 4, "1.00");
+  const size_t w = old.find("wgt arr =");
+  old.erase(w, old.find("info list") - w);
+  vbf_Sequence weighted = sequence;
+  vbf_test::readFrom(weighted, old);
+  EXPECT_EQ(0, weighted.wgtArrE.size());
+  EXPECT_EQ(2, weighted.stageCount());
+  std::string newer = text;
+  newer.replace(newer.find("1.01"), 4, "1.02");
+  EXPECT_NE(std::string::npos, errorOf([&] { vbf_test::readFrom(weighted, newer); }).find("newer"));
+
+  // Stored stages that are no features, and thresholds or weights short of
+  // the stages, leave the sequence as it was.
+  struct Bad {
+    const char* from;
+    const char* to;
+    const char* reason;
+  };
+  const Bad kBad[] = {
+      {"ebs_FloatArr size = 2 ( 0.5, -1 )", "ebs_FloatArr size = 1 ( 0.5 )", "1 thresholds for 2 stages"},
+      {"ebs_FloatArr size = 2 ( 2, 0.5 )", "ebs_FloatArr size = 1 ( 2 )", "1 weights for 2 stages"},
+  };
+  for (const Bad& b : kBad) {
+    std::string form = text;
+    size_t at = form.find(b.from);
+    ASSERT_NE(std::string::npos, at) << b.from << "\n" << form;
+    form.replace(at, std::string(b.from).size(), b.to);
+    vbf_Sequence target = sequence;
+    EXPECT_EQ(err(std::string("esm_InStream& vbf_Sequence::read( esm_InStream& inA ):\n") + b.reason),
+              errorOf([&] { vbf_test::readFrom(target, form); }));
+    EXPECT_EQ(2, target.wgtArrE.size());
+  }
+  vbf_Cascade notFeature;
+  EXPECT_EQ(err("esm_InStream& vbf_Cascade::read( esm_InStream& inA ):\nstage 0 holds no bit feature"),
+            errorOf([&] {
+              vbf_test::readFrom(notFeature, "vbf_Cascade 1.00\nfeature arr = ebs_ObjectArr size = 1 " +
+                                                 formOf(vbf_BitParam()) + "thr arr = ebs_FloatArr size = 1 ( 1 )\n"
+                                                 "info = \"\"\n");
+            }));
+}
+
+}  // namespace

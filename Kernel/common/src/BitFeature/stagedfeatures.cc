@@ -1,0 +1,211 @@
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
+
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const int32 kSequenceVersion = 101;
+const int32 kCascadeVersion = 100;
+
+inline const vbf_Feature& stageAt(const ebs_ObjectArr& featuresA, int32 iA) {
+  return *static_cast<const vbf_Feature*>(featuresA[iA].get());
+}
+
+// The staged rule in float, in its order: s starts at -n, each margin
+// (weighted when weightsA is given) is added, the first negative or NaN
+// margin ends with (0.5 s) / n, acceptance gives (0.5 (s + n)) / n.
+float stagedActivity(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
+                     const uint32* patchA, int32 countA) {
+  if (countA <= 0) return 1.0f;
+  const float n = static_cast<float>(countA);
+  float s = static_cast<float>(-countA);
+  for (int32 i = 0; i < countA; ++i) {
+    float d = stageAt(featuresA, i).activity(patchA) - thrA[i];
+    if (weightsA != nullptr) {
+      float w = (*weightsA)[i];
+      s = s + w * d;
+    } else {
+      s = s + d;
+    }
+    if (!(d >= 0.0f)) return (0.5f * s) / n;
+  }
+  return (0.5f * (s + n)) / n;
+}
+
+int32 limited(int32 countA, int32 limitA) {
+  if (limitA < 0) return 0;
+  return limitA < countA ? limitA : countA;
+}
+
+// Every stage a vbf_Feature, thresholds (and weights, unless there are none)
+// for every stage; activity relies on it.
+void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
+                 const char* signatureA) {
+  const ebs_ClassId& feature = vbf_classIdOf(vbf_CID_Feature);
+  for (int32 i = 0; i < featuresA.size(); ++i) {
+    if (featuresA[i].isNull() || !featuresA[i].get()->isA(feature)) {
+      vbf_internal::refuse(signatureA, "stage %i holds no bit feature", i);
+    }
+  }
+  if (thrA.size() < featuresA.size()) {
+    vbf_internal::refuse(signatureA, "%i thresholds for %i stages", thrA.size(), featuresA.size());
+  }
+  if (weightsA != nullptr && weightsA->size() != 0 && weightsA->size() < featuresA.size()) {
+    vbf_internal::refuse(signatureA, "%i weights for %i stages", weightsA->size(), featuresA.size());
+  }
+}
+
+void checkAdded(const vbf_Feature& featureA, const char* signatureA) {
+  if (!featureA.isA(vbf_classIdOf(vbf_CID_Feature))) vbf_internal::refuse(signatureA, "the stage is no bit feature");
+}
+
+int32 firstWidth(const ebs_ObjectArr& featuresA) { return featuresA.size() == 0 ? 0 : stageAt(featuresA, 0).patchWidth(); }
+int32 firstHeight(const ebs_ObjectArr& featuresA) {
+  return featuresA.size() == 0 ? 0 : stageAt(featuresA, 0).patchHeight();
+}
+
+}  // namespace
+
+// ---- vbf_Sequence
+
+ebs_Object& vbf_Sequence::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_Sequence);
+  return operator=(static_cast<const vbf_Sequence&>(objectA));
+}
+
+vbf_Sequence& vbf_Sequence::operator=(const vbf_Sequence& sequenceA) {
+  if (&sequenceA == this) return *this;
+  checkStages(sequenceA.featureArrE, sequenceA.thrArrE, &sequenceA.wgtArrE,
+              "vbf_Sequence& vbf_Sequence::operator=( const vbf_Sequence& sequenceA )");
+  ebs_Object::operator=(sequenceA);
+  featureArrE = sequenceA.featureArrE;
+  thrArrE = sequenceA.thrArrE;
+  infoListE = sequenceA.infoListE;
+  wgtArrE = sequenceA.wgtArrE;
+  return *this;
+}
+
+const ebs_ClassId& vbf_Sequence::classId() const { return vbf_classIdOf(vbf_CID_Sequence); }
+
+int32 vbf_Sequence::patchWidth() const { return firstWidth(featureArrE); }
+int32 vbf_Sequence::patchHeight() const { return firstHeight(featureArrE); }
+
+float vbf_Sequence::activity(const uint32* patchA) const {
+  return stagedActivity(featureArrE, thrArrE, wgtArrE.size() > 0 ? &wgtArrE : nullptr, patchA, featureArrE.size());
+}
+
+float vbf_Sequence::activity(const uint32* patchA, int32 stageLimitA) const {
+  return stagedActivity(featureArrE, thrArrE, wgtArrE.size() > 0 ? &wgtArrE : nullptr, patchA,
+                        limited(featureArrE.size(), stageLimitA));
+}
+
+void vbf_Sequence::add(const vbf_Feature& featureA, float thrA) {
+  const char* sig = "void vbf_Sequence::add( const vbf_Feature& featureA, float thrA )";
+  checkAdded(featureA, sig);
+  checkStages(featureArrE, thrArrE, &wgtArrE, sig);
+  const bool weighted = wgtArrE.size() > 0;
+  featureArrE.pushBack(featureA);
+  thrArrE.pushBack(thrA);
+  // A stage without its weight would be read past by activity.
+  if (weighted) wgtArrE.pushBack(1.0f);
+}
+
+esm_OutStream& vbf_Sequence::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kSequenceVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("feature arr =", 14, featureArrE);
+  fields.object("thr arr =", 14, thrArrE);
+  fields.object("wgt arr =", 14, wgtArrE);
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write("info list = ");
+  infoListE.writeBlock(outA);
+  if (text) outA.put('\n');
+  return outA;
+}
+
+esm_InStream& vbf_Sequence::read(esm_InStream& inA) {
+  int32 version = vbf_internal::readHead(*this, inA, kSequenceVersion);
+  vbf_Sequence read;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("feature arr =", read.featureArrE);
+  fields.object("thr arr =", read.thrArrE);
+  // The old form has no weights: the sequence read has none either.
+  if (version >= 101) fields.object("wgt arr =", read.wgtArrE);
+  if (inA.ioType() == esm_IO_ASCII) inA.expect("info list =");
+  read.infoListE.readBlock(inA);
+  checkStages(read.featureArrE, read.thrArrE, &read.wgtArrE, "esm_InStream& vbf_Sequence::read( esm_InStream& inA )");
+  operator=(read);
+  return inA;
+}
+
+// ---- vbf_Cascade
+
+ebs_Object& vbf_Cascade::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_Cascade);
+  return operator=(static_cast<const vbf_Cascade&>(objectA));
+}
+
+vbf_Cascade& vbf_Cascade::operator=(const vbf_Cascade& cascadeA) {
+  if (&cascadeA == this) return *this;
+  checkStages(cascadeA.featureArrE, cascadeA.thrArrE, nullptr,
+              "vbf_Cascade& vbf_Cascade::operator=( const vbf_Cascade& cascadeA )");
+  ebs_Object::operator=(cascadeA);
+  featureArrE = cascadeA.featureArrE;
+  thrArrE = cascadeA.thrArrE;
+  infoE = cascadeA.infoE;
+  return *this;
+}
+
+const ebs_ClassId& vbf_Cascade::classId() const { return vbf_classIdOf(vbf_CID_Cascade); }
+
+int32 vbf_Cascade::patchWidth() const { return firstWidth(featureArrE); }
+int32 vbf_Cascade::patchHeight() const { return firstHeight(featureArrE); }
+
+float vbf_Cascade::activity(const uint32* patchA) const {
+  return stagedActivity(featureArrE, thrArrE, nullptr, patchA, featureArrE.size());
+}
+
+float vbf_Cascade::activity(const uint32* patchA, int32 stageLimitA) const {
+  return stagedActivity(featureArrE, thrArrE, nullptr, patchA, limited(featureArrE.size(), stageLimitA));
+}
+
+void vbf_Cascade::add(const vbf_Feature& featureA, float thrA) {
+  const char* sig = "void vbf_Cascade::add( const vbf_Feature& featureA, float thrA )";
+  checkAdded(featureA, sig);
+  checkStages(featureArrE, thrArrE, nullptr, sig);
+  featureArrE.pushBack(featureA);
+  thrArrE.pushBack(thrA);
+}
+
+esm_OutStream& vbf_Cascade::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kCascadeVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("feature arr =", 14, featureArrE);
+  fields.object("thr arr =", 14, thrArrE);
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write("info = ");
+  outA << infoE;
+  if (text) outA.put('\n');
+  return outA;
+}
+
+esm_InStream& vbf_Cascade::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kCascadeVersion);
+  vbf_Cascade read;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("feature arr =", read.featureArrE);
+  fields.object("thr arr =", read.thrArrE);
+  if (inA.ioType() == esm_IO_ASCII) inA.expect("info =");
+  inA >> read.infoE;
+  checkStages(read.featureArrE, read.thrArrE, nullptr, "esm_InStream& vbf_Cascade::read( esm_InStream& inA )");
+  operator=(read);
+  return inA;
+}
+
+float vbf_stagedActivity(const vbf_Feature& featureA, const uint32* patchA, int32 stageLimitA) {
+  const ebs_ClassId& cid = featureA.classId();
+  if (cid.number == vbf_CID_Sequence) return static_cast<const vbf_Sequence&>(featureA).activity(patchA, stageLimitA);
+  if (cid.number == vbf_CID_Cascade) return static_cast<const vbf_Cascade&>(featureA).activity(patchA, stageLimitA);
+  return featureA.activity(patchA);
+}
