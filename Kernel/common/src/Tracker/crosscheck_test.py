@@ -12,6 +12,7 @@ import subprocess
 import sys
 
 import numpy as np
+from scipy.spatial.transform import Rotation
 
 TOOL = sys.argv[1]
 failures = []
@@ -185,9 +186,78 @@ for (g1, g2), reply in zip(graphs, ask(requests)):
     if abs(got - want) > 2e-6:
         failures.append(f"plainSim {g1} {g2}: {got} != {want}")
 
+
+def svd_fit(p, q):
+    """Similarity carrying centred p onto q: R, s, t (Umeyama, spread ratio)."""
+    pc, qc = p - p.mean(0), q - q.mean(0)
+    u, _, vt = np.linalg.svd(qc.T @ pc)
+    d = np.diag([1, 1, np.sign(np.linalg.det(u @ vt))])
+    r = u @ d @ vt
+    s = np.sqrt((qc ** 2).sum() / (pc ** 2).sum())
+    return r, s, q.mean(0) - s * r @ p.mean(0)
+
+
+cases = []
+for k in range(30):
+    n = int(rng.integers(4, 9))
+    ref = rng.normal(0, 30, size=(n, 3)).astype(np.float32).astype(float)
+    tilt, pan, roll = rng.uniform(-50, 50), rng.uniform(-50, 50), rng.uniform(-170, 170)
+    if k % 3 == 0:
+        tilt = pan = 0.0
+    scale = float(rng.uniform(0.5, 2.0))
+    rot = Rotation.from_euler("ZXY", [roll, -tilt, -pan], degrees=True).as_matrix()
+    shift = rng.uniform(-200, 200, size=3)
+    measured = (scale * (rot @ (ref - ref.mean(0)).T)).T + shift
+    measured = measured.astype(np.float32).astype(float)
+    cases.append((ref, measured, tilt, pan, roll, scale, shift))
+lines = []
+for ref, measured, *_ in cases:
+    words = " ".join(repr(float(v)) for v in np.concatenate([ref.ravel(), measured.ravel()]))
+    lines.append(f"rigid {len(ref)} {words}")
+    lines.append(f"planar {len(ref)} {words}")
+answers = ask(lines)
+for i, (ref, measured, tilt, pan, roll, scale, shift) in enumerate(cases):
+    if len(answers) < 2 * i + 2:
+        break
+    got = fhex(answers[2 * i])
+    fit, pose, out = np.array(got[:12]), got[12:18], np.array(got[18:]).reshape(-1, 3)
+    m, v = fit[:9].reshape(3, 3), fit[9:]
+    # The graph library's float fit against numpy's SVD fit of the planted
+    # similarity (its float rounding allowed for).
+    r, s, t = svd_fit(ref - ref.mean(0), measured)
+    if np.abs(m - s * r).max() > 5e-3 or np.abs(v - t).max() > 1e-3:
+        failures.append(f"fit {m} {v} != {s * r} {t}")
+    # The pose of that fit: x, y its shift, log scale ln(det) * 0.333 (the
+    # float constant); the angles in convention 1 (scipy's 'ZXY' with the
+    # signs of tilt and pan turned) rebuild the fitted matrix up to the
+    # fit's own departure from a scaled rotation (its float SVD).
+    det = float(f32(np.linalg.det(m.astype(np.float32))))
+    want = [v[0], v[1], float(np.log(det) * f64(f32(0.333)))]
+    if max(abs(a - b) for a, b in zip(pose[:3], want)) > 1e-6 * max(1.0, abs(v[0]), abs(v[1])):
+        failures.append(f"rigid pose {pose[:3]} != {want}")
+    unit = m / np.cbrt(det)
+    defect = np.abs(unit.T @ unit - np.eye(3)).max()
+    rebuilt = Rotation.from_euler("ZXY", [pose[5], -pose[3], -pose[4]], degrees=True).as_matrix()
+    if np.abs(rebuilt - unit).max() > 2 * defect + 1e-4:
+        failures.append(f"rigid angles {pose[3:]} rebuild {rebuilt} != {unit} (defect {defect})")
+    if abs(pose[5] - roll) > 0.1 or abs(pose[3] - tilt) > 0.1 or abs(pose[4] - pan) > 0.1:
+        failures.append(f"rigid angles {pose[3:]} far from planted {tilt} {pan} {roll}")
+    sp = np.exp(f32(pose[2]))
+    rp = Rotation.from_euler("ZXY", [pose[5], -pose[3], -pose[4]], degrees=True).as_matrix()
+    expect = (sp * (rp @ (ref - ref.mean(0)).T)).T + [pose[0], pose[1], 0]
+    if np.abs(out - expect).max() > 1e-3:
+        failures.append(f"rigid output off by {np.abs(out - expect).max()}")
+    # The planar pose of its 2-D fit: ln(det) / 2 and atan2(yx, xx).
+    got = fhex(answers[2 * i + 1])
+    a2, v2, pose = np.array(got[:4]).reshape(2, 2), got[4:6], got[6:10]
+    want = [v2[0], v2[1], 0.5 * np.log(f64(f32(a2[0, 0] * a2[1, 1] - a2[0, 1] * a2[1, 0]))),
+            np.arctan2(a2[1, 0], a2[0, 0])]
+    if max(abs(a - b) for a, b in zip(pose, want)) > 1e-6 * max(1.0, abs(v2[0]), abs(v2[1])):
+        failures.append(f"planar pose {pose} != {want}")
+
 if failures:
     for f in failures[:20]:
         print(f)
     print(f"0 passed, {len(failures)} failed")
     sys.exit(1)
-print(f"{len(runs) + 2 + len(graphs)} passed, 0 failed")
+print(f"{len(runs) + 2 + len(graphs) + 2 * len(cases)} passed, 0 failed")

@@ -7,12 +7,24 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Tracker/range.h"
+#include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
 
 namespace {
 
 class TrackerRoundTrip : public vtr_test::TrackerTest {};
+
+void fillRigid(vtr_RigidFilterBase& filterA) {
+  filterA.refGraphE.assign(vtr_test::graphOf({{1, 2, 3}, {-4, 5, 0.5f, 0x80000000u}, {7, -8, 9}}));
+  vtr_KalmanScalarFilter kalman;
+  kalman.pInit = ets_Float3DVec(1, 1, 0);
+  kalman.r = 20;
+  filterA.scaleFilterE.assign(kalman);
+  filterA.rollFilterE.assign(vtr_KalmanScalarFilter());
+  filterA.smoothnessE = 0.1f;
+  if (vtr_RigidFilter* rigid = dynamic_cast<vtr_RigidFilter*>(&filterA)) rigid->tiltFilterE.assign(kalman);
+}
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
@@ -28,6 +40,8 @@ const fa_test::Fillers& fillers() {
          k.q = ets_Float3DVec(0.125f, 3, 0);
          k.r = 20;
        }},
+      {vtr_CID_RigidFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidFilter&>(o)); }},
+      {vtr_CID_RigidPlanarFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidPlanarFilter&>(o)); }},
   };
   return table;
 }

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Tracker/range.h"
+#include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 
 namespace {
@@ -50,7 +51,7 @@ constinit const Creator g_creators[kTrackerClassCount] = {
     nullptr,  // 3 vtr_StdTracker
     nullptr,  // 4 vtr_ScalarFilter (abstract)
     make<vtr_KalmanScalarFilter>,  // 5
-    nullptr,  // 6 vtr_RigidFilter
+    make<vtr_RigidFilter>,  // 6
     nullptr,  // 7 vtr_GaborFlow
     nullptr,  // 8 vtr_Corrector (name only)
     nullptr,  // 9 vtr_Revisor (abstract)
@@ -59,7 +60,7 @@ constinit const Creator g_creators[kTrackerClassCount] = {
     nullptr,  // 12 vtr_Track (abstract)
     nullptr,  // 13 vtr_MultiTracker
     nullptr,  // 14 vtr_StdTrack
-    nullptr,  // 15 vtr_RigidPlanarFilter
+    make<vtr_RigidPlanarFilter>,  // 15
 };
 
 bool g_registered = false;

@@ -35,7 +35,7 @@ void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm
 
 struct NodeSpec {
   float x, y, z;
-  uint32 groups = 1;
+  uint32 groups = 0x80000001u;  // a read node always carries bit 31
 };
 
 // Nodes with ids 0, 1, ... at the given positions.

@@ -5,13 +5,20 @@
 //       parameters runs the steps: "R" reset, "P t v f" process (answers the
 //       value, rate and P00 P01 P11), "D t" predict (answers the value)
 //   sim n  x y g ...  x y g ...        -> vtr_plainSim of two n-node graphs
+//   rigid|planar n  x y z ...  x y z ... -> the first process of a rigid
+//       (planar) filter without scalar filters, reference then measured
+//       graph: the graph library's fit (matrix row by row, vector), the
+//       pose, then the output positions
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/trackerlib.h"
 
@@ -31,6 +38,45 @@ egp_SpatialGraph readGraph(std::istringstream& inA, int32 countA) {
     node.groupBF = ebs_BitField(groups);
   }
   return graph;
+}
+
+egp_SpatialGraph readGraph3(std::istringstream& inA, int32 countA) {
+  egp_SpatialGraph graph;
+  for (int32 i = 0; i < countA; ++i) {
+    double x = 0, y = 0, z = 0;
+    inA >> x >> y >> z;
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.appendNode());
+    node.id = i;
+    node.position = ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    node.groupBF = ebs_BitField(0x80000001u);
+  }
+  return graph;
+}
+
+void rigid(std::istringstream& inA, vtr_RigidFilterBase& filterA, int32 componentsA) {
+  int32 n = 0;
+  inA >> n;
+  filterA.refGraphE.assign(readGraph3(inA, n));
+  egp_SpatialGraph measured = readGraph3(inA, n), out;
+  filterA.process(1.0f, 0.0, measured, out);
+  egp_SpatialGraph centred;
+  centred = *filterA.refGraphE.get();
+  ets_Float3DVec c = centred.centerOfGravity(ebs_BitField(0xffffffffu));
+  centred.translate(ets_Float3DVec(-c.x, -c.y, -c.z), ebs_BitField(0xffffffffu));
+  if (componentsA == 6) {
+    ets_Float3DAlt fit = egp_alt3D(centred, measured, ets_RIGID);
+    const ets_Float3DMat& m = fit.mat;
+    for (float v : {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz, fit.vec.x, fit.vec.y, fit.vec.z}) hex(v);
+  } else {
+    ets_Float2DAlt fit = egp_alt2D(centred, measured, ets_RIGID);
+    for (float v : {fit.mat.xx, fit.mat.xy, fit.mat.yx, fit.mat.yy, fit.vec.x, fit.vec.y}) hex(v);
+  }
+  for (int32 k = 0; k < componentsA; ++k) hex(filterA.pose()[k]);
+  for (int32 i = 0; i < out.numberOfNodes(); ++i) {
+    const ets_Float3DVec& p = out.node(i).position;
+    hex(p.x), hex(p.y), hex(p.z);
+  }
+  printf("\n");
 }
 
 void answer(const std::string& lineA) {
@@ -71,6 +117,12 @@ void answer(const std::string& lineA) {
     egp_SpatialGraph g2 = readGraph(in, n);
     hex(vtr_plainSim(g1, g2));
     printf("\n");
+  } else if (op == "rigid") {
+    vtr_RigidFilter filter;
+    rigid(in, filter, 6);
+  } else if (op == "planar") {
+    vtr_RigidPlanarFilter filter;
+    rigid(in, filter, 4);
   } else {
     printf("error unknown request\n");
   }
