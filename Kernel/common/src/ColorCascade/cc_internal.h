@@ -74,15 +74,18 @@ inline void expectKey(esm_InStream& inA, const char* keyA) {
 // The members every class of the library has in the same form: the
 // constructors from an object (checked) and from its own class (typed), the
 // checked assignment, equality by class only, and classId. The class
-// declares them; its typed assignment copies its fields.
-#define VCF_COMMON_MEMBERS(Class, classIdA)                                                                  \
+// declares them; its typed assignment copies its fields. Base is the class's
+// direct base and equalIdA the class whose family compares equal (the
+// staged features: vcf_Feature for both).
+#define VCF_COMMON_MEMBERS(Class, classIdA) VCF_COMMON_MEMBERS_OF(Class, classIdA, ebs_Object, classIdA)
+#define VCF_COMMON_MEMBERS_OF(Class, classIdA, Base, equalIdA)                                               \
   Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                             \
-  Class::Class(const Class& otherA) : ert_RefCounted(), ebs_Object(otherA) { operator=(otherA); }            \
+  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }                  \
   ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                   \
     return operator=(vcf_internal::checkedSource<Class>(objectA, classIdA,                                    \
                                                         "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
   }                                                                                                           \
-  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcf_classIdOf(classIdA)); }   \
+  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcf_classIdOf(equalIdA)); }   \
   const ebs_ClassId& Class::classId() const { return vcf_classIdOf(classIdA); }
 
 #endif  // KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
+#include "Kernel/common/src/ColorCascade/quadfeature.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -62,7 +63,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     nullptr,  // 0x427007 vcf_Sequence
     make<vcf_Specs>,  // 0x427008
     nullptr,  // 0x427009 vcf_RectFeature
-    nullptr,  // 0x42700a vcf_QuadFeature
+    make<vcf_QuadFeature>,  // 0x42700a
     nullptr,  // 0x42700b vcf_WaveFeature
     make<vcf_PatchSize>,  // 0x42700c
     nullptr,  // 0x42700d vcf_ChannelArr

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
+#include "Kernel/common/src/ColorCascade/quadfeature.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
 
 namespace {
@@ -22,6 +23,32 @@ class ColorCascadeRoundTrip : public testing::Test {
  protected:
   static void SetUpTestSuite() { vcf_init(); }
 };
+
+// Two stages of one and two quads on a 20 x 12 patch.
+vcf_QuadFeature quadFeature() {
+  vcf_QuadFeature f;
+  f.patchWidthE = 20;
+  f.patchHeightE = 12;
+  f.minVarianceE = 2.5f;
+  f.stageSizeArrE.pushBack(1);
+  f.stageSizeArrE.pushBack(2);
+  for (float t : {-0.5f, 0.25f}) f.rejThrArrE.pushBack(t);
+  f.fprArrE.pushBack(0.125f);
+  f.specsE.rollE = -30.0f;
+  f.specsE.colorFormatE = vcf_YUV0;
+  f.activeStagesE = 1;
+  f.quadDataArrE.size(3);
+  ebs_FloatArr thr, act;
+  for (int32 i = 0; i < 15; ++i) thr.pushBack(-1.0f + 0.125f * static_cast<float>(i));
+  for (int32 i = 0; i < 16; ++i) act.pushBack(0.0625f * static_cast<float>(i - 7));
+  for (int32 i = 0; i < 3; ++i) {
+    vcf_QuadData& q = f.quadDataArrE[i];
+    q.create(20, 12, static_cast<uint8>(i), 1, 4, 2, static_cast<uint16>(0x1234 * (i + 1)), static_cast<uint8>(i));
+    q.thrArr(thr);
+    q.actArr(act);
+  }
+  return f;
+}
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
@@ -66,6 +93,7 @@ const fa_test::Fillers& fillers() {
          p.statusE = -1;
          p.confidenceE = 0.1f;
        }},
+      {vcf_CID_QuadFeature, [](ebs_Object& o) { o = quadFeature(); }},
       {vcf_CID_Specs,
        [](ebs_Object& o) {
          vcf_Specs& s = static_cast<vcf_Specs&>(o);

@@ -1,0 +1,173 @@
+// What the atoms of the staged colour features share: the 16 signed 8-bit
+// bin activities with one exponent, fitted from real values and turned back
+// into floats, and the saturating rounding every real-to-integer step of an
+// atom goes through (a plain conversion of NaN or of a value beyond the
+// integer would be undefined).
+#ifndef KERNEL_COMMON_SRC_COLORCASCADE_ATOM_INTERNAL_H_
+#define KERNEL_COMMON_SRC_COLORCASCADE_ATOM_INTERNAL_H_
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+
+namespace vcf_internal {
+
+// The exponent byte that stands for 2^-17 (every activity magnitude at most
+// 63 / 65536): its entries are taken as e * 2^-17.
+const uint8 kFineShift = 255;
+
+// Nearest integer, halves to even, saturated to int32 (NaN gives 0).
+inline int32 nearestInt32(float valueA) {
+  if (std::isnan(valueA)) return 0;
+  float r = std::nearbyint(valueA);
+  if (r >= 2147483647.0f) return 0x7fffffff;
+  if (r <= -2147483648.0f) return -0x7fffffff - 1;
+  return static_cast<int32>(r);
+}
+
+// Entry e of a table with exponent byte shiftA as a float: e << shift as a
+// 32-bit integer times 2^-16; the fine exponent as e * 2^-17. Exponents
+// above 16 other than the fine one are refused when a table is read.
+inline float binActivity(int8 entryA, uint8 shiftA) {
+  if (shiftA == kFineShift) return static_cast<float>(entryA) * 7.62939453125e-06f;
+  return static_cast<float>(static_cast<int32>(entryA) * (int32(1) << shiftA)) * 1.52587890625e-05f;
+}
+
+inline bool validShift(uint8 shiftA) { return shiftA <= 16 || shiftA == kFineShift; }
+
+// The 16 activities of actArrA: the smallest s in 0..16 with (largest
+// magnitude) * 2^s > 63 (17 when none), shift = 16 - s as a byte, entries
+// round( a * 2^s ) saturated to a signed byte. Nothing changes when the
+// array does not hold 16 values.
+inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& shiftA, const char* signatureA) {
+  if (actArrA.size() != 16) {
+    throw ert_Error("%s:\nactArrA.size() = %i must be 16", signatureA, actArrA.size());
+  }
+  float lo = actArrA[0];
+  float hi = actArrA[0];
+  for (int32 i = 1; i < 16; ++i) {
+    if (actArrA[i] < lo) lo = actArrA[i];
+    if (actArrA[i] > hi) hi = actArrA[i];
+  }
+  float m = -lo > hi ? -lo : hi;
+  int32 s = 0;
+  while (s <= 16 && !(m * static_cast<float>(int32(1) << s) > 63.0f)) ++s;
+  shiftA = static_cast<uint8>(16 - s);
+  float scale = std::ldexp(1.0f, s);
+  for (int32 i = 0; i < 16; ++i) {
+    int32 e = ebs_nearestInt16(actArrA[i] * scale);
+    entriesA[i] = static_cast<int8>(e < -128 ? -128 : (e > 127 ? 127 : e));
+  }
+}
+
+// The response scale of a binned atom (minA .. maxA onto 0 .. 256: weight
+// 256 / (maxA - minA), 0 when that is not positive; offset -minA), the 15
+// thresholds on it rounded and clamped to 0..255 (NaN below 0), and the
+// activities reset to each bin's own index. thrArrA holds 15 values.
+inline void fitThresholds(float minA, float maxA, const ebs_FloatArr& thrArrA, float& weightA, float& offsetA,
+                          uint8* thrA, int8* actA) {
+  float d = maxA - minA;
+  weightA = d > 0.0f ? static_cast<float>(1.0 / static_cast<double>(d)) * 256.0f : 0.0f;
+  offsetA = -minA;
+  for (int32 i = 0; i < 15; ++i) {
+    float r = std::nearbyint((thrArrA[i] + offsetA) * weightA);
+    thrA[i] = static_cast<uint8>(!(r >= 0.0f) ? 0 : (r > 255.0f ? 255 : static_cast<int32>(r)));
+  }
+  for (int32 i = 0; i < 16; ++i) actA[i] = static_cast<int8>(i);
+}
+
+// The bin of q among 15 ascending thresholds (the count of those <= q) by
+// four comparisons; unordered thresholds give what the comparisons give.
+inline int32 binOf(int32 qA, const uint8* thrA) {
+  int32 base = qA >= thrA[7] ? 8 : 0;
+  int32 hi, probe;
+  if (qA >= thrA[base + 3]) {
+    hi = base + 7;
+    probe = base + 5;
+  } else {
+    hi = base + 3;
+    probe = base + 1;
+  }
+  if (qA < thrA[probe]) hi -= 2;
+  if (qA < thrA[hi - 1]) hi -= 1;
+  return hi;
+}
+
+// A table of an atom's text form: labelA (ending in "("), the values
+// separated by "," without blanks, ")" and a line end. Binary: the raw values.
+template <class Type>
+void writeTable(esm_OutStream& outA, const char* labelA, const Type* valuesA, int32 countA) {
+  bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write(labelA);
+  for (int32 i = 0; i < countA; ++i) {
+    if (text && i > 0) outA.write(",");
+    outA.write(valuesA[i]);
+  }
+  if (text) {
+    outA.write(")");
+    outA.newLine();
+  }
+}
+
+template <class Type>
+void readTable(esm_InStream& inA, const char* labelA, Type* valuesA, int32 countA) {
+  bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect(labelA);
+  for (int32 i = 0; i < countA; ++i) {
+    if (text && i > 0) inA.expect(",");
+    inA.read(valuesA[i]);
+  }
+  if (text) inA.expect(")");
+}
+
+// The fields of an atom's stored form: in text "label value" pairs, a blank
+// between the pairs of a line, a line end by endLine; in binary the values
+// alone, in the same order.
+class AtomWriter {
+ public:
+  explicit AtomWriter(esm_OutStream& outA) : out_(outA), text_(outA.ioType() == esm_IO_ASCII) {}
+  template <class Type>
+  AtomWriter& operator()(const char* labelA, Type valueA) {
+    if (text_) {
+      if (!first_) out_.write(" ");
+      out_.write(labelA);
+    }
+    first_ = false;
+    out_.write(valueA);
+    return *this;
+  }
+  AtomWriter& endLine() {
+    if (text_) out_.newLine();
+    first_ = true;
+    return *this;
+  }
+
+ private:
+  esm_OutStream& out_;
+  bool text_;
+  bool first_ = true;
+};
+
+// Reads what AtomWriter wrote: in text each value after its label.
+class AtomReader {
+ public:
+  explicit AtomReader(esm_InStream& inA) : in_(inA), text_(inA.ioType() == esm_IO_ASCII) {}
+  template <class Type>
+  AtomReader& operator()(const char* labelA, Type& valueA) {
+    if (text_) in_.expect(labelA);
+    in_.read(valueA);
+    return *this;
+  }
+
+ private:
+  esm_InStream& in_;
+  bool text_;
+};
+
+}  // namespace vcf_internal
+
+#endif  // KERNEL_COMMON_SRC_COLORCASCADE_ATOM_INTERNAL_H_
