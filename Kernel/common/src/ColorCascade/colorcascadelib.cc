@@ -9,6 +9,7 @@
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
+#include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -60,7 +61,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     make<vcf_Patch>,  // 0x427004
     make<vcf_Opinion>,  // 0x427005
     nullptr,  // 0x427006 vcf_Feature (abstract)
-    nullptr,  // 0x427007 vcf_Sequence
+    make<vcf_Sequence>,  // 0x427007
     make<vcf_Specs>,  // 0x427008
     nullptr,  // 0x427009 vcf_RectFeature
     make<vcf_QuadFeature>,  // 0x42700a

@@ -15,6 +15,7 @@
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
+#include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
 
 namespace {
@@ -94,6 +95,15 @@ const fa_test::Fillers& fillers() {
          p.confidenceE = 0.1f;
        }},
       {vcf_CID_QuadFeature, [](ebs_Object& o) { o = quadFeature(); }},
+      {vcf_CID_Sequence,
+       [](ebs_Object& o) {
+         vcf_Sequence& s = static_cast<vcf_Sequence&>(o);
+         s.add(quadFeature());
+         vcf_Sequence inner;
+         inner.add(quadFeature());
+         s.add(inner);
+         s.activeSizeE = 1;
+       }},
       {vcf_CID_Specs,
        [](ebs_Object& o) {
          vcf_Specs& s = static_cast<vcf_Specs&>(o);
