@@ -9,6 +9,7 @@
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
+#include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
@@ -63,7 +64,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     nullptr,  // 0x427006 vcf_Feature (abstract)
     make<vcf_Sequence>,  // 0x427007
     make<vcf_Specs>,  // 0x427008
-    nullptr,  // 0x427009 vcf_RectFeature
+    make<vcf_RectFeature>,  // 0x427009
     make<vcf_QuadFeature>,  // 0x42700a
     nullptr,  // 0x42700b vcf_WaveFeature
     make<vcf_PatchSize>,  // 0x42700c

@@ -15,6 +15,7 @@
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
+#include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
 
@@ -47,6 +48,32 @@ vcf_QuadFeature quadFeature() {
     q.create(20, 12, static_cast<uint8>(i), 1, 4, 2, static_cast<uint16>(0x1234 * (i + 1)), static_cast<uint8>(i));
     q.thrArr(thr);
     q.actArr(act);
+  }
+  return f;
+}
+
+// Two stages of one and two atoms on a 20 x 12 patch, the last with
+// acceptance thresholds.
+vcf_RectFeature rectFeature() {
+  vcf_RectFeature f;
+  f.patchWidthE = 20;
+  f.patchHeightE = 12;
+  f.invAreaE = 1.0f / 240.0f;
+  f.minVarianceE = 4.0f;
+  f.stageSizeArrE.pushBack(1);
+  f.stageSizeArrE.pushBack(2);
+  for (float t : {-0.5f, 0.25f}) f.rejThrArrE.pushBack(t);
+  f.fprArrE.pushBack(0.5f);
+  f.specsE.panE = 15.0f;
+  f.activeStagesE = 2;
+  f.rectDataArrE.size(3);
+  ebs_FloatArr act;
+  for (int32 i = 0; i < 16; ++i) act.pushBack(0.125f * static_cast<float>(i - 8));
+  for (int32 i = 0; i < 3; ++i) {
+    vcf_RectData& r = f.rectDataArrE[i];
+    r.create(20, 12, static_cast<uint8>(2 * i), 1, 2, 3, 4 * (6 * i + 1) + i);
+    r.setWgtOffs(1.5f, -0.25f * static_cast<float>(i));
+    r.actArr(act);
   }
   return f;
 }
@@ -104,6 +131,7 @@ const fa_test::Fillers& fillers() {
          s.add(inner);
          s.activeSizeE = 1;
        }},
+      {vcf_CID_RectFeature, [](ebs_Object& o) { o = rectFeature(); }},
       {vcf_CID_Specs,
        [](ebs_Object& o) {
          vcf_Specs& s = static_cast<vcf_Specs&>(o);
