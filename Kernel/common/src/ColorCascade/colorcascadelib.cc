@@ -12,6 +12,7 @@
 #include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
+#include "Kernel/common/src/ColorCascade/wavefeature.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -66,7 +67,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     make<vcf_Specs>,  // 0x427008
     make<vcf_RectFeature>,  // 0x427009
     make<vcf_QuadFeature>,  // 0x42700a
-    nullptr,  // 0x42700b vcf_WaveFeature
+    make<vcf_WaveFeature>,  // 0x42700b
     make<vcf_PatchSize>,  // 0x42700c
     nullptr,  // 0x42700d vcf_ChannelArr
     make<vcf_AngleMap>,  // 0x42700e

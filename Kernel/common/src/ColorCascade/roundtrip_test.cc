@@ -18,6 +18,7 @@
 #include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
+#include "Kernel/common/src/ColorCascade/wavefeature.h"
 
 namespace {
 
@@ -78,6 +79,31 @@ vcf_RectFeature rectFeature() {
   return f;
 }
 
+vcf_WaveFeature waveFeature() {
+  vcf_WaveFeature f;
+  f.patchWidthE = 20;
+  f.patchHeightE = 12;
+  f.minVarianceE = 1.0f;
+  f.colsE = 3;
+  f.stageSizeArrE.pushBack(2);
+  f.rejThrArrE.pushBack(-1.0f);
+  f.accThrArrE.pushBack(2.5f);
+  f.specsE.rollE = 90.0f;
+  f.activeStagesE = 1;
+  f.waveDataArrE.size(2);
+  ebs_FloatArr thr, act;
+  for (int32 i = 0; i < 15; ++i) thr.pushBack(0.1f * static_cast<float>(i));
+  for (int32 i = 0; i < 16; ++i) act.pushBack(0.25f * static_cast<float>(i) - 2.0f);
+  for (int32 i = 0; i < 2; ++i) {
+    vcf_WaveData& w = f.waveDataArrE[i];
+    w.create(20, 12, static_cast<uint8>(i), 0, 2, 3, 3, static_cast<uint32>(i + 1), 1.0f, 0.5f * static_cast<float>(i),
+             2.0f);
+    w.thrArr(thr);
+    w.actArr(act);
+  }
+  return f;
+}
+
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {vcf_CID_AngleMap,
@@ -132,6 +158,7 @@ const fa_test::Fillers& fillers() {
          s.activeSizeE = 1;
        }},
       {vcf_CID_RectFeature, [](ebs_Object& o) { o = rectFeature(); }},
+      {vcf_CID_WaveFeature, [](ebs_Object& o) { o = waveFeature(); }},
       {vcf_CID_Specs,
        [](ebs_Object& o) {
          vcf_Specs& s = static_cast<vcf_Specs&>(o);
