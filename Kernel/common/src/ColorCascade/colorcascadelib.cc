@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/ColorCascade/anglemap.h"
+#include "Kernel/common/src/ColorCascade/channelarr.h"
 #include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
 #include "Kernel/common/src/ColorCascade/patch.h"
@@ -69,7 +70,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     make<vcf_QuadFeature>,  // 0x42700a
     make<vcf_WaveFeature>,  // 0x42700b
     make<vcf_PatchSize>,  // 0x42700c
-    nullptr,  // 0x42700d vcf_ChannelArr
+    make<vcf_ChannelArr>,  // 0x42700d
     make<vcf_AngleMap>,  // 0x42700e
     make<vcf_PatchBuf>,  // 0x42700f
     nullptr,  // 0x427010 vcf_PrecisionDetector

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/ColorCascade/anglemap.h"
+#include "Kernel/common/src/ColorCascade/channelarr.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
@@ -159,6 +160,12 @@ const fa_test::Fillers& fillers() {
        }},
       {vcf_CID_RectFeature, [](ebs_Object& o) { o = rectFeature(); }},
       {vcf_CID_WaveFeature, [](ebs_Object& o) { o = waveFeature(); }},
+      {vcf_CID_ChannelArr,
+       [](ebs_Object& o) {
+         vcf_ChannelArr& a = static_cast<vcf_ChannelArr&>(o);
+         a.featureListE.pushBack(quadFeature());
+         a.featureListE.pushBack(rectFeature());
+       }},
       {vcf_CID_Specs,
        [](ebs_Object& o) {
          vcf_Specs& s = static_cast<vcf_Specs&>(o);

@@ -1,0 +1,159 @@
+#include "Kernel/common/src/ColorCascade/channelarr.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/ColorCascade/cc_internal.h"
+#include "Kernel/common/src/ColorCascade/patch.h"
+
+using vcf_internal::expectKey;
+using vcf_internal::writeField;
+
+namespace {
+const int32 kVersion = 100;
+const char* const kReadSignature = "esm_InStream& vcf_ChannelArr::read( esm_InStream& inA )";
+
+vcf_Feature& featureAt(const ebs_ObjectList& listA, int32 indexA) {
+  return static_cast<vcf_Feature&>(*listA.ref(indexA).get());
+}
+}  // namespace
+
+VCF_COMMON_MEMBERS(vcf_ChannelArr, vcf_CID_ChannelArr)
+
+vcf_ChannelArr& vcf_ChannelArr::operator=(const vcf_ChannelArr& arrA) {
+  if (this == &arrA) return *this;
+  featureListE = arrA.featureListE;
+  dropChannels();
+  return *this;
+}
+
+void vcf_ChannelArr::dropChannels() const {
+  activeE.free();
+  channelCopiesE.free();
+  selectionE.size(0);
+  selectionSizeE = 0;
+}
+
+void vcf_ChannelArr::clear() const {
+  selectionSizeE = 0;
+  invPatchAreaE = 0.0f;
+}
+
+int32 vcf_ChannelArr::patchWidth() const {
+  return featureListE.size() == 0 ? 0 : featureAt(featureListE, 0).patchWidth();
+}
+
+int32 vcf_ChannelArr::patchHeight() const {
+  return featureListE.size() == 0 ? 0 : featureAt(featureListE, 0).patchHeight();
+}
+
+void vcf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA) const {
+  float range = rollRangeA > 1.0f ? rollRangeA : 1.0f;
+  selectionSizeE = 0;
+  // The product wraps as an int32 would; the detector refuses patch sizes
+  // whose area does not fit long before.
+  int32 area = static_cast<int32>(static_cast<uint32>(patchWidthA) * static_cast<uint32>(patchHeightA));
+  invPatchAreaE = static_cast<float>(1.0 / static_cast<double>(area));
+  activeE.free();
+  channelCopiesE.free();
+  ert_TmplArr<vcf_Feature*> found;
+  int32 count = 0;
+  auto append = [&](vcf_Feature* featureA) {
+    if (count == found.size()) {
+      ert_TmplArr<vcf_Feature*> grown;
+      grown.size(count > 0 ? 2 * count : 8);
+      for (int32 i = 0; i < count; ++i) grown[i] = found[i];
+      found = grown;
+    }
+    found[count++] = featureA;
+  };
+  auto copyOf = [&](const vcf_Feature& featureA, float turnA) {
+    ebs_ObjectRef& ref = channelCopiesE.append();
+    ref = featureA.clone();
+    vcf_Feature& copy = static_cast<vcf_Feature&>(*ref.get());
+    if (turnA != 0.0f) copy.roll(turnA);
+    append(&copy);
+  };
+  auto overlaps = [&](const vcf_Specs& specsA) {
+    return static_cast<double>(specsA.rollOverlap(rollStartA, range)) > 0.01;
+  };
+  for (int32 f = 0; f < featureListE.size(); ++f) {
+    vcf_Feature& feature = featureAt(featureListE, f);
+    if (feature.patchWidth() != patchWidth() || feature.patchHeight() != patchHeight()) {
+      throw ert_Error("%s:\ninconsistent feature patch size",
+                      "void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 "
+                      "patchHeightA ) const");
+    }
+    vcf_Specs s = feature.specs();
+    if (overlaps(s)) append(&feature);
+    for (int32 q = 1; q <= 3; ++q) {
+      s.roll(90.0f);
+      if (overlaps(s)) copyOf(feature, 90.0f * static_cast<float>(q));
+    }
+    if (feature.specs().panE == 0.0f) continue;
+    vcf_Specs s2 = feature.specs();
+    s2.mirrorLeftRight();
+    ebs_ObjectPtr mirrored = feature.clone();
+    vcf_Feature& m = static_cast<vcf_Feature&>(*mirrored.get());
+    m.mirror(0.0f);
+    if (overlaps(s2)) copyOf(m, 0.0f);
+    for (int32 q = 1; q <= 3; ++q) {
+      s2.roll(90.0f);
+      if (overlaps(s2)) copyOf(m, 90.0f * static_cast<float>(q));
+    }
+  }
+  activeE.size(count);
+  for (int32 i = 0; i < count; ++i) activeE[i] = found[i];
+  selectionE.size(count);
+}
+
+void vcf_ChannelArr::reduceActiveStages(int32 nA) const {
+  for (int32 i = 0; i < activeE.size(); ++i) activeE[i]->activeStages(activeE[i]->stages() - nA);
+}
+
+int32 vcf_ChannelArr::preSelect(const vcf_Patch& patchA, float minVarianceA) const {
+  float sum = static_cast<float>(patchA.linSum(0, 0, patchA.widthE, patchA.heightE, 0));
+  float squares = static_cast<float>(patchA.sqrSum(0, 0, patchA.widthE, patchA.heightE, 0));
+  float mean = sum * invPatchAreaE;
+  float variance = squares * invPatchAreaE - mean * mean;
+  if (variance <= minVarianceA) return 0;
+  selectionSizeE = 0;
+  float norm = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
+  for (int32 i = 0; i < activeE.size(); ++i) {
+    if (activeE[i]->evaluate(patchA, norm) >= 0) selectionE[selectionSizeE++] = i;
+  }
+  return selectionSizeE;
+}
+
+void vcf_ChannelArr::selectMatching(const vcf_ChannelArr& preA) const {
+  selectionSizeE = 0;
+  for (int32 i = 0; i < activeE.size(); ++i) {
+    const vcf_Specs& own = activeE[i]->specs();
+    for (int32 j = 0; j < preA.selectionSizeE; ++j) {
+      if (preA.activeE[preA.selectionE[j]]->specs().contains(own.tiltE, own.panE, own.rollE, 0.1f)) {
+        selectionE[selectionSizeE++] = i;
+        break;
+      }
+    }
+  }
+}
+
+esm_OutStream& vcf_ChannelArr::write(esm_OutStream& outA) const {
+  vcf_internal::writeHead(*this, outA, kVersion);
+  writeField(outA, "feature list = ", 0, [&] { featureListE.write(outA); });
+  return outA;
+}
+
+esm_InStream& vcf_ChannelArr::read(esm_InStream& inA) {
+  dropChannels();
+  vcf_internal::readHead(*this, inA, kVersion);
+  expectKey(inA, "feature list =");
+  featureListE.read(inA);
+  for (int32 i = 0; i < featureListE.size(); ++i) {
+    const ebs_Object* object = featureListE.ref(i).get();
+    if (object == nullptr) throw ert_Error("%s:\nmissing feature", kReadSignature);
+    if (!object->isA(vcf_classIdOf(vcf_CID_Feature))) {
+      throw ert_Error("%s:\ninvalid feature (%s); must inherit vcf_Feature", kReadSignature, object->classId().name);
+    }
+  }
+  return inA;
+}
