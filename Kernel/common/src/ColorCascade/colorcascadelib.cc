@@ -9,6 +9,7 @@
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
+#include "Kernel/common/src/ColorCascade/precisiondetector.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
 #include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
@@ -73,7 +74,7 @@ constinit const Creator g_creators[kColorCascadeClassCount] = {
     make<vcf_ChannelArr>,  // 0x42700d
     make<vcf_AngleMap>,  // 0x42700e
     make<vcf_PatchBuf>,  // 0x42700f
-    nullptr,  // 0x427010 vcf_PrecisionDetector
+    make<vcf_PrecisionDetector>,  // 0x427010
     make<vcf_Image3C>,  // 0x427011
 };
 

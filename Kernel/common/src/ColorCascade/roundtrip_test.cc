@@ -15,6 +15,7 @@
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/ColorCascade/patchsize.h"
+#include "Kernel/common/src/ColorCascade/precisiondetector.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
 #include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
@@ -165,6 +166,22 @@ const fa_test::Fillers& fillers() {
          vcf_ChannelArr& a = static_cast<vcf_ChannelArr&>(o);
          a.featureListE.pushBack(quadFeature());
          a.featureListE.pushBack(rectFeature());
+       }},
+      {vcf_CID_PrecisionDetector,
+       [](ebs_Object& o) {
+         vcf_PrecisionDetector& d = static_cast<vcf_PrecisionDetector&>(o);
+         d.patchSizeE = vcf_PatchSize(20, 12);
+         d.scaleStepE = 1.25f;
+         d.refDistanceE = 12.5f;
+         d.borderWidthE = 2;
+         d.internalSensitivityE = -1;
+         d.mainChannelsE.featureListE.pushBack(waveFeature());
+         d.preChannelsE.featureListE.pushBack(quadFeature());
+         vcf_AngleMap map;
+         map.srcArrE.pushBack(30.0f);
+         map.dstArrE.pushBack(25.0f);
+         d.tiltMapE.assign(map);
+         d.maxObjectsE = 4.0f;
        }},
       {vcf_CID_Specs,
        [](ebs_Object& o) {

@@ -1,0 +1,410 @@
+// The precision detector: its settings, stored form, preparation and what
+// it refuses, the graph of a detection, the merging of hits, and whole scans
+// of generated colour images with a hand-built square detector, with and
+// without pre channels and with an object to avoid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/ColorCascade/anglemap.h"
+#include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+#include "Kernel/common/src/ColorCascade/precisiondetector.h"
+#include "Kernel/common/src/ColorCascade/testing/cc_test_util.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
+
+namespace {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+using vcf_test::constantFeature;
+
+class PrecisionDetectorTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vcf_init(); }
+};
+
+// A detector of the constant feature (8 x 8, trans dev 1: step 2).
+vcf_PrecisionDetector constantDetector(float actA) {
+  vcf_QuadFeature f = constantFeature({{actA}}, {0.0f});
+  f.specsE.rollDevE = 30.0f;
+  f.specsE.transDevE = 1.0f;
+  f.specsE.colorFormatE = vcf_YUV0;
+  vcf_PrecisionDetector d;
+  d.patchSizeE = vcf_PatchSize(8, 8);
+  d.mainChannelsE.featureListE.pushBack(f);
+  d.refDistanceE = 8.0f;
+  d.minDistanceE = 8.0f;
+  d.maxDistanceE = 9.0f;  // the single scale 1
+  d.scaleStepE = 1.5f;
+  d.outlierRollDevE = 180.0f;
+  d.outlierLogScaleDevE = 10.0f;
+  d.outlierCenterDevE = 10.0f;
+  return d;
+}
+
+eim_SegmLCByteImage noise(int32 wA, int32 hA, uint32 seedA) {
+  eim_SegmLCByteImage image(wA, hA, 0, false);
+  for (int32 i = 0; i < wA * hA; ++i) {
+    seedA = seedA * 1664525u + 1013904223u;
+    image.yImage().data[i] = static_cast<uint8>(seedA >> 28);
+    image.uvImage().data[i] = ebs_UV(128, 128);
+  }
+  return image;
+}
+
+TEST_F(PrecisionDetectorTest, DefaultsAndStoredForm) {
+  vcf_PrecisionDetector d;
+  std::string text = formOf(d);
+  auto line = [](std::string keyA, const std::string& valueA) {
+    keyA.resize(30, ' ');
+    return "\n" + keyA + valueA;
+  };
+  EXPECT_EQ(0u, text.find("vcf_PrecisionDetector 1.01" + line("patch size =", "vcf_PatchSize 1.00\n")));
+  for (const std::string& expected :
+       {line("min distance =", "15\n"), line("max distance =", "1e+20\n"), line("min roll =", "-45\n"),
+        line("max roll =", "45\n"), line("split size =", "65000\n"), line("max objects =", "-1\n"),
+        line("detections per object =", "210\n"), line("ref graph =", "ebs_ObjectRef to NULL"),
+        line("pan map =", "ebs_ObjectRef to NULL")}) {
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected;
+  }
+  vcf_PrecisionDetector filled = constantDetector(1.0f);
+  filled.panMapE.assign(vcf_AngleMap());
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    filled.writeToByteArr(bytes, type);
+    vcf_PrecisionDetector back;
+    back.readFromByteArr(bytes, type);
+    EXPECT_EQ(formOf(filled, type), formOf(back, type));
+  }
+  // A 1.00 text without the last two keys keeps the target's values; the
+  // compact patch size reads in place of the tagged one.
+  std::string old = text.substr(0, text.find("max objects ="));
+  old.replace(old.find("1.01"), 4, "1.00");
+  const std::string tagged = "vcf_PatchSize 1.00\nwidth =  0\nheight = 0";
+  ASSERT_NE(std::string::npos, old.find(tagged));
+  old.replace(old.find(tagged), tagged.size(), "( 24, 20 )");
+  vcf_PrecisionDetector target;
+  target.maxObjectsE = 3.0f;
+  target.detectionsPerObjectE = 7.0f;
+  target.readFromString(old.c_str());
+  EXPECT_EQ(3.0f, target.maxObjectsE);
+  EXPECT_EQ(7.0f, target.detectionsPerObjectE);
+  EXPECT_EQ(24, target.patchWidth());
+  EXPECT_EQ(20, target.patchHeight());
+  // References must hold what they name.
+  std::string wrong = text;
+  const std::string empty = line("pan map =", "ebs_ObjectRef to NULL");
+  wrong.replace(wrong.find(empty), empty.size(), line("pan map =", "ebs_ObjectRef to " + formOf(vcf_Specs())));
+  EXPECT_NE("(no error)", errorOf([&] { vcf_PrecisionDetector().readFromString(wrong.c_str()); }));
+  EXPECT_TRUE(d.operator==(filled));
+  EXPECT_NE("(no error)", errorOf([&] { d = vcf_Specs(); }));
+}
+
+TEST_F(PrecisionDetectorTest, SettersAndPreparation) {
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  d.init();
+  ASSERT_TRUE(d.prepared());
+  d.setRange(8.05f, 9.0f);
+  EXPECT_TRUE(d.prepared());
+  d.setRange(8.2f, 9.0f);
+  EXPECT_FALSE(d.prepared());
+  EXPECT_EQ(8.2f, d.minDistanceE);
+  d.init();
+  EXPECT_TRUE(d.setRollRange(-45.05f, 90.0f));
+  EXPECT_TRUE(d.prepared());
+  d.setRollRange(-30.0f, 60.0f);
+  EXPECT_EQ(30.0f, d.maxRollE);
+  EXPECT_FALSE(d.prepared());
+  d.setSensitivity(2.5f);
+  EXPECT_EQ(2, d.externalSensitivityE);
+  d.setSensitivity(3.5f);
+  EXPECT_EQ(4, d.externalSensitivityE);
+  d.setSensitivity(NAN);
+  EXPECT_EQ(0, d.externalSensitivityE);
+  d.setMaxObjects(NAN);
+  EXPECT_EQ(-1.0f, d.maxObjectsE);
+  EXPECT_FALSE(d.addObject(vcf_Specs()));
+  EXPECT_TRUE(d.addObject(ets_IntRect(0, 0, 4, 4)));
+
+  struct Scales {
+    float ref, lo, hi, minScale, maxScale;
+  } scales[] = {{10, 40, 300, 4, 30}, {10, 1, 1.5f, 0.2f, 0.2f}, {10, 300, 40, 4, 4}};
+  for (const Scales& c : scales) {
+    vcf_PrecisionDetector s = constantDetector(1.0f);
+    s.refDistanceE = c.ref;
+    s.minDistanceE = c.lo;
+    s.maxDistanceE = c.hi;
+    s.init();
+    EXPECT_EQ(c.minScale, s.minScale());
+    EXPECT_EQ(c.maxScale, s.maxScale());
+  }
+  // Sensitivities: -2 in total asks 3 hits, the cascades keep their stages;
+  // +1 drops a stage of every fine cascade.
+  for (int32 internal : {1, 4}) {
+    vcf_PrecisionDetector h = constantDetector(1.0f);
+    vcf_QuadFeature two = constantFeature({{1.0f}, {1.0f}}, {0.0f, 0.0f});
+    two.specsE.rollDevE = 30.0f;
+    two.specsE.transDevE = 1.0f;
+    h.mainChannelsE.featureListE.free();
+    h.mainChannelsE.featureListE.pushBack(two);
+    h.internalSensitivityE = internal;
+    h.externalSensitivityE = -3;
+    h.init();
+    EXPECT_EQ(internal == 1 ? 3 : 1, h.minHits());
+    ASSERT_EQ(1, h.mainChannelsE.activeChannels());
+    EXPECT_EQ(internal == 1 ? 2 : 1, h.mainChannelsE.activeChannel(0).activeStages());
+  }
+}
+
+TEST_F(PrecisionDetectorTest, InitRefusesWhatTheScanCannotRun) {
+  struct Case {
+    const char* name;
+    void (*spoil)(vcf_PrecisionDetector&);
+  } cases[] = {
+      {"patch 0", [](vcf_PrecisionDetector& dA) { dA.patchSizeE = vcf_PatchSize(0, 8); }},
+      {"patch area", [](vcf_PrecisionDetector& dA) { dA.patchSizeE = vcf_PatchSize(258, 257); }},
+      {"negative border", [](vcf_PrecisionDetector& dA) { dA.borderHeightE = -1; }},
+      {"scale step 1", [](vcf_PrecisionDetector& dA) { dA.scaleStepE = 1.0f; }},
+      {"scale step NaN", [](vcf_PrecisionDetector& dA) { dA.scaleStepE = NAN; }},
+      {"split size 0", [](vcf_PrecisionDetector& dA) { dA.splitSizeE = 0; }},
+      {"downscale exp 31", [](vcf_PrecisionDetector& dA) { dA.downscaleExpE = 31; }},
+      {"patch mismatch", [](vcf_PrecisionDetector& dA) { dA.patchSizeE = vcf_PatchSize(8, 7); }},
+      {"coarse step 0",
+       [](vcf_PrecisionDetector& dA) {
+         static_cast<vcf_QuadFeature&>(dA.mainChannelsE.featureListE.object(0)).specsE.transDevE = 0.25f;
+       }},
+      {"turned non-square channel",
+       [](vcf_PrecisionDetector& dA) {
+         vcf_QuadFeature& f = static_cast<vcf_QuadFeature&>(dA.mainChannelsE.featureListE.object(0));
+         f.patchHeightE = 6;
+         f.specsE.rollDevE = 180.0f;
+         dA.patchSizeE = vcf_PatchSize(8, 6);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcf_PrecisionDetector d = constantDetector(1.0f);
+    c.spoil(d);
+    EXPECT_NE("(no error)", errorOf([&] { d.init(); }));
+    EXPECT_FALSE(d.prepared());
+  }
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  d.patchSizeE = vcf_PatchSize(8, 7);
+  EXPECT_EQ("ert_Error void vcf_PrecisionDetector::init() const:\npatch size mismatch", errorOf([&] { d.init(); }));
+}
+
+TEST_F(PrecisionDetectorTest, GraphOfADetection) {
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  egp_SpatialGraph graph;
+  EXPECT_NE("(no error)", errorOf([&] { d.refGraph(); }));
+  EXPECT_NE("(no error)", errorOf([&] { d.createGraph(vde_DetInfo(), graph); }));
+  egp_SpatialGraph ref;
+  ref.numberOfNodes(2);
+  ref.node(0).position = ets_Float3DVec(4, 4, 0);  // the window centre
+  ref.node(1).position = ets_Float3DVec(6, 4, 0);
+  d.refGraphE.assign(ref);
+  vde_DetInfo info(ets_Float3DVec(10, 20, 2), 0.5f, 0.0f, 0.0f, 90.0f, 0, 1);
+  float conf = 0.0f;
+  ASSERT_TRUE(d.createGraph(info, eim_ByteImage(), graph, &conf));
+  EXPECT_EQ(0.5f, conf);
+  EXPECT_FLOAT_EQ(18.0f, graph.node(0).position.x);
+  EXPECT_FLOAT_EQ(28.0f, graph.node(0).position.y);
+  // Node 1 lies 2 to the right of the centre; rolled by 90 and scaled by 2
+  // it lies 4 from it along y.
+  EXPECT_NEAR(0.0f, std::fabs(graph.node(1).position.x - 18.0f), 1e-4f);
+  EXPECT_NEAR(4.0f, std::fabs(graph.node(1).position.y - 28.0f), 1e-4f);
+  ets_Float3DMat pose = vde_poseMat(ets_Float3DVec(0, 0, 90), vde_EULER_CONVENTION_0);
+  EXPECT_TRUE(pose == graph.principalMat);
+}
+
+TEST_F(PrecisionDetectorTest, Merging) {
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  d.overlapThrE = 0.5f;
+  d.init();
+  vde_DetInfoArr hits, out;
+  // Two clusters seeded by 5 and 7: the one of 7 first; max objects 1 keeps it.
+  hits.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 5000.0f, 0, 0, 0, 0, 1));
+  hits.pushBack(vde_DetInfo(ets_Float3DVec(100, 0, 1), 7000.0f, 0, 0, 0, 1, 1));
+  d.merge(hits, out, -1);
+  ASSERT_EQ(2, out.size());
+  EXPECT_EQ(100.0f, out[0].uls.x);
+  EXPECT_FLOAT_EQ(static_cast<float>(std::tanh(0.35)), out[0].act);
+  EXPECT_EQ(1, out[0].gdx);
+  d.merge(hits, out, 1);
+  ASSERT_EQ(1, out.size());
+  EXPECT_EQ(100.0f, out[0].uls.x);
+  // A merged activity of 10000 maps to tanh(0.5).
+  vde_DetInfoArr pair;
+  pair.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 6000.0f, 0, 0, 175.0f, 2, 1));
+  pair.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 4000.0f, 0, 0, -155.0f, 2, 2));
+  d.merge(pair, out, -1);
+  ASSERT_EQ(1, out.size());
+  EXPECT_NEAR(0.4621f, out[0].act, 1e-4f);
+  EXPECT_EQ(3, out[0].hit);
+  // 175 and -155 lie 30 apart across the wrap: 175 + 0.4 * 30 = 187 -> -173.
+  EXPECT_FLOAT_EQ(-173.0f, out[0].roll);
+
+  // Sensitivity -2: clusters of fewer than 3 hits go, the fallback remains.
+  d.setSensitivity(-2.0f);
+  d.init();
+  d.merge(pair, out, -1);
+  ASSERT_EQ(1, out.size());
+  EXPECT_EQ(-1.0f, out[0].act);
+
+  // Weights of 0 average the members equally instead of collapsing to 0.
+  ebs_IntArr order;
+  order.pushBack(0);
+  order.pushBack(1);
+  vde_DetInfoArr zero;
+  zero.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 0.0f, 4, 0, 0, 0, 1));
+  zero.pushBack(vde_DetInfo(ets_Float3DVec(14, 20, 2), 0.0f, 8, 0, 0, 0, 1));
+  vde_DetInfo avg = d.weightedAverage(zero, order, 0, 2);
+  EXPECT_FLOAT_EQ(12.0f, avg.uls.x);
+  EXPECT_FLOAT_EQ(2.0f, avg.uls.z);
+  EXPECT_FLOAT_EQ(6.0f, avg.tilt);
+  EXPECT_NE("(no error)", errorOf([&] { d.weightedAverage(zero, order, 1, 2); }));
+}
+
+TEST_F(PrecisionDetectorTest, ProcessEdges) {
+  // A gray image is refused through either byte-image form.
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  vde_DetInfoArr out;
+  eim_ByteImage gray(20, 20);
+  EXPECT_NE(std::string::npos, errorOf([&] { d.process(gray, out); }).find("Color image required"));
+  EXPECT_NE(std::string::npos, errorOf([&] { d.process(gray, ets_IntRect(), out); }).find("Color image required"));
+  // Subsampled chroma is refused.
+  eim_SegmLCByteImage sub(20, 20, 1, false);
+  EXPECT_NE("(no error)", errorOf([&] { d.process(sub, ets_IntRect(), out); }));
+
+  // One window fits an 10 x 10 image at the single scale 1: one hit.
+  eim_SegmLCByteImage small = noise(10, 10, 5);
+  EXPECT_EQ(1, d.process(small, ets_IntRect(50, 50, 60, 60), out));
+  EXPECT_EQ(1, out[0].hit);
+  EXPECT_LT(0.0f, out[0].act);
+  EXPECT_EQ(1.0f, out[0].uls.x);
+  EXPECT_EQ(1.0f, out[0].uls.z);
+  // Three hits needed: the fallback of the same window with act -1.
+  d.setSensitivity(-2.0f);
+  EXPECT_EQ(1, d.process(small, ets_IntRect(), out));
+  EXPECT_EQ(-1.0f, out[0].act);
+  EXPECT_EQ(1.0f, out[0].uls.x);
+  // Max objects 0: nothing scanned, the default fallback.
+  d.setSensitivity(0.0f);
+  d.setMaxObjects(0.0f);
+  EXPECT_EQ(1, d.process(small, ets_IntRect(), out));
+  EXPECT_EQ(-1.0f, out[0].act);
+  EXPECT_EQ(0.0f, out[0].uls.z);
+  // A rejecting cascade: the fallback.
+  vcf_PrecisionDetector no = constantDetector(-1.0f);
+  EXPECT_EQ(1, no.process(small, ets_IntRect(), out));
+  EXPECT_EQ(-1.0f, out[0].act);
+  // A tile no larger than the window is skipped; no reference distance
+  // scans nothing.
+  EXPECT_EQ(1, d.process(noise(8, 8, 1), ets_IntRect(), out));
+  vcf_PrecisionDetector none = constantDetector(1.0f);
+  none.refDistanceE = 0.0f;
+  EXPECT_EQ(1, none.process(small, ets_IntRect(), out));
+  EXPECT_EQ(-1.0f, out[0].act);
+  // No main channel for the roll range.
+  vcf_PrecisionDetector off = constantDetector(1.0f);
+  off.setRollRange(100.0f, 10.0f);
+  static_cast<vcf_QuadFeature&>(off.mainChannelsE.featureListE.object(0)).specsE.rollDevE = 5.0f;
+  EXPECT_NE(std::string::npos, errorOf([&] { off.process(small, ets_IntRect(), out); }).find("no active channels"));
+}
+
+// A 16 x 16 detector of a bright 8 x 8 square in its centre: one quad over
+// the window with the four centre cells positive, active above 0.4.
+vcf_PrecisionDetector squareDetector(bool preA) {
+  vcf_QuadFeature f;
+  f.patchWidthE = f.patchHeightE = 16;
+  f.stageSizeArrE.pushBack(1);
+  f.rejThrArrE.pushBack(0.5f);
+  f.quadDataArrE.size(1);
+  vcf_QuadData& q = f.quadDataArrE[0];
+  q.create(16, 16, 0, 0, 4, 4, 0x0660, 0);
+  ebs_FloatArr thr, act;
+  for (int32 i = 0; i < 15; ++i) thr.pushBack(0.4f);
+  q.thrArr(0.0f, 1.0f, thr);
+  for (int32 i = 0; i < 16; ++i) act.pushBack(i == 15 ? 1.0f : -1.0f);
+  q.actArr(act);
+  f.resetActiveStages();
+  f.specsE.rollDevE = 30.0f;
+  f.specsE.tiltDevE = f.specsE.panDevE = 5.0f;
+  f.specsE.transDevE = 1.0f;
+  f.specsE.colorFormatE = vcf_YUV0;
+  vcf_PrecisionDetector d;
+  d.patchSizeE = vcf_PatchSize(16, 16);
+  d.mainChannelsE.featureListE.pushBack(f);
+  if (preA) d.preChannelsE.featureListE.pushBack(f);
+  d.refDistanceE = 16.0f;
+  d.minDistanceE = 16.0f;
+  d.maxDistanceE = 80.0f;
+  d.scaleStepE = 1.25f;
+  d.splitSizeE = 50;
+  d.overlapThrE = 0.3f;
+  d.outlierRollDevE = 180.0f;
+  d.outlierLogScaleDevE = 10.0f;
+  d.outlierCenterDevE = 10.0f;
+  return d;
+}
+
+void plant(eim_SegmLCByteImage& imageA, int32 xA, int32 yA, int32 sizeA) {
+  for (int32 y = yA; y < yA + sizeA; ++y) {
+    for (int32 x = xA; x < xA + sizeA; ++x) imageA.yImage().data[y * imageA.width() + x] = 200;
+  }
+}
+
+struct Square {
+  int32 x, y, size;
+};
+
+// A detection whose centre lies within a quarter window of the square's and
+// whose scale is within one scan step (1.25) of the grid scale nearest to
+// the square's (size / 8: the square fills the window's centre half).
+bool finds(const vde_DetInfoArr& outA, const Square& sA) {
+  float scale = static_cast<float>(sA.size) / 8.0f;
+  for (int32 i = 0; i < outA.size(); ++i) {
+    float cx = outA[i].uls.x + 8.0f * outA[i].uls.z, cy = outA[i].uls.y + 8.0f * outA[i].uls.z;
+    float quarter = 4.0f * scale;
+    if (std::fabs(cx - (sA.x + sA.size / 2.0f)) < quarter && std::fabs(cy - (sA.y + sA.size / 2.0f)) < quarter &&
+        std::fabs(std::log(outA[i].uls.z / scale)) <= 1.5f * std::log(1.25f) && outA[i].act > 0.0f) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(PrecisionDetectorTest, FindsPlantedSquares) {
+  const Square squares[] = {{30, 30, 12}, {120, 60, 24}};
+  eim_SegmLCByteImage image = noise(180, 120, 77);
+  for (const Square& s : squares) plant(image, s.x, s.y, s.size);
+  for (bool pre : {false, true}) {
+    SCOPED_TRACE(pre);
+    vcf_PrecisionDetector d = squareDetector(pre);
+    vde_DetInfoArr out;
+    ASSERT_EQ(2, d.process(image, ets_IntRect(), out));
+    for (const Square& s : squares) EXPECT_TRUE(finds(out, s)) << s.x << "," << s.y;
+  }
+  // An object to avoid over the first square suppresses it on the
+  // coarse-to-fine path.
+  vcf_PrecisionDetector d = squareDetector(true);
+  EXPECT_TRUE(d.addObject(ets_IntRect(26, 26, 46, 46)));
+  vde_DetInfoArr out;
+  ASSERT_EQ(1, d.process(image, ets_IntRect(), out));
+  EXPECT_TRUE(finds(out, squares[1]));
+  EXPECT_TRUE(d.clearObjects());
+  EXPECT_EQ(2, d.process(image, ets_IntRect(), out));
+  // Through a halved image (downscale exponent -1) the large square is
+  // still found; a region around it alone scans only there.
+  vcf_PrecisionDetector halved = squareDetector(false);
+  halved.downscaleExpE = -1;
+  halved.process(image, ets_IntRect(), out);
+  EXPECT_TRUE(finds(out, squares[1]));
+  d.process(image, ets_IntRect(100, 40, 170, 110), out);
+  ASSERT_EQ(1, out.size());
+  EXPECT_TRUE(finds(out, squares[1]));
+}
+
+}  // namespace
