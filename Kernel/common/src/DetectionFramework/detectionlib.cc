@@ -12,6 +12,7 @@
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
+#include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
@@ -70,7 +71,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     nullptr,                // 0x41f00b vde_DetectorModule
     make<vde_BoxParam>,     // 0x41f00c
     nullptr,                // 0x41f00d vde_Tracker (abstract)
-    nullptr,                // 0x41f00e vde_TrackerModule
+    make<vde_TrackerModule>,  // 0x41f00e
     nullptr,                // 0x41f00f vde_TrackInfo (never by id)
     make<vde_TrackInfoArr>,  // 0x41f010
     nullptr,                // 0x41f011 vde_ImageTrafo (abstract)

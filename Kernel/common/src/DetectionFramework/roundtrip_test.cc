@@ -15,6 +15,7 @@
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
+#include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 
@@ -82,6 +83,13 @@ fa_test::Fillers fillers() {
     vde_LocalDetectorPrlArr inner;
     inner.fusionMethod = "max conf";
     static_cast<vde_LocalDetectorSequence&>(o).sequence.pushBack(inner);
+  };
+  f[vde_CID_TrackerModule] = [](ebs_Object& o) {
+    vde_TrackerModule& m = static_cast<vde_TrackerModule&>(o);
+    m.moduleIdE = 4;
+    m.passColorImage = true;
+    m.allowSmoothnessChange = true;
+    m.boxParam.aspectRatio = 0.5f;
   };
   return f;
 }
