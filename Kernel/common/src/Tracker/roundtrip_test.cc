@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Tracker/gaborflow.h"
 #include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/Tracker/testing/tr_sequence.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
 
 namespace {
@@ -39,6 +41,12 @@ const fa_test::Fillers& fillers() {
          k.pInit = ets_Float3DVec(1, 2, -0.5f);
          k.q = ets_Float3DVec(0.125f, 3, 0);
          k.r = 20;
+       }},
+      {vtr_CID_GaborFlow,
+       [](ebs_Object& o) {
+         vtr_GaborFlow& f = static_cast<vtr_GaborFlow&>(o);
+         f = vtr_test::modelFlow();
+         f.trackTypeE = ets_RIGID_MIRROR;
        }},
       {vtr_CID_RigidFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidFilter&>(o)); }},
       {vtr_CID_RigidPlanarFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidPlanarFilter&>(o)); }},

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Tracker/gaborflow.h"
 #include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
@@ -52,7 +53,7 @@ constinit const Creator g_creators[kTrackerClassCount] = {
     nullptr,  // 4 vtr_ScalarFilter (abstract)
     make<vtr_KalmanScalarFilter>,  // 5
     make<vtr_RigidFilter>,  // 6
-    nullptr,  // 7 vtr_GaborFlow
+    make<vtr_GaborFlow>,  // 7
     nullptr,  // 8 vtr_Corrector (name only)
     nullptr,  // 9 vtr_Revisor (abstract)
     nullptr,  // 10 vtr_ScanRevisor
