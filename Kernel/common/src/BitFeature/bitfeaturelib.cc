@@ -11,6 +11,7 @@
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
@@ -82,7 +83,7 @@ constinit const Creator g_creators[kBitFeatureClassCount] = {
     make<vbf_Cascade>,        // 3
     make<vbf_BitParam>,       // 4
     nullptr,                  // 5 vbf_Detector (abstract)
-    nullptr,                  // 6 vbf_ScanDetector (scanning detectors)
+    make<vbf_ScanDetector>,   // 6
     make<vbf_FullFeature>,    // 7
     make<vbf_Sequence>,       // 8
     make<vbf_L04Cpt6x6Ftr>,   // 9

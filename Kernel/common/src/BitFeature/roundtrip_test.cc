@@ -18,6 +18,7 @@
 #include "Kernel/common/src/BitFeature/loosefeature.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
@@ -77,6 +78,20 @@ const fa_test::Fillers& fillers() {
          s.borderHeightE = 4;
          s.preFilterE = true;
          s.minWidthE = 40;
+       }},
+      {vbf_CID_ScanDetector, [](ebs_Object& o) {
+         vbf_ScanDetector& d = static_cast<vbf_ScanDetector&>(o);
+         vbf_BitParam wide;
+         wide.outerRadiusE = 3;
+         d.add(vbf_BitParam(), vbf_FullFeature());
+         d.add(wide, vbf_Cascade());
+         d.patchWidthE = 24;
+         d.maxDefScaleE = 8.5f;
+         d.refGraphE.assign(egp_SpatialGraph());
+         d.refId2E = 7;
+         d.preScanStrideE = 2;
+         d.preScanLevelE = 3;
+         d.preFilterE = true;
        }},
       {vbf_CID_Sequence, [](ebs_Object& o) {
          vbf_Sequence& s = static_cast<vbf_Sequence&>(o);

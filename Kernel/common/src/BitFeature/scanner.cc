@@ -186,6 +186,8 @@ void vbf_Scanner::createBitImage() const {
   vbf_internal::checkAllocation(bitH, 4);
   const int64 bands = (bitH + 31) >> 5;
   vbf_internal::checkAllocation(bitW * bands, 4);
+  // Owners exchange positions as int32 indices column + bitWidthE * row.
+  vbf_internal::checkAllocation(bitW * bitH, 1);
   vbf_internal::checkAllocation((sw + static_cast<int64>(D)) * static_cast<int64>(D + 1), 4);
 
   bitImageE.assign(static_cast<size_t>(bitW * bands), 0);

@@ -1,0 +1,374 @@
+// The scanning detector against a naive reference that assembles every
+// window's patch bit by bit from the bit image of a second scanner (checked
+// against numpy) and runs the stage chain itself; the fallback entries, the
+// pre-scan neighbourhoods, setRange, the candidate form and the refusals of
+// init.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/BitFeature/scandetector.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
+#include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+
+namespace {
+
+using vbf_test::err;
+using vbf_test::errorOf;
+
+// Activity: set bits of the patch under a per-column row mask, scaled and
+// shifted, so that some windows score above 0 and others not.
+class CountFeature : public vbf_Feature {
+ public:
+  CountFeature(int32 widthA, int32 heightA, uint32 seedA, float offsetA)
+      : width_(widthA), height_(heightA), offset_(offsetA) {
+    std::mt19937 rng(seedA);
+    const uint32 rows = heightA >= 32 ? 0xffffffffu : (1u << heightA) - 1;
+    for (int32 c = 0; c < widthA; ++c) masks_.push_back(static_cast<uint32>(rng()) & rows);
+  }
+  CountFeature(const CountFeature& otherA)
+      : ert_RefCounted(), vbf_Feature(), width_(otherA.width_), height_(otherA.height_), offset_(otherA.offset_),
+        masks_(otherA.masks_) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new CountFeature(*this));
+    return copy;
+  }
+  int32 patchWidth() const override { return width_; }
+  int32 patchHeight() const override { return height_; }
+  float activity(const uint32* patchA) const override {
+    int32 count = 0;
+    for (int32 c = 0; c < width_; ++c) count += std::popcount(patchA[c] & masks_[static_cast<size_t>(c)]);
+    return static_cast<float>(count) * 0.125f - offset_;
+  }
+
+ private:
+  int32 width_, height_;
+  float offset_;
+  std::vector<uint32> masks_;
+};
+
+class ScanDetectorTest : public vbf_test::BitFeatureTest {};
+
+eim_ByteImage randomImage(std::mt19937& rngA, int32 widthA, int32 heightA) {
+  eim_ByteImage image(widthA, heightA);
+  // Blocks of 3 x 3 make runs of bits, so windows differ more.
+  for (int32 y = 0; y < heightA; ++y)
+    for (int32 x = 0; x < widthA; ++x) image.row(y)[x] = static_cast<uint8>((x / 3 * 37 + y / 3 * 101 + rngA() % 90) & 255);
+  return image;
+}
+
+// The patch of window (x, y) read bit by bit from the bit image.
+std::vector<uint32> patchAt(const vbf_Scanner& sA, int32 xA, int32 yA, int32 pwA, int32 phA) {
+  std::vector<uint32> words(static_cast<size_t>(pwA), 0);
+  for (int32 c = 0; c < pwA; ++c)
+    for (int32 k = 0; k < phA && yA + k < sA.bitHeightE; ++k)
+      if ((sA.bandWord((yA + k) >> 5, xA + c) >> ((yA + k) & 31)) & 1) words[static_cast<size_t>(c)] |= 1u << k;
+  return words;
+}
+
+struct Found {
+  float x, y, s, score;
+};
+
+// The whole-image scan without thinning and without pre-scan, written
+// window by window; also the fallback.
+std::vector<Found> naiveScan(const vbf_ScanDetector& dA, const eim_ByteImage& imageA,
+                             const std::vector<const vbf_Feature*>& featuresA,
+                             const std::vector<vbf_BitParam>& paramsA) {
+  vbf_Scanner s;
+  s.patchWidthE = dA.patchWidth();
+  s.patchHeightE = dA.patchHeight();
+  s.minScaleE = dA.minDefScaleE;
+  s.maxScaleE = dA.maxDefScaleE;
+  s.scaleStepE = dA.scaleStepE;
+  s.borderWidthE = dA.borderWidthE;
+  s.borderHeightE = dA.borderHeightE;
+  const int32 pw = s.patchWidthE, ph = s.patchHeightE, n = static_cast<int32>(featuresA.size());
+  std::vector<Found> found;
+  Found fallback{0, 0, 0, -1.0f};
+  s.assign(imageA, paramsA[0]);
+  do {
+    if (s.bitWidthE - pw <= 0 || s.bitHeightE - ph <= 0) break;
+    struct Cand {
+      int32 x, y;
+      float score;
+    };
+    std::vector<Cand> cands;
+    float best = -FLT_MAX;
+    int32 bx = 0, by = 0, stage = 0;
+    s.bitParam(paramsA[0]);
+    for (int32 y = 0; y < s.bitHeightE - ph; ++y) {
+      for (int32 x = 0; x < s.bitWidthE - pw; ++x) {
+        const float a = featuresA[0]->activity(patchAt(s, x, y, pw, ph).data());
+        if (a > 0) cands.push_back({x, y, a});
+        if (a > best) best = a, bx = x, by = y;
+      }
+    }
+    for (int32 k = 1; k < n && !cands.empty(); ++k) {
+      s.bitParam(paramsA[static_cast<size_t>(k)]);
+      std::vector<Cand> kept;
+      best = -FLT_MAX;
+      for (const Cand& c : cands) {
+        const float a = featuresA[static_cast<size_t>(k)]->activity(patchAt(s, c.x, c.y, pw, ph).data());
+        if (a > best) best = a, bx = c.x, by = c.y;
+        if (a > 0) kept.push_back({c.x, c.y, (c.score + a) / 2.0f});
+      }
+      cands = kept;
+      stage = k;
+    }
+    const float sc = s.scaleE;
+    if (cands.empty()) {
+      float f = ((static_cast<float>(stage) + best) + 1.0f - static_cast<float>(n)) / static_cast<float>(n);
+      if (f > fallback.score) fallback = {static_cast<float>(bx - dA.borderWidthE) * sc, static_cast<float>(by - dA.borderHeightE) * sc, sc, f};
+    }
+    for (const Cand& c : cands) {
+      found.push_back({static_cast<float>(c.x - dA.borderWidthE) * sc, static_cast<float>(c.y - dA.borderHeightE) * sc, sc, c.score});
+    }
+  } while (s.nextScale());
+  if (found.empty()) found.push_back(fallback);
+  return found;
+}
+
+vbf_ScanDetector detectorOf(const std::vector<const vbf_Feature*>& featuresA, const std::vector<vbf_BitParam>& paramsA) {
+  vbf_ScanDetector d;
+  for (size_t i = 0; i < featuresA.size(); ++i) d.add(paramsA[i], *featuresA[i]);
+  d.overlapThrE = 1.0f;
+  d.scaleStepE = 1.25f;
+  d.borderWidthE = 2;
+  d.borderHeightE = 3;
+  return d;
+}
+
+void expectSame(const std::vector<Found>& naiveA, const ets_Float3DVecArr& ulsA, const ebs_FloatArr& actA) {
+  ASSERT_EQ(static_cast<int32>(naiveA.size()), ulsA.size());
+  ASSERT_EQ(ulsA.size(), actA.size());
+  for (int32 i = 0; i < ulsA.size(); ++i) {
+    const Found& f = naiveA[static_cast<size_t>(i)];
+    ASSERT_EQ(f.x, ulsA[i].x) << i;
+    ASSERT_EQ(f.y, ulsA[i].y) << i;
+    ASSERT_EQ(f.s, ulsA[i].z) << i;
+    ASSERT_EQ(f.score, actA[i]) << i;
+  }
+}
+
+TEST_F(ScanDetectorTest, WholeImageAgainstNaiveScan) {
+  std::mt19937 rng(104);
+  vbf_BitParam p10, p21;
+  p21.outerRadiusE = 2;
+  p21.innerRadiusE = 1;
+  for (int32 trial = 0; trial < 6; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32 pw = 6 + trial % 3, ph = 5 + trial;
+    std::vector<std::unique_ptr<CountFeature>> owned;
+    std::vector<const vbf_Feature*> features;
+    const int32 n = 1 + trial % 3;
+    for (int32 k = 0; k < n; ++k) {
+      // The last trial rejects everything: only the fallback is reported.
+      const float offset = trial == 5 ? 100.0f : static_cast<float>(pw * ph) / 18.0f;
+      owned.push_back(std::make_unique<CountFeature>(pw, ph, static_cast<uint32>(rng()), offset));
+      features.push_back(owned.back().get());
+    }
+    std::vector<vbf_BitParam> params;
+    for (int32 k = 0; k < n; ++k) params.push_back(k % 2 ? p21 : p10);
+    vbf_ScanDetector d = detectorOf(features, params);
+    const eim_ByteImage image = randomImage(rng, 40 + trial * 5, 36);
+    ets_Float3DVecArr uls;
+    ebs_FloatArr act;
+    d.process(image, uls, act);
+    expectSame(naiveScan(d, image, features, params), uls, act);
+    if (trial == 5) {
+      EXPECT_EQ(1, act.size());
+      EXPECT_GT(0.0f, act[0]);
+    }
+    // Thinning keeps a subset, strongest first.
+    d.overlapThrE = 0.25f;
+    ets_Float3DVecArr thin;
+    ebs_FloatArr thinAct;
+    d.process(image, thin, thinAct);
+    ASSERT_LE(thin.size(), uls.size());
+    for (int32 i = 1; i < thinAct.size(); ++i) EXPECT_GE(thinAct[i - 1], thinAct[i]);
+  }
+  // No window fits: exactly one result (0, 0, 0) with -1.
+  CountFeature big(30, 30, 1, 0.0f);
+  vbf_ScanDetector d = detectorOf({&big}, {p10});
+  ets_Float3DVecArr uls;
+  ebs_FloatArr act;
+  EXPECT_EQ(1, d.process(randomImage(rng, 20, 20), uls, act));
+  EXPECT_EQ(0.0f, uls[0].z);
+  EXPECT_EQ(-1.0f, act[0]);
+}
+
+TEST_F(ScanDetectorTest, PreScanRefinesEachGridWindowInItsNeighbourhood) {
+  std::mt19937 rng(7);
+  const int32 pw = 6, ph = 6;
+  CountFeature stage(pw, ph, 99, 1.0f);
+  vbf_Cascade cascade;
+  cascade.add(stage, 0.0f);
+  cascade.add(CountFeature(pw, ph, 98, 0.5f), 0.25f);
+  const eim_ByteImage image = randomImage(rng, 40, 34);
+  for (int32 stride : {2, 4}) {
+    SCOPED_TRACE(stride);
+    vbf_ScanDetector d = detectorOf({&cascade}, {vbf_BitParam()});
+    d.maxDefScaleE = 1.0f;  // one scale
+    d.preScanStrideE = stride;
+    d.preScanLevelE = -3;   // counts as 0: every grid window passes
+    ets_Float3DVecArr uls;
+    ebs_FloatArr act;
+    d.process(image, uls, act);
+    vbf_Scanner s;
+    s.patchWidthE = pw;
+    s.patchHeightE = ph;
+    s.borderWidthE = 2;
+    s.borderHeightE = 3;
+    s.assign(image, vbf_BitParam());
+    std::vector<Found> expected;
+    for (int32 y = 0; y == 0 || y < s.bitHeightE - ph; y += stride) {
+      for (int32 x = 0; x == 0 || x < s.bitWidthE - pw; x += stride) {
+        // The neighbourhood of scanRegion(index, S | 1, S | 1).
+        const int32 size = stride | 1;
+        const int32 x1 = std::max(0, x - size / 2), y1 = std::max(0, y - size / 2);
+        const int32 x2 = std::min(s.bitWidthE, x + size - 1 + pw), y2 = std::min(s.bitHeightE, y + size - 1 + ph);
+        float best = -FLT_MAX;
+        int32 bx = x, by = y;
+        for (int32 v = y1; v == y1 || v < y2 - ph; ++v)
+          for (int32 u = x1; u == x1 || u < x2 - pw; ++u) {
+            const float a = cascade.activity(patchAt(s, u, v, pw, ph).data());
+            if (a > best) best = a, bx = u, by = v;
+          }
+        // One feature: every refined window is reported, whatever its score.
+        expected.push_back({static_cast<float>(bx - 2), static_cast<float>(by - 3), 1.0f, best});
+      }
+    }
+    expectSame(expected, uls, act);
+  }
+}
+
+TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
+  egp_SpatialGraph graph;
+  for (int32 i = 0; i < 2; ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.appendNode());
+    node.id = i;
+    node.position = ets_Float3DVec(10.0f * static_cast<float>(i), 0.0f, 0.0f);
+  }
+  vbf_ScanDetector d;
+  const std::string noDistance =
+      err("void vbf_ScanDetector::setRange( float minDistA, float maxDistA ):\nCould not determine reference distance "
+          "in reference graph");
+  EXPECT_EQ(noDistance, errorOf([&] { d.setRange(5.0f, 40.0f); }));
+  d.refGraphE.assign(graph);
+  d.setRange(30.0f, 10.0f);
+  EXPECT_EQ(1.0f, d.rangeMinScale());
+  EXPECT_EQ(1.0f, d.rangeMaxScale());
+  d.setRange(5.0f, 40.0f);
+  EXPECT_EQ(1.0f, d.rangeMinScale());
+  EXPECT_EQ(4.0f, d.rangeMaxScale());
+  d.refId2E = 0;  // equal ids: no distance
+  EXPECT_EQ(noDistance, errorOf([&] { d.setRange(5.0f, 40.0f); }));
+
+  // Patch size from the first feature; init refusals leave it uninitialised.
+  CountFeature feature(24, 20, 3, 2.0f);
+  vbf_ScanDetector e;
+  EXPECT_EQ(err("void vbf_ScanDetector::init() const:\nno feature"), errorOf([&] { e.init(); }));
+  e.add(vbf_BitParam(), feature);
+  EXPECT_EQ(24, e.patchWidth());
+  EXPECT_EQ(20, e.patchHeight());
+  struct Case {
+    std::function<void(vbf_ScanDetector&)> change;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {[](vbf_ScanDetector& x) { x.scaleStepE = 1.0f; }, "scale step 1 does not grow the scale"},
+      {[](vbf_ScanDetector& x) { x.patchWidthE = 20; }, "feature 0 (24 x 20) does not fit the patch 20 x 20"},
+      {[](vbf_ScanDetector& x) { x.patchHeightE = 33; }, "patch 24 x 33 is not 1 to 32 rows of at least one column"},
+      {[](vbf_ScanDetector& x) { x.bitParamE.assign(ebs_ObjectList()); }, "0 bit parameters for 1 features"},
+      {[](vbf_ScanDetector& x) { x.featureE.assign(ebs_ObjectList()); }, "no feature"},
+      {[](vbf_ScanDetector& x) { x.bitParamE.assign(vbf_Sequence()); }, "bit parameter 0 is no vbf_BitParam"},
+  };
+  for (const Case& c : kCases) {
+    vbf_ScanDetector x = e;
+    c.change(x);
+    EXPECT_EQ(err(std::string("void vbf_ScanDetector::init() const:\n") + c.reason), errorOf([&] { x.init(); }));
+    EXPECT_FALSE(x.initialised());
+  }
+  EXPECT_EQ(err("void vbf_ScanDetector::add( const vbf_BitParam& bitParamA, const vbf_Feature& featureA )\n:invalid "
+                "bit parameters"),
+            errorOf([&] {
+              vbf_ScanDetector x;
+              x.bitParamE.assign(vbf_Sequence());
+              x.add(vbf_BitParam(), feature);
+            }));
+
+  // The candidate form: empty input, descending scales, a window outside
+  // the image, and unreachable scales.
+  std::mt19937 rng(5);
+  const eim_ByteImage image = randomImage(rng, 60, 50);
+  CountFeature all(6, 6, 4, -1.0f);  // every window scores above 0
+  vbf_ScanDetector c = detectorOf({&all, &all}, {vbf_BitParam(), vbf_BitParam()});
+  ets_Float3DVecArr in, out;
+  ebs_FloatArr act;
+  EXPECT_EQ(0, c.process(image, in, out, act));
+  EXPECT_EQ(0, out.size());
+  in.pushBack(ets_Float3DVec(4.0f, 6.0f, 2.0f));
+  in.pushBack(ets_Float3DVec(4.0f, 8.0f, 2.0f));
+  in.pushBack(ets_Float3DVec(4.0f, 500.0f, 2.0f));   // below the image: dropped
+  in.pushBack(ets_Float3DVec(2.0f, 2.0f, NAN));      // unreachable: skipped
+  in.pushBack(ets_Float3DVec(3.0f, 3.0f, 1.5f));
+  EXPECT_EQ(err(std::string(
+                    "int32 vbf_ScanDetector::process( const eim_ByteImage& imageA, const ets_Float3DVecArr& inUlsArrA, "
+                    "ets_Float3DVecArr& outUlsArrA, ebs_FloatArr& actArrA ) const:\nScales in inUlsArrA are not sorted "
+                    "in ascending order")),
+            errorOf([&] { c.process(image, in, out, act); }));
+  EXPECT_EQ(2, out.size());  // the first scale's detections stay
+  EXPECT_EQ(4.0f, out[0].x);
+  EXPECT_EQ(6.0f, out[0].y);
+  in.size(4);
+  EXPECT_EQ(2, c.process(image, in, out, act));
+  ets_Float3DVecArr lost;
+  lost.pushBack(ets_Float3DVec(8.0f, 500.0f, 1.0f));
+  lost.pushBack(ets_Float3DVec(1.0f, 1.0f, -2.0f));
+  EXPECT_EQ(1, c.process(image, lost, out, act));
+  EXPECT_EQ(0.0f, out[0].z);
+  EXPECT_EQ(-1.0f, act[0]);
+}
+
+TEST_F(ScanDetectorTest, OldStoredForms) {
+  vbf_ScanDetector d;
+  d.add(vbf_BitParam(), vbf_Cascade());
+  d.borderWidthE = 1;
+  const std::string text = vbf_test::formOf(d);
+  EXPECT_EQ(0u, text.find("vbf_ScanDetector 1.04\npatch width =   -1\npatch height =  -1\nmin def scale = 1\n"));
+  // 1.01 has no ref ids, pre-scan or pre filter: they keep their values.
+  std::string old = text.substr(0, text.find("ref id 1"));
+  old.replace(old.find("1.04"), 4, "1.01");
+  vbf_ScanDetector target;
+  target.refId2E = 9;
+  target.preScanStrideE = 4;
+  target.preFilterE = true;
+  target.borderWidthE = 5;
+  vbf_test::readFrom(target, old);
+  EXPECT_EQ(1, target.borderWidthE);
+  EXPECT_EQ(9, target.refId2E);
+  EXPECT_EQ(4, target.preScanStrideE);
+  EXPECT_TRUE(target.preFilterE);
+  EXPECT_EQ(-1.0f, target.rangeMinScale());
+  // 1.00 has no borders either.
+  std::string oldest = old;
+  oldest.replace(oldest.find("1.01"), 4, "1.00");
+  const size_t from = oldest.find("border width"), to = oldest.find("bit param");
+  oldest.erase(from, to - from);
+  vbf_test::readFrom(target, oldest);
+  EXPECT_EQ(1, target.borderWidthE);
+  target.borderWidthE = 3;
+  vbf_test::readFrom(target, oldest);
+  EXPECT_EQ(3, target.borderWidthE);
+}
+
+}  // namespace
