@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
+#include "Kernel/common/src/PreCue/jpvprecue.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
 #include "Kernel/common/src/PreCue/sclprecuecreator.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
@@ -40,7 +41,7 @@ constinit const Creator g_creators[kPreCueClassCount] = {
     make<vpt_SclPreCueCreator>,  // 0x42b002
     make<vpt_JpvParam>,  // 0x42b003
     make<vpt_Jpv>,  // 0x42b004
-    nullptr,  // 0x42b005 vpt_JpvPreCue
+    make<vpt_JpvPreCue>,  // 0x42b005
     nullptr,  // 0x42b006 vpt_JpvPreCueCreator
 };
 

@@ -8,8 +8,9 @@ the form's bytes, each shifted left by its index modulo 4, taken as written
 to a stream of io type 3 with both values (and so the frame's sum) as they
 were before they were set. The
 library must also read the version 1.00 form (the payload's fields straight
-after the version) and refuse any changed payload byte. All cases in one
-batch through fa_pt_tool.
+after the version) and refuse any changed payload byte. The empty coded
+pre-cue is built field by field (payload 110 bytes, 128 in all). All cases
+in one batch through fa_pt_tool.
 """
 import random
 import struct
@@ -49,6 +50,36 @@ def check_scl(ident, form, failures):
     return payload
 
 
+def tag(class_id):
+    return struct.pack("<BBI", 0, 3, class_id)
+
+
+def record(class_id, version, payload, io_type=0):
+    return (struct.pack("<BBIii", 0, io_type, class_id, version, len(payload)) + payload +
+            struct.pack("<I", sum(payload) & 0xFFFFFFFF))
+
+
+def empty_coded(lib, with_id, binary_size):
+    """The payload of an empty coded record of library lib (0x42b, 0x42d)."""
+    byte_arr = tag(3) + struct.pack("<i", 0)
+    param = tag(lib << 12 | 3) + struct.pack("<ifffii", 100, 10.0, 7.0, 40.0, 100, 0)
+    head = struct.pack("<i", 0) if with_id else b""
+    arrays = byte_arr * (3 if with_id else 2)
+    return head + struct.pack("<iii", 0, 0, binary_size) + arrays + struct.pack("<f", 1.0) + param * 2
+
+
+def check_empty(failures):
+    payload = empty_coded(0x42B, True, 0)
+    form = record(0x42B005, 100, payload)
+    assert (len(payload), len(form)) == (110, 128)
+    requests = ["empty %d" % 0x42B005, "read " + record(0x42B005, 100, empty_coded(0x42B, True, 128)).hex()]
+    wants = ["ok " + form.hex(), "ok vpt_JpvPreCue 0 128"]
+    done = subprocess.run([TOOL], input="\n".join(requests) + "\n", capture_output=True, text=True, check=True)
+    for reply, want in zip(done.stdout.splitlines(), wants):
+        if reply != want:
+            failures.append("got %s\n  want %s" % (reply[:300], want[:300]))
+
+
 def main():
     rng = random.Random(49107)
     crops = [(0, 0, 0, b""), (-3, 1, 1, b"\xff")]
@@ -61,6 +92,7 @@ def main():
     assert len(forms) == len(crops)
 
     failures, reads, wants = [], [], []
+    check_empty(failures)
     for (ident, _, _, _), form in zip(crops, forms):
         payload = check_scl(ident, form, failures)
         want = "ok vpt_SclPreCue %d %d" % (ident, len(form))

@@ -7,6 +7,8 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
+#include "Kernel/common/src/PreCue/graphcoding.h"
+#include "Kernel/common/src/PreCue/jpvprecue.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
 #include "Kernel/common/src/PreCue/sclprecuecreator.h"
@@ -33,6 +35,22 @@ const fa_test::Fillers& fillers() {
          cue.graph.node(1).id = 1;
          cue.graph.node(1).position = ets_Float3DVec(3.0f, 1.0f, 0.0f);
          cue.updateBinarySizeAndHash();
+       }},
+      {vpt_CID_JpvPreCue,
+       [](ebs_Object& o) {
+         vpt_JpvPreCue& cue = static_cast<vpt_JpvPreCue&>(o);
+         eim_ByteImage gray(9, 7);
+         gray.fill(77);
+         cue.idE = 3;
+         cue.widthE = 9;
+         cue.heightE = 7;
+         fillParam(cue.yParam);
+         vpt_Jpv(cue.yParam).encode(gray, cue.yData);
+         egp_SpatialGraph graph;
+         graph.numberOfNodes(2);
+         cue.graphData = vpt_graphEncode(graph);
+         cue.uvScale = 0.5f;
+         cue.updateBinarySize();
        }},
       {vpt_CID_SclPreCueCreator,
        [](ebs_Object& o) {

@@ -1,6 +1,5 @@
 #include "Kernel/common/src/PreCue/sclprecue.h"
 
-#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
 #include "Kernel/common/src/PreCue/precue_internal.h"
@@ -84,24 +83,18 @@ void vpt_SclPreCue::readFields(esm_InStream& inA) {
 esm_OutStream& vpt_SclPreCue::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
-  if (vde_internal::isText(outA)) {
-    writeFields(outA);
-    return outA;
-  }
-  vpi_writeCheckedPayload(outA, [this](esm_OutStream& payloadA) { writeFields(payloadA); });
+  vpi_writeFramed(outA, [this](esm_OutStream& fieldsA) { writeFields(fieldsA); });
   return outA;
 }
 
 esm_InStream& vpt_SclPreCue::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   int32 version = ebs_version(inA, classId(), kVersion, true);
-  if (vde_internal::isText(inA) || version <= 100) {
+  // Version 1.00 kept its fields unframed.
+  if (version <= 100) {
     readFields(inA);
     return inA;
   }
-  ebs_ByteArr payload;
-  vpi_readCheckedPayload(inA, payload, kReadSignature);
-  esm_InMemStream fields(payload.data, payload.size(), esm_IO_OLD_BINARY1);
-  readFields(fields);
+  vpi_readFramed(inA, kReadSignature, [this](esm_InStream& fieldsA) { readFields(fieldsA); });
   return inA;
 }

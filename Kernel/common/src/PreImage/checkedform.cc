@@ -49,6 +49,69 @@ void vpi_readCheckedPayload(esm_InStream& inA, ebs_ByteArr& payloadA, const char
   if (stored != vpi_byteSum(payloadA.data, n)) throw ert_Error("%s:\nchecksum test failed", signatureA);
 }
 
+void vpi_writeFramed(esm_OutStream& outA, const std::function<void(esm_OutStream&)>& writeFieldsA) {
+  if (outA.ioType() == esm_IO_ASCII) {
+    writeFieldsA(outA);
+  } else {
+    vpi_writeCheckedPayload(outA, writeFieldsA);
+  }
+}
+
+void vpi_readFramed(esm_InStream& inA, const char* signatureA, const std::function<void(esm_InStream&)>& readFieldsA) {
+  if (inA.ioType() == esm_IO_ASCII) {
+    readFieldsA(inA);
+    return;
+  }
+  ebs_ByteArr payload;
+  vpi_readCheckedPayload(inA, payload, signatureA);
+  esm_InMemStream fields(payload.data, payload.size(), esm_IO_OLD_BINARY1);
+  readFieldsA(fields);
+}
+
 void vpi_binaryForm(const ebs_Object& objectA, ebs_ByteArr& bytesA) {
   objectA.writeToByteArr(bytesA, esm_IO_OLD_BINARY1);
+}
+
+namespace {
+
+bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+
+void key(esm_InStream& inA, const char* keyA) {
+  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
+}
+
+}  // namespace
+
+void vpi_writeField(esm_OutStream& outA, const char* keyA, int32 valueA) {
+  if (isText(outA)) outA.write(keyA);
+  outA.write(valueA);
+  if (isText(outA)) outA.newLine();
+}
+
+void vpi_writeField(esm_OutStream& outA, const char* keyA, float valueA) {
+  if (isText(outA)) outA.write(keyA);
+  outA.write(valueA);
+  if (isText(outA)) outA.newLine();
+}
+
+void vpi_writeField(esm_OutStream& outA, const char* keyA, const ebs_Object& valueA) {
+  if (isText(outA)) outA.write(keyA);
+  valueA.write(outA);
+  if (isText(outA)) outA.newLine();
+}
+
+void vpi_readField(esm_InStream& inA, const char* keyA, int32& valueA) {
+  key(inA, keyA);
+  inA.read(valueA);
+}
+
+void vpi_readField(esm_InStream& inA, const char* keyA, float& valueA) {
+  key(inA, keyA);
+  inA.read(valueA);
+}
+
+void vpi_readField(esm_InStream& inA, const char* keyA, ebs_Object& valueA) {
+  key(inA, keyA);
+  esm_InStream::Nesting nesting(inA);
+  valueA.read(inA);
 }

@@ -22,8 +22,23 @@ void vpi_writeCheckedPayload(esm_OutStream& outA, const std::function<void(esm_O
 // raises "<signatureA>:\nchecksum test failed".
 void vpi_readCheckedPayload(esm_InStream& inA, ebs_ByteArr& payloadA, const char* signatureA);
 
+// A record's fields after its tag and version: as they are on a text
+// stream, framed on any other.
+void vpi_writeFramed(esm_OutStream& outA, const std::function<void(esm_OutStream&)>& writeFieldsA);
+void vpi_readFramed(esm_InStream& inA, const char* signatureA, const std::function<void(esm_InStream&)>& readFieldsA);
+
 // The complete binary form of objectA (class tag included) as written to a
 // binary memory stream: what a record's "binary size" counts.
 void vpi_binaryForm(const ebs_Object& objectA, ebs_ByteArr& bytesA);
+
+// The keyed fields of the records' forms.
+// Text: keyA (padded as written), the value, a line end; binary: the value.
+void vpi_writeField(esm_OutStream& outA, const char* keyA, int32 valueA);
+void vpi_writeField(esm_OutStream& outA, const char* keyA, float valueA);
+void vpi_writeField(esm_OutStream& outA, const char* keyA, const ebs_Object& valueA);
+// Text: the key without its padding must come first.
+void vpi_readField(esm_InStream& inA, const char* keyA, int32& valueA);
+void vpi_readField(esm_InStream& inA, const char* keyA, float& valueA);
+void vpi_readField(esm_InStream& inA, const char* keyA, ebs_Object& valueA);
 
 #endif  // KERNEL_COMMON_SRC_PREIMAGE_CHECKEDFORM_H_

@@ -7,6 +7,8 @@
 //   sclrecord id w h HEXPIXELS  -> "ok HEX" (the binary form of a scaled
 //                                  pre-cue with that crop, a two-node graph,
 //                                  size and hash measured)
+//   empty CLASSID  -> "ok HEX" (the binary form of a new object of that
+//                     class, by its decimal class id)
 //   read HEX  -> "ok class id binarysize" (any object through the generic
 //                reader; id and size for pre-cues, else 0 0)
 // where m, x, y, z are float bits, id decimal and bits the group bits in hex.
@@ -76,6 +78,16 @@ std::string sclRecord(std::istringstream& wordsA) {
   cue.updateBinarySizeAndHash();
   ert_TmplArr<uint8> form;
   cue.writeToByteArr(form, esm_IO_BINARY);
+  return "ok " + hexOf(form.data, form.size());
+}
+
+std::string emptyForm(std::istringstream& wordsA) {
+  uint32 classId = 0;
+  wordsA >> classId;
+  ebs_ObjectPtr object;
+  object.create(ebs_classIdByNumber(classId));
+  ert_TmplArr<uint8> form;
+  object->writeToByteArr(form, esm_IO_BINARY);
   return "ok " + hexOf(form.data, form.size());
 }
 
@@ -154,6 +166,8 @@ int main() {
         std::cout << graphDecode(words) << "\n";
       } else if (op == "sclrecord") {
         std::cout << sclRecord(words) << "\n";
+      } else if (op == "empty") {
+        std::cout << emptyForm(words) << "\n";
       } else if (op == "read") {
         std::cout << readAny(words) << "\n";
       } else {
