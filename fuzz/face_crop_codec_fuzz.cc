@@ -15,9 +15,11 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreCue/graphcoding.h"
+#include "Kernel/common/src/PreCue/jpvprecue.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
 #include "Kernel/common/src/PreImage/bytecoding.h"
+#include "Kernel/common/src/PreImage/jpvpreimage.h"
 
 namespace {
 
@@ -71,6 +73,18 @@ void writeSeeds(const char* dirA) {
   ebs_ByteArr record;
   cue.writeToByteArr(record, esm_IO_BINARY);
   writeSeed(dirA, "sclprecue", record);
+  vpt_JpvPreCue codedCue;
+  codec.encode(pattern(21, 13), codedCue.yData);
+  codec.encode(chroma, codedCue.uvData);
+  codedCue.graphData = vpt_graphEncode(graph);
+  codedCue.updateBinarySize();
+  codedCue.writeToByteArr(record, esm_IO_BINARY);
+  writeSeed(dirA, "jpvprecue", record);
+  vpi_JpvPreImage image;
+  image.yData = codedCue.yData;
+  image.updateBinarySize();
+  image.writeToByteArr(record, esm_IO_BINARY);
+  writeSeed(dirA, "jpvpreimage", record);
 }
 
 // The whole input as the binary form of one record of class Type.
@@ -113,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ert_Error&) {
   }
   readRecord<vpt_SclPreCue>(data, size);
+  readRecord<vpt_JpvPreCue>(data, size);
+  readRecord<vpi_JpvPreImage>(data, size);
   if (size < 5) return 0;
   vpt_Jpv codec;
   codec.param.floor = 1.0f + data[0] / 8.0f;

@@ -11,7 +11,7 @@ const int32 kVersion = 100;
 }  // namespace
 
 vpt_JpvPreCue::vpt_JpvPreCue(const vpt_JpvPreCue& srcA)
-    : ert_RefCounted(), evc_PreCue(), vpi_CodedPlanes<vpt_JpvTraits>() {
+    : ert_RefCounted(), vpi_CodedRecord<evc_PreCue, vpt_JpvTraits>() {
   operator=(srcA);
 }
 
@@ -38,13 +38,6 @@ vpt_JpvPreCue& vpt_JpvPreCue::operator=(const vpt_JpvPreCue& srcA) {
 const ebs_ClassId& vpt_JpvPreCue::classId() const { return vpt_classIdOf(vpt_CID_JpvPreCue); }
 
 void vpt_JpvPreCue::getGraph(egp_SpatialGraph& graphA) const { graphA = vpt_graphDecode(graphData); }
-
-void vpt_JpvPreCue::updateBinarySize() {
-  binarySizeE = 0;
-  ebs_ByteArr bytes;
-  vpi_binaryForm(*this, bytes);
-  binarySizeE = bytes.size();
-}
 
 void vpt_JpvPreCue::writeFields(esm_OutStream& outA) const {
   vpi_writeField(outA, "id =          ", idE);

@@ -11,7 +11,7 @@
 #include "Kernel/common/src/PreImage/codedplanes.h"
 #include "Kernel/common/src/VisualCue/precue.h"
 
-class vpt_JpvPreCue : public evc_PreCue, public vpi_CodedPlanes<vpt_JpvTraits> {
+class vpt_JpvPreCue : public vpi_CodedRecord<evc_PreCue, vpt_JpvTraits> {
  public:
   vpt_JpvPreCue() {}
   vpt_JpvPreCue(const vpt_JpvPreCue& srcA);
@@ -24,26 +24,15 @@ class vpt_JpvPreCue : public evc_PreCue, public vpi_CodedPlanes<vpt_JpvTraits> {
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
-  void free() override {}
 
   using evc_PreCue::operator=;
   evc_PreCue& operator=(const evc_PreCue& preCueA) override;
   virtual vpt_JpvPreCue& operator=(const vpt_JpvPreCue& srcA);
 
-  int32 width() const override { return widthE; }
-  int32 height() const override { return heightE; }
-  bool hasByteImage() const override { return true; }
-  void getByteImage(eim_ByteImage& imageA) const override { decodeLuminance(imageA); }
-  bool hasUVByteImage() const override { return uvData.size() > 0; }
-  void getUVByteImage(eim_UVByteImage& imageA) const override { decodeChroma(imageA); }
-
   int32 binarySize() const override { return binarySizeE; }
   int32 id() const override { return idE; }
   bool hasGraph() const override { return true; }
   void getGraph(egp_SpatialGraph& graphA) const override;
-
-  // The length of the record's complete binary form.
-  void updateBinarySize();
 
   int32 idE = 0;
   ebs_ByteArr graphData;

@@ -9,7 +9,8 @@ to a stream of io type 3 with both values (and so the frame's sum) as they
 were before they were set. The
 library must also read the version 1.00 form (the payload's fields straight
 after the version) and refuse any changed payload byte. The empty coded
-pre-cue is built field by field (payload 110 bytes, 128 in all). All cases
+pre-cue and pre-image are built field by field (payloads of 110 and 96
+bytes, 128 and 114 in all). All cases
 in one batch through fa_pt_tool.
 """
 import random
@@ -72,8 +73,12 @@ def check_empty(failures):
     payload = empty_coded(0x42B, True, 0)
     form = record(0x42B005, 100, payload)
     assert (len(payload), len(form)) == (110, 128)
-    requests = ["empty %d" % 0x42B005, "read " + record(0x42B005, 100, empty_coded(0x42B, True, 128)).hex()]
-    wants = ["ok " + form.hex(), "ok vpt_JpvPreCue 0 128"]
+    image_payload = empty_coded(0x42D, False, 0)
+    image_form = record(0x42D005, 100, image_payload)
+    assert (len(image_payload), len(image_form)) == (96, 114)
+    requests = ["empty %d" % 0x42B005, "read " + record(0x42B005, 100, empty_coded(0x42B, True, 128)).hex(),
+                "empty %d" % 0x42D005, "read " + record(0x42D005, 100, empty_coded(0x42D, False, 114)).hex()]
+    wants = ["ok " + form.hex(), "ok vpt_JpvPreCue 0 128", "ok " + image_form.hex(), "ok vpi_JpvPreImage 0 114"]
     done = subprocess.run([TOOL], input="\n".join(requests) + "\n", capture_output=True, text=True, check=True)
     for reply, want in zip(done.stdout.splitlines(), wants):
         if reply != want:

@@ -8,6 +8,7 @@
 #define KERNEL_COMMON_SRC_PREIMAGE_CODEDPLANES_H_
 
 #include "Kernel/common/src/Image/filterwarp.h"
+#include "Kernel/common/src/Image/preimage.h"
 #include "Kernel/common/src/PreImage/checkedform.h"
 #include "Kernel/common/src/PreImage/jpv.h"
 
@@ -79,6 +80,29 @@ class vpi_CodedPlanes {
     vpi_readField(inA, "uv scale =", uvScale);
     vpi_readField(inA, "y param =", yParam);
     vpi_readField(inA, "uv param =", uvParam);
+  }
+};
+
+// The pre-image operations of a coded record over BaseA (eim_PreImage or a
+// pre-image base derived from it): sizes as stored, the planes decoded on
+// every request, chrominance when there are coded bytes of it.
+template <class BaseA, class TraitsA>
+class vpi_CodedRecord : public BaseA, public vpi_CodedPlanes<TraitsA> {
+ public:
+  void free() override {}
+  int32 width() const override { return this->widthE; }
+  int32 height() const override { return this->heightE; }
+  bool hasByteImage() const override { return true; }
+  void getByteImage(eim_ByteImage& imageA) const override { this->decodeLuminance(imageA); }
+  bool hasUVByteImage() const override { return this->uvData.size() > 0; }
+  void getUVByteImage(eim_UVByteImage& imageA) const override { this->decodeChroma(imageA); }
+
+  // The length of the record's complete binary form.
+  void updateBinarySize() {
+    this->binarySizeE = 0;
+    ebs_ByteArr bytes;
+    vpi_binaryForm(*this, bytes);
+    this->binarySizeE = bytes.size();
   }
 };
 

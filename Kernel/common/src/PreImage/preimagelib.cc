@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/PreImage/jpv.h"
+#include "Kernel/common/src/PreImage/jpvpreimage.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constinit const Creator g_creators[kPreImageClassCount] = {
     nullptr,  // 0x42d002 vpi_SclPreImageCreator (table row only)
     make<vpi_JpvParam>,  // 0x42d003
     make<vpi_Jpv>,  // 0x42d004
-    nullptr,  // 0x42d005 vpi_JpvPreImage
+    make<vpi_JpvPreImage>,  // 0x42d005
     nullptr,  // 0x42d006 vpi_JpvPreImageCreator
     nullptr,  // 0x42d007 vpi_PreImageTest
 };

@@ -10,7 +10,8 @@
 //   empty CLASSID  -> "ok HEX" (the binary form of a new object of that
 //                     class, by its decimal class id)
 //   read HEX  -> "ok class id binarysize" (any object through the generic
-//                reader; id and size for pre-cues, else 0 0)
+//                reader; id and size for pre-cues, 0 and size for
+//                coded pre-images, else 0 0)
 // where m, x, y, z are float bits, id decimal and bits the group bits in hex.
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "Kernel/common/src/PreCue/graphcoding.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
+#include "Kernel/common/src/PreImage/jpvpreimage.h"
 
 namespace {
 
@@ -102,6 +104,8 @@ std::string readAny(std::istringstream& wordsA) {
   out << "ok " << object->classId().name;
   if (const evc_PreCue* cue = dynamic_cast<const evc_PreCue*>(object.get())) {
     out << " " << cue->id() << " " << cue->binarySize();
+  } else if (const vpi_JpvPreImage* record = dynamic_cast<const vpi_JpvPreImage*>(object.get())) {
+    out << " 0 " << record->binarySize();
   } else {
     out << " 0 0";
   }
