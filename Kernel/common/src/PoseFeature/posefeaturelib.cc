@@ -7,6 +7,7 @@
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
+#include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
 
@@ -65,7 +66,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 11 vpf_GlpFeature
     make<vpf_SatScanner>,  // 12
     nullptr,  // 13 vpf_SatDetector (detectors)
-    nullptr,  // 14 vpf_SatFeature
+    make<vpf_SatFeature>,  // 14
     make<vpf_RollEstimator>,  // 15
     nullptr,  // 16 vpf_LocalScanner (detectors)
     nullptr,  // 17 vpf_LocalDetector (detectors)

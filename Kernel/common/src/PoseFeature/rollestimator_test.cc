@@ -14,22 +14,10 @@ namespace {
 
 using vpf_test::errorOf;
 using vpf_test::floats;
+using vpf_test::cornerFeature;
 using vpf_test::formOf;
 
 class RollEstimatorTest : public vpf_test::PoseFeatureTest {};
-
-// A W x H feature answering offsetA + the top-left pixel's value.
-vpf_RectFeature cornerFeature(int32 wA, int32 hA, float offsetA) {
-  vpf_RectFeature f;
-  f.setup(wA, hA, 256);
-  ebs_ShortArr idx(4);
-  idx[0] = 0, idx[1] = 1, idx[2] = static_cast<int16>(wA + 1), idx[3] = static_cast<int16>(wA + 2);
-  ebs_FloatArr wgt = floats(1), act = floats(256);
-  wgt[0] = 1.0f;
-  for (int32 i = 0; i < 256; ++i) act[i] = offsetA + static_cast<float>(i);
-  f.add(1, idx, wgt, act, 0.0f);
-  return f;
-}
 
 vpf_RollEstimator estimatorOf(int32 nA, int32 wA, int32 hA) {
   vpf_RollEstimator e;

@@ -10,7 +10,9 @@
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
+#include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 
@@ -61,6 +63,26 @@ const fa_test::Fillers& fillers() {
          vpf_Sample& s = static_cast<vpf_Sample&>(o);
          const uint8 bytes[6] = {3, 1, 4, 1, 5, 9};
          s.assign(bytes, 3, 3, 2);
+       }},
+      {vpf_CID_SatFeature, [](ebs_Object& o) {
+         vpf_SatFeature& f = static_cast<vpf_SatFeature&>(o);
+         vpf_RectFeature rect;
+         fillRect(rect);
+         ebs_ObjectArr roll;
+         roll.size(2);
+         roll.set(0, rect);
+         roll.set(1, rect);
+         f.mainFeatureRefE.assign(roll);
+         f.preFeatureRefE.assign(roll);
+         f.preScanStrideE = 2, f.preScanActivityE = -0.25f;
+         egp_SpatialGraph g;
+         g.numberOfNodes(2);
+         g.node(1).id = 240, g.node(1).position = ets_Float3DVec(1.5f, 2.0f, 0.0f);
+         f.graphRefE.assign(g);
+         vpf_RollEstimator e;
+         e.featureArrE.size(1);
+         e.featureArrE.set(0, rect);
+         f.rollEstimatorRefE.assign(e);
        }},
       {vpf_CID_SatScanner, [](ebs_Object& o) {
          vpf_SatScanner& s = static_cast<vpf_SatScanner&>(o);

@@ -40,15 +40,6 @@ class ProbeFeature : public vpf_Feature {
   mutable float invDev = 0.0f;
 };
 
-eim_ByteImage noise(int32 wA, int32 hA, uint32 seedA) {
-  eim_ByteImage image(wA, hA);
-  for (int32 i = 0; i < wA * hA; ++i) {
-    seedA = seedA * 1664525u + 1013904223u;
-    image.data[i] = static_cast<uint8>(seedA >> 24);
-  }
-  return image;
-}
-
 vpf_SatScanner scannerOf(int32 patchA, float minA = 1.0f, float maxA = 6.0f, float stepA = 1.1f) {
   vpf_SatScanner s;
   s.patchWidthE = patchA, s.patchHeightE = patchA, s.minScaleE = minA, s.maxScaleE = maxA, s.scaleStepE = stepA;
@@ -58,7 +49,7 @@ vpf_SatScanner scannerOf(int32 patchA, float minA = 1.0f, float maxA = 6.0f, flo
 const char kAssign[] = "void vpf_SatScanner::assign( const eim_ByteImage& imageA, const ets_IntRect& regionA ) const";
 
 TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
-  const eim_ByteImage image = noise(100, 80, 1);
+  const eim_ByteImage image = vpf_test::noiseImage(100, 80, 1);
   vpf_SatScanner s = scannerOf(24, 0.5f);
   EXPECT_EQ(err(std::string(kAssign) + ":\nminScaleE == 0.500000 < 1.0 is not allowed"),
             errorOf([&] { s.assign(image, ets_IntRect()); }));
@@ -89,7 +80,7 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
     bad.assign(image, ets_IntRect());
     bad.minScaleE = c.min, bad.maxScaleE = c.max, bad.scaleStepE = c.step;
     bad.patchWidthE = c.pw, bad.patchHeightE = c.ph, bad.borderWidthE = c.bw, bad.borderHeightE = c.bh;
-    EXPECT_NE(std::string::npos, errorOf([&] { bad.assign(noise(10, 10, 2), ets_IntRect()); }).find(kAssign));
+    EXPECT_NE(std::string::npos, errorOf([&] { bad.assign(vpf_test::noiseImage(10, 10, 2), ets_IntRect()); }).find(kAssign));
     EXPECT_EQ(100, bad.sat().widthE);
   }
   // A step changed after assign ends the walk instead of repeating a scale.
@@ -101,7 +92,7 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
 }
 
 TEST_F(SatScannerTest, ScaleSchedule) {
-  const eim_ByteImage image = noise(100, 80, 3);
+  const eim_ByteImage image = vpf_test::noiseImage(100, 80, 3);
   struct Case {
     float max, limit;
   } kLimits[] = {{6.0f, 3.2f}, {2.0f, 2.0f}, {-1.0f, 3.2f}};
@@ -122,7 +113,7 @@ TEST_F(SatScannerTest, ScaleSchedule) {
   EXPECT_EQ(1.5f, s.scale());
   // The limit itself: reached by goToScale, never by nextScale.
   vpf_SatScanner two = scannerOf(24, 1.0f, 6.0f, 2.0f);
-  two.assign(noise(50, 100, 4), ets_IntRect());
+  two.assign(vpf_test::noiseImage(50, 100, 4), ets_IntRect());
   EXPECT_EQ(2.0f, two.scaleLimit());
   EXPECT_FALSE(two.nextScale());
   EXPECT_TRUE(two.goToScale(2.0f));
@@ -132,7 +123,7 @@ TEST_F(SatScannerTest, ScaleSchedule) {
 TEST_F(SatScannerTest, ActivityHandsTheWindowToTheFeature) {
   vpf_SatScanner s = scannerOf(4);
   s.borderWidthE = 2, s.borderHeightE = 1;
-  s.assign(noise(30, 20, 5), ets_IntRect());
+  s.assign(vpf_test::noiseImage(30, 20, 5), ets_IntRect());
   ASSERT_TRUE(s.goTo(3, 5));
   ProbeFeature probe(4, 4);
   EXPECT_EQ(7.0f, s.activity(probe, 0.0f));
@@ -162,7 +153,7 @@ TEST_F(SatScannerTest, ActivityHandsTheWindowToTheFeature) {
   ProbeFeature wide(5, 4);
   EXPECT_EQ(-1.0f, s.activity(wide, 0.0f));
   vpf_SatScanner small = scannerOf(24);
-  small.assign(noise(12, 40, 6), ets_IntRect());
+  small.assign(vpf_test::noiseImage(12, 40, 6), ets_IntRect());
   EXPECT_FALSE(small.goTo(0, 0));
   EXPECT_EQ(-1.0f, small.activity(probe, 0.0f));
   s.uninit();
@@ -177,7 +168,7 @@ TEST_F(SatScannerTest, ActivityHandsTheWindowToTheFeature) {
 TEST_F(SatScannerTest, WalkGoToAndRegions) {
   vpf_SatScanner s = scannerOf(5);
   s.borderWidthE = 3, s.borderHeightE = 2;
-  s.assign(noise(21, 17, 7), ets_IntRect());  // work image 26 x 20
+  s.assign(vpf_test::noiseImage(21, 17, 7), ets_IntRect());  // work image 26 x 20
   ASSERT_EQ(26, s.workWidth());
   ASSERT_EQ(20, s.workHeight());
   // Step 1 visits x = 0 ... 26 - 5 - 1 in each row, rows 0 ... 20 - 5 - 1.
@@ -234,7 +225,7 @@ TEST_F(SatScannerTest, WalkGoToAndRegions) {
 TEST_F(SatScannerTest, PatchCopiesTheWindow) {
   vpf_SatScanner s = scannerOf(6);
   s.patchHeightE = 3;
-  s.assign(noise(40, 30, 8), ets_IntRect(5, 4, 35, 24));
+  s.assign(vpf_test::noiseImage(40, 30, 8), ets_IntRect(5, 4, 35, 24));
   ASSERT_TRUE(s.goTo(7, 2));
   eim_ByteImage patch;
   s.patch(patch);
@@ -247,7 +238,7 @@ TEST_F(SatScannerTest, PatchCopiesTheWindow) {
 
 TEST_F(SatScannerTest, SuppressOverlaps) {
   vpf_SatScanner s = scannerOf(24);
-  s.assign(noise(200, 100, 9), ets_IntRect());
+  s.assign(vpf_test::noiseImage(200, 100, 9), ets_IntRect());
   const int32 w = s.workWidth();
   auto run = [&](std::initializer_list<int32> xyA, std::initializer_list<float> actA, float overlapA) {
     ebs_IntArr pos;
@@ -282,7 +273,7 @@ TEST_F(SatScannerTest, SuppressOverlaps) {
 
 TEST_F(SatScannerTest, AngDegEstimatesAtTheWindow) {
   vpf_SatScanner s = scannerOf(2);
-  s.assign(noise(30, 30, 10), ets_IntRect());
+  s.assign(vpf_test::noiseImage(30, 30, 10), ets_IntRect());
   vpf_RollEstimator e;
   vpf_RectFeature corner;
   corner.setup(2, 2, 256);
@@ -323,7 +314,7 @@ TEST_F(SatScannerTest, StoredFormAndAssignment) {
             "scale step =    1.0625\nborder width =  40\nborder height = 3\n",
             formOf(s));
   vpf_SatScanner t;
-  t.assign(noise(50, 50, 11), ets_IntRect());
+  t.assign(vpf_test::noiseImage(50, 50, 11), ets_IntRect());
   const int32 width = t.workWidth();
   t = s;  // the parameters only
   EXPECT_EQ(19, t.patchWidthE);

@@ -23,16 +23,6 @@ using vpf_test::formOf;
 
 class SequenceTest : public vpf_test::PoseFeatureTest {};
 
-// A W x H feature that answers valueA whatever the patch.
-vpf_RectFeature constant(int32 wA, int32 hA, float valueA) {
-  vpf_RectFeature f;
-  f.setup(wA, hA, 1);
-  ebs_FloatArr act = floats(1);
-  act[0] = valueA;
-  f.add(0, ebs_ShortArr(), ebs_FloatArr(), act, 0.0f);
-  return f;
-}
-
 // A 2 x 2 feature answering the bottom-left pixel times invDev (0 ... 255).
 vpf_RectFeature bottomLeft() {
   vpf_RectFeature f;
@@ -148,7 +138,7 @@ TEST_F(SequenceTest, FeaturesScoreSamples) {
   EXPECT_EQ(3.0f, bottomLeft().activity(s));
   vpf_Sequence q;
   q.add(bottomLeft());
-  q.add(constant(2, 2, 0.5f));
+  q.add(vpf_test::constantFeature(2, 2, 0.5f));
   EXPECT_EQ(3.5f, q.activity(s));
   vpf_Sample shortSample = sampleOf({1, 2, 3}, 3, 1);
   EXPECT_NE(std::string::npos, errorOf([&] { bottomLeft().activity(shortSample); })
@@ -177,7 +167,7 @@ TEST_F(SequenceTest, Cascade) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     vpf_Sequence q;
-    for (float a : c.stages) q.add(constant(2, 2, a));
+    for (float a : c.stages) q.add(vpf_test::constantFeature(2, 2, a));
     q.rejThrArrE = floats(static_cast<int32>(c.rej.size()));
     for (size_t i = 0; i < c.rej.size(); ++i) q.rejThrArrE[static_cast<int32>(i)] = c.rej[i];
     q.accThrArrE = floats(static_cast<int32>(c.acc.size()));
@@ -191,12 +181,12 @@ TEST_F(SequenceTest, Cascade) {
 
 TEST_F(SequenceTest, AddAndReadKeepOnePatchSize) {
   vpf_Sequence q;
-  q.add(constant(3, 2, 1.0f));
+  q.add(vpf_test::constantFeature(3, 2, 1.0f));
   EXPECT_EQ(3, q.patchWidth());
   EXPECT_EQ(2, q.patchHeight());
-  q.add(constant(3, 2, 2.0f));
+  q.add(vpf_test::constantFeature(3, 2, 2.0f));
   EXPECT_EQ(err("void vpf_Sequence::add( const vpf_Feature& featureA ):\nincorrect patch size in featureA"),
-            errorOf([&] { q.add(constant(2, 3, 1.0f)); }));
+            errorOf([&] { q.add(vpf_test::constantFeature(2, 3, 1.0f)); }));
   EXPECT_EQ(2, q.featureArrE.size());
   const std::string text = formOf(q);
   EXPECT_EQ(0u, text.find("vpf_Sequence 1.00\nfeature arr =  "));

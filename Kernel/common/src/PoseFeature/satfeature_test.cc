@@ -1,0 +1,361 @@
+// The summed-area-table feature: its roll grid (which element, which turn,
+// open bounds), its scans against a brute-force walk of the same scanner
+// (with and without pre scan), the roll estimate of its detections, the
+// refusals of init and read, compaction and mirroring.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satfeature.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+
+namespace {
+
+using vpf_test::err;
+using vpf_test::errorOf;
+using vpf_test::floats;
+using vpf_test::constantFeature;
+using vpf_test::cornerFeature;
+using vpf_test::formOf;
+
+class SatFeatureTest : public vpf_test::PoseFeatureTest {};
+
+// Two rectangles: scores that differ from window to window.
+vpf_RectFeature scoring(int32 sizeA) {
+  vpf_RectFeature f;
+  f.setup(sizeA, sizeA, 8);
+  const int16 w = static_cast<int16>(sizeA + 1);
+  ebs_ShortArr idx(8);
+  const int16 c[8] = {0, 2, static_cast<int16>(2 * w), static_cast<int16>(2 * w + 2),
+                      static_cast<int16>(w + 1), static_cast<int16>(w + 3), static_cast<int16>(3 * w + 1),
+                      static_cast<int16>(3 * w + 3)};
+  for (int32 i = 0; i < 8; ++i) idx[i] = c[i];
+  ebs_FloatArr wgt = floats(2), act = floats(8);
+  wgt[0] = 1.0f, wgt[1] = -1.0f;
+  for (int32 i = 0; i < 8; ++i) act[i] = 0.25f * static_cast<float>(i) - 0.6f;
+  f.add(2, idx, wgt, act, -3.0f);
+  return f;
+}
+
+ebs_ObjectArr collection(std::initializer_list<vpf_RectFeature> featuresA) {
+  ebs_ObjectArr arr;
+  arr.size(static_cast<int32>(featuresA.size()));
+  int32 i = 0;
+  for (const vpf_RectFeature& f : featuresA) arr.set(i++, f);
+  return arr;
+}
+
+vpf_SatScanner scannerFor(int32 patchA) {
+  vpf_SatScanner s;
+  s.patchWidthE = s.patchHeightE = patchA;
+  s.borderWidthE = 2, s.borderHeightE = 1;
+  s.assign(vpf_test::noiseImage(40, 30, 77), ets_IntRect());
+  return s;
+}
+
+std::string listOf(const vde_DetInfoArr& arrA) {
+  std::string out;
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    const vde_DetInfo& d = arrA[i];
+    out += std::to_string(d.uls.x) + "," + std::to_string(d.uls.y) + " " + std::to_string(d.act) + " r" +
+           std::to_string(d.roll) + "\n";
+  }
+  return out;
+}
+
+TEST_F(SatFeatureTest, DefaultsRefuse) {
+  vpf_SatFeature f;
+  vpf_SatScanner s = scannerFor(4);
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  EXPECT_EQ(err("int32 vpf_SatFeature::rollFeatures() const:\nno main feature attached"),
+            errorOf([&] { f.scan(s, arr, best, 0.0f, 0.0f, 0.5f, 0.0f); }));
+  EXPECT_EQ(err("int32 vpf_SatFeature::patchWidth() const:\nmain feature missing"), errorOf([&] { f.patchWidth(); }));
+  EXPECT_EQ(err("const egp_SpatialGraph& vpf_SatFeature::graph() const:\nno graph available"),
+            errorOf([&] { f.graph(); }));
+  EXPECT_FALSE(f.hasGraph());
+  EXPECT_FALSE(f.hasRollFeatures());
+  EXPECT_EQ(err("vpf_SatFeature::mirrorX(): no main feature"), errorOf([&] { f.mirrorX(); }));
+  const uint8 patch[1] = {0};
+  EXPECT_NE(std::string::npos, errorOf([&] { f.activity(patch, 1, 0.0f, 1.0f); }).find("function is not implemented"));
+}
+
+TEST_F(SatFeatureTest, RollGridElementsAndTurns) {
+  // On a 2 x 2 window with corners TL 10, TR 20, BL 40, BR 30, element j of
+  // corner features answers 1000 j + the corner its turn reads.
+  const uint8 pixels[4] = {10, 20, 40, 30};
+  uint32 table[9];
+  vpf_integralPatch(pixels, 2, 2, 2, table);
+  vpf_SatFeature f;
+  f.mainFeatureRefE.assign(collection({cornerFeature(2, 2, 0), cornerFeature(2, 2, 1000), cornerFeature(2, 2, 2000),
+                                       cornerFeature(2, 2, 3000)}));
+  EXPECT_TRUE(f.hasRollFeatures());
+  EXPECT_EQ(4, f.rollFeatures());
+  f.init();
+  ASSERT_EQ(1, f.rollAngleArr().size());
+  EXPECT_EQ(0.0f, f.rollAngleArr()[0]);
+  // Element 0 itself is shared, not copied.
+  EXPECT_EQ(f.rollMainFeatureArr().objectPtr(0).get(),
+            static_cast<const ebs_ObjectArr&>(*f.mainFeatureRefE.get()).objectPtr(0).get());
+  vpf_SatScanner s = scannerFor(2);
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  f.scan(s, arr, best, -180.0f, 360.0f, 1.0f, 0.0f);  // a new range rebuilds the caches
+  ASSERT_EQ(16, f.rollAngleArr().size());
+  for (int32 m = 0; m < 16; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(-180.0f + 22.5f * static_cast<float>(m), f.rollAngleArr()[m]);
+    // Left twice (BR), left once (BL), shared (TL), right once (TR).
+    const float corner[4] = {30, 40, 10, 20};
+    const auto& e = static_cast<const vpf_Feature&>(f.rollMainFeatureArr().object(m));
+    EXPECT_EQ(1000.0f * static_cast<float>(m % 4) + corner[m / 4], e.activity(table, 3, 1.0f));
+  }
+  // The widened range is open at both ends.
+  struct Case {
+    float start;
+    std::vector<float> angles;
+  } kCases[] = {{-45.0f, {-30.0f, 0.0f, 30.0f}}, {-46.0f, {-60.0f, -30.0f, 0.0f, 30.0f}},
+                {-44.0f, {-30.0f, 0.0f, 30.0f, 60.0f}}};
+  vpf_SatFeature three;
+  const vpf_RectFeature half = constantFeature(2, 2, 0.5f);
+  three.mainFeatureRefE.assign(collection({half, half, half}));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.start);
+    three.scan(s, arr, best, c.start, 90.0f, 1.0f, 0.0f);
+    std::vector<float> got(three.rollAngleArr().data, three.rollAngleArr().data + three.rollAngleArr().size());
+    EXPECT_EQ(c.angles, got);
+  }
+}
+
+TEST_F(SatFeatureTest, ScanMatchesABruteForceWalk) {
+  vpf_SatScanner s = scannerFor(4);
+  const vpf_RectFeature main = scoring(4);
+  const float minContrast = 200.0f;
+  struct Case {
+    const char* name;
+    int32 stride;
+    float overlap;
+  } kCases[] = {{"every window", 1, 1.0f}, {"suppressed", 1, 0.3f}, {"stride 2", 2, 1.0f}, {"stride 3", 3, 1.0f}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    vpf_SatFeature f;
+    f.mainFeatureRefE.assign(main);
+    // A pre feature that opens every block it can reach.
+    if (c.stride > 1) f.preFeatureRefE.assign(constantFeature(4, 4, 1.0f));
+    f.preScanStrideE = c.stride;
+    vde_DetInfoArr arr;
+    vde_DetInfo best;
+    best.act = -FLT_MAX;
+    f.scan(s, arr, best, 0.0f, 0.0f, c.overlap, minContrast);
+
+    // The reference: every window the stride's blocks reach, row by row
+    // within each block, blocks row by row; windows goTo refuses skipped.
+    vde_DetInfoArr want;
+    vde_DetInfo wantBest;
+    wantBest.act = -FLT_MAX;
+    std::set<std::pair<int32, int32>> seen;
+    auto visit = [&](int32 xA, int32 yA) {
+      if (!s.goTo(xA, yA)) return;
+      EXPECT_TRUE(seen.insert({xA, yA}).second) << "window visited twice " << xA << "," << yA;
+      const float a = s.activity(main, minContrast);
+      const vde_DetInfo d(ets_Float3DVec(static_cast<float>(xA - 2) * s.scale(), static_cast<float>(yA - 1) * s.scale(),
+                                         s.scale()),
+                          a, 0, 0, 0, 0, 1);
+      if (a >= 0.0f) want.pushBack(d);
+      if (a > wantBest.act) wantBest = d;
+    };
+    if (c.stride == 1) {
+      for (int32 y = 0; y < s.workHeight() - 4; ++y) {
+        for (int32 x = 0; x < s.workWidth() - 4; ++x) visit(x, y);
+      }
+    } else {
+      const int32 h = c.stride / 2;
+      for (int32 y = h; y <= s.workHeight() - 4 - h; y += c.stride) {
+        for (int32 x = h; x <= s.workWidth() - 4 - h; x += c.stride) {
+          if (!s.goTo(x, y) || !(s.activity(constantFeature(4, 4, 1.0f), minContrast) > 0.0f)) continue;
+          for (int32 yy = y - h; yy < y - h + c.stride; ++yy) {
+            for (int32 xx = x - h; xx < x - h + c.stride; ++xx) visit(xx, yy);
+          }
+        }
+      }
+    }
+    ASSERT_GT(want.size(), 10);
+    want.removeOverlaps(c.overlap, 4, 4);
+    EXPECT_EQ(listOf(want), listOf(arr));
+    EXPECT_EQ(wantBest.act, best.act);
+    EXPECT_TRUE(wantBest.uls == best.uls);
+  }
+  // A pre activity equal to the threshold opens nothing; 0 from the main
+  // feature is recorded.
+  vpf_SatFeature f;
+  f.mainFeatureRefE.assign(constantFeature(4, 4, 0.0f));
+  f.preFeatureRefE.assign(constantFeature(4, 4, 0.5f));
+  f.preScanStrideE = 2;
+  f.preScanActivityE = 0.5f;
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  f.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
+  EXPECT_EQ(0, arr.size());
+  f.preScanActivityE = 0.4f;
+  f.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
+  EXPECT_LT(0, arr.size());
+  EXPECT_EQ(0.0f, arr[0].act);
+}
+
+TEST_F(SatFeatureTest, RollEstimatorRefinesEachDetection) {
+  vpf_SatScanner s = scannerFor(2);
+  vpf_SatFeature f;
+  f.mainFeatureRefE.assign(collection({cornerFeature(2, 2, 0)}));
+  vde_DetInfoArr plain, refined;
+  vde_DetInfo best;
+  f.scan(s, plain, best, -180.0f, 360.0f, 0.2f, 0.0f);
+  ASSERT_LT(0, plain.size());
+  vpf_RollEstimator e;
+  e.featureArrE.size(3);
+  for (int32 j = 0; j < 3; ++j) e.featureArrE.set(j, cornerFeature(2, 2, 0));
+  f.rollEstimatorRefE.assign(e);
+  f.scan(s, refined, best, -180.0f, 360.0f, 0.2f, 0.0f);
+  ASSERT_EQ(plain.size(), refined.size());
+  int32 changed = 0;
+  for (int32 i = 0; i < plain.size(); ++i) {
+    int32 x = 0, y = 0;
+    s.tablePosition(ets_Float2DVec(plain[i].uls.x, plain[i].uls.y), x, y);
+    EXPECT_EQ(s.angDeg(e, x, y, plain[i].roll, 90.0f, nullptr), refined[i].roll) << i;
+    changed += refined[i].roll != plain[i].roll;
+  }
+  EXPECT_LT(0, changed);
+}
+
+TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
+  vpf_SatScanner s = scannerFor(2);
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  vpf_SatFeature single;
+  single.mainFeatureRefE.assign(constantFeature(2, 2, 1.0f));
+  const std::string noRoll = err("void vpf_SatFeature::init() const:\nSatFeature is not configured for roll handling");
+  EXPECT_EQ(noRoll, errorOf([&] { single.scan(s, arr, best, 0.0f, 30.0f, 1.0f, 0.0f); }));
+  // The failure is not remembered as success.
+  EXPECT_EQ(noRoll, errorOf([&] { single.init(); }));
+  single.preScanStrideE = 2;
+  EXPECT_NE(std::string::npos, errorOf([&] { single.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); })
+                                   .find("preScanStrideE > 1 but no pre feature attached"));
+
+  vpf_SatFeature rolled;
+  rolled.mainFeatureRefE.assign(collection({constantFeature(2, 2, 1.0f), constantFeature(2, 2, 1.0f)}));
+  rolled.preFeatureRefE.assign(constantFeature(2, 2, 1.0f));
+  const std::string shortPre = "the pre feature must be a collection of at least 2 features";
+  EXPECT_NE(std::string::npos, errorOf([&] { rolled.init(); }).find(shortPre));
+  rolled.preFeatureRefE.assign(collection({constantFeature(2, 2, 1.0f)}));
+  EXPECT_NE(std::string::npos, errorOf([&] { rolled.init(); }).find(shortPre));
+  rolled.preFeatureRefE.release();
+  rolled.init();
+  // A quarter turn of a non-square feature would read past the window.
+  vpf_SatFeature wide;
+  wide.mainFeatureRefE.assign(collection({constantFeature(3, 3, 1.0f)}));
+  static_cast<vpf_RectFeature&>(static_cast<ebs_ObjectArr&>(*wide.mainFeatureRefE.get()).object(0)).setup(3, 2, 1);
+  wide.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { wide.scan(s, arr, best, 90.0f, 0.0f, 1.0f, 0.0f); }).find("odd quarter turn of a 3 x 2"));
+}
+
+TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
+  vpf_SatFeature f;
+  f.mainFeatureRefE.assign(collection({constantFeature(2, 2, 1.0f), constantFeature(2, 2, 2.0f)}));
+  f.preScanActivityE = 0.25f;
+  vpf_RollEstimator e;
+  f.rollEstimatorRefE.assign(e);
+  const std::string text = formOf(f);
+  EXPECT_EQ(0u, text.find("vpf_SatFeature 1.01\npre scan stride =   1\npre scan activity = 0.25\ngraph ref =         "));
+  EXPECT_NE(std::string::npos, text.find("\nroll estimator ref = "));
+  // 1.00 has no estimator line: the held one stays.
+  std::string old = text.substr(0, text.find("roll estimator ref"));
+  old.replace(old.find("1.01"), 4, "1.00");
+  vpf_SatFeature back;
+  back.rollEstimatorRefE.assign(e);
+  vpf_test::readFrom(back, old);
+  EXPECT_FALSE(back.rollEstimatorRefE.isNull());
+  EXPECT_EQ(2, back.rollFeatures());
+  // A list of features becomes an array of copies; a stride without a pre
+  // feature and objects that are no features are refused.
+  ebs_ObjectList list;
+  list.pushBack(constantFeature(2, 2, 1.0f));
+  vpf_SatFeature fromList;
+  fromList.mainFeatureRefE.assign(list);
+  vpf_test::readFrom(back, formOf(fromList));
+  EXPECT_EQ(std::string("ebs_ObjectArr"), back.mainFeatureRefE.get()->classId().name);
+  vpf_SatFeature strided = f;
+  strided.preScanStrideE = 2;
+  EXPECT_EQ(err("esm_InStream& vpf_SatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre feature "
+                "attached"),
+            errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+  vpf_SatFeature foreign;
+  foreign.mainFeatureRefE.assign(ebs_ShortArr(2));
+  EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "
+                "(ebs_ShortArr)"),
+            errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }));
+  foreign.mainFeatureRefE.release();
+  foreign.graphRefE.assign(ebs_ShortArr(2));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }).find("vpf_SatFeature_readGraph"));
+}
+
+TEST_F(SatFeatureTest, CompactFeatures) {
+  // One stage: what the compact form needs.
+  vpf_RectFeature staged = scoring(4);
+  staged.rejArrE = floats(1);
+  staged.rejArrE[0] = -5.0f;
+  vpf_SatFeature f;
+  f.preFeatureRefE.assign(staged);
+  f.mainFeatureRefE.assign(collection({staged, staged}));
+  static_cast<ebs_ObjectArr&>(*f.mainFeatureRefE.get()).set(1, vpf_CompactRectFeature(staged));
+  f.compactFeatures();
+  EXPECT_TRUE(f.preFeatureRefE.get()->isA(vpf_classIdOf(vpf_CID_CompactRectFeature)));
+  const ebs_ObjectArr& main = static_cast<const ebs_ObjectArr&>(*f.mainFeatureRefE.get());
+  for (int32 i = 0; i < 2; ++i) EXPECT_TRUE(main.classId(i).isA(vpf_classIdOf(vpf_CID_CompactRectFeature)));
+  const std::string once = formOf(f);
+  f.compactFeatures();
+  EXPECT_EQ(once, formOf(f));
+}
+
+TEST_F(SatFeatureTest, MirrorX) {
+  egp_SpatialGraph g;
+  g.numberOfNodes(5);
+  const int32 ids[5] = {0, 1, 240, 241, 7};
+  for (int32 i = 0; i < 5; ++i) g.node(i).id = ids[i], g.node(i).position = ets_Float3DVec(1.0f + i, 2.0f, 3.0f);
+  vpf_SatFeature f;
+  f.mainFeatureRefE.assign(collection({scoring(4), scoring(4)}));
+  f.graphRefE.assign(g);
+  vpf_RectFeature mirrored = scoring(4);
+  mirrored.mirrorX();
+  f.mirrorX();
+  const int32 want[5] = {1, 0, 241, 240, 7};
+  for (int32 i = 0; i < 5; ++i) {
+    EXPECT_EQ(want[i], f.graph().node(i).id);
+    EXPECT_EQ(4.0f - (1.0f + i), f.graph().node(i).position.x);
+    EXPECT_EQ(2.0f, f.graph().node(i).position.y);
+  }
+  // Entry 0 (0 degrees) shares element 0: the collection's element itself.
+  EXPECT_EQ(formOf(mirrored), formOf(static_cast<const ebs_ObjectArr&>(*f.mainFeatureRefE.get()).object(0)));
+  EXPECT_EQ(formOf(scoring(4)), formOf(static_cast<const ebs_ObjectArr&>(*f.mainFeatureRefE.get()).object(1)));
+  // A single main feature (and pre feature) is mirrored itself.
+  vpf_SatFeature single;
+  single.mainFeatureRefE.assign(scoring(4));
+  single.preFeatureRefE.assign(scoring(4));
+  single.graphRefE.assign(g);
+  single.mirrorX();
+  EXPECT_EQ(formOf(mirrored), formOf(*single.mainFeatureRefE.get()));
+  EXPECT_EQ(formOf(mirrored), formOf(*single.preFeatureRefE.get()));
+  EXPECT_EQ(1, single.graph().node(0).id);
+}
+
+}  // namespace
