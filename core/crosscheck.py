@@ -580,6 +580,55 @@ def check_bitmap(got, w, h):
 for n in [0, 7, 999, 1000, 232000, 1234567, 10 ** 10, 10 ** 14, 2 ** 64 - 1]:
     add("thousands", [str(n).encode()], format(n, ",").encode(), "thousands %d" % n)
 
+import time
+
+# ---- favourites order: folders first, then by name or by the FAT time of the
+# last write (a dangling link has none: -1, first); ties keep the name order.
+def dos_time(path):
+    try:
+        t = time.localtime(os.stat(path).st_mtime)
+    except OSError:
+        return -1
+    v = ((t.tm_year - 1980) << 25) | (t.tm_mon << 21) | (t.tm_mday << 16) | \
+        (t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec // 2)
+    return v - (1 << 32) if v >= (1 << 31) else v
+
+
+fav_root = os.path.join(workdir, "fav")
+fav = os.path.join(fav_root, "C", "Fav")
+os.makedirs(fav)
+rng_fav = random.Random(SEED + 7)
+base_time = time.mktime((2023, 3, 14, 9, 26, 52, 0, 0, -1))
+for i in range(14):
+    name = "%s%02d" % (rng_fav.choice(["alpha", "Beta", "gamma", "delta"]), i)
+    if i % 5 == 0:
+        path = os.path.join(fav, name)
+        os.makedirs(path)
+    else:
+        path = os.path.join(fav, name + ".url")
+        with open(path, "w") as f:
+            f.write("[InternetShortcut]\nURL=http://%d.test/\n" % i)
+    # Some share one FAT time (two-second steps): the name decides.
+    stamp = base_time + rng_fav.choice([0, 1, 2, 3600, 86400 * 40, 86400 * 400])
+    os.utime(path, (stamp, stamp))
+os.symlink(os.path.join(fav, "missing-target"), os.path.join(fav, "zz-dangling.url"))
+fav_items = []
+for name in os.listdir(fav):
+    path = os.path.join(fav, name)
+    folder = os.path.isdir(path)
+    shown = name[:-4] if name.endswith(".url") and not folder else name
+    fav_items.append((folder, dos_time(path), shown))
+by_name = sorted(fav_items, key=lambda e: e[2].lower())
+orders = {
+    0: sorted(by_name, key=lambda e: (not e[0], e[2].lower())),
+    1: sorted(by_name, key=lambda e: (not e[0], [-ord(c) for c in e[2].lower()] + [1])),
+    2: sorted(by_name, key=lambda e: (not e[0], e[1])),
+    3: sorted(by_name, key=lambda e: (not e[0], -e[1])),
+}
+for order, items in orders.items():
+    add("favorder", [fav_root.encode(), str(order).encode()], "\n".join(e[2] for e in items).encode(),
+        "favourites order %d" % order)
+
 # ---- run ---------------------------------------------------------------------
 stdin = "".join(op + "".join("\t" + a.hex() for a in args) + "\n"
                 for op, args, _, _ in requests)

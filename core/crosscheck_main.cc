@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/favmenu.h"
 #include "core/ucapture.h"
 #include "core/ucrypt.h"
 #include "core/uregistry.h"
@@ -209,6 +210,18 @@ int main() {
           bgr.push_back(static_cast<uint8_t>(x + y));
         }
       out = cv::EncodeBitmap24(w, h, bgr);
+    } else if (op == "favorder") {
+      // arg 1: the sandbox root holding C:\Fav; arg 2: the sort order.
+      // Answer: the captions of the menu's entries after the fixed ones.
+      win::SetSandboxRoot(arg(1));
+      cv::TFavoritesMenu menu;
+      menu.SetFavoritesPath(u"C:\\Fav");
+      menu.sortordertype = static_cast<cv::Tsortordertype>(std::stoi(arg(2)));
+      win::TControl root(u"PopupMenu", u"menu", nullptr);
+      menu.MainMenu2 = &root;
+      menu.Prepare();
+      for (size_t i = 3; i < root.Controls().size(); ++i)
+        out += (i > 3 ? "\n" : "") + win::WideToUtf8(root.Controls()[i]->Caption);
     } else if (op == "thousands") {
       out = win::WideToUtf8(cv::FormatThousands(std::stoull(arg(1))));
     } else {

@@ -1,5 +1,6 @@
 #include "core/uie_external.h"
 
+#include "core/favmenu.h"
 #include "core/test.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
@@ -120,7 +121,8 @@ void Texternal::AddFavorite(Tfrmwb* page, const std::u16string& url, const std::
   if (title.size() > 260) title.resize(260);
   std::u16string path;
   if (!SHGetSpecialFolderPathW(CSIDL_FAVORITES, &path)) return;
-  if (DoAddToFavDlgW(form.Handle(), &path, title)) WriteFavoriteShortcut(path, url);
+  if (DoAddToFavDlgW(form.Handle(), &path, title) && WriteFavoriteShortcut(path, url))
+    TFavoritesMenu::RebuildAll();
 }
 
 void Texternal::NavigateAndFind(Tfrmwb* page, const std::u16string& url, const std::u16string& given_target) {

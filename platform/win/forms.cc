@@ -53,6 +53,13 @@ TControl* TControl::Adopt(std::unique_ptr<TControl> child) {
   return children_.back().get();
 }
 
+TControl* TControl::AdoptAt(std::unique_ptr<TControl> child, size_t index) {
+  child->parent_ = this;
+  index = std::min(index, children_.size());
+  auto it = children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+  return it->get();
+}
+
 TControl* TControl::Find(std::u16string_view name) {
   if (name_ == name) return this;
   for (auto& c : children_)

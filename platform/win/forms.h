@@ -70,6 +70,8 @@ class TControl {
 
   // Takes ownership of a control made with this one as its parent.
   TControl* Adopt(std::unique_ptr<TControl> child);
+  // The same, placed before the child at index (at the end when beyond).
+  TControl* AdoptAt(std::unique_ptr<TControl> child, size_t index);
   // Frees a child (and its children); nothing for another control.
   void Remove(TControl* child);
 

@@ -1,11 +1,17 @@
 #include "platform/win/shell.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <ctime>
+#include <mutex>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry.h"
 #include "platform/win/text.h"
 
 namespace win {
@@ -105,6 +111,142 @@ bool LoadShellLink(std::u16string_view path, TShellLink* link) {
   }
   *link = std::move(out);
   return true;
+}
+
+}  // namespace win
+
+// ---- the shell's view of files
+
+namespace win {
+namespace {
+
+std::u16string Extension(std::u16string_view path) {
+  size_t slash = path.find_last_of(u"\\/");
+  size_t dot = path.rfind(u'.');
+  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) return u"";
+  return WideLower(path.substr(dot));
+}
+
+// The default value of an HKCR key, empty when missing.
+std::u16string ClassDefault(std::u16string_view key) {
+  HKEY k;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, KEY_READ, &k) != ERROR_SUCCESS) return u"";
+  DWORD type = 0, size = 0;
+  std::u16string out;
+  if (RegQueryValueExW(k, u"", &type, nullptr, &size) == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) &&
+      size >= 2) {
+    std::u16string buffer(size / 2, u'\0');
+    if (RegQueryValueExW(k, u"", &type, reinterpret_cast<BYTE*>(buffer.data()), &size) == ERROR_SUCCESS) {
+      buffer.resize(size / 2);
+      while (!buffer.empty() && buffer.back() == u'\0') buffer.pop_back();
+      out = buffer;
+    }
+  }
+  RegCloseKey(k);
+  return out;
+}
+
+struct TOrganizeRecord {
+  std::mutex mu;
+  std::vector<TOrganizeCall> calls;
+};
+TOrganizeRecord& Organize() {
+  static TOrganizeRecord r;
+  return r;
+}
+
+// Watches live on the forms' thread (their events are delivered there).
+std::vector<TShellChangeNotifier*>& Watches() {
+  static std::vector<TShellChangeNotifier*> watches;
+  return watches;
+}
+
+bool UnderFolder(std::u16string_view root, std::u16string_view path) {
+  if (root.empty() || path.size() < root.size()) return false;
+  if (WideLower(path.substr(0, root.size())) != WideLower(root)) return false;
+  return path.size() == root.size() || root.back() == u'\\' || path[root.size()] == u'\\';
+}
+
+}  // namespace
+
+std::u16string SHGetDisplayName(std::u16string_view path) {
+  std::u16string_view p = path;
+  while (p.size() > 3 && p.back() == u'\\') p.remove_suffix(1);
+  size_t slash = p.find_last_of(u"\\/");
+  std::u16string name(slash == std::u16string_view::npos ? p : p.substr(slash + 1));
+  std::u16string ext = Extension(name);
+  if ((ext == u".url" || ext == u".lnk") && !DirectoryExistsW(path)) name.resize(name.size() - ext.size());
+  return name;
+}
+
+std::u16string SHGetTypeName(std::u16string_view path) {
+  if (DirectoryExistsW(path)) return u"File folder";
+  std::u16string ext = Extension(path);
+  if (!ext.empty()) {
+    std::u16string cls = ClassDefault(ext);
+    if (!cls.empty()) {
+      std::u16string name = ClassDefault(cls);
+      if (!name.empty()) return name;
+    }
+  }
+  if (ext == u".url") return u"Internet Shortcut";
+  if (ext == u".lnk") return u"Shortcut";
+  if (ext.empty()) return u"File";
+  std::u16string upper;
+  for (char16_t c : ext.substr(1)) upper += (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return upper + u" File";
+}
+
+int SHGetSmallIconIndex(std::u16string_view path) {
+  if (DirectoryExistsW(path)) return 3;
+  if (!FileExistsW(path)) return -1;
+  std::u16string ext = Extension(path);
+  if (ext == u".url") return 14;
+  if (ext == u".lnk") return 29;
+  return 0;
+}
+
+bool GetFileDosDateTime(std::u16string_view path, uint32_t* dos) {
+  struct stat st;
+  if (::stat(MapPath(path).c_str(), &st) != 0) return false;
+  time_t t = st.st_mtime;
+  struct tm local;
+  if (!localtime_r(&t, &local) || local.tm_year < 80) return false;
+  uint32_t date = static_cast<uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  uint32_t time = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  *dos = (date << 16) | time;
+  return true;
+}
+
+bool DoOrganizeFavDlg(std::u16string_view library, HWND owner, std::string_view folder) {
+  std::lock_guard<std::mutex> lock(Organize().mu);
+  Organize().calls.push_back(TOrganizeCall{std::u16string(library), owner, std::string(folder)});
+  return true;
+}
+
+std::vector<TOrganizeCall> OrganizeFavDlgCalls() {
+  std::lock_guard<std::mutex> lock(Organize().mu);
+  return Organize().calls;
+}
+
+TShellChangeNotifier::TShellChangeNotifier() { Watches().push_back(this); }
+
+TShellChangeNotifier::~TShellChangeNotifier() {
+  auto& w = Watches();
+  w.erase(std::remove(w.begin(), w.end(), this), w.end());
+}
+
+void SHChangeNotify(TShellEvent event, std::u16string_view item1, std::u16string_view item2) {
+  // A handler may free watches: deliver to those still registered.
+  std::vector<TShellChangeNotifier*> targets = Watches();
+  std::u16string a(item1), b(item2);
+  for (TShellChangeNotifier* n : targets) {
+    auto& live = Watches();
+    if (std::find(live.begin(), live.end(), n) == live.end()) continue;
+    if (!n->Enabled || !(n->Filter & event) || !n->OnChange) continue;
+    if (!UnderFolder(n->Root, a) && !UnderFolder(n->Root, b)) continue;
+    n->OnChange(event, a, b);
+  }
 }
 
 }  // namespace win

@@ -8,9 +8,12 @@
 // loader reads back. Thread-safe; failures answer false.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/wintypes.h"
 
@@ -40,5 +43,63 @@ struct TShellLink {
 };
 bool SaveShellLink(std::u16string_view path, const TShellLink& link);
 bool LoadShellLink(std::u16string_view path, TShellLink* link);
+
+// ---- the shell's view of files (paths stand in for item id lists)
+
+// The display name: the file name, without the extension of shortcut files
+// (".url", ".lnk"), as the shell hides known extensions.
+std::u16string SHGetDisplayName(std::u16string_view path);
+// The type name (SHGFI_TYPENAME): "File folder" for a folder, else the
+// default value of the class named by HKCR\.<ext>, else the built-in name
+// of a default installation (".url" "Internet Shortcut", ".lnk" "Shortcut"),
+// else the upper-cased extension and " File".
+std::u16string SHGetTypeName(std::u16string_view path);
+// The index of the item's small icon in the shared system image list: a
+// stand-in numbering by kind (folder 3, Internet shortcut 14, link 29,
+// other files 0); -1 when the item does not exist.
+int SHGetSmallIconIndex(std::u16string_view path);
+// The last write of a file as FAT date (high word) and time (low word) in
+// local time; false when the file cannot be found.
+bool GetFileDosDateTime(std::u16string_view path, uint32_t* dos);
+
+// The organize-favourites dialog of the browser's library ("DoOrganizeFavDlg"
+// of shdocvw.dll or ieframe.dll). Nothing to organise here: every call is
+// recorded (library, owner, folder) for tests.
+struct TOrganizeCall {
+  std::u16string library;
+  HWND owner;
+  std::string folder;
+};
+bool DoOrganizeFavDlg(std::u16string_view library, HWND owner, std::string_view folder);
+std::vector<TOrganizeCall> OrganizeFavDlgCalls();
+
+// ---- shell change notifications
+enum TShellEvent : uint32_t {
+  neFileChange = 1u << 0,
+  neFileCreate = 1u << 1,
+  neFileDelete = 1u << 2,
+  neFileRename = 1u << 3,
+  neFolderCreate = 1u << 4,
+  neFolderDelete = 1u << 5,
+  neFolderRename = 1u << 6,
+  neFolderUpdate = 1u << 7,
+};
+// A watch on a folder and its subtree: enabled watches whose filter holds
+// the event and whose folder holds item1 (or item2) get SHChangeNotify's
+// events on the calling thread. Paths are the item id lists; empty: none.
+class TShellChangeNotifier {
+ public:
+  TShellChangeNotifier();
+  ~TShellChangeNotifier();
+  TShellChangeNotifier(const TShellChangeNotifier&) = delete;
+  TShellChangeNotifier& operator=(const TShellChangeNotifier&) = delete;
+  std::u16string Root;
+  uint32_t Filter = 0;
+  bool Enabled = false;
+  std::function<void(TShellEvent event, const std::u16string& item1, const std::u16string& item2)> OnChange;
+};
+// The shell tells its watchers of a change (tests and the file routines
+// that change folders call it).
+void SHChangeNotify(TShellEvent event, std::u16string_view item1, std::u16string_view item2 = u"");
 
 }  // namespace win

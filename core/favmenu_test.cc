@@ -1,0 +1,172 @@
+#include "core/favmenu.h"
+
+#include <unistd.h>
+#include <utime.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/uhelper.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+#include "platform/win/shell.h"
+#include "platform/win/text.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+class FavMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseMemoryRegistry();
+    root_ = std::filesystem::temp_directory_path() / ("cvfav" + std::to_string(getpid()));
+    SetSandboxRoot(root_.string());
+    ForceDirectoriesW(kFav);
+    menu_.SetFavoritesPath(kFav);
+    menu_.MainMenu2 = &popup_;
+    menu_.sortordertype = sottimeasc;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  // A shortcut (or folder when url is null) written at day + seconds.
+  static std::u16string Make(const std::u16string& relative, const char* url, int day) {
+    std::u16string path = std::u16string(kFav) + u"\\" + relative;
+    if (url)
+      WriteFileBytes(path, std::string("[InternetShortcut]\r\nURL=") + url + "\r\n");
+    else
+      ForceDirectoriesW(path);
+    struct utimbuf t;
+    t.actime = t.modtime = 1700000000 + day * 86400;
+    utime(MapPath(path).c_str(), &t);
+    return path;
+  }
+  std::vector<std::u16string> Captions(TControl* menu) {
+    std::vector<std::u16string> out;
+    for (const auto& c : menu->Controls()) out.push_back(c->Caption);
+    return out;
+  }
+  TControl* Item(TControl* menu, std::u16string_view caption) {
+    for (const auto& c : menu->Controls())
+      if (c->Caption == caption) return c.get();
+    return nullptr;
+  }
+  static constexpr char16_t kFav[] = u"C:\\Fav";
+  std::filesystem::path root_;
+  TControl popup_{u"PopupMenu", u"TBXPopupMenu1", nullptr};
+  TFavoritesMenu menu_;
+};
+
+TEST_F(FavMenuTest, EmptyFolderAndLongNames) {
+  menu_.Prepare();
+  EXPECT_EQ(Captions(&popup_),
+            (std::vector<std::u16string>{u"Add Favorites", u"Organize Favorites", u"", u"(Empty)"}));
+  EXPECT_EQ(popup_.Controls()[2]->Kind(), u"Separator");
+  EXPECT_FALSE(popup_.Controls()[3]->Enabled);
+  EXPECT_EQ(popup_.Controls()[3]->Tag, -1);
+
+  // 41 characters: 40 and "..."; a pair of surrogates at the cut stays whole.
+  std::u16string long_name(41, u'x');
+  EXPECT_EQ(menu_.ShortName(long_name), std::u16string(40, u'x') + u"...");
+  std::u16string pair_at_cut = std::u16string(39, u'y') + u"\U0001F600z";
+  EXPECT_EQ(menu_.ShortName(pair_at_cut), std::u16string(39, u'y') + u"...");
+  EXPECT_EQ(menu_.ShortName(std::u16string(40, u'w')), std::u16string(40, u'w'));
+  menu_.MaxWidth = 0;
+  EXPECT_EQ(menu_.ShortName(u"abc"), u"...");
+
+  // A shortcut saved into the empty root replaces the placeholder in place.
+  std::u16string first = Make(long_name + u".url", "http://long.test/", 1);
+  SHChangeNotify(neFileCreate, first);
+  EXPECT_EQ(Captions(&popup_).back(), u"...");
+  EXPECT_EQ(popup_.Controls().size(), 4u);
+}
+
+TEST_F(FavMenuTest, ChangesInsertAndRemoveInPlace) {
+  ForceDirectoriesW(std::u16string(kFav) + u"\\news");
+  Make(u"news\\a.url", "http://a.test/", 3);
+  Make(u"news\\c.url", "http://c.test/", 5);
+  Make(u"news", nullptr, 0);  // after its files: they change its time
+  Make(u"later", nullptr, 1);
+  Make(u"old.url", "http://old.test/", 2);
+  Make(u"new.url", "http://new.test/", 9);
+  menu_.Prepare();
+  EXPECT_EQ(Captions(&popup_), (std::vector<std::u16string>{u"Add Favorites", u"Organize Favorites", u"", u"news",
+                                                            u"later", u"old", u"new"}));
+  // An unopened subfolder picks a new item up when it fills.
+  SHChangeNotify(neFileCreate, Make(u"later\\x.url", "http://x.test/", 4));
+  TControl* later = Item(&popup_, u"later");
+  EXPECT_TRUE(later->Controls().empty());
+  later->Click();
+  EXPECT_EQ(Captions(later), std::vector<std::u16string>{u"x"});
+  // A filled subfolder with more than one entry takes it at its place.
+  TControl* news = Item(&popup_, u"news");
+  news->Click();
+  EXPECT_EQ(Captions(news), (std::vector<std::u16string>{u"a", u"c"}));
+  SHChangeNotify(neFileCreate, Make(u"news\\b.url", "http://b.test/", 4));
+  EXPECT_EQ(Captions(news), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+  // Renaming removes the old entry and inserts the new one sorted.
+  std::u16string from = std::u16string(kFav) + u"\\old.url", to = std::u16string(kFav) + u"\\newest.url";
+  std::filesystem::rename(MapPath(from), MapPath(to));
+  struct utimbuf t;
+  t.actime = t.modtime = 1700000000 + 20 * 86400;
+  utime(MapPath(to).c_str(), &t);
+  SHChangeNotify(neFileRename, from, to);
+  EXPECT_EQ(Captions(&popup_), (std::vector<std::u16string>{u"Add Favorites", u"Organize Favorites", u"", u"news",
+                                                            u"later", u"new", u"newest"}));
+  // A folder deleted takes its entries and records along.
+  size_t records = menu_.Entries.size();
+  std::filesystem::remove_all(MapPath(std::u16string(kFav) + u"\\news"));
+  SHChangeNotify(neFolderDelete, std::u16string(kFav) + u"\\news");
+  EXPECT_EQ(Item(&popup_, u"news"), nullptr);
+  EXPECT_EQ(menu_.Entries.size(), records - 4);
+  // An update of the Favorites folder itself rebuilds at the next popup.
+  SHChangeNotify(neFolderUpdate, kFav);
+  EXPECT_TRUE(menu_.Rebuild);
+  SHChangeNotify(neFileCreate, Make(u"ignored.url", "http://i.test/", 30));
+  EXPECT_EQ(Item(&popup_, u"ignored"), nullptr) << "ignored while a rebuild is pending";
+  menu_.Prepare();
+  EXPECT_FALSE(menu_.Rebuild);
+  EXPECT_NE(Item(&popup_, u"ignored"), nullptr);
+  // Outside the watched folder nothing arrives.
+  SHChangeNotify(neFileCreate, u"C:\\Other\\x.url");
+}
+
+TEST_F(FavMenuTest, ClicksOpenAddressesAndOrganizeAsks) {
+  Make(u"site.url", "http://site.test/page", 1);
+  TShellLink link;
+  link.target = u"C:\\Tools\\prog.exe";
+  SaveShellLink(std::u16string(kFav) + u"\\prog.lnk", link);
+  Make(u"plain.txt", "", 2);
+  menu_.Prepare();
+  std::vector<std::u16string> opened;
+  menu_.OnURLSelected = [&](TControl*, const std::u16string& url) { opened.push_back(url); };
+  Item(&popup_, u"site")->Click();
+  Item(&popup_, u"prog")->Click();
+  Item(&popup_, u"plain.txt")->Click();
+  EXPECT_EQ(opened, (std::vector<std::u16string>{u"http://site.test/page", u"C:\\Tools\\prog.exe",
+                                                 std::u16string(kFav) + u"\\plain.txt"}));
+  EXPECT_EQ(Item(&popup_, u"site")->Tag, menu_.EntryOf(Item(&popup_, u"site")->Tag)->tag);
+  EXPECT_EQ(static_cast<TFavItem*>(Item(&popup_, u"site"))->ImageIndex, 14);
+
+  bool asked = false;
+  menu_.OnOrganizeFavorite = [&](TFavoritesMenu*, bool* handled) {
+    asked = true;
+    *handled = true;
+  };
+  size_t calls = OrganizeFavDlgCalls().size();
+  Item(&popup_, u"Organize Favorites")->Click();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(OrganizeFavDlgCalls().size(), calls);
+  menu_.OnOrganizeFavorite = nullptr;
+  Item(&popup_, u"Organize Favorites")->Click();
+  ASSERT_EQ(OrganizeFavDlgCalls().size(), calls + 1);
+  EXPECT_EQ(OrganizeFavDlgCalls().back().folder, "C:\\Fav");
+  EXPECT_EQ(OrganizeFavDlgCalls().back().library, GetBrowserMajorVersion() < 7 ? u"shdocvw.dll" : u"ieframe.dll");
+
+  TFavoritesMenu::RebuildAll();
+  EXPECT_TRUE(menu_.Rebuild) << "a favourite added through window.external";
+}
+
+}  // namespace
+}  // namespace cv
