@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/Tracker/scanrevisor.h"
 #include "Kernel/common/src/Tracker/testing/tr_sequence.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
 
@@ -47,6 +48,13 @@ const fa_test::Fillers& fillers() {
          vtr_GaborFlow& f = static_cast<vtr_GaborFlow&>(o);
          f = vtr_test::modelFlow();
          f.trackTypeE = ets_RIGID_MIRROR;
+       }},
+      {vtr_CID_ScanRevisor,
+       [](ebs_Object& o) {
+         vtr_ScanRevisor& r = static_cast<vtr_ScanRevisor&>(o);
+         r.regionE.scale = 4;
+         r.refDistanceE.set(240, 241, 2.5f);
+         r.sizeRatioE = 1.2f, r.rollRangeE = 30, r.panRangeE = 180, r.sensitivityE = -2;
        }},
       {vtr_CID_RigidFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidFilter&>(o)); }},
       {vtr_CID_RigidPlanarFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidPlanarFilter&>(o)); }},

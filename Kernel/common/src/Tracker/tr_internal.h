@@ -46,6 +46,14 @@ void readComponent(esm_InStream& inA, ebs_ObjectRef& refA, const ebs_ClassId& fa
   refA = read.ptr();
 }
 
+// xA truncated toward zero and held within the int32 range; NaN gives 0.
+inline int32 saturatingInt(double xA) {
+  if (!(xA == xA)) return 0;
+  if (xA >= 2147483647.0) return 2147483647;
+  if (xA <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32>(xA);
+}
+
 // The held object of a reference whose family was checked on the way in.
 template <class Type>
 Type* component(const ebs_ObjectRef& refA) {

@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/Tracker/scanrevisor.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ constinit const Creator g_creators[kTrackerClassCount] = {
     make<vtr_GaborFlow>,  // 7
     nullptr,  // 8 vtr_Corrector (name only)
     nullptr,  // 9 vtr_Revisor (abstract)
-    nullptr,  // 10 vtr_ScanRevisor
+    make<vtr_ScanRevisor>,  // 10
     make<vtr_Range>,  // 11
     nullptr,  // 12 vtr_Track (abstract)
     nullptr,  // 13 vtr_MultiTracker
