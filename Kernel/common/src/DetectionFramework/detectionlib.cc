@@ -7,6 +7,7 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/DetectionFramework/landmarkermodule.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
@@ -77,7 +78,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     nullptr,                // 0x41f011 vde_ImageTrafo (abstract)
     make<vde_RefDistance>,  // 0x41f012
     make<vde_StdGraphMerger>,  // 0x41f013
-    nullptr,                // 0x41f014 vde_LandmarkerModule
+    make<vde_LandmarkerModule>,  // 0x41f014
     nullptr,                // 0x41f015 vde_LightEstimator (abstract)
     make<vde_DownscaleImageTrafo>,  // 0x41f016
 };

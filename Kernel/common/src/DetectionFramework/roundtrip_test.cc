@@ -10,6 +10,7 @@
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/DetectionFramework/landmarkermodule.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
@@ -90,6 +91,14 @@ fa_test::Fillers fillers() {
     m.passColorImage = true;
     m.allowSmoothnessChange = true;
     m.boxParam.aspectRatio = 0.5f;
+  };
+  f[vde_CID_LandmarkerModule] = [](ebs_Object& o) {
+    vde_LandmarkerModule& m = static_cast<vde_LandmarkerModule&>(o);
+    m.allowColor = true;
+    m.localDetector.assign(vde_LocalDetectorSequence());
+    m.poseEstimator.assign(vde_LinearPoseEstimator());
+    m.sdkGraph.ptr().create(egp_classIdOf(egp_CID_SpatialGraph));
+    m.boxParam.assign(vde_BoxParam());
   };
   return f;
 }

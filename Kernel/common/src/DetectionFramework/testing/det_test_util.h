@@ -18,10 +18,15 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/detector.h"
+#include "Kernel/common/src/DetectionFramework/lightestimator.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
+#include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
 
 namespace vde_test {
@@ -32,6 +37,9 @@ enum : uint32 {
   kPlainObject = 0xe002,
   kScriptTracker = 0xe003,
   kScriptDetector = 0xe004,
+  kFixedPose = 0xe005,
+  kFixedLight = 0xe006,
+  kAffineMap = 0xe007,
 };
 
 inline ebs_ClassId* testClasses() {
@@ -41,6 +49,9 @@ inline ebs_ClassId* testClasses() {
       {kPlainObject, "ean_Plain", "ebs_Object"},
       {kScriptTracker, "ean_ScriptTracker", "vde_Tracker"},
       {kScriptDetector, "ean_ScriptDetector", "vde_Detector"},
+      {kFixedPose, "ean_FixedPose", "vde_PoseEstimator"},
+      {kFixedLight, "ean_FixedLight", "vde_LightEstimator"},
+      {kAffineMap, "ean_AffineMap", "ets_ScalarMap"},
   };
   return classes;
 }
@@ -233,12 +244,50 @@ class ScriptDetector : public vde_Detector {
   mutable ets_IntRect seenRegion;
 };
 
+// The pose estimator, light estimator and confidence map doubles: a fixed
+// pose (tilt 10, pan 20, roll 30 in convention 1), the light (1, 2, 3) and
+// the map 2 c - 0.5. Nothing to copy or store.
+template <class Base, uint32 kRow>
+class Fixed : public Base {
+ public:
+  const ebs_ClassId& classId() const override { return testClasses()[kRow]; }
+  ebs_Object& operator=(const ebs_Object& objectA) override {
+    if (dynamic_cast<const Fixed*>(&objectA) == nullptr) throw ert_Error("cannot convert class '%s&'", objectA.classId().name);
+    return *this;
+  }
+  esm_OutStream& write(esm_OutStream& outA) const override { return ebs_Object::write(outA); }
+  esm_InStream& read(esm_InStream& inA) override { return ebs_Object::read(inA); }
+};
+
+class FixedPose : public Fixed<vde_PoseEstimator, 5> {
+ public:
+  using vde_PoseEstimator::process;
+  void process(const egp_SpatialGraph&, ets_Float3DMat& outPoseMatA) const override {
+    outPoseMatA = vde_poseMat(ets_Float3DVec(10, 20, 30), vde_EULER_CONVENTION_1);
+  }
+};
+
+class FixedLight : public Fixed<vde_LightEstimator, 6> {
+ public:
+  ets_FloatVec process(const eim_Image&, const egp_SpatialGraph&) const override {
+    return ets_FloatVec(ets_Float3DVec(1, 2, 3));
+  }
+};
+
+class AffineMap : public Fixed<ets_ScalarMap, 7> {
+ public:
+  float map(const ets_FloatVec& vecA) const override { return 2 * vecA[0] - 0.5f; }
+};
+
 inline ebs_Object* createTestObject(uint32 classIdA) {
   switch (classIdA) {
     case kShiftDetector: return new ShiftDetector();
     case kPlainObject: return new Plain();
     case kScriptTracker: return new ScriptTracker();
     case kScriptDetector: return new ScriptDetector();
+    case kFixedPose: return new FixedPose();
+    case kFixedLight: return new FixedLight();
+    case kAffineMap: return new AffineMap();
     default: throw ert_Error("no test class %x", classIdA);
   }
 }
@@ -249,7 +298,7 @@ inline void initLibraries() {
   static bool registered = false;
   if (!registered) {
     registered = true;
-    ebs_registerLib(14, testClasses(), 5, createTestObject);
+    ebs_registerLib(14, testClasses(), 8, createTestObject);
   }
 }
 
