@@ -1,5 +1,6 @@
 """What the ColorCascade cross-checks share with the fa_cf_tool driver: its
-32-bit LCG pixel bytes, and one driver process answering every request."""
+32-bit LCG pixel bytes, the patch channels numpy makes of them, and one
+driver process answering every request."""
 import subprocess
 
 import numpy as np
@@ -21,3 +22,18 @@ def ask(tool, lines, failures):
     if len(answers) != len(lines):
         failures.append(f"{len(lines)} requests, {len(answers)} answers")
     return answers
+
+
+def channels(w, h, fmt, seed):
+    """The four patch channels (h, w, 4) of the driver's w x h RGB image:
+    Y, R, G, B (format 0) or Y, U, V, 0 (format 1), numpy's integer formulas."""
+    p = lcg_bytes(3 * w * h, seed).reshape(h, w, 3)
+    r, g, b = p[..., 0], p[..., 1], p[..., 2]
+    y = (19596 * r + 38469 * g + 7471 * b + 32768) >> 16
+    if fmt == 0:
+        ch = [y, r, g, b]
+    else:
+        u = ((-9568 * r - 18874 * g + 28443 * b + 32768) >> 16) + 128
+        v = np.clip(((40436 * r - 33883 * g - 6554 * b + 32768) >> 16) + 128, 0, 255)
+        ch = [y, u, v, np.zeros_like(y)]
+    return np.stack(ch, axis=-1).astype(np.int64)

@@ -9,27 +9,14 @@ import sys
 
 import numpy as np
 
-from cf_crosscheck_util import ask, lcg_bytes
+from cf_crosscheck_util import ask, channels
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(4711)
 
 
-def rgb(w, h, seed):
-    return lcg_bytes(3 * w * h, seed).reshape(h, w, 3)
-
-
 def model(w, h, fmt, seed):
-    p = rgb(w, h, seed)
-    r, g, b = p[..., 0], p[..., 1], p[..., 2]
-    y = (19596 * r + 38469 * g + 7471 * b + 32768) >> 16
-    if fmt == 0:
-        ch = [y, r, g, b]
-    else:
-        u = ((-9568 * r - 18874 * g + 28443 * b + 32768) >> 16) + 128
-        v = np.clip(((40436 * r - 33883 * g - 6554 * b + 32768) >> 16) + 128, 0, 255)
-        ch = [y, u, v, np.zeros_like(y)]
-    c = np.stack(ch, axis=-1).astype(np.uint32)
+    c = channels(w, h, fmt, seed).astype(np.uint32)
     out = []
     for vals in (c, c * c):
         ii = np.zeros((h + 1, w + 1, 4), dtype=np.uint32)
