@@ -7,6 +7,7 @@
 #include "Kernel/common/src/BitFeature/l01features.h"
 #include "Kernel/common/src/BitFeature/l04features.h"
 #include "Kernel/common/src/BitFeature/l06features.h"
+#include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/loosefeature.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
@@ -96,7 +97,7 @@ constinit const Creator g_creators[kBitFeatureClassCount] = {
     make<vbf_L00Tld1x1Ftr>,   // 16
     make<vbf_L01Tld1x1Ftr>,   // 17
     nullptr,                  // 18 vbf_AdvancedLocalScanDetector (scanning detectors)
-    nullptr,                  // 19 vbf_LocalScanner (scanning detectors)
+    make<vbf_LocalScanner>,   // 19
     make<vbf_Loose1x8Feature>,  // 20
     make<vbf_Loose2x4Feature>,  // 21
     make<vbf_L04Dns2x2Ftr>,   // 22

@@ -18,6 +18,7 @@
 #include "Kernel/common/src/BitFeature/loosefeature.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
@@ -78,6 +79,12 @@ const fa_test::Fillers& fillers() {
          s.borderHeightE = 4;
          s.preFilterE = true;
          s.minWidthE = 40;
+       }},
+      {vbf_CID_LocalScanner, [](ebs_Object& o) {
+         vbf_LocalScanner& s = static_cast<vbf_LocalScanner&>(o);
+         s.patchWidthE = 9;
+         s.patchHeightE = 31;
+         s.scaleExpE = 2;
        }},
       {vbf_CID_ScanDetector, [](ebs_Object& o) {
          vbf_ScanDetector& d = static_cast<vbf_ScanDetector&>(o);

@@ -1,0 +1,298 @@
+#include "Kernel/common/src/BitFeature/localscanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/bitimage_internal.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const int32 kLocalScannerVersion = 100;
+const char* const kGoToSig = "void vbf_LocalScanner::goTo( int32 xA, int32 yA ) const";
+
+int32 clampTo(int64 valueA, int64 lowA, int64 highA) {
+  return static_cast<int32>(valueA < lowA ? lowA : (valueA > highA ? highA : valueA));
+}
+
+// Rounded means of 2 x 2 blocks from (oxA, oyA) of a wA x hA source into
+// dstA (which may be the source itself: rows are written behind the reads).
+void halveInto(const uint8* srcA, int32 wA, int32 hA, int32 oxA, int32 oyA, uint8* dstA, int32& newWA,
+               int32& newHA) {
+  const int32 w = std::max(0, (wA - oxA) >> 1);
+  const int32 h = std::max(0, (hA - oyA) >> 1);
+  for (int32 r = 0; r < h; ++r) {
+    const uint8* a = srcA + static_cast<size_t>(oyA + 2 * r) * wA + oxA;
+    const uint8* b = a + wA;
+    uint8* out = dstA + static_cast<size_t>(r) * w;
+    for (int32 c = 0; c < w; ++c) {
+      out[c] = static_cast<uint8>((a[2 * c] + a[2 * c + 1] + b[2 * c] + b[2 * c + 1] + 2) >> 2);
+    }
+  }
+  newWA = w;
+  newHA = h;
+}
+
+}  // namespace
+
+ebs_Object& vbf_LocalScanner::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_LocalScanner);
+  return operator=(static_cast<const vbf_LocalScanner&>(objectA));
+}
+
+vbf_LocalScanner& vbf_LocalScanner::operator=(const vbf_LocalScanner& scannerA) {
+  if (&scannerA == this) return *this;
+  patchWidthE = scannerA.patchWidthE;
+  patchHeightE = scannerA.patchHeightE;
+  scaleExpE = scannerA.scaleExpE;
+  bitParamE = scannerA.bitParamE;
+  return *this;
+}
+
+bool vbf_LocalScanner::operator==(const ebs_Object& objectA) const { return objectA.isA(classId()); }
+
+const ebs_ClassId& vbf_LocalScanner::classId() const { return vbf_classIdOf(vbf_CID_LocalScanner); }
+
+void vbf_LocalScanner::setDefaults() {
+  patchWidthE = 24;
+  patchHeightE = 24;
+  scaleExpE = 0;
+  xE = yE = 0;
+  offsetXE = offsetYE = 0;
+  bitWidthE = bitHeightE = 0;
+}
+
+// Beyond 15 the offsets (2^e x 2^e) and the shifts lose their meaning.
+void vbf_LocalScanner::checkExp(const char* signatureA) const {
+  if (scaleExpE < 0 || scaleExpE > 15) vbf_internal::refuse(signatureA, "scaleExpE %i is outside 0 to 15", scaleExpE);
+}
+
+void vbf_LocalScanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitParamA) const {
+  checkExp("void vbf_LocalScanner::assign( const eim_ByteImage& imageA, const vbf_BitParam& bitParamA ) const");
+  const int32 w = imageA.width();
+  const int32 h = imageA.height();
+  std::vector<uint8>& target = scaleExpE == 0 ? scaledImageE : imageE;
+  target.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int32 y = 0; y < h; ++y) std::memcpy(target.data() + static_cast<size_t>(y) * w, imageA.row(y), w);
+  if (scaleExpE == 0) {
+    scaledWidthE = w;
+    scaledHeightE = h;
+  } else {
+    imageWidthE = w;
+    imageHeightE = h;
+  }
+  assignedE = true;
+  bitParamE = bitParamA;
+  offsetXE = offsetYE = 0;
+  imageRegionE = ets_IntRect(0, 0, w, h);
+  reduceImage();
+  createBitImage();
+  goToStart();
+}
+
+void vbf_LocalScanner::reduceImage() const {
+  if (scaleExpE == 0) return;
+  checkExp("void vbf_LocalScanner::reduceImage() const");
+  scaledImageE.resize(imageE.size() / 4 + 1);
+  int32 w = 0, h = 0;
+  halveInto(imageE.data(), imageWidthE, imageHeightE, offsetXE, offsetYE, scaledImageE.data(), w, h);
+  for (int32 i = 1; i < scaleExpE; ++i) halveInto(scaledImageE.data(), w, h, 0, 0, scaledImageE.data(), w, h);
+  scaledWidthE = w;
+  scaledHeightE = h;
+}
+
+bool vbf_LocalScanner::nextOffset() const {
+  checkExp("bool vbf_LocalScanner::nextOffset() const");
+  const int32 n = 1 << scaleExpE;
+  if (offsetYE >= n) return false;
+  if (++offsetXE >= n) {
+    offsetXE = 0;
+    if (++offsetYE >= n) return false;
+  }
+  reduceImage();
+  createBitImage();
+  updateRegion();
+  goToStart();
+  return true;
+}
+
+void vbf_LocalScanner::createBitImage() const {
+  const char* sig = "void vbf_LocalScanner::createBitImage() const";
+  const uint32 outer = static_cast<uint32>(bitParamE.outerRadiusE);
+  const uint32 inner = static_cast<uint32>(bitParamE.innerRadiusE);
+  if (outer <= inner) vbf_internal::refuse(sig, " outer radius <= inner radius");
+  const uint64 D = 2 * static_cast<uint64>(outer) + 1;
+  const int32 W = scaledWidthE;
+  const int32 H = scaledHeightE;
+  if (static_cast<uint64>(static_cast<uint32>(H)) <= D || static_cast<uint64>(static_cast<uint32>(W)) <= D) {
+    vbf_internal::refuse(sig, " image is too small");
+  }
+  const int64 bands = (static_cast<int64>(H) + 31) >> 5;
+  vbf_internal::checkAllocation(static_cast<int64>(W) * bands, 4);
+  vbf_internal::checkAllocation((static_cast<int64>(W) + static_cast<int64>(D)) * static_cast<int64>(D + 1), 4);
+  bitImageE.assign(static_cast<size_t>(W * bands), 0);
+  const uint8* src = scaledImageE.data();
+  vbf_internal::buildBitImage(W, H, static_cast<int32>(outer), static_cast<int32>(inner), 0, 0, W, bitImageE.data(),
+                              sumImageE, rowE, [&](int32 kA, uint8* outA) {
+                                std::memcpy(outA, src + static_cast<size_t>(kA) * W, W);
+                              });
+  bitWidthE = W;
+  bitHeightE = H;
+  regionE = ets_IntRect(0, 0, W, H);
+}
+
+void vbf_LocalScanner::updateRegion() const {
+  checkExp("void vbf_LocalScanner::updateRegion() const");
+  const int32 e = scaleExpE;
+  // Starts are clipped into the bit image: nothing beyond it is read.
+  regionE = ets_IntRect(clampTo(imageRegionE.vecMin.x >> e, 0, bitWidthE), clampTo(imageRegionE.vecMin.y >> e, 0, bitHeightE),
+                        std::min(imageRegionE.vecMax.x >> e, bitWidthE), std::min(imageRegionE.vecMax.y >> e, bitHeightE));
+}
+
+void vbf_LocalScanner::scanRegion(const ets_IntRect& regionA) const {
+  imageRegionE = regionA;
+  updateRegion();
+  goToStart();
+}
+
+void vbf_LocalScanner::bitParam(const vbf_BitParam& bitParamA) const {
+  if (!(bitParamA == bitParamE)) {
+    bitParamE = bitParamA;
+    createBitImage();
+  }
+  goToStart();
+}
+
+void vbf_LocalScanner::loadColumns() const {
+  vbf_internal::checkAllocation(static_cast<int64>(bitWidthE) + std::max(patchWidthE, 0), 4);
+  const size_t size = static_cast<size_t>(bitWidthE) + static_cast<size_t>(std::max(patchWidthE, 0));
+  if (columnArrE.size() != size) columnArrE.resize(size);
+  std::fill(columnArrE.begin() + bitWidthE, columnArrE.end(), 0u);
+  const int32 bands = bandCount();
+  for (int32 x = regionE.vecMin.x; x < regionE.vecMax.x; ++x) {
+    columnArrE[static_cast<size_t>(x)] = vbf_internal::columnWord(bitImageE.data(), bands, bitWidthE, x, yE);
+  }
+}
+
+void vbf_LocalScanner::goToStart() const {
+  xE = regionE.vecMin.x;
+  yE = regionE.vecMin.y;
+  loadColumns();
+}
+
+void vbf_LocalScanner::reset() const { goToStart(); }
+
+bool vbf_LocalScanner::advance() const {
+  if (static_cast<int64>(xE) + 1 < static_cast<int64>(regionE.vecMax.x) - patchWidthE) {
+    ++xE;
+    return true;
+  }
+  if (static_cast<int64>(yE) + 1 >= static_cast<int64>(regionE.vecMax.y) - patchHeightE) return false;
+  ++yE;
+  xE = regionE.vecMin.x;
+  loadColumns();
+  return true;
+}
+
+void vbf_LocalScanner::goTo(int32 xA, int32 yA) const {
+  if (xA < regionE.vecMin.x || static_cast<int64>(xA) >= static_cast<int64>(regionE.vecMax.x) - patchWidthE) {
+    vbf_internal::refuse(kGoToSig, "xA out of range");
+  }
+  xE = xA;
+  if (yA == yE) return;
+  if (yA < regionE.vecMin.y || static_cast<int64>(yA) >= static_cast<int64>(regionE.vecMax.y) - patchHeightE) {
+    vbf_internal::refuse(kGoToSig, "yA out of range");
+  }
+  yE = yA;
+  loadColumns();
+}
+
+int64 vbf_LocalScanner::rowPositions() const {
+  return static_cast<int64>(regionE.vecMax.x) - regionE.vecMin.x - patchWidthE;
+}
+
+// A region without positions has no index mapping (it would divide by 0).
+int64 vbf_LocalScanner::rowPositionsOrRefuse() const {
+  const int64 w = rowPositions();
+  if (w <= 0) vbf_internal::refuse(kGoToSig, "xA out of range");
+  return w;
+}
+
+void vbf_LocalScanner::goToIndex(int32 indexA) const {
+  const int64 w = rowPositionsOrRefuse();
+  goTo(clampTo(regionE.vecMin.x + indexA % w, INT32_MIN, INT32_MAX),
+       clampTo(regionE.vecMin.y + indexA / w, INT32_MIN, INT32_MAX));
+}
+
+ets_Float2DVec vbf_LocalScanner::position(int32 indexA) const {
+  checkExp("ets_Float2DVec vbf_LocalScanner::position( int32 indexA ) const");
+  const int64 w = rowPositionsOrRefuse();
+  const int64 x = regionE.vecMin.x + indexA % w;
+  const int64 y = regionE.vecMin.y + indexA / w;
+  const int64 n = int64{1} << scaleExpE;
+  return ets_Float2DVec(static_cast<float>(x * n + offsetXE), static_cast<float>(y * n + offsetYE));
+}
+
+float vbf_LocalScanner::weightedPosition(const ebs_IntArr& indexArrA, const ebs_FloatArr& actArrA,
+                                         ets_Float2DVec& posA) const {
+  const int32 m = indexArrA.size();
+  if (m <= 0) {
+    posA = ets_Float2DVec(0.0f, 0.0f);
+    return 0.0f;
+  }
+  if (actArrA.size() < m) {
+    vbf_internal::refuse("float vbf_LocalScanner::weightedPosition( const ebs_IntArr& indexArrA, const ebs_FloatArr& "
+                         "actArrA, ets_Float2DVec& posA ) const",
+                         "%i activities for %i indices", actArrA.size(), m);
+  }
+  float sx = 0.0f, sy = 0.0f, sum = 0.0f, p = 1.0f;
+  for (int32 i = 0; i < m; ++i) {
+    const float a = actArrA[i];
+    const ets_Float2DVec q = position(indexArrA[i]);
+    sx = sx + a * q.x;
+    sy = sy + a * q.y;
+    sum = sum + a;
+    p = static_cast<float>((1.0 - static_cast<double>(a)) * static_cast<double>(p));
+  }
+  if (!(sum > 0.0f)) {
+    posA = ets_Float2DVec(0.0f, 0.0f);
+    return 0.0f;
+  }
+  const float inv = 1.0f / sum;
+  const int64 n = int64{1} << scaleExpE;
+  posA = ets_Float2DVec(sx * inv + static_cast<float>(patchWidthE * n) * 0.5f,
+                        sy * inv + static_cast<float>(patchHeightE * n) * 0.5f);
+  return 1.0f - p;
+}
+
+void vbf_LocalScanner::bitPatch(eim_ByteImage& imageA) const {
+  if (columnArrE.empty()) {
+    vbf_internal::refuse("void vbf_LocalScanner::bitPatch( eim_ByteImage& imageA ) const", "no image assigned");
+  }
+  imageA.size(patchWidthE, patchHeightE);
+  for (int32 r = 0; r < patchHeightE; ++r) {
+    uint8* row = imageA.row(r);
+    for (int32 c = 0; c < patchWidthE; ++c) {
+      row[c] = (r < 32 && ((columnArrE[static_cast<size_t>(xE) + c] >> r) & 1) != 0) ? 255 : 0;
+    }
+  }
+}
+
+esm_OutStream& vbf_LocalScanner::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kLocalScannerVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.value("scale exp =", 15, scaleExpE);
+  return outA;
+}
+
+esm_InStream& vbf_LocalScanner::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kLocalScannerVersion);
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", patchWidthE);
+  fields.value("patch height =", patchHeightE);
+  fields.value("scale exp =", scaleExpE);
+  return inA;
+}

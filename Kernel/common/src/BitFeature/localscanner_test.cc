@@ -1,0 +1,200 @@
+// The local scanner: offsets and reduced sizes, region derivation, the
+// position grid and its index mapping, window moves against words computed
+// from the bit image, the bits of simple images, weighted positions, the
+// refusals and the stored form.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "Kernel/common/src/BitFeature/localscanner.h"
+#include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
+
+namespace {
+
+using vbf_test::err;
+using vbf_test::errorOf;
+using vbf_test::formOf;
+
+class LocalScannerTest : public vbf_test::BitFeatureTest {};
+
+eim_ByteImage imageOf(int32 widthA, int32 heightA, uint8 valueA) {
+  eim_ByteImage image(widthA, heightA);
+  for (int32 y = 0; y < heightA; ++y)
+    for (int32 x = 0; x < widthA; ++x) image.row(y)[x] = valueA;
+  return image;
+}
+
+bool bit(const vbf_LocalScanner& sA, int32 xA, int32 yA) {
+  return ((sA.bandWord(yA >> 5, xA) >> (yA & 31)) & 1) != 0;
+}
+
+void expectRegionWords(const vbf_LocalScanner& sA) {
+  for (int32 x = sA.regionE.vecMin.x; x < sA.regionE.vecMax.x; ++x) {
+    uint32 word = 0;
+    for (int32 k = 0; k < 32; ++k)
+      if (sA.yE + k < sA.bitHeightE && bit(sA, x, sA.yE + k)) word |= 1u << k;
+    ASSERT_EQ(word, sA.columnWord(x)) << x << " row " << sA.yE;
+  }
+}
+
+const std::string kGoTo = "void vbf_LocalScanner::goTo( int32 xA, int32 yA ) const:\n";
+
+TEST_F(LocalScannerTest, OffsetsRegionsAndPositions) {
+  vbf_LocalScanner s;
+  s.patchWidthE = s.patchHeightE = 2;
+  s.scaleExpE = 0;
+  s.assign(imageOf(10, 9, 4), vbf_BitParam());
+  EXPECT_EQ(10, s.bitWidthE);
+  EXPECT_FALSE(s.nextOffset());
+  EXPECT_EQ(3.0f, s.position(3).x);
+
+  s.scaleExpE = 1;
+  s.assign(imageOf(10, 9, 4), vbf_BitParam());
+  const int32 kSizes[4][4] = {{0, 0, 5, 4}, {1, 0, 4, 4}, {0, 1, 5, 4}, {1, 1, 4, 4}};
+  for (int32 i = 0; i < 4; ++i) {
+    if (i > 0) ASSERT_TRUE(s.nextOffset());
+    EXPECT_EQ(kSizes[i][0], s.offsetXE);
+    EXPECT_EQ(kSizes[i][1], s.offsetYE);
+    EXPECT_EQ(kSizes[i][2], s.bitWidthE);
+    EXPECT_EQ(kSizes[i][3], s.bitHeightE);
+  }
+  EXPECT_FALSE(s.nextOffset());
+  EXPECT_FALSE(s.nextOffset());
+
+  s.scaleExpE = 2;
+  s.assign(imageOf(40, 40, 4), vbf_BitParam());
+  s.scanRegion(ets_IntRect(4, 8, 100, 100));
+  for (int32 i = 0; i < 7; ++i) ASSERT_TRUE(s.nextOffset());
+  EXPECT_EQ(3, s.offsetXE);
+  EXPECT_EQ(1, s.offsetYE);
+  EXPECT_EQ(1, s.regionE.vecMin.x);  // the region holds for every offset
+  EXPECT_EQ(7.0f, s.position(0).x);
+  EXPECT_EQ(9.0f, s.position(0).y);
+
+  s.assign(imageOf(120, 120, 4), vbf_BitParam());
+  s.scanRegion(ets_IntRect(-7, 9, 100, 101));
+  EXPECT_EQ(ets_IntRect(0, 2, 25, 25), s.regionE);
+  EXPECT_EQ(0, s.xE);
+  EXPECT_EQ(2, s.yE);
+
+  vbf_LocalScanner p;
+  p.assign(imageOf(30, 30, 4), vbf_BitParam());
+  int32 positions = 1;
+  while (p.advance()) ++positions;
+  EXPECT_EQ(36, positions);
+  EXPECT_EQ(5, p.xE);
+  EXPECT_EQ(5, p.yE);
+  EXPECT_FALSE(p.advance());
+  EXPECT_EQ(5, p.xE);
+  p.goToIndex(7);
+  EXPECT_EQ(1, p.xE);
+  EXPECT_EQ(1, p.yE);
+  EXPECT_EQ(err(kGoTo + "xA out of range"), errorOf([&] { p.goTo(6, 0); }));
+  EXPECT_EQ(err(kGoTo + "yA out of range"), errorOf([&] { p.goTo(0, 6); }));
+  p.goTo(5, 0);
+  ASSERT_TRUE(p.advance());
+  EXPECT_EQ(0, p.xE);
+  EXPECT_EQ(1, p.yE);
+  // A region without positions raises instead of dividing by 0.
+  p.scanRegion(ets_IntRect(0, 0, 24, 30));
+  EXPECT_EQ(err(kGoTo + "xA out of range"), errorOf([&] { p.position(0); }));
+  EXPECT_EQ(err(kGoTo + "xA out of range"), errorOf([&] { p.goToIndex(0); }));
+  // Inverted and empty regions load nothing and have no further position.
+  p.scanRegion(ets_IntRect(50, 60, 10, 10));
+  EXPECT_EQ(30, p.regionE.vecMin.x);
+  EXPECT_FALSE(p.advance());
+}
+
+TEST_F(LocalScannerTest, BitsMovesAndWeightedPositions) {
+  vbf_LocalScanner s;
+  s.patchWidthE = s.patchHeightE = 4;
+  s.assign(imageOf(12, 40, 9), vbf_BitParam());
+  for (int32 y = 0; y < 40; ++y)
+    for (int32 x = 0; x < 12; ++x) ASSERT_EQ(x == 0 || y == 0 || x == 11 || y == 39, bit(s, x, y));
+  eim_ByteImage dot = imageOf(12, 12, 0);
+  dot.row(5)[6] = 200;
+  s.assign(dot, vbf_BitParam());
+  for (int32 y = 0; y < 12; ++y)
+    for (int32 x = 0; x < 12; ++x) ASSERT_EQ(x == 6 && y == 5, bit(s, x, y));
+
+  std::mt19937 rng(106);
+  eim_ByteImage noise(50, 70);
+  for (int32 y = 0; y < 70; ++y)
+    for (int32 x = 0; x < 50; ++x) noise.row(y)[x] = static_cast<uint8>(rng());
+  vbf_BitParam p21;
+  p21.outerRadiusE = 2;
+  p21.innerRadiusE = 1;
+  s.patchHeightE = 20;
+  s.assign(noise, p21);
+  for (int32 op = 0; op < 300; ++op) {
+    const uint32 kind = rng() % 4;
+    if (kind == 0) {
+      const int32 x1 = static_cast<int32>(rng() % 60) - 5, y1 = static_cast<int32>(rng() % 80) - 5;
+      s.scanRegion(ets_IntRect(x1, y1, x1 + 6 + static_cast<int32>(rng() % 40), y1 + 22 + static_cast<int32>(rng() % 40)));
+    } else if (kind == 1 && s.rowPositions() > 0 && s.regionE.vecMax.y - s.regionE.vecMin.y - s.patchHeightE > 0) {
+      const int32 y = s.yE + 1 < s.regionE.vecMax.y - s.patchHeightE ? s.yE + 1 : s.regionE.vecMin.y;
+      s.goTo(s.regionE.vecMin.x, y);
+    } else if (!s.advance()) {
+      s.reset();
+    }
+    expectRegionWords(s);
+  }
+
+  vbf_LocalScanner w;
+  w.patchWidthE = w.patchHeightE = 4;
+  w.scaleExpE = 1;
+  w.assign(imageOf(40, 40, 3), vbf_BitParam());
+  ebs_IntArr index;
+  ebs_FloatArr act;
+  index.pushBack(0);
+  index.pushBack(17);  // (1, 1) in rows of 16 positions
+  act.pushBack(0.5f);
+  act.pushBack(0.5f);
+  ets_Float2DVec pos;
+  EXPECT_EQ(0.75f, w.weightedPosition(index, act, pos));
+  EXPECT_EQ(1.0f + 4.0f, pos.x);
+  EXPECT_EQ(1.0f + 4.0f, pos.y);
+  act[0] = act[1] = 0.0f;
+  EXPECT_EQ(0.0f, w.weightedPosition(index, act, pos));
+  EXPECT_EQ(0.0f, pos.x);
+  EXPECT_EQ(0.0f, w.weightedPosition(ebs_IntArr(), act, pos));
+  act.size(1);
+  EXPECT_NE(std::string::npos, errorOf([&] { w.weightedPosition(index, act, pos); }).find("1 activities for 2 indices"));
+  eim_ByteImage patch;
+  w.bitPatch(patch);
+  EXPECT_EQ(4, patch.width());
+  EXPECT_EQ(255, patch.row(0)[0]);
+  EXPECT_EQ(0, patch.row(1)[1]);
+}
+
+TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
+  const std::string create = "void vbf_LocalScanner::createBitImage() const:\n";
+  vbf_LocalScanner s;
+  vbf_BitParam same;
+  same.innerRadiusE = 1;
+  EXPECT_EQ(err(create + " outer radius <= inner radius"), errorOf([&] { s.assign(imageOf(30, 30, 1), same); }));
+  EXPECT_EQ(err(create + " image is too small"), errorOf([&] { s.assign(imageOf(3, 30, 1), vbf_BitParam()); }));
+  for (int32 e : {-1, 16}) {
+    s.scaleExpE = e;
+    EXPECT_NE(std::string::npos, errorOf([&] { s.assign(imageOf(30, 30, 1), vbf_BitParam()); }).find("outside 0 to 15"));
+  }
+  // An offset beyond the image reduces to nothing: too small, not negative.
+  s.scaleExpE = 3;
+  s.patchWidthE = s.patchHeightE = 1;
+  EXPECT_EQ(err(create + " image is too small"), errorOf([&] { s.assign(imageOf(5, 200, 1), vbf_BitParam()); }));
+  EXPECT_EQ(err("void vbf_LocalScanner::bitPatch( eim_ByteImage& imageA ) const:\nno image assigned"), errorOf([] {
+              eim_ByteImage p;
+              vbf_LocalScanner().bitPatch(p);
+            }));
+  vbf_LocalScanner f;
+  f.patchWidthE = 12;
+  f.scaleExpE = 2;
+  EXPECT_EQ("vbf_LocalScanner 1.00\npatch width =  12\npatch height = 24\nscale exp =    2\n", formOf(f));
+  vbf_LocalScanner back;
+  vbf_test::readFrom(back, "vbf_LocalScanner 1.00\npatch width = 12\npatch height = 24\nscale exp = 2\n");
+  EXPECT_EQ(formOf(f), formOf(back));
+  EXPECT_TRUE(back == f);
+}
+
+}  // namespace
