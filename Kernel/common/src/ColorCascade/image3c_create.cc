@@ -2,6 +2,7 @@
 // level into a tile of the scan, and the fading border around it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
 #include "Kernel/common/src/ColorCascade/image3c.h"
@@ -28,14 +29,20 @@ int64 truncInt(float valueA) {
   return static_cast<int64>(valueA);
 }
 
-// The clipped source: channel c of pixel (x, y) relative to the clip corner.
+// The clipped source, relative to the clip corner.
 class Source {
  public:
   Source(const eim_SegmLCByteImage& imageA, int64 x0A, int64 y0A)
       : yE(imageA.yImage().data), uvE(imageA.uvImage().data), wE(imageA.width()), x0E(x0A), y0E(y0A) {}
-  int32 operator()(int64 xA, int64 yA, int32 cA) const {
-    int64 i = (y0E + yA) * wE + x0E + xA;
-    return cA == 0 ? yE[i] : cA == 1 ? uvE[i].u : uvE[i].v;
+  // Row yA's countA pixels as Y, U, V values, interleaved.
+  void row(int64 yA, int64 countA, int32* outA) const {
+    const uint8* y = yE + (y0E + yA) * wE + x0E;
+    const ebs_UV* uv = uvE + (y0E + yA) * wE + x0E;
+    for (int64 x = 0; x < countA; ++x) {
+      outA[3 * x] = y[x];
+      outA[3 * x + 1] = uv[x].u;
+      outA[3 * x + 2] = uv[x].v;
+    }
   }
 
  private:
@@ -117,18 +124,31 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
 
   if (w > 0 && h > 0 && s > 1.0f) {
     int64 norm = static_cast<int64>(std::nearbyint(65536.0 / static_cast<double>(s * s)));
-    areaWorkE.assign(static_cast<size_t>(9 * w), 0);
+    // Sums, accumulators and carries of the output columns, then the
+    // running sums of one source row (each channel's prefix, so a column's
+    // whole pixels cost one difference), then the column boundaries, which
+    // every row shares.
+    areaWorkE.assign(static_cast<size_t>(9 * w + 3 * (cw + 1)), 0);
     int64* sums = areaWorkE.data();
     int64* acc = sums + 3 * w;
     int64* carry = acc + 3 * w;
+    int64* prefix = carry + 3 * w;
+    std::vector<Boundary> columns(static_cast<size_t>(w));
+    for (int64 i = 0; i < w; ++i) columns[static_cast<size_t>(i)] = boundary(i, step, cw - 1);
+    std::vector<int32> pixels(static_cast<size_t>(3 * cw));
     auto horizontal = [&](int64 rowA) {
+      v.row(rowA, cw, pixels.data());
+      for (int32 c = 0; c < 3; ++c) prefix[c] = 0;
+      for (int64 x = 0; x < cw; ++x) {
+        for (int32 c = 0; c < 3; ++c) prefix[3 * (x + 1) + c] = prefix[3 * x + c] + pixels[static_cast<size_t>(3 * x + c)];
+      }
       Boundary previous = {0, 0};
       for (int64 i = 0; i < w; ++i) {
-        Boundary b = boundary(i, step, cw - 1);
+        const Boundary& b = columns[static_cast<size_t>(i)];
         for (int32 c = 0; c < 3; ++c) {
-          int64 whole = 0;
-          for (int64 x = previous.e; x < b.e; ++x) whole += v(x, rowA, c);
-          sums[3 * i + c] = 256 * whole + b.f * v(b.e, rowA, c) - previous.f * v(previous.e, rowA, c);
+          int64 whole = prefix[3 * b.e + c] - prefix[3 * previous.e + c];
+          sums[3 * i + c] = 256 * whole + b.f * pixels[static_cast<size_t>(3 * b.e + c)] -
+                            previous.f * pixels[static_cast<size_t>(3 * previous.e + c)];
         }
         previous = b;
       }
@@ -157,34 +177,44 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
     std::fill(bufA.data, bufA.data + 3 * entries, 0);
     int32* entry = bufA.data;
     int64 p0 = (step - 65536) >> 1;
+    std::vector<int32> upper(static_cast<size_t>(3 * cw)), lower(static_cast<size_t>(3 * cw));
+    // The entry each output column starts from and its weight in 1/256,
+    // the same for every row. The step is rounded, so the walk may reach one
+    // entry further than the source; it stays on the last one.
+    std::vector<int64> at(static_cast<size_t>(w));
+    std::vector<int64> weight(static_cast<size_t>(w));
+    {
+      int64 p = p0 + 65536;
+      int64 e = p <= 65535 ? 0 : 1;
+      for (int64 i = 0; i < w; ++i) {
+        weight[static_cast<size_t>(i)] = ((p & 0xFFFF) + 128) >> 8;
+        at[static_cast<size_t>(i)] = std::min(e, cw + 1);
+        if ((p & 0xFFFF) + step > 65535) ++e;
+        p += step;
+      }
+    }
     for (int64 k = 0; k < h; ++k) {
       int64 py = p0 + k * step;
       int64 wy = ((py & 0xFFFF) + 128) >> 8;
       int64 ya = std::max<int64>(0, std::min(py >> 16, ch - 1));
       int64 yb = std::min(ya + 1, ch - 1);
-      for (int64 x = 0; x < cw; ++x) {
-        for (int32 c = 0; c < 3; ++c) {
-          entry[3 * (x + 1) + c] = static_cast<int32>(v(x, ya, c) * (256 - wy) + v(x, yb, c) * wy);
-        }
+      v.row(ya, cw, upper.data());
+      v.row(yb, cw, lower.data());
+      for (int64 x = 0; x < 3 * cw; ++x) {
+        entry[3 + x] = static_cast<int32>(upper[static_cast<size_t>(x)] * (256 - wy) + lower[static_cast<size_t>(x)] * wy);
       }
       for (int32 c = 0; c < 3; ++c) {
         entry[c] = entry[3 + c];
         entry[3 * (cw + 1) + c] = entry[3 * cw + c];
       }
-      int64 p = p0 + 65536;
-      int64 e = p <= 65535 ? 0 : 1;
       uint8* out = inner + k * stride;
       for (int64 i = 0; i < w; ++i) {
-        int64 wx = ((p & 0xFFFF) + 128) >> 8;
-        // The step is rounded, so the walk may reach one entry further than
-        // the source; it stays on the last one.
-        int64 at = std::min(e, cw + 1);
+        const int32* next = entry + 3 * (at[static_cast<size_t>(i)] + 1);
+        int64 wx = weight[static_cast<size_t>(i)];
         for (int32 c = 0; c < 3; ++c) {
-          int64 mixed = entry[3 * (at + 1) + c] * wx + entry[3 * at + c] * (256 - wx) + 32768;
+          int64 mixed = next[c] * wx + next[c - 3] * (256 - wx) + 32768;
           out[3 * i + c] = static_cast<uint8>(static_cast<uint64>(mixed) >> 16);
         }
-        if ((p & 0xFFFF) + step > 65535) ++e;
-        p += step;
       }
     }
   }
