@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
+#include "Kernel/common/src/DetectionFramework/detectormodule.h"
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
@@ -69,7 +70,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     nullptr,                // 0x41f008 vde_LocalPoseDetector
     nullptr,                // 0x41f009 vde_PoseEstimator (abstract)
     make<vde_LinearPoseEstimator>,  // 0x41f00a
-    nullptr,                // 0x41f00b vde_DetectorModule
+    make<vde_DetectorModule>,  // 0x41f00b
     make<vde_BoxParam>,     // 0x41f00c
     nullptr,                // 0x41f00d vde_Tracker (abstract)
     make<vde_TrackerModule>,  // 0x41f00e

@@ -7,6 +7,7 @@
 #define KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_MODULES_INTERNAL_H_
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/string.h"
@@ -65,6 +66,36 @@ const int32* intArgs(const void* argPtrA, const ebs_String& commandA, const char
 inline float upper(const float* argsA) { return argsA[1] > argsA[0] ? argsA[1] : argsA[0]; }
 inline float width(const float* argsA) { return upper(argsA) - argsA[0]; }
 inline float rollWidth(float rA) { return (rA > -rA ? rA : -rA) + rA; }
+
+// The search setters both modules pass on: the range commands and the
+// sensitivity. Returns false for any other command.
+template <class Target>
+bool passSearchCommand(Command commandA, const float* valuesA, Target& targetA) {
+  switch (commandA) {
+    case kSetRange:
+    case kSetScaleRange: targetA.setScaleRange(valuesA[0], upper(valuesA)); return true;
+    case kSetRoll: targetA.setRollRange(-valuesA[0], rollWidth(valuesA[0])); return true;
+    case kSetRollRange: targetA.setRollRange(valuesA[0], width(valuesA)); return true;
+    case kSetPanRange: targetA.setPanRange(valuesA[0], width(valuesA)); return true;
+    case kSetTiltRange: targetA.setTiltRange(valuesA[0], width(valuesA)); return true;
+    case kSetSensitivity: targetA.setSensitivity(valuesA[0]); return true;
+    default: return false;
+  }
+}
+
+// The attached detector or tracker: "<sigA>:\ndetector is missing" for an
+// empty reference, "<sigA>:\nincorrect <kindA> attached (%s); must be
+// <class>" for an object of another class.
+template <class Type>
+Type& attached(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA, const char* kindA, const char* sigA) {
+  if (refA.isNull()) throw ert_Error("%s:\ndetector is missing", sigA);
+  Type* held = refA.get()->isA(classIdA) ? dynamic_cast<Type*>(refA.get()) : nullptr;
+  if (held == nullptr) {
+    throw ert_Error("%s:\nincorrect %s attached (%s); must be %s", sigA, kindA, refA.get()->classId().name,
+                    classIdA.name);
+  }
+  return *held;
+}
 
 }  // namespace vde_internal
 

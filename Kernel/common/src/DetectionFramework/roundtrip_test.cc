@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/detectormodule.h"
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
@@ -99,6 +100,12 @@ fa_test::Fillers fillers() {
     m.poseEstimator.assign(vde_LinearPoseEstimator());
     m.sdkGraph.ptr().create(egp_classIdOf(egp_CID_SpatialGraph));
     m.boxParam.assign(vde_BoxParam());
+  };
+  f[vde_CID_DetectorModule] = [](ebs_Object& o) {
+    vde_DetectorModule& m = static_cast<vde_DetectorModule&>(o);
+    m.scanRegion = ets_IntRect(3, 4, 50, 60);
+    m.allowPanChange = true;
+    m.allowMaxObjectsChange = true;
   };
   return f;
 }

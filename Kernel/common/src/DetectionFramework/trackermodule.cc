@@ -107,15 +107,7 @@ void vde_TrackerModule::uninit() {
 }
 
 vde_Tracker& vde_TrackerModule::tracker(const char* sigA) const {
-  if (trackerRef.isNull()) throw ert_Error("%s:\ndetector is missing", sigA);
-  vde_Tracker* tracker = trackerRef.get()->isA(vde_classIdOf(vde_CID_Tracker))
-                             ? dynamic_cast<vde_Tracker*>(trackerRef.get())
-                             : nullptr;
-  if (tracker == nullptr) {
-    throw ert_Error("%s:\nincorrect tracker attached (%s); must be vde_Tracker", sigA,
-                    trackerRef.get()->classId().name);
-  }
-  return *tracker;
+  return vde_internal::attached<vde_Tracker>(trackerRef, vde_classIdOf(vde_CID_Tracker), "tracker", sigA);
 }
 
 bool vde_TrackerModule::canExecute(const ebs_String& commandA) const {
@@ -149,14 +141,8 @@ void* vde_TrackerModule::execute(const ebs_String& commandA, void* argPtrA) {
   }
   const float* v = floatArgs(argPtrA, commandA, kExecuteSig);
   vde_Tracker& t = tracker(kExecuteSig);
+  if (passSearchCommand(command, v, t)) return nullptr;
   switch (command) {
-    case kSetRange:
-    case kSetScaleRange: t.setScaleRange(v[0], upper(v)); break;
-    case kSetRoll: t.setRollRange(-v[0], rollWidth(v[0])); break;
-    case kSetRollRange: t.setRollRange(v[0], width(v)); break;
-    case kSetPanRange: t.setPanRange(v[0], width(v)); break;
-    case kSetTiltRange: t.setTiltRange(v[0], width(v)); break;
-    case kSetSensitivity: t.setSensitivity(v[0]); break;
     case kSetSmoothness: t.setSmoothness(v[0]); break;
     case kSetQuality: t.setQuality(v[0]); break;
     default: break;
