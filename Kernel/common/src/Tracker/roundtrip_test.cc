@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
+#include "Kernel/common/src/Tracker/stdtracker.h"
 #include "Kernel/common/src/Tracker/testing/tr_sequence.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
 
@@ -55,6 +56,23 @@ const fa_test::Fillers& fillers() {
          r.regionE.scale = 4;
          r.refDistanceE.set(240, 241, 2.5f);
          r.sizeRatioE = 1.2f, r.rollRangeE = 30, r.panRangeE = 180, r.sensitivityE = -2;
+       }},
+      {vtr_CID_StdTracker,
+       [](ebs_Object& o) {
+         vtr_StdTracker& t = static_cast<vtr_StdTracker&>(o);
+         t.revisorE.assign(vtr_ScanRevisor());
+         t.flowE.assign(vtr_test::modelFlow());
+         vtr_RigidFilter filter;
+         fillRigid(filter);
+         t.filterE.assign(filter);
+         t.graphSimThrE = vtr_Range(0.5f, 0.8f);
+         t.detectionIntervalE = vtr_Range(2, 20);
+         t.revisionIntervalE = vtr_Range(0.2f, 1);
+         t.regionE = ets_IntRect(1, 2, 300, 400);
+         t.scaleRangeE = vtr_Range(10, 100);
+         t.rollRangeE = vtr_Range(-45, 45);
+         t.detectorSensitivityE = -2, t.detectorSensitivityOffsetE = 0.5f;
+         t.qualityE = 0.75f, t.smoothnessE = 0.1f, t.frameRateE = 25;
        }},
       {vtr_CID_RigidFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidFilter&>(o)); }},
       {vtr_CID_RigidPlanarFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidPlanarFilter&>(o)); }},

@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
+#include "Kernel/common/src/Tracker/stdtracker.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ constinit const Creator g_creators[kTrackerClassCount] = {
     nullptr,  // 0 vtr_NoClass
     nullptr,  // 1 vtr_Flow (abstract)
     nullptr,  // 2 vtr_Filter (abstract)
-    nullptr,  // 3 vtr_StdTracker
+    make<vtr_StdTracker>,  // 3
     nullptr,  // 4 vtr_ScalarFilter (abstract)
     make<vtr_KalmanScalarFilter>,  // 5
     make<vtr_RigidFilter>,  // 6

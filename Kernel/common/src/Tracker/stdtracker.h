@@ -1,0 +1,89 @@
+// vtr_StdTracker follows one object (track id 0) through an image stream:
+// the owned detector finds it, the owned flow moves its graph from image to
+// image, the owned revisor re-finds it near its graph and the owned filter
+// smooths the graph. Quality picks the detection and revision intervals
+// within their ranges, smoothness the graph similarity threshold. The four
+// components, the ranges and the settings are stored (1.00) and cloned on
+// assignment; the run state (time, track graph, last detection and
+// revision times, confidence, detection list) is neither stored nor copied.
+// The revisor borrows the tracker's detector: whenever the detector object
+// is replaced (read, assignment) the revisor is handed the new one (or
+// null) at once. Revisor, flow and filter references of another family are
+// refused on read. A revised or detected graph replaces the track graph
+// only when something was found. Images without a time stamp advance the
+// clock by 1 / frame rate, which must then be positive and finite.
+#ifndef KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
+#define KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
+
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/DetectionFramework/tracker.h"
+#include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tracker/interfaces.h"
+#include "Kernel/common/src/Tracker/range.h"
+
+class vtr_StdTracker : public vde_Tracker {
+ public:
+  vtr_StdTracker() {}
+  vtr_StdTracker(const vtr_StdTracker& trackerA);
+  explicit vtr_StdTracker(const ebs_Object& objectA);
+  ~vtr_StdTracker() override {}
+
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
+  vde_Tracker& operator=(const vde_Tracker& trackerA) override;
+  // Not found: time 0, both last times far past, confidence -1, filter
+  // reset; the track graph, detection list and configuration stay.
+  void reset() override;
+  int32 process(const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA) const override;
+  bool setRegion(const ets_IntRect& regionA) override;
+  bool setScaleRange(float minA, float maxA) override;
+  bool setRollRange(float startA, float widthA) override;
+  bool setPanRange(float startA, float widthA) override;
+  bool setTiltRange(float startA, float widthA) override;
+  bool setSensitivity(float sensitivityA) override;
+  // 0 .. 1, else raises; handed to the filter (false without one).
+  bool setSmoothness(float smoothnessA) override;
+  // 0 .. 1, else raises.
+  bool setQuality(float qualityA) override;
+  virtual vtr_StdTracker& operator=(const vtr_StdTracker& trackerA);
+
+  double time() const { return timeE; }
+  double confidence() const { return confE; }
+  const egp_SpatialGraph& trackGraph() const { return graphE; }
+
+  ebs_ObjectRef detectorE;
+  ebs_ObjectRef revisorE;
+  ebs_ObjectRef flowE;
+  ebs_ObjectRef filterE;
+  vtr_Range graphSimThrE;
+  vtr_Range detectionIntervalE;
+  vtr_Range revisionIntervalE;
+  ets_IntRect regionE;
+  vtr_Range scaleRangeE;
+  vtr_Range rollRangeE;
+  vtr_Range panRangeE;
+  vtr_Range tiltRangeE;
+  float detectorSensitivityE = 0.0f;
+  float detectorSensitivityOffsetE = 0.0f;
+  float qualityE = 1.0f;
+  float smoothnessE = 0.0f;
+  float frameRateE = 30.0f;
+
+ private:
+  // The revisor borrows the current detector object (or none).
+  void handDetectorToRevisor();
+  // The detection's confidence; reachedA: whether a graph was asked for.
+  double detect(vde_Detector& detectorA, const eim_Image& imageA, egp_SpatialGraph& graphA, bool& reachedA) const;
+
+  mutable double timeE = 0.0;
+  mutable egp_SpatialGraph graphE;
+  mutable double lastDetectionE = -3.4028234663852886e38;
+  mutable double lastRevisionE = -3.4028234663852886e38;
+  mutable double confE = -1.0;
+  mutable vde_DetInfoArr detectionsE;
+};
+
+#endif  // KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
