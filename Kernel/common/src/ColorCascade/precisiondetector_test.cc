@@ -246,6 +246,16 @@ TEST_F(PrecisionDetectorTest, Merging) {
   // 175 and -155 lie 30 apart across the wrap: 175 + 0.4 * 30 = 187 -> -173.
   EXPECT_FLOAT_EQ(-173.0f, out[0].roll);
 
+  // A hit at 170 beside the reference at -170 lies at d = -20: weights 1
+  // and 3 give -175.
+  vde_DetInfoArr across;
+  across.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 1.0f, 0, 0, 170.0f, 0, 1));
+  across.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 3.0f, 0, 0, -170.0f, 0, 1));
+  ebs_IntArr both;
+  both.pushBack(0);
+  both.pushBack(1);
+  EXPECT_FLOAT_EQ(-175.0f, d.weightedAverage(across, both, 0, 2).roll);
+
   // Sensitivity -2: clusters of fewer than 3 hits go, the fallback remains.
   d.setSensitivity(-2.0f);
   d.init();
