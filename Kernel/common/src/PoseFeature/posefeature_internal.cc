@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+
 namespace vpf_internal {
 
 void writeRef(esm_OutStream& outA, const char* keyA, int32 columnA, const ebs_ObjectRef& refA) {
@@ -21,17 +25,71 @@ const vpf_Feature& asFeature(const ebs_Object& objectA, const char* signatureA, 
   return static_cast<const vpf_Feature&>(objectA);
 }
 
+const vpf_Feature& patchFeature(const ebs_ObjectRef& mainA, const char* signatureA) {
+  const ebs_Object* main = mainA.get();
+  const ebs_ObjectCollection* collection = main != nullptr ? asCollection(*main) : nullptr;
+  if (main == nullptr || (collection != nullptr && collection->size() == 0)) {
+    throw ert_Error("%s:\nmain feature missing", signatureA);
+  }
+  return asFeature(collection != nullptr ? collection->object(0) : *main, signatureA, "the main feature");
+}
+
 void turn(vpf_Feature& featureA, int32 quartersA, const char* signatureA) {
   if (quartersA % 2 != 0 && featureA.patchWidth() != featureA.patchHeight()) {
     vbf_internal::refuse(signatureA, "an odd quarter turn of a %i x %i feature is not supported",
                          featureA.patchWidth(), featureA.patchHeight());
   }
-  if (quartersA == 1) featureA.rotateRight90();
-  if (quartersA == -1) featureA.rotateLeft90();
-  if (quartersA == -2) {
-    featureA.rotateLeft90();
-    featureA.rotateLeft90();
+  for (int32 i = 0; i < quartersA % 4; ++i) featureA.rotateRight90();
+  for (int32 i = 0; i < (-quartersA) % 4; ++i) featureA.rotateLeft90();
+}
+
+void compactRef(ebs_ObjectRef& refA) {
+  if (refA.isNull()) return;
+  const ebs_ClassId& rect = vpf_classIdOf(vpf_CID_RectFeature);
+  const ebs_Object& held = *refA.get();
+  if (held.isA(rect)) {
+    refA.assign(vpf_CompactRectFeature(held));
+    return;
   }
+  if (held.isA(vpf_classIdOf(vpf_CID_CompactRectFeature))) return;
+  ebs_ObjectArr arr;
+  arr = held;
+  for (int32 i = 0; i < arr.size(); ++i) {
+    if (arr.classId(i).isA(rect)) arr.set(i, vpf_CompactRectFeature(arr.object(i)));
+  }
+  refA.assign(arr);
+}
+
+void mirrorGraph(egp_SpatialGraph& graphA, int32 widthA) {
+  egp_SpatialGraph copy(graphA);
+  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
+    copy.node(i).position.x = static_cast<float>(widthA) - graphA.node(i).position.x;
+    const int32 id = graphA.node(i).id;
+    if (id == 0 || id == 1) copy.node(i).id = 1 - id;
+    if (id == 240 || id == 241) copy.node(i).id = 481 - id;
+  }
+  graphA = copy;
+}
+
+void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA) {
+  ebs_ObjectRef read;
+  read.read(inA);
+  if (read.isNull()) {
+    refA.release();
+    return;
+  }
+  const ebs_ObjectCollection* collection = asCollection(*read.get());
+  if (collection != nullptr) {
+    ebs_ObjectArr arr;
+    arr.size(collection->size());
+    for (int32 i = 0; i < collection->size(); ++i) arr.set(i, collection->object(i));
+    refA.assign(arr);
+    return;
+  }
+  if (!read.get()->isA(vpf_classIdOf(vpf_CID_Feature))) {
+    vbf_internal::refuse(signatureA, "reading feature object (%s)", read.get()->classId().name);
+  }
+  refA = read.ptr();
 }
 
 }  // namespace vpf_internal

@@ -10,6 +10,8 @@
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 
+class egp_SpatialGraph;
+
 namespace vpf_internal {
 
 // In text the key padded with blanks to columnA characters, the reference's
@@ -25,10 +27,31 @@ inline const ebs_ObjectCollection* asCollection(const ebs_Object& objectA) {
   return dynamic_cast<const ebs_ObjectCollection*>(&objectA);
 }
 
-// The quarter turns of a roll step applied to a copy of a feature: 1 right,
-// -1 left, -2 left twice. Odd turns of a non-square feature are refused (the
-// turned feature would read H x W where its window is W x H).
+// The feature that sets a composite's patch size: the referenced main
+// feature, or element 0 of a referenced collection; none (or an empty
+// collection) raises "<signatureA>:\nmain feature missing".
+const vpf_Feature& patchFeature(const ebs_ObjectRef& mainA, const char* signatureA);
+
+// Quarter turns of a feature: right for quartersA > 0, left for < 0 (four
+// turns being none, only quartersA mod 4 are made). Odd turns of a
+// non-square feature are refused (the turned feature would read H x W where
+// its window is W x H).
 void turn(vpf_Feature& featureA, int32 quartersA, const char* signatureA);
+
+// Rectangle features become compact ones: the referenced feature itself, or
+// every element of a referenced collection (then held as an array; objects
+// that are neither feature nor array or list raise the array's conversion
+// error). Compact features stay.
+void compactRef(ebs_ObjectRef& refA);
+
+// The graph mirrored in a patch of width widthA: x becomes widthA - x, the
+// landmark pairs 0/1 and 240/241 swap their ids.
+void mirrorGraph(egp_SpatialGraph& graphA, int32 widthA);
+
+// The text form's feature reference: empty, a feature, or a collection
+// (held as an array of copies of its elements); anything else is refused
+// with "<signatureA>:\nreading feature object (<class>)".
+void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA);
 
 }  // namespace vpf_internal
 

@@ -4,6 +4,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
@@ -71,7 +72,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 16 vpf_LocalScanner (detectors)
     nullptr,  // 17 vpf_LocalDetector (detectors)
     make<vpf_CompactRectFeature>,  // 18
-    nullptr,  // 19 vpf_PyramidSatFeature
+    make<vpf_PyramidSatFeature>,  // 19
     nullptr,  // 20 vpf_PoseFeature
     nullptr,  // 21 vpf_PyramidSatDetector (detectors)
     nullptr,  // 22 vpf_EigenShapeMap (detectors)

@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
@@ -84,6 +85,27 @@ const fa_test::Fillers& fillers() {
          e.featureArrE.set(0, rect);
          f.rollEstimatorRefE.assign(e);
        }},
+      {vpf_CID_PyramidSatFeature, [](ebs_Object& o) {
+         vpf_PyramidSatFeature& p = static_cast<vpf_PyramidSatFeature&>(o);
+         vpf_RectFeature rect;
+         fillRect(rect);
+         ebs_ObjectArr main;
+         main.size(2);
+         main.set(0, rect);
+         main.set(1, rect);
+         p.mainFeatureRefE.assign(main);
+         p.preFeatureRefE.assign(rect);
+         p.preScanStrideE = 3, p.preScanActivityE = 0.5f;
+         egp_SpatialGraph g;
+         g.numberOfNodes(1);
+         g.node(0).position = ets_Float3DVec(0.5f, 1.0f, 0.0f);
+         p.mainPoseListE.pushBack(ets_Float3DVec(10.0f, -20.0f, 30.0f));
+         p.mainPoseListE.pushBack(ets_Float3DVec(0.0f, 5.0f, 0.0f));
+         p.mainGraphListE.pushBack(g).pushBack(g);
+         p.mainWeightArrE = vpf_test::floats(2);
+         p.mainWeightArrE[0] = 0.75f, p.mainWeightArrE[1] = 1.25f;
+         p.init();
+       }},
       {vpf_CID_SatScanner, [](ebs_Object& o) {
          vpf_SatScanner& s = static_cast<vpf_SatScanner&>(o);
          s.patchWidthE = 19, s.patchHeightE = 21, s.minScaleE = 1.25f, s.maxScaleE = -1.0f;
@@ -98,8 +120,24 @@ const fa_test::Fillers& fillers() {
   return table;
 }
 
+// The fillers of the classes firstA to lastA.
+fa_test::Fillers fillersOf(uint32 firstA, uint32 lastA) {
+  fa_test::Fillers part;
+  for (const auto& [id, filler] : fillers()) {
+    if (id >= firstA && id <= lastA) part.emplace(id, filler);
+  }
+  return part;
+}
+
 TEST_F(PoseFeatureRoundTrip, EveryCreatableClass) {
-  fa_test::roundTripEveryClass(vpf_CID_NoClass, vpf_CID_EigenShapeMap, vpf_classIdOf, fillers());
+  fa_test::roundTripEveryClass(vpf_CID_NoClass, vpf_CID_CompactRectFeature, vpf_classIdOf,
+                               fillersOf(vpf_CID_NoClass, vpf_CID_CompactRectFeature));
+  // A pyramid feature prepares itself when read: its empty default is
+  // refused there.
+  fa_test::roundTripEveryClass(vpf_CID_PyramidSatFeature, vpf_CID_PyramidSatFeature, vpf_classIdOf,
+                               fillersOf(vpf_CID_PyramidSatFeature, vpf_CID_PyramidSatFeature), false);
+  fa_test::roundTripEveryClass(vpf_CID_PoseFeature, vpf_CID_EigenShapeMap, vpf_classIdOf,
+                               fillersOf(vpf_CID_PoseFeature, vpf_CID_EigenShapeMap));
 }
 
 }  // namespace

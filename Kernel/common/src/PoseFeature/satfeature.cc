@@ -6,9 +6,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
-#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeature_internal.h"
-#include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 
@@ -62,25 +60,11 @@ bool vpf_SatFeature::hasRollFeatures() const {
 }
 
 int32 vpf_SatFeature::patchWidth() const {
-  const char* signature = "int32 vpf_SatFeature::patchWidth() const";
-  const ebs_Object* main = mainFeatureRefE.get();
-  const ebs_ObjectCollection* collection = main != nullptr ? vpf_internal::asCollection(*main) : nullptr;
-  if (main == nullptr || (collection != nullptr && collection->size() == 0)) {
-    throw ert_Error("%s:\nmain feature missing", signature);
-  }
-  return vpf_internal::asFeature(collection != nullptr ? collection->object(0) : *main, signature, "the main feature")
-      .patchWidth();
+  return vpf_internal::patchFeature(mainFeatureRefE, "int32 vpf_SatFeature::patchWidth() const").patchWidth();
 }
 
 int32 vpf_SatFeature::patchHeight() const {
-  const char* signature = "int32 vpf_SatFeature::patchHeight() const";
-  const ebs_Object* main = mainFeatureRefE.get();
-  const ebs_ObjectCollection* collection = main != nullptr ? vpf_internal::asCollection(*main) : nullptr;
-  if (main == nullptr || (collection != nullptr && collection->size() == 0)) {
-    throw ert_Error("%s:\nmain feature missing", signature);
-  }
-  return vpf_internal::asFeature(collection != nullptr ? collection->object(0) : *main, signature, "the main feature")
-      .patchHeight();
+  return vpf_internal::patchFeature(mainFeatureRefE, "int32 vpf_SatFeature::patchHeight() const").patchHeight();
 }
 
 bool vpf_SatFeature::hasGraph() const { return !graphRefE.isNull() && graphRefE.get()->isA(spatialGraphClass()); }
@@ -253,23 +237,8 @@ void vpf_SatFeature::scanRoll(int32 rollIndexA, const vpf_SatScanner& scannerA, 
 }
 
 void vpf_SatFeature::compactFeatures() {
-  const ebs_ClassId& rect = vpf_classIdOf(vpf_CID_RectFeature);
-  const ebs_ClassId& compact = vpf_classIdOf(vpf_CID_CompactRectFeature);
-  for (ebs_ObjectRef* ref : {&preFeatureRefE, &mainFeatureRefE}) {
-    if (ref->isNull()) continue;
-    const ebs_Object& held = *ref->get();
-    if (held.isA(rect)) {
-      ref->assign(vpf_CompactRectFeature(held));
-      continue;
-    }
-    if (held.isA(compact)) continue;
-    ebs_ObjectArr arr;
-    arr = held;
-    for (int32 i = 0; i < arr.size(); ++i) {
-      if (arr.classId(i).isA(rect)) arr.set(i, vpf_CompactRectFeature(arr.object(i)));
-    }
-    ref->assign(arr);
-  }
+  vpf_internal::compactRef(preFeatureRefE);
+  vpf_internal::compactRef(mainFeatureRefE);
 }
 
 void vpf_SatFeature::mirrorX() {
@@ -305,16 +274,7 @@ void vpf_SatFeature::mirrorX() {
       static_cast<vpf_Feature&>(*rollMainFeatureArrE.data[i].get()).mirrorX();
     }
   }
-  if (!hasGraph()) return;
-  const egp_SpatialGraph& held = graph();
-  egp_SpatialGraph copy(held);
-  for (int32 i = 0; i < held.numberOfNodes(); ++i) {
-    copy.node(i).position.x = static_cast<float>(w) - held.node(i).position.x;
-    const int32 id = held.node(i).id;
-    if (id == 0 || id == 1) copy.node(i).id = 1 - id;
-    if (id == 240 || id == 241) copy.node(i).id = 481 - id;
-  }
-  static_cast<egp_SpatialGraph&>(*graphRefE.get()) = copy;
+  if (hasGraph()) vpf_internal::mirrorGraph(static_cast<egp_SpatialGraph&>(*graphRefE.get()), w);
 }
 
 void vpf_SatFeature_readGraph(esm_InStream& inA, ebs_ObjectRef& refA) {
@@ -328,25 +288,7 @@ void vpf_SatFeature_readGraph(esm_InStream& inA, ebs_ObjectRef& refA) {
 }
 
 void vpf_SatFeature_readFeature(esm_InStream& inA, ebs_ObjectRef& refA) {
-  const char* signature = "void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA )";
-  ebs_ObjectRef read;
-  read.read(inA);
-  if (read.isNull()) {
-    refA.release();
-    return;
-  }
-  const ebs_ObjectCollection* collection = vpf_internal::asCollection(*read.get());
-  if (collection != nullptr) {
-    ebs_ObjectArr arr;
-    arr.size(collection->size());
-    for (int32 i = 0; i < collection->size(); ++i) arr.set(i, collection->object(i));
-    refA.assign(arr);
-    return;
-  }
-  if (!read.get()->isA(vpf_classIdOf(vpf_CID_Feature))) {
-    vbf_internal::refuse(signature, "reading feature object (%s)", read.get()->classId().name);
-  }
-  refA = read.ptr();
+  vpf_internal::readFeatureRef(inA, refA, "void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA )");
 }
 
 esm_OutStream& vpf_SatFeature::write(esm_OutStream& outA) const {
