@@ -5,6 +5,7 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreCue/jpvprecue.h"
+#include "Kernel/common/src/PreCue/jpvprecuecreator.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
 #include "Kernel/common/src/PreCue/sclprecuecreator.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
@@ -42,7 +43,7 @@ constinit const Creator g_creators[kPreCueClassCount] = {
     make<vpt_JpvParam>,  // 0x42b003
     make<vpt_Jpv>,  // 0x42b004
     make<vpt_JpvPreCue>,  // 0x42b005
-    nullptr,  // 0x42b006 vpt_JpvPreCueCreator
+    make<vpt_JpvPreCueCreator>,  // 0x42b006
 };
 
 bool g_registered = false;

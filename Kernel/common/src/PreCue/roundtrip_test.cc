@@ -9,6 +9,7 @@
 #include "Kernel/common/src/PreCue/cuejpv.h"
 #include "Kernel/common/src/PreCue/graphcoding.h"
 #include "Kernel/common/src/PreCue/jpvprecue.h"
+#include "Kernel/common/src/PreCue/jpvprecuecreator.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
 #include "Kernel/common/src/PreCue/sclprecuecreator.h"
@@ -51,6 +52,20 @@ const fa_test::Fillers& fillers() {
          cue.graphData = vpt_graphEncode(graph);
          cue.uvScale = 0.5f;
          cue.updateBinarySize();
+       }},
+      {vpt_CID_JpvPreCueCreator,
+       [](ebs_Object& o) {
+         vpt_JpvPreCueCreator& made = static_cast<vpt_JpvPreCueCreator&>(o);
+         egp_SpatialGraph graph;
+         graph.numberOfNodes(2);
+         graph.node(1).id = 1;
+         made.refGraph.assign(graph);
+         made.upright = true;
+         made.allowColor = false;
+         made.refDistance.set(1, 0, 50.0f);
+         made.uvScale = 0.5f;
+         fillParam(made.uvParam);
+         made.yRefContrast = 30.0f;
        }},
       {vpt_CID_SclPreCueCreator,
        [](ebs_Object& o) {

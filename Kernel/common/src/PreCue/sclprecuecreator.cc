@@ -4,7 +4,6 @@
 
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
-#include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Image/filterwarp.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
@@ -24,15 +23,8 @@ const uint32 kAllNodes = 0xffffffffu;
 
 [[noreturn]] void invalidGeometry() { throw ert_Error("%s:\ninvalid crop geometry", kCreateSignature); }
 
-// Truncation toward zero of a value that must be a finite int32.
-int32 truncated(float valueA) {
-  double value = valueA;
-  if (!(value > -2147483649.0 && value < 2147483648.0)) invalidGeometry();
-  return static_cast<int32>(valueA);
-}
-
-// Nearest integer, ties to even, of a value that must be a finite int32.
-int32 rounded(float valueA) { return truncated(std::nearbyint(valueA)); }
+int32 truncated(float valueA) { return vpt_internal::cropTrunc(valueA, kCreateSignature); }
+int32 rounded(float valueA) { return vpt_internal::cropRound(valueA, kCreateSignature); }
 
 // The face's centre, scale and roll-widened size from the fit of the
 // reference graph onto the face graph.
@@ -52,14 +44,7 @@ CropGeometry fitCrop(const vpt_SclPreCueCreator& creatorA, const egp_SpatialGrap
   CropGeometry geometry;
   geometry.centre = fit * centre;
   geometry.scale = static_cast<float>(std::cbrt(static_cast<double>(fit.mat.det())) * static_cast<double>(s));
-  ets_Float3DVec pose = vde_poseVec(fit.mat, vde_EULER_CONVENTION_1);
-  float roll = static_cast<float>(static_cast<double>(pose.z) * 0.017453292519943295);
-  double sine = std::sin(static_cast<double>(roll));
-  double cosine = std::cos(static_cast<double>(roll));
-  float s2 = static_cast<float>(sine * sine);
-  float c2 = static_cast<float>(cosine * cosine);
-  geometry.width = c2 * creatorA.refWidth + s2 * creatorA.refHeight;
-  geometry.height = s2 * creatorA.refWidth + c2 * creatorA.refHeight;
+  vpt_internal::rolledSize(fit.mat, creatorA.refWidth, creatorA.refHeight, geometry.width, geometry.height);
   return geometry;
 }
 
@@ -189,10 +174,7 @@ void vpt_SclPreCueCreator::init() {
 esm_OutStream& vpt_SclPreCueCreator::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
-  bool text = vde_internal::isText(outA);
-  if (text) outA.write("ref graph =    ");
-  refGraph.write(outA);
-  if (text) outA.newLine();
+  vpt_internal::writeRefGraph(outA, refGraph);
   vde_internal::writeField(outA, "ref distance = ", refDistance);
   vde_internal::writeField(outA, "ref center =   ", refCenter);
   vde_internal::writeField(outA, "ref width =    ", refWidth);
@@ -204,8 +186,7 @@ esm_OutStream& vpt_SclPreCueCreator::write(esm_OutStream& outA) const {
 esm_InStream& vpt_SclPreCueCreator::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  if (vde_internal::isText(inA)) inA.expect("ref graph =");
-  refGraph.read(inA);
+  vpt_internal::readRefGraph(inA, refGraph);
   vde_internal::readField(inA, "ref distance =", refDistance);
   vde_internal::readField(inA, "ref center =", refCenter);
   vde_internal::readField(inA, "ref width =", refWidth);
@@ -230,12 +211,9 @@ void vpt_SclPreCueCreator::createPreCue(const eim_Image& imageA, const egp_Spati
     throw ert_Error("%s:\nunsupported imageA (%s); must be eim_ByteImage or eim_SegmLCByteImage", kCreateSignature,
                     imageA.classId().name);
   }
-  const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraph.get());
-  if (ref == nullptr) {
-    throw ert_Error("%s:\ninvalid refGraph (%s); must be egp_SpatialGraph", kCreateSignature,
-                    refGraph.isNull() ? "NULL" : refGraph.get()->classId().name);
-  }
-  CropGeometry geometry = fitCrop(*this, *ref, graphA);
+  const egp_SpatialGraph& ref =
+      vpt_internal::heldGraph(refGraph, "%s:\ninvalid refGraph (%s); must be egp_SpatialGraph", kCreateSignature);
+  CropGeometry geometry = fitCrop(*this, ref, graphA);
   if (!(geometry.scale >= sclThr)) {
     cutUnscaled(*plane, graphA, geometry, *cue);
   } else if (!(sclThr >= 2.0f)) {

@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreCue/sclprecue.h"
+#include "Kernel/common/src/PreCue/testing/foreigncue_test_util.h"
 
 namespace {
 
@@ -175,14 +176,6 @@ TEST(SclPreCueCreator, BlockAverageRoundsMeansToEven) {
   }
 }
 
-class ForeignCue : public evc_PreCue {
- public:
-  int32 width() const override { return 0; }
-  int32 height() const override { return 0; }
-  int32 binarySize() const override { return 0; }
-  int32 id() const override { return 0; }
-};
-
 TEST(SclPreCueCreator, Refusals) {
   vpt_init();
   const std::string sig =
@@ -192,7 +185,7 @@ TEST(SclPreCueCreator, Refusals) {
   eim_ByteImage image = pattern(50, 50);
   egp_SpatialGraph graph = face(1.0f, 0.0f, 25.0f, 25.0f);
   vpt_SclPreCue cue;
-  ForeignCue foreign;
+  vpt_test::ForeignCue foreign;
   EXPECT_EQ(sig + "invalid preCueA (evc_PreCue); must be vpt_SclPreCue",
             errorOf([&] { made.createPreCue(eim_RGBByteImage(4, 4), graph, 1, foreign); }));
   EXPECT_EQ(sig + "unsupported imageA (eim_RGBByteImage); must be eim_ByteImage or eim_SegmLCByteImage",
