@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tabformfixture.h"
 #include "core/uhelper.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/forms.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell.h"
@@ -166,6 +169,72 @@ TEST_F(FavMenuTest, ClicksOpenAddressesAndOrganizeAsks) {
 
   TFavoritesMenu::RebuildAll();
   EXPECT_TRUE(menu_.Rebuild) << "a favourite added through window.external";
+}
+
+}  // namespace
+}  // namespace cv
+
+namespace cv {
+namespace {
+
+class TabFavoritesTest : public TabFormFixture {};
+
+TEST_F(TabFavoritesTest, FavoriteButtonAddsAndOpensFavorites) {
+  Page("site.test/a.html", "<html><head><title>A page</title></head><body></body></html>");
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  std::u16string fav;
+  SHGetSpecialFolderPathW(CSIDL_FAVORITES, &fav);
+  ForceDirectoriesW(fav);
+  WriteFileBytes(fav + u"\\Home.url", "[InternetShortcut]\r\nURL=http://site.test/a.html\r\n");
+  f.NewPage();
+  Run(50);
+  Tfrmwb* page = f.CurrentPage();
+  ASSERT_NE(page, nullptr);
+  // A blank page: the add entry is disabled; a chosen favourite opens.
+  ExpectPopupMenu([](TControl& menu) {
+    EXPECT_FALSE(menu.Controls()[0]->Enabled);
+    EXPECT_EQ(menu.Controls()[3]->Caption, u"Home");
+    menu.Controls()[3]->Click();
+  });
+  f.TBXItem13Click();
+  Run(50);
+  EXPECT_EQ(page->wb1().LocationURL, u"http://site.test/a.html");
+  EXPECT_FALSE(TPluginTestForm::FavoritesPopupOpen);
+
+  // A page that is not a web address goes through the bookmark dialog; the
+  // name exists, so the user is asked first.
+  page->wb1().LocationURL = u"file:///C:/docs/My%20Notes.txt";
+  page->wb1().LocationName = u"Notes";
+  WriteFileBytes(fav + u"\\My Notes.txt.lnk", "old");
+  ExpectModalForm(u"Add Favorites", [](TForm& d) {
+    EXPECT_EQ(d.Find(u"edttitle")->Caption, u"My Notes.txt");
+    d.Find(u"btnok")->Click();
+  });
+  ExpectMessageBox(u"My Notes.txt\r\nBookmark already exists.\r\n\r\nDo you want to overwrite?", IDYES);
+  ExpectMessageBox(u"Favorites added.", IDOK);
+  ExpectPopupMenu([](TControl& menu) {
+    EXPECT_TRUE(menu.Controls()[0]->Enabled);
+    menu.Controls()[0]->Click();
+  });
+  f.TBXItem13Click();
+  EXPECT_EQ(ResetModalForms(), 0u);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+  TShellLink link;
+  ASSERT_TRUE(LoadShellLink(fav + u"\\My Notes.txt.lnk", &link));
+  EXPECT_EQ(link.target, u"C:\\docs\\My Notes.txt");
+  EXPECT_TRUE(f.FavoritesMenu()->Rebuild);
+  // A URL with a line break is never written.
+  page->wb1().LocationURL = u"about:x\r\nIconFile=evil";
+  ExpectPopupMenu([](TControl& menu) { menu.Controls()[0]->Click(); });
+  f.TBXItem13Click();
+  EXPECT_EQ(ResetModalForms(), 0u);
+  ExpectPopupMenu([](TControl& menu) {
+    EXPECT_EQ(menu.Controls().size(), 5u) << "rebuilt with the new link";
+  });
+  f.TBXItem13Click();
+  ResetPopupMenus();
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ void TPluginTestForm::BindCommands() {
   bind(u"TBXItem23", [this] { channel_.PageCommandSoon(CommandText(u"openurltabextension:options.html", u"")); });
   bind(u"TBXItem47", [this] { TBXItem47Click(); });
   bind(u"TBItem20", [this] { ShowOptions(-1); });
+  bind(u"TBXItem13", [this] { TBXItem13Click(); });
   bind(u"TBXItem51", [this] { TBXItem51Click(); });
   bind(u"TBXItem25", [this] { FillLoginData(); });
 }

@@ -34,7 +34,9 @@ class TPluginTestForm;
 class TSimpleConfig;
 class Tmyhintwindow;
 class TmyImage;
+class TFavoritesMenu;
 class Tfrmoption;
+struct TFavoritesState;
 class Tfrmwb;
 class Tsitewarden;
 
@@ -277,6 +279,14 @@ class TPluginTestForm {
   // is open so that the extension's login-data answers reach it.
   void ShowOptions(int page);
   Tfrmoption* OptionsDialog = nullptr;
+  // The favourites drop-down under the Favorite button (made on first use),
+  // its add entry, and a chosen favourite.
+  void TBXItem13Click();
+  void AddFavorite();
+  void OpenFavoriteUrl(const std::u16string& url);
+  TFavoritesMenu* FavoritesMenu();
+  // Set while the favourites popup runs.
+  static bool FavoritesPopupOpen;
 
   std::vector<Tfrmwb*> Pages() const;
 
@@ -366,6 +376,7 @@ class TPluginTestForm {
   std::unique_ptr<win::TControl> toolbar_;
   void BindCommands();  // the handlers of the toolbar and menu entries
   void BindExtensionAnswers();
+  std::shared_ptr<TFavoritesState> favorites_;
   void InstallInputHooks();
 };
 
