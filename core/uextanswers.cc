@@ -6,6 +6,7 @@
 #include "core/test.h"
 #include "core/uconfig.h"
 #include "core/udialogs.h"
+#include "core/uoption.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -99,6 +100,12 @@ void TPluginTestForm::BindExtensionAnswers() {
   channel_.DeferredHandlers[u"quillmoss_getlogin"] = [this](const std::u16string&, const std::u16string& v) {
     FillLoginFromAnswer(v);
   };
+  // Login data exported or imported through the extension: for the open
+  // options dialog only.
+  for (const char16_t* word : {u"export_login_data", u"import_login_data"})
+    channel_.DeferredHandlers[word] = [this](const std::u16string& w, const std::u16string& v) {
+      if (OptionsDialog) OptionsDialog->HandleLoginDataAnswer(w, v);
+    };
 }
 
 void TPluginTestForm::ShowExtensionAlert(const std::u16string& word, const std::u16string& value) {

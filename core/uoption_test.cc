@@ -338,5 +338,36 @@ TEST_F(OptionTest, GestureAndShortcutListsMoveStoreAndKeepTheirMenus) {
             u"msg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_close\u0001F9\u0001\nmsg_refresh\u0001Ctrl+Alt+K\u0001");
 }
 
+TEST_F(OptionTest, OptionEntryShowsTheDialogAndLoginAnswersReachIt) {
+  TPluginTestForm& f = Form();
+  Seed({});
+  f.Config().c_showstatusbar = true;
+  size_t rows = 0;
+  ExpectModalForm(u"Options", [&](TForm& form) {
+    auto& d = dynamic_cast<Tfrmoption&>(form);
+    EXPECT_EQ(f.OptionsDialog, &d);
+    EXPECT_TRUE(d.Sheet(5)->Visible);
+    EXPECT_EQ(d.Caption, f.ProductTitle + u" " + f.OptionsWord);
+    ExpectMessageBox(u"add after remove all", IDNO);
+    ExpectMessageBox(u"There are 2 newly added.", IDOK);
+    f.Channel().HandleExtensionAnswer(u"import_login_data:a.test\tann\tpa\t1\nb.test\tbob\tpb\t0");
+    Run(20);
+    rows = d.LoginRows.size();
+    d.Find(u"c_showstatusbar")->Checked = false;
+    d.Ok->Click();
+  });
+  f.MenuItem(u"TBItem20")->Click();
+  EXPECT_EQ(rows, 2u);
+  EXPECT_EQ(f.OptionsDialog, nullptr);
+  EXPECT_FALSE(f.Config().c_showstatusbar);
+  Tautologin stored;
+  stored.Load();
+  EXPECT_EQ(stored.records.size(), 2u) << "the changed list is saved on OK";
+  // Without an open dialog the answer is dropped.
+  f.Channel().HandleExtensionAnswer(u"import_login_data:c.test\tcy\tpc\t0");
+  Run(20);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
 }  // namespace
 }  // namespace cv
