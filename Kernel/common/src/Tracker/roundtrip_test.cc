@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
+#include "Kernel/common/src/Tracker/stdtrack.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
 #include "Kernel/common/src/Tracker/testing/tr_sequence.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
@@ -73,6 +74,18 @@ const fa_test::Fillers& fillers() {
          t.rollRangeE = vtr_Range(-45, 45);
          t.detectorSensitivityE = -2, t.detectorSensitivityOffsetE = 0.5f;
          t.qualityE = 0.75f, t.smoothnessE = 0.1f, t.frameRateE = 25;
+       }},
+      {vtr_CID_StdTrack,
+       [](ebs_Object& o) {
+         vtr_StdTrack& t = static_cast<vtr_StdTrack&>(o);
+         t.revisorE.assign(vtr_ScanRevisor());
+         t.flowE.assign(vtr_test::modelFlow());
+         vtr_RigidPlanarFilter filter;
+         filter.smoothnessE = 0.3f;  // reading hands the track's smoothness on
+         t.filterE.assign(filter);
+         t.graphSimThrE = vtr_Range(0.2f, 0.8f);
+         t.revisionIntervalE = vtr_Range(0.2f, 1.0f);
+         t.qualityE = 0.6f, t.smoothnessE = 0.3f;
        }},
       {vtr_CID_RigidFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidFilter&>(o)); }},
       {vtr_CID_RigidPlanarFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidPlanarFilter&>(o)); }},

@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
+#include "Kernel/common/src/Tracker/stdtrack.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
 
 namespace {
@@ -62,7 +63,7 @@ constinit const Creator g_creators[kTrackerClassCount] = {
     make<vtr_Range>,  // 11
     nullptr,  // 12 vtr_Track (abstract)
     nullptr,  // 13 vtr_MultiTracker
-    nullptr,  // 14 vtr_StdTrack
+    make<vtr_StdTrack>,  // 14
     make<vtr_RigidPlanarFilter>,  // 15
 };
 
