@@ -49,6 +49,11 @@ bool RegisterNSHandlerFactory() {
   return true;
 }
 
+void RevokeNSHandlerFactory() {
+  SetNamespaceHandler(false);
+  g_factory = false;
+}
+
 void SetNamespaceHandler(bool enable) {
   if (enable && !g_registered) {
     if (!g_factory) return;  // no class object to register

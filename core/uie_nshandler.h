@@ -38,6 +38,8 @@ TNSHandlerState& NSHandlerState();
 // At unit start: makes the handler's class object available unless the
 // first command-line argument is "newrendering". Answers whether it did.
 bool RegisterNSHandlerFactory();
+// Unit end: the class object goes (the handler is unregistered first).
+void RevokeNSHandlerFactory();
 // Registers (once) or unregisters the handler for "http" and "https";
 // without a class object nothing is registered.
 void SetNamespaceHandler(bool enable);

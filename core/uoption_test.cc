@@ -100,6 +100,7 @@ TEST_F(OptionTest, AcceptWritesFeatureValuesAndCancelKeepsSettings) {
   EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\New Windows\\PopupMgr", &popup));
   EXPECT_EQ(popup, "yes");
   EXPECT_TRUE(CoInternetIsFeatureEnabled(5, SET_FEATURE_ON_PROCESS));
+  CoInternetSetFeatureEnabled(5, SET_FEATURE_ON_PROCESS, FALSE);  // process-wide: the next tests start clean
   EXPECT_EQ(c.c_useragent, 0) << "browser control 7: the host's agent";
   EXPECT_TRUE(c.c_enableimprove) << "the feature's run state";
   EXPECT_EQ(c.c_maxtabsize, 1000) << "the spin's range";
@@ -148,7 +149,7 @@ TEST_F(OptionTest, FlashFixRegistersTheHandlerOnlyOnAChange) {
     Show(*d, nullptr, true);
   }
   EXPECT_FALSE(IsNameSpaceRegistered(u"http")) << "no change: not registered again";
-  SetNamespaceHandler(false);
+  RevokeNSHandlerFactory();
 }
 
 TEST_F(OptionTest, DefaultsForOnePageOrAll) {
