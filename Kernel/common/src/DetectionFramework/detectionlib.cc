@@ -10,6 +10,7 @@
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/DetectionFramework/landmarkermodule.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/DetectionFramework/localposedetector.h"
 #include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
@@ -67,7 +68,7 @@ constinit const Creator g_creators[kDetectionClassCount] = {
     nullptr,                // 0x41f005 vde_FacePose (table row only)
     make<vde_LocalDetectorSequence>,  // 0x41f006
     make<vde_LocalDetectorPrlArr>,    // 0x41f007
-    nullptr,                // 0x41f008 vde_LocalPoseDetector
+    make<vde_LocalPoseDetector>,  // 0x41f008
     nullptr,                // 0x41f009 vde_PoseEstimator (abstract)
     make<vde_LinearPoseEstimator>,  // 0x41f00a
     make<vde_DetectorModule>,  // 0x41f00b

@@ -176,7 +176,8 @@ void vde_DetectorModule::outProcess() const {
   eim_ImagePtr image = vde_internal::frameImage(savedE, passColorImage, kOutSig);
   egp_SpatialGraph graph;
   float conf = 0;
-  if (!d.createGraph(info, *image.get(), graph, &conf)) throw ert_Error("%s:\ndetector could not create graph", kOutSig);
+  if (!d.createGraph(info, *image.get(), graph, &conf))
+    throw ert_Error("%s:\ndetector could not create graph", kOutSig);
   vde_internal::ownEntries(dcrE, savedE);
   vde_internal::setOwnConfidence(dcrE, static_cast<float>((static_cast<double>(conf) + 1.0) * 0.5));
   vde_internal::storeCopy(dcrE, epi_TOOLKIT_BOUNDING_BOX, box);

@@ -70,9 +70,11 @@ TEST_F(DetectorModule, Commands) {
         EXPECT_EQ(nullptr, m.execute(c.command, arg));
         EXPECT_EQ(c.log, detectorOf(m).log);
       } else {
-        EXPECT_EQ("ert_Error virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function "
-                  "matches command '" + std::string(c.command) + "'",
-                  errorOf([&] { m.execute(c.command, arg); }));
+        EXPECT_EQ(
+            "ert_Error virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function "
+            "matches command '" +
+                std::string(c.command) + "'",
+            errorOf([&] { m.execute(c.command, arg); }));
         EXPECT_EQ("", detectorOf(m).log);
       }
     }
@@ -166,8 +168,9 @@ TEST_F(DetectorModule, PlaceholderEmptyScansAndColour) {
 }
 
 TEST_F(DetectorModule, Errors) {
-  const std::string head = "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In "
-                           "module 'vde_DetectorModule':\n-> ert_Error void vde_DetectorModule::inProcess() const:\n";
+  const std::string head =
+      "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In "
+      "module 'vde_DetectorModule':\n-> ert_Error void vde_DetectorModule::inProcess() const:\n";
   vde_DetectorModule none;
   EXPECT_EQ(head + "detector is missing", errorOf([&] { none.in(vde_test::frameCarrier()); }));
   none.detectorRef.assign(vde_test::Plain());

@@ -124,8 +124,9 @@ TEST_F(LandmarkerModule, OptionalPartsLeftOut) {
 }
 
 TEST_F(LandmarkerModule, Errors) {
-  const std::string head = "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In "
-                           "module 'vde_LandmarkerModule':\n-> ert_Error void vfr_VdeLandmarker::inProcess() const:\n";
+  const std::string head =
+      "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In "
+      "module 'vde_LandmarkerModule':\n-> ert_Error void vfr_VdeLandmarker::inProcess() const:\n";
   struct Case {
     const char* part;
     std::string error;
@@ -173,13 +174,16 @@ TEST_F(LandmarkerModule, StoredForms) {
     EXPECT_TRUE(back.allowColor);
   }
   // Entries in any order, repeated (the last wins) or missing.
-  const std::string section = "vde_LandmarkerModule epi_Module version = 2.01 module id = 3 process approved only = false 1.01 ";
+  const std::string section =
+      "vde_LandmarkerModule epi_Module version = 2.01 module id = 3 process approved only = false 1.01 ";
   vde_LandmarkerModule read;
   read.allowColor = true;
   EXPECT_EQ("(no error)", errorOf([&] {
-    vde_test::readFrom(read, section + "{ allow color = false conf map = ebs_ObjectRef to ean_AffineMap allow color = "
-                                       "true }");
-  }));
+              vde_test::readFrom(read,
+                                 section +
+                                     "{ allow color = false conf map = ebs_ObjectRef to ean_AffineMap allow color = "
+                                     "true }");
+            }));
   EXPECT_TRUE(read.allowColor);
   EXPECT_EQ(3, read.moduleIdE);
   EXPECT_FALSE(read.confMap.isNull());

@@ -146,9 +146,7 @@ vde_LocalDetectorSequence& vde_LocalDetectorSequence::operator=(const vde_LocalD
   return *this;
 }
 
-const ebs_ClassId& vde_LocalDetectorSequence::classId() const {
-  return vde_classIdOf(vde_CID_LocalDetectorSequence);
-}
+const ebs_ClassId& vde_LocalDetectorSequence::classId() const { return vde_classIdOf(vde_CID_LocalDetectorSequence); }
 
 esm_OutStream& vde_LocalDetectorSequence::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
@@ -172,9 +170,10 @@ esm_InStream& vde_LocalDetectorSequence::read(esm_InStream& inA) {
   for (int32 i = 0; i < stored.size(); ++i) {
     ebs_ObjectPtr member = stored.objectPtr(i);
     if (asLocalDetector(member.get()) == nullptr) {
-      inA.parseError("esm_InStream& vde_LocalDetectorSequence::read( esm_InStream& inA ): sequenceE[%i] is %s (must "
-                     "be vde_LocalDetector)",
-                     i, classNameOf(member.get()));
+      inA.parseError(
+          "esm_InStream& vde_LocalDetectorSequence::read( esm_InStream& inA ): sequenceE[%i] is %s (must "
+          "be vde_LocalDetector)",
+          i, classNameOf(member.get()));
     }
   }
   sequence = stored;
@@ -271,9 +270,10 @@ esm_InStream& vde_LocalDetectorPrlArr::read(esm_InStream& inA) {
     for (int32 i = 0; i < collection->size(); ++i) {
       ebs_ObjectPtr member = collection->objectPtr(i);
       if (asLocalDetector(member.get()) == nullptr) {
-        inA.parseError("esm_InStream& vde_LocalDetectorPrlArr::read( esm_InStream& inA ): array contains wrong "
-                       "detector object (%s)",
-                       classNameOf(member.get()));
+        inA.parseError(
+            "esm_InStream& vde_LocalDetectorPrlArr::read( esm_InStream& inA ): array contains wrong "
+            "detector object (%s)",
+            classNameOf(member.get()));
       }
     }
   }
@@ -367,9 +367,9 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
       float c = arrayMember(*collection, i, hold, kPrlArrProcessSig).process(imageA, inGraphA, member);
       if (!(c > 0)) continue;
       const ets_Float3DMat& m = member.principalMat;
-      mat = ets_Float3DMat(mat.xx + c * m.xx, mat.xy + c * m.xy, mat.xz + c * m.xz, mat.yx + c * m.yx,
-                           mat.yy + c * m.yy, mat.yz + c * m.yz, mat.zx + c * m.zx, mat.zy + c * m.zy,
-                           mat.zz + c * m.zz);
+      mat =
+          ets_Float3DMat(mat.xx + c * m.xx, mat.xy + c * m.xy, mat.xz + c * m.xz, mat.yx + c * m.yx, mat.yy + c * m.yy,
+                         mat.yz + c * m.yz, mat.zx + c * m.zx, mat.zy + c * m.zy, mat.zz + c * m.zz);
       sum += c;
       ++count;
       for (int32 k = 0; k < member.numberOfNodes(); ++k) {
@@ -384,8 +384,8 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
           weights.push_back(c);
         } else {
           egp_SpatialNode& held = fused.node(found->second);
-          held.position = ets_Float3DVec(held.position.x + c * p.x, held.position.y + c * p.y,
-                                         held.position.z + c * p.z);
+          held.position =
+              ets_Float3DVec(held.position.x + c * p.x, held.position.y + c * p.y, held.position.z + c * p.z);
           weights[static_cast<size_t>(found->second)] += c;
         }
       }

@@ -36,8 +36,7 @@ class vde_LocalDetector : public ebs_Object {
   virtual vde_LocalDetector& operator=(const vde_LocalDetector& detectorA);
   // (tilt, pan) in degrees, convention 0.
   virtual ets_Float2DVec offset() const;
-  virtual float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
-                        egp_SpatialGraph& outGraphA) const;
+  virtual float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const;
   virtual float process(const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA,
                         egp_SpatialGraph& outGraphA) const;
 };
@@ -61,8 +60,7 @@ class vde_LocalDetectorSequence : public vde_LocalDetector {
   ets_Float2DVec offset() const override;
   using vde_LocalDetector::process;
   // The mean of the members' confidences (0 without members).
-  float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
-                egp_SpatialGraph& outGraphA) const override;
+  float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const override;
   virtual vde_LocalDetectorSequence& operator=(const vde_LocalDetectorSequence& detectorA);
 
   ebs_ObjectList sequence;
@@ -87,14 +85,13 @@ class vde_LocalDetectorPrlArr : public vde_LocalDetector {
   vde_LocalDetector& operator=(const vde_LocalDetector& detectorA) override;
   ets_Float2DVec offset() const override;
   using vde_LocalDetector::process;
-  float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
-                egp_SpatialGraph& outGraphA) const override;
+  float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const override;
   virtual vde_LocalDetectorPrlArr& operator=(const vde_LocalDetectorPrlArr& detectorA);
 
   // Members (0 for an empty reference).
   int32 size() const;
 
-  ebs_ObjectRef arr;  // an ebs_ObjectCollection of local detectors
+  ebs_ObjectRef arr;        // an ebs_ObjectCollection of local detectors
   ebs_String fusionMethod;  // "", "max conf", "append nodes" or "fuse graphs"
 };
 

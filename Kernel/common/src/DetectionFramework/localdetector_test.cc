@@ -50,9 +50,10 @@ TEST_F(LocalDetector, ImageDispatch) {
   EXPECT_EQ(0.5f, asBase.process(static_cast<const eim_Image&>(bytes), in, out));
   EXPECT_EQ(13.0f, out.node(1).position.x);
   std::string error = errorOf([&] { asBase.process(floats, in, out); });
-  EXPECT_TRUE(contains(error, "float vde_LocalDetector::process( const eim_Image& imageA, const egp_SpatialGraph& "
-                              "inGraphA, egp_SpatialGraph& outGraphA ) const:\neim_FloatImage is not handled in "
-                              "ean_ShiftDetector"))
+  EXPECT_TRUE(contains(error,
+                       "float vde_LocalDetector::process( const eim_Image& imageA, const egp_SpatialGraph& "
+                       "inGraphA, egp_SpatialGraph& outGraphA ) const:\neim_FloatImage is not handled in "
+                       "ean_ShiftDetector"))
       << error;
   // Neither form overridden: refused instead of recursing.
   Bare bare;
@@ -67,8 +68,9 @@ TEST_F(LocalDetector, ImageDispatch) {
   EXPECT_TRUE(seq == prl);
   EXPECT_FALSE(seq == vde_test::Plain());
   error = errorOf([&] { seq = static_cast<const ebs_Object&>(prl); });
-  EXPECT_TRUE(contains(error, "ebs_Object& vde_LocalDetectorSequence::operator=( const ebs_Object& objectA ) : cannot "
-                              "convert class 'vde_LocalDetectorPrlArr&' into 'vde_LocalDetectorSequence&'"))
+  EXPECT_TRUE(contains(error,
+                       "ebs_Object& vde_LocalDetectorSequence::operator=( const ebs_Object& objectA ) : cannot "
+                       "convert class 'vde_LocalDetectorPrlArr&' into 'vde_LocalDetectorSequence&'"))
       << error;
 }
 

@@ -54,8 +54,8 @@ Command commandOf(const ebs_String& commandA) {
     const char* text;
     Command command;
   } kCommands[] = {
-      {"set range", kSetRange},           {"set scale range", kSetScaleRange}, {"set roll", kSetRoll},
-      {"set roll range", kSetRollRange},  {"set pan range", kSetPanRange},     {"set tilt range", kSetTiltRange},
+      {"set range", kSetRange},           {"set scale range", kSetScaleRange},  {"set roll", kSetRoll},
+      {"set roll range", kSetRollRange},  {"set pan range", kSetPanRange},      {"set tilt range", kSetTiltRange},
       {"set region", kSetRegion},         {"set sensitivity", kSetSensitivity}, {"set max objects", kSetMaxObjects},
       {"set smoothness", kSetSmoothness}, {"set quality", kSetQuality},
   };

@@ -155,8 +155,8 @@ float vde_mergeGraphs(ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreAr
   std::vector<const egp_SpatialGraph*> members(n, nullptr);
   for (int32 i = 0; i < n; ++i) {
     const ebs_Object& object = graphs.object(i);
-    members[i] = object.isA(egp_classIdOf(egp_CID_SpatialGraph)) ? dynamic_cast<const egp_SpatialGraph*>(&object)
-                                                                  : nullptr;
+    members[i] =
+        object.isA(egp_classIdOf(egp_CID_SpatialGraph)) ? dynamic_cast<const egp_SpatialGraph*>(&object) : nullptr;
     if (members[i] == nullptr) {
       throw ert_Error("%s:\nelement %i is of class '%s', not a spatial graph", kMergeSig, i, object.classId().name);
     }

@@ -31,8 +31,7 @@ int32 vde_removeOverlapsExt(int32 patchWidthA, int32 patchHeightA, ets_Float3DVe
 // countArrA: the cluster sizes. At a threshold of 1 or more every find is a
 // cluster of one in array order. Returns the cluster count.
 int32 vde_clusterOverlaps(int32 patchWidthA, int32 patchHeightA, const ets_Float3DVecArr& ulsArrA,
-                          const ebs_FloatArr& actArrA, ebs_IntArr& indexArrA, ebs_IntArr& countArrA,
-                          float overlapThrA);
+                          const ebs_FloatArr& actArrA, ebs_IntArr& indexArrA, ebs_IntArr& countArrA, float overlapThrA);
 
 // The graphs whose score lies within toleranceA of the best merge into
 // graphA: one node per non-negative id they list (first occurrence orders),

@@ -66,7 +66,8 @@ TEST_F(PostProcess, SuppressionExamples) {
     SCOPED_TRACE(c.what);
     for (int form = 0; form < 3; ++form) {
       Finds f;
-      for (size_t i = 0; i < c.xs.size(); ++i) f.add(c.xs[i], 0, 1, c.acts[i], static_cast<float>(i), 100 + static_cast<int32>(i));
+      for (size_t i = 0; i < c.xs.size(); ++i)
+        f.add(c.xs[i], 0, 1, c.acts[i], static_cast<float>(i), 100 + static_cast<int32>(i));
       int32 kept = form == 0   ? vde_removeOverlaps(10, 10, f.uls, f.act, c.thr)
                    : form == 1 ? vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, c.thr)
                                : vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, f.tag, c.thr);

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/DetectionFramework/landmarkermodule.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/DetectionFramework/localposedetector.h"
 #include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
@@ -106,6 +107,16 @@ fa_test::Fillers fillers() {
     m.scanRegion = ets_IntRect(3, 4, 50, 60);
     m.allowPanChange = true;
     m.allowMaxObjectsChange = true;
+  };
+  f[vde_CID_LocalPoseDetector] = [](ebs_Object& o) {
+    vde_LocalPoseDetector& p = static_cast<vde_LocalPoseDetector&>(o);
+    p.detector.assign(vde_LocalDetectorSequence());
+    ebs_IntArr pairs;
+    for (int32 id : {3, 4, 7, 9}) pairs.pushBack(id);
+    p.nodeIdMap.assign(pairs);
+    p.enforcePanSymmetry = true;
+    p.tiltDev = 12.5f;
+    p.panDev = 20;
   };
   return f;
 }

@@ -16,7 +16,8 @@ namespace {
 
 const int32 kTrackerModuleVersion = 101;
 const char* const kInSig = "void vde_TrackerModule::inProcess() const";
-const char* const kExecuteSig = "const void* vde_TrackerModule::execute( const ebs_String& commandA, const void* argPtrA )";
+const char* const kExecuteSig =
+    "const void* vde_TrackerModule::execute( const ebs_String& commandA, const void* argPtrA )";
 
 }  // namespace
 

@@ -69,15 +69,18 @@ TEST_F(TrackerModule, Commands) {
         EXPECT_EQ(nullptr, m.execute(c.command, arg));
         EXPECT_EQ(c.log, trackerOf(m).log);
       } else {
-        EXPECT_EQ("ert_Error virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function matches "
-                  "command '" + std::string(c.command) + "'",
-                  errorOf([&] { m.execute(c.command, arg); }));
+        EXPECT_EQ(
+            "ert_Error virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function matches "
+            "command '" +
+                std::string(c.command) + "'",
+            errorOf([&] { m.execute(c.command, arg); }));
         EXPECT_EQ("", trackerOf(m).log);
       }
     }
   }
 
-  const std::string sig = "ert_Error const void* vde_TrackerModule::execute( const ebs_String& commandA, const void* argPtrA ):\n";
+  const std::string sig =
+      "ert_Error const void* vde_TrackerModule::execute( const ebs_String& commandA, const void* argPtrA ):\n";
   vde_TrackerModule m = moduleWith(ScriptTracker(), true);
   int32 bad[] = {10, 0, 5, 20};
   EXPECT_EQ(sig + "Invalid scan region: xMin = 10, yMin = 0, xMax = 5, yMax = 20",
@@ -182,8 +185,9 @@ TEST_F(TrackerModule, FramesWithoutTracksImagesAndTimes) {
 }
 
 TEST_F(TrackerModule, ErrorsComeWrapped) {
-  const std::string head = "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module "
-                           "'vde_TrackerModule':\n-> ert_Error void vde_TrackerModule::inProcess() const:\n";
+  const std::string head =
+      "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module "
+      "'vde_TrackerModule':\n-> ert_Error void vde_TrackerModule::inProcess() const:\n";
   vde_TrackerModule none;
   EXPECT_EQ(head + "detector is missing", errorOf([&] { none.in(vde_test::frameCarrier()); }));
   none.trackerRef.assign(vde_test::Plain());
@@ -205,9 +209,10 @@ TEST_F(TrackerModule, ErrorsComeWrapped) {
   EXPECT_EQ(nullptr, trackerOf(m).seenImage);
 
   vde_TrackerModule other;
-  EXPECT_EQ("ert_Error ebs_Object& vde_TrackerModule::operator=( const ebs_Object& objectA ) : cannot convert class "
-            "'ean_Plain&' into 'vde_TrackerModule&'",
-            errorOf([&] { other = static_cast<const ebs_Object&>(vde_test::Plain()); }));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vde_TrackerModule::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'ean_Plain&' into 'vde_TrackerModule&'",
+      errorOf([&] { other = static_cast<const ebs_Object&>(vde_test::Plain()); }));
 }
 
 TEST_F(TrackerModule, StoredForms) {
@@ -217,7 +222,9 @@ TEST_F(TrackerModule, StoredForms) {
   m.boxParam.scale = 1.5f;
   m.moduleIdE = 9;
   std::string text = fa_test::formOf(m);
-  EXPECT_TRUE(contains(text, "process approved only = true\n1.01\ntracker =                  ebs_ObjectRef to ean_ScriptTracker")) << text;
+  EXPECT_TRUE(contains(
+      text, "process approved only = true\n1.01\ntracker =                  ebs_ObjectRef to ean_ScriptTracker"))
+      << text;
   EXPECT_TRUE(contains(text, "\nallow pan change =         true\n")) << text;
   EXPECT_TRUE(contains(text, "\nallow quality change =     true\nbox param =                ")) << text;
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {

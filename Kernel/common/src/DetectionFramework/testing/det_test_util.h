@@ -16,10 +16,6 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
-#include "Kernel/common/src/Graph/graphlib.h"
-#include "Kernel/common/src/Image/uvbyteimage.h"
-#include "Kernel/common/src/Tensor/floatvec.h"
-#include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/detector.h"
@@ -28,6 +24,10 @@
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/DetectionFramework/poseestimator.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/scalarmap.h"
 
 namespace vde_test {
 
@@ -58,7 +58,8 @@ inline ebs_ClassId* testClasses() {
 
 // Overrides only the byte-image process: the output is the input with every
 // node's x moved by shift (and the principal matrix's xx set to matXX when
-// that is not 0); returns conf. Counts its runs.
+// that is not 0); returns conf (plus confPerFirstId times the first node's
+// id). Counts its runs and notes the ids it saw.
 class ShiftDetector : public vde_LocalDetector {
  public:
   ShiftDetector() {}
@@ -76,6 +77,7 @@ class ShiftDetector : public vde_LocalDetector {
     shift = detectorA.shift;
     offsetE = detectorA.offsetE;
     matXX = detectorA.matXX;
+    confPerFirstId = detectorA.confPerFirstId;
     return *this;
   }
   esm_OutStream& write(esm_OutStream& outA) const override {
@@ -96,11 +98,17 @@ class ShiftDetector : public vde_LocalDetector {
   using vde_LocalDetector::process;
   float process(const eim_ByteImage&, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const override {
     ++runs();
+    seenIds += "(";
+    for (int32 k = 0; k < inGraphA.numberOfNodes(); ++k)
+      seenIds += (k > 0 ? "," : "") + std::to_string(inGraphA.node(k).id);
+    seenIds += ")";
+    float result = conf;
+    if (inGraphA.numberOfNodes() > 0) result += confPerFirstId * static_cast<float>(inGraphA.node(0).id);
     egp_SpatialGraph out(inGraphA);
     for (int32 k = 0; k < out.numberOfNodes(); ++k) out.node(k).position.x += shift;
     if (matXX != 0) out.principalMat.xx = matXX;
     outGraphA = out;
-    return conf;
+    return result;
   }
   static int& runs() {
     static int count = 0;
@@ -111,6 +119,8 @@ class ShiftDetector : public vde_LocalDetector {
   float shift = 0;
   ets_Float2DVec offsetE = ets_Float2DVec(0, 0);
   float matXX = 0;
+  float confPerFirstId = 0;     // added per unit of the first node's id
+  mutable std::string seenIds;  // "(12,14,20)" per run
 };
 
 class Plain : public ebs_Object {
@@ -252,7 +262,8 @@ class Fixed : public Base {
  public:
   const ebs_ClassId& classId() const override { return testClasses()[kRow]; }
   ebs_Object& operator=(const ebs_Object& objectA) override {
-    if (dynamic_cast<const Fixed*>(&objectA) == nullptr) throw ert_Error("cannot convert class '%s&'", objectA.classId().name);
+    if (dynamic_cast<const Fixed*>(&objectA) == nullptr)
+      throw ert_Error("cannot convert class '%s&'", objectA.classId().name);
     return *this;
   }
   esm_OutStream& write(esm_OutStream& outA) const override { return ebs_Object::write(outA); }

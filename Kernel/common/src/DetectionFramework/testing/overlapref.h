@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/intarr.h"
-
 #include "Kernel/common/src/Tensor/vec3d.h"
 
 namespace vde_test {
