@@ -11,8 +11,8 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/instream.h"
-#include "Kernel/common/src/Basic/outstream.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/outstream.h"
 
 namespace vcf_internal {
 

@@ -88,9 +88,10 @@ TEST_F(ChannelArrTest, ChannelsForARollRange) {
   vcf_QuadFeature wide = poseFeature(0.0f, 10.0f, 0.0f);
   wide.patchWidthE = 9;
   mixed.featureListE.pushBack(wide);
-  EXPECT_EQ("ert_Error void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 "
-            "patchHeightA ) const:\ninconsistent feature patch size",
-            errorOf([&] { mixed.init(-45.0f, 90.0f, 9, 6); }));
+  EXPECT_EQ(
+      "ert_Error void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 "
+      "patchHeightA ) const:\ninconsistent feature patch size",
+      errorOf([&] { mixed.init(-45.0f, 90.0f, 9, 6); }));
   EXPECT_EQ(0, mixed.activeChannels());
 
   vcf_ChannelArr empty;
@@ -184,9 +185,10 @@ TEST_F(ChannelArrTest, StoredFormAndRefusals) {
 
   vcf_ChannelArr bad;
   bad.featureListE.pushBack(ebs_FloatArr());
-  EXPECT_EQ("ert_Error esm_InStream& vcf_ChannelArr::read( esm_InStream& inA ):\ninvalid feature (ebs_FloatArr); must "
-            "inherit vcf_Feature",
-            errorOf([&] { vcf_ChannelArr().readFromString(formOf(bad).c_str()); }));
+  EXPECT_EQ(
+      "ert_Error esm_InStream& vcf_ChannelArr::read( esm_InStream& inA ):\ninvalid feature (ebs_FloatArr); must "
+      "inherit vcf_Feature",
+      errorOf([&] { vcf_ChannelArr().readFromString(formOf(bad).c_str()); }));
 }
 
 }  // namespace

@@ -143,8 +143,7 @@ vcf_WaveFeature waveFeature() {
   for (int32 i = 0; i < f.waveDataArrE.size(); ++i) {
     vcf_WaveData& w = f.waveDataArrE[i];
     w.create(kPatch, kPatch, static_cast<uint8>(i % 5), static_cast<uint8>((i * 3) % 5), 4, 4, 4,
-             static_cast<uint32>(i % 3), 0.8f + 0.05f * static_cast<float>(i % 7), 0.3f * static_cast<float>(i),
-             2.0f);
+             static_cast<uint32>(i % 3), 0.8f + 0.05f * static_cast<float>(i % 7), 0.3f * static_cast<float>(i), 2.0f);
     w.thrArr(ramp(15, 0.0f, 0.05f));
     w.actArr(ramp(16, -0.5f, 0.07f));
   }

@@ -63,9 +63,7 @@ void vcf_Feature::activeStages(int32) {
 
 void vcf_Feature::resetActiveStages() { notAvailable(kSetter, "void vcf_Feature::resetActiveStages()", *this); }
 
-void vcf_Feature::checkIntegrity() const {
-  notAvailable(kSetter, "void vcf_Feature::checkIntegrity() const", *this);
-}
+void vcf_Feature::checkIntegrity() const { notAvailable(kSetter, "void vcf_Feature::checkIntegrity() const", *this); }
 
 int32 vcf_Feature::evaluate(const vcf_Patch& patchA) const {
   vcf_Opinion opinion;

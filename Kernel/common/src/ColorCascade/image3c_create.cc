@@ -67,8 +67,7 @@ Boundary boundary(int64 iA, int64 stepA, int64 lastA) {
 }  // namespace
 
 ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float scaleA, int32 xOffsA, int32 yOffsA,
-                                   float fadeA, const ets_IntRect& rectA, vcf_ColorFormat formatA,
-                                   ebs_IntArr& bufA) {
+                                   float fadeA, const ets_IntRect& rectA, vcf_ColorFormat formatA, ebs_IntArr& bufA) {
   if (formatA != vcf_YUV0) throw ert_Error("%s:\nunhandled color format", kCreateSignature);
   if (!imageA.isA(eim_classIdOf(eim_CID_SegmLCByteImage))) {
     throw ert_Error("%s:\nunhandled image format", kCreateSignature);
@@ -76,8 +75,7 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
   const eim_SegmLCByteImage& image = dynamic_cast<const eim_SegmLCByteImage&>(imageA);
   // Chroma is read at luminance resolution: a subsampled plane would be read
   // past its end.
-  if (image.log2SizeRatio() != 0 ||
-      image.uvImage().size() < static_cast<int64>(image.width()) * image.height()) {
+  if (image.log2SizeRatio() != 0 || image.uvImage().size() < static_cast<int64>(image.width()) * image.height()) {
     throw ert_Error("%s:\neim_SegmLCByteImage::log2SizeRatio != 0", kCreateSignature);
   }
   if (levelA < 0 || levelA > 30 || !(scaleA > 0.0f) || !std::isfinite(scaleA)) {
@@ -140,7 +138,8 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
       v.row(rowA, cw, pixels.data());
       for (int32 c = 0; c < 3; ++c) prefix[c] = 0;
       for (int64 x = 0; x < cw; ++x) {
-        for (int32 c = 0; c < 3; ++c) prefix[3 * (x + 1) + c] = prefix[3 * x + c] + pixels[static_cast<size_t>(3 * x + c)];
+        for (int32 c = 0; c < 3; ++c)
+          prefix[3 * (x + 1) + c] = prefix[3 * x + c] + pixels[static_cast<size_t>(3 * x + c)];
       }
       Boundary previous = {0, 0};
       for (int64 i = 0; i < w; ++i) {
@@ -201,7 +200,8 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
       v.row(ya, cw, upper.data());
       v.row(yb, cw, lower.data());
       for (int64 x = 0; x < 3 * cw; ++x) {
-        entry[3 + x] = static_cast<int32>(upper[static_cast<size_t>(x)] * (256 - wy) + lower[static_cast<size_t>(x)] * wy);
+        entry[3 + x] =
+            static_cast<int32>(upper[static_cast<size_t>(x)] * (256 - wy) + lower[static_cast<size_t>(x)] * wy);
       }
       for (int32 c = 0; c < 3; ++c) {
         entry[c] = entry[3 + c];
@@ -218,8 +218,8 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
       }
     }
   }
-  fillBorder(static_cast<int32>(left), static_cast<int32>(right), static_cast<int32>(top),
-             static_cast<int32>(bottom), fadeA);
+  fillBorder(static_cast<int32>(left), static_cast<int32>(right), static_cast<int32>(top), static_cast<int32>(bottom),
+             fadeA);
   float x = left > 0 ? static_cast<float>(xOffsA) + static_cast<float>(-left) * scaleA
                      : static_cast<float>(xOffsA + (rx1 << levelA));
   float y = top > 0 ? static_cast<float>(yOffsA) + static_cast<float>(-top) * scaleA
@@ -232,9 +232,10 @@ void vcf_Image3C::fillBorder(int32 leftA, int32 rightA, int32 topA, int32 bottom
   int64 ih = static_cast<int64>(heightE) - topA - bottomA;
   if (leftA < 0 || rightA < 0 || topA < 0 || bottomA < 0 || iw < 0 || ih < 0 ||
       dataE.size() < 3 * static_cast<int64>(widthE) * heightE) {
-    throw ert_Error("void vcf_Image3C::fillBorder( int32 leftA, int32 rightA, int32 topA, int32 bottomA, float fadeA "
-                    "):\nborders %i, %i, %i, %i do not fit an image of %i x %i pixels",
-                    leftA, rightA, topA, bottomA, widthE, heightE);
+    throw ert_Error(
+        "void vcf_Image3C::fillBorder( int32 leftA, int32 rightA, int32 topA, int32 bottomA, float fadeA "
+        "):\nborders %i, %i, %i, %i do not fit an image of %i x %i pixels",
+        leftA, rightA, topA, bottomA, widthE, heightE);
   }
   int64 stride = 3 * static_cast<int64>(widthE);
   auto at = [&](int64 xA, int64 yA) { return dataE.data + yA * stride + 3 * xA; };
@@ -257,7 +258,8 @@ void vcf_Image3C::fillBorder(int32 leftA, int32 rightA, int32 topA, int32 bottom
     for (int32 c = 0; c < 3; ++c) toA[c] = static_cast<uint8>((fromA[c] * fm + bias) >> 16);
   };
   auto mean = [&](const uint8* aA, const uint8* bA, uint8* toA) {
-    for (int32 c = 0; c < 3; ++c) toA[c] = static_cast<uint8>(((static_cast<uint32>(aA[c]) + bA[c]) * fm + 2 * bias) >> 17);
+    for (int32 c = 0; c < 3; ++c)
+      toA[c] = static_cast<uint8>(((static_cast<uint32>(aA[c]) + bA[c]) * fm + 2 * bias) >> 17);
   };
   auto row = [&](int64 yA, int64 fromA) {
     int64 last = leftA + iw - 1;

@@ -25,8 +25,7 @@ const int64 kMaxPatchArea = 66051;
 // A reference that is empty or holds an object of classIdA's family.
 void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA, const char* keyA) {
   if (!refA.isNull() && !refA.get()->isA(classIdA)) {
-    throw ert_Error("%s:\n'%s' holds a %s, not a %s", kReadSignature, keyA, refA.get()->classId().name,
-                    classIdA.name);
+    throw ert_Error("%s:\n'%s' holds a %s, not a %s", kReadSignature, keyA, refA.get()->classId().name, classIdA.name);
   }
 }
 
@@ -138,17 +137,18 @@ bool vcf_PrecisionDetector::clearObjects() {
 }
 
 bool vcf_PrecisionDetector::createGraph(const vde_DetInfo& infoA, egp_SpatialGraph& graphA) const {
-  const char* signature = "bool vcf_PrecisionDetector::createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& "
-                          "graphA ) const";
+  const char* signature =
+      "bool vcf_PrecisionDetector::createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& "
+      "graphA ) const";
   if (refGraphE.isNull()) throw ert_Error("%s:\nno reference graph", signature);
   egp_SpatialGraph source(refGraph());
-  ets_Float3DMat pose = vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), static_cast<vde_EulerConvention>(0));
+  ets_Float3DMat pose =
+      vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), static_cast<vde_EulerConvention>(0));
   ebs_BitField all(0xffffffffu);
   graphA = source;
-  graphA.transform(pose,
-                   ets_Float3DVec(static_cast<float>(patchWidth()) / 2.0f, static_cast<float>(patchHeight()) / 2.0f,
-                                  0.0f),
-                   source, all);
+  graphA.transform(
+      pose, ets_Float3DVec(static_cast<float>(patchWidth()) / 2.0f, static_cast<float>(patchHeight()) / 2.0f, 0.0f),
+      source, all);
   graphA.scale(infoA.uls.z, ets_Float3DVec(), graphA, all);
   graphA.translate(ets_Float3DVec(infoA.uls.x, infoA.uls.y, 0.0f), all);
   graphA.principalMat = pose;
@@ -193,7 +193,8 @@ void vcf_PrecisionDetector::init() const {
   if (s > 0) mainChannelsE.reduceActiveStages(static_cast<int32>(s < 0x7fffffff ? s : 0x7fffffff));
   for (const vcf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
     if (arr->activeChannels() == 0) continue;
-    if (arr->patchWidth() != pw || arr->patchHeight() != ph) throw ert_Error("%s:\npatch size mismatch", kInitSignature);
+    if (arr->patchWidth() != pw || arr->patchHeight() != ph)
+      throw ert_Error("%s:\npatch size mismatch", kInitSignature);
     // A turned channel of a non-square model would read past the window.
     for (int32 i = 0; i < arr->activeChannels(); ++i) {
       if (arr->activeChannel(i).patchWidth() != pw || arr->activeChannel(i).patchHeight() != ph) {

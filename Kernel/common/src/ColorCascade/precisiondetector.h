@@ -43,8 +43,8 @@ class vcf_PrecisionDetector : public vde_Detector {
   int32 patchHeight() const override { return patchSizeE.heightE; }
   // The held reference graph; raises without one.
   const egp_SpatialGraph& refGraph() const override;
-  using vde_Detector::refGraph;
   using vde_Detector::process;
+  using vde_Detector::refGraph;
   int32 process(const eim_Image& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA) const override;
   void setRange(float minDistA, float maxDistA) override;
   bool setRollRange(float rollStartA, float rollRangeA) override;
@@ -65,8 +65,7 @@ class vcf_PrecisionDetector : public vde_Detector {
   // Called back by the channel arrays for every evaluated window.
   void recordHit(const vcf_Patch& patchA, const vcf_Opinion& opinionA, const vcf_Specs& specsA, int32 channelA) const;
   // The members at orderA[offsetA .. offsetA + sizeA - 1] of hitsA merged.
-  vde_DetInfo weightedAverage(const vde_DetInfoArr& hitsA, const ebs_IntArr& orderA, int32 offsetA,
-                              int32 sizeA) const;
+  vde_DetInfo weightedAverage(const vde_DetInfoArr& hitsA, const ebs_IntArr& orderA, int32 offsetA, int32 sizeA) const;
   // The merging step of process: clusters of hitsA with at least minHits()
   // members averaged, their activity squashed to tanh( act / 20000 ), pan
   // and tilt through the maps, at most maxObjA (when not negative) into
@@ -107,8 +106,8 @@ class vcf_PrecisionDetector : public vde_Detector {
 
  private:
   void unprepare() const { preparedE = false; }
-  void scanTile(const eim_SegmLCByteImage& sourceA, int32 xOffA, int32 yOffA, const ets_IntRect& tileA,
-                int32 formatA, int32 stepA, int64 hitLimitA) const;
+  void scanTile(const eim_SegmLCByteImage& sourceA, int32 xOffA, int32 yOffA, const ets_IntRect& tileA, int32 formatA,
+                int32 stepA, int64 hitLimitA) const;
   void updateExcludedRects(const ets_IntRect& tileA) const;
 
   mutable bool preparedE = false;

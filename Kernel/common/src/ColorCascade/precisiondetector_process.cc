@@ -111,11 +111,11 @@ void vcf_PrecisionDetector::updateExcludedRects(const ets_IntRect& tileA) const 
     int64 w = static_cast<int64>(common.vecMax.x) - common.vecMin.x;
     int64 h = static_cast<int64>(common.vecMax.y) - common.vecMin.y;
     if (w <= 0 || h <= 0) continue;
-    excludedE[excludedCountE++] = rect64(
-        nearest64((static_cast<float>(o.vecMin.x) - mappingE.x) * k - static_cast<float>(patchWidth())),
-        nearest64((static_cast<float>(o.vecMin.y) - mappingE.y) * k - static_cast<float>(patchHeight())),
-        nearest64((static_cast<float>(o.vecMax.x) - mappingE.x) * k),
-        nearest64((static_cast<float>(o.vecMax.y) - mappingE.y) * k));
+    excludedE[excludedCountE++] =
+        rect64(nearest64((static_cast<float>(o.vecMin.x) - mappingE.x) * k - static_cast<float>(patchWidth())),
+               nearest64((static_cast<float>(o.vecMin.y) - mappingE.y) * k - static_cast<float>(patchHeight())),
+               nearest64((static_cast<float>(o.vecMax.x) - mappingE.x) * k),
+               nearest64((static_cast<float>(o.vecMax.y) - mappingE.y) * k));
   }
 }
 
@@ -325,14 +325,16 @@ void vcf_PrecisionDetector::merge(const vde_DetInfoArr& hitsA, vde_DetInfoArr& i
   }
 }
 
-vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, const ebs_IntArr& orderA,
-                                                   int32 offsetA, int32 sizeA) const {
+vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, const ebs_IntArr& orderA, int32 offsetA,
+                                                   int32 sizeA) const {
   if (offsetA < 0 || sizeA < 1 || static_cast<int64>(offsetA) + sizeA > orderA.size()) {
-    throw ert_Error("%s:\noffset + size out of range", "vdt_DetInfo vcf_PrecisionDetector::weightedAverage( .... ) const");
+    throw ert_Error("%s:\noffset + size out of range",
+                    "vdt_DetInfo vcf_PrecisionDetector::weightedAverage( .... ) const");
   }
   for (int32 i = offsetA; i < offsetA + sizeA; ++i) {
     if (orderA[i] < 0 || orderA[i] >= hitsA.size()) {
-      throw ert_Error("%s:\nhit index out of range", "vdt_DetInfo vcf_PrecisionDetector::weightedAverage( .... ) const");
+      throw ert_Error("%s:\nhit index out of range",
+                      "vdt_DetInfo vcf_PrecisionDetector::weightedAverage( .... ) const");
     }
   }
   const float pw = static_cast<float>(patchWidth()), ph = static_cast<float>(patchHeight());

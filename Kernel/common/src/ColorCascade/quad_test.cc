@@ -65,9 +65,10 @@ TEST_F(QuadTest, CornerWeightsOfSignPatterns) {
   EXPECT_TRUE(vcf_QuadData::getSig(&sig, 3, 2));
   vcf_QuadData::setSig(&sig, 3, 2, false);
   EXPECT_EQ(0, sig);
-  EXPECT_EQ("ert_Error bool vcf_QuadData::getSig( uint16* sigPtrA, int32 rowA, int32 colA ) const:\nrow or column out "
-            "of range",
-            errorOf([&] { vcf_QuadData::getSig(&sig, 4, 0); }));
+  EXPECT_EQ(
+      "ert_Error bool vcf_QuadData::getSig( uint16* sigPtrA, int32 rowA, int32 colA ) const:\nrow or column out "
+      "of range",
+      errorOf([&] { vcf_QuadData::getSig(&sig, 4, 0); }));
   EXPECT_NE("(no error)", errorOf([&] { vcf_QuadData::setSig(&sig, 0, -1, true); }));
 }
 
@@ -92,9 +93,10 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
   q.actShiftE = 10;
   EXPECT_EQ(15.0f * std::ldexp(1.0f, -6), q.activity(-1000.0f));
   vcf_QuadData before = q;
-  EXPECT_EQ("ert_Error void vcf_QuadData::thrArr( float minA, float maxA, const ebs_FloatArr& thrArrA ):\nthreshold "
-            "array has incorrect size",
-            errorOf([&] { q.thrArr(0.0f, 1.0f, ramp(14, 0.0f, 1.0f)); }));
+  EXPECT_EQ(
+      "ert_Error void vcf_QuadData::thrArr( float minA, float maxA, const ebs_FloatArr& thrArrA ):\nthreshold "
+      "array has incorrect size",
+      errorOf([&] { q.thrArr(0.0f, 1.0f, ramp(14, 0.0f, 1.0f)); }));
   EXPECT_NE("(no error)", errorOf([&] { q.thrArr(ramp(16, 0.0f, 1.0f)); }));
   EXPECT_EQ(0, memcmp(&before, &q, sizeof(q)));
 
@@ -104,7 +106,7 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
     int32 entry;  // of the value -magnitude
   };
   // m * 2^s > 63 picks the exponent; below 63 / 2^16 the fine exponent.
-  const Case cases[] = {{1.0f, 10, -64},   {63.0f, 15, -126},   {64.0f, 16, -64},
+  const Case cases[] = {{1.0f, 10, -64},    {63.0f, 15, -126},   {64.0f, 16, -64},
                         {130.0f, 16, -128}, {0.0005f, 255, -66}, {0.0f, 255, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.magnitude);
@@ -189,7 +191,8 @@ vcf_QuadData randomQuad(int32 wA, int32 hA, uint32& stateA) {
   EXPECT_TRUE(q.create(wA, hA, x, y, w, h, static_cast<uint16>(next(65536)), static_cast<uint8>(next(4))));
   float lo = -0.5f + 0.01f * static_cast<float>(next(20));
   ebs_FloatArr thr;
-  for (int32 i = 0; i < 15; ++i) thr.pushBack(lo + 0.07f * static_cast<float>(i) + 0.003f * static_cast<float>(next(9)));
+  for (int32 i = 0; i < 15; ++i)
+    thr.pushBack(lo + 0.07f * static_cast<float>(i) + 0.003f * static_cast<float>(next(9)));
   q.thrArr(thr);
   ebs_FloatArr acts;
   for (int32 i = 0; i < 16; ++i) acts.pushBack(0.01f * static_cast<float>(next(201) - 100));
@@ -321,8 +324,8 @@ TEST_F(QuadTest, TurnsAndMirrorsFollowTheImage) {
     const eim_RGBByteImage* image;
     float roll;
   };
-  const Case turns[] = {{90.0f, &right, 100.0f}, {-270.0f, &right, 100.0f}, {180.0f, &half, -170.0f},
-                        {-180.0f, &half, -170.0f}, {270.0f, &left, -80.0f},  {-90.0f, &left, -80.0f}};
+  const Case turns[] = {{90.0f, &right, 100.0f},   {-270.0f, &right, 100.0f}, {180.0f, &half, -170.0f},
+                        {-180.0f, &half, -170.0f}, {270.0f, &left, -80.0f},   {-90.0f, &left, -80.0f}};
   for (const Case& c : turns) {
     SCOPED_TRACE(c.angle);
     vcf_QuadFeature g(f);
@@ -350,9 +353,10 @@ TEST_F(QuadTest, TurnsAndMirrorsFollowTheImage) {
   EXPECT_EQ(formOf(f, esm_IO_BINARY), formOf(g, esm_IO_BINARY));
 
   std::string before = formOf(g, esm_IO_BINARY);
-  EXPECT_EQ("ert_Error void vcf_QuadFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
-            "..., 270",
-            errorOf([&] { g.roll(45.0f); }));
+  EXPECT_EQ(
+      "ert_Error void vcf_QuadFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
+      "..., 270",
+      errorOf([&] { g.roll(45.0f); }));
   EXPECT_EQ("ert_Error void vcf_QuadFeature::mirror( float angleA ):\nonly angle values 0, 90 are allowed",
             errorOf([&] { g.mirror(180.0f); }));
   // 8-bit positions would wrap on a patch beyond 255 pixels.
@@ -375,9 +379,10 @@ TEST_F(QuadTest, BaseBehaviours) {
   EXPECT_TRUE(f.operator==(vcf_QuadFeature()));
   EXPECT_FALSE(f.operator==(vcf_Specs()));
   vcf_Feature& asFeature = f;
-  EXPECT_EQ("ert_Error ebs_Object& vcf_QuadFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
-            "'vcf_Specs&' into 'vcf_QuadFeature&'",
-            errorOf([&] { asFeature = vcf_Specs(); }));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vcf_QuadFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vcf_Specs&' into 'vcf_QuadFeature&'",
+      errorOf([&] { asFeature = vcf_Specs(); }));
   vcf_QuadFeature copy;
   static_cast<vcf_Feature&>(copy) = asFeature;
   EXPECT_EQ(formOf(f), formOf(copy));
@@ -410,7 +415,9 @@ TEST_F(QuadTest, ReadRefusesWhatTheStageLoopCannotRun) {
   f.quadDataArrE[4].colorE = 2;
   f.quadDataArrE[4].actShiftE = 7;
   std::string text = formOf(f);
-  auto replaced = [&](const std::string& fromA, const std::string& toA) { return vcf_test::replaced(text, fromA, toA); };
+  auto replaced = [&](const std::string& fromA, const std::string& toA) {
+    return vcf_test::replaced(text, fromA, toA);
+  };
 
   std::string stageSizes = formOf(f.stageSizeArrE);
   ebs_ShortArr negative;

@@ -54,7 +54,8 @@ void vcf_QuadData::thrArr(float minA, float maxA, const ebs_FloatArr& thrArrA) {
 
 void vcf_QuadData::thrArr(const ebs_FloatArr& thrArrA) {
   if (thrArrA.size() != 15) {
-    throw ert_Error("%s:\nthreshold array has incorrect size", "void vcf_QuadData::thrArr( const ebs_FloatArr& thrArrA )");
+    throw ert_Error("%s:\nthreshold array has incorrect size",
+                    "void vcf_QuadData::thrArr( const ebs_FloatArr& thrArrA )");
   }
   thrArr(thrArrA[0], thrArrA[14], thrArrA);
 }
@@ -123,7 +124,8 @@ float vcf_QuadData::response(const vcf_Patch& patchA, float minVarianceA) const 
   for (int32 row = 0; row < 5; ++row) {
     for (int32 col = 0; col < 5; ++col) {
       int8 weight = cornerArrE[5 * row + col];
-      if (weight != 0) r += static_cast<uint32>(static_cast<int32>(weight)) * at(patchA.linE, xE + col * wE, yE + row * hE);
+      if (weight != 0)
+        r += static_cast<uint32>(static_cast<int32>(weight)) * at(patchA.linE, xE + col * wE, yE + row * hE);
     }
   }
   return static_cast<float>(static_cast<double>(static_cast<float>(static_cast<int32>(r))) /

@@ -25,8 +25,7 @@ class vcf_QuadData {
   void clear();
   // Geometry, sign pattern and channel; thresholds and activities zeroed.
   // True when the quad lies inside the patch; a quad outside is kept.
-  bool create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, uint16 sigA,
-              uint8 colorA);
+  bool create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, uint16 sigA, uint8 colorA);
   // The scale (minA .. maxA onto 0 .. 256) and the 15 thresholds on it; the
   // activities become 0 .. 15. The one-argument form takes the first and
   // the last threshold as the ends.

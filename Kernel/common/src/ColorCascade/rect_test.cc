@@ -29,13 +29,25 @@ struct ShapeRef {
   int32 fx, fy;
   std::vector<int32> weights;
 };
-const ShapeRef kRef[19] = {
-    {2, 1, {1, -1}},          {3, 1, {1, -2, 1}},       {4, 1, {1, -1, -1, 1}},   {1, 2, {1, -1}},
-    {1, 3, {1, -2, 1}},       {1, 4, {1, -1, -1, 1}},   {3, 3, {1, 1, 1, 1, -8, 1, 1, 1, 1}},
-    {2, 2, {1, -1, -1, 1}},   {2, 2, {1, -3, 1, 1}},    {2, 2, {1, 1, 1, -3}},    {2, 2, {1, 1, -3, 1}},
-    {2, 2, {-3, 1, 1, 1}},    {3, 2, {1, -5, 1, 1, 1, 1}}, {3, 2, {1, 1, 1, 1, -5, 1}},
-    {2, 3, {1, 1, 1, -5, 1, 1}}, {2, 3, {1, 1, -5, 1, 1, 1}}, {3, 2, {1, -1, 1, -1, 1, -1}},
-    {2, 3, {1, -1, -1, 1, 1, -1}}, {1, 1, {1}}};
+const ShapeRef kRef[19] = {{2, 1, {1, -1}},
+                           {3, 1, {1, -2, 1}},
+                           {4, 1, {1, -1, -1, 1}},
+                           {1, 2, {1, -1}},
+                           {1, 3, {1, -2, 1}},
+                           {1, 4, {1, -1, -1, 1}},
+                           {3, 3, {1, 1, 1, 1, -8, 1, 1, 1, 1}},
+                           {2, 2, {1, -1, -1, 1}},
+                           {2, 2, {1, -3, 1, 1}},
+                           {2, 2, {1, 1, 1, -3}},
+                           {2, 2, {1, 1, -3, 1}},
+                           {2, 2, {-3, 1, 1, 1}},
+                           {3, 2, {1, -5, 1, 1, 1, 1}},
+                           {3, 2, {1, 1, 1, 1, -5, 1}},
+                           {2, 3, {1, 1, 1, -5, 1, 1}},
+                           {2, 3, {1, 1, -5, 1, 1, 1}},
+                           {3, 2, {1, -1, 1, -1, 1, -1}},
+                           {2, 3, {1, -1, -1, 1, 1, -1}},
+                           {1, 1, {1}}};
 
 int64 bruteResponse(const vcf_Patch& pA, const vcf_RectData& rA) {
   const ShapeRef& s = kRef[rA.shape()];
@@ -60,7 +72,8 @@ TEST_F(RectTest, EveryShapeAgainstPixelSums) {
     for (int32 round = 0; round < 3; ++round) {
       state = state * 1664525u + 1013904223u;
       const ShapeRef& s = kRef[kind >> 2];
-      uint8 w = static_cast<uint8>(1 + (state >> 8) % (24 / (s.fx * 2))), h = static_cast<uint8>(1 + (state >> 16) % (20 / (s.fy * 2)));
+      uint8 w = static_cast<uint8>(1 + (state >> 8) % (24 / (s.fx * 2))),
+            h = static_cast<uint8>(1 + (state >> 16) % (20 / (s.fy * 2)));
       vcf_RectData r;
       ASSERT_TRUE(r.create(24, 20, static_cast<uint8>((state >> 4) % (24 - s.fx * w + 1)),
                            static_cast<uint8>((state >> 12) % (20 - s.fy * h + 1)), w, h, kind));
@@ -100,7 +113,10 @@ TEST_F(RectTest, BinsAndInversion) {
   r.actShiftE = 16;
   struct Case {
     int32 response, norm, offset, bin;
-  } cases[] = {{-1, 1, 0, 0}, {1, 268435456, 0, 15}, {1, 1, 5 * 16777216 + 3, 5}, {3, 16777216, 0, 3},
+  } cases[] = {{-1, 1, 0, 0},
+               {1, 268435456, 0, 15},
+               {1, 1, 5 * 16777216 + 3, 5},
+               {3, 16777216, 0, 3},
                {1 << 30, 4, 0, 0}};  // the product wraps below 0
   for (const Case& c : cases) {
     r.argOffsetE = c.offset;

@@ -47,8 +47,7 @@ const char* const kReadSignature = "esm_InStream& vcf_RectData::read( esm_InStre
 
 void vcf_RectData::clear() { memset(this, 0, sizeof(*this)); }
 
-bool vcf_RectData::create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA,
-                          int32 kindA) {
+bool vcf_RectData::create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, int32 kindA) {
   // A cell of no pixels would divide the weight by 0.
   if (static_cast<uint32>(kindA) > 75 || wA == 0 || hA == 0) return false;
   xE = xA;

@@ -160,7 +160,8 @@ void vcf_RectFeature::roll(float angleA) {
 void vcf_RectFeature::mirror(float angleA) {
   vcf_internal::mirrorAtoms(
       rectDataArrE, patchWidthE, patchHeightE, specsE, angleA, "void vcf_RectFeature::mirror( float angleA )",
-      [](vcf_RectData& rA, int32 wA) { rA.mirrorX(wA); }, [](vcf_RectData& rA, int32 hA) { vcf_RectData::mirrorY(rA, hA); });
+      [](vcf_RectData& rA, int32 wA) { rA.mirrorX(wA); },
+      [](vcf_RectData& rA, int32 hA) { vcf_RectData::mirrorY(rA, hA); });
 }
 
 esm_OutStream& vcf_RectFeature::write(esm_OutStream& outA) const {

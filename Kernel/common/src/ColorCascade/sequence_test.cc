@@ -57,8 +57,8 @@ TEST_F(SequenceTest, ActiveStagesSpreadFromTheFront) {
     std::vector<int32> memberStages;  // active stages of each member after
   };
   // The third member keeps its own 2 active stages when it takes no part.
-  const Case cases[] = {{5, 2, {3, 2, 2}}, {7, 2, {3, 4, 2}}, {3, 1, {3, 4, 2}}, {12, 3, {3, 4, 5}},
-                        {100, 3, {3, 4, 5}}, {1, 1, {1, 4, 2}}};
+  const Case cases[] = {{5, 2, {3, 2, 2}},  {7, 2, {3, 4, 2}},   {3, 1, {3, 4, 2}},
+                        {12, 3, {3, 4, 5}}, {100, 3, {3, 4, 5}}, {1, 1, {1, 4, 2}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
     vcf_Sequence s;
@@ -172,7 +172,9 @@ TEST_F(SequenceTest, ReadRefusals) {
   back.readFromString(text.c_str());
   EXPECT_EQ(text, formOf(back));
   EXPECT_EQ(3, back.stages());
-  auto replaced = [&](const std::string& fromA, const std::string& toA) { return vcf_test::replaced(text, fromA, toA); };
+  auto replaced = [&](const std::string& fromA, const std::string& toA) {
+    return vcf_test::replaced(text, fromA, toA);
+  };
   ebs_FloatArr notAFeature;
   notAFeature.pushBack(1.0f);
   std::string innerText = formOf(inner);

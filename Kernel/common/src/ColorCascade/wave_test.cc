@@ -50,7 +50,8 @@ TEST_F(WaveTest, TablesAndCreate) {
   // k cos(angle) 40.743671 rounding to 128 is refused, -128 accepted.
   EXPECT_EQ("ert_Error bool vcf_WaveData::create( .... ):\nkx (128) out of range",
             errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 3, 0, 128.0f / 40.743671f, 0.0f, 100.0f); }));
-  EXPECT_EQ("(no error)", errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 3, 0, 128.0f / 40.743671f, 3.14159265f, 100.0f); }));
+  EXPECT_EQ("(no error)",
+            errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 3, 0, 128.0f / 40.743671f, 3.14159265f, 100.0f); }));
   EXPECT_EQ(-128, w.kxE);
   EXPECT_NE("(no error)", errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 9, 0, 1.0f, 0.0f, 0.1f); }));
   EXPECT_FALSE(w.create(10, 40, 2, 0, 3, 1, 3, 0, 1.0f, 0.0f, 1.0f));
@@ -129,8 +130,8 @@ vcf_WaveFeature randomFeature(int32 wA, int32 hA, int32 colsA, uint32 stateA) {
     vcf_WaveData& w = f.waveDataArrE[i];
     uint8 cw = static_cast<uint8>(1 + (stateA >> 8) % 3), ch = static_cast<uint8>(1 + (stateA >> 12) % 3);
     EXPECT_TRUE(w.create(wA, hA, static_cast<uint8>((stateA >> 16) % (wA - cw * colsA + 1)),
-                         static_cast<uint8>((stateA >> 20) % (hA - ch * colsA + 1)), cw, ch, colsA,
-                         (stateA >> 4) % 4, 0.3f + 0.2f * static_cast<float>(i % 4), 0.4f * static_cast<float>(i),
+                         static_cast<uint8>((stateA >> 20) % (hA - ch * colsA + 1)), cw, ch, colsA, (stateA >> 4) % 4,
+                         0.3f + 0.2f * static_cast<float>(i % 4), 0.4f * static_cast<float>(i),
                          i % 2 == 0 ? 1.0f : 100.0f));
     w.thrArr(thr);
     w.actArr(acts);

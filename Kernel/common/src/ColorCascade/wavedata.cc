@@ -90,7 +90,8 @@ void vcf_WaveData::thrArr(float minA, float maxA, const ebs_FloatArr& thrArrA) {
 
 void vcf_WaveData::thrArr(const ebs_FloatArr& thrArrA) {
   if (thrArrA.size() != 15) {
-    throw ert_Error("%s:\nthreshold array has incorrect size", "void vcf_WaveData::thrArr( const ebs_FloatArr& thrArrA )");
+    throw ert_Error("%s:\nthreshold array has incorrect size",
+                    "void vcf_WaveData::thrArr( const ebs_FloatArr& thrArrA )");
   }
   thrArr(thrArrA[0], thrArrA[14], thrArrA);
 }
