@@ -7,6 +7,7 @@
 #include "Kernel/common/src/BitFeature/l01features.h"
 #include "Kernel/common/src/BitFeature/l04features.h"
 #include "Kernel/common/src/BitFeature/l06features.h"
+#include "Kernel/common/src/BitFeature/localscandetector.h"
 #include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/loosefeature.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
@@ -115,8 +116,8 @@ constinit const Creator g_creators[kBitFeatureClassCount] = {
     make<vbf_L06Dns4x4Ftr>,   // 34
     make<vbf_L06DnsNx4x4Ftr>, // 35
     nullptr,                  // 36 vbf_LocalDetector (abstract)
-    nullptr,                  // 37 vbf_LocalScanDetector (scanning detectors)
-    nullptr,                  // 38 vbf_LocalScanInfo (scanning detectors)
+    make<vbf_LocalScanDetector>,  // 37
+    make<vbf_LocalScanInfo>,  // 38
     make<vbf_L04Tld2x4Ftr>,   // 39
 };
 

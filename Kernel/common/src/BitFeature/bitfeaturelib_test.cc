@@ -52,7 +52,7 @@ TEST_F(BitFeatureLibTest, CreateRefusals) {
   const Case kDisabled[] = {{0x416000, "vbf_NoClass"},   {0x416002, "vbf_Feature"},
                             {0x416005, "vbf_Detector"},  {0x416024, "vbf_LocalDetector"},
                             {0x42c007, "vbf_FullFeature"}, {0x42c001, "vbf_Scanner"},
-                            {0x416026, "vbf_LocalScanInfo"}};
+                            {0x42c026, "vbf_LocalScanInfo"}};
   for (const Case& c : kDisabled) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(err(disabled + c.name + "' is disabled or not implemented"), errorOf([&] { vbf_create(c.id); }));

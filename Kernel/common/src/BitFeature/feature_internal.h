@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature.h"
@@ -83,6 +84,18 @@ class FieldReader {
   esm_InStream& in_;
   bool text_;
 };
+
+// An object reference field: the key as given (padding included) in text,
+// the reference and a line end; the reader expects the unpadded key.
+inline void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
+  if (outA.ioType() == esm_IO_ASCII) outA.write(keyA);
+  refA.write(outA);
+  if (outA.ioType() == esm_IO_ASCII) outA.put('\n');
+}
+inline void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
+  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
+  refA.read(inA);
+}
 
 // No patch is wider than this many columns; create refuses wider ones so
 // that every count it derives from a width (at most 32 a column) fits int32.

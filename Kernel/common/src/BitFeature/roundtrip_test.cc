@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/BitFeature/bitparam.h"
 #include "Kernel/common/src/BitFeature/coverfeature.h"
@@ -18,6 +19,7 @@
 #include "Kernel/common/src/BitFeature/loosefeature.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/BitFeature/localscandetector.h"
 #include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
@@ -79,6 +81,36 @@ const fa_test::Fillers& fillers() {
          s.borderHeightE = 4;
          s.preFilterE = true;
          s.minWidthE = 40;
+       }},
+      {vbf_CID_LocalScanDetector, [](ebs_Object& o) {
+         vbf_LocalScanDetector& d = static_cast<vbf_LocalScanDetector&>(o);
+         d.patchWidthE = 12;
+         d.patchHeightE = 10;
+         d.scanWidthE = 6;
+         d.scanHeightE = 4;
+         d.refGraphE.assign(egp_SpatialGraph());
+         ebs_ObjectList features;
+         features.pushBack(vbf_FullFeature());
+         features.pushBack(vbf_Cascade());
+         d.featureArrE.assign(features);
+         d.bitParamE.assign(vbf_BitParam());
+         d.dimPcaSubSpaceE = 3;
+         d.scanNodesE.size(2);
+         d.scanNodesE[0] = ets_Float2DVec(3.5f, -1.0f);
+         d.scanNodesE[1] = ets_Float2DVec(20.0f, 7.25f);
+         for (const char* name : {"left", "right"}) d.nodeNamesE.append(ebs_String(name));
+         for (const char* state : {"on", "off"}) d.nodeStatesE.append(ebs_String(state));
+       }},
+      {vbf_CID_LocalScanInfo, [](ebs_Object& o) {
+         vbf_LocalScanInfo& i = static_cast<vbf_LocalScanInfo&>(o);
+         i.idxArrE = arrOf<ebs_IntArr, int32>({4, -1, 9});
+         i.actArrE = arrOf<ebs_FloatArr, float>({0.5f, 0.25f, 2.0f});
+         i.bestIdxE = 9;
+         i.bestActE = 2.0f;
+         i.bestLvlE = 1;
+         i.levelsE = 3;
+         i.bestPosE = ets_Float2DVec(10.5f, 4.0f);
+         i.weightedBestPositionE = true;
        }},
       {vbf_CID_LocalScanner, [](ebs_Object& o) {
          vbf_LocalScanner& s = static_cast<vbf_LocalScanner&>(o);
@@ -243,8 +275,24 @@ const fa_test::Fillers& fillers() {
   return table;
 }
 
+// The fillers of the classes from firstA to lastA.
+fa_test::Fillers fillersIn(uint32 firstA, uint32 lastA) {
+  fa_test::Fillers part;
+  for (const auto& entry : fillers()) {
+    if (entry.first >= firstA && entry.first <= lastA) part.insert(entry);
+  }
+  return part;
+}
+
 TEST_F(BitFeatureRoundTrip, EveryCreatableClass) {
-  fa_test::roundTripEveryClass(vbf_CID_NoClass, vbf_CID_L04Tld2x4Ftr, vbf_classIdOf, fillers());
+  fa_test::roundTripEveryClass(vbf_CID_NoClass, vbf_CID_LocalDetector, vbf_classIdOf,
+                               fillersIn(vbf_CID_NoClass, vbf_CID_LocalDetector));
+  // A local scan detector without scan nodes cannot search: its reader
+  // refuses the default object, so only the filled one goes round.
+  fa_test::roundTripEveryClass(vbf_CID_LocalScanDetector, vbf_CID_LocalScanDetector, vbf_classIdOf,
+                               fillersIn(vbf_CID_LocalScanDetector, vbf_CID_LocalScanDetector), false);
+  fa_test::roundTripEveryClass(vbf_CID_LocalScanInfo, vbf_CID_L04Tld2x4Ftr, vbf_classIdOf,
+                               fillersIn(vbf_CID_LocalScanInfo, vbf_CID_L04Tld2x4Ftr));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 
 namespace {
 
+using vbf_internal::readRef;
+using vbf_internal::writeRef;
+
 const int32 kScanDetectorVersion = 104;
 const char* const kInitSig = "void vbf_ScanDetector::init() const";
 const char* const kCandidateSig =
@@ -33,17 +36,6 @@ int32 countOf(const ebs_ObjectRef& refA) {
   if (refA.isNull()) return 0;
   if (isCollection(*refA.get())) return static_cast<const ebs_ObjectCollection&>(*refA.get()).size();
   return 1;
-}
-
-void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
-  if (outA.ioType() == esm_IO_ASCII) outA.write(keyA);
-  refA.write(outA);
-  if (outA.ioType() == esm_IO_ASCII) outA.put('\n');
-}
-
-void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
-  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
-  refA.read(inA);
 }
 
 }  // namespace

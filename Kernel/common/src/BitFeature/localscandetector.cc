@@ -1,0 +1,473 @@
+#include "Kernel/common/src/BitFeature/localscandetector.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Image/filterwarp.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+using vbf_internal::readRef;
+using vbf_internal::writeRef;
+
+const int32 kLocalScanDetectorVersion = 100;
+const int32 kLocalScanInfoVersion = 100;
+const char* const kProcessSig =
+    "float vbf_LocalScanDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, "
+    "egp_SpatialGraph& outGraphA ) const";
+const ebs_BitField kAllNodes(0xFFFFFFFFu);
+
+bool isGraph(const ebs_ObjectRef& refA) {
+  return !refA.isNull() && refA.get()->isA(egp_classIdOf(egp_CID_SpatialGraph));
+}
+
+const egp_SpatialGraph& graphOf(const ebs_ObjectRef& refA) { return static_cast<const egp_SpatialGraph&>(*refA.get()); }
+
+bool finite(float valueA) { return std::isfinite(valueA); }
+
+}  // namespace
+
+// ---- vbf_LocalScanDetector
+
+ebs_Object& vbf_LocalScanDetector::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_LocalScanDetector);
+  return operator=(static_cast<const vbf_LocalScanDetector&>(objectA));
+}
+
+vbf_LocalDetector& vbf_LocalScanDetector::operator=(const vbf_LocalDetector& detectorA) {
+  return static_cast<vbf_LocalScanDetector&>(operator=(static_cast<const ebs_Object&>(detectorA)));
+}
+
+vbf_LocalScanDetector& vbf_LocalScanDetector::operator=(const vbf_LocalScanDetector& detectorA) {
+  if (&detectorA == this) return *this;
+  vbf_LocalDetector::operator=(static_cast<const vbf_LocalDetector&>(detectorA));
+  patchWidthE = detectorA.patchWidthE;
+  patchHeightE = detectorA.patchHeightE;
+  scanWidthE = detectorA.scanWidthE;
+  scanHeightE = detectorA.scanHeightE;
+  refGraphE = detectorA.refGraphE;
+  scanNodesE = detectorA.scanNodesE;
+  featureArrE = detectorA.featureArrE;
+  bitParamE = detectorA.bitParamE;
+  pcaMapE = detectorA.pcaMapE;
+  dimPcaSubSpaceE = detectorA.dimPcaSubSpaceE;
+  nodeNamesE = detectorA.nodeNamesE;
+  nodeStatesE = detectorA.nodeStatesE;
+  return *this;
+}
+
+const ebs_ClassId& vbf_LocalScanDetector::classId() const { return vbf_classIdOf(vbf_CID_LocalScanDetector); }
+
+void vbf_LocalScanDetector::check(const char* signatureA) const {
+  const int32 n = scanNodesE.size();
+  if (n == 0) vbf_internal::refuse(signatureA, "no scan nodes");
+  if (patchWidthE < 1 || patchHeightE < 1 || patchHeightE > 32) {
+    vbf_internal::refuse(signatureA, "patch %i x %i is not 1 to 32 rows of at least one column", patchWidthE,
+                         patchHeightE);
+  }
+  if (scanWidthE < 0 || scanHeightE < 0) vbf_internal::refuse(signatureA, "negative scan size");
+  if (featureArrE.isNull() || !featureArrE.get()->isA(ebs_basicClassId(ebs_CID_ObjectCollection))) {
+    vbf_internal::refuse(signatureA, "feature arr is no collection");
+  }
+  const ebs_ObjectCollection& features = static_cast<const ebs_ObjectCollection&>(*featureArrE.get());
+  if (features.size() < n) vbf_internal::refuse(signatureA, "%i features for %i scan nodes", features.size(), n);
+  for (int32 i = 0; i < n; ++i) {
+    const ebs_Object& f = features.object(i);
+    if (!f.isA(vbf_classIdOf(vbf_CID_Feature))) vbf_internal::refuse(signatureA, "feature %i is no bit feature", i);
+    const vbf_Feature& feature = static_cast<const vbf_Feature&>(f);
+    if (feature.patchWidth() > patchWidthE || feature.patchHeight() > patchHeightE) {
+      vbf_internal::refuse(signatureA, "feature %i does not fit the patch", i);
+    }
+  }
+  if (bitParamE.isNull() || !bitParamE.get()->isA(vbf_classIdOf(vbf_CID_BitParam))) {
+    vbf_internal::refuse(signatureA, "bit param is no vbf_BitParam");
+  }
+  if (!isGraph(refGraphE)) vbf_internal::refuse(signatureA, "no reference graph");
+  if (pcaMapE.isNull()) return;
+  if (!pcaMapE.get()->isA(ebs_basicClassId(ebs_CID_ObjectSet))) vbf_internal::refuse(signatureA, "pca map is no object set");
+  const ebs_ObjectSet& set = static_cast<const ebs_ObjectSet&>(*pcaMapE.get());
+  const ebs_ObjectRef& shape = set.objectRef(2);
+  const ebs_ObjectRef& basis = set.objectRef(515);
+  const ebs_ObjectRef& mean = set.objectRef(516);
+  if (!isGraph(shape)) vbf_internal::refuse(signatureA, "pca map entry 2 is no spatial graph");
+  const int64 m2 = 2 * static_cast<int64>(graphOf(shape).numberOfNodes());
+  if (basis.isNull() || !basis.get()->isA(ets_classIdOf(ets_CID_FloatMat))) {
+    vbf_internal::refuse(signatureA, "pca map entry 515 is no float matrix");
+  }
+  const ets_FloatMat& mat = static_cast<const ets_FloatMat&>(*basis.get());
+  for (int32 r = 0; r < mat.size(); ++r) {
+    if (mat[r].size() != m2) vbf_internal::refuse(signatureA, "pca basis row %i has not %lli columns", r, static_cast<long long>(m2));
+  }
+  if (mean.isNull() || !mean.get()->isA(ets_classIdOf(ets_CID_FloatVec)) ||
+      static_cast<const ets_FloatVec&>(*mean.get()).size() != m2) {
+    vbf_internal::refuse(signatureA, "pca map entry 516 is no float vector of %lli values", static_cast<long long>(m2));
+  }
+}
+
+float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA,
+                                     egp_SpatialGraph& outGraphA) const {
+  check(kProcessSig);
+  const egp_SpatialGraph& ref = graphOf(refGraphE);
+  const int32 pw = patchWidthE, ph = patchHeightE, sw = scanWidthE, sh = scanHeightE;
+  // 1-5: align, first correction fit, predicted positions, bent model.
+  ets_Float2DAlt alt = egp_alt2D(inGraphA, ref, ets_RIGID_MIRROR);
+  workGraphE = inGraphA;
+  workGraphE.mapXY(alt, kAllNodes);
+  egp_rbfMap2D(ref, workGraphE, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+  mapE.project(scanNodesE, predictedE);
+  const int32 n = predictedE.size();
+  workGraphE = ref;
+  workGraphE.mapXY(mapE, kAllNodes);
+  // 6: the work region around the predicted nodes.
+  const ets_FloatRect box = predictedE.boundingBox();
+  const float mx = static_cast<float>(static_cast<int64>(pw) + sw) * 0.5f + 1.0f;
+  const float my = static_cast<float>(static_cast<int64>(ph) + sh) * 0.5f + 1.0f;
+  const float x1 = box.vecMin.x - mx, y1 = box.vecMin.y - my;
+  const float width = (box.vecMax.x + mx) - x1, height = (box.vecMax.y + my) - y1;
+  // No float-to-int conversion of a value int32 cannot hold.
+  if (!finite(x1) || !finite(y1) || !(width >= 0.0f && width < 2147483648.0f) ||
+      !(height >= 0.0f && height < 2147483648.0f)) {
+    vbf_internal::refuse(kProcessSig, "the work region of the predicted nodes is not finite or too large");
+  }
+  for (int32 i = 0; i < n; ++i) {
+    predictedE[i].x -= x1;
+    predictedE[i].y -= y1;
+  }
+  workGraphE.translateXY(ets_Float2DVec(-x1, -y1), kAllNodes);
+  alt.vec.x -= x1;
+  alt.vec.y -= y1;
+  // 7-8: the work image and its bit image at scale 1 without border.
+  eim_filterWarp(workImageE, imageA, alt, static_cast<int32>(width), static_cast<int32>(height), 2.0f, true);
+  scannerE.patchWidthE = pw;
+  scannerE.patchHeightE = ph;
+  scannerE.minScaleE = 1.0f;
+  scannerE.maxScaleE = -1.0f;
+  scannerE.scaleStepE = 0.0f;
+  scannerE.borderWidthE = 0;
+  scannerE.borderHeightE = 0;
+  scannerE.assign(workImageE, static_cast<const vbf_BitParam&>(*bitParamE.get()));
+  // 9-10: the best window of every node.
+  actArrE.size(n);
+  foundE.size(n);
+  const ebs_ObjectCollection& features = static_cast<const ebs_ObjectCollection&>(*featureArrE.get());
+  const float hx = static_cast<float>(static_cast<int64>(pw) + sw) * 0.5f;
+  const float hy = static_cast<float>(static_cast<int64>(ph) + sh) * 0.5f;
+  for (int32 i = 0; i < n; ++i) {
+    const float px = predictedE[i].x, py = predictedE[i].y;
+    scannerE.scanRegion(ets_IntRect(ebs_nearestInt16(px - hx), ebs_nearestInt16(py - hy), ebs_nearestInt16(px + hx),
+                                    ebs_nearestInt16(py + hy)));
+    const vbf_Feature& f = static_cast<const vbf_Feature&>(features.object(i));
+    float best = -FLT_MAX;
+    int32 bx = scannerE.xE, by = scannerE.yE;
+    do {
+      const float a = f.activity(scannerE.patch());
+      if (a > best) {
+        best = a;
+        bx = scannerE.xE;
+        by = scannerE.yE;
+      }
+    } while (scannerE.advance(1));
+    foundE[i] = ets_Float2DVec(static_cast<float>(bx) + static_cast<float>(pw) * 0.5f,
+                               static_cast<float>(by) + static_cast<float>(ph) * 0.5f);
+    actArrE[i] = best;
+  }
+  // 11-12: the better half, and every node not below 0.
+  ebs_FloatArr sorted;
+  keptE = sorted.sortWithIndex(actArrE, 1);
+  int32 k = n / 2;
+  while (k < n && actArrE[keptE[k]] >= 0.0f) ++k;
+  keptE.fitMemory = false;
+  keptE.size(k);
+  // 13: the kept nodes' predicted and found positions, in kept order.
+  selectionE.size(k);
+  for (int32 j = 0; j < k; ++j) selectionE[j] = predictedE[keptE[j]];
+  predictedE = selectionE;
+  for (int32 j = 0; j < k; ++j) selectionE[j] = foundE[keptE[j]];
+  foundE = selectionE;
+  // 14: the confidence.
+  int32 c = 0;
+  float s = 0.0f;
+  for (int32 j = 0; j < k && actArrE[keptE[j]] >= 0.0f; ++j) {
+    s = s + actArrE[keptE[j]];
+    ++c;
+  }
+  const float conf =
+      c == 0 ? 0.0f
+             : static_cast<float>((static_cast<double>(c - 1) + static_cast<double>(s / static_cast<float>(c))) /
+                                  static_cast<double>(n));
+  // 15-16: the second correction fit, back to image coordinates.
+  mapE.type(ege_RBF_LINEAR);
+  mapE.altType(ets_RIGID_MIRROR);
+  mapE.srcCluster(predictedE, true);
+  mapE.dstCluster(foundE, true);
+  mapE.init();
+  workGraphE.mapXY(mapE, kAllNodes);
+  ets_Float2DAlt inverse = alt;
+  inverse.invert();
+  workGraphE.mapXY(inverse, kAllNodes);
+  if (!pcaMapE.isNull()) applyShapeMap(workGraphE, workGraphE);
+  outGraphA = workGraphE;
+  return conf;
+}
+
+void vbf_LocalScanDetector::applyShapeMap(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
+  check("void vbf_LocalScanDetector::applyShapeMap( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) "
+        "const");
+  const ebs_ObjectSet& set = static_cast<const ebs_ObjectSet&>(*pcaMapE.get());
+  const ets_FloatMat& basis = static_cast<const ets_FloatMat&>(*set.objectRef(515).get());
+  const ets_FloatVec& mean = static_cast<const ets_FloatVec&>(*set.objectRef(516).get());
+  const egp_SpatialGraph& shape = graphOf(set.objectRef(2));
+  egp_SpatialGraph t = inGraphA;
+  const ets_Float2DAlt a = egp_alt2D(t, shape, ets_RIGID_MIRROR);
+  t.mapXY(a, kAllNodes);
+  egp_rbfMap2D(shape, t, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+  ege_Cluster2D points = shape.cluster2D(kAllNodes);
+  points.transform(mapE);
+  const int32 m = points.size();
+  const int32 rows = basis.size();
+  // Coefficients M (v - mu), the first dim kept (a negative dim keeps none).
+  std::vector<float> centred(static_cast<size_t>(2 * m));
+  for (int32 i = 0; i < m; ++i) {
+    centred[static_cast<size_t>(2 * i)] = points[i].x - mean[2 * i];
+    centred[static_cast<size_t>(2 * i + 1)] = points[i].y - mean[2 * i + 1];
+  }
+  std::vector<float> coeffs(static_cast<size_t>(rows), 0.0f);
+  const int32 keep = std::min(std::max(dimPcaSubSpaceE, 0), rows);
+  for (int32 r = 0; r < keep; ++r) {
+    float sum = 0.0f;
+    for (int32 j = 0; j < 2 * m; ++j) sum = sum + basis[r][j] * centred[static_cast<size_t>(j)];
+    coeffs[static_cast<size_t>(r)] = sum;
+  }
+  // v = M^T c + mu.
+  for (int32 j = 0; j < 2 * m; ++j) {
+    float sum = 0.0f;
+    for (int32 r = 0; r < rows; ++r) sum = sum + basis[r][j] * coeffs[static_cast<size_t>(r)];
+    const float v = sum + mean[j];
+    if (j % 2 == 0) {
+      points[j / 2].x = v;
+    } else {
+      points[j / 2].y = v;
+    }
+  }
+  ets_Float2DAlt inverse = a;
+  inverse.invert();
+  points.transform(inverse);
+  ets_Float2DVecArr positions;
+  positions.size(m);
+  for (int32 i = 0; i < m; ++i) positions[i] = points[i];
+  outGraphA = shape;
+  outGraphA.setPositionsXY(positions);
+}
+
+esm_OutStream& vbf_LocalScanDetector::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kLocalScanDetectorVersion);
+  vbf_internal::FieldWriter fields(outA);
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  fields.value("patch width =", 20, patchWidthE);
+  fields.value("patch height =", 20, patchHeightE);
+  fields.value("scan width =", 20, scanWidthE);
+  fields.value("scan height =", 20, scanHeightE);
+  writeRef(outA, "ref graph =         ", refGraphE);
+  if (!text) scanNodesE.write(outA);
+  writeRef(outA, "feature arr =       ", featureArrE);
+  writeRef(outA, "bit param =         ", bitParamE);
+  writeRef(outA, "pca map =           ", pcaMapE);
+  fields.value("dim pca sub space =", 20, dimPcaSubSpaceE);
+  if (!text) {
+    nodeNamesE.writeBlock(outA);
+    nodeStatesE.writeBlock(outA);
+    return outA;
+  }
+  const int32 n = scanNodesE.size();
+  outA.write("nodes = ");
+  outA.write(n);
+  outA.put('\n');
+  for (int32 i = 0; i < n; ++i) {
+    outA << (i < nodeStatesE.size() ? nodeStatesE.element(i) : ebs_String());
+    outA.put(' ');
+    outA << (i < nodeNamesE.size() ? nodeNamesE.element(i) : ebs_String());
+    outA.put(' ');
+    scanNodesE[i].write(outA);
+    outA.put('\n');
+  }
+  return outA;
+}
+
+esm_InStream& vbf_LocalScanDetector::read(esm_InStream& inA) {
+  const char* sig = "esm_InStream& vbf_LocalScanDetector::read( esm_InStream& inA )";
+  vbf_internal::readHead(*this, inA, kLocalScanDetectorVersion);
+  vbf_LocalScanDetector read;
+  vbf_internal::FieldReader fields(inA);
+  const bool text = inA.ioType() == esm_IO_ASCII;
+  fields.value("patch width =", read.patchWidthE);
+  fields.value("patch height =", read.patchHeightE);
+  fields.value("scan width =", read.scanWidthE);
+  fields.value("scan height =", read.scanHeightE);
+  readRef(inA, "ref graph =", read.refGraphE);
+  if (!text) read.scanNodesE.read(inA);
+  readRef(inA, "feature arr =", read.featureArrE);
+  readRef(inA, "bit param =", read.bitParamE);
+  readRef(inA, "pca map =", read.pcaMapE);
+  fields.value("dim pca sub space =", read.dimPcaSubSpaceE);
+  if (!text) {
+    read.nodeNamesE.readBlock(inA);
+    read.nodeStatesE.readBlock(inA);
+  } else {
+    int32 n = 0;
+    fields.value("nodes =", n);
+    // Each line holds at least two quoted strings and two numbers.
+    inA.checkCount(n, 8, sig);
+    read.scanNodesE.size(n);
+    read.nodeStatesE.size(n);
+    read.nodeNamesE.size(n);
+    for (int32 i = 0; i < n; ++i) {
+      inA >> read.nodeStatesE.element(i);
+      inA >> read.nodeNamesE.element(i);
+      read.scanNodesE[i].read(inA);
+    }
+  }
+  if (read.nodeNamesE.size() != read.scanNodesE.size() || read.nodeStatesE.size() != read.scanNodesE.size()) {
+    vbf_internal::refuse(sig, "node names and states do not match the scan nodes");
+  }
+  read.check(sig);
+  operator=(read);
+  return inA;
+}
+
+// ---- vbf_LocalScanInfo
+
+ebs_Object& vbf_LocalScanInfo::operator=(const ebs_Object& objectA) {
+  vbf_internal::checkAssignable(objectA, vbf_CID_LocalScanInfo);
+  return operator=(static_cast<const vbf_LocalScanInfo&>(objectA));
+}
+
+vbf_LocalScanInfo& vbf_LocalScanInfo::operator=(const vbf_LocalScanInfo& infoA) {
+  if (&infoA == this) return *this;
+  idxArrE = infoA.idxArrE;
+  actArrE = infoA.actArrE;
+  bestIdxE = infoA.bestIdxE;
+  bestActE = infoA.bestActE;
+  bestLvlE = infoA.bestLvlE;
+  levelsE = infoA.levelsE;
+  bestPosE = infoA.bestPosE;
+  weightedBestPositionE = infoA.weightedBestPositionE;
+  return *this;
+}
+
+bool vbf_LocalScanInfo::operator==(const ebs_Object& objectA) const { return objectA.isA(classId()); }
+
+const ebs_ClassId& vbf_LocalScanInfo::classId() const { return vbf_classIdOf(vbf_CID_LocalScanInfo); }
+
+void vbf_LocalScanInfo::reset() {
+  idxArrE.size(0);
+  actArrE.size(0);
+  bestIdxE = 0;
+  bestActE = -FLT_MAX;
+  bestLvlE = 0;
+  levelsE = 1;
+}
+
+void vbf_LocalScanInfo::add(int32 indexA, float actA) {
+  if (actA > 0.0f) {
+    idxArrE.pushBack(indexA);
+    actArrE.pushBack(actA);
+  }
+  if (actA > bestActE) {
+    bestActE = actA;
+    bestIdxE = indexA;
+    bestLvlE = 0;
+  }
+}
+
+void vbf_LocalScanInfo::update(int32 levelA, int32 entryA, float actA) {
+  if (entryA < 0 || entryA >= idxArrE.size()) {
+    vbf_internal::refuse("void vbf_LocalScanInfo::update( int32 levelA, int32 entryA, float actA )",
+                         "entry %i is not one of the %i live entries", entryA, idxArrE.size());
+  }
+  if (bestLvlE < levelA || actA > bestActE) {
+    bestActE = actA;
+    bestLvlE = levelA;
+    bestIdxE = idxArrE[entryA];
+  }
+  if (!(actA > 0.0f)) idxArrE[entryA] = -1;
+}
+
+void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
+  if (actArrE.size() != idxArrE.size()) actArrE.size(idxArrE.size());
+  if (levelA > 0) {
+    int32 kept = 0;
+    for (int32 i = 0; i < idxArrE.size(); ++i) {
+      if (idxArrE[i] == -1) continue;
+      idxArrE[kept] = idxArrE[i];
+      actArrE[kept] = actArrE[i];
+      ++kept;
+    }
+    idxArrE.size(kept);
+    actArrE.size(kept);
+  }
+  levelsE = levelA + 1;
+  if (weightedBestPositionE && idxArrE.size() > 0) {
+    bestActE = scannerA.weightedPosition(idxArrE, actArrE, bestPosE);
+    return;
+  }
+  const ets_Float2DVec corner = scannerA.position(bestIdxE);
+  const int64 scale = int64{1} << scannerA.scaleExpE;
+  bestPosE = ets_Float2DVec(corner.x + static_cast<float>(scannerA.patchWidthE * scale) * 0.5f,
+                            corner.y + static_cast<float>(scannerA.patchHeightE * scale) * 0.5f);
+}
+
+float vbf_LocalScanInfo::score() const {
+  if (bestActE > 0.0f) return bestActE;
+  // Before any level there is nothing to divide by.
+  if (levelsE <= 0) return bestActE;
+  const float sum = static_cast<float>(bestLvlE) + bestActE;
+  return static_cast<float>((static_cast<double>(sum) + 1.0) / static_cast<double>(levelsE) - 1.0);
+}
+
+esm_OutStream& vbf_LocalScanInfo::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kLocalScanInfoVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("idx arr =", 11, idxArrE);
+  fields.object("act arr =", 11, actArrE);
+  fields.value("best idx =", 11, bestIdxE);
+  fields.value("best act =", 11, bestActE);
+  fields.value("best lvl =", 11, bestLvlE);
+  fields.value("levels =", 11, levelsE);
+  if (outA.ioType() == esm_IO_ASCII) outA.write("best pos = ");
+  bestPosE.write(outA);
+  if (outA.ioType() == esm_IO_ASCII) outA.put('\n');
+  fields.value("weighted best position =", 25, weightedBestPositionE);
+  return outA;
+}
+
+esm_InStream& vbf_LocalScanInfo::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kLocalScanInfoVersion);
+  vbf_LocalScanInfo read;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("idx arr =", read.idxArrE);
+  fields.object("act arr =", read.actArrE);
+  fields.value("best idx =", read.bestIdxE);
+  fields.value("best act =", read.bestActE);
+  fields.value("best lvl =", read.bestLvlE);
+  fields.value("levels =", read.levelsE);
+  if (inA.ioType() == esm_IO_ASCII) inA.expect("best pos =");
+  read.bestPosE.read(inA);
+  fields.value("weighted best position =", read.weightedBestPositionE);
+  // finish walks both arrays together.
+  if (read.idxArrE.size() != read.actArrE.size()) {
+    vbf_internal::refuse("esm_InStream& vbf_LocalScanInfo::read( esm_InStream& inA )", "%i indices for %i activities",
+                         read.idxArrE.size(), read.actArrE.size());
+  }
+  operator=(read);
+  return inA;
+}

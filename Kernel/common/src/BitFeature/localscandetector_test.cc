@@ -1,0 +1,332 @@
+// The local scan detector and the scan-info record: the selection and
+// confidence of worked activities, planted landmarks (a graph moved off an
+// image of bright dots comes back), one graph as input and output, the shape
+// step against a direct computation, the configuration refusals, the stored
+// forms; the scan-info operations of the level-by-level search.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/BitFeature/localscandetector.h"
+#include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+
+namespace {
+
+using vbf_test::err;
+using vbf_test::errorOf;
+using vbf_test::formOf;
+
+// Scores a patch by the bits set in its centre 3 x 3 minus the rest: high
+// where a bright dot sits in the middle of the window.
+class DotFeature : public vbf_Feature {
+ public:
+  explicit DotFeature(int32 sizeA, float biasA = 0.0f) : size_(sizeA), bias_(biasA) {}
+  DotFeature(const DotFeature& otherA) : ert_RefCounted(), vbf_Feature(), size_(otherA.size_), bias_(otherA.bias_) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new DotFeature(*this));
+    return copy;
+  }
+  int32 patchWidth() const override { return size_; }
+  int32 patchHeight() const override { return size_; }
+  float activity(const uint32* patchA) const override {
+    const int32 c = size_ / 2;
+    int32 inside = 0, outside = 0;
+    for (int32 x = 0; x < size_; ++x)
+      for (int32 y = 0; y < size_; ++y) {
+        const bool on = (patchA[x] >> y) & 1;
+        if (std::abs(x - c) <= 1 && std::abs(y - c) <= 1) {
+          inside += on;
+        } else {
+          outside += on;
+        }
+      }
+    return (static_cast<float>(inside) - static_cast<float>(outside)) * 0.1f + bias_;
+  }
+
+ private:
+  int32 size_;
+  float bias_;
+};
+
+egp_SpatialGraph graphOf(const std::vector<ets_Float2DVec>& pointsA) {
+  egp_SpatialGraph g;
+  for (size_t i = 0; i < pointsA.size(); ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
+    node.id = static_cast<int32>(i);
+    node.position = ets_Float3DVec(pointsA[i].x, pointsA[i].y, 0.0f);
+  }
+  return g;
+}
+
+class LocalScanDetectorTest : public vbf_test::BitFeatureTest {};
+
+const std::vector<ets_Float2DVec> kModel = {{30, 30}, {70, 32}, {50, 55}, {35, 80}, {68, 78}};
+
+// A detector whose scan nodes are the model nodes, searching 9 x 9 patches.
+vbf_LocalScanDetector dotDetector(float biasA = 0.0f) {
+  vbf_LocalScanDetector d;
+  d.patchWidthE = d.patchHeightE = 9;
+  d.scanWidthE = d.scanHeightE = 8;
+  d.refGraphE.assign(graphOf(kModel));
+  ebs_ObjectList features;
+  d.scanNodesE.size(static_cast<int32>(kModel.size()));
+  for (size_t i = 0; i < kModel.size(); ++i) {
+    d.scanNodesE[static_cast<int32>(i)] = kModel[i];
+    features.pushBack(DotFeature(9, biasA));
+    d.nodeNamesE.append(ebs_String("node"));
+    d.nodeStatesE.append(ebs_String("on"));
+  }
+  d.featureArrE.assign(features);
+  d.bitParamE.assign(vbf_BitParam());
+  return d;
+}
+
+// Bright 3 x 3 dots on black at the given points.
+eim_ByteImage dots(const std::vector<ets_Float2DVec>& pointsA) {
+  eim_ByteImage image(120, 120);
+  for (int32 y = 0; y < 120; ++y)
+    for (int32 x = 0; x < 120; ++x) image.row(y)[x] = 0;
+  for (const ets_Float2DVec& p : pointsA) {
+    const int32 cx = static_cast<int32>(p.x), cy = static_cast<int32>(p.y);
+    for (int32 y = cy - 1; y <= cy + 1; ++y)
+      for (int32 x = cx - 1; x <= cx + 1; ++x) image.row(y)[x] = 220;
+  }
+  return image;
+}
+
+TEST_F(LocalScanDetectorTest, PlantedLandmarksComeBack) {
+  // The landmarks sit at the model moved by (7, 5); the input graph is the
+  // model moved by (10, 3): every node has to move by about (-3, 2).
+  std::vector<ets_Float2DVec> truth, guess;
+  for (const ets_Float2DVec& p : kModel) {
+    truth.push_back(ets_Float2DVec(p.x + 7.0f, p.y + 5.0f));
+    guess.push_back(ets_Float2DVec(p.x + 10.0f, p.y + 3.0f));
+  }
+  const eim_ByteImage image = dots(truth);
+  vbf_LocalScanDetector d = dotDetector();
+  EXPECT_EQ(0, d.actArr().size());
+  egp_SpatialGraph out;
+  const float conf = d.process(image, graphOf(guess), out);
+  ASSERT_EQ(5, out.numberOfNodes());
+  for (int32 i = 0; i < 5; ++i) {
+    EXPECT_NEAR(truth[static_cast<size_t>(i)].x, out.node(i).position.x, 1.0f) << i;
+    EXPECT_NEAR(truth[static_cast<size_t>(i)].y, out.node(i).position.y, 1.0f) << i;
+  }
+  ebs_FloatArr act = d.actArr();
+  ASSERT_EQ(5, act.size());
+  float sum = 0.0f;
+  for (int32 i = 0; i < 5; ++i) sum = sum + act[d.keptNodes()[i]];
+  EXPECT_EQ(static_cast<float>((4.0 + static_cast<double>(sum / 5.0f)) / 5.0), conf);
+  act[0] = 99.0f;
+  EXPECT_NE(99.0f, d.actArr()[0]);
+  // One graph as input and output gives the same.
+  egp_SpatialGraph both = graphOf(guess);
+  EXPECT_EQ(conf, d.process(image, both, both));
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(out.node(i).position.x, both.node(i).position.x);
+}
+
+TEST_F(LocalScanDetectorTest, SelectionAndConfidenceOfWorkedActivities) {
+  // A bias moves every node's best activity; on a black image every window
+  // scores the bias, so the nodes tie and all scores equal it.
+  struct Case {
+    float bias;
+    int32 kept;
+    float conf;
+  };
+  const Case kCases[] = {
+      {0.5f, 5, static_cast<float>((4.0 + 0.5) / 5.0)},
+      {0.0f, 5, static_cast<float>((4.0 + 0.0) / 5.0)},
+      {-0.25f, 2, 0.0f},
+  };
+  std::vector<ets_Float2DVec> guess(kModel);
+  for (const Case& c : kCases) {
+    vbf_LocalScanDetector d = dotDetector(c.bias);
+    egp_SpatialGraph out;
+    EXPECT_EQ(c.conf, d.process(dots({}), graphOf(guess), out)) << c.bias;
+    EXPECT_EQ(c.kept, d.keptNodes().size());
+  }
+}
+
+TEST_F(LocalScanDetectorTest, ShapeStepAndRefusals) {
+  vbf_LocalScanDetector d = dotDetector();
+  // A shape model of three nodes: one component, mean a triangle.
+  const std::vector<ets_Float2DVec> tri = {{0, 0}, {10, 0}, {0, 10}};
+  ets_FloatMat basis(6, 1);
+  const float kBasis[6] = {0.5f, 0.0f, -0.5f, 0.0f, 0.0f, 0.70710677f};
+  for (int32 j = 0; j < 6; ++j) basis[0][j] = kBasis[j];
+  ets_FloatVec mean;
+  mean.size(6);
+  for (int32 j = 0; j < 3; ++j) {
+    mean[2 * j] = tri[static_cast<size_t>(j)].x;
+    mean[2 * j + 1] = tri[static_cast<size_t>(j)].y;
+  }
+  ebs_ObjectSet set;
+  set.add(515, basis);
+  set.add(516, mean);
+  set.add(2, graphOf(tri));
+  d.pcaMapE.assign(set);
+  // dim 0: the mean shape placed by the inverse alignment (here a shift).
+  d.dimPcaSubSpaceE = -2;
+  egp_SpatialGraph in = graphOf({{5, 7}, {15, 7}, {5, 17}}), out;
+  d.applyShapeMap(in, out);
+  ASSERT_EQ(3, out.numberOfNodes());
+  for (int32 i = 0; i < 3; ++i) {
+    EXPECT_NEAR(tri[static_cast<size_t>(i)].x + 5.0f, out.node(i).position.x, 1e-4f);
+    EXPECT_NEAR(tri[static_cast<size_t>(i)].y + 7.0f, out.node(i).position.y, 1e-4f);
+  }
+  // dim 1: the input aligned onto the shape graph (rigid, the linear map
+  // through three nodes is exact), projected onto the component and back.
+  d.dimPcaSubSpaceE = 1;
+  egp_SpatialGraph bent = graphOf({{1, 2}, {12, 1}, {-1, 13}});
+  d.applyShapeMap(bent, out);
+  ets_Float2DAlt a = egp_alt2D(bent, graphOf(tri), ets_RIGID_MIRROR);
+  std::vector<float> v(6);
+  for (int32 i = 0; i < 3; ++i) {
+    const ets_Float2DVec p = a * ets_Float2DVec(bent.node(i).position.x, bent.node(i).position.y);
+    v[static_cast<size_t>(2 * i)] = p.x;
+    v[static_cast<size_t>(2 * i + 1)] = p.y;
+  }
+  float c = 0.0f;
+  for (int32 j = 0; j < 6; ++j) c += kBasis[j] * (v[static_cast<size_t>(j)] - mean[j]);
+  a.invert();
+  for (int32 i = 0; i < 3; ++i) {
+    const ets_Float2DVec back =
+        a * ets_Float2DVec(kBasis[2 * i] * c + mean[2 * i], kBasis[2 * i + 1] * c + mean[2 * i + 1]);
+    EXPECT_NEAR(back.x, out.node(i).position.x, 1e-3f) << i;
+    EXPECT_NEAR(back.y, out.node(i).position.y, 1e-3f) << i;
+  }
+
+  const std::string sig = "float vbf_LocalScanDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& "
+                          "inGraphA, egp_SpatialGraph& outGraphA ) const:\n";
+  struct Case {
+    std::function<void(vbf_LocalScanDetector&)> change;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {[](vbf_LocalScanDetector& x) { x.scanNodesE.size(0); }, "no scan nodes"},
+      {[](vbf_LocalScanDetector& x) { x.patchHeightE = 33; }, "patch 9 x 33 is not 1 to 32 rows of at least one column"},
+      {[](vbf_LocalScanDetector& x) { x.patchWidthE = 8; }, "feature 0 does not fit the patch"},
+      {[](vbf_LocalScanDetector& x) { x.featureArrE.assign(ebs_ObjectList()); }, "0 features for 5 scan nodes"},
+      {[](vbf_LocalScanDetector& x) { x.featureArrE.assign(vbf_BitParam()); }, "feature arr is no collection"},
+      {[](vbf_LocalScanDetector& x) { x.bitParamE.release(); }, "bit param is no vbf_BitParam"},
+      {[](vbf_LocalScanDetector& x) { x.refGraphE.release(); }, "no reference graph"},
+      {[&](vbf_LocalScanDetector& x) {
+         ebs_ObjectSet s = set;
+         s.set(516, ets_FloatVec());
+         x.pcaMapE.assign(s);
+       },
+       "pca map entry 516 is no float vector of 6 values"},
+      {[&](vbf_LocalScanDetector& x) {
+         ebs_ObjectSet s = set;
+         s.set(2, graphOf({{0, 0}}));
+         x.pcaMapE.assign(s);
+       },
+       "pca basis row 0 has not 2 columns"},
+  };
+  for (const Case& c : kCases) {
+    vbf_LocalScanDetector x = dotDetector();
+    c.change(x);
+    egp_SpatialGraph g = graphOf(kModel);
+    EXPECT_EQ(err(sig + c.reason), errorOf([&] { x.process(dots({}), g, g); }));
+    EXPECT_EQ(5, g.numberOfNodes());
+  }
+  // A guess that is not finite raises before any float-to-int conversion.
+  vbf_LocalScanDetector x = dotDetector();
+  std::vector<ets_Float2DVec> far(kModel);
+  far[0] = ets_Float2DVec(NAN, 0.0f);
+  egp_SpatialGraph g = graphOf(far);
+  EXPECT_NE(std::string::npos, errorOf([&] { x.process(dots({}), g, g); }).find("not finite or too large"));
+}
+
+TEST_F(LocalScanDetectorTest, StoredForms) {
+  vbf_LocalScanDetector d;
+  d.patchWidthE = 4;
+  d.patchHeightE = 5;
+  d.refGraphE.assign(graphOf(kModel));
+  ebs_ObjectList features;
+  features.pushBack(vbf_BitParam());
+  d.featureArrE.assign(features);
+  d.bitParamE.assign(vbf_BitParam());
+  d.scanNodesE.size(1);
+  d.scanNodesE[0] = ets_Float2DVec(1.5f, -2.0f);
+  d.nodeNamesE.append(ebs_String("eye"));
+  d.nodeStatesE.append(ebs_String("on"));
+  const std::string text = formOf(d);
+  EXPECT_EQ(0u, text.find("vbf_LocalScanDetector 1.00\npatch width =       4\npatch height =      5\n"));
+  EXPECT_NE(std::string::npos, text.find("\nnodes = 1\n\"on\" \"eye\" "));
+  // The stored feature is no bit feature: refused, the target unchanged.
+  vbf_LocalScanDetector target;
+  EXPECT_EQ(err("esm_InStream& vbf_LocalScanDetector::read( esm_InStream& inA ):\nfeature 0 is no bit feature"),
+            errorOf([&] { vbf_test::readFrom(target, text); }));
+  EXPECT_EQ(0, target.patchWidthE);
+  std::string newer = text;
+  newer.replace(newer.find("1.00"), 4, "1.01");
+  EXPECT_NE(std::string::npos, errorOf([&] { vbf_test::readFrom(target, newer); }).find("newer"));
+  // A node count the stream cannot hold is refused before anything grows.
+  std::string huge = text;
+  huge.replace(huge.find("nodes = 1"), 9, "nodes = 2000000000");
+  EXPECT_NE(std::string::npos, errorOf([&] { vbf_test::readFrom(target, huge); }).find("vbf_LocalScanDetector::read"));
+}
+
+TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
+  vbf_LocalScanInfo info;
+  EXPECT_EQ(-1.0f, info.score());  // no level yet: the best act itself
+  info.reset();
+  EXPECT_EQ(-FLT_MAX, info.bestActE);
+  EXPECT_EQ(1, info.levelsE);
+  info.add(5, 0.0f);
+  EXPECT_EQ(0, info.idxArrE.size());
+  EXPECT_EQ(5, info.bestIdxE);
+  info.add(7, 0.5f);
+  info.add(8, 0.25f);
+  info.add(9, 0.75f);
+  EXPECT_EQ(9, info.bestIdxE);
+  vbf_LocalScanner scanner;
+  scanner.patchWidthE = scanner.patchHeightE = 4;
+  eim_ByteImage image(30, 30);
+  scanner.assign(image, vbf_BitParam());
+  info.finish(0, scanner);
+  EXPECT_EQ(3, info.idxArrE.size());
+  EXPECT_EQ(1, info.levelsE);
+  EXPECT_EQ(9.0f + 2.0f, info.bestPosE.x);  // index 9 of rows of 26: (9, 0)
+  // A deeper level replaces the best whatever its activity.
+  info.update(1, 0, -0.5f);
+  EXPECT_EQ(7, info.bestIdxE);
+  EXPECT_EQ(1, info.bestLvlE);
+  info.update(1, 1, -0.75f);  // same level, lower: no change
+  EXPECT_EQ(7, info.bestIdxE);
+  info.update(1, 2, 0.125f);
+  EXPECT_EQ(9, info.bestIdxE);
+  info.finish(1, scanner);
+  ASSERT_EQ(1, info.idxArrE.size());
+  EXPECT_EQ(9, info.idxArrE[0]);
+  EXPECT_EQ(2, info.levelsE);
+  EXPECT_EQ(0.125f, info.score());
+  info.bestActE = -0.5f;
+  info.levelsE = 3;
+  EXPECT_EQ(-0.5f, info.score());
+  EXPECT_NE(std::string::npos, errorOf([&] { info.update(2, 1, 0.0f); }).find("entry 1 is not one of the 1 live"));
+  // Weighted: the mean of the live candidates.
+  info.weightedBestPositionE = true;
+  info.finish(1, scanner);
+  EXPECT_EQ(0.75f, info.bestActE);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vbf_LocalScanInfo back;
+    vbf_test::readFrom(back, formOf(info, type), type);
+    EXPECT_EQ(formOf(info, type), formOf(back, type));
+  }
+  EXPECT_EQ(0u, formOf(vbf_LocalScanInfo()).find("vbf_LocalScanInfo 1.00\nidx arr =  "));
+}
+
+}  // namespace
