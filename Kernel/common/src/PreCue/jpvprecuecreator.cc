@@ -38,7 +38,7 @@ egp_SpatialGraph normalisedReference(const vpt_JpvPreCueCreator& creatorA, const
 }  // namespace
 
 vpt_JpvPreCueCreator::vpt_JpvPreCueCreator(const vpt_JpvPreCueCreator& creatorA)
-    : ert_RefCounted(), evc_PreCueCreator() {
+    : ert_RefCounted(), evc_PreCueCreator(), vpi_CodingSettings<vpt_JpvTraits>() {
   operator=(creatorA);
 }
 
@@ -62,11 +62,7 @@ vpt_JpvPreCueCreator& vpt_JpvPreCueCreator::operator=(const vpt_JpvPreCueCreator
   refCenter = creatorA.refCenter;
   refWidth = creatorA.refWidth;
   refHeight = creatorA.refHeight;
-  allowColor = creatorA.allowColor;
-  uvScale = creatorA.uvScale;
-  yParam = creatorA.yParam;
-  uvParam = creatorA.uvParam;
-  yRefContrast = creatorA.yRefContrast;
+  assignSettings(creatorA);
   return *this;
 }
 
@@ -84,10 +80,7 @@ esm_OutStream& vpt_JpvPreCueCreator::write(esm_OutStream& outA) const {
   vde_internal::writeField(outA, "ref center =   ", refCenter);
   vde_internal::writeField(outA, "ref width =    ", refWidth);
   vde_internal::writeField(outA, "ref height =   ", refHeight);
-  vde_internal::writeField(outA, "uv scale = ", uvScale);
-  vde_internal::writeField(outA, "y param =  ", yParam);
-  vde_internal::writeField(outA, "uv param = ", uvParam);
-  vde_internal::writeField(outA, "y ref contrast = ", yRefContrast);
+  writeCodingLines(outA);
   return outA;
 }
 
@@ -108,10 +101,7 @@ esm_InStream& vpt_JpvPreCueCreator::read(esm_InStream& inA) {
   vde_internal::readField(inA, "ref center =", refCenter);
   vde_internal::readField(inA, "ref width =", refWidth);
   vde_internal::readField(inA, "ref height =", refHeight);
-  vde_internal::readField(inA, "uv scale =", uvScale);
-  vde_internal::readField(inA, "y param =", yParam);
-  vde_internal::readField(inA, "uv param =", uvParam);
-  vde_internal::readField(inA, "y ref contrast =", yRefContrast);
+  readCodingLines(inA);
   return inA;
 }
 
@@ -164,10 +154,7 @@ void vpt_JpvPreCueCreator::createPreCue(const eim_Image& imageA, const egp_Spati
   egp_SpatialGraph graph;
   graph.map(map, graphA, ebs_BitField(kAllNodes));
 
-  float k = vpi_contrastFactor(yWorkImage, yParam.radius, yRefContrast);
-  vpt_JpvParam adapted(yParam);
-  adapted.factor = adapted.factor * k;
-  adapted.base = adapted.base * k;
+  vpt_JpvParam adapted = adaptedParam(yWorkImage);
 
   vpt_Jpv codec(adapted);
   codec.encode(yWorkImage, cue->yData);

@@ -17,10 +17,11 @@
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
+#include "Kernel/common/src/PreImage/codingplanes.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
 #include "Kernel/common/src/VisualCue/precue.h"
 
-class vpt_JpvPreCueCreator : public evc_PreCueCreator {
+class vpt_JpvPreCueCreator : public evc_PreCueCreator, public vpi_CodingSettings<vpt_JpvTraits> {
  public:
   vpt_JpvPreCueCreator() {}
   vpt_JpvPreCueCreator(const vpt_JpvPreCueCreator& creatorA);
@@ -47,15 +48,10 @@ class vpt_JpvPreCueCreator : public evc_PreCueCreator {
 
   ebs_ObjectRef refGraph;
   bool upright = false;
-  bool allowColor = true;
   vde_RefDistance refDistance{0, 1, 60.0f};
   ets_Float3DVec refCenter{0.0f, -24.0f, 12.0f};
   float refWidth = 200.0f;
   float refHeight = 240.0f;
-  float uvScale = 1.0f;
-  vpt_JpvParam yParam;
-  vpt_JpvParam uvParam;
-  float yRefContrast = -1.0f;
 
   // The last crops.
   mutable eim_ByteImage yWorkImage;

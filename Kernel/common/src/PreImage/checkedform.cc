@@ -80,19 +80,25 @@ void key(esm_InStream& inA, const char* keyA) {
   if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
 }
 
+// One body for the plain values; the objects write themselves.
+template <class Type>
+void writeValue(esm_OutStream& outA, const char* keyA, Type valueA) {
+  if (isText(outA)) outA.write(keyA);
+  outA.write(valueA);
+  if (isText(outA)) outA.newLine();
+}
+
+template <class Type>
+void readValue(esm_InStream& inA, const char* keyA, Type& valueA) {
+  key(inA, keyA);
+  inA.read(valueA);
+}
+
 }  // namespace
 
-void vpi_writeField(esm_OutStream& outA, const char* keyA, int32 valueA) {
-  if (isText(outA)) outA.write(keyA);
-  outA.write(valueA);
-  if (isText(outA)) outA.newLine();
-}
-
-void vpi_writeField(esm_OutStream& outA, const char* keyA, float valueA) {
-  if (isText(outA)) outA.write(keyA);
-  outA.write(valueA);
-  if (isText(outA)) outA.newLine();
-}
+void vpi_writeField(esm_OutStream& outA, const char* keyA, bool valueA) { writeValue(outA, keyA, valueA); }
+void vpi_writeField(esm_OutStream& outA, const char* keyA, int32 valueA) { writeValue(outA, keyA, valueA); }
+void vpi_writeField(esm_OutStream& outA, const char* keyA, float valueA) { writeValue(outA, keyA, valueA); }
 
 void vpi_writeField(esm_OutStream& outA, const char* keyA, const ebs_Object& valueA) {
   if (isText(outA)) outA.write(keyA);
@@ -100,15 +106,9 @@ void vpi_writeField(esm_OutStream& outA, const char* keyA, const ebs_Object& val
   if (isText(outA)) outA.newLine();
 }
 
-void vpi_readField(esm_InStream& inA, const char* keyA, int32& valueA) {
-  key(inA, keyA);
-  inA.read(valueA);
-}
-
-void vpi_readField(esm_InStream& inA, const char* keyA, float& valueA) {
-  key(inA, keyA);
-  inA.read(valueA);
-}
+void vpi_readField(esm_InStream& inA, const char* keyA, bool& valueA) { readValue(inA, keyA, valueA); }
+void vpi_readField(esm_InStream& inA, const char* keyA, int32& valueA) { readValue(inA, keyA, valueA); }
+void vpi_readField(esm_InStream& inA, const char* keyA, float& valueA) { readValue(inA, keyA, valueA); }
 
 void vpi_readField(esm_InStream& inA, const char* keyA, ebs_Object& valueA) {
   key(inA, keyA);

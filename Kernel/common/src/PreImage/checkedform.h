@@ -33,10 +33,12 @@ void vpi_binaryForm(const ebs_Object& objectA, ebs_ByteArr& bytesA);
 
 // The keyed fields of the records' forms.
 // Text: keyA (padded as written), the value, a line end; binary: the value.
+void vpi_writeField(esm_OutStream& outA, const char* keyA, bool valueA);
 void vpi_writeField(esm_OutStream& outA, const char* keyA, int32 valueA);
 void vpi_writeField(esm_OutStream& outA, const char* keyA, float valueA);
 void vpi_writeField(esm_OutStream& outA, const char* keyA, const ebs_Object& valueA);
 // Text: the key without its padding must come first.
+void vpi_readField(esm_InStream& inA, const char* keyA, bool& valueA);
 void vpi_readField(esm_InStream& inA, const char* keyA, int32& valueA);
 void vpi_readField(esm_InStream& inA, const char* keyA, float& valueA);
 void vpi_readField(esm_InStream& inA, const char* keyA, ebs_Object& valueA);

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/PreImage/jpv.h"
 #include "Kernel/common/src/PreImage/jpvpreimage.h"
+#include "Kernel/common/src/PreImage/jpvpreimagecreator.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constinit const Creator g_creators[kPreImageClassCount] = {
     make<vpi_JpvParam>,  // 0x42d003
     make<vpi_Jpv>,  // 0x42d004
     make<vpi_JpvPreImage>,  // 0x42d005
-    nullptr,  // 0x42d006 vpi_JpvPreImageCreator
+    make<vpi_JpvPreImageCreator>,  // 0x42d006
     nullptr,  // 0x42d007 vpi_PreImageTest
 };
 
