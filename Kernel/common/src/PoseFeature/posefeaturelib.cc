@@ -4,6 +4,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
@@ -73,7 +74,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 17 vpf_LocalDetector (detectors)
     make<vpf_CompactRectFeature>,  // 18
     make<vpf_PyramidSatFeature>,  // 19
-    nullptr,  // 20 vpf_PoseFeature
+    make<vpf_PoseFeature>,  // 20
     nullptr,  // 21 vpf_PyramidSatDetector (detectors)
     nullptr,  // 22 vpf_EigenShapeMap (detectors)
 };

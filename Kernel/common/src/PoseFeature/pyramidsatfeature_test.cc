@@ -21,20 +21,9 @@ using vpf_test::err;
 using vpf_test::errorOf;
 using vpf_test::floats;
 using vpf_test::formOf;
+using vpf_test::graphOf;
 
 class PyramidSatFeatureTest : public vpf_test::PoseFeatureTest {};
-
-egp_SpatialGraph graphOf(std::initializer_list<int32> idsA) {
-  egp_SpatialGraph g;
-  g.numberOfNodes(static_cast<int32>(idsA.size()));
-  int32 i = 0;
-  for (int32 id : idsA) {
-    g.node(i).id = id;
-    g.node(i).position = ets_Float3DVec(1.0f + static_cast<float>(i), 2.0f, 0.0f);
-    ++i;
-  }
-  return g;
-}
 
 // n main features (a collection when collectionA) with poses (i, 10 i, 0)
 // and one graph each.
@@ -46,7 +35,7 @@ vpf_PyramidSatFeature pyramidOf(std::initializer_list<vpf_RectFeature> mainA, bo
   for (const vpf_RectFeature& f : mainA) {
     arr.set(i, f);
     p.mainPoseListE.pushBack(ets_Float3DVec(static_cast<float>(i), 10.0f * static_cast<float>(i), 0.0f));
-    p.mainGraphListE.pushBack(graphOf({0, 1, 7}));
+    p.mainGraphListE.pushBack(graphOf({0, 1, 7}, 1.0f, 2.0f));
     ++i;
   }
   if (collectionA) {
@@ -88,7 +77,7 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
       err("void vpf_PyramidSatFeature::init() const:\n mismatch in main feature size with pose and/or graph \n");
   vpf_PyramidSatFeature twoGraphs = pyramidOf({halves(0), halves(0), halves(0)});
   ebs_ObjectList two;
-  two.pushBack(graphOf({0})).pushBack(graphOf({0}));
+  two.pushBack(graphOf({0}, 1.0f, 2.0f)).pushBack(graphOf({0}, 1.0f, 2.0f));
   twoGraphs.mainGraphListE = two;
   EXPECT_EQ(mismatch, errorOf([&] { twoGraphs.init(); }));
   EXPECT_EQ(mismatch, errorOf([&] { twoGraphs.init(); }));  // not remembered as prepared
@@ -150,7 +139,7 @@ TEST_F(PyramidSatFeatureTest, ScanMatchesABruteForceWalk) {
     if (c.stride > 1) p.preFeatureRefE.assign(pre);
     p.init();
     ebs_ObjectList graphs;
-    graphs.pushBack(graphOf({5}));
+    graphs.pushBack(graphOf({5}, 1.0f, 2.0f));
     if (c.graphIds) p.setGraphId(graphs);
     p.rotate(0, 12.5f);
     vde_DetInfoArr arr;
@@ -208,7 +197,7 @@ TEST_F(PyramidSatFeatureTest, MirrorTurnsByTwiceTheRoll) {
   // Pose (0, 30, 90): mirrored, turned right twice, pan -30, graph mirrored.
   vpf_PyramidSatFeature p = pyramidOf({cornerFeature(2, 2, 0)}, false);
   p.mainPoseListE[0] = ets_Float3DVec(0.0f, 30.0f, 90.0f);
-  p.mainGraphListE.set(0, graphOf({0, 1, 240, 241, 7}));
+  p.mainGraphListE.set(0, graphOf({0, 1, 240, 241, 7}, 1.0f, 2.0f));
   p.init();
   p.mirrorX();
   vpf_RectFeature want = cornerFeature(2, 2, 0);
@@ -256,7 +245,7 @@ TEST_F(PyramidSatFeatureTest, CompactAndRotate) {
   list.pushBack(staged);
   p.mainFeatureRefE.assign(list);
   p.mainPoseListE.pushBack(ets_Float3DVec());
-  p.mainGraphListE.pushBack(graphOf({1}));
+  p.mainGraphListE.pushBack(graphOf({1}, 1.0f, 2.0f));
   p.compactFeatures();
   ASSERT_EQ(std::string("ebs_ObjectArr"), p.mainFeatureRefE.get()->classId().name);
   const ebs_ObjectArr& arr = static_cast<const ebs_ObjectArr&>(*p.mainFeatureRefE.get());

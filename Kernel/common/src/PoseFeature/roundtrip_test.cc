@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
@@ -34,6 +35,28 @@ void fillRect(ebs_Object& o) {
          f.rejArrE.size(2);
          f.rejArrE[0] = -1e30f, f.rejArrE[1] = 0.125f;
          f.prpTrnFnrE = 0.0625f;
+}
+
+void fillPyramid(ebs_Object& o) {
+  vpf_PyramidSatFeature& p = static_cast<vpf_PyramidSatFeature&>(o);
+  vpf_RectFeature rect;
+  fillRect(rect);
+  ebs_ObjectArr main;
+  main.size(2);
+  main.set(0, rect);
+  main.set(1, rect);
+  p.mainFeatureRefE.assign(main);
+  p.preFeatureRefE.assign(rect);
+  p.preScanStrideE = 3, p.preScanActivityE = 0.5f;
+  egp_SpatialGraph g;
+  g.numberOfNodes(1);
+  g.node(0).position = ets_Float3DVec(0.5f, 1.0f, 0.0f);
+  p.mainPoseListE.pushBack(ets_Float3DVec(10.0f, -20.0f, 30.0f));
+  p.mainPoseListE.pushBack(ets_Float3DVec(0.0f, 5.0f, 0.0f));
+  p.mainGraphListE.pushBack(g).pushBack(g);
+  p.mainWeightArrE = vpf_test::floats(2);
+  p.mainWeightArrE[0] = 0.75f, p.mainWeightArrE[1] = 1.25f;
+  p.init();
 }
 
 const fa_test::Fillers& fillers() {
@@ -85,26 +108,17 @@ const fa_test::Fillers& fillers() {
          e.featureArrE.set(0, rect);
          f.rollEstimatorRefE.assign(e);
        }},
-      {vpf_CID_PyramidSatFeature, [](ebs_Object& o) {
-         vpf_PyramidSatFeature& p = static_cast<vpf_PyramidSatFeature&>(o);
-         vpf_RectFeature rect;
-         fillRect(rect);
-         ebs_ObjectArr main;
-         main.size(2);
-         main.set(0, rect);
-         main.set(1, rect);
-         p.mainFeatureRefE.assign(main);
-         p.preFeatureRefE.assign(rect);
-         p.preScanStrideE = 3, p.preScanActivityE = 0.5f;
-         egp_SpatialGraph g;
-         g.numberOfNodes(1);
-         g.node(0).position = ets_Float3DVec(0.5f, 1.0f, 0.0f);
-         p.mainPoseListE.pushBack(ets_Float3DVec(10.0f, -20.0f, 30.0f));
-         p.mainPoseListE.pushBack(ets_Float3DVec(0.0f, 5.0f, 0.0f));
-         p.mainGraphListE.pushBack(g).pushBack(g);
-         p.mainWeightArrE = vpf_test::floats(2);
-         p.mainWeightArrE[0] = 0.75f, p.mainWeightArrE[1] = 1.25f;
-         p.init();
+      {vpf_CID_PyramidSatFeature, fillPyramid},
+      {vpf_CID_PoseFeature, [](ebs_Object& o) {
+         vpf_PoseFeature& f = static_cast<vpf_PoseFeature&>(o);
+         vpf_PyramidSatFeature p;
+         fillPyramid(p);
+         f.pyramidFeatureList.pushBack(p).pushBack(p);
+         f.refId1E = 3, f.refId2E = 45, f.hitLimitE = 7, f.mirrorXFlagE = true, f.refDistanceScaleFactorE = 0.5f;
+         f.refGraphE.numberOfNodes(2);
+         f.refGraphE.node(1).id = 45;
+         vpf_RollEstimator e;
+         f.rollEstimatorRefE.assign(e);
        }},
       {vpf_CID_SatScanner, [](ebs_Object& o) {
          vpf_SatScanner& s = static_cast<vpf_SatScanner&>(o);

@@ -6,6 +6,7 @@
 
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
@@ -57,6 +58,19 @@ inline eim_ByteImage noiseImage(int32 wA, int32 hA, uint32 seedA) {
     image.data[i] = static_cast<uint8>(seedA >> 24);
   }
   return image;
+}
+
+// A graph of the given node ids, node i at (x0A + i, y0A, 0).
+inline egp_SpatialGraph graphOf(std::initializer_list<int32> idsA, float x0A, float y0A) {
+  egp_SpatialGraph g;
+  g.numberOfNodes(static_cast<int32>(idsA.size()));
+  int32 i = 0;
+  for (int32 id : idsA) {
+    g.node(i).id = id;
+    g.node(i).position = ets_Float3DVec(x0A + static_cast<float>(i), y0A, 0.0f);
+    ++i;
+  }
+  return g;
 }
 
 class PoseFeatureTest : public vbf_test::BitFeatureTest {

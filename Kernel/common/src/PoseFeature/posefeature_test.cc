@@ -1,0 +1,213 @@
+// The pose feature: which pyramid feature and which turn each roll of a
+// range gets, scans against its prepared features' own scans merged, the
+// roll refinement, mirroring of its reference data, its refusals and the
+// older stored form.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+
+#include "Kernel/common/src/PoseFeature/posefeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+
+namespace {
+
+using vpf_test::cornerFeature;
+using vpf_test::err;
+using vpf_test::errorOf;
+using vpf_test::formOf;
+using vpf_test::graphOf;
+
+class PoseFeatureClassTest : public vpf_test::PoseFeatureTest {};
+
+vpf_PyramidSatFeature pyramidOf(const vpf_RectFeature& mainA) {
+  vpf_PyramidSatFeature p;
+  p.mainFeatureRefE.assign(mainA);
+  p.mainPoseListE.pushBack(ets_Float3DVec(5.0f, 6.0f, 0.0f));
+  p.mainGraphListE.pushBack(graphOf({0, 1}, 0.5f, 1.0f));
+  p.init();
+  return p;
+}
+
+// n pyramid features of corner features with offsets 1000 i.
+vpf_PoseFeature poseOf(int32 nA, int32 sizeA = 2) {
+  vpf_PoseFeature f;
+  for (int32 i = 0; i < nA; ++i) {
+    f.pyramidFeatureList.pushBack(pyramidOf(cornerFeature(sizeA, sizeA, 1000.0f * static_cast<float>(i))));
+  }
+  return f;
+}
+
+std::string mainOf(const vpf_PoseFeature& fA, int32 entryA) {
+  const auto& p = static_cast<const vpf_PyramidSatFeature&>(fA.compactFeatureArr().object(entryA));
+  return formOf(p.mainFeatureArr().object(0));
+}
+
+TEST_F(PoseFeatureClassTest, EmptyListAndForeignElements) {
+  vpf_PoseFeature f;
+  EXPECT_FALSE(f.hasRollFeatures());
+  EXPECT_EQ(err("int32 vpf_PoseFeature::patchWidth() const\n:empty pyramidFeatureList\n"),
+            errorOf([&] { f.patchWidth(); }));
+  EXPECT_EQ(err("void vpf_PoseFeature::init() const\n:empty pyramidFeatureList\n"), errorOf([&] { f.init(); }));
+  ebs_ObjectList graphs;
+  EXPECT_NE(std::string::npos, errorOf([&] { f.setGraphId(graphs); }).find("empty pyramidFeatureList"));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.compactFeatures(); }).find("empty pyramidFeatureList"));
+  // One stage: what the compact form needs.
+  vpf_RectFeature staged = cornerFeature(2, 2, 0);
+  staged.rejArrE = vpf_test::floats(1);
+  staged.rejArrE[0] = -5.0f;
+  f.pyramidFeatureList.pushBack(pyramidOf(staged));
+  f.pyramidFeatureList.pushBack(cornerFeature(2, 2, 0));
+  const std::string foreign = err("void vpf_PoseFeature::init() const\n:only vpf_PyramidSatFeature is supported\n");
+  EXPECT_EQ(foreign, errorOf([&] { f.init(); }));
+  EXPECT_EQ(foreign, errorOf([&] { f.init(); }));  // not remembered as prepared
+  EXPECT_EQ(1, f.compactFeatures());               // skips it
+  const uint8 patch[4] = {0, 0, 0, 0};
+  EXPECT_NE(std::string::npos, errorOf([&] { f.activity(patch, 2, 0.0f, 1.0f); }).find("function is not implemented"));
+}
+
+TEST_F(PoseFeatureClassTest, RollsTakeTheirElementAndTurns) {
+  vpf_PoseFeature f = poseOf(3);
+  f.init();
+  ASSERT_EQ(1, f.compactFeatureArr().size());
+  f.rollStartDegE = -30.0f, f.rollRangeDegE = 60.0f;
+  vpf_SatScanner s;
+  s.patchWidthE = s.patchHeightE = 2;
+  s.assign(vpf_test::noiseImage(20, 20, 3), ets_IntRect());
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  f.scan(s, arr, best, -30.0f, 60.0f, 0.5f, 0.0f);  // same range as stored: still the old preparation
+  ASSERT_EQ(1, f.compactFeatureArr().size());
+  f = poseOf(3);
+  f.scan(s, arr, best, -30.0f, 60.0f, 0.5f, 0.0f);
+  ASSERT_EQ(3, f.compactFeatureArr().size());
+  vpf_RectFeature left = cornerFeature(2, 2, 2000);
+  left.rotateLeft90();
+  EXPECT_EQ(formOf(left), mainOf(f, 0));
+  EXPECT_EQ(formOf(cornerFeature(2, 2, 0)), mainOf(f, 1));
+  EXPECT_EQ(formOf(cornerFeature(2, 2, 1000)), mainOf(f, 2));
+  const float rolls[3] = {-30.0f, 0.0f, 30.0f};
+  for (int32 m = 0; m < 3; ++m) {
+    EXPECT_EQ(rolls[m], static_cast<const vpf_PyramidSatFeature&>(f.compactFeatureArr().object(m)).rollDeg());
+  }
+  // Within the first quarter the list's own element is used.
+  EXPECT_EQ(f.compactFeatureArr().objectPtr(1).get(), f.pyramidFeatureList.objectPtr(0).get());
+
+  // n = 1 over the whole circle: left twice, left once, itself, right once.
+  vpf_PoseFeature one = poseOf(1);
+  one.scan(s, arr, best, -180.0f, 360.0f, 0.5f, 0.0f);
+  ASSERT_EQ(4, one.compactFeatureArr().size());
+  vpf_RectFeature turned = cornerFeature(2, 2, 0);
+  turned.rotateLeft90();
+  turned.rotateLeft90();
+  EXPECT_EQ(formOf(turned), mainOf(one, 0));
+  turned.rotateRight90();
+  EXPECT_EQ(formOf(turned), mainOf(one, 1));
+  turned.rotateRight90();
+  EXPECT_EQ(formOf(turned), mainOf(one, 2));
+  turned.rotateRight90();
+  EXPECT_EQ(formOf(turned), mainOf(one, 3));
+  // Bounds are open: 90 lies exactly on hi = 45 + 45.
+  one.scan(s, arr, best, 0.0f, 45.0f, 0.5f, 0.0f);
+  EXPECT_EQ(1, one.compactFeatureArr().size());
+  // A quarter turn of a non-square feature is refused.
+  vpf_PoseFeature wide;
+  wide.pyramidFeatureList.pushBack(pyramidOf(cornerFeature(3, 2, 0)));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { wide.scan(s, arr, best, 90.0f, 0.0f, 0.5f, 0.0f); }).find("odd quarter turn of a 3 x 2"));
+}
+
+TEST_F(PoseFeatureClassTest, ScanMergesAndRefines) {
+  vpf_SatScanner s;
+  s.patchWidthE = s.patchHeightE = 2;
+  s.borderWidthE = 1;
+  s.assign(vpf_test::noiseImage(24, 18, 9), ets_IntRect());
+  vpf_PoseFeature f = poseOf(2);
+  ebs_ObjectList graphs;
+  f.setGraphId(graphs);
+  EXPECT_EQ(2, graphs.size());
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  best.act = -FLT_MAX;
+  f.scan(s, arr, best, -90.0f, 180.0f, 0.3f, 10.0f);
+  // The same: every prepared feature's own scan, appended, then merged.
+  vde_DetInfoArr want;
+  vde_DetInfo wantBest;
+  wantBest.act = -FLT_MAX;
+  for (int32 i = 0; i < f.compactFeatureArr().size(); ++i) {
+    static_cast<const vpf_PyramidSatFeature&>(f.compactFeatureArr().object(i)).scan(s, want, wantBest, 10.0f);
+  }
+  ASSERT_GT(want.size(), 0);
+  want.mergeOverlaps(0.3f, 2, 2);
+  ASSERT_EQ(want.size(), arr.size());
+  for (int32 i = 0; i < want.size(); ++i) {
+    EXPECT_TRUE(want[i].uls == arr[i].uls);
+    EXPECT_EQ(want[i].roll, arr[i].roll);
+    EXPECT_EQ(want[i].act, arr[i].act);
+    EXPECT_EQ(want[i].gdx, arr[i].gdx);
+  }
+  EXPECT_EQ(wantBest.act, best.act);
+  // With an estimator each roll is its estimate within 90 / n around it.
+  vpf_RollEstimator e;
+  e.featureArrE.size(3);
+  for (int32 j = 0; j < 3; ++j) e.featureArrE.set(j, cornerFeature(2, 2, 0));
+  f.rollEstimatorRefE.assign(e);
+  vde_DetInfoArr refined;
+  f.scan(s, refined, best, -90.0f, 180.0f, 0.3f, 10.0f);
+  ASSERT_EQ(arr.size(), refined.size());
+  for (int32 i = 0; i < arr.size(); ++i) {
+    int32 x = 0, y = 0;
+    s.tablePosition(ets_Float2DVec(arr[i].uls.x, arr[i].uls.y), x, y);
+    EXPECT_EQ(s.angDeg(e, x, y, arr[i].roll, 45.0f, nullptr), refined[i].roll);
+  }
+  // Nothing found: nothing merged or refined.
+  f.scan(s, refined, best, -90.0f, 180.0f, 0.3f, 1e30f);
+  EXPECT_EQ(0, refined.size());
+}
+
+TEST_F(PoseFeatureClassTest, MirrorAndStoredForm) {
+  vpf_PoseFeature f = poseOf(1);
+  f.refId2E = 45;
+  f.refGraphE = graphOf({0, 1, 240, 3}, 0.5f, 1.0f);
+  f.mirrorXFlagE = true;
+  f.mirrorX();
+  EXPECT_EQ(1, f.refId1E);
+  EXPECT_FALSE(f.mirrorXFlagE);
+  const int32 ids[4] = {1, 0, 241, 3};
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(ids[i], f.refGraphE.node(i).id);
+    EXPECT_EQ(2.0f - (0.5f + static_cast<float>(i)), f.refGraphE.node(i).position.x);
+  }
+  f.mirrorX();
+  EXPECT_EQ(0, f.refId1E);
+  f.refId2E = 1;
+  f.mirrorX();
+  EXPECT_EQ(0, f.refId1E);
+  EXPECT_EQ(1, f.refId2E);
+
+  f.hitLimitE = 5;
+  f.refDistanceScaleFactorE = 1.5f;
+  const std::string text = formOf(f);
+  EXPECT_EQ(0u, text.find("vpf_PoseFeature 1.02\npyramid feature list = "));
+  EXPECT_NE(std::string::npos, text.find("\nhit limit = 5\nmirror X flag = false\nref distance scale factor = 1.5\n"));
+  // 1.01 ends after the hit limit.
+  std::string old = text.substr(0, text.find("mirror X flag"));
+  old.replace(old.find("1.02"), 4, "1.01");
+  vpf_PoseFeature back;
+  vpf_test::readFrom(back, old);
+  EXPECT_EQ(5, back.hitLimitE);
+  EXPECT_EQ(1.0f, back.refDistanceScaleFactorE);
+  // Assignment takes the roll range, not the preparation.
+  f.rollStartDegE = -90.0f, f.rollRangeDegE = 90.0f;
+  back = f;
+  EXPECT_EQ(-90.0f, back.rollStartDegE);
+  EXPECT_EQ(0, back.compactFeatureArr().size());
+  back.init();
+  EXPECT_EQ(2, back.compactFeatureArr().size());
+}
+
+}  // namespace
