@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Kernel/common/src/Basic/objectsset.h"
@@ -173,6 +174,27 @@ TEST_F(LandmarkerModule, StoredForms) {
     EXPECT_EQ(fa_test::formOf(m, type), fa_test::formOf(back, type));
     EXPECT_TRUE(back.allowColor);
   }
+  // Binary 1.00 has no light estimator: the module keeps its own, and
+  // writes 1.01 again.
+  vde_LandmarkerModule plain;
+  plain.allowColor = true;
+  std::string full = fa_test::formOf(plain, esm_IO_BINARY);
+  ebs_ObjectRef emptyRef;
+  size_t refSize = fa_test::formOf(emptyRef, esm_IO_BINARY).size();
+  size_t versionAt = full.size() - 6 * refSize - 1 - 4;
+  std::string old = full.substr(0, full.size() - refSize);
+  const int32 oldVersion = 100;
+  int32 storedVersion = 0;
+  std::memcpy(&storedVersion, old.data() + versionAt, 4);
+  ASSERT_EQ(101, storedVersion);
+  old.replace(versionAt, 4, reinterpret_cast<const char*>(&oldVersion), 4);
+  vde_LandmarkerModule keeps = fullModule();
+  vde_test::readFrom(keeps, old, esm_IO_BINARY);
+  EXPECT_TRUE(keeps.allowColor);
+  EXPECT_TRUE(keeps.localDetector.isNull());
+  EXPECT_FALSE(keeps.lightEstimator.isNull());
+  EXPECT_TRUE(contains(fa_test::formOf(keeps), "1.01\n{")) << fa_test::formOf(keeps);
+
   // Entries in any order, repeated (the last wins) or missing.
   const std::string section =
       "vde_LandmarkerModule epi_Module version = 2.01 module id = 3 process approved only = false 1.01 ";
