@@ -90,6 +90,7 @@ void TFavoritesMenu::Prepare() {
       FolderChanged(e, a, b);
     };
     Watcher->Enabled = true;
+    Watcher->WatchDisk();
   }
   Built = true;
   NextTag = 0;

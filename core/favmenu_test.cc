@@ -15,6 +15,7 @@
 #include "platform/win/registry.h"
 #include "platform/win/shell.h"
 #include "platform/win/text.h"
+#include "platform/win/window.h"
 
 namespace cv {
 namespace {
@@ -133,6 +134,30 @@ TEST_F(FavMenuTest, ChangesInsertAndRemoveInPlace) {
   EXPECT_NE(Item(&popup_, u"ignored"), nullptr);
   // Outside the watched folder nothing arrives.
   SHChangeNotify(neFileCreate, u"C:\\Other\\x.url");
+}
+
+TEST_F(FavMenuTest, ChangesOnTheDiskArriveThroughTheWatch) {
+  UseManualClock();
+  Make(u"sub", nullptr, 0);
+  Make(u"sub\\one.url", "http://1.test/", 1);
+  Make(u"sub\\two.url", "http://2.test/", 2);
+  Make(u"a.url", "http://a.test/", 1);
+  menu_.Prepare();
+  TControl* sub = Item(&popup_, u"sub");
+  sub->Click();
+  auto tick = [] {
+    AdvanceClock(200);
+    PumpPendingMessages();
+  };
+  Make(u"b.url", "http://b.test/", 2);
+  Make(u"sub\\three.url", "http://3.test/", 3);
+  std::filesystem::rename(MapPath(std::u16string(kFav) + u"\\a.url"), MapPath(std::u16string(kFav) + u"\\z.url"));
+  std::filesystem::remove(MapPath(std::u16string(kFav) + u"\\sub\\one.url"));
+  tick();
+  EXPECT_EQ(Captions(&popup_), (std::vector<std::u16string>{u"Add Favorites", u"Organize Favorites", u"", u"sub",
+                                                            u"z", u"b"}));
+  EXPECT_EQ(Captions(sub), (std::vector<std::u16string>{u"two", u"three"}));
+  UseRealClock();
 }
 
 TEST_F(FavMenuTest, ClicksOpenAddressesAndOrganizeAsks) {

@@ -1,9 +1,12 @@
 #include "platform/win/shell.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/window.h"
 #include "platform/win/text.h"
 
 namespace win {
@@ -234,6 +238,87 @@ TShellChangeNotifier::TShellChangeNotifier() { Watches().push_back(this); }
 TShellChangeNotifier::~TShellChangeNotifier() {
   auto& w = Watches();
   w.erase(std::remove(w.begin(), w.end(), this), w.end());
+  if (timer_window_) DestroyWindow(timer_window_);
+  if (inotify_ >= 0) ::close(inotify_);
+}
+
+void TShellChangeNotifier::AddDiskWatch(const std::string& host, const std::u16string& folder, int depth) {
+  if (depth > 32) return;
+  int wd = inotify_add_watch(inotify_, host.c_str(),
+                             IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR);
+  if (wd < 0) return;
+  watched_[wd] = folder;
+  for (const DirEntry& e : ListDirectoryW(folder))
+    if (e.directory) AddDiskWatch(host + "/" + WideToUtf8(e.name), folder + u"\\" + e.name, depth + 1);
+}
+
+bool TShellChangeNotifier::WatchDisk() {
+  if (inotify_ >= 0) return true;
+  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_ < 0) return false;
+  std::u16string root = Root;
+  while (root.size() > 3 && root.back() == u'\\') root.pop_back();
+  AddDiskWatch(MapPath(root), root, 0);
+  if (watched_.empty()) return false;
+  RegisterClassW(u"TShellWatch", nullptr);
+  timer_window_ = CreateWindowExW(0, u"TShellWatch", u"", 0, 0, 0, 0, 0, 0);
+  SetWindowProc(timer_window_, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == 0x0113 /* WM_TIMER */) {
+      PollDisk();
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  SetTimer(timer_window_, 1, 200, nullptr);
+  return true;
+}
+
+void TShellChangeNotifier::PollDisk() {
+  if (inotify_ < 0) return;
+  struct Seen {
+    TShellEvent event;
+    std::u16string a, b;
+  };
+  std::vector<Seen> seen;
+  std::map<uint32_t, size_t> moves;  // cookie -> index of its move-from
+  alignas(struct inotify_event) char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
+      const auto* ev = reinterpret_cast<const struct inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
+      if (at > n) break;
+      auto folder = watched_.find(ev->wd);
+      if (folder == watched_.end() || ev->len == 0) continue;
+      std::u16string path = folder->second + u"\\" + Utf8ToWide(std::string(ev->name, strnlen(ev->name, ev->len)));
+      bool dir = ev->mask & IN_ISDIR;
+      if (ev->mask & IN_CREATE) {
+        seen.push_back({dir ? neFolderCreate : neFileCreate, path, u""});
+        if (dir) AddDiskWatch(MapPath(path), path, 1);
+      } else if (ev->mask & IN_DELETE) {
+        seen.push_back({dir ? neFolderDelete : neFileDelete, path, u""});
+      } else if (ev->mask & IN_MOVED_FROM) {
+        moves[ev->cookie] = seen.size();
+        seen.push_back({dir ? neFolderDelete : neFileDelete, path, u""});
+      } else if (ev->mask & IN_MOVED_TO) {
+        auto from = moves.find(ev->cookie);
+        if (from != moves.end()) {
+          Seen& s = seen[from->second];
+          s.event = dir ? neFolderRename : neFileRename;
+          s.b = path;
+          moves.erase(from);
+        } else {
+          seen.push_back({dir ? neFolderCreate : neFileCreate, path, u""});
+        }
+        if (dir) AddDiskWatch(MapPath(path), path, 1);
+      } else if (ev->mask & IN_CLOSE_WRITE) {
+        seen.push_back({neFileChange, path, u""});
+      }
+    }
+  }
+  for (const Seen& s : seen)
+    if (Enabled && (Filter & s.event) && OnChange) OnChange(s.event, s.a, s.b);
 }
 
 void SHChangeNotify(TShellEvent event, std::u16string_view item1, std::u16string_view item2) {

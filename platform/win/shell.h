@@ -97,6 +97,19 @@ class TShellChangeNotifier {
   uint32_t Filter = 0;
   bool Enabled = false;
   std::function<void(TShellEvent event, const std::u16string& item1, const std::u16string& item2)> OnChange;
+  // Watches Root's folder tree on the disk too (inotify, folders at most 32
+  // deep), polled every 200 ms by a window timer of the calling thread;
+  // what it sees arrives as the shell's events. False when no watch could
+  // be made.
+  bool WatchDisk();
+  // Reads what the disk watch saw so far (the timer calls it).
+  void PollDisk();
+
+ private:
+  void AddDiskWatch(const std::string& host_folder, const std::u16string& folder, int depth);
+  int inotify_ = -1;
+  HWND timer_window_ = 0;
+  std::map<int, std::u16string> watched_;  // watch descriptor -> folder
 };
 // The shell tells its watchers of a change (tests and the file routines
 // that change folders call it).
