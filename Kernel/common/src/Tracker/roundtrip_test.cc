@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/Tracker/gaborflow.h"
+#include "Kernel/common/src/Tracker/multitracker.h"
 #include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
@@ -86,6 +88,22 @@ const fa_test::Fillers& fillers() {
          t.graphSimThrE = vtr_Range(0.2f, 0.8f);
          t.revisionIntervalE = vtr_Range(0.2f, 1.0f);
          t.qualityE = 0.6f, t.smoothnessE = 0.3f;
+       }},
+      {vtr_CID_MultiTracker,
+       [](ebs_Object& o) {
+         vtr_MultiTracker& t = static_cast<vtr_MultiTracker&>(o);
+         vtr_StdTrack track;
+         track.revisorE.assign(vtr_ScanRevisor());
+         track.qualityE = 1;  // reading hands the tracker's quality on
+         t.trackE.assign(track);
+         t.matchGraphSimThrE = 0.3f, t.identityGraphSimThrE = 0.9f;
+         t.detectionIntervalE = vtr_Range(0.2f, 1);
+         t.regionE = ets_IntRect(0, 0, 640, 480);
+         vde_BoxParam blind;
+         blind.scale = 2;
+         t.blindRegionE.assign(blind);
+         t.tiltRangeE = vtr_Range(-20, 20);
+         t.detectorSensitivityE = 1, t.qualityE = 1, t.smoothnessE = 0.1f, t.frameRateE = 15;
        }},
       {vtr_CID_RigidFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidFilter&>(o)); }},
       {vtr_CID_RigidPlanarFilter, [](ebs_Object& o) { fillRigid(static_cast<vtr_RigidPlanarFilter&>(o)); }},

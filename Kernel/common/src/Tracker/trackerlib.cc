@@ -8,6 +8,7 @@
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Tracker/gaborflow.h"
+#include "Kernel/common/src/Tracker/multitracker.h"
 #include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
@@ -62,7 +63,7 @@ constinit const Creator g_creators[kTrackerClassCount] = {
     make<vtr_ScanRevisor>,  // 10
     make<vtr_Range>,  // 11
     nullptr,  // 12 vtr_Track (abstract)
-    nullptr,  // 13 vtr_MultiTracker
+    make<vtr_MultiTracker>,  // 13
     make<vtr_StdTrack>,  // 14
     make<vtr_RigidPlanarFilter>,  // 15
 };

@@ -6,6 +6,7 @@
 #define KERNEL_COMMON_SRC_TRACKER_TESTING_TR_DOUBLES_H_
 
 #include <deque>
+#include <vector>
 
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Tracker/interfaces.h"
@@ -71,6 +72,54 @@ class CountingRevisor : public vtr_Revisor {
   float shift = 0.0f;
   mutable std::deque<float> answers;
   mutable int steps = 0;
+};
+
+// A track that takes every injection, answers process from a queue (or a
+// fixed value) and clones itself as its own class.
+class ScriptedTrack : public vtr_Track {
+ public:
+  const ebs_ClassId& classId() const override { return vtr_classIdOf(vtr_CID_StdTrack); }
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr p;
+    p.adopt(new ScriptedTrack(*this));
+    return p;
+  }
+  const egp_SpatialGraph& graph() const override { return graphE; }
+  float confidence() const override { return confE; }
+  int32 trackId() const override { return idE; }
+  vde_TrackInfo trackInfo() const override {
+    vde_TrackInfo info;
+    info.graph = graphE;
+    info.id = idE;
+    info.conf = confE;
+    return info;
+  }
+  void quality(float qualityA) override { qualityE = qualityA; }
+  void smoothness(float smoothnessA) override { smoothnessE = smoothnessA; }
+  void init(vde_Detector* detectorPtrA, const eim_Image&, const egp_SpatialGraph& graphA, float confidenceA,
+            double timeA, int32 idA) override {
+    detectorE = detectorPtrA;
+    graphE = graphA;
+    confE = confidenceA;
+    idE = idA;
+    times.push_back(timeA);
+  }
+  float process(const eim_Image&, double timeA) override {
+    times.push_back(timeA);
+    confE = fixed;
+    return confE;
+  }
+  void inject(const eim_Image&, const egp_SpatialGraph& graphA, float confidenceA, double) override {
+    graphE = graphA;
+    confE = confidenceA;
+    ++injections;
+  }
+  vde_Detector* detectorE = nullptr;
+  egp_SpatialGraph graphE;
+  float confE = 0.0f, fixed = 1.0f, qualityE = -1.0f, smoothnessE = -1.0f;
+  int32 idE = 0;
+  int injections = 0;
+  std::vector<double> times;
 };
 
 // Adopts a new double into refA and returns it.

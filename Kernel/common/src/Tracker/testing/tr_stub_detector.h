@@ -51,6 +51,15 @@ class StubDetector : public vde_Detector {
     return true;
   }
 
+  bool clearObjects() override {
+    ++clears;
+    return blindable;
+  }
+  bool addObject(const ebs_Object& objectA) override {
+    if (const ets_IntRect* rect = dynamic_cast<const ets_IntRect*>(&objectA)) left.push_back(*rect);
+    return blindable;
+  }
+
   // One scan's answer: records of the given activities at the given
   // shifts (uls.x, uls.y).
   void queueScan(std::vector<vde_DetInfo> infosA) { queue.push_back(std::move(infosA)); }
@@ -66,6 +75,9 @@ class StubDetector : public vde_Detector {
   };
   egp_SpatialGraph graph;
   bool makesGraphs = true;
+  bool blindable = false;
+  int clears = 0;
+  std::vector<ets_IntRect> left;
   mutable std::deque<std::vector<vde_DetInfo>> queue;
   mutable std::vector<ets_IntRect> windows;
   mutable std::vector<float> created;

@@ -1,0 +1,303 @@
+#include "Kernel/common/src/Tracker/multitracker.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/boxparam.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/detector.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Tracker/tr_internal.h"
+
+using vtr_internal::component;
+using vtr_internal::isText;
+using vtr_internal::readField;
+using vtr_internal::saturatingInt;
+using vtr_internal::writeField;
+
+namespace {
+
+const int32 kMultiTrackerVersion = 100;
+const double kFarPast = -3.4028234663852886e+38;
+const char* const kProcessSig =
+    "int32 vtr_MultiTracker::process( const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA ) "
+    "const";
+
+vtr_Track& trackOf(const ebs_ObjectPtr& ptrA) { return *static_cast<vtr_Track*>(ptrA.get()); }
+
+}  // namespace
+
+vtr_MultiTracker::vtr_MultiTracker(const vtr_MultiTracker& trackerA) : ert_RefCounted(), vde_Tracker(trackerA) {
+  operator=(trackerA);
+}
+
+vtr_MultiTracker::vtr_MultiTracker(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vtr_MultiTracker::operator=(const ebs_Object& objectA) {
+  return operator=(vtr_internal::assignable<vtr_MultiTracker>(objectA, vtr_CID_MultiTracker));
+}
+
+vde_Tracker& vtr_MultiTracker::operator=(const vde_Tracker& trackerA) {
+  operator=(static_cast<const ebs_Object&>(trackerA));
+  return *this;
+}
+
+vtr_MultiTracker& vtr_MultiTracker::operator=(const vtr_MultiTracker& trackerA) {
+  if (this == &trackerA) return *this;
+  // The tracks borrow the detector object about to be replaced: they go.
+  reset();
+  detectorE = trackerA.detectorE;
+  trackE = trackerA.trackE;
+  matchGraphSimThrE = trackerA.matchGraphSimThrE;
+  identityGraphSimThrE = trackerA.identityGraphSimThrE;
+  detectionIntervalE = trackerA.detectionIntervalE;
+  regionE = trackerA.regionE;
+  blindRegionE = trackerA.blindRegionE;
+  scaleRangeE = trackerA.scaleRangeE;
+  rollRangeE = trackerA.rollRangeE;
+  panRangeE = trackerA.panRangeE;
+  tiltRangeE = trackerA.tiltRangeE;
+  detectorSensitivityE = trackerA.detectorSensitivityE;
+  detectorSensitivityOffsetE = trackerA.detectorSensitivityOffsetE;
+  qualityE = trackerA.qualityE;
+  smoothnessE = trackerA.smoothnessE;
+  frameRateE = trackerA.frameRateE;
+  return *this;
+}
+
+const ebs_ClassId& vtr_MultiTracker::classId() const { return vtr_classIdOf(vtr_CID_MultiTracker); }
+
+esm_OutStream& vtr_MultiTracker::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kMultiTrackerVersion, true);
+  writeField(outA, "detector =                    ", detectorE);
+  writeField(outA, "track =                       ", trackE);
+  writeField(outA, "match graph sim thr =         ", matchGraphSimThrE);
+  writeField(outA, "identity graph sim thr =      ", identityGraphSimThrE);
+  writeField(outA, "detection interval =          ", detectionIntervalE);
+  writeField(outA, "region =                      ", regionE);
+  writeField(outA, "blind region =                ", blindRegionE);
+  writeField(outA, "scale range =                 ", scaleRangeE);
+  writeField(outA, "roll range =                  ", rollRangeE);
+  writeField(outA, "pan range =                   ", panRangeE);
+  writeField(outA, "tilt range =                  ", tiltRangeE);
+  writeField(outA, "detector sensitivity =        ", detectorSensitivityE);
+  writeField(outA, "detector sensitivity offset = ", detectorSensitivityOffsetE);
+  writeField(outA, "quality =                     ", qualityE);
+  writeField(outA, "smoothness =                  ", smoothnessE);
+  writeField(outA, "frame rate =                  ", frameRateE);
+  return outA;
+}
+
+esm_InStream& vtr_MultiTracker::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kMultiTrackerVersion, true);
+  if (isText(inA)) inA.expect("detector =");
+  // The tracks borrow the detector object this read replaces: they go.
+  reset();
+  detectorE.read(inA);
+  if (isText(inA)) inA.expect("track =");
+  vtr_internal::readComponent<vtr_Track>(inA, trackE, vtr_classIdOf(vtr_CID_Track));
+  readField(inA, "match graph sim thr =", matchGraphSimThrE);
+  readField(inA, "identity graph sim thr =", identityGraphSimThrE);
+  esm_InStream::Nesting nesting(inA);
+  readField(inA, "detection interval =", detectionIntervalE);
+  if (!isText(inA) || inA.match("region =")) regionE.read(inA);
+  if (isText(inA)) inA.expect("blind region =");
+  vtr_internal::readComponent<vde_BoxParam>(inA, blindRegionE, vde_classIdOf(vde_CID_BoxParam));
+  readField(inA, "scale range =", scaleRangeE);
+  readField(inA, "roll range =", rollRangeE);
+  readField(inA, "pan range =", panRangeE);
+  readField(inA, "tilt range =", tiltRangeE);
+  readField(inA, "detector sensitivity =", detectorSensitivityE);
+  readField(inA, "detector sensitivity offset =", detectorSensitivityOffsetE);
+  readField(inA, "quality =", qualityE);
+  readField(inA, "smoothness =", smoothnessE);
+  readField(inA, "frame rate =", frameRateE);
+  if (vtr_Track* prototype = component<vtr_Track>(trackE)) {
+    prototype->quality(qualityE);
+    prototype->smoothness(smoothnessE);
+  }
+  return inA;
+}
+
+void vtr_MultiTracker::reset() {
+  dropTracks();
+  clockE = 0.0;
+  lastDetectionE = kFarPast;
+  nextIdE = 0;
+}
+
+bool vtr_MultiTracker::setRegion(const ets_IntRect& regionA) {
+  regionE = regionA;
+  return true;
+}
+
+bool vtr_MultiTracker::setScaleRange(float minA, float maxA) {
+  scaleRangeE = vtr_Range(minA, maxA);
+  return true;
+}
+
+bool vtr_MultiTracker::setRollRange(float startA, float widthA) {
+  rollRangeE = vtr_Range(startA, startA + widthA);
+  return true;
+}
+
+bool vtr_MultiTracker::setPanRange(float startA, float widthA) {
+  panRangeE = vtr_Range(startA, startA + widthA);
+  return true;
+}
+
+bool vtr_MultiTracker::setTiltRange(float startA, float widthA) {
+  tiltRangeE = vtr_Range(startA, startA + widthA);
+  return true;
+}
+
+bool vtr_MultiTracker::setSensitivity(float sensitivityA) {
+  detectorSensitivityE = sensitivityA;
+  return true;
+}
+
+bool vtr_MultiTracker::setSmoothness(float smoothnessA) {
+  if (!(smoothnessA >= 0.0f && smoothnessA <= 1.0f)) {
+    throw ert_Error("%s:\nsmoothness out of range (allowed range is 0.0 ... 1.0)",
+                    "bool vtr_MultiTracker::setSmoothness( float smoothnessA )");
+  }
+  smoothnessE = smoothnessA;
+  if (vtr_Track* prototype = component<vtr_Track>(trackE)) prototype->smoothness(smoothnessA);
+  return true;
+}
+
+bool vtr_MultiTracker::setQuality(float qualityA) {
+  if (!(qualityA >= 0.0f && qualityA <= 1.0f)) {
+    throw ert_Error("%s:\nquality out of range (allowed range is 0.0 ... 1.0)",
+                    "bool vtr_MultiTracker::setQuality( float qualityA )");
+  }
+  qualityE = qualityA;
+  if (vtr_Track* prototype = component<vtr_Track>(trackE)) prototype->quality(qualityA);
+  return true;
+}
+
+int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA) const {
+  if (detectorE.isNull()) return 0;
+  vde_Detector* detector = dynamic_cast<vde_Detector*>(detectorE.get());
+  if (detector == nullptr || !detectorE.get()->isA(vde_classIdOf(vde_CID_Detector))) {
+    throw ert_Error("%s:\nwrong detector (%s) attached", kProcessSig, detectorE.get()->classId().name);
+  }
+  if (!(timeStampA >= 0.0)) {
+    if (!(frameRateE > 0.0f) || !std::isfinite(frameRateE)) {
+      throw ert_Error("%s:\nno time stamp and frame rate %g is not positive", kProcessSig,
+                      static_cast<double>(frameRateE));
+    }
+    clockE = clockE + 1.0 / static_cast<double>(frameRateE);
+  } else {
+    if (timeStampA < clockE) const_cast<vtr_MultiTracker*>(this)->reset();
+    clockE = timeStampA;
+  }
+
+  bool detect = tracksE.empty();
+  if (!detect) {
+    float interval = detectionIntervalE.pick(qualityE);
+    bool due = clockE - lastDetectionE > static_cast<double>(interval);
+    int32 lost = 0;
+    for (const ebs_ObjectPtr& t : tracksE) {
+      if (!(trackOf(t).process(imageA, timeStampA) > 0.0f)) ++lost;
+    }
+    detect = lost > 0 || due;
+  }
+
+  if (detect) {
+    lastDetectionE = clockE;
+    detector->setScaleRange(scaleRangeE.min, scaleRangeE.max);
+    detector->setRollRange(rollRangeE.min, rollRangeE.max - rollRangeE.min);
+    detector->setPanRange(panRangeE.min, panRangeE.max - panRangeE.min);
+    detector->setTiltRange(tiltRangeE.min, tiltRangeE.max - tiltRangeE.min);
+    detector->setSensitivity(detectorSensitivityOffsetE + detectorSensitivityE);
+    const vde_BoxParam* blind = component<vde_BoxParam>(blindRegionE);
+    bool blinded = blind != nullptr && detector->clearObjects();
+    if (blinded) {
+      for (const ebs_ObjectPtr& t : tracksE) {
+        if (!(trackOf(t).confidence() > 0.0f)) continue;
+        ets_FloatRect box = blind->box(trackOf(t).graph());
+        // Corners far outside the int range, or NaN, are held at its ends
+        // (NaN at 0) instead of converting out of range.
+        detector->addObject(ets_IntRect(saturatingInt(box.vecMin.x), saturatingInt(box.vecMin.y),
+                                        saturatingInt(box.vecMax.x), saturatingInt(box.vecMax.y)));
+      }
+    }
+    detector->process(imageA, regionE, detectionsE);
+    detector->clearObjects();
+    int32 n = detectionsE.size();
+    if (n >= 1 && detectionsE[0].act < 0.0f) n = 0;
+    std::vector<egp_SpatialGraph> graphs(static_cast<size_t>(n));
+    std::vector<float> confs(static_cast<size_t>(n), 0.0f);
+    for (int32 i = 0; i < n; ++i) detector->createGraph(detectionsE[i], imageA, graphs[i], &confs[i]);
+
+    int32 m = static_cast<int32>(tracksE.size());
+    std::vector<float> sim(static_cast<size_t>(n) * static_cast<size_t>(m), 0.0f);
+    for (int32 i = 0; i < n; ++i) {
+      for (int32 j = 0; j < m; ++j) sim[i * m + j] = egp_fit2D(graphs[i], trackOf(tracksE[j]).graph());
+    }
+    std::vector<bool> recordPaired(static_cast<size_t>(n), false), trackPaired(static_cast<size_t>(m), false);
+    for (;;) {
+      int32 bi = -1, bj = -1;
+      for (int32 i = 0; i < n; ++i) {
+        if (recordPaired[i]) continue;
+        for (int32 j = 0; j < m; ++j) {
+          if (trackPaired[j]) continue;
+          if (bi < 0 || sim[i * m + j] > sim[bi * m + bj]) bi = i, bj = j;
+        }
+      }
+      if (bi < 0 || sim[bi * m + bj] < matchGraphSimThrE) break;
+      trackOf(tracksE[bj]).inject(imageA, graphs[bi], confs[bi], timeStampA);
+      recordPaired[bi] = true;
+      trackPaired[bj] = true;
+    }
+    std::vector<ebs_ObjectPtr> kept;
+    kept.reserve(tracksE.size() + static_cast<size_t>(n));
+    for (int32 j = 0; j < m; ++j) {
+      if (trackPaired[j] || (blinded && !(trackOf(tracksE[j]).confidence() < 0.0f))) kept.push_back(tracksE[j]);
+    }
+    tracksE.swap(kept);
+    if (const vtr_Track* prototype = component<vtr_Track>(trackE)) {
+      for (int32 i = 0; i < n; ++i) {
+        if (recordPaired[i]) continue;
+        ebs_ObjectPtr clone = prototype->clone();
+        tracksE.push_back(clone);
+        int32 id = nextIdE;
+        // The id wraps to 0 after the largest int32 without overflowing.
+        nextIdE = nextIdE == 2147483647 ? 0 : nextIdE + 1;
+        trackOf(clone).init(detector, imageA, graphs[i], confs[i], timeStampA, id);
+      }
+    }
+  }
+
+  for (size_t i = 0; i < tracksE.size(); ++i) {
+    const egp_SpatialGraph& older = trackOf(tracksE[i]).graph();
+    for (size_t j = i + 1; j < tracksE.size();) {
+      if (vtr_plainSim(older, trackOf(tracksE[j]).graph()) > identityGraphSimThrE) {
+        tracksE.erase(tracksE.begin() + static_cast<std::ptrdiff_t>(j));
+      } else {
+        ++j;
+      }
+    }
+  }
+
+  if (!tracksE.empty()) {
+    int32 count = static_cast<int32>(tracksE.size());
+    infoArrA.size(count);
+    for (int32 k = 0; k < count; ++k) infoArrA[k] = trackOf(tracksE[k]).trackInfo();
+    return count;
+  }
+  int32 records = detectionsE.size();
+  infoArrA.size(records);
+  for (int32 k = 0; k < records; ++k) {
+    vde_TrackInfo info;
+    float conf = 0.0f;
+    detector->createGraph(detectionsE[k], imageA, info.graph, &conf);
+    info.id = -1;
+    info.conf = conf;
+    infoArrA[k] = info;
+  }
+  return records;
+}
