@@ -175,6 +175,32 @@ TEST_F(DialogTest, LocalisedCaptionsReplaceTheBuiltInOnes) {
   EXPECT_EQ(capture.SizeLabel->Caption, u"Gr\u00f6\u00dfe: 2,000");
 }
 
+TEST_F(DialogTest, AddressDialogHandsTheChosenAddressToTheForm) {
+  Page("site.test/b.html", "<html><body>b</body></html>");
+  WriteWideValue(HKEY_CURRENT_USER, kTypedUrlsKey, u"Url1", u"http://site.test/b.html");
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  {
+    Tfrmaddress dialog(&f, f.Handle());
+    ExpectModalForm(u"URL", [&](TForm&) {
+      ASSERT_EQ(dialog.Address.Items.size(), 1u);
+      EXPECT_EQ(dialog.Address.Width, 614);
+      dialog.Address.SetDroppedDown(true);
+      POINT origin{0, 0};
+      ScreenToClient(dialog.Address.Handle(), &origin);
+      SetCursorPos(10 - origin.x, dialog.Address.Height + 5 - origin.y);  // on the first row
+      dialog.Address.ChooseListItem(0);
+    });
+    EXPECT_EQ(ShowModalDialog(&f, &dialog), IDOK);
+  }
+  Run(50);
+  EXPECT_EQ(f.CurrentPage()->wb1().LocationURL, u"http://site.test/b.html");
+  Tfrmaddress dialog(&f, f.Handle());
+  ExpectModalForm(u"URL", [&](TForm&) { dialog.KeyDown(VK_ESCAPE); });
+  EXPECT_EQ(ShowModalDialog(&f, &dialog), IDCANCEL);
+}
+
 // The open-in-system-browser dialog with the system browser in a process
 // of its own.
 class CookieDialogTest : public ::testing::Test {
