@@ -6,6 +6,7 @@
 #include "Kernel/common/src/PreImage/jpv.h"
 #include "Kernel/common/src/PreImage/jpvpreimage.h"
 #include "Kernel/common/src/PreImage/jpvpreimagecreator.h"
+#include "Kernel/common/src/PreImage/preimagetest.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ constinit const Creator g_creators[kPreImageClassCount] = {
     make<vpi_Jpv>,  // 0x42d004
     make<vpi_JpvPreImage>,  // 0x42d005
     make<vpi_JpvPreImageCreator>,  // 0x42d006
-    nullptr,  // 0x42d007 vpi_PreImageTest
+    make<vpi_PreImageTest>,  // 0x42d007
 };
 
 bool g_registered = false;
