@@ -139,17 +139,17 @@ bool vtr_MultiTracker::setScaleRange(float minA, float maxA) {
 }
 
 bool vtr_MultiTracker::setRollRange(float startA, float widthA) {
-  rollRangeE = vtr_Range(startA, startA + widthA);
+  rollRangeE = vtr_Range::startWidth(startA, widthA);
   return true;
 }
 
 bool vtr_MultiTracker::setPanRange(float startA, float widthA) {
-  panRangeE = vtr_Range(startA, startA + widthA);
+  panRangeE = vtr_Range::startWidth(startA, widthA);
   return true;
 }
 
 bool vtr_MultiTracker::setTiltRange(float startA, float widthA) {
-  tiltRangeE = vtr_Range(startA, startA + widthA);
+  tiltRangeE = vtr_Range::startWidth(startA, widthA);
   return true;
 }
 
@@ -159,20 +159,14 @@ bool vtr_MultiTracker::setSensitivity(float sensitivityA) {
 }
 
 bool vtr_MultiTracker::setSmoothness(float smoothnessA) {
-  if (!(smoothnessA >= 0.0f && smoothnessA <= 1.0f)) {
-    throw ert_Error("%s:\nsmoothness out of range (allowed range is 0.0 ... 1.0)",
-                    "bool vtr_MultiTracker::setSmoothness( float smoothnessA )");
-  }
+  vtr_internal::checkUnit(smoothnessA, "smoothness", "bool vtr_MultiTracker::setSmoothness( float smoothnessA )");
   smoothnessE = smoothnessA;
   if (vtr_Track* prototype = component<vtr_Track>(trackE)) prototype->smoothness(smoothnessA);
   return true;
 }
 
 bool vtr_MultiTracker::setQuality(float qualityA) {
-  if (!(qualityA >= 0.0f && qualityA <= 1.0f)) {
-    throw ert_Error("%s:\nquality out of range (allowed range is 0.0 ... 1.0)",
-                    "bool vtr_MultiTracker::setQuality( float qualityA )");
-  }
+  vtr_internal::checkUnit(qualityA, "quality", "bool vtr_MultiTracker::setQuality( float qualityA )");
   qualityE = qualityA;
   if (vtr_Track* prototype = component<vtr_Track>(trackE)) prototype->quality(qualityA);
   return true;
@@ -180,20 +174,11 @@ bool vtr_MultiTracker::setQuality(float qualityA) {
 
 int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA) const {
   if (detectorE.isNull()) return 0;
-  vde_Detector* detector = dynamic_cast<vde_Detector*>(detectorE.get());
-  if (detector == nullptr || !detectorE.get()->isA(vde_classIdOf(vde_CID_Detector))) {
-    throw ert_Error("%s:\nwrong detector (%s) attached", kProcessSig, detectorE.get()->classId().name);
+  vde_Detector* detector = &vtr_internal::attachedDetector(detectorE, kProcessSig);
+  if (vtr_internal::goesBack(clockE, timeStampA, frameRateE, kProcessSig)) {
+    const_cast<vtr_MultiTracker*>(this)->reset();
   }
-  if (!(timeStampA >= 0.0)) {
-    if (!(frameRateE > 0.0f) || !std::isfinite(frameRateE)) {
-      throw ert_Error("%s:\nno time stamp and frame rate %g is not positive", kProcessSig,
-                      static_cast<double>(frameRateE));
-    }
-    clockE = clockE + 1.0 / static_cast<double>(frameRateE);
-  } else {
-    if (timeStampA < clockE) const_cast<vtr_MultiTracker*>(this)->reset();
-    clockE = timeStampA;
-  }
+  clockE = vtr_internal::nextClock(clockE, timeStampA, frameRateE);
 
   bool detect = tracksE.empty();
   if (!detect) {
@@ -208,11 +193,8 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
 
   if (detect) {
     lastDetectionE = clockE;
-    detector->setScaleRange(scaleRangeE.min, scaleRangeE.max);
-    detector->setRollRange(rollRangeE.min, rollRangeE.max - rollRangeE.min);
-    detector->setPanRange(panRangeE.min, panRangeE.max - panRangeE.min);
-    detector->setTiltRange(tiltRangeE.min, tiltRangeE.max - tiltRangeE.min);
-    detector->setSensitivity(detectorSensitivityOffsetE + detectorSensitivityE);
+    vtr_internal::handSearch(*detector, scaleRangeE, rollRangeE, panRangeE, tiltRangeE, detectorSensitivityE,
+                             detectorSensitivityOffsetE);
     const vde_BoxParam* blind = component<vde_BoxParam>(blindRegionE);
     bool blinded = blind != nullptr && detector->clearObjects();
     if (blinded) {

@@ -25,6 +25,9 @@ class vtr_Range : public ebs_Object {
   void free() override {}
   virtual vtr_Range& operator=(const vtr_Range& rangeA);
 
+  // (startA, startA + widthA), the sum in single precision.
+  static vtr_Range startWidth(float startA, float widthA) { return vtr_Range(startA, startA + widthA); }
+
   // max + (min - max) * factorA in single precision: factor 1 gives min,
   // factor 0 max.
   float pick(float factorA) const { return max + (min - max) * factorA; }

@@ -141,26 +141,22 @@ bool vtr_StdTracker::setRegion(const ets_IntRect& regionA) {
 }
 
 bool vtr_StdTracker::setScaleRange(float minA, float maxA) {
-  scaleRangeE.min = minA;
-  scaleRangeE.max = maxA;
+  scaleRangeE = vtr_Range(minA, maxA);
   return true;
 }
 
 bool vtr_StdTracker::setRollRange(float startA, float widthA) {
-  rollRangeE.min = startA;
-  rollRangeE.max = startA + widthA;
+  rollRangeE = vtr_Range::startWidth(startA, widthA);
   return true;
 }
 
 bool vtr_StdTracker::setPanRange(float startA, float widthA) {
-  panRangeE.min = startA;
-  panRangeE.max = startA + widthA;
+  panRangeE = vtr_Range::startWidth(startA, widthA);
   return true;
 }
 
 bool vtr_StdTracker::setTiltRange(float startA, float widthA) {
-  tiltRangeE.min = startA;
-  tiltRangeE.max = startA + widthA;
+  tiltRangeE = vtr_Range::startWidth(startA, widthA);
   return true;
 }
 
@@ -170,10 +166,7 @@ bool vtr_StdTracker::setSensitivity(float sensitivityA) {
 }
 
 bool vtr_StdTracker::setSmoothness(float smoothnessA) {
-  if (!(smoothnessA >= 0.0f && smoothnessA <= 1.0f)) {
-    throw ert_Error("%s:\nsmoothness out of range (allowed range is 0.0 ... 1.0)",
-                    "bool vtr_StdTracker::setSmoothness( float smoothnessA )");
-  }
+  vtr_internal::checkUnit(smoothnessA, "smoothness", "bool vtr_StdTracker::setSmoothness( float smoothnessA )");
   smoothnessE = smoothnessA;
   vtr_Filter* filter = component<vtr_Filter>(filterE);
   if (filter == nullptr) return false;
@@ -182,10 +175,7 @@ bool vtr_StdTracker::setSmoothness(float smoothnessA) {
 }
 
 bool vtr_StdTracker::setQuality(float qualityA) {
-  if (!(qualityA >= 0.0f && qualityA <= 1.0f)) {
-    throw ert_Error("%s:\nquality out of range (allowed range is 0.0 ... 1.0)",
-                    "bool vtr_StdTracker::setQuality( float qualityA )");
-  }
+  vtr_internal::checkUnit(qualityA, "quality", "bool vtr_StdTracker::setQuality( float qualityA )");
   qualityE = qualityA;
   return true;
 }
@@ -193,11 +183,8 @@ bool vtr_StdTracker::setQuality(float qualityA) {
 double vtr_StdTracker::detect(vde_Detector& detectorA, const eim_Image& imageA, egp_SpatialGraph& graphA,
                               bool& reachedA) const {
   reachedA = false;
-  detectorA.setScaleRange(scaleRangeE.min, scaleRangeE.max);
-  detectorA.setRollRange(rollRangeE.min, rollRangeE.max - rollRangeE.min);
-  detectorA.setPanRange(panRangeE.min, panRangeE.max - panRangeE.min);
-  detectorA.setTiltRange(tiltRangeE.min, tiltRangeE.max - tiltRangeE.min);
-  detectorA.setSensitivity(detectorSensitivityOffsetE + detectorSensitivityE);
+  vtr_internal::handSearch(detectorA, scaleRangeE, rollRangeE, panRangeE, tiltRangeE, detectorSensitivityE,
+                           detectorSensitivityOffsetE);
   detectorA.process(imageA, regionE, detectionsE);
   int32 n = detectionsE.size();
   if (n == 0 || detectionsE[0].act < 0.0f) return 0.0;
@@ -214,22 +201,9 @@ double vtr_StdTracker::detect(vde_Detector& detectorA, const eim_Image& imageA, 
 
 int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA) const {
   if (detectorE.isNull()) return 0;
-  vde_Detector* detector = dynamic_cast<vde_Detector*>(detectorE.get());
-  if (detector == nullptr || !detectorE.get()->isA(vde_classIdOf(vde_CID_Detector))) {
-    throw ert_Error("%s:\nwrong detector (%s) attached", kProcessSig, detectorE.get()->classId().name);
-  }
-  if (!(timeStampA >= 0.0)) {
-    // A clock moved by a step of 1 / 0 or a NaN step would stay at inf or
-    // NaN for good.
-    if (!(frameRateE > 0.0f) || !std::isfinite(frameRateE)) {
-      throw ert_Error("%s:\nno time stamp and frame rate %g is not positive", kProcessSig,
-                      static_cast<double>(frameRateE));
-    }
-    timeE = timeE + 1.0 / static_cast<double>(frameRateE);
-  } else {
-    if (timeStampA < timeE) const_cast<vtr_StdTracker*>(this)->reset();
-    timeE = timeStampA;
-  }
+  vde_Detector* detector = &vtr_internal::attachedDetector(detectorE, kProcessSig);
+  if (vtr_internal::goesBack(timeE, timeStampA, frameRateE, kProcessSig)) const_cast<vtr_StdTracker*>(this)->reset();
+  timeE = vtr_internal::nextClock(timeE, timeStampA, frameRateE);
   const double t = timeE;
   float threshold = graphSimThrE.pick(smoothnessE);
   float detectionInterval = detectionIntervalE.pick(qualityE);

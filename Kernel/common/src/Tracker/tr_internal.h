@@ -5,10 +5,15 @@
 #ifndef KERNEL_COMMON_SRC_TRACKER_TR_INTERNAL_H_
 #define KERNEL_COMMON_SRC_TRACKER_TR_INTERNAL_H_
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/detector.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/trackerlib.h"
 
 namespace vtr_internal {
@@ -52,6 +57,52 @@ inline int32 saturatingInt(double xA) {
   if (xA >= 2147483647.0) return 2147483647;
   if (xA <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int32>(xA);
+}
+
+// ---- what the two trackers share ----
+
+// The attached detector; an object of another class raises "wrong
+// detector" naming it. The reference must not be empty.
+inline vde_Detector& attachedDetector(const ebs_ObjectRef& refA, const char* sigA) {
+  vde_Detector* detector = dynamic_cast<vde_Detector*>(refA.get());
+  if (detector == nullptr || !refA.get()->isA(vde_classIdOf(vde_CID_Detector))) {
+    throw ert_Error("%s:\nwrong detector (%s) attached", sigA, refA.get()->classId().name);
+  }
+  return *detector;
+}
+
+// The clock for a frame: a negative (or NaN) stamp advances it by one frame
+// period, which needs a positive, finite frame rate (else the clock would
+// stay at inf or NaN); otherwise it takes the stamp. True when the stamp
+// lies before the clock: the caller resets first.
+inline bool goesBack(double clockA, double stampA, float frameRateA, const char* sigA) {
+  if (stampA >= 0.0) return stampA < clockA;
+  if (!(frameRateA > 0.0f) || !std::isfinite(frameRateA)) {
+    throw ert_Error("%s:\nno time stamp and frame rate %g is not positive", sigA, static_cast<double>(frameRateA));
+  }
+  return false;
+}
+inline double nextClock(double clockA, double stampA, float frameRateA) {
+  return stampA >= 0.0 ? stampA : clockA + 1.0 / static_cast<double>(frameRateA);
+}
+
+// The search settings handed to the detector before a run (results
+// ignored): scale (min, max), the angle ranges as start and width, the
+// sensitivity plus its offset.
+inline void handSearch(vde_Detector& detectorA, const vtr_Range& scaleA, const vtr_Range& rollA,
+                       const vtr_Range& panA, const vtr_Range& tiltA, float sensitivityA, float offsetA) {
+  detectorA.setScaleRange(scaleA.min, scaleA.max);
+  detectorA.setRollRange(rollA.min, rollA.max - rollA.min);
+  detectorA.setPanRange(panA.min, panA.max - panA.min);
+  detectorA.setTiltRange(tiltA.min, tiltA.max - tiltA.min);
+  detectorA.setSensitivity(offsetA + sensitivityA);
+}
+
+// A setting that must lie in 0 .. 1 (NaN does not).
+inline void checkUnit(float valueA, const char* nameA, const char* sigA) {
+  if (!(valueA >= 0.0f && valueA <= 1.0f)) {
+    throw ert_Error("%s:\n%s out of range (allowed range is 0.0 ... 1.0)", sigA, nameA);
+  }
 }
 
 // The held object of a reference whose family was checked on the way in.
