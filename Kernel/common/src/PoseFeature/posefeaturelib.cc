@@ -4,6 +4,9 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/logisticfeature.h"
+#include "Kernel/common/src/PoseFeature/ndpfeature.h"
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
@@ -57,12 +60,12 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 0 vpf_NoClass
     nullptr,  // 1 vpf_Feature (abstract)
     make<vpf_Sequence>,  // 2
-    nullptr,  // 3 vpf_LogisticFeature
+    make<vpf_LogisticFeature>,  // 3
     make<vpf_Sample>,  // 4
     nullptr,  // 5 vpf_Scanner (detectors)
     nullptr,  // 6 vpf_ScanDetector (detectors)
-    nullptr,  // 7 vpf_PixelFeature
-    nullptr,  // 8 vpf_NdpFeature
+    make<vpf_PixelFeature>,  // 7
+    make<vpf_NdpFeature>,  // 8
     make<vpf_RectFeature>,  // 9
     nullptr,  // 10 vpf_FourierFeature
     nullptr,  // 11 vpf_GlpFeature

@@ -7,7 +7,11 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/logisticfeature.h"
+#include "Kernel/common/src/PoseFeature/ndpfeature.h"
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
@@ -109,6 +113,24 @@ const fa_test::Fillers& fillers() {
          f.rollEstimatorRefE.assign(e);
        }},
       {vpf_CID_PyramidSatFeature, fillPyramid},
+      {vpf_CID_LogisticFeature, [](ebs_Object& o) {
+         ets_FloatVec w;
+         w.size(6);
+         for (int32 i = 0; i < 6; ++i) w[i] = 0.5f * static_cast<float>(i * i) - 1.0f;
+         static_cast<vpf_LogisticFeature&>(o).create(w, 0.25f, 3, 2, 1.5f);
+       }},
+      {vpf_CID_PixelFeature, [](ebs_Object& o) {
+         vpf_PixelFeature& f = static_cast<vpf_PixelFeature&>(o);
+         f.setup(2, 3);
+         for (int32 k = 0; k < 6; ++k) f.set(k, 0.125f * static_cast<float>(k) - 0.3f, static_cast<float>(k % 3));
+       }},
+      {vpf_CID_NdpFeature, [](ebs_Object& o) {
+         vpf_NdpFeature& f = static_cast<vpf_NdpFeature&>(o);
+         f.create(3, 1, 2, -0.5f, 2.0f);
+         ebs_FloatArr w = vpf_test::floats(2);
+         w[0] = 1.5f, w[1] = -2.25f;
+         f.setPixelWeights(2, w);
+       }},
       {vpf_CID_PoseFeature, [](ebs_Object& o) {
          vpf_PoseFeature& f = static_cast<vpf_PoseFeature&>(o);
          vpf_PyramidSatFeature p;

@@ -1,0 +1,132 @@
+#include "Kernel/common/src/PoseFeature/logisticfeature.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+}  // namespace
+
+ebs_Object& vpf_LogisticFeature::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_LogisticFeature))) {
+    throw ert_Error("ebs_Object& vpf_LogisticFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
+                    "'%s&' into '%s&'",
+                    objectA.classId().name, "vpf_LogisticFeature");
+  }
+  return operator=(static_cast<const vpf_LogisticFeature&>(objectA));
+}
+
+vpf_LogisticFeature& vpf_LogisticFeature::operator=(const vpf_LogisticFeature& featureA) {
+  if (&featureA == this) return *this;
+  vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
+  dataE = featureA.dataE;
+  ffcE = featureA.ffcE;
+  sumE = featureA.sumE;
+  thrE = featureA.thrE;
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  postFacE = featureA.postFacE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_LogisticFeature::classId() const { return vpf_classIdOf(vpf_CID_LogisticFeature); }
+
+void vpf_LogisticFeature::create(ets_FloatVec& vecA, float thrA, int32 patchWidthA, int32 patchHeightA,
+                                 float postFacA) {
+  const int32 n = vecA.size();
+  if (patchWidthA < 0 || patchHeightA < 0 || static_cast<int64>(patchWidthA) * patchHeightA != n) {
+    throw ert_Error("%s:\nVector size mismatch",
+                    "void vpf_LogisticFeature::create( ets_FloatVec& vecA, float thrA, int32 patchWidthA, int32 "
+                    "patchHeightA )");
+  }
+  const float lo = vecA.min();
+  const float hi = vecA.max();
+  const float q = lo < hi ? static_cast<float>(256.0 / static_cast<double>(hi - lo)) : 0.0f;
+  dataE.size(n);
+  float byteSum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    const float t = (vecA[i] - lo) * q;
+    // Truncated; NaN and values beyond the byte range are held to it.
+    const uint8 b = t > 254.0f ? 255 : t >= 1.0f ? static_cast<uint8>(t) : 0;
+    dataE[i] = b;
+    byteSum += static_cast<float>(b);
+  }
+  patchWidthE = patchWidthA;
+  patchHeightE = patchHeightA;
+  thrE = thrA;
+  postFacE = postFacA;
+  // Equal weights quantise to zeros: a zero step, not 1 / 0 and 0 x inf.
+  ffcE = q != 0.0f ? static_cast<float>(1.0 / static_cast<double>(q)) : 0.0f;
+  sumE = byteSum * ffcE;
+}
+
+float vpf_LogisticFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
+  uint32 s = 0;
+  // A pattern changed by hand to fewer bytes than pixels projects nothing.
+  if (patchWidthE > 0 && patchHeightE > 0 && dataE.size() >= static_cast<int64>(patchWidthE) * patchHeightE) {
+    for (int32 r = 0; r < patchHeightE; ++r) {
+      const uint8* row = patchA + static_cast<int64>(r) * imageWidthA;
+      const uint8* weights = dataE.data + static_cast<int64>(r) * patchWidthE;
+      for (int32 c = 0; c < patchWidthE; ++c) s += static_cast<uint32>(weights[c]) * row[c];
+    }
+  }
+  const float v = static_cast<float>(
+                      (static_cast<double>(s) * static_cast<double>(ffcE) - static_cast<double>(avgA * sumE)) *
+                      static_cast<double>(invDevA)) -
+                  thrE;
+  double t = 0.0;
+  if (v > 0.0f) {
+    const double e = std::exp(-static_cast<double>(v));
+    t = (1.0 - e) / (1.0 + e);
+  } else {
+    const double e = std::exp(static_cast<double>(v));
+    t = (e - 1.0) / (e + 1.0);
+  }
+  return static_cast<float>(static_cast<double>(postFacE) * t);
+}
+
+void vpf_LogisticFeature::saveDataImage(const char* fileA) const {
+  eim_ByteImage image(patchWidthE, patchHeightE);
+  const int32 n = image.size() < dataE.size() ? image.size() : dataE.size();
+  for (int32 i = 0; i < n; ++i) image.data[i] = dataE[i];
+  image.save(fileA, esm_IO_BMP);
+}
+
+esm_OutStream& vpf_LogisticFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("data =", 15, dataE);
+  fields.value("ffc =", 15, ffcE);
+  fields.value("sum =", 15, sumE);
+  fields.value("thr =", 15, thrE);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.value("post fac =", 15, postFacE);
+  return outA;
+}
+
+esm_InStream& vpf_LogisticFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_LogisticFeature stored;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("data =", stored.dataE);
+  fields.value("ffc =", stored.ffcE);
+  fields.value("sum =", stored.sumE);
+  fields.value("thr =", stored.thrE);
+  fields.value("patch width =", stored.patchWidthE);
+  fields.value("patch height =", stored.patchHeightE);
+  fields.value("post fac =", stored.postFacE);
+  if (stored.patchWidthE < 0 || stored.patchHeightE < 0 ||
+      !vbf_internal::sizeIs(stored.dataE.size(), static_cast<int64>(stored.patchWidthE) * stored.patchHeightE)) {
+    vbf_internal::refuseRead(classId(), "%i pattern bytes for a %i x %i patch", stored.dataE.size(),
+                             stored.patchWidthE, stored.patchHeightE);
+  }
+  operator=(stored);
+  return inA;
+}

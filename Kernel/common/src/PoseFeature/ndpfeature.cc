@@ -1,0 +1,118 @@
+#include "Kernel/common/src/PoseFeature/ndpfeature.h"
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+// W x H x bins as a table size; -1 when it is not one.
+int64 tableSize(int32 widthA, int32 heightA, int32 binsA) {
+  if (widthA < 0 || heightA < 0 || binsA < 0) return -1;
+  const int64 n = static_cast<int64>(widthA) * heightA * binsA;
+  return n > INT32_MAX ? -1 : n;
+}
+
+}  // namespace
+
+ebs_Object& vpf_NdpFeature::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_NdpFeature))) {
+    throw ert_Error("ebs_Object& vpf_NdpFeature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vpf_NdpFeature");
+  }
+  return operator=(static_cast<const vpf_NdpFeature&>(objectA));
+}
+
+vpf_NdpFeature& vpf_NdpFeature::operator=(const vpf_NdpFeature& featureA) {
+  if (&featureA == this) return *this;
+  vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
+  hSizeE = featureA.hSizeE;
+  thrE = featureA.thrE;
+  facE = featureA.facE;
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  wgtArrE = featureA.wgtArrE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_NdpFeature::classId() const { return vpf_classIdOf(vpf_CID_NdpFeature); }
+
+void vpf_NdpFeature::create(int32 patchWidthA, int32 patchHeightA, int32 hSizeA, float thrA, float facA) {
+  const int64 n = tableSize(patchWidthA, patchHeightA, hSizeA);
+  if (n < 0 || hSizeA < 1) {
+    vbf_internal::refuse("void vpf_NdpFeature::create( int32 patchWidthA, int32 patchHeightA, int32 hSizeA, float "
+                         "thrA, float facA )",
+                         "%i x %i pixels of %i bins is not a table", patchWidthA, patchHeightA, hSizeA);
+  }
+  wgtArrE.size(static_cast<int32>(n));
+  wgtArrE.fill(0.0f);
+  thrE = thrA;
+  patchWidthE = patchWidthA;
+  patchHeightE = patchHeightA;
+  hSizeE = hSizeA;
+  facE = facA;
+}
+
+void vpf_NdpFeature::setPixelWeights(int32 indexA, const ebs_FloatArr& arrA) {
+  const int64 pixels = static_cast<int64>(patchWidthE) * patchHeightE;
+  if (indexA < 0 || indexA >= pixels || arrA.size() < hSizeE ||
+      (static_cast<int64>(indexA) + 1) * hSizeE > wgtArrE.size()) {
+    vbf_internal::refuse("void vpf_NdpFeature::setPixelWeights( int32 indexA, const ebs_FloatArr& arrA )",
+                         "pixel %i with %i weights does not fit %i bins of %lld pixels", indexA, arrA.size(), hSizeE,
+                         static_cast<long long>(pixels));
+  }
+  for (int32 b = 0; b < hSizeE; ++b) wgtArrE[indexA * hSizeE + b] = arrA[b];
+}
+
+float vpf_NdpFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
+  if (patchWidthE <= 0 || patchHeightE <= 0 || hSizeE < 1) return 0.0f;
+  if (tableSize(patchWidthE, patchHeightE, hSizeE) > wgtArrE.size()) return 0.0f;
+  float sum = 0.0f;
+  int32 i = 0;
+  for (int32 y = 0; y < patchHeightE; ++y) {
+    const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
+    for (int32 x = 0; x < patchWidthE; ++x, ++i) {
+      const float t = ((static_cast<float>(row[x]) - avgA) * invDevA - thrE) * facE;
+      int32 b = ebs_nearestInt16(t);
+      if (b >= hSizeE - 1) b = hSizeE - 1;
+      if (b < 0) b = 0;
+      sum += wgtArrE[i * hSizeE + b];
+    }
+  }
+  return sum;
+}
+
+esm_OutStream& vpf_NdpFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("h size =", 15, hSizeE);
+  fields.value("thr =", 15, thrE);
+  fields.value("fac =", 15, facE);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.object("wgt arr =", 15, wgtArrE);
+  return outA;
+}
+
+esm_InStream& vpf_NdpFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_NdpFeature stored;
+  vbf_internal::FieldReader fields(inA);
+  fields.value("h size =", stored.hSizeE);
+  fields.value("thr =", stored.thrE);
+  fields.value("fac =", stored.facE);
+  fields.value("patch width =", stored.patchWidthE);
+  fields.value("patch height =", stored.patchHeightE);
+  fields.object("wgt arr =", stored.wgtArrE);
+  const int64 n = tableSize(stored.patchWidthE, stored.patchHeightE, stored.hSizeE);
+  const bool pixels = static_cast<int64>(stored.patchWidthE) * stored.patchHeightE > 0;
+  if (n < 0 || (pixels && stored.hSizeE < 1) || !vbf_internal::sizeIs(stored.wgtArrE.size(), n)) {
+    vbf_internal::refuseRead(classId(), "%i weights for %i x %i pixels of %i bins", stored.wgtArrE.size(),
+                             stored.patchWidthE, stored.patchHeightE, stored.hSizeE);
+  }
+  operator=(stored);
+  return inA;
+}

@@ -1,0 +1,157 @@
+// The byte-patch features (logistic, NDP, pixel): their worked values, rows
+// read imageWidthA apart (a window of a wider image scores as the patch
+// alone), their builders' refusals and the size checks of their readers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/PoseFeature/logisticfeature.h"
+#include "Kernel/common/src/PoseFeature/ndpfeature.h"
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+
+namespace {
+
+using vpf_test::err;
+using vpf_test::errorOf;
+using vpf_test::floats;
+using vpf_test::formOf;
+
+class PatchFeaturesTest : public vpf_test::PoseFeatureTest {};
+
+ets_FloatVec vecOf(std::initializer_list<float> valuesA) {
+  ets_FloatVec v;
+  v.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (float x : valuesA) v[i++] = x;
+  return v;
+}
+
+// The 2 x 2 patch (10, 20 / 30, 40) alone and as the window at (1, 1) of a
+// 5 x 3 image.
+const uint8 kPatch[4] = {10, 20, 30, 40};
+const uint8 kImage[15] = {9, 9, 9, 9, 9, 9, 10, 20, 9, 9, 9, 30, 40, 9, 9};
+const uint8* const kWindow = kImage + 6;
+
+TEST_F(PatchFeaturesTest, Logistic) {
+  ets_FloatVec w = vecOf({0.0f, 1.0f, 2.0f, 3.0f});
+  vpf_LogisticFeature f(w, 0.0f, 2, 2, 1.0f);
+  EXPECT_EQ(std::string("\x00\x55\xaa\xff", 4), std::string(f.dataE.data, f.dataE.data + 4));
+  EXPECT_EQ(0.01171875f, f.ffcE);
+  EXPECT_EQ(5.9765625f, f.sumE);
+  const float invDev = 0.08944272f;
+  EXPECT_NEAR(0.97702, f.activity(kPatch, 2, 25.0f, invDev), 1e-5);
+  EXPECT_EQ(f.activity(kPatch, 2, 25.0f, invDev), f.activity(kWindow, 5, 25.0f, invDev));
+  EXPECT_EQ(f.activity(kPatch, 2), f.activity(kWindow, 5));
+  // A flat patch: -thr squashed; huge values saturate without overflow.
+  EXPECT_EQ(0.0f, f.activity(kPatch, 2, 25.0f, 0.0f));
+  f.thrE = 2.0f, f.postFacE = 3.0f;
+  EXPECT_FLOAT_EQ(static_cast<float>(3.0 * std::tanh(-1.0)), f.activity(kPatch, 2, 25.0f, 0.0f));
+  EXPECT_EQ(3.0f, f.activity(kPatch, 2, 25.0f, 1e30f));
+  EXPECT_EQ(-3.0f, f.activity(kPatch, 2, 25.0f, -1e30f));
+
+  ets_FloatVec five = vecOf({0, 1, 2, 3, 4});
+  EXPECT_EQ(err("void vpf_LogisticFeature::create( ets_FloatVec& vecA, float thrA, int32 patchWidthA, int32 "
+                "patchHeightA ):\nVector size mismatch"),
+            errorOf([&] { f.create(five, 0.0f, 2, 2, 1.0f); }));
+  EXPECT_EQ(3.0f, f.postFacE);
+  // Equal weights: zero step and sum, finite activities.
+  ets_FloatVec flat = vecOf({2.0f, 2.0f, 2.0f, 2.0f});
+  f.create(flat, 0.5f, 2, 2, 1.0f);
+  EXPECT_EQ(0.0f, f.ffcE);
+  EXPECT_EQ(0.0f, f.sumE);
+  EXPECT_FLOAT_EQ(static_cast<float>(std::tanh(-0.25)), f.activity(kPatch, 2, 25.0f, invDev));
+
+  vpf_LogisticFeature back;
+  vpf_test::readFrom(back, formOf(f));
+  EXPECT_EQ(formOf(f), formOf(back));
+  vpf_LogisticFeature wrong = f;
+  wrong.patchWidthE = 3;
+  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(wrong)); }).find("4 pattern bytes"));
+  EXPECT_EQ(err("ebs_Object& vpf_LogisticFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vpf_PixelFeature&' into 'vpf_LogisticFeature&'"),
+            errorOf([&] { back = static_cast<const ebs_Object&>(vpf_PixelFeature()); }));
+  EXPECT_EQ(err("void vpf_Feature::mirrorX():\nFunction is not implemented in vpf_LogisticFeature"),
+            errorOf([&] { back.mirrorX(); }));
+}
+
+TEST_F(PatchFeaturesTest, NdpBins) {
+  vpf_NdpFeature f;
+  f.create(1, 1, 4, -1.0f, 1.0f);
+  ebs_FloatArr w = floats(4);
+  w[0] = 10, w[1] = 20, w[2] = 30, w[3] = 40;
+  f.setPixelWeights(0, w);
+  struct Case {
+    uint8 pixel;
+    float avg, invDev, weight;
+  } kCases[] = {
+      {4, 0.0f, 0.1f, 20.0f},   // 0.4: t = 1.4, bin 1
+      {1, 0.0f, 0.5f, 30.0f},   // 0.5: t = 1.5, bin 2 (halves to even)
+      {5, 0.0f, 0.5f, 40.0f},   // 2.5: t = 3.5 rounds to 4, clamped to bin 3
+      {0, 6.0f, 0.5f, 10.0f},   // -3: bin 0
+      {3, 0.0f, 0.5f, 30.0f},   // 1.5: t = 2.5, bin 2
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.weight, f.activity(&c.pixel, 1, c.avg, c.invDev)) << int(c.pixel);
+
+  vpf_NdpFeature g;
+  g.create(2, 2, 3, 0.0f, 1.0f);
+  EXPECT_EQ(12, g.wgtArrE.size());
+  ebs_FloatArr three = floats(3);
+  three[0] = 1, three[1] = 2, three[2] = 3;
+  g.setPixelWeights(3, three);
+  EXPECT_EQ(0.0f, g.wgtArrE[8]);
+  EXPECT_EQ(3.0f, g.wgtArrE[11]);
+  for (int32 i = 0; i < 3; ++i) g.setPixelWeights(i, three);
+  EXPECT_EQ(g.activity(kPatch, 2, 25.0f, 0.1f), g.activity(kWindow, 5, 25.0f, 0.1f));
+  // -1.5, -0.5 and 0.5 fall in bin 0 (the halves to even), 1.5 in bin 2.
+  EXPECT_EQ(1.0f + 1.0f + 1.0f + 3.0f, g.activity(kPatch, 2, 25.0f, 0.1f));
+  EXPECT_NE(std::string::npos, errorOf([&] { g.setPixelWeights(4, three); }).find("pixel 4"));
+  EXPECT_NE(std::string::npos, errorOf([&] { g.setPixelWeights(0, floats(2)); }).find("2 weights"));
+  EXPECT_NE(std::string::npos, errorOf([&] { g.create(2, 2, 0, 0.0f, 1.0f); }).find("not a table"));
+  EXPECT_EQ(0.0f, vpf_NdpFeature().activity(kPatch, 2, 25.0f, 0.1f));
+
+  vpf_NdpFeature back;
+  vpf_test::readFrom(back, formOf(g));
+  EXPECT_EQ(formOf(g), formOf(back));
+  vpf_NdpFeature wrong = g;
+  wrong.hSizeE = 4;
+  vpf_NdpFeature noBins;
+  noBins.patchWidthE = noBins.patchHeightE = 1;
+  for (const vpf_NdpFeature* bad : {&wrong, &noBins}) {
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_NdpFeature::read"));
+  }
+}
+
+TEST_F(PatchFeaturesTest, PixelVote) {
+  vpf_PixelFeature f;
+  f.setup(2, 2);
+  for (int32 k = 0; k < 4; ++k) f.set(k, 0.0f, 1.0f);
+  // Against the mean 20: 30 and 40 above, 10 and 20 (at the mean) not.
+  const uint8 patch[4] = {10, 20, 30, 40};
+  EXPECT_EQ(0.0f, f.activity(patch, 2, 20.0f, 0.1f));  // 10, 20 not above; 30, 40 above
+  EXPECT_EQ(-2.0f, f.activity(patch, 2, 30.0f, 0.1f));
+  EXPECT_EQ(f.activity(kPatch, 2, 15.0f, 0.1f), f.activity(kWindow, 5, 15.0f, 0.1f));
+  // invDev 0: the weight counts where the threshold is negative.
+  f.set(1, -0.5f, 4.0f);
+  f.set(2, -0.5f, 8.0f);
+  EXPECT_EQ(-1.0f + 4.0f + 8.0f - 1.0f, f.activity(patch, 2, 25.0f, 0.0f));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.set(4, 0.0f, 1.0f); }).find("pixel 4"));
+  f.setup(3, 2);
+  EXPECT_EQ(0.0f, f.activity(kImage, 5, 15.0f, 0.1f));
+  EXPECT_EQ(err("void vpf_Feature::rotateLeft90():\nFunction is not implemented in vpf_PixelFeature"),
+            errorOf([&] { f.rotateLeft90(); }));
+  EXPECT_EQ(0.0f, vpf_PixelFeature().activity(kPatch, 2, 25.0f, 0.1f));
+
+  vpf_PixelFeature back;
+  vpf_test::readFrom(back, formOf(f));
+  EXPECT_EQ(formOf(f), formOf(back));
+  EXPECT_EQ(0u, formOf(f).find("vpf_PixelFeature 1.00\nthr arr = "));
+  vpf_PixelFeature wrong = f;
+  wrong.wgtArrE = floats(5);
+  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(wrong)); }).find("5 weights"));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+}  // namespace
+
+ebs_Object& vpf_PixelFeature::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_PixelFeature))) {
+    throw ert_Error("ebs_Object& vpf_PixelFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
+                    "'%s&' into '%s&'",
+                    objectA.classId().name, "vpf_PixelFeature");
+  }
+  return operator=(static_cast<const vpf_PixelFeature&>(objectA));
+}
+
+vpf_PixelFeature& vpf_PixelFeature::operator=(const vpf_PixelFeature& featureA) {
+  if (&featureA == this) return *this;
+  vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
+  thrArrE = featureA.thrArrE;
+  wgtArrE = featureA.wgtArrE;
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_PixelFeature::classId() const { return vpf_classIdOf(vpf_CID_PixelFeature); }
+
+void vpf_PixelFeature::setup(int32 patchWidthA, int32 patchHeightA) {
+  const int64 n = static_cast<int64>(patchWidthA) * patchHeightA;
+  if (patchWidthA < 0 || patchHeightA < 0 || n > INT32_MAX) {
+    vbf_internal::refuse("void vpf_PixelFeature::setup( int32 patchWidthA, int32 patchHeightA )",
+                         "%i x %i is not a patch size", patchWidthA, patchHeightA);
+  }
+  thrArrE.size(static_cast<int32>(n));
+  thrArrE.fill(0.0f);
+  wgtArrE.size(static_cast<int32>(n));
+  wgtArrE.fill(0.0f);
+  patchWidthE = patchWidthA;
+  patchHeightE = patchHeightA;
+}
+
+void vpf_PixelFeature::set(int32 indexA, float thrA, float wgtA) {
+  if (indexA < 0 || indexA >= thrArrE.size() || indexA >= wgtArrE.size()) {
+    vbf_internal::refuse("void vpf_PixelFeature::set( int32 indexA, float thrA, float wgtA )",
+                         "pixel %i is outside the patch", indexA);
+  }
+  thrArrE[indexA] = thrA;
+  wgtArrE[indexA] = wgtA;
+}
+
+float vpf_PixelFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
+  const int64 n = static_cast<int64>(patchWidthE) * patchHeightE;
+  // Arrays changed by hand to fewer entries than pixels score nothing.
+  if (patchWidthE <= 0 || patchHeightE <= 0 || thrArrE.size() < n || wgtArrE.size() < n) return 0.0f;
+  float sum = 0.0f;
+  int32 k = 0;
+  for (int32 y = 0; y < patchHeightE; ++y) {
+    const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
+    for (int32 x = 0; x < patchWidthE; ++x, ++k) {
+      const float v = (static_cast<float>(row[x]) - avgA) * invDevA;
+      if (v > thrArrE[k]) {
+        sum += wgtArrE[k];
+      } else {
+        sum -= wgtArrE[k];
+      }
+    }
+  }
+  return sum;
+}
+
+esm_OutStream& vpf_PixelFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("thr arr =", 10, thrArrE);
+  fields.object("wgt arr =", 10, wgtArrE);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  return outA;
+}
+
+esm_InStream& vpf_PixelFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_PixelFeature stored;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("thr arr =", stored.thrArrE);
+  fields.object("wgt arr =", stored.wgtArrE);
+  fields.value("patch width =", stored.patchWidthE);
+  fields.value("patch height =", stored.patchHeightE);
+  const int64 n = static_cast<int64>(stored.patchWidthE) * stored.patchHeightE;
+  if (stored.patchWidthE < 0 || stored.patchHeightE < 0 || !vbf_internal::sizeIs(stored.thrArrE.size(), n) ||
+      !vbf_internal::sizeIs(stored.wgtArrE.size(), n)) {
+    vbf_internal::refuseRead(classId(), "%i thresholds and %i weights for a %i x %i patch", stored.thrArrE.size(),
+                             stored.wgtArrE.size(), stored.patchWidthE, stored.patchHeightE);
+  }
+  operator=(stored);
+  return inA;
+}
