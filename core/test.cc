@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "core/uconfig.h"
+#include "core/udialogs.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/umyctrls.h"
@@ -122,6 +123,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   if (first_form) {
     first_form = false;
     ApplyFirstFormFeatures(*config_);
+    CreateBlankPage();
   }
   std::u16string cls = u"TPluginTestForm";
   if (standalone) {

@@ -10,6 +10,7 @@
 #include "core/uhelper.h"
 #include "core/ulogin.h"
 #include "core/umyctrls.h"
+#include "platform/win/browser.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -413,12 +414,25 @@ Tfrmblank::Tfrmblank() : TForm(u"frmblank") {
   TControl::Width = 191;
   TControl::Height = 162;
   Left = -1000;
-  Browser = AddControl(this, u"WebBrowser", u"wb1");
+  wb1_ = std::make_unique<WebBrowser>(Handle());
 }
+
+Tfrmblank::~Tfrmblank() = default;
 
 void Tfrmblank::Show() {
   // Only there to bring the engine in: never seen.
   Visible = false;
+  ShowWindow(Handle(), SW_HIDE);
+}
+
+Tfrmblank* CreateBlankPage() {
+  // Never freed: the engine stays loaded for the process's life.
+  static Tfrmblank* blank = [] {
+    auto* b = new Tfrmblank();
+    b->wb1().Navigate(u"about:blank");
+    return b;
+  }();
+  return blank;
 }
 
 }  // namespace cv

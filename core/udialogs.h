@@ -18,6 +18,10 @@
 #include "platform/win/forms.h"
 #include "platform/win/wintypes.h"
 
+namespace win {
+class WebBrowser;
+}
+
 namespace cv {
 
 class TPluginTestForm;
@@ -201,8 +205,15 @@ class Tfrmcookie : public Tfrmmodal {
 class Tfrmblank : public win::TForm {
  public:
   Tfrmblank();
+  ~Tfrmblank() override;
   void Show();
-  win::TControl* Browser;
+  win::WebBrowser& wb1() { return *wb1_; }
+
+ private:
+  std::unique_ptr<win::WebBrowser> wb1_;
 };
+// The first tab form of the process makes the blank page once; it lives
+// as long as the process.
+Tfrmblank* CreateBlankPage();
 
 }  // namespace cv

@@ -9,6 +9,7 @@
 #include "core/ufunction2.h"
 #include "core/ulogin.h"
 #include "core/uregistry.h"
+#include "platform/win/browser.h"
 #include "platform/win/forms.h"
 #include "platform/win/text.h"
 
@@ -199,6 +200,20 @@ TEST_F(DialogTest, AddressDialogHandsTheChosenAddressToTheForm) {
   Tfrmaddress dialog(&f, f.Handle());
   ExpectModalForm(u"URL", [&](TForm&) { dialog.KeyDown(VK_ESCAPE); });
   EXPECT_EQ(ShowModalDialog(&f, &dialog), IDCANCEL);
+}
+
+TEST_F(DialogTest, FirstFormBringsTheEngineInThroughAHiddenBlankPage) {
+  Form();
+  Run(50);
+  Tfrmblank* blank = CreateBlankPage();
+  EXPECT_EQ(CreateBlankPage(), blank) << "once per process";
+  EXPECT_EQ(blank->wb1().LocationURL, u"about:blank");
+  blank->Show();
+  EXPECT_FALSE(IsWindowVisible(blank->Handle()));
+  RECT r{};
+  GetWindowRect(blank->Handle(), &r);
+  EXPECT_EQ(r.left, -1000);
+  EXPECT_EQ(GetWindow(blank->Handle(), GW_OWNER), 0u);
 }
 
 // The open-in-system-browser dialog with the system browser in a process
