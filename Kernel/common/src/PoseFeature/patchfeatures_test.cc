@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
@@ -152,6 +153,56 @@ TEST_F(PatchFeaturesTest, PixelVote) {
   vpf_PixelFeature wrong = f;
   wrong.wgtArrE = floats(5);
   EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(wrong)); }).find("5 weights"));
+}
+
+TEST_F(PatchFeaturesTest, GlpTemplates) {
+  vpf_GlpFeature f;
+  const uint8 flat[12] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+  EXPECT_EQ(0.0f, f.activity(flat, 4, 0.0f, 0.0f));
+  f.setSize(4, 3, 2, 2, 6);
+  ebs_FloatArr act = floats(6);
+  for (int32 k = 0; k < 6; ++k) act[k] = 10.0f * static_cast<float>(k);
+  // Values 0, 1, 2, 3: bytes 0, 0, 1, 1 and the factor times sqrt(14).
+  ebs_FloatArr ramp = floats(4);
+  for (int32 k = 0; k < 4; ++k) ramp[k] = static_cast<float>(k);
+  f.addPatch(5, ramp, 2.0f / std::sqrt(14.0f), 0.0f, act);
+  EXPECT_EQ(std::string("\0\0\1\1", 4), std::string(f.ptcArrE.data, f.ptcArrE.data + 4));
+  EXPECT_FLOAT_EQ(2.0f, f.facArrE[0]);
+  // The window at row 1, column 1 matches up to brightness and contrast:
+  // c = 1, index round(2 - 0).
+  const uint8 patch[12] = {9, 9, 9, 9, 9, 10, 10, 9, 9, 50, 50, 9};
+  EXPECT_EQ(20.0f, f.activity(patch, 4, 0.0f, 0.0f));
+  // The same window inside a wider image.
+  const uint8 wide[18] = {9, 9, 9, 9, 1, 1, 9, 10, 10, 9, 1, 1, 9, 50, 50, 9, 1, 1};
+  EXPECT_EQ(20.0f, f.activity(wide, 6, 0.0f, 0.0f));
+  // A flat window: c = 0, index round(-thr) halves to even, clamped.
+  struct Case {
+    float thr, act;
+  } kCases[] = {{-2.5f, 20.0f}, {-3.5f, 40.0f}, {1.0f, 0.0f}, {-9.0f, 50.0f}};
+  for (const Case& c : kCases) {
+    f.thrArrE[0] = c.thr;
+    EXPECT_EQ(c.act, f.activity(flat, 4, 0.0f, 0.0f)) << c.thr;
+  }
+  // A constant template stores zeros (no 1 / 0).
+  ebs_FloatArr constant = floats(4);
+  constant.fill(3.0f);
+  f.addPatch(0, constant, 1.0f, 0.0f, act);
+  EXPECT_EQ(std::string(4, '\0'), std::string(f.ptcArrE.data + 4, f.ptcArrE.data + 8));
+  EXPECT_EQ(2, f.idxArrE.size());
+  EXPECT_EQ(12, f.actArrE.size());
+
+  vpf_GlpFeature back;
+  vpf_test::readFrom(back, formOf(f));
+  EXPECT_EQ(formOf(f), formOf(back));
+  vpf_GlpFeature outside = f;
+  outside.idxArrE[1] = 3;  // column 3 + width 2 leaves the 4-wide patch
+  vpf_GlpFeature shortTable = f;
+  shortTable.tblSizeE = 7;
+  for (const vpf_GlpFeature* bad : {&outside, &shortTable}) {
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_GlpFeature::read"));
+    EXPECT_EQ(0.0f, bad->activity(patch, 4, 0.0f, 0.0f));
+  }
 }
 
 }  // namespace

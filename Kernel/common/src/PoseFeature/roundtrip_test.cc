@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
@@ -118,6 +119,15 @@ const fa_test::Fillers& fillers() {
          w.size(6);
          for (int32 i = 0; i < 6; ++i) w[i] = 0.5f * static_cast<float>(i * i) - 1.0f;
          static_cast<vpf_LogisticFeature&>(o).create(w, 0.25f, 3, 2, 1.5f);
+       }},
+      {vpf_CID_GlpFeature, [](ebs_Object& o) {
+         vpf_GlpFeature& f = static_cast<vpf_GlpFeature&>(o);
+         f.setSize(5, 4, 2, 3, 3);
+         ebs_FloatArr p = vpf_test::floats(6), act = vpf_test::floats(3);
+         for (int32 k = 0; k < 6; ++k) p[k] = static_cast<float>(k % 4);
+         act[0] = -1.0f, act[1] = 0.5f, act[2] = 2.0f;
+         f.addPatch(6, p, 1.5f, 0.25f, act);
+         f.addPatch(3, p, -0.5f, 1.0f, act);
        }},
       {vpf_CID_PixelFeature, [](ebs_Object& o) {
          vpf_PixelFeature& f = static_cast<vpf_PixelFeature&>(o);

@@ -1,0 +1,189 @@
+#include "Kernel/common/src/PoseFeature/glpfeature.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+}  // namespace
+
+ebs_Object& vpf_GlpFeature::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_GlpFeature))) {
+    throw ert_Error("ebs_Object& vpf_GlpFeature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vpf_GlpFeature");
+  }
+  return operator=(static_cast<const vpf_GlpFeature&>(objectA));
+}
+
+vpf_GlpFeature& vpf_GlpFeature::operator=(const vpf_GlpFeature& featureA) {
+  if (&featureA == this) return *this;
+  vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
+  ptcArrE = featureA.ptcArrE;
+  idxArrE = featureA.idxArrE;
+  facArrE = featureA.facArrE;
+  thrArrE = featureA.thrArrE;
+  actArrE = featureA.actArrE;
+  widthE = featureA.widthE;
+  heightE = featureA.heightE;
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  tblSizeE = featureA.tblSizeE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_GlpFeature::classId() const { return vpf_classIdOf(vpf_CID_GlpFeature); }
+
+void vpf_GlpFeature::setSize(int32 patchWidthA, int32 patchHeightA, int32 widthA, int32 heightA, int32 tblSizeA) {
+  patchWidthE = patchWidthA;
+  patchHeightE = patchHeightA;
+  widthE = widthA;
+  heightE = heightA;
+  tblSizeE = tblSizeA;
+}
+
+void vpf_GlpFeature::addPatch(int16 idxA, const ebs_FloatArr& patchA, float facA, float thrA,
+                              const ebs_FloatArr& actArrA) {
+  ets_FloatVec p;
+  p.size(patchA.size());
+  float dot = 0.0f;
+  for (int32 j = 0; j < patchA.size(); ++j) {
+    p[j] = patchA[j];
+    dot += p[j] * p[j];
+  }
+  const float length = std::sqrt(dot);
+  p.normalize();
+  const float mn = p.size() > 0 ? p.min() : 0.0f;
+  const float mx = p.size() > 0 ? p.max() : 0.0f;
+  // A constant patch has no range to scale: its bytes are all 0.
+  const float s = mx > mn ? 1.0f / (mx - mn) : 0.0f;
+  const int32 first = ptcArrE.size();
+  ebs_ByteArr bytes;
+  bytes.size(first + p.size());
+  for (int32 j = 0; j < first; ++j) bytes[j] = ptcArrE[j];
+  for (int32 j = 0; j < p.size(); ++j) {
+    const int32 b = ebs_nearestInt16((p[j] - mn) * s);
+    bytes[first + j] = static_cast<uint8>(b < 0 ? 0 : b > 255 ? 255 : b);
+  }
+  auto append = [](auto& arrA, const auto& moreA) {
+    std::remove_reference_t<decltype(arrA)> grown;
+    grown.size(arrA.size() + moreA.size());
+    for (int32 j = 0; j < arrA.size(); ++j) grown[j] = arrA[j];
+    for (int32 j = 0; j < moreA.size(); ++j) grown[arrA.size() + j] = moreA[j];
+    arrA = grown;
+  };
+  ebs_ShortArr idx(1);
+  idx[0] = idxA;
+  ebs_FloatArr fac = ebs_FloatArr();
+  fac.size(1);
+  fac[0] = facA * length;
+  ebs_FloatArr thr;
+  thr.size(1);
+  thr[0] = thrA;
+  append(idxArrE, idx);
+  ptcArrE = bytes;
+  append(facArrE, fac);
+  append(thrArrE, thr);
+  append(actArrE, actArrA);
+}
+
+bool vpf_GlpFeature::consistent() const {
+  const int32 n = idxArrE.size();
+  if (n == 0) return true;
+  if (widthE < 0 || heightE < 0 || patchWidthE <= 0 || patchHeightE < 0 || tblSizeE < 1) return false;
+  if (facArrE.size() != n || thrArrE.size() != n) return false;
+  if (!vbf_internal::sizeIs(ptcArrE.size(), static_cast<int64>(n) * widthE * heightE)) return false;
+  if (!vbf_internal::sizeIs(actArrE.size(), static_cast<int64>(n) * tblSizeE)) return false;
+  for (int32 i = 0; i < n; ++i) {
+    const int32 idx = idxArrE[i];
+    if (idx < 0) return false;
+    const int32 row = idx / patchWidthE;
+    const int32 col = idx % patchWidthE;
+    if (col + widthE > patchWidthE || static_cast<int64>(row) + heightE > patchHeightE) return false;
+  }
+  return true;
+}
+
+float vpf_GlpFeature::activity(const uint8* patchA, int32 imageWidthA, float, float) const {
+  const int32 n = idxArrE.size();
+  // Arrays changed by hand so that a template would leave the patch or
+  // its table score nothing.
+  if (n <= 0 || !consistent()) return 0.0f;
+  const uint32 count = static_cast<uint32>(widthE) * static_cast<uint32>(heightE);
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    const int32 row = idxArrE[i] / patchWidthE;
+    const int32 col = idxArrE[i] % patchWidthE;
+    const uint8* window = patchA + static_cast<int64>(row) * imageWidthA + col;
+    const uint8* tmpl = ptcArrE.data + static_cast<int64>(i) * widthE * heightE;
+    uint32 sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int32 r = 0; r < heightE; ++r) {
+      const uint8* x = window + static_cast<int64>(r) * imageWidthA;
+      const uint8* y = tmpl + static_cast<int64>(r) * widthE;
+      for (int32 c = 0; c < widthE; ++c) {
+        sx += x[c];
+        sy += y[c];
+        sxx += static_cast<uint32>(x[c]) * x[c];
+        syy += static_cast<uint32>(y[c]) * y[c];
+        sxy += static_cast<uint32>(x[c]) * y[c];
+      }
+    }
+    const uint32 varX = count * sxx - sx * sx;
+    const uint32 varY = count * syy - sy * sy;
+    const float num = static_cast<float>(count * sxy) - static_cast<float>(sx * sy);
+    const float den = std::sqrt(static_cast<float>(varX) * static_cast<float>(varY));
+    const float c = den > 0.0f ? num / den : 0.0f;
+    const float v = facArrE[i] * c - thrArrE[i];
+    int32 q = ebs_nearestInt16(v);
+    if (q > tblSizeE - 1) q = tblSizeE - 1;
+    if (q < 0) q = 0;
+    sum += actArrE[i * tblSizeE + q];
+  }
+  return sum;
+}
+
+esm_OutStream& vpf_GlpFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("ptc arr =", 15, ptcArrE);
+  fields.object("idx arr =", 15, idxArrE);
+  fields.object("fac arr =", 15, facArrE);
+  fields.object("thr arr =", 15, thrArrE);
+  fields.object("act arr =", 15, actArrE);
+  fields.value("width =", 15, widthE);
+  fields.value("height =", 15, heightE);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.value("tbl size =", 15, tblSizeE);
+  return outA;
+}
+
+esm_InStream& vpf_GlpFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_GlpFeature stored;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("ptc arr =", stored.ptcArrE);
+  fields.object("idx arr =", stored.idxArrE);
+  fields.object("fac arr =", stored.facArrE);
+  fields.object("thr arr =", stored.thrArrE);
+  fields.object("act arr =", stored.actArrE);
+  fields.value("width =", stored.widthE);
+  fields.value("height =", stored.heightE);
+  fields.value("patch width =", stored.patchWidthE);
+  fields.value("patch height =", stored.patchHeightE);
+  fields.value("tbl size =", stored.tblSizeE);
+  if (!stored.consistent()) {
+    vbf_internal::refuseRead(classId(), "%i templates of %i x %i do not fit the %i x %i patch and tables of %i",
+                             stored.idxArrE.size(), stored.widthE, stored.heightE, stored.patchWidthE,
+                             stored.patchHeightE, stored.tblSizeE);
+  }
+  operator=(stored);
+  return inA;
+}
