@@ -133,6 +133,21 @@ TEST_F(OptionTest, AcceptWritesFeatureValuesAndCancelKeepsSettings) {
   EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, Feature("FEATURE_MAXCONNECTIONSPER1_SERVER"), &v));
 }
 
+TEST_F(OptionTest, FileChoosersFillPathAndName) {
+  auto d = Dialog();
+  ExpectFileDialog(true, u"C:\\Apps\\Fire Fox.v2.exe");
+  d->SelectProgram(2);
+  EXPECT_EQ(d->Find(u"c_externalbrowser2")->Caption, u"C:\\Apps\\Fire Fox.v2.exe");
+  EXPECT_EQ(d->Find(u"c_externalname2")->Caption, u"Fire Fox.v2");
+  std::u16string name = d->Find(u"c_externalname")->Caption;
+  ExpectFileDialog(false, u"");
+  d->SelectProgram(1);
+  EXPECT_EQ(d->Find(u"c_externalname")->Caption, name) << "cancelled";
+  ExpectFileDialog(true, u"C:\\Paint\\paint.exe");
+  d->SelectProgram(3);
+  EXPECT_EQ(d->Find(u"c_iecapture_program")->Caption, u"C:\\Paint\\paint.exe");
+}
+
 TEST_F(OptionTest, FlashFixRegistersTheHandlerOnlyOnAChange) {
   ASSERT_TRUE(RegisterNSHandlerFactory());
   SetNamespaceHandler(false);
