@@ -63,16 +63,51 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBXSubmenuItem11", u"TBXItem57", u"Reopen Current URL with Kestrel cookies", u"msg_reopencurrenturl",
      u"F3", true},
     {u"TBXSubmenuItem11", u"TBXSubmenuItem14", u"Browser UserAgent", u"msg_useragent", u"", true},
+    {u"TBXSubmenuItem14", u"TBXItem60", u"IE (Default)", u"", u"", true},
+    {u"TBXSubmenuItem14", u"TBXItem59", u"Kestrel", u"", u"", true},
     {u"TBXSubmenuItem11", u"TBXItem58", u"Show UserAgent", u"msg_showuseragent", u"", true},
     {u"TBXSubmenuItem11", u"TBXItem52", u"Show cookies", u"msg_showcookie", u"", false},
+    // Print.
+    {u"TBXSubmenuItem10", u"TBXItem35", u"Print setup", u"msg_printsetup", u"", true},
+    {u"TBXSubmenuItem10", u"TBXItem34", u"Print preview", u"msg_printpreview", u"", true},
+    {u"TBXSubmenuItem10", u"TBXItem40", u"Page setup", u"msg_pagesetup", u"", true},
     // Other features.
     {u"TBXSubmenuItem9", u"TBXItem21", u"Bookmark current URL in Kestrel", u"msg_bookmarkinkestrel", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem44", u"Add current URL to AutoURL", u"msg_addtoautourl", u"", true},
+    {u"TBXSubmenuItem9", u"TBXSubmenuItem12", u"Screenshot this page", u"msg_screenshot", u"", true},
+    {u"TBXSubmenuItem12", u"TBXItem56", u"Screenshot visible part of this page", u"msg_grabvisiblepart", u"", true},
+    {u"TBXSubmenuItem12", u"TBXItem55", u"Screenshot the entire page", u"msg_grabentirepage", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem64", u"Create Kestrel application shortcuts", u"msg_createappshortcut", u"",
+     true},
+    {u"TBXSubmenuItem9", u"TBXSubmenuItem2", u"Allow right click", u"conf_allowclick", u"", true},
+    {u"TBXSubmenuItem2", u"TBXItem10", u"Allow right click (general)", u"menu_allowclick", u"F7", true},
+    {u"TBXSubmenuItem2", u"TBXItem9", u"Start allow right click (improved)", u"menu_allowclick_b_start", u"Alt+F7",
+     true},
     {u"TBXSubmenuItem9", u"TBXSubmenuItem5", u"Auto login", u"msg_autologin", u"", true},
     {u"TBXSubmenuItem5", u"TBXItem25", u"Fill login data", u"msg_filllogin", u"Alt+F1", true},
     {u"TBXSubmenuItem5", u"TBXItem24", u"Add login data", u"msg_addlogin", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem65", u"Auto Refresh", u"msg_autorefresh", u"", true},
+    {u"TBXSubmenuItem9", u"TBXSubmenuItem3", u"SiteWarden", u"msg_sitewarden", u"", true},
+    {u"TBXSubmenuItem3", u"TBXItem30", u"Disable ActiveX", u"msg_disablerunactivex", u"", true},
+    {u"TBXSubmenuItem3", u"TBXItem29", u"Disable ActiveX download", u"msg_disabledownactivex", u"", true},
+    {u"TBXSubmenuItem3", u"TBXItem32", u"Disable Java applet", u"msg_disablejava", u"", true},
+    {u"TBXSubmenuItem3", u"TBXItem31", u"Disable script", u"msg_disablescript", u"", true},
+    {u"TBXSubmenuItem3", u"TBXItem41", u"Enable image download", u"msg_enableimage", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem68", u"Highlights address bar", u"msg_hightlightaddress", u"F2", true},
+    {u"TBXSubmenuItem9", u"TBXItem76", u"Disable default shortcuts", u"msg_noshortcuts", u"", true},
+    {u"TBXSubmenuItem9", u"TBXSubmenuItem15", u"Page Zoom", u"msg_zoom", u"", true},
+    {u"TBXSubmenuItem15", u"TBXItem63", u"Zoom in", u"msg_zoomin", u"Ctrl+Num +", true},
+    {u"TBXSubmenuItem15", u"TBXItem62", u"Zoom out", u"msg_zoomout", u"Ctrl+Num -", true},
+    {u"TBXSubmenuItem9", u"TBXItem82", u"Open", u"msg_open", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem36", u"Save as", u"msg_saveas", u"Ctrl+S", true},
+    {u"TBXSubmenuItem9", u"TBXItem37", u"View source", u"msg_viewsource", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem38", u"Work offline", u"msg_workoffline", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem39", u"Properties", u"msg_properties", u"", true},
+    {u"TBXSubmenuItem9", u"TBItem25", u"Disable smooth scrolling", u"msg_disablesmoothscroll", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem43", u"Middle click opens link in new tab", u"msg_enablemiddleclick", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem42", u"Always disable script error", u"msg_disablescripterror", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem11", u"Disable navigate sound", u"msg_disablenavsound", u"", true},
+    {u"TBXSubmenuItem9", u"TBXItem45", u"Delete all program data", u"msg_deleteprogramdata", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem54", u"Export program data", u"msg_exportprogramdata", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem33", u"Import program data", u"msg_importprogramdata", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem47", u"Help", u"msg_help", u"", true},
@@ -80,6 +115,7 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBXSubmenuItem8", u"TBXItem1", u"Reopen last opened tabs", u"msg_reopenlasttabs", u"Alt+Z", true},
     {u"TBXSubmenuItem8", u"TBXItem4", u"Save current tabs", u"msg_savetabs", u"", true},
     {u"TBXSubmenuItem8", u"TBXItem3", u"Load last saved tabs", u"msg_loadtabs", u"", true},
+    {u"TBXSubmenuItem8", u"TBXItem48", u"Clear closed tab list", u"msg_clearclosedtab", u"", true},
     // Open in other browser.
     {u"TBXSubmenuItem6", u"TBItem2", u"Open current URL in new Kestrel tab", u"msg_openurlkestrelnewtab", u"F9",
      true},
@@ -104,6 +140,8 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBXSubmenuItem16", u"TBXItem67", u"Open in standalone process (Cookies Sync)", u"msg_openstandalone", u"",
      true},
     {u"TBXSubmenuItem16", u"TBXItem83", u"Open in standalone process", u"msg_openstandalone", u"", true},
+    {u"TBXSubmenuItem16", u"TBXItem84", u"Always run as administrator", u"msg_runasadmin", u"", true},
+    {u"TBXSubmenuItem16", u"TBXItem85", u"Enable multi process (SMPA)", u"msg_enablesmpa", u"", true},
 };
 
 }  // namespace
@@ -124,6 +162,7 @@ TControl& TPluginTestForm::Toolbar() {
     item->Visible = e.visible;
   }
   BindCommands();
+  BindMoreCommands();
   return *toolbar_;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/uconfig.h"
 #include "core/udialogs.h"
+#include "core/ugesture.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/umyctrls.h"
@@ -220,6 +221,7 @@ LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       case WM_BEFORE_CLOSE: StopDialogTimers(); break;
       case WM_CLOSE_PAGES: PrepareClose(); break;
       case WM_TABFORM_ALIVE: return 1;
+      case WM_RBUTTONDOWN: FormMouseDown(2); break;
       case WM_FOCUS_CHANGED: FocusPage(w); break;
       case WM_MOUSE_WHEEL_FWD: WheelPage(static_cast<int32_t>(w)); break;
       case WM_APPCOMMAND:
@@ -252,15 +254,6 @@ void TPluginTestForm::FormShow() {
   ole_drop_.Register(handle_, true);
   SetTimer(handle_, kTimer1, 1000, nullptr);
   if (standalone_) StandaloneCommand(u"onshow", {});
-}
-
-LRESULT TPluginTestForm::MouseHook(int code, WPARAM w, LPARAM l) {
-  // The shortcut, gesture and click handling joins here.
-  return CallNextHookEx(mouse_hook_, code, w, l);
-}
-
-LRESULT TPluginTestForm::GetMessageHook(int code, WPARAM w, LPARAM l) {
-  return CallNextHookEx(getmessage_hook_, code, w, l);
 }
 
 int TPluginTestForm::FormCount() { return g_forms; }
@@ -503,6 +496,8 @@ void TPluginTestForm::LayoutPages() {
   GetWindowRect(tabs_.Handle(), &strip);
   LONG top = IsWindowVisible(tabs_.Handle()) ? strip.bottom - 1 : 0;
   MoveWindow(pages.back()->Handle(), 0, top, r.right, std::max<LONG>(0, r.bottom - top), TRUE);
+  // The browser control fills its page.
+  pages.back()->wb1().SetBounds(0, 0, r.right, std::max<LONG>(0, r.bottom - top));
 }
 
 void TPluginTestForm::SaveOpenTabs(std::u16string_view setting) {
@@ -876,6 +871,7 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
         KillTimer(handle_, 5);
         channel_.HandleDeferredAnswer();
         break;
+      case kEditprocTimerId: editproc_timerTimer(); break;
       case 6:
         KillTimer(handle_, 6);
         channel_.PageCloseCommand(CommandText(u"closekestreltab:", u""));

@@ -39,6 +39,8 @@ class Tfrmoption;
 struct TFavoritesState;
 class Tfrmwb;
 class Tsitewarden;
+class Tgesture;
+struct Tgesturerec;
 
 // One navigation request (the spare text is carried, never used).
 struct TKestrelNavigate {
@@ -333,6 +335,46 @@ class TPluginTestForm {
   // default ("1"), TAB-separated.
   void FillLoginFromAnswer(const std::u16string& value);
 
+  // ---- shortcut keys, input hooks and named commands (testkeys.cc)
+  // A key press: true when it was handled and must not reach the page.
+  bool HandleShortcutKey(const win::MSG& msg);
+  // Runs a named command (a localisation key of a menu entry); point: where
+  // a gesture started ((0,0) for shortcuts).
+  void ExecuteCommand(std::u16string_view command, std::u16string_view argument, win::POINT point,
+                      bool from_gesture);
+  void GestureDone(Tgesture* tracker, const Tgesturerec& record);
+  // editproc_timer (50 ms, one shot) runs the command of its Tag.
+  void StartEditprocTimer(int tag);
+  void editproc_timerTimer();
+  int EditprocTag = 0;
+  void TBItem3Click();  // next tab, wrapping to the first
+  void SelectTabNumber(int n);
+  // Tab without modifiers: whether the key counts as handled.
+  bool TabKeyToPage();
+  void FocusHostAddressBox();
+  // Page up, page down, top, bottom (1-4) or refresh (5) of the frame under
+  // the point (at_point) or of the page.
+  void PageFrameAction(int action, win::POINT point, bool at_point);
+  // The form's and the toolbar's OnMouseDown (right button: the main menu
+  // when the toolbar or the menu button is hidden).
+  void FormMouseDown(int button);
+  // The wheel over the tab strip switches tabs; true when it was handled.
+  bool FormMouseWheel(int delta, win::POINT screen_point);
+  bool AddressMouseWheel(int delta, win::POINT screen_point) { return FormMouseWheel(delta, screen_point); }
+  Tgesture& Gesture();
+  // gesturepanel: laid over the page while a gesture's trail shows.
+  win::HWND GesturePanel();
+  void HideGesturePreview();
+  bool HookInstalled() const { return mouse_hook_ != 0 && getmessage_hook_ != 0; }
+  static constexpr uintptr_t kEditprocTimerId = 1050;
+  // ---- browsing entries and the address bar (tabmenu.cc)
+  void TBSubmenuItem1Click();  // back
+  void TBSubmenuItem3Click();  // forward
+  void TBItem5Click();         // refresh
+  void TBItem4Click();         // blank
+  void TBItem16Click();        // close current tab
+  void TBXItem74Click();       // address bar focus or address dialog
+
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
   // The form's input hooks on its thread.
@@ -377,7 +419,12 @@ class TPluginTestForm {
   void BindCommands();  // the handlers of the toolbar and menu entries
   void BindExtensionAnswers();
   std::shared_ptr<TFavoritesState> favorites_;
+  void BindMoreCommands();
+  void TravelClick(bool forward);
   void InstallInputHooks();
+  std::unique_ptr<Tgesture> gesture_;
+  win::HWND gesture_panel_ = 0;
+  bool gesture_cancelled_ = false;
 };
 
 // One entry of the form's designed toolbar and menu tree: parent control

@@ -318,6 +318,12 @@ WebBrowser::WebBrowser(HWND parent, WebBrowser* top)
   });
 }
 
+void WebBrowser::SetBounds(int x, int y, int width, int height) {
+  MoveWindow(embedding_, x, y, width, height, TRUE);
+  MoveWindow(view_, 0, 0, width, height, TRUE);
+  MoveWindow(server_, 0, 0, width, height, TRUE);
+}
+
 WebBrowser::~WebBrowser() {
   frames_.clear();
   *alive_ = nullptr;  // automation clients holding it now fail their calls
@@ -434,7 +440,25 @@ HRESULT WebBrowser::ExecWB(int cmd, int, int32_t in, int32_t* out) {
     Zoom = in;
     return S_OK;
   }
-  return E_NOTIMPL;
+  ExecutedCommands.push_back(cmd);
+  return S_OK;
+}
+
+HRESULT WebBrowser::TranslateAccelerator(const MSG& msg) {
+  OfferedAccelerators.push_back(msg);
+  if (!document_) return E_UNEXPECTED;
+  for (UINT key : AcceleratorKeys)
+    if (key == msg.wParam) return S_OK;
+  return S_FALSE;
+}
+
+void HtmlDocument::ScrollBy(int dx, int dy) {
+  auto move = [](int at, int delta, int size) {
+    int64_t limit = std::max<int64_t>(0, size);
+    return static_cast<int>(std::clamp<int64_t>(int64_t{at} + delta, 0, limit));
+  };
+  scroll_x = move(scroll_x, dx, scroll_width);
+  scroll_y = move(scroll_y, dy, static_cast<int>(std::max<int64_t>(0, int64_t{scroll_height} - view_height)));
 }
 
 void WebBrowser::Load(const std::u16string& url, bool record) {

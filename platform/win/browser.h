@@ -59,6 +59,11 @@ class HtmlDocument {
   std::u16string title;
   std::vector<HtmlElement> elements;  // document order
   int scroll_width = 0, scroll_height = 0;
+  // The window's scroll position: window.scrollBy moves it, kept within 0
+  // and the scroll size (vertically less view_height, the height of the view
+  // showing the document, which the caller sets).
+  int scroll_x = 0, scroll_y = 0, view_height = 0;
+  void ScrollBy(int dx, int dy);
   int zoom_min = 10, zoom_max = 1000;  // data-zoomrange="min,max" on body
   std::u16string body_scroll;          // the body's scroll attribute
   std::vector<std::u16string> scripts; // what execScript was given
@@ -103,6 +108,9 @@ class WebBrowser {
   WebBrowser& operator=(const WebBrowser&) = delete;
 
   HWND Window() const { return embedding_; }
+  // The control's place in its parent (IOleInPlaceObject::SetObjectRects):
+  // its own windows fill it.
+  void SetBounds(int x, int y, int width, int height);
   HWND ServerWindow() const { return server_; }
 
   void Navigate(const std::u16string& url);
@@ -114,6 +122,16 @@ class WebBrowser {
   // OLECMDID_OPTICAL_GETZOOMRANGE answers MAKELONG(min, max) in *out;
   // OLECMDID_OPTICAL_ZOOM takes the percent. E_UNEXPECTED without a document.
   HRESULT ExecWB(int cmd, int option, int32_t in, int32_t* out);
+  // Commands other than the zoom pair (print, save as, view source, ...)
+  // are recorded, in order, and answer S_OK when a document is shown.
+  std::vector<int> ExecutedCommands;
+  // The shown document's IOleInPlaceActiveObject::TranslateAccelerator:
+  // S_OK for a key message whose key is in AcceleratorKeys (none unless a
+  // test sets them), else S_FALSE; E_UNEXPECTED without a document. Every
+  // message offered is kept in OfferedAccelerators.
+  HRESULT TranslateAccelerator(const MSG& msg);
+  std::vector<UINT> AcceleratorKeys;
+  std::vector<MSG> OfferedAccelerators;
   // In-place activation of the document: OLEIVERB_UIACTIVATE makes it
   // UI-active (E_UNEXPECTED without a document, E_NOTIMPL for other verbs);
   // a new document starts inactive.

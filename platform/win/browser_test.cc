@@ -313,5 +313,36 @@ TEST_F(BrowserTest, FocusNotificationBelongsToOneContentWindow) {
   SetFocus(0);
 }
 
+TEST_F(BrowserTest, ScrollingCommandsAndAcceleratorsOfTheShownDocument) {
+  Write("site.test/long.html", "<html><body data-scroll=\"300,2000\"></body></html>");
+  WebBrowser b(host_);
+  MSG key{b.ServerWindow(), WM_KEYDOWN, 'F', 0, 0};
+  EXPECT_EQ(b.TranslateAccelerator(key), E_UNEXPECTED) << "no document";
+  EXPECT_EQ(b.ExecWB(6, 0, 0, nullptr), E_UNEXPECTED);
+  b.Navigate(u"http://site.test/long.html");
+  PumpPendingMessages();
+  ASSERT_NE(b.Document(), nullptr);
+  EXPECT_EQ(b.TranslateAccelerator(key), S_FALSE);
+  b.AcceleratorKeys = {'F'};
+  EXPECT_EQ(b.TranslateAccelerator(key), S_OK);
+  EXPECT_EQ(b.OfferedAccelerators.size(), 3u);
+  EXPECT_EQ(b.ExecWB(6, 0, 0, nullptr), S_OK);
+  EXPECT_EQ(b.ExecWB(4, 0, 0, nullptr), S_OK);
+  EXPECT_EQ(b.ExecutedCommands, (std::vector<int>{6, 4}));
+  b.SetBounds(5, 6, 300, 500);
+  RECT r{};
+  GetClientRect(b.ServerWindow(), &r);
+  EXPECT_EQ(r.bottom, 500) << "the control's windows fill its place";
+  HtmlDocument& d = *b.Document();
+  d.view_height = 500;
+  struct Row {
+    int dy, y;
+  } rows[] = {{-100, 0}, {700, 700}, {900, 1500}, {-2000, 0}, {1 << 30, 1500}};
+  for (const Row& r : rows) {
+    d.ScrollBy(0, r.dy);
+    EXPECT_EQ(d.scroll_y, r.y) << r.dy;
+  }
+}
+
 }  // namespace
 }  // namespace win

@@ -1,0 +1,184 @@
+#include "core/ugesture.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/forms.h"
+#include "platform/win/text.h"
+#include "platform/win/window.h"
+
+namespace cv {
+namespace {
+
+using namespace win;
+
+constexpr char16_t kDefaults[] =
+    u"L:msg_back\r\nR:msg_forward\r\nU:msg_gotop\r\nD:msg_gobottom\r\nDR:msg_closecurrenttab\r\n"
+    u"UD:msg_refresh\r\nLR:msg_newtabopen";
+
+TEST(GestureDefinitionsTest, LinesBecomeRecordsWithCodesAndValues) {
+  auto records = ParseGestureDefinitions(kDefaults, u"lr:http://a.test/x:y\r\nLR:second\r\nD:down");
+  ASSERT_EQ(records.size(), 7u);
+  EXPECT_EQ(records[4].directions, u"DR");
+  EXPECT_EQ(records[4].command, u"msg_closecurrenttab");
+  EXPECT_EQ(records[4].codes, (std::vector<int32_t>{kGestureDown, kGestureRight}));
+  EXPECT_EQ(records[6].value, u"http://a.test/x:y") << "first value line, matched ignoring case";
+  EXPECT_EQ(records[3].value, u"down");
+  EXPECT_EQ(records[0].value, u"") << "\"L\" is no prefix of \"lr:\"";
+
+  // Other letters repeat the code last given, across lines; no colon: skipped.
+  records = ParseGestureDefinitions(u"X:first\nno colon here\nrx:second\nY::third\n:empty", u"");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].codes, (std::vector<int32_t>{kGestureLeft}));
+  EXPECT_EQ(records[1].codes, (std::vector<int32_t>{kGestureRight, kGestureRight}));
+  EXPECT_EQ(records[2].codes, (std::vector<int32_t>{kGestureRight}));
+  EXPECT_EQ(records[2].command, u":third") << "split at the first colon";
+  EXPECT_TRUE(records[3].codes.empty());
+}
+
+TEST(GestureDefinitionsTest, CatalogueHasSixtyFourNamesNoneFirst) {
+  EXPECT_EQ(GestureCommandIndex(u"conf_none"), 0);
+  EXPECT_EQ(GestureCommandIndex(u"msg_closecurrenttab"), 5);
+  EXPECT_EQ(GestureCommandIndex(u"msg_close"), 63);
+  EXPECT_EQ(GestureCommandIndex(u"MSG_CLOSE"), -1);
+  std::vector<std::u16string> seen;
+  for (size_t i = 0; i < kGestureCommandCount; ++i) {
+    std::u16string name = GestureCommands()[i];
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << WideToUtf8(name);
+    seen.push_back(name);
+  }
+}
+
+class GestureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseManualClock();
+    RegisterClassW(u"TGestureHost", nullptr);
+    control_ = CreateWindowExW(0, u"TGestureHost", u"", WS_VISIBLE, 100, 100, 400, 300, 0);
+    g_.Definitions = kDefaults;
+    g_.OnGesture = [this](Tgesture*, const Tgesturerec& r) { done_.push_back(r.command); };
+    g_.OnGestureEnd = [this] { ++ends_; };
+  }
+  void TearDown() override {
+    DestroyWindow(control_);
+    UseRealClock();
+  }
+  // Moves the cursor by (dx, dy) and lets the tracker see it.
+  bool Move(int dx, int dy) {
+    POINT p{};
+    GetCursorPos(&p);
+    SetCursorPos(p.x + dx, p.y + dy);
+    return g_.Track();
+  }
+  HWND control_ = 0;
+  Tgesture g_;
+  std::vector<std::u16string> done_;
+  int ends_ = 0;
+};
+
+TEST_F(GestureTest, PathsBecomeDirectionsAndTheirCommand) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<int, int>> moves;
+    std::vector<int32_t> codes;
+    bool drawn;
+    const char16_t* command;  // null: none runs
+  } rows[] = {
+      {"down then right", {{0, 50}, {50, 0}}, {kGestureDown, kGestureRight}, true, u"msg_closecurrenttab"},
+      {"right then down is RD, not defined", {{50, 0}, {0, 50}}, {kGestureRight, kGestureDown}, true, nullptr},
+      {"no movement", {}, {}, false, nullptr},
+      {"below the threshold on both axes", {{9, 9}, {-9, -9}}, {}, false, nullptr},
+      {"within 8 pixels", {{8, 0}}, {}, false, nullptr},
+      {"diagonal counts as vertical", {{20, -20}}, {kGestureUp}, true, u"msg_gotop"},
+      {"repeats add one code", {{-15, 0}, {-15, 0}, {-15, 3}}, {kGestureLeft}, true, u"msg_back"},
+      {"no definition", {{0, 30}, {30, 0}, {0, -30}}, {kGestureDown, kGestureRight, kGestureUp}, true, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    done_.clear();
+    SetCursorPos(300, 250);
+    ASSERT_TRUE(g_.Begin(control_, false));
+    EXPECT_EQ(g_.StartX, 200);
+    EXPECT_EQ(g_.StartY, 150);
+    for (auto [dx, dy] : r.moves) EXPECT_TRUE(Move(dx, dy));
+    EXPECT_EQ(g_.Directions, r.codes);
+    EXPECT_EQ(g_.TrailShown, r.drawn);
+    EXPECT_EQ(g_.Finish(), r.drawn);
+    EXPECT_FALSE(g_.Active);
+    EXPECT_FALSE(g_.Track()) << "idle after the release";
+    if (r.command) {
+      ASSERT_EQ(done_.size(), 1u);
+      EXPECT_EQ(done_[0], r.command);
+    } else {
+      EXPECT_TRUE(done_.empty());
+    }
+  }
+}
+
+TEST_F(GestureTest, TrailStartsAtTheFirstCountedMoveAndCancelResets) {
+  SetCursorPos(50, 50);
+  EXPECT_FALSE(g_.Begin(control_, false)) << "outside the control";
+  SetCursorPos(150, 150);
+  ASSERT_TRUE(g_.Begin(control_, false));
+  int ends = ends_;
+  Move(40, 0);
+  Move(0, 40);
+  EXPECT_EQ(g_.TrailImage.Width, 400);
+  EXPECT_EQ(g_.TrailImage.PenWidth, 4);
+  ASSERT_EQ(g_.TrailImage.Lines.size(), 2u);
+  EXPECT_EQ(g_.TrailImage.Lines[1].left, 90);
+  EXPECT_EQ(g_.TrailImage.Lines[1].bottom, 90);
+  g_.Cancel();
+  EXPECT_FALSE(g_.Active);
+  EXPECT_TRUE(g_.Directions.empty());
+  EXPECT_FALSE(g_.TrailShown);
+  EXPECT_EQ(ends_, ends + 1);
+  EXPECT_FALSE(g_.Finish());
+  EXPECT_TRUE(done_.empty());
+}
+
+TEST_F(GestureTest, PreviewShowsOnlyWhileTheSequenceMatches) {
+  g_.ShowPreview = true;
+  g_.Host = [](std::u16string_view c) { return u"<" + std::u16string(c) + u">"; };
+  SetCursorPos(300, 250);
+  ASSERT_TRUE(g_.Begin(control_, true));
+  Move(0, 30);
+  ASSERT_TRUE(g_.Preview);
+  EXPECT_TRUE(g_.PreviewTimerEnabled);
+  Move(30, 0);  // DR
+  for (int i = 0; i < 30; ++i) {
+    AdvanceClock(10);
+    PumpPendingMessages();
+  }
+  HWND window = g_.Preview->Handle();
+  ASSERT_TRUE(IsWindowVisible(window));
+  const std::u16string text = u" => <msg_closecurrenttab>";
+  int margin = 4 + 2;
+  EXPECT_EQ(g_.Preview->BitmapWidth, 22 * 2 + 2 * margin + TextExtent(text).cx);
+  EXPECT_EQ(g_.Preview->BitmapHeight, 2 * margin + 22);
+  RECT r{};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, 100 + (400 - g_.Preview->BitmapWidth) / 2) << "centred over the control";
+  auto ops = DrawList(window);
+  ASSERT_EQ(ops.size(), 8u);  // background, frame, two arrows, the text
+  EXPECT_EQ(ops[0].color, Tfrmpreview::kBackground);
+  EXPECT_EQ(ops[5].image, kGestureDown);
+  EXPECT_EQ(ops[6].image, kGestureRight);
+  EXPECT_EQ(ops[7].text, text);
+  EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  SendMessageW(window, WM_LBUTTONDOWN, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(window)) << "a press hides it";
+  EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, 0, 0), 1);
+  g_.ShowPreviewTick();
+  EXPECT_TRUE(IsWindowVisible(window));
+  Move(0, -30);  // DRU matches nothing
+  g_.ShowPreviewTick();
+  EXPECT_FALSE(IsWindowVisible(window));
+  g_.Finish();
+  EXPECT_FALSE(g_.PreviewTimerEnabled);
+}
+
+}  // namespace
+}  // namespace cv
