@@ -838,8 +838,7 @@ void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
 
 bool TPluginTestForm::CanOpenTab() {
   if (PageCount() < kTabLimit) return true;
-  LastWarning = FormatText(LocalizedOr(u"msg_toomanytabs"), {AsciiToWide(std::to_string(kTabLimit))});
-  ShowBalloon(&tabs_, u"Warning", 2, LastWarning);
+  CanOpenTabMessage(kTabLimit);
   return false;
 }
 

@@ -374,6 +374,22 @@ class TPluginTestForm {
   void TBItem4Click();         // blank
   void TBItem16Click();        // close current tab
   void TBXItem74Click();       // address bar focus or address dialog
+  // A browser command of the current page (OLECMDID; 0x10000 | n: the
+  // browser's own command group).
+  void PageBrowserCommand(int command);
+  void ToggleIntegerSetting(std::u16string_view name);
+  void TBXItem4Click();             // save current tabs (at most 10)
+  void TBXItem48Click();            // clear the closed-tab list
+  void TBXItem66Click();            // quit core process
+  void TBXItem22Click(bool ask);    // quit and reload
+  void TBXItem45Click();            // delete all program data
+  void TBXItem33Click();            // import program data
+  void ShowExportData(const std::u16string& value);
+  void ImportFinished();
+  void HandleDriveAnswer(const std::u16string& word, const std::u16string& value);
+  void ReopenWithCookies(const std::u16string& word, const std::u16string& value);
+  // The "too many tabs" balloon with the limit.
+  void CanOpenTabMessage(int limit);
 
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
@@ -420,6 +436,7 @@ class TPluginTestForm {
   void BindExtensionAnswers();
   std::shared_ptr<TFavoritesState> favorites_;
   void BindMoreCommands();
+  void BindDataAnswers();
   void TravelClick(bool forward);
   void InstallInputHooks();
   std::unique_ptr<Tgesture> gesture_;

@@ -7,6 +7,7 @@
 #include "core/uconfig.h"
 #include "core/udialogs.h"
 #include "core/uoption.h"
+#include "core/ufrmdata.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -106,11 +107,15 @@ void TPluginTestForm::BindExtensionAnswers() {
     channel_.DeferredHandlers[word] = [this](const std::u16string& w, const std::u16string& v) {
       if (OptionsDialog) OptionsDialog->HandleLoginDataAnswer(w, v);
     };
+  BindDataAnswers();
 }
 
 void TPluginTestForm::ShowExtensionAlert(const std::u16string& word, const std::u16string& value) {
-  if (word == u"ui_alert_info") ShowBalloon(&tabs_, u"Information", 1, value);
-  if (word == u"ui_alert_error") ShowBalloon(&tabs_, u"Error", 3, value);
+  // Over an open data dialog the alert belongs to it.
+  Tfrmdata* data = Tfrmdata::FirstShown();
+  const void* anchor = data ? static_cast<const void*>(&data->Form()) : &tabs_;
+  if (word == u"ui_alert_info") ShowBalloon(anchor, u"Information", 1, value);
+  if (word == u"ui_alert_error") ShowBalloon(anchor, u"Error", 3, value);
 }
 
 bool TPluginTestForm::UnlockAutoLogin() {

@@ -1,5 +1,7 @@
 #include "core/ufrmdata.h"
 
+#include <vector>
+
 #include "core/test.h"
 #include "core/uconfig.h"
 #include "core/ufunction2.h"
@@ -12,6 +14,29 @@
 using namespace win;
 
 namespace cv {
+
+namespace {
+std::vector<Tfrmdata*>& Live() {
+  static std::vector<Tfrmdata*> live;
+  return live;
+}
+}  // namespace
+
+Tfrmdata* Tfrmdata::FirstShown() {
+  for (Tfrmdata* d : Live())
+    if (d->form_->Visible) return d;
+  return nullptr;
+}
+
+Tfrmdata::~Tfrmdata() { std::erase(Live(), this); }
+
+void Tfrmdata::SetCloudButtons(bool enable) {
+  bool save_shown = form_->Find(u"SaveToFile")->Visible, load_shown = form_->Find(u"LoadFromFile")->Visible;
+  form_->Find(u"DriveSave")->Enabled = enable && save_shown;
+  form_->Find(u"DriveLoad")->Enabled = enable && load_shown;
+  form_->Find(u"Logout")->Enabled = enable && !account_->Caption.empty();
+  form_->Find(u"Login")->Enabled = enable && account_->Caption.empty();
+}
 
 Tfrmdata::Tfrmdata(TPluginTestForm* tab_form, bool import_view)
     : tab_form_(tab_form), import_view_(import_view), form_(std::make_unique<TForm>(u"frmdata")) {
@@ -30,6 +55,14 @@ Tfrmdata::Tfrmdata(TPluginTestForm* tab_form, bool import_view)
   load->Visible = import_view;
   save->Visible = !import_view;
   ok->OnClick = [this](TControl*) { OkClick(); };
+  // The cloud-drive panel stays hidden in this form of the dialog.
+  TControl* cloud = AddControl(form_.get(), u"Panel", u"CloudPanel");
+  cloud->Visible = false;
+  for (const char16_t* name : {u"DriveSave", u"DriveLoad", u"Login", u"Logout"}) AddControl(cloud, u"Button", name);
+  account_ = AddControl(cloud, u"Label", u"AccountLabel");
+  account_->Caption = tab_form_->Config().CloudAccount;
+  SetCloudButtons(true);
+  Live().push_back(this);
   load->OnClick = [this](TControl*) { LoadFromFile(); };
   save->OnClick = [this](TControl*) { SaveToFile(); };
   // The earlier local export left its text here.

@@ -20,6 +20,16 @@ class Tfrmdata {
   // file" shown. Opening the dialog deletes the earlier local export's
   // leftover exportdata.dat files.
   Tfrmdata(TPluginTestForm* tab_form, bool import_view);
+  ~Tfrmdata();
+  Tfrmdata(const Tfrmdata&) = delete;
+  Tfrmdata& operator=(const Tfrmdata&) = delete;
+  // The first data dialog on the screen (shown), else null.
+  static Tfrmdata* FirstShown();
+  // The cloud-drive panel (kept hidden): drive save and load follow the
+  // file button shown, login and logout the account label.
+  void SetCloudButtons(bool enable);
+  win::TControl& AccountLabel() { return *account_; }
+  win::TControl* CloudButton(std::u16string_view name) { return form_->Find(name); }
   win::TForm& Form() { return *form_; }
   win::TControl& Memo() { return *memo_; }
   int ShowModal();
@@ -34,6 +44,7 @@ class Tfrmdata {
   bool import_view_;
   std::unique_ptr<win::TForm> form_;
   win::TControl* memo_ = nullptr;
+  win::TControl* account_ = nullptr;
 };
 
 }  // namespace cv
