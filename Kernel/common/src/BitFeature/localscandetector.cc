@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/BitFeature/localdetector_internal.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/filterwarp.h"
@@ -76,42 +77,13 @@ void vbf_LocalScanDetector::check(const char* signatureA) const {
                          patchHeightE);
   }
   if (scanWidthE < 0 || scanHeightE < 0) vbf_internal::refuse(signatureA, "negative scan size");
-  if (featureArrE.isNull() || !featureArrE.get()->isA(ebs_basicClassId(ebs_CID_ObjectCollection))) {
-    vbf_internal::refuse(signatureA, "feature arr is no collection");
-  }
-  const ebs_ObjectCollection& features = static_cast<const ebs_ObjectCollection&>(*featureArrE.get());
-  if (features.size() < n) vbf_internal::refuse(signatureA, "%i features for %i scan nodes", features.size(), n);
-  for (int32 i = 0; i < n; ++i) {
-    const ebs_Object& f = features.object(i);
-    if (!f.isA(vbf_classIdOf(vbf_CID_Feature))) vbf_internal::refuse(signatureA, "feature %i is no bit feature", i);
-    const vbf_Feature& feature = static_cast<const vbf_Feature&>(f);
-    if (feature.patchWidth() > patchWidthE || feature.patchHeight() > patchHeightE) {
-      vbf_internal::refuse(signatureA, "feature %i does not fit the patch", i);
-    }
-  }
+  if (featureArrE.isNull()) vbf_internal::refuse(signatureA, "feature arr is no collection");
+  vbf_internal::checkNodeFeatures(*featureArrE.get(), n, patchWidthE, patchHeightE, signatureA);
   if (bitParamE.isNull() || !bitParamE.get()->isA(vbf_classIdOf(vbf_CID_BitParam))) {
     vbf_internal::refuse(signatureA, "bit param is no vbf_BitParam");
   }
   if (!isGraph(refGraphE)) vbf_internal::refuse(signatureA, "no reference graph");
-  if (pcaMapE.isNull()) return;
-  if (!pcaMapE.get()->isA(ebs_basicClassId(ebs_CID_ObjectSet))) vbf_internal::refuse(signatureA, "pca map is no object set");
-  const ebs_ObjectSet& set = static_cast<const ebs_ObjectSet&>(*pcaMapE.get());
-  const ebs_ObjectRef& shape = set.objectRef(2);
-  const ebs_ObjectRef& basis = set.objectRef(515);
-  const ebs_ObjectRef& mean = set.objectRef(516);
-  if (!isGraph(shape)) vbf_internal::refuse(signatureA, "pca map entry 2 is no spatial graph");
-  const int64 m2 = 2 * static_cast<int64>(graphOf(shape).numberOfNodes());
-  if (basis.isNull() || !basis.get()->isA(ets_classIdOf(ets_CID_FloatMat))) {
-    vbf_internal::refuse(signatureA, "pca map entry 515 is no float matrix");
-  }
-  const ets_FloatMat& mat = static_cast<const ets_FloatMat&>(*basis.get());
-  for (int32 r = 0; r < mat.size(); ++r) {
-    if (mat[r].size() != m2) vbf_internal::refuse(signatureA, "pca basis row %i has not %lli columns", r, static_cast<long long>(m2));
-  }
-  if (mean.isNull() || !mean.get()->isA(ets_classIdOf(ets_CID_FloatVec)) ||
-      static_cast<const ets_FloatVec&>(*mean.get()).size() != m2) {
-    vbf_internal::refuse(signatureA, "pca map entry 516 is no float vector of %lli values", static_cast<long long>(m2));
-  }
+  vbf_internal::checkPcaMap(pcaMapE, signatureA);
 }
 
 float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA,
@@ -223,50 +195,7 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
 void vbf_LocalScanDetector::applyShapeMap(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
   check("void vbf_LocalScanDetector::applyShapeMap( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) "
         "const");
-  const ebs_ObjectSet& set = static_cast<const ebs_ObjectSet&>(*pcaMapE.get());
-  const ets_FloatMat& basis = static_cast<const ets_FloatMat&>(*set.objectRef(515).get());
-  const ets_FloatVec& mean = static_cast<const ets_FloatVec&>(*set.objectRef(516).get());
-  const egp_SpatialGraph& shape = graphOf(set.objectRef(2));
-  egp_SpatialGraph t = inGraphA;
-  const ets_Float2DAlt a = egp_alt2D(t, shape, ets_RIGID_MIRROR);
-  t.mapXY(a, kAllNodes);
-  egp_rbfMap2D(shape, t, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
-  ege_Cluster2D points = shape.cluster2D(kAllNodes);
-  points.transform(mapE);
-  const int32 m = points.size();
-  const int32 rows = basis.size();
-  // Coefficients M (v - mu), the first dim kept (a negative dim keeps none).
-  std::vector<float> centred(static_cast<size_t>(2 * m));
-  for (int32 i = 0; i < m; ++i) {
-    centred[static_cast<size_t>(2 * i)] = points[i].x - mean[2 * i];
-    centred[static_cast<size_t>(2 * i + 1)] = points[i].y - mean[2 * i + 1];
-  }
-  std::vector<float> coeffs(static_cast<size_t>(rows), 0.0f);
-  const int32 keep = std::min(std::max(dimPcaSubSpaceE, 0), rows);
-  for (int32 r = 0; r < keep; ++r) {
-    float sum = 0.0f;
-    for (int32 j = 0; j < 2 * m; ++j) sum = sum + basis[r][j] * centred[static_cast<size_t>(j)];
-    coeffs[static_cast<size_t>(r)] = sum;
-  }
-  // v = M^T c + mu.
-  for (int32 j = 0; j < 2 * m; ++j) {
-    float sum = 0.0f;
-    for (int32 r = 0; r < rows; ++r) sum = sum + basis[r][j] * coeffs[static_cast<size_t>(r)];
-    const float v = sum + mean[j];
-    if (j % 2 == 0) {
-      points[j / 2].x = v;
-    } else {
-      points[j / 2].y = v;
-    }
-  }
-  ets_Float2DAlt inverse = a;
-  inverse.invert();
-  points.transform(inverse);
-  ets_Float2DVecArr positions;
-  positions.size(m);
-  for (int32 i = 0; i < m; ++i) positions[i] = points[i];
-  outGraphA = shape;
-  outGraphA.setPositionsXY(positions);
+  vbf_internal::applyShapeMap(pcaMapE, dimPcaSubSpaceE, mapE, inGraphA, outGraphA);
 }
 
 esm_OutStream& vbf_LocalScanDetector::write(esm_OutStream& outA) const {
@@ -288,18 +217,7 @@ esm_OutStream& vbf_LocalScanDetector::write(esm_OutStream& outA) const {
     nodeStatesE.writeBlock(outA);
     return outA;
   }
-  const int32 n = scanNodesE.size();
-  outA.write("nodes = ");
-  outA.write(n);
-  outA.put('\n');
-  for (int32 i = 0; i < n; ++i) {
-    outA << (i < nodeStatesE.size() ? nodeStatesE.element(i) : ebs_String());
-    outA.put(' ');
-    outA << (i < nodeNamesE.size() ? nodeNamesE.element(i) : ebs_String());
-    outA.put(' ');
-    scanNodesE[i].write(outA);
-    outA.put('\n');
-  }
+  vbf_internal::writeNodes(outA, scanNodesE, nodeNamesE, nodeStatesE);
   return outA;
 }
 
@@ -323,18 +241,8 @@ esm_InStream& vbf_LocalScanDetector::read(esm_InStream& inA) {
     read.nodeNamesE.readBlock(inA);
     read.nodeStatesE.readBlock(inA);
   } else {
-    int32 n = 0;
-    fields.value("nodes =", n);
-    // Each line holds at least two quoted strings and two numbers.
-    inA.checkCount(n, 8, sig);
-    read.scanNodesE.size(n);
-    read.nodeStatesE.size(n);
-    read.nodeNamesE.size(n);
-    for (int32 i = 0; i < n; ++i) {
-      inA >> read.nodeStatesE.element(i);
-      inA >> read.nodeNamesE.element(i);
-      read.scanNodesE[i].read(inA);
-    }
+    inA.expect("nodes =");
+    vbf_internal::readCountedNodes(inA, read.scanNodesE, read.nodeNamesE, read.nodeStatesE, sig);
   }
   if (read.nodeNamesE.size() != read.scanNodesE.size() || read.nodeStatesE.size() != read.scanNodesE.size()) {
     vbf_internal::refuse(sig, "node names and states do not match the scan nodes");

@@ -1,0 +1,162 @@
+#include "Kernel/common/src/BitFeature/localdetector_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/feature.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace vbf_internal {
+
+namespace {
+
+bool isGraph(const ebs_ObjectRef& refA) {
+  return !refA.isNull() && refA.get()->isA(egp_classIdOf(egp_CID_SpatialGraph));
+}
+
+const egp_SpatialGraph& graphOf(const ebs_ObjectRef& refA) { return static_cast<const egp_SpatialGraph&>(*refA.get()); }
+
+}  // namespace
+
+void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA, int32 patchHeightA,
+                       const char* signatureA) {
+  if (!stageA.isA(ebs_basicClassId(ebs_CID_ObjectCollection))) refuse(signatureA, "feature arr is no collection");
+  const ebs_ObjectCollection& features = static_cast<const ebs_ObjectCollection&>(stageA);
+  if (features.size() < nodesA) refuse(signatureA, "%i features for %i scan nodes", features.size(), nodesA);
+  for (int32 i = 0; i < nodesA; ++i) {
+    if (features.objectPtr(i).isNull() || !features.object(i).isA(vbf_classIdOf(vbf_CID_Feature))) {
+      refuse(signatureA, "feature %i is no bit feature", i);
+    }
+    const vbf_Feature& feature = static_cast<const vbf_Feature&>(features.object(i));
+    if (feature.patchWidth() > patchWidthA || feature.patchHeight() > patchHeightA) {
+      refuse(signatureA, "feature %i does not fit the patch", i);
+    }
+  }
+}
+
+void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA) {
+  if (pcaMapA.isNull()) return;
+  if (!pcaMapA.get()->isA(ebs_basicClassId(ebs_CID_ObjectSet))) refuse(signatureA, "pca map is no object set");
+  const ebs_ObjectSet& set = static_cast<const ebs_ObjectSet&>(*pcaMapA.get());
+  const ebs_ObjectRef& shape = set.objectRef(2);
+  const ebs_ObjectRef& basis = set.objectRef(515);
+  const ebs_ObjectRef& mean = set.objectRef(516);
+  if (!isGraph(shape)) refuse(signatureA, "pca map entry 2 is no spatial graph");
+  const int64 m2 = 2 * static_cast<int64>(graphOf(shape).numberOfNodes());
+  if (basis.isNull() || !basis.get()->isA(ets_classIdOf(ets_CID_FloatMat))) {
+    refuse(signatureA, "pca map entry 515 is no float matrix");
+  }
+  const ets_FloatMat& mat = static_cast<const ets_FloatMat&>(*basis.get());
+  for (int32 r = 0; r < mat.size(); ++r) {
+    if (mat[r].size() != m2) refuse(signatureA, "pca basis row %i has not %lli columns", r, static_cast<long long>(m2));
+  }
+  if (mean.isNull() || !mean.get()->isA(ets_classIdOf(ets_CID_FloatVec)) ||
+      static_cast<const ets_FloatVec&>(*mean.get()).size() != m2) {
+    refuse(signatureA, "pca map entry 516 is no float vector of %lli values", static_cast<long long>(m2));
+  }
+}
+
+void applyShapeMap(const ebs_ObjectRef& pcaMapA, int32 dimA, ege_RBFMap2D& mapA, const egp_SpatialGraph& inGraphA,
+                   egp_SpatialGraph& outGraphA) {
+  const ebs_BitField kAllNodes(0xFFFFFFFFu);
+  const ebs_ObjectSet& set = static_cast<const ebs_ObjectSet&>(*pcaMapA.get());
+  const ets_FloatMat& basis = static_cast<const ets_FloatMat&>(*set.objectRef(515).get());
+  const ets_FloatVec& mean = static_cast<const ets_FloatVec&>(*set.objectRef(516).get());
+  const egp_SpatialGraph& shape = static_cast<const egp_SpatialGraph&>(*set.objectRef(2).get());
+  egp_SpatialGraph t = inGraphA;
+  const ets_Float2DAlt a = egp_alt2D(t, shape, ets_RIGID_MIRROR);
+  t.mapXY(a, kAllNodes);
+  egp_rbfMap2D(shape, t, mapA, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+  ege_Cluster2D points = shape.cluster2D(kAllNodes);
+  points.transform(mapA);
+  const int32 m = points.size();
+  const int32 rows = basis.size();
+  // Coefficients M (v - mu), the first dim kept (a negative dim keeps none).
+  std::vector<float> centred(static_cast<size_t>(2 * m));
+  for (int32 i = 0; i < m; ++i) {
+    centred[static_cast<size_t>(2 * i)] = points[i].x - mean[2 * i];
+    centred[static_cast<size_t>(2 * i + 1)] = points[i].y - mean[2 * i + 1];
+  }
+  std::vector<float> coeffs(static_cast<size_t>(rows), 0.0f);
+  const int32 keep = std::min(std::max(dimA, 0), rows);
+  for (int32 r = 0; r < keep; ++r) {
+    float sum = 0.0f;
+    for (int32 j = 0; j < 2 * m; ++j) sum = sum + basis[r][j] * centred[static_cast<size_t>(j)];
+    coeffs[static_cast<size_t>(r)] = sum;
+  }
+  // v = M^T c + mu.
+  for (int32 j = 0; j < 2 * m; ++j) {
+    float sum = 0.0f;
+    for (int32 r = 0; r < rows; ++r) sum = sum + basis[r][j] * coeffs[static_cast<size_t>(r)];
+    const float v = sum + mean[j];
+    if (j % 2 == 0) {
+      points[j / 2].x = v;
+    } else {
+      points[j / 2].y = v;
+    }
+  }
+  ets_Float2DAlt inverse = a;
+  inverse.invert();
+  points.transform(inverse);
+  ets_Float2DVecArr positions;
+  positions.size(m);
+  for (int32 i = 0; i < m; ++i) positions[i] = points[i];
+  outGraphA = shape;
+  outGraphA.setPositionsXY(positions);
+}
+
+void writeNodes(esm_OutStream& outA, const ege_Cluster2D& nodesA, const ebs_StringList& namesA,
+                const ebs_StringList& statesA) {
+  const int32 n = nodesA.size();
+  outA.write("nodes = ");
+  outA.write(n);
+  outA.put('\n');
+  for (int32 i = 0; i < n; ++i) {
+    outA << (i < statesA.size() ? statesA.element(i) : ebs_String());
+    outA.put(' ');
+    outA << (i < namesA.size() ? namesA.element(i) : ebs_String());
+    outA.put(' ');
+    nodesA[i].write(outA);
+    outA.put('\n');
+  }
+}
+
+void readNodeLine(esm_InStream& inA, ege_Cluster2D& nodesA, ebs_StringList& namesA, ebs_StringList& statesA) {
+  ebs_String state, name;
+  ets_Float2DVec position;
+  inA >> state;
+  inA >> name;
+  position.read(inA);
+  statesA.append(state);
+  namesA.append(name);
+  const int32 n = nodesA.size();
+  nodesA.size(n + 1);
+  nodesA[n] = position;
+}
+
+void readCountedNodes(esm_InStream& inA, ege_Cluster2D& nodesA, ebs_StringList& namesA, ebs_StringList& statesA,
+                      const char* signatureA) {
+  int32 n = 0;
+  inA.read(n);
+  // Each line holds at least two quoted strings and two numbers.
+  inA.checkCount(n, 8, signatureA);
+  nodesA.size(n);
+  statesA.size(n);
+  namesA.size(n);
+  for (int32 i = 0; i < n; ++i) {
+    inA >> statesA.element(i);
+    inA >> namesA.element(i);
+    nodesA[i].read(inA);
+  }
+}
+
+}  // namespace vbf_internal
+
