@@ -1,6 +1,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/BitFeature/advancedlocalscandetector.h"
 #include "Kernel/common/src/BitFeature/bitparam.h"
 #include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/fullfeature.h"
@@ -97,7 +98,7 @@ constinit const Creator g_creators[kBitFeatureClassCount] = {
     make<vbf_L01Rao2x2Ftr>,   // 15
     make<vbf_L00Tld1x1Ftr>,   // 16
     make<vbf_L01Tld1x1Ftr>,   // 17
-    nullptr,                  // 18 vbf_AdvancedLocalScanDetector (scanning detectors)
+    make<vbf_AdvancedLocalScanDetector>,  // 18
     make<vbf_LocalScanner>,   // 19
     make<vbf_Loose1x8Feature>,  // 20
     make<vbf_Loose2x4Feature>,  // 21

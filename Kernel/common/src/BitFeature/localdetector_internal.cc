@@ -1,6 +1,7 @@
 #include "Kernel/common/src/BitFeature/localdetector_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Kernel/common/src/Basic/collection.h"
@@ -111,6 +112,74 @@ void applyShapeMap(const ebs_ObjectRef& pcaMapA, int32 dimA, ege_RBFMap2D& mapA,
   for (int32 i = 0; i < m; ++i) positions[i] = points[i];
   outGraphA = shape;
   outGraphA.setPositionsXY(positions);
+}
+
+ets_Float2DAlt placeModel(const egp_SpatialGraph& inGraphA, const egp_SpatialGraph& refA,
+                          const ege_Cluster2D& scanNodesA, float marginXA, float marginYA, egp_SpatialGraph& workA,
+                          ege_Cluster2D& predictedA, ege_RBFMap2D& mapA, int32& widthA, int32& heightA,
+                          const char* signatureA) {
+  const ebs_BitField kAllNodes(0xFFFFFFFFu);
+  ets_Float2DAlt alt = egp_alt2D(inGraphA, refA, ets_RIGID_MIRROR);
+  workA = inGraphA;
+  workA.mapXY(alt, kAllNodes);
+  egp_rbfMap2D(refA, workA, mapA, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+  mapA.project(scanNodesA, predictedA);
+  workA = refA;
+  workA.mapXY(mapA, kAllNodes);
+  const ets_FloatRect box = predictedA.boundingBox();
+  const float x1 = box.vecMin.x - marginXA, y1 = box.vecMin.y - marginYA;
+  const float width = (box.vecMax.x + marginXA) - x1, height = (box.vecMax.y + marginYA) - y1;
+  // No float-to-int conversion of a value int32 cannot hold.
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !(width >= 0.0f && width < 2147483648.0f) ||
+      !(height >= 0.0f && height < 2147483648.0f)) {
+    refuse(signatureA, "the work region of the predicted nodes is not finite or too large");
+  }
+  for (int32 i = 0; i < predictedA.size(); ++i) {
+    predictedA[i].x -= x1;
+    predictedA[i].y -= y1;
+  }
+  workA.translateXY(ets_Float2DVec(-x1, -y1), kAllNodes);
+  alt.vec.x -= x1;
+  alt.vec.y -= y1;
+  widthA = static_cast<int32>(width);
+  heightA = static_cast<int32>(height);
+  return alt;
+}
+
+void keepBest(const ebs_FloatArr& actA, ebs_IntArr& keptA, ege_Cluster2D& scratchA, ege_Cluster2D& predictedA,
+              ege_Cluster2D& foundA) {
+  const int32 n = actA.size();
+  ebs_FloatArr sorted;
+  keptA = sorted.sortWithIndex(actA, 1);
+  int32 k = n / 2;
+  while (k < n && sorted[k] >= 0.0f) ++k;
+  keptA.fitMemory = false;
+  keptA.size(k);
+  scratchA.size(k);
+  for (int32 j = 0; j < k; ++j) scratchA[j] = predictedA[keptA[j]];
+  predictedA = scratchA;
+  for (int32 j = 0; j < k; ++j) scratchA[j] = foundA[keptA[j]];
+  foundA = scratchA;
+}
+
+float confidenceOf(int32 countA, float sumA, int32 nodesA) {
+  if (countA == 0) return 0.0f;
+  return static_cast<float>((static_cast<double>(countA - 1) + static_cast<double>(sumA / static_cast<float>(countA))) /
+                            static_cast<double>(nodesA));
+}
+
+void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_Cluster2D& foundA,
+                 egp_SpatialGraph& workA, const ets_Float2DAlt& altA) {
+  const ebs_BitField kAllNodes(0xFFFFFFFFu);
+  mapA.type(ege_RBF_LINEAR);
+  mapA.altType(ets_RIGID_MIRROR);
+  mapA.srcCluster(predictedA, true);
+  mapA.dstCluster(foundA, true);
+  mapA.init();
+  workA.mapXY(mapA, kAllNodes);
+  ets_Float2DAlt inverse = altA;
+  inverse.invert();
+  workA.mapXY(inverse, kAllNodes);
 }
 
 void writeNodes(esm_OutStream& outA, const ege_Cluster2D& nodesA, const ebs_StringList& namesA,

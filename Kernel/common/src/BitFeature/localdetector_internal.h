@@ -4,11 +4,14 @@
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_LOCALDETECTOR_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_LOCALDETECTOR_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
 
 namespace vbf_internal {
 
@@ -25,6 +28,29 @@ void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA);
 // graph with those positions (z 0).
 void applyShapeMap(const ebs_ObjectRef& pcaMapA, int32 dimA, ege_RBFMap2D& mapA, const egp_SpatialGraph& inGraphA,
                    egp_SpatialGraph& outGraphA);
+// The model placed on inGraphA and the crop around the predicted scan
+// nodes: the rigid fit of inGraphA onto refA (mirrors allowed), the
+// radial-basis fit of refA onto it (into mapA), the scan nodes through that
+// map (predictedA) and the model bent likewise (workA), the box of the
+// predicted nodes grown by marginXA, marginYA and everything moved into it.
+// Returns the transform from image to crop; widthA, heightA get the crop
+// size. A box that is not finite or beyond int32 raises.
+ets_Float2DAlt placeModel(const egp_SpatialGraph& inGraphA, const egp_SpatialGraph& refA,
+                          const ege_Cluster2D& scanNodesA, float marginXA, float marginYA, egp_SpatialGraph& workA,
+                          ege_Cluster2D& predictedA, ege_RBFMap2D& mapA, int32& widthA, int32& heightA,
+                          const char* signatureA);
+// The better half of the nodes by activity and every further node not
+// below 0 (keptA, best first); predictedA and foundA keep those nodes in
+// that order (scratchA is work space).
+void keepBest(const ebs_FloatArr& actA, ebs_IntArr& keptA, ege_Cluster2D& scratchA, ege_Cluster2D& predictedA,
+              ege_Cluster2D& foundA);
+// ((c - 1) + s / c) / n in double as float; 0 for c = 0.
+float confidenceOf(int32 countA, float sumA, int32 nodesA);
+// The model follows the found nodes (radial-basis fit predicted -> found)
+// and goes back to image coordinates through the inverse of altA.
+void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_Cluster2D& foundA,
+                 egp_SpatialGraph& workA, const ets_Float2DAlt& altA);
+
 // "nodes = n" and n lines.
 void writeNodes(esm_OutStream& outA, const ege_Cluster2D& nodesA, const ebs_StringList& namesA,
                 const ebs_StringList& statesA);

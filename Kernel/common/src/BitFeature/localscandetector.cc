@@ -26,15 +26,12 @@ const int32 kLocalScanInfoVersion = 100;
 const char* const kProcessSig =
     "float vbf_LocalScanDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, "
     "egp_SpatialGraph& outGraphA ) const";
-const ebs_BitField kAllNodes(0xFFFFFFFFu);
 
 bool isGraph(const ebs_ObjectRef& refA) {
   return !refA.isNull() && refA.get()->isA(egp_classIdOf(egp_CID_SpatialGraph));
 }
 
 const egp_SpatialGraph& graphOf(const ebs_ObjectRef& refA) { return static_cast<const egp_SpatialGraph&>(*refA.get()); }
-
-bool finite(float valueA) { return std::isfinite(valueA); }
 
 }  // namespace
 
@@ -91,35 +88,15 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
   check(kProcessSig);
   const egp_SpatialGraph& ref = graphOf(refGraphE);
   const int32 pw = patchWidthE, ph = patchHeightE, sw = scanWidthE, sh = scanHeightE;
-  // 1-5: align, first correction fit, predicted positions, bent model.
-  ets_Float2DAlt alt = egp_alt2D(inGraphA, ref, ets_RIGID_MIRROR);
-  workGraphE = inGraphA;
-  workGraphE.mapXY(alt, kAllNodes);
-  egp_rbfMap2D(ref, workGraphE, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
-  mapE.project(scanNodesE, predictedE);
-  const int32 n = predictedE.size();
-  workGraphE = ref;
-  workGraphE.mapXY(mapE, kAllNodes);
-  // 6: the work region around the predicted nodes.
-  const ets_FloatRect box = predictedE.boundingBox();
+  // 1-6: the model placed on the input, the crop around the predicted nodes.
   const float mx = static_cast<float>(static_cast<int64>(pw) + sw) * 0.5f + 1.0f;
   const float my = static_cast<float>(static_cast<int64>(ph) + sh) * 0.5f + 1.0f;
-  const float x1 = box.vecMin.x - mx, y1 = box.vecMin.y - my;
-  const float width = (box.vecMax.x + mx) - x1, height = (box.vecMax.y + my) - y1;
-  // No float-to-int conversion of a value int32 cannot hold.
-  if (!finite(x1) || !finite(y1) || !(width >= 0.0f && width < 2147483648.0f) ||
-      !(height >= 0.0f && height < 2147483648.0f)) {
-    vbf_internal::refuse(kProcessSig, "the work region of the predicted nodes is not finite or too large");
-  }
-  for (int32 i = 0; i < n; ++i) {
-    predictedE[i].x -= x1;
-    predictedE[i].y -= y1;
-  }
-  workGraphE.translateXY(ets_Float2DVec(-x1, -y1), kAllNodes);
-  alt.vec.x -= x1;
-  alt.vec.y -= y1;
+  int32 width = 0, height = 0;
+  const ets_Float2DAlt alt = vbf_internal::placeModel(inGraphA, ref, scanNodesE, mx, my, workGraphE, predictedE, mapE,
+                                                      width, height, kProcessSig);
+  const int32 n = predictedE.size();
   // 7-8: the work image and its bit image at scale 1 without border.
-  eim_filterWarp(workImageE, imageA, alt, static_cast<int32>(width), static_cast<int32>(height), 2.0f, true);
+  eim_filterWarp(workImageE, imageA, alt, width, height, 2.0f, true);
   scannerE.patchWidthE = pw;
   scannerE.patchHeightE = ph;
   scannerE.minScaleE = 1.0f;
@@ -153,19 +130,9 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
                                static_cast<float>(by) + static_cast<float>(ph) * 0.5f);
     actArrE[i] = best;
   }
-  // 11-12: the better half, and every node not below 0.
-  ebs_FloatArr sorted;
-  keptE = sorted.sortWithIndex(actArrE, 1);
-  int32 k = n / 2;
-  while (k < n && actArrE[keptE[k]] >= 0.0f) ++k;
-  keptE.fitMemory = false;
-  keptE.size(k);
-  // 13: the kept nodes' predicted and found positions, in kept order.
-  selectionE.size(k);
-  for (int32 j = 0; j < k; ++j) selectionE[j] = predictedE[keptE[j]];
-  predictedE = selectionE;
-  for (int32 j = 0; j < k; ++j) selectionE[j] = foundE[keptE[j]];
-  foundE = selectionE;
+  // 11-13: the better half, and every node not below 0, in kept order.
+  vbf_internal::keepBest(actArrE, keptE, selectionE, predictedE, foundE);
+  const int32 k = keptE.size();
   // 14: the confidence.
   int32 c = 0;
   float s = 0.0f;
@@ -173,20 +140,9 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
     s = s + actArrE[keptE[j]];
     ++c;
   }
-  const float conf =
-      c == 0 ? 0.0f
-             : static_cast<float>((static_cast<double>(c - 1) + static_cast<double>(s / static_cast<float>(c))) /
-                                  static_cast<double>(n));
+  const float conf = vbf_internal::confidenceOf(c, s, n);
   // 15-16: the second correction fit, back to image coordinates.
-  mapE.type(ege_RBF_LINEAR);
-  mapE.altType(ets_RIGID_MIRROR);
-  mapE.srcCluster(predictedE, true);
-  mapE.dstCluster(foundE, true);
-  mapE.init();
-  workGraphE.mapXY(mapE, kAllNodes);
-  ets_Float2DAlt inverse = alt;
-  inverse.invert();
-  workGraphE.mapXY(inverse, kAllNodes);
+  vbf_internal::followFound(mapE, predictedE, foundE, workGraphE, alt);
   if (!pcaMapE.isNull()) applyShapeMap(workGraphE, workGraphE);
   outGraphA = workGraphE;
   return conf;

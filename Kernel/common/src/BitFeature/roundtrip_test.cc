@@ -9,6 +9,7 @@
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/BitFeature/advancedlocalscandetector.h"
 #include "Kernel/common/src/BitFeature/bitparam.h"
 #include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/fullfeature.h"
@@ -81,6 +82,34 @@ const fa_test::Fillers& fillers() {
          s.borderHeightE = 4;
          s.preFilterE = true;
          s.minWidthE = 40;
+       }},
+      {vbf_CID_AdvancedLocalScanDetector, [](ebs_Object& o) {
+         vbf_AdvancedLocalScanDetector& d = static_cast<vbf_AdvancedLocalScanDetector&>(o);
+         d.patchWidthE = 8;
+         d.patchHeightE = 6;
+         d.scanWidthE = 3;
+         d.scaleExpE = 1;
+         d.interpolatedWarpingE = false;
+         d.warpScaleThresholdE = 0.0f;
+         d.refGraphE.assign(egp_SpatialGraph());
+         ebs_ObjectArr stage, stages, params;
+         stage.pushBack(vbf_Cascade());
+         stages.pushBack(stage);
+         stages.pushBack(stage);
+         params.pushBack(vbf_BitParam());
+         params.pushBack(vbf_BitParam());
+         d.featureArrE.assign(stages);
+         d.bitParamE.assign(params);
+         d.outlierDistanceE = 4.5f;
+         d.sequentialFilterE = true;
+         d.dimPcaSubSpaceE = 2;
+         d.scanNodesE.size(1);
+         d.scanNodesE[0] = ets_Float2DVec(-3.0f, 8.5f);
+         d.nodeNamesE.append(ebs_String("chin"));
+         d.nodeStatesE.append(ebs_String("finished"));
+         d.resetUndetectedPositionsE = true;
+         d.keepInputNodesE = true;
+         d.weightedPositionE = true;
        }},
       {vbf_CID_LocalScanDetector, [](ebs_Object& o) {
          vbf_LocalScanDetector& d = static_cast<vbf_LocalScanDetector&>(o);
