@@ -34,6 +34,7 @@
 #include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
+#include "Kernel/common/src/Tracker/testing/stubdetectorlib.h"
 #include "Kernel/common/src/Tracker/trackerlib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vcf_init();
   vpt_init();
   vtr_init();
+  vtt_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -122,6 +124,20 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
       }
     }
   }
+#ifdef ME_FINDER_FIXTURES
+  if (seeds != nullptr && *seeds != '\0') {
+    for (const char* name : {"finder_tracker_100.bin", "finder_tracker_101.bin"}) {
+      FILE* f = fopen((std::string(ME_FINDER_FIXTURES) + "/" + name).c_str(), "rb");
+      if (f == nullptr) continue;
+      ert_TmplArr<uint8> bytes;
+      bytes.size(1 << 16);
+      size_t n = fread(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
+      fclose(f);
+      bytes.size(static_cast<int32>(n));
+      writeSeed(seeds, name, bytes);
+    }
+  }
+#endif
   char folder[] = "/tmp/object_stream_fuzz_XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) abort();
   unsetenv("ORN_PATH");

@@ -9,6 +9,13 @@
 //       (planar) filter without scalar filters, reference then measured
 //       graph: the graph library's fit (matrix row by row, vector), the
 //       pose, then the output positions
+//   piece NAME                        -> the binary form (hex) of one of
+//       the finder model's parts made by other libraries: gabor, refgraph,
+//       cluster, box, rect, detector, module (a tracker module without
+//       tracker)
+//   finder HEX                        -> reads a tracker module, answers
+//       "name=value" pairs of its tracking parts, routes "set range" 30 60,
+//       and the module written again in binary (hex)
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -21,6 +28,13 @@
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/trackerlib.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/DetectionFramework/trackermodule.h"
+#include "Kernel/common/src/Tracker/gaborflow.h"
+#include "Kernel/common/src/Tracker/scanrevisor.h"
+#include "Kernel/common/src/Tracker/stdtracker.h"
+#include "Kernel/common/src/Tracker/testing/stubdetectorlib.h"
+#include "Kernel/common/src/Tracker/testing/tr_sequence.h"
 
 namespace {
 
@@ -79,6 +93,75 @@ void rigid(std::istringstream& inA, vtr_RigidFilterBase& filterA, int32 componen
   printf("\n");
 }
 
+void printHex(const ebs_Object& objectA) {
+  ert_TmplArr<uint8> bytes;
+  objectA.writeToByteArr(bytes, esm_IO_BINARY);
+  for (int32 i = 0; i < bytes.size(); ++i) printf("%02x", bytes[i]);
+  printf("\n");
+}
+
+void piece(const std::string& nameA) {
+  if (nameA == "gabor") {
+    printHex(vtr_test::modelFlow().gaborParamE);
+  } else if (nameA == "refgraph") {
+    printHex(vtr_test::modelGraph());
+  } else if (nameA == "cluster") {
+    printHex(vtr_test::modelFlow().initClusterE);
+  } else if (nameA == "box") {
+    vde_BoxParam box;
+    box.scale = 4;
+    printHex(box);
+  } else if (nameA == "rect") {
+    printHex(ets_IntRect());
+  } else if (nameA == "detector") {
+    vtt_StubDetector detector;
+    detector.graph = vtr_test::startGraph();
+    printHex(detector);
+  } else if (nameA == "module") {
+    printHex(vde_TrackerModule());
+  } else {
+    printf("error unknown piece\n");
+  }
+}
+
+void finder(const std::string& hexA) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hexA.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hexA.substr(i, 2), nullptr, 16)));
+  esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  vde_TrackerModule& module = dynamic_cast<vde_TrackerModule&>(*object);
+  vtr_StdTracker& t = dynamic_cast<vtr_StdTracker&>(*module.trackerRef.get());
+  const vtr_GaborFlow& flow = dynamic_cast<const vtr_GaborFlow&>(*t.flowE.get());
+  const vtr_RigidFilter& filter = dynamic_cast<const vtr_RigidFilter&>(*t.filterE.get());
+  vtr_ScanRevisor& revisor = dynamic_cast<vtr_ScanRevisor&>(*t.revisorE.get());
+  const vtr_KalmanScalarFilter& kx = dynamic_cast<const vtr_KalmanScalarFilter&>(*filter.xFilterE.get());
+  const vtr_KalmanScalarFilter& ks = dynamic_cast<const vtr_KalmanScalarFilter&>(*filter.scaleFilterE.get());
+  printf("flow.refid=%d,%d flow.ref=%g flow.width=%d flow.yoffs=%d flow.points=%d flow.iter=%d flow.thr=%g "
+         "flow.offset=%g flow.type=%d flow.levels=%d ",
+         flow.refDistanceE.id1, flow.refDistanceE.id2, flow.refDistanceE.value, flow.workWidthE, flow.yOffsE,
+         flow.initClusterE.size(), flow.dispIterationsE, flow.simThrE, flow.confOffsetE, flow.trackTypeE,
+         flow.gaborParamE.levelsE);
+  printf("filter.smooth=%g filter.nodes=%d filter.kx=%g,%g,%g,%g filter.ks.r=%g filter.roll=%d ", filter.smoothnessE,
+         static_cast<const egp_SpatialGraph*>(filter.refGraphE.get())->numberOfNodes(), kx.pInit.x, kx.pInit.z, kx.q.x,
+         kx.r, ks.r, filter.rollFilterE.isNull() ? 0 : 1);
+  printf("revisor.ratio=%g revisor.roll=%g revisor.pan=%g revisor.sens=%g revisor.refid=%d,%d revisor.scale=%g "
+         "revisor.detector=%d ",
+         revisor.sizeRatioE, revisor.rollRangeE, revisor.panRangeE, revisor.sensitivityE, revisor.refDistanceE.id1,
+         revisor.refDistanceE.id2, revisor.regionE.scale, revisor.detector() == t.detectorE.get() ? 1 : 0);
+  printf("tracker.simthr=%g,%g tracker.quality=%g tracker.smooth=%g tracker.rate=%g ", t.graphSimThrE.min,
+         t.graphSimThrE.max, t.qualityE, t.smoothnessE, t.frameRateE);
+  float range[2] = {30.0f, 60.0f};
+  module.execute(ebs_String("set range"), range);
+  printf("routed=%g,%g ", t.scaleRangeE.min, t.scaleRangeE.max);
+  // A frame through the tracker: the stub's graph with its confidence.
+  eim_ByteImage frame(64, 64);
+  vde_TrackInfoArr tracks;
+  int32 n = t.process(frame, -1.0, tracks);
+  printf("tracks=%d conf=%g ", n, n > 0 ? tracks[0].conf : 0.0f);
+  printHex(module);
+}
+
 void answer(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string op;
@@ -117,6 +200,14 @@ void answer(const std::string& lineA) {
     egp_SpatialGraph g2 = readGraph(in, n);
     hex(vtr_plainSim(g1, g2));
     printf("\n");
+  } else if (op == "piece") {
+    std::string name;
+    in >> name;
+    piece(name);
+  } else if (op == "finder") {
+    std::string hex;
+    in >> hex;
+    finder(hex);
   } else if (op == "rigid") {
     vtr_RigidFilter filter;
     rigid(in, filter, 6);
@@ -131,7 +222,7 @@ void answer(const std::string& lineA) {
 }  // namespace
 
 int main() {
-  vtr_init();
+  vtt_init();
   std::string line;
   while (std::getline(std::cin, line)) {
     try {
