@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
@@ -202,6 +203,65 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
     EXPECT_NE(std::string::npos,
               errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_GlpFeature::read"));
     EXPECT_EQ(0.0f, bad->activity(patch, 4, 0.0f, 0.0f));
+  }
+}
+
+TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
+  vpf_FourierFeature f;
+  f.setSize(16, 16, 6);
+  EXPECT_EQ(128, f.facArrE.size());  // 16 x 8 coefficients
+  EXPECT_EQ(768, f.actArrE.size());
+  ebs_FloatArr act = floats(6);
+  for (int32 k = 0; k < 6; ++k) act[k] = static_cast<float>(1 << k);
+  for (int32 c = 0; c < 128; ++c) f.setCoefficient(c, 0.0f, 0.0f, act);
+  // A flat patch normalises to zeros: coefficient c takes index
+  // clamp(round(-thr)), halves to even.
+  uint8 flat[256];
+  for (uint8& p : flat) p = 90;
+  struct Case {
+    float thr, each;
+  } kCases[] = {{-2.5f, 4.0f}, {-3.5f, 16.0f}, {1.0f, 1.0f}, {-40.0f, 32.0f}};
+  for (const Case& c : kCases) {
+    for (int32 k = 0; k < 128; ++k) f.thrArrE[k] = c.thr;
+    EXPECT_EQ(128.0f * c.each, f.activity(flat, 16, 0.0f, 0.0f)) << c.thr;
+  }
+  EXPECT_EQ(8, f.spectrumImage().height());
+  // Rows imageWidthA apart: a window of a wider image scores as the patch.
+  const eim_ByteImage image = vpf_test::noiseImage(20, 17, 4);
+  for (int32 c = 0; c < 128; ++c) f.facArrE[c] = 50.0f * static_cast<float>(c % 7), f.thrArrE[c] = 0.5f;
+  uint8 patch[256];
+  for (int32 y = 0; y < 16; ++y) {
+    for (int32 x = 0; x < 16; ++x) patch[16 * y + x] = image.at(3 + x, 1 + y);
+  }
+  const float alone = f.activity(patch, 16, 0.0f, 0.0f);
+  EXPECT_EQ(alone, f.activity(image.data + 20 + 3, 20, 5.0f, 9.0f));
+  EXPECT_NE(128.0f, alone);
+
+  struct Size {
+    int32 w, h;
+    const char* text;
+  } kSizes[] = {{12, 12, "width is not a power of 2"},
+                {4, 4, "transformXXX : image width < 8: not implemented"},
+                {16, 8, "( inImageA.width() = 16 ) != ( inImageA.height() = 8 )"}};
+  for (const Size& c : kSizes) {
+    vpf_FourierFeature g;
+    g.setSize(c.w, c.h, 1);
+    EXPECT_NE(std::string::npos, errorOf([&] { g.activity(patch, c.w, 0.0f, 0.0f); }).find(c.text)) << c.w;
+  }
+  EXPECT_NE(std::string::npos, errorOf([&] { f.setCoefficient(128, 0.0f, 0.0f, act); }).find("coefficient 128"));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.setCoefficient(0, 0.0f, 0.0f, floats(5)); }).find("5 table values"));
+
+  vpf_FourierFeature back;
+  vpf_test::readFrom(back, formOf(f));
+  EXPECT_EQ(formOf(f), formOf(back));
+  vpf_FourierFeature wrong = f;
+  wrong.patchHeightE = 14;
+  vpf_FourierFeature noTable = f;
+  noTable.tblSizeE = 0;
+  noTable.actArrE = floats(0);
+  for (const vpf_FourierFeature* bad : {&wrong, &noTable}) {
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_FourierFeature::read"));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
@@ -68,7 +69,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_PixelFeature>,  // 7
     make<vpf_NdpFeature>,  // 8
     make<vpf_RectFeature>,  // 9
-    nullptr,  // 10 vpf_FourierFeature
+    make<vpf_FourierFeature>,  // 10
     make<vpf_GlpFeature>,  // 11
     make<vpf_SatScanner>,  // 12
     nullptr,  // 13 vpf_SatDetector (detectors)

@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
@@ -119,6 +120,14 @@ const fa_test::Fillers& fillers() {
          w.size(6);
          for (int32 i = 0; i < 6; ++i) w[i] = 0.5f * static_cast<float>(i * i) - 1.0f;
          static_cast<vpf_LogisticFeature&>(o).create(w, 0.25f, 3, 2, 1.5f);
+       }},
+      {vpf_CID_FourierFeature, [](ebs_Object& o) {
+         vpf_FourierFeature& f = static_cast<vpf_FourierFeature&>(o);
+         f.setSize(8, 8, 2);
+         ebs_FloatArr act = vpf_test::floats(2);
+         act[0] = -0.5f, act[1] = 0.75f;
+         f.setCoefficient(5, 0.125f, 3.0f, act);
+         f.setCoefficient(31, -1.0f, 0.5f, act);
        }},
       {vpf_CID_GlpFeature, [](ebs_Object& o) {
          vpf_GlpFeature& f = static_cast<vpf_GlpFeature&>(o);

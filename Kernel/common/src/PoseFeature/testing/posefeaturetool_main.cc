@@ -6,6 +6,11 @@
 //     scales reached by goToScale. For each scale it writes, little-endian:
 //     float32 scale, int32 octave, int32 work width, int32 work height, the
 //     work image's bytes, then both summed-area tables as int32 cells.
+//   fourier W H
+//     reads W x H patch bytes from stdin and evaluates a vpf_FourierFeature
+//     of that size on them; writes the masked, normalised patch (W x H
+//     float32) and the upper half of the amplitude spectrum (W x H / 2
+//     float32), little-endian.
 //     An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +20,7 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "testing/toolserver.h"
@@ -73,14 +79,30 @@ int scan(int argc, char** argv) {
   return 0;
 }
 
+int fourier(int argc, char** argv) {
+  if (argc != 4) {
+    fprintf(stderr, "usage: fourier W H\n");
+    return 2;
+  }
+  vpf_FourierFeature f;
+  f.setSize(atoi(argv[2]), atoi(argv[3]), 1);
+  std::string pixels((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (static_cast<int64>(pixels.size()) != static_cast<int64>(f.patchWidthE) * f.patchHeightE) return 2;
+  f.activity(reinterpret_cast<const uint8*>(pixels.data()), f.patchWidthE, 0.0f, 0.0f);
+  put(f.patchImage().data, 4 * static_cast<size_t>(f.patchImage().size()));
+  put(f.spectrumImage().data, 4 * static_cast<size_t>(f.spectrumImage().size()));
+  return 0;
+}
+
 int toolMain(int argc, char** argv) {
   try {
+    if (argc >= 2 && strcmp(argv[1], "fourier") == 0) return fourier(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "scan") == 0) return scan(argc, argv);
   } catch (const ert_Error& errorA) {
     printf("error %s\n", errorA.message);
     return 1;
   }
-  fprintf(stderr, "usage: fa_posefeature_tool scan ...\n");
+  fprintf(stderr, "usage: fa_posefeature_tool scan|fourier ...\n");
   return 2;
 }
 

@@ -1,0 +1,45 @@
+#include "Kernel/common/src/PoseFeature/facenormalize.h"
+
+#include <cmath>
+
+void vfr_normalizeVec(eim_FloatImage& imageA) {
+  const int32 n = imageA.size();
+  if (n <= 0) return;
+  float sum = 0.0f;
+  float sqrSum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    sum += imageA.data[i];
+    sqrSum += imageA.data[i] * imageA.data[i];
+  }
+  const float count = static_cast<float>(n);
+  const float mean = sum / count;
+  const float e2 = sqrSum / count;
+  const float sigma = std::sqrt(e2 - mean * mean);
+  // A negative variance gives NaN here, which is no deviation either.
+  const float scale = sigma > 0.0f ? static_cast<float>(1.0 / static_cast<double>(sigma)) : 0.0f;
+  for (int32 i = 0; i < n; ++i) imageA.data[i] = (imageA.data[i] - mean) * scale;
+}
+
+void vfr_suppressBackground(eim_FloatImage& imageA) {
+  const int32 n = imageA.size();
+  if (n <= 0) return;
+  const int32 w = imageA.widthE;
+  const int32 h = imageA.heightE;
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) sum += imageA.data[i];
+  const float mean = sum / static_cast<float>(n);
+  const int32 cx = w / 2;
+  const int32 cy = h / 2;
+  const float r0 = static_cast<float>(cx - w / 8);
+  const float k = 8.0f / static_cast<float>(cx);
+  for (int32 x = 0; x < w; ++x) {
+    for (int32 y = 0; y < h; ++y) {
+      const float dx = static_cast<float>(cx - x);
+      const float dy = static_cast<float>(cy - y);
+      const float r = std::sqrt(dx * dx + dy * dy);
+      const float s = static_cast<float>(1.0 / (1.0 + std::exp(static_cast<double>(k * (r - r0)))));
+      float& p = imageA.data[static_cast<int64>(y) * w + x];
+      p = static_cast<float>(static_cast<double>(mean) * (1.0 - static_cast<double>(s)) + static_cast<double>(s * p));
+    }
+  }
+}

@@ -1,0 +1,137 @@
+#include "Kernel/common/src/PoseFeature/fourierfeature.h"
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/facenormalize.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+// The coefficients of the upper half, N x (H >> 1); -1 for sizes that are
+// not a patch.
+int64 coefficients(int32 widthA, int32 heightA) {
+  if (widthA < 0 || heightA < 0) return -1;
+  return static_cast<int64>(widthA) * (heightA >> 1);
+}
+
+}  // namespace
+
+ebs_Object& vpf_FourierFeature::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_FourierFeature))) {
+    throw ert_Error("ebs_Object& vpf_FourierFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
+                    "'%s&' into '%s&'",
+                    objectA.classId().name, "vpf_FourierFeature");
+  }
+  return operator=(static_cast<const vpf_FourierFeature&>(objectA));
+}
+
+vpf_FourierFeature& vpf_FourierFeature::operator=(const vpf_FourierFeature& featureA) {
+  if (&featureA == this) return *this;
+  vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
+  facArrE = featureA.facArrE;
+  thrArrE = featureA.thrArrE;
+  actArrE = featureA.actArrE;
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  tblSizeE = featureA.tblSizeE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_FourierFeature::classId() const { return vpf_classIdOf(vpf_CID_FourierFeature); }
+
+void vpf_FourierFeature::setSize(int32 patchWidthA, int32 patchHeightA, int32 tblSizeA) {
+  const int64 n = coefficients(patchWidthA, patchHeightA);
+  if (n < 0 || tblSizeA < 0 || n * tblSizeA > INT32_MAX) {
+    vbf_internal::refuse("void vpf_FourierFeature::setSize( int32 patchWidthA, int32 patchHeightA, int32 tblSizeA )",
+                         "%i x %i with tables of %i is not a feature", patchWidthA, patchHeightA, tblSizeA);
+  }
+  facArrE.size(static_cast<int32>(n));
+  facArrE.fill(0.0f);
+  thrArrE.size(static_cast<int32>(n));
+  thrArrE.fill(0.0f);
+  actArrE.size(static_cast<int32>(n * tblSizeA));
+  actArrE.fill(0.0f);
+  patchWidthE = patchWidthA;
+  patchHeightE = patchHeightA;
+  tblSizeE = tblSizeA;
+}
+
+void vpf_FourierFeature::setCoefficient(int32 indexA, float thrA, float facA, const ebs_FloatArr& actArrA) {
+  if (indexA < 0 || indexA >= facArrE.size() || indexA >= thrArrE.size() || actArrA.size() < tblSizeE ||
+      (static_cast<int64>(indexA) + 1) * tblSizeE > actArrE.size()) {
+    vbf_internal::refuse("void vpf_FourierFeature::setCoefficient( int32 indexA, float thrA, float facA, const "
+                         "ebs_FloatArr& actArrA )",
+                         "coefficient %i with %i table values does not fit", indexA, actArrA.size());
+  }
+  facArrE[indexA] = facA;
+  thrArrE[indexA] = thrA;
+  for (int32 k = 0; k < tblSizeE; ++k) actArrE[indexA * tblSizeE + k] = actArrA[k];
+}
+
+float vpf_FourierFeature::activity(const uint8* patchA, int32 imageWidthA, float, float) const {
+  const int32 w = patchWidthE;
+  const int32 h = patchHeightE;
+  patchImageE.size(w, h);
+  for (int32 y = 0; y < h; ++y) {
+    const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
+    float* out = patchImageE.row(y);
+    for (int32 x = 0; x < w; ++x) out[x] = static_cast<float>(row[x]);
+  }
+  vfr_suppressBackground(patchImageE);
+  vfr_normalizeVec(patchImageE);
+  spectrumImageE.fitMemory(false);
+  fftE.imageTrafo(patchImageE, spectrumImageE);
+  // The first H >> 1 rows stay, read with the same width.
+  spectrumImageE.size(w, h >> 1);
+  const int32 n = spectrumImageE.size();
+  // Tables changed by hand to fewer entries than coefficients score nothing.
+  if (tblSizeE < 1 || facArrE.size() < n || thrArrE.size() < n ||
+      actArrE.size() < static_cast<int64>(n) * tblSizeE) {
+    return 0.0f;
+  }
+  float sum = 0.0f;
+  for (int32 c = 0; c < n; ++c) {
+    const float v = facArrE[c] * spectrumImageE.data[c] - thrArrE[c];
+    int32 q = ebs_nearestInt16(v);
+    if (q >= tblSizeE - 1) q = tblSizeE - 1;
+    if (q < 0) q = 0;
+    sum += actArrE[c * tblSizeE + q];
+  }
+  return sum;
+}
+
+esm_OutStream& vpf_FourierFeature::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("fac arr =", 15, facArrE);
+  fields.object("thr arr =", 15, thrArrE);
+  fields.object("act arr =", 15, actArrE);
+  fields.value("patch width =", 15, patchWidthE);
+  fields.value("patch height =", 15, patchHeightE);
+  fields.value("tbl size =", 15, tblSizeE);
+  return outA;
+}
+
+esm_InStream& vpf_FourierFeature::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_FourierFeature stored;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("fac arr =", stored.facArrE);
+  fields.object("thr arr =", stored.thrArrE);
+  fields.object("act arr =", stored.actArrE);
+  fields.value("patch width =", stored.patchWidthE);
+  fields.value("patch height =", stored.patchHeightE);
+  fields.value("tbl size =", stored.tblSizeE);
+  const int64 n = coefficients(stored.patchWidthE, stored.patchHeightE);
+  if (n < 0 || stored.tblSizeE < 0 || (n > 0 && stored.tblSizeE < 1) || !vbf_internal::sizeIs(stored.facArrE.size(), n) ||
+      !vbf_internal::sizeIs(stored.thrArrE.size(), n) ||
+      !vbf_internal::sizeIs(stored.actArrE.size(), n * stored.tblSizeE)) {
+    vbf_internal::refuseRead(classId(), "%i factors, %i thresholds and %i table values for %lld coefficients of %i",
+                             stored.facArrE.size(), stored.thrArrE.size(), stored.actArrE.size(),
+                             static_cast<long long>(n), stored.tblSizeE);
+  }
+  operator=(stored);
+  return inA;
+}
