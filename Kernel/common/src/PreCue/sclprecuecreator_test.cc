@@ -174,6 +174,14 @@ TEST(SclPreCueCreator, BlockAverageRoundsMeansToEven) {
       EXPECT_GT(ties, 10);
     }
   }
+  // A rectangle of 205 x 247 pixels at crop scale 2.9: trimmed to 204 x 246
+  // and stored as 102 x 123.
+  made.refWidth = 204.0f / 2.9f;
+  made.refHeight = 246.0f / 2.9f;
+  vpt_SclPreCue cue;
+  made.createPreCue(image, face(2.9f, 0.0f, 150.3f, 140.3f), 5, cue);
+  EXPECT_EQ(102, cue.width());
+  EXPECT_EQ(123, cue.height());
 }
 
 TEST(SclPreCueCreator, Refusals) {
