@@ -39,7 +39,8 @@ class ScriptedStage : public vbf_Feature {
     copy.adopt(new ScriptedStage(*this));
     return copy;
   }
-  int32 patchWidth() const override { return 3 + index_; }
+  // Later stages read no more of the patch than the first.
+  int32 patchWidth() const override { return index_ == 0 ? 3 : 2; }
   int32 patchHeight() const override { return 7; }
   float activity(const uint32*) const override {
     ++script_->calls[static_cast<size_t>(index_)];
@@ -140,6 +141,13 @@ TEST_F(StagedFeatureTest, PatchSizeCopiesAndAssignment) {
   EXPECT_EQ(3, sequence.patchWidth());
   EXPECT_EQ(7, sequence.patchHeight());
   EXPECT_EQ(0, vbf_Sequence().patchWidth());
+  // A stage wider than the first would read past the patch the sequence
+  // reports.
+  vbf_Cascade narrow;
+  narrow.add(ScriptedStage(script, 1), 0.0f);
+  EXPECT_EQ(err("void vbf_Cascade::add( const vbf_Feature& featureA, float thrA ):\nthe stage (3 x 7) exceeds the patch "
+                "of stage 0 (2 x 7)"),
+            errorOf([&] { narrow.add(ScriptedStage(script, 0), 0.0f); }));
   EXPECT_EQ(0, vbf_Cascade().patchHeight());
   // Adding to a weighted sequence weighs the new stage 1.
   sequence.wgtArrE = arrOf<ebs_FloatArr, float>({2.0f, 3.0f});
@@ -196,7 +204,9 @@ TEST_F(StagedFeatureTest, StoredForms) {
     vbf_Sequence back;
     vbf_test::readFrom(back, formOf(sequence, type), type);
     EXPECT_EQ(formOf(sequence, type), formOf(back, type));
-    if (type == esm_IO_BINARY) EXPECT_EQ(sequence.activity(patch), back.activity(patch));
+    if (type == esm_IO_BINARY) {
+      EXPECT_EQ(sequence.activity(patch), back.activity(patch));
+    }
     vbf_Cascade cascadeBack;
     vbf_test::readFrom(cascadeBack, formOf(cascade, type), type);
     EXPECT_EQ(formOf(cascade, type), formOf(cascadeBack, type));

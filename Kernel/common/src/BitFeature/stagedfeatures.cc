@@ -48,6 +48,16 @@ void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const
       vbf_internal::refuse(signatureA, "stage %i holds no bit feature", i);
     }
   }
+  // Every stage reads the patch of the first one (the size the sequence
+  // reports), so none may be wider or higher.
+  for (int32 i = 1; i < featuresA.size(); ++i) {
+    const vbf_Feature& first = stageAt(featuresA, 0);
+    const vbf_Feature& stage = stageAt(featuresA, i);
+    if (stage.patchWidth() > first.patchWidth() || stage.patchHeight() > first.patchHeight()) {
+      vbf_internal::refuse(signatureA, "stage %i (%i x %i) exceeds the patch of stage 0 (%i x %i)", i,
+                           stage.patchWidth(), stage.patchHeight(), first.patchWidth(), first.patchHeight());
+    }
+  }
   if (thrA.size() < featuresA.size()) {
     vbf_internal::refuse(signatureA, "%i thresholds for %i stages", thrA.size(), featuresA.size());
   }
@@ -56,8 +66,14 @@ void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const
   }
 }
 
-void checkAdded(const vbf_Feature& featureA, const char* signatureA) {
+void checkAdded(const ebs_ObjectArr& featuresA, const vbf_Feature& featureA, const char* signatureA) {
   if (!featureA.isA(vbf_classIdOf(vbf_CID_Feature))) vbf_internal::refuse(signatureA, "the stage is no bit feature");
+  if (featuresA.size() == 0) return;
+  const vbf_Feature& first = stageAt(featuresA, 0);
+  if (featureA.patchWidth() > first.patchWidth() || featureA.patchHeight() > first.patchHeight()) {
+    vbf_internal::refuse(signatureA, "the stage (%i x %i) exceeds the patch of stage 0 (%i x %i)", featureA.patchWidth(),
+                         featureA.patchHeight(), first.patchWidth(), first.patchHeight());
+  }
 }
 
 int32 firstWidth(const ebs_ObjectArr& featuresA) { return featuresA.size() == 0 ? 0 : stageAt(featuresA, 0).patchWidth(); }
@@ -102,8 +118,8 @@ float vbf_Sequence::activity(const uint32* patchA, int32 stageLimitA) const {
 
 void vbf_Sequence::add(const vbf_Feature& featureA, float thrA) {
   const char* sig = "void vbf_Sequence::add( const vbf_Feature& featureA, float thrA )";
-  checkAdded(featureA, sig);
   checkStages(featureArrE, thrArrE, &wgtArrE, sig);
+  checkAdded(featureArrE, featureA, sig);
   const bool weighted = wgtArrE.size() > 0;
   featureArrE.pushBack(featureA);
   thrArrE.pushBack(thrA);
@@ -172,8 +188,8 @@ float vbf_Cascade::activity(const uint32* patchA, int32 stageLimitA) const {
 
 void vbf_Cascade::add(const vbf_Feature& featureA, float thrA) {
   const char* sig = "void vbf_Cascade::add( const vbf_Feature& featureA, float thrA )";
-  checkAdded(featureA, sig);
   checkStages(featureArrE, thrArrE, nullptr, sig);
+  checkAdded(featureArrE, featureA, sig);
   featureArrE.pushBack(featureA);
   thrArrE.pushBack(thrA);
 }
