@@ -6,6 +6,8 @@
 #include "core/test.h"
 #include "core/uchannel.h"
 #include "core/uconfig.h"
+#include "core/ufrmgesture.h"
+#include "core/ugesture.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
 #include "core/uie_nshandler.h"
@@ -454,6 +456,8 @@ void Tfrmoption::BindHandlers() {
   on(u"Importlogindata1", [this] { ImportLoginData(); });
   on(u"TntButton6", [this] { GestureApply(); });
   on(u"Delete3", [this] { GestureDelete(); });
+  on(u"Add1", [this] { GestureAddClick(); });
+  on(u"TntButton7", [this] { GesturePreviewClick(); });
   on(u"MoveUp2", [this] { GestureMove(-1); });
   on(u"MoveDown2", [this] { GestureMove(1); });
   on(u"TntButton8", [this] { ShortcutAdd(); });
@@ -790,6 +794,30 @@ void TPluginTestForm::ShowOptions(int page) {
     set(u"msg_useragentlimit", u"TntLabel27");
     dialog.Sheet(5)->Visible = true;
     dialog.StartPage = page;
+    // The gesture page edits the gesture object's table; closing puts the
+    // object back to what the settings hold.
+    Tgesture& gesture = Gesture();
+    dialog.GestureDefinitions = gesture.Definitions;
+    dialog.GestureValues = gesture.Values;
+    dialog.OnSyncGestures = [this](TSimpleConfig& c) {
+      Tgesture& g = Gesture();
+      g.StrokeWidth = c.c_gesture_strokewidth;
+      g.StrokeColor = static_cast<COLORREF>(c.c_gesture_strokestyle);
+      g.Definitions = c.c_gesture_data2;
+      g.Values = c.c_gesture_data_value2;
+      g.PreviewFontSize = c.c_gesture_previewfontsize;
+      g.PreviewInterval = c.c_gesture_previewinterval;
+      g.ShowPreview = c.c_gesture_showpreview;
+      g.LoadDefinitions();
+    };
+    dialog.OnResetGestures = [this] {
+      Tgesture& g = Gesture();
+      g.Definitions = DefaultSettings().c_gesture_data2;
+      g.Values.clear();
+      g.StrokeWidth = 2;
+      g.StrokeColor = 0x000000FF;  // red
+      g.LoadDefinitions();
+    };
     dialog.OnApply = [this] { ApplySettings(); };
     ShowModalDialog(this, &dialog);
   } catch (...) {

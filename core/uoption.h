@@ -36,8 +36,8 @@ struct TLoginRow {
   bool selected = false;
 };
 
-// The 64 command words the gesture and shortcut lists bind to, index 0
-// ("conf_none") meaning none.
+// The 64 command words of the command catalogue the gesture and shortcut
+// lists bind to, index 0 ("conf_none") meaning none.
 const std::vector<std::u16string>& OptionCommandWords();
 // The settings as the settings table's defaults.
 const TSimpleConfig& DefaultSettings();
@@ -125,6 +125,9 @@ class Tfrmoption : public Tfrmmodal {
   void SelectGestureRow(int index);
   void GestureApply();
   void GestureDelete();
+  // "Add" (menu) and "Preview": the gesture editor over the list's table.
+  void GestureAddClick();
+  void GesturePreviewClick();
   void GestureMove(int step);
   void SelectShortcutRow(int index);
   void ShortcutAdd();

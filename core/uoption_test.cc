@@ -4,6 +4,8 @@
 
 #include "core/tabformfixture.h"
 #include "core/uconfig.h"
+#include "core/ufrmgesture.h"
+#include "core/ugesture.h"
 #include "core/uhelper.h"
 #include "core/uie_nshandler.h"
 #include "core/ulogin.h"
@@ -383,6 +385,72 @@ TEST_F(OptionTest, OptionEntryShowsTheDialogAndLoginAnswersReachIt) {
   f.Channel().HandleExtensionAnswer(u"import_login_data:c.test\tcy\tpc\t0");
   Run(20);
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+TEST_F(OptionTest, GestureEditorAddsOnlyNewStrokes) {
+  TPluginTestForm& f = Form();
+  auto d = Dialog();
+  d->LoadGestureList();
+  ASSERT_EQ(d->GestureRows.size(), 7u);
+  std::u16string label;
+  ExpectModalForm(u"Mouse gesture, Add", [&](TForm& form) {
+    auto& e = dynamic_cast<Tfrmgesture&>(form);
+    EXPECT_TRUE(e.Ok->Visible);
+    // Down then right: the close-tab stroke of the table.
+    e.RightButtonDown(POINT{100, 100});
+    e.MouseMove(POINT{100, 160});
+    e.MouseMove(POINT{160, 160});
+    EXPECT_EQ(e.Caption, u"DR (Down,Right) => " + f.CommandCaption(u"msg_closecurrenttab"));
+    e.ButtonUp();
+    label = e.Label->Caption;
+    EXPECT_EQ(e.Caption, u"Mouse gesture, Add") << "the title comes back";
+    ExpectMessageBox(u"Already exists.", IDOK);
+    e.Ok->Click();
+    EXPECT_EQ(e.ModalResult, 0);
+    e.RightButtonDown(POINT{200, 200});
+    e.MouseMove(POINT{200, 140});
+    e.MouseMove(POINT{140, 140});
+    e.ButtonUp();
+    EXPECT_EQ(e.Label->Caption, u"\u2191\u2190 (UL)\r\nUp,Left");
+    e.Ok->Click();
+  });
+  d->GestureAddClick();
+  EXPECT_EQ(label, u"\u2193\u2192 (DR) => " + f.CommandCaption(u"msg_closecurrenttab") + u"\r\nDown,Right");
+  ASSERT_EQ(d->GestureRows.size(), 8u);
+  EXPECT_EQ(d->GestureRows.back().stroke, u"UL");
+  EXPECT_EQ(d->GestureRows.back().command, u"conf_none");
+  EXPECT_TRUE(d->GestureRows.back().selected);
+  // The preview has no OK; with nothing drawn Esc closes it.
+  ExpectModalForm(u"Preview", [&](TForm& form) {
+    auto& e = dynamic_cast<Tfrmgesture&>(form);
+    EXPECT_FALSE(e.Ok->Visible);
+    e.KeyDown(VK_ESCAPE);
+  });
+  d->GesturePreviewClick();
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+TEST_F(OptionTest, ClosingPutsTheGestureObjectBackToTheSettings) {
+  TPluginTestForm& f = Form();
+  f.Config().c_gesture_data2 = u"L:msg_back";
+  f.Config().c_gesture_strokewidth = 7;
+  f.Gesture().Definitions = u"L:msg_back";
+  f.Gesture().LoadDefinitions();
+  ExpectModalForm(u"Options", [&](TForm& form) {
+    auto& d = dynamic_cast<Tfrmoption&>(form);
+    EXPECT_EQ(d.GestureRows.size(), 1u);
+    d.ShowPage(8);
+    ExpectPopupMenu([](TControl& menu) { ClickPopupEntry(menu, u"Setcurrenttabtodefault1"); });
+    d.DefaultButton->Click();
+    EXPECT_EQ(d.GestureRows.size(), 7u);
+    EXPECT_EQ(f.Gesture().Records.size(), 7u) << "the object takes the defaults at once";
+    EXPECT_EQ(f.Gesture().StrokeWidth, 2);
+    d.Cancel->Click();
+  });
+  f.ShowOptions(-1);
+  EXPECT_EQ(f.Gesture().Records.size(), 1u) << "cancelled: back to the settings";
+  EXPECT_EQ(f.Gesture().StrokeWidth, 7);
+  EXPECT_EQ(f.Config().c_gesture_data2, u"L:msg_back");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/ufrmdata.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/ufrmgesture.h"
+#include "core/ugesture.h"
 #include "core/uoption.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/paths.h"
@@ -19,21 +21,7 @@ using namespace win;
 namespace cv {
 
 const std::vector<std::u16string>& OptionCommandWords() {
-  static const std::vector<std::u16string> words = {
-      u"conf_none", u"msg_back", u"msg_forward", u"msg_newtabopen", u"msg_open_current", u"msg_closecurrenttab",
-      u"msg_movenexttab", u"msg_refresh", u"msg_stop", u"msg_blank", u"msg_pageup", u"msg_pagedown",
-      u"msg_gotop", u"msg_gobottom", u"msg_parentdir", u"msg_showtoolbar", u"msg_showstatusbar",
-      u"msg_reopencurrenturl", u"msg_showuseragent", u"msg_printsetup", u"msg_printpreview", u"msg_pagesetup",
-      u"msg_bookmarkinkestrel", u"msg_addtoautourl", u"msg_grabvisiblepart", u"msg_grabentirepage",
-      u"msg_createappshortcut", u"menu_allowclick", u"menu_allowclick_b_start", u"msg_filllogin",
-      u"msg_addlogin", u"msg_autorefresh", u"msg_showaddressbar", u"msg_zoomin", u"msg_zoomout", u"msg_open",
-      u"msg_saveas", u"msg_viewsource", u"msg_workoffline", u"msg_properties", u"msg_deleteprogramdata",
-      u"msg_exportprogramdata", u"msg_importprogramdata", u"msg_reopenlasttabs", u"msg_savetabs",
-      u"msg_loadtabs", u"msg_clearclosedtab", u"msg_openurlkestrelnewtab", u"msg_openurlkestrelnewwindow",
-      u"msg_opennewcorvessa", u"msg_opennewcorvessawindow", u"msg_openurlnewie", u"msg_openurlopenedie",
-      u"msg_openexternal_1", u"msg_openexternal_2", u"msg_quitprocess", u"msg_quitprocessreload",
-      u"msg_openstandalone_1", u"msg_openstandalone_2", u"msg_ieoption", u"msg_openkestreloption",
-      u"msg_option", u"msg_closekestreltab", u"msg_close"};
+  static const std::vector<std::u16string> words(GestureCommands(), GestureCommands() + kGestureCommandCount);
   return words;
 }
 
@@ -422,6 +410,46 @@ void Tfrmoption::GestureApply() {
   TGestureRow& r = GestureRows[static_cast<size_t>(selected_gesture_)];
   r.command = OptionCommandWords()[static_cast<size_t>(GestureCommand->Tag)];
   r.argument = GestureArgument->Enabled ? GestureArgument->Caption : u"";
+}
+
+namespace {
+
+// The editor over the rows' table with the page's line width and colour.
+std::unique_ptr<Tfrmgesture> GestureEditor(Tfrmoption& d, const std::vector<TGestureRow>& rows) {
+  auto editor = std::make_unique<Tfrmgesture>(d.TabForm, d.Handle());
+  std::vector<std::u16string> commands, arguments;
+  for (const TGestureRow& r : rows) {
+    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
+    if (!r.argument.empty()) arguments.push_back(r.stroke + u":" + r.argument);
+  }
+  editor->Recognizer.Definitions = JoinCrLf(commands);
+  editor->Recognizer.Values = JoinCrLf(arguments);
+  TControl* width = d.Find(u"c_gesture_strokewidth");
+  int w = 0;
+  for (char16_t c : width->Caption) w = (c >= u'0' && c <= u'9' && w < 1000) ? w * 10 + (c - u'0') : w;
+  editor->Recognizer.StrokeWidth = std::clamp(w, 1, 50);
+  editor->Recognizer.StrokeColor = static_cast<COLORREF>(d.Find(u"c_gesture_strokestyle")->Tag);
+  return editor;
+}
+
+}  // namespace
+
+void Tfrmoption::GestureAddClick() {
+  auto editor = GestureEditor(*this, GestureRows);
+  TControl* item = Find(u"Add1");
+  editor->Caption = Sheet(8)->Caption + u", " + item->Caption;
+  editor->Ok->Caption = item->Caption;
+  editor->Ok->Visible = true;
+  if (editor->Execute() != IDOK || editor->Stroke.empty()) return;
+  for (TGestureRow& r : GestureRows) r.selected = false;
+  GestureRows.push_back(TGestureRow{editor->Stroke, u"conf_none", u"", true});
+  selected_gesture_ = static_cast<int>(GestureRows.size()) - 1;
+}
+
+void Tfrmoption::GesturePreviewClick() {
+  auto editor = GestureEditor(*this, GestureRows);
+  editor->Caption = u"Preview";
+  editor->Execute();
 }
 
 void Tfrmoption::GestureDelete() {
