@@ -277,8 +277,12 @@ void Tfrmoption::BuildPages() {
   label(sheet[0], u"TntLabel1", u"Action after Corvessa Close");
   items(control(sheet[0], u"ComboBox", u"c_closemethod"),
         {u"Open current Corvessa URL", u"History back", u"Close kestrel tab"});
-  label(sheet[0], u"lblrendering", u"Get,Set IE Rendering Mode, Use this -->");
-  button(sheet[0], u"TntButton1", u"Open Kestrel options");
+  TControl* rendering = control(sheet[0], u"GroupBox", u"grprendering");
+  rendering->Caption = u"IE Rendering Mode (IE8 or later)";
+  label(rendering, u"lblrendering", u"Get,Set IE Rendering Mode, Use this -->");
+  button(rendering, u"TntButton1", u"Open Kestrel options");
+  // The selector and its "Apply" are part of the form but never shown.
+  button(rendering, u"btnrenderingapply", u"Apply")->Visible = false;
   // [1]
   label(sheet[1], u"TntLabel30", u"Tab width");
   control(sheet[1], u"SpinEdit", u"c_maxtabsize");
@@ -595,6 +599,9 @@ void Tfrmoption::FormShow() {
   if (ActivePage() == 7 || (ActivePage() == 11 && !Sheet(11)->Visible)) ShowPage(0);
   // Captions the tab form has texts for.
   Localize(Find(u"TntButton6"), u"msg_apply");
+  Localize(Find(u"btnrenderingapply"), u"msg_apply");
+  if (TabForm && TabForm->Localize(u"msg_renderingmode"))
+    Find(u"grprendering")->Caption = TabForm->LocalizedText + u" (IE8 or later)";
   Localize(Find(u"lbltextsize"), u"msg_textsize");
   std::u16string none = TextOr(u"conf_none", u"None");
   if (TabForm && TabForm->Localize(u"msg_disableshortcuts"))
