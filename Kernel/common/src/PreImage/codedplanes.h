@@ -7,6 +7,7 @@
 #ifndef KERNEL_COMMON_SRC_PREIMAGE_CODEDPLANES_H_
 #define KERNEL_COMMON_SRC_PREIMAGE_CODEDPLANES_H_
 
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Image/filterwarp.h"
 #include "Kernel/common/src/Image/preimage.h"
 #include "Kernel/common/src/PreImage/checkedform.h"
@@ -21,12 +22,20 @@ class vpi_CodedPlanes {
     codec.decode(yData, imageA);
   }
   // At the size recorded in uvData when uvScale is exactly 1; otherwise
-  // magnified by 1 / uvScale into widthE x heightE.
+  // magnified by 1 / uvScale into widthE x heightE, a size the luminance
+  // data must be able to hold ("invalid stream" otherwise).
   void decodeChroma(eim_UVByteImage& imageA) const {
     vpi_JpvOf<TraitsA> codec(uvParam);
     if (uvScale == 1.0f) {
       codec.decode(uvData, imageA);
       return;
+    }
+    // The expansion takes the luminance's size, which the luminance stream
+    // must be able to describe (at most 8 coded bytes per stored byte, 2 per
+    // block of 64 pixels): a stored size beyond that is corrupt data, not
+    // an allocation to make.
+    if (static_cast<int64>(widthE) * heightE > 256 * static_cast<int64>(yData.size())) {
+      throw ert_Error("%s:\ninvalid stream", "void vpi_CodedPlanes::decodeChroma( eim_UVByteImage& imageA ) const");
     }
     eim_UVByteImage coded;
     codec.decode(uvData, coded);

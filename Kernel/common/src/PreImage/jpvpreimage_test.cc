@@ -99,6 +99,12 @@ TEST(JpvPreImage, ExpandsIntoEveryImageKind) {
   eim_SegmLCByteImage colour;
   grayOnly.getSegmLCByteImage(colour);
   EXPECT_EQ(0, memcmp(colour.luminance().data, gray.data, 540));
+  // A stored size the luminance data cannot hold is not expanded into.
+  vpi_JpvPreImage huge(record);
+  huge.widthE = 30000;
+  huge.heightE = 30000;
+  EXPECT_EQ("ert_Error void vpi_CodedPlanes::decodeChroma( eim_UVByteImage& imageA ) const:\ninvalid stream",
+            errorOf([&] { huge.getUVByteImage(uv); }));
   // An empty record holds nothing the codec can decode.
   vpi_JpvPreImage empty;
   EXPECT_NE("(no error)", errorOf([&] { empty.getByteImage(gray); }));
