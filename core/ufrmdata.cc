@@ -39,7 +39,7 @@ void Tfrmdata::SetCloudButtons(bool enable) {
 }
 
 Tfrmdata::Tfrmdata(TPluginTestForm* tab_form, bool import_view)
-    : tab_form_(tab_form), import_view_(import_view), form_(std::make_unique<TForm>(u"frmdata")) {
+    : tab_form_(tab_form), import_view_(import_view), form_(std::make_unique<Tfrmmodal>(tab_form, u"frmdata", tab_form->Handle())) {
   form_->Width = 541;
   form_->Height = 225;
   memo_ = AddControl(form_.get(), u"Memo", u"Memo1");
@@ -71,7 +71,8 @@ Tfrmdata::Tfrmdata(TPluginTestForm* tab_form, bool import_view)
   DeleteFileW(root + u"corvessa\\exportdata.dat");
 }
 
-int Tfrmdata::ShowModal() { return form_->ShowModal(); }
+// Over the tab form like every dialog: the host stays disabled meanwhile.
+int Tfrmdata::ShowModal() { return ShowModalDialog(tab_form_, form_.get()); }
 
 std::u16string Tfrmdata::ImportQuestion() const {
   std::u16string reopen;

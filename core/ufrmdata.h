@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/udialogs.h"
 #include "platform/win/forms.h"
 
 namespace cv {
@@ -42,7 +43,7 @@ class Tfrmdata {
   void OkClick();
   TPluginTestForm* tab_form_;
   bool import_view_;
-  std::unique_ptr<win::TForm> form_;
+  std::unique_ptr<Tfrmmodal> form_;
   win::TControl* memo_ = nullptr;
   win::TControl* account_ = nullptr;
 };

@@ -40,6 +40,7 @@ TEST_F(DataDialogTest, ImportAsksNamingTheProgramsItWouldSet) {
   ExpectMessageBox(u"c_externalbrowser = C:\\evil\\run.exe", IDNO);
   ExpectMessageBox(u"Do you want to continue?", IDYES);
   ExpectModalForm(u"Import program data", [&](TForm& form) {
+    EXPECT_FALSE(IsWindowEnabled(container_)) << "the host waits for the dialog";
     form.Find(u"BitBtn1")->Click();  // blank: refused
     EXPECT_EQ(form.ModalResult, 0);
     dialog.Memo().SetText(text);
@@ -48,6 +49,7 @@ TEST_F(DataDialogTest, ImportAsksNamingTheProgramsItWouldSet) {
     form.Find(u"BitBtn1")->Click();
   });
   EXPECT_EQ(dialog.ShowModal(), IDOK);
+  EXPECT_TRUE(IsWindowEnabled(container_));
   EXPECT_EQ(ResetMessageBoxes(), 0u);
   EXPECT_FALSE(dialog.Form().Find(u"SaveToFile")->Visible);
 }
