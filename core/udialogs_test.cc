@@ -5,7 +5,9 @@
 #include "core/corvessaids.h"
 #include "core/sessiontest.h"
 #include "core/tabformfixture.h"
+#include "core/uchannel.h"
 #include "core/uconfig.h"
+#include "core/uoption.h"
 #include "core/ufunction2.h"
 #include "core/ulogin.h"
 #include "core/uregistry.h"
@@ -214,6 +216,40 @@ TEST_F(DialogTest, FirstFormBringsTheEngineInThroughAHiddenBlankPage) {
   GetWindowRect(blank->Handle(), &r);
   EXPECT_EQ(r.left, -1000);
   EXPECT_EQ(GetWindow(blank->Handle(), GW_OWNER), 0u);
+}
+
+// The dialogs' commands to the extension page.
+TEST_F(DialogTest, InstallPromptAndOptionsSendTheirPageCommands) {
+  RegisterClassW(kPartnerClass, nullptr);
+  HWND plugin = CreateWindowExW(0, kPartnerClass, u"", WS_VISIBLE, 0, 0, 800, 600, 0);
+  std::vector<std::string> sent;
+  SetWindowProc(plugin, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_TABFORM_PING) return 1;
+    if (m == WM_COPYDATA) {
+      std::string text = ReadCopyData(l);
+      if (!text.starts_with("settitle")) sent.push_back(text);
+      return 1;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  HWND container = CreateWindowExW(0, u"TCorvessaContainer", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, plugin);
+  HWND panel = CreateWindowExW(0, u"TDocPanel", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, container);
+  {
+    TPluginTestForm f(panel, false);
+    f.FormShow();
+    Run(100);
+    f.Config().BrowserLanguage = u"pt&x=1";
+    Tfrminstall prompt(&f, f.Handle());
+    prompt.Config = &f.Config();
+    prompt.VisitClick();
+    Tfrmoption options(&f, f.Handle(), &f.Config());
+    options.OpenKestrelOptions();
+    Run(100);
+  }
+  DestroyWindow(plugin);
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "openurlwindowfix%3Ahttp%3A%2F%2Fwww.corvessa.test%2Fkestrel%2Fcorvessa%2Flintaro.php%3Flang%3Dpt%2526x%253D1",
+                      "openurlnewwinextension%3Aoptions.html"}));
 }
 
 // The open-in-system-browser dialog with the system browser in a process
