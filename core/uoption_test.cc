@@ -275,6 +275,45 @@ TEST_F(OptionTest, LoginListEditsLockUnlockAndReset) {
   EXPECT_EQ(ResetMessageBoxes(), 0u);
 }
 
+TEST_F(OptionTest, LoginSortEditAndDelete) {
+  Seed({{u"b.test", u"Zed", u"1", false, false}, {u"A.test", u"amy", u"2", false, false},
+        {u"c.test", u"bob", u"3", false, false}});
+  auto d = Dialog();
+  auto sites = [&] {
+    std::vector<std::u16string> out;
+    for (auto& r : d->LoginRows) out.push_back(r.record.site + u"/" + r.record.id);
+    return out;
+  };
+  d->LoginColumnClick(0);
+  EXPECT_EQ(sites(), (std::vector<std::u16string>{u"A.test/amy", u"b.test/Zed", u"c.test/bob"}));
+  d->LoginColumnClick(0);
+  EXPECT_EQ(sites(), (std::vector<std::u16string>{u"c.test/bob", u"b.test/Zed", u"A.test/amy"}));
+  d->LoginColumnClick(1);
+  EXPECT_EQ(sites(), (std::vector<std::u16string>{u"A.test/amy", u"c.test/bob", u"b.test/Zed"}));
+  // Edit keeps what the prompts were filled with unless changed.
+  d->LoginRows[1].selected = true;
+  ExpectInputQuery(u"domain name", true, u"c.test");
+  ExpectInputQuery(u"Enter your ID.", true, u"bobby");
+  ExpectInputQuery(u"Enter your password.", true, u"new");
+  d->LoginEdit();
+  EXPECT_EQ(d->LoginRows[1].record.id, u"bobby");
+  EXPECT_EQ(d->LoginRows[1].record.password, u"new");
+  // Deleting several rows asks first.
+  d->LoginSelectAll();
+  d->FocusedLogin = 0;
+  ExpectMessageBox(u"", IDNO);
+  d->LoginDelete();
+  EXPECT_EQ(d->LoginRows.size(), 3u);
+  d->LoginRows[2].selected = false;
+  ExpectMessageBox(u"", IDYES);
+  d->LoginDelete();
+  ASSERT_EQ(d->LoginRows.size(), 1u);
+  EXPECT_EQ(d->LoginRows[0].record.id, u"Zed");
+  EXPECT_TRUE(d->LoginDataChanged);
+  EXPECT_EQ(ShownMessageBoxes().back().caption, u"Confirm");
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
 TEST_F(OptionTest, LoginImportUpdatesKnownRowsAndCountsNewOnes) {
   Seed({{u"bank.com", u"bob", u"old", false, false}});
   auto d = Dialog();
