@@ -257,12 +257,15 @@ TEST_F(DialogTest, InstallPromptAndOptionsSendTheirPageCommands) {
 class CookieDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(JoinTestSession("cvck"));
+    // One session per process: the same one as the other system-browser tests.
+    ASSERT_TRUE(JoinTestSession("cvie"));
     browser_.Register(CV_IEBROWSER);
+    std::filesystem::remove(browser_.Log());  // the session's log: only this test's navigations
     config_.CookieSyncToIe = true;
   }
   void TearDown() override {
     TSystemBrowserStandIn::EndAll();
+    std::filesystem::remove(browser_.Log());
     ResetMessageBoxes();
     LeaveTestSession();
   }
