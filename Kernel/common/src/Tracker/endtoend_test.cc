@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Tracker/scanrevisor.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
 #include "Kernel/common/src/Tracker/testing/tr_sequence.h"
+#include "Kernel/common/src/Tracker/testing/tr_test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tracker/gaborflow.h"
-#include "Kernel/common/src/Tracker/testing/tr_test_util.h"
+#include "Kernel/common/src/Tracker/testing/tr_graphs.h"
 
 namespace vtr_test {
 
