@@ -64,17 +64,7 @@ vtr_StdTracker modelTracker() {
   revisor.sizeRatioE = 1.2f, revisor.rollRangeE = 30, revisor.panRangeE = 180, revisor.sensitivityE = -2;
   tracker.revisorE.assign(revisor);
   tracker.flowE.assign(vtr_test::modelFlow());
-  vtr_RigidFilter filter;
-  filter.refGraphE.assign(vtr_test::modelGraph());
-  for (auto [ref, r] : {std::pair{&filter.xFilterE, 2.0f}, {&filter.yFilterE, 2.0f}, {&filter.scaleFilterE, 20.0f}}) {
-    vtr_KalmanScalarFilter k;
-    k.pInit = ets_Float3DVec(1, 1, 0);
-    k.q = ets_Float3DVec(1, 1, 0);
-    k.r = r;
-    ref->assign(k);
-  }
-  filter.smoothnessE = 0.1f;
-  tracker.filterE.assign(filter);
+  tracker.filterE.assign(vtr_test::modelRigidFilter());
   tracker.graphSimThrE = vtr_Range(0.5f, 0.8f);
   // Time in frames.
   tracker.detectionIntervalE = vtr_Range(30, 300);

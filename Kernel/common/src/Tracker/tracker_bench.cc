@@ -137,24 +137,10 @@ void BM_OpenCvDenseGabor(benchmark::State& stateA) {
 BENCHMARK(BM_OpenCvDenseGabor)->Apply(sizes);
 #endif
 
-vtr_RigidFilter modelFilter() {
-  vtr_RigidFilter filter;
-  filter.refGraphE.assign(vtr_test::modelGraph());
-  for (auto [ref, r] : {std::pair{&filter.xFilterE, 2.0f}, {&filter.yFilterE, 2.0f}, {&filter.scaleFilterE, 20.0f}}) {
-    vtr_KalmanScalarFilter k;
-    k.pInit = ets_Float3DVec(1, 1, 0);
-    k.q = ets_Float3DVec(1, 1, 0);
-    k.r = r;
-    ref->assign(k);
-  }
-  filter.smoothnessE = 0.1f;
-  return filter;
-}
-
 void BM_FlowPlusFilter(benchmark::State& stateA) {
   Frames frames(static_cast<int32>(stateA.range(0)), static_cast<int32>(stateA.range(1)));
   vtr_GaborFlow flow = vtr_test::modelFlow();
-  vtr_RigidFilter filter = modelFilter();
+  vtr_RigidFilter filter = vtr_test::modelRigidFilter();
   egp_SpatialGraph graph = frames.start(), out;
   flow.init(frames.a, graph);
   int i = 0;
@@ -174,7 +160,7 @@ void BM_StdTrackerFollowing(benchmark::State& stateA) {
   detector->graph = frames.start();
   tracker.detectorE.ptr().adopt(detector);
   tracker.flowE.assign(vtr_test::modelFlow());
-  tracker.filterE.assign(modelFilter());
+  tracker.filterE.assign(vtr_test::modelRigidFilter());
   tracker.detectionIntervalE = vtr_Range(1e9f, 1e9f);
   tracker.revisionIntervalE = vtr_Range(1e9f, 1e9f);
   tracker.graphSimThrE = vtr_Range(0.5f, 0.8f);

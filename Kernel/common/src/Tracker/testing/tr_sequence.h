@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tracker/gaborflow.h"
+#include "Kernel/common/src/Tracker/rigidfilter.h"
+#include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/testing/tr_graphs.h"
 
 namespace vtr_test {
@@ -100,6 +103,24 @@ inline vtr_GaborFlow modelFlow() {
   flow.simThrE = 0.6f;
   flow.confOffsetE = -0.5f;
   return flow;
+}
+
+// The face finder model's rigid filter: Kalman filters for x, y and scale
+// (p init (1, 1, 0), q (1, 1, 0), r 2, 2, 20), smoothness 0.1.
+inline vtr_RigidFilter modelRigidFilter() {
+  vtr_RigidFilter filter;
+  filter.refGraphE.assign(modelGraph());
+  const std::pair<ebs_ObjectRef*, float> filters[3] = {
+      {&filter.xFilterE, 2.0f}, {&filter.yFilterE, 2.0f}, {&filter.scaleFilterE, 20.0f}};
+  for (const auto& [ref, r] : filters) {
+    vtr_KalmanScalarFilter k;
+    k.pInit = ets_Float3DVec(1, 1, 0);
+    k.q = ets_Float3DVec(1, 1, 0);
+    k.r = r;
+    ref->assign(k);
+  }
+  filter.smoothnessE = 0.1f;
+  return filter;
 }
 
 // The model graph placed on the blob: eye distance 30 px, centred.
