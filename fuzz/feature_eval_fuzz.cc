@@ -7,7 +7,8 @@
 // Reading must end in the library's ert_Error or in a feature whose activity
 // stays inside its arrays, the patch and the image (ASan and UBSan watch).
 // Given FUZZ_SEED_DIR, writes every creatable bit-feature class, empty and
-// built by create, and a double-box centipede and set, a cascade, a tree, a
+// built by create (staged sequences and cascades with stages too), and a
+// double-box centipede and set, a cascade, a tree, a
 // local cascade and tree and a slant detector, in text and binary form.
 #include <algorithm>
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include "Kernel/common/src/BitFeature/feature.h"
 #include "Kernel/common/src/BitFeature/l06features.h"
 #include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
 #include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
@@ -86,6 +88,17 @@ void writeBitFeatureSeeds() {
   positions[1] = ets_Int2DVec(1, 30);
   loose.create(3, 32, positions, filled<ebs_ByteArr, uint8>(2, 9), filled<ebs_ByteArr, uint8>(2, 3), filled<ebs_FloatArr, float>(2, 5));
   writeSeed(loose, "loose-created");
+  // Staged features hold any features as stages, nested ones included.
+  vbf_Cascade cascade;
+  cascade.add(cover, 0.25f);
+  cascade.add(cover, -1.0f);
+  writeSeed(cascade, "cascade-created");
+  vbf_Sequence sequence;
+  sequence.add(cover, 0.0f);
+  sequence.add(cascade, 0.5f);
+  sequence.wgtArrE.pushBack(2.0f);
+  sequence.wgtArrE.pushBack(0.5f);
+  writeSeed(sequence, "sequence-created");
 }
 
 void evaluateBitFeature(const ebs_Object& objectA, const uint8_t* dataA, size_t sizeA) {
