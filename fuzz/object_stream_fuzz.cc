@@ -35,6 +35,7 @@
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/Tracker/testing/stubdetectorlib.h"
+#include "Kernel/common/src/Topology/topologylib.h"
 #include "Kernel/common/src/Tracker/trackerlib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vpt_init();
   vtr_init();
   vtt_init();
+  vtp_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -94,6 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vpt_classCount(); ++i) classes.push_back(&vpt_classIdOf(0x42b000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vpi_classCount(); ++i) classes.push_back(&vpi_classIdOf(0x42d000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vtr_classCount(); ++i) classes.push_back(&vtr_classIdOf(0x429000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vtp_classCount(); ++i) classes.push_back(&vtp_classIdOf(0x42f000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

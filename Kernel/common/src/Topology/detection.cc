@@ -1,0 +1,325 @@
+#include "Kernel/common/src/Topology/detection.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Tensor/mat2d.h"
+#include "Kernel/common/src/Topology/topologylib.h"
+#include "Kernel/common/src/Topology/tp_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+// The rows and columns the 3-per-node accumulators write reach 3n - 1.
+int32 interleavedReach(int32 nodesA) { return nodesA > 0 ? 3 * (nodesA - 1) + 2 : 0; }
+
+// Per node, the sums of w x and w y with w = 0.5 (pyy + pxx), in float.
+void isotropicSums(const ets_FloatVec& vA, float& uA, float& wA) {
+  uA = 0.0f;
+  wA = 0.0f;
+  for (int32 r = 0; r + 5 <= vA.size(); r += 5) {
+    const float omega = 0.5f * (vA[r + 4] + vA[r + 2]);
+    uA += omega * vA[r];
+    wA += omega * vA[r + 1];
+  }
+}
+
+}  // namespace
+
+ebs_Object& vtp_Detection::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vtp_classIdOf(vtp_CID_Detection))) {
+    throw ert_Error("ebs_Object& vtp_Detection::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vtp_Detection");
+  }
+  return operator=(static_cast<const vtp_Detection&>(objectA));
+}
+
+vtp_Detection& vtp_Detection::operator=(const vtp_Detection& detectionA) {
+  if (&detectionA == this) return *this;
+  idArrE = detectionA.idArrE;
+  detArrE = detectionA.detArrE;
+  detectionsE = detectionA.detectionsE;
+  positionsE = detectionA.positionsE;
+  return *this;
+}
+
+bool vtp_Detection::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vtp_classIdOf(vtp_CID_Detection));
+}
+
+const ebs_ClassId& vtp_Detection::classId() const { return vtp_classIdOf(vtp_CID_Detection); }
+
+void vtp_Detection::init() {
+  detectionsE = 0;
+  positionsE = 0;
+}
+
+void vtp_Detection::init(const ebs_IntArr& idArrA) {
+  idArrE = idArrA;
+  detArrE.size(idArrA.size());
+  for (int32 i = 0; i < idArrA.size(); ++i) detArrE[i].size(0);
+  detectionsE = 0;
+  positionsE = 0;
+}
+
+void vtp_Detection::init(const ebs_IntArr& idArrA, const egp_SpatialGraph& graphA, float devA) {
+  init(idArrA);
+  add(graphA, devA);
+}
+
+void vtp_Detection::add(const egp_SpatialGraph& graphA, float devA) {
+  float w = 0.0f;
+  if (devA > 0.0f) w = static_cast<float>(1.0 / static_cast<double>(devA * devA));
+  const int32 n = idArrE.size();
+  for (int32 k = 0; k < graphA.numberOfNodes(); ++k) {
+    const egp_SpatialNode& node = graphA.node(k);
+    const int32 index = idArrE.index(node.id);
+    if (index >= n) continue;
+    append(index, node.position.x, node.position.y, w, 0.0f, w);
+  }
+}
+
+void vtp_Detection::append(int32 indexA, float xA, float yA, float xxA, float xyA, float yyA) {
+  ets_FloatVec& v = detArrE[indexA];
+  if (v.size() == 0) ++positionsE;
+  v.append(xA);
+  v.append(yA);
+  v.append(xxA);
+  v.append(xyA);
+  v.append(yyA);
+  ++detectionsE;
+}
+
+void vtp_Detection::addPrecision(int32 indexA, float xA, float yA, float xxA, float xyA, float yyA) {
+  if (indexA < 0 || indexA >= idArrE.size() || indexA >= detArrE.size()) {
+    throw ert_RangeError("void vtp_Detection::addPrecision( int32 indexA, float xA, float yA, float xxA, float xyA, "
+                         "float yyA ):\nnode index %i outside [0, %i)",
+                         indexA, idArrE.size());
+  }
+  append(indexA, xA, yA, xxA, xyA, yyA);
+}
+
+void vtp_Detection::addCovariance(int32 indexA, float xA, float yA, float xxA, float xyA, float yyA) {
+  if (indexA < 0 || indexA >= idArrE.size() || indexA >= detArrE.size()) {
+    throw ert_RangeError("void vtp_Detection::addCovariance( int32 indexA, float xA, float yA, float xxA, float xyA, "
+                         "float yyA ):\nnode index %i outside [0, %i)",
+                         indexA, idArrE.size());
+  }
+  const float det = yyA * xxA - xyA * xyA;
+  if (det == 0.0f || std::isnan(det)) return;
+  const float inv = 1.0f / det;
+  append(indexA, xA, yA, inv * yyA, -xyA * inv, inv * xxA);
+}
+
+void vtp_Detection::remove(int32 idA) {
+  const int32 index = idArrE.index(idA);
+  if (index >= idArrE.size() || index >= detArrE.size()) return;
+  const int32 n = detArrE[index].size();
+  detArrE[index].size(0);
+  if (n > 0) --positionsE;
+  detectionsE -= n / 5;
+}
+
+void vtp_Detection::reset() {
+  for (int32 i = 0; i < idArrE.size() && i < detArrE.size(); ++i) detArrE[i].size(0);
+  positionsE = 0;
+  detectionsE = 0;
+}
+
+void vtp_Detection::transform(const ets_Float2DAlt& altA) {
+  ets_Float2DMat b = altA.mat;
+  b.invert();
+  const ets_Float2DMat c(b.xx, b.yx, b.xy, b.yy);
+  for (int32 i = 0; i < detArrE.size(); ++i) {
+    ets_FloatVec& v = detArrE[i];
+    for (int32 r = 0; r + 5 <= v.size(); r += 5) {
+      float* rec = v.data + r;
+      const ets_Float2DVec p = static_cast<const ets_VectorMap2D&>(altA) * ets_Float2DVec(rec[0], rec[1]);
+      const ets_Float2DMat prec(rec[2], rec[3], rec[3], rec[4]);
+      const ets_Float2DMat f = (c * prec) * b;
+      rec[0] = p.x;
+      rec[1] = p.y;
+      rec[2] = f.xx;
+      rec[3] = f.xy;
+      rec[4] = f.yy;
+    }
+  }
+}
+
+void vtp_Detection::accumulatePrecision(ets_FloatMat& matA) const {
+  const int32 n = detArrE.size();
+  const int32 reach = interleavedReach(n);
+  if (matA.height() < reach || matA.width() < reach) {
+    throw ert_Error("void vtp_Detection::accumulatePrecision( ets_FloatMat& matA ) const:\nmatA (%i x %i) smaller "
+                    "than %i x %i",
+                    matA.height(), matA.width(), reach, reach);
+  }
+  for (int32 i = 0; i < n; ++i) {
+    const ets_FloatVec& v = detArrE[i];
+    if (v.size() < 5) continue;
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+    for (int32 r = 0; r + 5 <= v.size(); r += 5) {
+      a += v[r + 2];
+      b += v[r + 3];
+      c += v[r + 4];
+    }
+    matA[3 * i][3 * i] += a;
+    matA[3 * i][3 * i + 1] += b;
+    matA[3 * i + 1][3 * i] += b;
+    matA[3 * i + 1][3 * i + 1] += c;
+  }
+}
+
+void vtp_Detection::accumulateWeightedPositions(ets_FloatVec& vecA) const {
+  const int32 n = detArrE.size();
+  if (vecA.size() < interleavedReach(n)) {
+    throw ert_Error("void vtp_Detection::accumulateWeightedPositions( ets_FloatVec& vecA ) const:\nvecA (%i) smaller "
+                    "than %i",
+                    vecA.size(), interleavedReach(n));
+  }
+  for (int32 i = 0; i < n; ++i) {
+    const ets_FloatVec& v = detArrE[i];
+    if (v.size() < 5) continue;
+    float u = 0.0f, w = 0.0f;
+    for (int32 r = 0; r + 5 <= v.size(); r += 5) {
+      const float x = v[r], y = v[r + 1];
+      u += v[r + 2] * x + v[r + 3] * y;
+      w += v[r + 3] * x + v[r + 4] * y;
+    }
+    vecA[3 * i] += u;
+    vecA[3 * i + 1] += w;
+  }
+}
+
+void vtp_Detection::accumulateIsotropicPrecision(ets_FloatMat& matA) const {
+  const int32 n = detArrE.size();
+  if (matA.height() < n || matA.width() < n) {
+    throw ert_Error("void vtp_Detection::accumulateIsotropicPrecision( ets_FloatMat& matA ) const:\nmatA (%i x %i) "
+                    "smaller than %i x %i",
+                    matA.height(), matA.width(), n, n);
+  }
+  for (int32 i = 0; i < n; ++i) {
+    const ets_FloatVec& v = detArrE[i];
+    if (v.size() < 5) continue;
+    float s = 0.0f;
+    for (int32 r = 0; r + 5 <= v.size(); r += 5) s += v[r + 4] + v[r + 2];
+    matA[i][i] = static_cast<float>(static_cast<double>(matA[i][i]) + 0.5 * static_cast<double>(s));
+  }
+}
+
+void vtp_Detection::accumulateIsotropicWeightedPositions(ets_FloatVec& vecA) const {
+  const int32 n = detArrE.size();
+  if (vecA.size() < interleavedReach(n)) {
+    throw ert_Error("void vtp_Detection::accumulateIsotropicWeightedPositions( ets_FloatVec& vecA ) const:\nvecA "
+                    "(%i) smaller than %i",
+                    vecA.size(), interleavedReach(n));
+  }
+  for (int32 i = 0; i < n; ++i) {
+    if (detArrE[i].size() < 5) continue;
+    float u, w;
+    isotropicSums(detArrE[i], u, w);
+    vecA[3 * i] += u;
+    vecA[3 * i + 1] += w;
+  }
+}
+
+void vtp_Detection::isotropicWeightedPositions(ets_FloatVec& xVecA, ets_FloatVec& yVecA) const {
+  const int32 n = detArrE.size();
+  xVecA.size(n);
+  yVecA.size(n);
+  for (int32 i = 0; i < n; ++i) {
+    isotropicSums(detArrE[i], xVecA[i], yVecA[i]);
+  }
+}
+
+esm_OutStream& vtp_Detection::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  if (!vtp_internal::isText(outA)) {
+    idArrE.write(outA);
+    detArrE.write(outA);
+    outA.write(detectionsE);
+    outA.write(positionsE);
+    return outA;
+  }
+  outA.write("{\n");
+  outA.indent();
+  outA.write("id arr =     ");
+  idArrE.write(outA);
+  outA.newLine();
+  outA.write("det arr =    ");
+  detArrE.write(outA);
+  outA.newLine();
+  outA.write("detections = ");
+  outA.write(detectionsE);
+  outA.newLine();
+  outA.write("positions =  ");
+  outA.write(positionsE);
+  outA.newLine();
+  outA.unindent();
+  outA.write("}\n");
+  return outA;
+}
+
+esm_InStream& vtp_Detection::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  // Read aside and taken only when it holds together: every walk over the
+  // nodes relies on one whole-record vector per id.
+  ebs_IntArr ids = idArrE;
+  ets_FloatVecArr dets = detArrE;
+  int32 detections = detectionsE;
+  int32 positions = positionsE;
+  if (!vtp_internal::isText(inA)) {
+    ids.read(inA);
+    dets.read(inA);
+    inA.read(detections);
+    inA.read(positions);
+  } else {
+    inA.expect("{");
+    while (!inA.match("}")) {
+      const int64 before = inA.tell();
+      if (inA.match("id arr")) {
+        inA.expect("=");
+        ids.read(inA);
+      }
+      if (inA.match("det arr")) {
+        inA.expect("=");
+        dets.read(inA);
+      }
+      if (inA.match("detections")) {
+        inA.expect("=");
+        inA.read(detections);
+      }
+      if (inA.match("positions")) {
+        inA.expect("=");
+        inA.read(positions);
+      }
+      if (inA.tell() == before) inA.parseError("'}' expected");
+    }
+  }
+  if (ids.size() != dets.size()) {
+    vtp_internal::refuseRead(classId(), "%i ids but %i node vectors", ids.size(), dets.size());
+  }
+  int64 records = 0;
+  int32 filled = 0;
+  for (int32 i = 0; i < dets.size(); ++i) {
+    if (dets[i].size() % 5 != 0) {
+      vtp_internal::refuseRead(classId(), "node %i holds %i values, not whole records of 5", i, dets[i].size());
+    }
+    records += dets[i].size() / 5;
+    if (dets[i].size() > 0) ++filled;
+  }
+  if (records != detections || filled != positions) {
+    vtp_internal::refuseRead(classId(), "counters (%i detections, %i positions) disagree with the records (%lli, %i)",
+                             detections, positions, static_cast<long long>(records), filled);
+  }
+  idArrE = ids;
+  detArrE = dets;
+  detectionsE = detections;
+  positionsE = positions;
+  return inA;
+}

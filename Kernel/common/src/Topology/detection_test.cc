@@ -1,0 +1,232 @@
+// The detection record: filling and counters, the covariance inversion, the
+// affine transform of positions and precisions, the accumulators the fit
+// reads, the stored forms and the refusal of records that do not hold
+// together.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Topology/detection.h"
+#include "Kernel/common/src/Topology/testing/tp_test_util.h"
+#include "Kernel/common/src/Topology/topology.h"
+
+namespace {
+
+using vtp_test::err;
+using vtp_test::errorOf;
+using vtp_test::formOf;
+using vtp_test::ids;
+using vtp_test::readFrom;
+
+class DetectionTest : public vtp_test::TopologyTest {};
+
+std::string recordOf(const vtp_Detection& dA, int32 nodeA) {
+  std::string s;
+  const ets_FloatVec& v = dA.detArrE[nodeA];
+  for (int32 i = 0; i < v.size(); ++i) s += (i ? " " : "") + testing::PrintToString(v[i]);
+  return s;
+}
+
+TEST_F(DetectionTest, FillingKeepsTheCounters) {
+  vtp_Detection d;
+  d.init(ids({5, 9, 17}));
+  ASSERT_EQ(3, d.detArrE.size());
+  EXPECT_EQ(0, d.detectionsE);
+  d.remove(9);
+  d.remove(4);
+  EXPECT_EQ(0, d.positionsE);
+  d.addPrecision(1, 1, 2, 3, 4, 5);
+  d.addPrecision(1, 6, 7, 8, 9, 10);
+  d.addPrecision(2, 0, 0, 1, 0, 1);
+  EXPECT_EQ(3, d.detectionsE);
+  EXPECT_EQ(2, d.positionsE);
+  EXPECT_EQ("1 2 3 4 5 6 7 8 9 10", recordOf(d, 1));
+  d.remove(9);
+  EXPECT_EQ(1, d.detectionsE);
+  EXPECT_EQ(1, d.positionsE);
+  // Covariance (2, 1, 1) inverts to precision (1, -1, 2); a singular one
+  // adds nothing.
+  d.addCovariance(0, 3, 4, 2, 1, 1);
+  EXPECT_EQ("3 4 1 -1 2", recordOf(d, 0));
+  d.addCovariance(0, 3, 4, 1, 1, 1);
+  d.addCovariance(0, 3, 4, NAN, 1, 1);
+  EXPECT_EQ(2, d.detectionsE);
+  EXPECT_EQ(2, d.positionsE);
+  // The layers' names reach the same operations.
+  d.add(2, 0, 0, 4, 0, 4);
+  EXPECT_EQ("0 0 1 0 1 0 0 0.25 -0 0.25", recordOf(d, 2));
+  d.reset(17);
+  EXPECT_EQ(1, d.detectionsE);
+  EXPECT_EQ(1, d.positionsE);
+  // reset keeps the ids, free keeps everything.
+  d.free();
+  EXPECT_EQ("3 4 1 -1 2", recordOf(d, 0));
+  d.reset();
+  EXPECT_EQ(3, d.idArrE.size());
+  EXPECT_EQ(0, d.detArrE[0].size());
+  EXPECT_EQ(0, d.detectionsE + d.positionsE);
+}
+
+TEST_F(DetectionTest, NodeIndicesAreChecked) {
+  vtp_Detection d;
+  d.init(ids({5, 9}));
+  for (int32 index : {-1, 2}) {
+    EXPECT_NE(std::string::npos, errorOf([&] { d.addPrecision(index, 0, 0, 1, 0, 1); }).find("node index"));
+    EXPECT_NE(std::string::npos, errorOf([&] { d.addCovariance(index, 0, 0, 1, 0, 1); }).find("node index"));
+  }
+  EXPECT_EQ(0, d.detectionsE);
+}
+
+TEST_F(DetectionTest, RecordsFromAGraph) {
+  egp_SpatialGraph g;
+  g.numberOfNodes(3);
+  const int32 graphIds[3] = {9, 4, 5};
+  for (int32 k = 0; k < 3; ++k) {
+    g.node(k).id = graphIds[k];
+    g.node(k).position = ets_Float3DVec(1.0f + k, 2.0f * k, 7.0f);
+  }
+  vtp_Detection d;
+  // The id 5 twice: its node goes to the first position.
+  d.init(ids({5, 9, 5}), g, 2.0f);
+  EXPECT_EQ("1 0 0.25 0 0.25", recordOf(d, 1));
+  EXPECT_EQ("3 4 0.25 0 0.25", recordOf(d, 0));
+  EXPECT_EQ(0, d.detArrE[2].size());
+  EXPECT_EQ(2, d.detectionsE);
+  EXPECT_EQ(2, d.positionsE);
+  for (float dev : {0.0f, -1.0f, NAN}) {
+    d.init(ids({5, 9}), g, dev);
+    EXPECT_EQ("1 0 0 0 0", recordOf(d, 1));
+    EXPECT_EQ(2, d.detectionsE);
+  }
+}
+
+TEST_F(DetectionTest, TransformMovesPositionsAndPrecisions) {
+  vtp_Detection d;
+  d.init(ids({1, 2}));
+  d.addPrecision(0, 3, 4, 1, 0, 1);
+  d.addPrecision(1, -1, 2, 2, 0.5f, 3);
+  ets_Float2DAlt alt;
+  alt.mat = ets_Float2DMat(2, 0, 0, 2);
+  alt.vec = ets_Float2DVec(1, 0);
+  vtp_Detection moved(d);
+  moved.transform(alt);
+  EXPECT_EQ("7 8 0.25 0 0.25", recordOf(moved, 0));
+  // A general map and its inverse restore the record.
+  ets_Float2DAlt shear;
+  shear.mat = ets_Float2DMat(1.5f, 0.5f, -0.25f, 2.0f);
+  shear.vec = ets_Float2DVec(3, -4);
+  ets_Float2DAlt back = shear;
+  back.invert();
+  moved = d;
+  moved.transform(shear);
+  moved.transform(back);
+  for (int32 i = 0; i < 5; ++i) EXPECT_NEAR(d.detArrE[1][i], moved.detArrE[1][i], 1e-5f) << i;
+  // Singular: the positions move, every precision becomes 0.
+  ets_Float2DAlt flat;
+  flat.mat = ets_Float2DMat(1, 1, 1, 1);
+  flat.vec = ets_Float2DVec(0, 0);
+  moved = d;
+  moved.transform(flat);
+  EXPECT_EQ("7 7 0 0 0", recordOf(moved, 0));
+  EXPECT_EQ(2, moved.detectionsE);
+}
+
+TEST_F(DetectionTest, AccumulatorsAndTheirSizes) {
+  vtp_Detection d;
+  d.init(ids({1, 2, 3}));
+  d.addPrecision(1, 2, 3, 2, 0.5f, 4);
+  d.addPrecision(1, 1, 1, 1, 0, 1);
+  ets_FloatMat iso(3, 3);
+  iso.fill(1.0f);
+  d.accumulateIsotropicPrecision(iso);
+  EXPECT_EQ(1.0f, iso[0][0]);
+  EXPECT_EQ(5.0f, iso[1][1]);
+  EXPECT_EQ(1.0f, iso[1][0]);
+  ets_FloatVec x, y;
+  d.isotropicWeightedPositions(x, y);
+  ASSERT_EQ(3, x.size());
+  EXPECT_EQ(0.0f, x[0]);
+  EXPECT_EQ(3.0f * 2 + 1.0f, x[1]);
+  EXPECT_EQ(3.0f * 3 + 1.0f, y[1]);
+  ets_FloatMat full(9, 9);
+  full.fill(0.0f);
+  d.accumulatePrecision(full);
+  EXPECT_EQ(3.0f, full[3][3]);
+  EXPECT_EQ(0.5f, full[3][4]);
+  EXPECT_EQ(0.5f, full[4][3]);
+  EXPECT_EQ(5.0f, full[4][4]);
+  EXPECT_EQ(0.0f, full[5][5]);
+  ets_FloatVec b = vtp_test::floats({0, 0, 0, 0, 0, 0, 0, 0, 9});
+  d.accumulateWeightedPositions(b);
+  EXPECT_EQ(2 * 2 + 0.5f * 3 + 1.0f, b[3]);
+  EXPECT_EQ(0.5f * 2 + 4 * 3 + 1.0f, b[4]);
+  EXPECT_EQ(9.0f, b[8]);
+  ets_FloatVec bi = vtp_test::floats({0, 0, 0, 0, 0, 0, 0, 0});
+  d.accumulateIsotropicWeightedPositions(bi);
+  EXPECT_EQ(x[1], bi[3]);
+  EXPECT_EQ(y[1], bi[4]);
+  // Too small for what they write: refused before anything changes.
+  ets_FloatMat small(7, 7);
+  ets_FloatVec shortVec = vtp_test::floats({0, 0, 0, 0, 0, 0, 0});
+  ets_FloatMat smallIso(2, 3);
+  EXPECT_NE("(no error)", errorOf([&] { d.accumulatePrecision(small); }));
+  EXPECT_NE("(no error)", errorOf([&] { d.accumulateWeightedPositions(shortVec); }));
+  EXPECT_NE("(no error)", errorOf([&] { d.accumulateIsotropicWeightedPositions(shortVec); }));
+  EXPECT_NE("(no error)", errorOf([&] { d.accumulateIsotropicPrecision(smallIso); }));
+}
+
+TEST_F(DetectionTest, ObjectMachineryAndForms) {
+  vtp_Detection d;
+  d.init(ids({5, 9}));
+  d.addPrecision(1, 1.5f, -2, 0.25f, 0, 4);
+  vtp_Topology t;
+  EXPECT_TRUE(d == vtp_Detection());
+  EXPECT_FALSE(d == static_cast<const ebs_Object&>(t));
+  EXPECT_EQ(err("ebs_Object& vtp_Detection::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vtp_Topology&' into 'vtp_Detection&'"),
+            errorOf([&] { d = static_cast<const ebs_Object&>(t); }));
+  const std::string text =
+      "vtp_Detection 1.00\n{\n\tid arr =     ebs_IntArr size = 2 ( 5, 9 )\n\tdet arr =    ets_FloatVecArr "
+      "ets_FloatVecArr version = 1.00 \n\tsize = 2 (\n\tets_FloatVec size = 0 (  ), \n\tets_FloatVec size = 5 ( 1.5, "
+      "-2, 0.25, 0, 4 ) )\n\tdetections = 1\n\tpositions =  1\n}\n";
+  EXPECT_EQ(text, formOf(d));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtp_Detection back;
+    readFrom(back, formOf(d, type), type);
+    EXPECT_EQ(formOf(d, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  }
+}
+
+TEST_F(DetectionTest, TextKeysInAnyOrderAndRefusals) {
+  const std::string head = "vtp_Detection 1.00 { ";
+  const std::string ids2 = "id arr = ebs_IntArr size = 2 ( 5, 9 ) ";
+  const std::string dets = "det arr = ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 2 ( ets_FloatVec size = 0 ( ), "
+                           "ets_FloatVec size = 5 ( 1, 2, 3, 4, 5 ) ) ";
+  vtp_Detection d;
+  ASSERT_EQ("(no error)", errorOf([&] { readFrom(d, head + "positions = 1 " + dets + "detections = 1 " + ids2 + "}"); }));
+  EXPECT_EQ(9, d.idArrE[1]);
+  EXPECT_EQ(1, d.positionsE);
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, head + "size = 3 }"); }).find("'}' expected"));
+  struct Case {
+    std::string body, reason;
+  };
+  const Case kBad[] = {
+      {"id arr = ebs_IntArr size = 1 ( 5 ) " + dets + "detections = 1 positions = 1 }", "1 ids but 2 node vectors"},
+      {ids2 + "det arr = ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 2 ( ets_FloatVec size = 0 ( ), ets_FloatVec size = 4 ( 1, 2, 3, 4 ) ) "
+              "detections = 0 positions = 1 }",
+       "node 1 holds 4 values"},
+      {ids2 + dets + "detections = 2 positions = 1 }", "disagree"},
+      {ids2 + dets + "detections = 1 positions = 2 }", "disagree"},
+  };
+  for (const Case& c : kBad) {
+    SCOPED_TRACE(c.body);
+    vtp_Detection fresh;
+    const std::string e = errorOf([&] { readFrom(fresh, head + c.body); });
+    EXPECT_NE(std::string::npos, e.find("vtp_Detection::read")) << e;
+    EXPECT_NE(std::string::npos, e.find(c.reason)) << e;
+    EXPECT_EQ(0, fresh.idArrE.size());
+  }
+}
+
+}  // namespace

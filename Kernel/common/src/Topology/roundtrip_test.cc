@@ -1,0 +1,51 @@
+// Every class the face-model library's factory creates: created by class id,
+// filled, written and read back through the generic reader in text and binary
+// form, written again to the same bytes; then hostile mutations of those
+// streams through the same reader. A class joins by getting a filler here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Topology/detection.h"
+#include "Kernel/common/src/Topology/testing/tp_test_util.h"
+#include "Kernel/common/src/Topology/topology.h"
+#include "Kernel/common/src/Topology/topologyfit.h"
+
+namespace {
+
+class TopologyRoundTrip : public vtp_test::TopologyTest {};
+
+void fillTopology(vtp_Topology& t) {
+  t.idArrE = vtp_test::ids({3, 7, 11});
+  t.posVecE = vtp_test::floats({0, 0, 0, 1.5f, 0, 0.25f, 0, -2, 1});
+  t.precVecE.size(18);
+  for (int32 i = 0; i < 18; ++i) t.precVecE[i] = 0.125f * static_cast<float>(i % 7) - 0.3f;
+}
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vtp_CID_Topology, [](ebs_Object& o) { fillTopology(static_cast<vtp_Topology&>(o)); }},
+      {vtp_CID_Detection, [](ebs_Object& o) {
+         vtp_Detection& d = static_cast<vtp_Detection&>(o);
+         d.init(vtp_test::ids({3, 7, 11}));
+         d.addPrecision(2, 1.5f, -2.0f, 0.25f, 0.125f, 4.0f);
+         d.addPrecision(2, 3.0f, 4.0f, 1.0f, 0.0f, 1.0f);
+         d.addPrecision(0, -1.0f, 0.5f, 2.0f, -0.5f, 3.0f);
+       }},
+      {vtp_CID_TopologyFit, [](ebs_Object& o) {
+         vtp_TopologyFit& f = static_cast<vtp_TopologyFit&>(o);
+         vtp_Topology t;
+         fillTopology(t);
+         f.topologyE.assign(t);
+         f.defaultStdDevE = 2.5f;
+         f.rigidIterationsE = 7;
+         f.isotropicFitE = true;
+       }},
+  };
+  return table;
+}
+
+TEST_F(TopologyRoundTrip, EveryCreatableClass) {
+  fa_test::roundTripEveryClass(vtp_CID_NoClass, vtp_CID_LightEstimator, vtp_classIdOf, fillers());
+}
+
+}  // namespace

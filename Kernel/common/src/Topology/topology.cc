@@ -1,0 +1,340 @@
+#include "Kernel/common/src/Topology/topology.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Topology/topologylib.h"
+#include "Kernel/common/src/Topology/tp_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const float kThird = 0.33333334f;
+
+// The full symmetric matrix of a pair's six floats.
+ets_Float3DMat expand(const float* pA) {
+  return ets_Float3DMat(pA[0], pA[1], pA[2], pA[1], pA[3], pA[4], pA[2], pA[4], pA[5]);
+}
+
+ets_Float3DMat transposed(const ets_Float3DMat& mA) {
+  return ets_Float3DMat(mA.xx, mA.yx, mA.zx, mA.xy, mA.yy, mA.zy, mA.xz, mA.yz, mA.zz);
+}
+
+float weightOf(const float* pA) { return (pA[0] + pA[3] + pA[5]) * kThird; }
+
+}  // namespace
+
+ebs_Object& vtp_Topology::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vtp_classIdOf(vtp_CID_Topology))) {
+    throw ert_Error("ebs_Object& vtp_Topology::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vtp_Topology");
+  }
+  return operator=(static_cast<const vtp_Topology&>(objectA));
+}
+
+vtp_Topology& vtp_Topology::operator=(const vtp_Topology& topologyA) {
+  if (&topologyA == this) return *this;
+  idArrE = topologyA.idArrE;
+  posVecE = topologyA.posVecE;
+  precVecE = topologyA.precVecE;
+  return *this;
+}
+
+bool vtp_Topology::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vtp_classIdOf(vtp_CID_Topology));
+}
+
+const ebs_ClassId& vtp_Topology::classId() const { return vtp_classIdOf(vtp_CID_Topology); }
+
+float vtp_Topology::error(const ets_FloatVec& pA) const {
+  const int32 n = nodes();
+  if (static_cast<int64>(pA.size()) != 3 * static_cast<int64>(n)) {
+    throw ert_Error("%s:\npA has incorrect size", "float vtp_Topology::error( const ets_FloatVec& pA ) const");
+  }
+  const float* m = posVecE.data;
+  const float* p = pA.data;
+  double sum = 0.0;
+  const float* prec = precVecE.data;
+  for (int32 i = 1; i < n; ++i) {
+    for (int32 j = 0; j < i; ++j, prec += 6) {
+      const float dx = (p[3 * i] - m[3 * i]) - (p[3 * j] - m[3 * j]);
+      const float dy = (p[3 * i + 1] - m[3 * i + 1]) - (p[3 * j + 1] - m[3 * j + 1]);
+      const float dz = (p[3 * i + 2] - m[3 * i + 2]) - (p[3 * j + 2] - m[3 * j + 2]);
+      const float diagonal = dx * dx * prec[0] + dy * dy * prec[3] + dz * dz * prec[5];
+      const float mixed = (prec[1] * dy + prec[2] * dz) * dx + prec[4] * dy * dz;
+      sum += static_cast<double>(diagonal + 2.0f * mixed);
+    }
+  }
+  return static_cast<float>(sum);
+}
+
+void vtp_Topology::precisionMat(ets_FloatMat& matA) const {
+  const int32 n = nodes();
+  matA.size(3 * n, 3 * n);
+  matA.fill(0.0f);
+  const float* prec = precVecE.data;
+  for (int32 i = 1; i < n; ++i) {
+    for (int32 j = 0; j < i; ++j, prec += 6) {
+      const ets_Float3DMat p = expand(prec);
+      const float* e = &p.xx;
+      for (int32 r = 0; r < 3; ++r) {
+        for (int32 c = 0; c < 3; ++c) {
+          const float v = e[3 * r + c];
+          matA[3 * i + r][3 * j + c] = -v;
+          matA[3 * j + r][3 * i + c] = -v;
+          matA[3 * i + r][3 * i + c] += v;
+          matA[3 * j + r][3 * j + c] += v;
+        }
+      }
+    }
+  }
+}
+
+void vtp_Topology::isotropicMat(ets_FloatMat& matA) const {
+  const int32 n = nodes();
+  matA.size(n, n);
+  matA.fill(0.0f);
+  const float* prec = precVecE.data;
+  for (int32 i = 1; i < n; ++i) {
+    for (int32 j = 0; j < i; ++j, prec += 6) {
+      const float w = weightOf(prec);
+      matA[i][j] = -w;
+      matA[j][i] = -w;
+      matA[i][i] += w;
+      matA[j][j] += w;
+    }
+  }
+}
+
+void vtp_Topology::precisionVec(ets_FloatVec& vecA) const {
+  const int32 n = nodes();
+  vecA.size(3 * n);
+  vecA.fill(0.0f);
+  const float* m = posVecE.data;
+  const float* prec = precVecE.data;
+  for (int32 i = 1; i < n; ++i) {
+    for (int32 j = 0; j < i; ++j, prec += 6) {
+      const ets_Float3DVec d(m[3 * i] - m[3 * j], m[3 * i + 1] - m[3 * j + 1], m[3 * i + 2] - m[3 * j + 2]);
+      const ets_Float3DMat p = expand(prec);
+      const ets_Float3DVec u(p.xx * d.x + p.xy * d.y + p.xz * d.z, p.yx * d.x + p.yy * d.y + p.yz * d.z,
+                             p.zx * d.x + p.zy * d.y + p.zz * d.z);
+      vecA[3 * i] += u.x;
+      vecA[3 * i + 1] += u.y;
+      vecA[3 * i + 2] += u.z;
+      vecA[3 * j] -= u.x;
+      vecA[3 * j + 1] -= u.y;
+      vecA[3 * j + 2] -= u.z;
+    }
+  }
+}
+
+void vtp_Topology::isotropicVec(ets_FloatVec& xA, ets_FloatVec& yA, ets_FloatVec& zA) const {
+  const int32 n = nodes();
+  ets_FloatVec* axes[3] = {&xA, &yA, &zA};
+  for (ets_FloatVec* v : axes) {
+    v->size(n);
+    v->fill(0.0f);
+  }
+  const float* m = posVecE.data;
+  const float* prec = precVecE.data;
+  for (int32 i = 1; i < n; ++i) {
+    for (int32 j = 0; j < i; ++j, prec += 6) {
+      const float w = weightOf(prec);
+      for (int32 a = 0; a < 3; ++a) {
+        const float u = w * (m[3 * i + a] - m[3 * j + a]);
+        (*axes[a])[i] += u;
+        (*axes[a])[j] -= u;
+      }
+    }
+  }
+}
+
+void vtp_Topology::isotropicVec(ets_FloatVec& vecA) const {
+  // The per-axis sums are the same float operations in the same order.
+  ets_FloatVec axes[3];
+  isotropicVec(axes[0], axes[1], axes[2]);
+  const int32 n = nodes();
+  vecA.size(3 * n);
+  for (int32 k = 0; k < n; ++k) {
+    for (int32 a = 0; a < 3; ++a) vecA[3 * k + a] = axes[a][k];
+  }
+}
+
+void vtp_Topology::transform(const ets_Float3DMat& matA) {
+  const int32 n = nodes();
+  float* m = posVecE.data;
+  for (int32 k = 0; k < n; ++k) {
+    const ets_Float3DVec v(m[3 * k], m[3 * k + 1], m[3 * k + 2]);
+    m[3 * k] = matA.xx * v.x + matA.xy * v.y + matA.xz * v.z;
+    m[3 * k + 1] = matA.yx * v.x + matA.yy * v.y + matA.yz * v.z;
+    m[3 * k + 2] = matA.zx * v.x + matA.zy * v.y + matA.zz * v.z;
+  }
+  const ets_Float3DMat b = matA.inverted();
+  const ets_Float3DMat bt = transposed(b);
+  float* prec = precVecE.data;
+  const int64 pairs = static_cast<int64>(n) * (n - 1) / 2;
+  for (int64 k = 0; k < pairs; ++k, prec += 6) {
+    const ets_Float3DMat r = bt * (expand(prec) * b);
+    prec[0] = r.xx;
+    prec[1] = r.xy;
+    prec[2] = r.xz;
+    prec[3] = r.yy;
+    prec[4] = r.yz;
+    prec[5] = r.zz;
+  }
+}
+
+void vtp_Topology::scale(const vde_RefDistance& refDistanceA) {
+  const char* sig = "void vtp_Topology::scale( const vde_RefDistance& refDistanceA )";
+  const int32 i1 = idArrE.index(refDistanceA.id1);
+  const int32 i2 = idArrE.index(refDistanceA.id2);
+  if (i1 >= nodes() || i2 >= nodes()) {
+    throw ert_Error("%s:\nrefernce nodes (%i,%i) not found", sig, refDistanceA.id1, refDistanceA.id2);
+  }
+  const float* m = posVecE.data;
+  const double dx = static_cast<double>(m[3 * i1]) - m[3 * i2];
+  const double dy = static_cast<double>(m[3 * i1 + 1]) - m[3 * i2 + 1];
+  const double dz = static_cast<double>(m[3 * i1 + 2]) - m[3 * i2 + 2];
+  const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  // A zero distance would turn every coordinate into infinity or NaN.
+  if (!(distance > 0.0f)) {
+    throw ert_Error("%s:\nreference nodes (%i,%i) coincide", sig, refDistanceA.id1, refDistanceA.id2);
+  }
+  const float s = refDistanceA.value / distance;
+  transform(ets_Float3DMat(s, 0.0f, 0.0f, 0.0f, s, 0.0f, 0.0f, 0.0f, s));
+}
+
+float vtp_Topology::logDet() const {
+  const int32 n = nodes();
+  double sum = 0.0;
+  const float* p = precVecE.data;
+  const int64 pairs = static_cast<int64>(n) * (n - 1) / 2;
+  for (int64 k = 0; k < pairs; ++k, p += 6) {
+    const float xx = p[0], xy = p[1], xz = p[2], yy = p[3], yz = p[4], zz = p[5];
+    const double det = static_cast<double>(xx * (yy * zz - yz * yz)) - static_cast<double>(xy * (xy * zz - xz * yz)) +
+                       static_cast<double>(xz * (xy * yz - yy * xz));
+    if (det > 0.0) sum += std::log(det);
+  }
+  return static_cast<float>(sum);
+}
+
+egp_SpatialGraph vtp_Topology::graphOf(const float* posA) const {
+  egp_SpatialGraph g;
+  const int32 n = nodes();
+  g.numberOfNodes(n);
+  for (int32 k = 0; k < n; ++k) {
+    egp_SpatialNode& node = g.node(k);
+    node.id = idArrE[k];
+    node.position = ets_Float3DVec(posA[3 * k], posA[3 * k + 1], posA[3 * k + 2]);
+  }
+  return g;
+}
+
+egp_SpatialGraph vtp_Topology::graph() const { return graphOf(posVecE.data); }
+
+egp_SpatialGraph vtp_Topology::graph(const ets_FloatVec& pA) const {
+  if (static_cast<int64>(pA.size()) != 3 * static_cast<int64>(nodes())) {
+    throw ert_Error("%s:\npA has incorrect size", "egp_SpatialGraph vtp_Topology::graph( const ets_FloatVec& pA ) const");
+  }
+  return graphOf(pA.data);
+}
+
+void vtp_Topology::subset(const vtp_Topology& topologyA, const ebs_IntArr& idArrA) {
+  const ebs_IntArr ids = ebs_IntArr::intersection(topologyA.idArrE, idArrA);
+  const int32 n = ids.size();
+  ebs_IntArr source;
+  source.size(n);
+  for (int32 k = 0; k < n; ++k) source[k] = topologyA.idArrE.index(ids[k]);
+  ets_FloatVec pos;
+  pos.size(3 * n);
+  for (int32 k = 0; k < n; ++k) {
+    for (int32 a = 0; a < 3; ++a) pos[3 * k + a] = topologyA.posVecE[3 * source[k] + a];
+  }
+  ets_FloatVec prec;
+  prec.size(3 * n * (n - 1 > 0 ? n - 1 : 0));
+  float* out = prec.data;
+  for (int32 k = 1; k < n; ++k) {
+    for (int32 l = 0; l < k; ++l, out += 6) {
+      const int64 hi = std::max(source[k], source[l]);
+      const int64 lo = std::min(source[k], source[l]);
+      const float* in = topologyA.precVecE.data + 6 * (hi * (hi - 1) / 2 + lo);
+      for (int32 e = 0; e < 6; ++e) out[e] = in[e];
+    }
+  }
+  // Built aside: topologyA may be this object.
+  idArrE = ids;
+  posVecE = pos;
+  precVecE = prec;
+}
+
+esm_OutStream& vtp_Topology::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  if (!vtp_internal::isText(outA)) {
+    idArrE.write(outA);
+    posVecE.write(outA);
+    precVecE.write(outA);
+    return outA;
+  }
+  outA.write("{\n");
+  outA.indent();
+  outA.write("id arr =   ");
+  idArrE.write(outA);
+  outA.newLine();
+  outA.write("pos vec =  ");
+  posVecE.write(outA);
+  outA.newLine();
+  outA.write("prec vec = ");
+  precVecE.write(outA);
+  outA.newLine();
+  outA.unindent();
+  outA.write("}\n");
+  return outA;
+}
+
+esm_InStream& vtp_Topology::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  // Read aside and taken only when the sizes fit the ids: every pair walk
+  // relies on them.
+  ebs_IntArr ids = idArrE;
+  ets_FloatVec pos = posVecE;
+  ets_FloatVec prec = precVecE;
+  if (!vtp_internal::isText(inA)) {
+    ids.read(inA);
+    pos.read(inA);
+    prec.read(inA);
+  } else {
+    inA.expect("{");
+    while (!inA.match("}")) {
+      const int64 before = inA.tell();
+      if (inA.match("id arr")) {
+        inA.expect("=");
+        ids.read(inA);
+      }
+      if (inA.match("pos vec")) {
+        inA.expect("=");
+        pos.read(inA);
+      }
+      if (inA.match("prec vec")) {
+        inA.expect("=");
+        prec.read(inA);
+      }
+      if (inA.tell() == before) inA.parseError("'}' expected");
+    }
+  }
+  const int64 n = ids.size();
+  if (pos.size() != 3 * n) vtp_internal::refuseRead(classId(), "pos vec holds %i values for %lli nodes", pos.size(),
+                                                     static_cast<long long>(n));
+  if (prec.size() != 3 * n * (n > 0 ? n - 1 : 0)) {
+    vtp_internal::refuseRead(classId(), "prec vec holds %i values for %lli nodes", prec.size(),
+                             static_cast<long long>(n));
+  }
+  idArrE = ids;
+  posVecE = pos;
+  precVecE = prec;
+  return inA;
+}
