@@ -135,6 +135,10 @@ class Tfrmoption : public Tfrmmodal {
   void ShortcutDelete();
   void ShortcutMove(int step);
   void ShortcutMenuPopup();
+  // Keys on a list (the pop-up menus' shortcuts): Del, Ctrl+A (logins),
+  // Alt+Up and Alt+Down (gestures, shortcuts). list: 1 gestures, 2
+  // shortcuts, 3 logins.
+  void ListKeyDown(int list, win::WORD key, bool ctrl, bool alt);
   // The drop-down's command changes: the argument edit follows.
   void CommandChange(bool gesture_page);
   win::TControl *GestureCommand, *GestureArgument, *GestureApplyButton;

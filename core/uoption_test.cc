@@ -389,10 +389,18 @@ TEST_F(OptionTest, GestureAndShortcutListsMoveStoreAndKeepTheirMenus) {
   d->HotKey->Caption = u"Ctrl+Alt+K";
   d->ShortcutAdd();
   EXPECT_EQ(d->ShortcutRows.back().record.shortcut, TextToShortCut(u"Ctrl+Alt+K"));
-  d->ShortcutDelete();
+  // The list's keys: Alt+Up and Alt+Down move the row, Del deletes it.
+  for (auto& r : d->ShortcutRows) r.selected = false;
+  d->ListKeyDown(2, VK_DELETE, false, false);
+  EXPECT_EQ(d->ShortcutRows.size(), 4u) << "nothing selected: nothing happens";
+  d->SelectShortcutRow(3);
+  d->ListKeyDown(2, VK_UP, false, true);
+  EXPECT_TRUE(d->ShortcutRows[2].selected);
+  d->ListKeyDown(2, VK_DOWN, false, true);
+  d->ListKeyDown(2, VK_DELETE, false, false);
   d->StoreShortcutList();
   EXPECT_EQ(c.c_hotkeydata,
-            u"msg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_close\u0001F9\u0001\nmsg_refresh\u0001Ctrl+Alt+K\u0001");
+            u"msg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_back\u0001Ctrl+B\u0001\nmsg_close\u0001F9\u0001");
 }
 
 TEST_F(OptionTest, OptionEntryShowsTheDialogAndLoginAnswersReachIt) {

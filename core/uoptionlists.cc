@@ -15,6 +15,7 @@
 #include "platform/win/dialogs.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
+#include "platform/win/window.h"
 
 using namespace win;
 
@@ -314,6 +315,22 @@ void Tfrmoption::HandleLoginDataAnswer(std::u16string_view word, std::u16string_
     ShowMessageBox(Handle(), FormatText(u"There are %d newly added.", {AsciiToWide(std::to_string(added))}),
                    u"Information", MB_OK | MB_ICONINFORMATION);
   } catch (...) {
+  }
+}
+
+void Tfrmoption::ListKeyDown(int list, WORD key, bool ctrl, bool alt) {
+  if (list == 3) {
+    if (Logins->locked) return;
+    if (key == VK_DELETE && !ctrl && !alt) LoginDelete();
+    if (key == u'A' && ctrl && !alt) LoginSelectAll();
+    return;
+  }
+  if (list == 2 && SelectedCount(ShortcutRows) == 0) return;  // its menu is disabled then
+  bool gestures = list == 1;
+  if (key == VK_DELETE && !ctrl && !alt) gestures ? GestureDelete() : ShortcutDelete();
+  if ((key == VK_UP || key == VK_DOWN) && alt && !ctrl) {
+    int step = key == VK_UP ? -1 : 1;
+    gestures ? GestureMove(step) : ShortcutMove(step);
   }
 }
 
