@@ -179,16 +179,19 @@ float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, flo
   d += 2;
   int64 acc = 0;
   int64 total = 0;
-  auto at = [&](int32 xA, int32 yA) { return iPatchA[static_cast<int64>(yA) * iWidthA + xA]; };
   for (int32 k = 0; k < stages; ++k) {
     const int32 terms = *d++;
     for (int32 t = 0; t < terms; ++t) {
       const int32 rects = *d++;
       int64 v = 0;
       for (int32 r = 0; r < rects; ++r, d += 5) {
-        const int32 x = d[0], y = d[1], w = d[2], h = d[3];
-        const int32 sum = static_cast<int32>(at(x, y) - at(x + w, y) - at(x, y + h) + at(x + w, y + h));
-        v = saturatingAdd(v, static_cast<int64>(d[4]) * sum);
+        const uint32* top = iPatchA + static_cast<int64>(d[1]) * iWidthA + d[0];
+        const uint32* bottom = top + static_cast<int64>(d[3]) * iWidthA;
+        const int32 w = d[2];
+        const int32 sum = static_cast<int32>(top[0] - top[w] - bottom[0] + bottom[w]);
+        // |weight x sum| < 2^47 and a term holds fewer than 2^15
+        // rectangles: the plain sum stays far inside int64.
+        v += static_cast<int64>(d[4]) * sum;
       }
       if (rects > 0) v = saturatingMul(v, s);
       v = saturatingAdd(v, -static_cast<int64>(*d++) * 16384);

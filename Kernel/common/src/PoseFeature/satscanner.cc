@@ -62,6 +62,7 @@ void vpf_SatScanner::uninit() {
   sqrSatE.clear();
   rowBufferE.size(0);
   rowBufferE.free();
+  columnArrE.free();
 }
 
 void vpf_SatScanner::assign(const eim_ByteImage& imageA, const ets_IntRect& regionA) const {
@@ -189,23 +190,29 @@ void vpf_SatScanner::createWorkImage() const {
     }
   }
 
-  int16* buffer = rowBufferE.data;
+  // The horizontal taps depend on the column only: left source column and
+  // right weight per output column, once per scale.
+  if (columnArrE.size() < 2 * newW) columnArrE.size(static_cast<int32>(2 * newW));
+  int32* columns = columnArrE.data;
+  for (int64 x = 0; x < newW; ++x) {
+    const uint64 gx = static_cast<uint64>(x) * step;
+    columns[2 * x] = static_cast<int32>(gx >> 16);
+    columns[2 * x + 1] = static_cast<int32>(gx & 0xFFFF);
+  }
+  uint16* buffer = reinterpret_cast<uint16*>(rowBufferE.data);
   for (int64 y = 0; y < newH; ++y) {
     const uint64 fy = static_cast<uint64>(y) * step;
-    const uint8* s0 = srcImageE.row(static_cast<int32>(fy >> 16));
-    const uint8* s1 = s0 + w;
+    const uint8* __restrict s0 = srcImageE.row(static_cast<int32>(fy >> 16));
+    const uint8* __restrict s1 = s0 + w;
     const uint32 f = static_cast<uint32>(fy & 0xFFFF);
-    for (int32 x = 0; x < w; ++x) {
-      buffer[x] = static_cast<int16>((s0[x] * (65536u - f) + s1[x] * f) >> 10);
-    }
-    uint8* out = workImageE.row(static_cast<int32>(y) + borderHeightE) + borderWidthE;
+    const uint32 f0 = 65536u - f;
+    // At most 16320: the rows fit 16 bits.
+    for (int32 x = 0; x < w; ++x) buffer[x] = static_cast<uint16>((s0[x] * f0 + s1[x] * f) >> 10);
+    uint8* __restrict out = workImageE.row(static_cast<int32>(y) + borderHeightE) + borderWidthE;
     for (int64 x = 0; x < newW; ++x) {
-      const uint64 gx = static_cast<uint64>(x) * step;
-      const uint32 i = static_cast<uint32>(gx >> 16);
-      const uint32 g = static_cast<uint32>(gx & 0xFFFF);
-      const uint32 a = static_cast<uint32>(buffer[i]);
-      const uint32 b = static_cast<uint32>(buffer[i + 1]);
-      out[x] = static_cast<uint8>((a * (65536u - g) + b * g) >> 22);
+      const uint32 i = static_cast<uint32>(columns[2 * x]);
+      const uint32 g = static_cast<uint32>(columns[2 * x + 1]);
+      out[x] = static_cast<uint8>((buffer[i] * (65536u - g) + buffer[i + 1] * g) >> 22);
     }
   }
 }

@@ -107,6 +107,8 @@ class vpf_SatScanner : public ebs_Object {
   mutable float scaleE = 1.0f;
   mutable float scaleLimitE = 0.0f;
   mutable ebs_ShortArr rowBufferE;
+  // Per output column of the current scale: left source column, right weight.
+  mutable ebs_IntArr columnArrE;
   mutable eim_ByteImage workImageE;
   mutable int32 workWidthE = 0;
   mutable int32 workHeightE = 0;

@@ -1,0 +1,199 @@
+// The pose-feature library's hot paths beside their peers, in one run:
+// - the summed-area-table scanner's whole scale ladder (halving, 16.16
+//   resampling with border, pixel and squared-pixel tables) of a 640 x 480
+//   and a 1280 x 720 frame, beside cv::resize (bilinear) plus cv::integral
+//   with squared sums at the same scales (with OpenCV's imgproc at hand);
+// - a 20-stage compact rectangle cascade on every window of a 640 x 480
+//   table, beside a plain integer loop evaluating the same rectangles on
+//   cv::integral's output.
+// The goal is each pair within 1.5x; read the ratio from the two times.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+
+#ifdef POSEFEATURE_BENCH_OPENCV
+void PoseBenchResizeIntegral(const uint8_t* srcA, int wA, int hA, int outWA, int outHA);
+void PoseBenchIntegral(const uint8_t* srcA, int wA, int hA, int32_t* sumsA);
+#endif
+
+namespace {
+
+const int kPatch = 24;
+
+eim_ByteImage frame(int wA, int hA) {
+  eim_ByteImage image(wA, hA);
+  std::mt19937 rng(7);
+  for (int y = 0; y < hA; ++y) {
+    for (int x = 0; x < wA; ++x) image.data[y * wA + x] = static_cast<uint8>((x * 3 + y * 5 + (rng() & 31)) & 0xff);
+  }
+  return image;
+}
+
+vpf_SatScanner ladderScanner() {
+  vpf_SatScanner s;
+  s.patchWidthE = s.patchHeightE = kPatch;
+  s.maxScaleE = -1.0f;
+  s.scaleStepE = 1.1f;
+  return s;
+}
+
+void ScannerLadder(benchmark::State& stateA) {
+  const int w = static_cast<int>(stateA.range(0));
+  const int h = w * 9 / 16 == 720 ? 720 : 480;
+  const eim_ByteImage image = frame(w, h);
+  const vpf_SatScanner scanner = ladderScanner();
+  int scales = 0;
+  for (auto _ : stateA) {
+    scanner.assign(image, ets_IntRect());
+    scales = 1;
+    while (scanner.nextScale()) ++scales;
+    benchmark::DoNotOptimize(scanner.sat().data);
+  }
+  stateA.counters["scales"] = scales;
+}
+BENCHMARK(ScannerLadder)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
+
+#ifdef POSEFEATURE_BENCH_OPENCV
+void OpenCVLadder(benchmark::State& stateA) {
+  const int w = static_cast<int>(stateA.range(0));
+  const int h = w * 9 / 16 == 720 ? 720 : 480;
+  const eim_ByteImage image = frame(w, h);
+  // The scanner's own schedule of scales and work sizes.
+  const vpf_SatScanner scanner = ladderScanner();
+  std::vector<std::pair<int, int>> sizes;
+  scanner.assign(image, ets_IntRect());
+  do {
+    sizes.emplace_back(scanner.workWidth(), scanner.workHeight());
+  } while (scanner.nextScale());
+  for (auto _ : stateA) {
+    for (const auto& [sw, sh] : sizes) PoseBenchResizeIntegral(image.data, w, h, sw, sh);
+  }
+  stateA.counters["scales"] = static_cast<double>(sizes.size());
+}
+BENCHMARK(OpenCVLadder)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
+#endif
+
+// 20 stages of two terms of two rectangles each, inside the 24 x 24 patch;
+// every stage passes, so every window costs all 80 rectangles on both sides.
+struct Rect {
+  int x, y, w, h, weight;
+};
+
+std::vector<Rect> cascadeRects() {
+  std::mt19937 rng(11);
+  std::vector<Rect> rects;
+  for (int i = 0; i < 80; ++i) {
+    const int w = 2 + static_cast<int>(rng() % 10), h = 2 + static_cast<int>(rng() % 10);
+    const int x = static_cast<int>(rng() % (kPatch - w)), y = static_cast<int>(rng() % (kPatch - h));
+    rects.push_back({x, y, w, h, (i % 2 == 0) ? 1 : -2});
+  }
+  return rects;
+}
+
+vpf_CompactRectFeature compactCascade() {
+  vpf_RectFeature f;
+  f.setup(kPatch, kPatch, 16);
+  const std::vector<Rect> rects = cascadeRects();
+  for (int t = 0; t < 40; ++t) {
+    ebs_ShortArr idx(8);
+    ebs_FloatArr wgt, act;
+    wgt.size(2);
+    act.size(16);
+    for (int r = 0; r < 2; ++r) {
+      const Rect& q = rects[static_cast<size_t>(2 * t + r)];
+      const int row = kPatch + 1;
+      idx[4 * r + 0] = static_cast<int16>(q.y * row + q.x);
+      idx[4 * r + 1] = static_cast<int16>(q.y * row + q.x + q.w);
+      idx[4 * r + 2] = static_cast<int16>((q.y + q.h) * row + q.x);
+      idx[4 * r + 3] = static_cast<int16>((q.y + q.h) * row + q.x + q.w);
+      wgt[r] = static_cast<float>(q.weight);
+    }
+    for (int k = 0; k < 16; ++k) act[k] = 0.1f * static_cast<float>(k - 8);
+    f.add(2, idx, wgt, act, -8.0f);
+  }
+  f.rejArrE.size(40);
+  for (int t = 0; t < 40; ++t) f.rejArrE[t] = t % 2 == 1 ? -1.0e10f : -1.0e30f;
+  return vpf_CompactRectFeature(f);
+}
+
+void CompactCascade(benchmark::State& stateA) {
+  const eim_ByteImage image = frame(640, 480);
+  vpf_SatScanner scanner = ladderScanner();
+  scanner.assign(image, ets_IntRect());
+  const vpf_CompactRectFeature feature = compactCascade();
+  const uint32* table = reinterpret_cast<const uint32*>(scanner.sat().data);
+  const int32 row = scanner.sat().widthE;
+  const int32 lastX = scanner.workWidth() - kPatch, lastY = scanner.workHeight() - kPatch;
+  for (auto _ : stateA) {
+    float sum = 0.0f;
+    for (int32 y = 0; y < lastY; ++y) {
+      for (int32 x = 0; x < lastX; ++x) sum += feature.activity(table + y * row + x, row, 0.02f);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  stateA.counters["windows/s"] =
+      benchmark::Counter(static_cast<double>(lastX) * lastY, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(CompactCascade)->Unit(benchmark::kMillisecond);
+
+#ifdef POSEFEATURE_BENCH_OPENCV
+void PlainCascadeOnOpenCV(benchmark::State& stateA) {
+  const eim_ByteImage image = frame(640, 480);
+  const int w = 640 - 1, h = 480 - 1;  // the scanner's work size at scale 1
+  std::vector<int32_t> sums(static_cast<size_t>(w + 1) * (h + 1));
+  PoseBenchIntegral(image.data, w, h, sums.data());
+  const std::vector<Rect> rects = cascadeRects();
+  const int row = w + 1;
+  std::vector<int> offsets;
+  for (const Rect& q : rects) {
+    offsets.push_back(q.y * row + q.x);
+    offsets.push_back(q.y * row + q.x + q.w);
+    offsets.push_back((q.y + q.h) * row + q.x);
+    offsets.push_back((q.y + q.h) * row + q.x + q.w);
+  }
+  const int lastX = w - kPatch, lastY = h - kPatch;
+  int32_t table[16];
+  for (int k = 0; k < 16; ++k) table[k] = k - 8;
+  for (auto _ : stateA) {
+    int64_t total = 0;
+    for (int y = 0; y < lastY; ++y) {
+      for (int x = 0; x < lastX; ++x) {
+        const int32_t* p = sums.data() + y * row + x;
+        int32_t acc = 0;
+        for (int t = 0; t < 40; ++t) {
+          int32_t s = 0;
+          for (int r = 0; r < 2; ++r) {
+            const int* o = &offsets[static_cast<size_t>(8 * t + 4 * r)];
+            s += rects[static_cast<size_t>(2 * t + r)].weight * (p[o[0]] - p[o[1]] - p[o[2]] + p[o[3]]);
+          }
+          int32_t q = s >> 6;
+          q = q < 0 ? 0 : q > 15 ? 15 : q;
+          acc += table[q];
+          if (t % 2 == 1 && acc < -1000000) break;
+        }
+        total += acc;
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  stateA.counters["windows/s"] =
+      benchmark::Counter(static_cast<double>(lastX) * lastY, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(PlainCascadeOnOpenCV)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vpf_init();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
