@@ -144,6 +144,39 @@ TEST_F(AdvancedDetectorTest, ConfidenceOutliersAndKeptNodes) {
   EXPECT_LT(-1.0f, o.actArr()[0]);
 }
 
+TEST_F(AdvancedDetectorTest, WorkedSelectionAndConfidence) {
+  // On black every window of node i scores its bias exactly.
+  struct Case {
+    std::vector<float> act;
+    int32 kept;
+    float conf;
+  };
+  const Case kCases[] = {
+      {{0.9f, 0.8f, -0.2f, -1.0f, -1.0f}, 2, static_cast<float>((1.0 + static_cast<double>(1.7f / 2.0f)) / 5.0)},
+      {{0.9f, 0.8f, 0.7f, 0.6f, -1.0f}, 4, static_cast<float>((3.0 + static_cast<double>(3.0f / 4.0f)) / 5.0)},
+      {{-0.9f, -0.8f, -0.2f, -1.0f, -1.0f}, 2, 0.0f},
+      {{1.0f, 1.0f, 1.0f, 1.0f}, 4, 1.0f},
+      {{0.5f, 0.5f, -1.0f, -1.0f}, 2, 0.375f},
+  };
+  for (const Case& c : kCases) {
+    vbf_AdvancedLocalScanDetector d = detector();
+    const std::vector<ets_Float2DVec> model(kModel.begin(), kModel.begin() + static_cast<long>(c.act.size()));
+    d.refGraphE.assign(graphOf(model));
+    d.scanNodesE.size(static_cast<int32>(model.size()));
+    d.nodeNamesE.size(static_cast<int32>(model.size()));
+    d.nodeStatesE.size(static_cast<int32>(model.size()));
+    ebs_ObjectArr features;
+    for (size_t i = 0; i < model.size(); ++i) {
+      d.scanNodesE[static_cast<int32>(i)] = model[i];
+      features.pushBack(DotFeature(9, c.act[i]));
+    }
+    d.featureArrE.assign(features);
+    egp_SpatialGraph out;
+    EXPECT_EQ(c.conf, d.process(dots({}), graphOf(model), out)) << c.act[0] << " " << c.act.size();
+    EXPECT_EQ(c.kept, d.keptNodes().size());
+  }
+}
+
 TEST_F(AdvancedDetectorTest, StagesCombineAndNodeFeatures) {
   vbf_AdvancedLocalScanDetector d = detector();
   const std::string bitSig = "vbf_BitParam vbf_AdvancedLocalScanDetector::getBitParam( int32 indexA ) const:\n";

@@ -105,6 +105,39 @@ TEST_F(LocalScanDetectorTest, SelectionAndConfidenceOfWorkedActivities) {
   }
 }
 
+TEST_F(LocalScanDetectorTest, WorkedActivities) {
+  // On black every window of node i scores its bias exactly.
+  struct Case {
+    std::vector<float> act;
+    int32 kept;
+    float conf;
+  };
+  const Case kCases[] = {
+      {{0.8f, 0.6f, -0.2f, -0.5f}, 2, static_cast<float>((1.0 + static_cast<double>(1.4f / 2.0f)) / 4.0)},
+      {{0.9f, 0.5f, 0.1f, 0.0f}, 4, 0.84375f},
+      {{-0.1f, -0.3f, -0.2f, -0.5f}, 2, 0.0f},
+      {{0.5f, 0.5f, 0.5f}, 3, static_cast<float>((2.0 + 0.5) / 3.0)},
+  };
+  for (const Case& c : kCases) {
+    vbf_LocalScanDetector d;
+    d.patchWidthE = d.patchHeightE = 9;
+    d.scanWidthE = d.scanHeightE = 4;
+    const std::vector<ets_Float2DVec> model(kModel.begin(), kModel.begin() + static_cast<long>(c.act.size()));
+    d.refGraphE.assign(graphOf(model));
+    ebs_ObjectList features;
+    d.scanNodesE.size(static_cast<int32>(model.size()));
+    for (size_t i = 0; i < model.size(); ++i) {
+      d.scanNodesE[static_cast<int32>(i)] = model[i];
+      features.pushBack(DotFeature(9, c.act[i]));
+    }
+    d.featureArrE.assign(features);
+    d.bitParamE.assign(vbf_BitParam());
+    egp_SpatialGraph out;
+    EXPECT_EQ(c.conf, d.process(dots({}), graphOf(model), out)) << c.act[0];
+    EXPECT_EQ(c.kept, d.keptNodes().size());
+  }
+}
+
 TEST_F(LocalScanDetectorTest, ShapeStepAndRefusals) {
   vbf_LocalScanDetector d = dotDetector();
   // A shape model of three nodes: one component, mean a triangle.
