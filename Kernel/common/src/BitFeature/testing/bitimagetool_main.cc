@@ -7,6 +7,10 @@
 //     int32 bit width, int32 bit height, then the bands' words row by row
 //     (band b, column x at b * width + x). An error answers "error
 //     <message>" and status 1.
+//   local W H R r E K
+//     the same image to a vbf_LocalScanner (patch 2 x 2, scale exp E) and K
+//     nextOffset calls; writes int32 offset x, offset y, bit width, bit
+//     height and the bands' words.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "testing/toolserver.h"
 
@@ -40,7 +45,49 @@ void putBits(const vbf_Scanner& scannerA) {
   }
 }
 
+int localMain(int argc, char** argv) {
+  if (argc != 8) {
+    fprintf(stderr, "usage: local W H R r E K\n");
+    return 2;
+  }
+  const int32 w = atoi(argv[2]);
+  const int32 h = atoi(argv[3]);
+  vbf_BitParam param;
+  param.outerRadiusE = atoi(argv[4]);
+  param.innerRadiusE = atoi(argv[5]);
+  vbf_LocalScanner scanner;
+  scanner.patchWidthE = scanner.patchHeightE = 2;
+  scanner.scaleExpE = atoi(argv[6]);
+  const int32 offsets = atoi(argv[7]);
+  std::string pixels((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (static_cast<int64>(pixels.size()) != static_cast<int64>(w) * h) return 2;
+  eim_ByteImage image(w, h);
+  for (int32 y = 0; y < h; ++y) memcpy(image.row(y), pixels.data() + static_cast<size_t>(y) * w, w);
+  try {
+    scanner.assign(image, param);
+    for (int32 i = 0; i < offsets; ++i) {
+      if (!scanner.nextOffset()) {
+        printf("error no offset %d", i + 1);
+        return 1;
+      }
+    }
+  } catch (const ert_Error& e) {
+    printf("error %s", e.message);
+    return 1;
+  }
+  const int32 head[4] = {scanner.offsetXE, scanner.offsetYE, scanner.bitWidthE, scanner.bitHeightE};
+  put(head, sizeof head);
+  for (int32 b = 0; b < scanner.bandCount(); ++b) {
+    for (int32 x = 0; x < scanner.bitWidthE; ++x) {
+      const uint32 word = scanner.bandWord(b, x);
+      put(&word, 4);
+    }
+  }
+  return 0;
+}
+
 int toolMain(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "local") return localMain(argc, argv);
   if (argc != 9 || std::string(argv[1]) != "bits") {
     fprintf(stderr, "usage: bits W H R r BW BH SCALES\n");
     return 2;
