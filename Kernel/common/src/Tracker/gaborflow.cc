@@ -217,8 +217,9 @@ float vtr_GaborFlow::process(const eim_Image& imageA, egp_SpatialGraph& outGraph
   cueImageE.extractCues(pointsE, prevJetsE);
   float sum = 0.0f;
   for (int32 i = 0; i < n; ++i) {
+    // The jet just taken at the new position is the image's jet there.
     ets_Float2DVec unused(0.0f, 0.0f);
-    sum += cueImageE.disp(refJetsE.cue(i), pointsE[i].x, pointsE[i].y, unused);
+    sum += refJetsE.cue(i).disp(prevJetsE.cue(i), unused);
   }
   float confidence = sum / static_cast<float>(n);
 
