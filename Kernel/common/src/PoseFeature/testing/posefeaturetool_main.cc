@@ -11,6 +11,12 @@
 //     of that size on them; writes the masked, normalised patch (W x H
 //     float32) and the upper half of the amplitude spectrum (W x H / 2
 //     float32), little-endian.
+//   rect SEED
+//     reads a binary pose feature from stdin, writes it back in binary (hex,
+//     one line), then its table activity (invDev 0.05, "%.9g") at every
+//     window of a 30 x 30 image from a 32-bit LCG (state = state * 1664525
+//     + 1013904223 from SEED, a byte the top 8 bits) where its patch fits,
+//     row by row (one line).
 //     An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +26,9 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "testing/toolserver.h"
@@ -94,15 +102,46 @@ int fourier(int argc, char** argv) {
   return 0;
 }
 
+int rect(int argc, char** argv) {
+  if (argc != 3) return 2;
+  uint32 seed = static_cast<uint32>(strtoul(argv[2], nullptr, 10));
+  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  esm_InMemStream in(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  if (object.isNull() || !object->isA(vpf_classIdOf(vpf_CID_Feature))) return 2;
+  ert_TmplArr<uint8> again;
+  object->writeToByteArr(again, esm_IO_BINARY);
+  for (int32 i = 0; i < again.size(); ++i) printf("%02x", again.data[i]);
+  printf("\n");
+  const int32 side = 30;
+  uint8 pixels[side * side];
+  for (uint8& p : pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = static_cast<uint8>(seed >> 24);
+  }
+  uint32 table[(side + 1) * (side + 1)];
+  vpf_integralPatch(pixels, side, side, side, table);
+  const vpf_Feature& f = static_cast<const vpf_Feature&>(*object);
+  for (int32 y = 0; y + f.patchHeight() <= side; ++y) {
+    for (int32 x = 0; x + f.patchWidth() <= side; ++x) {
+      printf("%.9g ", static_cast<double>(f.activity(table + y * (side + 1) + x, side + 1, 0.05f)));
+    }
+  }
+  printf("\n");
+  return 0;
+}
+
 int toolMain(int argc, char** argv) {
   try {
+    if (argc >= 2 && strcmp(argv[1], "rect") == 0) return rect(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "fourier") == 0) return fourier(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "scan") == 0) return scan(argc, argv);
   } catch (const ert_Error& errorA) {
     printf("error %s\n", errorA.message);
     return 1;
   }
-  fprintf(stderr, "usage: fa_posefeature_tool scan|fourier ...\n");
+  fprintf(stderr, "usage: fa_posefeature_tool scan|fourier|rect ...\n");
   return 2;
 }
 
