@@ -13,7 +13,9 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/Tracker/multitracker.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
+#include "Kernel/common/src/Tracker/stdtrack.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
 #include "Kernel/common/src/Tracker/testing/tr_sequence.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
@@ -126,6 +128,42 @@ TEST_F(EndToEnd, FollowsLosesAndRecovers) {
   detector->miss = false;
   ASSERT_EQ(1, tracker.process(blob.frame(motion), kFrames + 10, out));
   EXPECT_LT(vtr_test::meanError(start, motion, out[0].graph), 1.0);
+}
+
+// The multi-tracker with a real prototype (standard track with the model's
+// flow, rigid filter and scan revisor), cloned through the registry: the
+// track follows the moving blob and searches with the tracker's detector.
+TEST_F(EndToEnd, MultiTrackerWithStandardTracks) {
+  vtr_MultiTracker tracker;
+  TruthDetector* detector = new TruthDetector;
+  tracker.detectorE.ptr().adopt(detector);
+  vtr_StdTrack prototype;
+  vtr_StdTracker model = modelTracker();
+  prototype.revisorE = model.revisorE;
+  prototype.flowE = model.flowE;
+  prototype.filterE = model.filterE;
+  prototype.graphSimThrE = vtr_Range(0.5f, 0.8f);
+  prototype.revisionIntervalE = vtr_Range(6, 30);
+  tracker.trackE.assign(prototype);
+  tracker.detectionIntervalE = vtr_Range(1000, 1000);
+  tracker.identityGraphSimThrE = 0.9f;
+  Blob blob(21);
+  const egp_SpatialGraph start = vtr_test::startGraph();
+  vde_TrackInfoArr out;
+  Motion motion;
+  for (int t = 0; t < 12; ++t) {
+    motion.dx += 2.0;
+    egp_SpatialGraph truth = start;
+    truth.translate(ets_Float3DVec(static_cast<float>(motion.dx), 0, 0));
+    detector->truth = truth;
+    ASSERT_EQ(1, tracker.process(blob.frame(motion), t, out)) << t;
+    EXPECT_EQ(0, out[0].id);
+    EXPECT_GT(out[0].conf, 0.0f);
+  }
+  EXPECT_EQ(1, detector->ownScans);  // the track followed without new detections
+  EXPECT_LT(vtr_test::meanError(start, motion, out[0].graph), 1.0);
+  const vtr_StdTrack& track = static_cast<const vtr_StdTrack&>(tracker.track(0));
+  EXPECT_EQ(detector, static_cast<vtr_Revisor*>(track.revisorE.get())->detector());
 }
 
 }  // namespace

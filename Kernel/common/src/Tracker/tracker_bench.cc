@@ -81,7 +81,15 @@ void BM_FlowProcess(benchmark::State& stateA) {
   egp_SpatialGraph out;
   flow.init(frames.a, frames.start());
   int i = 0;
-  for (auto _ : stateA) benchmark::DoNotOptimize(flow.process(++i & 1 ? frames.b : frames.a, out));
+  for (int warm = 0; warm < 3; ++warm) flow.process(++i & 1 ? frames.b : frames.a, out);
+  long before = g_allocations.load(), steps = 0;
+  for (auto _ : stateA) {
+    ++i;
+    benchmark::DoNotOptimize(flow.process(i & 1 ? frames.b : frames.a, out));
+    ++steps;
+  }
+  stateA.counters["allocs_per_step"] =
+      steps > 0 ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps) : 0.0;
 }
 BENCHMARK(BM_FlowProcess)->Apply(sizes);
 
