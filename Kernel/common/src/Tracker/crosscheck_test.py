@@ -255,9 +255,38 @@ for i, (ref, measured, tilt, pan, roll, scale, shift) in enumerate(cases):
     if max(abs(a - b) for a, b in zip(pose, want)) > 1e-6 * max(1.0, abs(v2[0]), abs(v2[1])):
         failures.append(f"planar pose {pose} != {want}")
 
+
+# The flow's per-frame refit: A = new current transform after the old one's
+# inverse carries the points found on the frame (A^-1 of the points after
+# the step) onto the init cluster; it must be the least-squares similarity
+# with the spread-ratio scale (the graph library's rigid 2-D fit).
+cluster = np.array([(24, 24), (32, 24), (40, 24), (26, 32), (32, 32), (38, 32), (32, 40)], float)
+flow_cases = [(3, 2.0, 1.0, 0.0, 1.0), (4, -1.5, 2.5, 2.0, 1.0), (5, 1.0, -1.0, -2.0, 1.015),
+              (6, 0.0, 0.0, 0.0, 1.0)]
+answers = ask([f"flow {s} {dx!r} {dy!r} {deg!r} {sc!r}" for s, dx, dy, deg, sc in flow_cases])
+for case, reply in zip(flow_cases, answers):
+    v = fhex(reply)
+    if len(v) != 12 + 14:
+        failures.append(f"flow {case}: {reply[:80]}")
+        continue
+
+    def affine(w):
+        return np.array([[w[0], w[1], w[4]], [w[2], w[3], w[5]], [0, 0, 1]])
+
+    old, new, pts = affine(v[:6]), affine(v[6:12]), np.array(v[12:]).reshape(-1, 2)
+    a = new @ np.linalg.inv(old)
+    found = (np.linalg.inv(a) @ np.c_[pts, np.ones(len(pts))].T).T[:, :2]
+    pc, qc = found - found.mean(0), cluster - cluster.mean(0)
+    rot = np.arctan2((pc[:, 0] * qc[:, 1] - pc[:, 1] * qc[:, 0]).sum(), (pc * qc).sum())
+    s2 = np.sqrt((qc ** 2).sum() / (pc ** 2).sum())
+    m = s2 * np.array([[np.cos(rot), -np.sin(rot)], [np.sin(rot), np.cos(rot)]])
+    t = cluster.mean(0) - m @ found.mean(0)
+    if np.abs(a[:2, :2] - m).max() > 1e-4 or np.abs(a[:2, 2] - t).max() > 1e-3:
+        failures.append(f"flow refit {case}: {a[:2]} != {m} {t}")
+
 if failures:
     for f in failures[:20]:
         print(f)
     print(f"0 passed, {len(failures)} failed")
     sys.exit(1)
-print(f"{len(runs) + 2 + len(graphs) + 2 * len(cases)} passed, 0 failed")
+print(f"{len(runs) + 2 + len(graphs) + 2 * len(cases) + len(flow_cases)} passed, 0 failed")

@@ -13,6 +13,10 @@
 //       the finder model's parts made by other libraries: gabor, refgraph,
 //       cluster, box, rect, detector, module (a tracker module without
 //       tracker)
+//   flow SEED DX DY DEG SCALE          -> the model flow started on a blob
+//       frame and run on the frame moved by the motion: the current
+//       transform before and after (xx xy yx yy x y each) and the points
+//       after (x y each)
 //   finder HEX                        -> reads a tracker module, answers
 //       "name=value" pairs of its tracking parts, routes "set range" 30 60,
 //       and the module written again in binary (hex)
@@ -162,6 +166,24 @@ void finder(const std::string& hexA) {
   printHex(module);
 }
 
+void flowStep(std::istringstream& inA) {
+  unsigned seed = 0;
+  vtr_test::Motion motion;
+  inA >> seed >> motion.dx >> motion.dy >> motion.angleDeg >> motion.scale;
+  vtr_test::Blob blob(seed);
+  vtr_GaborFlow flow = vtr_test::modelFlow();
+  flow.init(blob.frame(vtr_test::Motion()), vtr_test::startGraph());
+  auto alt = [](const ets_Float2DAlt& aA) {
+    for (float v : {aA.mat.xx, aA.mat.xy, aA.mat.yx, aA.mat.yy, aA.vec.x, aA.vec.y}) hex(v);
+  };
+  alt(flow.currentTransform());
+  egp_SpatialGraph out;
+  flow.process(blob.frame(motion), out);
+  alt(flow.currentTransform());
+  for (int32 i = 0; i < flow.points().size(); ++i) hex(flow.points()[i].x), hex(flow.points()[i].y);
+  printf("\n");
+}
+
 void answer(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string op;
@@ -204,6 +226,8 @@ void answer(const std::string& lineA) {
     std::string name;
     in >> name;
     piece(name);
+  } else if (op == "flow") {
+    flowStep(in);
   } else if (op == "finder") {
     std::string hex;
     in >> hex;
