@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/apilib.h"
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/modulelist.h"
@@ -74,7 +75,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb000 epi_NoClass
     nullptr,                   // 0xb001 epi_BckSupCnv (not built yet)
     make<epi_CommonDCR>,       // 0xb002
-    nullptr,                   // 0xb003 epi_CopyCnv (not built yet)
+    make<epi_CopyCnv>,         // 0xb003
     nullptr,                   // 0xb004 epi_CrpRszCnv (not built yet)
     make<epi_DataChannel>,     // 0xb005
     nullptr,                   // 0xb006 removed

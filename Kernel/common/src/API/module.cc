@@ -165,3 +165,9 @@ esm_InStream& epi_Module::read(esm_InStream& inA) {
   processApprovedOnlyE = approvedOnly;
   return inA;
 }
+
+void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA) {
+  outA.write("#### END OF ");
+  outA.write(classIdA.name);
+  outA.write(" ####\n");
+}

@@ -68,4 +68,8 @@ class epi_Module : public ebs_Object {
   epi_Module* parentPtrE;
 };
 
+// The closing comment line of a module's text form: "#### END OF ", the
+// class name and " ####"; readers skip it as a comment.
+void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA);
+
 #endif  // KERNEL_COMMON_SRC_API_MODULE_H_

@@ -371,9 +371,7 @@ esm_OutStream& epi_ModuleList::write(esm_OutStream& outA) const {
   outA.write("shared item manager = ");
   sharedItemManagerE.write(outA);
   outA.put('\n');
-  outA.write("#### END OF ");
-  outA.write(classId().name);
-  outA.write(" ####\n");
+  epi_writeEndLine(outA, classId());
   return outA;
 }
 

@@ -5,6 +5,7 @@
 // its own round trip is in module_test.
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/shareditem.h"
@@ -31,6 +32,22 @@ epi_CommonDCR filledCarrier(int32 idA) {
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {epi_CID_CommonDCR, [](ebs_Object& o) { static_cast<epi_CommonDCR&>(o) = filledCarrier(7); }},
+      {epi_CID_CopyCnv, [](ebs_Object& o) {
+         // Its copies take the actions only, so the module part keeps its
+         // defaults here.
+         epi_CopyCnv& cnv = static_cast<epi_CopyCnv&>(o);
+         ebs_IntArr action;
+         action.size(3);
+         action[0] = 1;
+         action[1] = epi_MAIN_BYTE_IMAGE;
+         action[2] = epi_TEMP_IMAGE;
+         cnv.appendAction(action);
+         action[0] = 2;
+         cnv.appendAction(action);
+         action[2] = epi_UNUSED;
+         action[0] = 1;
+         cnv.appendAction(action);
+       }},
       {epi_CID_DataChannel, [](ebs_Object& o) {
          epi_DataChannel& channel = static_cast<epi_DataChannel&>(o);
          channel.moduleIdE = 3;
