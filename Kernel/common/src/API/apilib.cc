@@ -6,6 +6,7 @@
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/shareditem.h"
+#include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
@@ -95,7 +96,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb014 epi_PoseEst (not built yet)
     nullptr,                   // 0xb015 epi_RFObjectFinder (not built yet)
     nullptr,                   // 0xb016 epi_SpcGrpCnv (not built yet)
-    nullptr,                   // 0xb017 epi_StatusCnv (not built yet)
+    make<epi_StatusCnv>,       // 0xb017
     nullptr,                   // 0xb018 removed
     nullptr,                   // 0xb019 epi_VideoSource (never created)
     nullptr,                   // 0xb01a epi_AdvancedLandmarker (never created)

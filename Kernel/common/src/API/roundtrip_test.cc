@@ -9,6 +9,7 @@
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/shareditem.h"
+#include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -64,6 +65,12 @@ const fa_test::Fillers& fillers() {
          inner.processApprovedOnlyE = false;
          inner.insert(0, epi_test::testClasses()[1]).moduleIdE = 12;
          list.sharedItemManagerE.insert(epi_SharedItem("gain", ebs_IntObj(5), "m"));
+       }},
+      {epi_CID_StatusCnv, [](ebs_Object& o) {
+         // Copies take the masks only: the module part keeps its defaults.
+         epi_StatusCnv& cnv = static_cast<epi_StatusCnv&>(o);
+         cnv.statusAndE.word = 0x7FFFFFFFu;
+         cnv.statusXorE.word = 0x80000001u;
        }},
       {epi_CID_SharedItem,
        [](ebs_Object& o) { static_cast<epi_SharedItem&>(o) = epi_SharedItem("name", ebs_StringObj("x"), "kept"); }},
