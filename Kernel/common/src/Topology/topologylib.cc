@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Topology/detection.h"
+#include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 
@@ -43,7 +44,7 @@ constinit const Creator g_creators[kTopologyClassCount] = {
     make<vtp_Topology>,  // 1
     make<vtp_Detection>,  // 2
     make<vtp_TopologyFit>,  // 3
-    nullptr,  // 4 vtp_Mesh
+    make<vtp_Mesh>,  // 4
     nullptr,  // 5 vtp_Model
     nullptr,  // 6 vtp_Renderer
     nullptr,  // 7 vtp_RenderImageTrafo

@@ -1,0 +1,332 @@
+// The triangle mesh: stored forms and their refusals, queries, symmetry, the
+// sorted edge arrays, the transforms and principalAlt, the editing operations
+// on the examples of their description, and the triangle queries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Topology/mesh.h"
+#include "Kernel/common/src/Topology/testing/tp_test_util.h"
+
+namespace {
+
+using vtp_test::err;
+using vtp_test::errorOf;
+using vtp_test::formOf;
+using vtp_test::ids;
+using vtp_test::readFrom;
+
+class MeshTest : public vtp_test::TopologyTest {};
+
+// Nodes at the given x-y (z = 0), ids 10 + i, no mirrors; triangles.
+vtp_Mesh meshOf(std::initializer_list<ets_Float2DVec> pointsA, std::initializer_list<ets_Int3DVec> trianglesA) {
+  vtp_Mesh m;
+  m.posArr.size(static_cast<int32>(pointsA.size()));
+  int32 i = 0;
+  for (const ets_Float2DVec& p : pointsA) {
+    m.posArr[i] = ets_Float3DVec(p.x, p.y, 0.0f);
+    m.idArr.append(10 + i);
+    m.symMap.append(-1);
+    ++i;
+  }
+  m.triagArr.size(static_cast<int32>(trianglesA.size()));
+  i = 0;
+  for (const ets_Int3DVec& t : trianglesA) m.triagArr[i++] = t;
+  return m;
+}
+
+std::string trianglesOf(const vtp_Mesh& mA) {
+  std::string s;
+  for (int32 t = 0; t < mA.triangles(); ++t) {
+    const ets_Int3DVec& c = mA.triagArr[t];
+    s += (t ? " " : "") + std::to_string(c.x) + std::to_string(c.y) + std::to_string(c.z);
+  }
+  return s;
+}
+
+// Two counter-clockwise (front-facing) triangles sharing the side 0-1.
+vtp_Mesh square() { return meshOf({{0, 0}, {4, 4}, {4, 0}, {0, 4}}, {{0, 2, 1}, {1, 3, 0}}); }
+
+TEST_F(MeshTest, FormsReadBackAndRefuseBrokenIndices) {
+  vtp_Mesh m = square();
+  m.setSymmetry(2, 3);
+  m.scale(2.0f, nullptr);
+  const std::string text = formOf(m);
+  EXPECT_EQ(0u, text.find("vtp_Mesh 1.00\n{\n\tpos arr =       "));
+  EXPECT_NE(std::string::npos, text.find("\n\tprincipal alt = "));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtp_Mesh back;
+    readFrom(back, formOf(m, type), type);
+    EXPECT_EQ(formOf(m, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  }
+  // Keys in another order, one missing (it keeps its value), an unknown one.
+  vtp_Mesh kept = square();
+  readFrom(kept, "vtp_Mesh 1.00 { id arr = ebs_IntArr size = 4 ( 1, 2, 3, 4 ) }");
+  EXPECT_EQ(3, kept.idArr[2]);
+  EXPECT_EQ("021 130", trianglesOf(kept));
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(kept, "vtp_Mesh 1.00 { size = 1 }"); }).find("'}' expected"));
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(kept, "vtp_Mesh 1.01 { }"); }));
+  const char* const kBad[] = {
+      "vtp_Mesh 1.00 { id arr = ebs_IntArr size = 3 ( 1, 2, 3 ) }",
+      "vtp_Mesh 1.00 { sym map = ebs_IntArr size = 4 ( -1, -1, 4, -1 ) }",
+      "vtp_Mesh 1.00 { sym map = ebs_IntArr size = 4 ( -2, -1, -1, -1 ) }",
+      "vtp_Mesh 1.00 { triag arr = ets_Int3DVecArr size = 1 ( ( 0, 1, 4 ) ) }",
+  };
+  for (const char* bad : kBad) {
+    vtp_Mesh fresh = square();
+    const std::string e = errorOf([&] { readFrom(fresh, bad); });
+    EXPECT_NE(std::string::npos, e.find("esm_InStream& vtp_Mesh::read( esm_InStream& inA ):\n")) << bad << ": " << e;
+    EXPECT_EQ(formOf(square()), formOf(fresh));
+  }
+}
+
+TEST_F(MeshTest, QueriesOfEmptyAndSmallMeshes) {
+  const vtp_Mesh empty;
+  EXPECT_EQ(0.0f, empty.centerOfGravity().x);
+  EXPECT_EQ(0.0f, empty.rmsRadius());
+  const ets_FloatRect r = empty.boundingRect();
+  EXPECT_EQ(3.4028235e38f, r.vecMin.x);
+  EXPECT_EQ(-3.4028235e38f, r.vecMax.y);
+  EXPECT_EQ(0, empty.longestEdge().x);
+  EXPECT_EQ(1, empty.longestEdge().y);
+  EXPECT_EQ(0, empty.graph(true).numberOfNodes());
+  vtp_Mesh m = square();
+  EXPECT_EQ(2.0f, m.centerOfGravity().y);
+  EXPECT_NEAR(std::sqrt(8.0f), m.rmsRadius(), 1e-6f);
+  EXPECT_NEAR(std::sqrt(32.0f), m.distance(10, 11), 1e-6f);
+  EXPECT_EQ(0.0f, m.distance(12, 12));
+  const char* sig = "float vtp_Mesh::distance( int32 id1A, int32 id2A ) const";
+  EXPECT_EQ(err(std::string(sig) + ":\nid1 (1) not in mesh"), errorOf([&] { m.distance(1, 2); }));
+  EXPECT_EQ(err(std::string(sig) + ":\nid2 (2) not in mesh"), errorOf([&] { m.distance(10, 2); }));
+  // The diagonal, as the first triangle's last side runs.
+  EXPECT_EQ(1, m.longestEdge().x);
+  EXPECT_EQ(0, m.longestEdge().y);
+  EXPECT_EQ(5, m.graph(true).numberOfEdges());
+  m.idArr[1] = -5;
+  const egp_SpatialGraph partial = m.graph(false);
+  EXPECT_EQ(3, partial.numberOfNodes());
+  EXPECT_EQ(0, partial.numberOfEdges());
+  EXPECT_EQ(12, partial.node(1).id);
+  ets_Float3DVec lo, hi;
+  m.boundingBox(lo, hi);
+  EXPECT_EQ(4.0f, hi.x);
+  EXPECT_EQ(0.0f, lo.z);
+  EXPECT_TRUE(m == vtp_Mesh());
+  EXPECT_FALSE(m == static_cast<const ebs_Object&>(m.posArr));
+  EXPECT_EQ(err("ebs_Object& vtp_Mesh::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'ets_Float3DVecArr&' into 'vtp_Mesh&'"),
+            errorOf([&] { m = static_cast<const ebs_Object&>(m.posArr); }));
+}
+
+TEST_F(MeshTest, SymmetryLinksAndUnlinks) {
+  vtp_Mesh m = meshOf({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {});
+  m.setSymmetry(2, 5);
+  EXPECT_EQ(5, m.symMap[2]);
+  EXPECT_EQ(2, m.symMap[5]);
+  m.setSymmetry(2, -1);
+  EXPECT_EQ(-1, m.symMap[2]);
+  EXPECT_EQ(-1, m.symMap[5]);
+  m.setSymmetry(3, 3);
+  EXPECT_EQ(3, m.symMap[3]);
+  for (const auto& bad : {std::pair<int32, int32>(1, 6), {7, 1}, {-2, 0}}) {
+    EXPECT_NE("(no error)", errorOf([&] { m.setSymmetry(bad.first, bad.second); }));
+  }
+  EXPECT_EQ(-1, m.symMap[1]);
+  m.setSymmetry(0, 4);
+  m.setSymmetry(1, 4);
+  ets_Int3DVec out(7, 7, 7);
+  m.triagArr.size(2);
+  m.triagArr[0] = ets_Int3DVec(0, 3, 4);
+  m.triagArr[1] = ets_Int3DVec(0, 2, 4);
+  EXPECT_TRUE(m.symTriangle(0, out));
+  EXPECT_EQ(1, out.z);  // node 4's partner is now 1
+  EXPECT_FALSE(m.symTriangle(1, out));
+  EXPECT_FALSE(m.symTriangle(2, out));
+  EXPECT_EQ(4, out.x);
+}
+
+TEST_F(MeshTest, SortedEdgeArrays) {
+  ets_Int2DVecArr edges;
+  edges.size(3);
+  edges[0] = ets_Int2DVec(0, 1), edges[1] = ets_Int2DVec(0, 3), edges[2] = ets_Int2DVec(2, 1);
+  const char* sig = "int32 vtp_Mesh::getIndex( const ets_Int2DVecArr& edgeArrA, const ets_Int2DVec& edgeA )";
+  EXPECT_EQ(1, vtp_Mesh::getIndex(edges, ets_Int2DVec(0, 3)));
+  EXPECT_EQ(2, vtp_Mesh::getIndex(edges, ets_Int2DVec(2, 1)));
+  EXPECT_EQ(err(std::string(sig) + ":\nedge (1, 0) not found."), errorOf([&] { vtp_Mesh::getIndex(edges, {1, 0}); }));
+  EXPECT_EQ(err(std::string(sig) + ":\nedge (3, 0) not found."), errorOf([&] { vtp_Mesh::getIndex(edges, {3, 0}); }));
+  edges[2] = ets_Int2DVec(0, 3);
+  EXPECT_EQ(2, vtp_Mesh::getIndex(edges, ets_Int2DVec(0, 3)));
+  EXPECT_EQ(err(std::string(sig) + ":\nedge array is empty."),
+            errorOf([&] { vtp_Mesh::getIndex(ets_Int2DVecArr(), {0, 0}); }));
+  // Random arrays with many repeats sort, and every element is found.
+  uint32 state = 7;
+  for (int32 size : {0, 1, 2, 5, 64, 300}) {
+    ets_Int2DVecArr a;
+    a.size(size);
+    for (int32 i = 0; i < size; ++i) {
+      state = state * 1664525u + 1013904223u;
+      a[i] = ets_Int2DVec(static_cast<int32>(state >> 29), static_cast<int32>((state >> 20) % 3));
+    }
+    vtp_Mesh::sortEdges(a, 0, size);
+    for (int32 i = 1; i < size; ++i) {
+      EXPECT_TRUE(a[i - 1].x < a[i].x || (a[i - 1].x == a[i].x && a[i - 1].y <= a[i].y)) << size << " at " << i;
+    }
+    for (int32 i = 0; i < size; ++i) {
+      const int32 found = vtp_Mesh::getIndex(a, a[i]);
+      EXPECT_TRUE(a[found].x == a[i].x && a[found].y == a[i].y);
+      EXPECT_TRUE(found + 1 == size || a[found + 1].x != a[i].x || a[found + 1].y != a[i].y);
+    }
+  }
+  // A range reaching past the array is clipped.
+  vtp_Mesh::sortEdges(edges, -3, 99);
+  EXPECT_EQ(1, edges[0].y);
+}
+
+TEST_F(MeshTest, TransformsComposeIntoThePrincipal) {
+  vtp_Mesh m = square();
+  const vtp_Mesh start = m;
+  const ets_Float3DVec v(1, -2, 3);
+  m.translate(v);
+  m.translate(ets_Float3DVec(-1, 2, -3));
+  EXPECT_EQ(formOf(start, esm_IO_BINARY), formOf(m, esm_IO_BINARY));
+  m.scale(2.0f, nullptr);
+  EXPECT_EQ(8.0f, m.posArr[1].x);
+  EXPECT_EQ(2.0f, m.principalAlt.mat.yy);
+  const ets_Float3DVec c(4, 4, 0);
+  m = start;
+  m.scale(3.0f, &c);
+  EXPECT_EQ(4.0f, m.posArr[1].x);
+  EXPECT_EQ(-8.0f, m.posArr[0].x);
+  // A rotation about the centre of gravity, then back to the principal frame.
+  ets_Float3DMat rot;
+  rot.setRotationZ(0.7f);
+  m = start;
+  const ets_Float3DVec g = m.centerOfGravity();
+  m.transform(rot, &g);
+  EXPECT_GT(std::fabs(m.posArr[0].x - start.posArr[0].x), 0.1f);
+  m.alignToPrincipal();
+  for (int32 i = 0; i < 4; ++i) EXPECT_NEAR(start.posArr[i].y, m.posArr[i].y, 1e-5f);
+  EXPECT_NEAR(1.0f, m.principalAlt.mat.xx, 1e-6f);
+  EXPECT_NEAR(0.0f, m.principalAlt.mat.xy, 1e-6f);
+  // A general map moves the nodes, never the principal.
+  m = start;
+  m.scale(2.0f, nullptr);
+  m.map(rot, &c);
+  EXPECT_EQ(2.0f, m.principalAlt.mat.xx);
+  // A flat mesh has no normals centre.
+  EXPECT_EQ(0.0f, start.normalsCenter().x);
+}
+
+TEST_F(MeshTest, MorphOntoItsOwnGraph) {
+  vtp_Mesh m = square();
+  m.posArr[3].z = 1.0f;
+  const vtp_Mesh start = m;
+  egp_SpatialGraph g = m.graph(false);
+  g.principalMat.setRotationX(0.3f);
+  m.morph(g);
+  for (int32 i = 0; i < 4; ++i) EXPECT_NEAR(start.posArr[i].x, m.posArr[i].x, 1e-4f);
+  EXPECT_EQ(g.principalMat.yz, m.principalAlt.mat.yz);
+  EXPECT_EQ(2.0f, m.principalAlt.vec.x);
+  // Repeated mesh ids pair more nodes than the graph has: the clusters grow
+  // with the pairs.
+  vtp_Mesh twice = start;
+  for (int32 i = 0; i < 4; ++i) twice.idArr[i] = 10;
+  egp_SpatialGraph one;
+  one.numberOfNodes(1);
+  one.node(0).id = 10;
+  const ege_RBFMap3D r = twice.morph(one);
+  EXPECT_EQ(4, r.srcCluster().size());
+}
+
+TEST_F(MeshTest, EditingExamples) {
+  vtp_Mesh m = meshOf({{0, 0}, {1, 0}, {0, 1}}, {{0, 1, 2}});
+  m.splitTriangle(0, ets_Float3DVec(0.25f, 0.25f, 1), 77);
+  EXPECT_EQ("312 032 013", trianglesOf(m));
+  EXPECT_EQ(77, m.idArr[3]);
+  EXPECT_EQ(-1, m.symMap[3]);
+  EXPECT_EQ(1.0f, m.posArr[3].z);
+  EXPECT_NE("(no error)", errorOf([&] { m.splitTriangle(3, ets_Float3DVec(), 0); }));
+  vtp_Mesh e = meshOf({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {{0, 1, 2}, {1, 0, 3}});
+  e.splitEdge(ets_Int2DVec(0, 1), ets_Float3DVec(0.5f, 0, 0), -1);
+  EXPECT_EQ("412 143 042 403", trianglesOf(e));
+  EXPECT_NE("(no error)", errorOf([&] { e.splitEdge(ets_Int2DVec(0, 9), ets_Float3DVec(), 0); }));
+  EXPECT_NE("(no error)", errorOf([&] { e.isBorderEdge(ets_Int2DVec(-1, 0)); }));
+  EXPECT_NE("(no error)", errorOf([&] { e.edgeCenter(ets_Int2DVec(0, 5)); }));
+  // removeNode: mirrors 0-2 and 1-3; node 3 moves to index 1.
+  vtp_Mesh r = meshOf({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {{0, 1, 2}, {0, 2, 3}, {1, 3, 2}});
+  r.setSymmetry(0, 2);
+  r.setSymmetry(1, 3);
+  EXPECT_FALSE(r.removeNode(-1));
+  EXPECT_FALSE(r.removeNode(4));
+  EXPECT_TRUE(r.removeNode(1));
+  EXPECT_EQ(3, r.nodes());
+  EXPECT_EQ("021", trianglesOf(r));
+  EXPECT_EQ(13, r.idArr[1]);
+  EXPECT_EQ(-1, r.symMap[1]);
+  EXPECT_EQ(2, r.symMap[0]);
+  EXPECT_EQ(0, r.symMap[2]);
+}
+
+TEST_F(MeshTest, SurfacesBordersAndLocating) {
+  EXPECT_TRUE(vtp_Mesh::commonSurface({0, 1, 2}, {1, 0, 3}));
+  EXPECT_FALSE(vtp_Mesh::commonSurface({0, 1, 2}, {0, 1, 3}));
+  const std::string sig = "bool vtp_Mesh::commonSurface( const ets_Int3DVec& t1A, const ets_Int3DVec& t2A ):\n";
+  EXPECT_EQ(err(sig + "triangles (0,1,2) and (2,3,4) have no common edge"),
+            errorOf([] { vtp_Mesh::commonSurface({0, 1, 2}, {2, 3, 4}); }));
+  EXPECT_EQ(err(sig + "triangles (0,1,2) and (3,4,5) have no common edge"),
+            errorOf([] { vtp_Mesh::commonSurface({0, 1, 2}, {3, 4, 5}); }));
+  vtp_Mesh m = square();
+  EXPECT_TRUE(m.isBorderEdge(ets_Int2DVec(0, 2)));
+  EXPECT_FALSE(m.isBorderEdge(ets_Int2DVec(1, 0)));
+  EXPECT_TRUE(m.isBorderEdge(ets_Int2DVec(2, 3)));
+  EXPECT_EQ(0, m.triangleAt(ets_Float2DVec(3, 1)));
+  EXPECT_EQ(1, m.triangleAt(ets_Float2DVec(1, 3)));
+  EXPECT_EQ(-1, m.triangleAt(ets_Float2DVec(2, 2)));  // on the shared side
+  EXPECT_EQ(1, m.triangleIndex(ets_Int2DVec(3, 0), true));
+  EXPECT_EQ(1, m.triangleIndex(ets_Int2DVec(1, 0), false));
+  EXPECT_EQ(0, m.triangleIndex(ets_Int2DVec(1, 0), true));
+  EXPECT_EQ(-1, m.triangleIndex(ets_Int2DVec(2, 3), true));
+  EXPECT_EQ(1, m.nearestTriangle(ets_Float2DVec(0, 9)));
+  EXPECT_EQ(3, m.nearestNode(ets_Float2DVec(-1, 5)));
+  // Both points in one triangle, or on the shared side: nothing added.
+  EXPECT_FALSE(m.addTriangle(ets_Float2DVec(3, 1), ets_Float2DVec(3.5f, 0.5f), 5));
+  EXPECT_FALSE(m.addTriangle(ets_Float2DVec(2, 2), ets_Float2DVec(9, 9), 5));
+  EXPECT_FALSE(m.addTriangle(ets_Float2DVec(3, 1), ets_Float2DVec(1, 3), 5));
+  EXPECT_EQ(2, m.triangles());
+  // Growing beyond the border side 0-2 (below y = 0).
+  EXPECT_TRUE(m.addTriangle(ets_Float2DVec(2.5f, 1), ets_Float2DVec(2, -3), 55));
+  ASSERT_EQ(3, m.triangles());
+  EXPECT_EQ("021 130 204", trianglesOf(m));
+  EXPECT_EQ(55, m.idArr[4]);
+  EXPECT_EQ(-3.0f, m.posArr[4].y);
+  EXPECT_EQ(0.0f, m.posArr[4].z);
+  EXPECT_TRUE(vtp_Mesh::commonSurface(m.triagArr[0], m.triagArr[2]));
+  EXPECT_FALSE(m.addTriangle(ets_Float2DVec(2.5f, 1), ets_Float2DVec(NAN, 5), 1));
+  // Refining at a centroid splits the triangle in three, at a side's
+  // midpoint both triangles of that side.
+  vtp_Mesh c = square();
+  EXPECT_TRUE(c.refine(ets_Float2DVec(8.0f / 3, 4.0f / 3)));
+  EXPECT_EQ(4, c.triangles());
+  EXPECT_EQ(-1, c.idArr[4]);
+  vtp_Mesh s = square();
+  EXPECT_TRUE(s.refine(ets_Float2DVec(2, 2)));
+  EXPECT_EQ(4, s.triangles());
+  EXPECT_EQ(2.0f, s.posArr[4].x);
+  for (int32 t = 0; t < 4; ++t) {
+    const ets_Int3DVec& q = s.triagArr[t];
+    EXPECT_GT((s.posArr[q.y] - s.posArr[q.x]).cross(s.posArr[q.z] - s.posArr[q.y]).z, 0.0f) << t;
+  }
+  EXPECT_FALSE(vtp_Mesh().refine(ets_Float2DVec(0, 0)));
+}
+
+TEST_F(MeshTest, ReplaceIndex) {
+  ets_Int3DVec t(4, 1, 4);
+  vtp_replaceIndex(t, 4, 6);
+  EXPECT_EQ(6, t.x);
+  EXPECT_EQ(1, t.y);
+  EXPECT_EQ(6, t.z);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The operations that move every node of a mesh at once and keep
+// principalAlt the composition of the affine ones.
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Topology/mesh.h"
+
+namespace {
+
+// A then P: matrix A.m P.m, translation A(P.t).
+ets_Float3DAlt composed(const ets_Float3DAlt& aA, const ets_Float3DAlt& pA) {
+  return ets_Float3DAlt(aA * pA.vec, aA.mat * pA.mat);
+}
+
+}  // namespace
+
+void vtp_Mesh::transform(const ets_Float3DAlt& altA) {
+  for (int32 i = 0; i < nodes(); ++i) posArr[i] = altA * posArr[i];
+  principalAlt = composed(altA, principalAlt);
+}
+
+void vtp_Mesh::transform(const ets_Float3DMat& matA, const ets_Float3DVec* centerA) {
+  const ets_Float3DVec c = centerA != nullptr ? *centerA : ets_Float3DVec(0.0f, 0.0f, 0.0f);
+  transform(ets_Float3DAlt(c - matA * c, matA));
+}
+
+void vtp_Mesh::scale(float factorA, const ets_Float3DVec* centerA) {
+  transform(ets_Float3DMat(factorA, 0.0f, 0.0f, 0.0f, factorA, 0.0f, 0.0f, 0.0f, factorA), centerA);
+}
+
+void vtp_Mesh::translate(const ets_Float3DVec& vecA) {
+  for (int32 i = 0; i < nodes(); ++i) posArr[i] = posArr[i] + vecA;
+  principalAlt.vec = principalAlt.vec + vecA;
+}
+
+void vtp_Mesh::map(const ets_VectorMap3D& mapA, const ets_Float3DVec* centerA) {
+  for (int32 i = 0; i < nodes(); ++i) {
+    posArr[i] = centerA != nullptr ? mapA * (posArr[i] - *centerA) + *centerA : mapA * posArr[i];
+  }
+}
+
+void vtp_Mesh::transform(const ege_RBFMap3D& mapA) {
+  for (int32 i = 0; i < nodes(); ++i) posArr[i] = mapA * posArr[i];
+  principalAlt = composed(mapA.alt(), principalAlt);
+}
+
+ege_RBFMap3D vtp_Mesh::morph(const egp_SpatialGraph& graphA) {
+  const ebs_BitField all(0xffffffffu);
+  ebs_IntArr selected;  // graph node indices of the selected nodes
+  for (int32 k = 0; k < graphA.numberOfNodes(); ++k) {
+    if ((graphA.node(k).groupBF.word & all.word) != 0) selected.append(k);
+  }
+  // Sized by the pairs found: repeated mesh ids may pair more nodes than
+  // the graph has.
+  ege_Cluster3D src, dst;
+  for (int32 i = 0; i < nodes(); ++i) {
+    if (idArr[i] == -1) continue;
+    for (int32 s = 0; s < selected.size(); ++s) {
+      const egp_SpatialNode& node = graphA.node(selected[s]);
+      if (node.id == idArr[i]) {
+        src.add(posArr[i]);
+        dst.add(node.position);
+        break;
+      }
+    }
+  }
+  ege_RBFMap3D r;
+  r.type(ege_RBF_LINEAR);
+  r.altType(ets_RIGID);
+  r.srcCluster(src);
+  r.dstCluster(dst);
+  r.init();
+  transform(r);
+  principalAlt.mat = graphA.principalMat;
+  principalAlt.vec = selected.size() > 0 ? graphA.centerOfGravity(all) : ets_Float3DVec(0.0f, 0.0f, 0.0f);
+  return r;
+}
+
+void vtp_Mesh::alignToPrincipal() {
+  const ets_Float3DVec c = centerOfGravity();
+  const ets_Float3DMat m = principalAlt.mat.inverted();
+  transform(m, &c);
+}
+
+ets_Float3DVec vtp_Mesh::normalsCenter() const {
+  double s[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  double b[3] = {0, 0, 0};
+  for (int32 t = 0; t < triangles(); ++t) {
+    const ets_Int3DVec& c = triagArr[t];
+    const ets_Float3DVec& p1 = posArr[c.x];
+    const ets_Float3DVec& p2 = posArr[c.y];
+    const ets_Float3DVec& p3 = posArr[c.z];
+    const ets_Float3DVec sum = (p1 + p2) + p3;
+    const ets_Float3DVec centre(sum.x * 0.333333f, sum.y * 0.333333f, sum.z * 0.333333f);
+    ets_Float3DVec n = (p2 - p1).cross(p3 - p2);
+    const float length = std::sqrt(n * n);
+    if (length > 0.0f) n = ets_Float3DVec(n.x / length, n.y / length, n.z / length);
+    const float d = centre * n;
+    const float nv[3] = {n.x, n.y, n.z};
+    const float cv[3] = {centre.x, centre.y, centre.z};
+    for (int32 r = 0; r < 3; ++r) {
+      for (int32 k = 0; k < 3; ++k) s[r][k] += static_cast<double>(nv[r] * nv[k] - (r == k ? 1.0f : 0.0f));
+      b[r] += static_cast<double>(nv[r]) * d - cv[r];
+    }
+  }
+  const ets_Float3DMat m(static_cast<float>(s[0][0]), static_cast<float>(s[0][1]), static_cast<float>(s[0][2]),
+                         static_cast<float>(s[1][0]), static_cast<float>(s[1][1]), static_cast<float>(s[1][2]),
+                         static_cast<float>(s[2][0]), static_cast<float>(s[2][1]), static_cast<float>(s[2][2]));
+  return m.inverted() * ets_Float3DVec(static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]));
+}
