@@ -21,9 +21,12 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+#include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -33,6 +36,7 @@
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
+#include "Kernel/common/src/Searcher/searcherlib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/Tracker/testing/stubdetectorlib.h"
 #include "Kernel/common/src/Topology/topologylib.h"
@@ -75,6 +79,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vtr_init();
   vtt_init();
   vtp_init();
+  vcl_init();
+  vcv_init();
+  vcs_init();
+  vgc_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -97,6 +105,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vpi_classCount(); ++i) classes.push_back(&vpi_classIdOf(0x42d000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vtr_classCount(); ++i) classes.push_back(&vtr_classIdOf(0x429000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vtp_classCount(); ++i) classes.push_back(&vtp_classIdOf(0x42f000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vcl_classCount(); ++i) classes.push_back(&vcl_classIdOf(0x42a000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vcv_classCount(); ++i) classes.push_back(&vcv_classIdOf(0x42e000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vcs_classCount(); ++i) classes.push_back(&vcs_classIdOf(0x426000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vgc_classCount(); ++i) classes.push_back(&vgc_classIdOf(0x424000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {
