@@ -5,6 +5,7 @@
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/Basic/error.h"
@@ -92,7 +93,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     make<epi_ModuleList>,      // 0xb010
     nullptr,                   // 0xb011 epi_MotionCor (not built yet)
     nullptr,                   // 0xb012 epi_PlnGrpCnv (never created)
-    nullptr,                   // 0xb013 epi_PosCorCnv (not built yet)
+    make<epi_PosCorCnv>,       // 0xb013
     nullptr,                   // 0xb014 epi_PoseEst (not built yet)
     nullptr,                   // 0xb015 epi_RFObjectFinder (not built yet)
     nullptr,                   // 0xb016 epi_SpcGrpCnv (not built yet)

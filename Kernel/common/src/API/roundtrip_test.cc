@@ -8,6 +8,7 @@
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
@@ -65,6 +66,13 @@ const fa_test::Fillers& fillers() {
          inner.processApprovedOnlyE = false;
          inner.insert(0, epi_test::testClasses()[1]).moduleIdE = 12;
          list.sharedItemManagerE.insert(epi_SharedItem("gain", ebs_IntObj(5), "m"));
+       }},
+      {epi_CID_PosCorCnv, [](ebs_Object& o) {
+         epi_PosCorCnv& cnv = static_cast<epi_PosCorCnv&>(o);
+         cnv.moduleIdE = 6;
+         cnv.processApprovedOnlyE = true;
+         cnv.inImageIdE = epi_TEMP_IMAGE;
+         cnv.outSpatialGraphIdE = epi_TOOLKIT_GRAPH;
        }},
       {epi_CID_StatusCnv, [](ebs_Object& o) {
          // Copies take the masks only: the module part keeps its defaults.
