@@ -6,7 +6,9 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Topology/detection.h"
+#include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Topology/mesh.h"
+#include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
@@ -22,6 +24,18 @@ void fillTopology(vtp_Topology& t) {
   for (int32 i = 0; i < 18; ++i) t.precVecE[i] = 0.125f * static_cast<float>(i % 7) - 0.3f;
 }
 
+void fillMesh(vtp_Mesh& m) {
+  m.posArr.size(4);
+  for (int32 i = 0; i < 4; ++i) m.posArr[i] = ets_Float3DVec(0.5f * i, (i % 2) - 0.25f, 1.0f / (i + 1));
+  m.idArr = vtp_test::ids({10, -1, 12, 13});
+  m.symMap = vtp_test::ids({2, -1, 0, 3});
+  m.triagArr.size(2);
+  m.triagArr[0] = ets_Int3DVec(0, 1, 2);
+  m.triagArr[1] = ets_Int3DVec(1, 0, 3);
+  m.scale(1.5f, nullptr);
+  m.translate(ets_Float3DVec(1, 2, 3));
+}
+
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {vtp_CID_Topology, [](ebs_Object& o) { fillTopology(static_cast<vtp_Topology&>(o)); }},
@@ -32,17 +46,13 @@ const fa_test::Fillers& fillers() {
          d.addPrecision(2, 3.0f, 4.0f, 1.0f, 0.0f, 1.0f);
          d.addPrecision(0, -1.0f, 0.5f, 2.0f, -0.5f, 3.0f);
        }},
-      {vtp_CID_Mesh, [](ebs_Object& o) {
-         vtp_Mesh& m = static_cast<vtp_Mesh&>(o);
-         m.posArr.size(4);
-         for (int32 i = 0; i < 4; ++i) m.posArr[i] = ets_Float3DVec(0.5f * i, (i % 2) - 0.25f, 1.0f / (i + 1));
-         m.idArr = vtp_test::ids({10, -1, 12, 13});
-         m.symMap = vtp_test::ids({2, -1, 0, 3});
-         m.triagArr.size(2);
-         m.triagArr[0] = ets_Int3DVec(0, 1, 2);
-         m.triagArr[1] = ets_Int3DVec(1, 0, 3);
-         m.scale(1.5f, nullptr);
-         m.translate(ets_Float3DVec(1, 2, 3));
+      {vtp_CID_Mesh, [](ebs_Object& o) { fillMesh(static_cast<vtp_Mesh&>(o)); }},
+      {vtp_CID_Model, [](ebs_Object& o) {
+         vtp_Mesh mesh;
+         fillMesh(mesh);
+         eim_ByteImage frame(6, 5);
+         for (int32 i = 0; i < 30; ++i) frame.data[i] = static_cast<uint8>(7 * i);
+         static_cast<vtp_Model&>(o).create(mesh, frame, true, 1);
        }},
       {vtp_CID_TopologyFit, [](ebs_Object& o) {
          vtp_TopologyFit& f = static_cast<vtp_TopologyFit&>(o);

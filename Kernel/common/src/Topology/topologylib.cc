@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Topology/detection.h"
 #include "Kernel/common/src/Topology/mesh.h"
+#include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 
@@ -45,7 +46,7 @@ constinit const Creator g_creators[kTopologyClassCount] = {
     make<vtp_Detection>,  // 2
     make<vtp_TopologyFit>,  // 3
     make<vtp_Mesh>,  // 4
-    nullptr,  // 5 vtp_Model
+    make<vtp_Model>,  // 5
     nullptr,  // 6 vtp_Renderer
     nullptr,  // 7 vtp_RenderImageTrafo
     nullptr,  // 8 vtp_LightEstimator

@@ -1,0 +1,169 @@
+#include "Kernel/common/src/Topology/model.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/Topology/topologylib.h"
+#include "Kernel/common/src/Topology/tp_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+// A key followed by a blank or "=", so that "texture" does not take the
+// first word of "texture principal alt".
+bool matchKey(esm_InStream& inA, const char* keyA, const char* longerA) {
+  if (longerA != nullptr && inA.isNext(longerA)) return false;
+  return inA.match(keyA);
+}
+
+}  // namespace
+
+ebs_Object& vtp_Model::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(vtp_classIdOf(vtp_CID_Model))) return operator=(static_cast<const vtp_Model&>(objectA));
+  if (objectA.isA(vtp_classIdOf(vtp_CID_Mesh))) return vtp_Mesh::operator=(static_cast<const vtp_Mesh&>(objectA));
+  throw ert_Error("ebs_Object& vtp_Model::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into "
+                  "'%s&'",
+                  objectA.classId().name, "vtp_Model");
+}
+
+vtp_Mesh& vtp_Model::operator=(const vtp_Mesh& meshA) {
+  operator=(static_cast<const ebs_Object&>(meshA));
+  return *this;
+}
+
+vtp_Model& vtp_Model::operator=(const vtp_Model& modelA) {
+  if (&modelA == this) return *this;
+  vtp_Mesh::operator=(static_cast<const vtp_Mesh&>(modelA));
+  texture = modelA.texture;
+  refArr = modelA.refArr;
+  texturePrincipalAlt = modelA.texturePrincipalAlt;
+  return *this;
+}
+
+const ebs_ClassId& vtp_Model::classId() const { return vtp_classIdOf(vtp_CID_Model); }
+
+int32 vtp_Model::appendRefPos() {
+  const int32 n = refArr.size();
+  ets_Float3DVecArr kept = refArr;
+  refArr.size(n + 1);
+  for (int32 i = 0; i < n; ++i) refArr[i] = kept[i];
+  return n;
+}
+
+void vtp_Model::splitEdge(const ets_Int2DVec& edgeA, const ets_Float3DVec& posA, int32 idA) {
+  vtp_Mesh::splitEdge(edgeA, posA, idA);
+  refArr[appendRefPos()] = posA;
+}
+
+void vtp_Model::splitTriangle(int32 triangleA, const ets_Float3DVec& posA, int32 idA) {
+  vtp_Mesh::splitTriangle(triangleA, posA, idA);
+  refArr[appendRefPos()] = posA;
+}
+
+bool vtp_Model::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& point2A, int32 idA) {
+  const int32 before = nodes();
+  if (!vtp_Mesh::addTriangle(point1A, point2A, idA)) return false;
+  if (nodes() > before) refArr[appendRefPos()] = posArr[nodes() - 1];
+  return true;
+}
+
+bool vtp_Model::removeNode(int32 indexA) {
+  if (!vtp_Mesh::removeNode(indexA)) return false;
+  const int32 n = nodes();
+  // A model read with fewer reference positions than nodes keeps what it has.
+  if (n < refArr.size()) {
+    if (indexA < refArr.size()) refArr[indexA] = refArr[n];
+    refArr.size(n);
+  }
+  return true;
+}
+
+void vtp_Model::create(const vtp_Mesh& meshA, const eim_Image& textureA, bool cropA, int32 downscaleA) {
+  const char* sig =
+      "void vtp_Model::create( const vtp_Mesh& meshA, const eim_Image& textureA, bool cropA, int32 downscaleA )";
+  if (downscaleA < 1) throw ert_Error("%s:\ndownscaleA < 1", sig);
+  operator=(meshA);
+  const int32 w = textureA.width();
+  const int32 h = textureA.height();
+  ets_IntRect rect(0, 0, w, h);
+  // Without nodes the bounding rectangle is inverted at the float limits:
+  // the whole frame is taken. Otherwise the clipped corners lie in the
+  // frame and convert safely (NaN positions leave the frame's corner).
+  if (cropA && nodes() > 0) {
+    const ets_FloatRect box = meshA.boundingRect();
+    auto clip = [](float vA, float loA, float hiA) {
+      return static_cast<int32>(std::isnan(vA) ? loA : std::fmax(loA, std::fmin(vA, hiA)));
+    };
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    rect = ets_IntRect(clip(std::fmax(box.vecMin.x, 0.0f), 0.0f, fw), clip(std::fmax(box.vecMin.y, 0.0f), 0.0f, fh),
+                       clip(std::fmin(box.vecMax.x, fw), 0.0f, fw), clip(std::fmin(box.vecMax.y, fh), 0.0f, fh));
+  }
+  texture.ptr().create(textureA.classId());
+  const vde_DownscaleImageTrafo trafo(rect, downscaleA);
+  trafo.process(textureA, egp_SpatialGraph(), static_cast<eim_Image&>(*texture.get()));
+  translate(ets_Float3DVec(static_cast<float>(-rect.vecMin.x), static_cast<float>(-rect.vecMin.y), 0.0f));
+  scale(static_cast<float>(1.0 / downscaleA), nullptr);
+  texturePrincipalAlt = principalAlt;
+  refArr = posArr;
+}
+
+esm_OutStream& vtp_Model::write(esm_OutStream& outA) const {
+  vtp_Mesh::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  if (!vtp_internal::isText(outA)) {
+    texture.write(outA);
+    refArr.write(outA);
+    texturePrincipalAlt.write(outA);
+    return outA;
+  }
+  outA.write("{\n");
+  outA.indent();
+  outA.write("texture =               ");
+  texture.write(outA);
+  outA.newLine();
+  outA.write("ref arr =               ");
+  refArr.write(outA);
+  outA.newLine();
+  outA.write("texture principal alt = ");
+  texturePrincipalAlt.write(outA);
+  outA.newLine();
+  outA.unindent();
+  outA.write("}\n");
+  return outA;
+}
+
+esm_InStream& vtp_Model::read(esm_InStream& inA) {
+  vtp_Mesh::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  if (!vtp_internal::isText(inA)) {
+    {
+      esm_InStream::Nesting nesting(inA);
+      texture.read(inA);
+    }
+    refArr.read(inA);
+    texturePrincipalAlt.read(inA);
+    return inA;
+  }
+  inA.expect("{");
+  while (!inA.match("}")) {
+    const int64 before = inA.tell();
+    if (matchKey(inA, "texture", "texture principal alt")) {
+      inA.expect("=");
+      esm_InStream::Nesting nesting(inA);
+      texture.read(inA);
+    }
+    if (matchKey(inA, "ref arr", nullptr)) {
+      inA.expect("=");
+      refArr.read(inA);
+    }
+    if (matchKey(inA, "texture principal alt", nullptr)) {
+      inA.expect("=");
+      texturePrincipalAlt.read(inA);
+    }
+    if (inA.tell() == before) inA.parseError("'}' expected");
+  }
+  return inA;
+}

@@ -1,0 +1,223 @@
+// The textured face model: create (crop, reduction, the mesh in the
+// texture's grid), assignment from meshes and models, the editing overrides
+// keeping the reference positions in step, the stored forms, and the light
+// estimate against textures painted with a known light.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Topology/model.h"
+#include "Kernel/common/src/Topology/testing/tp_test_util.h"
+
+namespace {
+
+using vtp_test::err;
+using vtp_test::errorOf;
+using vtp_test::formOf;
+using vtp_test::readFrom;
+
+class ModelTest : public vtp_test::TopologyTest {};
+
+vtp_Mesh spanMesh(float x0A, float y0A, float x1A, float y1A) {
+  vtp_Mesh m;
+  m.posArr.size(4);
+  m.posArr[0] = ets_Float3DVec(x0A, y0A, 2);
+  m.posArr[1] = ets_Float3DVec(x1A, y0A, 4);
+  m.posArr[2] = ets_Float3DVec(x1A, y1A, 6);
+  m.posArr[3] = ets_Float3DVec(x0A, y1A, 8);
+  for (int32 i = 0; i < 4; ++i) m.idArr.append(i), m.symMap.append(-1);
+  m.triagArr.size(2);
+  m.triagArr[0] = ets_Int3DVec(0, 2, 1);
+  m.triagArr[1] = ets_Int3DVec(0, 3, 2);
+  return m;
+}
+
+eim_ByteImage ramp(int32 wA, int32 hA) {
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = static_cast<uint8>((i * 7) % 251);
+  return image;
+}
+
+TEST_F(ModelTest, CreateCropsReducesAndMaps) {
+  const eim_ByteImage frame = ramp(100, 100);
+  vtp_Model m;
+  const std::string sig =
+      "void vtp_Model::create( const vtp_Mesh& meshA, const eim_Image& textureA, bool cropA, int32 downscaleA )";
+  for (int32 bad : {0, -3}) {
+    EXPECT_EQ(err(sig + ":\ndownscaleA < 1"), errorOf([&] { m.create(spanMesh(1, 2, 3, 4), frame, false, bad); }));
+  }
+  EXPECT_EQ(0, m.nodes());
+  m.create(spanMesh(10.7f, 20.2f, 50.9f, 70.5f), frame, false, 1);
+  const eim_ByteImage& whole = static_cast<const eim_ByteImage&>(*m.texture.get());
+  EXPECT_EQ(100, whole.width());
+  EXPECT_EQ(0, memcmp(whole.data, frame.data, 10000));
+  EXPECT_EQ(10.7f, m.posArr[0].x);
+  EXPECT_EQ(formOf(m.posArr, esm_IO_BINARY), formOf(m.refArr, esm_IO_BINARY));
+  m.create(spanMesh(10.7f, 20.2f, 50.9f, 70.5f), frame, true, 1);
+  EXPECT_EQ(40, static_cast<const eim_Image&>(*m.texture.get()).width());
+  EXPECT_EQ(50, static_cast<const eim_Image&>(*m.texture.get()).height());
+  EXPECT_NEAR(0.7f, m.posArr[0].x, 1e-5f);
+  EXPECT_NEAR(0.2f, m.refArr[0].y, 1e-5f);
+  EXPECT_EQ(frame.data[20 * 100 + 10], static_cast<const eim_ByteImage&>(*m.texture.get()).data[0]);
+  m.create(spanMesh(10.7f, 20.2f, 50.9f, 70.5f), frame, true, 2);
+  EXPECT_EQ(20, static_cast<const eim_Image&>(*m.texture.get()).width());
+  EXPECT_EQ(25, static_cast<const eim_Image&>(*m.texture.get()).height());
+  EXPECT_NEAR(0.35f, m.posArr[0].x, 1e-5f);
+  EXPECT_EQ(3.0f, m.posArr[2].z);
+  EXPECT_EQ(0.5f, m.texturePrincipalAlt.mat.xx);
+  // Beyond the frame: clipped; without nodes: the whole frame.
+  m.create(spanMesh(-5, 90, 120, 130), frame, true, 1);
+  EXPECT_EQ(100, static_cast<const eim_Image&>(*m.texture.get()).width());
+  EXPECT_EQ(10, static_cast<const eim_Image&>(*m.texture.get()).height());
+  m.create(vtp_Mesh(), frame, true, 1);
+  EXPECT_EQ(100, static_cast<const eim_Image&>(*m.texture.get()).height());
+  // A texture class the reduction does not take.
+  const eim_FloatImage floats(4, 4);
+  EXPECT_NE(std::string::npos, errorOf([&] { m.create(spanMesh(0, 0, 1, 1), floats, false, 1); })
+                                   .find("cannot handle image formats"));
+}
+
+TEST_F(ModelTest, AssignmentAndEditingKeepTheReferences) {
+  vtp_Model m;
+  m.create(spanMesh(10, 10, 30, 30), ramp(40, 40), false, 1);
+  vtp_Mesh moved = spanMesh(0, 0, 1, 1);
+  m = static_cast<const ebs_Object&>(moved);
+  EXPECT_EQ(1.0f, m.posArr[2].x);
+  EXPECT_EQ(30.0f, m.refArr[2].x);
+  EXPECT_FALSE(m.texture.isNull());
+  vtp_Model copy;
+  copy = static_cast<const ebs_Object&>(m);
+  EXPECT_NE(m.texture.get(), copy.texture.get());
+  EXPECT_EQ(30.0f, copy.refArr[2].x);
+  EXPECT_TRUE(copy == moved);
+  EXPECT_EQ(err("ebs_Object& vtp_Model::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'ets_Float3DVecArr&' into 'vtp_Model&'"),
+            errorOf([&] { copy = static_cast<const ebs_Object&>(copy.refArr); }));
+  // Through the mesh's virtual editing operations.
+  vtp_Mesh& mesh = m;
+  mesh.splitTriangle(0, ets_Float3DVec(7, 8, 9), 5);
+  ASSERT_EQ(5, m.refArr.size());
+  EXPECT_EQ(8.0f, m.refArr[4].y);
+  mesh.splitEdge(ets_Int2DVec(0, 2), ets_Float3DVec(1, 2, 3), 6);
+  EXPECT_EQ(6, m.refArr.size());
+  EXPECT_FALSE(mesh.addTriangle(ets_Float2DVec(-9, -9), ets_Float2DVec(0, 0), 1));
+  EXPECT_EQ(6, m.refArr.size());
+  EXPECT_TRUE(mesh.removeNode(1));
+  EXPECT_EQ(5, m.refArr.size());
+  EXPECT_EQ(2.0f, m.refArr[1].y);  // the former last entry
+  EXPECT_TRUE(mesh.removeNode(4));
+  EXPECT_EQ(4, m.refArr.size());
+  EXPECT_FALSE(mesh.removeNode(4));
+  m.free();
+  EXPECT_EQ(0, m.nodes());
+  EXPECT_EQ(4, m.refArr.size());
+}
+
+TEST_F(ModelTest, FormsAndWholeWordKeys) {
+  vtp_Model m;
+  m.create(spanMesh(1, 1, 3, 4), ramp(5, 6), false, 1);
+  m.texturePrincipalAlt.vec = ets_Float3DVec(1, 2, 3);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtp_Model back;
+    readFrom(back, formOf(m, type), type);
+    EXPECT_EQ(formOf(m, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  }
+  const std::string text = formOf(m);
+  EXPECT_NE(std::string::npos, text.find("}\n1.00\n{\n\ttexture =               ebs_ObjectRef"));
+  EXPECT_NE(std::string::npos, text.find("\n\ttexture principal alt = "));
+  // The texture transform's key first: read as a key of its own.
+  const std::string meshPart = text.substr(0, text.find("}\n1.00\n") + 2);
+  vtp_Model back;
+  readFrom(back, meshPart + "1.00 { texture principal alt = " + formOf(m.texturePrincipalAlt) +
+                     " texture = NULL ref arr = " + formOf(m.refArr) + " }");
+  EXPECT_EQ(3.0f, back.texturePrincipalAlt.vec.z);
+  EXPECT_TRUE(back.texture.isNull());
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, meshPart + "1.00 { size = 2 }"); }).find("'}' expected"));
+}
+
+// A texture in which every front-facing triangle of a bumpy mesh is painted
+// with n . L + a.
+vtp_Model paintedModel(const ets_Float3DVec& lightA, float ambientA, bool colourA) {
+  // A 5 x 5 grid over 200 x 200 pixels with a bump in z.
+  vtp_Mesh m;
+  const int32 g = 5;
+  m.posArr.size(g * g);
+  m.triagArr.size(2 * (g - 1) * (g - 1));
+  for (int32 j = 0; j < g; ++j) {
+    for (int32 i = 0; i < g; ++i) {
+      const float x = 10.0f + 45.0f * i, y = 10.0f + 45.0f * j;
+      const float z = 70.0f * std::sin(0.9f * i + 0.4f) * std::cos(0.7f * j - 0.3f);
+      m.posArr[j * g + i] = ets_Float3DVec(x, y, z);
+      m.idArr.append(j * g + i);
+      m.symMap.append(-1);
+    }
+  }
+  for (int32 j = 0; j + 1 < g; ++j) {
+    for (int32 i = 0; i + 1 < g; ++i) {
+      const int32 a = j * g + i;
+      m.triagArr[2 * (j * (g - 1) + i)] = ets_Int3DVec(a, a + 1, a + g + 1);
+      m.triagArr[2 * (j * (g - 1) + i) + 1] = ets_Int3DVec(a, a + g + 1, a + g);
+    }
+  }
+  vtp_Model model;
+  eim_ByteImage flat(200, 200);
+  flat.fill(0);
+  model.create(m, flat, false, 1);
+  eim_ByteImage& tex = static_cast<eim_ByteImage&>(*model.texture.get());
+  // Paint each pixel with the value of the first triangle that holds it.
+  for (int32 y = 0; y < 200; ++y) {
+    for (int32 x = 0; x < 200; ++x) {
+      const int32 t = m.triangleAt(ets_Float2DVec(x + 0.5f, y + 0.5f));
+      const int32 t2 = t >= 0 ? t : m.nearestTriangle(ets_Float2DVec(x + 0.5f, y + 0.5f));
+      const ets_Int3DVec& c = m.triagArr[t2];
+      ets_Float3DVec n = (m.posArr[c.y] - m.posArr[c.x]).cross(m.posArr[c.z] - m.posArr[c.y]);
+      const float inv = 1.0f / std::sqrt(n * n);
+      n = ets_Float3DVec(n.x * inv, n.y * inv, n.z * inv);
+      tex.data[y * 200 + x] = static_cast<uint8>(std::lround(n * lightA + ambientA));
+    }
+  }
+  if (colourA) {
+    eim_RGBByteImage rgb(200, 200);
+    for (int32 i = 0; i < 40000; ++i) rgb.data[i] = ebs_RGB(tex.data[i], tex.data[i], tex.data[i]);
+    model.texture.assign(rgb);
+  }
+  return model;
+}
+
+TEST_F(ModelTest, LightOfAPaintedTexture) {
+  const ets_Float3DVec light(30, -20, 90);
+  for (bool colour : {false, true}) {
+    vtp_Model model = paintedModel(light, 60, colour);
+    const ets_FloatVec l = model.light(false);
+    ASSERT_EQ(4, l.size());
+    EXPECT_NEAR(30.0f, l[0], 2.0f) << colour;
+    EXPECT_NEAR(-20.0f, l[1], 2.0f);
+    EXPECT_NEAR(90.0f, l[2], 2.0f);
+    EXPECT_NEAR(60.0f, l[3], 2.0f);
+    const ets_FloatVec r = model.light(true);
+    for (int32 i = 0; i < 4; ++i) EXPECT_EQ(l[i], r[i]);
+    model.principalAlt.mat = ets_Float3DMat(1, 0, 0, 1, 0, 0, 0, 0, 1);
+    const ets_FloatVec s = model.light(true);
+    EXPECT_EQ(0.0f, s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    EXPECT_EQ(l[3], s[3]);
+  }
+}
+
+TEST_F(ModelTest, LightRefusals) {
+  vtp_Model m;
+  EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\nmissing texture"), errorOf([&] { m.light(false); }));
+  m.texture.assign(eim_FloatImage(3, 3));
+  EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\ninvalid texture"), errorOf([&] { m.light(false); }));
+  // Two triangles cannot determine four unknowns.
+  m.create(spanMesh(1, 1, 30, 30), ramp(40, 40), false, 1);
+  EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\nsingular normal matrix"), errorOf([&] { m.light(false); }));
+  // Triangle corners without reference positions are passed over.
+  m.refArr.size(2);
+  EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\nsingular normal matrix"), errorOf([&] { m.light(false); }));
+}
+
+}  // namespace
