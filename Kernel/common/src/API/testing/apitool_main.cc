@@ -6,6 +6,13 @@
 //                         default the input's length), then one line
 //                         "total T status S" and one line per entry
 //                         "ID CLASS" (hex id), image id and tag when present
+//   binary                the object whose text form is the input, written
+//                         in binary io type 1
+//   poscor W H            a W x H byte image and a graph read from the input
+//                         ("theta" then "x y z bits" per node, principal
+//                         matrix the rotation about z by theta) through the
+//                         position correction converter; prints "roll R",
+//                         "center X Y Z" and one line "x y z" per node
 // A refused block prints "error MESSAGE" and exits 1.
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +22,12 @@
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/poscorcnv.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "testing/toolserver.h"
 
@@ -61,7 +74,53 @@ int run(int argc, char** argv) {
     }
     return 0;
   }
-  fprintf(stderr, "usage: fa_api_tool empty | object CLASS | read [SIZE]\n");
+  if (command == "binary") {
+    std::vector<unsigned char> bytes = readInput();
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_ASCII);
+    ebs_ObjectPtr object;
+    ebs_readObject(in, object);
+    esm_OutMemStream out(esm_IO_BINARY);
+    object->write(out);
+    writeBytes(out.data(), static_cast<size_t>(out.size()));
+    return 0;
+  }
+  if (command == "poscor" && argc > 3) {
+    std::vector<unsigned char> bytes = readInput();
+    std::string text(bytes.begin(), bytes.end());
+    epi_CommonDCR dcr;
+    eim_ByteImage& image = static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+    image.size(atoi(argv[2]), atoi(argv[3]));
+    dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo));
+    egp_SpatialGraph& graph =
+        static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph)));
+    const char* p = text.c_str();
+    char* end = nullptr;
+    float theta = strtof(p, &end);
+    graph.principalMat.setRotationZ(theta);
+    for (p = end;;) {
+      float x = strtof(p, &end);
+      if (end == p) break;
+      float y = strtof(end, &end);
+      float z = strtof(end, &end);
+      unsigned long bits = strtoul(end, &end, 0);
+      p = end;
+      egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.appendNode());
+      node.position = ets_Float3DVec(x, y, z);
+      node.groupBF.word = static_cast<uint32>(bits);
+    }
+    epi_PosCorCnv cnv;
+    cnv.in(dcr);
+    const egp_SpatialGraph& out = dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+    printf("roll %.9g\n", static_cast<double>(out.rollAngle()));
+    printf("center %.9g %.9g %.9g\n", static_cast<double>(cnv.rotationCenter().x),
+           static_cast<double>(cnv.rotationCenter().y), static_cast<double>(cnv.rotationCenter().z));
+    for (int32 i = 0; i < out.numberOfNodes(); ++i) {
+      const ets_Float3DVec& q = out.node(i).position;
+      printf("%.9g %.9g %.9g\n", static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z));
+    }
+    return 0;
+  }
+  fprintf(stderr, "usage: fa_api_tool empty | object CLASS | read [SIZE] | binary | poscor W H\n");
   return 2;
 }
 

@@ -1,0 +1,124 @@
+"""Independent checks of the carrier converters through one fa_api_tool process.
+
+The binary forms of the copy, status and position correction converters are
+built here with struct from their text forms' values and must equal what the
+library writes byte for byte. The position correction is replayed with numpy:
+the centre of gravity of the selected nodes (float32 sums) rounded half up,
+then every selected node turned by R(-roll) about that centre; with every node
+selected the corrected graph's roll is zero.
+"""
+import struct
+import sys
+
+import numpy as np
+import toolproc
+
+TOOL = sys.argv[1]
+failures = []
+
+
+def run(args, data=b""):
+    done = toolproc.run([TOOL] + args, input=data, capture_output=True, check=False)
+    return done.returncode, done.stdout
+
+
+def check(what, ok, detail=""):
+    if not ok:
+        failures.append(f"{what} {detail}")
+
+
+def tag(number):
+    return struct.pack("<BBI", 0, 0, number)
+
+
+def module_section(cls, module_id=0, approved_only=False):
+    return tag(cls) + struct.pack("<iiB", 201, module_id, 1 if approved_only else 0)
+
+
+def module_text(name, module_id=0, approved_only=False):
+    return (f"{name}\nepi_Module version =    2.01 \nmodule id =             {module_id}\n"
+            f"process approved only = {'true' if approved_only else 'false'}\n")
+
+
+IDS = {"epi_MAIN_BYTE_IMAGE": 0xb001, "epi_MAIN_IMAGE_INFO": 0xb003, "epi_MAIN_SPATIAL_GRAPH": 0xb005,
+       "epi_TEMP_IMAGE": 0xb201, "epi_USER1": 0xb009, "epi_UNUSED": 0xb000, "epi_MAIN_ROI": 0xb210}
+
+
+def int_arr(values):
+    return tag(0x0a) + struct.pack(f"<i{len(values)}i", len(values), *values)
+
+
+BINARY_CASES = [
+    ("copy converter",
+     module_text("epi_CopyCnv", 3) + "epi_CopyCnv version = 2.00\ncopy epi_MAIN_BYTE_IMAGE to epi_TEMP_IMAGE\n"
+     "reference MainRoi epi_USER1\nremove epi_TEMP_IMAGE\nend_of_list\n",
+     module_section(0xb003, 3) + struct.pack("<ii", 200, 3) + int_arr([1, 0xb001, 0xb201]) +
+     int_arr([2, 0xb210, 0xb009]) + int_arr([1, 0xb201, 0xb000])),
+    ("status converter",
+     module_text("epi_StatusCnv", 0, True) + "epi_StatusCnv version = 2.00\nstatus AND = 0X7FFFFFFF\n"
+     "status XOR = 2147483648\n",
+     module_section(0xb017, 0, True) + struct.pack("<iII", 200, 0x7fffffff, 0x80000000)),
+    ("position correction converter",
+     module_text("epi_PosCorCnv", -2) + "epi_PosCorCnv version = 2.00\nin image id = epi_TEMP_IMAGE\n"
+     "in image info id = epi_MAIN_IMAGE_INFO\nin spatial graph id = epi_MAIN_SPATIAL_GRAPH\n"
+     "out image id = epi_MAIN_BYTE_IMAGE\nout image info id = epi_USER1\nout spatial graph id = MainRoi\n",
+     module_section(0xb013, -2) + struct.pack("<i6I", 200, 0xb201, 0xb003, 0xb005, 0xb001, 0xb009, 0xb210)),
+]
+for name, text, expected in BINARY_CASES:
+    code, out = run(["binary"], text.encode())
+    check(f"{name} exit", code == 0, out[:200])
+    check(f"{name} binary form", out == expected, f"got {out.hex()} expected {expected.hex()}")
+
+
+def replay(width, height, theta, nodes):
+    """nodes: (x, y, z, bits); returns (centre, nodes after, turned)."""
+    pos = np.array([n[:3] for n in nodes], dtype=np.float32)
+    selected = np.array([n[3] != 0 for n in nodes])
+    total = np.zeros(3, dtype=np.float32)
+    for p in pos[selected]:
+        total = (total + p).astype(np.float32)
+    count = int(selected.sum())
+    mean = total * np.float32(1.0 / np.float32(count)) if count else total
+    cx, cy = (int(np.floor(np.float64(v) + 0.5)) for v in mean[:2])
+    turned = abs(theta) >= 1e-20 and 0 <= cx < width and 0 <= cy < height
+    out = pos.astype(np.float64)
+    if turned:
+        c, s = np.cos(-theta), np.sin(-theta)
+        rot = np.array([[c, -s], [s, c]])
+        d = out[selected, :2] - [cx, cy]
+        out[selected, :2] = d @ rot.T + [cx, cy]
+    return (cx, cy, float(mean[2])), out, turned
+
+
+rng = np.random.default_rng(20261217)
+cases = []
+for k in range(12):
+    n = int(rng.integers(3, 12))
+    nodes = [(float(x), float(y), float(z), 1) for x, y, z in
+             zip(rng.uniform(0, 64, n).astype(np.float32), rng.uniform(0, 48, n).astype(np.float32),
+                 rng.uniform(-5, 5, n).astype(np.float32))]
+    cases.append((f"random graph {k}", float(np.float32(rng.uniform(-1.3, 1.3))), nodes))
+cases.append(("unselected nodes", 0.4, [(10, 10, 0, 1), (20, 12, 0, 1), (30, 30, 0, 0), (12, 25, 0, 2)]))
+cases.append(("centre outside", 0.4, [(70, 10, 0, 1), (80, 12, 0, 1)]))
+cases.append(("no roll", 0.0, [(10, 10, 0, 1), (20, 12, 0, 1)]))
+for name, theta, nodes in cases:
+    request = f"{theta!r}\n" + "".join(f"{x!r} {y!r} {z!r} {b}\n" for x, y, z, b in nodes)
+    code, out = run(["poscor", "64", "48"], request.encode())
+    check(f"{name} exit", code == 0, out[:200])
+    if code != 0:
+        continue
+    lines = out.decode().splitlines()
+    roll = float(lines[0].split()[1])
+    centre = tuple(float(v) for v in lines[1].split()[1:])
+    got = np.array([[float(v) for v in line.split()] for line in lines[2:]])
+    (cx, cy, cz), expected, turned = replay(64, 48, theta, nodes)
+    check(f"{name} centre", centre[:2] == (cx, cy) and abs(centre[2] - cz) <= 1e-6, f"{centre} vs {(cx, cy, cz)}")
+    check(f"{name} nodes", np.allclose(got, expected, atol=1e-3), f"max error {np.abs(got - expected).max()}")
+    every = all(b != 0 for *_, b in nodes)
+    expected_roll = 0.0 if turned and every else theta
+    check(f"{name} roll", abs(roll - expected_roll) <= 1e-5, f"{roll} vs {expected_roll}")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print(f"{len(BINARY_CASES) + len(cases)} cases passed")
