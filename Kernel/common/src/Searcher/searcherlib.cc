@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Searcher/searchers.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
 namespace {
@@ -26,8 +27,8 @@ template <class Type>
 // code has not arrived yet joins by filling its line with make<Type>.
 constinit const Creator g_creators[kSearcherClassCount] = {
     nullptr,  // 0x426000 vcs_NoClass
-    nullptr,  // 0x426001 vcs_Exhaustive
-    nullptr,  // 0x426002 vcs_RandomFlatCluster
+    make<vcs_Exhaustive>,  // 0x426001
+    make<vcs_RandomFlatCluster>,  // 0x426002
 };
 
 bool g_registered = false;
