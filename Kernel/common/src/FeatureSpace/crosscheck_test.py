@@ -1,0 +1,113 @@
+"""Cross-checks of the feature-space normalisers and sub-vector map.
+
+Bit for bit against float32 numpy models written from the steps: the L1,
+L2 and standard-deviation normalisers (sums in index order in float32, the
+L2 root and product in double rounded once) on random arrays of 0 to 40
+values, with zero, equal and tiny arrays among them; the dummy normaliser
+leaves every array as it was. The sub-vector map against numpy slicing,
+runs that do not fit giving "input vector too small".
+All requests go to one served tool process (testing/toolproc.py).
+"""
+import math
+import sys
+
+import numpy as np
+
+import toolproc
+
+TOOL = sys.argv[1]
+f32 = np.float32
+rng = np.random.default_rng(20261217)
+failures = []
+
+
+def ask(lines):
+    done = toolproc.run([TOOL], input="\n".join(lines) + "\n", text=True, check=True)
+    answers = done.stdout.splitlines()
+    if len(answers) != len(lines):
+        failures.append(f"{len(lines)} requests, {len(answers)} answers")
+    return answers
+
+
+def text(values):
+    return " ".join("%.9g" % v for v in np.asarray(values, np.float32).ravel())
+
+
+def seq_sum(values):
+    s = f32(0)
+    for v in values:
+        s = f32(s + v)
+    return s
+
+
+def l1(x, factor):
+    n = len(x)
+    if n == 0:
+        return x
+    a = seq_sum(np.abs(x))
+    if not a > 0:
+        return x
+    s = f32(f32(f32(n) * factor) / a)
+    return (x * s).astype(f32)
+
+
+def l2(x, factor):
+    n = len(x)
+    if n == 0:
+        return x
+    q = seq_sum((x * x).astype(f32))
+    if not q > 0:
+        return x
+    ratio = f32(f32(n) / q)
+    s = f32(math.sqrt(float(ratio)) * float(factor))
+    return (x * s).astype(f32)
+
+
+def stddev(x, factor):
+    n = len(x)
+    if n == 0:
+        return x
+    s_ = seq_sum(x)
+    q = seq_sum((x * x).astype(f32))
+    m = f32(s_ / f32(n))
+    with np.errstate(invalid="ignore"):
+        d = np.sqrt(f32(f32(q / f32(n)) - f32(m * m)), dtype=f32)
+    if not d > 0:
+        return x
+    s = f32(factor / d)
+    return (x * s).astype(f32)
+
+
+models = {19: l1, 20: l2, 21: lambda x, f: x, 23: stddev}
+arrays = [np.zeros(0, f32), np.zeros(3, f32), np.full(4, 2.5, f32), np.array([1e-30, -1e-30], f32)]
+for _ in range(60):
+    n = int(rng.integers(1, 41))
+    scale = f32(10.0 ** rng.integers(-3, 4))
+    arrays.append((rng.standard_normal(n) * scale + rng.standard_normal() * scale).astype(f32))
+requests, expected = [], []
+for number, model in models.items():
+    for x in arrays:
+        factor = f32(rng.choice([0.25, 0.1, 0.5, 2.0, 1e-3]))
+        requests.append(f"norm {number} {'%.9g' % factor} {len(x)} {text(x)}".rstrip())
+        expected.append(("ok " + text(model(x.copy(), factor))).rstrip())
+
+for _ in range(80):
+    n = int(rng.integers(0, 12))
+    x = rng.standard_normal(n).astype(f32)
+    offset = int(rng.integers(0, 14))
+    size = int(rng.integers(-3, 10))
+    length = max(n - offset, 0) if size == -1 else size
+    requests.append(f"sub {offset} {size} {n} {text(x)}".rstrip())
+    if offset + length > n:
+        expected.append("error input vector too small")
+    else:
+        expected.append(("ok " + text(x[offset:offset + max(length, 0)])).rstrip())
+
+for request, want, got in zip(requests, expected, ask(requests)):
+    if want != got:
+        failures.append(f"{request}\n  want {want}\n  got  {got}")
+
+for failure in failures[:20]:
+    print(failure)
+print(f"{len(requests)} requests, {len(failures)} failures")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,89 @@
+// Helpers every feature-space class shares: the class-checked source of an
+// assignment from an ebs_Object, the stored-form steps (shared with the
+// operator library), the form of the normalisers with one factor, and the
+// family check of an object read into a reference.
+#ifndef KERNEL_COMMON_SRC_FEATURESPACE_FS_INTERNAL_H_
+#define KERNEL_COMMON_SRC_FEATURESPACE_FS_INTERNAL_H_
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/FeatureSpace/featurespacelib.h"
+#include "Kernel/common/src/Operator/op_internal.h"
+
+namespace vfs_internal {
+
+// objectA as a Type when its class is classIdA's or derives from it;
+// otherwise "<signatureA> : cannot convert class '<source>&' into
+// '<target>&'". Nothing has changed when it throws.
+template <class Type>
+const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
+  const ebs_ClassId& own = vfs_classIdOf(classIdA);
+  if (objectA.isA(own)) {
+    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
+  }
+  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+}
+
+// The stored-form steps are the operator library's: class tag and version,
+// labelled fields, labels expected in text mode only.
+using vop_internal::expectKey;
+using vop_internal::isText;
+using vop_internal::readHead;
+using vop_internal::writeField;
+using vop_internal::writeHead;
+
+// A held object of the family Type, or none; anything else is refused with
+// "<signature>:\nclass '<name>' is no <family>" before the holder changes.
+template <class Type>
+void checkHeld(const ebs_ObjectRef& refA, const char* familyA, const char* signatureA) {
+  const ebs_Object* object = refA.get();
+  if (object != nullptr && dynamic_cast<const Type*>(object) == nullptr) {
+    throw ert_Error("%s:\nclass '%s' is no %s", signatureA, object->classId().name, familyA);
+  }
+}
+
+// The stored form of the normalisers with one factor: head, then
+// "factor = " and the float (read expects "factor =").
+inline void writeFactorForm(const ebs_Object& objectA, esm_OutStream& outA, float factorA) {
+  writeHead(objectA, outA, 100);
+  writeField(outA, "factor = ", [&] { outA.write(factorA); });
+}
+
+inline void readFactorForm(ebs_Object& objectA, esm_InStream& inA, float& factorA) {
+  readHead(objectA, inA, 100);
+  expectKey(inA, "factor =");
+  float factor = 0.0f;
+  inA.read(factor);
+  factorA = factor;
+}
+
+}  // namespace vfs_internal
+
+// The members every feature-space class has in the same form: the
+// constructors from an object (checked) and from its own class (typed), the
+// checked assignment, the base's typed assignment forwarding to it, and
+// classId. The class declares them (VFS_COMMON_DECLARATIONS); its typed
+// assignment copies its fields.
+#define VFS_COMMON_DECLARATIONS(Class, Base)                 \
+  explicit Class(const ebs_Object& objectA);                 \
+  Class(const Class& otherA);                                \
+  ebs_Object& operator=(const ebs_Object& objectA) override; \
+  Base& operator=(const Base& otherA) override;              \
+  const ebs_ClassId& classId() const override
+
+#define VFS_COMMON_MEMBERS(Class, Base, classIdA)                                                           \
+  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                            \
+  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }                 \
+  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                  \
+    return operator=(vfs_internal::checkedSource<Class>(                                                     \
+        objectA, classIdA, "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )"));               \
+  }                                                                                                          \
+  Base& Class::operator=(const Base& otherA) {                                                               \
+    operator=(static_cast<const ebs_Object&>(otherA));                                                       \
+    return *this;                                                                                            \
+  }                                                                                                          \
+  const ebs_ClassId& Class::classId() const { return vfs_classIdOf(classIdA); }
+
+#endif  // KERNEL_COMMON_SRC_FEATURESPACE_FS_INTERNAL_H_

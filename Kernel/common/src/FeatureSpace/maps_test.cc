@@ -1,0 +1,93 @@
+// The identity and sub-vector maps: runs inside and outside the input, one
+// vector as input and output, the stored forms and the refused bounds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/subvecmap.h"
+#include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
+
+namespace {
+
+using vfs_test::errorOf;
+using vfs_test::formOf;
+using vfs_test::valuesOf;
+using vfs_test::vecOf;
+
+class FeatureMaps : public vfs_test::FeatureSpaceTest {};
+
+const char kTooSmall[] =
+    "ets_VectorMap& vfs_SubVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\ninput vector "
+    "too small";
+
+TEST_F(FeatureMaps, IdentityCopies) {
+  vfs_IdentityMap identity;
+  EXPECT_EQ(0, identity.map(ets_FloatVec()).size());
+  ets_FloatVec v = vecOf({1, -2, 3.5f});
+  EXPECT_EQ(valuesOf(v), valuesOf(identity.map(v)));
+  identity.map(v, v);
+  EXPECT_EQ(std::vector<float>({1, -2, 3.5f}), valuesOf(v));
+}
+
+TEST_F(FeatureMaps, SubVectorRuns) {
+  const struct {
+    int32 offset, size, n;
+    int32 first, count;  // count -1: "input vector too small"
+  } cases[] = {
+      {0, -1, 5, 0, 5},  {0, -1, 0, 0, 0},   {2, -1, 5, 2, 3}, {5, -1, 5, 0, 0}, {6, -1, 5, 0, -1},
+      {1, 3, 4, 1, 3},   {1, 3, 3, 0, -1},   {2, 0, 4, 0, 0},  {4, -3, 5, 0, 0}, {7, -3, 5, 0, 0},
+      {0x7fffffff, 0x7fffffff, 5, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " " << c.size << " " << c.n);
+    ets_FloatVec in;
+    in.size(c.n);
+    for (int32 i = 0; i < c.n; ++i) in[i] = static_cast<float>(10 + i);
+    vfs_SubVecMap map(c.offset, c.size);
+    ets_FloatVec out = vecOf({-1});
+    if (c.count < 0) {
+      EXPECT_EQ(kTooSmall, errorOf([&] { map.map(in, out); }));
+      EXPECT_EQ(std::vector<float>({-1}), valuesOf(out));
+      continue;
+    }
+    map.map(in, out);
+    std::vector<float> expected(in.data + c.first, in.data + c.first + c.count);
+    EXPECT_EQ(expected, valuesOf(out));
+    map.map(in, in);
+    EXPECT_EQ(expected, valuesOf(in));
+  }
+}
+
+TEST_F(FeatureMaps, EqualityAndAssignment) {
+  EXPECT_TRUE(vfs_SubVecMap(1, 2) == vfs_SubVecMap());
+  EXPECT_TRUE(vfs_SubVecMap(1, 2) == vfs_IdentityMap());
+  vfs_SubVecMap target(3, 4);
+  EXPECT_EQ(
+      "ebs_Object& vfs_SubVecMap::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vfs_IdentityMap&' into 'vfs_SubVecMap&'",
+      errorOf([&] { static_cast<ets_VectorMap&>(target) = vfs_IdentityMap(); }));
+  EXPECT_EQ(3, target.offset());
+  target = vfs_SubVecMap(5, 6);
+  vfs_SubVecMap copy(target);
+  EXPECT_EQ(5, copy.offset());
+  EXPECT_EQ(6, copy.size());
+}
+
+TEST_F(FeatureMaps, StoredForms) {
+  EXPECT_EQ("vfs_SubVecMap 1.00\noffset = 0\nsize =   -1\n", formOf(vfs_SubVecMap()));
+  EXPECT_EQ("vfs_IdentityMap 1.00\n", formOf(vfs_IdentityMap()));
+  vfs_SubVecMap map;
+  map.readFromString("vfs_SubVecMap 1.00\noffset = 2\nsize = 3\n");
+  EXPECT_EQ(2, map.offset());
+  EXPECT_EQ(3, map.size());
+  for (const char* form : {"vfs_SubVecMap 1.00\noffset = -1\nsize = 3\n", "vfs_SubVecMap 1.00\noffset = 0\nsize = -2\n"}) {
+    std::string error = errorOf([&] { map.readFromString(form); });
+    EXPECT_EQ(0u, error.find("esm_InStream& vfs_SubVecMap::read( esm_InStream& inA ):\nnegative offset")) << error;
+  }
+  EXPECT_EQ(2, map.offset());
+  EXPECT_EQ(3, map.size());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Every class the FeatureSpace library's factory creates: created by class
+// id, filled, written and read back through the generic reader in text and
+// binary form; the read object must write the same bytes (the classes
+// compare by family only, so the bytes are the real check). Then hostile
+// mutations of those streams through the same reader. A class joins by
+// getting a filler here.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
+#include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
+#include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
+#include "Kernel/common/src/FeatureSpace/subvecmap.h"
+#include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
+#include "Kernel/common/src/Operator/linsclmap.h"
+
+namespace {
+
+using vfs_test::vecOf;
+
+class FeatureSpaceRoundTrip : public vfs_test::FeatureSpaceTest {};
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vfs_CID_IdentityMap, [](ebs_Object&) {}},
+      {vfs_CID_SubVecMap, [](ebs_Object& o) { static_cast<vfs_SubVecMap&>(o) = vfs_SubVecMap(3, 7); }},
+      {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
+      {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},
+      {vfs_CID_L2SimNormer, [](ebs_Object& o) { static_cast<vfs_L2SimNormer&>(o).factor(3e12f); }},
+      {vfs_CID_StdDevSimNormer, [](ebs_Object& o) { static_cast<vfs_StdDevSimNormer&>(o).factor(0.3f); }},
+      {vfs_CID_ScalarMapRelator,
+       [](ebs_Object& o) { static_cast<vfs_ScalarMapRelator&>(o).scalarMap(vop_LinSclMap(vecOf({0.5f, -1}), 2)); }},
+      {vfs_CID_RelatorSimNormerArrRelator,
+       [](ebs_Object& o) {
+         auto& relator = static_cast<vfs_RelatorSimNormerArrRelator&>(o);
+         vfs_ScalarMapRelator held;
+         held.scalarMap(vop_LinSclMap(vecOf({1}), -1));
+         relator.relator(held);
+         relator.simNormer(vfs_StdDevSimNormer(0.2f));
+       }},
+  };
+  return table;
+}
+
+TEST_F(FeatureSpaceRoundTrip, EveryCreatableClassInBothForms) {
+  fa_test::roundTripEveryClass(vfs_CID_NoClass, vfs_CID_RelatorSimNormerArrRelator, vfs_classIdOf, fillers());
+}
+
+}  // namespace

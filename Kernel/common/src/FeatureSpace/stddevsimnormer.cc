@@ -1,0 +1,41 @@
+#include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
+
+#include <cmath>
+
+VFS_COMMON_MEMBERS(vfs_StdDevSimNormer, vfs_SimNormer, vfs_CID_StdDevSimNormer)
+
+vfs_StdDevSimNormer& vfs_StdDevSimNormer::operator=(const vfs_StdDevSimNormer& normerA) {
+  if (this == &normerA) return *this;
+  vfs_SimNormer::operator=(static_cast<const vfs_SimNormer&>(normerA));
+  factorE = normerA.factorE;
+  return *this;
+}
+
+esm_OutStream& vfs_StdDevSimNormer::write(esm_OutStream& outA) const {
+  vfs_internal::writeFactorForm(*this, outA, factorE);
+  return outA;
+}
+
+esm_InStream& vfs_StdDevSimNormer::read(esm_InStream& inA) {
+  vfs_internal::readFactorForm(*this, inA, factorE);
+  return inA;
+}
+
+void vfs_StdDevSimNormer::normalize(ebs_FloatArr& simArrA) const {
+  const int32 n = simArrA.size();
+  if (n <= 0) return;
+  float* v = simArrA.data;
+  float sum = 0.0f;
+  float sumSq = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    sum += v[i];
+    sumSq += v[i] * v[i];
+  }
+  const float count = static_cast<float>(n);
+  const float mean = sum / count;
+  const float d = std::sqrt(sumSq / count - mean * mean);
+  // Equal values give 0, rounding below 0 gives NaN: the values stay.
+  if (!(d > 0.0f)) return;
+  const float s = factorE / d;
+  for (int32 i = 0; i < n; ++i) v[i] *= s;
+}

@@ -1,0 +1,85 @@
+// Test driver for the feature-space cross-checks: reads one request a line
+// from standard input and answers one line each (floats in "%.9g", which
+// float32 values survive exactly; "error <first line of the message>" when
+// the library raises).
+//   norm class factor n v...    -> the n values after the normaliser of that
+//                                  class number (19 L1, 20 L2, 23 standard
+//                                  deviation, 21 dummy) with that factor
+//   sub offset size n v...      -> the sub-vector map's output
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
+#include "Kernel/common/src/FeatureSpace/featurespacelib.h"
+#include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
+#include "Kernel/common/src/FeatureSpace/subvecmap.h"
+#include "testing/toolserver.h"
+
+namespace {
+
+void printArr(const ert_TmplArr<float>& arrA) {
+  for (int32 i = 0; i < arrA.size(); ++i) printf(" %.9g", static_cast<double>(arrA[i]));
+}
+
+template <class Arr>
+void readValues(std::istringstream& inA, Arr& arrA) {
+  int32 n = 0;
+  inA >> n;
+  arrA.size(n);
+  for (int32 i = 0; i < n; ++i) inA >> arrA[i];
+}
+
+void answer(const std::string& lineA) {
+  std::istringstream in(lineA);
+  std::string command;
+  in >> command;
+  if (command == "norm") {
+    int32 number = 0;
+    float factor = 0;
+    in >> number >> factor;
+    ebs_FloatArr values;
+    readValues(in, values);
+    if (number == 19) vfs_L1SimNormer(factor).normalize(values);
+    if (number == 20) vfs_L2SimNormer(factor).normalize(values);
+    if (number == 21) vfs_DummySimNormer().normalize(values);
+    if (number == 23) vfs_StdDevSimNormer(factor).normalize(values);
+    printf("ok");
+    printArr(values);
+  } else if (command == "sub") {
+    int32 offset = 0;
+    int32 size = 0;
+    in >> offset >> size;
+    ets_FloatVec values;
+    readValues(in, values);
+    ets_FloatVec out;
+    vfs_SubVecMap(offset, size).map(values, out);
+    printf("ok");
+    printArr(out);
+  } else {
+    printf("error unknown request");
+  }
+}
+
+int toolMain(int, char**) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    try {
+      answer(line);
+    } catch (const ert_Error& errorA) {
+      std::string message(errorA.message);
+      printf("error %s", message.substr(message.find('\n') + 1).c_str());
+    }
+    printf("\n");
+    fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { vfs_init(); }); }
