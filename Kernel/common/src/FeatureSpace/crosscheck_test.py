@@ -5,7 +5,10 @@ L2 and standard-deviation normalisers (sums in index order in float32, the
 L2 root and product in double rounded once) on random arrays of 0 to 40
 values, with zero, equal and tiny arrays among them; the dummy normaliser
 leaves every array as it was. The sub-vector map against numpy slicing,
-runs that do not fit giving "input vector too small".
+runs that do not fit giving "input vector too small". The projector bit for
+bit against a float32 model (the library's four-lane dot product, rows
+added in order), and within float error against the orthogonal projection
+B^T B x of numpy in double for orthonormal rows.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -102,6 +105,53 @@ for _ in range(80):
         expected.append("error input vector too small")
     else:
         expected.append(("ok " + text(x[offset:offset + max(length, 0)])).rstrip())
+
+
+
+def dot(a, b):
+    # ebs_dot: blocks of eight into four lanes, lanes summed pairwise, the
+    # rest one by one.
+    n = len(a)
+    result = f32(0)
+    i = 0
+    if n > 7:
+        lanes = np.zeros(4, f32)
+        while i + 8 <= n:
+            lanes = (lanes + (a[i:i + 4] * b[i:i + 4]).astype(f32)).astype(f32)
+            lanes = (lanes + (a[i + 4:i + 8] * b[i + 4:i + 8]).astype(f32)).astype(f32)
+            i += 8
+        result = f32(f32(lanes[0] + lanes[2]) + f32(lanes[1] + lanes[3]))
+    while i < n:
+        result = f32(result + f32(a[i] * b[i]))
+        i += 1
+    return result
+
+
+def project(basis, x):
+    out = np.zeros(basis.shape[1], f32)
+    for row in basis:
+        d = dot(row, x[:len(row)])
+        out = (out + (row * d).astype(f32)).astype(f32)
+    return out
+
+
+orthonormal = []
+for _ in range(30):
+    n = int(rng.integers(1, 25))
+    k = int(rng.integers(0, n + 1))
+    if k > 0 and rng.random() < 0.6:
+        q, _ = np.linalg.qr(rng.standard_normal((n, k)))
+        basis = q.T.astype(f32)
+        orthonormal.append(len(requests))
+    else:
+        basis = rng.standard_normal((k, n)).astype(f32)
+    x = rng.standard_normal(n + int(rng.integers(0, 3))).astype(f32)
+    requests.append(f"prj {k} {n} {text(basis)} {len(x)} {text(x)}".replace("  ", " "))
+    expected.append(("ok " + text(project(basis, x))).rstrip() if k > 0 else "ok")
+    if len(requests) - 1 in orthonormal:
+        exact = basis.astype(np.float64).T @ (basis.astype(np.float64) @ x[:n].astype(np.float64))
+        if np.max(np.abs(project(basis, x) - exact)) > 1e-5 * max(1.0, np.max(np.abs(x))):
+            failures.append(f"float32 model strays from the projection: {requests[-1]}")
 
 for request, want, got in zip(requests, expected, ask(requests)):
     if want != got:

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
@@ -63,7 +64,7 @@ template <class Type>
 // its line with make<Type>.
 constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     nullptr,                                  // 0x413000 vfs_NoClass
-    nullptr,                                  // 0x413001 vfs_Projector
+    make<vfs_Projector>,                      // 0x413001
     nullptr,                                  // 0x413002 vfs_ImageProjector
     nullptr,                                  // 0x413003 vfs_PolarMap
     nullptr,                                  // 0x413004 vfs_KernelMap

@@ -2,11 +2,14 @@
 // vector as input and output, the stored forms and the refused bounds.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
+#include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
 
 namespace {
@@ -88,6 +91,54 @@ TEST_F(FeatureMaps, StoredForms) {
   }
   EXPECT_EQ(2, map.offset());
   EXPECT_EQ(3, map.size());
+}
+
+ets_FloatMat matOf(std::initializer_list<ets_FloatVec> rowsA) {
+  ets_FloatMat m;
+  m.size(0, static_cast<int32>(rowsA.size()));
+  int32 i = 0;
+  for (const ets_FloatVec& row : rowsA) m[i++] = row;
+  return m;
+}
+
+TEST_F(FeatureMaps, ProjectorOntoTheRowSpan) {
+  EXPECT_EQ(0, vfs_Projector().map(vecOf({1, 2})).size());
+  vfs_Projector projector(matOf({vecOf({0.6f, 0.8f})}));
+  // (r . x) r with r . x = 0.6 + 1.6 = 2.2; the third input element is dropped.
+  EXPECT_EQ(valuesOf(vecOf({0.6f * 2.2f, 0.8f * 2.2f})), valuesOf(projector.map(vecOf({1, 2, 7}))));
+  projector = vfs_Projector(matOf({vecOf({1, 0, 0}), vecOf({0, 1, 0})}));
+  ets_FloatVec v = vecOf({3, -4, 5, 6});
+  projector.map(v, v);
+  EXPECT_EQ(std::vector<float>({3, -4, 0}), valuesOf(v));
+  EXPECT_EQ(std::vector<float>({0, 0, 0}), valuesOf(projector.map(vecOf({0, 0, 9}))));
+  // Too short an input is refused before the output changes.
+  ets_FloatVec out = vecOf({-1});
+  EXPECT_EQ(
+      "ets_VectorMap& vfs_Projector::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\ninput vector "
+      "too small",
+      errorOf([&] { projector.map(vecOf({1, 2}), out); }));
+  EXPECT_EQ(std::vector<float>({-1}), valuesOf(out));
+  // Rows of unequal length: the size error after the first row's part.
+  projector = vfs_Projector(matOf({vecOf({1, 0, 0}), vecOf({0, 1})}));
+  EXPECT_NE(std::string::npos, errorOf([&] { projector.map(vecOf({2, 3, 4}), out); }).find("floatVecA.sizeE (2) != sizeE (3)"));
+  EXPECT_EQ(std::vector<float>({2, 0, 0}), valuesOf(out));
+}
+
+TEST_F(FeatureMaps, ProjectorFormsAndAssignment) {
+  EXPECT_EQ("vfs_Projector 1.00\nalt = " + formOf(ets_FloatMat()) + "\n", formOf(vfs_Projector()));
+  vfs_Projector projector;
+  projector = static_cast<const ebs_Object&>(matOf({vecOf({1, 2})}));
+  EXPECT_EQ(1, projector.alt().height());
+  EXPECT_EQ(
+      "ebs_Object& vfs_Projector::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vfs_L1SimNormer&' into 'vfs_Projector&'",
+      errorOf([&] { projector = static_cast<const ebs_Object&>(vfs_L1SimNormer()); }));
+  EXPECT_EQ(1, projector.alt().height());
+  vfs_Projector back;
+  back.readFromString(formOf(projector).c_str());
+  EXPECT_EQ(valuesOf(vecOf({1, 2})), valuesOf(back.alt()[0]));
+  back.free();
+  EXPECT_EQ(0, back.alt().height());
 }
 
 }  // namespace

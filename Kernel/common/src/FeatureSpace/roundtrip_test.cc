@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
@@ -26,6 +27,13 @@ const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {vfs_CID_IdentityMap, [](ebs_Object&) {}},
       {vfs_CID_SubVecMap, [](ebs_Object& o) { static_cast<vfs_SubVecMap&>(o) = vfs_SubVecMap(3, 7); }},
+      {vfs_CID_Projector,
+       [](ebs_Object& o) {
+         ets_FloatMat basis(3, 2);
+         basis[0] = vecOf({0.6f, 0.8f, 0});
+         basis[1] = vecOf({0, 0, -1e-20f});
+         o = basis;
+       }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},
       {vfs_CID_L2SimNormer, [](ebs_Object& o) { static_cast<vfs_L2SimNormer&>(o).factor(3e12f); }},

@@ -6,6 +6,8 @@
 //                                  class number (19 L1, 20 L2, 23 standard
 //                                  deviation, 21 dummy) with that factor
 //   sub offset size n v...      -> the sub-vector map's output
+//   prj k n r... m x...         -> the projector's output for the k rows of
+//                                  length n (row by row) and the input x
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
 #include "testing/toolserver.h"
@@ -58,6 +61,20 @@ void answer(const std::string& lineA) {
     readValues(in, values);
     ets_FloatVec out;
     vfs_SubVecMap(offset, size).map(values, out);
+    printf("ok");
+    printArr(out);
+  } else if (command == "prj") {
+    int32 k = 0;
+    int32 n = 0;
+    in >> k >> n;
+    ets_FloatMat basis(n, k);
+    for (int32 r = 0; r < k; ++r) {
+      for (int32 c = 0; c < n; ++c) in >> basis[r][c];
+    }
+    ets_FloatVec x;
+    readValues(in, x);
+    ets_FloatVec out;
+    vfs_Projector(basis).map(x, out);
     printf("ok");
     printArr(out);
   } else {
