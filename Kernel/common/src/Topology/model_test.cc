@@ -143,26 +143,9 @@ TEST_F(ModelTest, FormsAndWholeWordKeys) {
 // with n . L + a.
 vtp_Model paintedModel(const ets_Float3DVec& lightA, float ambientA, bool colourA) {
   // A 5 x 5 grid over 200 x 200 pixels with a bump in z.
-  vtp_Mesh m;
-  const int32 g = 5;
-  m.posArr.size(g * g);
-  m.triagArr.size(2 * (g - 1) * (g - 1));
-  for (int32 j = 0; j < g; ++j) {
-    for (int32 i = 0; i < g; ++i) {
-      const float x = 10.0f + 45.0f * i, y = 10.0f + 45.0f * j;
-      const float z = 70.0f * std::sin(0.9f * i + 0.4f) * std::cos(0.7f * j - 0.3f);
-      m.posArr[j * g + i] = ets_Float3DVec(x, y, z);
-      m.idArr.append(j * g + i);
-      m.symMap.append(-1);
-    }
-  }
-  for (int32 j = 0; j + 1 < g; ++j) {
-    for (int32 i = 0; i + 1 < g; ++i) {
-      const int32 a = j * g + i;
-      m.triagArr[2 * (j * (g - 1) + i)] = ets_Int3DVec(a, a + 1, a + g + 1);
-      m.triagArr[2 * (j * (g - 1) + i) + 1] = ets_Int3DVec(a, a + g + 1, a + g);
-    }
-  }
+  const vtp_Mesh m = vtp_test::gridMesh(5, 10.0f, 45.0f, [](int32 i, int32 j) {
+    return 70.0f * std::sin(0.9f * i + 0.4f) * std::cos(0.7f * j - 0.3f);
+  });
   vtp_Model model;
   eim_ByteImage flat(200, 200);
   flat.fill(0);

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Topology/detection.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Topology/lightestimator.h"
 #include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
@@ -53,6 +54,14 @@ const fa_test::Fillers& fillers() {
          eim_ByteImage frame(6, 5);
          for (int32 i = 0; i < 30; ++i) frame.data[i] = static_cast<uint8>(7 * i);
          static_cast<vtp_Model&>(o).create(mesh, frame, true, 1);
+       }},
+      {vtp_CID_LightEstimator, [](ebs_Object& o) {
+         vtp_LightEstimator& e = static_cast<vtp_LightEstimator&>(o);
+         vtp_Mesh mesh;
+         fillMesh(mesh);
+         e.mesh.assign(mesh);
+         e.relative = true;
+         e.refDistance.set(13, 10, 40.5f);
        }},
       {vtp_CID_TopologyFit, [](ebs_Object& o) {
          vtp_TopologyFit& f = static_cast<vtp_TopologyFit&>(o);

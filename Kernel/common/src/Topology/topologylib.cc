@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Topology/detection.h"
+#include "Kernel/common/src/Topology/lightestimator.h"
 #include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/topology.h"
@@ -49,7 +50,7 @@ constinit const Creator g_creators[kTopologyClassCount] = {
     make<vtp_Model>,  // 5
     nullptr,  // 6 vtp_Renderer
     nullptr,  // 7 vtp_RenderImageTrafo
-    nullptr,  // 8 vtp_LightEstimator
+    make<vtp_LightEstimator>,  // 8
 };
 
 bool g_registered = false;

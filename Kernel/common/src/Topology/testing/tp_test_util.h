@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/topologylib.h"
 
 namespace vtp_test {
@@ -42,6 +44,29 @@ inline ets_FloatVec floats(std::initializer_list<float> valuesA) {
   int32 i = 0;
   for (float v : valuesA) vec[i++] = v;
   return vec;
+}
+
+// A g x g grid of front-facing triangle pairs, node (i, j) at
+// (originA + stepA i, originA + stepA j, zA( i, j )) with id j g + i.
+inline vtp_Mesh gridMesh(int32 gA, float originA, float stepA, const std::function<float(int32, int32)>& zA) {
+  vtp_Mesh m;
+  m.posArr.size(gA * gA);
+  m.triagArr.size(2 * (gA - 1) * (gA - 1));
+  for (int32 j = 0; j < gA; ++j) {
+    for (int32 i = 0; i < gA; ++i) {
+      m.posArr[j * gA + i] = ets_Float3DVec(originA + stepA * i, originA + stepA * j, zA(i, j));
+      m.idArr.append(j * gA + i);
+      m.symMap.append(-1);
+    }
+  }
+  for (int32 j = 0; j + 1 < gA; ++j) {
+    for (int32 i = 0; i + 1 < gA; ++i) {
+      const int32 a = j * gA + i;
+      m.triagArr[2 * (j * (gA - 1) + i)] = ets_Int3DVec(a, a + 1, a + gA + 1);
+      m.triagArr[2 * (j * (gA - 1) + i) + 1] = ets_Int3DVec(a, a + gA + 1, a + gA);
+    }
+  }
+  return m;
 }
 
 class TopologyTest : public testing::Test {
