@@ -3,6 +3,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 
 namespace {
@@ -40,7 +41,7 @@ constinit const Creator g_creators[kClassifierClassCount] = {
     nullptr,  // 0x42a003 vcl_MultiClassifier (interface)
     nullptr,  // 0x42a004 vcl_MultiClassifierModule
     nullptr,  // 0x42a005 vcl_Switch (interface)
-    nullptr,  // 0x42a006 vcl_BinSwitch
+    make<vcl_BinSwitch>,  // 0x42a006
     nullptr,  // 0x42a007 vcl_ScorerModule
 };
 

@@ -1,0 +1,29 @@
+// Every class the classifier library's factory creates: created by class
+// id, filled (nested objects too), written and read back through the
+// generic reader in text and binary form; the read object must write the
+// same bytes.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Classifier/classifierlib.h"
+#include "Kernel/common/src/Classifier/switches.h"
+#include "Kernel/common/src/Classifier/testing/doubles.h"
+
+namespace {
+
+TEST(ClassifierRoundTrip, EveryCreatableClassInBothForms) {
+  vct_init();
+  fa_test::Fillers f;
+  // A switch over a switch without a processor (the test doubles' library
+  // slot has no tag, so text streams cannot name them).
+  f[vcl_CID_BinSwitch] = [](ebs_Object& o) {
+    vcl_BinSwitch inner;
+    inner.decisionE = -2.5f;
+    vcl_BinSwitch& s = static_cast<vcl_BinSwitch&>(o);
+    s.processorE.assign(inner);
+    s.decisionE = 0.1234567f;
+  };
+  fa_test::roundTripEveryClass(vcl_CID_NoClass, vcl_CID_ScorerModule, vcl_classIdOf, f, true, 800);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Helpers the classifier library's classes share: the class-checked source
+// of an assignment from an ebs_Object, and the text fields of the stored
+// forms (key padded to the class's column, value, line end; binary streams
+// carry the value alone).
+#ifndef KERNEL_COMMON_SRC_CLASSIFIER_VCL_INTERNAL_H_
+#define KERNEL_COMMON_SRC_CLASSIFIER_VCL_INTERNAL_H_
+
+#include <cstring>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Classifier/classifierlib.h"
+
+namespace vcl_internal {
+
+// objectA as a Type when its class is classIdA's or derives from it;
+// otherwise "<signatureA> : cannot convert class '<source>&' into
+// '<target>&'". Nothing has changed when it throws.
+template <class Type>
+const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
+  const ebs_ClassId& own = vcl_classIdOf(classIdA);
+  if (objectA.isA(own)) {
+    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
+  }
+  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+}
+
+inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
+
+// Text: keyA padded with blanks to widthA characters, the value written by
+// fA, a line end. Binary: the value alone.
+template <class Write>
+void writeField(esm_OutStream& outA, const char* keyA, int32 widthA, Write fA) {
+  const bool text = isText(outA);
+  if (text) {
+    outA.write(keyA);
+    for (int32 n = static_cast<int32>(strlen(keyA)); n < widthA; ++n) outA.put(' ');
+  }
+  fA();
+  if (text) outA.newLine();
+}
+
+inline void expectKey(esm_InStream& inA, const char* keyA) {
+  if (isText(inA)) inA.expect(keyA);
+}
+
+}  // namespace vcl_internal
+
+// The members the interfaces share: constructors from an object (checked)
+// and from their own class (typed), the checked assignment, equality by
+// family (the class itself or derived) and classId.
+#define VCL_INTERFACE_MEMBERS(Class, classIdA)                                                                  \
+  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                               \
+  Class::Class(const Class& otherA) : ert_RefCounted(), ebs_Object() { operator=(otherA); }                     \
+  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                     \
+    return operator=(vcl_internal::checkedSource<Class>(objectA, classIdA,                                      \
+                                                        "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
+  }                                                                                                             \
+  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcl_classIdOf(classIdA)); }     \
+  const ebs_ClassId& Class::classId() const { return vcl_classIdOf(classIdA); }
+
+#endif  // KERNEL_COMMON_SRC_CLASSIFIER_VCL_INTERNAL_H_
