@@ -83,11 +83,11 @@ void egc_SpcKernel::free() {
   factorE = 0.0f;
 }
 
-void egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA,
+bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA,
                            int32 maxLevelA) {
   if (imageWidthA == imageWidthE && kA == kE && sigmaA == sigmaE && precisionA == precisionE &&
       maxLevelA == maxLevelE) {
-    return;
+    return false;
   }
   int32 level = 0;
   ets_Float2DVec kLevel = kA;
@@ -206,4 +206,5 @@ void egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   imagImageE = imagImage;
   xPhaseArrE = xPhase;
   yPhaseArrE = yPhase;
+  return true;
 }

@@ -32,7 +32,8 @@ class egc_SpcKernel : public ebs_Object {
 
   virtual egc_SpcKernel& operator=(const egc_SpcKernel& kernelA);
 
-  void create(const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA, int32 maxLevelA);
+  // False when the kernel already stood for these arguments (kept as is).
+  bool create(const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA, int32 maxLevelA);
   int32 size() const { return realImageE.width(); }
 
   ets_Float2DVec kE;

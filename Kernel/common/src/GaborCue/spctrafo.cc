@@ -2,10 +2,14 @@
 
 #include <cmath>
 
-#include "Kernel/common/src/Basic/dot.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 #include "Kernel/common/src/GaborCue/phase_internal.h"
+#include "Kernel/common/src/GaborCue/spcdot_internal.h"
 #include "Kernel/common/src/Image/pixelimage.h"
 
 namespace {
@@ -14,6 +18,55 @@ namespace {
 int32 wrap(int32 vA, int32 extentA) {
   int32 r = vA % extentA;
   return r < 0 ? r + extentA : r;
+}
+
+// The row stride of padded sections and kernels: whole groups of eight.
+int32 paddedStride(int32 sizeA) { return (sizeA + 7) & ~7; }
+
+typedef void (*DotPair)(const int16*, const int16*, const int16*, int32, int32&, int32&);
+
+DotPair dotPair() {
+#if defined(__x86_64__)
+  static const DotPair chosen = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &egc_internal::spcDotPairAvx2 : &egc_internal::spcDotPair;
+  }();
+  return chosen;
+#else
+  return &egc_internal::spcDotPair;
+#endif
+}
+
+// The 8-bit pixels of a section of srcA (checked by the caller: at most
+// as large as the image) from (xA, yA) on, wrapping around the image, as
+// int16 rows of strideA.
+void copySection(const uint8* srcA, int32 wA, int32 hA, int32 xA, int32 yA, int32 widthA, int32 heightA,
+                 int32 strideA, int16* outA) {
+  int32 x0 = wrap(xA, wA);
+  int32 y = wrap(yA, hA);
+  int32 first = widthA < wA - x0 ? widthA : wA - x0;  // columns before the wrap
+#if defined(__SSE2__)
+  const int64 total = static_cast<int64>(wA) * hA;
+  const __m128i zero = _mm_setzero_si128();
+#endif
+  for (int32 r = 0; r < heightA; ++r) {
+    const uint8* row = srcA + static_cast<int64>(y) * wA + x0;
+    int16* out = outA + static_cast<int64>(r) * strideA;
+    int32 c = 0;
+#if defined(__SSE2__)
+    // Eight at a time while the read stays in the image and the write in
+    // the row; lanes past the wrap are written again below, lanes past the
+    // width land in the padding.
+    const int64 rowStart = static_cast<int64>(y) * wA + x0;
+    for (; c < first && c + 8 <= strideA && rowStart + c + 8 <= total; c += 8) {
+      __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + c));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_unpacklo_epi8(bytes, zero));
+    }
+#endif
+    for (; c < first; ++c) out[c] = row[c];
+    for (c = first; c < widthA; ++c) out[c] = row[c - wA];
+    if (++y == hA) y = 0;
+  }
 }
 
 ebs_Complex times(const ebs_Complex& aA, const ebs_Complex& bA) {
@@ -40,6 +93,7 @@ egc_SpcTrafo& egc_SpcTrafo::operator=(const egc_SpcTrafo& trafoA) {
   imageWidthE = trafoA.imageWidthE;
   kernelArrE.size(trafoA.kernelArrE.size());
   for (int32 i = 0; i < kernelArrE.size(); ++i) kernelArrE[i] = trafoA.kernelArrE[i];
+  padKernels();
   return *this;
 }
 
@@ -61,6 +115,7 @@ esm_InStream& egc_SpcTrafo::read(esm_InStream& inA) {
 
 void egc_SpcTrafo::free() {
   kernelArrE.free();
+  padKernels();
   imageWidthE = 0;
   cachePosArrE.free();
   cacheResponseArrE.free();
@@ -80,14 +135,52 @@ void egc_SpcTrafo::init(const egc_GaborParam& gaborParamA, int32 imageWidthA, in
                     n, gaborParamA.sigmaArrE.size(), gaborParamA.precisionArrE.size());
   }
   imageWidthE = imageWidthA;
+  // The same family on the next image of the same width keeps its kernels
+  // and their layout.
+  bool rebuilt = n != kernelArrE.size() || static_cast<size_t>(n) != paddedOffsetArrE.size();
   kernelArrE.size(n);
-  for (int32 i = 0; i < n; ++i) {
-    kernelArrE[i].create(gaborParamA.kArrE[i], gaborParamA.sigmaArrE[i], gaborParamA.precisionArrE[i], imageWidthA,
-                         maxLevelA);
+  try {
+    for (int32 i = 0; i < n; ++i) {
+      rebuilt |= kernelArrE[i].create(gaborParamA.kArrE[i], gaborParamA.sigmaArrE[i], gaborParamA.precisionArrE[i],
+                                      imageWidthA, maxLevelA);
+    }
+  } catch (...) {
+    paddedOffsetArrE.clear();  // no jets from a half-built family; the next init lays it out anew
+    throw;
   }
   jetE.gaborParamE = gaborParamA;
   jetE.size(n);
+  if (rebuilt) padKernels();
   resetCache();
+}
+
+void egc_SpcTrafo::padKernels() {
+  int32 n = kernelArrE.size();
+  paddedOffsetArrE.resize(static_cast<size_t>(n));
+  size_t total = 0;
+  size_t largest = 0;
+  for (int32 i = 0; i < n; ++i) {
+    size_t count = static_cast<size_t>(kernelArrE[i].size()) * static_cast<size_t>(paddedStride(kernelArrE[i].size()));
+    paddedOffsetArrE[static_cast<size_t>(i)] = static_cast<int32>(total);
+    total += 2 * count;
+    if (count > largest) largest = count;
+  }
+  paddedKernelArrE.assign(total, 0);
+  for (int32 i = 0; i < n; ++i) {
+    const egc_SpcKernel& kernel = kernelArrE[i];
+    int32 size = kernel.size();
+    int32 stride = paddedStride(size);
+    int16* re = paddedKernelArrE.data() + paddedOffsetArrE[static_cast<size_t>(i)];
+    int16* im = re + static_cast<int64>(size) * stride;
+    for (int32 r = 0; r < size; ++r) {
+      for (int32 c = 0; c < size; ++c) {
+        re[r * stride + c] = kernel.realImageE.data[r * size + c];
+        im[r * stride + c] = kernel.imagImageE.data[r * size + c];
+      }
+    }
+  }
+  // Columns past a kernel's width are 0: whatever a section holds there adds nothing.
+  paddedSectionE.assign(largest, 0);
 }
 
 void egc_SpcTrafo::cacheSize(int32 sizeA) {
@@ -109,6 +202,12 @@ void egc_SpcTrafo::resetCache(int32 slotA) {
 }
 
 void egc_SpcTrafo::copyImageSection(const eim_Image& srcImageA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
+  const uint8* src = sectionSource(srcImageA, widthA, heightA);
+  sectionE.size(widthA, heightA);
+  copySection(src, srcImageA.width(), srcImageA.height(), xA, yA, widthA, heightA, widthA, sectionE.data);
+}
+
+const uint8* egc_SpcTrafo::sectionSource(const eim_Image& srcImageA, int32 widthA, int32 heightA) {
   const eim_PixelStore<uint8>* src = eim_pixelStoreOf<uint8>(srcImageA);
   if (src == nullptr) throw ert_Error("egc_SpcTrafo::copyImageSection(): srcImage must be an 8-bit image");
   int32 w = srcImageA.width();
@@ -119,20 +218,14 @@ void egc_SpcTrafo::copyImageSection(const eim_Image& srcImageA, int32 xA, int32 
   if (w < 1 || h < 1 || widthA < 0 || heightA < 0) {
     throw ert_Error("egc_SpcTrafo::copyImageSection(): empty source or negative section");
   }
-  sectionE.size(widthA, heightA);
-  int32 x0 = wrap(xA, w);
-  int32 y0 = wrap(yA, h);
-  for (int32 r = 0; r < heightA; ++r) {
-    const uint8* row = src->data + static_cast<int64>((y0 + r) % h) * w;
-    int16* out = sectionE.data + static_cast<int64>(r) * widthA;
-    for (int32 c = 0; c < widthA; ++c) out[c] = row[(x0 + c) % w];
-  }
+  return src->data;
 }
 
 void egc_SpcTrafo::checkRange(const eim_PyramidalImage& pyramidA, int32 beginA, int32 countA,
                               const char* sigA) const {
   int32 n = kernelArrE.size();
-  if (beginA < 0 || countA < 0 || static_cast<int64>(beginA) + countA > n || jetE.size() != n) {
+  if (beginA < 0 || countA < 0 || static_cast<int64>(beginA) + countA > n || jetE.size() != n ||
+      paddedOffsetArrE.size() != static_cast<size_t>(n)) {
     throw ert_RangeError("%s: kernels %i .. %i outside the %i kernels set up", sigA, beginA, beginA + countA - 1, n);
   }
   if (pyramidA.width() < 1 || pyramidA.height() < 1) throw ert_Error("%s: the pyramid is empty", sigA);
@@ -143,15 +236,19 @@ void egc_SpcTrafo::dotProducts(int32 iA, int32 x0A, int32 y0A, const eim_Pyramid
   const egc_SpcKernel& kernel = kernelArrE[iA];
   int32 level = kernel.levelE;
   int32 size = kernel.size();
+  int32 stride = paddedStride(size);
   if (!(lastA[0] == x0A && lastA[1] == y0A && lastA[2] == level && lastA[3] == size)) {
-    copyImageSection(pyramidA.image(level), x0A, y0A, size, size);
+    const eim_Image& image = pyramidA.image(level);
+    copySection(sectionSource(image, size, size), image.width(), image.height(), x0A, y0A, size, size, stride,
+                paddedSectionE.data());
     lastA[0] = x0A;
     lastA[1] = y0A;
     lastA[2] = level;
     lastA[3] = size;
   }
-  reA = ebs_dot(sectionE.data, kernel.realImageE.data, size * size);
-  imA = ebs_dot(sectionE.data, kernel.imagImageE.data, size * size);
+  const int16* re = paddedKernelArrE.data() + paddedOffsetArrE[static_cast<size_t>(iA)];
+  int32 count = size * stride;
+  dotPair()(paddedSectionE.data(), re, re + count, count, reA, imA);
 }
 
 ebs_Complex egc_SpcTrafo::levelResponse(int32 iA, int32 xA, int32 yA, const eim_PyramidalImage& pyramidA,

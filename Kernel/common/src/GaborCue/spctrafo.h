@@ -10,6 +10,8 @@
 #ifndef KERNEL_COMMON_SRC_GABORCUE_SPCTRAFO_H_
 #define KERNEL_COMMON_SRC_GABORCUE_SPCTRAFO_H_
 
+#include <vector>
+
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/GaborCue/spckernel.h"
 #include "Kernel/common/src/Image/pyramidalimage.h"
@@ -58,6 +60,19 @@ class egc_SpcTrafo : public ebs_Object {
   void dotProducts(int32 iA, int32 x0A, int32 y0A, const eim_PyramidalImage& pyramidA, int32 (&lastA)[4], int32& reA,
                    int32& imA);
   void checkRange(const eim_PyramidalImage& pyramidA, int32 beginA, int32 countA, const char* sigA) const;
+  // The pixels of an 8-bit image after the section checks.
+  static const uint8* sectionSource(const eim_Image& srcImageA, int32 widthA, int32 heightA);
+  // Lays the kernels out for the dot products (see paddedKernelArrE).
+  void padKernels();
+
+  // Run state, rebuilt from the kernels: each kernel's real then imaginary
+  // rows with the row stride rounded up to 8 (zeros after the kernel's
+  // columns), from paddedOffsetArrE[i] on; the section of the last dot
+  // products in the same layout (its padding columns hold anything), with
+  // room for the largest kernel.
+  std::vector<int16> paddedKernelArrE;
+  std::vector<int32> paddedOffsetArrE;
+  std::vector<int16> paddedSectionE;
 };
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_SPCTRAFO_H_

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
+#include "Kernel/common/src/GaborCue/spcdot_internal.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/pixelimage.h"
 
 namespace {
 
@@ -161,6 +165,77 @@ TEST_F(SpcTrafoTest, Jets) {
   EXPECT_NE("(no error)", errorOf([&] { egc_SpcTrafo().cue(0, 0, pyramid, 0, 1, -1); }));
   EXPECT_EQ("ert_Error egc_SpcTrafo::copyImageSection(): dstImage must not be larger than srcImage",
             errorOf([&] { trafo.copyImageSection(image, 0, 0, 65, 3); }));
+}
+
+// The vector dot products against plain wrapping sums, extremes included
+// (two products of -32768 * -32768 overflow a pair sum); then sections that
+// wrap around the image, against plain sums over the kernel images.
+TEST_F(SpcTrafoTest, DotProductsAndSectionsMatchPlainSums) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int32> value(-32768, 32767);
+  for (int32 count : {8, 16, 24, 56, 120}) {
+    std::vector<int16> a(static_cast<size_t>(count)), re(a), im(a);
+    for (int32 i = 0; i < count; ++i) {
+      a[i] = static_cast<int16>(i < 4 ? -32768 : value(random));
+      re[i] = static_cast<int16>(i < 4 ? -32768 : value(random));
+      im[i] = static_cast<int16>(value(random));
+    }
+    uint32 wantRe = 0, wantIm = 0;
+    for (int32 i = 0; i < count; ++i) {
+      wantRe += static_cast<uint32>(static_cast<int32>(a[i]) * re[i]);
+      wantIm += static_cast<uint32>(static_cast<int32>(a[i]) * im[i]);
+    }
+    int32 gotRe = 0, gotIm = 0;
+    egc_internal::spcDotPair(a.data(), re.data(), im.data(), count, gotRe, gotIm);
+    EXPECT_EQ(static_cast<int32>(wantRe), gotRe) << count;
+    EXPECT_EQ(static_cast<int32>(wantIm), gotIm) << count;
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+      egc_internal::spcDotPairAvx2(a.data(), re.data(), im.data(), count, gotRe, gotIm);
+      EXPECT_EQ(static_cast<int32>(wantRe), gotRe) << count;
+      EXPECT_EQ(static_cast<int32>(wantIm), gotIm) << count;
+    }
+#endif
+  }
+
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>(random() & 0xff);
+  egc_SpcTrafo trafo;
+  trafo.copyImageSection(image, 60, 62, 9, 5);
+  for (int32 r = 0; r < 5; ++r) {
+    for (int32 c = 0; c < 9; ++c) {
+      ASSERT_EQ(image.data[(62 + r) % 64 * 64 + (60 + c) % 64], trafo.sectionE.data[r * 9 + c]);
+    }
+  }
+  egc_GaborParam param;
+  param.init(3, 4, 1.5, 0.5, 6.2831853, 1.0);
+  trafo.init(param, 64, 3);
+  eim_PyramidalImage pyramid = pyramidOf(image, 4);
+  const int32 n = trafo.kernelArrE.size();
+  const int32 points[][2] = {{0, 0}, {63, 2}, {61, 60}, {5, 62}, {32, 33}};
+  for (const auto& point : points) {
+    std::vector<float> amps(static_cast<size_t>(n));
+    trafo.amplitudes(amps.data(), pyramid, 0, n, static_cast<float>(point[0]), static_cast<float>(point[1]));
+    for (int32 i = 0; i < n; ++i) {
+      const egc_SpcKernel& k = trafo.kernelArrE[i];
+      const eim_Image& level = pyramid.image(k.levelE);
+      const uint8* pixels = eim_pixelStoreOf<uint8>(level)->data;
+      int32 w = level.width(), h = level.height(), size = k.size();
+      int32 x0 = ((point[0] >> k.levelE) - size / 2 + w) % w, y0 = ((point[1] >> k.levelE) - size / 2 + h) % h;
+      uint32 re = 0, im = 0;
+      for (int32 r = 0; r < size; ++r) {
+        for (int32 c = 0; c < size; ++c) {
+          int32 pixel = pixels[(y0 + r) % h * w + (x0 + c) % w];
+          re += static_cast<uint32>(pixel * k.realImageE.data[r * size + c]);
+          im += static_cast<uint32>(pixel * k.imagImageE.data[r * size + c]);
+        }
+      }
+      double fr = static_cast<float>(static_cast<int32>(re)), fi = static_cast<float>(static_cast<int32>(im));
+      double root = std::sqrt(fr * fr + fi * fi);
+      EXPECT_EQ(static_cast<float>(root) * k.factorE, amps[i]) << point[0] << " " << point[1] << " kernel " << i;
+    }
+  }
 }
 
 }  // namespace
