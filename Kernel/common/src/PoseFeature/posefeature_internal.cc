@@ -5,6 +5,8 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
 
 namespace vpf_internal {
 
@@ -71,6 +73,16 @@ void mirrorGraph(egp_SpatialGraph& graphA, int32 widthA) {
   graphA = copy;
 }
 
+// The feature reference of a summed-area-table detector; null for other
+// objects.
+const ebs_ObjectRef* detectorFeature(const ebs_Object& objectA) {
+  if (objectA.isA(vpf_classIdOf(vpf_CID_SatDetector))) return &static_cast<const vpf_SatDetector&>(objectA).featureE;
+  if (objectA.isA(vpf_classIdOf(vpf_CID_PyramidSatDetector))) {
+    return &static_cast<const vpf_PyramidSatDetector&>(objectA).featureE;
+  }
+  return nullptr;
+}
+
 void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA) {
   ebs_ObjectRef read;
   read.read(inA);
@@ -78,11 +90,23 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
     refA.release();
     return;
   }
+  // A stored detector stands for the feature it holds.
+  if (const ebs_ObjectRef* held = detectorFeature(*read.get())) {
+    refA = *held;
+    return;
+  }
   const ebs_ObjectCollection* collection = asCollection(*read.get());
   if (collection != nullptr) {
     ebs_ObjectArr arr;
     arr.size(collection->size());
-    for (int32 i = 0; i < collection->size(); ++i) arr.set(i, collection->object(i));
+    for (int32 i = 0; i < collection->size(); ++i) {
+      const ebs_ObjectRef* held = detectorFeature(collection->object(i));
+      if (held != nullptr) {
+        arr.data[i] = *held;
+      } else {
+        arr.set(i, collection->object(i));
+      }
+    }
     refA.assign(arr);
     return;
   }

@@ -10,10 +10,12 @@
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
@@ -72,7 +74,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_FourierFeature>,  // 10
     make<vpf_GlpFeature>,  // 11
     make<vpf_SatScanner>,  // 12
-    nullptr,  // 13 vpf_SatDetector (detectors)
+    make<vpf_SatDetector>,  // 13
     make<vpf_SatFeature>,  // 14
     make<vpf_RollEstimator>,  // 15
     nullptr,  // 16 vpf_LocalScanner (detectors)
@@ -80,7 +82,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_CompactRectFeature>,  // 18
     make<vpf_PyramidSatFeature>,  // 19
     make<vpf_PoseFeature>,  // 20
-    nullptr,  // 21 vpf_PyramidSatDetector (detectors)
+    make<vpf_PyramidSatDetector>,  // 21
     nullptr,  // 22 vpf_EigenShapeMap (detectors)
 };
 

@@ -14,10 +14,12 @@
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -63,6 +65,25 @@ void fillPyramid(ebs_Object& o) {
   p.mainWeightArrE = vpf_test::floats(2);
   p.mainWeightArrE[0] = 0.75f, p.mainWeightArrE[1] = 1.25f;
   p.init();
+}
+
+// Both summed-area-table detectors store the same fields.
+void fillDetector(vpf_SatDetectorData& dA) {
+  vpf_RectFeature rect;
+  fillRect(rect);
+  ebs_ObjectArr channels;
+  channels.size(2);
+  channels.set(0, rect);
+  channels.set(1, rect);
+  dA.featureE.assign(channels);
+  dA.patchWidthE = 5, dA.minDefScaleE = 1.5f, dA.maxDefScaleE = 7.0f, dA.scaleStepE = 1.125f;
+  dA.overlapThrE = 0.5f, dA.borderWidthE = 3, dA.borderHeightE = 4, dA.refId1E = 2, dA.refId2E = 9;
+  dA.hitLimitE = 2, dA.compactFeaturesE = true, dA.minContrastE = 1.5f;
+  egp_SpatialGraph g;
+  g.numberOfNodes(2);
+  g.node(1).id = 9;
+  g.node(1).position = ets_Float3DVec(4.0f, 0.5f, 0.0f);
+  dA.refGraphE.assign(g);
 }
 
 const fa_test::Fillers& fillers() {
@@ -115,6 +136,8 @@ const fa_test::Fillers& fillers() {
          f.rollEstimatorRefE.assign(e);
        }},
       {vpf_CID_PyramidSatFeature, fillPyramid},
+      {vpf_CID_SatDetector, [](ebs_Object& o) { fillDetector(static_cast<vpf_SatDetector&>(o)); }},
+      {vpf_CID_PyramidSatDetector, [](ebs_Object& o) { fillDetector(static_cast<vpf_PyramidSatDetector&>(o)); }},
       {vpf_CID_LogisticFeature, [](ebs_Object& o) {
          ets_FloatVec w;
          w.size(6);
@@ -185,14 +208,19 @@ fa_test::Fillers fillersOf(uint32 firstA, uint32 lastA) {
 }
 
 TEST_F(PoseFeatureRoundTrip, EveryCreatableClass) {
-  fa_test::roundTripEveryClass(vpf_CID_NoClass, vpf_CID_CompactRectFeature, vpf_classIdOf,
-                               fillersOf(vpf_CID_NoClass, vpf_CID_CompactRectFeature));
-  // A pyramid feature prepares itself when read: its empty default is
-  // refused there.
-  fa_test::roundTripEveryClass(vpf_CID_PyramidSatFeature, vpf_CID_PyramidSatFeature, vpf_classIdOf,
-                               fillersOf(vpf_CID_PyramidSatFeature, vpf_CID_PyramidSatFeature), false);
-  fa_test::roundTripEveryClass(vpf_CID_PoseFeature, vpf_CID_EigenShapeMap, vpf_classIdOf,
-                               fillersOf(vpf_CID_PoseFeature, vpf_CID_EigenShapeMap));
+  fa_test::roundTripEveryClass(vpf_CID_NoClass, vpf_CID_SatScanner, vpf_classIdOf,
+                               fillersOf(vpf_CID_NoClass, vpf_CID_SatScanner));
+  fa_test::roundTripEveryClass(vpf_CID_SatFeature, vpf_CID_CompactRectFeature, vpf_classIdOf,
+                               fillersOf(vpf_CID_SatFeature, vpf_CID_CompactRectFeature));
+  // A pyramid feature and the detectors prepare themselves when read: their
+  // empty defaults are refused there.
+  for (uint32 id : {vpf_CID_SatDetector, vpf_CID_PyramidSatFeature, vpf_CID_PyramidSatDetector}) {
+    fa_test::roundTripEveryClass(id, id, vpf_classIdOf, fillersOf(id, id), false);
+  }
+  fa_test::roundTripEveryClass(vpf_CID_PoseFeature, vpf_CID_PoseFeature, vpf_classIdOf,
+                               fillersOf(vpf_CID_PoseFeature, vpf_CID_PoseFeature));
+  fa_test::roundTripEveryClass(vpf_CID_EigenShapeMap, vpf_CID_EigenShapeMap, vpf_classIdOf,
+                               fillersOf(vpf_CID_EigenShapeMap, vpf_CID_EigenShapeMap));
 }
 
 }  // namespace

@@ -1,0 +1,537 @@
+#include "Kernel/common/src/PoseFeature/satdetector.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/PoseFeature/posefeature.h"
+#include "Kernel/common/src/PoseFeature/posefeature_internal.h"
+#include "Kernel/common/src/PoseFeature/satfeature.h"
+
+namespace {
+
+const int32 kVersion = 106;
+
+const ebs_ClassId& classOf(uint32 idA) { return vpf_classIdOf(idA); }
+
+const vpf_Feature* featureOf(const ebs_Object& objectA) {
+  return objectA.isA(classOf(vpf_CID_Feature)) ? static_cast<const vpf_Feature*>(&objectA) : nullptr;
+}
+
+// The feature that sets the patch size: featureE itself or a collection's
+// first element; null when there is none.
+const vpf_Feature* sizeFeature(const ebs_ObjectRef& featureA) {
+  if (featureA.isNull()) return nullptr;
+  const ebs_ObjectCollection* collection = vpf_internal::asCollection(*featureA.get());
+  if (collection == nullptr) return featureOf(*featureA.get());
+  if (collection->size() < 1) return nullptr;
+  return featureOf(collection->object(0));
+}
+
+}  // namespace
+
+float vpf_mapActivity(float rawA) {
+  const float a = rawA * 0.01f;
+  if (a > 0.0f) {
+    const double e = std::exp(-static_cast<double>(a));
+    return static_cast<float>((1.0 - e) / (1.0 + e));
+  }
+  const double e = std::exp(static_cast<double>(a));
+  return static_cast<float>((e - 1.0) / (e + 1.0));
+}
+
+std::string vpf_SatDetectorData::signature(const char* prefixA, const char* restA) const {
+  return std::string(prefixA) + classNameE + "::" + restA;
+}
+
+int32 vpf_SatDetectorData::patchWidth() const {
+  if (patchWidthE != -1) return patchWidthE;
+  const vpf_Feature* f = sizeFeature(featureE);
+  return f != nullptr ? f->patchWidth() : -1;
+}
+
+int32 vpf_SatDetectorData::patchHeight() const {
+  if (patchHeightE != -1) return patchHeightE;
+  const vpf_Feature* f = sizeFeature(featureE);
+  return f != nullptr ? f->patchHeight() : -1;
+}
+
+const egp_SpatialGraph& vpf_SatDetectorData::heldRefGraph() const {
+  if (refGraphE.isNull()) {
+    throw ert_Error("%s:\nreference graph missing",
+                    signature("const egp_SpatialGraph& ", "refGraph() const").c_str());
+  }
+  return static_cast<const egp_SpatialGraph&>(*refGraphE.get());
+}
+
+void vpf_SatDetectorData::prepareScanner() const {
+  if (minScaleE == -1.0f) minScaleE = minDefScaleE;
+  if (maxScaleE == -1.0f) maxScaleE = maxDefScaleE;
+  scannerE.minScaleE = minScaleE;
+  scannerE.maxScaleE = maxScaleE;
+  scannerE.scaleStepE = scaleStepE;
+  scannerE.borderWidthE = borderWidthE;
+  scannerE.borderHeightE = borderHeightE;
+  const int32 w = patchWidth();
+  const int32 h = patchHeight();
+  const std::string sig = signature("void ", "init() const");
+  if (w == -1) throw ert_Error("%s:\npatch width not specified", sig.c_str());
+  if (h == -1) throw ert_Error("%s:\npatch height not specified", sig.c_str());
+  scannerE.patchWidthE = w;
+  scannerE.patchHeightE = h;
+}
+
+void vpf_SatDetectorData::listChannels() const {
+  featureArrE.size(0);
+  if (featureE.isNull()) return;
+  const std::string sig = signature("void ", "init() const");
+  const ebs_ObjectCollection* collection = vpf_internal::asCollection(*featureE.get());
+  if (collection == nullptr) {
+    vpf_internal::asFeature(*featureE.get(), sig.c_str(), "the feature");
+    featureArrE.size(1);
+    featureArrE.data[0] = featureE.ptr();
+    return;
+  }
+  // Every channel is evaluated as a feature: another class is refused here,
+  // not at the first window.
+  for (int32 i = 0; i < collection->size(); ++i) {
+    vpf_internal::asFeature(collection->object(i), sig.c_str(), "a channel");
+  }
+  featureArrE.size(collection->size());
+  for (int32 i = 0; i < collection->size(); ++i) featureArrE.data[i] = collection->objectPtr(i);
+}
+
+void vpf_SatDetectorData::compactChannels() const {
+  for (int32 i = 0; i < featureArrE.size(); ++i) {
+    ebs_Object& channel = *featureArrE.data[i].get();
+    if (channel.isA(classOf(vpf_CID_SatFeature))) {
+      static_cast<vpf_SatFeature&>(channel).compactFeatures();
+    } else if (channel.isA(classOf(vpf_CID_PoseFeature))) {
+      static_cast<vpf_PoseFeature&>(channel).compactFeatures();
+    }
+  }
+}
+
+float vpf_SatDetectorData::referenceDistance(const egp_SpatialGraph* graphA, int32 id1A, int32 id2A,
+                                             const std::string& sigA) const {
+  // A distance of 0 would make the scale range infinite, a missing node
+  // gives -1, and a NaN would pass every comparison.
+  const float d = graphA != nullptr ? egp_distanceXY(*graphA, id1A, id2A) : -1.0f;
+  if (!(d > 0.0f) || !std::isfinite(d)) {
+    throw ert_Error("%s:\nCould not determine reference distance in reference graph", sigA.c_str());
+  }
+  return d;
+}
+
+void vpf_SatDetectorData::setDistanceRange(float minDistA, float maxDistA) {
+  const egp_SpatialGraph* graph =
+      refGraphE.isNull() ? nullptr : static_cast<const egp_SpatialGraph*>(refGraphE.get());
+  const float d = referenceDistance(graph, refId1E, refId2E,
+                                    signature("void ", "setRange( float minDistA, float maxDistA )"));
+  maxScaleE = maxDistA / d;
+  initializedE = false;
+  minScaleE = std::max(std::min(minDistA / d, maxDistA / d), 1.0f);
+}
+
+void vpf_SatDetectorData::checkChannel(int32 channelA, const std::string& sigA) const {
+  if (channelA < 0 || channelA >= featureArrE.size()) throw ert_Error("%s:\nindexA is out of range", sigA.c_str());
+}
+
+void vpf_SatDetectorData::setChannelRange(int32 channelA, float minDistA, float maxDistA, bool useFactorA,
+                                          const std::string& sigA) const {
+  checkChannel(channelA, sigA);
+  const ebs_Object& channel = featureArrE.object(channelA);
+  if (!channel.isA(classOf(vpf_CID_PoseFeature))) return;
+  const vpf_PoseFeature& p = static_cast<const vpf_PoseFeature&>(channel);
+  const float d = referenceDistance(&p.refGraphE, p.refId1E, p.refId2E, sigA);
+  float s = useFactorA ? (minDistA * p.refDistanceScaleFactorE) / d : minDistA / d;
+  float maxScale = -1.0f;
+  if (maxDistA > 0.0f) {
+    maxScale = maxDistA / d;
+    s = std::min(s, maxScale);
+  }
+  minScaleE = s >= 1.0f ? s : 1.0f;
+  maxScaleE = maxScale == -1.0f ? maxDefScaleE : maxScale;
+  scannerE.minScaleE = minScaleE;
+  scannerE.maxScaleE = maxScaleE;
+  scannerE.scaleStepE = scaleStepE;
+  scannerE.borderWidthE = borderWidthE;
+  scannerE.borderHeightE = borderHeightE;
+  const_cast<vpf_SatDetectorData*>(this)->hitLimitE = p.hitLimitE;
+}
+
+bool vpf_SatDetectorData::takeRollRange(float rollStartA, float rollRangeA) {
+  initializedE = false;
+  const vpf_Feature* f = sizeFeature(featureE);
+  if (f != nullptr && f->hasRollFeatures()) {
+    rollStartDegE = rollStartA;
+    rollRangeDegE = rollRangeA;
+    return true;
+  }
+  rollStartDegE = 0.0f;
+  rollRangeDegE = 0.0f;
+  return false;
+}
+
+int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA,
+                                int32 channelA, bool mergeA, const std::string& sigA) const {
+  ets_IntRect region(0, 0, 0, 0);
+  const int64 area = (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y) *
+                     (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x);
+  if (area != 0) {
+    auto clamp = [](int32 vA, int32 hiA) { return std::min(std::max(vA, 0), hiA); };
+    region = ets_IntRect(clamp(regionA.vecMin.x, imageA.width()), clamp(regionA.vecMin.y, imageA.height()),
+                         clamp(regionA.vecMax.x, imageA.width()), clamp(regionA.vecMax.y, imageA.height()));
+  }
+  infoArrA.size(0);
+  vde_DetInfo best;
+  best.act = -FLT_MAX;
+  scannerE.assign(imageA, region);
+  const int32 pw = patchWidth();
+  const int32 ph = patchHeight();
+  const float root = static_cast<float>(pw * ph) * minContrastE;
+  const float minVar = root * root;
+  if (featureE.isNull()) throw ert_Error("%s:\nfeature missing", sigA.c_str());
+  for (;;) {
+    const ets_IntRect& r = scannerE.scanRegion();
+    const int64 h = static_cast<int64>(r.vecMax.y) - r.vecMin.y - scannerE.patchHeightE;
+    const int64 w = static_cast<int64>(r.vecMax.x) - r.vecMin.x - scannerE.patchWidthE;
+    if (h <= 0 || std::max<int64>(w, 0) * h == 0) break;
+    const int32 first = channelA < 0 ? 0 : channelA;
+    const int32 last = channelA < 0 ? featureArrE.size() : channelA + 1;
+    for (int32 i = first; i < last; ++i) {
+      scaleInfoArrE.size(0);
+      const ebs_Object& channel = featureArrE.object(i);
+      if (channelA >= 0) {
+        if (!channel.isA(classOf(vpf_CID_PoseFeature))) {
+          throw ert_Error("%s only support vpf_PoseFeature\n", sigA.c_str());
+        }
+        static_cast<const vpf_PoseFeature&>(channel).scan(scannerE, scaleInfoArrE, best, rollStartDegE,
+                                                          rollRangeDegE, overlapThrE, minVar);
+        infoArrA.append(scaleInfoArrE);
+        continue;
+      }
+      if (channel.isA(classOf(vpf_CID_SatFeature))) {
+        static_cast<const vpf_SatFeature&>(channel).scan(scannerE, scaleInfoArrE, best, rollStartDegE,
+                                                         rollRangeDegE, overlapThrE, minVar);
+      } else {
+        const vpf_Feature& f = static_cast<const vpf_Feature&>(channel);
+        scannerE.resetPosition();
+        do {
+          const float a = scannerE.activity(f, minVar);
+          const vde_DetInfo info(
+              ets_Float3DVec(static_cast<float>(scannerE.x() - borderWidthE) * scannerE.scale(),
+                             static_cast<float>(scannerE.y() - borderHeightE) * scannerE.scale(), scannerE.scale()),
+              a, 0.0f, 0.0f, 0.0f, 0, 1);
+          if (a >= 0.0f) scaleInfoArrE.pushBack(info);
+          if (a > best.act) best = info;
+        } while (scannerE.nextPosition(1));
+      }
+      for (int32 k = 0; k < scaleInfoArrE.size(); ++k) {
+        vde_DetInfo info = scaleInfoArrE[k];
+        info.gdx = i;
+        infoArrA.pushBack(info);
+      }
+    }
+    if (!scannerE.nextScale()) break;
+  }
+  if (overlapThrE < 1.0f) {
+    if (mergeA) {
+      infoArrA.mergeOverlaps(overlapThrE, pw, ph);
+    } else {
+      infoArrA.removeOverlaps(overlapThrE, pw, ph);
+    }
+  }
+  infoArrA.removeLowHits(hitLimitE);
+  if (infoArrA.size() == 0) {
+    if (best.act >= 0.0f) best.act = -1.0f;
+    infoArrA.pushBack(best);
+  }
+  for (int32 k = 0; k < infoArrA.size(); ++k) {
+    vde_DetInfo& info = infoArrA[k];
+    info.act = vpf_mapActivity(info.act);
+    info.uls.x += static_cast<float>(region.vecMin.x);
+    info.uls.y += static_cast<float>(region.vecMin.y);
+  }
+  return infoArrA.size();
+}
+
+int32 vpf_SatDetectorData::sample(const eim_ByteImage& imageA, ets_Float3DVecArr& ulsArrA, ebs_FloatArr& actArrA,
+                                  int32 negStepA) const {
+  const std::string sig = signature("int32 ",
+                                    "process( const eim_ByteImage& imageA, ets_Float3DVecArr& ulsArrA, ebs_FloatArr& "
+                                    "actArrA, int32 negStepA ) const");
+  if (negStepA < 1) throw ert_Error("%s:\nnegStepA < 1", sig.c_str());
+  ulsArrA.size(0);
+  actArrA.size(0);
+  scannerE.assign(imageA, ets_IntRect(0, 0, 0, 0));
+  if (featureArrE.size() == 0) throw ert_Error("%s:\nfeature missing", sig.c_str());
+  if (featureArrE.size() > 1) {
+    throw ert_Error("%s:\nmultiple features attached - not allowed for training data generation", sig.c_str());
+  }
+  const vpf_Feature& f = static_cast<const vpf_Feature&>(featureArrE.object(0));
+  int64 c = negStepA >> 1;
+  for (;;) {
+    const ets_IntRect& r = scannerE.scanRegion();
+    const int64 h = static_cast<int64>(r.vecMax.y) - r.vecMin.y - scannerE.patchHeightE;
+    const int64 w = static_cast<int64>(r.vecMax.x) - r.vecMin.x - scannerE.patchWidthE;
+    if (h <= 0 || std::max<int64>(w, 0) * h == 0) break;
+    sampleIdxArrE.size(0);
+    sampleActArrE.size(0);
+    const int64 rowWidth = static_cast<int64>(r.vecMax.x) - r.vecMin.x;
+    auto visit = [&]() {
+      const float a = scannerE.activity(f, 0.0f);
+      if (a < 0.0f) return;
+      const int64 p = (scannerE.x() - r.vecMin.x) + (static_cast<int64>(scannerE.y()) - r.vecMin.y) * rowWidth;
+      sampleIdxArrE.pushBack(static_cast<int32>(p));
+      sampleActArrE.pushBack(a);
+    };
+    if (negStepA == 1) {
+      scannerE.resetPosition();
+      do visit();
+      while (scannerE.nextPosition(1));
+    } else {
+      // The count runs on over the positions of all scales: every
+      // negStepA-th position of the whole scan.
+      while (scannerE.goTo(static_cast<int32>(c % w), static_cast<int32>(c / w))) {
+        visit();
+        c += negStepA;
+      }
+      c -= h * w;
+    }
+    for (int32 k = 0; k < sampleIdxArrE.size(); ++k) {
+      const int64 p = sampleIdxArrE[k];
+      const float s = scannerE.scale();
+      ulsArrA.pushBack(ets_Float3DVec(static_cast<float>(r.vecMin.x - borderWidthE + p % rowWidth) * s,
+                                      static_cast<float>(r.vecMin.y - borderHeightE + p / rowWidth) * s, s));
+      actArrA.pushBack(sampleActArrE[k]);
+    }
+    if (!scannerE.nextScale()) break;
+  }
+  return actArrA.size();
+}
+
+const egp_SpatialGraph& vpf_SatDetectorData::channelGraph(int32 indexA) const {
+  const std::string sig = signature("egp_SpatialGraph& ", "refGraph( int32 indexA ) const");
+  checkChannel(indexA, sig);
+  const vpf_Feature& f = static_cast<const vpf_Feature&>(featureArrE.object(indexA));
+  if (f.hasGraph()) return f.graph();
+  if (indexA == 0) return heldRefGraph();
+  throw ert_Error("%s:\nindexed feature has no graph", sig.c_str());
+}
+
+void vpf_SatDetectorData::copyStored(const vpf_SatDetectorData& dataA) {
+  patchWidthE = dataA.patchWidthE;
+  patchHeightE = dataA.patchHeightE;
+  minDefScaleE = dataA.minDefScaleE;
+  maxDefScaleE = dataA.maxDefScaleE;
+  scaleStepE = dataA.scaleStepE;
+  overlapThrE = dataA.overlapThrE;
+  borderWidthE = dataA.borderWidthE;
+  borderHeightE = dataA.borderHeightE;
+  refGraphE = dataA.refGraphE;
+  refId1E = dataA.refId1E;
+  refId2E = dataA.refId2E;
+  hitLimitE = dataA.hitLimitE;
+  featureE = dataA.featureE;
+  compactFeaturesE = dataA.compactFeaturesE;
+  minContrastE = dataA.minContrastE;
+}
+
+void vpf_SatDetectorData::writeFields(esm_OutStream& outA) const {
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 16, patchWidthE);
+  fields.value("patch height =", 16, patchHeightE);
+  fields.value("min def scale =", 16, minDefScaleE);
+  fields.value("max def scale =", 16, maxDefScaleE);
+  fields.value("scale step =", 16, scaleStepE);
+  fields.value("overlap thr =", 16, overlapThrE);
+  fields.value("border width =", 16, borderWidthE);
+  fields.value("border height =", 16, borderHeightE);
+  vpf_internal::writeRef(outA, "ref graph =", 12, refGraphE);
+  fields.value("ref id 1 =", 12, refId1E);
+  fields.value("ref id 2 =", 12, refId2E);
+  fields.value("hit limit =", 12, hitLimitE);
+  vpf_internal::writeRef(outA, "feature =", 10, featureE);
+  fields.value("compact features =", 19, compactFeaturesE);
+  fields.value("min contrast =", 15, minContrastE);
+}
+
+void vpf_SatDetectorData::readFields(esm_InStream& inA, int32 versionA) {
+  const std::string sig = signature("esm_InStream& ", "read( esm_InStream& inA )");
+  const bool text = inA.ioType() == esm_IO_ASCII;
+  vpf_SatDetectorData d(classNameE);
+  d.copyStored(*this);
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", d.patchWidthE);
+  fields.value("patch height =", d.patchHeightE);
+  fields.value("min def scale =", d.minDefScaleE);
+  fields.value("max def scale =", d.maxDefScaleE);
+  fields.value("scale step =", d.scaleStepE);
+  fields.value("overlap thr =", d.overlapThrE);
+  fields.value("border width =", d.borderWidthE);
+  fields.value("border height =", d.borderHeightE);
+  if (text) {
+    inA.expect("ref graph =");
+    vpf_SatFeature_readGraph(inA, d.refGraphE);
+  } else {
+    d.refGraphE.read(inA);
+    if (!d.refGraphE.isNull() && !d.refGraphE.get()->isA(egp_classIdOf(egp_CID_SpatialGraph))) {
+      vbf_internal::refuse(sig.c_str(), "the reference graph is a %s", d.refGraphE.get()->classId().name);
+    }
+  }
+  fields.value("ref id 1 =", d.refId1E);
+  fields.value("ref id 2 =", d.refId2E);
+  auto readFeature = [&](const char* keyA, ebs_ObjectRef& refA) {
+    if (text) inA.expect(keyA);
+    if (text) {
+      vpf_internal::readFeatureRef(inA, refA, sig.c_str());
+    } else {
+      refA.read(inA);
+    }
+  };
+  if (versionA < 106) {
+    bool preFilter = false;
+    fields.value("pre filter =", preFilter);
+    if (preFilter) throw ert_Error("%s:\npre filter: deprecated functionality", sig.c_str());
+  }
+  if (versionA <= 101) {
+    int32 stride = 0;
+    float activity = 0.0f;
+    fields.value("pre scan stride =", stride);
+    fields.value("pre scan activity =", activity);
+    if (versionA == 101) fields.value("hit limit =", d.hitLimitE);
+    ebs_ObjectRef pre;
+    vbf_internal::readRef(inA, "pre feature =", pre);
+    if (!pre.isNull()) throw ert_Error("%s:\npre-feature definition was moved to class vpf_SatFeature", sig.c_str());
+    readFeature("feature =", d.featureE);
+  } else {
+    fields.value("hit limit =", d.hitLimitE);
+    readFeature("feature =", d.featureE);
+    if (versionA == 103) {
+      ebs_ObjectRef r45;
+      vbf_internal::readRef(inA, "feature r45 =", r45);
+    }
+    if (versionA >= 105) {
+      fields.value("compact features =", d.compactFeaturesE);
+      fields.value("min contrast =", d.minContrastE);
+    }
+  }
+  copyStored(d);
+}
+
+void vpf_SatDetectorData::releaseWork() {
+  initializedE = false;
+  scannerE.uninit();
+  sampleIdxArrE.size(0);
+  sampleIdxArrE.free();
+  sampleActArrE.size(0);
+  sampleActArrE.free();
+}
+
+// ---------------------------------------------------------------------------
+
+ebs_Object& vpf_SatDetector::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(classOf(vpf_CID_SatDetector))) {
+    throw ert_Error("ebs_Object& vpf_SatDetector::operator=( const ebs_Object& objectA ) : cannot convert class "
+                    "'%s&' into '%s&'",
+                    objectA.classId().name, "vpf_SatDetector");
+  }
+  return operator=(static_cast<const vpf_SatDetector&>(objectA));
+}
+
+vpf_SatDetector& vpf_SatDetector::operator=(const vpf_SatDetector& detectorA) {
+  if (&detectorA == this) return *this;
+  vde_Detector::operator=(static_cast<const vde_Detector&>(detectorA));
+  initializedE = false;
+  copyStored(detectorA);
+  minScaleE = detectorA.minScaleE;
+  maxScaleE = detectorA.maxScaleE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_SatDetector::classId() const { return classOf(vpf_CID_SatDetector); }
+
+void vpf_SatDetector::init() const {
+  if (initializedE) return;
+  prepareScanner();
+  listChannels();
+  if (compactFeaturesE) {
+    if (minContrastE < 1.0f) {
+      throw ert_Error("%s:\nUse of compact features but minContrastE < 1.0When using compact features keep the "
+                      "contrast limit at or above 1.0 to avoid overflow",
+                      "void vpf_SatDetector::init() const");
+    }
+    compactChannels();
+  }
+  // Only now: a refused preparation raises again at the next call.
+  initializedE = true;
+}
+
+void vpf_SatDetector::uninit() { releaseWork(); }
+
+const egp_SpatialGraph& vpf_SatDetector::refGraph() const { return heldRefGraph(); }
+
+const egp_SpatialGraph& vpf_SatDetector::refGraph(int32 indexA) const { return channelGraph(indexA); }
+
+int32 vpf_SatDetector::process(const eim_ByteImage& imageA, const ets_IntRect& regionA,
+                               vde_DetInfoArr& infoArrA) const {
+  init();
+  return scan(imageA, regionA, infoArrA, -1, false,
+              "int32 vpf_SatDetector::process( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) const");
+}
+
+int32 vpf_SatDetector::pyramidProcess(int32 indexA, const eim_ByteImage& imageA, const ets_IntRect& regionA,
+                                      vde_DetInfoArr& infoArrA) const {
+  init();
+  const char* sig = "int32 vpf_SatDetector::pyramidProcess( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) "
+                    "const";
+  checkChannel(indexA, sig);
+  return scan(imageA, regionA, infoArrA, indexA, false, sig);
+}
+
+int32 vpf_SatDetector::process(const eim_ByteImage& imageA, ets_Float3DVecArr& ulsArrA, ebs_FloatArr& actArrA,
+                               int32 negStepA) const {
+  if (negStepA >= 1) init();
+  return sample(imageA, ulsArrA, actArrA, negStepA);
+}
+
+void vpf_SatDetector::setRange(float minDistA, float maxDistA) { setDistanceRange(minDistA, maxDistA); }
+
+void vpf_SatDetector::setRange(int32 indexA, float minDistA, float maxDistA) {
+  init();
+  setChannelRange(indexA, minDistA, maxDistA, false,
+                  "void vpf_SatDetector::setRange( float minDistA, float maxDistA, int32 refId1A, int32 refId2A, "
+                  "const egp_SpatialGraph &refGraphA )");
+}
+
+void vpf_SatDetector::setGraphId(int32 indexA, ebs_ObjectList& graphListA) {
+  init();
+  checkChannel(indexA, "void vpf_SatDetector::setGraphId( int32 indexA, ebs_ObjectList& graphListA )");
+  const ebs_Object& channel = featureArrE.object(indexA);
+  if (channel.isA(classOf(vpf_CID_PoseFeature))) {
+    static_cast<const vpf_PoseFeature&>(channel).setGraphId(graphListA);
+  }
+}
+
+bool vpf_SatDetector::setRollRange(float rollStartA, float rollRangeA) {
+  return takeRollRange(rollStartA, rollRangeA);
+}
+
+esm_OutStream& vpf_SatDetector::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  writeFields(outA);
+  return outA;
+}
+
+esm_InStream& vpf_SatDetector::read(esm_InStream& inA) {
+  const int32 version = vbf_internal::readHead(*this, inA, kVersion);
+  readFields(inA, version);
+  minScaleE = -1.0f;
+  maxScaleE = -1.0f;
+  initializedE = false;
+  init();
+  return inA;
+}

@@ -1,0 +1,623 @@
+// The summed-area-table detectors: whole scans against a brute-force
+// detector written from the detector's rules (scales, windows, contrast
+// gate, greedy overlap suppression with hit counts, hit limit, the best
+// rejected window, the activity mapping), the scale ranges from reference
+// distances, channel look-ups, the training-data sampler, the pyramid
+// detector's channels and per-pose suppression, and the stored forms of
+// every version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/PoseFeature/posefeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
+#include "Kernel/common/src/PoseFeature/satfeature.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+
+namespace {
+
+using vpf_test::constantFeature;
+using vpf_test::cornerFeature;
+using vpf_test::err;
+using vpf_test::errorOf;
+using vpf_test::formOf;
+
+class SatDetectorTest : public vpf_test::PoseFeatureTest {};
+
+// A flat gray image with textured squares planted at (x, y) of side n.
+eim_ByteImage planted(int32 wA, int32 hA, std::initializer_list<std::array<int32, 3>> squaresA) {
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = 100;
+  uint32 seed = 7;
+  for (const auto& sq : squaresA) {
+    for (int32 y = sq[1]; y < sq[1] + sq[2] && y < hA; ++y) {
+      for (int32 x = sq[0]; x < sq[0] + sq[2] && x < wA; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        image.data[y * wA + x] = static_cast<uint8>(40 + (seed >> 24) % 180);
+      }
+    }
+  }
+  return image;
+}
+
+egp_SpatialGraph refGraph(float distanceA) {
+  egp_SpatialGraph g;
+  g.numberOfNodes(2);
+  g.node(0).id = 0;
+  g.node(1).id = 1;
+  g.node(0).position = ets_Float3DVec(2.0f, 3.0f, 0.0f);
+  g.node(1).position = ets_Float3DVec(2.0f + distanceA, 3.0f, 0.0f);
+  return g;
+}
+
+ebs_ObjectArr channels(std::initializer_list<vpf_RectFeature> featuresA) {
+  ebs_ObjectArr arr;
+  arr.size(static_cast<int32>(featuresA.size()));
+  int32 i = 0;
+  for (const vpf_RectFeature& f : featuresA) arr.set(i++, f);
+  return arr;
+}
+
+vpf_SatDetector detectorOf(const ebs_Object& featureA) {
+  vpf_SatDetector d;
+  d.featureE.assign(featureA);
+  d.scaleStepE = 1.25f;
+  d.refGraphE.assign(refGraph(20.0f));
+  return d;
+}
+
+// The detector's rules written out plainly: every window of every scale of
+// a scanner with the detector's parameters, the gate from the window's own
+// sums, greedy suppression and the rest.
+vde_DetInfoArr bruteForce(const vpf_SatDetectorData& dA, const ebs_ObjectArr& channelsA, const eim_ByteImage& imageA,
+                          ets_IntRect regionA) {
+  ets_IntRect r(0, 0, 0, 0);
+  if (static_cast<int64>(regionA.vecMax.x - regionA.vecMin.x) * (regionA.vecMax.y - regionA.vecMin.y) != 0) {
+    auto c = [](int32 v, int32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    r = ets_IntRect(c(regionA.vecMin.x, imageA.width()), c(regionA.vecMin.y, imageA.height()),
+                    c(regionA.vecMax.x, imageA.width()), c(regionA.vecMax.y, imageA.height()));
+  }
+  const int32 pw = dA.patchWidth();
+  const int32 ph = dA.patchHeight();
+  vpf_SatScanner sc;
+  sc.patchWidthE = pw, sc.patchHeightE = ph;
+  sc.minScaleE = dA.minScaleE == -1.0f ? dA.minDefScaleE : dA.minScaleE;
+  sc.maxScaleE = dA.maxScaleE == -1.0f ? dA.maxDefScaleE : dA.maxScaleE;
+  sc.scaleStepE = dA.scaleStepE;
+  sc.borderWidthE = dA.borderWidthE, sc.borderHeightE = dA.borderHeightE;
+  sc.assign(imageA, r);
+  const float root = static_cast<float>(pw * ph) * dA.minContrastE;
+  const float minVar = root * root;
+  std::vector<vde_DetInfo> found;
+  vde_DetInfo best;
+  best.act = -FLT_MAX;
+  do {
+    const int32 ww = sc.workWidth();
+    const int32 wh = sc.workHeight();
+    if (wh - ph <= 0 || ww - pw <= 0) break;
+    // Plain 64-bit tables of the work image for the gate.
+    std::vector<uint64> t((ww + 1) * (wh + 1), 0), t2((ww + 1) * (wh + 1), 0);
+    for (int32 y = 0; y < wh; ++y) {
+      for (int32 x = 0; x < ww; ++x) {
+        const uint64 p = sc.workImage().data[y * ww + x];
+        const size_t i = static_cast<size_t>((y + 1) * (ww + 1) + x + 1);
+        t[i] = p + t[i - 1] + t[i - static_cast<size_t>(ww + 1)] - t[i - static_cast<size_t>(ww + 2)];
+        t2[i] = p * p + t2[i - 1] + t2[i - static_cast<size_t>(ww + 1)] - t2[i - static_cast<size_t>(ww + 2)];
+      }
+    }
+    auto box = [&](const std::vector<uint64>& tA, int32 x, int32 y) {
+      auto at = [&](int32 xx, int32 yy) { return tA[static_cast<size_t>(yy * (ww + 1) + xx)]; };
+      return at(x + pw, y + ph) - at(x, y + ph) - at(x + pw, y) + at(x, y);
+    };
+    for (int32 ch = 0; ch < channelsA.size(); ++ch) {
+      const vpf_Feature& f = static_cast<const vpf_Feature&>(channelsA.object(ch));
+      for (int32 y = 0; y < wh - ph; ++y) {
+        for (int32 x = 0; x < ww - pw; ++x) {
+          const float sf = static_cast<float>(box(t, x, y));
+          const float v = static_cast<float>(box(t2, x, y)) * static_cast<float>(pw * ph) - sf * sf;
+          float a = -1.0f;
+          if (v > minVar) {
+            if (!sc.goTo(x, y)) ADD_FAILURE() << x << " " << y;
+            a = sc.activity(f, -1.0f);
+          }
+          const vde_DetInfo info(ets_Float3DVec(static_cast<float>(x - dA.borderWidthE) * sc.scale(),
+                                                static_cast<float>(y - dA.borderHeightE) * sc.scale(), sc.scale()),
+                                 a, 0.0f, 0.0f, 0.0f, ch, 1);
+          if (a >= 0.0f) found.push_back(info);
+          if (a > best.act) best = info, best.gdx = 0;
+        }
+      }
+    }
+  } while (sc.nextScale());
+  // Greedy suppression: the first strongest of entries k.. swapped into k,
+  // each later overlapping entry (from the end) replaced by the last one.
+  std::vector<vde_DetInfo> kept = found;
+  auto area = [](float w, float h) { return std::max(w, 0.0f) * std::max(h, 0.0f); };
+  if (dA.overlapThrE < 1.0f) {
+    size_t n = kept.size();
+    for (size_t k = 0; k < n; ++k) {
+      size_t m = k;
+      for (size_t i = k + 1; i < n; ++i) {
+        if (kept[i].act > kept[m].act) m = i;
+      }
+      std::swap(kept[k], kept[m]);
+      vde_DetInfo& top = kept[k];
+      for (size_t j = n - 1; j > k; --j) {
+        const vde_DetInfo& o = kept[j];
+        const float ix = std::min(top.uls.x + top.uls.z * pw, o.uls.x + o.uls.z * pw) - std::max(top.uls.x, o.uls.x);
+        const float iy = std::min(top.uls.y + top.uls.z * ph, o.uls.y + o.uls.z * ph) - std::max(top.uls.y, o.uls.y);
+        const float smaller = std::min(area(top.uls.z * pw, top.uls.z * ph), area(o.uls.z * pw, o.uls.z * ph));
+        if (area(ix, iy) > dA.overlapThrE * smaller) {
+          if (o.gdx == top.gdx && o.roll == top.roll) top.hit += o.hit;
+          kept[j] = kept[n - 1];
+          --n;
+        }
+      }
+    }
+    kept.resize(n);
+  }
+  vde_DetInfoArr out;
+  for (const vde_DetInfo& d : kept) {
+    if (d.hit >= dA.hitLimitE) out.pushBack(d);
+  }
+  if (out.size() == 0) {
+    if (best.act >= 0.0f) best.act = -1.0f;
+    out.pushBack(best);
+  }
+  for (int32 i = 0; i < out.size(); ++i) {
+    out[i].act = static_cast<float>(std::tanh(static_cast<double>(out[i].act) / 200.0));
+    out[i].uls.x += static_cast<float>(r.vecMin.x);
+    out[i].uls.y += static_cast<float>(r.vecMin.y);
+  }
+  return out;
+}
+
+void expectSame(const vde_DetInfoArr& wantA, const vde_DetInfoArr& gotA) {
+  ASSERT_EQ(wantA.size(), gotA.size());
+  for (int32 i = 0; i < wantA.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(wantA[i].uls.x, gotA[i].uls.x);
+    EXPECT_EQ(wantA[i].uls.y, gotA[i].uls.y);
+    EXPECT_EQ(wantA[i].uls.z, gotA[i].uls.z);
+    EXPECT_FLOAT_EQ(wantA[i].act, gotA[i].act);
+    EXPECT_EQ(wantA[i].gdx, gotA[i].gdx);
+    EXPECT_EQ(wantA[i].hit, gotA[i].hit);
+    EXPECT_EQ(0.0f, gotA[i].roll);
+  }
+}
+
+TEST_F(SatDetectorTest, MappedActivities) {
+  const struct {
+    float raw, mapped;
+  } cases[] = {{0.0f, 0.0f},           {50.0f, 0.24491866f},  {100.0f, 0.46211717f},
+               {200.0f, 0.76159418f},  {-1.0f, -0.0049999584f}, {-FLT_MAX, -1.0f}};
+  for (const auto& c : cases) EXPECT_EQ(c.mapped, vpf_mapActivity(c.raw)) << c.raw;
+}
+
+TEST_F(SatDetectorTest, ScansMatchABruteForceDetector) {
+  const eim_ByteImage image = planted(90, 70, {{10, 8, 14}, {40, 30, 22}, {60, 5, 12}, {20, 40, 9}});
+  const ebs_ObjectArr two = channels({cornerFeature(12, 10, 0.0f), constantFeature(12, 10, 3.0f)});
+  const struct {
+    const char* name;
+    ets_IntRect region;
+    float overlap, minContrast;
+    int32 hitLimit;
+  } cases[] = {
+      {"whole image", ets_IntRect(), 0.25f, 0.0f, 1},
+      {"clamped region", ets_IntRect(30, 20, 200, 100), 0.25f, 0.0f, 1},
+      {"no suppression", ets_IntRect(), 1.0f, 0.0f, 1},
+      {"hit limit", ets_IntRect(), 0.3f, 0.0f, 3},
+      {"contrast gate", ets_IntRect(5, 0, 80, 60), 0.5f, 4.0f, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32 pyramid = 0; pyramid < 2; ++pyramid) {
+      vpf_SatDetector d = detectorOf(two);
+      d.overlapThrE = c.overlap, d.minContrastE = c.minContrast, d.hitLimitE = c.hitLimit;
+      d.maxDefScaleE = 3.0f;
+      vde_DetInfoArr got;
+      if (pyramid == 1) {
+        vpf_PyramidSatDetector p;
+        p = d;
+        p.process(image, c.region, got);
+      } else {
+        d.process(image, c.region, got);
+      }
+      const vde_DetInfoArr want = bruteForce(d, two, image, c.region);
+      expectSame(want, got);
+      if (c.hitLimit == 1) EXPECT_GT(want.size(), 3);
+    }
+  }
+}
+
+TEST_F(SatDetectorTest, NothingFoundGivesTheBestWindow) {
+  vpf_SatDetector d = detectorOf(channels({constantFeature(12, 12, 5.0f)}));
+  vde_DetInfoArr got;
+  // Too small for a window: the untouched best record, at the region corner.
+  d.borderWidthE = d.borderHeightE = 0;
+  ASSERT_EQ(1, d.process(planted(60, 60, {{0, 0, 60}}), ets_IntRect(50, 52, 70, 60), got));
+  EXPECT_EQ(ets_Float3DVec(50.0f, 52.0f, 0.0f), got[0].uls);
+  EXPECT_EQ(-1.0f, got[0].act);
+  EXPECT_EQ(1, got[0].hit);
+  d.borderWidthE = 6, d.borderHeightE = 8;
+  // A flat image: every window fails the gate, the first one is kept.
+  ASSERT_EQ(1, d.process(planted(60, 60, {}), got));
+  EXPECT_EQ(ets_Float3DVec(-6.0f, -8.0f, 1.0f), got[0].uls);
+  EXPECT_EQ(-0.0049999584f, got[0].act);
+  // Isolated finds under a hit limit of 3: the best, forced to -1.
+  d.hitLimitE = 3;
+  d.overlapThrE = 1.0f;
+  ASSERT_EQ(1, d.process(planted(60, 60, {{20, 20, 3}}), got));
+  EXPECT_EQ(-0.0049999584f, got[0].act);
+  d.featureE.release();
+  EXPECT_EQ(err("int32 vpf_SatDetector::process( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) "
+                "const:\nfeature missing"),
+            errorOf([&] { d.process(planted(60, 60, {}), got); }));
+}
+
+TEST_F(SatDetectorTest, ScaleRangeFromReferenceDistances) {
+  const struct {
+    float minDist, maxDist, minScale, maxScale;
+  } cases[] = {{40, 80, 2, 4}, {10, 15, 1, 0.75f}, {80, 40, 2, 2}};
+  vpf_SatDetector d = detectorOf(constantFeature(12, 12, 1.0f));
+  for (const auto& c : cases) {
+    d.setRange(c.minDist, c.maxDist);
+    EXPECT_EQ(c.minScale, d.minScaleE);
+    EXPECT_EQ(c.maxScale, d.maxScaleE);
+  }
+  // Only the first scale is scanned when the maximum is under the minimum.
+  d.setRange(10.0f, 15.0f);
+  vde_DetInfoArr got;
+  d.overlapThrE = 1.0f;
+  d.process(planted(40, 40, {{0, 0, 40}}), got);
+  for (int32 i = 0; i < got.size(); ++i) EXPECT_EQ(1.0f, got[i].uls.z);
+  const std::string refused = err("void vpf_SatDetector::setRange( float minDistA, float maxDistA ):\nCould not "
+                                  "determine reference distance in reference graph");
+  const struct {
+    const char* name;
+    float distance;
+    int32 id2;
+    bool graph;
+  } bad[] = {{"missing node", 20, 7, true}, {"zero distance", 0, 1, true}, {"no graph", 20, 1, false},
+             {"not finite", INFINITY, 1, true}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.name);
+    vpf_SatDetector e = detectorOf(constantFeature(12, 12, 1.0f));
+    e.setRange(40.0f, 80.0f);
+    e.refId2E = b.id2;
+    e.refGraphE.assign(refGraph(b.distance));
+    if (!b.graph) e.refGraphE.release();
+    EXPECT_EQ(refused, errorOf([&] { e.setRange(10.0f, 20.0f); }));
+    EXPECT_EQ(2.0f, e.minScaleE);
+  }
+}
+
+vpf_PoseFeature poseFeature(float refDistanceA, float factorA, int32 hitLimitA) {
+  vpf_RectFeature staged = cornerFeature(12, 12, 0.0f);
+  staged.rejArrE = vpf_test::floats(1);
+  staged.rejArrE[0] = -5.0f;
+  vpf_PyramidSatFeature p;
+  p.mainFeatureRefE.assign(staged);
+  p.mainPoseListE.pushBack(ets_Float3DVec(5.0f, 6.0f, 0.0f));
+  p.mainGraphListE.pushBack(vpf_test::graphOf({0, 1}, 0.5f, 1.0f));
+  p.init();
+  vpf_PoseFeature f;
+  f.pyramidFeatureList.pushBack(p);
+  f.refGraphE = refGraph(refDistanceA);
+  f.refDistanceScaleFactorE = factorA;
+  f.hitLimitE = hitLimitA;
+  return f;
+}
+
+TEST_F(SatDetectorTest, ChannelRangesAndLookups) {
+  // The factor applies to the minimum distance only.
+  const struct {
+    float factor, minScale, maxScale;
+  } cases[] = {{0.5f, 1.0f, 4.0f}, {2.0f, 4.0f, 4.0f}};
+  for (const auto& c : cases) {
+    vpf_PyramidSatDetector p;
+    p.featureE.assign(poseFeature(20.0f, c.factor, 2));
+    p.setChannelParameter(0, 40.0f, 80.0f);
+    EXPECT_EQ(c.minScale, p.minScaleE);
+    EXPECT_EQ(c.maxScale, p.maxScaleE);
+    EXPECT_EQ(2, p.hitLimitE);
+    EXPECT_NE(std::string::npos, errorOf([&] { p.setChannelParameter(1, 40.0f, 80.0f); }).find("indexA is out of range"));
+  }
+  // Without a maximum the default maximum.
+  vpf_SatDetector d = detectorOf(poseFeature(20.0f, 0.5f, 4));
+  d.maxDefScaleE = 9.0f;
+  d.setRange(0, 40.0f, 0.0f);
+  EXPECT_EQ(2.0f, d.minScaleE);
+  EXPECT_EQ(9.0f, d.maxScaleE);
+  EXPECT_EQ(4, d.hitLimitE);
+  vpf_SatDetector bad = detectorOf(poseFeature(0.0f, 1.0f, 1));
+  EXPECT_NE(std::string::npos, errorOf([&] { bad.setRange(0, 40.0f, 80.0f); }).find("Could not determine reference"));
+
+  // refGraph by channel: before preparation there are no channels.
+  vpf_SatDetector two = detectorOf(channels({constantFeature(12, 12, 1.0f), constantFeature(12, 12, 2.0f)}));
+  const std::string sig = "egp_SpatialGraph& vpf_SatDetector::refGraph( int32 indexA ) const:\n";
+  EXPECT_EQ(err(sig + "indexA is out of range"), errorOf([&] { two.refGraph(0); }));
+  two.init();
+  EXPECT_EQ(&two.refGraph(), &two.refGraph(0));
+  EXPECT_EQ(err(sig + "indexed feature has no graph"), errorOf([&] { two.refGraph(1); }));
+  EXPECT_EQ(err(sig + "indexA is out of range"), errorOf([&] { two.refGraph(2); }));
+  vpf_SatDetector none;
+  EXPECT_NE(std::string::npos, errorOf([&] { none.refGraph(); }).find("reference graph missing"));
+
+  // Roll ranges only reach features with roll features.
+  EXPECT_FALSE(two.setRollRange(10.0f, 20.0f));
+  EXPECT_EQ(0.0f, two.rollStartDegE);
+  vpf_SatFeature rolled;
+  rolled.mainFeatureRefE.assign(channels({constantFeature(12, 12, 1.0f), constantFeature(12, 12, 2.0f)}));
+  vpf_SatDetector withRoll = detectorOf(rolled);
+  EXPECT_TRUE(withRoll.setRollRange(10.0f, 20.0f));
+  EXPECT_EQ(20.0f, withRoll.rollRangeDegE);
+  vpf_PyramidSatDetector emptyPose;
+  emptyPose.featureE.assign(vpf_PoseFeature());
+  EXPECT_FALSE(emptyPose.setRollRange(0.0f, 90.0f));
+}
+
+TEST_F(SatDetectorTest, PreparationRefusals) {
+  // No size anywhere: -1, reported by init; every call reports it again.
+  vpf_SatDetector d;
+  EXPECT_EQ(-1, d.patchWidth());
+  d.featureE.assign(ebs_ObjectArr());
+  EXPECT_EQ(-1, d.patchHeight());
+  const std::string noWidth = err("void vpf_SatDetector::init() const:\npatch width not specified");
+  EXPECT_EQ(noWidth, errorOf([&] { d.init(); }));
+  EXPECT_EQ(noWidth, errorOf([&] { d.init(); }));
+  // Compact features need a contrast limit of 1: refused again and again.
+  vpf_RectFeature staged = constantFeature(12, 12, 1.0f);
+  staged.rejArrE = vpf_test::floats(1);
+  staged.rejArrE[0] = -5.0f;
+  vpf_SatFeature sat;
+  sat.mainFeatureRefE.assign(staged);
+  vpf_SatDetector c = detectorOf(sat);
+  c.compactFeaturesE = true, c.minContrastE = 0.5f;
+  const std::string compact = "Use of compact features but minContrastE < 1.0When using compact features keep the "
+                              "contrast limit at or above 1.0 to avoid overflow";
+  EXPECT_EQ(err("void vpf_SatDetector::init() const:\n" + compact), errorOf([&] { c.init(); }));
+  vde_DetInfoArr got;
+  EXPECT_EQ(err("void vpf_SatDetector::init() const:\n" + compact),
+            errorOf([&] { c.process(planted(40, 40, {}), got); }));
+  vpf_PyramidSatDetector p;
+  p = c;
+  for (int32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(err("void vpf_PyramidSatDetector::setupFeature() const:\n" + compact), errorOf([&] { p.init(); }));
+  }
+  // Compacted with a contrast limit of 1: summed-area-table features only.
+  c.minContrastE = 1.0f;
+  c.init();
+  EXPECT_EQ(std::string("vpf_CompactRectFeature"),
+            static_cast<const vpf_SatFeature&>(*c.featureE.get()).mainFeatureRefE.get()->classId().name);
+  // Scanner parameters are checked before the scan.
+  vpf_SatDetector s = detectorOf(constantFeature(12, 12, 1.0f));
+  s.scaleStepE = 1.0f;
+  EXPECT_NE("", errorOf([&] { s.process(planted(40, 40, {}), got); }));
+  s.scaleStepE = 1.25f, s.minDefScaleE = NAN;
+  EXPECT_NE("", errorOf([&] { s.process(planted(40, 40, {}), got); }));
+  s.minDefScaleE = 1.0f, s.borderWidthE = -1;
+  EXPECT_NE("", errorOf([&] { s.process(planted(40, 40, {}), got); }));
+  // A channel that is no feature is refused when the channels are listed.
+  vpf_SatDetector foreign = detectorOf(constantFeature(12, 12, 1.0f));
+  ebs_ObjectArr mixed;
+  mixed.size(2);
+  mixed.set(0, constantFeature(12, 12, 1.0f));
+  mixed.set(1, ebs_ShortArr(2));
+  foreign.featureE.assign(mixed);
+  EXPECT_NE(std::string::npos, errorOf([&] { foreign.init(); }).find("is not a pose feature (ebs_ShortArr)"));
+}
+
+TEST_F(SatDetectorTest, TrainingSamples) {
+  const eim_ByteImage noise = vpf_test::noiseImage(40, 36, 11);
+  vpf_SatDetector d = detectorOf(constantFeature(12, 12, 2.0f));
+  d.maxDefScaleE = 2.0f;
+  ets_Float3DVecArr uls, uls4;
+  ebs_FloatArr act, act4;
+  EXPECT_EQ(err("int32 vpf_SatDetector::process( const eim_ByteImage& imageA, ets_Float3DVecArr& ulsArrA, "
+                "ebs_FloatArr& actArrA, int32 negStepA ) const:\nnegStepA < 1"),
+            errorOf([&] { d.process(noise, uls, act, 0); }));
+  // Every window of every scale (noise: every window passes).
+  const int32 all = d.process(noise, uls, act, 1);
+  vpf_SatScanner sc;
+  sc.patchWidthE = sc.patchHeightE = 12, sc.scaleStepE = 1.25f, sc.maxScaleE = 2.0f;
+  sc.borderWidthE = 6, sc.borderHeightE = 8;
+  sc.assign(noise, ets_IntRect());
+  int32 n = 0, k = 0;
+  do {
+    const int32 w = sc.workWidth() - 12, h = sc.workHeight() - 12;
+    for (int32 y = 0; y < h; ++y) {
+      for (int32 x = 0; x < w; ++x, ++k) {
+        ASSERT_LT(k, all);
+        EXPECT_EQ(ets_Float3DVec((x - 6) * sc.scale(), (y - 8) * sc.scale(), sc.scale()), uls[k]);
+      }
+    }
+    ++n;
+  } while (sc.nextScale());
+  EXPECT_EQ(k, all);
+  EXPECT_GT(n, 2);
+  EXPECT_EQ(2.0f, act[0]);
+  // Every fourth, from the third, counted across the scales.
+  const int32 some = d.process(noise, uls4, act4, 4);
+  EXPECT_EQ((all - 2 + 3) / 4, some);
+  for (int32 i = 0; i < some; ++i) EXPECT_EQ(uls[2 + 4 * i], uls4[i]) << i;
+  vpf_SatDetector two = detectorOf(channels({constantFeature(12, 12, 1.0f), constantFeature(12, 12, 2.0f)}));
+  EXPECT_NE(std::string::npos, errorOf([&] { two.process(noise, uls, act, 1); }).find("multiple features attached"));
+}
+
+TEST_F(SatDetectorTest, PyramidChannelsAndPoseSuppression) {
+  vpf_PoseFeature plain = poseFeature(20.0f, 1.0f, 1);
+  vpf_PoseFeature flagged = plain;
+  flagged.mirrorXFlagE = true;
+  ebs_ObjectArr list;
+  list.size(2);
+  list.set(0, flagged);
+  list.set(1, plain);
+  vpf_PyramidSatDetector p;
+  p.featureE.assign(list);
+  p.compactFeaturesE = true, p.minContrastE = 1.0f;
+  p.setupFeature();
+  ASSERT_EQ(3, p.featureArrE.size());
+  const auto& mirror = static_cast<const vpf_PoseFeature&>(p.featureArrE.object(2));
+  EXPECT_NE(&p.featureArrE.object(0), &mirror);
+  EXPECT_EQ(std::string("vpf_CompactRectFeature"),
+            static_cast<const vpf_PyramidSatFeature&>(mirror.pyramidFeatureList.object(0))
+                .mainFeatureRefE.get()
+                ->classId()
+                .name);
+  // Built once: a replaced feature changes nothing until read.
+  p.featureE.assign(plain);
+  p.setupFeature();
+  p.init();
+  EXPECT_EQ(3, p.featureArrE.size());
+  ebs_ObjectList graphs;
+  p.setGraphId(2, graphs);
+  EXPECT_EQ(1, graphs.size());
+
+  // pyramidProcess: the pose feature's scans of each scale, suppressed
+  // among equal poses, limited, mapped.
+  const eim_ByteImage image = planted(70, 60, {{10, 10, 16}, {40, 30, 14}});
+  vpf_PyramidSatDetector q;
+  q.featureE.assign(plain);
+  q.scaleStepE = 1.3f, q.maxDefScaleE = 2.5f, q.overlapThrE = 0.3f;
+  q.refGraphE.assign(refGraph(20.0f));
+  vde_DetInfoArr got;
+  q.pyramidProcess(0, image, ets_IntRect(), got);
+  vde_DetInfoArr want, level;
+  vde_DetInfo best;
+  best.act = -FLT_MAX;
+  vpf_SatScanner sc;
+  sc.patchWidthE = sc.patchHeightE = 12, sc.scaleStepE = 1.3f, sc.maxScaleE = 2.5f;
+  sc.borderWidthE = 6, sc.borderHeightE = 8;
+  sc.assign(image, ets_IntRect());
+  const vpf_PoseFeature& f = static_cast<const vpf_PoseFeature&>(*q.featureE.get());
+  do {
+    f.scan(sc, level, best, 0.0f, 0.0f, 0.3f, 0.0f);
+    want.append(level);
+  } while (sc.nextScale());
+  ASSERT_GT(want.size(), 2);
+  want.mergeOverlaps(0.3f, 12, 12);
+  for (int32 i = 0; i < want.size(); ++i) want[i].act = vpf_mapActivity(want[i].act);
+  ASSERT_EQ(want.size(), got.size());
+  for (int32 i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(want[i].uls, got[i].uls);
+    EXPECT_EQ(want[i].act, got[i].act);
+    EXPECT_EQ(want[i].pan, got[i].pan);
+    EXPECT_EQ(want[i].hit, got[i].hit);
+  }
+  // A channel of another class is refused at the first scale.
+  vpf_SatDetector plainChannel = detectorOf(constantFeature(12, 12, 1.0f));
+  EXPECT_EQ(err("int32 vpf_SatDetector::pyramidProcess( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) "
+                "const only support vpf_PoseFeature\n"),
+            errorOf([&] { plainChannel.pyramidProcess(0, image, ets_IntRect(), got); }));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { plainChannel.pyramidProcess(1, image, ets_IntRect(), got); }).find("out of range"));
+}
+
+TEST_F(SatDetectorTest, PyramidAssignmentsAndEquality) {
+  vpf_SatDetector d;
+  d.featureE.assign(constantFeature(14, 10, 1.0f));
+  d.hitLimitE = 5;
+  vpf_PyramidSatDetector p;
+  p = d;
+  EXPECT_EQ(14, p.patchWidthE);
+  EXPECT_EQ(10, p.patchHeightE);
+  EXPECT_EQ(5, p.hitLimitE);
+  EXPECT_TRUE(p.refGraphE.isNull());
+  EXPECT_NE(d.featureE.get(), p.featureE.get());
+  vpf_PyramidSatDetector other;
+  EXPECT_TRUE(p == other);
+  EXPECT_FALSE(p == d);
+  EXPECT_TRUE(d == vpf_SatDetector());
+  EXPECT_NE(std::string::npos, errorOf([&] { p = ebs_ShortArr(1); }).find("cannot convert class 'ebs_ShortArr&'"));
+  // Assignment between detectors copies the range and clones the objects.
+  vpf_SatDetector e = detectorOf(constantFeature(12, 12, 1.0f));
+  e.setRange(40.0f, 80.0f);
+  vpf_SatDetector copy(e);
+  EXPECT_EQ(2.0f, copy.minScaleE);
+  EXPECT_NE(e.refGraphE.get(), copy.refGraphE.get());
+  EXPECT_EQ(20.0f, egp_distanceXY(copy.refGraph(), 0, 1));
+}
+
+// Field 12 onwards as each version stores it.
+std::string storedText(const char* versionA, const char* tailA) {
+  return std::string("vpf_SatDetector ") + versionA +
+         "\npatch width =   -1\npatch height =  -1\nmin def scale = 1\nmax def scale = -1\nscale step =    "
+         "1.07177\noverlap thr =   0.25\nborder width =  6\nborder height = 8\nref graph = ebs_ObjectRef to NULL \n"
+         "ref id 1 =  0\nref id 2 =  1\n" +
+         tailA;
+}
+
+TEST_F(SatDetectorTest, StoredForms) {
+  vpf_SatDetector d;
+  d.featureE.assign(constantFeature(12, 12, 1.0f));
+  const std::string text = formOf(d);
+  const std::string feature = text.substr(text.find("feature = "), text.find("\ncompact features") + 1 -
+                                                                        text.find("feature = "));
+  EXPECT_EQ(storedText("1.06", "hit limit = 1\n") + feature + "compact features = false\nmin contrast = 0\n", text);
+  const struct {
+    const char* version;
+    std::string tail;
+    int32 hitLimit;
+    const char* error;
+  } cases[] = {
+      {"1.05", "pre filter = false\nhit limit = 2\n" + feature + "compact features = false\nmin contrast = 3\n", 2,
+       nullptr},
+      {"1.04", "pre filter = false\nhit limit = 2\n" + feature, 2, nullptr},
+      {"1.03", "pre filter = false\nhit limit = 2\n" + feature + "feature r45 = " + feature.substr(10), 2, nullptr},
+      {"1.02", "pre filter = false\nhit limit = 2\n" + feature, 2, nullptr},
+      {"1.01", "pre filter = false\npre scan stride = 3\npre scan activity = 0.5\nhit limit = 2\npre feature = "
+               "ebs_ObjectRef to NULL \n" + feature, 2, nullptr},
+      {"1.00", "pre filter = false\npre scan stride = 3\npre scan activity = 0.5\npre feature = ebs_ObjectRef to NULL \n" +
+                   feature, 1, nullptr},
+      {"1.01", "pre filter = true\npre scan stride = 3\n", 1, "pre filter: deprecated functionality"},
+      {"1.00", "pre filter = false\npre scan stride = 3\npre scan activity = 0.5\npre feature = " + feature.substr(10),
+       1, "pre-feature definition was moved to class vpf_SatFeature"},
+      {"1.07", "", 1, "newer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version + std::string(" ") + c.tail.substr(0, 30));
+    vpf_SatDetector back;
+    const std::string stored = storedText(c.version, c.tail.c_str());
+    if (c.error != nullptr) {
+      EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, stored); }).find(c.error));
+      continue;
+    }
+    vpf_test::readFrom(back, stored);
+    EXPECT_EQ(c.hitLimit, back.hitLimitE);
+    EXPECT_EQ(1, back.featureArrE.size());
+    EXPECT_EQ(c.version == std::string("1.05") ? 3.0f : 0.0f, back.minContrastE);
+  }
+  // The pyramid detector: the same form under its tag, channels rebuilt.
+  vpf_PyramidSatDetector p;
+  p = d;
+  std::string ptext = formOf(p);
+  EXPECT_EQ(0u, ptext.find("vpf_PyramidSatDetector 1.06\npatch width =   12\n"));
+  vpf_PyramidSatDetector pback;
+  vpf_test::readFrom(pback, ptext);
+  EXPECT_EQ(1, pback.featureArrE.size());
+  // A stored detector read where a feature is expected stands for its
+  // feature.
+  vpf_SatFeature sat;
+  sat.mainFeatureRefE.assign(d);
+  vpf_SatFeature satBack;
+  vpf_test::readFrom(satBack, formOf(sat));
+  EXPECT_EQ(std::string("vpf_RectFeature"), satBack.mainFeatureRefE.get()->classId().name);
+  // Compact features below the contrast limit are refused while reading.
+  vpf_SatDetector compact = d;
+  compact.compactFeaturesE = true, compact.minContrastE = 0.5f;
+  vpf_SatDetector refused;
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vpf_test::readFrom(refused, formOf(compact)); }).find("Use of compact features"));
+}
+
+}  // namespace
