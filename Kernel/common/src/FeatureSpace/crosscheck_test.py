@@ -8,7 +8,10 @@ leaves every array as it was. The sub-vector map against numpy slicing,
 runs that do not fit giving "input vector too small". The projector bit for
 bit against a float32 model (the library's four-lane dot product, rows
 added in order), and within float error against the orthogonal projection
-B^T B x of numpy in double for orthonormal rows.
+B^T B x of numpy in double for orthonormal rows. The LDP map's plain,
+complement and bijective forms bit for bit against the same float32 model,
+and for orthonormal directions near numpy's B^T D B x, x - B^T D B x and
+x + B^T (D - 1) B x.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -127,12 +130,24 @@ def dot(a, b):
     return result
 
 
-def project(basis, x):
-    out = np.zeros(basis.shape[1], f32)
-    for row in basis:
+def project(basis, x, weights=None, start=None, sign=1):
+    out = np.zeros(basis.shape[1], f32) if start is None else start.copy()
+    for i, row in enumerate(basis):
         d = dot(row, x[:len(row)])
-        out = (out + (row * d).astype(f32)).astype(f32)
+        if weights is not None:
+            d = f32(d * weights[i])
+        scaled = (row * d).astype(f32)
+        out = (out + scaled).astype(f32) if sign > 0 else (out - scaled).astype(f32)
     return out
+
+
+def ldp(mode, basis, weights, x):
+    p = project(basis, x, weights if len(weights) else None)
+    if mode == 1:
+        return (x - p).astype(f32)
+    if mode == 2:
+        return (p + project(basis, x, None, x.copy(), -1)).astype(f32)
+    return p
 
 
 orthonormal = []
@@ -152,6 +167,26 @@ for _ in range(30):
         exact = basis.astype(np.float64).T @ (basis.astype(np.float64) @ x[:n].astype(np.float64))
         if np.max(np.abs(project(basis, x) - exact)) > 1e-5 * max(1.0, np.max(np.abs(x))):
             failures.append(f"float32 model strays from the projection: {requests[-1]}")
+
+for _ in range(45):
+    n = int(rng.integers(1, 20))
+    k = int(rng.integers(1, n + 1))
+    mode = int(rng.integers(0, 3))
+    q, _ = np.linalg.qr(rng.standard_normal((n, k)))
+    basis = q.T.astype(f32) if rng.random() < 0.7 else rng.standard_normal((k, n)).astype(f32)
+    weights = rng.uniform(0.2, 3, k).astype(f32) if rng.random() < 0.7 else np.zeros(0, f32)
+    x = rng.standard_normal(n).astype(f32)
+    requests.append(f"ldp {mode} {k} {n} {text(basis)} {len(weights)} {text(weights)} {n} {text(x)}".replace("  ", " "))
+    want = ldp(mode, basis, weights, x)
+    expected.append("ok " + text(want))
+    b = basis.astype(np.float64)
+    orthonormal_rows = np.allclose(b @ b.T, np.eye(k), atol=1e-5)
+    if orthonormal_rows:
+        w = np.diag(weights.astype(np.float64)) if len(weights) else np.eye(k)
+        xd = x.astype(np.float64)
+        exact = [b.T @ w @ b @ xd, xd - b.T @ w @ b @ xd, xd + b.T @ (w - np.eye(k)) @ b @ xd][mode]
+        if np.max(np.abs(want - exact)) > 1e-4:
+            failures.append(f"float32 model strays from numpy's LDP form: {requests[-1]}")
 
 for request, want, got in zip(requests, expected, ask(requests)):
     if want != got:

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/ldpmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
@@ -68,7 +69,7 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     nullptr,                                  // 0x413002 vfs_ImageProjector
     nullptr,                                  // 0x413003 vfs_PolarMap
     nullptr,                                  // 0x413004 vfs_KernelMap
-    nullptr,                                  // 0x413005 vfs_LdpMap
+    make<vfs_LdpMap>,                         // 0x413005
     nullptr,                                  // 0x413006 vfs_LocalMapArr
     make<vfs_IdentityMap>,                    // 0x413007
     nullptr,                                  // 0x413008 vfs_SplitMap

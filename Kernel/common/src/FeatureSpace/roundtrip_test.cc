@@ -9,6 +9,8 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/ldpmap.h"
+#include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
@@ -33,6 +35,17 @@ const fa_test::Fillers& fillers() {
          basis[0] = vecOf({0.6f, 0.8f, 0});
          basis[1] = vecOf({0, 0, -1e-20f});
          o = basis;
+       }},
+      {vfs_CID_LdpMap,
+       [](ebs_Object& o) {
+         auto& map = static_cast<vfs_LdpMap&>(o);
+         ebs_ObjectArr directions;
+         directions.pushBack(vecOf({1, 0, 0}));
+         directions.pushBack(ets_CompactVec(vecOf({0, 0.5f, -0.25f}), 6));
+         directions.pushBack(ebs_FloatArr());
+         map.set(directions, vfs_test::arrOf({2, 0.5f, 7}));
+         map.bijective(true);
+         map.offset(vecOf({1, 1, 1}));
        }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},

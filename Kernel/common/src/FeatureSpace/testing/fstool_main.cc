@@ -8,6 +8,9 @@
 //   sub offset size n v...      -> the sub-vector map's output
 //   prj k n r... m x...         -> the projector's output for the k rows of
 //                                  length n (row by row) and the input x
+//   ldp mode k n r... w x...    -> the LDP map's output (mode 0 plain, 1
+//                                  complement, 2 bijective) for k directions
+//                                  of length n, w = 0 or k weights, input x
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -18,6 +21,7 @@
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/ldpmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
@@ -77,6 +81,28 @@ void answer(const std::string& lineA) {
     vfs_Projector(basis).map(x, out);
     printf("ok");
     printArr(out);
+  } else if (command == "ldp") {
+    int32 mode = 0;
+    int32 k = 0;
+    int32 n = 0;
+    in >> mode >> k >> n;
+    ebs_ObjectArr directions;
+    for (int32 r = 0; r < k; ++r) {
+      ets_FloatVec row;
+      row.size(n);
+      for (int32 c = 0; c < n; ++c) in >> row[c];
+      directions.pushBack(row);
+    }
+    ebs_FloatArr weights;
+    readValues(in, weights);
+    ets_FloatVec x;
+    readValues(in, x);
+    vfs_LdpMap map;
+    map.set(directions, weights);
+    map.complementary(mode == 1);
+    map.bijective(mode == 2);
+    printf("ok");
+    printArr(map.map(x));
   } else {
     printf("error unknown request");
   }

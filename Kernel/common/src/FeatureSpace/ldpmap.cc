@@ -1,0 +1,158 @@
+#include "Kernel/common/src/FeatureSpace/ldpmap.h"
+
+#include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Tensor/compactvec.h"
+#include "Kernel/common/src/Tensor/floatvecarr.h"
+
+using vfs_internal::expectKey;
+using vfs_internal::writeField;
+
+namespace {
+
+const int32 kVersion = 103;
+const char kMapSignature[] =
+    "const ets_VectorMap& vfs_LdpMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
+const char kAddSignature[] = "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA )";
+
+// Stored directions are outside input: every entry holds an object, and
+// weights, when given, cover every entry.
+void checkDirections(const ebs_ObjectArr& vecArrA, const ebs_FloatArr& diagArrA, const char* signatureA) {
+  for (int32 i = 0; i < vecArrA.size(); ++i) {
+    if (vecArrA.objectPtr(i).isNull()) throw ert_Error("%s:\nentry %i of vec arr is empty", signatureA, i);
+  }
+  if (diagArrA.size() > 0 && diagArrA.size() < vecArrA.size()) {
+    throw ert_Error("%s:\ndiag arr holds %i values for %i directions", signatureA, diagArrA.size(), vecArrA.size());
+  }
+}
+
+// Entry i as a float vector: itself, or a compact vector decoded into
+// scratchA; null for any other class.
+const ets_FloatVec* direction(const ebs_ObjectArr& vecArrA, int32 indexA, ets_FloatVec& scratchA) {
+  const ebs_Object& entry = vecArrA.object(indexA);
+  if (const ets_FloatVec* vec = dynamic_cast<const ets_FloatVec*>(&entry)) return vec;
+  if (const ets_CompactVec* compact = dynamic_cast<const ets_CompactVec*>(&entry)) {
+    compact->decode(scratchA);
+    return &scratchA;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+VFS_COMMON_MEMBERS(vfs_LdpMap, ets_VectorMap, vfs_CID_LdpMap)
+
+vfs_LdpMap& vfs_LdpMap::operator=(const vfs_LdpMap& mapA) {
+  if (this == &mapA) return *this;
+  ets_VectorMap::operator=(static_cast<const ets_VectorMap&>(mapA));
+  vecArrE = mapA.vecArrE;
+  diagArrE = mapA.diagArrE;
+  complementaryE = mapA.complementaryE;
+  vecE = mapA.vecE;
+  bijectiveE = mapA.bijectiveE;
+  return *this;
+}
+
+void vfs_LdpMap::set(const ebs_ObjectArr& vecArrA, const ebs_FloatArr& diagArrA) {
+  checkDirections(vecArrA, diagArrA, "void vfs_LdpMap::set( const ebs_ObjectArr& vecArrA, const ebs_FloatArr& diagArrA )");
+  vecArrE = vecArrA;
+  diagArrE = diagArrA;
+}
+
+esm_OutStream& vfs_LdpMap::write(esm_OutStream& outA) const {
+  vfs_internal::writeHead(*this, outA, kVersion);
+  writeField(outA, "vec arr =   ", [&] { vecArrE.write(outA); });
+  writeField(outA, "diag arr =      ", [&] { diagArrE.write(outA); });
+  writeField(outA, "complementary = ", [&] { outA.write(complementaryE); });
+  writeField(outA, "vec = ", [&] { vecE.write(outA); });
+  writeField(outA, "bijective = ", [&] { outA.write(bijectiveE); });
+  return outA;
+}
+
+esm_InStream& vfs_LdpMap::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  const int32 version = vfs_internal::readHead(*this, inA, kVersion);
+  ebs_ObjectArr vecArr;
+  ebs_FloatArr diagArr;
+  bool complementary = false;
+  ets_FloatVec vec = vecE;
+  bool bijective = bijectiveE;
+  expectKey(inA, "vec arr =");
+  if (version < 102) {
+    ets_FloatVecArr old;
+    old.read(inA);
+    vecArr.size(old.size());
+    for (int32 i = 0; i < old.size(); ++i) vecArr.set(i, old[i]);
+  } else {
+    vecArr.read(inA);
+  }
+  expectKey(inA, "diag arr =");
+  diagArr.read(inA);
+  expectKey(inA, "complementary =");
+  inA.read(complementary);
+  if (version >= 101) {
+    expectKey(inA, "vec =");
+    vec.read(inA);
+  }
+  if (version >= 103) {
+    expectKey(inA, "bijective =");
+    inA.read(bijective);
+  }
+  checkDirections(vecArr, diagArr, "esm_InStream& vfs_LdpMap::read( esm_InStream& inA )");
+  vecArrE = vecArr;
+  diagArrE = diagArr;
+  complementaryE = complementary;
+  vecE = vec;
+  bijectiveE = bijective;
+  return inA;
+}
+
+const ets_VectorMap& vfs_LdpMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
+  if (&inVecA == &outVecA) {
+    ets_FloatVec copy(inVecA);
+    return map(copy, outVecA);
+  }
+  // Assignment only copies checked maps, but a map set up field by field
+  // must not read past its weights either.
+  checkDirections(vecArrE, diagArrE, kMapSignature);
+  const int32 m = inVecA.size();
+  outVecA.size(m);
+  outVecA.fill(0.0f);
+  const int32 count = vecArrE.size();
+  int32 inDim = 0;
+  ets_FloatVec scratch;
+  if (count > 0) {
+    const ets_FloatVec* first = direction(vecArrE, 0, scratch);
+    if (first != nullptr) inDim = first->size();
+  }
+  if (m != inDim) throw ert_Error("%s:\ninVecA.size() (%i) != inDimL (%i)", kMapSignature, m, inDim);
+  const bool weighted = diagArrE.size() > 0;
+  ets_FloatVec scaled;
+  // The sum over the directions, weighted or not; a direction longer than
+  // the input would be read past it, so every non-empty one must match.
+  auto project = [&](ets_FloatVec& sumA, bool weightA, float signA) {
+    for (int32 i = 0; i < count; ++i) {
+      const ets_FloatVec* v = direction(vecArrE, i, scratch);
+      if (v == nullptr) continue;
+      if (v->size() != 0 && v->size() != m) throw ert_Error("%s:\nfloatVecA.sizeE (%i) != sizeE (%i)", kAddSignature, v->size(), m);
+      float d = ebs_dot(v->data, inVecA.data, v->size());
+      if (weightA) d *= diagArrE[i];
+      scaled = *v;
+      scaled *= d;
+      if (signA > 0.0f) {
+        sumA += scaled;
+      } else {
+        sumA -= scaled;
+      }
+    }
+  };
+  project(outVecA, weighted, 1.0f);
+  if (complementaryE) {
+    for (int32 j = 0; j < m; ++j) outVecA[j] = inVecA[j] - outVecA[j];
+  } else if (bijectiveE) {
+    ets_FloatVec residual(inVecA);
+    project(residual, false, -1.0f);
+    outVecA += residual;
+  }
+  if (vecE.size() > 0) outVecA += vecE;
+  return *this;
+}
