@@ -206,6 +206,7 @@ void TPluginTestForm::PopupMainMenu() {
   POINT at{};
   GetCursorPos(&at);
   LastMenuPoint = at;
+  TBSubmenuItem2Popup();
   TrackPopupMenu(*MenuItem(u"TBSubmenuItem2"), at);
 }
 

@@ -2,6 +2,7 @@
 // (back, forward, refresh, stop, blank, tabs, zoom, allow right click), the
 // address bar, and the entries that work on the page and the program data.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/test.h"
@@ -9,6 +10,7 @@
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/umyctrls.h"
 #include "core/ucapture.h"
 #include "core/udialogs.h"
 #include "core/uregistry.h"
@@ -61,8 +63,11 @@ void TPluginTestForm::BindMoreCommands() {
   bind(u"TBItem16", [this] { TBItem16Click(); });
   bind(u"TBItem3", [this] { TBItem3Click(); });
   bind(u"TBItem22", [this] {
-    if (!IEAddress1.Text.empty()) OpenUrl(IEAddress1.Text, u"", 0);
+    if (!IEAddress1.Text.empty()) GoAddress(IEAddress1.Text);
   });
+  bind(u"TBXItem21", [this] { TBXItem21Click(); });
+  bind(u"TBXItem65", [this] { TBXItem65Click(); });
+  bind(u"TBXItem46", [this] { TBXItem46Click(); });
   bind(u"TBXItem74", [this] { TBXItem74Click(); });
   bind(u"TBXItem68", [this] { TBXItem74Click(); });
   bind(u"TBXItem10", [this] { AllowRightClickClick(); });
@@ -261,6 +266,150 @@ void TPluginTestForm::TBXItem74Click() {
     dialog.Address.DeleteWithCtrlDel = config_->c_enableaddressdel;
     dialog.Address.ShowUrl(CurrentPage()->wb1().LocationURL);
     ShowModalDialog(this, &dialog);
+  } catch (...) {
+  }
+}
+
+// A text without "://", "." or ":" is a search word for the search page.
+void TPluginTestForm::GoAddress(std::u16string_view text) {
+  try {
+    std::u16string t(text);
+    if (t.find(u"://") != std::u16string::npos || t.find_first_of(u".:") != std::u16string::npos) {
+      OpenUrl(t, u"", 0);
+      return;
+    }
+    SearchUrl();  // builds the template
+    std::u16string word = t == IEAddress1.BlankText ? u"" : t;
+    std::string bytes = SearchEncoding == u"1" ? WideToUtf8(word) : WideToAnsi(word);
+    std::u16string escaped;
+    for (unsigned char c : bytes) {
+      if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        escaped += static_cast<char16_t>(c);
+      } else {
+        static const char16_t kHex[] = u"0123456789ABCDEF";
+        escaped += u'%';
+        escaped += kHex[c >> 4];
+        escaped += kHex[c & 15];
+      }
+    }
+    std::u16string url = search_url_;
+    for (size_t at = url.find(u"{word}"); at != std::u16string::npos; at = url.find(u"{word}", at + escaped.size()))
+      url.replace(at, 6, escaped);
+    if (!url.empty()) OpenUrl(url, u"", 0);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBXItem21Click() {
+  try {
+    Tfrmwb* page = CurrentPage();
+    Tfrmbookmark dialog(this, handle_);
+    if (Localize(u"msg_add")) dialog.Caption = LocalizedText;
+    dialog.Title->Caption = page->Title;
+    dialog.Url->Caption = page->wb1().LocationURL;
+    if (ShowModalDialog(this, &dialog) != IDOK) return;
+    std::u16string url = dialog.Url->Caption, title = dialog.Title->Caption;
+    if (title.empty()) title = page->wb1().LocationName;
+    if (title.empty()) title = url;
+    channel_.PageCommandSoon(CommandText(u"bookmarks:", url + u"\r\n" + title));
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBXItem65Click() {
+  try {
+    Tfrmwb* page = CurrentPage();
+    if (page->AutoRefreshOn()) {
+      page->SetAutoRefresh(false, 0);
+      tabs_.Paint();
+      return;
+    }
+    Tfrmautorefresh dialog(this, handle_);
+    dialog.Interval->Caption = AsciiToWide(std::to_string(config_->ReadInteger(u"c_lastinterval", 30)));
+    std::u16string caption;
+    LocalizeOr(u"msg_autorefresh", u"Auto refresh", &caption);
+    dialog.Caption = caption;
+    if (ShowModalDialog(this, &dialog) != IDOK) return;
+    int seconds = std::max(3, dialog.Value());
+    config_->WriteInteger(u"c_lastinterval", seconds);
+    page->SetAutoRefresh(true, static_cast<uint32_t>(seconds) * 1000u);
+    tabs_.Paint();
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBXItem46Click() {
+  try {
+    std::u16string mode = ModeText();
+    std::u16string architecture = standalone_ ? (mode == u"SMPA" ? u"Standalone Multi Process Architecture"
+                                                                 : u"Standalone Single Process Architecture")
+                                  : ProcessPerDocument ? u"Multi Separate Process Architecture"
+                                                       : u"Separate Process Architecture";
+    std::u16string text = u"Extension name: " + ProductTitle + u" (" + architecture + u")\r\nExtension version: " +
+                          ExtensionVersion + u"\r\nCorvessa Core version: " +
+                          GetFileVersionText(GetExeFileName()) + u"\r\nIE version: " + GetBrowserControlVersionText();
+    Tfrmabout dialog(this, handle_);
+    if (TControl* item = MenuItem(u"TBXItem46")) dialog.Caption = item->Caption;
+    dialog.Product->Caption = text;
+    dialog.ClientHeight = dialog.Product->Top + TextExtent(text).cy * 4 + dialog.Memo->Height + 10;
+    ShowModalDialog(this, &dialog);
+  } catch (...) {
+  }
+}
+
+// The Back or Forward drop-down: the nearest 15 entries of the travel log.
+void TPluginTestForm::TravelMenuPopup(bool forward) {
+  try {
+    HintWindow().Hide(false);
+    TControl* menu = MenuItem(forward ? u"TBSubmenuItem3" : u"TBSubmenuItem1");
+    if (!menu) return;
+    while (!menu->Controls().empty()) menu->Remove(menu->Controls().back().get());
+    Tfrmwb* page = CurrentPage();
+    auto entries = forward ? page->TravelLog.ForwardEntries(15) : page->TravelLog.BackEntries(15);
+    int counter = 0;
+    for (const auto& e : entries) {
+      TControl* item = AddControl(menu, u"TBItem", u"");
+      std::u16string caption = TruncateDisplayText(e.title, 50);
+      for (size_t at = caption.find(u'&'); at != std::u16string::npos; at = caption.find(u'&', at + 2))
+        caption.insert(at, 1, u'&');
+      item->Caption = caption;
+      item->Hint = TruncateDisplayText(e.url, 150);
+      item->Tag = counter++;
+      item->OnClick = [this, forward](TControl* sender) {
+        CurrentPage()->TravelLog.Travel(forward ? sender->Tag + 1 : -(sender->Tag + 1));
+      };
+    }
+  } catch (...) {
+  }
+}
+
+// The Menu submenu's states before it opens.
+void TPluginTestForm::TBSubmenuItem2Popup() {
+  try {
+    auto set = [this](const char16_t* name, bool enabled) {
+      if (TControl* item = MenuItem(name)) item->Enabled = enabled;
+    };
+    auto enabled = [this](const char16_t* name) {
+      TControl* item = MenuItem(name);
+      return item && item->Enabled;
+    };
+    set(u"TBXItem50", enabled(u"TBSubmenuItem1"));
+    set(u"TBXItem49", enabled(u"TBSubmenuItem3"));
+    set(u"TBXItem73", enabled(u"TBItem5"));
+    bool document = CurrentPage()->wb1().Document() != nullptr;
+    for (const char16_t* name : {u"TBSubmenuItem4", u"TBItem1", u"TBXItem10", u"TBXSubmenuItem10", u"TBXSubmenuItem12",
+                                 u"TBXItem82", u"TBXItem36", u"TBXItem37", u"TBXItem39", u"TBXSubmenuItem15",
+                                 u"TBXItem65"})
+      set(name, document);
+    set(u"TBXSubmenuItem2", true);
+    set(u"TBItem16", PageCount() > 1);
+    DWORD smooth = 0;
+    if (TControl* item = MenuItem(u"TBItem25"))
+      item->Checked = RegReadDword(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main\\SmoothScroll",
+                                   &smooth) &&
+                      smooth != 1;
+    set(u"TBXItem1", !config_->ReadString(u"c_lastopened", u"").empty());
+    set(u"TBXItem3", !config_->ReadString(u"c_savedtabs", u"").empty());
   } catch (...) {
   }
 }

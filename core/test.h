@@ -390,6 +390,12 @@ class TPluginTestForm {
   void ReopenWithCookies(const std::u16string& word, const std::u16string& value);
   // The "too many tabs" balloon with the limit.
   void CanOpenTabMessage(int limit);
+  void GoAddress(std::u16string_view text);
+  void TBXItem21Click();  // bookmark in the host browser
+  void TBXItem65Click();  // auto refresh
+  void TBXItem46Click();  // information
+  void TravelMenuPopup(bool forward);
+  void TBSubmenuItem2Popup();
 
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);

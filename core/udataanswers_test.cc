@@ -13,7 +13,10 @@
 #include "core/uconfig.h"
 #include "core/udialogs.h"
 #include "core/ufrmwb.h"
+#include "core/uregistry.h"
+#include "core/ufunction2.h"
 #include "platform/win/dialogs.h"
+#include "platform/win/paths.h"
 #include "platform/win/forms.h"
 #include "platform/win/text.h"
 #include "platform/win/wininet.h"
@@ -197,6 +200,135 @@ TEST_F(DataAnswerTest, CookieAnswersReopenThePageWithTheHostsCookies) {
   Answer(u"getcookie:http://site.test/a.html\nq=1");
   Run(50);
   EXPECT_EQ(f.CurrentPage()->wb1().LocationURL, u"about:blank");
+}
+
+// The menu entries that work on the page, the tab lists and the process.
+using TabMenuTest = DataAnswerTest;
+
+TEST_F(TabMenuTest, GoOpensAddressesAndSearchesWords) {
+  TPluginTestForm& f = Form();
+  Tfrmwb* page = f.CurrentPage();
+  std::u16string search = f.SearchUrl();
+  struct Row {
+    const char16_t* text;
+    std::u16string url;
+  } rows[] = {
+      {u"site.test/a.html", u"site.test/a.html"},
+      {u"http://site.test/a.html", u"http://site.test/a.html"},
+      {u"caf\u00e9 au&lait", search + u"caf%C3%A9%20au%26lait"},
+      {u"Enter your search terms here!", search},
+      {u"localhost:8080", u"localhost:8080"},
+  };
+  for (const Row& r : rows) {
+    f.GoAddress(r.text);
+    EXPECT_EQ(page->wb1().Requests().back(), r.url) << WideToUtf8(r.text);
+  }
+}
+
+TEST_F(TabMenuTest, BackDropDownListsFifteenAndTravelsByItsTag) {
+  TPluginTestForm& f = Form();
+  Tfrmwb* page = f.CurrentPage();
+  for (int i = 0; i < 40; ++i) {
+    Page("site.test/p" + std::to_string(i) + ".html", "<html><head><title>P&" + std::to_string(i) + "</title></head></html>");
+    page->wb1().Navigate(u"http://site.test/p" + AsciiToWide(std::to_string(i)) + u".html");
+    Run(30);
+  }
+  f.TravelMenuPopup(false);
+  TControl* back = f.MenuItem(u"TBSubmenuItem1");
+  ASSERT_EQ(back->Controls().size(), 15u);
+  EXPECT_EQ(back->Controls()[0]->Hint, u"http://site.test/p38.html") << "nearest first";
+  back->Controls()[2]->OnClick(back->Controls()[2].get());
+  Run(30);
+  EXPECT_EQ(page->wb1().LocationURL, u"http://site.test/p36.html");
+  f.TravelMenuPopup(true);
+  EXPECT_EQ(f.MenuItem(u"TBSubmenuItem3")->Controls().size(), 3u);
+}
+
+TEST_F(TabMenuTest, AutoRefreshAndBookmarkDialogs) {
+  TPluginTestForm& f = Form();
+  Tfrmwb* page = f.CurrentPage();
+  page->wb1().Navigate(u"http://site.test/a.html");
+  Run(50);
+  ExpectModalForm(u"Auto refresh", [](TForm& form) {
+    auto& d = dynamic_cast<Tfrmautorefresh&>(form);
+    EXPECT_EQ(d.Interval->Caption, u"30");
+    d.Interval->Caption = u"1";
+    form.ModalResult = IDOK;
+  });
+  f.MenuItem(u"TBXItem65")->OnClick(nullptr);
+  EXPECT_EQ(f.Config().ReadInteger(u"c_lastinterval", 0), 5) << "the dialog's own minimum, above 3";
+  ASSERT_TRUE(page->AutoRefreshOn());
+  EXPECT_EQ(*page->AutoRefreshTimer, 5000u);
+  f.MenuItem(u"TBXItem65")->OnClick(nullptr);
+  EXPECT_FALSE(page->AutoRefreshOn()) << "a second click stops it";
+
+  ExpectModalForm(u"", [](TForm& form) {
+    auto& d = dynamic_cast<Tfrmbookmark&>(form);
+    EXPECT_EQ(d.Title->Caption, u"A");
+    d.Title->Caption = u"";
+    form.ModalResult = IDOK;
+  });
+  sent_.clear();
+  f.MenuItem(u"TBXItem21")->OnClick(nullptr);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0], "bookmarks%3Ahttp%3A%2F%2Fsite.test%2Fa.html%0D%0A" + std::string("A"))
+      << "an empty title takes the location name";
+}
+
+TEST_F(TabMenuTest, DeleteAllProgramDataAsksTwiceThenEndsWithoutSaving) {
+  TPluginTestForm& f = Form();
+  f.Config().WriteString(u"c_externalname", u"kept");
+  std::u16string folder = GetSpecialFolderPath(CSIDL_APPDATA) + u"Kestrel\\Extension\\corvessa\\";
+  ForceDirectoriesW(folder + u"shot");
+  WriteFileBytes(folder + u"autologin.dat", "x");
+  WriteFileBytes(folder + u"notes.txt", "y");
+  WriteFileBytes(folder + u"shot\\capture.bmp", "z");
+  ExpectMessageBox(u"This will delete all registry", IDYES);
+  ExpectMessageBox(u"", IDNO);
+  f.MenuItem(u"TBXItem45")->OnClick(nullptr);
+  EXPECT_EQ(f.Config().ReadString(u"c_externalname", u""), u"kept");
+  EXPECT_TRUE(FileExistsW(folder + u"autologin.dat"));
+  EXPECT_EQ(terminated_, 0);
+  ExpectMessageBox(u"This will delete all registry", IDYES);
+  ExpectMessageBox(u"", IDYES);
+  ExpectMessageBox(u"All deleted.", IDOK);
+  f.MenuItem(u"TBXItem45")->OnClick(nullptr);
+  EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\"));
+  EXPECT_FALSE(FileExistsW(folder + u"autologin.dat"));
+  EXPECT_TRUE(FileExistsW(folder + u"notes.txt"));
+  EXPECT_FALSE(DirectoryExistsW(folder + u"shot"));
+  EXPECT_TRUE(f.DataDeleted);
+  EXPECT_EQ(messages_, (std::vector<UINT>{WM_DATA_DELETED}));
+  EXPECT_EQ(terminated_, 1);
+  f.SaveOpenTabs(u"c_lastopened");
+  EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\"))
+      << "nothing saved afterwards";
+}
+
+TEST_F(TabMenuTest, TabListsProcessEntriesAndMenuStates) {
+  TPluginTestForm& f = Form();
+  f.TBSubmenuItem2Popup();
+  EXPECT_FALSE(f.MenuItem(u"TBItem16")->Enabled) << "one page";
+  EXPECT_FALSE(f.MenuItem(u"TBXItem3")->Enabled) << "nothing saved";
+  for (int i = 0; i < 10; ++i) f.NewPage();
+  Run(50);
+  f.MenuItem(u"TBXItem4")->OnClick(nullptr);
+  EXPECT_EQ(f.Config().ReadString(u"c_savedtabs", u""), u"") << "eleven tabs: refused";
+  EXPECT_EQ(f.LastBalloon.title, u"Warning");
+  f.TBSubmenuItem2Popup();
+  EXPECT_TRUE(f.MenuItem(u"TBItem16")->Enabled);
+  for (const char16_t* name : {u"TBXItem84", u"TBXItem84", u"TBXItem85"}) f.MenuItem(name)->OnClick(nullptr);
+  EXPECT_EQ(f.Config().ReadInteger(u"c_runasadmin", 7), 0);
+  EXPECT_EQ(f.Config().ReadInteger(u"c_enablesmpa", 7), 1);
+
+  ExpectMessageBox(u"Do you want to restart now?", IDNO);
+  f.MenuItem(u"TBXItem22")->OnClick(nullptr);
+  EXPECT_EQ(terminated_, 0);
+  ExpectMessageBox(u"Do you want to restart now?", IDYES);
+  f.MenuItem(u"TBXItem22")->OnClick(nullptr);
+  EXPECT_EQ(messages_, (std::vector<UINT>{WM_RELOAD_PAGE}));
+  EXPECT_EQ(terminated_, 1);
+  EXPECT_NE(f.Config().ReadString(u"c_lastopened", u""), u"");
 }
 
 }  // namespace

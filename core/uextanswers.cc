@@ -241,18 +241,7 @@ void TPluginTestForm::FillLoginData() {
 
 void TPluginTestForm::FillLoginFromAnswer(const std::u16string& value) {
   try {
-    std::vector<std::unique_ptr<Tloginrec>> records;
-    for (const std::u16string& line : SplitLines(value)) {
-      std::vector<std::u16string> f;
-      SplitWide(line, &f, u'\t');
-      if (f.size() != 5) continue;
-      auto rec = std::make_unique<Tloginrec>();
-      rec->site = f[1];
-      rec->id = f[2];
-      rec->password = f[3];
-      rec->last_used = f[4] == u"1";
-      records.push_back(std::move(rec));
-    }
+    std::vector<std::unique_ptr<Tloginrec>> records = ParseLoginAnswer(value);
     if (records.empty()) {
       ShowBalloon(&tabs_, u"Information", 1,
                   TextOr(this, u"msg_nothavelogin", u"Can not find login data related to this site."));

@@ -8,6 +8,22 @@
 #include "platform/win/wintypes.h"
 
 namespace cv {
+
+std::vector<std::unique_ptr<Tloginrec>> ParseLoginAnswer(std::u16string_view value) {
+  std::vector<std::unique_ptr<Tloginrec>> records;
+  for (const std::u16string& line : SplitLines(value)) {
+    std::vector<std::u16string> f;
+    SplitWide(line, &f, u'\t');
+    if (f.size() != 5) continue;
+    auto rec = std::make_unique<Tloginrec>();
+    rec->site = f[1];
+    rec->id = f[2];
+    rec->password = f[3];
+    rec->last_used = f[4] == u"1";
+    records.push_back(std::move(rec));
+  }
+  return records;
+}
 namespace {
 
 using namespace win;

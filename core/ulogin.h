@@ -21,6 +21,12 @@ struct Tloginrec {
   bool last_used = false;
 };
 
+// The lines of the extension's answer with login records: title, site,
+// user id, password and "1" for the default record, TAB-separated; a line
+// with another field count is skipped. The default mark is kept as
+// last_used (the record the choice preselects).
+std::vector<std::unique_ptr<Tloginrec>> ParseLoginAnswer(std::u16string_view value);
+
 class Tautologin {
  public:
   // Empty name: the default file under the application data folder.
