@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <deque>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -29,6 +33,52 @@ std::deque<Expected>& Script() {
 std::function<int(TForm&)>& Unexpected() {
   static std::function<int(TForm&)> handler;
   return handler;
+}
+
+// The user of a process that a test cannot script in memory: the file that
+// PF_WIN_FORM_SCRIPT names holds, in order, steps of lines
+//   set <control> <text>                    (for the step's form)
+//   <result> <wait ms> <caption part>
+// A step whose caption part the next unexpected modal form holds sets the
+// controls' texts, keeps the form open for the wait (serving the thread's
+// messages) and closes it with the result.
+struct FileStep {
+  std::vector<std::pair<std::u16string, std::u16string>> sets;
+  int result = 0;
+  int wait_ms = 0;
+  std::u16string part;
+};
+std::deque<FileStep>& FileScript() {
+  static std::deque<FileStep> steps;
+  static std::string loaded;
+  const char* path = std::getenv("PF_WIN_FORM_SCRIPT");
+  if (!path || loaded == path) return steps;
+  loaded = path;
+  steps.clear();
+  std::ifstream in(path);
+  std::string line;
+  FileStep step;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first) || first[0] == '#') continue;
+    std::string rest;
+    if (first == "set") {
+      std::string control;
+      words >> control;
+      std::getline(words >> std::ws, rest);
+      step.sets.emplace_back(Utf8ToWide(control), Utf8ToWide(rest));
+      continue;
+    }
+    step.result = std::atoi(first.c_str());
+    words >> step.wait_ms;
+    std::getline(words >> std::ws, rest);
+    step.part = Utf8ToWide(rest);
+    steps.push_back(std::move(step));
+    step = FileStep{};
+  }
+  return steps;
 }
 
 }  // namespace
@@ -143,6 +193,17 @@ int TForm::ShowModal() {
   }
   if (found) {
     if (act) act(*this);
+  } else if (auto& steps = FileScript(); !steps.empty() && Caption.find(steps.front().part) != std::u16string::npos) {
+    FileStep step = std::move(steps.front());
+    steps.pop_front();
+    for (auto& [control, text] : step.sets)
+      if (TControl* c = Find(control)) c->Caption = text;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, step.wait_ms));
+    while (std::chrono::steady_clock::now() < until) {
+      PumpPendingMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ModalResult = step.result;
   } else if (Unexpected()) {
     ModalResult = Unexpected()(*this);
   } else {

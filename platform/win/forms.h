@@ -134,6 +134,10 @@ using ModalScript = std::function<void(TForm& form)>;
 void ExpectModalForm(std::u16string_view caption_part, ModalScript act);
 // Drops the expectations; answers how many were left unused.
 size_t ResetModalForms();
+// A process without an in-memory script (another program a test starts)
+// takes its steps from the file PF_WIN_FORM_SCRIPT names: "set <control>
+// <text>" lines for the next step's form, then "<result> <wait ms> <caption
+// part>"; the form stays open for the wait, serving the thread's messages.
 // Answers a modal form nobody expected (default: print it and abort).
 void SetUnexpectedModalHandler(std::function<int(TForm& form)> handler);
 

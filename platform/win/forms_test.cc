@@ -1,5 +1,9 @@
 #include "platform/win/forms.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/win/window.h"
@@ -103,6 +107,37 @@ TEST(FormsTest, TreeDumpHandlesAndTimers) {
   }
   EXPECT_EQ(TForm::OpenForms(), std::vector<TForm*>{&d.form});
   UseRealClock();
+}
+
+}  // namespace
+}  // namespace win
+
+namespace win {
+namespace {
+
+TEST(FormsTest, AnotherProcessesUserComesFromTheScriptFile) {
+  std::string path = "/tmp/pfwin_formscript" + std::to_string(GetCurrentProcessId());
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("# the user of another process\nset edtname typed text\n1 30 Name dialog\n2 0 Other\n", f);
+    std::fclose(f);
+  }
+  ::setenv("PF_WIN_FORM_SCRIPT", path.c_str(), 1);
+  TForm first(u"first");
+  first.Caption = u"The Name dialog";
+  TControl* name = AddControl(&first, u"Edit", u"edtname");
+  DWORD start = GetTickCount();
+  EXPECT_EQ(first.ShowModal(), 1);
+  EXPECT_EQ(name->Caption, u"typed text");
+  EXPECT_GE(GetTickCount() - start, 25u) << "kept open for the wait";
+  TForm second(u"second");
+  second.Caption = u"Other";
+  EXPECT_EQ(second.ShowModal(), 2);
+  SetUnexpectedModalHandler([](TForm&) { return 7; });
+  EXPECT_EQ(second.ShowModal(), 7) << "steps are used once";
+  SetUnexpectedModalHandler(nullptr);
+  ::unsetenv("PF_WIN_FORM_SCRIPT");
+  std::remove(path.c_str());
 }
 
 }  // namespace
