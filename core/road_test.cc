@@ -15,6 +15,7 @@
 #include "core/corvessaids.h"
 #include "core/sessiontest.h"
 #include "core/uregistry.h"
+#include "core/utransferdata.h"
 #include "npplugin/npform.h"
 #include "npplugin/dllsync.h"
 #include "npplugin/npform.h"
@@ -480,6 +481,121 @@ TEST_F(SystemBrowserRoadTest, PagesReachTheSystemBrowserPlainOrThroughTheAddon) 
   size_t frames = 0;
   EnumWindows([&](HWND h) { frames += GetClassNameW(h) == u"IEFrame"; return true; });
   EXPECT_EQ(frames, 1u);
+}
+
+// The container's modal forms, played from a script file its process reads.
+class DataRoadTest : public RoadTest {
+ protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    script_ = std::string("/tmp/cvroad_forms") + std::to_string(getpid());
+    ::setenv("PF_WIN_FORM_SCRIPT", script_.c_str(), 1);
+  }
+  void TearDown() override {
+    RoadTest::TearDown();
+    ::unsetenv("PF_WIN_FORM_SCRIPT");
+    std::remove(script_.c_str());
+  }
+  void Script(const std::string& text) { std::ofstream(script_) << text; }
+  // The container's tab form with its first page loaded.
+  HWND StartWithPage() {
+    form_->QueueNavigate(u"http://site.test/", u"", 0, u"", 0, u"");
+    form_->StartCore(0);
+    HWND tab = 0;
+    if (!PumpUntil([&] { return (tab = FindTabFormWindow(form_->Handle())) != 0; })) return 0;
+    if (!PumpUntil([&] { return Evaluated("check_kestreltourl(\"settitle%3ARoad%20Home\")"); })) return 0;
+    return tab;
+  }
+  bool EvaluatedPart(const std::string& part) {
+    for (const std::string& e : evaluated_)
+      if (e.find(part) != std::string::npos) return true;
+    return false;
+  }
+  // The content window of the tab form's newest page.
+  static HWND ContentWindow(HWND tab) {
+    HWND server = 0;
+    EnumChildWindows(tab, [&](HWND h) {
+      if (GetClassNameW(h) == u"Internet Explorer_Server") server = h;
+      return true;
+    });
+    return server;
+  }
+  // A key pressed on the page (again after a while, the page's focus comes
+  // with a timer) until the page is asked for what it leads to.
+  bool PressUntil(HWND window, BYTE key, const std::string& part) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      PostMessageW(window, WM_KEYDOWN, key, 1);
+      PostMessageW(window, WM_KEYUP, key, 1 | (LPARAM{3} << 30));
+      if (PumpUntil([&] { return EvaluatedPart(part); }, 4)) return true;
+    }
+    return false;
+  }
+  std::string Calls() const {
+    std::string all;
+    for (const std::string& e : evaluated_) all += e + "\n";
+    return all;
+  }
+  std::string script_;
+};
+
+// F3 on the page asks the host for its cookies; the answer reopens the page
+// (here another address) with them through the cookie dialog.
+TEST_F(DataRoadTest, F3AsksTheHostsCookiesAndItsAnswerReopensThePage) {
+  Script("1 0 Reopen Current URL with Kestrel cookies\n");
+  HWND tab = StartWithPage();
+  ASSERT_NE(tab, 0u);
+  HWND server = ContentWindow(tab);
+  ASSERT_NE(server, 0u);
+  ASSERT_TRUE(PressUntil(server, VK_F1 + 2, "getcookie%3Ahttp%3A%2F%2Fsite.test%2F")) << Calls();
+  form_->ForwardInputData(u"getcookie:http://other.test/\nsid=5; path=/");
+  EXPECT_TRUE(PumpUntil([&] { return EvaluatedPart("settitle%3AOther"); }));
+}
+
+// A dialog of the container disables the host's windows; when the container
+// is killed meanwhile, the plug-in's timer enables them again.
+TEST_F(DataRoadTest, KilledContainerLeavesNoHostWindowDisabled) {
+  Script("2 20000 Reopen Current URL with Kestrel cookies\n");
+  HWND tab = StartWithPage();
+  ASSERT_NE(tab, 0u);
+  form_->ForwardInputData(u"getcookie:http://other.test/\nsid=5");
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowEnabled(host_); }));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(tab, &pid);
+  ASSERT_NE(pid, GetCurrentProcessId());
+  TerminateProcessById(pid, 0);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(host_) != 0; }, 10));
+}
+
+// Export and import through the extension page's answers: user shortcuts
+// run the two commands in the container, its data dialog shows the export
+// and takes it back, and the extension's part comes back to the page.
+TEST_F(DataRoadTest, ExportAndImportGoThroughTheExtensionPagesAnswers) {
+  ASSERT_TRUE(WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_externalname", u"Viewer"));
+  bool complete = false;
+  std::string text = Ttransferdata::ExportAll(u"ext:data 1", &complete);
+  ASSERT_EQ(text.find('\n'), std::string::npos);
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_enableuserhotkey", 1));
+  ASSERT_TRUE(WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_hotkeydata",
+                             u"msg_exportprogramdata\x01" u"F4\x01\nmsg_importprogramdata\x01" u"F6\x01"));
+  ASSERT_TRUE(WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_externalname", u"changed"));
+  Script("1 0 Export program data\nset Memo1 " + text + "\n1 0 Import program data\nbox 1 Completed.\n");
+  HWND tab = StartWithPage();
+  ASSERT_NE(tab, 0u);
+  HWND server = ContentWindow(tab);
+  ASSERT_NE(server, 0u);
+  ASSERT_TRUE(PressUntil(server, VK_F1 + 3, "export_kestreldata%3A\"")) << Calls();
+  form_->ForwardInputData(u"export_kestreldata:page data");
+  // The answer is handled on a timer of its own, after keys already queued.
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  // The export view closed, the import view took the text back.
+  ASSERT_TRUE(PressUntil(server, VK_F1 + 5, "import_kestreldata%3Aext%3Adata%201\"")) << Calls() << text;
+  std::u16string name;
+  ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_externalname", &name);
+  EXPECT_EQ(name, u"Viewer") << "the core's part was applied";
+  HWND main = npc::KestrelMainWindow;
+  form_->ForwardInputData(u"import_kestreldata:");
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10)) << "the core ends to be restarted";
 }
 
 }  // namespace

@@ -571,6 +571,7 @@ TEST_F(TabFormTest, ContextMenuGivesWayToTheFormsMenu) {
     f.Config().c_replaceiecontextmenu = r.replace;
     f.Config().c_showtoolbar = r.toolbar;
     f.SkipNextContextMenu = r.skip;
+    f.MenuItem(u"TBSubmenuItem1")->Enabled = true;  // the menu's Back follows the toolbar's
     std::string during;
     ExpectPopupMenu([&](TControl& menu) {
       during = shown();

@@ -117,7 +117,12 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
     config_->Load();
     g_config = config_;
   }
-  if (!g_closed_tabs) g_closed_tabs = std::make_unique<Tsitewarden>(config_.get());
+  if (!g_closed_tabs) {
+    g_closed_tabs = std::make_unique<Tsitewarden>(config_.get());
+    // The user's shortcuts and address patterns act from the first page on.
+    g_closed_tabs->LoadShortcuts();
+    g_closed_tabs->LoadPatterns();
+  }
   SuggestTypedUrlsOnly = config_->GetHiddenOption("downsuggest") == "1";
   HintWindow();
   static bool first_form = true;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <mutex>
 #include <tuple>
 
@@ -60,6 +63,40 @@ void SetUnexpectedBoxHandler(UnexpectedBoxHandler handler) {
   g_handler = std::move(handler);
 }
 
+namespace {
+
+// The boxes of a process a test starts: "box <answer> <text part>" lines of
+// the file PF_WIN_FORM_SCRIPT names, used once each in order.
+bool FileBoxAnswer(const std::u16string& text, int* answer) {
+  static std::mutex mu;
+  static std::deque<std::pair<int, std::u16string>> steps;
+  static std::string loaded;
+  std::lock_guard<std::mutex> lock(mu);
+  const char* path = std::getenv("PF_WIN_FORM_SCRIPT");
+  if (!path) return false;
+  if (loaded != path) {
+    loaded = path;
+    steps.clear();
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::istringstream words(line);
+      std::string kind, rest;
+      int value = 0;
+      if (!(words >> kind) || kind != "box" || !(words >> value)) continue;
+      std::getline(words >> std::ws, rest);
+      steps.emplace_back(value, Utf8ToWide(rest));
+    }
+  }
+  if (steps.empty() || text.find(steps.front().second) == std::u16string::npos) return false;
+  *answer = steps.front().first;
+  steps.pop_front();
+  return true;
+}
+
+}  // namespace
+
 int MessageBoxW(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
   ShownBox box{owner, std::u16string(text), std::u16string(caption), type, 0};
   UnexpectedBoxHandler handler;
@@ -73,6 +110,11 @@ int MessageBoxW(HWND owner, std::u16string_view text, std::u16string_view captio
       return box.answer;
     }
     handler = g_handler;
+  }
+  if (!handler && FileBoxAnswer(box.text, &box.answer)) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_shown.push_back(box);
+    return box.answer;
   }
   if (!handler) {
     std::fprintf(stderr, "unexpected message box \"%s\": \"%s\"\n",

@@ -62,7 +62,7 @@ std::deque<FileStep>& FileScript() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
     std::string first;
-    if (!(words >> first) || first[0] == '#') continue;
+    if (!(words >> first) || first[0] == '#' || first == "box") continue;
     std::string rest;
     if (first == "set") {
       std::string control;
@@ -207,7 +207,9 @@ int TForm::ShowModal() {
   } else if (Unexpected()) {
     ModalResult = Unexpected()(*this);
   } else {
-    std::fprintf(stderr, "unexpected modal form \"%s\"\n", WideToUtf8(Caption).c_str());
+    std::fprintf(stderr, "unexpected modal form \"%s\" (%zu scripted steps left%s%s)\n", WideToUtf8(Caption).c_str(),
+                 FileScript().size(), FileScript().empty() ? "" : ", next: ",
+                 FileScript().empty() ? "" : WideToUtf8(FileScript().front().part).c_str());
     std::abort();
   }
   if (ModalResult == 0) ModalResult = IDCANCEL;

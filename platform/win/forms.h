@@ -138,6 +138,7 @@ size_t ResetModalForms();
 // takes its steps from the file PF_WIN_FORM_SCRIPT names: "set <control>
 // <text>" lines for the next step's form, then "<result> <wait ms> <caption
 // part>"; the form stays open for the wait, serving the thread's messages.
+// Its "box <answer> <text part>" lines answer message boxes (dialogs.h).
 // Answers a modal form nobody expected (default: print it and abort).
 void SetUnexpectedModalHandler(std::function<int(TForm& form)> handler);
 

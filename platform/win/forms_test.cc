@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/dialogs.h"
 #include "platform/win/window.h"
 
 namespace win {
@@ -119,7 +120,8 @@ TEST(FormsTest, AnotherProcessesUserComesFromTheScriptFile) {
   std::string path = "/tmp/pfwin_formscript" + std::to_string(GetCurrentProcessId());
   {
     std::FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs("# the user of another process\nset edtname typed text\n1 30 Name dialog\n2 0 Other\n", f);
+    std::fputs("# the user of another process\nset edtname typed text\nbox 6 Sure?\n1 30 Name dialog\n2 0 Other\n",
+               f);
     std::fclose(f);
   }
   ::setenv("PF_WIN_FORM_SCRIPT", path.c_str(), 1);
@@ -136,6 +138,7 @@ TEST(FormsTest, AnotherProcessesUserComesFromTheScriptFile) {
   SetUnexpectedModalHandler([](TForm&) { return 7; });
   EXPECT_EQ(second.ShowModal(), 7) << "steps are used once";
   SetUnexpectedModalHandler(nullptr);
+  EXPECT_EQ(MessageBoxW(0, u"Are you Sure?", u"Confirm", MB_YESNO), IDYES);
   ::unsetenv("PF_WIN_FORM_SCRIPT");
   std::remove(path.c_str());
 }
