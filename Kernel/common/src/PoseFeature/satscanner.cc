@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -24,6 +28,56 @@ float octaveScale(int32 octaveA) { return std::ldexp(1.0f, octaveA); }
 
 int32 clampToInt32(int64 valueA) {
   return static_cast<int32>(std::clamp<int64>(valueA, INT32_MIN, INT32_MAX));
+}
+
+// One row of both tables: the running pixel and squared-pixel sums of
+// countA pixels added to the rows above, all modulo 2^32 like the scalar
+// tail. Eight pixels at a time: their squares fit 16 bits, the prefix sums
+// of eight pixels 16 bits and of four squares 32 bits.
+void satRow(const uint8* pixelsA, int32 countA, const int32* aboveA, const int32* sqrAboveA, int32* cellsA,
+            int32* sqrCellsA) {
+  int32 x = 0;
+  uint32 s = 0;
+  uint32 q = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;
+  __m128i sqrs = zero;
+  auto load = [](const int32* pA) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA)); };
+  auto store = [](int32* pA, __m128i vA) { _mm_storeu_si128(reinterpret_cast<__m128i*>(pA), vA); };
+  auto prefix32 = [](__m128i vA) {
+    vA = _mm_add_epi32(vA, _mm_slli_si128(vA, 4));
+    return _mm_add_epi32(vA, _mm_slli_si128(vA, 8));
+  };
+  for (; x + 8 <= countA; x += 8) {
+    const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixelsA + x)), zero);
+    __m128i ps = _mm_add_epi16(p, _mm_slli_si128(p, 2));
+    ps = _mm_add_epi16(ps, _mm_slli_si128(ps, 4));
+    ps = _mm_add_epi16(ps, _mm_slli_si128(ps, 8));
+    const __m128i pp = _mm_mullo_epi16(p, p);
+    const __m128i sqLo = prefix32(_mm_unpacklo_epi16(pp, zero));
+    const __m128i sqHi = _mm_add_epi32(prefix32(_mm_unpackhi_epi16(pp, zero)), _mm_shuffle_epi32(sqLo, 0xff));
+    const __m128i sLo = _mm_add_epi32(_mm_unpacklo_epi16(ps, zero), sums);
+    const __m128i sHi = _mm_add_epi32(_mm_unpackhi_epi16(ps, zero), sums);
+    const __m128i qLo = _mm_add_epi32(sqLo, sqrs);
+    const __m128i qHi = _mm_add_epi32(sqHi, sqrs);
+    store(cellsA + x, _mm_add_epi32(sLo, load(aboveA + x)));
+    store(cellsA + x + 4, _mm_add_epi32(sHi, load(aboveA + x + 4)));
+    store(sqrCellsA + x, _mm_add_epi32(qLo, load(sqrAboveA + x)));
+    store(sqrCellsA + x + 4, _mm_add_epi32(qHi, load(sqrAboveA + x + 4)));
+    sums = _mm_shuffle_epi32(sHi, 0xff);
+    sqrs = _mm_shuffle_epi32(qHi, 0xff);
+  }
+  s = static_cast<uint32>(_mm_cvtsi128_si32(sums));
+  q = static_cast<uint32>(_mm_cvtsi128_si32(sqrs));
+#endif
+  for (; x < countA; ++x) {
+    const uint32 p = pixelsA[x];
+    s += p;
+    q += p * p;
+    cellsA[x] = static_cast<int32>(s + static_cast<uint32>(aboveA[x]));
+    sqrCellsA[x] = static_cast<int32>(q + static_cast<uint32>(sqrAboveA[x]));
+  }
 }
 
 }  // namespace
@@ -231,15 +285,7 @@ void vpf_SatScanner::createSat() const {
     int32* sqrCells = sqrSatE.row(y + 1);
     cells[0] = 0;
     sqrCells[0] = 0;
-    uint32 s = 0;
-    uint32 q = 0;
-    for (int32 x = 0; x < workWidthE; ++x) {
-      const uint32 p = pixels[x];
-      s += p;
-      q += p * p;
-      cells[x + 1] = static_cast<int32>(s + static_cast<uint32>(above[x + 1]));
-      sqrCells[x + 1] = static_cast<int32>(q + static_cast<uint32>(sqrAbove[x + 1]));
-    }
+    satRow(pixels, workWidthE, above + 1, sqrAbove + 1, cells + 1, sqrCells + 1);
   }
 }
 
