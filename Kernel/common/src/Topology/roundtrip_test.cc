@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Topology/lightestimator.h"
 #include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/model.h"
+#include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
@@ -62,6 +63,14 @@ const fa_test::Fillers& fillers() {
          e.mesh.assign(mesh);
          e.relative = true;
          e.refDistance.set(13, 10, 40.5f);
+       }},
+      {vtp_CID_Renderer, [](ebs_Object& o) {
+         vtp_Renderer& r = static_cast<vtp_Renderer&>(o);
+         r.backgroundColorE = ebs_RGB(1, 2, 3);
+         r.lightVecE = ets_Float3DVec(-1, 0.5f, 2);
+         r.renderInsideE = true;
+         r.textureRenderMethodE = 2;
+         r.blendRatioE = 0.25f;
        }},
       {vtp_CID_TopologyFit, [](ebs_Object& o) {
          vtp_TopologyFit& f = static_cast<vtp_TopologyFit&>(o);

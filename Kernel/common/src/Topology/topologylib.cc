@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Topology/lightestimator.h"
 #include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/model.h"
+#include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 
@@ -48,7 +49,7 @@ constinit const Creator g_creators[kTopologyClassCount] = {
     make<vtp_TopologyFit>,  // 3
     make<vtp_Mesh>,  // 4
     make<vtp_Model>,  // 5
-    nullptr,  // 6 vtp_Renderer
+    make<vtp_Renderer>,  // 6
     nullptr,  // 7 vtp_RenderImageTrafo
     make<vtp_LightEstimator>,  // 8
 };
