@@ -33,7 +33,7 @@ class vct_FixedBinClassifier : public vcl_BinClassifier {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   vcl_BinClassifier& operator=(const vcl_BinClassifier& otherA) override;
-  const char* classTag() const override { return tagE.data; }
+  const char* classTag() const override { return tagE.cStr(); }
   float process(eim_Image& imageA, const egp_SpatialGraph& graphA) const override;
 
   float scoreE;
