@@ -11,7 +11,11 @@ added in order), and within float error against the orthogonal projection
 B^T B x of numpy in double for orthonormal rows. The LDP map's plain,
 complement and bijective forms bit for bit against the same float32 model,
 and for orthonormal directions near numpy's B^T D B x, x - B^T D B x and
-x + B^T (D - 1) B x.
+x + B^T (D - 1) B x. The kernel map with an identity and with a Gaussian
+kernel (local maps scaling the input, an identity fixed map, a bypass
+share; summed or concatenated, spheric or not) against numpy in double:
+within 1e-4 for the identity kernel, within the Gaussian table's linear
+interpolation for the Gaussian one.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -188,7 +192,53 @@ for _ in range(45):
         if np.max(np.abs(want - exact)) > 1e-4:
             failures.append(f"float32 model strays from numpy's LDP form: {requests[-1]}")
 
-for request, want, got in zip(requests, expected, ask(requests)):
+kernel_cases = []
+for _ in range(40):
+    kind = int(rng.integers(0, 2))
+    sigma = f32(rng.uniform(0.5, 2.0))
+    additive = int(rng.integers(0, 2))
+    spheric = int(rng.integers(0, 2))
+    fixed = int(rng.integers(0, 2))
+    bypass = f32(rng.choice([0.0, 0.5, -0.25]))
+    n = int(rng.integers(0, 4))
+    d = int(rng.integers(1, 6))
+    refs = rng.uniform(0, 1, (n, d)).astype(f32)
+    factors = rng.uniform(-2, 2, n).astype(f32)
+    x = rng.uniform(0, 1, d).astype(f32)
+    requests.append(f"krn {kind} {'%.9g' % sigma} {additive} {spheric} {fixed} {'%.9g' % bypass} {n} {d} "
+                    f"{text(refs)} {text(factors)} {text(x)}".replace("  ", " ").replace("  ", " "))
+    xd, rd = x.astype(np.float64), refs.astype(np.float64)
+    if kind == 0:
+        w = rd @ xd
+    else:
+        w = np.exp(-np.sum((rd - xd) ** 2, axis=1) / float(sigma) ** 2)
+    s = w.sum() + (1.0 if fixed else 0.0) + float(bypass)
+    c = 1.0 / s if s > 0 else 0.0
+    norm = (lambda v: v / np.linalg.norm(v) if np.linalg.norm(v) > 0 else v) if spheric else (lambda v: v)
+    parts = [c * w[i] * norm(float(factors[i]) * xd) for i in range(n)]
+    if fixed:
+        parts.append(c * norm(xd))
+    if bypass > 0:
+        parts.append(c * float(bypass) * xd)
+    if not parts:
+        out = np.zeros(0)
+    elif additive:
+        out = np.sum(parts, axis=0)
+    else:
+        out = np.concatenate(parts)
+    kernel_cases.append((len(requests) - 1, norm(out) if len(out) else out, 1e-4 if kind == 0 else 5e-3))
+    expected.append(None)
+
+answers = ask(requests)
+for index, want, tolerance in kernel_cases:
+    got = answers[index].split()
+    values = np.array([float(v) for v in got[1:]]) if got and got[0] == "ok" else None
+    if values is None or values.shape != want.shape or np.max(np.abs(values - want), initial=0) > tolerance:
+        failures.append(f"{requests[index]}\n  want {want}\n  got  {answers[index]}")
+
+for request, want, got in zip(requests, expected, answers):
+    if want is None:
+        continue
     if want != got:
         failures.append(f"{request}\n  want {want}\n  got  {got}")
 

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
@@ -68,7 +69,7 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     make<vfs_Projector>,                      // 0x413001
     nullptr,                                  // 0x413002 vfs_ImageProjector
     nullptr,                                  // 0x413003 vfs_PolarMap
-    nullptr,                                  // 0x413004 vfs_KernelMap
+    make<vfs_KernelMap>,                      // 0x413004
     make<vfs_LdpMap>,                         // 0x413005
     nullptr,                                  // 0x413006 vfs_LocalMapArr
     make<vfs_IdentityMap>,                    // 0x413007

@@ -8,7 +8,10 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
@@ -46,6 +49,27 @@ const fa_test::Fillers& fillers() {
          map.set(directions, vfs_test::arrOf({2, 0.5f, 7}));
          map.bijective(true);
          map.offset(vecOf({1, 1, 1}));
+       }},
+      {vfs_CID_KernelMap,
+       [](ebs_Object& o) {
+         auto& map = static_cast<vfs_KernelMap&>(o);
+         ets_FloatVecArr refs(2);
+         refs[0] = vecOf({1, 0});
+         refs[1] = vecOf({0, -1});
+         ebs_ObjectArr kernels;
+         est_GaussianKernel gauss;
+         gauss.sigma(0.5f);
+         kernels.pushBack(gauss);
+         ebs_ObjectArr maps;
+         maps.pushBack(vfs_SubVecMap(1, -1));
+         maps.pushBack(vfs_IdentityMap());
+         map.set(refs, kernels, maps);
+         map.spheric(true);
+         map.additive(false);
+         map.mainPreMap(vfs_IdentityMap());
+         map.fixedMap(vfs_SubVecMap(0, 1));
+         map.fixedWeight(0.25f);
+         map.bypassWeight(-3);
        }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},

@@ -11,6 +11,12 @@
 //   ldp mode k n r... w x...    -> the LDP map's output (mode 0 plain, 1
 //                                  complement, 2 bijective) for k directions
 //                                  of length n, w = 0 or k weights, input x
+//   krn kind sigma additive spheric fixed bypass n d r... f... x...
+//                               -> the kernel map's output: n reference
+//                                  vectors of length d, kernel kind 0
+//                                  identity or 1 Gaussian of sigma, local
+//                                  map i scaling by f_i, fixed (0/1) an
+//                                  identity fixed map of weight 1
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -19,12 +25,19 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
+#include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Operator/elementmaps.h"
+#include "Kernel/common/src/Operator/operatorlib.h"
+#include "Kernel/common/src/Statistics/kernel.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -103,6 +116,46 @@ void answer(const std::string& lineA) {
     map.bijective(mode == 2);
     printf("ok");
     printArr(map.map(x));
+  } else if (command == "krn") {
+    int32 kind = 0;
+    float sigma = 1;
+    int32 additive = 1;
+    int32 spheric = 0;
+    int32 fixed = 0;
+    float bypass = 0;
+    int32 n = 0;
+    int32 d = 0;
+    in >> kind >> sigma >> additive >> spheric >> fixed >> bypass >> n >> d;
+    ets_FloatVecArr refs(n);
+    for (int32 i = 0; i < n; ++i) {
+      refs[i].size(d);
+      for (int32 c = 0; c < d; ++c) in >> refs[i][c];
+    }
+    ebs_ObjectArr maps;
+    for (int32 i = 0; i < n; ++i) {
+      float factor = 0;
+      in >> factor;
+      maps.pushBack(vop_ScaleVecMap(factor));
+    }
+    ebs_ObjectArr kernels;
+    if (kind == 1) {
+      est_GaussianKernel gauss;
+      gauss.sigma(sigma);
+      kernels.pushBack(gauss);
+    } else {
+      kernels.pushBack(est_IdentityKernel());
+    }
+    ets_FloatVec x;
+    x.size(d);
+    for (int32 c = 0; c < d; ++c) in >> x[c];
+    vfs_KernelMap map;
+    map.set(refs, kernels, maps);
+    map.additive(additive != 0);
+    map.spheric(spheric != 0);
+    if (fixed != 0) map.fixedMap(vfs_IdentityMap());
+    map.bypassWeight(bypass);
+    printf("ok");
+    printArr(map.map(x));
   } else {
     printf("error unknown request");
   }
@@ -123,6 +176,15 @@ int toolMain(int, char**) {
   return 0;
 }
 
+// The operator library's maps serve as local maps; it needs the image and
+// graph libraries first.
+void init() {
+  eim_init();
+  egp_init();
+  vop_init();
+  vfs_init();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, [] { vfs_init(); }); }
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, init); }
