@@ -4,6 +4,7 @@
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/generalmodule.h"
+#include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
@@ -85,7 +86,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb008 removed
     make<epi_GeneralModule>,   // 0xb009
     nullptr,                   // 0xb00a epi_VisualCueCnv (not built yet)
-    nullptr,                   // 0xb00b epi_HstEquCnv (not built yet)
+    make<epi_HstEquCnv>,       // 0xb00b
     nullptr,                   // 0xb00c removed
     nullptr,                   // 0xb00d removed
     nullptr,                   // 0xb00e epi_Landmarker (never created)

@@ -5,7 +5,9 @@ built here with struct from their text forms' values and must equal what the
 library writes byte for byte. The position correction is replayed with numpy:
 the centre of gravity of the selected nodes (float32 sums) rounded half up,
 then every selected node turned by R(-roll) about that centre; with every node
-selected the corrected graph's roll is zero.
+selected the corrected graph's roll is zero. The histogram equalisation is
+replayed as (255 * C(g)) // N over the section's pixels, applied to the whole
+image.
 """
 import struct
 import sys
@@ -118,7 +120,31 @@ for name, theta, nodes in cases:
     expected_roll = 0.0 if turned and every else theta
     check(f"{name} roll", abs(roll - expected_roll) <= 1e-5, f"{roll} vs {expected_roll}")
 
+
+def equalised(pixels, box):
+    x1, y1, x2, y2 = box
+    section = pixels[y1:y2, x1:x2].ravel()
+    counts = np.cumsum(np.bincount(section, minlength=256)).astype(np.int64)
+    mapping = (255 * counts) // max(len(section), 1)
+    return mapping[pixels].astype(np.uint8)
+
+
+equalise_cases = 0
+for k in range(8):
+    width, height = int(rng.integers(1, 40)), int(rng.integers(1, 30))
+    pixels = rng.integers(0, 256 if k % 2 else 32, (height, width)).astype(np.uint8)
+    args = ["hsteq", str(width), str(height)]
+    box = (0, 0, width, height)
+    if k >= 4 and width > 2 and height > 2:
+        x1, y1 = int(rng.integers(0, width - 2)), int(rng.integers(0, height - 2))
+        box = (x1, y1, int(rng.integers(x1 + 1, width - 1)), int(rng.integers(y1 + 1, height - 1)))
+        args += [f"{v}.75" for v in box]  # truncated toward zero
+    code, out = run(args, pixels.tobytes())
+    equalise_cases += 1
+    got = np.frombuffer(out, dtype=np.uint8).reshape(height, width) if code == 0 else None
+    check(f"equalisation {k}", got is not None and np.array_equal(got, equalised(pixels, box)), out[:100])
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
-print(f"{len(BINARY_CASES) + len(cases)} cases passed")
+print(f"{len(BINARY_CASES) + len(cases) + equalise_cases} cases passed")

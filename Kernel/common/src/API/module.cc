@@ -171,3 +171,10 @@ void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA) {
   outA.write(classIdA.name);
   outA.write(" ####\n");
 }
+
+ebs_ObjectPtr epi_heldInput(const epi_CommonDCR& dcrA, uint32 idA, const char* formatA) {
+  if (!dcrA.objectSet().contains(static_cast<int32>(idA))) {
+    throw ert_Error("%s", ebs_String(formatA, epi_name(static_cast<epi_DCRID>(idA))).cStr());
+  }
+  return dcrA.objectSet().objectRef(static_cast<int32>(idA)).ptr();
+}

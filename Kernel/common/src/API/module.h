@@ -68,6 +68,11 @@ class epi_Module : public ebs_Object {
   epi_Module* parentPtrE;
 };
 
+// The object under the id, held so that a later output replacing the entry
+// cannot free it; an absent id raises formatA (printf form, one %s for the
+// id's name).
+ebs_ObjectPtr epi_heldInput(const epi_CommonDCR& dcrA, uint32 idA, const char* formatA);
+
 // The closing comment line of a module's text form: "#### END OF ", the
 // class name and " ####"; readers skip it as a comment.
 void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA);

@@ -45,15 +45,6 @@ bool roundToInt(float valueA, int32& resultA) {
   return true;
 }
 
-// The object under the id, held, after the carrier's class check.
-ebs_ObjectPtr heldInput(const epi_CommonDCR& dcrA, uint32 idA, const char* whatA) {
-  if (!dcrA.objectSet().contains(static_cast<int32>(idA))) {
-    throw ert_Error("void epi_PosCorCnv::inProcess() const: %s '%s' not found in data carrier", whatA,
-                    epi_name(static_cast<epi_DCRID>(idA)));
-  }
-  return dcrA.objectSet().objectRef(static_cast<int32>(idA)).ptr();
-}
-
 }  // namespace
 
 epi_PosCorCnv::epi_PosCorCnv() { init(); }
@@ -104,9 +95,13 @@ void epi_PosCorCnv::mirror(ets_Float3DMat& matA) {
 void epi_PosCorCnv::inProcess() const {
   // Held before any output is obtained: an output id equal to an input id
   // may replace the entry's object, which must live on until it is read.
-  ebs_ObjectPtr imageHeld = heldInput(dcrE, inImageIdE, "input image");
-  ebs_ObjectPtr infoHeld = heldInput(dcrE, inImageInfoIdE, "input image info");
-  ebs_ObjectPtr graphHeld = heldInput(dcrE, inSpatialGraphIdE, "input graph");
+  const char kSig[] = "void epi_PosCorCnv::inProcess() const: ";
+  ebs_ObjectPtr imageHeld =
+      epi_heldInput(dcrE, inImageIdE, (std::string(kSig) + "input image '%s' not found in data carrier").c_str());
+  ebs_ObjectPtr infoHeld = epi_heldInput(
+      dcrE, inImageInfoIdE, (std::string(kSig) + "input image info '%s' not found in data carrier").c_str());
+  ebs_ObjectPtr graphHeld =
+      epi_heldInput(dcrE, inSpatialGraphIdE, (std::string(kSig) + "input graph '%s' not found in data carrier").c_str());
   const epi_CommonDCR& in = dcrE;
   const eim_Image& image = in.image(inImageIdE);
   const eim_ImageInfo& info = in.imageInfo(inImageInfoIdE);

@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/datachannel.h"
+#include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
@@ -56,6 +57,13 @@ const fa_test::Fillers& fillers() {
          channel.maxBufferSize(3);
          channel.in(filledCarrier(1));
          channel.in(filledCarrier(2));
+       }},
+      {epi_CID_HstEquCnv, [](ebs_Object& o) {
+         epi_HstEquCnv& cnv = static_cast<epi_HstEquCnv&>(o);
+         cnv.moduleIdE = 9;
+         cnv.actionTypeE = epi_FALLBACK;
+         cnv.imageSectionTypeE = epi_WHOLE_IMAGE;
+         cnv.inImageInfoIdE = epi_TEMP_IMAGE_INFO;
        }},
       {epi_CID_ModuleList, [](ebs_Object& o) {
          epi_ModuleList& list = static_cast<epi_ModuleList&>(o);

@@ -13,6 +13,10 @@
 //                         matrix the rotation about z by theta) through the
 //                         position correction converter; prints "roll R",
 //                         "center X Y Z" and one line "x y z" per node
+//   hsteq W H [X1 Y1 X2 Y2]  the W x H pixels of the input equalised in place
+//                         by the histogram converter over the whole image or
+//                         over the bounding box (X1, Y1)-(X2, Y2); writes the
+//                         pixels
 // A refused block prints "error MESSAGE" and exits 1.
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +26,13 @@
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "testing/toolserver.h"
@@ -120,7 +126,27 @@ int run(int argc, char** argv) {
     }
     return 0;
   }
-  fprintf(stderr, "usage: fa_api_tool empty | object CLASS | read [SIZE] | binary | poscor W H\n");
+  if (command == "hsteq" && (argc == 4 || argc == 8)) {
+    std::vector<unsigned char> bytes = readInput();
+    epi_CommonDCR dcr;
+    eim_ByteImage& image = static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+    image.size(atoi(argv[2]), atoi(argv[3]));
+    if (bytes.size() != static_cast<size_t>(image.size())) throw ert_Error("hsteq: %zu pixels given", bytes.size());
+    std::copy(bytes.begin(), bytes.end(), image.data);
+    eim_ImageInfo& info = static_cast<eim_ImageInfo&>(dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo)));
+    epi_HstEquCnv cnv;
+    cnv.imageSectionTypeE = epi_WHOLE_IMAGE;
+    if (argc == 8) {
+      cnv.imageSectionTypeE = epi_BOUNDING_BOX;
+      info.boundingBoxE = ets_FloatRect(strtof(argv[4], nullptr), strtof(argv[5], nullptr), strtof(argv[6], nullptr),
+                                        strtof(argv[7], nullptr));
+    }
+    cnv.in(dcr);
+    const eim_ByteImage& out = static_cast<const eim_ByteImage&>(dcr.image(epi_MAIN_BYTE_IMAGE));
+    writeBytes(out.data, static_cast<size_t>(out.size()));
+    return 0;
+  }
+  fprintf(stderr, "usage: fa_api_tool empty | object CLASS | read [SIZE] | binary | poscor W H | hsteq W H [BOX]\n");
   return 2;
 }
 
