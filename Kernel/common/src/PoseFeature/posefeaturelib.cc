@@ -17,6 +17,7 @@
 #include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
+#include "Kernel/common/src/PoseFeature/scanner.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
 
@@ -66,7 +67,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_Sequence>,  // 2
     make<vpf_LogisticFeature>,  // 3
     make<vpf_Sample>,  // 4
-    nullptr,  // 5 vpf_Scanner (detectors)
+    make<vpf_Scanner>,  // 5
     nullptr,  // 6 vpf_ScanDetector (detectors)
     make<vpf_PixelFeature>,  // 7
     make<vpf_NdpFeature>,  // 8

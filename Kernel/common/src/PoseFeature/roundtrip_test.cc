@@ -22,6 +22,7 @@
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/scanner.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
@@ -183,6 +184,11 @@ const fa_test::Fillers& fillers() {
          f.refGraphE.node(1).id = 45;
          vpf_RollEstimator e;
          f.rollEstimatorRefE.assign(e);
+       }},
+      {vpf_CID_Scanner, [](ebs_Object& o) {
+         vpf_Scanner& s = static_cast<vpf_Scanner&>(o);
+         s.patchWidthE = 17, s.patchHeightE = 30, s.minScaleE = 1.5f, s.maxScaleE = -1.0f, s.scaleStepE = 1.25f;
+         s.borderWidthE = 2, s.borderHeightE = 31, s.preFilterE = true, s.minWidthE = 40, s.minHeightE = 3;
        }},
       {vpf_CID_SatScanner, [](ebs_Object& o) {
          vpf_SatScanner& s = static_cast<vpf_SatScanner&>(o);

@@ -1,0 +1,216 @@
+#include "Kernel/common/src/PoseFeature/scanner.h"
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kAssignSig[] = "void vpf_Scanner::assign( const eim_ByteImage& imageA, const vbf_BitParam& bitParamA ) const";
+
+// The engine's refusals carry this class's name.
+template <class Call>
+auto named(Call callA) -> decltype(callA()) {
+  try {
+    return callA();
+  } catch (ert_Error& error) {
+    // The message carries the error's name, which setMessageF adds again.
+    std::string text = error.message;
+    const std::string name = std::string(error.name()) + " ";
+    if (text.compare(0, name.size(), name) == 0) text.erase(0, name.size());
+    const std::string engine = "vbf_Scanner::";
+    for (size_t at = text.find(engine); at != std::string::npos; at = text.find(engine, at)) {
+      text.replace(at, engine.size(), "vpf_Scanner::");
+    }
+    error.setMessageF("%s", text.c_str());
+    throw;
+  }
+}
+
+}  // namespace
+
+ebs_Object& vpf_Scanner::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_Scanner))) {
+    throw ert_Error("ebs_Object& vpf_Scanner::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "vpf_Scanner");
+  }
+  return operator=(static_cast<const vpf_Scanner&>(objectA));
+}
+
+vpf_Scanner& vpf_Scanner::operator=(const vpf_Scanner& scannerA) {
+  if (&scannerA == this) return *this;
+  return copyParam(scannerA);
+}
+
+vpf_Scanner& vpf_Scanner::copyParam(const vpf_Scanner& scannerA) {
+  patchWidthE = scannerA.patchWidthE;
+  patchHeightE = scannerA.patchHeightE;
+  minScaleE = scannerA.minScaleE;
+  maxScaleE = scannerA.maxScaleE;
+  scaleStepE = scannerA.scaleStepE;
+  borderWidthE = scannerA.borderWidthE;
+  borderHeightE = scannerA.borderHeightE;
+  preFilterE = scannerA.preFilterE;
+  minWidthE = scannerA.minWidthE;
+  minHeightE = scannerA.minHeightE;
+  engineE.bitParamE = scannerA.engineE.bitParamE;
+  return *this;
+}
+
+bool vpf_Scanner::operator==(const ebs_Object& objectA) const { return objectA.isA(classId()); }
+
+const ebs_ClassId& vpf_Scanner::classId() const { return vpf_classIdOf(vpf_CID_Scanner); }
+
+void vpf_Scanner::sync() const {
+  engineE.patchWidthE = patchWidthE;
+  engineE.patchHeightE = patchHeightE;
+  engineE.minScaleE = minScaleE;
+  engineE.maxScaleE = maxScaleE;
+  engineE.scaleStepE = scaleStepE;
+  engineE.borderWidthE = borderWidthE;
+  engineE.borderHeightE = borderHeightE;
+  engineE.preFilterE = preFilterE;
+  engineE.minWidthE = minWidthE;
+  engineE.minHeightE = minHeightE;
+}
+
+void vpf_Scanner::checkAssigned(const char* signatureA) const {
+  if (!assignedE) vbf_internal::refuse(signatureA, "no image assigned");
+}
+
+void vpf_Scanner::checkRadii(const vbf_BitParam& bitParamA, const char* signatureA) {
+  const int32 outer = bitParamA.outerRadiusE;
+  const int32 inner = bitParamA.innerRadiusE;
+  // A negative outer radius would pass an unsigned comparison; beyond 32
+  // the uint32 box comparison is no longer exact.
+  if (!(0 <= inner && inner < outer && outer <= 32)) {
+    vbf_internal::refuse(signatureA, "radii must satisfy 0 <= inner < outer <= 32 (outer %i, inner %i)", outer, inner);
+  }
+}
+
+void vpf_Scanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitParamA) const {
+  // A scale below 1 would interpolate past the last source row, a step of
+  // at most 1 never end the scan.
+  if (!(minScaleE >= 1.0f) || !std::isfinite(minScaleE)) {
+    vbf_internal::refuse(kAssignSig, "minScaleE %g is not a finite scale of at least 1", double(minScaleE));
+  }
+  if (!(scaleStepE > 1.0f)) vbf_internal::refuse(kAssignSig, "scaleStepE %g is not above 1", double(scaleStepE));
+  if (std::isnan(maxScaleE)) vbf_internal::refuse(kAssignSig, "maxScaleE is not a number");
+  if (borderWidthE < 0 || borderHeightE < 0) vbf_internal::refuse(kAssignSig, "negative border");
+  if (patchWidthE < 1 || patchHeightE < 1) vbf_internal::refuse(kAssignSig, "patch sizes must be at least 1");
+  checkRadii(bitParamA, kAssignSig);
+  sync();
+  assignedE = false;
+  named([&] { engineE.assign(imageA, bitParamA); });
+  assignedE = true;
+}
+
+bool vpf_Scanner::nextScale() const {
+  sync();
+  return named([&] { return engineE.nextScale(); });
+}
+
+bool vpf_Scanner::goToScale(float scaleA) const {
+  sync();
+  return named([&] { return engineE.goToScale(scaleA); });
+}
+
+bool vpf_Scanner::nextPosition(int32 stepA) const {
+  sync();
+  return engineE.advance(stepA);
+}
+
+bool vpf_Scanner::goTo(int32 xA, int32 yA) const {
+  sync();
+  return named([&] { return engineE.goTo(xA, yA); });
+}
+
+bool vpf_Scanner::goTo(const ets_Float3DVec& posA) const {
+  sync();
+  if (posA.z != engineE.scaleE) goToScale(posA.z);
+  return goTo(ebs_nearestInt16(posA.x / posA.z) + borderWidthE, ebs_nearestInt16(posA.y / posA.z) + borderHeightE);
+}
+
+void vpf_Scanner::setScanRegion(const ets_IntRect& regionA) const {
+  sync();
+  engineE.scanRegion(regionA);
+}
+
+void vpf_Scanner::setScanRegion(int32 indexA, int32 widthA, int32 heightA) const {
+  checkAssigned("void vpf_Scanner::setScanRegion( int32 indexA, int32 widthA, int32 heightA ) const");
+  sync();
+  engineE.scanRegion(indexA, widthA, heightA);
+}
+
+void vpf_Scanner::resetPosition() const {
+  sync();
+  engineE.reset();
+}
+
+void vpf_Scanner::setBitParam(const vbf_BitParam& bitParamA) const {
+  checkRadii(bitParamA, "void vpf_Scanner::setBitParam( const vbf_BitParam& bitParamA ) const");
+  sync();
+  named([&] { engineE.bitParam(bitParamA); });
+}
+
+int32 vpf_Scanner::regionIndex(const ets_Float2DVec& posA) const {
+  checkAssigned("int32 vpf_Scanner::regionIndex( const ets_Float2DVec& posA ) const");
+  return engineE.positionIndex(posA);
+}
+
+void vpf_Scanner::patch(eim_ByteImage& patchA) const {
+  sync();
+  named([&] { engineE.bitPatch(patchA); });
+}
+
+int32 vpf_Scanner::suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA) const {
+  checkAssigned("int32 vpf_Scanner::suppressOverlaps( ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA ) "
+                "const");
+  sync();
+  return named([&] { return engineE.removeOverlaps(posArrA, actArrA, overlapA); });
+}
+
+void vpf_Scanner::createBitImage() const {
+  sync();
+  named([&] { engineE.createBitImage(); });
+}
+
+esm_OutStream& vpf_Scanner::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.value("patch width =", 16, patchWidthE);
+  fields.value("patch height =", 16, patchHeightE);
+  fields.value("min scale =", 16, minScaleE);
+  fields.value("max scale =", 16, maxScaleE);
+  fields.value("scale step =", 16, scaleStepE);
+  fields.value("border width =", 16, borderWidthE);
+  fields.value("border height =", 16, borderHeightE);
+  fields.value("pre filter =", 13, preFilterE);
+  fields.value("min width =", 13, minWidthE);
+  fields.value("min height =", 13, minHeightE);
+  return outA;
+}
+
+esm_InStream& vpf_Scanner::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_Scanner read;
+  vbf_internal::FieldReader fields(inA);
+  fields.value("patch width =", read.patchWidthE);
+  fields.value("patch height =", read.patchHeightE);
+  fields.value("min scale =", read.minScaleE);
+  fields.value("max scale =", read.maxScaleE);
+  fields.value("scale step =", read.scaleStepE);
+  fields.value("border width =", read.borderWidthE);
+  fields.value("border height =", read.borderHeightE);
+  fields.value("pre filter =", read.preFilterE);
+  fields.value("min width =", read.minWidthE);
+  fields.value("min height =", read.minHeightE);
+  // The radii are not stored: they stay.
+  read.engineE.bitParamE = engineE.bitParamE;
+  copyParam(read);
+  return inA;
+}
