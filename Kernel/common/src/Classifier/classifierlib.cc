@@ -3,6 +3,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Classifier/binclassifiermodule.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 
@@ -37,7 +38,7 @@ template <class Type>
 constinit const Creator g_creators[kClassifierClassCount] = {
     nullptr,  // 0x42a000 vcl_NoClass
     nullptr,  // 0x42a001 vcl_BinClassifier (interface)
-    nullptr,  // 0x42a002 vcl_BinClassifierModule
+    make<vcl_BinClassifierModule>,  // 0x42a002
     nullptr,  // 0x42a003 vcl_MultiClassifier (interface)
     nullptr,  // 0x42a004 vcl_MultiClassifierModule
     nullptr,  // 0x42a005 vcl_Switch (interface)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Classifier/binclassifiermodule.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/Classifier/testing/doubles.h"
@@ -22,6 +23,13 @@ TEST(ClassifierRoundTrip, EveryCreatableClassInBothForms) {
     vcl_BinSwitch& s = static_cast<vcl_BinSwitch&>(o);
     s.processorE.assign(inner);
     s.decisionE = 0.1234567f;
+  };
+  // Any object may be stored as the classifier; it is checked when run.
+  f[vcl_CID_BinClassifierModule] = [](ebs_Object& o) {
+    vcl_BinClassifierModule& m = static_cast<vcl_BinClassifierModule&>(o);
+    m.classifierE.assign(vcl_BinSwitch());
+    m.passColorImageE = true;
+    m.moduleIdE = 12;
   };
   fa_test::roundTripEveryClass(vcl_CID_NoClass, vcl_CID_ScorerModule, vcl_classIdOf, f, true, 800);
 }
