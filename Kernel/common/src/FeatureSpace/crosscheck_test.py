@@ -15,7 +15,10 @@ x + B^T (D - 1) B x. The kernel map with an identity and with a Gaussian
 kernel (local maps scaling the input, an identity fixed map, a bypass
 share; summed or concatenated, spheric or not) against numpy in double:
 within 1e-4 for the identity kernel, within the Gaussian table's linear
-interpolation for the Gaussian one.
+interpolation for the Gaussian one. The polar map to polar form against
+numpy's hyperspherical angles (arccos of each component over the norm of
+the rest, the last pair's angle by arctan2) and the length, and back to
+Cartesian coordinates against numpy's products of sines and cosines.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -229,11 +232,69 @@ for _ in range(40):
     kernel_cases.append((len(requests) - 1, norm(out) if len(out) else out, 1e-4 if kind == 0 else 5e-3))
     expected.append(None)
 
+def polar(x):
+    x = x.astype(np.float64)
+    n = len(x)
+    if n == 0 or not np.any(x):
+        return x
+    angles = []
+    for i in range(n - 1):
+        rest = np.linalg.norm(x[i:])
+        angles.append(0.0 if rest == 0 else np.arcsin(np.clip(x[i] / rest, -1, 1)))
+    if n >= 2:
+        angles[-1] = np.arctan2(x[n - 2], x[n - 1])
+    return np.array(angles + [np.linalg.norm(x)])
+
+
+def cartesian(t):
+    t = t.astype(np.float64)
+    n = len(t)
+    out, product = [], 1.0
+    for i in range(n - 1):
+        out.append(t[-1] * product * np.sin(t[i]))
+        product *= np.cos(t[i])
+    return np.array(out + [product * t[-1]] if n else [])
+
+
+polar_cases = []
+for _ in range(60):
+    n = int(rng.integers(0, 9))
+    x = rng.standard_normal(n).astype(f32)
+    x[rng.random(n) < 0.2] = 0
+    to_polar = int(rng.integers(0, 2))
+    if not to_polar and n:
+        x[:-1] = rng.uniform(-np.pi, np.pi, n - 1)
+    requests.append(f"pol {to_polar} {n} {text(x)}".rstrip())
+    tolerance = 2e-5 * max(1.0, float(np.max(np.abs(x), initial=0)))
+    if to_polar:
+        polar_cases.append((len(requests) - 1, x, polar(x), tolerance))
+    else:
+        kernel_cases.append((len(requests) - 1, cartesian(x), tolerance))
+    expected.append(None)
+
 answers = ask(requests)
 for index, want, tolerance in kernel_cases:
     got = answers[index].split()
     values = np.array([float(v) for v in got[1:]]) if got and got[0] == "ok" else None
     if values is None or values.shape != want.shape or np.max(np.abs(values - want), initial=0) > tolerance:
+        failures.append(f"{requests[index]}\n  want {want}\n  got  {answers[index]}")
+
+# Angles whose sine is near +-1 are ill-conditioned in float (asin of a
+# root near 1): to polar form is checked by its length, by the angles away
+# from +-pi/2, and by numpy's Cartesian form of the angles, which must give
+# the input back (a single value becomes its absolute value).
+for index, x, want, tolerance in polar_cases:
+    got = answers[index].split()
+    values = np.array([float(v) for v in got[1:]]) if got and got[0] == "ok" else None
+    bad = values is None or values.shape != want.shape
+    if not bad and len(x) and np.any(x):
+        steady = np.abs(np.abs(want[:-1]) - np.pi / 2) > 1e-2
+        bad = (abs(values[-1] - want[-1]) > tolerance
+               or np.max(np.abs(values[:-1] - want[:-1])[steady], initial=0) > tolerance
+               or (len(x) > 1 and np.max(np.abs(cartesian(values) - x)) > 1e-4 * max(1.0, want[-1])))
+    elif not bad:
+        bad = not np.array_equal(values, x.astype(np.float64))
+    if bad:
         failures.append(f"{requests[index]}\n  want {want}\n  got  {answers[index]}")
 
 for request, want, got in zip(requests, expected, answers):

@@ -9,11 +9,13 @@
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
+#include "Kernel/common/src/FeatureSpace/polarmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
+#include "Kernel/common/src/FeatureSpace/transvecmap.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 
 namespace {
@@ -68,7 +70,7 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     nullptr,                                  // 0x413000 vfs_NoClass
     make<vfs_Projector>,                      // 0x413001
     nullptr,                                  // 0x413002 vfs_ImageProjector
-    nullptr,                                  // 0x413003 vfs_PolarMap
+    make<vfs_PolarMap>,                       // 0x413003
     make<vfs_KernelMap>,                      // 0x413004
     make<vfs_LdpMap>,                         // 0x413005
     nullptr,                                  // 0x413006 vfs_LocalMapArr
@@ -77,7 +79,7 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     nullptr,                                  // 0x413009 vfs_BiMap
     nullptr,                                  // 0x41300a vfs_KernelScalarMap
     make<vfs_SubVecMap>,                      // 0x41300b
-    nullptr,                                  // 0x41300c vfs_TransVecMap
+    make<vfs_TransVecMap>,                    // 0x41300c
     nullptr,                                  // 0x41300d vfs_CascadeMap
     make<vfs_ScalarMapRelator>,               // 0x41300e
     nullptr,                                  // 0x41300f vfs_LdcScalarMap (no such class)

@@ -14,7 +14,9 @@
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
+#include "Kernel/common/src/FeatureSpace/polarmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
+#include "Kernel/common/src/FeatureSpace/transvecmap.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
@@ -71,6 +73,9 @@ const fa_test::Fillers& fillers() {
          map.fixedWeight(0.25f);
          map.bypassWeight(-3);
        }},
+      {vfs_CID_PolarMap, [](ebs_Object& o) { static_cast<vfs_PolarMap&>(o) = vfs_PolarMap(false); }},
+      {vfs_CID_TransVecMap,
+       [](ebs_Object& o) { static_cast<vfs_TransVecMap&>(o) = vfs_TransVecMap(vecOf({1, -2.5f, 3e-9f})); }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},
       {vfs_CID_L2SimNormer, [](ebs_Object& o) { static_cast<vfs_L2SimNormer&>(o).factor(3e12f); }},

@@ -11,6 +11,8 @@
 //   ldp mode k n r... w x...    -> the LDP map's output (mode 0 plain, 1
 //                                  complement, 2 bijective) for k directions
 //                                  of length n, w = 0 or k weights, input x
+//   pol dir n x...              -> the polar map's output (dir 1 to polar
+//                                  form, 0 back to Cartesian coordinates)
 //   krn kind sigma additive spheric fixed bypass n d r... f... x...
 //                               -> the kernel map's output: n reference
 //                                  vectors of length d, kernel kind 0
@@ -30,6 +32,7 @@
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
+#include "Kernel/common/src/FeatureSpace/polarmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
@@ -116,6 +119,13 @@ void answer(const std::string& lineA) {
     map.bijective(mode == 2);
     printf("ok");
     printArr(map.map(x));
+  } else if (command == "pol") {
+    int32 toPolar = 1;
+    in >> toPolar;
+    ets_FloatVec x;
+    readValues(in, x);
+    printf("ok");
+    printArr(vfs_PolarMap(toPolar != 0).map(x));
   } else if (command == "krn") {
     int32 kind = 0;
     float sigma = 1;

@@ -1,0 +1,96 @@
+#include "Kernel/common/src/FeatureSpace/polarmap.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/dot.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+void toPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {
+  const int32 n = xA.size();
+  const float r2 = ebs_dot(xA.data, xA.data, n);
+  // Also for NaN: such a vector has no direction.
+  if (!(r2 != 0.0f)) {
+    yA = xA;
+    return;
+  }
+  const float inv = 1.0f / r2;
+  yA.size(n);
+  float f = 1.0f;
+  for (int32 i = 0; i < n; ++i) {
+    const float v = xA[i];
+    const float t = (v * v) * inv;
+    const float q = t * f;
+    const float sign = v < 0.0f ? -1.0f : 1.0f;
+    if (q >= 1.0f) {
+      yA[i] = sign * 1.5707964f;
+      f = 0.0f;
+    } else {
+      yA[i] = static_cast<float>(std::asin(std::sqrt(static_cast<double>(q))) * sign);
+      f = static_cast<float>(static_cast<double>(f) / (1.0 - static_cast<double>(q)));
+    }
+  }
+  if (n >= 2 && yA[n - 1] < 0.0f) {
+    // The last pair's angle moves to the far half of the circle.
+    const float a = yA[n - 2];
+    yA[n - 2] = static_cast<float>(a >= 0.0f ? kPi - a : -kPi - a);
+  }
+  yA[n - 1] = std::sqrt(r2);
+}
+
+void fromPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {
+  const int32 n = xA.size();
+  yA.size(n);
+  // Without a last component there is no length: empty in, empty out.
+  if (n == 0) return;
+  const float r = xA[n - 1];
+  float product = 1.0f;
+  for (int32 i = 0; i < n - 1; ++i) {
+    const float s = std::sin(xA[i]);
+    const float c = std::cos(xA[i]);
+    yA[i] = (r * product) * s;
+    product = product * c;
+  }
+  yA[n - 1] = product * r;
+}
+
+}  // namespace
+
+VFS_COMMON_MEMBERS(vfs_PolarMap, ets_VectorMap, vfs_CID_PolarMap)
+
+vfs_PolarMap& vfs_PolarMap::operator=(const vfs_PolarMap& mapA) {
+  if (this == &mapA) return *this;
+  ets_VectorMap::operator=(static_cast<const ets_VectorMap&>(mapA));
+  toPolarE = mapA.toPolarE;
+  return *this;
+}
+
+esm_OutStream& vfs_PolarMap::write(esm_OutStream& outA) const {
+  vfs_internal::writeHead(*this, outA, 100);
+  vfs_internal::writeField(outA, "to polar = ", [&] { outA.write(toPolarE); });
+  return outA;
+}
+
+esm_InStream& vfs_PolarMap::read(esm_InStream& inA) {
+  vfs_internal::readHead(*this, inA, 100);
+  vfs_internal::expectKey(inA, "to polar =");
+  bool toPolar = true;
+  inA.read(toPolar);
+  toPolarE = toPolar;
+  return inA;
+}
+
+const ets_VectorMap& vfs_PolarMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
+  if (&inVecA == &outVecA) {
+    ets_FloatVec copy(inVecA);
+    return map(copy, outVecA);
+  }
+  if (toPolarE) {
+    toPolarForm(inVecA, outVecA);
+  } else {
+    fromPolarForm(inVecA, outVecA);
+  }
+  return *this;
+}
