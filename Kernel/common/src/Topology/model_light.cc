@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/doublevec.h"
 #include "Kernel/common/src/Topology/model.h"
+#include "Kernel/common/src/Topology/tp_internal.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ ets_FloatVec vtp_Model::light(bool relativeA) const {
     const int32 y0 = std::max(0, roundClamped(minY, -1.0f, static_cast<float>(h) + 1.0f));
     const int32 y1 = std::min(roundClamped(maxY, -1.0f, static_cast<float>(h) + 1.0f), h);
     ets_Float2DVec pa(p1.x, p1.y), pb(p2.x, p2.y), pc(p3.x, p3.y);
-    if (pb.y > pa.y) std::swap(pa, pb);
-    if (pb.y < pc.y) std::swap(pb, pc);
-    if (pb.y > pa.y) std::swap(pa, pb);
-    if (pa == pb || pc == pb) continue;
+    if (!vtp_internal::sortedByY(pa, pb, pc)) continue;
     const ets_Float2DVec d = pa - pc;
     const float s = d.y == 0.0f ? 0.0f : (pb.y - pc.y) / d.y;
     ets_Float2DVec m(pc.x + s * d.x, pc.y + s * d.y);

@@ -17,6 +17,10 @@
 #include "Kernel/common/src/Tensor/vec3d.h"
 #include "Kernel/common/src/Topology/mesh.h"
 
+class eim_ByteImage;
+class eim_RGBByteImage;
+class vtp_Model;
+
 class vtp_Renderer : public ebs_Object {
  public:
   vtp_Renderer() {}
@@ -33,6 +37,23 @@ class vtp_Renderer : public ebs_Object {
   virtual vtp_Renderer& operator=(const vtp_Renderer& rendererA);
 
   void renderSurface(const vtp_Mesh& meshA, eim_Image& imageA, int32 widthA, int32 heightA) const;
+  // The model with its texture: each triangle's own texture triangle, its
+  // mirror partner's (mirrorTextureE), or the better of both (method 1).
+  // Triangles folded over in the texture are drawn flat (mask 2) and filled
+  // by the post-processing. A model without a texture raises.
+  void renderTexture(const vtp_Model& modelA, eim_Image& imageA, int32 widthA, int32 heightA) const;
+  // Per pixel the own and the mirror texture mixed by how frontally each
+  // side was seen in the texture.
+  void renderSymMorphTexture(const vtp_Model& modelA, eim_Image& imageA, int32 widthA, int32 heightA) const;
+  // Fills reversed runs (mask 2) from their textured neighbours and fades
+  // the background into the face edge, as the settings ask.
+  void postProcess(const eim_ByteImage& maskA, eim_ByteImage& imageA) const;
+  void postProcess(const eim_ByteImage& maskA, eim_RGBByteImage& imageA) const;
+  // A mesh or model into any image, by the class of objectA and the
+  // texture settings.
+  void renderToImage(const ebs_Object& objectA, eim_Image& imageA, int32 widthA, int32 heightA) const;
+  // The same when imageA is an image.
+  void render(const ebs_Object& objectA, ebs_Object& imageA, int32 widthA, int32 heightA) const;
 
   ebs_RGB backgroundColorE{128, 128, 128};
   ebs_RGB fallbackColorE{96, 96, 96};

@@ -3,10 +3,13 @@
 #ifndef KERNEL_COMMON_SRC_TOPOLOGY_TP_INTERNAL_H_
 #define KERNEL_COMMON_SRC_TOPOLOGY_TP_INTERNAL_H_
 
+#include <utility>
+
 #include "Kernel/common/src/Basic/classid.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Tensor/vec2d.h"
 
 namespace vtp_internal {
 
@@ -15,6 +18,16 @@ inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCI
 
 // ert_Error "esm_InStream& <class>::read( esm_InStream& inA ):\n<reason>".
 [[noreturn]] void refuseRead(const ebs_ClassId& cidA, const char* formatA, ...) ERT_PRINTF(2, 3);
+
+// Orders three corners so that a.y >= b.y >= c.y by the three swaps the
+// rasterisers use (ties keep the earlier order); false when b coincides with
+// a or c (approximately), a triangle that covers nothing.
+inline bool sortedByY(ets_Float2DVec& aA, ets_Float2DVec& bA, ets_Float2DVec& cA) {
+  if (bA.y > aA.y) std::swap(aA, bA);
+  if (bA.y < cA.y) std::swap(bA, cA);
+  if (bA.y > aA.y) std::swap(aA, bA);
+  return !(aA == bA || cA == bA);
+}
 
 }  // namespace vtp_internal
 
