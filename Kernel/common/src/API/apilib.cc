@@ -8,6 +8,7 @@
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
+#include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
@@ -97,7 +98,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     make<epi_PosCorCnv>,       // 0xb013
     nullptr,                   // 0xb014 epi_PoseEst (not built yet)
     nullptr,                   // 0xb015 epi_RFObjectFinder (not built yet)
-    nullptr,                   // 0xb016 epi_SpcGrpCnv (not built yet)
+    make<epi_SpcGrpCnv>,       // 0xb016
     make<epi_StatusCnv>,       // 0xb017
     nullptr,                   // 0xb018 removed
     nullptr,                   // 0xb019 epi_VideoSource (never created)

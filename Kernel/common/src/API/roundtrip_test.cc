@@ -11,6 +11,8 @@
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
+#include "Kernel/common/src/API/spcgrpcnv.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
@@ -81,6 +83,15 @@ const fa_test::Fillers& fillers() {
          cnv.processApprovedOnlyE = true;
          cnv.inImageIdE = epi_TEMP_IMAGE;
          cnv.outSpatialGraphIdE = epi_TOOLKIT_GRAPH;
+       }},
+      {epi_CID_SpcGrpCnv, [](ebs_Object& o) {
+         epi_SpcGrpCnv& cnv = static_cast<epi_SpcGrpCnv&>(o);
+         cnv.moduleIdE = 11;
+         cnv.outSpatialGraphIdE = epi_TOOLKIT_GRAPH;
+         egp_SpatialGraph layout;
+         layout.appendNode();
+         cnv.outputGraphE.assign(layout);
+         cnv.inputReferenceGraphE.ptr().setFileName("reference.grf");
        }},
       {epi_CID_StatusCnv, [](ebs_Object& o) {
          // Copies take the masks only: the module part keeps its defaults.
