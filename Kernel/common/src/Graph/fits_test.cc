@@ -59,4 +59,30 @@ TEST_F(Fits, SimilarityScore) {
   EXPECT_EQ(0.0f, egp_similarityXY(a, b));  // no spread
 }
 
+// A work room reused across graphs of other sizes gives the fresh results;
+// a repeated id pairs each time with its lowest node in both graphs.
+TEST_F(Fits, WorkReusedAcrossGraphs) {
+  egp_SpatialGraph a, b, c;
+  place(a, {{7, {0, 0}}, {2, {1, 0}}, {3, {0, 2}}, {2, {5, 5}}, {4, {1, 1}}, {8, {3, 1}}});
+  place(b, {{4, {1, 2}}, {2, {2, 0}}, {2, {7, 7}}, {3, {0, 3}}, {9, {1, 1}}});
+  place(c, {{3, {1, 0}}, {4, {0, 1}}, {2, {1, 1}}});
+  egp_FitWork work;
+  EXPECT_EQ(egp_similarityXY(a, b), egp_similarityXY(a, b, work));
+  ASSERT_EQ(4, work.index1E.size());  // ids 2, 3, 2, 4 in a's order
+  const int32 index1[] = {1, 2, 1, 4}, index2[] = {1, 3, 1, 0};
+  for (int32 k = 0; k < 4; ++k) {
+    EXPECT_EQ(index1[k], work.index1E[k]) << k;
+    EXPECT_EQ(index2[k], work.index2E[k]) << k;
+  }
+  EXPECT_EQ(egp_similarityXY(c, a), egp_similarityXY(c, a, work));
+  EXPECT_EQ(3, work.xy1E.size());
+  for (ets_AltType type : {ets_TRANS, ets_RIGID}) {
+    ets_Float3DAlt fresh = egp_alt3D(b, c, type), reused = egp_alt3D(b, c, type, work);
+    EXPECT_EQ(fresh.vec.x, reused.vec.x);
+    EXPECT_EQ(fresh.vec.y, reused.vec.y);
+    EXPECT_EQ(fresh.mat.xx, reused.mat.xx);
+    EXPECT_EQ(fresh.mat.yx, reused.mat.yx);
+  }
+}
+
 }  // namespace

@@ -184,7 +184,7 @@ const ebs_ObjectRef& vtr_RigidFilter::filterOf(int32 componentA) const {
 
 bool vtr_RigidFilter::measure(const egp_SpatialGraph& centredRefA, const egp_SpatialGraph& inGraphA,
                               float* poseA) const {
-  ets_Float3DAlt fit = egp_alt3D(centredRefA, inGraphA, ets_RIGID);
+  ets_Float3DAlt fit = egp_alt3D(centredRefA, inGraphA, ets_RIGID, fitWorkE);
   float det = fit.mat.det();
   if (!(det > 0.0f)) return false;
   ets_Float3DVec angles = vde_poseVec(fit.mat, vde_EULER_CONVENTION_1);

@@ -18,6 +18,7 @@
 #define KERNEL_COMMON_SRC_TRACKER_RIGIDFILTER_H_
 
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tracker/interfaces.h"
 
@@ -67,6 +68,9 @@ class vtr_RigidFilterBase : public vtr_Filter {
   void writeCommon(esm_OutStream& outA, bool withAnglesA, const ebs_ObjectRef* panA,
                    const ebs_ObjectRef* tiltA) const;
   void readCommon(esm_InStream& inA, ebs_ObjectRef* panA, ebs_ObjectRef* tiltA);
+
+  // Run state: room reused by every step's fit (never stored or copied).
+  mutable egp_FitWork fitWorkE;
 
  private:
   // outGraphA: the reference graph centred on its centre of gravity.

@@ -240,7 +240,7 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
       if (revisor->usesDetector()) revisor->detector(detector);
       confE = revisor->process(imageA, graphE, work);
       // The work graph holds something only when the revisor found it.
-      if (confE > 0.0 && egp_fit2D(work, graphE) < threshold) graphE = work;
+      if (confE > 0.0 && egp_fit2D(work, graphE, fitWorkE) < threshold) graphE = work;
     }
     lastRevisionE = t;
     step = (due || !(confE > 0.0)) ? kDetect : kRestartFlow;
@@ -255,7 +255,7 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
       if (reached) graphE = work;
       lastRevisionE = t;
       lastDetectionE = t;
-    } else if (reached && egp_fit2D(work, graphE) < threshold) {
+    } else if (reached && egp_fit2D(work, graphE, fitWorkE) < threshold) {
       graphE = work;
       lastRevisionE = t;
       lastDetectionE = t;
@@ -273,17 +273,16 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
   if (step == kRestartFlow && flow != nullptr) flow->init(imageA, graphE);
   if (filter != nullptr) {
     filter->process(static_cast<float>(confE), t, graphE, work);
-    if (egp_fit2D(work, graphE) <= threshold) {
+    if (egp_fit2D(work, graphE, fitWorkE) <= threshold) {
       filter->reset();
     } else {
       graphE = work;
     }
   }
-  vde_TrackInfo info;
-  info.graph = graphE;
-  info.id = 0;
-  info.conf = static_cast<float>(confE);
+  // Written in place: the record's graph keeps its nodes from the last step.
   infoArrA.size(1);
-  infoArrA[0] = info;
+  infoArrA[0].graph = graphE;
+  infoArrA[0].id = 0;
+  infoArrA[0].conf = static_cast<float>(confE);
   return 1;
 }

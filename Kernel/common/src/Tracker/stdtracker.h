@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/tracker.h"
+#include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tracker/interfaces.h"
 #include "Kernel/common/src/Tracker/range.h"
@@ -84,6 +85,8 @@ class vtr_StdTracker : public vde_Tracker {
   mutable double lastRevisionE = -3.4028234663852886e38;
   mutable double confE = -1.0;
   mutable vde_DetInfoArr detectionsE;
+  // Run state: room reused by every step's fits (never stored or copied).
+  mutable egp_FitWork fitWorkE;
 };
 
 #endif  // KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
