@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/binclassifiermodule.h"
+#include "Kernel/common/src/Classifier/multiclassifiermodule.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 
@@ -40,7 +41,7 @@ constinit const Creator g_creators[kClassifierClassCount] = {
     nullptr,  // 0x42a001 vcl_BinClassifier (interface)
     make<vcl_BinClassifierModule>,  // 0x42a002
     nullptr,  // 0x42a003 vcl_MultiClassifier (interface)
-    nullptr,  // 0x42a004 vcl_MultiClassifierModule
+    make<vcl_MultiClassifierModule>,  // 0x42a004
     nullptr,  // 0x42a005 vcl_Switch (interface)
     make<vcl_BinSwitch>,  // 0x42a006
     nullptr,  // 0x42a007 vcl_ScorerModule

@@ -7,6 +7,8 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Classifier/binclassifiermodule.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
+#include "Kernel/common/src/Classifier/multiclassifiermodule.h"
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/Classifier/testing/doubles.h"
 
@@ -30,6 +32,15 @@ TEST(ClassifierRoundTrip, EveryCreatableClassInBothForms) {
     m.classifierE.assign(vcl_BinSwitch());
     m.passColorImageE = true;
     m.moduleIdE = 12;
+  };
+  f[vcl_CID_MultiClassifierModule] = [](ebs_Object& o) {
+    vcl_MultiClassifierModule& m = static_cast<vcl_MultiClassifierModule&>(o);
+    m.classifierE.assign(vcl_BinSwitch());
+    ebs_IntAssoc assoc;
+    assoc.add("female", 5);
+    m.classTypeAssocE.assign(assoc);
+    m.passColorImageE = true;
+    m.classValueDcrIdE = 0xb01b;
   };
   fa_test::roundTripEveryClass(vcl_CID_NoClass, vcl_CID_ScorerModule, vcl_classIdOf, f, true, 800);
 }

@@ -7,15 +7,17 @@
 
 namespace {
 
-constinit ebs_ClassId g_classes[3] = {
+constinit ebs_ClassId g_classes[4] = {
     {0x40d000, "vct_NoClass", "vct_NoClass"},
     {0x40d001, "vct_FixedBinClassifier", "vcl_BinClassifier"},
     {0x40d002, "vct_FixedSwitch", "vcl_Switch"},
+    {0x40d003, "vct_FixedMultiClassifier", "vcl_MultiClassifier"},
 };
 
 ebs_Object* create(uint32 classIdA) {
   if (classIdA == vct_CID_FixedBinClassifier) return new vct_FixedBinClassifier();
   if (classIdA == vct_CID_FixedSwitch) return new vct_FixedSwitch();
+  if (classIdA == vct_CID_FixedMultiClassifier) return new vct_FixedMultiClassifier();
   throw ert_Error("vct_create: class %u is not creatable", classIdA);
 }
 
@@ -43,14 +45,14 @@ bool text(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
 
 }  // namespace
 
-const ebs_ClassId& vct_classIdOf(uint32 classIdA) { return g_classes[(classIdA & 0xfff) < 3 ? classIdA & 0xfff : 0]; }
+const ebs_ClassId& vct_classIdOf(uint32 classIdA) { return g_classes[(classIdA & 0xfff) < 4 ? classIdA & 0xfff : 0]; }
 
 void vct_init() {
   static bool done = false;
   if (done) return;
   done = true;
   vcl_init();
-  vbs_registerLib(0x40d, g_classes, 3, create);
+  vbs_registerLib(0x40d, g_classes, 4, create);
 }
 
 ebs_Object& vct_FixedBinClassifier::operator=(const ebs_Object& objectA) {
@@ -117,3 +119,31 @@ esm_InStream& vct_FixedSwitch::read(esm_InStream& inA) {
 }
 
 int32 vct_FixedSwitch::process(const egp_SpatialGraph&) const { return caseE; }
+
+ebs_Object& vct_FixedMultiClassifier::operator=(const ebs_Object& objectA) {
+  return operator=(
+      static_cast<const vcl_MultiClassifier&>(source<vct_FixedMultiClassifier>(objectA, vct_CID_FixedMultiClassifier)));
+}
+
+const ebs_ClassId& vct_FixedMultiClassifier::classId() const { return vct_classIdOf(vct_CID_FixedMultiClassifier); }
+
+vcl_MultiClassifier& vct_FixedMultiClassifier::operator=(const vcl_MultiClassifier& otherA) {
+  const vct_FixedMultiClassifier& other = source<vct_FixedMultiClassifier>(otherA, vct_CID_FixedMultiClassifier);
+  tags = other.tags;
+  scores = other.scores;
+  bestIndex = other.bestIndex;
+  bestScore = other.bestScore;
+  confidence = other.confidence;
+  return *this;
+}
+
+float vct_FixedMultiClassifier::process(const eim_Image&, const egp_SpatialGraph&, ebs_FloatArr& scoreArrA,
+                                        int32* classIdxPtrA, float* scorePtrA) const {
+  scoreArrA.size(static_cast<int32>(scores.size()));
+  for (size_t i = 0; i < scores.size(); ++i) scoreArrA[static_cast<int32>(i)] = scores[i];
+  if (bestIndex != -2) {
+    if (classIdxPtrA != nullptr) *classIdxPtrA = bestIndex;
+    if (scorePtrA != nullptr) *scorePtrA = bestScore;
+  }
+  return confidence;
+}

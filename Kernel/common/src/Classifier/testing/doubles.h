@@ -7,6 +7,9 @@
 #ifndef KERNEL_COMMON_SRC_CLASSIFIER_TESTING_DOUBLES_H_
 #define KERNEL_COMMON_SRC_CLASSIFIER_TESTING_DOUBLES_H_
 
+#include <string>
+#include <vector>
+
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/Classifier/classifiers.h"
 #include "Kernel/common/src/Classifier/switches.h"
@@ -15,6 +18,7 @@ enum vct_ClassNumber : uint32 {
   vct_CID_NoClass = 0x40d000,
   vct_CID_FixedBinClassifier = 0x40d001,
   vct_CID_FixedSwitch = 0x40d002,
+  vct_CID_FixedMultiClassifier = 0x40d003,
 };
 
 class vct_FixedBinClassifier : public vcl_BinClassifier {
@@ -58,6 +62,34 @@ class vct_FixedSwitch : public vcl_Switch {
   int32 process(const egp_SpatialGraph& graphA) const override;
 
   int32 caseE;
+};
+
+// Answers its scores, tags and confidence; the best class and score are
+// written only when bestIndex is not -2 (so a classifier that leaves them
+// unwritten can be played). No stored fields.
+class vct_FixedMultiClassifier : public vcl_MultiClassifier {
+ public:
+  vct_FixedMultiClassifier() {}
+  vct_FixedMultiClassifier(const vct_FixedMultiClassifier& otherA) : ert_RefCounted(), vcl_MultiClassifier() {
+    operator=(otherA);
+  }
+  vct_FixedMultiClassifier& operator=(const vct_FixedMultiClassifier& otherA) {
+    operator=(static_cast<const vcl_MultiClassifier&>(otherA));
+    return *this;
+  }
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  const ebs_ClassId& classId() const override;
+  vcl_MultiClassifier& operator=(const vcl_MultiClassifier& otherA) override;
+  int32 numberOfClasses() const override { return static_cast<int32>(tags.size()); }
+  const char* classTag(int32 classIdxA) const override { return tags.at(static_cast<size_t>(classIdxA)).c_str(); }
+  float process(const eim_Image& imageA, const egp_SpatialGraph& graphA, ebs_FloatArr& scoreArrA, int32* classIdxPtrA,
+                float* scorePtrA) const override;
+
+  std::vector<std::string> tags;
+  std::vector<float> scores;
+  int32 bestIndex = -2;
+  float bestScore = 0;
+  float confidence = 0;
 };
 
 const ebs_ClassId& vct_classIdOf(uint32 classIdA);
