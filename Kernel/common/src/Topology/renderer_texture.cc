@@ -82,6 +82,11 @@ struct TextureRun {
     else canvas.grey()[i] = grayOf(c);
     mask.data[i] = 1;
   }
+  // Corners with positions, texture positions and mirror entries, finite.
+  bool drawable(const vtp_Model& modelA, const ets_Int3DVec& cA) const {
+    return inside(cA, usable) && finite(modelA.posArr[cA.x]) && finite(modelA.posArr[cA.y]) &&
+           finite(modelA.posArr[cA.z]);
+  }
   // The mirror triangle of t when every corner has a partner that is a
   // usable node.
   bool mirror(const vtp_Model& modelA, int32 tA, ets_Int3DVec& outA) const {
@@ -164,9 +169,8 @@ void vtp_Renderer::renderTexture(const vtp_Model& modelA, eim_Image& imageA, int
   const std::vector<ets_Float2DVec>& uv = run.uv;
   for (int32 t = 0; t < modelA.triangles(); ++t) {
     const ets_Int3DVec& c = modelA.triagArr[t];
-    if (!inside(c, run.usable)) continue;
+    if (!run.drawable(modelA, c)) continue;
     const ets_Float3DVec &p1 = modelA.posArr[c.x], &p2 = modelA.posArr[c.y], &p3 = modelA.posArr[c.z];
-    if (!finite(p1) || !finite(p2) || !finite(p3)) continue;
     const ets_Float3DVec n3 = (p2 - p1).cross(p3 - p2);
     ets_Triangle3D u = textureTriangle(uv, c);
     float nu = orientation(uv[c.x], uv[c.y], uv[c.z]);
@@ -219,9 +223,8 @@ void vtp_Renderer::renderSymMorphTexture(const vtp_Model& modelA, eim_Image& ima
   }
   for (int32 t = 0; t < modelA.triangles(); ++t) {
     const ets_Int3DVec& c = modelA.triagArr[t];
-    if (!inside(c, run.usable)) continue;
+    if (!run.drawable(modelA, c)) continue;
     const ets_Float3DVec &p1 = modelA.posArr[c.x], &p2 = modelA.posArr[c.y], &p3 = modelA.posArr[c.z];
-    if (!finite(p1) || !finite(p2) || !finite(p3)) continue;
     const ets_Float3DVec n3 = (p2 - p1).cross(p3 - p2);
     ets_Triangle3D u = textureTriangle(uv, c);
     float nu = orientation(uv[c.x], uv[c.y], uv[c.z]);

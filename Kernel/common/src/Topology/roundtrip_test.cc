@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/renderer.h"
+#include "Kernel/common/src/Topology/renderimagetrafo.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
@@ -71,6 +72,19 @@ const fa_test::Fillers& fillers() {
          r.renderInsideE = true;
          r.textureRenderMethodE = 2;
          r.blendRatioE = 0.25f;
+       }},
+      {vtp_CID_RenderImageTrafo, [](ebs_Object& o) {
+         vtp_RenderImageTrafo& t = static_cast<vtp_RenderImageTrafo&>(o);
+         vtp_Mesh mesh;
+         fillMesh(mesh);
+         t.refMeshE.assign(mesh);
+         t.rendererE.assign(vtp_Renderer());
+         t.warpTargetMeshE = false;
+         t.targetDistanceE.set(10, 12, 50.0f);
+         t.targetPoseE = ets_Float3DVec(1, -2, 3);
+         t.targetOffsetE = ets_Float2DVec(0.5f, -4);
+         t.widthE = 120, t.heightE = 160;
+         t.mirrorLightLimitE = 20.0f;
        }},
       {vtp_CID_TopologyFit, [](ebs_Object& o) {
          vtp_TopologyFit& f = static_cast<vtp_TopologyFit&>(o);

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/renderer.h"
+#include "Kernel/common/src/Topology/renderimagetrafo.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 
@@ -50,7 +51,7 @@ constinit const Creator g_creators[kTopologyClassCount] = {
     make<vtp_Mesh>,  // 4
     make<vtp_Model>,  // 5
     make<vtp_Renderer>,  // 6
-    nullptr,  // 7 vtp_RenderImageTrafo
+    make<vtp_RenderImageTrafo>,  // 7
     make<vtp_LightEstimator>,  // 8
 };
 
