@@ -4,6 +4,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
@@ -84,7 +85,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_PyramidSatFeature>,  // 19
     make<vpf_PoseFeature>,  // 20
     make<vpf_PyramidSatDetector>,  // 21
-    nullptr,  // 22 vpf_EigenShapeMap (detectors)
+    make<vpf_EigenShapeMap>,  // 22
 };
 
 bool g_registered = false;

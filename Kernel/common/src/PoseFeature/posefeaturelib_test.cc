@@ -75,7 +75,7 @@ TEST_F(PoseFeatureLibTest, CreateRefusals) {
   const Case kDisabled[] = {{0x41C000, "vpf_NoClass"},         {0x41C001, "vpf_Feature"},
                             {0x41C006, "vpf_ScanDetector"},
                             {0x41C010, "vpf_LocalScanner"},    {0x41C011, "vpf_LocalDetector"},
-                            {0x41C016, "vpf_EigenShapeMap"},   {0x416009, "vpf_RectFeature"}};
+                            {0x416009, "vpf_RectFeature"}};
   for (const Case& c : kDisabled) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(err(disabled + c.name + "' is disabled or not implemented"), errorOf([&] { vpf_create(c.id); }));

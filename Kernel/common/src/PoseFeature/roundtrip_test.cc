@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
@@ -184,6 +185,17 @@ const fa_test::Fillers& fillers() {
          f.refGraphE.node(1).id = 45;
          vpf_RollEstimator e;
          f.rollEstimatorRefE.assign(e);
+       }},
+      {vpf_CID_EigenShapeMap, [](ebs_Object& o) {
+         vpf_EigenShapeMap& m = static_cast<vpf_EigenShapeMap&>(o);
+         m.refGraphE.numberOfNodes(2);
+         m.refGraphE.node(1).id = 4;
+         m.refGraphE.node(1).position = ets_Float3DVec(3.0f, -1.5f, 0.0f);
+         m.avgE.size(4);
+         m.avgE.fill(0.25f);
+         m.eigenMatE.size(4, 3);
+         m.eigenMatE.fill(-0.5f);
+         m.subDimE = 2;
        }},
       {vpf_CID_Scanner, [](ebs_Object& o) {
          vpf_Scanner& s = static_cast<vpf_Scanner&>(o);

@@ -17,6 +17,11 @@
 //     window of a 30 x 30 image from a 32-bit LCG (state = state * 1664525
 //     + 1013904223 from SEED, a byte the top 8 bits) where its patch fits,
 //     row by row (one line).
+//   eigen N M SUBDIM
+//     reads little-endian float32 from stdin: the reference x-y positions
+//     (2N), the mean (2N), M eigen rows (2N each) and the input x-y
+//     positions (2N), nodes with ids 0 ... N-1 in one group; writes the
+//     x-y positions of vpf_EigenShapeMap::map (2N float32).
 //     An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -87,6 +93,40 @@ int scan(int argc, char** argv) {
   return 0;
 }
 
+int eigen(int argc, char** argv) {
+  if (argc != 5) return 2;
+  const int32 n = atoi(argv[2]);
+  const int32 m = atoi(argv[3]);
+  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (n < 0 || m < 0 || static_cast<int64>(bytes.size()) != 4 * 2 * static_cast<int64>(n) * (m + 3)) return 2;
+  const float* values = reinterpret_cast<const float*>(bytes.data());
+  auto graphOf = [&](const float* xyA) {
+    egp_SpatialGraph g;
+    g.numberOfNodes(n);
+    for (int32 i = 0; i < n; ++i) {
+      g.node(i).id = i;
+      g.node(i).position = ets_Float3DVec(xyA[2 * i], xyA[2 * i + 1], 0.0f);
+    }
+    return g;
+  };
+  vpf_EigenShapeMap map;
+  map.refGraphE = graphOf(values);
+  map.avgE.size(2 * n);
+  for (int32 j = 0; j < 2 * n; ++j) map.avgE[j] = values[2 * n + j];
+  map.eigenMatE.size(2 * n, m);
+  for (int32 k = 0; k < m; ++k) {
+    for (int32 j = 0; j < 2 * n; ++j) map.eigenMatE.data[k][j] = values[(4 + 2 * k) * n + j];
+  }
+  map.subDimE = atoi(argv[4]);
+  egp_SpatialGraph out;
+  map.map(graphOf(values + 2 * n * (m + 2)), out);
+  for (int32 i = 0; i < n; ++i) {
+    const float xy[2] = {out.node(i).position.x, out.node(i).position.y};
+    put(xy, sizeof(xy));
+  }
+  return 0;
+}
+
 int fourier(int argc, char** argv) {
   if (argc != 4) {
     fprintf(stderr, "usage: fourier W H\n");
@@ -136,12 +176,13 @@ int toolMain(int argc, char** argv) {
   try {
     if (argc >= 2 && strcmp(argv[1], "rect") == 0) return rect(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "fourier") == 0) return fourier(argc, argv);
+    if (argc >= 2 && strcmp(argv[1], "eigen") == 0) return eigen(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "scan") == 0) return scan(argc, argv);
   } catch (const ert_Error& errorA) {
     printf("error %s\n", errorA.message);
     return 1;
   }
-  fprintf(stderr, "usage: fa_posefeature_tool scan|fourier|rect ...\n");
+  fprintf(stderr, "usage: fa_posefeature_tool scan|fourier|rect|eigen ...\n");
   return 2;
 }
 

@@ -1,0 +1,115 @@
+#include "Kernel/common/src/PoseFeature/eigenshapemap.h"
+
+#include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const uint32 kAllGroups = 0xFFFFFFFFu;
+
+}  // namespace
+
+ebs_Object& vpf_EigenShapeMap::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(vpf_classIdOf(vpf_CID_EigenShapeMap))) {
+    throw ert_Error("ebs_Object& vpf_EigenShapeMap::operator=( const ebs_Object& objectA ) : cannot convert class "
+                    "'%s&' into '%s&'",
+                    objectA.classId().name, "vpf_EigenShapeMap");
+  }
+  return operator=(static_cast<const vpf_EigenShapeMap&>(objectA));
+}
+
+vpf_EigenShapeMap& vpf_EigenShapeMap::operator=(const vpf_EigenShapeMap& mapA) {
+  if (&mapA == this) return *this;
+  refGraphE = mapA.refGraphE;
+  avgE = mapA.avgE;
+  eigenMatE = mapA.eigenMatE;
+  subDimE = mapA.subDimE;
+  return *this;
+}
+
+const ebs_ClassId& vpf_EigenShapeMap::classId() const { return vpf_classIdOf(vpf_CID_EigenShapeMap); }
+
+void vpf_EigenShapeMap::checkModel(const char* signatureA) const {
+  const int32 n = refGraphE.numberOfNodes();
+  // Every node enters the shape vector only with a group bit; step by step
+  // the output sets all n positions from it.
+  for (int32 i = 0; i < n; ++i) {
+    if (refGraphE.node(i).groupBF.word == 0) {
+      vbf_internal::refuse(signatureA, "reference node %i (id %i) has no group bit", i, refGraphE.node(i).id);
+    }
+  }
+  const int64 values = 2 * static_cast<int64>(n);
+  if (avgE.size() != values) {
+    vbf_internal::refuse(signatureA, "the mean shape holds %i values for %i nodes", avgE.size(), n);
+  }
+  for (int32 k = 0; k < eigenMatE.height(); ++k) {
+    if (eigenMatE.data[k].size() != values) {
+      vbf_internal::refuse(signatureA, "eigen shape %i holds %i values for %i nodes", k, eigenMatE.data[k].size(), n);
+    }
+  }
+}
+
+void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
+  checkModel("void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const");
+  egp_SpatialGraph g(inGraphA);
+  const ets_Float2DAlt align = egp_alt2D(g, refGraphE, ets_RIGID_MIRROR);
+  g.mapXY(align, ebs_BitField(kAllGroups));
+  egp_rbfMap2D(refGraphE, g, rbfMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+  const int32 n = refGraphE.numberOfNodes();
+  ege_Cluster2D points = refGraphE.cluster2D(ebs_BitField(kAllGroups));
+  points.transform(rbfMapE);
+  ets_FloatVec diff;
+  diff.size(2 * n);
+  for (int32 i = 0; i < n; ++i) {
+    diff[2 * i] = points[i].x;
+    diff[2 * i + 1] = points[i].y;
+  }
+  diff -= avgE;
+  const int32 m = eigenMatE.height();
+  const int32 used = subDimE > 0 && subDimE < m ? subDimE : m;
+  // c = E (s - a), the coefficients from subDimE on dropped; then
+  // s' = transpose(E) c + a.
+  ets_FloatVec shape;
+  shape.size(2 * n);
+  shape.fill(0.0f);
+  for (int32 k = 0; k < used; ++k) {
+    const ets_FloatVec& row = eigenMatE.data[k];
+    float c = 0.0f;
+    for (int32 j = 0; j < 2 * n; ++j) c += row[j] * diff[j];
+    for (int32 j = 0; j < 2 * n; ++j) shape[j] += row[j] * c;
+  }
+  shape += avgE;
+  ets_Float2DAlt back = align;
+  back.invert();
+  egp_SpatialGraph out(refGraphE);
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float2DVec p = back * ets_Float2DVec(shape[2 * i], shape[2 * i + 1]);
+    out.node(i).position = ets_Float3DVec(p.x, p.y, 0.0f);
+  }
+  outGraphA = out;
+}
+
+esm_OutStream& vpf_EigenShapeMap::write(esm_OutStream& outA) const {
+  vbf_internal::writeHead(*this, outA, kVersion);
+  vbf_internal::FieldWriter fields(outA);
+  fields.object("ref graph =", 12, refGraphE);
+  fields.object("avg =", 12, avgE);
+  fields.object("eigen mat =", 12, eigenMatE);
+  fields.value("sub dim =", 12, subDimE);
+  return outA;
+}
+
+esm_InStream& vpf_EigenShapeMap::read(esm_InStream& inA) {
+  vbf_internal::readHead(*this, inA, kVersion);
+  vpf_EigenShapeMap read;
+  vbf_internal::FieldReader fields(inA);
+  fields.object("ref graph =", read.refGraphE);
+  fields.object("avg =", read.avgE);
+  fields.object("eigen mat =", read.eigenMatE);
+  fields.value("sub dim =", read.subDimE);
+  read.checkModel("esm_InStream& vpf_EigenShapeMap::read( esm_InStream& inA )");
+  operator=(read);
+  return inA;
+}
