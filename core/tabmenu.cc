@@ -412,6 +412,53 @@ void TPluginTestForm::TBSubmenuItem2Popup() {
     set(u"TBXItem3", !config_->ReadString(u"c_savedtabs", u"").empty());
   } catch (...) {
   }
+  // The model has no separate opening of submenus: theirs run with it.
+  TBXSubmenuItem16Popup();
+  TBXSubmenuItem6Popup();
+}
+
+void TPluginTestForm::LocalizeEntry(const char16_t* name, const char16_t* key, std::u16string_view suffix) {
+  TControl* item = MenuItem(name);
+  if (item && Localize(key)) item->Caption = LocalizedText + std::u16string(suffix);
+}
+
+void TPluginTestForm::TBXSubmenuItem16Popup() {
+  try {
+    if (TControl* menu = MenuItem(u"TBXSubmenuItem16")) {
+      std::u16string word;
+      LocalizeOr(u"msg_process", u"Process", &word);
+      menu->Caption = word + u" (" + ModeText() + u")";
+    }
+    LocalizeEntry(u"TBXItem22", u"msg_quitprocessreload");
+    LocalizeEntry(u"TBXItem66", u"msg_quitprocess");
+    LocalizeEntry(u"TBXItem67", u"msg_openstandalone", u" (Cookies Sync)");
+    LocalizeEntry(u"TBXItem83", u"msg_openstandalone");
+    LocalizeEntry(u"TBXItem84", u"msg_runasadmin");
+    LocalizeEntry(u"TBXItem85", u"msg_enablesmpa", u" (SMPA)");
+    MenuItem(u"TBXItem84")->Checked = config_->ReadInteger(u"c_runasadmin", 0) != 0;
+    TControl* smpa = MenuItem(u"TBXItem85");
+    smpa->Enabled = !standalone_;
+    smpa->Checked = standalone_ || config_->ReadInteger(u"c_enablesmpa", 0) != 0;
+  } catch (...) {
+  }
+}
+
+// The two external programs are named in their entries; the names are data,
+// never formats.
+void TPluginTestForm::TBXSubmenuItem6Popup() {
+  try {
+    std::u16string format;
+    LocalizeOr(u"msg_openexternal", u"Open current URL in %s", &format);
+    MenuItem(u"TBXItem26")->Caption = FormatText(format, {config_->ReadString(u"c_externalname", u"Program 1")});
+    MenuItem(u"TBXItem28")->Caption = FormatText(format, {config_->ReadString(u"c_externalname2", u"Program 2")});
+    LocalizeEntry(u"TBItem2", u"msg_openurlkestrelnewtab");
+    LocalizeEntry(u"TBItem10", u"msg_openurlkestrelnewwindow");
+    LocalizeEntry(u"TBXItem81", u"msg_opennewcorvessa");
+    LocalizeEntry(u"TBXItem80", u"msg_opennewcorvessawindow");
+    LocalizeEntry(u"TBItem7", u"msg_openurlnewie");
+    LocalizeEntry(u"TBItem8", u"msg_openurlopenedie");
+  } catch (...) {
+  }
 }
 
 void TPluginTestForm::CanOpenTabMessage(int limit) {

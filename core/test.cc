@@ -167,6 +167,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   // The form watches its thread's mouse and message traffic: input reaches
   // the browser control before the form could see it.
   InstallInputHooks();
+  BindDropTarget();
   SetDefaultTexts();
   ApplyUserAgent();
   BindExtensionAnswers();

@@ -367,6 +367,9 @@ class TPluginTestForm {
   void HideGesturePreview();
   bool HookInstalled() const { return mouse_hook_ != 0 && getmessage_hook_ != 0; }
   static constexpr uintptr_t kEditprocTimerId = 1050;
+  // The form's drop target: what it takes and where a drop goes.
+  bool DragAccept(TOleDrop& drop, std::u16string_view method, int effect, win::POINT screen_point);
+  void DropOnForm(TOleDrop& drop, win::POINT screen_point);
   // ---- browsing entries and the address bar (tabmenu.cc)
   void TBSubmenuItem1Click();  // back
   void TBSubmenuItem3Click();  // forward
@@ -396,6 +399,10 @@ class TPluginTestForm {
   void TBXItem46Click();  // information
   void TravelMenuPopup(bool forward);
   void TBSubmenuItem2Popup();
+  void TBXSubmenuItem16Popup();  // the process entries
+  void TBXSubmenuItem6Popup();   // open in other browsers, the external programs named
+  // An entry's caption from its key (with a suffix) when localised.
+  void LocalizeEntry(const char16_t* name, const char16_t* key, std::u16string_view suffix = u"");
 
  private:
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
@@ -443,6 +450,7 @@ class TPluginTestForm {
   std::shared_ptr<TFavoritesState> favorites_;
   void BindMoreCommands();
   void BindDataAnswers();
+  void BindDropTarget();
   void TravelClick(bool forward);
   void InstallInputHooks();
   std::unique_ptr<Tgesture> gesture_;

@@ -468,6 +468,43 @@ bool TPluginTestForm::FormMouseWheel(int delta, POINT screen_point) {
   return true;
 }
 
+// ---- drops onto the form ------------------------------------------------------------------------
+
+void TPluginTestForm::BindDropTarget() {
+  ole_drop_.OnDropLogic = [this](TOleDrop* sender, std::u16string_view method, int, int& effect, POINT pt,
+                                 bool& allow) { allow = DragAccept(*sender, method, effect, pt); };
+  ole_drop_.OnOleDrop = [this](TOleDrop* sender, POINT pt) { DropOnForm(*sender, pt); };
+}
+
+// Links and files are taken over the tab strip and the toolbar only.
+bool TPluginTestForm::DragAccept(TOleDrop& drop, std::u16string_view method, int effect, POINT screen_point) {
+  if (method == u"DragLeave" || effect == 0) return false;
+  RECT strip{};
+  bool over = IsWindowVisible(tabs_.Handle()) && GetWindowRect(tabs_.Handle(), &strip) && Inside(strip, screen_point);
+  if (!over && ToolbarVisible) {
+    RECT client{};
+    GetClientRect(handle_, &client);
+    over = Inside(ScreenRectOf(handle_, RECT{0, 0, client.right, kToolbarHeight}), screen_point);
+  }
+  if (!over) return false;
+  for (int i = 0; i < drop.FormatCount(); ++i) {
+    std::u16string name = TOleDrop::FormatName(drop.FormatAt(i));
+    if (name == u"UniformResourceLocator" || name == u"CF_HDROP") return true;
+  }
+  return false;
+}
+
+void TPluginTestForm::DropOnForm(TOleDrop& drop, POINT screen_point) {
+  try {
+    RECT address{}, strip{};
+    bool in_address = GetWindowRect(IEAddress1.Handle(), &address) && Inside(address, screen_point);
+    bool in_strip = GetWindowRect(tabs_.Handle(), &strip) && Inside(strip, screen_point);
+    if (in_address && !in_strip) IEAddress1.DropText(drop);
+    else tabs_.DropUrl(drop, screen_point);
+  } catch (...) {
+  }
+}
+
 // ---- gestures ------------------------------------------------------------------------------------
 
 Tgesture& TPluginTestForm::Gesture() {

@@ -12,6 +12,7 @@
 #include "core/ugesture.h"
 #include "core/usitewarden.h"
 #include "platform/win/forms.h"
+#include "platform/win/ole.h"
 #include "platform/win/text.h"
 
 namespace cv {
@@ -393,6 +394,45 @@ TEST_F(InputHookTest, RightClickMenuOnlyWithoutToolbarOrMenuButton) {
   EXPECT_EQ(popups, 2);
   for (const char16_t* name : {u"TBXItem50", u"TBXItem49", u"TBXItem74", u"TBXItem71"})
     EXPECT_FALSE(f.MenuItem(name)->Visible) << "hidden again";
+}
+
+TEST_F(InputHookTest, LinksDroppedOnTheStripOrToolbarOpenTheirPage) {
+  TPluginTestForm& f = Form();
+  f.NewPage();
+  Run(50);
+  ASSERT_TRUE(IsWindowVisible(f.Tabs().Handle()));
+  RECT strip{};
+  GetWindowRect(f.Tabs().Handle(), &strip);
+  TBlockDataObject link, text;
+  link.Add(static_cast<CLIPFORMAT>(RegisterClipboardFormatW(u"UniformResourceLocator")),
+           std::string("http://site.test/c.html") + '\0');
+  text.Add(CF_TEXT, std::string("plain") + '\0');
+  struct Row {
+    const char* name;
+    TBlockDataObject* data;
+    POINT at;
+    bool taken;
+  } rows[] = {
+      {"a link over the strip", &link, POINT{strip.right - 5, strip.top + 5}, true},
+      {"a link over the toolbar", &link, OnScreen(f.Handle(), POINT{790, 5}), true},
+      {"plain text over the strip", &text, POINT{strip.right - 5, strip.top + 5}, false},
+      {"a link over the page", &link, OnScreen(f.Handle(), POINT{400, 400}), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    int pages = f.PageCount();
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+    HRESULT hr = DragOnto(f.Handle(), r.data, 0, POINTL{r.at.x, r.at.y}, &effect, true);
+    Run(50);
+    EXPECT_EQ(hr == S_OK, r.taken);
+    EXPECT_EQ(f.PageCount(), pages + (r.taken ? 1 : 0)) << "beside the tabs: a page of its own";
+    if (r.taken) {
+      EXPECT_EQ(f.CurrentPage()->wb1().LocationURL, u"http://site.test/c.html");
+    }
+  }
+  DWORD effect = 0;
+  EXPECT_EQ(DragOnto(f.Handle(), &link, 0, POINTL{strip.right - 5, strip.top + 5}, &effect, true), S_FALSE)
+      << "no effect offered";
 }
 
 }  // namespace

@@ -320,6 +320,14 @@ TEST_F(TabMenuTest, TabListsProcessEntriesAndMenuStates) {
   for (const char16_t* name : {u"TBXItem84", u"TBXItem84", u"TBXItem85"}) f.MenuItem(name)->OnClick(nullptr);
   EXPECT_EQ(f.Config().ReadInteger(u"c_runasadmin", 7), 0);
   EXPECT_EQ(f.Config().ReadInteger(u"c_enablesmpa", 7), 1);
+  f.Config().WriteString(u"c_externalname", u"%s%s %d");
+  f.TBSubmenuItem2Popup();
+  EXPECT_FALSE(f.MenuItem(u"TBXItem84")->Checked);
+  EXPECT_TRUE(f.MenuItem(u"TBXItem85")->Checked);
+  EXPECT_TRUE(f.MenuItem(u"TBXItem85")->Enabled);
+  EXPECT_EQ(f.MenuItem(u"TBXSubmenuItem16")->Caption, u"Process (SPA)");
+  EXPECT_EQ(f.MenuItem(u"TBXItem26")->Caption, u"Open current URL in %s%s %d") << "a name is no format";
+  EXPECT_EQ(f.MenuItem(u"TBXItem28")->Caption, u"Open current URL in Program 2");
 
   ExpectMessageBox(u"Do you want to restart now?", IDNO);
   f.MenuItem(u"TBXItem22")->OnClick(nullptr);
