@@ -10,10 +10,8 @@
 #include "Kernel/common/src/Classifier/classifiers.h"
 #include "Kernel/common/src/Classifier/dcrfunctions.h"
 #include "Kernel/common/src/Classifier/vcl_internal.h"
-#include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/image.h"
-#include "Kernel/common/src/Image/imagelib.h"
 
 using vcl_internal::isText;
 using vcl_internal::writeField;
@@ -97,13 +95,7 @@ void vcl_BinClassifierModule::inProcess() const {
   const vcl_BinClassifier& classifier = static_cast<const vcl_BinClassifier&>(attached);
   ebs_ObjectPtr image;
   ebs_ObjectPtr graph;
-  vcl_getImageGraph(dcrE, image, graph, passColorImageE);
-  // Carrier entries come from callers: an entry of the wrong class is
-  // refused rather than cast.
-  if (!image->isA(eim_classIdOf(eim_CID_Image)) || !graph->isA(egp_classIdOf(egp_CID_SpatialGraph))) {
-    throw ert_Error("%s:\nimage or graph in dcr of wrong class (%s, %s)", kInProcessSig, image->classId().name,
-                    graph->classId().name);
-  }
+  vcl_internal::moduleImageGraph(dcrE, image, graph, passColorImageE, kInProcessSig);
   const float score = classifier.process(static_cast<eim_Image&>(*image), static_cast<const egp_SpatialGraph&>(*graph));
   dcrE.setConfidence(score);
   const char* tag = classifier.classTag();

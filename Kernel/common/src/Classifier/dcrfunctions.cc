@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Classifier/vcl_internal.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -77,6 +78,15 @@ void vcl_getImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_Object
       "Image+Graph from preceding Landmarker Module or a Pretemplate.\n",
       "void vcl_getImageGraph( epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_ObjectPtr& graphPtrA, bool "
       "colorImagePreferredA )");
+}
+
+void vcl_internal::moduleImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_ObjectPtr& graphPtrA,
+                                    bool colorA, const char* signatureA) {
+  vcl_getImageGraph(dcrA, imagePtrA, graphPtrA, colorA);
+  if (!imagePtrA->isA(eim_classIdOf(eim_CID_Image)) || !graphPtrA->isA(egp_classIdOf(egp_CID_SpatialGraph))) {
+    throw ert_Error("%s:\nimage or graph in dcr of wrong class (%s, %s)", signatureA, imagePtrA->classId().name,
+                    graphPtrA->classId().name);
+  }
 }
 
 void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {

@@ -9,7 +9,10 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
+
+class epi_CommonDCR;
 
 namespace vcl_internal {
 
@@ -44,6 +47,13 @@ void writeField(esm_OutStream& outA, const char* keyA, int32 widthA, Write fA) {
 inline void expectKey(esm_InStream& inA, const char* keyA) {
   if (isText(inA)) inA.expect(keyA);
 }
+
+// vcl_getImageGraph for a module's run, and then a check that the image is
+// an eim_Image and the graph an egp_SpatialGraph: carrier entries come from
+// callers, so one of the wrong class is refused (with signatureA) rather
+// than cast.
+void moduleImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_ObjectPtr& graphPtrA, bool colorA,
+                      const char* signatureA);
 
 }  // namespace vcl_internal
 
