@@ -9,10 +9,12 @@
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
+#include "Kernel/common/src/FeatureSpace/localmaparr.h"
 #include "Kernel/common/src/FeatureSpace/polarmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
+#include "Kernel/common/src/FeatureSpace/splitmap.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
 #include "Kernel/common/src/FeatureSpace/transvecmap.h"
@@ -73,9 +75,9 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     make<vfs_PolarMap>,                       // 0x413003
     make<vfs_KernelMap>,                      // 0x413004
     make<vfs_LdpMap>,                         // 0x413005
-    nullptr,                                  // 0x413006 vfs_LocalMapArr
+    make<vfs_LocalMapArr>,                    // 0x413006
     make<vfs_IdentityMap>,                    // 0x413007
-    nullptr,                                  // 0x413008 vfs_SplitMap
+    make<vfs_SplitMap>,                       // 0x413008
     nullptr,                                  // 0x413009 vfs_BiMap
     nullptr,                                  // 0x41300a vfs_KernelScalarMap
     make<vfs_SubVecMap>,                      // 0x41300b

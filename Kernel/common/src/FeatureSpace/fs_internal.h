@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/Operator/op_internal.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 
 namespace vfs_internal {
 
@@ -57,6 +58,37 @@ inline void readFactorForm(ebs_Object& objectA, esm_InStream& inA, float& factor
   float factor = 0.0f;
   inA.read(factor);
   factorA = factor;
+}
+
+// Copies countA elements of inA from firstA into pieceA (the caller has
+// checked the range), the input an inner map of a piece sees.
+inline void copyPiece(const ets_FloatVec& inA, int32 firstA, int32 countA, ets_FloatVec& pieceA) {
+  pieceA.size(countA);
+  for (int32 i = 0; i < countA; ++i) pieceA[i] = inA[firstA + i];
+}
+
+// Appends resultA to outA at atA (outA grows to exactly atA + the result's
+// size when it is too short, keeping its elements); atA moves past it.
+inline void appendPart(const ets_FloatVec& resultA, ets_FloatVec& outA, int32& atA, const char* signatureA) {
+  const int32 m = resultA.size();
+  if (static_cast<int64>(atA) + m > 0x7fffffff) throw ert_Error("%s:\noutput is too large", signatureA);
+  if (atA + m > outA.size()) {
+    ets_FloatVec grown;
+    grown.size(atA + m);
+    for (int32 j = 0; j < atA; ++j) grown[j] = outA[j];
+    outA = grown;
+  }
+  for (int32 j = 0; j < m; ++j) outA[atA + j] = resultA[j];
+  atA += m;
+}
+
+// The first countA elements of outA, the rest dropped.
+inline void keepFirst(ets_FloatVec& outA, int32 countA) {
+  if (outA.size() == countA) return;
+  ets_FloatVec kept;
+  kept.size(countA);
+  for (int32 j = 0; j < countA; ++j) kept[j] = outA[j];
+  outA = kept;
 }
 
 }  // namespace vfs_internal

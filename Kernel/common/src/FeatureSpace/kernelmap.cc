@@ -183,17 +183,8 @@ const ets_VectorMap& vfs_KernelMap::map(const ets_FloatVec& inVecA, ets_FloatVec
       }
       return;
     }
-    const int32 partSize = workVecE.size();
-    if (static_cast<int64>(written) + partSize > 0x7fffffff) throw ert_Error("%s:\noutput is too large", kSignature);
     // A part longer than y grows the output; written values stay in place.
-    if (written + partSize > outVecA.size()) {
-      ets_FloatVec grown;
-      grown.size(written + partSize);
-      for (int32 j = 0; j < written; ++j) grown[j] = outVecA[j];
-      outVecA = grown;
-    }
-    for (int32 j = 0; j < partSize; ++j) outVecA[written + j] = workVecE[j];
-    written += partSize;
+    vfs_internal::appendPart(workVecE, outVecA, written, kSignature);
   };
   for (int32 i = 0; i < n; ++i) {
     static_cast<const ets_VectorMap&>(mapArrE.object(i)).map(mainVecE, workVecE);
@@ -212,12 +203,7 @@ const ets_VectorMap& vfs_KernelMap::map(const ets_FloatVec& inVecA, ets_FloatVec
     workVecE *= c * bypassWeightE;
     combine();
   }
-  if (!additiveE && outVecA.size() != written) {
-    ets_FloatVec trimmed;
-    trimmed.size(written);
-    for (int32 j = 0; j < written; ++j) trimmed[j] = outVecA[j];
-    outVecA = trimmed;
-  }
+  if (!additiveE) vfs_internal::keepFirst(outVecA, written);
   if (sphericE) outVecA.normalize();
   return *this;
 }

@@ -18,6 +18,7 @@
 namespace {
 
 using vfs_test::errorOf;
+using vfs_test::expectNear;
 using vfs_test::formOf;
 using vfs_test::valuesOf;
 using vfs_test::vecOf;
@@ -37,10 +38,6 @@ ebs_ObjectArr arrOfObjects(std::initializer_list<const ebs_Object*> objectsA) {
   return arr;
 }
 
-void expectNear(const std::vector<float>& wantA, const ets_FloatVec& gotA) {
-  ASSERT_EQ(wantA.size(), static_cast<size_t>(gotA.size()));
-  for (size_t i = 0; i < wantA.size(); ++i) EXPECT_NEAR(wantA[i], gotA[static_cast<int32>(i)], 1e-6) << i;
-}
 
 TEST_F(KernelMaps, BlendsByKernelWeights) {
   EXPECT_EQ(0, vfs_KernelMap().map(vecOf({1, 2})).size());

@@ -13,6 +13,7 @@
 namespace {
 
 using vfs_test::errorOf;
+using vfs_test::expectNear;
 using vfs_test::formOf;
 using vfs_test::valuesOf;
 using vfs_test::vecOf;
@@ -21,10 +22,6 @@ class PolarMaps : public vfs_test::FeatureSpaceTest {};
 
 const float kPi = 3.14159265f;
 
-void expectNear(const std::vector<float>& wantA, const ets_FloatVec& gotA, float tolA = 2e-6f) {
-  ASSERT_EQ(wantA.size(), static_cast<size_t>(gotA.size()));
-  for (size_t i = 0; i < wantA.size(); ++i) EXPECT_NEAR(wantA[i], gotA[static_cast<int32>(i)], tolA) << i;
-}
 
 TEST_F(PolarMaps, ToPolarExamples) {
   const vfs_PolarMap polar;
@@ -40,9 +37,9 @@ TEST_F(PolarMaps, ToPolarExamples) {
     ets_FloatVec x;
     x.size(static_cast<int32>(c.in.size()));
     for (int32 i = 0; i < x.size(); ++i) x[i] = c.in[static_cast<size_t>(i)];
-    expectNear(c.out, polar.map(x));
+    expectNear(c.out, polar.map(x), 2e-6f);
     polar.map(x, x);
-    expectNear(c.out, x);
+    expectNear(c.out, x, 2e-6f);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
+#include "Kernel/common/src/FeatureSpace/localmaparr.h"
+#include "Kernel/common/src/FeatureSpace/splitmap.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/FeatureSpace/polarmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
@@ -76,6 +78,20 @@ const fa_test::Fillers& fillers() {
       {vfs_CID_PolarMap, [](ebs_Object& o) { static_cast<vfs_PolarMap&>(o) = vfs_PolarMap(false); }},
       {vfs_CID_TransVecMap,
        [](ebs_Object& o) { static_cast<vfs_TransVecMap&>(o) = vfs_TransVecMap(vecOf({1, -2.5f, 3e-9f})); }},
+      {vfs_CID_LocalMapArr,
+       [](ebs_Object& o) {
+         ebs_ObjectArr maps;
+         maps.size(3);
+         maps.set(0, vfs_PolarMap());
+         maps.set(2, vfs_SubVecMap(1, 1));
+         static_cast<vfs_LocalMapArr&>(o).set(vfs_test::intArrOf({2, 0, 3}), maps);
+       }},
+      {vfs_CID_SplitMap,
+       [](ebs_Object& o) {
+         auto& map = static_cast<vfs_SplitMap&>(o);
+         map.windows(4, 2, 0, 5);
+         map.map2(vfs_TransVecMap(vecOf({1, 2, 3, 4, 5})));
+       }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},
       {vfs_CID_L2SimNormer, [](ebs_Object& o) { static_cast<vfs_L2SimNormer&>(o).factor(3e12f); }},

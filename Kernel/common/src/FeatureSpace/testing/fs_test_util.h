@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
@@ -58,8 +59,19 @@ inline std::vector<float> valuesOf(const ert_TmplArr<float>& arrA) {
   return std::vector<float>(arrA.data, arrA.data + arrA.size());
 }
 
-// Reads formA (text) into objectA.
-inline void readInto(ebs_Object& objectA, const std::string& formA) { objectA.readFromString(formA.c_str()); }
+inline ebs_IntArr intArrOf(std::initializer_list<int32> valuesA) {
+  ebs_IntArr a;
+  a.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (int32 v : valuesA) a[i++] = v;
+  return a;
+}
+
+// gotA holds wantA's values within tolA each.
+inline void expectNear(const std::vector<float>& wantA, const ert_TmplArr<float>& gotA, float tolA = 1e-6f) {
+  ASSERT_EQ(wantA.size(), static_cast<size_t>(gotA.size()));
+  for (size_t i = 0; i < wantA.size(); ++i) EXPECT_NEAR(wantA[i], gotA[static_cast<int32>(i)], tolA) << i;
+}
 
 }  // namespace vfs_test
 
