@@ -26,6 +26,14 @@ ets_Float3DMat toMat3(const ets_FloatMat& mA) {
   return ets_Float3DMat(mA[0][0], mA[0][1], mA[0][2], mA[1][0], mA[1][1], mA[1][2], mA[2][0], mA[2][1], mA[2][2]);
 }
 
+ets_FloatMat matOf(const float (&mA)[3][3]) {
+  ets_FloatMat m(3, 3);
+  for (int32 r = 0; r < 3; ++r) {
+    for (int32 c = 0; c < 3; ++c) m[r][c] = mA[r][c];
+  }
+  return m;
+}
+
 double det3(const ets_FloatMat& mA) {
   double a = mA[0][0], b = mA[0][1], c = mA[0][2];
   double d = mA[1][0], e = mA[1][1], f = mA[1][2];
@@ -120,10 +128,10 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
     return result;
   }
 
+  // The sums in plain arrays: only the fits that need them as matrices
+  // build those.
   float ss = 0, sd = 0;
-  ets_FloatMat p(3, 3), q(3, 3);
-  p.fill(0.0f);
-  q.fill(0.0f);
+  float p[3][3] = {}, q[3][3] = {};
   for (int32 i = 0; i < n; ++i) {
     const ets_Float3DVec u = data[i] - cS;
     const ets_Float3DVec v = clusterA.data[i] - cD;
@@ -145,9 +153,10 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       return result;
     case ets_LINEAR: {
       bool success = false;
-      q.invert(&success);
+      ets_FloatMat qInverse = matOf(q);
+      qInverse.invert(&success);
       if (success) {
-        result.mat = toMat3(p * q);
+        result.mat = toMat3(matOf(p) * qInverse);
       } else {
         // A flat or degenerate source: the uniform scale stands in, and the
         // line tells whoever watches the standard output.
@@ -159,7 +168,7 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       return result;
     }
     default: {  // ets_RIGID
-      const ets_Float3DMat r = toMat3(orthogonalFactor(p));
+      const ets_Float3DMat r = toMat3(orthogonalFactor(matOf(p)));
       result.mat = ets_Float3DMat(s * r.xx, s * r.xy, s * r.xz, s * r.yx, s * r.yy, s * r.yz, s * r.zx, s * r.zy,
                                   s * r.zz);
       result.vec = cD - result.mat * cS;
