@@ -598,5 +598,39 @@ TEST_F(DataRoadTest, ExportAndImportGoThroughTheExtensionPagesAnswers) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10)) << "the core ends to be restarted";
 }
 
+// "Open in standalone process (Cookies Sync)" from the container: an smpa
+// process of its own opens the page in a window of its own.
+TEST_F(DataRoadTest, StandaloneWithCookiesOpensThePageInAProcessOfItsOwn) {
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_enableuserhotkey", 1));
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_enablesmpa", 1));
+  ASSERT_TRUE(WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_hotkeydata", u"msg_openstandalone_1\x01" u"F8\x01"));
+  Script("box 1 Cookies sync feature works only\n");
+  HWND tab = StartWithPage();
+  ASSERT_NE(tab, 0u);
+  DWORD container = 0;
+  GetWindowThreadProcessId(tab, &container);
+  HWND server = ContentWindow(tab);
+  ASSERT_NE(server, 0u);
+  HWND frame = 0;
+  auto standalone = [&] {
+    EnumWindows([&](HWND h) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      if (pid != container && pid != GetCurrentProcessId() && GetClassNameW(h) == u"IEFrame" &&
+          GetWindowTextW(h).find(u"Road Home") != std::u16string::npos)
+        frame = h;
+      return true;
+    });
+    return frame != 0;
+  };
+  PostMessageW(server, WM_KEYDOWN, VK_F1 + 7, 1);
+  bool opened = PumpUntil(standalone, 8) || (PostMessageW(server, WM_KEYDOWN, VK_F1 + 7, 1), PumpUntil(standalone, 8));
+  ASSERT_TRUE(opened);
+  EXPECT_NE(GetWindowTextW(frame).find(u"(SMPA)"), std::u16string::npos) << WideToUtf8(GetWindowTextW(frame));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  TerminateProcessById(pid, 0);
+}
+
 }  // namespace
 }  // namespace cv
