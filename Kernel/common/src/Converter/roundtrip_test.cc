@@ -1,0 +1,29 @@
+// Every class the converter library's factory creates: created by class id,
+// filled (nested objects too), written and read back through the generic
+// reader in text and binary form; the read object must write the same bytes.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+TEST(ConverterRoundTrip, EveryCreatableClassInBothForms) {
+  vcv_init();
+  ets_init();
+  fa_test::Fillers f;
+  // A chain holding an empty chain, with a matrix as its map.
+  f[vcv_CID_FvcCatArr] = [](ebs_Object& o) {
+    vcv_FvcCatArr& c = static_cast<vcv_FvcCatArr&>(o);
+    c.arrE.pushBack(vcv_FvcCatArr());
+    ets_FloatMat m(2, 1);
+    m.data[0][1] = -0.5f;
+    c.vecMapE.assign(m);
+  };
+  fa_test::roundTripEveryClass(vcv_CID_NoClass, vcv_CID_ScoredCue, vcv_classIdOf, f, true, 800);
+}
+
+}  // namespace
