@@ -7,6 +7,7 @@
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
+#include "Kernel/common/src/PoseFeature/localscanner.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
@@ -79,7 +80,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_SatDetector>,  // 13
     make<vpf_SatFeature>,  // 14
     make<vpf_RollEstimator>,  // 15
-    nullptr,  // 16 vpf_LocalScanner (detectors)
+    make<vpf_LocalScanner>,  // 16
     nullptr,  // 17 vpf_LocalDetector (detectors)
     make<vpf_CompactRectFeature>,  // 18
     make<vpf_PyramidSatFeature>,  // 19

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
+#include "Kernel/common/src/PoseFeature/localscanner.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
@@ -196,6 +197,10 @@ const fa_test::Fillers& fillers() {
          m.eigenMatE.size(4, 3);
          m.eigenMatE.fill(-0.5f);
          m.subDimE = 2;
+       }},
+      {vpf_CID_LocalScanner, [](ebs_Object& o) {
+         vpf_LocalScanner& s = static_cast<vpf_LocalScanner&>(o);
+         s.patchWidthE = 7, s.patchHeightE = -3;
        }},
       {vpf_CID_Scanner, [](ebs_Object& o) {
          vpf_Scanner& s = static_cast<vpf_Scanner&>(o);
