@@ -1,7 +1,6 @@
 #include "Kernel/common/src/Image/pyramidalimage.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -42,6 +41,21 @@ void reduceRows(const eim_PixelStore<P>& srcA, eim_PixelStore<P>& dstA, int32 y0
   }
 }
 
+// The levels of one reduction, on the stack: create() reduces at most 31
+// (deeper bands exceed any image), and a pyramid rebuilt every frame then
+// allocates nothing here.
+template <class T>
+struct Levels {
+  static const int32 kMax = 31;
+  T items[kMax];
+  int32 count = 0;
+  void push_back(T itemA) { items[count++] = itemA; }
+  size_t size() const { return static_cast<size_t>(count); }
+  T operator[](size_t indexA) const { return items[indexA]; }
+  const T* begin() const { return items; }
+  const T* end() const { return items + count; }
+};
+
 [[noreturn]] void notHandled(const eim_Image& levelA) {
   throw ert_Error("void eim_PyramidalImage::create() : instance of baseImageL '%s' is not handled",
                   levelA.classId().name);
@@ -50,8 +64,8 @@ void reduceRows(const eim_PixelStore<P>& srcA, eim_PixelStore<P>& dstA, int32 y0
 // The level images' pixel stores, level 0 first; a level without the pixel
 // layout of level 0's class is refused before anything is written.
 template <class P>
-std::vector<eim_PixelStore<P>*> storesOf(const std::vector<eim_Image*>& levelsA) {
-  std::vector<eim_PixelStore<P>*> stores;
+Levels<eim_PixelStore<P>*> storesOf(const Levels<eim_Image*>& levelsA) {
+  Levels<eim_PixelStore<P>*> stores;
   for (eim_Image* level : levelsA) {
     eim_PixelStore<P>* store = dynamic_cast<eim_PixelStore<P>*>(level);
     if (store == nullptr) notHandled(*levelsA[0]);
@@ -64,7 +78,7 @@ std::vector<eim_PixelStore<P>*> storesOf(const std::vector<eim_Image*>& levelsA)
 // together), then the rows below the last whole band level by level, which
 // only a level 0 of a size that is no multiple can leave.
 template <class P>
-void reduce(const std::vector<eim_PixelStore<P>*>& storesA, int32 bandHeightA) {
+void reduce(const Levels<eim_PixelStore<P>*>& storesA, int32 bandHeightA) {
   const int32 depth = static_cast<int32>(storesA.size());
   const int32 bands = storesA[0]->heightE / bandHeightA;
   for (int32 s = 0; s < bands; ++s) {
@@ -81,8 +95,8 @@ void reduce(const std::vector<eim_PixelStore<P>*>& storesA, int32 bandHeightA) {
 // Upper levels sized as level 0 implies (only a caller resizing a level
 // through image() can have changed them), then reduced.
 template <class P>
-void reduceLevels(const std::vector<eim_Image*>& levelsA, int32 bandHeightA) {
-  std::vector<eim_PixelStore<P>*> stores = storesOf<P>(levelsA);
+void reduceLevels(const Levels<eim_Image*>& levelsA, int32 bandHeightA) {
+  Levels<eim_PixelStore<P>*> stores = storesOf<P>(levelsA);
   const int32 w0 = levelsA[0]->width();
   const int32 h0 = levelsA[0]->height();
   for (size_t i = 1; i < levelsA.size(); ++i) {
@@ -316,7 +330,7 @@ void eim_PyramidalImage::create() {
   if (n - 1 >= 31 || h0 < (1 << (n - 1))) return;
   const int32 bandHeight = 1 << (n - 1);
 
-  std::vector<eim_Image*> levels;
+  Levels<eim_Image*> levels;
   for (int32 i = 0; i < n; ++i) levels.push_back(&level(i));
   enum { kGray, kColour, kLumaChroma } kind;
   if (base.isA(eim_classIdOf(eim_CID_ByteImage))) {
