@@ -51,7 +51,22 @@ double det3(const ets_FloatMat& mA) {
 // H^T H, which the decomposition works from, and carries no direction. At
 // full rank, and when more than one direction is missing (collinear or
 // coinciding points), U V^T stands as it is.
-ets_FloatMat orthogonalFactor(const ets_FloatMat& hA) {
+// U V^T summed element by element as the matrix product sums a 3 x 3
+// (each element a dot product over three terms from 0, in ebs_dot's order),
+// without the product's temporaries.
+ets_Float3DMat timesTransposed(const ets_FloatMat& uA, const ets_FloatMat& vA) {
+  float m[3][3];
+  for (int32 r = 0; r < 3; ++r) {
+    for (int32 c = 0; c < 3; ++c) {
+      float sum = 0.0f;
+      for (int32 k = 0; k < 3; ++k) sum += uA[r][k] * vA[c][k];
+      m[r][c] = sum;
+    }
+  }
+  return ets_Float3DMat(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+}
+
+ets_Float3DMat orthogonalFactor(const ets_FloatMat& hA) {
   ets_FloatMat u, v;
   ebs_FloatArr d;
   est_svd(hA, u, d, v);
@@ -72,7 +87,7 @@ ets_FloatMat orthogonalFactor(const ets_FloatMat& hA) {
       for (int32 r = 0; r < 3; ++r) u[r][zero] = -u[r][zero];
     }
   }
-  return u * v.transposed();
+  return timesTransposed(u, v);
 }
 
 }  // namespace
@@ -168,7 +183,7 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       return result;
     }
     default: {  // ets_RIGID
-      const ets_Float3DMat r = toMat3(orthogonalFactor(matOf(p)));
+      const ets_Float3DMat r = orthogonalFactor(matOf(p));
       result.mat = ets_Float3DMat(s * r.xx, s * r.xy, s * r.xz, s * r.yx, s * r.yy, s * r.yz, s * r.zx, s * r.zy,
                                   s * r.zz);
       result.vec = cD - result.mat * cS;
