@@ -1,5 +1,6 @@
 #include "Kernel/common/src/API/apilib.h"
 
+#include "Kernel/common/src/API/bcksupcnv.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/datachannel.h"
@@ -77,7 +78,7 @@ template <class Type>
 // code has not arrived yet: each joins by filling its line.
 constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb000 epi_NoClass
-    nullptr,                   // 0xb001 epi_BckSupCnv (not built yet)
+    make<epi_BckSupCnv>,       // 0xb001
     make<epi_CommonDCR>,       // 0xb002
     make<epi_CopyCnv>,         // 0xb003
     nullptr,                   // 0xb004 epi_CrpRszCnv (not built yet)

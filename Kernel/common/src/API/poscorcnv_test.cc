@@ -50,15 +50,8 @@ class PosCorCnv : public epi_test::ApiTest {
     graph.principalMat.setRotationZ(thetaA);
     return dcr;
   }
-  static bool samePixels(const eim_Image& aA, const eim_ByteImage& bA) {
-    const eim_ByteImage& a = static_cast<const eim_ByteImage&>(aA);
-    if (a.width() != bA.width() || a.height() != bA.height()) return false;
-    for (int32 y = 0; y < a.height(); ++y) {
-      for (int32 x = 0; x < a.width(); ++x) {
-        if (a.at(x, y) != bA.at(x, y)) return false;
-      }
-    }
-    return true;
+  static const eim_ByteImage& byteImage(const epi_CommonDCR& dcrA) {
+    return static_cast<const eim_ByteImage&>(dcrA.image(epi_MAIN_BYTE_IMAGE));
   }
   static const egp_SpatialGraph& graphOf(const epi_CommonDCR& dcrA) {
     return dcrA.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
@@ -77,7 +70,7 @@ TEST_F(PosCorCnv, TurnsImageAndGraphBackAboutTheRoundedCentre) {
   EXPECT_FLOAT_EQ(cnv.rotationCenter().x, 16.0f);
   EXPECT_FLOAT_EQ(cnv.rotationCenter().y, 12.0f);
   EXPECT_FLOAT_EQ(cnv.rotationCenter().z, 2.0f);
-  EXPECT_TRUE(samePixels(dcr.image(epi_MAIN_BYTE_IMAGE), expectedImage));
+  EXPECT_TRUE(epi_test::samePixels(byteImage(dcr), expectedImage));
   const egp_SpatialGraph& graph = graphOf(dcr);
   // Selected nodes move by R(-theta) about (16, 12); the unselected one
   // stays, and then the principal matrix stays too.
@@ -120,7 +113,7 @@ TEST_F(PosCorCnv, LeavesUnrolledOrOutsideGraphsAsTheyAre) {
     before = dcr.image(epi_MAIN_BYTE_IMAGE);
     epi_PosCorCnv cnv;
     cnv.in(dcr);
-    EXPECT_EQ(samePixels(dcr.image(epi_MAIN_BYTE_IMAGE), before), !c.turned);
+    EXPECT_EQ(epi_test::samePixels(byteImage(dcr), before), !c.turned);
     EXPECT_EQ(graphOf(dcr).node(0).position.x == c.x, !c.turned);
     EXPECT_FLOAT_EQ(dcr.imageInfo(epi_MAIN_IMAGE_INFO).boundingBoxE.vecMin.y, graphOf(dcr).node(0).position.y);
   }

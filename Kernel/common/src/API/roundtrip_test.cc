@@ -5,6 +5,7 @@
 // its own round trip is in module_test.
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/API/bcksupcnv.h"
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/hstequcnv.h"
@@ -37,6 +38,14 @@ epi_CommonDCR filledCarrier(int32 idA) {
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {epi_CID_CommonDCR, [](ebs_Object& o) { static_cast<epi_CommonDCR&>(o) = filledCarrier(7); }},
+      {epi_CID_BckSupCnv, [](ebs_Object& o) {
+         epi_BckSupCnv& cnv = static_cast<epi_BckSupCnv&>(o);
+         cnv.moduleIdE = 1;
+         cnv.actionTypeE = epi_WAIVE;
+         cnv.imageSectionTypeE = epi_BOUNDING_BOX;
+         cnv.outImageInfoIdE = epi_UNUSED;
+         cnv.subBoundingBoxE = ets_FloatRect(0.125f, 0.25f, 0.875f, 1);
+       }},
       {epi_CID_CopyCnv, [](ebs_Object& o) {
          // Its copies take the actions only, so the module part keeps its
          // defaults here.

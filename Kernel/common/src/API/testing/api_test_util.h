@@ -165,6 +165,19 @@ void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm
   }
 }
 
+// Whether two pixel images (anything with width, height and at) have the
+// same size and pixels.
+template <class Image>
+bool samePixels(const Image& aA, const Image& bA) {
+  if (aA.width() != bA.width() || aA.height() != bA.height()) return false;
+  for (int32 y = 0; y < aA.height(); ++y) {
+    for (int32 x = 0; x < aA.width(); ++x) {
+      if (aA.at(x, y) != bA.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace epi_test
 
 #endif  // KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_

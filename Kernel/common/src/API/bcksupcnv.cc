@@ -1,0 +1,182 @@
+#include "Kernel/common/src/API/bcksupcnv.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Image/imageinfo.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Tensor/intconv.h"
+#include "Kernel/common/src/Tensor/intpolygon.h"
+
+namespace {
+
+const int32 kBckSupVersion = 200;
+
+// a + trunc( f ), saturated to int32: f comes from stored data.
+int32 shifted(int32 aA, float fA) {
+  int64 sum = static_cast<int64>(aA) + ets_truncToInt32(fA);
+  return static_cast<int32>(std::clamp<int64>(sum, INT32_MIN, INT32_MAX));
+}
+
+// r narrowed by the relative rectangle s; the products truncated toward zero.
+ets_IntRect subRectangle(const ets_IntRect& rA, const ets_FloatRect& sA) {
+  float w = static_cast<float>(rA.vecMax.x - rA.vecMin.x), h = static_cast<float>(rA.vecMax.y - rA.vecMin.y);
+  return ets_IntRect(shifted(rA.vecMin.x, w * sA.vecMin.x), shifted(rA.vecMin.y, h * sA.vecMin.y),
+                     shifted(rA.vecMax.x, w * (sA.vecMax.x - 1)), shifted(rA.vecMax.y, h * (sA.vecMax.y - 1)));
+}
+
+ets_FloatRect subRectangle(const ets_FloatRect& rA, const ets_FloatRect& sA) {
+  float w = rA.vecMax.x - rA.vecMin.x, h = rA.vecMax.y - rA.vecMin.y;
+  return ets_FloatRect(rA.vecMin.x + w * sA.vecMin.x, rA.vecMin.y + h * sA.vecMin.y,
+                       rA.vecMax.x + w * (sA.vecMax.x - 1), rA.vecMax.y + h * (sA.vecMax.y - 1));
+}
+
+}  // namespace
+
+epi_BckSupCnv::epi_BckSupCnv()
+    : actionTypeE(epi_ENFORCE),
+      imageSectionTypeE(epi_BOUNDING_POLYGON),
+      inImageIdE(epi_MAIN_BYTE_IMAGE),
+      inImageInfoIdE(epi_MAIN_IMAGE_INFO),
+      outImageIdE(epi_MAIN_BYTE_IMAGE),
+      outImageInfoIdE(epi_MAIN_IMAGE_INFO),
+      subBoundingBoxE(0, 0, 1, 1) {
+  processApprovedOnlyE = false;
+}
+
+epi_BckSupCnv::epi_BckSupCnv(const epi_BckSupCnv& cnvA) : epi_BckSupCnv() { operator=(cnvA); }
+
+epi_BckSupCnv::~epi_BckSupCnv() {}
+
+const ebs_ClassId& epi_BckSupCnv::classId() const { return epi_classIdOf(epi_CID_BckSupCnv); }
+
+ebs_Object& epi_BckSupCnv::operator=(const ebs_Object& objectA) {
+  if (!objectA.isA(epi_classIdOf(epi_CID_BckSupCnv))) {
+    throw ert_Error("ebs_Object& epi_BckSupCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, "epi_BckSupCnv");
+  }
+  return operator=(static_cast<const epi_BckSupCnv&>(objectA));
+}
+
+epi_Module& epi_BckSupCnv::operator=(const epi_Module& moduleA) {
+  operator=(static_cast<const ebs_Object&>(moduleA));
+  return *this;
+}
+
+epi_BckSupCnv& epi_BckSupCnv::operator=(const epi_BckSupCnv& cnvA) {
+  epi_Module::operator=(cnvA);
+  actionTypeE = cnvA.actionTypeE;
+  imageSectionTypeE = cnvA.imageSectionTypeE;
+  backgroundSuppressionE = cnvA.backgroundSuppressionE;
+  inImageIdE = cnvA.inImageIdE;
+  inImageInfoIdE = cnvA.inImageInfoIdE;
+  outImageIdE = cnvA.outImageIdE;
+  outImageInfoIdE = cnvA.outImageInfoIdE;
+  subBoundingBoxE = cnvA.subBoundingBoxE;
+  return *this;
+}
+
+void epi_BckSupCnv::inProcess() const {
+  const char kNotContained[] = "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '%i' is not contained";
+  // Held: the output entry may replace the input object before it is read.
+  if (!dcrE.objectSet().contains(static_cast<int32>(inImageIdE))) throw ert_Error(kNotContained, inImageIdE);
+  ebs_ObjectPtr imageHeld = dcrE.objectSet().objectRef(static_cast<int32>(inImageIdE)).ptr();
+  const epi_CommonDCR& in = dcrE;
+  const eim_Image& image = in.image(inImageIdE);
+  eim_Image& out = static_cast<eim_Image&>(dcrE.set(outImageIdE, eim_classIdOf(eim_CID_ByteImage)));
+
+  ebs_ObjectPtr inInfoHeld, outInfoHeld;
+  inInfoHeld.create(eim_classIdOf(eim_CID_ImageInfo));
+  outInfoHeld.create(eim_classIdOf(eim_CID_ImageInfo));
+  if (inImageInfoIdE != epi_UNUSED) {
+    if (!dcrE.objectSet().contains(static_cast<int32>(inImageInfoIdE))) {
+      throw ert_Error(kNotContained, inImageInfoIdE);
+    }
+    in.imageInfo(inImageInfoIdE);  // the class check
+    inInfoHeld = dcrE.objectSet().objectRef(static_cast<int32>(inImageInfoIdE)).ptr();
+  }
+  const eim_ImageInfo& inInfo = static_cast<const eim_ImageInfo&>(*inInfoHeld);
+  if (outImageInfoIdE != epi_UNUSED) {
+    dcrE.set(outImageInfoIdE, eim_classIdOf(eim_CID_ImageInfo));
+    outInfoHeld = dcrE.objectSet().objectRef(static_cast<int32>(outImageInfoIdE)).ptr();
+  }
+  eim_ImageInfo& outInfo = static_cast<eim_ImageInfo&>(*outInfoHeld);
+  outInfo = inInfo;
+  if (actionTypeE != epi_ENFORCE && inInfo.backgroundSuppressionE) return;
+
+  ets_IntPolygon kept;
+  if (imageSectionTypeE == epi_WHOLE_IMAGE) {
+    kept = subRectangle(ets_IntRect(0, 0, image.width(), image.height()), subBoundingBoxE);
+  } else if (imageSectionTypeE == epi_BOUNDING_POLYGON) {
+    if (inInfo.boundingPolygonE.size() == 0) {
+      throw ert_Error("void epi_BckSupCnv::inProcess() const: no bounding polygon available");
+    }
+    kept = ets_IntPolygon(inInfo.boundingPolygonE);
+  } else if (imageSectionTypeE == epi_BOUNDING_BOX) {
+    kept = subRectangle(inInfo.boundingBoxE, subBoundingBoxE);
+  } else {
+    throw ert_Error("void epi_BckSupCnv::inProcess() const: unhandled image section type %s",
+                    epi_name(imageSectionTypeE));
+  }
+  backgroundSuppressionE.suppress(image, kept, out);
+  outInfo.backgroundSuppressionE = true;
+}
+
+esm_OutStream& epi_BckSupCnv::write(esm_OutStream& outA) const {
+  epi_Module::write(outA);
+  if (outA.ioType() != esm_IO_ASCII) {
+    outA.write(kBckSupVersion);
+    outA << actionTypeE << imageSectionTypeE;
+    backgroundSuppressionE.write(outA);
+    outA << inImageIdE << inImageInfoIdE << outImageIdE << outImageInfoIdE;
+    subBoundingBoxE.writeFields(outA);
+    return outA;
+  }
+  outA.write("epi_BckSupCnv version = ");
+  ebs_Version(kBckSupVersion).write(outA);
+  outA.write("\naction type =        ");
+  outA << actionTypeE;
+  outA.write("\nimage section type = ");
+  outA << imageSectionTypeE;
+  outA.write("\nbackground suppression:\n");
+  backgroundSuppressionE.write(outA);
+  outA.write("\nin image id =       ");
+  outA << inImageIdE;
+  outA.write("\nin image info id =  ");
+  outA << inImageInfoIdE;
+  outA.write("\nout image id =      ");
+  outA << outImageIdE;
+  outA.write("\nout image info id = ");
+  outA << outImageInfoIdE;
+  outA.write("\nsub bounding box:\n");
+  subBoundingBoxE.writeFields(outA);
+  outA.put('\n');
+  epi_writeEndLine(outA, classId());
+  return outA;
+}
+
+esm_InStream& epi_BckSupCnv::read(esm_InStream& inA) {
+  epi_Module::read(inA);
+  bool text = inA.ioType() == esm_IO_ASCII;
+  ebs_version(inA, classId(), kBckSupVersion, false);
+  if (text) inA.expect("action type =");
+  inA >> actionTypeE;
+  if (text) inA.expect("image section type =");
+  inA >> imageSectionTypeE;
+  if (text) inA.expect("background suppression:");
+  backgroundSuppressionE.read(inA);
+  if (text) inA.expect("in image id =");
+  inA >> inImageIdE;
+  if (text) inA.expect("in image info id =");
+  inA >> inImageInfoIdE;
+  if (text) inA.expect("out image id =");
+  inA >> outImageIdE;
+  if (text) inA.expect("out image info id =");
+  inA >> outImageInfoIdE;
+  if (text) inA.expect("sub bounding box:");
+  subBoundingBoxE.readFields(inA);
+  return inA;
+}
