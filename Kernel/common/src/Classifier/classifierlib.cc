@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/binclassifiermodule.h"
 #include "Kernel/common/src/Classifier/multiclassifiermodule.h"
+#include "Kernel/common/src/Classifier/scorermodule.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 
@@ -44,7 +45,7 @@ constinit const Creator g_creators[kClassifierClassCount] = {
     make<vcl_MultiClassifierModule>,  // 0x42a004
     nullptr,  // 0x42a005 vcl_Switch (interface)
     make<vcl_BinSwitch>,  // 0x42a006
-    nullptr,  // 0x42a007 vcl_ScorerModule
+    make<vcl_ScorerModule>,  // 0x42a007
 };
 
 bool g_registered = false;

@@ -8,6 +8,9 @@
 #include "Kernel/common/src/Classifier/binclassifiermodule.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/Classifier/multiclassifiermodule.h"
+#include "Kernel/common/src/Classifier/scorermodule.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/Classifier/testing/doubles.h"
@@ -41,6 +44,14 @@ TEST(ClassifierRoundTrip, EveryCreatableClassInBothForms) {
     m.classTypeAssocE.assign(assoc);
     m.passColorImageE = true;
     m.classValueDcrIdE = 0xb01b;
+  };
+  f[vcl_CID_ScorerModule] = [](ebs_Object& o) {
+    vcl_ScorerModule& m = static_cast<vcl_ScorerModule&>(o);
+    ebs_ObjectArr selection;
+    selection.pushBack(ebs_ObjectSSet());
+    m.attrSelectionE.assign(selection);
+    m.scalarMapE.assign(vcl_BinSwitch());
+    m.scoreTagE = "score";
   };
   fa_test::roundTripEveryClass(vcl_CID_NoClass, vcl_CID_ScorerModule, vcl_classIdOf, f, true, 800);
 }
