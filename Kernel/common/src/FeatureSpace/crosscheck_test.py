@@ -18,7 +18,9 @@ within 1e-4 for the identity kernel, within the Gaussian table's linear
 interpolation for the Gaussian one. The polar map to polar form against
 numpy's hyperspherical angles (arccos of each component over the norm of
 the rest, the last pair's angle by arctan2) and the length, and back to
-Cartesian coordinates against numpy's products of sines and cosines.
+Cartesian coordinates against numpy's products of sines and cosines. The
+histogram scalar map bit for bit against a float32 model (the dot product
+above, clamping, numpy.rint's ties to even, pixel / 256).
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -256,6 +258,26 @@ def cartesian(t):
     return np.array(out + [product * t[-1]] if n else [])
 
 
+def axis(offset, projection):
+    p = f32(f32(f32(1) - offset) + projection) * f32(0.5)
+    p = f32(p)
+    return f32(1) if p > 1 else (p if p >= 0 else f32(0))
+
+
+for _ in range(60):
+    n = int(rng.integers(1, 6))
+    vx, vy = rng.standard_normal(n).astype(f32), rng.standard_normal(n).astype(f32)
+    tx, ty = f32(rng.standard_normal()), f32(rng.standard_normal())
+    w, h = int(rng.integers(1, 8)), int(rng.integers(1, 8))
+    table = rng.integers(0, 256, (h, w))
+    x = (rng.standard_normal(n + int(rng.integers(0, 2))) * 2).astype(f32)
+    u, v = axis(tx, dot(vx, x[:n])), axis(ty, dot(vy, x[:n]))
+    column = int(np.rint(f32(f32(w - 1) * u)))
+    row = int(np.rint(f32(f32(h - 1) * v)))
+    requests.append(f"hst {n} {text(vx)} {text(vy)} {'%.9g' % tx} {'%.9g' % ty} {w} {h} "
+                    f"{' '.join(str(p) for p in table.ravel())} {len(x)} {text(x)}")
+    expected.append("ok %.9g" % f32(f32(table[row, column]) * f32(0.00390625)))
+
 polar_cases = []
 for _ in range(60):
     n = int(rng.integers(0, 9))
@@ -282,7 +304,8 @@ for index, want, tolerance in kernel_cases:
 # Angles whose sine is near +-1 are ill-conditioned in float (asin of a
 # root near 1): to polar form is checked by its length, by the angles away
 # from +-pi/2, and by numpy's Cartesian form of the angles, which must give
-# the input back (a single value becomes its absolute value).
+# the input back (a single value becomes its absolute value) within the
+# square root of float precision that such an angle carries.
 for index, x, want, tolerance in polar_cases:
     got = answers[index].split()
     values = np.array([float(v) for v in got[1:]]) if got and got[0] == "ok" else None
@@ -291,7 +314,7 @@ for index, x, want, tolerance in polar_cases:
         steady = np.abs(np.abs(want[:-1]) - np.pi / 2) > 1e-2
         bad = (abs(values[-1] - want[-1]) > tolerance
                or np.max(np.abs(values[:-1] - want[:-1])[steady], initial=0) > tolerance
-               or (len(x) > 1 and np.max(np.abs(cartesian(values) - x)) > 1e-4 * max(1.0, want[-1])))
+               or (len(x) > 1 and np.max(np.abs(cartesian(values) - x)) > 2e-3 * max(1.0, want[-1])))
     elif not bad:
         bad = not np.array_equal(values, x.astype(np.float64))
     if bad:

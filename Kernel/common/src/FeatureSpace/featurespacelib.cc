@@ -4,8 +4,10 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
+#include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
+#include "Kernel/common/src/FeatureSpace/kernelscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
@@ -79,13 +81,13 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     make<vfs_IdentityMap>,                    // 0x413007
     make<vfs_SplitMap>,                       // 0x413008
     nullptr,                                  // 0x413009 vfs_BiMap
-    nullptr,                                  // 0x41300a vfs_KernelScalarMap
+    make<vfs_KernelScalarMap>,                // 0x41300a
     make<vfs_SubVecMap>,                      // 0x41300b
     make<vfs_TransVecMap>,                    // 0x41300c
     nullptr,                                  // 0x41300d vfs_CascadeMap
     make<vfs_ScalarMapRelator>,               // 0x41300e
     nullptr,                                  // 0x41300f vfs_LdcScalarMap (no such class)
-    nullptr,                                  // 0x413010 vfs_Hist2DScalarMap
+    make<vfs_Hist2DScalarMap>,                // 0x413010
     nullptr,                                  // 0x413011 vfs_SimNormer (abstract)
     nullptr,                                  // 0x413012 vfs_AvgSimNormer
     make<vfs_L1SimNormer>,                    // 0x413013

@@ -8,7 +8,9 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/kernelscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/Statistics/kernel.h"
@@ -91,6 +93,19 @@ const fa_test::Fillers& fillers() {
          auto& map = static_cast<vfs_SplitMap&>(o);
          map.windows(4, 2, 0, 5);
          map.map2(vfs_TransVecMap(vecOf({1, 2, 3, 4, 5})));
+       }},
+      {vfs_CID_Hist2DScalarMap,
+       [](ebs_Object& o) {
+         eim_ByteImage table;
+         table.size(3, 2);
+         for (int32 i = 0; i < 6; ++i) table.data[i] = static_cast<uint8>(40 * i + 1);
+         static_cast<vfs_Hist2DScalarMap&>(o).set(vecOf({1, 0}), vecOf({0, -1}), 0.25f, -2, table);
+       }},
+      {vfs_CID_KernelScalarMap,
+       [](ebs_Object& o) {
+         est_GaussianKernel gauss;
+         gauss.sigma(3);
+         static_cast<vfs_KernelScalarMap&>(o).set(gauss, vecOf({1, 2}));
        }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},

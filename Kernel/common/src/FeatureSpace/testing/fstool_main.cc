@@ -13,6 +13,9 @@
 //                                  of length n, w = 0 or k weights, input x
 //   pol dir n x...              -> the polar map's output (dir 1 to polar
 //                                  form, 0 back to Cartesian coordinates)
+//   hst n vx... vy... tx ty w h p... m x... -> the histogram scalar map's
+//                                  value for directions of length n, a
+//                                  w x h table (row by row) and the input x
 //   krn kind sigma additive spheric fixed bypass n d r... f... x...
 //                               -> the kernel map's output: n reference
 //                                  vectors of length d, kernel kind 0
@@ -27,6 +30,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
+#include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
@@ -126,6 +130,32 @@ void answer(const std::string& lineA) {
     readValues(in, x);
     printf("ok");
     printArr(vfs_PolarMap(toPolar != 0).map(x));
+  } else if (command == "hst") {
+    int32 n = 0;
+    in >> n;
+    ets_FloatVec vx;
+    ets_FloatVec vy;
+    vx.size(n);
+    vy.size(n);
+    for (int32 i = 0; i < n; ++i) in >> vx[i];
+    for (int32 i = 0; i < n; ++i) in >> vy[i];
+    float tx = 0;
+    float ty = 0;
+    int32 w = 0;
+    int32 h = 0;
+    in >> tx >> ty >> w >> h;
+    eim_ByteImage table;
+    table.size(w, h);
+    for (int32 i = 0; i < w * h; ++i) {
+      int32 p = 0;
+      in >> p;
+      table.data[i] = static_cast<uint8>(p);
+    }
+    ets_FloatVec x;
+    readValues(in, x);
+    vfs_Hist2DScalarMap map;
+    map.set(vx, vy, tx, ty, table);
+    printf("ok %.9g", static_cast<double>(map.map(x)));
   } else if (command == "krn") {
     int32 kind = 0;
     float sigma = 1;

@@ -1,0 +1,45 @@
+#include "Kernel/common/src/FeatureSpace/kernelscalarmap.h"
+
+VFS_COMMON_MEMBERS(vfs_KernelScalarMap, ets_ScalarMap, vfs_CID_KernelScalarMap)
+
+vfs_KernelScalarMap& vfs_KernelScalarMap::operator=(const vfs_KernelScalarMap& mapA) {
+  if (this == &mapA) return *this;
+  ets_ScalarMap::operator=(static_cast<const ets_ScalarMap&>(mapA));
+  kernelE = mapA.kernelE;
+  vecE = mapA.vecE;
+  return *this;
+}
+
+esm_OutStream& vfs_KernelScalarMap::write(esm_OutStream& outA) const {
+  vfs_internal::writeHead(*this, outA, 100);
+  vfs_internal::writeField(outA, "kernel = ", [&] { kernelE.write(outA); });
+  vfs_internal::writeField(outA, "vec =    ", [&] { vecE.write(outA); });
+  return outA;
+}
+
+esm_InStream& vfs_KernelScalarMap::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  vfs_internal::readHead(*this, inA, 100);
+  ebs_ObjectRef kernel;
+  ets_FloatVec vec;
+  vfs_internal::expectKey(inA, "kernel =");
+  kernel.read(inA);
+  vfs_internal::expectKey(inA, "vec =");
+  vec.read(inA);
+  vfs_internal::checkHeld<ets_ScalarRelation>(kernel, "ets_ScalarRelation",
+                                              "esm_InStream& vfs_KernelScalarMap::read( esm_InStream& inA )");
+  kernelE = kernel;
+  vecE = vec;
+  return inA;
+}
+
+float vfs_KernelScalarMap::map(const ets_FloatVec& vecA) const {
+  static const char* const kSignature = "float vfs_KernelScalarMap::map( const ets_FloatVec& vecA ) const";
+  // Assignment takes any object into the reference: only a kernel relates.
+  const ets_ScalarRelation* kernel = dynamic_cast<const ets_ScalarRelation*>(kernelE.get());
+  if (kernel == nullptr) {
+    if (kernelE.isNull()) throw ert_Error("%s:\nno kernel", kSignature);
+    throw ert_Error("%s:\nclass '%s' is no ets_ScalarRelation", kSignature, kernelE.get()->classId().name);
+  }
+  return kernel->relation(vecA, vecE);
+}
