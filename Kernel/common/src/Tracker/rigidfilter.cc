@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 
 #include <cmath>
+#include <optional>
 
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
@@ -70,12 +71,14 @@ float vtr_RigidFilterBase::predictCentred(double timeA, egp_SpatialGraph& outGra
 float vtr_RigidFilterBase::process(float confidenceA, double timeStampA, const egp_SpatialGraph& inGraphA,
                                    egp_SpatialGraph& outGraphA) const {
   if (refGraphE.isNull()) throw ert_Error("%s:\nreference graph missing", processSignature());
-  // The output is overwritten before the measurement is read.
-  egp_SpatialGraph copy;
+  // The output is overwritten before the measurement is read: a copy then
+  // (made only then, a graph's construction allocates).
+  std::optional<egp_SpatialGraph> copy;
   const egp_SpatialGraph* measured = &inGraphA;
   if (&inGraphA == &outGraphA) {
-    copy = inGraphA;
-    measured = &copy;
+    copy.emplace();
+    *copy = inGraphA;
+    measured = &*copy;
   }
   centredReference(processSignature(), outGraphA);
   float pose[6] = {};
