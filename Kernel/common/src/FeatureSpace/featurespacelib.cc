@@ -3,6 +3,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/FeatureSpace/bimap.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
@@ -80,7 +81,7 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     make<vfs_LocalMapArr>,                    // 0x413006
     make<vfs_IdentityMap>,                    // 0x413007
     make<vfs_SplitMap>,                       // 0x413008
-    nullptr,                                  // 0x413009 vfs_BiMap
+    make<vfs_BiMap>,                          // 0x413009
     make<vfs_KernelScalarMap>,                // 0x41300a
     make<vfs_SubVecMap>,                      // 0x41300b
     make<vfs_TransVecMap>,                    // 0x41300c

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/bimap.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/kernelscalarmap.h"
@@ -106,6 +107,12 @@ const fa_test::Fillers& fillers() {
          est_GaussianKernel gauss;
          gauss.sigma(3);
          static_cast<vfs_KernelScalarMap&>(o).set(gauss, vecOf({1, 2}));
+       }},
+      {vfs_CID_BiMap,
+       [](ebs_Object& o) {
+         auto& map = static_cast<vfs_BiMap&>(o);
+         map.set(vop_LinSclMap(vecOf({0.5f}), 0.25f), vfs_IdentityMap(), vfs_TransVecMap(vecOf({1})));
+         map.mainPreMap(vfs_SubVecMap(0, 1));
        }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},

@@ -1,0 +1,110 @@
+#include "Kernel/common/src/FeatureSpace/bimap.h"
+
+using vfs_internal::checkHeld;
+using vfs_internal::expectKey;
+using vfs_internal::writeField;
+
+namespace {
+
+const char kMapSignature[] =
+    "const ets_VectorMap& vfs_BiMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
+const char kReadSignature[] = "esm_InStream& vfs_BiMap::read( esm_InStream& inA )";
+
+template <class Type>
+const Type* required(const ebs_ObjectRef& refA, const char* whatA) {
+  const Type* held = dynamic_cast<const Type*>(refA.get());
+  if (held == nullptr) throw ert_Error("%s:\nMissing or incorrect %s", kMapSignature, whatA);
+  return held;
+}
+
+}  // namespace
+
+VFS_COMMON_MEMBERS(vfs_BiMap, ets_VectorMap, vfs_CID_BiMap)
+
+vfs_BiMap& vfs_BiMap::operator=(const vfs_BiMap& mapA) {
+  if (this == &mapA) return *this;
+  ets_VectorMap::operator=(static_cast<const ets_VectorMap&>(mapA));
+  scalarMapE = mapA.scalarMapE;
+  mapQE = mapA.mapQE;
+  mapRE = mapA.mapRE;
+  weightPreMapE = mapA.weightPreMapE;
+  mainPreMapE = mapA.mainPreMapE;
+  return *this;
+}
+
+void vfs_BiMap::free() {
+  scalarMapE.release();
+  mapQE.release();
+  mapRE.release();
+}
+
+esm_OutStream& vfs_BiMap::write(esm_OutStream& outA) const {
+  vfs_internal::writeHead(*this, outA, 100);
+  writeField(outA, "scalar map = ", [&] { scalarMapE.write(outA); });
+  writeField(outA, "map Q =      ", [&] { mapQE.write(outA); });
+  writeField(outA, "map R =      ", [&] { mapRE.write(outA); });
+  writeField(outA, "weight pre map = ", [&] { weightPreMapE.write(outA); });
+  writeField(outA, "main pre map =   ", [&] { mainPreMapE.write(outA); });
+  return outA;
+}
+
+esm_InStream& vfs_BiMap::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  vfs_internal::readHead(*this, inA, 100);
+  ebs_ObjectRef refs[5];
+  const char* const labels[5] = {"scalar map =", "map Q =", "map R =", "weight pre map =", "main pre map ="};
+  for (int32 i = 0; i < 5; ++i) {
+    expectKey(inA, labels[i]);
+    refs[i].read(inA);
+  }
+  checkHeld<ets_ScalarMap>(refs[0], "ets_ScalarMap", kReadSignature);
+  for (int32 i = 1; i < 5; ++i) checkHeld<ets_VectorMap>(refs[i], "ets_VectorMap", kReadSignature);
+  scalarMapE = refs[0];
+  mapQE = refs[1];
+  mapRE = refs[2];
+  weightPreMapE = refs[3];
+  mainPreMapE = refs[4];
+  return inA;
+}
+
+const ets_VectorMap& vfs_BiMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
+  const ets_ScalarMap* s = required<ets_ScalarMap>(scalarMapE, "scalar map");
+  const ets_VectorMap* q = required<ets_VectorMap>(mapQE, "vector map 1");
+  const ets_VectorMap* r = required<ets_VectorMap>(mapRE, "vector map 2");
+  // The pre maps too: assignment takes any object into a reference.
+  checkHeld<ets_VectorMap>(weightPreMapE, "ets_VectorMap", kMapSignature);
+  checkHeld<ets_VectorMap>(mainPreMapE, "ets_VectorMap", kMapSignature);
+  if (&inVecA == &outVecA) {
+    ets_FloatVec copy(inVecA);
+    return map(copy, outVecA);
+  }
+  const ets_VectorMap* weightPreMap = static_cast<const ets_VectorMap*>(weightPreMapE.get());
+  const ets_VectorMap* mainPreMap = static_cast<const ets_VectorMap*>(mainPreMapE.get());
+  float weight = 0.0f;
+  if (weightPreMap != nullptr) {
+    ets_FloatVec w;
+    weightPreMap->map(inVecA, w);
+    weight = s->map(w);
+  } else {
+    weight = s->map(inVecA);
+  }
+  const float rest = 1.0f - weight;
+  const ets_VectorMap* branches[2] = {q, r};
+  for (int32 b = 0; b < 2; ++b) {
+    if (mainPreMap != nullptr) {
+      ets_FloatVec p;
+      mainPreMap->map(inVecA, p);
+      branches[b]->map(p, workVecE);
+    } else {
+      branches[b]->map(inVecA, workVecE);
+    }
+    if (b == 0) {
+      workVecE *= weight;
+      outVecA = workVecE;
+    } else {
+      workVecE *= rest;
+      outVecA += workVecE;
+    }
+  }
+  return *this;
+}
