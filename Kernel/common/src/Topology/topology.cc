@@ -18,10 +18,6 @@ ets_Float3DMat expand(const float* pA) {
   return ets_Float3DMat(pA[0], pA[1], pA[2], pA[1], pA[3], pA[4], pA[2], pA[4], pA[5]);
 }
 
-ets_Float3DMat transposed(const ets_Float3DMat& mA) {
-  return ets_Float3DMat(mA.xx, mA.yx, mA.zx, mA.xy, mA.yy, mA.zy, mA.xz, mA.yz, mA.zz);
-}
-
 float weightOf(const float* pA) { return (pA[0] + pA[3] + pA[5]) * kThird; }
 
 }  // namespace
@@ -172,18 +168,29 @@ void vtp_Topology::transform(const ets_Float3DMat& matA) {
     m[3 * k + 1] = matA.yx * v.x + matA.yy * v.y + matA.yz * v.z;
     m[3 * k + 2] = matA.zx * v.x + matA.zy * v.y + matA.zz * v.z;
   }
-  const ets_Float3DMat b = matA.inverted();
-  const ets_Float3DMat bt = transposed(b);
+  const ets_Float3DMat inverse = matA.inverted();
+  const float* bv = &inverse.xx;
+  float b[3][3], bt[3][3];
+  for (int32 i = 0; i < 3; ++i) {
+    for (int32 j = 0; j < 3; ++j) b[i][j] = bt[j][i] = bv[3 * i + j];
+  }
   float* prec = precVecE.data;
   const int64 pairs = static_cast<int64>(n) * (n - 1) / 2;
   for (int64 k = 0; k < pairs; ++k, prec += 6) {
-    const ets_Float3DMat r = bt * (expand(prec) * b);
-    prec[0] = r.xx;
-    prec[1] = r.xy;
-    prec[2] = r.xz;
-    prec[3] = r.yy;
-    prec[4] = r.yz;
-    prec[5] = r.zz;
+    // B^T (P B) with the 3-D matrix product's sums, left to right; only the
+    // upper triangle of the symmetric result is stored.
+    const float p[3][3] = {{prec[0], prec[1], prec[2]}, {prec[1], prec[3], prec[4]}, {prec[2], prec[4], prec[5]}};
+    float pb[3][3];
+    for (int32 i = 0; i < 3; ++i) {
+      for (int32 j = 0; j < 3; ++j) pb[i][j] = p[i][0] * b[0][j] + p[i][1] * b[1][j] + p[i][2] * b[2][j];
+    }
+    auto r = [&](int32 iA, int32 jA) { return bt[iA][0] * pb[0][jA] + bt[iA][1] * pb[1][jA] + bt[iA][2] * pb[2][jA]; };
+    prec[0] = r(0, 0);
+    prec[1] = r(0, 1);
+    prec[2] = r(0, 2);
+    prec[3] = r(1, 1);
+    prec[4] = r(1, 2);
+    prec[5] = r(2, 2);
   }
 }
 
