@@ -3,6 +3,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Converter/cuecreator.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
 
 namespace {
@@ -39,7 +40,7 @@ constinit const Creator g_creators[kConverterClassCount] = {
     nullptr,  // 0x42e003 vcv_FeatureVectorCreator (abstract)
     make<vcv_FvcCatArr>,  // 0x42e004
     nullptr,  // 0x42e005 vcv_ModelManager (no behaviour, never made)
-    nullptr,  // 0x42e006 vcv_ScoredCue
+    make<vcv_ScoredCue>,  // 0x42e006
 };
 
 bool g_registered = false;

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/Converter/cuecreator.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -22,6 +23,12 @@ TEST(ConverterRoundTrip, EveryCreatableClassInBothForms) {
     ets_FloatMat m(2, 1);
     m.data[0][1] = -0.5f;
     c.vecMapE.assign(m);
+  };
+  // A scored cue around a scored cue without a cue.
+  f[vcv_CID_ScoredCue] = [](ebs_Object& o) {
+    vcv_ScoredCue& c = static_cast<vcv_ScoredCue&>(o);
+    c.cueRefE.assign(vcv_ScoredCue());
+    c.scoreE = -0.375f;
   };
   fa_test::roundTripEveryClass(vcv_CID_NoClass, vcv_CID_ScoredCue, vcv_classIdOf, f, true, 800);
 }
