@@ -36,6 +36,7 @@ constexpr char16_t kUserAgentPage[] = u"http://www.corvessa.test/kestrel/userage
 constexpr int kCmdOpen = 1, kCmdSaveAs = 4, kCmdPrint = 6, kCmdPrintPreview = 7, kCmdPageSetup = 8,
               kCmdProperties = 10;
 constexpr int kGroupViewSource = 0x10000 | 2;
+constexpr char16_t kDefaultExtensionId[] = u"kcorvessapbhdlehfoemgkdnfaicojlmn";
 constexpr char16_t kDeleteAllQuestion[] =
     u"This will delete all registry,autologin data,config files that Corvessa created.\r\n"
     u"This registry,autologin data,config files does not delete even if you remove Corvessa in Kestrel "
@@ -68,6 +69,7 @@ void TPluginTestForm::BindMoreCommands() {
   bind(u"TBXItem21", [this] { TBXItem21Click(); });
   bind(u"TBXItem65", [this] { TBXItem65Click(); });
   bind(u"TBXItem46", [this] { TBXItem46Click(); });
+  bind(u"TBXItem64", [this] { TBXItem64Click(); });
   bind(u"TBXItem74", [this] { TBXItem74Click(); });
   bind(u"TBXItem68", [this] { TBXItem74Click(); });
   bind(u"TBXItem10", [this] { AllowRightClickClick(); });
@@ -353,6 +355,66 @@ void TPluginTestForm::TBXItem46Click() {
     dialog.Product->Caption = text;
     dialog.ClientHeight = dialog.Product->Top + TextExtent(text).cy * 4 + dialog.Memo->Height + 10;
     ShowModalDialog(this, &dialog);
+  } catch (...) {
+  }
+}
+
+// A desktop shortcut that opens the page as an application of the host
+// browser. The URL goes into the command line quoted: '"' and control
+// characters are percent-encoded first, so the page cannot add arguments.
+void TPluginTestForm::TBXItem64Click() {
+  try {
+    if (standalone_) {
+      StandaloneCommand(u"notsupport", {});
+      return;
+    }
+    std::u16string icon = root_dir_ + u"default.ico";
+    if (!FileExistsW(icon)) {
+      ShowMessageBox(handle_, u"Can't find default icon. You have to install again.", u"Error", MB_ICONERROR);
+      return;
+    }
+    Tfrmwb* page = CurrentPage();
+    Tfrmbookmark dialog(this, handle_);
+    std::u16string caption;
+    if (!LocalizeOr(u"msg_createappshortcut", u"", &caption)) caption = MenuItem(u"TBXItem64")->Caption;
+    dialog.Caption = caption;
+    dialog.Title->Caption = page->Title;
+    dialog.Url->Caption = page->wb1().LocationURL;
+    for (const auto& c : dialog.Controls())
+      if (c->Kind() == u"Label" && !c->Caption.empty()) {
+        c->Caption += u" (In Windows XP, Long URL might not work.)";
+        break;
+      }
+    if (ShowModalDialog(this, &dialog) != IDOK) return;
+    std::u16string args;
+    for (const std::u16string& a : CommandLineToArgvW(host_params_)) {
+      std::u16string t = TrimW(a);
+      if (!WideLower(t).starts_with(u"--user-data-dir=")) continue;
+      std::u16string folder = t.substr(t.find(u'=') + 1);
+      if (!DirectoryExistsW(folder)) {
+        ShowMessageBox(handle_, folder + u"\r\n\r\nCan not find \"--user-data-dir\".", u"Error", MB_ICONERROR);
+        return;
+      }
+      args = u"--user-data-dir=\"" + folder + u"\"";
+      break;
+    }
+    std::u16string url = page->wb1().LocationURL;
+    bool plain = std::all_of(url.begin(), url.end(), [](char16_t c) { return c <= 126; });
+    std::u16string id = config_->ExtensionId.empty() ? std::u16string(kDefaultExtensionId) : config_->ExtensionId;
+    std::u16string app = u"kestrel-extension://" + id + u"/navigate.html?kestrelurl=" +
+                         (plain ? url : u"[escape]" + AsciiToWide(UrlEscape(url, false)));
+    args += u" --app=\"" + CommandLineSafeUrl(app) + u"\"";
+    std::u16string folder = Ttransferdata::UserDataFolder();
+    ForceDirectoriesW(folder);
+    std::string bytes;
+    if (!ReadFileBytes(icon, &bytes) || !WriteFileBytes(folder + u"default_spa.ico", bytes)) {
+      ShowMessageBox(handle_, u"Failed to copy default icon.", u"Error", MB_ICONERROR);
+      return;
+    }
+    CreateDesktopShortcut(folder + u"default_spa.ico", dialog.Title->Caption, u"\"" + host_exe_ + u"\"", args,
+                          false);
+    ShowMessageBox(handle_, u"Kestrel application shortcut is created on your desktop.", u"information",
+                   MB_ICONINFORMATION);
   } catch (...) {
   }
 }

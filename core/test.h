@@ -397,6 +397,7 @@ class TPluginTestForm {
   void TBXItem21Click();  // bookmark in the host browser
   void TBXItem65Click();  // auto refresh
   void TBXItem46Click();  // information
+  void TBXItem64Click();  // application shortcut on the desktop
   void TravelMenuPopup(bool forward);
   void TBSubmenuItem2Popup();
   void TBXSubmenuItem16Popup();  // the process entries

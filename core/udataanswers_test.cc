@@ -17,6 +17,7 @@
 #include "core/ufunction2.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/paths.h"
+#include "platform/win/shell.h"
 #include "platform/win/forms.h"
 #include "platform/win/text.h"
 #include "platform/win/wininet.h"
@@ -337,6 +338,43 @@ TEST_F(TabMenuTest, TabListsProcessEntriesAndMenuStates) {
   EXPECT_EQ(messages_, (std::vector<UINT>{WM_RELOAD_PAGE}));
   EXPECT_EQ(terminated_, 1);
   EXPECT_NE(f.Config().ReadString(u"c_lastopened", u""), u"");
+}
+
+// The page's URL reaches the shortcut's command line as one quoted
+// argument whatever it holds.
+TEST_F(TabMenuTest, ApplicationShortcutKeepsThePagesUrlOneArgument) {
+  TPluginTestForm& f = Form();
+  ForceDirectoriesW(u"C:\\Root\\core");
+  ForceDirectoriesW(u"C:\\Data");
+  f.SetRootDir(u"C:\\Root\\core");
+  f.SetHostExeName(u"C:\\Kestrel\\kestrel.exe");
+  f.SetHostExeParams(u"\"C:\\Kestrel\\kestrel.exe\" --flag --user-data-dir=C:\\Data --other");
+  f.CurrentPage()->wb1().Navigate(u"http://site.test/a.html?q=\"x\" --evil \"y\r\nz");
+  Run(50);
+  ExpectMessageBox(u"Can't find default icon.", IDOK);
+  f.MenuItem(u"TBXItem64")->OnClick(nullptr);
+  WriteFileBytes(u"C:\\Root\\core\\default.ico", "ICON");
+  ExpectModalForm(u"Create Kestrel application shortcuts", [](TForm& form) {
+    dynamic_cast<Tfrmbookmark&>(form).Title->Caption = u"My App";
+    form.ModalResult = IDOK;
+  });
+  ExpectMessageBox(u"Kestrel application shortcut is created on your desktop.", IDOK);
+  f.MenuItem(u"TBXItem64")->OnClick(nullptr);
+  TShellLink link;
+  ASSERT_TRUE(LoadShellLink(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY) + u"My App.lnk", &link));
+  EXPECT_EQ(link.target, u"\"C:\\Kestrel\\kestrel.exe\"");
+  EXPECT_EQ(link.arguments,
+            u"--user-data-dir=\"C:\\Data\" --app=\"kestrel-extension://kcorvessapbhdlehfoemgkdnfaicojlmn/"
+            u"navigate.html?kestrelurl=http://site.test/a.html?q=%22x%22 --evil %22y%0D%0Az\"");
+  std::string icon;
+  EXPECT_TRUE(ReadFileBytes(GetSpecialFolderPath(CSIDL_APPDATA) + u"Kestrel\\Extension\\corvessa\\default_spa.ico",
+                            &icon));
+  EXPECT_EQ(icon, "ICON");
+  f.SetHostExeParams(u"--user-data-dir=C:\\Gone");
+  ExpectModalForm(u"Create Kestrel application shortcuts", [](TForm& form) { form.ModalResult = IDOK; });
+  ExpectMessageBox(u"Can not find \"--user-data-dir\".", IDOK);
+  f.MenuItem(u"TBXItem64")->OnClick(nullptr);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
 }
 
 }  // namespace
