@@ -3,20 +3,14 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/Converter/vcv_internal.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
+
+using vcv_internal::checkedSource;
 
 namespace {
 
 const int32 kVersion = 100;
-
-template <class Type>
-const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vcv_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
-}
 
 // The wrapped cue of refA, or an error naming whose is missing.
 const evc_Cue& wrapped(const ebs_ObjectRef& refA, const char* whoseA) {

@@ -5,21 +5,15 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/Converter/vcv_internal.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
+
+using vcv_internal::checkedSource;
 
 namespace {
 
 const int32 kVersion = 100;
-
-template <class Type>
-const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vcv_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
-}
 
 bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 
