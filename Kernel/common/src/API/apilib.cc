@@ -7,6 +7,7 @@
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
@@ -110,7 +111,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb01e epi_LocalMarker (never created)
     nullptr,                   // 0xb01f epi_AdvancedPoiScanner (never created)
     nullptr,                   // 0xb020 epi_MultiCueExtractor (never created)
-    nullptr,                   // 0xb021 epi_MotionCorState (not built yet)
+    make<epi_MotionCorState>,  // 0xb021
     make<epi_SharedItem>,      // 0xb022
     make<epi_SharedItemManager>,  // 0xb023
     nullptr,                   // 0xb024 epi_RFLandmarker (not built yet)

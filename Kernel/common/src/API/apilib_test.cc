@@ -79,8 +79,8 @@ TEST_F(ApiLib, CreateRefusesWhatItDoesNotMake) {
   };
   // Null creators left for the converters and finders refuse the same way.
   for (const Case& c : {Case{0xb000, "epi_NoClass"}, Case{0xb00f, "epi_Module"}, Case{0xb012, "epi_PlnGrpCnv"},
-                        Case{0xb018, "removed"}, Case{0xb021, "epi_MotionCorState"},
-                        Case{0xb025, "epi_DetectorTest"}, Case{0x1b002, "epi_CommonDCR"}}) {
+                        Case{0xb018, "removed"}, Case{0xb011, "epi_MotionCor"}, Case{0xb025, "epi_DetectorTest"},
+                        Case{0x1b002, "epi_CommonDCR"}}) {
     SCOPED_TRACE(c.named);
     char expected[256];
     snprintf(expected, sizeof expected, kDisabled, c.named);

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
@@ -85,6 +86,15 @@ const fa_test::Fillers& fillers() {
          inner.processApprovedOnlyE = false;
          inner.insert(0, epi_test::testClasses()[1]).moduleIdE = 12;
          list.sharedItemManagerE.insert(epi_SharedItem("gain", ebs_IntObj(5), "m"));
+       }},
+      {epi_CID_MotionCorState, [](ebs_Object& o) {
+         epi_MotionCorState& state = static_cast<epi_MotionCorState&>(o);
+         state.seqCountE = 2;
+         state.timeE = 1.5;
+         state.timeQE = 0.25;
+         state.inSpatialGraphE.appendNode();
+         state.momentumArrE.size(1);
+         state.momentumArrE[0] = ets_Float3DVec(1, -2, 0.5f);
        }},
       {epi_CID_PosCorCnv, [](ebs_Object& o) {
          epi_PosCorCnv& cnv = static_cast<epi_PosCorCnv&>(o);
