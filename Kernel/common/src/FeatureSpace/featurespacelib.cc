@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/bimap.h"
+#include "Kernel/common/src/FeatureSpace/cascademap.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
@@ -85,7 +86,7 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     make<vfs_KernelScalarMap>,                // 0x41300a
     make<vfs_SubVecMap>,                      // 0x41300b
     make<vfs_TransVecMap>,                    // 0x41300c
-    nullptr,                                  // 0x41300d vfs_CascadeMap
+    make<vfs_CascadeMap>,                     // 0x41300d
     make<vfs_ScalarMapRelator>,               // 0x41300e
     nullptr,                                  // 0x41300f vfs_LdcScalarMap (no such class)
     make<vfs_Hist2DScalarMap>,                // 0x413010

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/bimap.h"
+#include "Kernel/common/src/FeatureSpace/cascademap.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/kernelscalarmap.h"
@@ -113,6 +114,12 @@ const fa_test::Fillers& fillers() {
          auto& map = static_cast<vfs_BiMap&>(o);
          map.set(vop_LinSclMap(vecOf({0.5f}), 0.25f), vfs_IdentityMap(), vfs_TransVecMap(vecOf({1})));
          map.mainPreMap(vfs_SubVecMap(0, 1));
+       }},
+      {vfs_CID_CascadeMap,
+       [](ebs_Object& o) {
+         auto& map = static_cast<vfs_CascadeMap&>(o);
+         map.pushBack(vop_LinSclMap(vecOf({1, 0}), 0), 0.2f);
+         map.pushBack(vfs_KernelScalarMap(), -0.5f);
        }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},

@@ -1,0 +1,82 @@
+#include "Kernel/common/src/FeatureSpace/cascademap.h"
+
+using vfs_internal::expectKey;
+using vfs_internal::writeField;
+
+namespace {
+
+// What map relies on: every stage a scalar map with its threshold.
+void checkStages(const ebs_ObjectArr& mapArrA, const ebs_FloatArr& thrArrA, const char* signatureA) {
+  for (int32 i = 0; i < mapArrA.size(); ++i) {
+    ebs_ObjectPtr stage = mapArrA.objectPtr(i);
+    if (stage.isNull()) throw ert_Error("%s:\nstage %i is empty", signatureA, i);
+    if (dynamic_cast<const ets_ScalarMap*>(stage.get()) == nullptr) {
+      throw ert_Error("%s:\nstage %i: class '%s' is no ets_ScalarMap", signatureA, i, stage->classId().name);
+    }
+  }
+  if (thrArrA.size() < mapArrA.size()) {
+    throw ert_Error("%s:\n%i thresholds for %i stages", signatureA, thrArrA.size(), mapArrA.size());
+  }
+}
+
+}  // namespace
+
+VFS_COMMON_MEMBERS(vfs_CascadeMap, ets_ScalarMap, vfs_CID_CascadeMap)
+
+vfs_CascadeMap& vfs_CascadeMap::operator=(const vfs_CascadeMap& mapA) {
+  if (this == &mapA) return *this;
+  ets_ScalarMap::operator=(static_cast<const ets_ScalarMap&>(mapA));
+  mapArrE = mapA.mapArrE;
+  thrArrE = mapA.thrArrE;
+  return *this;
+}
+
+void vfs_CascadeMap::pushBack(const ets_ScalarMap& mapA, float thresholdA) {
+  // The thresholds first: when the stage cannot be added the threshold is
+  // taken back, so the arrays stay in step.
+  const int32 n = mapArrE.size();
+  ebs_FloatArr thresholds;
+  thresholds.size(n + 1);
+  for (int32 i = 0; i < n; ++i) thresholds[i] = thrArrE[i];
+  thresholds[n] = thresholdA;
+  mapArrE.pushBack(mapA);
+  thrArrE = thresholds;
+}
+
+esm_OutStream& vfs_CascadeMap::write(esm_OutStream& outA) const {
+  vfs_internal::writeHead(*this, outA, 100);
+  writeField(outA, "map arr = ", [&] { mapArrE.write(outA); });
+  writeField(outA, "thr arr = ", [&] { thrArrE.write(outA); });
+  return outA;
+}
+
+esm_InStream& vfs_CascadeMap::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  vfs_internal::readHead(*this, inA, 100);
+  ebs_ObjectArr mapArr;
+  ebs_FloatArr thrArr;
+  expectKey(inA, "map arr =");
+  mapArr.read(inA);
+  expectKey(inA, "thr arr =");
+  thrArr.read(inA);
+  checkStages(mapArr, thrArr, "esm_InStream& vfs_CascadeMap::read( esm_InStream& inA )");
+  mapArrE = mapArr;
+  thrArrE = thrArr;
+  return inA;
+}
+
+float vfs_CascadeMap::map(const ets_FloatVec& vecA) const {
+  checkStages(mapArrE, thrArrE, "float vfs_CascadeMap::map( const ets_FloatVec& vecA ) const");
+  const int32 n = mapArrE.size();
+  if (n == 0) return 1.0f;
+  const float count = static_cast<float>(n);
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    const float v = static_cast<const ets_ScalarMap&>(mapArrE.object(i)).map(vecA);
+    const float d = (v - thrArrE[i]) * 0.5f;
+    // Also for NaN: a stage without a score rejects.
+    if (!(d >= 0.0f)) return (sum - count) / count;
+    sum += d;
+  }
+  return sum / count;
+}
