@@ -14,6 +14,10 @@
 //              matrix, then the 3n positions
 //   pose SD    records give graph nodes (index = node id): the 9 elements of
 //              process( graph ) with that default standard deviation
+//   surface W H INSIDE AMBIENT LX LY LZ  (no object) stdin: int32 n, n x 3
+//              float32 positions, int32 m, m x 3 int32 triangles; writes the
+//              W x H RGB bytes of renderSurface with those settings
+//   normals    (no object) the same mesh input: float32 x 3 normalsCenter
 // An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,8 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/Topology/topologylib.h"
 #include "testing/toolserver.h"
@@ -77,7 +83,57 @@ std::string formOf(const ebs_Object& objectA, esm_IOType typeA) {
   return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
 }
 
+vtp_Mesh readMesh() {
+  std::string all((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  size_t at = 0;
+  auto take = [&](void* outA, size_t sizeA) {
+    if (at + sizeA > all.size()) throw ert_Error("short mesh input");
+    memcpy(outA, all.data() + at, sizeA);
+    at += sizeA;
+  };
+  vtp_Mesh m;
+  int32 n = 0, t = 0;
+  take(&n, 4);
+  if (n < 0 || n > 100000) throw ert_Error("bad node count");
+  m.posArr.size(n);
+  for (int32 i = 0; i < n; ++i) {
+    float v[3];
+    take(v, 12);
+    m.posArr[i] = ets_Float3DVec(v[0], v[1], v[2]);
+    m.idArr.append(i);
+    m.symMap.append(-1);
+  }
+  take(&t, 4);
+  if (t < 0 || t > 100000) throw ert_Error("bad triangle count");
+  m.triagArr.size(t);
+  for (int32 i = 0; i < t; ++i) {
+    int32 c[3];
+    take(c, 12);
+    m.triagArr[i] = ets_Int3DVec(c[0], c[1], c[2]);
+  }
+  return m;
+}
+
+int runMesh(const std::string& commandA, int argc, char** argv) {
+  const vtp_Mesh m = readMesh();
+  if (commandA == "normals") {
+    const ets_Float3DVec c = m.normalsCenter();
+    put(&c.x, 12);
+    return 0;
+  }
+  if (argc != 9) return 2;
+  vtp_Renderer r;
+  r.renderInsideE = atoi(argv[4]) != 0;
+  r.ambientIntensityE = strtof(argv[5], nullptr);
+  r.lightVecE = ets_Float3DVec(strtof(argv[6], nullptr), strtof(argv[7], nullptr), strtof(argv[8], nullptr));
+  eim_RGBByteImage image;
+  r.renderSurface(m, image, atoi(argv[2]), atoi(argv[3]));
+  put(image.data, 3 * static_cast<size_t>(image.size()));
+  return 0;
+}
+
 int run(const std::string& commandA, int argc, char** argv) {
+  if (commandA == "surface" || commandA == "normals") return runMesh(commandA, argc, argv);
   const Input in = readInput();
   const vtp_Topology& t = in.topology;
   if (commandA == "echo" || commandA == "text") {

@@ -1,0 +1,200 @@
+"""The renderer's surface drawing against a numpy float32 rasteriser, and the
+mesh's normals centre of a sphere.
+
+The rasteriser follows the drawing rules independently: corner ordering by
+three swaps, the approximate-equality skip, the split point on the long
+edge, normalised edge directions with double reciprocals, rows and spans by
+numpy.rint at pixel centres, the depth plane stepped along each span, the
+strict depth test, the Lambert factor with its ambient floor, the fallback
+colour behind. Cases of one to four triangles (a known depth winner, an
+equal-depth tie, back faces with and without inside rendering, an edge-on
+triangle, thin and off-image triangles) and a Delaunay mesh of random points
+with random depths must agree pixel for pixel. The normals centre of a
+ConvexHull sphere mesh must lie within 1e-3 of the sphere's centre. One
+served tool process for all.
+"""
+import struct
+import sys
+
+import numpy as np
+from scipy.spatial import ConvexHull, Delaunay
+
+import toolproc
+
+TOOL = sys.argv[1]
+f32 = np.float32
+failures = []
+rng = np.random.default_rng(36110)
+FMAX = f32(3.4028235e38)
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL", what)
+
+
+def mesh_bytes(pos, tris):
+    pos = np.asarray(pos, dtype="<f4").reshape(-1, 3)
+    tris = np.asarray(tris, dtype="<i4").reshape(-1, 3)
+    return struct.pack("<i", len(pos)) + pos.tobytes() + struct.pack("<i", len(tris)) + tris.tobytes()
+
+
+def call(args, data):
+    done = toolproc.run([TOOL] + [str(a) for a in args], input=data)
+    if done.returncode != 0:
+        raise RuntimeError("tool %s failed: %r" % (args, done.stdout[:200]))
+    return done.stdout
+
+
+def differs(a, b):
+    d = abs(f32(a - b))
+    m = max(abs(a), abs(b))
+    return float(d) > float(m) * float(f32(1e-4))
+
+
+def same2(p, q):
+    return not differs(p[0], q[0]) and not differs(p[1], q[1])
+
+
+def cross(a, b):
+    return np.array([f32(a[1] * b[2] - a[2] * b[1]), f32(a[2] * b[0] - a[0] * b[2]), f32(a[0] * b[1] - a[1] * b[0])],
+                    f32)
+
+
+def dot(a, b):
+    return f32(f32(f32(a[0] * b[0]) + f32(a[1] * b[1])) + f32(a[2] * b[2]))
+
+
+def normalised3(v):
+    length = f32(np.sqrt(dot(v, v)))
+    return np.array([v[0] / length, v[1] / length, v[2] / length], f32) if length > 0 else v
+
+
+def normalised2(v):
+    sq = f32(f32(v[0] * v[0]) + f32(v[1] * v[1]))
+    if not sq > 0:
+        return v
+    length = f32(np.sqrt(sq))
+    return np.array([v[0] / length, v[1] / length], f32)
+
+
+def rint(v):
+    return int(np.rint(f32(v)))
+
+
+def inv(v):
+    return f32(1.0 / float(v)) if v != 0 else f32(0)
+
+
+def render(pos, tris, w, h, inside, ambient, light):
+    pos = np.asarray(pos, f32)
+    img = np.full((h, w, 3), 128, np.uint8)
+    depth = np.full((h, w), FMAX, f32)
+    lv = normalised3(np.asarray(light, f32))
+    ambient = f32(ambient)
+    for t in tris:
+        p1, p2, p3 = pos[t[0]], pos[t[1]], pos[t[2]]
+        plane = normalised3(cross((p2 - p1).astype(f32), (p3 - p2).astype(f32)))
+        n = -plane if (inside and plane[2] < 0) else plane
+        fac = max(dot(n, lv), ambient)
+        if n[2] > 0:
+            colour = [min(255, max(0, rint(f32(f32(c) * fac)))) for c in (255, 255, 255)]
+        else:
+            colour = [96, 96, 96]
+        iz = f32(f32(1) / -plane[2]) if plane[2] != 0 else f32(0)
+        miny = min(p1[1], p2[1], p3[1])
+        maxy = max(p1[1], p2[1], p3[1])
+        y0 = max(0, rint(miny))
+        y1 = min(h, rint(maxy))
+        a, b, c = p1[:2].copy(), p2[:2].copy(), p3[:2].copy()
+        if b[1] > a[1]:
+            a, b = b, a
+        if b[1] < c[1]:
+            b, c = c, b
+        if b[1] > a[1]:
+            a, b = b, a
+        if same2(a, b) or same2(c, b):
+            continue
+        d = (a - c).astype(f32)
+        k = f32(f32(1) / d[1]) if d[1] != 0 else f32(0)
+        tt = f32(f32(b[1] - c[1]) * k)
+        q = np.array([f32(c[0] + f32(d[0] * tt)), f32(c[1] + f32(d[1] * tt))], f32)
+        m = b.copy()
+        if m[0] > q[0]:
+            m, q = q, m
+        e = [normalised2((m - a).astype(f32)), normalised2((q - a).astype(f32)), normalised2((m - c).astype(f32)),
+             normalised2((q - c).astype(f32))]
+        s = [inv(v[1]) for v in e]
+        dz = f32(plane[0] * iz)
+        for y in range(y0, y1):
+            yc = f32(f32(y) + f32(0.5))
+            if yc >= b[1]:
+                xl = f32(f32(f32(e[0][0] * s[0]) * f32(yc - a[1])) + a[0])
+                xr = f32(f32(f32(e[1][0] * s[1]) * f32(yc - a[1])) + a[0])
+            else:
+                xl = f32(f32(f32(e[2][0] * s[2]) * f32(yc - c[1])) + c[0])
+                xr = f32(f32(f32(e[3][0] * s[3]) * f32(yc - c[1])) + c[0])
+            xs = max(0, rint(np.clip(xl, -1, w + 1)))
+            xe = min(w, rint(np.clip(xr, -1, w + 1)))
+            xc = f32(f32(xs) + f32(0.5))
+            z = f32(f32(f32(f32(xc - p1[0]) * plane[0]) + f32(f32(yc - p1[1]) * plane[1])) * iz) + p1[2]
+            z = f32(z)
+            for x in range(xs, xe):
+                if z < depth[y, x]:
+                    depth[y, x] = z
+                    img[y, x] = colour
+                z = f32(z + dz)
+    return img
+
+
+def compare(name, pos, tris, w, h, inside=0, ambient=0.2, light=(1, 1, 3)):
+    got = np.frombuffer(call(["surface", w, h, inside, ambient, light[0], light[1], light[2]], mesh_bytes(pos, tris)),
+                        np.uint8).reshape(h, w, 3)
+    want = render(pos, np.asarray(tris).reshape(-1, 3), w, h, inside, ambient, light)
+    bad = np.argwhere(np.any(got != want, axis=2))
+    check(len(bad) == 0, "%s: %d pixels differ, first %s" % (name, len(bad), bad[:3].tolist()))
+
+
+FRONT = [[2.3, 3.7, 5], [27.6, 5.2, 5], [9.1, 25.4, 5]]
+cases = [
+    ("one triangle", FRONT, [0, 1, 2]),
+    ("back face", FRONT, [0, 2, 1]),
+    ("depth winner", FRONT + [[1.5, 2.5, 2], [30.5, 3.5, 8], [4.5, 28.2, 1]], [0, 1, 2, 3, 4, 5]),
+    ("equal depth tie", FRONT + FRONT, [0, 1, 2, 3, 5, 4]),
+    ("edge-on", [[3, 3, 0], [20, 20, 0], [3, 3, 9]], [0, 1, 2]),
+    ("thin", [[2, 10, 0], [30, 10.3, 0], [2, 10.6, 0]], [0, 1, 2]),
+    ("off image", [[-20, -5, 0], [60, -3, 0], [10, 70, 3]], [0, 1, 2]),
+    ("four tilted", [[0, 0, 0], [16, 0, 4], [16, 16, -3], [0, 16, 2], [8.3, 8.1, 9]],
+     [0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4]),
+]
+for name, pos, tris in cases:
+    compare(name, pos, tris, 32, 24)
+    compare(name + " inside", pos, tris, 32, 24, inside=1, ambient=0.1, light=(-1, 2, 0.5))
+compare("zero light", FRONT, [0, 1, 2], 32, 24, light=(0, 0, 0))
+
+# A Delaunay mesh of random points with random depths, both windings.
+pts = rng.uniform(-4, 68, (40, 2)).astype(f32)
+tri = Delaunay(pts).simplices
+pos = np.column_stack([pts, rng.uniform(-10, 10, 40).astype(f32)])
+compare("delaunay", pos, tri, 64, 64)
+compare("delaunay reversed", pos, tri[:, ::-1], 64, 48, inside=1)
+
+# The normals centre of a sphere mesh.
+# Fibonacci points: nearly equilateral triangles, whose centroids lie next to
+# their circumcentres (the normal through a circumcentre meets the centre).
+count = 1500
+k = np.arange(count) + 0.5
+polar = np.arccos(1 - 2 * k / count)
+azimuth = np.pi * (1 + 5 ** 0.5) * k
+sphere = np.column_stack([np.cos(azimuth) * np.sin(polar), np.sin(azimuth) * np.sin(polar), np.cos(polar)])
+centre = np.array([3.0, -2.0, 5.0])
+sphere = (sphere * 7.0 + centre).astype(f32)
+hull = ConvexHull(sphere).simplices
+got = np.frombuffer(call(["normals"], mesh_bytes(sphere, hull)), "<f4")
+check(np.max(np.abs(got - centre)) < 1e-3, "normals centre %s" % got)
+
+if failures:
+    print("%d failures" % len(failures))
+    sys.exit(1)
+print("all render cross-checks passed")
