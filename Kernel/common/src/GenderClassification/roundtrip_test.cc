@@ -1,0 +1,26 @@
+// Every class the gender library's factory creates: created by class id,
+// filled (nested objects too), written and read back through the generic
+// reader in text and binary form; the read object must write the same bytes.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Classifier/switches.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/vclclassifier.h"
+
+namespace {
+
+TEST(GenderRoundTrip, EveryCreatableClassInBothForms) {
+  vgc_init();
+  fa_test::Fillers f;
+  // Any object may be stored as the classifier; it is checked when run.
+  f[vgc_CID_VclClassifier] = [](ebs_Object& o) {
+    vgc_VclClassifier& m = static_cast<vgc_VclClassifier&>(o);
+    m.binClassifierE.assign(vcl_BinSwitch());
+    m.classTypeE = 2;
+    m.passColorImageE = true;
+  };
+  fa_test::roundTripEveryClass(vgc_CID_NoClass, vgc_CID_VclClassifier, vgc_classIdOf, f, true, 800);
+}
+
+}  // namespace

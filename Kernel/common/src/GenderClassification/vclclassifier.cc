@@ -1,0 +1,135 @@
+#include "Kernel/common/src/GenderClassification/vclclassifier.h"
+
+#include <cstring>
+
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Classifier/classifierlib.h"
+#include "Kernel/common/src/Classifier/classifiers.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/image.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/segmlcbyteimage.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const int32 kKeyWidth = 19;
+const char* const kInProcessSig = "void vgc_VclClassifier::inProcess() const";
+
+bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+
+template <class Write>
+void writeField(esm_OutStream& outA, const char* keyA, Write fA) {
+  const bool text = isText(outA);
+  if (text) {
+    outA.write(keyA);
+    for (int32 n = static_cast<int32>(strlen(keyA)); n < kKeyWidth; ++n) outA.put(' ');
+  }
+  fA();
+  if (text) outA.newLine();
+}
+
+}  // namespace
+
+vgc_VclClassifier::vgc_VclClassifier(const vgc_VclClassifier& moduleA) : ert_RefCounted(), epi_Module() {
+  operator=(moduleA);
+}
+
+vgc_VclClassifier::vgc_VclClassifier(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vgc_VclClassifier::operator=(const ebs_Object& objectA) {
+  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_VclClassifier);
+  const vgc_VclClassifier* source = dynamic_cast<const vgc_VclClassifier*>(&objectA);
+  if (!objectA.isA(own) || source == nullptr) {
+    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
+                    "ebs_Object& vgc_VclClassifier::operator=( const ebs_Object& objectA )", objectA.classId().name,
+                    own.name);
+  }
+  return operator=(*source);
+}
+
+epi_Module& vgc_VclClassifier::operator=(const epi_Module& moduleA) {
+  operator=(static_cast<const ebs_Object&>(moduleA));
+  return *this;
+}
+
+vgc_VclClassifier& vgc_VclClassifier::operator=(const vgc_VclClassifier& moduleA) {
+  if (this == &moduleA) return *this;
+  epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
+  binClassifierE = moduleA.binClassifierE;  // a clone
+  classTypeE = moduleA.classTypeE;
+  passColorImageE = moduleA.passColorImageE;
+  return *this;
+}
+
+const ebs_ClassId& vgc_VclClassifier::classId() const { return vgc_classIdOf(vgc_CID_VclClassifier); }
+
+void vgc_VclClassifier::collectivate() {
+  if (!binClassifierE.isNull()) binClassifierE.get()->collectivate();
+}
+
+void vgc_VclClassifier::uninit() {
+  if (!binClassifierE.isNull()) binClassifierE.get()->uninit();
+}
+
+esm_OutStream& vgc_VclClassifier::write(esm_OutStream& outA) const {
+  epi_Module::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  writeField(outA, "bin classifier =", [&] { binClassifierE.write(outA); });
+  writeField(outA, "class type =", [&] { outA.write(classTypeE); });
+  writeField(outA, "pass color image =", [&] { outA.write(passColorImageE); });
+  return outA;
+}
+
+esm_InStream& vgc_VclClassifier::read(esm_InStream& inA) {
+  epi_Module::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  const bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("bin classifier =");
+  binClassifierE.read(inA);
+  if (text) inA.expect("class type =");
+  inA.read(classTypeE);
+  if (text) inA.expect("pass color image =");
+  inA.read(passColorImageE);
+  return inA;
+}
+
+void vgc_VclClassifier::inProcess() const {
+  if (binClassifierE.isNull()) throw ert_Error("%s:\ndetector is missing", kInProcessSig);
+  const ebs_Object& held = *binClassifierE.get();
+  if (!held.isA(vcl_classIdOf(vcl_CID_BinClassifier))) {
+    throw ert_Error("%s:\nincorrect classifier attached (%s); must be vcl_BinClassifier", kInProcessSig,
+                    held.classId().name);
+  }
+  if (dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
+    throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH missing in dcr", kInProcessSig);
+  }
+  // The typed accessors refuse entries of the wrong class.
+  const egp_SpatialGraph& graph = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+  // Both paths need the grey image (the colour one as its luminance plane):
+  // no classifier is run without one, and the carrier gains no empty entry.
+  if (dcrE.objectPtr(epi_MAIN_BYTE_IMAGE) == nullptr) {
+    throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE missing in dcr", kInProcessSig);
+  }
+  ebs_ObjectPtr colour;
+  eim_Image* image = nullptr;
+  if (passColorImageE && dcrE.objectPtr(epi_MAIN_UV_IMAGE) != nullptr) {
+    colour.create(eim_classIdOf(eim_CID_SegmLCByteImage));
+    static_cast<eim_SegmLCByteImage&>(*colour).imagePtr(dcrE.set(epi_MAIN_BYTE_IMAGE).ptr(),
+                                                        dcrE.set(epi_MAIN_UV_IMAGE).ptr());
+    image = static_cast<eim_Image*>(colour.get());
+  } else {
+    image = &dcrE.image(epi_MAIN_BYTE_IMAGE);
+  }
+  float score = static_cast<const vcl_BinClassifier&>(held).process(*image, graph);
+  if (classTypeE == 2) score = 1.0f - score;
+  ebs_ObjectSet& info = static_cast<ebs_ObjectSet&>(dcrE.set(epi_CLASS_INFO, ebs_basicClassId(ebs_CID_ObjectSet)));
+  info.add(1, ebs_FloatObj(score));
+  info.add(2, ebs_FloatObj(1.0f - score));
+}
