@@ -1,7 +1,5 @@
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
 
-#include <cstring>
-
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -10,30 +8,21 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/Classifier/classifiers.h"
+#include "Kernel/common/src/Classifier/vcl_internal.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 
+// The classifier library's field writer: the same padded text keys.
+using vcl_internal::writeField;
+
 namespace {
 
 const int32 kVersion = 100;
 const int32 kKeyWidth = 19;
 const char* const kInProcessSig = "void vgc_VclClassifier::inProcess() const";
-
-bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
-
-template <class Write>
-void writeField(esm_OutStream& outA, const char* keyA, Write fA) {
-  const bool text = isText(outA);
-  if (text) {
-    outA.write(keyA);
-    for (int32 n = static_cast<int32>(strlen(keyA)); n < kKeyWidth; ++n) outA.put(' ');
-  }
-  fA();
-  if (text) outA.newLine();
-}
 
 }  // namespace
 
@@ -81,9 +70,9 @@ void vgc_VclClassifier::uninit() {
 esm_OutStream& vgc_VclClassifier::write(esm_OutStream& outA) const {
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
-  writeField(outA, "bin classifier =", [&] { binClassifierE.write(outA); });
-  writeField(outA, "class type =", [&] { outA.write(classTypeE); });
-  writeField(outA, "pass color image =", [&] { outA.write(passColorImageE); });
+  writeField(outA, "bin classifier =", kKeyWidth, [&] { binClassifierE.write(outA); });
+  writeField(outA, "class type =", kKeyWidth, [&] { outA.write(classTypeE); });
+  writeField(outA, "pass color image =", kKeyWidth, [&] { outA.write(passColorImageE); });
   return outA;
 }
 
