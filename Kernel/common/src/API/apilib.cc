@@ -12,6 +12,7 @@
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/API/statuscnv.h"
+#include "Kernel/common/src/API/visualcuecnv.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
@@ -88,7 +89,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb007 removed
     nullptr,                   // 0xb008 removed
     make<epi_GeneralModule>,   // 0xb009
-    nullptr,                   // 0xb00a epi_VisualCueCnv (not built yet)
+    make<epi_VisualCueCnv>,    // 0xb00a
     make<epi_HstEquCnv>,       // 0xb00b
     nullptr,                   // 0xb00c removed
     nullptr,                   // 0xb00d removed

@@ -16,6 +16,8 @@
 #include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/API/statuscnv.h"
+#include "Kernel/common/src/API/visualcuecnv.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -69,6 +71,11 @@ const fa_test::Fillers& fillers() {
          channel.maxBufferSize(3);
          channel.in(filledCarrier(1));
          channel.in(filledCarrier(2));
+       }},
+      {epi_CID_VisualCueCnv, [](ebs_Object& o) {
+         epi_VisualCueCnv& cnv = static_cast<epi_VisualCueCnv&>(o);
+         cnv.moduleIdE = 10;
+         cnv.trafoRefE.assign(egc_AbsHomTrf());
        }},
       {epi_CID_HstEquCnv, [](ebs_Object& o) {
          epi_HstEquCnv& cnv = static_cast<epi_HstEquCnv&>(o);
