@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Topology/mesh.h"
+#include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
 
 namespace {
@@ -327,6 +329,60 @@ TEST_F(MeshTest, ReplaceIndex) {
   EXPECT_EQ(6, t.x);
   EXPECT_EQ(1, t.y);
   EXPECT_EQ(6, t.z);
+}
+
+}  // namespace
+
+namespace {
+
+// Every side shared by two triangles is traversed in opposite directions.
+void expectConsistent(const vtp_Mesh& mA) {
+  for (int32 s = 0; s < mA.triangles(); ++s) {
+    for (int32 t = s + 1; t < mA.triangles(); ++t) {
+      const ets_Int3DVec &a = mA.triagArr[s], &b = mA.triagArr[t];
+      int32 shared = 0;
+      for (int32 v : {a.x, a.y, a.z}) shared += (b.x == v || b.y == v || b.z == v) ? 1 : 0;
+      if (shared == 2) EXPECT_TRUE(vtp_Mesh::commonSurface(a, b)) << s << " " << t;
+    }
+  }
+}
+
+TEST_F(MeshTest, RandomEditsKeepTheInvariants) {
+  vtp_Model model;
+  eim_ByteImage texture(40, 40);
+  texture.fill(9);
+  model.create(vtp_test::gridMesh(4, 2.0f, 10.0f, [](int32 i, int32 j) { return 0.5f * (i - j); }), texture, false, 1);
+  uint32 state = 2024;
+  auto next = [&](uint32 modA) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % modA;
+  };
+  vtp_Mesh& mesh = model;
+  for (int32 step = 0; step < 60; ++step) {
+    const float x = static_cast<float>(next(3400)) / 100.0f, y = static_cast<float>(next(3400)) / 100.0f;
+    switch (next(4)) {
+      case 0: mesh.refine(ets_Float2DVec(x, y)); break;
+      case 1: mesh.addTriangle(ets_Float2DVec(x, y), ets_Float2DVec(x + 15, y - 12), 100 + step); break;
+      case 2: if (step % 3 == 0) mesh.removeNode(static_cast<int32>(next(static_cast<uint32>(mesh.nodes())))); break;
+      default: mesh.splitTriangle(static_cast<int32>(next(static_cast<uint32>(mesh.triangles()))),
+                                  ets_Float3DVec(x, y, 0), 200 + step);
+    }
+    SCOPED_TRACE(step);
+    const int32 n = mesh.nodes();
+    ASSERT_EQ(n, mesh.idArr.size());
+    ASSERT_EQ(n, mesh.symMap.size());
+    ASSERT_EQ(n, model.refArr.size());
+    for (int32 t = 0; t < mesh.triangles(); ++t) {
+      const ets_Int3DVec& c = mesh.triagArr[t];
+      ASSERT_TRUE(c.x >= 0 && c.x < n && c.y >= 0 && c.y < n && c.z >= 0 && c.z < n) << t;
+    }
+  }
+  // Refinement alone keeps every shared side consistently oriented.
+  vtp_Mesh refined = vtp_test::gridMesh(3, 0.0f, 10.0f, [](int32, int32) { return 0.0f; });
+  for (int32 k = 0; k < 25; ++k) refined.refine(ets_Float2DVec(static_cast<float>(next(2000)) / 100.0f,
+                                                               static_cast<float>(next(2000)) / 100.0f));
+  EXPECT_GT(refined.triangles(), 30);
+  expectConsistent(refined);
 }
 
 }  // namespace
