@@ -18,6 +18,8 @@
 //              float32 positions, int32 m, m x 3 int32 triangles; writes the
 //              W x H RGB bytes of renderSurface with those settings
 //   normals    (no object) the same mesh input: float32 x 3 normalsCenter
+//   light W H  (no object) the same mesh input followed by W x H gray bytes:
+//              the float32 x 4 light of the model created from them
 // An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +31,9 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/Topology/topologylib.h"
@@ -83,7 +87,7 @@ std::string formOf(const ebs_Object& objectA, esm_IOType typeA) {
   return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
 }
 
-vtp_Mesh readMesh() {
+vtp_Mesh readMesh(std::string& restA) {
   std::string all((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   size_t at = 0;
   auto take = [&](void* outA, size_t sizeA) {
@@ -111,11 +115,24 @@ vtp_Mesh readMesh() {
     take(c, 12);
     m.triagArr[i] = ets_Int3DVec(c[0], c[1], c[2]);
   }
+  restA = all.substr(at);
   return m;
 }
 
 int runMesh(const std::string& commandA, int argc, char** argv) {
-  const vtp_Mesh m = readMesh();
+  std::string rest;
+  const vtp_Mesh m = readMesh(rest);
+  if (commandA == "light" && argc == 4) {
+    const int32 w = atoi(argv[2]), h = atoi(argv[3]);
+    if (w < 0 || h < 0 || static_cast<int64>(w) * h != static_cast<int64>(rest.size())) return 2;
+    eim_ByteImage texture(w, h);
+    if (!rest.empty()) memcpy(texture.data, rest.data(), rest.size());
+    vtp_Model model;
+    model.create(m, texture, false, 1);
+    const ets_FloatVec l = model.light(false);
+    putFloats(l);
+    return 0;
+  }
   if (commandA == "normals") {
     const ets_Float3DVec c = m.normalsCenter();
     put(&c.x, 12);
@@ -133,7 +150,7 @@ int runMesh(const std::string& commandA, int argc, char** argv) {
 }
 
 int run(const std::string& commandA, int argc, char** argv) {
-  if (commandA == "surface" || commandA == "normals") return runMesh(commandA, argc, argv);
+  if (commandA == "surface" || commandA == "normals" || commandA == "light") return runMesh(commandA, argc, argv);
   const Input in = readInput();
   const vtp_Topology& t = in.topology;
   if (commandA == "echo" || commandA == "text") {
