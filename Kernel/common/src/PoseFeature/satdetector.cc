@@ -191,7 +191,7 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
   scannerE.assign(imageA, region);
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
-  const float root = static_cast<float>(pw * ph) * minContrastE;
+  const float root = static_cast<float>(static_cast<int64>(pw) * ph) * minContrastE;
   const float minVar = root * root;
   if (featureE.isNull()) throw ert_Error("%s:\nfeature missing", sigA.c_str());
   for (;;) {

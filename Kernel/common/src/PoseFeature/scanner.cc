@@ -101,7 +101,11 @@ void vpf_Scanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitPar
   if (!(scaleStepE > 1.0f)) vbf_internal::refuse(kAssignSig, "scaleStepE %g is not above 1", double(scaleStepE));
   if (std::isnan(maxScaleE)) vbf_internal::refuse(kAssignSig, "maxScaleE is not a number");
   if (borderWidthE < 0 || borderHeightE < 0) vbf_internal::refuse(kAssignSig, "negative border");
-  if (patchWidthE < 1 || patchHeightE < 1) vbf_internal::refuse(kAssignSig, "patch sizes must be at least 1");
+  // Positions travel as 16-bit values; a wider window fits no image, and
+  // the column words keep a zero tail as wide as the window.
+  if (patchWidthE < 1 || patchHeightE < 1 || patchWidthE > 32767 || patchHeightE > 32767) {
+    vbf_internal::refuse(kAssignSig, "patch sizes must lie in 1 .. 32767");
+  }
   checkRadii(bitParamA, kAssignSig);
   sync();
   assignedE = false;

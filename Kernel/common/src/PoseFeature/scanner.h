@@ -9,8 +9,8 @@
 // all ten parameters) and error texts are its own.
 //
 // Refused before a scan starts: a minimum scale below 1 or not finite, a
-// scale step not above 1, a NaN maximum, negative borders, patch sizes below
-// 1, radii outside 0 <= inner < outer <= 32 (exactness of the uint32 box
+// scale step not above 1, a NaN maximum, negative borders, patch sizes
+// outside 1 .. 32767, radii outside 0 <= inner < outer <= 32 (exactness of the uint32 box
 // comparison holds to 32). Index operations before assign raise. The words
 // keep a zero tail of patch-width words, so a window that does not fit
 // never reads past them. Scanning calls are const but change the mutable
