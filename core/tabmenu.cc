@@ -21,6 +21,8 @@
 #include "platform/win/shell.h"
 #include "platform/win/browser.h"
 #include "platform/win/forms.h"
+#include "platform/win/ole.h"
+#include "platform/win/wininet.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -70,6 +72,7 @@ void TPluginTestForm::BindMoreCommands() {
   bind(u"TBXItem65", [this] { TBXItem65Click(); });
   bind(u"TBXItem46", [this] { TBXItem46Click(); });
   bind(u"TBXItem64", [this] { TBXItem64Click(); });
+  bind(u"TBXItem52", [this] { TBXItem52Click(); });
   bind(u"TBXItem74", [this] { TBXItem74Click(); });
   bind(u"TBXItem68", [this] { TBXItem74Click(); });
   bind(u"TBXItem10", [this] { AllowRightClickClick(); });
@@ -415,6 +418,24 @@ void TPluginTestForm::TBXItem64Click() {
                           false);
     ShowMessageBox(handle_, u"Kestrel application shortcut is created on your desktop.", u"information",
                    MB_ICONINFORMATION);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBXItem52Click() {
+  try {
+    std::u16string url = CurrentPage()->wb1().LocationURL, cookies;
+    if (!InternetGetCookieExW(url, u"", &cookies, 0) || cookies.empty()) {
+      ShowMessageBox(handle_, u"Cookies does not find this URL.", u"information", MB_ICONINFORMATION);
+      return;
+    }
+    if (cookies.size() > 65000) cookies.resize(65000);  // the call's buffer
+    if (cookies.size() > 600) cookies = cookies.substr(0, 600) + u"...more";
+    std::u16string question;
+    LocalizeOr(u"msg_confirmcopyclipboard", u"Do you want to copy to clipboard?", &question);
+    if (ShowMessageBox(handle_, url + u"\r\n\r\n" + cookies + u"\r\n\r\n" + question, u"Confirm", MB_YESNO) ==
+        IDYES)
+      SetClipboardTextW(cookies);
   } catch (...) {
   }
 }

@@ -398,6 +398,7 @@ class TPluginTestForm {
   void TBXItem65Click();  // auto refresh
   void TBXItem46Click();  // information
   void TBXItem64Click();  // application shortcut on the desktop
+  void TBXItem52Click();  // show cookies
   void TravelMenuPopup(bool forward);
   void TBSubmenuItem2Popup();
   void TBXSubmenuItem16Popup();  // the process entries

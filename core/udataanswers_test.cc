@@ -17,6 +17,7 @@
 #include "core/ufunction2.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/paths.h"
+#include "platform/win/ole.h"
 #include "platform/win/shell.h"
 #include "platform/win/forms.h"
 #include "platform/win/text.h"
@@ -374,6 +375,23 @@ TEST_F(TabMenuTest, ApplicationShortcutKeepsThePagesUrlOneArgument) {
   ExpectModalForm(u"Create Kestrel application shortcuts", [](TForm& form) { form.ModalResult = IDOK; });
   ExpectMessageBox(u"Can not find \"--user-data-dir\".", IDOK);
   f.MenuItem(u"TBXItem64")->OnClick(nullptr);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+TEST_F(TabMenuTest, ShowCookiesCutsLongTextsAndCopiesOnYes) {
+  TPluginTestForm& f = Form();
+  f.CurrentPage()->wb1().Navigate(u"http://site.test/a.html");
+  Run(50);
+  ExpectMessageBox(u"Cookies does not find this URL.", IDOK);
+  f.MenuItem(u"TBXItem52")->OnClick(nullptr);
+  InternetSetCookieExW(u"http://site.test/a.html", u"", u"k=" + std::u16string(700, u'v'), 0, 0);
+  SetClipboardTextW(u"before");
+  ExpectMessageBox(u"...more\r\n\r\nDo you want to copy to clipboard?", IDNO);
+  f.MenuItem(u"TBXItem52")->OnClick(nullptr);
+  EXPECT_EQ(GetClipboardTextW(), u"before");
+  ExpectMessageBox(u"http://site.test/a.html\r\n\r\nk=vvv", IDYES);
+  f.MenuItem(u"TBXItem52")->OnClick(nullptr);
+  EXPECT_EQ(GetClipboardTextW(), u"k=" + std::u16string(598, u'v') + u"...more");
   EXPECT_EQ(ResetMessageBoxes(), 0u);
 }
 

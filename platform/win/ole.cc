@@ -98,6 +98,22 @@ UINT RegisterClipboardFormatW(std::u16string_view name) {
   return kFirstRegisteredFormat + static_cast<UINT>(s.formats.size() - 1);
 }
 
+namespace {
+std::mutex g_clipboard_mu;
+std::u16string g_clipboard_text PF_WIN_EARLY;  // guarded by g_clipboard_mu
+}  // namespace
+
+bool SetClipboardTextW(std::u16string_view text) {
+  std::lock_guard<std::mutex> lock(g_clipboard_mu);
+  g_clipboard_text = std::u16string(text);
+  return true;
+}
+
+std::u16string GetClipboardTextW() {
+  std::lock_guard<std::mutex> lock(g_clipboard_mu);
+  return g_clipboard_text;
+}
+
 std::u16string GetClipboardFormatNameW(UINT format, int max_chars) {
   if (format < kFirstRegisteredFormat || max_chars <= 0) return {};
   Blocks& s = State();

@@ -48,6 +48,10 @@ UINT RegisterClipboardFormatW(std::u16string_view name);
 // The registered name, empty for a standard or unknown number; at most
 // max_chars characters.
 std::u16string GetClipboardFormatNameW(UINT format, int max_chars);
+// The clipboard's text (CF_UNICODETEXT), kept for the process: nothing
+// reaches another program.
+bool SetClipboardTextW(std::u16string_view text);
+std::u16string GetClipboardTextW();
 
 // ---- data objects ---------------------------------------------------------------------
 constexpr DWORD TYMED_HGLOBAL = 1;

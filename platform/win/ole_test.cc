@@ -177,5 +177,12 @@ TEST(OleTest, DragsReachTheRegisteredTarget) {
   DestroyWindow(w);
 }
 
+TEST(ClipboardTest, TextIsKeptAsSet) {
+  EXPECT_TRUE(SetClipboardTextW(u"a\r\nb \u00e9"));
+  EXPECT_EQ(GetClipboardTextW(), u"a\r\nb \u00e9");
+  SetClipboardTextW(u"");
+  EXPECT_EQ(GetClipboardTextW(), u"");
+}
+
 }  // namespace
 }  // namespace win
