@@ -3,6 +3,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/FeatureSpace/avgsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/bimap.h"
 #include "Kernel/common/src/FeatureSpace/cascademap.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
@@ -14,14 +15,17 @@
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 #include "Kernel/common/src/FeatureSpace/localmaparr.h"
+#include "Kernel/common/src/FeatureSpace/maxqsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/polarmap.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
+#include "Kernel/common/src/FeatureSpace/simnormerarr.h"
 #include "Kernel/common/src/FeatureSpace/splitmap.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
 #include "Kernel/common/src/FeatureSpace/transvecmap.h"
+#include "Kernel/common/src/FeatureSpace/windowsimnormer.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
 
 namespace {
@@ -91,14 +95,14 @@ constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     nullptr,                                  // 0x41300f vfs_LdcScalarMap (no such class)
     make<vfs_Hist2DScalarMap>,                // 0x413010
     nullptr,                                  // 0x413011 vfs_SimNormer (abstract)
-    nullptr,                                  // 0x413012 vfs_AvgSimNormer
+    make<vfs_AvgSimNormer>,                   // 0x413012
     make<vfs_L1SimNormer>,                    // 0x413013
     make<vfs_L2SimNormer>,                    // 0x413014
     make<vfs_DummySimNormer>,                 // 0x413015
-    nullptr,                                  // 0x413016 vfs_MaxQSimNormer
+    make<vfs_MaxQSimNormer>,                  // 0x413016
     make<vfs_StdDevSimNormer>,                // 0x413017
-    nullptr,                                  // 0x413018 vfs_SimNormerArr
-    nullptr,                                  // 0x413019 vfs_WindowSimNormer
+    make<vfs_SimNormerArr>,                   // 0x413018
+    make<vfs_WindowSimNormer>,                // 0x413019
     make<vfs_RelatorSimNormerArrRelator>,     // 0x41301a
 };
 

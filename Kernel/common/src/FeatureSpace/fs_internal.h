@@ -60,6 +60,12 @@ inline void readFactorForm(ebs_Object& objectA, esm_InStream& inA, float& factor
   factorA = factor;
 }
 
+// s = (s + tA) x 0.5 for every value: the shift of the normalisers that
+// move a reference level onto 0.5.
+inline void shiftHalf(ert_TmplArr<float>& arrA, float tA) {
+  for (int32 i = 0; i < arrA.size(); ++i) arrA[i] = (arrA[i] + tA) * 0.5f;
+}
+
 // Copies countA elements of inA from firstA into pieceA (the caller has
 // checked the range), the input an inner map of a piece sees.
 inline void copyPiece(const ets_FloatVec& inA, int32 firstA, int32 countA, ets_FloatVec& pieceA) {

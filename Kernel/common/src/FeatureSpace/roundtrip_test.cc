@@ -8,7 +8,11 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/avgsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/bimap.h"
+#include "Kernel/common/src/FeatureSpace/maxqsimnormer.h"
+#include "Kernel/common/src/FeatureSpace/simnormerarr.h"
+#include "Kernel/common/src/FeatureSpace/windowsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/cascademap.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
@@ -120,6 +124,18 @@ const fa_test::Fillers& fillers() {
          auto& map = static_cast<vfs_CascadeMap&>(o);
          map.pushBack(vop_LinSclMap(vecOf({1, 0}), 0), 0.2f);
          map.pushBack(vfs_KernelScalarMap(), -0.5f);
+       }},
+      {vfs_CID_AvgSimNormer, [](ebs_Object&) {}},
+      {vfs_CID_MaxQSimNormer, [](ebs_Object&) {}},
+      {vfs_CID_WindowSimNormer,
+       [](ebs_Object& o) { static_cast<vfs_WindowSimNormer&>(o).set(0.25f, 0.75f, vfs_MaxQSimNormer()); }},
+      {vfs_CID_SimNormerArr,
+       [](ebs_Object& o) {
+         auto& arr = static_cast<vfs_SimNormerArr&>(o);
+         arr.pushBack(vfs_AvgSimNormer());
+         vfs_WindowSimNormer window;
+         window.set(-1, 2, vfs_L2SimNormer(0.5f));
+         arr.pushBack(window);
        }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},
