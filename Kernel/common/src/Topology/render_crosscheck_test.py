@@ -12,8 +12,9 @@ triangle, thin and off-image triangles) and a Delaunay mesh of random points
 with random depths must agree pixel for pixel. The normals centre of a
 ConvexHull sphere mesh must lie within 1e-3 of the sphere's centre. The
 light of models over random textures must match numpy.linalg.lstsq of the
-per-triangle means that the light's own span rule gives (1e-4 relative). One
-served tool process for all.
+per-triangle means that the light's own span rule gives (1e-4 relative).
+Sorted edge arrays against Python's sort and bisect. One served tool process
+for all.
 """
 import struct
 import sys
@@ -262,6 +263,24 @@ for trial in range(3):
     want = light_model(p3, tri, tex)
     err = np.max(np.abs(got - want)) / max(np.max(np.abs(want)), 1e-9)
     check(err < 1e-4, "light trial %d: %s vs %s" % (trial, got, want))
+
+# Sorted edge arrays: the quicksort against Python's sort, the binary search
+# against bisect (the last of equal entries; not found is -1).
+import bisect  # noqa: E402
+
+for size in (0, 1, 2, 3, 7, 64, 500):
+    pairs = [(int(a), int(b)) for a, b in rng.integers(0, 6, (size, 2))]
+    queries = [(int(a), int(b)) for a, b in rng.integers(-1, 7, (40, 2))]
+    data = struct.pack("<i", size) + b"".join(struct.pack("<2i", *p) for p in pairs)
+    data += struct.pack("<i", len(queries)) + b"".join(struct.pack("<2i", *q) for q in queries)
+    out = np.frombuffer(call(["edges"], data), "<i4")
+    got = [tuple(out[2 * i: 2 * i + 2]) for i in range(size)]
+    want = sorted(pairs)
+    check(got == want, "sortEdges size %d" % size)
+    for k, q in enumerate(queries):
+        i = bisect.bisect_right(want, q) - 1
+        expected = i if i >= 0 and want[i] == q else -1
+        check(int(out[2 * size + k]) == expected, "getIndex size %d query %s" % (size, q))
 
 if failures:
     print("%d failures" % len(failures))

@@ -18,6 +18,8 @@
 //              float32 positions, int32 m, m x 3 int32 triangles; writes the
 //              W x H RGB bytes of renderSurface with those settings
 //   normals    (no object) the same mesh input: float32 x 3 normalsCenter
+//   edges      (no object) stdin: int32 n, n int32 pairs, int32 m, m pairs:
+//              the pairs after sortEdges, then per query getIndex or -1
 //   light W H  (no object) the same mesh input followed by W x H gray bytes:
 //              the float32 x 4 light of the model created from them
 // An error answers "error <message>" and status 1.
@@ -149,7 +151,40 @@ int runMesh(const std::string& commandA, int argc, char** argv) {
   return 0;
 }
 
+int runEdges() {
+  std::string all((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::vector<int32> v(all.size() / 4);
+  if (!v.empty()) memcpy(v.data(), all.data(), v.size() * 4);
+  size_t at = 0;
+  auto next = [&]() { return at < v.size() ? v[at++] : 0; };
+  const int32 n = next();
+  ets_Int2DVecArr edges;
+  edges.size(n);
+  for (int32 i = 0; i < n; ++i) {
+    const int32 x = next();
+    edges[i] = ets_Int2DVec(x, next());
+  }
+  vtp_Mesh::sortEdges(edges, 0, n);
+  for (int32 i = 0; i < n; ++i) {
+    const int32 pair[2] = {edges[i].x, edges[i].y};
+    put(pair, 8);
+  }
+  const int32 m = next();
+  for (int32 i = 0; i < m; ++i) {
+    const int32 x = next();
+    const ets_Int2DVec q(x, next());
+    int32 found = -1;
+    try {
+      found = vtp_Mesh::getIndex(edges, q);
+    } catch (const ert_Error&) {
+    }
+    put(&found, 4);
+  }
+  return 0;
+}
+
 int run(const std::string& commandA, int argc, char** argv) {
+  if (commandA == "edges") return runEdges();
   if (commandA == "surface" || commandA == "normals" || commandA == "light") return runMesh(commandA, argc, argv);
   const Input in = readInput();
   const vtp_Topology& t = in.topology;
