@@ -25,6 +25,7 @@
 #include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Operator/scriptsclop.h"
+#include "Kernel/common/src/VisualCue/precue.h"
 
 namespace {
 
@@ -50,6 +51,30 @@ egp_SpatialGraph faceGraph(int32 idA, ets_Float3DVec aA, ets_Float3DVec bA, ets_
   g.principalMat = vde_poseMat(poseA, vde_EULER_CONVENTION_0);
   return g;
 }
+
+// A stored pre-template of a 6 x 4 grey image of value 77 (with or without
+// a UV plane) and a graph of three nodes.
+class StoredPreCue : public evc_PreCue {
+ public:
+  explicit StoredPreCue(bool uvA) : uv(uvA) {}
+  int32 width() const override { return 6; }
+  int32 height() const override { return 4; }
+  int32 binarySize() const override { return 0; }
+  int32 id() const override { return 1; }
+  bool hasByteImage() const override { return true; }
+  void getByteImage(eim_ByteImage& imageA) const override {
+    imageA.size(6, 4);
+    imageA.fill(77);
+  }
+  bool hasUVByteImage() const override { return uv; }
+  void getSegmLCByteImage(eim_SegmLCByteImage& imageA) const override {
+    imageA.size(6, 4);
+    getByteImage(imageA.yImage());
+  }
+  bool hasGraph() const override { return true; }
+  void getGraph(egp_SpatialGraph& graphA) const override { graphA.numberOfNodes(3); }
+  bool uv;
+};
 
 float attribute(const ebs_ObjectSSet& setA, const char* keyA) { return setA.toFloat(ebs_String(keyA)); }
 
@@ -78,6 +103,30 @@ TEST_F(DcrFunctionsTest, ImageAndGraphFromALandmarker) {
   const eim_SegmLCByteImage& lc = static_cast<const eim_SegmLCByteImage&>(*image);
   EXPECT_EQ(dcr.objectPtr(epi_MAIN_BYTE_IMAGE), &lc.yImage());
   EXPECT_EQ(dcr.objectPtr(epi_MAIN_UV_IMAGE), &lc.uvImage());
+}
+
+TEST_F(DcrFunctionsTest, ImageAndGraphFromAPreTemplate) {
+  for (bool uv : {false, true}) {
+    for (bool colour : {false, true}) {
+      SCOPED_TRACE(testing::Message() << uv << colour);
+      epi_CommonDCR dcr;
+      dcr.set(epi_PRE_CUE).ptr().adopt(new StoredPreCue(uv));
+      // A grey image alone does not make a landmarker's output: the
+      // pre-template is used.
+      dcr.set(epi_MAIN_BYTE_IMAGE).assign(eim_ByteImage(8, 6));
+      ebs_ObjectPtr image;
+      ebs_ObjectPtr graph;
+      vcl_getImageGraph(dcr, image, graph, colour);
+      const uint32 want = uv && colour ? eim_CID_SegmLCByteImage : eim_CID_ByteImage;
+      ASSERT_EQ(want, image->classId().number);
+      const eim_ByteImage& grey = want == eim_CID_ByteImage
+                                      ? static_cast<const eim_ByteImage&>(*image)
+                                      : static_cast<const eim_SegmLCByteImage&>(*image).yImage();
+      EXPECT_EQ(6, grey.width());
+      EXPECT_EQ(77, grey.data[23]);
+      EXPECT_EQ(3, static_cast<const egp_SpatialGraph&>(*graph).numberOfNodes());
+    }
+  }
 }
 
 TEST_F(DcrFunctionsTest, AttributesOfTheCarrier) {
