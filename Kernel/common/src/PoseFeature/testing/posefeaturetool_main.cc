@@ -22,6 +22,14 @@
 //     (2N), the mean (2N), M eigen rows (2N each) and the input x-y
 //     positions (2N), nodes with ids 0 ... N-1 in one group; writes the
 //     x-y positions of vpf_EigenShapeMap::map (2N float32).
+//   satdet SEED
+//     reads a binary object from stdin that must be a vpf_SatDetector,
+//     writes it back in binary (hex, one line), then its fields (one line:
+//     patch width and height, min and max def scale, scale step, overlap
+//     thr, borders, ref ids, hit limit, compact flag, min contrast, channel
+//     count) and the detections of process on a 40 x 36 LCG image (as in
+//     rect) with the whole image as region: one line per detection, x y z
+//     act gdx hit ("%.9g").
 //     An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +44,7 @@
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "testing/toolserver.h"
 
@@ -127,6 +136,39 @@ int eigen(int argc, char** argv) {
   return 0;
 }
 
+int satdet(int argc, char** argv) {
+  if (argc != 3) return 2;
+  uint32 seed = static_cast<uint32>(strtoul(argv[2], nullptr, 10));
+  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  esm_InMemStream in(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  if (object.isNull() || !object->isA(vpf_classIdOf(vpf_CID_SatDetector))) {
+    printf("error not a vpf_SatDetector\n");
+    return 1;
+  }
+  const vpf_SatDetector& d = static_cast<const vpf_SatDetector&>(*object);
+  ert_TmplArr<uint8> back;
+  d.writeToByteArr(back, esm_IO_BINARY);
+  for (int32 i = 0; i < back.size(); ++i) printf("%02x", back.data[i]);
+  printf("\n%d %d %.9g %.9g %.9g %.9g %d %d %d %d %d %d %.9g %d\n", d.patchWidthE, d.patchHeightE,
+         double(d.minDefScaleE), double(d.maxDefScaleE), double(d.scaleStepE), double(d.overlapThrE), d.borderWidthE,
+         d.borderHeightE, d.refId1E, d.refId2E, d.hitLimitE, d.compactFeaturesE ? 1 : 0, double(d.minContrastE),
+         d.featureArrE.size());
+  eim_ByteImage image(40, 36);
+  for (int32 i = 0; i < image.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image.data[i] = static_cast<uint8>(seed >> 24);
+  }
+  vde_DetInfoArr found;
+  d.process(image, ets_IntRect(), found);
+  for (int32 i = 0; i < found.size(); ++i) {
+    printf("%.9g %.9g %.9g %.9g %d %d\n", double(found[i].uls.x), double(found[i].uls.y), double(found[i].uls.z),
+           double(found[i].act), found[i].gdx, found[i].hit);
+  }
+  return 0;
+}
+
 int fourier(int argc, char** argv) {
   if (argc != 4) {
     fprintf(stderr, "usage: fourier W H\n");
@@ -177,12 +219,13 @@ int toolMain(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "rect") == 0) return rect(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "fourier") == 0) return fourier(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "eigen") == 0) return eigen(argc, argv);
+    if (argc >= 2 && strcmp(argv[1], "satdet") == 0) return satdet(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "scan") == 0) return scan(argc, argv);
   } catch (const ert_Error& errorA) {
     printf("error %s\n", errorA.message);
     return 1;
   }
-  fprintf(stderr, "usage: fa_posefeature_tool scan|fourier|rect|eigen ...\n");
+  fprintf(stderr, "usage: fa_posefeature_tool scan|fourier|rect|eigen|satdet ...\n");
   return 2;
 }
 
