@@ -13,8 +13,9 @@ with random depths must agree pixel for pixel. The normals centre of a
 ConvexHull sphere mesh must lie within 1e-3 of the sphere's centre. The
 light of models over random textures must match numpy.linalg.lstsq of the
 per-triangle means that the light's own span rule gives (1e-4 relative).
-Sorted edge arrays against Python's sort and bisect. One served tool process
-for all.
+Textured rendering (methods 0 and 1, the mirrored texture) against a numpy
+affine map and bilinear sample within one grey level. Sorted edge arrays
+against Python's sort and bisect. One served tool process for all.
 """
 import struct
 import sys
@@ -263,6 +264,83 @@ for trial in range(3):
     want = light_model(p3, tri, tex)
     err = np.max(np.abs(got - want)) / max(np.max(np.abs(want)), 1e-9)
     check(err < 1e-4, "light trial %d: %s vs %s" % (trial, got, want))
+
+def sample(tex, x, y):
+    """The bilinear gray value at (x, y), pixel values at their centres."""
+    h, w = tex.shape
+    x = f32(max(f32(0.51), min(f32(x), f32(f32(w) - f32(0.51)))))
+    y = f32(max(f32(0.51), min(f32(y), f32(f32(h) - f32(0.51)))))
+    ix, iy = min(int(np.rint(x)), w - 1), min(int(np.rint(y)), h - 1)
+    fx, fy = f32(f32(x + f32(0.5)) - f32(ix)), f32(f32(y + f32(0.5)) - f32(iy))
+    gx, gy = f32(1) - fx, f32(1) - fy
+    v = tex.astype(f32)
+    return f32(gy * f32(gx * v[iy - 1, ix - 1] + fx * v[iy - 1, ix]) + fy * f32(gx * v[iy, ix - 1] + fx * v[iy, ix]))
+
+
+def affine(src, dst):
+    """The map of the x-y plane taking three source corners onto three
+    destination corners."""
+    a = np.array([[src[1][0] - src[0][0], src[2][0] - src[0][0]], [src[1][1] - src[0][1], src[2][1] - src[0][1]]])
+    b = np.array([[dst[1][0] - dst[0][0], dst[2][0] - dst[0][0]], [dst[1][1] - dst[0][1], dst[2][1] - dst[0][1]]])
+    mat = b @ np.linalg.inv(a)
+    return mat, np.array(dst[0][:2]) - mat @ np.array(src[0][:2])
+
+
+def orient(u, t):
+    a, b, c = u[t[0]], u[t[1]], u[t[2]]
+    return (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0])
+
+
+def texture_model(pos, tris, uv, sym, tex, w, h, method, mirror):
+    """Methods 0 and 1 and the mirror on front-facing, unfolded triangles:
+    coverage as the surface rasteriser's, colour from the map and the
+    bilinear sample."""
+    # The triangles do not overlap: each pixel belongs to the first triangle
+    # whose own surface rendering covers it.
+    cover = np.full((h, w), -1)
+    out = np.full((h, w), 128.0)
+    for k, t in enumerate(tris):
+        use = t
+        ms = [sym[i] for i in t]
+        if min(ms) >= 0 and (method == 1 or mirror):
+            if method != 1 or orient(uv, t) < -orient(uv, ms):
+                use = ms
+        mat, off = affine([pos[i] for i in t], [uv[i] for i in use])
+        single = render(pos, [t], w, h, 0, 0.2, (1, 1, 3))
+        mask = np.any(single != 128, axis=2)
+        for y, x in zip(*np.nonzero(mask)):
+            cover[y, x] = k if cover[y, x] < 0 else cover[y, x]
+        for y, x in zip(*np.nonzero(mask)):
+            if cover[y, x] == k:
+                p = mat @ np.array([x + 0.5, y + 0.5]) + off
+                out[y, x] = sample(tex, p[0], p[1])
+    return out, cover
+
+
+# Textured rendering, methods 0 and 1 and the mirrored texture, on a grid
+# whose left and right halves are mirror partners, within one grey level.
+g = 4
+pos, uv, sym = [], [], []
+for j in range(g):
+    for i in range(g):
+        pos.append([6 + 14 * i + 0.3 * j, 5 + 13 * j + 0.2 * i, float(i)])
+        uv.append([3 + 9.5 * i, 2 + 10.5 * j + 0.5 * i, 0.0])
+        sym.append(j * g + (g - 1 - i))
+tris = []
+for j in range(g - 1):
+    for i in range(g - 1):
+        a = j * g + i
+        tris += [[a, a + 1, a + g + 1], [a, a + g + 1, a + g]]
+tex = rng.integers(0, 256, (40, 40)).astype(np.uint8)
+blob = mesh_bytes(pos, tris) + np.asarray(uv, "<f4").tobytes() + np.asarray(sym, "<i4").tobytes() + tex.tobytes()
+for method, mirror in ((0, 0), (0, 1), (1, 0)):
+    got = np.frombuffer(call(["texture", 56, 48, method, mirror, 40, 40], blob), np.uint8).reshape(48, 56)
+    want, cover = texture_model(pos, tris, uv, sym, tex, 56, 48, method, mirror)
+    drawn = cover >= 0
+    diff = np.abs(got[drawn].astype(float) - np.rint(want[drawn]))
+    check(np.all(got[~drawn] == 128), "texture method %d mirror %d: background" % (method, mirror))
+    check(drawn.sum() > 1000 and diff.max() <= 1, "texture method %d mirror %d: max deviation %s over %d pixels" %
+          (method, mirror, diff.max() if diff.size else None, drawn.sum()))
 
 # Sorted edge arrays: the quicksort against Python's sort, the binary search
 # against bisect (the last of equal entries; not found is -1).

@@ -20,6 +20,9 @@
 //   normals    (no object) the same mesh input: float32 x 3 normalsCenter
 //   edges      (no object) stdin: int32 n, n int32 pairs, int32 m, m pairs:
 //              the pairs after sortEdges, then per query getIndex or -1
+//   texture W H METHOD MIRROR TW TH  (no object) the mesh input, then n x 3
+//              float32 texture positions, n int32 mirror entries and TW x TH
+//              gray texture bytes: the W x H gray image of renderToImage
 //   light W H  (no object) the same mesh input followed by W x H gray bytes:
 //              the float32 x 4 light of the model created from them
 // An error answers "error <message>" and status 1.
@@ -135,6 +138,28 @@ int runMesh(const std::string& commandA, int argc, char** argv) {
     putFloats(l);
     return 0;
   }
+  if (commandA == "texture" && argc == 8) {
+    const int32 n = m.nodes();
+    const int32 tw = atoi(argv[6]), th = atoi(argv[7]);
+    if (tw < 1 || th < 1 || rest.size() != static_cast<size_t>(16 * n) + static_cast<size_t>(tw) * th) return 2;
+    vtp_Model model;
+    eim_ByteImage texture(tw, th);
+    memcpy(texture.data, rest.data() + 16 * n, static_cast<size_t>(tw) * th);
+    model.create(m, texture, false, 1);
+    for (int32 i = 0; i < n; ++i) {
+      float v[3];
+      memcpy(v, rest.data() + 12 * i, 12);
+      model.refArr[i] = ets_Float3DVec(v[0], v[1], v[2]);
+      memcpy(&model.symMap[i], rest.data() + 12 * n + 4 * i, 4);
+    }
+    vtp_Renderer r;
+    r.textureRenderMethodE = atoi(argv[4]);
+    r.mirrorTextureE = atoi(argv[5]) != 0;
+    eim_ByteImage image;
+    r.renderToImage(model, image, atoi(argv[2]), atoi(argv[3]));
+    put(image.data, static_cast<size_t>(image.size()));
+    return 0;
+  }
   if (commandA == "normals") {
     const ets_Float3DVec c = m.normalsCenter();
     put(&c.x, 12);
@@ -185,7 +210,9 @@ int runEdges() {
 
 int run(const std::string& commandA, int argc, char** argv) {
   if (commandA == "edges") return runEdges();
-  if (commandA == "surface" || commandA == "normals" || commandA == "light") return runMesh(commandA, argc, argv);
+  if (commandA == "surface" || commandA == "normals" || commandA == "light" ||
+      commandA == "texture")
+    return runMesh(commandA, argc, argv);
   const Input in = readInput();
   const vtp_Topology& t = in.topology;
   if (commandA == "echo" || commandA == "text") {
