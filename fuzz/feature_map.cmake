@@ -1,0 +1,5 @@
+# Arbitrary bytes read as any object and, when it is a feature-space map,
+# normaliser or relator, applied to vectors of 0 to 64 values.
+me_fuzz_if(feature_map_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/feature_map_fuzz.cc
+  DEPS fa_featurespace)
