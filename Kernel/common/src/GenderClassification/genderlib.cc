@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
+#include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
@@ -36,7 +37,7 @@ constinit const Creator g_creators[kGenderClassCount] = {
     nullptr,  // 0x424001 vgc_Classifier
     nullptr,  // 0x424002 vgc_RectGenderFeature
     nullptr,  // 0x424003 vgc_GaborGenderFeature
-    nullptr,  // 0x424004 vgc_LogLossGaborFeature
+    make<vgc_LogLossGaborFeature>,  // 0x424004
     make<vgc_VclClassifier>,  // 0x424005
 };
 

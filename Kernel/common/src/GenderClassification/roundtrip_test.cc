@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
 
 namespace {
@@ -19,6 +20,21 @@ TEST(GenderRoundTrip, EveryCreatableClassInBothForms) {
     m.binClassifierE.assign(vcl_BinSwitch());
     m.classTypeE = 2;
     m.passColorImageE = true;
+  };
+  f[vgc_CID_LogLossGaborFeature] = [](ebs_Object& o) {
+    vgc_LogLossGaborFeature& g = static_cast<vgc_LogLossGaborFeature&>(o);
+    g.levelsE = 2;
+    g.orientationsE = 3;
+    g.gaborLocationsE.size(1);
+    g.gaborLocationsE[0] = ets_Float2DVec(3.5f, -1);
+    g.featureDimensionE = 6;
+    g.featureIndicesE.size(1);
+    g.featureIndicesE[0] = ets_Int2DVec(5, -1);
+    g.featureWeightsE.size(1);
+    g.featureWeightsE[0] = 0.25f;
+    g.refGraphE.numberOfNodes(1);
+    g.workSizeE = 64;
+    g.scoreAdjustFactorE = 2;
   };
   fa_test::roundTripEveryClass(vgc_CID_NoClass, vgc_CID_VclClassifier, vgc_classIdOf, f, true, 800);
 }

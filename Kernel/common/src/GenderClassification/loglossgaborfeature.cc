@@ -1,0 +1,194 @@
+#include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/Graph/fits.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char* const kPrepareSig = "void vgc_LogLossGaborFeature::prepare()";
+// Bounds of the stored sizes: far above any trained model, low enough that
+// the kernels and the work image stay allocatable.
+const int32 kMaxLevels = 64;
+const int32 kMaxOrientations = 64;
+const int32 kMaxWorkSize = 4096;
+
+bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+
+template <class Write>
+void field(esm_OutStream& outA, const char* keyA, Write fA) {
+  if (isText(outA)) outA.write(keyA);
+  fA();
+  if (isText(outA)) outA.newLine();
+}
+
+void key(esm_InStream& inA, const char* keyA) {
+  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
+}
+
+}  // namespace
+
+vgc_LogLossGaborFeature::vgc_LogLossGaborFeature(const vgc_LogLossGaborFeature& featureA)
+    : ert_RefCounted(), ebs_Object() {
+  init();
+  operator=(featureA);
+}
+
+vgc_LogLossGaborFeature::vgc_LogLossGaborFeature(const ebs_Object& objectA) {
+  init();
+  operator=(objectA);
+}
+
+ebs_Object& vgc_LogLossGaborFeature::operator=(const ebs_Object& objectA) {
+  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_LogLossGaborFeature);
+  const vgc_LogLossGaborFeature* source = dynamic_cast<const vgc_LogLossGaborFeature*>(&objectA);
+  if (!objectA.isA(own) || source == nullptr) {
+    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
+                    "ebs_Object& vgc_LogLossGaborFeature::operator=( const ebs_Object& objectA )",
+                    objectA.classId().name, own.name);
+  }
+  return operator=(*source);
+}
+
+vgc_LogLossGaborFeature& vgc_LogLossGaborFeature::operator=(const vgc_LogLossGaborFeature& featureA) {
+  if (this == &featureA) return *this;
+  featureDimensionE = featureA.featureDimensionE;
+  featureIndicesE = featureA.featureIndicesE;
+  featureWeightsE = featureA.featureWeightsE;
+  refGraphE = featureA.refGraphE;
+  levelsE = featureA.levelsE;
+  orientationsE = featureA.orientationsE;
+  maximumE = featureA.maximumE;
+  factorE = featureA.factorE;
+  sigmaE = featureA.sigmaE;
+  precisionE = featureA.precisionE;
+  workSizeE = featureA.workSizeE;
+  scoreAdjustFactorE = featureA.scoreAdjustFactorE;
+  gaborLocationsE = featureA.gaborLocationsE;
+  preparedE = false;
+  return *this;
+}
+
+const ebs_ClassId& vgc_LogLossGaborFeature::classId() const { return vgc_classIdOf(vgc_CID_LogLossGaborFeature); }
+
+void vgc_LogLossGaborFeature::init() {
+  preparedE = false;
+  featureDimensionE = 0;
+  featureIndicesE.size(0);
+  featureWeightsE.size(0);
+  gaborLocationsE.size(0);
+  levelsE = 8;
+  orientationsE = 8;
+  maximumE = 1.4f;
+  factorE = 0.8333f;
+  sigmaE = 4.63f;
+  precisionE = 6.0f;
+  workSizeE = 128;
+  scoreAdjustFactorE = 0.1f;
+}
+
+esm_OutStream& vgc_LogLossGaborFeature::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  field(outA, "feature dimension = ", [&] { outA.write(featureDimensionE); });
+  field(outA, "feature indices = ", [&] { featureIndicesE.write(outA); });
+  field(outA, "feature weights = ", [&] { featureWeightsE.write(outA); });
+  field(outA, "gabor locations = ", [&] { gaborLocationsE.write(outA); });
+  field(outA, "ref graph = ", [&] { refGraphE.write(outA); });
+  field(outA, "levels = ", [&] { outA.write(levelsE); });
+  field(outA, "orientations = ", [&] { outA.write(orientationsE); });
+  field(outA, "maximum = ", [&] { outA.write(maximumE); });
+  field(outA, "factor = ", [&] { outA.write(factorE); });
+  field(outA, "sigma = ", [&] { outA.write(sigmaE); });
+  field(outA, "precision = ", [&] { outA.write(precisionE); });
+  field(outA, "work size = ", [&] { outA.write(workSizeE); });
+  field(outA, "score adjust factor = ", [&] { outA.write(scoreAdjustFactorE); });
+  return outA;
+}
+
+esm_InStream& vgc_LogLossGaborFeature::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  preparedE = false;
+  key(inA, "feature dimension =");
+  inA.read(featureDimensionE);
+  key(inA, "feature indices =");
+  featureIndicesE.read(inA);
+  key(inA, "feature weights =");
+  featureWeightsE.read(inA);
+  key(inA, "gabor locations =");
+  gaborLocationsE.read(inA);
+  key(inA, "ref graph =");
+  refGraphE.read(inA);
+  key(inA, "levels =");
+  inA.read(levelsE);
+  key(inA, "orientations =");
+  inA.read(orientationsE);
+  key(inA, "maximum =");
+  inA.read(maximumE);
+  key(inA, "factor =");
+  inA.read(factorE);
+  key(inA, "sigma =");
+  inA.read(sigmaE);
+  key(inA, "precision =");
+  inA.read(precisionE);
+  key(inA, "work size =");
+  inA.read(workSizeE);
+  key(inA, "score adjust factor =");
+  inA.read(scoreAdjustFactorE);
+  prepare();
+  return inA;
+}
+
+void vgc_LogLossGaborFeature::prepare() {
+  if (preparedE) return;
+  // Sizes from a model are checked before anything is allocated from them.
+  if (levelsE < 1 || levelsE > kMaxLevels || orientationsE < 1 || orientationsE > kMaxOrientations ||
+      workSizeE < 1 || workSizeE > kMaxWorkSize) {
+    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: levels, orientations or work size out of range\n", kPrepareSig);
+  }
+  workImageE.size(workSizeE, workSizeE);
+  gaborParamE.init(levelsE, orientationsE, maximumE, factorE, sigmaE, precisionE);
+  const int64 dimension = static_cast<int64>(levelsE) * orientationsE * gaborLocationsE.size();
+  if (dimension != featureDimensionE) {
+    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: parameters dimension do not match\n", kPrepareSig);
+  }
+  if (featureIndicesE.size() != featureWeightsE.size()) {
+    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: featureIndicesE.size() != featureWeightsE.size() \n", kPrepareSig);
+  }
+  for (int32 i = 0; i < featureIndicesE.size(); ++i) {
+    const int64 x = featureIndicesE[i].x;
+    const int64 y = featureIndicesE[i].y;
+    if (x < 0 || x >= dimension || y < -1 || y >= dimension) {
+      throw ert_Error("%s:\nvgc_LogLossGaborFeature:: featureIndicesE contains invalid index\n", kPrepareSig);
+    }
+  }
+  preparedE = true;
+}
+
+float vgc_LogLossGaborFeature::process(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA) {
+  prepare();
+  const ets_Float2DAlt alt = egp_alt2D(graphA, refGraphE, ets_RIGID);
+  workImageE.warp(imageA, alt, workSizeE, workSizeE);
+  cueImageE.image(workImageE, gaborParamE);
+  cueImageE.extractCues(gaborLocationsE, cueArrE);
+  const int32 terms = featureIndicesE.size();
+  if (terms == 0) return 0.0f;
+  const int32 kernels = cueArrE.kernelCount();
+  if (static_cast<int64>(kernels) * cueArrE.size() != featureDimensionE) {
+    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: parameters dimension do not match\n",
+                    "float vgc_LogLossGaborFeature::process( const eim_ByteImage& imageA, const egp_SpatialGraph& "
+                    "graphA )");
+  }
+  auto amplitude = [&](int32 indexA) { return cueArrE.jet(indexA / kernels)[indexA % kernels].abs; };
+  float sum = 0.0f;
+  for (int32 i = 0; i < terms; ++i) {
+    const int32 x = featureIndicesE[i].x;
+    const int32 y = featureIndicesE[i].y;
+    const float f = y == -1 ? 1.0f : amplitude(y);
+    sum = sum + (amplitude(x) * featureWeightsE[i]) * f;
+  }
+  return sum * scoreAdjustFactorE;
+}
