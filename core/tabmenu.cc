@@ -440,6 +440,29 @@ void TPluginTestForm::TBXItem52Click() {
   }
 }
 
+// The address bar's icon: web addresses take the default icon; a local
+// path (file:/// or a drive letter) its folder or file icon.
+int TPluginTestForm::AddressIconIndex(std::u16string_view text) {
+  try {
+    auto starts = [&](std::u16string_view prefix) {
+      return text.size() >= prefix.size() && SameTextW(text.substr(0, prefix.size()), prefix);
+    };
+    auto local = [](std::u16string path) {
+      for (char16_t& c : path)
+        if (c == u'/') c = u'\\';
+      return UrlUnescape(WideToAnsi(path), false);
+    };
+    if (starts(u"http://") || starts(u"https://")) return SHGetSmallIconIndexOf(DefaultIconPath, false);
+    std::u16string path;
+    if (starts(u"file:///")) path = local(std::u16string(text.substr(8)));
+    else if (text.size() > 1 && text[1] == u':') path = local(std::u16string(text));
+    else return SHGetSmallIconIndexOf(DefaultIconPath, false);
+    return SHGetSmallIconIndexOf(path, DirectoryExistsW(path));
+  } catch (...) {
+    return 0;
+  }
+}
+
 // The Back or Forward drop-down: the nearest 15 entries of the travel log.
 void TPluginTestForm::TravelMenuPopup(bool forward) {
   try {

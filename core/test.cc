@@ -156,6 +156,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
     *title = page->Title;
     *url = page->wb1().LocationURL;
   };
+  IEAddress1.OnGetImageIndex = [this](std::u16string_view text, int* index) { *index = AddressIconIndex(text); };
   IEAddress1.LoadHistory();
   tabs_.OnChange = [this] { UpdateTitle(); };
   tabs_.OnAddDelete = [this](bool, bool) { TabsChanged(true); };

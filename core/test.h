@@ -399,6 +399,8 @@ class TPluginTestForm {
   void TBXItem46Click();  // information
   void TBXItem64Click();  // application shortcut on the desktop
   void TBXItem52Click();  // show cookies
+  // The address bar's image index for a text (the system's small icons).
+  int AddressIconIndex(std::u16string_view text);
   void TravelMenuPopup(bool forward);
   void TBSubmenuItem2Popup();
   void TBXSubmenuItem16Popup();  // the process entries

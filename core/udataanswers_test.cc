@@ -395,5 +395,19 @@ TEST_F(TabMenuTest, ShowCookiesCutsLongTextsAndCopiesOnYes) {
   EXPECT_EQ(ResetMessageBoxes(), 0u);
 }
 
+TEST_F(TabMenuTest, AddressIconsFollowTheKindOfAddress) {
+  TPluginTestForm& f = Form();
+  ForceDirectoriesW(u"C:\\Docs\\a b");
+  struct Row {
+    const char16_t* text;
+    int index;
+  } rows[] = {
+      {u"http://site.test/", 0},           {u"HTTPS://site.test/x.url", 0}, {u"file:///C:/Docs/a%20b", 3},
+      {u"file:///C:/Docs/link.url", 14},   {u"C:/Docs/a%20b", 3},           {u"c:\\Docs\\x.lnk", 29},
+      {u"kestrel://settings", 0},          {u"", 0},
+  };
+  for (const Row& r : rows) EXPECT_EQ(f.AddressIconIndex(r.text), r.index) << WideToUtf8(r.text);
+}
+
 }  // namespace
 }  // namespace cv

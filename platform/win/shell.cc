@@ -204,6 +204,11 @@ std::u16string SHGetTypeName(std::u16string_view path) {
 int SHGetSmallIconIndex(std::u16string_view path) {
   if (DirectoryExistsW(path)) return 3;
   if (!FileExistsW(path)) return -1;
+  return SHGetSmallIconIndexOf(path, false);
+}
+
+int SHGetSmallIconIndexOf(std::u16string_view path, bool directory) {
+  if (directory) return 3;
   std::u16string ext = Extension(path);
   if (ext == u".url") return 14;
   if (ext == u".lnk") return 29;

@@ -58,6 +58,9 @@ std::u16string SHGetTypeName(std::u16string_view path);
 // stand-in numbering by kind (folder 3, Internet shortcut 14, link 29,
 // other files 0); -1 when the item does not exist.
 int SHGetSmallIconIndex(std::u16string_view path);
+// The same for a path that need not exist, by the attributes given
+// (SHGFI_USEFILEATTRIBUTES: a folder, else a normal file of its extension).
+int SHGetSmallIconIndexOf(std::u16string_view path, bool directory);
 // The last write of a file as FAT date (high word) and time (low word) in
 // local time; false when the file cannot be found.
 bool GetFileDosDateTime(std::u16string_view path, uint32_t* dos);
