@@ -31,6 +31,13 @@ vde_BoxParam& vde_BoxParam::operator=(const vde_BoxParam& paramA) {
   return *this;
 }
 
+void vde_BoxParam::clear() {
+  aspectRatio = 1.0f;
+  scale = 1.0f;
+  offset = ets_Float2DVec(0, 0);
+  poseOffset = ets_Float3DVec(0, 0, 0);
+}
+
 bool vde_BoxParam::operator==(const ebs_Object& objectA) const {
   return objectA.isA(vde_classIdOf(vde_CID_BoxParam));
 }

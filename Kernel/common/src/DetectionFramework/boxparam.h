@@ -29,6 +29,8 @@ class vde_BoxParam : public ebs_Object {
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   virtual vde_BoxParam& operator=(const vde_BoxParam& paramA);
+  // Back to the construction defaults.
+  void clear();
 
   // The all-zero rectangle for a graph without nodes.
   ets_FloatRect box(const egp_SpatialGraph& graphA) const;

@@ -56,6 +56,23 @@ bool vde_boxesOverlap(const ets_FloatRect& aA, const ets_FloatRect& bA, float th
   return area(cut) > thresholdA * (a < b ? a : b);
 }
 
+float vde_overlap(const ets_Float3DVec& ulsA, const ets_Float3DVec& uls2A, const ets_Int2DVec& sizeA) {
+  const ets_FloatRect a = vde_ulsBox(ulsA, sizeA.x, sizeA.y);
+  const ets_FloatRect b = vde_ulsBox(uls2A, sizeA.x, sizeA.y);
+  const float areaA = area(a);
+  const float areaB = area(b);
+  const float larger = areaA > areaB ? areaA : areaB;
+  // An inverted window meets nothing, so a negative or zero larger area
+  // gives no overlap rather than a signed zero; a NaN window gives none
+  // either way round.
+  if (!(larger > 0) || areaA != areaA || areaB != areaB) return 0;
+  ets_FloatRect cut;
+  cut.intersect(a, b);
+  const float ratio = area(cut) / larger;
+  // Infinite windows give inf / inf.
+  return ratio >= 0 ? ratio : 0;
+}
+
 vde_DetInfoArr::vde_DetInfoArr(const vde_DetInfoArr& arrA) : ert_RefCounted(), ebs_Object(arrA), Arr() {
   operator=(arrA);
 }

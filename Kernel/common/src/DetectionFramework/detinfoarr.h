@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/DetectionFramework/detinfo.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/vec2d.h"
 
 class vde_DetInfoArr : public ebs_Object, public ert_TmplArr<vde_DetInfo> {
  public:
@@ -66,5 +67,8 @@ ets_FloatRect vde_ulsBox(const ets_Float3DVec& ulsA, int32 patchWidthA, int32 pa
 ets_FloatRect vde_detectionBox(const vde_DetInfo& infoA, int32 patchWidthA, int32 patchHeightA);
 // area(A and B) > t * min(area A, area B), in single precision.
 bool vde_boxesOverlap(const ets_FloatRect& aA, const ets_FloatRect& bA, float thresholdA);
+// The area two detection windows share, over the larger window's area: 0 to
+// 1. Empty, inverted or overflowing windows give 0, never NaN.
+float vde_overlap(const ets_Float3DVec& ulsA, const ets_Float3DVec& uls2A, const ets_Int2DVec& sizeA);
 
 #endif  // KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_DETINFOARR_H_

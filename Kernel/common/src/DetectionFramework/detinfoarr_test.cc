@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -215,6 +217,36 @@ TEST_F(DetInfoArr, StoredForms) {
     } else {
       EXPECT_NE("(no error)", error);
     }
+  }
+}
+
+TEST_F(DetInfoArr, WindowOverlap) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    ets_Float3DVec a, b;
+    ets_Int2DVec size;
+    float expected;
+  } cases[] = {
+      {{3, 4, 2}, {3, 4, 2}, {10, 6}, 1.0f},        // itself
+      {{0, 0, 1}, {5, 0, 1}, {10, 10}, 0.5f},       // half shifted
+      {{0, 0, 1}, {0, 0, 2}, {10, 10}, 0.25f},      // inside a window twice as large
+      {{0, 0, 1}, {20, 0, 1}, {10, 10}, 0.0f},      // apart
+      {{0, 0, 0}, {0, 0, 0}, {10, 10}, 0.0f},       // two zero-scale windows
+      {{0, 0, 1}, {0, 0, 1}, {0, 10}, 0.0f},        // zero width
+      {{0, 0, -1}, {0, 0, -1}, {10, 10}, 0.0f},     // inverted in both axes
+      {{0, 0, 1}, {0, 0, 1}, {-10, 10}, 0.0f},      // inverted in one axis: negative areas
+      {{0, 0, -2}, {1, 1, 1}, {10, 10}, 0.0f},      // inverted larger than a normal one
+      {{0, 0, inf}, {0, 0, inf}, {10, 10}, 0.0f},   // inf / inf
+      {{0, 0, nan}, {0, 0, 1}, {10, 10}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.x << " " << c.a.z << " / " << c.b.x << " " << c.b.z << " size "
+                                    << c.size.x);
+    float got = vde_overlap(c.a, c.b, c.size);
+    EXPECT_EQ(c.expected, got);
+    EXPECT_FALSE(std::signbit(got));
+    EXPECT_EQ(got, vde_overlap(c.b, c.a, c.size));
   }
 }
 

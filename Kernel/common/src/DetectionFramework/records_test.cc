@@ -73,6 +73,18 @@ TEST_F(Records, BoxFromGraph) {
   half.node(1).groupBF = ebs_BitField(0u);
   r = vde_BoxParam().box(half);
   EXPECT_NEAR(-std::sqrt(2.0f) / 2, r.vecMin.x, 1e-6f);  // side sqrt(4 / 2) around (0, 0)
+
+  // clear gives back the defaults the box above was first computed with.
+  param.scale = 3.0f;
+  param.clear();
+  EXPECT_EQ(1.0f, param.aspectRatio);
+  EXPECT_EQ(1.0f, param.scale);
+  EXPECT_EQ(0.0f, param.offset.x + param.offset.y);
+  EXPECT_EQ(0.0f, std::fabs(param.poseOffset.x) + std::fabs(param.poseOffset.y) + std::fabs(param.poseOffset.z));
+  graph.principalMat = ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1);
+  r = param.box(graph);
+  EXPECT_NEAR(-0.70710678f, r.vecMin.x, 1e-6f);
+  EXPECT_NEAR(0.70710678f, r.vecMax.y, 1e-6f);
 }
 
 TEST_F(Records, BoxParamTextForms) {
