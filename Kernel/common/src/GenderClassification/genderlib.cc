@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
+#include "Kernel/common/src/GenderClassification/classifier.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -34,7 +35,7 @@ template <class Type>
 // code has not arrived yet joins by filling its line with make<Type>.
 constinit const Creator g_creators[kGenderClassCount] = {
     nullptr,  // 0x424000 vgc_NoClass
-    nullptr,  // 0x424001 vgc_Classifier
+    make<vgc_Classifier>,  // 0x424001
     nullptr,  // 0x424002 vgc_RectGenderFeature
     nullptr,  // 0x424003 vgc_GaborGenderFeature
     make<vgc_LogLossGaborFeature>,  // 0x424004

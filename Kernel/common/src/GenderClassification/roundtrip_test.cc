@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Classifier/switches.h"
+#include "Kernel/common/src/GenderClassification/classifier.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
@@ -35,6 +36,14 @@ TEST(GenderRoundTrip, EveryCreatableClassInBothForms) {
     g.refGraphE.numberOfNodes(1);
     g.workSizeE = 64;
     g.scoreAdjustFactorE = 2;
+  };
+  f[vgc_CID_Classifier] = [](ebs_Object& o) {
+    vgc_Classifier& c = static_cast<vgc_Classifier&>(o);
+    c.genderFeatureArrE.pushBack(vgc_LogLossGaborFeature());
+    c.genderFeatureArrE.pushBack(vgc_LogLossGaborFeature());
+    c.weightArrE.size(2);
+    c.weightArrE[0] = 0.25f;
+    c.weightArrE[1] = 0.75f;
   };
   fa_test::roundTripEveryClass(vgc_CID_NoClass, vgc_CID_VclClassifier, vgc_classIdOf, f, true, 800);
 }

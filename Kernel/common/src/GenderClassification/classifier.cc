@@ -1,0 +1,127 @@
+#include "Kernel/common/src/GenderClassification/classifier.h"
+
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char* const kInProcessSig = "void vgc_Classifier::inProcess() const";
+
+}  // namespace
+
+vgc_Classifier::vgc_Classifier(const vgc_Classifier& classifierA) : ert_RefCounted(), epi_Module() {
+  operator=(classifierA);
+}
+
+vgc_Classifier::vgc_Classifier(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vgc_Classifier::operator=(const ebs_Object& objectA) {
+  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_Classifier);
+  const vgc_Classifier* source = dynamic_cast<const vgc_Classifier*>(&objectA);
+  if (!objectA.isA(own) || source == nullptr) {
+    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
+                    "ebs_Object& vgc_Classifier::operator=( const ebs_Object& objectA )", objectA.classId().name,
+                    own.name);
+  }
+  return operator=(*source);
+}
+
+epi_Module& vgc_Classifier::operator=(const epi_Module& moduleA) {
+  operator=(static_cast<const ebs_Object&>(moduleA));
+  return *this;
+}
+
+vgc_Classifier& vgc_Classifier::operator=(const vgc_Classifier& classifierA) {
+  if (this == &classifierA) return *this;
+  epi_Module::operator=(static_cast<const epi_Module&>(classifierA));
+  genderFeatureArrE = classifierA.genderFeatureArrE;  // clones
+  weightArrE = classifierA.weightArrE;
+  // New features and weights: prepared again before the next run.
+  preparedE = false;
+  return *this;
+}
+
+const ebs_ClassId& vgc_Classifier::classId() const { return vgc_classIdOf(vgc_CID_Classifier); }
+
+esm_OutStream& vgc_Classifier::write(esm_OutStream& outA) const {
+  epi_Module::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, false);
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write("gender feature arr = ");
+  genderFeatureArrE.write(outA);
+  if (text) outA.newLine().write("weight arr = ");
+  weightArrE.write(outA);
+  if (text) outA.newLine();
+  return outA;
+}
+
+esm_InStream& vgc_Classifier::read(esm_InStream& inA) {
+  epi_Module::read(inA);
+  ebs_version(inA, classId(), kVersion, false);
+  const bool text = inA.ioType() == esm_IO_ASCII;
+  if (text) inA.expect("gender feature arr =");
+  genderFeatureArrE.read(inA);
+  if (text) inA.expect("weight arr =");
+  weightArrE.read(inA);
+  // Prepared on every read: a flag left from an earlier read must not let
+  // new features meet old weights.
+  preparedE = false;
+  prepare();
+  return inA;
+}
+
+void vgc_Classifier::prepare() const {
+  if (preparedE) return;
+  const int32 n = genderFeatureArrE.size();
+  ebs_FloatArr& weights = const_cast<ebs_FloatArr&>(weightArrE);
+  if (weights.size() != n) {
+    weights.size(n);
+    for (int32 i = 0; i < n; ++i) weights[i] = 1.0f / static_cast<float>(n);
+  }
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) sum += weights[i];
+  weightSumE = sum;
+  preparedE = true;
+}
+
+void vgc_Classifier::inProcess() const {
+  if (dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
+    throw ert_Error("%s:\nGraph missing!\nThis module should be placed behind a landmarker module.\n", kInProcessSig);
+  }
+  prepare();
+  // The typed accessors refuse a missing image and entries of the wrong
+  // class before any feature runs.
+  const eim_Image& image = dcrE.image(epi_MAIN_BYTE_IMAGE);
+  if (!image.isA(eim_classIdOf(eim_CID_ByteImage))) {
+    throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no eim_ByteImage ('%s')", kInProcessSig, image.classId().name);
+  }
+  const eim_ByteImage& grey = static_cast<const eim_ByteImage&>(image);
+  const egp_SpatialGraph& graph = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+  float score = 0.0f;
+  const int32 n = genderFeatureArrE.size();
+  for (int32 i = 0; i < n && i < weightArrE.size(); ++i) {
+    ebs_Object* feature = genderFeatureArrE[i].get();
+    if (feature == nullptr) continue;
+    // The rectangle and Gabor gender features join here when they are built.
+    if (feature->isA(vgc_classIdOf(vgc_CID_LogLossGaborFeature))) {
+      const float v = static_cast<vgc_LogLossGaborFeature&>(*feature).process(grey, graph);
+      score = v * weightArrE[i] + score;
+    }
+  }
+  // Weights summing to 0 (or no features) give score 0, both classes 0.5.
+  score = weightSumE != 0.0f ? score / weightSumE : 0.0f;
+  scoreE = score;
+  ebs_ObjectSet& info = static_cast<ebs_ObjectSet&>(dcrE.set(epi_CLASS_INFO, ebs_basicClassId(ebs_CID_ObjectSet)));
+  info.add(1, ebs_FloatObj(static_cast<float>(0.5 * (1.0 - static_cast<double>(score)))));
+  info.add(2, ebs_FloatObj(static_cast<float>(0.5 * (static_cast<double>(score) + 1.0))));
+}

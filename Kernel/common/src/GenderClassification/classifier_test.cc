@@ -1,0 +1,161 @@
+// The gender classifier module: weight preparation (on every read, 1/n for
+// mismatched weights), the weighted score and the two class confidences in
+// double, skipped foreign features, the zero weight sum, and its refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/random.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/GenderClassification/classifier.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+class GenderClassifierTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vgc_init(); }
+};
+
+egp_SpatialGraph face() {
+  egp_SpatialGraph g;
+  g.numberOfNodes(2);
+  g.node(0).id = 0;
+  g.node(0).position = ets_Float3DVec(44, 52, 0);
+  g.node(1).id = 1;
+  g.node(1).position = ets_Float3DVec(90, 49, 0);
+  return g;
+}
+
+eim_ByteImage noise() {
+  eim_ByteImage image(160, 120);
+  int32 state = 35103;
+  for (int32 i = 0; i < image.size(); ++i) {
+    state = ebs_nextRandom(state);
+    image.data[i] = static_cast<uint8>(state & 0xff);
+  }
+  return image;
+}
+
+// One location, one single-amplitude term of weight wA at index xA.
+vgc_LogLossGaborFeature feature(int32 xA, float wA) {
+  vgc_LogLossGaborFeature f;
+  f.gaborLocationsE.size(1);
+  f.gaborLocationsE[0] = ets_Float2DVec(64, 64);
+  f.featureDimensionE = 64;
+  f.refGraphE = face();
+  f.featureIndicesE.size(1);
+  f.featureIndicesE[0] = ets_Int2DVec(xA, -1);
+  f.featureWeightsE.size(1);
+  f.featureWeightsE[0] = wA;
+  return f;
+}
+
+float classInfo(const epi_CommonDCR& dcrA, int32 idA) {
+  const ebs_ObjectSet& set = static_cast<const ebs_ObjectSet&>(*dcrA.objectPtr(epi_CLASS_INFO));
+  return static_cast<const ebs_FloatObj&>(set.object(idA)).value;
+}
+
+void carrier(vgc_Classifier& cA) {
+  cA.dcr().set(epi_MAIN_BYTE_IMAGE).assign(noise());
+  cA.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(face());
+}
+
+TEST_F(GenderClassifierTest, WeightedScoreAndConfidences) {
+  vgc_Classifier empty;
+  carrier(empty);
+  empty.inProcess();
+  EXPECT_EQ(0.5f, classInfo(empty.dcr(), 1));
+  EXPECT_EQ(0.5f, classInfo(empty.dcr(), 2));
+
+  // Weights 1 and 3 and a foreign object, whose weight 2 still counts.
+  vgc_LogLossGaborFeature f1 = feature(5, 2), f2 = feature(9, -7);
+  const float v1 = vgc_LogLossGaborFeature(f1).process(noise(), face());
+  const float v2 = vgc_LogLossGaborFeature(f2).process(noise(), face());
+  ASSERT_NE(0.0f, v1);
+  vgc_Classifier c;
+  c.genderFeatureArrE.pushBack(f1);
+  c.genderFeatureArrE.pushBack(ebs_IntObj(4));
+  c.genderFeatureArrE.pushBack(f2);
+  c.weightArrE.size(3);
+  c.weightArrE[0] = 1;
+  c.weightArrE[1] = 2;
+  c.weightArrE[2] = 3;
+  carrier(c);
+  c.inProcess();
+  EXPECT_EQ(6.0f, c.weightSum());
+  const float score = (v2 * 3.0f + (v1 * 1.0f + 0.0f)) / 6.0f;
+  EXPECT_EQ(score, c.score());
+  EXPECT_EQ(static_cast<float>(0.5 * (1.0 - double(score))), classInfo(c.dcr(), 1));
+  EXPECT_EQ(static_cast<float>(0.5 * (double(score) + 1.0)), classInfo(c.dcr(), 2));
+
+  // Weights summing to 0: score 0 instead of a division by 0.
+  c.weightArrE[0] = 1;
+  c.weightArrE[1] = 2;
+  c.weightArrE[2] = -3;
+  c.reset();
+  c.inProcess();
+  EXPECT_EQ(0.0f, c.score());
+  EXPECT_EQ(0.5f, classInfo(c.dcr(), 2));
+}
+
+TEST_F(GenderClassifierTest, PreparationOnEveryRead) {
+  vgc_Classifier c;
+  c.genderFeatureArrE.pushBack(feature(1, 1));
+  c.genderFeatureArrE.pushBack(feature(2, 1));
+  c.genderFeatureArrE.pushBack(feature(3, 1));
+  c.weightArrE.size(1);
+  c.weightArrE[0] = 9;
+  const std::string text = fa_test::formOf(c);
+  EXPECT_NE(std::string::npos, text.find("vgc_Classifier version = 1.00\ngender feature arr = ")) << text.substr(0, 300);
+  vgc_Classifier back;
+  esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+  back.read(in);
+  ASSERT_EQ(3, back.weightArrE.size());
+  EXPECT_EQ(1.0f / 3.0f, back.weightArrE[2]);
+  EXPECT_EQ(1.0f / 3.0f + 1.0f / 3.0f + 1.0f / 3.0f, back.weightSum());
+  // A second read into the prepared object prepares again.
+  vgc_Classifier fewer;
+  fewer.genderFeatureArrE.pushBack(feature(1, 1));
+  fewer.weightArrE.size(1);
+  fewer.weightArrE[0] = 4;
+  const std::string second = fa_test::formOf(fewer);
+  esm_InMemStream in2(second.data(), static_cast<int64>(second.size()), esm_IO_ASCII);
+  back.read(in2);
+  EXPECT_EQ(4.0f, back.weightSum());
+  // Assignment clears the prepared flag; the next run prepares.
+  vgc_Classifier assigned;
+  assigned = c;
+  EXPECT_FALSE(assigned.prepared());
+  carrier(assigned);
+  assigned.inProcess();
+  EXPECT_EQ(1.0f, assigned.weightSum());
+}
+
+TEST_F(GenderClassifierTest, Refusals) {
+  vgc_Classifier c;
+  c.dcr().set(epi_MAIN_BYTE_IMAGE).assign(noise());
+  EXPECT_EQ(
+      "ert_Error void vgc_Classifier::inProcess() const:\nGraph missing!\nThis module should be placed behind a "
+      "landmarker module.\n",
+      errorOf([&] { c.inProcess(); }));
+  EXPECT_EQ(nullptr, c.dcr().objectPtr(epi_CLASS_INFO));
+  vgc_Classifier noImage;
+  noImage.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(face());
+  EXPECT_NE("(no error)", errorOf([&] { noImage.inProcess(); }));
+  EXPECT_EQ(nullptr, noImage.dcr().objectPtr(epi_CLASS_INFO));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vgc_Classifier::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'ebs_IntObj&' into 'vgc_Classifier&'",
+      errorOf([&] { c = static_cast<const ebs_Object&>(ebs_IntObj(1)); }));
+}
+
+}  // namespace
