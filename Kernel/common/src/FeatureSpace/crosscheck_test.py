@@ -20,7 +20,9 @@ numpy's hyperspherical angles (arccos of each component over the norm of
 the rest, the last pair's angle by arctan2) and the length, and back to
 Cartesian coordinates against numpy's products of sines and cosines. The
 histogram scalar map bit for bit against a float32 model (the dot product
-above, clamping, numpy.rint's ties to even, pixel / 256).
+above, clamping, numpy.rint's ties to even, pixel / 256). The image vector
+(zero mean, unit length) and the block similarity (positive block dot
+products sorted, mean of the best fraction) against numpy.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -277,6 +279,29 @@ for _ in range(60):
     requests.append(f"hst {n} {text(vx)} {text(vy)} {'%.9g' % tx} {'%.9g' % ty} {w} {h} "
                     f"{' '.join(str(p) for p in table.ravel())} {len(x)} {text(x)}")
     expected.append("ok %.9g" % f32(f32(table[row, column]) * f32(0.00390625)))
+
+for _ in range(30):
+    w, h = int(rng.integers(1, 9)), int(rng.integers(1, 9))
+    pixels = rng.integers(0, 256, w * h) if rng.random() < 0.9 else np.full(w * h, 7)
+    requests.append(f"img {w} {h} {' '.join(str(p) for p in pixels)}")
+    v = pixels.astype(np.float64) - pixels.mean()
+    norm = np.linalg.norm(v)
+    kernel_cases.append((len(requests) - 1, v / norm if norm > 0 else v, 1e-6))
+    expected.append(None)
+
+block_cases = []
+for _ in range(40):
+    n = int(rng.integers(1, 20))
+    size = int(rng.integers(1, 6))
+    fraction = float(f32(rng.choice([0.25, 0.5, 0.75, 1.0])))
+    a, b = rng.standard_normal(n).astype(f32), rng.standard_normal(n).astype(f32)
+    requests.append(f"bsim {size} {fraction} {n} {text(a)} {text(b)}")
+    values = sorted((max(float(np.dot(a[i:i + size].astype(np.float64), b[i:i + size])), 0.0)
+                     for i in range(0, n, size)), reverse=True)
+    count = int(f32(len(values)) * f32(fraction))
+    want = np.array([np.mean(values[:count]) if count else 0.0] + values)
+    kernel_cases.append((len(requests) - 1, want, 1e-5))
+    expected.append(None)
 
 polar_cases = []
 for _ in range(60):

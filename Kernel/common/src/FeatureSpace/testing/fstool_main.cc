@@ -16,6 +16,9 @@
 //   hst n vx... vy... tx ty w h p... m x... -> the histogram scalar map's
 //                                  value for directions of length n, a
 //                                  w x h table (row by row) and the input x
+//   img w h p...                -> vfs_imageVec of the w x h gray image
+//   bsim size fraction n a... b... -> vfs_blockSim's result, then the
+//                                  sorted block values
 //   krn kind sigma additive spheric fixed bypass n d r... f... x...
 //                               -> the kernel map's output: n reference
 //                                  vectors of length d, kernel kind 0
@@ -30,6 +33,8 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
+#include "Kernel/common/src/FeatureSpace/featurevec.h"
+#include "Kernel/common/src/FeatureSpace/vecarrops.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
@@ -156,6 +161,32 @@ void answer(const std::string& lineA) {
     vfs_Hist2DScalarMap map;
     map.set(vx, vy, tx, ty, table);
     printf("ok %.9g", static_cast<double>(map.map(x)));
+  } else if (command == "img") {
+    int32 w = 0;
+    int32 h = 0;
+    in >> w >> h;
+    eim_ByteImage image;
+    image.size(w, h);
+    for (int32 i = 0; i < w * h; ++i) {
+      int32 p = 0;
+      in >> p;
+      image.data[i] = static_cast<uint8>(p);
+    }
+    printf("ok");
+    printArr(vfs_imageVec(image));
+  } else if (command == "bsim") {
+    int32 blockSize = 1;
+    float fraction = 0;
+    in >> blockSize >> fraction;
+    ets_FloatVec a;
+    readValues(in, a);
+    ets_FloatVec b;
+    b.size(a.size());
+    for (int32 i = 0; i < b.size(); ++i) in >> b[i];
+    ebs_FloatArr blocks;
+    const float sim = vfs_blockSim(a, b, blockSize, fraction, blocks);
+    printf("ok %.9g", static_cast<double>(sim));
+    printArr(blocks);
   } else if (command == "krn") {
     int32 kind = 0;
     float sigma = 1;
