@@ -17,6 +17,7 @@
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_bench_cascade.h"
 
 #ifdef POSEFEATURE_BENCH_OPENCV
 void PoseBenchResizeIntegral(const uint8_t* srcA, int wA, int hA, int outWA, int outHA);
@@ -25,16 +26,11 @@ void PoseBenchIntegral(const uint8_t* srcA, int wA, int hA, int32_t* sumsA);
 
 namespace {
 
-const int kPatch = 24;
-
-eim_ByteImage frame(int wA, int hA) {
-  eim_ByteImage image(wA, hA);
-  std::mt19937 rng(7);
-  for (int y = 0; y < hA; ++y) {
-    for (int x = 0; x < wA; ++x) image.data[y * wA + x] = static_cast<uint8>((x * 3 + y * 5 + (rng() & 31)) & 0xff);
-  }
-  return image;
-}
+using vpf_bench::cascadeRects;
+using vpf_bench::compactCascade;
+using vpf_bench::frame;
+using vpf_bench::kPatch;
+using vpf_bench::Rect;
 
 vpf_SatScanner ladderScanner() {
   vpf_SatScanner s;
@@ -79,49 +75,6 @@ void OpenCVLadder(benchmark::State& stateA) {
 }
 BENCHMARK(OpenCVLadder)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
 #endif
-
-// 20 stages of two terms of two rectangles each, inside the 24 x 24 patch;
-// every stage passes, so every window costs all 80 rectangles on both sides.
-struct Rect {
-  int x, y, w, h, weight;
-};
-
-std::vector<Rect> cascadeRects() {
-  std::mt19937 rng(11);
-  std::vector<Rect> rects;
-  for (int i = 0; i < 80; ++i) {
-    const int w = 2 + static_cast<int>(rng() % 10), h = 2 + static_cast<int>(rng() % 10);
-    const int x = static_cast<int>(rng() % (kPatch - w)), y = static_cast<int>(rng() % (kPatch - h));
-    rects.push_back({x, y, w, h, (i % 2 == 0) ? 1 : -2});
-  }
-  return rects;
-}
-
-vpf_CompactRectFeature compactCascade() {
-  vpf_RectFeature f;
-  f.setup(kPatch, kPatch, 16);
-  const std::vector<Rect> rects = cascadeRects();
-  for (int t = 0; t < 40; ++t) {
-    ebs_ShortArr idx(8);
-    ebs_FloatArr wgt, act;
-    wgt.size(2);
-    act.size(16);
-    for (int r = 0; r < 2; ++r) {
-      const Rect& q = rects[static_cast<size_t>(2 * t + r)];
-      const int row = kPatch + 1;
-      idx[4 * r + 0] = static_cast<int16>(q.y * row + q.x);
-      idx[4 * r + 1] = static_cast<int16>(q.y * row + q.x + q.w);
-      idx[4 * r + 2] = static_cast<int16>((q.y + q.h) * row + q.x);
-      idx[4 * r + 3] = static_cast<int16>((q.y + q.h) * row + q.x + q.w);
-      wgt[r] = static_cast<float>(q.weight);
-    }
-    for (int k = 0; k < 16; ++k) act[k] = 0.1f * static_cast<float>(k - 8);
-    f.add(2, idx, wgt, act, -8.0f);
-  }
-  f.rejArrE.size(40);
-  for (int t = 0; t < 40; ++t) f.rejArrE[t] = t % 2 == 1 ? -1.0e10f : -1.0e30f;
-  return vpf_CompactRectFeature(f);
-}
 
 void CompactCascade(benchmark::State& stateA) {
   const eim_ByteImage image = frame(640, 480);

@@ -217,17 +217,24 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
         static_cast<const vpf_SatFeature&>(channel).scan(scannerE, scaleInfoArrE, best, rollStartDegE,
                                                          rollRangeDegE, overlapThrE, minVar);
       } else {
+        // Straight into the result, channel set: the same records as
+        // through the per-scale array, one copy fewer per window.
         const vpf_Feature& f = static_cast<const vpf_Feature&>(channel);
         scannerE.resetPosition();
         do {
           const float a = scannerE.activity(f, minVar);
+          if (!(a >= 0.0f) && !(a > best.act)) continue;
           const vde_DetInfo info(
               ets_Float3DVec(static_cast<float>(scannerE.x() - borderWidthE) * scannerE.scale(),
                              static_cast<float>(scannerE.y() - borderHeightE) * scannerE.scale(), scannerE.scale()),
               a, 0.0f, 0.0f, 0.0f, 0, 1);
-          if (a >= 0.0f) scaleInfoArrE.pushBack(info);
           if (a > best.act) best = info;
+          if (a >= 0.0f) {
+            infoArrA.pushBack(info);
+            infoArrA[infoArrA.size() - 1].gdx = i;
+          }
         } while (scannerE.nextPosition(1));
+        continue;
       }
       for (int32 k = 0; k < scaleInfoArrE.size(); ++k) {
         vde_DetInfo info = scaleInfoArrE[k];

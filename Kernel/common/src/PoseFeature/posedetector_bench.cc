@@ -1,0 +1,194 @@
+// The pose detectors' hot paths beside plain references, in one run:
+// - vpf_SatDetector::process with a 20-stage compact cascade (24 x 24,
+//   scale step 1.1, minimum contrast 1, no suppression) on 640 x 480 and
+//   1280 x 720 frames,
+//   beside a reference that builds the same scales with cv::resize and
+//   cv::integral and evaluates the same rectangles with plain integer code
+//   on the same windows (with OpenCV's imgproc at hand); frames per second;
+// - the bit-image scanner's bits of every scale of a 640 x 480 frame beside
+//   a box-mean reference on cv::integral at the same work sizes.
+// The goal is each pair within 1.5x; read the ratio from the two times.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+#include "Kernel/common/src/PoseFeature/rectfeature.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
+#include "Kernel/common/src/PoseFeature/scanner.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_bench_cascade.h"
+
+#ifdef POSEDETECTOR_BENCH_OPENCV
+void PoseDetectorBenchTables(const uint8_t* srcA, int wA, int hA, int outWA, int outHA, const int32_t** sumsA,
+                             const double** squaresA);
+void PoseDetectorBenchIntegral(const uint8_t* srcA, int wA, int hA, int32_t* sumsA);
+#endif
+
+namespace {
+
+using vpf_bench::cascadeRects;
+using vpf_bench::compactCascade;
+using vpf_bench::frame;
+using vpf_bench::kPatch;
+using vpf_bench::Rect;
+
+vpf_SatDetector detector() {
+  vpf_SatDetector d;
+  d.featureE.assign(compactCascade());
+  d.scaleStepE = 1.1f;
+  d.minContrastE = 1.0f;
+  d.borderWidthE = d.borderHeightE = 0;
+  // Every window passes this cascade (both sides do the full work), which
+  // no trained cascade does: greedy suppression over hundreds of thousands
+  // of finds would dominate, so it is left out here.
+  d.overlapThrE = 1.0f;
+  return d;
+}
+
+int heightOf(int wA) { return wA == 1280 ? 720 : 480; }
+
+void SatDetectorProcess(benchmark::State& stateA) {
+  const int w = static_cast<int>(stateA.range(0));
+  const eim_ByteImage image = frame(w, heightOf(w));
+  const vpf_SatDetector d = detector();
+  vde_DetInfoArr found;
+  for (auto _ : stateA) {
+    d.process(image, ets_IntRect(), found);
+    benchmark::DoNotOptimize(found.size());
+  }
+  stateA.counters["frames/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(SatDetectorProcess)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
+
+#ifdef POSEDETECTOR_BENCH_OPENCV
+void OpenCVReferenceDetector(benchmark::State& stateA) {
+  const int w = static_cast<int>(stateA.range(0)), h = heightOf(w);
+  const eim_ByteImage image = frame(w, h);
+  // The detector's own scales and work sizes.
+  const vpf_SatDetector d = detector();
+  vde_DetInfoArr found;
+  d.process(image, ets_IntRect(), found);
+  std::vector<std::pair<int, int>> sizes;
+  d.scannerE.assign(image, ets_IntRect());
+  do {
+    sizes.emplace_back(d.scannerE.workWidth(), d.scannerE.workHeight());
+  } while (d.scannerE.nextScale());
+  const std::vector<Rect> rects = cascadeRects();
+  int32_t table[16];
+  for (int k = 0; k < 16; ++k) table[k] = k - 8;
+  const double minVar = static_cast<double>(kPatch * kPatch) * (kPatch * kPatch);
+  for (auto _ : stateA) {
+    int64_t total = 0;
+    for (const auto& [sw, sh] : sizes) {
+      const int32_t* sums = nullptr;
+      const double* squares = nullptr;
+      PoseDetectorBenchTables(image.data, w, h, sw, sh, &sums, &squares);
+      const int row = sw + 1;
+      std::vector<int> offsets;
+      for (const Rect& q : rects) {
+        offsets.push_back(q.y * row + q.x);
+        offsets.push_back(q.y * row + q.x + q.w);
+        offsets.push_back((q.y + q.h) * row + q.x);
+        offsets.push_back((q.y + q.h) * row + q.x + q.w);
+      }
+      const int corner = kPatch * row + kPatch;
+      for (int y = 0; y < sh - kPatch; ++y) {
+        for (int x = 0; x < sw - kPatch; ++x) {
+          const int k = y * row + x;
+          const double s = sums[k] - sums[k + kPatch] - sums[k + kPatch * row] + sums[k + corner];
+          const double q = squares[k] - squares[k + kPatch] - squares[k + kPatch * row] + squares[k + corner];
+          if (!(kPatch * kPatch * q - s * s > minVar)) continue;
+          const int32_t* p = sums + k;
+          int32_t acc = 0;
+          for (int t = 0; t < 40; ++t) {
+            int32_t v = 0;
+            for (int r = 0; r < 2; ++r) {
+              const int* o = &offsets[static_cast<size_t>(8 * t + 4 * r)];
+              v += rects[static_cast<size_t>(2 * t + r)].weight * (p[o[0]] - p[o[1]] - p[o[2]] + p[o[3]]);
+            }
+            int32_t level = v >> 6;
+            level = level < 0 ? 0 : level > 15 ? 15 : level;
+            acc += table[level];
+            if (t % 2 == 1 && acc < -1000000) break;
+          }
+          total += acc;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  stateA.counters["frames/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+  stateA.counters["scales"] = static_cast<double>(sizes.size());
+}
+BENCHMARK(OpenCVReferenceDetector)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
+#endif
+
+vpf_Scanner bitScanner() {
+  vpf_Scanner s;
+  s.maxScaleE = -1.0f;
+  s.scaleStepE = 1.1f;
+  return s;
+}
+
+void BitImageLadder(benchmark::State& stateA) {
+  const eim_ByteImage image = frame(640, 480);
+  const vpf_Scanner s = bitScanner();
+  vbf_BitParam radii;
+  radii.outerRadiusE = 2;
+  radii.innerRadiusE = 0;
+  for (auto _ : stateA) {
+    s.assign(image, radii);
+    while (s.nextScale()) benchmark::DoNotOptimize(s.columns());
+  }
+}
+BENCHMARK(BitImageLadder)->Unit(benchmark::kMillisecond);
+
+#ifdef POSEDETECTOR_BENCH_OPENCV
+// The same scales: resize and integral, then the outer and inner box sums
+// per pixel compared as O e^2 < I d^2, the bits packed 32 rows a word.
+void OpenCVBitImageLadder(benchmark::State& stateA) {
+  const eim_ByteImage image = frame(640, 480);
+  const vpf_Scanner s = bitScanner();
+  vbf_BitParam radii;
+  radii.outerRadiusE = 2;
+  radii.innerRadiusE = 0;
+  std::vector<std::pair<int, int>> sizes;
+  s.assign(image, radii);
+  do {
+    sizes.emplace_back(s.workWidth(), s.workHeight());
+  } while (s.nextScale());
+  std::vector<uint32_t> words;
+  for (auto _ : stateA) {
+    for (const auto& [sw, sh] : sizes) {
+      const int32_t* sums = nullptr;
+      const double* squares = nullptr;
+      PoseDetectorBenchTables(image.data, 640, 480, sw, sh, &sums, &squares);
+      const int row = sw + 1;
+      words.assign(static_cast<size_t>(sw) * ((sh + 31) / 32), 0u);
+      for (int y = 2; y < sh - 2; ++y) {
+        for (int x = 2; x < sw - 2; ++x) {
+          const uint32_t outer = static_cast<uint32_t>(sums[(y + 3) * row + x + 3] - sums[(y - 2) * row + x + 3] -
+                                                       sums[(y + 3) * row + x - 2] + sums[(y - 2) * row + x - 2]);
+          const uint32_t inner = static_cast<uint32_t>(sums[(y + 1) * row + x + 1] - sums[y * row + x + 1] -
+                                                       sums[(y + 1) * row + x] + sums[y * row + x]);
+          if (outer < inner * 25u) words[static_cast<size_t>(y / 32) * sw + x] |= 1u << (y & 31);
+        }
+      }
+      benchmark::DoNotOptimize(words.data());
+    }
+  }
+}
+BENCHMARK(OpenCVBitImageLadder)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vpf_init();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
