@@ -86,7 +86,9 @@ void epi_BckSupCnv::inProcess() const {
   ebs_ObjectPtr imageHeld = dcrE.objectSet().objectRef(static_cast<int32>(inImageIdE)).ptr();
   const epi_CommonDCR& in = dcrE;
   const eim_Image& image = in.image(inImageIdE);
-  eim_Image& out = static_cast<eim_Image&>(dcrE.set(outImageIdE, eim_classIdOf(eim_CID_ByteImage)));
+  ebs_ObjectPtr imageOut;
+  eim_Image& out =
+      static_cast<eim_Image&>(epi_heldOutput(dcrE, outImageIdE, eim_classIdOf(eim_CID_ByteImage), imageOut));
 
   ebs_ObjectPtr inInfoHeld, outInfoHeld;
   inInfoHeld.create(eim_classIdOf(eim_CID_ImageInfo));
@@ -100,8 +102,7 @@ void epi_BckSupCnv::inProcess() const {
   }
   const eim_ImageInfo& inInfo = static_cast<const eim_ImageInfo&>(*inInfoHeld);
   if (outImageInfoIdE != epi_UNUSED) {
-    dcrE.set(outImageInfoIdE, eim_classIdOf(eim_CID_ImageInfo));
-    outInfoHeld = dcrE.objectSet().objectRef(static_cast<int32>(outImageInfoIdE)).ptr();
+    epi_heldOutput(dcrE, outImageInfoIdE, eim_classIdOf(eim_CID_ImageInfo), outInfoHeld);
   }
   eim_ImageInfo& outInfo = static_cast<eim_ImageInfo&>(*outInfoHeld);
   outInfo = inInfo;

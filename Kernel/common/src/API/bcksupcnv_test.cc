@@ -137,6 +137,16 @@ TEST_F(BckSupCnv, RefusesWhatItCannotSuppress) {
   EXPECT_EQ(errorOf([&] { cnv.in(noInfo); }),
             err(std::string(kWrap) + "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45059' is not "
                                      "contained"));
+  // Output image and output info under one id: the info replaces the new
+  // byte image in the carrier, which stays alive while it is written.
+  epi_CommonDCR shared = carrier();
+  cnv.outImageIdE = epi_TEMP_IMAGE;
+  cnv.outImageInfoIdE = epi_TEMP_IMAGE;
+  cnv.in(shared);
+  EXPECT_TRUE(infoOf(shared, epi_TEMP_IMAGE).backgroundSuppressionE);
+  cnv.outImageIdE = epi_MAIN_BYTE_IMAGE;
+  cnv.outImageInfoIdE = epi_MAIN_IMAGE_INFO;
+
   // A stored sub-rectangle far out of range saturates instead of wrapping.
   epi_CommonDCR wide = carrier();
   cnv.subBoundingBoxE = ets_FloatRect(-1e30f, NAN, 1e30f, 1);

@@ -72,8 +72,11 @@ void epi_HstEquCnv::inProcess() const {
   const eim_Image& image = in.image(inImageIdE);
   const eim_ImageInfo& info = in.imageInfo(inImageInfoIdE);
 
-  eim_Image& outImage = static_cast<eim_Image&>(dcrE.set(outImageIdE, eim_classIdOf(eim_CID_ByteImage)));
-  eim_ImageInfo& outInfo = static_cast<eim_ImageInfo&>(dcrE.set(outImageInfoIdE, eim_classIdOf(eim_CID_ImageInfo)));
+  ebs_ObjectPtr imageOut, infoOut;
+  eim_Image& outImage =
+      static_cast<eim_Image&>(epi_heldOutput(dcrE, outImageIdE, eim_classIdOf(eim_CID_ByteImage), imageOut));
+  eim_ImageInfo& outInfo =
+      static_cast<eim_ImageInfo&>(epi_heldOutput(dcrE, outImageInfoIdE, eim_classIdOf(eim_CID_ImageInfo), infoOut));
   outInfo = info;
   if (actionTypeE != epi_ENFORCE && info.histogramEqualizationE) return;
 

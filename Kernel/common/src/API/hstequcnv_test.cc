@@ -128,6 +128,17 @@ TEST_F(HstEquCnv, RefusesWhatItCannotEqualise) {
             err(std::string(kWrap) +
                 "void epi_HstEquCnv::inProcess() const: unhandled image section type epi_GRAPH_BOUNDING_BOX"));
 
+  // Output image and output info under one id: the byte image lives until
+  // it is written, then the info holds the entry.
+  epi_CommonDCR shared = carrier(2, {1, 2, 3, 4});
+  cnv.imageSectionTypeE = epi_WHOLE_IMAGE;
+  cnv.outImageIdE = epi_TEMP_IMAGE;
+  cnv.outImageInfoIdE = epi_TEMP_IMAGE;
+  cnv.in(shared);
+  EXPECT_TRUE(info(shared, epi_TEMP_IMAGE).histogramEqualizationE);
+  cnv.outImageIdE = epi_MAIN_BYTE_IMAGE;
+  cnv.outImageInfoIdE = epi_MAIN_IMAGE_INFO;
+
   // Another image class under the shared id is kept alive until the
   // equaliser has refused it.
   epi_CommonDCR floats = carrier(2, {1, 2, 3, 4});

@@ -178,3 +178,9 @@ ebs_ObjectPtr epi_heldInput(const epi_CommonDCR& dcrA, uint32 idA, const char* f
   }
   return dcrA.objectSet().objectRef(static_cast<int32>(idA)).ptr();
 }
+
+ebs_Object& epi_heldOutput(epi_CommonDCR& dcrA, uint32 idA, const ebs_ClassId& cidA, ebs_ObjectPtr& holdA) {
+  ebs_Object& object = dcrA.set(idA, cidA);
+  holdA = dcrA.objectSet().objectRef(static_cast<int32>(idA)).ptr();
+  return object;
+}

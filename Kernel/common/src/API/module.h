@@ -73,6 +73,11 @@ class epi_Module : public ebs_Object {
 // id's name).
 ebs_ObjectPtr epi_heldInput(const epi_CommonDCR& dcrA, uint32 idA, const char* formatA);
 
+// The object under the id made of the class (epi_CommonDCR::set), held in
+// holdA: a later output configured under the same id replaces the entry but
+// cannot free the object while it is still written.
+ebs_Object& epi_heldOutput(epi_CommonDCR& dcrA, uint32 idA, const ebs_ClassId& cidA, ebs_ObjectPtr& holdA);
+
 // The closing comment line of a module's text form: "#### END OF ", the
 // class name and " ####"; readers skip it as a comment.
 void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA);

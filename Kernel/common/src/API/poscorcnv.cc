@@ -107,10 +107,13 @@ void epi_PosCorCnv::inProcess() const {
   const eim_ImageInfo& info = in.imageInfo(inImageInfoIdE);
   const egp_SpatialGraph& graph = in.spatialGraph(inSpatialGraphIdE);
 
-  eim_ByteImage& outImage = static_cast<eim_ByteImage&>(dcrE.set(outImageIdE, eim_classIdOf(eim_CID_ByteImage)));
-  eim_ImageInfo& outInfo = static_cast<eim_ImageInfo&>(dcrE.set(outImageInfoIdE, eim_classIdOf(eim_CID_ImageInfo)));
-  egp_SpatialGraph& outGraph =
-      static_cast<egp_SpatialGraph&>(dcrE.set(outSpatialGraphIdE, egp_classIdOf(egp_CID_SpatialGraph)));
+  ebs_ObjectPtr imageOut, infoOut, graphOut;
+  eim_ByteImage& outImage =
+      static_cast<eim_ByteImage&>(epi_heldOutput(dcrE, outImageIdE, eim_classIdOf(eim_CID_ByteImage), imageOut));
+  eim_ImageInfo& outInfo =
+      static_cast<eim_ImageInfo&>(epi_heldOutput(dcrE, outImageInfoIdE, eim_classIdOf(eim_CID_ImageInfo), infoOut));
+  egp_SpatialGraph& outGraph = static_cast<egp_SpatialGraph&>(
+      epi_heldOutput(dcrE, outSpatialGraphIdE, egp_classIdOf(egp_CID_SpatialGraph), graphOut));
   outInfo = info;
 
   ets_Float3DVec center = graph.centerOfGravity(kAllNodes);

@@ -141,6 +141,13 @@ TEST_F(PosCorCnv, RefusesMissingOrForeignInputs) {
             std::string::npos);
   EXPECT_EQ(dcr.objectPtr(epi_MAIN_BYTE_IMAGE)->classId().number, static_cast<uint32>(eim_CID_ByteImage));
 
+  // All three outputs under one id: each output lives until it is written.
+  epi_CommonDCR shared = carrier({{4, 4, 1}, {9, 6, 1}}, 0.3f);
+  epi_PosCorCnv sharing;
+  sharing.outImageIdE = sharing.outImageInfoIdE = sharing.outSpatialGraphIdE = epi_TEMP_IMAGE;
+  sharing.in(shared);
+  EXPECT_EQ(shared.objectPtr(epi_TEMP_IMAGE)->classId().number, static_cast<uint32>(egp_CID_SpatialGraph));
+
   // An input of another image class under the shared id is read before the
   // new byte image takes its place.
   epi_CommonDCR floats = carrier({{4, 4, 1}}, 0.0f);

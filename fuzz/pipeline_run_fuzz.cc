@@ -1,0 +1,103 @@
+// Reads one object from arbitrary bytes (type detected from the first bytes)
+// and, when it is a pipeline module, runs it on a small fixed carrier: a
+// 48 x 32 byte image, an image info with a box and a polygon, a spatial
+// graph and a point cluster, approved; then up to eight out calls. Modules
+// read their configuration from stored data, so every failure must be the
+// library's ert_Error. It runs without a search path, so file references
+// find nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/geometrylib.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imageinfo.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+epi_CommonDCR carrier() {
+  epi_CommonDCR dcr;
+  eim_ByteImage& image = static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+  image.size(48, 32);
+  for (int32 y = 0; y < 32; ++y) {
+    for (int32 x = 0; x < 48; ++x) image.row(y)[x] = static_cast<uint8>(x * 5 + y * 3);
+  }
+  eim_ImageInfo& info = static_cast<eim_ImageInfo&>(dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo)));
+  info.boundingBoxE = ets_FloatRect(8.5f, 6.25f, 30, 24);
+  info.boundingPolygonE = ets_FloatPolygon(ets_FloatRect(10, 8, 28, 22));
+  egp_SpatialGraph& graph =
+      static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph)));
+  const float points[4][2] = {{12, 10}, {30, 11}, {21, 20}, {20, 26}};
+  for (const auto& p : points) {
+    static_cast<egp_SpatialNode&>(graph.appendNode()).position = ets_Float3DVec(p[0], p[1], 1);
+  }
+  graph.principalMat.setRotationZ(0.2f);
+  ege_Cluster2D& cluster =
+      static_cast<ege_Cluster2D&>(dcr.set(epi_MAIN_POI_CLUSTER, ege_classIdOf(ege_CID_Cluster2D)));
+  cluster.size(2);
+  cluster[0] = ets_Float2DVec(14, 12);
+  cluster[1] = ets_Float2DVec(26, 18);
+  dcr.setImageID(5);
+  dcr.setApproved(true);
+  return dcr;
+}
+
+void writeSeed(const char* dirA, const std::string& nameA, const ebs_Object& objectA, esm_IOType typeA) {
+  ert_TmplArr<uint8> bytes;
+  objectA.writeToByteArr(bytes, typeA);
+  const std::string path = std::string(dirA) + "/seed-" + nameA + (typeA == esm_IO_ASCII ? ".txt" : ".bin");
+  if (FILE* f = fopen(path.c_str(), "wb")) {
+    if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
+    fclose(f);
+  }
+}
+
+}  // namespace
+
+// Given FUZZ_SEED_DIR, writes every creatable module of the processing
+// library in its default configuration, in text and binary form.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  epi_init();
+  ert_setWarningHook([](const char*) {});
+  unsetenv("ORN_PATH");
+  const char* seeds = getenv("FUZZ_SEED_DIR");
+  if (seeds == nullptr || *seeds == '\0') return 0;
+  for (int32 i = 0; i < epi_classCount(); ++i) {
+    const ebs_ClassId& cid = epi_classIdOf(0xb000u + static_cast<uint32>(i));
+    if (!cid.isA(epi_classIdOf(epi_CID_Module))) continue;
+    try {
+      ebs_ObjectPtr module;
+      module.create(cid);
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) writeSeed(seeds, cid.name, *module, type);
+    } catch (const ert_Error&) {
+    }
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 16)) return 0;
+  static const uint8_t kNothing = 0;
+  try {
+    esm_InMemStream in(size > 0 ? data : &kNothing, static_cast<int64>(size), esm_IO_DETECT);
+    ebs_ObjectPtr object;
+    ebs_readObject(in, object);
+    if (object.isNull() || !object->isA(epi_classIdOf(epi_CID_Module))) return 0;
+    epi_Module& module = static_cast<epi_Module&>(*object);
+    module.in(carrier());
+    for (int i = 0; i < 8 && module.out().approved(); ++i) {
+    }
+  } catch (const ert_Error&) {
+  }
+  return 0;
+}
