@@ -21,16 +21,11 @@ using vfs_test::errorOf;
 using vfs_test::expectNear;
 using vfs_test::formOf;
 using vfs_test::valuesOf;
+using vfs_test::vecArrOf;
 using vfs_test::vecOf;
 
 class KernelMaps : public vfs_test::FeatureSpaceTest {};
 
-ets_FloatVecArr refsOf(std::initializer_list<ets_FloatVec> vecsA) {
-  ets_FloatVecArr arr(static_cast<int32>(vecsA.size()));
-  int32 i = 0;
-  for (const ets_FloatVec& v : vecsA) arr[i++] = v;
-  return arr;
-}
 
 ebs_ObjectArr arrOfObjects(std::initializer_list<const ebs_Object*> objectsA) {
   ebs_ObjectArr arr;
@@ -52,7 +47,7 @@ TEST_F(KernelMaps, BlendsByKernelWeights) {
   vfs_KernelMap blend;
   est_IdentityKernel identity;
   vfs_SubVecMap first(0, 1);
-  blend.set(refsOf({vecOf({1, 0})}), arrOfObjects({&identity}), arrOfObjects({&first}));
+  blend.set(vecArrOf({vecOf({1, 0})}), arrOfObjects({&identity}), arrOfObjects({&first}));
   blend.fixedMap(vfs_SubVecMap(1, 1));
   ets_FloatVec x = vecOf({2, 9});
   expectNear({2.0f / 3 * 2 + 1.0f / 3 * 9}, blend.map(x));
@@ -64,7 +59,7 @@ TEST_F(KernelMaps, BlendsByKernelWeights) {
   // Kernels of value 0 and nothing else: c = 0, zeros of the maps' size.
   vfs_KernelMap zero;
   vfs_IdentityMap same;
-  zero.set(refsOf({vecOf({0, 1})}), arrOfObjects({&identity}), arrOfObjects({&same}));
+  zero.set(vecArrOf({vecOf({0, 1})}), arrOfObjects({&identity}), arrOfObjects({&same}));
   EXPECT_EQ(std::vector<float>({0, 0}), valuesOf(zero.map(vecOf({1, 0}))));
 }
 
@@ -73,7 +68,7 @@ TEST_F(KernelMaps, OneKernelForEveryMapAndConcatenation) {
   est_IdentityKernel identity;
   vfs_SubVecMap head(0, 3);
   vfs_SubVecMap tail(2, 3);
-  map.set(refsOf({vecOf({1, 0, 0, 0, 0}), vecOf({0, 1, 0, 0, 0}), vecOf({0, 0, 0, 0, 1})}), arrOfObjects({&identity}),
+  map.set(vecArrOf({vecOf({1, 0, 0, 0, 0}), vecOf({0, 1, 0, 0, 0}), vecOf({0, 0, 0, 0, 1})}), arrOfObjects({&identity}),
           arrOfObjects({&head, &tail, &head}));
   map.additive(false);
   const ets_FloatVec x = vecOf({1, 2, 3, 4, 5});
@@ -90,7 +85,7 @@ TEST_F(KernelMaps, OneKernelForEveryMapAndConcatenation) {
   // weight 1: c = 1, the expansion's values times 0, then (1, 2).
   vfs_KernelMap longer;
   vop_SquVecMap square;
-  longer.set(refsOf({vecOf({0, 0})}), arrOfObjects({&identity}), arrOfObjects({&square}));
+  longer.set(vecArrOf({vecOf({0, 0})}), arrOfObjects({&identity}), arrOfObjects({&square}));
   longer.additive(false);
   longer.bypassWeight(1);
   const ets_FloatVec y = vecOf({1, 2});
@@ -116,7 +111,7 @@ TEST_F(KernelMaps, SphericPartsAndPreMaps) {
   vfs_IdentityMap same;
   // The weight pre map cuts the kernel input to one value; the main pre map
   // drops the first element before the local map and the bypass.
-  map.set(refsOf({vecOf({2})}), arrOfObjects({&identity}), arrOfObjects({&same}));
+  map.set(vecArrOf({vecOf({2})}), arrOfObjects({&identity}), arrOfObjects({&same}));
   map.weightPreMap(vfs_SubVecMap(0, 1));
   map.mainPreMap(vfs_SubVecMap(1, -1));
   map.bypassWeight(1);
@@ -138,14 +133,14 @@ TEST_F(KernelMaps, HeldPartsAreChecked) {
       "void vfs_KernelMap::set( const ets_FloatVecArr& vecArrA, const ebs_ObjectArr& kernelArrA, const ebs_ObjectArr& "
       "mapArrA ):\n";
   EXPECT_EQ(std::string(kSet) + "1 reference vectors for 2 local maps",
-            errorOf([&] { map.set(refsOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&same, &same})); }));
+            errorOf([&] { map.set(vecArrOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&same, &same})); }));
   EXPECT_EQ(std::string(kSet) + "no kernel for 1 local maps",
-            errorOf([&] { map.set(refsOf({vecOf({1})}), ebs_ObjectArr(), arrOfObjects({&same})); }));
+            errorOf([&] { map.set(vecArrOf({vecOf({1})}), ebs_ObjectArr(), arrOfObjects({&same})); }));
   EXPECT_EQ(std::string(kSet) + "entry 0 of map arr: class 'vfs_L1SimNormer' is no ets_VectorMap",
-            errorOf([&] { map.set(refsOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&normer})); }));
+            errorOf([&] { map.set(vecArrOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&normer})); }));
   EXPECT_EQ(0, map.mapCount());
   // The reader checks the same and keeps the map it had.
-  map.set(refsOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&same}));
+  map.set(vecArrOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&same}));
   vfs_KernelMap wrong;
   wrong.fixedMap(vfs_IdentityMap());
   std::string form = formOf(wrong);

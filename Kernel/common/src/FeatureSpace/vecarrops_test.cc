@@ -22,16 +22,11 @@ namespace {
 using vfs_test::errorOf;
 using vfs_test::expectNear;
 using vfs_test::valuesOf;
+using vfs_test::vecArrOf;
 using vfs_test::vecOf;
 
 class VecArrOps : public vfs_test::FeatureSpaceTest {};
 
-ets_FloatVecArr arrOfVecs(std::initializer_list<ets_FloatVec> vecsA) {
-  ets_FloatVecArr arr(static_cast<int32>(vecsA.size()));
-  int32 i = 0;
-  for (const ets_FloatVec& v : vecsA) arr[i++] = v;
-  return arr;
-}
 
 TEST_F(VecArrOps, ImageAndCueVectors) {
   eim_ByteImage image;
@@ -97,7 +92,7 @@ TEST_F(VecArrOps, ArrayOperations) {
   EXPECT_EQ(std::vector<float>({3, 2, 1}), valuesOf(vfs_reversalMat(3).map(vecOf({1, 2, 3}))));
   ets_FloatMat identity;
   identity.setIdentity(2);
-  ets_FloatVecArr vecs = arrOfVecs({vecOf({3, 4}), vecOf({0, 1})});
+  ets_FloatVecArr vecs = vecArrOf({vecOf({3, 4}), vecOf({0, 1})});
   EXPECT_EQ(0.0f, vfs_rmsLength(ets_FloatVecArr(), identity));
   EXPECT_EQ(1.0f, vfs_sqrLengthProduct(ets_FloatVecArr(), identity));
   EXPECT_FLOAT_EQ(std::sqrt(13.0f), vfs_rmsLength(vecs, identity));
@@ -106,7 +101,7 @@ TEST_F(VecArrOps, ArrayOperations) {
   EXPECT_EQ(std::vector<float>({0, 3, 1, 4}), valuesOf(vfs_ranges(vecs)));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_component(vecs, 2); }).find("index 2 is outside vector 0"));
   EXPECT_NE(std::string::npos, errorOf([] { vfs_ranges(ets_FloatVecArr()); }).find("array is empty"));
-  ets_FloatVecArr ragged = arrOfVecs({vecOf({1, 2}), vecOf({1})});
+  ets_FloatVecArr ragged = vecArrOf({vecOf({1, 2}), vecOf({1})});
   EXPECT_NE("(no error)", errorOf([&] { vfs_ranges(ragged); }));
   // Sub-vectors: the start clamped, a negative count empty.
   ets_FloatVecArr subs = vfs_subVecs(vecs, 1, -3);
@@ -121,7 +116,7 @@ TEST_F(VecArrOps, ArrayOperations) {
   // Maps over the array, one map or a chain.
   vfs_map(vecs, vfs_SubVecMap(1, 1));
   EXPECT_EQ(std::vector<float>({4}), valuesOf(vecs[0]));
-  ets_FloatVecArr chained = arrOfVecs({vecOf({1, 2, 3})});
+  ets_FloatVecArr chained = vecArrOf({vecOf({1, 2, 3})});
   ebs_ObjectArr chain;
   chain.pushBack(vfs_SubVecMap(1, -1));
   chain.pushBack(vfs_SubVecMap(1, 1));
@@ -129,7 +124,7 @@ TEST_F(VecArrOps, ArrayOperations) {
   EXPECT_EQ(std::vector<float>({3}), valuesOf(chained[0]));
   chain.pushBack(vecOf({1}));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_mapChain(chained, chain); }).find("element 2 holds no vector map"));
-  ets_FloatVecArr unit = arrOfVecs({vecOf({3, 4})});
+  ets_FloatVecArr unit = vecArrOf({vecOf({3, 4})});
   vfs_normalize(unit);
   expectNear({0.6f, 0.8f}, unit[0]);
 }

@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Operator/testing/op_test_util.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatvecarr.h"
 
 namespace vfs_test {
 
@@ -57,6 +58,13 @@ inline ebs_FloatArr arrOf(const std::vector<float>& valuesA) {
 
 inline std::vector<float> valuesOf(const ert_TmplArr<float>& arrA) {
   return std::vector<float>(arrA.data, arrA.data + arrA.size());
+}
+
+inline ets_FloatVecArr vecArrOf(std::initializer_list<ets_FloatVec> vecsA) {
+  ets_FloatVecArr arr(static_cast<int32>(vecsA.size()));
+  int32 i = 0;
+  for (const ets_FloatVec& v : vecsA) arr[i++] = v;
+  return arr;
 }
 
 inline ebs_IntArr intArrOf(std::initializer_list<int32> valuesA) {
