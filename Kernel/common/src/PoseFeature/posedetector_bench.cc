@@ -29,11 +29,9 @@ void PoseDetectorBenchIntegral(const uint8_t* srcA, int wA, int hA, int32_t* sum
 
 namespace {
 
-using vpf_bench::cascadeRects;
 using vpf_bench::compactCascade;
 using vpf_bench::frame;
 using vpf_bench::kPatch;
-using vpf_bench::Rect;
 
 vpf_SatDetector detector() {
   vpf_SatDetector d;
@@ -76,9 +74,6 @@ void OpenCVReferenceDetector(benchmark::State& stateA) {
   do {
     sizes.emplace_back(d.scannerE.workWidth(), d.scannerE.workHeight());
   } while (d.scannerE.nextScale());
-  const std::vector<Rect> rects = cascadeRects();
-  int32_t table[16];
-  for (int k = 0; k < 16; ++k) table[k] = k - 8;
   const double minVar = static_cast<double>(kPatch * kPatch) * (kPatch * kPatch);
   for (auto _ : stateA) {
     int64_t total = 0;
@@ -87,13 +82,7 @@ void OpenCVReferenceDetector(benchmark::State& stateA) {
       const double* squares = nullptr;
       PoseDetectorBenchTables(image.data, w, h, sw, sh, &sums, &squares);
       const int row = sw + 1;
-      std::vector<int> offsets;
-      for (const Rect& q : rects) {
-        offsets.push_back(q.y * row + q.x);
-        offsets.push_back(q.y * row + q.x + q.w);
-        offsets.push_back((q.y + q.h) * row + q.x);
-        offsets.push_back((q.y + q.h) * row + q.x + q.w);
-      }
+      const vpf_bench::PlainCascade cascade(row);
       const int corner = kPatch * row + kPatch;
       for (int y = 0; y < sh - kPatch; ++y) {
         for (int x = 0; x < sw - kPatch; ++x) {
@@ -101,20 +90,7 @@ void OpenCVReferenceDetector(benchmark::State& stateA) {
           const double s = sums[k] - sums[k + kPatch] - sums[k + kPatch * row] + sums[k + corner];
           const double q = squares[k] - squares[k + kPatch] - squares[k + kPatch * row] + squares[k + corner];
           if (!(kPatch * kPatch * q - s * s > minVar)) continue;
-          const int32_t* p = sums + k;
-          int32_t acc = 0;
-          for (int t = 0; t < 40; ++t) {
-            int32_t v = 0;
-            for (int r = 0; r < 2; ++r) {
-              const int* o = &offsets[static_cast<size_t>(8 * t + 4 * r)];
-              v += rects[static_cast<size_t>(2 * t + r)].weight * (p[o[0]] - p[o[1]] - p[o[2]] + p[o[3]]);
-            }
-            int32_t level = v >> 6;
-            level = level < 0 ? 0 : level > 15 ? 15 : level;
-            acc += table[level];
-            if (t % 2 == 1 && acc < -1000000) break;
-          }
-          total += acc;
+          total += cascade.score(sums + k);
         }
       }
     }

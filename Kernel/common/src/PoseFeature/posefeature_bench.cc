@@ -26,11 +26,9 @@ void PoseBenchIntegral(const uint8_t* srcA, int wA, int hA, int32_t* sumsA);
 
 namespace {
 
-using vpf_bench::cascadeRects;
 using vpf_bench::compactCascade;
 using vpf_bench::frame;
 using vpf_bench::kPatch;
-using vpf_bench::Rect;
 
 vpf_SatScanner ladderScanner() {
   vpf_SatScanner s;
@@ -102,37 +100,13 @@ void PlainCascadeOnOpenCV(benchmark::State& stateA) {
   const int w = 640 - 1, h = 480 - 1;  // the scanner's work size at scale 1
   std::vector<int32_t> sums(static_cast<size_t>(w + 1) * (h + 1));
   PoseBenchIntegral(image.data, w, h, sums.data());
-  const std::vector<Rect> rects = cascadeRects();
   const int row = w + 1;
-  std::vector<int> offsets;
-  for (const Rect& q : rects) {
-    offsets.push_back(q.y * row + q.x);
-    offsets.push_back(q.y * row + q.x + q.w);
-    offsets.push_back((q.y + q.h) * row + q.x);
-    offsets.push_back((q.y + q.h) * row + q.x + q.w);
-  }
+  const vpf_bench::PlainCascade cascade(row);
   const int lastX = w - kPatch, lastY = h - kPatch;
-  int32_t table[16];
-  for (int k = 0; k < 16; ++k) table[k] = k - 8;
   for (auto _ : stateA) {
     int64_t total = 0;
     for (int y = 0; y < lastY; ++y) {
-      for (int x = 0; x < lastX; ++x) {
-        const int32_t* p = sums.data() + y * row + x;
-        int32_t acc = 0;
-        for (int t = 0; t < 40; ++t) {
-          int32_t s = 0;
-          for (int r = 0; r < 2; ++r) {
-            const int* o = &offsets[static_cast<size_t>(8 * t + 4 * r)];
-            s += rects[static_cast<size_t>(2 * t + r)].weight * (p[o[0]] - p[o[1]] - p[o[2]] + p[o[3]]);
-          }
-          int32_t q = s >> 6;
-          q = q < 0 ? 0 : q > 15 ? 15 : q;
-          acc += table[q];
-          if (t % 2 == 1 && acc < -1000000) break;
-        }
-        total += acc;
-      }
+      for (int x = 0; x < lastX; ++x) total += cascade.score(sums.data() + y * row + x);
     }
     benchmark::DoNotOptimize(total);
   }

@@ -5,6 +5,7 @@
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_TESTING_PF_BENCH_CASCADE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_TESTING_PF_BENCH_CASCADE_H_
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -66,6 +67,40 @@ inline vpf_CompactRectFeature compactCascade() {
   for (int t = 0; t < 40; ++t) f.rejArrE[t] = t % 2 == 1 ? -1.0e10f : -1.0e30f;
   return vpf_CompactRectFeature(f);
 }
+
+// The plain reference: corner offsets of every rectangle in a table of row
+// width rowA, and the cascade's integer score of the window at pA (the same
+// rectangles, levels s >> 6 clamped to 0 .. 15, table k - 8).
+class PlainCascade {
+ public:
+  explicit PlainCascade(int rowA) : rects_(cascadeRects()) {
+    for (const Rect& q : rects_) {
+      offsets_.push_back(q.y * rowA + q.x);
+      offsets_.push_back(q.y * rowA + q.x + q.w);
+      offsets_.push_back((q.y + q.h) * rowA + q.x);
+      offsets_.push_back((q.y + q.h) * rowA + q.x + q.w);
+    }
+  }
+  int32_t score(const int32_t* pA) const {
+    int32_t acc = 0;
+    for (int t = 0; t < 40; ++t) {
+      int32_t s = 0;
+      for (int r = 0; r < 2; ++r) {
+        const int* o = &offsets_[static_cast<size_t>(8 * t + 4 * r)];
+        s += rects_[static_cast<size_t>(2 * t + r)].weight * (pA[o[0]] - pA[o[1]] - pA[o[2]] + pA[o[3]]);
+      }
+      int32_t level = s >> 6;
+      level = level < 0 ? 0 : level > 15 ? 15 : level;
+      acc += level - 8;
+      if (t % 2 == 1 && acc < -1000000) break;
+    }
+    return acc;
+  }
+
+ private:
+  std::vector<Rect> rects_;
+  std::vector<int> offsets_;
+};
 
 }  // namespace vpf_bench
 
