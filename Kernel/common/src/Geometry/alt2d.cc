@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster_internal.h"
 
 namespace {
 
@@ -200,4 +201,46 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
       return e1 < e2 ? rotated : reflected;
     }
   }
+}
+
+ebs_IntArr ege_Cluster2D::outlierIndexArr(const ege_Cluster2D& clusterA, float distA) const {
+  const int32 n = clusterA.size();
+  if (sizeE < n) {
+    throw ert_RangeError("ebs_IntArr ege_Cluster2D::outlierIndexArr( const ege_Cluster2D& clusterA, float distA ) const: "
+                         "the cluster holds %i points, fewer than clusterA's %i",
+                         sizeE, n);
+  }
+  ebs_IntArr pairs;
+  pairs.size(n);
+  pairs.fillIndices(0);
+  ebs_IntArr rejected;
+  rejected.size(n);
+  rejected.size(0);
+  const float threshold = distA * distA;
+  ege_Cluster2D source, target;
+  // Every round either ends the loop or drops a pair, so at most n + 1 fits.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    const int32 m = pairs.size();
+    source.size(m);
+    target.size(m);
+    for (int32 j = 0; j < m; ++j) {
+      source[j] = data[pairs[j]];
+      target[j] = clusterA.data[pairs[j]];
+    }
+    const ets_Float2DAlt fit = source.alt(target, ets_RIGID_MIRROR);
+    int32 left = m;
+    for (int32 j = m - 1; j >= 0; --j) {
+      const ets_Float2DVec d = target[j] - fit * source[j];
+      const float r = static_cast<float>(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
+      if (r > threshold) {
+        rejected.pushBack(pairs[j]);
+        pairs[j] = pairs[left - 1];
+        --left;
+        dropped = true;
+      }
+    }
+    pairs.size(left);
+  }
+  return rejected;
 }

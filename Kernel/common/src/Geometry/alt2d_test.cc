@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <set>
 #include <string>
 
 #include "Kernel/common/src/Geometry/cluster2d.h"
@@ -112,6 +114,70 @@ TEST_F(Alt2D, Errors) {
             errorOf([&] { two.alt(two, ets_TRANS_SCALE_XYZ); }));
   EXPECT_EQ("ert_Error ebs_String ets_string( ets_AltType altTypeA ): invalid type number '42'",
             errorOf([&] { two.alt(two, static_cast<ets_AltType>(42)); }));
+}
+
+TEST_F(Alt2D, OutlierRejection) {
+  // A mirrored, turned, scaled and shifted copy of a spread cluster, with
+  // pairs planted far off: exactly those are rejected, each once. (The
+  // first fit includes them, so a bad pair can pull good ones over the
+  // threshold; the offsets are chosen so it does not.)
+  std::mt19937 rng(52);
+  std::uniform_real_distribution<float> spread(-20, 20);
+  const ets_Float2DMat m(0.8f * 1.5f, 0.6f * 1.5f, 0.6f * 1.5f, -0.8f * 1.5f);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const int32 n = 12 + 5 * round;
+    ege_Cluster2D src, dst;
+    for (int32 i = 0; i < n; ++i) {
+      ets_Float2DVec p(spread(rng), spread(rng));
+      src.add(p);
+      dst.add(ets_Float2DVec(m.xx * p.x + m.xy * p.y + 7, m.yx * p.x + m.yy * p.y - 3));
+    }
+    std::set<int32> planted;
+    for (int32 k = 0; k <= round; ++k) {
+      int32 index = (5 * k + round) % n;
+      planted.insert(index);
+      // Directions alternate, so the contaminated first fit stays close
+      // enough to keep the good pairs within reach.
+      const float sign = k % 2 == 0 ? 1.0f : -1.0f;
+      dst[index] = dst[index] + ets_Float2DVec(sign * 30.0f, sign * -30.0f + 5 * k);
+    }
+    ebs_IntArr rejected = src.outlierIndexArr(dst, 15.0f);
+    std::set<int32> got(rejected.data, rejected.data + rejected.size());
+    EXPECT_EQ(static_cast<size_t>(rejected.size()), got.size());  // no index twice
+    EXPECT_EQ(planted, got);
+    // The pairs kept fit the transform planted.
+    ebs_IntArr kept;
+    for (int32 i = 0; i < n; ++i) {
+      if (got.count(i) == 0) kept.pushBack(i);
+    }
+    ege_Cluster2D keptSrc, keptDst;
+    keptSrc.select(src, kept);
+    keptDst.select(dst, kept);
+    ets_Float2DAlt fit = keptSrc.alt(keptDst, ets_RIGID_MIRROR);
+    expectMat(fit, m.xx, m.xy, m.yx, m.yy, 1e-4f);
+    // Nothing rejected from a cluster onto itself.
+    EXPECT_EQ(0, src.outlierIndexArr(src, 1e-3f).size());
+  }
+
+  // A longer source pairs its first points; a shorter one is refused.
+  ege_Cluster2D three = cluster({{0, 0}, {1, 0}, {0, 1}}), two = cluster({{0, 0}, {1, 0}});
+  EXPECT_EQ(0, three.outlierIndexArr(two, 0.5f).size());
+  EXPECT_EQ("ert_RangeError ebs_IntArr ege_Cluster2D::outlierIndexArr( const ege_Cluster2D& clusterA, float distA ) "
+            "const: the cluster holds 2 points, fewer than clusterA's 3",
+            errorOf([&] { two.outlierIndexArr(three, 1.0f); }));
+  EXPECT_EQ(0, ege_Cluster2D().outlierIndexArr(ege_Cluster2D(), 1.0f).size());
+
+  // Coincident source points fit with an enormous scale: residuals grow
+  // without a NaN, pairs go until the fit shrinks to a translation.
+  ege_Cluster2D point = cluster({{1, 1}, {1, 1}, {1, 1}, {1, 1}});
+  ege_Cluster2D spreadOut = cluster({{0, 0}, {4, 0}, {0, 4}, {4, 4}});
+  ebs_IntArr dropped = point.outlierIndexArr(spreadOut, 0.5f);
+  EXPECT_GE(dropped.size(), 3);
+  EXPECT_LE(dropped.size(), 4);
+  // Coincident on both sides: the zero scale maps every point onto the
+  // target's centre, a perfect fit.
+  EXPECT_EQ(0, point.outlierIndexArr(point, 0.0f).size());
 }
 
 }  // namespace

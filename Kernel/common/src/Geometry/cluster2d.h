@@ -108,6 +108,12 @@ class ege_Cluster2D : public ege_Object2D, public ert_TmplArr<ets_Float2DVec> {
   // The transform of the given kind mapping this cluster onto clusterA
   // (same count); see alt2d.cc.
   ets_Float2DAlt alt(const ege_Cluster2D& clusterA, ets_AltType altTypeA) const;
+  // The indices k of the pairs (this[k], clusterA[k]) rejected, in the order
+  // of rejection: fit RIGID_MIRROR to the pairs left, drop every pair whose
+  // squared residual exceeds distA * distA, and fit again until none is
+  // dropped. This cluster must hold at least clusterA's count of points
+  // (ert_RangeError otherwise).
+  ebs_IntArr outlierIndexArr(const ege_Cluster2D& clusterA, float distA) const;
 
   ege_Cluster2D& translateX(float dxA);
   ege_Cluster2D& translateY(float dyA);
