@@ -72,11 +72,9 @@ template <class Type>
   return new Type();
 }
 
-// One creator per position; null is the library's refusal. The converters
-// and finders of the pipeline (background suppression, copy, crop-and-resize,
-// visual-cue, histogram, motion correction and its state, position
-// correction, pose estimation, object and landmark finders, spatial-graph,
-// status and transform conversion, detector test) are creatable classes whose
+// One creator per position; null is the library's refusal. The pipeline's
+// crop-and-resize, motion correction, pose estimation, object and landmark
+// finders, transform conversion and detector test are creatable classes whose
 // code has not arrived yet: each joins by filling its line.
 constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb000 epi_NoClass
