@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -112,8 +113,11 @@ void vgc_Classifier::inProcess() const {
   for (int32 i = 0; i < n && i < weightArrE.size(); ++i) {
     ebs_Object* feature = genderFeatureArrE[i].get();
     if (feature == nullptr) continue;
-    // The rectangle and Gabor gender features join here when they are built.
-    if (feature->isA(vgc_classIdOf(vgc_CID_LogLossGaborFeature))) {
+    // The rectangle gender feature joins here when it is built.
+    if (feature->isA(vgc_classIdOf(vgc_CID_GaborGenderFeature))) {
+      const float v = static_cast<vgc_GaborGenderFeature&>(*feature).process(grey, graph);
+      score = v * weightArrE[i] + score;
+    } else if (feature->isA(vgc_classIdOf(vgc_CID_LogLossGaborFeature))) {
       const float v = static_cast<vgc_LogLossGaborFeature&>(*feature).process(grey, graph);
       score = v * weightArrE[i] + score;
     }

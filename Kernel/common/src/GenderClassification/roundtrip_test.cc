@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/GenderClassification/classifier.h"
+#include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
@@ -44,6 +45,15 @@ TEST(GenderRoundTrip, EveryCreatableClassInBothForms) {
     c.weightArrE.size(2);
     c.weightArrE[0] = 0.25f;
     c.weightArrE[1] = 0.75f;
+  };
+  f[vgc_CID_GaborGenderFeature] = [](ebs_Object& o) {
+    vgc_GaborGenderFeature& g = static_cast<vgc_GaborGenderFeature&>(o);
+    g.featureArrE.pushBack(vgc_GaborGenderFeature());
+    g.patchWidthE = 16;
+    g.patchHeightE = 24;
+    g.levelsE = 4;
+    g.orientationsE = 4;
+    g.refGraphE.numberOfNodes(2);
   };
   fa_test::roundTripEveryClass(vgc_CID_NoClass, vgc_CID_VclClassifier, vgc_classIdOf, f, true, 800);
 }

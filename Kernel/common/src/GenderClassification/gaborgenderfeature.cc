@@ -1,0 +1,195 @@
+#include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+
+namespace {
+
+const int32 kVersion = 101;
+const char* const kPrepareSig = "void vgc_GaborGenderFeature::prepare()";
+const char* const kProcessSig =
+    "float vgc_GaborGenderFeature::process( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA )";
+// Bounds of the stored sizes: far above any trained model, low enough that
+// the patch and kernels stay small.
+const int32 kMaxPatchSide = 4096;
+const int32 kMaxLevels = 64;
+const int32 kMaxOrientations = 64;
+
+bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+
+template <class Write>
+void field(esm_OutStream& outA, const char* keyA, Write fA) {
+  if (isText(outA)) outA.write(keyA);
+  fA();
+  if (isText(outA)) outA.newLine();
+}
+
+void key(esm_InStream& inA, const char* keyA) {
+  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
+}
+
+}  // namespace
+
+vgc_GaborGenderFeature::vgc_GaborGenderFeature(const vgc_GaborGenderFeature& featureA)
+    : ert_RefCounted(), ebs_Object() {
+  init();
+  operator=(featureA);
+}
+
+vgc_GaborGenderFeature::vgc_GaborGenderFeature(const ebs_Object& objectA) {
+  init();
+  operator=(objectA);
+}
+
+ebs_Object& vgc_GaborGenderFeature::operator=(const ebs_Object& objectA) {
+  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_GaborGenderFeature);
+  const vgc_GaborGenderFeature* source = dynamic_cast<const vgc_GaborGenderFeature*>(&objectA);
+  if (!objectA.isA(own) || source == nullptr) {
+    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
+                    "ebs_Object& vgc_GaborGenderFeature::operator=( const ebs_Object& objectA )",
+                    objectA.classId().name, own.name);
+  }
+  return operator=(*source);
+}
+
+vgc_GaborGenderFeature& vgc_GaborGenderFeature::operator=(const vgc_GaborGenderFeature& featureA) {
+  if (this == &featureA) return *this;
+  featureArrE = featureA.featureArrE;  // clones
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  refGraphE = featureA.refGraphE;
+  levelsE = featureA.levelsE;
+  orientationsE = featureA.orientationsE;
+  preparedE = false;
+  return *this;
+}
+
+const ebs_ClassId& vgc_GaborGenderFeature::classId() const { return vgc_classIdOf(vgc_CID_GaborGenderFeature); }
+
+void vgc_GaborGenderFeature::init() {
+  patchWidthE = 32;
+  patchHeightE = 32;
+  levelsE = 8;
+  orientationsE = 8;
+  gridStepE = 2;
+  workSizeE = 128;
+  preparedE = false;
+}
+
+esm_OutStream& vgc_GaborGenderFeature::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  field(outA, "feature arr = ", [&] { featureArrE.write(outA); });
+  field(outA, "patch width = ", [&] { outA.write(patchWidthE); });
+  field(outA, "patch height = ", [&] { outA.write(patchHeightE); });
+  field(outA, "ref graph = ", [&] { refGraphE.write(outA); });
+  field(outA, "levels = ", [&] { outA.write(levelsE); });
+  field(outA, "orientations = ", [&] { outA.write(orientationsE); });
+  return outA;
+}
+
+esm_InStream& vgc_GaborGenderFeature::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  key(inA, "feature arr =");
+  featureArrE.read(inA);
+  key(inA, "patch width =");
+  inA.read(patchWidthE);
+  key(inA, "patch height =");
+  inA.read(patchHeightE);
+  key(inA, "ref graph =");
+  refGraphE.read(inA);
+  key(inA, "levels =");
+  inA.read(levelsE);
+  key(inA, "orientations =");
+  inA.read(orientationsE);
+  preparedE = false;
+  prepare();
+  return inA;
+}
+
+void vgc_GaborGenderFeature::prepare() {
+  if (preparedE) return;
+  // The mosaic's own conditions: every size positive and bounded, at least
+  // one grid point per block side, the blocks inside the patch.
+  const bool sizesOk = patchWidthE > 0 && patchWidthE <= kMaxPatchSide && patchHeightE > 0 &&
+                       patchHeightE <= kMaxPatchSide && levelsE > 0 && levelsE <= kMaxLevels && orientationsE > 0 &&
+                       orientationsE <= kMaxOrientations;
+  const int32 n = sizesOk ? patchWidthE / levelsE : 0;
+  const int32 b = sizesOk ? patchWidthE / orientationsE : 0;
+  if (!sizesOk || n < 1 || n > workSizeE || b < 1 || b > n || static_cast<int64>(levelsE) * b > patchWidthE ||
+      static_cast<int64>(orientationsE) * b > patchHeightE) {
+    throw ert_Error("%s:\nvgc_GaborGenderFeature:: patch width %i, patch height %i, levels %i and orientations %i do "
+                    "not make a Gabor patch\n",
+                    kPrepareSig, patchWidthE, patchHeightE, levelsE, orientationsE);
+  }
+  patchE.size(patchWidthE * patchHeightE);
+  workImageE.size(workSizeE, workSizeE);
+  gridStepE = workSizeE / n;
+  gridE.size(n * n);
+  for (int32 row = 0; row < n; ++row) {
+    for (int32 col = 0; col < n; ++col) {
+      gridE[row * n + col] = ets_Float2DVec(static_cast<float>(col * gridStepE + gridStepE / 2),
+                                            static_cast<float>(row * gridStepE + gridStepE / 2));
+    }
+  }
+  gaborParamE.init(levelsE, orientationsE, 1.4, 0.8333, 4.63, 6.0);
+  preparedE = true;
+}
+
+float vgc_GaborGenderFeature::squash(float activityA) {
+  const double x = static_cast<double>(0.01f * activityA);
+  if (x > 0) {
+    const double e = std::exp(-x);
+    return static_cast<float>((1.0 - e) / (1.0 + e));
+  }
+  const double e = std::exp(x);
+  return static_cast<float>((e - 1.0) / (e + 1.0));
+}
+
+float vgc_GaborGenderFeature::process(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA) {
+  // The first feature must be a patch feature whose patch fits the mosaic.
+  if (featureArrE.size() == 0 || featureArrE[0].isNull() ||
+      !featureArrE[0].get()->isA(vpf_classIdOf(vpf_CID_Feature))) {
+    throw ert_Error("%s:\nfirst element of the feature array is no vpf_Feature", kProcessSig);
+  }
+  prepare();
+  const vpf_Feature& patchFeature = static_cast<const vpf_Feature&>(*featureArrE[0].get());
+  if (patchFeature.patchWidth() < 0 || patchFeature.patchHeight() < 0 || patchFeature.patchWidth() > patchWidthE ||
+      patchFeature.patchHeight() > patchHeightE) {
+    throw ert_Error("%s:\npatch feature of %i x %i does not fit the %i x %i Gabor patch", kProcessSig,
+                    patchFeature.patchWidth(), patchFeature.patchHeight(), patchWidthE, patchHeightE);
+  }
+  const ebs_BitField all(0xffffffffu);
+  egp_SpatialGraph normal = refGraphE;
+  const ets_Float3DVec centre = normal.centerOfGravity(all);
+  normal.translate(ets_Float3DVec(-centre.x, -centre.y, -centre.z), all);
+  const float s = static_cast<float>(workSizeE) / static_cast<float>(patchWidthE);
+  normal.scale(s, normal.centerOfGravity(all), egp_SpatialGraph(normal), all);
+  normal.translate(ets_Float3DVec(static_cast<float>(workSizeE / 2), static_cast<float>(workSizeE / 2), 0), all);
+  const ets_Float2DAlt alt = egp_alt2D(graphA, normal, ets_RIGID);
+  workImageE.warp(imageA, alt, workSizeE, workSizeE);
+  cueImageE.image(workImageE, gaborParamE);
+  cueImageE.extractCues(gridE, cueArrE);
+  const int32 b = patchWidthE / orientationsE;
+  for (int32 level = 0; level < levelsE; ++level) {
+    for (int32 orientation = 0; orientation < orientationsE; ++orientation) {
+      const int32 entry = orientation * levelsE + level;
+      for (int32 v = 0; v < b; ++v) {
+        for (int32 u = 0; u < b; ++u) {
+          const float t = 255.0f * cueArrE.jet(u + v * b)[entry].abs;
+          // Clamped in float first: NaN gives 0, huge values 255.
+          const float clamped = t >= 255.0f ? 255.0f : (t > 0.0f ? t : 0.0f);
+          patchE[(orientation * b + v) * patchWidthE + level * b + u] = static_cast<uint8>(clamped);
+        }
+      }
+    }
+  }
+  return squash(patchFeature.activity(patchE.data, patchWidthE));
+}
