@@ -5,6 +5,7 @@
 #include "core/corvessaids.h"
 #include "core/sessiontest.h"
 #include "core/tabformfixture.h"
+#include "core/testtexts.h"
 #include "core/uchannel.h"
 #include "core/uconfig.h"
 #include "core/uoption.h"
@@ -157,6 +158,11 @@ TEST_F(DialogTest, CaptureSizeLabelIsSixtyFourBit) {
 }
 
 TEST_F(DialogTest, LocalisedCaptionsReplaceTheBuiltInOnes) {
+  // The messages object is the process's: later dialog tests expect the
+  // built-in texts again.
+  struct RestoreBuiltInTexts {
+    ~RestoreBuiltInTexts() { SetProcessMessages(nullptr); }
+  } restore;
   ForceDirectoriesW(u"C:\\ext\\_locales\\de");
   WriteFileBytes(u"C:\\ext\\_locales\\de\\messages.json",
                  "{\"msg_site\":{\"message\":\"Seite\"},\"msg_ok\":{\"message\":\"Gut\"},"
