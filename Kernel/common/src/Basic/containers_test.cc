@@ -130,6 +130,31 @@ TEST_F(Containers, ArrayGrowsBySharingAndSetsInPlace) {
   pushed.set(0, ebs_Int64Obj(1));  // another class: a clone replaces it
   EXPECT_EQ(7, static_cast<ebs_IntObj*>(keeper.get())->value);
   EXPECT_NE(keeper.get(), &pushed.object(0));
+
+  // Appending a whole collection clones each object; appended to itself the
+  // array doubles, and a null entry stays null.
+  ebs_ObjectArr all;
+  all.pushBackAll(intArr({5, 6}));
+  all.grow();
+  all.pushBackAll(all);
+  ASSERT_EQ(6, all.size());
+  EXPECT_EQ(8, all.allocatedSize);
+  const int32 expected[] = {5, 6, -1, 5, 6, -1};
+  for (int32 i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    if (expected[i] < 0) {
+      EXPECT_TRUE(all.objectPtr(i).isNull());
+    } else {
+      EXPECT_EQ(expected[i], static_cast<const ebs_IntObj&>(all.object(i)).value);
+    }
+  }
+  EXPECT_NE(&all.object(0), &all.object(3));
+  // One array pushed as an element nests, the whole-collection form does not.
+  ebs_ObjectArr nested;
+  nested.pushBack(ebs_ObjectArr());
+  EXPECT_EQ(1, nested.size());
+  nested.pushBackAll(ebs_ObjectArr());
+  EXPECT_EQ(1, nested.size());
 }
 
 TEST_F(Containers, ArrayBulkOperationsShareCloneAndCheck) {

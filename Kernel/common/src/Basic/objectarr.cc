@@ -279,6 +279,18 @@ ebs_ObjectArr& ebs_ObjectArr::pushBack(const ebs_Object& objectA) {
   return *this;
 }
 
+ebs_ObjectArr& ebs_ObjectArr::pushBackAll(const ebs_ObjectCollection& collectionA) {
+  const int32 n = collectionA.size();
+  for (int32 i = 0; i < n; ++i) {
+    if (collectionA.objectPtr(i).isNull()) {
+      grow();
+    } else {
+      pushBack(collectionA.object(i));
+    }
+  }
+  return *this;
+}
+
 void ebs_ObjectArr::refuseKeyed(const char* sigA) const {
   if (isA(ebs_basicClassId(ebs_CID_ObjectISet)) || isA(ebs_basicClassId(ebs_CID_ObjectSSet))) {
     throw ert_Error("%s:\nnot available for %s, whose keys would no longer match its elements", sigA, classId().name);

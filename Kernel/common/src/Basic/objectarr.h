@@ -64,6 +64,11 @@ class ebs_ObjectArr : public ebs_ObjectCollection, public ert_TmplArr<ebs_Object
   // Appends a clone of objectA; the clone is made first, so a failure
   // changes nothing.
   ebs_ObjectArr& pushBack(const ebs_Object& objectA);
+  // Appends a clone of every object of collectionA in index order (a null
+  // entry stays null), the count taken first: an array appended to itself
+  // holds its objects twice. Not an overload of pushBack, which callers use
+  // to nest an array as one element.
+  ebs_ObjectArr& pushBackAll(const ebs_ObjectCollection& collectionA);
 
  protected:
   // The key-sorted sets refuse operations that change the count.
