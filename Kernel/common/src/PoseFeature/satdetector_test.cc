@@ -523,6 +523,45 @@ TEST_F(SatDetectorTest, PyramidChannelsAndPoseSuppression) {
             errorOf([&] { plainChannel.pyramidProcess(1, image, ets_IntRect(), got); }).find("out of range"));
 }
 
+// Two poses of one pyramid feature find the same windows: overlapping finds
+// of different pan stay, those of equal pan are merged.
+TEST_F(SatDetectorTest, PyramidMergesOnlyEqualPoses) {
+  for (float secondPan : {9.0f, 6.0f}) {
+    SCOPED_TRACE(secondPan);
+    vpf_RectFeature staged = cornerFeature(12, 12, 0.0f);
+    staged.rejArrE = vpf_test::floats(1);
+    staged.rejArrE[0] = -5.0f;
+    vpf_PyramidSatFeature p;
+    p.mainFeatureRefE.assign(channels({staged, staged}));
+    p.mainPoseListE.pushBack(ets_Float3DVec(5.0f, 6.0f, 0.0f));
+    p.mainPoseListE.pushBack(ets_Float3DVec(5.0f, secondPan, 0.0f));
+    p.mainGraphListE.pushBack(vpf_test::graphOf({0, 1}, 0.5f, 1.0f));
+    p.mainGraphListE.pushBack(vpf_test::graphOf({0, 1}, 0.5f, 1.0f));
+    p.mainWeightArrE = vpf_test::floats(2);
+    p.init();
+    vpf_PoseFeature f;
+    f.pyramidFeatureList.pushBack(p);
+    f.refGraphE = refGraph(20.0f);
+    f.hitLimitE = 1;
+    vpf_PyramidSatDetector d;
+    d.featureE.assign(f);
+    d.maxDefScaleE = 1.5f, d.scaleStepE = 1.3f, d.overlapThrE = 0.3f;
+    vde_DetInfoArr got;
+    ASSERT_GT(d.pyramidProcess(0, planted(50, 40, {{10, 10, 20}}), ets_IntRect(), got), 1);
+    int32 overlappingPairs = 0;
+    for (int32 i = 0; i < got.size(); ++i) {
+      for (int32 j = i + 1; j < got.size(); ++j) {
+        overlappingPairs += vde_boxesOverlap(vde_detectionBox(got[i], 12, 12), vde_detectionBox(got[j], 12, 12), 0.3f);
+      }
+    }
+    if (secondPan == 6.0f) {
+      EXPECT_EQ(0, overlappingPairs);
+    } else {
+      EXPECT_GT(overlappingPairs, 0);
+    }
+  }
+}
+
 TEST_F(SatDetectorTest, PyramidAssignmentsAndEquality) {
   vpf_SatDetector d;
   d.featureE.assign(constantFeature(14, 10, 1.0f));
