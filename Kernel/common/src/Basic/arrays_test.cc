@@ -252,6 +252,38 @@ TEST_F(Arrays, IntSubArrSelectReorderAndSelfSources) {
   EXPECT_EQ(ints({8, 7, 9, 10, 11}), values(idx));
 }
 
+// Four single pushBacks onto an empty array: capacities 1, 2, 4, 4 and every
+// value kept, fitMemory set or not.
+template <class ArrT, class ElemT>
+void expectPushBackDoubling() {
+  for (bool fit : {false, true}) {
+    SCOPED_TRACE(fit);
+    ArrT a;
+    a.fitMemory = fit;
+    std::vector<int32> capacities;
+    for (int32 i = 0; i < 4; ++i) {
+      a.pushBack(static_cast<ElemT>(10 - 3 * i));
+      capacities.push_back(a.allocatedSize);
+    }
+    EXPECT_EQ((std::vector<int32>{1, 2, 4, 4}), capacities);
+    ASSERT_EQ(4, a.size());
+    for (int32 i = 0; i < 4; ++i) EXPECT_EQ(static_cast<ElemT>(10 - 3 * i), a[i]);
+  }
+}
+
+TEST_F(Arrays, PushBackCapacitiesOfTheNumericArrays) {
+  expectPushBackDoubling<ebs_FloatArr, float>();
+  expectPushBackDoubling<ebs_IntArr, int32>();
+  expectPushBackDoubling<ebs_ShortArr, int16>();
+  expectPushBackDoubling<ebs_ByteArr, uint8>();
+  // A float array appended to itself holds its elements twice.
+  ebs_FloatArr f;
+  f.pushBack(1.5f);
+  f.pushBack(-2.0f);
+  f.pushBack(f);
+  EXPECT_EQ((std::vector<float>{1.5f, -2.0f, 1.5f, -2.0f}), std::vector<float>(f.data, f.data + f.size()));
+}
+
 TEST_F(Arrays, GrowthRulesOfAppendAndPushBack) {
   ebs_IntArr a;
   std::vector<int32> capacities;

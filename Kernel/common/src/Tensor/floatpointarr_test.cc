@@ -121,6 +121,20 @@ TEST_F(FloatPointArr, PushBackDoublesAndKeeps) {
   ints.pushBack(ints[0]);
   EXPECT_EQ(7, ints[1].x);
   EXPECT_EQ(-7, ints[1].y);
+  // Capacities 1, 2, 4, 4 from empty, for both point arrays.
+  ets_Int2DVecArr grownInts;
+  ets_Float2DVecArr grownFloats;
+  grownInts.fitMemory = true;
+  std::vector<int32> capacities;
+  for (int32 i = 0; i < 4; ++i) {
+    grownInts.pushBack(ets_Int2DVec(i, -i));
+    grownFloats.pushBack(ets_Float2DVec(static_cast<float>(i), 0.5f));
+    capacities.push_back(grownInts.allocatedSize);
+    EXPECT_EQ(grownInts.allocatedSize, grownFloats.allocatedSize);
+  }
+  EXPECT_EQ((std::vector<int32>{1, 2, 4, 4}), capacities);
+  EXPECT_EQ(-3, grownInts[3].y);
+  EXPECT_EQ("( 0, 0.5 )( 1, 0.5 )( 2, 0.5 )( 3, 0.5 )", texts(grownFloats));
 }
 
 TEST_F(FloatPointArr, SelectionAndEquality) {
