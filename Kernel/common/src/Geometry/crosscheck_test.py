@@ -282,10 +282,66 @@ def check_rigid_poses():
             failures.append(f"rigid {number}: vec {got[9:]}, expected {[shift[0], shift[1], depth]}")
 
 
+def reference_outliers(src, dst, dist):
+    """The rejection loop over the numpy fit; None when a residual lies too
+    close to the threshold for float32 and float64 to agree."""
+    keep, rejected = list(range(len(src))), []
+    while True:
+        s, d = src[keep], dst[keep]
+        if len(keep) >= 3:
+            mat, vec = reference(7, s, d)
+        elif len(keep) >= 2:
+            mat, vec = reference(4, s, d)
+        else:
+            mat, vec = np.eye(2), d.mean(axis=0) - s.mean(axis=0)
+        r = np.sum((d - (s @ mat.T + vec)) ** 2, axis=1)
+        if np.any(np.abs(r - dist * dist) < 0.05 * dist * dist):
+            return None
+        dropped = False
+        for j in range(len(keep) - 1, -1, -1):
+            if r[j] > dist * dist:
+                rejected.append(keep[j])
+                keep[j] = keep[-1]
+                r[j] = r[len(keep) - 1]
+                keep.pop()
+                dropped = True
+        if not dropped:
+            return rejected
+
+
+def check_outliers():
+    rng = np.random.default_rng(52)
+    cases = []
+    while len(cases) < 60:
+        n = int(rng.integers(6, 30))
+        src = rng.normal(0, 8, size=(n, 2))
+        angle, scale = rng.uniform(-np.pi, np.pi), rng.uniform(0.5, 2)
+        mat = scale * np.array([[np.cos(angle), -np.sin(angle)], [np.sin(angle), np.cos(angle)]])
+        if rng.random() < 0.5:
+            mat = mat @ np.diag([1.0, -1.0])
+        dst = src @ mat.T + rng.uniform(-20, 20, size=2) + rng.normal(0, 0.05, size=src.shape)
+        bad = rng.choice(n, size=int(rng.integers(0, max(1, n // 4) + 1)), replace=False)
+        dst[bad] += rng.normal(0, 25, size=(len(bad), 2))
+        dist = float(rng.uniform(1, 6))
+        src, dst = src.astype(np.float32), dst.astype(np.float32)
+        expected = reference_outliers(src.astype(float), dst.astype(float), dist)
+        if expected is not None:
+            cases.append((dist, src, dst, expected))
+    answers = ask([f"outliers {'%.9g' % k} {len(s)} {text(s)} {text(d)}" for k, s, d, _ in cases])
+    for number, ((_, _, _, expected), line) in enumerate(zip(cases, answers)):
+        got = [int(t) for t in line.split()]
+        if got != expected:
+            failures.append(f"outliers {number}: {got}, expected {expected}")
+    # The cases must exercise the loop: most reject something, some several rounds' worth.
+    if sum(1 for c in cases if c[3]) < 30 or max(len(c[3]) for c in cases) < 3:
+        failures.append(f"outliers: too few rejecting cases {[len(c[3]) for c in cases]}")
+
+
 check_hulls()
 check_fits()
 check_fits3()
 check_rigid_poses()
+check_outliers()
 if failures:
     print("\n".join(failures[:40]))
     print(f"{len(failures)} failures")

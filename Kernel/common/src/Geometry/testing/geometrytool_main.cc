@@ -3,6 +3,7 @@
 // values survive exactly; "error <message>" when the library raises).
 //   hull n x0 y0 ... xn-1 yn-1             -> the hull's corner indices
 //   alt2 kind n sx sy ... dx dy ...        -> mat xx xy yx yy, vec x y
+//   outliers dist n sx sy ... dx dy ...    -> the rejected pair indices, in order
 //   alt3 kind n sx sy sz ... dx dy dz ...  -> mat row by row, vec x y z
 //   rigid n sx sy sz ... dx dy ...         -> ege_rigidAlt: mat row by row, vec
 //   rbf2 type altType sigma n m sx sy ... dx dy ... px py ...
@@ -62,6 +63,15 @@ void answer(const std::string& lineA) {
     ege_Cluster2D dst = readCluster2D(in, n);
     ets_Float2DAlt fit = src.alt(dst, static_cast<ets_AltType>(kind));
     printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", fit.mat.xx, fit.mat.xy, fit.mat.yx, fit.mat.yy, fit.vec.x, fit.vec.y);
+  } else if (command == "outliers") {
+    float dist = 0;
+    int32 n = 0;
+    in >> dist >> n;
+    ege_Cluster2D src = readCluster2D(in, n);
+    ege_Cluster2D dst = readCluster2D(in, n);
+    ebs_IntArr rejected = src.outlierIndexArr(dst, dist);
+    for (int32 i = 0; i < rejected.size(); ++i) printf(i == 0 ? "%i" : " %i", rejected[i]);
+    printf("\n");
   } else if (command == "alt3") {
     int32 kind = 0, n = 0;
     in >> kind >> n;
