@@ -9,6 +9,7 @@
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/imageprojector.h"
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/kernelscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
@@ -79,7 +80,7 @@ template <class Type>
 constinit const Creator g_creators[kFeatureSpaceClassCount] = {
     nullptr,                                  // 0x413000 vfs_NoClass
     make<vfs_Projector>,                      // 0x413001
-    nullptr,                                  // 0x413002 vfs_ImageProjector
+    make<vfs_ImageProjector>,                 // 0x413002
     make<vfs_PolarMap>,                       // 0x413003
     make<vfs_KernelMap>,                      // 0x413004
     make<vfs_LdpMap>,                         // 0x413005

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/FeatureSpace/cascademap.h"
 #include "Kernel/common/src/FeatureSpace/hist2dscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/FeatureSpace/imageprojector.h"
 #include "Kernel/common/src/FeatureSpace/kernelscalarmap.h"
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
@@ -136,6 +137,17 @@ const fa_test::Fillers& fillers() {
          vfs_WindowSimNormer window;
          window.set(-1, 2, vfs_L2SimNormer(0.5f));
          arr.pushBack(window);
+       }},
+      {vfs_CID_ImageProjector,
+       [](ebs_Object& o) {
+         auto& projector = static_cast<vfs_ImageProjector&>(o);
+         egp_SpatialGraph graph;
+         graph.numberOfNodes(1);
+         graph.node(0).id = 3;
+         graph.node(0).position = ets_Float3DVec(1.5f, -2, 0);
+         projector.set(8, 2, graph, false);
+         ets_FloatMat rows(16, 1);
+         projector.matrix(rows);
        }},
       {vfs_CID_DummySimNormer, [](ebs_Object&) {}},
       {vfs_CID_L1SimNormer, [](ebs_Object& o) { static_cast<vfs_L1SimNormer&>(o).factor(-1.5e-7f); }},

@@ -1,0 +1,115 @@
+// The image projector: warps of a face onto the reference graph (both
+// kinds), the patch vector through the held map, the older stored forms and
+// the refused sizes and maps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/FeatureSpace/featurevec.h"
+#include "Kernel/common/src/FeatureSpace/imageprojector.h"
+#include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/projector.h"
+#include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
+
+namespace {
+
+using vfs_test::errorOf;
+using vfs_test::expectNear;
+using vfs_test::formOf;
+using vfs_test::valuesOf;
+using vfs_test::vecOf;
+
+class ImageProjectors : public vfs_test::FeatureSpaceTest {};
+
+egp_SpatialGraph graphOf(std::initializer_list<std::pair<float, float>> pointsA) {
+  egp_SpatialGraph graph;
+  graph.numberOfNodes(static_cast<int32>(pointsA.size()));
+  int32 i = 0;
+  for (const auto& p : pointsA) {
+    graph.node(i).id = i;
+    graph.node(i).position = ets_Float3DVec(p.first, p.second, 0);
+    ++i;
+  }
+  return graph;
+}
+
+eim_ByteImage imageOf(int32 wA, int32 hA, int32 stepA) {
+  eim_ByteImage image;
+  image.size(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = static_cast<uint8>((i * stepA) % 251);
+  return image;
+}
+
+TEST_F(ImageProjectors, ProjectsTheWarpedPatch) {
+  const egp_SpatialGraph graph = graphOf({{0, 0}, {3, 0}, {0, 3}, {3, 3}});
+  const eim_ByteImage image = imageOf(4, 4, 37);
+  ets_FloatMat identity;
+  identity.setIdentity(16);
+  // The same graph in image and reference: the patch is the image itself,
+  // for the rigid transform and for the radial-basis warp.
+  for (bool normalize : {false, true}) {
+    vfs_ImageProjector projector;
+    projector.set(4, 4, graph, normalize);
+    projector.matrix(identity);
+    ets_FloatVec out;
+    projector.project(image, graph, out);
+    expectNear(valuesOf(vfs_imageVec(image)), out, 1e-5f);
+  }
+  // A uniform patch maps the zero vector: zeros through a subspace
+  // projector, the offset through an affine map.
+  vfs_ImageProjector projector;
+  projector.set(4, 4, graph, false);
+  ets_FloatMat rows(16, 2);
+  projector.matrix(rows);
+  ets_FloatVec out = vecOf({9});
+  projector.project(imageOf(4, 4, 0), graph, out);
+  EXPECT_EQ(std::vector<float>({0, 0}), valuesOf(out));
+  // Errors leave the output: no map, a map of the wrong input size.
+  out = vecOf({9});
+  vfs_ImageProjector none;
+  none.set(4, 4, graph, false);
+  EXPECT_EQ("void vfs_ImageProjector::project( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, "
+            "ets_FloatVec& vecA ) const:\nno vector map",
+            errorOf([&] { none.project(image, graph, out); }));
+  ets_FloatMat wide(20, 1);
+  none.matrix(wide);
+  EXPECT_NE("(no error)", errorOf([&] { none.project(image, graph, out); }));
+  EXPECT_EQ(std::vector<float>({9}), valuesOf(out));
+}
+
+TEST_F(ImageProjectors, StoredForms) {
+  const std::string form = formOf(vfs_ImageProjector());
+  const std::string want = "vfs_ImageProjector 1.02\nwidth =  64\nheight = 64\ngraph =  " + formOf(egp_SpatialGraph()) +
+                           "\nvector map = " + formOf(ebs_ObjectRef()) + "\nnormalize landmarks = true\n";
+  EXPECT_EQ(want, form);
+  EXPECT_TRUE(vfs_ImageProjector() == vfs_ImageProjector(vfs_ImageProjector()));
+  // 1.00: an affine map before the sizes; the flag keeps its value.
+  ets_FloatMat m;
+  m.setIdentity(2);
+  const ets_FloatAlt alt(vecOf({1, 2}), m);
+  const std::string v100 = "vfs_ImageProjector 1.00\nalt = " + formOf(alt) + "\nwidth = 2\nheight = 1\ngraph = " +
+                           formOf(egp_SpatialGraph()) + "\n";
+  vfs_ImageProjector old;
+  old.set(3, 3, egp_SpatialGraph(), false);
+  old.readFromString(v100.c_str());
+  const std::string read = formOf(old);
+  EXPECT_NE(std::string::npos, read.find("ets_FloatAlt", read.find("vector map = ")));
+  EXPECT_NE(std::string::npos, formOf(old).find("normalize landmarks = false"));
+  EXPECT_NE(std::string::npos, formOf(old).find("width =  2\nheight = 1\n"));
+  // Refused: sizes below 1, a reference that holds no vector map.
+  std::string zero = form;
+  zero.replace(zero.find("width =  64"), 11, "width =  0");
+  EXPECT_EQ("esm_InStream& vfs_ImageProjector::read( esm_InStream& inA ):\npatch of 0 x 64 pixels is empty or too large",
+            errorOf([&] { old.readFromString(zero.c_str()); }));
+  std::string foreign = form;
+  const std::string null = formOf(ebs_ObjectRef());
+  foreign.replace(foreign.find("vector map = " + null), 13 + null.size(),
+                  "vector map = " + formOf(ebs_ObjectRef(vfs_L1SimNormer())));
+  EXPECT_EQ("esm_InStream& vfs_ImageProjector::read( esm_InStream& inA ):\nclass 'vfs_L1SimNormer' is no ets_VectorMap",
+            errorOf([&] { old.readFromString(foreign.c_str()); }));
+  EXPECT_NE(std::string::npos, formOf(old).find("width =  2\nheight = 1\n"));
+}
+
+}  // namespace
