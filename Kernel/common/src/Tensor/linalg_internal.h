@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/types.h"
 
@@ -53,6 +57,58 @@ struct MatRhs {
   }
 };
 
+// The largest magnitude among rA[beginA..endA), NaNs ignored; 0 when none is
+// above 0. Only selects, so the pivot chosen is the same whichever way the
+// maximum is found; the float and double rows take four or two at a time.
+template <class Scalar>
+inline Scalar largestMagnitude(const Scalar* rA, int32 beginA, int32 endA) {
+  Scalar m = 0;
+  for (int32 s = beginA; s < endA; ++s) {
+    Scalar magnitude = std::fabs(rA[s]);
+    if (magnitude > m) m = magnitude;
+  }
+  return m;
+}
+
+#if defined(__SSE2__)
+// _mm_max_* returns its second operand when either is a NaN, so the running
+// maximum goes second and a NaN element never displaces it.
+template <>
+inline float largestMagnitude<float>(const float* rA, int32 beginA, int32 endA) {
+  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 m4 = _mm_setzero_ps();
+  int32 s = beginA;
+  for (; s + 4 <= endA; s += 4) m4 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(rA + s), absMask), m4);
+  float lanes[4];
+  _mm_storeu_ps(lanes, m4);
+  float m = lanes[0];
+  for (int32 k = 1; k < 4; ++k) {
+    if (lanes[k] > m) m = lanes[k];
+  }
+  for (; s < endA; ++s) {
+    float magnitude = std::fabs(rA[s]);
+    if (magnitude > m) m = magnitude;
+  }
+  return m;
+}
+
+template <>
+inline double largestMagnitude<double>(const double* rA, int32 beginA, int32 endA) {
+  const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  __m128d m2 = _mm_setzero_pd();
+  int32 s = beginA;
+  for (; s + 2 <= endA; s += 2) m2 = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(rA + s), absMask), m2);
+  double lanes[2];
+  _mm_storeu_pd(lanes, m2);
+  double m = lanes[1] > lanes[0] ? lanes[1] : lanes[0];
+  for (; s < endA; ++s) {
+    double magnitude = std::fabs(rA[s]);
+    if (magnitude > m) m = magnitude;
+  }
+  return m;
+}
+#endif
+
 // Gauss-Jordan elimination with full pivoting on the n x n working copy a,
 // carrying every row operation to rhs. Returns false as soon as no nonzero
 // pivot remains (rhs then holds the passes done so far); there is no other
@@ -78,26 +134,22 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
     for (int32 j = 0; j < nA; ++j) {
       if (pivoted[j]) continue;
       const Scalar* r = aA.data[j].data;
-      Scalar rowBig = big;
+      // Most rows hold nothing above the best so far: one pass for the
+      // row's maximum, and the column is looked for only in a better row.
+      Scalar rowBig = largestMagnitude(r, used, nA);
+      if (!(rowBig > big)) continue;
       int32 arg = -1;
       int32 argPos = -1;
       for (int32 s = used; s < nA; ++s) {
-        Scalar magnitude = std::fabs(r[s]);
-        if (magnitude > rowBig) {
-          rowBig = magnitude;
-          arg = perm[s];
-          argPos = s;
-        } else if (arg >= 0 && magnitude == rowBig && perm[s] < arg) {
-          arg = perm[s];  // the same value further left in the row
+        if (std::fabs(r[s]) == rowBig && (arg < 0 || perm[s] < arg)) {
+          arg = perm[s];  // the leftmost of equal values in the row
           argPos = s;
         }
       }
-      if (arg >= 0) {
-        big = rowBig;
-        row = j;
-        col = arg;
-        colPos = argPos;
-      }
+      big = rowBig;
+      row = j;
+      col = arg;
+      colPos = argPos;
     }
     if (row < 0) return false;
     pivoted[col] = 1;
