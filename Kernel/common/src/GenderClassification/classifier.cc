@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/vgc_internal.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -27,14 +28,8 @@ vgc_Classifier::vgc_Classifier(const vgc_Classifier& classifierA) : ert_RefCount
 vgc_Classifier::vgc_Classifier(const ebs_Object& objectA) { operator=(objectA); }
 
 ebs_Object& vgc_Classifier::operator=(const ebs_Object& objectA) {
-  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_Classifier);
-  const vgc_Classifier* source = dynamic_cast<const vgc_Classifier*>(&objectA);
-  if (!objectA.isA(own) || source == nullptr) {
-    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
-                    "ebs_Object& vgc_Classifier::operator=( const ebs_Object& objectA )", objectA.classId().name,
-                    own.name);
-  }
-  return operator=(*source);
+  return operator=(vgc_internal::checkedSource<vgc_Classifier>(
+      objectA, vgc_CID_Classifier, "ebs_Object& vgc_Classifier::operator=( const ebs_Object& objectA )"));
 }
 
 epi_Module& vgc_Classifier::operator=(const epi_Module& moduleA) {

@@ -5,9 +5,13 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/vgc_internal.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+
+using vgc_internal::field;
+using vgc_internal::key;
 
 namespace {
 
@@ -20,19 +24,6 @@ const char* const kProcessSig =
 const int32 kMaxPatchSide = 4096;
 const int32 kMaxLevels = 64;
 const int32 kMaxOrientations = 64;
-
-bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
-
-template <class Write>
-void field(esm_OutStream& outA, const char* keyA, Write fA) {
-  if (isText(outA)) outA.write(keyA);
-  fA();
-  if (isText(outA)) outA.newLine();
-}
-
-void key(esm_InStream& inA, const char* keyA) {
-  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
-}
 
 }  // namespace
 
@@ -48,14 +39,8 @@ vgc_GaborGenderFeature::vgc_GaborGenderFeature(const ebs_Object& objectA) {
 }
 
 ebs_Object& vgc_GaborGenderFeature::operator=(const ebs_Object& objectA) {
-  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_GaborGenderFeature);
-  const vgc_GaborGenderFeature* source = dynamic_cast<const vgc_GaborGenderFeature*>(&objectA);
-  if (!objectA.isA(own) || source == nullptr) {
-    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
-                    "ebs_Object& vgc_GaborGenderFeature::operator=( const ebs_Object& objectA )",
-                    objectA.classId().name, own.name);
-  }
-  return operator=(*source);
+  return operator=(vgc_internal::checkedSource<vgc_GaborGenderFeature>(
+      objectA, vgc_CID_GaborGenderFeature, "ebs_Object& vgc_GaborGenderFeature::operator=( const ebs_Object& objectA )"));
 }
 
 vgc_GaborGenderFeature& vgc_GaborGenderFeature::operator=(const vgc_GaborGenderFeature& featureA) {

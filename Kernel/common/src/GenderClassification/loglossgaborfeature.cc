@@ -3,7 +3,11 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/vgc_internal.h"
 #include "Kernel/common/src/Graph/fits.h"
+
+using vgc_internal::field;
+using vgc_internal::key;
 
 namespace {
 
@@ -14,19 +18,6 @@ const char* const kPrepareSig = "void vgc_LogLossGaborFeature::prepare()";
 const int32 kMaxLevels = 64;
 const int32 kMaxOrientations = 64;
 const int32 kMaxWorkSize = 4096;
-
-bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
-
-template <class Write>
-void field(esm_OutStream& outA, const char* keyA, Write fA) {
-  if (isText(outA)) outA.write(keyA);
-  fA();
-  if (isText(outA)) outA.newLine();
-}
-
-void key(esm_InStream& inA, const char* keyA) {
-  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
-}
 
 }  // namespace
 
@@ -42,14 +33,8 @@ vgc_LogLossGaborFeature::vgc_LogLossGaborFeature(const ebs_Object& objectA) {
 }
 
 ebs_Object& vgc_LogLossGaborFeature::operator=(const ebs_Object& objectA) {
-  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_LogLossGaborFeature);
-  const vgc_LogLossGaborFeature* source = dynamic_cast<const vgc_LogLossGaborFeature*>(&objectA);
-  if (!objectA.isA(own) || source == nullptr) {
-    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
-                    "ebs_Object& vgc_LogLossGaborFeature::operator=( const ebs_Object& objectA )",
-                    objectA.classId().name, own.name);
-  }
-  return operator=(*source);
+  return operator=(vgc_internal::checkedSource<vgc_LogLossGaborFeature>(
+      objectA, vgc_CID_LogLossGaborFeature, "ebs_Object& vgc_LogLossGaborFeature::operator=( const ebs_Object& objectA )"));
 }
 
 vgc_LogLossGaborFeature& vgc_LogLossGaborFeature::operator=(const vgc_LogLossGaborFeature& featureA) {

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Classifier/classifiers.h"
 #include "Kernel/common/src/Classifier/vcl_internal.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/GenderClassification/vgc_internal.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -33,14 +34,8 @@ vgc_VclClassifier::vgc_VclClassifier(const vgc_VclClassifier& moduleA) : ert_Ref
 vgc_VclClassifier::vgc_VclClassifier(const ebs_Object& objectA) { operator=(objectA); }
 
 ebs_Object& vgc_VclClassifier::operator=(const ebs_Object& objectA) {
-  const ebs_ClassId& own = vgc_classIdOf(vgc_CID_VclClassifier);
-  const vgc_VclClassifier* source = dynamic_cast<const vgc_VclClassifier*>(&objectA);
-  if (!objectA.isA(own) || source == nullptr) {
-    throw ert_Error("%s : cannot convert class '%s&' into '%s&'",
-                    "ebs_Object& vgc_VclClassifier::operator=( const ebs_Object& objectA )", objectA.classId().name,
-                    own.name);
-  }
-  return operator=(*source);
+  return operator=(vgc_internal::checkedSource<vgc_VclClassifier>(
+      objectA, vgc_CID_VclClassifier, "ebs_Object& vgc_VclClassifier::operator=( const ebs_Object& objectA )"));
 }
 
 epi_Module& vgc_VclClassifier::operator=(const epi_Module& moduleA) {

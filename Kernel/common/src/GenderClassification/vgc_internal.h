@@ -1,0 +1,41 @@
+// Helpers the gender library's features share: the class-checked source of
+// an assignment from an ebs_Object, and the stored fields (text: the key, the
+// value, a line end; binary: the value alone; reading expects the key in
+// text only).
+#ifndef KERNEL_COMMON_SRC_GENDERCLASSIFICATION_VGC_INTERNAL_H_
+#define KERNEL_COMMON_SRC_GENDERCLASSIFICATION_VGC_INTERNAL_H_
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/GenderClassification/genderlib.h"
+
+namespace vgc_internal {
+
+// objectA as a Type when its class is classIdA's or derives from it;
+// otherwise "<signatureA> : cannot convert class '<source>&' into
+// '<target>&'". Nothing has changed when it throws.
+template <class Type>
+const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
+  const ebs_ClassId& own = vgc_classIdOf(classIdA);
+  const Type* source = dynamic_cast<const Type*>(&objectA);
+  if (!objectA.isA(own) || source == nullptr) {
+    throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  }
+  return *source;
+}
+
+template <class Write>
+void field(esm_OutStream& outA, const char* keyA, Write fA) {
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write(keyA);
+  fA();
+  if (text) outA.newLine();
+}
+
+inline void key(esm_InStream& inA, const char* keyA) {
+  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
+}
+
+}  // namespace vgc_internal
+
+#endif  // KERNEL_COMMON_SRC_GENDERCLASSIFICATION_VGC_INTERNAL_H_
