@@ -131,8 +131,8 @@ void TPluginTestForm::ToggleIntegerSetting(std::u16string_view name) {
 }
 
 void TPluginTestForm::TBXItem4Click() {
-  if (PageCount() > 10) {
-    CanOpenTabMessage(10);
+  if (PageCount() > kTabLimit) {
+    CanOpenTabMessage(kTabLimit);
     return;
   }
   SaveOpenTabs(u"c_savedtabs");

@@ -87,7 +87,7 @@ inline constexpr char16_t kProductTitle[] = u"Corvessa";
 inline constexpr char16_t kSearchPage[] = u"http://search.corvessa.test/search";
 inline constexpr char16_t kMakerSite[] = u"http://www.corvessa.test";
 inline constexpr char16_t kHomePage[] = u"http://www.corvessa.test/kestrel/corvessa/?fr=app";
-inline constexpr int kTabLimit = 30;
+inline constexpr int kTabLimit = 10;
 
 // Ends the process (tests replace it).
 extern std::function<void(unsigned code)> TerminateOwnProcess;
