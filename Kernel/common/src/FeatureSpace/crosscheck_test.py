@@ -23,6 +23,13 @@ histogram scalar map bit for bit against a float32 model (the dot product
 above, clamping, numpy.rint's ties to even, pixel / 256). The image vector
 (zero mean, unit length) and the block similarity (positive block dot
 products sorted, mean of the best fraction) against numpy.
+Error rates against numpy: histograms of raw genuine and impostor scores
+(65536 bins), the equal error rate at the first bin whose cumulative
+rejection reaches the acceptance left (products of the cumulative sums, as
+exact integers), the false rejection rate at the bin where the top-down
+cumulative impostor count reaches the target; the dot-product histograms
+of classes of vectors whose components are multiples of 1/8 (exact dot
+products) against numpy's binning of every ordered pair.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -318,6 +325,66 @@ for _ in range(60):
     else:
         kernel_cases.append((len(requests) - 1, cartesian(x), tolerance))
     expected.append(None)
+
+
+
+def sparse(hist):
+    nz = np.nonzero(hist)[0]
+    return f"{len(nz)} " + " ".join(f"{i} {hist[i]}" for i in nz)
+
+
+def sim_bins(s):
+    s = np.asarray(s, np.float32)
+    return (np.rint(np.clip(s, f32(-1), f32(1)) * f32(32767)).astype(np.int64) + 32768)
+
+
+for case in range(12):
+    bins = 65536 if case < 6 else int(rng.integers(1, 12))
+    if bins == 65536:
+        spread = float(rng.uniform(0.05, 0.4))
+        genuine = np.clip(rng.normal(0.3, spread, int(rng.integers(50, 400))), -1, 1)
+        impostor = np.clip(rng.normal(-0.1, spread, int(rng.integers(200, 2000))), -1, 1)
+        w = np.bincount(sim_bins(genuine), minlength=bins)
+        b = np.bincount(sim_bins(impostor), minlength=bins)
+    else:
+        w = rng.integers(0, 4, bins)
+        b = rng.integers(0, 4, bins)
+    h = bins >> 1
+    sb, sw = int(b.sum()), int(w.sum())
+    cw, cb = np.cumsum(w), np.cumsum(b)
+    if sb and sw:
+        crossing = np.nonzero(cw * sb >= sw * (sb - cb))[0]
+        i = int(crossing[0]) if len(crossing) else bins
+        r = sb - int(cb[min(i, bins - 1)])
+        requests.append(f"eer {bins} {sparse(w)} {sparse(b)}")
+        expected.append("ok %.9g %.9g" % (f32(r / sb), f32(f32(i - h) / f32(h))))
+    for far in (0.0, 0.001, 0.01, 0.1, 0.5):
+        target = int(f32(f32(sb) * f32(far)))
+        tail = np.cumsum(b[::-1])[::-1]
+        t = bins - 1
+        if target > 0:
+            reached = np.nonzero(tail >= target)[0]
+            t = int(reached[-1]) - 1 if len(reached) else -1
+        rate = f32(f32(cw[t]) / f32(sw)) if t >= 0 and sw else f32(0)
+        requests.append(f"frr {far} {bins} {sparse(w)} {sparse(b)}")
+        expected.append("ok %.9g %.9g" % (rate, f32(f32(t - h) / f32(h))))
+
+for _ in range(10):
+    classes = [rng.integers(-3, 4, (int(rng.integers(0, 4)), 4)).astype(f32) / f32(8)
+               for _ in range(int(rng.integers(1, 5)))]
+    w = np.zeros(65536, np.int64)
+    b = np.zeros(65536, np.int64)
+    for i, ci in enumerate(classes):
+        for a, p in enumerate(ci):
+            for j, cj in enumerate(classes):
+                for q_index, q in enumerate(cj):
+                    if i == j and a == q_index:
+                        continue
+                    (w if i == j else b)[sim_bins(np.dot(p, q))] += 1
+    requests.append(f"dot {len(classes)} " + " ".join(f"{len(c)} 4 {text(c)}".rstrip() for c in classes))
+    def pairs(hist):
+        return "".join(f" {i}:{hist[i]}" for i in np.nonzero(hist)[0])
+    expected.append(f"ok{pairs(w)} |{pairs(b)}")
 
 answers = ask(requests)
 for index, want, tolerance in kernel_cases:

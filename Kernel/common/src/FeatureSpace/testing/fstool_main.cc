@@ -25,6 +25,13 @@
 //                                  identity or 1 Gaussian of sigma, local
 //                                  map i scaling by f_i, fixed (0/1) an
 //                                  identity fixed map of weight 1
+//   eer n kw (i c)... kb (i c)... -> vfs_eer's rate and threshold for n-bin
+//                                  histograms given by their non-zero bins
+//   frr far n kw (i c)... kb (i c)... -> vfs_frr's rate and threshold
+//   dot c (k d v...)...         -> the non-zero bins "i:count" of
+//                                  vfs_dotSimHists' within-class, "|", then
+//                                  between-class histogram for c classes of
+//                                  k vectors of length d
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -32,6 +39,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
+#include "Kernel/common/src/FeatureSpace/errorrates.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/FeatureSpace/featurevec.h"
 #include "Kernel/common/src/FeatureSpace/vecarrops.h"
@@ -64,6 +72,25 @@ void readValues(std::istringstream& inA, Arr& arrA) {
   inA >> n;
   arrA.size(n);
   for (int32 i = 0; i < n; ++i) inA >> arrA[i];
+}
+
+void readSparse(std::istringstream& inA, int32 binsA, ebs_IntArr& histA) {
+  histA.size(binsA);
+  histA.fill(0);
+  int32 k = 0;
+  inA >> k;
+  for (int32 j = 0; j < k; ++j) {
+    int32 i = 0;
+    int32 c = 0;
+    inA >> i >> c;
+    histA[i] = c;
+  }
+}
+
+void printSparse(const ebs_IntArr& histA) {
+  for (int32 i = 0; i < histA.size(); ++i) {
+    if (histA[i] != 0) printf(" %i:%i", i, histA[i]);
+  }
 }
 
 void answer(const std::string& lineA) {
@@ -227,6 +254,40 @@ void answer(const std::string& lineA) {
     map.bypassWeight(bypass);
     printf("ok");
     printArr(map.map(x));
+  } else if (command == "eer" || command == "frr") {
+    float far = 0;
+    if (command == "frr") in >> far;
+    int32 n = 0;
+    in >> n;
+    ebs_IntArr w;
+    ebs_IntArr b;
+    readSparse(in, n, w);
+    readSparse(in, n, b);
+    float thr = 0;
+    const float rate = command == "eer" ? vfs_eer(w, b, &thr) : vfs_frr(w, b, far, &thr);
+    printf("ok %.9g %.9g", static_cast<double>(rate), static_cast<double>(thr));
+  } else if (command == "dot") {
+    int32 c = 0;
+    in >> c;
+    ebs_ObjectArr classes;
+    for (int32 j = 0; j < c; ++j) {
+      int32 k = 0;
+      int32 d = 0;
+      in >> k >> d;
+      ets_FloatVecArr vecs(k);
+      for (int32 i = 0; i < k; ++i) {
+        vecs[i].size(d);
+        for (int32 e = 0; e < d; ++e) in >> vecs[i][e];
+      }
+      classes.pushBack(vecs);
+    }
+    ebs_IntArr w;
+    ebs_IntArr b;
+    vfs_dotSimHists(classes, w, b);
+    printf("ok");
+    printSparse(w);
+    printf(" |");
+    printSparse(b);
   } else {
     printf("error unknown request");
   }
