@@ -3,6 +3,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Converter/convertermodule.h"
 #include "Kernel/common/src/Converter/cuecreator.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
 
@@ -36,7 +37,7 @@ template <class Type>
 constinit const Creator g_creators[kConverterClassCount] = {
     nullptr,  // 0x42e000 vcv_NoClass
     nullptr,  // 0x42e001 vcv_CueCreator (abstract)
-    nullptr,  // 0x42e002 vcv_ConverterModule
+    make<vcv_ConverterModule>,  // 0x42e002
     nullptr,  // 0x42e003 vcv_FeatureVectorCreator (abstract)
     make<vcv_FvcCatArr>,  // 0x42e004
     nullptr,  // 0x42e005 vcv_ModelManager (no behaviour, never made)

@@ -5,8 +5,11 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/Converter/convertermodule.h"
 #include "Kernel/common/src/Converter/cuecreator.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/PreCue/precuelib.h"
+#include "Kernel/common/src/PreCue/sclprecuecreator.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -15,6 +18,7 @@ namespace {
 TEST(ConverterRoundTrip, EveryCreatableClassInBothForms) {
   vcv_init();
   ets_init();
+  vpt_init();
   fa_test::Fillers f;
   // A chain holding an empty chain, with a matrix as its map.
   f[vcv_CID_FvcCatArr] = [](ebs_Object& o) {
@@ -29,6 +33,19 @@ TEST(ConverterRoundTrip, EveryCreatableClassInBothForms) {
     vcv_ScoredCue& c = static_cast<vcv_ScoredCue&>(o);
     c.cueRefE.assign(vcv_ScoredCue());
     c.scoreE = -0.375f;
+  };
+  // A module in restore mode with a module as landmarker and a pre-cue
+  // creator.
+  f[vcv_CID_ConverterModule] = [](ebs_Object& o) {
+    vcv_ConverterModule& m = static_cast<vcv_ConverterModule&>(o);
+    vcv_ConverterModule inner;
+    inner.processModeE = -4;
+    m.lmRefE.assign(inner);
+    vpt_SclPreCueCreator crops;
+    crops.sclThr = 1.5f;
+    m.preCueCreatorE.assign(crops);
+    m.processModeE = 3;
+    m.moduleIdE = 12;
   };
   fa_test::roundTripEveryClass(vcv_CID_NoClass, vcv_CID_ScoredCue, vcv_classIdOf, f, true, 800);
 }
