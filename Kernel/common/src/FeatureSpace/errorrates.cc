@@ -186,7 +186,8 @@ void vfs_kernelSimHists(const ebs_ObjectCollection& classArrA, ebs_IntArr& wHist
   est_GaussianKernel kernel;
   kernel.sigma(500.0f);
   fillSimHists(classArrA, wHistA, bHistA,
-               "void vfs_kernelSimHists( const ebs_ObjectCollection& classArrA, ebs_IntArr& wHistA, ebs_IntArr& bHistA )",
+               "void vfs_kernelSimHists( const ebs_ObjectCollection& classArrA, ebs_IntArr& wHistA, "
+               "ebs_IntArr& bHistA )",
                [&kernel](const ets_FloatVec& pA, const ets_FloatVec& qA) { return kernel.relation(pA, qA); });
 }
 

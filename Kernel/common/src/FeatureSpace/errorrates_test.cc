@@ -155,7 +155,8 @@ TEST_F(ErrorRates, SimilarityHistograms) {
   for (const auto& [s, bin] : bins) EXPECT_EQ(bin, vfs_simBin(s)) << s;
 
   classes.pushBack(ebs_IntArr());
-  EXPECT_NE(std::string::npos, errorOf([&] { vfs_dotSimHists(classes, w, b); }).find("element 2 holds no ets_FloatVecArr"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vfs_dotSimHists(classes, w, b); }).find("element 2 holds no ets_FloatVecArr"));
   classes.size(0);
   classes.pushBack(vecArrOf({vecOf({1, 0, 0}), vecOf({1, 0})}));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_dotSimHists(classes, w, b); }).find("is shorter than"));
