@@ -4,14 +4,18 @@
 // graph and a point cluster, approved; then up to eight out calls. Modules
 // read their configuration from stored data, so every failure must be the
 // library's ert_Error. It runs without a search path, so file references
-// find nothing.
+// find nothing. Configurations that size images above 256 pixels a side, or
+// whose crop could grow far beyond the carrier, are skipped: they are valid
+// and only cost memory and time.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/API/crprszcnv.h"
 #include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
@@ -50,6 +54,21 @@ epi_CommonDCR carrier() {
   dcr.setImageID(5);
   dcr.setApproved(true);
   return dcr;
+}
+
+bool within(float vA, float limitA) { return std::fabs(vA) <= limitA; }
+
+bool oversized(const epi_Module& moduleA) {
+  if (const epi_CrpRszCnv* cnv = dynamic_cast<const epi_CrpRszCnv*>(&moduleA)) {
+    const ets_FloatRect& s = cnv->subBoundingBoxE;
+    int32 w = cnv->widthE, h = cnv->heightE;
+    if (w > 256 || h > 256) return true;
+    if (cnv->lockAspectRatioE && w > 0 && h > 0 && (w > 8 * h || h > 8 * w)) return true;
+    if (!cnv->cropOnlyE && !(std::fabs(cnv->objectSizeRatioE) >= 0.25f)) return true;
+    return !(within(s.vecMin.x, 2) && within(s.vecMin.y, 2) && within(s.vecMax.x, 2) && within(s.vecMax.y, 2) &&
+             within(cnv->srcWidthE, 2) && within(cnv->srcHeightE, 2));
+  }
+  return false;
 }
 
 void writeSeed(const char* dirA, const std::string& nameA, const ebs_Object& objectA, esm_IOType typeA) {
@@ -94,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ebs_readObject(in, object);
     if (object.isNull() || !object->isA(epi_classIdOf(epi_CID_Module))) return 0;
     epi_Module& module = static_cast<epi_Module&>(*object);
+    if (oversized(module)) return 0;
     module.in(carrier());
     for (int i = 0; i < 8 && module.out().approved(); ++i) {
     }

@@ -3,6 +3,7 @@
 #include "Kernel/common/src/API/bcksupcnv.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/copycnv.h"
+#include "Kernel/common/src/API/crprszcnv.h"
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/hstequcnv.h"
@@ -81,7 +82,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     make<epi_BckSupCnv>,       // 0xb001
     make<epi_CommonDCR>,       // 0xb002
     make<epi_CopyCnv>,         // 0xb003
-    nullptr,                   // 0xb004 epi_CrpRszCnv (not built yet)
+    make<epi_CrpRszCnv>,       // 0xb004
     make<epi_DataChannel>,     // 0xb005
     nullptr,                   // 0xb006 removed
     nullptr,                   // 0xb007 removed

@@ -1,6 +1,6 @@
 """Independent checks of the carrier converters through one fa_api_tool process.
 
-The binary forms of the copy, status and position correction converters are
+The binary forms of the copy, status, position correction and crop converters are
 built here with struct from their text forms' values and must equal what the
 library writes byte for byte. The position correction is replayed with numpy:
 the centre of gravity of the selected nodes (float32 sums) rounded half up,
@@ -44,6 +44,38 @@ def module_text(name, module_id=0, approved_only=False):
 
 IDS = {"epi_MAIN_BYTE_IMAGE": 0xb001, "epi_MAIN_IMAGE_INFO": 0xb003, "epi_MAIN_SPATIAL_GRAPH": 0xb005,
        "epi_TEMP_IMAGE": 0xb201, "epi_USER1": 0xb009, "epi_UNUSED": 0xb000, "epi_MAIN_ROI": 0xb210}
+CROP_KEYS = ("in image id =", "in image info id =", "in graph id =", "in poi cluster id =", "out image id =",
+             "out image info id =", "out graph id =", "out poi cluster id =")
+
+
+def crop_case(version, ids, lock, src, crop_only):
+    """A crop converter's text of the given version and its binary form; fields the version lacks keep their
+    defaults (lock aspect ratio true below 2.01, poi ids epi_UNUSED, src sizes 0, crop only false)."""
+    keys = [k for k in CROP_KEYS if version >= 202 or "poi" not in k]
+    text = (module_text("epi_CrpRszCnv", 7) + f"epi_CrpRszCnv version = {version // 100}.{version % 100:02d}\n"
+            "action type = Waive\nimage section type = epi_POI_BOUNDING_BOX\ngroup id mask = 0X30\n"
+            "sub bounding box: vecMin = ( 0.125, 0.25 ) vecMax = ( 0.875, 1 )\n"
+            "width = 48\nheight = 40\nobject size ratio = 0.5\n")
+    text += "".join(f"{k} {ids[k]}\n" for k in keys)
+    if version >= 201:
+        text += f"lock aspect ratio =  {'true' if lock else 'false'}\n"
+    if version >= 203:
+        text += f"src width = {src[0]}\nsrc height = {src[1]}\n"
+    if version >= 202:
+        text += f"crop only = {'true' if crop_only else 'false'}\n"
+    full = {k: ids.get(k, "epi_UNUSED") if k in keys else "epi_UNUSED" for k in CROP_KEYS}
+    binary = (module_section(0xb004, 7) + struct.pack("<iiiI4fiif", 203, 1, 6, 0x30, 0.125, 0.25, 0.875, 1.0, 48, 40,
+                                                      0.5) +
+              struct.pack("<8I", *(IDS[full[k]] for k in CROP_KEYS)) +
+              struct.pack("<B2fB", lock if version >= 201 else 1, *(src if version >= 203 else (0, 0)),
+                          crop_only if version >= 202 else 0))
+    return text, binary
+
+
+CROP_IDS = {"in image id =": "epi_TEMP_IMAGE", "in image info id =": "epi_MAIN_IMAGE_INFO",
+            "in graph id =": "epi_USER1", "in poi cluster id =": "epi_MAIN_ROI", "out image id =": "epi_MAIN_BYTE_IMAGE",
+            "out image info id =": "epi_UNUSED", "out graph id =": "epi_MAIN_SPATIAL_GRAPH",
+            "out poi cluster id =": "epi_TEMP_IMAGE"}
 
 
 def int_arr(values):
@@ -65,6 +97,10 @@ BINARY_CASES = [
      "in image info id = epi_MAIN_IMAGE_INFO\nin spatial graph id = epi_MAIN_SPATIAL_GRAPH\n"
      "out image id = epi_MAIN_BYTE_IMAGE\nout image info id = epi_USER1\nout spatial graph id = MainRoi\n",
      module_section(0xb013, -2) + struct.pack("<i6I", 200, 0xb201, 0xb003, 0xb005, 0xb001, 0xb009, 0xb210)),
+    ("crop converter 2.03", *crop_case(203, CROP_IDS, False, (0.25, 1.5), True)),
+    ("crop converter 2.02", *crop_case(202, CROP_IDS, False, (0.25, 1.5), True)),
+    ("crop converter 2.01", *crop_case(201, CROP_IDS, False, (0.25, 1.5), True)),
+    ("crop converter 2.00", *crop_case(200, CROP_IDS, False, (0.25, 1.5), True)),
 ]
 for name, text, expected in BINARY_CASES:
     code, out = run(["binary"], text.encode())

@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/API/bcksupcnv.h"
 #include "Kernel/common/src/API/copycnv.h"
+#include "Kernel/common/src/API/crprszcnv.h"
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
@@ -64,6 +65,21 @@ const fa_test::Fillers& fillers() {
          action[2] = epi_UNUSED;
          action[0] = 1;
          cnv.appendAction(action);
+       }},
+      {epi_CID_CrpRszCnv, [](ebs_Object& o) {
+         epi_CrpRszCnv& cnv = static_cast<epi_CrpRszCnv&>(o);
+         cnv.moduleIdE = 2;
+         cnv.actionTypeE = epi_WAIVE;
+         cnv.imageSectionTypeE = epi_POI_BOUNDING_BOX;
+         cnv.groupIdMaskE.word = 0x30u;
+         cnv.subBoundingBoxE = ets_FloatRect(0.125f, 0.25f, 0.875f, 1);
+         cnv.widthE = 48;
+         cnv.objectSizeRatioE = 0.5f;
+         cnv.inPoiClusterIdE = epi_MAIN_POI_CLUSTER;
+         cnv.outGraphIdE = epi_UNUSED;
+         cnv.lockAspectRatioE = false;
+         cnv.srcHeightE = 0.75f;
+         cnv.cropOnlyE = true;
        }},
       {epi_CID_DataChannel, [](ebs_Object& o) {
          epi_DataChannel& channel = static_cast<epi_DataChannel&>(o);
