@@ -74,7 +74,7 @@ template <class Type>
 }
 
 // One creator per position; null is the library's refusal. The pipeline's
-// crop-and-resize, motion correction, pose estimation, object and landmark
+// motion correction, pose estimation, object and landmark
 // finders, transform conversion and detector test are creatable classes whose
 // code has not arrived yet: each joins by filling its line.
 constinit const Creator g_creators[kApiClassCount] = {
