@@ -10,6 +10,7 @@
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/vgc_internal.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/GenderClassification/rectgenderfeature.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -108,8 +109,10 @@ void vgc_Classifier::inProcess() const {
   for (int32 i = 0; i < n && i < weightArrE.size(); ++i) {
     ebs_Object* feature = genderFeatureArrE[i].get();
     if (feature == nullptr) continue;
-    // The rectangle gender feature joins here when it is built.
-    if (feature->isA(vgc_classIdOf(vgc_CID_GaborGenderFeature))) {
+    if (feature->isA(vgc_classIdOf(vgc_CID_RectGenderFeature))) {
+      const float v = static_cast<vgc_RectGenderFeature&>(*feature).process(grey, graph);
+      score = v * weightArrE[i] + score;
+    } else if (feature->isA(vgc_classIdOf(vgc_CID_GaborGenderFeature))) {
       const float v = static_cast<vgc_GaborGenderFeature&>(*feature).process(grey, graph);
       score = v * weightArrE[i] + score;
     } else if (feature->isA(vgc_classIdOf(vgc_CID_LogLossGaborFeature))) {

@@ -140,12 +140,8 @@ float vgc_GaborGenderFeature::squash(float activityA) {
 
 float vgc_GaborGenderFeature::process(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA) {
   // The first feature must be a patch feature whose patch fits the mosaic.
-  if (featureArrE.size() == 0 || featureArrE[0].isNull() ||
-      !featureArrE[0].get()->isA(vpf_classIdOf(vpf_CID_Feature))) {
-    throw ert_Error("%s:\nfirst element of the feature array is no vpf_Feature", kProcessSig);
-  }
+  const vpf_Feature& patchFeature = vgc_internal::firstPoseFeature(featureArrE, kProcessSig);
   prepare();
-  const vpf_Feature& patchFeature = static_cast<const vpf_Feature&>(*featureArrE[0].get());
   if (patchFeature.patchWidth() < 0 || patchFeature.patchHeight() < 0 || patchFeature.patchWidth() > patchWidthE ||
       patchFeature.patchHeight() > patchHeightE) {
     throw ert_Error("%s:\npatch feature of %i x %i does not fit the %i x %i Gabor patch", kProcessSig,

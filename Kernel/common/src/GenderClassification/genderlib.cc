@@ -8,6 +8,7 @@
 #include "Kernel/common/src/GenderClassification/classifier.h"
 #include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/GenderClassification/rectgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
@@ -37,7 +38,7 @@ template <class Type>
 constinit const Creator g_creators[kGenderClassCount] = {
     nullptr,  // 0x424000 vgc_NoClass
     make<vgc_Classifier>,  // 0x424001
-    nullptr,  // 0x424002 vgc_RectGenderFeature
+    make<vgc_RectGenderFeature>,  // 0x424002
     make<vgc_GaborGenderFeature>,  // 0x424003
     make<vgc_LogLossGaborFeature>,  // 0x424004
     make<vgc_VclClassifier>,  // 0x424005

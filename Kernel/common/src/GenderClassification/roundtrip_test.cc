@@ -9,7 +9,9 @@
 #include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/GenderClassification/rectgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
 
 namespace {
 
@@ -54,6 +56,25 @@ TEST(GenderRoundTrip, EveryCreatableClassInBothForms) {
     g.levelsE = 4;
     g.orientationsE = 4;
     g.refGraphE.numberOfNodes(2);
+  };
+  // A pose feature in the array; both stored forms carry the flag.
+  f[vgc_CID_RectGenderFeature] = [](ebs_Object& o) {
+    vgc_RectGenderFeature& r = static_cast<vgc_RectGenderFeature&>(o);
+    vpf_PixelFeature pixels;
+    pixels.patchWidthE = 1;
+    pixels.patchHeightE = 1;
+    pixels.thrArrE.size(1);
+    pixels.thrArrE[0] = 0.5f;
+    pixels.wgtArrE.size(1);
+    pixels.wgtArrE[0] = -2;
+    r.featureArrE.pushBack(pixels);
+    r.patchWidthE = 24;
+    r.patchHeightE = 20;
+    r.scaleStepE = 1.0625f;
+    r.borderWidthE = 3;
+    r.borderHeightE = 1;
+    r.refGraphE.numberOfNodes(2);
+    r.useSubimageE = true;
   };
   fa_test::roundTripEveryClass(vgc_CID_NoClass, vgc_CID_VclClassifier, vgc_classIdOf, f, true, 800);
 }

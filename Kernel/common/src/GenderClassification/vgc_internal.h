@@ -7,7 +7,10 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
 namespace vgc_internal {
 
@@ -22,6 +25,16 @@ const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char
     throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
   }
   return *source;
+}
+
+// The pose feature a feature's array starts with; an empty array, an empty
+// first element or one of another class raises with signatureA.
+inline const vpf_Feature& firstPoseFeature(const ebs_ObjectArr& arrA, const char* signatureA) {
+  const vpf_Feature* feature = arrA.size() > 0 ? dynamic_cast<const vpf_Feature*>(arrA[0].get()) : nullptr;
+  if (feature == nullptr || !feature->isA(vpf_classIdOf(vpf_CID_Feature))) {
+    throw ert_Error("%s:\nfirst element of the feature array is no vpf_Feature", signatureA);
+  }
+  return *feature;
 }
 
 template <class Write>
