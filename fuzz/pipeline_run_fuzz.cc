@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Kernel/common/src/API/altcnv.h"
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/crprszcnv.h"
 #include "Kernel/common/src/API/module.h"
@@ -67,6 +68,11 @@ bool oversized(const epi_Module& moduleA) {
     if (!cnv->cropOnlyE && !(std::fabs(cnv->objectSizeRatioE) >= 0.25f)) return true;
     return !(within(s.vecMin.x, 2) && within(s.vecMin.y, 2) && within(s.vecMax.x, 2) && within(s.vecMax.y, 2) &&
              within(cnv->srcWidthE, 2) && within(cnv->srcHeightE, 2));
+  }
+  // Its reference file would be opened as named: the fuzzer stays off the
+  // file system.
+  if (const epi_AltCnv* cnv = dynamic_cast<const epi_AltCnv*>(&moduleA)) {
+    return cnv->widthE > 256 || cnv->heightE > 256 || cnv->dstRefObjRefE.ptr().fileName().length > 0;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/API/apilib.h"
 
+#include "Kernel/common/src/API/altcnv.h"
 #include "Kernel/common/src/API/bcksupcnv.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/copycnv.h"
@@ -75,7 +76,7 @@ template <class Type>
 
 // One creator per position; null is the library's refusal. The pipeline's
 // motion correction, pose estimation, object and landmark
-// finders, transform conversion and detector test are creatable classes whose
+// finders, and detector test are creatable classes whose
 // code has not arrived yet: each joins by filling its line.
 constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb000 epi_NoClass
@@ -107,7 +108,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb01a epi_AdvancedLandmarker (never created)
     nullptr,                   // 0xb01b epi_MPEGSource (never created)
     nullptr,                   // 0xb01c epi_PoiScanner (never created)
-    nullptr,                   // 0xb01d epi_AltCnv (not built yet)
+    make<epi_AltCnv>,          // 0xb01d
     nullptr,                   // 0xb01e epi_LocalMarker (never created)
     nullptr,                   // 0xb01f epi_AdvancedPoiScanner (never created)
     nullptr,                   // 0xb020 epi_MultiCueExtractor (never created)

@@ -5,6 +5,7 @@
 // its own round trip is in module_test.
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/API/altcnv.h"
 #include "Kernel/common/src/API/bcksupcnv.h"
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/crprszcnv.h"
@@ -23,6 +24,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
 
 namespace {
 
@@ -42,6 +44,18 @@ epi_CommonDCR filledCarrier(int32 idA) {
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
       {epi_CID_CommonDCR, [](ebs_Object& o) { static_cast<epi_CommonDCR&>(o) = filledCarrier(7); }},
+      {epi_CID_AltCnv, [](ebs_Object& o) {
+         epi_AltCnv& cnv = static_cast<epi_AltCnv&>(o);
+         cnv.moduleIdE = 8;
+         cnv.srcRefObjIdE = epi_MAIN_IMAGE_INFO;
+         cnv.dstRefObjRefE.ptr().setFileName("reference.rect");
+         cnv.groupBfE.word = 0x6;
+         cnv.altTypeE = ets_TRANS_SCALE;
+         cnv.preAltRefE.assign(ets_Float3DAlt(ets_Float3DVec(1, 2, 3), ets_Float3DMat(1, 0, 0, 0, 2, 0, 0, 0, 1)));
+         cnv.effAltIdE = epi_UNUSED;
+         cnv.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+         cnv.widthE = 32;
+       }},
       {epi_CID_BckSupCnv, [](ebs_Object& o) {
          epi_BckSupCnv& cnv = static_cast<epi_BckSupCnv&>(o);
          cnv.moduleIdE = 1;

@@ -1,0 +1,261 @@
+#include "Kernel/common/src/API/altcnv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/API/testing/api_test_util.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/geometrylib.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imageinfo.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
+#include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+using epi_test::err;
+using epi_test::errorOf;
+using epi_test::formOf;
+
+const char kWrap[] =
+    "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_AltCnv':\n-> "
+    "ert_Error ";
+
+class AltCnv : public epi_test::ApiTest {
+ protected:
+  static egp_SpatialGraph graph(std::initializer_list<ets_Float3DVec> pointsA) {
+    egp_SpatialGraph g;
+    for (const ets_Float3DVec& p : pointsA) {
+      egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
+      node.position = p;
+      node.groupBF.word = 1;
+      node.id = g.numberOfNodes() - 1;
+    }
+    return g;
+  }
+  static epi_CommonDCR carrier() {
+    epi_CommonDCR dcr;
+    eim_ByteImage& image = static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+    image.size(40, 30);
+    for (int32 y = 0; y < 30; ++y) {
+      for (int32 x = 0; x < 40; ++x) image.row(y)[x] = static_cast<uint8>(x * 6 + y);
+    }
+    eim_ImageInfo& info = static_cast<eim_ImageInfo&>(dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo)));
+    info.boundingBoxE = ets_FloatRect(10, 10, 30, 20);
+    return dcr;
+  }
+  static const ets_Float3DAlt& storedAlt(const epi_CommonDCR& dcrA) {
+    return static_cast<const ets_Float3DAlt&>(*dcrA.objectPtr(epi_TEMP_ALT));
+  }
+};
+
+TEST_F(AltCnv, WithoutFitStoresTheFixedTransformsAndConvertsTheList) {
+  epi_CommonDCR dcr = carrier();
+  epi_AltCnv cnv;
+  EXPECT_FALSE(cnv.processApprovedOnlyE);
+  cnv.widthE = 20;
+  cnv.heightE = 10;
+  cnv.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+  cnv.addObject(epi_USER1, epi_USER2);  // absent: skipped, nothing created
+  cnv.in(dcr);
+  const ets_Float3DAlt& identity = storedAlt(dcr);
+  EXPECT_FLOAT_EQ(identity.mat.xx, 1);
+  EXPECT_FLOAT_EQ(identity.mat.zz, 1);
+  EXPECT_FLOAT_EQ(identity.mat.xy, 0);
+  EXPECT_FLOAT_EQ(identity.vec.x, 0);
+  EXPECT_EQ(dcr.image(epi_TEMP_IMAGE).width(), 20);
+  EXPECT_EQ(dcr.image(epi_TEMP_IMAGE).height(), 10);
+  EXPECT_FALSE(dcr.objectSet().contains(epi_USER2));
+
+  // Q o P with non-commuting P (2-D translation) and Q (3-D scale by 2).
+  cnv.preAltRefE.assign(ets_Float2DAlt(ets_Float2DVec(1, 2), ets_Float2DMat(1, 0, 0, 1)));
+  cnv.postAltRefE.assign(ets_Float3DAlt(ets_Float3DVec(0, 0, 0), ets_Float3DMat(2, 0, 0, 0, 2, 0, 0, 0, 2)));
+  cnv.effAltIdE = epi_TEMP_ALT;
+  epi_CommonDCR second = carrier();
+  second.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph));
+  static_cast<egp_SpatialGraph&>(*second.objectPtr(epi_MAIN_SPATIAL_GRAPH)) = graph({{3, 4, 5}});
+  cnv.addObject(epi_MAIN_SPATIAL_GRAPH, epi_TEMP_SPATIAL_GRAPH);
+  // No destination reference: no fit even with a source graph.
+  cnv.in(second);
+  const ets_Float3DAlt& alt = storedAlt(second);
+  EXPECT_FLOAT_EQ(alt.mat.xx, 2);
+  EXPECT_FLOAT_EQ(alt.vec.x, 2);
+  EXPECT_FLOAT_EQ(alt.vec.y, 4);
+  const ets_Float3DVec& p = second.spatialGraph(epi_TEMP_SPATIAL_GRAPH).node(0).position;
+  EXPECT_FLOAT_EQ(p.x, 8);
+  EXPECT_FLOAT_EQ(p.y, 12);
+  EXPECT_FLOAT_EQ(p.z, 10);
+}
+
+TEST_F(AltCnv, FitsTheSourceOntoTheReferenceAndKeepsImageAndGraphTogether) {
+  // The source graph is the reference scaled by 0.5 and shifted by (4, 3).
+  epi_CommonDCR dcr = carrier();
+  static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))) =
+      graph({{9, 8, 0}, {19, 8, 0}, {14, 18, 0}});
+  epi_AltCnv cnv;
+  cnv.altTypeE = ets_TRANS_SCALE;
+  cnv.dstRefObjRefE.assign(graph({{10, 10, 0}, {30, 10, 0}, {20, 30, 0}}));
+  cnv.widthE = cnv.heightE = 40;
+  cnv.addObject(epi_MAIN_SPATIAL_GRAPH, epi_TEMP_SPATIAL_GRAPH);
+  cnv.addObject(epi_MAIN_IMAGE_INFO, epi_TEMP_IMAGE_INFO);
+  cnv.addObject(epi_MAIN_BYTE_IMAGE, epi_MAIN_BYTE_IMAGE);  // in place: warped from a copy
+  eim_ByteImage expected;
+  eim_ByteImage source;
+  source = dcr.image(epi_MAIN_BYTE_IMAGE);
+  cnv.in(dcr);
+  const ets_Float3DAlt& alt = storedAlt(dcr);
+  EXPECT_NEAR(alt.mat.xx, 2, 1e-5);
+  EXPECT_NEAR(alt.mat.yy, 2, 1e-5);
+  EXPECT_NEAR(alt.vec.x, -8, 1e-4);
+  EXPECT_NEAR(alt.vec.y, -6, 1e-4);
+  const egp_SpatialGraph& mapped = dcr.spatialGraph(epi_TEMP_SPATIAL_GRAPH);
+  EXPECT_NEAR(mapped.node(2).position.x, 20, 1e-4);
+  EXPECT_NEAR(mapped.node(2).position.y, 30, 1e-4);
+  // The info takes the converted graph's box, though its pair came later.
+  const eim_ImageInfo& info = dcr.imageInfo(epi_TEMP_IMAGE_INFO);
+  EXPECT_NEAR(info.boundingBoxE.vecMin.x, 10, 1e-4);
+  EXPECT_NEAR(info.boundingBoxE.vecMax.y, 30, 1e-4);
+  EXPECT_EQ(info.boundingPolygonE.size(), 3);
+  expected.warp(source, ets_Float2DAlt(ets_Float2DVec(alt.vec.x, alt.vec.y),
+                                       ets_Float2DMat(alt.mat.xx, alt.mat.xy, alt.mat.yx, alt.mat.yy)),
+                40, 40);
+  EXPECT_TRUE(epi_test::samePixels(static_cast<const eim_ByteImage&>(dcr.image(epi_MAIN_BYTE_IMAGE)), expected));
+
+  // A rectangle reference fits the image info's box; 180 degrees by a
+  // post-transform leaves the mapped corners unordered.
+  epi_AltCnv boxFit;
+  boxFit.srcRefObjIdE = epi_MAIN_IMAGE_INFO;
+  boxFit.altTypeE = ets_TRANS_SCALE;
+  boxFit.dstRefObjRefE.assign(ets_FloatRect(0, 0, 40, 20));
+  boxFit.postAltRefE.assign(ets_Float2DAlt(ets_Float2DVec(0, 0), ets_Float2DMat(-1, 0, 0, -1)));
+  boxFit.addObject(epi_MAIN_IMAGE_INFO, epi_TEMP_IMAGE_INFO);
+  epi_CommonDCR boxed = carrier();
+  boxFit.in(boxed);
+  const ets_FloatRect& box = boxed.imageInfo(epi_TEMP_IMAGE_INFO).boundingBoxE;
+  EXPECT_NEAR(box.vecMin.x, 0, 1e-4);
+  EXPECT_NEAR(box.vecMin.y, 0, 1e-4);
+  EXPECT_NEAR(box.vecMax.x, -40, 1e-4);
+  EXPECT_NEAR(box.vecMax.y, -20, 1e-4);
+}
+
+TEST_F(AltCnv, Errors) {
+  struct Case {
+    const char* what;
+    void (*configure)(epi_AltCnv&, epi_CommonDCR&);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"source not comparable",
+       [](epi_AltCnv& c, epi_CommonDCR& d) {
+         c.srcRefObjIdE = epi_USER1;
+         d.set(epi_USER1, ebs_basicClassId(ebs_CID_IntObj));
+         c.dstRefObjRefE.assign(ets_FloatRect(0, 0, 1, 1));
+       },
+       "inProcess(): srcRefObjIdE 'epi_USER1' refers to object 'ebs_IntObj' which is not comparable to object of "
+       "dstRefObjRefE 'ets_FloatRect'"},
+      {"reference unhandled",
+       [](epi_AltCnv& c, epi_CommonDCR&) {
+         c.srcRefObjIdE = epi_MAIN_IMAGE_INFO;
+         c.dstRefObjRefE.assign(ebs_IntObj(3));
+       },
+       "inProcess(): dstRefObjRefE references unhandled object 'ebs_IntObj'"},
+      {"listed source of another class",
+       [](epi_AltCnv& c, epi_CommonDCR& d) {
+         d.set(epi_USER1, ets_classIdOf(ets_CID_FloatRect));
+         c.addObject(epi_USER1, epi_USER2);
+       },
+       "inProcess(): object of id 'epi_USER1' is 'ets_FloatRect' and cannot be converted"},
+      {"lists of unequal length",
+       [](epi_AltCnv& c, epi_CommonDCR&) { c.srcIdArrE.append(static_cast<int32>(epi_USER1)); },
+       "inProcess(): 1 source ids but 0 destination ids"},
+      {"image size 0",
+       [](epi_AltCnv& c, epi_CommonDCR&) {
+         c.widthE = 0;
+         c.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+       },
+       "inProcess(): image size 0 x 128 is not positive or has more pixels than int32 counts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    epi_CommonDCR dcr = carrier();
+    epi_AltCnv cnv;
+    c.configure(cnv, dcr);
+    EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(kWrap + c.error));
+  }
+  // The failing pair's destination exists, made of the source's class.
+  epi_CommonDCR dcr = carrier();
+  epi_AltCnv cnv;
+  dcr.set(epi_USER1, ets_classIdOf(ets_CID_FloatRect));
+  cnv.addObject(epi_USER1, epi_USER2);
+  EXPECT_NE(errorOf([&] { cnv.in(dcr); }), "(no error)");
+  EXPECT_STREQ(dcr.objectPtr(epi_USER2)->classId().name, "ets_FloatRect");
+}
+
+TEST_F(AltCnv, StoredFormsCopiesAndPointer) {
+  epi_AltCnv cnv;
+  cnv.moduleIdE = 3;
+  cnv.groupBfE.word = 0x11;
+  cnv.heightE = 64;
+  cnv.postAltRefE.assign(ets_Float2DAlt(ets_Float2DVec(1, 0), ets_Float2DMat(1, 0, 0, 1)));
+  cnv.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+  cnv.addObject(epi_MAIN_SPATIAL_GRAPH, epi_TEMP_SPATIAL_GRAPH);
+  std::string text = formOf(cnv);
+  for (const char* line : {"epi_AltCnv version = 1.00", "\nsrc ref obj id =     epi_MAIN_SPATIAL_GRAPH\n",
+                           "\ngroup bf =           0X11\nalt type =           ",
+                           "\neff alt id =         epi_TEMP_ALT\ntransform following objects:\n"
+                           "epi_MAIN_BYTE_IMAGE to epi_TEMP_IMAGE\nepi_MAIN_SPATIAL_GRAPH to epi_TEMP_SPATIAL_GRAPH\n"
+                           "end_of_list\nwidth =           128\nheight =          64\n#### END OF epi_AltCnv ####\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    epi_AltCnv back;
+    epi_test::readFrom(back, formOf(cnv, type), type);
+    epi_test::readFrom(back, formOf(cnv, type), type);  // twice: the list is not doubled
+    EXPECT_EQ(back.srcIdArrE.size(), 2);
+    EXPECT_EQ(formOf(back, type), formOf(cnv, type));
+  }
+  epi_AltCnv copied(cnv);
+  EXPECT_EQ(formOf(copied), text);
+  EXPECT_NE(copied.postAltRefE.get(), cnv.postAltRefE.get());  // cloned
+  EXPECT_EQ(errorOf([&] { copied = ebs_IntObj(1); }),
+            err("ebs_Object& epi_AltCnv::operator=( const ebs_Object& objectA ): cannot convert class 'ebs_IntObj&' "
+                "into 'epi_AltCnv&'"));
+  epi_AltCnv shortList(cnv);
+  shortList.dstIdArrE.size(1);
+  EXPECT_NE(errorOf([&] { epi_test::readFrom(copied, formOf(shortList, esm_IO_BINARY), esm_IO_BINARY); })
+                .find("2 source ids but 1 destination ids"),
+            std::string::npos);
+  std::string zero = text;
+  zero.replace(zero.find("height =          64"), 20, "height =          0");
+  EXPECT_NE(errorOf([&] { epi_test::readFrom(copied, zero); }).find("size 128 x 0"), std::string::npos);
+  std::string newer = text;
+  newer.replace(newer.find("1.00"), 4, "1.01");
+  EXPECT_NE(errorOf([&] { epi_test::readFrom(copied, newer); }).find("newer"), std::string::npos);
+
+  copied = cnv;
+  copied.free();
+  EXPECT_EQ(copied.srcIdArrE.size(), 0);
+  EXPECT_TRUE(copied.postAltRefE.isNull());
+  EXPECT_EQ(copied.heightE, 64);
+
+  epi_AltCnvPtr ptr;
+  ebs_ObjectPtr module;
+  module.create(epi_classIdOf(epi_CID_AltCnv));
+  ptr = module;
+  EXPECT_FALSE(ptr.isNull());
+  ebs_ObjectPtr other;
+  other.create(ebs_basicClassId(ebs_CID_IntObj));
+  EXPECT_EQ(errorOf([&] { ptr = other; }),
+            err("epi_AltCnvPtr& epi_AltCnvPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class "
+                "'ebs_IntObj*' to 'epi_AltCnv*'"));
+}
+
+}  // namespace
