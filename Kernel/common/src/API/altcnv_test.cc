@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/API/testing/api_test_util.h"
@@ -144,6 +145,63 @@ TEST_F(AltCnv, FitsTheSourceOntoTheReferenceAndKeepsImageAndGraphTogether) {
   EXPECT_NEAR(box.vecMin.y, 0, 1e-4);
   EXPECT_NEAR(box.vecMax.x, -40, 1e-4);
   EXPECT_NEAR(box.vecMax.y, -20, 1e-4);
+}
+
+TEST_F(AltCnv, WarpedDotsLieAtTheConvertedNodes) {
+  // Dots at the source graph's nodes; the reference is that graph turned by
+  // 0.3 rad, scaled by 1.1 and shifted: each dot of the warped image must lie
+  // within a pixel of its converted node.
+  const float nodes[3][2] = {{20, 20}, {44, 22}, {30, 44}};
+  epi_CommonDCR dcr;
+  eim_ByteImage& image = static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+  image.size(64, 64);
+  image.fill(0);
+  egp_SpatialGraph source;
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  for (int32 i = 0; i < 3; ++i) {
+    float x = nodes[i][0], y = nodes[i][1];
+    for (int32 dy = -1; dy <= 1; ++dy) {
+      for (int32 dx = -1; dx <= 1; ++dx) image.row(static_cast<int32>(y) + dy)[static_cast<int32>(x) + dx] = 255;
+    }
+  }
+  source = graph({{20, 20, 0}, {44, 22, 0}, {30, 44, 0}});
+  egp_SpatialGraph turned;
+  for (int32 i = 0; i < 3; ++i) {
+    double x = nodes[i][0], y = nodes[i][1];
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(turned.appendNode());
+    node.position = ets_Float3DVec(static_cast<float>(1.1 * (c * x - s * y) + 5),
+                                   static_cast<float>(1.1 * (s * x + c * y) - 3), 0);
+    node.groupBF.word = 1;
+    node.id = i;
+  }
+  static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))) = source;
+  epi_AltCnv cnv;
+  cnv.altTypeE = ets_LINEAR;
+  cnv.dstRefObjRefE.assign(turned);
+  cnv.widthE = cnv.heightE = 64;
+  cnv.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+  cnv.addObject(epi_MAIN_SPATIAL_GRAPH, epi_TEMP_SPATIAL_GRAPH);
+  cnv.in(dcr);
+  const eim_ByteImage& warped = static_cast<const eim_ByteImage&>(dcr.image(epi_TEMP_IMAGE));
+  const egp_SpatialGraph& mapped = dcr.spatialGraph(epi_TEMP_SPATIAL_GRAPH);
+  for (int32 i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const ets_Float3DVec& p = mapped.node(i).position;
+    EXPECT_NEAR(p.x, turned.node(i).position.x, 1e-3);
+    EXPECT_NEAR(p.y, turned.node(i).position.y, 1e-3);
+    double sum = 0, sx = 0, sy = 0;
+    int32 cx = static_cast<int32>(std::lround(p.x)), cy = static_cast<int32>(std::lround(p.y));
+    for (int32 y = cy - 4; y <= cy + 4; ++y) {
+      for (int32 x = cx - 4; x <= cx + 4; ++x) {
+        double v = warped.at(x, y);
+        sum += v;
+        sx += v * x;
+        sy += v * y;
+      }
+    }
+    ASSERT_GT(sum, 0);
+    EXPECT_LT(std::hypot(sx / sum - p.x, sy / sum - p.y), 1.0);
+  }
 }
 
 TEST_F(AltCnv, Errors) {
