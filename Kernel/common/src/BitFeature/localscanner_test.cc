@@ -53,7 +53,9 @@ TEST_F(LocalScannerTest, OffsetsRegionsAndPositions) {
   s.assign(imageOf(10, 9, 4), vbf_BitParam());
   const int32 kSizes[4][4] = {{0, 0, 5, 4}, {1, 0, 4, 4}, {0, 1, 5, 4}, {1, 1, 4, 4}};
   for (int32 i = 0; i < 4; ++i) {
-    if (i > 0) ASSERT_TRUE(s.nextOffset());
+    if (i > 0) {
+      ASSERT_TRUE(s.nextOffset());
+    }
     EXPECT_EQ(kSizes[i][0], s.offsetXE);
     EXPECT_EQ(kSizes[i][1], s.offsetYE);
     EXPECT_EQ(kSizes[i][2], s.bitWidthE);
