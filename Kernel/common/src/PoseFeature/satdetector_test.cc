@@ -234,7 +234,9 @@ TEST_F(SatDetectorTest, ScansMatchABruteForceDetector) {
       }
       const vde_DetInfoArr want = bruteForce(d, two, image, c.region);
       expectSame(want, got);
-      if (c.hitLimit == 1) EXPECT_GT(want.size(), 3);
+      if (c.hitLimit == 1) {
+        EXPECT_GT(want.size(), 3);
+      }
     }
   }
 }

@@ -342,7 +342,9 @@ void expectConsistent(const vtp_Mesh& mA) {
       const ets_Int3DVec &a = mA.triagArr[s], &b = mA.triagArr[t];
       int32 shared = 0;
       for (int32 v : {a.x, a.y, a.z}) shared += (b.x == v || b.y == v || b.z == v) ? 1 : 0;
-      if (shared == 2) EXPECT_TRUE(vtp_Mesh::commonSurface(a, b)) << s << " " << t;
+      if (shared == 2) {
+        EXPECT_TRUE(vtp_Mesh::commonSurface(a, b)) << s << " " << t;
+      }
     }
   }
 }
