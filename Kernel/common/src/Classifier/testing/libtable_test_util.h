@@ -21,7 +21,7 @@ struct LibTable {
   const char* prefix;  // "vcl" and so on, as the factory's texts name it
   uint32 firstId;
   std::vector<const char*> names;
-  std::vector<const char*> bases;  // of positions 1 .. n-1; position 0 has none
+  std::vector<const char*> bases;  // of positions 1 .. n-1 (nullptr: none); position 0 has none
   int32 (*classCount)();
   const ebs_ClassId& (*classIdOf)(uint32);
   ebs_Object* (*create)(uint32);
@@ -39,7 +39,7 @@ inline void checkLibTable(const LibTable& libA) {
     EXPECT_EQ(&entry, &libA.classIdOf(libA.firstId + i));
     EXPECT_STREQ(libA.names[i], entry.name);
     EXPECT_EQ(libA.firstId + i, ebs_classId(libA.names[i]).number);
-    if (i == 0) {
+    if (i == 0 || libA.bases[i - 1] == nullptr) {
       EXPECT_EQ(nullptr, entry.base);
     } else {
       ASSERT_NE(nullptr, entry.base);
