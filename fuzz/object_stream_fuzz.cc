@@ -28,6 +28,7 @@
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -58,7 +59,7 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
 // NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing,
-// DetectionFramework, PoseFeature, ColorCascade and FeatureSpace libraries
+// DetectionFramework, PoseFeature, ColorCascade, FeatureSpace and LearnedFeature libraries
 // create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
@@ -85,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vcs_init();
   vgc_init();
   vfs_init();
+  vlf_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -112,6 +114,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vcs_classCount(); ++i) classes.push_back(&vcs_classIdOf(0x426000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vgc_classCount(); ++i) classes.push_back(&vgc_classIdOf(0x424000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vfs_classCount(); ++i) classes.push_back(&vfs_classIdOf(0x413000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vlf_classCount(); ++i) classes.push_back(&vlf_classIdOf(0x425000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

@@ -1,0 +1,30 @@
+// The summed-area tables every staged learned feature reads its window from:
+// for a w x h 8-bit image, (w + 1) x (h + 1) int32 tables of the running
+// pixel sums and squared sums, first row and column zero, kept modulo 2^32
+// (rectangle sums read as uint32 stay exact while the true sum fits). One
+// pass, no per-pixel branches. Thread-safe on distinct outputs.
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_INTIMAGES_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_INTIMAGES_H_
+
+#include "Kernel/common/src/Basic/types.h"
+
+class eim_ByteImage;
+class eim_IntImage;
+
+// Sizes both images to (w + 1) x (h + 1) (the image's own size check raises
+// for sizes beyond int32) and fills them; earlier contents do not matter.
+void vlf_createIntImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& sqrSumImageA);
+
+// The kernel: source row r starts at pixelsA + r x strideA (only the first
+// widthA bytes of a row are read); both tables need (widthA + 1) x (heightA
+// + 1) entries. Allocates nothing and checks nothing.
+void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,
+                       int32* sqrSumA);
+
+// The kernel under the name the patch and the detectors use.
+inline void vlf_integralTables(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,
+                               int32* sqrSumA) {
+  vlf_fillIntImages(pixelsA, strideA, widthA, heightA, sumA, sqrSumA);
+}
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_INTIMAGES_H_

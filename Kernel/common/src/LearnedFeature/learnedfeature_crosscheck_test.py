@@ -1,0 +1,128 @@
+"""The learned-feature library's tables and stored forms against numpy and struct.
+
+Integral tables: random gray images of many shapes (empty, one row or column,
+odd widths, strided rows whose gaps hold bytes that must never be read, large
+flat 255 images whose squared sums wrap) against a numpy uint32 cumsum over
+both axes with a zero first row and column. Stored forms: the pose
+specification (42 bytes), opinion, window, patch size and nested cascades
+built with struct are read and written back byte for byte; texts against
+golden lines. One served tool process for all.
+"""
+import struct
+import sys
+
+import numpy as np
+
+import toolproc
+
+TOOL = sys.argv[1]
+rng = np.random.default_rng(37111)
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL", what)
+
+
+def call(args, data):
+    done = toolproc.run([TOOL] + [str(a) for a in args], input=data)
+    if done.returncode != 0:
+        raise RuntimeError("tool %s failed: %r" % (args, done.stdout[:200]))
+    return done.stdout
+
+
+def oracle(pixels):
+    h, w = pixels.shape
+    table = np.zeros((h + 1, w + 1), dtype=np.uint32)
+    sqr = np.zeros((h + 1, w + 1), dtype=np.uint32)
+    p = pixels.astype(np.uint32)
+    table[1:, 1:] = np.cumsum(np.cumsum(p, axis=0, dtype=np.uint32), axis=1, dtype=np.uint32)
+    sqr[1:, 1:] = np.cumsum(np.cumsum(p * p, axis=0, dtype=np.uint32), axis=1, dtype=np.uint32)
+    return table, sqr
+
+
+def check_tables(pixels, stride, name):
+    h, w = pixels.shape
+    rows = np.full((h, max(stride, w)), 0xAB, dtype=np.uint8)
+    rows[:, :w] = pixels
+    data = rows.tobytes()
+    if h > 0:
+        data = data[: (h - 1) * stride + w] if stride >= w else data
+    out = np.frombuffer(call(["tables", w, h, stride], data), dtype="<u4")
+    cells = (w + 1) * (h + 1)
+    want_sum, want_sqr = oracle(pixels)
+    check(out.size == 2 * cells, name + " size")
+    if out.size == 2 * cells:
+        check(np.array_equal(out[:cells].reshape(h + 1, w + 1), want_sum), name + " sums")
+        check(np.array_equal(out[cells:].reshape(h + 1, w + 1), want_sqr), name + " squares")
+
+
+shapes = [(0, 0), (0, 5), (4, 0), (1, 1), (1, 17), (13, 1), (7, 9), (32, 32), (33, 100), (200, 131)]
+for h, w in shapes:
+    pixels = rng.integers(0, 256, size=(h, w), dtype=np.uint8)
+    check_tables(pixels, w, "random %dx%d" % (w, h))
+    if w > 0:
+        check_tables(pixels, w + 3, "strided %dx%d" % (w, h))
+for h, w in [(200, 200), (300, 250)]:
+    check_tables(np.full((h, w), 255, dtype=np.uint8), w, "flat 255 %dx%d" % (w, h))
+
+
+def tag(class_id):
+    return struct.pack("<BBI", 0, 0, class_id)
+
+
+def echo(obj):
+    return call(["echo"], struct.pack("<I", len(obj)) + obj)
+
+
+def text(obj):
+    return call(["text"], struct.pack("<I", len(obj)) + obj).decode()
+
+
+specs = tag(0x42500C) + struct.pack("<i8f", 100, 10.0, -0.0, 180.0, 12.5, 20.0, 15.0, 1.25, -1.0)
+check(len(specs) == 42, "specs size")
+check(echo(specs) == specs, "specs echo")
+check(text(specs) == "vlf_Specs 1.00\ntilt =      10\npan =       -0\nroll =      180\ntilt dev =  12.5\n"
+      "pan dev =   20\nroll dev =  15\ntrans dev = 1.25\nscale dev = -1\n", "specs text")
+odd = tag(0x42500C) + struct.pack("<i", 100) + struct.pack("<8I", 0x7FC01234, 1, 0x80000000, 0xFF800000,
+                                                           0x7F7FFFFF, 3, 4, 5)
+check(echo(odd) == odd, "specs keep every bit")
+
+opinion = tag(0x425003) + struct.pack("<ifIIifi", 100, -2.5, 3, 4000000000, 1, 0.75, 9)
+check(echo(opinion) == opinion, "opinion echo")
+check(text(opinion) == "vlf_Opinion 1.00\nactivity =   -2.5\nstage =      3\nstages =     4000000000\n"
+      "status =     1\nconfidence = 0.75\nhit = 9\n", "opinion text")
+
+patch = tag(0x425002) + struct.pack("<i8i", 100, 24, 20, 640, 480, 641, 17, -3, 1)
+check(echo(patch) == patch, "patch echo")
+size = tag(0x425005) + struct.pack("<3i", 100, 28, 24)
+check(echo(size) == size, "patch size echo")
+check(text(size) == "vlf_PatchSize 1.00\nwidth =           28\nheight =          24\n", "patch size text")
+
+
+def sequence(members, active):
+    out = tag(0x425004) + struct.pack("<i", 100) + tag(0x16) + struct.pack("<i", len(members))
+    for m in members:
+        out += tag(0x17) + (struct.pack("<B", 1) + m if m is not None else struct.pack("<B", 0))
+    return out + struct.pack("<i", active)
+
+
+inner = sequence([], 0)
+nested = sequence([inner, sequence([inner, inner], -1), inner], 5)
+check(echo(nested) == nested, "nested cascades echo")
+text_form = text(nested)
+check(text_form.startswith("vlf_Sequence 1.00\narr = "), "cascade text header")
+check(text_form.rstrip().endswith("active size = 5"), "cascade text active size")
+
+refused = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(sequence([None], 1))) + sequence([None], 1))
+check(refused.returncode == 1 and b"member 0 is empty" in refused.stdout, "empty member refused")
+foreign = sequence([specs], 1)
+refused = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(foreign)) + foreign)
+check(refused.returncode == 1 and b"is not a vlf_Feature" in refused.stdout, "foreign member refused")
+
+if failures:
+    print("%d failures" % len(failures))
+    sys.exit(1)
+print("ok")

@@ -1,0 +1,88 @@
+// Helpers shared by the learned-feature classes: the class check of an
+// assignment from an ebs_Object, the keyed fields of the stored forms, the
+// wrap of angles into -180..180 and the conversions of floats to int32 that
+// evaluation and sizes rely on. Everything here is pure; no state.
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_LF_INTERNAL_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_LF_INTERNAL_H_
+
+#include <cmath>
+#include <cstdint>
+
+#include "Kernel/common/src/Basic/assignable_internal.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+
+namespace vlf_internal {
+
+// objectA as a Type when its class is classIdA's or derives from it;
+// otherwise the conversion error of the class's assignment, nothing changed.
+template <class Type>
+const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
+  return ebs_assignableAs<Type>(objectA, vlf_classIdOf(classIdA));
+}
+
+inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
+
+// Text: keyA (already padded with blanks), the value, a line end. Binary:
+// the value alone. Plain values only (int32, uint32, float, bool, bytes).
+template <class Type>
+void writeField(esm_OutStream& outA, const char* keyA, Type valueA) {
+  if (isText(outA)) outA.write(keyA);
+  outA.write(valueA);
+  if (isText(outA)) outA.newLine();
+}
+
+// Text: the unpadded key is required before the value.
+template <class Type>
+void readField(esm_InStream& inA, const char* keyA, Type& valueA) {
+  if (isText(inA)) inA.expect(keyA);
+  inA.read(valueA);
+}
+
+// An angle brought into -180..180 the way the stored models' code loops:
+// subtract 360 while above 180, add 360 while below -180 (180 and -180 stay).
+// Non-finite values stay as they are (the loops would never end); large
+// magnitudes are first reduced with fmod, which is exact, so every value
+// gives what exact looping gives (for ordinary values the loop's float steps
+// are exact as well: the same floats).
+inline float wrap180(float angleA) {
+  if (!std::isfinite(angleA)) return angleA;
+  if (std::fabs(angleA) > 720.0f) angleA = std::fmod(angleA, 360.0f);
+  while (angleA > 180.0f) angleA -= 360.0f;
+  while (angleA < -180.0f) angleA += 360.0f;
+  return angleA;
+}
+
+// floor( vA ) as int32, saturating at the ends of the range; NaN gives 0.
+inline int32 floorToInt32(double vA) {
+  if (std::isnan(vA)) return 0;
+  const double f = std::floor(vA);
+  if (f <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  if (f >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return static_cast<int32>(f);
+}
+
+// Nearest int32 with ties to even (the conversion the stored models were
+// trained with), saturating at the ends of the range; NaN gives 0.
+inline int32 roundToInt32(double vA) {
+  if (std::isnan(vA)) return 0;
+  const double r = std::nearbyint(vA);
+  if (r <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  if (r >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return static_cast<int32>(r);
+}
+
+// The same, but NaN and values outside the int32 range give the smallest
+// int32, as the processor's own conversion does; features that index bins
+// with the result rely on this.
+inline int32 roundToInt32OrMin(double vA) {
+  const double r = std::nearbyint(vA);
+  if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX))) return INT32_MIN;
+  return static_cast<int32>(r);
+}
+
+}  // namespace vlf_internal
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_LF_INTERNAL_H_

@@ -1,0 +1,46 @@
+// Helpers shared by the learned-feature library's tests: the library
+// initialised for the suite, error texts, stream forms, reading from bytes
+// and small gray images.
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_TEST_UTIL_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/library_test_util.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+
+namespace vlf_test {
+
+using fa_test::errorOf;
+using fa_test::formOf;
+
+inline std::string err(const std::string& textA) { return "ert_Error " + textA; }
+
+template <class Object>
+void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+  static const char kNothing = 0;
+  esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  objectA.read(in);
+}
+
+// A w x h gray image of the given pixels, row by row (missing ones 0).
+inline eim_ByteImage grayImage(int32 wA, int32 hA, std::initializer_list<int> pixelsA = {}) {
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = 0;
+  int32 i = 0;
+  for (int p : pixelsA) image.data[i++] = static_cast<uint8>(p);
+  return image;
+}
+
+using LearnedFeatureTest = fa_test::InitializedLibraryTest<vlf_init>;
+
+}  // namespace vlf_test
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_TEST_UTIL_H_

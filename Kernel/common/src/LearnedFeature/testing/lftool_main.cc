@@ -1,0 +1,82 @@
+// Test driver for the learned-feature cross-checks (served,
+// testing/toolserver.h). All numbers little-endian.
+//   tables W H STRIDE  stdin: H rows of STRIDE bytes (the last may be cut to
+//                      W); writes the int32 sum table, then the squared one,
+//                      each (W + 1) x (H + 1), from the kernel; with STRIDE
+//                      equal to W also checks that the image form agrees
+//   echo               stdin: uint32 length + a stored object of any class;
+//                      writes it back in binary form
+//   text               the same, written in text form
+// An error answers "error <message>" and status 1.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/intimages.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "testing/toolserver.h"
+
+namespace {
+
+void put(const void* dataA, size_t sizeA) {
+  if (sizeA > 0) fwrite(dataA, 1, sizeA, stdout);
+}
+
+int tables(int32 wA, int32 hA, int32 strideA, const std::string& inA) {
+  const size_t cells = static_cast<size_t>(wA + 1) * static_cast<size_t>(hA + 1);
+  std::vector<int32> sum(cells, -1), sqr(cells, -1);
+  vlf_fillIntImages(reinterpret_cast<const uint8*>(inA.data()), strideA, wA, hA, sum.data(), sqr.data());
+  if (strideA == wA) {
+    eim_ByteImage image(wA, hA);
+    if (wA * hA > 0) std::memcpy(image.data, inA.data(), static_cast<size_t>(wA * hA));
+    eim_IntImage s, q;
+    vlf_createIntImages(image, s, q);
+    if (std::memcmp(s.data, sum.data(), cells * 4) != 0 || std::memcmp(q.data, sqr.data(), cells * 4) != 0) {
+      printf("error the image form differs from the kernel");
+      return 1;
+    }
+  }
+  put(sum.data(), cells * 4);
+  put(sqr.data(), cells * 4);
+  return 0;
+}
+
+int echo(const std::string& inA, esm_IOType typeA) {
+  uint32 length = 0;
+  if (inA.size() < 4) throw ert_Error("short input");
+  std::memcpy(&length, inA.data(), 4);
+  if (length > inA.size() - 4) throw ert_Error("short object");
+  esm_InMemStream in(inA.data() + 4, length, esm_IO_DETECT);
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  esm_OutMemStream out(typeA);
+  object->write(out);
+  put(out.data(), static_cast<size_t>(out.size()));
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  try {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "tables" && argc == 5) return tables(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), input);
+    if (command == "echo") return echo(input, esm_IO_BINARY);
+    if (command == "text") return echo(input, esm_IO_ASCII);
+    printf("error unknown command");
+    return 1;
+  } catch (const ert_Error& errorA) {
+    printf("error %s", errorA.message);
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, run, vlf_init); }
