@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/error.h"
+
 void vfr_normalizeVec(eim_FloatImage& imageA) {
   const int32 n = imageA.size();
   if (n <= 0) return;
@@ -25,6 +27,8 @@ void vfr_suppressBackground(eim_FloatImage& imageA) {
   if (n <= 0) return;
   const int32 w = imageA.widthE;
   const int32 h = imageA.heightE;
+  // The ramp's slope is 8 over half the width: no slope below two columns.
+  if (w < 2) throw ert_Error("void vfr_suppressBackground( eim_FloatImage& imageA ):\nimage width '%i' is below 2", w);
   float sum = 0.0f;
   for (int32 i = 0; i < n; ++i) sum += imageA.data[i];
   const float mean = sum / static_cast<float>(n);
