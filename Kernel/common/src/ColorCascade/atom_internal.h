@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/fieldform.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
@@ -97,76 +98,19 @@ inline int32 binOf(int32 qA, const uint8* thrA) {
   return hi;
 }
 
-// A table of an atom's text form: labelA (ending in "("), the values
-// separated by "," without blanks, ")" and a line end. Binary: the raw values.
+// An atom's stored form: the library's inline record form.
+using AtomWriter = esm_FieldWriter;
+using AtomReader = esm_FieldReader;
+
 template <class Type>
 void writeTable(esm_OutStream& outA, const char* labelA, const Type* valuesA, int32 countA) {
-  bool text = outA.ioType() == esm_IO_ASCII;
-  if (text) outA.write(labelA);
-  for (int32 i = 0; i < countA; ++i) {
-    if (text && i > 0) outA.write(",");
-    outA.write(valuesA[i]);
-  }
-  if (text) {
-    outA.write(")");
-    outA.newLine();
-  }
+  esm_FieldWriter(outA).table(labelA, valuesA, countA);
 }
 
 template <class Type>
 void readTable(esm_InStream& inA, const char* labelA, Type* valuesA, int32 countA) {
-  bool text = inA.ioType() == esm_IO_ASCII;
-  if (text) inA.expect(labelA);
-  for (int32 i = 0; i < countA; ++i) {
-    if (text && i > 0) inA.expect(",");
-    inA.read(valuesA[i]);
-  }
-  if (text) inA.expect(")");
+  esm_FieldReader(inA).table(labelA, valuesA, countA);
 }
-
-// The fields of an atom's stored form: in text "label value" pairs, a blank
-// between the pairs of a line, a line end by endLine; in binary the values
-// alone, in the same order.
-class AtomWriter {
- public:
-  explicit AtomWriter(esm_OutStream& outA) : out_(outA), text_(outA.ioType() == esm_IO_ASCII) {}
-  template <class Type>
-  AtomWriter& operator()(const char* labelA, Type valueA) {
-    if (text_) {
-      if (!first_) out_.write(" ");
-      out_.write(labelA);
-    }
-    first_ = false;
-    out_.write(valueA);
-    return *this;
-  }
-  AtomWriter& endLine() {
-    if (text_) out_.newLine();
-    first_ = true;
-    return *this;
-  }
-
- private:
-  esm_OutStream& out_;
-  bool text_;
-  bool first_ = true;
-};
-
-// Reads what AtomWriter wrote: in text each value after its label.
-class AtomReader {
- public:
-  explicit AtomReader(esm_InStream& inA) : in_(inA), text_(inA.ioType() == esm_IO_ASCII) {}
-  template <class Type>
-  AtomReader& operator()(const char* labelA, Type& valueA) {
-    if (text_) in_.expect(labelA);
-    in_.read(valueA);
-    return *this;
-  }
-
- private:
-  esm_InStream& in_;
-  bool text_;
-};
 
 }  // namespace vcf_internal
 
