@@ -8,7 +8,8 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
 #include "Kernel/common/src/LearnedFeature/configure.h"
-#include "Kernel/common/src/LearnedFeature/rounding_internal.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
 
 namespace vlf_internal {
 
@@ -22,7 +23,7 @@ void fitThresholds(float minA, float maxA, const ebs_FloatArr& thrArrA, const ch
   weightA = d > 0.0f ? static_cast<float>(1.0 / static_cast<double>(d)) * 256.0f : 0.0f;
   offsetA = -minA;
   for (int32 i = 0; i < 15; ++i) {
-    const int32 t = nearestInt32((thrArrA[i] + offsetA) * weightA, OutOfRange::kSaturate);
+    const int32 t = roundToInt32((thrArrA[i] + offsetA) * weightA);
     thrA[i] = static_cast<uint8>(t < 0 ? 0 : (t > 255 ? 255 : t));
   }
   for (int32 i = 0; i < 16; ++i) actA[i] = static_cast<int8>(i);
@@ -49,7 +50,7 @@ void fitActivities(const ebs_FloatArr& actArrA, const char* signatureA, int8* ac
   }
   shiftA = static_cast<uint8>(16 - k);
   for (int32 i = 0; i < 16; ++i) {
-    actA[i] = static_cast<int8>(nearestInt32(std::ldexp(actArrA[i], k), OutOfRange::kSaturate));
+    actA[i] = static_cast<int8>(roundToInt32(std::ldexp(actArrA[i], k)));
   }
 }
 
@@ -63,6 +64,8 @@ const char* const kThr1Sig = "void vlf_CompactQuadData::thrArr( const ebs_FloatA
 bool validCell(int32 rowA, int32 colA) { return rowA >= 0 && rowA < 4 && colA >= 0 && colA < 4; }
 
 }  // namespace
+
+const ebs_ClassId& vlf_CompactQuadData::classId() const { return vlf_classIdOf(vlf_CID_CompactQuadData); }
 
 void vlf_CompactQuadData::init() {
   xE = yE = wE = hE = 0;

@@ -8,7 +8,8 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
 #include "Kernel/common/src/LearnedFeature/configure.h"
-#include "Kernel/common/src/LearnedFeature/rounding_internal.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ uint32 unitWeight(const vlf_CompactRectData& rectA) {
 
 const vlf_CompactRectData::Pattern& vlf_CompactRectData::pattern(int32 typeA) { return kPatternArr[typeA]; }
 
+const ebs_ClassId& vlf_CompactRectData::classId() const { return vlf_classIdOf(vlf_CID_CompactRectData); }
+
 void vlf_CompactRectData::init() {
   xE = yE = wE = hE = 0;
   typeE = 0;
@@ -98,9 +101,9 @@ void vlf_CompactRectData::setWgtOffs(float wgtA, float offsA) {
   if (!(product >= 0.0f) || !std::isfinite(product)) {
     throw ert_Error("%s:\nweight %g is negative or not finite", kWgtOffsSig, wgtA);
   }
-  const int32 r = vlf_internal::nearestInt32(product, vlf_internal::OutOfRange::kSaturate);
+  const int32 r = vlf_internal::roundToInt32(product);
   argWeightE = static_cast<uint16>(r < 65535 ? r : 65535);
-  argOffsetE = vlf_internal::nearestInt32(offsA * 16777216.0f, vlf_internal::OutOfRange::kSaturate);
+  argOffsetE = vlf_internal::roundToInt32(offsA * 16777216.0f);
 }
 
 void vlf_CompactRectData::actArr(const ebs_FloatArr& actArrA) {

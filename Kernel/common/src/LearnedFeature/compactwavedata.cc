@@ -8,7 +8,8 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
 #include "Kernel/common/src/LearnedFeature/configure.h"
-#include "Kernel/common/src/LearnedFeature/rounding_internal.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ inline int32 printable(int64 vA) {
 const float* vlf_CompactWaveData::phaseTable() { return tables().phase; }
 const float* vlf_CompactWaveData::gaussTable() { return tables().gauss; }
 
+const ebs_ClassId& vlf_CompactWaveData::classId() const { return vlf_classIdOf(vlf_CID_CompactWaveData); }
+
 void vlf_CompactWaveData::init() {
   xE = yE = wE = hE = 0;
   kxE = kyE = 0;
@@ -63,8 +66,8 @@ void vlf_CompactWaveData::init() {
 
 bool vlf_CompactWaveData::create(int32 patchWidthA, int32 patchHeightA, int32 xA, int32 yA, int32 wA, int32 hA,
                                  int32 colsA, float kA, float angleA, float sigmaA) {
-  using vlf_internal::nearestInt32;
-  using vlf_internal::OutOfRange;
+  using vlf_internal::roundToInt32;
+  using vlf_internal::roundToInt32OrMin;
   xE = static_cast<uint8>(xA);
   yE = static_cast<uint8>(yA);
   wE = static_cast<uint8>(wA);
@@ -72,9 +75,9 @@ bool vlf_CompactWaveData::create(int32 patchWidthA, int32 patchHeightA, int32 xA
 
   const float c = static_cast<float>(static_cast<double>(kA) * std::cos(static_cast<double>(angleA)));
   const float s = static_cast<float>(static_cast<double>(kA) * std::sin(static_cast<double>(angleA)));
-  const int32 kx = nearestInt32(c * 40.74367f, OutOfRange::kSmallest);
+  const int32 kx = roundToInt32OrMin(c * 40.74367f);
   if (kx < -128 || kx > 127) throw ert_Error("%s:\nkx (%i) out of range", kCreateSig, kx);
-  const int32 ky = nearestInt32(s * 40.74367f, OutOfRange::kSmallest);
+  const int32 ky = roundToInt32OrMin(s * 40.74367f);
   if (ky < -128 || ky > 127) throw ert_Error("%s:\nky (%i) out of range", kCreateSig, ky);
   kxE = static_cast<int8>(kx);
   kyE = static_cast<int8>(ky);
@@ -84,10 +87,10 @@ bool vlf_CompactWaveData::create(int32 patchWidthA, int32 patchHeightA, int32 xA
   int64 step = 0;
   int64 start = 0;
   if (cols % 2 != 0) {
-    step = nearestInt32(static_cast<double>(r) * 128.0 / 3.0, OutOfRange::kSaturate);
+    step = roundToInt32(static_cast<double>(r) * 128.0 / 3.0);
     start = 128 - (cols >> 1) * step;
   } else {
-    const int64 half = nearestInt32(static_cast<double>(r) * 64.0 / 3.0, OutOfRange::kSaturate);
+    const int64 half = roundToInt32(static_cast<double>(r) * 64.0 / 3.0);
     step = 2 * half;
     start = 128 - ((cols - 1) >> 1) * step - half;
   }
