@@ -34,6 +34,9 @@ class ebs_IntAssoc : public ebs_Object {
   bool findString(int32 keyA, ert_String& stringA) const;
   bool contains(int32 keyA) const;
   bool contains(const ebs_String& stringA) const;
+  // The entries in text order, for visiting all: positions 0 ... size() - 1.
+  const ebs_String& stringAt(int32 positionA) const { return stringArrE[positionA]; }
+  int32 keyAt(int32 positionA) const { return keyArrE[positionA]; }
   // A key not in use; false only when every int32 is taken.
   bool newKey(int32& keyA) const;
 
