@@ -1,0 +1,107 @@
+#include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
+
+namespace {
+
+std::string err(const std::string& textA) { return "ert_Error " + textA; }
+
+class MclRegSclMapTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vlf_init(); }
+};
+
+ets_FloatVec floats(std::initializer_list<float> valuesA) {
+  ets_FloatVec vec;
+  vec.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (float v : valuesA) vec[i++] = v;
+  return vec;
+}
+
+// Order 2 with coefficients (1, 0, 0, 1): the input (2, 3) sums to 2 + 9.
+vlf_MclRegSclMap squares() {
+  vlf_MclRegSclMap m;
+  m.orderE = 2;
+  m.vecE = floats({1, 0, 0, 1});
+  m.minOutE = -100.0f;
+  m.maxOutE = 100.0f;
+  return m;
+}
+
+TEST_F(MclRegSclMapTest, WorkedValues) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    bool useExp;
+    float mapOffs, fixOffs, minOut, maxOut;
+    ets_FloatVec input;
+    float expected;
+  };
+  const Case cases[] = {
+      {"polynomial", false, 0, 0, -100, 100, floats({2, 3}), 11.0f},
+      {"exponential of 0", true, -11, 0, -100, 100, floats({2, 3}), 1.0f},
+      {"fix offset", true, -11, 1, -100, 100, floats({2, 3}), 0.0f},
+      {"crossed bounds give the upper", false, 0, 0, 5, 1, floats({2, 3}), 1.0f},
+      {"clamped above", false, 0, 0, -100, 10, floats({2, 3}), 10.0f},
+      {"NaN takes the lower bound", false, 0, 0, -7, 100, floats({nan, 3}), -7.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_MclRegSclMap m = squares();
+    m.useExpE = c.useExp;
+    m.mapOffsE = c.mapOffs;
+    m.fixOffsE = c.fixOffs;
+    m.minOutE = c.minOut;
+    m.maxOutE = c.maxOut;
+    EXPECT_EQ(c.expected, m.map(c.input));
+  }
+  // The defaults map any vector to 0 (order 0, no coefficients).
+  EXPECT_EQ(0.0f, vlf_MclRegSclMap().map(floats({1, 2, 3})));
+  ets_FloatVec powers;
+  squares().powerVec(floats({2, 3}), powers);
+  EXPECT_EQ(floats({2, 4, 3, 9}), powers);
+}
+
+TEST_F(MclRegSclMapTest, SizesAndPreMapChecked) {
+  const std::string sizeError =
+      "float vlf_MclRegSclMap::fPrd( const ets_FloatVec& inVecA, const ets_FloatVec& refVecA ) const:\nrefVecA has "
+      "incorrect size";
+  EXPECT_EQ(err(sizeError), fa_test::errorOf([] { squares().map(floats({2, 3, 4})); }));
+  // 65536 elements of order 65536 wrap to 0 in 32 bits, matching no
+  // coefficients at all; the product is formed in 64 bits.
+  vlf_MclRegSclMap wide;
+  wide.orderE = 65536;
+  ets_FloatVec many;
+  many.size(65536);
+  many.fill(1.0f);
+  EXPECT_EQ(err(sizeError), fa_test::errorOf([&] { wide.map(many); }));
+
+  vlf_MclRegSclMap pre = squares();
+  pre.preMapE.assign(floats({1}));  // an object, but no vector map
+  EXPECT_EQ(err("float vlf_MclRegSclMap::map( const ets_FloatVec& vecA ) const:\npre map is no vector map"),
+            fa_test::errorOf([&] { pre.map(floats({2, 3})); }));
+  // The identity as a vector map leaves the worked value.
+  ets_FloatAlt identity;
+  identity.setIdentity(2);
+  pre.preMapE.assign(identity);
+  EXPECT_EQ(11.0f, pre.map(floats({2, 3})));
+}
+
+TEST_F(MclRegSclMapTest, TextKeysInOrder) {
+  const std::string text = fa_test::formOf(squares());
+  EXPECT_NE(std::string::npos, text.find("vlf_MclRegSclMap 1.00")) << text;
+  EXPECT_NE(std::string::npos, text.find("\norder =    2\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nmax out =  100\n")) << text;
+}
+
+}  // namespace

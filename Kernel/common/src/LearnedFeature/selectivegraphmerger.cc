@@ -1,0 +1,131 @@
+#include "Kernel/common/src/LearnedFeature/selectivegraphmerger.h"
+
+#include <utility>
+#include <vector>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+
+// (id, node index) of the nodes that any group selects and whose id is
+// listed, in node order.
+std::vector<std::pair<int32, int32>> selection(const egp_SpatialGraph& graphA, const ebs_IntArr& idsA) {
+  std::vector<std::pair<int32, int32>> picked;
+  const int32 n = graphA.numberOfNodes();
+  for (int32 i = 0; i < n; ++i) {
+    const egp_SpatialNode& node = graphA.node(i);
+    if (node.groupBF.word != 0 && idsA.contains(node.id)) picked.emplace_back(node.id, i);
+  }
+  return picked;
+}
+
+// The index recorded for idA, or -1.
+int32 indexOf(const std::vector<std::pair<int32, int32>>& pickedA, int32 idA) {
+  for (const auto& entry : pickedA) {
+    if (entry.first == idA) return entry.second;
+  }
+  return -1;
+}
+
+void appendNode(egp_SpatialGraph& graphA, int32 idA, const ets_Float3DVec& positionA) {
+  egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graphA.appendNode());
+  node.id = idA;
+  node.position = positionA;
+}
+
+}  // namespace
+
+vlf_SelectiveGraphMerger::vlf_SelectiveGraphMerger(const vlf_SelectiveGraphMerger& mergerA)
+    : ert_RefCounted(), egp_GraphMerger(mergerA) {
+  operator=(mergerA);
+}
+
+vlf_SelectiveGraphMerger::vlf_SelectiveGraphMerger(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_SelectiveGraphMerger::operator=(const ebs_Object& objectA) {
+  return operator=(vlf_internal::assignable<vlf_SelectiveGraphMerger>(objectA, vlf_CID_SelectiveGraphMerger));
+}
+
+egp_GraphMerger& vlf_SelectiveGraphMerger::operator=(const egp_GraphMerger& mergerA) {
+  operator=(static_cast<const ebs_Object&>(mergerA));
+  return *this;
+}
+
+vlf_SelectiveGraphMerger& vlf_SelectiveGraphMerger::operator=(const vlf_SelectiveGraphMerger& mergerA) {
+  if (this == &mergerA) return *this;
+  egp_GraphMerger::operator=(static_cast<const egp_GraphMerger&>(mergerA));
+  idArr1E = mergerA.idArr1E;
+  idArr2E = mergerA.idArr2E;
+  matBalanceE = mergerA.matBalanceE;
+  nodeBalanceE = mergerA.nodeBalanceE;
+  return *this;
+}
+
+const ebs_ClassId& vlf_SelectiveGraphMerger::classId() const { return vlf_classIdOf(vlf_CID_SelectiveGraphMerger); }
+
+esm_OutStream& vlf_SelectiveGraphMerger::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  vlf_internal::writeField(outA, "id arr 1 =     ", idArr1E);
+  vlf_internal::writeField(outA, "id arr 2 =     ", idArr2E);
+  vlf_internal::writeField(outA, "mat balance =  ", matBalanceE);
+  vlf_internal::writeField(outA, "node balance = ", nodeBalanceE);
+  return outA;
+}
+
+esm_InStream& vlf_SelectiveGraphMerger::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  vlf_internal::readOptionalField(inA, "id arr 1 =", idArr1E);
+  vlf_internal::readOptionalField(inA, "id arr 2 =", idArr2E);
+  vlf_internal::readOptionalField(inA, "mat balance =", matBalanceE);
+  vlf_internal::readOptionalField(inA, "node balance =", nodeBalanceE);
+  return inA;
+}
+
+void vlf_SelectiveGraphMerger::merge(const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A,
+                                     egp_SpatialGraph& resultA) const {
+  // Clearing a result that is also an input would lose that input.
+  if (&resultA == &graph1A || &resultA == &graph2A) {
+    egp_SpatialGraph merged;
+    mergeInto(graph1A, graph2A, merged);
+    resultA = merged;
+    return;
+  }
+  mergeInto(graph1A, graph2A, resultA);
+}
+
+void vlf_SelectiveGraphMerger::mergeInto(const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A,
+                                         egp_SpatialGraph& resultA) const {
+  resultA.free();
+  const ets_Float3DMat& a = graph1A.principalMat;
+  const ets_Float3DMat& b = graph2A.principalMat;
+  const float keepMat = 1.0f - matBalanceE;
+  auto mix = [&](float aA, float bA) { return keepMat * aA + matBalanceE * bA; };
+  resultA.principalMat = ets_Float3DMat(mix(a.xx, b.xx), mix(a.xy, b.xy), mix(a.xz, b.xz), mix(a.yx, b.yx),
+                                        mix(a.yy, b.yy), mix(a.yz, b.yz), mix(a.zx, b.zx), mix(a.zy, b.zy),
+                                        mix(a.zz, b.zz));
+
+  const std::vector<std::pair<int32, int32>> s1 = selection(graph1A, idArr1E);
+  const std::vector<std::pair<int32, int32>> s2 = selection(graph2A, idArr2E);
+  const float keepNode = 1.0f - nodeBalanceE;
+  for (const auto& [id, index1] : s1) {
+    const ets_Float3DVec& p1 = graph1A.node(index1).position;
+    const int32 index2 = indexOf(s2, id);
+    if (index2 < 0) {
+      appendNode(resultA, id, p1);
+      continue;
+    }
+    const ets_Float3DVec& p2 = graph2A.node(index2).position;
+    appendNode(resultA, id,
+               ets_Float3DVec(keepNode * p1.x + nodeBalanceE * p2.x, keepNode * p1.y + nodeBalanceE * p2.y,
+                              keepNode * p1.z + nodeBalanceE * p2.z));
+  }
+  for (const auto& [id, index2] : s2) {
+    if (indexOf(s1, id) < 0) appendNode(resultA, id, graph2A.node(index2).position);
+  }
+}

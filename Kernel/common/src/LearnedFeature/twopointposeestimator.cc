@@ -1,0 +1,110 @@
+#include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kProcessSig[] =
+    "void vlf_TwoPointPoseEstimator::process( const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const";
+
+const egp_SpatialGraph& modelGraph(const ebs_ObjectRef& refA, int32 whichA) {
+  const egp_SpatialGraph* graph = vlf_internal::heldAs<egp_SpatialGraph>(refA, egp_classIdOf(egp_CID_SpatialGraph));
+  if (graph == nullptr) throw ert_Error("%s:\nmissing or incorrect graph %i", kProcessSig, whichA);
+  return *graph;
+}
+
+// The position of the model node idA; an id that names no node raises
+// instead of reading past the node list.
+const ets_Float3DVec& modelPoint(const egp_SpatialGraph& graphA, int32 idA, int32 whichA) {
+  const int32 index = graphA.nodeIndex(idA);
+  if (index < 0) throw ert_Error("%s:\nid %i is no node of graph %i", kProcessSig, idA, whichA);
+  return graphA.node(index).position;
+}
+
+}  // namespace
+
+vlf_TwoPointPoseEstimator::vlf_TwoPointPoseEstimator(const vlf_TwoPointPoseEstimator& estimatorA)
+    : ert_RefCounted(), vde_PoseEstimator(estimatorA) {
+  operator=(estimatorA);
+}
+
+vlf_TwoPointPoseEstimator::vlf_TwoPointPoseEstimator(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_TwoPointPoseEstimator::operator=(const ebs_Object& objectA) {
+  return operator=(vlf_internal::assignable<vlf_TwoPointPoseEstimator>(objectA, vlf_CID_TwoPointPoseEstimator));
+}
+
+vde_PoseEstimator& vlf_TwoPointPoseEstimator::operator=(const vde_PoseEstimator& estimatorA) {
+  operator=(static_cast<const ebs_Object&>(estimatorA));
+  return *this;
+}
+
+vlf_TwoPointPoseEstimator& vlf_TwoPointPoseEstimator::operator=(const vlf_TwoPointPoseEstimator& estimatorA) {
+  if (this == &estimatorA) return *this;
+  vde_PoseEstimator::operator=(static_cast<const vde_PoseEstimator&>(estimatorA));
+  graph1E = estimatorA.graph1E;
+  graph2E = estimatorA.graph2E;
+  id1E = estimatorA.id1E;
+  id2E = estimatorA.id2E;
+  sphericZCorrectionE = estimatorA.sphericZCorrectionE;
+  return *this;
+}
+
+const ebs_ClassId& vlf_TwoPointPoseEstimator::classId() const {
+  return vlf_classIdOf(vlf_CID_TwoPointPoseEstimator);
+}
+
+esm_OutStream& vlf_TwoPointPoseEstimator::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  vlf_internal::writeField(outA, "graph 1 =              ", graph1E);
+  vlf_internal::writeField(outA, "graph 2 =              ", graph2E);
+  vlf_internal::writeField(outA, "id 1 =                 ", id1E);
+  vlf_internal::writeField(outA, "id 2 =                 ", id2E);
+  vlf_internal::writeField(outA, "spheric z correction = ", sphericZCorrectionE);
+  return outA;
+}
+
+esm_InStream& vlf_TwoPointPoseEstimator::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  vlf_internal::readField(inA, "graph 1 =", graph1E);
+  vlf_internal::readField(inA, "graph 2 =", graph2E);
+  vlf_internal::readField(inA, "id 1 =", id1E);
+  vlf_internal::readField(inA, "id 2 =", id2E);
+  vlf_internal::readField(inA, "spheric z correction =", sphericZCorrectionE);
+  return inA;
+}
+
+void vlf_TwoPointPoseEstimator::process(const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA) const {
+  const egp_SpatialGraph& model1 = modelGraph(graph1E, 1);
+  const egp_SpatialGraph& model2 = modelGraph(graph2E, 2);
+  const ets_Float3DVec p1 = modelPoint(model1, id1E, 1);
+  const ets_Float3DVec p2 = modelPoint(model2, id2E, 2);
+  const ets_Float3DAlt a1 = egp_rigidAlt(model1, graphA);
+  const ets_Float3DAlt a2 = egp_rigidAlt(model2, graphA);
+  const ets_Float3DVec q1 = a1.mat * p1 + a1.vec;
+  const ets_Float3DVec q2 = a2.mat * p2 + a2.vec;
+  ets_Float3DVec d = q2 - q1;
+  if (sphericZCorrectionE) {
+    auto square = [](float vA) { return static_cast<double>(vA) * vA; };
+    const float scale = vlf_internal::firstRowLength(a1.mat);
+    const ets_Float3DVec span = p2 - p1;
+    const double length = std::sqrt(square(span.x) + square(span.y) + square(span.z));
+    const float expected = static_cast<float>(length * scale);
+    d.z = std::sqrt(std::max(expected * expected - d.x * d.x - d.y * d.y, 0.0f));
+  }
+  d.normalize();
+  // Rows from the fixed axes as they are: only d = (0, 0, 1) gives a rotation.
+  const ets_Float3DVec row2 = d.cross(ets_Float3DVec(1.0f, 0.0f, 0.0f));
+  const ets_Float3DVec row1 = ets_Float3DVec(0.0f, 1.0f, 0.0f).cross(d);
+  outPoseMatA = ets_Float3DMat(row1.x, row1.y, row1.z, row2.x, row2.y, row2.z, d.x, d.y, d.z);
+}
