@@ -4,11 +4,15 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/patchimagetrafo.h"
 #include "Kernel/common/src/LearnedFeature/patchsize.h"
+#include "Kernel/common/src/LearnedFeature/selectivegraphmerger.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Topology/topologylib.h"
 
@@ -84,14 +88,14 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     nullptr,  // 0x425011 vlf_AdvancedDetector
     nullptr,  // 0x425012 vlf_BinClassifier
     nullptr,  // 0x425013 vlf_BinSymClassifier
-    nullptr,  // 0x425014 vlf_MclRegSclMap
-    nullptr,  // 0x425015 vlf_PatchImageTrafo
+    make<vlf_MclRegSclMap>,  // 0x425014
+    make<vlf_PatchImageTrafo>,  // 0x425015
     nullptr,  // 0x425016 vlf_MultiClassifier
     nullptr,  // 0x425017 vlf_SingleLocalDetector
     nullptr,  // 0x425018 vlf_Branch
     nullptr,  // 0x425019 vlf_Tree
-    nullptr,  // 0x42501a vlf_SelectiveGraphMerger
-    nullptr,  // 0x42501b vlf_TwoPointPoseEstimator
+    make<vlf_SelectiveGraphMerger>,  // 0x42501a
+    make<vlf_TwoPointPoseEstimator>,  // 0x42501b
     nullptr,  // 0x42501c vlf_LocalTopologyLayer
     nullptr,  // 0x42501d vlf_LocalTopologyLayerDetector
 };

@@ -1,5 +1,6 @@
 // Helpers shared by the learned-feature classes: the class check of an
 // assignment from an ebs_Object, the keyed fields of the stored forms, the
+// class-checked look into a reference, the scale of a rigid fit, the
 // wrap of angles into -180..180 and the conversions of floats to int32 that
 // evaluation and sizes rely on. Everything here is pure; no state.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_LF_INTERNAL_H_
@@ -7,11 +8,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "Kernel/common/src/Basic/assignable_internal.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/Tensor/mat3d.h"
 
 namespace vlf_internal {
 
@@ -25,12 +29,35 @@ const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
 
-// Text: keyA (already padded with blanks), the value, a line end. Binary:
-// the value alone. Plain values only (int32, uint32, float, bool, bytes).
+// One stored value: plain numbers and flags through the stream, references
+// (nested under the stream's depth bound) and objects through their own
+// forms.
 template <class Type>
-void writeField(esm_OutStream& outA, const char* keyA, Type valueA) {
+void put(esm_OutStream& outA, const Type& valueA) {
+  if constexpr (std::is_arithmetic_v<Type>) {
+    outA.write(valueA);
+  } else {
+    valueA.write(outA);
+  }
+}
+template <class Type>
+void take(esm_InStream& inA, Type& valueA) {
+  if constexpr (std::is_arithmetic_v<Type>) {
+    inA.read(valueA);
+  } else if constexpr (std::is_same_v<Type, ebs_ObjectRef>) {
+    esm_InStream::Nesting nesting(inA);
+    valueA.read(inA);
+  } else {
+    valueA.read(inA);
+  }
+}
+
+// Text: keyA (already padded with blanks), the value, a line end. Binary:
+// the value alone.
+template <class Type>
+void writeField(esm_OutStream& outA, const char* keyA, const Type& valueA) {
   if (isText(outA)) outA.write(keyA);
-  outA.write(valueA);
+  put(outA, valueA);
   if (isText(outA)) outA.newLine();
 }
 
@@ -38,7 +65,31 @@ void writeField(esm_OutStream& outA, const char* keyA, Type valueA) {
 template <class Type>
 void readField(esm_InStream& inA, const char* keyA, Type& valueA) {
   if (isText(inA)) inA.expect(keyA);
-  inA.read(valueA);
+  take(inA, valueA);
+}
+
+// Text: the value is read only when the key comes next; an absent key keeps
+// the field. Binary: the value is always there.
+template <class Type>
+void readOptionalField(esm_InStream& inA, const char* keyA, Type& valueA) {
+  if (isText(inA) && !inA.match(keyA)) return;
+  take(inA, valueA);
+}
+
+// The object a reference holds when its class is cidA's or derives from it
+// (and is the C++ type Type); null for an empty or foreign reference.
+template <class Type>
+const Type* heldAs(const ebs_ObjectRef& refA, const ebs_ClassId& cidA) {
+  const ebs_Object* held = refA.get();
+  if (held == nullptr || !held->isA(cidA)) return nullptr;
+  return dynamic_cast<const Type*>(held);
+}
+
+// The length of a fit's first matrix row (the row that yields x): the scale
+// of a rigid fit, in double, kept as a float.
+inline float firstRowLength(const ets_Float3DMat& matA) {
+  auto square = [](float vA) { return static_cast<double>(vA) * vA; };
+  return static_cast<float>(std::sqrt(square(matA.xx) + square(matA.xy) + square(matA.xz)));
 }
 
 // An angle brought into -180..180 the way the stored models' code loops:

@@ -8,17 +8,14 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
-#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
 
-std::string err(const std::string& textA) { return "ert_Error " + textA; }
+using vlf_test::err;
 
-class MclRegSclMapTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { vlf_init(); }
-};
+class MclRegSclMapTest : public vlf_test::LearnedFeatureTest {};
 
 ets_FloatVec floats(std::initializer_list<float> valuesA) {
   ets_FloatVec vec;
@@ -76,7 +73,7 @@ TEST_F(MclRegSclMapTest, SizesAndPreMapChecked) {
   const std::string sizeError =
       "float vlf_MclRegSclMap::fPrd( const ets_FloatVec& inVecA, const ets_FloatVec& refVecA ) const:\nrefVecA has "
       "incorrect size";
-  EXPECT_EQ(err(sizeError), fa_test::errorOf([] { squares().map(floats({2, 3, 4})); }));
+  EXPECT_EQ(err(sizeError), vlf_test::errorOf([] { squares().map(floats({2, 3, 4})); }));
   // 65536 elements of order 65536 wrap to 0 in 32 bits, matching no
   // coefficients at all; the product is formed in 64 bits.
   vlf_MclRegSclMap wide;
@@ -84,12 +81,12 @@ TEST_F(MclRegSclMapTest, SizesAndPreMapChecked) {
   ets_FloatVec many;
   many.size(65536);
   many.fill(1.0f);
-  EXPECT_EQ(err(sizeError), fa_test::errorOf([&] { wide.map(many); }));
+  EXPECT_EQ(err(sizeError), vlf_test::errorOf([&] { wide.map(many); }));
 
   vlf_MclRegSclMap pre = squares();
   pre.preMapE.assign(floats({1}));  // an object, but no vector map
   EXPECT_EQ(err("float vlf_MclRegSclMap::map( const ets_FloatVec& vecA ) const:\npre map is no vector map"),
-            fa_test::errorOf([&] { pre.map(floats({2, 3})); }));
+            vlf_test::errorOf([&] { pre.map(floats({2, 3})); }));
   // The identity as a vector map leaves the worked value.
   ets_FloatAlt identity;
   identity.setIdentity(2);
@@ -98,7 +95,7 @@ TEST_F(MclRegSclMapTest, SizesAndPreMapChecked) {
 }
 
 TEST_F(MclRegSclMapTest, TextKeysInOrder) {
-  const std::string text = fa_test::formOf(squares());
+  const std::string text = vlf_test::formOf(squares());
   EXPECT_NE(std::string::npos, text.find("vlf_MclRegSclMap 1.00")) << text;
   EXPECT_NE(std::string::npos, text.find("\norder =    2\n")) << text;
   EXPECT_NE(std::string::npos, text.find("\nmax out =  100\n")) << text;

@@ -13,16 +13,13 @@
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
-#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
 
-std::string err(const std::string& textA) { return "ert_Error " + textA; }
+using vlf_test::err;
 
-class PatchImageTrafoTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { vlf_init(); }
-};
+class PatchImageTrafoTest : public vlf_test::LearnedFeatureTest {};
 
 const std::string kProcessSig =
     "void vlf_PatchImageTrafo::process( const eim_Image& inImageA, const egp_SpatialGraph& inGraphA, eim_Image& "
@@ -129,10 +126,10 @@ TEST_F(PatchImageTrafoTest, NegativePanMirrorsThroughThePartnerTable) {
   eim_ByteImage patch;
   egp_SpatialGraph out;
   // A pan of exactly 0 is not mirrored: no table needed.
-  EXPECT_EQ("(no error)", fa_test::errorOf([&] { t.process(image, layout(1, 30, 25), patch, out); }));
+  EXPECT_EQ("(no error)", vlf_test::errorOf([&] { t.process(image, layout(1, 30, 25), patch, out); }));
   const egp_SpatialGraph turned = layout(1, 30, 25, -20.0f);
   EXPECT_EQ(err("void vlf_PatchImageTrafo::flipGraph( egp_SpatialGraph& graphA ) const:\nnodeIdMapE not set"),
-            fa_test::errorOf([&] { t.process(image, turned, patch, out); }));
+            vlf_test::errorOf([&] { t.process(image, turned, patch, out); }));
   ebs_IntArr pairs;
   pairs.append(1);
   pairs.append(2);
@@ -161,10 +158,10 @@ TEST_F(PatchImageTrafoTest, FlipGraphSwapsListedIds) {
   t.nodeIdMapE.assign(table);
   EXPECT_EQ(err("void vlf_PatchImageTrafo::flipGraph( egp_SpatialGraph& graphA ) const:\nnode id map holds an odd "
             "number of ids (3)"),
-            fa_test::errorOf([&] { t.flipGraph(g); }));
+            vlf_test::errorOf([&] { t.flipGraph(g); }));
   t.nodeIdMapE.assign(vde_RefDistance());
   EXPECT_EQ(err("void vlf_PatchImageTrafo::flipGraph( egp_SpatialGraph& graphA ) const:\ninvalid node id map"),
-            fa_test::errorOf([&] { t.flipGraph(g); }));
+            vlf_test::errorOf([&] { t.flipGraph(g); }));
 }
 
 TEST_F(PatchImageTrafoTest, RefusedBeforeAnyOutput) {
@@ -194,20 +191,20 @@ TEST_F(PatchImageTrafoTest, RefusedBeforeAnyOutput) {
     eim_UVByteImage chroma;
     egp_SpatialGraph out;
     eim_Image& target = c.uvOutput ? static_cast<eim_Image&>(chroma) : gray;
-    EXPECT_EQ(err(kProcessSig + c.error), fa_test::errorOf([&] { t.process(image, input, target, out); }));
+    EXPECT_EQ(err(kProcessSig + c.error), vlf_test::errorOf([&] { t.process(image, input, target, out); }));
     EXPECT_EQ(3, gray.width());
     EXPECT_EQ(0, out.numberOfNodes());
   }
   // Two chroma images: the similarity only.
   eim_UVByteImage in(80, 80), patch;
   vlf_PatchImageTrafo t = trafo(false);
-  EXPECT_EQ("(no error)", fa_test::errorOf([&] { t.process(in, input, patch); }));
+  EXPECT_EQ("(no error)", vlf_test::errorOf([&] { t.process(in, input, patch); }));
   EXPECT_EQ(40, patch.width());
   t.fullWarpE = true;
   EXPECT_EQ(err(kProcessSig +
                 "fullWarpE = true on combination in-image (eim_UVByteImage) and out-image (eim_UVByteImage) is not "
                 "yet supported"),
-            fa_test::errorOf([&] { t.process(in, input, patch); }));
+            vlf_test::errorOf([&] { t.process(in, input, patch); }));
   EXPECT_FALSE(t.canHandle(in.classId(), patch.classId()));
   EXPECT_TRUE(t.canHandle(eim_ByteImage().classId(), eim_ByteImage().classId()));
 }
@@ -273,11 +270,11 @@ TEST_F(PatchImageTrafoTest, ReadsEveryStoredVersion) {
   three.size(3);
   three.fill(1);
   odd.nodeIdMapE.assign(three);
-  const std::string bytes = fa_test::formOf(odd, esm_IO_BINARY);
+  const std::string bytes = vlf_test::formOf(odd, esm_IO_BINARY);
   esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
   EXPECT_EQ(err("esm_InStream& vlf_PatchImageTrafo::read( esm_InStream& inA ):\nnode id map holds an odd number of "
             "ids (3)"),
-            fa_test::errorOf([&] { vlf_PatchImageTrafo().read(in); }));
+            vlf_test::errorOf([&] { vlf_PatchImageTrafo().read(in); }));
 }
 
 TEST_F(PatchImageTrafoTest, TextForms) {
@@ -286,19 +283,19 @@ TEST_F(PatchImageTrafoTest, TextForms) {
   registry.add("Eye/Left", 5);
   registry.add("Eye/Right", 6);
   t.nodeIdMapE.assign(registry);
-  const std::string text = fa_test::formOf(t);
+  const std::string text = vlf_test::formOf(t);
   EXPECT_NE(std::string::npos, text.find("vlf_PatchImageTrafo 1.04")) << text;
   EXPECT_NE(std::string::npos, text.find("\nenforce positive pan = false\n")) << text;
   // Read back, the registry is written as its pairs.
   esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
   vlf_PatchImageTrafo back;
   back.read(in);
-  EXPECT_NE(std::string::npos, fa_test::formOf(back).find("ebs_IntArr")) << fa_test::formOf(back);
+  EXPECT_NE(std::string::npos, vlf_test::formOf(back).find("ebs_IntArr")) << vlf_test::formOf(back);
 
   // Version 1.00 text: the optional keys left out, a bare reference value.
   std::string old = text.substr(0, text.find("pose vec ="));
   old.replace(old.find("1.04"), 4, "1.00");
-  old += "full warp = true\nref distance = 12.5\noffset = " + fa_test::formOf(ets_Float2DVec(1, 2)) + "\n";
+  old += "full warp = true\nref distance = 12.5\noffset = " + vlf_test::formOf(ets_Float2DVec(1, 2)) + "\n";
   esm_InMemStream oldIn(old.data(), static_cast<int64>(old.size()), esm_IO_ASCII);
   vlf_PatchImageTrafo read;
   read.read(oldIn);

@@ -5,16 +5,37 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/patchimagetrafo.h"
 #include "Kernel/common/src/LearnedFeature/patchsize.h"
+#include "Kernel/common/src/LearnedFeature/selectivegraphmerger.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
 
 class LearnedFeatureRoundTrip : public vlf_test::LearnedFeatureTest {};
+
+egp_SpatialGraph smallGraph() {
+  egp_SpatialGraph g;
+  for (int32 i = 0; i < 3; ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
+    node.id = i + 1;
+    node.position = ets_Float3DVec(4.0f * i, 2.5f - i, 0.5f * i);
+  }
+  return g;
+}
+
+ebs_IntArr intArr(std::initializer_list<int32> valuesA) {
+  ebs_IntArr arr;
+  for (int32 v : valuesA) arr.append(v);
+  return arr;
+}
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
@@ -41,6 +62,40 @@ const fa_test::Fillers& fillers() {
          vlf_Specs& s = static_cast<vlf_Specs&>(o);
          s.tiltE = 10, s.panE = -0.5f, s.rollE = 180, s.tiltDevE = 12.5f;
          s.panDevE = 20, s.rollDevE = 15, s.transDevE = 1.25f, s.scaleDevE = 0.125f;
+       }},
+      {vlf_CID_MclRegSclMap, [](ebs_Object& o) {
+         vlf_MclRegSclMap& m = static_cast<vlf_MclRegSclMap&>(o);
+         ets_FloatAlt pre;
+         pre.setIdentity(2);
+         m.preMapE.assign(pre);
+         m.orderE = 2;
+         m.vecE.size(4);
+         for (int32 i = 0; i < 4; ++i) m.vecE[i] = 0.25f * i - 0.5f;
+         m.mapOffsE = -0.5f, m.useExpE = true, m.fixOffsE = 0.25f, m.minOutE = -3, m.maxOutE = 7.5f;
+       }},
+      // The stored partner table is a pair table: a registry would be read
+      // back as one.
+      {vlf_CID_PatchImageTrafo, [](ebs_Object& o) {
+         vlf_PatchImageTrafo& t = static_cast<vlf_PatchImageTrafo&>(o);
+         t.refGraphE.assign(smallGraph());
+         t.poseVecE = ets_Float3DVec(1, -2, 3);
+         t.nodeIdMapE.assign(intArr({1, 2}));
+         t.enforcePositivePanE = true, t.depthFitE = false, t.fullWarpE = true;
+         t.widthE = 24, t.heightE = 32;
+         t.refDistanceE.set(1, 2, 12.5f);
+         t.offsetE = ets_Float2DVec(0.5f, -1.5f);
+         t.histEqualizationE = true;
+       }},
+      {vlf_CID_SelectiveGraphMerger, [](ebs_Object& o) {
+         vlf_SelectiveGraphMerger& m = static_cast<vlf_SelectiveGraphMerger&>(o);
+         m.idArr1E = intArr({3, 1});
+         m.idArr2E = intArr({-2});
+         m.matBalanceE = 0.25f, m.nodeBalanceE = 1.5f;
+       }},
+      {vlf_CID_TwoPointPoseEstimator, [](ebs_Object& o) {
+         vlf_TwoPointPoseEstimator& e = static_cast<vlf_TwoPointPoseEstimator&>(o);
+         e.graph1E.assign(smallGraph());
+         e.id1E = 2, e.id2E = -7, e.sphericZCorrectionE = true;
        }},
   };
   return table;

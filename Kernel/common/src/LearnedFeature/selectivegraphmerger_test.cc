@@ -9,16 +9,13 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
-#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
 
-std::string err(const std::string& textA) { return "ert_Error " + textA; }
+using vlf_test::err;
 
-class SelectiveGraphMergerTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { vlf_init(); }
-};
+class SelectiveGraphMergerTest : public vlf_test::LearnedFeatureTest {};
 
 typedef std::vector<std::tuple<int32, float, float>> Nodes;  // id, x, y (z = x + y)
 
@@ -97,7 +94,7 @@ TEST_F(SelectiveGraphMergerTest, StreamsAndClassCheck) {
   vlf_SelectiveGraphMerger m;
   m.idArr1E = ids({3, 1});
   m.nodeBalanceE = 0.75f;
-  const std::string text = fa_test::formOf(m);
+  const std::string text = vlf_test::formOf(m);
   EXPECT_NE(std::string::npos, text.find("vlf_SelectiveGraphMerger 1.00")) << text;
   EXPECT_NE(std::string::npos, text.find("\nnode balance = 0.75\n")) << text;
 
@@ -113,7 +110,7 @@ TEST_F(SelectiveGraphMergerTest, StreamsAndClassCheck) {
   EXPECT_TRUE(m == other);
   EXPECT_EQ(err("ebs_Object& vlf_SelectiveGraphMerger::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'vde_StdGraphMerger&' into 'vlf_SelectiveGraphMerger&'"),
-            fa_test::errorOf([&] { m = static_cast<const egp_GraphMerger&>(other); }));
+            vlf_test::errorOf([&] { m = static_cast<const egp_GraphMerger&>(other); }));
 }
 
 }  // namespace

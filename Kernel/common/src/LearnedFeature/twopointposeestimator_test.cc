@@ -5,16 +5,13 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
-#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
 
-std::string err(const std::string& textA) { return "ert_Error " + textA; }
+using vlf_test::err;
 
-class TwoPointPoseEstimatorTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { vlf_init(); }
-};
+class TwoPointPoseEstimatorTest : public vlf_test::LearnedFeatureTest {};
 
 // A 3-D model whose found graph is its own x-y projection, so the rigid
 // fits are the identity and the carried points are the model points.
@@ -91,18 +88,18 @@ TEST_F(TwoPointPoseEstimatorTest, PartsCheckedBeforeTheOutput) {
     vlf_TwoPointPoseEstimator e = estimator(0, 3, true);
     c.change(e);
     ets_Float3DMat m(1, 2, 3, 4, 5, 6, 7, 8, 9);
-    EXPECT_EQ(err(sig + c.error), fa_test::errorOf([&] { e.process(model(true), m); }));
+    EXPECT_EQ(err(sig + c.error), vlf_test::errorOf([&] { e.process(model(true), m); }));
     EXPECT_EQ(2.0f, m.xy);
   }
 }
 
 TEST_F(TwoPointPoseEstimatorTest, TextNeedsEveryKey) {
-  const std::string text = fa_test::formOf(estimator(0, 3, true));
+  const std::string text = vlf_test::formOf(estimator(0, 3, true));
   EXPECT_NE(std::string::npos, text.find("\nspheric z correction = true\n")) << text;
   const std::string cut = text.substr(0, text.find("spheric z"));
   esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_ASCII);
   vlf_TwoPointPoseEstimator back;
-  EXPECT_NE("(no error)", fa_test::errorOf([&] { back.read(in); }));
+  EXPECT_NE("(no error)", vlf_test::errorOf([&] { back.read(in); }));
 }
 
 }  // namespace
