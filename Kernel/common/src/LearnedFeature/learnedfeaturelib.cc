@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
+#include "Kernel/common/src/LearnedFeature/multiclassifier.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/patchimagetrafo.h"
@@ -90,7 +91,7 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     nullptr,  // 0x425013 vlf_BinSymClassifier
     make<vlf_MclRegSclMap>,  // 0x425014
     make<vlf_PatchImageTrafo>,  // 0x425015
-    nullptr,  // 0x425016 vlf_MultiClassifier
+    make<vlf_MultiClassifier>,  // 0x425016
     nullptr,  // 0x425017 vlf_SingleLocalDetector
     nullptr,  // 0x425018 vlf_Branch
     nullptr,  // 0x425019 vlf_Tree

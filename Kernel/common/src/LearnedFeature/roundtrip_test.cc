@@ -4,8 +4,10 @@
 // those streams through the same reader. A class joins by getting a filler.
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
+#include "Kernel/common/src/LearnedFeature/multiclassifier.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/patchimagetrafo.h"
@@ -85,6 +87,24 @@ const fa_test::Fillers& fillers() {
          t.refDistanceE.set(1, 2, 12.5f);
          t.offsetE = ets_Float2DVec(0.5f, -1.5f);
          t.histEqualizationE = true;
+       }},
+      {vlf_CID_MultiClassifier, [](ebs_Object& o) {
+         vlf_MultiClassifier& c = static_cast<vlf_MultiClassifier&>(o);
+         c.patchSizeE = vlf_PatchSize(24, 20);
+         c.borderE = 2;
+         vlf_PatchImageTrafo trafo;
+         trafo.refGraphE.assign(smallGraph());
+         c.patchTrafoE.assign(trafo);
+         c.stageBaseE = 0.5f;
+         ebs_ObjectArr features;
+         features.pushBack(vlf_Sequence());
+         c.featureArrE.assign(features);
+         c.confFactorE = 0.75f, c.confOffsetE = -1.25f;
+         c.tagListE.insert(0) = "female";
+         c.tagListE.insert(1) = "male";
+         vlf_MclRegSclMap value;
+         value.maxOutE = 2;
+         c.classValMapE.assign(value);
        }},
       {vlf_CID_SelectiveGraphMerger, [](ebs_Object& o) {
          vlf_SelectiveGraphMerger& m = static_cast<vlf_SelectiveGraphMerger&>(o);

@@ -1,0 +1,282 @@
+#include "Kernel/common/src/LearnedFeature/multiclassifier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+
+namespace {
+
+using vlf_test::err;
+using vlf_test::errorOf;
+
+class MultiClassifierTest : public vlf_test::LearnedFeatureTest {};
+
+// A feature whose opinion is set by hand: confidence scaleE times the
+// window's top-left pixel, the stage reached and the status fixed.
+class PixelFeature : public vlf_Feature {
+ public:
+  PixelFeature(float scaleA, int32 statusA, int32 stageA, int32 activeA, int32 sizeA = 2)
+      : scaleE(scaleA), statusE(statusA), stageE(stageA), activeE(activeA), sizeE(sizeA) {}
+  PixelFeature(const PixelFeature& otherA) : ert_RefCounted(), vlf_Feature(otherA) { *this = otherA; }
+  PixelFeature& operator=(const PixelFeature&) = default;
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new PixelFeature(*this));
+    return copy;
+  }
+  int32 activeStages() const override { return activeE; }
+  int32 patchWidth() const override { return sizeE; }
+  int32 patchHeight() const override { return sizeE; }
+  float activity(const vlf_Patch&) const override { return 0.0f; }
+  using vlf_Feature::evaluate;
+  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const override {
+    opinionA.confidenceE += scaleE * static_cast<float>(patchA.pixelPtrE[0]);
+    opinionA.stageE += static_cast<uint32>(stageE);
+    opinionA.statusE = statusE;
+    return statusE;
+  }
+  void roll(float) override {}
+  void mirror(float) override {}
+
+  float scaleE;
+  int32 statusE, stageE, activeE, sizeE;
+};
+
+// Hands out a vector of fixed size: a score vector the map empties.
+class SizedMap : public ets_VectorMap {
+ public:
+  explicit SizedMap(int32 sizeA) : sizeE(sizeA) {}
+  SizedMap(const SizedMap& otherA) : ert_RefCounted(), ets_VectorMap(otherA), sizeE(otherA.sizeE) {}
+  const ebs_ClassId& classId() const override { return ets_classIdOf(ets_CID_VectorMap); }
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new SizedMap(*this));
+    return copy;
+  }
+  using ets_VectorMap::map;
+  const ets_VectorMap& map(const ets_FloatVec&, ets_FloatVec& outA) const override {
+    outA.size(sizeE);
+    for (int32 i = 0; i < sizeE; ++i) outA[i] = 0.0f;
+    return *this;
+  }
+  int32 sizeE;
+};
+
+ebs_ObjectArr featureArr(const std::vector<PixelFeature>& featuresA) {
+  ebs_ObjectArr arr;
+  for (const PixelFeature& f : featuresA) arr.pushBack(f);
+  return arr;
+}
+
+// A 2 x 2 window with the given border: the image itself is the patch
+// (a transform of factor 1 over the whole image), its pixels 1, 2, 3, ...
+// row by row.
+vlf_MultiClassifier classifier(int32 borderA, const std::vector<PixelFeature>& featuresA,
+                               const std::vector<const char*>& tagsA) {
+  vlf_MultiClassifier c;
+  c.patchSizeE = vlf_PatchSize(2, 2);
+  c.borderE = borderA;
+  c.patchTrafoE.assign(vde_DownscaleImageTrafo(1));
+  c.featureArrE.assign(featureArr(featuresA));
+  c.confFactorE = 1.0f;
+  for (const char* tag : tagsA) c.tagListE.insert(c.tagListE.size()) = tag;
+  return c;
+}
+
+eim_ByteImage countingImage(int32 sizeA, bool flatA = false) {
+  eim_ByteImage image(sizeA, sizeA, true);
+  for (int32 i = 0; i < sizeA * sizeA; ++i) image.data[i] = static_cast<uint8>(flatA ? 1 : i + 1);
+  return image;
+}
+
+TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {
+  const float ln3 = std::log(3.0f);
+  struct Case {
+    const char* name;
+    int32 border;
+    bool flat;  // every pixel 1, else 1, 2, 3, ...
+    float stageBase, confFactor;
+    PixelFeature feature;
+    double expectedScore;  // before the squashing
+  };
+  const Case cases[] = {
+      // Border 0: one evaluation at the top-left pixel.
+      {"one window: 2 ln 3 gives 0.8", 0, true, 0.0f, 1.0f, PixelFeature(2 * ln3, 0, 3, 3), 2 * ln3},
+      // Border 1: nine windows of confidence 4, rejected two stages short:
+      // each 4 x 0.5^2 = 1, the score 9 x 1 / 9.
+      {"damped two stages", 1, true, 0.5f, 1.0f, PixelFeature(4.0f, -1, 1, 3), 1.0},
+      // The nine top-left pixels 1, 2, 3, 5, 6, 7, 9, 10, 11 (mean 6).
+      {"mean over the shifts", 1, false, 0.5f, 0.25f, PixelFeature(1.0f, 0, 3, 3), 6.0},
+      {"base 0 drops what a stage short", 1, false, 0.0f, 1.0f, PixelFeature(1.0f, -1, 2, 3), 0.0},
+      {"rejected past the last stage: undamped", 1, false, 0.0f, 1.0f, PixelFeature(1.0f, -1, 3, 3), 6.0},
+      {"no active stage count: undamped", 1, false, 0.0f, 1.0f, PixelFeature(1.0f, -1, 0, -1), 6.0},
+      {"factor 0: outputs 0", 0, false, 0.0f, 0.0f, PixelFeature(5.0f, 0, 1, 1), 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_MultiClassifier m = classifier(c.border, {c.feature}, {"only"});
+    m.stageBaseE = c.stageBase;
+    m.confFactorE = c.confFactor;
+    ebs_FloatArr scores;
+    int32 index = -1;
+    float value = -1.0f;
+    const float result = m.process(countingImage(2 + 2 * c.border, c.flat), egp_SpatialGraph(), scores, &index, &value);
+    ASSERT_EQ(1, scores.size());
+    const float expected = static_cast<float>(vlf_halfTanh(c.expectedScore * c.confFactor));
+    EXPECT_NEAR(expected, scores[0], 1e-6f);
+    EXPECT_EQ(scores[0], result);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(-1.0f, value);  // no class value map
+  }
+  ebs_FloatArr scores;
+  classifier(0, {PixelFeature(2 * ln3, 0, 3, 3)}, {"only"}).process(countingImage(2), egp_SpatialGraph(), scores,
+                                                                     nullptr, nullptr);
+  EXPECT_NEAR(0.8f, scores[0], 1e-6f);
+}
+
+TEST_F(MultiClassifierTest, BestClassAndMaps) {
+  const std::vector<PixelFeature> three = {PixelFeature(0.5f, 0, 1, 1), PixelFeature(2.0f, 0, 1, 1),
+                                           PixelFeature(2.0f, 0, 1, 1)};
+  vlf_MultiClassifier m = classifier(0, three, {"a", "b"});
+  ebs_FloatArr scores;
+  // Three scores, two tags: refused once every feature has been evaluated.
+  EXPECT_EQ(err("float vlf_MultiClassifier::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
+                "ebs_FloatArr& scoreArrA, int32* classIndexPtrA, float* classValuePtrA ) const:\nnumber of tags "
+                "mismatch"),
+            errorOf([&] { m.process(countingImage(2), egp_SpatialGraph(), scores, nullptr, nullptr); }));
+  EXPECT_EQ(0, scores.size());
+  m.tagListE.insert(2) = "c";
+  int32 index = -1;
+  m.process(countingImage(2), egp_SpatialGraph(), scores, &index, nullptr);
+  EXPECT_EQ(1, index);  // the first of the two largest
+  // A vector map taking the three scores to two makes two tags right.
+  ets_FloatMat pick(3, 2);
+  for (int32 r = 0; r < 2; ++r) pick.data[r].fill(0.0f);
+  pick.data[0][2] = 1.0f;
+  pick.data[1][0] = 1.0f;
+  ets_FloatAlt twoOfThree;
+  twoOfThree.set(ets_FloatVec(), pick);
+  vlf_MultiClassifier mapped = classifier(0, three, {"a", "b"});
+  mapped.vectorMapE.assign(twoOfThree);
+  mapped.confMapE.assign(vlf_MultiClassifier());  // no scalar map
+  EXPECT_NE(std::string::npos, errorOf([&] { mapped.process(countingImage(2), egp_SpatialGraph(), scores, &index,
+                                                            nullptr); }).find("invalid conf map"));
+  mapped.confMapE.release();
+  const float best = mapped.process(countingImage(2), egp_SpatialGraph(), scores, &index, nullptr);
+  ASSERT_EQ(2, scores.size());
+  EXPECT_EQ(0, index);
+  EXPECT_EQ(scores[0], best);
+  EXPECT_NEAR(static_cast<float>(vlf_halfTanh(2.0)), scores[0], 1e-6f);
+  EXPECT_NEAR(static_cast<float>(vlf_halfTanh(0.5)), scores[1], 1e-6f);
+
+  // The confidence map answers only when a class value is asked for; the
+  // value stays as preset without a class value map.
+  vlf_MclRegSclMap quarter;
+  quarter.minOutE = quarter.maxOutE = 0.25f;
+  mapped.confMapE.assign(quarter);
+  EXPECT_EQ(best, mapped.process(countingImage(2), egp_SpatialGraph(), scores, nullptr, nullptr));
+  float value = -5.0f;
+  EXPECT_EQ(0.25f, mapped.process(countingImage(2), egp_SpatialGraph(), scores, nullptr, &value));
+  EXPECT_EQ(-5.0f, value);
+  mapped.classValMapE.assign(quarter);
+  mapped.process(countingImage(2), egp_SpatialGraph(), scores, nullptr, &value);
+  EXPECT_EQ(0.25f, value);
+}
+
+TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
+  const std::string sig =
+      "float vlf_MultiClassifier::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, ebs_FloatArr& "
+      "scoreArrA, int32* classIndexPtrA, float* classValuePtrA ) const:\n";
+  struct Case {
+    const char* name;
+    void (*change)(vlf_MultiClassifier&);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no transform", [](vlf_MultiClassifier& m) { m.patchTrafoE.release(); }, "patch trafo missing"},
+      {"no transform class", [](vlf_MultiClassifier& m) { m.patchTrafoE.assign(vlf_PatchSize()); },
+       "invalid patch trafo"},
+      {"no features", [](vlf_MultiClassifier& m) { m.featureArrE.release(); }, "positive feature missing"},
+      {"no collection", [](vlf_MultiClassifier& m) { m.featureArrE.assign(vlf_PatchSize()); },
+       "invalid feature array"},
+      {"empty collection", [](vlf_MultiClassifier& m) { m.featureArrE.assign(ebs_ObjectArr()); },
+       "no features available"},
+      {"an empty element",
+       [](vlf_MultiClassifier& m) {
+         ebs_ObjectArr arr = featureArr({PixelFeature(1, 0, 1, 1)});
+         arr.grow();
+         m.featureArrE.assign(arr);
+       },
+       "invalid feature"},
+      {"a foreign element",
+       [](vlf_MultiClassifier& m) {
+         ebs_ObjectArr arr;
+         arr.pushBack(vlf_PatchSize());
+         m.featureArrE.assign(arr);
+       },
+       "invalid feature"},
+      {"negative border", [](vlf_MultiClassifier& m) { m.borderE = -1; }, "negative border -1"},
+      {"feature beyond the window",
+       [](vlf_MultiClassifier& m) { m.featureArrE.assign(featureArr({PixelFeature(1, 0, 1, 1, 3)})); },
+       "feature 0 (3 x 3) larger than the patch (2 x 2)"},
+      {"vector map of scalars", [](vlf_MultiClassifier& m) { m.vectorMapE.assign(vlf_PatchSize()); },
+       "invalid vector map"},
+      {"class value map of vectors", [](vlf_MultiClassifier& m) { m.classValMapE.assign(SizedMap(1)); },
+       "invalid class value map"},
+      // A transform of its own, smaller size.
+      {"small transform output", [](vlf_MultiClassifier& m) { m.patchTrafoE.assign(vde_DownscaleImageTrafo(2)); },
+       "patch image 2 x 2 smaller than 4 x 4"},
+      {"no scores left", [](vlf_MultiClassifier& m) { m.vectorMapE.assign(SizedMap(0)); }, "no class scores"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_MultiClassifier m = classifier(1, {PixelFeature(1, 0, 1, 1)}, {"x"});
+    c.change(m);
+    ebs_FloatArr scores;
+    scores.size(1);
+    scores[0] = 7.0f;
+    int32 index = -1;
+    EXPECT_EQ(err(sig + c.error),
+              errorOf([&] { m.process(countingImage(4), egp_SpatialGraph(), scores, &index, nullptr); }));
+    EXPECT_EQ(7.0f, scores[0]);
+    EXPECT_EQ(-1, index);
+  }
+  EXPECT_EQ(err(sig + "imageA must be eim_ByteImage"),
+            errorOf([] {
+              ebs_FloatArr scores;
+              classifier(0, {PixelFeature(1, 0, 1, 1)}, {"x"})
+                  .process(eim_FloatImage(2, 2), egp_SpatialGraph(), scores, nullptr, nullptr);
+            }));
+}
+
+TEST_F(MultiClassifierTest, TagsAndTextForm) {
+  const vlf_MultiClassifier m = classifier(0, {PixelFeature(1, 0, 1, 1)}, {"first", "second", "third"});
+  EXPECT_EQ(3, m.numberOfClasses());
+  EXPECT_STREQ("third", m.classTag(2));
+  EXPECT_STREQ("first", m.classTag(0));
+  EXPECT_EQ("ert_RangeError const char* vlf_MultiClassifier::classTag( int32 indexA ) const:\nclass index 3 outside 0 "
+            "... 2",
+            errorOf([&] { m.classTag(3); }));
+  vlf_MultiClassifier plain;
+  plain.tagListE.insert(0) = "t";
+  const std::string text = vlf_test::formOf(plain);
+  EXPECT_NE(std::string::npos, text.find("vlf_MultiClassifier 1.00")) << text;
+  EXPECT_NE(std::string::npos, text.find("\ntag list = ")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nclass val map = ebs_ObjectRef to NULL")) << text;
+}
+
+}  // namespace
