@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -105,7 +106,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x40100c vfr_VbfLandmarker (not built yet)
     nullptr,  // 0x40100d vfr_VdeLandmarker (not built yet)
     nullptr,  // 0x40100e vfr_InterlaceMotionCor (name only, never made)
-    nullptr,  // 0x40100f vfr_FaceFinder (not built yet)
+    make<vfr_FaceFinder>,  // 0x40100f
     nullptr,  // 0x401010 vfr_ExperimentalConverter (name only, never made)
     nullptr,  // 0x401011 vfr_DispCueArrThrIndexRelator (name only, never made)
     nullptr,  // 0x401012 vfr_RangePoiScanner (name only, never made)

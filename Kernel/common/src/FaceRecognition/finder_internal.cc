@@ -1,0 +1,135 @@
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/DetectionFramework/modules_internal.h"
+#include "Kernel/common/src/FaceRecognition/facefunctions.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+namespace vfr_internal {
+
+const float* floatArgs(const void* argPtrA, const char* commandA, const char* sigA) {
+  if (argPtrA == nullptr) throw ert_Error("%s:\ncommand '%s' needs values", sigA, commandA);
+  return static_cast<const float*>(argPtrA);
+}
+
+void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, int32& stepsA) {
+  if (!std::isfinite(rollA) || !std::isfinite(stepDegA)) {
+    throw ert_Error("%s:\nroll angle %g and step %g must be finite numbers", sigA, static_cast<double>(rollA),
+                    static_cast<double>(stepDegA));
+  }
+  const float ratio = std::fmin(rollA, 180.0f) / stepDegA;
+  // Ties to even in the default rounding mode; the count is checked before
+  // it becomes an integer, so no count wraps (a 16-bit count would turn a
+  // tiny step into a negative or wrong number of angles).
+  const double n = std::nearbyint(static_cast<double>(ratio));
+  if (!(std::fabs(n) <= 32767.0)) {
+    throw ert_Error("%s:\nroll angle %g over step %g gives more than 32767 slant angles a side", sigA,
+                    static_cast<double>(rollA), static_cast<double>(stepDegA));
+  }
+  const int32 count = static_cast<int32>(n);
+  if (count == 0) {
+    startDegA = 0.0f;
+    stepsA = 0;
+    return;
+  }
+  stepsA = 2 * count + 1;
+  startDegA = static_cast<float>(-count) * stepDegA;
+}
+
+void FinderRun::scanUpright(const eim_ByteImage& imageA, const Scan& scanA) {
+  scanA(imageA, 0.0, posE, actE);
+  angleE.size(actE.size());
+  angleE.fill(0.0f);
+}
+
+void FinderRun::scanSlanted(const eim_ByteImage& imageA, float startDegA, float stepDegA, int32 stepsA, int32 wA,
+                            int32 hA, const Scan& scanA) {
+  const float a0 = static_cast<float>(startDegA * (M_PI / 180.0));
+  const float da = static_cast<float>(stepDegA * (M_PI / 180.0));
+  if (anglePosE.size() != static_cast<size_t>(stepsA)) {
+    anglePosE.assign(static_cast<size_t>(stepsA), ets_Float3DVecArr());
+    angleActE.assign(static_cast<size_t>(stepsA), ebs_FloatArr());
+  }
+  const float halfW = static_cast<float>(wA / 2);
+  const float halfH = static_cast<float>(hA / 2);
+  int32 total = 0;
+  for (int32 k = 0; k < stepsA; ++k) {
+    const float angle = static_cast<float>(k) * da + a0;
+    ets_Float2DAlt toWork;
+    if (std::fabs(static_cast<double>(angle)) >= 0.0001) {
+      toWork = vfr_rotateImage(imageA, angle, workE);
+    } else {
+      toWork.setIdentity();
+      workE = imageA;
+    }
+    ets_Float2DAlt toImage(toWork);
+    toImage.invert();
+    const double absDeg = std::fabs(static_cast<double>(angle)) * (180.0 / M_PI);
+    ets_Float3DVecArr& pos = anglePosE[static_cast<size_t>(k)];
+    ebs_FloatArr& act = angleActE[static_cast<size_t>(k)];
+    scanA(workE, absDeg, pos, act);
+    for (int32 i = 0; i < pos.size(); ++i) {
+      const float s = pos[i].z;
+      const ets_Float2DVec centre(pos[i].x + halfW * s, pos[i].y + halfH * s);
+      const ets_Float2DVec back = toImage * centre;
+      pos[i] = ets_Float3DVec(back.x - halfW * s, back.y - halfH * s, s);
+    }
+    total += pos.size();
+  }
+  posE.size(total);
+  actE.size(total);
+  angleE.size(total);
+  int32 j = 0;
+  for (int32 k = 0; k < stepsA; ++k) {
+    const float angle = static_cast<float>(k) * da + a0;
+    const ets_Float3DVecArr& pos = anglePosE[static_cast<size_t>(k)];
+    const ebs_FloatArr& act = angleActE[static_cast<size_t>(k)];
+    for (int32 i = 0; i < pos.size(); ++i, ++j) {
+      posE[j] = pos[i];
+      actE[j] = act[i];
+      angleE[j] = angle;
+    }
+  }
+}
+
+void FinderRun::rank() {
+  ebs_FloatArr sorted;
+  orderE = sorted.sortWithIndex(actE, 1);
+  if (orderE.size() > 0 && actE[orderE[0]] < 0.0f) orderE.size(1);
+  cursorE = 0;
+}
+
+bool FinderRun::emit(epi_CommonDCR& dcrA, int32 wA, int32 hA,
+                     const std::function<void(const ets_Float3DVec& posA, egp_SpatialGraph& graphA)>& graphA) {
+  // Also with no candidate at all: the frame's carrier would otherwise go
+  // out with its own approval, reading as a face.
+  if (cursorE >= orderE.size()) {
+    dcrA.setApproved(false);
+    return false;
+  }
+  const int32 i = orderE[cursorE++];
+  const ets_Float3DVec pos = posE[i];
+  const float act = actE[i];
+  const float angle = angleE[i];
+  egp_SpatialGraph graph;
+  graphA(pos, graph);
+  const float s = pos.z;
+  if (angle != 0.0f) {
+    const ets_Float2DVec centre(pos.x + static_cast<float>(wA / 2) * s, pos.y + static_cast<float>(hA / 2) * s);
+    ets_Float2DAlt turn;
+    turn.setRotation(-angle, centre);
+    graph.mapXY(turn, ebs_BitField(0xffffffffu));
+  }
+  const ets_FloatRect box(pos.x, pos.y, pos.x + static_cast<float>(wA) * s, pos.y + static_cast<float>(hA) * s);
+  vde_internal::ownEntries(dcrA, savedE);
+  vde_internal::setOwnConfidence(dcrA, static_cast<float>((static_cast<double>(act) + 1.0) * 0.5));
+  vde_internal::storeCopy(dcrA, epi_MAIN_SPATIAL_GRAPH, graph);
+  vde_internal::storeCopy(dcrA, epi_TOOLKIT_GRAPH, graph);
+  vde_internal::storeCopy(dcrA, epi_TOOLKIT_BOUNDING_BOX, box);
+  dcrA.setApproved(act > 0.0f);
+  return true;
+}
+
+}  // namespace vfr_internal

@@ -1,0 +1,101 @@
+// What the face finders share: the slant scan (the image turned about its
+// centre at each slant angle, the windows found there mapped back by their
+// centres), the ranking of candidates, the roll command's arithmetic and the
+// filling of one result carrier. Results get objects of their own: the
+// carrier's set holds the frame's entries shared, and every entry a result
+// writes is a new object, so results handed out earlier and the caller's
+// carrier never change under a later one. One finder serves one thread.
+#ifndef KERNEL_COMMON_SRC_FACERECOGNITION_FINDER_INTERNAL_H_
+#define KERNEL_COMMON_SRC_FACERECOGNITION_FINDER_INTERNAL_H_
+
+#include <functional>
+#include <vector>
+
+#include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Tensor/floatpointarr.h"
+
+namespace vfr_internal {
+
+// objectA as a Type when its class is classIdA's or derives from it;
+// otherwise "ebs_Object& <class>::operator=( const ebs_Object& objectA ) :
+// cannot convert class '<source>&' into '<class>&'", nothing changed.
+template <class Type>
+const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
+  const ebs_ClassId& own = vfr_classIdOf(classIdA);
+  if (objectA.isA(own)) {
+    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
+  }
+  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
+                  own.name, objectA.classId().name, own.name);
+}
+
+// The argument block of a command: floats; a null block raises
+// "<sigA>:\ncommand '<commandA>' needs values".
+const float* floatArgs(const void* argPtrA, const char* commandA, const char* sigA);
+
+// "set roll": the slant start and count for a largest roll rA over the
+// step: n, the nearest integer to min( r, 180 ) / step with ties to even,
+// gives 2n + 1 angles from -n step (none for n = 0). n is held in int32; a
+// roll or step that is not a finite number, or more than 32767 angles a
+// side, raises "<sigA>:\n..." and changes nothing. The callers check the
+// sign of r and a zero step first, each with its own texts.
+void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, int32& stepsA);
+
+// The largest slant count a stored finder may carry; more is refused on
+// read.
+const int32 kMaxSlantSteps = 65535;
+
+// The candidates of one image and the working state of the scan.
+class FinderRun {
+ public:
+  // One scan of a work image: its windows (upper-left x, y, scale) and
+  // activities in work-image coordinates. absDegA is the slant angle's size
+  // in degrees, for the finders whose borders depend on it.
+  typedef std::function<void(const eim_ByteImage& workA, double absDegA, ets_Float3DVecArr& posA,
+                             ebs_FloatArr& actA)>
+      Scan;
+
+  // The frame's entries, shared: every result starts from them.
+  void save(const epi_CommonDCR& dcrA) { savedE.shareFrom(dcrA.objectSet()); }
+  const ebs_ObjectSet& saved() const { return savedE; }
+
+  // One scan of the image itself; every angle 0.
+  void scanUpright(const eim_ByteImage& imageA, const Scan& scanA);
+  // The scan at start + k step degrees (k < stepsA), each window mapped back
+  // into the image by its centre (patch wA x hA), axis-aligned, its angle
+  // in radians kept.
+  void scanSlanted(const eim_ByteImage& imageA, float startDegA, float stepDegA, int32 stepsA, int32 wA, int32 hA,
+                   const Scan& scanA);
+  // Strongest first; when even the strongest is below 0 only it remains.
+  void rank();
+  // The next candidate's result into dcrA: graphA (in image coordinates,
+  // turned by minus its angle about the window centre here), the
+  // axis-aligned box, confidence (act + 1) / 2 and approval act > 0. Past
+  // the last candidate (or with none at all) the carrier is only made
+  // unapproved. Returns false then.
+  bool emit(epi_CommonDCR& dcrA, int32 wA, int32 hA,
+            const std::function<void(const ets_Float3DVec& posA, egp_SpatialGraph& graphA)>& graphA);
+
+  ets_Float3DVecArr posE;
+  ebs_FloatArr actE;
+  ebs_FloatArr angleE;  // radians
+
+ private:
+  ebs_ObjectSet savedE;
+  ebs_IntArr orderE;
+  int32 cursorE = 0;
+  eim_ByteImage workE;
+  std::vector<ets_Float3DVecArr> anglePosE;
+  std::vector<ebs_FloatArr> angleActE;
+};
+
+}  // namespace vfr_internal
+
+#endif  // KERNEL_COMMON_SRC_FACERECOGNITION_FINDER_INTERNAL_H_

@@ -1,0 +1,31 @@
+// Every class the vfr_ factory creates: created by class id, filled, written
+// and read back through the generic reader in text and binary form; the
+// read object must write the same bytes.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/FaceRecognition/facefinder.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/RectangleFeature/cascade.h"
+
+namespace {
+
+TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
+  vfr_init();
+  fa_test::Fillers f;
+  f[vfr_CID_FaceFinder] = [](ebs_Object& o) {
+    vfr_FaceFinder& m = static_cast<vfr_FaceFinder&>(o);
+    m.scanFeatureE.assign(erf_CascadeFeature());
+    m.minEyeDistanceE = 12.5f;
+    m.maxEyeDistanceE = 80.0f;
+    m.scanImageBorderFractionE = 0.125f;
+    m.denseScanIfNoDetectionE = true;
+    m.slantStartAngleDegE = -30.0f;
+    m.slantStepAngleDegE = 10.0f;
+    m.slantStepsE = 7;
+    m.moduleIdE = 5;
+  };
+  fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
+}
+
+}  // namespace
