@@ -9,8 +9,10 @@
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/motioncor.h"
 #include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
+#include "Kernel/common/src/API/poseest.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/API/statuscnv.h"
@@ -75,9 +77,8 @@ template <class Type>
 }
 
 // One creator per position; null is the library's refusal. The pipeline's
-// motion correction, pose estimation, object and landmark
-// finders, and detector test are creatable classes whose
-// code has not arrived yet: each joins by filling its line.
+// object and landmark finders and the detector test are creatable classes
+// whose code has not arrived yet: each joins by filling its line.
 constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb000 epi_NoClass
     make<epi_BckSupCnv>,       // 0xb001
@@ -96,10 +97,10 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb00e epi_Landmarker (never created)
     nullptr,                   // 0xb00f epi_Module (abstract)
     make<epi_ModuleList>,      // 0xb010
-    nullptr,                   // 0xb011 epi_MotionCor (not built yet)
+    make<epi_MotionCor>,       // 0xb011
     nullptr,                   // 0xb012 epi_PlnGrpCnv (never created)
     make<epi_PosCorCnv>,       // 0xb013
-    nullptr,                   // 0xb014 epi_PoseEst (not built yet)
+    make<epi_PoseEst>,         // 0xb014
     nullptr,                   // 0xb015 epi_RFObjectFinder (not built yet)
     make<epi_SpcGrpCnv>,       // 0xb016
     make<epi_StatusCnv>,       // 0xb017

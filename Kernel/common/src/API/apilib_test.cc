@@ -77,9 +77,9 @@ TEST_F(ApiLib, CreateRefusesWhatItDoesNotMake) {
     uint32 id;
     const char* named;
   };
-  // Null creators left for the converters and finders refuse the same way.
+  // Classes this library never creates refuse the same way.
   for (const Case& c : {Case{0xb000, "epi_NoClass"}, Case{0xb00f, "epi_Module"}, Case{0xb012, "epi_PlnGrpCnv"},
-                        Case{0xb018, "removed"}, Case{0xb011, "epi_MotionCor"}, Case{0xb025, "epi_DetectorTest"},
+                        Case{0xb018, "removed"}, Case{0xb00e, "epi_Landmarker"}, Case{0xb01a, "epi_AdvancedLandmarker"},
                         Case{0x1b002, "epi_CommonDCR"}}) {
     SCOPED_TRACE(c.named);
     char expected[256];

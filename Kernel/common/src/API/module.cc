@@ -1,6 +1,8 @@
 #include "Kernel/common/src/API/module.h"
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/version.h"
 
 namespace {
@@ -183,4 +185,17 @@ ebs_Object& epi_heldOutput(epi_CommonDCR& dcrA, uint32 idA, const ebs_ClassId& c
   ebs_Object& object = dcrA.set(idA, cidA);
   holdA = dcrA.objectSet().objectRef(static_cast<int32>(idA)).ptr();
   return object;
+}
+
+ebs_Object* epi_accessibleObject(const ebs_ObjectFRef& refA) {
+  const ebs_ObjectFRPtr& ptr = refA.ptr();
+  if (!ptr.loaded()) {
+    const ebs_String& name = ptr.fileName();
+    if (name.length == 0 ||
+        !ebs_fileAccess(ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr).cStr(), nullptr, 4)) {
+      return nullptr;
+    }
+    ptr.load();
+  }
+  return ptr.get();
 }

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 
+class ebs_ObjectFRef;
 class ebs_ObjectList;
 
 class epi_Module : public ebs_Object {
@@ -77,6 +78,11 @@ ebs_ObjectPtr epi_heldInput(const epi_CommonDCR& dcrA, uint32 idA, const char* f
 // holdA: a later output configured under the same id replaces the entry but
 // cannot free the object while it is still written.
 ebs_Object& epi_heldOutput(epi_CommonDCR& dcrA, uint32 idA, const ebs_ClassId& cidA, ebs_ObjectPtr& holdA);
+
+// The object of a file reference: the held one, or else the named file
+// loaded along ORN_PATH when the platform's access test accepts the file
+// found there; null when there is none (nothing loaded).
+ebs_Object* epi_accessibleObject(const ebs_ObjectFRef& refA);
 
 // The closing comment line of a module's text form: "#### END OF ", the
 // class name and " ####"; readers skip it as a comment.

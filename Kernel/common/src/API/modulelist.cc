@@ -6,6 +6,7 @@
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/generalmodule.h"
+#include "Kernel/common/src/API/motioncor.h"
 #include "Kernel/common/src/Basic/filechain.h"
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/objectflist.h"
@@ -457,10 +458,19 @@ bool findIn(const epi_Module& moduleA, const ebs_ClassId& classIdA, int32 indexA
     ++counterA;
     return false;
   }
-  // The motion corrector's process module joins here with its class.
   if (const epi_ModuleList* list = dynamic_cast<const epi_ModuleList*>(&moduleA)) {
     for (int32 i = 0; i < list->size(); ++i) {
       if (findIn(list->module(i), classIdA, indexA, counterA, resultA)) return true;
+    }
+    return false;
+  }
+  // A motion corrector's process module is loaded when only named; one that
+  // cannot be loaded (or is no module) leaves nothing to visit.
+  if (const epi_MotionCor* corrector = dynamic_cast<const epi_MotionCor*>(&moduleA)) {
+    const epi_Module* inner = corrector->processModule();
+    if (inner != nullptr) {
+      ebs_ObjectPtr held = corrector->processModuleE.ptr().objectPtr();
+      return findIn(*inner, classIdA, indexA, counterA, resultA);
     }
   }
   return false;

@@ -12,8 +12,10 @@
 #include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/motioncor.h"
 #include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
+#include "Kernel/common/src/API/poseest.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -123,6 +125,30 @@ const fa_test::Fillers& fillers() {
          inner.processApprovedOnlyE = false;
          inner.insert(0, epi_test::testClasses()[1]).moduleIdE = 12;
          list.sharedItemManagerE.insert(epi_SharedItem("gain", ebs_IntObj(5), "m"));
+       }},
+      {epi_CID_MotionCor, [](ebs_Object& o) {
+         epi_MotionCor& cor = static_cast<epi_MotionCor&>(o);
+         cor.moduleIdE = 5;
+         cor.outImageInfoIdE = epi_UNUSED;
+         cor.factorE = 0.75f;
+         cor.selectGroupMaskE.word = 0x30;
+         cor.useTimeStampsE = true;
+         cor.estimateCollectiveMotionE = true;
+         cor.processModuleE.ptr().setFileName("tracker.mod");
+       }},
+      {epi_CID_PoseEst, [](ebs_Object& o) {
+         epi_PoseEst& est = static_cast<epi_PoseEst&>(o);
+         est.moduleIdE = 9;
+         est.inGraphIdE = epi_TOOLKIT_GRAPH;
+         est.evaluationGroupMaskE.word = 0x5;
+         egp_SpatialGraph reference;
+         reference.appendNode();
+         est.referenceGraph(ebs_ObjectFRef(reference));
+         ets_Int3DVecArr triangles;
+         triangles.size(1);
+         triangles[0] = ets_Int3DVec(0, 0, 0);
+         est.triangleArr(triangles);
+         est.maxAverageNodeDeviationE = 1.25f;
        }},
       {epi_CID_MotionCorState, [](ebs_Object& o) {
          epi_MotionCorState& state = static_cast<epi_MotionCorState&>(o);

@@ -1,7 +1,6 @@
 #include "Kernel/common/src/API/spcgrpcnv.h"
 
 #include "Kernel/common/src/API/apilib.h"
-#include "Kernel/common/src/Basic/filesearch.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -57,17 +56,10 @@ void epi_SpcGrpCnv::collectivate() {
 }
 
 const egp_SpatialGraph& epi_SpcGrpCnv::graphOf(const ebs_ObjectFRef& refA, const char* whatA) const {
-  const ebs_ObjectFRPtr& ptr = refA.ptr();
-  if (!ptr.loaded()) {
-    const ebs_String& name = ptr.fileName();
-    // Only a file that the access test accepts is loaded.
-    if (name.length == 0 ||
-        !ebs_fileAccess(ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr).cStr(), nullptr, 4)) {
-      throw ert_Error("void epi_SpcGrpCnv::inProcess() const: cannot access %s", whatA);
-    }
-    ptr.load();
+  const ebs_Object* object = epi_accessibleObject(refA);
+  if (object == nullptr && !refA.ptr().loaded()) {
+    throw ert_Error("void epi_SpcGrpCnv::inProcess() const: cannot access %s", whatA);
   }
-  const ebs_Object* object = ptr.get();
   if (object == nullptr || object->classId().number != egp_CID_SpatialGraph) {
     throw ert_Error("void epi_SpcGrpCnv::inProcess() const: %s ( type '%s' ) has to be a spatial graph", whatA,
                     object != nullptr ? object->classId().name : "NULL");

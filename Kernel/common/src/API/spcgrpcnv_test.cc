@@ -109,28 +109,7 @@ TEST_F(SpcGrpCnv, RefusesMissingGraphsBeforeTouchingTheCarrier) {
   EXPECT_EQ(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes(), 3);
 }
 
-class SpcGrpCnvFiles : public fa_test::ScratchDir {
- protected:
-  void SetUp() override {
-    epi_test::initLibraries();
-    ScratchDir::SetUp();
-    const char* old = getenv("ORN_PATH");
-    hadPath = old != nullptr;
-    if (hadPath) oldPath = old;
-    setenv("ORN_PATH", dir.c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadPath) {
-      setenv("ORN_PATH", oldPath.c_str(), 1);
-    } else {
-      unsetenv("ORN_PATH");
-    }
-    ebs_setAccessTest(nullptr);
-    ScratchDir::TearDown();
-  }
-  bool hadPath = false;
-  std::string oldPath;
-};
+class SpcGrpCnvFiles : public epi_test::OrnPathTest {};
 
 TEST_F(SpcGrpCnvFiles, NamedGraphsLoadOnlyWhenTheAccessTestAccepts) {
   writeFile("out.grf", formOf(graph({{5, 5, 7, 1}, {2, 8, 7, 1}})));
@@ -138,12 +117,12 @@ TEST_F(SpcGrpCnvFiles, NamedGraphsLoadOnlyWhenTheAccessTestAccepts) {
   epi_SpcGrpCnv cnv;
   cnv.outputGraphE.ptr().setFileName("out.grf");
   cnv.inputReferenceGraphE.ptr().setFileName("ref.grf");
-  ebs_setAccessTest([](const char*, int32) { return false; });
+  refuseAll();
   epi_CommonDCR dcr;
   static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))) =
       graph({{5, -3, 1, 1}, {25, -3, 1, 1}, {5, 17, 1, 1}});
   EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kWrap) + "cannot access output graph"));
-  ebs_setAccessTest([](const char* fileA, int32 modeA) { return access(fileA, modeA) == 0; });
+  acceptReadable();
   cnv.in(dcr);
   EXPECT_NEAR(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(1).position.x, 9, 1e-4);
   EXPECT_TRUE(cnv.outputGraphE.ptr().loaded());

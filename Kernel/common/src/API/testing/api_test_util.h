@@ -7,6 +7,9 @@
 #define KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <type_traits>
@@ -14,6 +17,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/filesearch.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
@@ -144,6 +148,37 @@ class ApiTest : public testing::Test {
 class ApiFileTest : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { initLibraries(); }
+};
+
+// A scratch folder as the only ORN_PATH entry; the access test and the
+// setting are restored afterwards. Tests set the access test to see named
+// files refused (the sandbox's behaviour) or found.
+class OrnPathTest : public ApiFileTest {
+ protected:
+  void SetUp() override {
+    ApiFileTest::SetUp();
+    const char* old = getenv("ORN_PATH");
+    hadPath = old != nullptr;
+    if (hadPath) oldPath = old;
+    setenv("ORN_PATH", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadPath) {
+      setenv("ORN_PATH", oldPath.c_str(), 1);
+    } else {
+      unsetenv("ORN_PATH");
+    }
+    ebs_setAccessTest(nullptr);
+    ApiFileTest::TearDown();
+  }
+  static void refuseAll() {
+    ebs_setAccessTest([](const char*, int32) { return false; });
+  }
+  static void acceptReadable() {
+    ebs_setAccessTest([](const char* fileA, int32 modeA) { return access(fileA, modeA) == 0; });
+  }
+  bool hadPath = false;
+  std::string oldPath;
 };
 
 // The marks the probes left in a carrier ("" when none ran).

@@ -1,0 +1,305 @@
+#include "Kernel/common/src/API/motioncor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/testing/api_test_util.h"
+#include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Image/imageinfo.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+namespace {
+
+using epi_test::err;
+using epi_test::errorOf;
+using epi_test::formOf;
+
+const char kWrap[] =
+    "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_MotionCor':\n-> "
+    "ert_Error ";
+
+// A tracking double: remembers the x of node 0 as it arrives, then moves
+// every node by a fixed step.
+class Tracker : public epi_test::Probe {
+ public:
+  void inProcess() const override {
+    egp_SpatialGraph& g = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+    seen.push_back(g.node(0).position.x);
+    for (int32 i = 0; i < g.numberOfNodes(); ++i) g.node(i).position.x += step;
+  }
+  float step = 2;
+  mutable std::vector<float> seen;
+};
+
+epi_CommonDCR frame(std::initializer_list<float> xsA, double timeA, uint32 bitsA = 0x80000000u) {
+  epi_CommonDCR dcr;
+  eim_ImageInfo& info =
+      static_cast<eim_ImageInfo&>(dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo)));
+  info.acquisitionTimeE.seconds = timeA;
+  egp_SpatialGraph& g =
+      static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph)));
+  float y = 0;
+  for (float x : xsA) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
+    node.position = ets_Float3DVec(x, y, 0);
+    node.groupBF.word = bitsA;
+    y += 3;
+  }
+  dcr.setApproved(true);
+  return dcr;
+}
+
+class MotionCor : public epi_test::ApiTest {
+ protected:
+  // A corrector around a fresh tracker that the test keeps a handle to.
+  static epi_MotionCor withTracker(Tracker*& trackerA) {
+    epi_MotionCor cor;
+    trackerA = new Tracker();
+    ebs_ObjectPtr held;
+    held.adopt(trackerA);
+    cor.processModuleE.ptr().share(held);
+    return cor;
+  }
+};
+
+TEST_F(MotionCor, PredictionFromMomentaAndTimeStamps) {
+  struct Case {
+    const char* name;
+    float factor;
+    bool timeStamps;
+    double times[3];
+    uint32 mask;
+    float third;  // x of node 0 as the tracker sees the third frame
+  };
+  const Case cases[] = {
+      {"factor 1", 1.0f, false, {0, 1, 3}, 0xFFFFFFFFu, 22.0f},
+      {"default factor", 0.9f, false, {0, 1, 3}, 0xFFFFFFFFu, 21.8f},
+      {"time stamps 0 1 3", 1.0f, true, {0, 1, 3}, 0xFFFFFFFFu, 24.0f},
+      {"equal times unscaled", 1.0f, true, {1, 1, 1}, 0xFFFFFFFFu, 22.0f},
+      {"mask 0 moves nothing", 1.0f, false, {0, 1, 3}, 0u, 20.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tracker* tracker = nullptr;
+    epi_MotionCor cor = withTracker(tracker);
+    EXPECT_TRUE(cor.processApprovedOnlyE);
+    cor.factorE = c.factor;
+    cor.useTimeStampsE = c.timeStamps;
+    cor.selectGroupMaskE.word = c.mask;
+    const float incoming[3] = {10, 10, 20};
+    for (int32 f = 0; f < 3; ++f) {
+      epi_CommonDCR dcr = frame({incoming[f], 5}, c.times[f]);
+      cor.in(dcr);
+      epi_CommonDCR out = cor.out();
+      EXPECT_EQ(cor.state().seqCountE, f + 1);
+      if (f == 2) {
+        EXPECT_NEAR(out.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(0).position.x, c.third + 2, 1e-5f);
+      }
+    }
+    ASSERT_EQ(tracker->seen.size(), 3u);
+    EXPECT_EQ(tracker->seen[0], 10.0f);
+    EXPECT_EQ(tracker->seen[1], 10.0f);
+    EXPECT_NEAR(tracker->seen[2], c.third, 1e-5f);
+  }
+
+  // A node whose flag word is 0 is never moved, but its momentum is measured.
+  Tracker* tracker = nullptr;
+  epi_MotionCor cor = withTracker(tracker);
+  for (float x : {10.0f, 10.0f, 20.0f}) {
+    epi_CommonDCR dcr = frame({x, 5}, 0, 0u);
+    cor.in(dcr);
+  }
+  EXPECT_EQ(tracker->seen[2], 20.0f);
+  EXPECT_NEAR(cor.state().momentumArrE[0].x, 1.8f, 1e-6f);
+  // The image info takes the tracked graph's box (flags 0: no node is
+  // boxed) and hull.
+  const eim_ImageInfo& info = cor.out().imageInfo(epi_MAIN_IMAGE_INFO);
+  EXPECT_EQ(info.boundingPolygonE.size(), 2);
+}
+
+TEST_F(MotionCor, CollectiveMotionAgainstAnAffineField) {
+  // Momenta that are a translation plus a linear map of the offsets.
+  ets_Float3DVecArr positions, momenta;
+  const float pts[4][2] = {{0, 0}, {4, 1}, {1, 5}, {6, 7}};
+  positions.size(4);
+  momenta.size(4);
+  for (int32 i = 0; i < 4; ++i) {
+    float x = pts[i][0], y = pts[i][1];
+    positions[i] = ets_Float3DVec(x, y, 0);
+    momenta[i] = ets_Float3DVec(1 + 0.1f * x - 0.2f * y, -2 + 0.3f * x + 0.05f * y, static_cast<float>(i));
+  }
+  ets_Float3DVecArr fitted = momenta;
+  epi_MotionCor::estimateCollectiveMotion(fitted, positions);
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_NEAR(fitted[i].x, momenta[i].x, 1e-5f);
+    EXPECT_NEAR(fitted[i].y, momenta[i].y, 1e-5f);
+    EXPECT_EQ(fitted[i].z, 1.5f);  // the mean z
+  }
+  // Positions on one line fix no affine motion: every momentum is the mean.
+  for (int32 i = 0; i < 4; ++i) positions[i] = ets_Float3DVec(static_cast<float>(i), 0, 0);
+  fitted = momenta;
+  epi_MotionCor::estimateCollectiveMotion(fitted, positions);
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_NEAR(fitted[i].x, (momenta[0].x + momenta[1].x + momenta[2].x + momenta[3].x) / 4, 1e-5f);
+    EXPECT_EQ(fitted[i].z, 1.5f);
+  }
+}
+
+TEST_F(MotionCor, RefusalsAndResets) {
+  epi_MotionCor cor;
+  epi_CommonDCR dcr = frame({1, 2}, 0);
+  const std::string sig = std::string(kWrap) + "void epi_MotionCor::";
+  EXPECT_EQ(errorOf([&] { cor.in(dcr); }),
+            std::string(kWrap) + "void epi_MotionCor::inProcess() const: cannot do motion correction, no tracking "
+                                 "module accessible ");
+  cor.processModuleE.assign(ebs_IntObj(3));
+  EXPECT_NE(errorOf([&] { cor.in(dcr); }).find("no tracking module accessible"), std::string::npos);
+
+  Tracker* tracker = nullptr;
+  cor = withTracker(tracker);
+  cor.outGraphIdE = epi_TOOLKIT_GRAPH;
+  EXPECT_EQ(errorOf([&] { cor.in(dcr); }),
+            sig + "initDCR() const: cannot write result to graph object of type 'epi_TOOLKIT_GRAPH'");
+  cor.outGraphIdE = epi_MAIN_SPATIAL_GRAPH;
+  cor.inImageInfoIdE = epi_TEMP_IMAGE_INFO;
+  EXPECT_EQ(errorOf([&] { cor.in(dcr); }),
+            sig + "initDCR() const: input image info 'epi_TEMP_IMAGE_INFO' not found in data carrier");
+  cor.inImageInfoIdE = epi_MAIN_IMAGE_INFO;
+  epi_CommonDCR raw = frame({}, 0);
+  raw.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_RawGraph));
+  EXPECT_EQ(errorOf([&] { cor.in(raw); }),
+            sig + "initDCR() const: cannot determine node positions from input RAW graph");
+
+  // A graph of another size needs a reset first.
+  for (int32 f = 0; f < 2; ++f) {
+    epi_CommonDCR d = frame({1, 2}, 0);
+    cor.in(d);
+  }
+  epi_CommonDCR three = frame({1, 2, 3}, 0);
+  EXPECT_EQ(errorOf([&] { cor.in(three); }),
+            std::string(kWrap) + "epi_MotionCor::applyMomenta(): incoming graph has 3 nodes, but size of stored "
+                                 "momentum array is 2 ");
+  cor.reset();
+  cor.in(three);
+  EXPECT_EQ(cor.state().seqCountE, 1);
+
+  // Output image info UNUSED writes nothing; another id gets a copy.
+  cor.outImageInfoIdE = epi_TEMP_IMAGE_INFO;
+  epi_CommonDCR d = frame({1, 2, 3}, 4);
+  cor.in(d);
+  EXPECT_EQ(cor.out().imageInfo(epi_TEMP_IMAGE_INFO).acquisitionTimeE.seconds, 4.0);
+  cor.outImageInfoIdE = epi_UNUSED;
+  epi_CommonDCR quiet = frame({1, 2, 3}, 4);
+  cor.in(quiet);
+  EXPECT_EQ(cor.out().imageInfo(epi_MAIN_IMAGE_INFO).boundingPolygonE.size(), 0);
+}
+
+TEST_F(MotionCor, StoredFormsOlderLayoutsAndCopies) {
+  epi_MotionCor cor;
+  cor.processModuleE.ptr().setFileName("track.mod");
+  cor.estimateCollectiveMotionE = true;
+  std::string text = formOf(cor);
+  size_t body = text.find("epi_MotionCor version");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(text.substr(body),
+            "epi_MotionCor version =  2.03 \n"
+            "in image info id =       epi_MAIN_IMAGE_INFO\n"
+            "out image info id =      epi_MAIN_IMAGE_INFO\n"
+            "in graph id =            epi_MAIN_SPATIAL_GRAPH\n"
+            "out graph id =           epi_MAIN_SPATIAL_GRAPH\n"
+            "select group mask =      0XFFFFFFFF\n"
+            "factor =                 0.9\n"
+            "use time stamps = false\n"
+            "estimate collective motion = true\n"
+            "process module =         ebs_ObjectFRef to \"track.mod\"\n"
+            "#### END OF epi_MotionCor ####\n");
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    epi_MotionCor back;
+    epi_test::readFrom(back, formOf(cor, type), type);
+    EXPECT_TRUE(back.equals(cor));
+    EXPECT_TRUE(back.estimateCollectiveMotionE);
+    EXPECT_EQ(formOf(back, type), formOf(cor, type));
+  }
+  const std::string head = text.substr(0, body);
+  struct Old {
+    const char* version;
+    const char* tail;
+    bool collective;
+  };
+  const Old olds[] = {
+      {"2.00", "factor = 0.5\nuse time stamps = true\nprocess module file = old.mod\n", false},
+      {"2.01", "factor = 0.5\nuse time stamps = true\nestimate collective motion = true\nprocess module file = old.mod\n",
+       true},
+      {"2.02",
+       "factor = 0.5\nuse time stamps = true\nestimate collective motion = true\nprocess module = ebs_ObjectFRef to "
+       "\"old.mod\"\n",
+       true},
+  };
+  for (const Old& o : olds) {
+    SCOPED_TRACE(o.version);
+    epi_MotionCor back;
+    back.estimateCollectiveMotionE = true;
+    epi_test::readFrom(back, head + "epi_MotionCor version = " + o.version +
+                                 "\nin image info id = epi_MAIN_IMAGE_INFO\nout image info id = epi_UNUSED\n"
+                                 "in graph id = epi_USER1\nout graph id = epi_USER1\nselect group mask = 0X3\n"
+                                 "motion correction mode = FlxMomentum\n" +
+                                 o.tail);
+    EXPECT_EQ(back.outImageInfoIdE, epi_UNUSED);
+    EXPECT_EQ(back.factorE, 0.5f);
+    EXPECT_EQ(back.estimateCollectiveMotionE, o.collective);
+    EXPECT_EQ(std::string(back.processModuleE.ptr().fileName().cStr()), "old.mod");
+  }
+  epi_MotionCor back;
+  EXPECT_NE(errorOf([&] { epi_test::readFrom(back, head + "epi_MotionCor version = 2.04\n"); }).find("newer"),
+            std::string::npos);
+
+  // Copies take the configuration (collective motion too), never the state.
+  Tracker* tracker = nullptr;
+  epi_MotionCor tracked = withTracker(tracker);
+  tracked.estimateCollectiveMotionE = true;
+  epi_CommonDCR dcr = frame({1, 2}, 0);
+  tracked.in(dcr);
+  ebs_ObjectPtr clone = tracked.clone();
+  const epi_MotionCor& copy = static_cast<const epi_MotionCor&>(*clone);
+  EXPECT_TRUE(copy.estimateCollectiveMotionE);
+  EXPECT_EQ(copy.state().seqCountE, 0);
+  epi_MotionCor differs = copy;
+  differs.factorE = 0.90001f;
+  EXPECT_TRUE(differs.equals(copy));
+  differs.factorE = 0.91f;
+  EXPECT_FALSE(differs.equals(copy));
+  EXPECT_EQ(errorOf([&] { differs = ebs_IntObj(1); }),
+            err("ebs_Object& epi_MotionCor::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'ebs_IntObj&' into 'epi_MotionCor&'"));
+}
+
+class MotionCorFiles : public epi_test::OrnPathTest {};
+
+TEST_F(MotionCorFiles, NamedProcessModuleLoadsOnlyWhenTheAccessTestAccepts) {
+  epi_ModuleList inner;
+  inner.moduleIdE = 77;
+  writeFile("track.mod", formOf(inner));
+  epi_MotionCor cor;
+  cor.processModuleE.ptr().setFileName("track.mod");
+  refuseAll();
+  epi_CommonDCR dcr = frame({1, 2}, 0);
+  EXPECT_NE(errorOf([&] { cor.in(dcr); }).find("no tracking module accessible"), std::string::npos);
+  EXPECT_TRUE(epi_findModule(cor, epi_classIdOf(epi_CID_ModuleList), 0).isNull());
+  acceptReadable();
+  cor.in(dcr);
+  EXPECT_EQ(cor.state().seqCountE, 1);
+  // The search reaches into the corrector's process module, loading it.
+  epi_ModulePtr found = epi_findModule(cor, epi_classIdOf(epi_CID_ModuleList), 0);
+  ASSERT_FALSE(found.isNull());
+  EXPECT_EQ(found->moduleIdE, 77);
+}
+
+}  // namespace
