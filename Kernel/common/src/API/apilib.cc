@@ -13,6 +13,7 @@
 #include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/poseest.h"
+#include "Kernel/common/src/API/rfobjectfinder.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/API/statuscnv.h"
@@ -101,7 +102,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb012 epi_PlnGrpCnv (never created)
     make<epi_PosCorCnv>,       // 0xb013
     make<epi_PoseEst>,         // 0xb014
-    nullptr,                   // 0xb015 epi_RFObjectFinder (not built yet)
+    make<epi_RFObjectFinder>,  // 0xb015
     make<epi_SpcGrpCnv>,       // 0xb016
     make<epi_StatusCnv>,       // 0xb017
     nullptr,                   // 0xb018 removed

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/poseest.h"
+#include "Kernel/common/src/API/rfobjectfinder.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -149,6 +150,19 @@ const fa_test::Fillers& fillers() {
          triangles[0] = ets_Int3DVec(0, 0, 0);
          est.triangleArr(triangles);
          est.maxAverageNodeDeviationE = 1.25f;
+       }},
+      {epi_CID_RFObjectFinder, [](ebs_Object& o) {
+         epi_RFObjectFinder& finder = static_cast<epi_RFObjectFinder&>(o);
+         finder.moduleIdE = 3;
+         finder.featureRefE.assign(ebs_IntObj(12));
+         finder.scanParamE.refGridBaseE = 0.125f;
+         finder.scanParamE.minRefDistanceE = 20;
+         finder.scanParamE.maxRefDistanceE = 200;
+         finder.mirrorArrE.size(2);
+         finder.mirrorArrE[0] = 0;
+         finder.mirrorArrE[1] = 1;
+         finder.denseSearchE = true;
+         finder.imageBorderFractionE = 0.25f;
        }},
       {epi_CID_MotionCorState, [](ebs_Object& o) {
          epi_MotionCorState& state = static_cast<epi_MotionCorState&>(o);
