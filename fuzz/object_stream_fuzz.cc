@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/BinaryFaceCue/binaryfacecuelib.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
@@ -59,8 +60,8 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
 // NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing,
-// DetectionFramework, PoseFeature, ColorCascade, FeatureSpace and LearnedFeature libraries
-// create, alone and inside a reference, in text and binary form.
+// DetectionFramework, PoseFeature, ColorCascade, FeatureSpace, LearnedFeature and
+// BinaryFaceCue libraries create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
   eim_init();
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vgc_init();
   vfs_init();
   vlf_init();
+  vfh_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -115,6 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vgc_classCount(); ++i) classes.push_back(&vgc_classIdOf(0x424000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vfs_classCount(); ++i) classes.push_back(&vfs_classIdOf(0x413000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vlf_classCount(); ++i) classes.push_back(&vlf_classIdOf(0x425000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vfh_classCount(); ++i) classes.push_back(&vfh_classIdOf(0x415000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

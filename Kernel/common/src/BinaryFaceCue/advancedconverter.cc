@@ -1,0 +1,160 @@
+#include "Kernel/common/src/BinaryFaceCue/advancedconverter.h"
+
+#include "Kernel/common/src/BinaryFaceCue/converter_internal.h"
+#include "Kernel/common/src/BinaryFaceCue/vfh_internal.h"
+#include "Kernel/common/src/FeatureSpace/featurevec.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/rbftype.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Tensor/alttype.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kInProcessSig[] = "void vfh_AdvancedConverter::inProcess() const";
+const char kReadSig[] = "esm_InStream& vfh_AdvancedConverter::read( esm_InStream& inA )";
+
+// The settings inProcess relies on, checked on reading and before use.
+void checkSettings(const vfh_AdvancedConverter& moduleA, const char* signatureA) {
+  vfh_internal::landmarkerOf(moduleA.lmRefE, signatureA);
+  if (!moduleA.refGraphE.isNull()) vfh_internal::refGraphOf(moduleA.refGraphE, signatureA);
+  vfh_internal::checkPatchWidth(moduleA.patchWidthE, signatureA);
+  vfh_internal::patchSelection(moduleA.patchBitE, signatureA);
+  vfh_internal::vectorMapOf(moduleA.localVecMapE, "local vec map", signatureA);
+  vfh_internal::vectorMapOf(moduleA.globalVecMapE, "global vec map", signatureA);
+}
+
+// Zero mean (float sum over the count), then unit length.
+void centerAndNormalize(ets_FloatVec& vecA) {
+  const int32 n = vecA.size();
+  if (n > 0) {
+    float sum = 0.0f;
+    for (int32 i = 0; i < n; ++i) sum += vecA[i];
+    const float mean = sum / static_cast<float>(n);
+    for (int32 i = 0; i < n; ++i) vecA[i] -= mean;
+  }
+  vecA.normalize();
+}
+
+}  // namespace
+
+VFH_COMMON_MEMBERS(vfh_AdvancedConverter, epi_Module, vfh_CID_AdvancedConverter)
+
+vfh_AdvancedConverter& vfh_AdvancedConverter::operator=(const vfh_AdvancedConverter& moduleA) {
+  if (&moduleA == this) return *this;
+  epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
+  lmRefE = moduleA.lmRefE;
+  refGraphE = moduleA.refGraphE;
+  eyeDistanceE = moduleA.eyeDistanceE;
+  patchWidthE = moduleA.patchWidthE;
+  patchBitE = moduleA.patchBitE;
+  warpImageE = moduleA.warpImageE;
+  localVecMapE = moduleA.localVecMapE;
+  globalVecMapE = moduleA.globalVecMapE;
+  return *this;
+}
+
+esm_OutStream& vfh_AdvancedConverter::write(esm_OutStream& outA) const {
+  using vfh_internal::writeField;
+  epi_Module::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  writeField(outA, "lm ref =       ", [&] { lmRefE.write(outA); });
+  writeField(outA, "ref graph =    ", [&] { refGraphE.write(outA); });
+  writeField(outA, "eye distance = ", [&] { outA.write(eyeDistanceE); });
+  writeField(outA, "patch width =  ", [&] { outA.write(patchWidthE); });
+  writeField(outA, "patch bit =    ", [&] { outA.write(patchBitE); });
+  writeField(outA, "warp image =   ", [&] { outA.write(warpImageE); });
+  writeField(outA, "local vec map =  ", [&] { localVecMapE.write(outA); });
+  writeField(outA, "global vec map = ", [&] { globalVecMapE.write(outA); });
+  return outA;
+}
+
+esm_InStream& vfh_AdvancedConverter::read(esm_InStream& inA) {
+  using vfh_internal::expectKey;
+  esm_InStream::Nesting nesting(inA);
+  epi_Module::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  // Read into a copy: a refused or broken stream leaves the module as it was.
+  vfh_AdvancedConverter read(*this);
+  expectKey(inA, "lm ref =");
+  read.lmRefE.read(inA);
+  expectKey(inA, "ref graph =");
+  read.refGraphE.read(inA);
+  expectKey(inA, "eye distance =");
+  inA.read(read.eyeDistanceE);
+  expectKey(inA, "patch width =");
+  inA.read(read.patchWidthE);
+  expectKey(inA, "patch bit =");
+  inA.read(read.patchBitE);
+  expectKey(inA, "warp image =");
+  inA.read(read.warpImageE);
+  expectKey(inA, "local vec map =");
+  read.localVecMapE.read(inA);
+  expectKey(inA, "global vec map =");
+  read.globalVecMapE.read(inA);
+  checkSettings(read, kReadSig);
+  operator=(read);
+  return inA;
+}
+
+void vfh_AdvancedConverter::inProcess() const {
+  using namespace vfh_internal;
+  checkSettings(*this, kInProcessSig);
+  epi_Module* landmarker = landmarkerOf(lmRefE, kInProcessSig);
+  const egp_SpatialGraph& refGraph = refGraphOf(refGraphE, kInProcessSig);
+  const ets_VectorMap* localMap = vectorMapOf(localVecMapE, "local vec map", kInProcessSig);
+  const ets_VectorMap* globalMap = vectorMapOf(globalVecMapE, "global vec map", kInProcessSig);
+  // No gates: the landmark module alone runs first.
+  prepareCarrier(dcrE, landmarker, -1.0f, -1.0f, kInProcessSig);
+  const Face face = faceOf(dcrE, kInProcessSig);
+  const ebs_BitField all(0xffffffffu);
+  workGraphE = refGraph;
+  scaleToEyeDistance(workGraphE, eyeDistanceE, kInProcessSig);
+  const ebs_BitField selection = patchSelection(patchBitE, kInProcessSig);
+  const int32 h = patchWidthE >> 1;
+  const Frame frame = boxFrame(workGraphE, selection, h, kInProcessSig);
+  if (warpImageE) {
+    egp_rbfMap2D(workGraphE, *face.graph, rbfMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+    workImageE.warpInverse(*face.image, rbfMapE, frame.width, frame.height);
+  } else {
+    workGraphE.translate(ets_Float3DVec(static_cast<float>(h), static_cast<float>(h), 0.0f), all);
+    const ets_Float2DAlt alt = egp_alt2D(*face.graph, workGraphE, ets_RIGID_MIRROR);
+    workImageE.warp(*face.image, alt, frame.width + patchWidthE, frame.height + patchWidthE);
+    // The graph follows the face: landmarks in the aligned image, and
+    // interpolated positions for the reference nodes the face lacks.
+    egp_SpatialGraph aligned(*face.graph);
+    aligned.mapXY(alt, all);
+    egp_rbfMap2D(workGraphE, aligned, rbfMapE, ets_RIGID_MIRROR, ege_RBF_THIN_PLATE_SPLINE);
+    workGraphE.mapXY(rbfMapE, all);
+  }
+  const ege_Cluster2D points = workGraphE.cluster2D(selection);
+  featureE.size(0);
+  for (int32 i = 0; i < points.size(); ++i) {
+    const int32 x = nearestPixel(points[i].x);
+    const int32 y = nearestPixel(points[i].y);
+    patchImageE.copy(workImageE, ets_IntRect(x - h, y - h, x + h, y + h));
+    ets_FloatVec v = vfs_pixelVec(patchImageE);
+    if (localMap != nullptr) {
+      ets_FloatVec mapped;
+      localMap->map(v, mapped);
+      v = mapped;
+    }
+    centerAndNormalize(v);
+    featureE.append(v);
+  }
+  if (globalMap != nullptr) {
+    ets_FloatVec mapped;
+    globalMap->map(featureE, mapped);
+    featureE = mapped;
+  }
+  featureE.normalize();
+  evc_FloatCue cue;
+  cue.vecE = featureE;
+  cue.fermiCenterE = 0.0f;
+  cue.fermiFactorE = 4.0f;
+  cue.formatIdE = 0;
+  putCue(dcrE, cue);
+}

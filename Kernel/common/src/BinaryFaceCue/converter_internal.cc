@@ -1,0 +1,155 @@
+#include "Kernel/common/src/BinaryFaceCue/converter_internal.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Tensor/intconv.h"
+#include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/VisualCue/idcue.h"
+
+namespace vfh_internal {
+
+namespace {
+
+const int32 kMaxSide = 16384;
+const int32 kMaxPatchWidth = 4096;
+
+}  // namespace
+
+float eyeDistance(const egp_SpatialGraph& graphA) {
+  const int32 i0 = graphA.nodeIndex(0);
+  const int32 i1 = graphA.nodeIndex(1);
+  if (i0 < 0 || i1 < 0) return -1.0f;
+  const ets_Float3DVec& p0 = graphA.node(i0).position;
+  const ets_Float3DVec& p1 = graphA.node(i1).position;
+  const float dx = p1.x - p0.x;
+  const float dy = p1.y - p0.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+epi_Module* landmarkerOf(const ebs_ObjectRef& refA, const char* signatureA) {
+  if (refA.isNull()) return nullptr;
+  ebs_Object& held = *refA.get();
+  epi_Module* module = dynamic_cast<epi_Module*>(&held);
+  if (module == nullptr || !held.isA(epi_classIdOf(epi_CID_Module))) {
+    throw ert_Error("%s:\nlm ref holds '%s', no epi_Module", signatureA, held.classId().name);
+  }
+  return module;
+}
+
+const egp_SpatialGraph& refGraphOf(const ebs_ObjectRef& refA, const char* signatureA) {
+  const ebs_Object* held = refA.get();
+  const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(held);
+  if (graph == nullptr) {
+    throw ert_Error("%s:\nref graph holds %s, no egp_SpatialGraph", signatureA,
+                    held == nullptr ? "nothing" : held->classId().name);
+  }
+  return *graph;
+}
+
+bool prepareCarrier(epi_CommonDCR& dcrA, epi_Module* landmarkerA, float minConfidenceA, float minEyeDistanceA,
+                    const char* signatureA) {
+  if (landmarkerA != nullptr) {
+    landmarkerA->in(dcrA);
+    dcrA = landmarkerA->out();
+  }
+  bool pass = true;
+  if (minConfidenceA != -1.0f && !(dcrA.confidence() >= minConfidenceA)) pass = false;
+  if (pass && minEyeDistanceA != -1.0f) {
+    const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+    if (graph == nullptr) throw ert_Error("%s:\nthe carrier holds no landmark graph", signatureA);
+    if (!(eyeDistance(*graph) >= minEyeDistanceA)) pass = false;
+  }
+  if (!pass) dcrA.objectSet().remove(epi_MAIN_VISUAL_CUE);
+  return pass;
+}
+
+Face faceOf(const epi_CommonDCR& dcrA, const char* signatureA) {
+  Face face;
+  face.image = dynamic_cast<const eim_ByteImage*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
+  face.graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  if (face.image == nullptr) throw ert_Error("%s:\nthe carrier holds no gray image", signatureA);
+  if (face.graph == nullptr) throw ert_Error("%s:\nthe carrier holds no landmark graph", signatureA);
+  face.imageHold = dcrA.objectSet().objectRef(epi_MAIN_BYTE_IMAGE).ptr();
+  face.graphHold = dcrA.objectSet().objectRef(epi_MAIN_SPATIAL_GRAPH).ptr();
+  return face;
+}
+
+void scaleToEyeDistance(egp_SpatialGraph& graphA, float eyeDistanceA, const char* signatureA) {
+  const float e = eyeDistance(graphA);
+  if (e == -1.0f) throw ert_Error("%s:\nreference graph has no eye nodes", signatureA);
+  const ebs_BitField all(0xffffffffu);
+  graphA.interpolate(graphA.centerOfGravity(all), graphA, all, eyeDistanceA / e);
+}
+
+ets_Float2DVec nodeXY(const egp_SpatialGraph& graphA, int32 idA, const char* signatureA) {
+  const int32 index = graphA.nodeIndex(idA);
+  if (index < 0) throw ert_Error("%s:\nreference graph has no node of id %i", signatureA, idA);
+  const ets_Float3DVec& p = graphA.node(index).position;
+  return ets_Float2DVec(p.x, p.y);
+}
+
+int32 workSide(float extentA, const char* whatA, const char* signatureA) {
+  const int32 side = ets_truncToInt32(extentA);
+  if (side <= 0 || side > kMaxSide) {
+    throw ert_Error("%s:\n%s %i is not in 1 .. %i", signatureA, whatA, side, kMaxSide);
+  }
+  return side;
+}
+
+ebs_BitField patchSelection(int32 patchBitA, const char* signatureA) {
+  if (patchBitA == -1) return ebs_BitField(0xffffffffu);
+  if (patchBitA < 0 || patchBitA > 31) throw ert_Error("%s:\npatch bit %i is not in -1 .. 31", signatureA, patchBitA);
+  return ebs_BitField(1u << patchBitA);
+}
+
+void checkPatchWidth(int32 patchWidthA, const char* signatureA) {
+  if (patchWidthA < 0 || patchWidthA > kMaxPatchWidth) {
+    throw ert_Error("%s:\npatch width %i is not in 0 .. %i", signatureA, patchWidthA, kMaxPatchWidth);
+  }
+}
+
+Frame boxFrame(egp_SpatialGraph& graphA, ebs_BitField selectionA, int32 marginA, const char* signatureA) {
+  ets_FloatRect box = graphA.boundingBoxXY(selectionA);
+  const float m = static_cast<float>(marginA);
+  box.vecMin.x -= m;
+  box.vecMin.y -= m;
+  box.vecMax.x += m;
+  box.vecMax.y += m;
+  Frame frame;
+  frame.width = workSide(box.vecMax.x - box.vecMin.x, "width", signatureA);
+  frame.height = workSide(box.vecMax.y - box.vecMin.y, "height", signatureA);
+  graphA.translate(ets_Float3DVec(-box.vecMin.x, -box.vecMin.y, 0.0f), ebs_BitField(0xffffffffu));
+  return frame;
+}
+
+const ets_VectorMap* vectorMapOf(const ebs_ObjectRef& refA, const char* nameA, const char* signatureA) {
+  const ebs_Object* held = refA.get();
+  if (held == nullptr) return nullptr;
+  const ets_VectorMap* map = dynamic_cast<const ets_VectorMap*>(held);
+  if (map == nullptr) throw ert_Error("%s:\n%s holds '%s', no ets_VectorMap", signatureA, nameA, held->classId().name);
+  return map;
+}
+
+int32 nearestPixel(float valueA) {
+  if (std::isnan(valueA)) return 0;
+  const float rounded = std::nearbyint(valueA);
+  const float limit = 1073741824.0f;
+  if (rounded >= limit) return 1 << 30;
+  if (rounded <= -limit) return -(1 << 30);
+  return static_cast<int32>(rounded);
+}
+
+void putCue(epi_CommonDCR& dcrA, const evc_Cue& cueA) {
+  evc_IdCue& idCue =
+      dynamic_cast<evc_IdCue&>(dcrA.set(epi_MAIN_VISUAL_CUE, evc_classIdOf(evc_CID_IdCue)));
+  idCue.idE = dcrA.imageID();
+  idCue.cueE.assign(cueA);
+}
+
+}  // namespace vfh_internal

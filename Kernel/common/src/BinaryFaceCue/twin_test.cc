@@ -1,0 +1,311 @@
+// Twin cues and the relators over them: the packed export's layout and
+// checksum, the mean similarity, the staged decision's zones on cue objects
+// and on packed exports (which must agree), the half relators, and the
+// refusals of missing halves, foreign classes and broken packed arrays.
+// numpy checks the staged formulas in float32 (crosscheck_test.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/BinaryFaceCue/bitcue.h"
+#include "Kernel/common/src/BinaryFaceCue/twinarrrelator.h"
+#include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
+#include "Kernel/common/src/BinaryFaceCue/twincue.h"
+#include "Kernel/common/src/BinaryFaceCue/twincuerelators.h"
+#include "Kernel/common/src/BinaryFaceCue/twinrelator.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/VisualCue/compactcue.h"
+#include "Kernel/common/src/VisualCue/compactcuerelator.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
+
+namespace {
+
+using vfh_test::errorOf;
+
+class Twin : public vfh_test::BinaryFaceCueTest {};
+
+// A bit cue of 10 bits whose first differsA bits are set: against the zero
+// cue its similarity is (10 - differsA) / 10.
+vfh_BitCue bits(int32 differsA) {
+  ets_FloatVec v;
+  v.size(10);
+  for (int32 i = 0; i < 10; ++i) v[i] = i < differsA ? 1.0f : -1.0f;
+  return vfh_BitCue(v);
+}
+
+vfh_TwinCue twin(const evc_Cue* firstA, const evc_Cue* secondA) {
+  vfh_TwinCue cue;
+  if (firstA != nullptr) cue.cue1RefE.assign(*firstA);
+  if (secondA != nullptr) cue.cue2RefE.assign(*secondA);
+  return cue;
+}
+
+std::vector<uint32> exported(const evc_Cue& cueA) {
+  std::vector<uint32> words(static_cast<size_t>(cueA.exportArrSize()));
+  EXPECT_EQ(static_cast<int32>(words.size()), cueA.exportArr(words.data(), static_cast<int32>(words.size())));
+  return words;
+}
+
+uint32 sumOf(const std::vector<uint32>& wordsA) {
+  uint32 s = 0;
+  for (uint32 w : wordsA) s += w;
+  return s;
+}
+
+TEST_F(Twin, PackedExportLayout) {
+  const vfh_TwinCue empty;
+  EXPECT_EQ((std::vector<uint32>{20, 0x415014, 0, 0, ~(20u + 0x415014u)}), exported(empty));
+  // Halves that are packed cues themselves (here empty twins of 5 words).
+  const vfh_TwinCue first = twin(&empty, nullptr);
+  const std::vector<uint32> f = exported(first);
+  ASSERT_EQ(9u, f.size());
+  EXPECT_EQ(20u, f[2]);
+  EXPECT_EQ(0u, f[7]);
+  EXPECT_EQ(0xFFFFFFFFu, sumOf(f));
+  const std::vector<uint32> s = exported(twin(nullptr, &empty));
+  EXPECT_EQ(0u, s[2]);
+  EXPECT_EQ(20u, s[3]);
+  EXPECT_EQ(0xFFFFFFFFu, sumOf(exported(twin(&first, &empty))));
+  // One word short fails before anything is written.
+  std::vector<uint32> room(8, 7u);
+  EXPECT_EQ("int32 vfh_TwinCue::exportArr( uint32* arrA, int32 arrSizeA ) const:\narrSizeA < exportArrSize()",
+            errorOf([&] { first.exportArr(room.data(), 8); }));
+  EXPECT_EQ(std::vector<uint32>(8, 7u), room);
+  // A half without a packed form passes its own error through.
+  const vfh_BitCue plain = bits(1);
+  EXPECT_NE("(no error)", errorOf([&] { exported(twin(&plain, nullptr)); }));
+}
+
+TEST_F(Twin, MeanOfHalvesAndCopies) {
+  const vfh_BitCue zero = bits(0);
+  const vfh_BitCue two = bits(2);
+  const vfh_BitCue six = bits(6);
+  // 0.8 and 0.4 give 0.6; without a second half on this side, the first.
+  EXPECT_FLOAT_EQ(0.6f, twin(&zero, &zero).sim(twin(&two, &six)));
+  EXPECT_FLOAT_EQ(0.8f, twin(&zero, nullptr).sim(twin(&two, &six)));
+  const std::string sig = "float vfh_TwinCue::sim( const evc_Cue& cueA ) const:\n";
+  EXPECT_EQ(sig + "cueA (vfh_BitCue) must be vfh_TwinCue", errorOf([&] { vfh_TwinCue().sim(zero); }));
+  EXPECT_EQ(sig + "cue1 of either vfh_TwinCue is empty", errorOf([&] { twin(nullptr, &zero).sim(twin(&zero, &zero)); }));
+  EXPECT_EQ(sig + "cue2 of cueA is empty", errorOf([&] { twin(&zero, &zero).sim(twin(&zero, nullptr)); }));
+  // A half that is no cue is refused, not cast.
+  vfh_TwinCue odd;
+  odd.cue1RefE.assign(ets_FloatVec());
+  EXPECT_EQ(sig + "half holds 'ets_FloatVec', no evc_Cue", errorOf([&] { odd.sim(odd); }));
+  vfh_TwinCue source = twin(&zero, &two);
+  vfh_TwinCue copy(source);
+  static_cast<vfh_BitCue&>(*copy.cue1RefE.get()) = bits(9);
+  EXPECT_EQ(0, static_cast<vfh_BitCue&>(*source.cue1RefE.get()).bitArrE[0]);
+  EXPECT_TRUE(source == twin(nullptr, nullptr));
+}
+
+vfh_TwinRelator staged() {
+  vfh_TwinRelator relator;
+  vfh_StagedDecision& d = relator.stagesE;
+  d.ls1BoundE = 0.0f;
+  d.ls1ThrE = 0.4f;
+  d.us1ThrE = 0.7f;
+  d.us1BoundE = 1.0f;
+  d.ls2BoundE = 0.0f;
+  d.us2BoundE = 1.0f;
+  d.minSimE = 0.0f;
+  d.lthSimE = 0.2f;
+  d.uthSimE = 0.8f;
+  d.maxSimE = 1.0f;
+  d.wgt1E = 0.5f;
+  d.wgt2E = 0.5f;
+  return relator;
+}
+
+TEST_F(Twin, StagedZonesOnCueObjects) {
+  const vfh_TwinRelator relator = staged();
+  const vfh_BitCue zero = bits(0);
+  const vfh_BitCue cues[] = {bits(0), bits(1), bits(2), bits(3), bits(4), bits(5), bits(6), bits(7), bits(8),
+                             bits(9), bits(10)};
+  const vfh_TwinCue probe = twin(&zero, &zero);
+  const vfh_StagedDecision& d = relator.stagesE;
+  for (int32 d1 = 0; d1 <= 10; ++d1) {
+    for (int32 d2 : {0, 5, 10}) {
+      SCOPED_TRACE(testing::Message() << d1 << " " << d2);
+      const float s1 = zero.sim(cues[d1]);
+      const float s2 = zero.sim(cues[d2]);
+      const float want = d.middle(s1) ? d.inner(s1, true, s2) : d.outer(s1);
+      EXPECT_EQ(want, relator.sim(probe, twin(&cues[d1], &cues[d2])));
+      // A missing second half: s1 alone, also in the middle zone.
+      const float alone = d.middle(s1) ? d.inner(s1, false, 0.0f) : d.outer(s1);
+      EXPECT_EQ(alone, relator.sim(probe, twin(&cues[d1], nullptr)));
+    }
+  }
+  // Thresholds belong to the middle zone: with s1 alone they give lth, uth.
+  EXPECT_FLOAT_EQ(0.2f, d.inner(0.4f, false, 0.0f));
+  EXPECT_FLOAT_EQ(0.8f, d.inner(0.7f, false, 0.0f));
+  EXPECT_EQ(0.0f, d.outer(std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_FALSE(d.middle(std::numeric_limits<float>::quiet_NaN()));
+  // Relator 2 is asked in the middle zone only: one that cannot compare bit
+  // cues fails there and nowhere else.
+  vfh_TwinRelator strict = staged();
+  strict.rel2RefE.assign(vfh_TwinCue1Relator());
+  EXPECT_EQ(1.0f, strict.sim(probe, twin(&cues[0], &cues[0])));
+  EXPECT_NE("(no error)", errorOf([&] { strict.sim(probe, twin(&cues[5], &cues[0])); }));
+  const std::string sig = "float vfh_TwinRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const:\n";
+  EXPECT_EQ(sig + "cue1A (vfh_BitCue) must be vfh_TwinCue", errorOf([&] { relator.sim(zero, zero); }));
+  EXPECT_EQ(sig + "cue2A (vfh_BitCue) must be vfh_TwinCue", errorOf([&] { relator.sim(probe, zero); }));
+  EXPECT_EQ(sig + "cue1 of either vfh_TwinCue is empty", errorOf([&] { relator.sim(probe, vfh_TwinCue()); }));
+  EXPECT_TRUE(std::isnan(vfh_TwinRelator().sim(probe, probe)));
+}
+
+evc_CompactCue compact(std::initializer_list<float> valuesA) {
+  evc_FloatCue floatCue;
+  floatCue.vecE.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (float v : valuesA) floatCue.vecE[i++] = v;
+  evc_CompactCue cue;
+  cue.create(floatCue, 8);
+  return cue;
+}
+
+TEST_F(Twin, PackedStagesAgreeWithObjects) {
+  vfh_TwinRelator relator = staged();
+  relator.rel1RefE.assign(evc_CompactCueRelator());
+  relator.rel2RefE.assign(evc_CompactCueRelator());
+  const evc_CompactCue a = compact({0.6f, 0.8f, 0.0f});
+  const evc_CompactCue b = compact({0.0f, 0.6f, 0.8f});
+  const evc_CompactCue c = compact({-0.6f, 0.8f, 0.0f});
+  const evc_CompactCue* halves[] = {&a, &b, &c, nullptr};
+  for (const evc_CompactCue* x1 : halves) {
+    for (const evc_CompactCue* x2 : halves) {
+      if (x1 == nullptr) continue;
+      const vfh_TwinCue probe = twin(&a, &b);
+      const vfh_TwinCue other = twin(x1, x2);
+      const std::vector<uint32> p = exported(probe);
+      const std::vector<uint32> o = exported(other);
+      EXPECT_EQ(relator.sim(probe, other), relator.sim(p.data(), static_cast<int32>(p.size()), o.data(),
+                                                       static_cast<int32>(o.size())));
+    }
+  }
+  const std::vector<uint32> p = exported(twin(&a, &b));
+  const int32 n = static_cast<int32>(p.size());
+  const std::string sig =
+      "float vfh_TwinRelator::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA ) "
+      "const:\n";
+  std::vector<uint32> foreign(p);
+  foreign[1] = 0x415013;
+  std::vector<uint32> noFirst = exported(twin(nullptr, &b));
+  // An array cut right behind its first half: no room for the second.
+  const int32 cut = 2 + static_cast<int32>(p[2] / 4);
+  vfh_TwinRelator middle = relator;
+  middle.stagesE.ls1ThrE = -2.0f;
+  middle.stagesE.us1ThrE = 2.0f;
+  const struct {
+    const vfh_TwinRelator* relator;
+    const std::vector<uint32>* arr1;
+    int32 size1;
+    const std::vector<uint32>* arr2;
+    std::string error;
+  } cases[] = {
+      {&relator, &p, 1, &p, "inconsistent cue data"},
+      {&relator, &p, 2, &p, "inconsistent cue data"},
+      {&relator, &foreign, n, &p, "cues have incorrect class id"},
+      {&relator, &p, n, &foreign, "cues have different class ids"},
+      {&relator, &noFirst, static_cast<int32>(noFirst.size()), &noFirst, "cue1 of either twin cue is empty"},
+      {&middle, &p, cut, &p, "inconsistent cue data"},
+  };
+  for (const auto& c : cases) {
+    const vfh_TwinRelator& r = *c.relator;
+    EXPECT_EQ(sig + c.error, errorOf([&] {
+                r.sim(c.arr1->data(), c.size1, c.arr2->data(), static_cast<int32>(c.arr2->size()));
+              }));
+  }
+  vfh_TwinRelator lone = relator;
+  lone.rel2RefE.release();
+  EXPECT_EQ(sig + "no relator 2 assigned", errorOf([&] { lone.sim(p.data(), n, p.data(), n); }));
+  lone.rel1RefE.release();
+  EXPECT_EQ(sig + "no relator 1 assigned", errorOf([&] { lone.sim(p.data(), n, p.data(), n); }));
+}
+
+TEST_F(Twin, HalfRelators) {
+  const vfh_BitCue zero = bits(0);
+  const vfh_BitCue two = bits(2);
+  const vfh_BitCue six = bits(6);
+  const vfh_TwinCue probe = twin(&zero, &zero);
+  vfh_TwinCue1Relator first;
+  vfh_TwinCue2Relator second;
+  EXPECT_FLOAT_EQ(0.8f, first.sim(probe, twin(&two, &six)));
+  EXPECT_FLOAT_EQ(0.4f, second.sim(probe, twin(&two, &six)));
+  EXPECT_EQ(-1.0f, second.sim(probe, twin(&two, nullptr)));
+  EXPECT_EQ("float vfh_TwinCue1Relator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const:\ncue1 of either "
+            "vfh_TwinCue is empty",
+            errorOf([&] { first.sim(probe, twin(nullptr, &two)); }));
+  EXPECT_EQ("float vfh_TwinCue2Relator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const:\ncue1A (vfh_BitCue) "
+            "must be vfh_TwinCue",
+            errorOf([&] { second.sim(zero, zero); }));
+  // An inner relator compares the chosen halves: here a twin relator on
+  // nested twins.
+  vfh_TwinCue1Relator nested;
+  nested.relatorRefE.assign(vfh_TwinCue2Relator());
+  const vfh_TwinCue inner = twin(&two, &six);
+  EXPECT_FLOAT_EQ(0.4f, nested.sim(twin(&probe, nullptr), twin(&inner, nullptr)));
+}
+
+TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
+  // With the half relators as relators 1 and 2, each element gets what the
+  // pair relator (halves' own similarities) gives; -1 from a missing second
+  // half takes the rule without s2, as a missing half does there.
+  vfh_TwinArrRelator arr;
+  arr.stagesE = staged().stagesE;
+  arr.rel1RefE.assign(vfh_TwinCue1Relator());
+  arr.rel2RefE.assign(vfh_TwinCue2Relator());
+  const vfh_TwinRelator pair = staged();
+  const vfh_BitCue cues[] = {bits(0), bits(3), bits(5), bits(6), bits(8)};
+  const vfh_TwinCue probe = twin(&cues[0], &cues[0]);
+  ebs_ObjectArr others;
+  for (const vfh_BitCue& a : cues) {
+    others.pushBack(twin(&a, &cues[2]));
+    others.pushBack(twin(&a, nullptr));
+  }
+  ebs_FloatArr sims;
+  arr.sim(probe, others, sims);
+  ASSERT_EQ(others.size(), sims.size());
+  for (int32 i = 0; i < others.size(); ++i) {
+    EXPECT_EQ(pair.sim(probe, static_cast<const evc_Cue&>(others.object(i))), sims[i]) << i;
+  }
+  // The second normaliser rewrites the final array; the first the s1 array.
+  vfh_TwinArrRelator normed = arr;
+  normed.simNormer2RefE.assign(vfs_L1SimNormer(1.0f));
+  ebs_FloatArr normedSims;
+  normed.sim(probe, others, normedSims);
+  float sum = 0.0f;
+  for (int32 i = 0; i < normedSims.size(); ++i) sum += std::fabs(normedSims[i]);
+  EXPECT_NEAR(static_cast<float>(others.size()), sum, 1e-4f);
+
+  const std::string sig =
+      "void vfh_TwinArrRelator::sim( const evc_Cue& cueA, const ebs_ObjectCollection& cueArrA, ebs_FloatArr& simArrA "
+      ") const:\n";
+  const ebs_ObjectArr none;
+  vfh_TwinArrRelator noRel2 = arr;
+  noRel2.rel2RefE.release();
+  vfh_TwinArrRelator foreign = arr;
+  foreign.rel1RefE.assign(vfs_L1SimNormer());
+  vfh_TwinArrRelator empty;
+  const struct {
+    const vfh_TwinArrRelator* relator;
+    const ebs_ObjectCollection* cues;
+    std::string error;
+  } cases[] = {
+      {&noRel2, &none, sig + ": rel2RefE must be evc_Relator"},
+      {&foreign, &others, sig + ": rel1RefE must either be evc_Relator or evc_ArrRelator"},
+      {&empty, &others, sig + ": rel1RefE must either be evc_Relator or evc_ArrRelator"},
+      {&arr, &none, "(no error)"},
+  };
+  for (const auto& c : cases) {
+    ebs_FloatArr out;
+    EXPECT_EQ(c.error, errorOf([&] { c.relator->sim(probe, *c.cues, out); }));
+    EXPECT_EQ(c.cues->size(), out.size());
+  }
+}
+
+}  // namespace
