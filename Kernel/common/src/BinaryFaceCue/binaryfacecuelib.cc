@@ -12,6 +12,7 @@
 #include "Kernel/common/src/BinaryFaceCue/twincue.h"
 #include "Kernel/common/src/BinaryFaceCue/twincuerelators.h"
 #include "Kernel/common/src/BinaryFaceCue/twinrelator.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 
 namespace {
@@ -140,11 +141,10 @@ void vfh_registerClasses() {
 }
 
 void vfh_init() {
-  // Set before the chain runs, so a call coming back in returns at once. The
-  // recognition library's init joins the chain, first, once that library
-  // exists; the feature-space init already brings every base this table names.
+  // Set before the chain runs, so a call coming back in returns at once.
   if (g_initDone) return;
   g_initDone = true;
+  vfr_init();
   vfs_init();
   epi_init();
   vfh_registerClasses();

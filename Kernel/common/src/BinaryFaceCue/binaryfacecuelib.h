@@ -1,8 +1,8 @@
 // The BinaryFaceCue (vfh_) library's class table, its create function and its
 // init: library 21 of the application branch, class ids 0x415000 plus the
 // position. The table is constant-initialised and registered only by
-// vfh_init (or vfh_registerClasses); vfh_init runs the feature-space library
-// (which brings the base, processing, cue and statistics libraries) first.
+// vfh_init (or vfh_registerClasses); vfh_init runs the recognition, feature-
+// space and processing libraries' inits first.
 // vfh_create makes the classes built so far by their exact class id and
 // refuses every other number with the library's own errors, naming the row
 // (the twelve rows without code are refused for good). Plain once-flags:

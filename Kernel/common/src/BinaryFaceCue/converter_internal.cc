@@ -6,6 +6,7 @@
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Tensor/intconv.h"
@@ -20,17 +21,6 @@ const int32 kMaxSide = 16384;
 const int32 kMaxPatchWidth = 4096;
 
 }  // namespace
-
-float eyeDistance(const egp_SpatialGraph& graphA) {
-  const int32 i0 = graphA.nodeIndex(0);
-  const int32 i1 = graphA.nodeIndex(1);
-  if (i0 < 0 || i1 < 0) return -1.0f;
-  const ets_Float3DVec& p0 = graphA.node(i0).position;
-  const ets_Float3DVec& p1 = graphA.node(i1).position;
-  const float dx = p1.x - p0.x;
-  const float dy = p1.y - p0.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
 
 epi_Module* landmarkerOf(const ebs_ObjectRef& refA, const char* signatureA) {
   if (refA.isNull()) return nullptr;
@@ -63,7 +53,7 @@ bool prepareCarrier(epi_CommonDCR& dcrA, epi_Module* landmarkerA, float minConfi
   if (pass && minEyeDistanceA != -1.0f) {
     const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
     if (graph == nullptr) throw ert_Error("%s:\nthe carrier holds no landmark graph", signatureA);
-    if (!(eyeDistance(*graph) >= minEyeDistanceA)) pass = false;
+    if (!(vfr_eyeDistance(*graph) >= minEyeDistanceA)) pass = false;
   }
   if (!pass) dcrA.objectSet().remove(epi_MAIN_VISUAL_CUE);
   return pass;
@@ -81,7 +71,7 @@ Face faceOf(const epi_CommonDCR& dcrA, const char* signatureA) {
 }
 
 void scaleToEyeDistance(egp_SpatialGraph& graphA, float eyeDistanceA, const char* signatureA) {
-  const float e = eyeDistance(graphA);
+  const float e = vfr_eyeDistance(graphA);
   if (e == -1.0f) throw ert_Error("%s:\nreference graph has no eye nodes", signatureA);
   const ebs_BitField all(0xffffffffu);
   graphA.interpolate(graphA.centerOfGravity(all), graphA, all, eyeDistanceA / e);

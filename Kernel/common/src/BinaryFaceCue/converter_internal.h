@@ -17,10 +17,6 @@
 
 namespace vfh_internal {
 
-// The x-y distance of the nodes with ids 0 and 1 (the eyes), -1 when either
-// is missing.
-float eyeDistance(const egp_SpatialGraph& graphA);
-
 // The module a landmark reference holds (null when empty); another class is
 // refused.
 epi_Module* landmarkerOf(const ebs_ObjectRef& refA, const char* signatureA);
