@@ -12,6 +12,7 @@
 #include "Kernel/common/src/LearnedFeature/patchsize.h"
 #include "Kernel/common/src/LearnedFeature/selectivegraphmerger.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/singlelocaldetector.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
@@ -92,7 +93,7 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     make<vlf_MclRegSclMap>,  // 0x425014
     make<vlf_PatchImageTrafo>,  // 0x425015
     make<vlf_MultiClassifier>,  // 0x425016
-    nullptr,  // 0x425017 vlf_SingleLocalDetector
+    make<vlf_SingleLocalDetector>,  // 0x425017
     nullptr,  // 0x425018 vlf_Branch
     nullptr,  // 0x425019 vlf_Tree
     make<vlf_SelectiveGraphMerger>,  // 0x42501a

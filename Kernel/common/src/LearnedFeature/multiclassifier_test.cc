@@ -17,6 +17,7 @@
 #include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_window_feature.h"
 
 namespace {
 
@@ -25,36 +26,11 @@ using vlf_test::errorOf;
 
 class MultiClassifierTest : public vlf_test::LearnedFeatureTest {};
 
-// A feature whose opinion is set by hand: confidence scaleE times the
-// window's top-left pixel, the stage reached and the status fixed.
-class PixelFeature : public vlf_Feature {
- public:
-  PixelFeature(float scaleA, int32 statusA, int32 stageA, int32 activeA, int32 sizeA = 2)
-      : scaleE(scaleA), statusE(statusA), stageE(stageA), activeE(activeA), sizeE(sizeA) {}
-  PixelFeature(const PixelFeature& otherA) : ert_RefCounted(), vlf_Feature(otherA) { *this = otherA; }
-  PixelFeature& operator=(const PixelFeature&) = default;
-  ebs_ObjectPtr clone() const override {
-    ebs_ObjectPtr copy;
-    copy.adopt(new PixelFeature(*this));
-    return copy;
-  }
-  int32 activeStages() const override { return activeE; }
-  int32 patchWidth() const override { return sizeE; }
-  int32 patchHeight() const override { return sizeE; }
-  float activity(const vlf_Patch&) const override { return 0.0f; }
-  using vlf_Feature::evaluate;
-  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const override {
-    opinionA.confidenceE += scaleE * static_cast<float>(patchA.pixelPtrE[0]);
-    opinionA.stageE += static_cast<uint32>(stageE);
-    opinionA.statusE = statusE;
-    return statusE;
-  }
-  void roll(float) override {}
-  void mirror(float) override {}
-
-  float scaleE;
-  int32 statusE, stageE, activeE, sizeE;
-};
+// Confidence scaleA times the window's top-left pixel, stageA stages
+// passed of activeA, the status fixed.
+vlf_test::WindowFeature pixelFeature(float scaleA, int32 statusA, int32 stageA, int32 activeA, int32 sizeA = 2) {
+  return vlf_test::WindowFeature(sizeA, 0, scaleA, stageA, activeA, statusA);
+}
 
 // Hands out a vector of fixed size: a score vector the map empties.
 class SizedMap : public ets_VectorMap {
@@ -76,16 +52,16 @@ class SizedMap : public ets_VectorMap {
   int32 sizeE;
 };
 
-ebs_ObjectArr featureArr(const std::vector<PixelFeature>& featuresA) {
+ebs_ObjectArr featureArr(const std::vector<vlf_test::WindowFeature>& featuresA) {
   ebs_ObjectArr arr;
-  for (const PixelFeature& f : featuresA) arr.pushBack(f);
+  for (const vlf_test::WindowFeature& f : featuresA) arr.pushBack(f);
   return arr;
 }
 
 // A 2 x 2 window with the given border: the image itself is the patch
 // (a transform of factor 1 over the whole image), its pixels 1, 2, 3, ...
 // row by row.
-vlf_MultiClassifier classifier(int32 borderA, const std::vector<PixelFeature>& featuresA,
+vlf_MultiClassifier classifier(int32 borderA, const std::vector<vlf_test::WindowFeature>& featuresA,
                                const std::vector<const char*>& tagsA) {
   vlf_MultiClassifier c;
   c.patchSizeE = vlf_PatchSize(2, 2);
@@ -110,21 +86,21 @@ TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {
     int32 border;
     bool flat;  // every pixel 1, else 1, 2, 3, ...
     float stageBase, confFactor;
-    PixelFeature feature;
+    vlf_test::WindowFeature feature;
     double expectedScore;  // before the squashing
   };
   const Case cases[] = {
       // Border 0: one evaluation at the top-left pixel.
-      {"one window: 2 ln 3 gives 0.8", 0, true, 0.0f, 1.0f, PixelFeature(2 * ln3, 0, 3, 3), 2 * ln3},
+      {"one window: 2 ln 3 gives 0.8", 0, true, 0.0f, 1.0f, pixelFeature(2 * ln3, 0, 3, 3), 2 * ln3},
       // Border 1: nine windows of confidence 4, rejected two stages short:
       // each 4 x 0.5^2 = 1, the score 9 x 1 / 9.
-      {"damped two stages", 1, true, 0.5f, 1.0f, PixelFeature(4.0f, -1, 1, 3), 1.0},
+      {"damped two stages", 1, true, 0.5f, 1.0f, pixelFeature(4.0f, -1, 1, 3), 1.0},
       // The nine top-left pixels 1, 2, 3, 5, 6, 7, 9, 10, 11 (mean 6).
-      {"mean over the shifts", 1, false, 0.5f, 0.25f, PixelFeature(1.0f, 0, 3, 3), 6.0},
-      {"base 0 drops what a stage short", 1, false, 0.0f, 1.0f, PixelFeature(1.0f, -1, 2, 3), 0.0},
-      {"rejected past the last stage: undamped", 1, false, 0.0f, 1.0f, PixelFeature(1.0f, -1, 3, 3), 6.0},
-      {"no active stage count: undamped", 1, false, 0.0f, 1.0f, PixelFeature(1.0f, -1, 0, -1), 6.0},
-      {"factor 0: outputs 0", 0, false, 0.0f, 0.0f, PixelFeature(5.0f, 0, 1, 1), 0.0},
+      {"mean over the shifts", 1, false, 0.5f, 0.25f, pixelFeature(1.0f, 0, 3, 3), 6.0},
+      {"base 0 drops what a stage short", 1, false, 0.0f, 1.0f, pixelFeature(1.0f, -1, 2, 3), 0.0},
+      {"rejected past the last stage: undamped", 1, false, 0.0f, 1.0f, pixelFeature(1.0f, -1, 3, 3), 6.0},
+      {"no active stage count: undamped", 1, false, 0.0f, 1.0f, pixelFeature(1.0f, -1, 0, -1), 6.0},
+      {"factor 0: outputs 0", 0, false, 0.0f, 0.0f, pixelFeature(5.0f, 0, 1, 1), 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,14 +119,14 @@ TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {
     EXPECT_EQ(-1.0f, value);  // no class value map
   }
   ebs_FloatArr scores;
-  classifier(0, {PixelFeature(2 * ln3, 0, 3, 3)}, {"only"}).process(countingImage(2), egp_SpatialGraph(), scores,
+  classifier(0, {pixelFeature(2 * ln3, 0, 3, 3)}, {"only"}).process(countingImage(2), egp_SpatialGraph(), scores,
                                                                      nullptr, nullptr);
   EXPECT_NEAR(0.8f, scores[0], 1e-6f);
 }
 
 TEST_F(MultiClassifierTest, BestClassAndMaps) {
-  const std::vector<PixelFeature> three = {PixelFeature(0.5f, 0, 1, 1), PixelFeature(2.0f, 0, 1, 1),
-                                           PixelFeature(2.0f, 0, 1, 1)};
+  const std::vector<vlf_test::WindowFeature> three = {pixelFeature(0.5f, 0, 1, 1), pixelFeature(2.0f, 0, 1, 1),
+                                           pixelFeature(2.0f, 0, 1, 1)};
   vlf_MultiClassifier m = classifier(0, three, {"a", "b"});
   ebs_FloatArr scores;
   // Three scores, two tags: refused once every feature has been evaluated.
@@ -217,7 +193,7 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
        "no features available"},
       {"an empty element",
        [](vlf_MultiClassifier& m) {
-         ebs_ObjectArr arr = featureArr({PixelFeature(1, 0, 1, 1)});
+         ebs_ObjectArr arr = featureArr({pixelFeature(1, 0, 1, 1)});
          arr.grow();
          m.featureArrE.assign(arr);
        },
@@ -231,7 +207,7 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
        "invalid feature"},
       {"negative border", [](vlf_MultiClassifier& m) { m.borderE = -1; }, "negative border -1"},
       {"feature beyond the window",
-       [](vlf_MultiClassifier& m) { m.featureArrE.assign(featureArr({PixelFeature(1, 0, 1, 1, 3)})); },
+       [](vlf_MultiClassifier& m) { m.featureArrE.assign(featureArr({pixelFeature(1, 0, 1, 1, 3)})); },
        "feature 0 (3 x 3) larger than the patch (2 x 2)"},
       {"vector map of scalars", [](vlf_MultiClassifier& m) { m.vectorMapE.assign(vlf_PatchSize()); },
        "invalid vector map"},
@@ -244,7 +220,7 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vlf_MultiClassifier m = classifier(1, {PixelFeature(1, 0, 1, 1)}, {"x"});
+    vlf_MultiClassifier m = classifier(1, {pixelFeature(1, 0, 1, 1)}, {"x"});
     c.change(m);
     ebs_FloatArr scores;
     scores.size(1);
@@ -258,13 +234,13 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
   EXPECT_EQ(err(sig + "imageA must be eim_ByteImage"),
             errorOf([] {
               ebs_FloatArr scores;
-              classifier(0, {PixelFeature(1, 0, 1, 1)}, {"x"})
+              classifier(0, {pixelFeature(1, 0, 1, 1)}, {"x"})
                   .process(eim_FloatImage(2, 2), egp_SpatialGraph(), scores, nullptr, nullptr);
             }));
 }
 
 TEST_F(MultiClassifierTest, TagsAndTextForm) {
-  const vlf_MultiClassifier m = classifier(0, {PixelFeature(1, 0, 1, 1)}, {"first", "second", "third"});
+  const vlf_MultiClassifier m = classifier(0, {pixelFeature(1, 0, 1, 1)}, {"first", "second", "third"});
   EXPECT_EQ(3, m.numberOfClasses());
   EXPECT_STREQ("third", m.classTag(2));
   EXPECT_STREQ("first", m.classTag(0));

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/LearnedFeature/patchsize.h"
 #include "Kernel/common/src/LearnedFeature/selectivegraphmerger.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/singlelocaldetector.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
@@ -105,6 +106,17 @@ const fa_test::Fillers& fillers() {
          vlf_MclRegSclMap value;
          value.maxOutE = 2;
          c.classValMapE.assign(value);
+       }},
+      {vlf_CID_SingleLocalDetector, [](ebs_Object& o) {
+         vlf_SingleLocalDetector& d = static_cast<vlf_SingleLocalDetector&>(o);
+         vlf_PatchImageTrafo trafo;
+         trafo.widthE = 32;
+         d.imageTrafoE.assign(trafo);
+         d.featureE.assign(vlf_Sequence());
+         d.stageBaseE = 0.5f, d.minScaleE = 1, d.maxScaleE = 4.5f, d.scaleStepE = 1.25f;
+         d.strideE = 2, d.denseStageDropE = 1;
+         d.refGraphE.assign(smallGraph());
+         d.graphMergerE.assign(vlf_SelectiveGraphMerger());
        }},
       {vlf_CID_SelectiveGraphMerger, [](ebs_Object& o) {
          vlf_SelectiveGraphMerger& m = static_cast<vlf_SelectiveGraphMerger&>(o);
