@@ -6,6 +6,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
+#include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -137,7 +138,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x40102b vfr_ConfCue (name only, never made)
     nullptr,  // 0x40102c vfr_ConfConverter (name only, never made)
     nullptr,  // 0x40102d vfr_DistanceRelator (name only, never made)
-    nullptr,  // 0x40102e vfr_VbfFaceFinder (not built yet)
+    make<vfr_VbfFaceFinder>,  // 0x40102e
     nullptr,  // 0x40102f vfr_MirrorConverter (name only, never made)
     nullptr,  // 0x401030 vfr_MirrorCue (name only, never made)
     nullptr,  // 0x401031 vfr_SowGrowClusterRelator (face recognition, not built yet)

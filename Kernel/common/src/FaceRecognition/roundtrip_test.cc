@@ -6,6 +6,8 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
+#include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
 
 namespace {
@@ -24,6 +26,13 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     m.slantStepAngleDegE = 10.0f;
     m.slantStepsE = 7;
     m.moduleIdE = 5;
+  };
+  f[vfr_CID_VbfFaceFinder] = [](ebs_Object& o) {
+    vfr_VbfFaceFinder& m = static_cast<vfr_VbfFaceFinder&>(o);
+    m.detectorE.assign(vbf_ScanDetector());
+    m.slantStartAngleDegE = -20.0f;
+    m.slantStepAngleDegE = 10.0f;
+    m.slantStepsE = 5;
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }

@@ -1,0 +1,213 @@
+// The bit-feature face finder with a detector that answers the brightness
+// of 8 x 8 windows: candidates upright and on a slant, the placed reference
+// graph (a node with flag word 0 stays put), the commands' table and
+// refusals, and the older stored form.
+#include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/DetectionFramework/postprocess.h"
+
+namespace {
+
+class BrightDetector : public vbf_Detector {
+ public:
+  BrightDetector() {
+    graph_.numberOfNodes(3);
+    const float points[3][3] = {{2, 3, 1}, {6, 3, 1}, {4, 6, 2}};
+    const int32 ids[3] = {0, 1, 10};
+    for (int32 i = 0; i < 3; ++i) {
+      graph_.node(i).id = ids[i];
+      graph_.node(i).groupBF = ebs_BitField(i == 2 ? 0u : 0x80000000u);
+      graph_.node(i).position = ets_Float3DVec(points[i][0], points[i][1], points[i][2]);
+    }
+  }
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new BrightDetector(*this));
+    return copy;
+  }
+  int32 patchWidth() const override { return 8; }
+  int32 patchHeight() const override { return 8; }
+  const egp_SpatialGraph& refGraph() const override { return graph_; }
+  void setRange(float minA, float maxA) override {
+    range[0] = minA;
+    range[1] = maxA;
+  }
+  using vbf_Detector::process;
+  int32 process(const eim_ByteImage& imageA, ets_Float3DVecArr& ulsA, ebs_FloatArr& actA) const override {
+    ulsA.size(0);
+    actA.size(0);
+    for (int32 y = 0; y + 8 <= imageA.height(); ++y) {
+      for (int32 x = 0; x + 8 <= imageA.width(); ++x) {
+        double sum = 0;
+        for (int32 j = 0; j < 8; ++j) {
+          for (int32 i = 0; i < 8; ++i) sum += imageA.data[(y + j) * imageA.width() + x + i];
+        }
+        const float act = static_cast<float>(sum / 64 / 255 - 0.5);
+        if (act > 0) {
+          ulsA.pushBack(ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), 1.0f));
+          actA.pushBack(act);
+        }
+      }
+    }
+    return vde_removeOverlaps(8, 8, ulsA, actA, 0.25f);
+  }
+
+  float range[2] = {0, 0};
+
+ private:
+  egp_SpatialGraph graph_;
+};
+
+class VbfFaceFinderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { vfr_init(); }
+
+  static vfr_VbfFaceFinder finder() {
+    vfr_VbfFaceFinder m;
+    ebs_ObjectPtr d;
+    d.adopt(new BrightDetector());
+    m.detectorE = d;
+    return m;
+  }
+
+  // A dark image with one bright square of side 9.4 centred at (cx, cy),
+  // turned by angle (radians).
+  static epi_CommonDCR carrier(float cxA, float cyA, float angleA) {
+    eim_ByteImage image(64, 56);
+    for (int32 y = 0; y < 56; ++y) {
+      for (int32 x = 0; x < 64; ++x) {
+        const double dx = x + 0.5 - cxA, dy = y + 0.5 - cyA;
+        const double u = std::cos(angleA) * dx + std::sin(angleA) * dy;
+        const double v = -std::sin(angleA) * dx + std::cos(angleA) * dy;
+        image.data[y * 64 + x] = std::fabs(u) < 4.7 && std::fabs(v) < 4.7 ? 240 : 20;
+      }
+    }
+    epi_CommonDCR dcr;
+    ebs_ObjectPtr held;
+    held.adopt(new eim_ByteImage(image));
+    dcr.set(epi_MAIN_BYTE_IMAGE) = held;
+    dcr.setApproved(true);
+    return dcr;
+  }
+
+  static std::string command(vfr_VbfFaceFinder& mA, const char* textA, float aA, float bA = 0) {
+    float args[2] = {aA, bA};
+    return fa_test::errorOf([&] { mA.execute(ebs_String(textA), args); });
+  }
+};
+
+TEST_F(VbfFaceFinderTest, PlacesTheReferenceGraphUprightAndOnASlant) {
+  vfr_VbfFaceFinder m = finder();
+  m.in(carrier(20, 30, 0));
+  epi_CommonDCR r = m.out();
+  ASSERT_TRUE(r.approved());
+  const egp_SpatialGraph& g = r.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+  const auto* box = dynamic_cast<const ets_FloatRect*>(r.objectPtr(epi_TOOLKIT_BOUNDING_BOX));
+  ASSERT_NE(nullptr, box);
+  EXPECT_NEAR(20, (box->vecMin.x + box->vecMax.x) / 2, 1.0);
+  EXPECT_EQ(ets_Float3DVec(box->vecMin.x + 2, box->vecMin.y + 3, 1), g.node(0).position);
+  EXPECT_EQ(ets_Float3DVec(4, 6, 2), g.node(2).position);
+  EXPECT_TRUE(g == r.spatialGraph(epi_TOOLKIT_GRAPH));
+  int32 more = 0;
+  while (m.out().approved() && more < 100) ++more;
+  EXPECT_LT(more, 100);
+
+  EXPECT_EQ("(no error)", command(m, "set roll step range", 30, 30));
+  EXPECT_EQ(3, m.slantStepsE);
+  const float a = static_cast<float>(30 * M_PI / 180);
+  m.in(carrier(33, 27, a));
+  r = m.out();
+  ASSERT_TRUE(r.approved());
+  const egp_SpatialGraph& turned = r.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+  box = dynamic_cast<const ets_FloatRect*>(r.objectPtr(epi_TOOLKIT_BOUNDING_BOX));
+  ASSERT_NE(nullptr, box);
+  EXPECT_NEAR(8.0f, box->vecMax.x - box->vecMin.x, 1e-4);
+  EXPECT_NEAR(33, (box->vecMin.x + box->vecMax.x) / 2, 1.0);
+  EXPECT_NEAR(27, (box->vecMin.y + box->vecMax.y) / 2, 1.0);
+  // The eye line turned with the square, z of the turned nodes 0; the node
+  // with flag word 0 at its reference position.
+  const ets_Float3DVec e0 = turned.node(0).position, e1 = turned.node(1).position;
+  EXPECT_NEAR(30 * M_PI / 180, std::fabs(std::atan2(e1.y - e0.y, e1.x - e0.x)), 1e-3);
+  EXPECT_EQ(0.0f, e0.z);
+  EXPECT_EQ(ets_Float3DVec(4, 6, 2), turned.node(2).position);
+}
+
+TEST_F(VbfFaceFinderTest, CommandsAndRefusals) {
+  const std::string head =
+      "ert_Error const void* vfr_VbfFaceFinder::execute( const ebs_String& commandA, const void* argPtrA ):\n";
+  vfr_VbfFaceFinder m = finder();
+  EXPECT_EQ("(no error)", command(m, "set roll", 0));  // no step needed for no roll
+  EXPECT_EQ(0, m.slantStepsE);
+  EXPECT_EQ(head + "module is not configured for roll adjustment (slantStepAngleDegE == 0)", command(m, "set roll", 5));
+  EXPECT_EQ("(no error)", command(m, "set roll step range", 10, 45));
+  EXPECT_EQ(10.0f, m.slantStepAngleDegE);
+  EXPECT_EQ(9, m.slantStepsE);
+  EXPECT_EQ(-40.0f, m.slantStartAngleDegE);
+  EXPECT_EQ("(no error)", command(m, "set roll", 200));
+  EXPECT_EQ(37, m.slantStepsE);
+  EXPECT_EQ(-180.0f, m.slantStartAngleDegE);
+  const struct {
+    const char* command;
+    float a, b;
+    const char* message;
+  } refused[] = {{"set roll step range", 0, 30, "roll step must be positive"},
+                 {"set roll step range", 10, -1, "roll angle must be positive or zero"},
+                 {"set roll", -2, 0, "roll angle must be positive or zero"},
+                 {"set roll step range", INFINITY, 0, "roll angle 0 and step inf must be finite numbers"},
+                 {"set roll step range", 0.001f, 90, "roll angle 90 over step 0.001 gives more than 32767 slant "
+                                                     "angles a side"}};
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.message);
+    EXPECT_EQ(head + row.message, command(m, row.command, row.a, row.b));
+    EXPECT_EQ(10.0f, m.slantStepAngleDegE);
+    EXPECT_EQ(37, m.slantStepsE);
+  }
+
+  EXPECT_EQ("(no error)", command(m, "set range", 120, 60));
+  const BrightDetector& d = static_cast<const BrightDetector&>(*m.detectorE.get());
+  EXPECT_EQ(120.0f, d.range[0]);
+  EXPECT_EQ(120.0f, d.range[1]);
+  vfr_VbfFaceFinder bare;
+  EXPECT_EQ(head + "detector is missing", command(bare, "set range", 1, 2));
+  EXPECT_TRUE(bare.canExecute(ebs_String("set roll step range")));
+  EXPECT_FALSE(bare.canExecute(ebs_String("set region")));
+
+  const std::string in = "void vfr_VbfFaceFinder::inProcess() const:\n";
+  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { bare.in(carrier(9, 9, 0)); }).find(in + "detector is missing"));
+  bare.detectorE.assign(ebs_IntArr());
+  EXPECT_NE(std::string::npos,
+            fa_test::errorOf([&] { bare.in(carrier(9, 9, 0)); })
+                .find(in + "incorrect detector attached (ebs_IntArr); must inherit vbf_Detector\nYou might want to "
+                           "use vfr_VdeFaceFinder instead of this class\n"));
+}
+
+TEST_F(VbfFaceFinderTest, OlderStoredFormAndSlantLimit) {
+  vfr_VbfFaceFinder m;
+  m.slantStepsE = 65535;
+  const std::string text = fa_test::formOf(m);
+  ASSERT_NE(std::string::npos, text.find("\n1.01\ndetector =  "));
+  ASSERT_NE(std::string::npos, text.find("\nslant start angle deg = 0\n"));
+
+  // Version 1.00: the detector alone; the slant fields keep their values.
+  std::string old = text.substr(0, text.find("slant start angle deg"));
+  old.replace(old.find("\n1.01\n"), 6, "\n1.00\n");
+  vfr_VbfFaceFinder read;
+  read.slantStepsE = 3;
+  esm_InMemStream in(old.data(), static_cast<int32>(old.size()), esm_IO_ASCII);
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { read.read(in); }));
+  EXPECT_EQ(3, read.slantStepsE);
+
+  std::string many = text;
+  many.replace(many.find("65535"), 5, "70000");
+  esm_InMemStream in2(many.data(), static_cast<int32>(many.size()), esm_IO_ASCII);
+  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { read.read(in2); }).find("slant steps 70000 above 65535"));
+  EXPECT_EQ(3, read.slantStepsE);
+}
+
+}  // namespace
