@@ -13,6 +13,7 @@
 #include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/poseest.h"
+#include "Kernel/common/src/API/rflandmarker.h"
 #include "Kernel/common/src/API/rfobjectfinder.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
@@ -117,7 +118,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     make<epi_MotionCorState>,  // 0xb021
     make<epi_SharedItem>,      // 0xb022
     make<epi_SharedItemManager>,  // 0xb023
-    nullptr,                   // 0xb024 epi_RFLandmarker (not built yet)
+    make<epi_RFLandmarker>,    // 0xb024
     nullptr,                   // 0xb025 epi_DetectorTest (not built yet)
 };
 

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/poseest.h"
+#include "Kernel/common/src/API/rflandmarker.h"
 #include "Kernel/common/src/API/rfobjectfinder.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
@@ -163,6 +164,18 @@ const fa_test::Fillers& fillers() {
          finder.mirrorArrE[1] = 1;
          finder.denseSearchE = true;
          finder.imageBorderFractionE = 0.25f;
+       }},
+      {epi_CID_RFLandmarker, [](ebs_Object& o) {
+         epi_RFLandmarker& marker = static_cast<epi_RFLandmarker&>(o);
+         marker.moduleIdE = 2;
+         marker.featureRefE.assign(ebs_IntObj(4));
+         marker.dimPcaSubSpaceE = 3;
+         egp_SpatialGraph layout;
+         layout.appendNode();
+         marker.sdkGraphRefE.assign(layout);
+         marker.workWidthE = 48;
+         marker.workEyeDistanceE = 16;
+         marker.softConfidenceE = true;
        }},
       {epi_CID_MotionCorState, [](ebs_Object& o) {
          epi_MotionCorState& state = static_cast<epi_MotionCorState&>(o);
