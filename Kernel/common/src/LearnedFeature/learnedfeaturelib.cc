@@ -4,6 +4,8 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
 #include "Kernel/common/src/LearnedFeature/multiclassifier.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
@@ -98,8 +100,8 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     nullptr,  // 0x425019 vlf_Tree
     make<vlf_SelectiveGraphMerger>,  // 0x42501a
     make<vlf_TwoPointPoseEstimator>,  // 0x42501b
-    nullptr,  // 0x42501c vlf_LocalTopologyLayer
-    nullptr,  // 0x42501d vlf_LocalTopologyLayerDetector
+    make<vlf_LocalTopologyLayer>,  // 0x42501c
+    make<vlf_LocalTopologyLayerDetector>,  // 0x42501d
 };
 
 bool g_registered = false;

@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <type_traits>
 
 #include "Kernel/common/src/Basic/assignable_internal.h"
@@ -90,6 +93,42 @@ const Type* heldAs(const ebs_ObjectRef& refA, const ebs_ClassId& cidA) {
 inline float firstRowLength(const ets_Float3DMat& matA) {
   auto square = [](float vA) { return static_cast<double>(vA) * vA; };
   return static_cast<float>(std::sqrt(square(matA.xx) + square(matA.xy) + square(matA.xz)));
+}
+
+// Text: keyA padded with blanks to widthA characters, the value written by
+// writeA, a line end. Binary: the value alone.
+inline void writeKeyed(esm_OutStream& outA, const char* keyA, int32 widthA, const std::function<void()>& writeA) {
+  const bool text = isText(outA);
+  if (text) {
+    outA.write(keyA);
+    for (int32 n = static_cast<int32>(std::strlen(keyA)); n < widthA; ++n) outA.put(' ');
+  }
+  writeA();
+  if (text) outA.newLine();
+}
+
+// One key of a brace block and how its value is read.
+struct BlockKey {
+  const char* key;
+  std::function<void()> read;
+};
+
+// The text brace block of the layer classes: "{", then rounds until "}"
+// in which each key, tried in the given order, may stand (followed by "="
+// and its value); a round that matches no key raises the stream's "'}'
+// expected". Keys may come in any order, twice or not at all.
+inline void readBlock(esm_InStream& inA, std::initializer_list<BlockKey> keysA) {
+  inA.expect("{");
+  while (!inA.match("}")) {
+    const int64 before = inA.tell();
+    for (const BlockKey& k : keysA) {
+      if (inA.match(k.key)) {
+        inA.expect("=");
+        k.read();
+      }
+    }
+    if (inA.tell() == before) inA.parseError("'}' expected");
+  }
 }
 
 // An angle brought into -180..180 the way the stored models' code loops:

@@ -6,6 +6,10 @@
 
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Basic/intassoc.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
 #include "Kernel/common/src/LearnedFeature/multiclassifier.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
@@ -18,6 +22,8 @@
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
+#include "Kernel/common/src/Topology/topology.h"
+#include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
@@ -40,8 +46,48 @@ ebs_IntArr intArr(std::initializer_list<int32> valuesA) {
   return arr;
 }
 
+// A layer over two nodes: a cascade for one, a list of two for the other.
+void fillLayer(vlf_LocalTopologyLayer& layerA) {
+  vtp_Topology topology;
+  topology.idArrE = intArr({10, 11});
+  topology.posVecE.size(6);
+  topology.precVecE.size(6);
+  for (int32 i = 0; i < 6; ++i) topology.posVecE[i] = 1.5f * i, topology.precVecE[i] = 0.25f;
+  vtp_TopologyFit fit;
+  fit.topologyE.assign(topology);
+  layerA.topologyFitE.assign(fit);
+  layerA.refDistanceE.set(10, 11, 42.5f);
+  layerA.scanWidthE = 9, layerA.scanHeightE = 7;
+  vlf_Sequence cascade;
+  cascade.add(vlf_Sequence());
+  layerA.featureSetE.set(10).assign(cascade);
+  ebs_ObjectArr list;
+  list.pushBack(cascade);
+  list.pushBack(vlf_Sequence());
+  layerA.featureSetE.set(11).assign(list);
+  layerA.stageBaseE = 0.25f, layerA.maxPanDevE = 20, layerA.maxTiltDevE = 15, layerA.inputStdDevE = 50;
+  layerA.inputActivityE = 0.5f, layerA.precisionE = 300, layerA.resetDetectionE = true;
+  layerA.featureSetE.mergeBlocks();  // as every read leaves it
+}
+
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
+      {vlf_CID_LocalTopologyLayer, [](ebs_Object& o) { fillLayer(static_cast<vlf_LocalTopologyLayer&>(o)); }},
+      // Mirroring would ask the empty cascades for their pan: off.
+      {vlf_CID_LocalTopologyLayerDetector, [](ebs_Object& o) {
+         vlf_LocalTopologyLayerDetector& d = static_cast<vlf_LocalTopologyLayerDetector&>(o);
+         vlf_LocalTopologyLayer layer;
+         fillLayer(layer);
+         d.topologyE.assign(*static_cast<const vtp_TopologyFit&>(*layer.topologyFitE.get()).topologyE.get());
+         ebs_IntAssoc assoc;
+         assoc.add("Eye/Left/Center", 10);
+         assoc.add("Eye/Right/Center", 11);
+         d.idAssocE.assign(assoc);
+         d.mirrorPanE = false;
+         d.layerArrE.pushBack(layer);
+         d.layerArrE.pushBack(vlf_LocalTopologyLayer());
+         d.initFeatures();
+       }},
       {vlf_CID_Patch, [](ebs_Object& o) {
          vlf_Patch& p = static_cast<vlf_Patch&>(o);
          p = vlf_Patch(24, 20, 640, 480, 641);
@@ -134,7 +180,15 @@ const fa_test::Fillers& fillers() {
 }
 
 TEST_F(LearnedFeatureRoundTrip, EveryCreatableClass) {
-  fa_test::roundTripEveryClass(vlf_CID_NoClass, vlf_CID_LocalTopologyLayerDetector, vlf_classIdOf, fillers());
+  // A detector without an association cannot be read (its initFeatures
+  // refuses it): its defaults are left out of the round trip.
+  fa_test::Fillers withDefaults = fillers();
+  fa_test::Fillers detector;
+  detector[vlf_CID_LocalTopologyLayerDetector] = withDefaults[vlf_CID_LocalTopologyLayerDetector];
+  withDefaults.erase(vlf_CID_LocalTopologyLayerDetector);
+  fa_test::roundTripEveryClass(vlf_CID_NoClass, vlf_CID_LocalTopologyLayer, vlf_classIdOf, withDefaults);
+  fa_test::roundTripEveryClass(vlf_CID_LocalTopologyLayerDetector, vlf_CID_LocalTopologyLayerDetector, vlf_classIdOf,
+                               detector, false);
 }
 
 }  // namespace

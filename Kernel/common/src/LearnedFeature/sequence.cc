@@ -164,7 +164,9 @@ int32 vlf_Sequence::patchWidth() const { return arrE.size() > 0 ? at(0).patchWid
 int32 vlf_Sequence::patchHeight() const { return arrE.size() > 0 ? at(0).patchHeight() : 0; }
 
 void vlf_Sequence::specs(const vlf_Specs& specsA) {
-  if (arrE.size() == 0) throw ert_Error("%s:\nsequence is empty", "void vlf_Sequence::specs( const vlf_Specs& specsA )");
+  if (arrE.size() == 0) {
+    throw ert_Error("%s:\nsequence is empty", "void vlf_Sequence::specs( const vlf_Specs& specsA )");
+  }
   for (int32 i = 0; i < arrE.size(); ++i) at(i).specs(specsA);
 }
 

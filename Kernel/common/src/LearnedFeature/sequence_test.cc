@@ -141,7 +141,8 @@ TEST_F(SequenceTest, ActiveStagesSplitAcrossMembers) {
   }
   vlf_Sequence s = threeStubs(9, 9, 9);
   s.activeStages(7);
-  EXPECT_EQ(errorOf([&] { s.activeStages(0); }), err("void vlf_Sequence::activeStages( int32 stagesA ):\nstagesA <= 0"));
+  EXPECT_EQ(errorOf([&] { s.activeStages(0); }),
+            err("void vlf_Sequence::activeStages( int32 stagesA ):\nstagesA <= 0"));
   EXPECT_EQ(s.activeSize(), 2);
   s.resetActiveStages();
   EXPECT_EQ(s.activeSize(), 3);

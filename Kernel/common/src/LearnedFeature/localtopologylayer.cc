@@ -1,0 +1,171 @@
+#include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/mirrorid.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+
+using vlf_internal::writeKeyed;
+
+namespace {
+
+const int32 kLayerVersion = 100;
+const int32 kKeyWidth = 21;
+
+const char kReadSig[] = "esm_InStream& vlf_LocalTopologyLayer::read( esm_InStream& inA )";
+const char kInitSig[] = "void vlf_LocalTopologyLayer::initFeatures( bool mirrorPanA, const ebs_IntAssoc& idAssocA )";
+
+// The working entry of idA, created empty when absent.
+ebs_ObjectArr& workEntry(ebs_ObjectISet& setA, int32 idA) {
+  ebs_ObjectRef& ref = setA.set(idA);
+  if (ref.isNull()) ref.assign(ebs_ObjectArr());
+  return static_cast<ebs_ObjectArr&>(*ref.get());
+}
+
+}  // namespace
+
+bool vlf_usableStageBase(float stageBaseA) { return stageBaseA > 0.0f && stageBaseA < 1.0f; }
+
+vlf_LocalTopologyLayer::vlf_LocalTopologyLayer(const vlf_LocalTopologyLayer& layerA)
+    : ert_RefCounted(), ebs_Object(layerA) {
+  operator=(layerA);
+}
+
+vlf_LocalTopologyLayer::vlf_LocalTopologyLayer(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_LocalTopologyLayer::operator=(const ebs_Object& objectA) {
+  return operator=(vlf_internal::assignable<vlf_LocalTopologyLayer>(objectA, vlf_CID_LocalTopologyLayer));
+}
+
+vlf_LocalTopologyLayer& vlf_LocalTopologyLayer::operator=(const vlf_LocalTopologyLayer& layerA) {
+  if (this == &layerA) return *this;
+  workFeatureSetE.free();
+  topologyFitE = layerA.topologyFitE;
+  refDistanceE = layerA.refDistanceE;
+  scanWidthE = layerA.scanWidthE;
+  scanHeightE = layerA.scanHeightE;
+  featureSetE = layerA.featureSetE;
+  stageBaseE = layerA.stageBaseE;
+  maxPanDevE = layerA.maxPanDevE;
+  maxTiltDevE = layerA.maxTiltDevE;
+  inputStdDevE = layerA.inputStdDevE;
+  inputActivityE = layerA.inputActivityE;
+  precisionE = layerA.precisionE;
+  resetDetectionE = layerA.resetDetectionE;
+  replaceDetectionsE = layerA.replaceDetectionsE;
+  return *this;
+}
+
+bool vlf_LocalTopologyLayer::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vlf_classIdOf(vlf_CID_LocalTopologyLayer));
+}
+
+const ebs_ClassId& vlf_LocalTopologyLayer::classId() const { return vlf_classIdOf(vlf_CID_LocalTopologyLayer); }
+
+esm_OutStream& vlf_LocalTopologyLayer::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kLayerVersion, true);
+  const bool text = vlf_internal::isText(outA);
+  if (text) {
+    outA.write("{\n");
+    outA.indent();
+  }
+  writeKeyed(outA, "topology fit =", kKeyWidth, [&] { topologyFitE.write(outA); });
+  writeKeyed(outA, "ref distance =", kKeyWidth, [&] { refDistanceE.write(outA); });
+  writeKeyed(outA, "scan width =", kKeyWidth, [&] { outA.write(scanWidthE); });
+  writeKeyed(outA, "scan height =", kKeyWidth, [&] { outA.write(scanHeightE); });
+  writeKeyed(outA, "feature set =", kKeyWidth, [&] { featureSetE.write(outA); });
+  writeKeyed(outA, "stage base =", kKeyWidth, [&] { outA.write(stageBaseE); });
+  writeKeyed(outA, "max pan dev =", kKeyWidth, [&] { outA.write(maxPanDevE); });
+  writeKeyed(outA, "max tilt dev =", kKeyWidth, [&] { outA.write(maxTiltDevE); });
+  writeKeyed(outA, "input std dev =", kKeyWidth, [&] { outA.write(inputStdDevE); });
+  writeKeyed(outA, "input activity =", kKeyWidth, [&] { outA.write(inputActivityE); });
+  writeKeyed(outA, "precision =", kKeyWidth, [&] { outA.write(precisionE); });
+  writeKeyed(outA, "reset detection =", kKeyWidth, [&] { outA.write(resetDetectionE); });
+  writeKeyed(outA, "replace detections =", kKeyWidth, [&] { outA.write(replaceDetectionsE); });
+  if (text) {
+    outA.unindent();
+    outA.write("}\n");
+  }
+  return outA;
+}
+
+esm_InStream& vlf_LocalTopologyLayer::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kLayerVersion, true);
+  if (vlf_internal::isText(inA)) {
+    vlf_internal::readBlock(inA, {{"topology fit", [&] { topologyFitE.read(inA); }},
+                                  {"ref distance", [&] { refDistanceE.read(inA); }},
+                                  {"scan width", [&] { inA.read(scanWidthE); }},
+                                  {"scan height", [&] { inA.read(scanHeightE); }},
+                                  {"feature set", [&] { featureSetE.read(inA); }},
+                                  {"stage base", [&] { inA.read(stageBaseE); }},
+                                  {"max pan dev", [&] { inA.read(maxPanDevE); }},
+                                  {"max tilt dev", [&] { inA.read(maxTiltDevE); }},
+                                  {"input std dev", [&] { inA.read(inputStdDevE); }},
+                                  {"input activity", [&] { inA.read(inputActivityE); }},
+                                  {"precision", [&] { inA.read(precisionE); }},
+                                  {"reset detection", [&] { inA.read(resetDetectionE); }},
+                                  {"replace detections", [&] { inA.read(replaceDetectionsE); }}});
+  } else {
+    topologyFitE.read(inA);
+    refDistanceE.read(inA);
+    inA.read(scanWidthE);
+    inA.read(scanHeightE);
+    featureSetE.read(inA);
+    inA.read(stageBaseE);
+    inA.read(maxPanDevE);
+    inA.read(maxTiltDevE);
+    inA.read(inputStdDevE);
+    inA.read(inputActivityE);
+    inA.read(precisionE);
+    inA.read(resetDetectionE);
+    inA.read(replaceDetectionsE);
+  }
+  workFeatureSetE.free();
+  // The stage weights are powers of the base down to 1e-5: only a base in
+  // (0, 1) gives them.
+  if (!vlf_usableStageBase(stageBaseE)) {
+    throw ert_Error("%s:\nstage base %g is outside (0, 1)", kReadSig, static_cast<double>(stageBaseE));
+  }
+  return inA;
+}
+
+void vlf_LocalTopologyLayer::initFeatures(bool mirrorPanA, const ebs_IntAssoc& idAssocA) {
+  workFeatureSetE.free();
+  for (int32 i = 0; i < featureSetE.size(); ++i) {
+    const int32 id = static_cast<int32>(featureSetE.key(i));
+    ebs_ObjectArr candidates;
+    const ebs_ObjectRef& entry = featureSetE.data[i];
+    const ebs_ObjectCollection* list = dynamic_cast<const ebs_ObjectCollection*>(entry.get());
+    if (list != nullptr) {
+      for (int32 j = 0; j < list->size(); ++j) candidates.grow() = list->objectPtr(j);
+    } else {
+      candidates.grow() = entry.ptr();
+    }
+    ebs_ObjectArr& own = workEntry(workFeatureSetE, id);
+    for (int32 j = 0; j < candidates.size(); ++j) {
+      const ebs_ObjectPtr& element = candidates[j].ptr();
+      const vlf_Feature* feature = dynamic_cast<const vlf_Feature*>(element.get());
+      if (feature == nullptr) {
+        throw ert_Error("%s:\nunhandled feature (%s)", kInitSig,
+                        element.isNull() ? "empty element" : element->classId().name);
+      }
+      own.grow() = element;
+      if (mirrorPanA && feature->specs().panE != 0.0f) {
+        const int32 mirrored = vlf_mirrorId(idAssocA, id);
+        ebs_ObjectPtr clone = feature->clone();
+        static_cast<vlf_Feature&>(*clone).mirror(0.0f);
+        // The entry of the mirrored node may be this node's own: fetched
+        // after the clone, as an insertion can move the entries.
+        workEntry(workFeatureSetE, mirrored).grow() = clone;
+      }
+    }
+  }
+}

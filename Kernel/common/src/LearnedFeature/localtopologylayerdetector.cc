@@ -1,0 +1,148 @@
+#include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/intassoc.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
+#include "Kernel/common/src/Topology/detection.h"
+#include "Kernel/common/src/Topology/topology.h"
+
+using vlf_internal::writeKeyed;
+
+namespace {
+
+const int32 kDetectorVersion = 100;
+const int32 kKeyWidth = 19;
+
+const char kProcessSig[] =
+    "float vlf_LocalTopologyLayerDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, "
+    "egp_SpatialGraph& outGraphA ) const";
+const char kInitSig[] = "void vlf_LocalTopologyLayerDetector::initFeatures()";
+
+// Layer iA of the array, or null for an empty or foreign element.
+const vlf_LocalTopologyLayer* layerAt(const ebs_ObjectArr& arrA, int32 iA) {
+  return dynamic_cast<const vlf_LocalTopologyLayer*>(arrA[iA].get());
+}
+
+}  // namespace
+
+vlf_LocalTopologyLayerDetector::vlf_LocalTopologyLayerDetector(const vlf_LocalTopologyLayerDetector& detectorA)
+    : ert_RefCounted(), vde_LocalDetector(detectorA) {
+  operator=(detectorA);
+}
+
+vlf_LocalTopologyLayerDetector::vlf_LocalTopologyLayerDetector(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_LocalTopologyLayerDetector::operator=(const ebs_Object& objectA) {
+  return operator=(
+      vlf_internal::assignable<vlf_LocalTopologyLayerDetector>(objectA, vlf_CID_LocalTopologyLayerDetector));
+}
+
+vde_LocalDetector& vlf_LocalTopologyLayerDetector::operator=(const vde_LocalDetector& detectorA) {
+  operator=(static_cast<const ebs_Object&>(detectorA));
+  return *this;
+}
+
+vlf_LocalTopologyLayerDetector& vlf_LocalTopologyLayerDetector::operator=(
+    const vlf_LocalTopologyLayerDetector& detectorA) {
+  if (this == &detectorA) return *this;
+  vde_LocalDetector::operator=(static_cast<const vde_LocalDetector&>(detectorA));
+  topologyE = detectorA.topologyE;
+  idAssocE = detectorA.idAssocE;
+  mirrorPanE = detectorA.mirrorPanE;
+  layerArrE = detectorA.layerArrE;
+  // A copy of a detector without an association (a default one, say) stays
+  // one, unprepared, instead of failing half-way through the copy: its
+  // layers refuse to run until initFeatures succeeds.
+  if (dynamic_cast<const ebs_IntAssoc*>(idAssocE.get()) != nullptr) initFeatures();
+  return *this;
+}
+
+const ebs_ClassId& vlf_LocalTopologyLayerDetector::classId() const {
+  return vlf_classIdOf(vlf_CID_LocalTopologyLayerDetector);
+}
+
+esm_OutStream& vlf_LocalTopologyLayerDetector::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kDetectorVersion, true);
+  const bool text = vlf_internal::isText(outA);
+  if (text) {
+    outA.write("{\n");
+    outA.indent();
+  }
+  writeKeyed(outA, "topology =", kKeyWidth, [&] { topologyE.write(outA); });
+  writeKeyed(outA, "id assoc =", kKeyWidth, [&] { idAssocE.write(outA); });
+  writeKeyed(outA, "mirror pan =", kKeyWidth, [&] { outA.write(mirrorPanE); });
+  writeKeyed(outA, "layer arr =", kKeyWidth, [&] { layerArrE.write(outA); });
+  if (text) {
+    outA.unindent();
+    outA.write("}\n");
+  }
+  return outA;
+}
+
+esm_InStream& vlf_LocalTopologyLayerDetector::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kDetectorVersion, true);
+  if (vlf_internal::isText(inA)) {
+    vlf_internal::readBlock(inA, {{"topology", [&] { topologyE.read(inA); }},
+                                  {"id assoc", [&] { idAssocE.read(inA); }},
+                                  {"mirror pan", [&] { inA.read(mirrorPanE); }},
+                                  {"layer arr", [&] { layerArrE.read(inA); }}});
+  } else {
+    topologyE.read(inA);
+    idAssocE.read(inA);
+    inA.read(mirrorPanE);
+    layerArrE.read(inA);
+  }
+  initFeatures();
+  return inA;
+}
+
+void vlf_LocalTopologyLayerDetector::initFeatures() {
+  const ebs_IntAssoc* assoc = dynamic_cast<const ebs_IntAssoc*>(idAssocE.get());
+  if (assoc == nullptr) throw ert_Error("%s:\nmissing or incorrect idAssocE", kInitSig);
+  // Every element is checked before any layer changes.
+  for (int32 i = 0; i < layerArrE.size(); ++i) {
+    if (layerAt(layerArrE, i) == nullptr) {
+      throw ert_Error("%s:\nelement %i of layerArrE is %s", kInitSig, i,
+                      layerArrE[i].isNull() ? "empty" : "not a vlf_LocalTopologyLayer");
+    }
+  }
+  for (int32 i = 0; i < layerArrE.size(); ++i) {
+    static_cast<vlf_LocalTopologyLayer&>(*layerArrE[i].get()).initFeatures(mirrorPanE, *assoc);
+  }
+}
+
+float vlf_LocalTopologyLayerDetector::process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
+                                              egp_SpatialGraph& outGraphA) const {
+  const vtp_Topology* topology = dynamic_cast<const vtp_Topology*>(topologyE.get());
+  if (topology == nullptr) throw ert_Error("%s:\nmissing or incorrect topologyE", kProcessSig);
+  for (int32 i = 0; i < layerArrE.size(); ++i) {
+    if (layerAt(layerArrE, i) == nullptr) {
+      throw ert_Error("%s:\nelement %i of layerArrE is not a vlf_LocalTopologyLayer", kProcessSig, i);
+    }
+  }
+  vtp_Detection detection;
+  detection.init(topology->idArrE);
+  egp_SpatialGraph graph(inGraphA);
+  float score = 0.0f;
+  for (int32 i = 0; i < layerArrE.size(); ++i) {
+    const eim_ByteImage image(imageA);
+    score += layerAt(layerArrE, i)->process(image, *topology, graph, detection);
+  }
+  outGraphA = graph;
+  ets_Float3DMat m = outGraphA.principalMat;
+  const float length = std::sqrt(m.xx * m.xx + m.xy * m.xy + m.xz * m.xz);
+  if (length > 0.0f) {
+    const float scale = 1.0f / length;
+    m.xx *= scale, m.xy *= scale, m.xz *= scale;
+    m.yx *= scale, m.yy *= scale, m.yz *= scale;
+    m.zx *= scale, m.zy *= scale, m.zz *= scale;
+  }
+  outGraphA.principalMat = m;
+  return score;
+}
