@@ -7,6 +7,9 @@
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
+#include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
+#include "Kernel/common/src/BinaryFaceCue/regionclassifier.h"
+#include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
 #include "Kernel/common/src/BinaryFaceCue/twinarrrelator.h"
 #include "Kernel/common/src/BinaryFaceCue/twinconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/twincue.h"
@@ -79,9 +82,9 @@ constinit const Creator g_creators[kBinaryFaceCueClassCount] = {
     nullptr,  // 0x415009 vfh_BitPatch64Relator (no code)
     nullptr,  // 0x41500a vfh_SivRelator (no code)
     nullptr,  // 0x41500b vfh_AreaRelator (no code)
-    nullptr,  // 0x41500c vfh_RegionClassifier
-    nullptr,  // 0x41500d vfh_ClassifierCascade
-    nullptr,  // 0x41500e vfh_RFScalarMap
+    make<vfh_RegionClassifier>,  // 0x41500c
+    make<vfh_ClassifierCascade>,  // 0x41500d
+    make<vfh_RFScalarMap>,  // 0x41500e
     nullptr,  // 0x41500f vfh_BitImageCue (no code)
     nullptr,  // 0x415010 vfh_BitImageConverter (no code)
     nullptr,  // 0x415011 vfh_BitImageRelator (no code)

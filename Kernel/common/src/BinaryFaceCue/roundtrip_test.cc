@@ -11,6 +11,9 @@
 #include "Kernel/common/src/BinaryFaceCue/advancedconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
+#include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
+#include "Kernel/common/src/BinaryFaceCue/regionclassifier.h"
+#include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/twinarrrelator.h"
 #include "Kernel/common/src/BinaryFaceCue/twinconverter.h"
@@ -18,6 +21,8 @@
 #include "Kernel/common/src/BinaryFaceCue/twincuerelators.h"
 #include "Kernel/common/src/BinaryFaceCue/twinrelator.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
+#include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
+#include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -75,6 +80,23 @@ const fa_test::Fillers& fillers() {
          converter.warpImageE = true;
          converter.globalVecMapE.assign(vfs_IdentityMap());
        }},
+      {vfh_CID_RFScalarMap, [](ebs_Object& o) { static_cast<vfh_RFScalarMap&>(o).featureE.assign(erf_test::unitSet()); }},
+      {vfh_CID_ClassifierCascade,
+       [](ebs_Object& o) {
+         auto& cascade = static_cast<vfh_ClassifierCascade&>(o);
+         ets_FloatVec w;
+         w.size(2);
+         w[1] = -0.5f;
+         cascade.add(w, -1.0f, 1.5f);
+         cascade.add(vfh_ClassifierCascade(), 0.25f, 0.75f);
+       }},
+      {vfh_CID_RegionClassifier,
+       [](ebs_Object& o) {
+         auto& classifier = static_cast<vfh_RegionClassifier&>(o);
+         classifier.refGraphE.assign(vfh_test::syntheticFace().reference);
+         classifier.refRegionE = ets_IntRect(-3, 4, 20, 30);
+         classifier.featureE.assign(erf_test::unitSet(true));
+       }},
       {vfh_CID_TwinCue,
        [](ebs_Object& o) {
          auto& cue = static_cast<vfh_TwinCue&>(o);
@@ -114,6 +136,7 @@ const fa_test::Fillers& fillers() {
 }
 
 TEST_F(BinaryFaceCueRoundTrip, EveryCreatableClassInBothForms) {
+  erf_init();
   fa_test::roundTripEveryClass(vfh_CID_NoClass, vfh_CID_BitVecArrCueRelator, vfh_classIdOf, fillers());
 }
 

@@ -1,0 +1,102 @@
+#include "Kernel/common/src/BinaryFaceCue/regionclassifier.h"
+
+#include <string>
+
+#include "Kernel/common/src/BinaryFaceCue/converter_internal.h"
+#include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/RectangleFeature/feature.h"
+#include "Kernel/common/src/RectangleFeature/integralimage.h"
+#include "Kernel/common/src/Tensor/alttype.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kInProcessSig[] = "void vfh_RegionClassifier::inProcess() const";
+const char kReadSig[] = "esm_InStream& vfh_RegionClassifier::read( esm_InStream& inA )";
+
+std::string& debugDirectory() {
+  static std::string directory;
+  return directory;
+}
+
+}  // namespace
+
+VFH_COMMON_MEMBERS(vfh_RegionClassifier, epi_Module, vfh_CID_RegionClassifier)
+
+void vfh_setDebugDirectory(const char* directoryA) { debugDirectory() = directoryA != nullptr ? directoryA : ""; }
+
+const char* vfh_debugDirectory() { return debugDirectory().c_str(); }
+
+vfh_RegionClassifier& vfh_RegionClassifier::operator=(const vfh_RegionClassifier& moduleA) {
+  if (&moduleA == this) return *this;
+  epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
+  refGraphE = moduleA.refGraphE;
+  refRegionE = moduleA.refRegionE;
+  featureE = moduleA.featureE;
+  return *this;
+}
+
+esm_OutStream& vfh_RegionClassifier::write(esm_OutStream& outA) const {
+  epi_Module::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  vfh_internal::writeField(outA, "ref graph =  ", [&] { refGraphE.write(outA); });
+  vfh_internal::writeField(outA, "ref region = ", [&] { refRegionE.write(outA); });
+  vfh_internal::writeField(outA, "feature =    ", [&] { featureE.write(outA); });
+  return outA;
+}
+
+esm_InStream& vfh_RegionClassifier::read(esm_InStream& inA) {
+  esm_InStream::Nesting nesting(inA);
+  epi_Module::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  ebs_ObjectRef graph;
+  ets_IntRect region;
+  ebs_ObjectRef feature;
+  vfh_internal::expectKey(inA, "ref graph =");
+  graph.read(inA);
+  vfh_internal::expectKey(inA, "ref region =");
+  region.read(inA);
+  vfh_internal::expectKey(inA, "feature =");
+  feature.read(inA);
+  if (!graph.isNull()) vfh_internal::refGraphOf(graph, kReadSig);
+  if (!feature.isNull()) vfh_internal::featureOf(feature, kReadSig);
+  refGraphE = graph.ptr();
+  refRegionE = region;
+  featureE = feature.ptr();
+  return inA;
+}
+
+void vfh_RegionClassifier::inProcess() const {
+  using namespace vfh_internal;
+  const egp_SpatialGraph& refGraph = refGraphOf(refGraphE, kInProcessSig);
+  const erf_Feature& feature = featureOf(featureE, kInProcessSig);
+  const Face face = faceOf(dcrE, kInProcessSig);
+  // 64-bit: the corners are outside data.
+  const int32 width = workSide(static_cast<float>(static_cast<int64>(refRegionE.vecMax.x) - refRegionE.vecMin.x),
+                               "region width", kInProcessSig);
+  const int32 height = workSide(static_cast<float>(static_cast<int64>(refRegionE.vecMax.y) - refRegionE.vecMin.y),
+                                "region height", kInProcessSig);
+  // The feature is evaluated on the whole region: it must fit inside.
+  if (feature.patchWidth() > width || feature.patchHeight() > height) {
+    throw ert_Error("%s:\nregion of %i x %i pixels is smaller than the feature's %i x %i patch", kInProcessSig, width,
+                    height, feature.patchWidth(), feature.patchHeight());
+  }
+  workGraphE = refGraph;
+  workGraphE.translate(ets_Float3DVec(-static_cast<float>(refRegionE.vecMin.x), -static_cast<float>(refRegionE.vecMin.y),
+                                      0.0f),
+                       ebs_BitField(0xffffffffu));
+  workImageE.warp(*face.image, egp_alt2D(*face.graph, workGraphE, ets_RIGID_MIRROR), width, height);
+  const std::string& directory = debugDirectory();
+  if (!directory.empty()) {
+    // A debugging aid nothing reads: a failed write does not stop the step.
+    try {
+      workImageE.save((directory + "/workImage.bmp").c_str(), esm_IO_BMP);
+    } catch (const ert_Error&) {
+    }
+  }
+  erf_integralImage(workImageE, workIntImageE);
+  const float a = feature.activity(workIntImageE, 0, 0, 1.0f);
+  dcrE.setConfidence(static_cast<float>((static_cast<double>(a) + 1.0) * 0.5));
+}
