@@ -1,7 +1,6 @@
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -22,11 +21,6 @@ const char* const kReadSig = "esm_InStream& vfr_FaceFinder::read( esm_InStream& 
 const char* const kExecuteSig = "const void* vfr_FaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
 const char* const kListSig =
     "ebs_ObjectPtr vfr_FaceFinder::execute( const ebs_String& commandA, const ebs_ObjectList& objectListA )";
-
-bool isCommand(const ebs_String& commandA, const char* textA) {
-  const char* text = commandA.cStr();
-  return text != nullptr && std::strcmp(text, textA) == 0;
-}
 
 // A border of fractionA of sizeA pixels, in double; one that makes the
 // bordered image larger than an image may be is refused.
@@ -241,11 +235,11 @@ ebs_ObjectPtr vfr_FaceFinder::execute(const ebs_String&, const ebs_ObjectList&) 
 }
 
 bool vfr_FaceFinder::canExecute(const ebs_String& commandA) const {
-  return isCommand(commandA, "set range") || isCommand(commandA, "set roll");
+  return vfr_internal::isCommand(commandA, "set range") || vfr_internal::isCommand(commandA, "set roll");
 }
 
 void* vfr_FaceFinder::execute(const ebs_String& commandA, void* argPtrA) {
-  if (isCommand(commandA, "set range")) {
+  if (vfr_internal::isCommand(commandA, "set range")) {
     const float* v = vfr_internal::floatArgs(argPtrA, "set range", kExecuteSig);
     const float minEye = v[0];
     const float maxEye = v[1] > v[0] ? v[1] : v[0];
@@ -256,7 +250,7 @@ void* vfr_FaceFinder::execute(const ebs_String& commandA, void* argPtrA) {
     }
     return nullptr;
   }
-  if (isCommand(commandA, "set roll")) {
+  if (vfr_internal::isCommand(commandA, "set roll")) {
     const float roll = vfr_internal::floatArgs(argPtrA, "set roll", kExecuteSig)[0];
     if (roll < 0.0f) throw ert_Error("%s:\nroll angle must be positive or zero", kExecuteSig);
     if (slantStepAngleDegE == 0.0f) {

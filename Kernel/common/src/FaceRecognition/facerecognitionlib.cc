@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
+#include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -104,7 +105,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401009 vfr_Identifier (name only, never made)
     nullptr,  // 0x40100a vfr_Verifier (name only, never made)
     nullptr,  // 0x40100b vfr_ToolkitGraphCreator (face recognition, not built yet)
-    nullptr,  // 0x40100c vfr_VbfLandmarker (not built yet)
+    make<vfr_VbfLandmarker>,  // 0x40100c
     nullptr,  // 0x40100d vfr_VdeLandmarker (not built yet)
     nullptr,  // 0x40100e vfr_InterlaceMotionCor (name only, never made)
     make<vfr_FaceFinder>,  // 0x40100f

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/DetectionFramework/modules_internal.h"
@@ -8,6 +9,11 @@
 #include "Kernel/common/src/Tensor/rect.h"
 
 namespace vfr_internal {
+
+bool isCommand(const ebs_String& commandA, const char* textA) {
+  const char* text = commandA.cStr();
+  return text != nullptr && std::strcmp(text, textA) == 0;
+}
 
 const float* floatArgs(const void* argPtrA, const char* commandA, const char* sigA) {
   if (argPtrA == nullptr) throw ert_Error("%s:\ncommand '%s' needs values", sigA, commandA);

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -35,6 +36,9 @@ const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
   throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
                   own.name, objectA.classId().name, own.name);
 }
+
+// Whether the command text is exactly textA.
+bool isCommand(const ebs_String& commandA, const char* textA);
 
 // The argument block of a command: floats; a null block raises
 // "<sigA>:\ncommand '<commandA>' needs values".

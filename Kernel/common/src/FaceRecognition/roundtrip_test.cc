@@ -7,6 +7,8 @@
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
+#include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
 
@@ -33,6 +35,16 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     m.slantStartAngleDegE = -20.0f;
     m.slantStepAngleDegE = 10.0f;
     m.slantStepsE = 5;
+  };
+  // An (empty) detector collection and a two-node SDK graph.
+  f[vfr_CID_VbfLandmarker] = [](ebs_Object& o) {
+    vfr_VbfLandmarker& m = static_cast<vfr_VbfLandmarker&>(o);
+    m.detectorE.assign(ebs_ObjectArr());
+    egp_SpatialGraph sdk;
+    sdk.numberOfNodes(2);
+    sdk.node(1).id = 7;
+    sdk.node(1).position = ets_Float3DVec(3, -2, 0.5f);
+    m.sdkGraphE.assign(sdk);
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }

@@ -1,6 +1,5 @@
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 
-#include <cstring>
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
@@ -20,11 +19,6 @@ const char* const kOutSig = "void vfr_VbfFaceFinder::outProcess() const";
 const char* const kReadSig = "esm_InStream& vfr_VbfFaceFinder::read( esm_InStream& inA )";
 const char* const kExecuteSig =
     "const void* vfr_VbfFaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
-
-bool isCommand(const ebs_String& commandA, const char* textA) {
-  const char* text = commandA.cStr();
-  return text != nullptr && std::strcmp(text, textA) == 0;
-}
 
 }  // namespace
 
@@ -141,20 +135,20 @@ void vfr_VbfFaceFinder::outProcess() const {
 }
 
 bool vfr_VbfFaceFinder::canExecute(const ebs_String& commandA) const {
-  return isCommand(commandA, "set range") || isCommand(commandA, "set roll") ||
-         isCommand(commandA, "set roll step range");
+  return vfr_internal::isCommand(commandA, "set range") || vfr_internal::isCommand(commandA, "set roll") ||
+         vfr_internal::isCommand(commandA, "set roll step range");
 }
 
 void* vfr_VbfFaceFinder::execute(const ebs_String& commandA, void* argPtrA) {
-  if (isCommand(commandA, "set range")) {
+  if (vfr_internal::isCommand(commandA, "set range")) {
     const float* v = vfr_internal::floatArgs(argPtrA, "set range", kExecuteSig);
     // Without a detector the range has nowhere to go: refused, not lost.
     vbf_Detector& d = const_cast<vbf_Detector&>(detector(kExecuteSig));
     d.setRange(v[0], v[1] > v[0] ? v[1] : v[0]);
     return nullptr;
   }
-  const bool withStep = isCommand(commandA, "set roll step range");
-  if (!withStep && !isCommand(commandA, "set roll")) return epi_Module::execute(commandA, argPtrA);
+  const bool withStep = vfr_internal::isCommand(commandA, "set roll step range");
+  if (!withStep && !vfr_internal::isCommand(commandA, "set roll")) return epi_Module::execute(commandA, argPtrA);
   const float* v = vfr_internal::floatArgs(argPtrA, withStep ? "set roll step range" : "set roll", kExecuteSig);
   const float step = withStep ? v[0] : slantStepAngleDegE;
   const float roll = withStep ? v[1] : v[0];

@@ -1,0 +1,133 @@
+#include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
+
+#include <vector>
+
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/BitFeature/bitdetector.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/DetectionFramework/modules_internal.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Geometry/rbftype.h"
+
+namespace {
+
+const int32 kVbfLandmarkerVersion = 100;
+const char* const kInSig = "void vfr_VbfLandmarker::inProcess() const";
+
+void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
+  const bool text = vde_internal::isText(outA);
+  if (text) outA.write(keyA);
+  refA.write(outA);
+  if (text) outA.newLine();
+}
+
+void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
+  if (vde_internal::isText(inA)) inA.expect(keyA);
+  esm_InStream::Nesting nesting(inA);
+  refA.read(inA);
+}
+
+const vbf_LocalDetector* localDetector(const ebs_Object& objectA) {
+  if (!objectA.isA(vbf_classIdOf(vbf_CID_LocalDetector))) return nullptr;
+  return dynamic_cast<const vbf_LocalDetector*>(&objectA);
+}
+
+}  // namespace
+
+vfr_VbfLandmarker::vfr_VbfLandmarker(const vfr_VbfLandmarker& landmarkerA) : ert_RefCounted(), epi_Module() {
+  operator=(landmarkerA);
+}
+
+vfr_VbfLandmarker::vfr_VbfLandmarker(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_VbfLandmarker::operator=(const ebs_Object& objectA) {
+  return operator=(vfr_internal::assignable<vfr_VbfLandmarker>(objectA, vfr_CID_VbfLandmarker));
+}
+
+epi_Module& vfr_VbfLandmarker::operator=(const epi_Module& moduleA) {
+  operator=(static_cast<const ebs_Object&>(moduleA));
+  return *this;
+}
+
+vfr_VbfLandmarker& vfr_VbfLandmarker::operator=(const vfr_VbfLandmarker& landmarkerA) {
+  if (this == &landmarkerA) return *this;
+  epi_Module::operator=(landmarkerA);
+  detectorE = landmarkerA.detectorE;
+  sdkGraphE = landmarkerA.sdkGraphE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_VbfLandmarker::classId() const { return vfr_classIdOf(vfr_CID_VbfLandmarker); }
+
+esm_OutStream& vfr_VbfLandmarker::write(esm_OutStream& outA) const {
+  epi_Module::write(outA);
+  ebs_writeVersion(outA, classId(), kVbfLandmarkerVersion, true);
+  writeRef(outA, "detector =  ", detectorE);
+  writeRef(outA, "sdk graph = ", sdkGraphE);
+  return outA;
+}
+
+esm_InStream& vfr_VbfLandmarker::read(esm_InStream& inA) {
+  epi_Module::read(inA);
+  ebs_version(inA, classId(), kVbfLandmarkerVersion, true);
+  readRef(inA, "detector =", detectorE);
+  readRef(inA, "sdk graph =", sdkGraphE);
+  return inA;
+}
+
+void vfr_VbfLandmarker::inProcess() const {
+  // Everything is checked before the graph changes.
+  if (detectorE.isNull()) throw ert_Error("%s:\ndetector is missing", kInSig);
+  std::vector<const vbf_LocalDetector*> detectors;
+  const ebs_Object& held = *detectorE.get();
+  if (const vbf_LocalDetector* single = localDetector(held)) {
+    detectors.push_back(single);
+  } else if (held.isA(ebs_basicClassId(ebs_CID_ObjectCollection))) {
+    const ebs_ObjectCollection& collection = dynamic_cast<const ebs_ObjectCollection&>(held);
+    for (int32 i = 0; i < collection.size(); ++i) {
+      ebs_ObjectPtr element = collection.objectPtr(i);
+      const vbf_LocalDetector* d = element.isNull() ? nullptr : localDetector(*element);
+      if (d == nullptr) {
+        throw ert_Error("%s:\nIncorrect detector attached '%s' as element %i", kInSig,
+                        element.isNull() ? "NULL" : element->classId().name, i);
+      }
+      detectors.push_back(d);
+    }
+    // A mean over no detector would be 0 / 0.
+    if (detectors.empty()) throw ert_Error("%s:\ndetector collection is empty", kInSig);
+  } else {
+    throw ert_Error("%s:\nIncorrect detector attached '%s'", kInSig, held.classId().name);
+  }
+  const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrE.objectPtr(epi_MAIN_BYTE_IMAGE));
+  if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", kInSig);
+  egp_SpatialGraph* graph = dynamic_cast<egp_SpatialGraph*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  if (graph == nullptr) throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", kInSig);
+  const egp_SpatialGraph* sdkGraph = nullptr;
+  if (!sdkGraphE.isNull()) {
+    sdkGraph = dynamic_cast<const egp_SpatialGraph*>(sdkGraphE.get());
+    if (sdkGraph == nullptr || !sdkGraph->isA(egp_classIdOf(egp_CID_SpatialGraph))) {
+      throw ert_Error("%s:\nsdk graph of class '%s' is not a egp_SpatialGraph", kInSig,
+                      sdkGraphE.get()->classId().name);
+    }
+  }
+
+  float sum = 0.0f;
+  for (const vbf_LocalDetector* d : detectors) sum += d->process(*image, *graph, *graph);
+  const float conf = detectors.size() == 1 ? sum : sum / static_cast<float>(detectors.size());
+  if (sdkGraph != nullptr) {
+    egp_rbfMap2D(*sdkGraph, *graph, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+    // A new object: the toolkit graph the finder wrote may be shared with
+    // results handed out before.
+    ebs_ObjectPtr warped = sdkGraph->clone();
+    static_cast<egp_SpatialGraph&>(*warped).mapXY(mapE, ebs_BitField(0xffffffffu));
+    dcrE.set(epi_TOOLKIT_GRAPH) = warped;
+  }
+  vde_internal::setOwnConfidence(dcrE, conf);
+  dcrE.setApproved(true);
+}
