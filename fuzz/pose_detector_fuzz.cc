@@ -3,13 +3,16 @@
 // image with its stored parameters: the summed-area-table detector (every
 // channel, and each channel as a pose channel), the pyramid detector (its
 // channels with their own ranges), the bit-image scanner's walk over every
-// scale, the local scanner's walk and the eigen-shape map on a small graph.
+// scale, the bit-feature scan detector (scan and position check), the local
+// scanner's walk, the local pose detector on a small graph and the
+// eigen-shape map on it.
 // Reading and running must end in the library's ert_Error or stay inside
 // their arrays and the image (ASan and UBSan watch). Only the scale step is
 // raised to 1.05 at least, borders are cut to 256 and window images are
 // drawn for small patches only, so that one input cannot run for minutes
 // (huge borders are valid, just slow). Given
 // FUZZ_SEED_DIR, writes a filled object of each of these classes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,12 +24,15 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
+#include "Kernel/common/src/PoseFeature/localdetector.h"
 #include "Kernel/common/src/PoseFeature/localscanner.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
+#include "Kernel/common/src/PoseFeature/scandetector.h"
 #include "Kernel/common/src/PoseFeature/scanner.h"
 
 namespace {
@@ -97,6 +103,28 @@ void writeSeeds() {
   shape.eigenMatE.size(8, 2);
   shape.eigenMatE.fill(0.25f);
   writeSeed(shape, "eigenshapemap");
+  vpf_ScanDetector scan;
+  vbf_Sequence sequence;
+  scan.add(vbf_BitParam(), sequence);
+  scan.patchWidthE = scan.patchHeightE = 8;
+  scan.patchFeatureE.assign(rect);
+  scan.refGraphE.assign(smallGraph());
+  writeSeed(scan, "scandetector");
+  vpf_LocalDetector local;
+  local.patchWidthE = local.patchHeightE = 8;
+  local.scanWidthE = local.scanHeightE = 4;
+  local.refGraphE.assign(smallGraph());
+  ebs_ObjectArr features;
+  for (int32 i = 0; i < 4; ++i) {
+    local.nodePosArrE.add(ets_Float2DVec(static_cast<float>(3 * i), static_cast<float>(i * i)));
+    local.statusListE.append(ebs_String("finished"));
+    local.labelListE.append(ebs_String(""));
+    local.remarkListE.append(ebs_String(""));
+    features.pushBack(rect);
+  }
+  local.featureArrE.assign(features);
+  local.shapeMapE.assign(shape);
+  writeSeed(local, "localdetector");
 }
 
 template <class Call>
@@ -169,6 +197,28 @@ void runScanners(ebs_Object& objectA) {
       } while (s.next(2) && ++steps < 4000);
       s.setRegion(1000, 9, 7);
       if (small) s.patch(patch);
+    });
+  }
+  if (objectA.isA(vpf_classIdOf(vpf_CID_ScanDetector))) {
+    vpf_ScanDetector& d = static_cast<vpf_ScanDetector&>(objectA);
+    bound(d);
+    ets_Float3DVecArr uls;
+    ebs_FloatArr act;
+    attempt([&] { d.process(image(), uls, act); });
+    ets_Float3DVecArr windows, out;
+    windows.pushBack(ets_Float3DVec(4.0f, 3.0f, 1.0f));
+    windows.pushBack(ets_Float3DVec(-9.0f, 70.0f, 1.5f));
+    attempt([&] { d.process(image(), windows, out, act); });
+    attempt([&] { d.setRange(5.0f, 30.0f); });
+  }
+  if (objectA.isA(vpf_classIdOf(vpf_CID_LocalDetector))) {
+    vpf_LocalDetector& d = static_cast<vpf_LocalDetector&>(objectA);
+    // Search ranges and windows of any size are valid, just slow.
+    for (int32* size : {&d.patchWidthE, &d.patchHeightE, &d.scanWidthE, &d.scanHeightE}) *size = std::min(*size, 64);
+    if (d.nodeCount() <= 64) attempt([&] {
+      egp_SpatialGraph g = smallGraph();
+      g.translate(ets_Float3DVec(20.0f, 15.0f, 0.0f));
+      d.process(image(), g, g);
     });
   }
   if (objectA.isA(vpf_classIdOf(vpf_CID_EigenShapeMap))) {

@@ -1,6 +1,8 @@
-// What the two local detectors share: the checks of their per-node feature
-// stages and of the shape model, the shape step itself, and the text lines
-// of their scan nodes (state, name, model position).
+// What the local detectors share (the bit-feature ones all of it, the pose
+// detector the model placement, node selection, confidence and final warp):
+// the checks of their per-node feature stages and of the shape model, the
+// shape step itself, and the text lines of their scan nodes (state, name,
+// model position).
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_LOCALDETECTOR_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_LOCALDETECTOR_INTERNAL_H_
 

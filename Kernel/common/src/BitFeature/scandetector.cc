@@ -109,11 +109,11 @@ void vbf_ScanDetector::setRange(float minDistA, float maxDistA) {
   initialisedE = false;
 }
 
-void vbf_ScanDetector::add(const vbf_BitParam& bitParamA, const vbf_Feature& featureA) {
-  const char* sig = "void vbf_ScanDetector::add( const vbf_BitParam& bitParamA, const vbf_Feature& featureA )";
+void vbf_appendScanPair(ebs_ObjectRef& bitParamRefA, ebs_ObjectRef& featureRefA, const vbf_BitParam& bitParamA,
+                        const vbf_Feature& featureA, const char* signatureA) {
   const ebs_ClassId& list = ebs_basicClassId(ebs_CID_ObjectList);
-  ebs_ObjectRef params = bitParamE;
-  ebs_ObjectRef features = featureE;
+  ebs_ObjectRef params = bitParamRefA;
+  ebs_ObjectRef features = featureRefA;
   if (params.isNull()) params.assign(ebs_ObjectList());
   if (features.isNull()) features.assign(ebs_ObjectList());
   if (params.get()->isA(vbf_classIdOf(vbf_CID_BitParam))) {
@@ -126,12 +126,17 @@ void vbf_ScanDetector::add(const vbf_BitParam& bitParamA, const vbf_Feature& fea
     one.pushBack(*features.get());
     features.assign(one);
   }
-  if (!params.get()->isA(list)) throw ert_Error("%s\n:invalid bit parameters", sig);
-  if (!features.get()->isA(list)) throw ert_Error("%s\n:invalid feature data", sig);
+  if (!params.get()->isA(list)) throw ert_Error("%s\n:invalid bit parameters", signatureA);
+  if (!features.get()->isA(list)) throw ert_Error("%s\n:invalid feature data", signatureA);
   static_cast<ebs_ObjectList&>(*params.get()).pushBack(bitParamA);
   static_cast<ebs_ObjectList&>(*features.get()).pushBack(featureA);
-  bitParamE = params;
-  featureE = features;
+  bitParamRefA = params;
+  featureRefA = features;
+}
+
+void vbf_ScanDetector::add(const vbf_BitParam& bitParamA, const vbf_Feature& featureA) {
+  vbf_appendScanPair(bitParamE, featureE, bitParamA, featureA,
+                     "void vbf_ScanDetector::add( const vbf_BitParam& bitParamA, const vbf_Feature& featureA )");
 }
 
 void vbf_ScanDetector::formLists(const char* signatureA) const {

@@ -100,4 +100,13 @@ class vbf_ScanDetector : public vbf_Detector {
   mutable std::vector<const vbf_BitParam*> bitParamListE;
 };
 
+// The add of the scan detectors: a single bit-parameter set and a single
+// feature held by the references first become one-element lists (empty
+// references empty lists), then copies of the pair are appended. A
+// reference holding anything else raises "<signatureA>\n:invalid bit
+// parameters" or "<signatureA>\n:invalid feature data"; the references
+// change only when both lists took their element.
+void vbf_appendScanPair(ebs_ObjectRef& bitParamRefA, ebs_ObjectRef& featureRefA, const vbf_BitParam& bitParamA,
+                        const vbf_Feature& featureA, const char* signatureA);
+
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_SCANDETECTOR_H_

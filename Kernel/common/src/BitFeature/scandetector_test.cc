@@ -15,45 +15,15 @@
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
+#include "Kernel/common/src/BitFeature/testing/bf_count_feature.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
 
 namespace {
 
 using vbf_test::err;
+using vbf_test::CountFeature;
 using vbf_test::errorOf;
-
-// Activity: set bits of the patch under a per-column row mask, scaled and
-// shifted, so that some windows score above 0 and others not.
-class CountFeature : public vbf_Feature {
- public:
-  CountFeature(int32 widthA, int32 heightA, uint32 seedA, float offsetA)
-      : width_(widthA), height_(heightA), offset_(offsetA) {
-    std::mt19937 rng(seedA);
-    const uint32 rows = heightA >= 32 ? 0xffffffffu : (1u << heightA) - 1;
-    for (int32 c = 0; c < widthA; ++c) masks_.push_back(static_cast<uint32>(rng()) & rows);
-  }
-  CountFeature(const CountFeature& otherA)
-      : ert_RefCounted(), vbf_Feature(), width_(otherA.width_), height_(otherA.height_), offset_(otherA.offset_),
-        masks_(otherA.masks_) {}
-  ebs_ObjectPtr clone() const override {
-    ebs_ObjectPtr copy;
-    copy.adopt(new CountFeature(*this));
-    return copy;
-  }
-  int32 patchWidth() const override { return width_; }
-  int32 patchHeight() const override { return height_; }
-  float activity(const uint32* patchA) const override {
-    int32 count = 0;
-    for (int32 c = 0; c < width_; ++c) count += std::popcount(patchA[c] & masks_[static_cast<size_t>(c)]);
-    return static_cast<float>(count) * 0.125f - offset_;
-  }
-
- private:
-  int32 width_, height_;
-  float offset_;
-  std::vector<uint32> masks_;
-};
 
 class ScanDetectorTest : public vbf_test::BitFeatureTest {};
 

@@ -81,6 +81,8 @@ void vbf_Scanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitPar
   const int32 h = imageA.height();
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   imageE.assign(count, 0);
+  scaledWidthE = 0;
+  scaledHeightE = 0;
   if (count > 0) {
     // The filter repeats its outermost computed values: under 5 x 5 there
     // are none, and the image is taken as it is.
@@ -120,6 +122,8 @@ void vbf_Scanner::halve() const {
   }
   imageWidthE = w;
   imageHeightE = h;
+  scaledWidthE = 0;
+  scaledHeightE = 0;
   ++levelE;
 }
 
@@ -158,6 +162,9 @@ void vbf_Scanner::bitParam(const vbf_BitParam& bitParamA) const {
 }
 
 void vbf_Scanner::createBitImage() const {
+  // Until it is rebuilt no work image is drawn from stale sizes.
+  scaledWidthE = 0;
+  scaledHeightE = 0;
   if (borderHeightE > 31) vbf_internal::refuse(kCreateSig, " borderHeightE >= 32");
   if (borderHeightE < 0 || borderWidthE < 0) vbf_internal::refuse(kCreateSig, " negative border");
   const uint32 outer = static_cast<uint32>(bitParamE.outerRadiusE);
@@ -192,35 +199,56 @@ void vbf_Scanner::createBitImage() const {
 
   bitImageE.assign(static_cast<size_t>(bitW * bands), 0);
   rowArrE.resize(static_cast<size_t>(w));
-  const uint8* src = imageE.data();
   const int32 scaledW = static_cast<int32>(sw);
-  uint16* t = rowArrE.data();
-  // Bilinear 16.16 samples at k * step; below scale 1 the last samples'
-  // right and lower neighbours lie beyond the image and repeat its edge.
-  auto rows = [&](int32 kA, uint8* outA) {
-    const uint64 yk = static_cast<uint64>(kA) * step;
-    const int64 y0 = static_cast<int64>(yk >> 16);
-    const uint32 fy = static_cast<uint32>(yk & 0xFFFF);
-    const int64 y1 = std::min<int64>(y0 + 1, h - 1);
-    const uint8* r0 = src + y0 * w;
-    const uint8* r1 = src + y1 * w;
-    for (int32 x = 0; x < w; ++x) {
-      t[x] = static_cast<uint16>((r0[x] * (65536u - fy) + r1[x] * fy) >> 10);
-    }
-    for (int32 j = 0; j < scaledW; ++j) {
-      const uint64 xj = static_cast<uint64>(j) * step;
-      const int64 x0 = static_cast<int64>(xj >> 16);
-      const uint32 fx = static_cast<uint32>(xj & 0xFFFF);
-      const int64 x1 = std::min<int64>(x0 + 1, w - 1);
-      outA[j] = static_cast<uint8>((t[x0] * (65536u - fx) + t[x1] * fx) >> 22);
-    }
-  };
+  auto rows = [&](int32 kA, uint8* outA) { sampleRow(step, scaledW, kA, outA); };
   vbf_internal::buildBitImage(scaledW, static_cast<int32>(sh), static_cast<int32>(outer), static_cast<int32>(inner),
                               borderWidthE, borderHeightE, static_cast<int32>(bitW), bitImageE.data(), sumImageE,
                               scaledRowE, rows);
   bitWidthE = static_cast<int32>(bitW);
   bitHeightE = static_cast<int32>(bitH);
+  scaledWidthE = scaledW;
+  scaledHeightE = static_cast<int32>(sh);
+  stepE = step;
   regionE = ets_IntRect(0, 0, bitWidthE, bitHeightE);
+}
+
+// Bilinear 16.16 samples at kA * stepA; below scale 1 the last samples'
+// right and lower neighbours lie beyond the image and repeat its edge.
+void vbf_Scanner::sampleRow(uint64 stepA, int32 scaledWidthA, int32 kA, uint8* outA) const {
+  const int32 w = imageWidthE;
+  const int32 h = imageHeightE;
+  const uint8* src = imageE.data();
+  uint16* t = rowArrE.data();
+  const uint64 yk = static_cast<uint64>(kA) * stepA;
+  const int64 y0 = static_cast<int64>(yk >> 16);
+  const uint32 fy = static_cast<uint32>(yk & 0xFFFF);
+  const int64 y1 = std::min<int64>(y0 + 1, h - 1);
+  const uint8* r0 = src + y0 * w;
+  const uint8* r1 = src + y1 * w;
+  for (int32 x = 0; x < w; ++x) {
+    t[x] = static_cast<uint16>((r0[x] * (65536u - fy) + r1[x] * fy) >> 10);
+  }
+  for (int32 j = 0; j < scaledWidthA; ++j) {
+    const uint64 xj = static_cast<uint64>(j) * stepA;
+    const int64 x0 = static_cast<int64>(xj >> 16);
+    const uint32 fx = static_cast<uint32>(xj & 0xFFFF);
+    const int64 x1 = std::min<int64>(x0 + 1, w - 1);
+    outA[j] = static_cast<uint8>((t[x0] * (65536u - fx) + t[x1] * fx) >> 22);
+  }
+}
+
+void vbf_Scanner::workImage(eim_ByteImage& imageA) const {
+  // The sizes and borders the bit image was built with, whatever the
+  // parameters say now.
+  const int32 sw = scaledWidthE;
+  const int32 sh = scaledHeightE;
+  const int32 bw = (bitWidthE - sw) / 2;
+  const int32 bh = (bitHeightE - sh) / 2;
+  imageA.size(bitWidthE, bitHeightE);
+  imageA.fill(0);
+  if (sw <= 0 || sh <= 0) return;
+  rowArrE.resize(static_cast<size_t>(imageWidthE));
+  for (int32 k = 0; k < sh; ++k) sampleRow(stepE, sw, k, imageA.row(k + bh) + bw);
 }
 
 void vbf_Scanner::loadColumns(int32 fromA, int32 toA) const {

@@ -61,6 +61,9 @@ class vbf_Scanner : public ebs_Object {
   int32 removeOverlaps(ebs_IntArr& indexArrA, ebs_FloatArr& actArrA, float maxOverlapA) const;
   void createBitImage() const;
   void bitPatch(eim_ByteImage& imageA) const;
+  // The scaled gray image of the current scale inside its zero borders,
+  // bitWidthE x bitHeightE pixels: the pixels the bits were made from.
+  void workImage(eim_ByteImage& imageA) const;
 
   // The current patch: patchWidthE column words from xE on.
   const uint32* patch() const { return columnArrE.data() + xE; }
@@ -97,6 +100,7 @@ class vbf_Scanner : public ebs_Object {
   void halveTo(float scaleA) const;
   void goToStart() const;
   void loadColumns(int32 fromA, int32 toA) const;
+  void sampleRow(uint64 stepA, int32 scaledWidthA, int32 kA, uint8* outA) const;
   void checkScale(float scaleA, const char* signatureA) const;
 
   // The working image (copied, optionally pre-filtered, halved in place).
@@ -108,6 +112,10 @@ class vbf_Scanner : public ebs_Object {
   mutable std::vector<uint32> columnArrE;
   mutable std::vector<uint16> rowArrE;
   mutable std::vector<uint8> scaledRowE;
+  // The scaled size and 16.16 sampling step of the current bit image.
+  mutable int32 scaledWidthE = 0;
+  mutable int32 scaledHeightE = 0;
+  mutable uint64 stepE = 0;
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_SCANNER_H_

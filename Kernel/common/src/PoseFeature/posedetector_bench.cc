@@ -6,15 +6,19 @@
 //   cv::integral and evaluates the same rectangles with plain integer code
 //   on the same windows (with OpenCV's imgproc at hand); frames per second;
 // - the bit-image scanner's bits of every scale of a 640 x 480 frame beside
-//   a box-mean reference on cv::integral at the same work sizes.
+//   a box-mean reference on cv::integral at the same work sizes;
+// - one local pose detector search (40 scan nodes with the 20-stage compact
+//   cascade, 16 x 16 search range each) on a 640 x 480 frame: time only.
 // The goal is each pair within 1.5x; read the ratio from the two times.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/localdetector.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
@@ -159,6 +163,44 @@ void OpenCVBitImageLadder(benchmark::State& stateA) {
 }
 BENCHMARK(OpenCVBitImageLadder)->Unit(benchmark::kMillisecond);
 #endif
+
+// 40 nodes on a circle of radius 120 about the frame's centre, each also a
+// scan node; the input graph is the reference moved by (3, -2).
+egp_SpatialGraph circle(float dxA, float dyA) {
+  egp_SpatialGraph g;
+  g.numberOfNodes(40);
+  for (int32 i = 0; i < 40; ++i) {
+    const double a = 2.0 * M_PI * i / 40.0;
+    g.node(i).id = i;
+    g.node(i).position = ets_Float3DVec(static_cast<float>(320.0 + 120.0 * std::cos(a)) + dxA,
+                                        static_cast<float>(240.0 + 120.0 * std::sin(a)) + dyA, 0.0f);
+  }
+  return g;
+}
+
+void LocalDetectorSearch(benchmark::State& stateA) {
+  const eim_ByteImage image = frame(640, 480);
+  vpf_LocalDetector d;
+  d.patchWidthE = d.patchHeightE = kPatch;
+  d.scanWidthE = d.scanHeightE = 16;
+  d.minContrastE = 1.0f;
+  const egp_SpatialGraph ref = circle(0.0f, 0.0f);
+  d.refGraphE.assign(ref);
+  ebs_ObjectArr features;
+  const vpf_CompactRectFeature cascade = compactCascade();
+  for (int32 i = 0; i < 40; ++i) {
+    d.nodePosArrE.add(ets_Float2DVec(ref.node(i).position.x, ref.node(i).position.y));
+    d.statusListE.append(ebs_String("finished"));
+    d.labelListE.append(ebs_String(""));
+    d.remarkListE.append(ebs_String(""));
+    features.pushBack(cascade);
+  }
+  d.featureArrE.assign(features);
+  const egp_SpatialGraph in = circle(3.0f, -2.0f);
+  egp_SpatialGraph out;
+  for (auto _ : stateA) benchmark::DoNotOptimize(d.process(image, in, out));
+}
+BENCHMARK(LocalDetectorSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

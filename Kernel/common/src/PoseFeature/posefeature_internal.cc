@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/objectarr.h"
@@ -114,6 +115,15 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
     vbf_internal::refuse(signatureA, "reading feature object (%s)", read.get()->classId().name);
   }
   refA = read.ptr();
+}
+
+float halfTanh(float xA) {
+  if (xA > 0.0f) {
+    const double e = std::exp(-static_cast<double>(xA));
+    return static_cast<float>((1.0 - e) / (1.0 + e));
+  }
+  const double e = std::exp(static_cast<double>(xA));
+  return static_cast<float>((e - 1.0) / (e + 1.0));
 }
 
 }  // namespace vpf_internal

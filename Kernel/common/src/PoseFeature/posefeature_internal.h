@@ -53,6 +53,10 @@ void mirrorGraph(egp_SpatialGraph& graphA, int32 widthA);
 // with "<signatureA>:\nreading feature object (<class>)".
 void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA);
 
+// tanh(xA / 2) from one exponential in double, without overflow for any
+// xA: (1 - e^-x) / (1 + e^-x) above 0, (e^x - 1) / (e^x + 1) otherwise.
+float halfTanh(float xA);
+
 }  // namespace vpf_internal
 
 #endif  // KERNEL_COMMON_SRC_POSEFEATURE_POSEFEATURE_INTERNAL_H_

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
+#include "Kernel/common/src/PoseFeature/localdetector.h"
 #include "Kernel/common/src/PoseFeature/localscanner.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
@@ -19,6 +20,7 @@
 #include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
+#include "Kernel/common/src/PoseFeature/scandetector.h"
 #include "Kernel/common/src/PoseFeature/scanner.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
@@ -61,8 +63,7 @@ template <class Type>
 }
 
 // One creator per position; null is the library's refusal. The abstract
-// classes stay null for good; 5, 6, 13, 16, 17, 21 and 22 come with the
-// detectors, the others join by filling their line when their code arrives.
+// classes stay null for good.
 constinit const Creator g_creators[kPoseFeatureClassCount] = {
     nullptr,  // 0 vpf_NoClass
     nullptr,  // 1 vpf_Feature (abstract)
@@ -70,7 +71,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_LogisticFeature>,  // 3
     make<vpf_Sample>,  // 4
     make<vpf_Scanner>,  // 5
-    nullptr,  // 6 vpf_ScanDetector (detectors)
+    make<vpf_ScanDetector>,  // 6
     make<vpf_PixelFeature>,  // 7
     make<vpf_NdpFeature>,  // 8
     make<vpf_RectFeature>,  // 9
@@ -81,7 +82,7 @@ constinit const Creator g_creators[kPoseFeatureClassCount] = {
     make<vpf_SatFeature>,  // 14
     make<vpf_RollEstimator>,  // 15
     make<vpf_LocalScanner>,  // 16
-    nullptr,  // 17 vpf_LocalDetector (detectors)
+    make<vpf_LocalDetector>,  // 17
     make<vpf_CompactRectFeature>,  // 18
     make<vpf_PyramidSatFeature>,  // 19
     make<vpf_PoseFeature>,  // 20

@@ -70,11 +70,9 @@ TEST_F(PoseFeatureLibTest, CreateRefusals) {
     uint32 id;
     const char* name;
   };
-  // The abstract classes and the detectors' classes refuse; so does a
-  // foreign id whose low bits fall inside the table.
-  const Case kDisabled[] = {{0x41C000, "vpf_NoClass"},         {0x41C001, "vpf_Feature"},
-                            {0x41C006, "vpf_ScanDetector"},
-                            {0x41C011, "vpf_LocalDetector"},
+  // The abstract classes refuse; so does a foreign id whose low bits fall
+  // inside the table.
+  const Case kDisabled[] = {{0x41C000, "vpf_NoClass"}, {0x41C001, "vpf_Feature"},
                             {0x416009, "vpf_RectFeature"}};
   for (const Case& c : kDisabled) {
     SCOPED_TRACE(c.name);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
+#include "Kernel/common/src/PoseFeature/localdetector.h"
 #include "Kernel/common/src/PoseFeature/localscanner.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
@@ -24,6 +26,7 @@
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/scandetector.h"
 #include "Kernel/common/src/PoseFeature/scanner.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
@@ -198,6 +201,32 @@ const fa_test::Fillers& fillers() {
          m.eigenMatE.fill(-0.5f);
          m.subDimE = 2;
        }},
+      {vpf_CID_LocalDetector, [](ebs_Object& o) {
+         vpf_LocalDetector& d = static_cast<vpf_LocalDetector&>(o);
+         d.patchWidthE = 5, d.patchHeightE = 6, d.scanWidthE = 7, d.scanHeightE = 3;
+         d.interpolatedWarpingE = false, d.warpScaleThresholdE = 1.5f, d.outlierDistanceE = 2.5f;
+         d.resetUndetectedPositionsE = d.keepInputNodesE = d.weightedPositionE = d.compactFeaturesE = true;
+         d.minContrastE = 1.25f, d.refPoseE = ets_Float3DVec(10.0f, -5.0f, 2.5f);
+         d.refGraphE.assign(vpf_test::graphOf({0, 7}, 1.0f, 2.0f));
+         vpf_RectFeature rect;
+         fillRect(rect);
+         ebs_ObjectArr features;
+         features.pushBack(rect).pushBack(rect);
+         d.featureArrE.assign(features);
+         d.nodePosArrE.add(ets_Float2DVec(1.5f, -2.0f)).add(ets_Float2DVec(4.0f, 8.25f));
+         for (const char* text : {"finished", "open"}) {
+           d.statusListE.append(ebs_String(text));
+           d.labelListE.append(ebs_String("left eye"));
+           d.remarkListE.append(ebs_String(""));
+         }
+         vpf_EigenShapeMap m;
+         m.refGraphE = vpf_test::graphOf({0, 7}, 0.0f, 0.0f);
+         m.avgE.size(4);
+         m.avgE.fill(0.5f);
+         m.eigenMatE.size(4, 1);
+         m.eigenMatE.fill(0.25f);
+         d.shapeMapE.assign(m);
+       }},
       {vpf_CID_LocalScanner, [](ebs_Object& o) {
          vpf_LocalScanner& s = static_cast<vpf_LocalScanner&>(o);
          s.patchWidthE = 7, s.patchHeightE = -3;
@@ -206,6 +235,21 @@ const fa_test::Fillers& fillers() {
          vpf_Scanner& s = static_cast<vpf_Scanner&>(o);
          s.patchWidthE = 17, s.patchHeightE = 30, s.minScaleE = 1.5f, s.maxScaleE = -1.0f, s.scaleStepE = 1.25f;
          s.borderWidthE = 2, s.borderHeightE = 31, s.preFilterE = true, s.minWidthE = 40, s.minHeightE = 3;
+       }},
+      {vpf_CID_ScanDetector, [](ebs_Object& o) {
+         vpf_ScanDetector& d = static_cast<vpf_ScanDetector&>(o);
+         vbf_BitParam p;
+         p.outerRadiusE = 3, p.innerRadiusE = 1;
+         vbf_Sequence sequence;
+         d.add(p, sequence);
+         d.add(vbf_BitParam(), sequence);
+         d.patchWidthE = 20, d.patchHeightE = 18, d.minDefScaleE = 1.5f, d.maxDefScaleE = 5.0f, d.scaleStepE = 1.125f;
+         d.overlapThrE = 0.5f, d.borderWidthE = 3, d.borderHeightE = 4, d.refId1E = 2, d.refId2E = 9;
+         d.preScanStrideE = 3, d.preScanLevelE = 2, d.preFilterE = true;
+         d.refGraphE.assign(vpf_test::graphOf({2, 9}, 1.0f, 2.5f));
+         vpf_RectFeature rect;
+         fillRect(rect);
+         d.patchFeatureE.assign(rect);
        }},
       {vpf_CID_SatScanner, [](ebs_Object& o) {
          vpf_SatScanner& s = static_cast<vpf_SatScanner&>(o);

@@ -32,15 +32,7 @@ const vpf_Feature* sizeFeature(const ebs_ObjectRef& featureA) {
 
 }  // namespace
 
-float vpf_mapActivity(float rawA) {
-  const float a = rawA * 0.01f;
-  if (a > 0.0f) {
-    const double e = std::exp(-static_cast<double>(a));
-    return static_cast<float>((1.0 - e) / (1.0 + e));
-  }
-  const double e = std::exp(static_cast<double>(a));
-  return static_cast<float>((e - 1.0) / (e + 1.0));
-}
+float vpf_mapActivity(float rawA) { return vpf_internal::halfTanh(rawA * 0.01f); }
 
 std::string vpf_SatDetectorData::signature(const char* prefixA, const char* restA) const {
   return std::string(prefixA) + classNameE + "::" + restA;

@@ -62,6 +62,9 @@ class vpf_Scanner : public ebs_Object {
   int32 suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA) const;
   // Rebuilds the bits of the current scale.
   void createBitImage() const;
+  // The gray work image of the current scale (zero borders included), the
+  // pixels the bits were made from; positions index it like the words.
+  void workImage(eim_ByteImage& imageA) const { engineE.workImage(imageA); }
 
   int32 x() const { return engineE.xE; }
   int32 y() const { return engineE.yE; }
