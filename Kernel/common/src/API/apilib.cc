@@ -6,6 +6,7 @@
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/crprszcnv.h"
 #include "Kernel/common/src/API/datachannel.h"
+#include "Kernel/common/src/API/detectortest.h"
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
@@ -78,9 +79,8 @@ template <class Type>
   return new Type();
 }
 
-// One creator per position; null is the library's refusal. The pipeline's
-// object and landmark finders and the detector test are creatable classes
-// whose code has not arrived yet: each joins by filling its line.
+// One creator per position; null is the library's refusal (abstract,
+// withdrawn and never-created classes).
 constinit const Creator g_creators[kApiClassCount] = {
     nullptr,                   // 0xb000 epi_NoClass
     make<epi_BckSupCnv>,       // 0xb001
@@ -119,7 +119,7 @@ constinit const Creator g_creators[kApiClassCount] = {
     make<epi_SharedItem>,      // 0xb022
     make<epi_SharedItemManager>,  // 0xb023
     make<epi_RFLandmarker>,    // 0xb024
-    nullptr,                   // 0xb025 epi_DetectorTest (not built yet)
+    make<epi_DetectorTest>,    // 0xb025
 };
 
 bool g_registered = false;

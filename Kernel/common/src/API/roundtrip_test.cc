@@ -10,6 +10,7 @@
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/crprszcnv.h"
 #include "Kernel/common/src/API/datachannel.h"
+#include "Kernel/common/src/API/detectortest.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/motioncor.h"
@@ -176,6 +177,17 @@ const fa_test::Fillers& fillers() {
          marker.workWidthE = 48;
          marker.workEyeDistanceE = 16;
          marker.softConfidenceE = true;
+       }},
+      {epi_CID_DetectorTest, [](ebs_Object& o) {
+         epi_DetectorTest& test = static_cast<epi_DetectorTest&>(o);
+         test.moduleE.assign(epi_StatusCnv());
+         test.minDistanceE = 10;
+         test.maxDistanceE = 90;
+         test.maxRollE = 20;
+         test.groundTruthE.assign(ebs_ObjectList());
+         test.graphSimThresholdE = 0.75f;
+         test.maxFprE = 2;
+         test.maxFnrE = 0.25f;
        }},
       {epi_CID_MotionCorState, [](ebs_Object& o) {
          epi_MotionCorState& state = static_cast<epi_MotionCorState&>(o);

@@ -2,7 +2,9 @@
 // the library and a small test library of its own (slot 14, tag "an"), the
 // message of a raised error, and ean_Probe, a module double that stores a
 // confidence and a run mark, may approve, fail, accept one command and act
-// as a source or sink; it counts its runs and resets.
+// as a source or sink; it counts its runs and resets; and ean_Detector, a
+// detector double that hands out fixed graphs and takes the range and roll
+// commands.
 #ifndef KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_
 
@@ -18,6 +20,7 @@
 #include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
@@ -28,13 +31,14 @@ using fa_test::formOf;
 
 inline std::string err(const std::string& textA) { return "ert_Error " + textA; }
 
-enum : uint32 { kTestNoClass = 0xe000, kProbe = 0xe001, kPlainObject = 0xe002 };
+enum : uint32 { kTestNoClass = 0xe000, kProbe = 0xe001, kPlainObject = 0xe002, kDetector = 0xe003 };
 
 inline ebs_ClassId* testClasses() {
   static ebs_ClassId classes[] = {
       {kTestNoClass, "ean_NoClass", "ean_NoClass"},
       {kProbe, "ean_Probe", "epi_Module"},
       {kPlainObject, "ean_Plain", "ebs_Object"},
+      {kDetector, "ean_Detector", "epi_Module"},
   };
   return classes;
 }
@@ -122,9 +126,66 @@ class Plain : public ebs_Object {
   const ebs_ClassId& classId() const override { return testClasses()[2]; }
 };
 
+// A detector double: every out() after an in() hands out the next of its
+// graphs as the main spatial graph, approved, until none is left. Takes
+// "set range" (two floats) and "set roll" (one float) and keeps the values;
+// copies take the graphs and the values.
+class Detector : public epi_Module {
+ public:
+  Detector() {}
+  Detector(const Detector& detectorA) : ert_RefCounted(), epi_Module() { operator=(detectorA); }
+  const ebs_ClassId& classId() const override { return testClasses()[3]; }
+  ebs_Object& operator=(const ebs_Object& objectA) override {
+    const Detector* detector = dynamic_cast<const Detector*>(&objectA);
+    if (detector == nullptr) throw ert_Error("ean_Detector: cannot convert class '%s&'", objectA.classId().name);
+    return operator=(*detector);
+  }
+  epi_Module& operator=(const epi_Module& moduleA) override {
+    operator=(static_cast<const ebs_Object&>(moduleA));
+    return *this;
+  }
+  Detector& operator=(const Detector& detectorA) {
+    epi_Module::operator=(detectorA);
+    graphs = detectorA.graphs;
+    range[0] = detectorA.range[0];
+    range[1] = detectorA.range[1];
+    roll = detectorA.roll;
+    return *this;
+  }
+  void inProcess() const override { next = 0; }
+  void outProcess() const override {
+    if (next >= graphs.size()) return;
+    dcrE.set(epi_MAIN_SPATIAL_GRAPH, graphs.object(next).classId()) = graphs.object(next);
+    dcrE.setApproved(true);
+    ++next;
+  }
+  bool canExecute(const ebs_String& commandA) const override {
+    std::string c = commandA.cStr() != nullptr ? commandA.cStr() : "";
+    return c == "set range" || c == "set roll";
+  }
+  using epi_Module::execute;
+  void* execute(const ebs_String& commandA, void* argPtrA) override {
+    if (!canExecute(commandA)) return epi_Module::execute(commandA, argPtrA);
+    const float* values = static_cast<const float*>(argPtrA);
+    if (std::string(commandA.cStr()) == "set roll") {
+      roll = values[0];
+    } else {
+      range[0] = values[0];
+      range[1] = values[1];
+    }
+    return nullptr;
+  }
+
+  ebs_ObjectList graphs;
+  float range[2] = {0, 0};
+  float roll = 0;
+  mutable int32 next = 0;
+};
+
 inline ebs_Object* createTestObject(uint32 classIdA) {
   switch (classIdA) {
     case kProbe: return new Probe();
+    case kDetector: return new Detector();
     case kPlainObject: return new Plain();
     default: throw ert_Error("no test class %x", classIdA);
   }
@@ -136,7 +197,7 @@ inline void initLibraries() {
   static bool registered = false;
   if (!registered) {
     registered = true;
-    ebs_registerLib(14, testClasses(), 3, createTestObject);
+    ebs_registerLib(14, testClasses(), 4, createTestObject);
   }
 }
 
