@@ -183,7 +183,8 @@ TEST(CompactDataTest, QuadCornerWeightsAndSignBits) {
   q.setSig(&sig, 3, 3, false);
   EXPECT_EQ(0, sig);
   const std::string get = "bool vlf_CompactQuadData::getSig( uint16* sigPtrA, int32 rowA, int32 colA ) const";
-  const std::string set = "void vlf_CompactQuadData::setSig( uint16* sigPtrA, int32 rowA, int32 colA, bool valA ) const";
+  const std::string set =
+      "void vlf_CompactQuadData::setSig( uint16* sigPtrA, int32 rowA, int32 colA, bool valA ) const";
   for (auto rc : {std::pair<int32, int32>{4, 0}, {-1, 0}, {0, 4}}) {
     EXPECT_EQ(get + ":\nrow or column out of range", errorOf([&] { q.getSig(&sig, rc.first, rc.second); }));
     EXPECT_EQ(set + ":\nrow or column out of range", errorOf([&] { q.setSig(&sig, rc.first, rc.second, true); }));

@@ -19,6 +19,9 @@ class esm_OutStream;
 
 class vlf_CompactQuadData {
  public:
+  // The size of the binary form.
+  static const int32 kBinaryBytes = 46;
+
   vlf_CompactQuadData() { init(); }
 
   void init();

@@ -18,6 +18,9 @@ class esm_OutStream;
 
 class vlf_CompactRectData {
  public:
+  // The size of the binary form.
+  static const int32 kBinaryBytes = 28;
+
   static const int32 kTypes = 19;
 
   // A pattern: cols x rows cells, factors row by row from the top.

@@ -19,6 +19,9 @@ class esm_OutStream;
 
 class vlf_CompactWaveData {
  public:
+  // The size of the binary form.
+  static const int32 kBinaryBytes = 48;
+
   // sin(2 pi i / 256) for i in 0..255 and exp(-(3 (i - 128) / 128)^2) for
   // i in 0..256, each the float nearest the exact value.
   static const float* phaseTable();

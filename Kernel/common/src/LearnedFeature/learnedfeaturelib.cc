@@ -4,6 +4,9 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
@@ -79,11 +82,11 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     make<vlf_Sequence>,  // 0x425004
     make<vlf_PatchSize>,  // 0x425005
     nullptr,  // 0x425006 vlf_CompactRectData (atom record)
-    nullptr,  // 0x425007 vlf_CompactRectFeature
+    make<vlf_CompactRectFeature>,  // 0x425007
     nullptr,  // 0x425008 vlf_CompactQuadData (atom record)
-    nullptr,  // 0x425009 vlf_CompactQuadFeature
+    make<vlf_CompactQuadFeature>,  // 0x425009
     nullptr,  // 0x42500a vlf_CompactWaveData (atom record)
-    nullptr,  // 0x42500b vlf_CompactWaveFeature
+    make<vlf_CompactWaveFeature>,  // 0x42500b
     make<vlf_Specs>,  // 0x42500c
     nullptr,  // 0x42500d vlf_ChannelDetector
     nullptr,  // 0x42500e vlf_AngleMap

@@ -4,10 +4,9 @@
 // those streams through the same reader. A class joins by getting a filler.
 #include <gtest/gtest.h>
 
-#include "Kernel/common/src/Basic/objectarr.h"
-#include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
@@ -20,11 +19,12 @@
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/singlelocaldetector.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
-#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
 
@@ -98,13 +98,23 @@ const fa_test::Fillers& fillers() {
          p.activityE = -3.25f, p.stageE = 7, p.stagesE = 4000000000u;
          p.statusE = 1, p.confidenceE = 12.5f, p.hitE = -2;
        }},
-      // Cascades of cascades (the compact features join when they arrive).
+      // Cascades of cascades of the compact features.
       {vlf_CID_Sequence, [](ebs_Object& o) {
          vlf_Sequence inner;
-         inner.add(vlf_Sequence());
+         inner.add(vlf_test::rectFeature(24, 24, {2}, {-1.0f}, 5));
+         inner.add(vlf_test::waveFeature(20, 24, 4, {1, 2}, {-1.0f, -2.0f}, 6));
          vlf_Sequence& s = static_cast<vlf_Sequence&>(o);
          s.add(inner);
-         s.add(vlf_Sequence());
+         s.add(vlf_test::quadFeature(24, 24, {3}, {-0.5f}, 7));
+       }},
+      {vlf_CID_CompactRectFeature, [](ebs_Object& o) {
+         static_cast<vlf_CompactRectFeature&>(o) = vlf_test::rectFeature(28, 24, {2, 3}, {-1.0f, 0.5f}, 1);
+       }},
+      {vlf_CID_CompactQuadFeature, [](ebs_Object& o) {
+         static_cast<vlf_CompactQuadFeature&>(o) = vlf_test::quadFeature(28, 24, {2, 0, 3}, {-1.0f, 0, 2}, 2);
+       }},
+      {vlf_CID_CompactWaveFeature, [](ebs_Object& o) {
+         static_cast<vlf_CompactWaveFeature&>(o) = vlf_test::waveFeature(28, 24, 6, {3, 1}, {0.25f, 1.5f}, 3);
        }},
       {vlf_CID_PatchSize, [](ebs_Object& o) { static_cast<vlf_PatchSize&>(o) = vlf_PatchSize(32, -1); }},
       {vlf_CID_Specs, [](ebs_Object& o) {

@@ -1,0 +1,163 @@
+#include "Kernel/common/src/LearnedFeature/compactfeature.h"
+
+#include <cstdio>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+
+namespace vlf_internal {
+
+void writeObjectField(esm_OutStream& outA, const char* keyA, const ebs_Object& objectA) {
+  if (isText(outA)) outA.write(keyA);
+  objectA.write(outA);
+  if (isText(outA)) outA.newLine();
+}
+
+void readObjectField(esm_InStream& inA, const char* keyA, ebs_Object& objectA) {
+  if (isText(inA)) inA.expect(keyA);
+  objectA.read(inA);
+}
+
+}  // namespace vlf_internal
+
+namespace {
+
+const int32 kCompactVersion = 100;
+
+}  // namespace
+
+void vlf_CompactFeature::roll(float angleA) {
+  if (angleA == 0.0f) return;
+  if (angleA == 90.0f) {
+    transformAtoms(kRight);
+  } else if (angleA == -90.0f) {
+    transformAtoms(kLeft);
+  } else if (angleA == 180.0f || angleA == -180.0f) {
+    roll(90.0f);
+    roll(90.0f);
+    return;
+  } else if (angleA == 270.0f) {
+    roll(-90.0f);
+    return;
+  } else if (angleA == -270.0f) {
+    roll(90.0f);
+    return;
+  } else {
+    throw ert_Error("void %s::roll( float angleA ):\nangleA must be multiple of 90 within range -270, ..., 270",
+                    classId().name);
+  }
+  const int32 w = patchWidthE;
+  patchWidthE = patchHeightE;
+  patchHeightE = w;
+  specsE.roll(angleA);
+}
+
+void vlf_CompactFeature::mirror(float angleA) {
+  if (angleA == 0.0f) {
+    transformAtoms(kMirrorX);
+    specsE.mirrorLeftRight();
+  } else if (angleA == 90.0f) {
+    transformAtoms(kMirrorY);
+    specsE.mirrorUpDown();
+  } else {
+    throw ert_Error("void %s::mirror( float angleA ):\nonly angle values 0, 90 are allowed", classId().name);
+  }
+}
+
+void vlf_CompactFeature::assignShared(const vlf_CompactFeature& featureA) {
+  patchWidthE = featureA.patchWidthE;
+  patchHeightE = featureA.patchHeightE;
+  minVarianceE = featureA.minVarianceE;
+  stageSizeArrE = featureA.stageSizeArrE;
+  rejThrArrE = featureA.rejThrArrE;
+  fprArrE = featureA.fprArrE;
+  specsE = featureA.specsE;
+  activeStagesE = featureA.activeStagesE;
+}
+
+esm_OutStream& vlf_CompactFeature::write(esm_OutStream& outA) const {
+  using vlf_internal::writeField;
+  using vlf_internal::writeObjectField;
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kCompactVersion, true);
+  writeLeading(outA);
+  writeObjectField(outA, "stage size arr = ", stageSizeArrE);
+  if (leadingThresholds() != nullptr) writeObjectField(outA, "acc thr arr =    ", *leadingThresholds());
+  writeObjectField(outA, "rej thr arr =    ", rejThrArrE);
+  writeObjectField(outA, longTableKeys() ? "fpr arr =        " : "fpr arr = ", fprArrE);
+  writeObjectField(outA, longTableKeys() ? "specs =          " : "specs =   ", specsE);
+  writeField(outA, "active stages = ", activeStagesE);
+  writeAtoms(outA);
+  return outA;
+}
+
+esm_InStream& vlf_CompactFeature::read(esm_InStream& inA) {
+  using vlf_internal::readField;
+  using vlf_internal::readObjectField;
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kCompactVersion, true);
+  try {
+    readLeading(inA);
+    readObjectField(inA, "stage size arr =", stageSizeArrE);
+    if (leadingThresholds() != nullptr) {
+      readObjectField(inA, "acc thr arr =", const_cast<ebs_FloatArr&>(*leadingThresholds()));
+    }
+    readObjectField(inA, "rej thr arr =", rejThrArrE);
+    readObjectField(inA, "fpr arr =", fprArrE);
+    readObjectField(inA, "specs =", specsE);
+    sizeAtoms(atomCount(inA));
+    readField(inA, "active stages =", activeStagesE);
+    readAtoms(inA);
+    completeRead();
+    checkIntegrity();
+  } catch (...) {
+    clearShared();
+    clearOwn();
+    sizeAtoms(0);
+    throw;
+  }
+  return inA;
+}
+
+int32 vlf_CompactFeature::atomCount(esm_InStream& inA) const {
+  char sig[128];
+  snprintf(sig, sizeof(sig), "esm_InStream& %s::read( esm_InStream& inA )", classId().name);
+  int64 sum = 0;
+  for (int32 s = 0; s < stageSizeArrE.size(); ++s) {
+    if (stageSizeArrE[s] < 0) throw ert_Error("%s:\nstage %i has negative size %i", sig, s, stageSizeArrE[s]);
+    sum += stageSizeArrE[s];
+  }
+  // Stage sizes are at most 32767, so the count stays far from overflow for
+  // any stage count the bytes can hold.
+  inA.checkCount(sum, recordBytes(), sig);
+  if (sum > 0x7fffffff) throw ert_Error("%s:\n%lli atoms", sig, static_cast<long long>(sum));
+  return static_cast<int32>(sum);
+}
+
+void vlf_CompactFeature::checkStages(int32 atomsA, const char* sigA) const {
+  int64 sum = 0;
+  for (int32 s = 0; s < stageSizeArrE.size(); ++s) {
+    if (stageSizeArrE[s] < 0) throw ert_Error("%s:\nstage %i has negative size %i", sigA, s, stageSizeArrE[s]);
+    sum += stageSizeArrE[s];
+  }
+  if (sum != atomsA) {
+    throw ert_Error("%s:\nthe stages hold %lli atoms, the feature %i", sigA, static_cast<long long>(sum), atomsA);
+  }
+  if (rejThrArrE.size() < stages()) {
+    throw ert_Error("%s:\n%i rejection thresholds for %i stages", sigA, rejThrArrE.size(), stages());
+  }
+  if (activeStagesE > stages()) throw ert_Error("%s:\nactiveStagesE > stageSizeArrE.size()", sigA);
+}
+
+void vlf_CompactFeature::clearShared() {
+  patchWidthE = patchHeightE = 0;
+  minVarianceE = 0.0f;
+  stageSizeArrE.size(0);
+  rejThrArrE.size(0);
+  fprArrE.size(0);
+  specsE = vlf_Specs();
+  activeStagesE = 0;
+}

@@ -1,0 +1,382 @@
+// The compact quad, rectangle and wave features: the worked examples of
+// their evaluation, the decision counts of the cascades, the conversions
+// at the edges of int32, mirrors and quarter turns against flipped and
+// turned windows, and what reading refuses.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+
+namespace {
+
+using vlf_test::err;
+using vlf_test::errorOf;
+using vlf_test::formOf;
+
+class CompactFeatureTest : public vlf_test::LearnedFeatureTest {};
+
+// A window covering a whole image, with its tables.
+struct Window {
+  explicit Window(const eim_ByteImage& imageA) : image(imageA) { patch.integralImages(image, sum, sqr); }
+  eim_ByteImage image;
+  ebs_IntArr sum, sqr;
+  vlf_Patch patch;
+};
+
+eim_ByteImage noise(int32 wA, int32 hA, uint32 seedA) {
+  vlf_test::Seeded r(seedA);
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = static_cast<uint8>(r.below(256));
+  return image;
+}
+
+// Pixel (x, y) to (W - 1 - x, y), to (x, H - 1 - y), and clockwise to
+// (H - 1 - y, x) of an H-wide image.
+eim_ByteImage flipped(const eim_ByteImage& aA, int32 howA) {
+  const int32 W = aA.width(), H = aA.height();
+  eim_ByteImage b(howA == 2 ? H : W, howA == 2 ? W : H);
+  for (int32 y = 0; y < H; ++y) {
+    for (int32 x = 0; x < W; ++x) {
+      const uint8 v = aA.data[y * W + x];
+      if (howA == 0) b.data[y * W + W - 1 - x] = v;
+      if (howA == 1) b.data[(H - 1 - y) * W + x] = v;
+      if (howA == 2) b.data[x * H + H - 1 - y] = v;
+    }
+  }
+  return b;
+}
+
+vlf_Opinion opinionOf(const vlf_Feature& fA, const vlf_Patch& pA, float activityA = 0.0f) {
+  vlf_Opinion o;
+  o.reset();
+  o.activityE = activityA;
+  fA.evaluate(pA, o);
+  return o;
+}
+
+TEST_F(CompactFeatureTest, QuadWorkedExample) {
+  eim_ByteImage image = vlf_test::grayImage(4, 4, {200, 200, 200, 200, 200, 200, 200, 200, 100, 100, 100, 100, 100,
+                                                   100, 100, 100});
+  Window win(image);
+  vlf_CompactQuadFeature f = vlf_test::quadFeature(4, 4, {1}, {-100.0f}, 1);
+  vlf_CompactQuadData& a = f.atomArrE[0];
+  a.create(4, 4, 0, 0, 1, 1, 0x00FF);
+  a.argOffsetE = 0.0f;
+  a.argWeightE = 100.0f;
+  for (int32 i = 0; i < 15; ++i) a.thrArrE[i] = static_cast<uint8>(10 * (i + 1));
+  a.actArrE[10] = 5;
+  a.actShiftE = 8;
+  EXPECT_EQ(0.01953125f, f.atomActivity(a, win.patch));
+  const vlf_Opinion o = opinionOf(f, win.patch);
+  EXPECT_EQ(0.01953125f, o.activityE);
+  EXPECT_EQ(100.01953125f, o.confidenceE);
+  EXPECT_EQ(1u, o.stageE);
+  EXPECT_EQ(1u, o.stagesE);
+  EXPECT_EQ(0, o.statusE);
+  EXPECT_EQ(0.01953125f, f.activity(win.patch));
+
+  // The shift is taken modulo 32; a value beyond int32 or NaN falls in bin 0.
+  a.actShiftE = 40;
+  EXPECT_EQ(0.01953125f, f.atomActivity(a, win.patch));
+  a.actArrE[0] = -3;
+  for (float weight : {NAN, 1e30f, -1e30f}) {
+    a.argWeightE = weight;
+    EXPECT_EQ(-3 * 256 / 65536.0f, f.atomActivity(a, win.patch)) << weight;
+  }
+  // A flat block contributes the bin of round(arg offset x arg weight):
+  // 2.5 rounds to the even 2, 3.5 to 4 (thresholds 2 and 4 around them).
+  a.create(4, 4, 0, 0, 1, 1, 0x00FF);
+  a.thrArrE[0] = 1, a.thrArrE[1] = 3;
+  for (int32 i = 2; i < 15; ++i) a.thrArrE[i] = static_cast<uint8>(4 + i);
+  a.actArrE[1] = 1, a.actArrE[2] = 2, a.actArrE[4] = 4;
+  a.actShiftE = 16;
+  Window flat(vlf_test::grayImage(4, 4, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+  a.argWeightE = 1.0f;
+  a.argOffsetE = 2.5f;
+  EXPECT_EQ(1.0f, f.atomActivity(a, flat.patch));  // 2: one threshold (1) not above
+  a.argOffsetE = 3.5f;
+  EXPECT_EQ(2.0f, f.atomActivity(a, flat.patch));  // 4: thresholds 1 and 3
+}
+
+TEST_F(CompactFeatureTest, RectResponsesAndBins) {
+  eim_ByteImage image = vlf_test::grayImage(4, 4, {10, 4, 0, 0, 7});
+  Window win(image);
+  vlf_CompactRectData a;
+  a.create(4, 4, 0, 0, 1, 1, 0);
+  a.argWeightE = 3;
+  EXPECT_EQ(18, vlf_rectResponse(a, win.patch.sumPtrE, win.patch.intWidthE));
+  a.create(4, 4, 0, 0, 1, 1, 3);
+  a.argWeightE = 3;
+  EXPECT_EQ(9, vlf_rectResponse(a, win.patch.sumPtrE, win.patch.intWidthE));  // 3 x (10 - 7)
+  a.typeE = 19;
+  EXPECT_EQ(0, vlf_rectResponse(a, win.patch.sumPtrE, win.patch.intWidthE));
+
+  // Scale 16384 (inverse deviation 1) and offset 2^27: bin 8 at r = 0, one
+  // bin per 1024 of r. The codes give each bin's number as its activity.
+  struct Case {
+    int32 type, weight, p0, p1;
+    float bin;
+  };
+  const Case cases[] = {
+      {18, 1, 0, 0, 8},   {18, 1024, 1, 0, 9}, {0, 1, 0, 1, 7},  {18, 1023, 1, 0, 8},
+      {18, 1, 255, 0, 8}, {18, 60000, 255, 0, 15},  // far above: clamped
+      {18, 8000, 255, 0, 0},                        // q wraps to a negative value
+  };
+  for (const Case& c : cases) {
+    Window w(vlf_test::grayImage(2, 1, {c.p0, c.p1}));
+    vlf_CompactRectFeature f = vlf_test::rectFeature(2, 1, {1}, {-100.0f}, 1);
+    vlf_CompactRectData& r = f.atomArrE[0];
+    r.create(2, 1, 0, 0, 1, 1, static_cast<uint8>(c.type));
+    r.argWeightE = static_cast<uint16>(c.weight);
+    r.argOffsetE = 1 << 27;
+    for (int32 b = 0; b < 16; ++b) r.actArrE[b] = static_cast<int8>(b);
+    r.actShiftE = 16;
+    vlf_Opinion o;
+    o.reset();
+    f.evaluate(w.patch, o, 1.0f);
+    EXPECT_EQ(c.bin, o.activityE) << c.type << " " << c.weight;
+  }
+}
+
+TEST_F(CompactFeatureTest, RectTestsTheRunningTotal) {
+  // Stage values 0.5 and -0.25 (codes 64 << 9 and -64 << 8 in bin 0).
+  vlf_CompactRectFeature f = vlf_test::rectFeature(4, 4, {1, 1}, {0.4f, 0.0f}, 1);
+  for (int32 s = 0; s < 2; ++s) {
+    vlf_CompactRectData& r = f.atomArrE[s];
+    r.argWeightE = 0;
+    r.argOffsetE = 0;
+    r.actArrE[0] = static_cast<int8>(s == 0 ? 64 : -64);
+    r.actShiftE = static_cast<uint8>(s == 0 ? 9 : 8);
+  }
+  Window win(noise(4, 4, 3));
+  vlf_Opinion o;
+  o.reset();
+  EXPECT_EQ(0, f.evaluate(win.patch, o, 0.5f));
+  EXPECT_EQ(0.25f, o.activityE);
+  EXPECT_EQ((0.5f - 0.4f) + 0.25f, o.confidenceE);
+  EXPECT_EQ(2u, o.stageE);
+  f.rejThrArrE[1] = 0.25f;  // equal passes
+  EXPECT_EQ(0, f.evaluate(win.patch, 0.5f));
+  f.rejThrArrE[1] = 0.2500001f;
+  EXPECT_EQ(-1, f.evaluate(win.patch, 0.5f));
+  EXPECT_EQ(0.25f, f.activity(win.patch));  // every stage, no thresholds
+}
+
+TEST_F(CompactFeatureTest, RectVarianceGateAndScales) {
+  vlf_CompactRectFeature f = vlf_test::rectFeature(4, 4, {2}, {-100.0f}, 2);
+  Window flat(vlf_test::grayImage(4, 4, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}));
+  vlf_Opinion o;
+  o.reset();
+  o.activityE = 2.0f;
+  EXPECT_EQ(-1, f.evaluate(flat.patch, o));
+  EXPECT_EQ(2.0f, o.activityE);  // only the status changes
+  EXPECT_EQ(0u, o.stagesE);
+  EXPECT_EQ(-1, f.evaluate(flat.patch));
+  EXPECT_EQ(0, f.evaluate(flat.patch, 1.0f));
+  EXPECT_EQ(f.activity(flat.patch), f.activity(flat.patch));  // the floor keeps it defined
+
+  EXPECT_EQ(16384, vlf_CompactRectFeature::scaleOfVariance(1.0f));
+  EXPECT_EQ(0x7fffffff, vlf_CompactRectFeature::scaleOfVariance(0.0f));
+  EXPECT_EQ(0, vlf_CompactRectFeature::scaleOfVariance(-1.0f));  // NaN
+  EXPECT_EQ(8192, vlf_CompactRectFeature::scaleOfInvDev(0.5f));
+  EXPECT_EQ(0x7fffffff, vlf_CompactRectFeature::scaleOfInvDev(1e30f));
+  EXPECT_EQ(-0x7fffffff - 1, vlf_CompactRectFeature::scaleOfInvDev(-INFINITY));
+  EXPECT_EQ(0, vlf_CompactRectFeature::scaleOfInvDev(NAN));
+}
+
+// Stages without atoms: the running activity is the opinion's, the
+// thresholds alone decide.
+TEST_F(CompactFeatureTest, DecisionCounts) {
+  struct Case {
+    const char* name;
+    std::vector<float> rej, acc;
+    int32 active;
+    int32 status;
+    uint32 stage, stages;
+    float confidence;
+  };
+  const Case cases[] = {
+      {"rejected at stage 2", {0, 0, 2, 0}, {9, 9, 9, 9}, 4, -1, 2, 4, 2.0f},
+      {"accepted at stage 3", {0, 0, 0, 0}, {9, 9, 9, 0.5f}, 4, 1, 3, 4, 4.0f},
+      {"accepted at once", {0, 0, 0, 0}, {0.5f, 9, 9, 9}, 4, 1, 0, 4, 1.0f},
+      {"equal passes", {1, 1, 1, 1}, {1, 1, 1, 1}, 4, 0, 4, 4, 0.0f},
+      {"0.999 above rejects", {1.001f, 0, 0, 0}, {9, 9, 9, 9}, 4, -1, 0, 4, 0.0f},
+      {"passes all", {0, 0, 0, 0}, {9, 9, 9, 9}, 4, 0, 4, 4, 4.0f},
+      {"two active", {0, 0, 5, 5}, {9, 9, 9, 9}, 2, 0, 2, 2, 2.0f},
+      {"none active", {5, 5, 5, 5}, {9, 9, 9, 9}, 0, 0, 0, 0, 0.0f},
+      {"minus one active", {5, 5, 5, 5}, {9, 9, 9, 9}, -1, 0, 0, 0xffffffffu, 0.0f},
+  };
+  Window win(noise(8, 8, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_CompactWaveFeature w = vlf_test::waveFeature(8, 8, 2, {0, 0, 0, 0}, c.rej, 1);
+    for (int32 s = 0; s < 4; ++s) w.accThrArrE[s] = c.acc[s];
+    w.activeStages(c.active);
+    vlf_Opinion o = opinionOf(w, win.patch, 1.0f);
+    EXPECT_EQ(c.status, o.statusE);
+    EXPECT_EQ(c.stage, o.stageE);
+    EXPECT_EQ(c.stages, o.stagesE);
+    EXPECT_EQ(c.confidence, o.confidenceE);
+    EXPECT_EQ(1.0f, o.activityE);
+    if (c.status == 1) continue;  // the quad feature never accepts early
+    vlf_CompactQuadFeature q = vlf_test::quadFeature(8, 8, {0, 0, 0, 0}, c.rej, 1);
+    q.activeStages(c.active);
+    o = opinionOf(q, win.patch, 1.0f);
+    EXPECT_EQ(c.status, o.statusE);
+    EXPECT_EQ(c.stage, o.stageE);
+    EXPECT_EQ(c.stages, o.stagesE);
+    EXPECT_EQ(c.confidence, o.confidenceE);
+  }
+}
+
+// Every field of two opinions, bit for bit.
+void expectSameOpinion(const vlf_Opinion& aA, const vlf_Opinion& bA) {
+  EXPECT_EQ(aA.activityE, bA.activityE);
+  EXPECT_EQ(aA.confidenceE, bA.confidenceE);
+  EXPECT_EQ(aA.stageE, bA.stageE);
+  EXPECT_EQ(aA.stagesE, bA.stagesE);
+  EXPECT_EQ(aA.statusE, bA.statusE);
+}
+
+template <class Feature>
+void checkTransforms(Feature fA, float toleranceA) {
+  for (uint32 seed = 1; seed <= 6; ++seed) {
+    Window win(noise(fA.patchWidthE, fA.patchHeightE, seed));
+    const vlf_Opinion o = opinionOf(fA, win.patch);
+    const float act = fA.activity(win.patch);
+    for (int32 how = 0; how < 3; ++how) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " transform " << how);
+      Feature g = fA;
+      if (how == 0) g.mirror(0.0f);
+      if (how == 1) g.mirror(90.0f);
+      if (how == 2) g.roll(90.0f);
+      Window turned(flipped(win.image, how));
+      if (toleranceA == 0.0f) {
+        expectSameOpinion(o, opinionOf(g, turned.patch));
+        EXPECT_EQ(act, g.activity(turned.patch));
+      } else {
+        EXPECT_NEAR(act, g.activity(turned.patch), toleranceA);
+      }
+    }
+  }
+}
+
+TEST_F(CompactFeatureTest, MirrorsAndTurnsFollowTheWindow) {
+  checkTransforms(vlf_test::quadFeature(20, 24, {4, 8}, {-1.0f, -2.0f}, 11), 0.0f);
+  checkTransforms(vlf_test::rectFeature(20, 24, {4, 8}, {-1.0f, -2.0f}, 12), 0.0f);
+  checkTransforms(vlf_test::waveFeature(20, 24, 4, {4, 8}, {-1.0f, -2.0f}, 13), 1e-5f);
+}
+
+template <class Feature>
+void checkAngles(Feature fA, const std::string& classA) {
+  const std::string start = formOf(fA, esm_IO_BINARY);
+  Feature g = fA;
+  g.roll(90.0f);
+  EXPECT_EQ(fA.patchHeightE, g.patchWidthE);
+  g.roll(-90.0f);
+  g.roll(180.0f);
+  g.roll(-180.0f);
+  EXPECT_EQ(start, formOf(g, esm_IO_BINARY));
+  g.roll(270.0f);
+  g.roll(-270.0f);
+  g.mirror(0.0f);
+  g.mirror(0.0f);
+  EXPECT_EQ(start, formOf(g, esm_IO_BINARY));
+  for (float angle : {45.0f, 360.0f, -360.0f, NAN}) {
+    EXPECT_EQ(err("void " + classA +
+                  "::roll( float angleA ):\nangleA must be multiple of 90 within range -270, ..., 270"),
+              errorOf([&] { g.roll(angle); }));
+  }
+  EXPECT_EQ(err("void " + classA + "::mirror( float angleA ):\nonly angle values 0, 90 are allowed"),
+            errorOf([&] { g.mirror(180.0f); }));
+  EXPECT_EQ(start, formOf(g, esm_IO_BINARY));
+}
+
+TEST_F(CompactFeatureTest, AnglesAndTheirErrors) {
+  checkAngles(vlf_test::quadFeature(20, 24, {3}, {-1.0f}, 1), "vlf_CompactQuadFeature");
+  checkAngles(vlf_test::rectFeature(20, 24, {3}, {-1.0f}, 2), "vlf_CompactRectFeature");
+  checkAngles(vlf_test::waveFeature(20, 24, 4, {3}, {-1.0f}, 3), "vlf_CompactWaveFeature");
+}
+
+template <class Feature>
+std::string readError(const Feature& fA, esm_IOType typeA = esm_IO_BINARY) {
+  Feature back;
+  const std::string e = errorOf([&] { vlf_test::readFrom(back, formOf(fA, typeA), typeA); });
+  if (e != "(no error)") {  // what could not be read is not kept
+    EXPECT_EQ(0, back.atoms());
+    EXPECT_EQ(0, back.stages());
+  }
+  return e;
+}
+
+TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
+  const std::string quad = "void vlf_CompactQuadFeature::checkIntegrity() const:\n";
+  vlf_CompactQuadFeature q = vlf_test::quadFeature(16, 16, {2, 3}, {0, 0}, 4);
+  q.activeStagesE = 3;
+  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q, esm_IO_ASCII));
+  q.activeStagesE = 2;
+  q.rejThrArrE.size(1);
+  EXPECT_EQ(err(quad + "1 rejection thresholds for 2 stages"), readError(q));
+  q.rejThrArrE.size(2);
+  q.atomArrE[4].xE = 1;
+  q.atomArrE[4].wE = 4;
+  EXPECT_EQ(err("void vlf_CompactQuadData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const:\n"
+                "Integrity test failed"),
+            readError(q));
+  q.stageSizeArrE[1] = -3;
+  q.atomArrE.size(2);
+  EXPECT_EQ(err("esm_InStream& vlf_CompactQuadFeature::read( esm_InStream& inA ):\nstage 1 has negative size -3"),
+            readError(q));
+  q.stageSizeArrE[1] = 30000;  // more atoms than bytes
+  EXPECT_NE(std::string::npos, readError(q).find("exceeds the"));
+
+  vlf_CompactRectFeature r = vlf_test::rectFeature(16, 16, {2}, {0}, 5);
+  r.atomArrE[1].typeE = 19;
+  EXPECT_EQ(err("bool vlf_CompactRectData::inside( int32 patchWidthA, int32 patchHeightA ) const:\ninvalid type"),
+            readError(r));
+
+  const std::string wave = "void vlf_CompactWaveFeature::checkIntegrity() const:\n";
+  vlf_CompactWaveFeature w = vlf_test::waveFeature(16, 16, 4, {2, 1}, {0, 0}, 6);
+  w.accThrArrE.size(1);
+  EXPECT_EQ(err(wave + "1 acceptance thresholds for 2 stages"), readError(w));
+  w.accThrArrE.size(0);  // filled on reading: never accepts early
+  vlf_CompactWaveFeature back;
+  vlf_test::readFrom(back, formOf(w, esm_IO_BINARY), esm_IO_BINARY);
+  ASSERT_EQ(2, back.accThrArrE.size());
+  EXPECT_EQ(FLT_MAX, back.accThrArrE[1]);
+  w.accThrArrE = back.accThrArrE;
+  w.atomArrE[2].gaussStartE = 250;
+  w.atomArrE[2].gaussStepE = 3;  // 250 + 3 x 3 = 259
+  EXPECT_EQ(err(wave + "atom 2: gauss start 250 + 3 x gauss step 3 is beyond 256"), readError(w));
+  for (int32 cols : {0, -2, 46341}) {
+    w.colsE = cols;
+    EXPECT_EQ(err(wave + "cols " + std::to_string(cols) + " out of range"), readError(w)) << cols;
+  }
+  w.atomArrE.size(0);
+  w.stageSizeArrE[0] = w.stageSizeArrE[1] = 0;
+  EXPECT_EQ("(no error)", readError(w));  // no atoms: cols unused
+}
+
+TEST_F(CompactFeatureTest, BinaryFormsHoldTheRecordsInline) {
+  vlf_CompactWaveFeature w = vlf_test::waveFeature(28, 28, 6, {40, 60}, {0, 0}, 7);
+  const std::string bytes = formOf(w, esm_IO_BINARY);
+  std::string records;
+  for (int32 i = 0; i < w.atoms(); ++i) records += formOf(w.atomArrE[i], esm_IO_BINARY);
+  ASSERT_EQ(4800u, records.size());
+  EXPECT_EQ(records, bytes.substr(bytes.size() - 4800));
+  // The acceptance thresholds are stored before the rejection thresholds.
+  const std::string text = formOf(w);
+  EXPECT_LT(text.find("acc thr arr =    "), text.find("rej thr arr =    "));
+  EXPECT_NE(std::string::npos, text.find("\nfpr arr = "));
+  EXPECT_NE(std::string::npos, formOf(vlf_test::quadFeature(16, 16, {1}, {0}, 1)).find("\nspecs =          "));
+}
+
+}  // namespace

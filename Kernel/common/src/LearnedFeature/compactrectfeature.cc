@@ -1,0 +1,201 @@
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+
+namespace {
+
+const char kIntegritySig[] = "void vlf_CompactRectFeature::checkIntegrity() const";
+
+// The integral-image corners of a pattern that carry a weight: corner
+// (col, row) of the cell grid weighs f(c-1, r-1) - f(c, r-1) - f(c-1, r) +
+// f(c, r), f the cell factors (0 outside the grid).
+struct Corners {
+  int32 count = 0;
+  int32 col[16];
+  int32 row[16];
+  int32 weight[16];
+};
+
+struct CornerTable {
+  CornerTable() {
+    for (int32 t = 0; t < vlf_CompactRectData::kTypes; ++t) {
+      const vlf_CompactRectData::Pattern& p = vlf_CompactRectData::pattern(t);
+      auto f = [&](int32 cA, int32 rA) {
+        return cA < 0 || rA < 0 || cA >= p.cols || rA >= p.rows ? 0 : p.factorArr[rA * p.cols + cA];
+      };
+      Corners& k = types[t];
+      for (int32 r = 0; r <= p.rows; ++r) {
+        for (int32 c = 0; c <= p.cols; ++c) {
+          const int32 w = f(c - 1, r - 1) - f(c, r - 1) - f(c - 1, r) + f(c, r);
+          if (w == 0) continue;
+          k.col[k.count] = c;
+          k.row[k.count] = r;
+          k.weight[k.count] = w;
+          ++k.count;
+        }
+      }
+    }
+  }
+  Corners types[vlf_CompactRectData::kTypes];
+};
+
+const CornerTable& cornerTable() {
+  static const CornerTable table;
+  return table;
+}
+
+}  // namespace
+
+int32 vlf_rectResponse(const vlf_CompactRectData& atomA, const int32* sumA, int32 intWidthA) {
+  if (atomA.typeE >= vlf_CompactRectData::kTypes) return 0;
+  const Corners& k = cornerTable().types[atomA.typeE];
+  const uint32* base = reinterpret_cast<const uint32*>(sumA) + atomA.yE * static_cast<int64>(intWidthA) + atomA.xE;
+  uint32 sum = 0;
+  for (int32 i = 0; i < k.count; ++i) {
+    const int64 at = k.row[i] * atomA.hE * static_cast<int64>(intWidthA) + k.col[i] * atomA.wE;
+    sum += static_cast<uint32>(k.weight[i]) * base[at];
+  }
+  return static_cast<int32>(sum * atomA.argWeightE);
+}
+
+vlf_CompactRectFeature::vlf_CompactRectFeature(const vlf_CompactRectFeature& featureA)
+    : ert_RefCounted(), vlf_CompactFeatureOf() {
+  operator=(featureA);
+}
+
+vlf_CompactRectFeature::vlf_CompactRectFeature(const ebs_Object& objectA) { operator=(objectA); }
+
+vlf_CompactRectFeature& vlf_CompactRectFeature::operator=(const vlf_CompactRectFeature& featureA) {
+  if (this == &featureA) return *this;
+  assignShared(featureA);
+  invAreaE = featureA.invAreaE;
+  atomArrE = featureA.atomArrE;
+  return *this;
+}
+
+void vlf_CompactRectFeature::checkIntegrity() const {
+  for (int32 i = 0; i < atomArrE.size(); ++i) atomArrE[i].checkIntegrity(patchWidthE, patchHeightE);
+  checkStages(atomArrE.size(), kIntegritySig);
+}
+
+float vlf_CompactRectFeature::windowVariance(const vlf_Patch& patchA) const {
+  const float s = static_cast<float>(patchA.rectSum(0, patchA.widthE, 0, patchA.heightE));
+  const float ss = static_cast<float>(patchA.rectSqrSum(0, patchA.widthE, 0, patchA.heightE));
+  const float mean = s * invAreaE;
+  return ss * invAreaE - mean * mean;
+}
+
+int32 vlf_CompactRectFeature::scaleOfVariance(float varianceA) {
+  return vlf_internal::roundToInt32(static_cast<float>(16384.0 / std::sqrt(static_cast<double>(varianceA))));
+}
+
+int32 vlf_CompactRectFeature::scaleOfInvDev(float invDevA) { return vlf_internal::roundToInt32(invDevA * 16384.0f); }
+
+int32 vlf_CompactRectFeature::stageSum(const vlf_Patch& patchA, int32 scaleA, int32 firstA, int32 countA) const {
+  uint32 total = 0;
+  for (int32 i = firstA; i < firstA + countA; ++i) {
+    const vlf_CompactRectData& atom = atomArrE[i];
+    const uint32 q = static_cast<uint32>(vlf_rectResponse(atom, patchA.sumPtrE, patchA.intWidthE)) *
+                         static_cast<uint32>(scaleA) +
+                     static_cast<uint32>(atom.argOffsetE);
+    int32 bin = static_cast<int32>(q) >> 24;
+    bin = bin < 0 ? 0 : (bin > 15 ? 15 : bin);
+    total += static_cast<uint32>(vlf_internal::shiftedCode(atom.actArrE[bin], atom.actShiftE));
+  }
+  return static_cast<int32>(total);
+}
+
+namespace {
+
+// The running activity after a stage: one rounding to float.
+inline float addStage(float aA, int32 sumA) {
+  return static_cast<float>(static_cast<double>(aA) + static_cast<double>(sumA) * (1.0 / 65536.0));
+}
+
+}  // namespace
+
+int32 vlf_CompactRectFeature::cascade(const vlf_Patch& patchA, int32 scaleA, float& aA, float& cA,
+                                      int32& passedA) const {
+  int32 first = 0;
+  for (passedA = 0; passedA < activeStagesE; ++passedA) {
+    const int32 s = passedA;
+    aA = addStage(aA, stageSum(patchA, scaleA, first, stageSizeArrE[s]));
+    first += stageSizeArrE[s];
+    if (aA < rejThrArrE[s] || std::isnan(aA)) return -1;
+    cA = cA + (aA - rejThrArrE[s]);
+  }
+  return 0;
+}
+
+int32 vlf_CompactRectFeature::evaluateWithScale(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA) const {
+  float a = opinionA.activityE;
+  float c = opinionA.confidenceE;
+  int32 passed = 0;
+  const int32 status = cascade(patchA, scaleA, a, c, passed);
+  opinionA.stagesE += static_cast<uint32>(activeStagesE);
+  opinionA.stageE += static_cast<uint32>(status < 0 ? passed : activeStagesE);
+  opinionA.activityE = a;
+  opinionA.confidenceE = c;
+  opinionA.statusE = status;
+  return status;
+}
+
+int32 vlf_CompactRectFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
+  const float var = windowVariance(patchA);
+  if (var < minVarianceE || std::isnan(var)) {
+    opinionA.statusE = -1;
+    return -1;
+  }
+  return evaluateWithScale(patchA, opinionA, scaleOfVariance(var));
+}
+
+int32 vlf_CompactRectFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, float invDevA) const {
+  return evaluateWithScale(patchA, opinionA, scaleOfInvDev(invDevA));
+}
+
+int32 vlf_CompactRectFeature::evaluate(const vlf_Patch& patchA) const {
+  const float var = windowVariance(patchA);
+  if (var < minVarianceE || std::isnan(var)) return -1;
+  float a = 0.0f, c = 0.0f;
+  int32 passed = 0;
+  return cascade(patchA, scaleOfVariance(var), a, c, passed);
+}
+
+int32 vlf_CompactRectFeature::evaluate(const vlf_Patch& patchA, float invDevA) const {
+  float a = 0.0f, c = 0.0f;
+  int32 passed = 0;
+  return cascade(patchA, scaleOfInvDev(invDevA), a, c, passed);
+}
+
+float vlf_CompactRectFeature::activity(const vlf_Patch& patchA) const {
+  float var = windowVariance(patchA);
+  if (var < minVarianceE || std::isnan(var)) var = minVarianceE;
+  const int32 scale = scaleOfVariance(var);
+  const int32 n = activeStagesE >= 0 && activeStagesE <= stages() ? activeStagesE : stages();
+  float a = 0.0f;
+  int32 first = 0;
+  for (int32 s = 0; s < n; ++s) {
+    a = addStage(a, stageSum(patchA, scale, first, stageSizeArrE[s]));
+    first += stageSizeArrE[s];
+  }
+  return a;
+}
+
+void vlf_CompactRectFeature::writeLeading(esm_OutStream& outA) const {
+  vlf_internal::writeField(outA, "patch width =    ", patchWidthE);
+  vlf_internal::writeField(outA, "patch height =   ", patchHeightE);
+  vlf_internal::writeField(outA, "inv area =       ", invAreaE);
+  vlf_internal::writeField(outA, "min variance =   ", minVarianceE);
+}
+
+void vlf_CompactRectFeature::readLeading(esm_InStream& inA) {
+  vlf_internal::readField(inA, "patch width =", patchWidthE);
+  vlf_internal::readField(inA, "patch height =", patchHeightE);
+  vlf_internal::readField(inA, "inv area =", invAreaE);
+  vlf_internal::readField(inA, "min variance =", minVarianceE);
+}

@@ -1,0 +1,66 @@
+// vlf_CompactRectFeature: a staged feature of Haar-like rectangle atoms
+// (vlf_CompactRectData). The window is normalised once by its standard
+// deviation (its own statistics, or the caller's inverse deviation in the
+// invDevA forms) into an integer scale; each atom's pattern sum times that
+// scale plus its offset selects one of 16 bins by its top bits, all in
+// 32-bit integers that wrap; a stage sums its atoms' shifted codes as an
+// integer and adds them to the running float activity with one rounding.
+// Windows whose variance is below the minimum (or NaN) are rejected by the
+// forms that measure it; scales beyond int32 saturate (NaN gives 0).
+// Reading refuses negative stage sizes, fewer rejection thresholds than
+// stages, invalid types and atoms outside the window.
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTRECTFEATURE_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTRECTFEATURE_H_
+
+#include "Kernel/common/src/LearnedFeature/compactfeature.h"
+#include "Kernel/common/src/LearnedFeature/compactrectdata.h"
+
+// The pattern sum of an atom times its arg weight, from the integral image
+// at the window's top-left entry (row pitch intWidthA), in 32-bit integers
+// that wrap; 0 for a type above 18.
+int32 vlf_rectResponse(const vlf_CompactRectData& atomA, const int32* sumA, int32 intWidthA);
+
+class vlf_CompactRectFeature
+    : public vlf_CompactFeatureOf<vlf_CompactRectFeature, vlf_CompactRectData, vlf_CID_CompactRectFeature> {
+ public:
+  vlf_CompactRectFeature() {}
+  vlf_CompactRectFeature(const vlf_CompactRectFeature& featureA);
+  explicit vlf_CompactRectFeature(const ebs_Object& objectA);
+  ~vlf_CompactRectFeature() override {}
+
+  using vlf_CompactFeatureOf::operator=;
+
+  void checkIntegrity() const override;
+  // Every stage with the variance raised to the minimum; the active stages,
+  // or all of them when that is negative or above stages().
+  float activity(const vlf_Patch& patchA) const override;
+  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const override;
+  int32 evaluate(const vlf_Patch& patchA) const override;
+  int32 evaluate(const vlf_Patch& patchA, float invDevA) const override;
+  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, float invDevA) const override;
+  virtual vlf_CompactRectFeature& operator=(const vlf_CompactRectFeature& featureA);
+
+  // The window's variance by the stored reciprocal area (float steps).
+  float windowVariance(const vlf_Patch& patchA) const;
+  // The fixed-point normaliser for a variance or an inverse deviation.
+  static int32 scaleOfVariance(float varianceA);
+  static int32 scaleOfInvDev(float invDevA);
+  // The integer sum of the shifted codes of countA atoms from firstA on.
+  int32 stageSum(const vlf_Patch& patchA, int32 scaleA, int32 firstA, int32 countA) const;
+
+  float invAreaE = 0.0f;
+
+ protected:
+  void writeLeading(esm_OutStream& outA) const override;
+  void readLeading(esm_InStream& inA) override;
+  void clearOwn() override { invAreaE = 0.0f; }
+  void transformAtoms(Turn turnA) override { transformEach(turnA); }
+
+ private:
+  // The cascade from opinion values aA and cA; -1 or 0, with the stage
+  // count passed in passedA.
+  int32 cascade(const vlf_Patch& patchA, int32 scaleA, float& aA, float& cA, int32& passedA) const;
+  int32 evaluateWithScale(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA) const;
+};
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTRECTFEATURE_H_

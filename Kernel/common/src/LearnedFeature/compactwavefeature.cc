@@ -1,0 +1,129 @@
+#include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
+
+#include <cfloat>
+
+#include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+
+namespace {
+
+const char kIntegritySig[] = "void vlf_CompactWaveFeature::checkIntegrity() const";
+
+}  // namespace
+
+vlf_CompactWaveFeature::vlf_CompactWaveFeature(const vlf_CompactWaveFeature& featureA)
+    : ert_RefCounted(), vlf_CompactFeatureOf() {
+  operator=(featureA);
+}
+
+vlf_CompactWaveFeature::vlf_CompactWaveFeature(const ebs_Object& objectA) { operator=(objectA); }
+
+vlf_CompactWaveFeature& vlf_CompactWaveFeature::operator=(const vlf_CompactWaveFeature& featureA) {
+  if (this == &featureA) return *this;
+  assignShared(featureA);
+  colsE = featureA.colsE;
+  accThrArrE = featureA.accThrArrE;
+  atomArrE = featureA.atomArrE;
+  return *this;
+}
+
+void vlf_CompactWaveFeature::checkIntegrity() const {
+  if (atomArrE.size() > 0 && (colsE < 1 || static_cast<int64>(colsE) * colsE > 0x7fffffff)) {
+    throw ert_Error("%s:\ncols %i out of range", kIntegritySig, colsE);
+  }
+  for (int32 i = 0; i < atomArrE.size(); ++i) {
+    const vlf_CompactWaveData& atom = atomArrE[i];
+    atom.checkIntegrity(patchWidthE, patchHeightE, colsE);
+    if (!atom.windowInTable(colsE)) {
+      throw ert_Error("%s:\natom %i: gauss start %u + %i x gauss step %u is beyond 256", kIntegritySig, i,
+                      atom.gaussStartE, colsE - 1, atom.gaussStepE);
+    }
+  }
+  if (accThrArrE.size() < stages()) {
+    throw ert_Error("%s:\n%i acceptance thresholds for %i stages", kIntegritySig, accThrArrE.size(), stages());
+  }
+  checkStages(atomArrE.size(), kIntegritySig);
+}
+
+float vlf_CompactWaveFeature::meanFactor() const {
+  return static_cast<float>(1.0 / static_cast<double>(static_cast<int64>(colsE) * colsE));
+}
+
+float vlf_CompactWaveFeature::atomActivity(const vlf_CompactWaveData& atomA, const vlf_Patch& patchA,
+                                           float meanFactorA) const {
+  const float r = atomA.response(minVarianceE, meanFactorA, reinterpret_cast<const uint32*>(patchA.sumPtrE),
+                                 reinterpret_cast<const uint32*>(patchA.sqrSumPtrE), patchA.intWidthE, colsE);
+  const int32 bin =
+      vlf_internal::binOf(vlf_internal::roundToInt32OrMin((r + atomA.argOffsetE) * atomA.argWeightE), atomA.thrArrE);
+  return vlf_internal::codeActivity(atomA.actArrE[bin], atomA.actShiftE);
+}
+
+float vlf_CompactWaveFeature::activity(const vlf_Patch& patchA) const {
+  const int32 n = evaluatedStages();
+  const float c = meanFactor();
+  float a = 0.0f;
+  int32 atom = 0;
+  for (int32 s = 0; s < n; ++s) {
+    const int32 end = atom + stageSizeArrE[s];
+    for (; atom < end; ++atom) a = a + atomActivity(atomArrE[atom], patchA, c);
+  }
+  return a;
+}
+
+int32 vlf_CompactWaveFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
+  const int32 n = evaluatedStages();
+  const float c = meanFactor();
+  opinionA.stagesE += static_cast<uint32>(n);
+  float a = opinionA.activityE;
+  float f = opinionA.confidenceE;
+  int32 atom = 0;
+  int32 status = 0;
+  int32 passed = n > 0 ? n : 0;
+  for (int32 s = 0; s < n; ++s) {
+    const int32 end = atom + stageSizeArrE[s];
+    for (; atom < end; ++atom) a = a + atomActivity(atomArrE[atom], patchA, c);
+    if (a < rejThrArrE[s]) {
+      status = -1;
+      passed = s;
+      break;
+    }
+    f = f + (a - rejThrArrE[s]);
+    if (a > accThrArrE[s]) {
+      status = 1;
+      passed = s;
+      break;
+    }
+  }
+  opinionA.stageE += static_cast<uint32>(passed);
+  opinionA.activityE = a;
+  opinionA.confidenceE = f;
+  opinionA.statusE = status;
+  return status;
+}
+
+void vlf_CompactWaveFeature::writeLeading(esm_OutStream& outA) const {
+  vlf_internal::writeField(outA, "patch width =    ", patchWidthE);
+  vlf_internal::writeField(outA, "patch height =   ", patchHeightE);
+  vlf_internal::writeField(outA, "min variance =   ", minVarianceE);
+  vlf_internal::writeField(outA, "cols =           ", colsE);
+}
+
+void vlf_CompactWaveFeature::readLeading(esm_InStream& inA) {
+  vlf_internal::readField(inA, "patch width =", patchWidthE);
+  vlf_internal::readField(inA, "patch height =", patchHeightE);
+  vlf_internal::readField(inA, "min variance =", minVarianceE);
+  vlf_internal::readField(inA, "cols =", colsE);
+}
+
+void vlf_CompactWaveFeature::completeRead() {
+  if (accThrArrE.size() > 0) return;
+  accThrArrE.size(rejThrArrE.size());
+  for (int32 s = 0; s < accThrArrE.size(); ++s) accThrArrE[s] = FLT_MAX;
+}
+
+void vlf_CompactWaveFeature::clearOwn() {
+  colsE = 0;
+  accThrArrE.size(0);
+}
