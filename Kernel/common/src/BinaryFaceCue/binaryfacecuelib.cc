@@ -7,6 +7,8 @@
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
+#include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
+#include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 #include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
 #include "Kernel/common/src/BinaryFaceCue/regionclassifier.h"
 #include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
@@ -99,8 +101,8 @@ constinit const Creator g_creators[kBinaryFaceCueClassCount] = {
     make<vfh_TwinArrRelator>,  // 0x41501a
     make<vfh_TwinCue1Relator>,  // 0x41501b
     make<vfh_TwinCue2Relator>,  // 0x41501c
-    nullptr,  // 0x41501d vfh_BitVecArrCue
-    nullptr,  // 0x41501e vfh_BitVecArrCueRelator
+    make<vfh_BitVecArrCue>,  // 0x41501d
+    make<vfh_BitVecArrCueRelator>,  // 0x41501e
 };
 
 bool g_registered = false;

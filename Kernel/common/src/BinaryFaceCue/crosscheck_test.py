@@ -14,7 +14,9 @@ image converter's cue against numpy's binarisation of the same work image,
 in all four warp settings; the staged decision of the twin relators against
 a float32 numpy table (inclusive thresholds, NaN, a missing second
 similarity, values outside the bounds); the packed twin cue exports against
-words built with struct (the 5-word empty twin, halves present or not).
+words built with struct (the 5-word empty twin, halves present or not),
+and the packed bit-vector-array templates (the 24-word example: 96 bytes,
+center 0x4000, factor 0x140000, weight 0.5 as 0x20000000) likewise.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import sys
@@ -313,6 +315,29 @@ requests = [f"twin {k}" for k in range(4)]
 for k, got in zip(range(4), ask(requests)):
     words = [int(v) for v in got.split()]
     check(f"twin {k}", struct.pack(f"<{len(words)}I", *words), twin_bytes(bool(k & 1), bool(k & 2)))
+
+# --- packed bit-vector-array templates ------------------------------------------
+def template_bytes(v, sub, block, weights, data, center, factor):
+    n = 9 + v + len(data)
+    head = struct.pack("<8I", 4 * n, 0x41501D, 0, v, sub, block, int(center * 65536), int(factor * 65536))
+    wgt = struct.pack(f"<{v}i", *[int(np.float32(w) * np.float32(2 ** 30)) for w in weights])
+    body = head + wgt + struct.pack(f"<{len(data)}I", *data)
+    total = sum(struct.unpack(f"<{n - 1}I", body)) & 0xFFFFFFFF
+    return body + struct.pack("<I", (~total) & 0xFFFFFFFF)
+
+
+shapes = [(3, 100, 4, 1), (1, 32, 1, 2), (5, 40, 3, 3), (0, 8, 1, 4)]
+requests = [f"bva {v} {s} {b} {seed}" for v, s, b, seed in shapes]
+for (v, sub, block, seed), got in zip(shapes, ask(requests)):
+    fields, export = got.split("|")
+    values = fields.split()
+    weights = [float(x) for x in values[:v]]
+    data = [int(x) for x in values[v:]]
+    words = [int(x) for x in export.split()]
+    want = template_bytes(v, sub, block, weights, data, 0.25, 20.0)
+    check(f"bva {v} {sub} {block}", struct.pack(f"<{len(words)}I", *words), want)
+    if v == 3:
+        check("bva example", (len(words), words[0], words[6], words[7], words[8]), (24, 96, 0x4000, 0x140000, 0x20000000))
 
 if failures:
     print("\n".join(failures[:30]))

@@ -11,7 +11,9 @@
 #include "Kernel/common/src/BinaryFaceCue/advancedconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
+#include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 #include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
+#include "Kernel/common/src/BinaryFaceCue/testing/bitvecarr_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/regionclassifier.h"
 #include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
@@ -97,6 +99,8 @@ const fa_test::Fillers& fillers() {
          classifier.refRegionE = ets_IntRect(-3, 4, 20, 30);
          classifier.featureE.assign(erf_test::unitSet(true));
        }},
+      {vfh_CID_BitVecArrCue, [](ebs_Object& o) { static_cast<vfh_BitVecArrCue&>(o) = vfh_test::bitVecArr(3, 40, 2, 9); }},
+      {vfh_CID_BitVecArrCueRelator, [](ebs_Object&) {}},
       {vfh_CID_TwinCue,
        [](ebs_Object& o) {
          auto& cue = static_cast<vfh_TwinCue&>(o);

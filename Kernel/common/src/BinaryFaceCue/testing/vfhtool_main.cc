@@ -16,6 +16,9 @@
 //                                  cue's width and W H words...
 //   stage p0..p11 s1 has2 s2    -> the staged decision ("%.9g") for the
 //                                  twelve parameters in stored order
+//   bva v s b seed              -> the bit-vector-array template of the test
+//                                  fixture: weights "%.9g"..., data words...,
+//                                  "|", then its packed export
 //   twin k                      -> the packed export of a twin cue whose
 //                                  halves (bit 0 first, bit 1 second) are
 //                                  empty twin cues
@@ -33,6 +36,7 @@
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
 #include "Kernel/common/src/BinaryFaceCue/stageddecision.h"
+#include "Kernel/common/src/BinaryFaceCue/testing/bitvecarr_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/twincue.h"
 #include "Kernel/common/src/API/dcrid.h"
@@ -138,6 +142,19 @@ void answer(const std::string& lineA) {
     const float s2 = readFloat(in);
     const float result = d.middle(s1) ? d.inner(s1, has2 != 0, s2) : d.outer(s1);
     printFloat(result);
+  } else if (what == "bva") {
+    int32 v = 0;
+    int32 sub = 0;
+    int32 block = 0;
+    uint32 seed = 0;
+    in >> v >> sub >> block >> seed;
+    const vfh_BitVecArrCue cue = vfh_test::bitVecArr(v, sub, block, seed);
+    for (int32 i = 0; i < cue.wgtArrE.size(); ++i) printf(" %.9g", static_cast<double>(cue.wgtArrE[i]));
+    printWords(reinterpret_cast<const uint32*>(cue.dataE.data), cue.dataE.size());
+    std::vector<uint32> words(static_cast<size_t>(cue.exportArrSize()));
+    cue.exportArr(words.data(), static_cast<int32>(words.size()));
+    printf(" |");
+    printWords(words.data(), static_cast<int32>(words.size()));
   } else if (what == "twin") {
     int32 k = 0;
     in >> k;

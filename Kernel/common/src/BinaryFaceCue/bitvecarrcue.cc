@@ -1,0 +1,179 @@
+#include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
+#include "Kernel/common/src/BinaryFaceCue/vfh_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kAssignSig[] = "ebs_Object& vfh_BitVecArrCue::operator=( const ebs_Object& objectA )";
+const char kExportSig[] = "int32 vfh_BitVecArrCue::exportArr( uint32* arrA, int32 arrSizeA ) const";
+const char kSizeSig[] = "int32 vfh_BitVecArrCue::exportArrSize() const";
+const char kSimSig[] = "float vfh_BitVecArrCue::sim( const evc_Cue& cueA ) const";
+const char kReadSig[] = "esm_InStream& vfh_BitVecArrCue::read( esm_InStream& inA )";
+
+// Word 0 holds the size in bytes: more words than fit it are refused.
+const int64 kMaxWords = 0x3fffffff;
+
+// The counts against the arrays: negative counts, fewer weights than
+// vectors or fewer words than the vectors' blocks are refused.
+void checkCounts(int32 sizeA, int32 subSizeA, int32 blockSizeA, int32 weightsA, int32 wordsA, const char* sigA) {
+  if (sizeA < 0 || subSizeA < 0 || blockSizeA < 0) {
+    throw ert_Error("%s:\nnegative size %i, sub size %i or block size %i", sigA, sizeA, subSizeA, blockSizeA);
+  }
+  if (weightsA < sizeA) throw ert_Error("%s:\n%i weights for %i vectors", sigA, weightsA, sizeA);
+  if (wordsA < static_cast<int64>(sizeA) * blockSizeA) {
+    throw ert_Error("%s:\n%i data words for %i vectors of %i words", sigA, wordsA, sizeA, blockSizeA);
+  }
+}
+
+// Truncated toward zero and saturated to the word's range; NaN gives 0.
+uint32 signedFixed(float valueA) {
+  if (std::isnan(valueA)) return 0;
+  if (valueA >= 2147483648.0f) return 0x7fffffffu;
+  if (valueA <= -2147483648.0f) return 0x80000000u;
+  return static_cast<uint32>(static_cast<int32>(valueA));
+}
+
+uint32 unsignedFixed(float valueA) {
+  if (std::isnan(valueA) || valueA <= 0.0f) return 0;
+  if (valueA >= 4294967296.0f) return 0xffffffffu;
+  return static_cast<uint32>(valueA);
+}
+
+}  // namespace
+
+float vfh_bitVecSim(const uint32* vec1A, const uint32* vec2A, int32 bitsA) {
+  if (bitsA <= 0) {
+    throw ert_Error("float vfh_bitVecSim( const uint32* vec1A, const uint32* vec2A, int32 bitsA ):\nbitsA %i is not "
+                    "positive",
+                    bitsA);
+  }
+  const int32 h = vfh_bitDistance(vec1A, vec2A, vfh_internal::wordCount(bitsA));
+  return static_cast<float>(bitsA - h) / static_cast<float>(bitsA);
+}
+
+vfh_BitVecArrCue::vfh_BitVecArrCue(const ebs_Object& objectA) : ert_RefCounted(), evc_Cue() { operator=(objectA); }
+
+vfh_BitVecArrCue::vfh_BitVecArrCue(const vfh_BitVecArrCue& cueA) : ert_RefCounted(), evc_Cue() { operator=(cueA); }
+
+ebs_Object& vfh_BitVecArrCue::operator=(const ebs_Object& objectA) {
+  if (objectA.isA(classId())) {
+    if (const vfh_BitVecArrCue* cue = dynamic_cast<const vfh_BitVecArrCue*>(&objectA)) return operator=(*cue);
+  }
+  throw ert_Error("%s:\ncannot convert class '%s&' into '%s&'", kAssignSig, objectA.classId().name, classId().name);
+}
+
+evc_Cue& vfh_BitVecArrCue::operator=(const evc_Cue& cueA) {
+  operator=(static_cast<const ebs_Object&>(cueA));
+  return *this;
+}
+
+vfh_BitVecArrCue& vfh_BitVecArrCue::operator=(const vfh_BitVecArrCue& cueA) {
+  if (&cueA == this) return *this;
+  subSizeE = cueA.subSizeE;
+  blockSizeE = cueA.blockSizeE;
+  fermiCenterE = cueA.fermiCenterE;
+  fermiFactorE = cueA.fermiFactorE;
+  wgtArrE = cueA.wgtArrE;
+  dataE = cueA.dataE;
+  sizeE = cueA.sizeE;
+  return *this;
+}
+
+const ebs_ClassId& vfh_BitVecArrCue::classId() const { return vfh_classIdOf(vfh_CID_BitVecArrCue); }
+
+esm_OutStream& vfh_BitVecArrCue::write(esm_OutStream& outA) const {
+  using vfh_internal::writeField;
+  vfh_internal::writeHead(*this, outA, kVersion);
+  writeField(outA, "size =         ", [&] { outA.write(sizeE); });
+  writeField(outA, "sub size =     ", [&] { outA.write(subSizeE); });
+  writeField(outA, "block size =   ", [&] { outA.write(blockSizeE); });
+  writeField(outA, "fermi center = ", [&] { outA.write(fermiCenterE); });
+  writeField(outA, "fermi factor = ", [&] { outA.write(fermiFactorE); });
+  writeField(outA, "wgt arr =      ", [&] { wgtArrE.write(outA); });
+  writeField(outA, "data =         ", [&] { dataE.write(outA); });
+  return outA;
+}
+
+esm_InStream& vfh_BitVecArrCue::read(esm_InStream& inA) {
+  using vfh_internal::expectKey;
+  vfh_internal::readHead(*this, inA, kVersion);
+  vfh_BitVecArrCue read;
+  expectKey(inA, "size =");
+  inA.read(read.sizeE);
+  expectKey(inA, "sub size =");
+  inA.read(read.subSizeE);
+  expectKey(inA, "block size =");
+  inA.read(read.blockSizeE);
+  expectKey(inA, "fermi center =");
+  inA.read(read.fermiCenterE);
+  expectKey(inA, "fermi factor =");
+  inA.read(read.fermiFactorE);
+  expectKey(inA, "wgt arr =");
+  read.wgtArrE.read(inA);
+  expectKey(inA, "data =");
+  read.dataE.read(inA);
+  checkCounts(read.sizeE, read.subSizeE, read.blockSizeE, read.wgtArrE.size(), read.dataE.size(), kReadSig);
+  operator=(read);
+  return inA;
+}
+
+int32 vfh_BitVecArrCue::exportArrSize() const {
+  const int64 n = static_cast<int64>(sizeE) + dataE.size() + 9;
+  if (sizeE < 0 || n > kMaxWords) {
+    throw ert_Error("%s:\nexport of %lld words is out of range", kSizeSig, static_cast<long long>(n));
+  }
+  return static_cast<int32>(n);
+}
+
+int32 vfh_BitVecArrCue::exportArr(uint32* arrA, int32 arrSizeA) const {
+  const int32 words = exportArrSize();
+  if (words > arrSizeA) throw ert_Error("%s:\narrSizeA < exportArrSize()", kExportSig);
+  checkCounts(sizeE, subSizeE, blockSizeE, wgtArrE.size(), dataE.size(), kExportSig);
+  arrA[0] = static_cast<uint32>(words) * 4u;
+  arrA[1] = vfh_CID_BitVecArrCue;
+  arrA[2] = 0;
+  arrA[3] = static_cast<uint32>(sizeE);
+  arrA[4] = static_cast<uint32>(subSizeE);
+  arrA[5] = static_cast<uint32>(blockSizeE);
+  arrA[6] = unsignedFixed(fermiCenterE * 65536.0f);
+  arrA[7] = unsignedFixed(fermiFactorE * 65536.0f);
+  int32 next = 8;
+  for (int32 i = 0; i < sizeE; ++i) arrA[next++] = signedFixed(wgtArrE[i] * 1073741824.0f);
+  for (int32 i = 0; i < dataE.size(); ++i) arrA[next++] = static_cast<uint32>(dataE[i]);
+  uint32 sum = 0;
+  for (int32 i = 0; i < next; ++i) sum += arrA[i];
+  arrA[next] = ~sum;
+  return words;
+}
+
+float vfh_BitVecArrCue::sim(const evc_Cue& cueA) const {
+  const vfh_BitVecArrCue* other = dynamic_cast<const vfh_BitVecArrCue*>(&cueA);
+  if (other == nullptr || !cueA.isA(classId())) {
+    throw ert_Error("%s:\n cueA (%s) must be vfh_BitVecArrCue", kSimSig, cueA.classId().name);
+  }
+  if (subSizeE != other->subSizeE) throw ert_Error("%s:\n sub size of both cues differ", kSimSig);
+  // The bits are compared block by block in both cues: their blocks must agree.
+  if (blockSizeE != other->blockSizeE) throw ert_Error("%s:\n block size of both cues differ", kSimSig);
+  if (subSizeE <= 0) throw ert_Error("%s:\n sub size %i is not positive", kSimSig, subSizeE);
+  const int64 need = static_cast<int64>(blockSizeE) * sizeE;
+  if (blockSizeE < 0 || sizeE < 0 || need > dataE.size()) throw ert_Error("%s:\n dataE is inconsistent", kSimSig);
+  if (other->sizeE < 0 || need > other->dataE.size()) throw ert_Error("%s:\n cueL.dataE is inconsistent", kSimSig);
+  const int32 w = vfh_internal::wordCount(subSizeE);
+  if (blockSizeE < w) throw ert_Error("%s:\nsize32 > blockSize", kSimSig);
+  const int32 n = sizeE < other->sizeE ? sizeE : other->sizeE;
+  if (wgtArrE.size() < n) throw ert_Error("%s:\n%i weights for %i vectors", kSimSig, wgtArrE.size(), n);
+  const uint32* data1 = reinterpret_cast<const uint32*>(dataE.data);
+  const uint32* data2 = reinterpret_cast<const uint32*>(other->dataE.data);
+  const float share = 1.0f / static_cast<float>(subSizeE);
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    const int64 at = static_cast<int64>(i) * blockSizeE;
+    const int32 h = vfh_bitDistance(data1 + at, data2 + at, w);
+    sum += wgtArrE[i] * share * static_cast<float>(subSizeE - h);
+  }
+  return evc_fermi((sum - fermiCenterE) * fermiFactorE);
+}
