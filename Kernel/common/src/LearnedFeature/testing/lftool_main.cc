@@ -7,6 +7,13 @@
 //   echo               stdin: uint32 length + a stored object of any class;
 //                      writes it back in binary form
 //   text               the same, written in text form
+//   evaluate           stdin: uint32 length + a stored staged feature, int32
+//                      W, H, float inverse deviation, float start activity,
+//                      int32 count, then count W x H gray windows; writes
+//                      the feature back in binary form (uint32 length +
+//                      bytes), then per window: the opinion of evaluate
+//                      (activity, stage, stages, status, confidence), the
+//                      same with the inverse deviation, and activity()
 // An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstring>
@@ -16,11 +23,15 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -62,6 +73,66 @@ int echo(const std::string& inA, esm_IOType typeA) {
   return 0;
 }
 
+// The opinion's fields as they are stored in memory: float, uint32,
+// uint32, int32, float.
+void putOpinion(const vlf_Opinion& oA) {
+  put(&oA.activityE, 4);
+  put(&oA.stageE, 4);
+  put(&oA.stagesE, 4);
+  put(&oA.statusE, 4);
+  put(&oA.confidenceE, 4);
+}
+
+int evaluate(const std::string& inA) {
+  size_t at = 0;
+  auto take = [&](void* dataA, size_t sizeA) {
+    if (inA.size() - at < sizeA) throw ert_Error("short input");
+    std::memcpy(dataA, inA.data() + at, sizeA);
+    at += sizeA;
+  };
+  uint32 length = 0;
+  take(&length, 4);
+  if (length > inA.size() - at) throw ert_Error("short object");
+  esm_InMemStream in(inA.data() + at, length, esm_IO_BINARY);
+  at += length;
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  const vlf_Feature* feature = dynamic_cast<const vlf_Feature*>(object.get());
+  if (feature == nullptr) throw ert_Error("not a staged feature");
+  esm_OutMemStream out(esm_IO_BINARY);
+  feature->write(out);
+  const uint32 written = static_cast<uint32>(out.size());
+  put(&written, 4);
+  put(out.data(), written);
+  int32 w = 0, h = 0, count = 0;
+  float invDev = 0.0f, start = 0.0f;
+  take(&w, 4);
+  take(&h, 4);
+  take(&invDev, 4);
+  take(&start, 4);
+  take(&count, 4);
+  if (w < 1 || h < 1 || count < 0) throw ert_Error("bad window size or count");
+  for (int32 i = 0; i < count; ++i) {
+    eim_ByteImage image(w, h);
+    take(image.data, static_cast<size_t>(w) * h);
+    ebs_IntArr sum, sqr;
+    vlf_Patch patch;
+    patch.integralImages(image, sum, sqr);
+    vlf_Opinion o;
+    o.reset();
+    o.activityE = start;
+    feature->evaluate(patch, o);
+    putOpinion(o);
+    o.reset();
+    o.activityE = start;
+    feature->evaluate(patch, o, invDev);
+    putOpinion(o);
+    const float a = feature->activity(patch);
+    put(&a, 4);
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   try {
@@ -69,6 +140,7 @@ int run(int argc, char** argv) {
     if (command == "tables" && argc == 5) return tables(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), input);
     if (command == "echo") return echo(input, esm_IO_BINARY);
     if (command == "text") return echo(input, esm_IO_ASCII);
+    if (command == "evaluate") return evaluate(input);
     printf("error unknown command");
     return 1;
   } catch (const ert_Error& errorA) {
