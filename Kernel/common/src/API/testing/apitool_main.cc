@@ -17,6 +17,12 @@
 //                         by the histogram converter over the whole image or
 //                         over the bounding box (X1, Y1)-(X2, Y2); writes the
 //                         pixels
+//   pose THETA MASK       the pose estimation on the input: a line "N T",
+//                         N lines "id rx ry rz ox oy" (reference node in
+//                         3-D, observed node in the image, flag word 1) and
+//                         T lines "a b c" (triangles); maximal average node
+//                         deviation THETA, select group mask MASK; prints
+//                         "found F" and the principal matrix row by row
 // A refused block prints "error MESSAGE" and exits 1.
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +34,7 @@
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/hstequcnv.h"
 #include "Kernel/common/src/API/poscorcnv.h"
+#include "Kernel/common/src/API/poseest.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
@@ -146,7 +153,51 @@ int run(int argc, char** argv) {
     writeBytes(out.data, static_cast<size_t>(out.size()));
     return 0;
   }
-  fprintf(stderr, "usage: fa_api_tool empty | object CLASS | read [SIZE] | binary | poscor W H | hsteq W H [BOX]\n");
+  if (command == "pose" && argc > 3) {
+    std::vector<unsigned char> bytes = readInput();
+    std::string text(bytes.begin(), bytes.end());
+    char* p = text.data();
+    long n = strtol(p, &p, 10);
+    long t = strtol(p, &p, 10);
+    if (n < 0 || t < 0 || n > 10000 || t > 10000) throw ert_Error("pose: counts %ld %ld", n, t);
+    egp_SpatialGraph reference, observed;
+    for (long i = 0; i < n; ++i) {
+      int32 id = static_cast<int32>(strtol(p, &p, 10));
+      float v[5];
+      for (float& value : v) value = strtof(p, &p);
+      egp_SpatialNode& r = static_cast<egp_SpatialNode&>(reference.appendNode());
+      r.id = id;
+      r.position = ets_Float3DVec(v[0], v[1], v[2]);
+      egp_SpatialNode& o = static_cast<egp_SpatialNode&>(observed.appendNode());
+      o.id = id;
+      o.groupBF.word = 1;
+      o.position = ets_Float3DVec(v[3], v[4], 0);
+    }
+    ets_Int3DVecArr triangles;
+    triangles.size(static_cast<int32>(t));
+    for (long k = 0; k < t; ++k) {
+      int32 a = static_cast<int32>(strtol(p, &p, 10));
+      int32 b = static_cast<int32>(strtol(p, &p, 10));
+      int32 c = static_cast<int32>(strtol(p, &p, 10));
+      triangles[static_cast<int32>(k)] = ets_Int3DVec(a, b, c);
+    }
+    epi_PoseEst est;
+    est.referenceGraph(ebs_ObjectFRef(reference));
+    est.triangleArr(triangles);
+    est.maxAverageNodeDeviationE = strtof(argv[2], nullptr);
+    est.selectGroupMaskE.word = static_cast<uint32>(strtoul(argv[3], nullptr, 0));
+    epi_CommonDCR dcr;
+    static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))) = observed;
+    dcr.setApproved(true);
+    est.in(dcr);
+    const ets_Float3DMat& m = dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat;
+    printf("found %d\n", est.poseFound() ? 1 : 0);
+    printf("%.9g %.9g %.9g\n%.9g %.9g %.9g\n%.9g %.9g %.9g\n", m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz);
+    return 0;
+  }
+  fprintf(stderr,
+          "usage: fa_api_tool empty | object CLASS | read [SIZE] | binary | poscor W H | hsteq W H [BOX] | pose "
+          "THETA MASK\n");
   return 2;
 }
 
