@@ -4,9 +4,11 @@
 // graph and a point cluster, approved; then up to eight out calls. Modules
 // read their configuration from stored data, so every failure must be the
 // library's ert_Error. It runs without a search path, so file references
-// find nothing. Configurations that size images above 256 pixels a side, or
-// whose crop could grow far beyond the carrier, are skipped: they are valid
-// and only cost memory and time.
+// find nothing; modules that name files (also inside lists and motion
+// correctors) are skipped, as the default access test would let them read
+// what they name. Configurations that size images above 256 pixels a side,
+// or whose crop could grow far beyond the carrier, are skipped: they are
+// valid and only cost memory and time.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,11 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/crprszcnv.h"
 #include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/motioncor.h"
+#include "Kernel/common/src/API/poseest.h"
+#include "Kernel/common/src/API/rflandmarker.h"
+#include "Kernel/common/src/API/rfobjectfinder.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
@@ -73,6 +80,28 @@ bool oversized(const epi_Module& moduleA) {
   // file system.
   if (const epi_AltCnv* cnv = dynamic_cast<const epi_AltCnv*>(&moduleA)) {
     return cnv->widthE > 256 || cnv->heightE > 256 || cnv->dstRefObjRefE.ptr().fileName().length > 0;
+  }
+  if (const epi_PoseEst* est = dynamic_cast<const epi_PoseEst*>(&moduleA)) {
+    return est->referenceGraph().ptr().fileName().length > 0;
+  }
+  if (const epi_MotionCor* cor = dynamic_cast<const epi_MotionCor*>(&moduleA)) {
+    const ebs_ObjectFRPtr& ptr = cor->processModuleE.ptr();
+    if (ptr.fileName().length > 0) return true;
+    const ebs_Object* inner = ptr.get();
+    return inner != nullptr && inner->isA(epi_classIdOf(epi_CID_Module)) &&
+           oversized(static_cast<const epi_Module&>(*inner));
+  }
+  if (const epi_ModuleList* list = dynamic_cast<const epi_ModuleList*>(&moduleA)) {
+    for (int32 i = 0; i < list->size(); ++i) {
+      if (oversized(list->module(i))) return true;
+    }
+    return false;
+  }
+  if (const epi_RFLandmarker* marker = dynamic_cast<const epi_RFLandmarker*>(&moduleA)) {
+    return marker->workWidthE > 256;
+  }
+  if (const epi_RFObjectFinder* finder = dynamic_cast<const epi_RFObjectFinder*>(&moduleA)) {
+    return !(std::fabs(finder->imageBorderFractionE) <= 2.0f);
   }
   return false;
 }
