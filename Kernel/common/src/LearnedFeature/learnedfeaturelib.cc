@@ -7,6 +7,7 @@
 #include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
+#include "Kernel/common/src/LearnedFeature/localdetector.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
@@ -90,7 +91,7 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     make<vlf_Specs>,  // 0x42500c
     nullptr,  // 0x42500d vlf_ChannelDetector
     nullptr,  // 0x42500e vlf_AngleMap
-    nullptr,  // 0x42500f vlf_LocalDetector
+    make<vlf_LocalDetector>,  // 0x42500f
     nullptr,  // 0x425010 vlf_ChannelArr
     nullptr,  // 0x425011 vlf_AdvancedDetector
     nullptr,  // 0x425012 vlf_BinClassifier

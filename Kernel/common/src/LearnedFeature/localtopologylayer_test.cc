@@ -12,6 +12,7 @@
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_probe.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 #include "Kernel/common/src/Topology/detection.h"
 #include "Kernel/common/src/Topology/topology.h"
@@ -23,54 +24,12 @@ using vlf_test::err;
 using vlf_test::errorOf;
 using vlf_test::formOf;
 using vlf_test::readFrom;
+using vlf_test::Answer;
+using vlf_test::ProbeFeature;
+using vlf_test::blobFace;
+using vlf_test::darkCentre;
 
 class LayerTest : public vlf_test::LearnedFeatureTest {};
-
-// How a probe answers one window: the stage reached and the confidence.
-struct Answer {
-  uint32 stage;
-  float confidence;
-};
-typedef std::function<Answer(const vlf_Patch&)> Response;
-
-// A staged feature whose answer per window is set by the test; mirroring
-// flips its specification and counts.
-class ProbeFeature : public vlf_Feature {
- public:
-  ProbeFeature(int32 sizeA, int32 activeA, Response responseA)
-      : sizeE(sizeA), activeE(activeA), responseE(std::move(responseA)) {}
-  ProbeFeature(const ProbeFeature& otherA) : ert_RefCounted(), vlf_Feature(otherA) { *this = otherA; }
-  ProbeFeature& operator=(const ProbeFeature&) = default;
-  ebs_ObjectPtr clone() const override {
-    ebs_ObjectPtr copy;
-    copy.adopt(new ProbeFeature(*this));
-    return copy;
-  }
-  int32 activeStages() const override { return activeE; }
-  const vlf_Specs& specs() const override { return specsE; }
-  int32 patchWidth() const override { return sizeE; }
-  int32 patchHeight() const override { return sizeE; }
-  float activity(const vlf_Patch&) const override { return 0.0f; }
-  using vlf_Feature::evaluate;
-  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const override {
-    const Answer a = responseE(patchA);
-    opinionA.stageE += a.stage;
-    opinionA.stagesE += static_cast<uint32>(activeE);
-    opinionA.confidenceE += a.confidence;
-    opinionA.statusE = a.stage >= static_cast<uint32>(activeE) ? 0 : -1;
-    return opinionA.statusE;
-  }
-  void roll(float) override {}
-  void mirror(float angleA) override {
-    specsE.mirror(angleA);
-    ++mirroredE;
-  }
-
-  int32 sizeE, activeE;
-  Response responseE;
-  vlf_Specs specsE;
-  int mirroredE = 0;
-};
 
 ProbeFeature silent(int32 sizeA = 8, float panA = 0.0f) {
   ProbeFeature f(sizeA, 2, [](const vlf_Patch&) { return Answer{0, 0.0f}; });
@@ -78,15 +37,16 @@ ProbeFeature silent(int32 sizeA = 8, float panA = 0.0f) {
   return f;
 }
 
-// Five face nodes (eyes 40 apart, nose, mouth corners) in the plane z = 0
-// with isotropic pair precisions.
+// The five face nodes with isotropic pair precisions.
 vtp_Topology faceTopology() {
+  const egp_SpatialGraph face = vlf_test::faceGraph();
   vtp_Topology t;
-  const float pos[5][3] = {{-20, 0, 0}, {20, 0, 0}, {0, 20, 0}, {-15, 40, 0}, {15, 40, 0}};
   t.posVecE.size(15);
   for (int32 k = 0; k < 5; ++k) {
-    t.idArrE.append(10 + k);
-    for (int32 c = 0; c < 3; ++c) t.posVecE[3 * k + c] = pos[k][c];
+    t.idArrE.append(face.node(k).id);
+    t.posVecE[3 * k] = face.node(k).position.x;
+    t.posVecE[3 * k + 1] = face.node(k).position.y;
+    t.posVecE[3 * k + 2] = face.node(k).position.z;
   }
   t.precVecE.size(3 * 5 * 4);
   for (int32 p = 0; p < 10; ++p) {
@@ -96,18 +56,8 @@ vtp_Topology faceTopology() {
   return t;
 }
 
-// The topology's nodes at scaleA, turned by rollA degrees, shifted.
 egp_SpatialGraph placed(const vtp_Topology& topologyA, float scaleA, float rollA, float dxA, float dyA) {
-  egp_SpatialGraph g = topologyA.graph();
-  const double r = rollA * M_PI / 180.0;
-  for (int32 i = 0; i < g.numberOfNodes(); ++i) {
-    ets_Float3DVec& p = g.node(i).position;
-    const float x = p.x, y = p.y;
-    p.x = static_cast<float>(scaleA * (std::cos(r) * x - std::sin(r) * y) + dxA);
-    p.y = static_cast<float>(scaleA * (std::sin(r) * x + std::cos(r) * y) + dyA);
-    p.z *= scaleA;
-  }
-  return g;
+  return vlf_test::placed(topologyA.graph(), scaleA, rollA, dxA, dyA);
 }
 
 vlf_LocalTopologyLayer layerWith(std::initializer_list<std::pair<int32, ProbeFeature>> featuresA) {
@@ -383,34 +333,6 @@ TEST_F(LayerTest, PoseGateAndRefusalsBeforeAnythingChanges) {
     EXPECT_TRUE(run.graph == input);
     EXPECT_EQ(run.detection.nodes(), 0);
   }
-}
-
-// A feature that answers where its window's middle 3 x 3 pixels are darker
-// than the window by more than 20 grey values: every stage passed, the
-// contrast as confidence.
-ProbeFeature darkCentre() {
-  return ProbeFeature(9, 2, [](const vlf_Patch& pA) {
-    const float window = static_cast<float>(pA.rectSum(0, 9, 0, 9)) / 81.0f;
-    const float centre = static_cast<float>(pA.rectSum(3, 6, 3, 6)) / 9.0f;
-    const float contrast = window - centre;
-    return contrast > 20.0f ? Answer{2, contrast} : Answer{0, 0.0f};
-  });
-}
-
-// Light grey with a dark disc of radius 2.5 at every node of graphA.
-eim_ByteImage blobFace(int32 wA, int32 hA, const egp_SpatialGraph& graphA) {
-  eim_ByteImage image = vlf_test::grayImage(wA, hA);
-  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = 200;
-  for (int32 n = 0; n < graphA.numberOfNodes(); ++n) {
-    const ets_Float3DVec& p = graphA.node(n).position;
-    for (int32 y = 0; y < hA; ++y) {
-      for (int32 x = 0; x < wA; ++x) {
-        const float dx = static_cast<float>(x) + 0.5f - p.x, dy = static_cast<float>(y) + 0.5f - p.y;
-        if (dx * dx + dy * dy <= 6.25f) image.data[y * wA + x] = 40;
-      }
-    }
-  }
-  return image;
 }
 
 vlf_LocalTopologyLayerDetector blobDetector(int32 layersA) {

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/LearnedFeature/localdetector.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/mclregsclmap.h"
@@ -72,6 +73,26 @@ void fillLayer(vlf_LocalTopologyLayer& layerA) {
 
 const fa_test::Fillers& fillers() {
   static const fa_test::Fillers table = {
+      {vlf_CID_LocalDetector, [](ebs_Object& o) {
+         vlf_LocalDetector& d = static_cast<vlf_LocalDetector&>(o);
+         d.patchSizeE = vlf_PatchSize(24, 20);
+         d.scanWidthE = 6, d.scanHeightE = 4, d.strideE = 3, d.denseConfThrE = 2.5f;
+         d.interpolatedWarpingE = false, d.warpScaleThresholdE = 1.5f;
+         d.refGraphE.assign(smallGraph());
+         d.scanPosClusterE.add(ets_Float2DVec(1.5f, -2));
+         d.scanPosClusterE.add(ets_Float2DVec(0, 4.25f));
+         d.scanTagListE.append(ebs_String("Eye/Left"));
+         d.scanTagListE.append(ebs_String(""));
+         ebs_ObjectArr features;
+         features.pushBack(vlf_Sequence());
+         features.grow();
+         d.featureArrE.assign(features);
+         d.stageBaseE = 0.25f, d.outlierDistanceE = 3;
+         d.resetUndetectedPositionsE = true, d.keepInputNodesE = true;
+         vlf_Specs specs;
+         specs.panE = 30;
+         d.specsRefE.assign(specs);
+       }},
       {vlf_CID_LocalTopologyLayer, [](ebs_Object& o) { fillLayer(static_cast<vlf_LocalTopologyLayer&>(o)); }},
       // Mirroring would ask the empty cascades for their pan: off.
       {vlf_CID_LocalTopologyLayerDetector, [](ebs_Object& o) {

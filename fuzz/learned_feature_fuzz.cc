@@ -1,0 +1,142 @@
+// Feeds arbitrary bytes to the face library's object reader as the
+// landmarker model meets its learned features, then uses what was read the
+// way the detectors do: a staged feature (compact feature, cascade, ...) is
+// evaluated with a reset opinion at every window of a 48 x 40 gray image
+// that fits it, and its activity taken; a local detector (the layer
+// detector among them) runs on that image with a graph of ids 0 to 63. Every
+// failure must be the library's ert_Error; evaluation must stay inside the
+// integral tables (ASan and UBSan watch). Given FUZZ_SEED_DIR, writes a
+// layer detector over cascades in text and binary form.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/intassoc.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/Topology/topology.h"
+#include "Kernel/common/src/Topology/topologyfit.h"
+
+namespace {
+
+const int32 kWidth = 48;
+const int32 kHeight = 40;
+
+eim_ByteImage picture() {
+  eim_ByteImage image(kWidth, kHeight);
+  for (int32 i = 0; i < kWidth * kHeight; ++i) image.data[i] = static_cast<uint8>((i * 37) ^ (i >> 3));
+  return image;
+}
+
+void writeSeed(const char* dirA, const std::string& nameA, const ebs_Object& objectA) {
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    objectA.writeToByteArr(bytes, type);
+    const std::string path = std::string(dirA) + "/seed-" + nameA + (type == esm_IO_ASCII ? ".txt" : ".bin");
+    if (FILE* f = fopen(path.c_str(), "wb")) {
+      if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
+      fclose(f);
+    }
+  }
+}
+
+void writeSeeds(const char* dirA) {
+  vtp_Topology topology;
+  topology.posVecE.size(9);
+  topology.precVecE.size(18);
+  for (int32 i = 0; i < 3; ++i) topology.idArrE.append(i);
+  for (int32 i = 0; i < 9; ++i) topology.posVecE[i] = static_cast<float>((i * 5) % 11);
+  for (int32 i = 0; i < 18; ++i) topology.precVecE[i] = i % 6 == 0 || i % 6 == 3 || i % 6 == 5 ? 0.1f : 0.0f;
+  vlf_LocalTopologyLayer layer;
+  vtp_TopologyFit fit;
+  layer.topologyFitE.assign(fit);
+  layer.refDistanceE.set(0, 1, 8.0f);
+  vlf_Sequence cascade;
+  cascade.add(vlf_Sequence());
+  layer.featureSetE.set(0).assign(cascade);
+  layer.featureSetE.set(2).assign(cascade);
+  vlf_LocalTopologyLayerDetector detector;
+  detector.topologyE.assign(topology);
+  ebs_IntAssoc assoc;
+  assoc.add("Eye/Left", 0);
+  assoc.add("Eye/Right", 1);
+  detector.idAssocE.assign(assoc);
+  detector.layerArrE.pushBack(layer);
+  writeSeed(dirA, "layerdetector", detector);
+  writeSeed(dirA, "sequence", cascade);
+}
+
+void useFeature(const vlf_Feature& featureA, const eim_ByteImage& imageA) {
+  const int32 w = featureA.patchWidth();
+  const int32 h = featureA.patchHeight();
+  if (w < 0 || h < 0 || w > kWidth || h > kHeight) return;
+  ebs_IntArr sums, squares;
+  vlf_Patch patch;
+  patch.integralImages(imageA, sums, squares);
+  patch.widthE = w;
+  patch.heightE = h;
+  vlf_Opinion opinion;
+  for (int32 y = 0; y + h <= kHeight; ++y) {
+    patch.moveTo(0, y);
+    for (int32 x = 0; x + w <= kWidth; ++x) {
+      opinion.reset();
+      featureA.evaluate(patch, opinion);
+      featureA.evaluate(patch);
+      featureA.activity(patch);
+      opinion.score();
+      patch.next();
+    }
+  }
+}
+
+void useDetector(const vde_LocalDetector& detectorA, const eim_ByteImage& imageA) {
+  egp_SpatialGraph graph;
+  graph.numberOfNodes(64);
+  for (int32 i = 0; i < 64; ++i) {
+    graph.node(i).id = i;
+    graph.node(i).position =
+        ets_Float3DVec(static_cast<float>(5 + (i * 7) % 38), static_cast<float>(4 + (i * 5) % 32), 0.0f);
+  }
+  egp_SpatialGraph out;
+  detectorA.process(imageA, graph, out);
+  detectorA.process(imageA, graph, graph);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  vlf_init();
+  ert_setWarningHook([](const char*) {});
+  if (const char* dir = getenv("FUZZ_SEED_DIR")) writeSeeds(dir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const uint8_t kNothing = 0;
+  static const eim_ByteImage image = picture();
+  try {
+    esm_InMemStream in(size > 0 ? data : &kNothing, static_cast<int64>(size), esm_IO_DETECT);
+    ebs_ObjectPtr object;
+    ebs_readObject(in, object);
+    if (object.isNull()) return 0;
+    if (const vlf_Feature* feature = dynamic_cast<const vlf_Feature*>(object.get())) useFeature(*feature, image);
+    if (const vde_LocalDetector* detector = dynamic_cast<const vde_LocalDetector*>(object.get())) {
+      useDetector(*detector, image);
+    }
+  } catch (const ert_Error&) {
+  }
+  return 0;
+}
