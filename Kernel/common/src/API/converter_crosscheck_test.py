@@ -1,6 +1,7 @@
 """Independent checks of the carrier converters through one fa_api_tool process.
 
-The binary forms of the copy, status, position correction and crop converters are
+The binary forms of the copy, status, position correction and crop converters and
+of the object finder are
 built here with struct from their text forms' values and must equal what the
 library writes byte for byte. The position correction is replayed with numpy:
 the centre of gravity of the selected nodes (float32 sums) rounded half up,
@@ -82,6 +83,29 @@ def int_arr(values):
     return tag(0x0a) + struct.pack(f"<i{len(values)}i", len(values), *values)
 
 
+def null_ref():
+    return tag(23) + b"\x00"
+
+
+def finder_case(version):
+    """An object finder's text of the given version and its binary form (always 1.03); fields the version lacks
+    keep their defaults (mirror arr empty, dense search false, border fraction 0)."""
+    text = (module_text("epi_RFObjectFinder", 5, True) + f"epi_RFObjectFinder version = {version // 100}.{version % 100:02d}\n"
+            "feature ref = ebs_ObjectRef to NULL \nscan param = erf_ScanParam erf_ScanParam version = 1.00\n"
+            "ref grid base = 0.125\nmin ref distance = 20\nmax ref distance = 200\nscale step factor = 1.25\n")
+    mirror = [0, 3] if version >= 102 else []
+    if version >= 102:
+        text += "mirror arr = ebs_IntArr size = 2 ( 0, 3 )\n"
+    text += "slant detector ref = ebs_ObjectRef to NULL \n"
+    dense, border = (1, 0.25) if version >= 103 else (0, 0.0)
+    if version >= 103:
+        text += "dense search if no detection = true\nimage border fraction = 0.25\n"
+    binary = (module_section(0xb015, 5, True) + struct.pack("<i", 103) + null_ref() + tag(0x1f004) +
+              struct.pack("<i4f", 100, 0.125, 20, 200, 1.25) + int_arr(mirror) + null_ref() +
+              struct.pack("<Bf", dense, border))
+    return text, binary
+
+
 BINARY_CASES = [
     ("copy converter",
      module_text("epi_CopyCnv", 3) + "epi_CopyCnv version = 2.00\ncopy epi_MAIN_BYTE_IMAGE to epi_TEMP_IMAGE\n"
@@ -101,6 +125,8 @@ BINARY_CASES = [
     ("crop converter 2.02", *crop_case(202, CROP_IDS, False, (0.25, 1.5), True)),
     ("crop converter 2.01", *crop_case(201, CROP_IDS, False, (0.25, 1.5), True)),
     ("crop converter 2.00", *crop_case(200, CROP_IDS, False, (0.25, 1.5), True)),
+    ("object finder 1.03", *finder_case(103)),
+    ("object finder 1.01", *finder_case(101)),
 ]
 for name, text, expected in BINARY_CASES:
     code, out = run(["binary"], text.encode())

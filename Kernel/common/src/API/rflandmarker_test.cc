@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Graph/spatialnode.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/RectangleFeature/localfeatureset.h"
+#include "Kernel/common/src/RectangleFeature/testing/fn_feature.h"
 #include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -129,16 +130,48 @@ TEST_F(RFLandmarker, FindsTheDotsDirectlyAndInAWorkImage) {
   EXPECT_EQ(placed.spatialGraph(epi_TOOLKIT_GRAPH).numberOfNodes(), 4);
 }
 
-TEST_F(RFLandmarker, SoftConfidenceRules) {
-  // Found activities below 0.2 count 0.99 each: 1 - 0.01 / n; 0.5 counts
-  // 2: 1 + 1 / n.
+TEST_F(RFLandmarker, SoftConfidenceFromFoundActivities) {
+  // Every feature answers aA at the window of its dot and -0.5 elsewhere.
+  // Soft confidence: below 0.2 each find counts 0.99, giving 1 - 0.01 / n;
+  // at 0.5 each counts 2, giving 1 + 1 / n.
   struct Case {
     float activity;
     float expected;
   };
   for (const Case& c : {Case{0.1f, 1.0f - 0.01f / 4}, Case{0.5f, 1.0f + 1.0f / 4}}) {
-    double v = std::fmax(4.0 * c.activity, 0.99);
-    EXPECT_NEAR(static_cast<float>(1.0 + (v - 1.0) / 4), c.expected, 1e-7);
+    SCOPED_TRACE(c.activity);
+    epi_RFLandmarker marker;
+    marker.softConfidenceE = true;
+    erf_LocalFeatureSet* set = new erf_LocalFeatureSet(featureSet());
+    marker.featureRefE.ptr().adopt(set);
+    ebs_ObjectList& list = const_cast<ebs_ObjectList&>(set->localList());
+    for (int32 i = 0; i < 4; ++i) {
+      const int32 wx = static_cast<int32>(kSquare[i][0]) + 20, wy = static_cast<int32>(kSquare[i][1]) + 20;
+      const float a = c.activity;
+      static_cast<ebs_ObjectSet&>(list.object(i))
+          .objectRef(0)
+          .ptr()
+          .adopt(new erf_test::FnFeature(4, 2, 2.0f, [=](int32 x, int32 y, float, uint32) {
+            return x == wx && y == wy ? a : -0.5f;
+          }));
+    }
+    epi_CommonDCR dcr = carrier();
+    marker.in(dcr);
+    EXPECT_NEAR(marker.out().confidence(), c.expected, 1e-6f);
+    expectSquare(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH), 22, 21, 1e-3f);
+  }
+
+  // A mirrored start graph has a negative determinant: its magnitude still
+  // gives the scale, so the search runs at scale 1 and the graph is placed.
+  epi_RFLandmarker marker = landmarker();
+  epi_CommonDCR mirrored = carrier();
+  egp_SpatialGraph& start = mirrored.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+  for (int32 i = 0; i < 4; ++i) start.node(i).position.x = 60 - kSquare[i][0];
+  marker.in(mirrored);
+  const egp_SpatialGraph& placed = mirrored.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_TRUE(std::isfinite(placed.node(i).position.x)) << i;
+    EXPECT_TRUE(std::isfinite(placed.node(i).position.y)) << i;
   }
 }
 
