@@ -7,6 +7,8 @@
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
+#include "Kernel/common/src/BinaryFaceCue/bitimgrelator.h"
+#include "Kernel/common/src/BinaryFaceCue/bitimgrigid32relator.h"
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 #include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
@@ -96,8 +98,8 @@ constinit const Creator g_creators[kBinaryFaceCueClassCount] = {
     make<vfh_TwinConverter>,  // 0x415015
     make<vfh_BitImgCue>,  // 0x415016
     make<vfh_BitImgConverter>,  // 0x415017
-    nullptr,  // 0x415018 vfh_BitImgRelator
-    nullptr,  // 0x415019 vfh_BitImgRigid32Relator
+    make<vfh_BitImgRelator>,  // 0x415018
+    make<vfh_BitImgRigid32Relator>,  // 0x415019
     make<vfh_TwinArrRelator>,  // 0x41501a
     make<vfh_TwinCue1Relator>,  // 0x41501b
     make<vfh_TwinCue2Relator>,  // 0x41501c

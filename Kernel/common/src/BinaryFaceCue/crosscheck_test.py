@@ -15,7 +15,10 @@ in all four warp settings; the staged decision of the twin relators against
 a float32 numpy table (inclusive thresholds, NaN, a missing second
 similarity, values outside the bounds); the packed twin cue exports against
 words built with struct (the 5-word empty twin, halves present or not),
-and the packed bit-vector-array templates (the 24-word example: 96 bytes,
+the displacement-grid score against a union-find reference on random
+grids; the rigid relator's block match against numpy's errors at all 65 x 65
+shifts (first minimum, shifts ascending); and the packed bit-vector-array
+templates (the 24-word example: 96 bytes,
 center 0x4000, factor 0x140000, weight 0.5 as 0x20000000) likewise.
 All requests go to one served tool process (testing/toolproc.py).
 """
@@ -338,6 +341,85 @@ for (v, sub, block, seed), got in zip(shapes, ask(requests)):
     check(f"bva {v} {sub} {block}", struct.pack(f"<{len(words)}I", *words), want)
     if v == 3:
         check("bva example", (len(words), words[0], words[6], words[7], words[8]), (24, 96, 0x4000, 0x140000, 0x20000000))
+
+# --- displacement-grid score (union-find reference) -------------------------------
+def grid_score(disp, rows, cols, max_dev):
+    n = rows * cols
+    parent = list(range(n))
+    joined = [False] * n
+
+    def root(i):
+        while parent[i] != i:
+            i = parent[i]
+        return i
+
+    def join(a, b):
+        dx, dy = disp[a][0] - disp[b][0], disp[a][1] - disp[b][1]
+        if dx * dx + dy * dy < max_dev * max_dev:
+            joined[a] = joined[b] = True
+            ra, rb = root(a), root(b)
+            if ra != rb:
+                parent[rb] = ra
+
+    for r in range(rows):
+        for c in range(cols - 1):
+            join(r * cols + c, r * cols + c + 1)
+    for r in range(rows - 1):
+        for c in range(cols):
+            join(r * cols + c, (r + 1) * cols + c)
+    sizes = {}
+    for i in range(n):
+        if joined[i]:
+            sizes[root(i)] = sizes.get(root(i), 0) + 1
+    s = sum(k - 2 for k in sizes.values() if k > 2)
+    return min(np.float32(s) / np.float32(n), np.float32(1.0))
+
+
+requests, wants = [], []
+for rows, cols, max_dev, spread in ((1, 1, 1, 0), (3, 4, 1, 0), (5, 7, 2, 2), (6, 6, 3, 4), (10, 10, 1, 1),
+                                   (4, 9, 0, 0), (8, 5, 5, 6), (2, 2, 100000, 3), (7, 3, 2, 1)):
+    for _ in range(3):
+        disp = [(int(rng.integers(-spread, spread + 1)), int(rng.integers(-spread, spread + 1)))
+                for _ in range(rows * cols)]
+        requests.append(f"grid {rows} {cols} {max_dev} {rows * cols} " + " ".join(f"{x} {y}" for x, y in disp))
+        wants.append("%.9g" % grid_score(disp, rows, cols, max_dev))
+for req, got, want in zip(requests, ask(requests), wants):
+    check(req[:30], got, want)
+
+# --- block match: every shift of 65 x 65 ------------------------------------------
+def match_block(bits1, bits2, bx, by):
+    block = bits1[32 * by:32 * by + 32, 32 * bx:32 * bx + 32]
+    best, where = 0xFFFFFFFF, None
+    for s in range(-32, 33):
+        for j in range(65):
+            y0, x0 = 32 * (by - 1) + j, 32 * bx + s
+            e = int(np.count_nonzero(bits2[y0:y0 + 32, x0:x0 + 32] != block))
+            if e < best:
+                best, where = e, (s, j - 32)
+    return best, where
+
+
+requests, wants = [], []
+w_words, h_rows = 4, 128
+for case in range(4):
+    img1 = rng.integers(0, 2 ** 32, (h_rows, w_words), dtype=np.uint64)
+    if case == 0:
+        img2 = np.zeros_like(img1)
+        img1 = np.zeros_like(img1)
+    else:
+        bits = np.array([unpack(row) for row in img1]).reshape(h_rows, 32 * w_words)
+        sx, sy = int(rng.integers(-20, 21)), int(rng.integers(-20, 21))
+        moved = np.roll(np.roll(bits, sy, axis=0), sx, axis=1)
+        moved ^= (rng.random(moved.shape) < 0.1).astype(np.uint8)
+        img2 = np.array([pack(row) for row in moved]).reshape(h_rows, w_words)
+    bits1 = np.array([unpack(row) for row in img1]).reshape(h_rows, 32 * w_words)
+    bits2 = np.array([unpack(row) for row in img2]).reshape(h_rows, 32 * w_words)
+    for bx, by in ((1, 1), (2, 2)):
+        requests.append(f"mb {w_words} {h_rows} {bx} {by} {words_text(img1)} {words_text(img2)}")
+        best, (dx, dy) = match_block(bits1, bits2, bx, by)
+        wants.append(f"{best} {dx} {dy}")
+for req, got, want in zip(requests, ask(requests), wants):
+    check(req[:20], got, want)
 
 if failures:
     print("\n".join(failures[:30]))

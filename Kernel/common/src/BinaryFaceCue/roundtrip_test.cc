@@ -11,6 +11,8 @@
 #include "Kernel/common/src/BinaryFaceCue/advancedconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
+#include "Kernel/common/src/BinaryFaceCue/bitimgrelator.h"
+#include "Kernel/common/src/BinaryFaceCue/bitimgrigid32relator.h"
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 #include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/bitvecarr_fixture.h"
@@ -101,6 +103,26 @@ const fa_test::Fillers& fillers() {
        }},
       {vfh_CID_BitVecArrCue, [](ebs_Object& o) { static_cast<vfh_BitVecArrCue&>(o) = vfh_test::bitVecArr(3, 40, 2, 9); }},
       {vfh_CID_BitVecArrCueRelator, [](ebs_Object&) {}},
+      {vfh_CID_BitImgRelator,
+       [](ebs_Object& o) {
+         auto& relator = static_cast<vfh_BitImgRelator&>(o);
+         relator.refGraphE.assign(vfh_test::syntheticFace().reference);
+         relator.patchWidthE = 16;
+         relator.searchWidthE = 40;
+         relator.maxDevE = 2;
+         relator.patchBitE = -1;
+         relator.colsE = 5;
+       }},
+      {vfh_CID_BitImgRigid32Relator,
+       [](ebs_Object& o) {
+         auto& relator = static_cast<vfh_BitImgRigid32Relator&>(o);
+         relator.xbE = 1;
+         relator.ybE = 2;
+         relator.colsE = 3;
+         relator.rowsE = 4;
+         relator.maxDevE = 5;
+         relator.symmetricE = true;
+       }},
       {vfh_CID_TwinCue,
        [](ebs_Object& o) {
          auto& cue = static_cast<vfh_TwinCue&>(o);

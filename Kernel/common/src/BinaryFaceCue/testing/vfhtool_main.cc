@@ -19,6 +19,11 @@
 //   bva v s b seed              -> the bit-vector-array template of the test
 //                                  fixture: weights "%.9g"..., data words...,
 //                                  "|", then its packed export
+//   grid rows cols maxDev n (dx dy)...
+//                               -> vfh_dispGridScore ("%.9g")
+//   mb W H bx by words1... words2...
+//                               -> matchBlock of block (bx, by) of two W x H
+//                                  word images: best dx dy
 //   twin k                      -> the packed export of a twin cue whose
 //                                  halves (bit 0 first, bit 1 second) are
 //                                  empty twin cues
@@ -34,6 +39,8 @@
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
+#include "Kernel/common/src/BinaryFaceCue/bitimgrelator.h"
+#include "Kernel/common/src/BinaryFaceCue/bitimgrigid32relator.h"
 #include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
 #include "Kernel/common/src/BinaryFaceCue/stageddecision.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/bitvecarr_fixture.h"
@@ -155,6 +162,29 @@ void answer(const std::string& lineA) {
     cue.exportArr(words.data(), static_cast<int32>(words.size()));
     printf(" |");
     printWords(words.data(), static_cast<int32>(words.size()));
+  } else if (what == "grid") {
+    int32 rows = 0;
+    int32 cols = 0;
+    int32 maxDev = 0;
+    int32 n = 0;
+    in >> rows >> cols >> maxDev >> n;
+    ets_Int2DVecArr disp;
+    disp.size(n);
+    for (int32 i = 0; i < n; ++i) in >> disp[i].x >> disp[i].y;
+    ebs_IntArr labels;
+    printFloat(vfh_dispGridScore(disp, rows, cols, maxDev, labels));
+  } else if (what == "mb") {
+    int32 w = 0;
+    int32 h = 0;
+    int32 bx = 0;
+    int32 by = 0;
+    in >> w >> h >> bx >> by;
+    const std::vector<uint32> img1 = readWords(in, w * h);
+    const std::vector<uint32> img2 = readWords(in, w * h);
+    int32 dx = 0;
+    int32 dy = 0;
+    const uint32 best = vfh_BitImgRigid32Relator::matchBlock(bx, by, img1.data(), img2.data(), w, dx, dy);
+    printf("%u %d %d", best, dx, dy);
   } else if (what == "twin") {
     int32 k = 0;
     in >> k;
