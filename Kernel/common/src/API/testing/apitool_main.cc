@@ -23,6 +23,14 @@
 //                         T lines "a b c" (triangles); maximal average node
 //                         deviation THETA, select group mask MASK; prints
 //                         "found F" and the principal matrix row by row
+//   collective            the collective motion of the input's lines
+//                         "px py pz mx my mz" (reference position, momentum);
+//                         prints one line "mx my mz" per fitted momentum
+//   shape DIM             the landmarker's shape constraint keeping DIM
+//                         coefficients: a line "N K", N lines "sx sy ix iy"
+//                         (shape model node, input node; ids 0..N-1), K
+//                         rows of 2N projection values, 2N mean values;
+//                         prints one line "x y" per node
 // A refused block prints "error MESSAGE" and exits 1.
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +41,13 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/hstequcnv.h"
+#include "Kernel/common/src/API/motioncor.h"
 #include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/poseest.h"
+#include "Kernel/common/src/API/rflandmarker.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
@@ -195,9 +208,68 @@ int run(int argc, char** argv) {
     printf("%.9g %.9g %.9g\n%.9g %.9g %.9g\n%.9g %.9g %.9g\n", m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz);
     return 0;
   }
+  if (command == "shape" && argc > 2) {
+    std::vector<unsigned char> bytes = readInput();
+    std::string text(bytes.begin(), bytes.end());
+    char* p = text.data();
+    long n = strtol(p, &p, 10);
+    long k = strtol(p, &p, 10);
+    if (n < 1 || k < 0 || n > 1000 || k > 2000) throw ert_Error("shape: counts %ld %ld", n, k);
+    egp_SpatialGraph shape, input;
+    for (long i = 0; i < n; ++i) {
+      float v[4];
+      for (float& value : v) value = strtof(p, &p);
+      egp_SpatialNode& s = static_cast<egp_SpatialNode&>(shape.appendNode());
+      s.id = static_cast<int32>(i);
+      s.position = ets_Float3DVec(v[0], v[1], 0);
+      egp_SpatialNode& g = static_cast<egp_SpatialNode&>(input.appendNode());
+      g.id = static_cast<int32>(i);
+      g.position = ets_Float3DVec(v[2], v[3], 0);
+    }
+    ets_FloatMat projection(static_cast<int32>(2 * n), static_cast<int32>(k));
+    for (long r = 0; r < k; ++r) {
+      for (long c = 0; c < 2 * n; ++c) projection.data[r][static_cast<int32>(c)] = strtof(p, &p);
+    }
+    ets_FloatVec mean;
+    mean.size(static_cast<int32>(2 * n));
+    for (long c = 0; c < 2 * n; ++c) mean[static_cast<int32>(c)] = strtof(p, &p);
+    ebs_ObjectSet model;
+    model.add(2).assign(shape);
+    model.add(515).assign(projection);
+    model.add(516).assign(mean);
+    epi_RFLandmarker marker;
+    marker.pcaMapRefE.assign(model);
+    marker.dimPcaSubSpaceE = atoi(argv[2]);
+    egp_SpatialGraph out;
+    marker.constrainShape(input, out);
+    for (int32 i = 0; i < out.numberOfNodes(); ++i) {
+      printf("%.9g %.9g\n", static_cast<double>(out.node(i).position.x), static_cast<double>(out.node(i).position.y));
+    }
+    return 0;
+  }
+  if (command == "collective") {
+    std::vector<unsigned char> bytes = readInput();
+    std::string text(bytes.begin(), bytes.end());
+    char* p = text.data();
+    ets_Float3DVecArr positions, momenta;
+    for (;;) {
+      char* start = p;
+      float v[6];
+      for (float& value : v) value = strtof(p, &p);
+      if (p == start) break;
+      positions.pushBack(ets_Float3DVec(v[0], v[1], v[2]));
+      momenta.pushBack(ets_Float3DVec(v[3], v[4], v[5]));
+    }
+    epi_MotionCor::estimateCollectiveMotion(momenta, positions);
+    for (int32 i = 0; i < momenta.size(); ++i) {
+      printf("%.9g %.9g %.9g\n", static_cast<double>(momenta[i].x), static_cast<double>(momenta[i].y),
+             static_cast<double>(momenta[i].z));
+    }
+    return 0;
+  }
   fprintf(stderr,
           "usage: fa_api_tool empty | object CLASS | read [SIZE] | binary | poscor W H | hsteq W H [BOX] | pose "
-          "THETA MASK\n");
+          "THETA MASK | collective | shape DIM\n");
   return 2;
 }
 

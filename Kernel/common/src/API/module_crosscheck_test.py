@@ -1,4 +1,5 @@
-"""The pose estimation against numpy/scipy through one fa_api_tool process.
+"""Pose estimation, collective motion and shape constraint against numpy/scipy
+through one fa_api_tool process.
 
 The 68-node 3-D facial master graph is turned by scipy Rotation (tilt, pan and
 roll within +-40 degrees), scaled by 20 to 80 pixels and projected
@@ -8,7 +9,11 @@ averaging search is replayed in numpy (double precision): every triangle's
 two closed-form candidates, their root mean square deviations and the
 weighted mean of the Euler angles of those within the threshold; the module
 must agree with the replay. Without a usable triangle the module falls back
-to the least-squares linear map, compared with numpy lstsq.
+to the least-squares linear map, compared with numpy lstsq. The motion
+corrector's collective motion is compared with numpy least squares of the
+centred momenta on the centred positions. The landmarker's shape constraint
+(P from an SVD of random shapes) on a shape-model graph moved by a
+similarity is compared with the numpy projection of the same coefficients.
 """
 import os
 import sys
@@ -136,6 +141,44 @@ def main():
         fit = np.linalg.lstsq(src, dst, rcond=None)[0].T
         err = np.max(np.abs(got[:2] - fit)) / scale
         check(name + " fallback", found == 1 and err < 1e-3, f"relative difference {err:.2e}")
+
+    for case in range(6):
+        n = int(rng.integers(3, 40))
+        positions = rng.uniform(-50, 50, (n, 3))
+        momenta = rng.normal(0, 2, (n, 3))
+        text = "\n".join(" ".join(repr(float(v)) for v in np.concatenate([p, m])) for p, m in zip(positions, momenta))
+        done = toolproc.run([TOOL, "collective"], input=text.encode(), capture_output=True, check=False)
+        got = np.array([[float(w) for w in line.split()] for line in done.stdout.decode().splitlines()])
+        d = positions[:, :2] - positions[:, :2].mean(axis=0)
+        mean = momenta.mean(axis=0)
+        fit = np.linalg.lstsq(d, momenta[:, :2] - mean[:2], rcond=None)[0]
+        expected = mean[:2] + d @ fit
+        ok = got.shape == (n, 3) and np.allclose(got[:, :2], expected, atol=1e-3) and np.allclose(got[:, 2], mean[2],
+                                                                                                  atol=1e-4)
+        check(f"collective motion case {case} ({n} nodes)", ok, f"max difference "
+              f"{np.max(np.abs(got[:, :2] - expected)) if got.shape == (n, 3) else got.shape}")
+
+    for dim in (0, 2, 5, 40):
+        n = 12
+        base = rng.uniform(-30, 30, (n, 2))
+        shapes = base.reshape(1, -1) + rng.normal(0, 2, (50, 2 * n))
+        mean = shapes.mean(axis=0)
+        p = np.linalg.svd(shapes - mean, full_matrices=False)[2][:8]
+        model = base + rng.normal(0, 1.5, (n, 2))
+        angle, scale, shift = rng.uniform(-0.5, 0.5), rng.uniform(0.7, 1.6), rng.uniform(-20, 20, 2)
+        turn = scale * np.array([[np.cos(angle), -np.sin(angle)], [np.sin(angle), np.cos(angle)]])
+        observed = model @ turn.T + shift
+        lines = [f"{n} {len(p)}"] + [f"{a[0]!r} {a[1]!r} {b[0]!r} {b[1]!r}" for a, b in zip(model, observed)]
+        lines += [" ".join(repr(float(v)) for v in row) for row in p] + [" ".join(repr(float(v)) for v in mean)]
+        done = toolproc.run([TOOL, "shape", str(dim)], input="\n".join(lines).encode(), capture_output=True,
+                            check=False)
+        got = np.array([[float(w) for w in line.split()] for line in done.stdout.decode().splitlines()])
+        b = p @ (model.reshape(-1) - mean)
+        b[dim:] = 0
+        expected = (p.T @ b + mean).reshape(n, 2) @ turn.T + shift
+        ok = got.shape == (n, 2) and np.allclose(got, expected, atol=2e-3)
+        check(f"shape constraint keeping {dim}", ok,
+              f"max difference {np.max(np.abs(got - expected)) if got.shape == (n, 2) else done.stdout[:200]}")
 
     if failures:
         print("\n".join(failures))
