@@ -6,6 +6,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
+#include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
@@ -144,7 +145,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401030 vfr_MirrorCue (name only, never made)
     nullptr,  // 0x401031 vfr_SowGrowClusterRelator (face recognition, not built yet)
     nullptr,  // 0x401032 vfr_AdvancedSowGrowRelator (not built yet)
-    nullptr,  // 0x401033 vfr_MultiPoseFaceDetector (not built yet)
+    make<vfr_MultiPoseFaceDetector>,  // 0x401033
     nullptr,  // 0x401034 vfr_SowGrowClusterer (face recognition, not built yet)
     nullptr,  // 0x401035 vfr_StdClusterRelator (face recognition, not built yet)
     nullptr,  // 0x401036 vfr_SdkRelator (face recognition, not built yet)

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/DetectionFramework/modules_internal.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
@@ -42,6 +43,30 @@ void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, 
   }
   stepsA = 2 * count + 1;
   startDegA = static_cast<float>(-count) * stepDegA;
+}
+
+bool rollCommand(const ebs_String& commandA, const void* argPtrA, const char* sigA, float& stepDegA,
+                 float& startDegA, int32& stepsA) {
+  const bool withStep = isCommand(commandA, "set roll step range");
+  if (!withStep && !isCommand(commandA, "set roll")) return false;
+  const float* v = floatArgs(argPtrA, withStep ? "set roll step range" : "set roll", sigA);
+  const float step = withStep ? v[0] : stepDegA;
+  const float roll = withStep ? v[1] : v[0];
+  if (withStep && step <= 0.0f) throw ert_Error("%s:\nroll step must be positive", sigA);
+  if (roll < 0.0f) throw ert_Error("%s:\nroll angle must be positive or zero", sigA);
+  float start = 0.0f;
+  int32 steps = 0;
+  // A new step is checked even with no roll, so no endless step is kept.
+  if (roll != 0.0f || withStep) {
+    if (step == 0.0f) {
+      throw ert_Error("%s:\nmodule is not configured for roll adjustment (slantStepAngleDegE == 0)", sigA);
+    }
+    rollSlant(sigA, roll, step, start, steps);
+  }
+  stepDegA = step;
+  startDegA = start;
+  stepsA = steps;
+  return true;
 }
 
 void FinderRun::scanUpright(const eim_ByteImage& imageA, const Scan& scanA) {
@@ -136,6 +161,84 @@ bool FinderRun::emit(epi_CommonDCR& dcrA, int32 wA, int32 hA,
   vde_internal::storeCopy(dcrA, epi_TOOLKIT_BOUNDING_BOX, box);
   dcrA.setApproved(act > 0.0f);
   return true;
+}
+
+void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_DetInfo& infoA,
+                   const egp_SpatialGraph& graphA, int32 wA, int32 hA) {
+  const ebs_BitField all(0xffffffffu);
+  const float x = infoA.uls.x, y = infoA.uls.y, s = infoA.uls.z;
+  egp_SpatialGraph graph(graphA);
+  graph.interpolate(ets_Float3DVec(0.0f, 0.0f, 0.0f), graph, all, s);
+  graph.translate(ets_Float3DVec(x, y, 0.0f), all);
+  if (infoA.roll != 0.0f) {
+    ets_Float2DAlt turn;
+    turn.setRotation(static_cast<float>(infoA.roll * (M_PI / 180.0)),
+                     ets_Float2DVec(x + static_cast<float>(wA / 2) * s, y + static_cast<float>(hA / 2) * s));
+    graph.mapXY(turn, all);
+  }
+  const ets_FloatRect box(x, y, x + static_cast<float>(wA) * s, y + static_cast<float>(hA) * s);
+  vde_internal::ownEntries(dcrA, savedA);
+  vde_internal::setOwnConfidence(dcrA, static_cast<float>((static_cast<double>(infoA.act) + 1.0) * 0.5));
+  vde_internal::storeCopy(dcrA, epi_TOOLKIT_BOUNDING_BOX, box);
+  dcrA.setApproved(infoA.act > 0.0f);
+  ebs_FloatArr pose;
+  pose.size(4);
+  pose[0] = infoA.tilt;
+  pose[1] = infoA.pan;
+  pose[2] = infoA.roll;
+  pose[3] = 1.0f;
+  vde_internal::storeCopy(dcrA, epi_POSE_INFO, pose);
+  graph.principalMat = vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), vde_EULER_CONVENTION_0);
+  vde_internal::storeCopy(dcrA, epi_MAIN_SPATIAL_GRAPH, graph);
+  vde_internal::storeCopy(dcrA, epi_TOOLKIT_GRAPH, graph);
+}
+
+namespace {
+
+double boxArea(const ets_FloatRect& rA) {
+  return (static_cast<double>(rA.vecMax.x) - rA.vecMin.x) * (static_cast<double>(rA.vecMax.y) - rA.vecMin.y);
+}
+
+bool overlapping(const ets_FloatRect& aA, const ets_FloatRect& bA, float thresholdA) {
+  const double w = std::fmin(aA.vecMax.x, bA.vecMax.x) - std::fmax(aA.vecMin.x, bA.vecMin.x);
+  const double h = std::fmin(aA.vecMax.y, bA.vecMax.y) - std::fmax(aA.vecMin.y, bA.vecMin.y);
+  const double shared = w > 0.0 && h > 0.0 ? w * h : 0.0;
+  return shared > thresholdA * std::fmin(boxArea(aA), boxArea(bA));
+}
+
+ets_FloatRect boxOf(const vde_DetInfo& infoA, int32 wA, int32 hA) {
+  const float s = infoA.uls.z;
+  return ets_FloatRect(infoA.uls.x, infoA.uls.y, infoA.uls.x + static_cast<float>(wA) * s,
+                       infoA.uls.y + static_cast<float>(hA) * s);
+}
+
+}  // namespace
+
+void suppressOverlaps(vde_DetInfoArr& detA, ebs_IntArr& orderA, int32 wA, int32 hA, float thresholdA,
+                      bool takeOverA) {
+  std::vector<vde_DetInfo> kept;
+  for (int32 k = 0; k < orderA.size(); ++k) {
+    const vde_DetInfo& candidate = detA[orderA[k]];
+    const ets_FloatRect box = boxOf(candidate, wA, hA);
+    size_t hit = kept.size();
+    for (size_t j = 0; j < kept.size(); ++j) {
+      if (overlapping(box, boxOf(kept[j], wA, hA), thresholdA)) {
+        hit = j;
+        break;
+      }
+    }
+    if (hit == kept.size()) {
+      kept.push_back(candidate);
+    } else if (takeOverA && kept[hit].pan != 0.0f && candidate.pan == 0.0f && candidate.act > 0.0f) {
+      kept[hit] = candidate;
+    }
+  }
+  detA.size(static_cast<int32>(kept.size()));
+  orderA.size(static_cast<int32>(kept.size()));
+  for (size_t j = 0; j < kept.size(); ++j) {
+    detA[static_cast<int32>(j)] = kept[j];
+    orderA[static_cast<int32>(j)] = static_cast<int32>(j);
+  }
 }
 
 }  // namespace vfr_internal

@@ -17,6 +17,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/string.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -51,6 +52,15 @@ const float* floatArgs(const void* argPtrA, const char* commandA, const char* si
 // side, raises "<sigA>:\n..." and changes nothing. The callers check the
 // sign of r and a zero step first, each with its own texts.
 void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, int32& stepsA);
+
+// "set roll" (r) and "set roll step range" (step, r) of the finders whose
+// roll 0 needs no step: the new slant fields into stepDegA, startDegA and
+// stepsA, or the refusals "<sigA>:\nroll step must be positive", "...roll
+// angle must be positive or zero", "...module is not configured for roll
+// adjustment (slantStepAngleDegE == 0)" and those of rollSlant, with nothing
+// changed. Returns false for any other command.
+bool rollCommand(const ebs_String& commandA, const void* argPtrA, const char* sigA, float& stepDegA,
+                 float& startDegA, int32& stepsA);
 
 // The largest slant count a stored finder may carry; more is refused on
 // read.
@@ -99,6 +109,23 @@ class FinderRun {
   std::vector<ets_Float3DVecArr> anglePosE;
   std::vector<ebs_FloatArr> angleActE;
 };
+
+// One detection's result into dcrA, the detector finders' way: the frame's
+// entries (savedA, shared), graphA scaled by the window's scale, moved to
+// its corner and turned by its roll about the box centre (patch wA x hA),
+// with the pose matrix of (tilt, pan, roll) in convention 0; the box,
+// confidence (act + 1) / 2, approval act > 0 and the pose info (tilt, pan,
+// roll, 1). Every entry written is a new object.
+void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_DetInfo& infoA,
+                   const egp_SpatialGraph& graphA, int32 wA, int32 hA);
+
+// Overlap suppression over detections taken in orderA: a detection whose
+// box shares more than thresholdA of the smaller box with one kept before
+// is dropped, unless takeOverA lets a positive frontal (pan 0) one replace
+// a kept one of other pan in its place. detA becomes the kept list and
+// orderA 0, 1, ... in its order.
+void suppressOverlaps(vde_DetInfoArr& detA, ebs_IntArr& orderA, int32 wA, int32 hA, float thresholdA,
+                      bool takeOverA);
 
 }  // namespace vfr_internal
 

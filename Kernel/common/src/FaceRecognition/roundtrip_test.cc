@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/Basic/objectarr.h"
@@ -45,6 +46,18 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     sdk.node(1).id = 7;
     sdk.node(1).position = ets_Float3DVec(3, -2, 0.5f);
     m.sdkGraphE.assign(sdk);
+  };
+  f[vfr_CID_MultiPoseFaceDetector] = [](ebs_Object& o) {
+    vfr_MultiPoseFaceDetector& m = static_cast<vfr_MultiPoseFaceDetector&>(o);
+    m.refDistanceScaleE.pushBack(1.5f);
+    m.overlapThresholdE = 0.375f;
+    m.frontalAdjustFactorE = 1.5f;
+    m.slantStartAngleDegE = -45.0f;
+    m.slantStepsE = 5;
+    m.scanRegionE = ets_IntRect(1, 2, 30, 40);
+    m.frontalTakeOverE = true;
+    m.minRefDistanceE = 12.0f;
+    m.maxRefDistanceE = 90.0f;
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }

@@ -147,24 +147,9 @@ void* vfr_VbfFaceFinder::execute(const ebs_String& commandA, void* argPtrA) {
     d.setRange(v[0], v[1] > v[0] ? v[1] : v[0]);
     return nullptr;
   }
-  const bool withStep = vfr_internal::isCommand(commandA, "set roll step range");
-  if (!withStep && !vfr_internal::isCommand(commandA, "set roll")) return epi_Module::execute(commandA, argPtrA);
-  const float* v = vfr_internal::floatArgs(argPtrA, withStep ? "set roll step range" : "set roll", kExecuteSig);
-  const float step = withStep ? v[0] : slantStepAngleDegE;
-  const float roll = withStep ? v[1] : v[0];
-  if (withStep && step <= 0.0f) throw ert_Error("%s:\nroll step must be positive", kExecuteSig);
-  if (roll < 0.0f) throw ert_Error("%s:\nroll angle must be positive or zero", kExecuteSig);
-  float start = 0.0f;
-  int32 steps = 0;
-  // A new step is checked even with no roll, so no endless step is kept.
-  if (roll != 0.0f || withStep) {
-    if (step == 0.0f) {
-      throw ert_Error("%s:\nmodule is not configured for roll adjustment (slantStepAngleDegE == 0)", kExecuteSig);
-    }
-    vfr_internal::rollSlant(kExecuteSig, roll, step, start, steps);
+  if (vfr_internal::rollCommand(commandA, argPtrA, kExecuteSig, slantStepAngleDegE, slantStartAngleDegE,
+                                slantStepsE)) {
+    return nullptr;
   }
-  slantStepAngleDegE = step;
-  slantStartAngleDegE = start;
-  slantStepsE = steps;
-  return nullptr;
+  return epi_Module::execute(commandA, argPtrA);
 }
