@@ -1,5 +1,6 @@
 #include "Kernel/common/src/LearnedFeature/singlelocaldetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -25,6 +26,9 @@ const char kProcessSig[] =
     "egp_SpatialGraph& outGraphA ) const )";
 // The 16.16 resampling forms width x 65536 in 32 bits.
 const int32 kMaxTrafoSide = 65535;
+// Scales that can hold a window; a step just above 1 would otherwise scan
+// millions of them.
+const int32 kMaxScales = 1000;
 
 // The resampling step of a scale after its halvings: 2^-halvings x scale,
 // rounded to float, in 16.16 fixed point.
@@ -227,6 +231,15 @@ float vlf_SingleLocalDetector::process(const eim_Image& imageA, const egp_Spatia
   if (trafoImageE.width() > kMaxTrafoSide || trafoImageE.height() > kMaxTrafoSide) {
     throw ert_Error("%s:\ntransformed image %i x %i exceeds %i pixels per side", kProcessSig, trafoImageE.width(),
                     trafoImageE.height(), kMaxTrafoSide);
+  }
+  // Beyond the image's larger side no resampled image keeps a pixel.
+  const float useful = static_cast<float>(std::max(trafoImageE.width(), trafoImageE.height())) + 1.0f;
+  int32 scales = 0;
+  for (float s = minScaleE; s < maxScaleE && s <= useful; s = s * scaleStepE) {
+    if (++scales > kMaxScales) {
+      throw ert_Error("%s:\nmore than %i scales from %g by %g", kProcessSig, kMaxScales,
+                      static_cast<double>(minScaleE), static_cast<double>(scaleStepE));
+    }
   }
   const ets_Float2DAlt back = egp_alt2D(trafoGraph, inGraphA, ets_RIGID);
 

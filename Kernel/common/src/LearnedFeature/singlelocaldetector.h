@@ -12,7 +12,8 @@
 // confidence map, graph merger, reference graph), a feature of negative
 // size, and, when a scale is to be scanned, a stride below 1, a scale step
 // not above 1 or a first scale below 1 or not finite; a transformed image of
-// 65536 pixels or more per side is refused before the scan. The output graph
+// 65536 pixels or more per side, or more than 1000 scales that could hold a
+// pixel of it, are refused before the scan. The output graph
 // is written last. Work images make process const but not shareable: one
 // call at a time. Any two local detectors compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_SINGLELOCALDETECTOR_H_

@@ -174,6 +174,9 @@ TEST_F(SingleLocalDetectorTest, RefusedBeforeAnyWork) {
       {"first scale -inf",
        [](vlf_SingleLocalDetector& d) { d.minScaleE = -std::numeric_limits<float>::infinity(); },
        "minimum scale -inf is below 1 or not finite"},
+      // About 1400 scales between 1 and 4, each holding windows.
+      {"scales too fine", [](vlf_SingleLocalDetector& d) { d.scaleStepE = 1.001f; },
+       "more than 1000 scales from 1 by 1.001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
