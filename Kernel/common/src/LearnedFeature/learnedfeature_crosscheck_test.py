@@ -6,7 +6,11 @@ flat 255 images whose squared sums wrap) against a numpy uint32 cumsum over
 both axes with a zero first row and column. Stored forms: the pose
 specification (42 bytes), opinion, window, patch size and nested cascades
 built with struct are read and written back byte for byte; texts against
-golden lines. One served tool process for all.
+golden lines; a miniature landmarker in the embedded form (layer detector,
+topology, node names, layer with fit and reference distance, cascades of
+compact features with inline records and specifications) read and written
+back byte for byte, and through its text form. One served tool process for
+all.
 """
 import struct
 import sys
@@ -121,6 +125,92 @@ check(refused.returncode == 1 and b"member 0 is empty" in refused.stdout, "empty
 foreign = sequence([specs], 1)
 refused = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(foreign)) + foreign)
 check(refused.returncode == 1 and b"is not a vlf_Feature" in refused.stdout, "foreign member refused")
+
+
+
+# A miniature landmarker in the embedded binary form: a layer detector with
+# its topology, node names and one layer (topology fit, reference distance,
+# a feature set of cascades of a rectangle, a quad and a wave feature with
+# inline records and specifications). Read, then written back byte for byte.
+def ref(obj):
+    return tag(0x17) + (struct.pack("<B", 1) + obj if obj is not None else struct.pack("<B", 0))
+
+
+def int_arr(values):
+    return tag(0x0A) + struct.pack("<i%di" % len(values), len(values), *values)
+
+
+def float_vec(values):
+    return tag(0x1014) + struct.pack("<i%df" % len(values), len(values), *values)
+
+
+def short_arr(values):
+    return tag(0x0D) + struct.pack("<i%dh" % len(values), len(values), *values)
+
+
+def float_arr(values):
+    return tag(0x07) + struct.pack("<i%df" % len(values), len(values), *values)
+
+
+def feature_specs(pan):
+    return tag(0x42500C) + struct.pack("<i8f", 100, 0.0, pan, 0.0, 20.0, 15.0, 10.0, 0.5, -1.0)
+
+
+def rect_feature(pan):
+    atoms = b"".join(struct.pack("<5BiH", 2 + i, 3, 2, 1, i % 6, 1000 * i - 500, 4096) +
+                     struct.pack("<16b", *range(-8, 8)) + struct.pack("<B", 2) for i in range(3))
+    return (tag(0x425007) + struct.pack("<iiiff", 100, 32, 32, 1.0 / 1024, 0.01) + short_arr([2, 1]) +
+            float_arr([-0.5, 0.25]) + float_arr([0.5, 0.25]) + feature_specs(pan) + struct.pack("<i", 2) + atoms)
+
+
+def quad_atom(i):
+    return (struct.pack("<4BHff", i, 2 * i, 2, 3, 0x0FF0 + i, 0.75, -1.5) + bytes(range(10, 160, 10)) +
+            struct.pack("<16b", *range(-8, 8)) + struct.pack("<B", 1))
+
+
+def quad_feature(pan):
+    return (tag(0x425009) + struct.pack("<iiif", 100, 32, 32, 0.01) + short_arr([1, 2]) + float_arr([-1.0, 0.5]) +
+            float_arr([0.5, 0.5]) + feature_specs(pan) + struct.pack("<i", 2) +
+            b"".join(quad_atom(i) for i in range(3)))
+
+
+def wave_atom(i):
+    return (struct.pack("<4B2b2Bff", 1 + i, 2, 3, 3, 5 - i, -3, 100, 10, 1.25, 0.5) + bytes(range(5, 80, 5)) +
+            struct.pack("<16b", *range(8, -8, -1)) + struct.pack("<B", 3))
+
+
+def wave_feature(pan):
+    return (tag(0x42500B) + struct.pack("<iiifi", 100, 32, 32, 0.01, 3) + short_arr([2]) + float_arr([3.5]) +
+            float_arr([-0.25]) + float_arr([0.5]) + feature_specs(pan) + struct.pack("<i", 1) +
+            b"".join(wave_atom(i) for i in range(2)))
+
+
+def cascade3(pan):
+    return sequence([rect_feature(pan), quad_feature(pan), wave_feature(pan)], 3)
+
+
+ids = [0, 1, 2]
+topology = (tag(0x42F001) + struct.pack("<i", 100) + int_arr(ids) + float_vec([-20, 0, 0, 20, 0, 0, 0, 30, 5]) +
+            float_vec([0.05, 0, 0, 0.05, 0, 0.05] * 3))
+fit = tag(0x42F003) + struct.pack("<i", 100) + ref(topology) + struct.pack("<fi?", 1.0, 10, False)
+ref_distance = tag(0x41F012) + struct.pack("<iiif", 100, 0, 1, 40.0)
+feature_set = (tag(41) + struct.pack("<iiii", 100, 1024, 3, 3) +
+               b"".join(struct.pack("<q", k) + ref(cascade3(pan)) for k, pan in ((0, 25.0), (1, -25.0), (2, 0.0))))
+layer = (tag(0x42501C) + struct.pack("<i", 100) + ref(fit) + ref_distance + struct.pack("<ii", 12, 12) + feature_set +
+         struct.pack("<6f2?", 0.3, 360.0, 360.0, 100.0, 1.0, 200.0, False, False))
+assoc = tag(16) + struct.pack("<i", 2) + b"Eye/Left\n" + struct.pack("<i", 0) + b"Eye/Right\n" + struct.pack("<i", 1)
+landmarker = (tag(0x42501D) + struct.pack("<i", 100) + ref(topology) + ref(assoc) + struct.pack("<?", True) +
+              tag(0x16) + struct.pack("<i", 1) + ref(layer))
+done = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(landmarker)) + landmarker)
+check(done.returncode == 0 and done.stdout == landmarker,
+      "miniature landmarker echo (%d, %r)" % (done.returncode, done.stdout[:120] if done.returncode else b""))
+if done.returncode == 0 and done.stdout != landmarker:
+    first = next(i for i in range(min(len(done.stdout), len(landmarker))) if done.stdout[i] != landmarker[i])
+    print("first difference at byte", first, "of", len(landmarker), len(done.stdout))
+text_form = call(["text"], struct.pack("<I", len(landmarker)) + landmarker).decode()
+# Text keeps six digits ("%g"): read back, it writes the same text.
+again = call(["text"], struct.pack("<I", len(text_form)) + text_form.encode()).decode()
+check(again == text_form, "miniature landmarker through its text form")
 
 if failures:
     print("%d failures" % len(failures))
