@@ -14,6 +14,11 @@
 //                      bytes), then per window: the opinion of evaluate
 //                      (activity, stage, stages, status, confidence), the
 //                      same with the inverse deviation, and activity()
+//   build q|r|w        stdin: one atom's builder arguments (see build()); writes
+//                      the record's binary form, then the forms after
+//                      mirrorX, mirrorY, rotateLeft and rotateRight of it
+//                      (each from the built record), the quad's 25 corner
+//                      weights last
 // An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstring>
@@ -23,10 +28,14 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/compactquaddata.h"
+#include "Kernel/common/src/LearnedFeature/compactrectdata.h"
+#include "Kernel/common/src/LearnedFeature/compactwavedata.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
@@ -133,6 +142,102 @@ int evaluate(const std::string& inA) {
   return 0;
 }
 
+// Reads little-endian values from the front of a block; short input raises.
+class Reader {
+ public:
+  explicit Reader(const std::string& inA) : in_(inA) {}
+  template <class Type>
+  Type next() {
+    Type v;
+    if (in_.size() - at_ < sizeof(Type)) throw ert_Error("short input");
+    std::memcpy(&v, in_.data() + at_, sizeof(Type));
+    at_ += sizeof(Type);
+    return v;
+  }
+  ebs_FloatArr floats(int32 countA) {
+    ebs_FloatArr arr;
+    for (int32 i = 0; i < countA; ++i) arr.pushBack(next<float>());
+    return arr;
+  }
+
+ private:
+  const std::string& in_;
+  size_t at_ = 0;
+};
+
+template <class Record>
+void putRecord(const Record& rA) {
+  esm_OutMemStream out(esm_IO_BINARY);
+  rA.write(out);
+  put(out.data(), static_cast<size_t>(out.size()));
+}
+
+// The record and its four transforms, each of a copy; extraA (the wave's
+// cols) goes to the transforms.
+template <class Record, class... Extra>
+void putTransforms(const Record& rA, int32 wA, int32 hA, Extra... extraA) {
+  putRecord(rA);
+  Record t = rA;
+  t.mirrorX(wA, extraA...);
+  putRecord(t);
+  t = rA;
+  t.mirrorY(hA, extraA...);
+  putRecord(t);
+  t = rA;
+  t.rotateLeft(wA, extraA...);
+  putRecord(t);
+  t = rA;
+  t.rotateRight(hA, extraA...);
+  putRecord(t);
+}
+
+// Thresholds: uint8 form (0: three arguments, 1: the array alone), float
+// min, float max, 15 floats; then 16 activities.
+template <class Record>
+void fitTables(Record& rA, Reader& inA) {
+  const uint8 form = inA.next<uint8>();
+  const float lo = inA.next<float>(), hi = inA.next<float>();
+  const ebs_FloatArr thr = inA.floats(15);
+  if (form == 0) rA.thrArr(lo, hi, thr);
+  if (form == 1) rA.thrArr(thr);
+  rA.actArr(inA.floats(16));
+}
+
+// q: int32 W, H, uint8 x, y, w, h, uint16 sig, tables. r: int32 W, H, uint8
+// x, y, w, h, type, float wgt, offs, 16 activities. w: int32 W, H, x, y, w,
+// h, cols, float k, angle, sigma, tables.
+int build(const std::string& kindA, const std::string& inA) {
+  Reader in(inA);
+  const int32 w = in.next<int32>(), h = in.next<int32>();
+  if (kindA == "q") {
+    vlf_CompactQuadData q;
+    const uint8 x = in.next<uint8>(), y = in.next<uint8>(), cw = in.next<uint8>(), ch = in.next<uint8>();
+    q.create(w, h, x, y, cw, ch, in.next<uint16>());
+    fitTables(q, in);
+    putTransforms(q, w, h);
+    put(q.cornerWeightArrE, 25);
+  } else if (kindA == "r") {
+    vlf_CompactRectData r;
+    const uint8 x = in.next<uint8>(), y = in.next<uint8>(), cw = in.next<uint8>(), ch = in.next<uint8>();
+    r.create(w, h, x, y, cw, ch, in.next<uint8>());  // set up even when outside the patch
+    const float wgt = in.next<float>(), offs = in.next<float>();
+    r.setWgtOffs(wgt, offs);
+    r.actArr(in.floats(16));
+    putTransforms(r, w, h);
+  } else if (kindA == "w") {
+    vlf_CompactWaveData a;
+    const int32 x = in.next<int32>(), y = in.next<int32>(), cw = in.next<int32>(), ch = in.next<int32>();
+    const int32 cols = in.next<int32>();
+    const float k = in.next<float>(), angle = in.next<float>(), sigma = in.next<float>();
+    a.create(w, h, x, y, cw, ch, cols, k, angle, sigma);
+    fitTables(a, in);
+    putTransforms(a, w, h, cols);
+  } else {
+    throw ert_Error("unknown record kind");
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   try {
@@ -141,6 +246,7 @@ int run(int argc, char** argv) {
     if (command == "echo") return echo(input, esm_IO_BINARY);
     if (command == "text") return echo(input, esm_IO_ASCII);
     if (command == "evaluate") return evaluate(input);
+    if (command == "build" && argc == 3) return build(argv[2], input);
     printf("error unknown command");
     return 1;
   } catch (const ert_Error& errorA) {
