@@ -4,10 +4,6 @@
 #include "Kernel/common/src/BinaryFaceCue/vfh_internal.h"
 #include "Kernel/common/src/FeatureSpace/featurevec.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
-#include "Kernel/common/src/Geometry/rbftype.h"
-#include "Kernel/common/src/Graph/fits.h"
-#include "Kernel/common/src/Tensor/alttype.h"
-#include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 
@@ -110,26 +106,12 @@ void vfh_AdvancedConverter::inProcess() const {
   // No gates: the landmark module alone runs first.
   prepareCarrier(dcrE, landmarker, -1.0f, -1.0f, kInProcessSig);
   const Face face = faceOf(dcrE, kInProcessSig);
-  const ebs_BitField all(0xffffffffu);
   workGraphE = refGraph;
   scaleToEyeDistance(workGraphE, eyeDistanceE, kInProcessSig);
   const ebs_BitField selection = patchSelection(patchBitE, kInProcessSig);
   const int32 h = patchWidthE >> 1;
   const Frame frame = boxFrame(workGraphE, selection, h, kInProcessSig);
-  if (warpImageE) {
-    egp_rbfMap2D(workGraphE, *face.graph, rbfMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
-    workImageE.warpInverse(*face.image, rbfMapE, frame.width, frame.height);
-  } else {
-    workGraphE.translate(ets_Float3DVec(static_cast<float>(h), static_cast<float>(h), 0.0f), all);
-    const ets_Float2DAlt alt = egp_alt2D(*face.graph, workGraphE, ets_RIGID_MIRROR);
-    workImageE.warp(*face.image, alt, frame.width + patchWidthE, frame.height + patchWidthE);
-    // The graph follows the face: landmarks in the aligned image, and
-    // interpolated positions for the reference nodes the face lacks.
-    egp_SpatialGraph aligned(*face.graph);
-    aligned.mapXY(alt, all);
-    egp_rbfMap2D(workGraphE, aligned, rbfMapE, ets_RIGID_MIRROR, ege_RBF_THIN_PLATE_SPLINE);
-    workGraphE.mapXY(rbfMapE, all);
-  }
+  normalizeFace(face, warpImageE, frame, h, patchWidthE, workGraphE, rbfMapE, workImageE);
   const ege_Cluster2D points = workGraphE.cluster2D(selection);
   featureE.size(0);
   for (int32 i = 0; i < points.size(); ++i) {

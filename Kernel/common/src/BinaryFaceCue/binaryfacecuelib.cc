@@ -12,6 +12,7 @@
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 #include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
+#include "Kernel/common/src/BinaryFaceCue/converter.h"
 #include "Kernel/common/src/BinaryFaceCue/regionclassifier.h"
 #include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
 #include "Kernel/common/src/BinaryFaceCue/twinarrrelator.h"
@@ -75,7 +76,7 @@ template <class Type>
 // has not arrived yet joins by filling its line with make<Type>.
 constinit const Creator g_creators[kBinaryFaceCueClassCount] = {
     nullptr,  // 0x415000 vfh_NoClass
-    nullptr,  // 0x415001 vfh_Converter
+    make<vfh_Converter>,  // 0x415001
     nullptr,  // 0x415002 vfh_DispRelator (no code)
     nullptr,  // 0x415003 vfh_BinRelator (no code)
     make<vfh_BitCue>,     // 0x415004

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
 #include "Kernel/common/src/BinaryFaceCue/vfh_internal.h"
 
@@ -64,6 +65,40 @@ ebs_Object& vfh_BitVecArrCue::operator=(const ebs_Object& objectA) {
     if (const vfh_BitVecArrCue* cue = dynamic_cast<const vfh_BitVecArrCue*>(&objectA)) return operator=(*cue);
   }
   throw ert_Error("%s:\ncannot convert class '%s&' into '%s&'", kAssignSig, objectA.classId().name, classId().name);
+}
+
+void vfh_BitVecArrCue::fromBitCues(const ebs_ObjectCollection& cuesA, const ebs_FloatArr& weightsA,
+                                   float fermiCenterA, float fermiFactorA) {
+  const int32 n = cuesA.size();
+  if (n == 0) throw ert_Error("%s:\nobjectA (vfr_SivCue) contains no cues", kAssignSig);
+  if (n != weightsA.size()) throw ert_Error("%s:\nobjectA (vfr_SivCue) inconsistent weight array", kAssignSig);
+  ert_TmplArr<const vfh_BitCue*> cues;
+  cues.size(n);
+  for (int32 i = 0; i < n; ++i) {
+    cues[i] = dynamic_cast<const vfh_BitCue*>(cuesA.objectPtr(i).get());
+    if (cues[i] == nullptr) {
+      throw ert_Error("%s:\nobjectA (vfr_SivCue) contains unhandled cues (vfh_BitCue expected)", kAssignSig);
+    }
+  }
+  for (int32 i = 1; i < n; ++i) {
+    if (cues[i]->sizeE != cues[0]->sizeE) throw ert_Error("%s:\nobjectA (vfr_SivCue) sub-cues have no uniform size", kAssignSig);
+    if (cues[i]->bitArrE.size() != cues[0]->bitArrE.size()) {
+      throw ert_Error("%s:\nobjectA (vfr_SivCue) sub-cues have no uniform block size", kAssignSig);
+    }
+  }
+  const int32 block = cues[0]->bitArrE.size();
+  ebs_IntArr data;
+  data.size(static_cast<int32>(static_cast<int64>(block) * n));
+  for (int32 i = 0; i < n; ++i) {
+    for (int32 k = 0; k < block; ++k) data[i * block + k] = cues[i]->bitArrE[k];
+  }
+  subSizeE = cues[0]->sizeE;
+  blockSizeE = block;
+  sizeE = n;
+  fermiCenterE = fermiCenterA;
+  fermiFactorE = fermiFactorA;
+  wgtArrE = weightsA;
+  dataE = data;
 }
 
 evc_Cue& vfh_BitVecArrCue::operator=(const evc_Cue& cueA) {

@@ -15,6 +15,7 @@
 #define KERNEL_COMMON_SRC_BINARYFACECUE_BITVECARRCUE_H_
 
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/VisualCue/cue.h"
 
@@ -38,6 +39,12 @@ class vfh_BitVecArrCue : public evc_Cue {
   float sim(const evc_Cue& cueA) const override;
 
   virtual vfh_BitVecArrCue& operator=(const vfh_BitVecArrCue& cueA);
+
+  // The conversion of a recognition cue's parts: every cue a vfh_BitCue of
+  // one size and word count, one weight each; refused (with the recognition
+  // cue's messages, this cue unchanged) otherwise.
+  void fromBitCues(const ebs_ObjectCollection& cuesA, const ebs_FloatArr& weightsA, float fermiCenterA,
+                   float fermiFactorA);
 
   int32 sizeE = 0;
   int32 subSizeE = 0;

@@ -9,6 +9,10 @@
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Geometry/rbftype.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Tensor/alttype.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/intconv.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
@@ -116,6 +120,23 @@ Frame boxFrame(egp_SpatialGraph& graphA, ebs_BitField selectionA, int32 marginA,
   frame.height = workSide(box.vecMax.y - box.vecMin.y, "height", signatureA);
   graphA.translate(ets_Float3DVec(-box.vecMin.x, -box.vecMin.y, 0.0f), ebs_BitField(0xffffffffu));
   return frame;
+}
+
+void normalizeFace(const Face& faceA, bool warpImageA, const Frame& frameA, int32 marginA, int32 patchWidthA,
+                   egp_SpatialGraph& graphA, ege_RBFMap2D& mapA, eim_ByteImage& imageA) {
+  const ebs_BitField all(0xffffffffu);
+  if (warpImageA) {
+    egp_rbfMap2D(graphA, *faceA.graph, mapA, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+    imageA.warpInverse(*faceA.image, mapA, frameA.width, frameA.height);
+    return;
+  }
+  graphA.translate(ets_Float3DVec(static_cast<float>(marginA), static_cast<float>(marginA), 0.0f), all);
+  const ets_Float2DAlt alt = egp_alt2D(*faceA.graph, graphA, ets_RIGID_MIRROR);
+  imageA.warp(*faceA.image, alt, frameA.width + patchWidthA, frameA.height + patchWidthA);
+  egp_SpatialGraph aligned(*faceA.graph);
+  aligned.mapXY(alt, all);
+  egp_rbfMap2D(graphA, aligned, mapA, ets_RIGID_MIRROR, ege_RBF_THIN_PLATE_SPLINE);
+  graphA.mapXY(mapA, all);
 }
 
 const ets_VectorMap* vectorMapOf(const ebs_ObjectRef& refA, const char* nameA, const char* signatureA) {

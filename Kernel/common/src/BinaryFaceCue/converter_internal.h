@@ -10,6 +10,7 @@
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
@@ -67,6 +68,16 @@ struct Frame {
   int32 height;
 };
 Frame boxFrame(egp_SpatialGraph& graphA, ebs_BitField selectionA, int32 marginA, const char* signatureA);
+
+// The face brought into the frame of graphA (already scaled and moved to the
+// frame's origin): with warpImageA a linear radial-basis warp of frameA's
+// size, the patch centres staying graphA's positions; without it graphA moves
+// a further marginA right and down, the image is aligned by a mirrored rigid
+// transform into a frame patchWidthA larger each way, and graphA follows the
+// face through a thin-plate spline (landmarks where the face has them,
+// interpolated elsewhere).
+void normalizeFace(const Face& faceA, bool warpImageA, const Frame& frameA, int32 marginA, int32 patchWidthA,
+                   egp_SpatialGraph& graphA, ege_RBFMap2D& mapA, eim_ByteImage& imageA);
 
 // A held vector map, or null when empty; another class is refused.
 const ets_VectorMap* vectorMapOf(const ebs_ObjectRef& refA, const char* nameA, const char* signatureA);

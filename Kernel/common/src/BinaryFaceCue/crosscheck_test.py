@@ -15,6 +15,8 @@ in all four warp settings; the staged decision of the twin relators against
 a float32 numpy table (inclusive thresholds, NaN, a missing second
 similarity, values outside the bounds); the packed twin cue exports against
 words built with struct (the 5-word empty twin, halves present or not),
+the binary cue converter's band vectors against numpy's
+fftshift(fft2)/n^2 ring after the same background fade and normalisation;
 the displacement-grid score against a union-find reference on random
 grids; the rigid relator's block match against numpy's errors at all 65 x 65
 shifts (first minimum, shifts ascending); and the packed bit-vector-array
@@ -420,6 +422,50 @@ for case in range(4):
         wants.append(f"{best} {dx} {dy}")
 for req, got, want in zip(requests, ask(requests), wants):
     check(req[:20], got, want)
+
+# --- band vectors of the binary cue converter -----------------------------------
+def suppress_background(p):
+    h, w = p.shape
+    mean = np.float32(p.sum(dtype=np.float32) / np.float32(p.size))
+    cx, cy = w // 2, h // 2
+    r0 = np.float32(cx - w // 8)
+    k = np.float32(8.0) / np.float32(cx)
+    yy, xx = np.mgrid[0:h, 0:w]
+    r = np.sqrt(((cx - xx) ** 2 + (cy - yy) ** 2).astype(np.float32))
+    s = 1.0 / (1.0 + np.exp((k * (r - r0)).astype(np.float64)))
+    return (mean * (1.0 - s) + s * p).astype(np.float64)
+
+
+def band_vector(work, cx, cy, size=16, f_min=0.5, f_max=2.5):
+    h = size // 2
+    patch = work[cy - h:cy + h, cx - h:cx + h].astype(np.float64)
+    patch = suppress_background(patch)
+    patch = (patch - patch.mean()) / patch.std()
+    spectrum = np.abs(np.fft.fftshift(np.fft.fft2(patch))) / (size * size)
+    values = []
+    for v in range(h):
+        for u in range(size):
+            rho = np.sqrt((h - u) ** 2 + (h - v) ** 2)
+            if f_min <= rho / h * np.pi < f_max:
+                values.append(rho * spectrum[v, u])
+    values = np.array(values)
+    return values / np.linalg.norm(values)
+
+
+for warp in (1, 0):
+    (got,) = ask([f"cnv {warp}"])
+    parts = got.split("|")
+    head = [int(v) for v in parts[0].split()]
+    w, h = head[0], head[1]
+    work = np.array(head[2:]).reshape(h, w)
+    check(f"cnv {warp} patches", len(parts) - 1, 5)
+    for k, part in enumerate(parts[1:]):
+        values = [float(v) for v in part.split()]
+        cx, cy = int(np.rint(values[0])), int(np.rint(values[1]))
+        want = band_vector(work, cx, cy)
+        have = np.array(values[2:])
+        if have.shape != want.shape or not np.allclose(have, want, atol=2e-4):
+            failures.append(f"cnv {warp} patch {k}: {have[:4]} vs {want[:4]}")
 
 if failures:
     print("\n".join(failures[:30]))

@@ -15,6 +15,8 @@
 #include "Kernel/common/src/BinaryFaceCue/bitimgrigid32relator.h"
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 #include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
+#include "Kernel/common/src/BinaryFaceCue/converter.h"
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/bitvecarr_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/regionclassifier.h"
 #include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
@@ -122,6 +124,28 @@ const fa_test::Fillers& fillers() {
          relator.rowsE = 4;
          relator.maxDevE = 5;
          relator.symmetricE = true;
+       }},
+      {vfh_CID_Converter,
+       [](ebs_Object& o) {
+         auto& converter = static_cast<vfh_Converter&>(o);
+         converter.refGraphE.assign(vfh_test::syntheticFace().reference);
+         converter.eyeDistanceE = 24.0f;
+         converter.patchWidthE = 16;
+         converter.patchBitE = 2;
+         converter.warpImageE = false;
+         converter.fMinE.assign(ebs_FloatObj(0.5f));
+         ebs_FloatArr rates;
+         rates.append(0.25f);
+         rates.append(0.125f);
+         converter.eerE.assign(rates);
+         converter.uniMapE.assign(vfs_IdentityMap());
+         converter.subDimE = 12;
+         converter.cueVectorsE = 1;
+         converter.zeroAvgE = true;
+         converter.cueBitsE = 1;
+         converter.cueFormatIdE = 9;
+         converter.minEyeDistanceE = 3.0f;
+         converter.createBitVecArrCueE = true;
        }},
       {vfh_CID_TwinCue,
        [](ebs_Object& o) {

@@ -24,6 +24,10 @@
 //   mb W H bx by words1... words2...
 //                               -> matchBlock of block (bx, by) of two W x H
 //                                  word images: best dx dy
+//   cnv warpImage               -> the binary cue converter (patch width 16,
+//                                  band [0.5, 2.5)) on the synthetic face:
+//                                  work image w h pixels..., then per patch
+//                                  "|", its centre x y and its band vector
 //   twin k                      -> the packed export of a twin cue whose
 //                                  halves (bit 0 first, bit 1 second) are
 //                                  empty twin cues
@@ -39,6 +43,9 @@
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
+#include "Kernel/common/src/BinaryFaceCue/converter.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgrelator.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgrigid32relator.h"
 #include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
@@ -85,6 +92,10 @@ eim_ByteImage readImage(std::istringstream& inA, int32 wA, int32 hA) {
     image.data[i] = static_cast<uint8>(p);
   }
   return image;
+}
+
+void printArr(const ert_TmplArr<float>& arrA) {
+  for (int32 i = 0; i < arrA.size(); ++i) printf(" %.9g", static_cast<double>(arrA[i]));
 }
 
 // NaN of either sign prints as "nan".
@@ -185,6 +196,29 @@ void answer(const std::string& lineA) {
     int32 dy = 0;
     const uint32 best = vfh_BitImgRigid32Relator::matchBlock(bx, by, img1.data(), img2.data(), w, dx, dy);
     printf("%u %d %d", best, dx, dy);
+  } else if (what == "cnv") {
+    const vfh_test::Face face = vfh_test::syntheticFace();
+    vfh_Converter converter;
+    converter.refGraphE.assign(face.reference);
+    converter.eyeDistanceE = 24.0f;
+    converter.patchWidthE = 16;
+    converter.patchBitE = -1;
+    converter.fMinE.assign(ebs_FloatObj(0.5f));
+    converter.fMaxE.assign(ebs_FloatObj(2.5f));
+    converter.cueBitsE = 1;
+    converter.createBitVecArrCueE = true;
+    int32 warpImage = 0;
+    in >> warpImage;
+    converter.warpImageE = warpImage != 0;
+    converter.in(vfh_test::carrierOf(face, 1, 1.0f));
+    const eim_ByteImage& work = converter.workImage();
+    printf("%d %d", work.width(), work.height());
+    for (int32 i = 0; i < work.size(); ++i) printf(" %d", work.data[i]);
+    const ege_Cluster2D centres = converter.workGraph().cluster2D(ebs_BitField(0xffffffffu));
+    for (int32 k = 0; k < converter.patchVectors().size(); ++k) {
+      printf(" | %.9g %.9g", static_cast<double>(centres[k].x), static_cast<double>(centres[k].y));
+      printArr(converter.patchVectors()[k]);
+    }
   } else if (what == "twin") {
     int32 k = 0;
     in >> k;
