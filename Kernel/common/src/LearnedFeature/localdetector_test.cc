@@ -77,6 +77,30 @@ TEST_F(LocalDetectorTest, PlacesTheReferenceGraphOnASyntheticFace) {
   for (int32 k = 0; k < 5; ++k) EXPECT_NEAR(blank.node(k).position.x, start.node(k).position.x, 0.01) << k;
 }
 
+TEST_F(LocalDetectorTest, RefinesADisplacedGraphWithCompactFeatures) {
+  vlf_LocalDetector d;
+  const egp_SpatialGraph reference = vlf_test::faceGraph();
+  d.refGraphE.assign(reference);
+  d.patchSizeE = vlf_PatchSize(16, 16);
+  d.scanWidthE = d.scanHeightE = 10;
+  ebs_ObjectArr features;
+  for (int32 k = 0; k < 5; ++k) {
+    d.scanPosClusterE.add(ets_Float2DVec(reference.node(k).position.x, reference.node(k).position.y));
+    d.scanTagListE.append(ebs_String(kTags[k]));
+    features.pushBack(vlf_test::darkSpotQuad());
+  }
+  d.featureArrE.assign(features);
+  const egp_SpatialGraph truth = vlf_test::placed(reference, 1.0f, 6.0f, 100, 90);
+  const eim_ByteImage face = vlf_test::blobFace(200, 180, truth);
+  const egp_SpatialGraph start = vlf_test::placed(reference, 1.0f, 6.0f, 97, 92);
+  egp_SpatialGraph found;
+  EXPECT_GT(d.process(face, start, found), 0.0f);
+  for (int32 k = 0; k < 5; ++k) {
+    EXPECT_NEAR(found.node(k).position.x, truth.node(k).position.x, 2.0) << k;
+    EXPECT_NEAR(found.node(k).position.y, truth.node(k).position.y, 2.0) << k;
+  }
+}
+
 TEST_F(LocalDetectorTest, ConfidenceIsTheSquashedMeanWeight) {
   // One feature accepts one window (the nose's first) with confidence 2500;
   // five nodes: S / n = 500 gives tanh( 0.5 ).

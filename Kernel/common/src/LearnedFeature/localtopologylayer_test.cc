@@ -11,6 +11,7 @@
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_probe.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
@@ -382,6 +383,30 @@ TEST_F(DetectorTest, FindsTheNodesOfASyntheticFace) {
   const float both = twice.process(face, start, again);
   EXPECT_GT(both, score);
   for (int32 k = 0; k < 5; ++k) EXPECT_NEAR(again.node(k).position.x, truth.node(k).position.x, 2.0);
+}
+
+TEST_F(DetectorTest, FindsTheFaceWithCompactFeatures) {
+  // Cascades of one compact quad feature, made with the atom builders.
+  vlf_Sequence cascade;
+  cascade.add(vlf_test::darkSpotQuad());
+  vlf_LocalTopologyLayer layer = layerWith({});
+  for (int32 id = 10; id < 15; ++id) layer.featureSetE.set(id).assign(cascade);
+  vlf_LocalTopologyLayerDetector detector;
+  detector.topologyE.assign(faceTopology());
+  detector.idAssocE.assign(sides());
+  detector.layerArrE.pushBack(layer);
+  detector.initFeatures();
+  const egp_SpatialGraph truth = placed(faceTopology(), 1.0f, -8.0f, 100, 90);
+  const eim_ByteImage face = blobFace(200, 180, truth);
+  const egp_SpatialGraph start = placed(faceTopology(), 1.0f, -8.0f, 102, 87);
+  egp_SpatialGraph found;
+  const float score = detector.process(face, start, found);
+  for (int32 k = 0; k < 5; ++k) {
+    EXPECT_NEAR(found.node(k).position.x, truth.node(k).position.x, 2.0) << k;
+    EXPECT_NEAR(found.node(k).position.y, truth.node(k).position.y, 2.0) << k;
+  }
+  egp_SpatialGraph elsewhere;
+  EXPECT_GT(score, detector.process(vlf_test::grayImage(200, 180), start, elsewhere));
 }
 
 TEST_F(DetectorTest, WithoutLayersTheGraphIsCopiedAndItsPoseNormalised) {

@@ -1,7 +1,8 @@
 // Test features for the learned-feature library's detectors: a staged
 // feature whose answer per window the test sets, one that answers where the
-// middle of its window is dark, and gray images with dark discs at the nodes
-// of a graph (a synthetic face for landmark detectors).
+// middle of its window is dark, a compact quad feature made with the atom
+// builders that finds dark spots, and gray images with dark discs at the
+// nodes of a graph (a synthetic face for landmark detectors).
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_PROBE_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_PROBE_H_
 
@@ -11,6 +12,7 @@
 
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
@@ -74,6 +76,35 @@ inline ProbeFeature darkCentre() {
     const float contrast = window - centre;
     return contrast > 20.0f ? Answer{2, contrast} : Answer{0, 0.0f};
   });
+}
+
+// A compact quad feature of one stage and one atom that accepts a 16 x 16
+// window whose middle holds a dark spot: an 8 x 8 block of 2 x 2 cells at
+// (4, 4), the middle four cells and the four corners counting negatively
+// (a balanced pattern, so that only the spot's place moves the value). Its
+// normalised value is binned by thresholds 0.05 .. 0.75; windows above 0.2
+// pass, the confidence growing with the value.
+inline vlf_CompactQuadFeature darkSpotQuad() {
+  vlf_CompactQuadFeature f;
+  f.patchWidthE = f.patchHeightE = 16;
+  f.minVarianceE = 0.01f;
+  f.stageSizeArrE.pushBack(1);
+  f.rejThrArrE.pushBack(0.0f);
+  f.fprArrE.pushBack(0.5f);
+  f.activeStagesE = 1;
+  f.atomArrE.size(1);
+  // Bit 4 r + c set: cell (r, c) counts positively.
+  const uint16 positive = 0xFFFF & ~((1 << 0) | (1 << 3) | (1 << 5) | (1 << 6) | (1 << 9) | (1 << 10) | (1 << 12) |
+                                    (1 << 15));
+  vlf_CompactQuadData& atom = f.atomArrE[0];
+  atom.create(16, 16, 4, 4, 2, 2, positive);
+  ebs_FloatArr thresholds, activities;
+  for (int32 k = 0; k < 15; ++k) thresholds.pushBack(0.05f * static_cast<float>(k + 1));
+  for (int32 b = 0; b < 16; ++b) activities.pushBack(0.1f * static_cast<float>(b) - 0.35f);
+  atom.thrArr(0.0f, 0.8f, thresholds);
+  atom.actArr(activities);
+  f.checkIntegrity();
+  return f;
 }
 
 // Five face nodes, ids 10 to 14 (eyes 40 apart, nose, mouth corners), in
