@@ -9,6 +9,7 @@
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
+#include "Kernel/common/src/FaceRecognition/vdefacefinder.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -95,7 +96,7 @@ template <class Type>
 // joins by filling its line with make<Type>.
 constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401000 vfr_NoClass (name only, never made)
-    nullptr,  // 0x401001 vfr_VdeFaceFinder (not built yet)
+    make<vfr_VdeFaceFinder>,  // 0x401001
     nullptr,  // 0x401002 vfr_BckImgMDC (name only, never made)
     nullptr,  // 0x401003 vfr_DifImgMDC (name only, never made)
     nullptr,  // 0x401004 vfr_LinearLightCor (name only, never made)

@@ -69,6 +69,18 @@ bool rollCommand(const ebs_String& commandA, const void* argPtrA, const char* si
   return true;
 }
 
+bool regionCommand(const ebs_String& commandA, const void* argPtrA, const char* sigA, ets_IntRect& regionA) {
+  if (!isCommand(commandA, "set region")) return false;
+  if (argPtrA == nullptr) throw ert_Error("%s:\ncommand 'set region' needs values", sigA);
+  const int32* r = static_cast<const int32*>(argPtrA);
+  if (r[0] > r[2] || r[1] > r[3]) {
+    throw ert_Error("%s:\nInvalid scan region: xMin = %i, yMin = %i, xMax = %i, yMax = %i", sigA, r[0], r[1], r[2],
+                    r[3]);
+  }
+  regionA = ets_IntRect(r[0], r[1], r[2], r[3]);
+  return true;
+}
+
 void FinderRun::scanUpright(const eim_ByteImage& imageA, const Scan& scanA) {
   scanA(imageA, 0.0, posE, actE);
   angleE.size(actE.size());
@@ -83,8 +95,6 @@ void FinderRun::scanSlanted(const eim_ByteImage& imageA, float startDegA, float 
     anglePosE.assign(static_cast<size_t>(stepsA), ets_Float3DVecArr());
     angleActE.assign(static_cast<size_t>(stepsA), ebs_FloatArr());
   }
-  const float halfW = static_cast<float>(wA / 2);
-  const float halfH = static_cast<float>(hA / 2);
   int32 total = 0;
   for (int32 k = 0; k < stepsA; ++k) {
     const float angle = static_cast<float>(k) * da + a0;
@@ -101,12 +111,7 @@ void FinderRun::scanSlanted(const eim_ByteImage& imageA, float startDegA, float 
     ets_Float3DVecArr& pos = anglePosE[static_cast<size_t>(k)];
     ebs_FloatArr& act = angleActE[static_cast<size_t>(k)];
     scanA(workE, absDeg, pos, act);
-    for (int32 i = 0; i < pos.size(); ++i) {
-      const float s = pos[i].z;
-      const ets_Float2DVec centre(pos[i].x + halfW * s, pos[i].y + halfH * s);
-      const ets_Float2DVec back = toImage * centre;
-      pos[i] = ets_Float3DVec(back.x - halfW * s, back.y - halfH * s, s);
-    }
+    for (int32 i = 0; i < pos.size(); ++i) pos[i] = mapBack(toImage, pos[i], wA, hA);
     total += pos.size();
   }
   posE.size(total);
@@ -163,8 +168,15 @@ bool FinderRun::emit(epi_CommonDCR& dcrA, int32 wA, int32 hA,
   return true;
 }
 
-void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_DetInfo& infoA,
-                   const egp_SpatialGraph& graphA, int32 wA, int32 hA) {
+ets_Float3DVec mapBack(const ets_Float2DAlt& toImageA, const ets_Float3DVec& ulsA, int32 wA, int32 hA) {
+  const float s = ulsA.z;
+  const float halfW = static_cast<float>(wA / 2) * s;
+  const float halfH = static_cast<float>(hA / 2) * s;
+  const ets_Float2DVec back = toImageA * ets_Float2DVec(ulsA.x + halfW, ulsA.y + halfH);
+  return ets_Float3DVec(back.x - halfW, back.y - halfH, s);
+}
+
+egp_SpatialGraph placedGraph(const egp_SpatialGraph& graphA, const vde_DetInfo& infoA, int32 wA, int32 hA) {
   const ebs_BitField all(0xffffffffu);
   const float x = infoA.uls.x, y = infoA.uls.y, s = infoA.uls.z;
   egp_SpatialGraph graph(graphA);
@@ -176,6 +188,12 @@ void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_D
                      ets_Float2DVec(x + static_cast<float>(wA / 2) * s, y + static_cast<float>(hA / 2) * s));
     graph.mapXY(turn, all);
   }
+  return graph;
+}
+
+void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_DetInfo& infoA,
+                   const egp_SpatialGraph& graphA, int32 wA, int32 hA) {
+  const float x = infoA.uls.x, y = infoA.uls.y, s = infoA.uls.z;
   const ets_FloatRect box(x, y, x + static_cast<float>(wA) * s, y + static_cast<float>(hA) * s);
   vde_internal::ownEntries(dcrA, savedA);
   vde_internal::setOwnConfidence(dcrA, static_cast<float>((static_cast<double>(infoA.act) + 1.0) * 0.5));
@@ -188,9 +206,8 @@ void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_D
   pose[2] = infoA.roll;
   pose[3] = 1.0f;
   vde_internal::storeCopy(dcrA, epi_POSE_INFO, pose);
-  graph.principalMat = vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), vde_EULER_CONVENTION_0);
-  vde_internal::storeCopy(dcrA, epi_MAIN_SPATIAL_GRAPH, graph);
-  vde_internal::storeCopy(dcrA, epi_TOOLKIT_GRAPH, graph);
+  vde_internal::storeCopy(dcrA, epi_MAIN_SPATIAL_GRAPH, graphA);
+  vde_internal::storeCopy(dcrA, epi_TOOLKIT_GRAPH, graphA);
 }
 
 namespace {

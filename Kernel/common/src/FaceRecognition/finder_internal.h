@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
+#include "Kernel/common/src/Tensor/rect.h"
 
 namespace vfr_internal {
 
@@ -61,6 +62,11 @@ void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, 
 // changed. Returns false for any other command.
 bool rollCommand(const ebs_String& commandA, const void* argPtrA, const char* sigA, float& stepDegA,
                  float& startDegA, int32& stepsA);
+
+// "set region" (xMin, yMin, xMax, yMax as int32) into regionA; an inverted
+// rectangle is refused with "<sigA>:\nInvalid scan region: ..." and nothing
+// changed. Returns false for any other command.
+bool regionCommand(const ebs_String& commandA, const void* argPtrA, const char* sigA, ets_IntRect& regionA);
 
 // The largest slant count a stored finder may carry; more is refused on
 // read.
@@ -110,10 +116,18 @@ class FinderRun {
   std::vector<ebs_FloatArr> angleActE;
 };
 
+// A window found in a turned work image, mapped back into the image by its
+// centre (patch wA x hA): the upper-left corner of the same-sized window
+// around toImageA of the centre.
+ets_Float3DVec mapBack(const ets_Float2DAlt& toImageA, const ets_Float3DVec& ulsA, int32 wA, int32 hA);
+
+// graphA placed at a detection: positions times its scale, moved to its
+// corner, turned by its roll (degrees) about the box centre (patch wA x
+// hA); the principal matrix as scaling left it.
+egp_SpatialGraph placedGraph(const egp_SpatialGraph& graphA, const vde_DetInfo& infoA, int32 wA, int32 hA);
+
 // One detection's result into dcrA, the detector finders' way: the frame's
-// entries (savedA, shared), graphA scaled by the window's scale, moved to
-// its corner and turned by its roll about the box centre (patch wA x hA),
-// with the pose matrix of (tilt, pan, roll) in convention 0; the box,
+// entries (savedA, shared), graphA as the main and toolkit graphs, the box,
 // confidence (act + 1) / 2, approval act > 0 and the pose info (tilt, pan,
 // roll, 1). Every entry written is a new object.
 void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_DetInfo& infoA,

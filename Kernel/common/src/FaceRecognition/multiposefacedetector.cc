@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
 #include "Kernel/common/src/DetectionFramework/modules_internal.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
@@ -218,7 +219,9 @@ void vfr_MultiPoseFaceDetector::outProcess() const {
   }
   const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(&graphListE.object(info.gdx));
   if (graph == nullptr) throw ert_Error("%s:\nreference graph %i is no spatial graph", kOutSig, info.gdx);
-  vfr_internal::emitDetection(dcrE, savedE, info, *graph, kPatchSize, kPatchSize);
+  egp_SpatialGraph placed = vfr_internal::placedGraph(*graph, info, kPatchSize, kPatchSize);
+  placed.principalMat = vde_poseMat(ets_Float3DVec(info.tilt, info.pan, info.roll), vde_EULER_CONVENTION_0);
+  vfr_internal::emitDetection(dcrE, savedE, info, placed, kPatchSize, kPatchSize);
 }
 
 bool vfr_MultiPoseFaceDetector::canExecute(const ebs_String& commandA) const {
@@ -234,17 +237,8 @@ void* vfr_MultiPoseFaceDetector::execute(const ebs_String& commandA, void* argPt
     reset();
     return nullptr;
   }
-  if (vfr_internal::isCommand(commandA, "set region")) {
-    if (argPtrA == nullptr) throw ert_Error("%s:\ncommand 'set region' needs values", kExecuteSig);
-    const int32* r = static_cast<const int32*>(argPtrA);
-    if (r[0] > r[2] || r[1] > r[3]) {
-      throw ert_Error("%s:\nInvalid scan region: xMin = %i, yMin = %i, xMax = %i, yMax = %i", kExecuteSig, r[0], r[1],
-                      r[2], r[3]);
-    }
-    scanRegionE = ets_IntRect(r[0], r[1], r[2], r[3]);
-    return nullptr;
-  }
-  if (vfr_internal::rollCommand(commandA, argPtrA, kExecuteSig, slantStepAngleDegE, slantStartAngleDegE,
+  if (vfr_internal::regionCommand(commandA, argPtrA, kExecuteSig, scanRegionE) ||
+      vfr_internal::rollCommand(commandA, argPtrA, kExecuteSig, slantStepAngleDegE, slantStartAngleDegE,
                                 slantStepsE)) {
     return nullptr;
   }

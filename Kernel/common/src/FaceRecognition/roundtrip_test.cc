@@ -9,6 +9,7 @@
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
+#include "Kernel/common/src/FaceRecognition/vdefacefinder.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
@@ -58,6 +59,14 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     m.frontalTakeOverE = true;
     m.minRefDistanceE = 12.0f;
     m.maxRefDistanceE = 90.0f;
+  };
+  f[vfr_CID_VdeFaceFinder] = [](ebs_Object& o) {
+    vfr_VdeFaceFinder& m = static_cast<vfr_VdeFaceFinder&>(o);
+    m.slantStartAngleDegE = -45.0f;
+    m.slantStepsE = 5;
+    m.allowColorE = true;
+    m.placeGraphListIntoDcrE = true;
+    m.scanRegionE = ets_IntRect(3, 4, 50, 60);
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }
