@@ -125,6 +125,8 @@ esm_InStream& vlf_CompactFeature::read(esm_InStream& inA) {
 int32 vlf_CompactFeature::atomCount(esm_InStream& inA) const {
   char sig[128];
   snprintf(sig, sizeof(sig), "esm_InStream& %s::read( esm_InStream& inA )", classId().name);
+  // No stages: no atoms, and the array's own "array is empty" warning.
+  if (stageSizeArrE.size() == 0) return stageSizeArrE.sum();
   int64 sum = 0;
   for (int32 s = 0; s < stageSizeArrE.size(); ++s) {
     if (stageSizeArrE[s] < 0) throw ert_Error("%s:\nstage %i has negative size %i", sig, s, stageSizeArrE[s]);

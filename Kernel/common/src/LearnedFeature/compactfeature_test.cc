@@ -363,6 +363,12 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   w.atomArrE.size(0);
   w.stageSizeArrE[0] = w.stageSizeArrE[1] = 0;
   EXPECT_EQ("(no error)", readError(w));  // no atoms: cols unused
+
+  // No stages at all: no atoms and the stage array's warning.
+  fa_test::WarningLog log;
+  vlf_CompactQuadFeature empty;
+  EXPECT_EQ("(no error)", readError(empty, esm_IO_ASCII));
+  EXPECT_EQ(std::vector<std::string>{"int32 ebs_ShortArr::sum() const: array is empty"}, log.texts);
 }
 
 TEST_F(CompactFeatureTest, BinaryFormsHoldTheRecordsInline) {
