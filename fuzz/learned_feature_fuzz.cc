@@ -6,7 +6,8 @@
 // detector among them) runs on that image with a graph of ids 0 to 63. Every
 // failure must be the library's ert_Error; evaluation must stay inside the
 // integral tables (ASan and UBSan watch). Given FUZZ_SEED_DIR, writes a
-// layer detector over cascades in text and binary form.
+// layer detector over cascades and a cascade of the three compact features
+// in text and binary form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 
@@ -77,6 +79,12 @@ void writeSeeds(const char* dirA) {
   detector.layerArrE.pushBack(layer);
   writeSeed(dirA, "layerdetector", detector);
   writeSeed(dirA, "sequence", cascade);
+  // The three compact features, each with stages, inside one cascade.
+  vlf_Sequence compact;
+  compact.add(vlf_test::rectFeature(24, 20, {2, 3}, {-1.0f, 0.0f}, 1));
+  compact.add(vlf_test::quadFeature(24, 20, {3, 1}, {-0.5f, -1.0f}, 2));
+  compact.add(vlf_test::waveFeature(24, 20, 4, {2, 2}, {-1.0f, -2.0f}, 3));
+  writeSeed(dirA, "compact", compact);
 }
 
 void useFeature(const vlf_Feature& featureA, const eim_ByteImage& imageA) {
