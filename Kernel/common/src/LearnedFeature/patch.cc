@@ -6,8 +6,10 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/patchsize.h"
 
 using vlf_internal::readField;
 using vlf_internal::writeField;
@@ -142,4 +144,13 @@ float vlf_Patch::invDeviation() const {
   const float d = n * s2 - s1 * s1;
   if (!(d > 0.0f)) return 0.0f;
   return static_cast<float>(static_cast<double>(n) / std::sqrt(static_cast<double>(d)));
+}
+
+void vlf_setPatchSizes(vlf_Patch& patchA, const vlf_PatchSize& patchSizeA, const eim_Image& imageA,
+                       const eim_IntImage& intImageA) {
+  patchA.widthE = patchSizeA.widthE;
+  patchA.heightE = patchSizeA.heightE;
+  patchA.imgWidthE = imageA.width();
+  patchA.imgHeightE = imageA.height();
+  patchA.intWidthE = intImageA.width();
 }

@@ -13,6 +13,9 @@
 
 class ebs_IntArr;
 class eim_ByteImage;
+class eim_Image;
+class eim_IntImage;
+class vlf_PatchSize;
 
 class vlf_Patch : public ebs_Object {
  public:
@@ -81,5 +84,11 @@ class vlf_Patch : public ebs_Object {
     return bd - bc - ad + ac;
   }
 };
+
+// For users that build their own tables: the window size from patchSizeA,
+// the image size from imageA and the int width from intImageA's width; the
+// position, the stride and the pointers stay as they are.
+void vlf_setPatchSizes(vlf_Patch& patchA, const vlf_PatchSize& patchSizeA, const eim_Image& imageA,
+                       const eim_IntImage& intImageA);
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_PATCH_H_

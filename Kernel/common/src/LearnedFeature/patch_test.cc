@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patchsize.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
@@ -55,6 +57,24 @@ TEST_F(PatchTest, IntegralImagesCoverTheWholeImage) {
   vlf_Patch one;
   one.integralImages(grayImage(1, 1, {9}), sum, sqr);
   EXPECT_EQ(std::vector<int32>(sum.data, sum.data + sum.size()), (std::vector<int32>{0, 0, 0, 9}));
+}
+
+TEST_F(PatchTest, SizesFromAPatchSizeAnImageAndATable) {
+  const eim_ByteImage image(10, 8);
+  const eim_IntImage table(11, 9);
+  vlf_Patch p;
+  p.xE = 3, p.strideE = 2;
+  const int32 cell = 5;
+  p.sumPtrE = &cell;
+  vlf_setPatchSizes(p, vlf_PatchSize(4, 6), image, table);
+  EXPECT_EQ(p.widthE, 4);
+  EXPECT_EQ(p.heightE, 6);
+  EXPECT_EQ(p.imgWidthE, 10);
+  EXPECT_EQ(p.imgHeightE, 8);
+  EXPECT_EQ(p.intWidthE, 11);
+  EXPECT_EQ(p.xE, 3);
+  EXPECT_EQ(p.strideE, 2);
+  EXPECT_EQ(p.sumPtrE, &cell);
 }
 
 TEST_F(PatchTest, MovesStayInsideTheImage) {
