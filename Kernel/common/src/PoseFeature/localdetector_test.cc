@@ -62,11 +62,11 @@ class BoxFeature : public vpf_Feature {
 const float kCentres[4][2] = {{25.5f, 25.5f}, {72.5f, 28.5f}, {28.5f, 74.5f}, {70.5f, 70.5f}};
 
 // Dark image with bright 7 x 7 squares whose pixel-edge centres are given,
-// the last one moved diagonally by moveLastA.
-eim_ByteImage squares(float moveLastA) {
+// the last one moved diagonally by moveLastA (or left out).
+eim_ByteImage squares(float moveLastA, bool lastA = true) {
   eim_ByteImage image(100, 100);
   image.fill(20);
-  for (int32 k = 0; k < 4; ++k) {
+  for (int32 k = 0; k < (lastA ? 4 : 3); ++k) {
     const float move = k == 3 ? moveLastA : 0.0f;
     const int32 x0 = static_cast<int32>(kCentres[k][0] + move) - 3;
     const int32 y0 = static_cast<int32>(kCentres[k][1] + move) - 3;
@@ -134,6 +134,32 @@ TEST_F(LocalDetectorTest, SearchBringsADisplacedGraphBack) {
   d.process(squares(5.0f), in, out);
   EXPECT_EQ(-1.0f, d.activityArr()[3]);
   for (int32 k = 0; k < 3; ++k) EXPECT_LT(0.0f, d.activityArr()[k]);
+
+  // Without its square the last node is not detected (flat windows score
+  // about -0.005): left out of the final map it follows the others back;
+  // kept at its expected place it stays where the input put it.
+  d.outlierDistanceE = -1.0f;
+  d.keepInputNodesE = false;
+  const egp_SpatialGraph displaced = graphAt(2.0f, -1.0f);
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset);
+    d.resetUndetectedPositionsE = reset;
+    d.process(squares(0.0f, false), displaced, out);
+    EXPECT_GT(0.0f, d.activityArr()[3]);
+    const ets_Float3DVec last = out.node(3).position;
+    const ets_Float3DVec expected = reset ? displaced.node(3).position : graphAt(0.0f, 0.0f).node(3).position;
+    EXPECT_NEAR(expected.x, last.x, 0.5f);
+    EXPECT_NEAR(expected.y, last.y, 0.5f);
+  }
+  // Weighting the positions by the responses keeps the symmetric squares'
+  // centres.
+  d.resetUndetectedPositionsE = false;
+  d.weightedPositionE = true;
+  d.process(squares(0.0f), displaced, out);
+  for (int32 k = 0; k < 4; ++k) {
+    EXPECT_NEAR(kCentres[k][0], out.node(k).position.x, 0.5f) << k;
+    EXPECT_NEAR(kCentres[k][1], out.node(k).position.y, 0.5f) << k;
+  }
 
   // Without scan nodes: confidence 0 and the reference graph fitted onto
   // the input.
