@@ -10,6 +10,7 @@
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/FaceRecognition/vdefacefinder.h"
+#include "Kernel/common/src/FaceRecognition/vdelandmarker.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -108,7 +109,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x40100a vfr_Verifier (name only, never made)
     nullptr,  // 0x40100b vfr_ToolkitGraphCreator (face recognition, not built yet)
     make<vfr_VbfLandmarker>,  // 0x40100c
-    nullptr,  // 0x40100d vfr_VdeLandmarker (not built yet)
+    make<vfr_VdeLandmarker>,  // 0x40100d
     nullptr,  // 0x40100e vfr_InterlaceMotionCor (name only, never made)
     make<vfr_FaceFinder>,  // 0x40100f
     nullptr,  // 0x401010 vfr_ExperimentalConverter (name only, never made)

@@ -10,6 +10,8 @@
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/FaceRecognition/vdefacefinder.h"
+#include "Kernel/common/src/FaceRecognition/vdelandmarker.h"
+#include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
@@ -67,6 +69,16 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     m.allowColorE = true;
     m.placeGraphListIntoDcrE = true;
     m.scanRegionE = ets_IntRect(3, 4, 50, 60);
+  };
+  f[vfr_CID_VdeLandmarker] = [](ebs_Object& o) {
+    vfr_VdeLandmarker& m = static_cast<vfr_VdeLandmarker&>(o);
+    m.detectorE.assign(vde_LocalDetectorSequence());
+    egp_SpatialGraph sdk;
+    sdk.numberOfNodes(1);
+    m.sdkGraphE.assign(sdk);
+    m.depthSdkGraphE = true;
+    m.confExpE = 0.5f;
+    m.allowColorE = true;
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }
