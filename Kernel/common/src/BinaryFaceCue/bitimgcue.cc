@@ -21,11 +21,6 @@ void checkPosition(int32 xA, int32 yA, int64 lastXA, int64 lastYA, const char* s
   if (xA < 0 || xA > lastXA) throw ert_Error("%s:xA (%i) is out of range", sigA, xA);
 }
 
-int32 byteCount(uint32 wordA) {
-  return vfh_bitCountTable[wordA & 0xff] + vfh_bitCountTable[(wordA >> 8) & 0xff] +
-         vfh_bitCountTable[(wordA >> 16) & 0xff] + vfh_bitCountTable[wordA >> 24];
-}
-
 // The horizontal box sums of one row over columns x - r .. x + r, clipped to
 // the row, from its prefix sums.
 void rowSums(const uint8* rowA, int32 wA, int64 rA, ert_TmplArr<int64>& prefixA, ert_TmplArr<int64>& sumsA) {
@@ -158,7 +153,7 @@ uint32 vfh_BitImgCue::err32(int32 xA, int32 yA, const uint32* patchA) const {
   uint32 e = 0;
   for (int32 r = 0; r < 32; ++r, p += words) {
     const uint32 row = s == 0 ? p[0] : (p[0] >> s) | (p[1] << (32 - s));
-    e += static_cast<uint32>(byteCount(row ^ patchA[r]));
+    e += static_cast<uint32>(vfh_tableBitCount(row ^ patchA[r]));
   }
   return e;
 }

@@ -12,11 +12,6 @@
 
 namespace {
 
-int32 byteCount(uint32 wordA) {
-  return vfh_bitCountTable[wordA & 0xff] + vfh_bitCountTable[(wordA >> 8) & 0xff] +
-         vfh_bitCountTable[(wordA >> 16) & 0xff] + vfh_bitCountTable[wordA >> 24];
-}
-
 // The window of the extractors as a background-suppressed, normalised float
 // patch of 2(w >> 1) x 2(h >> 1) pixels, and the ring's radii on the
 // spectrum.
@@ -84,13 +79,13 @@ int32 vfh_bitDistanceMul(const uint32* aA, const uint32* bA, int32 sizeA) {
 
 int32 vfh_bitDistance256(const uint32* aA, const uint32* bA) {
   int32 d = 0;
-  for (int32 i = 0; i < 8; ++i) d += byteCount(aA[i] ^ bA[i]);
+  for (int32 i = 0; i < 8; ++i) d += vfh_tableBitCount(aA[i] ^ bA[i]);
   return d;
 }
 
 int32 vfh_bitDistance1024(const uint32* aA, const uint32* bA) {
   int32 d = 0;
-  for (int32 i = 0; i < 32; ++i) d += byteCount(aA[i] ^ bA[i]);
+  for (int32 i = 0; i < 32; ++i) d += vfh_tableBitCount(aA[i] ^ bA[i]);
   return d;
 }
 

@@ -20,6 +20,12 @@
 // Entry b: the number of set bits of the byte b.
 extern const uint8 vfh_bitCountTable[256];
 
+// The set bits of a word by four lookups in vfh_bitCountTable.
+inline int32 vfh_tableBitCount(uint32 wordA) {
+  return vfh_bitCountTable[wordA & 0xff] + vfh_bitCountTable[(wordA >> 8) & 0xff] +
+         vfh_bitCountTable[(wordA >> 16) & 0xff] + vfh_bitCountTable[wordA >> 24];
+}
+
 int32 vfh_bitDistance(const uint32* aA, const uint32* bA, int32 sizeA);
 int32 vfh_bitDistanceMul(const uint32* aA, const uint32* bA, int32 sizeA);
 int32 vfh_bitDistance256(const uint32* aA, const uint32* bA);
