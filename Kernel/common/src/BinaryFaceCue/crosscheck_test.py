@@ -16,7 +16,8 @@ a float32 numpy table (inclusive thresholds, NaN, a missing second
 similarity, values outside the bounds); the packed twin cue exports against
 words built with struct (the 5-word empty twin, halves present or not),
 the binary cue converter's band vectors against numpy's
-fftshift(fft2)/n^2 ring after the same background fade and normalisation;
+fftshift(fft2)/n^2 ring after the same background fade and normalisation,
+and vfh_bandVec's ring (by radius) likewise;
 the displacement-grid score against a union-find reference on random
 grids; the rigid relator's block match against numpy's errors at all 65 x 65
 shifts (first minimum, shifts ascending); and the packed bit-vector-array
@@ -436,7 +437,7 @@ def suppress_background(p):
     return (mean * (1.0 - s) + s * p).astype(np.float64)
 
 
-def band_vector(work, cx, cy, size=16, f_min=0.5, f_max=2.5):
+def band_vector(work, cx, cy, size=16, f_min=0.5, f_max=2.5, by_radius=False):
     h = size // 2
     patch = work[cy - h:cy + h, cx - h:cx + h].astype(np.float64)
     patch = suppress_background(patch)
@@ -446,10 +447,12 @@ def band_vector(work, cx, cy, size=16, f_min=0.5, f_max=2.5):
     for v in range(h):
         for u in range(size):
             rho = np.sqrt((h - u) ** 2 + (h - v) ** 2)
-            if f_min <= rho / h * np.pi < f_max:
+            inside = (f_min * h / np.pi <= rho < f_max * h / np.pi) if by_radius else (f_min <= rho / h * np.pi < f_max)
+            if inside:
                 values.append(rho * spectrum[v, u])
     values = np.array(values)
-    return values / np.linalg.norm(values)
+    norm = np.linalg.norm(values)
+    return values / norm if norm > 0 else values
 
 
 for warp in (1, 0):
@@ -466,6 +469,18 @@ for warp in (1, 0):
         have = np.array(values[2:])
         if have.shape != want.shape or not np.allclose(have, want, atol=2e-4):
             failures.append(f"cnv {warp} patch {k}: {have[:4]} vs {want[:4]}")
+
+# vfh_bandVec: the same ring, selected by radius, on random images.
+requests, wants = [], []
+for size, f_min, f_max in ((16, 0.5, 2.5), (32, 0.0, 1.0), (8, 1.0, 3.0), (16, 2.0, 2.0)):
+    image = rng.integers(0, 256, (80, 90))
+    x, y = int(rng.integers(size, 90 - size)), int(rng.integers(size, 80 - size))
+    requests.append(f"band 90 80 {x} {y} {size} {f_min} {f_max} {image_text(image)}")
+    wants.append(band_vector(image, x, y, size, f_min, f_max, by_radius=True))
+for req, got, want in zip(requests, ask(requests), wants):
+    have = np.array([float(v) for v in got.split()])
+    if have.shape != want.shape or not np.allclose(have, want, atol=2e-4):
+        failures.append(f"{req[:30]}: {have[:4]} vs {want[:4]}")
 
 if failures:
     print("\n".join(failures[:30]))

@@ -28,6 +28,9 @@
 //                                  band [0.5, 2.5)) on the synthetic face:
 //                                  work image w h pixels..., then per patch
 //                                  "|", its centre x y and its band vector
+//   band w h x y size fMin fMax p...
+//                               -> vfh_bandVec of the size x size window at
+//                                  (x, y) of the w x h gray image
 //   twin k                      -> the packed export of a twin cue whose
 //                                  halves (bit 0 first, bit 1 second) are
 //                                  empty twin cues
@@ -219,6 +222,19 @@ void answer(const std::string& lineA) {
       printf(" | %.9g %.9g", static_cast<double>(centres[k].x), static_cast<double>(centres[k].y));
       printArr(converter.patchVectors()[k]);
     }
+  } else if (what == "band") {
+    int32 w = 0;
+    int32 h = 0;
+    int32 x = 0;
+    int32 y = 0;
+    int32 size = 0;
+    in >> w >> h >> x >> y >> size;
+    const float lo = readFloat(in);
+    const float hi = readFloat(in);
+    const eim_ByteImage image = readImage(in, w, h);
+    ets_FloatVec vec;
+    vfh_bandVec(image, x, y, size, size, vec, lo, hi);
+    printArr(vec);
   } else if (what == "twin") {
     int32 k = 0;
     in >> k;
