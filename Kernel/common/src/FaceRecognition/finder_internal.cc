@@ -81,6 +81,19 @@ bool regionCommand(const ebs_String& commandA, const void* argPtrA, const char* 
   return true;
 }
 
+void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) outA.write(keyA);
+  refA.write(outA);
+  if (text) outA.newLine();
+}
+
+void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
+  if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
+  esm_InStream::Nesting nesting(inA);
+  refA.read(inA);
+}
+
 void FinderRun::scanUpright(const eim_ByteImage& imageA, const Scan& scanA) {
   scanA(imageA, 0.0, posE, actE);
   angleE.size(actE.size());

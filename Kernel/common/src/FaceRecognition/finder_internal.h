@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
@@ -67,6 +68,11 @@ bool rollCommand(const ebs_String& commandA, const void* argPtrA, const char* si
 // rectangle is refused with "<sigA>:\nInvalid scan region: ..." and nothing
 // changed. Returns false for any other command.
 bool regionCommand(const ebs_String& commandA, const void* argPtrA, const char* sigA, ets_IntRect& regionA);
+
+// A reference as a stored field: text key (padded) and the reference's form;
+// reading expects the unpadded key and bounds the nesting.
+void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA);
+void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA);
 
 // The largest slant count a stored finder may carry; more is refused on
 // read.

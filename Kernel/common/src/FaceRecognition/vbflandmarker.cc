@@ -15,23 +15,13 @@
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Geometry/rbftype.h"
 
+using vfr_internal::readRef;
+using vfr_internal::writeRef;
+
 namespace {
 
 const int32 kVbfLandmarkerVersion = 100;
 const char* const kInSig = "void vfr_VbfLandmarker::inProcess() const";
-
-void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
-  const bool text = vde_internal::isText(outA);
-  if (text) outA.write(keyA);
-  refA.write(outA);
-  if (text) outA.newLine();
-}
-
-void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
-  if (vde_internal::isText(inA)) inA.expect(keyA);
-  esm_InStream::Nesting nesting(inA);
-  refA.read(inA);
-}
 
 const vbf_LocalDetector* localDetector(const ebs_Object& objectA) {
   if (!objectA.isA(vbf_classIdOf(vbf_CID_LocalDetector))) return nullptr;

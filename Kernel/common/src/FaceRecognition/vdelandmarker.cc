@@ -23,6 +23,8 @@
 #include "Kernel/common/src/Tensor/floatvec.h"
 
 using vde_internal::readField;
+using vfr_internal::readRef;
+using vfr_internal::writeRef;
 using vde_internal::writeField;
 
 namespace {
@@ -30,19 +32,6 @@ namespace {
 const int32 kVdeLandmarkerVersion = 105;
 const char* const kInSig = "void vfr_VdeLandmarker::inProcess() const";
 const char* const kReadSig = "esm_InStream& vfr_VdeLandmarker::read( esm_InStream& inA )";
-
-void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
-  const bool text = vde_internal::isText(outA);
-  if (text) outA.write(keyA);
-  refA.write(outA);
-  if (text) outA.newLine();
-}
-
-void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
-  if (vde_internal::isText(inA)) inA.expect(keyA);
-  esm_InStream::Nesting nesting(inA);
-  refA.read(inA);
-}
 
 bool isCollection(const ebs_Object& objectA) { return objectA.isA(ebs_basicClassId(ebs_CID_ObjectCollection)); }
 
