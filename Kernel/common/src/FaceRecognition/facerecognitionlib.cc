@@ -6,6 +6,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
+#include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
@@ -119,8 +120,8 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401014 vfr_AbsPyrFocusSpcCueImg (name only, never made)
     nullptr,  // 0x401015 vfr_Converter (not built yet)
     nullptr,  // 0x401016 vfr_LiveCheckModule (face recognition, not built yet)
-    nullptr,  // 0x401017 vfr_GroupCue (not built yet)
-    nullptr,  // 0x401018 vfr_GroupRelator (not built yet)
+    make<vfr_GroupCue>,  // 0x401017
+    make<vfr_GroupRelator>,  // 0x401018
     nullptr,  // 0x401019 vfr_CpsCue (name only, never made)
     nullptr,  // 0x40101a vfr_CscCue (name only, never made)
     nullptr,  // 0x40101b vfr_ExperimentalCue (name only, never made)

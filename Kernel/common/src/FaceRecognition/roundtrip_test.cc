@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
@@ -79,6 +80,16 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     m.depthSdkGraphE = true;
     m.confExpE = 0.5f;
     m.allowColorE = true;
+  };
+  f[vfr_CID_GroupCue] = [](ebs_Object& o) {
+    vfr_GroupCue& g = static_cast<vfr_GroupCue&>(o);
+    g.cueArrE.pushBack(vfr_GroupCue());
+  };
+  f[vfr_CID_GroupRelator] = [](ebs_Object& o) {
+    vfr_GroupRelator& r = static_cast<vfr_GroupRelator&>(o);
+    r.simTypeE = vfr_GS_RMC;
+    r.negSimHandlingE = true;
+    r.subRelatorE.assign(vfr_GroupRelator());
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }
