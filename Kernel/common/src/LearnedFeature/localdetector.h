@@ -54,6 +54,11 @@ class vlf_LocalDetector : public vde_LocalDetector {
   virtual vlf_LocalDetector& operator=(const vlf_LocalDetector& detectorA);
   // The per-scan-node confidences of the last process call.
   ebs_FloatArr confidenceArr() const { return confArrE; }
+  // What the last process call left: the detected flags per scan node and
+  // the points of the final fit (projected and detected, in the window).
+  const ebs_BoolArr& detectedArr() const { return detectedArrE; }
+  const ege_Cluster2D& projCluster() const { return projClusterE; }
+  const ege_Cluster2D& detCluster() const { return detClusterE; }
 
   ets_Float2DVec refPose() const { return offset(); }
   // Fills the feature table once (sharing the collection's elements); an

@@ -120,10 +120,12 @@ float vlf_LocalDetector::process(const eim_ByteImage& imageA, const egp_SpatialG
     }
   } else {
     ebs_FloatArr sorted;
-    orderArrE = sorted.sortWithIndex(confArrE, 1);
+    const ebs_IntArr order = sorted.sortWithIndex(confArrE, 1);
     int32 k = n / 2;
-    while (k < n && detectedArrE[orderArrE[k]]) ++k;
-    orderArrE.size(k);
+    while (k < n && detectedArrE[order[k]]) ++k;
+    // The first k entries, copied: a resize need not keep the elements.
+    orderArrE.size(0);
+    for (int32 j = 0; j < k; ++j) orderArrE.append(order[j]);
     subsetClusterE.select(projClusterE, orderArrE);
     projClusterE = subsetClusterE;
     subsetClusterE.select(detClusterE, orderArrE);

@@ -118,6 +118,63 @@ TEST_F(LocalDetectorTest, ConfidenceIsTheSquashedMeanWeight) {
   for (int32 k = 0; k < 5; ++k) EXPECT_EQ(conf[k], 2.0f * 13 * 13) << k;
 }
 
+TEST_F(LocalDetectorTest, TheFitTakesTheConfidentHalfUpToTheFirstUndetected) {
+  // Per node, every window answers alike: accepted (detected) or rejected
+  // one stage short (weight halved). In falling confidence: detected 100,
+  // undetected 80, detected 60, detected 40, undetected 20.
+  const float weight[5] = {100, 160, 60, 40, 40};
+  const bool accepted[5] = {true, false, true, true, false};
+  vlf_LocalDetector d = faceDetector(vlf_test::darkCentre());
+  ebs_ObjectArr features;
+  for (int32 k = 0; k < 5; ++k) {
+    const Answer a{accepted[k] ? 3u : 2u, weight[k]};
+    features.pushBack(ProbeFeature(9, 3, [a](const vlf_Patch&) { return a; }));
+  }
+  d.featureArrE.assign(features);
+  const egp_SpatialGraph start = vlf_test::placed(vlf_test::faceGraph(), 1, 0, 60, 50);
+  egp_SpatialGraph out;
+  const float confidence = d.process(vlf_test::grayImage(200, 180), start, out);
+  EXPECT_EQ(d.projCluster().size(), 4);
+  EXPECT_EQ(d.detCluster().size(), 4);
+  const ebs_FloatArr conf = d.confidenceArr();
+  EXPECT_GT(conf[0], conf[1]);
+  EXPECT_GT(conf[1], conf[2]);
+  EXPECT_GT(conf[3], conf[4]);
+  EXPECT_FALSE(d.detectedArr()[1]);
+  EXPECT_TRUE(d.detectedArr()[3]);
+  // The sum runs over the detected nodes only.
+  const float x = ((conf[0] + conf[2] + conf[3]) / 5.0f) * 0.002f;
+  EXPECT_EQ(confidence, static_cast<float>(std::tanh(x / 2.0)));
+  // Resetting the undetected ones lets every node into the fit.
+  d.resetUndetectedPositionsE = true;
+  d.process(vlf_test::grayImage(200, 180), start, out);
+  EXPECT_EQ(d.projCluster().size(), 5);
+}
+
+TEST_F(LocalDetectorTest, OutliersLoseTheirDetection) {
+  // Each node answers at the window centred on its projection, the nose 5
+  // pixels to the right of it (window top-left corners: the projection
+  // minus 4.5, the window's origin at (-31.5, -11.5) of the reference).
+  vlf_LocalDetector d = faceDetector(vlf_test::darkCentre());
+  const egp_SpatialGraph reference = vlf_test::faceGraph();
+  ebs_ObjectArr features;
+  for (int32 k = 0; k < 5; ++k) {
+    const int32 x = static_cast<int32>(std::lround(reference.node(k).position.x + 27.0f)) + (k == 2 ? 5 : 0);
+    const int32 y = static_cast<int32>(std::lround(reference.node(k).position.y + 7.0f));
+    features.pushBack(ProbeFeature(9, 3, [x, y](const vlf_Patch& pA) {
+      return pA.xE == x && pA.yE == y ? Answer{3, 50.0f} : Answer{0, 0.0f};
+    }));
+  }
+  d.featureArrE.assign(features);
+  const egp_SpatialGraph start = vlf_test::placed(reference, 1, 0, 60, 50);
+  egp_SpatialGraph out;
+  d.process(vlf_test::grayImage(200, 180), start, out);
+  for (int32 k = 0; k < 5; ++k) EXPECT_TRUE(d.detectedArr()[k]) << k;
+  d.outlierDistanceE = 2.5f;
+  d.process(vlf_test::grayImage(200, 180), start, out);
+  for (int32 k = 0; k < 5; ++k) EXPECT_EQ(d.detectedArr()[k], k != 2) << k;
+}
+
 TEST_F(LocalDetectorTest, InputNodesShapeMapAndPose) {
   const egp_SpatialGraph face = vlf_test::placed(vlf_test::faceGraph(), 1, 0, 60, 50);
   egp_SpatialGraph withExtra = face;
