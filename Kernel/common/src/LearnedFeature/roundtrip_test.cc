@@ -222,4 +222,45 @@ TEST_F(LearnedFeatureRoundTrip, EveryCreatableClass) {
                                detector, false);
 }
 
+// The local detector's older text forms (version 1.00 without stride and
+// dense threshold; the "scan data:" block with features inline) read through
+// the generic reader, write the current form, and that reads back to the
+// same bytes; the old texts then seed the mutation loop.
+TEST_F(LearnedFeatureRoundTrip, OlderLocalDetectorForms) {
+  const std::string tail =
+      " stage base = 0.5 outlier distance = -1 reset undetected positions = false keep input nodes = false "
+      "specs = NULL shape map = NULL";
+  const std::string cascade = "vlf_Sequence 1.00 arr = ebs_ObjectArr size = 0 active size = 0";
+  const std::string texts[] = {
+      "vlf_LocalDetector 1.00 patch size = ( 24, 20 ) scan width = 6 scan height = 4 interpolated warping = false "
+      "warp scale threshold = 3 ref graph = NULL scan nodes: \"a\" ( 1, 2 ) end_of_nodes feature arr = NULL" +
+          tail,
+      "vlf_LocalDetector 1.01 patch size = ( 9, 9 ) scan width = 2 scan height = 2 stride = 3 dense conf thr = 1 "
+      "interpolated warping = true warp scale threshold = 2 ref graph = NULL scan data: \"a\" ( 1, 2 ) "
+      "\"b\" ( 3, 4 ) feature = " +
+          cascade + " end_of_data" + tail,
+  };
+  std::vector<std::vector<uint8>> seeds;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 24));
+    esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_DETECT);
+    ebs_ObjectPtr read;
+    ebs_readObject(in, read);
+    ASSERT_EQ(read->classId().number, static_cast<uint32>(vlf_CID_LocalDetector));
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      ert_TmplArr<uint8> bytes;
+      read->writeToByteArr(bytes, type);
+      esm_InMemStream again(bytes.data, bytes.size(), esm_IO_DETECT);
+      ebs_ObjectPtr back;
+      ebs_readObject(again, back);
+      ert_TmplArr<uint8> rewritten;
+      back->writeToByteArr(rewritten, type);
+      EXPECT_EQ(std::string(rewritten.data, rewritten.data + rewritten.size()),
+                std::string(bytes.data, bytes.data + bytes.size()));
+    }
+    seeds.emplace_back(text.begin(), text.end());
+  }
+  fa_test::readMutatedStreams(seeds, 4712, 600);
+}
+
 }  // namespace
