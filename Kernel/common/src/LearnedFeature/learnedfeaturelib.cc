@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/LearnedFeature/branch.h"
 #include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
@@ -20,6 +21,7 @@
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/singlelocaldetector.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/tree.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Topology/topologylib.h"
@@ -100,8 +102,8 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     make<vlf_PatchImageTrafo>,  // 0x425015
     make<vlf_MultiClassifier>,  // 0x425016
     make<vlf_SingleLocalDetector>,  // 0x425017
-    nullptr,  // 0x425018 vlf_Branch
-    nullptr,  // 0x425019 vlf_Tree
+    make<vlf_Branch>,  // 0x425018
+    make<vlf_Tree>,  // 0x425019
     make<vlf_SelectiveGraphMerger>,  // 0x42501a
     make<vlf_TwoPointPoseEstimator>,  // 0x42501b
     make<vlf_LocalTopologyLayer>,  // 0x42501c

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/LearnedFeature/branch.h"
 #include "Kernel/common/src/LearnedFeature/localdetector.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
@@ -22,6 +23,7 @@
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+#include "Kernel/common/src/LearnedFeature/tree.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Topology/topology.h"
@@ -69,6 +71,19 @@ void fillLayer(vlf_LocalTopologyLayer& layerA) {
   layerA.stageBaseE = 0.25f, layerA.maxPanDevE = 20, layerA.maxTiltDevE = 15, layerA.inputStdDevE = 50;
   layerA.inputActivityE = 0.5f, layerA.precisionE = 300, layerA.resetDetectionE = true;
   layerA.featureSetE.mergeBlocks();  // as every read leaves it
+}
+
+// A branch with a compact feature, a positive leaf holding a cascade and a
+// negative leaf without a feature.
+vlf_Branch branchTree() {
+  vlf_Branch root, pos;
+  root.evalE.assign(vlf_test::quadFeature(24, 24, {2}, {-0.5f}, 9));
+  root.thrE = 0.125f;
+  pos.evalE.assign(vlf_Sequence());
+  pos.thrE = -3;
+  root.posE.assign(pos);
+  root.negE.assign(vlf_Branch());
+  return root;
 }
 
 const fa_test::Fillers& fillers() {
@@ -200,6 +215,12 @@ const fa_test::Fillers& fillers() {
          m.idArr1E = intArr({3, 1});
          m.idArr2E = intArr({-2});
          m.matBalanceE = 0.25f, m.nodeBalanceE = 1.5f;
+       }},
+      {vlf_CID_Branch, [](ebs_Object& o) { static_cast<vlf_Branch&>(o) = branchTree(); }},
+      {vlf_CID_Tree, [](ebs_Object& o) {
+         vlf_Tree& t = static_cast<vlf_Tree&>(o);
+         t.rootE.assign(branchTree());
+         t.specsE.panE = -15, t.specsE.transDevE = 2;
        }},
       {vlf_CID_TwoPointPoseEstimator, [](ebs_Object& o) {
          vlf_TwoPointPoseEstimator& e = static_cast<vlf_TwoPointPoseEstimator&>(o);
