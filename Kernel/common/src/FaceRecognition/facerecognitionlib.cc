@@ -6,6 +6,8 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
+#include "Kernel/common/src/FaceRecognition/fusedconverter.h"
+#include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
@@ -126,9 +128,9 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x40101a vfr_CscCue (name only, never made)
     nullptr,  // 0x40101b vfr_ExperimentalCue (name only, never made)
     nullptr,  // 0x40101c vfr_ExperimentalRelator (name only, never made)
-    nullptr,  // 0x40101d vfr_FusedConverter (not built yet)
-    nullptr,  // 0x40101e vfr_FusedCue (not built yet)
-    nullptr,  // 0x40101f vfr_FusedRelator (not built yet)
+    make<vfr_FusedConverter>,  // 0x40101d
+    make<vfr_FusedCue>,  // 0x40101e
+    make<vfr_FusedRelator>,  // 0x40101f
     nullptr,  // 0x401020 vfr_QualityFilter (face recognition, not built yet)
     nullptr,  // 0x401021 vfr_FeatureVectorCreator (name only, never made)
     nullptr,  // 0x401022 vfr_GaborFeatureVectorCreator (face recognition, not built yet)

@@ -6,6 +6,8 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/fusedconverter.h"
+#include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
@@ -90,6 +92,17 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     r.simTypeE = vfr_GS_RMC;
     r.negSimHandlingE = true;
     r.subRelatorE.assign(vfr_GroupRelator());
+  };
+  f[vfr_CID_FusedCue] = [](ebs_Object& o) {
+    static_cast<vfr_FusedCue&>(o).cueArrE.pushBack(vfr_FusedCue());
+  };
+  f[vfr_CID_FusedRelator] = [](ebs_Object& o) {
+    vfr_FusedRelator& r = static_cast<vfr_FusedRelator&>(o);
+    r.relatorArrE.pushBack(vfr_GroupRelator());
+    r.weightArrE.pushBack(0.75f);
+  };
+  f[vfr_CID_FusedConverter] = [](ebs_Object& o) {
+    static_cast<vfr_FusedConverter&>(o).converterListE.pushBack(vfr_FaceFinder());
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }
