@@ -26,6 +26,7 @@
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
@@ -89,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vfs_init();
   vlf_init();
   vfh_init();
+  vfr_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -118,6 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vfs_classCount(); ++i) classes.push_back(&vfs_classIdOf(0x413000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vlf_classCount(); ++i) classes.push_back(&vlf_classIdOf(0x425000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vfh_classCount(); ++i) classes.push_back(&vfh_classIdOf(0x415000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vfr_classCount(); ++i) classes.push_back(&vfr_classIdOf(0x401000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {
