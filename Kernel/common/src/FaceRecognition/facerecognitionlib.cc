@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
@@ -120,7 +121,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401012 vfr_RangePoiScanner (name only, never made)
     nullptr,  // 0x401013 vfr_AbsFocusSpcCueImg (name only, never made)
     nullptr,  // 0x401014 vfr_AbsPyrFocusSpcCueImg (name only, never made)
-    nullptr,  // 0x401015 vfr_Converter (not built yet)
+    make<vfr_Converter>,  // 0x401015
     nullptr,  // 0x401016 vfr_LiveCheckModule (face recognition, not built yet)
     make<vfr_GroupCue>,  // 0x401017
     make<vfr_GroupRelator>,  // 0x401018

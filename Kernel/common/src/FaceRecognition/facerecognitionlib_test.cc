@@ -4,7 +4,9 @@
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Classifier/testing/libtable_test_util.h"
+#include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/groupcue.h"
 
 namespace {
 
@@ -49,6 +51,15 @@ TEST(FaceRecognitionLibTest, FactoryCasesAndBaseChains) {
             fa_test::errorOf([] { vfr_create(0x401000); }));
   EXPECT_EQ(head + "cannot create class of type number '4198458' class is not registred",
             fa_test::errorOf([] { vfr_create(0x40103a); }));
+
+  ebs_ObjectPtr converter;
+  converter.adopt(vfr_create(0x401015));
+  ASSERT_NE(nullptr, dynamic_cast<const vfr_Converter*>(converter.get()));
+  EXPECT_EQ(128, static_cast<const vfr_Converter&>(*converter).workWidthE);
+  ebs_ObjectPtr relator;
+  relator.adopt(vfr_create(0x401018));
+  ASSERT_NE(nullptr, dynamic_cast<const vfr_GroupRelator*>(relator.get()));
+  EXPECT_EQ(vfr_GS_MAX, static_cast<const vfr_GroupRelator&>(*relator).simTypeE);
 
   EXPECT_TRUE(vfr_classIdOf(vfr_CID_FusedCue).isA(ebs_classId("evc_Cue")));
   const ebs_ClassId& gabor = vfr_classIdOf(vfr_CID_GaborFeatureVectorCreator);

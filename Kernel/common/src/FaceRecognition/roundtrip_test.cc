@@ -6,6 +6,8 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/converter.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
@@ -103,6 +105,23 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
   };
   f[vfr_CID_FusedConverter] = [](ebs_Object& o) {
     static_cast<vfr_FusedConverter&>(o).converterListE.pushBack(vfr_FaceFinder());
+  };
+  f[vfr_CID_Converter] = [](ebs_Object& o) {
+    vfr_Converter& c = static_cast<vfr_Converter&>(o);
+    c.lmRefE.assign(vfr_VbfLandmarker());
+    egp_SpatialGraph ref;
+    ref.numberOfNodes(2);
+    c.refGraphE.assign(ref);
+    c.scaleFactorE = 0.75f;
+    c.workWidthE = 64;
+    c.histEqualizationE = false;
+    c.createAbsFloatCueE = true;
+    c.subSpaceDimE = 10;
+    c.cueBitsE = 8;
+    c.cueFormatIdOverlayE = 3;
+    c.cueMapperRefE.assign(ebs_ObjectSet());
+    c.centerGraphE = true;
+    c.ipjSubDimE = 4;
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }
