@@ -1,0 +1,134 @@
+// Scalar distributions: histograms and their edge rules, equalisation and
+// lookup, standardisation of sample components, the Gaussian table, the
+// Gaussian fit's start values and the per-component normalising map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/FeatureSpace/sampleset.h"
+#include "Kernel/common/src/FeatureSpace/scalardist.h"
+#include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
+
+namespace {
+
+using vfs_test::arrOf;
+using vfs_test::errorOf;
+using vfs_test::valuesOf;
+using vfs_test::vecArrOf;
+using vfs_test::vecOf;
+
+class Distributions : public vfs_test::FeatureSpaceTest {};
+
+TEST_F(Distributions, HistogramsAndTables) {
+  const ebs_FloatArr values = arrOf({0.0f, 0.24f, 0.26f, 1.0f, 5.0f, -3.0f});
+  EXPECT_EQ(std::vector<float>({2, 2, 0, 2}), valuesOf(vfs_hist(values, 4, 0.0f, 1.0f)));
+  EXPECT_EQ(std::vector<float>({1.5f, 3, 0, 0.5f}),
+            valuesOf(vfs_hist(values, arrOf({1, 1, 2, 0.5f, 0, 0.5f}), 4, 0.0f, 1.0f)));
+  // An empty range puts every value into bin 0; no bins, no histogram.
+  EXPECT_EQ(std::vector<float>({6, 0, 0}), valuesOf(vfs_hist(values, 3, 2.0f, 2.0f)));
+  EXPECT_TRUE(valuesOf(vfs_hist(values, 0, 0.0f, 1.0f)).empty());
+  EXPECT_NE("(no error)", errorOf([&] { vfs_hist(values, -1, 0.0f, 1.0f); }));
+  EXPECT_NE(std::string::npos, errorOf([&] { vfs_hist(values, arrOf({1}), 4, 0.0f, 1.0f); }).find("1 weights for 6"));
+
+  const ebs_FloatArr table = arrOf({0.0f, 0.5f});
+  EXPECT_EQ(0.25f, vfs_tableMap(table, 0.25f, 0.0f, 1.0f));
+  EXPECT_EQ(0.75f, vfs_tableMap(table, 0.75f, 0.0f, 1.0f));
+  for (float outside : {-0.5f, 1.0f, 7.0f}) EXPECT_EQ(outside, vfs_tableMap(table, outside, 0.0f, 1.0f));
+  EXPECT_EQ(0.3f, vfs_tableMap(table, 0.3f, 1.0f, 1.0f));  // empty range: unchanged
+  EXPECT_EQ(std::vector<float>({0.25f, 0.75f, -1.0f}),
+            valuesOf(vfs_tableMap(arrOf({0.25f, 0.75f, -1.0f}), table, 0.0f, 1.0f)));
+
+  ebs_FloatArr atMin;
+  atMin.size(100);
+  atMin.fill(0.0f);
+  for (float entry : valuesOf(vfs_equalizationTable(atMin, 4, 4, 0.0f, 1.0f))) EXPECT_FLOAT_EQ(1.0f, entry);
+  // Values spread evenly give (nearly) the identity; no values the identity.
+  EXPECT_EQ(std::vector<float>({0.0f, 0.25f, 0.5f, 0.75f}),
+            valuesOf(vfs_equalizationTable(ebs_FloatArr(), 4, 8, 0.0f, 1.0f)));
+  const ebs_FloatArr even = arrOf({0.1f, 0.35f, 0.6f, 0.85f});
+  EXPECT_EQ(std::vector<float>({0.25f, 0.5f, 0.75f, 1.0f}), valuesOf(vfs_equalizationTable(even, 4, 4, 0.0f, 1.0f)));
+}
+
+TEST_F(Distributions, SampleComponents) {
+  ebs_ObjectArr set;
+  for (float x : {1.0f, 3.0f}) {
+    ebs_ObjectSet sample;
+    sample.add(vfs_FEATURE, vecOf({x, 10.0f}));
+    set.pushBack(sample);
+  }
+  vfs_standardizeSamples(set, 0, 1.0f, 4.0f);
+  EXPECT_EQ(0.0f, vfs_sampleVec(vfs_sample(set, 0))[0]);
+  EXPECT_EQ(0.5f, vfs_sampleVec(vfs_sample(set, 1))[0]);
+  vfs_tableMapSamples(set, arrOf({0.1f, 0.5f}), 0, 0.0f, 1.0f);
+  EXPECT_EQ(0.1f, vfs_sampleVec(vfs_sample(set, 0))[0]);
+  EXPECT_EQ(0.5f, vfs_sampleVec(vfs_sample(set, 1))[0]);
+  EXPECT_EQ(2.0f, vfs_standardize(5.0f, 1.0f, 2.0f));
+  // Indexes outside a vector raise before any sample changes.
+  EXPECT_NE(std::string::npos, errorOf([&] { vfs_standardizeSamples(set, 2, 0, 1); }).find("index 2 is outside"));
+  EXPECT_NE(std::string::npos, errorOf([&] { vfs_tableMapSamples(set, arrOf({1}), -1, 0, 1); }).find("is outside"));
+  EXPECT_EQ(10.0f, vfs_sampleVec(vfs_sample(set, 0))[1]);
+  set.pushBack(ebs_ObjectSet());
+  EXPECT_NE(std::string::npos, errorOf([&] { vfs_standardizeSamples(set, 0, 0, 1); }).find("is not contained"));
+  EXPECT_EQ(0.1f, vfs_sampleVec(vfs_sample(set, 0))[0]);
+}
+
+TEST_F(Distributions, GaussianTableAndFit) {
+  EXPECT_EQ(0.0f, vfs_gaussIntegral(0.0f));
+  EXPECT_FLOAT_EQ(0.886204f, vfs_gaussIntegral(3.0f));
+  EXPECT_FLOAT_EQ(0.886204f, vfs_gaussIntegral(1000.0f));
+  EXPECT_FLOAT_EQ(-0.886204f, vfs_gaussIntegral(-3.0f));
+  EXPECT_FLOAT_EQ(0.046866f, vfs_gaussIntegral(0.046875f));
+  EXPECT_TRUE(std::isnan(vfs_gaussIntegral(NAN)));
+  EXPECT_FLOAT_EQ(-0.886204f, vfs_gaussIntegral(-INFINITY));
+
+  float c = -1.0f;
+  float w = -1.0f;
+  vfs_estimateGauss(arrOf({5.0f}), &c, &w, 0.0f, 1.0f);
+  EXPECT_EQ(0.0f, c);
+  EXPECT_EQ(1.0f, w);
+  // Median bin 2 of 5; the window reaches 0.84273 of the mass at k = 2.
+  vfs_estimateGauss(arrOf({1, 2, 4, 2, 1}), &c, &w, 0.0f, 10.0f);
+  EXPECT_EQ(4.0f, c);
+  EXPECT_EQ(4.0f, w);
+  EXPECT_NE("(no error)", errorOf([&] { vfs_estimateGauss(ebs_FloatArr(), &c, &w, 0, 1); }));
+  EXPECT_EQ(0.0f, vfs_gaussFitError(ebs_FloatArr(), 0, 1, 0, 1));
+
+  // max = min: one iteration, the start values stay.
+  c = 0.5f;
+  w = 0.25f;
+  vfs_fitGauss(arrOf({1, 2, 1}), &c, &w, 2.0f, 2.0f);
+  EXPECT_EQ(0.5f, c);
+  EXPECT_EQ(0.25f, w);
+  // An all-zero histogram has no misfit to lower: the start values stay.
+  vfs_fitGauss(arrOf({0, 0, 0}), &c, &w, 0.0f, 1.0f);
+  EXPECT_EQ(0.5f, c);
+}
+
+TEST_F(Distributions, GaussNormAlt) {
+  // Component 0 spread symmetrically around 2, component 1 constant.
+  ets_FloatVecArr vecs(201);
+  for (int32 i = 0; i < vecs.size(); ++i) {
+    const float u = (static_cast<float>(i) - 100.0f) / 40.0f;
+    vecs[i] = vecOf({2.0f + std::copysign(1.0f, u) * std::sqrt(-std::log(1.0f - std::fabs(u) / 2.6f)), 7.0f});
+  }
+  const ets_SparseAlt alt = vfs_gaussNormAlt(vecs, nullptr);
+  const ets_FloatVec mapped = static_cast<const ets_VectorMap&>(alt).map(vecOf({2.0f, 7.0f}));
+  ASSERT_EQ(2, mapped.size());
+  EXPECT_NEAR(0.0f, mapped[0], 0.15f);  // symmetric values: the centre near their middle
+  EXPECT_EQ(7.0f, mapped[1]);  // width 0: scale 1, offset 0
+  ebs_FloatArr weights;
+  weights.size(vecs.size());
+  weights.fill(1.0f);
+  EXPECT_NEAR(mapped[0], static_cast<const ets_VectorMap&>(vfs_gaussNormAlt(vecs, &weights)).map(vecOf({2.0f, 7.0f}))[0], 1e-6f);
+
+  EXPECT_NE(std::string::npos, errorOf([&] { vfs_gaussNormAlt(ets_FloatVecArr(), nullptr); }).find("empty"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vfs_gaussNormAlt(vecArrOf({vecOf({1, 2}), vecOf({1})}), nullptr); }).find("vector 1 has"));
+  ebs_FloatArr few = arrOf({1, 1});
+  EXPECT_NE(std::string::npos, errorOf([&] { vfs_gaussNormAlt(vecs, &few); }).find("2 weights for 201"));
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+#include "Kernel/common/src/FeatureSpace/scalardist.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/FeatureSpace/sampleset.h"
+#include "Kernel/common/src/FeatureSpace/vecarrops.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
+
+namespace {
+
+// The integral of exp(-t^2) from 0 to 3i/64, to six decimals.
+const float kGaussTable[64] = {
+    0.000000f, 0.046866f, 0.093526f, 0.139778f, 0.185327f, 0.230179f, 0.274057f, 0.316792f, 0.358233f, 0.398158f,
+    0.436619f, 0.473426f, 0.508496f, 0.541694f, 0.573118f, 0.602666f, 0.630271f, 0.656058f, 0.679988f, 0.702053f,
+    0.722395f, 0.741024f, 0.757977f, 0.773401f, 0.787342f, 0.799862f, 0.811104f, 0.821131f, 0.830019f, 0.837895f,
+    0.844829f, 0.850893f, 0.856198f, 0.860806f, 0.864784f, 0.868217f, 0.871161f, 0.873669f, 0.875806f, 0.877614f,
+    0.879136f, 0.880411f, 0.881479f, 0.882366f, 0.883100f, 0.883706f, 0.884203f, 0.884609f, 0.884940f, 0.885208f,
+    0.885422f, 0.885598f, 0.885736f, 0.885848f, 0.885932f, 0.886000f, 0.886056f, 0.886098f, 0.886126f, 0.886154f,
+    0.886182f, 0.886204f, 0.886204f, 0.886204f};
+
+// The bin of xA: (bins x r) (x - min) rounded half to even as a 16-bit
+// value, clamped to the bins. An empty range (r not finite) puts everything
+// into bin 0 instead of rounding a NaN or infinity.
+struct Binning {
+  Binning(int32 binsA, float minA, float maxA) : bins(binsA), min(minA) {
+    const float r = 1.0f / (maxA - minA);
+    factor = static_cast<float>(binsA) * r;
+    empty = !std::isfinite(r);
+  }
+  int32 bin(float xA) const {
+    if (empty) return 0;
+    int32 b = ebs_nearestInt16(factor * (xA - min));
+    if (b > bins - 1) b = bins - 1;
+    return b < 0 ? 0 : b;
+  }
+  int32 bins;
+  float min;
+  float factor = 0.0f;
+  bool empty = false;
+};
+
+void checkBins(int32 binsA, const char* signatureA) {
+  if (binsA < 0) throw ert_Error("%s:\nbin count %i is negative", signatureA, binsA);
+}
+
+// Linear interpolation in the table at position posA (cell i, fraction f),
+// the last cell towards maxA; a position outside the cells returns the value.
+float lookUp(const ebs_FloatArr& tableA, float posA, float valueA, float maxA) {
+  const int32 n = tableA.size();
+  const float cell = std::floor(posA);
+  if (!(cell >= 0.0f && cell <= static_cast<float>(n - 1))) return valueA;
+  const int32 i = static_cast<int32>(cell);
+  const float f = posA - cell;
+  const float next = i < n - 1 ? tableA[i + 1] : maxA;
+  return (1.0f - f) * tableA[i] + f * next;
+}
+
+ets_FloatVec& componentOf(ebs_ObjectCollection& sampleSetA, int32 iA, int32 indexA, const char* signatureA) {
+  ets_FloatVec& vec = vfs_sampleVec(vfs_sample(sampleSetA, iA));
+  if (indexA < 0 || indexA >= vec.size()) {
+    throw ert_Error("%s:\nindex %i is outside the vector of sample %i (%i elements)", signatureA, indexA, iA,
+                    vec.size());
+  }
+  return vec;
+}
+
+}  // namespace
+
+ebs_FloatArr vfs_hist(const ebs_FloatArr& valueArrA, int32 binsA, float minA, float maxA) {
+  checkBins(binsA, "ebs_FloatArr vfs_hist( const ebs_FloatArr& valueArrA, int32 binsA, float minA, float maxA )");
+  ebs_FloatArr hist;
+  hist.size(binsA);
+  hist.fill(0.0f);
+  if (binsA == 0) return hist;
+  const Binning binning(binsA, minA, maxA);
+  for (int32 i = 0; i < valueArrA.size(); ++i) hist[binning.bin(valueArrA[i])] += 1.0f;
+  return hist;
+}
+
+ebs_FloatArr vfs_hist(const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightArrA, int32 binsA, float minA,
+                      float maxA) {
+  static const char kSignature[] =
+      "ebs_FloatArr vfs_hist( const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightArrA, int32 binsA, float "
+      "minA, float maxA )";
+  checkBins(binsA, kSignature);
+  if (weightArrA.size() != valueArrA.size()) {
+    throw ert_Error("%s:\n%i weights for %i values", kSignature, weightArrA.size(), valueArrA.size());
+  }
+  ebs_FloatArr hist;
+  hist.size(binsA);
+  hist.fill(0.0f);
+  if (binsA == 0) return hist;
+  const Binning binning(binsA, minA, maxA);
+  for (int32 i = 0; i < valueArrA.size(); ++i) hist[binning.bin(valueArrA[i])] += weightArrA[i];
+  return hist;
+}
+
+ebs_FloatArr vfs_equalizationTable(const ebs_FloatArr& valueArrA, int32 tableSizeA, int32 binsA, float minA,
+                                   float maxA) {
+  static const char kSignature[] =
+      "ebs_FloatArr vfs_equalizationTable( const ebs_FloatArr& valueArrA, int32 tableSizeA, int32 binsA, float "
+      "minA, float maxA )";
+  checkBins(binsA, kSignature);
+  if (tableSizeA < 0) throw ert_Error("%s:\ntable size %i is negative", kSignature, tableSizeA);
+  const ebs_IntArr counts(vfs_hist(valueArrA, binsA, minA, maxA));
+  ebs_IntArr cum;
+  cum.size(binsA);
+  int32 running = 0;
+  for (int32 j = 0; j < binsA; ++j) cum[j] = running += counts[j];
+  const int32 total = binsA > 0 ? cum[binsA - 1] : 0;
+  ebs_FloatArr table;
+  table.size(tableSizeA);
+  if (total <= 0) {
+    // No values: the identity table, whose lookup leaves values unchanged.
+    for (int32 i = 0; i < tableSizeA; ++i) {
+      table[i] = static_cast<float>(i) / static_cast<float>(tableSizeA) * (maxA - minA) + minA;
+    }
+    return table;
+  }
+  const float step = (maxA - minA) / static_cast<float>(total);
+  const Binning binning(binsA, 0.0f, 1.0f);
+  for (int32 i = 0; i < tableSizeA; ++i) {
+    const int32 b = binning.bin(static_cast<float>(i) / static_cast<float>(tableSizeA));
+    table[i] = static_cast<float>(cum[b]) * step + minA;
+  }
+  return table;
+}
+
+float vfs_tableMap(const ebs_FloatArr& tableA, float valueA, float minA, float maxA) {
+  const float pos = ((valueA - minA) * static_cast<float>(tableA.size())) / (maxA - minA);
+  return lookUp(tableA, pos, valueA, maxA);
+}
+
+ebs_FloatArr vfs_tableMap(const ebs_FloatArr& valueArrA, const ebs_FloatArr& tableA, float minA, float maxA) {
+  const float factor = static_cast<float>(tableA.size()) * (1.0f / (maxA - minA));
+  ebs_FloatArr result;
+  result.size(valueArrA.size());
+  for (int32 i = 0; i < valueArrA.size(); ++i) {
+    result[i] = lookUp(tableA, factor * (valueArrA[i] - minA), valueArrA[i], maxA);
+  }
+  return result;
+}
+
+void vfs_tableMapSamples(ebs_ObjectCollection& sampleSetA, const ebs_FloatArr& tableA, int32 indexA, float minA,
+                         float maxA) {
+  static const char kSignature[] =
+      "void vfs_tableMapSamples( ebs_ObjectCollection& sampleSetA, const ebs_FloatArr& tableA, int32 indexA, float "
+      "minA, float maxA )";
+  for (int32 i = 0; i < sampleSetA.size(); ++i) componentOf(sampleSetA, i, indexA, kSignature);
+  const float factor = static_cast<float>(tableA.size()) * (1.0f / (maxA - minA));
+  for (int32 i = 0; i < sampleSetA.size(); ++i) {
+    float& x = vfs_sampleVec(vfs_sample(sampleSetA, i))[indexA];
+    x = lookUp(tableA, factor * (x - minA), x, maxA);
+  }
+}
+
+float vfs_standardize(float valueA, float meanA, float widthA) { return (valueA - meanA) / widthA; }
+
+void vfs_standardizeSamples(ebs_ObjectCollection& sampleSetA, int32 indexA, float meanA, float widthA) {
+  static const char kSignature[] =
+      "void vfs_standardizeSamples( ebs_ObjectCollection& sampleSetA, int32 indexA, float meanA, float widthA )";
+  for (int32 i = 0; i < sampleSetA.size(); ++i) componentOf(sampleSetA, i, indexA, kSignature);
+  const float inverse = 1.0f / widthA;
+  for (int32 i = 0; i < sampleSetA.size(); ++i) {
+    float& x = vfs_sampleVec(vfs_sample(sampleSetA, i))[indexA];
+    x = (x - meanA) * inverse;
+  }
+}
+
+float vfs_gaussIntegral(float xA) {
+  if (std::isnan(xA)) return xA;
+  const float s = xA >= 0.0f ? 1.0f : -1.0f;
+  const float a = s * xA;
+  const float cell = std::nearbyint(a * 21.333334f - 0.49999f);
+  if (cell > 62.0f) return s * 0.886204f;
+  const int32 i = static_cast<int32>(cell);
+  const float t = (static_cast<float>(i) * -0.046875f + a) * 21.333334f;
+  const float upper = t * kGaussTable[i + 1];
+  return static_cast<float>(s * ((1.0 - t) * kGaussTable[i] + upper));
+}
+
+void vfs_estimateGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA, float minA, float maxA) {
+  const int32 n = histA.size();
+  if (n < 1) {
+    throw ert_Error(
+        "void vfs_estimateGauss( const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA, float minA, float "
+        "maxA ):\nhistogram is empty");
+  }
+  const float total = histA.sum();
+  float below = 0.0f;
+  float best = 3.402823e+38f;
+  int32 m = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const float above = total - below;
+    const float d = (above - below) * (above - below);
+    if (d < best) {
+      best = d;
+      m = i;
+    }
+    below += histA[i];
+  }
+  *centerPtrA = static_cast<float>(m) / static_cast<float>(n) * (maxA - minA) + minA;
+  if (n <= 1) {
+    *widthPtrA = (1.0f / static_cast<float>(n)) * (maxA - minA);
+    return;
+  }
+  float mass = histA[m];
+  int32 k = 1;
+  for (; k < n; ++k) {
+    if (m - k >= 0) mass += histA[m - k];
+    if (m + k < n) mass += histA[m + k];
+    if (static_cast<double>(mass) > 0.84273 * static_cast<double>(total)) break;
+  }
+  *widthPtrA = static_cast<float>(k) / static_cast<float>(n) * (maxA - minA);
+}
+
+float vfs_gaussFitError(const ebs_FloatArr& histA, float minA, float maxA, float centerA, float widthA) {
+  const int32 n = histA.size();
+  if (n <= 0) return 0.0f;
+  const float total = histA.sum();
+  const float step = (maxA - minA) / static_cast<float>(n);
+  const float inverse = 1.0f / widthA;
+  float g = 0.0f;
+  float h = 0.0f;
+  float e = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    const float u = (static_cast<float>(i) * step + (minA - centerA)) * inverse;
+    g = static_cast<float>(std::exp(static_cast<double>(-(u * u))) * static_cast<double>(step) + static_cast<double>(g));
+    h = static_cast<float>(static_cast<double>(h) + 1.77245 / static_cast<double>(total) * static_cast<double>(widthA) *
+                                                        static_cast<double>(histA[i]));
+    e = e + (g - h) * (g - h);
+  }
+  return e;
+}
+
+void vfs_fitGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA, float minA, float maxA) {
+  float c = *centerPtrA;
+  float w = *widthPtrA;
+  double best = vfs_gaussFitError(histA, minA, maxA, c, w);
+  float s = 0.01f * (maxA - minA);
+  const float sMin = 0.00001f * (maxA - minA);
+  int32 r = 0;
+  do {
+    const float e1 = vfs_gaussFitError(histA, minA, maxA, c + s, w);
+    const float e2 = vfs_gaussFitError(histA, minA, maxA, c - s, w);
+    const float start = c;
+    double cur = best;
+    if (cur > e1) {
+      cur = e1;
+      c = start + s;
+    }
+    if (cur > e2) {
+      cur = e2;
+      c = start - s;
+    }
+    const float e3 = vfs_gaussFitError(histA, minA, maxA, c, w + s);
+    const float e4 = vfs_gaussFitError(histA, minA, maxA, c, w - s);
+    const float startW = w;
+    if (cur > e3) {
+      cur = e3;
+      w = startW + s;
+    }
+    if (cur > e4) {
+      cur = e4;
+      w = startW - s;
+    }
+    if (best > cur) {
+      best = cur;
+    } else {
+      s *= 0.5f;
+    }
+    ++r;
+  } while (s > sMin && r <= 99);
+  *centerPtrA = c;
+  *widthPtrA = w;
+}
+
+ets_SparseAlt vfs_gaussNormAlt(const ets_FloatVecArr& vecArrA, const ebs_FloatArr* weightArrPtrA) {
+  static const char kSignature[] =
+      "ets_SparseAlt vfs_gaussNormAlt( const ets_FloatVecArr& vecArrA, const ebs_FloatArr* weightArrPtrA )";
+  if (vecArrA.size() == 0) throw ert_Error("%s:\nvector array is empty", kSignature);
+  const int32 d = vecArrA[0].size();
+  for (int32 i = 1; i < vecArrA.size(); ++i) {
+    if (vecArrA[i].size() != d) {
+      throw ert_Error("%s:\nvector %i has %i elements, the first %i", kSignature, i, vecArrA[i].size(), d);
+    }
+  }
+  if (weightArrPtrA != nullptr && weightArrPtrA->size() != vecArrA.size()) {
+    throw ert_Error("%s:\n%i weights for %i vectors", kSignature, weightArrPtrA->size(), vecArrA.size());
+  }
+  ebs_FloatArr scale;
+  scale.size(d);
+  ets_FloatVec offset;
+  offset.size(d);
+  for (int32 k = 0; k < d; ++k) {
+    const ebs_FloatArr values = vfs_component(vecArrA, k);
+    const float lo = values.min();
+    const float hi = values.max();
+    const ebs_FloatArr hist =
+        weightArrPtrA == nullptr ? vfs_hist(values, 256, lo, hi) : vfs_hist(values, *weightArrPtrA, 256, lo, hi);
+    float c = 0.0f;
+    float w = 0.0f;
+    vfs_estimateGauss(hist, &c, &w, lo, hi);
+    vfs_fitGauss(hist, &c, &w, lo, hi);
+    scale[k] = 1.0f / w;
+    const float shift = c / w;
+    // A fit of width 0 (a constant component) has no finite scale: that
+    // component passes unchanged.
+    if (!std::isfinite(scale[k]) || !std::isfinite(shift)) {
+      scale[k] = 1.0f;
+      offset[k] = 0.0f;
+    } else {
+      offset[k] = -shift;
+    }
+  }
+  ets_SparseMat mat;
+  mat.setDiagonal(scale);
+  return ets_SparseAlt(offset, mat);
+}
