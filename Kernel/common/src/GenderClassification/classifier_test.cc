@@ -13,8 +13,10 @@
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/GenderClassification/classifier.h"
+#include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/PoseFeature/feature.h"
 
 namespace {
 
@@ -105,6 +107,41 @@ TEST_F(GenderClassifierTest, WeightedScoreAndConfidences) {
   c.inProcess();
   EXPECT_EQ(0.0f, c.score());
   EXPECT_EQ(0.5f, classInfo(c.dcr(), 2));
+}
+
+// A pose feature answering a fixed activity on any 32 x 32 patch.
+class FixedActivity : public vpf_Feature {
+ public:
+  explicit FixedActivity(float activityA) : value(activityA) {}
+  int32 patchWidth() const override { return 32; }
+  int32 patchHeight() const override { return 32; }
+  using vpf_Feature::activity;
+  float activity(const uint8*, int32, float, float) const override { return value; }
+  float value;
+};
+
+TEST_F(GenderClassifierTest, WeightsOneAndThreeOnValuesPlusAndMinusOne) {
+  // Activities of +-1e6 squash to exactly +-1: the score is
+  // (1 x 1 + (-1) x 3) / 4 = -0.5, so class 1 gets 0.75 and class 2 0.25.
+  vgc_Classifier c;
+  for (float activity : {1e6f, -1e6f}) {
+    vgc_GaborGenderFeature* f = new vgc_GaborGenderFeature;
+    ebs_ObjectPtr feature;
+    feature.adopt(f);
+    f->refGraphE = face();
+    ebs_ObjectPtr pose;
+    pose.adopt(new FixedActivity(activity));
+    f->featureArrE.grow() = pose;
+    c.genderFeatureArrE.grow() = feature;
+  }
+  c.weightArrE.size(2);
+  c.weightArrE[0] = 1;
+  c.weightArrE[1] = 3;
+  carrier(c);
+  c.inProcess();
+  EXPECT_EQ(-0.5f, c.score());
+  EXPECT_EQ(0.75f, classInfo(c.dcr(), 1));
+  EXPECT_EQ(0.25f, classInfo(c.dcr(), 2));
 }
 
 TEST_F(GenderClassifierTest, PreparationOnEveryRead) {

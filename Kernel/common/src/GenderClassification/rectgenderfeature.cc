@@ -117,12 +117,31 @@ esm_InStream& vgc_RectGenderFeature::read(esm_InStream& inA) {
   return inA;
 }
 
-float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA) const {
-  const vpf_Feature& poseFeature = vgc_internal::firstPoseFeature(featureArrE, kProcessSig);
-
+bool vgc_RectGenderFeature::windowPosition(const egp_SpatialGraph& graphA, ets_Float3DVec& positionA) const {
   const ets_Float2DAlt fit = egp_alt2D(refGraphE, graphA, ets_RIGID);
   const ets_Float2DMat& m = fit.mat;
   const float angle = std::atan2(m.xy, m.xx);
+  const float s = std::sqrt(std::fabs(m.xx * m.yy - m.yx * m.xy));
+  // A face smaller than the patch, or a fit without a finite scale.
+  if (!(s >= 1.0f) || !std::isfinite(s)) return false;
+
+  const ets_Float2DVec half(static_cast<float>(0.5 * patchWidthE), static_cast<float>(0.5 * patchHeightE));
+  const ets_Float2DVec centre = fit * half;
+  ets_Float2DAlt undo;
+  undo.setRotation(angle, centre);
+  const ets_Float2DVec corner = undo * fit.vec;
+  positionA = ets_Float3DVec(corner.x, corner.y, s);
+  return true;
+}
+
+float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA) const {
+  const vpf_Feature& poseFeature = vgc_internal::firstPoseFeature(featureArrE, kProcessSig);
+
+  ets_Float3DVec u;
+  if (!windowPosition(graphA, u)) return 0.0f;
+  const ets_Float2DVec corner(u.x, u.y);
+  const float s = u.z;
+
   vpf_SatScanner scanner;
   scanner.patchWidthE = patchWidthE;
   scanner.patchHeightE = patchHeightE;
@@ -131,15 +150,6 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
   scanner.scaleStepE = scaleStepE;
   scanner.borderWidthE = borderWidthE;
   scanner.borderHeightE = borderHeightE;
-  const float s = std::sqrt(std::fabs(m.xx * m.yy - m.yx * m.xy));
-  // A face smaller than the patch, or a fit without a finite scale.
-  if (!(s >= 1.0f) || !std::isfinite(s)) return 0.0f;
-
-  const ets_Float2DVec half(static_cast<float>(0.5 * patchWidthE), static_cast<float>(0.5 * patchHeightE));
-  const ets_Float2DVec centre = fit * half;
-  ets_Float2DAlt undo;
-  undo.setRotation(angle, centre);
-  const ets_Float2DVec corner = undo * fit.vec;
 
   bool moved;
   if (!useSubimageE) {

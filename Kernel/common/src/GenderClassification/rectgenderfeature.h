@@ -30,6 +30,10 @@ class vgc_RectGenderFeature : public ebs_Object {
   // The value in (-1, 1), or 0 (see above). Raises when the first element
   // of the feature array is no pose feature.
   float process(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA) const;
+  // The window the fit places: its top-left corner in the image and its
+  // scale (x, y, s); false for a face smaller than the patch or a fit
+  // without a finite scale.
+  bool windowPosition(const egp_SpatialGraph& graphA, ets_Float3DVec& positionA) const;
   float activity(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA) const { return process(imageA, graphA); }
 
   ebs_ObjectArr featureArrE;  // the first element, a vpf_Feature, is used
