@@ -30,6 +30,11 @@ exact integers), the false rejection rate at the bin where the top-down
 cumulative impostor count reaches the target; the dot-product histograms
 of classes of vectors whose components are multiples of 1/8 (exact dot
 products) against numpy's binning of every ordered pair.
+The Gaussian table's integral within 1e-4 of sqrt(pi)/2 erf(x) of scipy at
+the table's points 3i/64 and beyond, between them within 1e-4 plus the
+error of linear interpolation on cells of 3/64 (h^2/8 max|f''|, 2.4e-4),
+and the Gaussian fit recovering centre and width (sqrt(2) sigma) of
+quantile-sampled Gaussians within 2 % of the width.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -386,7 +391,36 @@ for _ in range(10):
         return "".join(f" {i}:{hist[i]}" for i in np.nonzero(hist)[0])
     expected.append(f"ok{pairs(w)} |{pairs(b)}")
 
+# The Gaussian table and fit: checked below against scipy.
+from scipy.special import erf
+from scipy.stats import norm
+
+gauss_grid = np.concatenate([np.arange(-64, 65) * (3 / 64), [3, 4, 1000, -1000]])
+gauss_x = np.concatenate([gauss_grid, np.linspace(-4, 4, 801), rng.uniform(-3.5, 3.5, 200)])
+gauss_index = len(requests)
+requests.append(f"gint {len(gauss_x)} {text(gauss_x)}")
+expected.append(None)
+fit_cases = []
+for centre, sigma, lo, hi in [(0.0, 1.0, -5.0, 5.0), (3.5, 0.25, 2.0, 5.5), (-20.0, 4.0, -40.0, 0.0),
+                              (0.7, 0.1, 0.0, 1.0), (1.0, 2.0, -4.0, 8.0)]:
+    values = centre + sigma * norm.ppf((np.arange(4000) + 0.5) / 4000)
+    fit_cases.append((len(requests), centre, math.sqrt(2) * sigma))
+    requests.append(f"gfit 256 {text([lo, hi])} {len(values)} {text(values)}")
+    expected.append(None)
+
 answers = ask(requests)
+got = answers[gauss_index].split()
+want = math.sqrt(math.pi) / 2 * erf(gauss_x.astype(np.float32).astype(np.float64))
+values = np.array([float(v) for v in got[1:]]) if got and got[0] == "ok" else None
+tolerance = np.full(len(gauss_x), 1e-4 + 2.4e-4)
+tolerance[:len(gauss_grid)] = 1e-4
+if values is None or values.shape != want.shape or np.any(np.abs(values - want) > tolerance):
+    failures.append(f"gint: {answers[gauss_index][:200]}")
+for index, centre, width in fit_cases:
+    got = answers[index].split()
+    if len(got) != 3 or got[0] != "ok" or abs(float(got[1]) - centre) > 0.02 * width or \
+            abs(float(got[2]) - width) > 0.02 * width:
+        failures.append(f"gfit centre {centre} width {width}: got {answers[index]}")
 for index, want, tolerance in kernel_cases:
     got = answers[index].split()
     values = np.array([float(v) for v in got[1:]]) if got and got[0] == "ok" else None

@@ -32,6 +32,10 @@
 //                                  vfs_dotSimHists' within-class, "|", then
 //                                  between-class histogram for c classes of
 //                                  k vectors of length d
+//   gint n x...                 -> vfs_gaussIntegral of every value
+//   gfit bins min max n x...    -> centre and width of the Gaussian fitted
+//                                  to vfs_hist of the values (start values
+//                                  from vfs_estimateGauss)
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -50,6 +54,7 @@
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 #include "Kernel/common/src/FeatureSpace/polarmap.h"
+#include "Kernel/common/src/FeatureSpace/scalardist.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
@@ -288,6 +293,24 @@ void answer(const std::string& lineA) {
     printSparse(w);
     printf(" |");
     printSparse(b);
+  } else if (command == "gint") {
+    ebs_FloatArr x;
+    readValues(in, x);
+    printf("ok");
+    for (int32 i = 0; i < x.size(); ++i) printf(" %.9g", static_cast<double>(vfs_gaussIntegral(x[i])));
+  } else if (command == "gfit") {
+    int32 bins = 0;
+    float lo = 0;
+    float hi = 0;
+    in >> bins >> lo >> hi;
+    ebs_FloatArr x;
+    readValues(in, x);
+    const ebs_FloatArr hist = vfs_hist(x, bins, lo, hi);
+    float c = 0;
+    float w = 0;
+    vfs_estimateGauss(hist, &c, &w, lo, hi);
+    vfs_fitGauss(hist, &c, &w, lo, hi);
+    printf("ok %.9g %.9g", static_cast<double>(c), static_cast<double>(w));
   } else {
     printf("error unknown request");
   }
