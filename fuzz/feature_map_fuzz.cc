@@ -4,6 +4,9 @@
 // scalar map to the same vectors, a similarity normaliser to arrays of such
 // values, a relator to two float cues and an array relator to a probe and a
 // collection of float cues. The values come from the input's last bytes.
+// Integer and float arrays read go through the diagnostic drawings and the
+// scalar distributions (histograms, tables, Gaussian fits) at sizes and
+// ranges taken from the input's first bytes.
 // Reading and applying must end in the library's ert_Error or in a result,
 // never in a read past an array (ASan and UBSan watch).
 // Given FUZZ_SEED_DIR, writes every creatable feature-space class, empty and
@@ -17,7 +20,10 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/FeatureSpace/diagimages.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
+#include "Kernel/common/src/FeatureSpace/scalardist.h"
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
@@ -67,6 +73,12 @@ void writeSeeds() {
     }
     writeSeed(*object, object->classId().name);
   }
+  // Arrays for the drawings and distributions.
+  ebs_IntArr hist;
+  hist.size(6);
+  for (int32 i = 0; i < hist.size(); ++i) hist[i] = (i * 5) % 7 - 1;
+  writeSeed(hist, "hist");
+  writeSeed(static_cast<const ebs_FloatArr&>(vectorOf(40, 0.3f)), "values");
   ebs_ObjectArr directions;
   directions.pushBack(vectorOf(4, 0.5f));
   directions.pushBack(vectorOf(4, -0.25f));
@@ -106,7 +118,33 @@ void writeSeeds() {
   writeSeed(arrRelator, "arrrelator-filled");
 }
 
+// Arrays through the drawings and distributions: every image written stays
+// inside its pixels, every table lookup inside its table.
+void applyArr(const ebs_Object& objectA, const uint8_t* dataA, size_t sizeA) {
+  const auto at = [&](size_t iA) { return sizeA > iA ? static_cast<int32>(dataA[iA]) : 0; };
+  const int32 width = at(0) % 70 - 2;
+  const int32 height = at(1) % 70 - 2;
+  const float lo = static_cast<float>(at(2) - 128) / 16.0f;
+  const float hi = lo + static_cast<float>(at(3) % 8) / 4.0f;
+  try {
+    if (const ebs_IntArr* ints = dynamic_cast<const ebs_IntArr*>(&objectA)) {
+      (void)vfs_histImage(*ints, width, height);
+    } else if (const ebs_FloatArr* floats = dynamic_cast<const ebs_FloatArr*>(&objectA)) {
+      const ebs_FloatArr hist = vfs_hist(*floats, width, lo, hi);
+      const ebs_FloatArr table = vfs_equalizationTable(*floats, height, width, lo, hi);
+      (void)vfs_tableMap(*floats, table, lo, hi);
+      float c = 0.0f;
+      float w = 0.0f;
+      vfs_estimateGauss(hist, &c, &w, lo, hi);
+      vfs_fitGauss(hist, &c, &w, lo, hi);
+      (void)vfs_vecImage(*floats, width);
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
 void apply(const ebs_Object& objectA, const uint8_t* dataA, size_t sizeA) {
+  applyArr(objectA, dataA, sizeA);
   // The values: the input's last bytes, centred; the sizes: 0 to 64.
   const int32 n = sizeA > 0 ? dataA[sizeA - 1] % 65 : 0;
   ets_FloatVec values;
