@@ -39,12 +39,6 @@ const char* const kReadSig = "esm_InStream& vfr_Converter::read( esm_InStream& i
 bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
 
-// The first countA components, all for -1; a count below -1 keeps nothing.
-void keepFirst(ets_FloatVec& vecA, int32 countA) {
-  if (countA == -1) return;
-  vecA.size(std::min(std::max(countA, 0), vecA.size()));
-}
-
 // A boxed value of the mapper set, refused when of another class.
 template <class Type>
 const Type& boxed(const ebs_ObjectSet& setA, int32 idA, int32 cidA) {
@@ -193,30 +187,8 @@ ebs_ObjectRef vfr_Converter::createFloatCue(const ets_FloatVec& vecA) const {
 ebs_ObjectRef vfr_Converter::createMappedCue(const ebs_ObjectSet& mapperA, const ets_FloatVec& vecA) const {
   evc_FloatCue cue;
   ets_FloatVec v(vecA);
-  if (mapperA.contains(1)) {
-    const ebs_Object& held = mapperA.object(1);
-    const ebs_ObjectCollection* maps = held.isA(ebs_basicClassId(ebs_CID_ObjectCollection))
-                                           ? dynamic_cast<const ebs_ObjectCollection*>(&held)
-                                           : nullptr;
-    if (maps == nullptr) {
-      throw ert_Error("%s:\ncue mapper entry 1 of class '%s' is not a ebs_ObjectCollection", kInSig,
-                      held.classId().name);
-    }
-    for (int32 i = 0; i < maps->size(); ++i) {
-      ebs_ObjectPtr element = maps->objectPtr(i);
-      const ets_VectorMap* map = element.isNull() || !element->isA(ets_classIdOf(ets_CID_VectorMap))
-                                     ? nullptr
-                                     : dynamic_cast<const ets_VectorMap*>(element.get());
-      if (map == nullptr) {
-        throw ert_Error("%s:\nvector map %i of class '%s' is not a ets_VectorMap", kInSig, i,
-                        element.isNull() ? "NULL" : element->classId().name);
-      }
-      v = map->map(v);
-    }
-  }
-  if (mapperA.contains(2)) cue.fermiCenterE = boxed<ebs_FloatObj>(mapperA, 2, ebs_CID_FloatObj).value;
-  if (mapperA.contains(3)) cue.fermiFactorE = boxed<ebs_FloatObj>(mapperA, 3, ebs_CID_FloatObj).value;
-  keepFirst(v, subSpaceDimE);
+  vfr_internal::applyCueMapper(mapperA, v, cue.fermiCenterE, cue.fermiFactorE, kInSig);
+  vfr_internal::keepFirst(v, subSpaceDimE);
   v.normalize();
   cue.formatIdE = templateId();
   cue.vecE = v;
@@ -265,7 +237,7 @@ void vfr_Converter::projection(ets_FloatVec& outA) const {
   } else {
     return;
   }
-  keepFirst(outA, ipjSubDimE);
+  vfr_internal::keepFirst(outA, ipjSubDimE);
 }
 
 void vfr_Converter::inProcess() const {

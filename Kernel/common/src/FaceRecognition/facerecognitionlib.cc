@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
+#include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
@@ -133,12 +134,12 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     make<vfr_FusedCue>,  // 0x40101e
     make<vfr_FusedRelator>,  // 0x40101f
     nullptr,  // 0x401020 vfr_QualityFilter (face recognition, not built yet)
-    nullptr,  // 0x401021 vfr_FeatureVectorCreator (name only, never made)
+    nullptr,  // 0x401021 vfr_FeatureVectorCreator (abstract)
     nullptr,  // 0x401022 vfr_GaborFeatureVectorCreator (face recognition, not built yet)
     nullptr,  // 0x401023 vfr_DirectFeatureVectorCreator (face recognition, not built yet)
     nullptr,  // 0x401024 vfr_FeatureVectorCreatorArr (face recognition, not built yet)
     nullptr,  // 0x401025 vfr_HighResFeatureVectorCreator (face recognition, not built yet)
-    nullptr,  // 0x401026 vfr_AdvancedConverter (not built yet)
+    make<vfr_AdvancedConverter>,  // 0x401026
     nullptr,  // 0x401027 vfr_CascadeRelator (name only, never made)
     nullptr,  // 0x401028 vfr_FermiRelator (name only, never made)
     nullptr,  // 0x401029 vfr_DummyRelator (name only, never made)

@@ -1,9 +1,15 @@
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vectormap.h"
 #include "Kernel/common/src/DetectionFramework/modules_internal.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
@@ -92,6 +98,44 @@ void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
   if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
   esm_InStream::Nesting nesting(inA);
   refA.read(inA);
+}
+
+void keepFirst(ets_FloatVec& vecA, int32 countA) {
+  if (countA == -1) return;
+  vecA.size(std::min(std::max(countA, 0), vecA.size()));
+}
+
+void applyCueMapper(const ebs_ObjectSet& mapperA, ets_FloatVec& vecA, float& fermiCenterA, float& fermiFactorA,
+                    const char* sigA) {
+  if (mapperA.contains(1)) {
+    const ebs_Object& held = mapperA.object(1);
+    const ebs_ObjectCollection* maps = held.isA(ebs_basicClassId(ebs_CID_ObjectCollection))
+                                           ? dynamic_cast<const ebs_ObjectCollection*>(&held)
+                                           : nullptr;
+    if (maps == nullptr) {
+      throw ert_Error("%s:\ncue mapper entry 1 of class '%s' is not a ebs_ObjectCollection", sigA,
+                      held.classId().name);
+    }
+    for (int32 i = 0; i < maps->size(); ++i) {
+      ebs_ObjectPtr element = maps->objectPtr(i);
+      const ets_VectorMap* map = element.isNull() || !element->isA(ets_classIdOf(ets_CID_VectorMap))
+                                     ? nullptr
+                                     : dynamic_cast<const ets_VectorMap*>(element.get());
+      if (map == nullptr) {
+        throw ert_Error("%s:\nvector map %i of class '%s' is not a ets_VectorMap", sigA, i,
+                        element.isNull() ? "NULL" : element->classId().name);
+      }
+      vecA = map->map(vecA);
+    }
+  }
+  for (int32 id : {2, 3}) {
+    if (!mapperA.contains(id)) continue;
+    const ebs_Object& held = mapperA.object(id);
+    if (!held.isA(ebs_basicClassId(ebs_CID_FloatObj))) {
+      throw ert_Error("%s:\ncue mapper entry %i of class '%s' is not a ebs_FloatObj", sigA, id, held.classId().name);
+    }
+    (id == 2 ? fermiCenterA : fermiFactorA) = static_cast<const ebs_FloatObj&>(held).value;
+  }
 }
 
 void FinderRun::scanUpright(const eim_ByteImage& imageA, const Scan& scanA) {

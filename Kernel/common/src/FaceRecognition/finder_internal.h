@@ -23,6 +23,7 @@
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
 namespace vfr_internal {
@@ -73,6 +74,15 @@ bool regionCommand(const ebs_String& commandA, const void* argPtrA, const char* 
 // reading expects the unpadded key and bounds the nesting.
 void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA);
 void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA);
+
+// The converters' cue mapper: entry 1's vector maps applied to vecA in
+// order, entries 2 and 3 (boxed floats) into fermiCenterA and fermiFactorA
+// when present. Entries of other classes raise "<sigA>:\n...".
+void applyCueMapper(const ebs_ObjectSet& mapperA, ets_FloatVec& vecA, float& fermiCenterA, float& fermiFactorA,
+                    const char* sigA);
+
+// The first countA components, all for -1; a count below -1 keeps nothing.
+void keepFirst(ets_FloatVec& vecA, int32 countA);
 
 // The largest slant count a stored finder may carry; more is refused on
 // read.

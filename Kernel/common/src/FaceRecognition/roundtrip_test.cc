@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
@@ -122,6 +123,17 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.cueMapperRefE.assign(ebs_ObjectSet());
     c.centerGraphE = true;
     c.ipjSubDimE = 4;
+  };
+  f[vfr_CID_AdvancedConverter] = [](ebs_Object& o) {
+    vfr_AdvancedConverter& c = static_cast<vfr_AdvancedConverter&>(o);
+    c.cueMapperRefE.assign(ebs_ObjectSet());
+    c.outDimE = 12;
+    c.cueBitsE = 32;
+    c.cueFormatIdE = 7;
+    c.fermiCenterE = 0.25f;
+    c.setConfidenceE = true;
+    c.normalizeVecE = false;
+    c.createObjectCueE = true;
   };
   fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
 }
