@@ -4,7 +4,10 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/src/LearnedFeature/branch.h"
+#include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
@@ -92,10 +95,10 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     make<vlf_CompactWaveFeature>,  // 0x42500b
     make<vlf_Specs>,  // 0x42500c
     nullptr,  // 0x42500d vlf_ChannelDetector
-    nullptr,  // 0x42500e vlf_AngleMap
+    make<vlf_AngleMap>,  // 0x42500e
     make<vlf_LocalDetector>,  // 0x42500f
-    nullptr,  // 0x425010 vlf_ChannelArr
-    nullptr,  // 0x425011 vlf_AdvancedDetector
+    make<vlf_ChannelArr>,  // 0x425010
+    make<vlf_AdvancedDetector>,  // 0x425011
     nullptr,  // 0x425012 vlf_BinClassifier
     nullptr,  // 0x425013 vlf_BinSymClassifier
     make<vlf_MclRegSclMap>,  // 0x425014

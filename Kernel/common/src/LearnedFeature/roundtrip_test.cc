@@ -7,7 +7,10 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/src/LearnedFeature/branch.h"
+#include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/localdetector.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
@@ -221,6 +224,33 @@ const fa_test::Fillers& fillers() {
          vlf_Tree& t = static_cast<vlf_Tree&>(o);
          t.rootE.assign(branchTree());
          t.specsE.panE = -15, t.specsE.transDevE = 2;
+       }},
+      {vlf_CID_AngleMap, [](ebs_Object& o) {
+         vlf_AngleMap& m = static_cast<vlf_AngleMap&>(o);
+         m.srcArrE.pushBack(20), m.srcArrE.pushBack(45.5f);
+         m.dstArrE.pushBack(30), m.dstArrE.pushBack(-50);
+       }},
+      {vlf_CID_ChannelArr, [](ebs_Object& o) {
+         vlf_ChannelArr& a = static_cast<vlf_ChannelArr&>(o);
+         a.featureListE.pushBack(vlf_test::quadFeature(24, 24, {3}, {-0.5f}, 7));
+         a.featureListE.pushBack(vlf_Sequence());
+       }},
+      {vlf_CID_AdvancedDetector, [](ebs_Object& o) {
+         vlf_AdvancedDetector& d = static_cast<vlf_AdvancedDetector&>(o);
+         d.patchSizeE = vlf_PatchSize(24, 24);
+         d.minDistE = 20, d.maxDistE = 300, d.minRollE = -30, d.maxRollE = 60;
+         d.internalSensitivityE = 2, d.externalSensitivityE = -3, d.minVarianceE = 12.5f, d.scaleStepE = 1.125f;
+         d.borderWidthE = 3, d.borderHeightE = 31, d.borderSofteningE = 0.75f, d.useBorderInEffMaxScaleE = true;
+         d.sectionHeightE = 60, d.overlapThrE = 0.25f, d.outlierRollDevE = 20, d.outlierLogScaleDevE = 0.5f;
+         d.outlierCenterDevE = 0.375f, d.rollRefinementE = false;
+         d.refGraphE.assign(smallGraph());
+         d.refId1E = 1, d.refId2E = 3;
+         d.preChannelsE.featureListE.pushBack(vlf_test::quadFeature(24, 24, {3}, {-0.5f}, 7));
+         d.mainChannelsE.featureListE.pushBack(vlf_test::rectFeature(24, 24, {2}, {-1.0f}, 5));
+         vlf_AngleMap map;
+         map.srcArrE.pushBack(30), map.dstArrE.pushBack(35);
+         d.panMapE.assign(map);
+         d.localDetectorE.assign(vlf_SingleLocalDetector());
        }},
       {vlf_CID_TwoPointPoseEstimator, [](ebs_Object& o) {
          vlf_TwoPointPoseEstimator& e = static_cast<vlf_TwoPointPoseEstimator&>(o);

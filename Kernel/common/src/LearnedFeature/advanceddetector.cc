@@ -1,0 +1,276 @@
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace {
+
+const int32 kVersion = 102;
+const int32 kKeyWidth = 30;
+const char kInitSig[] = "void vlf_AdvancedDetector::init() const";
+const char kAddObjectSig[] = "bool vlf_AdvancedDetector::addObject( const ebs_Object& objectA )";
+
+template <class Type>
+void field(esm_OutStream& outA, const char* keyA, const Type& valueA) {
+  vlf_internal::writeKeyed(outA, keyA, kKeyWidth, [&] { vlf_internal::put(outA, valueA); });
+}
+
+// Whether two settings differ (NaN differs from everything).
+bool moved(float aA, float bA) { return !(std::fabs(aA - bA) <= 0.1f); }
+
+}  // namespace
+
+vlf_AdvancedDetector::vlf_AdvancedDetector(const vlf_AdvancedDetector& detectorA)
+    : ert_RefCounted(), vde_Detector(detectorA) {
+  operator=(detectorA);
+}
+
+vlf_AdvancedDetector::vlf_AdvancedDetector(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_AdvancedDetector::operator=(const ebs_Object& objectA) {
+  return operator=(vlf_internal::assignable<vlf_AdvancedDetector>(objectA, vlf_CID_AdvancedDetector));
+}
+
+vde_Detector& vlf_AdvancedDetector::operator=(const vde_Detector& detectorA) {
+  operator=(static_cast<const ebs_Object&>(detectorA));
+  return *this;
+}
+
+vlf_AdvancedDetector& vlf_AdvancedDetector::operator=(const vlf_AdvancedDetector& dA) {
+  if (this == &dA) return *this;
+  vde_Detector::operator=(static_cast<const vde_Detector&>(dA));
+  initializedE = false;
+  patchSizeE = dA.patchSizeE;
+  minDistE = dA.minDistE;
+  maxDistE = dA.maxDistE;
+  minRollE = dA.minRollE;
+  maxRollE = dA.maxRollE;
+  internalSensitivityE = dA.internalSensitivityE;
+  externalSensitivityE = dA.externalSensitivityE;
+  minVarianceE = dA.minVarianceE;
+  scaleStepE = dA.scaleStepE;
+  borderWidthE = dA.borderWidthE;
+  borderHeightE = dA.borderHeightE;
+  borderSofteningE = dA.borderSofteningE;
+  useBorderInEffMaxScaleE = dA.useBorderInEffMaxScaleE;
+  sectionHeightE = dA.sectionHeightE;
+  overlapThrE = dA.overlapThrE;
+  outlierRollDevE = dA.outlierRollDevE;
+  outlierLogScaleDevE = dA.outlierLogScaleDevE;
+  outlierCenterDevE = dA.outlierCenterDevE;
+  rollRefinementE = dA.rollRefinementE;
+  refGraphE = dA.refGraphE;
+  refId1E = dA.refId1E;
+  refId2E = dA.refId2E;
+  preChannelsE = dA.preChannelsE;
+  mainChannelsE = dA.mainChannelsE;
+  panMapE = dA.panMapE;
+  tiltMapE = dA.tiltMapE;
+  localDetectorE = dA.localDetectorE;
+  return *this;
+}
+
+const ebs_ClassId& vlf_AdvancedDetector::classId() const { return vlf_classIdOf(vlf_CID_AdvancedDetector); }
+
+esm_OutStream& vlf_AdvancedDetector::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  field(outA, "patch size =", patchSizeE);
+  field(outA, "min distance =", minDistE);
+  field(outA, "max distance =", maxDistE);
+  field(outA, "min roll =", minRollE);
+  field(outA, "max roll =", maxRollE);
+  field(outA, "internal sensitivity =", internalSensitivityE);
+  field(outA, "external sensitivity =", externalSensitivityE);
+  field(outA, "min variance =", minVarianceE);
+  field(outA, "scale step =", scaleStepE);
+  field(outA, "border width =", borderWidthE);
+  field(outA, "border height =", borderHeightE);
+  field(outA, "border softening =", borderSofteningE);
+  field(outA, "use border in eff max scale =", useBorderInEffMaxScaleE);
+  field(outA, "section height =", sectionHeightE);
+  field(outA, "overlap thr =", overlapThrE);
+  field(outA, "outlier roll dev =", outlierRollDevE);
+  field(outA, "outlier log scale dev =", outlierLogScaleDevE);
+  field(outA, "outlier center dev =", outlierCenterDevE);
+  field(outA, "roll refinement =", rollRefinementE);
+  field(outA, "ref graph =", refGraphE);
+  field(outA, "ref id 1 =", refId1E);
+  field(outA, "ref id 2 =", refId2E);
+  field(outA, "pre channels =", preChannelsE);
+  field(outA, "main channels =", mainChannelsE);
+  field(outA, "pan map =", panMapE);
+  field(outA, "tilt map =", tiltMapE);
+  field(outA, "local detector =", localDetectorE);
+  return outA;
+}
+
+esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  initializedE = false;
+  const int32 version = ebs_version(inA, classId(), kVersion, true);
+  using vlf_internal::readField;
+  readField(inA, "patch size =", patchSizeE);
+  readField(inA, "min distance =", minDistE);
+  readField(inA, "max distance =", maxDistE);
+  readField(inA, "min roll =", minRollE);
+  readField(inA, "max roll =", maxRollE);
+  if (version >= 102) {
+    readField(inA, "internal sensitivity =", internalSensitivityE);
+    readField(inA, "external sensitivity =", externalSensitivityE);
+  } else {
+    readField(inA, "sensitivity =", externalSensitivityE);
+  }
+  readField(inA, "min variance =", minVarianceE);
+  readField(inA, "scale step =", scaleStepE);
+  readField(inA, "border width =", borderWidthE);
+  readField(inA, "border height =", borderHeightE);
+  readField(inA, "border softening =", borderSofteningE);
+  readField(inA, "use border in eff max scale =", useBorderInEffMaxScaleE);
+  readField(inA, "section height =", sectionHeightE);
+  readField(inA, "overlap thr =", overlapThrE);
+  readField(inA, "outlier roll dev =", outlierRollDevE);
+  readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
+  readField(inA, "outlier center dev =", outlierCenterDevE);
+  readField(inA, "roll refinement =", rollRefinementE);
+  readField(inA, "ref graph =", refGraphE);
+  readField(inA, "ref id 1 =", refId1E);
+  readField(inA, "ref id 2 =", refId2E);
+  readField(inA, "pre channels =", preChannelsE);
+  readField(inA, "main channels =", mainChannelsE);
+  readField(inA, "pan map =", panMapE);
+  readField(inA, "tilt map =", tiltMapE);
+  if (version >= 101) readField(inA, "local detector =", localDetectorE);
+  initializedE = false;
+  return inA;
+}
+
+const egp_SpatialGraph& vlf_AdvancedDetector::refGraph() const {
+  const egp_SpatialGraph* g =
+      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  if (g == nullptr) return vde_Detector::refGraph();
+  return *g;
+}
+
+void vlf_AdvancedDetector::setRange(float minDistA, float maxDistA) {
+  if (moved(minDistA, minDistE) || moved(maxDistA, maxDistE)) {
+    minDistE = minDistA;
+    maxDistE = maxDistA;
+    initializedE = false;
+  }
+}
+
+bool vlf_AdvancedDetector::setRollRange(float rollStartA, float rollWidthA) {
+  if (moved(minRollE, rollStartA) || moved(maxRollE - minRollE, rollWidthA)) {
+    minRollE = rollStartA;
+    maxRollE = rollStartA + rollWidthA;
+    initializedE = false;
+  }
+  return true;
+}
+
+bool vlf_AdvancedDetector::setSensitivity(float sensitivityA) {
+  const int32 s = vlf_internal::roundToInt32(sensitivityA);
+  if (s != externalSensitivityE) {
+    externalSensitivityE = s;
+    initializedE = false;
+  }
+  return true;
+}
+
+bool vlf_AdvancedDetector::addObject(const ebs_Object& objectA) {
+  const ebs_ClassId& rectId = ets_classIdOf(ets_CID_IntRect);
+  if (!objectA.isA(rectId) || dynamic_cast<const ets_IntRect*>(&objectA) == nullptr) {
+    throw ert_Error("%s : cannot convert class '%s&' into '%s&'", kAddObjectSig, objectA.classId().name, rectId.name);
+  }
+  objectListE.pushBack(objectA);
+  return true;
+}
+
+bool vlf_AdvancedDetector::clearObjects() {
+  objectListE.free();
+  return true;
+}
+
+void vlf_AdvancedDetector::init() const {
+  if (initializedE) return;
+  const egp_SpatialGraph* graph =
+      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  const float r = graph == nullptr ? -1.0f : egp_distanceXY(*graph, refId1E, refId2E);
+  // A distance of 0 would make every scale infinite.
+  if (!(r > 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", kInitSig);
+  if (patchWidth() <= 0 || patchHeight() <= 0) {
+    throw ert_Error("%s:\npatch size %i x %i is not positive", kInitSig, patchWidth(), patchHeight());
+  }
+  if (!(scaleStepE > 1.0f)) {
+    throw ert_Error("%s:\nscale step %g does not let the scale grow", kInitSig, static_cast<double>(scaleStepE));
+  }
+  if (borderWidthE < 0 || borderHeightE < 0 || sectionHeightE < 0) {
+    throw ert_Error("%s:\nnegative border ( %i, %i ) or section height ( %i )", kInitSig, borderWidthE, borderHeightE,
+                    sectionHeightE);
+  }
+  // The sensitivities are stored values: their sum may pass the int32 range.
+  const int64 s = static_cast<int64>(internalSensitivityE) + externalSensitivityE;
+  minHitsE = static_cast<int32>(std::clamp<int64>(1 - s, 1, INT32_MAX));
+  rollStartE = minRollE;
+  rollWidthE = std::max(maxRollE - minRollE, 0.0f);
+  minScaleE = std::max(std::min(minDistE / r, maxDistE / r), 0.2f);
+  maxScaleLimitE = std::max(maxDistE / r, 0.2f);
+  preChannelsE.init(rollStartE, rollWidthE, patchWidth(), patchHeight());
+  mainChannelsE.init(rollStartE, rollWidthE, patchWidth(), patchHeight());
+  mainChannelsE.clipStages(static_cast<int32>(std::clamp<int64>(s, 0, INT32_MAX)));
+  if (preChannelsE.channels() > 0 &&
+      (preChannelsE.patchWidth() != patchWidth() || preChannelsE.patchHeight() != patchHeight())) {
+    throw ert_Error("%s:\npatch size mismatch", kInitSig);
+  }
+  if (mainChannelsE.channels() > 0 &&
+      (mainChannelsE.patchWidth() != patchWidth() || mainChannelsE.patchHeight() != patchHeight())) {
+    throw ert_Error("%s:\npatch size mismatch", kInitSig);
+  }
+  // The scan steps through the grid by the first channel's step.
+  const vlf_ChannelArr& stepper = preChannelsE.channels() > 0 ? preChannelsE : mainChannelsE;
+  if (stepper.channels() > 0 && stepper.channel(0).stepSize() < 1) {
+    throw ert_Error("%s:\nchannel step %i does not let the grid advance", kInitSig, stepper.channel(0).stepSize());
+  }
+  initializedE = true;
+}
+
+bool vlf_AdvancedDetector::createGraph(const vde_DetInfo& infoA, egp_SpatialGraph& graphA) const {
+  graphA = refGraph();
+  const ets_Float3DMat R = vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), vde_EULER_CONVENTION_0);
+  const ets_Float3DVec c(0.5f * static_cast<float>(patchWidth()), 0.5f * static_cast<float>(patchHeight()), 0.0f);
+  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
+    egp_SpatialNode& node = graphA.node(i);
+    if (node.groupBF.word == 0) continue;
+    ets_Float3DVec p = c + R * (node.position - c);
+    p *= infoA.uls.z;
+    p += ets_Float3DVec(infoA.uls.x, infoA.uls.y, 0.0f);
+    node.position = p;
+  }
+  graphA.principalMat = R;
+  return true;
+}
+
+bool vlf_AdvancedDetector::createGraph(const vde_DetInfo& infoA, const eim_Image& imageA, egp_SpatialGraph& graphA,
+                                       float* confidenceA) const {
+  createGraph(infoA, graphA);
+  float confidence = infoA.act;
+  if (const vde_LocalDetector* local =
+          vlf_internal::heldAs<vde_LocalDetector>(localDetectorE, vde_classIdOf(vde_CID_LocalDetector))) {
+    const egp_SpatialGraph placed = graphA;
+    confidence = local->process(imageA, placed, graphA);
+  }
+  if (confidenceA != nullptr) *confidenceA = confidence;
+  return true;
+}

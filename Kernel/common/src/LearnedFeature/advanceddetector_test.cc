@@ -1,0 +1,449 @@
+// The advanced detector: stored forms (the face finder's v100 layout read,
+// v102 written), setters and init, the image side (levels, border, section
+// tables, exclusions), merging, and faces found end to end by a finder made
+// with the atom builders.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_probe.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+
+namespace {
+
+class AdvancedDetector : public vlf_test::LearnedFeatureTest {};
+
+const char kInitSig[] = "void vlf_AdvancedDetector::init() const";
+
+egp_SpatialGraph refPair(float distanceA) {
+  egp_SpatialGraph g;
+  for (int32 i = 0; i < 2; ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
+    node.id = i + 1;
+    node.position = ets_Float3DVec(8.0f + (i == 0 ? -0.5f : 0.5f) * distanceA, 8.0f, 0.0f);
+  }
+  return g;
+}
+
+// The dark-spot quad feature (16 x 16) as a one-member cascade that may be
+// turned by 90 degrees: roll 0 +- 15, step 2.
+vlf_Sequence spotCascade() {
+  vlf_CompactQuadFeature quad = vlf_test::darkSpotQuad();
+  quad.specsE.rollDevE = 15;
+  quad.specsE.transDevE = 1;
+  quad.minVarianceE = 25;  // flat and gently shaded windows say nothing
+  vlf_Sequence s;
+  s.add(quad);
+  return s;
+}
+
+// A finder over spotCascade: scales 1 .. 4 (reference distance 8), one hit
+// per face.
+vlf_AdvancedDetector spotFinder(bool preA) {
+  vlf_AdvancedDetector d;
+  d.patchSizeE = vlf_PatchSize(16, 16);
+  d.refGraphE.assign(refPair(8));
+  d.refId1E = 1, d.refId2E = 2;
+  d.minDistE = 8, d.maxDistE = 32;
+  d.externalSensitivityE = 0;
+  d.scaleStepE = 1.05f;
+  d.borderWidthE = d.borderHeightE = 2;
+  d.borderSofteningE = 0.5f;
+  d.overlapThrE = 0.3f;
+  d.outlierRollDevE = 20, d.outlierLogScaleDevE = 0.1f, d.outlierCenterDevE = 0.2f;
+  d.minRollE = -20, d.maxRollE = 20;
+  d.mainChannelsE.featureListE.pushBack(spotCascade());
+  if (preA) d.preChannelsE.featureListE.pushBack(spotCascade());
+  return d;
+}
+
+// Light gray with a smooth ramp and, centred at every (x, y, s), the dark
+// parts of the spot pattern at scale s: the middle square of side 4 s and
+// the four corner squares of side 2 s of the 8 s block.
+eim_ByteImage squares(int32 wA, int32 hA, std::initializer_list<ets_Float3DVec> facesA) {
+  eim_ByteImage image(wA, hA);
+  for (int32 y = 0; y < hA; ++y) {
+    for (int32 x = 0; x < wA; ++x) image.data[y * wA + x] = static_cast<uint8>(140 + (x + y) / 8);
+  }
+  for (const ets_Float3DVec& f : facesA) {
+    for (int32 y = 0; y < hA; ++y) {
+      for (int32 x = 0; x < wA; ++x) {
+        const float dx = std::fabs(x + 0.5f - f.x), dy = std::fabs(y + 0.5f - f.y);
+        const bool middle = dx <= 2 * f.z && dy <= 2 * f.z;
+        const bool corner = std::fabs(dx - 3 * f.z) <= f.z && std::fabs(dy - 3 * f.z) <= f.z;
+        if (middle || corner) image.data[y * wA + x] = 30;
+      }
+    }
+  }
+  return image;
+}
+
+// The centre and scale of each face found.
+std::vector<ets_Float3DVec> found(const vde_DetInfoArr& infoA) {
+  std::vector<ets_Float3DVec> out;
+  for (int32 i = 0; i < infoA.size(); ++i) {
+    const vde_DetInfo& d = infoA[i];
+    if (d.act < 0) continue;
+    out.emplace_back(d.uls.x + 8 * d.uls.z, d.uls.y + 8 * d.uls.z, d.uls.z);
+  }
+  return out;
+}
+
+// Within 2 pixels; the single-atom model answers over a range of scales
+// (it sees the pattern shrunk by up to a third), so the scale only within
+// 30 %.
+void expectFaces(const vde_DetInfoArr& infoA, const std::vector<ets_Float3DVec>& wantA) {
+  const std::vector<ets_Float3DVec> got = found(infoA);
+  ASSERT_EQ(got.size(), wantA.size());
+  for (const ets_Float3DVec& w : wantA) {
+    bool matched = false;
+    for (const ets_Float3DVec& g : got) {
+      matched |= std::fabs(g.x - w.x) <= 2 && std::fabs(g.y - w.y) <= 2 && std::fabs(g.z / w.z - 1) <= 0.3f;
+    }
+    EXPECT_TRUE(matched) << w.x << " " << w.y << " " << w.z;
+  }
+}
+
+TEST_F(AdvancedDetector, FindsRenderedFaces) {
+  const eim_ByteImage image = squares(200, 150, {{40, 40, 1.0f}, {130, 60, 2.0f}, {70, 110, 1.5f}});
+  for (bool pre : {false, true}) {
+    const vlf_AdvancedDetector d = spotFinder(pre);
+    vde_DetInfoArr info;
+    d.process(image, info);
+    expectFaces(info, {{40, 40, 1.0f}, {130, 60, 2.0f}, {70, 110, 1.5f}});
+    for (int32 i = 0; i < info.size(); ++i) EXPECT_GT(info[i].act, 0.0f);
+  }
+}
+
+TEST_F(AdvancedDetector, FaceFreeImageGivesTheBestWindowOnly) {
+  for (bool pre : {false, true}) {
+    const vlf_AdvancedDetector d = spotFinder(pre);
+    vde_DetInfoArr info;
+    EXPECT_EQ(d.process(squares(120, 90, {}), info), 1);
+    EXPECT_EQ(info[0].act, -1.0f);
+    EXPECT_TRUE(d.candidates().size() == 0);
+  }
+}
+
+// Regions add their corner; a region wholly outside scans the whole image;
+// a rectangle to leave out hides a face on the pre pass.
+TEST_F(AdvancedDetector, RegionsAndExclusions) {
+  const eim_ByteImage image = squares(200, 150, {{40, 40, 1.0f}, {130, 60, 2.0f}});
+  vlf_AdvancedDetector d = spotFinder(true);
+  vde_DetInfoArr info;
+  d.process(image, ets_IntRect(90, 20, 190, 120), info);
+  expectFaces(info, {{130, 60, 2.0f}});
+  d.process(image, ets_IntRect(300, 300, 400, 400), info);
+  expectFaces(info, {{40, 40, 1.0f}, {130, 60, 2.0f}});
+  d.addObject(ets_IntRect(30, 30, 50, 50));
+  d.process(image, info);
+  expectFaces(info, {{130, 60, 2.0f}});
+  d.clearObjects();
+  d.process(image, info);
+  expectFaces(info, {{40, 40, 1.0f}, {130, 60, 2.0f}});
+  EXPECT_NE(vlf_test::errorOf([&] { d.addObject(vlf_Specs()); }).find("cannot convert class 'vlf_Specs&' into 'ets_IntRect&'"),
+            std::string::npos);
+  EXPECT_NE(vlf_test::errorOf([&] { d.process(image, ets_IntRect(50, 50, 40, 60), info); }).find("inverted corners"),
+            std::string::npos);
+}
+
+// Section tables hold exactly the rows of the full tables.
+TEST_F(AdvancedDetector, SectionTablesEqualFullTables) {
+  const eim_ByteImage image = squares(90, 70, {{40, 30, 1.5f}});
+  vlf_AdvancedDetector full = spotFinder(false);
+  full.maxDistE = 16;  // the last work image stays taller than the band
+  vde_DetInfoArr a, b;
+  full.process(image, a);
+  const vlf_internal::ScanEngine fullEngine = full.engine();
+  vlf_AdvancedDetector banded = spotFinder(false);
+  banded.maxDistE = 16;
+  banded.sectionHeightE = 20;
+  banded.process(image, b);
+  ASSERT_EQ(a.size(), b.size());
+  for (int32 i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].uls.x, b[i].uls.x);
+  // The last scale's band sits at the bottom: its rows are the full
+  // table's last rows.
+  const vlf_internal::ScanEngine& e = banded.engine();
+  ASSERT_EQ(e.workWidth(), fullEngine.workWidth());
+  const size_t pitch = static_cast<size_t>(e.workWidth()) + 1;
+  ASSERT_GT(e.sectionStart(), 0);
+  for (size_t r = 0; r <= 20; ++r) {
+    for (size_t c = 0; c < pitch; ++c) {
+      ASSERT_EQ(e.sumTable()[r * pitch + c], fullEngine.sumTable()[(r + e.sectionStart()) * pitch + c]);
+      ASSERT_EQ(e.sqrSumTable()[r * pitch + c], fullEngine.sqrSumTable()[(r + e.sectionStart()) * pitch + c]);
+    }
+  }
+  banded.sectionHeightE = 15;  // below the window height
+  EXPECT_EQ(vlf_test::errorOf([&] { banded.process(image, b); }),
+            vlf_test::err("void vlf_AdvancedDetector::createSectionIntImages() const:\nsectionHeightE (15) too low"));
+  banded.sectionHeightE = 16;  // below the rows of one grid row (18)
+  EXPECT_EQ(vlf_test::errorOf([&] { banded.process(image, b); }),
+            vlf_test::err("blf_ChannelDetector_updateIntImageSection:\nsectionHeightE (16) too low"));
+}
+
+TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
+  vlf_internal::ScanEngine e;
+  const eim_ByteImage image = vlf_test::grayImage(3, 2, {10, 20, 40, 60, 80, 100});
+  e.setSection(image, ets_IntRect(0, 0, 3, 2), "sig");
+  e.prepareLevel(0.75f, "sig");
+  EXPECT_EQ(e.level(), -1);
+  const std::vector<uint8> doubled = {10, 15, 20, 30, 40, 40, 35, 43, 50, 60, 70, 70,
+                                      60, 70, 80, 90, 100, 100, 60, 70, 80, 90, 100, 100};
+  EXPECT_EQ(e.levelImage(), doubled);
+  EXPECT_EQ(e.resampleStep(0.75f), 98304u);  // factor 1.5
+  e.halveLevel();  // undoes the doubling
+  EXPECT_EQ(e.levelImage(), std::vector<uint8>({10, 20, 40, 60, 80, 100}));
+  const eim_ByteImage big = vlf_test::grayImage(16, 16);
+  for (float scale : {3.0f, 2.0f}) {
+    e.setSection(big, ets_IntRect(0, 0, 16, 16), "sig");
+    e.prepareLevel(scale, "sig");
+    EXPECT_EQ(e.level(), scale == 3.0f ? 1 : 0);
+  }
+
+  // Softening 1 continues the image outward (diagonal means), 0 and a one
+  // column content give plain gray.
+  const eim_ByteImage ramp = vlf_test::grayImage(4, 3, {0, 40, 80, 120, 10, 50, 90, 130, 20, 60, 100, 140});
+  vlf_internal::ScanEngine::Settings s;
+  s.borderWidth = 1, s.borderHeight = 1, s.borderSoftening = 1.0f;
+  e.setSection(ramp, ets_IntRect(0, 0, 4, 3), "sig");
+  e.createWorkImage(1.0f, s);
+  ASSERT_EQ(e.workWidth(), 5);  // content 3 x 2 (the last sample lies before the end)
+  ASSERT_EQ(e.workHeight(), 4);
+  // Rows first (diagonal means over the content columns), then columns
+  // over every row.
+  const std::vector<uint8> softened = {0, 40, 40, 40, 80, 25, 0, 40, 80, 65, 25, 10, 50, 90, 65, 10, 50, 50, 50, 90};
+  EXPECT_EQ(e.workImage(), softened);
+  s.borderSoftening = 0;
+  e.createWorkImage(1.0f, s);
+  EXPECT_EQ(e.workImage()[0], 128);
+  EXPECT_EQ(e.workImage()[6], 0);
+  s.borderHeight = 32;
+  EXPECT_EQ(vlf_test::errorOf([&] { e.createWorkImage(1.0f, s); }), vlf_test::err(":\n borderHeightE >= 32"));
+  s.borderHeight = 31;
+  e.createWorkImage(1.0f, s);
+  EXPECT_EQ(e.workHeight(), 64);
+  // The 16.16 products refuse level images of 65536 pixels per side.
+  const eim_ByteImage wide = vlf_test::grayImage(40000, 1);
+  e.setSection(wide, ets_IntRect(0, 0, 40000, 1), "sig");
+  EXPECT_EQ(vlf_test::errorOf([&] { e.doubleLevel("sig"); }),
+            vlf_test::err("sig:\nlevel image of 80000 x 2 pixels exceeds 65535 pixels per side"));
+}
+
+TEST_F(AdvancedDetector, SettersAndInit) {
+  vlf_AdvancedDetector d;
+  d.setRange(15.05f, 1e20f);
+  EXPECT_EQ(d.minDistE, 15.0f);
+  d.setRange(20, 200);
+  EXPECT_EQ(d.minDistE, 20.0f);
+  EXPECT_EQ(d.maxDistE, 200.0f);
+  d.setRollRange(-30, 60);
+  EXPECT_EQ(d.minRollE, -30.0f);
+  EXPECT_EQ(d.maxRollE, 30.0f);
+  d.setRollRange(30, 0);  // "set roll -30"
+  EXPECT_EQ(d.maxRollE, 30.0f);
+  EXPECT_EQ(d.minRollE, 30.0f);
+  d.setSensitivity(2.5f);
+  EXPECT_EQ(d.externalSensitivityE, 2);
+  d.setSensitivity(3.5f);
+  EXPECT_EQ(d.externalSensitivityE, 4);
+  EXPECT_FALSE(d.setPanRange(0, 10));
+
+  vlf_AdvancedDetector f = spotFinder(false);
+  f.refGraphE.assign(refPair(20));
+  f.minDistE = 15, f.maxDistE = 100;
+  f.externalSensitivityE = -2;
+  f.init();
+  EXPECT_EQ(f.minHits(), 3);
+  EXPECT_EQ(f.minScale(), 0.75f);
+  EXPECT_EQ(f.maxScaleLimit(), 5.0f);
+  EXPECT_EQ(f.mainChannelsE.channel(0).activeStages(), 1);
+  f.setRange(100, 2);
+  f.init();
+  EXPECT_EQ(f.minScale(), 0.2f);
+  EXPECT_EQ(f.maxScaleLimit(), 0.2f);
+  // A huge sensitivity sum saturates; every stage clipped is refused by the
+  // cascade itself.
+  f.internalSensitivityE = INT32_MIN, f.externalSensitivityE = INT32_MIN;
+  f.setRange(15, 100);
+  f.init();
+  EXPECT_EQ(f.minHits(), INT32_MAX);
+
+  struct Case {
+    std::function<void(vlf_AdvancedDetector&)> change;
+    std::string error;
+  };
+  const std::string noDistance = std::string(kInitSig) + ":\nCould not determine reference distance in reference graph";
+  const Case cases[] = {
+      {[](vlf_AdvancedDetector& dA) { dA.refId2E = 7; }, noDistance},
+      {[](vlf_AdvancedDetector& dA) { dA.refGraphE.assign(refPair(0)); }, noDistance},
+      {[](vlf_AdvancedDetector& dA) { dA.refGraphE.assign(vlf_Specs()); }, noDistance},
+      {[](vlf_AdvancedDetector& dA) { dA.patchSizeE = vlf_PatchSize(0, 16); }, "patch size 0 x 16 is not positive"},
+      {[](vlf_AdvancedDetector& dA) { dA.scaleStepE = 1; }, "scale step 1 does not let the scale grow"},
+      {[](vlf_AdvancedDetector& dA) { dA.scaleStepE = NAN; }, "scale step nan does not let the scale grow"},
+      {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = -1; }, "negative border ( -1, 2 ) or section height ( 0 )"},
+      {[](vlf_AdvancedDetector& dA) { dA.patchSizeE = vlf_PatchSize(16, 18); }, "patch size mismatch"},
+      {[](vlf_AdvancedDetector& dA) {
+         vlf_Sequence s = spotCascade();
+         vlf_Specs specs = s.specs();
+         specs.transDevE = 0.25f;
+         s.specs(specs);
+         dA.mainChannelsE.featureListE.free();
+         dA.mainChannelsE.featureListE.pushBack(s);
+       },
+       "channel step 0 does not let the grid advance"},
+  };
+  for (const Case& c : cases) {
+    vlf_AdvancedDetector g = spotFinder(false);
+    c.change(g);
+    vde_DetInfoArr info;
+    const std::string e = vlf_test::errorOf([&] { g.process(vlf_test::grayImage(40, 40), info); });
+    EXPECT_NE(e.find(c.error), std::string::npos) << e;
+    EXPECT_FALSE(g.initialized());
+  }
+  vlf_AdvancedDetector empty = spotFinder(false);
+  empty.mainChannelsE.featureListE.free();
+  vde_DetInfoArr info;
+  EXPECT_NE(vlf_test::errorOf([&] { empty.process(vlf_test::grayImage(40, 40), info); }).find("no active channels"),
+            std::string::npos);
+}
+
+// A probe with stages, which the sensitivity clips (to nothing here).
+struct StagedProbe : vlf_test::ProbeFeature {
+  using ProbeFeature::ProbeFeature;
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new StagedProbe(*this));
+    return copy;
+  }
+  int32 stages() const override { return activeE; }
+  void activeStages(int32) override {}
+};
+
+// A single window accepted with confidence 20000: one face of activity
+// tanh( 1 ); its tilt passes the map.
+TEST_F(AdvancedDetector, SingleWindowFace) {
+  vlf_AdvancedDetector d = spotFinder(false);
+  d.mainChannelsE.featureListE.free();
+  StagedProbe probe(16, 1, [](const vlf_Patch&) { return vlf_test::Answer{1, 20000.0f}; });
+  probe.specsE.rollDevE = 15, probe.specsE.transDevE = 1, probe.specsE.tiltE = 20;
+  d.mainChannelsE.featureListE.pushBack(probe);
+  d.minRollE = d.maxRollE = 0;
+  d.rollRefinementE = false;
+  d.borderWidthE = d.borderHeightE = 0;
+  d.minDistE = d.maxDistE = 8;
+  vlf_AngleMap map;
+  map.srcArrE.pushBack(20), map.dstArrE.pushBack(30);
+  d.tiltMapE.assign(map);
+  vde_DetInfoArr info;
+  // Content 18 x 18 at scale 1 (the last sample lies before the end), step
+  // 2: the one window at (1, 1).
+  ASSERT_EQ(d.process(vlf_test::grayImage(19, 19), info), 1);
+  EXPECT_EQ(info[0].act, 0.7615942f);
+  EXPECT_EQ(info[0].tilt, 30.0f);
+  EXPECT_EQ(info[0].uls.x, 1.0f);
+  EXPECT_EQ(info[0].uls.z, 1.0f);
+  // Too small for a window: the -1 entry.
+  ASSERT_EQ(d.process(vlf_test::grayImage(18, 18), info), 1);
+  EXPECT_EQ(info[0].act, -1.0f);
+  // A region adds its corner.
+  ASSERT_EQ(d.process(vlf_test::grayImage(40, 40), ets_IntRect(10, 20, 29, 39), info), 1);
+  EXPECT_EQ(info[0].uls.x, 11.0f);
+  EXPECT_EQ(info[0].uls.y, 21.0f);
+}
+
+TEST_F(AdvancedDetector, WeightedAverage) {
+  vlf_AdvancedDetector d;
+  d.patchSizeE = vlf_PatchSize(10, 10);
+  d.outlierRollDevE = 25, d.outlierLogScaleDevE = 0.5f, d.outlierCenterDevE = 0.5f;
+  vde_DetInfoArr arr;
+  arr.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 3, 0, 10, 170, 2, 1));
+  arr.pushBack(vde_DetInfo(ets_Float3DVec(2, 0, 1), 1, 0, 30, -170, 1, 2));
+  arr.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 3, 0, 0, 0, 1, 4));  // outlier by roll
+  ebs_IntArr order;
+  for (int32 i : {0, 1, 2}) order.append(i);
+  const vde_DetInfo face = d.weightedAverage(arr, order, 0, 3);
+  EXPECT_EQ(face.act, 4.0f);
+  EXPECT_FLOAT_EQ(face.pan, 15.0f);
+  EXPECT_FLOAT_EQ(face.roll, 175.0f);  // 170 + 20 / 4: -170 is 20 away
+  EXPECT_FLOAT_EQ(face.uls.x, 0.5f);
+  EXPECT_EQ(face.hit, 3);
+  EXPECT_EQ(face.gdx, 1);  // one vote each for 1 and 2: the lower index
+  EXPECT_EQ(vlf_test::errorOf([&] { d.weightedAverage(arr, order, 2, 2); }),
+            vlf_test::err("vdt_DetInfo vlf_AdvancedDetector::weightedAverage( .... ) const:\noffset + size out of range"));
+}
+
+// The finder's v100 layout: one sensitivity, no local detector; written
+// back as v102, which round trips byte for byte.
+TEST_F(AdvancedDetector, StoredForms) {
+  vlf_AdvancedDetector d = spotFinder(true);
+  d.internalSensitivityE = 0;
+  d.externalSensitivityE = -2;
+  esm_OutMemStream out(esm_IO_BINARY);
+  auto raw = [&](const void* pA, size_t nA) { out._write(pA, static_cast<int64>(nA)); };
+  auto i32 = [&](int32 vA) { raw(&vA, 4); };
+  auto f32 = [&](float vA) { raw(&vA, 4); };
+  auto tag = [&](uint32 idA) {
+    const uint8 head[2] = {0, static_cast<uint8>(esm_IO_BINARY)};
+    raw(head, 2);
+    raw(&idA, 4);
+  };
+  tag(0x425011);
+  i32(100);
+  d.patchSizeE.write(out);
+  f32(8), f32(32), f32(-20), f32(20);
+  i32(-2);
+  f32(0), f32(d.scaleStepE), i32(2), i32(2), f32(0.5f);
+  raw("\x00", 1);
+  i32(0);
+  f32(d.overlapThrE), f32(20), f32(d.outlierLogScaleDevE), f32(d.outlierCenterDevE);
+  raw("\x01", 1);
+  d.refGraphE.write(out);
+  i32(1), i32(2);
+  d.preChannelsE.write(out);
+  d.mainChannelsE.write(out);
+  d.panMapE.write(out);
+  d.tiltMapE.write(out);
+  const std::string v100 = fa_test::bytesOf(out);
+
+  vlf_AdvancedDetector back;
+  back.internalSensitivityE = 5;
+  vlf_test::readFrom(back, v100, esm_IO_BINARY);
+  EXPECT_EQ(back.externalSensitivityE, -2);
+  EXPECT_EQ(back.internalSensitivityE, 5);  // kept from before the read
+  back.internalSensitivityE = 0;
+  EXPECT_EQ(fa_test::formOf(back, esm_IO_BINARY), fa_test::formOf(d, esm_IO_BINARY));
+  const std::string v102 = fa_test::formOf(d, esm_IO_BINARY);
+  // v102 = v100 with the internal sensitivity before the external one and
+  // an empty local-detector reference at the end.
+  EXPECT_EQ(v102.size(), v100.size() + 4 + fa_test::formOf(d.localDetectorE, esm_IO_BINARY).size());
+  EXPECT_EQ(v102.compare(0, 6, v100, 0, 6), 0);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vlf_AdvancedDetector again;
+    vlf_test::readFrom(again, fa_test::formOf(d, type), type);
+    EXPECT_EQ(fa_test::formOf(again, type), fa_test::formOf(d, type));
+  }
+  const std::string text = fa_test::formOf(d);
+  EXPECT_NE(text.find("vlf_AdvancedDetector 1.02"), std::string::npos);
+  EXPECT_NE(text.find("\nuse border in eff max scale = false"), std::string::npos);
+  EXPECT_NE(text.find("\ninternal sensitivity =        0"), std::string::npos);
+  EXPECT_NE(text.find("\nlocal detector =              "), std::string::npos);
+  // A text v1.01 stream: "sensitivity =" and a local detector line.
+  std::string v101 = text;
+  v101.replace(v101.find("1.02"), 4, "1.01");
+  const size_t from = v101.find("internal sensitivity");
+  v101.replace(from, v101.find("min variance") - from, "sensitivity = 3\n");
+  vlf_AdvancedDetector old;
+  vlf_test::readFrom(old, v101);
+  EXPECT_EQ(old.externalSensitivityE, 3);
+}
+
+}  // namespace

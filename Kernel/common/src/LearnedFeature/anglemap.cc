@@ -1,0 +1,105 @@
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kReadSig[] = "esm_InStream& vlf_AngleMap::read( esm_InStream& inA )";
+
+}  // namespace
+
+vlf_AngleMap::vlf_AngleMap(const vlf_AngleMap& mapA) : ert_RefCounted(), ebs_Object(mapA) { operator=(mapA); }
+
+vlf_AngleMap::vlf_AngleMap(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_AngleMap::operator=(const ebs_Object& objectA) {
+  return operator=(vlf_internal::assignable<vlf_AngleMap>(objectA, vlf_CID_AngleMap));
+}
+
+bool vlf_AngleMap::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vlf_classIdOf(vlf_CID_AngleMap));
+}
+
+vlf_AngleMap& vlf_AngleMap::operator=(const vlf_AngleMap& mapA) {
+  if (this == &mapA) return *this;
+  srcArrE = mapA.srcArrE;
+  dstArrE = mapA.dstArrE;
+  return *this;
+}
+
+const ebs_ClassId& vlf_AngleMap::classId() const { return vlf_classIdOf(vlf_CID_AngleMap); }
+
+esm_OutStream& vlf_AngleMap::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  vlf_internal::writeField(outA, "src arr = ", srcArrE);
+  vlf_internal::writeField(outA, "dst arr = ", dstArrE);
+  return outA;
+}
+
+esm_InStream& vlf_AngleMap::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  if (vlf_internal::isText(inA) && inA.match("anchor list:")) {
+    srcArrE.size(0);
+    dstArrE.size(0);
+    while (!inA.match("end_of_list")) {
+      float a = 0.0f, b = 0.0f;
+      inA.read(a);
+      inA.expect("->");
+      inA.read(b);
+      srcArrE.pushBack(a);
+      dstArrE.pushBack(b);
+    }
+  } else {
+    vlf_internal::readField(inA, "src arr =", srcArrE);
+    vlf_internal::readField(inA, "dst arr =", dstArrE);
+  }
+  // Every segment must have a length: the curve divides by it.
+  if (srcArrE.size() != dstArrE.size()) {
+    throw ert_Error("%s:\n%i source and %i destination anchors", kReadSig, srcArrE.size(), dstArrE.size());
+  }
+  for (int32 i = 0; i < srcArrE.size(); ++i) {
+    const float s = srcArrE[i];
+    const float low = i == 0 ? 0.0f : srcArrE[i - 1];
+    if (!(s > low && s < 90.0f)) {
+      throw ert_Error("%s:\nsource anchors must ascend strictly within ( 0, 90 ), anchor %i is %g", kReadSig, i,
+                      static_cast<double>(s));
+    }
+  }
+  return inA;
+}
+
+float vlf_AngleMap::map(float angleA) const {
+  const int32 n = std::min(srcArrE.size(), dstArrE.size());
+  if (n == 0) return angleA;
+  const float* s = srcArrE.data;
+  const float* d = dstArrE.data;
+  const float a = std::fabs(angleA);
+  float y;
+  if (a < s[0]) {
+    const float t = a / s[0];
+    y = t * d[0];
+  } else {
+    int32 i = 0;
+    while (i + 1 < n && s[i + 1] <= a) ++i;
+    if (i + 1 < n) {
+      const float t = (a - s[i]) / (s[i + 1] - s[i]);
+      y = static_cast<float>(static_cast<double>(t * d[i + 1]) + (1.0 - t) * d[i]);
+    } else if (s[n - 1] < 90.0f) {
+      const float t = (a - s[n - 1]) / (90.0f - s[n - 1]);
+      y = static_cast<float>(static_cast<double>(t * 90.0f) + (1.0 - t) * d[n - 1]);
+    } else {
+      // A last anchor at or beyond 90 leaves no last segment: its value holds.
+      y = d[n - 1];
+    }
+  }
+  return angleA > 0.0f ? y : -y;
+}

@@ -1,0 +1,193 @@
+#include "Kernel/common/src/LearnedFeature/channelarr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+
+namespace {
+
+const int32 kVersion = 100;
+const char kReadSig[] = "esm_InStream& vlf_ChannelArr::read( esm_InStream& inA )";
+const char kInitSig[] =
+    "void vlf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA ) const";
+
+vlf_Feature& asFeature(const ebs_ObjectPtr& ptrA) { return static_cast<vlf_Feature&>(*ptrA.get()); }
+
+}  // namespace
+
+vlf_ChannelArr::vlf_ChannelArr(const vlf_ChannelArr& arrA) : ert_RefCounted(), ebs_Object(arrA) { operator=(arrA); }
+
+vlf_ChannelArr::vlf_ChannelArr(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_ChannelArr::operator=(const ebs_Object& objectA) {
+  return operator=(vlf_internal::assignable<vlf_ChannelArr>(objectA, vlf_CID_ChannelArr));
+}
+
+bool vlf_ChannelArr::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vlf_classIdOf(vlf_CID_ChannelArr));
+}
+
+vlf_ChannelArr& vlf_ChannelArr::operator=(const vlf_ChannelArr& arrA) {
+  if (this == &arrA) return *this;
+  featureListE = arrA.featureListE;
+  // The channels pointed into the old list.
+  channelsE.clear();
+  activeSizeE = 0;
+  return *this;
+}
+
+const ebs_ClassId& vlf_ChannelArr::classId() const { return vlf_classIdOf(vlf_CID_ChannelArr); }
+
+esm_OutStream& vlf_ChannelArr::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  vlf_internal::writeField(outA, "feature list = ", featureListE);
+  return outA;
+}
+
+esm_InStream& vlf_ChannelArr::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kVersion, true);
+  channelsE.clear();
+  activeSizeE = 0;
+  try {
+    vlf_internal::readField(inA, "feature list =", featureListE);
+    const ebs_ClassId& featureId = vlf_classIdOf(vlf_CID_Feature);
+    for (int32 i = 0; i < featureListE.size(); ++i) {
+      const ebs_Object* element = featureListE.ref(i).get();
+      if (element == nullptr) throw ert_Error("%s:\nincorrect feature (%s)", kReadSig, "empty element");
+      if (!element->isA(featureId) || dynamic_cast<const vlf_Feature*>(element) == nullptr) {
+        throw ert_Error("%s:\nincorrect feature (%s)", kReadSig, element->classId().name);
+      }
+    }
+  } catch (...) {
+    featureListE.free();
+    throw;
+  }
+  return inA;
+}
+
+const vlf_Feature& vlf_ChannelArr::feature(int32 indexA) const {
+  return static_cast<const vlf_Feature&>(*featureListE.ref(indexA).get());
+}
+
+int32 vlf_ChannelArr::patchWidth() const { return featureListE.size() == 0 ? 0 : feature(0).patchWidth(); }
+
+int32 vlf_ChannelArr::patchHeight() const { return featureListE.size() == 0 ? 0 : feature(0).patchHeight(); }
+
+bool vlf_ChannelArr::ownsChannel(int32 indexA) const {
+  const vlf_Feature* c = channelsE[static_cast<size_t>(indexA)];
+  for (const ebs_ObjectPtr& p : copyListE) {
+    if (p.get() == c) return true;
+  }
+  return false;
+}
+
+void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA) const {
+  activeSizeE = 0;
+  const int64 area = static_cast<int64>(patchWidthA) * patchHeightA;
+  invAreaE = area > 0 ? static_cast<float>(1.0 / static_cast<double>(area)) : 0.0f;
+  const float range = std::max(rollRangeA, 1.0f);
+  channelsE.clear();
+  copyListE.clear();
+  std::vector<vlf_Feature*> channels;
+  auto overlaps = [&](const vlf_Specs& specsA) { return specsA.rollOverlap(rollStartA, range) > 0.01f; };
+  auto addCopy = [&](const vlf_Feature& sourceA, int32 turnsA) {
+    copyListE.push_back(sourceA.clone());
+    vlf_Feature& copy = asFeature(copyListE.back());
+    if (turnsA > 0) copy.roll(90.0f * static_cast<float>(turnsA));
+    channels.push_back(&copy);
+  };
+  for (int32 i = 0; i < featureListE.size(); ++i) {
+    vlf_Feature& f = static_cast<vlf_Feature&>(*featureListE.ref(i).get());
+    if (f.patchWidth() != feature(0).patchWidth() || f.patchHeight() != feature(0).patchHeight()) {
+      throw ert_Error("%s:\ninconsistent feature patch size", kInitSig);
+    }
+    vlf_Specs specs(f.specs());
+    for (int32 k = 0; k < 4; ++k) {
+      if (k >= 1) specs.roll(90.0f);
+      if (!overlaps(specs)) continue;
+      if (k == 0) {
+        channels.push_back(&f);
+      } else {
+        addCopy(f, k);
+      }
+    }
+    if (f.specs().panE != 0.0f) {
+      const ebs_ObjectPtr mirrored = f.clone();
+      asFeature(mirrored).mirror(0.0f);
+      vlf_Specs m(f.specs());
+      m.mirrorLeftRight();
+      for (int32 k = 0; k < 4; ++k) {
+        if (k >= 1) m.roll(90.0f);
+        if (overlaps(m)) addCopy(asFeature(mirrored), k);
+      }
+    }
+  }
+  channelsE = std::move(channels);
+  activeE.assign(channelsE.size(), 0);
+}
+
+void vlf_ChannelArr::clipStages(int32 clipA) const {
+  for (vlf_Feature* c : channelsE) {
+    const int64 stages = static_cast<int64>(c->stages()) - clipA;
+    c->activeStages(static_cast<int32>(std::clamp<int64>(stages, INT32_MIN, INT32_MAX)));
+  }
+}
+
+int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) const {
+  if (channelsE.empty()) return 0;
+  const int64 w = patchA.widthE;
+  const int64 hp = static_cast<int64>(patchA.heightE) * patchA.intWidthE;
+  auto cornerSum = [&](const int32* tA) {
+    return static_cast<uint32>(tA[0]) - static_cast<uint32>(tA[w]) + static_cast<uint32>(tA[hp + w]) -
+           static_cast<uint32>(tA[hp]);
+  };
+  const float sum = static_cast<float>(cornerSum(patchA.sumPtrE));
+  const float sqrSum = static_cast<float>(cornerSum(patchA.sqrSumPtrE));
+  const float mean = sum * invAreaE;
+  const float variance = sqrSum * invAreaE - mean * mean;
+  if (!(variance > minVarianceA)) return 0;
+  const float invDev = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
+  activeSizeE = 0;
+  for (size_t i = 0; i < channelsE.size(); ++i) {
+    if (channelsE[i]->evaluate(patchA, invDev) >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(i);
+  }
+  return activeSizeE;
+}
+
+void vlf_ChannelArr::selectActive(const vlf_ChannelArr& preArrA) const {
+  activeSizeE = 0;
+  for (size_t j = 0; j < channelsE.size(); ++j) {
+    const vlf_Specs& c = channelsE[j]->specs();
+    for (int32 k = 0; k < preArrA.activeSizeE; ++k) {
+      if (preArrA.channel(preArrA.active(k)).specs().contains(c.tiltE, c.panE, c.rollE, 0.1f)) {
+        activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(j);
+        break;
+      }
+    }
+  }
+}
+
+void vlf_ChannelArr::evaluateChannel(int32 indexA, const vlf_Patch& patchA,
+                                     const vlf_AdvancedDetector& detectorA) const {
+  const vlf_Feature& c = *channelsE[static_cast<size_t>(indexA)];
+  opinionE.reset();
+  c.evaluate(patchA, opinionE);
+  detectorA.addCandidate(patchA, opinionE, c.specs(), indexA);
+}
+
+void vlf_ChannelArr::evaluate(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
+  for (size_t i = 0; i < channelsE.size(); ++i) evaluateChannel(static_cast<int32>(i), patchA, detectorA);
+}
+
+void vlf_ChannelArr::evaluateActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
+  for (int32 k = 0; k < activeSizeE; ++k) evaluateChannel(activeE[static_cast<size_t>(k)], patchA, detectorA);
+}

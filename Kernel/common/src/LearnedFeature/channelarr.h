@@ -1,0 +1,83 @@
+// vlf_ChannelArr: the staged features of one stage of the advanced
+// detector, turned into channels by init: per feature its quarter turns
+// 0, 90, 180, 270 whose roll range meets the detector's, then (when its pan
+// is not 0) the same turns of its left-right mirror. The unturned channel is
+// the stored feature itself (shared); every other channel is a copy the
+// array owns. Per window: prefilter (contrast test, then every channel's
+// cheap evaluation), selectActive (channels whose pose an accepted channel
+// of another array covers) and evaluate / evaluateActive (every or every
+// active channel's opinion handed to the detector's addCandidate). Only the
+// feature list is stored and copied; reading or assigning drops the
+// channels until the next init, and the channel operations before any init
+// see no channel. clipStages changes the stored features too (a later write
+// stores the clipped counts). The const operations write the channels and
+// work state: one call at a time. Any two arrays compare equal (classes).
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_
+
+#include <vector>
+
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+
+class vlf_AdvancedDetector;
+class vlf_Patch;
+
+class vlf_ChannelArr : public ebs_Object {
+ public:
+  vlf_ChannelArr() {}
+  vlf_ChannelArr(const vlf_ChannelArr& arrA);
+  explicit vlf_ChannelArr(const ebs_Object& objectA);
+  ~vlf_ChannelArr() override {}
+
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  bool operator==(const ebs_Object& objectA) const override;
+  const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  // Every element must be a staged feature; otherwise the read raises and
+  // leaves the array empty.
+  esm_InStream& read(esm_InStream& inA) override;
+  void free() override {}
+  virtual vlf_ChannelArr& operator=(const vlf_ChannelArr& arrA);
+
+  // Rebuilds the channels for the roll range rollStartA .. rollStartA +
+  // max( rollRangeA, 1 ); every feature must have the first one's window.
+  void init(float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA) const;
+  // The first feature's window; 0 without features.
+  int32 patchWidth() const;
+  int32 patchHeight() const;
+  // Every channel's active stages become its stages() minus clipA.
+  void clipStages(int32 clipA) const;
+  // 0 when the window's variance is not above minVarianceA (the active
+  // list then stays as it was); otherwise the number of channels whose
+  // cheap evaluation accepts it, which become the active ones.
+  int32 prefilter(const vlf_Patch& patchA, float minVarianceA) const;
+  // Active channels: those whose pose centre an active channel of preArrA
+  // covers within 0.1 degree.
+  void selectActive(const vlf_ChannelArr& preArrA) const;
+  void evaluate(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+  void evaluateActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+
+  int32 channels() const { return static_cast<int32>(channelsE.size()); }
+  const vlf_Feature& channel(int32 indexA) const { return *channelsE[static_cast<size_t>(indexA)]; }
+  int32 activeSize() const { return activeSizeE; }
+  int32 active(int32 kA) const { return activeE[static_cast<size_t>(kA)]; }
+  // Whether a channel is one of the array's own copies (not a stored one).
+  bool ownsChannel(int32 indexA) const;
+
+  ebs_ObjectList featureListE;
+
+ private:
+  const vlf_Feature& feature(int32 indexA) const;
+  void evaluateChannel(int32 indexA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+
+  mutable std::vector<ebs_ObjectPtr> copyListE;
+  mutable std::vector<vlf_Feature*> channelsE;
+  mutable std::vector<int32> activeE;
+  mutable int32 activeSizeE = 0;
+  mutable float invAreaE = 0.0f;
+  mutable vlf_Opinion opinionE;
+};
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

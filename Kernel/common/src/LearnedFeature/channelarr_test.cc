@@ -1,0 +1,195 @@
+// The channel array (channel order, ownership, pre-filter, pose selection,
+// hand-over to the detector) and the angle map (the Part's curve, both text
+// forms, refusals).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/channelarr.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_probe.h"
+
+namespace {
+
+class ChannelArr : public vlf_test::LearnedFeatureTest {};
+class AngleMap : public vlf_test::LearnedFeatureTest {};
+
+vlf_CompactQuadFeature posed(float panA, float rollDevA, int32 sizeA = 24) {
+  vlf_CompactQuadFeature f = vlf_test::quadFeature(sizeA, sizeA, {1, 2}, {-1.0f, -1.0f}, 5);
+  f.specsE.panE = panA;
+  f.specsE.rollDevE = rollDevA;
+  return f;
+}
+
+TEST_F(ChannelArr, ChannelCountsOrderAndSharing) {
+  struct Case {
+    float pan, rollDev, start, range;
+    std::vector<float> rolls;  // of the channels, in order
+  };
+  const Case cases[] = {
+      {0, 15, -45, 90, {0}},
+      {20, 15, -45, 90, {0, -0.0f}},
+      {0, 15, -180, 360, {0, 90, 180, -90}},
+      {20, 15, -180, 360, {0, 90, 180, -90, -0.0f, 90, 180, -90}},
+      {20, 0, -180, 360, {}},
+      // A range below 1 counts as 1: 0.5 .. 1.5 meets 0 +- 1.
+      {0, 1, 0.5f, 0, {0}},
+      {0, 15, 60, 60, {90}},
+  };
+  for (const Case& c : cases) {
+    vlf_ChannelArr arr;
+    arr.featureListE.pushBack(posed(c.pan, c.rollDev));
+    arr.init(c.start, c.range, 24, 24);
+    ASSERT_EQ(arr.channels(), static_cast<int32>(c.rolls.size())) << c.pan << " " << c.start;
+    for (int32 i = 0; i < arr.channels(); ++i) {
+      EXPECT_EQ(arr.channel(i).specs().rollE, c.rolls[static_cast<size_t>(i)]);
+      const bool mirrored = i >= 4 || (c.pan != 0 && c.rolls.size() == 2 && i == 1);
+      EXPECT_EQ(arr.channel(i).specs().panE, mirrored ? -c.pan : c.pan);
+      // Only the unturned, unmirrored channel is the stored feature.
+      const bool stored = &arr.channel(i) == &arr.featureListE.object(0);
+      EXPECT_EQ(stored, !arr.ownsChannel(i));
+      EXPECT_EQ(stored, arr.channel(i).specs().rollE == 0 && !mirrored);
+    }
+  }
+}
+
+TEST_F(ChannelArr, EmptyAndInconsistent) {
+  vlf_ChannelArr arr;
+  arr.init(-45, 90, 24, 24);
+  EXPECT_EQ(arr.channels(), 0);
+  EXPECT_EQ(arr.patchWidth(), 0);
+  EXPECT_EQ(arr.patchHeight(), 0);
+  vlf_Patch patch;
+  EXPECT_EQ(arr.prefilter(patch, 0), 0);
+  arr.featureListE.pushBack(posed(0, 15, 28));
+  arr.featureListE.pushBack(posed(0, 15, 24));
+  EXPECT_EQ(vlf_test::errorOf([&] { arr.init(-45, 90, 28, 28); }),
+            vlf_test::err("void vlf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 "
+                          "patchHeightA ) const:\ninconsistent feature patch size"));
+  EXPECT_EQ(arr.channels(), 0);
+}
+
+// clipStages shortens the stored features too: a later write keeps it.
+TEST_F(ChannelArr, ClipStagesIsStored) {
+  vlf_ChannelArr arr;
+  arr.featureListE.pushBack(posed(0, 15));
+  arr.init(-180, 360, 24, 24);
+  arr.clipStages(1);
+  for (int32 i = 0; i < arr.channels(); ++i) EXPECT_EQ(arr.channel(i).activeStages(), 1);
+  vlf_ChannelArr back;
+  vlf_test::readFrom(back, fa_test::formOf(arr));
+  EXPECT_EQ(static_cast<const vlf_Feature&>(back.featureListE.object(0)).activeStages(), 1);
+}
+
+TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {
+  vlf_ChannelArr arr;
+  arr.featureListE.pushBack(posed(0, 15));
+  arr.featureListE.pushBack(vlf_Specs());
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vlf_ChannelArr back;
+    back.featureListE.pushBack(posed(0, 15));
+    EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(arr, type), type); }),
+              vlf_test::err("esm_InStream& vlf_ChannelArr::read( esm_InStream& inA ):\nincorrect feature (vlf_Specs)"));
+    EXPECT_EQ(back.featureListE.size(), 0);
+  }
+  vlf_ChannelArr empty;
+  empty.featureListE.append();
+  vlf_ChannelArr back;
+  EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(empty)); }).find("incorrect feature"),
+            std::string::npos);
+}
+
+// Windows of a flat image with one brighter pixel: the variance test, then
+// every channel's opinion handed over with its index.
+TEST_F(ChannelArr, PrefilterSelectAndEvaluate) {
+  eim_ByteImage image = vlf_test::grayImage(8, 8);
+  for (int32 i = 0; i < 64; ++i) image.data[i] = 10;
+  image.data[9] = 74;  // (1, 1): sum 704, squared sum 11776 over 64 pixels
+  ebs_IntArr sum, sqrSum;
+  vlf_Patch patch;
+  patch.integralImages(image, sum, sqrSum);
+  const float variance = 63.0f;
+
+  // Accepts with the window's corner pixel as confidence; status set per
+  // feature through the stage reached.
+  auto probe = [](uint32 stageA) {
+    vlf_test::ProbeFeature f(8, 1, [stageA](const vlf_Patch& pA) {
+      return vlf_test::Answer{stageA, static_cast<float>(pA.pixelPtrE[pA.imgWidthE + 1])};
+    });
+    f.specsE.rollDevE = 15;
+    return f;
+  };
+  vlf_ChannelArr pre;
+  pre.featureListE.pushBack(probe(1));
+  pre.init(-180, 360, 8, 8);
+  ASSERT_EQ(pre.channels(), 4);
+  EXPECT_EQ(pre.prefilter(patch, variance), 0);
+  EXPECT_EQ(pre.prefilter(patch, std::nextafter(variance, 0.0f)), 4);
+
+  vlf_AdvancedDetector detector;
+  vlf_ChannelArr main;
+  for (uint32 stage : {1, 0, 1, 1, 1, 1, 1, 1}) main.featureListE.pushBack(probe(stage));
+  main.init(-45, 90, 8, 8);
+  ASSERT_EQ(main.channels(), 8);
+  main.evaluate(patch, detector);
+  ASSERT_EQ(detector.candidates().size(), 7);
+  EXPECT_EQ(detector.candidates()[1].gdx, 2);
+  EXPECT_EQ(detector.candidates()[0].act, 74.0f);
+  // Every main pose (roll 0) lies within the accepting pre channel's 0 +- 15.
+  main.selectActive(pre);
+  EXPECT_EQ(main.activeSize(), 8);
+  EXPECT_EQ(main.active(3), 3);
+
+  vlf_ChannelArr none;
+  main.selectActive(none);
+  EXPECT_EQ(main.activeSize(), 0);
+}
+
+TEST_F(AngleMap, Curve) {
+  vlf_AngleMap map;
+  for (float a : {0.0f, -12.5f, 95.0f, -200.0f}) EXPECT_EQ(map.map(a), a);
+  map.srcArrE.pushBack(20), map.srcArrE.pushBack(45);
+  map.dstArrE.pushBack(30), map.dstArrE.pushBack(50);
+  const float cases[][2] = {{10, 15},     {20, 30}, {32.5f, 40}, {45, 50},  {67.5f, 70},
+                            {90, 90},     {-32.5f, -40}, {100, 98.888889f}, {-90, -90}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(map.map(c[0]), c[1]) << c[0];
+  EXPECT_TRUE(std::signbit(map.map(0.0f)));
+  EXPECT_EQ(map.map(-0.0f), 0.0f);
+}
+
+TEST_F(AngleMap, TextFormsAndRefusals) {
+  vlf_AngleMap map;
+  vlf_test::readFrom(map, "vlf_AngleMap 1.00\nanchor list:\n# comment\n 20 -> 30\n45->50\nend_of_list\n");
+  ASSERT_EQ(map.srcArrE.size(), 2);
+  EXPECT_EQ(map.dstArrE[1], 50.0f);
+  vlf_AngleMap back;
+  vlf_test::readFrom(back, fa_test::formOf(map));
+  EXPECT_EQ(fa_test::formOf(back), fa_test::formOf(map));
+  vlf_test::readFrom(back, "vlf_AngleMap 1.00 anchor list: end_of_list");
+  EXPECT_EQ(back.srcArrE.size(), 0);
+  const char* refused[] = {
+      "vlf_AngleMap 1.00 anchor list: 45 -> 50 20 -> 30 end_of_list",
+      "vlf_AngleMap 1.00 anchor list: 0 -> 5 end_of_list",
+      "vlf_AngleMap 1.00 anchor list: 90 -> 90 end_of_list",
+      "vlf_AngleMap 1.00 anchor list: 20 -> 30 20 -> 40 end_of_list",
+  };
+  for (const char* text : refused) {
+    EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, text); }).find("source anchors must ascend"),
+              std::string::npos)
+        << text;
+  }
+  vlf_AngleMap uneven;
+  uneven.srcArrE.pushBack(20);
+  EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(uneven)); })
+                .find("1 source and 0 destination anchors"),
+            std::string::npos);
+  EXPECT_EQ(uneven.map(30), 30.0f);
+}
+
+}  // namespace

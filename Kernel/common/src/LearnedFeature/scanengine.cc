@@ -1,0 +1,446 @@
+#include "Kernel/common/src/LearnedFeature/scanengine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Image/filterwarp.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/intimages.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+
+namespace vlf_internal {
+
+namespace {
+
+// The 16.16 resampling multiplies sides by 65536 in 32 bits.
+const int32 kMaxLevelSide = 65535;
+const char kUpdateSig[] = "blf_ChannelDetector_updateIntImageSection";
+
+void checkLevelSize(int64 wA, int64 hA, const char* sigA) {
+  if (wA > kMaxLevelSide || hA > kMaxLevelSide) {
+    throw ert_Error("%s:\nlevel image of %lli x %lli pixels exceeds %i pixels per side", sigA,
+                    static_cast<long long>(wA), static_cast<long long>(hA), kMaxLevelSide);
+  }
+}
+
+// Content size of a resampled side: ceil( side x 65536 / step ) - 1.
+int32 resampledSize(int32 sideA, uint32 stepA) {
+  const uint32 span = static_cast<uint32>(sideA) * 65536u;
+  uint32 n = span / stepA;
+  if (n > 0 && n * stepA >= span) --n;
+  return static_cast<int32>(n);
+}
+
+// A float in the unsigned 32-bit arithmetic of the border: truncated,
+// negative values wrapping as the conversion through int64 gives them.
+uint32 truncatedU32(double vA) {
+  if (!(std::fabs(vA) < 9.2e18)) return 0;
+  return static_cast<uint32>(static_cast<int64>(vA));
+}
+
+}  // namespace
+
+void ScanEngine::setSection(const eim_ByteImage& imageA, const ets_IntRect& sectionA, const char* sigA) {
+  const int32 w = sectionA.vecMax.x - sectionA.vecMin.x;
+  const int32 h = sectionA.vecMax.y - sectionA.vecMin.y;
+  checkLevelSize(w, h, sigA);
+  levelImageE.resize(static_cast<size_t>(w) * h);
+  const int32 pitch = imageA.width();
+  for (int32 y = 0; y < h; ++y) {
+    const uint8* src = imageA.data + static_cast<int64>(sectionA.vecMin.y + y) * pitch + sectionA.vecMin.x;
+    std::memcpy(levelImageE.data() + static_cast<size_t>(y) * w, src, static_cast<size_t>(w));
+  }
+  levelWidthE = w;
+  levelHeightE = h;
+  levelE = 0;
+}
+
+void ScanEngine::doubleLevel(const char* sigA) {
+  const int32 w = levelWidthE;
+  const int32 h = levelHeightE;
+  checkLevelSize(2 * static_cast<int64>(w), 2 * static_cast<int64>(h), sigA);
+  tmpE = levelImageE;
+  const int32 ow = 2 * w;
+  const int32 oh = 2 * h;
+  levelImageE.resize(static_cast<size_t>(ow) * oh);
+  uint8* out = levelImageE.data();
+  for (int32 y = 0; y < h; ++y) {
+    const uint8* in = tmpE.data() + static_cast<size_t>(y) * w;
+    uint8* row = out + static_cast<size_t>(2 * y) * ow;
+    for (int32 x = 0; x < w; ++x) {
+      row[2 * x] = in[x];
+      row[2 * x + 1] = x + 1 < w ? static_cast<uint8>((in[x] + in[x + 1] + 1) >> 1) : in[x];
+    }
+  }
+  for (int32 y = 0; y < h; ++y) {
+    uint8* row = out + static_cast<size_t>(2 * y + 1) * ow;
+    const uint8* above = row - ow;
+    if (y + 1 < h) {
+      const uint8* below = row + ow;
+      for (int32 c = 0; c < ow; ++c) row[c] = static_cast<uint8>((above[c] + below[c] + 1) >> 1);
+    } else {
+      std::memcpy(row, above, static_cast<size_t>(ow));
+    }
+  }
+  levelWidthE = ow;
+  levelHeightE = oh;
+  --levelE;
+}
+
+void ScanEngine::halveLevel() {
+  const int32 w = levelWidthE;
+  const int32 hw = w / 2;
+  const int32 hh = levelHeightE / 2;
+  uint8* px = levelImageE.data();
+  // Row by row from the top: every write lands at or before what later
+  // reads need.
+  for (int32 y = 0; y < hh; ++y) {
+    const uint8* top = px + static_cast<size_t>(2 * y) * w;
+    const uint8* bottom = top + w;
+    uint8* out = px + static_cast<size_t>(y) * hw;
+    if (levelE >= 0) {
+      for (int32 x = 0; x < hw; ++x) {
+        out[x] = static_cast<uint8>((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
+      }
+    } else {
+      for (int32 x = 0; x < hw; ++x) out[x] = top[2 * x];
+    }
+  }
+  levelImageE.resize(static_cast<size_t>(hw) * hh);
+  levelWidthE = hw;
+  levelHeightE = hh;
+  ++levelE;
+}
+
+void ScanEngine::prepareLevel(float scaleA, const char* sigA) {
+  while (static_cast<double>(scaleA) < std::pow(2.0, levelE - 0.001)) doubleLevel(sigA);
+  followScale(scaleA);
+}
+
+void ScanEngine::followScale(float scaleA) {
+  // An empty level image halves to itself: stop there.
+  while (static_cast<double>(scaleA) > std::ldexp(1.0, levelE + 1) && (levelWidthE > 0 || levelHeightE > 0)) {
+    halveLevel();
+  }
+}
+
+uint32 ScanEngine::resampleStep(float scaleA) const {
+  const float factor = static_cast<float>(std::ldexp(1.0, -levelE) * static_cast<double>(scaleA));
+  const float step = factor * 65536.0f;
+  if (!(step >= 1.0f)) return 1;
+  if (step >= 4294967295.0f) return 0xffffffffu;
+  return static_cast<uint32>(step);
+}
+
+void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
+  if (sA.borderHeight > 31) throw ert_Error("%s:\n borderHeightE >= 32", sA.workImageSig);
+  const uint32 d = resampleStep(scaleA);
+  const int32 lw = levelWidthE;
+  const int32 lh = levelHeightE;
+  const int32 cw = lw > 0 ? resampledSize(lw, d) : 0;
+  const int32 ch = lh > 0 ? resampledSize(lh, d) : 0;
+  const int32 bw = sA.borderWidth;
+  const int32 bh = sA.borderHeight;
+  workWidthE = cw + 2 * bw;
+  workHeightE = ch + 2 * bh;
+  workE.assign(static_cast<size_t>(workWidthE) * workHeightE, 128);
+  // One spare entry repeats the last column: a step just under 1 reads one
+  // past it (with weight 0 or nearly so).
+  rowBufE.resize(static_cast<size_t>(lw) + 1);
+  const uint8* L = levelImageE.data();
+  uint16* row = rowBufE.data();
+  for (int32 r = 0; r < ch; ++r) {
+    const uint32 v = static_cast<uint32>(r) * d;
+    const uint32 j = v >> 16;
+    const uint32 f = v & 0xffffu;
+    const uint8* r0 = L + static_cast<size_t>(j) * lw;
+    const uint8* r1 = static_cast<int32>(j) + 1 < lh ? r0 + lw : r0;
+    for (int32 c = 0; c < lw; ++c) row[c] = static_cast<uint16>((r0[c] * (65536u - f) + r1[c] * f) >> 10);
+    row[lw] = row[lw - 1];
+    uint8* out = workE.data() + static_cast<size_t>(bh + r) * workWidthE + bw;
+    for (int32 k = 0; k < cw; ++k) {
+      const uint32 u = static_cast<uint32>(k) * d;
+      const uint32 i = u >> 16;
+      const uint32 g = u & 0xffffu;
+      out[k] = static_cast<uint8>((row[i] * (65536u - g) + row[i + 1] * g) >> 22);
+    }
+  }
+  if (cw < 2 || ch < 2 || sA.borderSoftening == 0.0f) return;
+  const double sigma = sA.borderSoftening;
+  const uint32 S = truncatedU32(static_cast<double>(static_cast<float>(65536.0f * sA.borderSoftening)));
+  const uint32 A = truncatedU32((1.0 - sigma) * 8388608.0);
+  const bool mask = sA.maskSoftening;
+  auto one = [&](uint32 pA) {
+    const uint32 v = S * pA + A;
+    return static_cast<uint8>((mask ? (v & 0xffffffu) : v) >> 16);
+  };
+  auto two = [&](uint32 pA, uint32 qA) {
+    const uint32 v = S * (pA + qA) + 2u * A;
+    return static_cast<uint8>((mask ? (v & 0x1ffffffu) : v) >> 17);
+  };
+  const int32 W = workWidthE;
+  uint8* px = workE.data();
+  auto fillRow = [&](int32 rowA, int32 fromRowA) {
+    uint8* o = px + static_cast<size_t>(rowA) * W;
+    const uint8* n = px + static_cast<size_t>(fromRowA) * W;
+    o[bw] = one(n[bw + 1]);
+    for (int32 c = bw + 1; c < bw + cw - 1; ++c) o[c] = two(n[c - 1], n[c + 1]);
+    o[bw + cw - 1] = one(n[bw + cw - 2]);
+  };
+  for (int32 k = 0; k < bh; ++k) {
+    fillRow(bh - 1 - k, bh - k);
+    fillRow(bh + ch + k, bh + ch + k - 1);
+  }
+  const int32 H = workHeightE;
+  auto fillColumn = [&](int32 colA, int32 fromColA) {
+    auto at = [&](int32 rA, int32 cA) -> uint8& { return px[static_cast<size_t>(rA) * W + cA]; };
+    at(0, colA) = one(at(1, fromColA));
+    for (int32 r = 1; r < H - 1; ++r) at(r, colA) = two(at(r - 1, fromColA), at(r + 1, fromColA));
+    at(H - 1, colA) = one(at(H - 2, fromColA));
+  };
+  for (int32 k = 0; k < bw; ++k) {
+    fillColumn(bw - 1 - k, bw - k);
+    fillColumn(bw + cw + k, bw + cw + k - 1);
+  }
+}
+
+void ScanEngine::appendTableRow(int32 tableRowA, int32 workRowA) {
+  const size_t pitch = static_cast<size_t>(workWidthE) + 1;
+  int32* s = sumE.data() + tableRowA * pitch;
+  int32* q = sqrSumE.data() + tableRowA * pitch;
+  const int32* sp = s - pitch;
+  const int32* qp = q - pitch;
+  const uint8* p = workE.data() + static_cast<size_t>(workRowA) * workWidthE;
+  uint32 rs = 0, rq = 0;
+  s[0] = 0;
+  q[0] = 0;
+  for (int32 c = 0; c < workWidthE; ++c) {
+    rs += p[c];
+    rq += static_cast<uint32>(p[c]) * p[c];
+    s[c + 1] = static_cast<int32>(rs + static_cast<uint32>(sp[c + 1]));
+    q[c + 1] = static_cast<int32>(rq + static_cast<uint32>(qp[c + 1]));
+  }
+}
+
+void ScanEngine::createTables(const Settings& sA, int32 patchHeightA, const char* tooLowSigA) {
+  const int32 rows = sA.sectionHeight == 0 ? workHeightE : std::min(sA.sectionHeight, workHeightE);
+  if (sA.sectionHeight != 0 && sA.sectionHeight < patchHeightA) {
+    throw ert_Error("%s:\nsectionHeightE (%i) too low", tooLowSigA, sA.sectionHeight);
+  }
+  const size_t cells = (static_cast<size_t>(workWidthE) + 1) * (static_cast<size_t>(rows) + 1);
+  sumE.resize(cells);
+  sqrSumE.resize(cells);
+  vlf_fillIntImages(workE.data(), workWidthE, workWidthE, rows, sumE.data(), sqrSumE.data());
+  tableRowsE = rows;
+  sectionStartE = 0;
+}
+
+void ScanEngine::updateSection(int32 firstRowA, int32 rowCountA, const Settings& sA) {
+  const int32 sh = sA.sectionHeight;
+  if (sh == 0) return;
+  if (sh < rowCountA) throw ert_Error("%s:\nsectionHeightE (%i) too low", kUpdateSig, sh);
+  if (static_cast<int64>(firstRowA) + rowCountA - sectionStartE <= sh) return;
+  int64 t = static_cast<int64>(firstRowA) - sectionStartE;
+  if (workHeightE < t + sh + sectionStartE) t = static_cast<int64>(workHeightE) - sh - sectionStartE;
+  if (t < 1) throw ert_Error("%s:\nsection shift (%i) zero or negative", kUpdateSig, static_cast<int32>(t));
+  // The band holds sh + 1 rows here: the work image is taller than sh.
+  const size_t pitch = static_cast<size_t>(workWidthE) + 1;
+  const size_t kept = (static_cast<size_t>(sh) + 1 - static_cast<size_t>(t)) * pitch;
+  std::memmove(sumE.data(), sumE.data() + t * pitch, kept * sizeof(int32));
+  std::memmove(sqrSumE.data(), sqrSumE.data() + t * pitch, kept * sizeof(int32));
+  for (int32 k = 0; k < t; ++k) {
+    const int32 tableRow = sh - static_cast<int32>(t) + 1 + k;
+    appendTableRow(tableRow, sectionStartE + sh + k);
+  }
+  sectionStartE += static_cast<int32>(t);
+  if (static_cast<int64>(firstRowA) + rowCountA - sectionStartE > sh) {
+    throw ert_Error("%s:\ninsufficient section shift (%i)", kUpdateSig, static_cast<int32>(t));
+  }
+}
+
+vlf_Patch ScanEngine::patch(int32 patchWidthA, int32 patchHeightA) const {
+  return vlf_Patch(patchWidthA, patchHeightA, workWidthE, workHeightE, workWidthE + 1);
+}
+
+void ScanEngine::place(vlf_Patch& patchA, int32 xA, int32 yA) const {
+  patchA.xE = xA;
+  patchA.yE = yA;
+  patchA.pixelPtrE = workE.data() + static_cast<size_t>(yA) * workWidthE + xA;
+  const size_t cell = static_cast<size_t>(yA - sectionStartE) * (static_cast<size_t>(workWidthE) + 1) + xA;
+  patchA.sumPtrE = sumE.data() + cell;
+  patchA.sqrSumPtrE = sqrSumE.data() + cell;
+}
+
+void ScanEngine::createExclusions(const ebs_ObjectList& objectsA, const ets_IntRect& sectionA, const char* sigA) {
+  exclusionE.clear();
+  const ebs_ClassId& rectId = ets_classIdOf(ets_CID_IntRect);
+  for (int32 i = 0; i < objectsA.size(); ++i) {
+    const ebs_Object* o = objectsA.ref(i).get();
+    const ets_IntRect* r = o != nullptr && o->isA(rectId) ? dynamic_cast<const ets_IntRect*>(o) : nullptr;
+    if (r == nullptr) {
+      throw ert_Error("%s : cannot convert class '%s&' into '%s&'", sigA, o == nullptr ? "" : o->classId().name,
+                      rectId.name);
+    }
+    const int32 x1 = std::max(r->vecMin.x, sectionA.vecMin.x);
+    const int32 y1 = std::max(r->vecMin.y, sectionA.vecMin.y);
+    const int32 x2 = std::min(r->vecMax.x, sectionA.vecMax.x);
+    const int32 y2 = std::min(r->vecMax.y, sectionA.vecMax.y);
+    if (x2 <= x1 || y2 <= y1) continue;
+    exclusionE.emplace_back(x1 - sectionA.vecMin.x, y1 - sectionA.vecMin.y, x2 - sectionA.vecMin.x,
+                            y2 - sectionA.vecMin.y);
+  }
+}
+
+void ScanEngine::updateExclusions(float scaleA, int32 patchWidthA, int32 patchHeightA, const Settings& sA) {
+  const float f = scaleA > 0.0f ? static_cast<float>(1.0 / static_cast<double>(scaleA)) : 0.0f;
+  const float bw = static_cast<float>(sA.borderWidth);
+  const float bh = static_cast<float>(sA.borderHeight);
+  workExclusionE.clear();
+  for (const ets_IntRect& e : exclusionE) {
+    const float x1 = bw - static_cast<float>(patchWidthA) + static_cast<float>(e.vecMin.x) * f;
+    const float y1 = bh - static_cast<float>(patchHeightA) + static_cast<float>(e.vecMin.y) * f;
+    const float x2 = static_cast<float>(e.vecMax.x) * f + bw;
+    const float y2 = static_cast<float>(e.vecMax.y) * f + bh;
+    workExclusionE.emplace_back(roundToInt32(x1), roundToInt32(y1), roundToInt32(x2), roundToInt32(y2));
+  }
+}
+
+void ScanEngine::collectExcludedIntervals(int32 yA) {
+  intervalE.clear();
+  for (const ets_IntRect& e : workExclusionE) {
+    if (e.vecMin.y <= yA && yA < e.vecMax.y) {
+      intervalE.push_back(e.vecMin.x);
+      intervalE.push_back(e.vecMax.x);
+    }
+  }
+}
+
+bool ScanEngine::isExcluded(int32 xA) const {
+  for (size_t k = 0; k + 1 < intervalE.size(); k += 2) {
+    if (intervalE[k] <= xA && xA < intervalE[k + 1]) return true;
+  }
+  return false;
+}
+
+namespace {
+
+float wrapped(float angleA) { return wrap180(angleA); }
+
+}  // namespace
+
+vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA, int32 offsetA, int32 sizeA,
+                            const MergeSettings& sA) {
+  if (offsetA < 0 || sizeA < 0 || static_cast<int64>(offsetA) + sizeA > indexArrA.size()) {
+    throw ert_Error("%s:\noffset + size out of range", sA.sig);
+  }
+  auto member = [&](int32 kA) -> const vde_DetInfo& {
+    const int32 i = indexArrA[offsetA + kA];
+    if (i < 0 || i >= infoArrA.size()) throw ert_Error("%s:\noffset + size out of range", sA.sig);
+    return infoArrA[i];
+  };
+  const float pw = static_cast<float>(sA.patchWidth);
+  const float ph = static_cast<float>(sA.patchHeight);
+  int32 best = 0;
+  int32 maxChannel = 0;
+  for (int32 k = 0; k < sizeA; ++k) {
+    if (member(k).act > member(best).act) best = k;
+    maxChannel = std::max(maxChannel, member(k).gdx);
+  }
+  vde_DetInfo face;
+  if (sizeA == 0) return face;
+  auto centre = [&](const vde_DetInfo& dA) {
+    return ets_Float2DVec(dA.uls.x + 0.5f * dA.uls.z * pw, dA.uls.y + 0.5f * dA.uls.z * ph);
+  };
+  const vde_DetInfo& b = member(best);
+  const ets_Float2DVec cBest = centre(b);
+  const float lBest = std::log(b.uls.z);
+  const float rollBest = b.roll;
+  double W = 0.0;
+  double tiltSum = 0.0, panSum = 0.0, rollSum = 0.0, lSum = 0.0, cx = 0.0, cy = 0.0;
+  int64 hits = 0;
+  std::vector<int32> votes(static_cast<size_t>(std::min(maxChannel, 1 << 20)) + 1, 0);
+  for (int32 k = 0; k < sizeA; ++k) {
+    const vde_DetInfo& m = member(k);
+    const float delta = wrapped(m.roll - rollBest);
+    const float l = std::log(m.uls.z);
+    const ets_Float2DVec c = centre(m);
+    const double dx = static_cast<double>(c.x) - cBest.x;
+    const double dy = static_cast<double>(c.y) - cBest.y;
+    if (std::fabs(delta) > sA.outlierRollDev) continue;
+    if (std::fabs(l - lBest) > sA.outlierLogScaleDev) continue;
+    if (std::sqrt(dx * dx + dy * dy) > static_cast<double>(m.uls.z * sA.outlierCenterDev * pw)) continue;
+    const float w = m.act;
+    W += w;
+    tiltSum += static_cast<double>(w) * m.tilt;
+    panSum += static_cast<double>(w) * m.pan;
+    rollSum += static_cast<double>(w) * delta;
+    lSum += static_cast<double>(w) * l;
+    cx += static_cast<double>(w) * c.x;
+    cy += static_cast<double>(w) * c.y;
+    hits += m.hit;
+    if (m.gdx >= 0 && static_cast<size_t>(m.gdx) < votes.size()) ++votes[static_cast<size_t>(m.gdx)];
+  }
+  const float inv = W > 0.0 ? static_cast<float>(1.0 / W) : 0.0f;
+  face.act = static_cast<float>(W);
+  face.tilt = static_cast<float>(inv * tiltSum);
+  face.pan = static_cast<float>(inv * panSum);
+  face.roll = wrapped(static_cast<float>(rollBest + inv * rollSum));
+  const float scale = std::exp(static_cast<float>(inv * lSum));
+  const float x = static_cast<float>(inv * cx);
+  const float y = static_cast<float>(inv * cy);
+  face.uls = ets_Float3DVec(x - 0.5f * scale * pw, y - 0.5f * scale * ph, scale);
+  face.hit = static_cast<int32>(std::clamp<int64>(hits, INT32_MIN, INT32_MAX));
+  int32 channel = 0;
+  for (size_t i = 1; i < votes.size(); ++i) {
+    if (votes[i] > votes[static_cast<size_t>(channel)]) channel = static_cast<int32>(i);
+  }
+  face.gdx = channel;
+  return face;
+}
+
+vlf_Opinion RollRefiner::evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA,
+                                         const ets_Float3DVec& ulsA, float angleA) {
+  const float pw = static_cast<float>(patchWidth);
+  const float ph = static_cast<float>(patchHeight);
+  ets_Float2DAlt A(ets_Float2DVec(ulsA.x, ulsA.y), ets_Float2DMat(ulsA.z, 0.0f, 0.0f, ulsA.z));
+  const ets_Float2DVec c = A * ets_Float2DVec(0.5f * pw, 0.5f * ph);
+  const float radians = doubleRadians ? static_cast<float>(static_cast<double>(angleA) * M_PI / 180.0)
+                                      : angleA * 0.017453292f;
+  ets_Float2DAlt rot;
+  rot.setRotation(radians, c);
+  // Window pixel p shows the input at rot( A( p ) ).
+  const ets_Float2DAlt M(rot.mat * A.vec + rot.vec, rot.mat * A.mat);
+  // The warp takes the map from input to window coordinates.
+  ets_Float2DAlt T(M);
+  T.invert();
+  eim_filterWarp(warpImage, imageA, T, patchWidth, patchHeight, 2.0f, warpBuf, true);
+  vlf_Patch patch;
+  patch.integralImages(warpImage, sumArr, sqrSumArr);
+  vlf_Opinion opinion;
+  featureA.evaluate(patch, opinion);
+  return opinion;
+}
+
+vde_DetInfo RollRefiner::refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA,
+                                    const vde_DetInfo& infoA) {
+  const float delta = static_cast<float>(0.4 * static_cast<double>(featureA.specs().rollDevE));
+  vde_DetInfo result = infoA;
+  float best = -3.4028235e38f;
+  const float offsets[5] = {-2.0f * delta, -delta, 0.0f, delta, 2.0f * delta};
+  for (float o : offsets) {
+    const float v = static_cast<float>(evaluateRotated(imageA, featureA, infoA.uls, o).score());
+    if (v > best) {
+      best = v;
+      result.roll = infoA.roll + o;
+    }
+  }
+  return result;
+}
+
+}  // namespace vlf_internal

@@ -1,0 +1,152 @@
+// The image side of the learned-feature face detectors (the advanced and
+// the channel detector): the scanned section brought to a level image by
+// exact doublings and 2 x 2 halvings, the work image of one scale resampled
+// from it in 16.16 fixed point with a synthetic border (optionally softened
+// towards mid-gray), its integral tables over the whole work image or over
+// a band of rows that moves down, the excluded rectangles as ranges of
+// window positions, the merging of a cluster of detections into one face
+// and the roll refinement by rotated re-evaluation. The two detectors differ
+// only in what Settings carries (border softening masked or not, the degree
+// constant of the rotation, the texts of their errors). Level images of
+// 65536 pixels or more per side are refused (the fixed-point products would
+// wrap). One scan at a time per object.
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_SCANENGINE_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_SCANENGINE_H_
+
+#include <vector>
+
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+class ebs_ObjectList;
+class vlf_Feature;
+class vlf_Opinion;
+
+namespace vlf_internal {
+
+class ScanEngine {
+ public:
+  struct Settings {
+    int32 borderWidth = 0;
+    int32 borderHeight = 0;
+    float borderSoftening = 0.0f;
+    // Whether the softened border sums keep only their low 24 (25) bits.
+    bool maskSoftening = true;
+    int32 sectionHeight = 0;
+    const char* workImageSig = "";
+    const char* sectionSig = "";
+  };
+
+  // The section sectionA of imageA (its area positive and inside the image)
+  // becomes the level image at level 0.
+  void setSection(const eim_ByteImage& imageA, const ets_IntRect& sectionA, const char* sigA);
+  // w x h -> 2w x 2h, level - 1.
+  void doubleLevel(const char* sigA);
+  // w x h -> w/2 x h/2 (2 x 2 means at level >= 0, else every second pixel),
+  // level + 1.
+  void halveLevel();
+  // Brings the level so far that scaleA / 2^level lies in [2^-0.001, 2].
+  void prepareLevel(float scaleA, const char* sigA);
+  // Halvings while scaleA > 2^(level + 1).
+  void followScale(float scaleA);
+
+  // The work image of scaleA (content resampled from the level image,
+  // border around it).
+  void createWorkImage(float scaleA, const Settings& settingsA);
+  // Tables of the whole work image, or (section height not 0) of its first
+  // rows; the window height must fit a section.
+  void createTables(const Settings& settingsA, int32 patchHeightA, const char* tooLowSigA);
+  // Moves the section band so that it holds work rows firstRowA .. firstRowA
+  // + rowCountA - 1.
+  void updateSection(int32 firstRowA, int32 rowCountA, const Settings& settingsA);
+  // patchA (sized pw x ph) placed at work position (xA, yA).
+  void place(vlf_Patch& patchA, int32 xA, int32 yA) const;
+  vlf_Patch patch(int32 patchWidthA, int32 patchHeightA) const;
+
+  // The rectangles of objectsA (each must be an ets_IntRect) met by
+  // sectionA, in section coordinates.
+  void createExclusions(const ebs_ObjectList& objectsA, const ets_IntRect& sectionA, const char* sigA);
+  // The window positions they exclude at scaleA.
+  void updateExclusions(float scaleA, int32 patchWidthA, int32 patchHeightA, const Settings& settingsA);
+  // The excluded column ranges of window row yA; then whether xA is in one.
+  void collectExcludedIntervals(int32 yA);
+  bool isExcluded(int32 xA) const;
+
+  int32 level() const { return levelE; }
+  int32 levelWidth() const { return levelWidthE; }
+  int32 levelHeight() const { return levelHeightE; }
+  const std::vector<uint8>& levelImage() const { return levelImageE; }
+  int32 workWidth() const { return workWidthE; }
+  int32 workHeight() const { return workHeightE; }
+  const std::vector<uint8>& workImage() const { return workE; }
+  const std::vector<int32>& sumTable() const { return sumE; }
+  const std::vector<int32>& sqrSumTable() const { return sqrSumE; }
+  int32 sectionStart() const { return sectionStartE; }
+  const std::vector<ets_IntRect>& exclusions() const { return exclusionE; }
+  const std::vector<ets_IntRect>& workExclusions() const { return workExclusionE; }
+
+  // The 16.16 source step of scaleA at the current level.
+  uint32 resampleStep(float scaleA) const;
+
+ private:
+  void appendTableRow(int32 tableRowA, int32 workRowA);
+
+  std::vector<uint8> levelImageE;
+  std::vector<uint8> tmpE;
+  int32 levelWidthE = 0;
+  int32 levelHeightE = 0;
+  int32 levelE = 0;
+  std::vector<uint8> workE;
+  int32 workWidthE = 0;
+  int32 workHeightE = 0;
+  std::vector<uint16> rowBufE;
+  std::vector<int32> sumE;
+  std::vector<int32> sqrSumE;
+  int32 sectionStartE = 0;
+  int32 tableRowsE = 0;
+  std::vector<ets_IntRect> exclusionE;
+  std::vector<ets_IntRect> workExclusionE;
+  std::vector<int32> intervalE;
+};
+
+// How a cluster of detections becomes one face.
+struct MergeSettings {
+  int32 patchWidth = 0;
+  int32 patchHeight = 0;
+  float outlierRollDev = 0.0f;
+  float outlierLogScaleDev = 0.0f;
+  float outlierCenterDev = 0.0f;
+  const char* sig = "";
+};
+
+// The members infoArrA[ indexArrA[ offsetA .. offsetA + sizeA - 1 ] ],
+// outliers of the strongest left out, weighted by activity.
+vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA, int32 offsetA, int32 sizeA,
+                            const MergeSettings& settingsA);
+
+// Work buffers and settings of the roll refinement.
+struct RollRefiner {
+  int32 patchWidth = 0;
+  int32 patchHeight = 0;
+  // Degrees to radians: the double product (true) or the float constant.
+  bool doubleRadians = true;
+  eim_ByteImage warpImage;
+  ebs_ByteArr warpBuf;
+  ebs_IntArr sumArr;
+  ebs_IntArr sqrSumArr;
+
+  // featureA on the window at ulsA turned by angleA degrees about its centre.
+  vlf_Opinion evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
+                              float angleA);
+  // infoA with the roll of the best of the offsets -2d, -d, 0, d, 2d, d = 0.4
+  // x featureA's roll dev.
+  vde_DetInfo refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA, const vde_DetInfo& infoA);
+};
+
+}  // namespace vlf_internal
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_SCANENGINE_H_
