@@ -35,6 +35,10 @@ the table's points 3i/64 and beyond, between them within 1e-4 plus the
 error of linear interpolation on cells of 3/64 (h^2/8 max|f''|, 2.4e-4),
 and the Gaussian fit recovering centre and width (sqrt(2) sigma) of
 quantile-sampled Gaussians within 2 % of the width.
+Pairwise statistics of sample sets with cosine stores against numpy:
+unit vectors of +-1/2 or +-1/4 components (exact cosines), the within-
+and between-class histograms of every unordered pair, FAR and FRR at a
+threshold, the overlap rate and the separability (numpy in double).
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -408,7 +412,71 @@ for centre, sigma, lo, hi in [(0.0, 1.0, -5.0, 5.0), (3.5, 0.25, 2.0, 5.5), (-20
     requests.append(f"gfit 256 {text([lo, hi])} {len(values)} {text(values)}")
     expected.append(None)
 
+def pair_stats(ids, vecs, thr):
+    n = len(ids)
+    q = {}
+    for i in range(n):
+        for j in range(i + 1, n):
+            s = float(np.dot(vecs[i].astype(np.float64), vecs[j]))
+            q[i, j] = q[j, i] = int(min(max(round(32768 * s), -32768), 32767))
+    w = np.zeros(65536, np.int64)
+    b = np.zeros(65536, np.int64)
+    acc = rej = nw = nb = 0
+    for i in range(n):
+        for j in range(i + 1, n):
+            same = ids[i] == ids[j]
+            (w if same else b)[q[i, j] + 32768] += 1
+            s = np.float32(q[i, j]) * np.float32(3.0517578e-05)
+            if same:
+                nw += 1
+                rej += s <= thr
+            else:
+                nb += 1
+                acc += s > thr
+    count = 0
+    for i in range(n):
+        same = [q[i, j] for j in range(n) if j != i and ids[j] == ids[i]]
+        other = [q[i, j] for j in range(n) if j != i and ids[j] != ids[i]]
+        if min(same, default=32767) <= max(other, default=-32767):
+            count += 1
+    classes = [vecs[ids == c].astype(np.float64) for c in np.unique(ids)]
+    within = np.mean([np.mean((c / np.linalg.norm(c, axis=1)[:, None]) @ (c / np.linalg.norm(c, axis=1)[:, None]).T)
+                      for c in classes])
+    means = np.array([c.mean(axis=0) / np.linalg.norm(c.mean(axis=0)) for c in classes])
+    between = np.mean(means @ means.T)
+    far = acc / nb if nb else 0.0
+    frr = rej / nw if nw else 0.0
+    return w, b, [far, frr, count / n, within / between, within, between]
+
+
+pair_cases = []
+for n, d, classes, thr in [(12, 4, 3, 0.2), (30, 16, 5, 0.4), (9, 16, 9, 0.0), (20, 4, 1, -0.5)]:
+    scale = 0.5 if d == 4 else 0.25
+    ids = rng.integers(0, classes, n) * 7 + 3
+    vecs = (rng.choice([-1.0, 1.0], (n, d)) * scale).astype(np.float32)
+    # Same-class vectors close to a class pattern: flip a few signs.
+    for c in np.unique(ids):
+        base = rng.choice([-1.0, 1.0], d) * scale
+        for i in np.nonzero(ids == c)[0]:
+            v = base.copy()
+            v[rng.integers(0, d, 1 + d // 8)] *= -1
+            vecs[i] = v
+    pair_cases.append((len(requests), pair_stats(ids, vecs, thr)))
+    requests.append(f"pst {thr} {n} {d} " + " ".join(str(i) for i in ids) + " " + text(vecs))
+    expected.append(None)
+
 answers = ask(requests)
+for index, (w, b, numbers) in pair_cases:
+    parts = answers[index].split("|")
+    def bins(hist):
+        return "".join(f" {i}:{hist[i]}" for i in np.nonzero(hist)[0])
+    ok = len(parts) == 3 and parts[0] == "ok" + bins(w) + " " and parts[1] == bins(b) + " "
+    if ok:
+        got = [float(v) for v in parts[2].split()]
+        ok = len(got) == 6 and np.allclose(got, numbers, rtol=1e-5, atol=1e-6)
+    if not ok:
+        failures.append(f"{requests[index][:80]}...\n  want {bins(w)} |{bins(b)} | {numbers}\n  got  {answers[index]}")
+
 got = answers[gauss_index].split()
 want = math.sqrt(math.pi) / 2 * erf(gauss_x.astype(np.float32).astype(np.float64))
 values = np.array([float(v) for v in got[1:]]) if got and got[0] == "ok" else None

@@ -12,6 +12,9 @@
 #include "Kernel/common/src/FeatureSpace/pairsims.h"
 #include "Kernel/common/src/FeatureSpace/sampleset.h"
 #include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
+#include "Kernel/common/src/GaborCue/aphhomcuearr.h"
+#include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
+#include "Kernel/common/src/GaborCue/gaborparam.h"
 
 namespace {
 
@@ -70,6 +73,43 @@ TEST_F(PairSims, Stores) {
   vfs_storeBlockSims(blocks, 1, 1.0f);
   EXPECT_EQ(std::vector<int32>({16384}), storeOf(blocks, 0));
   EXPECT_NE("(no error)", errorOf([&] { vfs_storeBlockSims(blocks, 0, 1.0f); }));
+
+  // Jet arrays: the displacement relator's similarity, the first cue first.
+  egc_GaborParam param;
+  param.init(1, 4, 1.5, 0.7, 6.28, 0.5);
+  ebs_ObjectArr jets;
+  for (int32 s = 0; s < 3; ++s) {
+    egc_APhHomCueArr arr;
+    arr.size(3, param);
+    for (int32 k = 0; k < arr.storeE.size(); ++k) {
+      arr.storeE[k].abs = 1.0f + static_cast<float>((k * (s + 2)) % 5);
+      arr.storeE[k].phase = ebs_Phase::fromRadians(0.3 * k * (s == 1 ? 1 : 2));
+    }
+    // Unit-length jets, whose similarities lie in [-1, 1].
+    for (int32 j = 0; j < arr.size(); ++j) {
+      ebs_AbsPhase* jet = arr.jet(j);
+      float norm = 0.0f;
+      for (int32 k = 0; k < arr.kernelCount(); ++k) norm += jet[k].abs * jet[k].abs;
+      for (int32 k = 0; k < arr.kernelCount(); ++k) jet[k].abs /= std::sqrt(norm);
+    }
+    ebs_ObjectSet sample;
+    sample.add(vfs_FEATURE, arr);
+    jets.pushBack(sample);
+  }
+  vfs_storeCueSims(jets);
+  egc_DispCueArrThrRelator relator;
+  auto cue = [&](int32 iA) -> const evc_Cue& {
+    return static_cast<const evc_Cue&>(vfs_sample(jets, iA).object(vfs_FEATURE));
+  };
+  EXPECT_EQ(std::vector<int32>({vfs_storedSim(relator.sim(cue(0), cue(1))), vfs_storedSim(relator.sim(cue(0), cue(2)))}),
+            storeOf(jets, 0));
+  EXPECT_EQ(std::vector<int32>({vfs_storedSim(relator.sim(cue(1), cue(2)))}), storeOf(jets, 1));
+  EXPECT_NE(storeOf(jets, 0)[0], storeOf(jets, 0)[1]);
+  ebs_ObjectArr twice;
+  twice.pushBack(vfs_sample(jets, 0));
+  twice.pushBack(vfs_sample(jets, 0));
+  vfs_storeCueSims(twice);
+  EXPECT_EQ(std::vector<int32>({32767}), storeOf(twice, 0));  // a cue against itself
 
   ebs_ObjectArr noCue = setOf({{1, vecOf({1})}});
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_storeCueSims(noCue); }).find("holds no cue"));

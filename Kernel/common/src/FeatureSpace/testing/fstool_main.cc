@@ -32,6 +32,12 @@
 //                                  vfs_dotSimHists' within-class, "|", then
 //                                  between-class histogram for c classes of
 //                                  k vectors of length d
+//   pst thr n d id... v...      -> for n samples (class ids, vectors of
+//                                  length d) with cosine stores: the
+//                                  non-zero bins of the within-class
+//                                  histogram, "|", the between-class one,
+//                                  "|", FAR and FRR at thr, the overlap
+//                                  rate, separability, within, between
 //   gint n x...                 -> vfs_gaussIntegral of every value
 //   gfit bins min max n x...    -> centre and width of the Gaussian fitted
 //                                  to vfs_hist of the values (start values
@@ -41,6 +47,7 @@
 #include <sstream>
 #include <string>
 
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/errorrates.h"
@@ -53,7 +60,9 @@
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
+#include "Kernel/common/src/FeatureSpace/pairsims.h"
 #include "Kernel/common/src/FeatureSpace/polarmap.h"
+#include "Kernel/common/src/FeatureSpace/sampleset.h"
 #include "Kernel/common/src/FeatureSpace/scalardist.h"
 #include "Kernel/common/src/FeatureSpace/projector.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
@@ -293,6 +302,41 @@ void answer(const std::string& lineA) {
     printSparse(w);
     printf(" |");
     printSparse(b);
+  } else if (command == "pst") {
+    float threshold = 0;
+    int32 n = 0;
+    int32 d = 0;
+    in >> threshold >> n >> d;
+    ebs_IntArr ids;
+    ids.size(n);
+    for (int32 i = 0; i < n; ++i) in >> ids[i];
+    ebs_ObjectArr set;
+    ets_FloatVecArr vecs(n);
+    for (int32 i = 0; i < n; ++i) {
+      vecs[i].size(d);
+      for (int32 e = 0; e < d; ++e) in >> vecs[i][e];
+      ebs_ObjectSet sample;
+      sample.add(vfs_CLASS_ID, ebs_IntObj(ids[i]));
+      sample.add(vfs_FEATURE, vecs[i]);
+      set.pushBack(sample);
+    }
+    vfs_storeDotSims(set, -1);
+    ebs_IntArr w;
+    ebs_IntArr b;
+    vfs_storedSimHists(set, w, b);
+    float far = 0;
+    float frr = 0;
+    vfs_errorRates(set, threshold, &far, &frr);
+    float within = 0;
+    float between = 0;
+    const float separability = vfs_separability(vecs, ids, &within, &between);
+    printf("ok");
+    printSparse(w);
+    printf(" |");
+    printSparse(b);
+    printf(" | %.9g %.9g %.9g %.9g %.9g %.9g", static_cast<double>(far), static_cast<double>(frr),
+           static_cast<double>(vfs_overlapRate(set)), static_cast<double>(separability), static_cast<double>(within),
+           static_cast<double>(between));
   } else if (command == "gint") {
     ebs_FloatArr x;
     readValues(in, x);
