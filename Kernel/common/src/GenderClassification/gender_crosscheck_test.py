@@ -65,8 +65,12 @@ def jets_of(lines, count):
 
 # Gabor gender feature: defaults (patch 32, 8 levels, 8 orientations).
 REF = [(0, (40.0, 50.0)), (1, (80.0, 52.0)), (7, (60.0, 85.0))]
-for case in range(6):
+for case in range(8):
     image = face_image(160, 120)
+    if case >= 6:
+        # Hard stripes: amplitudes far above those of the noisy faces.
+        yy, xx = np.mgrid[0:120, 0:160]
+        image = np.where(((xx + (case - 6) * yy) // 3) % 2 == 0, 255, 0).astype(np.uint8)
     face = similar(REF, rng.uniform(0.8, 1.4), rng.uniform(-0.3, 0.3), rng.uniform(-10, 20, 2))
     activity = float(rng.normal(0, 300))
     out = run(["gabor", 160, 120, "%.9g" % activity] + graph_args(REF) + graph_args(face), image.tobytes())
