@@ -126,16 +126,7 @@ void* vfr_AdvancedConverter::execute(const ebs_String& commandA, void* argPtrA) 
 }
 
 void vfr_AdvancedConverter::inProcess() const {
-  if (!lmRefE.isNull()) {
-    epi_Module* landmarker = lmRefE.get()->isA(epi_classIdOf(epi_CID_Module))
-                                 ? dynamic_cast<epi_Module*>(lmRefE.get())
-                                 : nullptr;
-    if (landmarker == nullptr) {
-      throw ert_Error("%s:\nlandmarker of class '%s' is not a epi_Module", kInSig, lmRefE.get()->classId().name);
-    }
-    landmarker->in(dcrE);
-    dcrE = landmarker->out();
-  }
+  vfr_internal::runLandmarker(lmRefE, dcrE, kInSig);
   const eim_Image* image = dynamic_cast<const eim_Image*>(dcrE.objectPtr(epi_MAIN_BYTE_IMAGE));
   if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no image", kInSig);
   const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
@@ -148,18 +139,7 @@ void vfr_AdvancedConverter::inProcess() const {
 
   ets_FloatVec v;
   const float q = creator->process(*image, *graph, v);
-  // A holder of its own: the entry may be shared with earlier results. It
-  // keeps the previous cue until the new one is made.
-  ebs_ObjectPtr holderPtr;
-  const ebs_Object* previous = dcrE.objectPtr(epi_MAIN_VISUAL_CUE);
-  if (previous != nullptr && previous->isA(evc_classIdOf(evc_CID_IdCue))) {
-    holderPtr = previous->clone();
-  } else {
-    holderPtr.adopt(new evc_IdCue());
-  }
-  evc_IdCue& holder = static_cast<evc_IdCue&>(*holderPtr);
-  holder.idE = dcrE.imageID();
-  dcrE.set(epi_MAIN_VISUAL_CUE) = holderPtr;
+  evc_IdCue& holder = vfr_internal::freshIdCue(dcrE);
 
   evc_FloatCue cue;
   cue.formatIdE = cueFormatIdE;

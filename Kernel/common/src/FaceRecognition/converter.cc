@@ -241,16 +241,7 @@ void vfr_Converter::projection(ets_FloatVec& outA) const {
 }
 
 void vfr_Converter::inProcess() const {
-  if (!lmRefE.isNull()) {
-    epi_Module* landmarker = lmRefE.get()->isA(epi_classIdOf(epi_CID_Module))
-                                 ? dynamic_cast<epi_Module*>(lmRefE.get())
-                                 : nullptr;
-    if (landmarker == nullptr) {
-      throw ert_Error("%s:\nlandmarker of class '%s' is not a epi_Module", kInSig, lmRefE.get()->classId().name);
-    }
-    landmarker->in(dcrE);
-    dcrE = landmarker->out();
-  }
+  vfr_internal::runLandmarker(lmRefE, dcrE, kInSig);
   // Everything the conversion reads is checked before it starts.
   const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrE.objectPtr(epi_MAIN_BYTE_IMAGE));
   if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", kInSig);
@@ -292,18 +283,7 @@ void vfr_Converter::inProcess() const {
   nodes = positions;
   cueImageE.extractCues(nodes, jetsE);
 
-  // A holder of its own: the entry may be shared with earlier results. It
-  // keeps the previous cue until the new one is made.
-  ebs_ObjectPtr holderPtr;
-  const ebs_Object* previous = dcrE.objectPtr(epi_MAIN_VISUAL_CUE);
-  if (previous != nullptr && previous->isA(evc_classIdOf(evc_CID_IdCue))) {
-    holderPtr = previous->clone();
-  } else {
-    holderPtr.adopt(new evc_IdCue());
-  }
-  evc_IdCue& holder = static_cast<evc_IdCue&>(*holderPtr);
-  holder.idE = dcrE.imageID();
-  dcrE.set(epi_MAIN_VISUAL_CUE) = holderPtr;
+  evc_IdCue& holder = vfr_internal::freshIdCue(dcrE);
   const ebs_AbsPhaseArr& jets = jetsE.storeE;
   if (createAbsFloatCueE) {
     ets_FloatVec v;

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/VisualCue/visualcuelib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/collection.h"
@@ -98,6 +101,31 @@ void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
   if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
   esm_InStream::Nesting nesting(inA);
   refA.read(inA);
+}
+
+void runLandmarker(const ebs_ObjectRef& lmRefA, epi_CommonDCR& dcrA, const char* sigA) {
+  if (lmRefA.isNull()) return;
+  epi_Module* landmarker =
+      lmRefA.get()->isA(epi_classIdOf(epi_CID_Module)) ? dynamic_cast<epi_Module*>(lmRefA.get()) : nullptr;
+  if (landmarker == nullptr) {
+    throw ert_Error("%s:\nlandmarker of class '%s' is not a epi_Module", sigA, lmRefA.get()->classId().name);
+  }
+  landmarker->in(dcrA);
+  dcrA = landmarker->out();
+}
+
+evc_IdCue& freshIdCue(epi_CommonDCR& dcrA) {
+  ebs_ObjectPtr holder;
+  const ebs_Object* previous = dcrA.objectPtr(epi_MAIN_VISUAL_CUE);
+  if (previous != nullptr && previous->isA(evc_classIdOf(evc_CID_IdCue))) {
+    holder = previous->clone();
+  } else {
+    holder.adopt(new evc_IdCue());
+  }
+  evc_IdCue& cue = static_cast<evc_IdCue&>(*holder);
+  cue.idE = dcrA.imageID();
+  dcrA.set(epi_MAIN_VISUAL_CUE) = holder;
+  return cue;
 }
 
 void keepFirst(ets_FloatVec& vecA, int32 countA) {

@@ -25,6 +25,7 @@
 #include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/VisualCue/idcue.h"
 
 namespace vfr_internal {
 
@@ -80,6 +81,15 @@ void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA);
 // when present. Entries of other classes raise "<sigA>:\n...".
 void applyCueMapper(const ebs_ObjectSet& mapperA, ets_FloatVec& vecA, float& fermiCenterA, float& fermiFactorA,
                     const char* sigA);
+
+// The converters' first step: the module held by lmRefA (refused naming its
+// class when it is no module) runs on dcrA, which becomes its result.
+void runLandmarker(const ebs_ObjectRef& lmRefA, epi_CommonDCR& dcrA, const char* sigA);
+
+// A holder of its own under the main visual cue (the entry may be shared
+// with earlier results): a copy of the evc_IdCue found there, keeping its
+// cue until a new one is made, else a new one; its id the image id.
+evc_IdCue& freshIdCue(epi_CommonDCR& dcrA);
 
 // The first countA components, all for -1; a count below -1 keeps nothing.
 void keepFirst(ets_FloatVec& vecA, int32 countA);
