@@ -79,6 +79,21 @@ eim_ByteImage gridOf(int32 plotsA, int32 gapDivisorA, int32 widthA, int32 height
   return image;
 }
 
+// Component baseA + offsetA as an int32 index (one beyond the int32 range
+// raises; the vectors' own check follows where it is used).
+int32 componentAt(int64 baseA, int64 offsetA, const char* signatureA) {
+  const int64 index = baseA + offsetA;
+  if (index < -0x7fffffffLL || index > 0x7ffffffeLL) throw ert_Error("%s:\ncomponent out of range", signatureA);
+  return static_cast<int32>(index);
+}
+
+// The pixel of a coordinate: ((vA - loA) sA n) rounded half to even,
+// clamped to 0..n - 1.
+int32 pixelAt(float vA, float loA, float sA, int32 nA) {
+  const int32 p = ebs_nearestInt16((vA - loA) * sA * static_cast<float>(nA));
+  return p < 0 ? 0 : p > nA - 1 ? nA - 1 : p;
+}
+
 }  // namespace
 
 eim_ByteImage vfs_vecImage(const ebs_FloatArr& valueArrA, int32 widthA) {
@@ -167,10 +182,8 @@ eim_ByteImage vfs_scatterImage(const ets_FloatVecArr& vecArrA, const ets_FloatRe
   // A rectangle without width or height has no scale: no points.
   if (image.size() == 0 || !std::isfinite(sx) || !std::isfinite(sy)) return image;
   for (int32 i = 0; i < vecArrA.size(); ++i) {
-    int32 column = ebs_nearestInt16((vecArrA[i][xIndexA] - rectA.vecMin.x) * sx * static_cast<float>(widthA));
-    int32 row = ebs_nearestInt16((vecArrA[i][yIndexA] - rectA.vecMin.y) * sy * static_cast<float>(heightA));
-    column = column < 0 ? 0 : column > widthA - 1 ? widthA - 1 : column;
-    row = row < 0 ? 0 : row > heightA - 1 ? heightA - 1 : row;
+    const int32 column = pixelAt(vecArrA[i][xIndexA], rectA.vecMin.x, sx, widthA);
+    const int32 row = pixelAt(vecArrA[i][yIndexA], rectA.vecMin.y, sy, heightA);
     uint8& pixel = image.data[static_cast<int64>(row) * widthA + column];
     const int64 value = static_cast<int64>(pixel) - stepA;
     pixel = static_cast<uint8>(value < 0 ? 0 : value > 255 ? 255 : value);
@@ -184,10 +197,8 @@ eim_ByteImage vfs_scatterGridImage(const ets_FloatVecArr& vecArrA, const ebs_Obj
       "eim_ByteImage vfs_scatterGridImage( const ets_FloatVecArr& vecArrA, const ebs_ObjectArr& rectArrA, int32 "
       "firstA, int32 countA, int32 widthA, int32 heightA, int32 stepA )";
   return gridOf(countA, 20, widthA, heightA, kSignature, [&](int32 pA, int32 cellWidthA, int32 cellHeightA) {
-    const int64 x = static_cast<int64>(firstA) + pA;
-    if (x + 1 > 0x7fffffff) throw ert_Error("%s:\ncomponent %lli is out of range", kSignature, static_cast<long long>(x));
-    return vfs_scatterImage(vecArrA, rectOf(rectArrA, pA, kSignature), static_cast<int32>(x),
-                            static_cast<int32>(x + 1), cellWidthA, cellHeightA, stepA);
+    const int32 x = componentAt(firstA, pA, kSignature);
+    return vfs_scatterImage(vecArrA, rectOf(rectArrA, pA, kSignature), x, x + 1, cellWidthA, cellHeightA, stepA);
   });
 }
 
@@ -202,9 +213,8 @@ eim_ByteImage vfs_scatterGroupGridsImage(const ets_FloatVecArr& vecArrA, int32 g
     const ebs_ObjectArr* rects =
         pA < rectArrArrA.size() ? dynamic_cast<const ebs_ObjectArr*>(&rectArrArrA.object(pA)) : nullptr;
     if (rects == nullptr) throw ert_Error("%s:\nrectangle array %i is missing", kSignature, pA);
-    const int64 first = static_cast<int64>(firstA) + static_cast<int64>(pA) * groupSizeA;
-    if (first > 0x7ffffffe || first < -0x7fffffff) throw ert_Error("%s:\ncomponent out of range", kSignature);
-    return vfs_scatterGridImage(vecArrA, *rects, static_cast<int32>(first), countA, cellWidthA, cellHeightA, stepA);
+    const int32 first = componentAt(firstA, static_cast<int64>(pA) * groupSizeA, kSignature);
+    return vfs_scatterGridImage(vecArrA, *rects, first, countA, cellWidthA, cellHeightA, stepA);
   });
 }
 
@@ -215,13 +225,9 @@ eim_ByteImage vfs_scatterGroupsImage(const ets_FloatVecArr& vecArrA, int32 group
       "rectArrA, int32 xOffsetA, int32 yOffsetA, int32 widthA, int32 heightA, int32 stepA )";
   const int32 groups = groupsOf(vecArrA, groupSizeA, kSignature);
   return gridOf(groups, 10, widthA, heightA, kSignature, [&](int32 pA, int32 cellWidthA, int32 cellHeightA) {
-    const int64 x = static_cast<int64>(pA) * groupSizeA + xOffsetA;
-    const int64 y = static_cast<int64>(pA) * groupSizeA + yOffsetA;
-    if (x != static_cast<int32>(x) || y != static_cast<int32>(y)) {
-      throw ert_Error("%s:\ncomponent out of range", kSignature);
-    }
-    return vfs_scatterImage(vecArrA, rectOf(rectArrA, pA, kSignature), static_cast<int32>(x), static_cast<int32>(y),
-                            cellWidthA, cellHeightA, stepA);
+    const int64 base = static_cast<int64>(pA) * groupSizeA;
+    return vfs_scatterImage(vecArrA, rectOf(rectArrA, pA, kSignature), componentAt(base, xOffsetA, kSignature),
+                            componentAt(base, yOffsetA, kSignature), cellWidthA, cellHeightA, stepA);
   });
 }
 
@@ -252,12 +258,9 @@ ebs_ObjectArr vfs_groupRects(const ets_FloatVecArr& vecArrA, int32 groupSizeA, i
   const int32 groups = groupsOf(vecArrA, groupSizeA, kSignature);
   ebs_ObjectArr result;
   for (int32 b = 0; b < groups; ++b) {
-    const int64 x = static_cast<int64>(b) * groupSizeA + xOffsetA;
-    const int64 y = static_cast<int64>(b) * groupSizeA + yOffsetA;
-    if (x != static_cast<int32>(x) || y != static_cast<int32>(y)) {
-      throw ert_Error("%s:\ncomponent out of range", kSignature);
-    }
-    result.pushBack(vfs_boundingRect(vecArrA, static_cast<int32>(x), static_cast<int32>(y)));
+    const int64 base = static_cast<int64>(b) * groupSizeA;
+    result.pushBack(vfs_boundingRect(vecArrA, componentAt(base, xOffsetA, kSignature),
+                                     componentAt(base, yOffsetA, kSignature)));
   }
   return result;
 }
@@ -271,11 +274,8 @@ ebs_ObjectArr vfs_groupPairRects(const ets_FloatVecArr& vecArrA, int32 groupSize
   for (int32 b = 0; b < groups; ++b) {
     ebs_ObjectArr rects;
     for (int32 p = 0; p < countA; ++p) {
-      const int64 x = static_cast<int64>(firstA) + static_cast<int64>(b) * groupSizeA + p;
-      if (x + 1 != static_cast<int32>(x + 1) || x != static_cast<int32>(x)) {
-        throw ert_Error("%s:\ncomponent out of range", kSignature);
-      }
-      rects.pushBack(vfs_boundingRect(vecArrA, static_cast<int32>(x), static_cast<int32>(x + 1)));
+      const int32 x = componentAt(firstA, static_cast<int64>(b) * groupSizeA + p, kSignature);
+      rects.pushBack(vfs_boundingRect(vecArrA, x, x + 1));
     }
     result.pushBack(rects);
   }

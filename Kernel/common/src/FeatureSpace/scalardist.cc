@@ -67,6 +67,20 @@ ets_FloatVec& componentOf(ebs_ObjectCollection& sampleSetA, int32 iA, int32 inde
   return vec;
 }
 
+// One coordinate of the fit's pattern search: valueA + sA, then valueA - sA
+// (both from the start value) replace it when their error is below curA.
+void searchStep(float& valueA, float sA, float plusErrorA, float minusErrorA, double& curA) {
+  const float start = valueA;
+  if (curA > plusErrorA) {
+    curA = plusErrorA;
+    valueA = start + sA;
+  }
+  if (curA > minusErrorA) {
+    curA = minusErrorA;
+    valueA = start - sA;
+  }
+}
+
 }  // namespace
 
 ebs_FloatArr vfs_hist(const ebs_FloatArr& valueArrA, int32 binsA, float minA, float maxA) {
@@ -244,29 +258,13 @@ void vfs_fitGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA
   const float sMin = 0.00001f * (maxA - minA);
   int32 r = 0;
   do {
+    double cur = best;
     const float e1 = vfs_gaussFitError(histA, minA, maxA, c + s, w);
     const float e2 = vfs_gaussFitError(histA, minA, maxA, c - s, w);
-    const float start = c;
-    double cur = best;
-    if (cur > e1) {
-      cur = e1;
-      c = start + s;
-    }
-    if (cur > e2) {
-      cur = e2;
-      c = start - s;
-    }
+    searchStep(c, s, e1, e2, cur);
     const float e3 = vfs_gaussFitError(histA, minA, maxA, c, w + s);
     const float e4 = vfs_gaussFitError(histA, minA, maxA, c, w - s);
-    const float startW = w;
-    if (cur > e3) {
-      cur = e3;
-      w = startW + s;
-    }
-    if (cur > e4) {
-      cur = e4;
-      w = startW - s;
-    }
+    searchStep(w, s, e3, e4, cur);
     if (best > cur) {
       best = cur;
     } else {
