@@ -35,6 +35,9 @@ the table's points 3i/64 and beyond, between them within 1e-4 plus the
 error of linear interpolation on cells of 3/64 (h^2/8 max|f''|, 2.4e-4),
 and the Gaussian fit recovering centre and width (sqrt(2) sigma) of
 quantile-sampled Gaussians within 2 % of the width.
+Histograms, equalisation tables and table lookups bit for bit against
+float32 numpy models (numpy.rint's ties to even, clamped bins, cumulative
+counts times the step, linear interpolation with the last cell towards max).
 Pairwise statistics of sample sets with cosine stores against numpy:
 unit vectors of +-1/2 or +-1/4 components (exact cosines), the within-
 and between-class histograms of every unordered pair, FAR and FRR at a
@@ -448,6 +451,35 @@ def pair_stats(ids, vecs, thr):
     frr = rej / nw if nw else 0.0
     return w, b, [far, frr, count / n, within / between, within, between]
 
+
+def dist_model(x, bins, size, lo, hi):
+    lo, hi = f32(lo), f32(hi)
+    factor = f32(f32(bins) * f32(f32(1) / f32(hi - lo)))
+    b = np.clip(np.rint(f32(factor) * (x - lo).astype(f32)).astype(np.int64), 0, bins - 1)
+    hist = np.bincount(b, minlength=bins).astype(f32)
+    cum = np.cumsum(hist.astype(np.int64))
+    step = f32(f32(hi - lo) / f32(cum[-1]))
+    cells = np.clip(np.rint((np.arange(size, dtype=f32) / f32(size)).astype(f32) * f32(bins)).astype(np.int64),
+                    0, bins - 1)
+    table = (cum[cells].astype(f32) * step + lo).astype(f32)
+    pos = (f32(f32(size) * f32(f32(1) / f32(hi - lo))) * (x - lo).astype(f32)).astype(f32)
+    cell = np.floor(pos)
+    looked = x.copy()
+    inside = (cell >= 0) & (cell <= size - 1)
+    i = cell[inside].astype(np.int64)
+    f = (pos[inside] - cell[inside]).astype(f32)
+    nxt = np.where(i < size - 1, table[np.minimum(i + 1, size - 1)], hi).astype(f32)
+    looked[inside] = ((f32(1) - f) * table[i] + f * nxt).astype(f32)
+    return hist, table, looked
+
+
+for bins, size, lo, hi, n in [(4, 4, 0.0, 1.0, 50), (256, 64, -2.0, 3.0, 500), (10, 7, 1.0, 1.5, 80),
+                              (33, 100, -1.0, 1.0, 300)]:
+    x = rng.normal((lo + hi) / 2, (hi - lo) / 3, n).astype(f32)
+    x[: n // 10] = np.round(x[: n // 10] * 8) / 8  # ties on bin and cell borders
+    hist, table, looked = dist_model(x, bins, size, lo, hi)
+    requests.append(f"dist {bins} {size} {text([lo, hi])} {n} {text(x)}")
+    expected.append(f"ok {text(hist)} | {text(table)} | {text(looked)}")
 
 pair_cases = []
 for n, d, classes, thr in [(12, 4, 3, 0.2), (30, 16, 5, 0.4), (9, 16, 9, 0.0), (20, 4, 1, -0.5)]:

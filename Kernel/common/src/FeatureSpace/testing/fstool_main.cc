@@ -38,6 +38,9 @@
 //                                  histogram, "|", the between-class one,
 //                                  "|", FAR and FRR at thr, the overlap
 //                                  rate, separability, within, between
+//   dist bins size min max n x... -> vfs_hist of the values, "|", their
+//                                  equalisation table of that size, "|",
+//                                  the values looked up in it
 //   gint n x...                 -> vfs_gaussIntegral of every value
 //   gfit bins min max n x...    -> centre and width of the Gaussian fitted
 //                                  to vfs_hist of the values (start values
@@ -337,6 +340,21 @@ void answer(const std::string& lineA) {
     printf(" | %.9g %.9g %.9g %.9g %.9g %.9g", static_cast<double>(far), static_cast<double>(frr),
            static_cast<double>(vfs_overlapRate(set)), static_cast<double>(separability), static_cast<double>(within),
            static_cast<double>(between));
+  } else if (command == "dist") {
+    int32 bins = 0;
+    int32 tableSize = 0;
+    float lo = 0;
+    float hi = 0;
+    in >> bins >> tableSize >> lo >> hi;
+    ebs_FloatArr x;
+    readValues(in, x);
+    const ebs_FloatArr table = vfs_equalizationTable(x, tableSize, bins, lo, hi);
+    printf("ok");
+    printArr(vfs_hist(x, bins, lo, hi));
+    printf(" |");
+    printArr(table);
+    printf(" |");
+    printArr(vfs_tableMap(x, table, lo, hi));
   } else if (command == "gint") {
     ebs_FloatArr x;
     readValues(in, x);
