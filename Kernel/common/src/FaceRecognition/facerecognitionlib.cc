@@ -6,6 +6,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
+#include "Kernel/common/src/FaceRecognition/advancedsowgrowrelator.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
@@ -151,7 +152,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x40102f vfr_MirrorConverter (name only, never made)
     nullptr,  // 0x401030 vfr_MirrorCue (name only, never made)
     nullptr,  // 0x401031 vfr_SowGrowClusterRelator (face recognition, not built yet)
-    nullptr,  // 0x401032 vfr_AdvancedSowGrowRelator (not built yet)
+    make<vfr_AdvancedSowGrowRelator>,  // 0x401032
     make<vfr_MultiPoseFaceDetector>,  // 0x401033
     nullptr,  // 0x401034 vfr_SowGrowClusterer (face recognition, not built yet)
     nullptr,  // 0x401035 vfr_StdClusterRelator (face recognition, not built yet)

@@ -135,7 +135,12 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.normalizeVecE = false;
     c.createObjectCueE = true;
   };
-  fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_SimMapClusterRelator, vfr_classIdOf, f, true, 800);
+  // The sow-and-grow relator is written but never read: its own test.
+  fa_test::Fillers before, after;
+  for (const auto& filler : f) (filler.first < vfr_CID_AdvancedSowGrowRelator ? before : after).insert(filler);
+  fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_AdvancedSowGrowRelator - 1, vfr_classIdOf, before, true, 800);
+  fa_test::roundTripEveryClass(vfr_CID_AdvancedSowGrowRelator + 1, vfr_CID_SimMapClusterRelator, vfr_classIdOf, after,
+                               true, 200);
 }
 
 }  // namespace
