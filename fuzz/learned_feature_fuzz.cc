@@ -5,9 +5,11 @@
 // that fits it, and its activity taken; a local detector (the layer
 // detector among them) runs on that image with a graph of ids 0 to 63. Every
 // failure must be the library's ert_Error; evaluation must stay inside the
-// integral tables (ASan and UBSan watch). Given FUZZ_SEED_DIR, writes a
-// layer detector over cascades and a cascade of the three compact features
-// in text and binary form.
+// integral tables (ASan and UBSan watch). A face detector (the advanced
+// detector among them) scans the image whole and in a region and places its
+// graph on the first find. Given FUZZ_SEED_DIR, writes a layer detector over
+// cascades, a cascade of the three compact features and an advanced
+// detector over them in text and binary form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +21,11 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/DetectionFramework/detector.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
@@ -85,6 +90,30 @@ void writeSeeds(const char* dirA) {
   compact.add(vlf_test::quadFeature(24, 20, {3, 1}, {-0.5f, -1.0f}, 2));
   compact.add(vlf_test::waveFeature(24, 20, 4, {2, 2}, {-1.0f, -2.0f}, 3));
   writeSeed(dirA, "compact", compact);
+  vlf_AdvancedDetector finder;
+  finder.patchSizeE = vlf_PatchSize(24, 20);
+  egp_SpatialGraph ref;
+  ref.numberOfNodes(2);
+  for (int32 i = 0; i < 2; ++i) {
+    ref.node(i).id = i;
+    ref.node(i).position = ets_Float3DVec(8.0f + 8.0f * static_cast<float>(i), 8.0f, 0.0f);
+  }
+  finder.refGraphE.assign(ref);
+  finder.refId2E = 1;
+  finder.minDistE = 6;
+  finder.scaleStepE = 1.25f;
+  finder.borderWidthE = finder.borderHeightE = 2;
+  finder.borderSofteningE = 0.5f;
+  finder.sectionHeightE = 24;
+  vlf_Sequence pre;
+  pre.add(vlf_test::quadFeature(24, 20, {1}, {-1.0f}, 4));
+  vlf_Specs specs = pre.specs();
+  specs.rollDevE = 15, specs.transDevE = 1, specs.panE = 10;
+  pre.specs(specs);
+  compact.specs(specs);
+  finder.preChannelsE.featureListE.pushBack(pre);
+  finder.mainChannelsE.featureListE.pushBack(compact);
+  writeSeed(dirA, "finder", finder);
 }
 
 void useFeature(const vlf_Feature& featureA, const eim_ByteImage& imageA) {
@@ -123,6 +152,14 @@ void useDetector(const vde_LocalDetector& detectorA, const eim_ByteImage& imageA
   detectorA.process(imageA, graph, graph);
 }
 
+void useFaceDetector(const vde_Detector& detectorA, const eim_ByteImage& imageA) {
+  vde_DetInfoArr info;
+  detectorA.process(imageA, info);
+  detectorA.process(imageA, ets_IntRect(5, 4, 41, 36), info);
+  egp_SpatialGraph graph;
+  if (info.size() > 0) detectorA.createGraph(info[0], graph);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -144,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const vde_LocalDetector* detector = dynamic_cast<const vde_LocalDetector*>(object.get())) {
       useDetector(*detector, image);
     }
+    if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) useFaceDetector(*detector, image);
   } catch (const ert_Error&) {
   }
   return 0;

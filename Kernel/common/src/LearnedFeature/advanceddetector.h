@@ -16,7 +16,8 @@
 // scan (patch size <= 0, step <= 1 or NaN, a channel step below 1),
 // negative borders or section height, channel arrays of another window.
 // Regions with inverted corners and rectangles to leave out that are not
-// ets_IntRect are refused by process. Working state is written by the const
+// ets_IntRect are refused by process, and so is a scale step that would give more than
+// 1000 scales over the image. Working state is written by the const
 // operations: one scan at a time per object. Equality is vde_Detector's.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_ADVANCEDDETECTOR_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_ADVANCEDDETECTOR_H_

@@ -21,6 +21,8 @@ const char kWorkImageSig[] = "void vlf_AdvancedDetector::createWorkImage() const
 const char kSectionSig[] = "void vlf_AdvancedDetector::createSectionIntImages() const";
 const char kAverageSig[] = "vdt_DetInfo vlf_AdvancedDetector::weightedAverage( .... ) const";
 const float kLowestFloat = -3.4028235e38f;
+// A step just above 1 would otherwise scan millions of scales.
+const double kMaxScales = 1000.0;
 
 }  // namespace
 
@@ -167,6 +169,11 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
   if (mainChannelsE.channels() == 0) throw ert_Error("%s:\nno active channels", kProcessSig);
   const bool prePass = preChannelsE.channels() > 0;
   prepareScan(imageA, region);
+  if (maxScaleE > scaleE &&
+      std::log(static_cast<double>(maxScaleE) / scaleE) / std::log(static_cast<double>(scaleStepE)) > kMaxScales) {
+    throw ert_Error("%s:\nscale step %g gives more than %g scales", kProcessSig, static_cast<double>(scaleStepE),
+                    kMaxScales);
+  }
   const int32 step = (prePass ? preChannelsE : mainChannelsE).channel(0).stepSize();
   do {
     scanGrid(step);

@@ -309,9 +309,13 @@ TEST_F(AdvancedDetector, SettersAndInit) {
     EXPECT_NE(e.find(c.error), std::string::npos) << e;
     EXPECT_FALSE(g.initialized());
   }
+  vde_DetInfoArr info;
+  vlf_AdvancedDetector slow = spotFinder(false);
+  slow.scaleStepE = 1.0000001f;
+  EXPECT_NE(vlf_test::errorOf([&] { slow.process(vlf_test::grayImage(40, 40), info); }).find("gives more than 1000 scales"),
+            std::string::npos);
   vlf_AdvancedDetector empty = spotFinder(false);
   empty.mainChannelsE.featureListE.free();
-  vde_DetInfoArr info;
   EXPECT_NE(vlf_test::errorOf([&] { empty.process(vlf_test::grayImage(40, 40), info); }).find("no active channels"),
             std::string::npos);
 }
