@@ -1,0 +1,221 @@
+"""Cross-checks of the face-recognition helper functions.
+
+The image stamp exactly against a Python model of its two staggered grids;
+normalisation to zero mean and unit deviation and the radial background
+fade against float32 numpy models (within 1e-5); the ring-band spectrum
+vector against numpy's centred amplitudes, fftshift(fft2) / n^2, of the
+faded and normalised image, weighted by the radius and scaled to length 1;
+the Gabor coefficient against a numpy sum over the same disc in double and
+against the phase of a plane wave; rotation: the canvas sizes against the
+turned corners and the pixels away from the border against
+scipy.ndimage.affine_transform (order 1) through the returned transform.
+All requests go to one served tool process (testing/toolproc.py).
+"""
+import math
+import sys
+
+import numpy as np
+from scipy import ndimage
+
+import toolproc
+
+TOOL = sys.argv[1]
+f32 = np.float32
+rng = np.random.default_rng(20261217)
+failures = []
+
+
+def ask(lines):
+    done = toolproc.run([TOOL], input="\n".join(lines) + "\n", text=True, check=True)
+    answers = done.stdout.splitlines()
+    if len(answers) != len(lines):
+        failures.append(f"{len(lines)} requests, {len(answers)} answers")
+    return answers
+
+
+def image_text(img):
+    h, w = img.shape
+    return f"{w} {h} " + " ".join(str(int(v)) for v in img.ravel())
+
+
+def float_text(img):
+    h, w = img.shape
+    return f"{w} {h} " + " ".join("%.9g" % v for v in img.astype(f32).ravel())
+
+
+def stamp(img, samples):
+    h, w = img.shape
+    s = int(math.sqrt(samples))
+    xs, ys = max(1, w // s), max(1, h // s)
+    a, b = w, h
+    y = 0
+    while y < h:
+        a += int(img[y, 0:w:xs].astype(np.int64).sum())
+        if y + ys >= h:
+            break
+        b += int(img[y + ys, xs // 2:w:xs].astype(np.int64).sum())
+        y += 2 * ys
+    v = ((a << 16) + (b % 65536)) % (1 << 32)
+    return 1 if v == 0 else v
+
+
+def normalise(img):
+    x = img.astype(f32).ravel()
+    n = f32(x.size)
+    s = f32(0)
+    q = f32(0)
+    for v in x:
+        s = f32(s + v)
+        q = f32(q + f32(v * v))
+    mean = f32(s / n)
+    dev = np.sqrt(f32(f32(q / n) - f32(mean * mean)))
+    scale = f32(1.0 / float(dev)) if dev > 0 else f32(0)
+    return ((x - mean) * scale).astype(f32).reshape(img.shape)
+
+
+def fade(img):
+    h, w = img.shape
+    x = img.astype(f32)
+    s = f32(0)
+    for v in x.ravel():
+        s = f32(s + v)
+    mean = float(f32(s / f32(x.size)))
+    cx, cy = w // 2, h // 2
+    r0 = f32(cx - w // 8)
+    k = f32(f32(8.0) / f32(cx))
+    out = np.empty_like(x)
+    for yy in range(h):
+        for xx in range(w):
+            r = np.sqrt(f32((cx - xx) ** 2 + (cy - yy) ** 2))
+            wgt = float(f32(1.0 / (1.0 + math.exp(float(f32(k * f32(r - r0)))))))
+            out[yy, xx] = f32(mean * (1.0 - wgt) + float(f32(wgt * x[yy, xx])))
+    return out
+
+
+def check_close(name, got, want, tol):
+    got = np.asarray(got, np.float64)
+    want = np.asarray(want, np.float64)
+    if got.shape != want.shape:
+        failures.append(f"{name}: shape {got.shape} != {want.shape}")
+        return
+    scale = max(1.0, float(np.max(np.abs(want))) if want.size else 1.0)
+    err = float(np.max(np.abs(got - want))) if want.size else 0.0
+    if err > tol * scale:
+        failures.append(f"{name}: error {err:.3g} above {tol * scale:.3g}")
+
+
+# Image stamp.
+cases = []
+for w, h, samples in [(1, 1, 32000), (7, 5, 4), (64, 48, 32000), (300, 2, 90000), (33, 17, 100), (5, 40, 9)]:
+    img = rng.integers(0, 256, (h, w), dtype=np.uint8)
+    cases.append((img, samples))
+answers = ask([f"stamp {s} {image_text(img)}" for img, s in cases])
+for (img, s), got in zip(cases, answers):
+    if int(got) != stamp(img, s):
+        failures.append(f"stamp {img.shape} {s}: {got} != {stamp(img, s)}")
+
+# Normalisation and fade.
+imgs = [rng.normal(100, 30, (h, w)).astype(f32) for w, h in [(8, 8), (16, 12), (5, 9), (2, 3)]]
+imgs.append(np.full((6, 6), 3.5, f32))
+answers = ask([f"norm {float_text(i)}" for i in imgs] + [f"sup {float_text(i)}" for i in imgs])
+for k, img in enumerate(imgs):
+    check_close(f"norm {img.shape}", np.array(answers[k].split(), float).reshape(img.shape), normalise(img), 1e-5)
+    got = np.array(answers[len(imgs) + k].split(), float).reshape(img.shape)
+    check_close(f"sup {img.shape}", got, fade(img), 1e-5)
+
+# Ring-band spectra.
+requests, wants = [], []
+for n, kmin, kmax in [(16, 0.5, 2.0), (32, 0.3, 1.5), (8, 0.0, 3.2), (32, 1.0, 1.1)]:
+    img = rng.integers(0, 256, (n, n), dtype=np.uint8)
+    work = normalise(fade(img.astype(f32)))
+    amp = np.abs(np.fft.fftshift(np.fft.fft2(work.astype(np.float64)))) / (n * n)
+    scale = (n // 2) * (1.0 / math.pi)
+    rmin, rmax = f32(kmin * scale), f32(kmax * scale)
+    vec = []
+    for y in range(n // 2):
+        for x in range(n):
+            r = np.sqrt(f32((n // 2 - x) ** 2 + (n // 2 - y) ** 2))
+            if rmin <= r < rmax:
+                vec.append(float(r) * amp[y, x])
+    vec = np.array(vec)
+    if vec.size and np.linalg.norm(vec) > 0:
+        vec = vec / np.linalg.norm(vec)
+    requests.append(f"ring {kmin} {kmax} {image_text(img)}")
+    wants.append(vec)
+for want, got in zip(wants, ask(requests)):
+    check_close("ring", np.array(got.split(), float), want, 1e-4)
+
+# Gabor coefficients: the disc sum, and a plane wave's phase.
+def gabor(img, px, py, kx, ky, sigma, cut):
+    g = (kx * kx + ky * ky) / (sigma * sigma)
+    r2 = 2 * math.log(cut) / g
+    r = math.sqrt(r2)
+    h, w = img.shape
+    y0, y1 = max(0, round(py - r)), min(h, round(py + r))
+    z, zw, total, count = 0j, 0j, 0.0, 0
+    for y in range(y0, y1):
+        dy = py - y - 0.5
+        half = math.sqrt(max(r2 - dy * dy, 0.0))
+        for x in range(max(round(px - half), max(0, round(px - r))), min(round(px + half), min(w, round(px + r)))):
+            dx = px - x - 0.5
+            wgt = g * math.exp(-g * (dx * dx + dy * dy) / 2) * complex(math.cos(kx * dx + ky * dy),
+                                                                     math.sin(kx * dx + ky * dy))
+            z += wgt * float(img[y, x])
+            zw += wgt
+            total += float(img[y, x])
+            count += 1
+    return z - zw * (total / count)
+
+
+noise = rng.integers(0, 256, (48, 64), dtype=np.uint8)
+gcases = [(32.3, 20.7, 0.8, -0.4, 2 * math.pi, 20.0), (3.0, 45.5, 0.2, 0.1, 4.0, 5.0), (40.0, 10.0, 1.5, 0.0, 6.0, 100.0),
+          (12.25, 30.5, -0.6, 0.9, 5.0, 50.0)]
+answers = ask([f"gabor {px} {py} {kx} {ky} {s} {c} {image_text(noise)}" for px, py, kx, ky, s, c in gcases])
+for case, got in zip(gcases, answers):
+    re, im = map(float, got.split())
+    want = gabor(noise, *[float(f32(v)) for v in case])
+    if abs(complex(re, im) - want) > 1e-5 * max(1.0, abs(want)):
+        failures.append(f"gabor {case}: {re} {im} != {want}")
+kx, ky, theta = 0.6, 0.35, 0.7
+yy, xx = np.mgrid[0:80, 0:80]
+wave = np.rint(128 + 100 * np.cos(kx * (xx + 0.5) + ky * (yy + 0.5) + theta)).astype(np.uint8)
+re, im = map(float, ask([f"gabor 41.25 38.5 {kx} {ky} {2 * math.pi} 50 {image_text(wave)}"])[0].split())
+phase = math.remainder(math.atan2(im, re) - (kx * 41.25 + ky * 38.5 + theta), 2 * math.pi)
+if abs(phase) > 0.01:
+    failures.append(f"plane wave phase off by {phase}")
+
+# Rotation: canvas sizes and pixels away from the border.
+src = rng.integers(0, 256, (30, 40), dtype=np.uint8)
+for angle in [0.0, math.pi / 2, 0.3, -1.1, 2.5]:
+    fa = float(f32(angle))
+    got = ask([f"rot {fa!r} {image_text(src)}"])[0].split()
+    W, H = int(got[0]), int(got[1])
+    xx_, xy_, yx_, yy_, vx, vy = map(float, got[2:8])
+    pixels = np.array(got[8:], int).reshape(H, W)
+    c, s = math.cos(fa), math.sin(fa)
+    corners = [(0, 0), (40, 0), (40, 30), (0, 30)]
+    mapped = [(xx_ * x + xy_ * y + vx, yx_ * x + yy_ * y + vy) for x, y in corners]
+    want_w = round(max(p[0] for p in mapped) - min(p[0] for p in mapped))
+    want_h = round(max(p[1] for p in mapped) - min(p[1] for p in mapped))
+    if (W, H) != (want_w, want_h) or min(min(p) for p in mapped) < -1e-3:
+        failures.append(f"rot {angle}: size {W}x{H}, corners {mapped}")
+    if abs(xx_ - c) > 1e-6 or abs(yx_ - s) > 1e-6 and abs(yx_ + s) > 1e-6:
+        failures.append(f"rot {angle}: matrix {xx_} {xy_} {yx_} {yy_}")
+    inv = np.linalg.inv(np.array([[xx_, xy_], [yx_, yy_]]))
+    off = -inv @ np.array([vx, vy])
+    # scipy works in (row, column) order.
+    matrix = np.array([[inv[1, 1], inv[1, 0]], [inv[0, 1], inv[0, 0]]])
+    want = ndimage.affine_transform(src.astype(np.float64), matrix, offset=[off[1], off[0]], output_shape=(H, W),
+                                    order=1, mode="nearest")
+    for y in range(H):
+        for x in range(W):
+            sx, sy = inv @ np.array([x - vx, y - vy])
+            if 1 <= sx <= 38 and 1 <= sy <= 28 and abs(pixels[y, x] - round(want[y, x])) > 1:
+                failures.append(f"rot {angle}: pixel ({x}, {y}) {pixels[y, x]} != {want[y, x]:.2f}")
+                break
+
+if failures:
+    for f in failures[:20]:
+        print("FAIL", f)
+    sys.exit(1)
+print("all cross-checks passed")

@@ -1,0 +1,113 @@
+// Test driver for the face-recognition cross-checks: one request a line on
+// standard input, one answer line each (floats in "%.9g"; "error <message
+// after its first line>" when the library raises). Pixels are listed row by
+// row.
+//   rot angle w h p...           -> W H, the transform (xx xy yx yy x y),
+//                                   then the W x H rotated pixels
+//   stamp samples w h p...       -> vfr_imageStamp
+//   norm w h v...                -> vfr_normalizeVec of the float image
+//   sup w h v...                 -> vfr_suppressBackground of it
+//   ring kmin kmax w h p...      -> vfr_spectrumRingVec of the byte image
+//   gabor px py kx ky sigma cut w h p... -> re im of vfr_gaborCoefficient
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/FaceRecognition/facefunctions.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "testing/toolserver.h"
+
+namespace {
+
+eim_ByteImage bytes(std::istringstream& inA) {
+  int32 w = 0, h = 0;
+  inA >> w >> h;
+  eim_ByteImage image(w, h);
+  for (int32 i = 0; i < w * h; ++i) {
+    int v = 0;
+    inA >> v;
+    image.data[i] = static_cast<uint8>(v);
+  }
+  return image;
+}
+
+eim_FloatImage floats(std::istringstream& inA) {
+  int32 w = 0, h = 0;
+  inA >> w >> h;
+  eim_FloatImage image;
+  image.size(w, h);
+  for (int32 i = 0; i < w * h; ++i) inA >> image.data[i];
+  return image;
+}
+
+void printFloats(const float* valuesA, int32 countA) {
+  for (int32 i = 0; i < countA; ++i) printf(i == 0 ? "%.9g" : " %.9g", static_cast<double>(valuesA[i]));
+}
+
+void answer(const std::string& lineA) {
+  std::istringstream in(lineA);
+  std::string op;
+  in >> op;
+  if (op == "rot") {
+    float angle;
+    in >> angle;
+    const eim_ByteImage source = bytes(in);
+    eim_ByteImage out;
+    const ets_Float2DAlt alt = vfr_rotateImage(source, angle, out);
+    printf("%d %d %.9g %.9g %.9g %.9g %.9g %.9g", out.width(), out.height(), static_cast<double>(alt.mat.xx),
+           static_cast<double>(alt.mat.xy), static_cast<double>(alt.mat.yx), static_cast<double>(alt.mat.yy),
+           static_cast<double>(alt.vec.x), static_cast<double>(alt.vec.y));
+    for (int32 i = 0; i < out.size(); ++i) printf(" %d", out.data[i]);
+  } else if (op == "stamp") {
+    int32 samples;
+    in >> samples;
+    const eim_ByteImage image = bytes(in);
+    printf("%u", vfr_imageStamp(image, samples));
+  } else if (op == "norm" || op == "sup") {
+    eim_FloatImage image = floats(in);
+    if (op == "norm") {
+      vfr_normalizeVec(image);
+    } else {
+      vfr_suppressBackground(image);
+    }
+    printFloats(image.data, image.size());
+  } else if (op == "ring") {
+    float kMin, kMax;
+    in >> kMin >> kMax;
+    const eim_ByteImage image = bytes(in);
+    ets_FloatVec vec;
+    vfr_spectrumRingVec(image, vec, kMin, kMax);
+    printFloats(vec.data, vec.size());
+  } else if (op == "gabor") {
+    float px, py, kx, ky, sigma, cut;
+    in >> px >> py >> kx >> ky >> sigma >> cut;
+    const eim_ByteImage image = bytes(in);
+    const ebs_Complex z = vfr_gaborCoefficient(image, ets_Float2DVec(px, py), ets_Float2DVec(kx, ky), sigma, cut);
+    printf("%.9g %.9g", static_cast<double>(z.re), static_cast<double>(z.im));
+  } else {
+    printf("error unknown request");
+  }
+}
+
+int toolMain(int, char**) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    try {
+      answer(line);
+    } catch (const ert_Error& errorA) {
+      std::string message(errorA.message);
+      printf("error %s", message.substr(message.find('\n') + 1).c_str());
+    }
+    printf("\n");
+    fflush(stdout);
+  }
+  return 0;
+}
+
+void init() { vfr_init(); }
+
+}  // namespace
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, init); }
