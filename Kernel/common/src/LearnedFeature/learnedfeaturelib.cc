@@ -6,6 +6,8 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/binclassifier.h"
+#include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
 #include "Kernel/common/src/LearnedFeature/branch.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
@@ -99,8 +101,8 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     make<vlf_LocalDetector>,  // 0x42500f
     make<vlf_ChannelArr>,  // 0x425010
     make<vlf_AdvancedDetector>,  // 0x425011
-    nullptr,  // 0x425012 vlf_BinClassifier
-    nullptr,  // 0x425013 vlf_BinSymClassifier
+    make<vlf_BinClassifier>,  // 0x425012
+    make<vlf_BinSymClassifier>,  // 0x425013
     make<vlf_MclRegSclMap>,  // 0x425014
     make<vlf_PatchImageTrafo>,  // 0x425015
     make<vlf_MultiClassifier>,  // 0x425016

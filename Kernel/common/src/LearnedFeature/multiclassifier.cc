@@ -1,7 +1,6 @@
 #include "Kernel/common/src/LearnedFeature/multiclassifier.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstdio>
 
 #include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -9,12 +8,11 @@
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/LearnedFeature/classifierpatch.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
-#include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
-#include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
@@ -126,27 +124,14 @@ const char* vlf_MultiClassifier::classTag(int32 indexA) const {
 float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGraph& graphA, ebs_FloatArr& scoreArrA,
                                    int32* classIndexPtrA, float* classValuePtrA) const {
   // 1. Every part before any output.
-  if (!imageA.isA(eim_classIdOf(eim_CID_ByteImage))) throw ert_Error("%s:\nimageA must be eim_ByteImage", kProcessSig);
-  if (patchTrafoE.isNull()) throw ert_Error("%s:\npatch trafo missing", kProcessSig);
-  const vde_ImageTrafo* trafo = vlf_internal::heldAs<vde_ImageTrafo>(patchTrafoE, vde_classIdOf(vde_CID_ImageTrafo));
-  if (trafo == nullptr) throw ert_Error("%s:\ninvalid patch trafo", kProcessSig);
+  const vde_ImageTrafo& trafo = vlf_ClassifierPatch::checkedTrafo(imageA, patchTrafoE, kProcessSig);
   if (featureArrE.isNull()) throw ert_Error("%s:\npositive feature missing", kProcessSig);
   const ebs_ObjectCollection* features =
       vlf_internal::heldAs<ebs_ObjectCollection>(featureArrE, ebs_basicClassId(ebs_CID_ObjectCollection));
   if (features == nullptr) throw ert_Error("%s:\ninvalid feature array", kProcessSig);
   const int32 count = features->size();
   if (count == 0) throw ert_Error("%s:\nno features available", kProcessSig);
-  const int32 pw = patchSizeE.widthE;
-  const int32 ph = patchSizeE.heightE;
-  const int32 b = borderE;
-  // The shifts run over 0 ... 2b; a negative border has none and would
-  // size the patch image below the window.
-  if (b < 0) throw ert_Error("%s:\nnegative border %i", kProcessSig, b);
-  const int64 wide = static_cast<int64>(pw) + 2 * static_cast<int64>(b);
-  const int64 high = static_cast<int64>(ph) + 2 * static_cast<int64>(b);
-  if (pw < 0 || ph < 0 || wide > 0x7fffffff || high > 0x7fffffff) {
-    throw ert_Error("%s:\npatch %i x %i with border %i out of range", kProcessSig, pw, ph, b);
-  }
+  vlf_ClassifierPatch::checkSize(patchSizeE, borderE, kProcessSig);
   const ebs_ClassId& featureClass = vlf_classIdOf(vlf_CID_Feature);
   for (int32 i = 0; i < count; ++i) {
     const ebs_ObjectPtr element = features->objectPtr(i);
@@ -154,11 +139,9 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
                                ? nullptr
                                : dynamic_cast<const vlf_Feature*>(element.get());
     if (f == nullptr) throw ert_Error("%s:\ninvalid feature", kProcessSig);
-    // A larger feature would read past the bordered patch.
-    if (f->patchWidth() > pw || f->patchHeight() > ph) {
-      throw ert_Error("%s:\nfeature %i (%i x %i) larger than the patch (%i x %i)", kProcessSig, i, f->patchWidth(),
-                      f->patchHeight(), pw, ph);
-    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "feature %d", static_cast<int>(i));
+    vlf_ClassifierPatch::checkFits(*f, name, patchSizeE, kProcessSig);
   }
   const ets_VectorMap* vectorMap =
       optionalMap<ets_VectorMap>(vectorMapE, ets_classIdOf(ets_CID_VectorMap), "vector map");
@@ -167,23 +150,13 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
   const ets_ScalarMap* confMap = optionalMap<ets_ScalarMap>(confMapE, ets_classIdOf(ets_CID_ScalarMap), "conf map");
 
   // 2.-4. The bordered patch and its tables.
-  const int32 w = static_cast<int32>(wide);
-  const int32 h = static_cast<int32>(high);
-  patchImageE.size(w, h);
-  trafo->process(imageA, graphA, patchImageE);
-  // A transform of its own size may hand back less than asked for.
-  if (patchImageE.width() < w || patchImageE.height() < h) {
-    throw ert_Error("%s:\npatch image %i x %i smaller than %i x %i", kProcessSig, patchImageE.width(),
-                    patchImageE.height(), w, h);
-  }
-  vlf_createIntImages(patchImageE, intImageE, sqrIntImageE);
+  workE.make(trafo, imageA, graphA, patchSizeE, borderE, kProcessSig);
 
   // 5.-7. Every feature at every shift.
-  vlf_Patch patch(pw, ph, patchImageE.width(), patchImageE.height(), intImageE.width());
   vlf_Opinion opinion;
   ets_FloatVec scores;
   scores.size(count);
-  const int32 n = 2 * b + 1;
+  const int32 n = workE.shifts();
   const float r = 1.0f / static_cast<float>(static_cast<int64>(n) * n);
   for (int32 k = 0; k < count; ++k) {
     const vlf_Feature& feature = static_cast<const vlf_Feature&>(features->object(k));
@@ -191,19 +164,7 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
     float sum = 0.0f;
     for (int32 y = 0; y < n; ++y) {
       for (int32 x = 0; x < n; ++x) {
-        patch.xE = x;
-        patch.yE = y;
-        patch.pixelPtrE = patchImageE.data + x + static_cast<int64>(y) * patch.imgWidthE;
-        patch.sumPtrE = intImageE.data + x + static_cast<int64>(y) * patch.intWidthE;
-        patch.sqrSumPtrE = sqrIntImageE.data + x + static_cast<int64>(y) * patch.intWidthE;
-        opinion.reset();
-        feature.evaluate(patch, opinion);
-        float v = opinion.confidenceE;
-        if (opinion.statusE == -1) {
-          const int32 missed = static_cast<int32>(static_cast<uint32>(active) - opinion.stageE);
-          v = static_cast<float>(std::pow(static_cast<double>(stageBaseE), std::max(0, missed)) * v);
-        }
-        sum = sum + v;
+        sum = sum + vlf_ClassifierPatch::dampedConfidence(feature, workE.at(x, y), opinion, active, stageBaseE);
       }
     }
     scores[k] = sum * r;

@@ -20,8 +20,7 @@
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Classifier/classifiers.h"
-#include "Kernel/common/src/Image/byteimage.h"
-#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/classifierpatch.h"
 #include "Kernel/common/src/LearnedFeature/patchsize.h"
 
 class vlf_MultiClassifier : public vcl_MultiClassifier {
@@ -59,9 +58,7 @@ class vlf_MultiClassifier : public vcl_MultiClassifier {
   ebs_ObjectRef confMapE;      // optional ets_ScalarMap
 
  private:
-  mutable eim_ByteImage patchImageE;
-  mutable eim_IntImage intImageE;
-  mutable eim_IntImage sqrIntImageE;
+  mutable vlf_ClassifierPatch workE;
 };
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_MULTICLASSIFIER_H_

@@ -7,8 +7,11 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/binclassifier.h"
+#include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
 #include "Kernel/common/src/LearnedFeature/branch.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/localdetector.h"
@@ -28,6 +31,7 @@
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 #include "Kernel/common/src/LearnedFeature/tree.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
+#include "Kernel/common/src/Operator/logitsclop.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
@@ -218,6 +222,33 @@ const fa_test::Fillers& fillers() {
          m.idArr1E = intArr({3, 1});
          m.idArr2E = intArr({-2});
          m.matBalanceE = 0.25f, m.nodeBalanceE = 1.5f;
+       }},
+      {vlf_CID_BinClassifier, [](ebs_Object& o) {
+         vlf_BinClassifier& c = static_cast<vlf_BinClassifier&>(o);
+         c.tagE = "smile";
+         c.patchSizeE = vlf_PatchSize(24, 20);
+         c.borderE = 1;
+         c.switchE.assign(vcl_BinSwitch());
+         vlf_PatchImageTrafo trafo;
+         trafo.refGraphE.assign(smallGraph());
+         c.patchTrafoE.assign(trafo);
+         ebs_ObjectArr features;
+         features.pushBack(vlf_Sequence());
+         features.pushBack(vlf_test::quadFeature(24, 20, {1}, {-0.5f}, 4));
+         c.featureE.assign(features);
+         c.stageBaseE = 0.5f;
+         c.confOperatorE.assign(vop_LogitSclOp(2, -1, 0, 1));
+       }},
+      {vlf_CID_BinSymClassifier, [](ebs_Object& o) {
+         vlf_BinSymClassifier& c = static_cast<vlf_BinSymClassifier&>(o);
+         c.tagE = "glasses";
+         c.patchSizeE = vlf_PatchSize(16, 16);
+         c.borderE = 3;
+         c.patchTrafoE.assign(vlf_PatchImageTrafo());
+         c.posFeatureE.assign(vlf_test::rectFeature(16, 16, {2}, {-1.0f}, 8));
+         c.negFeatureE.assign(vlf_Sequence());
+         c.stageBaseE = 0.25f;
+         c.confOperatorE.assign(vop_LogitSclOp(1, 0.5f, 0, 1));
        }},
       {vlf_CID_Branch, [](ebs_Object& o) { static_cast<vlf_Branch&>(o) = branchTree(); }},
       {vlf_CID_Tree, [](ebs_Object& o) {

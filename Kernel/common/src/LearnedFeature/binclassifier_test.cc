@@ -1,0 +1,375 @@
+#include "Kernel/common/src/LearnedFeature/binclassifier.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Classifier/switches.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
+#include "Kernel/common/src/LearnedFeature/patchimagetrafo.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_window_feature.h"
+#include "Kernel/common/src/Operator/logitsclop.h"
+
+namespace {
+
+using vlf_test::err;
+using vlf_test::errorOf;
+using vlf_test::formOf;
+using vlf_test::readFrom;
+using vlf_test::WindowFeature;
+
+class BinClassifierTest : public vlf_test::LearnedFeatureTest {};
+
+// Confidence scaleA times the window's top-left pixel, stageA stages passed
+// of activeA, the status fixed.
+WindowFeature pixelFeature(float scaleA, int32 statusA, int32 stageA, int32 activeA, int32 sizeA = 2) {
+  return WindowFeature(sizeA, 0, scaleA, stageA, activeA, statusA);
+}
+
+// Picks a fixed case whatever the image.
+class FixedSwitch : public vcl_Switch {
+ public:
+  explicit FixedSwitch(int32 caseA) : caseE(caseA) {}
+  FixedSwitch(const FixedSwitch& otherA) : ert_RefCounted(), vcl_Switch(otherA), caseE(otherA.caseE) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new FixedSwitch(*this));
+    return copy;
+  }
+  using vcl_Switch::process;
+  int32 process(const eim_Image&, const egp_SpatialGraph&) const override { return caseE; }
+  int32 caseE;
+};
+
+// The image itself is the patch: a 2 x 2 window, the transform of factor 1
+// over the whole image.
+vlf_BinClassifier classifier(int32 borderA, const vlf_Feature& featureA, float stageBaseA = 0.0f) {
+  vlf_BinClassifier c;
+  c.patchSizeE = vlf_PatchSize(2, 2);
+  c.borderE = borderA;
+  c.patchTrafoE.assign(vde_DownscaleImageTrafo(1));
+  c.featureE.assign(featureA);
+  c.stageBaseE = stageBaseA;
+  return c;
+}
+
+vlf_BinSymClassifier symClassifier(int32 borderA, const vlf_Feature& posA, const vlf_Feature& negA,
+                                   float stageBaseA = 0.0f) {
+  vlf_BinSymClassifier c;
+  c.patchSizeE = vlf_PatchSize(2, 2);
+  c.borderE = borderA;
+  c.patchTrafoE.assign(vde_DownscaleImageTrafo(1));
+  c.posFeatureE.assign(posA);
+  c.negFeatureE.assign(negA);
+  c.stageBaseE = stageBaseA;
+  return c;
+}
+
+// Pixels 1, 2, 3, ... row by row, or all 1.
+eim_ByteImage countingImage(int32 sizeA, bool flatA = false) {
+  eim_ByteImage image(sizeA, sizeA, true);
+  for (int32 i = 0; i < sizeA * sizeA; ++i) image.data[i] = static_cast<uint8>(flatA ? 1 : i + 1);
+  return image;
+}
+
+ebs_ObjectArr featureArr(std::initializer_list<WindowFeature> featuresA) {
+  ebs_ObjectArr arr;
+  for (const WindowFeature& f : featuresA) arr.pushBack(f);
+  return arr;
+}
+
+TEST_F(BinClassifierTest, ScoresAreDampedMeans) {
+  struct Case {
+    const char* name;
+    int32 border;
+    bool flat;
+    float stageBase;
+    WindowFeature feature;
+    float expected;
+  };
+  const Case cases[] = {
+      {"border 0: one evaluation", 0, false, 0.0f, pixelFeature(2.5f, 0, 3, 3), 2.5f},
+      // Nine windows of confidence 4 rejected two stages short: 4 x 0.5^2.
+      {"damped two stages", 1, true, 0.5f, pixelFeature(4.0f, -1, 1, 3), 1.0f},
+      // The nine top-left pixels 1, 2, 3, 5, 6, 7, 9, 10, 11.
+      {"mean over the shifts", 1, false, 0.5f, pixelFeature(1.0f, 0, 3, 3), 6.0f},
+      {"base 0 drops a window a stage short", 1, false, 0.0f, pixelFeature(1.0f, -1, 2, 3), 0.0f},
+      {"rejected at the last stage: undamped", 1, false, 0.0f, pixelFeature(1.0f, -1, 3, 3), 6.0f},
+      {"no active stage count: undamped", 1, false, 0.0f, pixelFeature(1.0f, -1, 0, -1), 6.0f},
+      {"accepted early: undamped", 1, false, 0.0f, pixelFeature(1.0f, 1, 0, 3), 6.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eim_ByteImage image = countingImage(2 + 2 * c.border, c.flat);
+    const vlf_BinClassifier bin = classifier(c.border, c.feature, c.stageBase);
+    EXPECT_EQ(c.expected, bin.process(image, egp_SpatialGraph()));
+    // The symmetric classifier against a feature of confidence 0.
+    const vlf_BinSymClassifier sym = symClassifier(c.border, c.feature, pixelFeature(0.0f, 0, 0, c.feature.activeE),
+                                                   c.stageBase);
+    EXPECT_EQ(c.expected, sym.process(image, egp_SpatialGraph()));
+  }
+
+  // The operator maps the mean: 1 / (1 + e^-(2 x 1 - 2)) = 0.5.
+  eim_ByteImage flat = countingImage(4, true);
+  vlf_BinClassifier bin = classifier(1, pixelFeature(4.0f, -1, 1, 3), 0.5f);
+  bin.confOperatorE.assign(vop_LogitSclOp(2.0f, -2.0f, 0.0f, 1.0f));
+  EXPECT_EQ(0.5f, bin.process(flat, egp_SpatialGraph()));
+
+  // A switch picks the feature: case 1 of three.
+  bin = classifier(0, pixelFeature(1.0f, 0, 1, 1));
+  bin.switchE.assign(FixedSwitch(1));
+  bin.featureE.assign(featureArr({pixelFeature(1.0f, 0, 1, 1), pixelFeature(3.0f, 0, 1, 1),
+                                  pixelFeature(5.0f, 0, 1, 1)}));
+  eim_ByteImage counting = countingImage(2);
+  EXPECT_EQ(3.0f, bin.process(counting, egp_SpatialGraph()));
+
+  // Symmetric: equal features cancel; damping alike for both: a passed 3.0
+  // minus a 2.0 rejected two stages short of 4 at base 0.5 gives 2.5.
+  const WindowFeature f = pixelFeature(1.7f, -1, 1, 4);
+  EXPECT_EQ(0.0f, symClassifier(1, f, f, 0.5f).process(counting = countingImage(4), egp_SpatialGraph()));
+  counting = countingImage(2, true);
+  EXPECT_EQ(2.5f, symClassifier(0, pixelFeature(3.0f, 0, 4, 4), pixelFeature(2.0f, -1, 2, 4), 0.5f)
+                      .process(counting, egp_SpatialGraph()));
+}
+
+TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
+  const std::string sig = "float vlf_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const:\n";
+  const WindowFeature ok = pixelFeature(1.0f, 0, 1, 1);
+  struct Case {
+    const char* name;
+    std::function<void(vlf_BinClassifier&)> change;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"no transform", [](vlf_BinClassifier& c) { c.patchTrafoE.release(); }, "patch trafo missing"},
+      {"foreign transform", [](vlf_BinClassifier& c) { c.patchTrafoE.assign(vlf_PatchSize()); },
+       "invalid patch trafo"},
+      {"no feature", [](vlf_BinClassifier& c) { c.featureE.release(); }, "feature missing"},
+      {"foreign feature", [](vlf_BinClassifier& c) { c.featureE.assign(vlf_PatchSize()); }, "invalid feature"},
+      {"foreign switch", [](vlf_BinClassifier& c) { c.switchE.assign(vlf_PatchSize()); },
+       "invalid switch vlf_PatchSize"},
+      {"switch without a collection", [](vlf_BinClassifier& c) { c.switchE.assign(FixedSwitch(0)); },
+       "invalid feature (ebs_ObjectCollection required when switchE is defined)"},
+      {"switch index -1",
+       [&](vlf_BinClassifier& c) {
+         c.switchE.assign(FixedSwitch(-1));
+         c.featureE.assign(featureArr({ok, ok}));
+       },
+       "index -1 out of range"},
+      {"switch index = size",
+       [&](vlf_BinClassifier& c) {
+         c.switchE.assign(FixedSwitch(2));
+         c.featureE.assign(featureArr({ok, ok}));
+       },
+       "index 2 out of range"},
+      {"switched element no feature",
+       [&](vlf_BinClassifier& c) {
+         c.switchE.assign(FixedSwitch(1));
+         ebs_ObjectArr arr = featureArr({ok});
+         arr.pushBack(vlf_PatchSize());
+         c.featureE.assign(arr);
+       },
+       "invalid feature"},
+      {"negative border", [](vlf_BinClassifier& c) { c.borderE = -1; }, "negative border -1"},
+      {"feature larger than the patch", [](vlf_BinClassifier& c) { c.featureE.assign(pixelFeature(1, 0, 1, 1, 3)); },
+       "feature (3 x 3) larger than the patch (2 x 2)"},
+      {"foreign operator", [](vlf_BinClassifier& c) { c.confOperatorE.assign(vlf_PatchSize()); },
+       "invalid conf operator vlf_PatchSize"},
+      {"small transform output", [](vlf_BinClassifier& c) { c.patchTrafoE.assign(vde_DownscaleImageTrafo(2)); },
+       "patch image 2 x 2 smaller than 4 x 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_BinClassifier bin = classifier(1, ok);
+    c.change(bin);
+    eim_ByteImage image = countingImage(4);
+    EXPECT_EQ(err(sig + c.error), errorOf([&] { bin.process(image, egp_SpatialGraph()); }));
+  }
+  eim_FloatImage gray(4, 4);
+  EXPECT_EQ(err(sig + "imageA must be eim_ByteImage"),
+            errorOf([&] { classifier(1, ok).process(gray, egp_SpatialGraph()); }));
+
+  const std::string symSig =
+      "float vlf_BinSymClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const:\n";
+  struct SymCase {
+    const char* name;
+    std::function<void(vlf_BinSymClassifier&)> change;
+    std::string error;
+  };
+  const std::vector<SymCase> symCases = {
+      {"no positive", [](vlf_BinSymClassifier& c) { c.posFeatureE.release(); }, "positive feature missing"},
+      {"no negative", [](vlf_BinSymClassifier& c) { c.negFeatureE.release(); }, "negative feature missing"},
+      {"foreign positive", [](vlf_BinSymClassifier& c) { c.posFeatureE.assign(vlf_PatchSize()); },
+       "invalid positive feature"},
+      {"foreign negative", [](vlf_BinSymClassifier& c) { c.negFeatureE.assign(vlf_PatchSize()); },
+       "invalid negative feature"},
+      {"5 and 6 active stages", [](vlf_BinSymClassifier& c) {
+         c.posFeatureE.assign(pixelFeature(1, -1, 0, 5));
+         c.negFeatureE.assign(pixelFeature(1, -1, 0, 6));
+       }, "active stages mismatch"},
+      {"negative larger", [](vlf_BinSymClassifier& c) { c.negFeatureE.assign(pixelFeature(1, 0, 1, 1, 3)); },
+       "negative feature (3 x 3) larger than the patch (2 x 2)"},
+      {"negative border", [](vlf_BinSymClassifier& c) { c.borderE = -2; }, "negative border -2"},
+  };
+  for (const SymCase& c : symCases) {
+    SCOPED_TRACE(c.name);
+    vlf_BinSymClassifier sym = symClassifier(1, ok, ok);
+    c.change(sym);
+    eim_ByteImage image = countingImage(4);
+    EXPECT_EQ(err(symSig + c.error), errorOf([&] { sym.process(image, egp_SpatialGraph()); }));
+  }
+}
+
+TEST_F(BinClassifierTest, StoredFormsAndOlderVersions) {
+  vlf_BinClassifier bin;
+  bin.tagE = "male";
+  bin.patchSizeE = vlf_PatchSize(24, 20);
+  bin.borderE = 2;
+  bin.patchTrafoE.assign(vlf_PatchImageTrafo());
+  bin.featureE.assign(vlf_Sequence());
+  bin.stageBaseE = 0.25f;
+  bin.confOperatorE.assign(vop_LogitSclOp(2, 1, 0, 1));
+  esm_OutMemStream expected(esm_IO_BINARY);
+  bin.classId().write(expected);
+  expected.write(int32(102));
+  expected << bin.tagE;
+  bin.patchSizeE.write(expected);
+  expected.write(int32(2));
+  bin.switchE.write(expected);
+  bin.patchTrafoE.write(expected);
+  bin.featureE.write(expected);
+  expected.write(0.25f);
+  bin.confOperatorE.write(expected);
+  EXPECT_EQ(fa_test::bytesOf(expected), formOf(bin, esm_IO_BINARY));
+
+  vlf_BinSymClassifier sym;
+  sym.tagE = "t";
+  sym.posFeatureE.assign(vlf_Sequence());
+  sym.stageBaseE = 0.5f;
+  esm_OutMemStream expectedSym(esm_IO_BINARY);
+  sym.classId().write(expectedSym);
+  expectedSym.write(int32(101));
+  expectedSym << sym.tagE;
+  sym.patchSizeE.write(expectedSym);
+  expectedSym.write(int32(0));
+  sym.patchTrafoE.write(expectedSym);
+  sym.posFeatureE.write(expectedSym);
+  sym.negFeatureE.write(expectedSym);
+  expectedSym.write(0.5f);
+  sym.confOperatorE.write(expectedSym);
+  EXPECT_EQ(fa_test::bytesOf(expectedSym), formOf(sym, esm_IO_BINARY));
+
+  // Text keys in order, padded to 17 (binary) and 16 (symmetric, but the tag).
+  const struct {
+    std::string text;
+    std::vector<const char*> keys;
+  } texts[] = {
+      {formOf(bin),
+       {"tag =            \"male\"", "patch size =     ", "border =         2", "feature switch = ebs_ObjectRef to NULL",
+        "patch trafo =    ", "feature =        ", "stage base =     0.25", "conf operator =  "}},
+      {formOf(sym),
+       {"tag = \"t\"", "patch size =    ", "border =        0", "patch trafo =   ebs_ObjectRef to NULL",
+        "pos feature =   ", "neg feature =   ebs_ObjectRef to NULL", "stage base =    0.5", "conf operator = "}},
+  };
+  for (const auto& t : texts) {
+    size_t at = 0;
+    for (const char* key : t.keys) {
+      const size_t found = t.text.find(std::string("\n") + key, at);
+      ASSERT_NE(std::string::npos, found) << key << "\n" << t.text;
+      at = found + 1;
+    }
+  }
+
+  // Version 1.00: a patch image transform and a logistic operator; the
+  // binary classifier's offset is one lower (2.0, 0.5 -> -0.5), the
+  // symmetric one's kept.
+  egp_SpatialGraph graph;
+  graph.appendNode();
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    for (bool symmetric : {false, true}) {
+      SCOPED_TRACE(symmetric ? "symmetric" : "binary");
+      esm_OutMemStream out(type);
+      const ebs_ClassId& cid = vlf_classIdOf(symmetric ? vlf_CID_BinSymClassifier : vlf_CID_BinClassifier);
+      const bool text = type == esm_IO_ASCII;
+      auto key = [&](const char* keyA) {
+        if (text) out.write(keyA);
+      };
+      auto line = [&] {
+        if (text) out.newLine();
+      };
+      cid.write(out);
+      if (text) out.write(" 1.00"), out.newLine();
+      else out.write(int32(100));
+      key("tag = "), out << ebs_String("old"), line();
+      key("patch size = "), vlf_PatchSize(8, 6).write(out), line();
+      key("border = "), out.write(int32(1)), line();
+      key("ref graph = "), ebs_ObjectRef(graph).write(out), line();
+      key("ref distance = "), out.write(12.5f), line();
+      key(symmetric ? "pos feature = " : "feature = "), ebs_ObjectRef(vlf_Sequence()).write(out), line();
+      if (symmetric) key("neg feature = "), ebs_ObjectRef().write(out), line();
+      key("stage base = "), out.write(0.75f), line();
+      key("conf factor = "), out.write(2.0f), line();
+      key("conf offset = "), out.write(0.5f), line();
+      const std::string bytes = fa_test::bytesOf(out);
+      const ebs_ObjectRef* trafoRef;
+      const ebs_ObjectRef* opRef;
+      vlf_BinClassifier oldBin;
+      vlf_BinSymClassifier oldSym;
+      if (symmetric) {
+        readFrom(oldSym, bytes, type);
+        trafoRef = &oldSym.patchTrafoE, opRef = &oldSym.confOperatorE;
+        EXPECT_EQ(std::string("old"), oldSym.classTag());
+        EXPECT_EQ(0.75f, oldSym.stageBaseE);
+      } else {
+        readFrom(oldBin, bytes, type);
+        trafoRef = &oldBin.patchTrafoE, opRef = &oldBin.confOperatorE;
+        EXPECT_EQ(std::string("old"), oldBin.classTag());
+        EXPECT_EQ(1, oldBin.borderE);
+        EXPECT_TRUE(oldBin.switchE.isNull());
+      }
+      const vop_LogitSclOp& op = static_cast<const vop_LogitSclOp&>(*opRef->get());
+      EXPECT_EQ(2.0f, op.factor());
+      EXPECT_EQ(symmetric ? 0.5f : -0.5f, op.offset());
+      EXPECT_EQ(0.0f, op.minOut());
+      EXPECT_EQ(1.0f, op.maxOut());
+      const vlf_PatchImageTrafo& trafo = static_cast<const vlf_PatchImageTrafo&>(*trafoRef->get());
+      EXPECT_EQ(1, static_cast<const egp_SpatialGraph&>(*trafo.refGraphE.get()).numberOfNodes());
+      EXPECT_FALSE(trafo.fullWarpE);
+      EXPECT_EQ(-1, trafo.widthE);
+      EXPECT_EQ(-1, trafo.heightE);
+      EXPECT_EQ(0, trafo.refDistanceE.id1);
+      EXPECT_EQ(1, trafo.refDistanceE.id2);
+      EXPECT_EQ(12.5f, trafo.refDistanceE.value);
+    }
+  }
+
+  // Text without a switch line leaves the switch; a binary 1.01 too.
+  std::string noSwitch = formOf(bin);
+  const size_t cut = noSwitch.find("feature switch =");
+  noSwitch.erase(cut, noSwitch.find('\n', cut) + 1 - cut);
+  vlf_BinClassifier kept;
+  kept.switchE.assign(FixedSwitch(0));
+  readFrom(kept, noSwitch);
+  EXPECT_FALSE(kept.switchE.isNull());
+  EXPECT_EQ(std::string("male"), kept.classTag());
+
+  // Equality by family; assignment across the two classes refused.
+  EXPECT_TRUE(bin == static_cast<const ebs_Object&>(sym));
+  EXPECT_EQ(err("ebs_Object& vlf_BinClassifier::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vlf_BinSymClassifier&' into 'vlf_BinClassifier&'"),
+            errorOf([&] { bin = static_cast<const ebs_Object&>(sym); }));
+  EXPECT_EQ(err("ebs_Object& vlf_BinSymClassifier::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'vlf_BinClassifier&' into 'vlf_BinSymClassifier&'"),
+            errorOf([&] { sym = static_cast<const vcl_BinClassifier&>(bin); }));
+  EXPECT_EQ(std::string("male"), bin.classTag());
+}
+
+}  // namespace
