@@ -9,6 +9,10 @@ the Gabor coefficient against a numpy sum over the same disc in double and
 against the phase of a plane wave; rotation: the canvas sizes against the
 turned corners and the pixels away from the border against
 scipy.ndimage.affine_transform (order 1) through the returned transform.
+The sow-and-grow relator's createClusters on random points of a line
+against a Python port of links, sow, grow, fuse, dissolve and split over
+capped blocks: equal labels (equal partitions where fusing may meet ties of
+cluster size, which the library's heap sort orders its own way).
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -213,6 +217,174 @@ for angle in [0.0, math.pi / 2, 0.3, -1.1, 2.5]:
             if 1 <= sx <= 38 and 1 <= sy <= 28 and abs(pixels[y, x] - round(want[y, x])) > 1:
                 failures.append(f"rot {angle}: pixel ({x}, {y}) {pixels[y, x]} != {want[y, x]:.2f}")
                 break
+
+# Sow and grow.
+def sow_grow_block(xs, t, max_sim, fuse, max_size):
+    n = len(xs)
+    t = f32(t)
+    sim = lambda i, j: f32(f32(1) - f32(abs(f32(xs[i]) - f32(xs[j]))))
+    links = [[] for _ in range(n)]
+    for i in range(n):
+        for j in range(i + 1, n):
+            s = sim(i, j)
+            if s > t:
+                links[i].append((j, s))
+                links[j].append((i, s))
+
+    def weight(s):
+        f = max(1.0 - float(s), 0.01) if s > f32(max_sim) else 1.0
+        return max(float(s) - float(t), 0.0) * f
+
+    lab = [-1] * n
+    d = []
+    for i in range(n):
+        if not links[i]:
+            d.append(f32(-1))
+            continue
+        acc = f32(0)
+        for _, s in links[i]:
+            acc = f32(acc + f32(weight(s)))
+        d.append(acc)
+    k = 0
+    while True:
+        p = max(range(n), key=lambda i: (d[i], -i)) if n else -1
+        if p < 0 or d[p] <= f32(0.0001):
+            break
+        lab[p] = k
+        k += 1
+        for q, _ in links[p]:
+            if d[q] < 0:
+                continue
+            for m, s in links[q]:
+                d[m] = f32(d[m] - f32(weight(s)))
+        for q, _ in links[p]:
+            d[q] = f32(-1)
+        d[p] = f32(-1)
+    if k == 0:
+        return lab
+    # grow
+    order = list(range(n))
+    front = 0
+    for i in range(n):
+        if lab[order[i]] != -1:
+            order[front], order[i] = order[i], order[front]
+            front += 1
+    best = [-1] * n
+    bsim = [f32(-3.4028235e38)] * n
+    for e in range(n):
+        if lab[e] != -1:
+            continue
+        for m, s in links[e]:
+            if lab[m] != -1 and s > bsim[e]:
+                best[e], bsim[e] = m, s
+    while front < n:
+        pick = front
+        for kk in range(front + 1, n):
+            if bsim[order[kk]] > bsim[order[pick]]:
+                pick = kk
+        e = order[pick]
+        if not bsim[e] > t:
+            break
+        lab[e] = lab[best[e]]
+        order[front], order[pick] = order[pick], order[front]
+        front += 1
+        for m, s in links[e]:
+            if s > bsim[m]:
+                best[m], bsim[m] = e, s
+    # fuse
+    if fuse < 1.0:
+        c = max(lab) + 1
+        between = [[0] * c for _ in range(c)]
+        size = [0] * c
+        for i in range(n):
+            if lab[i] < 0:
+                continue
+            size[lab[i]] += 1
+            for m, _ in links[i]:
+                if lab[m] >= 0:
+                    between[lab[i]][lab[m]] += 1
+        order_l = sorted(range(c), key=lambda x: -size[x])
+        for a in range(c):
+            for b in range(a + 1, c):
+                ca, cb = order_l[a], order_l[b]
+                if f32(between[ca][cb]) > f32(f32(size[cb]) * f32(fuse)):
+                    lab = [ca if l == cb else l for l in lab]
+    # dissolve
+    for x in range(max(lab), -1, -1):
+        holders = [i for i in range(n) if lab[i] == x]
+        if len(holders) > 1:
+            continue
+        lab = [l - 1 if l > x else l for l in lab]
+        if not holders:
+            continue
+        h = holders[0]
+        partner, ps = -1, None
+        for m, s in links[h]:
+            if lab[m] != -1 and s > t and (partner < 0 or s > ps):
+                partner, ps = m, s
+        lab[h] = -1 if partner < 0 else lab[partner]
+    # split
+    if max_size > 0:
+        for x in range(max(lab), -1, -1):
+            cnt = lab.count(x)
+            if cnt <= max_size:
+                continue
+            parts = -(-cnt // max_size)
+            lab = [l + parts - 1 if l > x else l for l in lab]
+            kk = 0
+            for i in range(n):
+                if lab[i] == x:
+                    lab[i] = x + kk % parts
+                    kk += 1
+    return lab
+
+
+def create_clusters(xs, t, fuse, max_size, cap):
+    n = len(xs)
+    ids = [-1] * n
+    u = list(range(n))
+    base, made = 0, 0
+    blocks = 1 if cap == -1 else -(-len(u) // int(math.sqrt(cap)))
+    size = len(u) // blocks
+    ranges = [(j * size, len(u) if j == blocks - 1 else (j + 1) * size) for j in range(blocks)]
+    for lo, hi in reversed(ranges):
+        idx = u[lo:hi]
+        lab = sow_grow_block([xs[i] for i in idx], t, 0.98, fuse, max_size)
+        top = max(lab) if lab else -1
+        for k, i in enumerate(idx):
+            if lab[k] >= 0:
+                ids[i] = base + lab[k]
+        base += top + 1
+        made += top + 1
+    return ids, made
+
+
+def partition(ids):
+    groups = {}
+    for i, l in enumerate(ids):
+        if l >= 0:
+            groups.setdefault(l, []).append(i)
+    return sorted(groups.values())
+
+
+sow_cases = []
+for trial in range(40):
+    n = int(rng.integers(0, 30))
+    xs = [float(f32(v)) for v in np.round(rng.uniform(0, 3, n), 3)]
+    t = float(f32(rng.choice([0.7, 0.8, 0.9])))
+    fuse = float(rng.choice([1.0, 1.0, 0.5, 0.2]))
+    max_size = int(rng.choice([0, 0, 3, 5]))
+    cap = int(rng.choice([-1, -1, 25, 100]))
+    sow_cases.append((xs, t, fuse, max_size, cap))
+answers = ask([f"sow {t!r} {fuse!r} {m} {cap} {len(xs)} " + " ".join(repr(x) for x in xs)
+               for xs, t, fuse, m, cap in sow_cases])
+for (xs, t, fuse, m, cap), got in zip(sow_cases, answers):
+    values = [int(v) for v in got.split()]
+    ids, made = values[:-1], values[-1]
+    want_ids, want_made = create_clusters(xs, t, fuse, m, cap)
+    same = ids == want_ids if fuse >= 1.0 else partition(ids) == partition(want_ids)
+    if not same or made != want_made:
+        failures.append(f"sow {len(xs)} t={t} fuse={fuse} max={m} cap={cap}: {ids} {made} != {want_ids} {want_made}")
 
 if failures:
     for f in failures[:20]:

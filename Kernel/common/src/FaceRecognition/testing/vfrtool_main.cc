@@ -9,17 +9,37 @@
 //   sup w h v...                 -> vfr_suppressBackground of it
 //   ring kmin kmax w h p...      -> vfr_spectrumRingVec of the byte image
 //   gabor px py kx ky sigma cut w h p... -> re im of vfr_gaborCoefficient
+//   sow thr fuse max cap n x...  -> the labels createClusters gives n cues
+//                                   on a line (similarity 1 - |a - b|), then
+//                                   the number of clusters
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/FaceRecognition/advancedsowgrowrelator.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "testing/toolserver.h"
 
 namespace {
+
+// A point on a line: similarity 1 - |a - b| with another point.
+class PointCue : public evc_Cue {
+ public:
+  explicit PointCue(float xA) : x(xA) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new PointCue(*this));
+    return copy;
+  }
+  using evc_Cue::sim;
+  float sim(const evc_Cue& cueA) const override { return 1.0f - std::fabs(x - static_cast<const PointCue&>(cueA).x); }
+  float x;
+};
 
 eim_ByteImage bytes(std::istringstream& inA) {
   int32 w = 0, h = 0;
@@ -86,6 +106,26 @@ void answer(const std::string& lineA) {
     const eim_ByteImage image = bytes(in);
     const ebs_Complex z = vfr_gaborCoefficient(image, ets_Float2DVec(px, py), ets_Float2DVec(kx, ky), sigma, cut);
     printf("%.9g %.9g", static_cast<double>(z.re), static_cast<double>(z.im));
+  } else if (op == "sow") {
+    float thr, fuse;
+    int32 maxSize, cap, n;
+    in >> thr >> fuse >> maxSize >> cap >> n;
+    ebs_ObjectArr cues;
+    for (int32 i = 0; i < n; ++i) {
+      float x;
+      in >> x;
+      cues.pushBack(PointCue(x));
+    }
+    vfr_AdvancedSowGrowRelator r;
+    r.fuseThrE = fuse;
+    r.createClustersPairsCapE = cap;
+    ebs_IntArr ids;
+    ids.size(n);
+    for (int32 i = 0; i < n; ++i) ids[i] = -1;
+    const evc_Relator plain;
+    const int32 made = r.createClusters(cues, plain, ids, thr, maxSize);
+    for (int32 i = 0; i < n; ++i) printf("%d ", ids[i]);
+    printf("%d", made);
   } else {
     printf("error unknown request");
   }
