@@ -3,6 +3,7 @@
 
 #include "Kernel/common/src/Basic/classid.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/registryhook.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ constinit ebs_LibId g_applicationLibs[kApplicationLibCount] = {
 bool g_branchRegistryChecked = false;
 bool g_kernelBranchRegistered = false;
 bool g_applicationBranchRegistered = false;
+ebs_RegisterHookFPtr g_registerHook = nullptr;
 
 bool tagMatches(const char* tagA, const char* textA) {
   return tagA != nullptr && textA[0] != 0 && textA[1] != 0 && tagA[0] == textA[0] && tagA[1] == textA[1];
@@ -135,7 +137,14 @@ ebs_LibId& ebs_LibId::init(int32 sizeA, const ebs_ClassId* classIdArrA, ebs_Crea
   // part of registration.
   ebs_ClassId* records = const_cast<ebs_ClassId*>(classIdArrA);
   for (int32 i = 0; i < sizeA; ++i) records[i].init(this);
+  if (g_registerHook != nullptr) g_registerHook(*this);
   return *this;
+}
+
+ebs_RegisterHookFPtr ebs_setRegisterHook(ebs_RegisterHookFPtr hookA) {
+  ebs_RegisterHookFPtr previous = g_registerHook;
+  g_registerHook = hookA;
+  return previous;
 }
 
 const ebs_ClassId& ebs_LibId::libId(const char* nameA) const {
