@@ -2,19 +2,15 @@
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
-#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
-#include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
-#include "Kernel/common/src/Converter/converterlib.h"
-#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
-#include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Searcher/searcherlib.h"
-#include "Kernel/common/src/Topology/topologylib.h"
 #include "Kernel/common/src/Tracker/trackerlib.h"
 
 namespace {
@@ -28,23 +24,10 @@ bool g_initDone = false;
 // in vtk_init replaces the placeholder's (a one-line edit) and the
 // placeholder goes.
 
-// PLACEHOLDER for vfr_init (face finding and recognition): vfr_registerClasses
-// is missing.
-void vfrInitPlaceholder() {
-  vbs_init();
-  vfs_init();
-  vde_init();
-  epi_init();
-  erf_init();
-  vbf_init();
-  vpf_init();
-  vcv_init();
-}
-
 // PLACEHOLDER for vfh_init (binary face cues): the vfh_ registration is
 // missing.
 void vfhInitPlaceholder() {
-  vfrInitPlaceholder();
+  vfr_init();
   vfs_init();
   epi_init();
 }
@@ -52,23 +35,14 @@ void vfhInitPlaceholder() {
 // PLACEHOLDER for vqc_init (quantised cues): the vqc_ registration is missing.
 void vqcInitPlaceholder() {
   vbs_init();
-  vfrInitPlaceholder();
+  vfr_init();
   vpt_init();
   vop_init();
 }
 
-// PLACEHOLDER for vlf_init (learned features): the vlf_ registration is
-// missing.
-void vlfInitPlaceholder() {
-  vde_init();
-  vcl_init();
-  vop_init();
-  vtp_init();
-}
-
 // PLACEHOLDER for vfv_init (face feature vectors): vfv_registerClasses is
 // missing.
-void vfvInitPlaceholder() { vfrInitPlaceholder(); }
+void vfvInitPlaceholder() { vfr_init(); }
 
 }  // namespace
 
@@ -76,12 +50,12 @@ void vtk_init() {
   if (g_initDone) return;
   g_initDone = true;
   vbs_init();
-  vfrInitPlaceholder();  // PLACEHOLDER: vfr_init();
+  vfr_init();
   vfhInitPlaceholder();  // PLACEHOLDER: vfh_init();
   vpf_init();
   vqcInitPlaceholder();  // PLACEHOLDER: vqc_init();
   vgc_init();
-  vlfInitPlaceholder();  // PLACEHOLDER: vlf_init();
+  vlf_init();
   vcs_init();
   vcf_init();
   vfvInitPlaceholder();  // PLACEHOLDER: vfv_init();

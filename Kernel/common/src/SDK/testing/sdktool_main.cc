@@ -4,6 +4,8 @@
 //                luminance plane, then the interleaved (U, V) plane.
 //   yuv2rgb W H: stdin the luminance plane, then the (U, V) plane, put into a
 //                carrier as its images; stdout vtk_DCR::getImage's RGB bytes.
+//   mastergraph: one line per node of vlf_masterGraph: id, bit field (hex),
+//                x, y, z (9 significant digits).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
+#include "Kernel/common/src/LearnedFeature/mastergraph.h"
 #include "Kernel/common/src/SDK/sdkdcr.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "testing/toolserver.h"
@@ -27,8 +30,18 @@ std::vector<uint8> readAll() {
 }
 
 int toolMain(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "mastergraph") == 0) {
+    egp_SpatialGraph graph = vlf_masterGraph();
+    printf("edges %d\n", static_cast<int>(graph.numberOfEdges()));
+    for (int32 i = 0; i < graph.numberOfNodes(); ++i) {
+      const egp_SpatialNode& node = graph.node(i);
+      printf("%d %x %.9g %.9g %.9g\n", static_cast<int>(node.id), node.groupBF.word, node.position.x,
+             node.position.y, node.position.z);
+    }
+    return 0;
+  }
   if (argc != 4) {
-    fprintf(stderr, "usage: fa_sdk_tool rgb2yuv|yuv2rgb W H\n");
+    fprintf(stderr, "usage: fa_sdk_tool rgb2yuv|yuv2rgb W H | mastergraph\n");
     return 2;
   }
   int32 w = atoi(argv[2]);
