@@ -1,10 +1,9 @@
 #include "Kernel/common/src/SDK/sdkinit.h"
 
-#include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/BinaryFaceCue/binaryfacecuelib.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
-#include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
@@ -23,14 +22,6 @@ bool g_initDone = false;
 // library's own registration is missing. When the library lands, its call
 // in vtk_init replaces the placeholder's (a one-line edit) and the
 // placeholder goes.
-
-// PLACEHOLDER for vfh_init (binary face cues): the vfh_ registration is
-// missing.
-void vfhInitPlaceholder() {
-  vfr_init();
-  vfs_init();
-  epi_init();
-}
 
 // PLACEHOLDER for vqc_init (quantised cues): the vqc_ registration is missing.
 void vqcInitPlaceholder() {
@@ -51,7 +42,7 @@ void vtk_init() {
   g_initDone = true;
   vbs_init();
   vfr_init();
-  vfhInitPlaceholder();  // PLACEHOLDER: vfh_init();
+  vfh_init();
   vpf_init();
   vqcInitPlaceholder();  // PLACEHOLDER: vqc_init();
   vgc_init();
