@@ -13,6 +13,9 @@ The sow-and-grow relator's createClusters on random points of a line
 against a Python port of links, sow, grow, fuse, dissolve and split over
 capped blocks: equal labels (equal partitions where fusing may meet ties of
 cluster size, which the library's heap sort orders its own way).
+The multi-pose detector's overlap suppression (with and without frontal
+take over) on random boxes of distinct activities against a brute-force
+Python version of the rule.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -385,6 +388,43 @@ for (xs, t, fuse, m, cap), got in zip(sow_cases, answers):
     same = ids == want_ids if fuse >= 1.0 else partition(ids) == partition(want_ids)
     if not same or made != want_made:
         failures.append(f"sow {len(xs)} t={t} fuse={fuse} max={m} cap={cap}: {ids} {made} != {want_ids} {want_made}")
+
+# Multi-pose overlap suppression.
+def suppress(dets, thr, take_over):
+    order = sorted(range(len(dets)), key=lambda i: -dets[i][3])
+    kept = []
+    for i in order:
+        x, y, s, act, pan = dets[i]
+        hit = None
+        for k, (kx, ky, ks, kact, kpan) in enumerate(kept):
+            w = min(x + 28 * s, kx + 28 * ks) - max(x, kx)
+            h = min(y + 28 * s, ky + 28 * ks) - max(y, ky)
+            shared = w * h if w > 0 and h > 0 else 0.0
+            if shared > thr * min((28 * s) ** 2, (28 * ks) ** 2):
+                hit = k
+                break
+        if hit is None:
+            kept.append(dets[i])
+        elif take_over and kept[hit][4] != 0 and pan == 0 and act > 0:
+            kept[hit] = dets[i]
+    return kept
+
+
+supp_cases = []
+for trial in range(30):
+    n = int(rng.integers(1, 25))
+    acts = rng.permutation(np.arange(1, n + 1)) / (n + 1) * 2 - 1
+    dets = [(float(rng.integers(0, 200)), float(rng.integers(0, 150)), float(rng.choice([1.0, 1.5, 2.0, 0.5])),
+             float(f32(acts[k])), float(rng.choice([0.0, 0.0, 30.0, -45.0]))) for k in range(n)]
+    supp_cases.append((dets, float(rng.choice([0.25, 0.1, 0.5])), int(rng.integers(0, 2))))
+answers = ask([f"supp {thr!r} {take} {len(d)} " + " ".join(" ".join(repr(v) for v in det) for det in d)
+               for d, thr, take in supp_cases])
+for (dets, thr, take), got in zip(supp_cases, answers):
+    values = [float(v) for v in got.split()]
+    kept = [tuple(values[k:k + 5]) for k in range(0, len(values), 5)]
+    want = suppress(dets, thr, take)
+    if len(kept) != len(want) or any(abs(a - b) > 1e-6 for ka, kb in zip(kept, want) for a, b in zip(ka, kb)):
+        failures.append(f"supp thr={thr} take={take}: {kept} != {want}")
 
 if failures:
     for f in failures[:20]:

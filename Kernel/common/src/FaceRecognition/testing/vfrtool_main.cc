@@ -12,6 +12,10 @@
 //   sow thr fuse max cap n x...  -> the labels createClusters gives n cues
 //                                   on a line (similarity 1 - |a - b|), then
 //                                   the number of clusters
+//   supp thr takeover n (x y s act pan)... -> the multi-pose detector's
+//                                   overlap suppression of n detections
+//                                   ranked by activity: the kept ones as
+//                                   "x y s act pan" groups
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -23,6 +27,7 @@
 #include "Kernel/common/src/FaceRecognition/advancedsowgrowrelator.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -126,6 +131,24 @@ void answer(const std::string& lineA) {
     const int32 made = r.createClusters(cues, plain, ids, thr, maxSize);
     for (int32 i = 0; i < n; ++i) printf("%d ", ids[i]);
     printf("%d", made);
+  } else if (op == "supp") {
+    float thr;
+    int32 takeOver, n;
+    in >> thr >> takeOver >> n;
+    vde_DetInfoArr dets;
+    dets.size(n);
+    for (int32 i = 0; i < n; ++i) {
+      float x, y, sc, act, pan;
+      in >> x >> y >> sc >> act >> pan;
+      dets[i] = vde_DetInfo(ets_Float3DVec(x, y, sc), act, 0, pan, 0, 0, 1);
+    }
+    ebs_IntArr order = dets.sortedIndexArr(1);
+    vfr_internal::suppressOverlaps(dets, order, 28, 28, thr, takeOver != 0);
+    for (int32 i = 0; i < dets.size(); ++i) {
+      printf(i == 0 ? "%.9g %.9g %.9g %.9g %.9g" : " %.9g %.9g %.9g %.9g %.9g", static_cast<double>(dets[i].uls.x),
+             static_cast<double>(dets[i].uls.y), static_cast<double>(dets[i].uls.z), static_cast<double>(dets[i].act),
+             static_cast<double>(dets[i].pan));
+    }
   } else {
     printf("error unknown request");
   }
