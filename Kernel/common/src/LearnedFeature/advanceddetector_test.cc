@@ -101,15 +101,17 @@ std::vector<ets_Float3DVec> found(const vde_DetInfoArr& infoA) {
 // Within 2 pixels; the single-atom model answers over a range of scales
 // (it sees the pattern shrunk by up to a third), so the scale only within
 // 30 %.
-void expectFaces(const vde_DetInfoArr& infoA, const std::vector<ets_Float3DVec>& wantA) {
+void expectFaces(const vde_DetInfoArr& infoA, const std::vector<ets_Float3DVec>& wantA, float scaleTolA = 0.3f) {
   const std::vector<ets_Float3DVec> got = found(infoA);
   ASSERT_EQ(got.size(), wantA.size());
   for (const ets_Float3DVec& w : wantA) {
     bool matched = false;
+    std::string seen;
     for (const ets_Float3DVec& g : got) {
-      matched |= std::fabs(g.x - w.x) <= 2 && std::fabs(g.y - w.y) <= 2 && std::fabs(g.z / w.z - 1) <= 0.3f;
+      matched |= std::fabs(g.x - w.x) <= 2 && std::fabs(g.y - w.y) <= 2 && std::fabs(g.z / w.z - 1) <= scaleTolA;
+      seen += " (" + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " + std::to_string(g.z) + ")";
     }
-    EXPECT_TRUE(matched) << w.x << " " << w.y << " " << w.z;
+    EXPECT_TRUE(matched) << w.x << " " << w.y << " " << w.z << " among" << seen;
   }
 }
 
@@ -131,6 +133,92 @@ TEST_F(AdvancedDetector, FaceFreeImageGivesTheBestWindowOnly) {
     EXPECT_EQ(d.process(squares(120, 90, {}), info), 1);
     EXPECT_EQ(info[0].act, -1.0f);
     EXPECT_TRUE(d.candidates().size() == 0);
+  }
+}
+
+// A face-like pattern over the quad's 4 x 4 cells (2 x 2 pixels each, block
+// at (4, 4) of the 16 x 16 window): dark cells where darkA has a bit (4 r +
+// c), the rest light. Only a close match passes (normalised value above
+// 0.75); a pan makes the finder add mirrored channels.
+vlf_Sequence patternCascade(uint16 darkA, float panA) {
+  vlf_CompactQuadFeature quad = vlf_test::darkSpotQuad();
+  vlf_CompactQuadData& atom = quad.atomArrE[0];
+  ebs_FloatArr thresholds, activities;
+  // Bins of 0.025 from 0.6 up: the closer the match, the higher the
+  // confidence, so that the best window of a face is its true place.
+  for (int32 k = 0; k < 15; ++k) thresholds.pushBack(0.6f + 0.025f * static_cast<float>(k + 1));
+  for (int32 b = 0; b < 16; ++b) activities.pushBack(b >= 6 ? 0.1f * static_cast<float>(b - 5) : -1.0f);
+  atom.create(16, 16, 4, 4, 2, 2, static_cast<uint16>(~darkA));
+  atom.thrArr(0.6f, 1.0f, thresholds);
+  atom.actArr(activities);
+  quad.minVarianceE = 25;
+  quad.specsE.rollDevE = 15, quad.specsE.transDevE = 1, quad.specsE.panE = panA;
+  quad.checkIntegrity();
+  vlf_Sequence s;
+  s.add(quad);
+  return s;
+}
+
+// Faces of the pattern at (x, y) and scale s on flat gray, turned by roll
+// degrees (x' = c x - s y, y' = s x + c y about the centre) after an
+// optional left-right mirror.
+struct Posed {
+  float x, y, s, roll;
+  bool mirrored;
+};
+eim_ByteImage patternFaces(int32 wA, int32 hA, uint16 darkA, const std::vector<Posed>& facesA) {
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = 200;
+  for (const Posed& f : facesA) {
+    const double r = -f.roll * M_PI / 180.0;
+    for (int32 y = 0; y < hA; ++y) {
+      for (int32 x = 0; x < wA; ++x) {
+        const double px = x + 0.5 - f.x, py = y + 0.5 - f.y;
+        double u = (std::cos(r) * px - std::sin(r) * py) / f.s;
+        const double v = (std::sin(r) * px + std::cos(r) * py) / f.s;
+        if (f.mirrored) u = -u;
+        const int32 c = static_cast<int32>(std::floor((u + 4) / 2));
+        const int32 row = static_cast<int32>(std::floor((v + 4) / 2));
+        if (c >= 0 && c < 4 && row >= 0 && row < 4 && (darkA >> (4 * row + c) & 1)) image.data[y * wA + x] = 30;
+      }
+    }
+  }
+  return image;
+}
+
+// Quarter turns and mirrored pans: the channel that answers reports its own
+// roll and pan.
+TEST_F(AdvancedDetector, FindsTurnedAndMirroredFaces) {
+  // Balanced and without symmetry: no other turn or mirror of it reaches
+  // half its value at any shift.
+  uint16 dark = 0;
+  for (int32 bit : {2, 3, 6, 8, 11, 12, 13, 15}) dark = static_cast<uint16>(dark | 1 << bit);
+  vlf_AdvancedDetector d = spotFinder(false);
+  d.mainChannelsE.featureListE.free();
+  d.mainChannelsE.featureListE.pushBack(patternCascade(dark, 20));
+  d.minRollE = -180, d.maxRollE = 180;
+  d.rollRefinementE = false;
+  // Merge only the windows near the best one's scale; the confidence comes in
+  // steps of 0.1, so the best is the first of the windows tied at the top
+  // (the smallest of their scales): scales within 12 %.
+  d.outlierLogScaleDevE = 0.04f;
+  const std::vector<Posed> faces = {{40, 40, 1.5f, 0, false},  {120, 40, 2.0f, 90, false},
+                                    {200, 40, 1.5f, 180, false}, {40, 120, 1.25f, -90, false},
+                                    {120, 120, 1.5f, 0, true},   {200, 120, 2.0f, 90, true}};
+  const eim_ByteImage image = patternFaces(240, 160, dark, faces);
+  vde_DetInfoArr info;
+  d.process(image, info);
+  expectFaces(info, {{40, 40, 1.5f}, {120, 40, 2.0f}, {200, 40, 1.5f}, {40, 120, 1.25f}, {120, 120, 1.5f},
+                     {200, 120, 2.0f}},
+              0.12f);
+  for (const Posed& f : faces) {
+    for (int32 i = 0; i < info.size(); ++i) {
+      const vde_DetInfo& g = info[i];
+      const float cx = g.uls.x + 8 * g.uls.z, cy = g.uls.y + 8 * g.uls.z;
+      if (std::fabs(cx - f.x) > 2 || std::fabs(cy - f.y) > 2) continue;
+      EXPECT_EQ(std::remainder(g.roll - f.roll, 360.0f), 0.0f) << f.x << " " << f.y;
+      EXPECT_EQ(g.pan, f.mirrored ? -20.0f : 20.0f) << f.x << " " << f.y;
+    }
   }
 }
 
