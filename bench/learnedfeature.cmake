@@ -15,3 +15,12 @@ if(LEARNEDFEATURE_BENCH_OPENCV_INCLUDE AND LEARNEDFEATURE_BENCH_OPENCV_IMGPROC)
     target_compile_options(learnedfeature_bench PRIVATE -ffp-contract=off)
   endif()
 endif()
+
+# The advanced detector's scan over whole frames with a model of the face
+# finder's size (no peer).
+me_bench_if(facedetector_bench
+  SOURCES ${PROJECT_SOURCE_DIR}/Kernel/common/src/LearnedFeature/facedetector_bench.cc
+  DEPS fa_learnedfeature)
+if(TARGET facedetector_bench)
+  target_compile_options(facedetector_bench PRIVATE -ffp-contract=off)
+endif()
