@@ -212,6 +212,39 @@ text_form = call(["text"], struct.pack("<I", len(landmarker)) + landmarker).deco
 again = call(["text"], struct.pack("<I", len(text_form)) + text_form.encode()).decode()
 check(again == text_form, "miniature landmarker through its text form")
 
+
+# The face finder's detector in its stored version 1.00 (one sensitivity, no
+# local detector) over channel arrays of cascades with inline records and a
+# pan map: read, then written as version 1.02 (the internal sensitivity, 0
+# from construction, before the external one; an empty local-detector
+# reference last; a flag byte of 2 written as 1).
+def channel_arr(features):
+    return (tag(0x425010) + struct.pack("<i", 100) + tag(0x15) + struct.pack("<i", len(features)) +
+            b"".join(ref(f) for f in features))
+
+
+def finder(version, flag):
+    sens = struct.pack("<i", -2) if version == 100 else struct.pack("<ii", 0, -2)
+    pan_map = tag(0x42500E) + struct.pack("<i", 100) + float_arr([20.0, 45.0]) + float_arr([30.0, 50.0])
+    out = (tag(0x425011) + struct.pack("<i", version) + tag(0x425005) + struct.pack("<3i", 100, 32, 32) +
+           struct.pack("<4f", 30.0, 1e20, -45.0, 45.0) + sens + struct.pack("<2f2if", 12.5, 1.1892, 2, 3, 0.5) +
+           struct.pack("<Bi4fB", flag, 60, 0.3, 20.0, 0.3, 0.25, 1) + ref(None) + struct.pack("<2i", 10, 11) +
+           channel_arr([sequence([quad_feature(10.0)], 1)]) + channel_arr([cascade3(10.0), cascade3(-10.0)]) +
+           ref(pan_map) + ref(None))
+    return out + ref(None) if version >= 101 else out
+
+
+done = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(finder(100, 2))) + finder(100, 2))
+check(done.returncode == 0 and done.stdout == finder(102, 1),
+      "finder 1.00 read, written as 1.02 (%d, %r)" % (done.returncode, done.stdout[:120] if done.returncode else b""))
+check(echo(finder(102, 1)) == finder(102, 1), "finder 1.02 echo")
+finder_text = text(finder(102, 1))
+check(finder_text.startswith("vlf_AdvancedDetector 1.02\npatch size =                  vlf_PatchSize 1.00"),
+      "finder text header")
+check("\nuse border in eff max scale = true\n" in finder_text, "finder text flag key")
+again = call(["text"], struct.pack("<I", len(finder_text)) + finder_text.encode()).decode()
+check(again == finder_text, "finder through its text form")
+
 if failures:
     print("%d failures" % len(failures))
     sys.exit(1)

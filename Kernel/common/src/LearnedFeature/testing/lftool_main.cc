@@ -19,6 +19,10 @@
 //                      mirrorX, mirrorY, rotateLeft and rotateRight of it
 //                      (each from the built record), the quad's 25 corner
 //                      weights last
+//   work W H SCALE BW BH SIGMA   stdin: H rows of W bytes; the detectors'
+//                      image engine brings the image to the level of SCALE
+//                      and builds its work image with a softened border;
+//                      writes int32 level, width, height, the work pixels
 // An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstring>
@@ -41,6 +45,7 @@
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/scanengine.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -238,6 +243,28 @@ int build(const std::string& kindA, const std::string& inA) {
   return 0;
 }
 
+int work(char** argv, const std::string& inA) {
+  const int32 w = atoi(argv[2]), h = atoi(argv[3]);
+  if (w <= 0 || h <= 0 || inA.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
+    throw ert_Error("expected %i x %i pixels", w, h);
+  }
+  eim_ByteImage image(w, h);
+  std::memcpy(image.data, inA.data(), inA.size());
+  const float scale = static_cast<float>(atof(argv[4]));
+  vlf_internal::ScanEngine::Settings settings;
+  settings.borderWidth = atoi(argv[5]);
+  settings.borderHeight = atoi(argv[6]);
+  settings.borderSoftening = static_cast<float>(atof(argv[7]));
+  vlf_internal::ScanEngine engine;
+  engine.setSection(image, ets_IntRect(0, 0, w, h), "work");
+  engine.prepareLevel(scale, "work");
+  engine.createWorkImage(scale, settings);
+  const int32 head[3] = {engine.level(), engine.workWidth(), engine.workHeight()};
+  put(head, sizeof head);
+  put(engine.workImage().data(), engine.workImage().size());
+  return 0;
+}
+
 int run(int argc, char** argv) {
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   try {
@@ -247,6 +274,7 @@ int run(int argc, char** argv) {
     if (command == "text") return echo(input, esm_IO_ASCII);
     if (command == "evaluate") return evaluate(input);
     if (command == "build" && argc == 3) return build(argv[2], input);
+    if (command == "work" && argc == 8) return work(argv, input);
     printf("error unknown command");
     return 1;
   } catch (const ert_Error& errorA) {
