@@ -27,6 +27,7 @@
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
@@ -62,7 +63,7 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 // Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
 // NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing,
 // DetectionFramework, PoseFeature, ColorCascade, FeatureSpace, LearnedFeature and
-// BinaryFaceCue libraries create, alone and inside a reference, in text and binary form.
+// BinaryFaceCue, FaceRecognition and FeatureVector libraries create, alone and inside a reference, in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vbs_init();
   eim_init();
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vlf_init();
   vfh_init();
   vfr_init();
+  vfv_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -121,6 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vlf_classCount(); ++i) classes.push_back(&vlf_classIdOf(0x425000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vfh_classCount(); ++i) classes.push_back(&vfh_classIdOf(0x415000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vfr_classCount(); ++i) classes.push_back(&vfr_classIdOf(0x401000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vfv_classCount(); ++i) classes.push_back(&vfv_classIdOf(0x428000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

@@ -4,6 +4,7 @@
 #include "Kernel/common/src/BinaryFaceCue/binaryfacecuelib.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
@@ -31,10 +32,6 @@ void vqcInitPlaceholder() {
   vop_init();
 }
 
-// PLACEHOLDER for vfv_init (face feature vectors): vfv_registerClasses is
-// missing.
-void vfvInitPlaceholder() { vfr_init(); }
-
 }  // namespace
 
 void vtk_init() {
@@ -49,6 +46,6 @@ void vtk_init() {
   vlf_init();
   vcs_init();
   vcf_init();
-  vfvInitPlaceholder();  // PLACEHOLDER: vfv_init();
+  vfv_init();
   vtr_init();
 }
