@@ -222,6 +222,22 @@ TEST_F(AdvancedDetector, FindsTurnedAndMirroredFaces) {
   }
 }
 
+// Roll refinement: a face turned by 6 degrees is found by the unturned
+// channel (roll 0 +- 15) and its roll refined to the best of 0, +-6, +-12.
+TEST_F(AdvancedDetector, RefinesTheRoll) {
+  uint16 dark = 0;
+  for (int32 bit : {2, 3, 6, 8, 11, 12, 13, 15}) dark = static_cast<uint16>(dark | 1 << bit);
+  vlf_AdvancedDetector d = spotFinder(false);
+  d.mainChannelsE.featureListE.free();
+  d.mainChannelsE.featureListE.pushBack(patternCascade(dark, 0));
+  d.outlierLogScaleDevE = 0.04f;
+  const eim_ByteImage image = patternFaces(200, 100, dark, {{50, 50, 2.0f, 6, false}, {150, 50, 2.0f, -6, false}});
+  vde_DetInfoArr info;
+  d.process(image, info);
+  expectFaces(info, {{50, 50, 2.0f}, {150, 50, 2.0f}}, 0.2f);
+  for (int32 i = 0; i < info.size(); ++i) EXPECT_EQ(info[i].roll, info[i].uls.x < 100 ? 6.0f : -6.0f);
+}
+
 // Regions add their corner; a region wholly outside scans the whole image;
 // a rectangle to leave out hides a face on the pre pass.
 TEST_F(AdvancedDetector, RegionsAndExclusions) {
