@@ -49,6 +49,7 @@ void BM_PutImageGray(benchmark::State& stateA) {
   uint32 w = static_cast<uint32>(stateA.range(0));
   uint32 h = static_cast<uint32>(stateA.range(1));
   std::vector<uint8> pixels = frame(static_cast<int64>(w) * h);
+  vst_init();
   vtk_DCR dcr;
   for (auto _ : stateA) {
     dcr.putImage(pixels.data(), w, h, vtk_GRAY_BYTE);
@@ -60,9 +61,12 @@ void BM_PutImageGray(benchmark::State& stateA) {
 void BM_MemcpyFrame(benchmark::State& stateA) {
   size_t n = static_cast<size_t>(stateA.range(0) * stateA.range(1));
   std::vector<uint8> pixels = frame(static_cast<int64>(n));
-  std::vector<uint8> target(n);
+  // The destination sits 64 bytes into its block, as an image's pixels may:
+  // a copy between two blocks at the same page offset can take a slow path
+  // of the string instructions on some processors.
+  std::vector<uint8> target(n + 64);
   for (auto _ : stateA) {
-    memcpy(target.data(), pixels.data(), n);
+    memcpy(target.data() + 64, pixels.data(), n);
     benchmark::ClobberMemory();
   }
   stateA.SetBytesProcessed(static_cast<int64_t>(stateA.iterations() * n));
