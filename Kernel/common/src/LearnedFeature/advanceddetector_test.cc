@@ -16,35 +16,21 @@
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_probe.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_spot_faces.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
 
+using vlf_test::expectFaces;
+using vlf_test::found;
+using vlf_test::refPair;
+using vlf_test::spotCascade;
+using vlf_test::squares;
+using vlf_test::StagedProbe;
+
 class AdvancedDetector : public vlf_test::LearnedFeatureTest {};
 
 const char kInitSig[] = "void vlf_AdvancedDetector::init() const";
-
-egp_SpatialGraph refPair(float distanceA) {
-  egp_SpatialGraph g;
-  for (int32 i = 0; i < 2; ++i) {
-    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
-    node.id = i + 1;
-    node.position = ets_Float3DVec(8.0f + (i == 0 ? -0.5f : 0.5f) * distanceA, 8.0f, 0.0f);
-  }
-  return g;
-}
-
-// The dark-spot quad feature (16 x 16) as a one-member cascade that may be
-// turned by 90 degrees: roll 0 +- 15, step 2.
-vlf_Sequence spotCascade() {
-  vlf_CompactQuadFeature quad = vlf_test::darkSpotQuad();
-  quad.specsE.rollDevE = 15;
-  quad.specsE.transDevE = 1;
-  quad.minVarianceE = 25;  // flat and gently shaded windows say nothing
-  vlf_Sequence s;
-  s.add(quad);
-  return s;
-}
 
 // A finder over spotCascade: scales 1 .. 4 (reference distance 8), one hit
 // per face.
@@ -64,55 +50,6 @@ vlf_AdvancedDetector spotFinder(bool preA) {
   d.mainChannelsE.featureListE.pushBack(spotCascade());
   if (preA) d.preChannelsE.featureListE.pushBack(spotCascade());
   return d;
-}
-
-// Light gray with a smooth ramp and, centred at every (x, y, s), the dark
-// parts of the spot pattern at scale s: the middle square of side 4 s and
-// the four corner squares of side 2 s of the 8 s block.
-eim_ByteImage squares(int32 wA, int32 hA, std::initializer_list<ets_Float3DVec> facesA) {
-  eim_ByteImage image(wA, hA);
-  for (int32 y = 0; y < hA; ++y) {
-    for (int32 x = 0; x < wA; ++x) image.data[y * wA + x] = static_cast<uint8>(140 + (x + y) / 8);
-  }
-  for (const ets_Float3DVec& f : facesA) {
-    for (int32 y = 0; y < hA; ++y) {
-      for (int32 x = 0; x < wA; ++x) {
-        const float dx = std::fabs(x + 0.5f - f.x), dy = std::fabs(y + 0.5f - f.y);
-        const bool middle = dx <= 2 * f.z && dy <= 2 * f.z;
-        const bool corner = std::fabs(dx - 3 * f.z) <= f.z && std::fabs(dy - 3 * f.z) <= f.z;
-        if (middle || corner) image.data[y * wA + x] = 30;
-      }
-    }
-  }
-  return image;
-}
-
-// The centre and scale of each face found.
-std::vector<ets_Float3DVec> found(const vde_DetInfoArr& infoA) {
-  std::vector<ets_Float3DVec> out;
-  for (int32 i = 0; i < infoA.size(); ++i) {
-    const vde_DetInfo& d = infoA[i];
-    if (d.act < 0) continue;
-    out.emplace_back(d.uls.x + 8 * d.uls.z, d.uls.y + 8 * d.uls.z, d.uls.z);
-  }
-  return out;
-}
-
-// Within 2 pixels; the single-atom model answers over a range of scales
-// (it sees the pattern shrunk by up to a third), so the scale only within
-// 30 %.
-void expectFaces(const vde_DetInfoArr& infoA, const std::vector<ets_Float3DVec>& wantA, float scaleTolA = 0.3f) {
-  const std::vector<ets_Float3DVec> got = found(infoA);
-  ASSERT_EQ(got.size(), wantA.size());
-  for (const ets_Float3DVec& w : wantA) {
-    bool matched = false;
-    std::string seen;
-    for (const ets_Float3DVec& g : got) {
-      matched |= std::fabs(g.x - w.x) <= 2 && std::fabs(g.y - w.y) <= 2 && std::fabs(g.z / w.z - 1) <= scaleTolA;
-      seen += " (" + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " + std::to_string(g.z) + ")";
-    }
-    EXPECT_TRUE(matched) << w.x << " " << w.y << " " << w.z << " among" << seen;
-  }
 }
 
 TEST_F(AdvancedDetector, FindsRenderedFaces) {
@@ -423,18 +360,6 @@ TEST_F(AdvancedDetector, SettersAndInit) {
   EXPECT_NE(vlf_test::errorOf([&] { empty.process(vlf_test::grayImage(40, 40), info); }).find("no active channels"),
             std::string::npos);
 }
-
-// A probe with stages, which the sensitivity clips (to nothing here).
-struct StagedProbe : vlf_test::ProbeFeature {
-  using ProbeFeature::ProbeFeature;
-  ebs_ObjectPtr clone() const override {
-    ebs_ObjectPtr copy;
-    copy.adopt(new StagedProbe(*this));
-    return copy;
-  }
-  int32 stages() const override { return activeE; }
-  void activeStages(int32) override {}
-};
 
 // A single window accepted with confidence 20000: one face of activity
 // tanh( 1 ); its tilt passes the map.

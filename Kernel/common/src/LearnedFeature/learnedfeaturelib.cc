@@ -10,6 +10,7 @@
 #include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
 #include "Kernel/common/src/LearnedFeature/branch.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
 #include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
@@ -96,7 +97,7 @@ constinit const Creator g_creators[kLearnedFeatureClassCount] = {
     nullptr,  // 0x42500a vlf_CompactWaveData (atom record)
     make<vlf_CompactWaveFeature>,  // 0x42500b
     make<vlf_Specs>,  // 0x42500c
-    nullptr,  // 0x42500d vlf_ChannelDetector
+    make<vlf_ChannelDetector>,  // 0x42500d
     make<vlf_AngleMap>,  // 0x42500e
     make<vlf_LocalDetector>,  // 0x42500f
     make<vlf_ChannelArr>,  // 0x425010

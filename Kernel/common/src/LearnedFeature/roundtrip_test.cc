@@ -7,6 +7,8 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
@@ -14,6 +16,7 @@
 #include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
 #include "Kernel/common/src/LearnedFeature/branch.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
 #include "Kernel/common/src/LearnedFeature/localdetector.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
@@ -282,6 +285,30 @@ const fa_test::Fillers& fillers() {
          map.srcArrE.pushBack(30), map.dstArrE.pushBack(35);
          d.panMapE.assign(map);
          d.localDetectorE.assign(vlf_SingleLocalDetector());
+       }},
+      {vlf_CID_ChannelDetector, [](ebs_Object& o) {
+         vlf_ChannelDetector& d = static_cast<vlf_ChannelDetector&>(o);
+         d.patchSizeE = vlf_PatchSize(24, 24);
+         d.minDefaultScaleE = 1.5f, d.maxDefaultScaleE = 8, d.defaultHitLimitE = 3, d.defaultClippedStagesE = 2;
+         d.minVarianceE = 12.5f, d.scaleStepE = 1.125f, d.borderWidthE = 3, d.borderHeightE = 31;
+         d.borderSofteningE = 0.75f, d.useBorderInEffMaxScaleE = true, d.sectionHeightE = 60;
+         d.overlapThrE = 0.25f, d.outlierRollDevE = 20, d.outlierLogScaleDevE = 0.5f, d.outlierCenterDevE = 0.375f;
+         d.rollRefinementE = false;
+         d.refGraphE.assign(smallGraph());
+         d.refId1E = 1, d.refId2E = 3;
+         ebs_ObjectList group;
+         group.pushBack(ebs_StringObj("frontal"));
+         group.pushBack(vlf_test::quadFeature(24, 24, {3}, {-0.5f}, 7));
+         group.pushBack(vlf_test::rectFeature(24, 24, {2}, {-1.0f}, 5));
+         d.featureListE.pushBack(group);
+         ebs_StringListObj channel;
+         channel.list.append() = "frontal";
+         channel.list.append() = "reference;";
+         channel.list.append() = "mirror hor; roll 90;";
+         d.channelInstructionsE.pushBack(channel);
+         vlf_AngleMap map;
+         map.srcArrE.pushBack(30), map.dstArrE.pushBack(35);
+         d.tiltMapE.assign(map);
        }},
       {vlf_CID_TwoPointPoseEstimator, [](ebs_Object& o) {
          vlf_TwoPointPoseEstimator& e = static_cast<vlf_TwoPointPoseEstimator&>(o);

@@ -1,0 +1,374 @@
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
+#include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/LearnedFeature/configure.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+
+namespace {
+
+const int32 kVersion = 103;
+const char kReadSig[] = "esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA )";
+const char kInitSig[] = "void vlf_ChannelDetector::init() const";
+const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, float maxDistA )";
+
+template <class Type>
+void field(esm_OutStream& outA, const char* keyA, const Type& valueA, int32 widthA = 25) {
+  vlf_internal::writeKeyed(outA, keyA, widthA, [&] { vlf_internal::put(outA, valueA); });
+}
+
+const vlf_Feature* featureIn(const ebs_Object* objectA) {
+  if (objectA == nullptr || !objectA->isA(vlf_classIdOf(vlf_CID_Feature))) return nullptr;
+  return dynamic_cast<const vlf_Feature*>(objectA);
+}
+
+ebs_String withoutBlanks(const ebs_String& textA) {
+  ebs_String out;
+  for (int32 i = 0; i < textA.length; ++i) {
+    if (textA.data[i] != ' ') out += textA.data[i];
+  }
+  return out;
+}
+
+// The text feature table: quoted names, "=", "(", features (each with an
+// optional "change:" command) until ")"; until "end_of_table".
+void readFeatureTable(esm_InStream& inA, ebs_ObjectList& listA) {
+  while (!inA.match("end_of_table")) {
+    ebs_String name;
+    inA >> name;
+    inA.expect("=");
+    inA.expect("(");
+    ebs_ObjectList group;
+    group.pushBack(ebs_StringObj(name));
+    while (!inA.match(")")) {
+      ebs_ObjectPtr object;
+      {
+        esm_InStream::Nesting nesting(inA);
+        ebs_readObject(inA, object);
+      }
+      vlf_Feature* feature = const_cast<vlf_Feature*>(featureIn(object.get()));
+      if (feature == nullptr) {
+        throw ert_Error("%s:\ninvalid feature (%s)", kReadSig, object.isNull() ? "" : object->classId().name);
+      }
+      if (inA.match("change:")) {
+        ebs_String command;
+        inA >> command;
+        vlf_configure(*feature, command);
+      }
+      inA.match(",");
+      group.append() = object;
+    }
+    listA.pushBack(group);
+  }
+}
+
+// The text channel table: quoted names, ":", "(", quoted instructions until
+// ")"; until "end_of_table".
+void readChannelTable(esm_InStream& inA, ebs_ObjectList& listA) {
+  while (!inA.match("end_of_table")) {
+    ebs_StringListObj channel;
+    inA >> channel.list.append();
+    inA.expect(":");
+    inA.expect("(");
+    while (!inA.match(")")) {
+      inA >> channel.list.append();
+      inA.match(",");
+    }
+    listA.pushBack(channel);
+  }
+}
+
+}  // namespace
+
+vlf_ChannelDetector::vlf_ChannelDetector(const vlf_ChannelDetector& detectorA)
+    : ert_RefCounted(), vde_Detector(detectorA) {
+  operator=(detectorA);
+}
+
+vlf_ChannelDetector::vlf_ChannelDetector(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vlf_ChannelDetector::operator=(const ebs_Object& objectA) {
+  return operator=(vlf_internal::assignable<vlf_ChannelDetector>(objectA, vlf_CID_ChannelDetector));
+}
+
+vde_Detector& vlf_ChannelDetector::operator=(const vde_Detector& detectorA) {
+  operator=(static_cast<const ebs_Object&>(detectorA));
+  return *this;
+}
+
+vlf_ChannelDetector& vlf_ChannelDetector::operator=(const vlf_ChannelDetector& dA) {
+  if (this == &dA) return *this;
+  vde_Detector::operator=(static_cast<const vde_Detector&>(dA));
+  initializedE = false;
+  minScaleE = dA.minScaleE;
+  maxScaleE = dA.maxScaleE;
+  hitLimitE = dA.hitLimitE;
+  clippedStagesE = dA.clippedStagesE;
+  patchSizeE = dA.patchSizeE;
+  minDefaultScaleE = dA.minDefaultScaleE;
+  maxDefaultScaleE = dA.maxDefaultScaleE;
+  defaultHitLimitE = dA.defaultHitLimitE;
+  defaultClippedStagesE = dA.defaultClippedStagesE;
+  minVarianceE = dA.minVarianceE;
+  scaleStepE = dA.scaleStepE;
+  borderWidthE = dA.borderWidthE;
+  borderHeightE = dA.borderHeightE;
+  borderSofteningE = dA.borderSofteningE;
+  useBorderInEffMaxScaleE = dA.useBorderInEffMaxScaleE;
+  sectionHeightE = dA.sectionHeightE;
+  overlapThrE = dA.overlapThrE;
+  outlierRollDevE = dA.outlierRollDevE;
+  outlierLogScaleDevE = dA.outlierLogScaleDevE;
+  outlierCenterDevE = dA.outlierCenterDevE;
+  rollRefinementE = dA.rollRefinementE;
+  refGraphE = dA.refGraphE;
+  refId1E = dA.refId1E;
+  refId2E = dA.refId2E;
+  featureListE = dA.featureListE;
+  channelInstructionsE = dA.channelInstructionsE;
+  panMapE = dA.panMapE;
+  tiltMapE = dA.tiltMapE;
+  return *this;
+}
+
+const ebs_ClassId& vlf_ChannelDetector::classId() const { return vlf_classIdOf(vlf_CID_ChannelDetector); }
+
+esm_OutStream& vlf_ChannelDetector::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kVersion, true);
+  const bool text = vlf_internal::isText(outA);
+  field(outA, "patch size =", patchSizeE);
+  field(outA, "min default scale =", minDefaultScaleE);
+  field(outA, "max default scale =", maxDefaultScaleE);
+  field(outA, "default hit limit =", defaultHitLimitE);
+  // The text form keeps the clipped stages here, the binary one after the lists.
+  if (text) field(outA, "default clipped stages =", defaultClippedStagesE);
+  field(outA, "min variance =", minVarianceE);
+  field(outA, "scale step =", scaleStepE);
+  field(outA, "border width =", borderWidthE);
+  field(outA, "border height =", borderHeightE);
+  field(outA, "border softening =", borderSofteningE);
+  field(outA, "use border in eff max scale = ", useBorderInEffMaxScaleE);
+  field(outA, "section height =", sectionHeightE);
+  field(outA, "overlap thr =", overlapThrE);
+  field(outA, "outlier roll dev =", outlierRollDevE);
+  field(outA, "outlier log scale dev =", outlierLogScaleDevE);
+  field(outA, "outlier center dev =", outlierCenterDevE);
+  field(outA, "roll refinement =", rollRefinementE);
+  field(outA, "ref graph =", refGraphE);
+  field(outA, "ref id 1 =", refId1E);
+  field(outA, "ref id 2 =", refId2E);
+  field(outA, "feature list =", featureListE);
+  field(outA, "channel instructions =", channelInstructionsE);
+  if (!text) outA.write(defaultClippedStagesE);
+  field(outA, "pan map =", panMapE, 11);
+  field(outA, "tilt map =", tiltMapE, 11);
+  return outA;
+}
+
+esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  initializedE = false;
+  const int32 version = ebs_version(inA, classId(), kVersion, true);
+  const bool text = vlf_internal::isText(inA);
+  using vlf_internal::readField;
+  readField(inA, "patch size =", patchSizeE);
+  readField(inA, "min default scale =", minDefaultScaleE);
+  readField(inA, "max default scale =", maxDefaultScaleE);
+  readField(inA, "default hit limit =", defaultHitLimitE);
+  if (text) readField(inA, "default clipped stages =", defaultClippedStagesE);
+  readField(inA, "min variance =", minVarianceE);
+  readField(inA, "scale step =", scaleStepE);
+  readField(inA, "border width =", borderWidthE);
+  readField(inA, "border height =", borderHeightE);
+  if (version >= 101) {
+    readField(inA, "border softening =", borderSofteningE);
+    readField(inA, "use border in eff max scale =", useBorderInEffMaxScaleE);
+  }
+  if (version >= 103) readField(inA, "section height =", sectionHeightE);
+  readField(inA, "overlap thr =", overlapThrE);
+  readField(inA, "outlier roll dev =", outlierRollDevE);
+  readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
+  readField(inA, "outlier center dev =", outlierCenterDevE);
+  if (version >= 102) readField(inA, "roll refinement =", rollRefinementE);
+  readField(inA, "ref graph =", refGraphE);
+  readField(inA, "ref id 1 =", refId1E);
+  readField(inA, "ref id 2 =", refId2E);
+  if (text && inA.match("feature table:")) {
+    readFeatureTable(inA, featureListE);
+  } else {
+    readField(inA, "feature list =", featureListE);
+  }
+  if (text && inA.match("channel table:")) {
+    readChannelTable(inA, channelInstructionsE);
+  } else {
+    readField(inA, "channel instructions =", channelInstructionsE);
+  }
+  if (!text) inA.read(defaultClippedStagesE);
+  vlf_internal::readOptionalField(inA, "pan map =", panMapE);
+  vlf_internal::readOptionalField(inA, "tilt map =", tiltMapE);
+  // Older models measured the centre deviation as a diameter.
+  if (version < 102) outlierCenterDevE *= 0.5f;
+  initializedE = false;
+  return inA;
+}
+
+const egp_SpatialGraph& vlf_ChannelDetector::refGraph() const {
+  const egp_SpatialGraph* g =
+      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  if (g == nullptr) return vde_Detector::refGraph();
+  return *g;
+}
+
+void vlf_ChannelDetector::setRange(float minDistA, float maxDistA) {
+  const egp_SpatialGraph* graph =
+      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  const float d = graph == nullptr ? -1.0f : egp_distanceXY(*graph, refId1E, refId2E);
+  // A distance of 0 would make the scales infinite.
+  if (!(d > 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", kRangeSig);
+  const float lo = std::max(std::min(minDistA / d, maxDistA / d), 0.2f);
+  const float hi = maxDistA / d;
+  if (lo != minScaleE || hi != maxScaleE) {
+    minScaleE = lo;
+    maxScaleE = hi;
+    initializedE = false;
+  }
+}
+
+bool vlf_ChannelDetector::setRollRange(float rollStartA, float rollRangeA) {
+  if (rollStartA != rollStartE || rollRangeA != rollRangeE) initializedE = false;
+  rollStartE = rollStartA;
+  rollRangeE = rollRangeA;
+  return true;
+}
+
+bool vlf_ChannelDetector::setSensitivity(float sensitivityA) {
+  const int64 n = vlf_internal::roundToInt32(sensitivityA);
+  const int32 clipped = static_cast<int32>(std::max<int64>(n, 0));
+  const int32 hits = static_cast<int32>(std::min<int64>(1 + std::max<int64>(-n, 0), INT32_MAX));
+  if (clipped != clippedStagesE || hits != hitLimitE) initializedE = false;
+  clippedStagesE = clipped;
+  hitLimitE = hits;
+  return true;
+}
+
+const vlf_Feature& vlf_ChannelDetector::mainChannel(int32 kA) const {
+  if (kA < 0 || kA >= channels()) {
+    throw ert_RangeError("%s:\nchannel %i outside 0 .. %i", "const vlf_Feature& vlf_ChannelDetector::mainChannel( int32 kA ) const",
+                         kA, channels() - 1);
+  }
+  return static_cast<const vlf_Feature&>(*mainArrE[static_cast<size_t>(kA)]);
+}
+
+void vlf_ChannelDetector::init() const {
+  if (initializedE) return;
+  const int32 pw = patchWidth();
+  const int32 ph = patchHeight();
+  if (pw <= 0 || ph <= 0) throw ert_Error("%s:\npatch size %i x %i is not positive", kInitSig, pw, ph);
+  if (!(scaleStepE > 1.0f)) {
+    throw ert_Error("%s:\nscale step %g does not let the scale grow", kInitSig, static_cast<double>(scaleStepE));
+  }
+  if (borderWidthE < 0 || borderHeightE < 0 || sectionHeightE < 0) {
+    throw ert_Error("%s:\nnegative border ( %i, %i ) or section height ( %i )", kInitSig, borderWidthE, borderHeightE,
+                    sectionHeightE);
+  }
+  if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
+  if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;
+  if (hitLimitE < 0) hitLimitE = defaultHitLimitE;
+  if (clippedStagesE < 0) clippedStagesE = defaultClippedStagesE;
+  invPatchAreaE = static_cast<float>(1.0 / (static_cast<double>(pw) * ph));
+
+  std::vector<ebs_ObjectPtr> prescans, mains;
+  for (int32 c = 0; c < channelInstructionsE.size(); ++c) {
+    const ebs_StringListObj* instructions = dynamic_cast<const ebs_StringListObj*>(channelInstructionsE.elementPtr(c).get());
+    if (instructions == nullptr || instructions->list.size() == 0) {
+      throw ert_Error("%s:\nchannel %i is no list of a group name and instructions", kInitSig, c);
+    }
+    const ebs_String& name = instructions->list.element(0);
+    const ebs_ObjectList* group = nullptr;
+    for (int32 g = 0; g < featureListE.size() && group == nullptr; ++g) {
+      const ebs_ObjectList* candidate = dynamic_cast<const ebs_ObjectList*>(featureListE.elementPtr(g).get());
+      if (candidate == nullptr || candidate->size() == 0) {
+        throw ert_Error("%s:\nfeature group %i is no list of a name and features", kInitSig, g);
+      }
+      const ebs_StringObj* groupName = dynamic_cast<const ebs_StringObj*>(candidate->elementPtr(0).get());
+      if (groupName == nullptr) throw ert_Error("%s:\nfeature group %i has no name", kInitSig, g);
+      if (groupName->value == name) group = candidate;
+    }
+    if (group == nullptr) throw ert_Error("%s:\ncould not find feature of name '%s'", kInitSig, name.data);
+    for (int32 j = 1; j < group->size(); ++j) {
+      const ebs_ObjectPtr stored = group->elementPtr(j);
+      vlf_Feature* feature = const_cast<vlf_Feature*>(featureIn(stored.get()));
+      if (feature == nullptr) throw ert_Error("%s:\ninvalid feature in group '%s'", kInitSig, name.data);
+      // Windows are placed at the detector's patch size: a larger feature
+      // would read outside them.
+      if (feature->patchWidth() > pw || feature->patchHeight() > ph) {
+        throw ert_Error("%s:\nfeature of group '%s' (%i x %i) larger than the patch (%i x %i)", kInitSig, name.data,
+                        feature->patchWidth(), feature->patchHeight(), pw, ph);
+      }
+      feature->resetActiveStages();
+      for (int32 i = 1; i < instructions->list.size(); ++i) {
+        ebs_ObjectPtr candidate;
+        if (withoutBlanks(instructions->list.element(i)) == "reference;") {
+          candidate = stored;
+        } else {
+          candidate = stored->clone();
+          vlf_configure(static_cast<vlf_Feature&>(*candidate), instructions->list.element(i));
+        }
+        const vlf_Specs& specs = static_cast<const vlf_Feature&>(*candidate).specs();
+        if (!(specs.rollOverlap(rollStartE, rollRangeE) > -0.01f)) continue;
+        (j == group->size() - 1 ? mains : prescans).push_back(candidate);
+      }
+    }
+  }
+  if (!prescans.empty() && prescans.size() != mains.size()) {
+    throw ert_Error("%s:\nnumbers of prescan features and main features differ", kInitSig);
+  }
+  if (clippedStagesE > 0) {
+    // A stored feature shared by several channels is clipped once.
+    std::vector<const ebs_Object*> clipped;
+    for (const ebs_ObjectPtr& m : mains) {
+      if (std::find(clipped.begin(), clipped.end(), m.get()) != clipped.end()) continue;
+      clipped.push_back(m.get());
+      vlf_Feature& f = static_cast<vlf_Feature&>(*m);
+      const int64 left = static_cast<int64>(f.activeStages()) - clippedStagesE;
+      f.activeStages(static_cast<int32>(std::max<int64>(left, 1)));
+    }
+  }
+  const std::vector<ebs_ObjectPtr>& stepper = prescans.empty() ? mains : prescans;
+  if (!stepper.empty() && static_cast<const vlf_Feature&>(*stepper[0]).stepSize() < 1) {
+    throw ert_Error("%s:\nchannel step %i does not let the grid advance", kInitSig,
+                    static_cast<const vlf_Feature&>(*stepper[0]).stepSize());
+  }
+  prescanArrE = prescans;
+  mainArrE = mains;
+  channelStateArrE.assign(mainArrE.size(), -1);
+  initializedE = true;
+}
+
+bool vlf_ChannelDetector::createGraph(const vde_DetInfo& infoA, egp_SpatialGraph& graphA) const {
+  graphA = refGraph();
+  const ets_Float3DMat R = vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), vde_EULER_CONVENTION_0);
+  const ets_Float3DVec c(0.5f * static_cast<float>(patchWidth()), 0.5f * static_cast<float>(patchHeight()), 0.0f);
+  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
+    egp_SpatialNode& node = graphA.node(i);
+    if (node.groupBF.word == 0) continue;
+    ets_Float3DVec p = c + R * (node.position - c);
+    p *= infoA.uls.z;
+    p += ets_Float3DVec(infoA.uls.x, infoA.uls.y, 0.0f);
+    node.position = p;
+  }
+  graphA.principalMat = R;
+  return true;
+}

@@ -1,0 +1,239 @@
+// The scan of vlf_ChannelDetector: scales, windows (prescan or direct),
+// candidates, clusters and faces, over the shared image engine.
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+
+namespace {
+
+const char kProcessSig[] =
+    "int32 vlf_ChannelDetector::process( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& "
+    "infoArrA ) const";
+const char kWorkImageSig[] = "void vlf_ChannelDetector::createWorkImage() const";
+const char kSectionSig[] = "void vlf_ChannelDetector::createSectionIntImages() const";
+const char kAverageSig[] = "vdt_DetInfo vlf_ChannelDetector::weightedAverage( .... ) const";
+const float kLowestFloat = -3.4028235e38f;
+// A step just above 1 would otherwise scan millions of scales.
+const double kMaxScales = 1000.0;
+
+const vlf_Feature& featureOf(const ebs_ObjectPtr& ptrA) { return static_cast<const vlf_Feature&>(*ptrA); }
+
+}  // namespace
+
+vlf_internal::ScanEngine::Settings vlf_ChannelDetector::engineSettings() const {
+  vlf_internal::ScanEngine::Settings s;
+  s.borderWidth = borderWidthE;
+  s.borderHeight = borderHeightE;
+  s.borderSoftening = borderSofteningE;
+  s.maskSoftening = false;  // this detector keeps the softened sums whole
+  s.sectionHeight = sectionHeightE;
+  s.workImageSig = kWorkImageSig;
+  s.sectionSig = kSectionSig;
+  return s;
+}
+
+void vlf_ChannelDetector::createTables() const {
+  engineE.createTables(engineSettings(), patchHeight(), kSectionSig);
+}
+
+void vlf_ChannelDetector::startScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const {
+  const ets_IntRect S = regionA.isEmpty() ? ets_IntRect(0, 0, imageA.width(), imageA.height()) : regionA;
+  engineE.setSection(imageA, S, kProcessSig);
+  curScaleE = minScaleE;
+  const int32 pw = patchWidth();
+  const int32 ph = patchHeight();
+  const float w = static_cast<float>(S.vecMax.x - S.vecMin.x);
+  const float h = static_cast<float>(S.vecMax.y - S.vecMin.y);
+  if (useBorderInEffMaxScaleE) {
+    const int64 ew = std::max<int64>(static_cast<int64>(pw) + 1 - 2 * static_cast<int64>(borderWidthE), pw / 2);
+    const int64 eh = std::max<int64>(static_cast<int64>(ph) + 1 - 2 * static_cast<int64>(borderHeightE), ph / 2);
+    maxScaleEffE = std::min(w / static_cast<float>(ew), h / static_cast<float>(eh));
+  } else {
+    maxScaleEffE = std::min(w / static_cast<float>(pw + 1), h / static_cast<float>(ph + 1));
+  }
+  if (maxScaleE >= 0.0f) maxScaleEffE = std::min(maxScaleEffE, maxScaleE);
+  engineE.prepareLevel(curScaleE, kProcessSig);
+  engineE.createWorkImage(curScaleE, engineSettings());
+  createTables();
+}
+
+bool vlf_ChannelDetector::nextScale() const {
+  const float s = scaleStepE * curScaleE;
+  if (s >= maxScaleEffE) return false;
+  curScaleE = s;
+  engineE.followScale(s);
+  engineE.createWorkImage(curScaleE, engineSettings());
+  createTables();
+  return true;
+}
+
+int32 vlf_ChannelDetector::prescan(const vlf_Patch& patchA) const {
+  const int64 w = patchA.widthE;
+  const int64 hp = static_cast<int64>(patchA.heightE) * patchA.intWidthE;
+  auto cornerSum = [&](const int32* tA) {
+    return static_cast<uint32>(tA[0]) - static_cast<uint32>(tA[w]) + static_cast<uint32>(tA[hp + w]) -
+           static_cast<uint32>(tA[hp]);
+  };
+  const float mean = static_cast<float>(cornerSum(patchA.sumPtrE)) * invPatchAreaE;
+  const float variance = static_cast<float>(cornerSum(patchA.sqrSumPtrE)) * invPatchAreaE - mean * mean;
+  if (!(variance > minVarianceE)) return -1;
+  const float invDev = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
+  int32 best = -1;
+  for (size_t k = 0; k < prescanArrE.size(); ++k) {
+    const int32 r = featureOf(prescanArrE[k]).evaluate(patchA, invDev);
+    channelStateArrE[k] = r;
+    best = std::max(best, r);
+  }
+  return best;
+}
+
+int32 vlf_ChannelDetector::evaluateChannels(const vlf_Patch& patchA) const {
+  int32 best = -1;
+  for (size_t k = 0; k < mainArrE.size(); ++k) {
+    if (channelStateArrE[k] == -1) continue;
+    const vlf_Feature& f = featureOf(mainArrE[k]);
+    opinionE.reset();
+    const int32 r = f.evaluate(patchA, opinionE);
+    best = std::max(best, r);
+    const bool accepted = r != -1;
+    if (!accepted && !(opinionE.confidenceE > bestE.act)) continue;
+    const vlf_Specs& specs = f.specs();
+    const ets_Float3DVec uls(static_cast<float>(patchA.xE - borderWidthE) * curScaleE,
+                             static_cast<float>(patchA.yE - borderHeightE) * curScaleE, curScaleE);
+    const vde_DetInfo record(uls, opinionE.confidenceE, specs.tiltE, specs.panE, specs.rollE, static_cast<int32>(k),
+                             opinionE.hitE);
+    if (accepted) candidateArrE.pushBack(record);
+    if (opinionE.confidenceE > bestE.act) bestE = record;
+  }
+  return best;
+}
+
+void vlf_ChannelDetector::scanScale(int32 stepA) const {
+  const int32 pw = patchWidth();
+  const int32 ph = patchHeight();
+  const int64 ww = engineE.workWidth();
+  const int64 wh = engineE.workHeight();
+  if (wh <= ph || ww <= pw) return;
+  const int32 half = stepA / 2;
+  const int64 xEnd = ww - pw - half;
+  const int64 yEnd = wh - ph - half;
+  const vlf_internal::ScanEngine::Settings settings = engineSettings();
+  vlf_Patch patch = engineE.patch(pw, ph);
+  vlf_Patch fine = patch;
+  if (prescanArrE.empty()) {
+    std::fill(channelStateArrE.begin(), channelStateArrE.end(), 0);
+    for (int64 y = half; y <= yEnd; y += stepA) {
+      engineE.updateSection(static_cast<int32>(y) - half, 2 * half + ph, settings);
+      for (int64 x = half; x <= xEnd; x += stepA) {
+        engineE.place(patch, static_cast<int32>(x), static_cast<int32>(y));
+        evaluateChannels(patch);
+      }
+    }
+    return;
+  }
+  for (int64 y0 = 0; y0 + half <= yEnd; y0 += stepA) {
+    const int32 y = static_cast<int32>(y0) + half;
+    engineE.updateSection(static_cast<int32>(y0), 2 * half + ph, settings);
+    for (int64 x = half; x <= xEnd; x += stepA) {
+      const int32 xi = static_cast<int32>(x);
+      engineE.place(patch, xi, y);
+      if (prescan(patch) == -1) continue;
+      for (int32 yy = y - half; yy <= y + half; ++yy) {
+        for (int32 xx = xi - half; xx <= xi + half; ++xx) {
+          engineE.place(fine, xx, yy);
+          evaluateChannels(fine);
+        }
+      }
+    }
+  }
+}
+
+vde_DetInfo vlf_ChannelDetector::weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA,
+                                                 int32 offsetA, int32 sizeA) const {
+  vlf_internal::MergeSettings s;
+  s.patchWidth = patchWidth();
+  s.patchHeight = patchHeight();
+  s.outlierRollDev = outlierRollDevE;
+  s.outlierLogScaleDev = outlierLogScaleDevE;
+  s.outlierCenterDev = outlierCenterDevE;
+  s.sig = kAverageSig;
+  return vlf_internal::weightedAverage(infoArrA, indexArrA, offsetA, sizeA, s);
+}
+
+int32 vlf_ChannelDetector::process(const eim_ByteImage& imageA, const ets_IntRect& regionA,
+                                   vde_DetInfoArr& infoArrA) const {
+  init();
+  if (regionA.vecMax.x < regionA.vecMin.x || regionA.vecMax.y < regionA.vecMin.y) {
+    throw ert_Error("%s:\nregion ( %i, %i, %i, %i ) has inverted corners", kProcessSig, regionA.vecMin.x,
+                    regionA.vecMin.y, regionA.vecMax.x, regionA.vecMax.y);
+  }
+  ets_IntRect region(0, 0, 0, 0);
+  const int64 area = (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x) *
+                     (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y);
+  if (area != 0) {
+    auto clampTo = [](int32 vA, int32 hiA) { return std::min(std::max(vA, 0), hiA); };
+    region.set(clampTo(regionA.vecMin.x, imageA.width()), clampTo(regionA.vecMin.y, imageA.height()),
+               clampTo(regionA.vecMax.x, imageA.width()), clampTo(regionA.vecMax.y, imageA.height()));
+  }
+  candidateArrE.size(0);
+  bestE = vde_DetInfo();
+  bestE.act = kLowestFloat;
+  if (mainArrE.empty()) throw ert_Error("%s:\nno active channels", kProcessSig);
+  const bool prescanMode = prescanArrE.size() == mainArrE.size();
+  const int32 step = featureOf(prescanMode ? prescanArrE[0] : mainArrE[0]).stepSize();
+  startScan(imageA, region);
+  if (maxScaleEffE > curScaleE &&
+      std::log(static_cast<double>(maxScaleEffE) / curScaleE) / std::log(static_cast<double>(scaleStepE)) >
+          kMaxScales) {
+    throw ert_Error("%s:\nscale step %g gives more than %g scales", kProcessSig, static_cast<double>(scaleStepE),
+                    kMaxScales);
+  }
+  do {
+    scanScale(step);
+  } while (nextScale());
+
+  infoArrA.size(0);
+  if (candidateArrE.size() > 0) {
+    ebs_IntArr indexArr, countArr;
+    const int32 clusters =
+        candidateArrE.clusterOverlaps(patchWidth(), patchHeight(), indexArr, countArr, overlapThrE);
+    // A region wholly outside the image scans the image but still adds the
+    // scanned section's corner, which is (0, 0).
+    const ets_Int2DVec corner = region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin;
+    const vlf_AngleMap* panMap = vlf_internal::heldAs<vlf_AngleMap>(panMapE, vlf_classIdOf(vlf_CID_AngleMap));
+    const vlf_AngleMap* tiltMap = vlf_internal::heldAs<vlf_AngleMap>(tiltMapE, vlf_classIdOf(vlf_CID_AngleMap));
+    int32 offset = 0;
+    for (int32 c = 0; c < clusters; ++c) {
+      const int32 size = countArr[c];
+      if (size >= hitLimitE) {
+        vde_DetInfo face = weightedAverage(candidateArrE, indexArr, offset, size);
+        face.uls.x += static_cast<float>(corner.x);
+        face.uls.y += static_cast<float>(corner.y);
+        if (rollRefinementE && face.gdx >= 0 && face.gdx < channels()) {
+          refinerE.patchWidth = patchWidth();
+          refinerE.patchHeight = patchHeight();
+          refinerE.doubleRadians = false;  // the float degree constant
+          face = refinerE.refineRoll(imageA, mainChannel(face.gdx), face);
+        }
+        face.act = static_cast<float>(vlf_halfTanh(0.0001 * static_cast<double>(face.act)));
+        if (panMap != nullptr) face.pan = panMap->map(face.pan);
+        if (tiltMap != nullptr) face.tilt = tiltMap->map(face.tilt);
+        infoArrA.pushBack(face);
+      }
+      offset += size;
+    }
+  }
+  if (infoArrA.size() == 0) {
+    bestE.act = -1.0f;
+    infoArrA.pushBack(bestE);
+  }
+  return infoArrA.size();
+}

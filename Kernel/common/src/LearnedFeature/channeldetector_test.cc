@@ -1,0 +1,296 @@
+// The channel detector: stored forms (1.00 to 1.03, the text feature and
+// channel tables), channels and setters, and faces found end to end by a
+// detector made with the atom builders.
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_spot_faces.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+
+namespace {
+
+using vlf_test::err;
+using vlf_test::errorOf;
+using vlf_test::formOf;
+using vlf_test::readFrom;
+
+class ChannelDetectorTest : public vlf_test::LearnedFeatureTest {};
+
+const char kInitSig[] = "void vlf_ChannelDetector::init() const:\n";
+
+ebs_ObjectList group(const char* nameA, std::initializer_list<const vlf_Feature*> featuresA) {
+  ebs_ObjectList g;
+  g.pushBack(ebs_StringObj(nameA));
+  for (const vlf_Feature* f : featuresA) g.pushBack(*f);
+  return g;
+}
+
+ebs_StringListObj channel(std::initializer_list<const char*> stringsA) {
+  ebs_StringListObj c;
+  for (const char* s : stringsA) c.list.append() = s;
+  return c;
+}
+
+// The dark-spot cascade, as stored and turned by 90 degrees, over scales
+// 1 .. 4 (reference distance 8); prescanned by the same cascade or not.
+vlf_ChannelDetector spotDetector(bool prescanA) {
+  vlf_ChannelDetector d;
+  d.patchSizeE = vlf_PatchSize(16, 16);
+  d.refGraphE.assign(vlf_test::refPair(8));
+  d.refId1E = 1, d.refId2E = 2;
+  d.minDefaultScaleE = 1, d.maxDefaultScaleE = 4;
+  d.scaleStepE = 1.05f;
+  d.borderWidthE = d.borderHeightE = 2;
+  d.borderSofteningE = 0.5f;
+  d.overlapThrE = 0.3f;
+  d.outlierRollDevE = 20, d.outlierLogScaleDevE = 0.1f, d.outlierCenterDevE = 0.2f;
+  const vlf_Sequence spot = vlf_test::spotCascade();
+  d.featureListE.pushBack(prescanA ? group("spot", {&spot, &spot}) : group("spot", {&spot}));
+  d.channelInstructionsE.pushBack(channel({"spot", "reference;", "roll 90;"}));
+  d.setRollRange(-20, 40);
+  return d;
+}
+
+TEST_F(ChannelDetectorTest, FindsRenderedFaces) {
+  const eim_ByteImage image = vlf_test::squares(200, 150, {{40, 40, 1.0f}, {130, 60, 2.0f}, {70, 110, 1.5f}});
+  for (bool prescan : {false, true}) {
+    SCOPED_TRACE(prescan ? "prescan" : "direct");
+    const vlf_ChannelDetector d = spotDetector(prescan);
+    vde_DetInfoArr info;
+    d.process(image, info);
+    vlf_test::expectFaces(info, {{40, 40, 1.0f}, {130, 60, 2.0f}, {70, 110, 1.5f}});
+    for (int32 i = 0; i < info.size(); ++i) EXPECT_GT(info[i].act, 0.0f);
+    EXPECT_EQ(1, d.channels());  // the turned channel lies outside -20 .. 20
+    EXPECT_EQ(1, d.process(vlf_test::squares(120, 90, {}), info));
+    EXPECT_EQ(-1.0f, info[0].act);
+  }
+}
+
+// One window accepted with confidence 20000: tanh( 1 ); a region adds its
+// corner; the tilt passes the map.
+TEST_F(ChannelDetectorTest, SingleWindowFace) {
+  vlf_test::StagedProbe probe(16, 1, [](const vlf_Patch& pA) {
+    const bool bright = pA.pixelPtrE[0] > 200;
+    return vlf_test::Answer{bright ? 1u : 0u, bright ? 20000.0f : 0.0f};
+  });
+  probe.specsE.transDevE = 0.5f, probe.specsE.tiltE = 20;
+  vlf_ChannelDetector d = spotDetector(false);
+  d.featureListE.free();
+  d.featureListE.pushBack(group("spot", {&probe}));
+  d.channelInstructionsE.free();
+  d.channelInstructionsE.pushBack(channel({"spot", "reference;"}));
+  d.maxDefaultScaleE = 1;  // one scale
+  d.rollRefinementE = false;
+  d.borderWidthE = d.borderHeightE = 0;
+  vlf_AngleMap map;
+  map.srcArrE.pushBack(20), map.dstArrE.pushBack(30);
+  d.tiltMapE.assign(map);
+  eim_ByteImage image = vlf_test::grayImage(40, 40);
+  image.data[17 * 40 + 15] = 255;
+  vde_DetInfoArr info;
+  ASSERT_EQ(1, d.process(image, info));
+  EXPECT_EQ(0.7615942f, info[0].act);
+  EXPECT_EQ(30.0f, info[0].tilt);
+  EXPECT_EQ(15.0f, info[0].uls.x);
+  EXPECT_EQ(17.0f, info[0].uls.y);
+  EXPECT_EQ(1.0f, info[0].uls.z);
+  ASSERT_EQ(1, d.process(image, ets_IntRect(10, 5, 38, 39), info));
+  EXPECT_EQ(15.0f, info[0].uls.x);
+  EXPECT_EQ(17.0f, info[0].uls.y);
+  // A hit limit of 2 leaves the one candidate out: the -1 entry, in region
+  // coordinates.
+  d.setSensitivity(-1);
+  ASSERT_EQ(1, d.process(image, ets_IntRect(10, 5, 38, 39), info));
+  EXPECT_EQ(-1.0f, info[0].act);
+  EXPECT_EQ(5.0f, info[0].uls.x);
+  EXPECT_EQ(12.0f, info[0].uls.y);
+
+  const std::string sig =
+      "int32 vlf_ChannelDetector::process( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& "
+      "infoArrA ) const:\n";
+  EXPECT_EQ(err(sig + "region ( 30, 20, 10, 40 ) has inverted corners"),
+            errorOf([&] { d.process(image, ets_IntRect(30, 20, 10, 40), info); }));
+  d.setRollRange(90, 0);  // the stored channel's roll 0 +- 0 lies outside
+  EXPECT_EQ(err(sig + "no active channels"), errorOf([&] { d.process(image, info); }));
+}
+
+TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
+  vlf_CompactQuadFeature quad = vlf_test::quadFeature(16, 16, {2, 3, 4}, {-1, -1, -1}, 5);
+  vlf_ChannelDetector d = spotDetector(false);
+  d.featureListE.free();
+  d.channelInstructionsE.free();
+  d.featureListE.pushBack(group("q", {&quad}));
+  d.channelInstructionsE.pushBack(channel({"q", " reference ; ", "mirror hor;", "roll 90;", "mirror hor; roll 180;"}));
+  d.setRollRange(0, 0);  // roll dev 15: 90 and 180 lie outside
+  d.init();
+  ASSERT_EQ(2, d.channels());
+  const vlf_Feature& stored = static_cast<const vlf_Feature&>(
+      static_cast<const ebs_ObjectList&>(d.featureListE.object(0)).object(1));
+  EXPECT_EQ(&stored, &d.mainChannel(0));  // shared
+  EXPECT_NE(&stored, &d.mainChannel(1));  // a configured copy
+  d.setRollRange(-180, 360);
+  d.init();
+  EXPECT_EQ(4, d.channels());
+  EXPECT_EQ(90.0f, d.mainChannel(2).specs().rollE);
+
+  // Sensitivity: 2 (and 2.5) clip two stages, -2 asks three hits.
+  const struct {
+    float sensitivity;
+    int32 clipped, hits, active;
+  } sensitivities[] = {{2.0f, 2, 1, 1}, {2.5f, 2, 1, 1}, {-2.0f, 0, 3, 3}, {1.0f, 1, 1, 2}};
+  for (const auto& s : sensitivities) {
+    d.setSensitivity(s.sensitivity);
+    d.init();
+    EXPECT_EQ(s.clipped, d.clippedStages());
+    EXPECT_EQ(s.hits, d.hitLimit());
+    // The shared stored feature is clipped once however many channels hold it.
+    EXPECT_EQ(s.active, stored.activeStages()) << s.sensitivity;
+  }
+
+  // Range from a reference distance of 10: distances 1 and 50 give 0.2 .. 5.
+  d.refGraphE.assign(vlf_test::refPair(10));
+  d.setRange(1, 50);
+  EXPECT_EQ(0.2f, d.minScale());
+  EXPECT_EQ(5.0f, d.maxScale());
+  vlf_ChannelDetector copy;
+  copy = d;
+  EXPECT_EQ(5.0f, copy.maxScale());
+  EXPECT_EQ(2, copy.hitLimit() + copy.clippedStages());
+  copy.init();
+  EXPECT_EQ(2, copy.channels());  // the roll range is not copied
+  for (float distance : {0.0f, -1.0f}) {
+    d.refGraphE.assign(vlf_test::refPair(distance));
+    if (distance < 0) d.refId2E = 9;  // a node that is missing
+    EXPECT_EQ(err("void vlf_ChannelDetector::setRange( float minDistA, float maxDistA ):\nCould not determine reference "
+                  "distance in reference graph"),
+              errorOf([&] { d.setRange(1, 50); }));
+  }
+
+  // Refusals of init, before any scan.
+  struct Case {
+    std::function<void(vlf_ChannelDetector&)> change;
+    std::string error;
+  };
+  const vlf_Sequence spot = vlf_test::spotCascade();
+  const std::vector<Case> cases = {
+      {[](vlf_ChannelDetector& dA) { dA.channelInstructionsE.pushBack(channel({"none", "reference;"})); },
+       "could not find feature of name 'none'"},
+      {[&](vlf_ChannelDetector& dA) {
+         dA.featureListE.pushBack(group("two", {&spot, &spot}));
+         dA.channelInstructionsE.pushBack(channel({"two", "reference;"}));
+       },
+       "numbers of prescan features and main features differ"},
+      {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(0, 16); }, "patch size 0 x 16 is not positive"},
+      {[](vlf_ChannelDetector& dA) { dA.scaleStepE = 1; }, "scale step 1 does not let the scale grow"},
+      {[](vlf_ChannelDetector& dA) { dA.sectionHeightE = -1; }, "negative border ( 2, 2 ) or section height ( -1 )"},
+      {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(12, 12); },
+       "feature of group 'spot' (16 x 16) larger than the patch (12 x 12)"},
+  };
+  for (const Case& c : cases) {
+    vlf_ChannelDetector bad = spotDetector(false);
+    c.change(bad);
+    EXPECT_EQ(err(kInitSig + c.error), errorOf([&] { bad.init(); }));
+    EXPECT_FALSE(bad.initialized());
+  }
+}
+
+TEST_F(ChannelDetectorTest, StoredForms) {
+  vlf_ChannelDetector d = spotDetector(true);
+  d.defaultClippedStagesE = 3, d.sectionHeightE = 40, d.rollRefinementE = false;
+  vlf_AngleMap map;
+  map.srcArrE.pushBack(30), map.dstArrE.pushBack(45);
+  d.panMapE.assign(map);
+  // Binary: the clipped stages after the lists.
+  esm_OutMemStream expected(esm_IO_BINARY);
+  d.classId().write(expected);
+  expected.write(int32(103));
+  d.patchSizeE.write(expected);
+  expected.write(1.0f), expected.write(4.0f), expected.write(int32(1));
+  expected.write(0.0f), expected.write(1.05f), expected.write(int32(2)), expected.write(int32(2));
+  expected.write(0.5f), expected.write(false), expected.write(int32(40));
+  expected.write(0.3f), expected.write(20.0f), expected.write(0.1f), expected.write(0.2f), expected.write(false);
+  d.refGraphE.write(expected);
+  expected.write(int32(1)), expected.write(int32(2));
+  d.featureListE.write(expected);
+  d.channelInstructionsE.write(expected);
+  expected.write(int32(3));
+  d.panMapE.write(expected);
+  d.tiltMapE.write(expected);
+  EXPECT_EQ(fa_test::bytesOf(expected), formOf(d, esm_IO_BINARY));
+
+  const std::string text = formOf(d);
+  size_t at = 0;
+  for (const char* key : {"patch size =             ", "min default scale =      1\n", "max default scale =      4\n",
+                          "default hit limit =      1\n", "default clipped stages = 3\n", "min variance =           ",
+                          "use border in eff max scale = false\n", "section height =         40\n",
+                          "roll refinement =        false\n", "feature list =           ",
+                          "channel instructions =   ", "pan map =  ", "tilt map = ebs_ObjectRef to NULL"}) {
+    const size_t found = text.find(std::string("\n") + key, at);
+    ASSERT_NE(std::string::npos, found) << key << "\n" << text;
+    at = found + 1;
+  }
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vlf_ChannelDetector back;
+    readFrom(back, formOf(d, type), type);
+    EXPECT_EQ(formOf(d, type), formOf(back, type));
+  }
+
+  // Version 1.00 in text: no softening, section or roll refinement lines
+  // (kept as they were), no maps (kept), the centre deviation halved; a
+  // feature table with a change command and a channel table.
+  const std::string v100 =
+      "vlf_ChannelDetector 1.00\n"
+      "patch size = ( 16, 16 )\nmin default scale = 1.5\nmax default scale = -1\ndefault hit limit = 2\n"
+      "default clipped stages = 1\nmin variance = 4\nscale step = 1.2\nborder width = 1\nborder height = 3\n"
+      "overlap thr = 0.4\noutlier roll dev = 10\noutlier log scale dev = 0.2\noutlier center dev = 0.4\n"
+      "ref graph = NULL\nref id 1 = 3\nref id 2 = 4\n"
+      "feature table:\n \"spot\" = ( " +
+      formOf(vlf_test::spotCascade()) +
+      " change: \"roll 90;\" )\nend_of_table\n"
+      "channel table:\n \"spot\" : ( \"reference;\", \"mirror hor;\" )\nend_of_table\n";
+  vlf_ChannelDetector old;
+  old.sectionHeightE = 24, old.borderSofteningE = 0.25f, old.rollRefinementE = false;
+  old.panMapE.assign(map);
+  readFrom(old, v100);
+  EXPECT_EQ(0.2f, old.outlierCenterDevE);
+  EXPECT_EQ(24, old.sectionHeightE);
+  EXPECT_EQ(0.25f, old.borderSofteningE);
+  EXPECT_FALSE(old.rollRefinementE);
+  EXPECT_FALSE(old.panMapE.isNull());
+  EXPECT_EQ(3, old.borderHeightE);
+  ASSERT_EQ(1, old.featureListE.size());
+  const ebs_ObjectList& g = static_cast<const ebs_ObjectList&>(old.featureListE.object(0));
+  EXPECT_EQ(std::string("spot"), static_cast<const ebs_StringObj&>(g.object(0)).value.data);
+  EXPECT_EQ(90.0f, static_cast<const vlf_Feature&>(g.object(1)).specs().rollE);
+  const ebs_StringListObj& c = static_cast<const ebs_StringListObj&>(old.channelInstructionsE.object(0));
+  ASSERT_EQ(3, c.list.size());
+  EXPECT_EQ(std::string("mirror hor;"), c.list.element(2).data);
+
+  // Version 1.02: roll refinement but no section height.
+  std::string v102 = formOf(d);
+  v102.replace(v102.find("1.03"), 4, "1.02");
+  v102.erase(v102.find("section height ="), std::string("section height =         40\n").size());
+  vlf_ChannelDetector mid;
+  mid.sectionHeightE = 7;
+  readFrom(mid, v102);
+  EXPECT_EQ(7, mid.sectionHeightE);
+  EXPECT_EQ(0.2f, mid.outlierCenterDevE);
+
+  std::string notFeature = v100;
+  notFeature.replace(notFeature.find("vlf_Sequence"), std::string("vlf_Sequence").size(), "vlf_Specs");
+  const size_t from = notFeature.find("vlf_Specs");
+  notFeature.replace(from, notFeature.find(" change:") - from, formOf(vlf_Specs()));
+  EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\ninvalid feature (vlf_Specs)"),
+            errorOf([&] { vlf_ChannelDetector x; readFrom(x, notFeature); }));
+}
+
+}  // namespace
