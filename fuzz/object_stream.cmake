@@ -1,7 +1,7 @@
 # Arbitrary bytes through the face library's object-stream reader.
 me_fuzz_if(object_stream_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/object_stream_fuzz.cc
-  DEPS fa_image fa_geometry fa_neuralnet fa_statistics fa_visualcue fa_rectfeature fa_operator fa_bitfeature fa_gaborcue fa_api fa_detection fa_posefeature fa_colorcascade fa_precue fa_tracker fa_tracker_testlib fa_topology fa_classifier fa_converter fa_searcher fa_gender fa_featurespace fa_learnedfeature fa_binaryfacecue fa_facerecognition fa_featurevector)
+  DEPS fa_image fa_geometry fa_neuralnet fa_statistics fa_visualcue fa_rectfeature fa_operator fa_bitfeature fa_gaborcue fa_api fa_detection fa_posefeature fa_colorcascade fa_precue fa_tracker fa_tracker_testlib fa_topology fa_classifier fa_converter fa_searcher fa_gender fa_featurespace fa_learnedfeature fa_binaryfacecue fa_facerecognition fa_featurevector fa_quantizedcue)
 if(TARGET object_stream_fuzz)
   # The finder-shaped streams (older and current forms) seed the corpus.
   target_compile_definitions(object_stream_fuzz PRIVATE

@@ -40,6 +40,7 @@
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
+#include "Kernel/common/src/QuantizedCue/quantizedcuelib.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/Searcher/searcherlib.h"
 #include "Kernel/common/src/Statistics/statisticslib.h"
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vfh_init();
   vfr_init();
   vfv_init();
+  vqc_init();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
@@ -124,6 +126,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     for (int32 i = 0; i < vfh_classCount(); ++i) classes.push_back(&vfh_classIdOf(0x415000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vfr_classCount(); ++i) classes.push_back(&vfr_classIdOf(0x401000u + static_cast<uint32>(i)));
     for (int32 i = 0; i < vfv_classCount(); ++i) classes.push_back(&vfv_classIdOf(0x428000u + static_cast<uint32>(i)));
+    for (int32 i = 0; i < vqc_classCount(); ++i) classes.push_back(&vqc_classIdOf(0x423000u + static_cast<uint32>(i)));
     for (const ebs_ClassId* classId : classes) {
       ebs_ObjectPtr object;
       try {

@@ -1,0 +1,454 @@
+#include "Kernel/common/src/QuantizedCue/relator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/VisualCue/packed.h"
+
+namespace {
+
+const int32 kVersion = 102;
+const char kInitSig[] = "void dqc_Relator::init() const";
+const char kCueSimSig[] = "float vqc_Relator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const";
+const char kArrSimSig[] =
+    "virtual float vqc_Relator::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA ) "
+    "const";
+const char kRawSimSig[] = "float vqc_Relator::rawSim( const vqc_Cue& cue1A, const vqc_Cue& cue2A ) const";
+
+float floatOfBits(uint32 bitsA) {
+  float value = 0.0f;
+  std::memcpy(&value, &bitsA, sizeof value);
+  return value;
+}
+
+void appendf(std::string& textA, const char* formatA, ...) ERT_PRINTF(2, 3);
+void appendf(std::string& textA, const char* formatA, ...) {
+  va_list args;
+  va_start(args, formatA);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, formatA, copy);
+  va_end(copy);
+  if (n > 0) {
+    std::string piece(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(piece.data(), piece.size(), formatA, args);
+    piece.resize(static_cast<size_t>(n));
+    textA += piece;
+  }
+  va_end(args);
+}
+
+// The linear map of the normed raw similarity, in double precision.
+float linearMap(float rawA, float invNorm1A, float invNorm2A, float factorA, float deltaA) {
+  const float norms = invNorm2A * invNorm1A;
+  const double x = static_cast<double>(rawA) * norms;
+  return static_cast<float>(factorA * x + deltaA);
+}
+
+// The object under idA of the set when it is of the class numberA (or
+// derived) and of the C++ type Type; otherwise the init error.
+template <class Type>
+const Type& setEntry(const ebs_ObjectSet& setA, int32 idA, int32 numberA, const char* missingA) {
+  if (!setA.contains(idA)) throw ert_Error("%s:\n%s", kInitSig, missingA);
+  const ebs_Object& object = setA.object(idA);
+  const Type* typed = dynamic_cast<const Type*>(&object);
+  if (typed == nullptr || !object.isA(ebs_basicClassId(numberA))) {
+    throw ert_Error("%s:\nentry %i (%s) must be %s", kInitSig, idA, object.classId().name,
+                    ebs_basicClassId(numberA).name);
+  }
+  return *typed;
+}
+
+}  // namespace
+
+VQC_COMMON_MEMBERS(vqc_Relator, evc_Relator, vqc_CID_Relator)
+
+vqc_Relator& vqc_Relator::operator=(const vqc_Relator& relatorA) {
+  if (this == &relatorA) return *this;
+  initializedE = false;
+  dataE = relatorA.dataE;
+  trmThrArrE = relatorA.trmThrArrE;
+  unbiasExpE = relatorA.unbiasExpE;
+  groupFractionE = relatorA.groupFractionE;
+  simFactorE = relatorA.simFactorE;
+  simDeltaE = relatorA.simDeltaE;
+  logisticMapE = relatorA.logisticMapE;
+  imageStampFactorE = relatorA.imageStampFactorE;
+  cueFormatIdE = relatorA.cueFormatIdE;
+  imageStampThrE = relatorA.imageStampThrE;
+  applyInternalDeltaE = relatorA.applyInternalDeltaE;
+  // A copy of a relator that was never initialised stays so (a fresh one
+  // has no data set, and cloning it must not raise); any other source
+  // initialises the copy.
+  if (relatorA.initializedE) init();
+  return *this;
+}
+
+esm_OutStream& vqc_Relator::write(esm_OutStream& outA) const {
+  vqc_internal::writeHead(*this, outA, kVersion);
+  vqc_internal::writeField(outA, "data =           ", [&] { dataE.write(outA); });
+  vqc_internal::writeField(outA, "trm thr arr =    ", [&] { trmThrArrE.write(outA); });
+  vqc_internal::writeField(outA, "unbias exp =     ", [&] { outA.write(unbiasExpE); });
+  vqc_internal::writeField(outA, "group fraction = ", [&] { outA.write(groupFractionE); });
+  vqc_internal::writeField(outA, "apply internal delta = ", [&] { outA.write(applyInternalDeltaE); });
+  vqc_internal::writeField(outA, "sim factor =     ", [&] { outA.write(simFactorE); });
+  vqc_internal::writeField(outA, "sim delta =      ", [&] { outA.write(simDeltaE); });
+  vqc_internal::writeField(outA, "logistic map =   ", [&] { outA.write(logisticMapE); });
+  vqc_internal::writeField(outA, "image stamp factor = ", [&] { outA.write(imageStampFactorE); });
+  vqc_internal::writeField(outA, "image stamp thr = ", [&] { outA.write(imageStampThrE); });
+  vqc_internal::writeField(outA, "cue format id =  ", [&] { outA.write(cueFormatIdE); });
+  return outA;
+}
+
+esm_InStream& vqc_Relator::read(esm_InStream& inA) {
+  const int32 version = vqc_internal::readHead(*this, inA, kVersion);
+  vqc_internal::expectKey(inA, "data =");
+  dataE.read(inA);
+  vqc_internal::expectKey(inA, "trm thr arr =");
+  trmThrArrE.read(inA);
+  vqc_internal::expectKey(inA, "unbias exp =");
+  inA.read(unbiasExpE);
+  vqc_internal::expectKey(inA, "group fraction =");
+  inA.read(groupFractionE);
+  if (version >= 102) {
+    vqc_internal::expectKey(inA, "apply internal delta =");
+    inA.read(applyInternalDeltaE);
+  }
+  vqc_internal::expectKey(inA, "sim factor =");
+  inA.read(simFactorE);
+  vqc_internal::expectKey(inA, "sim delta =");
+  inA.read(simDeltaE);
+  vqc_internal::expectKey(inA, "logistic map =");
+  inA.read(logisticMapE);
+  vqc_internal::expectKey(inA, "image stamp factor =");
+  inA.read(imageStampFactorE);
+  if (version >= 101) {
+    vqc_internal::expectKey(inA, "image stamp thr =");
+    inA.read(imageStampThrE);
+  }
+  vqc_internal::expectKey(inA, "cue format id =");
+  inA.read(cueFormatIdE);
+  initializedE = false;
+  init();
+  return inA;
+}
+
+bool vqc_Relator::isCompatibleCue1(const ebs_ClassId& classIdA) const {
+  return classIdA.isA(vqc_classIdOf(vqc_CID_Cue));
+}
+
+bool vqc_Relator::isCompatibleCue2(const ebs_ClassId& classIdA) const {
+  return classIdA.isA(vqc_classIdOf(vqc_CID_Cue));
+}
+
+void vqc_Relator::init() const {
+  if (initializedE) return;
+  // A failed init leaves the relator uninitialised, so that no comparison
+  // runs on half-derived weights.
+  initFields();
+  initializedE = true;
+}
+
+void vqc_Relator::initFields() const {
+  if (dataE.isNull() || !dataE.get()->isA(ebs_basicClassId(ebs_CID_ObjectSet))) {
+    throw ert_Error("%s:\ndataE must be ebs_ObjectSet", kInitSig);
+  }
+  const ebs_ObjectSet& set = dynamic_cast<const ebs_ObjectSet&>(*dataE.get());
+  if (!set.contains(0)) throw ert_Error("%s:\nweight array missing", kInitSig);
+  if (!set.contains(1)) throw ert_Error("%s:\nquantum exponent missing", kInitSig);
+  float delta = deltaTermE;
+  if (applyInternalDeltaE) delta = setEntry<ebs_FloatObj>(set, 2, ebs_CID_FloatObj, "delta term missing").value;
+  const ebs_FloatArr& stored = setEntry<ebs_FloatArr>(set, 0, ebs_CID_FloatArr, "weight array missing");
+  const int32 q = setEntry<ebs_IntObj>(set, 1, ebs_CID_IntObj, "quantum exponent missing").value;
+  if (q < 1 || q > 31) throw ert_Error("%s:\nquantum exponent %i is outside 1..31", kInitSig, q);
+  if (!(groupFractionE >= 0.0f && groupFractionE <= 1.0f)) {
+    throw ert_Error("%s:\ngroup fraction %g is outside 0..1", kInitSig, static_cast<double>(groupFractionE));
+  }
+  ebs_FloatArr weights;
+  weights = stored;
+  const float m0 = weights.mean();
+  for (int32 i = 0; i < weights.size(); ++i) {
+    weights[i] = static_cast<float>(std::pow(static_cast<double>(weights[i]), static_cast<double>(unbiasExpE)));
+  }
+  const float m1 = weights.mean();
+  // The rescaling divides by the new mean: a zero or non-finite one (an
+  // empty array, a negative weight under a fractional power) has no scale.
+  if (m1 == 0.0f || !std::isfinite(m1)) {
+    throw ert_Error("%s:\nmean of the transformed weights is 0 or not finite", kInitSig);
+  }
+  const float scale = m0 / m1;
+  for (int32 i = 0; i < weights.size(); ++i) weights[i] = weights[i] * scale;
+  const int32 pack = 2 * q > 32 ? 1 : 32 / q;
+  const int32 words = weights.size() / pack;
+  const int32 kept = static_cast<int32>(static_cast<double>(words) * (1.0 - static_cast<double>(groupFractionE)));
+  if (kept < words) {
+    // Per-word weights exist only in the whole-word comparison of 4-bit
+    // values; the general form needs one weight per value.
+    if (q != 4) throw ert_Error("%s:\ngrouping words needs quantum exponent 4 (not %i)", kInitSig, q);
+    for (int32 i = 0; i < words - kept; ++i) {
+      double sum = 0.0;
+      for (int32 k = 0; k < pack; ++k) sum += weights[(kept + i) * pack + k];
+      weights[kept * pack + i] = static_cast<float>(sum / pack);
+    }
+    weights.fitMemory = false;
+    weights.size(kept * pack + (words - kept));
+  }
+  weightArrE = weights;
+  quantumExponentE = q;
+  deltaTermE = delta;
+  valuesPerWordE = pack;
+  wordCountE = words;
+  keptWordsE = kept;
+}
+
+float vqc_Relator::rawSim(const uint32* data1A, const uint32* data2A) const {
+  const int32 q = quantumExponentE;
+  const int32 pack = valuesPerWordE;
+  const int32 words = wordCountE;
+  const float* w = weightArrE.data;
+  if (q != 4) {
+    const float c = static_cast<float>(std::ldexp(1.0, q - 1)) - 0.5f;
+    const uint32 mask = q >= 32 ? 0xFFFFFFFFu : (1u << q) - 1;
+    double sum = 0.0;
+    for (int32 i = 0; i < words; ++i) {
+      for (int32 k = 0; k < pack; ++k) {
+        const float a = static_cast<float>((data1A[i] >> (k * q)) & mask);
+        const float b = static_cast<float>((data2A[i] >> (k * q)) & mask);
+        sum += ((a - c) * (b - c)) * w[i * pack + k];
+      }
+    }
+    return static_cast<float>(deltaTermE + sum);
+  }
+  // Eight 4-bit values a word: (2a - 15)(2b - 15) is an exact odd integer,
+  // four times (a - 7.5)(b - 7.5).
+  auto product = [](uint32 aA, uint32 bA, int32 kA) {
+    const int32 a = static_cast<int32>((aA >> (4 * kA)) & 15u);
+    const int32 b = static_cast<int32>((bA >> (4 * kA)) & 15u);
+    return (2 * a - 15) * (2 * b - 15);
+  };
+  const int32 kept = keptWordsE;
+  double s4 = 0.0;
+  for (int32 i = 0; i < kept; ++i) {
+    double wordSum = 0.0;
+    for (int32 k = 0; k < 8; ++k) wordSum += static_cast<float>(product(data1A[i], data2A[i], k)) * w[8 * i + k];
+    s4 += wordSum;
+  }
+  const float* groupWeights = w + 8 * kept;
+  auto grouped = [&](int32 fromA, int32 toA) {
+    for (int32 i = fromA; i < toA; ++i) {
+      int32 p = 0;
+      for (int32 k = 0; k < 8; ++k) p += product(data1A[i], data2A[i], k);
+      s4 += static_cast<float>(p) * groupWeights[i - kept];
+    }
+  };
+  const int32 stages = trmThrArrE.size();
+  int32 position = kept;
+  for (int32 s = 0; s < stages; ++s) {
+    const int32 shift = stages - s;
+    const int32 end = shift >= 31 ? 0 : (words >> shift);
+    if (end > position) {
+      grouped(position, end);
+      position = end;
+    }
+    if (trmThrArrE[s] > s4) return static_cast<float>(deltaTermE + s4 * 0.25);
+  }
+  grouped(position, words);
+  return static_cast<float>(deltaTermE + s4 * 0.25);
+}
+
+float vqc_Relator::rawSim(const vqc_Cue& cue1A, const vqc_Cue& cue2A) const {
+  if (!initializedE) throw ert_Error("%s:\nrelator was not initialized", kRawSimSig);
+  if (cue1A.dataE.size() < wordCountE || cue2A.dataE.size() < wordCountE) {
+    throw ert_Error("%s:\ncues hold %i and %i data words, %i expected", kRawSimSig, cue1A.dataE.size(),
+                    cue2A.dataE.size(), wordCountE);
+  }
+  return rawSim(reinterpret_cast<const uint32*>(cue1A.dataE.data),
+                reinterpret_cast<const uint32*>(cue2A.dataE.data));
+}
+
+float vqc_Relator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
+  if (!initializedE) throw ert_Error("%s:\nrelator was not initialized", kCueSimSig);
+  const ebs_ClassId& cueClass = vqc_classIdOf(vqc_CID_Cue);
+  const vqc_Cue* cue1 = dynamic_cast<const vqc_Cue*>(&cue1A);
+  if (cue1 == nullptr || !cue1A.isA(cueClass)) {
+    throw ert_Error("%s:\ncue1A (%s) is not vqc_Cue", kCueSimSig, cue1A.classId().name);
+  }
+  const vqc_Cue* cue2 = dynamic_cast<const vqc_Cue*>(&cue2A);
+  if (cue2 == nullptr || !cue2A.isA(cueClass)) {
+    throw ert_Error("%s:\ncue2A (%s) is not vqc_Cue", kCueSimSig, cue2A.classId().name);
+  }
+  if (cue1->dataE.size() < wordCountE || cue2->dataE.size() < wordCountE) {
+    throw ert_Error("%s:\ncues hold %i and %i data words, %i expected", kCueSimSig, cue1->dataE.size(),
+                    cue2->dataE.size(), wordCountE);
+  }
+  const float r = rawSim(reinterpret_cast<const uint32*>(cue1->dataE.data),
+                         reinterpret_cast<const uint32*>(cue2->dataE.data));
+  float s = linearMap(r, cue1->invNormE, cue2->invNormE, simFactorE, simDeltaE);
+  if (logisticMapE) {
+    s = evc_logistic(s);
+    if (cue1->imageStampE == cue2->imageStampE && s < imageStampThrE) s = s * imageStampFactorE;
+  }
+  return s;
+}
+
+void vqc_Relator::reportAndRaise(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA,
+                                 const char* reasonA) const {
+  ebs_String report;
+  if (!isConsistent(arr1A, arr1SizeA, &report)) {
+    throw ert_Error("%s:\nCue 1 has errors:\n%s\n", kArrSimSig, report.cStr());
+  }
+  if (!isConsistent(arr2A, arr2SizeA, &report)) {
+    throw ert_Error("%s:\nCue 2 has errors:\n%s\n", kArrSimSig, report.cStr());
+  }
+  throw ert_Error("%s:\n%s", kArrSimSig, reasonA);
+}
+
+float vqc_Relator::sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA) const {
+  if (!initializedE) throw ert_Error("%s:\nrelator was not initialized", kArrSimSig);
+  // Either array below 2 words has no class word to look at.
+  if (arr1SizeA < 2 || arr2SizeA < 2) reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Incorrect cue formet");
+  const uint32 n1 = arr1A[0] / 4;
+  const uint32 n2 = arr2A[0] / 4;
+  // The header's 11 words must lie inside both the template and the array.
+  if (n1 > static_cast<uint32>(arr1SizeA) || n2 > static_cast<uint32>(arr2SizeA) ||
+      n1 < static_cast<uint32>(vqc_kHeaderWords) || n2 < static_cast<uint32>(vqc_kHeaderWords)) {
+    reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Corrupt cue data");
+  }
+  if (arr1A[1] != vqc_CID_Cue || arr2A[1] != arr1A[1]) {
+    reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Cue relates to different object");
+  }
+  if (arr1A[3] != arr2A[3]) reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Cues are not comparable");
+  const int32 format = static_cast<int32>(arr1A[3]);
+  if (cueFormatIdE != -1 && format != cueFormatIdE) {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "cue format id %i is not supported by this relator (%i expected)", format,
+                  cueFormatIdE);
+    reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, reason);
+  }
+  if (arr1A[4] != arr2A[4]) reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Cues differ in size");
+  if (static_cast<int32>(arr1A[5]) != quantumExponentE || arr1A[5] != arr2A[5]) {
+    reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Cues have improper quantum exponent");
+  }
+  // The comparison reads N data words of each template.
+  const uint32 needed = static_cast<uint32>(vqc_kHeaderWords + wordCountE);
+  if (n1 < needed || n2 < needed) reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Corrupt cue data");
+  const float r = rawSim(arr1A + vqc_kHeaderWords, arr2A + vqc_kHeaderWords);
+  float s = linearMap(r, floatOfBits(arr1A[7]), floatOfBits(arr2A[7]), simFactorE, simDeltaE);
+  if (logisticMapE) {
+    s = evc_logistic(s);
+    if (arr1A[8] == arr2A[8]) s = s * imageStampFactorE;
+    if (s > 1.0f) s = 1.0f;
+    if (s < 0.0f) s = 0.0f;
+  }
+  return s;
+}
+
+uint32 vqc_Relator::imageStamp(const evc_Cue& cueA) const {
+  const vqc_Cue* cue = dynamic_cast<const vqc_Cue*>(&cueA);
+  if (cue == nullptr || !cueA.isA(vqc_classIdOf(vqc_CID_Cue))) {
+    throw ert_Error("uint32 vqc_Relator::imageStamp( const evc_Cue& cueA ) const:\ninput cue is not vqc_Cue");
+  }
+  return cue->imageStampE;
+}
+
+uint32 vqc_Relator::imageStamp(const uint32* arrA, int32 arrSizeA) const {
+  // Word 8 must lie inside the caller's words.
+  if (arrSizeA < 9 || arrA[1] != vqc_CID_Cue) {
+    throw ert_Error("uint32 imageStamp( const uint32* arr1A, int32 arr1SizeA ) const:\ninput cue is not vqc_Cue");
+  }
+  return arrA[8];
+}
+
+bool vqc_Relator::isConsistent(const void* templatePtrA, ebs_String* reportPtrA) const {
+  if (templatePtrA == nullptr) {
+    if (reportPtrA != nullptr) *reportPtrA = "Template pointer is NULL\n";
+    return false;
+  }
+  const uint32* arr = static_cast<const uint32*>(templatePtrA);
+  // Trusted memory: the declared words, and at least the 48 bytes the
+  // alignment test reads after the start.
+  uint32 declared = arr[0] / 4;
+  int32 words = declared > 65535u ? 65535 : static_cast<int32>(declared);
+  if (words < 12) words = 12;
+  return checkTemplate(arr, words, true, reportPtrA);
+}
+
+bool vqc_Relator::isConsistent(const uint32* arrA, int32 arrSizeA, ebs_String* reportPtrA) const {
+  if (arrA == nullptr) return isConsistent(static_cast<const void*>(nullptr), reportPtrA);
+  return checkTemplate(arrA, arrSizeA < 0 ? 0 : arrSizeA, false, reportPtrA);
+}
+
+bool vqc_Relator::checkTemplate(const uint32* arrA, int32 wordsA, bool allowBeforeA, ebs_String* reportPtrA) const {
+  // The header words that lie inside; those beyond count as 0.
+  uint32 header[vqc_kHeaderWords] = {};
+  std::memcpy(header, arrA, sizeof(uint32) * static_cast<size_t>(wordsA < vqc_kHeaderWords ? wordsA : vqc_kHeaderWords));
+  std::string text;
+  int32 findings = 0;
+  const int32 length = static_cast<int32>(header[0]);
+  if (length < 128 || length > 32768 || length % 4 != 0) {
+    appendf(text, "Template header contains incorrect size value (%i).\n", length);
+    ++findings;
+  }
+  if (wordsA < 1 || !evc_checksumOk(arrA, wordsA)) {
+    text += "Checksum test failed\n";
+    ++findings;
+  }
+  if (header[1] != vqc_CID_Cue) {
+    appendf(text, "Class ID (%i) of cue is invalid\n", static_cast<int32>(header[1]));
+    ++findings;
+  }
+  if (cueFormatIdE != -1 && static_cast<int32>(header[3]) != cueFormatIdE) {
+    appendf(text, "Cue format id %i is not supported by this relator. Expected was %i\n",
+            static_cast<int32>(header[3]), cueFormatIdE);
+    ++findings;
+  }
+  if (static_cast<int32>(header[5]) != quantumExponentE) {
+    appendf(text, "Quantum exponent %i is incorrect. Expected was %i\n", static_cast<int32>(header[5]),
+            quantumExponentE);
+    ++findings;
+  }
+  // The comparison reads N data words; a shorter template is a finding of
+  // its own (the self comparison would refuse it and report again).
+  const int64 dataWords = static_cast<int64>(header[0] / 4) - vqc_kHeaderWords;
+  if (findings == 0 && dataWords < wordCountE) {
+    appendf(text, "Template holds %i data words. Expected were %i\n", static_cast<int32>(dataWords), wordCountE);
+    ++findings;
+  }
+  if (findings == 0) {
+    const int32 n = static_cast<int32>(header[0] / 4);
+    try {
+      const float self = sim(arrA, n, arrA, n);
+      if (!(self >= 0.99f)) {
+        appendf(text, "Self comparison similarity %f is too low\n", static_cast<double>(self));
+        findings = 1;
+      }
+    } catch (const ert_Error& errorA) {
+      appendf(text, "Self comparison failed: %s\n", errorA.message);
+      findings = 1;
+    }
+  }
+  if (findings >= 3) {
+    const uint8* start = reinterpret_cast<const uint8*>(arrA);
+    const int64 bytes = static_cast<int64>(wordsA) * 4;
+    for (int32 o = -4; o <= 4; ++o) {
+      if (!allowBeforeA && (o < 0 || o + 44 > bytes)) continue;
+      uint32 shifted[vqc_kHeaderWords];
+      std::memcpy(shifted, start + o, sizeof shifted);
+      if (shifted[1] == vqc_CID_Cue && (cueFormatIdE == -1 || static_cast<int32>(shifted[3]) == cueFormatIdE)) {
+        if (o == 0) {
+          text += "Alignment test passed\n";
+        } else {
+          appendf(text, "Template appears to be misaligned. Alignment test discovered an offset of %i bytes\n", o);
+        }
+        break;
+      }
+    }
+  }
+  if (reportPtrA != nullptr) *reportPtrA = text.c_str();
+  return findings == 0;
+}

@@ -1,0 +1,74 @@
+// Every class the QuantizedCue library's factory creates: created by class
+// id, filled, written and read back through the generic reader in text and
+// binary form; the read object must write the same bytes (the classes
+// compare by class only, so the bytes are the real check). Then hostile
+// mutations of those streams through the same reader. A class joins by
+// getting a filler here. Defaults are not written: a relator without its
+// data set cannot be read back.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/QuantizedCue/elementmaps.h"
+#include "Kernel/common/src/QuantizedCue/quantizer.h"
+#include "Kernel/common/src/QuantizedCue/testing/vqc_test_util.h"
+
+namespace {
+
+class QuantizedCueRoundTrip : public vqc_test::QuantizedCueTest {};
+
+const fa_test::Fillers& fillers() {
+  static const fa_test::Fillers table = {
+      {vqc_CID_Cue,
+       [](ebs_Object& o) {
+         vqc_Cue& cue = static_cast<vqc_Cue&>(o);
+         cue = vqc_test::cueOf(3, {1, 7, 0, 5, 2, 2, 3, 4, 6, 1, 0, 7});
+         cue.formatIdE = 12;
+         cue.invNormE = 0.03125f;
+         cue.imageStampE = 0x80000001u;
+       }},
+      {vqc_CID_Relator,
+       [](ebs_Object& o) {
+         vqc_Relator& r = static_cast<vqc_Relator&>(o);
+         const float delta = -0.5f;
+         std::vector<float> w(32);
+         for (size_t i = 0; i < w.size(); ++i) w[i] = 0.25f * static_cast<float>(i % 5 + 1);
+         r.dataE.assign(vqc_test::relatorData(w, 4, &delta));
+         r.trmThrArrE.size(2);
+         r.trmThrArrE[0] = -100.0f;
+         r.trmThrArrE[1] = 2.5f;
+         r.unbiasExpE = 0.5f;
+         r.groupFractionE = 0.25f;
+         r.applyInternalDeltaE = true;
+         r.simFactorE = 0.125f;
+         r.simDeltaE = 3.0f;
+         r.logisticMapE = true;
+         r.imageStampFactorE = 0.75f;
+         r.imageStampThrE = 0.5f;
+         r.cueFormatIdE = 4;
+         r.init();
+       }},
+      {vqc_CID_Quantizer,
+       [](ebs_Object& o) {
+         vqc_Quantizer& q = static_cast<vqc_Quantizer&>(o);
+         q.vecMapE.assign(vqc_SubVecMap(1, 3));
+         q.qtmExpE = 2;
+         q.idxArrE.size(2);
+         q.idxArrE[0] = 2;
+         q.idxArrE[1] = 0;
+         q.thrArrE.size(6);
+         for (int32 i = 0; i < 6; ++i) q.thrArrE[i] = 0.5f * static_cast<float>(i);
+       }},
+      {vqc_CID_SubVecMap, [](ebs_Object& o) { static_cast<vqc_SubVecMap&>(o) = vqc_SubVecMap(2, 7); }},
+      {vqc_CID_AddVecMap,
+       [](ebs_Object& o) { static_cast<vqc_AddVecMap&>(o).vecE = vqc_test::vecOf({1.5f, -2, 1e-3f}); }},
+      {vqc_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vqc_ScaleVecMap&>(o).factorE = -0.375f; }},
+      {vqc_CID_IdentityVecMap, [](ebs_Object&) {}},
+  };
+  return table;
+}
+
+TEST_F(QuantizedCueRoundTrip, EveryCreatableClassInBothForms) {
+  fa_test::roundTripEveryClass(vqc_CID_NoClass, vqc_CID_CueCreator, vqc_classIdOf, fillers(), false);
+}
+
+}  // namespace
