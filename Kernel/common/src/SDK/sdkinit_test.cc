@@ -31,8 +31,8 @@ const LibEntry kChain[32] = {
 };
 
 // Libraries whose code has not landed yet: their places in the chain are
-// placeholders (quantised cues).
-const std::set<int32> kNotLanded = {0x423};
+// placeholders (none at present).
+const std::set<int32> kNotLanded = {};
 
 std::vector<LibEntry>* g_seen = nullptr;
 std::vector<const ebs_LibId*>* g_libs = nullptr;
