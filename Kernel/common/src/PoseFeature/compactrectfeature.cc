@@ -1,6 +1,7 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
@@ -171,21 +172,47 @@ vpf_CompactRectFeature& vpf_CompactRectFeature::operator=(const vpf_RectFeature&
 
 const ebs_ClassId& vpf_CompactRectFeature::classId() const { return vpf_classIdOf(vpf_CID_CompactRectFeature); }
 
-float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const {
-  if (dataE.size() < 2 || dataE[1] <= 0) return 0.0f;
-  const int16* d = dataE.data;
-  const int64 s = nearestInt64(static_cast<float>(d[0]) * invDevA);
-  const int32 stages = d[1];
-  d += 2;
-  const int64 row = iWidthA;
-  // |weight x sum| < 2^47 and a term holds fewer than 2^15 rectangles: the
-  // plain sum of a term stays far inside int64.
-  auto rect = [iPatchA, row](const int16* rA) {
-    const uint32* top = iPatchA + rA[1] * row + rA[0];
+namespace {
+
+// The rectangles as stored: x, y, w, h, weight, corners found through the
+// table's row width per window.
+struct PackedRects {
+  const uint32* patch;
+  int64 row;
+  int64 operator()(const int16* rA) const {
+    const uint32* top = patch + rA[1] * row + rA[0];
     const uint32* bottom = top + rA[3] * row;
     const int64 w = rA[2];
     const int32 sum = static_cast<int32>(top[0] - top[w] - bottom[0] + bottom[w]);
     return static_cast<int64>(rA[4]) * sum;
+  }
+};
+
+// The rectangles of a prepared cascade: four corner offsets and the weight.
+struct OffsetRects {
+  const uint32* patch;
+  int64 operator()(const int32* rA) const {
+    const int32 sum = static_cast<int32>(patch[rA[0]] - patch[rA[1]] - patch[rA[2]] + patch[rA[3]]);
+    return static_cast<int64>(rA[4]) * sum;
+  }
+};
+
+// The cascade from its stage count at dA on (five entries a rectangle,
+// then the threshold and tblSizeA table entries a term) with weight scale
+// sA. |weight x sum| < 2^46, so a term of at most three rectangles sums
+// below 2^48 and, when |sA| < 2^15, its product with sA and the threshold
+// stay inside int64: kSmallScale evaluates those terms without the
+// saturating steps (same values, fewer instructions); other terms saturate,
+// which the clamp to the table maps to the same cell as the exact value.
+template <bool kSmallScale, class T, class Rects>
+float cascadeActivity(const T* dA, Rects rectA, int64 sA, int32 tblSizeA, float actAdjustA) {
+  const T* d = dA;
+  const int32 stages = *d++;
+  const int64 last = tblSizeA - 1;
+  auto cell = [last](int64 vA) {
+    int64 idx = vA >> 24;
+    idx = idx > last ? last : idx;
+    return idx < 0 ? 0 : idx;
   };
   int64 acc = 0;
   int64 total = 0;
@@ -194,30 +221,81 @@ float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, flo
     for (int32 t = 0; t < terms; ++t) {
       const int32 rects = *d++;
       int64 v = 0;
-      // Edge and line terms (two or three rectangles) are most terms; as
-      // straight code they save the short loop's branches, about a fifth
-      // of a cascade's time.
+      // Edge and line terms (two or three rectangles) are most terms: as
+      // straight code they save the short loop's branches.
       if (rects == 2) {
-        v = rect(d) + rect(d + 5);
+        v = rectA(d) + rectA(d + 5);
         d += 10;
       } else if (rects == 3) {
-        v = rect(d) + rect(d + 5) + rect(d + 10);
+        v = rectA(d) + rectA(d + 5) + rectA(d + 10);
         d += 15;
       } else {
-        for (int32 r = 0; r < rects; ++r, d += 5) v += rect(d);
+        for (int32 r = 0; r < rects; ++r, d += 5) v += rectA(d);
       }
-      if (rects > 0) v = saturatingMul(v, s);
-      v = saturatingAdd(v, -static_cast<int64>(*d++) * 16384);
-      int64 idx = v >> 24;
-      if (idx > tblSizeE - 1) idx = tblSizeE - 1;
-      if (idx < 0) idx = 0;
-      acc += d[idx];
-      d += tblSizeE;
+      const int64 thr = static_cast<int64>(*d++) * 16384;
+      if (kSmallScale && rects <= 3) {
+        v = v * sA - thr;
+      } else {
+        if (rects > 0) v = saturatingMul(v, sA);
+        v = saturatingAdd(v, -thr);
+      }
+      acc += d[cell(v)];
+      d += tblSizeA;
     }
     if (terms > 0 && acc < 0) return static_cast<float>(-1.0 / (k + 1));
     total += acc;
   }
-  return static_cast<float>(total / stages) * actAdjustE;
+  return static_cast<float>(total / stages) * actAdjustA;
+}
+
+template <class T, class Rects>
+float cascadeActivity(const T* dA, Rects rectA, float invDevA, int32 tblSizeA, float actAdjustA) {
+  const int64 s = nearestInt64(static_cast<float>(dA[0]) * invDevA);
+  if (s > -32768 && s < 32768) return cascadeActivity<true>(dA + 1, rectA, s, tblSizeA, actAdjustA);
+  return cascadeActivity<false>(dA + 1, rectA, s, tblSizeA, actAdjustA);
+}
+
+}  // namespace
+
+float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const {
+  if (dataE.size() < 2 || dataE[1] <= 0) return 0.0f;
+  return cascadeActivity(dataE.data, PackedRects{iPatchA, iWidthA}, invDevA, tblSizeE, actAdjustE);
+}
+
+vpf_CompactRectFeature::Prepared::Prepared(const vpf_CompactRectFeature& featureA, int32 rowWidthA)
+    : featureE(&featureA), rowWidthE(rowWidthA), tblSizeE(featureA.tblSizeE), actAdjustE(featureA.actAdjustE) {
+  const ebs_ShortArr& data = featureA.dataE;
+  // A layout that does not hold together, or corners beyond 32-bit
+  // offsets, stay with the feature's own evaluation.
+  if (data.size() < 2 || data[1] <= 0 || rowWidthA < 0 ||
+      layoutFault(featureA.patchWidthE, featureA.patchHeightE, tblSizeE, data) != nullptr ||
+      (static_cast<int64>(featureA.patchHeightE) + 1) * rowWidthA >= INT32_MAX) {
+    return;
+  }
+  codeE.reserve(static_cast<size_t>(data.size()));
+  codeE.push_back(data[0]);
+  codeE.push_back(data[1]);
+  int32 at = 2;
+  for (int32 k = 0; k < data[1]; ++k) {
+    const int32 terms = data[at++];
+    codeE.push_back(terms);
+    for (int32 t = 0; t < terms; ++t) {
+      const int32 rects = data[at++];
+      codeE.push_back(rects);
+      for (int32 r = 0; r < rects; ++r, at += 5) {
+        const int32 top = data[at + 1] * rowWidthA + data[at];
+        const int32 bottom = top + data[at + 3] * rowWidthA;
+        codeE.insert(codeE.end(), {top, top + data[at + 2], bottom, bottom + data[at + 2], data[at + 4]});
+      }
+      codeE.insert(codeE.end(), data.data + at, data.data + at + 1 + tblSizeE);
+      at += 1 + tblSizeE;
+    }
+  }
+}
+
+float vpf_CompactRectFeature::Prepared::activity(const uint32* iPatchA, float invDevA) const {
+  if (codeE.empty()) return featureE->activity(iPatchA, rowWidthE, invDevA);
+  return cascadeActivity(codeE.data(), OffsetRects{iPatchA}, invDevA, tblSizeE, actAdjustE);
 }
 
 float vpf_CompactRectFeature::activity(const uint8*, int32, float, float) const {

@@ -11,6 +11,8 @@
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_COMPACTRECTFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_COMPACTRECTFEATURE_H_
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 
@@ -53,6 +55,27 @@ class vpf_CompactRectFeature : public vpf_Feature {
   // weight, threshold or table value or the weight scale leaves 16 bits, or
   // when the feature has terms but no stage end (its terms would vanish).
   virtual vpf_CompactRectFeature& operator=(const vpf_RectFeature& rectFeatureA);
+
+  // The feature's cascade bound to one table row width: corner offsets
+  // worked out once, for scans that score many windows of one table. Same
+  // results as activity(iPatchA, rowWidthA, invDevA) of the feature as it
+  // was when prepared; the feature must outlive it.
+  class Prepared {
+   public:
+    Prepared(const vpf_CompactRectFeature& featureA, int32 rowWidthA);
+    float activity(const uint32* iPatchA, float invDevA) const;
+    int32 rowWidth() const { return rowWidthE; }
+    const vpf_CompactRectFeature& feature() const { return *featureE; }
+
+   private:
+    const vpf_CompactRectFeature* featureE;
+    int32 rowWidthE;
+    int32 tblSizeE;
+    float actAdjustE;
+    // The packed layout with each rectangle's x, y, w, h as four corner
+    // offsets; empty when the feature's own evaluation is used.
+    std::vector<int32> codeE;
+  };
 
   int32 patchWidthE = 0;
   int32 patchHeightE = 0;

@@ -4,6 +4,9 @@
 // conversion's refusals and the layout checks of read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -122,6 +125,106 @@ TEST_F(CompactRectFeatureTest, CascadeRejectsByStageAndAveragesMargins) {
     uint32 table[4] = {};
     EXPECT_EQ(c.result, back.activity(table, 2, 1.0f));
   }
+}
+
+// The packed cascade evaluated with exact (128-bit) products and sums, the
+// term's cell floor((v s - 16384 thr) / 2^24) clamped to the table: the
+// integer evaluation, on the packed layout and prepared for a row width,
+// must agree bit for bit, saturated products included.
+float exactActivity(const vpf_CompactRectFeature& fA, const uint32* tableA, int32 rowA, float invDevA) {
+  const int16* d = fA.dataE.data;
+  if (fA.dataE.size() < 2 || d[1] <= 0) return 0.0f;
+  const float scaled = std::nearbyint(static_cast<float>(d[0]) * invDevA);
+  const __int128 s = std::isnan(scaled)                ? 0
+                     : scaled >= 2147483647.0f         ? 2147483647
+                     : scaled <= -2147483648.0f        ? -2147483648LL
+                                                       : static_cast<__int128>(static_cast<int64>(scaled));
+  const int32 stages = d[1];
+  int32 at = 2;
+  __int128 acc = 0, total = 0;
+  for (int32 k = 0; k < stages; ++k) {
+    const int32 terms = d[at++];
+    for (int32 t = 0; t < terms; ++t) {
+      const int32 rects = d[at++];
+      __int128 v = 0;
+      for (int32 r = 0; r < rects; ++r, at += 5) {
+        const uint32* top = tableA + d[at + 1] * rowA + d[at];
+        const uint32* bottom = top + d[at + 3] * rowA;
+        v += static_cast<__int128>(d[at + 4]) * static_cast<int32>(top[0] - top[d[at + 2]] - bottom[0] + bottom[d[at + 2]]);
+      }
+      __int128 cell = v * s - static_cast<__int128>(d[at++]) * 16384;
+      cell = cell >= 0 ? cell / (1 << 24) : -((-cell + (1 << 24) - 1) / (1 << 24));
+      cell = std::clamp<__int128>(cell, 0, fA.tblSizeE - 1);
+      acc += d[at + static_cast<int32>(cell)];
+      at += fA.tblSizeE;
+    }
+    if (terms > 0 && acc < 0) return static_cast<float>(-1.0 / (k + 1));
+    total += acc;
+  }
+  return static_cast<float>(static_cast<int64>(total / stages)) * fA.actAdjustE;
+}
+
+uint32 bitsOf(float valueA) {
+  uint32 bits = 0;
+  std::memcpy(&bits, &valueA, sizeof bits);
+  return bits;
+}
+
+TEST_F(CompactRectFeatureTest, IntegerEvaluationIsExact) {
+  std::mt19937 rng(5);
+  auto pick = [&](int32 loA, int32 hiA) { return loA + static_cast<int32>(rng() % static_cast<uint32>(hiA - loA + 1)); };
+  const float kInvDevs[] = {0.0f, 1e-4f, 0.02f, 0.7f, 1.0f, 3.3f, 1e3f, 1e6f, 1e12f, -0.5f, NAN};
+  int rejected = 0, accepted = 0, extreme = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    vpf_CompactRectFeature f;
+    f.patchWidthE = pick(1, 12);
+    f.patchHeightE = pick(1, 12);
+    f.tblSizeE = pick(1, 9);
+    f.actAdjustE = 0.25f;
+    // Large weights, scales and thresholds now and then, so that products
+    // and sums leave 32 and 64 bits.
+    const bool large = trial % 3 == 0;
+    f.dataE.append(static_cast<int16>(large ? 32767 : pick(1, 20000)));
+    const int32 stages = pick(1, 4);
+    f.dataE.append(static_cast<int16>(stages));
+    for (int32 k = 0; k < stages; ++k) {
+      const int32 terms = pick(0, 3);
+      f.dataE.append(static_cast<int16>(terms));
+      for (int32 t = 0; t < terms; ++t) {
+        const int32 rects = pick(0, 6);
+        f.dataE.append(static_cast<int16>(rects));
+        for (int32 r = 0; r < rects; ++r) {
+          const int32 w = pick(0, f.patchWidthE), h = pick(0, f.patchHeightE);
+          f.dataE.append(static_cast<int16>(pick(0, f.patchWidthE - w)));
+          f.dataE.append(static_cast<int16>(pick(0, f.patchHeightE - h)));
+          f.dataE.append(static_cast<int16>(w));
+          f.dataE.append(static_cast<int16>(h));
+          f.dataE.append(static_cast<int16>(large ? (pick(0, 1) ? 32767 : -32767) : pick(-2000, 2000)));
+        }
+        f.dataE.append(static_cast<int16>(large ? pick(-32767, 32767) : pick(-600, 600)));
+        for (int32 i = 0; i < f.tblSizeE; ++i) f.dataE.append(static_cast<int16>(pick(-300, 2000)));
+      }
+    }
+    const int32 row = f.patchWidthE + 1 + pick(0, 3);
+    const vpf_CompactRectFeature::Prepared prepared(f, row);
+    std::vector<uint32> table(static_cast<size_t>(row) * (f.patchHeightE + 1));
+    for (int window = 0; window < 8; ++window) {
+      // Random cells (sums that wrap) or a growing table of small sums.
+      for (size_t i = 0; i < table.size(); ++i) table[i] = window % 2 ? rng() : static_cast<uint32>(i * pick(0, 255));
+      for (float invDev : kInvDevs) {
+        const float want = exactActivity(f, table.data(), row, invDev);
+        ASSERT_EQ(bitsOf(want), bitsOf(f.activity(table.data(), row, invDev)))
+            << "trial " << trial << " window " << window << " invDev " << invDev;
+        ASSERT_EQ(bitsOf(want), bitsOf(prepared.activity(table.data(), invDev))) << "prepared, trial " << trial;
+        rejected += want < 0.0f;
+        accepted += want > 0.0f;
+        extreme += large && std::fabs(invDev) >= 1e6f;
+      }
+    }
+  }
+  EXPECT_GT(rejected, 100);
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(extreme, 100);
 }
 
 TEST_F(CompactRectFeatureTest, TurnsCommuteWithConversion) {

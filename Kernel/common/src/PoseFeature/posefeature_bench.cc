@@ -4,8 +4,9 @@
 //   and a 1280 x 720 frame, beside cv::resize (bilinear) plus cv::integral
 //   with squared sums at the same scales (with OpenCV's imgproc at hand);
 // - a 20-stage compact rectangle cascade on every window of a 640 x 480
-//   table, beside a plain integer loop evaluating the same rectangles on
-//   cv::integral's output.
+//   table (window by window, and prepared for the table's row width as the
+//   detectors use it), beside a plain integer loop evaluating the same
+//   rectangles on cv::integral's output.
 // The goal is each pair within 1.5x; read the ratio from the two times.
 #include <benchmark/benchmark.h>
 
@@ -93,6 +94,29 @@ void CompactCascade(benchmark::State& stateA) {
       benchmark::Counter(static_cast<double>(lastX) * lastY, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(CompactCascade)->Unit(benchmark::kMillisecond);
+
+// The same windows through the cascade prepared for the table's row width,
+// as the detectors score a scale.
+void CompactCascadePrepared(benchmark::State& stateA) {
+  const eim_ByteImage image = frame(640, 480);
+  vpf_SatScanner scanner = ladderScanner();
+  scanner.assign(image, ets_IntRect());
+  const vpf_CompactRectFeature feature = compactCascade();
+  const uint32* table = reinterpret_cast<const uint32*>(scanner.sat().data);
+  const int32 row = scanner.sat().widthE;
+  const int32 lastX = scanner.workWidth() - kPatch, lastY = scanner.workHeight() - kPatch;
+  for (auto _ : stateA) {
+    const vpf_CompactRectFeature::Prepared cascade(feature, row);
+    float sum = 0.0f;
+    for (int32 y = 0; y < lastY; ++y) {
+      for (int32 x = 0; x < lastX; ++x) sum += cascade.activity(table + y * row + x, 0.02f);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  stateA.counters["windows/s"] =
+      benchmark::Counter(static_cast<double>(lastX) * lastY, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(CompactCascadePrepared)->Unit(benchmark::kMillisecond);
 
 #ifdef POSEFEATURE_BENCH_OPENCV
 void PlainCascadeOnOpenCV(benchmark::State& stateA) {

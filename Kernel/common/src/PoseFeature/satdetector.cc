@@ -2,10 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
@@ -212,9 +214,15 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
         // Straight into the result, channel set: the same records as
         // through the per-scale array, one copy fewer per window.
         const vpf_Feature& f = static_cast<const vpf_Feature&>(channel);
+        // A compact cascade is prepared for this scale's table once, not
+        // decoded again at every window.
+        std::optional<vpf_CompactRectFeature::Prepared> cascade;
+        if (channel.isA(classOf(vpf_CID_CompactRectFeature))) {
+          cascade.emplace(static_cast<const vpf_CompactRectFeature&>(channel), scannerE.sat().widthE);
+        }
         scannerE.resetPosition();
         do {
-          const float a = scannerE.activity(f, minVar);
+          const float a = cascade ? scannerE.activity(*cascade, minVar) : scannerE.activity(f, minVar);
           if (!(a >= 0.0f) && !(a > best.act)) continue;
           const vde_DetInfo info(
               ets_Float3DVec(static_cast<float>(scannerE.x() - borderWidthE) * scannerE.scale(),

@@ -11,12 +11,14 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
@@ -237,6 +239,48 @@ TEST_F(SatDetectorTest, ScansMatchABruteForceDetector) {
       if (c.hitLimit == 1) {
         EXPECT_GT(want.size(), 3);
       }
+    }
+  }
+}
+
+// A compact cascade channel is scored through its form prepared per scale:
+// the same lists as window by window, with and without contrast gate (a
+// flat window scales its sums far beyond 16 bits).
+TEST_F(SatDetectorTest, CompactChannelsMatchABruteForceDetector) {
+  const eim_ByteImage image = planted(90, 70, {{10, 8, 14}, {40, 30, 22}, {60, 5, 12}, {20, 40, 9}});
+  std::mt19937 rng(3);
+  vpf_RectFeature cascade;
+  cascade.setup(12, 10, 8);
+  for (int32 t = 0; t < 4; ++t) {
+    ebs_ShortArr idx;
+    ebs_FloatArr wgt, act;
+    for (int32 r = 0; r < 2; ++r) {
+      const int32 x = static_cast<int32>(rng() % 6), y = static_cast<int32>(rng() % 5);
+      const int32 x2 = x + 1 + static_cast<int32>(rng() % 6), y2 = y + 1 + static_cast<int32>(rng() % 5);
+      for (int32 v : {y * 13 + x, y * 13 + x2, y2 * 13 + x, y2 * 13 + x2}) idx.append(static_cast<int16>(v));
+      wgt.append(r == 0 ? 1.0f : -0.5f);
+    }
+    for (int32 i = 0; i < 8; ++i) act.append(static_cast<float>(i) * 0.25f - 0.8f);
+    cascade.add(2, idx, wgt, act, static_cast<float>(t) * 0.3f);
+  }
+  cascade.rejArrE = vpf_test::floats(4);
+  cascade.rejArrE[0] = cascade.rejArrE[2] = -1e30f;
+  cascade.rejArrE[1] = cascade.rejArrE[3] = -0.5f;
+  ebs_ObjectArr two;
+  two.size(2);
+  two.set(0, vpf_CompactRectFeature(cascade));
+  two.set(1, cornerFeature(12, 10, -100.0f));
+  for (float minContrast : {0.0f, 1.0f}) {
+    for (float overlap : {1.0f, 0.25f}) {
+      SCOPED_TRACE(testing::Message() << minContrast << " " << overlap);
+      vpf_SatDetector d = detectorOf(two);
+      d.overlapThrE = overlap, d.minContrastE = minContrast;
+      d.maxDefScaleE = 3.0f;
+      vde_DetInfoArr got;
+      d.process(image, ets_IntRect(), got);
+      const vde_DetInfoArr want = bruteForce(d, two, image, ets_IntRect());
+      expectSame(want, got);
+      EXPECT_GT(want.size(), 3);
     }
   }
 }

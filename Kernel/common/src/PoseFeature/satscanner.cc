@@ -392,21 +392,33 @@ void vpf_SatScanner::windowSums(int32 xA, int32 yA, uint32& sumA, uint32& sqrSum
   sqrSumA = sum(sqrSatE);
 }
 
-float vpf_SatScanner::activity(const vpf_Feature& featureA, float minVarA) const {
+bool vpf_SatScanner::windowScale(int32 featureWidthA, int32 featureHeightA, float minVarA, float& invDevA) const {
   // The feature reads its own patch from the corner: both sizes must fit.
-  if (!windowFits(xE, yE, std::max(patchWidthE, featureA.patchWidth()),
-                  std::max(patchHeightE, featureA.patchHeight()))) {
-    return -1.0f;
-  }
+  if (!windowFits(xE, yE, std::max(patchWidthE, featureWidthA), std::max(patchHeightE, featureHeightA))) return false;
   uint32 s = 0;
   uint32 q = 0;
   windowSums(xE, yE, s, q);
   const int64 area = static_cast<int64>(patchWidthE) * patchHeightE;
   const float sf = static_cast<float>(s);
   const float v = static_cast<float>(q) * static_cast<float>(area) - sf * sf;
-  if (!(v > minVarA)) return -1.0f;
-  const float invDev = static_cast<float>(static_cast<double>(area) / std::sqrt(static_cast<double>(v)));
+  if (!(v > minVarA)) return false;
+  invDevA = static_cast<float>(static_cast<double>(area) / std::sqrt(static_cast<double>(v)));
+  return true;
+}
+
+float vpf_SatScanner::activity(const vpf_Feature& featureA, float minVarA) const {
+  float invDev = 0.0f;
+  if (!windowScale(featureA.patchWidth(), featureA.patchHeight(), minVarA, invDev)) return -1.0f;
   return featureA.activity(reinterpret_cast<const uint32*>(satE.row(yE) + xE), satE.widthE, invDev);
+}
+
+float vpf_SatScanner::activity(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA) const {
+  const vpf_CompactRectFeature& f = cascadeA.feature();
+  float invDev = 0.0f;
+  if (!windowScale(f.patchWidthE, f.patchHeightE, minVarA, invDev)) return -1.0f;
+  const uint32* corner = reinterpret_cast<const uint32*>(satE.row(yE) + xE);
+  if (cascadeA.rowWidth() != satE.widthE) return f.activity(corner, satE.widthE, invDev);
+  return cascadeA.activity(corner, invDev);
 }
 
 float vpf_SatScanner::angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA,

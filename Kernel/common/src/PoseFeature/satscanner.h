@@ -15,11 +15,11 @@
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
 
-class vpf_Feature;
 class vpf_RollEstimator;
 
 class vpf_SatScanner : public ebs_Object {
@@ -63,6 +63,9 @@ class vpf_SatScanner : public ebs_Object {
   // -1 when the window is too flat (A^2 x variance not above minVarA) or
   // does not fit the tables.
   float activity(const vpf_Feature& featureA, float minVarA) const;
+  // The same for a compact feature prepared for a row width (the feature's
+  // own evaluation when that is not the current table's).
+  float activity(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA) const;
   float angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA, float rollRangeDegA,
                float* actA) const;
   void patch(eim_ByteImage& patchA) const;
@@ -99,6 +102,10 @@ class vpf_SatScanner : public ebs_Object {
   void halveSrcImage() const;
   void createWorkImage() const;
   void createSat() const;
+  // The scale 1 / deviation of the current window for a feature of
+  // featureWidthA x featureHeightA; false (-1 to answer) when the window is
+  // too flat or does not fit.
+  bool windowScale(int32 featureWidthA, int32 featureHeightA, float minVarA, float& invDevA) const;
   // The window sums of both tables at (xA, yA), as uint32.
   void windowSums(int32 xA, int32 yA, uint32& sumA, uint32& sqrSumA) const;
 
