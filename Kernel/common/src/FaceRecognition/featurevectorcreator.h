@@ -6,7 +6,10 @@
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_FEATUREVECTORCREATOR_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_FEATUREVECTORCREATOR_H_
 
+#include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 
 class vfr_FeatureVectorCreator : public vcv_FeatureVectorCreator {
  public:
@@ -21,5 +24,27 @@ class vfr_FeatureVectorCreator : public vcv_FeatureVectorCreator {
   virtual vfr_FeatureVectorCreator& operator=(const vfr_FeatureVectorCreator&) { return *this; }
   virtual int32 kernelCount() const { return -1; }
 };
+
+// The largest working-image side a stored creator may ask for.
+const int32 vfr_kMaxWorkWidth = 4096;
+
+// The reference graph held by refA, brought to the working geometry in
+// workA: eyes (ids 0 and 1) eyeDistanceA apart, scaled about the centre of
+// gravity, then moved so that the centre of gravity lies at (w/2, w/2, 0)
+// (w/2 rounded down). Only nodes whose flag word is not zero take part.
+// Everything is checked before workA changes: an empty or foreign
+// reference, a graph without eye nodes ("%s:\nreference graph has no eye
+// nodes", sigA first) or with coinciding eyes, an eye distance that is not
+// a positive number, a width outside 1 .. vfr_kMaxWorkWidth.
+void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 widthA, egp_SpatialGraph& workA,
+                           const char* sigA);
+
+// The creators' last two steps: the vector scaled to length 1 when
+// normalizeA, then replaced by the map held by mapA's result when a map is
+// held.
+void vfr_finishVector(ets_FloatVec& vecA, bool normalizeA, const ebs_ObjectRef& mapA);
+// mapA empty or holding an ets_VectorMap; anything else raises
+// "%s:\nvector map of class '%s' is not a ets_VectorMap" (sigA first).
+void vfr_checkVectorMap(const ebs_ObjectRef& mapA, const char* sigA);
 
 #endif  // KERNEL_COMMON_SRC_FACERECOGNITION_FEATUREVECTORCREATOR_H_

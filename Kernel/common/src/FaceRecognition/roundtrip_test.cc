@@ -8,6 +8,7 @@
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
+#include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
@@ -38,6 +39,19 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     m.slantStepAngleDegE = 10.0f;
     m.slantStepsE = 7;
     m.moduleIdE = 5;
+  };
+  f[vfr_CID_DirectFeatureVectorCreator] = [](ebs_Object& o) {
+    vfr_DirectFeatureVectorCreator& c = static_cast<vfr_DirectFeatureVectorCreator&>(o);
+    egp_SpatialGraph ref;
+    ref.numberOfNodes(2);
+    ref.node(1).id = 1;
+    ref.node(1).position = ets_Float3DVec(40, 0, 0);
+    c.refGraphE.assign(ref);
+    c.eyeDistanceE = 33.25f;
+    c.imageWidthE = 96;
+    c.normalizeLandmarksE = true;
+    c.separateSymmetricHalvesE = true;
+    c.normalizeVectorE = false;
   };
   f[vfr_CID_VbfFaceFinder] = [](ebs_Object& o) {
     vfr_VbfFaceFinder& m = static_cast<vfr_VbfFaceFinder&>(o);
