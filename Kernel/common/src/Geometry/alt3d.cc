@@ -66,10 +66,20 @@ ets_Float3DMat timesTransposed(const ets_FloatMat& uA, const ets_FloatMat& vA) {
   return ets_Float3DMat(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
 }
 
-ets_Float3DMat orthogonalFactor(const ets_FloatMat& hA) {
-  ets_FloatMat u, v;
-  ebs_FloatArr d;
-  est_svd(hA, u, d, v);
+ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
+  // The thread's decomposition matrices are kept from fit to fit: the
+  // per-frame rigid fits would otherwise spend their time allocating.
+  struct Work {
+    ets_FloatMat h{3, 3}, u, v;
+    ebs_FloatArr d;
+  };
+  thread_local Work work;
+  ets_FloatMat &h = work.h, &u = work.u, &v = work.v;
+  ebs_FloatArr& d = work.d;
+  for (int32 r = 0; r < 3; ++r) {
+    for (int32 c = 0; c < 3; ++c) h[r][c] = hA[r][c];
+  }
+  est_svd(h, u, d, v);
   const double largest = d[0] > d[1] ? (d[0] > d[2] ? d[0] : d[2]) : (d[1] > d[2] ? d[1] : d[2]);
   int32 zeroCount = 0, zero = -1;
   for (int32 c = 0; c < 3; ++c) {
@@ -183,7 +193,7 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       return result;
     }
     default: {  // ets_RIGID
-      const ets_Float3DMat r = orthogonalFactor(matOf(p));
+      const ets_Float3DMat r = orthogonalFactor(p);
       result.mat = ets_Float3DMat(s * r.xx, s * r.xy, s * r.xz, s * r.yx, s * r.yy, s * r.yz, s * r.zx, s * r.zy,
                                   s * r.zz);
       result.vec = cD - result.mat * cS;

@@ -43,6 +43,17 @@ struct Workspace {
   ets_DoubleVec x;
   ets_DoubleVec y;
   ets_DoubleVec kept;
+  // The complete eigenbasis: its values, accepted rows and deferred indices.
+  ebs_FloatArr values;
+  std::vector<const ets_FloatVec*> acceptedRows;
+  std::vector<int32> deferred;
+  // Its subspace iteration for deferred eigenvalues.
+  std::vector<ets_FloatVec> subspace;
+  std::vector<ets_FloatVec> iterates;
+  std::vector<float> sigma;
+  ets_FloatVec product;
+  ets_FloatVec projection;
+  ets_FloatVec change;
 };
 
 Workspace& workspace() {
@@ -64,6 +75,12 @@ void copyRounded(const ebs_DoubleArr& srcA, ets_FloatVec& dstA) {
 // without the temporary.
 void subtractScaled(ets_FloatVec& vA, const ets_FloatVec& uA, float sA) {
   for (int32 i = 0; i < vA.sizeE; ++i) vA.data[i] -= sA * uA.data[i];
+}
+
+// v = v + s u in place, element by element as v += u * s rounds it,
+// without the temporary.
+void addScaled(ets_FloatVec& vA, const ets_FloatVec& uA, float sA) {
+  for (int32 i = 0; i < vA.sizeE; ++i) vA.data[i] += sA * uA.data[i];
 }
 
 // v = v - u (u . v) for each u of basisA in order, with the current v.
@@ -206,6 +223,11 @@ void sortByMagnitude(ebs_FloatArr& valuesA) {
   valuesA.reorder(valuesA, order);
 }
 
+// est_tridiagonalEigenbasis with its values in resultA (which must not be
+// eigenValueArrA), the bookkeeping in the thread's work arrays.
+void eigenbasisInto(const ets_FloatMat& triMatA, const ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA,
+                    ebs_FloatArr& resultA);
+
 // Sorting and range selection shared by both drivers, then the eigenvector
 // routine and the transformation back to the input's coordinates.
 void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
@@ -239,8 +261,12 @@ void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& 
   }
   eigenValueArrA.size(count);
 
-  ebs_FloatArr values = complete ? est_tridiagonalEigenbasis(matA, eigenValueArrA, eigenVectorMatA)
-                                 : est_tridiagonalEigenvectors(matA, eigenValueArrA, eigenVectorMatA);
+  ebs_FloatArr& values = workspace().values;
+  if (complete) {
+    eigenbasisInto(matA, eigenValueArrA, eigenVectorMatA, values);
+  } else {
+    values = est_tridiagonalEigenvectors(matA, eigenValueArrA, eigenVectorMatA);
+  }
   eigenValueArrA = values;
 
   ets_FloatVec& row = workspace().row;
@@ -518,15 +544,30 @@ ebs_FloatArr est_tridiagonalEigenvectors(const ets_FloatMat& triMatA, const ebs_
 
 ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_FloatArr& eigenValueArrA,
                                        ets_FloatMat& eigenVectorMatA) {
+  ebs_FloatArr result;
+  eigenbasisInto(triMatA, eigenValueArrA, eigenVectorMatA, result);
+  return result;
+}
+
+namespace {
+
+void eigenbasisInto(const ets_FloatMat& triMatA, const ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA,
+                    ebs_FloatArr& resultA) {
   int32 n = triMatA.width();
-  if (n < 2) return trivialEigenvectors(n, eigenValueArrA, eigenVectorMatA);
+  if (n < 2) {
+    resultA = trivialEigenvectors(n, eigenValueArrA, eigenVectorMatA);
+    return;
+  }
   InverseIteration iteration(triMatA, eigenValueArrA);
   int32 m = eigenValueArrA.size();
-  ebs_FloatArr result(eigenValueArrA);
+  ebs_FloatArr& result = resultA;
+  result = eigenValueArrA;
   eigenVectorMatA.size(n, m);
-  std::vector<const ets_FloatVec*> acceptedRows;  // in acceptance order
+  std::vector<const ets_FloatVec*>& acceptedRows = workspace().acceptedRows;  // in acceptance order
+  acceptedRows.clear();
   acceptedRows.reserve(static_cast<size_t>(m));
-  std::vector<int32> deferred;
+  std::vector<int32>& deferred = workspace().deferred;
+  deferred.clear();
   for (int32 j = 0; j < m; ++j) {
     float lambda = eigenValueArrA.data[j];
     // A zero eigenvalue would be an exact shift of a singular matrix: its
@@ -540,7 +581,7 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
     result.data[j] = value;
     acceptedRows.push_back(&eigenVectorMatA.data[j]);
   }
-  if (deferred.empty()) return result;
+  if (deferred.empty()) return;
 
   double largestDeferred = 0.0;
   for (int32 j : deferred) {
@@ -559,9 +600,12 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
   if (largestDeferred >= 1e-5 * largest && largestDeferred > 0) {
     // The deferred eigenvalues still matter: iterate T on a random subspace
     // orthogonal to the accepted vectors.
-    std::vector<ets_FloatVec> w(deferred.size());
-    std::vector<ets_FloatVec> z(deferred.size());
-    std::vector<float> sigma(deferred.size(), 0.0f);
+    std::vector<ets_FloatVec>& w = workspace().subspace;
+    std::vector<ets_FloatVec>& z = workspace().iterates;
+    std::vector<float>& sigma = workspace().sigma;
+    w.resize(deferred.size());
+    z.resize(deferred.size());
+    sigma.assign(deferred.size(), 0.0f);
     for (int32 d = 0; d < deferredCount; ++d) {
       state = est_randomArr(n, w[d], state);
       subtractProjections(w[d], acceptedRows);
@@ -570,22 +614,25 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
       z[d] = w[d];
     }
     const ebs_FloatArr& band = iteration.band();
-    ets_FloatVec v;
-    ets_FloatVec p;
+    ets_FloatVec& v = workspace().product;
+    ets_FloatVec& p = workspace().projection;
+    ets_FloatVec& change = workspace().change;
     for (int32 sweep = 0; sweep < kMaxRefinements; ++sweep) {
       double delta = 0.0;
       for (int32 k = 0; k < deferredCount; ++k) {
         est_multiplyTridiagonal(band, z[k], v);
         float s = std::sqrt(ebs_dot(v.data, v.data, n));
         float h = s > 0 ? static_cast<float>(1.0 / static_cast<double>(s)) : 0.0f;
-        ets_FloatVec change = v * h - z[k];
+        // v h - z, rounded as the scaled copy and the difference round it.
+        change.size(n);
+        for (int32 i = 0; i < n; ++i) change.data[i] = h * v.data[i] - z[k].data[i];
         double length = ebs_dot(change.data, change.data, n);
         delta = delta + length * length;
         sigma[k] = s;
         p.size(n);
         p.fill(0.0f);
-        for (int32 b = 0; b < deferredCount; ++b) p += w[b] * ebs_dot(w[b].data, v.data, n);
-        for (int32 b = 0; b < k; ++b) p -= z[b] * ebs_dot(z[b].data, p.data, n);
+        for (int32 b = 0; b < deferredCount; ++b) addScaled(p, w[b], ebs_dot(w[b].data, v.data, n));
+        for (int32 b = 0; b < k; ++b) subtractScaled(p, z[b], ebs_dot(z[b].data, p.data, n));
         p.normalize();
         z[k] = p;
       }
@@ -607,8 +654,9 @@ ebs_FloatArr est_tridiagonalEigenbasis(const ets_FloatMat& triMatA, const ebs_Fl
       acceptedRows.push_back(&row);
     }
   }
-  return result;
 }
+
+}  // namespace
 
 void est_semiDefiniteEigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA,
                                 int32 firstA, int32 countA, int32 zeroCountA) {

@@ -212,7 +212,14 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
   vtr_Flow* flow = component<vtr_Flow>(flowE);
   vtr_Revisor* revisor = component<vtr_Revisor>(revisorE);
   vtr_Filter* filter = component<vtr_Filter>(filterE);
-  egp_SpatialGraph work;
+  egp_SpatialGraph& work = workE;
+  // The revisor and the detector find the work graph as a new one; the
+  // filter's output overwrites all of it.
+  bool workEmptied = false;
+  auto emptyWork = [&]() {
+    if (!workEmptied) work = egp_SpatialGraph();
+    workEmptied = true;
+  };
 
   enum Step { kInterval, kRevise, kDetect, kRestartFlow, kReport };
   Step step;
@@ -238,6 +245,7 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
       confE = -1.0;
     } else {
       if (revisor->usesDetector()) revisor->detector(detector);
+      emptyWork();
       confE = revisor->process(imageA, graphE, work);
       // The work graph holds something only when the revisor found it.
       if (confE > 0.0 && egp_fit2D(work, graphE, fitWorkE) < threshold) graphE = work;
@@ -249,6 +257,7 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
     bool wasLost = !(confE > 0.0);
     if (filter != nullptr) filter->reset();
     bool reached = false;
+    emptyWork();
     work.free();
     confE = detect(*detector, imageA, work, reached);
     if (wasLost) {

@@ -87,6 +87,10 @@ class vtr_StdTracker : public vde_Tracker {
   mutable vde_DetInfoArr detectionsE;
   // Run state: room reused by every step's fits (never stored or copied).
   mutable egp_FitWork fitWorkE;
+  // Run state: the step's work graph, kept so that a followed frame (whose
+  // filter output has the track graph's nodes) reuses its nodes; emptied
+  // before a revisor or detector writes it (never stored or copied).
+  mutable egp_SpatialGraph workE;
 };
 
 #endif  // KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_

@@ -6,35 +6,14 @@
 // with the allocations per step counted after warm-up.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "Kernel/common/src/Image/filterwarp.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
+#include "Kernel/common/src/Tracker/testing/tr_following.h"
 #include "Kernel/common/src/Tracker/testing/tr_sequence.h"
 #include "Kernel/common/src/Tracker/testing/tr_stub_detector.h"
 #include "Kernel/common/src/Tracker/trackerlib.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// The replaced global allocation pair counts, then goes to malloc and free;
-// GCC takes the inlined pair for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t sizeA) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(sizeA == 0 ? 1 : sizeA)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* pA) noexcept { std::free(pA); }
-void operator delete(void* pA, std::size_t) noexcept { std::free(pA); }
 
 #ifdef TRACKER_BENCH_OPENCV
 void TrackerBenchWarp(const uint8_t* srcA, int wA, int hA, const double* mA, uint8_t* outA);
@@ -82,14 +61,14 @@ void BM_FlowProcess(benchmark::State& stateA) {
   flow.init(frames.a, frames.start());
   int i = 0;
   for (int warm = 0; warm < 3; ++warm) flow.process(++i & 1 ? frames.b : frames.a, out);
-  long before = g_allocations.load(), steps = 0;
+  long before = vtr_test::g_allocations.load(), steps = 0;
   for (auto _ : stateA) {
     ++i;
     benchmark::DoNotOptimize(flow.process(i & 1 ? frames.b : frames.a, out));
     ++steps;
   }
   stateA.counters["allocs_per_step"] =
-      steps > 0 ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps) : 0.0;
+      steps > 0 ? static_cast<double>(vtr_test::g_allocations.load() - before) / static_cast<double>(steps) : 0.0;
 }
 BENCHMARK(BM_FlowProcess)->Apply(sizes);
 
@@ -164,23 +143,15 @@ BENCHMARK(BM_FlowPlusFilter)->Apply(sizes);
 void BM_StdTrackerFollowing(benchmark::State& stateA) {
   Frames frames(static_cast<int32>(stateA.range(0)), static_cast<int32>(stateA.range(1)));
   vtr_StdTracker tracker;
-  vtr_test::StubDetector* detector = new vtr_test::StubDetector;
-  detector->graph = frames.start();
-  tracker.detectorE.ptr().adopt(detector);
-  tracker.flowE.assign(vtr_test::modelFlow());
-  tracker.filterE.assign(vtr_test::modelRigidFilter());
-  tracker.detectionIntervalE = vtr_Range(1e9f, 1e9f);
-  tracker.revisionIntervalE = vtr_Range(1e9f, 1e9f);
-  tracker.graphSimThrE = vtr_Range(0.5f, 0.8f);
+  vtr_test::setUpFollowing(tracker, frames.start());
   vde_TrackInfoArr out;
-  detector->queueScan({vtr_test::StubDetector::info(0.9f)});
   tracker.process(frames.a, 0, out);
   int i = 0;
   for (int warm = 0; warm < 5; ++warm) {
     ++i;
     tracker.process(i & 1 ? frames.b : frames.a, i, out);
   }
-  long before = g_allocations.load();
+  long before = vtr_test::g_allocations.load();
   long steps = 0;
   for (auto _ : stateA) {
     ++i;
@@ -188,7 +159,7 @@ void BM_StdTrackerFollowing(benchmark::State& stateA) {
     ++steps;
   }
   stateA.counters["allocs_per_step"] =
-      steps > 0 ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps) : 0.0;
+      steps > 0 ? static_cast<double>(vtr_test::g_allocations.load() - before) / static_cast<double>(steps) : 0.0;
 }
 BENCHMARK(BM_StdTrackerFollowing)->Apply(sizes);
 
