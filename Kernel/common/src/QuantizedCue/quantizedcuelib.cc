@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 #include "Kernel/common/src/QuantizedCue/cue.h"
+#include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
@@ -60,7 +61,7 @@ constinit const Creator g_creators[kQuantizedCueClassCount] = {
     make<vqc_ScaleVecMap>,  // 0x42300c
     make<vqc_IdentityVecMap>,  // 0x42300d
     nullptr,  // 0x42300e vqc_Fd2AbsVecMap
-    nullptr,  // 0x42300f vqc_CueCreator
+    make<vqc_CueCreator>,  // 0x42300f
 };
 
 bool g_registered = false;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/testing/vqc_test_util.h"
@@ -63,6 +65,16 @@ const fa_test::Fillers& fillers() {
        [](ebs_Object& o) { static_cast<vqc_AddVecMap&>(o).vecE = vqc_test::vecOf({1.5f, -2, 1e-3f}); }},
       {vqc_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vqc_ScaleVecMap&>(o).factorE = -0.375f; }},
       {vqc_CID_IdentityVecMap, [](ebs_Object&) {}},
+      {vqc_CID_CueCreator,
+       [](ebs_Object& o) {
+         vqc_CueCreator& c = static_cast<vqc_CueCreator&>(o);
+         c.fvcE.assign(vcv_FvcCatArr());
+         vqc_Quantizer q;
+         q.qtmExpE = 3;
+         c.qtzE.assign(q);
+         c.relE.assign(vqc_test::relatorOf({1, 2, 3}, 1));
+         c.cueFormatIdE = -7;
+       }},
   };
   return table;
 }
