@@ -112,6 +112,7 @@ class vlf_AdvancedDetector : public vde_Detector {
 
  private:
   vlf_internal::ScanEngine::Settings engineSettings() const;
+  vlf_internal::MergeSettings mergeSettings() const;
   // The windows of the current scale.
   void scanGrid(int32 stepA) const;
   bool nextScale() const;

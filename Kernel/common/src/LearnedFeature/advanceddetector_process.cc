@@ -2,10 +2,11 @@
 // clusters and faces.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
-#include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
@@ -21,8 +22,6 @@ const char kWorkImageSig[] = "void vlf_AdvancedDetector::createWorkImage() const
 const char kSectionSig[] = "void vlf_AdvancedDetector::createSectionIntImages() const";
 const char kAverageSig[] = "vdt_DetInfo vlf_AdvancedDetector::weightedAverage( .... ) const";
 const float kLowestFloat = -3.4028235e38f;
-// A step just above 1 would otherwise scan millions of scales.
-const double kMaxScales = 1000.0;
 
 }  // namespace
 
@@ -49,16 +48,8 @@ void vlf_AdvancedDetector::prepareScan(const eim_ByteImage& imageA, const ets_In
   scaleE = minScaleE;
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
-  const float w0 = static_cast<float>(S.vecMax.x - S.vecMin.x);
-  const float h0 = static_cast<float>(S.vecMax.y - S.vecMin.y);
-  if (useBorderInEffMaxScaleE) {
-    const int64 ew = std::max<int64>(static_cast<int64>(pw) - 2 * static_cast<int64>(borderWidthE) + 1, pw / 2);
-    const int64 eh = std::max<int64>(static_cast<int64>(ph) - 2 * static_cast<int64>(borderHeightE) + 1, ph / 2);
-    maxScaleE = std::min(w0 / static_cast<float>(ew), h0 / static_cast<float>(eh));
-  } else {
-    maxScaleE = std::min(w0 / static_cast<float>(pw + 1), h0 / static_cast<float>(ph + 1));
-  }
-  if (maxScaleLimitE >= 0.0f) maxScaleE = std::min(maxScaleE, maxScaleLimitE);
+  maxScaleE = vlf_internal::largestScale(S, pw, ph, borderWidthE, borderHeightE, useBorderInEffMaxScaleE,
+                                         maxScaleLimitE);
   engineE.prepareLevel(scaleE, kProcessSig);
   engineE.createWorkImage(scaleE, engineSettings());
   createTables();
@@ -129,8 +120,7 @@ void vlf_AdvancedDetector::addCandidate(const vlf_Patch& patchA, const vlf_Opini
   if (opinionA.confidenceE > bestCandidateE.act) bestCandidateE = record;
 }
 
-vde_DetInfo vlf_AdvancedDetector::weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA,
-                                                  int32 offsetA, int32 sizeA) const {
+vlf_internal::MergeSettings vlf_AdvancedDetector::mergeSettings() const {
   vlf_internal::MergeSettings s;
   s.patchWidth = patchWidth();
   s.patchHeight = patchHeight();
@@ -138,7 +128,12 @@ vde_DetInfo vlf_AdvancedDetector::weightedAverage(const vde_DetInfoArr& infoArrA
   s.outlierLogScaleDev = outlierLogScaleDevE;
   s.outlierCenterDev = outlierCenterDevE;
   s.sig = kAverageSig;
-  return vlf_internal::weightedAverage(infoArrA, indexArrA, offsetA, sizeA, s);
+  return s;
+}
+
+vde_DetInfo vlf_AdvancedDetector::weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA,
+                                                  int32 offsetA, int32 sizeA) const {
+  return vlf_internal::weightedAverage(infoArrA, indexArrA, offsetA, sizeA, mergeSettings());
 }
 
 vde_DetInfo vlf_AdvancedDetector::refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA,
@@ -152,59 +147,29 @@ vde_DetInfo vlf_AdvancedDetector::refineRoll(const eim_ByteImage& imageA, const 
 int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRect& regionA,
                                     vde_DetInfoArr& infoArrA) const {
   init();
-  if (regionA.vecMax.x < regionA.vecMin.x || regionA.vecMax.y < regionA.vecMin.y) {
-    throw ert_Error("%s:\nregion ( %i, %i, %i, %i ) has inverted corners", kProcessSig, regionA.vecMin.x,
-                    regionA.vecMin.y, regionA.vecMax.x, regionA.vecMax.y);
-  }
-  ets_IntRect region(0, 0, 0, 0);
-  const int64 area = static_cast<int64>(regionA.vecMax.x - static_cast<int64>(regionA.vecMin.x)) *
-                     (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y);
-  if (area != 0) {
-    auto clampTo = [](int32 vA, int32 hiA) { return std::min(std::max(vA, 0), hiA); };
-    region.set(clampTo(regionA.vecMin.x, imageA.width()), clampTo(regionA.vecMin.y, imageA.height()),
-               clampTo(regionA.vecMax.x, imageA.width()), clampTo(regionA.vecMax.y, imageA.height()));
-  }
+  const ets_IntRect region = vlf_internal::scanRegion(regionA, imageA, kProcessSig);
   candidateArrE.size(0);
   bestCandidateE.act = kLowestFloat;
   if (mainChannelsE.channels() == 0) throw ert_Error("%s:\nno active channels", kProcessSig);
   const bool prePass = preChannelsE.channels() > 0;
   prepareScan(imageA, region);
-  if (maxScaleE > scaleE &&
-      std::log(static_cast<double>(maxScaleE) / scaleE) / std::log(static_cast<double>(scaleStepE)) > kMaxScales) {
-    throw ert_Error("%s:\nscale step %g gives more than %g scales", kProcessSig, static_cast<double>(scaleStepE),
-                    kMaxScales);
-  }
+  vlf_internal::checkScaleCount(scaleE, maxScaleE, scaleStepE, kProcessSig);
   const int32 step = (prePass ? preChannelsE : mainChannelsE).channel(0).stepSize();
   do {
     scanGrid(step);
   } while (nextScale());
 
   infoArrA.size(0);
-  if (candidateArrE.size() > 0) {
-    ebs_IntArr indexArr, countArr;
-    const int32 clusters =
-        candidateArrE.clusterOverlaps(patchWidth(), patchHeight(), indexArr, countArr, overlapThrE);
-    const ets_Int2DVec corner = region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin;
-    const vlf_AngleMap* panMap = vlf_internal::heldAs<vlf_AngleMap>(panMapE, vlf_classIdOf(vlf_CID_AngleMap));
-    const vlf_AngleMap* tiltMap = vlf_internal::heldAs<vlf_AngleMap>(tiltMapE, vlf_classIdOf(vlf_CID_AngleMap));
-    int32 offset = 0;
-    for (int32 c = 0; c < clusters; ++c) {
-      const int32 size = countArr[c];
-      if (size >= minHitsE) {
-        vde_DetInfo face = weightedAverage(candidateArrE, indexArr, offset, size);
-        face.uls.x += static_cast<float>(corner.x);
-        face.uls.y += static_cast<float>(corner.y);
-        if (rollRefinementE && face.gdx >= 0 && face.gdx < mainChannelsE.channels()) {
-          face = refineRoll(imageA, mainChannelsE.channel(face.gdx), face);
-        }
-        face.act = static_cast<float>(vlf_halfTanh(0.0001 * static_cast<double>(face.act)));
-        if (panMap != nullptr) face.pan = panMap->map(face.pan);
-        if (tiltMap != nullptr) face.tilt = tiltMap->map(face.tilt);
-        infoArrA.pushBack(face);
-      }
-      offset += size;
-    }
+  std::function<vde_DetInfo(const vde_DetInfo&)> refine;
+  if (rollRefinementE) {
+    refine = [&](const vde_DetInfo& faceA) {
+      if (faceA.gdx < 0 || faceA.gdx >= mainChannelsE.channels()) return faceA;
+      return refineRoll(imageA, mainChannelsE.channel(faceA.gdx), faceA);
+    };
   }
+  vlf_internal::reportFaces(candidateArrE, overlapThrE, minHitsE, mergeSettings(),
+                            region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin, refine, panMapE, tiltMapE,
+                            infoArrA);
   if (infoArrA.size() == 0) {
     bestCandidateE.act = -1.0f;
     infoArrA.pushBack(bestCandidateE);

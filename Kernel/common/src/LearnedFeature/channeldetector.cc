@@ -7,10 +7,10 @@
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/version.h"
-#include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/LearnedFeature/configure.h"
+#include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
@@ -358,17 +358,6 @@ void vlf_ChannelDetector::init() const {
 }
 
 bool vlf_ChannelDetector::createGraph(const vde_DetInfo& infoA, egp_SpatialGraph& graphA) const {
-  graphA = refGraph();
-  const ets_Float3DMat R = vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), vde_EULER_CONVENTION_0);
-  const ets_Float3DVec c(0.5f * static_cast<float>(patchWidth()), 0.5f * static_cast<float>(patchHeight()), 0.0f);
-  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
-    egp_SpatialNode& node = graphA.node(i);
-    if (node.groupBF.word == 0) continue;
-    ets_Float3DVec p = c + R * (node.position - c);
-    p *= infoA.uls.z;
-    p += ets_Float3DVec(infoA.uls.x, infoA.uls.y, 0.0f);
-    node.position = p;
-  }
-  graphA.principalMat = R;
+  vlf_internal::placeGraph(refGraph(), infoA, patchWidth(), patchHeight(), graphA);
   return true;
 }

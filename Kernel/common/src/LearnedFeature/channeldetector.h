@@ -105,6 +105,7 @@ class vlf_ChannelDetector : public vde_Detector {
 
  private:
   vlf_internal::ScanEngine::Settings engineSettings() const;
+  vlf_internal::MergeSettings mergeSettings() const;
   void createTables() const;
   void startScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
   bool nextScale() const;

@@ -2,10 +2,11 @@
 // candidates, clusters and faces, over the shared image engine.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Kernel/common/src/Basic/error.h"
-#include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
@@ -21,8 +22,6 @@ const char kWorkImageSig[] = "void vlf_ChannelDetector::createWorkImage() const"
 const char kSectionSig[] = "void vlf_ChannelDetector::createSectionIntImages() const";
 const char kAverageSig[] = "vdt_DetInfo vlf_ChannelDetector::weightedAverage( .... ) const";
 const float kLowestFloat = -3.4028235e38f;
-// A step just above 1 would otherwise scan millions of scales.
-const double kMaxScales = 1000.0;
 
 const vlf_Feature& featureOf(const ebs_ObjectPtr& ptrA) { return static_cast<const vlf_Feature&>(*ptrA); }
 
@@ -50,16 +49,7 @@ void vlf_ChannelDetector::startScan(const eim_ByteImage& imageA, const ets_IntRe
   curScaleE = minScaleE;
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
-  const float w = static_cast<float>(S.vecMax.x - S.vecMin.x);
-  const float h = static_cast<float>(S.vecMax.y - S.vecMin.y);
-  if (useBorderInEffMaxScaleE) {
-    const int64 ew = std::max<int64>(static_cast<int64>(pw) + 1 - 2 * static_cast<int64>(borderWidthE), pw / 2);
-    const int64 eh = std::max<int64>(static_cast<int64>(ph) + 1 - 2 * static_cast<int64>(borderHeightE), ph / 2);
-    maxScaleEffE = std::min(w / static_cast<float>(ew), h / static_cast<float>(eh));
-  } else {
-    maxScaleEffE = std::min(w / static_cast<float>(pw + 1), h / static_cast<float>(ph + 1));
-  }
-  if (maxScaleE >= 0.0f) maxScaleEffE = std::min(maxScaleEffE, maxScaleE);
+  maxScaleEffE = vlf_internal::largestScale(S, pw, ph, borderWidthE, borderHeightE, useBorderInEffMaxScaleE, maxScaleE);
   engineE.prepareLevel(curScaleE, kProcessSig);
   engineE.createWorkImage(curScaleE, engineSettings());
   createTables();
@@ -156,8 +146,7 @@ void vlf_ChannelDetector::scanScale(int32 stepA) const {
   }
 }
 
-vde_DetInfo vlf_ChannelDetector::weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA,
-                                                 int32 offsetA, int32 sizeA) const {
+vlf_internal::MergeSettings vlf_ChannelDetector::mergeSettings() const {
   vlf_internal::MergeSettings s;
   s.patchWidth = patchWidth();
   s.patchHeight = patchHeight();
@@ -165,24 +154,18 @@ vde_DetInfo vlf_ChannelDetector::weightedAverage(const vde_DetInfoArr& infoArrA,
   s.outlierLogScaleDev = outlierLogScaleDevE;
   s.outlierCenterDev = outlierCenterDevE;
   s.sig = kAverageSig;
-  return vlf_internal::weightedAverage(infoArrA, indexArrA, offsetA, sizeA, s);
+  return s;
+}
+
+vde_DetInfo vlf_ChannelDetector::weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA,
+                                                 int32 offsetA, int32 sizeA) const {
+  return vlf_internal::weightedAverage(infoArrA, indexArrA, offsetA, sizeA, mergeSettings());
 }
 
 int32 vlf_ChannelDetector::process(const eim_ByteImage& imageA, const ets_IntRect& regionA,
                                    vde_DetInfoArr& infoArrA) const {
   init();
-  if (regionA.vecMax.x < regionA.vecMin.x || regionA.vecMax.y < regionA.vecMin.y) {
-    throw ert_Error("%s:\nregion ( %i, %i, %i, %i ) has inverted corners", kProcessSig, regionA.vecMin.x,
-                    regionA.vecMin.y, regionA.vecMax.x, regionA.vecMax.y);
-  }
-  ets_IntRect region(0, 0, 0, 0);
-  const int64 area = (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x) *
-                     (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y);
-  if (area != 0) {
-    auto clampTo = [](int32 vA, int32 hiA) { return std::min(std::max(vA, 0), hiA); };
-    region.set(clampTo(regionA.vecMin.x, imageA.width()), clampTo(regionA.vecMin.y, imageA.height()),
-               clampTo(regionA.vecMax.x, imageA.width()), clampTo(regionA.vecMax.y, imageA.height()));
-  }
+  const ets_IntRect region = vlf_internal::scanRegion(regionA, imageA, kProcessSig);
   candidateArrE.size(0);
   bestE = vde_DetInfo();
   bestE.act = kLowestFloat;
@@ -190,47 +173,27 @@ int32 vlf_ChannelDetector::process(const eim_ByteImage& imageA, const ets_IntRec
   const bool prescanMode = prescanArrE.size() == mainArrE.size();
   const int32 step = featureOf(prescanMode ? prescanArrE[0] : mainArrE[0]).stepSize();
   startScan(imageA, region);
-  if (maxScaleEffE > curScaleE &&
-      std::log(static_cast<double>(maxScaleEffE) / curScaleE) / std::log(static_cast<double>(scaleStepE)) >
-          kMaxScales) {
-    throw ert_Error("%s:\nscale step %g gives more than %g scales", kProcessSig, static_cast<double>(scaleStepE),
-                    kMaxScales);
-  }
+  vlf_internal::checkScaleCount(curScaleE, maxScaleEffE, scaleStepE, kProcessSig);
   do {
     scanScale(step);
   } while (nextScale());
 
   infoArrA.size(0);
-  if (candidateArrE.size() > 0) {
-    ebs_IntArr indexArr, countArr;
-    const int32 clusters =
-        candidateArrE.clusterOverlaps(patchWidth(), patchHeight(), indexArr, countArr, overlapThrE);
-    // A region wholly outside the image scans the image but still adds the
-    // scanned section's corner, which is (0, 0).
-    const ets_Int2DVec corner = region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin;
-    const vlf_AngleMap* panMap = vlf_internal::heldAs<vlf_AngleMap>(panMapE, vlf_classIdOf(vlf_CID_AngleMap));
-    const vlf_AngleMap* tiltMap = vlf_internal::heldAs<vlf_AngleMap>(tiltMapE, vlf_classIdOf(vlf_CID_AngleMap));
-    int32 offset = 0;
-    for (int32 c = 0; c < clusters; ++c) {
-      const int32 size = countArr[c];
-      if (size >= hitLimitE) {
-        vde_DetInfo face = weightedAverage(candidateArrE, indexArr, offset, size);
-        face.uls.x += static_cast<float>(corner.x);
-        face.uls.y += static_cast<float>(corner.y);
-        if (rollRefinementE && face.gdx >= 0 && face.gdx < channels()) {
-          refinerE.patchWidth = patchWidth();
-          refinerE.patchHeight = patchHeight();
-          refinerE.doubleRadians = false;  // the float degree constant
-          face = refinerE.refineRoll(imageA, mainChannel(face.gdx), face);
-        }
-        face.act = static_cast<float>(vlf_halfTanh(0.0001 * static_cast<double>(face.act)));
-        if (panMap != nullptr) face.pan = panMap->map(face.pan);
-        if (tiltMap != nullptr) face.tilt = tiltMap->map(face.tilt);
-        infoArrA.pushBack(face);
-      }
-      offset += size;
-    }
+  std::function<vde_DetInfo(const vde_DetInfo&)> refine;
+  if (rollRefinementE) {
+    refinerE.patchWidth = patchWidth();
+    refinerE.patchHeight = patchHeight();
+    refinerE.doubleRadians = false;  // the float degree constant
+    refine = [&](const vde_DetInfo& faceA) {
+      if (faceA.gdx < 0 || faceA.gdx >= channels()) return faceA;
+      return refinerE.refineRoll(imageA, mainChannel(faceA.gdx), faceA);
+    };
   }
+  // A region wholly outside the image scans the image but still adds the
+  // scanned section's corner, which is (0, 0).
+  vlf_internal::reportFaces(candidateArrE, overlapThrE, hitLimitE, mergeSettings(),
+                            region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin, refine, panMapE, tiltMapE,
+                            infoArrA);
   if (infoArrA.size() == 0) {
     bestE.act = -1.0f;
     infoArrA.pushBack(bestE);

@@ -1,0 +1,97 @@
+#include "Kernel/common/src/LearnedFeature/detectorscan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+
+namespace vlf_internal {
+
+ets_IntRect scanRegion(const ets_IntRect& regionA, const eim_ByteImage& imageA, const char* sigA) {
+  if (regionA.vecMax.x < regionA.vecMin.x || regionA.vecMax.y < regionA.vecMin.y) {
+    throw ert_Error("%s:\nregion ( %i, %i, %i, %i ) has inverted corners", sigA, regionA.vecMin.x, regionA.vecMin.y,
+                    regionA.vecMax.x, regionA.vecMax.y);
+  }
+  ets_IntRect region(0, 0, 0, 0);
+  const int64 area = (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x) *
+                     (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y);
+  if (area != 0) {
+    auto clampTo = [](int32 vA, int32 hiA) { return std::min(std::max(vA, 0), hiA); };
+    region.set(clampTo(regionA.vecMin.x, imageA.width()), clampTo(regionA.vecMin.y, imageA.height()),
+               clampTo(regionA.vecMax.x, imageA.width()), clampTo(regionA.vecMax.y, imageA.height()));
+  }
+  return region;
+}
+
+float largestScale(const ets_IntRect& sectionA, int32 pwA, int32 phA, int32 bwA, int32 bhA, bool useBorderA,
+                   float limitA) {
+  const float w = static_cast<float>(sectionA.vecMax.x - sectionA.vecMin.x);
+  const float h = static_cast<float>(sectionA.vecMax.y - sectionA.vecMin.y);
+  float largest;
+  if (useBorderA) {
+    const int64 ew = std::max<int64>(static_cast<int64>(pwA) + 1 - 2 * static_cast<int64>(bwA), pwA / 2);
+    const int64 eh = std::max<int64>(static_cast<int64>(phA) + 1 - 2 * static_cast<int64>(bhA), phA / 2);
+    largest = std::min(w / static_cast<float>(ew), h / static_cast<float>(eh));
+  } else {
+    largest = std::min(w / static_cast<float>(pwA + 1), h / static_cast<float>(phA + 1));
+  }
+  if (limitA >= 0.0f) largest = std::min(largest, limitA);
+  return largest;
+}
+
+void checkScaleCount(float minA, float maxA, float stepA, const char* sigA) {
+  const double kMaxScales = 1000.0;
+  if (maxA > minA && std::log(static_cast<double>(maxA) / minA) / std::log(static_cast<double>(stepA)) > kMaxScales) {
+    throw ert_Error("%s:\nscale step %g gives more than %g scales", sigA, static_cast<double>(stepA), kMaxScales);
+  }
+}
+
+void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hitsA, const MergeSettings& mergeA,
+                 const ets_Int2DVec& cornerA, const std::function<vde_DetInfo(const vde_DetInfo&)>& refineA,
+                 const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfoArr& infoArrA) {
+  if (candidatesA.size() == 0) return;
+  ebs_IntArr indexArr, countArr;
+  const int32 clusters =
+      candidatesA.clusterOverlaps(mergeA.patchWidth, mergeA.patchHeight, indexArr, countArr, overlapThrA);
+  const vlf_AngleMap* panMap = heldAs<vlf_AngleMap>(panMapA, vlf_classIdOf(vlf_CID_AngleMap));
+  const vlf_AngleMap* tiltMap = heldAs<vlf_AngleMap>(tiltMapA, vlf_classIdOf(vlf_CID_AngleMap));
+  int32 offset = 0;
+  for (int32 c = 0; c < clusters; ++c) {
+    const int32 size = countArr[c];
+    if (size >= hitsA) {
+      vde_DetInfo face = weightedAverage(candidatesA, indexArr, offset, size, mergeA);
+      face.uls.x += static_cast<float>(cornerA.x);
+      face.uls.y += static_cast<float>(cornerA.y);
+      if (refineA) face = refineA(face);
+      face.act = static_cast<float>(vlf_halfTanh(0.0001 * static_cast<double>(face.act)));
+      if (panMap != nullptr) face.pan = panMap->map(face.pan);
+      if (tiltMap != nullptr) face.tilt = tiltMap->map(face.tilt);
+      infoArrA.pushBack(face);
+    }
+    offset += size;
+  }
+}
+
+void placeGraph(const egp_SpatialGraph& refA, const vde_DetInfo& infoA, int32 pwA, int32 phA,
+                egp_SpatialGraph& graphA) {
+  graphA = refA;
+  const ets_Float3DMat R = vde_poseMat(ets_Float3DVec(infoA.tilt, infoA.pan, infoA.roll), vde_EULER_CONVENTION_0);
+  const ets_Float3DVec c(0.5f * static_cast<float>(pwA), 0.5f * static_cast<float>(phA), 0.0f);
+  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
+    egp_SpatialNode& node = graphA.node(i);
+    if (node.groupBF.word == 0) continue;
+    ets_Float3DVec p = c + R * (node.position - c);
+    p *= infoA.uls.z;
+    p += ets_Float3DVec(infoA.uls.x, infoA.uls.y, 0.0f);
+    node.position = p;
+  }
+  graphA.principalMat = R;
+}
+
+}  // namespace vlf_internal

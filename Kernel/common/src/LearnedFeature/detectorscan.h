@@ -1,0 +1,51 @@
+// What the two learned-feature face detectors (the advanced and the channel
+// detector) do alike around the image engine: the region a scan covers, the
+// largest scale a window fits, the bound on the number of scales, the
+// faces reported from the candidates, and the reference graph placed at a
+// face.
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_DETECTORSCAN_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_DETECTORSCAN_H_
+
+#include <functional>
+
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/scanengine.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+class egp_SpatialGraph;
+
+namespace vlf_internal {
+
+// regionA clamped to the image; inverted corners raise (sigA); an area of 0
+// (taken in 64 bits) gives the empty rectangle, which scans the whole image.
+ets_IntRect scanRegion(const ets_IntRect& regionA, const eim_ByteImage& imageA, const char* sigA);
+
+// The largest scale at which a pw x ph window fits sectionA (with
+// useBorderA: the part of the window inside bw x bh borders), lowered to
+// limitA when that is not negative.
+float largestScale(const ets_IntRect& sectionA, int32 pwA, int32 phA, int32 bwA, int32 bhA, bool useBorderA,
+                   float limitA);
+
+// Raises (sigA) when stepA from minA would need more than 1000 scales to
+// reach maxA: a step just above 1 would scan millions.
+void checkScaleCount(float minA, float maxA, float stepA, const char* sigA);
+
+// The faces of candidatesA appended to infoArrA: clusters of overlapping
+// candidates with at least hitsA members merged, moved by cornerA, refined
+// by refineA (when set), their activity squashed into (-1, 1) and their pan
+// and tilt passed through the optional vlf_AngleMap of panMapA, tiltMapA.
+void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hitsA, const MergeSettings& mergeA,
+                 const ets_Int2DVec& cornerA, const std::function<vde_DetInfo(const vde_DetInfo&)>& refineA,
+                 const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfoArr& infoArrA);
+
+// refA turned by infoA's pose about the window centre (pw / 2, ph / 2),
+// scaled by its scale and moved to its corner; nodes outside every group
+// stay. The principal matrix is the pose.
+void placeGraph(const egp_SpatialGraph& refA, const vde_DetInfo& infoA, int32 pwA, int32 phA,
+                egp_SpatialGraph& graphA);
+
+}  // namespace vlf_internal
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_DETECTORSCAN_H_
