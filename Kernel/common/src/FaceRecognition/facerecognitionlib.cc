@@ -10,6 +10,7 @@
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
+#include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
@@ -139,7 +140,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401021 vfr_FeatureVectorCreator (abstract)
     nullptr,  // 0x401022 vfr_GaborFeatureVectorCreator (face recognition, not built yet)
     make<vfr_DirectFeatureVectorCreator>,  // 0x401023
-    nullptr,  // 0x401024 vfr_FeatureVectorCreatorArr (face recognition, not built yet)
+    make<vfr_FeatureVectorCreatorArr>,  // 0x401024
     nullptr,  // 0x401025 vfr_HighResFeatureVectorCreator (face recognition, not built yet)
     make<vfr_AdvancedConverter>,  // 0x401026
     nullptr,  // 0x401027 vfr_CascadeRelator (name only, never made)

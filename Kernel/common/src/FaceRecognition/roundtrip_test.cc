@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
@@ -52,6 +53,15 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.normalizeLandmarksE = true;
     c.separateSymmetricHalvesE = true;
     c.normalizeVectorE = false;
+  };
+  f[vfr_CID_FeatureVectorCreatorArr] = [](ebs_Object& o) {
+    vfr_FeatureVectorCreatorArr& a = static_cast<vfr_FeatureVectorCreatorArr&>(o);
+    vfr_DirectFeatureVectorCreator member;
+    member.imageWidthE = 32;
+    a.arrE.pushBack(member);
+    a.arrE.pushBack(vfr_FeatureVectorCreatorArr());
+    a.weightByConfidenceE = true;
+    a.normalizeVectorE = false;
   };
   f[vfr_CID_VbfFaceFinder] = [](ebs_Object& o) {
     vfr_VbfFaceFinder& m = static_cast<vfr_VbfFaceFinder&>(o);

@@ -1,0 +1,115 @@
+#include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+
+using vde_internal::readField;
+using vde_internal::writeField;
+using vfr_internal::readRef;
+using vfr_internal::writeRef;
+
+namespace {
+
+const int32 kArrVersion = 101;
+const char* const kSig =
+    "void vfr_FeatureVectorCreatorArr::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
+    "ets_FloatVec& vecA ) const";
+
+// Every element a feature-vector creator, else "<sigA>:\nelement %i of
+// class '%s' is not a vcv_FeatureVectorCreator".
+void checkMembers(const ebs_ObjectArr& arrA, const char* sigA) {
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    const ebs_Object* member = arrA.data[i].get();
+    if (dynamic_cast<const vcv_FeatureVectorCreator*>(member) == nullptr) {
+      throw ert_Error("%s:\nelement %i of class '%s' is not a vcv_FeatureVectorCreator", sigA, i,
+                      member == nullptr ? "NULL" : member->classId().name);
+    }
+  }
+}
+
+}  // namespace
+
+vfr_FeatureVectorCreatorArr::vfr_FeatureVectorCreatorArr(const vfr_FeatureVectorCreatorArr& arrA)
+    : ert_RefCounted(), vfr_FeatureVectorCreator() {
+  operator=(arrA);
+}
+
+vfr_FeatureVectorCreatorArr::vfr_FeatureVectorCreatorArr(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_FeatureVectorCreatorArr::operator=(const ebs_Object& objectA) {
+  return operator=(vfr_internal::assignable<vfr_FeatureVectorCreatorArr>(objectA, vfr_CID_FeatureVectorCreatorArr));
+}
+
+vfr_FeatureVectorCreator& vfr_FeatureVectorCreatorArr::operator=(const vfr_FeatureVectorCreator& creatorA) {
+  operator=(static_cast<const ebs_Object&>(creatorA));
+  return *this;
+}
+
+vfr_FeatureVectorCreatorArr& vfr_FeatureVectorCreatorArr::operator=(const vfr_FeatureVectorCreatorArr& arrA) {
+  if (this == &arrA) return *this;
+  arrE = arrA.arrE;  // member creators cloned
+  vectorMapE = arrA.vectorMapE;
+  normalizeVectorE = arrA.normalizeVectorE;
+  weightByConfidenceE = arrA.weightByConfidenceE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_FeatureVectorCreatorArr::classId() const {
+  return vfr_classIdOf(vfr_CID_FeatureVectorCreatorArr);
+}
+
+void vfr_FeatureVectorCreatorArr::init() {
+  weightByConfidenceE = false;
+  normalizeVectorE = true;
+  lastSizeE = 0;
+}
+
+esm_OutStream& vfr_FeatureVectorCreatorArr::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kArrVersion, true);
+  writeField(outA, "arr = ", arrE);
+  writeField(outA, "weight by confidence = ", weightByConfidenceE);
+  writeField(outA, "normalize vector = ", normalizeVectorE);
+  writeRef(outA, "vector map =       ", vectorMapE);
+  return outA;
+}
+
+esm_InStream& vfr_FeatureVectorCreatorArr::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  const int32 v = ebs_version(inA, classId(), kArrVersion, true);
+  ebs_ObjectArr members;
+  readField(inA, "arr =", members);
+  checkMembers(members, "esm_InStream& vfr_FeatureVectorCreatorArr::read( esm_InStream& inA )");
+  arrE = members;
+  weightByConfidenceE = false;
+  if (v >= 101) readField(inA, "weight by confidence =", weightByConfidenceE);
+  readField(inA, "normalize vector =", normalizeVectorE);
+  readRef(inA, "vector map =", vectorMapE);
+  return inA;
+}
+
+float vfr_FeatureVectorCreatorArr::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
+                                           ets_FloatVec& vecA) const {
+  vfr_checkVectorMap(vectorMapE, kSig);
+  checkMembers(arrE, kSig);
+  vecA.fitMemory = false;
+  if (vecA.allocatedSize < lastSizeE) vecA.size(lastSizeE);
+  vecA.size(0);
+  int64 total = 0;
+  float weighted = 0.0f;
+  for (int32 i = 0; i < arrE.size(); ++i) {
+    const float c =
+        static_cast<const vcv_FeatureVectorCreator&>(*arrE.data[i].get()).process(imageA, graphA, workVecE);
+    const int32 n = workVecE.size();
+    if (weightByConfidenceE) workVecE *= c;
+    vecA.pushBack(workVecE);
+    weighted += static_cast<float>(n) * c;
+    total += n;
+  }
+  lastSizeE = vecA.size();
+  vfr_finishVector(vecA, normalizeVectorE, vectorMapE);
+  return total > 0 ? weighted / static_cast<float>(total) : 0.0f;
+}
