@@ -5,6 +5,7 @@
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
+#include "Kernel/common/src/QuantizedCue/converter.h"
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
@@ -47,7 +48,7 @@ template <class Type>
 // with make<Type>.
 constinit const Creator g_creators[kQuantizedCueClassCount] = {
     nullptr,  // 0x423000 vqc_NoClass
-    nullptr,  // 0x423001 vqc_Converter
+    make<vqc_Converter>,  // 0x423001
     make<vqc_Cue>,  // 0x423002
     make<vqc_Relator>,  // 0x423003
     make<vqc_Quantizer>,  // 0x423004

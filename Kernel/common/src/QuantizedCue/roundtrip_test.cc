@@ -9,6 +9,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/QuantizedCue/converter.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
@@ -65,6 +66,18 @@ const fa_test::Fillers& fillers() {
        [](ebs_Object& o) { static_cast<vqc_AddVecMap&>(o).vecE = vqc_test::vecOf({1.5f, -2, 1e-3f}); }},
       {vqc_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vqc_ScaleVecMap&>(o).factorE = -0.375f; }},
       {vqc_CID_IdentityVecMap, [](ebs_Object&) {}},
+      {vqc_CID_Converter,
+       [](ebs_Object& o) {
+         vqc_Converter& m = static_cast<vqc_Converter&>(o);
+         m.featureVectorCreatorE.assign(vcv_FvcCatArr());
+         vqc_Quantizer q;
+         q.qtmExpE = 1;
+         m.qtzRefE.assign(q);
+         m.cueFormatIdE = 9;
+         m.normRelatorRefE.assign(vqc_test::relatorOf({1, 2}, 16));
+         m.setConfidenceE = true;
+         m.execute("set pretemplate mode", const_cast<char*>("out"));
+       }},
       {vqc_CID_CueCreator,
        [](ebs_Object& o) {
          vqc_CueCreator& c = static_cast<vqc_CueCreator&>(o);
