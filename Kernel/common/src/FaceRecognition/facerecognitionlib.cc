@@ -12,6 +12,7 @@
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
+#include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
@@ -138,7 +139,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     make<vfr_FusedRelator>,  // 0x40101f
     nullptr,  // 0x401020 vfr_QualityFilter (face recognition, not built yet)
     nullptr,  // 0x401021 vfr_FeatureVectorCreator (abstract)
-    nullptr,  // 0x401022 vfr_GaborFeatureVectorCreator (face recognition, not built yet)
+    make<vfr_GaborFeatureVectorCreator>,  // 0x401022
     make<vfr_DirectFeatureVectorCreator>,  // 0x401023
     make<vfr_FeatureVectorCreatorArr>,  // 0x401024
     nullptr,  // 0x401025 vfr_HighResFeatureVectorCreator (face recognition, not built yet)

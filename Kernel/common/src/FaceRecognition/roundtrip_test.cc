@@ -7,6 +7,7 @@
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
+#include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
@@ -62,6 +63,18 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     a.arrE.pushBack(vfr_FeatureVectorCreatorArr());
     a.weightByConfidenceE = true;
     a.normalizeVectorE = false;
+  };
+  f[vfr_CID_GaborFeatureVectorCreator] = [](ebs_Object& o) {
+    vfr_GaborFeatureVectorCreator& c = static_cast<vfr_GaborFeatureVectorCreator&>(o);
+    c.gaborParamE.init(2, 4, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+    c.filterBitE = 5;
+    c.mirrorBitE = 6;
+    c.eyeDistanceE = 21.5f;
+    c.workWidthE = 80;
+    c.backgroundSuppressionE = true;
+    c.histEqualizationE = true;
+    c.cmplVecDataTypeE = vfr_ABS_PHS_CONCAT;
+    c.normalizeVectorE = false;
   };
   f[vfr_CID_VbfFaceFinder] = [](ebs_Object& o) {
     vfr_VbfFaceFinder& m = static_cast<vfr_VbfFaceFinder&>(o);

@@ -1,0 +1,225 @@
+// The Gabor creator: vector layouts and counts on a synthetic face, node
+// selection by flag bits, jet mirroring, the refusals and the stored forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
+
+namespace {
+
+const std::string kErr =
+    "ert_Error void vfr_GaborFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
+    "graphA, ets_FloatVec& vecA ) const:\n";
+
+// 20 nodes on a 5 x 4 grid; ids 0 and 1 the eyes; flag bit i % 3.
+egp_SpatialGraph grid() {
+  egp_SpatialGraph g;
+  g.numberOfNodes(20);
+  for (int32 i = 0; i < 20; ++i) {
+    g.node(i).id = i;
+    g.node(i).position = ets_Float3DVec(20.0f + 6.0f * (i % 5), 18.0f + 7.0f * (i / 5), 0);
+    g.node(i).groupBF.word = 1u << (i % 3);
+  }
+  return g;
+}
+
+eim_ByteImage noise() {
+  eim_ByteImage image(64, 64);
+  uint32 seed = 7;
+  for (int32 i = 0; i < 64 * 64; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image.data[i] = static_cast<uint8>(seed >> 24);
+  }
+  return image;
+}
+
+vfr_GaborFeatureVectorCreator creator() {
+  vfr_GaborFeatureVectorCreator c;
+  c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+  c.refGraphE.assign(grid());
+  c.eyeDistanceE = 12.0f;
+  c.workWidthE = 64;
+  return c;
+}
+
+TEST(GaborFvcTest, LayoutsAndSelection) {
+  vfr_init();
+  const eim_ByteImage image = noise();
+  egp_SpatialGraph face = grid();
+  face.translate(ets_Float3DVec(3.0f, -2.0f, 0.0f));
+  vfr_GaborFeatureVectorCreator c = creator();
+  EXPECT_EQ(24, c.kernelCount());
+  c.normalizeVectorE = false;
+  ets_FloatVec abs, phs, cat, inter;
+  c.cmplVecDataTypeE = vfr_ABS_ONLY;
+  EXPECT_EQ(1.0f, c.process(image, face, abs));
+  c.cmplVecDataTypeE = vfr_PHS_ONLY;
+  c.process(image, face, phs);
+  c.cmplVecDataTypeE = vfr_ABS_PHS_CONCAT;
+  c.process(image, face, cat);
+  c.cmplVecDataTypeE = vfr_ABS_PHS_INTERL;
+  c.process(image, face, inter);
+  ASSERT_EQ(480, abs.size());
+  ASSERT_EQ(480, phs.size());
+  ASSERT_EQ(960, cat.size());
+  ASSERT_EQ(960, inter.size());
+  for (int32 i = 0; i < 480; ++i) {
+    const ebs_AbsPhase& e = c.jets().jet(0)[i];
+    EXPECT_EQ(e.abs, abs[i]);
+    EXPECT_EQ(static_cast<float>(static_cast<int16>(e.phase.code) * (2 * M_PI) / 65536.0), phs[i]);
+    EXPECT_LT(phs[i], static_cast<float>(M_PI));
+    EXPECT_GE(phs[i], static_cast<float>(-M_PI));
+    EXPECT_EQ(abs[i], cat[i]);
+    EXPECT_EQ(phs[i], cat[480 + i]);
+    EXPECT_EQ(abs[i], inter[2 * i]);
+    EXPECT_EQ(phs[i], inter[2 * i + 1]);
+  }
+
+  // Filter bit 1 picks nodes 1, 4, 7, ...; a node with flag word 0 is never
+  // sampled; a bit no node carries gives an empty vector.
+  c.cmplVecDataTypeE = vfr_ABS_ONLY;
+  c.filterBitE = 1;
+  ets_FloatVec v;
+  c.process(image, face, v);
+  EXPECT_EQ(7 * 24, v.size());
+  c.filterBitE = 9;
+  c.process(image, face, v);
+  EXPECT_EQ(0, v.size());
+  egp_SpatialGraph silent = grid();
+  silent.node(19).groupBF.word = 0;
+  c.refGraphE.assign(silent);
+  c.filterBitE = -1;
+  c.process(image, face, v);
+  EXPECT_EQ(19 * 24, v.size());
+
+  // Mirror bit 2 (nodes 2, 5, 8, ...): those jets mirrored, others as before.
+  vfr_GaborFeatureVectorCreator m = creator();
+  m.normalizeVectorE = false;
+  m.mirrorBitE = 2;
+  m.process(image, face, v);
+  egc_APhHomCueArr plain = c.jets();
+  c.refGraphE.assign(grid());
+  c.process(image, face, v);
+  for (int32 j : {0, 2, 5}) {
+    ebs_AbsPhase jet[24];
+    for (int32 i = 0; i < 24; ++i) jet[i] = c.jets().jet(j)[i];
+    if (j % 3 == 2) vfr_mirrorJet(jet, 3, 8);
+    for (int32 i = 0; i < 24; ++i) {
+      EXPECT_EQ(jet[i].abs, m.jets().jet(j)[i].abs) << j << " " << i;
+      EXPECT_EQ(jet[i].phase.code, m.jets().jet(j)[i].phase.code) << j << " " << i;
+    }
+  }
+}
+
+TEST(GaborFvcTest, MirroredDirectionOrder) {
+  for (int32 d : {8, 4}) {
+    ebs_AbsPhase jet[16];
+    for (int32 i = 0; i < 2 * d; ++i) {
+      jet[i].abs = static_cast<float>(i);
+      jet[i].phase.code = static_cast<uint16>(100 + i);
+    }
+    vfr_mirrorJet(jet, 2, d);
+    for (int32 level = 0; level < 2; ++level) {
+      for (int32 k = 0; k < d; ++k) {
+        const int32 from = level * d + (k == 0 ? 0 : d - k);
+        EXPECT_EQ(static_cast<float>(from), jet[level * d + k].abs) << d << " " << k;
+        const uint16 code = static_cast<uint16>(100 + from);
+        EXPECT_EQ(k == 0 ? static_cast<uint16>(0u - code) : code, jet[level * d + k].phase.code);
+      }
+    }
+  }
+  ebs_AbsPhase half;
+  half.phase.code = 0x8000;
+  vfr_mirrorJet(&half, 1, 1);
+  EXPECT_EQ(0x8000, half.phase.code);  // -pi stays -pi
+}
+
+TEST(GaborFvcTest, Refusals) {
+  vfr_init();
+  const eim_ByteImage image = noise();
+  const egp_SpatialGraph face = grid();
+  struct Case {
+    std::function<void(vfr_GaborFeatureVectorCreator&)> change;
+    std::string error;
+  };
+  const Case cases[] = {
+      {[](vfr_GaborFeatureVectorCreator& c) { c.filterBitE = 32; }, "filter bit 32 is outside -1 .. 31"},
+      {[](vfr_GaborFeatureVectorCreator& c) { c.mirrorBitE = -2; }, "mirror bit -2 is outside -1 .. 31"},
+      {[](vfr_GaborFeatureVectorCreator& c) { c.refGraphE.release(); },
+       "ref graph of class 'NULL' is not a egp_SpatialGraph"},
+      {[](vfr_GaborFeatureVectorCreator& c) { c.eyeDistanceE = NAN; }, "eye distance nan must be a positive number"},
+      {[](vfr_GaborFeatureVectorCreator& c) {
+         c.mirrorBitE = 0;
+         c.gaborParamE.compactE = false;
+       },
+       "if cue mirroring is enabled, gabor param need to be compact"},
+  };
+  for (const Case& k : cases) {
+    vfr_GaborFeatureVectorCreator c = creator();
+    k.change(c);
+    ets_FloatVec v;
+    EXPECT_EQ(kErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+  }
+  vfr_GaborFeatureVectorCreator c = creator();
+  c.cmplVecDataTypeE = static_cast<vfr_CmplVecDataType>(4);
+  ets_FloatVec v;
+  v.size(3);
+  EXPECT_EQ("ert_Error const char* vfr_name( vfr_CmplVecDataType cmplVecDataTypeA ): unhandled type value '4'",
+            fa_test::errorOf([&] { c.process(image, face, v); }));
+  EXPECT_EQ(3, v.size());
+}
+
+TEST(GaborFvcTest, StoredForms) {
+  vfr_init();
+  vfr_GaborFeatureVectorCreator c;
+  c.filterBitE = 3;
+  c.mirrorBitE = 4;
+  c.backgroundSuppressionE = true;
+  c.cmplVecDataTypeE = vfr_ABS_PHS_INTERL;
+  ebs_String text;
+  c.writeToString(text);
+  const std::string s = text.cStr();
+  const size_t ref = s.find("ref graph =             ");
+  ASSERT_NE(std::string::npos, ref);
+  EXPECT_EQ(0u, s.find("vfr_GaborFeatureVectorCreator 1.04\ngabor param =           "));
+  EXPECT_EQ(
+      "ref graph =             ebs_ObjectRef to NULL \n"
+      "filter bit =            3\n"
+      "mirror bit =            4\n"
+      "eye distance =          100\n"
+      "work width =            128\n"
+      "background suppression = true\n"
+      "hist equalization =     false\n"
+      "cmpl vec data type =    vfr_ABS_PHS_INTERL\n"
+      "normalize vector =      true\n"
+      "vector map =            ebs_ObjectRef to NULL \n",
+      s.substr(ref));
+
+  // Version 1.00: no bits, no suppression, no data type.
+  std::string old = s;
+  old.replace(old.find("1.04"), 4, "1.00");
+  for (const char* line : {"filter bit =            3\n", "mirror bit =            4\n",
+                           "background suppression = true\n", "cmpl vec data type =    vfr_ABS_PHS_INTERL\n"}) {
+    old.erase(old.find(line), std::string(line).size());
+  }
+  vfr_GaborFeatureVectorCreator back = c;
+  back.readFromString(old.c_str());
+  EXPECT_EQ(-1, back.filterBitE);
+  EXPECT_EQ(-1, back.mirrorBitE);
+  EXPECT_FALSE(back.backgroundSuppressionE);
+  EXPECT_EQ(vfr_ABS_ONLY, back.cmplVecDataTypeE);
+  std::string newer = s;
+  newer.replace(newer.find("1.04"), 4, "1.05");
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { back.readFromString(newer.c_str()); }));
+  std::string cut = s;
+  cut.replace(cut.find("vfr_ABS_PHS_INTERL"), 18, "vfr_ABS_PHS");
+  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { back.readFromString(cut.c_str()); })
+                                   .find("vfr_CmplVecDataType vfr_cmplVecDataType( const char* nameA ): could not "
+                                         "parse 'vfr_ABS_PHS'"));
+}
+
+}  // namespace
