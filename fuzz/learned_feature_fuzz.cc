@@ -25,7 +25,15 @@
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/binclassifier.h"
+#include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
+#include "Kernel/common/src/LearnedFeature/branch.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/patchimagetrafo.h"
+#include "Kernel/common/src/LearnedFeature/tree.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
@@ -114,6 +122,45 @@ void writeSeeds(const char* dirA) {
   finder.preChannelsE.featureListE.pushBack(pre);
   finder.mainChannelsE.featureListE.pushBack(compact);
   writeSeed(dirA, "finder", finder);
+  // The channel detector over the same features: a prescanned group as
+  // stored and mirrored.
+  vlf_ChannelDetector channels;
+  channels.patchSizeE = vlf_PatchSize(24, 20);
+  channels.refGraphE.assign(ref);
+  channels.refId2E = 1;
+  channels.scaleStepE = 1.25f;
+  channels.borderWidthE = channels.borderHeightE = 2;
+  channels.sectionHeightE = 24;
+  ebs_ObjectList group;
+  group.pushBack(ebs_StringObj("frontal"));
+  group.pushBack(pre);
+  group.pushBack(compact);
+  channels.featureListE.pushBack(group);
+  ebs_StringListObj channel;
+  channel.list.append() = "frontal";
+  channel.list.append() = "reference;";
+  channel.list.append() = "mirror hor;";
+  channels.channelInstructionsE.pushBack(channel);
+  writeSeed(dirA, "channels", channels);
+  // A tree of the compact features and a classifier over it.
+  vlf_Branch root, pos;
+  root.evalE.assign(pre);
+  pos.evalE.assign(compact);
+  pos.thrE = 0.5f;
+  root.posE.assign(pos);
+  root.negE.assign(vlf_Branch());
+  vlf_Tree tree;
+  tree.rootE.assign(root);
+  writeSeed(dirA, "tree", tree);
+  vlf_BinClassifier classifier;
+  classifier.patchSizeE = vlf_PatchSize(24, 20);
+  classifier.borderE = 1;
+  vlf_PatchImageTrafo trafo;
+  trafo.refGraphE.assign(ref);
+  trafo.refDistanceE = vde_RefDistance(0, 1, 8.0f);
+  classifier.patchTrafoE.assign(trafo);
+  classifier.featureE.assign(tree);
+  writeSeed(dirA, "classifier", classifier);
 }
 
 void useFeature(const vlf_Feature& featureA, const eim_ByteImage& imageA) {
@@ -160,6 +207,22 @@ void useFaceDetector(const vde_Detector& detectorA, const eim_ByteImage& imageA)
   if (info.size() > 0) detectorA.createGraph(info[0], graph);
 }
 
+// Classifiers whose bordered patch stays small (a stored size may ask for
+// up to 2^31 bytes, which the sizes allow).
+template <class Classifier>
+void useClassifier(const ebs_Object* objectA, const eim_ByteImage& imageA) {
+  const Classifier* c = dynamic_cast<const Classifier*>(objectA);
+  if (c == nullptr || c->borderE > 8 || c->patchSizeE.widthE > kWidth || c->patchSizeE.heightE > kHeight) return;
+  eim_ByteImage image = imageA;
+  egp_SpatialGraph graph;
+  graph.numberOfNodes(2);
+  for (int32 i = 0; i < 2; ++i) {
+    graph.node(i).id = i;
+    graph.node(i).position = ets_Float3DVec(12.0f + 10.0f * static_cast<float>(i), 15.0f, 0.0f);
+  }
+  c->process(image, graph);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -182,6 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       useDetector(*detector, image);
     }
     if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) useFaceDetector(*detector, image);
+    useClassifier<vlf_BinClassifier>(object.get(), image);
+    useClassifier<vlf_BinSymClassifier>(object.get(), image);
   } catch (const ert_Error&) {
   }
   return 0;
