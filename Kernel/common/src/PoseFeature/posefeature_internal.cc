@@ -118,6 +118,10 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
 }
 
 float halfTanh(float xA) {
+  // From |x| = 20 on every float gives exactly +-1 (checked over all of
+  // them); answered without exp, whose underflow path is slow.
+  if (xA >= 20.0f) return 1.0f;
+  if (xA <= -20.0f) return -1.0f;
   if (xA > 0.0f) {
     const double e = std::exp(-static_cast<double>(xA));
     return static_cast<float>((1.0 - e) / (1.0 + e));

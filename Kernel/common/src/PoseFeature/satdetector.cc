@@ -188,6 +188,13 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
   const float root = static_cast<float>(static_cast<int64>(pw) * ph) * minContrastE;
   const float minVar = root * root;
   if (featureE.isNull()) throw ert_Error("%s:\nfeature missing", sigA.c_str());
+  // Plain channels only (no summed-area-table feature appending its own
+  // records in between): the finds are gathered and the result sized once.
+  bool gather = channelA < 0;
+  for (int32 i = 0; gather && i < featureArrE.size(); ++i) {
+    gather = !featureArrE.object(i).isA(classOf(vpf_CID_SatFeature));
+  }
+  findArrE.clear();
   for (;;) {
     const ets_IntRect& r = scannerE.scanRegion();
     const int64 h = static_cast<int64>(r.vecMax.y) - r.vecMin.y - scannerE.patchHeightE;
@@ -220,18 +227,21 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
         if (channel.isA(classOf(vpf_CID_CompactRectFeature))) {
           cascade.emplace(static_cast<const vpf_CompactRectFeature&>(channel), scannerE.sat().widthE);
         }
+        const float scale = scannerE.scale();
         scannerE.resetPosition();
         do {
           const float a = cascade ? scannerE.activity(*cascade, minVar) : scannerE.activity(f, minVar);
           if (!(a >= 0.0f) && !(a > best.act)) continue;
-          const vde_DetInfo info(
-              ets_Float3DVec(static_cast<float>(scannerE.x() - borderWidthE) * scannerE.scale(),
-                             static_cast<float>(scannerE.y() - borderHeightE) * scannerE.scale(), scannerE.scale()),
-              a, 0.0f, 0.0f, 0.0f, 0, 1);
-          if (a > best.act) best = info;
-          if (a >= 0.0f) {
-            infoArrA.pushBack(info);
-            infoArrA[infoArrA.size() - 1].gdx = i;
+          const Find find{static_cast<float>(scannerE.x() - borderWidthE) * scale,
+                          static_cast<float>(scannerE.y() - borderHeightE) * scale, scale, a, i};
+          if (a > best.act) {
+            best = vde_DetInfo(ets_Float3DVec(find.x, find.y, scale), a, 0.0f, 0.0f, 0.0f, 0, 1);
+          }
+          if (!(a >= 0.0f)) continue;
+          if (gather) {
+            findArrE.push_back(find);
+          } else {
+            infoArrA.pushBack(vde_DetInfo(ets_Float3DVec(find.x, find.y, scale), a, 0.0f, 0.0f, 0.0f, i, 1));
           }
         } while (scannerE.nextPosition(1));
         continue;
@@ -243,6 +253,19 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
       }
     }
     if (!scannerE.nextScale()) break;
+  }
+  if (gather) {
+    // Every field: a reused element still holds an earlier scan's values.
+    infoArrA.size(static_cast<int32>(findArrE.size()));
+    for (int32 k = 0; k < infoArrA.size(); ++k) {
+      const Find& find = findArrE[static_cast<size_t>(k)];
+      vde_DetInfo& info = infoArrA[k];
+      info.uls = ets_Float3DVec(find.x, find.y, find.scale);
+      info.act = find.act;
+      info.tilt = info.pan = info.roll = 0.0f;
+      info.gdx = find.channel;
+      info.hit = 1;
+    }
   }
   if (overlapThrE < 1.0f) {
     if (mergeA) {
@@ -436,6 +459,7 @@ void vpf_SatDetectorData::releaseWork() {
   sampleIdxArrE.free();
   sampleActArrE.size(0);
   sampleActArrE.free();
+  std::vector<Find>().swap(findArrE);
 }
 
 // ---------------------------------------------------------------------------

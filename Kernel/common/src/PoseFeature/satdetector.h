@@ -17,6 +17,7 @@
 #define KERNEL_COMMON_SRC_POSEFEATURE_SATDETECTOR_H_
 
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -63,6 +64,13 @@ class vpf_SatDetectorData {
   mutable vde_DetInfoArr scaleInfoArrE;
   mutable ebs_IntArr sampleIdxArrE;
   mutable ebs_FloatArr sampleActArrE;
+  // The finds of a scan of plain channels, gathered before the result is
+  // sized once (growing it find by find moves every find several times).
+  struct Find {
+    float x, y, scale, act;
+    int32 channel;
+  };
+  mutable std::vector<Find> findArrE;
 
  protected:
   explicit vpf_SatDetectorData(const char* classNameA) : classNameE(classNameA) {}

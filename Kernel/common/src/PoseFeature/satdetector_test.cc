@@ -201,7 +201,9 @@ TEST_F(SatDetectorTest, MappedActivities) {
   const struct {
     float raw, mapped;
   } cases[] = {{0.0f, 0.0f},           {50.0f, 0.24491866f},  {100.0f, 0.46211717f},
-               {200.0f, 0.76159418f},  {-1.0f, -0.0049999584f}, {-FLT_MAX, -1.0f}};
+               {200.0f, 0.76159418f},  {-1.0f, -0.0049999584f}, {-FLT_MAX, -1.0f},
+               {1999.0f, 1.0f},        {2000.0f, 1.0f},       {1e30f, 1.0f},
+               {-2000.0f, -1.0f},      {-4000.5f, -1.0f}};
   for (const auto& c : cases) EXPECT_EQ(c.mapped, vpf_mapActivity(c.raw)) << c.raw;
 }
 
