@@ -386,7 +386,9 @@ bool vqc_Relator::isConsistent(const uint32* arrA, int32 arrSizeA, ebs_String* r
 bool vqc_Relator::checkTemplate(const uint32* arrA, int32 wordsA, bool allowBeforeA, ebs_String* reportPtrA) const {
   // The header words that lie inside; those beyond count as 0.
   uint32 header[vqc_kHeaderWords] = {};
-  std::memcpy(header, arrA, sizeof(uint32) * static_cast<size_t>(wordsA < vqc_kHeaderWords ? wordsA : vqc_kHeaderWords));
+  if (wordsA > 0) {
+    std::memcpy(header, arrA, sizeof(uint32) * static_cast<size_t>(wordsA < vqc_kHeaderWords ? wordsA : vqc_kHeaderWords));
+  }
   std::string text;
   int32 findings = 0;
   const int32 length = static_cast<int32>(header[0]);
