@@ -16,7 +16,7 @@ if(LEARNEDFEATURE_BENCH_OPENCV_INCLUDE AND LEARNEDFEATURE_BENCH_OPENCV_IMGPROC)
   endif()
 endif()
 
-# The advanced detector's scan over whole frames with a model of the face
+# The advanced and the channel detector's scans over whole frames with a model of the face
 # finder's size (no peer).
 me_bench_if(facedetector_bench
   SOURCES ${PROJECT_SOURCE_DIR}/Kernel/common/src/LearnedFeature/facedetector_bench.cc

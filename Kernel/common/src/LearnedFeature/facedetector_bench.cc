@@ -6,17 +6,23 @@
 // channels reject every window at their first stage (the coarse grid alone);
 // 1: they accept every window, so every main channel runs its first stage
 // on every window of every neighbourhood, and rejects there (no candidate).
+// The channel detector runs the same features as named groups, each
+// prescanned by a pre cascade and kept as stored and mirrored.
 // Time per iteration is the time per frame.
 // No peer: OpenCV's cascade classifier is not available to the project.
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
@@ -107,6 +113,61 @@ void BM_AdvancedDetector(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(d.candidates().size());
 }
 BENCHMARK(BM_AdvancedDetector)
+    ->ArgNames({"w", "h", "min", "max", "pass"})
+    ->Args({640, 480, 30, 100, 0})
+    ->Args({640, 480, 30, 100, 1})
+    ->Args({1280, 720, 60, 200, 0})
+    ->Args({1280, 720, 60, 200, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The channel detector over the same frames and features: 14 groups, each
+// the main cascade k prescanned by pre cascade k mod 2, each as stored and
+// mirrored (28 channels), scales from the same reference distances.
+vlf_ChannelDetector Channels(bool passA) {
+  const vlf_AdvancedDetector finder = Finder(passA);
+  vlf_ChannelDetector d;
+  d.patchSizeE = finder.patchSizeE;
+  d.refGraphE = finder.refGraphE;
+  d.refId2E = 1;
+  d.scaleStepE = finder.scaleStepE;
+  d.minVarianceE = finder.minVarianceE;
+  d.borderWidthE = d.borderHeightE = 2;
+  d.borderSofteningE = 0.5f;
+  d.sectionHeightE = 60;
+  d.overlapThrE = 0.3f;
+  d.outlierRollDevE = 20, d.outlierLogScaleDevE = 0.3f, d.outlierCenterDevE = 0.3f;
+  for (int32 k = 0; k < finder.mainChannelsE.featureListE.size(); ++k) {
+    const std::string name = "group " + std::to_string(k);
+    ebs_ObjectList group;
+    group.pushBack(ebs_StringObj(name.c_str()));
+    group.pushBack(finder.preChannelsE.featureListE.object(k % 2));
+    group.pushBack(finder.mainChannelsE.featureListE.object(k));
+    d.featureListE.pushBack(group);
+    ebs_StringListObj channel;
+    channel.list.append() = name.c_str();
+    channel.list.append() = "reference;";
+    channel.list.append() = "mirror hor;";
+    d.channelInstructionsE.pushBack(channel);
+  }
+  d.setRollRange(-45, 90);
+  return d;
+}
+
+// Args: width, height, smallest and largest reference distance, pass.
+void BM_ChannelDetector(benchmark::State& state) {
+  vlf_init();
+  const int32 w = static_cast<int32>(state.range(0)), h = static_cast<int32>(state.range(1));
+  const eim_ByteImage frame = Frame(w, h);
+  vlf_ChannelDetector d = Channels(state.range(4) != 0);
+  d.setRange(static_cast<float>(state.range(2)), static_cast<float>(state.range(3)));
+  vde_DetInfoArr info;
+  for (auto _ : state) {
+    d.process(frame, info);
+    benchmark::DoNotOptimize(info.size());
+  }
+  state.counters["candidates"] = static_cast<double>(d.candidates().size());
+}
+BENCHMARK(BM_ChannelDetector)
     ->ArgNames({"w", "h", "min", "max", "pass"})
     ->Args({640, 480, 30, 100, 0})
     ->Args({640, 480, 30, 100, 1})
