@@ -13,6 +13,7 @@
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
@@ -160,7 +161,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401034 vfr_SowGrowClusterer (face recognition, not built yet)
     nullptr,  // 0x401035 vfr_StdClusterRelator (face recognition, not built yet)
     nullptr,  // 0x401036 vfr_SdkRelator (face recognition, not built yet)
-    nullptr,  // 0x401037 vfr_GradPhaseFeatureVectorCreator (face recognition, not built yet)
+    make<vfr_GradPhaseFeatureVectorCreator>,  // 0x401037
     nullptr,  // 0x401038 vfr_SowGrowStampClusterer (face recognition, not built yet)
     nullptr,  // 0x401039 vfr_SimMapClusterRelator (face recognition, not built yet)
 };

@@ -35,13 +35,39 @@ void readType(esm_InStream& inA, vfr_CmplVecDataType& typeA) {
   inA >> typeA;
 }
 
-void checkBit(int32 bitA, const char* nameA) {
-  if (bitA < -1 || bitA > 31) throw ert_Error("%s:\n%s %i is outside -1 .. 31", kSig, nameA, bitA);
-}
-
 ebs_BitField maskOf(int32 bitA) { return ebs_BitField(bitA == -1 ? 0xffffffffu : (1u << bitA)); }
 
 }  // namespace
+
+void vfr_prepareJetFace(const eim_Image& imageA, int32 widthA, bool suppressA, bool equalizeA,
+                        egp_SpatialGraph& inGraphA, egp_SpatialGraph& workGraphA, ege_RBFMap2D& rbfMapA,
+                        eim_ByteImage& workImageA, eim_ToneDownBckSpp& bckSppA, eim_HistEqualization& histEqA) {
+  const ebs_BitField all(0xffffffffu);
+  const ets_Float2DAlt toWork = egp_alt2D(inGraphA, workGraphA, ets_RIGID_MIRROR);
+  workImageA.warp(imageA, toWork, widthA, widthA);
+  inGraphA.mapXY(toWork, all);
+  egp_rbfMap2D(workGraphA, inGraphA, rbfMapA, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+  workGraphA.mapXY(rbfMapA, all);
+  if (suppressA) {
+    ets_IntPolygon polygon;
+    polygon.size(workGraphA.numberOfNodes());
+    for (int32 i = 0; i < polygon.size(); ++i) {
+      const ets_Float3DVec& p = workGraphA.node(i).position;
+      polygon[i] = ets_Int2DVec(ets_truncToInt32(p.x), ets_truncToInt32(p.y));
+    }
+    bckSppA.suppress(workImageA, polygon);
+  }
+  if (equalizeA) {
+    const ets_FloatRect box = workGraphA.boundingBoxXY(all);
+    const ets_IntRect rect(ets_truncToInt32(box.vecMin.x), ets_truncToInt32(box.vecMin.y),
+                           ets_truncToInt32(box.vecMax.x), ets_truncToInt32(box.vecMax.y));
+    histEqA.equalize(workImageA, rect, workImageA);
+  }
+}
+
+void vfr_checkFlagBit(int32 bitA, const char* nameA, const char* sigA) {
+  if (bitA < -1 || bitA > 31) throw ert_Error("%s:\n%s %i is outside -1 .. 31", sigA, nameA, bitA);
+}
 
 void vfr_mirrorJet(ebs_AbsPhase* jetA, int32 levelsA, int32 directionsA) {
   for (int32 level = 0; level < levelsA; ++level) {
@@ -129,36 +155,16 @@ esm_InStream& vfr_GaborFeatureVectorCreator::read(esm_InStream& inA) {
 float vfr_GaborFeatureVectorCreator::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
                                              ets_FloatVec& vecA) const {
   if (!imageA.isA(eim_classIdOf(eim_CID_ByteImage))) throw ert_Error("%s:\nimageA must be eim_ByteImage", kSig);
-  checkBit(filterBitE, "filter bit");
-  checkBit(mirrorBitE, "mirror bit");
+  vfr_checkFlagBit(filterBitE, "filter bit", kSig);
+  vfr_checkFlagBit(mirrorBitE, "mirror bit", kSig);
   vfr_checkVectorMap(vectorMapE, kSig);
   const int32 w = workWidthE;
   // Checks everything it reads before workGraphE changes.
   vfr_normalizeRefGraph(refGraphE, eyeDistanceE, w, workGraphE, kSig);
   inGraphE = graphA;
 
-  const ebs_BitField all(0xffffffffu);
-  const ets_Float2DAlt toWork = egp_alt2D(inGraphE, workGraphE, ets_RIGID_MIRROR);
-  workImageE.warp(imageA, toWork, w, w);
-  inGraphE.mapXY(toWork, all);
-  egp_rbfMap2D(workGraphE, inGraphE, rbfMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
-  workGraphE.mapXY(rbfMapE, all);
-
-  if (backgroundSuppressionE) {
-    ets_IntPolygon polygon;
-    polygon.size(workGraphE.numberOfNodes());
-    for (int32 i = 0; i < polygon.size(); ++i) {
-      const ets_Float3DVec& p = workGraphE.node(i).position;
-      polygon[i] = ets_Int2DVec(ets_truncToInt32(p.x), ets_truncToInt32(p.y));
-    }
-    bckSppE.suppress(workImageE, polygon);
-  }
-  if (histEqualizationE) {
-    const ets_FloatRect box = workGraphE.boundingBoxXY(all);
-    const ets_IntRect rect(ets_truncToInt32(box.vecMin.x), ets_truncToInt32(box.vecMin.y),
-                           ets_truncToInt32(box.vecMax.x), ets_truncToInt32(box.vecMax.y));
-    histEqE.equalize(workImageE, rect, workImageE);
-  }
+  vfr_prepareJetFace(imageA, w, backgroundSuppressionE, histEqualizationE, inGraphE, workGraphE, rbfMapE, workImageE,
+                     bckSppE, histEqE);
   cueImageE.image(workImageE, gaborParamE);
   const ebs_BitField filter = maskOf(filterBitE);
   cueImageE.extractCues(workGraphE.cluster2D(filter), cueArrE);

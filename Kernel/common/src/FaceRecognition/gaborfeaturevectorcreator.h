@@ -64,6 +64,20 @@ class vfr_GaborFeatureVectorCreator : public vfr_FeatureVectorCreator {
   mutable egc_APhHomCueArr cueArrE;
 };
 
+// The jet creators' face preparation: imageA warped into the widthA-square
+// working image by the rigid-or-mirrored fit of inGraphA (the input
+// landmarks, moved along) onto workGraphA (the normalised reference), then
+// workGraphA bent onto the landmarks by a linear radial-basis map; the
+// background outside its node polygon toned down when suppressA, the
+// histogram inside its box equalised when equalizeA.
+void vfr_prepareJetFace(const eim_Image& imageA, int32 widthA, bool suppressA, bool equalizeA,
+                        egp_SpatialGraph& inGraphA, egp_SpatialGraph& workGraphA, ege_RBFMap2D& rbfMapA,
+                        eim_ByteImage& workImageA, eim_ToneDownBckSpp& bckSppA, eim_HistEqualization& histEqA);
+
+// A node-flag bit setting: -1 or 0..31, else "<sigA>:\n<nameA> %i is
+// outside -1 .. 31".
+void vfr_checkFlagBit(int32 bitA, const char* nameA, const char* sigA);
+
 // A jet of a compact kernel family mirrored left to right, level by level:
 // directions k and D - k swapped (1 <= k < D - k), direction 0's phase
 // negated.

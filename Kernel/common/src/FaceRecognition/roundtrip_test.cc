@@ -8,6 +8,7 @@
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
@@ -75,6 +76,17 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.histEqualizationE = true;
     c.cmplVecDataTypeE = vfr_ABS_PHS_CONCAT;
     c.normalizeVectorE = false;
+  };
+  f[vfr_CID_GradPhaseFeatureVectorCreator] = [](ebs_Object& o) {
+    vfr_GradPhaseFeatureVectorCreator& c = static_cast<vfr_GradPhaseFeatureVectorCreator&>(o);
+    c.gaborParamE.init(2, 4, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+    c.filterBitE = 2;
+    c.mirrorBitE = 3;
+    c.workWidthE = 48;
+    c.backgroundSuppressionE = true;
+    c.radiusE = 0.25f;
+    c.displacementsE = 6;
+    c.trianglesE = true;
   };
   f[vfr_CID_VbfFaceFinder] = [](ebs_Object& o) {
     vfr_VbfFaceFinder& m = static_cast<vfr_VbfFaceFinder&>(o);
