@@ -116,44 +116,34 @@ struct Capsule {
   }
 };
 
-// An eye: two half ellipses that share the corner axis, the upper reaching
-// the top node, the lower the bottom node, with a dark iris round the eye
-// centre.
+// An eye: an almond between the corners, as high as top to bottom, with a
+// round iris, both centred on the eye centre node. Both are point-symmetric
+// about that node, so the dark blob's centroid is the eye centre whatever
+// the pose and jitter. The levels are absolute, not shaded with the skin.
 struct Eye {
-  Ellipse upper;
-  Ellipse lower;
-  Vec2 cornerAxis;
-  Vec2 up;
+  Ellipse frame;  // half axes: corner to corner, bottom to top
   Vec2 centre;
-  Vec2 iris;
   double irisRadius;
+  double eyeLevel;
+  double irisLevel;
 
-  // The factor at the point, or 1 outside.
-  double Factor(Vec2 pA) const {
-    const bool inUpper = upper.Radius2(pA) < 1.0 && Side(pA) >= 0;
-    const bool inLower = lower.Radius2(pA) < 1.0 && Side(pA) < 0;
-    if (!inUpper && !inLower) return 1.0;
-    const Vec2 d = pA - iris;
-    return Dot(d, d) < irisRadius * irisRadius ? 0.12 : 0.4;
-  }
-  // Which side of the corner axis the point lies on (>= 0: the top's side).
-  double Side(Vec2 pA) const {
+  // The eye's level at the point, or a negative number outside.
+  double Level(Vec2 pA) const {
     const Vec2 d = pA - centre;
-    const double cross = cornerAxis.x * d.y - cornerAxis.y * d.x;
-    const double upCross = cornerAxis.x * up.y - cornerAxis.y * up.x;
-    return cross * upCross;
+    const double s = frame.inverse[0] * d.x + frame.inverse[1] * d.y;
+    const double t = frame.inverse[2] * d.x + frame.inverse[3] * d.y;
+    if (s * s >= 1.0 || std::fabs(t) >= 1.0 - s * s) return -1.0;
+    return Dot(d, d) < irisRadius * irisRadius ? irisLevel : eyeLevel;
   }
 };
 
-Eye MakeEye(Vec2 innerA, Vec2 outerA, Vec2 topA, Vec2 bottomA, Vec2 irisA) {
+Eye MakeEye(Vec2 innerA, Vec2 outerA, Vec2 topA, Vec2 bottomA, Vec2 centreA, double skinA) {
   Eye eye;
-  eye.centre = Mid(innerA, outerA);
-  eye.cornerAxis = 0.5 * (outerA - innerA);
-  eye.up = topA - eye.centre;
-  eye.upper = MakeEllipse(eye.centre, eye.cornerAxis, eye.up);
-  eye.lower = MakeEllipse(eye.centre, eye.cornerAxis, bottomA - eye.centre);
-  eye.iris = irisA;
-  eye.irisRadius = 0.45 * Length(topA - bottomA);
+  eye.centre = centreA;
+  eye.frame = MakeEllipse(centreA, 0.5 * (outerA - innerA), 0.5 * (topA - bottomA));
+  eye.irisRadius = 0.4 * Length(topA - bottomA);
+  eye.eyeLevel = 0.4 * skinA;
+  eye.irisLevel = 0.12 * skinA;
   return eye;
 }
 
@@ -234,7 +224,9 @@ void CheckParams(const FaceRenderParams& pA) {
   Check(std::isfinite(pA.tilt) && std::isfinite(pA.pan) && std::isfinite(pA.roll) && std::fabs(pA.tilt) <= 360.0 &&
             std::fabs(pA.pan) <= 360.0 && std::fabs(pA.roll) <= 360.0,
         "tilt, pan and roll must be finite degrees within +-360");
-  Check(std::isfinite(pA.skinLevel) && std::isfinite(pA.backgroundLevel), "the levels must be finite");
+  Check(std::isfinite(pA.skinLevel) && std::isfinite(pA.backgroundLevel) && pA.skinLevel >= 0.0 &&
+            pA.backgroundLevel >= 0.0,
+        "the levels must be finite and not negative");
   Check(std::isfinite(pA.shapeJitter) && pA.shapeJitter >= 0.0 && pA.shapeJitter <= 1.0,
         "the shape jitter must lie in 0..1");
   Check(std::isfinite(pA.noiseSigma) && pA.noiseSigma >= 0.0, "the noise must be finite and not negative");
@@ -314,12 +306,18 @@ struct FaceDrawing {
       if (n.Radius2(pA) < 1.0) v *= 0.35;
     }
     v *= std::min(brows[0].Factor(pA), brows[1].Factor(pA));
-    v *= std::min(eyes[0].Factor(pA), eyes[1].Factor(pA));
+    for (const Eye& e : eyes) {
+      const double level = e.Level(pA);
+      if (level >= 0.0) v = level;
+    }
     return v;
   }
 };
 
-FaceDrawing MakeDrawing(const std::vector<FaceNodeTruth>& nodesA, double eyeDistanceA, double skinA) {
+// eyeMidA and acrossA are the eye midpoint and the unit direction from eye
+// 0 to eye 1 of the unscrambled face, which scrambling leaves to the head.
+FaceDrawing MakeDrawing(const std::vector<FaceNodeTruth>& nodesA, Vec2 eyeMidA, Vec2 acrossA, double eyeDistanceA,
+                        double skinA) {
   const MasterNodes& m = Master();
   auto at = [&](int32_t idA) {
     const FaceNodeTruth& n = nodesA[static_cast<size_t>(m.Index(idA))];
@@ -331,11 +329,8 @@ FaceDrawing MakeDrawing(const std::vector<FaceNodeTruth>& nodesA, double eyeDist
 
   // The head: an ellipse along the eyes' line around the outline nodes,
   // reaching from above the brows down to the chin.
-  const Vec2 e0 = at(0), e1 = at(1);
-  const Vec2 eyeMid = Mid(e0, e1);
-  Vec2 u = e1 - e0;
-  const double ul = Length(u);
-  u = ul > 1e-9 ? (1.0 / ul) * u : Vec2{1.0, 0.0};
+  const Vec2 eyeMid = eyeMidA;
+  const Vec2 u = acrossA;
   const Vec2 v{-u.y, u.x};
   double minU = 1e300, maxU = -1e300, minV = 1e300, maxV = -1e300;
   for (int32_t id : kOutline) {
@@ -366,11 +361,11 @@ FaceDrawing MakeDrawing(const std::vector<FaceNodeTruth>& nodesA, double eyeDist
   f.mouth[1] = Capsule{at(45), at(13), 0.035 * d, 0.35, 0.35};
   f.nostrils[0] = MakeEllipse(at(43), 0.07 * d * u, 0.045 * d * v);
   f.nostrils[1] = MakeEllipse(at(44), 0.07 * d * u, 0.045 * d * v);
-  f.brows[0] = Capsule{at(2), at(3), 0.08 * d, 0.5, 0.5};
-  f.brows[1] = Capsule{at(4), at(5), 0.08 * d, 0.5, 0.5};
+  f.brows[0] = Capsule{at(2), at(3), 0.08 * d, 0.6, 0.6};
+  f.brows[1] = Capsule{at(4), at(5), 0.08 * d, 0.6, 0.6};
   // Eyes: inner corner, outer corner, top, bottom, centre.
-  f.eyes[0] = MakeEye(at(221), at(223), at(220), at(222), at(0));
-  f.eyes[1] = MakeEye(at(227), at(225), at(224), at(226), at(1));
+  f.eyes[0] = MakeEye(at(221), at(223), at(220), at(222), at(0), skinA);
+  f.eyes[1] = MakeEye(at(227), at(225), at(224), at(226), at(1), skinA);
   return f;
 }
 
@@ -473,7 +468,10 @@ RenderedFace RenderFace(const FaceRenderParams& paramsA) {
       const double z = R.zx * fx[i] + R.zy * fy[i] + R.zz * fz[i];
       truth.nodes.push_back(FaceNodeTruth{m.ids[i], p.eyeMidX + scale * x, p.eyeMidY + scale * y, scale * z});
     }
-    drawing = MakeDrawing(truth.nodes, p.eyeDistance, p.skinLevel);
+    // The head lies along the turned x axis, seen from the camera.
+    const double ax = R.xx, ay = R.yx, al = std::sqrt(ax * ax + ay * ay);
+    const Vec2 across = al > 1e-6 ? Vec2{ax / al, ay / al} : Vec2{1.0, 0.0};
+    drawing = MakeDrawing(truth.nodes, Vec2{p.eyeMidX, p.eyeMidY}, across, p.eyeDistance, p.skinLevel);
     truth.boxLeft = drawing.headBox[0];
     truth.boxTop = drawing.headBox[1];
     truth.boxRight = drawing.headBox[2];

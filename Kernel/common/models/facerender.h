@@ -27,7 +27,7 @@ struct FaceRenderParams {
   int32_t width = 640;
   int32_t height = 480;
   // The midpoint of the eye centres (nodes 0 and 1) in pixels; x to the
-  // right, y downward.
+  // right, y downward, pixel (i, j) covering [i, i + 1) x [j, j + 1).
   double eyeMidX = 320.0;
   double eyeMidY = 220.0;
   // The 3-D distance of the eye centres in pixels: a frontal face shows it in
