@@ -123,6 +123,50 @@ TEST_F(ChannelDetectorTest, SingleWindowFace) {
   EXPECT_EQ(err(sig + "no active channels"), errorOf([&] { d.process(image, info); }));
 }
 
+// The work image's border: gray 128 without softening; softened by 0.5 the
+// first ring lies half-way between the edge (200) and 128, the sums kept
+// whole. And the image side's refusals, with this detector's texts.
+TEST_F(ChannelDetectorTest, BorderAndSections) {
+  vlf_test::StagedProbe probe(16, 1, [](const vlf_Patch&) { return vlf_test::Answer{0, 0.0f}; });
+  probe.specsE.transDevE = 1;  // step 2
+  vlf_ChannelDetector d = spotDetector(false);
+  d.featureListE.free();
+  d.featureListE.pushBack(group("spot", {&probe}));
+  d.channelInstructionsE.free();
+  d.channelInstructionsE.pushBack(channel({"spot", "reference;"}));
+  d.maxDefaultScaleE = 1;
+  eim_ByteImage image = vlf_test::grayImage(24, 24);
+  for (int32 i = 0; i < 24 * 24; ++i) image.data[i] = 200;
+  vde_DetInfoArr info;
+  for (float softening : {0.0f, 0.5f}) {
+    d.borderSofteningE = softening;
+    d.process(image, info);
+    const vlf_internal::ScanEngine& e = d.engine();
+    const int32 w = e.workWidth();
+    const uint8 expected = softening == 0.0f ? 128 : 164;
+    EXPECT_EQ(expected, e.workImage()[1 * w + 5]);  // the row above the content
+    EXPECT_EQ(expected, e.workImage()[5 * w + 1]);  // the column left of it
+    EXPECT_EQ(200, e.workImage()[2 * w + 2]);
+  }
+
+  const struct {
+    int32 sectionHeight, borderHeight;
+    std::string error;
+  } cases[] = {
+      {10, 2, "void vlf_ChannelDetector::createSectionIntImages() const:\nsectionHeightE (10) too low"},
+      {16, 2, "blf_ChannelDetector_updateIntImageSection:\nsectionHeightE (16) too low"},
+      {0, 32, "void vlf_ChannelDetector::createWorkImage() const:\n borderHeightE >= 32"},
+  };
+  for (const auto& c : cases) {
+    d.sectionHeightE = c.sectionHeight;
+    d.borderHeightE = c.borderHeight;
+    EXPECT_EQ(err(c.error), errorOf([&] { d.process(image, info); }));
+  }
+  d.borderHeightE = 2;
+  d.sectionHeightE = 18;  // the band of 2 half + ph rows
+  EXPECT_EQ(1, d.process(image, info));
+}
+
 TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
   vlf_CompactQuadFeature quad = vlf_test::quadFeature(16, 16, {2, 3, 4}, {-1, -1, -1}, 5);
   vlf_ChannelDetector d = spotDetector(false);
