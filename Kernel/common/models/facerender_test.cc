@@ -41,6 +41,15 @@ double Dist3(const FaceNodeTruth& a, const FaceNodeTruth& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
+// The master graph's eye distance in its own units.
+double EyeUnits(const egp_SpatialGraph& masterA) {
+  const ets_Float3DVec& a = masterA.node(masterA.nodeIndex(0)).position;
+  const ets_Float3DVec& b = masterA.node(masterA.nodeIndex(1)).position;
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y,
+               dz = static_cast<double>(b.z) - a.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 // Every node where the master graph, turned by vde_poseMat about the eye
 // midpoint and scaled to the eye distance, projects; the eye distance and the
 // eye side.
@@ -59,7 +68,7 @@ TEST(FaceRenderTest, TruthIsTheProjectedMasterGraph) {
     const ets_Float3DMat R = vde_poseMat(
         ets_Float3DVec(static_cast<float>(c.tilt), static_cast<float>(c.pan), static_cast<float>(c.roll)),
         vde_EULER_CONVENTION_1);
-    const double scale = p.eyeDistance / 2.000003;
+    const double scale = p.eyeDistance / EyeUnits(master);
     for (int32 i = 0; i < 68; ++i) {
       const ets_Float3DVec q = R * (master.node(i).position - mid);
       const FaceNodeTruth& t = face.truth.nodes[static_cast<size_t>(i)];
@@ -131,7 +140,7 @@ TEST(FaceRenderTest, PoseRoundTripThroughTheNodes) {
       }
     }
     float f[9];
-    const double scale = p.eyeDistance / 2.000003;
+    const double scale = p.eyeDistance / EyeUnits(master);
     for (int r = 0; r < 3; ++r) {
       for (int k = 0; k < 3; ++k) {
         double s = 0;
