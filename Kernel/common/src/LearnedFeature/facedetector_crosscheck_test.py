@@ -3,7 +3,8 @@ scanning rules: the level reached for a scale (exact doublings, 2 x 2 means,
 every second pixel after a doubling), the 16.16 bilinear resampling of the
 content (rows into 16-bit intermediates, then columns, rounded down) and the
 border softened towards mid-gray with its 24/25-bit masks (softening factors
-inside and outside 0 .. 1), byte for byte."""
+inside and outside 0 .. 1) or, as the channel detector keeps them, with whole
+32-bit sums, byte for byte."""
 import struct
 import sys
 
@@ -22,10 +23,10 @@ def check(ok, what):
         print("FAIL", what)
 
 
-def tool_work(img, scale, bw, bh, sigma):
+def tool_work(img, scale, bw, bh, sigma, masked=True):
     h, w = img.shape
-    done = toolproc.run([TOOL, "work", w, h, repr(float(np.float32(scale))), bw, bh,
-                         repr(float(np.float32(sigma)))], input=img.tobytes())
+    args = [TOOL, "work", w, h, repr(float(np.float32(scale))), bw, bh, repr(float(np.float32(sigma)))]
+    done = toolproc.run(args + ([] if masked else ["whole"]), input=img.tobytes())
     if done.returncode != 0:
         raise RuntimeError(done.stdout[:200])
     level, ww, wh = struct.unpack("<3i", done.stdout[:12])
@@ -54,7 +55,7 @@ def halve(img, level):
     return ((p[0::2, 0::2] + p[0::2, 1::2] + p[1::2, 0::2] + p[1::2, 1::2] + 2) >> 2).astype(np.uint8)
 
 
-def replay(img, scale, bw, bh, sigma):
+def replay(img, scale, bw, bh, sigma, masked=True):
     scale = np.float32(scale)
     level = 0
     while float(scale) < 2.0 ** (level - 0.001):
@@ -86,11 +87,14 @@ def replay(img, scale, bw, bh, sigma):
         S = int(np.float32(np.float32(65536) * np.float32(sigma))) & 0xFFFFFFFF
         A = int((1.0 - float(np.float32(sigma))) * 8388608.0) & 0xFFFFFFFF
 
+        mask1 = 0xFFFFFF if masked else 0xFFFFFFFF
+        mask2 = 0x1FFFFFF if masked else 0xFFFFFFFF
+
         def one(p):
-            return (((S * int(p) + A) & 0xFFFFFFFF) & 0xFFFFFF) >> 16
+            return ((((S * int(p) + A) & 0xFFFFFFFF) & mask1) >> 16) & 0xFF
 
         def two(p, q):
-            return (((S * (int(p) + int(q)) + 2 * A) & 0xFFFFFFFF) & 0x1FFFFFF) >> 17
+            return ((((S * (int(p) + int(q)) + 2 * A) & 0xFFFFFFFF) & mask2) >> 17) & 0xFF
 
         def fill_row(dst, src):
             n = work[src]
@@ -117,13 +121,14 @@ def replay(img, scale, bw, bh, sigma):
 cases = [((37, 53), 0.75, 2, 2, 0.5), ((40, 30), 1.0, 3, 1, 1.0), ((41, 29), 1.189207, 0, 0, 0.0),
          ((64, 48), 3.0, 2, 3, 0.25), ((64, 48), 2.0, 1, 1, 0.9), ((23, 17), 0.2, 4, 4, 0.6),
          ((50, 40), 1.9999, 2, 2, 1.5), ((50, 40), 1.0001, 1, 2, -0.5), ((9, 7), 0.999, 5, 5, 0.75)]
-for (h, w), scale, bw, bh, sigma in cases:
-    img = rng.integers(0, 256, size=(h, w), dtype=np.uint8)
-    got_level, got = tool_work(img, scale, bw, bh, sigma)
-    want_level, want = replay(img, scale, bw, bh, sigma)
-    name = "%dx%d scale %g border %d,%d sigma %g" % (w, h, scale, bw, bh, sigma)
-    check(got_level == want_level, name + " level %d vs %d" % (got_level, want_level))
-    check(got.shape == want.shape and np.array_equal(got, want), name + " pixels")
+for masked in (True, False):
+    for (h, w), scale, bw, bh, sigma in cases:
+        img = rng.integers(0, 256, size=(h, w), dtype=np.uint8)
+        got_level, got = tool_work(img, scale, bw, bh, sigma, masked)
+        want_level, want = replay(img, scale, bw, bh, sigma, masked)
+        name = "%dx%d scale %g border %d,%d sigma %g%s" % (w, h, scale, bw, bh, sigma, "" if masked else " whole")
+        check(got_level == want_level, name + " level %d vs %d" % (got_level, want_level))
+        check(got.shape == want.shape and np.array_equal(got, want), name + " pixels")
 
 if failures:
     print("%d failures" % len(failures))

@@ -19,10 +19,12 @@
 //                      mirrorX, mirrorY, rotateLeft and rotateRight of it
 //                      (each from the built record), the quad's 25 corner
 //                      weights last
-//   work W H SCALE BW BH SIGMA   stdin: H rows of W bytes; the detectors'
-//                      image engine brings the image to the level of SCALE
-//                      and builds its work image with a softened border;
-//                      writes int32 level, width, height, the work pixels
+//   work W H SCALE BW BH SIGMA [whole]   stdin: H rows of W bytes; the
+//                      detectors' image engine brings the image to the level
+//                      of SCALE and builds its work image with a softened
+//                      border (sums masked as the advanced detector's, or
+//                      kept whole as the channel detector's); writes int32
+//                      level, width, height, the work pixels
 // An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstring>
@@ -255,6 +257,7 @@ int work(char** argv, const std::string& inA) {
   settings.borderWidth = atoi(argv[5]);
   settings.borderHeight = atoi(argv[6]);
   settings.borderSoftening = static_cast<float>(atof(argv[7]));
+  settings.maskSoftening = argv[8] == nullptr || std::strcmp(argv[8], "whole") != 0;
   vlf_internal::ScanEngine engine;
   engine.setSection(image, ets_IntRect(0, 0, w, h), "work");
   engine.prepareLevel(scale, "work");
@@ -274,7 +277,7 @@ int run(int argc, char** argv) {
     if (command == "text") return echo(input, esm_IO_ASCII);
     if (command == "evaluate") return evaluate(input);
     if (command == "build" && argc == 3) return build(argv[2], input);
-    if (command == "work" && argc == 8) return work(argv, input);
+    if (command == "work" && (argc == 8 || argc == 9)) return work(argv, input);
     printf("error unknown command");
     return 1;
   } catch (const ert_Error& errorA) {
