@@ -23,6 +23,9 @@ namespace {
 
 using vlf_test::expectFaces;
 using vlf_test::found;
+using vlf_test::patternCascade;
+using vlf_test::patternFaces;
+using vlf_test::Posed;
 using vlf_test::refPair;
 using vlf_test::spotCascade;
 using vlf_test::squares;
@@ -71,56 +74,6 @@ TEST_F(AdvancedDetector, FaceFreeImageGivesTheBestWindowOnly) {
     EXPECT_EQ(info[0].act, -1.0f);
     EXPECT_TRUE(d.candidates().size() == 0);
   }
-}
-
-// A face-like pattern over the quad's 4 x 4 cells (2 x 2 pixels each, block
-// at (4, 4) of the 16 x 16 window): dark cells where darkA has a bit (4 r +
-// c), the rest light. Only a close match passes (normalised value above
-// 0.75); a pan makes the finder add mirrored channels.
-vlf_Sequence patternCascade(uint16 darkA, float panA) {
-  vlf_CompactQuadFeature quad = vlf_test::darkSpotQuad();
-  vlf_CompactQuadData& atom = quad.atomArrE[0];
-  ebs_FloatArr thresholds, activities;
-  // Bins of 0.025 from 0.6 up: the closer the match, the higher the
-  // confidence, so that the best window of a face is its true place.
-  for (int32 k = 0; k < 15; ++k) thresholds.pushBack(0.6f + 0.025f * static_cast<float>(k + 1));
-  for (int32 b = 0; b < 16; ++b) activities.pushBack(b >= 6 ? 0.1f * static_cast<float>(b - 5) : -1.0f);
-  atom.create(16, 16, 4, 4, 2, 2, static_cast<uint16>(~darkA));
-  atom.thrArr(0.6f, 1.0f, thresholds);
-  atom.actArr(activities);
-  quad.minVarianceE = 25;
-  quad.specsE.rollDevE = 15, quad.specsE.transDevE = 1, quad.specsE.panE = panA;
-  quad.checkIntegrity();
-  vlf_Sequence s;
-  s.add(quad);
-  return s;
-}
-
-// Faces of the pattern at (x, y) and scale s on flat gray, turned by roll
-// degrees (x' = c x - s y, y' = s x + c y about the centre) after an
-// optional left-right mirror.
-struct Posed {
-  float x, y, s, roll;
-  bool mirrored;
-};
-eim_ByteImage patternFaces(int32 wA, int32 hA, uint16 darkA, const std::vector<Posed>& facesA) {
-  eim_ByteImage image(wA, hA);
-  for (int32 i = 0; i < wA * hA; ++i) image.data[i] = 200;
-  for (const Posed& f : facesA) {
-    const double r = -f.roll * M_PI / 180.0;
-    for (int32 y = 0; y < hA; ++y) {
-      for (int32 x = 0; x < wA; ++x) {
-        const double px = x + 0.5 - f.x, py = y + 0.5 - f.y;
-        double u = (std::cos(r) * px - std::sin(r) * py) / f.s;
-        const double v = (std::sin(r) * px + std::cos(r) * py) / f.s;
-        if (f.mirrored) u = -u;
-        const int32 c = static_cast<int32>(std::floor((u + 4) / 2));
-        const int32 row = static_cast<int32>(std::floor((v + 4) / 2));
-        if (c >= 0 && c < 4 && row >= 0 && row < 4 && (darkA >> (4 * row + c) & 1)) image.data[y * wA + x] = 30;
-      }
-    }
-  }
-  return image;
 }
 
 // Quarter turns and mirrored pans: the channel that answers reports its own

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/stringlist.h"
@@ -72,6 +74,41 @@ TEST_F(ChannelDetectorTest, FindsRenderedFaces) {
     EXPECT_EQ(1, d.channels());  // the turned channel lies outside -20 .. 20
     EXPECT_EQ(1, d.process(vlf_test::squares(120, 90, {}), info));
     EXPECT_EQ(-1.0f, info[0].act);
+  }
+}
+
+// Quarter turns and mirrors as channel commands: the channel that answers
+// reports its own roll and pan.
+TEST_F(ChannelDetectorTest, FindsTurnedAndMirroredFaces) {
+  uint16 dark = 0;
+  for (int32 bit : {2, 3, 6, 8, 11, 12, 13, 15}) dark = static_cast<uint16>(dark | 1 << bit);
+  vlf_ChannelDetector d = spotDetector(false);
+  d.featureListE.free();
+  d.channelInstructionsE.free();
+  const vlf_Sequence pattern = vlf_test::patternCascade(dark, 20);
+  d.featureListE.pushBack(group("pattern", {&pattern}));
+  d.channelInstructionsE.pushBack(channel({"pattern", "reference;", "roll 90;", "roll 180;", "roll 270;",
+                                           "mirror hor;", "mirror hor; roll 90;"}));
+  d.setRollRange(-180, 360);
+  d.rollRefinementE = false;
+  d.outlierLogScaleDevE = 0.04f;
+  const std::vector<vlf_test::Posed> faces = {{40, 40, 1.5f, 0, false},  {120, 40, 2.0f, 90, false},
+                                              {200, 40, 1.5f, 180, false}, {40, 120, 1.25f, -90, false},
+                                              {120, 120, 1.5f, 0, true},   {200, 120, 2.0f, 90, true}};
+  const eim_ByteImage image = vlf_test::patternFaces(240, 160, dark, faces);
+  vde_DetInfoArr info;
+  d.process(image, info);
+  vlf_test::expectFaces(info, {{40, 40, 1.5f}, {120, 40, 2.0f}, {200, 40, 1.5f}, {40, 120, 1.25f},
+                               {120, 120, 1.5f}, {200, 120, 2.0f}},
+                        0.12f);
+  for (const vlf_test::Posed& f : faces) {
+    for (int32 i = 0; i < info.size(); ++i) {
+      const vde_DetInfo& g = info[i];
+      const float cx = g.uls.x + 8 * g.uls.z, cy = g.uls.y + 8 * g.uls.z;
+      if (std::fabs(cx - f.x) > 2 || std::fabs(cy - f.y) > 2) continue;
+      EXPECT_EQ(std::remainder(g.roll - f.roll, 360.0f), 0.0f) << f.x << " " << f.y;
+      EXPECT_EQ(g.pan, f.mirrored ? -20.0f : 20.0f) << f.x << " " << f.y;
+    }
   }
 }
 
