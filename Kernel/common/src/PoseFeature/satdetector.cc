@@ -169,6 +169,11 @@ bool vpf_SatDetectorData::takeRollRange(float rollStartA, float rollRangeA) {
   return false;
 }
 
+ets_Float3DVec vpf_SatDetectorData::windowCorner(int32 xA, int32 yA, float scaleA) const {
+  return ets_Float3DVec(static_cast<float>(xA - borderWidthE) * scaleA, static_cast<float>(yA - borderHeightE) * scaleA,
+                        scaleA);
+}
+
 int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA,
                                 int32 channelA, bool mergeA, const std::string& sigA) const {
   ets_IntRect region(0, 0, 0, 0);
@@ -195,6 +200,7 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
     gather = !featureArrE.object(i).isA(classOf(vpf_CID_SatFeature));
   }
   findArrE.clear();
+  findRunArrE.clear();
   for (;;) {
     const ets_IntRect& r = scannerE.scanRegion();
     const int64 h = static_cast<int64>(r.vecMax.y) - r.vecMin.y - scannerE.patchHeightE;
@@ -232,18 +238,15 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
         do {
           const float a = cascade ? scannerE.activity(*cascade, minVar) : scannerE.activity(f, minVar);
           if (!(a >= 0.0f) && !(a > best.act)) continue;
-          const Find find{static_cast<float>(scannerE.x() - borderWidthE) * scale,
-                          static_cast<float>(scannerE.y() - borderHeightE) * scale, scale, a, i};
-          if (a > best.act) {
-            best = vde_DetInfo(ets_Float3DVec(find.x, find.y, scale), a, 0.0f, 0.0f, 0.0f, 0, 1);
-          }
+          if (a > best.act) best = vde_DetInfo(windowCorner(scannerE.x(), scannerE.y(), scale), a, 0.0f, 0.0f, 0.0f, 0, 1);
           if (!(a >= 0.0f)) continue;
           if (gather) {
-            findArrE.push_back(find);
+            findArrE.push_back(Find{scannerE.x(), scannerE.y(), a});
           } else {
-            infoArrA.pushBack(vde_DetInfo(ets_Float3DVec(find.x, find.y, scale), a, 0.0f, 0.0f, 0.0f, i, 1));
+            infoArrA.pushBack(vde_DetInfo(windowCorner(scannerE.x(), scannerE.y(), scale), a, 0.0f, 0.0f, 0.0f, i, 1));
           }
         } while (scannerE.nextPosition(1));
+        if (gather) findRunArrE.push_back(FindRun{scale, i, findArrE.size()});
         continue;
       }
       for (int32 k = 0; k < scaleInfoArrE.size(); ++k) {
@@ -257,14 +260,17 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
   if (gather) {
     // Every field: a reused element still holds an earlier scan's values.
     infoArrA.size(static_cast<int32>(findArrE.size()));
-    for (int32 k = 0; k < infoArrA.size(); ++k) {
-      const Find& find = findArrE[static_cast<size_t>(k)];
-      vde_DetInfo& info = infoArrA[k];
-      info.uls = ets_Float3DVec(find.x, find.y, find.scale);
-      info.act = find.act;
-      info.tilt = info.pan = info.roll = 0.0f;
-      info.gdx = find.channel;
-      info.hit = 1;
+    size_t k = 0;
+    for (const FindRun& run : findRunArrE) {
+      for (; k < run.end; ++k) {
+        const Find& find = findArrE[k];
+        vde_DetInfo& info = infoArrA[static_cast<int32>(k)];
+        info.uls = windowCorner(find.x, find.y, run.scale);
+        info.act = find.act;
+        info.tilt = info.pan = info.roll = 0.0f;
+        info.gdx = run.channel;
+        info.hit = 1;
+      }
     }
   }
   if (overlapThrE < 1.0f) {
@@ -460,6 +466,7 @@ void vpf_SatDetectorData::releaseWork() {
   sampleActArrE.size(0);
   sampleActArrE.free();
   std::vector<Find>().swap(findArrE);
+  std::vector<FindRun>().swap(findRunArrE);
 }
 
 // ---------------------------------------------------------------------------

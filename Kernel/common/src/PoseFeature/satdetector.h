@@ -65,12 +65,20 @@ class vpf_SatDetectorData {
   mutable ebs_IntArr sampleIdxArrE;
   mutable ebs_FloatArr sampleActArrE;
   // The finds of a scan of plain channels, gathered before the result is
-  // sized once (growing it find by find moves every find several times).
+  // sized once (growing it find by find moves every find several times):
+  // window corner and activity per find, and per scale and channel a run
+  // of finds.
   struct Find {
-    float x, y, scale, act;
+    int32 x, y;
+    float act;
+  };
+  struct FindRun {
+    float scale;
     int32 channel;
+    size_t end;
   };
   mutable std::vector<Find> findArrE;
+  mutable std::vector<FindRun> findRunArrE;
 
  protected:
   explicit vpf_SatDetectorData(const char* classNameA) : classNameE(classNameA) {}
@@ -97,6 +105,8 @@ class vpf_SatDetectorData {
   // channel; mergeA restricts suppression to equal tilt and pan.
   int32 scan(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA, int32 channelA,
              bool mergeA, const std::string& sigA) const;
+  // The image position and scale of work-image window (xA, yA).
+  ets_Float3DVec windowCorner(int32 xA, int32 yA, float scaleA) const;
   int32 sample(const eim_ByteImage& imageA, ets_Float3DVecArr& ulsArrA, ebs_FloatArr& actArrA, int32 negStepA) const;
   const egp_SpatialGraph& channelGraph(int32 indexA) const;
   // The stored members (not the working state).
