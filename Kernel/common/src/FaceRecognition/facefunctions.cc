@@ -249,6 +249,28 @@ void vfr_spectrumRingVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widt
   ringVec(amplitude, outA, kMinA, kMaxA);
 }
 
+void vfr_spectrumRingVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, ets_FloatVec& outA, float kMinA,
+                         float kMaxA, ebs_FloatArr& profileSumA, ebs_IntArr& profileCountA) {
+  eim_FloatImage work;
+  sectionOf(imageA, xA, yA, widthA, widthA, work);
+  eim_FloatImage amplitude;
+  amplitudes(work, amplitude);
+  ringVec(amplitude, outA, kMinA, kMaxA);
+  const int32 bins = profileSumA.size();
+  if (bins == 0 || profileCountA.size() != bins) return;
+  const int32 w = amplitude.width();
+  const int32 h = amplitude.height();
+  const float perRadius = static_cast<float>(bins) * (1.0f / static_cast<float>(w / 2));
+  for (int32 y = 0; y < h / 2; ++y) {
+    for (int32 x = 0; x < w; ++x) {
+      const float r = radiusAt(w, h, x, y);
+      const int32 bin = std::min(clampedRound(perRadius * r, 0.0f, static_cast<float>(bins)), bins - 1);
+      profileSumA[bin] += r * amplitude.data[static_cast<int64>(y) * w + x];
+      profileCountA[bin] += 1;
+    }
+  }
+}
+
 void vfr_spectrumRingImage(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 heightA,
                            eim_FloatImage& outA, float kMinA, float kMaxA) {
   eim_FloatImage work;

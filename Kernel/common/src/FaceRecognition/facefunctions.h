@@ -11,6 +11,7 @@
 #define KERNEL_COMMON_SRC_FACERECOGNITION_FACEFUNCTIONS_H_
 
 #include "Kernel/common/src/Basic/complex.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/floatimage.h"
@@ -50,6 +51,12 @@ ets_Float2DAlt vfr_rotateImage(const eim_RGBByteImage& sourceA, float angleA, ei
 void vfr_spectrumRingVec(const eim_Image& imageA, ets_FloatVec& outA, float kMinA, float kMaxA);
 void vfr_spectrumRingVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 heightA,
                          ets_FloatVec& outA, float kMinA, float kMaxA);
+// The square section's ring vector, and every radius-weighted amplitude of
+// the upper half added to bin min( round( P r / ( w / 2 ) ), P - 1 ) of
+// profileSumA (P its size; profileCountA counts them). Nothing is added
+// when P is 0 or the two arrays differ in size.
+void vfr_spectrumRingVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, ets_FloatVec& outA, float kMinA,
+                         float kMaxA, ebs_FloatArr& profileSumA, ebs_IntArr& profileCountA);
 void vfr_spectrumRingImage(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 heightA,
                            eim_FloatImage& outA, float kMinA, float kMaxA);
 

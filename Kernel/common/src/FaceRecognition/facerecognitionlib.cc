@@ -14,6 +14,7 @@
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
@@ -143,7 +144,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     make<vfr_GaborFeatureVectorCreator>,  // 0x401022
     make<vfr_DirectFeatureVectorCreator>,  // 0x401023
     make<vfr_FeatureVectorCreatorArr>,  // 0x401024
-    nullptr,  // 0x401025 vfr_HighResFeatureVectorCreator (face recognition, not built yet)
+    make<vfr_HighResFeatureVectorCreator>,  // 0x401025
     make<vfr_AdvancedConverter>,  // 0x401026
     nullptr,  // 0x401027 vfr_CascadeRelator (name only, never made)
     nullptr,  // 0x401028 vfr_FermiRelator (name only, never made)

@@ -11,8 +11,7 @@ const ebs_ClassId& vfr_FeatureVectorCreator::classId() const {
   return vfr_classIdOf(vfr_CID_FeatureVectorCreator);
 }
 
-void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 widthA, egp_SpatialGraph& workA,
-                           const char* sigA) {
+void vfr_scaleRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, egp_SpatialGraph& workA, const char* sigA) {
   const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refA.get());
   if (ref == nullptr) {
     throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", sigA,
@@ -21,19 +20,28 @@ void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 
   if (!(eyeDistanceA > 0.0f) || !std::isfinite(eyeDistanceA)) {
     throw ert_Error("%s:\neye distance %g must be a positive number", sigA, static_cast<double>(eyeDistanceA));
   }
-  if (widthA < 1 || widthA > vfr_kMaxWorkWidth) {
-    throw ert_Error("%s:\nimage width %i is outside 1 .. %i", sigA, widthA, vfr_kMaxWorkWidth);
-  }
   const float d = vfr_eyeDistance(*ref);
   if (d == -1.0f) throw ert_Error("%s:\nreference graph has no eye nodes", sigA);
   if (!(d > 0.0f) || !std::isfinite(d)) throw ert_Error("%s:\nreference graph's eye nodes coincide", sigA);
-
   const ebs_BitField flagged(0xffffffffu);
   workA = *ref;
   workA.interpolate(workA.centerOfGravity(flagged), workA, flagged, eyeDistanceA / d);
+}
+
+void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 widthA, egp_SpatialGraph& workA,
+                           const char* sigA) {
+  if (widthA < 1 || widthA > vfr_kMaxWorkWidth) {
+    throw ert_Error("%s:\nimage width %i is outside 1 .. %i", sigA, widthA, vfr_kMaxWorkWidth);
+  }
+  vfr_scaleRefGraph(refA, eyeDistanceA, workA, sigA);
+  const ebs_BitField flagged(0xffffffffu);
   const float h = static_cast<float>(widthA / 2);
   const ets_Float3DVec c = workA.centerOfGravity(flagged);
   workA.translate(ets_Float3DVec(h - c.x, h - c.y, 0.0f - c.z), flagged);
+}
+
+void vfr_checkFlagBit(int32 bitA, const char* nameA, const char* sigA) {
+  if (bitA < -1 || bitA > 31) throw ert_Error("%s:\n%s %i is outside -1 .. 31", sigA, nameA, bitA);
 }
 
 void vfr_checkVectorMap(const ebs_ObjectRef& mapA, const char* sigA) {

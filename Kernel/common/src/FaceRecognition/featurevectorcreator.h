@@ -39,6 +39,14 @@ const int32 vfr_kMaxWorkWidth = 4096;
 void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 widthA, egp_SpatialGraph& workA,
                            const char* sigA);
 
+// The first part of that: the checks (but the width's), the copy and the
+// scaling about the centre of gravity, without the move.
+void vfr_scaleRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, egp_SpatialGraph& workA, const char* sigA);
+
+// A node-flag bit setting: -1 or 0..31, else "<sigA>:\n<nameA> %i is
+// outside -1 .. 31".
+void vfr_checkFlagBit(int32 bitA, const char* nameA, const char* sigA);
+
 // The creators' last two steps: the vector scaled to length 1 when
 // normalizeA, then replaced by the map held by mapA's result when a map is
 // held.

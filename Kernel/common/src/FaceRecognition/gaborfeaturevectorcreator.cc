@@ -65,10 +65,6 @@ void vfr_prepareJetFace(const eim_Image& imageA, int32 widthA, bool suppressA, b
   }
 }
 
-void vfr_checkFlagBit(int32 bitA, const char* nameA, const char* sigA) {
-  if (bitA < -1 || bitA > 31) throw ert_Error("%s:\n%s %i is outside -1 .. 31", sigA, nameA, bitA);
-}
-
 void vfr_mirrorJet(ebs_AbsPhase* jetA, int32 levelsA, int32 directionsA) {
   for (int32 level = 0; level < levelsA; ++level) {
     ebs_AbsPhase* row = jetA + static_cast<int64>(level) * directionsA;

@@ -74,10 +74,6 @@ void vfr_prepareJetFace(const eim_Image& imageA, int32 widthA, bool suppressA, b
                         egp_SpatialGraph& inGraphA, egp_SpatialGraph& workGraphA, ege_RBFMap2D& rbfMapA,
                         eim_ByteImage& workImageA, eim_ToneDownBckSpp& bckSppA, eim_HistEqualization& histEqA);
 
-// A node-flag bit setting: -1 or 0..31, else "<sigA>:\n<nameA> %i is
-// outside -1 .. 31".
-void vfr_checkFlagBit(int32 bitA, const char* nameA, const char* sigA);
-
 // A jet of a compact kernel family mirrored left to right, level by level:
 // directions k and D - k swapped (1 <= k < D - k), direction 0's phase
 // negated.

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
@@ -87,6 +88,19 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.radiusE = 0.25f;
     c.displacementsE = 6;
     c.trianglesE = true;
+  };
+  f[vfr_CID_HighResFeatureVectorCreator] = [](ebs_Object& o) {
+    vfr_HighResFeatureVectorCreator& c = static_cast<vfr_HighResFeatureVectorCreator&>(o);
+    c.patchWidthE = 16;
+    c.patchBitE = -1;
+    c.warpImageE = false;
+    c.fMinE = 0.25f;
+    c.fMaxE = 2.0f;
+    c.frqProfileVecE.size(3);
+    c.frqProfileVecE[0] = 1.0f;
+    c.frqProfileVecE[1] = 0.5f;
+    c.frqProfileVecE[2] = -0.25f;
+    c.confFermiFactorE = 3.0f;
   };
   f[vfr_CID_VbfFaceFinder] = [](ebs_Object& o) {
     vfr_VbfFaceFinder& m = static_cast<vfr_VbfFaceFinder&>(o);

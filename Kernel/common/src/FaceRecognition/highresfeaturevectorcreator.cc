@@ -1,0 +1,212 @@
+#include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/FaceRecognition/facefunctions.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Image/imagelib.h"
+
+using vde_internal::readField;
+using vde_internal::writeField;
+using vfr_internal::readRef;
+using vfr_internal::writeRef;
+
+namespace {
+
+const int32 kHighResVersion = 102;
+const char* const kSig =
+    "void vfr_HighResFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
+    "ets_FloatVec& vecA ) const";
+
+// A working side from a box extent plus a margin: finite and within
+// 1 .. vfr_kMaxWorkWidth, else refused.
+int32 sideOf(float extentA, int32 marginA) {
+  const double side = std::trunc(static_cast<double>(extentA)) + marginA;
+  if (!(side >= 1.0 && side <= vfr_kMaxWorkWidth)) {
+    throw ert_Error("%s:\nworking image side %g is outside 1 .. %i", kSig, side, vfr_kMaxWorkWidth);
+  }
+  return static_cast<int32>(side);
+}
+
+}  // namespace
+
+vfr_HighResFeatureVectorCreator::vfr_HighResFeatureVectorCreator(const vfr_HighResFeatureVectorCreator& creatorA)
+    : ert_RefCounted(), vfr_FeatureVectorCreator() {
+  operator=(creatorA);
+}
+
+vfr_HighResFeatureVectorCreator::vfr_HighResFeatureVectorCreator(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_HighResFeatureVectorCreator::operator=(const ebs_Object& objectA) {
+  return operator=(
+      vfr_internal::assignable<vfr_HighResFeatureVectorCreator>(objectA, vfr_CID_HighResFeatureVectorCreator));
+}
+
+vfr_FeatureVectorCreator& vfr_HighResFeatureVectorCreator::operator=(const vfr_FeatureVectorCreator& creatorA) {
+  operator=(static_cast<const ebs_Object&>(creatorA));
+  return *this;
+}
+
+vfr_HighResFeatureVectorCreator& vfr_HighResFeatureVectorCreator::operator=(
+    const vfr_HighResFeatureVectorCreator& creatorA) {
+  if (this == &creatorA) return *this;
+  refGraphE = creatorA.refGraphE;
+  eyeDistanceE = creatorA.eyeDistanceE;
+  patchWidthE = creatorA.patchWidthE;
+  patchBitE = creatorA.patchBitE;
+  warpImageE = creatorA.warpImageE;
+  fMinE = creatorA.fMinE;
+  fMaxE = creatorA.fMaxE;
+  vectorMapE = creatorA.vectorMapE;
+  normalizeVectorE = creatorA.normalizeVectorE;
+  frqProfileVecE = creatorA.frqProfileVecE;
+  confFermiFactorE = creatorA.confFermiFactorE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_HighResFeatureVectorCreator::classId() const {
+  return vfr_classIdOf(vfr_CID_HighResFeatureVectorCreator);
+}
+
+esm_OutStream& vfr_HighResFeatureVectorCreator::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kHighResVersion, true);
+  writeRef(outA, "ref graph =    ", refGraphE);
+  writeField(outA, "eye distance = ", eyeDistanceE);
+  writeField(outA, "patch width =  ", patchWidthE);
+  writeField(outA, "patch bit =    ", patchBitE);
+  writeField(outA, "warp image =   ", warpImageE);
+  writeField(outA, "f min =        ", fMinE);
+  writeField(outA, "f max =        ", fMaxE);
+  writeField(outA, "normalize vector = ", normalizeVectorE);
+  writeRef(outA, "vector map =       ", vectorMapE);
+  writeField(outA, "frq profile vec =   ", frqProfileVecE);
+  writeField(outA, "conf fermi factor = ", confFermiFactorE);
+  return outA;
+}
+
+esm_InStream& vfr_HighResFeatureVectorCreator::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  const int32 v = ebs_version(inA, classId(), kHighResVersion, true);
+  readRef(inA, "ref graph =", refGraphE);
+  readField(inA, "eye distance =", eyeDistanceE);
+  readField(inA, "patch width =", patchWidthE);
+  readField(inA, "patch bit =", patchBitE);
+  warpImageE = true;
+  frqProfileVecE.size(0);
+  confFermiFactorE = 1.0f;
+  if (v >= 102) readField(inA, "warp image =", warpImageE);
+  readField(inA, "f min =", fMinE);
+  readField(inA, "f max =", fMaxE);
+  readField(inA, "normalize vector =", normalizeVectorE);
+  readRef(inA, "vector map =", vectorMapE);
+  if (v >= 101) {
+    readField(inA, "frq profile vec =", frqProfileVecE);
+    readField(inA, "conf fermi factor =", confFermiFactorE);
+  }
+  return inA;
+}
+
+float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
+                                               ets_FloatVec& vecA) const {
+  if (!imageA.isA(eim_classIdOf(eim_CID_ByteImage))) throw ert_Error("%s:\nimageA must be eim_ByteImage", kSig);
+  vfr_checkFlagBit(patchBitE, "patch bit", kSig);
+  vfr_checkVectorMap(vectorMapE, kSig);
+  const int32 p = patchWidthE;
+  if (p < 8 || p > vfr_kMaxPatchWidth || (p & (p - 1)) != 0) {
+    throw ert_Error("%s:\npatch width %i is no power of two in 8 .. %i", kSig, p, vfr_kMaxPatchWidth);
+  }
+  const int32 bins = frqProfileVecE.size();
+  double profileSquare = 0.0;
+  for (int32 i = 0; i < bins; ++i) profileSquare += static_cast<double>(frqProfileVecE[i]) * frqProfileVecE[i];
+  if (bins > 0 && !(profileSquare > 0.0 && std::isfinite(profileSquare))) {
+    throw ert_Error("%s:\nthe stored frequency profile is all zero or not finite", kSig);
+  }
+  vfr_scaleRefGraph(refGraphE, eyeDistanceE, workGraphE, kSig);
+
+  const int32 h = p / 2;
+  const ebs_BitField all(0xffffffffu);
+  const ebs_BitField field(patchBitE == -1 ? 0xffffffffu : (1u << patchBitE));
+  const ets_FloatRect box = workGraphE.boundingBoxXY(field);
+  if (!warpImageE) {
+    const int32 w = sideOf(box.vecMax.x - box.vecMin.x, p + h);
+    const float c = static_cast<float>(p + h) * 0.5f;
+    workGraphE.translate(ets_Float3DVec(c - box.vecMin.x, c - box.vecMin.y, 0.0f), all);
+    const ets_Float2DAlt toWork = egp_alt2D(graphA, workGraphE, ets_RIGID_MIRROR);
+    workImageE.warp(imageA, toWork, w, w);
+    egp_SpatialGraph moved = graphA;
+    moved.mapXY(toWork, all);
+    egp_rbfMap2D(workGraphE, moved, rbfMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+    workGraphE.mapXY(rbfMapE, all);
+  } else {
+    const int32 w = sideOf(box.vecMax.x - box.vecMin.x, p);
+    const int32 hh = sideOf(box.vecMax.y - box.vecMin.y, p);
+    const ets_Float3DVec cog = workGraphE.centerOfGravity(all);
+    workGraphE.translate(
+        ets_Float3DVec(static_cast<float>(w / 2) - cog.x, static_cast<float>(hh / 2) - cog.y, 0.0f - cog.z), all);
+    egp_rbfMap2D(workGraphE, graphA, rbfMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+    workImageE.warpInverse(imageA, rbfMapE, w, hh);
+  }
+
+  auto selected = [&](int32 iA) { return patchBitE == -1 || (workGraphE.node(iA).groupBF.word & field.word) != 0; };
+  // R, the ring's pixel count, from the same radii the ring vector uses.
+  const float rMin = static_cast<float>(fMinE * (1.0 / M_PI) * h);
+  const float rMax = static_cast<float>(fMaxE * (1.0 / M_PI) * h);
+  int64 ring = 0;
+  for (int32 y = 0; y < h; ++y) {
+    for (int32 x = 0; x < p; ++x) {
+      const float dx = static_cast<float>(h - x);
+      const float dy = static_cast<float>(h - y);
+      const float r = std::sqrt(dx * dx + dy * dy);
+      if (rMin <= r && r < rMax) ++ring;
+    }
+  }
+  int64 n = 0;
+  for (int32 i = 0; i < workGraphE.numberOfNodes(); ++i) n += selected(i) ? 1 : 0;
+  if (ring * n > INT32_MAX) throw ert_Error("%s:\nvector size error", kSig);
+  vecA.size(static_cast<int32>(ring * n));
+  ebs_FloatArr sums;
+  ebs_IntArr counts;
+  sums.size(bins);
+  counts.size(bins);
+  for (int32 i = 0; i < bins; ++i) {
+    sums[i] = 0.0f;
+    counts[i] = 0;
+  }
+  int32 o = 0;
+  for (int32 i = 0; i < workGraphE.numberOfNodes(); ++i) {
+    if (!selected(i)) continue;
+    const ets_Float3DVec& pos = workGraphE.node(i).position;
+    const int32 x0 = ebs_truncToInt32(std::nearbyint(pos.x));
+    const int32 y0 = ebs_truncToInt32(std::nearbyint(pos.y));
+    vfr_spectrumRingVec(workImageE, x0, y0, p, patchVecE, fMinE, fMaxE, sums, counts);
+    if (static_cast<int64>(o) + patchVecE.size() > vecA.size()) throw ert_Error("%s:\nvector size error", kSig);
+    for (int32 k = 0; k < patchVecE.size(); ++k) vecA[o + k] = patchVecE[k];
+    o += patchVecE.size();
+  }
+  if (o != vecA.size()) throw ert_Error("%s:\nvector size error", kSig);
+
+  float confidence = 1.0f;
+  if (bins > 0) {
+    ets_FloatVec q;
+    q.size(bins);
+    for (int32 i = 0; i < bins; ++i) q[i] = counts[i] > 0 ? sums[i] / static_cast<float>(counts[i]) : 0.0f;
+    q.normalize();
+    float dot = 0.0f;
+    float self = 0.0f;
+    for (int32 i = 0; i < bins; ++i) {
+      dot += q[i] * frqProfileVecE[i];
+      self += frqProfileVecE[i] * frqProfileVecE[i];
+    }
+    const float s = dot / std::sqrt(self);
+    confidence = static_cast<float>(1.0 / (1.0 + std::exp(-static_cast<double>(s * confFermiFactorE))));
+  }
+  vfr_finishVector(vecA, normalizeVectorE, vectorMapE);
+  return confidence;
+}

@@ -1,0 +1,144 @@
+// The high-resolution creator: ring sizes per patch, working-image sizes of
+// both modes, the profile confidence's fixed points, the refusals and the
+// stored forms.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
+
+namespace {
+
+const std::string kErr =
+    "ert_Error void vfr_HighResFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
+    "graphA, ets_FloatVec& vecA ) const:\n";
+
+// 20 nodes on a 5 x 4 grid 24 x 21 pixels; eyes 6 apart; flag bit i % 3.
+egp_SpatialGraph grid() {
+  egp_SpatialGraph g;
+  g.numberOfNodes(20);
+  for (int32 i = 0; i < 20; ++i) {
+    g.node(i).id = i;
+    g.node(i).position = ets_Float3DVec(40.0f + 6.0f * (i % 5), 40.0f + 7.0f * (i / 5), 0);
+    g.node(i).groupBF.word = 1u << (i % 3);
+  }
+  return g;
+}
+
+eim_ByteImage noise() {
+  eim_ByteImage image(128, 128);
+  uint32 seed = 5;
+  for (int32 i = 0; i < 128 * 128; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image.data[i] = static_cast<uint8>(seed >> 24);
+  }
+  return image;
+}
+
+vfr_HighResFeatureVectorCreator creator() {
+  vfr_HighResFeatureVectorCreator c;
+  c.refGraphE.assign(grid());
+  c.eyeDistanceE = 6.0f;
+  c.patchBitE = -1;
+  c.normalizeVectorE = false;
+  return c;
+}
+
+TEST(HighResFvcTest, SizesAndConfidence) {
+  vfr_init();
+  const eim_ByteImage image = noise();
+  const egp_SpatialGraph face = grid();
+  vfr_HighResFeatureVectorCreator c = creator();
+  ets_FloatVec v;
+  EXPECT_EQ(1.0f, c.process(image, face, v));
+  ASSERT_EQ(77 * 20, v.size());
+  EXPECT_EQ(56, c.workImage().width());
+  EXPECT_EQ(53, c.workImage().height());
+  for (int32 node = 0; node < 20; ++node) {  // each patch's part has length 1
+    double sum = 0;
+    for (int32 i = 0; i < 77; ++i) sum += double(v[node * 77 + i]) * v[node * 77 + i];
+    EXPECT_NEAR(1.0, sum, 1e-4) << node;
+  }
+  c.warpImageE = false;
+  c.patchBitE = 1;
+  c.process(image, face, v);
+  EXPECT_EQ(77 * 7, v.size());
+  EXPECT_EQ(72, c.workImage().width());
+  EXPECT_EQ(72, c.workImage().height());
+
+  c.frqProfileVecE.size(4);
+  for (int32 i = 0; i < 4; ++i) c.frqProfileVecE[i] = 1.0f;
+  const float conf = c.process(image, face, v);
+  EXPECT_GT(conf, 0.5f);  // positive amplitudes against a positive profile
+  EXPECT_LT(conf, 1.0f);
+  c.patchBitE = 9;  // no node: empty vector, zero profile, s = 0
+  EXPECT_EQ(0.5f, c.process(image, face, v));
+  EXPECT_EQ(0, v.size());
+}
+
+TEST(HighResFvcTest, RefusalsAndStoredForms) {
+  vfr_init();
+  const eim_ByteImage image = noise();
+  const egp_SpatialGraph face = grid();
+  struct Case {
+    std::function<void(vfr_HighResFeatureVectorCreator&)> change;
+    std::string error;
+  };
+  const Case cases[] = {
+      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 12; }, "patch width 12 is no power of two in 8 .. 1024"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 4; }, "patch width 4 is no power of two in 8 .. 1024"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.patchBitE = 32; }, "patch bit 32 is outside -1 .. 31"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.frqProfileVecE.size(2), c.frqProfileVecE[0] = 0, c.frqProfileVecE[1] = 0; },
+       "the stored frequency profile is all zero or not finite"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.eyeDistanceE = 1e6f; },
+       "working image side 4.00003e+06 is outside 1 .. 4096"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.refGraphE.assign(eim_ByteImage()); },
+       "ref graph of class 'eim_ByteImage' is not a egp_SpatialGraph"},
+  };
+  for (const Case& k : cases) {
+    vfr_HighResFeatureVectorCreator c = creator();
+    k.change(c);
+    ets_FloatVec v;
+    EXPECT_EQ(kErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+  }
+
+  vfr_HighResFeatureVectorCreator c;
+  c.warpImageE = false;
+  c.confFermiFactorE = 2.5f;
+  ebs_String text;
+  c.writeToString(text);
+  const std::string s = text.cStr();
+  const size_t profile = s.find("frq profile vec =   ");
+  ASSERT_NE(std::string::npos, profile);
+  EXPECT_EQ(
+      "vfr_HighResFeatureVectorCreator 1.02\n"
+      "ref graph =    ebs_ObjectRef to NULL \n"
+      "eye distance = 100\n"
+      "patch width =  32\n"
+      "patch bit =    12\n"
+      "warp image =   false\n"
+      "f min =        0.5\n"
+      "f max =        1.5\n"
+      "normalize vector = true\n"
+      "vector map =       ebs_ObjectRef to NULL \n",
+      s.substr(0, profile));
+  EXPECT_NE(std::string::npos, s.find("\nconf fermi factor = 2.5\n", profile));
+
+  // Version 1.00 stops after the vector map.
+  std::string old = s.substr(0, profile);
+  old.replace(old.find("1.02"), 4, "1.00");
+  old.erase(old.find("warp image =   false\n"), std::string("warp image =   false\n").size());
+  vfr_HighResFeatureVectorCreator back = c;
+  back.frqProfileVecE.size(2);
+  back.readFromString(old.c_str());
+  EXPECT_TRUE(back.warpImageE);
+  EXPECT_EQ(0, back.frqProfileVecE.size());
+  EXPECT_EQ(1.0f, back.confFermiFactorE);
+  std::string newer = s;
+  newer.replace(newer.find("1.02"), 4, "1.03");
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { back.readFromString(newer.c_str()); }));
+}
+
+}  // namespace
