@@ -187,15 +187,31 @@ ets_FloatVec ets_FloatMat::solve(const ets_FloatVec& vecA, bool* successPtrA) co
       "ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const");
 }
 
+namespace {
+
+const char kInverseSig[] = "ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const";
+
+}  // namespace
+
 ets_FloatMat ets_FloatMat::inverse(bool* successPtrA) const {
-  static const char kSig[] = "ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const";
   bool ok = false;
-  ets_FloatMat result = ets_internal::inverse<float>(*this, &ok, kSig);
+  ets_FloatMat result = ets_internal::inverse<float>(*this, &ok, kInverseSig);
   if (successPtrA != nullptr) *successPtrA = ok;
   return result;
 }
 
-void ets_FloatMat::invert(bool* successPtrA) { ets_internal::invert(*this, successPtrA); }
+void ets_FloatMat::invert(bool* successPtrA) {
+  // inverse()'s elimination on the thread's kept working copy and
+  // identity: per-frame inversions of equal size allocate nothing.
+  int32 n = ets_internal::squareSize(*this, kInverseSig);
+  thread_local ets_FloatMat work, result;
+  work = *this;
+  result.setIdentity(n);
+  ets_internal::MatRhs<float, ets_FloatMat> rhs{result, n};
+  bool ok = ets_internal::eliminate<float>(work, n, rhs);
+  if (ok) *this = result;
+  if (successPtrA != nullptr) *successPtrA = ok;
+}
 
 void ets_FloatMat::extractOrthonormalEigenspace(ets_FloatMat& eigenVectorMatA, ebs_FloatArr& eigenValueArrA) {
   ets_internal::eigen<float>(

@@ -123,8 +123,11 @@ inline double largestMagnitude<double>(const double* rA, int32 beginA, int32 end
 template <class Scalar, class Mat, class Rhs>
 bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
   typedef MatRhs<Scalar, Mat> Rows;
-  std::vector<char> pivoted(static_cast<size_t>(nA), 0);
-  std::vector<int32> perm(static_cast<size_t>(nA));
+  // The thread's bookkeeping is kept from call to call (no call nests).
+  thread_local std::vector<char> pivoted;
+  thread_local std::vector<int32> perm;
+  pivoted.assign(static_cast<size_t>(nA), 0);
+  perm.resize(static_cast<size_t>(nA));
   for (int32 k = 0; k < nA; ++k) perm[k] = k;
   for (int32 used = 0; used < nA; ++used) {
     Scalar big = 0;
