@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FeatureVector/gabor.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     nullptr,  // 0x428004 vfv_CueModelFvc (abstract)
     nullptr,  // 0x428005 vfv_SymCueModel (not built yet)
     nullptr,  // 0x428006 vfv_CompactFvc (not built yet)
-    nullptr,  // 0x428007 vfv_Gabor (not built yet)
+    make<vfv_Gabor>,  // 0x428007
     nullptr,  // 0x428008 vfv_AdvancedFvc (not built yet)
     nullptr,  // 0x428009 vfv_PatchFvc (not built yet)
     nullptr,  // 0x42800a vfv_ImageTrafoFixedPatchFvc (not built yet)

@@ -1,0 +1,149 @@
+// The fixed-point Gabor bank: its tables, the zero cases, and responses on
+// a random image against a float sum of the same windowed, mean-free
+// Gabor formula.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/FeatureVector/gabor.h"
+
+namespace {
+
+eim_ByteImage noise(int32 wA, int32 hA, uint32 seedA) {
+  eim_ByteImage image(wA, hA);
+  for (int32 i = 0; i < wA * hA; ++i) {
+    seedA = seedA * 1664525u + 1013904223u;
+    image.data[i] = static_cast<uint8>(seedA >> 24);
+  }
+  return image;
+}
+
+// The formula the bank approximates, in double: pixel centres strictly
+// inside the disc, the mean of those pixels subtracted.
+std::complex<double> floatResponse(const eim_ByteImage& imageA, double px, double py, double kx, double ky,
+                                   double sigma, double logPrec) {
+  const double q = (kx * kx + ky * ky) / (sigma * sigma);
+  const double r2 = 2 * logPrec / q;
+  double sum = 0;
+  int n = 0;
+  std::complex<double> acc = 0, weights = 0;
+  for (int32 y = 0; y < imageA.height(); ++y) {
+    for (int32 x = 0; x < imageA.width(); ++x) {
+      const double dx = x + 0.5 - px, dy = y + 0.5 - py;
+      if (dx * dx + dy * dy >= r2) continue;
+      const double env = std::exp(-q * (dx * dx + dy * dy) / 2);
+      const std::complex<double> wave = std::exp(std::complex<double>(0, -(kx * dx + ky * dy))) * env;
+      acc += wave * double(imageA.row(y)[x]);
+      weights += wave;
+      sum += imageA.row(y)[x];
+      ++n;
+    }
+  }
+  if (n == 0) return 0;
+  return q * (acc - weights * (sum / n));
+}
+
+TEST(VfvGaborTest, TablesAndZeroCases) {
+  vfv_init();
+  vfv_Gabor bank;
+  EXPECT_FALSE(bank.tablesReady());
+  bank.initTables();
+  ASSERT_TRUE(bank.tablesReady());
+  const ebs_ShortArr& s = bank.sinTable();
+  const ebs_ShortArr& g = bank.gaussTable();
+  ASSERT_EQ(256, s.size());
+  ASSERT_EQ(1024, g.size());
+  EXPECT_EQ(0, s.data[0]);
+  EXPECT_EQ(1024, s.data[64]);
+  EXPECT_EQ(-1024, s.data[192]);
+  EXPECT_EQ(724, s.data[32]);
+  EXPECT_EQ(1024, g.data[512]);
+  EXPECT_EQ(0, g.data[0]);
+  EXPECT_EQ(377, g.data[640]);  // 1024 exp(-1)
+
+  const eim_ByteImage image = noise(32, 32, 3);
+  eim_ByteImage flat(32, 32);
+  for (int32 i = 0; i < 32 * 32; ++i) flat.data[i] = 200;
+  const ets_Float2DVec k(0.8f, -0.3f);
+  struct Case {
+    const eim_ByteImage* image;
+    ets_Float2DVec pos, k;
+    float sigma, logPrec;
+  };
+  const Case cases[] = {
+      {&image, {16, 16}, {0, 0}, 6.28f, 3.0f},          // no wave vector
+      {&image, {16, 16}, k, 0.0f, 3.0f},                 // no width
+      {&image, {16, 16}, k, 6.28f, 0.0f},                // precision 1: no window
+      {&image, {16, 16}, k, 6.28f, -1.0f},               // negative radius squared
+      {&image, {-200, 16}, k, 6.28f, 3.0f},              // window outside
+      {&image, {NAN, 16}, k, 6.28f, 3.0f},               // not a position
+      {&image, {16, 16}, {INFINITY, 0}, 6.28f, 3.0f},    // not a wave vector
+  };
+  for (const Case& c : cases) {
+    const ebs_Complex z = bank.response(*c.image, c.pos, c.k, c.sigma, c.logPrec);
+    EXPECT_EQ(0.0f, z.re);
+    EXPECT_EQ(0.0f, z.im);
+  }
+  const ebs_Complex uniform = bank.response(flat, ets_Float2DVec(10.3f, 12.7f), k, 6.28f, 3.0f);
+  EXPECT_NEAR(0.0f, uniform.re, 1e-3);
+  EXPECT_NEAR(0.0f, uniform.im, 1e-3);
+
+  // Copies and assignments carry nothing: a fresh bank.
+  vfv_Gabor copy(bank);
+  EXPECT_FALSE(copy.tablesReady());
+  EXPECT_TRUE(copy == bank);
+  bank.free();
+  EXPECT_FALSE(bank.tablesReady());
+  EXPECT_EQ(0, bank.sinTable().size());
+}
+
+TEST(VfvGaborTest, ResponsesFollowTheFloatFormula) {
+  vfv_init();
+  vfv_Gabor bank;
+  bank.initTables();
+  const eim_ByteImage image = noise(48, 40, 9);
+  uint32 seed = 17;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  std::vector<std::complex<double>> wants, gots;
+  double largest = 0;
+  for (int32 trial = 0; trial < 40; ++trial) {
+    const double angle = next() * 2 * M_PI;
+    const double kn = 0.3 + 1.2 * next();
+    const float kx = static_cast<float>(kn * std::cos(angle));
+    const float ky = static_cast<float>(kn * std::sin(angle));
+    const float px = static_cast<float>(-3 + 54 * next());  // borders and beyond included
+    const float py = static_cast<float>(-3 + 46 * next());
+    const float sigma = 6.283185f;
+    const float logPrec = static_cast<float>(std::log(100.0));
+    wants.push_back(floatResponse(image, px, py, kx, ky, sigma, logPrec));
+    const ebs_Complex got = bank.response(image, ets_Float2DVec(px, py), ets_Float2DVec(kx, ky), sigma, logPrec);
+    gots.emplace_back(got.re, got.im);
+    largest = std::max(largest, std::abs(wants.back()));
+  }
+  // The fixed-point tables stay within a few percent of the largest
+  // response.
+  ASSERT_GT(largest, 10.0);
+  for (size_t i = 0; i < wants.size(); ++i) EXPECT_LT(std::abs(wants[i] - gots[i]), 0.03 * largest) << i;
+}
+
+TEST(VfvGaborTest, StoredForm) {
+  vfv_init();
+  vfv_Gabor bank;
+  ebs_String text;
+  bank.writeToString(text);
+  EXPECT_STREQ("vfv_Gabor 1.00\n", text.cStr());
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { bank.readFromString("vfv_Gabor 1.01\n"); }));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vfv_Gabor::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'eim_ByteImage&' into 'vfv_Gabor&'",
+      fa_test::errorOf([&] { bank = static_cast<const ebs_Object&>(eim_ByteImage()); }));
+}
+
+}  // namespace
