@@ -1,0 +1,213 @@
+// The face detector's road end to end: a finder and a landmarker list built
+// on the 3-D master graph, stored as blobs (text and binary), read through
+// vtk_GeneralModule and driven with the detector's own calls over frames
+// that hold dark dots at the master graph's projected nodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/API/modulelist.h"
+#include "Kernel/common/src/API/poseest.h"
+#include "Kernel/common/src/API/rflandmarker.h"
+#include "Kernel/common/src/API/rfobjectfinder.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/LearnedFeature/mastergraph.h"
+#include "Kernel/common/src/RectangleFeature/cascade.h"
+#include "Kernel/common/src/RectangleFeature/dbfset.h"
+#include "Kernel/common/src/RectangleFeature/localfeatureset.h"
+#include "Kernel/common/src/RectangleFeature/testing/fn_feature.h"
+#include "Kernel/common/src/SDK/sdkdcr.h"
+#include "Kernel/common/src/SDK/sdkinit.h"
+#include "Kernel/common/src/SDK/sdkmodule.h"
+#include "Kernel/common/src/SDK/testing/sdkdoubles.h"
+
+namespace {
+
+constexpr float kUnit = 40.0f;                  // pixels per master-graph unit (eyes 80 apart)
+constexpr int32 kEyes = static_cast<int32>(2 * kUnit);
+constexpr int32 kWidth = 240, kHeight = 240;
+constexpr uint8 kBackground = 200;
+// The ids the detector reports, then a few more nodes that steady the fit.
+const int32 kReported[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45};
+const int32 kMarked[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45, 43, 44};
+// Far apart from every other marked node: the coarse pass.
+const int32 kCoarse[] = {0, 1, 9, 12, 13};
+
+ets_Float3DVec masterPosition(int32 idA) {
+  static const egp_SpatialGraph master = vlf_masterGraph();
+  return master.node(master.nodeIndex(idA)).position;
+}
+
+// Adds a two-box feature: +1 where box B is brighter than box A (pixel
+// ranges (x0, x1] x (y0, y1]).
+void addDarkBox(erf_DbfSet& setA, const int32 (&aA)[4], const int32 (&bA)[4]) {
+  ebs_IntArr boxes;
+  for (int32 v : bA) boxes.pushBack(v);
+  for (int32 v : aA) boxes.pushBack(v);
+  setA.add(boxes);
+}
+
+// The finder: one cascade stage voting for a dark dot at each eye with
+// nested boxes of half-sizes 0..9 (the more centred, the more votes) against
+// the same box below, the eyes the reference points (ids 0 and 1) at the
+// native eye distance.
+epi_RFObjectFinder finder() {
+  const int32 margin = 10, eyeY = 10;
+  erf_DbfSet votes;
+  votes.patchSize(kEyes + 2 * margin + 1, eyeY + 3 * 9 + 3);
+  for (int32 eyeX : {margin, margin + kEyes}) {
+    for (int32 r : {0, 1, 2, 3, 5, 7, 9}) {
+      addDarkBox(votes, {eyeX - r - 1, eyeY - r - 1, eyeX + r, eyeY + r},
+                 {eyeX - r - 1, eyeY + r, eyeX + r, eyeY + 3 * r + 1});
+    }
+  }
+  erf_CascadeFeature cascade;
+  cascade.patchWidthE = votes.patchWidth();
+  cascade.patchHeightE = votes.patchHeight();
+  cascade.refClusterE.add(ets_Float2DVec(static_cast<float>(margin), static_cast<float>(eyeY)));
+  cascade.refClusterE.add(ets_Float2DVec(static_cast<float>(margin + kEyes), static_cast<float>(eyeY)));
+  cascade.refIdArrE.pushBack(0);
+  cascade.refIdArrE.pushBack(1);
+  cascade.preferredScanParamE = erf_test::scanParam(1.0f / kEyes, 0.9f * kEyes, 1.0f * kEyes, 1.03f);
+  cascade.add(votes, 0.4f, 1.0f);
+  epi_RFObjectFinder f;
+  f.featureRefE.assign(cascade);
+  f.scanParamE = cascade.preferredScanParamE;
+  return f;
+}
+
+// One landmarker: a dark-dot feature at each node of idsA, searched within
+// rangeA pixels, placed on the master graph's frontal view at kUnit.
+template <size_t N>
+epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA) {
+  // Dark pixel at the patch centre (2, 1), a brighter one two to its right.
+  erf_DbfSet dot;
+  dot.patchSize(5, 2);
+  addDarkBox(dot, {1, 0, 2, 1}, {3, 0, 4, 1});
+  erf_LocalFeatureSet set;
+  egp_SpatialGraph reference;
+  for (int32 id : idsA) {
+    ets_Float3DVec p = masterPosition(id);
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(reference.appendNode());
+    node.id = id;
+    node.position = ets_Float3DVec(p.x * kUnit, p.y * kUnit, 0.0f);
+    set.append(erf_localEntry(dot, ets_Float3DVec(p.x * kUnit, p.y * kUnit, 1.0f), ets_Float3DVec(rangeA, rangeA, 0),
+                              ets_Float3DVec(1, 1, 0), "dot"));
+  }
+  set.refGraphRef().assign(reference);
+  epi_RFLandmarker marker;
+  marker.featureRefE.assign(set);
+  return marker;
+}
+
+// Coarse pass, fine pass writing the master graph as the toolkit graph,
+// then the pose from the 3-D master graph.
+epi_ModuleList landmarkerList() {
+  epi_RFLandmarker fine = landmarker(kMarked, 3.0f);
+  fine.sdkGraphRefE.assign(vlf_masterGraph());
+  epi_PoseEst pose;
+  pose.referenceGraph(ebs_ObjectFRef(vlf_masterGraph()));
+  // Corners as indices into the master graph: 0-6 are ids 0-6, then 9, 10,
+  // 11, 12, 13, 43, 44, 45 at 7..14.
+  const int32 corners[][3] = {{0, 1, 7}, {0, 1, 9}, {2, 5, 7}, {10, 11, 0}, {10, 11, 1}, {3, 4, 9}, {0, 11, 6}};
+  ets_Int3DVecArr triangles;
+  triangles.size(static_cast<int32>(std::size(corners)));
+  for (int32 i = 0; i < triangles.size(); ++i) triangles[i] = ets_Int3DVec(corners[i][0], corners[i][1], corners[i][2]);
+  pose.triangleArr(triangles);
+
+  epi_ModuleList list;
+  static_cast<ebs_Object&>(list.insert(0, epi_classIdOf(epi_CID_RFLandmarker))) = landmarker(kCoarse, 12.0f);
+  static_cast<ebs_Object&>(list.insert(1, epi_classIdOf(epi_CID_RFLandmarker))) = fine;
+  static_cast<ebs_Object&>(list.insert(2, epi_classIdOf(epi_CID_PoseEst))) = pose;
+  return list;
+}
+
+struct Face {
+  float x, y;               // centre of the master graph's origin in the frame
+  float tilt, pan, roll;    // degrees
+};
+
+// Projected node positions (scaled, turned, moved) of the face.
+ets_Float2DVec projected(const Face& faceA, int32 idA) {
+  ets_Float3DMat turn = vde_poseMat(ets_Float3DVec(faceA.tilt, faceA.pan, faceA.roll), vde_EULER_CONVENTION_1);
+  ets_Float3DVec p = turn * masterPosition(idA);
+  return ets_Float2DVec(faceA.x + kUnit * p.x, faceA.y + kUnit * p.y);
+}
+
+std::vector<uint8> frame(const Face* faceA) {
+  std::vector<uint8> pixels(static_cast<size_t>(kWidth) * kHeight, kBackground);
+  if (faceA == nullptr) return pixels;
+  for (int32 id : kMarked) {
+    ets_Float2DVec p = projected(*faceA, id);
+    int32 x = static_cast<int32>(std::lround(p.x)), y = static_cast<int32>(std::lround(p.y));
+    pixels[static_cast<size_t>(y) * kWidth + x] = 0;
+  }
+  return pixels;
+}
+
+class SdkRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vst_init(); }
+};
+
+TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
+  // Turns the hand-built dot features follow: the finder's eye votes
+  // tolerate a few degrees of roll, the coarse dot search about 12 degrees
+  // of tilt or pan (further out neighbouring dots enter its window).
+  const Face faces[] = {
+      {120, 110, 0, 0, 0},   {118, 112, 10, -8, 4}, {121, 108, -8, 6, -3},
+      {120, 110, 5, 5, 3},   {120, 110, 0, -12, 0}, {120, 110, 12, 0, 0},
+  };
+  for (bool text : {true, false}) {
+    vtk_init();
+    vtk_GeneralModule faceFinder, landmarks;
+    std::string finderBlob = vst_blob(finder(), text), listBlob = vst_blob(landmarkerList(), text);
+    faceFinder.read(finderBlob.data(), static_cast<uint32>(finderBlob.size()));
+    landmarks.read(listBlob.data(), static_cast<uint32>(listBlob.size()));
+    ASSERT_TRUE(faceFinder.canExecute("set range"));
+    float range[2] = {0.9f * kEyes, 1.0f * kEyes};
+    faceFinder.execute("set range", range);
+
+    for (const Face& face : faces) {
+      SCOPED_TRACE(::testing::Message() << (text ? "text" : "binary") << " tilt " << face.tilt << " pan "
+                                        << face.pan << " roll " << face.roll);
+      std::vector<uint8> pixels = frame(&face);
+      vtk_DCR dcr;
+      dcr.putImage(pixels.data(), kWidth, kHeight, vtk_GRAY_BYTE);
+      dcr.imageID(1);
+      dcr >> faceFinder;
+      vtk_DCR found = faceFinder.out();
+      ASSERT_TRUE(found.approved());
+      found >> landmarks;
+      vtk_DCR marked = landmarks.out();
+      ASSERT_TRUE(marked.approved());
+      for (int32 id : kReported) {
+        float x = 0, y = 0, z = 0;
+        ASSERT_TRUE(marked.getNodePosition(id, &x, &y, &z)) << id;
+        ets_Float2DVec truth = projected(face, id);
+        float error = std::hypot(x - truth.x, y - truth.y);
+        EXPECT_LT(error, 2.0f) << "node " << id << " at " << x << " " << y << " truth " << truth.x << " " << truth.y;
+      }
+      float tilt = 0, pan = 0, roll = 0;
+      ASSERT_TRUE(marked.getPoseAngles(&tilt, &pan, &roll));
+      EXPECT_NEAR(roll, face.roll, 3.0f);
+      EXPECT_NEAR(tilt, face.tilt, 5.0f);
+      EXPECT_NEAR(pan, face.pan, 5.0f);
+    }
+
+    // No face: the finder hands out nothing approved.
+    std::vector<uint8> empty = frame(nullptr);
+    vtk_DCR dcr;
+    dcr.putImage(empty.data(), kWidth, kHeight, vtk_GRAY_BYTE);
+    dcr.imageID(1);
+    dcr >> faceFinder;
+    EXPECT_FALSE(faceFinder.out().approved());
+  }
+}
+
+}  // namespace
