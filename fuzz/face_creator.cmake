@@ -1,0 +1,5 @@
+# Arbitrary bytes read as an object; a feature-vector creator among them runs
+# on a fixed face.
+me_fuzz_if(face_creator_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/face_creator_fuzz.cc
+  DEPS fa_featurevector fa_facerecognition)

@@ -1,0 +1,123 @@
+// Reads any object from the bytes (text or binary); when it is a
+// feature-vector creator it runs on a fixed 64 x 64 textured face and its
+// landmark graph. Every failure must be the library's ert_Error, and stored
+// sizes must never reach an allocation or a read past an image (ASan,
+// UBSan). Given FUZZ_SEED_DIR, writes each face-recognition creator, set up
+// for this face, in both forms as seeds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
+#include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+
+namespace {
+
+egp_SpatialGraph& faceGraph() {
+  static egp_SpatialGraph g = [] {
+    egp_SpatialGraph graph;
+    graph.numberOfNodes(9);
+    for (int32 i = 0; i < 9; ++i) {
+      graph.node(i).id = i;
+      graph.node(i).position = ets_Float3DVec(20.0f + 10.0f * (i % 3), 22.0f + 9.0f * (i / 3), 0);
+      graph.node(i).groupBF.word = 1u << (i % 4);
+    }
+    return graph;
+  }();
+  return g;
+}
+
+eim_ByteImage& faceImage() {
+  static eim_ByteImage image = [] {
+    eim_ByteImage face(64, 64);
+    uint32 seed = 1;
+    for (int32 i = 0; i < 64 * 64; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      face.data[i] = static_cast<uint8>(seed >> 24);
+    }
+    return face;
+  }();
+  return image;
+}
+
+void writeSeeds(const char* dirA, const char* nameA, const ebs_Object& objectA) {
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    objectA.writeToByteArr(bytes, type);
+    const std::string path = std::string(dirA) + "/" + nameA + (type == esm_IO_ASCII ? ".txt" : ".bin");
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr) continue;
+    if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
+    fclose(f);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  vfv_init();
+  ert_setWarningHook([](const char*) {});
+  const char* seeds = getenv("FUZZ_SEED_DIR");
+  if (seeds == nullptr || *seeds == '\0') return 0;
+  vfr_DirectFeatureVectorCreator direct;
+  direct.refGraphE.assign(faceGraph());
+  direct.eyeDistanceE = 10.0f;
+  direct.imageWidthE = 32;
+  writeSeeds(seeds, "direct", direct);
+  vfr_GaborFeatureVectorCreator gabor;
+  gabor.gaborParamE.init(2, 4, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+  gabor.refGraphE.assign(faceGraph());
+  gabor.eyeDistanceE = 10.0f;
+  gabor.workWidthE = 48;
+  gabor.mirrorBitE = 1;
+  writeSeeds(seeds, "gabor", gabor);
+  vfr_GradPhaseFeatureVectorCreator grad;
+  grad.gaborParamE = gabor.gaborParamE;
+  grad.refGraphE.assign(faceGraph());
+  grad.eyeDistanceE = 10.0f;
+  grad.workWidthE = 48;
+  grad.radiusE = 0.5f;
+  grad.displacementsE = 4;
+  grad.trianglesE = true;
+  writeSeeds(seeds, "gradphase", grad);
+  vfr_HighResFeatureVectorCreator high;
+  high.refGraphE.assign(faceGraph());
+  high.eyeDistanceE = 10.0f;
+  high.patchWidthE = 8;
+  high.patchBitE = -1;
+  high.frqProfileVecE.size(2);
+  high.frqProfileVecE[0] = 1.0f;
+  high.frqProfileVecE[1] = 0.5f;
+  writeSeeds(seeds, "highres", high);
+  vfr_FeatureVectorCreatorArr arr;
+  arr.arrE.pushBack(direct);
+  arr.arrE.pushBack(high);
+  arr.weightByConfidenceE = true;
+  writeSeeds(seeds, "arr", arr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const uint8_t kNothing = 0;
+  try {
+    esm_InMemStream in(size > 0 ? data : &kNothing, static_cast<int64>(size), esm_IO_DETECT);
+    ebs_ObjectPtr object;
+    ebs_readObject(in, object);
+    const vcv_FeatureVectorCreator* creator = dynamic_cast<const vcv_FeatureVectorCreator*>(object.get());
+    if (creator != nullptr) {
+      ets_FloatVec vec;
+      creator->process(faceImage(), faceGraph(), vec);
+    }
+  } catch (const ert_Error&) {
+  }
+  return 0;
+}
