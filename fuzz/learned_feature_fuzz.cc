@@ -44,29 +44,12 @@
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
+#include "fuzz/learned_feature_fuzz.h"
 
 namespace {
 
 const int32 kWidth = 48;
 const int32 kHeight = 40;
-
-eim_ByteImage picture() {
-  eim_ByteImage image(kWidth, kHeight);
-  for (int32 i = 0; i < kWidth * kHeight; ++i) image.data[i] = static_cast<uint8>((i * 37) ^ (i >> 3));
-  return image;
-}
-
-void writeSeed(const char* dirA, const std::string& nameA, const ebs_Object& objectA) {
-  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-    ert_TmplArr<uint8> bytes;
-    objectA.writeToByteArr(bytes, type);
-    const std::string path = std::string(dirA) + "/seed-" + nameA + (type == esm_IO_ASCII ? ".txt" : ".bin");
-    if (FILE* f = fopen(path.c_str(), "wb")) {
-      if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
-      fclose(f);
-    }
-  }
-}
 
 void writeSeeds(const char* dirA) {
   vtp_Topology topology;
@@ -90,58 +73,13 @@ void writeSeeds(const char* dirA) {
   assoc.add("Eye/Right", 1);
   detector.idAssocE.assign(assoc);
   detector.layerArrE.pushBack(layer);
-  writeSeed(dirA, "layerdetector", detector);
-  writeSeed(dirA, "sequence", cascade);
-  // The three compact features, each with stages, inside one cascade.
-  vlf_Sequence compact;
-  compact.add(vlf_test::rectFeature(24, 20, {2, 3}, {-1.0f, 0.0f}, 1));
-  compact.add(vlf_test::quadFeature(24, 20, {3, 1}, {-0.5f, -1.0f}, 2));
-  compact.add(vlf_test::waveFeature(24, 20, 4, {2, 2}, {-1.0f, -2.0f}, 3));
-  writeSeed(dirA, "compact", compact);
-  vlf_AdvancedDetector finder;
-  finder.patchSizeE = vlf_PatchSize(24, 20);
-  egp_SpatialGraph ref;
-  ref.numberOfNodes(2);
-  for (int32 i = 0; i < 2; ++i) {
-    ref.node(i).id = i;
-    ref.node(i).position = ets_Float3DVec(8.0f + 8.0f * static_cast<float>(i), 8.0f, 0.0f);
-  }
-  finder.refGraphE.assign(ref);
-  finder.refId2E = 1;
-  finder.minDistE = 6;
-  finder.scaleStepE = 1.25f;
-  finder.borderWidthE = finder.borderHeightE = 2;
-  finder.borderSofteningE = 0.5f;
-  finder.sectionHeightE = 24;
-  vlf_Sequence pre;
-  pre.add(vlf_test::quadFeature(24, 20, {1}, {-1.0f}, 4));
-  vlf_Specs specs = pre.specs();
-  specs.rollDevE = 15, specs.transDevE = 1, specs.panE = 10;
-  pre.specs(specs);
-  compact.specs(specs);
-  finder.preChannelsE.featureListE.pushBack(pre);
-  finder.mainChannelsE.featureListE.pushBack(compact);
-  writeSeed(dirA, "finder", finder);
-  // The channel detector over the same features: a prescanned group as
-  // stored and mirrored.
-  vlf_ChannelDetector channels;
-  channels.patchSizeE = vlf_PatchSize(24, 20);
-  channels.refGraphE.assign(ref);
-  channels.refId2E = 1;
-  channels.scaleStepE = 1.25f;
-  channels.borderWidthE = channels.borderHeightE = 2;
-  channels.sectionHeightE = 24;
-  ebs_ObjectList group;
-  group.pushBack(ebs_StringObj("frontal"));
-  group.pushBack(pre);
-  group.pushBack(compact);
-  channels.featureListE.pushBack(group);
-  ebs_StringListObj channel;
-  channel.list.append() = "frontal";
-  channel.list.append() = "reference;";
-  channel.list.append() = "mirror hor;";
-  channels.channelInstructionsE.pushBack(channel);
-  writeSeed(dirA, "channels", channels);
+  fuzz_seed::writeObjectSeed(dirA, "layerdetector", detector);
+  fuzz_seed::writeObjectSeed(dirA, "sequence", cascade);
+  const vlf_Sequence compact = fuzz_seed::mainCascade();
+  const vlf_Sequence pre = fuzz_seed::preCascade();
+  fuzz_seed::writeObjectSeed(dirA, "compact", compact);
+  fuzz_seed::writeObjectSeed(dirA, "finder", fuzz_seed::finder());
+  fuzz_seed::writeObjectSeed(dirA, "channels", fuzz_seed::channelDetector());
   // A tree of the compact features and a classifier over it.
   vlf_Branch root, pos;
   root.evalE.assign(pre);
@@ -151,16 +89,16 @@ void writeSeeds(const char* dirA) {
   root.negE.assign(vlf_Branch());
   vlf_Tree tree;
   tree.rootE.assign(root);
-  writeSeed(dirA, "tree", tree);
+  fuzz_seed::writeObjectSeed(dirA, "tree", tree);
   vlf_BinClassifier classifier;
   classifier.patchSizeE = vlf_PatchSize(24, 20);
   classifier.borderE = 1;
   vlf_PatchImageTrafo trafo;
-  trafo.refGraphE.assign(ref);
+  trafo.refGraphE.assign(fuzz_seed::refGraph());
   trafo.refDistanceE = vde_RefDistance(0, 1, 8.0f);
   classifier.patchTrafoE.assign(trafo);
   classifier.featureE.assign(tree);
-  writeSeed(dirA, "classifier", classifier);
+  fuzz_seed::writeObjectSeed(dirA, "classifier", classifier);
 }
 
 void useFeature(const vlf_Feature& featureA, const eim_ByteImage& imageA) {
@@ -199,14 +137,6 @@ void useDetector(const vde_LocalDetector& detectorA, const eim_ByteImage& imageA
   detectorA.process(imageA, graph, graph);
 }
 
-void useFaceDetector(const vde_Detector& detectorA, const eim_ByteImage& imageA) {
-  vde_DetInfoArr info;
-  detectorA.process(imageA, info);
-  detectorA.process(imageA, ets_IntRect(5, 4, 41, 36), info);
-  egp_SpatialGraph graph;
-  if (info.size() > 0) detectorA.createGraph(info[0], graph);
-}
-
 // Classifiers whose bordered patch stays small (a stored size may ask for
 // up to 2^31 bytes, which the sizes allow).
 template <class Classifier>
@@ -234,7 +164,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const uint8_t kNothing = 0;
-  static const eim_ByteImage image = picture();
+  static const eim_ByteImage image = fuzz_seed::picture(kWidth, kHeight);
   try {
     esm_InMemStream in(size > 0 ? data : &kNothing, static_cast<int64>(size), esm_IO_DETECT);
     ebs_ObjectPtr object;
@@ -244,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const vde_LocalDetector* detector = dynamic_cast<const vde_LocalDetector*>(object.get())) {
       useDetector(*detector, image);
     }
-    if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) useFaceDetector(*detector, image);
+    if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) fuzz_seed::scanFaces(*detector, image);
     useClassifier<vlf_BinClassifier>(object.get(), image);
     useClassifier<vlf_BinSymClassifier>(object.get(), image);
   } catch (const ert_Error&) {

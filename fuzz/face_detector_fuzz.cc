@@ -1,0 +1,76 @@
+// Feeds arbitrary bytes to the face library's object reader and keeps what
+// reads as a vlf_AdvancedDetector or a vlf_ChannelDetector, then scans a
+// 48 x 40 gray image with it whole and in a region and places its graph on
+// the first find. Every failure must be the library's ert_Error; the work
+// images, integral tables and windows must stay inside their memory (ASan
+// and UBSan watch). Stored sizes that only ask for large images (windows,
+// borders, sections, the channel detector's smallest scale) are skipped:
+// those sizes are the caller's to choose. Given FUZZ_SEED_DIR, writes both
+// detectors over compact-feature cascades in text and binary form.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "fuzz/learned_feature_fuzz.h"
+
+namespace {
+
+const int32 kWidth = 48;
+const int32 kHeight = 40;
+
+// The sizes both detectors store and the scan allocates by. A step just
+// above 1 is bounded by the library (1000 scales) but slow; a step of 1 or
+// less, or NaN, is the library's to refuse.
+template <class Detector>
+bool smallWork(const Detector& dA) {
+  const int32 w = dA.patchSizeE.widthE, h = dA.patchSizeE.heightE;
+  if (w > 64 || h > 64) return false;
+  if (dA.borderWidthE > 32 || dA.borderHeightE > 32 || dA.sectionHeightE > 256) return false;
+  if (dA.scaleStepE > 1.0f && dA.scaleStepE < 1.05f) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  vlf_init();
+  ert_setWarningHook([](const char*) {});
+  if (const char* dir = getenv("FUZZ_SEED_DIR")) {
+    fuzz_seed::writeObjectSeed(dir, "finder", fuzz_seed::finder());
+    fuzz_seed::writeObjectSeed(dir, "channels", fuzz_seed::channelDetector());
+    // Without pre channels the main channels scan the coarse grid.
+    vlf_AdvancedDetector direct = fuzz_seed::finder();
+    direct.preChannelsE.featureListE.free();
+    direct.rollRefinementE = false;
+    fuzz_seed::writeObjectSeed(dir, "finder-direct", direct);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const uint8_t kNothing = 0;
+  static const eim_ByteImage image = fuzz_seed::picture(kWidth, kHeight);
+  try {
+    esm_InMemStream in(size > 0 ? data : &kNothing, static_cast<int64>(size), esm_IO_DETECT);
+    ebs_ObjectPtr object;
+    ebs_readObject(in, object);
+    if (object.isNull()) return 0;
+    if (const vlf_AdvancedDetector* d = dynamic_cast<const vlf_AdvancedDetector*>(object.get())) {
+      if (smallWork(*d)) fuzz_seed::scanFaces(*d, image);
+    }
+    if (const vlf_ChannelDetector* d = dynamic_cast<const vlf_ChannelDetector*>(object.get())) {
+      // Scales far below 1 double the image until a side passes 65536.
+      if (smallWork(*d) && !(d->minDefaultScaleE < 0.2f && d->minDefaultScaleE >= 0.0f)) fuzz_seed::scanFaces(*d, image);
+    }
+  } catch (const ert_Error&) {
+  }
+  return 0;
+}

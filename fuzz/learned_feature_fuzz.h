@@ -1,0 +1,129 @@
+// Shared parts of the learned-feature fuzz targets. The gray picture they
+// run on, the scan every face detector gets (whole image, a region, its
+// graph placed on the first find), and seed models made at start-up with
+// the compact-feature builders instead of being kept in the tree: a pre
+// cascade and a main cascade of the three compact features over a 24 x 20
+// window, an advanced detector over them and a channel detector with one
+// prescanned group as stored and mirrored. writeObjectSeed stores an object
+// in text and binary form into the folder FUZZ_SEED_DIR names.
+#ifndef FUZZ_LEARNED_FEATURE_FUZZ_H_
+#define FUZZ_LEARNED_FEATURE_FUZZ_H_
+
+#include <cstdio>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/DetectionFramework/detector.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+
+namespace fuzz_seed {
+
+// Every gray value, no flat area.
+inline eim_ByteImage picture(int32 widthA, int32 heightA) {
+  eim_ByteImage image(widthA, heightA);
+  for (int32 i = 0; i < widthA * heightA; ++i) image.data[i] = static_cast<uint8>((i * 37) ^ (i >> 3));
+  return image;
+}
+
+// Whole image, the region (5, 4) .. (41, 36), then the graph of the first find.
+inline void scanFaces(const vde_Detector& detectorA, const eim_ByteImage& imageA) {
+  vde_DetInfoArr info;
+  detectorA.process(imageA, info);
+  detectorA.process(imageA, ets_IntRect(5, 4, 41, 36), info);
+  egp_SpatialGraph graph;
+  if (info.size() > 0) detectorA.createGraph(info[0], graph);
+}
+
+inline void writeObjectSeed(const char* dirA, const std::string& nameA, const ebs_Object& objectA) {
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    objectA.writeToByteArr(bytes, type);
+    const std::string path = std::string(dirA) + "/seed-" + nameA + (type == esm_IO_ASCII ? ".txt" : ".bin");
+    if (FILE* f = fopen(path.c_str(), "wb")) {
+      if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
+      fclose(f);
+    }
+  }
+}
+
+inline vlf_Specs faceSpecs(vlf_Specs specsA) {
+  specsA.rollDevE = 15, specsA.transDevE = 1, specsA.panE = 10;
+  return specsA;
+}
+
+// The three compact features, each with stages, inside one cascade.
+inline vlf_Sequence mainCascade() {
+  vlf_Sequence compact;
+  compact.add(vlf_test::rectFeature(24, 20, {2, 3}, {-1.0f, 0.0f}, 1));
+  compact.add(vlf_test::quadFeature(24, 20, {3, 1}, {-0.5f, -1.0f}, 2));
+  compact.add(vlf_test::waveFeature(24, 20, 4, {2, 2}, {-1.0f, -2.0f}, 3));
+  compact.specs(faceSpecs(compact.specs()));
+  return compact;
+}
+
+inline vlf_Sequence preCascade() {
+  vlf_Sequence pre;
+  pre.add(vlf_test::quadFeature(24, 20, {1}, {-1.0f}, 4));
+  pre.specs(faceSpecs(pre.specs()));
+  return pre;
+}
+
+// Two nodes 8 pixels apart: the reference distance.
+inline egp_SpatialGraph refGraph() {
+  egp_SpatialGraph ref;
+  ref.numberOfNodes(2);
+  for (int32 i = 0; i < 2; ++i) {
+    ref.node(i).id = i;
+    ref.node(i).position = ets_Float3DVec(8.0f + 8.0f * static_cast<float>(i), 8.0f, 0.0f);
+  }
+  return ref;
+}
+
+inline vlf_AdvancedDetector finder() {
+  vlf_AdvancedDetector finder;
+  finder.patchSizeE = vlf_PatchSize(24, 20);
+  finder.refGraphE.assign(refGraph());
+  finder.refId2E = 1;
+  finder.minDistE = 6;
+  finder.scaleStepE = 1.25f;
+  finder.borderWidthE = finder.borderHeightE = 2;
+  finder.borderSofteningE = 0.5f;
+  finder.sectionHeightE = 24;
+  finder.preChannelsE.featureListE.pushBack(preCascade());
+  finder.mainChannelsE.featureListE.pushBack(mainCascade());
+  return finder;
+}
+
+inline vlf_ChannelDetector channelDetector() {
+  vlf_ChannelDetector channels;
+  channels.patchSizeE = vlf_PatchSize(24, 20);
+  channels.refGraphE.assign(refGraph());
+  channels.refId2E = 1;
+  channels.scaleStepE = 1.25f;
+  channels.borderWidthE = channels.borderHeightE = 2;
+  channels.sectionHeightE = 24;
+  ebs_ObjectList group;
+  group.pushBack(ebs_StringObj("frontal"));
+  group.pushBack(preCascade());
+  group.pushBack(mainCascade());
+  channels.featureListE.pushBack(group);
+  ebs_StringListObj channel;
+  channel.list.append() = "frontal";
+  channel.list.append() = "reference;";
+  channel.list.append() = "mirror hor;";
+  channels.channelInstructionsE.pushBack(channel);
+  return channels;
+}
+
+}  // namespace fuzz_seed
+
+#endif  // FUZZ_LEARNED_FEATURE_FUZZ_H_
