@@ -9,7 +9,11 @@
 // The channel detector runs the same features as named groups, each
 // prescanned by a pre cascade and kept as stored and mirrored.
 // Time per iteration is the time per frame.
-// No peer: OpenCV's cascade classifier is not available to the project.
+// No peer for the scan: OpenCV's cascade classifier is not available to the
+// project. The advanced detector's image side alone (level image, work image
+// of every scale with its border, integral tables moved down the work image
+// band by band) is timed beside cv::resize (INTER_LINEAR) to the same
+// content sizes, a border and cv::integral, when OpenCV's imgproc is at hand.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -23,7 +27,9 @@
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
+#include "Kernel/common/src/LearnedFeature/scanengine.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 
@@ -119,6 +125,112 @@ BENCHMARK(BM_AdvancedDetector)
     ->Args({1280, 720, 60, 200, 0})
     ->Args({1280, 720, 60, 200, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The scales the advanced detector scans over a whole frame.
+std::vector<float> FinderScales(const vlf_AdvancedDetector& dA, int32 wA, int32 hA) {
+  dA.init();
+  const float largest = vlf_internal::largestScale(ets_IntRect(0, 0, wA, hA), dA.patchWidth(), dA.patchHeight(),
+                                                   dA.borderWidthE, dA.borderHeightE, dA.useBorderInEffMaxScaleE,
+                                                   dA.maxScaleLimit());
+  std::vector<float> scales{dA.minScale()};
+  while (dA.scaleStepE * scales.back() < largest) scales.push_back(dA.scaleStepE * scales.back());
+  return scales;
+}
+
+vlf_internal::ScanEngine::Settings FinderSettings(const vlf_AdvancedDetector& dA) {
+  vlf_internal::ScanEngine::Settings s;
+  s.borderWidth = dA.borderWidthE;
+  s.borderHeight = dA.borderHeightE;
+  s.borderSoftening = dA.borderSofteningE;
+  s.sectionHeight = dA.sectionHeightE;
+  return s;
+}
+
+// The image work of one whole-frame scan, as the detector does it: the
+// level image followed through the scales, each scale's work image, and
+// its tables brought down the work image one window row at a time.
+int64 ImageSide(vlf_internal::ScanEngine& engineA, const eim_ByteImage& frameA, const std::vector<float>& scalesA,
+                const vlf_internal::ScanEngine::Settings& settingsA, int32 patchHeightA) {
+  int64 check = 0;
+  engineA.setSection(frameA, ets_IntRect(0, 0, frameA.width(), frameA.height()), "");
+  engineA.prepareLevel(scalesA.front(), "");
+  for (float scale : scalesA) {
+    engineA.followScale(scale);
+    engineA.createWorkImage(scale, settingsA);
+    engineA.createTables(settingsA, patchHeightA, "");
+    for (int32 y = 0; y + patchHeightA <= engineA.workHeight(); ++y) engineA.updateSection(y, patchHeightA, settingsA);
+    check += engineA.sumTable().back();
+  }
+  return check;
+}
+
+// The frame, the finder and its scales of the args width, height,
+// smallest and largest reference distance.
+struct ImageSideCase {
+  explicit ImageSideCase(const benchmark::State& state)
+      : ready((vlf_init(), true)), w(static_cast<int32>(state.range(0))), h(static_cast<int32>(state.range(1))), frame(Frame(w, h)),
+        finder(Finder(false)) {
+    finder.setRange(static_cast<float>(state.range(2)), static_cast<float>(state.range(3)));
+    scales = FinderScales(finder, w, h);
+    settings = FinderSettings(finder);
+  }
+  bool ready;  // the library's classes registered before the finder is made
+  int32 w, h;
+  eim_ByteImage frame;
+  vlf_AdvancedDetector finder;
+  std::vector<float> scales;
+  vlf_internal::ScanEngine::Settings settings;
+};
+
+void BM_AdvancedImageSide(benchmark::State& state) {
+  const ImageSideCase c(state);
+  vlf_internal::ScanEngine engine;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ImageSide(engine, c.frame, c.scales, c.settings, c.finder.patchHeight()));
+  }
+  state.counters["scales"] = static_cast<double>(c.scales.size());
+}
+BENCHMARK(BM_AdvancedImageSide)
+    ->ArgNames({"w", "h", "min", "max"})
+    ->Args({640, 480, 30, 100})
+    ->Args({1280, 720, 60, 200})
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef LF_BENCH_OPENCV
+}  // namespace
+
+void* LfBenchPeerCreate(const uint8_t* srcA, int wA, int hA, const int* dimsA, int countA);
+long LfBenchPeerRun(void* peerA);
+void LfBenchPeerFree(void* peerA);
+
+namespace {
+
+// The same scales through OpenCV: the content sizes and borders are the
+// detector's own, taken from one run of its engine.
+void BM_AdvancedImageSideOpenCV(benchmark::State& state) {
+  const ImageSideCase c(state);
+  const vlf_internal::ScanEngine::Settings& s = c.settings;
+  vlf_internal::ScanEngine engine;
+  engine.setSection(c.frame, ets_IntRect(0, 0, c.w, c.h), "");
+  engine.prepareLevel(c.scales.front(), "");
+  std::vector<int> dims;
+  for (float scale : c.scales) {
+    engine.followScale(scale);
+    engine.createWorkImage(scale, s);
+    dims.insert(dims.end(), {engine.workWidth() - 2 * s.borderWidth, engine.workHeight() - 2 * s.borderHeight,
+                             s.borderWidth, s.borderHeight});
+  }
+  void* peer = LfBenchPeerCreate(c.frame.data, c.w, c.h, dims.data(), static_cast<int>(c.scales.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(LfBenchPeerRun(peer));
+  LfBenchPeerFree(peer);
+  state.counters["scales"] = static_cast<double>(c.scales.size());
+}
+BENCHMARK(BM_AdvancedImageSideOpenCV)
+    ->ArgNames({"w", "h", "min", "max"})
+    ->Args({640, 480, 30, 100})
+    ->Args({1280, 720, 60, 200})
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // The channel detector over the same frames and features: 14 groups, each
 // the main cascade k prescanned by pre cascade k mod 2, each as stored and
