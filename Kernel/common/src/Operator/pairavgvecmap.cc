@@ -44,35 +44,42 @@ esm_InStream& vop_PairAvgVecMap::read(esm_InStream& inA) {
 }
 
 const ets_VectorMap& vop_PairAvgVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
-  static const char* const kSignature =
-      "const ets_VectorMap& vop_PairAvgVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
-  if (offsE == 0) throw ert_Error("%s:\noffsE == 0", kSignature);
+  vop_pairAverage(inVecA, outVecA, offsE, phsAvgE,
+                  "const ets_VectorMap& vop_PairAvgVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) "
+                  "const");
+  return *this;
+}
+
+void vop_pairAverage(const ets_FloatVec& inVecA, ets_FloatVec& outVecA, int32 offsA, bool phsAvgA,
+                     const char* signatureA) {
+  if (offsA == 0) throw ert_Error("%s:\noffsE == 0", signatureA);
   const int32 size = inVecA.size();
   const int32 h = size / 2;
   int32 o;
   int32 n;
-  if (offsE == -1) {
+  if (offsA == -1) {
     o = h;
     n = h;
-  } else if (offsE < -1 || offsE > size) {
-    throw ert_RangeError("%s:\noffsE (%i) outside [-1, inVecA.size() (%i)]", kSignature, offsE, size);
-  } else if (offsE <= h) {
-    o = offsE;
+  } else if (offsA < -1 || offsA > size) {
+    throw ert_RangeError("%s:\noffsE (%i) outside [-1, inVecA.size() (%i)]", signatureA, offsA, size);
+  } else if (offsA <= h) {
+    o = offsA;
     n = h;
     // Blocks of o pair with the next block: the last pair's second value
     // must still lie inside the input.
     int64 last = 2 * static_cast<int64>(o) * ((n - 1) / o) + (n - 1) % o + o;
     if (n > 0 && last >= size) {
-      throw ert_RangeError("%s:\nblocks of offsE (%i) reach index %lli of inVecA.size() (%i)", kSignature, offsE,
+      throw ert_RangeError("%s:\nblocks of offsE (%i) reach index %lli of inVecA.size() (%i)", signatureA, offsA,
                            static_cast<long long>(last), size);
     }
   } else {
-    o = offsE;
-    n = size - offsE;
+    o = offsA;
+    n = size - offsA;
   }
   if (&inVecA == &outVecA) {
     ets_FloatVec copy(inVecA);
-    return map(copy, outVecA);
+    vop_pairAverage(copy, outVecA, offsA, phsAvgA, signatureA);
+    return;
   }
   outVecA.size(n);
   const float pi = 3.14159274f;
@@ -81,12 +88,11 @@ const ets_VectorMap& vop_PairAvgVecMap::map(const ets_FloatVec& inVecA, ets_Floa
     float a = inVecA[j];
     float b = inVecA[j + o];
     float m = (b + a) * 0.5f;
-    if (phsAvgE) {
+    if (phsAvgA) {
       float d = std::fabs(b - a);
       // The plain mean lies on the far side of the circle: half a turn on.
       if (static_cast<double>(d) > 3.141592653589793) m = m < 0.0f ? m + pi : m - pi;
     }
     outVecA[k] = m;
   }
-  return *this;
 }

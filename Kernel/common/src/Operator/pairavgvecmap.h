@@ -34,4 +34,10 @@ class vop_PairAvgVecMap : public ets_VectorMap {
   bool phsAvgE = false;
 };
 
+// The averaging itself, for every map that pairs this way: offsA 0, below
+// -1 or with pairs past the input raise (with signatureA) before outVecA is
+// touched; inVecA and outVecA may be one vector.
+void vop_pairAverage(const ets_FloatVec& inVecA, ets_FloatVec& outVecA, int32 offsA, bool phsAvgA,
+                     const char* signatureA);
+
 #endif  // KERNEL_COMMON_SRC_OPERATOR_PAIRAVGVECMAP_H_

@@ -120,9 +120,14 @@ esm_InStream& vop_L2NormVecMap::read(esm_InStream& inA) {
 }
 
 const ets_VectorMap& vop_L2NormVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
+  vop_l2Normalize(inVecA, outVecA);
+  return *this;
+}
+
+void vop_l2Normalize(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) {
   outVecA = inVecA;
   const int32 n = outVecA.size();
-  if (n == 0) return *this;
+  if (n == 0) return;
   double s = 0.0;
   for (int32 i = 0; i < n; ++i) {
     float square = outVecA[i] * outVecA[i];
@@ -133,5 +138,4 @@ const ets_VectorMap& vop_L2NormVecMap::map(const ets_FloatVec& inVecA, ets_Float
     float f = static_cast<float>(1.0 / norm);
     for (int32 i = 0; i < n; ++i) outVecA[i] = outVecA[i] * f;
   }
-  return *this;
 }

@@ -73,4 +73,9 @@ class vop_L2NormVecMap : public ets_VectorMap {
   virtual vop_L2NormVecMap& operator=(const vop_L2NormVecMap&) { return *this; }
 };
 
+// outVecA = inVecA scaled to Euclidean length 1 (squares in single, their
+// sum and the norm in double precision, the factor rounded to single); a
+// norm not above 1e-30 leaves the copy. inVecA and outVecA may be one.
+void vop_l2Normalize(const ets_FloatVec& inVecA, ets_FloatVec& outVecA);
+
 #endif  // KERNEL_COMMON_SRC_OPERATOR_POWERMAPS_H_

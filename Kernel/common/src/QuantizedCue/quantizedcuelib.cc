@@ -9,6 +9,7 @@
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
+#include "Kernel/common/src/QuantizedCue/pairmaps.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
 
@@ -56,8 +57,8 @@ constinit const Creator g_creators[kQuantizedCueClassCount] = {
     nullptr,  // 0x423006 vqc_VecMapPrlArrVecMap
     make<vqc_SubVecMap>,  // 0x423007
     nullptr,  // 0x423008 vqc_PrjVecMap
-    nullptr,  // 0x423009 vqc_L2NormVecMap
-    nullptr,  // 0x42300a vqc_PairAvgVecMap
+    make<vqc_L2NormVecMap>,  // 0x423009
+    make<vqc_PairAvgVecMap>,  // 0x42300a
     make<vqc_AddVecMap>,  // 0x42300b
     make<vqc_ScaleVecMap>,  // 0x42300c
     make<vqc_IdentityVecMap>,  // 0x42300d

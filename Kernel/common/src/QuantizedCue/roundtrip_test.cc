@@ -12,6 +12,7 @@
 #include "Kernel/common/src/QuantizedCue/converter.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
+#include "Kernel/common/src/QuantizedCue/pairmaps.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/testing/vqc_test_util.h"
 
@@ -66,6 +67,8 @@ const fa_test::Fillers& fillers() {
        [](ebs_Object& o) { static_cast<vqc_AddVecMap&>(o).vecE = vqc_test::vecOf({1.5f, -2, 1e-3f}); }},
       {vqc_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vqc_ScaleVecMap&>(o).factorE = -0.375f; }},
       {vqc_CID_IdentityVecMap, [](ebs_Object&) {}},
+      {vqc_CID_L2NormVecMap, [](ebs_Object&) {}},
+      {vqc_CID_PairAvgVecMap, [](ebs_Object& o) { static_cast<vqc_PairAvgVecMap&>(o) = vqc_PairAvgVecMap(3, true); }},
       {vqc_CID_Converter,
        [](ebs_Object& o) {
          vqc_Converter& m = static_cast<vqc_Converter&>(o);
