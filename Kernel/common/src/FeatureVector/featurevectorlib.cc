@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
 
 namespace {
@@ -41,7 +42,7 @@ template <class Type>
 // code has not arrived yet joins by filling its line with make<Type>.
 constinit const Creator g_creators[kFeatureVectorClassCount] = {
     nullptr,  // 0x428000 vfv_NoClass (never made)
-    nullptr,  // 0x428001 vfv_CueInfo (not built yet)
+    make<vfv_CueInfo>,  // 0x428001
     nullptr,  // 0x428002 vfv_CueModel (abstract)
     nullptr,  // 0x428003 vfv_CueInfoList (not built yet)
     nullptr,  // 0x428004 vfv_CueModelFvc (abstract)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 
 namespace {
@@ -11,6 +12,22 @@ namespace {
 TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
   vfv_init();
   fa_test::Fillers f;
+  // Values the one-line text keeps exactly.
+  f[vfv_CID_CueInfo] = [](ebs_Object& o) {
+    vfv_CueInfo& c = static_cast<vfv_CueInfo&>(o);
+    c.positionE = ets_Float3DVec(1.25f, -2.5f, 3.0f);
+    c.surfaceE = ets_Float3DVec(0.5f, 0.0f, -1.0f);
+    c.kAbsE = 1.5f;
+    c.factorE = 0.75f;
+    c.sigmaE = 6.25f;
+    c.radiusE = 4.5f;
+    c.angE = 22.5f;
+    c.axpE = 1.0f;
+    c.levelsE = 3;
+    c.spinE = -8;
+    c.precisionE = 100.0f;
+    c.scoreE = 0.5f;
+  };
   f[vfv_CID_Gabor] = [](ebs_Object&) {};  // no stored settings
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);
 }

@@ -1,0 +1,243 @@
+#include "Kernel/common/src/FeatureVector/cueinfo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/string.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/Tensor/mat2d.h"
+#include "Kernel/common/src/Tensor/mat3d.h"
+
+namespace {
+
+const int32 kCueInfoVersion = 103;
+
+std::string formatted(const char* formatA, double aA, double bA = 0, double cA = 0) {
+  char buffer[160];
+  snprintf(buffer, sizeof(buffer), formatA, aA, bA, cA);
+  return buffer;
+}
+
+// An object's whole text form on one line (line feeds become blanks).
+std::string flatText(const ebs_Object& objectA) {
+  ebs_String text;
+  objectA.writeToString(text);
+  std::string s = text.cStr();
+  for (char& c : s) {
+    if (c == '\n') c = ' ';
+  }
+  return s;
+}
+
+float clipComponent(float vA) {
+  if (std::fabs(static_cast<double>(vA)) > 3.141) return vA < 0 ? -3.141f : 3.141f;
+  return vA;
+}
+
+}  // namespace
+
+ebs_Object& vfv_CueInfo::operator=(const ebs_Object& objectA) {
+  const ebs_ClassId& own = vfv_classIdOf(vfv_CID_CueInfo);
+  const vfv_CueInfo* source = dynamic_cast<const vfv_CueInfo*>(&objectA);
+  if (!objectA.isA(own) || source == nullptr) {
+    throw ert_Error("ebs_Object& vfv_CueInfo::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
+                    "into '%s&'",
+                    objectA.classId().name, own.name);
+  }
+  return operator=(*source);
+}
+
+bool vfv_CueInfo::operator==(const ebs_Object& objectA) const {
+  return objectA.isA(vfv_classIdOf(vfv_CID_CueInfo));
+}
+
+const ebs_ClassId& vfv_CueInfo::classId() const { return vfv_classIdOf(vfv_CID_CueInfo); }
+
+vfv_CueInfo& vfv_CueInfo::operator=(const vfv_CueInfo& infoA) {
+  if (this == &infoA) return *this;
+  positionE = infoA.positionE;
+  surfaceE = infoA.surfaceE;
+  kAbsE = infoA.kAbsE;
+  factorE = infoA.factorE;
+  sigmaE = infoA.sigmaE;
+  radiusE = infoA.radiusE;
+  angE = infoA.angE;
+  axpE = infoA.axpE;
+  levelsE = infoA.levelsE;
+  spinE = infoA.spinE;
+  precisionE = infoA.precisionE;
+  scoreE = infoA.scoreE;
+  ivmapE = infoA.ivmapE;
+  mapE = infoA.mapE;
+  return *this;
+}
+
+void vfv_CueInfo::init() {
+  positionE = ets_Float3DVec(0, 0, 0);
+  surfaceE = ets_Float3DVec(0, 0, 0);
+  kAbsE = factorE = sigmaE = radiusE = angE = axpE = precisionE = scoreE = 0.0f;
+  levelsE = spinE = 0;
+}
+
+void vfv_CueInfo::mirror(float xCenterA) {
+  positionE.x = static_cast<float>(2.0 * xCenterA - positionE.x);
+  surfaceE.x = -surfaceE.x;
+  angE = -angE;
+  spinE = static_cast<int32>(0u - static_cast<uint32>(spinE));  // INT32_MIN stays as it is
+}
+
+float vfv_CueInfo::effRadius() const {
+  double s = 3.034854258770293;
+  if (precisionE == precisionE && precisionE != 0.0f) {
+    if (precisionE < 1.0f) throw ert_Error("%s:\nprecision < 1", "float vfv_CueInfo::effRadius() const");
+    s = std::sqrt(2.0 * std::log(static_cast<double>(precisionE)));
+  }
+  const float d = static_cast<float>(kAbsE * std::pow(static_cast<double>(factorE), levelsE - 1));
+  return static_cast<float>(sigmaE * s / d);
+}
+
+void vfv_CueInfo::getAbsGaborJet(const eim_ByteImage& imageA, const ets_Float3DAlt& altA,
+                                 const ets_VectorMap2D& mapA, const vfv_Gabor& gaborA, ets_FloatVec& jetA) const {
+  const char* sig = "void vfv_CueInfo::getAbsGaborJet(....)";
+  float lp = 4.6051702f;
+  if (precisionE == precisionE && precisionE != 0.0f) {
+    if (precisionE < 1.0f) throw ert_Error("%s:\nprecision < 1", sig);
+    lp = logf(precisionE);
+  }
+  // Counts in 64 bits: spin INT32_MIN and huge products are refused.
+  const int64 n = spinE > 0 ? spinE : -static_cast<int64>(spinE);
+  const double sign = spinE > 0 ? 1.0 : -1.0;
+  const int64 levels = levelsE > 0 ? levelsE : 0;
+  if (n * levels > (1 << 24)) {
+    throw ert_Error("%s:\n%lld orientations by %lld levels are too many", sig, static_cast<long long>(n),
+                    static_cast<long long>(levels));
+  }
+  jetA.size(static_cast<int32>(n * levels));
+  for (int32 i = 0; i < jetA.size(); ++i) jetA[i] = 0.0f;
+
+  ets_Float3DMat rotation(1, 0, 0, 0, 1, 0, 0, 0, 1);
+  ets_Float3DVec nv = surfaceE;
+  if (surfaceE.norm() > 0) nv *= static_cast<float>(1.0 / surfaceE.norm());
+  if (nv.z > -1.0f) {
+    const ets_Float3DVec axis(nv.y, -nv.x, 0.0f);
+    const double theta = std::acos(-static_cast<double>(nv.z));
+    const float factor = static_cast<float>(theta / axis.norm());
+    ets_Float3DVec rotVec = axis;
+    rotVec *= factor;
+    const float length = static_cast<float>(rotVec.norm());
+    if (length == length && !(length < 1e-20f)) rotation.setRotation(rotVec);
+  }
+  const ets_Float3DMat m = altA.mat * rotation;
+  ets_Float2DMat t(m.xx, m.xy, m.yx, m.yy);
+  t.invert();  // singular: the zero matrix
+  t = ets_Float2DMat(t.xx, t.yx, t.xy, t.yy);
+  const ets_Float3DVec p3 = altA * positionE;
+  const ets_Float2DVec q = mapA.map(ets_Float2DVec(p3.x, p3.y));
+
+  const float c = static_cast<float>(std::pow(0.5, static_cast<double>(axpE)));
+  const float step = n > 0 ? static_cast<float>((3.141592653589793 / static_cast<double>(n)) * sign * c) : 0.0f;
+  float kl = kAbsE;
+  for (int64 l = 0; l < levels; ++l) {
+    float phi = static_cast<float>(angE * 0.017453292519943295);
+    for (int64 d = 0; d < n; ++d) {
+      const ets_Float2DVec kv(static_cast<float>(kl * std::sin(static_cast<double>(phi))),
+                              static_cast<float>(kl * std::cos(static_cast<double>(phi))));
+      ets_Float2DVec k = t * kv;
+      k.x = clipComponent(k.x);
+      k.y = clipComponent(k.y);
+      const ebs_Complex r = gaborA.response(imageA, q, k, sigmaE, lp);
+      jetA[static_cast<int32>(l * n + d)] =
+          static_cast<float>(std::sqrt(static_cast<double>(r.re) * r.re + static_cast<double>(r.im) * r.im));
+      phi = phi + step;
+    }
+    if (l + 1 < levels) kl = kl * factorE;
+  }
+}
+
+esm_OutStream& vfv_CueInfo::write(esm_OutStream& outA) const {
+  if (outA.ioType() != esm_IO_ASCII) {
+    ebs_Object::write(outA);
+    ebs_writeVersion(outA, classId(), kCueInfoVersion, true);
+    positionE.write(outA);
+    surfaceE.write(outA);
+    for (float v : {kAbsE, factorE, sigmaE, radiusE, angE, axpE}) outA.write(v);
+    outA.write(levelsE);
+    outA.write(spinE);
+    outA.write(precisionE);
+    outA.write(scoreE);
+    ivmapE.write(outA);
+    mapE.write(outA);
+    return outA;
+  }
+  std::string line = "vfv_CueInfo 1.03";
+  line += formatted(" score=%5.3f", scoreE);
+  line += formatted(" pos=(%+6.2f,%+6.2f,%+6.2f)", positionE.x, positionE.y, positionE.z);
+  line += formatted(" surface=(%+5.3f,%+5.3f,%+5.3f)", surfaceE.x, surfaceE.y, surfaceE.z);
+  line += formatted(" k=%5.3f", kAbsE);
+  line += formatted(" factor=%5.3f", factorE);
+  if (sigmaE != 0.0f) line += formatted(" sigma=%5.3f", sigmaE);
+  if (radiusE != 0.0f) line += formatted(" radius=%5.3f", radiusE);
+  line += formatted(" ang=%5.1f", angE);
+  line += formatted(" axp=%5.3f", axpE);
+  line += formatted(" prec=%5.1f", precisionE);
+  line += " levels=" + std::to_string(levelsE);
+  line += " spin=" + std::to_string(spinE);
+  if (!ivmapE.isNull()) line += " ivmap= " + flatText(*ivmapE.get());
+  if (!mapE.isNull()) line += " map= " + flatText(*mapE.get());
+  outA.write(line.c_str());
+  return outA;
+}
+
+esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  const int32 v = ebs_version(inA, classId(), kCueInfoVersion, true);
+  if (inA.ioType() != esm_IO_ASCII) {
+    positionE.read(inA);
+    surfaceE.read(inA);
+    inA.read(kAbsE);
+    inA.read(factorE);
+    inA.read(sigmaE);
+    if (v >= 102) {
+      inA.read(radiusE);
+      inA.read(angE);
+      inA.read(axpE);
+    }
+    inA.read(levelsE);
+    inA.read(spinE);
+    inA.read(precisionE);
+    inA.read(scoreE);
+    if (v >= 103) ivmapE.read(inA);
+    if (v >= 102) mapE.read(inA);
+    return inA;
+  }
+  if (v == 100) {
+    if (inA.match("position =")) positionE.read(inA);
+    if (inA.match("surface =")) surfaceE.read(inA);
+    if (inA.match("k abs =")) inA.read(kAbsE);
+    if (inA.match("factor =")) inA.read(factorE);
+    if (inA.match("sigma =")) inA.read(sigmaE);
+    if (inA.match("levels =")) inA.read(levelsE);
+    if (inA.match("spin =")) inA.read(spinE);
+    if (inA.match("precision =")) inA.read(precisionE);
+    if (inA.match("score =")) inA.read(scoreE);
+    return inA;
+  }
+  if (inA.match("score=")) inA.read(scoreE);
+  if (inA.match("pos=")) positionE.read(inA);
+  if (inA.match("surface=")) surfaceE.read(inA);
+  if (inA.match("k=")) inA.read(kAbsE);
+  if (inA.match("factor=")) inA.read(factorE);
+  if (inA.match("sigma=")) inA.read(sigmaE);
+  if (inA.match("radius=")) inA.read(radiusE);
+  if (inA.match("ang=")) inA.read(angE);
+  if (inA.match("axp=")) inA.read(axpE);
+  if (inA.match("prec=")) inA.read(precisionE);
+  if (inA.match("levels=")) inA.read(levelsE);
+  if (inA.match("spin=")) inA.read(spinE);
+  if (inA.match("ivmap=")) ivmapE.read(inA);
+  if (inA.match("map=")) mapE.read(inA);
+  return inA;
+}

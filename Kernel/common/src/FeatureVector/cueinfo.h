@@ -1,0 +1,62 @@
+// vfv_CueInfo: one sampling point of a face feature vector in face-model
+// coordinates (position, surface normal), its Gabor kernel family (first
+// wave number, level ratio, width, precision, levels, signed orientation
+// count, start angle, angular exponent), a patch radius, a quality score and
+// two optional maps (image-vector map, vector map) that own their objects.
+// Stored as binary versions 100-103, written as one text line (version
+// 1.03), read from that line or the older key form (1.00). Its absolute
+// Gabor jet samples the bank once per kernel, the kernels tilted by the
+// surface normal and carried into the image by the given transform and map;
+// a negative level count gives no levels. Any two cue infos compare equal.
+#ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
+#define KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
+
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/FeatureVector/gabor.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/pointmap.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
+
+class vfv_CueInfo : public ebs_Object {
+ public:
+  vfv_CueInfo() {}
+  vfv_CueInfo(const vfv_CueInfo& infoA) : ert_RefCounted(), ebs_Object() { operator=(infoA); }
+  explicit vfv_CueInfo(const ebs_Object& objectA) { operator=(objectA); }
+  ~vfv_CueInfo() override {}
+
+  ebs_Object& operator=(const ebs_Object& objectA) override;
+  bool operator==(const ebs_Object& objectA) const override;
+  const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
+  virtual vfv_CueInfo& operator=(const vfv_CueInfo& infoA);
+
+  // Vectors and scalars to 0; the references stay.
+  void init();
+  // The last level's kernel radius at which the envelope falls to
+  // 1 / precision, in model units ("precision < 1" below 1 but for 0).
+  float effRadius() const;
+  // |spin| x levels amplitudes, level by level, orientation by orientation.
+  void getAbsGaborJet(const eim_ByteImage& imageA, const ets_Float3DAlt& altA, const ets_VectorMap2D& mapA,
+                      const vfv_Gabor& gaborA, ets_FloatVec& jetA) const;
+  // Mirrored about the plane x = xCenterA.
+  void mirror(float xCenterA);
+
+  ets_Float3DVec positionE;
+  ets_Float3DVec surfaceE;
+  float kAbsE = 0.0f;
+  float factorE = 0.0f;
+  float sigmaE = 0.0f;
+  float radiusE = 0.0f;
+  float angE = 0.0f;
+  float axpE = 0.0f;
+  int32 levelsE = 0;
+  int32 spinE = 0;
+  float precisionE = 0.0f;
+  float scoreE = 0.0f;
+  ebs_ObjectRef ivmapE;
+  ebs_ObjectRef mapE;
+};
+
+#endif  // KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_

@@ -1,0 +1,178 @@
+// The cue info: its one-line text (the worked example), the older key and
+// binary forms, mirroring, the effective radius and the jet's orientation
+// layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FeatureVector/cueinfo.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/Tensor/mat2d.h"
+
+namespace {
+
+vfv_CueInfo example() {
+  vfv_CueInfo c;
+  c.positionE = ets_Float3DVec(1, 2, 3);
+  c.surfaceE = ets_Float3DVec(0, 0, -1);
+  c.kAbsE = 1.5708f;
+  c.factorE = 0.7071f;
+  c.sigmaE = 6.2832f;
+  c.levelsE = 5;
+  c.spinE = 8;
+  return c;
+}
+
+std::string bytesOf(esm_OutMemStream& outA) {
+  return std::string(reinterpret_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
+}
+
+TEST(CueInfoTest, TextForms) {
+  vfv_init();
+  ebs_String text;
+  example().writeToString(text);
+  const std::string line =
+      "vfv_CueInfo 1.03 score=0.000 pos=( +1.00, +2.00, +3.00) surface=(+0.000,+0.000,-1.000) k=1.571 factor=0.707 "
+      "sigma=6.283 ang=  0.0 axp=0.000 prec=  0.0 levels=5 spin=8";
+  EXPECT_EQ(line, std::string(text.cStr()));
+  vfv_CueInfo back;
+  back.readFromString(line.c_str());
+  EXPECT_EQ(1.571f, back.kAbsE);
+  EXPECT_EQ(5, back.levelsE);
+  EXPECT_EQ(8, back.spinE);
+  EXPECT_EQ(-1.0f, back.surfaceE.z);
+  EXPECT_EQ(2.0f, back.positionE.y);
+
+  // No sigma, radius or maps written; reading leaves them at 0 and empty.
+  vfv_CueInfo bare = example();
+  bare.sigmaE = 0;
+  bare.writeToString(text);
+  const std::string s = text.cStr();
+  for (const char* key : {"sigma=", "radius=", "ivmap=", "map="}) EXPECT_EQ(std::string::npos, s.find(key)) << key;
+  vfv_CueInfo fresh;
+  fresh.readFromString(s.c_str());
+  EXPECT_EQ(0.0f, fresh.sigmaE);
+  EXPECT_TRUE(fresh.mapE.isNull());
+
+  // The key form of version 1.00; radius, ang and axp keep their values.
+  vfv_CueInfo old;
+  old.radiusE = 7.0f;
+  old.readFromString(
+      "vfv_CueInfo 1.00\nposition = ( 1, -2, 3 )\nk abs = 0.5\nlevels = 2\nspin = -4\nprecision = 50\nscore = 0.25\n");
+  EXPECT_EQ(-2.0f, old.positionE.y);
+  EXPECT_EQ(0.5f, old.kAbsE);
+  EXPECT_EQ(2, old.levelsE);
+  EXPECT_EQ(-4, old.spinE);
+  EXPECT_EQ(50.0f, old.precisionE);
+  EXPECT_EQ(0.25f, old.scoreE);
+  EXPECT_EQ(7.0f, old.radiusE);
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { old.readFromString("vfv_CueInfo 1.04 score=1"); }));
+}
+
+TEST(CueInfoTest, BinaryVersions) {
+  vfv_init();
+  vfv_CueInfo c = example();
+  c.radiusE = 3.0f;
+  c.angE = 10.0f;
+  esm_OutMemStream out(esm_IO_BINARY);
+  c.write(out);
+  std::string bytes = bytesOf(out);
+  esm_OutMemStream empty(esm_IO_BINARY);
+  ebs_ObjectRef().write(empty);
+  const size_t ref = static_cast<size_t>(empty.size());
+  // Before the fields: tag and version; after them: position, surface, six
+  // floats, two int32, two floats and the two references.
+  const size_t header = bytes.size() - (24 + 24 + 2 * 4 + 2 * 4 + 2 * ref);
+  ASSERT_EQ(103, *reinterpret_cast<const int32*>(bytes.data() + header - 4));
+  // Version 101: no radius, ang, axp, no references.
+  std::string v101 = bytes.substr(0, header) + bytes.substr(header, 36) + bytes.substr(header + 48, 16);
+  *reinterpret_cast<int32*>(&v101[header - 4]) = 101;
+  vfv_CueInfo back;
+  back.radiusE = 9.0f;
+  back.angE = 9.0f;
+  esm_InMemStream in(v101.data(), static_cast<int64>(v101.size()), esm_IO_BINARY);
+  back.read(in);
+  EXPECT_EQ(9.0f, back.radiusE);
+  EXPECT_EQ(9.0f, back.angE);
+  EXPECT_EQ(5, back.levelsE);
+  EXPECT_EQ(8, back.spinE);
+  EXPECT_EQ(1.5708f, back.kAbsE);
+}
+
+TEST(CueInfoTest, MirrorAndRadius) {
+  vfv_CueInfo c;
+  c.positionE = ets_Float3DVec(4, 1, 2);
+  c.surfaceE = ets_Float3DVec(0.5f, 0, -1);
+  c.angE = 30;
+  c.spinE = 8;
+  c.mirror(10);
+  EXPECT_EQ(16.0f, c.positionE.x);
+  EXPECT_EQ(-0.5f, c.surfaceE.x);
+  EXPECT_EQ(-30.0f, c.angE);
+  EXPECT_EQ(-8, c.spinE);
+  c.mirror(10);
+  EXPECT_EQ(4.0f, c.positionE.x);
+  EXPECT_EQ(8, c.spinE);
+
+  vfv_CueInfo r = example();  // last level k = 1.5708 * 0.7071^4
+  const float d = static_cast<float>(1.5708f * std::pow(0.7071f, 4.0));
+  EXPECT_FLOAT_EQ(static_cast<float>(6.2832f * 3.034854258770293 / d), r.effRadius());
+  r.precisionE = 1.0f;
+  EXPECT_EQ(0.0f, r.effRadius());
+  r.precisionE = 0.5f;
+  EXPECT_EQ("ert_Error float vfv_CueInfo::effRadius() const:\nprecision < 1", fa_test::errorOf([&] { r.effRadius(); }));
+}
+
+TEST(CueInfoTest, JetLayout) {
+  vfv_init();
+  eim_ByteImage image(48, 48);
+  uint32 seed = 21;
+  for (int32 i = 0; i < 48 * 48; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image.data[i] = static_cast<uint8>(seed >> 24);
+  }
+  vfv_Gabor bank;
+  bank.initTables();
+  const ets_Float3DAlt identity(ets_Float3DVec(0, 0, 0), ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1));
+  const ets_Float2DMat plane(1, 0, 0, 1);
+  vfv_CueInfo c;
+  c.positionE = ets_Float3DVec(24.3f, 22.6f, 0);
+  c.kAbsE = 0.9f;
+  c.factorE = 0.5f;
+  c.sigmaE = 6.283185f;
+  c.levelsE = 2;
+  c.spinE = 4;
+  c.axpE = 1.0f;
+  c.angE = 10.0f;
+  for (const ets_Float3DVec& normal : {ets_Float3DVec(0, 0, -1), ets_Float3DVec(0, 0, 0), ets_Float3DVec(0, 0, 1)}) {
+    c.surfaceE = normal;
+    ets_FloatVec jet;
+    c.getAbsGaborJet(image, identity, plane, bank, jet);
+    ASSERT_EQ(8, jet.size());
+    for (int32 l = 0; l < 2; ++l) {
+      for (int32 d = 0; d < 4; ++d) {  // angles 10, 32.5, 55, 77.5 degrees from the y axis
+        const double phi = (10.0 + 22.5 * d) * M_PI / 180.0;
+        const float k = 0.9f * (l == 0 ? 1.0f : 0.5f);
+        const ebs_Complex r = bank.response(image, ets_Float2DVec(24.3f, 22.6f),
+                                            ets_Float2DVec(k * std::sin(phi), k * std::cos(phi)), 6.283185f,
+                                            4.6051702f);
+        EXPECT_NEAR(std::hypot(r.re, r.im), jet[l * 4 + d], 1e-3 * std::hypot(r.re, r.im) + 1e-3) << l << d;
+      }
+    }
+  }
+  c.spinE = 0;
+  ets_FloatVec jet;
+  c.getAbsGaborJet(image, identity, plane, bank, jet);
+  EXPECT_EQ(0, jet.size());
+  c.spinE = 4;
+  c.precisionE = 0.5f;
+  jet.size(3);
+  EXPECT_EQ("ert_Error void vfv_CueInfo::getAbsGaborJet(....):\nprecision < 1",
+            fa_test::errorOf([&] { c.getAbsGaborJet(image, identity, plane, bank, jet); }));
+  EXPECT_EQ(3, jet.size());
+}
+
+}  // namespace
