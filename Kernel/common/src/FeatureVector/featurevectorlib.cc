@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
+#include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
 
 namespace {
@@ -44,7 +45,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     nullptr,  // 0x428000 vfv_NoClass (never made)
     make<vfv_CueInfo>,  // 0x428001
     nullptr,  // 0x428002 vfv_CueModel (abstract)
-    nullptr,  // 0x428003 vfv_CueInfoList (not built yet)
+    make<vfv_CueInfoList>,  // 0x428003
     nullptr,  // 0x428004 vfv_CueModelFvc (abstract)
     nullptr,  // 0x428005 vfv_SymCueModel (not built yet)
     nullptr,  // 0x428006 vfv_CompactFvc (not built yet)

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
+#include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 
 namespace {
@@ -27,6 +28,13 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     c.spinE = -8;
     c.precisionE = 100.0f;
     c.scoreE = 0.5f;
+  };
+  f[vfv_CID_CueInfoList] = [](ebs_Object& o) {
+    vfv_CueInfo info;
+    info.levelsE = 2;
+    info.spinE = 4;
+    info.scoreE = 0.25f;
+    static_cast<vfv_CueInfoList&>(o).listE.pushBack(info);
   };
   f[vfv_CID_Gabor] = [](ebs_Object&) {};  // no stored settings
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);

@@ -1,0 +1,99 @@
+// The cue info list: access by index (copies), entry counts, score mean and
+// order, the refusals and its text form.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FeatureVector/cuemodel.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+
+namespace {
+
+vfv_CueInfo cue(int32 spinA, int32 levelsA, float scoreA) {
+  vfv_CueInfo c;
+  c.spinE = spinA;
+  c.levelsE = levelsA;
+  c.scoreE = scoreA;
+  c.kAbsE = scoreA;  // tells the elements apart
+  return c;
+}
+
+TEST(CueInfoListTest, AccessCountsAndScores) {
+  vfv_init();
+  vfv_CueInfoList empty;
+  EXPECT_EQ(0, empty.size());
+  EXPECT_EQ(0, empty.vecSize());
+  EXPECT_EQ(0.0f, empty.meanScore());
+
+  vfv_CueInfoList list;
+  list.listE.pushBack(cue(8, 5, 0.2f));
+  list.listE.pushBack(cue(-4, 3, 0.9f));
+  list.listE.pushBack(cue(2, 1, 0.5f));
+  EXPECT_EQ(40, list.vecSize(0));
+  EXPECT_EQ(12, list.vecSize(1));
+  EXPECT_EQ(54, list.vecSize());
+  EXPECT_EQ(54, list.vectorSize());
+  for (int32 i : {0, 1, 2, 0}) EXPECT_EQ(list.cueInfo(i).kAbsE, i == 0 ? 0.2f : i == 1 ? 0.9f : 0.5f) << i;
+  vfv_CueInfo a = list.cueInfo(1);
+  a.kAbsE = 7.0f;
+  EXPECT_EQ(0.9f, list.cueInfo(1).kAbsE);  // copies
+  vfv_CueInfo into = cue(1, 1, 3.0f);
+  into.radiusE = 5.0f;
+  list.cueInfo(2, into);
+  EXPECT_EQ(0.5f, into.scoreE);
+  EXPECT_EQ(0.0f, into.radiusE);
+  EXPECT_EQ(1.6f / 3, list.meanScore());
+
+  const float descending[3] = {0.9f, 0.5f, 0.2f};
+  const float ascending[3] = {0.2f, 0.5f, 0.9f};
+  for (int32 order : {1, 0, 2}) {
+    list.sortByScore(order);
+    for (int32 i = 0; i < 3; ++i) EXPECT_EQ((order == 1 ? descending : ascending)[i], list.cueInfo(i).scoreE);
+  }
+  list = list;  // self-assignment keeps everything
+  EXPECT_EQ(3, list.size());
+  list.free();
+  EXPECT_EQ(3, list.size());
+  EXPECT_TRUE(list == empty);
+}
+
+TEST(CueInfoListTest, RefusalsAndTextForm) {
+  vfv_init();
+  vfv_CueInfoList list;
+  list.listE.pushBack(cue(8, 5, 0.25f));
+  list.listE.pushBack(vfv_Gabor());
+  vfv_CueInfo info;
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vfv_CueInfo::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vfv_Gabor&' into 'vfv_CueInfo&'",
+      fa_test::errorOf([&] { list.cueInfo(1, info); }));
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { list.vecSize(1); }));
+  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { list.vecSize(2); }).find("index 2 is outside"));
+  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { list.cueInfo(-1); }).find("index -1 is outside"));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vfv_CueInfoList::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vfv_CueInfo&' into 'vfv_CueInfoList&'",
+      fa_test::errorOf([&] { list = static_cast<const ebs_Object&>(info); }));
+  vfv_CueInfo huge = cue(1 << 20, 1 << 12, 0);
+  vfv_CueInfoList big;
+  big.listE.pushBack(huge);
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { big.vecSize(0); }));
+
+  vfv_CueInfoList stored;
+  stored.listE.pushBack(cue(8, 5, 0.25f));
+  stored.listE.pushBack(cue(-4, 3, 0.75f));
+  ebs_String text;
+  stored.writeToString(text);
+  const std::string s = text.cStr();
+  EXPECT_EQ(0u, s.find("vfv_CueInfoList 1.00\nlist = ")) << s;
+  EXPECT_NE(std::string::npos, s.find("vfv_CueInfo 1.03 score=0.750 pos=")) << s;
+  vfv_CueInfoList back;
+  back.readFromString(text);
+  ASSERT_EQ(2, back.size());
+  EXPECT_EQ(-4, back.cueInfo(1).spinE);
+  EXPECT_EQ(0.25f, back.cueInfo(0).scoreE);
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { back.readFromString("vfv_CueInfoList 1.00\nlest = "); }));
+}
+
+}  // namespace
