@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -97,22 +102,41 @@ void ScanEngine::halveLevel() {
   const int32 w = levelWidthE;
   const int32 hw = w / 2;
   const int32 hh = levelHeightE / 2;
-  uint8* px = levelImageE.data();
-  // Row by row from the top: every write lands at or before what later
-  // reads need.
+  // Into the spare buffer, then swapped: source and result never overlap,
+  // so whole vectors of pixels can be read before any is written.
+  tmpE.resize(static_cast<size_t>(hw) * hh);
+  const uint8* px = levelImageE.data();
   for (int32 y = 0; y < hh; ++y) {
     const uint8* top = px + static_cast<size_t>(2 * y) * w;
     const uint8* bottom = top + w;
-    uint8* out = px + static_cast<size_t>(y) * hw;
+    uint8* out = tmpE.data() + static_cast<size_t>(y) * hw;
     if (levelE >= 0) {
-      for (int32 x = 0; x < hw; ++x) {
+      int32 x = 0;
+#if defined(__SSE2__)
+      // The same integer mean, 16 results at a time: even and odd bytes as
+      // 16-bit lanes, summed with the rounding 2, shifted, packed.
+      const __m128i lowBytes = _mm_set1_epi16(0xff);
+      const __m128i two = _mm_set1_epi16(2);
+      auto sums = [&](const uint8* pA) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + w));
+        return _mm_add_epi16(_mm_add_epi16(_mm_and_si128(t, lowBytes), _mm_srli_epi16(t, 8)),
+                             _mm_add_epi16(_mm_and_si128(b, lowBytes), _mm_srli_epi16(b, 8)));
+      };
+      for (; x + 16 <= hw; x += 16) {
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(sums(top + 2 * x), two), 2);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(sums(top + 2 * x + 16), two), 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+      }
+#endif
+      for (; x < hw; ++x) {
         out[x] = static_cast<uint8>((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
       }
     } else {
       for (int32 x = 0; x < hw; ++x) out[x] = top[2 * x];
     }
   }
-  levelImageE.resize(static_cast<size_t>(hw) * hh);
+  std::swap(levelImageE, tmpE);
   levelWidthE = hw;
   levelHeightE = hh;
   ++levelE;
@@ -161,7 +185,27 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
     const uint32 f = v & 0xffffu;
     const uint8* r0 = L + static_cast<size_t>(j) * lw;
     const uint8* r1 = static_cast<int32>(j) + 1 < lh ? r0 + lw : r0;
-    for (int32 c = 0; c < lw; ++c) row[c] = static_cast<uint16>((r0[c] * (65536u - f) + r1[c] * f) >> 10);
+    int32 c = 0;
+#if defined(__SSE2__)
+    // r0 (65536 - f) + r1 f = (r0 << 16) - r0 f + r1 f, exact in uint32
+    // with 16 x 16-bit products: 8 pixels at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fv = _mm_set1_epi16(static_cast<int16>(static_cast<uint16>(f)));
+    for (; c + 8 <= lw; c += 8) {
+      const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)), zero);
+      const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)), zero);
+      const __m128i aLo = _mm_mullo_epi16(a, fv), aHi = _mm_mulhi_epu16(a, fv);
+      const __m128i bLo = _mm_mullo_epi16(b, fv), bHi = _mm_mulhi_epu16(b, fv);
+      auto mix = [&](__m128i aA, __m128i afA, __m128i bfA) {
+        return _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(aA, 16), afA), bfA), 10);
+      };
+      const __m128i lo = mix(_mm_unpacklo_epi16(a, zero), _mm_unpacklo_epi16(aLo, aHi), _mm_unpacklo_epi16(bLo, bHi));
+      const __m128i hi = mix(_mm_unpackhi_epi16(a, zero), _mm_unpackhi_epi16(aLo, aHi), _mm_unpackhi_epi16(bLo, bHi));
+      // At most 255 << 6: fits the signed pack.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), _mm_packs_epi32(lo, hi));
+    }
+#endif
+    for (; c < lw; ++c) row[c] = static_cast<uint16>((r0[c] * (65536u - f) + r1[c] * f) >> 10);
     row[lw] = row[lw - 1];
     uint8* out = workE.data() + static_cast<size_t>(bh + r) * workWidthE + bw;
     for (int32 k = 0; k < cw; ++k) {
