@@ -11,8 +11,9 @@ namespace {
 
 const int32 kVersion = 100;
 
-// Element i as a vector map, or the error naming what it holds instead.
-const ets_VectorMap& vectorMapAt(const ebs_ObjectArr& arrA, int32 iA, const char* signatureA) {
+}  // namespace
+
+const ets_VectorMap& vop_vectorMapAt(const ebs_ObjectArr& arrA, int32 iA, const char* signatureA) {
   const ebs_Object* object = arrA[iA].get();
   if (object == nullptr) throw ert_Error("%s:\nelement %i of the map array is empty", signatureA, iA);
   const ets_VectorMap* map = dynamic_cast<const ets_VectorMap*>(object);
@@ -23,11 +24,19 @@ const ets_VectorMap& vectorMapAt(const ebs_ObjectArr& arrA, int32 iA, const char
   return *map;
 }
 
+namespace {
+
+const ets_VectorMap& vectorMapAt(const ebs_ObjectArr& arrA, int32 iA, const char* signatureA) {
+  return vop_vectorMapAt(arrA, iA, signatureA);
+}
+
 void checkElements(const ebs_ObjectArr& arrA, const char* signatureA) {
   for (int32 i = 0; i < arrA.size(); ++i) vectorMapAt(arrA, i, signatureA);
 }
 
-void writeArr(const ebs_Object& objectA, const ebs_ObjectArr& arrA, esm_OutStream& outA) {
+}  // namespace
+
+void vop_writeVecMapArr(const ebs_Object& objectA, const ebs_ObjectArr& arrA, esm_OutStream& outA) {
   writeHead(objectA, outA, kVersion);
   if (!isText(outA)) {
     arrA.write(outA);
@@ -38,9 +47,7 @@ void writeArr(const ebs_Object& objectA, const ebs_ObjectArr& arrA, esm_OutStrea
   outA.newLine();
 }
 
-// The array form, or in text also the older list of references up to
-// "end_of_list"; the target array is replaced only by a whole, checked read.
-void readArr(ebs_Object& objectA, ebs_ObjectArr& arrA, esm_InStream& inA, const char* signatureA) {
+void vop_readVecMapArr(ebs_Object& objectA, ebs_ObjectArr& arrA, esm_InStream& inA, const char* signatureA) {
   esm_InStream::Nesting nesting(inA);
   readHead(objectA, inA, kVersion);
   ebs_ObjectArr arr;
@@ -53,8 +60,6 @@ void readArr(ebs_Object& objectA, ebs_ObjectArr& arrA, esm_InStream& inA, const 
   checkElements(arr, signatureA);
   arrA.copyFrom(arr, 1);
 }
-
-}  // namespace
 
 // ---- vop_VecMapArrChnVecMap ----
 
@@ -97,12 +102,12 @@ vop_VecMapArrChnVecMap& vop_VecMapArrChnVecMap::operator=(const vop_VecMapArrChn
 }
 
 esm_OutStream& vop_VecMapArrChnVecMap::write(esm_OutStream& outA) const {
-  writeArr(*this, arrE, outA);
+  vop_writeVecMapArr(*this, arrE, outA);
   return outA;
 }
 
 esm_InStream& vop_VecMapArrChnVecMap::read(esm_InStream& inA) {
-  readArr(*this, arrE, inA, "esm_InStream& vop_VecMapArrChnVecMap::read( esm_InStream& inA )");
+  vop_readVecMapArr(*this, arrE, inA, "esm_InStream& vop_VecMapArrChnVecMap::read( esm_InStream& inA )");
   return inA;
 }
 
@@ -142,12 +147,12 @@ vop_VecMapPrlArrVecMap& vop_VecMapPrlArrVecMap::operator=(const vop_VecMapPrlArr
 }
 
 esm_OutStream& vop_VecMapPrlArrVecMap::write(esm_OutStream& outA) const {
-  writeArr(*this, arrE, outA);
+  vop_writeVecMapArr(*this, arrE, outA);
   return outA;
 }
 
 esm_InStream& vop_VecMapPrlArrVecMap::read(esm_InStream& inA) {
-  readArr(*this, arrE, inA, "esm_InStream& vop_VecMapPrlArrVecMap::read( esm_InStream& inA )");
+  vop_readVecMapArr(*this, arrE, inA, "esm_InStream& vop_VecMapPrlArrVecMap::read( esm_InStream& inA )");
   return inA;
 }
 

@@ -81,4 +81,14 @@ class vop_SclMapSclOpChnSclMap : public ets_ScalarMap {
   ebs_ObjectRef sclOpE;
 };
 
+// The steps every map over an array of vector maps shares. Element i as a
+// vector map, or the error (signatureA) naming what it holds instead.
+const ets_VectorMap& vop_vectorMapAt(const ebs_ObjectArr& arrA, int32 iA, const char* signatureA);
+// Class tag, version 1.00, then in text "vec map arr = " and the array.
+void vop_writeVecMapArr(const ebs_Object& objectA, const ebs_ObjectArr& arrA, esm_OutStream& outA);
+// The array form, or in text also the older list of references up to
+// "end_of_list", under the stream's nesting bound; arrA is replaced only by
+// a whole read whose every element is a vector map.
+void vop_readVecMapArr(ebs_Object& objectA, ebs_ObjectArr& arrA, esm_InStream& inA, const char* signatureA);
+
 #endif  // KERNEL_COMMON_SRC_OPERATOR_MAPCHAINS_H_

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
+#include "Kernel/common/src/QuantizedCue/chainmaps.h"
 #include "Kernel/common/src/QuantizedCue/converter.h"
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
@@ -53,8 +54,8 @@ constinit const Creator g_creators[kQuantizedCueClassCount] = {
     make<vqc_Cue>,  // 0x423002
     make<vqc_Relator>,  // 0x423003
     make<vqc_Quantizer>,  // 0x423004
-    nullptr,  // 0x423005 vqc_VecMapArrChnVecMap
-    nullptr,  // 0x423006 vqc_VecMapPrlArrVecMap
+    make<vqc_VecMapArrChnVecMap>,  // 0x423005
+    make<vqc_VecMapPrlArrVecMap>,  // 0x423006
     make<vqc_SubVecMap>,  // 0x423007
     nullptr,  // 0x423008 vqc_PrjVecMap
     make<vqc_L2NormVecMap>,  // 0x423009

@@ -9,6 +9,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/QuantizedCue/chainmaps.h"
 #include "Kernel/common/src/QuantizedCue/converter.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
@@ -68,6 +69,18 @@ const fa_test::Fillers& fillers() {
       {vqc_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vqc_ScaleVecMap&>(o).factorE = -0.375f; }},
       {vqc_CID_IdentityVecMap, [](ebs_Object&) {}},
       {vqc_CID_L2NormVecMap, [](ebs_Object&) {}},
+      {vqc_CID_VecMapArrChnVecMap,
+       [](ebs_Object& o) {
+         auto& chain = static_cast<vqc_VecMapArrChnVecMap&>(o);
+         chain.vecMapArrE.grow().assign(vqc_ScaleVecMap(0.5f));
+         vqc_VecMapPrlArrVecMap prl;
+         prl.vecMapArrE.grow().assign(vqc_L2NormVecMap());
+         chain.vecMapArrE.grow().assign(prl);
+       }},
+      {vqc_CID_VecMapPrlArrVecMap,
+       [](ebs_Object& o) {
+         static_cast<vqc_VecMapPrlArrVecMap&>(o).vecMapArrE.grow().assign(vqc_SubVecMap(1, 2));
+       }},
       {vqc_CID_PairAvgVecMap, [](ebs_Object& o) { static_cast<vqc_PairAvgVecMap&>(o) = vqc_PairAvgVecMap(3, true); }},
       {vqc_CID_Converter,
        [](ebs_Object& o) {
