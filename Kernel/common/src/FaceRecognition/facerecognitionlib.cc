@@ -18,6 +18,7 @@
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/FaceRecognition/vdefacefinder.h"
@@ -113,7 +114,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401003 vfr_DifImgMDC (name only, never made)
     nullptr,  // 0x401004 vfr_LinearLightCor (name only, never made)
     nullptr,  // 0x401005 vfr_ObjectSizeFilter (name only, never made)
-    nullptr,  // 0x401006 vfr_SivCue (face recognition, not built yet)
+    make<vfr_SivCue>,  // 0x401006
     nullptr,  // 0x401007 vfr_PoiMarker (name only, never made)
     nullptr,  // 0x401008 vfr_IdCueCollectionRelator (name only, never made)
     nullptr,  // 0x401009 vfr_Identifier (name only, never made)

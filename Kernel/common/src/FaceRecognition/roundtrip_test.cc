@@ -10,6 +10,7 @@
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
@@ -101,6 +102,20 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.frqProfileVecE[1] = 0.5f;
     c.frqProfileVecE[2] = -0.25f;
     c.confFermiFactorE = 3.0f;
+  };
+  f[vfr_CID_SivCue] = [](ebs_Object& o) {
+    vfr_SivCue& c = static_cast<vfr_SivCue&>(o);
+    c.idE = 12;
+    ets_FloatVec v;
+    v.size(2);
+    v[0] = 0.5f;
+    v[1] = -0.25f;
+    c.vecArrE.pushBack(v);
+    c.thrArrE.pushBack(0.125f);
+    c.wgtArrE.pushBack(2.0f);
+    c.fermiCenterE = 0.25f;
+    c.fermiFactorE = 3.0f;
+    c.statusArrE.pushBack(1.0f);
   };
   f[vfr_CID_VbfFaceFinder] = [](ebs_Object& o) {
     vfr_VbfFaceFinder& m = static_cast<vfr_VbfFaceFinder&>(o);
