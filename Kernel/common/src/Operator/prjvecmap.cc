@@ -17,12 +17,12 @@ namespace {
 const int32 kVersion = 101;
 const char kMapSig[] = "const ets_VectorMap& vop_PrjVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
 
-// The rows of the held matrix, each checked to have sizeA elements; compact
-// rows are expanded into expandedA, which must outlive the result.
-std::vector<const ets_FloatVec*> rowsOf(const ebs_ObjectRef& subSpaceA, int32 sizeA,
-                                        std::vector<ets_FloatVec>& expandedA) {
+}  // namespace
+
+std::vector<const ets_FloatVec*> vop_subSpaceRows(const ebs_ObjectRef& subSpaceA, int32 sizeA,
+                                                  std::vector<ets_FloatVec>& expandedA, const char* signatureA) {
   const ebs_Object* held = subSpaceA.get();
-  if (held == nullptr) throw ert_Error("%s:\nno sub-space object is held", kMapSig);
+  if (held == nullptr) throw ert_Error("%s:\nno sub-space object is held", signatureA);
   std::vector<const ets_FloatVec*> rows;
   if (const ets_FloatMat* mat = dynamic_cast<const ets_FloatMat*>(held)) {
     for (int32 r = 0; r < mat->size(); ++r) rows.push_back(&(*mat)[r]);
@@ -33,18 +33,16 @@ std::vector<const ets_FloatVec*> rowsOf(const ebs_ObjectRef& subSpaceA, int32 si
       rows.push_back(&expandedA[static_cast<size_t>(r)]);
     }
   } else {
-    throw ert_Error("%s:\ninvalid sub-space object '%s'", kMapSig, held->classId().name);
+    throw ert_Error("%s:\ninvalid sub-space object '%s'", signatureA, held->classId().name);
   }
   for (size_t r = 0; r < rows.size(); ++r) {
     if (rows[r]->size() != sizeA) {
-      throw ert_Error("%s:\nrow %i of the sub space has %i elements, the input %i", kMapSig, static_cast<int32>(r),
+      throw ert_Error("%s:\nrow %i of the sub space has %i elements, the input %i", signatureA, static_cast<int32>(r),
                       rows[r]->size(), sizeA);
     }
   }
   return rows;
 }
-
-}  // namespace
 
 VOP_COMMON_MEMBERS(vop_PrjVecMap, ets_VectorMap, vop_CID_PrjVecMap)
 
@@ -87,7 +85,7 @@ esm_InStream& vop_PrjVecMap::read(esm_InStream& inA) {
 const ets_VectorMap& vop_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
   const int32 n = inVecA.size();
   std::vector<ets_FloatVec> expanded;
-  std::vector<const ets_FloatVec*> rows = rowsOf(subSpaceE, n, expanded);
+  std::vector<const ets_FloatVec*> rows = vop_subSpaceRows(subSpaceE, n, expanded, kMapSig);
   // Every coefficient comes from the input, never from the output built so
   // far: one vector as both works from a copy.
   ets_FloatVec copy;

@@ -11,6 +11,8 @@
 #ifndef KERNEL_COMMON_SRC_OPERATOR_PRJVECMAP_H_
 #define KERNEL_COMMON_SRC_OPERATOR_PRJVECMAP_H_
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Operator/opcommon.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
@@ -37,5 +39,12 @@ class vop_PrjVecMap : public ets_VectorMap {
   bool intoSubSpaceE = true;
   ets_FloatVec adjVecE;
 };
+
+// The rows of a held sub-space matrix (ets_FloatMat rows, or the first
+// height rows of an ets_CompactMat expanded into expandedA, which must
+// outlive the result), each checked to have sizeA elements; an empty or
+// foreign object and rows of another length raise with signatureA.
+std::vector<const ets_FloatVec*> vop_subSpaceRows(const ebs_ObjectRef& subSpaceA, int32 sizeA,
+                                                  std::vector<ets_FloatVec>& expandedA, const char* signatureA);
 
 #endif  // KERNEL_COMMON_SRC_OPERATOR_PRJVECMAP_H_

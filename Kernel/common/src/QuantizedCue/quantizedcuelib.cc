@@ -11,6 +11,7 @@
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
 #include "Kernel/common/src/QuantizedCue/pairmaps.h"
+#include "Kernel/common/src/QuantizedCue/prjvecmap.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
 
@@ -57,7 +58,7 @@ constinit const Creator g_creators[kQuantizedCueClassCount] = {
     make<vqc_VecMapArrChnVecMap>,  // 0x423005
     make<vqc_VecMapPrlArrVecMap>,  // 0x423006
     make<vqc_SubVecMap>,  // 0x423007
-    nullptr,  // 0x423008 vqc_PrjVecMap
+    make<vqc_PrjVecMap>,  // 0x423008
     make<vqc_L2NormVecMap>,  // 0x423009
     make<vqc_PairAvgVecMap>,  // 0x42300a
     make<vqc_AddVecMap>,  // 0x42300b

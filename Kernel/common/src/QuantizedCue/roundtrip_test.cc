@@ -14,6 +14,8 @@
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
 #include "Kernel/common/src/QuantizedCue/pairmaps.h"
+#include "Kernel/common/src/QuantizedCue/prjvecmap.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/testing/vqc_test_util.h"
 
@@ -69,6 +71,16 @@ const fa_test::Fillers& fillers() {
       {vqc_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vqc_ScaleVecMap&>(o).factorE = -0.375f; }},
       {vqc_CID_IdentityVecMap, [](ebs_Object&) {}},
       {vqc_CID_L2NormVecMap, [](ebs_Object&) {}},
+      {vqc_CID_PrjVecMap,
+       [](ebs_Object& o) {
+         auto& prj = static_cast<vqc_PrjVecMap&>(o);
+         ets_FloatMat m;
+         m.ets_FloatVecArr::size(1);
+         m[0] = vqc_test::vecOf({0.5f, 0.75f});
+         prj.subSpaceE.assign(m);
+         prj.intoSubSpaceE = false;
+         prj.adjVecE = vqc_test::vecOf({1, -1});
+       }},
       {vqc_CID_VecMapArrChnVecMap,
        [](ebs_Object& o) {
          auto& chain = static_cast<vqc_VecMapArrChnVecMap&>(o);
