@@ -1,10 +1,13 @@
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
 
+
 #include <cmath>
 
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
 #include "Kernel/common/src/BinaryFaceCue/vfh_internal.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
 
 namespace {
 
@@ -63,6 +66,12 @@ vfh_BitVecArrCue::vfh_BitVecArrCue(const vfh_BitVecArrCue& cueA) : ert_RefCounte
 ebs_Object& vfh_BitVecArrCue::operator=(const ebs_Object& objectA) {
   if (objectA.isA(classId())) {
     if (const vfh_BitVecArrCue* cue = dynamic_cast<const vfh_BitVecArrCue*>(&objectA)) return operator=(*cue);
+  }
+  if (objectA.isA(vfr_classIdOf(vfr_CID_SivCue))) {
+    if (const vfr_SivCue* siv = dynamic_cast<const vfr_SivCue*>(&objectA)) {
+      fromBitCues(siv->vecArrE, siv->wgtArrE, siv->fermiCenterE, siv->fermiFactorE);
+      return *this;
+    }
   }
   throw ert_Error("%s:\ncannot convert class '%s&' into '%s&'", kAssignSig, objectA.classId().name, classId().name);
 }

@@ -8,8 +8,8 @@
 // vfh_BitVecArrCueRelator compares. Fixed-point words saturate (NaN 0).
 // Reading refuses negative counts and weights or data shorter than the
 // counts need; sim and the export refuse what the counts do not cover, a sub
-// size <= 0 and differing block sizes. Conversion from a recognition cue
-// waits for vfr_SivCue: until then any class but this one is refused.
+// size <= 0 and differing block sizes. Assignment also converts a
+// recognition cue (vfr_SivCue) whose sub-cues are all bit cues.
 // Equality compares the class only. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_BITVECARRCUE_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_BITVECARRCUE_H_

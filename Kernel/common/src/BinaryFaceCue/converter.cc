@@ -1,5 +1,6 @@
 #include "Kernel/common/src/BinaryFaceCue/converter.h"
 
+
 #include <cmath>
 
 #include "Kernel/common/src/Basic/boxed.h"
@@ -10,6 +11,7 @@
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
 #include "Kernel/common/src/BinaryFaceCue/converter_internal.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -257,11 +259,6 @@ void vfh_Converter::inProcess() const {
   const ets_VectorMap* uniMap = vectorMapOf(uniMapE, "uni map", kInProcessSig);
   const ebs_ObjectCollection* mapArr = mapCollectionOf(vectorMapArrE, kInProcessSig);
   if (!prepareCarrier(dcrE, landmarker, minConfidenceE, minEyeDistanceE, kInProcessSig)) return;
-  // Known before any image work: the recognition cue is not built yet.
-  if (!createBitVecArrCueE) {
-    throw ert_Error("%s:\nthe recognition cue (vfr_SivCue) is not available; set create bit vec arr cue",
-                    kInProcessSig);
-  }
   const Face face = faceOf(dcrE, kInProcessSig);
   workGraphE = refGraphOf(refGraphE, kInProcessSig);
   scaleToEyeDistance(workGraphE, eyeDistanceE, kInProcessSig);
@@ -359,17 +356,24 @@ void vfh_Converter::inProcess() const {
   thresholds.size(m);
   for (int32 k = 0; k < m; ++k) thresholds[k] = thr(idx[k]);
 
-  ebs_ObjectArr entries;
+  vfr_SivCue cue;
+  cue.idE = cueFormatIdE;
   for (int32 k = 0; k < m; ++k) {
     if (cueBitsE == 32) {
-      entries.pushBack(vecArrE[k]);
+      cue.vecArrE.pushBack(vecArrE[k]);
     } else if (cueBitsE == 1) {
-      entries.pushBack(vfh_BitCue(vecArrE[k]));
+      cue.vecArrE.pushBack(vfh_BitCue(vecArrE[k]));
     } else {
-      entries.pushBack(ets_CompactVec(vecArrE[k], cueBitsE));
+      cue.vecArrE.pushBack(ets_CompactVec(vecArrE[k], cueBitsE));
     }
   }
-  vfh_BitVecArrCue cue;
-  cue.fromBitCues(entries, weights, fermiCenterE, fermiFactorE);
-  putCue(dcrE, cue);
+  cue.thrArrE = thresholds;
+  cue.wgtArrE = weights;
+  cue.fermiCenterE = fermiCenterE;
+  cue.fermiFactorE = fermiFactorE;
+  if (createBitVecArrCueE) {
+    putCue(dcrE, vfh_BitVecArrCue(cue));
+  } else {
+    putCue(dcrE, cue);
+  }
 }

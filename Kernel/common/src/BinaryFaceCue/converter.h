@@ -6,9 +6,9 @@
 // one ring of its spatial frequencies (radius-weighted amplitudes, [f min,
 // f max) in radians per pixel) becomes its vector, optionally mapped and cut,
 // and the patches of lowest equal error rate are kept with weights from their
-// rates. Output: a vfh_BitVecArrCue of the vectors' signs when "create bit vec
-// arr cue" is set. The default output, a vfr_SivCue, waits for that class:
-// until it exists, asking for it raises. Gates on confidence and eye distance
+// rates. Output: a vfr_SivCue of the patch vectors (float, sign bits or
+// compact, by "cue bits"), or the vfh_BitVecArrCue made from it when "create
+// bit vec arr cue" is set. Gates on confidence and eye distance
 // remove the visual cue instead (no error).
 //
 // Refused (the library's error): per-patch arrays shorter than the patch

@@ -14,8 +14,10 @@
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
@@ -89,6 +91,36 @@ TEST_F(Converter, BandVectorsWeightsAndTemplate) {
   EXPECT_FLOAT_EQ(std::sqrt(2.0f) * 3.14159265f, all[0]);
 }
 
+// The default output is the recognition cue; the bit vector array cue is
+// made from it.
+TEST_F(Converter, RecognitionCueAndItsBitTemplate) {
+  const vfh_test::Face face = vfh_test::syntheticFace();
+  vfh_Converter converter = configured(face);
+  converter.createBitVecArrCueE = false;
+  converter.cueFormatIdE = 9;
+  converter.in(vfh_test::carrierOf(face, 4, 1.0f));
+  const evc_IdCue* id = dynamic_cast<const evc_IdCue*>(converter.out().objectPtr(epi_MAIN_VISUAL_CUE));
+  ASSERT_NE(nullptr, id);
+  const vfr_SivCue* siv = dynamic_cast<const vfr_SivCue*>(id->cueE.get());
+  ASSERT_NE(nullptr, siv);
+  EXPECT_EQ(9, siv->idE);
+  ASSERT_EQ(5, siv->vecArrE.size());
+  ASSERT_EQ(5, siv->thrArrE.size());
+  EXPECT_EQ(0.7f, siv->thrArrE[2]);
+  EXPECT_EQ(0, siv->statusArrE.size());
+  EXPECT_NE(nullptr, dynamic_cast<const vfh_BitCue*>(siv->vecArrE.data[0].get()));
+
+  vfh_Converter bits = configured(face);
+  bits.in(vfh_test::carrierOf(face, 4, 1.0f));
+  const vfh_BitVecArrCue* fromConverter = cueOf(bits.out());
+  ASSERT_NE(nullptr, fromConverter);
+  const vfh_BitVecArrCue fromSiv(*siv);
+  EXPECT_EQ(fromConverter->sizeE, fromSiv.sizeE);
+  EXPECT_EQ(fromConverter->subSizeE, fromSiv.subSizeE);
+  for (int32 k = 0; k < 5; ++k) EXPECT_EQ(fromConverter->wgtArrE[k], fromSiv.wgtArrE[k]);
+  EXPECT_FLOAT_EQ(fromConverter->sim(*fromConverter), fromSiv.sim(fromSiv));
+}
+
 TEST_F(Converter, LowestEerPatchesAndWeights) {
   const vfh_test::Face face = vfh_test::syntheticFace();
   vfh_Converter converter = configured(face);
@@ -141,8 +173,6 @@ TEST_F(Converter, GatesAndRefusals) {
       {"eer of 1", [](vfh_Converter& c) { c.eerE.assign(ebs_FloatObj(1.0f)); }, sig + "eer 1 of patch 0 is 1 or more"},
       {"region analyzer", [](vfh_Converter& c) { c.regionAnalyzerE.assign(ebs_FloatObj(1.0f)); },
        sig + "region analyzer is no int32er supported"},
-      {"recognition cue", [](vfh_Converter& c) { c.createBitVecArrCueE = false; },
-       sig + "the recognition cue (vfr_SivCue) is not available; set create bit vec arr cue"},
       {"float vectors", [](vfh_Converter& c) { c.cueBitsE = 32; },
        "ebs_Object& vfh_BitVecArrCue::operator=( const ebs_Object& objectA ):\nobjectA (vfr_SivCue) contains unhandled "
        "cues (vfh_BitCue expected)"},
