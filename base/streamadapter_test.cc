@@ -24,7 +24,7 @@ struct Seen {
   }
 };
 
-class EventRecorder : public has_slots {
+class AdapterEventRecorder : public has_slots {
  public:
   void OnEvent(StreamInterface* stream, int events, int error) {
     seen.push_back({stream, events, error});
@@ -103,8 +103,8 @@ TEST(StreamAdapterTest, EveryKindPassesResultsAndEventsOn) {
     EXPECT_EQ(nullptr, adapter->PeekReadBlock(&length));
     EXPECT_EQ(nullptr, adapter->PeekWriteBlock(&length));
 
-    EventRecorder recorder;
-    adapter->event_signal_.connect(&recorder, &EventRecorder::OnEvent);
+    AdapterEventRecorder recorder;
+    adapter->event_signal_.connect(&recorder, &AdapterEventRecorder::OnEvent);
     const int events[] = {SE_OPEN, SE_READ, SE_WRITE, SE_CLOSE,
                           SE_READ | SE_WRITE, SE_OPEN | SE_CLOSE};
     std::vector<Seen> expected;
@@ -135,8 +135,8 @@ TEST(StreamAdapterTest, AttachAndDetach) {
     int destroyed = 0;
     FakeStream* first = new FakeStream(&destroyed);
     StreamAdapter* adapter = kind.make(first);
-    EventRecorder recorder;
-    adapter->event_signal_.connect(&recorder, &EventRecorder::OnEvent);
+    AdapterEventRecorder recorder;
+    adapter->event_signal_.connect(&recorder, &AdapterEventRecorder::OnEvent);
 
     // Detached: the stream lives on, unheard, and the adapter is closed.
     EXPECT_EQ(first, adapter->Detach());
@@ -212,8 +212,8 @@ TEST_F(LoggingAdapterTest, TrafficAndEventLines) {
   FakeStream* fake = new FakeStream(nullptr, "hello\nworld\n");
   sink_.fake_ = fake;
   LoggingStreamAdapter adapter(fake, LS_INFO, "peer");
-  EventRecorder recorder;
-  adapter.event_signal_.connect(&recorder, &EventRecorder::OnEvent);
+  AdapterEventRecorder recorder;
+  adapter.event_signal_.connect(&recorder, &AdapterEventRecorder::OnEvent);
 
   char buffer[16];
   ASSERT_EQ(SR_SUCCESS, adapter.Read(buffer, 12, nullptr, nullptr));
@@ -279,8 +279,8 @@ TEST_F(LoggingAdapterTest, BelowTheFloorNothingIsLogged) {
   LogMessage::AddLogToStream(&sink_, LS_WARNING);
   FakeStream* fake = new FakeStream(nullptr, "abc\n");
   LoggingStreamAdapter adapter(fake, LS_INFO, "quiet");
-  EventRecorder recorder;
-  adapter.event_signal_.connect(&recorder, &EventRecorder::OnEvent);
+  AdapterEventRecorder recorder;
+  adapter.event_signal_.connect(&recorder, &AdapterEventRecorder::OnEvent);
   char buffer[8];
   size_t n = 0;
   ASSERT_EQ(SR_SUCCESS, adapter.Read(buffer, 8, &n, nullptr));
@@ -314,9 +314,9 @@ TEST(SharedStreamRefTest, LastReferenceDeletesTheStreamOnceInAnyOrder) {
     StreamInterface* refs[3] = {first, first->CreateReference(), nullptr};
     refs[2] = static_cast<SharedStreamRef*>(refs[1])->CreateReference();
 
-    std::vector<EventRecorder> recorders(3);
+    std::vector<AdapterEventRecorder> recorders(3);
     for (int i = 0; i < 3; ++i) {
-      refs[i]->event_signal_.connect(&recorders[i], &EventRecorder::OnEvent);
+      refs[i]->event_signal_.connect(&recorders[i], &AdapterEventRecorder::OnEvent);
     }
     fake->event_signal_(fake, SE_READ, 0);
     for (int i = 0; i < 3; ++i) {

@@ -14,12 +14,12 @@
 namespace base {
 namespace {
 
-struct CountedData : public MessageData {
-  CountedData() { ++live; }
-  ~CountedData() override { --live; }
+struct ThreadCountedData : public MessageData {
+  ThreadCountedData() { ++live; }
+  ~ThreadCountedData() override { --live; }
   static std::atomic<int> live;
 };
-std::atomic<int> CountedData::live{0};
+std::atomic<int> ThreadCountedData::live{0};
 
 // Records the thread each message ran on; sets an event per message.
 class Probe : public MessageHandler {
@@ -37,9 +37,9 @@ class Probe : public MessageHandler {
 
 class ThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override { CountedData::live = 0; }
+  void SetUp() override { ThreadCountedData::live = 0; }
   void TearDown() override {
-    EXPECT_EQ(0, CountedData::live);
+    EXPECT_EQ(0, ThreadCountedData::live);
     // The manager wraps the first thread that asks for it; undo that so the
     // wrapper does not outlive the test.
     ThreadManager::Instance()->UnwrapCurrentThread();
@@ -178,12 +178,12 @@ TEST_F(ThreadTest, SendRunsOnTargetAndWaits) {
   Thread worker;
   ASSERT_TRUE(worker.Start());
   Probe probe;
-  worker.Send(&probe, 4, new CountedData);
+  worker.Send(&probe, 4, new ThreadCountedData);
   EXPECT_EQ(&worker, probe.ran_on.load());
   EXPECT_EQ((std::vector<uint32_t>{4}), probe.ids);
   worker.Stop();
   // To a quitting thread: dropped, data deleted.
-  worker.Send(&probe, 5, new CountedData);
+  worker.Send(&probe, 5, new ThreadCountedData);
   EXPECT_EQ(1u, probe.ids.size());
 }
 
@@ -277,7 +277,7 @@ class Blocker : public ThreadBody {
 void SendInBackground(Thread* target, MessageHandler* handler,
                       std::atomic<bool>* returned, std::thread* sender) {
   *sender = std::thread([=] {
-    target->Send(handler, 3, new CountedData);
+    target->Send(handler, 3, new ThreadCountedData);
     *returned = true;
   });
 }

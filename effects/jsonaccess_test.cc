@@ -5,7 +5,7 @@
 namespace effects {
 namespace {
 
-Json::Value Parse(const std::string& text) {
+Json::Value JsonOf(const std::string& text) {
   Json::Value v;
   Json::Reader reader;
   EXPECT_TRUE(reader.parse(text, v)) << text;
@@ -32,7 +32,7 @@ TEST(JsonAccess, UIntMember) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.json);
     uint32_t out = 7;
-    EXPECT_EQ(row.ok, GetUIntFromJsonObject(Parse(row.json), "ssrc", &out));
+    EXPECT_EQ(row.ok, GetUIntFromJsonObject(JsonOf(row.json), "ssrc", &out));
     EXPECT_EQ(row.value, out);
   }
 }
@@ -84,18 +84,18 @@ TEST(JsonAccess, ObjectsArraysAndText) {
   Json::Value out(5);
   EXPECT_FALSE(GetValueFromJsonObject(Json::Value(Json::arrayValue), "a", &out));
   EXPECT_FALSE(GetValueFromJsonObject(Json::Value(), "a", &out));
-  EXPECT_FALSE(GetValueFromJsonObject(Parse(R"({"b":1})"), "a", &out));
+  EXPECT_FALSE(GetValueFromJsonObject(JsonOf(R"({"b":1})"), "a", &out));
   EXPECT_EQ(5, out.asInt());
-  EXPECT_TRUE(GetValueFromJsonObject(Parse(R"({"a":null})"), "a", &out));
+  EXPECT_TRUE(GetValueFromJsonObject(JsonOf(R"({"a":null})"), "a", &out));
   EXPECT_TRUE(out.isNull());
 
   std::vector<double> list;
-  EXPECT_FALSE(GetDoublesFromJsonArray(Parse(R"([1, "2", "x", 4])"), &list));
+  EXPECT_FALSE(GetDoublesFromJsonArray(JsonOf(R"([1, "2", "x", 4])"), &list));
   EXPECT_EQ((std::vector<double>{1.0, 2.0}), list);
-  EXPECT_FALSE(GetDoublesFromJsonArray(Parse(R"({"a":1})"), &list));
+  EXPECT_FALSE(GetDoublesFromJsonArray(JsonOf(R"({"a":1})"), &list));
   EXPECT_TRUE(list.empty());
 
-  EXPECT_EQ(R"({"a":[true],"b":1})", JsonToCompactText(Parse(R"({"b": 1, "a": [true]})")));
+  EXPECT_EQ(R"({"a":[true],"b":1})", JsonToCompactText(JsonOf(R"({"b": 1, "a": [true]})")));
   Json::Value array = ValuesToJsonArray({Json::Value(1), Json::Value("x")});
   EXPECT_EQ(R"([1,"x"])", JsonToCompactText(array));
   EXPECT_EQ("[]", JsonToCompactText(ValuesToJsonArray({})));

@@ -18,7 +18,7 @@ struct Reports : base::has_slots {
   std::vector<Json::Value> seen;
 };
 
-Json::Value Parse(const std::string& text) {
+Json::Value MetaJson(const std::string& text) {
   Json::Value v;
   EXPECT_TRUE(Json::Reader().parse(text, v));
   return v;
@@ -43,7 +43,7 @@ class Meta : public ::testing::Test {
 };
 
 TEST_F(Meta, InitAndPipelineInOneCommandAndFramesRunInOrder) {
-  meta_->Modify(Parse(R"({
+  meta_->Modify(MetaJson(R"({
     "init": [{"effect_handle": "g", "id": "grayscale"}, {"effect_handle": "n", "id": "negative"}],
     "pipeline": [{"effect_handle": "g"}, {"effect_handle": "n"}]})"));
   ASSERT_EQ(reports_.seen.size(), 1u);
@@ -65,14 +65,14 @@ TEST_F(Meta, InitAndPipelineInOneCommandAndFramesRunInOrder) {
 }
 
 TEST_F(Meta, RefusalsAreReportedAndTheRestApplies) {
-  meta_->Modify(Parse(R"({"init": {}})"));
+  meta_->Modify(MetaJson(R"({"init": {}})"));
   ASSERT_EQ(reports_.seen.size(), 1u);
   EXPECT_EQ(reports_.seen[0]["errors"][0]["error"].asString(),
             "MetaEffect init expected to be an array.");
-  meta_->Modify(Parse(R"({"init": []})"));
+  meta_->Modify(MetaJson(R"({"init": []})"));
   EXPECT_EQ(reports_.seen.size(), 1u);  // nothing happened, nothing sent
 
-  meta_->Modify(Parse(R"({"init": [{"id": "sepia"}, {"effect_handle": "x"},
+  meta_->Modify(MetaJson(R"({"init": [{"id": "sepia"}, {"effect_handle": "x"},
       {"effect_handle": "y", "id": "no_such"}, {"effect_handle": "s", "id": "sepia"}],
       "remove": [{"effect_handle": "zz"}],
       "pipeline": [{"effect_handle": "q"}, {"effect_handle": "s"}]})"));
@@ -86,13 +86,13 @@ TEST_F(Meta, RefusalsAreReportedAndTheRestApplies) {
   EXPECT_EQ(r["pipeline"].size(), 1u);
   EXPECT_EQ(r["pipeline"][0]["effect_handle"].asString(), "s");
 
-  meta_->Modify(Parse(R"({"clear": true})"));
+  meta_->Modify(MetaJson(R"({"clear": true})"));
   EXPECT_EQ(reports_.seen.back()["removed"].size(), 1u);
   EXPECT_EQ(reports_.seen.back()["pipeline"].size(), 0u);
 }
 
 TEST_F(Meta, DescriptionsListTheCatalogue) {
-  meta_->Modify(Parse(R"({"get_effect_descriptions": true})"));
+  meta_->Modify(MetaJson(R"({"get_effect_descriptions": true})"));
   ASSERT_EQ(reports_.seen.size(), 1u);
   bool meta = false, normalize = false;
   for (const Json::Value& d : reports_.seen[0]["effect_descriptions"]) {
@@ -112,7 +112,7 @@ TEST_F(Meta, NestingIsBoundedAndInnerReportsReachTheOuter) {
     command = R"({"effect_handle":"m)" + std::to_string(level) +
               R"(","id":"meta_effect","properties":{"init":[)" + command + "]}}";
   }
-  meta_->Modify(Parse(R"({"init":[)" + command + "]}"));
+  meta_->Modify(MetaJson(R"({"init":[)" + command + "]}"));
   ASSERT_FALSE(reports_.seen.empty());
   // The levels within the limit exist; the one past it was refused, and the
   // refusal travelled up as the inner meta effects' notifications.
@@ -122,7 +122,7 @@ TEST_F(Meta, NestingIsBoundedAndInnerReportsReachTheOuter) {
 }
 
 TEST_F(Meta, DestructionSendsTheLastReport) {
-  meta_->Modify(Parse(R"({"init": [{"effect_handle": "t", "id": "tint"}]})"));
+  meta_->Modify(MetaJson(R"({"init": [{"effect_handle": "t", "id": "tint"}]})"));
   factory_.DestroyEffect(meta_);
   meta_ = nullptr;
   ASSERT_EQ(reports_.seen.size(), 2u);

@@ -15,16 +15,10 @@
 #include "yuv/cpu_id.h"
 #include "yuv/fourcc.h"
 #include "yuv/row.h"
+#include "yuv/test_util.h"
 
 namespace yuv {
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
 
 struct I420 {
   int w, h, hw, hh;

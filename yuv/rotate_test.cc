@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "yuv/test_util.h"
+
 namespace yuv {
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
 
 // Reference: destination (r, c) of a turn, in source coordinates.
 uint8_t TurnedSample(const std::vector<uint8_t>& src, int w, int h, int mode, int r, int c) {

@@ -13,6 +13,7 @@
 #include "yuv/row.h"
 #include "yuv/row_any.h"
 #include "yuv/row_composite.h"
+#include "yuv/test_util.h"
 
 namespace yuv {
 namespace {
@@ -132,13 +133,6 @@ void VectorInterpolate(uint8_t* dst, const uint8_t* src, ptrdiff_t stride,
                        int width, int fraction) {
   g_vector_counts.push_back(width);
   InterpolateRow(dst, src, stride, RoundUpToSteps(width, kStep), fraction);
-}
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
 }
 
 std::vector<int> WidthsFrom(int step) {

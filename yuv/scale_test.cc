@@ -11,23 +11,17 @@
 #include "yuv/cpu_id.h"
 #include "yuv/scale_internal.h"
 #include "yuv/scale_row.h"
+#include "yuv/test_util.h"
 
 namespace yuv {
 namespace {
 
 // Restores full processor detection after a test forced a lower tier.
-class CpuTier {
+class ScaleCpuTier {
  public:
-  explicit CpuTier(int mask) { RestrictCpuFlags(mask); }
-  ~CpuTier() { RestrictCpuFlags(-1); }
+  explicit ScaleCpuTier(int mask) { RestrictCpuFlags(mask); }
+  ~ScaleCpuTier() { RestrictCpuFlags(-1); }
 };
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
 
 TEST(ScaleFilterReduceTest, LowersToTheCheapestEquivalentFilter) {
   struct Row {
@@ -231,7 +225,7 @@ TEST(PlaneColumnsTest, PreparedBlocksMatchTheirKernels) {
                  {"doubling", ScaleColsUp2_C, false},
                  {"filter", ScaleFilterCols_SSSE3, true}};
   for (int tier : {0, -1}) {
-    CpuTier cpu(tier);
+    ScaleCpuTier cpu(tier);
     for (const Kernel& k : kernels) {
       if (k.filtered && !TestCpuFlag(kCpuHasSSSE3)) continue;
       for (const int step : {0x1000, 0x4000, 0x5556, 0x8000, 0xAAAB, 0xFFFF, 0x10000, 0x17777}) {
@@ -264,7 +258,7 @@ TEST(ScalePlaneTest, PointEnlargingIsExactAtEveryTier) {
     const std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(z[0]) * z[1], 3);
     std::vector<uint8_t> out[2];
     for (int tier = 0; tier < 2; ++tier) {
-      CpuTier cpu(tier ? -1 : 0);
+      ScaleCpuTier cpu(tier ? -1 : 0);
       out[tier].assign(static_cast<size_t>(z[2]) * z[3], 0);
       ScalePlane(src.data(), z[0], z[0], z[1], out[tier].data(), z[2], z[2], z[3], kFilterNone);
     }
@@ -316,7 +310,7 @@ const PathCase kPlaneCases[] = {
 
 TEST(ScalePlaneTest, EveryPathStaysInsideTheSource) {
   for (int tier : {0, -1}) {
-    CpuTier cpu(tier);
+    ScaleCpuTier cpu(tier);
     for (const PathCase& c : kPlaneCases) {
       SCOPED_TRACE(std::string(c.path) + (tier ? " best tier" : " portable"));
       const int sw = std::abs(c.sw), sh = std::abs(c.sh);
@@ -339,7 +333,7 @@ TEST(ScalePlaneTest, TiersAgreeWithinRounding) {
     std::vector<uint8_t> plain(static_cast<size_t>(c.dw) * c.dh);
     std::vector<uint8_t> best(plain.size());
     {
-      CpuTier cpu(0);
+      ScaleCpuTier cpu(0);
       ScalePlane(src.data(), sw, c.sw, c.sh, plain.data(), c.dw, c.dw, c.dh, c.filter);
     }
     ScalePlane(src.data(), sw, c.sw, c.sh, best.data(), c.dw, c.dw, c.dh, c.filter);
@@ -407,7 +401,7 @@ TEST(ARGBScaleTest, EveryPathStaysInsideTheSourceAndTiersAgree) {
     std::vector<uint8_t> plain(static_cast<size_t>(c.dw) * c.dh * 4);
     std::vector<uint8_t> best(plain.size());
     {
-      CpuTier cpu(0);
+      ScaleCpuTier cpu(0);
       ASSERT_EQ(0, ARGBScale(src.data(), sw * 4, c.sw, c.sh, plain.data(), c.dw * 4, c.dw, c.dh,
                              c.filter));
     }
@@ -421,7 +415,7 @@ TEST(ARGBScaleTest, WorkedPaths) {
   std::vector<uint8_t> src = RandomBytes(640 * 480 * 4, 3);
   auto px = [&](int x, int y, int c) { return static_cast<int>(src[(y * 640 + x) * 4 + c]); };
   std::vector<uint8_t> dst(320 * 240 * 4);
-  CpuTier cpu(0);
+  ScaleCpuTier cpu(0);
   // The effect image's resize: horizontal pairs of the odd source rows.
   ASSERT_EQ(0, ARGBScale(src.data(), 2560, 640, 480, dst.data(), 1280, 320, 240, kFilterLinear));
   for (int j = 0; j < 240; j += 37) {
@@ -484,7 +478,7 @@ TEST(ScaleSweepTest, RandomGeometries) {
     const std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(src_stride) * sh, iter);
     std::vector<uint8_t> out[2];
     for (int tier = 0; tier < 2; ++tier) {
-      CpuTier cpu(tier ? -1 : 0);
+      ScaleCpuTier cpu(tier ? -1 : 0);
       out[tier].assign(static_cast<size_t>(dst_stride) * dh, 0xEE);
       if (bpp == 4) {
         ASSERT_EQ(0, ARGBScale(src.data(), src_stride, msw, msh, out[tier].data(), dst_stride, dw,

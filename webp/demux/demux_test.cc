@@ -24,7 +24,7 @@ Bytes Lossy(int w, int h, int shade = 0) {
   return EncodeVP8(y.data(), w, u.data(), v.data(), (w + 1) / 2, w, h, 20);
 }
 
-Bytes Lossless(int w, int h, uint32_t seed) {
+Bytes LosslessPhoto(int w, int h, uint32_t seed) {
   return EncodeVP8L(PhotoLikeImage(w, h, seed, true), w, h, VP8LEncodeOptions());
 }
 
@@ -43,7 +43,7 @@ bool Accepted(const Bytes& file) {
 // durations, dispose and blend bits differ per frame.
 Bytes ThreeFrameAnimation(std::vector<Bytes>* frame_images = nullptr) {
   const Bytes f1 = Lossy(10, 8, 0);
-  const Bytes f2 = Lossless(6, 4, 3);
+  const Bytes f2 = LosslessPhoto(6, 4, 3);
   const Bytes f3 = Lossy(20, 16, 50);
   Bytes alph = {0x00};
   for (int i = 0; i < 10 * 8; ++i) alph.push_back(static_cast<uint8_t>(i * 3));
@@ -75,7 +75,7 @@ TEST(DemuxTest, SimpleLossyFile) {
   WebPDemuxDelete(dmux);
 
   // A simple lossless file with the alpha hint: format flags 0x10.
-  WebPDemuxer* const lossless = Demux(SimpleFile("VP8L", Lossless(5, 5, 1)));
+  WebPDemuxer* const lossless = Demux(SimpleFile("VP8L", LosslessPhoto(5, 5, 1)));
   ASSERT_NE(lossless, nullptr);
   EXPECT_EQ(WebPDemuxGetI(lossless, WEBP_FF_FORMAT_FLAGS), 0x10u);
   WebPDemuxDelete(lossless);
@@ -168,7 +168,7 @@ TEST(DemuxTest, FramePayloadSpansAlphaThroughImage) {
 
 TEST(DemuxTest, RefusalTable) {
   const Bytes vp8 = Lossy(8, 8);
-  const Bytes vp8l = Lossless(8, 8, 2);
+  const Bytes vp8l = LosslessPhoto(8, 8, 2);
   const Bytes alph = Bytes(1 + 64, 0);
   const Bytes good_anim = ThreeFrameAnimation();
   Bytes bad_riff_size = SimpleFile("VP8 ", vp8);

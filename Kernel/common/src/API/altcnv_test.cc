@@ -26,7 +26,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kAltCnvWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_AltCnv':\n-> "
     "ert_Error ";
 
@@ -246,7 +246,7 @@ TEST_F(AltCnv, Errors) {
     epi_CommonDCR dcr = carrier();
     epi_AltCnv cnv;
     c.configure(cnv, dcr);
-    EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(kWrap + c.error));
+    EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(kAltCnvWrap + c.error));
   }
   // The failing pair's destination exists, made of the source's class.
   epi_CommonDCR dcr = carrier();

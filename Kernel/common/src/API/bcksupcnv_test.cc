@@ -19,7 +19,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kBckSupCnvWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_BckSupCnv':\n-> "
     "ert_Error ";
 
@@ -115,7 +115,7 @@ TEST_F(BckSupCnv, SkipsSuppressedImagesUnlessEnforced) {
   cnv.in(dcr);
   EXPECT_FALSE(dcr.objectSet().contains(epi_TEMP_IMAGE_INFO));
   EXPECT_EQ(errorOf([&] { cnv.imageSectionTypeE = epi_BOUNDING_POLYGON, cnv.in(dcr); }),
-            err(std::string(kWrap) + "void epi_BckSupCnv::inProcess() const: no bounding polygon available"));
+            err(std::string(kBckSupCnvWrap) + "void epi_BckSupCnv::inProcess() const: no bounding polygon available"));
 }
 
 TEST_F(BckSupCnv, RefusesWhatItCannotSuppress) {
@@ -124,18 +124,18 @@ TEST_F(BckSupCnv, RefusesWhatItCannotSuppress) {
     epi_CommonDCR dcr = carrier();
     cnv.imageSectionTypeE = section;
     EXPECT_EQ(errorOf([&] { cnv.in(dcr); }),
-              err(std::string(kWrap) + "void epi_BckSupCnv::inProcess() const: unhandled image section type " +
+              err(std::string(kBckSupCnvWrap) + "void epi_BckSupCnv::inProcess() const: unhandled image section type " +
                   epi_name(section)));
   }
   cnv.imageSectionTypeE = epi_WHOLE_IMAGE;
   epi_CommonDCR empty;
   EXPECT_EQ(errorOf([&] { cnv.in(empty); }),
-            err(std::string(kWrap) + "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45057' is not "
+            err(std::string(kBckSupCnvWrap) + "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45057' is not "
                                      "contained"));
   epi_CommonDCR noInfo = carrier();
   noInfo.objectSet().remove(epi_MAIN_IMAGE_INFO);
   EXPECT_EQ(errorOf([&] { cnv.in(noInfo); }),
-            err(std::string(kWrap) + "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45059' is not "
+            err(std::string(kBckSupCnvWrap) + "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45059' is not "
                                      "contained"));
   // Output image and output info under one id: the info replaces the new
   // byte image in the carrier, which stays alive while it is written.

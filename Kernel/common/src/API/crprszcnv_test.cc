@@ -26,7 +26,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kCrpRszCnvWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_CrpRszCnv':\n-> "
     "ert_Error ";
 const char kProcess[] = "void epi_CrpRszCnv::inProcess() const: ";
@@ -212,7 +212,7 @@ TEST_F(CrpRszCnv, FallbacksAndErrors) {
     epi_CrpRszCnv cnv;
     c.configure(cnv, dcr);
     std::string error = errorOf([&] { cnv.in(dcr); });
-    EXPECT_EQ(error, c.error.empty() ? "(no error)" : err(kWrap + c.error));
+    EXPECT_EQ(error, c.error.empty() ? "(no error)" : err(kCrpRszCnvWrap + c.error));
     if (c.error.empty()) {
       EXPECT_TRUE(dcr.objectPtr(epi_MAIN_ROI) != nullptr);
     }

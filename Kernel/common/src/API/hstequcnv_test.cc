@@ -18,7 +18,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kHstEquCnvWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_HstEquCnv':\n-> "
     "ert_Error ";
 
@@ -117,15 +117,15 @@ TEST_F(HstEquCnv, RefusesWhatItCannotEqualise) {
                         Case{epi_MAIN_IMAGE_INFO, "input image info 'epi_MAIN_IMAGE_INFO' not found in data carrier"}}) {
     epi_CommonDCR dcr = carrier(2, {1, 2, 3, 4});
     dcr.objectSet().remove(static_cast<int32>(c.removed));
-    EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kWrap) + c.text));
+    EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kHstEquCnvWrap) + c.text));
   }
   epi_CommonDCR dcr = carrier(2, {1, 2, 3, 4});
   cnv.imageSectionTypeE = epi_BOUNDING_POLYGON;
   EXPECT_EQ(errorOf([&] { cnv.in(dcr); }),
-            err(std::string(kWrap) + "void epi_HstEquCnv::inProcess() const: no bounding polygon available"));
+            err(std::string(kHstEquCnvWrap) + "void epi_HstEquCnv::inProcess() const: no bounding polygon available"));
   cnv.imageSectionTypeE = epi_GRAPH_BOUNDING_BOX;
   EXPECT_EQ(errorOf([&] { cnv.in(dcr); }),
-            err(std::string(kWrap) +
+            err(std::string(kHstEquCnvWrap) +
                 "void epi_HstEquCnv::inProcess() const: unhandled image section type epi_GRAPH_BOUNDING_BOX"));
 
   // Output image and output info under one id: the byte image lives until

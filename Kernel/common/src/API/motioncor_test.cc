@@ -22,7 +22,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kMotionCorWrap[] =
     "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_MotionCor':\n-> "
     "ert_Error ";
 
@@ -156,9 +156,9 @@ TEST_F(MotionCor, CollectiveMotionAgainstAnAffineField) {
 TEST_F(MotionCor, RefusalsAndResets) {
   epi_MotionCor cor;
   epi_CommonDCR dcr = frame({1, 2}, 0);
-  const std::string sig = std::string(kWrap) + "void epi_MotionCor::";
+  const std::string sig = std::string(kMotionCorWrap) + "void epi_MotionCor::";
   EXPECT_EQ(errorOf([&] { cor.in(dcr); }),
-            std::string(kWrap) + "void epi_MotionCor::inProcess() const: cannot do motion correction, no tracking "
+            std::string(kMotionCorWrap) + "void epi_MotionCor::inProcess() const: cannot do motion correction, no tracking "
                                  "module accessible ");
   cor.processModuleE.assign(ebs_IntObj(3));
   EXPECT_NE(errorOf([&] { cor.in(dcr); }).find("no tracking module accessible"), std::string::npos);
@@ -185,7 +185,7 @@ TEST_F(MotionCor, RefusalsAndResets) {
   }
   epi_CommonDCR three = frame({1, 2, 3}, 0);
   EXPECT_EQ(errorOf([&] { cor.in(three); }),
-            std::string(kWrap) + "epi_MotionCor::applyMomenta(): incoming graph has 3 nodes, but size of stored "
+            std::string(kMotionCorWrap) + "epi_MotionCor::applyMomenta(): incoming graph has 3 nodes, but size of stored "
                                  "momentum array is 2 ");
   cor.reset();
   cor.in(three);

@@ -21,7 +21,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kPosCorCnvWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_PosCorCnv':\n-> "
     "ert_Error ";
 
@@ -131,7 +131,7 @@ TEST_F(PosCorCnv, RefusesMissingOrForeignInputs) {
     epi_CommonDCR dcr = carrier({{4, 4, 1}}, 0.1f);
     dcr.objectSet().remove(static_cast<int32>(c.removed));
     EXPECT_EQ(errorOf([&] { epi_PosCorCnv().in(dcr); }),
-              err(std::string(kWrap) + "void epi_PosCorCnv::inProcess() const: " + c.text +
+              err(std::string(kPosCorCnvWrap) + "void epi_PosCorCnv::inProcess() const: " + c.text +
                   " not found in data carrier"));
   }
   // A foreign input is refused before any output replaces it.

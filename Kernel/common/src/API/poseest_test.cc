@@ -20,7 +20,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kPoseEstWrap[] =
     "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_PoseEst':\n-> ";
 
 struct Node {
@@ -146,7 +146,7 @@ TEST_F(PoseEst, AnglesOfAGimbalLockedRotation) {
 TEST_F(PoseEst, RefusalsAndRebuiltTables) {
   epi_PoseEst est;
   epi_CommonDCR dcr = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}, {13, 2, 2, 0}}));
-  std::string sig = std::string(kWrap) + "ert_Error void epi_PoseEst::inProcess() const: ";
+  std::string sig = std::string(kPoseEstWrap) + "ert_Error void epi_PoseEst::inProcess() const: ";
   EXPECT_EQ(errorOf([&] { est.in(dcr); }), sig + "no reference graph specified, or file '' not accessible");
 
   epi_CommonDCR raw;
@@ -168,14 +168,14 @@ TEST_F(PoseEst, RefusalsAndRebuiltTables) {
   // call: a failed build leaves no tables to pose from.
   est = cornerModule();
   est.triangleArr(triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 4, 2)}));
-  const std::string corner = std::string(kWrap) +
+  const std::string corner = std::string(kPoseEstWrap) +
                              "ert_RangeError void epi_PoseEst::linearRansacInit() const: triangle 1 names node "
                              "position 4 outside the reference graph of 4 nodes";
   EXPECT_EQ(errorOf([&] { est.in(dcr); }), corner);
   EXPECT_EQ(errorOf([&] { est.in(dcr); }), corner);
   est.triangleArr(ets_Int3DVecArr());
   EXPECT_EQ(errorOf([&] { est.in(dcr); }),
-            std::string(kWrap) + "ert_RangeError void epi_PoseEst::linearRansacInit() const: cannot apply RANSAC "
+            std::string(kPoseEstWrap) + "ert_RangeError void epi_PoseEst::linearRansacInit() const: cannot apply RANSAC "
                                  "algorithm because triangle array is empty");
   // Coinciding first corners give no candidate (the fallback fits instead),
   // not a matrix of NaNs.
@@ -196,7 +196,7 @@ TEST_F(PoseEst, RefusalsAndRebuiltTables) {
   // A mode outside the enumeration fails when its name is formed.
   est.poseEstModeE = static_cast<epi_PoseEstMode>(2);
   EXPECT_EQ(errorOf([&] { est.in(dcr); }),
-            std::string(kWrap) + "ert_Error const char* epi_name( epi_PoseEstMode poseEstModeA ): unhandled type "
+            std::string(kPoseEstWrap) + "ert_Error const char* epi_name( epi_PoseEstMode poseEstModeA ): unhandled type "
                                  "value '2'");
   EXPECT_EQ(errorOf([&] { est = ebs_IntObj(1); }),
             err("ebs_Object& epi_PoseEst::operator=( const ebs_Object& objectA ) : cannot convert class "
@@ -265,7 +265,7 @@ TEST_F(PoseEstFiles, NamedReferenceLoadsOnlyWhenTheAccessTestAccepts) {
   epi_CommonDCR dcr = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}}));
   refuseAll();
   EXPECT_EQ(errorOf([&] { est.in(dcr); }),
-            std::string(kWrap) +
+            std::string(kPoseEstWrap) +
                 "ert_Error void epi_PoseEst::inProcess() const: no reference graph specified, or file 'ref.grf' not "
                 "accessible");
   EXPECT_EQ(errorOf([&] { est.collectivate(); }),

@@ -22,7 +22,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kRFLandmarkerWrap[] =
     "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module "
     "'epi_RFLandmarker':\n-> ert_Error ";
 
@@ -54,7 +54,7 @@ erf_LocalFeatureSet featureSet() {
 
 // A 64 x 64 dark image with a dot that puts every find at the start graph
 // (the square moved by (20, 20)) plus (2, 1); the start graph itself.
-epi_CommonDCR carrier(int32 dotsA = 4) {
+epi_CommonDCR dotsCarrier(int32 dotsA = 4) {
   epi_CommonDCR dcr;
   eim_ByteImage& image =
       static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
@@ -88,7 +88,7 @@ class RFLandmarker : public epi_test::ApiTest {};
 TEST_F(RFLandmarker, FindsTheDotsDirectlyAndInAWorkImage) {
   epi_RFLandmarker marker = landmarker();
   EXPECT_TRUE(marker.processApprovedOnlyE);
-  epi_CommonDCR dcr = carrier();
+  epi_CommonDCR dcr = dotsCarrier();
   marker.in(dcr);
   epi_CommonDCR out = marker.out();
   expectSquare(out.spatialGraph(epi_MAIN_SPATIAL_GRAPH), 22, 21, 1e-3f);
@@ -100,7 +100,7 @@ TEST_F(RFLandmarker, FindsTheDotsDirectlyAndInAWorkImage) {
   marker.workWidthE = 64;
   marker.workEyeDistanceE = 20;
   marker.softConfidenceE = true;
-  epi_CommonDCR work = carrier();
+  epi_CommonDCR work = dotsCarrier();
   marker.in(work);
   expectSquare(work.spatialGraph(epi_MAIN_SPATIAL_GRAPH), 22, 21, 1e-3f);
   // Every activity 1: 4/4 + (4 - 1) / 4.
@@ -108,7 +108,7 @@ TEST_F(RFLandmarker, FindsTheDotsDirectlyAndInAWorkImage) {
 
   // No dot at all: confidence 0, still approved; the reference graph is
   // fitted onto the two best (by then equal) finds.
-  epi_CommonDCR dark = carrier(0);
+  epi_CommonDCR dark = dotsCarrier(0);
   dark.setApproved(true);
   marker.in(dark);
   epi_CommonDCR darkOut = marker.out();
@@ -122,7 +122,7 @@ TEST_F(RFLandmarker, FindsTheDotsDirectlyAndInAWorkImage) {
   two.removeNode(3, egp_NODE_INDEX);
   two.removeNode(2, egp_NODE_INDEX);
   layout.outGraphRefE.assign(two);
-  epi_CommonDCR placed = carrier();
+  epi_CommonDCR placed = dotsCarrier();
   layout.in(placed);
   const egp_SpatialGraph& g = placed.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
   ASSERT_EQ(g.numberOfNodes(), 2);
@@ -155,7 +155,7 @@ TEST_F(RFLandmarker, SoftConfidenceFromFoundActivities) {
             return x == wx && y == wy ? a : -0.5f;
           }));
     }
-    epi_CommonDCR dcr = carrier();
+    epi_CommonDCR dcr = dotsCarrier();
     marker.in(dcr);
     EXPECT_NEAR(marker.out().confidence(), c.expected, 1e-6f);
     expectSquare(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH), 22, 21, 1e-3f);
@@ -164,7 +164,7 @@ TEST_F(RFLandmarker, SoftConfidenceFromFoundActivities) {
   // A mirrored start graph has a negative determinant: its magnitude still
   // gives the scale, so the search runs at scale 1 and the graph is placed.
   epi_RFLandmarker marker = landmarker();
-  epi_CommonDCR mirrored = carrier();
+  epi_CommonDCR mirrored = dotsCarrier();
   egp_SpatialGraph& start = mirrored.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
   for (int32 i = 0; i < 4; ++i) start.node(i).position.x = 60 - kSquare[i][0];
   marker.in(mirrored);
@@ -220,15 +220,15 @@ TEST_F(RFLandmarker, ShapeConstraint) {
 
 TEST_F(RFLandmarker, Refusals) {
   epi_RFLandmarker empty;
-  epi_CommonDCR dcr = carrier();
-  const std::string sig = std::string(kWrap) + "void epi_RFLandmarker::inProcess() const: ";
+  epi_CommonDCR dcr = dotsCarrier();
+  const std::string sig = std::string(kRFLandmarkerWrap) + "void epi_RFLandmarker::inProcess() const: ";
   EXPECT_EQ(errorOf([&] { empty.in(dcr); }), sig + "feature ref holds 'NULL', no local feature set");
   epi_RFLandmarker marker = landmarker();
-  epi_CommonDCR noGraph = carrier();
+  epi_CommonDCR noGraph = dotsCarrier();
   noGraph.objectSet().remove(epi_MAIN_SPATIAL_GRAPH);
   EXPECT_EQ(errorOf([&] { marker.in(noGraph); }),
             sig + "input graph 'epi_MAIN_SPATIAL_GRAPH' not found in data carrier");
-  epi_CommonDCR rawGraph = carrier();
+  epi_CommonDCR rawGraph = dotsCarrier();
   rawGraph.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_RawGraph));
   EXPECT_EQ(errorOf([&] { marker.in(rawGraph); }), sig + "main spatial graph holds 'egp_RawGraph', no spatial graph");
   marker.outGraphRefE.assign(ebs_IntObj(2));

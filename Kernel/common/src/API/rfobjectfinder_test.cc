@@ -21,7 +21,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kRFObjectFinderWrap[] =
     "ert_Error const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module "
     "'epi_RFObjectFinder':\n-> ert_Error ";
 
@@ -51,7 +51,7 @@ epi_RFObjectFinder finder(std::function<float(int32, int32, float, uint32)> fnA 
   return f;
 }
 
-epi_CommonDCR carrier(int32 widthA = 100, int32 heightA = 80) {
+epi_CommonDCR sizedCarrier(int32 widthA = 100, int32 heightA = 80) {
   epi_CommonDCR dcr;
   static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))).size(widthA, heightA);
   dcr.set(epi_USER2, ebs_basicClassId(ebs_CID_IntObj));
@@ -64,7 +64,7 @@ class RFObjectFinder : public epi_test::ApiTest {};
 TEST_F(RFObjectFinder, DetectionsComeOutBestFirstThenUnapproved) {
   epi_RFObjectFinder f = finder();
   EXPECT_TRUE(f.processApprovedOnlyE);
-  epi_CommonDCR dcr = carrier();
+  epi_CommonDCR dcr = sizedCarrier();
   f.in(dcr);
   ASSERT_EQ(f.detectionCount(), 2);
   epi_CommonDCR first = f.out();
@@ -107,7 +107,7 @@ TEST_F(RFObjectFinder, BorderShiftsPositionsIntoTheImage) {
     return x == 45 && y == 30 ? 0.6f : (x == 0 && y == 0 ? 0.3f : -1.0f);
   });
   f.imageBorderFractionE = 0.25f;
-  epi_CommonDCR dcr = carrier();
+  epi_CommonDCR dcr = sizedCarrier();
   f.in(dcr);
   EXPECT_EQ(f.borderOffset().x, 25.0f);
   EXPECT_EQ(f.borderOffset().y, 20.0f);
@@ -150,7 +150,7 @@ TEST_F(RFObjectFinder, SetRangeCommand) {
 
 TEST_F(RFObjectFinder, RefusalsLeaveNoDetections) {
   epi_RFObjectFinder f = finder();
-  epi_CommonDCR dcr = carrier();
+  epi_CommonDCR dcr = sizedCarrier();
   f.in(dcr);
   ASSERT_EQ(f.detectionCount(), 2);
   struct Case {
@@ -179,9 +179,9 @@ TEST_F(RFObjectFinder, RefusalsLeaveNoDetections) {
     SCOPED_TRACE(c.name);
     epi_RFObjectFinder broken = finder();
     broken.in(dcr);
-    epi_CommonDCR d = carrier();
+    epi_CommonDCR d = sizedCarrier();
     c.setUp(broken, d);
-    EXPECT_EQ(errorOf([&] { broken.in(d); }), std::string(kWrap) + c.text);
+    EXPECT_EQ(errorOf([&] { broken.in(d); }), std::string(kRFObjectFinderWrap) + c.text);
     EXPECT_EQ(broken.detectionCount(), 0);
   }
 }

@@ -21,7 +21,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kSpcGrpCnvWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_SpcGrpCnv':\n-> "
     "ert_Error void epi_SpcGrpCnv::inProcess() const: ";
 
@@ -30,7 +30,7 @@ struct Point {
   uint32 bits;
 };
 
-egp_SpatialGraph graph(std::initializer_list<Point> pointsA) {
+egp_SpatialGraph graphOfPoints(std::initializer_list<Point> pointsA) {
   egp_SpatialGraph g;
   for (const Point& p : pointsA) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
@@ -47,15 +47,15 @@ class SpcGrpCnv : public epi_test::ApiTest {
   static epi_SpcGrpCnv configured() {
     epi_SpcGrpCnv cnv;
     const uint32 k = 0x80000000u;  // the default flag word, kept by a stream
-    cnv.inputReferenceGraphE.assign(graph({{0, 0, 0, k}, {10, 0, 0, k}, {0, 10, 0, k}}));
-    cnv.outputGraphE.assign(graph({{5, 5, 7, k}, {2, 8, 7, k}}));
+    cnv.inputReferenceGraphE.assign(graphOfPoints({{0, 0, 0, k}, {10, 0, 0, k}, {0, 10, 0, k}}));
+    cnv.outputGraphE.assign(graphOfPoints({{5, 5, 7, k}, {2, 8, 7, k}}));
     return cnv;
   }
   static epi_CommonDCR carrier(bool withInfoA) {
     epi_CommonDCR dcr;
     egp_SpatialGraph& input =
         static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph)));
-    input = graph({{5, -3, 1, 1}, {25, -3, 1, 1}, {5, 17, 1, 1}});
+    input = graphOfPoints({{5, -3, 1, 1}, {25, -3, 1, 1}, {5, 17, 1, 1}});
     input.principalMat.setRotationZ(0.25f);
     if (withInfoA) dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo));
     return dcr;
@@ -82,8 +82,8 @@ TEST_F(SpcGrpCnv, WarpsTheLayoutAsTheReferenceMovesOntoTheInput) {
   // No image info entry: none is made. One flagged reference node: a shift,
   // z kept.
   epi_CommonDCR bare = carrier(false);
-  cnv.inputReferenceGraphE.assign(graph({{0, 0, 0, 1}, {10, 0, 0, 0}, {0, 10, 0, 0}}));
-  cnv.outputGraphE.assign(graph({{5, 5, 7, 1}, {2, 8, 7, 0}}));
+  cnv.inputReferenceGraphE.assign(graphOfPoints({{0, 0, 0, 1}, {10, 0, 0, 0}, {0, 10, 0, 0}}));
+  cnv.outputGraphE.assign(graphOfPoints({{5, 5, 7, 1}, {2, 8, 7, 0}}));
   cnv.in(bare);
   EXPECT_FALSE(bare.objectSet().contains(epi_MAIN_IMAGE_INFO));
   const egp_SpatialGraph& shifted = bare.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
@@ -95,33 +95,33 @@ TEST_F(SpcGrpCnv, WarpsTheLayoutAsTheReferenceMovesOntoTheInput) {
 TEST_F(SpcGrpCnv, RefusesMissingGraphsBeforeTouchingTheCarrier) {
   epi_CommonDCR dcr = carrier(true);
   epi_SpcGrpCnv cnv;
-  EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kWrap) + "cannot access output graph"));
-  cnv.outputGraphE.assign(graph({{1, 1, 0, 1}}));
-  EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kWrap) + "cannot access input reference graph"));
+  EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kSpcGrpCnvWrap) + "cannot access output graph"));
+  cnv.outputGraphE.assign(graphOfPoints({{1, 1, 0, 1}}));
+  EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kSpcGrpCnvWrap) + "cannot access input reference graph"));
   cnv.inputReferenceGraphE.assign(ebs_IntObj(3));
   EXPECT_EQ(errorOf([&] { cnv.in(dcr); }),
-            err(std::string(kWrap) + "input reference graph ( type 'ebs_IntObj' ) has to be a spatial graph"));
-  cnv.inputReferenceGraphE.assign(graph({{1, 1, 0, 1}}));
+            err(std::string(kSpcGrpCnvWrap) + "input reference graph ( type 'ebs_IntObj' ) has to be a spatial graph"));
+  cnv.inputReferenceGraphE.assign(graphOfPoints({{1, 1, 0, 1}}));
   EXPECT_NE(errorOf([&] { cnv.in(dcr); }).find("different topologies"), std::string::npos);
   epi_CommonDCR empty;
   EXPECT_EQ(errorOf([&] { cnv.in(empty); }),
-            err(std::string(kWrap) + "input graph 'epi_MAIN_SPATIAL_GRAPH' not found in data carrier"));
+            err(std::string(kSpcGrpCnvWrap) + "input graph 'epi_MAIN_SPATIAL_GRAPH' not found in data carrier"));
   EXPECT_EQ(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes(), 3);
 }
 
 class SpcGrpCnvFiles : public epi_test::OrnPathTest {};
 
 TEST_F(SpcGrpCnvFiles, NamedGraphsLoadOnlyWhenTheAccessTestAccepts) {
-  writeFile("out.grf", formOf(graph({{5, 5, 7, 1}, {2, 8, 7, 1}})));
-  writeFile("ref.grf", formOf(graph({{0, 0, 0, 1}, {10, 0, 0, 1}, {0, 10, 0, 1}})));
+  writeFile("out.grf", formOf(graphOfPoints({{5, 5, 7, 1}, {2, 8, 7, 1}})));
+  writeFile("ref.grf", formOf(graphOfPoints({{0, 0, 0, 1}, {10, 0, 0, 1}, {0, 10, 0, 1}})));
   epi_SpcGrpCnv cnv;
   cnv.outputGraphE.ptr().setFileName("out.grf");
   cnv.inputReferenceGraphE.ptr().setFileName("ref.grf");
   refuseAll();
   epi_CommonDCR dcr;
   static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))) =
-      graph({{5, -3, 1, 1}, {25, -3, 1, 1}, {5, 17, 1, 1}});
-  EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kWrap) + "cannot access output graph"));
+      graphOfPoints({{5, -3, 1, 1}, {25, -3, 1, 1}, {5, 17, 1, 1}});
+  EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(std::string(kSpcGrpCnvWrap) + "cannot access output graph"));
   acceptReadable();
   cnv.in(dcr);
   EXPECT_NEAR(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(1).position.x, 9, 1e-4);
@@ -161,7 +161,7 @@ TEST_F(SpcGrpCnv, StoredFormsOldLayoutAndCopies) {
   std::string old = text.substr(0, body) +
                     "epi_SpcGrpCnv version = 2.00\nin spatial graph id = epi_USER1\nout spatial graph id = "
                     "epi_USER2\nout image info id = epi_MAIN_IMAGE_INFO\ninput reference graph data: " +
-                    formOf(graph({{0, 0, 0, 1}})) + "\noutput graph file = old.grf\n";
+                    formOf(graphOfPoints({{0, 0, 0, 1}})) + "\noutput graph file = old.grf\n";
   epi_SpcGrpCnv back;
   epi_test::readFrom(back, old);
   EXPECT_EQ(back.inSpatialGraphIdE, epi_USER1);

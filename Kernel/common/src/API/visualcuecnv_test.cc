@@ -22,7 +22,7 @@ using epi_test::err;
 using epi_test::errorOf;
 using epi_test::formOf;
 
-const char kWrap[] =
+const char kVisualCueCnvWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'epi_VisualCueCnv':\n-> "
     "ert_Error ";
 
@@ -94,15 +94,15 @@ TEST_F(VisualCueCnv, RefusesMissingOrForeignEntries) {
   epi_CommonDCR noImage = carrier({1});
   noImage.objectSet().remove(epi_MAIN_BYTE_IMAGE);
   EXPECT_EQ(errorOf([&] { cnv.in(noImage); }),
-            err(std::string(kWrap) + "void epi_VisualCueCnv::init() const:main byte image missing in data carrier"));
+            err(std::string(kVisualCueCnvWrap) + "void epi_VisualCueCnv::init() const:main byte image missing in data carrier"));
   epi_CommonDCR noGraph = carrier({1});
   noGraph.objectSet().remove(epi_MAIN_SPATIAL_GRAPH);
   EXPECT_EQ(errorOf([&] { cnv.in(noGraph); }),
-            err(std::string(kWrap) + "void epi_VisualCueCnv::init() const:main spatial graph missing in data carrier"));
+            err(std::string(kVisualCueCnvWrap) + "void epi_VisualCueCnv::init() const:main spatial graph missing in data carrier"));
   epi_CommonDCR floats = carrier({1});
   floats.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage));
   EXPECT_EQ(errorOf([&] { cnv.in(floats); }),
-            err(std::string(kWrap) +
+            err(std::string(kVisualCueCnvWrap) +
                 "void epi_VisualCueCnv::init() const:main byte image of class 'eim_FloatImage' is no byte image"));
   EXPECT_FALSE(floats.objectSet().contains(epi_MAIN_VISUAL_CUE));
 }

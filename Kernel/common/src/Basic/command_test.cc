@@ -14,6 +14,7 @@ namespace {
 
 using fa_test::bytesOf;
 using fa_test::errorOf;
+using fa_test::formOf;
 
 std::vector<std::string> tokensOf(const char* textA) {
   ebs_Command command{ert_String(textA)};
@@ -103,12 +104,6 @@ class CommandForms : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { ebs_init(); }
 };
-
-std::string formOf(const ebs_Command& commandA, esm_IOType typeA) {
-  esm_OutMemStream out(typeA);
-  commandA.write(out);
-  return bytesOf(out);
-}
 
 ebs_Command fromForm(const std::string& bytesA, esm_IOType typeA) {
   esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);

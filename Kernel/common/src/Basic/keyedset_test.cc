@@ -25,7 +25,7 @@ class KeyedSets : public testing::Test {
   static void SetUpTestSuite() { ebs_init(); }
 };
 
-void readText(ebs_Object& objectA, const std::string& textA) {
+void readAsciiStream(ebs_Object& objectA, const std::string& textA) {
   esm_InMemStream in(textA.data(), static_cast<int64>(textA.size()), esm_IO_ASCII);
   objectA.read(in);
 }
@@ -157,16 +157,16 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
             fa_test::formOf(empties));
 
   ebs_ObjectISet set;
-  readText(set, "ebs_ObjectISet 1.00 block size = 2 size = 4\n1 = NULL 4 = NULL 2 = NULL 3 = NULL");
+  readAsciiStream(set, "ebs_ObjectISet 1.00 block size = 2 size = 4\n1 = NULL 4 = NULL 2 = NULL 3 = NULL");
   EXPECT_EQ("1 2 3 4|", keys(set));
-  readText(set, "ebs_ObjectISet 1.00 { 9 = ebs_IntObj 1 2 = NULL }");
+  readAsciiStream(set, "ebs_ObjectISet 1.00 { 9 = ebs_IntObj 1 2 = NULL }");
   EXPECT_EQ("2 9|", keys(set));
-  readText(set, "ebs_ObjectISet 1.00 5 = ebs_IntObj 1 end_of_list");
+  readAsciiStream(set, "ebs_ObjectISet 1.00 5 = ebs_IntObj 1 end_of_list");
   EXPECT_EQ("5|", keys(set));
-  readText(set, "ebs_ObjectISet 1.00 { }");
+  readAsciiStream(set, "ebs_ObjectISet 1.00 { }");
   EXPECT_EQ(0, set.size());
 
-  readText(set,
+  readAsciiStream(set,
            "ebs_ObjectISet 1.00\ninterpret\n{\n  #scan parameters\n  1 = 0.25\n  2 = \"frontal\"\n  3 = true\n  4 = '1'\n"
            "  5 = { NULL , NULL, }\n  6 = false 7 = -3 8 = \\ebs_IntObj 2\n}");
   EXPECT_DOUBLE_EQ(0.25, set.toDouble(1));
@@ -178,7 +178,7 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
   EXPECT_FALSE(set.toBool(6));
   EXPECT_EQ(-3, set.toInt32(7));
   EXPECT_EQ(2, set.toInt32(8));
-  EXPECT_NE(std::string::npos, errorOf([&] { readText(set, "ebs_ObjectISet 1.00 interpret { 9 = tru }"); })
+  EXPECT_NE(std::string::npos, errorOf([&] { readAsciiStream(set, "ebs_ObjectISet 1.00 interpret { 9 = tru }"); })
                                    .find("Could not detect class ID"));  // not "true": an object text
 
   struct Row {
@@ -195,7 +195,7 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     ebs_ObjectISet failed = empties;
-    std::string error = errorOf([&] { readText(failed, row.text); });
+    std::string error = errorOf([&] { readAsciiStream(failed, row.text); });
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
     EXPECT_EQ(0, failed.size());  // a failed read leaves the set empty
   }
@@ -263,9 +263,9 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
   EXPECT_NE(std::string::npos, errorOf([&] { back.read(in); }).find("ids not ascending"));
   EXPECT_EQ(0, back.size());
 
-  readText(back, "ebs_ObjectSet { id = 4 NULL id = 2 ebs_IntObj 1 }");
+  readAsciiStream(back, "ebs_ObjectSet { id = 4 NULL id = 2 ebs_IntObj 1 }");
   EXPECT_EQ(2, back.idAt(0));
-  EXPECT_NE(std::string::npos, errorOf([&] { readText(back, "ebs_ObjectSet id = 4 NULL id = 4 NULL"); }).find("already in use"));
+  EXPECT_NE(std::string::npos, errorOf([&] { readAsciiStream(back, "ebs_ObjectSet id = 4 NULL id = 4 NULL"); }).find("already in use"));
   EXPECT_EQ(1, back.size());  // the entries before the repeated id stay
 
   ebs_ObjectISet keyed;
@@ -427,18 +427,18 @@ TEST_F(KeyedSets, StringSetForms) {
     EXPECT_EQ("A a b|", keys(back));  // read back as one run
   }
 
-  readText(set, "ebs_ObjectSSet 1.00 block size = 2 size = 4\n\"b\" = NULL \"d\" = NULL \"a\" = NULL \"c\" = NULL");
+  readAsciiStream(set, "ebs_ObjectSSet 1.00 block size = 2 size = 4\n\"b\" = NULL \"d\" = NULL \"a\" = NULL \"c\" = NULL");
   EXPECT_EQ("a b c d|", keys(set));
-  readText(set, "ebs_ObjectSSet 1.00 fill merge size = 7 \"k\" = ebs_IntObj 1 \"k\" = ebs_IntObj 2 end_of_list");
+  readAsciiStream(set, "ebs_ObjectSSet 1.00 fill merge size = 7 \"k\" = ebs_IntObj 1 \"k\" = ebs_IntObj 2 end_of_list");
   EXPECT_EQ("k|", keys(set));
   EXPECT_EQ(2, set.toInt32(ebs_String("k")));
   EXPECT_EQ(7, set.fillMergeSizeE);
-  readText(set, "ebs_ObjectSSet 1.00 \"n\" = NULL end_of_list");
+  readAsciiStream(set, "ebs_ObjectSSet 1.00 \"n\" = NULL end_of_list");
   EXPECT_TRUE(set.objectRef(ebs_String("n")).isNull());
-  readText(set, "ebs_ObjectSSet 1.00 end_of_list");
+  readAsciiStream(set, "ebs_ObjectSSet 1.00 end_of_list");
   EXPECT_EQ(0, set.size());
 
-  readText(set,
+  readAsciiStream(set,
            "ebs_ObjectSSet 1.00\ninterpret\n{\n  # attributes\n  \"name\" = \"frontal\"\n  \"light-x\" = 3\n"
            "  \"age\" = -0.5 \"on\" = true \"off\" = false\n  \"x\" = 1 \"x\" = \"one\"\n  \"eyedist\" = 2.5\n"
            "  \"copy\" = 'eye dist'\n  \"list\" = { ebs_IntObj 1, NULL, }\n  \"obj\" = \\ebs_IntObj 4\n}");
@@ -473,14 +473,14 @@ TEST_F(KeyedSets, StringSetForms) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     ebs_ObjectSSet failed = set;
-    std::string error = errorOf([&] { readText(failed, row.text); });
+    std::string error = errorOf([&] { readAsciiStream(failed, row.text); });
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
     EXPECT_EQ(0, failed.size());  // a failed read leaves the set empty
   }
 
   // A key read as stored may hold what a new key may not; the text form
   // cannot carry it.
-  readText(set, "ebs_ObjectSSet 1.00 block size = 1 size = 1 \"a\" = NULL");
+  readAsciiStream(set, "ebs_ObjectSSet 1.00 block size = 1 size = 1 \"a\" = NULL");
   std::string binary = fa_test::formOf(set, esm_IO_BINARY);
   binary.replace(binary.find('a'), 1, "\"");
   esm_InMemStream in(binary.data(), static_cast<int64>(binary.size()), esm_IO_BINARY);

@@ -23,13 +23,7 @@ namespace {
 
 using fa_test::bytesOf;
 using fa_test::errorOf;
-
-template <class Value>
-std::string formOf(const Value& valueA, esm_IOType typeA) {
-  esm_OutMemStream out(typeA);
-  valueA.write(out);
-  return bytesOf(out);
-}
+using fa_test::formOf;
 
 template <class Value>
 Value fromForm(const std::string& textA, esm_IOType typeA) {

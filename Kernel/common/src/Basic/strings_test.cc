@@ -20,6 +20,7 @@ namespace {
 
 using fa_test::bytesOf;
 using fa_test::errorOf;
+using fa_test::formOf;
 
 template <class Container>
 Container containerOf(std::initializer_list<const char*> textsA) {
@@ -38,12 +39,6 @@ std::vector<std::string> textsOf(const Container& stringsA) {
   std::vector<std::string> texts;
   for (int32 i = 0; i < stringsA.size(); ++i) texts.push_back(at(stringsA, i).cStr());
   return texts;
-}
-
-std::string formOf(const ebs_Object& objectA, esm_IOType typeA) {
-  esm_OutMemStream out(typeA);
-  objectA.write(out);
-  return bytesOf(out);
 }
 
 class Strings : public fa_test::ScratchDir {

@@ -1,7 +1,8 @@
 // Helpers shared by the face library's tests: the message of the error an
-// operation raises, the bytes a memory stream holds, a bounded mutation loop
-// over object streams, a fixture with a scratch folder that is removed
-// afterwards, and a log of the warnings issued.
+// operation raises, the bytes a memory stream holds, byte and int32 arrays
+// from lists and back, a text search, a bounded mutation loop over object
+// streams, a fixture with a scratch folder that is removed afterwards, and a
+// log of the warnings issued.
 #ifndef KERNEL_COMMON_SRC_BASIC_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_BASIC_TEST_UTIL_H_
 
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/random.h"
@@ -37,7 +40,16 @@ inline std::string bytesOf(esm_OutMemStream& outA) {
   return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
 }
 
-// An int32 array of the given values (index arrays, id lists).
+// A byte array of the given bytes, and back.
+inline ebs_ByteArr byteArr(const std::vector<uint8>& bytesA) {
+  ebs_ByteArr out(static_cast<int32>(bytesA.size()));
+  for (size_t i = 0; i < bytesA.size(); ++i) out[static_cast<int32>(i)] = bytesA[i];
+  return out;
+}
+
+inline std::vector<uint8> byteVec(const ebs_ByteArr& arrA) { return std::vector<uint8>(arrA.data, arrA.data + arrA.size()); }
+
+// An int32 array of the given values (index arrays, id lists), and back.
 inline ert_TmplArr<int32> int32Arr(std::initializer_list<int32> valuesA) {
   ert_TmplArr<int32> arr;
   arr.size(static_cast<int32>(valuesA.size()));
@@ -45,6 +57,11 @@ inline ert_TmplArr<int32> int32Arr(std::initializer_list<int32> valuesA) {
   for (int32 v : valuesA) arr[i++] = v;
   return arr;
 }
+
+inline std::vector<int32> ints(const ebs_IntArr& arrA) { return std::vector<int32>(arrA.data, arrA.data + arrA.size()); }
+
+// Whether textA contains partA.
+inline bool contains(const std::string& textA, const std::string& partA) { return textA.find(partA) != std::string::npos; }
 
 // What objectA (anything with write( esm_OutStream& )) writes in form typeA.
 template <class Type>

@@ -27,12 +27,7 @@ namespace {
 
 using fa_test::bytesOf;
 using fa_test::errorOf;
-
-std::string formOf(const ebs_Object& objectA, esm_IOType typeA) {
-  esm_OutMemStream out(typeA);
-  objectA.write(out);
-  return bytesOf(out);
-}
+using fa_test::formOf;
 
 void readForm(ebs_Object& objectA, const std::string& bytesA, esm_IOType typeA) {
   esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
@@ -59,16 +54,16 @@ ebs_ByteArr bytes(std::initializer_list<int> valuesA) {
 
 std::vector<int> valuesOf(const ert_TmplArr<uint8>& arrA) { return std::vector<int>(arrA.data, arrA.data + arrA.size()); }
 
-int g_warnings = 0;
+int g_warningCount = 0;
 std::string g_lastWarning;
 
 class ValueArrays : public testing::Test {
  protected:
   static void SetUpTestSuite() { ebs_init(); }
   void SetUp() override {
-    g_warnings = 0;
+    g_warningCount = 0;
     old_ = ert_setWarningHook([](const char* textA) {
-      ++g_warnings;
+      ++g_warningCount;
       g_lastWarning = textA;
     });
   }
@@ -90,9 +85,9 @@ TEST_F(ValueArrays, ByteStatistics) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.warning);
-    g_warnings = 0;
+    g_warningCount = 0;
     EXPECT_EQ(0.0, row.call());
-    EXPECT_EQ(1, g_warnings);
+    EXPECT_EQ(1, g_warningCount);
     EXPECT_EQ(row.warning, g_lastWarning);
   }
   EXPECT_EQ("ert_Error float ebs_ByteArr::variance() const: cannot compute variance from 1 value(s) in array",

@@ -28,7 +28,7 @@ const char kWrap[] =
     "const epi_Module& epi_Module::in( const epi_CommonDCR& commonDCRA ) const: In module 'vfh_BitImgConverter':\n-> "
     "ert_Error void vfh_BitImgConverter::inProcess() const:\n";
 
-vfh_BitImgConverter configured(const vfh_test::Face& faceA) {
+vfh_BitImgConverter configuredBitImg(const vfh_test::Face& faceA) {
   vfh_BitImgConverter converter;
   converter.refGraphE.assign(faceA.reference);
   converter.eyeDistanceE = 24.0f;
@@ -38,7 +38,7 @@ vfh_BitImgConverter configured(const vfh_test::Face& faceA) {
   return converter;
 }
 
-const vfh_BitImgCue* cueOf(const epi_CommonDCR& dcrA) {
+const vfh_BitImgCue* bitImgCueOf(const epi_CommonDCR& dcrA) {
   const evc_IdCue* id = dynamic_cast<const evc_IdCue*>(dcrA.objectPtr(epi_MAIN_VISUAL_CUE));
   if (id == nullptr) return nullptr;
   EXPECT_EQ(31, id->idE);
@@ -50,14 +50,14 @@ TEST_F(BitImgConverter, ConvertsIntoTheCornerFrame) {
   for (bool warpImage : {false, true}) {
     for (bool warpGraph : {false, true}) {
       SCOPED_TRACE(testing::Message() << warpImage << warpGraph);
-      vfh_BitImgConverter converter = configured(face);
+      vfh_BitImgConverter converter = configuredBitImg(face);
       converter.warpImageE = warpImage;
       converter.warpGraphE = warpGraph;
       epi_CommonDCR dcr = vfh_test::carrierOf(face, 31, 0.5f);
       // Another class under the output id is replaced by an id cue.
       dcr.set(epi_MAIN_VISUAL_CUE, vfh_classIdOf(vfh_CID_TwinCue));
       converter.in(dcr);
-      const vfh_BitImgCue* cue = cueOf(converter.out());
+      const vfh_BitImgCue* cue = bitImgCueOf(converter.out());
       ASSERT_NE(nullptr, cue);
       EXPECT_EQ(48, cue->widthE);
       EXPECT_EQ(56, cue->imageE.height());
@@ -67,11 +67,11 @@ TEST_F(BitImgConverter, ConvertsIntoTheCornerFrame) {
       EXPECT_NEAR(0.0f, stored.node(stored.nodeIndex(2)).position.x, 1e-4f);
     }
   }
-  vfh_BitImgConverter plain = configured(vfh_test::syntheticFace());
+  vfh_BitImgConverter plain = configuredBitImg(vfh_test::syntheticFace());
   plain.storeGraphE = false;
   plain.filterRadiusE = 0;
   plain.in(vfh_test::carrierOf(face, 31, 0.5f));
-  const vfh_BitImgCue* cue = cueOf(plain.out());
+  const vfh_BitImgCue* cue = bitImgCueOf(plain.out());
   ASSERT_NE(nullptr, cue);
   EXPECT_TRUE(cue->refGraphE.isNull());
   for (int32 i = 0; i < cue->imageE.size(); ++i) ASSERT_EQ(0, cue->imageE.data[i]);
@@ -90,13 +90,13 @@ TEST_F(BitImgConverter, GatesRemoveTheCue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.minConfidence << " " << c.minEyeDistance);
-    vfh_BitImgConverter converter = configured(face);
+    vfh_BitImgConverter converter = configuredBitImg(face);
     converter.minConfidenceE = c.minConfidence;
     converter.minEyeDistanceE = c.minEyeDistance;
     epi_CommonDCR dcr = vfh_test::carrierOf(face, 31, 0.5f);
     dcr.set(epi_MAIN_VISUAL_CUE, vfh_classIdOf(vfh_CID_TwinCue));
     converter.in(dcr);
-    EXPECT_EQ(c.converted, cueOf(converter.out()) != nullptr);
+    EXPECT_EQ(c.converted, bitImgCueOf(converter.out()) != nullptr);
     EXPECT_EQ(c.converted, dcr.objectPtr(epi_MAIN_VISUAL_CUE) != nullptr);
   }
 }
@@ -137,7 +137,7 @@ TEST_F(BitImgConverter, RefusesWhatItCannotUse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vfh_BitImgConverter converter = configured(face);
+    vfh_BitImgConverter converter = configuredBitImg(face);
     c.change(converter);
     const epi_CommonDCR dcr = c.carrier != nullptr ? *c.carrier : vfh_test::carrierOf(face, 31, 0.5f);
     EXPECT_EQ(kWrap + c.reason, errorOf([&] { converter.in(dcr); }));
@@ -145,7 +145,7 @@ TEST_F(BitImgConverter, RefusesWhatItCannotUse) {
 }
 
 TEST_F(BitImgConverter, ReadsOlderVersions) {
-  vfh_BitImgConverter converter = configured(vfh_test::syntheticFace());
+  vfh_BitImgConverter converter = configuredBitImg(vfh_test::syntheticFace());
   converter.minEyeDistanceE = 3.0f;
   converter.minConfidenceE = 0.25f;
   const std::string text = vfh_test::formOf(converter);

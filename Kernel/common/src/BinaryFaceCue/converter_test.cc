@@ -33,7 +33,7 @@ ebs_FloatArr floats(std::initializer_list<float> valuesA) {
   return a;
 }
 
-vfh_Converter configured(const vfh_test::Face& faceA) {
+vfh_Converter configuredConverter(const vfh_test::Face& faceA) {
   vfh_Converter converter;
   converter.refGraphE.assign(faceA.reference);
   converter.eyeDistanceE = 24.0f;
@@ -48,7 +48,7 @@ vfh_Converter configured(const vfh_test::Face& faceA) {
   return converter;
 }
 
-const vfh_BitVecArrCue* cueOf(const epi_CommonDCR& dcrA) {
+const vfh_BitVecArrCue* bitVecArrCueOf(const epi_CommonDCR& dcrA) {
   const evc_IdCue* id = dynamic_cast<const evc_IdCue*>(dcrA.objectPtr(epi_MAIN_VISUAL_CUE));
   return id == nullptr ? nullptr : dynamic_cast<const vfh_BitVecArrCue*>(id->cueE.get());
 }
@@ -57,10 +57,10 @@ TEST_F(Converter, BandVectorsWeightsAndTemplate) {
   const vfh_test::Face face = vfh_test::syntheticFace();
   for (bool warpImage : {true, false}) {
     SCOPED_TRACE(warpImage);
-    vfh_Converter converter = configured(face);
+    vfh_Converter converter = configuredConverter(face);
     converter.warpImageE = warpImage;
     converter.in(vfh_test::carrierOf(face, 4, 1.0f));
-    const vfh_BitVecArrCue* cue = cueOf(converter.out());
+    const vfh_BitVecArrCue* cue = bitVecArrCueOf(converter.out());
     ASSERT_NE(nullptr, cue);
     const int32 ring = converter.frequencyArr(0).size();
     EXPECT_GT(ring, 0);
@@ -77,13 +77,13 @@ TEST_F(Converter, BandVectorsWeightsAndTemplate) {
   }
   // The ring's frequencies run from the top row of the spectrum down, each
   // inside [f min, f max).
-  const ebs_FloatArr omegas = configured(face).frequencyArr(2);
+  const ebs_FloatArr omegas = configuredConverter(face).frequencyArr(2);
   for (int32 j = 0; j < omegas.size(); ++j) {
     EXPECT_LE(0.5f, omegas[j]);
     EXPECT_GT(2.5f, omegas[j]);
   }
   // The whole half plane: first the corner of the top row, pi sqrt 2 away.
-  vfh_Converter wide = configured(face);
+  vfh_Converter wide = configuredConverter(face);
   wide.fMaxE.assign(ebs_FloatObj(10.0f));
   wide.fMinE.release();
   const ebs_FloatArr all = wide.frequencyArr(0);
@@ -123,10 +123,10 @@ TEST_F(Converter, RecognitionCueAndItsBitTemplate) {
 
 TEST_F(Converter, LowestEerPatchesAndWeights) {
   const vfh_test::Face face = vfh_test::syntheticFace();
-  vfh_Converter converter = configured(face);
+  vfh_Converter converter = configuredConverter(face);
   converter.cueVectorsE = 2;
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));
-  const vfh_BitVecArrCue* cue = cueOf(converter.out());
+  const vfh_BitVecArrCue* cue = bitVecArrCueOf(converter.out());
   ASSERT_NE(nullptr, cue);
   ASSERT_EQ(2, cue->sizeE);
   // Patches 1 (eer 0.1) and 2 (eer 0.2): (0.5 - e)^2 / (e (1 - e)), summing to 1.
@@ -138,7 +138,7 @@ TEST_F(Converter, LowestEerPatchesAndWeights) {
   converter.eerE.assign(ebs_FloatObj(0.5f));
   converter.cueVectorsE = -1;
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));
-  EXPECT_EQ(0.2f, cueOf(converter.out())->wgtArrE[3]);
+  EXPECT_EQ(0.2f, bitVecArrCueOf(converter.out())->wgtArrE[3]);
   // An empty band: every vector is empty.
   converter.fMaxE.release();
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));
@@ -147,7 +147,7 @@ TEST_F(Converter, LowestEerPatchesAndWeights) {
 
 TEST_F(Converter, GatesAndRefusals) {
   const vfh_test::Face face = vfh_test::syntheticFace();
-  vfh_Converter gated = configured(face);
+  vfh_Converter gated = configuredConverter(face);
   gated.minConfidenceE = 0.8f;
   epi_CommonDCR dcr = vfh_test::carrierOf(face, 4, 0.5f);
   dcr.set(epi_MAIN_VISUAL_CUE, vfh_classIdOf(vfh_CID_BitCue));
@@ -179,14 +179,14 @@ TEST_F(Converter, GatesAndRefusals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vfh_Converter converter = configured(face);
+    vfh_Converter converter = configuredConverter(face);
     c.change(converter);
     EXPECT_EQ(wrap + c.error, errorOf([&] { converter.in(vfh_test::carrierOf(face, 4, 1.0f)); }));
   }
 }
 
 TEST_F(Converter, ReadsOlderVersions) {
-  vfh_Converter converter = configured(vfh_test::syntheticFace());
+  vfh_Converter converter = configuredConverter(vfh_test::syntheticFace());
   converter.subDimE = 7;
   converter.fermiCenterE = 0.25f;
   const std::string text = vfh_test::formOf(converter);

@@ -15,15 +15,9 @@ namespace {
 using vbf_test::err;
 using vbf_test::errorOf;
 using vbf_test::formOf;
+using vbf_test::imageOf;
 
 class LocalScannerTest : public vbf_test::BitFeatureTest {};
-
-eim_ByteImage imageOf(int32 widthA, int32 heightA, uint8 valueA) {
-  eim_ByteImage image(widthA, heightA);
-  for (int32 y = 0; y < heightA; ++y)
-    for (int32 x = 0; x < widthA; ++x) image.row(y)[x] = valueA;
-  return image;
-}
 
 bool bit(const vbf_LocalScanner& sA, int32 xA, int32 yA) {
   return ((sA.bandWord(yA >> 5, xA) >> (yA & 31)) & 1) != 0;

@@ -19,17 +19,11 @@ namespace {
 using vbf_test::err;
 using vbf_test::errorOf;
 using vbf_test::formOf;
+using vbf_test::imageOf;
 
 class ScannerTest : public vbf_test::BitFeatureTest {};
 
-eim_ByteImage imageOf(int32 widthA, int32 heightA, uint8 valueA) {
-  eim_ByteImage image(widthA, heightA);
-  for (int32 y = 0; y < heightA; ++y)
-    for (int32 x = 0; x < widthA; ++x) image.row(y)[x] = valueA;
-  return image;
-}
-
-eim_ByteImage randomImage(std::mt19937& rngA, int32 widthA, int32 heightA) {
+eim_ByteImage noiseImage(std::mt19937& rngA, int32 widthA, int32 heightA) {
   eim_ByteImage image(widthA, heightA);
   for (int32 y = 0; y < heightA; ++y)
     for (int32 x = 0; x < widthA; ++x) image.row(y)[x] = static_cast<uint8>(rngA());
@@ -205,7 +199,7 @@ TEST_F(ScannerTest, MovesKeepTheRegionWordsOfTheBitImage) {
     s.patchHeightE = 3 + static_cast<int32>(rng() % 30);
     s.borderWidthE = static_cast<int32>(rng() % 4);
     s.borderHeightE = static_cast<int32>(rng() % 9);
-    s.assign(randomImage(rng, 40 + static_cast<int32>(rng() % 30), 50 + static_cast<int32>(rng() % 60)), vbf_BitParam());
+    s.assign(noiseImage(rng, 40 + static_cast<int32>(rng() % 30), 50 + static_cast<int32>(rng() % 60)), vbf_BitParam());
     for (int32 op = 0; op < 200; ++op) {
       const uint32 kind = rng() % 10;
       if (kind < 6) {

@@ -147,7 +147,7 @@ TEST_F(RectTest, BinsAndInversion) {
   EXPECT_EQ(127, r.actArrE[2]);
 }
 
-vcf_RectFeature randomFeature(int32 wA, int32 hA, uint32 stateA) {
+vcf_RectFeature randomRectFeature(int32 wA, int32 hA, uint32 stateA) {
   vcf_RectFeature f;
   f.patchWidthE = wA;
   f.patchHeightE = hA;
@@ -191,7 +191,7 @@ void expectSameContributions(const vcf_RectFeature& aA, const vcf_Patch& pA, con
 
 TEST_F(RectTest, TurnsAndMirrorsFollowTheImage) {
   eim_RGBByteImage image = vcf_test::randomImage(24, 16, 3);
-  vcf_RectFeature f = randomFeature(24, 16, 9);
+  vcf_RectFeature f = randomRectFeature(24, 16, 9);
   vcf_test::PatchOf p(image, vcf_YRGB);
   eim_RGBByteImage right = vcf_test::turnedRight(image);
   eim_RGBByteImage half = vcf_test::turnedRight(right);
@@ -303,7 +303,7 @@ TEST_F(RectTest, NormalisationAndStageForms) {
 }
 
 TEST_F(RectTest, StoredFormsAndRefusals) {
-  vcf_RectFeature f = randomFeature(24, 16, 4);
+  vcf_RectFeature f = randomRectFeature(24, 16, 4);
   std::string text = formOf(f);
   EXPECT_EQ(0u, text.find("vcf_RectFeature 1.00\npatch width =    24\npatch height =   16\ninv area =       "));
   EXPECT_NE(std::string::npos, text.find("\nfpr arr = "));

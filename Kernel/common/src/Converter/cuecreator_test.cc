@@ -19,9 +19,9 @@ namespace {
 using fa_test::errorOf;
 
 // Makes scored cues and stamps the landmark confidence as their score.
-class StampingCreator : public vcv_CueCreator {
+class ScoreStampingCreator : public vcv_CueCreator {
  public:
-  explicit StampingCreator(uint32 cueClassA) : cueClass(cueClassA) {}
+  explicit ScoreStampingCreator(uint32 cueClassA) : cueClass(cueClassA) {}
   const ebs_ClassId& cueClassId() const override { return ebs_classIdByNumber(cueClass); }
   const ebs_ClassId& imageClassId() const override { return ebs_classIdByNumber(0x4005); }
   int32 cueFormatId() const override { return 7; }
@@ -51,12 +51,12 @@ class CueCreatorTest : public testing::Test {
 };
 
 TEST_F(CueCreatorTest, CreateCueFillsANewCue) {
-  StampingCreator creator(vcv_CID_ScoredCue);
+  ScoreStampingCreator creator(vcv_CID_ScoredCue);
   ebs_ObjectRef cue = creator.createCue(eim_ByteImage(), egp_SpatialGraph(), 0.875f);
   ASSERT_FALSE(cue.isNull());
   EXPECT_EQ(static_cast<uint32>(vcv_CID_ScoredCue), cue.get()->classId().number);
   EXPECT_EQ(0.875f, static_cast<const evc_Cue&>(*cue.get()).score());
-  StampingCreator wrong(0x1a);  // ebs_IntObj: no cue
+  ScoreStampingCreator wrong(0x1a);  // ebs_IntObj: no cue
   EXPECT_NE(std::string::npos,
             errorOf([&] { wrong.createCue(eim_ByteImage(), egp_SpatialGraph(), 0); }).find("is no evc_Cue"));
   EXPECT_TRUE(creator == static_cast<const ebs_Object&>(wrong));

@@ -13,12 +13,11 @@
 
 namespace {
 
+using fa_test::contains;
 using fa_test::errorOf;
 using vde_test::ScriptDetector;
 
 class DetectorModule : public vde_test::DetTest {};
-
-bool contains(const std::string& textA, const std::string& partA) { return textA.find(partA) != std::string::npos; }
 
 ScriptDetector& detectorOf(vde_DetectorModule& moduleA) {
   return *static_cast<ScriptDetector*>(moduleA.detectorRef.get());

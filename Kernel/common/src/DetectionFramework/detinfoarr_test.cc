@@ -21,6 +21,7 @@
 namespace {
 
 using fa_test::errorOf;
+using fa_test::ints;
 
 class DetInfoArr : public testing::Test {
  protected:
@@ -37,8 +38,6 @@ std::vector<float> acts(const vde_DetInfoArr& arrA) {
   for (int32 i = 0; i < arrA.size(); ++i) v.push_back(arrA[i].act);
   return v;
 }
-
-std::vector<int32> ints(const ebs_IntArr& arrA) { return std::vector<int32>(arrA.data, arrA.data + arrA.size()); }
 
 TEST_F(DetInfoArr, GrowthHitsAndOrder) {
   vde_DetInfoArr arr;

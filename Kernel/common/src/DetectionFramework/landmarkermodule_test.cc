@@ -16,12 +16,11 @@
 
 namespace {
 
+using fa_test::contains;
 using fa_test::errorOf;
 using vde_test::ShiftDetector;
 
 class LandmarkerModule : public vde_test::DetTest {};
-
-bool contains(const std::string& textA, const std::string& partA) { return textA.find(partA) != std::string::npos; }
 
 egp_SpatialGraph face() {
   egp_SpatialGraph g;

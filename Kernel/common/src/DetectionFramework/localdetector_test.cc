@@ -14,6 +14,7 @@
 
 namespace {
 
+using fa_test::contains;
 using fa_test::errorOf;
 using vde_test::idGraph;
 using vde_test::ShiftDetector;
@@ -21,9 +22,7 @@ using vde_test::ShiftDetector;
 class LocalDetector : public vde_test::DetTest {};
 
 // Overrides neither process form.
-class Bare : public vde_LocalDetector {};
-
-bool contains(const std::string& textA, const std::string& partA) { return textA.find(partA) != std::string::npos; }
+class BareLocalDetector : public vde_LocalDetector {};
 
 vde_LocalDetectorSequence sequenceOf(std::initializer_list<ShiftDetector> membersA) {
   vde_LocalDetectorSequence s;
@@ -56,7 +55,7 @@ TEST_F(LocalDetector, ImageDispatch) {
                        "ean_ShiftDetector"))
       << error;
   // Neither form overridden: refused instead of recursing.
-  Bare bare;
+  BareLocalDetector bare;
   error = errorOf([&] { bare.process(bytes, in, out); });
   EXPECT_TRUE(contains(error, "function is not implemented in vde_LocalDetector")) << error;
   error = errorOf([&] { bare.process(static_cast<const eim_Image&>(bytes), in, out); });

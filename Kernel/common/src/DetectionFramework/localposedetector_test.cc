@@ -13,12 +13,11 @@
 
 namespace {
 
+using fa_test::contains;
 using fa_test::errorOf;
 using vde_test::ShiftDetector;
 
 class LocalPoseDetector : public vde_test::DetTest {};
-
-bool contains(const std::string& textA, const std::string& partA) { return textA.find(partA) != std::string::npos; }
 
 ebs_IntAssoc eyes() {
   ebs_IntAssoc assoc;

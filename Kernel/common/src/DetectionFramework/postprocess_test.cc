@@ -21,6 +21,7 @@
 namespace {
 
 using fa_test::errorOf;
+using fa_test::ints;
 
 class PostProcess : public testing::Test {
  protected:
@@ -42,8 +43,6 @@ struct Finds {
 };
 
 std::vector<float> floats(const ebs_FloatArr& arrA) { return std::vector<float>(arrA.data, arrA.data + arrA.size()); }
-std::vector<int32> ints(const ebs_IntArr& arrA) { return std::vector<int32>(arrA.data, arrA.data + arrA.size()); }
-
 TEST_F(PostProcess, SuppressionExamples) {
   struct Case {
     const char* what;

@@ -14,12 +14,11 @@
 
 namespace {
 
+using fa_test::contains;
 using fa_test::errorOf;
 using vde_test::ScriptTracker;
 
 class TrackerModule : public vde_test::DetTest {};
-
-bool contains(const std::string& textA, const std::string& partA) { return textA.find(partA) != std::string::npos; }
 
 ScriptTracker& trackerOf(vde_TrackerModule& moduleA) { return *static_cast<ScriptTracker*>(moduleA.trackerRef.get()); }
 

@@ -16,9 +16,9 @@
 
 namespace {
 
-class BrightDetector : public vde_Detector {
+class BrightVdeDetector : public vde_Detector {
  public:
-  BrightDetector() {
+  BrightVdeDetector() {
     graph_.numberOfNodes(2);
     graph_.node(1).id = 1;
     graph_.node(0).position = ets_Float3DVec(2, 3, 0);
@@ -26,7 +26,7 @@ class BrightDetector : public vde_Detector {
   }
   ebs_ObjectPtr clone() const override {
     ebs_ObjectPtr copy;
-    copy.adopt(new BrightDetector(*this));
+    copy.adopt(new BrightVdeDetector(*this));
     return copy;
   }
   int32 patchWidth() const override { return 8; }
@@ -119,13 +119,13 @@ class VdeFaceFinderTest : public ::testing::Test {
   static vfr_VdeFaceFinder finder(bool acceptsRollA = false) {
     vfr_VdeFaceFinder m;
     ebs_ObjectPtr d;
-    d.adopt(new BrightDetector());
-    static_cast<BrightDetector&>(*d).acceptsRoll = acceptsRollA;
+    d.adopt(new BrightVdeDetector());
+    static_cast<BrightVdeDetector&>(*d).acceptsRoll = acceptsRollA;
     m.detectorE = d;
     return m;
   }
-  static const BrightDetector& held(const vfr_VdeFaceFinder& mA) {
-    return static_cast<const BrightDetector&>(*mA.detectorE.get());
+  static const BrightVdeDetector& held(const vfr_VdeFaceFinder& mA) {
+    return static_cast<const BrightVdeDetector&>(*mA.detectorE.get());
   }
   static std::string command(vfr_VdeFaceFinder& mA, const char* textA, float aA, float bA = 0) {
     float args[2] = {aA, bA};

@@ -56,7 +56,7 @@ class FixedPose : public vde_PoseEstimator {
   }
 };
 
-egp_SpatialGraph graphOf(int32 countA, float offsetA) {
+egp_SpatialGraph graphOf3D(int32 countA, float offsetA) {
   egp_SpatialGraph g;
   g.numberOfNodes(countA);
   for (int32 i = 0; i < countA; ++i) {
@@ -75,7 +75,7 @@ class VdeLandmarkerTest : public ::testing::Test {
     ebs_ObjectPtr image;
     image.adopt(new eim_ByteImage(16, 16));
     dcr.set(epi_MAIN_BYTE_IMAGE) = image;
-    ebs_ObjectPtr graph = graphOf(6, 10).clone();
+    ebs_ObjectPtr graph = graphOf3D(6, 10).clone();
     dcr.set(epi_MAIN_SPATIAL_GRAPH) = graph;
     dcr.setApproved(true);
     return dcr;
@@ -98,7 +98,7 @@ TEST_F(VdeLandmarkerTest, RefinesPosesWarpsAndRates) {
   EXPECT_TRUE(r.approved());
   EXPECT_FLOAT_EQ(0.64f, r.confidence());
   EXPECT_FLOAT_EQ(r.confidence(), lmConf(r));
-  EXPECT_EQ(2 * graphOf(6, 10).node(3).position.x + 1, r.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(3).position.x);
+  EXPECT_EQ(2 * graphOf3D(6, 10).node(3).position.x + 1, r.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(3).position.x);
   EXPECT_EQ(nullptr, r.objectPtr(epi_POSE_INFO));
   EXPECT_EQ(nullptr, r.objectPtr(epi_TOOLKIT_GRAPH));
 
@@ -114,7 +114,7 @@ TEST_F(VdeLandmarkerTest, RefinesPosesWarpsAndRates) {
   }
 
   m.poseEstimatorE.assign(FixedPose());
-  m.sdkGraphE.assign(graphOf(10, -3));
+  m.sdkGraphE.assign(graphOf3D(10, -3));
   m.depthSdkGraphE = true;
   m.in(carrier());
   r = m.out();
@@ -172,7 +172,7 @@ TEST_F(VdeLandmarkerTest, RefusalsBeforeAnyChange) {
     const std::string error = fa_test::errorOf([&] { m.in(frame); });
     EXPECT_NE(std::string::npos, error.find(head + c.message)) << error;
     if (frame.objectPtr(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
-      EXPECT_TRUE(graphOf(6, 10) == frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH));
+      EXPECT_TRUE(graphOf3D(6, 10) == frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH));
     }
   }
 }

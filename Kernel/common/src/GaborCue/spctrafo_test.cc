@@ -21,11 +21,11 @@ using egc_test::units;
 
 class SpcTrafoTest : public egc_test::GaborCueTest {};
 
-const float kTwoPi = 6.2831853f;
+const float kTwoPiF = 6.2831853f;
 
 TEST_F(SpcTrafoTest, WorkedExampleKernel) {
   egc_SpcKernel k;
-  k.create(ets_Float2DVec(0.5f, 0.0f), kTwoPi, 1.0f, 256, 3);
+  k.create(ets_Float2DVec(0.5f, 0.0f), kTwoPiF, 1.0f, 256, 3);
   EXPECT_EQ(1, k.levelE);
   ASSERT_EQ(7, k.size());
   const int16 realRow[] = {-25084, -10101, 18437, 32767, 18437, -10101, -25084};
@@ -42,14 +42,14 @@ TEST_F(SpcTrafoTest, WorkedExampleKernel) {
   EXPECT_FLOAT_EQ(1.0f, k.yPhaseArrE[1].re);
 
   // The level border is <= on the float squared length of the doubled k.
-  k.create(ets_Float2DVec(0.7854374051094055f, 0.0f), kTwoPi, 1.0f, 256, 3);
+  k.create(ets_Float2DVec(0.7854374051094055f, 0.0f), kTwoPiF, 1.0f, 256, 3);
   EXPECT_EQ(1, k.levelE);
   // (A fresh kernel: within the vector tolerance the two k are one and the
   // second create would have nothing to do.)
   egc_SpcKernel above;
-  above.create(ets_Float2DVec(0.7854374647140503f, 0.0f), kTwoPi, 1.0f, 256, 3);
+  above.create(ets_Float2DVec(0.7854374647140503f, 0.0f), kTwoPiF, 1.0f, 256, 3);
   EXPECT_EQ(0, above.levelE);
-  k.create(ets_Float2DVec(0.1f, 0.0f), kTwoPi, 1.0f, 256, 0);
+  k.create(ets_Float2DVec(0.1f, 0.0f), kTwoPiF, 1.0f, 256, 0);
   EXPECT_EQ(0, k.levelE);
   EXPECT_EQ(1, k.xPhaseArrE.size());
   EXPECT_FLOAT_EQ(1.0f, k.xPhaseArrE[0].re);
@@ -58,10 +58,10 @@ TEST_F(SpcTrafoTest, WorkedExampleKernel) {
 TEST_F(SpcTrafoTest, KernelEdges) {
   egc_SpcKernel k;
   // Capped by the width at the level, then made odd.
-  k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPi, 4.0f, 6, 0);
+  k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPiF, 4.0f, 6, 0);
   EXPECT_EQ(5, k.size());
   // A 1 x 1 kernel is 0 after the mean removal: factor and coefficient 0.
-  k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPi, 4.0f, 1, 0);
+  k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPiF, 4.0f, 1, 0);
   EXPECT_EQ(1, k.size());
   EXPECT_EQ(0.0f, k.factorE);
   EXPECT_EQ(0, k.realImageE.data[0]);

@@ -50,7 +50,7 @@ egp_SpatialGraph face(float dxA) {
   return g;
 }
 
-eim_ByteImage noise() {
+eim_ByteImage gaborNoise() {
   eim_ByteImage image(160, 120);
   int32 state = 35104;
   for (int32 i = 0; i < image.size(); ++i) {
@@ -72,7 +72,7 @@ TEST_F(GaborGenderFeatureTest, GridMosaicAndSquash) {
   vgc_GaborGenderFeature f;
   f.refGraphE = face(0);
   FixedPatchFeature* patchFeature = share(f, 200);
-  const float value = f.process(noise(), face(5));
+  const float value = f.process(gaborNoise(), face(5));
   EXPECT_EQ(32, f.gridStepE);
   ASSERT_EQ(16, f.gridE.size());
   EXPECT_EQ(16.0f, f.gridE[0].x);
@@ -116,15 +116,15 @@ TEST_F(GaborGenderFeatureTest, Refusals) {
   vgc_GaborGenderFeature f;
   f.refGraphE = face(0);
   EXPECT_EQ(processSig + "first element of the feature array is no vpf_Feature",
-            errorOf([&] { f.process(noise(), face(0)); }));
+            errorOf([&] { f.process(gaborNoise(), face(0)); }));
   f.featureArrE.pushBack(ebs_IntObj(1));
   EXPECT_EQ(processSig + "first element of the feature array is no vpf_Feature",
-            errorOf([&] { f.process(noise(), face(0)); }));
+            errorOf([&] { f.process(gaborNoise(), face(0)); }));
   vgc_GaborGenderFeature big;
   big.refGraphE = face(0);
   share(big, 1, 33);
   EXPECT_EQ(processSig + "patch feature of 33 x 33 does not fit the 32 x 32 Gabor patch",
-            errorOf([&] { big.process(noise(), face(0)); }));
+            errorOf([&] { big.process(gaborNoise(), face(0)); }));
 
   struct Case {
     int32 width, height, levels, orientations;

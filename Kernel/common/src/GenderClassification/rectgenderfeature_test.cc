@@ -48,7 +48,7 @@ const std::string kSig =
     "ert_Error float vgc_RectGenderFeature::process( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA ) "
     "const:\n";
 
-eim_ByteImage noise() {
+eim_ByteImage rectNoise() {
   eim_ByteImage image(120, 100);
   int32 state = 35213;
   for (int32 i = 0; i < image.size(); ++i) {
@@ -110,7 +110,7 @@ class RectGenderFeatureTest : public testing::Test {
 };
 
 TEST_F(RectGenderFeatureTest, WindowOnTheWholeImage) {
-  const eim_ByteImage image = noise();
+  const eim_ByteImage image = rectNoise();
   // The fitted face's patch, shifted by (30, 17): that window is rated.
   const float value = feature.process(image, face(1, 0, 30, 17));
   EXPECT_EQ(vgc_GaborGenderFeature::squash(100), value);
@@ -134,7 +134,7 @@ TEST_F(RectGenderFeatureTest, WindowOnTheWholeImage) {
 }
 
 TEST_F(RectGenderFeatureTest, ZeroWithoutEvaluation) {
-  const eim_ByteImage image = noise();
+  const eim_ByteImage image = rectNoise();
   struct Case {
     const char* what;
     egp_SpatialGraph face;
@@ -156,7 +156,7 @@ TEST_F(RectGenderFeatureTest, ZeroWithoutEvaluation) {
 }
 
 TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
-  const eim_ByteImage image = noise();
+  const eim_ByteImage image = rectNoise();
   feature.useSubimageE = true;
   // Borders of 2: the 32 x 32 section around the window, equalised; at the
   // image's corner its outside pixels are 0.
@@ -177,10 +177,10 @@ TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
 TEST_F(RectGenderFeatureTest, Refusals) {
   vgc_RectGenderFeature empty;
   EXPECT_EQ(kSig + "first element of the feature array is no vpf_Feature",
-            errorOf([&] { empty.process(noise(), face(1, 0, 0, 0)); }));
+            errorOf([&] { empty.process(rectNoise(), face(1, 0, 0, 0)); }));
   empty.featureArrE.pushBack(ebs_IntObj(3));
   EXPECT_EQ(kSig + "first element of the feature array is no vpf_Feature",
-            errorOf([&] { empty.process(noise(), face(1, 0, 0, 0)); }));
+            errorOf([&] { empty.process(rectNoise(), face(1, 0, 0, 0)); }));
   EXPECT_EQ(
       "ert_Error ebs_Object& vgc_RectGenderFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
       "'ebs_IntObj&' into 'vgc_RectGenderFeature&'",
@@ -226,11 +226,11 @@ TEST_F(RectGenderFeatureTest, GenderClassifierEvaluatesIt) {
   c.genderFeatureArrE.grow() = shared;
   c.weightArrE.size(1);
   c.weightArrE[0] = 2;
-  c.dcr().set(epi_MAIN_BYTE_IMAGE).assign(noise());
+  c.dcr().set(epi_MAIN_BYTE_IMAGE).assign(rectNoise());
   c.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(face(1, 0, 30, 17));
   c.inProcess();
   EXPECT_EQ(vgc_GaborGenderFeature::squash(100) * 2 / 2, c.score());
-  EXPECT_EQ(block(noise(), 30, 17, 28), window->seen);
+  EXPECT_EQ(block(rectNoise(), 30, 17, 28), window->seen);
 }
 
 }  // namespace

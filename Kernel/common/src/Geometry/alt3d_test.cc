@@ -17,16 +17,12 @@ namespace {
 
 using ege_test::cluster3;
 using ege_test::errorOf;
+using ege_test::expectNear;
 
 class Alt3D : public ege_test::GeometryTest {};
 
 std::vector<float> entries(const ets_Float3DMat& mA) {
   return {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
-}
-
-void expectNear(const std::vector<float>& expectedA, const std::vector<float>& gotA, float tolA) {
-  ASSERT_EQ(expectedA.size(), gotA.size());
-  for (size_t i = 0; i < gotA.size(); ++i) EXPECT_NEAR(expectedA[i], gotA[i], tolA) << "entry " << i;
 }
 
 double det(const ets_Float3DMat& mA) {

@@ -20,26 +20,26 @@ using ege_test::errorOf;
 using ege_test::formOf;
 using ege_test::readFrom;
 
-std::vector<std::string>* g_warnings = nullptr;
+std::vector<std::string>* g_warnings3D = nullptr;
 
-ege_Cluster3D cluster3(const std::vector<ets_Float3DVec>& pointsA) {
+ege_Cluster3D cluster3Of(const std::vector<ets_Float3DVec>& pointsA) {
   ege_Cluster3D c;
   for (const ets_Float3DVec& p : pointsA) c.add(p);
   return c;
 }
 
-const std::vector<ets_Float3DVec> kSource = {{0, 0, 0}, {4, 0, 1}, {0, 3, 2},  {5, 5, -1},
+const std::vector<ets_Float3DVec> kSource3D = {{0, 0, 0}, {4, 0, 1}, {0, 3, 2},  {5, 5, -1},
                                              {2, 1, 3}, {-1, 4, 0}, {3, -2, 2}};
-const std::vector<ets_Float3DVec> kTarget = {{0.5f, 0, 0}, {4, 0.5f, 1.2f}, {-0.2f, 3, 2}, {5.5f, 5, -1},
+const std::vector<ets_Float3DVec> kTarget3D = {{0.5f, 0, 0}, {4, 0.5f, 1.2f}, {-0.2f, 3, 2}, {5.5f, 5, -1},
                                              {2, 2, 3.3f}, {-1, 4.5f, 0},  {3, -2, 1.5f}};
 
-ege_RBFMap3D configured(int32 typeA, float sigmaA, const std::vector<ets_Float3DVec>& srcA,
+ege_RBFMap3D configured3D(int32 typeA, float sigmaA, const std::vector<ets_Float3DVec>& srcA,
                         const std::vector<ets_Float3DVec>& dstA) {
   ege_RBFMap3D map;
   map.type(static_cast<ege_RBFType>(typeA));
   map.sigma(sigmaA);
-  map.srcCluster(cluster3(srcA));
-  map.dstCluster(cluster3(dstA));
+  map.srcCluster(cluster3Of(srcA));
+  map.dstCluster(cluster3Of(dstA));
   return map;
 }
 
@@ -54,10 +54,10 @@ class RBFMap3DTest : public ege_test::GeometryTest {};
 TEST_F(RBFMap3DTest, UpToThreePointsGiveTheAffinePart) {
   std::vector<ets_Float3DVec> src = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
   std::vector<ets_Float3DVec> dst = {{2, 1, 0}, {4, 1, 0}, {2, 3, 1}};
-  ets_Float3DAlt affine = cluster3(src).alt(cluster3(dst), ets_LINEAR);
+  ets_Float3DAlt affine = cluster3Of(src).alt(cluster3Of(dst), ets_LINEAR);
   for (int32 type : {0, 2, 12}) {
     SCOPED_TRACE(type);
-    ege_RBFMap3D map = configured(type, 1, src, dst);
+    ege_RBFMap3D map = configured3D(type, 1, src, dst);
     ets_Float3DVec probe(0.25f, 3, -1);
     expectSame(map.map(probe), affine.map(probe));
   }
@@ -66,9 +66,9 @@ TEST_F(RBFMap3DTest, UpToThreePointsGiveTheAffinePart) {
 }
 
 TEST_F(RBFMap3DTest, UndefinedTypesAndUnequalSizesRaise) {
-  ege_RBFMap3D bad = configured(12, 1, kSource, kTarget);
+  ege_RBFMap3D bad = configured3D(12, 1, kSource3D, kTarget3D);
   EXPECT_EQ(errorOf([&] { bad.init(); }), "ert_Error estimateRBFTransform: undefined radial basis function type '12'");
-  ege_RBFMap3D uneven = configured(2, 1, kSource, {{0, 0, 0}});
+  ege_RBFMap3D uneven = configured3D(2, 1, kSource3D, {{0, 0, 0}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float3DVec(1, 1, 1)); }),
             "ert_Error void ege_RBFMap3D::init() const: source and destination clusters have incompatible size '7' '1'");
 }
@@ -76,21 +76,21 @@ TEST_F(RBFMap3DTest, UndefinedTypesAndUnequalSizesRaise) {
 TEST_F(RBFMap3DTest, SourcePointsMapOntoTheirDestinations) {
   for (int32 type : {2, 3, 4, 5, 7, 8, 9, 10}) {
     SCOPED_TRACE(type);
-    ege_RBFMap3D map = configured(type, 7, kSource, kTarget);
+    ege_RBFMap3D map = configured3D(type, 7, kSource3D, kTarget3D);
     map.init();
     ege_Cluster3D mapped;
-    map.map(cluster3(kSource), mapped);
+    map.map(cluster3Of(kSource3D), mapped);
     ASSERT_EQ(mapped.size(), 7);
     for (int32 i = 0; i < 7; ++i) {
-      EXPECT_NEAR(mapped[i].x, kTarget[i].x, 2e-4) << i;
-      EXPECT_NEAR(mapped[i].y, kTarget[i].y, 2e-4) << i;
-      EXPECT_NEAR(mapped[i].z, kTarget[i].z, 2e-4) << i;
+      EXPECT_NEAR(mapped[i].x, kTarget3D[i].x, 2e-4) << i;
+      EXPECT_NEAR(mapped[i].y, kTarget3D[i].y, 2e-4) << i;
+      EXPECT_NEAR(mapped[i].z, kTarget3D[i].z, 2e-4) << i;
     }
   }
 }
 
 TEST_F(RBFMap3DTest, AssignmentComputesTheWeightsAtOnce) {
-  ege_RBFMap3D source = configured(3, 1, kSource, kTarget);
+  ege_RBFMap3D source = configured3D(3, 1, kSource3D, kTarget3D);
   source.init();
   ege_RBFMap3D assigned;
   static_cast<ebs_Object&>(assigned) = source;
@@ -112,7 +112,7 @@ TEST_F(RBFMap3DTest, TetrahedronWidthIsItsEdge) {
   float s = 2.0f;
   std::vector<ets_Float3DVec> tetra = {{s, s, s}, {s, -s, -s}, {-s, s, -s}, {-s, -s, s}};
   std::vector<ets_Float3DVec> moved = {{s, s, s + 1}, {s, -s, -s}, {-s, s, -s}, {-s, -s, s}};
-  ege_RBFMap3D map = configured(5, 1, tetra, moved);
+  ege_RBFMap3D map = configured3D(5, 1, tetra, moved);
   map.init();
   EXPECT_FLOAT_EQ(map.sigma(), std::sqrt(8.0f) * s);
 }
@@ -121,13 +121,13 @@ TEST_F(RBFMap3DTest, TetrahedronWidthIsItsEdge) {
 // 7 points) is brought up to date before mapping, never read with the old
 // weights.
 TEST_F(RBFMap3DTest, StaleMapsInitialiseBeforeMapping) {
-  std::vector<ets_Float3DVec> four(kSource.begin(), kSource.begin() + 4);
-  std::vector<ets_Float3DVec> fourTargets(kTarget.begin(), kTarget.begin() + 4);
-  ege_RBFMap3D map = configured(2, 1, four, fourTargets);
+  std::vector<ets_Float3DVec> four(kSource3D.begin(), kSource3D.begin() + 4);
+  std::vector<ets_Float3DVec> fourTargets(kTarget3D.begin(), kTarget3D.begin() + 4);
+  ege_RBFMap3D map = configured3D(2, 1, four, fourTargets);
   map.init();
-  map.srcCluster(cluster3(kSource));
-  map.dstCluster(cluster3(kTarget));
-  ege_RBFMap3D fresh = configured(2, 1, kSource, kTarget);
+  map.srcCluster(cluster3Of(kSource3D));
+  map.dstCluster(cluster3Of(kTarget3D));
+  ege_RBFMap3D fresh = configured3D(2, 1, kSource3D, kTarget3D);
   fresh.init();
   ets_Float3DVec probe(0.5f, 0.5f, 0.5f);
   expectSame(map.map(probe), fresh.map(probe));
@@ -139,7 +139,7 @@ TEST_F(RBFMap3DTest, StaleMapsInitialiseBeforeMapping) {
   text.replace(type, 14, "ege_RBF_GAUSSIAN");
   readFrom(back, text);
   EXPECT_EQ(back.type(), ege_RBF_GAUSSIAN);
-  ege_RBFMap3D gaussian = configured(4, 1, kSource, kTarget);
+  ege_RBFMap3D gaussian = configured3D(4, 1, kSource3D, kTarget3D);
   gaussian.init();
   expectSame(back.map(probe), gaussian.map(probe));
 }
@@ -147,13 +147,13 @@ TEST_F(RBFMap3DTest, StaleMapsInitialiseBeforeMapping) {
 TEST_F(RBFMap3DTest, UnsolvableKernelsFallBackToTheAffinePart) {
   std::vector<ets_Float3DVec> coincident = {{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {0, 3, 0}, {1, 1, 1}};
   std::vector<ets_Float3DVec> dst = {{0, 1, 0}, {4, 0, 0}, {4, 2, 0}, {1, 3, 0}, {1, 1, 2}};
-  ege_RBFMap3D map = configured(2, 1, coincident, dst);
+  ege_RBFMap3D map = configured3D(2, 1, coincident, dst);
   std::vector<std::string> warnings;
-  g_warnings = &warnings;
-  ert_HookFPtr previous = ert_setWarningHook([](const char* textA) { g_warnings->push_back(textA); });
+  g_warnings3D = &warnings;
+  ert_HookFPtr previous = ert_setWarningHook([](const char* textA) { g_warnings3D->push_back(textA); });
   map.init();
   ert_setWarningHook(previous);
-  g_warnings = nullptr;
+  g_warnings3D = nullptr;
   EXPECT_EQ(warnings, (std::vector<std::string>{"init: matrix inversion failed for xCoeffs.\n",
                                                 "init: matrix inversion failed for yCoeffs.\n",
                                                 "init: matrix inversion failed for zCoeffs.\n"}));
@@ -162,7 +162,7 @@ TEST_F(RBFMap3DTest, UnsolvableKernelsFallBackToTheAffinePart) {
 }
 
 TEST_F(RBFMap3DTest, StreamFormsRoundTrip) {
-  ege_RBFMap3D map = configured(9, 2.5f, kSource, kTarget);
+  ege_RBFMap3D map = configured3D(9, 2.5f, kSource3D, kTarget3D);
   map.altType(ets_TRANS);
   for (esm_IOType kind : {esm_IO_ASCII, esm_IO_BINARY}) {
     ege_RBFMap3D back;

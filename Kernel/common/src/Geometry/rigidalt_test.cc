@@ -15,16 +15,13 @@ namespace {
 using ege_test::cluster;
 using ege_test::cluster3;
 using ege_test::errorOf;
+using ege_test::expectNear;
 
 class RigidAlt : public ege_test::GeometryTest {};
 
 std::vector<float> entries(const ets_Float3DAlt& altA) {
   const ets_Float3DMat& m = altA.mat;
   return {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz, altA.vec.x, altA.vec.y, altA.vec.z};
-}
-
-void expectNear(const std::vector<float>& expectedA, const std::vector<float>& gotA, float tolA) {
-  for (size_t i = 0; i < gotA.size(); ++i) EXPECT_NEAR(expectedA[i], gotA[i], tolA) << "entry " << i;
 }
 
 TEST_F(RigidAlt, DegenerateSources) {

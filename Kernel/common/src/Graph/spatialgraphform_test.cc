@@ -14,7 +14,7 @@ using egp_test::readFrom;
 
 class SpatialGraphForm : public egp_test::GraphTest {};
 
-const char kExample[] =
+const char kSpatialExample[] =
     "egp_SpatialGraph 1.01\n"
     "raw tag = \"\" spatial tag = \"\"\n"
     "principal mat = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\n"
@@ -39,9 +39,9 @@ egp_SpatialGraph example() {
 
 TEST_F(SpatialGraphForm, CurrentForms) {
   egp_SpatialGraph graph = example();
-  EXPECT_EQ(kExample, formOf(graph));
+  EXPECT_EQ(kSpatialExample, formOf(graph));
   egp_SpatialGraph back;
-  readFrom(back, kExample);
+  readFrom(back, kSpatialExample);
   EXPECT_TRUE(back == graph);
 
   std::string binary = formOf(graph, esm_IO_BINARY);
@@ -68,11 +68,11 @@ TEST_F(SpatialGraphForm, CurrentForms) {
   EXPECT_NE(std::string::npos, formOf(graph).find("\n  id = 12345 bf = "));
 
   // Text edges go through addEdge: a reversed repeat is dropped.
-  std::string repeated = kExample;
+  std::string repeated = kSpatialExample;
   repeated.replace(repeated.find("end_of_edges"), 0, "connection 1, 0\n");
   readFrom(back, repeated);
   EXPECT_EQ("0-1", edgesOf(back));
-  std::string bits = kExample;
+  std::string bits = kSpatialExample;
   bits.replace(bits.find("0X80000003"), 10, "0X3");
   readFrom(back, bits);
   EXPECT_EQ(0x80000003u, back.node(1).groupBF.word);
@@ -121,7 +121,7 @@ TEST_F(SpatialGraphForm, CorruptStreamsRaise) {
     esm_IOType type;
     const char* message;
   };
-  std::string text = kExample;
+  std::string text = kSpatialExample;
   auto edited = [&](const char* fromA, const char* toA) {
     std::string copy = text;
     copy.replace(copy.find(fromA), strlen(fromA), toA);

@@ -19,6 +19,7 @@
 namespace {
 
 using eim_test::errorOf;
+using fa_test::WarningLog;
 
 class AbsPhaseImageTest : public eim_test::ImageTest {};
 
@@ -34,20 +35,6 @@ void expectPixel(const ebs_AbsPhase& aA, float absA, int32 codeA) {
   EXPECT_EQ(aA.abs, absA);
   EXPECT_EQ(aA.phase.code, static_cast<uint16>(codeA));
 }
-
-std::vector<std::string> g_warnings;
-
-class WarningLog {
- public:
-  WarningLog() {
-    g_warnings.clear();
-    old_ = ert_setWarningHook([](const char* textA) { g_warnings.push_back(textA); });
-  }
-  ~WarningLog() { ert_setWarningHook(old_); }
-
- private:
-  ert_HookFPtr old_;
-};
 
 TEST_F(AbsPhaseImageTest, ConvertsEachSourceTypeToPolarPixels) {
   eim_AbsPhaseImage fromFloat(eim_test::filled<eim_FloatImage>(2, 1, {-2.5f, 3}));
@@ -147,11 +134,11 @@ TEST_F(AbsPhaseImageTest, SectionCopiesRepeatEdgesAndWarnWhenNothingIsShared) {
   eim_AbsPhaseImage three = polarImage(3, 1, {ap(5, 0), ap(6, 0), ap(7, 0)});
   for (int32 x : {-5, 4}) {
     wide.copy(x, 0, three);
-    EXPECT_EQ(g_warnings.back(),
+    EXPECT_EQ(log.texts.back(),
               "eim_AbsPhaseImage::copy( int32, int32, const eim_Image& ): no section shared by destination and source "
               "rectangle");
   }
-  EXPECT_EQ(g_warnings.size(), 2u);
+  EXPECT_EQ(log.texts.size(), 2u);
   EXPECT_EQ(wide.data[0].abs + wide.data[3].abs, 0);
   wide.copy(-2, 0, three);
   EXPECT_EQ(wide.data[0].abs, 7);
@@ -184,19 +171,19 @@ TEST_F(AbsPhaseImageTest, ExtremesOfARealValue) {
   EXPECT_NEAR(low, -5, 1e-3);
   EXPECT_EQ(image.max(ebs_CMPL_IMAG), ebs_sinOfPhaseCode(ebs_Phase(16384)));
   EXPECT_EQ(image.min(ebs_CMPL_ABS), 1);
-  EXPECT_TRUE(g_warnings.empty());
+  EXPECT_TRUE(log.texts.empty());
 
   EXPECT_EQ(image.min(static_cast<ebs_CmplConvType>(7)), 0);
-  EXPECT_EQ(g_warnings.back(), "min: float conversion type unknown");
+  EXPECT_EQ(log.texts.back(), "min: float conversion type unknown");
   image.range(static_cast<ebs_CmplConvType>(7), low, high);
-  EXPECT_EQ(g_warnings.back(), "range: float conversion type unknown");
+  EXPECT_EQ(log.texts.back(), "range: float conversion type unknown");
   EXPECT_EQ(low, 5 * ebs_cosOfPhaseCode(ebs_Phase(32768)));
   eim_AbsPhaseImage empty;
   empty.range(static_cast<ebs_CmplConvType>(7), low, high);
-  EXPECT_EQ(g_warnings.back(), "range: image is empty");
+  EXPECT_EQ(log.texts.back(), "range: image is empty");
   EXPECT_EQ(low + high, 0);
   EXPECT_EQ(empty.max(ebs_CMPL_ABS), 0);
-  EXPECT_EQ(g_warnings.back(), "max: image is empty");
+  EXPECT_EQ(log.texts.back(), "max: image is empty");
 
   eim_AbsPhaseImage row = polarImage(3, 1, {ap(1, 0), ap(2, 0), ap(3, 0)});
   row.mirrorX();

@@ -44,7 +44,7 @@ eim_ComplexImage complexImage(int32 widthA, int32 heightA, std::initializer_list
 
 std::string textOf(const eim_ComplexImage& imageA) { return fa_test::formOf(imageA, esm_IO_ASCII); }
 
-eim_ComplexImage readText(const std::string& textA) {
+eim_ComplexImage readComplexText(const std::string& textA) {
   esm_InMemStream in(textA.data(), static_cast<int64>(textA.size()), esm_IO_ASCII);
   eim_ComplexImage image;
   image.read(in);
@@ -180,13 +180,13 @@ TEST_F(ComplexImageTest, StreamFormsByteForByte) {
     back.read(in);
     expectPixels(back, {{1, -0.5f}, {0.25f, 3}});
   }
-  eim_ComplexImage empty = readText(textOf(eim_ComplexImage()));
+  eim_ComplexImage empty = readComplexText(textOf(eim_ComplexImage()));
   EXPECT_EQ(empty.width(), 0);
   EXPECT_EQ(empty.size(), 0);
 }
 
 TEST_F(ComplexImageTest, ReaderAcceptsAnyLayoutAndRefusesBadStreams) {
-  eim_ComplexImage oneLine = readText(
+  eim_ComplexImage oneLine = readComplexText(
       "eim_ComplexImage 0.99 width = 2 height = 2 ( 1 + i2 ), ( 3 + i4 ) ( 5 + i6 ), ( -7 + i-8 )");
   expectPixels(oneLine, {{1, 2}, {3, 4}, {5, 6}, {-7, -8}});
 
@@ -204,7 +204,7 @@ TEST_F(ComplexImageTest, ReaderAcceptsAnyLayoutAndRefusesBadStreams) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(errorOf([&] { readText(c.text); }).rfind(c.start, 0), 0u);
+    EXPECT_EQ(errorOf([&] { readComplexText(c.text); }).rfind(c.start, 0), 0u);
   }
 
   // Binary: a size beyond the bytes left is refused before allocating; short
@@ -408,12 +408,12 @@ TEST_F(ComplexImageTest, ConstantsFillAndConjugate) {
   expectPixels(six, Pixels(6, ebs_Complex(7, -1)));
 }
 
-int g_warnings = 0;
+int g_warningCount = 0;
 std::string g_lastWarning;
 
 TEST_F(ComplexImageTest, StatisticsOfOneValuePerPixel) {
   ert_HookFPtr old = ert_setWarningHook([](const char* textA) {
-    ++g_warnings;
+    ++g_warningCount;
     g_lastWarning = textA;
   });
   const eim_ComplexImage image = complexImage(2, 1, {{3, 4}, {0, -1}});
@@ -428,7 +428,7 @@ TEST_F(ComplexImageTest, StatisticsOfOneValuePerPixel) {
   image.range(ebs_CMPL_ABS, low, high);
   EXPECT_EQ(low, 1);
   EXPECT_EQ(high, 5);
-  EXPECT_EQ(g_warnings, 0);
+  EXPECT_EQ(g_warningCount, 0);
 
   image.range(static_cast<ebs_CmplConvType>(4), low, high);
   EXPECT_EQ(g_lastWarning.find("range: float conversion type unknown"), 0u);
@@ -442,7 +442,7 @@ TEST_F(ComplexImageTest, StatisticsOfOneValuePerPixel) {
   EXPECT_EQ(g_lastWarning.find("min: image is empty"), 0u);
   EXPECT_EQ(empty.max(ebs_CMPL_REAL), 0);
   EXPECT_EQ(g_lastWarning.find("max: image is empty"), 0u);
-  EXPECT_EQ(g_warnings, 4);
+  EXPECT_EQ(g_warningCount, 4);
   EXPECT_EQ(errorOf([&] { empty.range(ebs_CMPL_REAL, low, high); }), "ert_RangeError range: image is empty");
   ert_setWarningHook(old);
 }

@@ -15,6 +15,7 @@
 namespace {
 
 using eim_test::errorOf;
+using eim_test::corners;
 using eim_test::filled;
 using eim_test::pixelsOf;
 
@@ -26,8 +27,6 @@ ets_Float2DAlt affine(float xxA, float xyA, float yxA, float yyA, float xA, floa
   return ets_Float2DAlt(ets_Float2DVec(xA, yA), ets_Float2DMat(xxA, xyA, yxA, yyA));
 }
 
-std::vector<float> corners(const ets_FloatRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
-std::vector<int32> corners(const ets_IntRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
 
 TEST_F(FilterWarpTest, SamplesIn16Dot16) {
   eim_ByteImage src = filled<eim_ByteImage>(2, 2, {10, 20, 10, 20}), dst;

@@ -23,7 +23,7 @@ class HistEqualizationTest : public eim_test::ImageTest {};
 
 typedef std::vector<uint8> Bytes;
 
-ets_FloatPolygon polygon(std::initializer_list<std::pair<float, float>> pointsA) {
+ets_FloatPolygon floatPolygon(std::initializer_list<std::pair<float, float>> pointsA) {
   ets_FloatPolygon out;
   out.size(static_cast<int32>(pointsA.size()));
   int32 i = 0;
@@ -78,7 +78,7 @@ TEST_F(HistEqualizationTest, PolygonsCountIntegerCoordinatesInside) {
   for (int32 i = 0; i < 16; ++i) src.data[i] = static_cast<uint8>(i * 10);
   eim_ByteImage dst, viaHistogram;
   // The box (0, 0)-(3, 3) is scanned below its maxima: (1, 1) to (2, 2).
-  ets_FloatPolygon square = polygon({{0.5f, 0.5f}, {3.5f, 0.5f}, {3.5f, 3.5f}, {0.5f, 3.5f}});
+  ets_FloatPolygon square = floatPolygon({{0.5f, 0.5f}, {3.5f, 0.5f}, {3.5f, 3.5f}, {0.5f, 3.5f}});
   ebs_IntArr hist;
   eq.histogram(src, square, hist);
   EXPECT_EQ(hist.data[50] + hist.data[60] + hist.data[90] + hist.data[100], 4);
@@ -88,12 +88,12 @@ TEST_F(HistEqualizationTest, PolygonsCountIntegerCoordinatesInside) {
   EXPECT_EQ(pixelsOf(dst), (Bytes{0, 0, 0, 0, 0, 63, 127, 127, 127, 191, 255, 255, 255, 255, 255, 255}));
   // Clockwise: the same inside.
   eim_ByteImage clockwise;
-  eq.equalize(src, polygon({{0.5f, 0.5f}, {0.5f, 3.5f}, {3.5f, 3.5f}, {3.5f, 0.5f}}), clockwise);
+  eq.equalize(src, floatPolygon({{0.5f, 0.5f}, {0.5f, 3.5f}, {3.5f, 3.5f}, {3.5f, 0.5f}}), clockwise);
   EXPECT_TRUE(clockwise == dst);
   // Area 0 copies; an inside without pixel coordinates maps all to 0.
-  eq.equalize(src, polygon({{0, 0}, {3, 3}}), dst);
+  eq.equalize(src, floatPolygon({{0, 0}, {3, 3}}), dst);
   EXPECT_TRUE(dst == src);
-  eq.equalize(src, polygon({{1.2f, 1.2f}, {1.8f, 1.2f}, {1.8f, 1.8f}}), dst);
+  eq.equalize(src, floatPolygon({{1.2f, 1.2f}, {1.8f, 1.2f}, {1.8f, 1.8f}}), dst);
   EXPECT_EQ(pixelsOf(dst), Bytes(16, 0));
   ebs_IntArr shortHist;
   shortHist.size(10);
@@ -110,7 +110,7 @@ TEST_F(HistEqualizationTest, RefusesOtherImageTypesAndStreamsItsVersion) {
   EXPECT_EQ(errorOf([&] { eq.equalize(gray, ets_IntRect(0, 0, 1, 1), floats); }),
             "ert_Error eim_HistEqualization::equalize( const eim_Image&, const ets_IntRect&, eim_Image& ): image type "
             "\"FloatImage\" not supported");
-  EXPECT_EQ(errorOf([&] { eq.equalize(floats, polygon({{0, 0}, {1, 0}, {1, 1}}), gray); })
+  EXPECT_EQ(errorOf([&] { eq.equalize(floats, floatPolygon({{0, 0}, {1, 0}, {1, 1}}), gray); })
                 .rfind("ert_Error eim_HistEqualization::equalize( const eim_Image&, const ets_FloatPolygon&, eim_Image& )",
                        0),
             0u);

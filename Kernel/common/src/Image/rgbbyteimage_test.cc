@@ -26,14 +26,15 @@ namespace {
 using eim_test::errorOf;
 using eim_test::filled;
 using eim_test::pixelsOf;
+using fa_test::WarningLog;
 
 class RGBByteImageTest : public eim_test::ImageTest {};
 
-typedef std::vector<int> Bytes;
+typedef std::vector<int> Channels;
 
 // Every channel byte in storage order.
-Bytes bytesOf(const eim_RGBByteImage& imageA) {
-  Bytes out;
+Channels channelsOf(const eim_RGBByteImage& imageA) {
+  Channels out;
   for (int32 i = 0; i < imageA.size(); ++i) {
     out.push_back(imageA.data[i].r);
     out.push_back(imageA.data[i].g);
@@ -42,7 +43,7 @@ Bytes bytesOf(const eim_RGBByteImage& imageA) {
   return out;
 }
 
-Bytes bytesOf(const ebs_RGB& pA) { return Bytes{pA.r, pA.g, pA.b}; }
+Channels channelsOf(const ebs_RGB& pA) { return Channels{pA.r, pA.g, pA.b}; }
 
 eim_RGBByteImage rgbImage(int32 widthA, int32 heightA, std::initializer_list<ebs_RGB> valuesA) {
   return filled<eim_RGBByteImage>(widthA, heightA, valuesA);
@@ -57,31 +58,12 @@ eim_RGBByteImage ramp(int32 widthA, int32 heightA) {
   return image;
 }
 
-eim_RGBByteImage readForm(const std::string& bytesA, esm_IOType typeA) {
+eim_RGBByteImage readRgbForm(const std::string& bytesA, esm_IOType typeA) {
   esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
   eim_RGBByteImage image;
   image.read(in);
   return image;
 }
-
-std::vector<std::string>* g_warnings = nullptr;
-
-// Collects the warnings of one scope.
-class WarningLog {
- public:
-  WarningLog() {
-    g_warnings = &texts;
-    previous_ = ert_setWarningHook([](const char* textA) { g_warnings->push_back(textA); });
-  }
-  ~WarningLog() {
-    ert_setWarningHook(previous_);
-    g_warnings = nullptr;
-  }
-  std::vector<std::string> texts;
-
- private:
-  ert_HookFPtr previous_;
-};
 
 // ---- storage, pixel operations, comparison ----
 
@@ -125,12 +107,12 @@ TEST_F(RGBByteImageTest, StorageContractAndCreation) {
 TEST_F(RGBByteImageTest, FillAddAndScaleSaturatePerChannel) {
   eim_RGBByteImage image = rgbImage(2, 1, {{100, 200, 255}, {0, 1, 2}});
   image += ebs_RGB(200, 100, 0);
-  EXPECT_EQ(bytesOf(image), (Bytes{255, 255, 255, 200, 101, 2}));
-  EXPECT_EQ(bytesOf(image + ebs_RGB(0, 200, 255)), (Bytes{255, 255, 255, 200, 255, 255}));
+  EXPECT_EQ(channelsOf(image), (Channels{255, 255, 255, 200, 101, 2}));
+  EXPECT_EQ(channelsOf(image + ebs_RGB(0, 200, 255)), (Channels{255, 255, 255, 200, 255, 255}));
 
   struct Case {
     float factor;
-    Bytes expected;  // of the pixels (100, 200, 1) and (255, 3, 0)
+    Channels expected;  // of the pixels (100, 200, 1) and (255, 3, 0)
   } cases[] = {
       {1.5f, {150, 255, 1, 255, 4, 0}},
       {0.5f, {50, 100, 0, 127, 1, 0}},
@@ -142,13 +124,13 @@ TEST_F(RGBByteImageTest, FillAddAndScaleSaturatePerChannel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor);
     eim_RGBByteImage scaled = rgbImage(2, 1, {{100, 200, 1}, {255, 3, 0}});
-    EXPECT_EQ(bytesOf(scaled * c.factor), c.expected);
+    EXPECT_EQ(channelsOf(scaled * c.factor), c.expected);
     scaled *= c.factor;
-    EXPECT_EQ(bytesOf(scaled), c.expected);
+    EXPECT_EQ(channelsOf(scaled), c.expected);
   }
 
   image.fill(ebs_RGB(1, 2, 3));
-  EXPECT_EQ(bytesOf(image), (Bytes{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(channelsOf(image), (Channels{1, 2, 3, 1, 2, 3}));
   eim_RGBByteImage empty;
   empty.fill(ebs_RGB(1, 2, 3));
   empty += ebs_RGB(1, 1, 1);
@@ -222,7 +204,7 @@ TEST_F(RGBByteImageTest, AssignmentFromEveryPixelType) {
     egr_PixelType type;
     int32 width;
     std::vector<uint8> row;
-    Bytes expected;
+    Channels expected;
   } cases[] = {
       {egr_SHORT_565_RGB, 1, {0xFF, 0xFF}, {248, 252, 248}},
       {egr_SHORT_555_RGB, 1, {0xFF, 0x7F}, {248, 248, 248}},
@@ -241,9 +223,9 @@ TEST_F(RGBByteImageTest, AssignmentFromEveryPixelType) {
     eim_RGBByteImage image;
     image = bitmap;
     ASSERT_EQ(image.height(), 2);
-    Bytes both = c.expected;
+    Channels both = c.expected;
     both.insert(both.end(), c.expected.begin(), c.expected.end());
-    EXPECT_EQ(bytesOf(image), both);
+    EXPECT_EQ(channelsOf(image), both);
   }
 }
 
@@ -299,14 +281,14 @@ TEST_F(RGBByteImageTest, StreamFormsByteForByte) {
   eim_RGBByteImage big = ramp(5, 3);
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     SCOPED_TRACE(type);
-    EXPECT_TRUE(readForm(fa_test::formOf(big, type), esm_IO_DETECT) == big);
-    EXPECT_EQ(readForm(fa_test::formOf(eim_RGBByteImage(), type), esm_IO_DETECT).size(), 0);
+    EXPECT_TRUE(readRgbForm(fa_test::formOf(big, type), esm_IO_DETECT) == big);
+    EXPECT_EQ(readRgbForm(fa_test::formOf(eim_RGBByteImage(), type), esm_IO_DETECT).size(), 0);
   }
   // Values beyond a byte keep their low byte; any layout of blanks and
   // comments reads.
-  eim_RGBByteImage loose = readForm(
+  eim_RGBByteImage loose = readRgbForm(
       "eim_RGBByteImage 1.00 width = 1 # one\n height = 1 [r = 257, g = -1, b = 3]", esm_IO_ASCII);
-  EXPECT_EQ(bytesOf(loose), (Bytes{1, 255, 3}));
+  EXPECT_EQ(channelsOf(loose), (Channels{1, 255, 3}));
 }
 
 TEST_F(RGBByteImageTest, PictureFormsGoThroughAColourBitmap) {
@@ -314,12 +296,12 @@ TEST_F(RGBByteImageTest, PictureFormsGoThroughAColourBitmap) {
   for (esm_IOType type : {esm_IO_PPM, esm_IO_BMP, esm_IO_TIFF}) {
     SCOPED_TRACE(type);
     std::string bytes = fa_test::formOf(image, type);
-    EXPECT_TRUE(readForm(bytes, type) == image);
+    EXPECT_TRUE(readRgbForm(bytes, type) == image);
   }
   EXPECT_EQ(fa_test::formOf(rgbImage(1, 1, {{1, 2, 3}}), esm_IO_PPM), std::string("P6\n#\n1 1\n255\n\1\2\3"));
   // A gray picture file reads as gray colours.
   std::string pgm("P5\n2 1\n255\n\x10\x20", 13);
-  EXPECT_EQ(bytesOf(readForm(pgm, esm_IO_PGM)), (Bytes{16, 16, 16, 32, 32, 32}));
+  EXPECT_EQ(channelsOf(readRgbForm(pgm, esm_IO_PGM)), (Channels{16, 16, 16, 32, 32, 32}));
 
   eim_RGBByteImagePtr pointer;
   std::string text = fa_test::formOf(image);
@@ -346,17 +328,17 @@ TEST_F(RGBByteImageTest, HostileStreamsAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     eim_RGBByteImage image;
-    EXPECT_EQ(errorOf([&] { image = readForm(c.text, esm_IO_ASCII); }).rfind("ert_", 0), 0u);
+    EXPECT_EQ(errorOf([&] { image = readRgbForm(c.text, esm_IO_ASCII); }).rfind("ert_", 0), 0u);
   }
   // Binary: a size its bytes cannot hold is refused before allocating.
   std::string binary = fa_test::formOf(ramp(2, 2), esm_IO_BINARY);
   int32 huge = 40000;
   binary.replace(10, 4, reinterpret_cast<const char*>(&huge), 4);
   binary.replace(14, 4, reinterpret_cast<const char*>(&huge), 4);
-  EXPECT_NE(errorOf([&] { readForm(binary, esm_IO_BINARY); }).find("eim_RGBByteImage::read"), std::string::npos);
+  EXPECT_NE(errorOf([&] { readRgbForm(binary, esm_IO_BINARY); }).find("eim_RGBByteImage::read"), std::string::npos);
   std::string truncated = fa_test::formOf(ramp(2, 2), esm_IO_BINARY);
   truncated.resize(truncated.size() - 1);
-  EXPECT_EQ(errorOf([&] { readForm(truncated, esm_IO_BINARY); }).rfind("ert_", 0), 0u);
+  EXPECT_EQ(errorOf([&] { readRgbForm(truncated, esm_IO_BINARY); }).rfind("ert_", 0), 0u);
 }
 
 // ---- colour conversions ----
@@ -364,7 +346,7 @@ TEST_F(RGBByteImageTest, HostileStreamsAreRefused) {
 TEST_F(RGBByteImageTest, YuvRule) {
   struct Case {
     uint8 y, u, v;
-    Bytes rgb;
+    Channels rgb;
   } cases[] = {
       {0, 128, 128, {0, 0, 0}},        {255, 128, 128, {255, 255, 255}}, {128, 128, 128, {128, 128, 128}},
       {100, 0, 255, {244, 77, 0}},     {100, 255, 0, {0, 124, 255}},     {76, 84, 255, {220, 20, 0}},
@@ -372,21 +354,21 @@ TEST_F(RGBByteImageTest, YuvRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.y) << " " << int(c.u) << " " << int(c.v));
-    EXPECT_EQ(bytesOf(eim_yuvToRgb(c.y, c.u, c.v)), c.rgb);
+    EXPECT_EQ(channelsOf(eim_yuvToRgb(c.y, c.u, c.v)), c.rgb);
   }
 }
 
 TEST_F(RGBByteImageTest, AssignmentConvertsGrayAndColourAndRefusesOthers) {
   eim_ByteImage gray = filled<eim_ByteImage>(2, 1, {9, 250});
   eim_RGBByteImage image(gray);
-  EXPECT_EQ(bytesOf(image), (Bytes{9, 9, 9, 250, 250, 250}));
+  EXPECT_EQ(channelsOf(image), (Channels{9, 9, 9, 250, 250, 250}));
   eim_RGBByteImage copy(image);
   EXPECT_TRUE(copy == image);
   copy = copy;
-  EXPECT_EQ(bytesOf(copy), (Bytes{9, 9, 9, 250, 250, 250}));
+  EXPECT_EQ(channelsOf(copy), (Channels{9, 9, 9, 250, 250, 250}));
   eim_test::RgbImage standIn(1, 1, {{1, 2, 3}});
   copy = static_cast<const eim_Image&>(standIn);
-  EXPECT_EQ(bytesOf(copy), (Bytes{1, 2, 3}));
+  EXPECT_EQ(channelsOf(copy), (Channels{1, 2, 3}));
 
   eim_FloatImage floats(2, 2);
   eim_UVByteImage uv = filled<eim_UVByteImage>(1, 1, {{1, 2}});
@@ -394,7 +376,7 @@ TEST_F(RGBByteImageTest, AssignmentConvertsGrayAndColourAndRefusesOthers) {
     EXPECT_EQ(errorOf([&] { image = *other; }),
               "ert_Error eim_Image& eim_RGBByteImage::operator=( const eim_Image& imageA ): attempt to copy an "
               "unhandled type");
-    EXPECT_EQ(bytesOf(image), (Bytes{9, 9, 9, 250, 250, 250}));
+    EXPECT_EQ(channelsOf(image), (Channels{9, 9, 9, 250, 250, 250}));
   }
 
   // General objects: images, bitmap objects; anything else is refused.
@@ -402,7 +384,7 @@ TEST_F(RGBByteImageTest, AssignmentConvertsGrayAndColourAndRefusesOthers) {
   bitmap.create(egr_LONG_RGB, 1, 1, 2);
   bitmap.data[0] = 0x30, bitmap.data[1] = 0x20, bitmap.data[2] = 0x10;
   eim_RGBByteImage fromBitmap(static_cast<const ebs_Object&>(bitmap));
-  EXPECT_EQ(bytesOf(fromBitmap), (Bytes{16, 32, 48}));
+  EXPECT_EQ(channelsOf(fromBitmap), (Channels{16, 32, 48}));
   static_cast<ebs_Object&>(fromBitmap) = static_cast<const ebs_Object&>(gray);
   EXPECT_EQ(fromBitmap.width(), 2);
   eim_Camera camera;
@@ -435,22 +417,22 @@ TEST_F(RGBByteImageTest, LuminanceChrominanceSourcesShareEachPairByBlock) {
     for (int32 x = 0; x < 4; ++x) {
       SCOPED_TRACE(testing::Message() << x << "," << y);
       const ebs_UV& p = pairs[static_cast<size_t>((y >> 1) * 2 + (x >> 1))];
-      EXPECT_EQ(bytesOf(image.row(y)[x]), bytesOf(eim_yuvToRgb(lum[static_cast<size_t>(4 * y + x)], p.u, p.v)));
+      EXPECT_EQ(channelsOf(image.row(y)[x]), channelsOf(eim_yuvToRgb(lum[static_cast<size_t>(4 * y + x)], p.u, p.v)));
     }
   }
   // Ratio 3: one pair colours all 64 pixels; ratio 0: one pair a pixel.
   eim_SegmLCByteImage eight;
   makeLC(eight, 8, 8, std::vector<uint8>(64, 100), 1, 1, {{0, 255}}, 3);
   image = eight;
-  EXPECT_EQ(bytesOf(image), [] {
-    Bytes all;
+  EXPECT_EQ(channelsOf(image), [] {
+    Channels all;
     for (int i = 0; i < 64; ++i) all.insert(all.end(), {244, 77, 0});
     return all;
   }());
   eim_SegmLCByteImage full;
   makeLC(full, 2, 1, {100, 76}, 2, 1, {{0, 255}, {84, 255}}, 0);
   image = full;
-  EXPECT_EQ(bytesOf(image), (Bytes{244, 77, 0, 220, 20, 0}));
+  EXPECT_EQ(channelsOf(image), (Channels{244, 77, 0, 220, 20, 0}));
 
   // Planes with a chroma phase go through the luminance-chrominance
   // image's own resampling: pixel x keeps pair ( x + 1 ) >> 1.
@@ -464,7 +446,7 @@ TEST_F(RGBByteImageTest, LuminanceChrominanceSourcesShareEachPairByBlock) {
     for (int32 x = 0; x < 4; ++x) {
       SCOPED_TRACE(testing::Message() << x << "," << y);
       const ebs_UV& p = six[static_cast<size_t>((y >> 1) * 3 + ((x + 1) >> 1))];
-      EXPECT_EQ(bytesOf(image.row(y)[x]), bytesOf(eim_yuvToRgb(lum[static_cast<size_t>(4 * y + x)], p.u, p.v)));
+      EXPECT_EQ(channelsOf(image.row(y)[x]), channelsOf(eim_yuvToRgb(lum[static_cast<size_t>(4 * y + x)], p.u, p.v)));
     }
   }
 }
@@ -508,12 +490,12 @@ TEST_F(RGBByteImageTest, ImportsCombinePlanes) {
                 b = filled<eim_ByteImage>(2, 1, {5, 6});
   eim_RGBByteImage image;
   image.import(r, g, b);
-  EXPECT_EQ(bytesOf(image), (Bytes{1, 3, 5, 2, 4, 6}));
+  EXPECT_EQ(channelsOf(image), (Channels{1, 3, 5, 2, 4, 6}));
   eim_ByteImage p22(2, 2), q22(2, 2), p23(2, 3);
   EXPECT_EQ(errorOf([&] { image.import(p22, q22, p23); }),
             "ert_RangeError import( const eim_ByteImage&, const eim_ByteImage&, const eim_ByteImage& ): ByteImages "
             "have different sizes ( 2 x 2, 2 x 2, 2 x 3 )");
-  EXPECT_EQ(bytesOf(image), (Bytes{1, 3, 5, 2, 4, 6}));
+  EXPECT_EQ(channelsOf(image), (Channels{1, 3, 5, 2, 4, 6}));
 
   struct Step {
     int32 colour;
@@ -521,7 +503,7 @@ TEST_F(RGBByteImageTest, ImportsCombinePlanes) {
   };
   struct Case {
     std::vector<Step> steps;
-    Bytes expected;
+    Channels expected;
   } cases[] = {
       {{{4, &g}}, {3, 3, 3, 4, 4, 4}},
       {{{3, &r}, {1, &b}}, {1, 0, 5, 2, 0, 6}},
@@ -531,12 +513,12 @@ TEST_F(RGBByteImageTest, ImportsCombinePlanes) {
   for (const Case& c : cases) {
     eim_RGBByteImage target;
     for (const Step& s : c.steps) target.import(static_cast<ebs_ColorType>(s.colour), *s.plane);
-    EXPECT_EQ(bytesOf(target), c.expected);
+    EXPECT_EQ(channelsOf(target), c.expected);
   }
   eim_UVByteImage uv = filled<eim_UVByteImage>(2, 1, {{0, 255}, {84, 255}});
   eim_ByteImage y = filled<eim_ByteImage>(2, 1, {100, 76});
   image.import(y, uv);
-  EXPECT_EQ(bytesOf(image), (Bytes{244, 77, 0, 220, 20, 0}));
+  EXPECT_EQ(channelsOf(image), (Channels{244, 77, 0, 220, 20, 0}));
   EXPECT_EQ(errorOf([&] { image.import(p22, uv); }),
             "ert_RangeError eim_RGBByteImage::import( const eim_ByteImage&, const eim_UVByteImage& ): images have "
             "different sizes: ( 2, 2 ) != ( 2, 1 )");
@@ -578,11 +560,11 @@ TEST_F(RGBByteImageTest, GrayAndShortImagesTakeOneChannel) {
 TEST_F(RGBByteImageTest, MirrorsReverseColumnsAndRows) {
   eim_RGBByteImage image = ramp(3, 2);
   image.mirrorX();
-  EXPECT_EQ(bytesOf(image), bytesOf(rgbImage(3, 2, {ramp(3, 2).data[2], ramp(3, 2).data[1], ramp(3, 2).data[0],
+  EXPECT_EQ(channelsOf(image), channelsOf(rgbImage(3, 2, {ramp(3, 2).data[2], ramp(3, 2).data[1], ramp(3, 2).data[0],
                                                   ramp(3, 2).data[5], ramp(3, 2).data[4], ramp(3, 2).data[3]})));
   image.mirrorX();
   image.mirrorY();
-  EXPECT_EQ(bytesOf(image), bytesOf(rgbImage(3, 2, {ramp(3, 2).data[3], ramp(3, 2).data[4], ramp(3, 2).data[5],
+  EXPECT_EQ(channelsOf(image), channelsOf(rgbImage(3, 2, {ramp(3, 2).data[3], ramp(3, 2).data[4], ramp(3, 2).data[5],
                                                   ramp(3, 2).data[0], ramp(3, 2).data[1], ramp(3, 2).data[2]})));
   eim_RGBByteImage column = ramp(1, 3);
   column.mirrorX();
@@ -595,7 +577,7 @@ TEST_F(RGBByteImageTest, PasteClipsAndRepeatsEdges) {
   target.fill(ebs_RGB(9, 9, 9));
   target.copy(-1, -1, source, ets_IntRect(0, 0, 3, 3));
   const ebs_RGB nine(9, 9, 9);
-  EXPECT_EQ(bytesOf(target), bytesOf(rgbImage(3, 3, {source.data[4], source.data[5], nine, source.data[7],
+  EXPECT_EQ(channelsOf(target), channelsOf(rgbImage(3, 3, {source.data[4], source.data[5], nine, source.data[7],
                                                    source.data[8], nine, nine, nine, nine})));
 
   // Section copies: wholly outside the source repeats its corner; beyond the
@@ -604,9 +586,9 @@ TEST_F(RGBByteImageTest, PasteClipsAndRepeatsEdges) {
   section.copy(source, ets_IntRect(-5, -5, -1, -1));
   ASSERT_EQ(section.width(), 4);
   ASSERT_EQ(section.height(), 4);
-  for (int32 i = 0; i < 16; ++i) EXPECT_EQ(bytesOf(section.data[i]), bytesOf(source.data[0]));
+  for (int32 i = 0; i < 16; ++i) EXPECT_EQ(channelsOf(section.data[i]), channelsOf(source.data[0]));
   section.copy(source, ets_IntRect(0, 0, 5, 1));
-  EXPECT_EQ(bytesOf(section), bytesOf(rgbImage(5, 1, {source.data[0], source.data[1], source.data[2], source.data[2],
+  EXPECT_EQ(channelsOf(section), channelsOf(rgbImage(5, 1, {source.data[0], source.data[1], source.data[2], source.data[2],
                                                     source.data[2]})));
 
   // Placements that miss the image warn and change nothing.
@@ -627,7 +609,7 @@ TEST_F(RGBByteImageTest, PasteClipsAndRepeatsEdges) {
     target.copy(0, 0, eim_RGBByteImage());
     EXPECT_TRUE(target == before);
     section.copy(eim_RGBByteImage(), ets_IntRect(0, 0, 2, 1));
-    EXPECT_EQ(bytesOf(section), (Bytes{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(channelsOf(section), (Channels{0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(log.texts.empty());
   }
 }
@@ -648,26 +630,26 @@ TEST_F(RGBByteImageTest, CopyRefusals) {
   // Sized to the section before the refusal: black, not stale pixels.
   EXPECT_EQ(errorOf([&] { image.copy(gray, ets_IntRect(0, 0, 1, 2)); }),
             "ert_Error eim_RGBByteImage::copy( const eim_Image&, const ets_IntRect& ): source image type unknown");
-  EXPECT_EQ(bytesOf(image), (Bytes{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(channelsOf(image), (Channels{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(errorOf([&] { image.copy(gray, ets_IntRect(2, 0, 1, 2)); }).rfind("ert_RangeError", 0), 0u);
 }
 
 TEST_F(RGBByteImageTest, ArithmeticSaturatesAndChecksSizeBeforeType) {
   eim_RGBByteImage a = rgbImage(2, 1, {{200, 100, 0}, {255, 1, 50}});
   eim_RGBByteImage b = rgbImage(2, 1, {{100, 200, 0}, {1, 255, 49}});
-  EXPECT_EQ(bytesOf(a + b), (Bytes{255, 255, 0, 255, 255, 99}));
-  EXPECT_EQ(bytesOf(a - b), (Bytes{100, 0, 0, 254, 0, 1}));
+  EXPECT_EQ(channelsOf(a + b), (Channels{255, 255, 0, 255, 255, 99}));
+  EXPECT_EQ(channelsOf(a - b), (Channels{100, 0, 0, 254, 0, 1}));
   eim_RGBByteImage c(a);
   c += b;
-  EXPECT_EQ(bytesOf(c), (Bytes{255, 255, 0, 255, 255, 99}));
+  EXPECT_EQ(channelsOf(c), (Channels{255, 255, 0, 255, 255, 99}));
   c = a;
   c -= b;
-  EXPECT_EQ(bytesOf(c), (Bytes{100, 0, 0, 254, 0, 1}));
+  EXPECT_EQ(channelsOf(c), (Channels{100, 0, 0, 254, 0, 1}));
   c = a;
   c += c;
-  EXPECT_EQ(bytesOf(c), (Bytes{255, 200, 0, 255, 2, 100}));
+  EXPECT_EQ(channelsOf(c), (Channels{255, 200, 0, 255, 2, 100}));
   c -= c;
-  EXPECT_EQ(bytesOf(c), (Bytes{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(channelsOf(c), (Channels{0, 0, 0, 0, 0, 0}));
 
   eim_ByteImage gray(2, 1), wrongSize(3, 1);
   struct Case {
@@ -690,7 +672,7 @@ TEST_F(RGBByteImageTest, ArithmeticSaturatesAndChecksSizeBeforeType) {
        "unhandled type"},
   };
   for (const Case& k : cases) EXPECT_EQ(errorOf(k.call), k.error);
-  EXPECT_EQ(bytesOf(a), (Bytes{200, 100, 0, 255, 1, 50}));
+  EXPECT_EQ(channelsOf(a), (Channels{200, 100, 0, 255, 1, 50}));
 }
 
 // ---- rescale ----
@@ -717,24 +699,24 @@ TEST_F(RGBByteImageTest, RescaleHalvesThenInterpolatesWithIntegerRows) {
   eim_RGBByteImage two;
   sampled = two.rescale(row, 2, 1);
   EXPECT_EQ(sampled.vecMax.x, 6);
-  EXPECT_EQ(bytesOf(two), (Bytes{15, 0, 0, 46, 0, 0}));
+  EXPECT_EQ(channelsOf(two), (Channels{15, 0, 0, 46, 0, 0}));
 
   // Three rows to two: the second row blends rows 1 and 2 in float,
   // truncated.
   eim_RGBByteImage column = rgbImage(1, 3, {{0, 1, 2}, {25, 25, 25}, {50, 51, 50}});
   eim_RGBByteImage shorter;
   shorter.rescale(column, 1, 2);
-  EXPECT_EQ(bytesOf(shorter), (Bytes{0, 1, 2, 37, 38, 37}));
+  EXPECT_EQ(channelsOf(shorter), (Channels{0, 1, 2, 37, 38, 37}));
 
   // Enlarging 2 x 2 to 4 x 4 keeps the four corners exactly.
   eim_RGBByteImage small = rgbImage(2, 2, {{255, 0, 7}, {1, 254, 9}, {128, 3, 200}, {77, 88, 99}});
   eim_RGBByteImage large;
   large.rescale(small, 4, 4);
   ASSERT_EQ(large.size(), 16);
-  EXPECT_EQ(bytesOf(large.data[0]), bytesOf(small.data[0]));
-  EXPECT_EQ(bytesOf(large.data[3]), bytesOf(small.data[1]));
-  EXPECT_EQ(bytesOf(large.data[12]), bytesOf(small.data[2]));
-  EXPECT_EQ(bytesOf(large.data[15]), bytesOf(small.data[3]));
+  EXPECT_EQ(channelsOf(large.data[0]), channelsOf(small.data[0]));
+  EXPECT_EQ(channelsOf(large.data[3]), channelsOf(small.data[1]));
+  EXPECT_EQ(channelsOf(large.data[12]), channelsOf(small.data[2]));
+  EXPECT_EQ(channelsOf(large.data[15]), channelsOf(small.data[3]));
 }
 
 // The destination and its work image: after the first rescale of a size,
@@ -813,20 +795,20 @@ TEST_F(RGBByteImageTest, WarpSamplesTheInverseTransform) {
   image.warp(source, ets_Float2DAlt(ets_Float2DVec(10, 0), identity), 16, 3);
   for (int32 y = 0; y < 3; ++y) {
     for (int32 x = 0; x < 16; ++x) {
-      EXPECT_EQ(bytesOf(image.row(y)[x]), bytesOf(source.row(y)[std::max(0, x - 10)])) << x << "," << y;
+      EXPECT_EQ(channelsOf(image.row(y)[x]), channelsOf(source.row(y)[std::max(0, x - 10)])) << x << "," << y;
     }
   }
   // A singular matrix samples the top-left pixel everywhere.
   image.warp(source, ets_Float2DAlt(ets_Float2DVec(3, 3), ets_Float2DMat(1, 2, 2, 4)), 4, 2);
-  for (int32 i = 0; i < 8; ++i) EXPECT_EQ(bytesOf(image.data[i]), bytesOf(source.data[0]));
+  for (int32 i = 0; i < 8; ++i) EXPECT_EQ(channelsOf(image.data[i]), channelsOf(source.data[0]));
   // From nothing: black.
   image.warp(eim_RGBByteImage(), ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 2, 1);
-  EXPECT_EQ(bytesOf(image), (Bytes{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(channelsOf(image), (Channels{0, 0, 0, 0, 0, 0}));
 
   // Halfway between two columns the sample rounds ties to even.
   eim_RGBByteImage pairs = rgbImage(3, 1, {{1, 2, 10}, {2, 3, 13}, {0, 0, 0}});
   image.warp(pairs, ets_Float2DAlt(ets_Float2DVec(-0.5f, 0), identity), 1, 1);
-  EXPECT_EQ(bytesOf(image), (Bytes{2, 2, 12}));
+  EXPECT_EQ(channelsOf(image), (Channels{2, 2, 12}));
 
   // Into itself, and from a gray image made colour.
   eim_RGBByteImage self = ramp(5, 4);
@@ -837,7 +819,7 @@ TEST_F(RGBByteImageTest, WarpSamplesTheInverseTransform) {
   EXPECT_TRUE(self == copied);
   eim_ByteImage gray = filled<eim_ByteImage>(3, 1, {10, 20, 30});
   image.warp(gray, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 3, 1);
-  EXPECT_EQ(bytesOf(image), (Bytes{10, 10, 10, 20, 20, 20, 30, 30, 30}));
+  EXPECT_EQ(channelsOf(image), (Channels{10, 10, 10, 20, 20, 20, 30, 30, 30}));
 
   eim_FloatImage floats(2, 2);
   EXPECT_EQ(errorOf([&] { image.warp(floats, turn, 2, 2); }),
@@ -849,7 +831,7 @@ TEST_F(RGBByteImageTest, InverseWarpMapsDestinationPositions) {
   ets_Float2DAlt shift(ets_Float2DVec(2, 1), ets_Float2DMat(1, 0, 0, 1));
   eim_RGBByteImage image;
   image.warpInverse(source, shift, 3, 2);
-  EXPECT_EQ(bytesOf(image), bytesOf(rgbImage(3, 2, {source.data[8], source.data[9], source.data[10], source.data[14],
+  EXPECT_EQ(channelsOf(image), channelsOf(rgbImage(3, 2, {source.data[8], source.data[9], source.data[10], source.data[14],
                                                   source.data[15], source.data[16]})));
   // Its inverse through warp gives the same pixels.
   eim_RGBByteImage forward;
@@ -871,10 +853,10 @@ TEST_F(RGBByteImageTest, HalvingHelpersAverageEachChannel) {
                                             {0, 255, 3}, {1, 255, 4}, {2, 2, 2}, {3, 3, 3}, {9, 9, 9}});
   eim_RGBByteImage half(2, 2);
   eim_halveWidth(source, half);
-  EXPECT_EQ(bytesOf(half), (Bytes{11, 21, 31, 255, 1, 2, 1, 255, 4, 3, 3, 3}));
+  EXPECT_EQ(channelsOf(half), (Channels{11, 21, 31, 255, 1, 2, 1, 255, 4, 3, 3, 3}));
   eim_RGBByteImage rows(5, 1);
   eim_halveHeight(source, rows);
-  EXPECT_EQ(bytesOf(rows), (Bytes{5, 138, 17, 6, 138, 18, 128, 1, 2, 129, 2, 3, 8, 8, 8}));
+  EXPECT_EQ(channelsOf(rows), (Channels{5, 138, 17, 6, 138, 18, 128, 1, 2, 129, 2, 3, 8, 8, 8}));
   eim_RGBByteImage none;
   eim_halveWidth(source, none);
   EXPECT_EQ(none.size(), 0);

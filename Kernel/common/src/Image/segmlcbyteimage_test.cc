@@ -18,6 +18,7 @@
 
 namespace {
 
+using eim_test::corners;
 using eim_test::errorOf;
 using eim_test::pixelsOf;
 
@@ -52,9 +53,8 @@ Bytes us(const eim_UVByteImage& planeA) {
 }
 
 std::vector<int32> xy(const ets_Int2DVec& vA) { return {vA.x, vA.y}; }
-std::vector<int32> corners(const ets_IntRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
 
-eim_SegmLCByteImage readForm(const std::string& bytesA, esm_IOType typeA) {
+eim_SegmLCByteImage readSegmForm(const std::string& bytesA, esm_IOType typeA) {
   esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
   eim_SegmLCByteImage image;
   image.read(in);
@@ -274,7 +274,7 @@ TEST_F(SegmLCByteImageTest, StreamsBothFormsAndRefusesHostileLayouts) {
   number(image);
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     std::string form = fa_test::formOf(image, type);
-    EXPECT_TRUE(readForm(form, type) == image);
+    EXPECT_TRUE(readSegmForm(form, type) == image);
   }
   std::string text = fa_test::formOf(image, esm_IO_ASCII);
   EXPECT_EQ(text.rfind("eim_SegmLCByteImage 1.01 luminance image (y):\n", 0), 0u) << text;
@@ -284,12 +284,12 @@ TEST_F(SegmLCByteImageTest, StreamsBothFormsAndRefusesHostileLayouts) {
   std::string old = text;
   old.replace(old.find("1.01"), 4, "1.00");
   old.erase(old.find("log2SizeRatio"), old.find("chrominance") - old.find("log2SizeRatio"));
-  eim_SegmLCByteImage read = readForm(old, esm_IO_ASCII);
+  eim_SegmLCByteImage read = readSegmForm(old, esm_IO_ASCII);
   EXPECT_EQ(read.log2SizeRatio(), 1);
   EXPECT_EQ(read.uvOffsetX(), 0);
   std::string newer = text;
   newer.replace(newer.find("1.01"), 4, "1.02");
-  EXPECT_NE(errorOf([&] { readForm(newer, esm_IO_ASCII); }), "");
+  EXPECT_NE(errorOf([&] { readSegmForm(newer, esm_IO_ASCII); }), "");
 
   const std::string head = "ert_Error esm_InStream& eim_SegmLCByteImage::read( esm_InStream& inA ): ";
   struct Case {
@@ -304,7 +304,7 @@ TEST_F(SegmLCByteImageTest, StreamsBothFormsAndRefusesHostileLayouts) {
   for (const Case& c : cases) {
     std::string bad = text;
     bad.replace(bad.find(c.from), strlen(c.from), c.to);
-    EXPECT_EQ(errorOf([&] { readForm(bad, esm_IO_ASCII); }), c.error);
+    EXPECT_EQ(errorOf([&] { readSegmForm(bad, esm_IO_ASCII); }), c.error);
   }
 }
 

@@ -23,7 +23,7 @@ using eim_test::errorOf;
 class ToneDownTest : public eim_test::ImageTest {};
 
 // p(x, y) = 10 x + y: every pixel tells where it is.
-eim_FloatImage ramp(int32 widthA, int32 heightA) {
+eim_FloatImage floatRamp(int32 widthA, int32 heightA) {
   eim_FloatImage image(widthA, heightA);
   for (int32 y = 0; y < heightA; ++y) {
     for (int32 x = 0; x < widthA; ++x) image.data[y * widthA + x] = static_cast<float>(10 * x + y);
@@ -33,7 +33,7 @@ eim_FloatImage ramp(int32 widthA, int32 heightA) {
 
 eim_ByteImage rampBytes(int32 widthA, int32 heightA) {
   eim_ByteImage image;
-  image = ramp(widthA, heightA);
+  image = floatRamp(widthA, heightA);
   return image;
 }
 
@@ -73,7 +73,7 @@ TEST_F(ToneDownTest, BorderBandWeightsFallOutwardFromTheInterior) {
   // 10 x 10, f 0.8, band 3: the average ring lies at distance 3 (the
   // weight's tenth at 7.29 / sqrt 2, capped by the band): rows 3 and 6 at
   // columns 3..5, columns 3 and 6 at row 4 only.
-  eim_FloatImage src = ramp(10, 10);
+  eim_FloatImage src = floatRamp(10, 10);
   eim_ToneDownBckSpp tone;
   eim_FloatImage dst;
   tone.suppress(src, 3, dst);
@@ -96,7 +96,7 @@ TEST_F(ToneDownTest, BorderBandWeightsFallOutwardFromTheInterior) {
 }
 
 TEST_F(ToneDownTest, BorderBandWidthsFactorsAndEmptyRings) {
-  const eim_FloatImage src = ramp(7, 5);
+  const eim_FloatImage src = floatRamp(7, 5);
   struct Case {
     int32 width;
     double factor;
@@ -121,7 +121,7 @@ TEST_F(ToneDownTest, BorderBandWidthsFactorsAndEmptyRings) {
 
   // 4 x 4 with f 0.9: the ring at distance 2 holds no pixel; the outermost
   // ring stands in instead of 0/0.
-  eim_FloatImage square = ramp(4, 4);
+  eim_FloatImage square = floatRamp(4, 4);
   eim_ToneDownBckSpp tone;
   tone.toneDecFactor(0.9);
   eim_FloatImage dst;
@@ -130,7 +130,7 @@ TEST_F(ToneDownTest, BorderBandWidthsFactorsAndEmptyRings) {
   for (int32 i = 0; i < dst.size(); ++i) EXPECT_TRUE(std::isfinite(dst.data[i]));
 
   // The public average measures the image it is given, not the last call's.
-  eim_FloatImage big = ramp(12, 12);
+  eim_FloatImage big = floatRamp(12, 12);
   tone.computeAvgBackgroundGrayValue(big, 1);
   std::vector<std::pair<int32, int32>> ring;
   for (int32 x = 1; x <= 9; ++x) ring.push_back({x, 1}), ring.push_back({x, 10});
@@ -154,7 +154,7 @@ TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteClamping) {
   // Factor 0: every toned pixel becomes the average (no 0 * inf).
   eim_ToneDownBckSpp zero;
   zero.toneDecFactor(0);
-  eim_FloatImage floats = ramp(6, 6);
+  eim_FloatImage floats = floatRamp(6, 6);
   eim_FloatImage dst;
   zero.suppress(floats, 2, dst);
   expectToned(floats, dst, 0.0, zero.avgGrayValue(),
@@ -177,7 +177,7 @@ TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteClamping) {
 TEST_F(ToneDownTest, RectangleRingsGrowFromTheInnerRectangle) {
   // Corners (0, 0) and (w-1, h-1), distance 1: the outline one pixel in
   // gets f, the outermost ring f^2, the rest stays.
-  const eim_FloatImage src = ramp(8, 6);
+  const eim_FloatImage src = floatRamp(8, 6);
   eim_ToneDownBckSpp tone;
   tone.toneDecFactor(0.5);
   eim_FloatImage dst;
@@ -211,7 +211,7 @@ TEST_F(ToneDownTest, RectangleReachingOutsideTheImageIsClipped) {
   // The inner rectangle lies below the image: only the upward pass reaches
   // it, row y with weight f^(11 - y); the average ring misses the image
   // and the outermost ring stands in.
-  const eim_FloatImage src = ramp(8, 6);
+  const eim_FloatImage src = floatRamp(8, 6);
   eim_ToneDownBckSpp tone;
   eim_FloatImage dst;
   tone.suppress(src, ets_IntRect(-20, 8, 20, 28), 2, dst);
@@ -241,7 +241,7 @@ TEST_F(ToneDownTest, TypeRefusalsComeFromTheAverage) {
                                                                                    "eim_Image& imageA, const "
                                                                                    "ets_IntRect& rectA"),
             0u);
-  eim_FloatImage floats = ramp(4, 4);
+  eim_FloatImage floats = floatRamp(4, 4);
   EXPECT_EQ(errorOf([&] { tone.suppress(floats, ets_IntPolygon(ets_IntRect(1, 1, 2, 2))); }),
             "ert_Error eim_ToneDownBckSpp::suppress( eim_Image& imageA, const ets_IntPolygon& polygonA ): image type "
             "\"FloatImage\" not supported");
@@ -264,7 +264,7 @@ TEST_F(ToneDownTest, PolygonWeightsFollowTheDistanceFromTheNearestEdgeLine) {
   // A square with diagonal bisectors: a pixel's edge distance is its
   // Chebyshev distance from the square; inside and on the edges nothing
   // changes. Either vertex order gives the same pixels.
-  const eim_FloatImage src = ramp(24, 20);
+  const eim_FloatImage src = floatRamp(24, 20);
   eim_ToneDownBckSpp tone;
   tone.toneDecFactor(0.9);
   tone.pixelAvgType(eim_PIXEL_AVG_NODES);
@@ -311,7 +311,7 @@ TEST_F(ToneDownTest, PolygonAveragesAndPolygonsReachingOutside) {
   // clamped, and the pixels inside the polygon keep their values (a
   // repeated vertex and factor 1 leave the background samples undefined:
   // they read as inside the image).
-  const eim_FloatImage ramped = ramp(24, 20);
+  const eim_FloatImage ramped = floatRamp(24, 20);
   struct Case {
     ets_IntPolygon polygon;
     ets_IntRect inside;

@@ -25,7 +25,7 @@ using eim_test::pixelsOf;
 
 class UVByteImageTest : public eim_test::ImageTest {};
 
-typedef std::vector<ebs_UV> Pixels;
+typedef std::vector<ebs_UV> UvPixels;
 
 // Pixel i is ( i, 100 + i ): u and v both tell where a pixel came from.
 eim_UVByteImage numbered(int32 widthA, int32 heightA) {
@@ -34,15 +34,15 @@ eim_UVByteImage numbered(int32 widthA, int32 heightA) {
   return image;
 }
 
-Pixels numberedPixels(std::initializer_list<int> indicesA) {
-  Pixels pixels;
+UvPixels numberedPixels(std::initializer_list<int> indicesA) {
+  UvPixels pixels;
   for (int i : indicesA) pixels.push_back(ebs_UV(static_cast<uint8>(i), static_cast<uint8>(100 + i)));
   return pixels;
 }
 
 std::string textOf(const eim_UVByteImage& imageA) { return fa_test::formOf(imageA, esm_IO_ASCII); }
 
-eim_UVByteImage readForm(const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+eim_UVByteImage readUvForm(const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
   esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
   eim_UVByteImage image;
   image.read(in);
@@ -89,12 +89,12 @@ TEST_F(UVByteImageTest, SizingKeepsOrReplacesTheBlock) {
   EXPECT_EQ(exact.allocatedSize(), 4);
 
   exact.fill(ebs_UV(9, 250));
-  EXPECT_EQ(pixelsOf(exact), Pixels(4, ebs_UV(9, 250)));
+  EXPECT_EQ(pixelsOf(exact), UvPixels(4, ebs_UV(9, 250)));
   // Refused sizes change nothing.
   EXPECT_EQ(errorOf([&] { exact.size(-1, 3); }).rfind("ert_RangeError void eim_UVByteImage::size", 0), 0u);
   EXPECT_EQ(errorOf([&] { exact.size(65536, 32768); }).rfind("ert_RangeError", 0), 0u);
   EXPECT_EQ(exact.width(), 2);
-  EXPECT_EQ(pixelsOf(exact), Pixels(4, ebs_UV(9, 250)));
+  EXPECT_EQ(pixelsOf(exact), UvPixels(4, ebs_UV(9, 250)));
 
   exact.free();
   EXPECT_EQ(exact.width(), 0);
@@ -182,11 +182,11 @@ TEST_F(UVByteImageTest, TakesAPreImageAsObject) {
   EXPECT_EQ(errorOf([&] { static_cast<ebs_Object&>(image) = bare; }),
             "ert_Error void eim_PreImage::getUVByteImage( eim_UVByteImage& imageA ) const:\nFunction is not available "
             "in erf_ChromaPreImage");
-  EXPECT_EQ(pixelsOf(image), Pixels(2, ebs_UV(5, 6)));
+  EXPECT_EQ(pixelsOf(image), UvPixels(2, ebs_UV(5, 6)));
 }
 
 TEST_F(UVByteImageTest, EqualityNeedsSizeAndBothBytes) {
-  Pixels six = numberedPixels({0, 1, 2, 3, 4, 5});
+  UvPixels six = numberedPixels({0, 1, 2, 3, 4, 5});
   eim_UVByteImage a(2, 3), b(3, 2);
   std::copy(six.begin(), six.end(), a.data);
   std::copy(six.begin(), six.end(), b.data);
@@ -222,7 +222,7 @@ TEST_F(UVByteImageTest, PasteClipsAndRepeatsTheSourceEdge) {
     dest.fill(fillValue);
     eim_UVByteImage source = numbered(c.srcWidth, c.srcHeight);
     EXPECT_TRUE(warningsOf([&] { dest.copy(c.x, c.y, source, c.section); }).empty());
-    Pixels expected;
+    UvPixels expected;
     for (int i : c.expected) expected.push_back(i < 0 ? fillValue : numberedPixels({i})[0]);
     EXPECT_EQ(pixelsOf(dest), expected);
   }
@@ -231,12 +231,12 @@ TEST_F(UVByteImageTest, PasteClipsAndRepeatsTheSourceEdge) {
   eim_UVByteImage dest(3, 1);
   dest.fill(fillValue);
   dest.copy(ets_Int2DVec(1, 0), numbered(3, 1));
-  EXPECT_EQ(pixelsOf(dest), (Pixels{fillValue, ebs_UV(0, 100), ebs_UV(1, 101)}));
+  EXPECT_EQ(pixelsOf(dest), (UvPixels{fillValue, ebs_UV(0, 100), ebs_UV(1, 101)}));
 }
 
 TEST_F(UVByteImageTest, PasteRefusalsAndWarning) {
   eim_UVByteImage dest = numbered(3, 2);
-  const Pixels before = pixelsOf(dest);
+  const UvPixels before = pixelsOf(dest);
   const char* sig =
       "void eim_UVByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA )";
   // A section starting at the right edge shares nothing: a warning only.
@@ -270,13 +270,13 @@ TEST_F(UVByteImageTest, SectionCopyTakesTheSectionSize) {
   // Sized first; a source that gives nothing or is refused leaves zeros.
   eim_UVByteImage target = numbered(2, 2);
   target.copy(eim_UVByteImage(), ets_IntRect(0, 0, 2, 1));
-  EXPECT_EQ(pixelsOf(target), Pixels(2, ebs_UV()));
+  EXPECT_EQ(pixelsOf(target), UvPixels(2, ebs_UV()));
   target = numbered(2, 2);
   eim_ByteImage gray = filled<eim_ByteImage>(1, 1, {7});
   EXPECT_EQ(errorOf([&] { target.copy(gray, ets_IntRect(0, 0, 2, 1)); }),
             "ert_Error void eim_UVByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& "
             "sectionA ):\n: source image (eim_ByteImage) not handled");
-  EXPECT_EQ(pixelsOf(target), Pixels(2, ebs_UV()));
+  EXPECT_EQ(pixelsOf(target), UvPixels(2, ebs_UV()));
 
   target = numbered(2, 2);
   EXPECT_EQ(errorOf([&] { target.copy(target, ets_IntRect(0, 0, 1, 1)); }),
@@ -320,16 +320,16 @@ TEST_F(UVByteImageTest, StreamFormsByteForByte) {
 
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     SCOPED_TRACE(type);
-    EXPECT_TRUE(readForm(fa_test::formOf(image, type), esm_IO_DETECT) == image);
+    EXPECT_TRUE(readUvForm(fa_test::formOf(image, type), esm_IO_DETECT) == image);
     eim_UVByteImage tall;
     tall.size(0, 3);
-    eim_UVByteImage back = readForm(fa_test::formOf(tall, type), esm_IO_DETECT);
+    eim_UVByteImage back = readUvForm(fa_test::formOf(tall, type), esm_IO_DETECT);
     EXPECT_EQ(back.height(), 3);
     EXPECT_EQ(back.size(), 0);
   }
   // Any layout; text values keep their low byte.
-  eim_UVByteImage loose = readForm("eim_UVByteImage 0.99 width = 2 height = 1 [u = 257, v = -1],[u = 2, v = 3]");
-  EXPECT_EQ(pixelsOf(loose), (Pixels{ebs_UV(1, 255), ebs_UV(2, 3)}));
+  eim_UVByteImage loose = readUvForm("eim_UVByteImage 0.99 width = 2 height = 1 [u = 257, v = -1],[u = 2, v = 3]");
+  EXPECT_EQ(pixelsOf(loose), (UvPixels{ebs_UV(1, 255), ebs_UV(2, 3)}));
 }
 
 TEST_F(UVByteImageTest, ReaderRefusesBadStreams) {
@@ -347,13 +347,13 @@ TEST_F(UVByteImageTest, ReaderRefusesBadStreams) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(errorOf([&] { readForm(c.text); }).rfind("ert_", 0), 0u);
+    EXPECT_EQ(errorOf([&] { readUvForm(c.text); }).rfind("ert_", 0), 0u);
   }
 
   std::string binary = fa_test::formOf(numbered(2, 2), esm_IO_BINARY);
   for (size_t cut : {binary.size() - 1, binary.size() - 2, size_t(18)}) {
     SCOPED_TRACE(cut);
-    EXPECT_NE(errorOf([&] { readForm(binary.substr(0, cut), esm_IO_BINARY); }), "(no error)");
+    EXPECT_NE(errorOf([&] { readUvForm(binary.substr(0, cut), esm_IO_BINARY); }), "(no error)");
   }
   std::string huge = binary.substr(0, 10);
   int32 big[2] = {30000, 30000};

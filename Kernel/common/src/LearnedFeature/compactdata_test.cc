@@ -23,7 +23,7 @@ namespace {
 using fa_test::formOf;
 
 // The text of the ert_Error fA raises, without the class name.
-std::string errorOf(const std::function<void()>& fA) {
+std::string bareErrorOf(const std::function<void()>& fA) {
   const std::string m = fa_test::errorOf(fA);
   return m.rfind("ert_Error ", 0) == 0 ? m.substr(10) : m;
 }
@@ -115,11 +115,11 @@ TEST(CompactDataTest, ActivityAndThresholdTablesRefuseBadInput) {
   vlf_CompactRectData r;
   r.actArr(activities(1.0f));
   const std::string before = bin(r);
-  EXPECT_EQ(act + ":\nactArrA.size() = 15 must be 16", errorOf([&] { r.actArr(floats(std::vector<float>(15))); }));
-  EXPECT_EQ(act + ":\nactivities must be finite", errorOf([&] { r.actArr(activities(kNaN)); }));
-  EXPECT_EQ(act + ":\nactivities must be finite", errorOf([&] { r.actArr(activities(-kInf)); }));
+  EXPECT_EQ(act + ":\nactArrA.size() = 15 must be 16", bareErrorOf([&] { r.actArr(floats(std::vector<float>(15))); }));
+  EXPECT_EQ(act + ":\nactivities must be finite", bareErrorOf([&] { r.actArr(activities(kNaN)); }));
+  EXPECT_EQ(act + ":\nactivities must be finite", bareErrorOf([&] { r.actArr(activities(-kInf)); }));
   EXPECT_EQ(act + ":\nactivity magnitude 5e+06 exceeds what a shift of 31 holds",
-            errorOf([&] { r.actArr(activities(5.0e6f)); }));
+            bareErrorOf([&] { r.actArr(activities(5.0e6f)); }));
   EXPECT_EQ(before, bin(r));
 
   const std::string thr3 = "void vlf_CompactWaveData::thrArr( float minA, float maxA, const ebs_FloatArr& thrArrA )";
@@ -127,13 +127,13 @@ TEST(CompactDataTest, ActivityAndThresholdTablesRefuseBadInput) {
   vlf_CompactWaveData w;
   w.actArr(activities(1.0f));
   const std::string wave = bin(w);
-  EXPECT_EQ(thr1 + ":\nthreshold array has incorrect size", errorOf([&] { w.thrArr(floats({1, 2})); }));
+  EXPECT_EQ(thr1 + ":\nthreshold array has incorrect size", bareErrorOf([&] { w.thrArr(floats({1, 2})); }));
   EXPECT_EQ(thr3 + ":\nthreshold array has incorrect size",
-            errorOf([&] { w.thrArr(0, 1, floats(std::vector<float>(16))); }));
-  EXPECT_EQ(thr3 + ":\nthresholds must be finite", errorOf([&] { w.thrArr(kNaN, 1, floats(std::vector<float>(15))); }));
+            bareErrorOf([&] { w.thrArr(0, 1, floats(std::vector<float>(16))); }));
+  EXPECT_EQ(thr3 + ":\nthresholds must be finite", bareErrorOf([&] { w.thrArr(kNaN, 1, floats(std::vector<float>(15))); }));
   std::vector<float> t(15, 0.0f);
   t[4] = kInf;
-  EXPECT_EQ(thr1 + ":\nthresholds must be finite", errorOf([&] { w.thrArr(floats(t)); }));
+  EXPECT_EQ(thr1 + ":\nthresholds must be finite", bareErrorOf([&] { w.thrArr(floats(t)); }));
   EXPECT_EQ(wave, bin(w));
 }
 
@@ -173,8 +173,8 @@ TEST(CompactDataTest, QuadCornerWeightsAndSignBits) {
   EXPECT_EQ(1, q.xE);
   EXPECT_EQ("void vlf_CompactQuadData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const:\n"
             "Integrity test failed",
-            errorOf([&] { q.checkIntegrity(16, 16); }));
-  EXPECT_EQ("(no error)", errorOf([&] { q.checkIntegrity(17, 16); }));
+            bareErrorOf([&] { q.checkIntegrity(16, 16); }));
+  EXPECT_EQ("(no error)", bareErrorOf([&] { q.checkIntegrity(17, 16); }));
 
   uint16 sig = 0;
   q.setSig(&sig, 3, 3, true);
@@ -186,8 +186,8 @@ TEST(CompactDataTest, QuadCornerWeightsAndSignBits) {
   const std::string set =
       "void vlf_CompactQuadData::setSig( uint16* sigPtrA, int32 rowA, int32 colA, bool valA ) const";
   for (auto rc : {std::pair<int32, int32>{4, 0}, {-1, 0}, {0, 4}}) {
-    EXPECT_EQ(get + ":\nrow or column out of range", errorOf([&] { q.getSig(&sig, rc.first, rc.second); }));
-    EXPECT_EQ(set + ":\nrow or column out of range", errorOf([&] { q.setSig(&sig, rc.first, rc.second, true); }));
+    EXPECT_EQ(get + ":\nrow or column out of range", bareErrorOf([&] { q.getSig(&sig, rc.first, rc.second); }));
+    EXPECT_EQ(set + ":\nrow or column out of range", bareErrorOf([&] { q.setSig(&sig, rc.first, rc.second, true); }));
   }
 }
 
@@ -322,7 +322,7 @@ TEST(CompactDataTest, RectBuildersAndTheirFaults) {
   EXPECT_TRUE(r.inside(16, 1));
   EXPECT_EQ("void vlf_CompactRectData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const:\n"
             "Integrity test failed",
-            errorOf([&] { r.checkIntegrity(15, 28); }));
+            bareErrorOf([&] { r.checkIntegrity(15, 28); }));
 
   struct Case {
     float wgt, offs;
@@ -341,25 +341,25 @@ TEST(CompactDataTest, RectBuildersAndTheirFaults) {
   }
   const std::string sig = "void vlf_CompactRectData::setWgtOffs( float wgtA, float offsA )";
   const std::string kept = bin(r);
-  EXPECT_EQ(sig + ":\nweight -1 is negative or not finite", errorOf([&] { r.setWgtOffs(-1.0f, 0); }));
-  EXPECT_EQ(sig + ":\nweight nan is negative or not finite", errorOf([&] { r.setWgtOffs(kNaN, 0); }));
-  EXPECT_EQ(sig + ":\nweight 3e+38 is negative or not finite", errorOf([&] { r.setWgtOffs(3e38f, 0); }));
+  EXPECT_EQ(sig + ":\nweight -1 is negative or not finite", bareErrorOf([&] { r.setWgtOffs(-1.0f, 0); }));
+  EXPECT_EQ(sig + ":\nweight nan is negative or not finite", bareErrorOf([&] { r.setWgtOffs(kNaN, 0); }));
+  EXPECT_EQ(sig + ":\nweight 3e+38 is negative or not finite", bareErrorOf([&] { r.setWgtOffs(3e38f, 0); }));
   r.wE = 0;
-  EXPECT_EQ(sig + ":\ncell of 0 x 1 pixels", errorOf([&] { r.setWgtOffs(1.0f, 0); }));
+  EXPECT_EQ(sig + ":\ncell of 0 x 1 pixels", bareErrorOf([&] { r.setWgtOffs(1.0f, 0); }));
   r.wE = 4;
   EXPECT_EQ(kept, bin(r));
   r.typeE = 19;
-  EXPECT_EQ(sig + ":\ninvalid type", errorOf([&] { r.setWgtOffs(1.0f, 0); }));
+  EXPECT_EQ(sig + ":\ninvalid type", bareErrorOf([&] { r.setWgtOffs(1.0f, 0); }));
   EXPECT_EQ("bool vlf_CompactRectData::inside( int32 patchWidthA, int32 patchHeightA ) const:\ninvalid type",
-            errorOf([&] { r.inside(28, 28); }));
+            bareErrorOf([&] { r.inside(28, 28); }));
   EXPECT_EQ("void vlf_CompactRectData::mirrorX( int32 patchWidthA ): unhandled type '19'",
-            errorOf([&] { r.mirrorX(28); }));
+            bareErrorOf([&] { r.mirrorX(28); }));
   EXPECT_EQ("void vlf_CompactRectData::mirrorY( vlf_RFRect& rectA, int32 patchHeightA ): unhandled type '19'",
-            errorOf([&] { r.mirrorY(28); }));
+            bareErrorOf([&] { r.mirrorY(28); }));
   EXPECT_EQ("void vlf_CompactRectData::rotateLeft( int32 patchWidthA ): unhandled type '19'",
-            errorOf([&] { r.rotateLeft(28); }));
+            bareErrorOf([&] { r.rotateLeft(28); }));
   EXPECT_EQ("void vlf_CompactRectData::rotateRight( int32 patchHeightA ): unhandled type '19'",
-            errorOf([&] { r.rotateRight(28); }));
+            bareErrorOf([&] { r.rotateRight(28); }));
   EXPECT_EQ(kept.substr(5), bin(r).substr(5));  // nothing but the type changed
 }
 
@@ -434,20 +434,20 @@ TEST(CompactDataTest, WaveBuilderFaults) {
   vlf_CompactWaveData w;
   // r 0.9428: step round(40.2) = 40 and 128 - 4 * 40 < 0.
   EXPECT_EQ(sig + ":\ngaussian index out of range: reduce ratio ( k / sigma )",
-            errorOf([&] { w.create(64, 64, 1, 2, 3, 4, 9, 1.3333333f, 0.0f, 1.0f); }));
+            bareErrorOf([&] { w.create(64, 64, 1, 2, 3, 4, 9, 1.3333333f, 0.0f, 1.0f); }));
   EXPECT_EQ(1, w.xE);
   EXPECT_EQ(4, w.hE);
   EXPECT_EQ(54, w.kxE);
-  EXPECT_EQ(sig + ":\nkx (128) out of range", errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 3.1416f, 0, 100); }));
+  EXPECT_EQ(sig + ":\nkx (128) out of range", bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 3.1416f, 0, 100); }));
   EXPECT_EQ(sig + ":\nky (-130) out of range",
-            errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 3.2f, -1.5707964f, 100); }));
-  EXPECT_EQ(sig + ":\nkx (-2147483648) out of range", errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, kNaN, 0, 1); }));
-  EXPECT_EQ(sig + ":\ngStep (0) out of range", errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 0.5f, 0, kNaN); }));
-  EXPECT_EQ(sig + ":\ngStep (-30) out of range", errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 1, 0, -1); }));
-  EXPECT_EQ(sig + ":\ngStep (0) out of range", errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 0.001f, 0, -1); }));
+            bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 3.2f, -1.5707964f, 100); }));
+  EXPECT_EQ(sig + ":\nkx (-2147483648) out of range", bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, kNaN, 0, 1); }));
+  EXPECT_EQ(sig + ":\ngStep (0) out of range", bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 0.5f, 0, kNaN); }));
+  EXPECT_EQ(sig + ":\ngStep (-30) out of range", bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 1, 0, -1); }));
+  EXPECT_EQ(sig + ":\ngStep (0) out of range", bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 0.001f, 0, -1); }));
   EXPECT_EQ(sig + ":\ngStep (2147483647) out of range",
-            errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 1, 0, 1e-38f); }));
-  EXPECT_EQ(sig + ":\ngStart (258) out of range", errorOf([&] { w.create(64, 64, 0, 0, 1, 1, 0, 1, 0, 0.116f); }));
+            bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 1, 1, 0, 1e-38f); }));
+  EXPECT_EQ(sig + ":\ngStart (258) out of range", bareErrorOf([&] { w.create(64, 64, 0, 0, 1, 1, 0, 1, 0, 0.116f); }));
 }
 
 // Integral images of a pixel image, uint32 with a zero first row and column.
@@ -599,7 +599,7 @@ TEST(CompactDataTest, StoredFormsRoundTrip) {
     EXPECT_EQ(bin(r), bin(readBack<vlf_CompactRectData>(formOf(r, type), type)));
     EXPECT_EQ(bin(w), bin(readBack<vlf_CompactWaveData>(formOf(w, type), type)));
   }
-  EXPECT_EQ("esm_InStream parse error", errorOf([] { readBack<vlf_CompactQuadData>("x = 1 y = 2 w", esm_IO_ASCII); })
+  EXPECT_EQ("esm_InStream parse error", bareErrorOf([] { readBack<vlf_CompactQuadData>("x = 1 y = 2 w", esm_IO_ASCII); })
                                             .substr(0, 24));
 }
 

@@ -41,6 +41,8 @@
 
 namespace {
 
+using vlf_test::intArr;
+
 class LearnedFeatureRoundTrip : public vlf_test::LearnedFeatureTest {};
 
 egp_SpatialGraph smallGraph() {
@@ -51,12 +53,6 @@ egp_SpatialGraph smallGraph() {
     node.position = ets_Float3DVec(4.0f * i, 2.5f - i, 0.5f * i);
   }
   return g;
-}
-
-ebs_IntArr intArr(std::initializer_list<int32> valuesA) {
-  ebs_IntArr arr;
-  for (int32 v : valuesA) arr.append(v);
-  return arr;
 }
 
 // A layer over two nodes: a cascade for one, a list of two for the other.

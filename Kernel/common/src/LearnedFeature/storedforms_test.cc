@@ -21,13 +21,9 @@
 
 namespace {
 
-class StoredFormsTest : public vlf_test::LearnedFeatureTest {};
+using vlf_test::intArr;
 
-ebs_IntArr intArr(std::initializer_list<int32> valuesA) {
-  ebs_IntArr arr;
-  for (int32 v : valuesA) arr.append(v);
-  return arr;
-}
+class StoredFormsTest : public vlf_test::LearnedFeatureTest {};
 
 egp_SpatialGraph oneNode() {
   egp_SpatialGraph g;

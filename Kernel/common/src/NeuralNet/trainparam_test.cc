@@ -19,7 +19,7 @@ using enn_test::readFrom;
 
 class TrainParam : public enn_test::NeuralNetTest {};
 
-const char kDefaultText[] =
+const char kTrainParamDefaultText[] =
     "enn_TrainParam enn_TrainParam version = 1.01\n"
     "no improve epochs = 50\n"
     "max epochs =        100\n"
@@ -29,10 +29,10 @@ const char kDefaultText[] =
 
 TEST_F(TrainParam, TextFormVersionsAndEquality) {
   enn_TrainParam param;
-  EXPECT_EQ(kDefaultText, formOf(param));
+  EXPECT_EQ(kTrainParamDefaultText, formOf(param));
   enn_TrainParam back(1, 2, 3);
   back.shuffleE = false;
-  readFrom(back, kDefaultText);
+  readFrom(back, kTrainParamDefaultText);
   EXPECT_TRUE(param == static_cast<const ebs_Object&>(back));
 
   // 1.00 stops after the minimum error: the other two keep their values.
@@ -45,7 +45,7 @@ TEST_F(TrainParam, TextFormVersionsAndEquality) {
   EXPECT_EQ(0.25f, old.testFractionE);
   EXPECT_TRUE(old.shuffleE);
 
-  std::string newer = kDefaultText;
+  std::string newer = kTrainParamDefaultText;
   newer.replace(newer.find("1.01"), 4, "1.02");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(old, newer); }));
 

@@ -20,15 +20,11 @@ namespace {
 
 using vop_test::err;
 using vop_test::errorOf;
+using vop_test::expectVec;
 using vop_test::formOf;
 using vop_test::vecOf;
 
 class MapChains : public vop_test::OperatorTest {};
-
-void expectVec(const ets_FloatVec& expectedA, const ets_FloatVec& gotA) {
-  ASSERT_EQ(expectedA.size(), gotA.size());
-  for (int32 i = 0; i < gotA.size(); ++i) EXPECT_EQ(expectedA[i], gotA[i]) << "element " << i;
-}
 
 ebs_ObjectArr threeMaps() {
   ebs_ObjectArr arr;

@@ -16,6 +16,7 @@ namespace {
 
 using vop_test::err;
 using vop_test::errorOf;
+using vop_test::expectVec;
 using vop_test::formOf;
 using vop_test::vecOf;
 
@@ -42,11 +43,6 @@ vop_PrjVecMap prj(const ebs_Object& subSpaceA, bool intoA, const ets_FloatVec& a
   esm_InMemStream in(out.data(), out.size(), esm_IO_BINARY);
   map.read(in);
   return map;
-}
-
-void expectVec(const ets_FloatVec& expectedA, const ets_FloatVec& gotA) {
-  ASSERT_EQ(expectedA.size(), gotA.size());
-  for (int32 i = 0; i < gotA.size(); ++i) EXPECT_EQ(expectedA[i], gotA[i]) << "element " << i;
 }
 
 TEST_F(Projection, ResidualAndCoordinates) {

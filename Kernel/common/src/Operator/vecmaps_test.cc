@@ -18,15 +18,11 @@ namespace {
 
 using vop_test::err;
 using vop_test::errorOf;
+using vop_test::expectVec;
 using vop_test::formOf;
 using vop_test::vecOf;
 
 class VectorMaps : public vop_test::OperatorTest {};
-
-void expectVec(const ets_FloatVec& expectedA, const ets_FloatVec& gotA) {
-  ASSERT_EQ(expectedA.size(), gotA.size());
-  for (int32 i = 0; i < gotA.size(); ++i) EXPECT_EQ(expectedA[i], gotA[i]) << "element " << i;
-}
 
 TEST_F(VectorMaps, ExpansionsInTheirOrder) {
   const float a = 1.5f, b = -3.0f;

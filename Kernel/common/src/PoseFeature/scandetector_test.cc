@@ -150,7 +150,7 @@ void expectSame(const std::vector<Found>& expectedA, const ets_Float3DVecArr& ul
   }
 }
 
-egp_SpatialGraph refGraph(float distanceA) {
+egp_SpatialGraph scanRefGraph(float distanceA) {
   egp_SpatialGraph g = vpf_test::graphOf({0, 1}, 0.0f, 0.0f);
   g.node(1).position.x = distanceA;
   return g;
@@ -348,7 +348,7 @@ TEST_F(ScanDetectorTest, RangesListsAndRefusals) {
   vbf_BitParam p;
   vpf_ScanDetector d = detectorOf({&f}, {p});
   // Ranges from a reference distance of 10.
-  d.refGraphE.assign(refGraph(10.0f));
+  d.refGraphE.assign(scanRefGraph(10.0f));
   struct Range {
     float minDist, maxDist, minScale, maxScale;
   };
@@ -363,7 +363,7 @@ TEST_F(ScanDetectorTest, RangesListsAndRefusals) {
   EXPECT_EQ(err(range), errorOf([&] { d.setRange(20, 60); }));
   EXPECT_EQ(-1.0f, d.rangeMaxScale());
   d.refId2E = 1;
-  d.refGraphE.assign(refGraph(0.0f));  // no distance: the range would be infinite
+  d.refGraphE.assign(scanRefGraph(0.0f));  // no distance: the range would be infinite
   EXPECT_EQ(err(range), errorOf([&] { d.setRange(20, 60); }));
   d.refGraphE.release();
   EXPECT_EQ(err(range), errorOf([&] { d.setRange(20, 60); }));

@@ -22,14 +22,14 @@ namespace {
 using fa_test::errorOf;
 using fa_test::formOf;
 
-const float kRef[4][3] = {{-30.0f, -10.0f, 0.0f}, {30.0f, -10.0f, 0.0f}, {0.0f, 25.0f, 0.0f}, {0.0f, 50.0f, 0.0f}};
+const float kRef3D[4][3] = {{-30.0f, -10.0f, 0.0f}, {30.0f, -10.0f, 0.0f}, {0.0f, 25.0f, 0.0f}, {0.0f, 50.0f, 0.0f}};
 
 egp_SpatialGraph referenceGraph() {
   egp_SpatialGraph graph;
   graph.numberOfNodes(4);
   for (int32 i = 0; i < 4; ++i) {
     graph.node(i).id = i;
-    graph.node(i).position = ets_Float3DVec(kRef[i][0], kRef[i][1], kRef[i][2]);
+    graph.node(i).position = ets_Float3DVec(kRef3D[i][0], kRef3D[i][1], kRef3D[i][2]);
   }
   return graph;
 }
@@ -40,7 +40,7 @@ egp_SpatialGraph face(float kA, float rollA, float cxA, float cyA) {
   egp_SpatialGraph graph = referenceGraph();
   double a = rollA * 3.14159265358979323846 / 180.0;
   for (int32 i = 0; i < 4; ++i) {
-    double x = kA * kRef[i][0], y = kA * kRef[i][1];
+    double x = kA * kRef3D[i][0], y = kA * kRef3D[i][1];
     graph.node(i).position = ets_Float3DVec(static_cast<float>(cxA + x * std::cos(a) - y * std::sin(a)),
                                             static_cast<float>(cyA + x * std::sin(a) + y * std::cos(a)), 0.0f);
   }

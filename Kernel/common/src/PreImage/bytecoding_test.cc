@@ -15,18 +15,12 @@
 
 namespace {
 
+using fa_test::byteArr;
+using fa_test::byteVec;
 using fa_test::errorOf;
 
 const std::string kRlDecode = "ert_Error void vpi_rlDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA ):\n";
 const std::string kHuffmanDecode = "ert_Error void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA ):\n";
-
-ebs_ByteArr arr(const std::vector<uint8>& bytesA) {
-  ebs_ByteArr out(static_cast<int32>(bytesA.size()));
-  for (size_t i = 0; i < bytesA.size(); ++i) out[static_cast<int32>(i)] = bytesA[i];
-  return out;
-}
-
-std::vector<uint8> vec(const ebs_ByteArr& arrA) { return std::vector<uint8>(arrA.data, arrA.data + arrA.size()); }
 
 std::vector<uint8> repeated(uint8 valueA, int32 countA) { return std::vector<uint8>(countA, valueA); }
 
@@ -68,14 +62,14 @@ TEST(ByteCoding, WorkedStreams) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ebs_ByteArr out;
-    c.encode(arr(c.input), out);
-    EXPECT_EQ(c.expected, vec(out));
+    c.encode(byteArr(c.input), out);
+    EXPECT_EQ(c.expected, byteVec(out));
   }
   // The escape value 0 occurs once: a three-byte run of one.
-  std::vector<uint8> rl = vec(vpi_rlEncode(arr(allValues())));
+  std::vector<uint8> rl = byteVec(vpi_rlEncode(byteArr(allValues())));
   ASSERT_EQ(267u, rl.size());
   EXPECT_EQ((std::vector<uint8>{0, 0, 0, 0, 1, 2}), std::vector<uint8>(rl.begin() + 4, rl.begin() + 10));
-  EXPECT_EQ(839, vpi_huffmanEncode(arr(allValues())).size());
+  EXPECT_EQ(839, vpi_huffmanEncode(byteArr(allValues())).size());
 }
 
 TEST(ByteCoding, RoundTrips) {
@@ -98,9 +92,9 @@ TEST(ByteCoding, RoundTrips) {
   inputs.push_back(skewed);
   for (size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);
-    ebs_ByteArr input = arr(inputs[i]);
-    EXPECT_EQ(inputs[i], vec(vpi_rlDecode(vpi_rlEncode(input))));
-    EXPECT_EQ(inputs[i], vec(vpi_huffmanDecode(vpi_huffmanEncode(input))));
+    ebs_ByteArr input = byteArr(inputs[i]);
+    EXPECT_EQ(inputs[i], byteVec(vpi_rlDecode(vpi_rlEncode(input))));
+    EXPECT_EQ(inputs[i], byteVec(vpi_huffmanDecode(vpi_huffmanEncode(input))));
   }
 }
 
@@ -152,15 +146,15 @@ TEST(ByteCoding, DecoderReasons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ebs_ByteArr out;
-    EXPECT_EQ(c.expected, errorOf([&] { c.decode(arr(c.input), out); }));
+    EXPECT_EQ(c.expected, errorOf([&] { c.decode(byteArr(c.input), out); }));
   }
   // The accepted edge forms: the encoder's 4-byte empty array, a zero length
   // in a longer stream, and a one-value stream at the cap.
-  EXPECT_EQ(0, vpi_huffmanDecode(arr({0, 0, 0, 0})).size());
-  EXPECT_EQ(0, vpi_huffmanDecode(arr({0, 0, 0, 0, 5, 1})).size());
-  EXPECT_EQ(0x41, vpi_huffmanDecode(arr({0, 0, 0, 1, 0, 0x41}))[vpi_kHuffmanMaxRepeat - 1]);
-  EXPECT_EQ(abcRl, vec(vpi_rlEncode(vpi_rlDecode(arr(abcRl)))));
-  EXPECT_EQ(abcHuffman, vec(vpi_huffmanEncode(vpi_huffmanDecode(arr(abcHuffman)))));
+  EXPECT_EQ(0, vpi_huffmanDecode(byteArr({0, 0, 0, 0})).size());
+  EXPECT_EQ(0, vpi_huffmanDecode(byteArr({0, 0, 0, 0, 5, 1})).size());
+  EXPECT_EQ(0x41, vpi_huffmanDecode(byteArr({0, 0, 0, 1, 0, 0x41}))[vpi_kHuffmanMaxRepeat - 1]);
+  EXPECT_EQ(abcRl, byteVec(vpi_rlEncode(vpi_rlDecode(byteArr(abcRl)))));
+  EXPECT_EQ(abcHuffman, byteVec(vpi_huffmanEncode(vpi_huffmanDecode(byteArr(abcHuffman)))));
 }
 
 // Every cut and a few changes at every position of valid streams: an error
@@ -181,9 +175,9 @@ TEST(ByteCoding, DamagedStreamsEndInTheirReasons) {
   };
   for (const Codec2& codec : codecs) {
     for (const std::vector<uint8>& input : {text, withRuns, allValues()}) {
-      std::vector<uint8> stream = vec([&] {
+      std::vector<uint8> stream = byteVec([&] {
         ebs_ByteArr out;
-        codec.encode(arr(input), out);
+        codec.encode(byteArr(input), out);
         return out;
       }());
       std::vector<std::vector<uint8>> damaged;
@@ -196,7 +190,7 @@ TEST(ByteCoding, DamagedStreamsEndInTheirReasons) {
       }
       for (const std::vector<uint8>& bytes : damaged) {
         ebs_ByteArr out;
-        std::string error = errorOf([&] { codec.decode(arr(bytes), out); });
+        std::string error = errorOf([&] { codec.decode(byteArr(bytes), out); });
         if (error == "(no error)") continue;
         bool known = false;
         for (const std::string& reason : codec.reasons) known = known || error == codec.prefix + reason;

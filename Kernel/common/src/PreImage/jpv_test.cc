@@ -18,6 +18,8 @@
 
 namespace {
 
+using fa_test::byteArr;
+using fa_test::byteVec;
 using fa_test::errorOf;
 using fa_test::formOf;
 
@@ -25,14 +27,6 @@ class Jpv : public testing::Test {
  protected:
   static void SetUpTestSuite() { vpi_init(); }
 };
-
-std::vector<uint8> vec(const ebs_ByteArr& arrA) { return std::vector<uint8>(arrA.data, arrA.data + arrA.size()); }
-
-ebs_ByteArr arr(const std::vector<uint8>& bytesA) {
-  ebs_ByteArr out(static_cast<int32>(bytesA.size()));
-  for (size_t i = 0; i < bytesA.size(); ++i) out[static_cast<int32>(i)] = bytesA[i];
-  return out;
-}
 
 // A smooth synthetic face: a bright ellipse with darker eyes and mouth on a
 // gradient.
@@ -86,7 +80,7 @@ TEST_F(Jpv, WorkedPlaneStreams) {
   uniform.fill(200);
   ebs_ByteArr stream;
   codec.encodePlane(uniform, stream);
-  EXPECT_EQ((std::vector<uint8>{8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x7f, 0xdc}), vec(stream));
+  EXPECT_EQ((std::vector<uint8>{8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x7f, 0xdc}), byteVec(stream));
   eim_ByteImage back;
   codec.decodePlane(stream, back);
   ASSERT_EQ(8, back.width());
@@ -97,28 +91,28 @@ TEST_F(Jpv, WorkedPlaneStreams) {
     for (int32 x = 0; x < 16; ++x) halves.data[16 * y + x] = x < 8 ? 200 : 100;
   }
   codec.encodePlane(halves, stream);
-  EXPECT_EQ((std::vector<uint8>{16, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x7f, 0xdc, 0x80, 0x7f, 0x2e}), vec(stream));
+  EXPECT_EQ((std::vector<uint8>{16, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x7f, 0xdc, 0x80, 0x7f, 0x2e}), byteVec(stream));
   codec.decodePlane(stream, back);
   for (int32 y = 0; y < 8; ++y) {
     for (int32 x = 0; x < 16; ++x) EXPECT_EQ(x < 8 ? 200 : 100, back.data[16 * y + x]) << x << "," << y;
   }
   // The decoder predicts from the reconstructed DC: 4600, then -82 * 50 + 2300
   // (the tables of the last plane decode serve the block calls).
-  ebs_ByteArr record = arr({0x80, 0x7f, 0x2e});
+  ebs_ByteArr record = byteArr({0x80, 0x7f, 0x2e});
   uint8 pixels[64];
   EXPECT_EQ(-1800, codec.decodeBlock(2300, 0, pixels, 0, 0, 8, 8, record));
   // The predictor's shift is arithmetic: left -3, above 0 -> -1 (an all-zero
   // record then reconstructs exactly the predictor).
-  EXPECT_EQ(-1, codec.decodeBlock((-3 + 1 + 0) >> 1, 0, pixels, 0, 0, 8, 8, arr({0x80, 0x80})));
+  EXPECT_EQ(-1, codec.decodeBlock((-3 + 1 + 0) >> 1, 0, pixels, 0, 0, 8, 8, byteArr({0x80, 0x80})));
 
   eim_ByteImage gray(8, 8);
   gray.fill(128);
   codec.encodePlane(gray, stream);
-  EXPECT_EQ((std::vector<uint8>{8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x80}), vec(stream));
+  EXPECT_EQ((std::vector<uint8>{8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x80}), byteVec(stream));
   for (int32 size : {0, 5}) {
     eim_ByteImage empty(size, 0);
     codec.encodePlane(empty, stream);
-    EXPECT_EQ((std::vector<uint8>{static_cast<uint8>(size), 0, 0, 0, 0, 0, 0, 0}), vec(stream));
+    EXPECT_EQ((std::vector<uint8>{static_cast<uint8>(size), 0, 0, 0, 0, 0, 0, 0}), byteVec(stream));
     codec.decodePlane(stream, back);
     EXPECT_EQ(size, back.width());
     EXPECT_EQ(0, back.height());
@@ -139,7 +133,7 @@ TEST_F(Jpv, PaddingRepeatsTheLastColumnAndRow) {
   ebs_ByteArr partial, whole;
   codec.encodeBlock(0, 0, narrow.data, 2, 1, 21, 13, partial);
   codec.encodeBlock(0, 0, full.data, 0, 0, 8, 8, whole);
-  EXPECT_EQ(vec(whole), vec(partial));
+  EXPECT_EQ(byteVec(whole), byteVec(partial));
   eim_ByteImage back;
   codec.decodePlane(stream, back);
   EXPECT_EQ(21, back.width());
@@ -161,13 +155,13 @@ TEST_F(Jpv, OutsideTheEllipseStepsAreCoarser) {
   codec.encodePlane(image, stream);
   codec.encodeBlock(0, 0, image.data, 0, 0, 64, 48, plain);
   codec.encodeBlock(0, 2, image.data, 0, 0, 64, 48, coarse);
-  ASSERT_NE(vec(plain), vec(coarse));
+  ASSERT_NE(byteVec(plain), byteVec(coarse));
   int32 pos = 8;
   for (int32 by = 0; by < 6; ++by) {
     for (int32 bx = 0; bx < 8; ++bx) {
       const ebs_ByteArr& expected = bx >= 2 && bx <= 5 && by >= 2 && by <= 3 ? plain : coarse;
       ASSERT_LE(pos + expected.size(), stream.size());
-      EXPECT_EQ(vec(expected), std::vector<uint8>(stream.data + pos, stream.data + pos + expected.size()))
+      EXPECT_EQ(byteVec(expected), std::vector<uint8>(stream.data + pos, stream.data + pos + expected.size()))
           << bx << "," << by;
       pos += expected.size();
     }
@@ -239,16 +233,16 @@ TEST_F(Jpv, DamagedStreamsAndParametersAreRefused) {
   for (const Case& c : planeCases) {
     SCOPED_TRACE(c.name);
     eim_ByteImage image;
-    EXPECT_EQ(plane + "invalid stream", errorOf([&] { codec.decodePlane(arr(c.stream), image); }));
+    EXPECT_EQ(plane + "invalid stream", errorOf([&] { codec.decodePlane(byteArr(c.stream), image); }));
   }
   // Chroma: a U length beyond the stream, and a V plane of other size.
   eim_UVByteImage image;
   EXPECT_EQ(uv + "invalid stream",
-            errorOf([&] { codec.decode(vpi_huffmanEncode(arr({0x8b, 0x80, 0x80, 0x80, 8, 0, 0, 0, 8, 0, 0, 0})), image); }));
-  EXPECT_EQ(uv + "invalid stream", errorOf([&] { codec.decode(vpi_huffmanEncode(arr({0x80, 0x80, 0x80})), image); }));
+            errorOf([&] { codec.decode(vpi_huffmanEncode(byteArr({0x8b, 0x80, 0x80, 0x80, 8, 0, 0, 0, 8, 0, 0, 0})), image); }));
+  EXPECT_EQ(uv + "invalid stream", errorOf([&] { codec.decode(vpi_huffmanEncode(byteArr({0x80, 0x80, 0x80})), image); }));
   std::vector<uint8> mismatch = {0x8a, 0x80, 0x80, 0x80, 8, 0, 0, 0, 8, 0, 0, 0, 0x80, 0x80,
                                  0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(uv + "invalid stream", errorOf([&] { codec.decode(vpi_huffmanEncode(arr(mismatch)), image); }));
+  EXPECT_EQ(uv + "invalid stream", errorOf([&] { codec.decode(vpi_huffmanEncode(byteArr(mismatch)), image); }));
   EXPECT_EQ(0, image.width());
 
   struct ParamCase {
@@ -270,7 +264,7 @@ TEST_F(Jpv, DamagedStreamsAndParametersAreRefused) {
         "ert_Error void vpi_JpvBase::encodePlane( const eim_ByteImage& imageA, ebs_ByteArr& outA ):\ninvalid parameters",
         errorOf([&] { bad.encode(face(8, 8), out); }));
     eim_ByteImage back;
-    EXPECT_EQ(plane + "invalid parameters", errorOf([&] { bad.decodePlane(arr({0, 0, 0, 0, 0, 0, 0, 0}), back); }));
+    EXPECT_EQ(plane + "invalid parameters", errorOf([&] { bad.decodePlane(byteArr({0, 0, 0, 0, 0, 0, 0, 0}), back); }));
     // Read back from a stored form, the set is refused and the fields stay.
     std::string form = formOf(bad.param, esm_IO_BINARY);
     vpi_JpvParam read;

@@ -14,18 +14,13 @@
 namespace {
 
 using ets_test::errorOf;
+using ets_test::expectNear;
+using ets_test::kPi;
 using ets_test::readFrom;
 using ets_test::streamOf;
 
-const float kPi = static_cast<float>(M_PI);
 
 class Float3DAlt : public ets_test::TensorTest {};
-
-void expectNear(const ets_Float3DVec& aA, const ets_Float3DVec& bA, double tolA) {
-  EXPECT_NEAR(aA.x, bA.x, tolA) << streamOf(aA);
-  EXPECT_NEAR(aA.y, bA.y, tolA) << streamOf(aA);
-  EXPECT_NEAR(aA.z, bA.z, tolA) << streamOf(aA);
-}
 
 void expectSame(const ets_Float3DAlt& aA, const ets_Float3DAlt& bA) {
   EXPECT_EQ(streamOf(aA, esm_IO_BINARY), streamOf(bA, esm_IO_BINARY)) << streamOf(aA) << streamOf(bA);

@@ -13,10 +13,10 @@
 namespace {
 
 using ets_test::errorOf;
+using ets_test::kPi;
 using ets_test::readFrom;
 using ets_test::streamOf;
 
-const float kPi = static_cast<float>(M_PI);
 
 class Float2DAlt : public ets_test::TensorTest {};
 

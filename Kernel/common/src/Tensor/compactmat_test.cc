@@ -19,6 +19,7 @@ using ets_test::errorOf;
 using ets_test::mat;
 using ets_test::readFrom;
 using ets_test::rows;
+using ets_test::sparse;
 using ets_test::streamOf;
 using ets_test::values;
 using ets_test::vec;
@@ -26,12 +27,6 @@ using ets_test::vec;
 class CompactMat : public ets_test::TensorTest {};
 
 const char kMapSig[] = "const ets_VectorMap& ets_CompactMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
-
-ets_SparseMat sparse(const std::vector<std::vector<float>>& rowsA) {
-  ets_SparseMat m;
-  m = mat(rowsA);
-  return m;
-}
 
 std::vector<std::vector<float>> expandedRows(const ets_CompactMat& mA) {
   ets_FloatMat d;

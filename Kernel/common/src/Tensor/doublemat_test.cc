@@ -21,27 +21,27 @@ using ets_test::errorOf;
 using ets_test::WarningLog;
 using ets_test::readFrom;
 using ets_test::streamOf;
-typedef std::vector<double> Values;
-typedef std::vector<Values> Rows;
+typedef std::vector<double> DoubleValues;
+typedef std::vector<DoubleValues> DoubleRows;
 
-ets_DoubleVec vec(const Values& valuesA) {
+ets_DoubleVec dvec(const DoubleValues& valuesA) {
   ets_DoubleVec v;
   v.size(static_cast<int32>(valuesA.size()));
   for (size_t i = 0; i < valuesA.size(); ++i) v[static_cast<int32>(i)] = valuesA[i];
   return v;
 }
 
-Values values(const ebs_DoubleArr& vA) { return Values(vA.data, vA.data + vA.size()); }
+DoubleValues values(const ebs_DoubleArr& vA) { return DoubleValues(vA.data, vA.data + vA.size()); }
 
-ets_DoubleMat mat(const Rows& rowsA) {
+ets_DoubleMat dmat(const DoubleRows& rowsA) {
   ets_DoubleMat m;
   m.ets_DoubleVecArr::size(static_cast<int32>(rowsA.size()));
-  for (size_t i = 0; i < rowsA.size(); ++i) m[static_cast<int32>(i)] = vec(rowsA[i]);
+  for (size_t i = 0; i < rowsA.size(); ++i) m[static_cast<int32>(i)] = dvec(rowsA[i]);
   return m;
 }
 
-Rows rows(const ets_DoubleVecArr& mA) {
-  Rows result;
+DoubleRows rows(const ets_DoubleVecArr& mA) {
+  DoubleRows result;
   for (int32 i = 0; i < mA.size(); ++i) result.push_back(values(mA[i]));
   return result;
 }
@@ -51,7 +51,7 @@ class DoubleVec : public ets_test::TensorTest {};
 TEST_F(DoubleVec, ArithmeticTreatsEmptyAsZero) {
   struct Case {
     const char* name;
-    Values a, b, sum, difference;
+    DoubleValues a, b, sum, difference;
   } cases[] = {
       {"equal sizes", {1, 2}, {0.5, 0.5}, {1.5, 2.5}, {0.5, 1.5}},
       {"empty left", {}, {1, 2}, {1, 2}, {-1, -2}},
@@ -59,33 +59,33 @@ TEST_F(DoubleVec, ArithmeticTreatsEmptyAsZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.sum, values(vec(c.a) + vec(c.b)));
-    EXPECT_EQ(c.difference, values(vec(c.a) - vec(c.b)));
+    EXPECT_EQ(c.sum, values(dvec(c.a) + dvec(c.b)));
+    EXPECT_EQ(c.difference, values(dvec(c.a) - dvec(c.b)));
   }
-  ets_DoubleVec a = vec({1, 2});
+  ets_DoubleVec a = dvec({1, 2});
   EXPECT_EQ("ert_Error ets_DoubleVec& ets_DoubleVec::operator-=( const ets_DoubleVec& doubleVecA ):\n"
             "doubleVecA.sizeE (3) != sizeE (2)",
-            errorOf([&] { a -= vec({1, 2, 3}); }));
+            errorOf([&] { a -= dvec({1, 2, 3}); }));
   EXPECT_EQ("ert_Error ets_DoubleVec& ets_DoubleVec::operator+=( const ets_DoubleVec& doubleVecA ):\n"
             "doubleVecA.sizeE (3) != sizeE (2)",
-            errorOf([&] { a += vec({1, 2, 3}); }));
-  EXPECT_EQ((Values{1, 2}), values(a));
-  ets_DoubleVec negated = -vec({1, 0});
+            errorOf([&] { a += dvec({1, 2, 3}); }));
+  EXPECT_EQ((DoubleValues{1, 2}), values(a));
+  ets_DoubleVec negated = -dvec({1, 0});
   EXPECT_EQ(-1.0, negated[0]);
   EXPECT_TRUE(std::signbit(negated[1]));
-  EXPECT_EQ((Values{2, 4}), values(2.0 * vec({1, 2})));
-  EXPECT_EQ((Values{2, 4}), values(vec({1, 2}) * 2.0));
-  EXPECT_EQ((Values{3 * (1.0 / 5), 4 * (1.0 / 5)}), values(vec({3, 4}).normalized()));  // times 1 / norm
-  EXPECT_EQ((Values{0, 0}), values(vec({0, 0}).normalized()));
-  EXPECT_EQ(Values{}, values(vec({}).normalized()));
+  EXPECT_EQ((DoubleValues{2, 4}), values(2.0 * dvec({1, 2})));
+  EXPECT_EQ((DoubleValues{2, 4}), values(dvec({1, 2}) * 2.0));
+  EXPECT_EQ((DoubleValues{3 * (1.0 / 5), 4 * (1.0 / 5)}), values(dvec({3, 4}).normalized()));  // times 1 / norm
+  EXPECT_EQ((DoubleValues{0, 0}), values(dvec({0, 0}).normalized()));
+  EXPECT_EQ(DoubleValues{}, values(dvec({}).normalized()));
 }
 
 TEST_F(DoubleVec, SubVectorsClipIntoTheSource) {
   struct Case {
     int32 count, start;
-    Values expected;
+    DoubleValues expected;
   } cases[] = {{2, 1, {2, 3}}, {10, 3, {4}}, {2, -5, {1, 2}}, {2, 7, {}}, {-1, 0, {}}};
-  const ets_DoubleVec source = vec({1, 2, 3, 4});
+  const ets_DoubleVec source = dvec({1, 2, 3, 4});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " from " << c.start);
     EXPECT_EQ(c.expected, values(ets_DoubleVec(source, c.count, c.start)));
@@ -97,17 +97,17 @@ TEST_F(DoubleVec, ConvertsVectorsAndRefusesArraysAndMatrices) {
   f.size(2);
   f[0] = 0.5f, f[1] = 0.1f;
   ets_DoubleVec d(f);
-  EXPECT_EQ((Values{0.5, static_cast<double>(0.1f)}), values(d));
+  EXPECT_EQ((DoubleValues{0.5, static_cast<double>(0.1f)}), values(d));
   ebs_ComplexArr complex(1);
   complex[0].re = 3, complex[0].im = 4;
-  EXPECT_EQ(Values{5}, values(ets_DoubleVec(complex)));
+  EXPECT_EQ(DoubleValues{5}, values(ets_DoubleVec(complex)));
   ets_DoubleVec copy;
   copy = static_cast<const ebs_Object&>(d);
   EXPECT_EQ(values(d), values(copy));
   // The array and the matrix are filed under the double vector without
   // being one: they must not be read as a double array.
   ets_DoubleVecArr arr(2);
-  ets_DoubleMat m = mat({{1, 2}});
+  ets_DoubleMat m = dmat({{1, 2}});
   for (const ebs_Object* source : std::vector<const ebs_Object*>{&arr, &m}) {
     std::string name = source->classId().name;
     EXPECT_EQ("ert_Error ets_DoubleVec& ets_DoubleVec::operator=( const ebs_Object& objectA ): cannot convert class '" +
@@ -118,11 +118,11 @@ TEST_F(DoubleVec, ConvertsVectorsAndRefusesArraysAndMatrices) {
   // The float vector refuses them too.
   EXPECT_NE("(no error)", errorOf([&] { f = static_cast<const ebs_Object&>(m); }));
   // The object equality compares class numbers only.
-  EXPECT_TRUE(static_cast<const ebs_Object&>(vec({1})) == static_cast<const ebs_Object&>(vec({2, 3})));
+  EXPECT_TRUE(static_cast<const ebs_Object&>(dvec({1})) == static_cast<const ebs_Object&>(dvec({2, 3})));
 }
 
 // The double dot product's additions, written out in the stored order.
-double dotReplica(const Values& aA, const Values& bA) {
+double dotReplica(const DoubleValues& aA, const DoubleValues& bA) {
   size_t n = aA.size();
   double total = 0;
   size_t i = 0;
@@ -142,12 +142,12 @@ double dotReplica(const Values& aA, const Values& bA) {
 }
 
 TEST(DoubleDot, AddsInTheStoredOrder) {
-  EXPECT_EQ(32.0, ebs_dot(Values{1, 2, 3}.data(), Values{4, 5, 6}.data(), 3));
+  EXPECT_EQ(32.0, ebs_dot(DoubleValues{1, 2, 3}.data(), DoubleValues{4, 5, 6}.data(), 3));
   EXPECT_EQ(0.0, ebs_dot(static_cast<const double*>(nullptr), nullptr, 0));
   // Magnitudes far apart make every other order give other bits.
   for (int32 n : {1, 5, 6, 7, 8, 9, 14, 15, 16, 17, 23, 31}) {
     SCOPED_TRACE(n);
-    Values a, b;
+    DoubleValues a, b;
     for (int32 i = 0; i < n; ++i) {
       a.push_back(std::ldexp(1.0 + i / 7.0, (i * 37) % 60 - 30) * (i % 3 == 0 ? -1 : 1));
       b.push_back(1.0 / (i + 3.0));
@@ -162,41 +162,41 @@ class DoubleVecArr : public ets_test::TensorTest {};
 TEST_F(DoubleVecArr, SumsAndDistances) {
   ets_DoubleVecArr empty;
   EXPECT_EQ(0, empty.sum().size());
-  EXPECT_EQ(0, empty.diffSum(vec({1})).size());
-  EXPECT_EQ(0.0, empty.sqrDistSum(vec({1})));
-  ets_DoubleVecArr pair = mat({{1, 2}, {3, 4}});
-  EXPECT_EQ((Values{2, 4}), values(pair.diffSum(vec({1, 1}))));
-  EXPECT_EQ(14.0, pair.sqrDistSum(vec({1, 1})));
+  EXPECT_EQ(0, empty.diffSum(dvec({1})).size());
+  EXPECT_EQ(0.0, empty.sqrDistSum(dvec({1})));
+  ets_DoubleVecArr pair = dmat({{1, 2}, {3, 4}});
+  EXPECT_EQ((DoubleValues{2, 4}), values(pair.diffSum(dvec({1, 1}))));
+  EXPECT_EQ(14.0, pair.sqrDistSum(dvec({1, 1})));
   ets_DoubleVecArr ragged;
   ragged.size(3);
-  ragged[1] = vec({1, 2});
-  ragged[2] = vec({3, 4});
-  EXPECT_EQ((Values{4, 6}), values(ragged.sum()));
-  ragged[0] = vec({1, 2, 3});
+  ragged[1] = dvec({1, 2});
+  ragged[2] = dvec({3, 4});
+  EXPECT_EQ((DoubleValues{4, 6}), values(ragged.sum()));
+  ragged[0] = dvec({1, 2, 3});
   EXPECT_EQ("ert_Error ets_DoubleVec& ets_DoubleVec::operator+=( const ets_DoubleVec& doubleVecA ):\n"
             "doubleVecA.sizeE (2) != sizeE (3)",
             errorOf([&] { ragged.sum(); }));
 }
 
 TEST_F(DoubleVecArr, SubArraysAndSelections) {
-  const Rows five = {{0}, {1}, {2}, {3}, {4}};
+  const DoubleRows five = {{0}, {1}, {2}, {3}, {4}};
   struct Case {
     int32 position, length;
-    Rows expected;
+    DoubleRows expected;
   } cases[] = {{2, 10, {{2}, {3}, {4}}}, {5, 1, {}}, {7, 0, {}}, {0, 2, {{0}, {1}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << ", " << c.length);
     ets_DoubleVecArr part;
-    part.subArr(mat(five), c.position, c.length);
+    part.subArr(dmat(five), c.position, c.length);
     EXPECT_EQ(c.expected, rows(part));
   }
-  ets_DoubleVecArr self = mat(five);
+  ets_DoubleVecArr self = dmat(five);
   self.subArr(self, 1, 2);
-  EXPECT_EQ((Rows{{1}, {2}}), rows(self));
-  self = mat(five);
+  EXPECT_EQ((DoubleRows{{1}, {2}}), rows(self));
+  self = dmat(five);
   self.fitMemory = true;
   self.subArr(self, 3, 5);
-  EXPECT_EQ((Rows{{3}, {4}}), rows(self));
+  EXPECT_EQ((DoubleRows{{3}, {4}}), rows(self));
   EXPECT_EQ(2, self.allocatedSize);
   EXPECT_EQ("ert_Error ets_DoubleVecArr& ets_DoubleVecArr::subArr( const ets_DoubleVecArr& arrA, int32 positionA, "
             "int32 lengthA ): positionA = -1 or lengthA = 2 is smaller 0",
@@ -204,30 +204,30 @@ TEST_F(DoubleVecArr, SubArraysAndSelections) {
 
   ebs_IntArr indices;
   for (int32 i : {2, 0, 2}) indices.pushBack(i);
-  ets_DoubleVecArr picked = mat(five);
+  ets_DoubleVecArr picked = dmat(five);
   picked.select(picked, indices);
-  EXPECT_EQ((Rows{{2}, {0}, {2}}), rows(picked));
+  EXPECT_EQ((DoubleRows{{2}, {0}, {2}}), rows(picked));
   indices.pushBack(3);
   EXPECT_EQ("ert_RangeError ets_DoubleVecArr& ets_DoubleVecArr::select( const ets_DoubleVecArr& arrA, const "
             "ebs_IntArr& indexArrA ): index 3 outside the 3 vectors",
             errorOf([&] { picked.select(picked, indices); }));
-  EXPECT_EQ((Rows{{2}, {0}, {2}}), rows(picked));
+  EXPECT_EQ((DoubleRows{{2}, {0}, {2}}), rows(picked));
 }
 
 TEST_F(DoubleVecArr, AssignmentKeepsOrFitsTheBlock) {
   ets_DoubleVecArr target(5);
-  target = static_cast<const ets_DoubleVecArr&>(mat({{1}, {2}}));
+  target = static_cast<const ets_DoubleVecArr&>(dmat({{1}, {2}}));
   EXPECT_EQ(2, target.size());
   EXPECT_EQ(5, target.allocatedSize);
   target.fitMemory = true;
-  target = static_cast<const ets_DoubleVecArr&>(mat({{1}, {2}}));
+  target = static_cast<const ets_DoubleVecArr&>(dmat({{1}, {2}}));
   EXPECT_EQ(2, target.allocatedSize);
   // Tolerant equality, counts must agree.
-  EXPECT_TRUE(target == static_cast<const ets_DoubleVecArr&>(mat({{1.00001}, {2}})));
-  EXPECT_FALSE(target == static_cast<const ets_DoubleVecArr&>(mat({{1}, {2}, {3}})));
+  EXPECT_TRUE(target == static_cast<const ets_DoubleVecArr&>(dmat({{1.00001}, {2}})));
+  EXPECT_FALSE(target == static_cast<const ets_DoubleVecArr&>(dmat({{1}, {2}, {3}})));
   EXPECT_EQ("ert_Error ebs_Object& ets_DoubleVecArr::operator=( const ebs_Object& objectA ): cannot convert class "
             "'ets_DoubleVec&' into 'ets_DoubleVecArr&'",
-            errorOf([&] { target = static_cast<const ebs_Object&>(vec({1})); }));
+            errorOf([&] { target = static_cast<const ebs_Object&>(dvec({1})); }));
 
   ebs_ObjectPtr holder(new ets_DoubleMat());
   holder.get()->refCount--;
@@ -243,7 +243,7 @@ TEST_F(DoubleVecArr, AssignmentKeepsOrFitsTheBlock) {
 }
 
 TEST_F(DoubleVecArr, StoredForms) {
-  ets_DoubleVecArr arr = mat({{1, 2}, {3, 4.5}});
+  ets_DoubleVecArr arr = dmat({{1, 2}, {3, 4.5}});
   const std::string text =
       "ets_DoubleVecArr ets_DoubleVecArr version = 1.00 \n"
       "size = 2 (\n"
@@ -262,7 +262,7 @@ TEST_F(DoubleVecArr, StoredForms) {
   // Any object tag is taken; a newer version and a negative count are not.
   ets_DoubleVecArr back;
   readFrom(back, "ets_DoubleMat ets_DoubleVecArr version = 1.00 size = 1 ( ets_DoubleVec size = 1 ( 7 ) )");
-  EXPECT_EQ(Rows{{7}}, rows(back));
+  EXPECT_EQ(DoubleRows{{7}}, rows(back));
   EXPECT_NE(std::string::npos,
             errorOf([&] { readFrom(back, "ets_DoubleVecArr ets_DoubleVecArr version = 1.01 size = 0 ( )"); })
                 .find("higher version number '1.01'"));
@@ -278,15 +278,15 @@ class DoubleVecArrFiles : public fa_test::ScratchDir {
 
 TEST_F(DoubleVecArrFiles, PointerLoadsTheFamilyFromFilesAndStreams) {
   std::string file = dir + "m.bin";
-  mat({{1, 2}, {3, 4}}).save(file.c_str(), esm_IO_BINARY);
+  dmat({{1, 2}, {3, 4}}).save(file.c_str(), esm_IO_BINARY);
   ets_DoubleVecArrPtr ptr;
   ptr.load(file.c_str());
   ASSERT_FALSE(ptr.isNull());
   EXPECT_EQ(ets_CID_DoubleVecArr, ptr->classId().number);
-  EXPECT_EQ((Rows{{1, 2}, {3, 4}}), rows(*ptr));
+  EXPECT_EQ((DoubleRows{{1, 2}, {3, 4}}), rows(*ptr));
   EXPECT_NE("(no error)", errorOf([&] { ptr.load((dir + "missing").c_str()); }));
   // A failed read keeps the new array with what was read of it.
-  std::string cut = streamOf(mat({{1, 2}, {3, 4}}), esm_IO_BINARY);
+  std::string cut = streamOf(dmat({{1, 2}, {3, 4}}), esm_IO_BINARY);
   cut.resize(cut.size() - 4);
   esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   EXPECT_NE("(no error)", errorOf([&] { ptr.load(in); }));
@@ -303,7 +303,7 @@ TEST_F(DoubleMat, ShapeRules) {
   EXPECT_EQ("ert_RangeError ets_DoubleVec ets_DoubleMat::column( int32 indexA ) const: index '0' out of range [0, 0]",
             errorOf([&] { m.column(0); }));
   m.size(3, 2);
-  EXPECT_EQ((Rows{{0, 0, 0}, {0, 0, 0}}), rows(m));  // new blocks start at 0
+  EXPECT_EQ((DoubleRows{{0, 0, 0}, {0, 0, 0}}), rows(m));  // new blocks start at 0
   m[1][2] = 7;
   const double* kept = m[1].data;
   m.size(3, 2);
@@ -319,37 +319,37 @@ TEST_F(DoubleMat, ShapeRules) {
   EXPECT_EQ("ert_RangeError void ets_DoubleMat::setIdentity( int32 sizeA ): sizeA = -3 is smaller 0",
             errorOf([&] { m.setIdentity(-3); }));
   m.setIdentity(3);
-  EXPECT_EQ((Rows{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), rows(m));
+  EXPECT_EQ((DoubleRows{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), rows(m));
   ebs_DoubleArr diagonal;
   diagonal.append(2).append(3);
   m.setDiagonal(diagonal);
-  EXPECT_EQ((Rows{{2, 0}, {0, 3}}), rows(m));
-  EXPECT_EQ((Rows{{4, 5}}), rows(ets_DoubleMat(mat({{1, 2, 3}, {4, 5, 6}}), 5, 2, 1, -3)));
-  EXPECT_EQ(Rows{}, rows(ets_DoubleMat(mat({{1, 2, 3}}), 1, 1, 4, 0)));
+  EXPECT_EQ((DoubleRows{{2, 0}, {0, 3}}), rows(m));
+  EXPECT_EQ((DoubleRows{{4, 5}}), rows(ets_DoubleMat(dmat({{1, 2, 3}, {4, 5, 6}}), 5, 2, 1, -3)));
+  EXPECT_EQ(DoubleRows{}, rows(ets_DoubleMat(dmat({{1, 2, 3}}), 1, 1, 4, 0)));
 }
 
 TEST_F(DoubleMat, ColumnsTransposeAndProducts) {
-  ets_DoubleMat m = mat({{1, 2, 3}, {4, 5, 6}});
-  EXPECT_EQ((Values{3, 6}), values(m.column(2)));
+  ets_DoubleMat m = dmat({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_EQ((DoubleValues{3, 6}), values(m.column(2)));
   EXPECT_EQ("ert_RangeError ets_DoubleVec ets_DoubleMat::column( int32 indexA ) const: index '3' out of range [0, 3]",
             errorOf([&] { m.column(3); }));
-  EXPECT_EQ((Rows{{1, 4}, {2, 5}, {3, 6}}), rows(m.transposed()));
-  EXPECT_EQ((Rows{{1, 2, 3}, {4, 5, 6}}), rows(m.transposed().transposed()));
-  EXPECT_EQ(Rows{}, rows(mat({{}, {}}).transposed()));
-  EXPECT_EQ((Values{6, 15}), values(m * vec({1, 1, 1})));
+  EXPECT_EQ((DoubleRows{{1, 4}, {2, 5}, {3, 6}}), rows(m.transposed()));
+  EXPECT_EQ((DoubleRows{{1, 2, 3}, {4, 5, 6}}), rows(m.transposed().transposed()));
+  EXPECT_EQ(DoubleRows{}, rows(dmat({{}, {}}).transposed()));
+  EXPECT_EQ((DoubleValues{6, 15}), values(m * dvec({1, 1, 1})));
   EXPECT_EQ("ert_RangeError ets_DoubleVec ets_DoubleMat::operator*( const ets_DoubleVec& doubleVecA ) const: vector "
             "size 2 is below the width 3",
-            errorOf([&] { m * vec({1, 1}); }));
+            errorOf([&] { m * dvec({1, 1}); }));
   EXPECT_EQ("ert_Error ets_DoubleMat ets_DoubleMat::operator*( const ets_DoubleMat& doubleMatA ) const: matrix "
             "multiplication is not possible due to wrong matrix dimensions: this matrix is 2 x 3, given matrix is 2 x 3",
             errorOf([&] { m * m; }));
-  EXPECT_EQ((Rows{{14, 32}, {32, 77}}), rows(m * m.transposed()));
-  EXPECT_EQ((Rows{{}, {}}), rows(mat({{}, {}}) * ets_DoubleMat()));
+  EXPECT_EQ((DoubleRows{{14, 32}, {32, 77}}), rows(m * m.transposed()));
+  EXPECT_EQ((DoubleRows{{}, {}}), rows(dmat({{}, {}}) * ets_DoubleMat()));
 
   ebs_DoubleArr col;
   col.append(7).append(8);
   m.column(1, col);
-  EXPECT_EQ((Rows{{1, 7, 3}, {4, 8, 6}}), rows(m));
+  EXPECT_EQ((DoubleRows{{1, 7, 3}, {4, 8, 6}}), rows(m));
   ebs_DoubleArr shortCol;
   shortCol.append(7);
   EXPECT_EQ("ert_RangeError void ets_DoubleMat::column( int32 indexA, const ebs_DoubleArr& colA ): colA.size() '1' and "
@@ -358,31 +358,31 @@ TEST_F(DoubleMat, ColumnsTransposeAndProducts) {
 }
 
 TEST_F(DoubleMat, ElementWiseOperationsAndPermutations) {
-  ets_DoubleMat a = mat({{1, 2}, {3, 4}});
-  EXPECT_EQ((Rows{{2, 4}, {6, 8}}), rows(a + a));
-  EXPECT_EQ((Rows{{0, 0}, {0, 0}}), rows(a - a));
-  EXPECT_EQ((Rows{{-1, -2}, {-3, -4}}), rows(-a));
-  EXPECT_EQ((Rows{{2, 4}, {6, 8}}), rows(2.0 * a));
-  EXPECT_EQ((Rows{{1, 2}, {3, 4}}), rows(mat({{}, {}}) + a));
-  ets_DoubleMat oneRow = mat({{1, 1}});
+  ets_DoubleMat a = dmat({{1, 2}, {3, 4}});
+  EXPECT_EQ((DoubleRows{{2, 4}, {6, 8}}), rows(a + a));
+  EXPECT_EQ((DoubleRows{{0, 0}, {0, 0}}), rows(a - a));
+  EXPECT_EQ((DoubleRows{{-1, -2}, {-3, -4}}), rows(-a));
+  EXPECT_EQ((DoubleRows{{2, 4}, {6, 8}}), rows(2.0 * a));
+  EXPECT_EQ((DoubleRows{{1, 2}, {3, 4}}), rows(dmat({{}, {}}) + a));
+  ets_DoubleMat oneRow = dmat({{1, 1}});
   EXPECT_EQ("ert_Error ets_DoubleMat& ets_DoubleMat::operator+=( const ets_DoubleMat& doubleMatA ): doubleMatA has 1 "
             "rows, this matrix 2",
             errorOf([&] { a += oneRow; }));
   EXPECT_EQ("ert_Error ets_DoubleMat ets_DoubleMat::operator-( const ets_DoubleMat& doubleMatA ) const: doubleMatA has "
             "1 rows, this matrix 2",
             errorOf([&] { a - oneRow; }));
-  EXPECT_EQ((Rows{{1, 2}, {3, 4}}), rows(a));
+  EXPECT_EQ((DoubleRows{{1, 2}, {3, 4}}), rows(a));
 
-  ets_DoubleMat m = mat({{1, 2, 3}, {4, 5, 6}});
+  ets_DoubleMat m = dmat({{1, 2, 3}, {4, 5, 6}});
   ebs_IntArr swap;
   swap.pushBack(1);
   swap.pushBack(0);
   m.permuteRows(swap);
-  EXPECT_EQ((Rows{{4, 5, 6}, {1, 2, 3}}), rows(m));
+  EXPECT_EQ((DoubleRows{{4, 5, 6}, {1, 2, 3}}), rows(m));
   ebs_IntArr reverse;
   for (int32 i : {2, 1, 0}) reverse.pushBack(i);
   m.permuteColumns(reverse);
-  EXPECT_EQ((Rows{{6, 5, 4}, {3, 2, 1}}), rows(m));
+  EXPECT_EQ((DoubleRows{{6, 5, 4}, {3, 2, 1}}), rows(m));
   EXPECT_EQ("ert_RangeError ets_DoubleMat& ets_DoubleMat::permuteRows( const ebs_IntArr& indexArrA ): 3 indices for 2 "
             "rows",
             errorOf([&] { m.permuteRows(reverse); }));
@@ -390,13 +390,13 @@ TEST_F(DoubleMat, ElementWiseOperationsAndPermutations) {
   EXPECT_EQ("ert_RangeError ets_DoubleMat& ets_DoubleMat::permuteRows( const ebs_IntArr& indexArrA ): index '2' out of "
             "range [0, 2]",
             errorOf([&] { m.permuteRows(swap); }));
-  EXPECT_EQ((Rows{{6, 5, 4}, {3, 2, 1}}), rows(m));
+  EXPECT_EQ((DoubleRows{{6, 5, 4}, {3, 2, 1}}), rows(m));
 }
 
 TEST_F(DoubleMat, AssignmentEqualityAndStoredForms) {
-  ets_DoubleMat m = mat({{1, 2, 3}, {4, 5, 6}});
-  EXPECT_TRUE(m == mat({{1, 2, 3.0001}, {4, 5, 6}}));
-  EXPECT_FALSE(m == mat({{1, 2, 3}}));
+  ets_DoubleMat m = dmat({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_TRUE(m == dmat({{1, 2, 3.0001}, {4, 5, 6}}));
+  EXPECT_FALSE(m == dmat({{1, 2, 3}}));
   ets_DoubleMat copy;
   copy = static_cast<const ebs_Object&>(m);
   EXPECT_TRUE(copy == m);
@@ -417,19 +417,19 @@ TEST_F(DoubleMat, AssignmentEqualityAndStoredForms) {
   }
   ets_DoubleMat back;
   readFrom(back, "size = 1 ( ets_DoubleVec size = 2 ( 1, 2 ) )");
-  EXPECT_EQ((Rows{{1, 2}}), rows(back));
+  EXPECT_EQ((DoubleRows{{1, 2}}), rows(back));
   // A stored matrix with rows of different sizes would let later
   // operations read beyond a row: refused, and the matrix left empty.
   for (const char* ragged : {"size = 2 ( ets_DoubleVec size = 2 ( 1, 2 ), ets_DoubleVec size = 1 ( 3 ) )",
                              "ets_DoubleMat ets_DoubleVecArr version = 1.00 size = 2 ( ets_DoubleVec size = 0 ( ), "
                              "ets_DoubleVec size = 1 ( 3 ) )"}) {
     SCOPED_TRACE(ragged);
-    back = mat({{1, 2}});
+    back = dmat({{1, 2}});
     EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, ragged); }).find("elements, row 0 has"));
     EXPECT_EQ(0, back.height());
   }
   // A read that fails half-way leaves no mixture of old and new rows.
-  back = mat({{1, 2, 3}, {4, 5, 6}});
+  back = dmat({{1, 2, 3}, {4, 5, 6}});
   EXPECT_NE("(no error)", errorOf([&] { readFrom(back, "size = 2 ( ets_DoubleVec size = 1 ( 1 ), oops"); }));
   EXPECT_EQ(0, back.height());
   // The untagged body reads a first row only for a positive count.
@@ -440,26 +440,26 @@ TEST_F(DoubleMat, AssignmentEqualityAndStoredForms) {
 TEST_F(DoubleMat, FillAndSymmetry) {
   ets_DoubleMat m(4, 4);
   m.fill(0);
-  EXPECT_EQ(Rows(4, Values(4, 0.0)), rows(m));
+  EXPECT_EQ(DoubleRows(4, DoubleValues(4, 0.0)), rows(m));
   ets_DoubleMat empty;
   empty.fill(1);
   EXPECT_EQ(0, empty.height());
-  ets_DoubleMat s = mat({{1, 9}, {2, 3}});
+  ets_DoubleMat s = dmat({{1, 9}, {2, 3}});
   s.symmetrize();
-  EXPECT_EQ((Rows{{1, 2}, {2, 3}}), rows(s));
-  ets_DoubleMat wide = mat({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_EQ((DoubleRows{{1, 2}, {2, 3}}), rows(s));
+  ets_DoubleMat wide = dmat({{1, 2, 3}, {4, 5, 6}});
   EXPECT_EQ("ert_RangeError void ets_DoubleMat::symmetrize(): 2 rows for width 3", errorOf([&] { wide.symmetrize(); }));
-  EXPECT_EQ(11.0, mat({{1, -2, 3}, {4, 5, -6}, {7, 8, 9}}).upperAbsSum());
-  EXPECT_EQ(0.0, mat({{5}}).upperAbsSum());
+  EXPECT_EQ(11.0, dmat({{1, -2, 3}, {4, 5, -6}, {7, 8, 9}}).upperAbsSum());
+  EXPECT_EQ(0.0, dmat({{5}}).upperAbsSum());
   EXPECT_EQ("ert_RangeError double ets_DoubleMat::upperAbsSum() const: 1 rows for width 3",
-            errorOf([&] { mat({{1, 2, 3}}).upperAbsSum(); }));
+            errorOf([&] { dmat({{1, 2, 3}}).upperAbsSum(); }));
 
   EXPECT_TRUE(ets_DoubleMat::isNegligible(1, 1e-18));
   EXPECT_FALSE(ets_DoubleMat::isNegligible(1, 1e-3));
   EXPECT_FALSE(ets_DoubleMat::isNegligible(-1, 1e-18));
   struct Case {
     const char* name;
-    Rows m;
+    DoubleRows m;
     bool symmetric;
   } cases[] = {
       {"not square", {{1, 2, 3}, {4, 5, 6}}, false},
@@ -470,15 +470,15 @@ TEST_F(DoubleMat, FillAndSymmetry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.symmetric, mat(c.m).isSymmetric());
+    EXPECT_EQ(c.symmetric, dmat(c.m).isSymmetric());
   }
 }
 
 TEST_F(DoubleMat, SolveAndInverse) {
   struct Case {
     const char* name;
-    Rows a;
-    Values b, x;
+    DoubleRows a;
+    DoubleValues b, x;
   } cases[] = {
       {"diagonal", {{2, 0}, {0, 4}}, {2, 8}, {1, 2}},
       {"swapped rows", {{0, 1}, {1, 0}}, {3, 5}, {5, 3}},
@@ -487,29 +487,29 @@ TEST_F(DoubleMat, SolveAndInverse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool ok = false;
-    EXPECT_EQ(c.x, values(mat(c.a).solve(vec(c.b), &ok)));
+    EXPECT_EQ(c.x, values(dmat(c.a).solve(dvec(c.b), &ok)));
     EXPECT_TRUE(ok);
   }
   bool ok = true;
-  mat({{1, 2}, {2, 4}}).solve(vec({1, 1}), &ok);
+  dmat({{1, 2}, {2, 4}}).solve(dvec({1, 1}), &ok);
   EXPECT_FALSE(ok);
-  mat({{1, 2}, {2, 4}}).solve(vec({1, 1}), nullptr);
+  dmat({{1, 2}, {2, 4}}).solve(dvec({1, 1}), nullptr);
 
-  ets_DoubleMat inv = mat({{4, 7}, {2, 6}}).inverse(&ok);
+  ets_DoubleMat inv = dmat({{4, 7}, {2, 6}}).inverse(&ok);
   EXPECT_TRUE(ok);
-  Rows expected = {{0.6, -0.7}, {-0.2, 0.4}};
+  DoubleRows expected = {{0.6, -0.7}, {-0.2, 0.4}};
   for (int32 i = 0; i < 2; ++i) {
     for (int32 j = 0; j < 2; ++j) EXPECT_NEAR(expected[i][j], inv[i][j], 1e-15);
   }
   // The first pivot is the first largest element in row order: (0, 1).
   // Pivoting on (1, 0) instead would give other bits for this matrix.
-  ets_DoubleMat pivot = mat({{1, 3}, {3, 1}}).inverse(&ok);
-  EXPECT_EQ((Rows{{-0.125, 0.375}, {0.375, -0.125}}), rows(pivot));
+  ets_DoubleMat pivot = dmat({{1, 3}, {3, 1}}).inverse(&ok);
+  EXPECT_EQ((DoubleRows{{-0.125, 0.375}, {0.375, -0.125}}), rows(pivot));
 
-  ets_DoubleMat singular = mat({{1, 2}, {2, 4}});
+  ets_DoubleMat singular = dmat({{1, 2}, {2, 4}});
   singular.invert(&ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ((Rows{{1, 2}, {2, 4}}), rows(singular));
+  EXPECT_EQ((DoubleRows{{1, 2}, {2, 4}}), rows(singular));
   {
     // Without a flag a singular inverse is reported where it can be seen.
     WarningLog warnings;
@@ -521,50 +521,50 @@ TEST_F(DoubleMat, SolveAndInverse) {
 
   const std::string solveSig = "ert_Error ets_DoubleVec ets_DoubleMat::solve( const ets_DoubleVec& vecA, bool* successPtrA ) const: ";
   const std::string inverseSig = "ert_Error ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const: ";
-  EXPECT_EQ(solveSig + "not a square matrix", errorOf([] { mat({{1, 2, 3}, {4, 5, 6}}).solve(vec({1, 2}), nullptr); }));
-  EXPECT_EQ(solveSig + "matrix size is zero", errorOf([] { ets_DoubleMat().solve(vec({}), nullptr); }));
+  EXPECT_EQ(solveSig + "not a square matrix", errorOf([] { dmat({{1, 2, 3}, {4, 5, 6}}).solve(dvec({1, 2}), nullptr); }));
+  EXPECT_EQ(solveSig + "matrix size is zero", errorOf([] { ets_DoubleMat().solve(dvec({}), nullptr); }));
   EXPECT_EQ(solveSig + "matrix size differs from vector size",
-            errorOf([] { mat({{1, 0}, {0, 1}}).solve(vec({1, 2, 3}), nullptr); }));
-  EXPECT_EQ(inverseSig + "not a square matrix", errorOf([] { mat({{1, 2, 3}, {4, 5, 6}}).invert(nullptr); }));
+            errorOf([] { dmat({{1, 0}, {0, 1}}).solve(dvec({1, 2, 3}), nullptr); }));
+  EXPECT_EQ(inverseSig + "not a square matrix", errorOf([] { dmat({{1, 2, 3}, {4, 5, 6}}).invert(nullptr); }));
   EXPECT_EQ(inverseSig + "matrix size is zero", errorOf([] { static_cast<void>(ets_DoubleMat().inverse(nullptr)); }));
 }
 
 TEST_F(DoubleMat, JacobiEigenDecomposition) {
-  ets_DoubleMat m = mat({{2, 1}, {1, 2}});
+  ets_DoubleMat m = dmat({{2, 1}, {1, 2}});
   ets_DoubleMat v;
   ebs_DoubleArr d;
   m.extractOrthonormalEigenspace(v, d);
-  EXPECT_EQ((Values{1, 3}), values(d));
+  EXPECT_EQ((DoubleValues{1, 3}), values(d));
   double r = std::sqrt(0.5);
   EXPECT_NEAR(r, v[0][0], 1e-15);
   EXPECT_NEAR(r, v[0][1], 1e-15);
   EXPECT_NEAR(-r, v[1][0], 1e-15);
   EXPECT_NEAR(r, v[1][1], 1e-15);
-  EXPECT_EQ((Rows{{2, 1}, {1, 2}}), rows(m));
+  EXPECT_EQ((DoubleRows{{2, 1}, {1, 2}}), rows(m));
 
-  mat({{3, 0, 0}, {0, -1, 0}, {0, 0, 2}}).extractOrthonormalEigenspace(v, d);
-  EXPECT_EQ((Values{3, -1, 2}), values(d));
-  EXPECT_EQ((Rows{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), rows(v));
-  mat({{5}}).extractOrthonormalEigenspace(v, d);
-  EXPECT_EQ(Values{5}, values(d));
-  EXPECT_EQ(Rows{{1}}, rows(v));
+  dmat({{3, 0, 0}, {0, -1, 0}, {0, 0, 2}}).extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ((DoubleValues{3, -1, 2}), values(d));
+  EXPECT_EQ((DoubleRows{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), rows(v));
+  dmat({{5}}).extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ(DoubleValues{5}, values(d));
+  EXPECT_EQ(DoubleRows{{1}}, rows(v));
   ets_DoubleMat().extractOrthonormalEigenspace(v, d);
   EXPECT_EQ(0, v.height());
   EXPECT_EQ(0, d.size());
   EXPECT_EQ("ert_Error void ets_DoubleMat::extractOrthonormalEigenspace( ets_DoubleMat& eigenVectorMatA, "
             "ebs_DoubleArr& eigenValueArrA ): matrix is not square but 2 x 3",
-            errorOf([&] { mat({{1, 2, 3}, {4, 5, 6}}).extractOrthonormalEigenspace(v, d); }));
+            errorOf([&] { dmat({{1, 2, 3}, {4, 5, 6}}).extractOrthonormalEigenspace(v, d); }));
 
   // Only the upper triangle counts; afterwards it mirrors the lower one.
-  ets_DoubleMat upper = mat({{2, 1}, {7, 2}});
+  ets_DoubleMat upper = dmat({{2, 1}, {7, 2}});
   upper.extractOrthonormalEigenspace(v, d);
-  EXPECT_EQ((Values{1, 3}), values(d));
-  EXPECT_EQ((Rows{{2, 7}, {7, 2}}), rows(upper));
+  EXPECT_EQ((DoubleValues{1, 3}), values(d));
+  EXPECT_EQ((DoubleRows{{2, 7}, {7, 2}}), rows(upper));
 
   // The outputs may be the matrix itself.
-  ets_DoubleMat self = mat({{2, 1}, {1, 2}});
+  ets_DoubleMat self = dmat({{2, 1}, {1, 2}});
   self.extractOrthonormalEigenspace(self, d);
-  EXPECT_EQ((Values{1, 3}), values(d));
+  EXPECT_EQ((DoubleValues{1, 3}), values(d));
   EXPECT_NEAR(-r, self[1][0], 1e-15);
 }
 

@@ -24,7 +24,7 @@ using ets_test::streamOf;
 
 class FloatPolygon : public ets_test::TensorTest {};
 
-ets_FloatPolygon polygonOf(std::initializer_list<ets_Float2DVec> pointsA) { return ets_test::polygonOf<ets_FloatPolygon>(pointsA); }
+ets_FloatPolygon floatPolygonOf(std::initializer_list<ets_Float2DVec> pointsA) { return ets_test::polygonOf<ets_FloatPolygon>(pointsA); }
 
 std::string textOf(const ets_Float2DVec& vA) {
   char text[64];
@@ -49,10 +49,10 @@ ets_FloatPolygon roomy(const ets_FloatPolygon& polygonA) {
   return polygon;
 }
 
-const ets_FloatPolygon kSquare = polygonOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+const ets_FloatPolygon kSquare = floatPolygonOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
 
 TEST_F(FloatPolygon, InsideFollowsTheEdgeRulesInBothOrders) {
-  ets_FloatPolygon reversed = polygonOf({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  ets_FloatPolygon reversed = floatPolygonOf({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
   struct Case {
     float x, y;
     bool inside, insideReversed;
@@ -66,14 +66,14 @@ TEST_F(FloatPolygon, InsideFollowsTheEdgeRulesInBothOrders) {
     EXPECT_EQ(c.inside, kSquare.isInside(c.x, c.y)) << c.x << "," << c.y;
     EXPECT_EQ(c.insideReversed, reversed.isInside(c.x, c.y)) << c.x << "," << c.y;
   }
-  EXPECT_FALSE(polygonOf({{0, 0}, {1, 0}}).isInside(0.5f, 0));
+  EXPECT_FALSE(floatPolygonOf({{0, 0}, {1, 0}}).isInside(0.5f, 0));
   EXPECT_FALSE(ets_FloatPolygon().isInside(0, 0));
   // A NaN vertex makes its edges skip instead of counting.
-  EXPECT_FALSE(polygonOf({{0, 0}, {1, NAN}, {1, 1}}).isInside(0.9f, 0.5f));
+  EXPECT_FALSE(floatPolygonOf({{0, 0}, {1, NAN}, {1, 1}}).isInside(0.9f, 0.5f));
 }
 
 TEST_F(FloatPolygon, OutlineMeasures) {
-  ets_FloatPolygon reversed = polygonOf({{0, 1}, {1, 1}, {1, 0}, {0, 0}});
+  ets_FloatPolygon reversed = floatPolygonOf({{0, 1}, {1, 1}, {1, 0}, {0, 0}});
   EXPECT_EQ(1.0f, kSquare.area());
   EXPECT_EQ(-1.0f, reversed.area());
   EXPECT_EQ(4.0f, kSquare.perimeter());
@@ -81,13 +81,13 @@ TEST_F(FloatPolygon, OutlineMeasures) {
   ets_FloatRect box = kSquare.boundingBox();
   EXPECT_EQ("0,0 1,1", textOf(box.vecMin) + " " + textOf(box.vecMax));
 
-  ets_FloatPolygon two = polygonOf({{0, 0}, {3, 4}});
+  ets_FloatPolygon two = floatPolygonOf({{0, 0}, {3, 4}});
   EXPECT_EQ(0.0f, two.area());
   EXPECT_EQ(10.0f, two.perimeter());
-  EXPECT_EQ(0.0f, polygonOf({{3, 4}}).perimeter());
+  EXPECT_EQ(0.0f, floatPolygonOf({{3, 4}}).perimeter());
   EXPECT_EQ(0.0f, ets_FloatPolygon().perimeter());
   EXPECT_EQ("0,0", textOf(ets_FloatPolygon().center()));
-  EXPECT_EQ("1,1.33333337", textOf(polygonOf({{0, 0}, {3, 0}, {0, 4}}).center()));
+  EXPECT_EQ("1,1.33333337", textOf(floatPolygonOf({{0, 0}, {3, 0}, {0, 4}}).center()));
   box = ets_FloatPolygon().boundingBox();
   EXPECT_EQ("3.40282347e+38,3.40282347e+38 -3.40282347e+38,-3.40282347e+38",
             textOf(box.vecMin) + " " + textOf(box.vecMax));
@@ -104,7 +104,7 @@ TEST_F(FloatPolygon, PointAlongTheOutline) {
   for (const Case& c : kCases) EXPECT_EQ(c.point, textOf(kSquare.pointAt(c.length))) << c.length;
   // A zero outline: every distance that is not negative walks past the
   // closing edge and ends at vertex 0; a negative one stops at edge 0.
-  ets_FloatPolygon dot = polygonOf({{2, 3}, {2, 3}});
+  ets_FloatPolygon dot = floatPolygonOf({{2, 3}, {2, 3}});
   for (float length : {0.0f, 1.0f, -1.0f, INFINITY}) EXPECT_EQ("2,3", textOf(dot.pointAt(length))) << length;
   EXPECT_EQ("ert_RangeError ets_Float2DVec ets_FloatPolygon::pointAt( float lengthA ) const: polygon has no vertices",
             errorOf([] { ets_FloatPolygon().pointAt(1); }));
@@ -117,7 +117,7 @@ TEST_F(FloatPolygon, AssignmentsAndConversions) {
   ints.pushBack(ets_Int2DVec(16777217, -2));
   ets_FloatPolygon p(ints);
   EXPECT_EQ("16777216,-2", pointsOf(p));
-  p = polygonOf({{1, 2}});
+  p = floatPolygonOf({{1, 2}});
   static_cast<ebs_Object&>(p) = ints;  // through the object assignment
   EXPECT_EQ("16777216,-2", pointsOf(p));
   ets_Float2DVecArr arr;
@@ -161,12 +161,12 @@ TEST_F(FloatPolygon, TransformsWithTheirOwnSource) {
     EXPECT_EQ(k.result, pointsOf(k.apply(self, self))) << k.name;
   }
 
-  EXPECT_EQ("-4.37113883e-08,1", pointsOf(polygonOf({{1, 0}}).rotate(ets_Float2DVec(), polygonOf({{1, 0}}), 1.57079637f)));
+  EXPECT_EQ("-4.37113883e-08,1", pointsOf(floatPolygonOf({{1, 0}}).rotate(ets_Float2DVec(), floatPolygonOf({{1, 0}}), 1.57079637f)));
   ets_FloatRect frame(10, 10, 20, 30);
-  ets_FloatPolygon self = roomy(polygonOf({{15, 20}, {20, 30}}));
+  ets_FloatPolygon self = roomy(floatPolygonOf({{15, 20}, {20, 30}}));
   EXPECT_EQ("50,100 100,200", pointsOf(self.assignScaled(self, frame, 100, 200)));
   EXPECT_EQ("15,20 20,30", pointsOf(self.assignInvScaled(self, frame, 100, 200)));
-  EXPECT_EQ("inf,-nan", pointsOf(ets_FloatPolygon().assignScaled(polygonOf({{11, 10}}), ets_FloatRect(10, 10, 10, 10), 5, 0)));
+  EXPECT_EQ("inf,-nan", pointsOf(ets_FloatPolygon().assignScaled(floatPolygonOf({{11, 10}}), ets_FloatRect(10, 10, 10, 10), 5, 0)));
 
   // Any 2-D vector map: x' = 2x + 1, y' = 3y - 1.
   ets_Float2DAlt alt(ets_Float2DVec(1, -1), ets_Float2DMat(2, 0, 0, 3));
@@ -174,7 +174,7 @@ TEST_F(FloatPolygon, TransformsWithTheirOwnSource) {
 }
 
 TEST_F(FloatPolygon, StreamsAndTheClassTable) {
-  ets_FloatPolygon p = polygonOf({{1.5f, 2}, {-3, 4}});
+  ets_FloatPolygon p = floatPolygonOf({{1.5f, 2}, {-3, 4}});
   EXPECT_EQ("ets_FloatPolygon size = 2 ( ( 1.5, 2 ), ( -3, 4 ) )", streamOf(p));
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     ets_FloatPolygon back;

@@ -14,11 +14,11 @@
 namespace {
 
 using ets_test::errorOf;
+using ets_test::kNaN;
+using ets_test::kPi;
 using ets_test::readFrom;
 using ets_test::streamOf;
 
-const float kPi = static_cast<float>(M_PI);
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class Matrix2D : public ets_test::TensorTest {};
 class Matrix3D : public ets_test::TensorTest {};

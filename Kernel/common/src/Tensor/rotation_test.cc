@@ -12,20 +12,15 @@
 namespace {
 
 using ets_test::errorOf;
+using ets_test::expectNear;
+using ets_test::kPi;
 using ets_test::streamOf;
 
-const float kPi = static_cast<float>(M_PI);
 
 void expectNear(const ets_Float3DMat& aA, const ets_Float3DMat& bA, double tolA) {
   const float* a[9] = {&aA.xx, &aA.xy, &aA.xz, &aA.yx, &aA.yy, &aA.yz, &aA.zx, &aA.zy, &aA.zz};
   const float* b[9] = {&bA.xx, &bA.xy, &bA.xz, &bA.yx, &bA.yy, &bA.yz, &bA.zx, &bA.zy, &bA.zz};
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(*a[i], *b[i], tolA) << "element " << i << ": " << streamOf(aA);
-}
-
-void expectNear(const ets_Float3DVec& aA, const ets_Float3DVec& bA, double tolA) {
-  EXPECT_NEAR(aA.x, bA.x, tolA) << streamOf(aA);
-  EXPECT_NEAR(aA.y, bA.y, tolA) << streamOf(aA);
-  EXPECT_NEAR(aA.z, bA.z, tolA) << streamOf(aA);
 }
 
 ets_Float3DMat rotation(char axisA, float angleA) {

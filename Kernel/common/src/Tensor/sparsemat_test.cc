@@ -18,17 +18,12 @@ using ets_test::errorOf;
 using ets_test::mat;
 using ets_test::readFrom;
 using ets_test::rows;
+using ets_test::sparse;
 using ets_test::streamOf;
 using ets_test::values;
 using ets_test::vec;
 
 class SparseMat : public ets_test::TensorTest {};
-
-ets_SparseMat sparse(const std::vector<std::vector<float>>& rowsA) {
-  ets_SparseMat m;
-  m = mat(rowsA);
-  return m;
-}
 
 std::vector<std::vector<float>> dense(const ets_SparseMat& mA) {
   ets_FloatMat d;

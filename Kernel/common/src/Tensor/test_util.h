@@ -1,9 +1,12 @@
 // Helpers shared by the tensor tests: a value's or object's stream bytes and
-// reading one back from given text or bytes, float vectors, matrices and
-// index lists and polygons from lists, a doubling vector map and a warning recorder.
+// reading one back from given text or bytes, float vectors, matrices, sparse
+// matrices, index lists and polygons from lists, a 3D vector comparison, a
+// doubling vector map and a warning recorder.
 #ifndef KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TEST_UTIL_H_
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,12 +16,17 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 
 namespace ets_test {
 
 using fa_test::errorOf;
+
+const float kPi = static_cast<float>(M_PI);
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 template <class Value>
 std::string streamOf(const Value& valueA, esm_IOType typeA = esm_IO_ASCII) {
@@ -56,6 +64,20 @@ inline std::vector<std::vector<float>> rows(const ets_FloatVecArr& mA) {
   std::vector<std::vector<float>> result;
   for (int32 i = 0; i < mA.size(); ++i) result.push_back(values(mA[i]));
   return result;
+}
+
+// A sparse matrix of the given rows.
+inline ets_SparseMat sparse(const std::vector<std::vector<float>>& rowsA) {
+  ets_SparseMat m;
+  m = mat(rowsA);
+  return m;
+}
+
+// Each coordinate of aA within tolA of bA's.
+inline void expectNear(const ets_Float3DVec& aA, const ets_Float3DVec& bA, double tolA) {
+  EXPECT_NEAR(aA.x, bA.x, tolA) << streamOf(aA);
+  EXPECT_NEAR(aA.y, bA.y, tolA) << streamOf(aA);
+  EXPECT_NEAR(aA.z, bA.z, tolA) << streamOf(aA);
 }
 
 // An index list of the given entries.

@@ -15,11 +15,11 @@
 namespace {
 
 using ets_test::errorOf;
+using ets_test::kNaN;
+using ets_test::kPi;
 using ets_test::readFrom;
 using ets_test::streamOf;
 
-const float kPi = static_cast<float>(M_PI);
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(Float2DVec, EqualityIsRelativeAndZeroEqualsOnlyZero) {
   struct Case {

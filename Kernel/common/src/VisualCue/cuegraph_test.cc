@@ -14,6 +14,7 @@ namespace {
 using evc_test::err;
 using evc_test::errorOf;
 using evc_test::formOf;
+using evc_test::HalfIntegrator;
 using evc_test::readFrom;
 
 class CueGraphs : public evc_test::VisualCueTest {};
@@ -29,11 +30,6 @@ const char kDefaultText[] =
     "connection arr = ebs_IntArr size = 0 (  )\n"
     "cue image width = 0\n"
     "cue image height = 0\n";
-
-class HalfIntegrator : public evc_Integrator {
- public:
-  float integrate(const ebs_FloatArr& simArrA) const override { return 0.5f * simArrA.mean(); }
-};
 
 // Three nodes (ids 10, 11, 12) at (i, 2i, 3i) with edges (0, 1) and (1, 2);
 // node 1's bit field is bitFieldA.

@@ -11,16 +11,12 @@ using evc_test::cluster2D;
 using evc_test::err;
 using evc_test::errorOf;
 using evc_test::formOf;
+using evc_test::HalfIntegrator;
 using evc_test::PointCue;
 using evc_test::PointImage;
 using evc_test::pointGraph;
 
 class GraphImageRelators : public evc_test::VisualCueTest {};
-
-class HalfIntegrator : public evc_Integrator {
- public:
-  float integrate(const ebs_FloatArr& simArrA) const override { return 0.5f * simArrA.mean(); }
-};
 
 // Node cues of weight 2 at (1, 0), (0, 2), (3, 0); the graph's own nodes at
 // the origin, so node i's similarity there is 2 / (1 + d_i^2).

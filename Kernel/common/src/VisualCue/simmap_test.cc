@@ -59,7 +59,7 @@ evc_CompactCue compact(std::initializer_list<float> valuesA) {
   return c;
 }
 
-Words packedOf(const evc_CompactCue& cueA) {
+Words packedWords(const evc_CompactCue& cueA) {
   Words words(static_cast<size_t>(cueA.exportArrSize()));
   cueA.exportArr(words.data(), static_cast<int32>(words.size()));
   return words;
@@ -74,8 +74,8 @@ TEST_F(SimMaps, RelatorObjectAndPackedAgree) {
   EXPECT_EQ(plain.sim(a, b), a.sim(b));
   // Packing keeps 32 fractional bits of inv norm: the packed comparison
   // equals the comparison of the unpacked cues.
-  Words pa = packedOf(a);
-  Words pb = packedOf(b);
+  Words pa = packedWords(a);
+  Words pb = packedWords(b);
   a.importArr(pa.data(), static_cast<int32>(pa.size()));
   b.importArr(pb.data(), static_cast<int32>(pb.size()));
   for (evc_SimMapType map : {evc_SM_RAW_SIM, evc_SM_STD_FERMI_SIM, evc_SM_SOFT_FERMI_SIM}) {
@@ -95,9 +95,9 @@ TEST_F(SimMaps, RelatorObjectAndPackedAgree) {
 
 TEST_F(SimMaps, PackedArraysCompareByTheirBestMember) {
   evc_CompactCue probe = compact({1, 0, 0});
-  Words p = packedOf(probe);
-  Words near = packedOf(compact({0.9f, 0.1f, 0}));
-  Words far = packedOf(compact({0, 1, 0}));
+  Words p = packedWords(probe);
+  Words near = packedWords(compact({0.9f, 0.1f, 0}));
+  Words far = packedWords(compact({0, 1, 0}));
   Words arr = cueArr({far, near, far});
   float best = evc_sim(p.data(), near.data());
   EXPECT_EQ(evc_sim(p.data(), static_cast<int32>(p.size()), arr.data(), static_cast<int32>(arr.size())), best);

@@ -1,6 +1,6 @@
 // Helpers shared by the bit-feature tests: a fixture that initialises the
 // library and silences the empty-array warnings of the table builds, typed
-// arrays from lists, and random patches.
+// arrays from lists, random patches and uniform images.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_TESTING_BF_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_TESTING_BF_TEST_UTIL_H_
 
@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/testing/bf_families.h"
+#include "Kernel/common/src/Image/byteimage.h"
 
 namespace vbf_test {
 
@@ -43,6 +44,14 @@ void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm
   static const char kNothing = 0;
   esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
   objectA.read(in);
+}
+
+// A widthA x heightA image of valueA everywhere.
+inline eim_ByteImage imageOf(int32 widthA, int32 heightA, uint8 valueA) {
+  eim_ByteImage image(widthA, heightA);
+  for (int32 y = 0; y < heightA; ++y)
+    for (int32 x = 0; x < widthA; ++x) image.row(y)[x] = valueA;
+  return image;
 }
 
 }  // namespace vbf_test

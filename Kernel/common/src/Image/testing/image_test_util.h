@@ -1,5 +1,5 @@
-// Test helpers of the Image library: images filled from value lists, and
-// stand-ins for the colour and complex images whose classes live elsewhere
+// Test helpers of the Image library: images filled from value lists, a
+// rectangle's corners as a list, and stand-ins for the colour and complex images whose classes live elsewhere
 // (same pixel layout, same image type and class entry), so conversions from
 // them can be checked here.
 #ifndef KERNEL_COMMON_SRC_IMAGE_TESTING_IMAGE_TEST_UTIL_H_
@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/pixelimage.h"
+#include "Kernel/common/src/Tensor/rect.h"
 
 namespace eim_test {
 
@@ -47,6 +48,10 @@ template <class Image>
 std::vector<typename Image::Pixel> pixelsOf(const Image& imageA) {
   return std::vector<typename Image::Pixel>(imageA.data, imageA.data + imageA.size());
 }
+
+// A rectangle as {min x, min y, max x, max y}.
+inline std::vector<float> corners(const ets_FloatRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
+inline std::vector<int32> corners(const ets_IntRect& rA) { return {rA.vecMin.x, rA.vecMin.y, rA.vecMax.x, rA.vecMax.y}; }
 
 // Registers the libraries once for the whole test binary.
 class ImageTest : public testing::Test {

@@ -1,6 +1,6 @@
 // Helpers shared by the learned-feature library's tests: the library
-// initialised for the suite, error texts, stream forms, reading from bytes
-// and small gray images.
+// initialised for the suite, error texts, stream forms, reading from bytes,
+// int arrays from lists and small gray images.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_TEST_UTIL_H_
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/library_test_util.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -28,6 +29,12 @@ void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm
   static const char kNothing = 0;
   esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
   objectA.read(in);
+}
+
+inline ebs_IntArr intArr(std::initializer_list<int32> valuesA) {
+  ebs_IntArr arr;
+  for (int32 v : valuesA) arr.append(v);
+  return arr;
 }
 
 // A w x h gray image of the given pixels, row by row (missing ones 0).

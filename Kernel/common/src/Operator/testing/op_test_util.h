@@ -1,6 +1,6 @@
 // Helpers shared by the operator tests: a fixture that registers the image
 // and graph libraries and then the operator library (as the library's users
-// do), small vector builders and the text form of an object.
+// do), small vector builders and comparison, and the text form of an object.
 #ifndef KERNEL_COMMON_SRC_OPERATOR_TESTING_OP_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_OPERATOR_TESTING_OP_TEST_UTIL_H_
 
@@ -36,6 +36,12 @@ inline ets_FloatVec vecOf(std::initializer_list<float> valuesA) {
   int32 i = 0;
   for (float x : valuesA) v[i++] = x;
   return v;
+}
+
+// gotA equals expectedA element by element.
+inline void expectVec(const ets_FloatVec& expectedA, const ets_FloatVec& gotA) {
+  ASSERT_EQ(expectedA.size(), gotA.size());
+  for (int32 i = 0; i < gotA.size(); ++i) EXPECT_EQ(expectedA[i], gotA[i]) << "element " << i;
 }
 
 inline std::string err(const char* textA) { return std::string("ert_Error ") + textA; }

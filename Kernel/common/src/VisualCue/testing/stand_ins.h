@@ -1,8 +1,8 @@
 // Stand-in cues and cue images for the tests of the image, graph and relator
 // classes: a cue placed at a point whose similarity falls with the distance
 // to the other cue's point, scaled by its own weight (so the operand order
-// shows), and an image that re-aims one such cue at every call and counts
-// the calls.
+// shows), an image that re-aims one such cue at every call and counts the
+// calls, and an integrator that halves the mean similarity.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_TESTING_STAND_INS_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_TESTING_STAND_INS_H_
 
@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/VisualCue/cuegraph.h"
 #include "Kernel/common/src/VisualCue/cueimage.h"
+#include "Kernel/common/src/VisualCue/integrator.h"
 
 namespace evc_test {
 
@@ -70,6 +71,12 @@ class PointCollection : public evc_CueCollection {
   int32 size() const override { return static_cast<int32>(cues.size()); }
   const evc_Cue& cue(int32 indexA) const override { return cues[static_cast<size_t>(indexA)]; }
   std::vector<PointCue> cues;
+};
+
+// Half the mean similarity.
+class HalfIntegrator : public evc_Integrator {
+ public:
+  float integrate(const ebs_FloatArr& simArrA) const override { return 0.5f * simArrA.mean(); }
 };
 
 inline ege_Cluster2D cluster2D(std::initializer_list<ets_Float2DVec> pointsA) {
