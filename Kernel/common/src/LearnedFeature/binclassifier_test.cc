@@ -20,19 +20,16 @@
 
 namespace {
 
+using vlf_test::countingImage;
 using vlf_test::err;
 using vlf_test::errorOf;
+using vlf_test::featureArr;
 using vlf_test::formOf;
+using vlf_test::pixelFeature;
 using vlf_test::readFrom;
 using vlf_test::WindowFeature;
 
 class BinClassifierTest : public vlf_test::LearnedFeatureTest {};
-
-// Confidence scaleA times the window's top-left pixel, stageA stages passed
-// of activeA, the status fixed.
-WindowFeature pixelFeature(float scaleA, int32 statusA, int32 stageA, int32 activeA, int32 sizeA = 2) {
-  return WindowFeature(sizeA, 0, scaleA, stageA, activeA, statusA);
-}
 
 // Picks a fixed case whatever the image.
 class FixedSwitch : public vcl_Switch {
@@ -71,19 +68,6 @@ vlf_BinSymClassifier symClassifier(int32 borderA, const vlf_Feature& posA, const
   c.negFeatureE.assign(negA);
   c.stageBaseE = stageBaseA;
   return c;
-}
-
-// Pixels 1, 2, 3, ... row by row, or all 1.
-eim_ByteImage countingImage(int32 sizeA, bool flatA = false) {
-  eim_ByteImage image(sizeA, sizeA, true);
-  for (int32 i = 0; i < sizeA * sizeA; ++i) image.data[i] = static_cast<uint8>(flatA ? 1 : i + 1);
-  return image;
-}
-
-ebs_ObjectArr featureArr(std::initializer_list<WindowFeature> featuresA) {
-  ebs_ObjectArr arr;
-  for (const WindowFeature& f : featuresA) arr.pushBack(f);
-  return arr;
 }
 
 TEST_F(BinClassifierTest, ScoresAreDampedMeans) {

@@ -21,16 +21,13 @@
 
 namespace {
 
+using vlf_test::countingImage;
 using vlf_test::err;
 using vlf_test::errorOf;
+using vlf_test::featureArr;
+using vlf_test::pixelFeature;
 
 class MultiClassifierTest : public vlf_test::LearnedFeatureTest {};
-
-// Confidence scaleA times the window's top-left pixel, stageA stages
-// passed of activeA, the status fixed.
-vlf_test::WindowFeature pixelFeature(float scaleA, int32 statusA, int32 stageA, int32 activeA, int32 sizeA = 2) {
-  return vlf_test::WindowFeature(sizeA, 0, scaleA, stageA, activeA, statusA);
-}
 
 // Hands out a vector of fixed size: a score vector the map empties.
 class SizedMap : public ets_VectorMap {
@@ -52,12 +49,6 @@ class SizedMap : public ets_VectorMap {
   int32 sizeE;
 };
 
-ebs_ObjectArr featureArr(const std::vector<vlf_test::WindowFeature>& featuresA) {
-  ebs_ObjectArr arr;
-  for (const vlf_test::WindowFeature& f : featuresA) arr.pushBack(f);
-  return arr;
-}
-
 // A 2 x 2 window with the given border: the image itself is the patch
 // (a transform of factor 1 over the whole image), its pixels 1, 2, 3, ...
 // row by row.
@@ -71,12 +62,6 @@ vlf_MultiClassifier classifier(int32 borderA, const std::vector<vlf_test::Window
   c.confFactorE = 1.0f;
   for (const char* tag : tagsA) c.tagListE.insert(c.tagListE.size()) = tag;
   return c;
-}
-
-eim_ByteImage countingImage(int32 sizeA, bool flatA = false) {
-  eim_ByteImage image(sizeA, sizeA, true);
-  for (int32 i = 0; i < sizeA * sizeA; ++i) image.data[i] = static_cast<uint8>(flatA ? 1 : i + 1);
-  return image;
 }
 
 TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {

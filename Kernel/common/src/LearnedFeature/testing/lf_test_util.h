@@ -1,6 +1,6 @@
 // Helpers shared by the learned-feature library's tests: the library
 // initialised for the suite, error texts, stream forms, reading from bytes,
-// int arrays from lists and small gray images.
+// int arrays from lists and small gray and counting images.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_TEST_UTIL_H_
 
@@ -35,6 +35,13 @@ inline ebs_IntArr intArr(std::initializer_list<int32> valuesA) {
   ebs_IntArr arr;
   for (int32 v : valuesA) arr.append(v);
   return arr;
+}
+
+// Pixels 1, 2, 3, ... row by row of a sizeA x sizeA image, or all 1.
+inline eim_ByteImage countingImage(int32 sizeA, bool flatA = false) {
+  eim_ByteImage image(sizeA, sizeA, true);
+  for (int32 i = 0; i < sizeA * sizeA; ++i) image.data[i] = static_cast<uint8>(flatA ? 1 : i + 1);
+  return image;
 }
 
 // A w x h gray image of the given pixels, row by row (missing ones 0).

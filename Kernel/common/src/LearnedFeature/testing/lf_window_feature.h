@@ -2,12 +2,15 @@
 // window whose confidence is scaleE times the pixel probeE columns and rows
 // into the window, which passes passedE of its activeE stages and ends with
 // statusE. Copies (a classifier or detector holds clones) share one count
-// of evaluations.
+// of evaluations. Also: such a feature probing the window's top-left pixel,
+// and an object array of features.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_WINDOW_FEATURE_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_TESTING_LF_WINDOW_FEATURE_H_
 
 #include <memory>
+#include <vector>
 
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
@@ -46,6 +49,18 @@ class WindowFeature : public vlf_Feature {
   int32 passedE, activeE, statusE;
   std::shared_ptr<int> callsE = std::make_shared<int>(0);
 };
+
+// Confidence scaleA times the window's top-left pixel, stageA stages passed
+// of activeA, the status fixed.
+inline WindowFeature pixelFeature(float scaleA, int32 statusA, int32 stageA, int32 activeA, int32 sizeA = 2) {
+  return WindowFeature(sizeA, 0, scaleA, stageA, activeA, statusA);
+}
+
+inline ebs_ObjectArr featureArr(const std::vector<WindowFeature>& featuresA) {
+  ebs_ObjectArr arr;
+  for (const WindowFeature& f : featuresA) arr.pushBack(f);
+  return arr;
+}
 
 }  // namespace vlf_test
 
