@@ -14,12 +14,12 @@
 namespace {
 
 // A member with a fixed output: n elements of value v, confidence c.
-class FixedCreator : public vfr_FeatureVectorCreator {
+class ConstantVectorCreator : public vfr_FeatureVectorCreator {
  public:
-  FixedCreator(int32 nA, float vA, float cA) : n(nA), v(vA), c(cA) {}
+  ConstantVectorCreator(int32 nA, float vA, float cA) : n(nA), v(vA), c(cA) {}
   ebs_ObjectPtr clone() const override {
     ebs_ObjectPtr p;
-    p.adopt(new FixedCreator(n, v, c));
+    p.adopt(new ConstantVectorCreator(n, v, c));
     return p;
   }
   float process(const eim_Image&, const egp_SpatialGraph&, ets_FloatVec& vecA) const override {
@@ -44,9 +44,9 @@ TEST(FvcArrTest, ConcatenationAndConfidence) {
     vfr_FeatureVectorCreatorArr a;
     a.normalizeVectorE = false;
     a.weightByConfidenceE = weight;
-    a.arrE.pushBack(FixedCreator(10, 2.0f, 0.5f));
-    a.arrE.pushBack(FixedCreator(0, 9.0f, 0.0f));  // contributes nothing
-    a.arrE.pushBack(FixedCreator(30, 3.0f, 1.0f));
+    a.arrE.pushBack(ConstantVectorCreator(10, 2.0f, 0.5f));
+    a.arrE.pushBack(ConstantVectorCreator(0, 9.0f, 0.0f));  // contributes nothing
+    a.arrE.pushBack(ConstantVectorCreator(30, 3.0f, 1.0f));
     ets_FloatVec v;
     v.fitMemory = true;
     EXPECT_FLOAT_EQ(0.875f, run(a, v));
@@ -61,11 +61,11 @@ TEST(FvcArrTest, ConcatenationAndConfidence) {
   }
   // Normalised whole; a nested array gives its own unit vector and mean.
   vfr_FeatureVectorCreatorArr inner;
-  inner.arrE.pushBack(FixedCreator(4, 5.0f, 0.25f));
+  inner.arrE.pushBack(ConstantVectorCreator(4, 5.0f, 0.25f));
   vfr_FeatureVectorCreatorArr outer;
   outer.normalizeVectorE = false;
   outer.arrE.pushBack(inner);
-  outer.arrE.pushBack(FixedCreator(4, 1.0f, 1.0f));
+  outer.arrE.pushBack(ConstantVectorCreator(4, 1.0f, 1.0f));
   ets_FloatVec v;
   EXPECT_FLOAT_EQ(0.625f, run(outer, v));
   ASSERT_EQ(8, v.size());
@@ -83,7 +83,7 @@ TEST(FvcArrTest, RefusalsAndStoredForms) {
       "ert_Error void vfr_FeatureVectorCreatorArr::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
       "ets_FloatVec& vecA ) const:\n";
   vfr_FeatureVectorCreatorArr a;
-  a.arrE.pushBack(FixedCreator(3, 1.0f, 1.0f));
+  a.arrE.pushBack(ConstantVectorCreator(3, 1.0f, 1.0f));
   a.arrE.pushBack(egp_SpatialGraph());
   ets_FloatVec v;
   v.size(2);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kErr =
+const std::string kGaborErr =
     "ert_Error void vfr_GaborFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
@@ -27,7 +27,7 @@ egp_SpatialGraph grid() {
   return g;
 }
 
-eim_ByteImage noise() {
+eim_ByteImage gaborNoise() {
   eim_ByteImage image(64, 64);
   uint32 seed = 7;
   for (int32 i = 0; i < 64 * 64; ++i) {
@@ -37,7 +37,7 @@ eim_ByteImage noise() {
   return image;
 }
 
-vfr_GaborFeatureVectorCreator creator() {
+vfr_GaborFeatureVectorCreator gaborCreator() {
   vfr_GaborFeatureVectorCreator c;
   c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
   c.refGraphE.assign(grid());
@@ -48,10 +48,10 @@ vfr_GaborFeatureVectorCreator creator() {
 
 TEST(GaborFvcTest, LayoutsAndSelection) {
   vfr_init();
-  const eim_ByteImage image = noise();
+  const eim_ByteImage image = gaborNoise();
   egp_SpatialGraph face = grid();
   face.translate(ets_Float3DVec(3.0f, -2.0f, 0.0f));
-  vfr_GaborFeatureVectorCreator c = creator();
+  vfr_GaborFeatureVectorCreator c = gaborCreator();
   EXPECT_EQ(24, c.kernelCount());
   c.normalizeVectorE = false;
   ets_FloatVec abs, phs, cat, inter;
@@ -97,7 +97,7 @@ TEST(GaborFvcTest, LayoutsAndSelection) {
   EXPECT_EQ(19 * 24, v.size());
 
   // Mirror bit 2 (nodes 2, 5, 8, ...): those jets mirrored, others as before.
-  vfr_GaborFeatureVectorCreator m = creator();
+  vfr_GaborFeatureVectorCreator m = gaborCreator();
   m.normalizeVectorE = false;
   m.mirrorBitE = 2;
   m.process(image, face, v);
@@ -140,7 +140,7 @@ TEST(GaborFvcTest, MirroredDirectionOrder) {
 
 TEST(GaborFvcTest, Refusals) {
   vfr_init();
-  const eim_ByteImage image = noise();
+  const eim_ByteImage image = gaborNoise();
   const egp_SpatialGraph face = grid();
   struct Case {
     std::function<void(vfr_GaborFeatureVectorCreator&)> change;
@@ -159,12 +159,12 @@ TEST(GaborFvcTest, Refusals) {
        "if cue mirroring is enabled, gabor param need to be compact"},
   };
   for (const Case& k : cases) {
-    vfr_GaborFeatureVectorCreator c = creator();
+    vfr_GaborFeatureVectorCreator c = gaborCreator();
     k.change(c);
     ets_FloatVec v;
-    EXPECT_EQ(kErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+    EXPECT_EQ(kGaborErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
   }
-  vfr_GaborFeatureVectorCreator c = creator();
+  vfr_GaborFeatureVectorCreator c = gaborCreator();
   c.cmplVecDataTypeE = static_cast<vfr_CmplVecDataType>(4);
   ets_FloatVec v;
   v.size(3);

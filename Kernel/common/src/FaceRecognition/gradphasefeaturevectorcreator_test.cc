@@ -12,11 +12,11 @@
 
 namespace {
 
-const std::string kErr =
+const std::string kGradPhaseErr =
     "ert_Error void vfr_GradPhaseFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
-egp_SpatialGraph grid() {
+egp_SpatialGraph gradPhaseGrid() {
   egp_SpatialGraph g;
   g.numberOfNodes(20);
   for (int32 i = 0; i < 20; ++i) {
@@ -27,7 +27,7 @@ egp_SpatialGraph grid() {
   return g;
 }
 
-eim_ByteImage noise() {
+eim_ByteImage gradPhaseNoise() {
   eim_ByteImage image(64, 64);
   uint32 seed = 11;
   for (int32 i = 0; i < 64 * 64; ++i) {
@@ -37,10 +37,10 @@ eim_ByteImage noise() {
   return image;
 }
 
-vfr_GradPhaseFeatureVectorCreator creator() {
+vfr_GradPhaseFeatureVectorCreator gradPhaseCreator() {
   vfr_GradPhaseFeatureVectorCreator c;
   c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
-  c.refGraphE.assign(grid());
+  c.refGraphE.assign(gradPhaseGrid());
   c.eyeDistanceE = 12.0f;
   c.workWidthE = 64;
   c.radiusE = 0.5f;
@@ -50,10 +50,10 @@ vfr_GradPhaseFeatureVectorCreator creator() {
 
 TEST(GradPhaseFvcTest, SizesAndZeroCases) {
   vfr_init();
-  const eim_ByteImage image = noise();
-  egp_SpatialGraph face = grid();
+  const eim_ByteImage image = gradPhaseNoise();
+  egp_SpatialGraph face = gradPhaseGrid();
   face.translate(ets_Float3DVec(2.0f, 1.0f, 0.0f));
-  vfr_GradPhaseFeatureVectorCreator c = creator();
+  vfr_GradPhaseFeatureVectorCreator c = gradPhaseCreator();
   EXPECT_EQ(24, c.kernelCount());
   ets_FloatVec v;
   EXPECT_EQ(1.0f, c.process(image, face, v));
@@ -70,7 +70,7 @@ TEST(GradPhaseFvcTest, SizesAndZeroCases) {
   EXPECT_EQ(5760, v.size());
 
   // Filter bit -1 also takes a node whose flag word is 0.
-  egp_SpatialGraph silent = grid();
+  egp_SpatialGraph silent = gradPhaseGrid();
   silent.node(7).groupBF.word = 0;
   c.refGraphE.assign(silent);
   c.trianglesE = false;
@@ -125,8 +125,8 @@ TEST(GradPhaseFvcTest, GratingOfTheKernelsWaveVector) {
 
 TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
   vfr_init();
-  const eim_ByteImage image = noise();
-  const egp_SpatialGraph face = grid();
+  const eim_ByteImage image = gradPhaseNoise();
+  const egp_SpatialGraph face = gradPhaseGrid();
   struct Case {
     std::function<void(vfr_GradPhaseFeatureVectorCreator&)> change;
     std::string error;
@@ -141,10 +141,10 @@ TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
        "gabor parameters must be specified in compact form (levels, directions, ...)"},
   };
   for (const Case& k : cases) {
-    vfr_GradPhaseFeatureVectorCreator c = creator();
+    vfr_GradPhaseFeatureVectorCreator c = gradPhaseCreator();
     k.change(c);
     ets_FloatVec v;
-    EXPECT_EQ(kErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+    EXPECT_EQ(kGradPhaseErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
   }
 
   vfr_GradPhaseFeatureVectorCreator c;

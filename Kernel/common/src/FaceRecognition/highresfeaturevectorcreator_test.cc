@@ -11,12 +11,12 @@
 
 namespace {
 
-const std::string kErr =
+const std::string kHighResErr =
     "ert_Error void vfr_HighResFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
 // 20 nodes on a 5 x 4 grid 24 x 21 pixels; eyes 6 apart; flag bit i % 3.
-egp_SpatialGraph grid() {
+egp_SpatialGraph highResGrid() {
   egp_SpatialGraph g;
   g.numberOfNodes(20);
   for (int32 i = 0; i < 20; ++i) {
@@ -27,7 +27,7 @@ egp_SpatialGraph grid() {
   return g;
 }
 
-eim_ByteImage noise() {
+eim_ByteImage highResNoise() {
   eim_ByteImage image(128, 128);
   uint32 seed = 5;
   for (int32 i = 0; i < 128 * 128; ++i) {
@@ -37,9 +37,9 @@ eim_ByteImage noise() {
   return image;
 }
 
-vfr_HighResFeatureVectorCreator creator() {
+vfr_HighResFeatureVectorCreator highResCreator() {
   vfr_HighResFeatureVectorCreator c;
-  c.refGraphE.assign(grid());
+  c.refGraphE.assign(highResGrid());
   c.eyeDistanceE = 6.0f;
   c.patchBitE = -1;
   c.normalizeVectorE = false;
@@ -48,9 +48,9 @@ vfr_HighResFeatureVectorCreator creator() {
 
 TEST(HighResFvcTest, SizesAndConfidence) {
   vfr_init();
-  const eim_ByteImage image = noise();
-  const egp_SpatialGraph face = grid();
-  vfr_HighResFeatureVectorCreator c = creator();
+  const eim_ByteImage image = highResNoise();
+  const egp_SpatialGraph face = highResGrid();
+  vfr_HighResFeatureVectorCreator c = highResCreator();
   ets_FloatVec v;
   EXPECT_EQ(1.0f, c.process(image, face, v));
   ASSERT_EQ(77 * 20, v.size());
@@ -80,8 +80,8 @@ TEST(HighResFvcTest, SizesAndConfidence) {
 
 TEST(HighResFvcTest, RefusalsAndStoredForms) {
   vfr_init();
-  const eim_ByteImage image = noise();
-  const egp_SpatialGraph face = grid();
+  const eim_ByteImage image = highResNoise();
+  const egp_SpatialGraph face = highResGrid();
   struct Case {
     std::function<void(vfr_HighResFeatureVectorCreator&)> change;
     std::string error;
@@ -98,10 +98,10 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
        "ref graph of class 'eim_ByteImage' is not a egp_SpatialGraph"},
   };
   for (const Case& k : cases) {
-    vfr_HighResFeatureVectorCreator c = creator();
+    vfr_HighResFeatureVectorCreator c = highResCreator();
     k.change(c);
     ets_FloatVec v;
-    EXPECT_EQ(kErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+    EXPECT_EQ(kHighResErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
   }
 
   vfr_HighResFeatureVectorCreator c;

@@ -27,7 +27,7 @@ using vlf_test::readFrom;
 
 class ChannelDetectorTest : public vlf_test::LearnedFeatureTest {};
 
-const char kInitSig[] = "void vlf_ChannelDetector::init() const:\n";
+const char kChannelInitSig[] = "void vlf_ChannelDetector::init() const:\n";
 
 ebs_ObjectList group(const char* nameA, std::initializer_list<const vlf_Feature*> featuresA) {
   ebs_ObjectList g;
@@ -279,7 +279,7 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
   for (const Case& c : cases) {
     vlf_ChannelDetector bad = spotDetector(false);
     c.change(bad);
-    EXPECT_EQ(err(kInitSig + c.error), errorOf([&] { bad.init(); }));
+    EXPECT_EQ(err(kChannelInitSig + c.error), errorOf([&] { bad.init(); }));
     EXPECT_FALSE(bad.initialized());
   }
 }

@@ -13,11 +13,10 @@ namespace {
 
 using vqc_test::errorOf;
 using vqc_test::formOf;
+using vqc_test::valuesOf;
 using vqc_test::vecOf;
 
 class QuantizedCuePairMaps : public vqc_test::QuantizedCueTest {};
-
-std::vector<float> valuesOf(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
 
 TEST_F(QuantizedCuePairMaps, Normalising) {
   const vqc_L2NormVecMap map;

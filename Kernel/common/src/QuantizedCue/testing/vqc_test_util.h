@@ -1,7 +1,7 @@
 // Helpers shared by the quantised-cue tests: a fixture that registers the
 // library (and, through vqc_init, what it builds on), the message of an
-// error without its kind, cues from a list of levels, and relators over a
-// given weight set.
+// error without its kind, cues from a list of levels, float vectors from a
+// list and back, and relators over a given weight set.
 #ifndef KERNEL_COMMON_SRC_QUANTIZEDCUE_TESTING_VQC_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_QUANTIZEDCUE_TESTING_VQC_TEST_UTIL_H_
 
@@ -91,6 +91,8 @@ inline ets_FloatVec vecOf(std::initializer_list<float> valuesA) {
   for (float x : valuesA) v[i++] = x;
   return v;
 }
+
+inline std::vector<float> valuesOf(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
 
 // Reads objectA from the stored form textA (text or binary by its bytes).
 inline void readFrom(const std::string& textA, ebs_Object& objectA) {
