@@ -95,7 +95,7 @@ TEST_F(Converter, BandVectorsWeightsAndTemplate) {
 // made from it.
 TEST_F(Converter, RecognitionCueAndItsBitTemplate) {
   const vfh_test::Face face = vfh_test::syntheticFace();
-  vfh_Converter converter = configured(face);
+  vfh_Converter converter = configuredConverter(face);
   converter.createBitVecArrCueE = false;
   converter.cueFormatIdE = 9;
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));
@@ -110,9 +110,9 @@ TEST_F(Converter, RecognitionCueAndItsBitTemplate) {
   EXPECT_EQ(0, siv->statusArrE.size());
   EXPECT_NE(nullptr, dynamic_cast<const vfh_BitCue*>(siv->vecArrE.data[0].get()));
 
-  vfh_Converter bits = configured(face);
+  vfh_Converter bits = configuredConverter(face);
   bits.in(vfh_test::carrierOf(face, 4, 1.0f));
-  const vfh_BitVecArrCue* fromConverter = cueOf(bits.out());
+  const vfh_BitVecArrCue* fromConverter = bitVecArrCueOf(bits.out());
   ASSERT_NE(nullptr, fromConverter);
   const vfh_BitVecArrCue fromSiv(*siv);
   EXPECT_EQ(fromConverter->sizeE, fromSiv.sizeE);

@@ -15,11 +15,10 @@ namespace {
 
 using vqc_test::errorOf;
 using vqc_test::formOf;
+using vqc_test::valuesOf;
 using vqc_test::vecOf;
 
 class QuantizedCueChainMaps : public vqc_test::QuantizedCueTest {};
-
-std::vector<float> valuesOf(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
 
 template <class Map>
 Map mapOf(std::initializer_list<const ebs_Object*> itemsA) {

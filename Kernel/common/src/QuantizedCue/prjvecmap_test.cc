@@ -13,11 +13,10 @@ namespace {
 
 using vqc_test::errorOf;
 using vqc_test::formOf;
+using vqc_test::valuesOf;
 using vqc_test::vecOf;
 
 class QuantizedCuePrjMap : public vqc_test::QuantizedCueTest {};
-
-std::vector<float> valuesOf(const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); }
 
 vqc_PrjVecMap prjOf(std::initializer_list<ets_FloatVec> rowsA, bool intoA, const ets_FloatVec& adjA) {
   ets_FloatMat m;
