@@ -102,12 +102,15 @@ void DeferredWriteStream::DropPending() {
 
 bool DeferredWriteStream::Flush() {
   if (state_ == SS_CLOSED) return false;
+  // The stream lock spans the flush and the look at what is pending: a flush
+  // on the write thread that has taken the bytes out and not yet put back
+  // what the stream refused must not make them look delivered.
+  CritScope stream_lock(&stream_lock_);
   FlushBufferToStream();
   {
     CritScope lock(&buffer_lock_);
     if (!pending_.empty()) return false;
   }
-  CritScope lock(&stream_lock_);
   return stream_->Flush();
 }
 
