@@ -318,7 +318,7 @@ TEST_F(BranchTest, TreeEvaluatesWithItsWorkOpinion) {
             errorOf([&] { tree = static_cast<const ebs_Object&>(vlf_Branch()); }));
   EXPECT_EQ(120.0f, tree.specs().rollE);
 
-  // A mirror angle the specification refuses stops after the features.
+  // A mirror angle the pose settings refuse stops after the features.
   EXPECT_NE("(no error)", errorOf([&] { tree.mirror(45); }));
   EXPECT_EQ(120.0f, tree.specs().rollE);
 }

@@ -38,7 +38,7 @@ class vlf_CompactFeature : public vlf_Feature {
   void mirror(float angleA) override;
   // Class tag, version 100 (1.00), the class's own leading fields, the
   // stage sizes, the class's further thresholds, the rejection thresholds,
-  // the false-positive rates, the specification, the active stages, then
+  // the false-positive rates, the pose settings, the active stages, then
   // every atom's record inline (no count: the stage sizes give it). Text
   // keys are padded to the class's widths and read bare.
   esm_OutStream& write(esm_OutStream& outA) const override;

@@ -5,7 +5,7 @@
 // counts as the count, -1 counts every member for activeStages() but runs
 // none (as 0 and below do). Window and step size come from the first
 // member, the pose specification from the last; counts are sums; mirror,
-// roll and the specification setter go to every member.
+// roll and the pose-settings setter go to every member.
 // Every member is a vlf_Feature no larger than the first member's window:
 // reading, both add forms and checkIntegrity refuse anything else, so a run
 // never reads outside the window the detectors place for the first member.
