@@ -68,7 +68,7 @@ void rollByQuarters(float angleA, const char* signatureA, Turn turnA) {
   throw ert_Error("%s:\nangleA must be multiple of 90 within range -270, ..., 270", signatureA);
 }
 
-// After the specification: the atom array sized to the stored stage sizes
+// After the pose settings: the atom array sized to the stored stage sizes
 // (new records zero), the active-stage count, then the atom records.
 template <class Atom>
 void readAtoms(esm_InStream& inA, const ebs_ShortArr& stageSizesA, int32& activeStagesA, ert_TmplArr<Atom>& atomsA,
@@ -92,7 +92,7 @@ void writeAtoms(esm_OutStream& outA, const ert_TmplArr<Atom>& atomsA) {
 
 // One quarter turn of a feature: every atom by rightA (clockwise, given the
 // old patch height) or leftA (given the old width), the patch sizes swapped,
-// the specification rolled.
+// the pose settings rolled.
 template <class Atom, class Right, class Left>
 void quarterTurn(ert_TmplArr<Atom>& atomsA, int32& widthA, int32& heightA, vcf_Specs& specsA, int32 directionA,
                  Right rightA, Left leftA) {
@@ -110,7 +110,7 @@ void quarterTurn(ert_TmplArr<Atom>& atomsA, int32& widthA, int32& heightA, vcf_S
 }
 
 // A feature's mirror: 0 left-right (every atom by xA with the width), 90
-// up-down (yA with the height), with the specification; other angles and
+// up-down (yA with the height), with the pose settings; other angles and
 // patches beyond 8-bit positions refused before anything changes.
 template <class Atom, class MirrorX, class MirrorY>
 void mirrorAtoms(ert_TmplArr<Atom>& atomsA, int32 widthA, int32 heightA, vcf_Specs& specsA, float angleA,

@@ -20,7 +20,7 @@ wrapping sections around the borders, and corrects the phase to the
 full-resolution pixel; amplitudes agree within float rounding and phase
 codes within one step.
 Packed: python struct builds the compact (0x16020) and reduced (0x16022)
-word arrays from the specification (headers, float bits, low/high pairs,
+word arrays from the documented layouts (headers, float bits, low/high pairs,
 bit streams crossing words, saturation of a one-kernel 16384); the
 library's exports equal them word for word, its import expands them back,
 and damaged variants fail with the exact texts.
