@@ -6,6 +6,7 @@
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
+#include "Kernel/common/src/FeatureVector/symcuemodel.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     nullptr,  // 0x428002 vfv_CueModel (abstract)
     make<vfv_CueInfoList>,  // 0x428003
     nullptr,  // 0x428004 vfv_CueModelFvc (abstract)
-    nullptr,  // 0x428005 vfv_SymCueModel (not built yet)
+    make<vfv_SymCueModel>,  // 0x428005
     nullptr,  // 0x428006 vfv_CompactFvc (not built yet)
     make<vfv_Gabor>,  // 0x428007
     nullptr,  // 0x428008 vfv_AdvancedFvc (not built yet)

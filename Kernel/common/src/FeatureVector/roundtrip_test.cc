@@ -7,6 +7,7 @@
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/FeatureVector/symcuemodel.h"
 
 namespace {
 
@@ -37,6 +38,15 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     static_cast<vfv_CueInfoList&>(o).listE.pushBack(info);
   };
   f[vfv_CID_Gabor] = [](ebs_Object&) {};  // no stored settings
+  f[vfv_CID_SymCueModel] = [](ebs_Object& o) {
+    vfv_CueInfoList base;
+    vfv_CueInfo info;
+    info.levelsE = 1;
+    info.spinE = -3;
+    base.listE.pushBack(info);
+    static_cast<vfv_SymCueModel&>(o).baseModelE.assign(base);
+    static_cast<vfv_SymCueModel&>(o).xCenterE = 1.5f;
+  };
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);
 }
 

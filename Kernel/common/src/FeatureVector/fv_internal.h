@@ -1,0 +1,32 @@
+// What the vfv_ classes share: the class check of an assignment from an
+// ebs_Object and the cue-model creators' check of the model they hold.
+#ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_FV_INTERNAL_H_
+#define KERNEL_COMMON_SRC_FEATUREVECTOR_FV_INTERNAL_H_
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/FeatureVector/cuemodel.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+
+namespace vfv_internal {
+
+// objectA as a Type when its class is classIdA's or derives from it;
+// otherwise "ebs_Object& <class>::operator=( const ebs_Object& objectA ) :
+// cannot convert class '<source>&' into '<class>&'", nothing changed.
+template <class Type>
+const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
+  const ebs_ClassId& own = vfv_classIdOf(classIdA);
+  if (objectA.isA(own)) {
+    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
+  }
+  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
+                  own.name, objectA.classId().name, own.name);
+}
+
+// The model refA holds: "<sigA>:\ncue model missing" when empty,
+// "<sigA>:\ninvalid cue model" when it is no vfv_CueModel.
+const vfv_CueModel& heldCueModel(const ebs_ObjectRef& refA, const char* sigA);
+
+}  // namespace vfv_internal
+
+#endif  // KERNEL_COMMON_SRC_FEATUREVECTOR_FV_INTERNAL_H_
