@@ -19,6 +19,7 @@
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
+#include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/FaceRecognition/vdefacefinder.h"
@@ -119,7 +120,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401008 vfr_IdCueCollectionRelator (name only, never made)
     nullptr,  // 0x401009 vfr_Identifier (name only, never made)
     nullptr,  // 0x40100a vfr_Verifier (name only, never made)
-    nullptr,  // 0x40100b vfr_ToolkitGraphCreator (face recognition, not built yet)
+    make<vfr_ToolkitGraphCreator>,  // 0x40100b
     make<vfr_VbfLandmarker>,  // 0x40100c
     make<vfr_VdeLandmarker>,  // 0x40100d
     nullptr,  // 0x40100e vfr_InterlaceMotionCor (name only, never made)

@@ -11,6 +11,7 @@
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
+#include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
@@ -212,6 +213,16 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.setConfidenceE = true;
     c.normalizeVecE = false;
     c.createObjectCueE = true;
+  };
+  f[vfr_CID_ToolkitGraphCreator] = [](ebs_Object& o) {
+    vfr_ToolkitGraphCreator& m = static_cast<vfr_ToolkitGraphCreator&>(o);
+    m.idArrE.append(4);
+    m.idArrE.append(1);
+    m.groupBfMaskE.word = 0x90000001u;
+    m.maxNodesE = 6;
+    egp_SpatialGraph shape;
+    shape.numberOfNodes(3);
+    m.outGraphRefE.assign(shape);
   };
   // The sow-and-grow relator is written but never read: its own test.
   fa_test::Fillers before, after;

@@ -1,0 +1,140 @@
+#include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
+
+#include <algorithm>
+
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
+#include "Kernel/common/src/Geometry/rbftype.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+using vde_internal::readField;
+using vde_internal::writeField;
+using vfr_internal::readRef;
+using vfr_internal::writeRef;
+
+namespace {
+
+const int32 kToolkitGraphCreatorVersion = 102;
+const char* const kInSig = "void vfr_ToolkitGraphCreator::inProcess() const";
+
+// An entry of its own: objects shared with earlier results stay as they were.
+template <class Type>
+Type& freshEntry(epi_CommonDCR& dcrA, uint32 idA) {
+  Type* object = new Type();
+  ebs_ObjectPtr held;
+  held.adopt(object);
+  dcrA.set(idA) = held;
+  return *object;
+}
+
+}  // namespace
+
+vfr_ToolkitGraphCreator::vfr_ToolkitGraphCreator(const vfr_ToolkitGraphCreator& creatorA)
+    : ert_RefCounted(), epi_Module() {
+  operator=(creatorA);
+}
+
+vfr_ToolkitGraphCreator::vfr_ToolkitGraphCreator(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_ToolkitGraphCreator::operator=(const ebs_Object& objectA) {
+  return operator=(vfr_internal::assignable<vfr_ToolkitGraphCreator>(objectA, vfr_CID_ToolkitGraphCreator));
+}
+
+epi_Module& vfr_ToolkitGraphCreator::operator=(const epi_Module& moduleA) {
+  operator=(static_cast<const ebs_Object&>(moduleA));
+  return *this;
+}
+
+vfr_ToolkitGraphCreator& vfr_ToolkitGraphCreator::operator=(const vfr_ToolkitGraphCreator& creatorA) {
+  if (this == &creatorA) return *this;
+  epi_Module::operator=(creatorA);
+  idArrE = creatorA.idArrE;
+  groupBfMaskE = creatorA.groupBfMaskE;
+  maxNodesE = creatorA.maxNodesE;
+  outGraphRefE = creatorA.outGraphRefE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_ToolkitGraphCreator::classId() const { return vfr_classIdOf(vfr_CID_ToolkitGraphCreator); }
+
+esm_OutStream& vfr_ToolkitGraphCreator::write(esm_OutStream& outA) const {
+  epi_Module::write(outA);
+  ebs_writeVersion(outA, classId(), kToolkitGraphCreatorVersion, false);
+  writeField(outA, "id arr = ", idArrE);
+  writeField(outA, "group bf mask = ", groupBfMaskE);
+  writeField(outA, "max nodes = ", maxNodesE);
+  writeRef(outA, "out graph ref = ", outGraphRefE);
+  return outA;
+}
+
+esm_InStream& vfr_ToolkitGraphCreator::read(esm_InStream& inA) {
+  epi_Module::read(inA);
+  const int32 v = ebs_version(inA, classId(), kToolkitGraphCreatorVersion, false);
+  {
+    esm_InStream::Nesting nesting(inA);
+    readField(inA, "id arr =", idArrE);
+  }
+  readField(inA, "group bf mask =", groupBfMaskE);
+  if (v > 100) readField(inA, "max nodes =", maxNodesE);
+  if (v > 101) readRef(inA, "out graph ref =", outGraphRefE);
+  return inA;
+}
+
+void vfr_ToolkitGraphCreator::inProcess() const {
+  if (dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
+    throw ert_Error("%s: epi_MAIN_SPATIAL_GRAPH missing", kInSig);
+  }
+  const egp_SpatialGraph& face = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+  const bool fromTemplate = !outGraphRefE.isNull();
+  // The exchanges below are defined for distinct ids only.
+  if (!fromTemplate) {
+    for (int32 k = 1; k < idArrE.size(); ++k) {
+      if (std::find(idArrE.data, idArrE.data + k, idArrE[k]) != idArrE.data + k) {
+        throw ert_Error("%s: id '%i' requested twice", kInSig, idArrE[k]);
+      }
+    }
+  }
+
+  const ebs_BitField all(0xffffffffu);
+  freshEntry<ets_FloatRect>(dcrE, epi_TOOLKIT_BOUNDING_BOX) = face.boundingBoxXY(all);
+
+  if (fromTemplate) {
+    egp_SpatialGraph shape;
+    shape = *outGraphRefE.get();  // the graph's own class check
+    ege_RBFMap2D toFace;
+    egp_rbfMap2D(shape, face, toFace, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+    shape.mapXY(toFace, all);
+    freshEntry<egp_SpatialGraph>(dcrE, epi_TOOLKIT_GRAPH) = shape;
+    return;
+  }
+
+  const int32 n = face.numberOfNodes();
+  egp_SpatialGraph& out = freshEntry<egp_SpatialGraph>(dcrE, epi_TOOLKIT_GRAPH);
+  ebs_IntArr order;
+  order.size(n);
+  for (int32 i = 0; i < n; ++i) order[i] = i;
+  const uint32 mask = groupBfMaskE.word;
+  for (int32 k = 0; k < idArrE.size(); ++k) {
+    const int32 id = idArrE[k];
+    int32 j = 0;
+    while (j < n && (face.node(j).id != id || (mask & ~face.node(j).groupBF.word) != 0)) ++j;
+    if (j == n) throw ert_Error("%s: id '%i' not found in graph", kInSig, id);
+    // With distinct ids the node found is never one of the k placed before,
+    // so it sits at a position from k on.
+    const int32 at = static_cast<int32>(std::find(order.data + k, order.data + n, j) - order.data);
+    std::swap(order[k], order[at]);
+  }
+  const int32 count = std::max(0, std::min(maxNodesE, n));
+  for (int32 i = 0; i < count; ++i) {
+    static_cast<egp_SpatialNode&>(out.appendNode()) = face.node(order[i]);
+  }
+  if (count < idArrE.size()) {
+    throw ert_Error("%s: extracted %i of %i requested nodes", kInSig, count, idArrE.size());
+  }
+}
