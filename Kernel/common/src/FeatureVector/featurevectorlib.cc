@@ -7,6 +7,7 @@
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
+#include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     nullptr,  // 0x42800b vfv_ImageTrafoFixedGaborFvc (not built yet)
     nullptr,  // 0x42800c vfv_ImageTrafoMappedPatchFvc (not built yet)
     nullptr,  // 0x42800d vfv_ImageTrafoMappedGaborFvc (not built yet)
-    nullptr,  // 0x42800e vfv_ImageTrafoCueModelFvc (not built yet)
+    make<vfv_ImageTrafoCueModelFvc>,  // 0x42800e
 };
 
 bool g_registered = false;

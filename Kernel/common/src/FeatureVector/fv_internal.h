@@ -4,7 +4,9 @@
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_FV_INTERNAL_H_
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 
@@ -26,6 +28,22 @@ const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
 // The model refA holds: "<sigA>:\ncue model missing" when empty,
 // "<sigA>:\ninvalid cue model" when it is no vfv_CueModel.
 const vfv_CueModel& heldCueModel(const ebs_ObjectRef& refA, const char* sigA);
+
+using vde_internal::isText;
+
+// A reference read one nesting level deeper (the stream bounds the depth).
+inline void readNested(esm_InStream& inA, ebs_ObjectRef& refA) {
+  esm_InStream::Nesting nesting(inA);
+  refA.read(inA);
+}
+
+// The object held by refA when it is of class classIdA or derives from it;
+// null for an empty reference or another class.
+template <class Type>
+Type* held(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA) {
+  if (refA.isNull() || !refA.get()->isA(classIdA)) return nullptr;
+  return dynamic_cast<Type*>(refA.get());
+}
 
 }  // namespace vfv_internal
 

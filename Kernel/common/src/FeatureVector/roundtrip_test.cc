@@ -8,6 +8,8 @@
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
+#include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     base.listE.pushBack(info);
     static_cast<vfv_SymCueModel&>(o).baseModelE.assign(base);
     static_cast<vfv_SymCueModel&>(o).xCenterE = 1.5f;
+  };
+  f[vfv_CID_ImageTrafoCueModelFvc] = [](ebs_Object& o) {
+    vfv_ImageTrafoCueModelFvc& c = static_cast<vfv_ImageTrafoCueModelFvc&>(o);
+    c.imageTrafoE.assign(vde_DownscaleImageTrafo(2));
+    c.fvcE.assign(vfv_ImageTrafoCueModelFvc());
   };
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);
 }
