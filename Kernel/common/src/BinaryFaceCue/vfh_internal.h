@@ -5,6 +5,7 @@
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_VFH_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_VFH_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -18,11 +19,7 @@ namespace vfh_internal {
 // '<target>&'". Nothing has changed when it throws.
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vfh_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, vfh_classIdOf(classIdA), signatureA);
 }
 
 using vop_internal::expectKey;
@@ -48,17 +45,7 @@ inline int32 wordCount(int32 bitsA) { return (bitsA >> 5) + ((bitsA & 31) != 0 ?
   Base& operator=(const Base& otherA) override;              \
   const ebs_ClassId& classId() const override
 
-#define VFH_COMMON_MEMBERS(Class, Base, classIdA)                                                           \
-  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                            \
-  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }                 \
-  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                  \
-    return operator=(vfh_internal::checkedSource<Class>(                                                     \
-        objectA, classIdA, "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )"));               \
-  }                                                                                                          \
-  Base& Class::operator=(const Base& otherA) {                                                               \
-    operator=(static_cast<const ebs_Object&>(otherA));                                                       \
-    return *this;                                                                                            \
-  }                                                                                                          \
-  const ebs_ClassId& Class::classId() const { return vfh_classIdOf(classIdA); }
+#define VFH_COMMON_MEMBERS(Class, Base, classIdA) \
+  EBS_CHECKED_MEMBERS_WITH_BASE(Class, Base, vfh_classIdOf(classIdA))
 
 #endif  // KERNEL_COMMON_SRC_BINARYFACECUE_VFH_INTERNAL_H_

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectptr.h"
@@ -21,11 +22,7 @@ namespace vcl_internal {
 // '<target>&'". Nothing has changed when it throws.
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vcl_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, vcl_classIdOf(classIdA), signatureA);
 }
 
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
@@ -60,14 +57,8 @@ void moduleImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_ObjectP
 // The members the interfaces share: constructors from an object (checked)
 // and from their own class (typed), the checked assignment, equality by
 // family (the class itself or derived) and classId.
-#define VCL_INTERFACE_MEMBERS(Class, classIdA)                                                                  \
-  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                               \
-  Class::Class(const Class& otherA) : ert_RefCounted(), ebs_Object() { operator=(otherA); }                     \
-  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                     \
-    return operator=(vcl_internal::checkedSource<Class>(objectA, classIdA,                                      \
-                                                        "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
-  }                                                                                                             \
-  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcl_classIdOf(classIdA)); }     \
-  const ebs_ClassId& Class::classId() const { return vcl_classIdOf(classIdA); }
+#define VCL_INTERFACE_MEMBERS(Class, classIdA)                   \
+  EBS_CHECKED_MEMBERS(Class, ebs_Object, vcl_classIdOf(classIdA)) \
+  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcl_classIdOf(classIdA)); }
 
 #endif  // KERNEL_COMMON_SRC_CLASSIFIER_VCL_INTERNAL_H_

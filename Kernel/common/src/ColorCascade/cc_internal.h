@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -20,11 +21,7 @@ namespace vcf_internal {
 // '<target>&'". Nothing has changed when it throws.
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vcf_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, vcf_classIdOf(classIdA), signatureA);
 }
 
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
@@ -78,14 +75,8 @@ inline void expectKey(esm_InStream& inA, const char* keyA) {
 // direct base and equalIdA the class whose family compares equal (the
 // staged features: vcf_Feature for both).
 #define VCF_COMMON_MEMBERS(Class, classIdA) VCF_COMMON_MEMBERS_OF(Class, classIdA, ebs_Object, classIdA)
-#define VCF_COMMON_MEMBERS_OF(Class, classIdA, Base, equalIdA)                                               \
-  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                             \
-  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }                  \
-  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                   \
-    return operator=(vcf_internal::checkedSource<Class>(objectA, classIdA,                                    \
-                                                        "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
-  }                                                                                                           \
-  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcf_classIdOf(equalIdA)); }   \
-  const ebs_ClassId& Class::classId() const { return vcf_classIdOf(classIdA); }
+#define VCF_COMMON_MEMBERS_OF(Class, classIdA, Base, equalIdA) \
+  EBS_CHECKED_MEMBERS(Class, Base, vcf_classIdOf(classIdA))    \
+  bool Class::operator==(const ebs_Object& objectA) const { return objectA.isA(vcf_classIdOf(equalIdA)); }
 
 #endif  // KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_

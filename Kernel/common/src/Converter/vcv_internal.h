@@ -5,6 +5,7 @@
 #ifndef KERNEL_COMMON_SRC_CONVERTER_VCV_INTERNAL_H_
 #define KERNEL_COMMON_SRC_CONVERTER_VCV_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Converter/converterlib.h"
@@ -13,11 +14,7 @@ namespace vcv_internal {
 
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vcv_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, vcv_classIdOf(classIdA), signatureA);
 }
 
 }  // namespace vcv_internal

@@ -5,6 +5,7 @@
 #ifndef KERNEL_COMMON_SRC_GENDERCLASSIFICATION_VGC_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GENDERCLASSIFICATION_VGC_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectarr.h"
@@ -19,12 +20,7 @@ namespace vgc_internal {
 // '<target>&'". Nothing has changed when it throws.
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vgc_classIdOf(classIdA);
-  const Type* source = dynamic_cast<const Type*>(&objectA);
-  if (!objectA.isA(own) || source == nullptr) {
-    throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
-  }
-  return *source;
+  return ebs_checkedSource<Type>(objectA, vgc_classIdOf(classIdA), signatureA);
 }
 
 // The pose feature a feature's array starts with; an empty array, an empty

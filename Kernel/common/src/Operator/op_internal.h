@@ -5,6 +5,7 @@
 #ifndef KERNEL_COMMON_SRC_OPERATOR_OP_INTERNAL_H_
 #define KERNEL_COMMON_SRC_OPERATOR_OP_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -17,11 +18,7 @@ namespace vop_internal {
 // '<target>&'". Nothing has changed when it throws.
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vop_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, vop_classIdOf(classIdA), signatureA);
 }
 
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
@@ -56,17 +53,7 @@ inline void expectKey(esm_InStream& inA, const char* keyA) {
 // from an object (checked) and from its own class (typed), the checked
 // assignment, the base's assignment forwarding to it, and classId. The
 // class declares them; its typed assignment copies its fields.
-#define VOP_COMMON_MEMBERS(Class, Base, classIdA)                                                         \
-  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                          \
-  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }               \
-  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                \
-    return operator=(vop_internal::checkedSource<Class>(objectA, classIdA,                                 \
-                                                        "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
-  }                                                                                                        \
-  Base& Class::operator=(const Base& otherA) {                                                             \
-    operator=(static_cast<const ebs_Object&>(otherA));                                                     \
-    return *this;                                                                                          \
-  }                                                                                                        \
-  const ebs_ClassId& Class::classId() const { return vop_classIdOf(classIdA); }
+#define VOP_COMMON_MEMBERS(Class, Base, classIdA) \
+  EBS_CHECKED_MEMBERS_WITH_BASE(Class, Base, vop_classIdOf(classIdA))
 
 #endif  // KERNEL_COMMON_SRC_OPERATOR_OP_INTERNAL_H_

@@ -4,6 +4,7 @@
 #ifndef KERNEL_COMMON_SRC_QUANTIZEDCUE_VQC_INTERNAL_H_
 #define KERNEL_COMMON_SRC_QUANTIZEDCUE_VQC_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -17,11 +18,7 @@ namespace vqc_internal {
 // '<target>&'". Nothing has changed when it throws.
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vqc_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, vqc_classIdOf(classIdA), signatureA);
 }
 
 using vop_internal::expectKey;
@@ -51,26 +48,9 @@ using vop_internal::writeHead;
   ebs_Object& operator=(const ebs_Object& objectA) override; \
   const ebs_ClassId& classId() const override
 
-#define VQC_COMMON_MEMBERS_NOBASE(Class, classIdA)                                                         \
-  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                            \
-  Class::Class(const Class& otherA) : ert_RefCounted(), ebs_Object(otherA) { operator=(otherA); }           \
-  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                  \
-    return operator=(vqc_internal::checkedSource<Class>(                                                     \
-        objectA, classIdA, "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )"));               \
-  }                                                                                                          \
-  const ebs_ClassId& Class::classId() const { return vqc_classIdOf(classIdA); }
+#define VQC_COMMON_MEMBERS_NOBASE(Class, classIdA) EBS_CHECKED_MEMBERS(Class, ebs_Object, vqc_classIdOf(classIdA))
 
-#define VQC_COMMON_MEMBERS(Class, Base, classIdA)                                                           \
-  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                            \
-  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }                 \
-  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                  \
-    return operator=(vqc_internal::checkedSource<Class>(                                                     \
-        objectA, classIdA, "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )"));               \
-  }                                                                                                          \
-  Base& Class::operator=(const Base& otherA) {                                                               \
-    operator=(static_cast<const ebs_Object&>(otherA));                                                       \
-    return *this;                                                                                            \
-  }                                                                                                          \
-  const ebs_ClassId& Class::classId() const { return vqc_classIdOf(classIdA); }
+#define VQC_COMMON_MEMBERS(Class, Base, classIdA) \
+  EBS_CHECKED_MEMBERS_WITH_BASE(Class, Base, vqc_classIdOf(classIdA))
 
 #endif  // KERNEL_COMMON_SRC_QUANTIZEDCUE_VQC_INTERNAL_H_

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
@@ -17,11 +18,7 @@ namespace erf_internal {
 // '<target>&'". Nothing has changed when it throws.
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = erf_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, erf_classIdOf(classIdA), signatureA);
 }
 
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }

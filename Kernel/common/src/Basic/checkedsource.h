@@ -1,0 +1,41 @@
+// The class check the libraries above Basic make when an ebs_Object is
+// assigned to one of their classes, and the members their classes define in
+// the same form around it.
+#ifndef KERNEL_COMMON_SRC_BASIC_CHECKEDSOURCE_H_
+#define KERNEL_COMMON_SRC_BASIC_CHECKEDSOURCE_H_
+
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/object.h"
+
+// objectA as a Type when its class is ownA or derives from it; otherwise
+// "<signatureA> : cannot convert class '<source>&' into '<target>&'".
+// Nothing has changed when it throws.
+template <class Type>
+const Type& ebs_checkedSource(const ebs_Object& objectA, const ebs_ClassId& ownA, const char* signatureA) {
+  if (objectA.isA(ownA)) {
+    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
+  }
+  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, ownA.name);
+}
+
+// The constructors from an object (checked) and from the class itself, the
+// checked assignment and classId. ownIdA is an expression naming the class's
+// ebs_ClassId; the class's typed assignment copies its fields.
+#define EBS_CHECKED_MEMBERS(Class, Base, ownIdA)                                                                      \
+  Class::Class(const ebs_Object& objectA) { operator=(objectA); }                                                     \
+  Class::Class(const Class& otherA) : ert_RefCounted(), Base(otherA) { operator=(otherA); }                           \
+  ebs_Object& Class::operator=(const ebs_Object& objectA) {                                                           \
+    return operator=(                                                                                                 \
+        ebs_checkedSource<Class>(objectA, ownIdA, "ebs_Object& " #Class "::operator=( const ebs_Object& objectA )")); \
+  }                                                                                                                   \
+  const ebs_ClassId& Class::classId() const { return ownIdA; }
+
+// The same and the base's typed assignment, forwarding to the checked one.
+#define EBS_CHECKED_MEMBERS_WITH_BASE(Class, Base, ownIdA) \
+  EBS_CHECKED_MEMBERS(Class, Base, ownIdA)                 \
+  Base& Class::operator=(const Base& otherA) {             \
+    operator=(static_cast<const ebs_Object&>(otherA));     \
+    return *this;                                          \
+  }
+
+#endif  // KERNEL_COMMON_SRC_BASIC_CHECKEDSOURCE_H_
