@@ -27,47 +27,54 @@ vop_Fd2AbsVecMap& vop_Fd2AbsVecMap::operator=(const vop_Fd2AbsVecMap& mapA) {
   return *this;
 }
 
+void vop_writeFd2AbsFields(esm_OutStream& outA, int32 widthA, float fMinA, float fMaxA) {
+  if (widthA != -1 || !isText(outA)) writeField(outA, "width = ", [&] { outA.write(widthA); });
+  writeField(outA, "f min = ", [&] { outA.write(fMinA); });
+  writeField(outA, "f max = ", [&] { outA.write(fMaxA); });
+}
+
+void vop_readFd2AbsFields(esm_InStream& inA, int32& widthA, float& fMinA, float& fMaxA) {
+  if (!isText(inA) || inA.isNext("width =")) {
+    expectKey(inA, "width =");
+    inA.read(widthA);
+  }
+  expectKey(inA, "f min =");
+  inA.read(fMinA);
+  expectKey(inA, "f max =");
+  inA.read(fMaxA);
+}
+
 esm_OutStream& vop_Fd2AbsVecMap::write(esm_OutStream& outA) const {
   writeHead(*this, outA, kVersion);
-  if (widthE != -1 || !isText(outA)) writeField(outA, "width = ", [&] { outA.write(widthE); });
-  writeField(outA, "f min = ", [&] { outA.write(fMinE); });
-  writeField(outA, "f max = ", [&] { outA.write(fMaxE); });
+  vop_writeFd2AbsFields(outA, widthE, fMinE, fMaxE);
   return outA;
 }
 
 esm_InStream& vop_Fd2AbsVecMap::read(esm_InStream& inA) {
   readHead(*this, inA, kVersion);
-  if (!isText(inA) || inA.isNext("width =")) {
-    expectKey(inA, "width =");
-    inA.read(widthE);
-  }
-  expectKey(inA, "f min =");
-  inA.read(fMinE);
-  expectKey(inA, "f max =");
-  inA.read(fMaxE);
+  vop_readFd2AbsFields(inA, widthE, fMinE, fMaxE);
   return inA;
 }
 
-const ets_VectorMap& vop_Fd2AbsVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
-  static const char* const kSignature =
-      "const ets_VectorMap& vop_Fd2AbsVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
+void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float fMaxA, double invPiA,
+                    vop_Fd2AbsWork& workA, const char* signatureA) {
   const int32 n = inVecA.size();
   int32 w;
   int32 h;
-  if (widthE == -1) {
+  if (widthA == -1) {
     w = static_cast<int32>(std::nearbyint(static_cast<float>(std::sqrt(static_cast<double>(n)))));
     h = w;
   } else {
-    if (widthE <= 0) throw ert_Error("%s:\nwidth %i is neither -1 nor above 0", kSignature, widthE);
-    w = widthE;
+    if (widthA <= 0) throw ert_Error("%s:\nwidth %i is neither -1 nor above 0", signatureA, widthA);
+    w = widthA;
     h = n / w;
   }
   if (static_cast<int64>(w) * h != n) {
-    throw ert_Error("%s:\n%i input values are no %i x %i image", kSignature, n, w, h);
+    throw ert_Error("%s:\n%i input values are no %i x %i image", signatureA, n, w, h);
   }
 
-  imageE.size(w, h);
-  float* pixels = imageE.data;
+  workA.image.size(w, h);
+  float* pixels = workA.image.data;
   float sum = 0.0f;
   for (int32 i = 0; i < n; ++i) {
     pixels[i] = inVecA[i];
@@ -92,27 +99,41 @@ const ets_VectorMap& vop_Fd2AbsVecMap::map(const ets_FloatVec& inVecA, ets_Float
       p = static_cast<float>(static_cast<double>(mean) * (1.0 - static_cast<double>(g)) + static_cast<double>(pg));
     }
   }
-  fftE.imageTrafo(imageE, spectrumE);
+  // The transform centres its spectrum: the band is measured from the zero
+  // frequency at (cx, cy).
+  workA.fft.imageTrafo(workA.image, workA.spectrum);
 
-  const float rMin = static_cast<float>(static_cast<double>(fMinE) * 0.3183098861837907 * cx);
-  const float rMax = static_cast<float>(static_cast<double>(fMaxE) * 0.3183098861837907 * cx);
-  resultE.size((h / 2) * w);
+  const float rMin = static_cast<float>(static_cast<double>(fMinA) * invPiA * cx);
+  const float rMax = static_cast<float>(static_cast<double>(fMaxA) * invPiA * cx);
+  ets_FloatVec& result = workA.result;
+  result.size((h / 2) * w);
   int32 k = 0;
   for (int32 y = 0; y < cy; ++y) {
     for (int32 x = 0; x < w; ++x) {
       int32 dx = cx - x;
       int32 dy = cy - y;
       float r = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-      if (rMin <= r && r < rMax) resultE[k++] = r * spectrumE.data[y * w + x];
+      if (rMin <= r && r < rMax) result[k++] = r * workA.spectrum.data[y * w + x];
     }
   }
-  resultE.size(k);
+  result.size(k);
+}
+
+void vop_scaleByInvRoot(ets_FloatVec& vA, float squaresA) {
+  if (!(squaresA > 0.0f)) return;
+  const float f = static_cast<float>(1.0 / std::sqrt(static_cast<double>(squaresA)));
+  for (int32 i = 0; i < vA.size(); ++i) vA[i] = vA[i] * f;
+}
+
+const ets_VectorMap& vop_Fd2AbsVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
+  vop_fd2AbsBand(inVecA, widthE, fMinE, fMaxE, 0.3183098861837907, workE,
+                 "const ets_VectorMap& vop_Fd2AbsVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) "
+                 "const");
+  // The squares are summed one after the other.
+  ets_FloatVec& result = workE.result;
   float squares = 0.0f;
-  for (int32 i = 0; i < k; ++i) squares += resultE[i] * resultE[i];
-  if (squares > 0.0f) {
-    float f = static_cast<float>(1.0 / std::sqrt(static_cast<double>(squares)));
-    for (int32 i = 0; i < k; ++i) resultE[i] = resultE[i] * f;
-  }
-  outVecA = resultE;
+  for (int32 i = 0; i < result.size(); ++i) squares += result[i] * result[i];
+  vop_scaleByInvRoot(result, squares);
+  outVecA = result;
   return *this;
 }

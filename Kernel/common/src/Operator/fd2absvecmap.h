@@ -8,6 +8,11 @@
 // two of at least 8 or images that are not square. The output is written
 // only on success. Work images, result and transform tables are kept in the
 // object between calls: one map call at a time per object.
+//
+// The quantised-cue library's map of the same kind shares the steps up to
+// the band (vop_fd2AbsBand) and the final scaling; the two differ in the
+// 1/pi constant of the band limits and in the order in which the squares
+// are summed, so each keeps those.
 #ifndef KERNEL_COMMON_SRC_OPERATOR_FD2ABSVECMAP_H_
 #define KERNEL_COMMON_SRC_OPERATOR_FD2ABSVECMAP_H_
 
@@ -15,6 +20,36 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Operator/opcommon.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
+
+// The work objects of a Fourier band map, reused from call to call: the
+// transform (tables of the last width), the windowed image, its amplitudes
+// and the band being built.
+struct vop_Fd2AbsWork {
+  egc_FFT2D fft;
+  eim_FloatImage image;
+  eim_FloatImage spectrum;
+  ets_FloatVec result;
+};
+
+// Loads inVecA as an image widthA wide (-1: square), fades it towards its
+// mean outside the central disc, transforms it and leaves in workA.result,
+// for the rows above the centre row, radius times amplitude of every pixel
+// whose radius lies in [fMinA, fMaxA) * invPiA * cx (limits in double,
+// narrowed to float). Not normalised. A width of 0 or below -1 and an
+// input that is not width x height values raise (texts after signatureA)
+// before the image is loaded.
+void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float fMaxA, double invPiA,
+                    vop_Fd2AbsWork& workA, const char* signatureA);
+
+// Multiplies every element of vA by the float nearest 1 / sqrt(squaresA)
+// (taken in double) when squaresA > 0; otherwise leaves vA alone.
+void vop_scaleByInvRoot(ets_FloatVec& vA, float squaresA);
+
+// The fields of the stored form after the class head: width (in text only
+// when it is not -1; read only when its key comes next, else it keeps its
+// value), f min, f max.
+void vop_writeFd2AbsFields(esm_OutStream& outA, int32 widthA, float fMinA, float fMaxA);
+void vop_readFd2AbsFields(esm_InStream& inA, int32& widthA, float& fMinA, float& fMaxA);
 
 class vop_Fd2AbsVecMap : public ets_VectorMap {
  public:
@@ -38,10 +73,7 @@ class vop_Fd2AbsVecMap : public ets_VectorMap {
   float fMinE = 0.0f;
   float fMaxE = 3.14159274f;
   // Working storage, neither stored nor copied.
-  mutable egc_FFT2D fftE;
-  mutable eim_FloatImage imageE;
-  mutable eim_FloatImage spectrumE;
-  mutable ets_FloatVec resultE;
+  mutable vop_Fd2AbsWork workE;
 };
 
 #endif  // KERNEL_COMMON_SRC_OPERATOR_FD2ABSVECMAP_H_

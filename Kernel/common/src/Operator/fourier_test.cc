@@ -19,61 +19,47 @@ namespace {
 using vop_test::err;
 using vop_test::errorOf;
 using vop_test::formOf;
+using vop_test::grayValues;
+using vop_test::lengthOf;
 using vop_test::vecOf;
 
 class Fourier : public vop_test::OperatorTest {};
-
-ets_FloatVec image(int32 nA, uint32 seedA) {
-  ets_FloatVec v;
-  v.size(nA);
-  for (int32 i = 0; i < nA; ++i) {
-    seedA = seedA * 1103515245u + 12345u;
-    v[i] = static_cast<float>((seedA >> 16) & 0xff);
-  }
-  return v;
-}
-
-float norm(const ets_FloatVec& vA) {
-  double s = 0;
-  for (int32 i = 0; i < vA.size(); ++i) s += static_cast<double>(vA[i]) * vA[i];
-  return static_cast<float>(std::sqrt(s));
-}
 
 TEST_F(Fourier, BandMapCountsAndRefusals) {
   vop_Fd2AbsVecMap map;
   const int32 counts[][2] = {{1024, 381}, {256, 89}, {64, 19}};
   for (const auto& c : counts) {
-    ets_FloatVec out = map.map(image(c[0], 7));
+    ets_FloatVec out = map.map(grayValues(c[0], 7));
     EXPECT_EQ(c[1], out.size());
-    EXPECT_NEAR(1.0f, norm(out), 1e-5);
+    EXPECT_NEAR(1.0f, lengthOf(out), 1e-5);
   }
   ets_FloatVec zeros;
   zeros.size(1024);
   zeros.fill(0);
   ets_FloatVec out = map.map(zeros);
   ASSERT_EQ(381, out.size());
-  EXPECT_EQ(0.0f, norm(out));
+  EXPECT_EQ(0.0f, lengthOf(out));
   // A constant added or a positive factor leave the vector (nearly) alone.
-  ets_FloatVec a = map.map(image(1024, 3));
-  ets_FloatVec shifted = image(1024, 3);
+  ets_FloatVec a = map.map(grayValues(1024, 3));
+  ets_FloatVec shifted = grayValues(1024, 3);
   for (int32 i = 0; i < shifted.size(); ++i) shifted[i] = shifted[i] * 3 + 100;
   ets_FloatVec b = map.map(shifted);
   for (int32 i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-4) << i;
 
   ets_FloatVec keep = vecOf({7});
-  EXPECT_NE(std::string::npos, errorOf([&] { map.map(image(100, 1), keep); }).find("width is not a power of 2 : 10"));
-  EXPECT_NE(std::string::npos, errorOf([&] { map.map(image(36, 1), keep); }).find("image width < 8"));
-  EXPECT_NE(std::string::npos, errorOf([&] { map.map(image(1000, 1), keep); }).find("1000 input values are no 32 x 32 image"));
+  EXPECT_NE(std::string::npos, errorOf([&] { map.map(grayValues(100, 1), keep); }).find("width is not a power of 2 : 10"));
+  EXPECT_NE(std::string::npos, errorOf([&] { map.map(grayValues(36, 1), keep); }).find("image width < 8"));
+  EXPECT_NE(std::string::npos, errorOf([&] { map.map(grayValues(1000, 1), keep); }).find("1000 input values are no 32 x 32 image"));
   vop_Fd2AbsVecMap wide;
   wide.readFromString("vop_Fd2AbsVecMap 1.00\nwidth = 32\nf min = 0\nf max = 3.14159274\n");
-  EXPECT_NE(std::string::npos, errorOf([&] { wide.map(image(2048, 1), keep); }).find("( inImageA.width() = 32 ) != ( inImageA.height() = 64 )"));
+  EXPECT_NE(std::string::npos, errorOf([&] { wide.map(grayValues(2048, 1), keep); }).find("( inImageA.width() = 32 ) != ( inImageA.height() = 64 )"));
   wide.readFromString("vop_Fd2AbsVecMap 1.00\nwidth = 0\nf min = 0\nf max = 3\n");
-  EXPECT_NE(std::string::npos, errorOf([&] { wide.map(image(64, 1), keep); }).find("width 0 is neither -1 nor above 0"));
+  EXPECT_NE(std::string::npos, errorOf([&] { wide.map(grayValues(64, 1), keep); }).find("width 0 is neither -1 nor above 0"));
   EXPECT_EQ(1, keep.size());
   wide.readFromString("vop_Fd2AbsVecMap 1.00\nf min = 2\nf max = 2\n");
   EXPECT_EQ(0, wide.width());  // no width line: the width stays
   map.readFromString("vop_Fd2AbsVecMap 1.00\nf min = 2\nf max = 2\n");
-  EXPECT_EQ(0, map.map(image(1024, 1)).size());
+  EXPECT_EQ(0, map.map(grayValues(1024, 1)).size());
   EXPECT_EQ("vop_Fd2AbsVecMap 1.00\nf min = 0\nf max = 3.14159\n", formOf(vop_Fd2AbsVecMap()));
 }
 
@@ -108,7 +94,7 @@ TEST_F(Fourier, FixedPointMapBandsAndRefusals) {
   map.readFromString("vop_Fourier32ImgVecMap 1.00\nf min = 0\nf max = 3.1415927\n");
   ets_FloatVec flat = map.map(bytes);
   ASSERT_EQ(381, flat.size());
-  EXPECT_EQ(0.0f, norm(flat));
+  EXPECT_EQ(0.0f, lengthOf(flat));
   // Above pi the corner frequencies enter, the top row (dy = 16) included.
   map.readFromString("vop_Fourier32ImgVecMap 1.00\nf min = 0\nf max = 5\nnormalize = false\n");
   EXPECT_GT(map.map(bytes).size(), 381);
@@ -129,7 +115,7 @@ TEST_F(Fourier, FixedPointAgreesWithTheFloatMap) {
   vop_Fd2AbsVecMap exact;
   exact.readFromString("vop_Fd2AbsVecMap 1.00\nf min = 0.3\nf max = 3.1415927\n");
   for (uint32 seed : {1u, 2u, 3u}) {
-    ets_FloatVec values = image(1024, seed);
+    ets_FloatVec values = grayValues(1024, seed);
     eim_ByteImage bytes(32, 32);
     for (int32 i = 0; i < 1024; ++i) bytes.data[i] = static_cast<uint8>(values[i]);
     ets_FloatVec a = fixed.map(bytes);

@@ -54,16 +54,8 @@ class QuantizedCueConverter : public vqc_test::QuantizedCueTest {
     ets_FloatVec fixed;
     fixed.size(8);
     for (int32 i = 0; i < 8; ++i) fixed[i] = static_cast<float>(2 * i);
-    vcv_FvcCatArr fvc;
-    fvc.vecMapE.assign(vqc_AddVecMap(fixed));
-    vqc_Quantizer q;
-    q.qtmExpE = 4;
-    q.idxArrE.size(8);
-    q.thrArrE.size(15 * 8);
-    for (int32 i = 0; i < 8; ++i) q.idxArrE[i] = i;
-    for (int32 i = 0; i < q.thrArrE.size(); ++i) q.thrArrE[i] = static_cast<float>(i % 15) + 0.5f;
-    module.featureVectorCreatorE.assign(fvc);
-    module.qtzRefE.assign(q);
+    module.featureVectorCreatorE.assign(vqc_test::fixedVectorCreator(fixed));
+    module.qtzRefE.assign(vqc_test::levelQuantizer(8));
     module.normRelatorRefE.assign(vqc_test::relatorOf(std::vector<float>(8, 1.0f), 4));
     module.cueFormatIdE = 5;
   }

@@ -10,15 +10,24 @@ for q = 1 to 8, packed by a numpy packer. The relator: a float64 replay of
 init (pow, the float32 mean restored, word groups) and of the raw
 similarity (the general form for q other than 4; the whole-word form with
 grouping and termination stages for q = 4) on random weights and words.
-All requests go to one served tool process (testing/toolproc.py).
+The cue creator: templates made from byte images of many sizes with a fixed
+vector are predicted word for word, the image stamp by a replay of its
+staggered-grid sums. The Fourier amplitude map against numpy.fft.fft2 of the
+windowed image (fftshift, 1/n^2, the upper half of the band around the zero
+frequency times the radius, unit length), the band limits with this map's
+1/pi. All requests go to one served tool process (testing/toolproc.py).
 """
 import math
+import os
 import struct
 import sys
 
 import numpy as np
 
 import toolproc
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Operator", "testing"))
+from fourier_band_model import band_model  # noqa: E402
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(20261217)
@@ -230,6 +239,66 @@ for req, got, (w, want_raw) in zip(requests, ask(requests), wants):
         failures.append(f"{req[:40]}: weights {have_w[:4]} vs {w[:4]}")
     if F32(float(right)) != want_raw:
         failures.append(f"{req[:40]}: raw {right} vs {want_raw!r}")
+
+
+
+# The cue creator's templates: the image stamp replayed.
+def image_stamp(img, samples=32000):
+    h, w = img.shape
+    s = int(math.sqrt(samples))
+    x_step, y_step = max(w // s, 1), max(h // s, 1)
+    a, b = w, h
+    y = 0
+    while y < h:
+        a += int(np.sum(img[y, 0:w:x_step], dtype=np.int64))
+        if y + y_step >= h:
+            break
+        b += int(np.sum(img[y + y_step, x_step // 2:w:x_step], dtype=np.int64))
+        y += 2 * y_step
+    stamp = ((a << 16) + (b % 65536)) & 0xFFFFFFFF
+    return stamp if stamp != 0 else 1
+
+
+inv_norm = bits_of(F32(1.0 / math.sqrt(340.0)))
+images = [rng.integers(0, 256, (int(rng.integers(1, 40)), int(rng.integers(1, 40)))) for _ in range(12)]
+images += [rng.integers(0, 256, shape) for shape in ((1, 1), (480, 640), (3, 1000), (357, 179), (200, 201))]
+# Both sums multiples of 65536: the stamp 0 becomes 1.
+zero = np.zeros((256, 256), np.int64)
+zero[4, :] = 255
+zero[7, :] = 255
+images.append(zero)
+requests, wants = [], []
+for k, img in enumerate(images):
+    fmt = int(rng.integers(-3, 100))
+    h, w = img.shape
+    requests.append(f"creator {fmt} {w} {h} {text(img.ravel())}")
+    wants.append(template(4, fmt, inv_norm, image_stamp(img), list(range(16))))
+if image_stamp(zero) != 1:
+    failures.append("stamp replay of the zero case")
+for req, got, want in zip(requests, ask(requests), wants):
+    if got != text(want):
+        failures.append(f"{req[:30]}: {got[:80]} vs {text(want)[:80]}")
+
+# The Fourier amplitude map against numpy.
+requests, wants = [], []
+for case in range(24):
+    w = int(rng.choice([8, 16, 32, 64]))
+    img = rng.uniform(0, 255, (w, w)).astype(F32)
+    f_min, f_max = sorted(float(F32(v)) for v in rng.uniform(0, 4.5, 2))
+    if case % 4 == 0:
+        f_min, f_max = 0.0, float(F32(np.pi))
+    width = w if case % 3 == 0 else -1
+    requests.append(f"fd2abs {width} {f_min:.9g} {f_max:.9g} {w * w} " + " ".join("%.9g" % v for v in img.ravel()))
+    wants.append(band_model(img, f_min, f_max, inv_pi=0.318309886184))
+for req, got, want in zip(requests, ask(requests), wants):
+    if got.startswith("error"):
+        failures.append(f"{req[:30]}: {got[:80]}")
+        continue
+    have = np.array([float(v) for v in got.split()])
+    if have.shape != want.shape:
+        failures.append(f"{req[:30]}: {have.size} values, expected {want.size}")
+    elif have.size and np.max(np.abs(have - want)) > 1e-4:
+        failures.append(f"{req[:30]}: largest difference {np.max(np.abs(have - want)):g}")
 
 if failures:
     print("\n".join(failures[:30]))

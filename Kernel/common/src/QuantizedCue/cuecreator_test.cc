@@ -32,25 +32,7 @@ const char kProcessSig[] =
     "cueA ) const:\n";
 
 // 16 values in 0..15 -> two 4-bit words 0x76543210, 0xFEDCBA98.
-vqc_CueCreator creatorOf(bool withRelatorA) {
-  ets_FloatVec fixed;
-  fixed.size(16);
-  for (int32 i = 0; i < 16; ++i) fixed[i] = static_cast<float>(i);
-  vcv_FvcCatArr fvc;
-  fvc.vecMapE.assign(vqc_AddVecMap(fixed));
-  vqc_Quantizer q;
-  q.qtmExpE = 4;
-  q.idxArrE.size(16);
-  q.thrArrE.size(15 * 16);
-  for (int32 i = 0; i < 16; ++i) q.idxArrE[i] = i;
-  for (int32 i = 0; i < q.thrArrE.size(); ++i) q.thrArrE[i] = static_cast<float>(i % 15) + 0.5f;
-  vqc_CueCreator creator;
-  creator.fvcE.assign(fvc);
-  creator.qtzE.assign(q);
-  if (withRelatorA) creator.relE.assign(vqc_test::relatorOf(std::vector<float>(16, 1.0f), 4));
-  creator.cueFormatIdE = 21;
-  return creator;
-}
+vqc_CueCreator creatorOf(bool withRelatorA) { return vqc_test::stepCreator(21, withRelatorA); }
 
 eim_ByteImage imageOf() {
   eim_ByteImage image;

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
+#include "Kernel/common/src/QuantizedCue/fd2absvecmap.h"
 #include "Kernel/common/src/QuantizedCue/pairmaps.h"
 #include "Kernel/common/src/QuantizedCue/prjvecmap.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
@@ -64,7 +65,7 @@ constinit const Creator g_creators[kQuantizedCueClassCount] = {
     make<vqc_AddVecMap>,  // 0x42300b
     make<vqc_ScaleVecMap>,  // 0x42300c
     make<vqc_IdentityVecMap>,  // 0x42300d
-    nullptr,  // 0x42300e vqc_Fd2AbsVecMap
+    make<vqc_Fd2AbsVecMap>,  // 0x42300e
     make<vqc_CueCreator>,  // 0x42300f
 };
 

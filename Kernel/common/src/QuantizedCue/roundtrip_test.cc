@@ -13,6 +13,7 @@
 #include "Kernel/common/src/QuantizedCue/converter.h"
 #include "Kernel/common/src/QuantizedCue/cuecreator.h"
 #include "Kernel/common/src/QuantizedCue/elementmaps.h"
+#include "Kernel/common/src/QuantizedCue/fd2absvecmap.h"
 #include "Kernel/common/src/QuantizedCue/pairmaps.h"
 #include "Kernel/common/src/QuantizedCue/prjvecmap.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
@@ -71,6 +72,13 @@ const fa_test::Fillers& fillers() {
       {vqc_CID_ScaleVecMap, [](ebs_Object& o) { static_cast<vqc_ScaleVecMap&>(o).factorE = -0.375f; }},
       {vqc_CID_IdentityVecMap, [](ebs_Object&) {}},
       {vqc_CID_L2NormVecMap, [](ebs_Object&) {}},
+      {vqc_CID_Fd2AbsVecMap,
+       [](ebs_Object& o) {
+         auto& map = static_cast<vqc_Fd2AbsVecMap&>(o);
+         map.widthE = 32;
+         map.fMinE = 0.25f;
+         map.fMaxE = 2.5f;
+       }},
       {vqc_CID_PrjVecMap,
        [](ebs_Object& o) {
          auto& prj = static_cast<vqc_PrjVecMap&>(o);

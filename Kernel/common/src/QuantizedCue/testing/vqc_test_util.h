@@ -1,7 +1,7 @@
 // Helpers shared by the quantised-cue tests: a fixture that registers the
 // library (and, through vqc_init, what it builds on), the message of an
 // error without its kind, cues from a list of levels, float vectors from a
-// list and back, and relators over a given weight set.
+// list and back; relators and the other fixtures come from vqc_fixtures.h.
 #ifndef KERNEL_COMMON_SRC_QUANTIZEDCUE_TESTING_VQC_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_QUANTIZEDCUE_TESTING_VQC_TEST_UTIL_H_
 
@@ -18,6 +18,7 @@
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/quantizedcuelib.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
+#include "Kernel/common/src/QuantizedCue/testing/vqc_fixtures.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 
 namespace vqc_test {
@@ -50,32 +51,6 @@ inline vqc_Cue cueOf(int32 bitsA, const std::vector<uint32>& levelsA) {
     cue.dataE[word] = static_cast<int32>(static_cast<uint32>(cue.dataE[word]) | (levelsA[k] << (slot * bitsA)));
   }
   return cue;
-}
-
-// The data set of a relator: weights under 0, q under 1, a delta under 2
-// when given.
-inline ebs_ObjectSet relatorData(const std::vector<float>& weightsA, int32 qA, const float* deltaA = nullptr) {
-  ebs_ObjectSet set;
-  ebs_FloatArr weights;
-  weights.size(static_cast<int32>(weightsA.size()));
-  for (size_t i = 0; i < weightsA.size(); ++i) weights[static_cast<int32>(i)] = weightsA[i];
-  set.add(0, weights);
-  set.add(1, ebs_IntObj(qA));
-  if (deltaA != nullptr) set.add(2, ebs_FloatObj(*deltaA));
-  return set;
-}
-
-// An initialised relator over the weights, with sim factor 1.
-inline vqc_Relator relatorOf(const std::vector<float>& weightsA, int32 qA, float groupFractionA = 0.0f,
-                             std::vector<float> thresholdsA = {}) {
-  vqc_Relator relator;
-  relator.dataE.assign(relatorData(weightsA, qA));
-  relator.groupFractionE = groupFractionA;
-  relator.simFactorE = 1.0f;
-  relator.trmThrArrE.size(static_cast<int32>(thresholdsA.size()));
-  for (size_t i = 0; i < thresholdsA.size(); ++i) relator.trmThrArrE[static_cast<int32>(i)] = thresholdsA[i];
-  relator.init();
-  return relator;
 }
 
 inline std::vector<uint32> exported(const vqc_Cue& cueA) {

@@ -12,6 +12,11 @@
 //                                               -> the initialised weights,
 //                                   "|", the raw similarity of the N-word
 //                                   data a and b
+//   fd2abs width fmin fmax n x...               -> the Fourier amplitude
+//                                   map's output (floats as text)
+//   creator fmt w h p...                        -> the template the step
+//                                   creator (vqc_fixtures.h) makes from the
+//                                   w x h byte image p
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -22,10 +27,14 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/QuantizedCue/cue.h"
+#include "Kernel/common/src/QuantizedCue/fd2absvecmap.h"
 #include "Kernel/common/src/QuantizedCue/quantizedcuelib.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
+#include "Kernel/common/src/QuantizedCue/testing/vqc_fixtures.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -125,6 +134,30 @@ void answer(const std::string& lineA) {
     for (int32 i = 0; i < relator.weights().size(); ++i) printf("%.9g ", static_cast<double>(relator.weights()[i]));
     if (n < relator.wordCount()) throw ert_Error("tool: %i data words, %i needed", n, relator.wordCount());
     printf("| %.9g", static_cast<double>(relator.rawSim(a.data(), b.data())));
+  } else if (what == "fd2abs") {
+    vqc_Fd2AbsVecMap map;
+    int32 n = 0;
+    in >> map.widthE >> map.fMinE >> map.fMaxE >> n;
+    ets_FloatVec vec;
+    vec.size(n);
+    for (int32 i = 0; i < n; ++i) in >> vec[i];
+    const ets_FloatVec out = map.map(vec);
+    for (int32 i = 0; i < out.size(); ++i) printf("%s%.9g", i > 0 ? " " : "", static_cast<double>(out[i]));
+  } else if (what == "creator") {
+    int32 format = 0, w = 0, h = 0;
+    in >> format >> w >> h;
+    eim_ByteImage image;
+    image.size(w, h);
+    for (int32 i = 0; i < w * h; ++i) {
+      int32 p = 0;
+      in >> p;
+      image.data[i] = static_cast<uint8>(p);
+    }
+    vqc_Cue cue;
+    vqc_test::stepCreator(format, true).process(image, egp_SpatialGraph(), 1.0f, cue);
+    std::vector<uint32> words(static_cast<size_t>(cue.exportArrSize()));
+    cue.exportArr(words.data(), static_cast<int32>(words.size()));
+    printWords(words.data(), static_cast<int32>(words.size()));
   } else {
     printf("error unknown request");
   }
