@@ -8,6 +8,7 @@
 #include "Kernel/common/src/FeatureVector/gabor.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
+#include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     make<vfv_Gabor>,  // 0x428007
     nullptr,  // 0x428008 vfv_AdvancedFvc (not built yet)
     nullptr,  // 0x428009 vfv_PatchFvc (not built yet)
-    nullptr,  // 0x42800a vfv_ImageTrafoFixedPatchFvc (not built yet)
+    make<vfv_ImageTrafoFixedPatchFvc>,  // 0x42800a
     nullptr,  // 0x42800b vfv_ImageTrafoFixedGaborFvc (not built yet)
     nullptr,  // 0x42800c vfv_ImageTrafoMappedPatchFvc (not built yet)
     nullptr,  // 0x42800d vfv_ImageTrafoMappedGaborFvc (not built yet)

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
+#include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 
 namespace {
@@ -53,6 +54,16 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     vfv_ImageTrafoCueModelFvc& c = static_cast<vfv_ImageTrafoCueModelFvc&>(o);
     c.imageTrafoE.assign(vde_DownscaleImageTrafo(2));
     c.fvcE.assign(vfv_ImageTrafoCueModelFvc());
+  };
+  f[vfv_CID_ImageTrafoFixedPatchFvc] = [](ebs_Object& o) {
+    vfv_ImageTrafoFixedPatchFvc& c = static_cast<vfv_ImageTrafoFixedPatchFvc&>(o);
+    c.imageTrafoE.assign(vde_DownscaleImageTrafo(2));
+    vfv_CueInfoList model;
+    vfv_CueInfo info;
+    info.radiusE = 3.0f;
+    model.listE.pushBack(info);
+    c.cueModelE.assign(model);
+    c.symmetrizeModelE = true;
   };
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);
 }

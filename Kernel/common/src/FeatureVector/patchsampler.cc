@@ -1,0 +1,86 @@
+#include "Kernel/common/src/FeatureVector/patchsampler.h"
+
+#include <cmath>
+
+#include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/FeatureVector/facenorm.h"
+#include "Kernel/common/src/Image/filterwarp.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/imagevecmap.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vectormap.h"
+
+int32 vfv_patchSide(float radiusA, const char* sigA) {
+  if (!(radiusA >= 1.0f)) throw ert_Error("%s:\nradius < 1", sigA);
+  const float side = std::nearbyint(2.0f * radiusA);
+  if (!(side <= static_cast<float>(vfv_kMaxPatchSide))) {
+    throw ert_Error("%s:\npatch side of radius %g is above %i", sigA, static_cast<double>(radiusA), vfv_kMaxPatchSide);
+  }
+  return static_cast<int32>(side);
+}
+
+void vfv_warpPatch(const eim_ByteImage& imageA, const ets_Float2DVec& centreA, const ets_Float2DMat& frameA,
+                   bool turnA, float angDegA, int32 sideA, eim_ByteImage& patchA, ebs_ByteArr& bufferA) {
+  ets_Float2DMat t = frameA.inverse();  // singular: the zero matrix
+  if (turnA) {
+    ets_Float2DMat turn;
+    turn.setRotation(static_cast<float>(-angDegA * 0.017453292519943295));
+    t = turn * t;
+  }
+  const float h = static_cast<float>(sideA - 1) * 0.5f;
+  const ets_Float2DVec tc = t * centreA;
+  const ets_Float2DAlt toPatch(ets_Float2DVec(h - tc.x, h - tc.y), t);
+  eim_filterWarp(patchA, imageA, toPatch, sideA, sideA, 3.0f, bufferA, true);
+}
+
+void vfv_patchVector(const eim_ByteImage& patchA, ets_FloatVec& vecA) {
+  const int32 n = patchA.width() * patchA.height();
+  vecA.size(n);
+  double sum = 0.0;
+  for (int32 i = 0; i < n; ++i) {
+    vecA[i] = static_cast<float>(patchA.data[i]);
+    sum += vecA[i];
+  }
+  if (n == 0) return;
+  const float mean = static_cast<float>(sum / n);
+  for (int32 i = 0; i < n; ++i) vecA[i] -= mean;
+  const float d = ebs_dot(vecA.data, vecA.data, n);
+  if (!(d > 0.0f)) return;
+  const float scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(d)));
+  for (int32 i = 0; i < n; ++i) vecA[i] *= scale;
+}
+
+void vfv_applyCueMap(const ebs_ObjectRef& mapA, ets_FloatVec& vecA, const char* sigA) {
+  if (mapA.isNull()) return;
+  const ets_VectorMap* map = mapA.get()->isA(ets_classIdOf(ets_CID_VectorMap))
+                                 ? dynamic_cast<const ets_VectorMap*>(mapA.get())
+                                 : nullptr;
+  if (map == nullptr) throw ert_Error("%s:\ninvalid vector map %s", sigA, mapA.get()->classId().name);
+  ets_FloatVec mapped;
+  map->map(vecA, mapped);
+  vecA = mapped;
+}
+
+void vfv_cuePatch(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const ebs_ObjectRef& localImgVecMapA,
+                  eim_ByteImage& patchA, ebs_ByteArr& bufferA, ets_FloatVec& vecA, const char* sigA) {
+  const int32 side = vfv_patchSide(infoA.radiusE, sigA);
+  const ets_Float3DMat r = vfv_surfaceRotation(infoA.surfaceE);
+  vfv_warpPatch(imageA, ets_Float2DVec(infoA.positionE.x, infoA.positionE.y), ets_Float2DMat(r.xx, r.xy, r.yx, r.yy),
+                true, infoA.angE, side, patchA, bufferA);
+  if (infoA.spinE < 0) patchA.mirrorX();
+  if (!localImgVecMapA.isNull() && !infoA.ivmapE.isNull()) {
+    throw ert_Error("%s:\nlocalImgVecMapE and ivmap in cue info cannot both be specified at the same time", sigA);
+  }
+  const ebs_ObjectRef& ivmap = localImgVecMapA.isNull() ? infoA.ivmapE : localImgVecMapA;
+  if (ivmap.isNull()) {
+    vfv_patchVector(patchA, vecA);
+  } else {
+    const eim_ImageVecMap* map = ivmap.get()->isA(eim_classIdOf(eim_CID_ImageVecMap))
+                                     ? dynamic_cast<const eim_ImageVecMap*>(ivmap.get())
+                                     : nullptr;
+    if (map == nullptr) throw ert_Error("%s:\ninvalid image vector map %s", sigA, ivmap.get()->classId().name);
+    map->map(patchA, vecA);
+  }
+  vfv_applyCueMap(infoA.mapE, vecA, sigA);
+}
