@@ -102,22 +102,7 @@ float vfv_CueInfo::effRadius() const {
 void vfv_CueInfo::getAbsGaborJet(const eim_ByteImage& imageA, const ets_Float3DAlt& altA,
                                  const ets_VectorMap2D& mapA, const vfv_Gabor& gaborA, ets_FloatVec& jetA) const {
   const char* sig = "void vfv_CueInfo::getAbsGaborJet(....)";
-  float lp = 4.6051702f;
-  if (precisionE == precisionE && precisionE != 0.0f) {
-    if (precisionE < 1.0f) throw ert_Error("%s:\nprecision < 1", sig);
-    lp = logf(precisionE);
-  }
-  // Counts in 64 bits: spin INT32_MIN and huge products are refused.
-  const int64 n = spinE > 0 ? spinE : -static_cast<int64>(spinE);
-  const double sign = spinE > 0 ? 1.0 : -1.0;
-  const int64 levels = levelsE > 0 ? levelsE : 0;
-  if (n * levels > (1 << 24)) {
-    throw ert_Error("%s:\n%lld orientations by %lld levels are too many", sig, static_cast<long long>(n),
-                    static_cast<long long>(levels));
-  }
-  jetA.size(static_cast<int32>(n * levels));
-  for (int32 i = 0; i < jetA.size(); ++i) jetA[i] = 0.0f;
-
+  const float lp = vfv_jetLogPrecision(*this, sig);
   ets_Float3DMat rotation(1, 0, 0, 0, 1, 0, 0, 0, 1);
   ets_Float3DVec nv = surfaceE;
   if (surfaceE.norm() > 0) nv *= static_cast<float>(1.0 / surfaceE.norm());
@@ -130,30 +115,57 @@ void vfv_CueInfo::getAbsGaborJet(const eim_ByteImage& imageA, const ets_Float3DA
     const float length = static_cast<float>(rotVec.norm());
     if (length == length && !(length < 1e-20f)) rotation.setRotation(rotVec);
   }
-  const ets_Float3DMat m = altA.mat * rotation;
-  ets_Float2DMat t(m.xx, m.xy, m.yx, m.yy);
-  t.invert();  // singular: the zero matrix
-  t = ets_Float2DMat(t.xx, t.yx, t.xy, t.yy);
   const ets_Float3DVec p3 = altA * positionE;
   const ets_Float2DVec q = mapA.map(ets_Float2DVec(p3.x, p3.y));
+  vfv_sampleJet(*this, altA.mat * rotation, imageA, q, gaborA, lp, jetA, sig);
+}
 
-  const float c = static_cast<float>(std::pow(0.5, static_cast<double>(axpE)));
+int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
+  // Counts in 64 bits: spin INT32_MIN and huge products are refused.
+  const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
+  const int64 levels = infoA.levelsE > 0 ? infoA.levelsE : 0;
+  if (n * levels > (1 << 24)) {
+    throw ert_Error("%s:\n%lld orientations by %lld levels are too many", sigA, static_cast<long long>(n),
+                    static_cast<long long>(levels));
+  }
+  return static_cast<int32>(n * levels);
+}
+
+float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA) {
+  if (!(infoA.precisionE == infoA.precisionE) || infoA.precisionE == 0.0f) return 4.6051702f;
+  if (infoA.precisionE < 1.0f) throw ert_Error("%s:\nprecision < 1", sigA);
+  return logf(infoA.precisionE);
+}
+
+void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const eim_ByteImage& imageA,
+                   const ets_Float2DVec& pointA, const vfv_Gabor& gaborA, float logPrecA, ets_FloatVec& jetA,
+                   const char* sigA) {
+  jetA.size(vfv_jetSize(infoA, sigA));
+  for (int32 i = 0; i < jetA.size(); ++i) jetA[i] = 0.0f;
+  const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
+  const double sign = infoA.spinE > 0 ? 1.0 : -1.0;
+  const int64 levels = infoA.levelsE > 0 ? infoA.levelsE : 0;
+  ets_Float2DMat t(frameA.xx, frameA.xy, frameA.yx, frameA.yy);
+  t.invert();  // singular: the zero matrix
+  t = ets_Float2DMat(t.xx, t.yx, t.xy, t.yy);
+
+  const float c = static_cast<float>(std::pow(0.5, static_cast<double>(infoA.axpE)));
   const float step = n > 0 ? static_cast<float>((3.141592653589793 / static_cast<double>(n)) * sign * c) : 0.0f;
-  float kl = kAbsE;
+  float kl = infoA.kAbsE;
   for (int64 l = 0; l < levels; ++l) {
-    float phi = static_cast<float>(angE * 0.017453292519943295);
+    float phi = static_cast<float>(infoA.angE * 0.017453292519943295);
     for (int64 d = 0; d < n; ++d) {
       const ets_Float2DVec kv(static_cast<float>(kl * std::sin(static_cast<double>(phi))),
                               static_cast<float>(kl * std::cos(static_cast<double>(phi))));
       ets_Float2DVec k = t * kv;
       k.x = clipComponent(k.x);
       k.y = clipComponent(k.y);
-      const ebs_Complex r = gaborA.response(imageA, q, k, sigmaE, lp);
+      const ebs_Complex r = gaborA.response(imageA, pointA, k, infoA.sigmaE, logPrecA);
       jetA[static_cast<int32>(l * n + d)] =
           static_cast<float>(std::sqrt(static_cast<double>(r.re) * r.re + static_cast<double>(r.im) * r.im));
       phi = phi + step;
     }
-    if (l + 1 < levels) kl = kl * factorE;
+    if (l + 1 < levels) kl = kl * infoA.factorE;
   }
 }
 

@@ -59,4 +59,20 @@ class vfv_CueInfo : public ebs_Object {
   ebs_ObjectRef mapE;
 };
 
+// The jet samplers' shared steps. The entry count |spin| x levels of
+// infoA (negative levels give none) in 64 bits; above 2^24 raises
+// "%s:\n... are too many" (sigA first).
+int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA);
+// ln of the cue's precision as a float, a precision of 0 (or not a
+// number) read as 100; below 1 raises "%s:\nprecision < 1".
+float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA);
+// jetA sized to vfv_jetSize and filled: level by level, orientation by
+// orientation, the amplitude of the bank's response at pointA to the
+// kernel whose surface wave vector (k sin phi, k cos phi) frameA's upper-
+// left 2x2 block carries into the image (its transposed inverse; a
+// singular block gives zero wave vectors), components clipped to 3.141.
+void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const eim_ByteImage& imageA,
+                   const ets_Float2DVec& pointA, const vfv_Gabor& gaborA, float logPrecA, ets_FloatVec& jetA,
+                   const char* sigA);
+
 #endif  // KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_

@@ -6,6 +6,7 @@
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
+#include "Kernel/common/src/FeatureVector/imagetrafogaborfvc.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
@@ -56,9 +57,9 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     nullptr,  // 0x428008 vfv_AdvancedFvc (not built yet)
     nullptr,  // 0x428009 vfv_PatchFvc (not built yet)
     make<vfv_ImageTrafoFixedPatchFvc>,  // 0x42800a
-    nullptr,  // 0x42800b vfv_ImageTrafoFixedGaborFvc (not built yet)
+    make<vfv_ImageTrafoFixedGaborFvc>,  // 0x42800b
     nullptr,  // 0x42800c vfv_ImageTrafoMappedPatchFvc (not built yet)
-    nullptr,  // 0x42800d vfv_ImageTrafoMappedGaborFvc (not built yet)
+    make<vfv_ImageTrafoMappedGaborFvc>,  // 0x42800d
     make<vfv_ImageTrafoCueModelFvc>,  // 0x42800e
 };
 

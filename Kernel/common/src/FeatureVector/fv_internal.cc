@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureVector/fv_internal.h"
 
+#include "Kernel/common/src/Basic/outstream.h"
+
 namespace vfv_internal {
 
 const vfv_CueModel& heldCueModel(const ebs_ObjectRef& refA, const char* sigA) {
@@ -9,6 +11,58 @@ const vfv_CueModel& heldCueModel(const ebs_ObjectRef& refA, const char* sigA) {
     throw ert_Error("%s:\ninvalid cue model", sigA);
   }
   return *model;
+}
+
+void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classA, const char* nameA, const char* sigA) {
+  if (!refA.isNull() && !refA.get()->isA(classA)) {
+    throw ert_Error("%s:\n%s of class '%s' is not a %s", sigA, nameA, refA.get()->classId().name, classA.name);
+  }
+}
+
+void writeOpen(esm_OutStream& outA) {
+  outA.write("{\n");
+  outA.indent();
+}
+
+void writeClose(esm_OutStream& outA) {
+  outA.unindent();
+  outA.write("}\n");
+}
+
+void readRounds(esm_InStream& inA, const std::function<void()>& roundA) {
+  inA.expect("{");
+  while (!inA.match("}")) {
+    const int64 before = inA.tell();
+    roundA();
+    if (inA.tell() == before) inA.parseError("'}' expected");
+  }
+}
+
+bool matchRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
+  if (!inA.match(keyA)) return false;
+  inA.expect("=");
+  esm_InStream::Nesting nesting(inA);
+  refA.read(inA);
+  return true;
+}
+
+template <class Type>
+bool matchPlain(esm_InStream& inA, const char* keyA, Type& valueA) {
+  if (!inA.match(keyA)) return false;
+  inA.expect("=");
+  inA.read(valueA);
+  return true;
+}
+
+bool matchValue(esm_InStream& inA, const char* keyA, bool& valueA) { return matchPlain(inA, keyA, valueA); }
+bool matchValue(esm_InStream& inA, const char* keyA, float& valueA) { return matchPlain(inA, keyA, valueA); }
+bool matchValue(esm_InStream& inA, const char* keyA, int32& valueA) { return matchPlain(inA, keyA, valueA); }
+
+bool matchValue(esm_InStream& inA, const char* keyA, ebs_Object& valueA) {
+  if (!inA.match(keyA)) return false;
+  inA.expect("=");
+  valueA.read(inA);
+  return true;
 }
 
 }  // namespace vfv_internal

@@ -3,6 +3,8 @@
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_FV_INTERNAL_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_FV_INTERNAL_H_
 
+#include <functional>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/objectref.h"
@@ -44,6 +46,24 @@ Type* held(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA) {
   if (refA.isNull() || !refA.get()->isA(classIdA)) return nullptr;
   return dynamic_cast<Type*>(refA.get());
 }
+// refA empty or holding an object of class classA; anything else raises
+// "<sigA>:\n<nameA> of class '%s' is not a <classA's name>".
+void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classA, const char* nameA, const char* sigA);
+
+// The text form of the creators whose fields stand between braces: "{" on a
+// line of its own, the fields indented by one tab, "}".
+void writeOpen(esm_OutStream& outA);
+void writeClose(esm_OutStream& outA);
+// "{", then rounds until "}": roundA tries each key once (the match
+// functions below); a round that reads nothing raises "'}' expected".
+void readRounds(esm_InStream& inA, const std::function<void()>& roundA);
+// When keyA comes next: "=" and the value (a reference with its nesting
+// bounded, or a plain value); whether it came.
+bool matchRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA);
+bool matchValue(esm_InStream& inA, const char* keyA, bool& valueA);
+bool matchValue(esm_InStream& inA, const char* keyA, float& valueA);
+bool matchValue(esm_InStream& inA, const char* keyA, int32& valueA);
+bool matchValue(esm_InStream& inA, const char* keyA, ebs_Object& valueA);
 
 }  // namespace vfv_internal
 

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/FeatureVector/imagetrafogaborfvc.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
@@ -64,6 +65,20 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     model.listE.pushBack(info);
     c.cueModelE.assign(model);
     c.symmetrizeModelE = true;
+  };
+  f[vfv_CID_ImageTrafoFixedGaborFvc] = [](ebs_Object& o) {
+    vfv_ImageTrafoFixedGaborFvc& c = static_cast<vfv_ImageTrafoFixedGaborFvc&>(o);
+    c.symmetrizeModelE = true;
+    vfv_CueInfoList model;
+    model.listE.pushBack(vfv_CueInfo());
+    c.cueModel(model);
+  };
+  f[vfv_CID_ImageTrafoMappedGaborFvc] = [](ebs_Object& o) {
+    vfv_ImageTrafoMappedGaborFvc& c = static_cast<vfv_ImageTrafoMappedGaborFvc&>(o);
+    c.refDistanceE.set(2, 5, 42.5f);
+    c.originIdE = 3;
+    c.symmetrizeModelE = true;
+    c.cueModel(vfv_CueInfoList());
   };
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);
 }

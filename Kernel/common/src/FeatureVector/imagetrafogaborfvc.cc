@@ -1,0 +1,349 @@
+#include "Kernel/common/src/FeatureVector/imagetrafogaborfvc.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/FeatureVector/facenorm.h"
+#include "Kernel/common/src/FeatureVector/fv_internal.h"
+#include "Kernel/common/src/FeatureVector/symcuemodel.h"
+#include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Tensor/scalarmap.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/Tensor/vectormap.h"
+
+using vde_internal::writeField;
+using vfr_internal::writeRef;
+
+namespace {
+
+const int32 kTrafoGaborVersion = 100;
+const char* const kFixedSig =
+    "float vfv_ImageTrafoFixedGaborFvc::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
+    "ets_FloatVec& vecA ) const";
+const char* const kFixedJetSig =
+    "void vfv_ImageTrafoFixedGaborFvc::getJet( const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const "
+    "vfv_Gabor& gaborA, ets_FloatVec& jetA ) const";
+const char* const kMappedSig =
+    "float vfv_ImageTrafoMappedGaborFvc::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
+    "ets_FloatVec& vecA ) const";
+const char* const kMappedJetSig =
+    "void vfv_ImageTrafoMappedGaborFvc::getJet( const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const "
+    "vfv_Gabor& gaborA, ets_FloatVec& jetA ) const";
+
+// The maps and the transform of either creator, checked before anything
+// runs.
+void checkParts(const ebs_ObjectRef& trafoA, const ebs_ObjectRef& localA, const ebs_ObjectRef& confA,
+                const ebs_ObjectRef& globalA, const char* sigA) {
+  if (!trafoA.isNull() && !trafoA.get()->isA(vde_classIdOf(vde_CID_ImageTrafo))) {
+    throw ert_Error("%s:\nInvalid image trafo (%s). vde_ImageTrafo expected", sigA, trafoA.get()->classId().name);
+  }
+  vfv_internal::checkHeld(localA, ets_classIdOf(ets_CID_VectorMap), "local vector map", sigA);
+  vfv_internal::checkHeld(confA, ets_classIdOf(ets_CID_ScalarMap), "conf map", sigA);
+  vfv_internal::checkHeld(globalA, ets_classIdOf(ets_CID_VectorMap), "global vector map", sigA);
+}
+
+// The unit-length jet of a cue at its own position, kernels foreshortened
+// by its surface normal.
+void unitJet(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const vfv_Gabor& gaborA, ets_FloatVec& jetA,
+             const char* sigA) {
+  if (infoA.sigmaE == 0.0f) throw ert_Error("%s:\nsigma == 0", sigA);
+  const float logPrec = vfv_jetLogPrecision(infoA, sigA);
+  vfv_sampleJet(infoA, vfv_surfaceRotation(infoA.surfaceE), imageA,
+                ets_Float2DVec(infoA.positionE.x, infoA.positionE.y), gaborA, logPrec, jetA, sigA);
+  jetA.normalize();  // an all-zero jet stays
+}
+
+typedef void (*JetFn)(const vfv_CueInfo&, const eim_ByteImage&, const vfv_Gabor&, ets_FloatVec&, const char*);
+
+// The sampling both creators share: the model (doubled about x = xCenterA
+// when symmetric), each cue (and partner) placed through placeA when given,
+// jets (pairs) through the local map, appended in order; then the
+// confidence of the concatenation and the global map.
+float sampleCues(const ebs_ObjectRef& cueModelA, bool symmetricA, float xCenterA, const eim_ByteImage& workA,
+                 const ets_VectorMap2D* placeA, const vfv_Gabor& gaborA, const ebs_ObjectRef& localA,
+                 const ebs_ObjectRef& confA, const ebs_ObjectRef& globalA, JetFn jetA, const char* jetSigA,
+                 ets_FloatVec& outA, const char* sigA) {
+  const vfv_CueModel& held = vfv_internal::heldCueModel(cueModelA, sigA);
+  gaborA.initTables();
+  vfv_SymCueModel sym;
+  sym.shareBase(cueModelA);
+  sym.xCenterE = xCenterA;
+  const vfv_CueModel& model = symmetricA ? static_cast<const vfv_CueModel&>(sym) : held;
+  const int32 n = model.size();
+  std::vector<float> out;
+  out.reserve(static_cast<size_t>(model.vecSize()));
+  const ets_VectorMap* local = dynamic_cast<const ets_VectorMap*>(localA.get());
+  const int32 step = symmetricA ? 2 : 1;
+  ets_FloatVec jet, partner;
+  vfv_CueInfo info;
+  auto sample = [&](int32 indexA, ets_FloatVec& jetOutA) {
+    model.cueInfo(indexA, info);
+    if (placeA != nullptr) {
+      const ets_Float2DVec p = placeA->map(ets_Float2DVec(info.positionE.x, info.positionE.y));
+      info.positionE = ets_Float3DVec(p.x, p.y, 0.0f);
+    }
+    jetA(info, workA, gaborA, jetOutA, jetSigA);
+  };
+  for (int64 i = 0; i < n; i += step) {
+    sample(static_cast<int32>(i), jet);
+    if (symmetricA) {
+      sample(static_cast<int32>(i + 1), partner);
+      ets_FloatVec both;
+      both.size(jet.size() + partner.size());
+      for (int32 e = 0; e < jet.size(); ++e) both[e] = jet[e];
+      for (int32 e = 0; e < partner.size(); ++e) both[jet.size() + e] = partner[e];
+      jet = both;
+    }
+    if (local != nullptr) jet = local->map(jet);
+    if (static_cast<int64>(out.size()) + jet.size() > INT32_MAX) {
+      throw ert_Error("%s:\nthe feature vector exceeds %i elements", sigA, INT32_MAX);
+    }
+    out.insert(out.end(), jet.data, jet.data + jet.size());
+  }
+  outA.size(static_cast<int32>(out.size()));
+  for (size_t e = 0; e < out.size(); ++e) outA[static_cast<int32>(e)] = out[e];
+  const float confidence = confA.isNull() ? 1.0f : dynamic_cast<const ets_ScalarMap*>(confA.get())->map(outA);
+  if (!globalA.isNull()) outA = dynamic_cast<const ets_VectorMap*>(globalA.get())->map(outA);
+  return confidence;
+}
+
+// The gray work image (and graph): the transform's result, else the input
+// converted to gray bytes (and the input graph).
+void workInput(const ebs_ObjectRef& trafoA, const eim_Image& imageA, const egp_SpatialGraph& graphA,
+               eim_ByteImage& workA, egp_SpatialGraph* workGraphA) {
+  const vde_ImageTrafo* trafo = dynamic_cast<const vde_ImageTrafo*>(trafoA.get());
+  if (trafo == nullptr) {
+    workA = imageA;
+    if (workGraphA != nullptr) *workGraphA = graphA;
+  } else if (workGraphA == nullptr) {
+    trafo->process(imageA, graphA, workA);
+  } else {
+    trafo->process(imageA, graphA, workA, *workGraphA);
+  }
+}
+
+void writeMapsAndFlag(esm_OutStream& outA, const ebs_ObjectRef& cueModelA, bool symA, const ebs_ObjectRef& localA,
+                      const ebs_ObjectRef& confA, const ebs_ObjectRef& globalA) {
+  writeRef(outA, "cue model =         ", cueModelA);
+  writeField(outA, "symmetrize model =  ", symA);
+  writeRef(outA, "local vector map =  ", localA);
+  writeRef(outA, "conf map =          ", confA);
+  writeRef(outA, "global vector map = ", globalA);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- fixed
+
+ebs_Object& vfv_ImageTrafoFixedGaborFvc::operator=(const ebs_Object& objectA) {
+  return operator=(vfv_internal::assignable<vfv_ImageTrafoFixedGaborFvc>(objectA, vfv_CID_ImageTrafoFixedGaborFvc));
+}
+
+vfv_CueModelFvc& vfv_ImageTrafoFixedGaborFvc::operator=(const vfv_CueModelFvc& creatorA) {
+  operator=(static_cast<const ebs_Object&>(creatorA));
+  return *this;
+}
+
+vfv_ImageTrafoFixedGaborFvc& vfv_ImageTrafoFixedGaborFvc::operator=(const vfv_ImageTrafoFixedGaborFvc& creatorA) {
+  if (this == &creatorA) return *this;
+  imageTrafoE = creatorA.imageTrafoE;
+  cueModelE = creatorA.cueModelE;
+  symmetrizeModelE = creatorA.symmetrizeModelE;
+  localVectorMapE = creatorA.localVectorMapE;
+  confMapE = creatorA.confMapE;
+  globalVectorMapE = creatorA.globalVectorMapE;
+  return *this;
+}
+
+const ebs_ClassId& vfv_ImageTrafoFixedGaborFvc::classId() const {
+  return vfv_classIdOf(vfv_CID_ImageTrafoFixedGaborFvc);
+}
+
+const vfv_CueModel& vfv_ImageTrafoFixedGaborFvc::cueModel() const {
+  return vfv_internal::heldCueModel(cueModelE, "const vfv_CueModel& vfv_ImageTrafoFixedGaborFvc::cueModel() const");
+}
+
+esm_OutStream& vfv_ImageTrafoFixedGaborFvc::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kTrafoGaborVersion, true);
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) vfv_internal::writeOpen(outA);
+  writeRef(outA, "image trafo =       ", imageTrafoE);
+  writeMapsAndFlag(outA, cueModelE, symmetrizeModelE, localVectorMapE, confMapE, globalVectorMapE);
+  if (text) vfv_internal::writeClose(outA);
+  return outA;
+}
+
+esm_InStream& vfv_ImageTrafoFixedGaborFvc::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kTrafoGaborVersion, true);
+  if (inA.ioType() != esm_IO_ASCII) {
+    vfr_internal::readRef(inA, "", imageTrafoE);
+    vfr_internal::readRef(inA, "", cueModelE);
+    inA.read(symmetrizeModelE);
+    vfr_internal::readRef(inA, "", localVectorMapE);
+    vfr_internal::readRef(inA, "", confMapE);
+    vfr_internal::readRef(inA, "", globalVectorMapE);
+    return inA;
+  }
+  vfv_internal::readRounds(inA, [&] {
+    vfv_internal::matchRef(inA, "image trafo", imageTrafoE);
+    vfv_internal::matchRef(inA, "cue model", cueModelE);
+    vfv_internal::matchValue(inA, "symmetrize model", symmetrizeModelE);
+    vfv_internal::matchRef(inA, "local vector map", localVectorMapE);
+    vfv_internal::matchRef(inA, "conf map", confMapE);
+    vfv_internal::matchRef(inA, "global vector map", globalVectorMapE);
+  });
+  return inA;
+}
+
+void vfv_ImageTrafoFixedGaborFvc::getJet(const vfv_CueInfo& infoA, const eim_ByteImage& imageA,
+                                         const vfv_Gabor& gaborA, ets_FloatVec& jetA) const {
+  unitJet(infoA, imageA, gaborA, jetA, kFixedJetSig);
+}
+
+float vfv_ImageTrafoFixedGaborFvc::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
+                                           ets_FloatVec& vecA) const {
+  checkParts(imageTrafoE, localVectorMapE, confMapE, globalVectorMapE, kFixedSig);
+  eim_ByteImage work;
+  workInput(imageTrafoE, imageA, graphA, work, nullptr);
+  ets_FloatVec out;
+  const float xCenter = static_cast<float>(work.width() * 0.5);
+  const float confidence = sampleCues(cueModelE, symmetrizeModelE, xCenter, work, nullptr, gaborE, localVectorMapE,
+                                      confMapE, globalVectorMapE, unitJet, kFixedJetSig, out, kFixedSig);
+  vecA = out;
+  return confidence;
+}
+
+// --------------------------------------------------------------- mapped
+
+ebs_Object& vfv_ImageTrafoMappedGaborFvc::operator=(const ebs_Object& objectA) {
+  return operator=(
+      vfv_internal::assignable<vfv_ImageTrafoMappedGaborFvc>(objectA, vfv_CID_ImageTrafoMappedGaborFvc));
+}
+
+vfv_CueModelFvc& vfv_ImageTrafoMappedGaborFvc::operator=(const vfv_CueModelFvc& creatorA) {
+  operator=(static_cast<const ebs_Object&>(creatorA));
+  return *this;
+}
+
+vfv_ImageTrafoMappedGaborFvc& vfv_ImageTrafoMappedGaborFvc::operator=(const vfv_ImageTrafoMappedGaborFvc& creatorA) {
+  if (this == &creatorA) return *this;
+  imageTrafoE = creatorA.imageTrafoE;
+  refGraphE = creatorA.refGraphE;
+  refDistanceE = creatorA.refDistanceE;
+  originIdE = creatorA.originIdE;
+  cueModelE = creatorA.cueModelE;
+  symmetrizeModelE = creatorA.symmetrizeModelE;
+  localVectorMapE = creatorA.localVectorMapE;
+  confMapE = creatorA.confMapE;
+  globalVectorMapE = creatorA.globalVectorMapE;
+  return *this;
+}
+
+const ebs_ClassId& vfv_ImageTrafoMappedGaborFvc::classId() const {
+  return vfv_classIdOf(vfv_CID_ImageTrafoMappedGaborFvc);
+}
+
+const vfv_CueModel& vfv_ImageTrafoMappedGaborFvc::cueModel() const {
+  return vfv_internal::heldCueModel(cueModelE, "const vfv_CueModel& vfv_ImageTrafoMappedGaborFvc::cueModel() const");
+}
+
+esm_OutStream& vfv_ImageTrafoMappedGaborFvc::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kTrafoGaborVersion, true);
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  if (text) vfv_internal::writeOpen(outA);
+  writeRef(outA, "image trafo =       ", imageTrafoE);
+  writeRef(outA, "ref graph =         ", refGraphE);
+  writeField(outA, "ref distance =      ", refDistanceE);
+  writeField(outA, "origin id =         ", originIdE);
+  writeMapsAndFlag(outA, cueModelE, symmetrizeModelE, localVectorMapE, confMapE, globalVectorMapE);
+  if (text) vfv_internal::writeClose(outA);
+  return outA;
+}
+
+esm_InStream& vfv_ImageTrafoMappedGaborFvc::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kTrafoGaborVersion, true);
+  if (inA.ioType() != esm_IO_ASCII) {
+    vfr_internal::readRef(inA, "", imageTrafoE);
+    vfr_internal::readRef(inA, "", refGraphE);
+    refDistanceE.read(inA);
+    inA.read(originIdE);
+    vfr_internal::readRef(inA, "", cueModelE);
+    inA.read(symmetrizeModelE);
+    vfr_internal::readRef(inA, "", localVectorMapE);
+    vfr_internal::readRef(inA, "", confMapE);
+    vfr_internal::readRef(inA, "", globalVectorMapE);
+    return inA;
+  }
+  vfv_internal::readRounds(inA, [&] {
+    vfv_internal::matchRef(inA, "image trafo", imageTrafoE);
+    vfv_internal::matchRef(inA, "ref graph", refGraphE);
+    vfv_internal::matchValue(inA, "ref distance", refDistanceE);
+    vfv_internal::matchValue(inA, "origin id", originIdE);
+    vfv_internal::matchRef(inA, "cue model", cueModelE);
+    vfv_internal::matchValue(inA, "symmetrize model", symmetrizeModelE);
+    vfv_internal::matchRef(inA, "local vector map", localVectorMapE);
+    vfv_internal::matchRef(inA, "conf map", confMapE);
+    vfv_internal::matchRef(inA, "global vector map", globalVectorMapE);
+  });
+  return inA;
+}
+
+void vfv_ImageTrafoMappedGaborFvc::getJet(const vfv_CueInfo& infoA, const eim_ByteImage& imageA,
+                                          const vfv_Gabor& gaborA, ets_FloatVec& jetA) const {
+  unitJet(infoA, imageA, gaborA, jetA, kMappedJetSig);
+}
+
+float vfv_ImageTrafoMappedGaborFvc::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
+                                            ets_FloatVec& vecA) const {
+  checkParts(imageTrafoE, localVectorMapE, confMapE, globalVectorMapE, kMappedSig);
+  const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraphE.get());
+  if (ref == nullptr) {
+    throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", kMappedSig,
+                    refGraphE.isNull() ? "NULL" : refGraphE.get()->classId().name);
+  }
+  const float d = refDistanceE.distance(*ref);
+  if (d == -1.0f) {
+    throw ert_Error("%s:\nref graph has no nodes %i and %i of the reference distance", kMappedSig, refDistanceE.id1,
+                    refDistanceE.id2);
+  }
+  if (!(d > 0.0f) || !std::isfinite(d)) {
+    throw ert_Error("%s:\nreference distance nodes %i and %i coincide", kMappedSig, refDistanceE.id1,
+                    refDistanceE.id2);
+  }
+  if (!(refDistanceE.value > 0.0f) || !std::isfinite(refDistanceE.value)) {
+    throw ert_Error("%s:\nreference distance value %g must be a positive number", kMappedSig,
+                    static_cast<double>(refDistanceE.value));
+  }
+  eim_ByteImage work;
+  egp_SpatialGraph workGraph;
+  workInput(imageTrafoE, imageA, graphA, work, &workGraph);
+
+  const ebs_BitField every(0xffffffffu);
+  egp_SpatialGraph frame = *ref;
+  frame.interpolate(frame.centerOfGravity(every), frame, every, refDistanceE.value / d);
+  if (originIdE >= 0) {
+    int32 origin = -1;
+    for (int32 i = 0; i < frame.numberOfNodes() && origin < 0; ++i) {
+      if (frame.node(i).id == originIdE && frame.node(i).groupBF.word != 0) origin = i;
+    }
+    if (origin < 0) throw ert_Error("%s:\noriginIdE (%i) on in ref graph", kMappedSig, originIdE);
+    const ets_Float3DVec o = frame.node(origin).position;
+    frame.translate(ets_Float3DVec(-o.x, -o.y, -o.z), every);
+  }
+  ege_RBFMap2D place;
+  egp_rbfMap2D(frame, workGraph, place, ets_LINEAR, ege_RBF_LINEAR);
+  const float confidence =
+      sampleCues(cueModelE, symmetrizeModelE, 0.0f, work, &place, gaborE, localVectorMapE, confMapE,
+                 globalVectorMapE, unitJet, kMappedJetSig, featureVecE, kMappedSig);
+  vecA = featureVecE;
+  return confidence;
+}
