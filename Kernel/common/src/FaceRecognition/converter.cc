@@ -243,20 +243,14 @@ void vfr_Converter::projection(ets_FloatVec& outA) const {
 void vfr_Converter::inProcess() const {
   vfr_internal::runLandmarker(lmRefE, dcrE, kInSig);
   // Everything the conversion reads is checked before it starts.
-  const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrE.objectPtr(epi_MAIN_BYTE_IMAGE));
-  if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", kInSig);
-  const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
-  if (graph == nullptr) throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", kInSig);
-  const egp_SpatialGraph* ref = vde_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
-  if (ref == nullptr) {
-    throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", kInSig,
-                    refGraphE.isNull() ? "NULL" : refGraphE.get()->classId().name);
-  }
+  const eim_ByteImage& image = vfr_internal::mainByteImage(dcrE, kInSig);
+  const egp_SpatialGraph& graph = vfr_internal::mainSpatialGraph(dcrE, kInSig);
+  const egp_SpatialGraph& ref = vfr_internal::heldGraph(refGraphE, "ref graph", kInSig);
   if (workWidthE < 1) throw ert_Error("%s:\nwork width %i is below 1", kInSig, workWidthE);
 
   const ebs_BitField all(0xffffffffu);
-  landmarksE = *graph;
-  refE = *ref;
+  landmarksE = graph;
+  refE = ref;
   refE.interpolate(refE.centerOfGravity(all), refE, all, scaleFactorE);
   if (centerGraphE) {
     const float h = static_cast<float>(workWidthE >> 1);
@@ -264,7 +258,7 @@ void vfr_Converter::inProcess() const {
     refE.translate(ets_Float3DVec(h - c.x, h - c.y, 0.0f - c.z), all);
   }
   const ets_Float2DAlt toWork = egp_alt2D(landmarksE, refE, ets_RIGID_MIRROR);
-  workE.warp(*image, toWork, workWidthE, workWidthE);
+  workE.warp(image, toWork, workWidthE, workWidthE);
   landmarksE.mapXY(toWork, all);
   egp_rbfMap2D(refE, landmarksE, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
   refE.mapXY(mapE, all);

@@ -17,6 +17,7 @@
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
+#include "Kernel/common/src/FaceRecognition/livecheckmodule.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
@@ -131,7 +132,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401013 vfr_AbsFocusSpcCueImg (name only, never made)
     nullptr,  // 0x401014 vfr_AbsPyrFocusSpcCueImg (name only, never made)
     make<vfr_Converter>,  // 0x401015
-    nullptr,  // 0x401016 vfr_LiveCheckModule (face recognition, not built yet)
+    make<vfr_LiveCheckModule>,  // 0x401016
     make<vfr_GroupCue>,  // 0x401017
     make<vfr_GroupRelator>,  // 0x401018
     nullptr,  // 0x401019 vfr_CpsCue (name only, never made)

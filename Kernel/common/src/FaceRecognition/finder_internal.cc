@@ -16,6 +16,7 @@
 #include "Kernel/common/src/DetectionFramework/modules_internal.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
+#include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
 namespace vfr_internal {
@@ -101,6 +102,30 @@ void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
   if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
   esm_InStream::Nesting nesting(inA);
   refA.read(inA);
+}
+
+const eim_ByteImage& mainByteImage(const epi_CommonDCR& dcrA, const char* sigA) {
+  const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
+  if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", sigA);
+  return *image;
+}
+
+const egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA) {
+  const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  if (graph == nullptr) throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", sigA);
+  return *graph;
+}
+
+const egp_SpatialGraph& heldGraph(const ebs_ObjectRef& refA, const char* nameA, const char* sigA) {
+  const ebs_Object* held = refA.get();
+  const egp_SpatialGraph* graph = held != nullptr && held->isA(egp_classIdOf(egp_CID_SpatialGraph))
+                                      ? dynamic_cast<const egp_SpatialGraph*>(held)
+                                      : nullptr;
+  if (graph == nullptr) {
+    throw ert_Error("%s:\n%s of class '%s' is not a egp_SpatialGraph", sigA, nameA,
+                    held == nullptr ? "NULL" : held->classId().name);
+  }
+  return *graph;
 }
 
 void runLandmarker(const ebs_ObjectRef& lmRefA, epi_CommonDCR& dcrA, const char* sigA) {

@@ -91,6 +91,15 @@ void runLandmarker(const ebs_ObjectRef& lmRefA, epi_CommonDCR& dcrA, const char*
 // cue until a new one is made, else a new one; its id the image id.
 evc_IdCue& freshIdCue(epi_CommonDCR& dcrA);
 
+// The carrier's main byte image and main spatial graph; absent entries and
+// objects of other classes raise "<sigA>:\nepi_MAIN_BYTE_IMAGE holds no byte
+// image" and "<sigA>:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph".
+const eim_ByteImage& mainByteImage(const epi_CommonDCR& dcrA, const char* sigA);
+const egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA);
+// The graph refA holds; else "<sigA>:\n<nameA> of class '<class>' is not a
+// egp_SpatialGraph" ('NULL' for an empty reference).
+const egp_SpatialGraph& heldGraph(const ebs_ObjectRef& refA, const char* nameA, const char* sigA);
+
 // The first countA components, all for -1; a count below -1 keeps nothing.
 void keepFirst(ets_FloatVec& vecA, int32 countA);
 

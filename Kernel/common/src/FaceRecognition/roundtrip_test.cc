@@ -19,6 +19,7 @@
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
+#include "Kernel/common/src/FaceRecognition/livecheckmodule.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
@@ -213,6 +214,19 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     c.setConfidenceE = true;
     c.normalizeVecE = false;
     c.createObjectCueE = true;
+  };
+  f[vfr_CID_LiveCheckModule] = [](ebs_Object& o) {
+    vfr_LiveCheckModule& m = static_cast<vfr_LiveCheckModule&>(o);
+    egp_SpatialGraph ref;
+    ref.numberOfNodes(2);
+    m.refGraphE.assign(ref);
+    m.scaleFactorE = 1.25f;
+    m.workWidthE = 96;
+    m.histEqualizationE = false;
+    m.gaborParamE.init(2, 4, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+    m.analyzerRefE.assign(ebs_ObjectSet());
+    m.bufSizeE = 5;
+    m.fermiFactorE = 12.5f;
   };
   f[vfr_CID_ToolkitGraphCreator] = [](ebs_Object& o) {
     vfr_ToolkitGraphCreator& m = static_cast<vfr_ToolkitGraphCreator&>(o);
