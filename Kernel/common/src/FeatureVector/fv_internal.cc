@@ -13,12 +13,6 @@ const vfv_CueModel& heldCueModel(const ebs_ObjectRef& refA, const char* sigA) {
   return *model;
 }
 
-void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classA, const char* nameA, const char* sigA) {
-  if (!refA.isNull() && !refA.get()->isA(classA)) {
-    throw ert_Error("%s:\n%s of class '%s' is not a %s", sigA, nameA, refA.get()->classId().name, classA.name);
-  }
-}
-
 void writeOpen(esm_OutStream& outA) {
   outA.write("{\n");
   outA.indent();

@@ -46,9 +46,6 @@ Type* held(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA) {
   if (refA.isNull() || !refA.get()->isA(classIdA)) return nullptr;
   return dynamic_cast<Type*>(refA.get());
 }
-// refA empty or holding an object of class classA; anything else raises
-// "<sigA>:\n<nameA> of class '%s' is not a <classA's name>".
-void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classA, const char* nameA, const char* sigA);
 
 // The text form of the creators whose fields stand between braces: "{" on a
 // line of its own, the fields indented by one tab, "}".

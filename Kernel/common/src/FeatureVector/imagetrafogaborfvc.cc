@@ -1,20 +1,14 @@
 #include "Kernel/common/src/FeatureVector/imagetrafogaborfvc.h"
 
 #include <cmath>
-#include <vector>
 
 #include "Kernel/common/src/Basic/version.h"
-#include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
-#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/FeatureVector/cuesampling.h"
 #include "Kernel/common/src/FeatureVector/facenorm.h"
 #include "Kernel/common/src/FeatureVector/fv_internal.h"
-#include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/Graph/fits.h"
-#include "Kernel/common/src/Tensor/scalarmap.h"
-#include "Kernel/common/src/Tensor/tensorlib.h"
-#include "Kernel/common/src/Tensor/vectormap.h"
 
 using vde_internal::writeField;
 using vfr_internal::writeRef;
@@ -35,18 +29,6 @@ const char* const kMappedJetSig =
     "void vfv_ImageTrafoMappedGaborFvc::getJet( const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const "
     "vfv_Gabor& gaborA, ets_FloatVec& jetA ) const";
 
-// The maps and the transform of either creator, checked before anything
-// runs.
-void checkParts(const ebs_ObjectRef& trafoA, const ebs_ObjectRef& localA, const ebs_ObjectRef& confA,
-                const ebs_ObjectRef& globalA, const char* sigA) {
-  if (!trafoA.isNull() && !trafoA.get()->isA(vde_classIdOf(vde_CID_ImageTrafo))) {
-    throw ert_Error("%s:\nInvalid image trafo (%s). vde_ImageTrafo expected", sigA, trafoA.get()->classId().name);
-  }
-  vfv_internal::checkHeld(localA, ets_classIdOf(ets_CID_VectorMap), "local vector map", sigA);
-  vfv_internal::checkHeld(confA, ets_classIdOf(ets_CID_ScalarMap), "conf map", sigA);
-  vfv_internal::checkHeld(globalA, ets_classIdOf(ets_CID_VectorMap), "global vector map", sigA);
-}
-
 // The unit-length jet of a cue at its own position, kernels foreshortened
 // by its surface normal.
 void unitJet(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const vfv_Gabor& gaborA, ets_FloatVec& jetA,
@@ -56,75 +38,6 @@ void unitJet(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const vfv_Ga
   vfv_sampleJet(infoA, vfv_surfaceRotation(infoA.surfaceE), imageA,
                 ets_Float2DVec(infoA.positionE.x, infoA.positionE.y), gaborA, logPrec, jetA, sigA);
   jetA.normalize();  // an all-zero jet stays
-}
-
-typedef void (*JetFn)(const vfv_CueInfo&, const eim_ByteImage&, const vfv_Gabor&, ets_FloatVec&, const char*);
-
-// The sampling both creators share: the model (doubled about x = xCenterA
-// when symmetric), each cue (and partner) placed through placeA when given,
-// jets (pairs) through the local map, appended in order; then the
-// confidence of the concatenation and the global map.
-float sampleCues(const ebs_ObjectRef& cueModelA, bool symmetricA, float xCenterA, const eim_ByteImage& workA,
-                 const ets_VectorMap2D* placeA, const vfv_Gabor& gaborA, const ebs_ObjectRef& localA,
-                 const ebs_ObjectRef& confA, const ebs_ObjectRef& globalA, JetFn jetA, const char* jetSigA,
-                 ets_FloatVec& outA, const char* sigA) {
-  const vfv_CueModel& held = vfv_internal::heldCueModel(cueModelA, sigA);
-  gaborA.initTables();
-  vfv_SymCueModel sym;
-  sym.shareBase(cueModelA);
-  sym.xCenterE = xCenterA;
-  const vfv_CueModel& model = symmetricA ? static_cast<const vfv_CueModel&>(sym) : held;
-  const int32 n = model.size();
-  std::vector<float> out;
-  out.reserve(static_cast<size_t>(model.vecSize()));
-  const ets_VectorMap* local = dynamic_cast<const ets_VectorMap*>(localA.get());
-  const int32 step = symmetricA ? 2 : 1;
-  ets_FloatVec jet, partner;
-  vfv_CueInfo info;
-  auto sample = [&](int32 indexA, ets_FloatVec& jetOutA) {
-    model.cueInfo(indexA, info);
-    if (placeA != nullptr) {
-      const ets_Float2DVec p = placeA->map(ets_Float2DVec(info.positionE.x, info.positionE.y));
-      info.positionE = ets_Float3DVec(p.x, p.y, 0.0f);
-    }
-    jetA(info, workA, gaborA, jetOutA, jetSigA);
-  };
-  for (int64 i = 0; i < n; i += step) {
-    sample(static_cast<int32>(i), jet);
-    if (symmetricA) {
-      sample(static_cast<int32>(i + 1), partner);
-      ets_FloatVec both;
-      both.size(jet.size() + partner.size());
-      for (int32 e = 0; e < jet.size(); ++e) both[e] = jet[e];
-      for (int32 e = 0; e < partner.size(); ++e) both[jet.size() + e] = partner[e];
-      jet = both;
-    }
-    if (local != nullptr) jet = local->map(jet);
-    if (static_cast<int64>(out.size()) + jet.size() > INT32_MAX) {
-      throw ert_Error("%s:\nthe feature vector exceeds %i elements", sigA, INT32_MAX);
-    }
-    out.insert(out.end(), jet.data, jet.data + jet.size());
-  }
-  outA.size(static_cast<int32>(out.size()));
-  for (size_t e = 0; e < out.size(); ++e) outA[static_cast<int32>(e)] = out[e];
-  const float confidence = confA.isNull() ? 1.0f : dynamic_cast<const ets_ScalarMap*>(confA.get())->map(outA);
-  if (!globalA.isNull()) outA = dynamic_cast<const ets_VectorMap*>(globalA.get())->map(outA);
-  return confidence;
-}
-
-// The gray work image (and graph): the transform's result, else the input
-// converted to gray bytes (and the input graph).
-void workInput(const ebs_ObjectRef& trafoA, const eim_Image& imageA, const egp_SpatialGraph& graphA,
-               eim_ByteImage& workA, egp_SpatialGraph* workGraphA) {
-  const vde_ImageTrafo* trafo = dynamic_cast<const vde_ImageTrafo*>(trafoA.get());
-  if (trafo == nullptr) {
-    workA = imageA;
-    if (workGraphA != nullptr) *workGraphA = graphA;
-  } else if (workGraphA == nullptr) {
-    trafo->process(imageA, graphA, workA);
-  } else {
-    trafo->process(imageA, graphA, workA, *workGraphA);
-  }
 }
 
 void writeMapsAndFlag(esm_OutStream& outA, const ebs_ObjectRef& cueModelA, bool symA, const ebs_ObjectRef& localA,
@@ -209,15 +122,15 @@ void vfv_ImageTrafoFixedGaborFvc::getJet(const vfv_CueInfo& infoA, const eim_Byt
 
 float vfv_ImageTrafoFixedGaborFvc::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
                                            ets_FloatVec& vecA) const {
-  checkParts(imageTrafoE, localVectorMapE, confMapE, globalVectorMapE, kFixedSig);
   eim_ByteImage work;
-  workInput(imageTrafoE, imageA, graphA, work, nullptr);
+  vfv_transformInput(imageTrafoE, imageA, graphA, work, nullptr, kFixedSig);
+  gaborE.initTables();
   ets_FloatVec out;
-  const float xCenter = static_cast<float>(work.width() * 0.5);
-  const float confidence = sampleCues(cueModelE, symmetrizeModelE, xCenter, work, nullptr, gaborE, localVectorMapE,
-                                      confMapE, globalVectorMapE, unitJet, kFixedJetSig, out, kFixedSig);
-  vecA = out;
-  return confidence;
+  return vfv_sampleModel(
+      cueModelE, symmetrizeModelE, static_cast<float>(work.width() * 0.5),
+      {localVectorMapE, confMapE, globalVectorMapE},
+      [&](const vfv_CueInfo& infoA, ets_FloatVec& jetA) { unitJet(infoA, work, gaborE, jetA, kFixedJetSig); }, out,
+      vecA, kFixedSig);
 }
 
 // --------------------------------------------------------------- mapped
@@ -304,7 +217,6 @@ void vfv_ImageTrafoMappedGaborFvc::getJet(const vfv_CueInfo& infoA, const eim_By
 
 float vfv_ImageTrafoMappedGaborFvc::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
                                             ets_FloatVec& vecA) const {
-  checkParts(imageTrafoE, localVectorMapE, confMapE, globalVectorMapE, kMappedSig);
   const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraphE.get());
   if (ref == nullptr) {
     throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", kMappedSig,
@@ -325,7 +237,7 @@ float vfv_ImageTrafoMappedGaborFvc::process(const eim_Image& imageA, const egp_S
   }
   eim_ByteImage work;
   egp_SpatialGraph workGraph;
-  workInput(imageTrafoE, imageA, graphA, work, &workGraph);
+  vfv_transformInput(imageTrafoE, imageA, graphA, work, &workGraph, kMappedSig);
 
   const ebs_BitField every(0xffffffffu);
   egp_SpatialGraph frame = *ref;
@@ -341,9 +253,15 @@ float vfv_ImageTrafoMappedGaborFvc::process(const eim_Image& imageA, const egp_S
   }
   ege_RBFMap2D place;
   egp_rbfMap2D(frame, workGraph, place, ets_LINEAR, ege_RBF_LINEAR);
-  const float confidence =
-      sampleCues(cueModelE, symmetrizeModelE, 0.0f, work, &place, gaborE, localVectorMapE, confMapE,
-                 globalVectorMapE, unitJet, kMappedJetSig, featureVecE, kMappedSig);
-  vecA = featureVecE;
-  return confidence;
+  gaborE.initTables();
+  // Each cue (and mirror partner) moved into the work image first.
+  return vfv_sampleModel(
+      cueModelE, symmetrizeModelE, 0.0f, {localVectorMapE, confMapE, globalVectorMapE},
+      [&](const vfv_CueInfo& infoA, ets_FloatVec& jetA) {
+        vfv_CueInfo placed = infoA;
+        const ets_Float2DVec p = place.map(ets_Float2DVec(infoA.positionE.x, infoA.positionE.y));
+        placed.positionE = ets_Float3DVec(p.x, p.y, 0.0f);
+        unitJet(placed, work, gaborE, jetA, kMappedJetSig);
+      },
+      featureVecE, vecA, kMappedSig);
 }

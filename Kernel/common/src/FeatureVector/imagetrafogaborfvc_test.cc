@@ -161,7 +161,7 @@ TEST(TrafoGaborFvcTest, Refusals) {
     std::function<void(vfv_ImageTrafoFixedGaborFvc&)> set;
     std::string error;
   } cases[] = {
-      {[](vfv_ImageTrafoFixedGaborFvc&) {}, fixedSig + "cue model missing"},
+      {[](vfv_ImageTrafoFixedGaborFvc& c) { c.cueModelE.release(); }, fixedSig + "cue model missing"},
       {[&](vfv_ImageTrafoFixedGaborFvc& c) { c.cueModelE.assign(ref); }, fixedSig + "invalid cue model"},
       {[&](vfv_ImageTrafoFixedGaborFvc& c) { c.imageTrafoE.assign(ref); },
        fixedSig + "Invalid image trafo (egp_SpatialGraph). vde_ImageTrafo expected"},
@@ -176,6 +176,7 @@ TEST(TrafoGaborFvcTest, Refusals) {
   };
   for (const Case& k : cases) {
     vfv_ImageTrafoFixedGaborFvc c;
+    c.cueModel(trafoCues());
     k.set(c);
     ets_FloatVec v;
     v.size(3);
