@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (smallWork(*d)) fuzz_seed::scanFaces(*d, image);
     }
     if (const vlf_ChannelDetector* d = dynamic_cast<const vlf_ChannelDetector*>(object.get())) {
-      // Scales far below 1 double the image until a side passes 65536.
-      if (smallWork(*d) && !(d->minDefaultScaleE < 0.2f && d->minDefaultScaleE >= 0.0f)) fuzz_seed::scanFaces(*d, image);
+      // The reader refuses smallest scales below 0.2, which would double
+      // the image until a side passes 65536.
+      if (smallWork(*d)) fuzz_seed::scanFaces(*d, image);
     }
   } catch (const ert_Error&) {
   }

@@ -23,6 +23,18 @@ const char kReadSig[] = "esm_InStream& vlf_ChannelDetector::read( esm_InStream& 
 const char kInitSig[] = "void vlf_ChannelDetector::init() const";
 const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, float maxDistA )";
 
+// The smallest scan scale, as setRange bounds it: below it the level image
+// doubles towards the engine's size limit (gigabytes of work images).
+const float kLowestScale = 0.2f;
+
+// Refuses a smallest scale below kLowestScale (NaN too).
+void checkMinScale(float scaleA, const char* sigA, const char* whatA) {
+  if (!(scaleA >= kLowestScale)) {
+    throw ert_Error("%s:\n%s %g is below %g", sigA, whatA, static_cast<double>(scaleA),
+                    static_cast<double>(kLowestScale));
+  }
+}
+
 template <class Type>
 void field(esm_OutStream& outA, const char* keyA, const Type& valueA, int32 widthA = 25) {
   vlf_internal::writeKeyed(outA, keyA, widthA, [&] { vlf_internal::put(outA, valueA); });
@@ -185,6 +197,7 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   using vlf_internal::readField;
   readField(inA, "patch size =", patchSizeE);
   readField(inA, "min default scale =", minDefaultScaleE);
+  checkMinScale(minDefaultScaleE, kReadSig, "min default scale");
   readField(inA, "max default scale =", maxDefaultScaleE);
   readField(inA, "default hit limit =", defaultHitLimitE);
   if (text) readField(inA, "default clipped stages =", defaultClippedStagesE);
@@ -237,7 +250,7 @@ void vlf_ChannelDetector::setRange(float minDistA, float maxDistA) {
   const float d = graph == nullptr ? -1.0f : egp_distanceXY(*graph, refId1E, refId2E);
   // A distance of 0 would make the scales infinite.
   if (!(d > 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", kRangeSig);
-  const float lo = std::max(std::min(minDistA / d, maxDistA / d), 0.2f);
+  const float lo = std::max(std::min(minDistA / d, maxDistA / d), kLowestScale);
   const float hi = maxDistA / d;
   if (lo != minScaleE || hi != maxScaleE) {
     minScaleE = lo;
@@ -284,6 +297,7 @@ void vlf_ChannelDetector::init() const {
                     sectionHeightE);
   }
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
+  checkMinScale(minScaleE, kInitSig, "min scale");
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;
   if (hitLimitE < 0) hitLimitE = defaultHitLimitE;
   if (clippedStagesE < 0) clippedStagesE = defaultClippedStagesE;

@@ -6,8 +6,9 @@
 // every scan) builds the channels of the roll range and clips stages by the
 // sensitivity; it refuses, before any scan: an unknown group, prescan and
 // main counts that differ, a window or scale step that cannot scan (patch
-// size <= 0, step <= 1 or NaN, a first channel's step below 1) and negative
-// borders or section height. The scan shares the advanced detector's image
+// size <= 0, step <= 1 or NaN, a first channel's step below 1), negative
+// borders or section height, and a smallest scale below 0.2 (the bound
+// setRange keeps; a stored min default scale below it is refused on read). The scan shares the advanced detector's image
 // engine (levels, 16.16 resampling, border, section tables, merging, roll
 // refinement). Stored form 1.03 (written always), reads 1.00 to 1.03 and
 // the text feature and channel tables. Working state is written by the

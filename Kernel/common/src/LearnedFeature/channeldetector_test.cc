@@ -275,6 +275,7 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
       {[](vlf_ChannelDetector& dA) { dA.sectionHeightE = -1; }, "negative border ( 2, 2 ) or section height ( -1 )"},
       {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(12, 12); },
        "feature of group 'spot' (16 x 16) larger than the patch (12 x 12)"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.19f; }, "min scale 0.19 is below 0.2"},
   };
   for (const Case& c : cases) {
     vlf_ChannelDetector bad = spotDetector(false);
@@ -372,6 +373,26 @@ TEST_F(ChannelDetectorTest, StoredForms) {
   notFeature.replace(from, notFeature.find(" change:") - from, formOf(vlf_Specs()));
   EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\ninvalid feature (vlf_Specs)"),
             errorOf([&] { vlf_ChannelDetector x; readFrom(x, notFeature); }));
+
+  // A stored smallest scale below setRange's bound of 0.2 (a tiny one would
+  // double the level image towards gigabytes) is refused in both forms;
+  // 0.2 itself reads.
+  for (const float scale : {0.1999f, 0.0f, -1.0f, 1e-30f, std::nanf("")}) {
+    vlf_ChannelDetector tiny = d;
+    tiny.minDefaultScaleE = scale;
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      vlf_ChannelDetector x;
+      EXPECT_NE(std::string::npos,
+                errorOf([&] { readFrom(x, formOf(tiny, type), type); })
+                    .find("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\nmin default scale "))
+          << scale << " " << type;
+    }
+  }
+  vlf_ChannelDetector lowest = d;
+  lowest.minDefaultScaleE = 0.2f;
+  vlf_ChannelDetector x;
+  readFrom(x, formOf(lowest, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(0.2f, x.minDefaultScaleE);
 }
 
 }  // namespace
