@@ -10,6 +10,7 @@
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
+#include "Kernel/common/src/FeatureVector/patchfvc.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     nullptr,  // 0x428006 vfv_CompactFvc (not built yet)
     make<vfv_Gabor>,  // 0x428007
     nullptr,  // 0x428008 vfv_AdvancedFvc (not built yet)
-    nullptr,  // 0x428009 vfv_PatchFvc (not built yet)
+    make<vfv_PatchFvc>,  // 0x428009
     make<vfv_ImageTrafoFixedPatchFvc>,  // 0x42800a
     make<vfv_ImageTrafoFixedGaborFvc>,  // 0x42800b
     nullptr,  // 0x42800c vfv_ImageTrafoMappedPatchFvc (not built yet)

@@ -11,6 +11,7 @@
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
+#include "Kernel/common/src/FeatureVector/patchfvc.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 
 namespace {
@@ -79,6 +80,19 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     c.originIdE = 3;
     c.symmetrizeModelE = true;
     c.cueModel(vfv_CueInfoList());
+  };
+  f[vfv_CID_PatchFvc] = [](ebs_Object& o) {
+    vfv_PatchFvc& c = static_cast<vfv_PatchFvc&>(o);
+    egp_SpatialGraph ref;
+    ref.numberOfNodes(2);
+    ref.node(1).id = 1;
+    ref.node(1).position = ets_Float3DVec(2, 0, 0);
+    c.refGraphE.assign(ref);
+    c.eyeDistanceE = 30.0f;
+    c.borderE = 2.5f;
+    c.histEqualizationE = false;
+    c.maxDepthAngleE = 60.0f;
+    c.weightExpE = 0.5f;
   };
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);
 }
