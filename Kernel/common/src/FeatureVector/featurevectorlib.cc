@@ -3,6 +3,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FeatureVector/advancedfvc.h"
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
@@ -55,7 +56,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     make<vfv_SymCueModel>,  // 0x428005
     nullptr,  // 0x428006 vfv_CompactFvc (not built yet)
     make<vfv_Gabor>,  // 0x428007
-    nullptr,  // 0x428008 vfv_AdvancedFvc (not built yet)
+    make<vfv_AdvancedFvc>,  // 0x428008
     make<vfv_PatchFvc>,  // 0x428009
     make<vfv_ImageTrafoFixedPatchFvc>,  // 0x42800a
     make<vfv_ImageTrafoFixedGaborFvc>,  // 0x42800b

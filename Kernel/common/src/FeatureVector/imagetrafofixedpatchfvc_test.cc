@@ -15,6 +15,7 @@
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
 #include "Kernel/common/src/FeatureVector/patchsampler.h"
 #include "Kernel/common/src/FeatureVector/testing/fv_test_util.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Operator/fourier32imgvecmap.h"
 #include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/operatorlib.h"

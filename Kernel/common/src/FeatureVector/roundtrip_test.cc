@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/FeatureVector/advancedfvc.h"
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
@@ -66,6 +67,15 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     model.listE.pushBack(info);
     c.cueModelE.assign(model);
     c.symmetrizeModelE = true;
+  };
+  f[vfv_CID_AdvancedFvc] = [](ebs_Object& o) {
+    vfv_AdvancedFvc& c = static_cast<vfv_AdvancedFvc&>(o);
+    c.eyeDistanceE = 42.5f;
+    c.borderE = 3.0f;
+    c.histEqualizationE = false;
+    c.maxGaborDepthAngleE = 75.0f;
+    c.weightExpE = 0.25f;
+    c.cueModel(vfv_CueInfoList());
   };
   f[vfv_CID_ImageTrafoFixedGaborFvc] = [](ebs_Object& o) {
     vfv_ImageTrafoFixedGaborFvc& c = static_cast<vfv_ImageTrafoFixedGaborFvc&>(o);

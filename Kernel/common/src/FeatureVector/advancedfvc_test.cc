@@ -1,0 +1,155 @@
+// The advanced Gabor-jet creator: layout and counts, pair weights, the
+// default and limited kernel tilt, refusals and the stored form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FeatureVector/advancedfvc.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/FeatureVector/testing/fv_test_util.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+
+namespace {
+
+vfv_CueInfoList advancedCues() {
+  vfv_CueInfoList list;
+  list.listE.pushBack(vfv_test::gaborCue(-12, -2, 0, ets_Float3DVec(0, 0, -1), 2, 4));
+  list.listE.pushBack(vfv_test::gaborCue(-20, 20, 3, ets_Float3DVec(-0.6f, 0.1f, -0.8f), 1, -3));
+  list.listE.pushBack(vfv_test::gaborCue(0, 30, 0, ets_Float3DVec(0, 0, -1), 3, 0));  // no entries
+  return list;
+}
+
+vfv_AdvancedFvc advancedCreator() {
+  vfv_AdvancedFvc c;
+  c.refGraphE.assign(vfv_test::faceReference());
+  c.cueModel(advancedCues());
+  c.borderE = 12.0f;
+  return c;
+}
+
+double normOf(const ets_FloatVec& vA, int32 fromA, int32 countA) {
+  double s = 0;
+  for (int32 i = fromA; i < fromA + countA; ++i) s += double(vA[i]) * vA[i];
+  return std::sqrt(s);
+}
+
+TEST(AdvancedFvcTest, LayoutAndPairWeights) {
+  vfv_init();
+  const eim_ByteImage image = vfv_test::texture(160, 160, 8);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.4, -0.25, 80, 70);
+  vfv_AdvancedFvc c = advancedCreator();
+  for (float weightExp : {0.0f, 1.0f, 3.0f}) {
+    c.weightExpE = weightExp;
+    ets_FloatVec v;
+    EXPECT_EQ(1.0f, c.process(image, face, v));
+    // jet 0 (8), its mirror (8), jet 1 (3), its mirror (3); cue 2 nothing.
+    ASSERT_EQ(22, v.size());
+    const double a0 = normOf(v, 0, 8), b0 = normOf(v, 8, 8), a1 = normOf(v, 16, 3), b1 = normOf(v, 19, 3);
+    EXPECT_NEAR(1.0, a0 + b0, 1e-5);
+    EXPECT_NEAR(1.0, a1 + b1, 1e-5);
+    if (weightExp == 0.0f) {
+      EXPECT_NEAR(0.5, a0, 1e-6);
+      EXPECT_NEAR(0.5, b1, 1e-6);
+    } else {
+      // Frontal normals weigh the same; cue 1 turns away (x -0.6), its
+      // mirror toward the other side: equal tilt, equal share.
+      EXPECT_NEAR(0.5, a0, 1e-5);
+      EXPECT_NEAR(a1, b1, 1e-3);
+    }
+  }
+  // A tilt limit changes only the tilted cue's jets.
+  ets_FloatVec free, limited;
+  c.process(image, face, free);
+  c.maxGaborDepthAngleE = 20.0f;
+  c.process(image, face, limited);
+  for (int32 i = 0; i < 16; ++i) EXPECT_EQ(free[i], limited[i]);
+  double change = 0;
+  for (int32 i = 16; i < 22; ++i) change += std::fabs(free[i] - limited[i]);
+  EXPECT_GT(change, 1e-3);
+  // The canvas: the posed cue points and their mirrors plus the border.
+  EXPECT_EQ(40 + 24, c.normalizer().warpedImageE.width());
+  EXPECT_EQ(32 + 24, c.normalizer().warpedImageE.height());
+}
+
+TEST(AdvancedFvcTest, Refusals) {
+  vfv_init();
+  const eim_ByteImage image = vfv_test::texture(96, 96, 3);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 48, 40);
+  const std::string sig =
+      "ert_Error float vfv_AdvancedFvc::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
+      "ets_FloatVec& vecA ) const:\n";
+  const std::string jetSig = "ert_Error void vfv_AdvancedFvc::getJet(....):\n";
+  vfv_CueInfoList badSigma = advancedCues(), badPrec = advancedCues();
+  static_cast<vfv_CueInfo&>(badSigma.listE.object(0)).sigmaE = 0;
+  static_cast<vfv_CueInfo&>(badPrec.listE.object(1)).precisionE = 0.5f;
+  struct Case {
+    std::function<void(vfv_AdvancedFvc&)> set;
+    std::string error;
+  } cases[] = {
+      {[](vfv_AdvancedFvc& c) { c.cueModelE.release(); }, sig + "cue model missing"},
+      {[](vfv_AdvancedFvc& c) { c.cueModelE.assign(vfv_test::faceReference()); }, sig + "invalid cue model"},
+      {[](vfv_AdvancedFvc& c) { c.refGraphE.release(); }, sig + "ref graph of class 'NULL' is not a egp_SpatialGraph"},
+      {[](vfv_AdvancedFvc& c) { c.eyeDistanceE = -1; }, sig + "eye distance -1 must be a positive number"},
+      {[](vfv_AdvancedFvc& c) { c.vectorMapE.assign(vfv_test::faceReference()); },
+       sig + "vector map of class 'egp_SpatialGraph' is not a ets_VectorMap"},
+      {[&](vfv_AdvancedFvc& c) { c.cueModel(badSigma); }, jetSig + "sigma == 0"},
+      {[&](vfv_AdvancedFvc& c) { c.cueModel(badPrec); }, jetSig + "precision < 1"},
+  };
+  for (const Case& k : cases) {
+    vfv_AdvancedFvc c = advancedCreator();
+    k.set(c);
+    ets_FloatVec v;
+    v.size(2);
+    v[1] = 5;
+    EXPECT_EQ(k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+    EXPECT_EQ(2, v.size());
+    EXPECT_EQ(5.0f, v[1]);
+  }
+  // The image check first, even without a cue model.
+  vfv_AdvancedFvc empty;
+  ets_FloatVec v;
+  EXPECT_EQ(sig + "imageA must be eim_ByteImage",
+            fa_test::errorOf([&] { empty.process(eim_RGBByteImage(4, 4), face, v); }));
+  // Precision 0 samples with 100.
+  vfv_CueInfoList zeroPrec = advancedCues();
+  vfv_AdvancedFvc c = advancedCreator(), d = advancedCreator();
+  static_cast<vfv_CueInfo&>(zeroPrec.listE.object(0)).precisionE = 100.0f;
+  d.cueModel(zeroPrec);
+  ets_FloatVec a, b;
+  c.process(image, face, a);
+  d.process(image, face, b);
+  ASSERT_EQ(a.size(), b.size());
+  for (int32 i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+}
+
+TEST(AdvancedFvcTest, StoredForm) {
+  vfv_init();
+  vfv_AdvancedFvc c;
+  EXPECT_EQ(
+      "vfv_AdvancedFvc 1.00\n"
+      "ref graph =               ebs_ObjectRef to NULL \n"
+      "eye distance =            50\n"
+      "border =                  0\n"
+      "cue model =               ebs_ObjectRef to NULL \n"
+      "hist equalization =       true\n"
+      "max gabor depth angle =   200\n"
+      "weight exp =              1\n"
+      "vector map =              ebs_ObjectRef to NULL \n",
+      fa_test::formOf(c));
+  c.readFromString(
+      "vfv_AdvancedFvc 1.00 ref graph = NULL eye distance = 40 border = 2 cue model = NULL hist equalization = false "
+      "max gabor depth angle = 60 weight exp = 0.5 vector map = NULL");
+  EXPECT_EQ(40.0f, c.eyeDistanceE);
+  EXPECT_FALSE(c.histEqualizationE);
+  EXPECT_EQ(60.0f, c.maxGaborDepthAngleE);
+  EXPECT_EQ(0.5f, c.weightExpE);
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { c.readFromString("vfv_AdvancedFvc 1.01 ref graph = NULL"); }));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vfv_AdvancedFvc::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vfv_Gabor&' into 'vfv_AdvancedFvc&'",
+      fa_test::errorOf([&] { c = static_cast<const ebs_Object&>(vfv_Gabor()); }));
+}
+
+}  // namespace
