@@ -19,6 +19,7 @@
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/livecheckmodule.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
+#include "Kernel/common/src/FaceRecognition/qualityfilter.h"
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
@@ -142,7 +143,7 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     make<vfr_FusedConverter>,  // 0x40101d
     make<vfr_FusedCue>,  // 0x40101e
     make<vfr_FusedRelator>,  // 0x40101f
-    nullptr,  // 0x401020 vfr_QualityFilter (face recognition, not built yet)
+    make<vfr_QualityFilter>,  // 0x401020
     nullptr,  // 0x401021 vfr_FeatureVectorCreator (abstract)
     make<vfr_GaborFeatureVectorCreator>,  // 0x401022
     make<vfr_DirectFeatureVectorCreator>,  // 0x401023

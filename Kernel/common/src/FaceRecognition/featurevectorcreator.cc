@@ -28,6 +28,12 @@ void vfr_scaleRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, egp_Spatia
   workA.interpolate(workA.centerOfGravity(flagged), workA, flagged, eyeDistanceA / d);
 }
 
+void vfr_checkWorkWidth(int32 widthA, const char* sigA) {
+  if (widthA < 1 || widthA > vfr_kMaxWorkWidth) {
+    throw ert_Error("%s:\nwork width %i is outside 1 .. %i", sigA, widthA, vfr_kMaxWorkWidth);
+  }
+}
+
 void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 widthA, egp_SpatialGraph& workA,
                            const char* sigA) {
   if (widthA < 1 || widthA > vfr_kMaxWorkWidth) {

@@ -28,6 +28,10 @@ class vfr_FeatureVectorCreator : public vcv_FeatureVectorCreator {
 // The largest working-image side a stored creator may ask for.
 const int32 vfr_kMaxWorkWidth = 4096;
 
+// A work width of 1 .. vfr_kMaxWorkWidth, else "<sigA>:\nwork width %i is
+// outside 1 .. 4096".
+void vfr_checkWorkWidth(int32 widthA, const char* sigA);
+
 // The reference graph held by refA, brought to the working geometry in
 // workA: eyes (ids 0 and 1) eyeDistanceA apart, scaled about the centre of
 // gravity, then moved so that the centre of gravity lies at (w/2, w/2, 0)

@@ -37,12 +37,6 @@ void checkBufSize(int32 sizeA, const char* sigA) {
   }
 }
 
-void checkWorkWidth(int32 widthA, const char* sigA) {
-  if (widthA < 1 || widthA > vfr_kMaxWorkWidth) {
-    throw ert_Error("%s:\nwork width %i is outside 1 .. %i", sigA, widthA, vfr_kMaxWorkWidth);
-  }
-}
-
 // Analyzer member idA as a vector map; the set's own error when absent.
 const ets_VectorMap& analyzerMap(const ebs_ObjectSet& setA, int32 idA) {
   const ebs_Object& held = setA.object(idA);
@@ -117,7 +111,7 @@ esm_InStream& vfr_LiveCheckModule::read(esm_InStream& inA) {
   readField(inA, "scale factor =", scaleFactorE);
   int32 width = 0;
   readField(inA, "work width =", width);
-  checkWorkWidth(width, kReadSig);
+  vfr_checkWorkWidth(width, kReadSig);
   workWidthE = width;
   readField(inA, "hist equalization =", histEqualizationE);
   if (isText(inA)) inA.expect("gabor param =");
@@ -179,7 +173,7 @@ void vfr_LiveCheckModule::inProcess() const {
     }
   }
   checkBufSize(bufSizeE, kInSig);
-  checkWorkWidth(workWidthE, kInSig);
+  vfr_checkWorkWidth(workWidthE, kInSig);
 
   if (!initializedE) {
     bufferAE.size(bufSizeE);

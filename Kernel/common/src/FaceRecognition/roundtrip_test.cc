@@ -21,6 +21,7 @@
 #include "Kernel/common/src/FaceRecognition/groupcue.h"
 #include "Kernel/common/src/FaceRecognition/livecheckmodule.h"
 #include "Kernel/common/src/FaceRecognition/multiposefacedetector.h"
+#include "Kernel/common/src/FaceRecognition/qualityfilter.h"
 #include "Kernel/common/src/FaceRecognition/vbffacefinder.h"
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 #include "Kernel/common/src/FaceRecognition/vdefacefinder.h"
@@ -227,6 +228,23 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     m.analyzerRefE.assign(ebs_ObjectSet());
     m.bufSizeE = 5;
     m.fermiFactorE = 12.5f;
+  };
+  f[vfr_CID_QualityFilter] = [](ebs_Object& o) {
+    vfr_QualityFilter& q = static_cast<vfr_QualityFilter&>(o);
+    egp_SpatialGraph ref;
+    ref.numberOfNodes(3);
+    q.refGraphE.assign(ref);
+    q.scaleFactorE = 1.5f;
+    q.workWidthE = 64;
+    q.lowFrequencyBandE = 2;
+    q.middleFrequencyBandE = 9;
+    q.highFrequencyBandE = 30;
+    q.saturationRangeE = 12;
+    q.featureNodeArrE.append(1);
+    q.featureNodeArrE.append(0);
+    q.outputFurtherInfoE = true;
+    q.saturationIntensityThresholdE = 190;
+    q.saturationAreaThresholdE = 7;
   };
   f[vfr_CID_ToolkitGraphCreator] = [](ebs_Object& o) {
     vfr_ToolkitGraphCreator& m = static_cast<vfr_ToolkitGraphCreator&>(o);
