@@ -16,6 +16,10 @@ cluster size, which the library's heap sort orders its own way).
 The multi-pose detector's overlap suppression (with and without frontal
 take over) on random boxes of distinct activities against a brute-force
 Python version of the rule.
+The quality filter's band mask exactly against numpy's radii, and its
+frequency ratio against the centred numpy spectrum, fftshift(fft2) / n^2, of
+the returned normalised face made mean-free inside the enlarged reference
+outline (its own even-odd test), band sums over the mask as laid.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -425,6 +429,77 @@ for (dets, thr, take), got in zip(supp_cases, answers):
     want = suppress(dets, thr, take)
     if len(kept) != len(want) or any(abs(a - b) > 1e-6 for ka, kb in zip(kept, want) for a, b in zip(ka, kb)):
         failures.append(f"supp thr={thr} take={take}: {kept} != {want}")
+
+
+def band_mask(w, low, mid, high):
+    c = w // 2
+    dy, dx = np.mgrid[0:w, 0:w] - c
+    r = np.sqrt(dx.astype(np.float64) ** 2 + dy ** 2).astype(f32)
+    mask = np.full((w, w), 2, np.int64)
+    mask[(f32(low) < r) & (r < f32(mid))] = 0
+    mask[(f32(mid) < r) & (r < f32(high))] = 1
+    return mask
+
+
+def inside_outline(points, w):
+    ys, xs = np.mgrid[0:w, 0:w].astype(np.float64)
+    inside = np.zeros((w, w), bool)
+    n = len(points)
+    for i in range(n):
+        (px, py), (qx, qy) = points[i], points[(i + 1) % n]
+        if py == qy:
+            continue
+        crosses = (py > ys) != (qy > ys)
+        x_at = px + (ys - py) * (qx - px) / (qy - py)
+        inside ^= crosses & (xs < x_at)
+    return inside
+
+
+qual_cases = []
+for trial in range(12):
+    w = [16, 32, 64][trial % 3]
+    low = int(rng.integers(0, 3))
+    mid = int(rng.integers(low + 1, w // 4 + 2))
+    high = int(rng.integers(mid + 1, w * 3 // 4))
+    scale = float(rng.uniform(1.0, 1.4))
+    n = 7
+    ang = np.sort(rng.uniform(0, 2 * math.pi, n))
+    rad = w * rng.uniform(0.18, 0.3, n)
+    ref = np.stack([w / 2 + rad * np.cos(ang), w / 2 + rad * np.sin(ang)], 1).astype(f32)
+    turn, size = rng.uniform(-0.5, 0.5), rng.uniform(0.9, 1.6)
+    rot = size * np.array([[math.cos(turn), -math.sin(turn)], [math.sin(turn), math.cos(turn)]])
+    fw = int(2 * w)
+    face = (ref @ rot.T + rng.uniform(2, w * 0.3, 2)).astype(f32)
+    yy, xx = np.mgrid[0:fw, 0:fw]
+    frame = np.clip(90 + 40 * np.sin(xx * rng.uniform(0.2, 1.5)) * np.cos(yy * rng.uniform(0.2, 1.5))
+                    + rng.integers(0, 60, (fw, fw)), 0, 255).astype(np.uint8)
+    qual_cases.append((w, low, mid, high, scale, ref, face, frame))
+requests = []
+for w, low, mid, high, scale, ref, face, frame in qual_cases:
+    pts = " ".join("%.9g %.9g" % (x, y) for x, y in np.concatenate([ref, face]))
+    requests.append(f"qual {w} {low} {mid} {high} {scale:.9g} {len(ref)} {pts} {image_text(frame)}")
+for (w, low, mid, high, scale, ref, face, frame), got in zip(qual_cases, ask(requests)):
+    values = got.split()
+    name = f"qual w={w} bands {low}/{mid}/{high}"
+    if len(values) != 1 + 2 * w * w:
+        failures.append(f"{name}: {got[:200]}")
+        continue
+    ratio = float(values[0])
+    mask = np.array(values[1:1 + w * w], np.int64).reshape(w, w)
+    norm = np.array(values[1 + w * w:], np.float64).reshape(w, w)
+    want_mask = band_mask(w, low, mid, high)
+    if not np.array_equal(mask, want_mask):
+        failures.append(f"{name}: band mask differs in {(mask != want_mask).sum()} cells")
+    g = ref.astype(f32).sum(0, dtype=f32) / f32(len(ref))
+    big = (g + f32(scale) * (ref - g)).astype(f32)
+    inside = inside_outline(big.astype(np.float64), w)
+    mean_in = f32(norm[inside].sum()) / f32(inside.sum())
+    f = np.where(inside, norm - mean_in, 0.0)
+    mag = np.abs(np.fft.fftshift(np.fft.fft2(f)) / (w * w))
+    sums = [mag[want_mask == b].sum() for b in range(3)]
+    want = sums[1] / (sums[0] + sums[2])
+    if not abs(ratio - want) <= 2e-5 * abs(want):
+        failures.append(f"{name}: frequency ratio {ratio} != {want}")
 
 if failures:
     for f in failures[:20]:

@@ -16,6 +16,12 @@
 //                                   overlap suppression of n detections
 //                                   ranked by activity: the kept ones as
 //                                   "x y s act pan" groups
+//   qual w low mid high scale n (x y)... (x y)... fw fh p...
+//                                -> the quality filter on a face of n nodes
+//                                   (reference, then frame positions, ids
+//                                   0 .. n-1): frequency ratio, then the
+//                                   band mask and the normalised face, w x w
+//                                   each
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -28,6 +34,7 @@
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/FaceRecognition/qualityfilter.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -149,6 +156,29 @@ void answer(const std::string& lineA) {
              static_cast<double>(dets[i].uls.y), static_cast<double>(dets[i].uls.z), static_cast<double>(dets[i].act),
              static_cast<double>(dets[i].pan));
     }
+  } else if (op == "qual") {
+    vfr_QualityFilter q;
+    int32 n;
+    in >> q.workWidthE >> q.lowFrequencyBandE >> q.middleFrequencyBandE >> q.highFrequencyBandE >> q.scaleFactorE >> n;
+    egp_SpatialGraph graphs[2];
+    for (egp_SpatialGraph& g : graphs) {
+      g.numberOfNodes(n);
+      for (int32 i = 0; i < n; ++i) {
+        g.node(i).id = i;
+        in >> g.node(i).position.x >> g.node(i).position.y;
+      }
+    }
+    q.refGraphE.assign(graphs[0]);
+    epi_CommonDCR dcr;
+    ebs_ObjectPtr frame;
+    frame.adopt(new eim_ByteImage(bytes(in)));
+    dcr.set(epi_MAIN_BYTE_IMAGE) = frame;
+    dcr.set(epi_MAIN_SPATIAL_GRAPH) = graphs[1].clone();
+    dcr.setApproved(true);
+    q.in(dcr);
+    printf("%.9g", static_cast<double>(q.results().frequencyRatioE));
+    for (int32 i = 0; i < q.bandMask().size(); ++i) printf(" %d", q.bandMask().data[i]);
+    for (int32 i = 0; i < q.results().normImageE.size(); ++i) printf(" %d", q.results().normImageE.data[i]);
   } else {
     printf("error unknown request");
   }
