@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FeatureVector/advancedfvc.h"
+#include "Kernel/common/src/FeatureVector/compactfvc.h"
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
@@ -54,7 +55,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     make<vfv_CueInfoList>,  // 0x428003
     nullptr,  // 0x428004 vfv_CueModelFvc (abstract)
     make<vfv_SymCueModel>,  // 0x428005
-    nullptr,  // 0x428006 vfv_CompactFvc (not built yet)
+    make<vfv_CompactFvc>,  // 0x428006
     make<vfv_Gabor>,  // 0x428007
     make<vfv_AdvancedFvc>,  // 0x428008
     make<vfv_PatchFvc>,  // 0x428009

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FeatureVector/advancedfvc.h"
+#include "Kernel/common/src/FeatureVector/compactfvc.h"
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
@@ -67,6 +68,16 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     model.listE.pushBack(info);
     c.cueModelE.assign(model);
     c.symmetrizeModelE = true;
+  };
+  f[vfv_CID_CompactFvc] = [](ebs_Object& o) {
+    vfv_CompactFvc& c = static_cast<vfv_CompactFvc&>(o);
+    c.eyeDistanceE = 42.5f;
+    c.scaleMarginE = 0.5f;
+    c.symmetricE = true;
+    c.histEqualizationE = true;
+    c.maxDepthAngleE = 60.0f;
+    c.weightInfluenceE = 0.25f;
+    c.cueModel(vfv_CueInfoList());
   };
   f[vfv_CID_AdvancedFvc] = [](ebs_Object& o) {
     vfv_AdvancedFvc& c = static_cast<vfv_AdvancedFvc&>(o);

@@ -1,0 +1,155 @@
+// The compact creator: the downscale factor and work image, weights and
+// layout, refusals, the stored forms (1.01 written, 1.00 read).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FeatureVector/compactfvc.h"
+#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/FeatureVector/testing/fv_test_util.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+
+namespace {
+
+vfv_CueInfoList compactCues() {
+  vfv_CueInfoList list;
+  list.listE.pushBack(vfv_test::gaborCue(-10, -2, 0, ets_Float3DVec(0, 0, -1), 2, 4));
+  list.listE.pushBack(vfv_test::gaborCue(-8, 18, 2, ets_Float3DVec(-0.5f, 0.0f, -0.8f), 1, -3));
+  return list;
+}
+
+vfv_CompactFvc compactCreator() {
+  vfv_CompactFvc c;
+  c.refGraphE.assign(vfv_test::faceReference());
+  c.eyeDistanceE = 40.0f;  // the reference's own
+  c.cueModel(compactCues());
+  return c;
+}
+
+double rangeNorm(const ets_FloatVec& vA, int32 fromA, int32 countA) {
+  double s = 0;
+  for (int32 i = fromA; i < fromA + countA; ++i) s += double(vA[i]) * vA[i];
+  return std::sqrt(s);
+}
+
+TEST(CompactFvcTest, FactorsWeightsAndLayout) {
+  vfv_init();
+  const eim_ByteImage image = vfv_test::texture(400, 400, 6);
+  vfv_CompactFvc c = compactCreator();
+  // The face scale less the margin, rounded (at least 1).
+  struct Case {
+    double scale;
+    float margin;
+    int32 factor;
+  } cases[] = {{2.3, 0, 2}, {3.7, 0, 4}, {2.7, 1, 2}, {2.4, 1, 1}, {0.5, 0, 1}};
+  for (const Case& k : cases) {
+    c.scaleMarginE = k.margin;
+    ets_FloatVec v;
+    EXPECT_EQ(1.0f, c.process(image, vfv_test::movedFace(vfv_test::faceReference(), k.scale, 0.1, 200, 180), v));
+    EXPECT_EQ(k.factor, c.factor()) << k.scale;
+    ASSERT_EQ(11, v.size());
+    for (int32 i = 0; i < v.size(); ++i) EXPECT_EQ(0.0f, v[i]);  // default depth angle 0: weight 0
+  }
+  // Weight influence 0: unit jets; with a depth angle, the frontal cue
+  // keeps 1 - cos(max) and the tilted one less.
+  c.scaleMarginE = 0;
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.2, 0.1, 200, 180);
+  c.weightInfluenceE = 0.0f;
+  ets_FloatVec unit;
+  c.process(image, face, unit);
+  EXPECT_NEAR(1.0, rangeNorm(unit, 0, 8), 1e-5);
+  EXPECT_NEAR(1.0, rangeNorm(unit, 8, 3), 1e-5);
+  c.weightInfluenceE = 1.0f;
+  c.maxDepthAngleE = 60.0f;
+  ets_FloatVec weighted;
+  c.process(image, face, weighted);
+  EXPECT_NEAR(0.5, rangeNorm(weighted, 0, 8), 1e-3);  // 1 - cos 60
+  EXPECT_NEAR(0.8 / std::sqrt(0.89) - 0.5, rangeNorm(weighted, 8, 3), 2e-2);
+  // Symmetric: each cue's jet, then its mirror's.
+  c.symmetricE = true;
+  ets_FloatVec pairs;
+  c.process(image, face, pairs);
+  ASSERT_EQ(22, pairs.size());
+  EXPECT_EQ(16, c.vecSize(0));
+  // A face partly outside the image: the work image keeps its size, the
+  // outside pixels 0.
+  c.symmetricE = false;
+  c.process(image, vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 5, 200), weighted);
+  EXPECT_LT(c.workX0(), 0);
+  EXPECT_EQ(0, c.workImage().row(0)[0]);
+}
+
+TEST(CompactFvcTest, Refusals) {
+  vfv_init();
+  const eim_ByteImage image = vfv_test::texture(128, 128, 2);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 64, 50);
+  const std::string sig =
+      "ert_Error float vfv_CompactFvc::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
+      "ets_FloatVec& vecA ) const:\n";
+  egp_SpatialGraph noEyes = vfv_test::faceReference();
+  noEyes.node(0).id = 20;
+  vfv_CueInfoList bigPrec = compactCues();
+  static_cast<vfv_CueInfo&>(bigPrec.listE.object(0)).precisionE = 0.5f;
+  struct Case {
+    std::function<void(vfv_CompactFvc&)> set;
+    std::string error;
+  } cases[] = {
+      {[](vfv_CompactFvc& c) { c.cueModelE.release(); }, sig + "cue model missing"},
+      {[](vfv_CompactFvc& c) { c.cueModelE.assign(vfv_Gabor()); }, sig + "invalid cue model"},
+      {[](vfv_CompactFvc& c) { c.refGraphE.assign(vfv_Gabor()); },
+       sig + "ref graph of class 'vfv_Gabor' is not a egp_SpatialGraph"},
+      {[&](vfv_CompactFvc& c) { c.refGraphE.assign(noEyes); }, sig + "reference graph has no eye nodes"},
+      {[](vfv_CompactFvc& c) { c.eyeDistanceE = 0; }, sig + "eye distance 0 must be a positive number"},
+      {[](vfv_CompactFvc& c) { c.vectorMapE.assign(vfv_Gabor()); },
+       sig + "vector map of class 'vfv_Gabor' is not a ets_VectorMap"},
+      {[](vfv_CompactFvc& c) { c.cueModel(vfv_CueInfoList()); },
+       sig + "face rectangle corner 3.40282e+38 is out of range"},
+      {[&](vfv_CompactFvc& c) { c.cueModel(bigPrec); }, "ert_Error float vfv_CueInfo::effRadius() const:\nprecision < 1"},
+  };
+  for (const Case& k : cases) {
+    vfv_CompactFvc c = compactCreator();
+    k.set(c);
+    ets_FloatVec v;
+    v.size(1);
+    v[0] = 3;
+    EXPECT_EQ(k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+    EXPECT_EQ(1, v.size());
+    EXPECT_EQ(3.0f, v[0]);
+  }
+  vfv_CompactFvc c = compactCreator();
+  ets_FloatVec v;
+  EXPECT_EQ(sig + "downscale factor 2000 is above 1024",
+            fa_test::errorOf([&] { c.process(image, vfv_test::movedFace(vfv_test::faceReference(), 2000, 0, 0, 0), v); }));
+  c.cueModelE.release();
+  EXPECT_EQ(sig + "imageA must be eim_ByteImage", fa_test::errorOf([&] { c.process(eim_RGBByteImage(2, 2), face, v); }));
+}
+
+TEST(CompactFvcTest, StoredForms) {
+  vfv_init();
+  vfv_CompactFvc c;
+  EXPECT_EQ(
+      "vfv_CompactFvc 1.01\n"
+      "ref graph =         ebs_ObjectRef to NULL \n"
+      "eye distance =      0\n"
+      "scale margin =      0\n"
+      "cue model =         ebs_ObjectRef to NULL \n"
+      "symmetric =         false\n"
+      "hist equalization = false\n"
+      "max depth angle =   0\n"
+      "weight influence =  1\n"
+      "vector map =        ebs_ObjectRef to NULL \n",
+      fa_test::formOf(c));
+  c.weightInfluenceE = 0.25f;
+  c.readFromString(
+      "vfv_CompactFvc 1.00 ref graph = NULL eye distance = 30 scale margin = 1 cue model = NULL symmetric = true "
+      "hist equalization = true max depth angle = 45 vector map = NULL");
+  EXPECT_EQ(30.0f, c.eyeDistanceE);
+  EXPECT_TRUE(c.symmetricE);
+  EXPECT_EQ(45.0f, c.maxDepthAngleE);
+  EXPECT_EQ(0.25f, c.weightInfluenceE);  // kept
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { c.readFromString("vfv_CompactFvc 1.02 ref graph = NULL"); }));
+}
+
+}  // namespace
