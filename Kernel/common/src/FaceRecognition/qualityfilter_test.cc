@@ -204,6 +204,14 @@ TEST_F(QualityFilterTest, MeasuresOfATexturedFace) {
   EXPECT_EQ(1, r.histogramBitsE);
   EXPECT_EQ(0, r.contrastBitsE);
   EXPECT_TRUE(std::isnan(r.frequencyRatioE));
+  // A grey level needs 11 pixels inside the face to count.
+  const ets_Float3DVec mid = qfToFrame(32, 34);
+  for (int32 pixels : {10, 11}) {
+    for (int32 k = 0; k < pixels; ++k) flat.data[static_cast<int32>(mid.y) * 96 + static_cast<int32>(mid.x) + k - 5] = 50;
+    q.in(qfCarrier(flat, qfFace()));
+    EXPECT_EQ(pixels - 9, r.histogramBitsE) << pixels;  // one level (bits 1), then two (bits 2)
+    EXPECT_EQ(pixels, r.histogramE[50]);
+  }
   // Grey level 255 never counts toward the populated levels.
   std::memset(flat.data, 255, 96 * 96);
   q.in(qfCarrier(flat, qfFace()));
