@@ -1,11 +1,14 @@
 #include "Kernel/common/src/FeatureVector/cuesampling.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/FeatureVector/fv_internal.h"
 #include "Kernel/common/src/FeatureVector/patchsampler.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
+#include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
@@ -94,4 +97,38 @@ float vfv_sampleModel(const ebs_ObjectRef& modelRefA, bool symmetricA, float xCe
   mapVector(mapsA.global, workA);
   vecA = workA;
   return confidence;
+}
+
+void vfv_placementMap(const ebs_ObjectRef& refGraphA, const vde_RefDistance& distanceA, int32 originIdA,
+                      const egp_SpatialGraph& workGraphA, ege_RBFMap2D& placeA, const char* sigA) {
+  const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraphA.get());
+  if (ref == nullptr) {
+    throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", sigA,
+                    refGraphA.isNull() ? "NULL" : refGraphA.get()->classId().name);
+  }
+  const float d = distanceA.distance(*ref);
+  if (d == -1.0f) {
+    throw ert_Error("%s:\nref graph has no nodes %i and %i of the reference distance", sigA, distanceA.id1,
+                    distanceA.id2);
+  }
+  if (!(d > 0.0f) || !std::isfinite(d)) {
+    throw ert_Error("%s:\nreference distance nodes %i and %i coincide", sigA, distanceA.id1, distanceA.id2);
+  }
+  if (!(distanceA.value > 0.0f) || !std::isfinite(distanceA.value)) {
+    throw ert_Error("%s:\nreference distance value %g must be a positive number", sigA,
+                    static_cast<double>(distanceA.value));
+  }
+  const ebs_BitField every(0xffffffffu);
+  egp_SpatialGraph frame = *ref;
+  frame.interpolate(frame.centerOfGravity(every), frame, every, distanceA.value / d);
+  if (originIdA >= 0) {
+    int32 origin = -1;
+    for (int32 i = 0; i < frame.numberOfNodes() && origin < 0; ++i) {
+      if (frame.node(i).id == originIdA && frame.node(i).groupBF.word != 0) origin = i;
+    }
+    if (origin < 0) throw ert_Error("%s:\noriginIdE (%i) on in ref graph", sigA, originIdA);
+    const ets_Float3DVec o = frame.node(origin).position;
+    frame.translate(ets_Float3DVec(-o.x, -o.y, -o.z), every);
+  }
+  egp_rbfMap2D(frame, workGraphA, placeA, ets_LINEAR, ege_RBF_LINEAR);
 }

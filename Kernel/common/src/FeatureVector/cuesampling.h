@@ -11,7 +11,9 @@
 #include <functional>
 
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
+#include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 
@@ -42,5 +44,17 @@ void vfv_checkCueMaps(const vfv_CueMaps& mapsA, const char* sigA);
 float vfv_sampleModel(const ebs_ObjectRef& modelRefA, bool symmetricA, float xCenterA, const vfv_CueMaps& mapsA,
                       const std::function<void(const vfv_CueInfo&, ets_FloatVec&)>& sampleA, ets_FloatVec& workA,
                       ets_FloatVec& vecA, const char* sigA);
+
+// The mapped creators' placement of cue positions: the reference graph
+// held by refGraphA scaled about its centre of gravity so that the
+// distance's nodes lie its value apart, moved so that the node originIdA
+// (when not negative) lies at the origin, and a radial-basis map (linear
+// affine part, linear basis) fitted from it to workGraphA over the shared
+// node ids into placeA. Refused first: an empty or foreign reference graph,
+// a graph without the distance's nodes (distance -1) or with them
+// coinciding (0), a value that is not a positive finite number; then
+// "<sigA>:\noriginIdE (%i) on in ref graph" for an origin id no node has.
+void vfv_placementMap(const ebs_ObjectRef& refGraphA, const vde_RefDistance& distanceA, int32 originIdA,
+                      const egp_SpatialGraph& workGraphA, ege_RBFMap2D& placeA, const char* sigA);
 
 #endif  // KERNEL_COMMON_SRC_FEATUREVECTOR_CUESAMPLING_H_

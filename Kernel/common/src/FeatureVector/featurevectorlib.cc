@@ -12,6 +12,7 @@
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
+#include "Kernel/common/src/FeatureVector/imagetrafomappedpatchfvc.h"
 #include "Kernel/common/src/FeatureVector/patchfvc.h"
 
 namespace {
@@ -61,7 +62,7 @@ constinit const Creator g_creators[kFeatureVectorClassCount] = {
     make<vfv_PatchFvc>,  // 0x428009
     make<vfv_ImageTrafoFixedPatchFvc>,  // 0x42800a
     make<vfv_ImageTrafoFixedGaborFvc>,  // 0x42800b
-    nullptr,  // 0x42800c vfv_ImageTrafoMappedPatchFvc (not built yet)
+    make<vfv_ImageTrafoMappedPatchFvc>,  // 0x42800c
     make<vfv_ImageTrafoMappedGaborFvc>,  // 0x42800d
     make<vfv_ImageTrafoCueModelFvc>,  // 0x42800e
 };

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
@@ -18,22 +19,7 @@ const char* const kProcessSig =
 
 }  // namespace
 
-vfv_ImageTrafoCueModelFvc::vfv_ImageTrafoCueModelFvc(const vfv_ImageTrafoCueModelFvc& creatorA)
-    : ert_RefCounted(), vfv_CueModelFvc() {
-  operator=(creatorA);
-}
-
-vfv_ImageTrafoCueModelFvc::vfv_ImageTrafoCueModelFvc(const ebs_Object& objectA) { operator=(objectA); }
-
-ebs_Object& vfv_ImageTrafoCueModelFvc::operator=(const ebs_Object& objectA) {
-  return operator=(
-      vfv_internal::assignable<vfv_ImageTrafoCueModelFvc>(objectA, vfv_CID_ImageTrafoCueModelFvc));
-}
-
-vfv_CueModelFvc& vfv_ImageTrafoCueModelFvc::operator=(const vfv_CueModelFvc& creatorA) {
-  operator=(static_cast<const ebs_Object&>(creatorA));
-  return *this;
-}
+EBS_CHECKED_MEMBERS_WITH_BASE(vfv_ImageTrafoCueModelFvc, vfv_CueModelFvc, vfv_classIdOf(vfv_CID_ImageTrafoCueModelFvc))
 
 vfv_ImageTrafoCueModelFvc& vfv_ImageTrafoCueModelFvc::operator=(const vfv_ImageTrafoCueModelFvc& creatorA) {
   if (this == &creatorA) return *this;
@@ -41,10 +27,6 @@ vfv_ImageTrafoCueModelFvc& vfv_ImageTrafoCueModelFvc::operator=(const vfv_ImageT
   imageTrafoE = creatorA.imageTrafoE;
   fvcE = creatorA.fvcE;
   return *this;
-}
-
-const ebs_ClassId& vfv_ImageTrafoCueModelFvc::classId() const {
-  return vfv_classIdOf(vfv_CID_ImageTrafoCueModelFvc);
 }
 
 esm_OutStream& vfv_ImageTrafoCueModelFvc::write(esm_OutStream& outA) const {

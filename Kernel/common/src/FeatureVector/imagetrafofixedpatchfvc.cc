@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FeatureVector/cuesampling.h"
 #include "Kernel/common/src/FeatureVector/fv_internal.h"
@@ -27,22 +28,8 @@ void readKeyedRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
 
 }  // namespace
 
-vfv_ImageTrafoFixedPatchFvc::vfv_ImageTrafoFixedPatchFvc(const vfv_ImageTrafoFixedPatchFvc& creatorA)
-    : ert_RefCounted(), vfv_CueModelFvc() {
-  operator=(creatorA);
-}
-
-vfv_ImageTrafoFixedPatchFvc::vfv_ImageTrafoFixedPatchFvc(const ebs_Object& objectA) { operator=(objectA); }
-
-ebs_Object& vfv_ImageTrafoFixedPatchFvc::operator=(const ebs_Object& objectA) {
-  return operator=(
-      vfv_internal::assignable<vfv_ImageTrafoFixedPatchFvc>(objectA, vfv_CID_ImageTrafoFixedPatchFvc));
-}
-
-vfv_CueModelFvc& vfv_ImageTrafoFixedPatchFvc::operator=(const vfv_CueModelFvc& creatorA) {
-  operator=(static_cast<const ebs_Object&>(creatorA));
-  return *this;
-}
+EBS_CHECKED_MEMBERS_WITH_BASE(vfv_ImageTrafoFixedPatchFvc, vfv_CueModelFvc,
+                              vfv_classIdOf(vfv_CID_ImageTrafoFixedPatchFvc))
 
 vfv_ImageTrafoFixedPatchFvc& vfv_ImageTrafoFixedPatchFvc::operator=(const vfv_ImageTrafoFixedPatchFvc& creatorA) {
   if (this == &creatorA) return *this;
@@ -55,10 +42,6 @@ vfv_ImageTrafoFixedPatchFvc& vfv_ImageTrafoFixedPatchFvc::operator=(const vfv_Im
   confMapE = creatorA.confMapE;
   symmetrizeModelE = creatorA.symmetrizeModelE;
   return *this;
-}
-
-const ebs_ClassId& vfv_ImageTrafoFixedPatchFvc::classId() const {
-  return vfv_classIdOf(vfv_CID_ImageTrafoFixedPatchFvc);
 }
 
 esm_OutStream& vfv_ImageTrafoFixedPatchFvc::write(esm_OutStream& outA) const {

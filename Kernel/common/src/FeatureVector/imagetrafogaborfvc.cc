@@ -217,42 +217,12 @@ void vfv_ImageTrafoMappedGaborFvc::getJet(const vfv_CueInfo& infoA, const eim_By
 
 float vfv_ImageTrafoMappedGaborFvc::process(const eim_Image& imageA, const egp_SpatialGraph& graphA,
                                             ets_FloatVec& vecA) const {
-  const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraphE.get());
-  if (ref == nullptr) {
-    throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", kMappedSig,
-                    refGraphE.isNull() ? "NULL" : refGraphE.get()->classId().name);
-  }
-  const float d = refDistanceE.distance(*ref);
-  if (d == -1.0f) {
-    throw ert_Error("%s:\nref graph has no nodes %i and %i of the reference distance", kMappedSig, refDistanceE.id1,
-                    refDistanceE.id2);
-  }
-  if (!(d > 0.0f) || !std::isfinite(d)) {
-    throw ert_Error("%s:\nreference distance nodes %i and %i coincide", kMappedSig, refDistanceE.id1,
-                    refDistanceE.id2);
-  }
-  if (!(refDistanceE.value > 0.0f) || !std::isfinite(refDistanceE.value)) {
-    throw ert_Error("%s:\nreference distance value %g must be a positive number", kMappedSig,
-                    static_cast<double>(refDistanceE.value));
-  }
   eim_ByteImage work;
   egp_SpatialGraph workGraph;
   vfv_transformInput(imageTrafoE, imageA, graphA, work, &workGraph, kMappedSig);
 
-  const ebs_BitField every(0xffffffffu);
-  egp_SpatialGraph frame = *ref;
-  frame.interpolate(frame.centerOfGravity(every), frame, every, refDistanceE.value / d);
-  if (originIdE >= 0) {
-    int32 origin = -1;
-    for (int32 i = 0; i < frame.numberOfNodes() && origin < 0; ++i) {
-      if (frame.node(i).id == originIdE && frame.node(i).groupBF.word != 0) origin = i;
-    }
-    if (origin < 0) throw ert_Error("%s:\noriginIdE (%i) on in ref graph", kMappedSig, originIdE);
-    const ets_Float3DVec o = frame.node(origin).position;
-    frame.translate(ets_Float3DVec(-o.x, -o.y, -o.z), every);
-  }
   ege_RBFMap2D place;
-  egp_rbfMap2D(frame, workGraph, place, ets_LINEAR, ege_RBF_LINEAR);
+  vfv_placementMap(refGraphE, refDistanceE, originIdE, workGraph, place, kMappedSig);
   gaborE.initTables();
   // Each cue (and mirror partner) moved into the work image first.
   return vfv_sampleModel(

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FeatureVector/fv_internal.h"
 #include "Kernel/common/src/FeatureVector/patchsampler.h"
@@ -49,20 +50,7 @@ bool sameRadius(float aA, float bA) { return aA == bA || (aA != aA && bA != bA);
 
 }  // namespace
 
-vfv_PatchFvc::vfv_PatchFvc(const vfv_PatchFvc& creatorA) : ert_RefCounted(), vfv_CueModelFvc() {
-  operator=(creatorA);
-}
-
-vfv_PatchFvc::vfv_PatchFvc(const ebs_Object& objectA) { operator=(objectA); }
-
-ebs_Object& vfv_PatchFvc::operator=(const ebs_Object& objectA) {
-  return operator=(vfv_internal::assignable<vfv_PatchFvc>(objectA, vfv_CID_PatchFvc));
-}
-
-vfv_CueModelFvc& vfv_PatchFvc::operator=(const vfv_CueModelFvc& creatorA) {
-  operator=(static_cast<const ebs_Object&>(creatorA));
-  return *this;
-}
+EBS_CHECKED_MEMBERS_WITH_BASE(vfv_PatchFvc, vfv_CueModelFvc, vfv_classIdOf(vfv_CID_PatchFvc))
 
 vfv_PatchFvc& vfv_PatchFvc::operator=(const vfv_PatchFvc& creatorA) {
   if (this == &creatorA) return *this;
@@ -77,8 +65,6 @@ vfv_PatchFvc& vfv_PatchFvc::operator=(const vfv_PatchFvc& creatorA) {
   vectorMapE = creatorA.vectorMapE;
   return *this;
 }
-
-const ebs_ClassId& vfv_PatchFvc::classId() const { return vfv_classIdOf(vfv_CID_PatchFvc); }
 
 esm_OutStream& vfv_PatchFvc::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
@@ -113,10 +99,9 @@ const vfv_CueModel& vfv_PatchFvc::cueModel() const {
 }
 
 int32 vfv_PatchFvc::jetSize(int32 indexA) const {
-  const int64 n = 2 * static_cast<int64>(
-                          vfv_internal::heldCueModel(cueModelE, "int32 vfv_PatchFvc::jetSize( int32 indexA ) const")
-                              .jetSize(indexA));
-  if (n > INT32_MAX) throw ert_Error("%s:\nentry count above int32", "int32 vfv_PatchFvc::jetSize( int32 indexA ) const");
+  const char* sig = "int32 vfv_PatchFvc::jetSize( int32 indexA ) const";
+  const int64 n = 2 * static_cast<int64>(vfv_internal::heldCueModel(cueModelE, sig).jetSize(indexA));
+  if (n > INT32_MAX) throw ert_Error("%s:\nentry count above int32", sig);
   return static_cast<int32>(n);
 }
 

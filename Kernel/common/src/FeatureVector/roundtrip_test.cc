@@ -13,6 +13,7 @@
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
 #include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
+#include "Kernel/common/src/FeatureVector/imagetrafomappedpatchfvc.h"
 #include "Kernel/common/src/FeatureVector/patchfvc.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 
@@ -114,6 +115,14 @@ TEST(FeatureVectorRoundTrip, EveryCreatableClassInBothForms) {
     c.histEqualizationE = false;
     c.maxDepthAngleE = 60.0f;
     c.weightExpE = 0.5f;
+  };
+  f[vfv_CID_ImageTrafoMappedPatchFvc] = [](ebs_Object& o) {
+    vfv_ImageTrafoMappedPatchFvc& c = static_cast<vfv_ImageTrafoMappedPatchFvc&>(o);
+    c.imageTrafoE.assign(vde_DownscaleImageTrafo(2));
+    c.refDistanceE.set(3, 4, 12.5f);
+    c.originIdE = 2;
+    c.symmetrizeModelE = true;
+    c.cueModel(vfv_CueInfoList());
   };
   fa_test::roundTripEveryClass(vfv_CID_NoClass, vfv_CID_ImageTrafoCueModelFvc, vfv_classIdOf, f, true, 400);
 }
