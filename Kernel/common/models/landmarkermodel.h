@@ -13,8 +13,8 @@
 //
 // Deterministic: fixed seeds and our own distributions; two runs give the
 // same bytes. Not thread-safe on first use (the class tables get registered).
-#ifndef KERNEL_COMMON_MODELS_LANDMARKERBUILDER_H_
-#define KERNEL_COMMON_MODELS_LANDMARKERBUILDER_H_
+#ifndef KERNEL_COMMON_MODELS_LANDMARKERMODEL_H_
+#define KERNEL_COMMON_MODELS_LANDMARKERMODEL_H_
 
 #include <cstdint>
 #include <string>
@@ -65,4 +65,4 @@ const std::vector<int32_t> &LandmarkerStartIds();
 // position: half a pixel up and left of the renderer's truth.
 egp_SpatialGraph LandmarkerStartGraph(const FaceTruth &truthA);
 
-#endif  // KERNEL_COMMON_MODELS_LANDMARKERBUILDER_H_
+#endif  // KERNEL_COMMON_MODELS_LANDMARKERMODEL_H_

@@ -2,7 +2,7 @@
 // the module read through the SDK run on rendered faces from the graph a
 // face finder hands over (placed by the true eyes): landmarks, pose and
 // confidence against the renderer's truth.
-#include "Kernel/common/models/landmarkerbuilder.h"
+#include "Kernel/common/models/landmarkermodel.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ std::string rewritten(const std::string &bytesA, esm_IOType inA, esm_IOType outA
   return std::string(static_cast<const char *>(out.data()), static_cast<size_t>(out.size()));
 }
 
-TEST(LandmarkerBuilder, StoredForms) {
+TEST(LandmarkerModel, StoredForms) {
   const LandmarkerModelBytes *all[] = {&models().calibrated, &models().constant02, &models().constant019};
   for (const LandmarkerModelBytes *m : all) {
     const unsigned char tag[] = {0x00, 0x03, 0x14, 0xF0, 0x41, 0x00};
@@ -61,6 +61,8 @@ TEST(LandmarkerBuilder, StoredForms) {
       EXPECT_STREQ("vde_LandmarkerModule", module.module().classId().name);
     }
   }
+  // Fixed seeds: a second build gives the same bytes.
+  EXPECT_EQ(models().calibrated.binary, BuildLandmarkerModels().calibrated.binary);
   // The calibration: faces score above the graphs off a face.
   EXPECT_GT(models().faceScoreP1, models().offFaceScoreP99);
   EXPECT_GT(models().mapWeight, 0.0f);
@@ -103,7 +105,7 @@ FaceRenderParams tableFace(int32 kA) {
   return p;
 }
 
-TEST(LandmarkerBuilder, LandmarksPoseAndConfidenceOnRenderedFaces) {
+TEST(LandmarkerModel, LandmarksPoseAndConfidenceOnRenderedFaces) {
   const int32 reported[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45};
   std::vector<double> errors;
   double worstEye = 0, worstNode = 0, worstRoll = 0;
@@ -151,7 +153,7 @@ TEST(LandmarkerBuilder, LandmarksPoseAndConfidenceOnRenderedFaces) {
       worstEye, median, worstNode, 100.0 * within2, worstRoll);
 }
 
-TEST(LandmarkerBuilder, ConfidenceOffFacesAndConstantVariants) {
+TEST(LandmarkerModel, ConfidenceOffFacesAndConstantVariants) {
   for (int32 k = 0; k < 4; ++k) {
     FaceRenderParams p = tableFace(k);
     const RenderedFace face = RenderFace(p);

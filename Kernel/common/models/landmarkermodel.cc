@@ -1,4 +1,4 @@
-#include "Kernel/common/models/landmarkerbuilder.h"
+#include "Kernel/common/models/landmarkermodel.h"
 
 #include <algorithm>
 #include <cmath>
