@@ -7,6 +7,10 @@
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/advancedsowgrowrelator.h"
+#include "Kernel/common/src/FaceRecognition/clusterrelators.h"
+#include "Kernel/common/src/FaceRecognition/relators.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterer.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterrelator.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
@@ -153,22 +157,22 @@ constinit const Creator g_creators[kFaceRecognitionClassCount] = {
     nullptr,  // 0x401027 vfr_CascadeRelator (name only, never made)
     nullptr,  // 0x401028 vfr_FermiRelator (name only, never made)
     nullptr,  // 0x401029 vfr_DummyRelator (name only, never made)
-    nullptr,  // 0x40102a vfr_ScalarMapRelator (face recognition, not built yet)
+    make<vfr_ScalarMapRelator>,  // 0x40102a
     nullptr,  // 0x40102b vfr_ConfCue (name only, never made)
     nullptr,  // 0x40102c vfr_ConfConverter (name only, never made)
     nullptr,  // 0x40102d vfr_DistanceRelator (name only, never made)
     make<vfr_VbfFaceFinder>,  // 0x40102e
     nullptr,  // 0x40102f vfr_MirrorConverter (name only, never made)
     nullptr,  // 0x401030 vfr_MirrorCue (name only, never made)
-    nullptr,  // 0x401031 vfr_SowGrowClusterRelator (face recognition, not built yet)
+    make<vfr_SowGrowClusterRelator>,  // 0x401031
     make<vfr_AdvancedSowGrowRelator>,  // 0x401032
     make<vfr_MultiPoseFaceDetector>,  // 0x401033
-    nullptr,  // 0x401034 vfr_SowGrowClusterer (face recognition, not built yet)
-    nullptr,  // 0x401035 vfr_StdClusterRelator (face recognition, not built yet)
-    nullptr,  // 0x401036 vfr_SdkRelator (face recognition, not built yet)
+    make<vfr_SowGrowClusterer>,  // 0x401034
+    make<vfr_StdClusterRelator>,  // 0x401035
+    make<vfr_SdkRelator>,  // 0x401036
     make<vfr_GradPhaseFeatureVectorCreator>,  // 0x401037
-    nullptr,  // 0x401038 vfr_SowGrowStampClusterer (face recognition, not built yet)
-    nullptr,  // 0x401039 vfr_SimMapClusterRelator (face recognition, not built yet)
+    make<vfr_SowGrowStampClusterer>,  // 0x401038
+    make<vfr_SimMapClusterRelator>,  // 0x401039
 };
 
 bool g_registered = false;

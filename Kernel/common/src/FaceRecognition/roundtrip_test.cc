@@ -3,6 +3,8 @@
 // read object must write the same bytes.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
@@ -12,6 +14,9 @@
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
+#include "Kernel/common/src/FaceRecognition/clusterrelators.h"
+#include "Kernel/common/src/FaceRecognition/relators.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterer.h"
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 #include "Kernel/common/src/FaceRecognition/converter.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
@@ -256,12 +261,58 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     shape.numberOfNodes(3);
     m.outGraphRefE.assign(shape);
   };
-  // The sow-and-grow relator is written but never read: its own test.
-  fa_test::Fillers before, after;
-  for (const auto& filler : f) (filler.first < vfr_CID_AdvancedSowGrowRelator ? before : after).insert(filler);
-  fa_test::roundTripEveryClass(vfr_CID_NoClass, vfr_CID_AdvancedSowGrowRelator - 1, vfr_classIdOf, before, true, 800);
-  fa_test::roundTripEveryClass(vfr_CID_AdvancedSowGrowRelator + 1, vfr_CID_SimMapClusterRelator, vfr_classIdOf, after,
-                               true, 200);
+  f[vfr_CID_ScalarMapRelator] = [](ebs_Object& o) {
+    vfr_ScalarMapRelator& r = static_cast<vfr_ScalarMapRelator&>(o);
+    r.relatorE.assign(vfr_GroupRelator());
+    r.simOffsetE = -0.25f;
+    r.simFactorE = 2.5f;
+  };
+  auto clustererFiller = [](auto* typeA) {
+    return [](ebs_Object& o) {
+      auto& c = static_cast<std::remove_pointer_t<decltype(typeA)>&>(o);
+      c.simThrE = 0.625f;
+      c.maxSimThrE = 0.875f;
+      c.fuseThrE = 0.5f;
+      c.createClustersPairsCapE = -1;
+      c.assignClustersPairsCapE = 400;
+    };
+  };
+  f[vfr_CID_SowGrowClusterer] = clustererFiller(static_cast<vfr_SowGrowClusterer*>(nullptr));
+  f[vfr_CID_SowGrowStampClusterer] = clustererFiller(static_cast<vfr_SowGrowStampClusterer*>(nullptr));
+  f[vfr_CID_StdClusterRelator] = [](ebs_Object& o) {
+    vfr_StdClusterRelator& r = static_cast<vfr_StdClusterRelator&>(o);
+    r.compareClustersPairsCapE = -1;
+    r.compareClustersNormE = vfr_SIM_NORM_AVG;
+    r.compareToClusterNormE = vfr_SIM_NORM_RMS;
+  };
+  f[vfr_CID_SdkRelator] = [](ebs_Object& o) {
+    vfr_SdkRelator& r = static_cast<vfr_SdkRelator&>(o);
+    r.relatorE.assign(vfr_GroupRelator());
+    r.clustererE.assign(vfr_SowGrowStampClusterer());
+    r.clusterRelatorE.assign(vfr_StdClusterRelator());
+  };
+  f[vfr_CID_SimMapClusterRelator] = [](ebs_Object& o) {
+    vfr_SimMapClusterRelator& r = static_cast<vfr_SimMapClusterRelator&>(o);
+    r.clusterRelatorE.assign(vfr_StdClusterRelator());
+    r.applyToCompareClustersE = true;
+    r.clusterSizeCapE = 500;
+    r.aE = 0.125f;
+    r.bE = 0.03125f;
+    r.tMinE = 0.25f;
+    r.tMaxE = 0.75f;
+  };
+  // The two sow-and-grow relators are written but never read (their own
+  // tests); the similarity map's defaults are refused on read.
+  auto range = [&](uint32 firstA, uint32 lastA, bool defaultsA, int roundsA) {
+    fa_test::Fillers part;
+    for (const auto& filler : f) {
+      if (filler.first >= firstA && filler.first <= lastA) part.insert(filler);
+    }
+    fa_test::roundTripEveryClass(firstA, lastA, vfr_classIdOf, part, defaultsA, roundsA);
+  };
+  range(vfr_CID_NoClass, vfr_CID_SowGrowClusterRelator - 1, true, 800);
+  range(vfr_CID_AdvancedSowGrowRelator + 1, vfr_CID_SimMapClusterRelator - 1, true, 200);
+  range(vfr_CID_SimMapClusterRelator, vfr_CID_SimMapClusterRelator, false, 200);
 }
 
 }  // namespace

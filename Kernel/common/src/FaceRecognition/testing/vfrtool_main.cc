@@ -12,6 +12,14 @@
 //   sow thr fuse max cap n x...  -> the labels createClusters gives n cues
 //                                   on a line (similarity 1 - |a - b|), then
 //                                   the number of clusters
+//   clus class op thr max simThr maxSim fuse createCap assignCap growThr n
+//        stamp... id... sim...      -> class sg (vfr_SowGrowClusterer), st
+//                                   (stamp clusterer) or sgr (sow-and-grow
+//                                   cluster relator; simThr sows, growThr
+//                                   grows) runs op create or assign on n
+//                                   cues with the n x n similarity table
+//                                   (row by row) and the image stamps: the
+//                                   ids after, then the returned count
 //   supp thr takeover n (x y s act pan)... -> the multi-pose detector's
 //                                   overlap suppression of n detections
 //                                   ranked by activity: the kept ones as
@@ -35,6 +43,9 @@
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
 #include "Kernel/common/src/FaceRecognition/qualityfilter.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterer.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterrelator.h"
+#include "Kernel/common/src/FaceRecognition/testing/tablerelator.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -138,6 +149,46 @@ void answer(const std::string& lineA) {
     const int32 made = r.createClusters(cues, plain, ids, thr, maxSize);
     for (int32 i = 0; i < n; ++i) printf("%d ", ids[i]);
     printf("%d", made);
+  } else if (op == "clus") {
+    std::string kind, what;
+    float thr, simThr, maxSim, fuse, growThr;
+    int32 maxSize, createCap, assignCap, n;
+    in >> kind >> what >> thr >> maxSize >> simThr >> maxSim >> fuse >> createCap >> assignCap >> growThr >> n;
+    vfr_test::TableRelator table(n, 0.0f);
+    for (int32 i = 0; i < n; ++i) in >> table.stamps[static_cast<size_t>(i)];
+    ebs_IntArr ids;
+    ids.size(n);
+    for (int32 i = 0; i < n; ++i) in >> ids[i];
+    for (float& v : table.table) in >> v;
+    const ebs_ObjectArr cues = vfr_test::tableCues(n);
+    int32 count = 0;
+    auto run = [&](const auto& clustererA) {
+      count = what == "create" ? clustererA.createClusters(cues, table, ids, thr, maxSize)
+                               : clustererA.assignClusters(cues, table, ids, thr);
+    };
+    auto settle = [&](auto& clustererA) {
+      clustererA.simThrE = simThr;
+      clustererA.maxSimThrE = maxSim;
+      clustererA.fuseThrE = fuse;
+      clustererA.createClustersPairsCapE = createCap;
+      clustererA.assignClustersPairsCapE = assignCap;
+      run(clustererA);
+    };
+    if (kind == "sg") {
+      vfr_SowGrowClusterer c;
+      settle(c);
+    } else if (kind == "st") {
+      vfr_SowGrowStampClusterer c;
+      settle(c);
+    } else {
+      vfr_SowGrowClusterRelator c;
+      c.minSowSimThrE = simThr;
+      c.maxSowSimThrE = maxSim;
+      c.growSimThrE = growThr;
+      run(c);
+    }
+    for (int32 i = 0; i < n; ++i) printf("%d ", ids[i]);
+    printf("%d", count);
   } else if (op == "supp") {
     float thr;
     int32 takeOver, n;

@@ -1,0 +1,236 @@
+#include "Kernel/common/src/FaceRecognition/clusterrelators.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/FaceRecognition/sowgrow_internal.h"
+#include "Kernel/common/src/VisualCue/visualcuelib.h"
+
+namespace {
+
+const int32 kStdVersion = 100;
+const int32 kSimMapVersion = 100;
+const char* const kConsistencySig = "void vfr_SimMapClusterRelator::checkConsistency() const";
+
+bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
+bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
+
+}  // namespace
+
+// ---- vfr_StdClusterRelator
+
+vfr_StdClusterRelator::vfr_StdClusterRelator(const vfr_StdClusterRelator& relatorA)
+    : ert_RefCounted(), evc_ClusterRelator() {
+  operator=(relatorA);
+}
+
+vfr_StdClusterRelator::vfr_StdClusterRelator(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_StdClusterRelator::operator=(const ebs_Object& objectA) {
+  return operator=(vfr_internal::assignable<vfr_StdClusterRelator>(objectA, vfr_CID_StdClusterRelator));
+}
+
+evc_ClusterRelator& vfr_StdClusterRelator::operator=(const evc_ClusterRelator& relatorA) {
+  operator=(static_cast<const ebs_Object&>(relatorA));
+  return *this;
+}
+
+vfr_StdClusterRelator& vfr_StdClusterRelator::operator=(const vfr_StdClusterRelator& relatorA) {
+  if (this == &relatorA) return *this;
+  compareClustersPairsCapE = relatorA.compareClustersPairsCapE;
+  compareClustersNormE = relatorA.compareClustersNormE;
+  compareToClusterNormE = relatorA.compareToClusterNormE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_StdClusterRelator::classId() const { return vfr_classIdOf(vfr_CID_StdClusterRelator); }
+
+esm_OutStream& vfr_StdClusterRelator::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kStdVersion, true);
+  const bool text = isText(outA);
+  if (text) outA.write("compare clusters pairs cap = ");
+  outA.write(compareClustersPairsCapE);
+  if (text) {
+    outA.newLine();
+    outA.write("compare clusters norm =      ");
+    outA << compareClustersNormE;
+    outA.newLine();
+    outA.write("compare to cluster norm =    ");
+    outA << compareToClusterNormE;
+    outA.newLine();
+  } else {
+    vfr_writeInt(outA, compareClustersNormE);
+    vfr_writeInt(outA, compareToClusterNormE);
+  }
+  return outA;
+}
+
+esm_InStream& vfr_StdClusterRelator::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kStdVersion, true);
+  const bool text = isText(inA);
+  if (text) inA.expect("compare clusters pairs cap =");
+  inA.read(compareClustersPairsCapE);
+  if (text) {
+    inA.expect("compare clusters norm =");
+    inA >> compareClustersNormE;
+    inA.expect("compare to cluster norm =");
+    inA >> compareToClusterNormE;
+  } else {
+    vfr_readInt(inA, compareClustersNormE);
+    vfr_readInt(inA, compareToClusterNormE);
+  }
+  return inA;
+}
+
+float vfr_StdClusterRelator::compareClusters(const evc_Relator& relatorA, const ebs_ObjectCollection& cluster1A,
+                                             const ebs_ObjectCollection& cluster2A) const {
+  const char* sig = "float vfr_StdClusterRelator::compareClusters( const evc_Relator& relatorA, const "
+                    "ebs_ObjectCollection& cluster1A, const ebs_ObjectCollection& cluster2A ) const";
+  vfr_internal::SimReduction r;
+  const int64 n = vfr_internal::clusterPairs(
+      cluster1A.size(), cluster2A.size(), compareClustersPairsCapE, [&](int32 iA, int32 jA) {
+        r.add(relatorA.sim(vfr_internal::cueAt(cluster1A, iA, sig), vfr_internal::cueAt(cluster2A, jA, sig)));
+      });
+  return r.result(compareClustersNormE, n);
+}
+
+float vfr_StdClusterRelator::compareToCluster(const evc_Relator& relatorA, const evc_Cue& cueA,
+                                              const ebs_ObjectCollection& clusterA) const {
+  const char* sig = "float vfr_StdClusterRelator::compareToCluster( const evc_Relator& relatorA, const evc_Cue& "
+                    "cueA, const ebs_ObjectCollection& clusterA ) const";
+  vfr_internal::SimReduction r;
+  const int32 n = clusterA.size();
+  for (int32 i = 0; i < n; ++i) r.add(relatorA.sim(cueA, vfr_internal::cueAt(clusterA, i, sig)));
+  return r.result(compareToClusterNormE, n);
+}
+
+// ---- vfr_SimMapClusterRelator
+
+vfr_SimMapClusterRelator::vfr_SimMapClusterRelator(const vfr_SimMapClusterRelator& relatorA)
+    : ert_RefCounted(), evc_ClusterRelator() {
+  operator=(relatorA);
+}
+
+vfr_SimMapClusterRelator::vfr_SimMapClusterRelator(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_SimMapClusterRelator::operator=(const ebs_Object& objectA) {
+  return operator=(vfr_internal::assignable<vfr_SimMapClusterRelator>(objectA, vfr_CID_SimMapClusterRelator));
+}
+
+evc_ClusterRelator& vfr_SimMapClusterRelator::operator=(const evc_ClusterRelator& relatorA) {
+  operator=(static_cast<const ebs_Object&>(relatorA));
+  return *this;
+}
+
+vfr_SimMapClusterRelator& vfr_SimMapClusterRelator::operator=(const vfr_SimMapClusterRelator& relatorA) {
+  if (this == &relatorA) return *this;
+  clusterRelatorE = relatorA.clusterRelatorE;
+  applyToCompareClustersE = relatorA.applyToCompareClustersE;
+  applyToCompareToClusterE = relatorA.applyToCompareToClusterE;
+  clusterSizeCapE = relatorA.clusterSizeCapE;
+  aE = relatorA.aE;
+  bE = relatorA.bE;
+  tMinE = relatorA.tMinE;
+  tMaxE = relatorA.tMaxE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_SimMapClusterRelator::classId() const {
+  return vfr_classIdOf(vfr_CID_SimMapClusterRelator);
+}
+
+esm_OutStream& vfr_SimMapClusterRelator::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kSimMapVersion, true);
+  const bool text = isText(outA);
+  vfr_internal::writeRef(outA, "cluster relator =           ", clusterRelatorE);
+  auto line = [&](const char* keyA, auto valueA) {
+    if (text) outA.write(keyA);
+    outA.write(valueA);
+    if (text) outA.newLine();
+  };
+  line("apply to compareClusters =  ", applyToCompareClustersE);
+  line("apply to compareToCluster = ", applyToCompareToClusterE);
+  line("cluster size cap =          ", clusterSizeCapE);
+  line("a =     ", aE);
+  line("b =     ", bE);
+  line("t min = ", tMinE);
+  line("t max = ", tMaxE);
+  return outA;
+}
+
+esm_InStream& vfr_SimMapClusterRelator::read(esm_InStream& inA) {
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kSimMapVersion, true);
+  const bool text = isText(inA);
+  vfr_internal::readRef(inA, "cluster relator =", clusterRelatorE);
+  auto field = [&](const char* keyA, auto& valueA) {
+    if (text) inA.expect(keyA);
+    inA.read(valueA);
+  };
+  field("apply to compareClusters =", applyToCompareClustersE);
+  field("apply to compareToCluster =", applyToCompareToClusterE);
+  field("cluster size cap =", clusterSizeCapE);
+  field("a =", aE);
+  field("b =", bE);
+  field("t min =", tMinE);
+  field("t max =", tMaxE);
+  checkConsistency();
+  return inA;
+}
+
+void vfr_SimMapClusterRelator::checkConsistency() const {
+  if (clusterRelatorE.isNull() || !clusterRelatorE.get()->isA(evc_classIdOf(evc_CID_ClusterRelator))) {
+    throw ert_Error("%s:\nmissing or incorrect clusterRelatorE", kConsistencySig);
+  }
+  if (clusterSizeCapE <= 0) throw ert_Error("%s:\nclusterSizeCapE < 1", kConsistencySig);
+  if (!(bE >= 0.0f)) throw ert_Error("%s:\nbE < 0", kConsistencySig);
+  if (tMaxE + aE > 1.0f) throw ert_Error("%s:\ntMaxE + aE > 1.0", kConsistencySig);
+  const double low = static_cast<double>(tMinE + aE) - static_cast<double>(bE) * std::log10(double(clusterSizeCapE));
+  if (!(low >= 0.0)) {
+    throw ert_Error("%s:\ntMinE + aE - bE * log10( double( clusterSizeCapE ) ) < 0.0", kConsistencySig);
+  }
+}
+
+float vfr_SimMapClusterRelator::mapSim(double simA, double sizeA) const {
+  double n = std::min(sizeA, static_cast<double>(clusterSizeCapE));
+  n = n >= 1.0 ? n : 1.0;  // NaN sizes count as 1 too
+  const double d = static_cast<double>(aE) - static_cast<double>(bE) * std::log10(n);
+  const double tMin = tMinE, tMax = tMaxE;
+  // A band end at 0 or 1 would divide by zero: such similarities pass.
+  if (simA < tMin) return static_cast<float>(tMin == 0.0 ? simA : simA + d * simA / tMin);
+  if (simA > tMax) return static_cast<float>(tMax == 1.0 ? simA : simA + d * (1.0 - simA) / (1.0 - tMax));
+  return static_cast<float>(simA + d);
+}
+
+const evc_ClusterRelator& vfr_SimMapClusterRelator::inner(const char* sigA) const {
+  const evc_ClusterRelator* r =
+      clusterRelatorE.isNull() || !clusterRelatorE.get()->isA(evc_classIdOf(evc_CID_ClusterRelator))
+          ? nullptr
+          : dynamic_cast<const evc_ClusterRelator*>(clusterRelatorE.get());
+  if (r == nullptr) throw ert_Error("%s:\nmissing or incorrect clusterRelatorE", sigA);
+  return *r;
+}
+
+float vfr_SimMapClusterRelator::compareClusters(const evc_Relator& relatorA, const ebs_ObjectCollection& cluster1A,
+                                                const ebs_ObjectCollection& cluster2A) const {
+  const char* sig = "float vfr_SimMapClusterRelator::compareClusters( const evc_Relator& relatorA, const "
+                    "ebs_ObjectCollection& cluster1A, const ebs_ObjectCollection& cluster2A ) const";
+  const float s = inner(sig).compareClusters(relatorA, cluster1A, cluster2A);
+  if (!applyToCompareClustersE) return s;
+  return mapSim(s, static_cast<double>(cluster1A.size()) * static_cast<double>(cluster2A.size()));
+}
+
+float vfr_SimMapClusterRelator::compareToCluster(const evc_Relator& relatorA, const evc_Cue& cueA,
+                                                 const ebs_ObjectCollection& clusterA) const {
+  const char* sig = "float vfr_SimMapClusterRelator::compareToCluster( const evc_Relator& relatorA, const evc_Cue& "
+                    "cueA, const ebs_ObjectCollection& clusterA ) const";
+  const float s = inner(sig).compareToCluster(relatorA, cueA, clusterA);
+  if (!applyToCompareToClusterE) return s;
+  return mapSim(s, clusterA.size());
+}

@@ -1,0 +1,236 @@
+#include "Kernel/common/src/FaceRecognition/relators.h"
+
+#include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/Tensor/scalarmap.h"
+#include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/VisualCue/visualcuelib.h"
+
+namespace {
+
+const int32 kScalarMapVersion = 101;
+const int32 kSdkVersion = 100;
+
+// The object a reference holds as a Type, none when empty; another class
+// raises "<sigA>:\n<whatA> of class '%s' is not a <class>".
+template <class Type>
+Type* heldAs(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA, const char* sigA, const char* whatA) {
+  if (refA.isNull()) return nullptr;
+  Type* held = refA.get()->isA(classIdA) ? dynamic_cast<Type*>(refA.get()) : nullptr;
+  if (held == nullptr) {
+    throw ert_Error("%s:\n%s of class '%s' is not a %s", sigA, whatA, refA.get()->classId().name, classIdA.name);
+  }
+  return held;
+}
+
+const ebs_ClassId& relatorClass() { return evc_classIdOf(evc_CID_Relator); }
+
+}  // namespace
+
+// ---- vfr_ScalarMapRelator
+
+vfr_ScalarMapRelator::vfr_ScalarMapRelator(const vfr_ScalarMapRelator& relatorA) : ert_RefCounted(), evc_Relator() {
+  operator=(relatorA);
+}
+
+vfr_ScalarMapRelator::vfr_ScalarMapRelator(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_ScalarMapRelator::operator=(const ebs_Object& objectA) {
+  return operator=(vfr_internal::assignable<vfr_ScalarMapRelator>(objectA, vfr_CID_ScalarMapRelator));
+}
+
+evc_Relator& vfr_ScalarMapRelator::operator=(const evc_Relator& relatorA) {
+  operator=(static_cast<const ebs_Object&>(relatorA));
+  return *this;
+}
+
+vfr_ScalarMapRelator& vfr_ScalarMapRelator::operator=(const vfr_ScalarMapRelator& relatorA) {
+  if (this == &relatorA) return *this;
+  sclMapE = relatorA.sclMapE;
+  relatorE = relatorA.relatorE;
+  simOffsetE = relatorA.simOffsetE;
+  simFactorE = relatorA.simFactorE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_ScalarMapRelator::classId() const { return vfr_classIdOf(vfr_CID_ScalarMapRelator); }
+
+esm_OutStream& vfr_ScalarMapRelator::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kScalarMapVersion, true);
+  const bool text = outA.ioType() == esm_IO_ASCII;
+  vfr_internal::writeRef(outA, "relator = ", relatorE);
+  vfr_internal::writeRef(outA, "scl map = ", sclMapE);
+  if (text) outA.write("sim offset = ");
+  outA.write(simOffsetE);
+  if (text) outA.newLine();
+  if (text) outA.write("sim factor = ");
+  outA.write(simFactorE);
+  if (text) outA.newLine();
+  return outA;
+}
+
+esm_InStream& vfr_ScalarMapRelator::read(esm_InStream& inA) {
+  const char* sig = "esm_InStream& vfr_ScalarMapRelator::read( esm_InStream& inA )";
+  ebs_Object::read(inA);
+  const int32 version = ebs_version(inA, classId(), kScalarMapVersion, true);
+  const bool text = inA.ioType() == esm_IO_ASCII;
+  ebs_ObjectRef relator, map;
+  vfr_internal::readRef(inA, "relator =", relator);
+  vfr_internal::readRef(inA, "scl map =", map);
+  float offset = simOffsetE, factor = simFactorE;
+  if (version > 100) {
+    if (text) inA.expect("sim offset =");
+    inA.read(offset);
+    if (text) inA.expect("sim factor =");
+    inA.read(factor);
+  }
+  heldAs<const evc_Relator>(relator, relatorClass(), sig, "relator");
+  heldAs<const ets_ScalarMap>(map, ets_classIdOf(ets_CID_ScalarMap), sig, "scl map");
+  relatorE = relator.ptr();
+  sclMapE = map.ptr();
+  simOffsetE = offset;
+  simFactorE = factor;
+  return inA;
+}
+
+float vfr_ScalarMapRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
+  const char* sig = "float vfr_ScalarMapRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const";
+  const evc_Relator* inner = heldAs<const evc_Relator>(relatorE, relatorClass(), sig, "relator");
+  const ets_ScalarMap* map = heldAs<const ets_ScalarMap>(sclMapE, ets_classIdOf(ets_CID_ScalarMap), sig, "scl map");
+  float s;
+  if (map == nullptr) {
+    s = inner != nullptr ? inner->sim(cue1A, cue2A) : cue1A.sim(cue2A);
+  } else {
+    if (inner != nullptr) {
+      inner->vec(cue1A, cue2A, vecE);
+    } else {
+      cue1A.vec(cue2A, vecE);
+    }
+    s = map->map(vecE);
+  }
+  return (s + simOffsetE) * simFactorE;
+}
+
+// ---- vfr_SdkRelator
+
+vfr_SdkRelator::vfr_SdkRelator(const vfr_SdkRelator& relatorA) : ert_RefCounted(), evc_Relator() {
+  operator=(relatorA);
+}
+
+vfr_SdkRelator::vfr_SdkRelator(const ebs_Object& objectA) { operator=(objectA); }
+
+ebs_Object& vfr_SdkRelator::operator=(const ebs_Object& objectA) {
+  return operator=(vfr_internal::assignable<vfr_SdkRelator>(objectA, vfr_CID_SdkRelator));
+}
+
+evc_Relator& vfr_SdkRelator::operator=(const evc_Relator& relatorA) {
+  operator=(static_cast<const ebs_Object&>(relatorA));
+  return *this;
+}
+
+vfr_SdkRelator& vfr_SdkRelator::operator=(const vfr_SdkRelator& relatorA) {
+  if (this == &relatorA) return *this;
+  relatorE = relatorA.relatorE;
+  clustererE = relatorA.clustererE;
+  clusterRelatorE = relatorA.clusterRelatorE;
+  return *this;
+}
+
+const ebs_ClassId& vfr_SdkRelator::classId() const { return vfr_classIdOf(vfr_CID_SdkRelator); }
+
+esm_OutStream& vfr_SdkRelator::write(esm_OutStream& outA) const {
+  ebs_Object::write(outA);
+  ebs_writeVersion(outA, classId(), kSdkVersion, true);
+  vfr_internal::writeRef(outA, "relator ref =         ", relatorE);
+  vfr_internal::writeRef(outA, "clusterer ref =       ", clustererE);
+  vfr_internal::writeRef(outA, "cluster relator ref = ", clusterRelatorE);
+  return outA;
+}
+
+esm_InStream& vfr_SdkRelator::read(esm_InStream& inA) {
+  const char* sig = "esm_InStream& vfr_SdkRelator::read( esm_InStream& inA )";
+  ebs_Object::read(inA);
+  ebs_version(inA, classId(), kSdkVersion, true);
+  ebs_ObjectRef relator, clusterer, clusterRelator;
+  vfr_internal::readRef(inA, "relator ref =", relator);
+  vfr_internal::readRef(inA, "clusterer ref =", clusterer);
+  vfr_internal::readRef(inA, "cluster relator ref =", clusterRelator);
+  heldAs<const evc_Relator>(relator, relatorClass(), sig, "relator ref");
+  heldAs<const evc_Clusterer>(clusterer, evc_classIdOf(evc_CID_Clusterer), sig, "clusterer ref");
+  heldAs<const evc_ClusterRelator>(clusterRelator, evc_classIdOf(evc_CID_ClusterRelator), sig,
+                                   "cluster relator ref");
+  relatorE = relator.ptr();
+  clustererE = clusterer.ptr();
+  clusterRelatorE = clusterRelator.ptr();
+  return inA;
+}
+
+const evc_Relator& vfr_SdkRelator::relator(const char* sigA) const {
+  const evc_Relator* held = heldAs<const evc_Relator>(relatorE, relatorClass(), sigA, "relator ref");
+  if (held == nullptr) throw ert_Error("%s:\nno relator in relatorE", sigA);
+  return *held;
+}
+
+bool vfr_SdkRelator::isCompatibleCue1(const ebs_ClassId& classIdA) const {
+  return relator("bool vfr_SdkRelator::isCompatibleCue1( const ebs_ClassId& classIdA ) const")
+      .isCompatibleCue1(classIdA);
+}
+
+bool vfr_SdkRelator::isCompatibleCue2(const ebs_ClassId& classIdA) const {
+  return relator("bool vfr_SdkRelator::isCompatibleCue2( const ebs_ClassId& classIdA ) const")
+      .isCompatibleCue2(classIdA);
+}
+
+evc_Clusterer* vfr_SdkRelator::clusterer() const {
+  return heldAs<evc_Clusterer>(clustererE, evc_classIdOf(evc_CID_Clusterer),
+                               "evc_Clusterer* vfr_SdkRelator::clusterer() const", "clusterer ref");
+}
+
+evc_ClusterRelator* vfr_SdkRelator::clusterRelator() const {
+  return heldAs<evc_ClusterRelator>(clusterRelatorE, evc_classIdOf(evc_CID_ClusterRelator),
+                                    "evc_ClusterRelator* vfr_SdkRelator::clusterRelator() const",
+                                    "cluster relator ref");
+}
+
+bool vfr_SdkRelator::query3() const {
+  const evc_Relator* held =
+      heldAs<const evc_Relator>(relatorE, relatorClass(), "bool vfr_SdkRelator::hasImageStamp() const", "relator ref");
+  return held != nullptr && held->hasImageStamp();
+}
+
+float vfr_SdkRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
+  return relator("float vfr_SdkRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const").sim(cue1A, cue2A);
+}
+
+float vfr_SdkRelator::disp(const evc_Cue& cue1A, const evc_Cue& cue2A, ets_Float2DVec& vecA) const {
+  return relator("float vfr_SdkRelator::disp( const evc_Cue& cue1A, const evc_Cue& cue2A, ets_Float2DVec& vecA ) "
+                 "const")
+      .disp(cue1A, cue2A, vecA);
+}
+
+float vfr_SdkRelator::sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA) const {
+  return relator("float vfr_SdkRelator::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 "
+                 "arr2SizeA ) const")
+      .sim(arr1A, arr1SizeA, arr2A, arr2SizeA);
+}
+
+void vfr_SdkRelator::vec(const evc_Cue& cue1A, const evc_Cue& cue2A, ets_FloatVec& vecA) const {
+  relator("void vfr_SdkRelator::vec( const evc_Cue& cue1A, const evc_Cue& cue2A, ets_FloatVec& vecA ) const")
+      .vec(cue1A, cue2A, vecA);
+}
+
+uint32 vfr_SdkRelator::imageStamp(const evc_Cue& cueA) const {
+  return relator("uint32 vfr_SdkRelator::imageStamp( const evc_Cue& cueA ) const").imageStamp(cueA);
+}
+
+uint32 vfr_SdkRelator::imageStamp(const uint32* arrA, int32 arrSizeA) const {
+  return relator("uint32 vfr_SdkRelator::imageStamp( const uint32* arr1A, int32 arr1SizeA ) const")
+      .imageStamp(arrA, arrSizeA);
+}
+
+bool vfr_SdkRelator::isConsistent(const void* templatePtrA, ebs_String* reportPtrA) const {
+  return relator("bool vfr_SdkRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const")
+      .isConsistent(templatePtrA, reportPtrA);
+}

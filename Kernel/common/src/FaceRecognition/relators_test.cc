@@ -1,0 +1,171 @@
+// The scalar-map and SDK relators: calibrated similarities, the vector
+// relation through a scalar map, forwarding to the held relator, the held
+// clusterer and cluster relator, stored forms and refusals.
+#include "Kernel/common/src/FaceRecognition/relators.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FaceRecognition/clusterrelators.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterer.h"
+#include "Kernel/common/src/FaceRecognition/testing/tablerelator.h"
+#include "Kernel/common/src/Tensor/scalarmap.h"
+
+namespace {
+
+using vfr_test::TableCue;
+using vfr_test::TableRelator;
+
+// A cue on a line: similarity 0.25 x the sum of the two positions, vector
+// relation (a, b).
+class SpotCue : public evc_Cue {
+ public:
+  explicit SpotCue(float xA) : x(xA) {}
+  using evc_Cue::sim;
+  float sim(const evc_Cue& cueA) const override { return 0.25f * (x + static_cast<const SpotCue&>(cueA).x); }
+  void vec(const evc_Cue& cueA, ets_FloatVec& vecA) const override {
+    vecA.size(2);
+    vecA[0] = x;
+    vecA[1] = static_cast<const SpotCue&>(cueA).x;
+  }
+  float x;
+};
+
+// The inner relator: similarity 7, vector relation (10, 20, 30).
+class SevenRelator : public evc_Relator {
+ public:
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new SevenRelator(*this));
+    return copy;
+  }
+  using evc_Relator::sim;
+  float sim(const evc_Cue&, const evc_Cue&) const override { return 7.0f; }
+  void vec(const evc_Cue&, const evc_Cue&, ets_FloatVec& vecA) const override {
+    vecA.size(3);
+    vecA[0] = 10.0f;
+    vecA[1] = 20.0f;
+    vecA[2] = 30.0f;
+  }
+};
+
+class ElementSumMap : public ets_ScalarMap {
+ public:
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new ElementSumMap(*this));
+    return copy;
+  }
+  float map(const ets_FloatVec& vecA) const override {
+    float s = 0.0f;
+    for (int32 i = 0; i < vecA.size(); ++i) s += vecA[i];
+    return s;
+  }
+};
+
+template <class Type>
+void holdIn(ebs_ObjectRef& refA, const Type& objectA) {
+  ebs_ObjectPtr p;
+  p.adopt(new Type(objectA));
+  refA = p;
+}
+
+class RelatorPairTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { vfr_init(); }
+};
+
+TEST_F(RelatorPairTest, ScalarMapRelator) {
+  vfr_ScalarMapRelator r;
+  const SpotCue a(0.25f), b(0.75f);
+  EXPECT_EQ(0.25f, r.sim(a, b));  // the first cue's own similarity
+  r.simOffsetE = 0.5f;
+  r.simFactorE = 2.0f;
+  EXPECT_EQ(1.5f, r.sim(a, b));  // (0.25 + 0.5) x 2
+  holdIn(r.relatorE, SevenRelator());
+  EXPECT_EQ(15.0f, r.sim(a, b));
+  // With a map: the inner relator's vector relation, else the cue's.
+  holdIn(r.sclMapE, ElementSumMap());
+  EXPECT_EQ(121.0f, r.sim(a, b));
+  r.relatorE = ebs_ObjectRef();
+  EXPECT_EQ(3.0f, r.sim(a, b));
+  // Packed cues: the base comparison, no offset, factor or map.
+  const uint32 p1[4] = {4, 0, 1, 2}, p2[4] = {4, 0, 1, 3};
+  const evc_Relator base;
+  EXPECT_EQ(fa_test::errorOf([&] { base.sim(p1, 4, p2, 4); }), fa_test::errorOf([&] { r.sim(p1, 4, p2, 4); }));
+
+  // Version 1.00 holds the references only: offset and factor keep 0 and 1,
+  // and the object writes 1.01 with all four fields.
+  const std::string v101 = fa_test::formOf(vfr_ScalarMapRelator());
+  std::string v100 = v101.substr(0, v101.find("sim offset"));
+  v100.replace(v100.find("1.01"), 4, "1.00");
+  esm_InMemStream in(v100.data(), static_cast<int32>(v100.size()), esm_IO_ASCII);
+  vfr_ScalarMapRelator old;
+  old.read(in);
+  EXPECT_EQ(0.0f, old.simOffsetE);
+  EXPECT_EQ(1.0f, old.simFactorE);
+  EXPECT_EQ(v101, fa_test::formOf(old));
+  EXPECT_TRUE(fa_test::contains(v101, "\nsim offset = 0\nsim factor = 1\n")) << v101;
+
+  // Held objects of other classes: refused on read, raising in use.
+  vfr_ScalarMapRelator wrong;
+  wrong.relatorE.assign(vfr_SowGrowClusterer());
+  const std::string form = fa_test::formOf(wrong);
+  esm_InMemStream back(form.data(), static_cast<int32>(form.size()), esm_IO_ASCII);
+  vfr_ScalarMapRelator target;
+  target.simFactorE = 3.0f;
+  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { target.read(back); }),
+                                "relator of class 'vfr_SowGrowClusterer' is not a evc_Relator"));
+  EXPECT_EQ(3.0f, target.simFactorE);
+  EXPECT_TRUE(target.relatorE.isNull());
+  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { wrong.sim(a, b); }), "is not a evc_Relator"));
+}
+
+TEST_F(RelatorPairTest, SdkRelator) {
+  vfr_SdkRelator s;
+  EXPECT_EQ(nullptr, s.clusterer());
+  EXPECT_EQ(nullptr, s.clusterRelator());
+  EXPECT_FALSE(s.hasImageStamp());
+  const TableCue a(0), b(1);
+  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { s.sim(a, b); }), "no relator in relatorE"));
+
+  TableRelator table(2, 0.375f);
+  table.stamps = {9, 11};
+  s.relatorE.assign(table);
+  s.clustererE.assign(vfr_SowGrowStampClusterer());
+  s.clusterRelatorE.assign(vfr_StdClusterRelator());
+  EXPECT_EQ(0.375f, s.sim(a, b));
+  EXPECT_EQ(11u, s.imageStamp(b));
+  EXPECT_TRUE(s.hasImageStamp());
+  ASSERT_NE(nullptr, s.clusterer());
+  EXPECT_EQ(vfr_CID_SowGrowStampClusterer, s.clusterer()->classId().number);
+  ASSERT_NE(nullptr, s.clusterRelator());
+  const uint32 p1[4] = {4, 0, 1, 2};
+  EXPECT_EQ(fa_test::errorOf([&] { table.sim(p1, 4, p1, 4); }), fa_test::errorOf([&] { s.sim(p1, 4, p1, 4); }));
+  EXPECT_EQ(table.isCompatibleCue1(a.classId()), s.isCompatibleCue1(a.classId()));
+
+  // Empty references: the keys line up and the object reads back.
+  const std::string text = fa_test::formOf(vfr_SdkRelator());
+  EXPECT_TRUE(fa_test::contains(text, "\nrelator ref =         ebs_ObjectRef to NULL"));
+  EXPECT_TRUE(fa_test::contains(text, "\nclusterer ref =       ebs_ObjectRef to NULL"));
+  EXPECT_TRUE(fa_test::contains(text, "\ncluster relator ref = ebs_ObjectRef to NULL"));
+  esm_InMemStream in(text.data(), static_cast<int32>(text.size()), esm_IO_ASCII);
+  vfr_SdkRelator back;
+  back.read(in);
+  EXPECT_EQ(text, fa_test::formOf(back));
+
+  // A clusterer reference holding a cluster relator is refused on read.
+  vfr_SdkRelator wrong;
+  wrong.clustererE.assign(vfr_StdClusterRelator());
+  const std::string form = fa_test::formOf(wrong, esm_IO_BINARY);
+  esm_InMemStream bin(form.data(), static_cast<int32>(form.size()), esm_IO_BINARY);
+  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { back.read(bin); }),
+                                "clusterer ref of class 'vfr_StdClusterRelator' is not a evc_Clusterer"));
+  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { wrong.clusterer(); }), "is not a evc_Clusterer"));
+}
+
+}  // namespace
