@@ -37,14 +37,14 @@ constexpr float kShapeJitter = 0.02f;  // the renderer's jitter the faces are tr
 constexpr float kMinVariance = 0.01f;
 
 // Training faces, rendered at the window's scale.
-constexpr int32 kTrainFaces = 160;
+constexpr int32 kTrainFaces = 240;
 constexpr int32 kTrainSize = 112;
 constexpr int32 kNegativesPerFace = 4;
 
 // Atoms per stage of the three members of each cascade.
-constexpr int32 kRectAtoms = 6;
-constexpr int32 kQuadAtoms[2] = {6, 10};
-constexpr int32 kWaveAtoms = 8;
+constexpr int32 kRectAtoms = 8;
+constexpr int32 kQuadAtoms[2] = {8, 14};
+constexpr int32 kWaveAtoms = 10;
 constexpr int32 kWaveCols = 6;
 // Candidates per kind and node.
 constexpr int32 kRectCandidates = 80;
