@@ -24,24 +24,24 @@
 
 namespace {
 
-const LandmarkerModels &models() {
+const LandmarkerModels& models() {
   static const LandmarkerModels built = BuildLandmarkerModels();
   return built;
 }
 
-std::string rewritten(const std::string &bytesA, esm_IOType inA, esm_IOType outA) {
+std::string rewritten(const std::string& bytesA, esm_IOType inA, esm_IOType outA) {
   esm_InMemStream in(bytesA.c_str(), static_cast<int64>(bytesA.size() + (inA == esm_IO_ASCII ? 1 : 0)), inA);
   ebs_ObjectPtr object;
   ebs_readObject(in, object);
   esm_OutMemStream out(outA);
   object->write(out);
   out.sync();
-  return std::string(static_cast<const char *>(out.data()), static_cast<size_t>(out.size()));
+  return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
 }
 
 TEST(LandmarkerModel, StoredForms) {
-  const LandmarkerModelBytes *all[] = {&models().calibrated, &models().constant02, &models().constant019};
-  for (const LandmarkerModelBytes *m : all) {
+  const LandmarkerModelBytes* all[] = {&models().calibrated, &models().constant02, &models().constant019};
+  for (const LandmarkerModelBytes* m : all) {
     const unsigned char tag[] = {0x00, 0x03, 0x14, 0xF0, 0x41, 0x00};
     ASSERT_GE(m->binary.size(), sizeof(tag));
     EXPECT_EQ(0, std::memcmp(m->binary.data(), tag, sizeof(tag)));
@@ -53,7 +53,7 @@ TEST(LandmarkerModel, StoredForms) {
     EXPECT_EQ(m->text, text);
     EXPECT_EQ(m->binary, rewritten(text, esm_IO_ASCII, esm_IO_OLD_BINARY1));
     // The SDK's reader gives the landmarker module, from either form.
-    for (const std::string *bytes : {&m->binary, &m->text}) {
+    for (const std::string* bytes : {&m->binary, &m->text}) {
       vtk_GeneralModule module;
       std::string copy = *bytes + std::string(1, '\0');
       module.read(copy.data(), static_cast<uint32>(bytes == &m->text ? copy.size() : bytes->size()));
@@ -68,21 +68,36 @@ TEST(LandmarkerModel, StoredForms) {
   EXPECT_GT(models().mapWeight, 0.0f);
 }
 
-// Runs the landmarker module of bytesA on the frame from the finder graph
-// of placeA; the carrier holds the results.
-epi_CommonDCR runLandmarker(const std::string &bytesA, const RenderedFace &frameA, const FaceTruth &placeA) {
+// The start graph turned by angleA degrees and scaled about the eye
+// midpoint, then moved: a finder's error.
+egp_SpatialGraph offsetStart(const FaceTruth& truthA, float scaleA, float angleA, float dxA, float dyA) {
+  egp_SpatialGraph g = LandmarkerStartGraph(truthA);
+  const ets_Float3DVec a = g.node(g.nodeIndex(0)).position, b = g.node(g.nodeIndex(1)).position;
+  const float cx = 0.5f * (a.x + b.x), cy = 0.5f * (a.y + b.y);
+  const float c = scaleA * std::cos(angleA * 3.14159265f / 180.0f),
+              s = scaleA * std::sin(angleA * 3.14159265f / 180.0f);
+  for (int32 k = 0; k < g.numberOfNodes(); ++k) {
+    ets_Float3DVec& p = g.node(k).position;
+    const float x = p.x - cx, y = p.y - cy;
+    p = ets_Float3DVec(cx + c * x - s * y + dxA, cy + s * x + c * y + dyA, 0.0f);
+  }
+  return g;
+}
+
+// Runs the landmarker module of bytesA on the frame from startA; the
+// carrier holds the results.
+epi_CommonDCR runLandmarker(const std::string& bytesA, const RenderedFace& frameA, const egp_SpatialGraph& startA) {
   vtk_GeneralModule module;
   // Text ends with its terminating zero.
   std::string copy = bytesA + std::string(1, '\0');
   module.read(copy.data(), static_cast<uint32>(bytesA[0] == '\0' ? bytesA.size() : copy.size()));
   epi_CommonDCR dcr;
   ebs_ObjectPtr image;
-  eim_ByteImage *gray = new eim_ByteImage(frameA.width, frameA.height);
+  eim_ByteImage* gray = new eim_ByteImage(frameA.width, frameA.height);
   std::memcpy(gray->row(0), frameA.gray.data(), frameA.gray.size());
   image.adopt(gray);
   dcr.set(epi_MAIN_BYTE_IMAGE) = image;
-  static_cast<egp_SpatialGraph &>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))) =
-      LandmarkerStartGraph(placeA);
+  static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))) = startA;
   dcr.setApproved(true);  // a finder's carrier: the module runs approved ones only
   module.module().in(dcr);
   return dcr;
@@ -105,52 +120,73 @@ FaceRenderParams tableFace(int32 kA) {
   return p;
 }
 
-TEST(LandmarkerModel, LandmarksPoseAndConfidenceOnRenderedFaces) {
+struct LandmarkerRun {
+  std::vector<double> errors;  // the 13 reported nodes of every face
+  double worstEye = 0;
+  double worstRoll = 0;
+};
+
+// One face of the table from startA: approved, confident, the eye centres
+// within eyeBoundA px and the other reported nodes within boundA, pan sign
+// and roll.
+void checkFace(const FaceRenderParams& pA, const RenderedFace& faceA, const egp_SpatialGraph& startA, double eyeBoundA,
+               double boundA, LandmarkerRun& runA) {
   const int32 reported[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45};
-  std::vector<double> errors;
-  double worstEye = 0, worstNode = 0, worstRoll = 0;
+  epi_CommonDCR dcr = runLandmarker(models().calibrated.binary, faceA, startA);
+  ASSERT_TRUE(dcr.approved());
+  EXPECT_GT(dcr.confidence(), 0.2f);
+  const egp_SpatialGraph& g = dcr.spatialGraph(epi_TOOLKIT_GRAPH);
+  for (int32 id : reported) {
+    const int32 index = g.nodeIndex(id);
+    ASSERT_GE(index, 0) << id;
+    const FaceNodeTruth* truth = faceA.truth.node(id);
+    const double e =
+        std::hypot(g.node(index).position.x - (truth->x - 0.5), g.node(index).position.y - (truth->y - 0.5));
+    runA.errors.push_back(e);
+    if (id <= 1) runA.worstEye = std::max(runA.worstEye, e);
+    EXPECT_LT(e, id <= 1 ? eyeBoundA : boundA) << "node " << id;
+  }
+  const ets_FloatVec& angles = static_cast<const ets_FloatVec&>(*dcr.objectPtr(epi_POSE_INFO));
+  ASSERT_EQ(3, angles.size());
+  if (std::fabs(pA.pan) >= 10) {
+    EXPECT_GT(angles[1] * pA.pan, 0.0f) << "pan " << angles[1];
+  }
+  EXPECT_NEAR(pA.roll, angles[2], 3.0);
+  runA.worstRoll = std::max(runA.worstRoll, std::fabs(angles[2] - pA.roll));
+}
+
+void report(const char* whatA, LandmarkerRun& runA) {
+  std::sort(runA.errors.begin(), runA.errors.end());
+  const double median = runA.errors[runA.errors.size() / 2];
+  EXPECT_LE(median, 1.0) << whatA;
+  const double within2 =
+      static_cast<double>(std::count_if(runA.errors.begin(), runA.errors.end(), [](double eA) { return eA < 2.0; })) /
+      static_cast<double>(runA.errors.size());
+  EXPECT_GE(within2, 0.98) << whatA;
+  std::printf(
+      "landmarker from %s, 24 faces: eye centres worst %.2f px; 13 nodes median %.2f, worst %.2f px, %.1f %% within "
+      "2 px; roll worst %.2f deg\n",
+      whatA, runA.worstEye, median, runA.errors.back(), 100.0 * within2, runA.worstRoll);
+}
+
+TEST(LandmarkerModel, LandmarksPoseAndConfidenceOnRenderedFaces) {
+  LandmarkerRun exact, offset;
   for (int32 k = 0; k < 24; ++k) {
     const FaceRenderParams p = tableFace(k);
     SCOPED_TRACE(::testing::Message() << "eyes " << p.eyeDistance << " pan " << p.pan << " roll " << p.roll << " noise "
                                       << p.noiseSigma);
     const RenderedFace face = RenderFace(p);
-    epi_CommonDCR dcr = runLandmarker(models().calibrated.binary, face, face.truth);
-    ASSERT_TRUE(dcr.approved());
-    EXPECT_GT(dcr.confidence(), 0.2f);
-    const egp_SpatialGraph &g = dcr.spatialGraph(epi_TOOLKIT_GRAPH);
-    for (int32 id : reported) {
-      const int32 index = g.nodeIndex(id);
-      ASSERT_GE(index, 0) << id;
-      const FaceNodeTruth *truth = face.truth.node(id);
-      const double e =
-          std::hypot(g.node(index).position.x - (truth->x - 0.5), g.node(index).position.y - (truth->y - 0.5));
-      errors.push_back(e);
-      worstNode = std::max(worstNode, e);
-      if (id <= 1) worstEye = std::max(worstEye, e);
-      // Eye centres within 1.5 px; the other nodes within 2 px but for a
-      // rare one on the largest, noisiest faces (see the fraction below).
-      EXPECT_LT(e, id <= 1 ? 1.5 : 2.5) << "node " << id;
-    }
-    const ets_FloatVec &angles = static_cast<const ets_FloatVec &>(*dcr.objectPtr(epi_POSE_INFO));
-    ASSERT_EQ(3, angles.size());
-    if (std::fabs(p.pan) >= 10) {
-      EXPECT_GT(angles[1] * p.pan, 0.0f) << "pan " << angles[1];
-    }
-    EXPECT_NEAR(p.roll, angles[2], 3.0);
-    worstRoll = std::max(worstRoll, std::fabs(angles[2] - p.roll));
+    checkFace(p, face, LandmarkerStartGraph(face.truth), 1.5, 2.0, exact);
+    // A finder's error: 5 % of scale, 5 degrees of roll, max(2 px, 4 %) off.
+    const float shift = std::max(2.0f, 0.04f * static_cast<float>(p.eyeDistance));
+    SCOPED_TRACE("offset start");
+    checkFace(p, face,
+              offsetStart(face.truth, k % 2 ? 0.95f : 1.05f, k % 4 < 2 ? 5.0f : -5.0f,
+                          shift * static_cast<float>(k % 3 - 1), (k / 3) % 2 ? shift : -shift),
+              2.0, 2.5, offset);
   }
-  std::sort(errors.begin(), errors.end());
-  const double median = errors[errors.size() / 2];
-  EXPECT_LE(median, 1.0);
-  const double within2 =
-      static_cast<double>(std::count_if(errors.begin(), errors.end(), [](double eA) { return eA < 2.0; })) /
-      static_cast<double>(errors.size());
-  EXPECT_GE(within2, 0.98);
-  std::printf(
-      "landmarker on 24 faces: eye centres worst %.2f px; 13 nodes "
-      "median %.2f, worst %.2f px, %.1f %% within 2 px; "
-      "roll worst %.2f deg\n",
-      worstEye, median, worstNode, 100.0 * within2, worstRoll);
+  report("the true eyes", exact);
+  report("an offset start", offset);
 }
 
 TEST(LandmarkerModel, ConfidenceOffFacesAndConstantVariants) {
@@ -160,9 +196,10 @@ TEST(LandmarkerModel, ConfidenceOffFacesAndConstantVariants) {
     p.content = FaceContent::kBackgroundOnly;
     p.background = FaceBackground::kClutter;
     const RenderedFace empty = RenderFace(p);
-    EXPECT_LT(runLandmarker(models().calibrated.binary, empty, face.truth).confidence(), 0.2f) << k;
-    EXPECT_EQ(0.2f, runLandmarker(models().constant02.binary, face, face.truth).confidence());
-    EXPECT_EQ(0.19f, runLandmarker(models().constant019.text, empty, face.truth).confidence());
+    EXPECT_LT(runLandmarker(models().calibrated.binary, empty, LandmarkerStartGraph(face.truth)).confidence(), 0.2f)
+        << k;
+    EXPECT_EQ(0.2f, runLandmarker(models().constant02.binary, face, LandmarkerStartGraph(face.truth)).confidence());
+    EXPECT_EQ(0.19f, runLandmarker(models().constant019.text, empty, LandmarkerStartGraph(face.truth)).confidence());
   }
 }
 
