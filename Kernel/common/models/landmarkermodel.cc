@@ -61,11 +61,11 @@ constexpr float kPrecision = 8.0f;
 // Calibration frames.
 constexpr int32 kCalibFrames = 36;
 
-const char *const kSig = "LandmarkerModels BuildLandmarkerModels()";
+const char* const kSig = "LandmarkerModels BuildLandmarkerModels()";
 
 struct NodeName {
   int32 id;
-  const char *name;
+  const char* name;
 };
 
 // Sides as seen in the image: node 0 lies on the image's left.
@@ -107,23 +107,23 @@ class Random {
 // Stored forms through the library.
 
 template <class Stored>
-std::string textOf(const Stored &objectA) {
+std::string textOf(const Stored& objectA) {
   esm_OutMemStream out(esm_IO_ASCII);
   objectA.write(out);
   out.sync();
-  return std::string(static_cast<const char *>(out.data()), static_cast<size_t>(out.size()));
+  return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
 }
 
-std::string binaryOf(const ebs_Object &objectA) {
+std::string binaryOf(const ebs_Object& objectA) {
   esm_OutMemStream out(esm_IO_OLD_BINARY1);
   objectA.write(out);
   out.sync();
-  return std::string(static_cast<const char *>(out.data()), static_cast<size_t>(out.size()));
+  return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
 }
 
 // Reads the object of any class from composed text; the library's reader
 // and its integrity checks judge it.
-ebs_ObjectPtr readText(const std::string &textA) {
+ebs_ObjectPtr readText(const std::string& textA) {
   esm_InMemStream in(textA.c_str(), static_cast<int64>(textA.size() + 1), esm_IO_ASCII);
   ebs_ObjectPtr object;
   ebs_readObject(in, object);
@@ -131,22 +131,22 @@ ebs_ObjectPtr readText(const std::string &textA) {
   return object;
 }
 
-std::string refText(const ebs_Object &objectA) {
+std::string refText(const ebs_Object& objectA) {
   ebs_ObjectRef ref;
   ref.assign(objectA);
   return textOf(ref);
 }
 
-const char *const kNullRef = "ebs_ObjectRef to NULL";
+const char* const kNullRef = "ebs_ObjectRef to NULL";
 
-std::string floats(const std::vector<float> &valuesA) {
+std::string floats(const std::vector<float>& valuesA) {
   ebs_FloatArr arr;
   arr.size(static_cast<int32>(valuesA.size()));
   for (size_t i = 0; i < valuesA.size(); ++i) arr[static_cast<int32>(i)] = valuesA[i];
   return textOf(arr);
 }
 
-std::string shorts(const std::vector<int32> &valuesA) {
+std::string shorts(const std::vector<int32>& valuesA) {
   std::string s = "ebs_ShortArr size = " + std::to_string(valuesA.size()) + " ( ";
   for (size_t i = 0; i < valuesA.size(); ++i) s += (i ? ", " : "") + std::to_string(valuesA[i]);
   return s + " )";
@@ -160,8 +160,7 @@ std::string number(double vA) {
 
 // The pose range every landmarker feature covers.
 std::string specsText() {
-  return "vlf_Specs 1.00\n tilt = 0\n pan = 0\n roll = 0\n tilt dev = 90\n pan "
-         "dev = 30\n roll dev = 10\n"
+  return "vlf_Specs 1.00\n tilt = 0\n pan = 0\n roll = 0\n tilt dev = 90\n pan dev = 30\n roll dev = 10\n"
          " trans dev = 0.5\n scale dev = 1.2\n";
 }
 
@@ -176,7 +175,7 @@ struct Frame {
   FaceTruth truth;
 };
 
-Frame integralFrame(const RenderedFace &faceA) {
+Frame integralFrame(const RenderedFace& faceA) {
   Frame f;
   f.width = faceA.width;
   f.height = faceA.height;
@@ -199,23 +198,23 @@ Frame integralFrame(const RenderedFace &faceA) {
 }
 
 struct Window {
-  const Frame *frame;
+  const Frame* frame;
   int32 x;  // top-left corner
   int32 y;
   bool positive;
-  const uint32 *sum() const { return frame->sum.data() + static_cast<size_t>(y) * (frame->width + 1) + x; }
-  const uint32 *sqr() const { return frame->sqr.data() + static_cast<size_t>(y) * (frame->width + 1) + x; }
+  const uint32* sum() const { return frame->sum.data() + static_cast<size_t>(y) * (frame->width + 1) + x; }
+  const uint32* sqr() const { return frame->sqr.data() + static_cast<size_t>(y) * (frame->width + 1) + x; }
   int32 stride() const { return frame->width + 1; }
 };
 
-uint32 boxSum(const uint32 *tA, int32 strideA, int32 x0A, int32 y0A, int32 x1A, int32 y1A) {
+uint32 boxSum(const uint32* tA, int32 strideA, int32 x0A, int32 y0A, int32 x1A, int32 y1A) {
   return tA[static_cast<size_t>(y1A) * strideA + x1A] - tA[static_cast<size_t>(y0A) * strideA + x1A] -
          tA[static_cast<size_t>(y1A) * strideA + x0A] + tA[static_cast<size_t>(y0A) * strideA + x0A];
 }
 
 // The bin of a quad or wave value under the record's quantiser: the value
 // as the features compute it, the bin the features' search finds.
-int32 quantisedBin(float valueA, float offsetA, float weightA, const uint8 *thrA) {
+int32 quantisedBin(float valueA, float offsetA, float weightA, const uint8* thrA) {
   const double scaled = static_cast<double>((offsetA + valueA) * weightA);
   const double r = std::nearbyint(scaled);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return 0;
@@ -225,10 +224,10 @@ int32 quantisedBin(float valueA, float offsetA, float weightA, const uint8 *thrA
   return bin;
 }
 
-float quadValue(const vlf_CompactQuadData &atomA, const Window &wA) {
+float quadValue(const vlf_CompactQuadData& atomA, const Window& wA) {
   const int32 stride = wA.stride();
-  const uint32 *s = wA.sum();
-  const uint32 *q = wA.sqr();
+  const uint32* s = wA.sum();
+  const uint32* q = wA.sqr();
   const int32 x = atomA.xE, y = atomA.yE, w = atomA.wE, h = atomA.hE;
   const float n = static_cast<float>(16 * w * h);
   const float sum = static_cast<float>(boxSum(s, stride, x, y, x + 4 * w, y + 4 * h));
@@ -246,12 +245,12 @@ float quadValue(const vlf_CompactQuadData &atomA, const Window &wA) {
   return static_cast<float>(static_cast<double>(static_cast<float>(v)) / std::sqrt(static_cast<double>(d)));
 }
 
-float waveValue(const vlf_CompactWaveData &atomA, const Window &wA) {
+float waveValue(const vlf_CompactWaveData& atomA, const Window& wA) {
   return atomA.energy(wA.sum(), wA.sqr(), wA.stride(), kWaveCols, kMinVariance,
                       1.0f / static_cast<float>(kWaveCols * kWaveCols));
 }
 
-int32 rectScale(const Window &wA) {
+int32 rectScale(const Window& wA) {
   const float invArea = 1.0f / static_cast<float>(kPatch * kPatch);
   const float s = static_cast<float>(boxSum(wA.sum(), wA.stride(), 0, 0, kPatch, kPatch));
   const float ss = static_cast<float>(boxSum(wA.sqr(), wA.stride(), 0, 0, kPatch, kPatch));
@@ -261,11 +260,10 @@ int32 rectScale(const Window &wA) {
   return vlf_CompactRectFeature::scaleOfVariance(var);
 }
 
-int32 rectBin(const vlf_CompactRectData &atomA, const Window &wA, int32 scaleA) {
-  const uint32 q =
-      static_cast<uint32>(vlf_rectResponse(atomA, reinterpret_cast<const int32 *>(wA.sum()), wA.stride())) *
-          static_cast<uint32>(scaleA) +
-      static_cast<uint32>(atomA.argOffsetE);
+int32 rectBin(const vlf_CompactRectData& atomA, const Window& wA, int32 scaleA) {
+  const uint32 q = static_cast<uint32>(vlf_rectResponse(atomA, reinterpret_cast<const int32*>(wA.sum()), wA.stride())) *
+                       static_cast<uint32>(scaleA) +
+                   static_cast<uint32>(atomA.argOffsetE);
   const int32 bin = static_cast<int32>(q) >> 24;
   return bin < 0 ? 0 : (bin > 15 ? 15 : bin);
 }
@@ -280,7 +278,7 @@ float quantile(std::vector<float> valuesA, double pA) {
 
 // Quantiser of a quad or wave candidate: the range of the middle 99 % of
 // its values, thresholds at the 16-quantiles.
-void quantiserFor(const std::vector<float> &valuesA, float &minA, float &maxA, ebs_FloatArr &thrA) {
+void quantiserFor(const std::vector<float>& valuesA, float& minA, float& maxA, ebs_FloatArr& thrA) {
   std::vector<float> sorted(valuesA);
   std::sort(sorted.begin(), sorted.end());
   auto at = [&](double pA) { return sorted[static_cast<size_t>(pA * static_cast<double>(sorted.size() - 1))]; };
@@ -303,7 +301,7 @@ struct Candidate {
 };
 
 struct Chosen {
-  const Candidate *candidate;
+  const Candidate* candidate;
   std::vector<float> act;  // 16 activities
 };
 
@@ -321,7 +319,7 @@ class NodeTrainer {
     running_.assign(n, 0.0f);
     alive_.assign(n, true);
     double pos = 0, neg = 0;
-    for (const Window &w : windows_) (w.positive ? pos : neg) += 1.0;
+    for (const Window& w : windows_) (w.positive ? pos : neg) += 1.0;
     for (size_t i = 0; i < n; ++i) weights_[i] = windows_[i].positive ? 0.5 / pos : 0.5 / neg;
   }
 
@@ -356,9 +354,9 @@ class NodeTrainer {
  private:
   Chosen bestAtom(int32 kindA) {
     const double eps = 1e-4;
-    const Candidate *best = nullptr;
+    const Candidate* best = nullptr;
     double bestZ = 1e30;
-    for (const Candidate &c : candidates_) {
+    for (const Candidate& c : candidates_) {
       if (c.kind != kindA) continue;
       double p[16] = {0}, n[16] = {0};
       for (size_t i = 0; i < windows_.size(); ++i) (windows_[i].positive ? p : n)[c.bins[i]] += weights_[i];
@@ -394,14 +392,14 @@ class NodeTrainer {
       weights_[i] *= std::exp(windows_[i].positive ? -h : h);
       total += weights_[i];
     }
-    for (double &w : weights_) w /= total;
+    for (double& w : weights_) w /= total;
     return chosen;
   }
 
   // A quad or wave candidate: its quantiser from the values on every
   // window, the bins of those values, and the candidate kept.
   template <class Record, class Value>
-  void quantise(Candidate &cA, Record &recordA, Value valueA) {
+  void quantise(Candidate& cA, Record& recordA, Value valueA) {
     std::vector<float> values(windows_.size());
     for (size_t i = 0; i < windows_.size(); ++i) values[i] = valueA(windows_[i]);
     float lo = 0, hi = 0;
@@ -422,7 +420,7 @@ class NodeTrainer {
       Candidate c;
       c.kind = 0;
       const int32 type = random_.below(vlf_CompactRectData::kTypes);
-      const vlf_CompactRectData::Pattern &p = vlf_CompactRectData::pattern(type);
+      const vlf_CompactRectData::Pattern& p = vlf_CompactRectData::pattern(type);
       const int32 w = 1 + random_.below(std::max(1, kPatch / p.cols / 2));
       const int32 h = 1 + random_.below(std::max(1, kPatch / p.rows / 2));
       const int32 x = random_.below(kPatch - p.cols * w + 1);
@@ -437,7 +435,7 @@ class NodeTrainer {
       std::vector<float> z(windows_.size());
       for (size_t i = 0; i < windows_.size(); ++i) {
         const int32 r =
-            vlf_rectResponse(c.rect, reinterpret_cast<const int32 *>(windows_[i].sum()), windows_[i].stride());
+            vlf_rectResponse(c.rect, reinterpret_cast<const int32*>(windows_[i].sum()), windows_[i].stride());
         z[i] = static_cast<float>(static_cast<double>(r) * scales[i] / 268435456.0);
       }
       const float lo = quantile(z, 0.01), hi = quantile(z, 0.99);
@@ -493,7 +491,7 @@ class NodeTrainer {
                          static_cast<uint8>(h), sig)) {
         continue;
       }
-      quantise(c, c.quad, [&c](const Window &wA) { return quadValue(c.quad, wA); });
+      quantise(c, c.quad, [&c](const Window& wA) { return quadValue(c.quad, wA); });
     }
   }
 
@@ -511,11 +509,11 @@ class NodeTrainer {
       const float angle = static_cast<float>(random_.below(4)) * kPi / 4;
       try {
         if (!c.wave.create(kPatch, kPatch, x, y, w, h, kWaveCols, wave, angle, 2.0f)) continue;
-      } catch (const ert_Error &) {
+      } catch (const ert_Error&) {
         continue;
       }
       if (!c.wave.windowInTable(kWaveCols)) continue;
-      quantise(c, c.wave, [&c](const Window &wA) { return waveValue(c.wave, wA); });
+      quantise(c, c.wave, [&c](const Window& wA) { return waveValue(c.wave, wA); });
     }
   }
 
@@ -527,7 +525,7 @@ class NodeTrainer {
   std::vector<Candidate> candidates_;
 };
 
-ebs_FloatArr floatArr(const std::vector<float> &valuesA) {
+ebs_FloatArr floatArr(const std::vector<float>& valuesA) {
   ebs_FloatArr arr;
   arr.size(static_cast<int32>(valuesA.size()));
   for (size_t i = 0; i < valuesA.size(); ++i) arr[static_cast<int32>(i)] = valuesA[i];
@@ -537,16 +535,16 @@ ebs_FloatArr floatArr(const std::vector<float> &valuesA) {
 // The text of a staged feature: its leading fields composed here, the
 // atoms in their records' own text.
 template <class Record>
-std::string atomsText(const std::vector<Stage> &stagesA, Record Candidate::*memberA) {
+std::string atomsText(const std::vector<Stage>& stagesA, Record Candidate::*memberA) {
   std::string text;
-  for (const Stage &s : stagesA) {
-    for (const Chosen &c : s.atoms) {
+  for (const Stage& s : stagesA) {
+    for (const Chosen& c : s.atoms) {
       Record atom = c.candidate->*memberA;
       atom.actArr(floatArr(c.act));
       esm_OutMemStream out(esm_IO_ASCII);
       atom.write(out);
       out.sync();
-      text += std::string(static_cast<const char *>(out.data()), static_cast<size_t>(out.size())) + "\n";
+      text += std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size())) + "\n";
     }
   }
   return text;
@@ -556,15 +554,15 @@ enum class FeatureKind { kRect, kQuad, kWave };
 
 // A compact feature of the stages: its class line and leading fields
 // composed here, the atoms in their records' own text, read by the library.
-ebs_ObjectPtr compactFeature(FeatureKind kindA, const std::vector<Stage> &stagesA) {
+ebs_ObjectPtr compactFeature(FeatureKind kindA, const std::vector<Stage>& stagesA) {
   std::vector<int32> sizes;
   std::vector<float> rej, fpr;
-  for (const Stage &s : stagesA) {
+  for (const Stage& s : stagesA) {
     sizes.push_back(static_cast<int32>(s.atoms.size()));
     rej.push_back(s.rejThr);
     fpr.push_back(s.fpr);
   }
-  const char *const names[] = {"vlf_CompactRectFeature", "vlf_CompactQuadFeature", "vlf_CompactWaveFeature"};
+  const char* const names[] = {"vlf_CompactRectFeature", "vlf_CompactQuadFeature", "vlf_CompactWaveFeature"};
   std::string t = std::string(names[static_cast<int32>(kindA)]) + " 1.00\n";
   t += "patch width = " + std::to_string(kPatch) + "\npatch height = " + std::to_string(kPatch) + "\n";
   if (kindA == FeatureKind::kRect) t += "inv area = " + number(1.0 / (kPatch * kPatch)) + "\n";
@@ -592,7 +590,7 @@ ebs_ObjectPtr compactFeature(FeatureKind kindA, const std::vector<Stage> &stages
 // ---------------------------------------------------------------------------
 // Geometry.
 
-const egp_SpatialGraph &master() {
+const egp_SpatialGraph& master() {
   static const egp_SpatialGraph graph = vlf_masterGraph();
   return graph;
 }
@@ -631,12 +629,12 @@ std::vector<Frame> trainingFrames() {
   return frames;
 }
 
-std::vector<Window> nodeWindows(const std::vector<Frame> &framesA, int32 idA, uint32 seedA) {
+std::vector<Window> nodeWindows(const std::vector<Frame>& framesA, int32 idA, uint32 seedA) {
   std::vector<Window> windows;
   Random random(seedA);
   const int32 half = kPatch / 2;
-  for (const Frame &f : framesA) {
-    const FaceNodeTruth *node = f.truth.node(idA);
+  for (const Frame& f : framesA) {
+    const FaceNodeTruth* node = f.truth.node(idA);
     if (node == nullptr) continue;
     auto add = [&](double xA, double yA, bool posA) {
       // The face library puts a pixel's value at its integer position, the
@@ -657,16 +655,16 @@ std::vector<Window> nodeWindows(const std::vector<Frame> &framesA, int32 idA, ui
 }
 
 // One cascade of the node: rectangle, quad and wave members.
-vlf_Sequence nodeSequence(const std::vector<Frame> &framesA, int32 idA) {
+vlf_Sequence nodeSequence(const std::vector<Frame>& framesA, int32 idA) {
   NodeTrainer trainer(nodeWindows(framesA, idA, 100u + static_cast<uint32>(idA)), 900u + static_cast<uint32>(idA));
   trainer.makeCandidates();
   std::vector<Stage> rect{trainer.stage(0, kRectAtoms)};
   std::vector<Stage> quad{trainer.stage(1, kQuadAtoms[0]), trainer.stage(1, kQuadAtoms[1])};
   std::vector<Stage> wave{trainer.stage(2, kWaveAtoms)};
   vlf_Sequence sequence;
-  sequence.add(static_cast<const vlf_Feature &>(*compactFeature(FeatureKind::kRect, rect)));
-  sequence.add(static_cast<const vlf_Feature &>(*compactFeature(FeatureKind::kQuad, quad)));
-  sequence.add(static_cast<const vlf_Feature &>(*compactFeature(FeatureKind::kWave, wave)));
+  sequence.add(static_cast<const vlf_Feature&>(*compactFeature(FeatureKind::kRect, rect)));
+  sequence.add(static_cast<const vlf_Feature&>(*compactFeature(FeatureKind::kQuad, quad)));
+  sequence.add(static_cast<const vlf_Feature&>(*compactFeature(FeatureKind::kWave, wave)));
   return sequence;
 }
 
@@ -674,7 +672,7 @@ vlf_Sequence nodeSequence(const std::vector<Frame> &framesA, int32 idA) {
 // renderer's shape jitter (the eye centres, which it keeps, get a quarter of
 // the variance), in master units.
 std::string topologyText() {
-  const std::vector<int32> &ids = LandmarkerTopologyIds();
+  const std::vector<int32>& ids = LandmarkerTopologyIds();
   const int32 n = static_cast<int32>(ids.size());
   ebs_IntArr idArr;
   ets_FloatVec pos, prec;
@@ -704,11 +702,11 @@ std::string topologyText() {
 
 std::string idAssocText() {
   ebs_IntAssoc assoc;
-  for (const NodeName &n : kNames) assoc.add(ebs_String(n.name), n.id);
+  for (const NodeName& n : kNames) assoc.add(ebs_String(n.name), n.id);
   return refText(assoc);
 }
 
-std::string layerText(const std::vector<Frame> &framesA) {
+std::string layerText(const std::vector<Frame>& framesA) {
   ebs_ObjectISet set;
   for (int32 id : LandmarkerFeatureIds()) set.insertKey(id).assign(nodeSequence(framesA, id));
   const std::string fit = std::string("vtp_TopologyFit 1.00\n{\ntopology = ") + kNullRef +
@@ -724,7 +722,7 @@ std::string layerText(const std::vector<Frame> &framesA) {
   return t;
 }
 
-std::string detectorText(const std::vector<Frame> &framesA) {
+std::string detectorText(const std::vector<Frame>& framesA) {
   ebs_ObjectArr layers;
   layers.grow().assign(*readText(layerText(framesA)));
   std::string t = "vlf_LocalTopologyLayerDetector 1.00\n{\n";
@@ -734,14 +732,15 @@ std::string detectorText(const std::vector<Frame> &framesA) {
   return t;
 }
 
-ebs_ObjectPtr moduleOf(const ebs_Object &detectorA, float weightA, float offsetA) {
+ebs_ObjectPtr moduleOf(const ebs_Object& detectorA, float weightA, float offsetA) {
   ets_FloatVec weights;
   weights.size(1);
   weights[0] = weightA;
   const std::string map = "vop_LinSclMap 1.00\n{\nvec = " + textOf(weights) + "\noffs = " + number(offsetA) + "\n}\n";
-  std::string t =
-      "vde_LandmarkerModule\nepi_Module version = 2.01\nmodule id "
-      "= 0\nprocess approved only = true\n1.01\n{\n";
+  // The module's base part (the pipeline module's own fields), then its
+  // version and its braces.
+  std::string t = "vde_LandmarkerModule\nepi_Module version = 2.01\nmodule id = 0\nprocess approved only = true\n";
+  t += "1.01\n{\n";
   t += "allow color = false\n";
   t += "local detector = " + refText(detectorA) + "\n";
   t += std::string("pose estimator = ") + kNullRef + "\nlight estimator = " + kNullRef + "\n";
@@ -750,15 +749,15 @@ ebs_ObjectPtr moduleOf(const ebs_Object &detectorA, float weightA, float offsetA
   return readText(t);
 }
 
-LandmarkerModelBytes bytesOf(const ebs_Object &moduleA) {
+LandmarkerModelBytes bytesOf(const ebs_Object& moduleA) {
   return LandmarkerModelBytes{textOf(moduleA), binaryOf(moduleA)};
 }
 
 }  // namespace
 
-egp_SpatialGraph LandmarkerStartGraph(const FaceTruth &truthA) {
-  const FaceNodeTruth *e0 = truthA.node(0);
-  const FaceNodeTruth *e1 = truthA.node(1);
+egp_SpatialGraph LandmarkerStartGraph(const FaceTruth& truthA) {
+  const FaceNodeTruth* e0 = truthA.node(0);
+  const FaceNodeTruth* e1 = truthA.node(1);
   const ets_Float3DVec m0 = masterPosition(0), m1 = masterPosition(1);
   const double dx = e1->x - e0->x, dy = e1->y - e0->y;
   const double mdx = m1.x - m0.x, mdy = m1.y - m0.y;
@@ -771,7 +770,7 @@ egp_SpatialGraph LandmarkerStartGraph(const FaceTruth &truthA) {
   egp_SpatialGraph g;
   for (int32 id : LandmarkerStartIds()) {
     const ets_Float3DVec p = masterPosition(id);
-    egp_SpatialNode &node = static_cast<egp_SpatialNode &>(g.appendNode());
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
     node.id = id;
     node.position = ets_Float3DVec(static_cast<float>(ex + c * (p.x - mx) - s * (p.y - my)),
                                    static_cast<float>(ey + s * (p.x - mx) + c * (p.y - my)), 0.0f);
@@ -781,8 +780,8 @@ egp_SpatialGraph LandmarkerStartGraph(const FaceTruth &truthA) {
 
 namespace {
 
-float detectorScore(const vlf_LocalTopologyLayerDetector &detectorA, const RenderedFace &imageA,
-                    const FaceTruth &placeA) {
+float detectorScore(const vlf_LocalTopologyLayerDetector& detectorA, const RenderedFace& imageA,
+                    const FaceTruth& placeA) {
   eim_ByteImage image(imageA.width, imageA.height);
   std::memcpy(image.row(0), imageA.gray.data(), imageA.gray.size());
   egp_SpatialGraph g = LandmarkerStartGraph(placeA);
@@ -791,7 +790,7 @@ float detectorScore(const vlf_LocalTopologyLayerDetector &detectorA, const Rende
 
 // Raw scores of the detector on faces and on graphs off a face (backgrounds
 // and scrambled faces under a face's graph).
-void calibrate(const vlf_LocalTopologyLayerDetector &detectorA, float &faceP1A, float &offP99A) {
+void calibrate(const vlf_LocalTopologyLayerDetector& detectorA, float& faceP1A, float& offP99A) {
   Random random(4602);
   const FaceBackground backgrounds[] = {FaceBackground::kFlat, FaceBackground::kGradient, FaceBackground::kClutter};
   std::vector<float> faces, off;
@@ -828,19 +827,19 @@ void calibrate(const vlf_LocalTopologyLayerDetector &detectorA, float &faceP1A, 
 
 }  // namespace
 
-const std::vector<int32_t> &LandmarkerTopologyIds() {
+const std::vector<int32_t>& LandmarkerTopologyIds() {
   static const std::vector<int32_t> ids = {0,   1,   2,   3,   4,   5,   6,   9,   10,  11,  12,  13,
                                            43,  44,  45,  200, 220, 221, 222, 223, 224, 225, 226, 227,
                                            240, 241, 300, 302, 304, 305, 312, 314, 315, 316};
   return ids;
 }
 
-const std::vector<int32_t> &LandmarkerFeatureIds() {
+const std::vector<int32_t>& LandmarkerFeatureIds() {
   static const std::vector<int32_t> ids = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45, 43, 44, 223, 225};
   return ids;
 }
 
-const std::vector<int32_t> &LandmarkerStartIds() {
+const std::vector<int32_t>& LandmarkerStartIds() {
   static const std::vector<int32_t> ids = {0, 1, 9, 45, 240, 241};
   return ids;
 }
@@ -850,7 +849,7 @@ LandmarkerModels BuildLandmarkerModels() {
   const std::vector<Frame> frames = trainingFrames();
   const ebs_ObjectPtr detector = readText(detectorText(frames));
   LandmarkerModels models;
-  calibrate(static_cast<const vlf_LocalTopologyLayerDetector &>(*detector), models.faceScoreP1, models.offFaceScoreP99);
+  calibrate(static_cast<const vlf_LocalTopologyLayerDetector&>(*detector), models.faceScoreP1, models.offFaceScoreP99);
   // 0.2 halfway between the two percentiles; they map to 0.3 and 0.1 when
   // they lie in that order.
   const float mid = 0.5f * (models.faceScoreP1 + models.offFaceScoreP99);

@@ -48,8 +48,8 @@ LandmarkerModels BuildLandmarkerModels();
 
 // The node ids of the landmarker's topology (34) and the nodes that carry a
 // staged feature (17, the 13 the effects read first).
-const std::vector<int32_t> &LandmarkerTopologyIds();
-const std::vector<int32_t> &LandmarkerFeatureIds();
+const std::vector<int32_t>& LandmarkerTopologyIds();
+const std::vector<int32_t>& LandmarkerFeatureIds();
 
 // The distance of the eye centres (nodes 0 and 1) in the layer's window, in
 // window pixels: the scale the features were trained at.
@@ -57,12 +57,12 @@ constexpr float kLandmarkerEyeDistance = 32.0f;
 
 // The master-graph nodes a face finder hands over (its reference graph), the
 // graph the landmarker starts from.
-const std::vector<int32_t> &LandmarkerStartIds();
+const std::vector<int32_t>& LandmarkerStartIds();
 
 // That graph for a rendered face: the frontal master graph's start nodes
 // placed by a similarity onto the true eye centres, identity pose. In the
 // face library's pixel positions, which put a pixel's value at its integer
 // position: half a pixel up and left of the renderer's truth.
-egp_SpatialGraph LandmarkerStartGraph(const FaceTruth &truthA);
+egp_SpatialGraph LandmarkerStartGraph(const FaceTruth& truthA);
 
 #endif  // KERNEL_COMMON_MODELS_LANDMARKERMODEL_H_
