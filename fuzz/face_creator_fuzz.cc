@@ -2,8 +2,8 @@
 // feature-vector creator it runs on a fixed 64 x 64 textured face and its
 // landmark graph. Every failure must be the library's ert_Error, and stored
 // sizes must never reach an allocation or a read past an image (ASan,
-// UBSan). Given FUZZ_SEED_DIR, writes each face-recognition creator, set up
-// for this face, in both forms as seeds.
+// UBSan). Given FUZZ_SEED_DIR, writes each face-recognition creator and the
+// Gabor cue-model creators, set up for this face, in both forms as seeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +18,10 @@
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
+#include "Kernel/common/src/FeatureVector/advancedfvc.h"
+#include "Kernel/common/src/FeatureVector/compactfvc.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/FeatureVector/imagetrafogaborfvc.h"
 
 namespace {
 
@@ -103,6 +106,46 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   arr.arrE.pushBack(high);
   arr.weightByConfidenceE = true;
   writeSeeds(seeds, "arr", arr);
+  // The Gabor cue-model creators, cues around the reference's centre.
+  vfv_CueInfoList cues;
+  for (int32 i = 0; i < 2; ++i) {
+    vfv_CueInfo cue;
+    cue.positionE = ets_Float3DVec(-3.0f + 6.0f * i, 2.0f, 0.0f);
+    cue.surfaceE = ets_Float3DVec(0.3f * i, 0.0f, -1.0f);
+    cue.kAbsE = 1.2f;
+    cue.factorE = 0.7f;
+    cue.sigmaE = 3.0f;
+    cue.levelsE = 2;
+    cue.spinE = i == 0 ? 4 : -3;
+    cues.listE.pushBack(cue);
+  }
+  vfv_CompactFvc compact;
+  compact.refGraphE.assign(faceGraph());
+  compact.eyeDistanceE = 10.0f;
+  compact.symmetricE = true;
+  compact.maxDepthAngleE = 60.0f;
+  compact.cueModel(cues);
+  writeSeeds(seeds, "compact", compact);
+  vfv_AdvancedFvc advanced;
+  advanced.refGraphE.assign(faceGraph());
+  advanced.eyeDistanceE = 10.0f;
+  advanced.borderE = 4.0f;
+  advanced.cueModel(cues);
+  writeSeeds(seeds, "advanced", advanced);
+  vfv_ImageTrafoFixedGaborFvc fixedGabor;
+  vfv_CueInfoList placed = cues;
+  for (int32 i = 0; i < placed.size(); ++i) {
+    static_cast<vfv_CueInfo&>(placed.listE.object(i)).positionE = ets_Float3DVec(24.0f + 12.0f * i, 30.0f, 0.0f);
+  }
+  fixedGabor.cueModel(placed);
+  fixedGabor.symmetrizeModelE = true;
+  writeSeeds(seeds, "fixedgabor", fixedGabor);
+  vfv_ImageTrafoMappedGaborFvc mappedGabor;
+  mappedGabor.refGraphE.assign(faceGraph());
+  mappedGabor.refDistanceE.set(0, 1, 10.0f);
+  mappedGabor.originIdE = 4;
+  mappedGabor.cueModel(cues);
+  writeSeeds(seeds, "mappedgabor", mappedGabor);
   return 0;
 }
 

@@ -49,6 +49,31 @@ void writeMapsAndFlag(esm_OutStream& outA, const ebs_ObjectRef& cueModelA, bool 
   writeRef(outA, "global vector map = ", globalA);
 }
 
+// The fields both creators end with: binary, and one text round's keys.
+struct ModelFields {
+  ebs_ObjectRef& cueModel;
+  bool& symmetrize;
+  ebs_ObjectRef& local;
+  ebs_ObjectRef& conf;
+  ebs_ObjectRef& global;
+};
+
+void readModelFields(esm_InStream& inA, const ModelFields& fieldsA) {
+  vfr_internal::readRef(inA, "", fieldsA.cueModel);
+  inA.read(fieldsA.symmetrize);
+  vfr_internal::readRef(inA, "", fieldsA.local);
+  vfr_internal::readRef(inA, "", fieldsA.conf);
+  vfr_internal::readRef(inA, "", fieldsA.global);
+}
+
+void matchModelFields(esm_InStream& inA, const ModelFields& fieldsA) {
+  vfv_internal::matchRef(inA, "cue model", fieldsA.cueModel);
+  vfv_internal::matchValue(inA, "symmetrize model", fieldsA.symmetrize);
+  vfv_internal::matchRef(inA, "local vector map", fieldsA.local);
+  vfv_internal::matchRef(inA, "conf map", fieldsA.conf);
+  vfv_internal::matchRef(inA, "global vector map", fieldsA.global);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- fixed
@@ -95,22 +120,15 @@ esm_OutStream& vfv_ImageTrafoFixedGaborFvc::write(esm_OutStream& outA) const {
 esm_InStream& vfv_ImageTrafoFixedGaborFvc::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kTrafoGaborVersion, true);
+  const ModelFields fields{cueModelE, symmetrizeModelE, localVectorMapE, confMapE, globalVectorMapE};
   if (inA.ioType() != esm_IO_ASCII) {
     vfr_internal::readRef(inA, "", imageTrafoE);
-    vfr_internal::readRef(inA, "", cueModelE);
-    inA.read(symmetrizeModelE);
-    vfr_internal::readRef(inA, "", localVectorMapE);
-    vfr_internal::readRef(inA, "", confMapE);
-    vfr_internal::readRef(inA, "", globalVectorMapE);
+    readModelFields(inA, fields);
     return inA;
   }
   vfv_internal::readRounds(inA, [&] {
     vfv_internal::matchRef(inA, "image trafo", imageTrafoE);
-    vfv_internal::matchRef(inA, "cue model", cueModelE);
-    vfv_internal::matchValue(inA, "symmetrize model", symmetrizeModelE);
-    vfv_internal::matchRef(inA, "local vector map", localVectorMapE);
-    vfv_internal::matchRef(inA, "conf map", confMapE);
-    vfv_internal::matchRef(inA, "global vector map", globalVectorMapE);
+    matchModelFields(inA, fields);
   });
   return inA;
 }
@@ -184,16 +202,13 @@ esm_OutStream& vfv_ImageTrafoMappedGaborFvc::write(esm_OutStream& outA) const {
 esm_InStream& vfv_ImageTrafoMappedGaborFvc::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kTrafoGaborVersion, true);
+  const ModelFields fields{cueModelE, symmetrizeModelE, localVectorMapE, confMapE, globalVectorMapE};
   if (inA.ioType() != esm_IO_ASCII) {
     vfr_internal::readRef(inA, "", imageTrafoE);
     vfr_internal::readRef(inA, "", refGraphE);
     refDistanceE.read(inA);
     inA.read(originIdE);
-    vfr_internal::readRef(inA, "", cueModelE);
-    inA.read(symmetrizeModelE);
-    vfr_internal::readRef(inA, "", localVectorMapE);
-    vfr_internal::readRef(inA, "", confMapE);
-    vfr_internal::readRef(inA, "", globalVectorMapE);
+    readModelFields(inA, fields);
     return inA;
   }
   vfv_internal::readRounds(inA, [&] {
@@ -201,11 +216,7 @@ esm_InStream& vfv_ImageTrafoMappedGaborFvc::read(esm_InStream& inA) {
     vfv_internal::matchRef(inA, "ref graph", refGraphE);
     vfv_internal::matchValue(inA, "ref distance", refDistanceE);
     vfv_internal::matchValue(inA, "origin id", originIdE);
-    vfv_internal::matchRef(inA, "cue model", cueModelE);
-    vfv_internal::matchValue(inA, "symmetrize model", symmetrizeModelE);
-    vfv_internal::matchRef(inA, "local vector map", localVectorMapE);
-    vfv_internal::matchRef(inA, "conf map", confMapE);
-    vfv_internal::matchRef(inA, "global vector map", globalVectorMapE);
+    matchModelFields(inA, fields);
   });
   return inA;
 }
