@@ -121,9 +121,12 @@ void vfv_CueInfo::getAbsGaborJet(const eim_ByteImage& imageA, const ets_Float3DA
 }
 
 int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
-  // Counts in 64 bits: spin INT32_MIN and huge products are refused.
+  if (infoA.levelsE < 0) throw ert_Error("%s:\nlevels %i is negative", sigA, infoA.levelsE);
+  // Without an opposite in int32, a mirror image could not turn it round.
+  if (infoA.spinE == INT32_MIN) throw ert_Error("%s:\nspin %i is out of range", sigA, infoA.spinE);
+  // Counts in 64 bits: huge products are refused.
   const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
-  const int64 levels = infoA.levelsE > 0 ? infoA.levelsE : 0;
+  const int64 levels = infoA.levelsE;
   if (n * levels > (1 << 24)) {
     throw ert_Error("%s:\n%lld orientations by %lld levels are too many", sigA, static_cast<long long>(n),
                     static_cast<long long>(levels));

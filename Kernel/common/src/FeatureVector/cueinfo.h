@@ -7,7 +7,8 @@
 // 1.03), read from that line or the older key form (1.00). Its absolute
 // Gabor jet samples the bank once per kernel, the kernels tilted by the
 // surface normal and carried into the image by the given transform and map;
-// a negative level count gives no levels. Any two cue infos compare equal.
+// a negative level count or spin INT32_MIN raises. Any two cue infos compare
+// equal.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
 
@@ -60,8 +61,9 @@ class vfv_CueInfo : public ebs_Object {
 };
 
 // The jet samplers' shared steps. The entry count |spin| x levels of
-// infoA (negative levels give none) in 64 bits; above 2^24 raises
-// "%s:\n... are too many" (sigA first).
+// infoA in 64 bits; negative levels ("%s:\nlevels %i is negative", sigA
+// first), spin INT32_MIN ("...spin %i is out of range") and counts above
+// 2^24 ("... are too many") raise.
 int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA);
 // ln of the cue's precision as a float, a precision of 0 (or not a
 // number) read as 100; below 1 raises "%s:\nprecision < 1".

@@ -154,9 +154,14 @@ TEST(TrafoGaborFvcTest, Refusals) {
   const std::string jetSig =
       "ert_Error void vfv_ImageTrafoFixedGaborFvc::getJet( const vfv_CueInfo& infoA, const eim_ByteImage& imageA, "
       "const vfv_Gabor& gaborA, ets_FloatVec& jetA ) const:\n";
-  vfv_CueInfoList badSigma = trafoCues(), badPrec = trafoCues();
+  vfv_CueInfoList badSigma = trafoCues(), badPrec = trafoCues(), badLevels = trafoCues(), badSpin = trafoCues(),
+                  hugeJet = trafoCues();
   static_cast<vfv_CueInfo&>(badSigma.listE.object(1)).sigmaE = 0;
   static_cast<vfv_CueInfo&>(badPrec.listE.object(1)).precisionE = 0.5f;
+  static_cast<vfv_CueInfo&>(badLevels.listE.object(1)).levelsE = -1;
+  static_cast<vfv_CueInfo&>(badSpin.listE.object(2)).spinE = INT32_MIN;
+  static_cast<vfv_CueInfo&>(hugeJet.listE.object(0)).spinE = 1 << 20;
+  static_cast<vfv_CueInfo&>(hugeJet.listE.object(0)).levelsE = 1 << 10;
   struct Case {
     std::function<void(vfv_ImageTrafoFixedGaborFvc&)> set;
     std::string error;
@@ -173,6 +178,10 @@ TEST(TrafoGaborFvcTest, Refusals) {
        fixedSig + "global vector map of class 'egp_SpatialGraph' is not a ets_VectorMap"},
       {[&](vfv_ImageTrafoFixedGaborFvc& c) { c.cueModel(badSigma); }, jetSig + "sigma == 0"},
       {[&](vfv_ImageTrafoFixedGaborFvc& c) { c.cueModel(badPrec); }, jetSig + "precision < 1"},
+      {[&](vfv_ImageTrafoFixedGaborFvc& c) { c.cueModel(badLevels); }, jetSig + "levels -1 is negative"},
+      {[&](vfv_ImageTrafoFixedGaborFvc& c) { c.cueModel(badSpin); }, jetSig + "spin -2147483648 is out of range"},
+      {[&](vfv_ImageTrafoFixedGaborFvc& c) { c.cueModel(hugeJet); },
+       jetSig + "1048576 orientations by 1024 levels are too many"},
   };
   for (const Case& k : cases) {
     vfv_ImageTrafoFixedGaborFvc c;
