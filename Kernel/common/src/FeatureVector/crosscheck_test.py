@@ -3,10 +3,10 @@
 The Gabor bank bit for bit against a replica of its fixed-point steps
 written here in integer arithmetic (float32 where the bank rounds through
 float), on random images, positions (borders and outside included), wave
-vectors, widths and precisions; bank and replica within a few percent of the
-largest response of a float64 numpy sum of the windowed, mean-free Gabor
-formula, and the library's floating-point point response within 1e-4 of
-that sum. Absolute jets of cue infos under random poses and tilted surface
+vectors, widths and precisions; for windows of 3 pixels radius and more and
+precisions from 10, bank and replica within 3 % of the largest response of
+a float64 numpy sum of the windowed, mean-free Gabor formula; the library's
+floating-point point response within 1e-4 of that sum in every case. Absolute jets of cue infos under random poses and tilted surface
 normals replayed in numpy (surface rotation by scipy's Rotation.from_rotvec,
 wave vectors through the transposed inverse of the posed block, clipped at
 3.141, responses from the replica) within 1e-4 of the jet's length (an
@@ -170,16 +170,23 @@ def check_bank():
         results.append((args, complex(*got), complex(*point), exact))
         key = float(args[4])
         largest[key] = max(largest.get(key, 0.0), abs(exact))
+    compared = []
     for args, got, point, exact in results:
         scale = largest[float(args[4])]
-        q = (float(args[2]) ** 2 + float(args[3]) ** 2) / float(args[4]) ** 2 if float(args[4]) else 0
-        # Windows of a few pixels are left out: there a pixel centre within
-        # 1/64 pixel of the disc edge and the coarse envelope steps weigh
-        # too much for any percentage.
-        if q > 0 and 2 * float(args[5]) / q >= 2.5 ** 2 and abs(got - exact) > 0.04 * scale:
-            failures.append(f"bank {args}: {got} vs float sum {exact} (largest {scale})")
         if abs(point - exact) > 1e-4 * max(abs(exact), 1e-3 * scale):
             failures.append(f"point response {args}: {point} vs float sum {exact}")
+        # Small windows are left out here (radius below 3 pixels, or the
+        # envelope still above 1/10 at the disc's edge): the disc test works
+        # in 1/64 pixel, and there one pixel centre decided the other way
+        # moves the response by a good part of a pixel's contrast.
+        q = (float(args[2]) ** 2 + float(args[3]) ** 2) / float(args[4]) ** 2 if float(args[4]) else 0
+        if q == 0 or float(args[5]) < math.log(10) or 2 * float(args[5]) / q < 9:
+            continue
+        compared.append(args)
+        if abs(got - exact) > 0.03 * scale:
+            failures.append(f"bank {args}: {got} vs float sum {exact} (largest {scale})")
+    if len(compared) < 40:
+        failures.append(f"only {len(compared)} bank responses compared with the float sum")
 
 
 def unit(v):
