@@ -342,6 +342,8 @@ def check_jets():
         mat = rot.astype(np.float32)
         vec = np.array([rng.uniform(18, 30), rng.uniform(18, 30), rng.uniform(-2, 2)], np.float32)
         cue = random_cue(rng.uniform(-6, 6), rng.uniform(-6, 6), 0.5)
+        if trial % 4 == 3:  # high frequencies on a steep surface: clipped wave vectors
+            cue["k"], cue["surface"] = f32(2.9), np.array([0.9, 0.2, -0.35], np.float32)
         line = " ".join("%.9g" % v for v in list(mat.ravel()) + list(vec))
         got = floats(ask(f"jet {image_text(img)} {line} {cue_text(cue)}"))
         frame = (mat @ surface_rotation(cue["surface"], False)).astype(np.float32)

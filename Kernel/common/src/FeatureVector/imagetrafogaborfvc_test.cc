@@ -98,8 +98,14 @@ TEST(TrafoGaborFvcTest, FixedLayoutsMirrorsAndMaps) {
   ets_FloatVec small;
   t.process(image, egp_SpatialGraph(), small);
   EXPECT_EQ(11, small.size());
-  // A colour input without transform is converted to gray.
-  EXPECT_EQ(1.0f, t.process(image, egp_SpatialGraph(), small));
+  // A colour input without transform is converted to gray: equal channels
+  // give the gray image's vector.
+  vfv_ImageTrafoFixedGaborFvc plain;
+  plain.cueModel(trafoCues());
+  ets_FloatVec colour;
+  plain.process(eim_RGBByteImage(image), egp_SpatialGraph(), colour);
+  ASSERT_EQ(v.size(), colour.size());
+  for (int32 i = 0; i < v.size(); ++i) EXPECT_EQ(v[i], colour[i]);
 }
 
 TEST(TrafoGaborFvcTest, MappedFollowsTheFace) {
