@@ -1,0 +1,821 @@
+#include "Kernel/common/models/finderbuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+
+#include "Kernel/common/models/facerender.h"
+#include "Kernel/common/models/modeltext.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/DetectionFramework/boxparam.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
+#include "Kernel/common/src/LearnedFeature/mastergraph.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/Tracker/range.h"
+
+namespace facemodels {
+
+namespace {
+
+constexpr int32 kWin = 28;
+constexpr double kEyeDistance = 12.0;
+// The eye midpoint of a frontal face in the window; the window's centre is
+// (14, 14), so brows to lips lie about the centre.
+constexpr double kEyeMidX = 14.0;
+constexpr double kEyeMidY = 8.0;
+constexpr double kCentre = 14.0;
+const int32 kRefIds[] = {0, 1, 9, 45, 240, 241};
+
+// ---------------------------------------------------------------- geometry
+
+struct Node3 {
+  double x, y, z;
+};
+
+// Master node idA in window pixels of a frontal face (z in pixels too,
+// relative to the eye midpoint).
+Node3 FrontalNode(const egp_SpatialGraph& masterA, int32 idA) {
+  const double unit = kEyeDistance / 2.0;  // the master graph's eye distance is 2
+  const egp_SpatialNode* eye0 = nullptr;
+  const egp_SpatialNode* eye1 = nullptr;
+  const egp_SpatialNode* node = nullptr;
+  for (int32 i = 0; i < masterA.numberOfNodes(); ++i) {
+    const egp_SpatialNode& n = masterA.node(i);
+    if (n.id == 0) eye0 = &n;
+    if (n.id == 1) eye1 = &n;
+    if (n.id == idA) node = &n;
+  }
+  const double mx = 0.5 * (eye0->position.x + eye1->position.x);
+  const double my = 0.5 * (eye0->position.y + eye1->position.y);
+  const double mz = 0.5 * (eye0->position.z + eye1->position.z);
+  return {kEyeMidX + unit * (node->position.x - mx), kEyeMidY + unit * (node->position.y - my),
+          unit * (node->position.z - mz)};
+}
+
+// Where the face of pose (tilt, pan, roll) puts a frontal window point when
+// the detector places its reference graph: turned about the window's centre.
+Node3 Posed(const Node3& pA, double tiltA, double panA, double rollA, double scaleA) {
+  const ets_Float3DMat r = vde_poseMat(ets_Float3DVec(static_cast<float>(tiltA), static_cast<float>(panA),
+                                                      static_cast<float>(rollA)),
+                                       vde_EULER_CONVENTION_0);
+  const double x = pA.x - kCentre, y = pA.y - kCentre, z = pA.z;
+  const double qx = r.xx * x + r.xy * y + r.xz * z;
+  const double qy = r.yx * x + r.yy * y + r.yz * z;
+  const double qz = r.zx * x + r.zy * y + r.zz * z;
+  return {kCentre + scaleA * qx, kCentre + scaleA * qy, scaleA * qz};
+}
+
+// ---------------------------------------------------------------- samples
+
+// One training window with its integral tables and the patch over them.
+struct Window {
+  eim_ByteImage image;
+  ebs_IntArr sum;
+  ebs_IntArr sqr;
+  vlf_Patch patch;
+};
+
+using WindowList = std::deque<Window>;
+
+void AddWindow(WindowList& listA, const std::vector<uint8_t>& grayA) {
+  listA.emplace_back();
+  Window& w = listA.back();
+  w.image = eim_ByteImage(kWin, kWin);
+  std::copy(grayA.begin(), grayA.end(), w.image.data);
+  w.patch.integralImages(w.image, w.sum, w.sqr);
+}
+
+double Uniform(std::mt19937& rngA, double loA, double hiA) {
+  return loA + (hiA - loA) * static_cast<double>(rngA() >> 8) / 16777216.0;
+}
+
+FaceBackground AnyBackground(std::mt19937& rngA) {
+  const uint32_t k = rngA() % 3;
+  return k == 0 ? FaceBackground::kFlat : (k == 1 ? FaceBackground::kGradient : FaceBackground::kClutter);
+}
+
+// Levels, gain, noise and background of a frame, drawn at random.
+void Appearance(std::mt19937& rngA, FaceRenderParams& pA) {
+  pA.skinLevel = Uniform(rngA, 110.0, 210.0);
+  pA.backgroundLevel = Uniform(rngA, 30.0, 220.0);
+  pA.gain = Uniform(rngA, 0.7, 1.2);
+  const double noises[] = {0.0, 2.0, 4.0, 8.0};
+  pA.noiseSigma = noises[rngA() % 4];
+  pA.background = AnyBackground(rngA);
+  pA.shapeJitter = 0.02;
+  pA.seed = rngA();
+}
+
+struct PoseClass {
+  float roll;
+  float pan;
+  float rollDev;
+  float panDev;
+};
+
+// A face of the class, jittered by up to shiftA px and 5 % in size, turned
+// within the class's deviations, placed where the detector's reference graph
+// would lie in a window at its scan position.
+void RenderPositive(std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMidA, double shiftA, WindowList& outA) {
+  FaceRenderParams p;
+  p.width = kWin;
+  p.height = kWin;
+  Appearance(rngA, p);
+  const double scale = Uniform(rngA, 0.95, 1.05);
+  p.roll = cA.roll + Uniform(rngA, -cA.rollDev, cA.rollDev);
+  p.pan = cA.pan + Uniform(rngA, -0.8 * cA.panDev, 0.8 * cA.panDev);
+  p.tilt = Uniform(rngA, -8.0, 8.0);
+  const Node3 mid = Posed(eyeMidA, p.tilt, p.pan, p.roll, scale);
+  p.eyeMidX = mid.x + Uniform(rngA, -shiftA, shiftA);
+  p.eyeMidY = mid.y + Uniform(rngA, -shiftA, shiftA);
+  p.eyeDistance = kEyeDistance * scale;
+  AddWindow(outA, RenderFace(p).gray);
+}
+
+// Windows without a face where the detector must not fire: backgrounds,
+// scrambled faces, faces of the wrong size and faces shifted off the
+// window's place.
+void RenderNegative(std::mt19937& rngA, const Node3& eyeMidA, WindowList& outA) {
+  FaceRenderParams p;
+  p.width = kWin;
+  p.height = kWin;
+  Appearance(rngA, p);
+  p.roll = Uniform(rngA, -45.0, 45.0);
+  p.pan = Uniform(rngA, -30.0, 30.0);
+  p.tilt = Uniform(rngA, -10.0, 10.0);
+  p.eyeMidX = eyeMidA.x;
+  p.eyeMidY = eyeMidA.y;
+  p.eyeDistance = kEyeDistance;
+  const uint32_t kind = rngA() % 8;
+  if (kind < 3) {
+    p.content = FaceContent::kBackgroundOnly;
+    p.background = kind == 0 ? FaceBackground::kClutter : AnyBackground(rngA);
+  } else if (kind < 5) {
+    p.content = FaceContent::kScrambled;
+  } else if (kind == 5) {
+    p.eyeDistance = OutsideRangeEyeDistance(kEyeDistance * 0.8, kEyeDistance * 1.25, rngA());
+    p.eyeMidX += Uniform(rngA, -2.0, 2.0);
+    p.eyeMidY += Uniform(rngA, -2.0, 2.0);
+  } else {
+    // Shifted by 3 to 8 px: the window sees part of a face.
+    const double a = Uniform(rngA, 0.0, 2.0 * M_PI), d = Uniform(rngA, 3.0, 8.0);
+    p.eyeMidX += d * std::cos(a);
+    p.eyeMidY += d * std::sin(a);
+  }
+  AddWindow(outA, RenderFace(p).gray);
+}
+
+// ---------------------------------------------------------------- atoms
+
+enum class AtomKind { kRect, kQuad, kWave };
+
+// A candidate atom: its record, built by the record's own builders, with
+// the bins it gives every sample.
+struct Candidate {
+  AtomKind kind;
+  vlf_CompactRectData rect;
+  vlf_CompactQuadData quad;
+  vlf_CompactWaveData wave;
+  std::vector<uint8_t> posBins;
+  std::vector<uint8_t> negBins;
+};
+
+constexpr int32 kWaveCols = 4;
+constexpr float kMinVarianceQuad = 0.01f;
+constexpr float kMinVarianceRect = 1.0f;
+constexpr float kMinVarianceWave = 0.01f;
+
+void IdentityActs(Candidate& cA) {
+  static const ebs_FloatArr identity = [] {
+    ebs_FloatArr a;
+    for (int32 i = 0; i < 16; ++i) a.pushBack(static_cast<float>(i));
+    return a;
+  }();
+  if (cA.kind == AtomKind::kRect) {
+    cA.rect.actArr(identity);
+  } else if (cA.kind == AtomKind::kQuad) {
+    cA.quad.actArr(identity);
+  } else {
+    cA.wave.actArr(identity);
+  }
+}
+
+template <class Feature>
+void OneStage(Feature& fA, float minVarA) {
+  fA.patchWidthE = kWin;
+  fA.patchHeightE = kWin;
+  fA.minVarianceE = minVarA;
+  fA.stageSizeArrE.pushBack(1);
+  fA.rejThrArrE.pushBack(-1e30f);
+  fA.fprArrE.pushBack(0.5f);
+  fA.activeStagesE = 1;
+}
+
+// The bin the library's feature puts a window in: candidates carry the
+// activities 0 .. 15 (IdentityActs), so the one-atom feature's activity is
+// the bin.
+struct Binner {
+  Binner() {
+    OneStage(quad, kMinVarianceQuad);
+    OneStage(rect, kMinVarianceRect);
+    rect.invAreaE = 1.0f / static_cast<float>(kWin * kWin);
+    OneStage(wave, kMinVarianceWave);
+    wave.colsE = kWaveCols;
+    wave.accThrArrE.pushBack(1e30f);
+    quad.atomArrE.size(1);
+    rect.atomArrE.size(1);
+    wave.atomArrE.size(1);
+  }
+  uint8_t bin(const Candidate& cA, const vlf_Patch& pA) {
+    float a = 0.0f;
+    if (cA.kind == AtomKind::kRect) {
+      rect.atomArrE[0] = cA.rect;
+      a = rect.activity(pA);
+    } else if (cA.kind == AtomKind::kQuad) {
+      quad.atomArrE[0] = cA.quad;
+      a = quad.activity(pA);
+    } else {
+      wave.atomArrE[0] = cA.wave;
+      a = wave.activity(pA);
+    }
+    const long b = std::lround(a);
+    return static_cast<uint8_t>(b < 0 ? 0 : (b > 15 ? 15 : b));
+  }
+  vlf_CompactQuadFeature quad;
+  vlf_CompactRectFeature rect;
+  vlf_CompactWaveFeature wave;
+};
+
+// The contrast-normalised signed sum the quad record bins (as the feature
+// computes it), for choosing its thresholds.
+double QuadArgument(const vlf_CompactQuadData& aA, const eim_ByteImage& imgA) {
+  double s = 0.0, sq = 0.0, v = 0.0;
+  for (int32 r = 0; r < 4 * aA.hE; ++r) {
+    for (int32 c = 0; c < 4 * aA.wE; ++c) {
+      const double px = imgA.data[(aA.yE + r) * kWin + aA.xE + c];
+      s += px;
+      sq += px * px;
+      v += aA.cellSign(r / aA.hE, c / aA.wE) * px;
+    }
+  }
+  const double n = 16.0 * aA.wE * aA.hE;
+  const double d = sq * n - s * s;
+  if (!(d > n * n * kMinVarianceQuad)) return 0.0;
+  return v / std::sqrt(d);
+}
+
+double WaveArgument(const vlf_CompactWaveData& aA, const Window& wA) {
+  return aA.response(kMinVarianceWave, 1.0f / (kWaveCols * kWaveCols),
+                     reinterpret_cast<const uint32*>(wA.patch.sumPtrE),
+                     reinterpret_cast<const uint32*>(wA.patch.sqrSumPtrE), wA.patch.intWidthE, kWaveCols);
+}
+
+// 15 thresholds at equal-count quantiles of the pooled values.
+ebs_FloatArr QuantileThresholds(std::vector<double> valuesA, float& loA, float& hiA) {
+  std::sort(valuesA.begin(), valuesA.end());
+  auto q = [&](double fA) {
+    const size_t i = static_cast<size_t>(fA * static_cast<double>(valuesA.size() - 1));
+    return static_cast<float>(valuesA[i]);
+  };
+  loA = q(0.0);
+  hiA = q(1.0);
+  ebs_FloatArr t;
+  float last = -1e30f;
+  for (int32 k = 1; k <= 15; ++k) {
+    float v = q(static_cast<double>(k) / 16.0);
+    if (v <= last) v = last + 1e-4f * std::max(1.0f, std::fabs(last));
+    t.pushBack(v);
+    last = v;
+  }
+  if (hiA <= t[14]) hiA = t[14] + 1e-3f;
+  if (loA >= t[0]) loA = t[0] - 1e-3f;
+  return t;
+}
+
+// The candidates placed on the layout of a pose class: around the eyes,
+// the eye band, brows, nose, mouth and cheeks of the posed face.
+std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGraph& masterA,
+                                        const std::vector<Window*>& sampleA) {
+  std::vector<Candidate> out;
+  struct Spot {
+    double x, y;
+  };
+  std::vector<Spot> spots;
+  auto nodeAt = [&](int32 idA) {
+    const Node3 n = Posed(FrontalNode(masterA, idA), 0.0, cA.pan, cA.roll, 1.0);
+    return Spot{n.x, n.y};
+  };
+  auto mid = [&](int32 aA, int32 bA) {
+    const Spot a = nodeAt(aA), b = nodeAt(bA);
+    return Spot{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+  };
+  spots.push_back(nodeAt(0));
+  spots.push_back(nodeAt(1));
+  spots.push_back(mid(0, 1));  // eye band
+  spots.push_back(mid(2, 3));  // brows
+  spots.push_back(mid(4, 5));
+  spots.push_back(nodeAt(9));  // nose
+  spots.push_back(mid(6, 9));
+  spots.push_back(nodeAt(45));  // mouth
+  spots.push_back(mid(0, 12));  // cheeks
+  spots.push_back(mid(1, 13));
+  spots.push_back(mid(9, 45));
+  spots.push_back(Spot{kCentre, kCentre});
+
+  // Quad sign grids (bit 4 row + col set: +1): dark band across the middle
+  // rows, top against bottom, left against right, centre against surround,
+  // a dark middle column pair, the two diagonals' checker.
+  const uint16_t quadSigs[] = {0xF00F, 0x00FF, 0x3333, 0xF99F, 0x9999, 0x0F0F, 0x5A5A};
+  for (const Spot& s : spots) {
+    for (int32 w = 1; w <= 4; ++w) {
+      for (int32 h = 1; h <= 3; ++h) {
+        const int32 x = static_cast<int32>(std::lround(s.x - 2.0 * w)), y = static_cast<int32>(std::lround(s.y - 2.0 * h));
+        if (x < 0 || y < 0 || x + 4 * w > kWin || y + 4 * h > kWin) continue;
+        for (uint16_t sig : quadSigs) {
+          Candidate c;
+          c.kind = AtomKind::kQuad;
+          if (!c.quad.create(kWin, kWin, static_cast<uint8>(x), static_cast<uint8>(y), static_cast<uint8>(w),
+                             static_cast<uint8>(h), sig)) {
+            continue;
+          }
+          out.push_back(c);
+        }
+      }
+    }
+    for (int32 type = 0; type < vlf_CompactRectData::kTypes; ++type) {
+      const vlf_CompactRectData::Pattern& pat = vlf_CompactRectData::pattern(type);
+      for (int32 w = 1; w <= 6; w += 1) {
+        for (int32 h = 1; h <= 6; h += 2) {
+          const int32 pw = pat.cols * w, ph = pat.rows * h;
+          if (pw > 16 || ph > 16 || pw * ph < 6) continue;
+          const int32 x = static_cast<int32>(std::lround(s.x - 0.5 * pw)), y = static_cast<int32>(std::lround(s.y - 0.5 * ph));
+          if (x < 0 || y < 0 || x + pw > kWin || y + ph > kWin) continue;
+          Candidate c;
+          c.kind = AtomKind::kRect;
+          if (!c.rect.create(kWin, kWin, static_cast<uint8>(x), static_cast<uint8>(y), static_cast<uint8>(w),
+                             static_cast<uint8>(h), static_cast<uint8>(type))) {
+            continue;
+          }
+          out.push_back(c);
+        }
+      }
+    }
+  }
+  // Waves at the spacing of the face: one period over the eye distance
+  // (horizontal) or the eye-to-mouth distance (vertical), on grids over the
+  // eye band, the nose and the mouth.
+  const Spot eye0 = nodeAt(0), eye1 = nodeAt(1), mouth = nodeAt(45);
+  const double eyeDist = std::hypot(eye1.x - eye0.x, eye1.y - eye0.y);
+  const double eyeMouth = std::hypot(mouth.x - 0.5 * (eye0.x + eye1.x), mouth.y - 0.5 * (eye0.y + eye1.y));
+  const double angle = std::atan2(eye1.y - eye0.y, eye1.x - eye0.x);
+  for (const Spot& s : {spots[2], spots[5], spots[7], spots[11], spots[10]}) {
+    for (int32 cell = 2; cell <= 6; ++cell) {
+      const int32 side = kWaveCols * cell;
+      const int32 x = static_cast<int32>(std::lround(s.x - 0.5 * side)), y = static_cast<int32>(std::lround(s.y - 0.5 * side));
+      if (x < 0 || y < 0 || x + side > kWin || y + side > kWin) continue;
+      for (int32 dir = 0; dir < 2; ++dir) {
+        const double period = dir == 0 ? eyeDist : eyeMouth;
+        const float k = static_cast<float>(2.0 * M_PI * cell / period);
+        const float a = static_cast<float>(dir == 0 ? angle : angle + 0.5 * M_PI);
+        for (float sigma : {0.0f, 2.0f}) {
+          Candidate c;
+          c.kind = AtomKind::kWave;
+          try {
+            if (!c.wave.create(kWin, kWin, x, y, cell, cell, kWaveCols, k, a, sigma)) continue;
+          } catch (const ert_Error&) {
+            continue;
+          }
+          if (!c.wave.windowInTable(kWaveCols)) continue;
+          out.push_back(c);
+        }
+      }
+    }
+  }
+  // Quantisers from the pooled sample values.
+  for (Candidate& c : out) {
+    if (c.kind == AtomKind::kRect) continue;  // FitRectWeight
+    std::vector<double> v;
+    v.reserve(sampleA.size());
+    for (const Window* w : sampleA) {
+      v.push_back(c.kind == AtomKind::kQuad ? QuadArgument(c.quad, w->image) : WaveArgument(c.wave, *w));
+    }
+    float lo = 0.0f, hi = 0.0f;
+    const ebs_FloatArr t = QuantileThresholds(v, lo, hi);
+    if (c.kind == AtomKind::kQuad) {
+      c.quad.thrArr(lo, hi, t);
+    } else {
+      c.wave.thrArr(lo, hi, t);
+    }
+    IdentityActs(c);
+  }
+  return out;
+}
+
+// The rectangle's weight: the one of a few whose bins over the sample are
+// spread the most (largest entropy); the offset puts a zero sum in bin 8.
+void FitRectWeight(Candidate& cA, Binner& binnerA, const std::vector<Window*>& sampleA) {
+  double bestEntropy = -1.0;
+  float bestWeight = 1.0f;
+  IdentityActs(cA);
+  for (float wgt : {0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f}) {
+    cA.rect.setWgtOffs(wgt, 8.0f);
+    int32 hist[16] = {0};
+    for (const Window* w : sampleA) ++hist[binnerA.bin(cA, w->patch)];
+    double e = 0.0;
+    for (int32 b = 0; b < 16; ++b) {
+      if (hist[b] == 0) continue;
+      const double p = static_cast<double>(hist[b]) / static_cast<double>(sampleA.size());
+      e -= p * std::log(p);
+    }
+    if (e > bestEntropy + 1e-9) bestEntropy = e, bestWeight = wgt;
+  }
+  cA.rect.setWgtOffs(bestWeight, 8.0f);
+}
+
+// ---------------------------------------------------------------- boosting
+
+constexpr double kEps = 1e-3;
+
+struct ChosenAtom {
+  const Candidate* candidate;
+  float act[16];
+};
+
+struct Stage {
+  AtomKind kind;
+  std::vector<ChosenAtom> atoms;
+  float rejThr = 0.0f;
+};
+
+struct Cascade {
+  std::vector<Stage> stages;
+  double posPassed = 0.0;
+  double negPassed = 0.0;
+};
+
+// The activity of a bin as the record stores it: ½ ln((p + e) / (n + e)),
+// quantised as the record's builder quantises it.
+float StoredActivity(const ChosenAtom& aA, int32 binA) {
+  const Candidate& c = *aA.candidate;
+  ebs_FloatArr acts;
+  for (int32 i = 0; i < 16; ++i) acts.pushBack(aA.act[i]);
+  int8 code = 0;
+  uint8 shift = 0;
+  if (c.kind == AtomKind::kRect) {
+    vlf_CompactRectData r = c.rect;
+    r.actArr(acts);
+    code = r.actArrE[binA], shift = r.actShiftE;
+  } else if (c.kind == AtomKind::kQuad) {
+    vlf_CompactQuadData q = c.quad;
+    q.actArr(acts);
+    code = q.actArrE[binA], shift = q.actShiftE;
+  } else {
+    vlf_CompactWaveData w = c.wave;
+    w.actArr(acts);
+    code = w.actArrE[binA], shift = w.actShiftE;
+  }
+  return static_cast<float>(static_cast<double>(code) * std::ldexp(1.0, static_cast<int>(shift) - 16));
+}
+
+// Real AdaBoost over the candidates of each stage's kind; the positives'
+// running activity decides each stage's rejection threshold so that the
+// whole cascade keeps at least passRateA of them.
+Cascade Boost(const std::vector<Candidate>& candA, const std::vector<std::pair<AtomKind, int32>>& stagesA,
+              size_t posCountA, size_t negCountA, double passRateA) {
+  Cascade out;
+  std::vector<double> wPos(posCountA, 0.5 / static_cast<double>(posCountA));
+  std::vector<double> wNeg(negCountA, 0.5 / static_cast<double>(negCountA));
+  std::vector<double> aPos(posCountA, 0.0), aNeg(negCountA, 0.0);
+  std::vector<bool> livePos(posCountA, true), liveNeg(negCountA, true);
+  std::vector<bool> used(candA.size(), false);
+  const double perStageLoss = (1.0 - passRateA) / static_cast<double>(stagesA.size());
+  for (const auto& st : stagesA) {
+    Stage stage;
+    stage.kind = st.first;
+    for (int32 round = 0; round < st.second; ++round) {
+      double sp = 0.0, sn = 0.0;
+      for (size_t i = 0; i < posCountA; ++i) sp += livePos[i] ? wPos[i] : 0.0;
+      for (size_t i = 0; i < negCountA; ++i) sn += liveNeg[i] ? wNeg[i] : 0.0;
+      if (sn <= 0.0) sn = 1.0;
+      size_t best = candA.size();
+      double bestZ = 1e300;
+      double bestP[16], bestN[16];
+      for (size_t k = 0; k < candA.size(); ++k) {
+        const Candidate& c = candA[k];
+        if (c.kind != st.first || used[k]) continue;
+        double p[16] = {0}, n[16] = {0};
+        for (size_t i = 0; i < posCountA; ++i) {
+          if (livePos[i]) p[c.posBins[i]] += wPos[i];
+        }
+        for (size_t i = 0; i < negCountA; ++i) {
+          if (liveNeg[i]) n[c.negBins[i]] += wNeg[i];
+        }
+        double z = 0.0;
+        for (int32 b = 0; b < 16; ++b) z += std::sqrt(p[b] / sp * n[b] / sn);
+        if (z < bestZ) {
+          bestZ = z, best = k;
+          for (int32 b = 0; b < 16; ++b) bestP[b] = p[b] / sp, bestN[b] = n[b] / sn;
+        }
+      }
+      if (best == candA.size()) break;
+      used[best] = true;
+      ChosenAtom atom;
+      atom.candidate = &candA[best];
+      for (int32 b = 0; b < 16; ++b) {
+        atom.act[b] = static_cast<float>(0.5 * std::log((bestP[b] + kEps) / (bestN[b] + kEps)));
+      }
+      float stored[16];
+      for (int32 b = 0; b < 16; ++b) stored[b] = StoredActivity(atom, b);
+      const Candidate& c = candA[best];
+      for (size_t i = 0; i < posCountA; ++i) {
+        const double h = stored[c.posBins[i]];
+        aPos[i] += h;
+        wPos[i] *= std::exp(-h);
+      }
+      for (size_t i = 0; i < negCountA; ++i) {
+        const double h = stored[c.negBins[i]];
+        aNeg[i] += h;
+        wNeg[i] *= std::exp(h);
+      }
+      stage.atoms.push_back(atom);
+    }
+    // The threshold: the live positives' running activity at the quantile
+    // that loses perStageLoss of all positives.
+    std::vector<double> live;
+    for (size_t i = 0; i < posCountA; ++i) {
+      if (livePos[i]) live.push_back(aPos[i]);
+    }
+    std::sort(live.begin(), live.end());
+    const size_t drop = static_cast<size_t>(perStageLoss * static_cast<double>(posCountA));
+    float thr = static_cast<float>(live.empty() ? 0.0 : live[std::min(drop, live.size() - 1)]);
+    // Stored as the text prints it; the threshold must still pass the
+    // chosen positive, so round down.
+    thr = std::nextafter(thr, -1e30f);
+    thr = static_cast<float>(std::stof(FloatText(thr)));
+    while (!live.empty() && thr > static_cast<float>(live[std::min(drop, live.size() - 1)])) {
+      thr = static_cast<float>(std::stof(FloatText(thr - std::max(1e-5f, std::fabs(thr) * 1e-5f))));
+    }
+    stage.rejThr = thr;
+    // Running activities in float as the feature sums: close enough for the
+    // cut; the measured rates below use the stored model.
+    for (size_t i = 0; i < posCountA; ++i) {
+      if (livePos[i] && aPos[i] < thr) livePos[i] = false;
+    }
+    size_t negLive = 0;
+    for (size_t i = 0; i < negCountA; ++i) {
+      if (liveNeg[i] && aNeg[i] < thr) liveNeg[i] = false;
+      negLive += liveNeg[i] ? 1 : 0;
+    }
+    out.stages.push_back(stage);
+    (void)negLive;
+  }
+  size_t p = 0, n = 0;
+  for (size_t i = 0; i < posCountA; ++i) p += livePos[i] ? 1 : 0;
+  for (size_t i = 0; i < negCountA; ++i) n += liveNeg[i] ? 1 : 0;
+  out.posPassed = static_cast<double>(p) / static_cast<double>(posCountA);
+  out.negPassed = static_cast<double>(n) / static_cast<double>(negCountA);
+  return out;
+}
+
+// ---------------------------------------------------------------- text
+
+vlf_Specs ClassSpecs(const PoseClass& cA, float transDevA) {
+  vlf_Specs s;
+  s.rollE = cA.roll;
+  s.panE = cA.pan;
+  s.rollDevE = cA.rollDev;
+  s.panDevE = cA.panDev;
+  s.tiltDevE = 15.0f;
+  s.transDevE = transDevA;
+  return s;
+}
+
+ebs_FloatArr ActArr(const float* actA) {
+  ebs_FloatArr a;
+  for (int32 i = 0; i < 16; ++i) a.pushBack(actA[i]);
+  return a;
+}
+
+// The cascade's features, one per kind in the order rectangle, quad, wave,
+// each with the stages of its kind.
+std::string CascadeText(const Cascade& cA, const vlf_Specs& specsA) {
+  std::vector<std::string> members;
+  for (AtomKind kind : {AtomKind::kRect, AtomKind::kQuad, AtomKind::kWave}) {
+    CompactHead head;
+    head.patchWidth = kWin;
+    head.patchHeight = kWin;
+    head.specs = specsA;
+    std::vector<vlf_CompactRectData> rects;
+    std::vector<vlf_CompactQuadData> quads;
+    std::vector<vlf_CompactWaveData> waves;
+    for (const Stage& s : cA.stages) {
+      if (s.kind != kind) continue;
+      head.stageSizes.push_back(static_cast<int16>(s.atoms.size()));
+      head.rejThr.push_back(s.rejThr);
+      head.fpr.push_back(0.5f);
+      head.accThr.push_back(1e30f);
+      for (const ChosenAtom& a : s.atoms) {
+        if (kind == AtomKind::kRect) {
+          rects.push_back(a.candidate->rect);
+          rects.back().actArr(ActArr(a.act));
+        } else if (kind == AtomKind::kQuad) {
+          quads.push_back(a.candidate->quad);
+          quads.back().actArr(ActArr(a.act));
+        } else {
+          waves.push_back(a.candidate->wave);
+          waves.back().actArr(ActArr(a.act));
+        }
+      }
+    }
+    head.activeStages = static_cast<int32>(head.stageSizes.size());
+    if (kind == AtomKind::kRect) {
+      head.minVariance = kMinVarianceRect;
+      members.push_back(RectFeatureText(head, rects));
+    } else if (kind == AtomKind::kQuad) {
+      head.minVariance = kMinVarianceQuad;
+      members.push_back(QuadFeatureText(head, quads));
+    } else {
+      head.minVariance = kMinVarianceWave;
+      head.cols = kWaveCols;
+      members.push_back(WaveFeatureText(head, waves));
+    }
+  }
+  return SequenceText(members, static_cast<int32>(members.size()));
+}
+
+std::string RefGraphText(const egp_SpatialGraph& masterA) {
+  egp_SpatialGraph g;
+  g.numberOfNodes(static_cast<int32>(sizeof(kRefIds) / sizeof(kRefIds[0])));
+  for (int32 i = 0; i < g.numberOfNodes(); ++i) {
+    const Node3 n = FrontalNode(masterA, kRefIds[i]);
+    g.node(i).id = kRefIds[i];
+    g.node(i).position = ets_Float3DVec(std::stof(FloatText(static_cast<float>(n.x))),
+                                        std::stof(FloatText(static_cast<float>(n.y))),
+                                        std::stof(FloatText(static_cast<float>(n.z))));
+  }
+  return ObjectText(g);
+}
+
+std::string Key(const char* keyA, const std::string& valueA) { return std::string(keyA) + " " + valueA + "\n"; }
+
+std::string DetectorText(const std::string& preA, const std::string& mainA, const egp_SpatialGraph& masterA) {
+  std::string s = "vlf_AdvancedDetector 1.02\n";
+  s += Key("patch size =", "vlf_PatchSize 1.00\nwidth = 28\nheight = 28\n");
+  s += Key("min distance =", "30");
+  s += Key("max distance =", "100");
+  s += Key("min roll =", "-45");
+  s += Key("max roll =", "45");
+  s += Key("internal sensitivity =", "0");
+  s += Key("external sensitivity =", "-1");  // min hits 2
+  s += Key("min variance =", "25");
+  s += Key("scale step =", "1.1");
+  s += Key("border width =", "4");
+  s += Key("border height =", "4");
+  s += Key("border softening =", "0.75");
+  s += Key("use border in eff max scale =", "false");
+  s += Key("section height =", "0");
+  s += Key("overlap thr =", "0.3");
+  s += Key("outlier roll dev =", "25");
+  s += Key("outlier log scale dev =", "0.2");
+  s += Key("outlier center dev =", "0.25");
+  s += Key("roll refinement =", "true");
+  s += Key("ref graph =", RefText(RefGraphText(masterA)));
+  s += Key("ref id 1 =", "0");
+  s += Key("ref id 2 =", "1");
+  s += Key("pre channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + preA + "end_of_list\n");
+  s += Key("main channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + mainA + "end_of_list\n");
+  s += Key("pan map =", RefText(""));
+  s += Key("tilt map =", RefText(""));
+  s += Key("local detector =", RefText(""));
+  return s;
+}
+
+std::string RangeText(float minA, float maxA) { return ObjectText(vtr_Range(minA, maxA)); }
+
+std::string TrackerText(const std::string& detectorA) {
+  std::string s = "vtr_StdTracker 1.00\n";
+  s += Key("detector =", RefText(detectorA));
+  s += Key("revisor =", RefText(""));
+  s += Key("flow =", RefText(""));
+  s += Key("filter =", RefText(""));
+  s += Key("graph sim thr =", RangeText(0.0f, 0.0f));
+  s += Key("detection interval =", RangeText(0.0f, 0.0f));
+  s += Key("revision interval =", RangeText(0.0f, 0.0f));
+  s += Key("region =", "ets_IntRect vecMin = ( 0, 0 ) vecMax = ( 0, 0 )");
+  s += Key("scale range =", RangeText(30.0f, 100.0f));
+  s += Key("roll range =", RangeText(-45.0f, 45.0f));
+  s += Key("pan range =", RangeText(-90.0f, 90.0f));
+  s += Key("tilt range =", RangeText(-90.0f, 90.0f));
+  s += Key("detector sensitivity =", "-1");
+  s += Key("detector sensitivity offset =", "0");
+  s += Key("quality =", "1");
+  s += Key("smoothness =", "0");
+  s += Key("frame rate =", "30");
+  return s;
+}
+
+std::string ModuleText(const std::string& trackerA) {
+  std::string s = "vde_TrackerModule\nepi_Module version = 2.01\nmodule id = 0\nprocess approved only = true\n1.01\n";
+  s += Key("tracker =", RefText(trackerA));
+  s += Key("pass color image =", "false");
+  s += Key("allow region change =", "false");
+  s += Key("allow roll change =", "true");
+  s += Key("allow pan change =", "false");
+  s += Key("allow tilt change =", "false");
+  s += Key("allow sensitivity change =", "false");
+  s += Key("allow smoothness change =", "false");
+  s += Key("allow quality change =", "false");
+  s += Key("box param =", ObjectText(vde_BoxParam()));
+  return s;
+}
+
+// ---------------------------------------------------------------- build
+
+struct ClassModel {
+  std::string preText;
+  std::string mainText;
+  FinderTrainingReport::PoseClass report;
+};
+
+std::vector<uint8_t> BinsOf(const Candidate& cA, Binner& binnerA, const WindowList& listA) {
+  std::vector<uint8_t> bins;
+  bins.reserve(listA.size());
+  for (const Window& w : listA) bins.push_back(binnerA.bin(cA, w.patch));
+  return bins;
+}
+
+ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& negA, const egp_SpatialGraph& masterA,
+                      int32 positivesA) {
+  std::mt19937 rng(seedA);
+  const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
+  WindowList pos;
+  for (int32 i = 0; i < positivesA; ++i) RenderPositive(rng, cA, eyeMid, 1.0, pos);
+  // The quantisers are fitted on a fifth of the windows.
+  std::vector<Window*> pool;
+  for (size_t i = 0; i < pos.size(); i += 5) pool.push_back(&pos[i]);
+  for (size_t i = 0; i < negA.size(); i += 5) pool.push_back(const_cast<Window*>(&negA[i]));
+  std::vector<Candidate> cands = LayoutCandidates(cA, masterA, pool);
+  Binner binner;
+  for (Candidate& c : cands) {
+    if (c.kind == AtomKind::kRect) FitRectWeight(c, binner, pool);
+    c.posBins = BinsOf(c, binner, pos);
+    c.negBins = BinsOf(c, binner, negA);
+  }
+  ClassModel m;
+  const Cascade pre = Boost(cands, {{AtomKind::kRect, 2}, {AtomKind::kQuad, 3}, {AtomKind::kWave, 1}}, pos.size(),
+                            negA.size(), 0.998);
+  const Cascade main = Boost(cands,
+                             {{AtomKind::kRect, 3}, {AtomKind::kRect, 6}, {AtomKind::kQuad, 6}, {AtomKind::kQuad, 10},
+                              {AtomKind::kWave, 3}, {AtomKind::kWave, 5}},
+                             pos.size(), negA.size(), 0.995);
+  // The pre channels scan a grid of step 2 (trans dev 1), the main channels
+  // every position around an accepted one.
+  m.preText = CascadeText(pre, ClassSpecs(cA, 1.0f));
+  m.mainText = CascadeText(main, ClassSpecs(cA, 1.0f));
+  m.report.roll = cA.roll;
+  m.report.pan = cA.pan;
+  m.report.positives = positivesA;
+  m.report.negatives = static_cast<int32>(negA.size());
+  m.report.positivesPassed = main.posPassed;
+  m.report.negativesPassed = main.negPassed;
+  int32 atoms = 0;
+  for (const Stage& s : main.stages) atoms += static_cast<int32>(s.atoms.size());
+  m.report.atoms = atoms;
+  return m;
+}
+
+}  // namespace
+
+std::string BuildFinderText(FinderVariant variantA, FinderTrainingReport* reportA) {
+  (void)variantA;
+  const egp_SpatialGraph master = vlf_masterGraph();
+  const PoseClass classes[] = {{-30.0f, 0.0f, 15.0f, 15.0f},
+                               {0.0f, 0.0f, 15.0f, 15.0f},
+                               {30.0f, 0.0f, 15.0f, 15.0f},
+                               {0.0f, 25.0f, 15.0f, 15.0f}};
+  std::mt19937 negRng(4601u);
+  WindowList negatives;
+  const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
+  for (int32 i = 0; i < 1500; ++i) RenderNegative(negRng, eyeMid, negatives);
+  std::string pre, main;
+  uint32_t seed = 4610u;
+  for (const PoseClass& c : classes) {
+    const ClassModel m = TrainClass(c, seed++, negatives, master, 800);
+    pre += RefText(m.preText);
+    main += RefText(m.mainText);
+    if (reportA != nullptr) reportA->classes.push_back(m.report);
+  }
+  return ModuleText(TrackerText(DetectorText(pre, main, master)));
+}
+
+}  // namespace facemodels

@@ -1,0 +1,51 @@
+// The face finder's builder: a vde_TrackerModule (1.01, "allow roll change"
+// on) holding a vtr_StdTracker with a detector only, so that every frame is
+// a fresh detection, whose detector is a vlf_AdvancedDetector with a 28 x 28
+// window and a reference graph of the master nodes 0, 1, 9, 45, 240 and 241
+// at an eye distance of 12 px (0 and 1 the pair). Its pre and main channel
+// arrays hold one staged cascade (rectangle, quad and wave feature) per pose
+// class: roll -30, 0 and +30 (roll dev 15), and pan +25 (pan dev 15), which
+// the channel array mirrors to pan -25.
+//
+// The atoms are placed on the face layout of each pose class (eyes, eye
+// band, brows, nose, mouth, cheeks) and chosen, with their bin activities
+// 1/2 ln((p + e) / (n + e)), by boosting on synthetic faces (fa_facerender)
+// against backgrounds, scrambled faces and faces of the wrong size or place;
+// each stage's rejection threshold passes at least 99.5 % of the positives
+// over the whole cascade. Everything is drawn from fixed seeds.
+#ifndef KERNEL_COMMON_MODELS_FINDERBUILDER_H_
+#define KERNEL_COMMON_MODELS_FINDERBUILDER_H_
+
+#include <string>
+#include <vector>
+
+namespace facemodels {
+
+enum class FinderVariant {
+  kEmbedded,  // the finder carried as data (SFTprec_120.emd)
+  kTracking,  // the same detector in a tracker with a scan revisor, a Gabor flow and a rigid filter
+  kBenchmark  // the stored model's sizes (14 cascades, rectangles of 400 or 799 atoms), loose thresholds
+};
+
+// What training measured, for the model's notes.
+struct FinderTrainingReport {
+  struct PoseClass {
+    float roll = 0.0f;
+    float pan = 0.0f;
+    int32_t positives = 0;
+    int32_t negatives = 0;
+    double positivesPassed = 0.0;  // fraction of the training positives the main cascade accepts
+    double negativesPassed = 0.0;  // fraction of the training negatives the main cascade accepts
+    int32_t atoms = 0;
+  };
+  std::vector<PoseClass> classes;
+};
+
+// The composed text of the finder's module; ModuleForms (modeltext.h) turns
+// it into the stored forms. reportA, when given, receives the training's
+// measured rates.
+std::string BuildFinderText(FinderVariant variantA, FinderTrainingReport* reportA = nullptr);
+
+}  // namespace facemodels
+
+#endif  // KERNEL_COMMON_MODELS_FINDERBUILDER_H_
