@@ -1,9 +1,13 @@
 // Reads any object from the bytes (text or binary); when it is a
 // feature-vector creator it runs on a fixed 64 x 64 textured face and its
-// landmark graph. Every failure must be the library's ert_Error, and stored
-// sizes must never reach an allocation or a read past an image (ASan,
-// UBSan). Given FUZZ_SEED_DIR, writes each face-recognition creator and the
-// Gabor cue-model creators, set up for this face, in both forms as seeds.
+// landmark graph; a clusterer or cluster relator (also those an SDK relator
+// holds) and the scalar-map and SDK relators run on a fixed collection of
+// six recognition cues. Every failure must be the library's ert_Error, and
+// stored sizes must never reach an allocation or a read past an image
+// (ASan, UBSan). Given FUZZ_SEED_DIR, writes each face-recognition creator
+// and the Gabor cue-model creators, set up for this face, and a clusterer,
+// a similarity-map cluster relator and an SDK relator in both forms as
+// seeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +17,16 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/FaceRecognition/clusterrelators.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/relators.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterer.h"
 #include "Kernel/common/src/FeatureVector/advancedfvc.h"
 #include "Kernel/common/src/FeatureVector/compactfvc.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
@@ -50,6 +59,84 @@ eim_ByteImage& faceImage() {
     return face;
   }();
   return image;
+}
+
+// Six recognition cues in two loose groups; the first threshold entry is
+// the image stamp the relator below gives (0, 1, 2, 0, 1, 2).
+ebs_ObjectArr& sixCues() {
+  static ebs_ObjectArr cues = [] {
+    ebs_ObjectArr arr;
+    for (int32 i = 0; i < 6; ++i) {
+      vfr_SivCue cue;
+      ets_FloatVec v;
+      v.size(4);
+      for (int32 k = 0; k < 4; ++k) v[k] = (i < 3 ? 0.5f : -0.5f) + 0.05f * static_cast<float>((i * 7 + k * 3) % 5);
+      cue.vecArrE.pushBack(v);
+      cue.wgtArrE.pushBack(1.0f);
+      cue.thrArrE.pushBack(static_cast<float>(i % 3));
+      arr.pushBack(cue);
+    }
+    return arr;
+  }();
+  return cues;
+}
+
+class StampRelator : public evc_Relator {
+ public:
+  using evc_Relator::imageStamp;
+  uint32 imageStamp(const evc_Cue& cueA) const override {
+    return static_cast<uint32>(static_cast<const vfr_SivCue&>(cueA).thrArrE[0]);
+  }
+};
+
+void cluster(const evc_Clusterer& clustererA, const evc_Relator& relatorA) {
+  const ebs_ObjectArr& cues = sixCues();
+  ebs_IntArr ids;
+  ids.size(6);
+  ids.fill(-1);
+  ids[5] = 3;
+  clustererA.createClusters(cues, relatorA, ids, -1.0f, 2);
+  ids.fill(-1);
+  ids[0] = 0;
+  clustererA.assignClusters(cues, relatorA, ids, 0.2f);
+  clustererA.selectRepresentatives(cues, relatorA, 3, ids);
+}
+
+void compare(const evc_ClusterRelator& relatorA, const evc_Relator& cueRelatorA) {
+  const ebs_ObjectArr& cues = sixCues();
+  ebs_ObjectArr a, b;
+  for (int32 i = 0; i < 6; ++i) (i < 3 ? a : b).pushBack(cues.object(i));
+  relatorA.compareClusters(cueRelatorA, a, b);
+  relatorA.compareToCluster(cueRelatorA, static_cast<const evc_Cue&>(cues.object(0)), b);
+}
+
+// Relators of this library's clustering setup whose held relators (if
+// any) are such relators too; others may expect cues of their own kind.
+bool setupRelator(const ebs_Object* objectA) {
+  if (const auto* s = dynamic_cast<const vfr_ScalarMapRelator*>(objectA)) {
+    return s->relatorE.isNull() || setupRelator(s->relatorE.get());
+  }
+  if (const auto* s = dynamic_cast<const vfr_SdkRelator*>(objectA)) {
+    return s->relatorE.isNull() || setupRelator(s->relatorE.get());
+  }
+  return false;
+}
+
+// Runs what objectA is among the clustering classes.
+void runClustering(const ebs_Object& objectA) {
+  static const StampRelator stamps;
+  if (const auto* c = dynamic_cast<const evc_Clusterer*>(&objectA)) cluster(*c, stamps);
+  if (const auto* r = dynamic_cast<const evc_ClusterRelator*>(&objectA)) compare(*r, stamps);
+  if (const auto* sdk = dynamic_cast<const vfr_SdkRelator*>(&objectA)) {
+    if (sdk->clusterer() != nullptr) cluster(*sdk->clusterer(), stamps);
+    if (sdk->clusterRelator() != nullptr) compare(*sdk->clusterRelator(), stamps);
+  }
+  if (setupRelator(&objectA)) {
+    const evc_Relator& r = static_cast<const evc_Relator&>(objectA);
+    const ebs_ObjectArr& cues = sixCues();
+    r.sim(static_cast<const evc_Cue&>(cues.object(0)), static_cast<const evc_Cue&>(cues.object(4)));
+    cluster(vfr_SowGrowStampClusterer(), r);
+  }
 }
 
 void writeSeeds(const char* dirA, const char* nameA, const ebs_Object& objectA) {
@@ -146,6 +233,24 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   mappedGabor.originIdE = 4;
   mappedGabor.cueModel(cues);
   writeSeeds(seeds, "mappedgabor", mappedGabor);
+  vfr_SowGrowClusterer clusterer;
+  clusterer.fuseThrE = 0.5f;
+  clusterer.createClustersPairsCapE = 9;
+  writeSeeds(seeds, "clusterer", clusterer);
+  vfr_SimMapClusterRelator simMap;
+  simMap.clusterRelatorE.assign(vfr_StdClusterRelator());
+  simMap.applyToCompareClustersE = true;
+  simMap.applyToCompareToClusterE = true;
+  simMap.aE = 0.1f;
+  simMap.bE = 0.05f;
+  simMap.tMinE = 0.2f;
+  simMap.tMaxE = 0.8f;
+  writeSeeds(seeds, "simmap", simMap);
+  vfr_SdkRelator sdk;
+  sdk.relatorE.assign(vfr_ScalarMapRelator());
+  sdk.clustererE.assign(vfr_SowGrowStampClusterer());
+  sdk.clusterRelatorE.assign(simMap);
+  writeSeeds(seeds, "sdk", sdk);
   return 0;
 }
 
@@ -160,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ets_FloatVec vec;
       creator->process(faceImage(), faceGraph(), vec);
     }
+    if (!object.isNull()) runClustering(*object);
   } catch (const ert_Error&) {
   }
   return 0;

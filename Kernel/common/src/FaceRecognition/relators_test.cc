@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/clusterrelators.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
+#include "Kernel/common/src/FaceRecognition/sowgrowclusterrelator.h"
 #include "Kernel/common/src/FaceRecognition/sowgrowclusterer.h"
 #include "Kernel/common/src/FaceRecognition/testing/tablerelator.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
@@ -166,6 +170,35 @@ TEST_F(RelatorPairTest, SdkRelator) {
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { back.read(bin); }),
                                 "clusterer ref of class 'vfr_StdClusterRelator' is not a evc_Clusterer"));
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { wrong.clusterer(); }), "is not a evc_Clusterer"));
+}
+
+TEST_F(RelatorPairTest, CheckedAssignmentTexts) {
+  // Every clustering class refuses another class with its own name.
+  const vfr_SivCue foreign;
+  vfr_ScalarMapRelator scalarMap;
+  vfr_SdkRelator sdk;
+  vfr_SowGrowClusterer clusterer;
+  vfr_SowGrowStampClusterer stamp;
+  vfr_StdClusterRelator standard;
+  vfr_SimMapClusterRelator simMap;
+  vfr_SowGrowClusterRelator sowGrow;
+  std::vector<std::pair<ebs_Object*, std::string>> targets = {
+      {&scalarMap, "vfr_ScalarMapRelator"},   {&sdk, "vfr_SdkRelator"},
+      {&clusterer, "vfr_SowGrowClusterer"},    {&stamp, "vfr_SowGrowStampClusterer"},
+      {&standard, "vfr_StdClusterRelator"},    {&simMap, "vfr_SimMapClusterRelator"},
+      {&sowGrow, "vfr_SowGrowClusterRelator"}};
+  for (auto& target : targets) {
+    EXPECT_EQ("ert_Error ebs_Object& " + target.second +
+                  "::operator=( const ebs_Object& objectA ) : cannot convert class 'vfr_SivCue&' into '" +
+                  target.second + "&'",
+              fa_test::errorOf([&] { *target.first = foreign; }));
+  }
+  // Copies keep the settings.
+  clusterer.fuseThrE = 0.25f;
+  vfr_SowGrowClusterer copy(clusterer);
+  EXPECT_EQ(0.25f, copy.fuseThrE);
+  stamp = vfr_SowGrowStampClusterer(static_cast<const ebs_Object&>(vfr_SowGrowStampClusterer()));
+  EXPECT_EQ(25000000, stamp.createClustersPairsCapE);
 }
 
 }  // namespace
