@@ -9,7 +9,7 @@ Random similarity tables of 20 to 60 cues with planted groups, near
 duplicates, image stamps, present ids (also negative ones other than -1)
 and pair caps that cut the free cues into several blocks go through the
 library via a table relator (one served tool process); the id arrays and
-counts must be identical. Ties of cluster size in fusing follow the
+counts must be identical; so must the representatives the clusterer picks. Ties of cluster size in fusing follow the
 library's heap sort (left child wins a tie, an equal child stays below),
 replayed below.
 """
@@ -294,6 +294,46 @@ def sg_assign(table, stamps, ids, thr, sim_thr, max_sim, cap, use_stamps):
     return ids, len(free) - sum(1 for v in ids if v < 0)
 
 
+def select_representatives(table, count):
+    n = len(table)
+    if n == 0:
+        return [], 0
+    if n <= count:
+        return list(range(n)), n
+    if count <= 0:
+        return [], 0
+    acc = [f32(0)] * n
+    for i in range(n):
+        for j in range(i + 1, n):
+            s2 = f32(table[i][j] * table[i][j])
+            acc[i] = f32(acc[i] + s2)
+            acc[j] = f32(acc[j] + s2)
+    m = 0
+    for i in range(1, n):
+        if acc[i] > acc[m]:
+            m = i
+    if count == 1:
+        return [m], 1
+    order = list(range(n))
+    order[0], order[m] = order[m], order[0]
+    val = [f32(0)] + [table[m][order[p]] for p in range(1, n)]
+    for p in range(1, count):
+        mean = f32(f32(sum(float(v) for v in val)) / f32(n - p))
+        q, smallest = -1, FLT_MAX
+        for k in range(p, n):
+            d = f32(val[k] - mean)
+            if f32(d * d) < smallest:
+                q, smallest = k, f32(d * d)
+        val[q] = val[p]
+        val[p] = f32(0)
+        order[q], order[p] = order[p], order[q]
+        for r in range(p + 1, n):
+            s = table[order[p]][order[r]]
+            if s > val[r]:
+                val[r] = s
+    return order[:count], count
+
+
 # ---- sow-and-grow cluster relator (matrix form)
 def remove_at(lst, p):
     lst[p] = lst[-1]
@@ -423,6 +463,8 @@ for trial in range(90):
     n = int(rng.integers(20, 61))
     kind = ["sg", "st", "sgr"][trial % 3]
     op = "create" if trial % 2 == 0 else "assign"
+    if trial % 10 == 7:
+        kind, op = "sg", "select"
     table = random_table(n)
     stamps = [int(v) for v in rng.integers(0, 6, n)] if kind == "st" else [0] * n
     if trial % 9 == 4 and kind == "st":
@@ -432,7 +474,7 @@ for trial in range(90):
     else:
         ids = [int(rng.choice([-1, -1, -2, 0, 1, 2, 3, 4, 5])) for _ in range(n)]
     thr = float(rng.choice([-1.0, -1.0, 0.6, 0.75]))
-    max_size = int(rng.choice([0, 0, 3, 5]))
+    max_size = int(rng.choice([0, 0, 3, 5])) if op != "select" else int(rng.integers(1, 12))
     sim_thr = float(f32(rng.choice([0.7, 0.65, 0.8])))
     max_sim = float(f32(rng.choice([0.98, 0.98, 0.95])))
     fuse = float(rng.choice([1.0, 1.0, 0.5, 0.3]))
@@ -452,6 +494,8 @@ def request(case):
 def expected(case):
     kind, op, thr, max_size, sim_thr, max_sim, fuse, ccap, acap, grow, stamps, ids, table = case
     t = [[f32(v) for v in row] for row in table]
+    if op == "select":
+        return select_representatives(t, max_size)
     if kind == "sgr":
         if op == "create":
             return sgr_create(t, ids, thr, max_size, sim_thr, max_sim, grow)

@@ -19,7 +19,10 @@
 //                                   grows) runs op create or assign on n
 //                                   cues with the n x n similarity table
 //                                   (row by row) and the image stamps: the
-//                                   ids after, then the returned count
+//                                   ids after, then the returned count; op
+//                                   select (sg, st) picks max
+//                                   representatives: their positions, then
+//                                   the count
 //   supp thr takeover n (x y s act pan)... -> the multi-pose detector's
 //                                   overlap suppression of n detections
 //                                   ranked by activity: the kept ones as
@@ -163,8 +166,11 @@ void answer(const std::string& lineA) {
     const ebs_ObjectArr cues = vfr_test::tableCues(n);
     int32 count = 0;
     auto run = [&](const auto& clustererA) {
-      count = what == "create" ? clustererA.createClusters(cues, table, ids, thr, maxSize)
-                               : clustererA.assignClusters(cues, table, ids, thr);
+      if (what == "create") {
+        count = clustererA.createClusters(cues, table, ids, thr, maxSize);
+      } else {
+        count = clustererA.assignClusters(cues, table, ids, thr);
+      }
     };
     auto settle = [&](auto& clustererA) {
       clustererA.simThrE = simThr;
@@ -172,7 +178,11 @@ void answer(const std::string& lineA) {
       clustererA.fuseThrE = fuse;
       clustererA.createClustersPairsCapE = createCap;
       clustererA.assignClustersPairsCapE = assignCap;
-      run(clustererA);
+      if (what == "select") {
+        count = clustererA.selectRepresentatives(cues, table, maxSize, ids);
+      } else {
+        run(clustererA);
+      }
     };
     if (kind == "sg") {
       vfr_SowGrowClusterer c;
@@ -187,7 +197,7 @@ void answer(const std::string& lineA) {
       c.growSimThrE = growThr;
       run(c);
     }
-    for (int32 i = 0; i < n; ++i) printf("%d ", ids[i]);
+    for (int32 i = 0; i < ids.size(); ++i) printf("%d ", ids[i]);
     printf("%d", count);
   } else if (op == "supp") {
     float thr;
