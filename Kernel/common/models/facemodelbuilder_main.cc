@@ -1,6 +1,8 @@
 // fa_facemodelbuilder OUTDIR: builds the face models from synthetic faces
 // and writes into OUTDIR the stored finder and landmarker
-// (SFTprec_120.emd, LMspeed_510.emd), their text forms (.txt), and
+// (SFTprec_120.emd, LMspeed_510.emd), their text forms (.txt), the
+// landmarkers of constant confidence 0.2f and 0.19 (LMconst020, LMconst019,
+// not embedded), and
 // facemodels_data.cc, the binary forms as the byte arrays of fa_facemodels.
 // The output depends on nothing but the code: fixed seeds, no clock.
 #include <cstdio>
@@ -9,7 +11,7 @@
 #include <string>
 
 #include "Kernel/common/models/finderbuilder.h"
-#include "Kernel/common/models/landmarkerbuilder.h"
+#include "Kernel/common/models/landmarkermodel.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
@@ -57,10 +59,15 @@ int main(int argc, char** argv) {
   try {
     vtk_init();
     const facemodels::ModelForms finder = facemodels::ModuleForms(facemodels::BuildFinderText(facemodels::FinderVariant::kEmbedded));
-    const facemodels::ModelForms landmarker = facemodels::ModuleForms(facemodels::BuildLandmarkerText());
+    const LandmarkerModels landmarkers = BuildLandmarkerModels();
+    const facemodels::ModelForms landmarker = facemodels::ModuleForms(landmarkers.calibrated.text);
     bool ok = WriteFile(dir + "SFTprec_120.emd", finder.binary) && WriteFile(dir + "SFTprec_120.txt", finder.text) &&
               WriteFile(dir + "LMspeed_510.emd", landmarker.binary) &&
               WriteFile(dir + "LMspeed_510.txt", landmarker.text) &&
+              WriteFile(dir + "LMconst020.emd", landmarkers.constant02.binary) &&
+              WriteFile(dir + "LMconst020.txt", landmarkers.constant02.text) &&
+              WriteFile(dir + "LMconst019.emd", landmarkers.constant019.binary) &&
+              WriteFile(dir + "LMconst019.txt", landmarkers.constant019.text) &&
               WriteFile(dir + "facemodels_data.cc", DataSource(finder.binary, landmarker.binary));
     return ok ? 0 : 1;
   } catch (const ert_Error& e) {

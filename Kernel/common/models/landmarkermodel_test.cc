@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/models/facerender.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/Basic/memstream.h"
@@ -61,8 +62,10 @@ TEST(LandmarkerModel, StoredForms) {
       EXPECT_STREQ("vde_LandmarkerModule", module.module().classId().name);
     }
   }
-  // Fixed seeds: a second build gives the same bytes.
-  EXPECT_EQ(models().calibrated.binary, BuildLandmarkerModels().calibrated.binary);
+  // The builder's run at build time gave the embedded bytes; fixed seeds
+  // give them again.
+  const FaceModelBytes embedded = LandmarkerModel();
+  EXPECT_EQ(models().calibrated.binary, std::string(reinterpret_cast<const char*>(embedded.data), embedded.size));
   // The calibration: faces score above the graphs off a face.
   EXPECT_GT(models().faceScoreP1, models().offFaceScoreP99);
   EXPECT_GT(models().mapWeight, 0.0f);
