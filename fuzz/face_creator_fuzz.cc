@@ -5,9 +5,9 @@
 // six recognition cues. Every failure must be the library's ert_Error, and
 // stored sizes must never reach an allocation or a read past an image
 // (ASan, UBSan). Given FUZZ_SEED_DIR, writes each face-recognition creator
-// and the Gabor cue-model creators, set up for this face, and a clusterer,
-// a similarity-map cluster relator and an SDK relator in both forms as
-// seeds.
+// and every class of the feature-vector library, creators set up for this
+// face, and a clusterer, a similarity-map cluster relator and an SDK
+// relator in both forms as seeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/FaceRecognition/clusterrelators.h"
 #include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
@@ -30,7 +31,12 @@
 #include "Kernel/common/src/FeatureVector/advancedfvc.h"
 #include "Kernel/common/src/FeatureVector/compactfvc.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
+#include "Kernel/common/src/FeatureVector/imagetrafocuemodelfvc.h"
+#include "Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.h"
 #include "Kernel/common/src/FeatureVector/imagetrafogaborfvc.h"
+#include "Kernel/common/src/FeatureVector/imagetrafomappedpatchfvc.h"
+#include "Kernel/common/src/FeatureVector/patchfvc.h"
+#include "Kernel/common/src/FeatureVector/symcuemodel.h"
 
 namespace {
 
@@ -151,6 +157,66 @@ void writeSeeds(const char* dirA, const char* nameA, const ebs_Object& objectA) 
   }
 }
 
+// Cue infos with a patch radius and a small Gabor family, at the given
+// positions (image coordinates for the fixed creators, the normalised or
+// reference frame for the others).
+vfv_CueInfoList cueList(std::initializer_list<ets_Float3DVec> positionsA) {
+  vfv_CueInfoList list;
+  int32 i = 0;
+  for (const ets_Float3DVec& p : positionsA) {
+    vfv_CueInfo c;
+    c.positionE = p;
+    c.surfaceE = ets_Float3DVec(i == 1 ? 0.3f : 0.0f, 0.0f, -1.0f);
+    c.kAbsE = 1.2f;
+    c.factorE = 0.7071f;
+    c.sigmaE = 6.2832f;
+    c.radiusE = 2.0f;
+    c.angE = i == 1 ? 90.0f : 0.0f;
+    c.levelsE = 2;
+    c.spinE = i == 1 ? -4 : 4;
+    list.listE.pushBack(c);
+    ++i;
+  }
+  return list;
+}
+
+// The feature-vector library's other classes (the Gabor creators are
+// seeded beside the face-recognition ones), the creators set up for the
+// fixed face (eyes 10 apart, centre of gravity (30, 31)).
+void writeFeatureVectorSeeds(const char* dirA) {
+  const vfv_CueInfoList fixed = cueList({{24.5f, 26.5f, 0}, {36.5f, 40.5f, 0}});
+  const vfv_CueInfoList framed = cueList({{-5.5f, -4.5f, 0}, {4.5f, 6.5f, 1}});
+  writeSeeds(dirA, "vfv_cueinfo", fixed.cueInfo(1));
+  writeSeeds(dirA, "vfv_cueinfolist", fixed);
+  vfv_SymCueModel sym;
+  sym.baseModelE.assign(framed);
+  sym.xCenterE = 1.5f;
+  writeSeeds(dirA, "vfv_symcuemodel", sym);
+  writeSeeds(dirA, "vfv_gabor", vfv_Gabor());
+  vfv_PatchFvc patch;
+  patch.refGraphE.assign(faceGraph());
+  patch.eyeDistanceE = 10.0f;
+  patch.borderE = 3.0f;
+  patch.cueModel(framed);
+  patch.maxDepthAngleE = 60.0f;
+  writeSeeds(dirA, "vfv_patch", patch);
+  vfv_ImageTrafoFixedPatchFvc fixedPatch;
+  fixedPatch.cueModel(fixed);
+  fixedPatch.symmetrizeModelE = true;
+  writeSeeds(dirA, "vfv_fixedpatch", fixedPatch);
+  vfv_ImageTrafoMappedPatchFvc mappedPatch;
+  mappedPatch.refGraphE.assign(faceGraph());
+  mappedPatch.refDistanceE.set(0, 1, 10.0f);
+  mappedPatch.cueModel(framed);
+  mappedPatch.symmetrizeModelE = true;
+  writeSeeds(dirA, "vfv_mappedpatch", mappedPatch);
+  vfv_ImageTrafoCueModelFvc trafo;
+  trafo.imageTrafoE.assign(vde_DownscaleImageTrafo(2));
+  fixedPatch.cueModel(cueList({{12.5f, 13.5f, 0}}));
+  trafo.fvcE.assign(fixedPatch);
+  writeSeeds(dirA, "vfv_imagetrafo", trafo);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -251,6 +317,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   sdk.clustererE.assign(vfr_SowGrowStampClusterer());
   sdk.clusterRelatorE.assign(simMap);
   writeSeeds(seeds, "sdk", sdk);
+  writeFeatureVectorSeeds(seeds);
   return 0;
 }
 

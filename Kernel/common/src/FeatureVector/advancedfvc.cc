@@ -113,6 +113,9 @@ float vfv_AdvancedFvc::process(const eim_Image& imageA, const egp_SpatialGraph& 
     getJet(b, normE.warpedImageE, normE.poseE, normE.rbfMapE, gaborE, jb);
     float wa = 0.5f, wb = 0.5f;
     vfv_pairWeights(normE.poseE.mat, a.surfaceE, b.surfaceE, weightExpE, wa, wb);
+    if (static_cast<int64>(used) + ja.size() + jb.size() > v.size()) {
+      throw ert_Error("%s:\njets exceed the model's entry count", kAdvancedSig);
+    }
     for (int32 e = 0; e < ja.size(); ++e) v[used++] = ja[e] * wa;
     for (int32 e = 0; e < jb.size(); ++e) v[used++] = jb[e] * wb;
   }

@@ -124,10 +124,12 @@ int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
   if (infoA.levelsE < 0) throw ert_Error("%s:\nlevels %i is negative", sigA, infoA.levelsE);
   // Without an opposite in int32, a mirror image could not turn it round.
   if (infoA.spinE == INT32_MIN) throw ert_Error("%s:\nspin %i is out of range", sigA, infoA.spinE);
-  // Counts in 64 bits: huge products are refused.
+  // Counts in 64 bits: huge products are refused. Each entry sums a kernel
+  // window, so the cap bounds the work of one cue too (stored models use a
+  // few dozen entries a cue).
   const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
   const int64 levels = infoA.levelsE;
-  if (n * levels > (1 << 24)) {
+  if (n * levels > vfv_kMaxJetSize) {
     throw ert_Error("%s:\n%lld orientations by %lld levels are too many", sigA, static_cast<long long>(n),
                     static_cast<long long>(levels));
   }

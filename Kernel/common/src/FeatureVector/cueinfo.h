@@ -60,10 +60,13 @@ class vfv_CueInfo : public ebs_Object {
   ebs_ObjectRef mapE;
 };
 
+// The largest entry count |spin| x levels of one cue.
+const int32 vfv_kMaxJetSize = 4096;
+
 // The jet samplers' shared steps. The entry count |spin| x levels of
 // infoA in 64 bits; negative levels ("%s:\nlevels %i is negative", sigA
 // first), spin INT32_MIN ("...spin %i is out of range") and counts above
-// 2^24 ("... are too many") raise.
+// vfv_kMaxJetSize ("... are too many") raise.
 int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA);
 // ln of the cue's precision as a float, a precision of 0 (or not a
 // number) read as 100; below 1 raises "%s:\nprecision < 1".

@@ -102,14 +102,10 @@ void vfv_CueInfoList::cueInfo(int32 indexA, vfv_CueInfo& infoA) const {
 }
 
 int32 vfv_CueInfoList::vecSize(int32 indexA) const {
-  const vfv_CueInfo& info = element(indexA, "int32 vfv_CueInfoList::vecSize( int32 indexA ) const");
-  const int64 spin = info.spinE < 0 ? -static_cast<int64>(info.spinE) : info.spinE;
-  const int64 n = spin * info.levelsE;
-  if (n < INT32_MIN || n > INT32_MAX) {
-    throw ert_Error("int32 vfv_CueInfoList::vecSize( int32 indexA ) const:\n|spin| x levels of cue %i is out of range",
-                    indexA);
-  }
-  return static_cast<int32>(n);
+  // The count the jet samplers fill: negative levels give none, and the
+  // count of one cue is bounded.
+  const char* sig = "int32 vfv_CueInfoList::vecSize( int32 indexA ) const";
+  return vfv_jetSize(element(indexA, sig), sig);
 }
 
 float vfv_CueInfoList::meanScore() const {
