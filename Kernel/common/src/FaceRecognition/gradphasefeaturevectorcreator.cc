@@ -155,6 +155,14 @@ float vfr_GradPhaseFeatureVectorCreator::process(const eim_Image& imageA, const 
   }
 
   const int32 levels = gaborParamE.levelsE;
+  if (static_cast<int64>(levels) * w * w > vfr_kMaxGradPhaseWork) {
+    throw ert_Error("%s:\n%i levels of a %i pixels wide working image are more than %lld level pixels", kSig, levels,
+                    w, static_cast<long long>(vfr_kMaxGradPhaseWork));
+  }
+  if (length == 0) {  // no node, displacement or kernel: nothing to sample
+    vfr_finishVector(vecA, false, vectorMapE);
+    return 1.0f;
+  }
   const int32 m = gaborParamE.directionsE;
   const int32 dCount = displacementsE;
   const uint32 mirrorMask = mirrorBitE == -1 ? 0 : (1u << mirrorBitE);

@@ -6,8 +6,10 @@
 // predicts, in radians of 16-bit phase codes. Mirrored nodes use the
 // mirrored ring and kernel order. Refused before any work member changes:
 // the direct creator's faults, bits outside -1..31, negative displacements,
-// a radius that is not finite and vectors above vfr_kMaxGradPhaseLength
-// elements. process keeps intermediate results in the object: one thread
+// a radius that is not finite, vectors above vfr_kMaxGradPhaseLength
+// elements and more than vfr_kMaxGradPhaseWork level pixels (every level
+// transforms the whole working image); an empty vector transforms nothing.
+// process keeps intermediate results in the object: one thread
 // per creator.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_GRADPHASEFEATUREVECTORCREATOR_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_GRADPHASEFEATUREVECTORCREATOR_H_
@@ -16,6 +18,8 @@
 
 // The largest vector a stored gradient-phase creator may ask for.
 const int64 vfr_kMaxGradPhaseLength = 1 << 26;
+// The most levels x working-image pixels one call may transform.
+const int64 vfr_kMaxGradPhaseWork = 1 << 26;
 
 // One value: ( toA - predictedA - fromA ) in 16-bit phase-code arithmetic,
 // read signed, in radians.
