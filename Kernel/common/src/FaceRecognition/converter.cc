@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/FaceRecognition/featurevectorcreator.h"
 #include "Kernel/common/src/DetectionFramework/modules_internal.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
@@ -132,6 +133,7 @@ esm_InStream& vfr_Converter::read(esm_InStream& inA) {
   int32 width;
   readField(inA, "work width =", width);
   if (width < 1) throw ert_Error("%s:\nwork width %i is below 1", kReadSig, width);
+  vfr_checkWorkWidth(width, kReadSig);
   workWidthE = width;
   readField(inA, "hist equalization =", histEqualizationE);
   if (isText(inA)) inA.expect("gabor param =");
@@ -247,6 +249,7 @@ void vfr_Converter::inProcess() const {
   const egp_SpatialGraph& graph = vfr_internal::mainSpatialGraph(dcrE, kInSig);
   const egp_SpatialGraph& ref = vfr_internal::heldGraph(refGraphE, "ref graph", kInSig);
   if (workWidthE < 1) throw ert_Error("%s:\nwork width %i is below 1", kInSig, workWidthE);
+  vfr_checkWorkWidth(workWidthE, kInSig);
 
   const ebs_BitField all(0xffffffffu);
   landmarksE = graph;
@@ -271,6 +274,7 @@ void vfr_Converter::inProcess() const {
   }
   ets_FloatVec projected;
   projection(projected);
+  vfr_checkGaborWork(workE.width(), workE.height(), gaborParamE.size(), kInSig);
   cueImageE.image(workE, gaborParamE);
   const ets_Float2DVecArr positions = refE.positionsXY();
   ege_Cluster2D nodes;

@@ -34,6 +34,15 @@ void vfr_checkWorkWidth(int32 widthA, const char* sigA) {
   }
 }
 
+void vfr_checkGaborWork(int32 widthA, int32 heightA, int64 kernelsA, const char* sigA) {
+  // Kernel counts come from stored products: compared before multiplying.
+  const int64 pixels = static_cast<int64>(widthA) * heightA;
+  if (kernelsA > vfr_kMaxGaborWork || (pixels > 0 && kernelsA * pixels > vfr_kMaxGaborWork)) {
+    throw ert_Error("%s:\n%i x %i working pixels through %lld Gabor kernels are too much work", sigA, widthA, heightA,
+                    static_cast<long long>(kernelsA));
+  }
+}
+
 void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 widthA, egp_SpatialGraph& workA,
                            const char* sigA) {
   if (widthA < 1 || widthA > vfr_kMaxWorkWidth) {

@@ -28,6 +28,16 @@ class vfr_FeatureVectorCreator : public vcv_FeatureVectorCreator {
 // The largest working-image side a stored creator may ask for.
 const int32 vfr_kMaxWorkWidth = 4096;
 
+// The most kernel-pixels (kernels x working-image pixels) one Gabor
+// transform of a face may take: a stored work width and kernel count within
+// their own bounds can otherwise ask for minutes of work per face (a
+// 256 x 256 face through 512 kernels is the limit).
+const int64 vfr_kMaxGaborWork = int64{1} << 25;
+
+// Refuses ("... Gabor kernels are too much work") kernelsA kernels over a
+// widthA x heightA working image beyond vfr_kMaxGaborWork.
+void vfr_checkGaborWork(int32 widthA, int32 heightA, int64 kernelsA, const char* sigA);
+
 // A work width of 1 .. vfr_kMaxWorkWidth, else "<sigA>:\nwork width %i is
 // outside 1 .. 4096".
 void vfr_checkWorkWidth(int32 widthA, const char* sigA);

@@ -161,6 +161,7 @@ float vfr_GaborFeatureVectorCreator::process(const eim_Image& imageA, const egp_
 
   vfr_prepareJetFace(imageA, w, backgroundSuppressionE, histEqualizationE, inGraphE, workGraphE, rbfMapE, workImageE,
                      bckSppE, histEqE);
+  vfr_checkGaborWork(workImageE.width(), workImageE.height(), gaborParamE.size(), kSig);
   cueImageE.image(workImageE, gaborParamE);
   const ebs_BitField filter = maskOf(filterBitE);
   cueImageE.extractCues(workGraphE.cluster2D(filter), cueArrE);

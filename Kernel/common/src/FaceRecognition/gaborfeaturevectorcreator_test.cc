@@ -157,6 +157,12 @@ TEST(GaborFvcTest, Refusals) {
          c.gaborParamE.compactE = false;
        },
        "if cue mirroring is enabled, gabor param need to be compact"},
+      // Each bound alone is kept; together they would take minutes per face.
+      {[](vfr_GaborFeatureVectorCreator& c) {
+         c.workWidthE = 1024;
+         c.gaborParamE.init(16, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+       },
+       "1024 x 1024 working pixels through 128 Gabor kernels are too much work"},
   };
   for (const Case& k : cases) {
     vfr_GaborFeatureVectorCreator c = gaborCreator();

@@ -164,6 +164,7 @@ float vfr_GradPhaseFeatureVectorCreator::process(const eim_Image& imageA, const 
     return 1.0f;
   }
   const int32 m = gaborParamE.directionsE;
+  vfr_checkGaborWork(workImageE.width(), workImageE.height(), static_cast<int64>(levels) * m, kSig);
   const int32 dCount = displacementsE;
   const uint32 mirrorMask = mirrorBitE == -1 ? 0 : (1u << mirrorBitE);
   egc_GaborParam level;

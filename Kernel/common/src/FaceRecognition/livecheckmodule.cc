@@ -188,6 +188,7 @@ void vfr_LiveCheckModule::inProcess() const {
   workGraphE.interpolate(workGraphE.centerOfGravity(all), workGraphE, all, scaleFactorE);
   vfr_prepareJetFace(image, workWidthE, false, histEqualizationE, inGraphE, workGraphE, rbfMapE, workImageE, bckSppE,
                      histEqE);
+  vfr_checkGaborWork(workImageE.width(), workImageE.height(), gaborParamE.size(), kInSig);
   cueImageE.image(workImageE, gaborParamE);
   cueImageE.extractCues(workGraphE.cluster2D(all), cueArrE);
   // Node by node, kernel by kernel: the store may hold more than this run's jets.
