@@ -16,8 +16,9 @@
 
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 
-// The largest vector a stored gradient-phase creator may ask for.
-const int64 vfr_kMaxGradPhaseLength = 1 << 26;
+// The largest vector a stored gradient-phase creator may ask for (each
+// element costs a jet at a ring point; stored creators ask for thousands).
+const int64 vfr_kMaxGradPhaseLength = 1 << 20;
 // The most levels x working-image pixels one call may transform.
 const int64 vfr_kMaxGradPhaseWork = 1 << 26;
 

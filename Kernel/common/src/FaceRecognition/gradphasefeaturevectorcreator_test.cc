@@ -136,7 +136,7 @@ TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
       {[](vfr_GradPhaseFeatureVectorCreator& c) { c.radiusE = INFINITY; }, "radius inf is not a finite number"},
       {[](vfr_GradPhaseFeatureVectorCreator& c) { c.filterBitE = 40; }, "filter bit 40 is outside -1 .. 31"},
       {[](vfr_GradPhaseFeatureVectorCreator& c) { c.displacementsE = 1 << 30; },
-       "vector of more than 67108864 elements"},
+       "vector of more than 1048576 elements"},
       {[](vfr_GradPhaseFeatureVectorCreator& c) {
          c.gaborParamE.init(20000, 0, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
          c.workWidthE = 64;
