@@ -2,7 +2,17 @@
 
 #include <sys/time.h>
 
+#include <atomic>
+
 namespace base {
+
+namespace {
+std::atomic<TimeSource> g_time_source{nullptr};
+}  // namespace
+
+void SetTimeSourceForTesting(TimeSource source) {
+  g_time_source.store(source, std::memory_order_release);
+}
 
 uint64_t TimeNanoseconds() {
   struct timespec ts;
@@ -12,6 +22,7 @@ uint64_t TimeNanoseconds() {
 }
 
 uint32_t Time() {
+  if (TimeSource source = g_time_source.load(std::memory_order_acquire)) return source();
   return static_cast<uint32_t>(TimeNanoseconds() / 1000000ull);
 }
 

@@ -10,8 +10,16 @@
 
 namespace base {
 
-// Milliseconds of the monotonic clock, cut to 32 bits.
+// Milliseconds of the monotonic clock, cut to 32 bits, or of the source set
+// below.
 uint32_t Time();
+
+// Replaces the clock behind Time() (null restores the monotonic one), so that
+// time-outs can be checked on a clock that steps with the frames. Only tests
+// and the host's frame clock set it; set it before the threads that read it
+// start, or accept that they see either clock for a moment.
+using TimeSource = uint32_t (*)();
+void SetTimeSourceForTesting(TimeSource source);
 uint64_t TimeNanoseconds();
 uint64_t TimeMicroseconds();
 

@@ -60,5 +60,17 @@ TEST(TimeUtilsTest, CurrentUtcTimeFillsCalendar) {
   EXPECT_LT(us, 1000000);
 }
 
+uint32_t StepClockForTimeTest() { return 4242; }
+
+TEST(TimeUtilsTest, ATestSourceReplacesTheClockUntilCleared) {
+  SetTimeSourceForTesting(&StepClockForTimeTest);
+  EXPECT_EQ(Time(), 4242u);
+  EXPECT_EQ(TimeAfter(8), 4250u);
+  SetTimeSourceForTesting(nullptr);
+  const uint32_t before = static_cast<uint32_t>(TimeNanoseconds() / 1000000ull);
+  const uint32_t now = Time();
+  EXPECT_TRUE(TimeIsWithin(before, now, static_cast<uint32_t>(TimeNanoseconds() / 1000000ull)));
+}
+
 }  // namespace
 }  // namespace base

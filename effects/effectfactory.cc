@@ -1,6 +1,8 @@
 #include "effects/effectfactory.h"
 
 #include "base/logging.h"
+#include "effects/face/faceeffects.h"
+#include "effects/face/posedetector.h"
 #include "effects/filters/bilateralkernel.h"
 #include "effects/filters/backgroundoverlaykernel.h"
 #include "effects/filters/backgroundreplacementeffect.h"
@@ -20,10 +22,10 @@
 
 namespace effects {
 
-CommonEffectFactory::CommonEffectFactory() {
+CommonEffectFactory::CommonEffectFactory() : static_pose_detector_(new StaticPoseDetector()) {
   // The catalogue: each effect kind joins here, in catalogue order, with its
-  // requirement mask, as its classes become part of the module. The
-  // face-driven kinds are not part of it yet.
+  // requirement mask, as its classes become part of the module. The hand
+  // effects join with the hand detector.
   RegisterFreezeFrameEffect(this);
   RegisterBlurEffect(this);
   RegisterConvolutionEffect(this);
@@ -40,13 +42,17 @@ CommonEffectFactory::CommonEffectFactory() {
   RegisterPitchShiftEffect(this);
   RegisterMixAudioEffect(this);
   RegisterSnapshotEffect(this);
+  RegisterFaceEffects(this);
 }
+
+PoseDetector* CommonEffectFactory::static_pose_detector() const { return static_pose_detector_; }
 
 CommonEffectFactory::~CommonEffectFactory() {
   for (auto& entry : creators_) {
     delete entry.second;
     entry.second = nullptr;
   }
+  delete static_pose_detector_;
   // The face detector belongs to the instance and is not touched.
 }
 

@@ -19,6 +19,7 @@ namespace effects {
 
 class PoseDetector;
 class HandDetector;
+class StaticPoseDetector;
 class CommonEffectFactory;
 
 class EffectFactory {
@@ -73,6 +74,8 @@ class CommonEffectFactory : public EffectFactory {
   void SetFaceDetector(PoseDetector* detector) { face_detector_ = detector; }
   PoseDetector* face_detector() const { return face_detector_; }
   HandDetector* hand_detector() const { return hand_detector_; }
+  // The detector of effects placed at fixed points; it never finds anything.
+  PoseDetector* static_pose_detector() const;
 
   // Takes the creator when it stores it; a name registered twice is logged
   // and the second creator deleted.
@@ -83,6 +86,7 @@ class CommonEffectFactory : public EffectFactory {
   std::map<std::string, EffectCreator*> creators_;
   PoseDetector* face_detector_ = nullptr;
   HandDetector* hand_detector_ = nullptr;  // owned once the hand detector exists
+  StaticPoseDetector* static_pose_detector_;  // owned
 };
 
 }  // namespace effects

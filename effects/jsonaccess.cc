@@ -1,6 +1,7 @@
 #include "effects/jsonaccess.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -133,6 +134,13 @@ bool GetStringFromJsonObject(const Json::Value& in, const std::string& key, std:
 
 bool GetDoubleFromJsonObject(const Json::Value& in, const std::string& key, double* out) {
   return GetMember(in, key, out, GetDoubleFromJson);
+}
+
+bool GetFiniteDoubleFromJsonObject(const Json::Value& in, const std::string& key, double* out) {
+  double value = 0.0;
+  if (!GetDoubleFromJsonObject(in, key, &value) || !std::isfinite(value)) return false;
+  *out = value;
+  return true;
 }
 
 bool GetBoolFromJsonObject(const Json::Value& in, const std::string& key, bool* out) {

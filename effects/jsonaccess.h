@@ -33,6 +33,11 @@ namespace effects {
                                            std::string* out);
 [[nodiscard]] bool GetDoubleFromJsonObject(const Json::Value& in, const std::string& key,
                                            double* out);
+// GetDoubleFromJsonObject that also refuses what is not a finite number
+// ("nan", "inf", "1e999"): the readers of placements and face effects, where
+// one such value would stay in a smoothed state for good.
+[[nodiscard]] bool GetFiniteDoubleFromJsonObject(const Json::Value& in, const std::string& key,
+                                                 double* out);
 [[nodiscard]] bool GetBoolFromJsonObject(const Json::Value& in, const std::string& key, bool* out);
 [[nodiscard]] bool GetUIntFromJsonObject(const Json::Value& in, const std::string& key,
                                          uint32_t* out);

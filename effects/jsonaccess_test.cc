@@ -101,5 +101,19 @@ TEST(JsonAccess, ObjectsArraysAndText) {
   EXPECT_EQ("[]", JsonToCompactText(ValuesToJsonArray({})));
 }
 
+TEST(JsonAccess, FiniteNumbersOnly) {
+  const Json::Value props = JsonOf(R"({"a": "nan", "b": "-inf", "c": "1e999", "d": "2.5", "e": true})");
+  double out = 7.0;
+  for (const char* key : {"a", "b", "c", "missing"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(GetFiniteDoubleFromJsonObject(props, key, &out));
+    EXPECT_EQ(out, 7.0);
+  }
+  EXPECT_TRUE(GetFiniteDoubleFromJsonObject(props, "d", &out));
+  EXPECT_EQ(out, 2.5);
+  EXPECT_TRUE(GetFiniteDoubleFromJsonObject(props, "e", &out));
+  EXPECT_EQ(out, 1.0);
+}
+
 }  // namespace
 }  // namespace effects

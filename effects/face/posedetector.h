@@ -7,6 +7,7 @@
 #ifndef EFFECTS_FACE_POSEDETECTOR_H_
 #define EFFECTS_FACE_POSEDETECTOR_H_
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -131,6 +132,44 @@ class PoseDetector {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<PoseRecord> records_;
+};
+
+// The face side of the interface: landmarks 0 to 12, and a size measure from
+// the nose root to the mouth centre. Detect comes from the concrete detector.
+class FaceDetector : public PoseDetector {
+ public:
+  bool SupportsLandmark(int32_t landmark) const override {
+    return static_cast<uint32_t>(landmark) <= static_cast<uint32_t>(kNoseTip);
+  }
+  // The nose-root to mouth-centre distance in units of 640 pixels; false,
+  // with the output untouched, when either landmark is missing.
+  bool GetScale(float* scale) const override {
+    float x11 = 0, y11 = 0, x8 = 0, y8 = 0;
+    if (!GetLandmark(kNoseRoot, &x11, &y11) || !GetLandmark(kMouthCenter, &x8, &y8)) return false;
+    const float dx = (x11 - x8) * 0.0015625f;
+    const float dy = (y11 - y8) * 0.0015625f;
+    *scale = std::sqrt(dx * dx + dy * dy);
+    return true;
+  }
+  // The confidence of the first face record whose angles are valid.
+  virtual bool GetFaceConfidence(double* confidence) const {
+    for (const PoseRecord& r : GetRecords()) {
+      if (r.kind == kPoseKindFace && r.angles_valid) {
+        *confidence = r.confidence;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The stand-in for effects placed at fixed points of the frame: it records the
+// frame size and never finds anything. The effect factory owns one.
+class StaticPoseDetector : public PoseDetector {
+ public:
+  bool FixedFlag() const override { return true; }
+  bool SupportsLandmark(int32_t) const override { return false; }
+  bool GetScale(float*) const override { return false; }
 };
 
 }  // namespace effects

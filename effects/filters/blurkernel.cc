@@ -26,14 +26,8 @@ void FractionRectangle(float left, float top, float width, float height, int w, 
 }
 
 void BlurKernel::SetWindowSize(int32_t size) {
-  if (size <= 1) {
-    window_size_ = 1;
-  } else if (size % 2 == 1) {
-    window_size_ = size;
-  } else {
-    LOG(LS_WARNING) << "Window size should be odd.";
-    window_size_ = size + 1;
-  }
+  if (MakeWindowOdd(&size)) LOG(LS_WARNING) << "Window size should be odd.";
+  window_size_ = size;
 }
 
 void BlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
@@ -63,29 +57,15 @@ void BlurEffect::HandleProperties(const Json::Value& properties) {
   if (GetDoubleFromJsonObject(properties, "height", &v)) kernel_->height_ = FloatAtLeast(v, 0.0f);
 }
 
-namespace {
-
-Json::Value Range(const Json::Value& fallback, const Json::Value& lo, const Json::Value& hi,
-                  const Json::Value& interval) {
-  Json::Value range(Json::objectValue);
-  range["default"] = fallback;
-  range["min"] = lo;
-  range["max"] = hi;
-  range["interval"] = interval;
-  return range;
-}
-
-}  // namespace
-
 Json::Value BlurEffect::Params() const {
   // The step is the single-precision 0.01 widened, as the page has always read it.
   const double step = static_cast<double>(0.01f);
   Json::Value params(Json::objectValue);
-  params["window_size"] = Range(15, 1, 101, 2);
-  params["width"] = Range(1.0, 0.0, 1.0, step);
-  params["height"] = Range(1.0, 0.0, 1.0, step);
-  params["left"] = Range(0.0, 0.0, 1.0, step);
-  params["top"] = Range(0.0, 0.0, 1.0, step);
+  params["window_size"] = ParamRange(15, 1, 101, 2);
+  params["width"] = ParamRange(1.0, 0.0, 1.0, step);
+  params["height"] = ParamRange(1.0, 0.0, 1.0, step);
+  params["left"] = ParamRange(0.0, 0.0, 1.0, step);
+  params["top"] = ParamRange(0.0, 0.0, 1.0, step);
   return params;
 }
 

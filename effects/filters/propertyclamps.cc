@@ -33,4 +33,24 @@ bool ReadPoint(const Json::Value& properties, const std::string& key, float* poi
   return true;
 }
 
+Json::Value ParamRange(const Json::Value& fallback, const Json::Value& lo, const Json::Value& hi,
+                       const Json::Value& interval) {
+  Json::Value range(Json::objectValue);
+  range["default"] = fallback;
+  range["min"] = lo;
+  range["max"] = hi;
+  range["interval"] = interval;
+  return range;
+}
+
+bool MakeWindowOdd(int32_t* size) {
+  if (*size <= 1) {
+    *size = 1;
+    return false;
+  }
+  if (*size % 2 == 1) return false;
+  *size += 1;
+  return true;
+}
+
 }  // namespace effects

@@ -1,0 +1,15 @@
+// The catalogue entries of the face-driven effects: each creator hands its
+// effect the factory's detector that the name needs (the placeholder for
+// "static_overlay", the face detector for the rest, which therefore need one).
+#ifndef EFFECTS_FACE_FACEEFFECTS_H_
+#define EFFECTS_FACE_FACEEFFECTS_H_
+
+#include "effects/effectfactory.h"
+
+namespace effects {
+
+void RegisterFaceEffects(CommonEffectFactory* factory);
+
+}  // namespace effects
+
+#endif  // EFFECTS_FACE_FACEEFFECTS_H_
