@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "effects/handengine/handengine_testing.h"
+#include "effects/handengine/handweights.h"
+#include "effects/handengine/hogdetector.h"
+#include "effects/testlog.h"
+
+namespace effects {
+namespace {
+
+using handtest::GrayArgb;
+using handtest::NoiseArgb;
+
+// An engine over the hand windows whose classifiers have no weights but a
+// bias equal to their index: on any frame a classifier scores its index.
+std::unique_ptr<HogDetectorImpl> IndexBiasEngine() {
+  static std::vector<HandWeight> weights;
+  weights.clear();
+  auto probe = MakeDefaultHogDetector();
+  for (int i = 0; i < kHandClassifierCount; ++i) {
+    const int h = kHandWindowHeights[i];
+    weights.push_back({i, probe->extractor()->FeatureLength(int(h * 0.75), h), float(i)});
+  }
+  const HogDetectorTables tables{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
+                                 weights.data(), weights.size()};
+  return MakeHogDetectorFromTables(tables, false, false, false);
+}
+
+TEST(HandEngineTables, WeightsFitTheWindows) {
+  auto engine = MakeDefaultHogDetector();
+  ASSERT_NE(engine, nullptr);
+  const int bias_index[11] = {9472, 8160, 7072, 6336, 5376, 4384, 3904, 2880, 2752, 2336, 2240};
+  const int widths[11] = {82, 76, 71, 66, 60, 54, 49, 45, 42, 39, 36};
+  for (int i = 0; i < kHandClassifierCount; ++i) {
+    const int h = kHandWindowHeights[i];
+    EXPECT_EQ(int(h * 0.75), widths[i % 11]);
+    EXPECT_EQ(engine->extractor()->FeatureLength(widths[i % 11], h), bias_index[i % 11]);
+    EXPECT_EQ(kHandWindowTypes[i], i < 11 ? 1 : 2);
+  }
+  ASSERT_EQ(kHandClassifierWeightCount, 2386u);
+  const HandWeight* w = kHandClassifierWeights;
+  EXPECT_EQ(w[0].classifier, 0);
+  EXPECT_EQ(w[0].feature, 16);
+  EXPECT_EQ(w[0].weight, -0.17104930f);
+  EXPECT_EQ(w[1].feature, 62);
+  EXPECT_EQ(w[1].weight, 1.0586159f);
+  EXPECT_EQ(w[2].feature, 96);
+  EXPECT_EQ(w[2].weight, -0.73361284f);
+  EXPECT_EQ(w[2385].classifier, 21);
+  EXPECT_EQ(w[2385].feature, 2240);
+  EXPECT_EQ(w[2385].weight, -10.588718f);
+  int rows[kHandClassifierCount] = {};
+  for (size_t e = 0; e < kHandClassifierWeightCount; ++e) {
+    ++rows[w[e].classifier];
+    if (e + 1 < kHandClassifierWeightCount && w[e + 1].classifier == w[e].classifier) {
+      EXPECT_LT(w[e].feature, w[e + 1].feature);
+    } else {
+      EXPECT_EQ(w[e].feature, bias_index[w[e].classifier % 11]) << e;  // the bias closes it
+    }
+    if (e > 0) {
+      EXPECT_LE(w[e - 1].classifier, w[e].classifier);
+    }
+  }
+  for (int n : rows) {
+    EXPECT_GE(n, 106);
+    EXPECT_LE(n, 109);
+  }
+}
+
+TEST(HandEngineTables, AnEntryOutsideItsVectorRefusesTheEngine) {
+  TestLog log;
+  const HandWeight bad_feature[] = {{0, 16, 1.0f}, {1, 8161, 1.0f}};
+  const HandWeight bad_classifier[] = {{22, 0, 1.0f}};
+  const HandWeight negative[] = {{3, -1, 1.0f}};
+  for (const auto& [entries, n] : {std::pair{bad_feature, size_t(2)},
+                                   std::pair{bad_classifier, size_t(1)},
+                                   std::pair{negative, size_t(1)}}) {
+    const HogDetectorTables tables{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
+                                   entries, n};
+    EXPECT_EQ(MakeHogDetectorFromTables(tables, false, false, false), nullptr);
+  }
+  EXPECT_EQ(log.Count("is outside the classifiers"), 3);
+  const HandWeight at_bias[] = {{1, 8160, 1.0f}};
+  const HogDetectorTables fits{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
+                               at_bias, 1};
+  EXPECT_NE(MakeHogDetectorFromTables(fits, false, false, false), nullptr);
+}
+
+TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
+  auto engine = IndexBiasEngine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->largest_window(), 110.0f);
+  EXPECT_EQ(110.0f / (480.0f * 0.85f), 0.26960784f);
+  auto frame = NoiseArgb(640, 480, 1);
+  std::vector<HogDetection> out;
+  EXPECT_TRUE(engine->Detect(0, frame.data(), 640, 480, 10, &out));
+  EXPECT_EQ(engine->scaled_frame().cols, 176);
+  EXPECT_EQ(engine->scaled_frame().rows, 128);
+  // Every window scores its classifier's index: the strongest group leads.
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].score, 21.0f);
+  EXPECT_TRUE(out[0].is_left);
+  const uint8_t* buffer = engine->scaled_frame().data;
+  EXPECT_TRUE(engine->Detect(1, frame.data(), 640, 480, 10, &out));
+  EXPECT_EQ(engine->scaled_frame().data, buffer);
+  // Three-byte frames are expanded; a 320 x 240 frame needs a new buffer.
+  std::vector<uint8_t> rgb(320 * 240 * 3, 60);
+  EXPECT_TRUE(engine->Detect(2, rgb.data(), 320, 240, 10, &out));
+  EXPECT_EQ(engine->scaled_frame().cols, 176);
+  EXPECT_EQ(engine->scaled_frame().channels, 4);
+  // Gray frames are refused by the extractor; tiny frames are not analysed.
+  TestLog log;
+  std::vector<uint8_t> gray(640 * 480, 60);
+  EXPECT_FALSE(engine->Detect(3, gray.data(), 640, 480, 10, &out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(log.Count("four bytes a pixel"), 1);
+  for (auto [w, h] : {std::pair{7, 100}, std::pair{100, 7}, std::pair{0, 0}}) {
+    EXPECT_FALSE(engine->Detect(0, frame.data(), w, h, 10, &out));
+    EXPECT_TRUE(out.empty());
+  }
+  // Limit 0: nothing out, but windows were found.
+  EXPECT_TRUE(engine->Detect(0, frame.data(), 640, 480, 0, &out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(HandEngine, GroupingMapsBackAndMerges) {
+  const float scale = 0.26960784f;
+  std::vector<HogCandidate> one = {{10, 20, 36, 48, 1.0f, false}};
+  std::vector<HogDetection> out;
+  EXPECT_TRUE(GroupCandidates(&one, scale, 10, true, &out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].x, 37);
+  EXPECT_EQ(out[0].y, 74);
+  EXPECT_EQ(out[0].w, 133);
+  EXPECT_EQ(out[0].h, 178);
+
+  // The second shares only an edge with the first; the third lies inside
+  // it; the fourth stands apart.
+  const std::vector<HogCandidate> base = {{0, 0, 40, 40, 3.0f, false},
+                                          {40, 0, 40, 40, 2.0f, true},
+                                          {8, 8, 16, 16, 1.5f, false},
+                                          {200, 200, 40, 40, 1.0f, false}};
+  auto candidates = base;
+  EXPECT_TRUE(GroupCandidates(&candidates, 1.0f, 10, true, &out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].merged, 2);
+  EXPECT_FLOAT_EQ(out[0].average_x, (0 + 40 + 8) / 3.0f);
+  EXPECT_FLOAT_EQ(out[0].average_w, (40 + 40 + 16) / 3.0f);
+  EXPECT_EQ(out[0].x, 0);  // the first window's box stays
+  EXPECT_EQ(out[1].x, 200);
+  EXPECT_EQ(out[1].merged, 0);
+  candidates = base;
+  EXPECT_TRUE(GroupCandidates(&candidates, 1.0f, 10, false, &out));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_TRUE(out[0].is_seed);
+  EXPECT_FALSE(out[1].is_seed);
+  EXPECT_TRUE(out[1].is_left);
+  EXPECT_FALSE(out[2].is_seed);
+  EXPECT_EQ(out[1].merged, 0);
+  EXPECT_TRUE(out[3].is_seed);
+  candidates = base;
+  EXPECT_TRUE(GroupCandidates(&candidates, 1.0f, 0, true, &out));
+  EXPECT_TRUE(out.empty());
+  std::vector<HogCandidate> none;
+  EXPECT_FALSE(GroupCandidates(&none, 1.0f, 10, true, &out));
+}
+
+TEST(HandRescoring, BestClassifierByHeightAndSide) {
+  auto engine = IndexBiasEngine();
+  auto frame = GrayArgb(320, 240, [](int, int) { return 80; });
+  auto detection = [](int h, bool left) {
+    HogDetection d;
+    d.x = 40;
+    d.y = 30;
+    d.w = h * 3 / 4;
+    d.h = h;
+    d.is_left = left;
+    d.score = 5.0f;
+    return d;
+  };
+  std::vector<HogDetection> list = {detection(100, true), detection(84, false),
+                                    detection(0, false), detection(48, true)};
+  EXPECT_TRUE(engine->ScoreDetections(0, frame.data(), 320, 240, &list));
+  EXPECT_EQ(list[0].score, 12.0f);  // left, height 102
+  EXPECT_EQ(list[1].score, 3.0f);   // right, 88 before 80
+  EXPECT_EQ(list[2].score, -10.0f);
+  EXPECT_EQ(list[3].score, 21.0f);
+  EXPECT_EQ(list[1].x, 40);  // only scores change
+
+  std::vector<HogDetection> flat = {detection(0, false), detection(0, true)};
+  EXPECT_FALSE(engine->ScoreDetections(0, frame.data(), 320, 240, &flat));
+  EXPECT_EQ(flat[0].score, 5.0f);
+  std::vector<HogDetection> empty;
+  EXPECT_TRUE(engine->ScoreDetections(0, frame.data(), 320, 240, &empty));
+  EXPECT_FALSE(engine->ScoreDetections(0, frame.data(), 320, 240, nullptr));
+  // Gray frames cannot be analysed: nothing is rescored.
+  std::vector<uint8_t> gray(320 * 240, 80);
+  TestLog log;
+  EXPECT_FALSE(engine->ScoreDetections(3, gray.data(), 320, 240, &list));
+  EXPECT_EQ(list[0].score, 12.0f);
+}
+
+TEST(HandRescoring, MedianAndTheScaledMedianRefusal) {
+  EXPECT_EQ(FindMedianDetection({{0, 0}, {10, 10}, {20, 20}, {30, 30}, {40, 40}}), 2u);
+  EXPECT_EQ(FindMedianDetection({{0, 0}, {10, 0}, {20, 0}, {30, 0}}), 2u);
+  EXPECT_EQ(FindMedianDetection({{7, 9}}), 0u);
+  // Far-apart corners: the squares need 64 bits.
+  EXPECT_EQ(FindMedianDetection({{-100000, 0}, {100000, 0}, {100000, 10}}), 1u);
+
+  TestLog log;
+  auto engine = MakeMedianScoringHogDetector();
+  std::vector<uint8_t> gray(320 * 240, 80);
+  HogDetection d;
+  d.h = 60;
+  std::vector<HogDetection> list = {d};
+  EXPECT_FALSE(engine->ScoreDetections(3, gray.data(), 320, 240, &list));
+  EXPECT_EQ(log.Count("ScoreDetectionsScaledMedian::ERROR"), 1);
+  EXPECT_EQ(list[0].score, 0.0f);
+}
+
+}  // namespace
+}  // namespace effects

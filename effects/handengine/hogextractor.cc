@@ -1,0 +1,218 @@
+#include "effects/handengine/hogextractor.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "base/logging.h"
+#include "effects/handengine/hogfeatures.h"
+#include "effects/handengine/multiscalehogextractor.h"
+#include "effects/handengine/pixelhelpers.h"
+
+namespace effects {
+
+HogImage::HogImage(const HogImage& other)
+    : rows(other.rows), cols(other.cols), channels(other.channels), data(other.data) {}
+
+HogImage& HogImage::operator=(const HogImage& other) {
+  if (this != &other) {
+    Release();
+    rows = other.rows;
+    cols = other.cols;
+    channels = other.channels;
+    data = other.data;
+    owns = false;
+  }
+  return *this;
+}
+
+HogImage::~HogImage() { Release(); }
+
+bool HogImage::Allocate(int32_t new_rows, int32_t new_cols, int32_t new_channels) {
+  Release();
+  rows = cols = channels = 0;
+  if (new_rows <= 0 || new_cols <= 0 || new_channels <= 0) return false;
+  const size_t bytes =
+      static_cast<size_t>(new_rows) * static_cast<size_t>(new_cols) * static_cast<size_t>(new_channels);
+  data = static_cast<uint8_t*>(std::malloc(bytes));
+  if (data == nullptr) return false;
+  owns = true;
+  rows = new_rows;
+  cols = new_cols;
+  channels = new_channels;
+  return true;
+}
+
+void HogImage::Release() {
+  if (owns) std::free(data);
+  data = nullptr;
+  owns = false;
+}
+
+void HogExtractor::EvaluateAll(const HogClassifierList& classifiers,
+                               std::vector<HogCandidate>* out, const HogSizeMap* /*size_map*/,
+                               float threshold) {
+  for (const auto& classifier : classifiers) Evaluate(classifier.get(), out, threshold);
+}
+
+SoftHogExtractor::SoftHogExtractor(const HogExtractorParams& params)
+    : cell_size_(params.cell_size),
+      orientation_bins_(params.orientation_bins),
+      C_(4 * params.orientation_bins) {}
+
+void SoftHogExtractor::ClearMap() {
+  H_ = W_ = 0;
+  features_.clear();
+}
+
+bool SoftHogExtractor::SetImage(const HogImage* image) {
+  if (image == nullptr || image->channels != 4) {
+    LOG(LS_ERROR) << "Gradient features need four bytes a pixel; image of "
+                  << (image == nullptr ? 0 : image->channels) << " refused.";
+    ClearMap();
+    return false;
+  }
+  if (image->rows <= 0 || image->cols <= 0 || image->data == nullptr) {
+    ClearMap();
+    return true;
+  }
+  int dims[3] = {0, 0, 0};
+  if (image->transposed) {
+    ComputeHogFeatures(image->cols, image->rows, 4, image->data, cell_size_, orientation_bins_,
+                       dims, &features_);
+  } else {
+    const size_t bytes = static_cast<size_t>(image->rows) * static_cast<size_t>(image->cols) * 4;
+    uint8_t* work = static_cast<uint8_t*>(std::malloc(bytes));
+    if (work == nullptr) {
+      LOG(LS_ERROR) << "No memory for a " << image->cols << "x" << image->rows
+                    << " gradient work buffer.";
+      ClearMap();
+      return false;
+    }
+    TransposeArgb(image->data, image->cols, image->rows, work);
+    ComputeHogFeatures(image->cols, image->rows, 4, work, cell_size_, orientation_bins_, dims,
+                       &features_);
+    std::free(work);
+  }
+  H_ = dims[0];
+  W_ = dims[1];
+  C_ = dims[2];
+  return true;
+}
+
+int32_t SoftHogExtractor::FeatureLength(int32_t w, int32_t h) const {
+  const int64_t n = static_cast<int64_t>(4) * orientation_bins_ * (w / cell_size_ + 1) *
+                    (h / cell_size_ + 1);
+  return n > std::numeric_limits<int32_t>::max() || n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+std::unique_ptr<HogClassifier> SoftHogExtractor::AddClassifier(const std::vector<float>& weights,
+                                                               int32_t w, int32_t h,
+                                                               bool mirrored) {
+  const int32_t length = w >= 0 && h >= 0 ? FeatureLength(w, h) : -1;
+  if (length < 0 || weights.size() < static_cast<size_t>(length) + 1) {
+    LOG(LS_ERROR) << "Classifier of " << w << "x" << h << " refused: " << weights.size()
+                  << " weights for " << length << " features and a bias.";
+    return nullptr;
+  }
+  auto classifier = std::make_unique<SoftHogClassifier>();
+  classifier->mirrored = mirrored;
+  classifier->nx = w / cell_size_ + 1;
+  classifier->ny = h / cell_size_ + 1;
+  classifier->bias = weights.back();
+  const int32_t nx = classifier->nx, ny = classifier->ny;
+  for (int32_t k = 0; k < 4 * orientation_bins_; ++k) {
+    for (int32_t i = 0; i < nx; ++i) {
+      for (int32_t j = 0; j < ny; ++j) {
+        const float v = weights[(static_cast<size_t>(k) * nx + i) * ny + j];
+        if (std::fabs(v) > 0.000001f) classifier->weights.push_back({j, i, k, v});
+      }
+    }
+  }
+  return classifier;
+}
+
+float SoftHogExtractor::Score(const SoftHogClassifier& classifier, int32_t cx0,
+                              int32_t cy0) const {
+  float score = classifier.bias;
+  const size_t plane = static_cast<size_t>(W_) * H_;
+  for (const HogWeight& e : classifier.weights) {
+    const int32_t cx = cx0 + e.dx;
+    const int32_t cy = cy0 + e.dy;
+    if (cx < 0 || cx >= W_ || cy < 0 || cy >= H_ || e.k >= C_) continue;
+    score += features_[e.k * plane + static_cast<size_t>(cx) * H_ + cy] * e.weight;
+  }
+  return score;
+}
+
+bool SoftHogExtractor::EvaluateAt(const HogClassifier* classifier, int32_t x, int32_t y,
+                                  float threshold, HogCandidate* out) {
+  const auto* soft = dynamic_cast<const SoftHogClassifier*>(classifier);
+  if (soft == nullptr) return false;
+  const float score = Score(*soft, x / cell_size_ - 1, y / cell_size_ - 1);
+  if (out != nullptr) {
+    out->x = (x / cell_size_) * cell_size_;
+    out->y = (y / cell_size_) * cell_size_;
+    out->w = (soft->nx - 1) * cell_size_;
+    out->h = (soft->ny - 1) * cell_size_;
+    out->score = score;
+    out->mirrored = soft->mirrored;
+  }
+  return score > threshold;
+}
+
+void SoftHogExtractor::Evaluate(const HogClassifier* classifier, std::vector<HogCandidate>* out,
+                                float threshold) {
+  const auto* soft = dynamic_cast<const SoftHogClassifier*>(classifier);
+  if (soft == nullptr || out == nullptr) return;
+  for (int32_t a = 1; a <= H_ - soft->ny; ++a) {
+    for (int32_t b = 1; b <= W_ - soft->nx; ++b) {
+      const float score = Score(*soft, b - 1, a - 1);
+      if (score > threshold) {
+        out->push_back({b * cell_size_, a * cell_size_, (soft->nx - 1) * cell_size_,
+                        (soft->ny - 1) * cell_size_, score, soft->mirrored});
+      }
+    }
+  }
+}
+
+int32_t SoftHogExtractor::ExtractFeatures(int32_t x, int32_t y, int32_t w, int32_t h,
+                                          std::vector<float>* out) {
+  if (w < 0 || h < 0 || FeatureLength(w, h) < 0) return 0;
+  const int32_t nx = w / cell_size_ + 1;
+  const int32_t ny = h / cell_size_ + 1;
+  const int32_t cx0 = x / cell_size_ - 1;
+  const int32_t cy0 = y / cell_size_ - 1;
+  const size_t plane = static_cast<size_t>(W_) * H_;
+  const int32_t channels = 4 * orientation_bins_;
+  for (int32_t k = 0; k < channels; ++k) {
+    for (int32_t i = 0; i < nx; ++i) {
+      for (int32_t j = 0; j < ny; ++j) {
+        const int32_t cx = cx0 + i, cy = cy0 + j;
+        const bool inside = cx >= 0 && cx < W_ && cy >= 0 && cy < H_ && k < C_;
+        out->push_back(inside ? features_[k * plane + static_cast<size_t>(cx) * H_ + cy] : 0.0f);
+      }
+    }
+  }
+  return channels * nx * ny;
+}
+
+std::unique_ptr<HogExtractor> MakeSoftHogExtractor(const HogExtractorParams& params) {
+  // Cells and bins come from the caller's parameters: keep them to sizes the
+  // index arithmetic holds.
+  if (params.cell_size < 1 || params.cell_size > 1024 || params.orientation_bins < 1 ||
+      params.orientation_bins > 1024) {
+    LOG(LS_ERROR) << "Gradient extractor refused: cell size " << params.cell_size << ", "
+                  << params.orientation_bins << " orientation bins.";
+    return nullptr;
+  }
+  return std::make_unique<SoftHogExtractor>(params);
+}
+
+std::unique_ptr<HogExtractor> MakeHogExtractor(const HogExtractorParams& params) {
+  if (params.multi_scale) return MakeMultiScaleHogExtractor(params);
+  if (params.soft) return MakeSoftHogExtractor(params);
+  return nullptr;
+}
+
+}  // namespace effects

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "effects/handengine/handengine_testing.h"
+#include "effects/handengine/hogextractor.h"
+#include "effects/handengine/hogfeatures.h"
+#include "effects/handengine/multiscalehogextractor.h"
+#include "effects/handengine/pixelhelpers.h"
+#include "effects/testlog.h"
+
+namespace effects {
+namespace {
+
+using handtest::GrayArgb;
+using handtest::NoiseArgb;
+
+std::unique_ptr<HogExtractor> SoftExtractor() {
+  HogExtractorParams params;
+  return MakeSoftHogExtractor(params);
+}
+
+std::unique_ptr<MultiScaleHogExtractor> MultiExtractor() {
+  HogExtractorParams params;
+  params.multi_scale = true;
+  auto e = MakeHogExtractor(params);
+  return std::unique_ptr<MultiScaleHogExtractor>(
+      static_cast<MultiScaleHogExtractor*>(e.release()));
+}
+
+TEST(HandPixelHelpers, TransposeExpandAndQuarter) {
+  // 3 x 2 image whose pixel (x, y) carries x and y.
+  std::vector<uint8_t> src(3 * 2 * 4);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      for (int b = 0; b < 4; ++b) src[(y * 3 + x) * 4 + b] = uint8_t(x * 10 + y + b * 100);
+  std::vector<uint8_t> dst(src.size());
+  TransposeArgb(src.data(), 3, 2, dst.data());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 2; ++x)
+      for (int b = 0; b < 4; ++b) EXPECT_EQ(dst[(y * 2 + x) * 4 + b], src[(x * 3 + y) * 4 + b]);
+
+  const uint8_t rgb[3] = {10, 20, 30};
+  uint8_t argb[4] = {};
+  ExpandRgbToArgb(rgb, 1, 1, argb);
+  EXPECT_EQ(std::vector<uint8_t>(argb, argb + 4), (std::vector<uint8_t>{10, 20, 30, 255}));
+  uint8_t back[3] = {};
+  DropAlpha(argb, 1, 1, back);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 3), (std::vector<uint8_t>{10, 20, 30}));
+
+  // 10 x 10 to 2 x 2, rows 10 bytes apart; the bytes past them untouched.
+  const auto flat = GrayArgb(10, 10, [](int, int) { return 77; });
+  std::vector<uint8_t> quarter(40, 1);
+  ASSERT_EQ(QuarterArgbBox(flat.data(), 10, 10, quarter.data()), 0);
+  for (int row = 0; row < 2; ++row) {
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(quarter[row * 10 + i], i % 4 == 3 ? 255 : 77);
+    EXPECT_EQ(quarter[row * 10 + 8], 1);
+  }
+}
+
+TEST(HandFeatureMap, SizesFlatImagesAndTheClip) {
+  auto extractor = SoftExtractor();
+  auto* soft = static_cast<SoftHogExtractor*>(extractor.get());
+  const struct {
+    int cols, rows, w, h;
+  } cases[] = {{24, 24, 1, 1}, {23, 100, 0, 10}, {176, 128, 20, 14}, {31, 47, 1, 3}};
+  for (const auto& c : cases) {
+    const auto noise = NoiseArgb(c.cols, c.rows, 7);
+    const HogImage image(c.rows, c.cols, 4, const_cast<uint8_t*>(noise.data()));
+    ASSERT_TRUE(soft->SetImage(&image));
+    EXPECT_EQ(soft->map_cols(), c.w) << c.cols;
+    EXPECT_EQ(soft->map_rows(), c.h) << c.rows;
+    EXPECT_EQ(soft->features().size(), size_t(c.w) * c.h * 32);
+    for (float v : soft->features()) {
+      ASSERT_GE(v, 0.0f);
+      ASSERT_LE(v, 0.2f);
+    }
+  }
+  const auto flat = GrayArgb(64, 48, [](int, int) { return 90; });
+  const HogImage image(48, 64, 4, const_cast<uint8_t*>(flat.data()));
+  ASSERT_TRUE(soft->SetImage(&image));
+  EXPECT_EQ(std::accumulate(soft->features().begin(), soft->features().end(), 0.0f), 0.0f);
+}
+
+TEST(HandFeatureMap, OrientationOfStepsAndTheTable) {
+  const float* table = AcosTable();
+  EXPECT_EQ(table[0], 3.1415927f);
+  EXPECT_NEAR(table[kAcosTableSize - 1], 0.0f, 1e-6f);
+  // A step brightening to the right (gx > 0) and one darkening (gx < 0).
+  for (bool rising : {true, false}) {
+    const auto step = GrayArgb(4, 4, [rising](int x, int) { return (x >= 2) == rising ? 200 : 50; });
+    std::vector<uint8_t> work(step.size());
+    TransposeArgb(step.data(), 4, 4, work.data());
+    std::vector<float> magnitude(16), orientation(16);
+    ComputeGradients(work.data(), magnitude.data(), orientation.data(), 4, 4, 4);
+    // Pixel (1, 1) sits at work row 1, position 1.
+    EXPECT_FLOAT_EQ(magnitude[1 * 4 + 1], 75.0f);
+    EXPECT_NEAR(orientation[1 * 4 + 1], rising ? 0.0106f : 3.1310f, 2e-4f);
+  }
+  // The rising step lands in bin 0 and, with a small weight, bin 1; the
+  // falling one wraps from the last bin into bin 0.
+  for (bool rising : {true, false}) {
+    const auto step = GrayArgb(32, 32, [rising](int x, int) { return (x >= 16) == rising ? 200 : 50; });
+    std::vector<uint8_t> work(step.size());
+    TransposeArgb(step.data(), 32, 32, work.data());
+    std::vector<float> magnitude(1024), orientation(1024), histogram(4 * 4 * 8, 0.0f);
+    ComputeGradients(work.data(), magnitude.data(), orientation.data(), 32, 32, 4);
+    AccumulateCellHistograms(magnitude.data(), orientation.data(), histogram.data(), 32, 32, 8, 8);
+    // Cell (1, 1) (left of the step): bins by (o * 4 + 1) * 4 + 1.
+    float bins[8];
+    for (int o = 0; o < 8; ++o) bins[o] = histogram[(o * 4 + 1) * 4 + 1];
+    EXPECT_GT(bins[0], 0.9f * (bins[0] + bins[1] + bins[7]));
+    EXPECT_GT(rising ? bins[1] : bins[7], 0.0f);
+    EXPECT_EQ(rising ? bins[7] : bins[1], 0.0f);
+    for (int o = 2; o < 7; ++o) EXPECT_EQ(bins[o], 0.0f);
+  }
+}
+
+TEST(HandFeatureMap, PartialCellsTransposedTwinAndRefusal) {
+  auto extractor = SoftExtractor();
+  auto* soft = static_cast<SoftHogExtractor*>(extractor.get());
+  auto a = NoiseArgb(45, 37, 3);
+  auto b = a;
+  // Only what lies more than one pixel past the last whole cells (the
+  // central difference of the last counted pixel reads one beyond).
+  for (int y = 0; y < 37; ++y)
+    for (int x = 0; x < 45; ++x)
+      if (x >= 41 || y >= 33) b[(y * 45 + x) * 4] ^= 0x55;
+  HogImage image_a(37, 45, 4, a.data()), image_b(37, 45, 4, b.data());
+  ASSERT_TRUE(soft->SetImage(&image_a));
+  const std::vector<float> map_a = soft->features();
+  ASSERT_TRUE(soft->SetImage(&image_b));
+  EXPECT_EQ(soft->features(), map_a);
+
+  std::vector<uint8_t> work(a.size());
+  TransposeArgb(a.data(), 45, 37, work.data());
+  HogImage transposed(37, 45, 4, work.data());
+  transposed.transposed = true;
+  ASSERT_TRUE(soft->SetImage(&transposed));
+  EXPECT_EQ(soft->features(), map_a);
+
+  TestLog log;
+  HogImage gray(37, 45, 1, a.data());
+  EXPECT_FALSE(soft->SetImage(&gray));
+  EXPECT_TRUE(soft->features().empty());
+  EXPECT_EQ(log.Count("four bytes a pixel"), 1);
+  EXPECT_FALSE(soft->SetImage(nullptr));
+}
+
+TEST(HandSoftExtractor, ClassifierScoresAndTemplates) {
+  auto extractor = SoftExtractor();
+  EXPECT_EQ(extractor->FeatureLength(42, 56), 1536);
+  auto noise = NoiseArgb(120, 96, 11);
+  const HogImage image(96, 120, 4, noise.data());
+  ASSERT_TRUE(extractor->SetImage(&image));
+
+  std::vector<float> weights(1537);
+  for (size_t i = 0; i < weights.size(); ++i) weights[i] = float((i * 37) % 11) * 0.1f - 0.5f;
+  weights[5] = 0.0000005f;  // dropped
+  auto classifier = extractor->AddClassifier(weights, 42, 56, true);
+  ASSERT_NE(classifier, nullptr);
+  EXPECT_EQ(extractor->AddClassifier(std::vector<float>(1536), 42, 56, false), nullptr);
+
+  // Score = template . weights + bias, at several places, one partly outside.
+  for (auto [x, y] : {std::pair{16, 8}, std::pair{8, 24}, std::pair{96, 64}}) {
+    std::vector<float> features;
+    ASSERT_EQ(extractor->ExtractFeatures(x, y, 42, 56, &features), 1536);
+    double dot = weights.back();
+    for (size_t i = 0; i < features.size(); ++i) dot += double(features[i]) * weights[i];
+    HogCandidate c;
+    extractor->EvaluateAt(classifier.get(), x, y, 0.0f, &c);
+    EXPECT_NEAR(c.score, dot, 1e-4) << x << "," << y;
+    EXPECT_EQ(c.w, 40);
+    EXPECT_EQ(c.h, 56);
+    EXPECT_TRUE(c.mirrored);
+  }
+  std::vector<float> padded;
+  extractor->ExtractFeatures(96, 64, 42, 56, &padded);
+  EXPECT_EQ(padded[(0 * 6 + 5) * 8 + 7], 0.0f);  // template cell (5, 7) is off the map
+
+  // x = 5, 0 and -5 address the same cells and report x = 0.
+  HogCandidate c0, c5, cm5;
+  extractor->EvaluateAt(classifier.get(), 0, 8, 0.0f, &c0);
+  extractor->EvaluateAt(classifier.get(), 5, 8, 0.0f, &c5);
+  extractor->EvaluateAt(classifier.get(), -5, 8, 0.0f, &cm5);
+  EXPECT_EQ(c0.score, c5.score);
+  EXPECT_EQ(c0.score, cm5.score);
+  EXPECT_EQ(c5.x, 0);
+  // A score equal to the threshold is rejected.
+  EXPECT_FALSE(extractor->EvaluateAt(classifier.get(), 0, 8, c0.score, nullptr));
+
+  // Bias only: the bias everywhere; positions 1 .. W - nx by 1 .. H - ny.
+  std::vector<float> bias_only(1537, 0.0f);
+  bias_only.back() = 0.25f;
+  auto flat = extractor->AddClassifier(bias_only, 42, 56, false);
+  std::vector<HogCandidate> all;
+  extractor->Evaluate(flat.get(), &all, 0.25f);
+  EXPECT_TRUE(all.empty());
+  extractor->Evaluate(flat.get(), &all, 0.2f);
+  // Map 13 x 10 cells, template 6 x 8: columns 1..7, rows 1..2.
+  ASSERT_EQ(all.size(), 14u);
+  EXPECT_EQ(all.front().x, 8);
+  EXPECT_EQ(all.front().y, 8);
+  EXPECT_EQ(all.back().x, 56);
+  EXPECT_EQ(all.back().y, 16);
+  for (const auto& c : all) EXPECT_EQ(c.score, 0.25f);
+}
+
+TEST(HandMultiScaleExtractor, ScalesLevelsAndLengths) {
+  auto extractor = MultiExtractor();
+  ASSERT_NE(extractor, nullptr);
+  const auto& s = extractor->scales();
+  EXPECT_EQ(s[0], 1.0f);
+  EXPECT_EQ(s[1], 0.70710677f);
+  EXPECT_EQ(s[2], 0.49999997f);
+  EXPECT_EQ(s[3], 0.35355335f);
+  auto noise = NoiseArgb(176, 128, 5);
+  const HogImage image(128, 176, 4, noise.data());
+  ASSERT_TRUE(extractor->SetImage(&image));
+  const int expected[4][2] = {{176, 128}, {120, 88}, {80, 56}, {56, 40}};
+  const uint8_t* level_data[4];
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(extractor->level(i).cols, expected[i][0]);
+    EXPECT_EQ(extractor->level(i).rows, expected[i][1]);
+    level_data[i] = extractor->level(i).data;
+  }
+  ASSERT_TRUE(extractor->SetImage(&image));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(extractor->level(i).data, level_data[i]);
+  const int lengths[4] = {4928, 2560, 1344, 640};
+  const int windows[4][2] = {{82, 110}, {57, 77}, {40, 54}, {28, 38}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(extractor->sub(i)->FeatureLength(windows[i][0], windows[i][1]), lengths[i]);
+    EXPECT_EQ(int(82 * s[i]), windows[i][0]);
+    EXPECT_EQ(int(110 * s[i]), windows[i][1]);
+  }
+  EXPECT_EQ(extractor->FeatureLength(82, 110), 9472);
+  EXPECT_EQ(int(8 * double(s[3])), 2);
+
+  TestLog log;
+  const HogImage gray(128, 176, 1, noise.data());
+  EXPECT_FALSE(extractor->SetImage(&gray));
+  std::vector<float> features;
+  EXPECT_EQ(extractor->ExtractFeatures(0, 0, 82, 110, &features), 9472);
+  EXPECT_EQ(std::accumulate(features.begin(), features.end(), 0.0f), 0.0f);
+}
+
+TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
+  auto extractor = MultiExtractor();
+  auto noise = NoiseArgb(176, 128, 9);
+  const HogImage image(128, 176, 4, noise.data());
+  ASSERT_TRUE(extractor->SetImage(&image));
+  std::vector<float> weights(9473);
+  for (size_t i = 0; i < weights.size(); ++i) weights[i] = float((i * 13) % 7) * 0.05f - 0.15f;
+  HogClassifierList classifiers;
+  classifiers.push_back(extractor->AddClassifier(weights, 82, 110, false));
+  ASSERT_NE(classifiers[0], nullptr);
+  EXPECT_EQ(extractor->AddClassifier(std::vector<float>(9472), 82, 110, false), nullptr);
+
+  std::vector<HogCandidate> plain;
+  extractor->Evaluate(classifiers[0].get(), &plain, -1e9f);
+  ASSERT_EQ(plain.size(), 36u);  // x 0..88, y 0, 8, 16
+  EXPECT_EQ(plain[1].x, 0);
+  EXPECT_EQ(plain[1].y, 8);
+  EXPECT_EQ(plain.back().x, 88);
+  EXPECT_EQ(plain.back().y, 16);
+  // The total is the sum of the four per-scale scores; the threshold strict.
+  HogCandidate c;
+  EXPECT_TRUE(extractor->EvaluateAt(classifiers[0].get(), 8, 8, -1e9f, &c));
+  EXPECT_FALSE(extractor->EvaluateAt(classifiers[0].get(), 8, 8, c.score, &c));
+  EXPECT_FALSE(extractor->EvaluateAt(classifiers[0].get(), 8, 8, -1e9f, nullptr));
+  std::vector<float> features;
+  extractor->ExtractFeatures(8, 8, 82, 110, &features);
+  double dot = weights.back();
+  for (size_t i = 0; i < features.size(); ++i) dot += double(features[i]) * weights[i];
+  EXPECT_NEAR(c.score, dot, 1e-3);
+
+  // Gated scans: a map confirming every size finds what the plain scan
+  // finds; an empty or missing map nothing, without reading past it.
+  std::vector<HogCandidate> gated;
+  extractor->EvaluateAll(classifiers, &gated, nullptr, -1e9f);
+  EXPECT_TRUE(gated.empty());
+  HogSizeMap empty_map;
+  extractor->EvaluateAll(classifiers, &gated, &empty_map, -1e9f);
+  extractor->EvaluateAllWithImageSizeMap(classifiers, &gated, &empty_map, -1e9f);
+  EXPECT_TRUE(gated.empty());
+  HogSizeMap frame_map;
+  frame_map.values.assign(320 * 120, int32_t(110 * 1.3333334f));
+  extractor->EvaluateAll(classifiers, &gated, &frame_map, -1e9f);
+  EXPECT_EQ(gated.size(), plain.size());
+  TestLog log;
+  HogSizeMap image_map;
+  image_map.values.assign(88 * 64, 82 * 3 / 4);
+  gated.clear();
+  extractor->EvaluateAllWithImageSizeMap(classifiers, &gated, &image_map, -1e9f);
+  EXPECT_EQ(gated.size(), plain.size());
+  EXPECT_EQ(log.Count("num evaluated: 36"), 1);
+  image_map.values.resize(40);  // most indices now lie outside
+  gated.clear();
+  extractor->EvaluateAllWithImageSizeMap(classifiers, &gated, &image_map, -1e9f);
+  EXPECT_LT(gated.size(), plain.size());
+}
+
+}  // namespace
+}  // namespace effects

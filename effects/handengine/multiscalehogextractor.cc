@@ -1,0 +1,227 @@
+#include "effects/handengine/multiscalehogextractor.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "base/logging.h"
+#include "effects/handengine/pixelhelpers.h"
+
+namespace effects {
+namespace {
+
+// Positions and sizes at a scale for scoring and training: double products.
+int32_t AtScale(int32_t v, float scale) {
+  return static_cast<int32_t>(static_cast<double>(v) * static_cast<double>(scale));
+}
+
+// Windows of the classifiers a gated scan considers at (x, y).
+const MultiScaleHogClassifier* Fitting(const HogClassifier* classifier) {
+  return dynamic_cast<const MultiScaleHogClassifier*>(classifier);
+}
+
+}  // namespace
+
+MultiScaleHogExtractor::MultiScaleHogExtractor(
+    std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs)
+    : subs_(std::move(subs)) {
+  float s = 1.0f;
+  for (int i = 0; i < kHogScaleCount; ++i) {
+    scales_[i] = s;
+    s *= 0.70710677f;
+  }
+}
+
+void MultiScaleHogExtractor::ClearLevels() {
+  const HogImage empty(0, 0, 4, nullptr);
+  for (int i = 0; i < kHogScaleCount; ++i) (void)subs_[i]->SetImage(&empty);
+}
+
+bool MultiScaleHogExtractor::SetImage(const HogImage* image) {
+  if (image == nullptr || image->channels != 4) {
+    LOG(LS_ERROR) << "Gradient features need four bytes a pixel; image of "
+                  << (image == nullptr ? 0 : image->channels) << " refused.";
+    W_ = H_ = 0;
+    ClearLevels();
+    return false;
+  }
+  W_ = image->cols;
+  H_ = image->rows;
+  if (image != &pyramid_[0]) pyramid_[0] = *image;
+  pyramid_[0].transposed = false;
+  bool ok = subs_[0]->SetImage(&pyramid_[0]);
+  for (int i = 1; i < kHogScaleCount; ++i) {
+    HogImage& level = pyramid_[i];
+    const int32_t rows = static_cast<int32_t>(static_cast<float>(H_) * scales_[i]) & ~7;
+    const int32_t cols = static_cast<int32_t>(static_cast<float>(W_) * scales_[i]) & ~7;
+    const bool reuse = level.owns && level.data != nullptr && level.rows == rows &&
+                       level.cols == cols && level.channels == image->channels;
+    const HogImage empty(0, 0, 4, nullptr);
+    if (rows <= 0 || cols <= 0 || image->data == nullptr) {
+      ok = subs_[i]->SetImage(&empty) && ok;
+      continue;
+    }
+    if (!reuse && !level.Allocate(rows, cols, image->channels)) {
+      LOG(LS_ERROR) << "No memory for a " << cols << "x" << rows << " pyramid level.";
+      (void)subs_[i]->SetImage(&empty);
+      ok = false;
+      continue;
+    }
+    level.transposed = false;
+    if (ScaleArgbBilinear(image->data, image->cols, image->rows, level.data, cols, rows) != 0) {
+      (void)subs_[i]->SetImage(&empty);
+      ok = false;
+      continue;
+    }
+    ok = subs_[i]->SetImage(&level) && ok;
+  }
+  return ok;
+}
+
+std::unique_ptr<HogClassifier> MultiScaleHogExtractor::AddClassifier(
+    const std::vector<float>& weights, int32_t w, int32_t h, bool mirrored) {
+  auto classifier = std::make_unique<MultiScaleHogClassifier>();
+  classifier->mirrored = mirrored;
+  classifier->w = w;
+  classifier->h = h;
+  const int32_t total = w >= 0 && h >= 0 ? FeatureLength(w, h) : -1;
+  if (total < 0 || weights.size() < static_cast<size_t>(total) + 1) {
+    LOG(LS_ERROR) << "Classifier of " << w << "x" << h << " refused: " << weights.size()
+                  << " weights for " << total << " features and a bias.";
+    return nullptr;
+  }
+  size_t start = 0;
+  for (int i = 0; i < kHogScaleCount; ++i) {
+    const int32_t wi = static_cast<int32_t>(static_cast<float>(w) * scales_[i]);
+    const int32_t hi = static_cast<int32_t>(static_cast<float>(h) * scales_[i]);
+    const int32_t n = subs_[i]->FeatureLength(wi, hi);
+    if (n < 0 || start + static_cast<size_t>(n) >= weights.size()) return nullptr;
+    std::vector<float> block(weights.begin() + static_cast<ptrdiff_t>(start),
+                             weights.begin() + static_cast<ptrdiff_t>(start + n));
+    block.push_back(i == 0 ? weights.back() : 0.0f);
+    classifier->per_scale[i] = subs_[i]->AddClassifier(block, wi, hi, mirrored);
+    if (classifier->per_scale[i] == nullptr) return nullptr;
+    start += static_cast<size_t>(n);
+  }
+  return classifier;
+}
+
+bool MultiScaleHogExtractor::EvaluateAt(const HogClassifier* classifier, int32_t x, int32_t y,
+                                        float threshold, HogCandidate* out) {
+  const MultiScaleHogClassifier* multi = Fitting(classifier);
+  if (multi == nullptr || out == nullptr) return false;
+  float total = 0.0f;
+  for (int i = 0; i < kHogScaleCount; ++i) {
+    HogCandidate part;
+    (void)subs_[i]->EvaluateAt(multi->per_scale[i].get(), AtScale(x, scales_[i]),
+                               AtScale(y, scales_[i]), 0.0f, &part);
+    total += part.score;
+  }
+  *out = {x, y, multi->w, multi->h, total, multi->mirrored};
+  return total > threshold;
+}
+
+void MultiScaleHogExtractor::Evaluate(const HogClassifier* classifier,
+                                      std::vector<HogCandidate>* out, float threshold) {
+  const MultiScaleHogClassifier* multi = Fitting(classifier);
+  if (multi == nullptr || out == nullptr) return;
+  for (int32_t x = 0; x < W_ - multi->w; x += 8) {
+    for (int32_t y = 0; y < H_ - multi->h; y += 8) {
+      HogCandidate candidate;
+      if (EvaluateAt(multi, x, y, threshold, &candidate)) out->push_back(candidate);
+    }
+  }
+}
+
+void MultiScaleHogExtractor::EvaluateAll(const HogClassifierList& classifiers,
+                                         std::vector<HogCandidate>* out,
+                                         const HogSizeMap* size_map, float threshold) {
+  EvaluateAllWithFrameSizeMap(classifiers, out, size_map, threshold);
+}
+
+void MultiScaleHogExtractor::EvaluateAllWithFrameSizeMap(const HogClassifierList& classifiers,
+                                                         std::vector<HogCandidate>* out,
+                                                         const HogSizeMap* size_map,
+                                                         float threshold) {
+  if (size_map == nullptr || out == nullptr) return;
+  const std::vector<int32_t>& map = size_map->values;
+  for (int32_t x = 0; x < W_; x += 8) {
+    for (int32_t y = 0; y < H_; y += 8) {
+      for (const auto& c : classifiers) {
+        const MultiScaleHogClassifier* multi = Fitting(c.get());
+        if (multi == nullptr || !(W_ - multi->w > x) || !(H_ - multi->h > y)) continue;
+        const int64_t cx = static_cast<int64_t>(static_cast<double>(x * 1.3333334f) +
+                                                multi->w * 0.6666666666666666);
+        const int64_t cy = static_cast<int64_t>(static_cast<double>(y * 1.3333334f) +
+                                                multi->h * 0.6666666666666666);
+        const int64_t index = (cy / 2) * 320 + cx / 2;
+        if (cx < 0 || cy < 0 || index >= static_cast<int64_t>(map.size())) continue;
+        const int64_t v = map[static_cast<size_t>(index)];
+        const int64_t expected = static_cast<int32_t>(static_cast<float>(multi->h) * 1.3333334f);
+        if (v == 0 || std::llabs(v - expected) > 10) continue;
+        HogCandidate candidate;
+        if (EvaluateAt(multi, x, y, threshold, &candidate)) out->push_back(candidate);
+      }
+    }
+  }
+}
+
+void MultiScaleHogExtractor::EvaluateAllWithImageSizeMap(const HogClassifierList& classifiers,
+                                                         std::vector<HogCandidate>* out,
+                                                         const HogSizeMap* size_map,
+                                                         float threshold) {
+  if (size_map == nullptr || out == nullptr) return;
+  const std::vector<int32_t>& map = size_map->values;
+  int evaluated = 0;
+  for (int32_t x = 0; x < W_; x += 8) {
+    for (int32_t y = 0; y < H_; y += 8) {
+      for (const auto& c : classifiers) {
+        const MultiScaleHogClassifier* multi = Fitting(c.get());
+        if (multi == nullptr || !(W_ - multi->w > x) || !(H_ - multi->h > y)) continue;
+        const int64_t index =
+            ((static_cast<int64_t>(x + multi->w / 2) / 2) * H_) / 2 + (y + multi->h / 2) / 2;
+        if (index < 0 || index >= static_cast<int64_t>(map.size())) continue;
+        const int64_t v = map[static_cast<size_t>(index)];
+        const int64_t expected = static_cast<int32_t>(multi->w * 0.75);
+        if (v == 0 || std::llabs(v - expected) > 20) continue;
+        ++evaluated;
+        HogCandidate candidate;
+        if (EvaluateAt(multi, x, y, threshold, &candidate)) out->push_back(candidate);
+      }
+    }
+  }
+  LOG(LS_VERBOSE) << "num evaluated: " << evaluated;
+}
+
+int32_t MultiScaleHogExtractor::ExtractFeatures(int32_t x, int32_t y, int32_t w, int32_t h,
+                                                std::vector<float>* out) {
+  int32_t total = 0;
+  for (int i = 0; i < kHogScaleCount; ++i) {
+    total += subs_[i]->ExtractFeatures(AtScale(x, scales_[i]), AtScale(y, scales_[i]),
+                                       AtScale(w, scales_[i]), AtScale(h, scales_[i]), out);
+  }
+  return total;
+}
+
+int32_t MultiScaleHogExtractor::FeatureLength(int32_t w, int32_t h) const {
+  int64_t total = 0;
+  for (int i = 0; i < kHogScaleCount; ++i) {
+    const int32_t n = subs_[i]->FeatureLength(AtScale(w, scales_[i]), AtScale(h, scales_[i]));
+    if (n < 0) return -1;
+    total += n;
+  }
+  return total > INT32_MAX ? -1 : static_cast<int32_t>(total);
+}
+
+std::unique_ptr<HogExtractor> MakeMultiScaleHogExtractor(const HogExtractorParams& params) {
+  HogExtractorParams copy = params;
+  copy.multi_scale = false;
+  std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs;
+  for (auto& sub : subs) {
+    sub = MakeHogExtractor(copy);
+    if (sub == nullptr) return nullptr;
+  }
+  return std::make_unique<MultiScaleHogExtractor>(std::move(subs));
+}
+
+}  // namespace effects
