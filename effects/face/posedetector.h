@@ -124,6 +124,12 @@ class PoseDetector {
   virtual std::vector<PoseRecord>* MutableRecords() { return &records_; }
   virtual void SetRecords(const std::vector<PoseRecord>& records) { records_ = records; }
 
+  // Which stream's frame the next Detect sees. Frame numbers count per
+  // stream, so a detector shared by several streams keys its per-frame
+  // results on the stream and the frame number; one stream never calls it.
+  void SetStream(uint64_t stream) { stream_ = stream; }
+  uint64_t stream() const { return stream_; }
+
   // Size of the image given to the last Detect; 0 before.
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -132,6 +138,7 @@ class PoseDetector {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<PoseRecord> records_;
+  uint64_t stream_ = 0;
 };
 
 // The face side of the interface: landmarks 0 to 12, and a size measure from
