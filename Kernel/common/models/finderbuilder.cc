@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <random>
@@ -74,6 +75,10 @@ Node3 Posed(const Node3& pA, double tiltA, double panA, double rollA, double sca
   const double qz = r.zx * x + r.zy * y + r.zz * z;
   return {kCentre + scaleA * qx, kCentre + scaleA * qy, scaleA * qz};
 }
+
+// A float as the text form keeps it: printed as the library prints floats
+// and read back.
+float AsStored(float valueA) { return static_cast<float>(std::strtod(FloatText(valueA).c_str(), nullptr)); }
 
 // ---------------------------------------------------------------- samples
 
@@ -354,8 +359,8 @@ std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGr
     }
     for (int32 type = 0; type < vlf_CompactRectData::kTypes; ++type) {
       const vlf_CompactRectData::Pattern& pat = vlf_CompactRectData::pattern(type);
-      for (int32 w = 1; w <= 6; w += 1) {
-        for (int32 h = 1; h <= 6; h += 2) {
+      for (int32 w : {1, 2, 3, 5}) {
+        for (int32 h : {1, 2, 4}) {
           const int32 pw = pat.cols * w, ph = pat.rows * h;
           if (pw > 16 || ph > 16 || pw * ph < 6) continue;
           const int32 x = static_cast<int32>(std::lround(s.x - 0.5 * pw)), y = static_cast<int32>(std::lround(s.y - 0.5 * ph));
@@ -427,7 +432,7 @@ void FitRectWeight(Candidate& cA, Binner& binnerA, const std::vector<Window*>& s
   double bestEntropy = -1.0;
   float bestWeight = 1.0f;
   IdentityActs(cA);
-  for (float wgt : {0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f}) {
+  for (float wgt : {0.5f, 1.0f, 2.0f, 4.0f, 8.0f}) {
     cA.rect.setWgtOffs(wgt, 8.0f);
     int32 hist[16] = {0};
     for (const Window* w : sampleA) ++hist[binnerA.bin(cA, w->patch)];
@@ -560,10 +565,9 @@ Cascade Boost(const std::vector<Candidate>& candA, const std::vector<std::pair<A
     float thr = static_cast<float>(live.empty() ? 0.0 : live[std::min(drop, live.size() - 1)]);
     // Stored as the text prints it; the threshold must still pass the
     // chosen positive, so round down.
-    thr = std::nextafter(thr, -1e30f);
-    thr = static_cast<float>(std::stof(FloatText(thr)));
+    thr = AsStored(thr);
     while (!live.empty() && thr > static_cast<float>(live[std::min(drop, live.size() - 1)])) {
-      thr = static_cast<float>(std::stof(FloatText(thr - std::max(1e-5f, std::fabs(thr) * 1e-5f))));
+      thr = AsStored(thr - std::max(1e-4f, std::fabs(thr) * 1e-5f));
     }
     stage.rejThr = thr;
     // Running activities in float as the feature sums: close enough for the
@@ -659,9 +663,9 @@ std::string RefGraphText(const egp_SpatialGraph& masterA) {
   for (int32 i = 0; i < g.numberOfNodes(); ++i) {
     const Node3 n = FrontalNode(masterA, kRefIds[i]);
     g.node(i).id = kRefIds[i];
-    g.node(i).position = ets_Float3DVec(std::stof(FloatText(static_cast<float>(n.x))),
-                                        std::stof(FloatText(static_cast<float>(n.y))),
-                                        std::stof(FloatText(static_cast<float>(n.z))));
+    g.node(i).position = ets_Float3DVec(AsStored(static_cast<float>(n.x)),
+                                        AsStored(static_cast<float>(n.y)),
+                                        AsStored(static_cast<float>(n.z)));
   }
   return ObjectText(g);
 }
@@ -676,7 +680,7 @@ std::string DetectorText(const std::string& preA, const std::string& mainA, cons
   s += Key("min roll =", "-45");
   s += Key("max roll =", "45");
   s += Key("internal sensitivity =", "0");
-  s += Key("external sensitivity =", "-1");  // min hits 2
+  s += Key("external sensitivity =", "-3");  // min hits 4
   s += Key("min variance =", "25");
   s += Key("scale step =", "1.1");
   s += Key("border width =", "4");
@@ -716,7 +720,7 @@ std::string TrackerText(const std::string& detectorA) {
   s += Key("roll range =", RangeText(-45.0f, 45.0f));
   s += Key("pan range =", RangeText(-90.0f, 90.0f));
   s += Key("tilt range =", RangeText(-90.0f, 90.0f));
-  s += Key("detector sensitivity =", "-1");
+  s += Key("detector sensitivity =", "-3");
   s += Key("detector sensitivity offset =", "0");
   s += Key("quality =", "1");
   s += Key("smoothness =", "0");
@@ -765,19 +769,22 @@ ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& neg
   for (size_t i = 0; i < pos.size(); i += 5) pool.push_back(&pos[i]);
   for (size_t i = 0; i < negA.size(); i += 5) pool.push_back(const_cast<Window*>(&negA[i]));
   std::vector<Candidate> cands = LayoutCandidates(cA, masterA, pool);
+  std::vector<Window*> weightPool;
+  for (size_t i = 0; i < pool.size(); i += 2) weightPool.push_back(pool[i]);
   Binner binner;
   for (Candidate& c : cands) {
-    if (c.kind == AtomKind::kRect) FitRectWeight(c, binner, pool);
+    if (c.kind == AtomKind::kRect) FitRectWeight(c, binner, weightPool);
     c.posBins = BinsOf(c, binner, pos);
     c.negBins = BinsOf(c, binner, negA);
   }
   ClassModel m;
+  const size_t negCount = negA.size();
   const Cascade pre = Boost(cands, {{AtomKind::kRect, 2}, {AtomKind::kQuad, 3}, {AtomKind::kWave, 1}}, pos.size(),
-                            negA.size(), 0.998);
+                            negCount, 0.998);
   const Cascade main = Boost(cands,
                              {{AtomKind::kRect, 3}, {AtomKind::kRect, 6}, {AtomKind::kQuad, 6}, {AtomKind::kQuad, 10},
                               {AtomKind::kWave, 3}, {AtomKind::kWave, 5}},
-                             pos.size(), negA.size(), 0.995);
+                             pos.size(), negCount, 0.995);
   // The pre channels scan a grid of step 2 (trans dev 1), the main channels
   // every position around an accepted one.
   m.preText = CascadeText(pre, ClassSpecs(cA, 1.0f));
@@ -785,7 +792,7 @@ ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& neg
   m.report.roll = cA.roll;
   m.report.pan = cA.pan;
   m.report.positives = positivesA;
-  m.report.negatives = static_cast<int32>(negA.size());
+  m.report.negatives = static_cast<int32>(negCount);
   m.report.positivesPassed = main.posPassed;
   m.report.negativesPassed = main.negPassed;
   int32 atoms = 0;
@@ -806,11 +813,11 @@ std::string BuildFinderText(FinderVariant variantA, FinderTrainingReport* report
   std::mt19937 negRng(4601u);
   WindowList negatives;
   const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
-  for (int32 i = 0; i < 1500; ++i) RenderNegative(negRng, eyeMid, negatives);
+  for (int32 i = 0; i < 1000; ++i) RenderNegative(negRng, eyeMid, negatives);
   std::string pre, main;
   uint32_t seed = 4610u;
   for (const PoseClass& c : classes) {
-    const ClassModel m = TrainClass(c, seed++, negatives, master, 800);
+    const ClassModel m = TrainClass(c, seed++, negatives, master, 500);
     pre += RefText(m.preText);
     main += RefText(m.mainText);
     if (reportA != nullptr) reportA->classes.push_back(m.report);
