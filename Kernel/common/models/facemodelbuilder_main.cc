@@ -2,8 +2,9 @@
 // and writes into OUTDIR the stored finder and landmarker
 // (SFTprec_120.emd, LMspeed_510.emd), their text forms (.txt), the
 // landmarkers of constant confidence 0.2f and 0.19 (LMconst020, LMconst019,
-// not embedded), and
-// facemodels_data.cc, the binary forms as the byte arrays of fa_facemodels.
+// not embedded), the finder variants SFTtrack (with revisor, flow and
+// filter) and SFTbench (the stored model's sizes, for benchmarks), the
+// finder's training rates (SFTprec_120.rates), and facemodels_data.cc, the binary forms as the byte arrays of fa_facemodels.
 // The output depends on nothing but the code: fixed seeds, no clock.
 #include <cstdio>
 #include <fstream>
@@ -58,10 +59,25 @@ int main(int argc, char** argv) {
   const std::string dir = std::string(argv[1]) + "/";
   try {
     vtk_init();
-    const facemodels::ModelForms finder = facemodels::ModuleForms(facemodels::BuildFinderText(facemodels::FinderVariant::kEmbedded));
+    facemodels::FinderTrainingReport report;
+    const facemodels::FinderTexts finders = facemodels::BuildFinderTexts(&report);
+    const facemodels::ModelForms finder = facemodels::ModuleForms(finders.embedded);
+    const facemodels::ModelForms tracking = facemodels::ModuleForms(finders.tracking);
+    const facemodels::ModelForms bench = facemodels::ModuleForms(finders.benchmark);
+    std::string rates = "roll pan atoms positives negatives positives_passed negatives_passed\n";
+    for (const auto& c : report.classes) {
+      char line[160];
+      std::snprintf(line, sizeof(line), "%g %g %d %d %d %.4f %.4f\n", static_cast<double>(c.roll),
+                    static_cast<double>(c.pan), c.atoms, c.positives, c.negatives, c.positivesPassed,
+                    c.negativesPassed);
+      rates += line;
+    }
     const LandmarkerModels landmarkers = BuildLandmarkerModels();
     const facemodels::ModelForms landmarker = facemodels::ModuleForms(landmarkers.calibrated.text);
     bool ok = WriteFile(dir + "SFTprec_120.emd", finder.binary) && WriteFile(dir + "SFTprec_120.txt", finder.text) &&
+              WriteFile(dir + "SFTprec_120.rates", rates) && WriteFile(dir + "SFTtrack.emd", tracking.binary) &&
+              WriteFile(dir + "SFTtrack.txt", tracking.text) && WriteFile(dir + "SFTbench.emd", bench.binary) &&
+              WriteFile(dir + "SFTbench.txt", bench.text) &&
               WriteFile(dir + "LMspeed_510.emd", landmarker.binary) &&
               WriteFile(dir + "LMspeed_510.txt", landmarker.text) &&
               WriteFile(dir + "LMconst020.emd", landmarkers.constant02.binary) &&

@@ -4,7 +4,11 @@
 // size range, and the carrier's approval and confidence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Kernel/common/models/facemodels.h"
@@ -124,6 +128,52 @@ TEST_F(FinderTest, ChannelsRollRangeAndSizeRange) {
     road.range(static_cast<float>(0.85 * eyes), static_cast<float>(1.15 * eyes));
     EXPECT_TRUE(road.run(face.gray, face.width, face.height).finderApproved);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string StoredFile(const std::string& nameA) {
+  std::ifstream in(std::string(FACEMODELS_DIR "/") + nameA, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(FinderTest, TrackingVariantFollowsAMovingFace) {
+  FaceRoad road(StoredFile("SFTtrack.emd"), "");
+  road.frameSize(320, 240);
+  double worst = 0.0;
+  for (int32_t i = 0; i < 60; ++i) {
+    SCOPED_TRACE(::testing::Message() << "frame " << i);
+    FaceRenderParams p;
+    p.width = 320;
+    p.height = 240;
+    p.eyeMidX = 90.0 + 2.0 * i;
+    p.eyeMidY = 100.0;
+    p.eyeDistance = 50.0;
+    p.noiseSigma = 2.0;
+    p.background = FaceBackground::kGradient;
+    p.seed = 31;
+    const RenderedFace face = RenderFace(p);
+    const RoadAnswer a = road.run(face.gray, face.width, face.height);
+    ASSERT_TRUE(a.finderApproved);
+    worst = std::max(worst, facemodels_test::FinderEyeError(a, face.truth));
+  }
+  // Measured: the flow keeps the first detection's graph on the face; the
+  // eyes stay within the finder's own error of the truth.
+  EXPECT_LT(worst, 12.0);
+  RecordProperty("worst_eye_error", std::to_string(worst));
+  std::printf("tracking variant: worst eye error %.2f px over 60 frames\n", worst);
+}
+
+TEST_F(FinderTest, BenchmarkVariantLoadsAndScans) {
+  FaceRoad road(StoredFile("SFTbench.emd"), "");
+  road.frameSize(160, 120);
+  const RenderedFace face = Face(40, 0, 0, 41, 160, 120);
+  const RoadAnswer a = road.run(face.gray, face.width, face.height);
+  EXPECT_TRUE(a.finderApproved);
 }
 
 }  // namespace

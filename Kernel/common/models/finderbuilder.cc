@@ -22,7 +22,11 @@
 #include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
 #include "Kernel/common/src/LearnedFeature/mastergraph.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/Tracker/gaborflow.h"
 #include "Kernel/common/src/Tracker/range.h"
+#include "Kernel/common/src/Tracker/rigidfilter.h"
+#include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/Tracker/scanrevisor.h"
 
 namespace facemodels {
 
@@ -657,7 +661,7 @@ std::string CascadeText(const Cascade& cA, const vlf_Specs& specsA) {
   return SequenceText(members, static_cast<int32>(members.size()));
 }
 
-std::string RefGraphText(const egp_SpatialGraph& masterA) {
+egp_SpatialGraph RefGraph(const egp_SpatialGraph& masterA) {
   egp_SpatialGraph g;
   g.numberOfNodes(static_cast<int32>(sizeof(kRefIds) / sizeof(kRefIds[0])));
   for (int32 i = 0; i < g.numberOfNodes(); ++i) {
@@ -667,8 +671,10 @@ std::string RefGraphText(const egp_SpatialGraph& masterA) {
                                         AsStored(static_cast<float>(n.y)),
                                         AsStored(static_cast<float>(n.z)));
   }
-  return ObjectText(g);
+  return g;
 }
+
+std::string RefGraphText(const egp_SpatialGraph& masterA) { return ObjectText(RefGraph(masterA)); }
 
 std::string Key(const char* keyA, const std::string& valueA) { return std::string(keyA) + " " + valueA + "\n"; }
 
@@ -706,15 +712,72 @@ std::string DetectorText(const std::string& preA, const std::string& mainA, cons
 
 std::string RangeText(float minA, float maxA) { return ObjectText(vtr_Range(minA, maxA)); }
 
-std::string TrackerText(const std::string& detectorA) {
+// The tracking parts at the stored model's values, on the finder's
+// reference graph: a scan revisor (search box 4 times the graph's box, size
+// ratio 1.2, roll range 30, pan range 180, sensitivity -2), a Gabor flow (3
+// levels, 8 directions, maximum 2, factor 0.5, sigma 4, precision 10; work
+// width 64, y offset 4, reference distance 20 between the eyes, seven
+// cluster points, 3 displacement iterations, similarity threshold 0.6,
+// confidence offset -0.5) and a rigid filter (Kalman filters for x, y and
+// scale with p init (1, 1, 0), q (1, 1, 0), r 2, 2 and 20; smoothness 0.1).
+struct TrackingParts {
+  std::string revisor, flow, filter;
+};
+
+TrackingParts TrackingPartsText(const egp_SpatialGraph& refGraphA) {
+  TrackingParts t;
+  vtr_ScanRevisor revisor;
+  revisor.regionE.scale = 4.0f;
+  revisor.sizeRatioE = 1.2f;
+  revisor.rollRangeE = 30.0f;
+  revisor.panRangeE = 180.0f;
+  revisor.sensitivityE = -2.0f;
+  t.revisor = ObjectText(revisor);
+  vtr_GaborFlow flow;
+  flow.gaborParamE.init(3, 8, 2, 0.5, 4, 10);
+  flow.refGraphE.assign(refGraphA);
+  flow.refDistanceE.set(0, 1, 20.0f);
+  flow.workWidthE = 64;
+  flow.yOffsE = 4;
+  const float points[7][2] = {{24, 24}, {32, 24}, {40, 24}, {26, 32}, {32, 32}, {38, 32}, {32, 40}};
+  for (const auto& p : points) flow.initClusterE.add(ets_Float2DVec(p[0], p[1]));
+  flow.dispIterationsE = 3;
+  flow.simThrE = 0.6f;
+  flow.confOffsetE = -0.5f;
+  t.flow = ObjectText(flow);
+  vtr_RigidFilter filter;
+  filter.refGraphE.assign(refGraphA);
+  ebs_ObjectRef* refs[3] = {&filter.xFilterE, &filter.yFilterE, &filter.scaleFilterE};
+  const float noise[3] = {2.0f, 2.0f, 20.0f};
+  for (int32 i = 0; i < 3; ++i) {
+    vtr_KalmanScalarFilter k;
+    k.pInit = ets_Float3DVec(1, 1, 0);
+    k.q = ets_Float3DVec(1, 1, 0);
+    k.r = noise[i];
+    refs[i]->assign(k);
+  }
+  filter.smoothnessE = 0.1f;
+  t.filter = ObjectText(filter);
+  return t;
+}
+
+// A detector only (every frame a fresh detection: no revisor, flow or
+// filter, intervals 0), or, for trackingA, the tracking parts with the
+// stored model's intervals (detection 2 .. 20, revision 0.2 .. 1, graph
+// similarity 0.5 .. 0.8, smoothness 0.1).
+std::string TrackerText(const std::string& detectorA, bool trackingA) {
+  TrackingParts parts;
+  if (trackingA) {
+    parts = TrackingPartsText(RefGraph(vlf_masterGraph()));
+  }
   std::string s = "vtr_StdTracker 1.00\n";
   s += Key("detector =", RefText(detectorA));
-  s += Key("revisor =", RefText(""));
-  s += Key("flow =", RefText(""));
-  s += Key("filter =", RefText(""));
-  s += Key("graph sim thr =", RangeText(0.0f, 0.0f));
-  s += Key("detection interval =", RangeText(0.0f, 0.0f));
-  s += Key("revision interval =", RangeText(0.0f, 0.0f));
+  s += Key("revisor =", RefText(parts.revisor));
+  s += Key("flow =", RefText(parts.flow));
+  s += Key("filter =", RefText(parts.filter));
+  s += Key("graph sim thr =", trackingA ? RangeText(0.5f, 0.8f) : RangeText(0.0f, 0.0f));
+  s += Key("detection interval =", trackingA ? RangeText(2.0f, 20.0f) : RangeText(0.0f, 0.0f));
+  s += Key("revision interval =", trackingA ? RangeText(0.2f, 1.0f) : RangeText(0.0f, 0.0f));
   s += Key("region =", "ets_IntRect vecMin = ( 0, 0 ) vecMax = ( 0, 0 )");
   s += Key("scale range =", RangeText(30.0f, 100.0f));
   s += Key("roll range =", RangeText(-45.0f, 45.0f));
@@ -723,7 +786,7 @@ std::string TrackerText(const std::string& detectorA) {
   s += Key("detector sensitivity =", "-3");
   s += Key("detector sensitivity offset =", "0");
   s += Key("quality =", "1");
-  s += Key("smoothness =", "0");
+  s += Key("smoothness =", trackingA ? "0.1" : "0");
   s += Key("frame rate =", "30");
   return s;
 }
@@ -748,6 +811,7 @@ std::string ModuleText(const std::string& trackerA) {
 struct ClassModel {
   std::string preText;
   std::string mainText;
+  std::vector<std::string> benchTexts;  // sequences of the stored model's sizes
   FinderTrainingReport::PoseClass report;
 };
 
@@ -758,8 +822,54 @@ std::vector<uint8_t> BinsOf(const Candidate& cA, Binner& binnerA, const WindowLi
   return bins;
 }
 
+// Unweighted bin activities of one candidate: 1/2 ln((p + e) / (n + e)).
+ChosenAtom PlainAtom(const Candidate& cA) {
+  double p[16] = {0}, n[16] = {0};
+  for (uint8_t b : cA.posBins) p[b] += 1.0 / static_cast<double>(cA.posBins.size());
+  for (uint8_t b : cA.negBins) n[b] += 1.0 / static_cast<double>(cA.negBins.size());
+  ChosenAtom a;
+  a.candidate = &cA;
+  for (int32 b = 0; b < 16; ++b) a.act[b] = static_cast<float>(0.5 * std::log((p[b] + kEps) / (n[b] + kEps)));
+  return a;
+}
+
+// A cascade of the stored model's sizes for benchmarks: a rectangle
+// feature of rectAtomsA atoms in 10 stages, a quad feature of 3 stages and a
+// wave feature of 2, the candidates of each kind taken in turn from
+// offsetA (again from the start when they run out), with plain
+// activities and loose thresholds (every training positive passes, with a
+// margin of 1).
+Cascade LooseCascade(const std::vector<Candidate>& candA, int32 rectAtomsA, size_t offsetA, size_t posCountA) {
+  Cascade out;
+  std::vector<double> run(posCountA, 0.0);
+  auto stage = [&](AtomKind kindA, int32 atomsA) {
+    std::vector<size_t> ofKind;
+    for (size_t k = 0; k < candA.size(); ++k) {
+      if (candA[k].kind == kindA) ofKind.push_back(k);
+    }
+    Stage st;
+    st.kind = kindA;
+    for (int32 i = 0; i < atomsA && !ofKind.empty(); ++i) {
+      const Candidate& c = candA[ofKind[(offsetA + static_cast<size_t>(i)) % ofKind.size()]];
+      st.atoms.push_back(PlainAtom(c));
+      float stored[16];
+      for (int32 b = 0; b < 16; ++b) stored[b] = StoredActivity(st.atoms.back(), b);
+      for (size_t j = 0; j < posCountA; ++j) run[j] += stored[c.posBins[j]];
+    }
+    double lowest = 0.0;
+    for (size_t j = 0; j < posCountA; ++j) lowest = j == 0 ? run[j] : std::min(lowest, run[j]);
+    st.rejThr = AsStored(static_cast<float>(lowest - 1.0));
+    out.stages.push_back(st);
+  };
+  for (int32 k = 0; k < 10; ++k) stage(AtomKind::kRect, rectAtomsA / 10 + (k < rectAtomsA % 10 ? 1 : 0));
+  for (int32 atoms : {10, 20, 30}) stage(AtomKind::kQuad, atoms);
+  for (int32 atoms : {8, 16}) stage(AtomKind::kWave, atoms);
+  out.posPassed = 1.0;
+  return out;
+}
+
 ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& negA, const egp_SpatialGraph& masterA,
-                      int32 positivesA) {
+                      int32 positivesA, int32 benchCountA) {
   std::mt19937 rng(seedA);
   const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
   WindowList pos;
@@ -789,6 +899,10 @@ ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& neg
   // every position around an accepted one.
   m.preText = CascadeText(pre, ClassSpecs(cA, 1.0f));
   m.mainText = CascadeText(main, ClassSpecs(cA, 1.0f));
+  for (int32 i = 0; i < benchCountA; ++i) {
+    const Cascade loose = LooseCascade(cands, i % 2 == 0 ? 400 : 799, static_cast<size_t>(i) * 97u, pos.size());
+    m.benchTexts.push_back(CascadeText(loose, ClassSpecs(cA, 1.0f)));
+  }
   m.report.roll = cA.roll;
   m.report.pan = cA.pan;
   m.report.positives = positivesA;
@@ -803,8 +917,7 @@ ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& neg
 
 }  // namespace
 
-std::string BuildFinderText(FinderVariant variantA, FinderTrainingReport* reportA) {
-  (void)variantA;
+FinderTexts BuildFinderTexts(FinderTrainingReport* reportA) {
   const egp_SpatialGraph master = vlf_masterGraph();
   const PoseClass classes[] = {{-30.0f, 0.0f, 15.0f, 15.0f},
                                {0.0f, 0.0f, 15.0f, 15.0f},
@@ -814,15 +927,24 @@ std::string BuildFinderText(FinderVariant variantA, FinderTrainingReport* report
   WindowList negatives;
   const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
   for (int32 i = 0; i < 1000; ++i) RenderNegative(negRng, eyeMid, negatives);
-  std::string pre, main;
+  std::string pre, main, bench;
   uint32_t seed = 4610u;
+  // 14 benchmark cascades over the four classes.
+  const int32 benchCounts[] = {4, 4, 3, 3};
+  int32 k = 0;
   for (const PoseClass& c : classes) {
-    const ClassModel m = TrainClass(c, seed++, negatives, master, 500);
+    const ClassModel m = TrainClass(c, seed++, negatives, master, 500, benchCounts[k++]);
     pre += RefText(m.preText);
     main += RefText(m.mainText);
+    for (const std::string& b : m.benchTexts) bench += RefText(b);
     if (reportA != nullptr) reportA->classes.push_back(m.report);
   }
-  return ModuleText(TrackerText(DetectorText(pre, main, master)));
+  FinderTexts out;
+  const std::string detector = DetectorText(pre, main, master);
+  out.embedded = ModuleText(TrackerText(detector, false));
+  out.tracking = ModuleText(TrackerText(detector, true));
+  out.benchmark = ModuleText(TrackerText(DetectorText(pre, bench, master), false));
+  return out;
 }
 
 }  // namespace facemodels

@@ -21,10 +21,12 @@
 
 namespace facemodels {
 
-enum class FinderVariant {
-  kEmbedded,  // the finder carried as data (SFTprec_120.emd)
-  kTracking,  // the same detector in a tracker with a scan revisor, a Gabor flow and a rigid filter
-  kBenchmark  // the stored model's sizes (14 cascades, rectangles of 400 or 799 atoms), loose thresholds
+// The composed texts of the finder's modules; ModuleForms (modeltext.h)
+// turns them into the stored forms.
+struct FinderTexts {
+  std::string embedded;   // the finder carried as data (SFTprec_120.emd)
+  std::string tracking;   // the same detector in a tracker with a scan revisor, a Gabor flow and a rigid filter
+  std::string benchmark;  // the stored model's sizes (14 cascades, rectangles of 400 or 799 atoms), loose thresholds
 };
 
 // What training measured, for the model's notes.
@@ -41,10 +43,9 @@ struct FinderTrainingReport {
   std::vector<PoseClass> classes;
 };
 
-// The composed text of the finder's module; ModuleForms (modeltext.h) turns
-// it into the stored forms. reportA, when given, receives the training's
-// measured rates.
-std::string BuildFinderText(FinderVariant variantA, FinderTrainingReport* reportA = nullptr);
+// One training, three modules. reportA, when given, receives the
+// training's measured rates.
+FinderTexts BuildFinderTexts(FinderTrainingReport* reportA = nullptr);
 
 }  // namespace facemodels
 
