@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "Kernel/common/models/facemodels.h"
 #include "base/logging.h"
 #include "base/profiler.h"
 #include "effects/jsonaccess.h"
@@ -34,8 +35,11 @@ EffectsPluginInstance::EffectsPluginInstance(PP_Instance instance)
   main_thread_->set_socketserver(socket_server_);
   resource_manager_->SetResourceLoaderFactory(new PepperResourceLoaderFactory(&stream_manager_));
   message_loop_.PostWork(callback_factory_.NewCallback(&EffectsPluginInstance::PumpMessages), 0);
-  if (face_detector_ != nullptr) {
-    effect_factory_.SetFaceDetector(face_detector_);
+  // The detector only keeps the models; the library reads them at the first
+  // detection.
+  const FaceModelBytes finder = FaceFinderModel(), landmarker = LandmarkerModel();
+  if (face_detector_.SetModels(finder.data, finder.size, landmarker.data, landmarker.size)) {
+    effect_factory_.SetFaceDetector(&face_detector_);
   } else {
     LOG(LS_WARNING) << "Failed to initialize face detector.";
   }
@@ -53,7 +57,6 @@ EffectsPluginInstance::~EffectsPluginInstance() {
   // The worker must be stopped, and the effects that may use the face
   // detector destroyed, before the detector goes away.
   media_processor_.Shutdown();
-  face_detector_ = nullptr;
   // stream_manager_, then media_processor_ (deleting the resource manager
   // and its loaders) and effect_factory_ go with the members; the
   // socket server outlives the main-thread wrapper, which was unwrapped above.

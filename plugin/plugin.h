@@ -20,6 +20,7 @@
 #include "base/socketserver.h"
 #include "base/thread.h"
 #include "effects/effectfactory.h"
+#include "effects/face/tessarofacedetector.h"
 #include "platform/pp/completion_callback.h"
 #include "platform/pp/instance.h"
 #include "platform/pp/message_loop.h"
@@ -65,9 +66,10 @@ class EffectsPluginInstance : public pp::Instance {
   ResourceManager* resource_manager_ = nullptr;
   CommonEffectFactory effect_factory_;
   MediaProcessor media_processor_;
-  // The face detector joins with the face library; until then face-driven
-  // effects stay unsupported.
-  PoseDetector* face_detector_ = nullptr;
+  // The instance's one face detector, shared by every face-driven effect of
+  // every stream; it goes before the media processor, whose worker is
+  // stopped first.
+  TessaroFaceDetector face_detector_;
   std::vector<EffectsStream*> streams_;
   LogSinkStream* log_sink_ = nullptr;
   pp::MessageLoop message_loop_;

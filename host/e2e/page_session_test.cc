@@ -3,6 +3,7 @@
 // instance's factory; the module's own catalogue is used as it stands.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "effects/face/tessarofacedetector.h"
 #include "effects/testeffects.h"
 #include "host/browserhost.h"
 #include "host/pngfile.h"
@@ -70,11 +72,21 @@ class PageSession : public ::testing::Test {
 };
 
 TEST_F(PageSession, GetInfoAnswersExactly) {
-  host_.page().TakeAll();  // the start-up warning about the face detector
+  host_.page().TakeAll();
   host_.SendPageMessage(pp::Var(R"({"message_type":"get_info"})"));
   std::vector<std::string> replies = host_.page().TakeAll();
   ASSERT_EQ(1u, replies.size());
   EXPECT_EQ("{\"message_type\":\"info\",\"version\":11}\n", replies[0]);
+}
+
+TEST_F(PageSession, TheInstancesFaceDetectorMakesTheFaceEffectsSupported) {
+  const std::vector<std::string> names = instance()->effect_factory()->GetSupportedEffects();
+  for (const char* name : {"auto_bcs", "blur_face", "crop_face", "detect_face_test", "face_data",
+                           "face_overlay", "overlay", "skin_detect", "static_overlay"}) {
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), name)) << name;
+  }
+  EXPECT_NE(nullptr, dynamic_cast<effects::TessaroFaceDetector*>(
+                         instance()->effect_factory()->face_detector()));
 }
 
 TEST_F(PageSession, EveryProtocolErrorFollowsItsLogLine) {
