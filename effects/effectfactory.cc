@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "effects/face/faceeffects.h"
+#include "effects/face/handdetector.h"
 #include "effects/face/posedetector.h"
 #include "effects/filters/bilateralkernel.h"
 #include "effects/filters/backgroundoverlaykernel.h"
@@ -22,10 +23,10 @@
 
 namespace effects {
 
-CommonEffectFactory::CommonEffectFactory() : static_pose_detector_(new StaticPoseDetector()) {
+CommonEffectFactory::CommonEffectFactory()
+    : hand_detector_(new HandDetector()), static_pose_detector_(new StaticPoseDetector()) {
   // The catalogue: each effect kind joins here, in catalogue order, with its
-  // requirement mask, as its classes become part of the module. The hand
-  // effects join with the hand detector.
+  // requirement mask, as its classes become part of the module.
   RegisterFreezeFrameEffect(this);
   RegisterBlurEffect(this);
   RegisterConvolutionEffect(this);
@@ -47,12 +48,15 @@ CommonEffectFactory::CommonEffectFactory() : static_pose_detector_(new StaticPos
 
 PoseDetector* CommonEffectFactory::static_pose_detector() const { return static_pose_detector_; }
 
+PoseDetector* CommonEffectFactory::hand_pose_detector() const { return hand_detector_; }
+
 CommonEffectFactory::~CommonEffectFactory() {
   for (auto& entry : creators_) {
     delete entry.second;
     entry.second = nullptr;
   }
   delete static_pose_detector_;
+  delete hand_detector_;
   // The face detector belongs to the instance and is not touched.
 }
 

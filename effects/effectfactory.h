@@ -74,6 +74,7 @@ class CommonEffectFactory : public EffectFactory {
   void SetFaceDetector(PoseDetector* detector) { face_detector_ = detector; }
   PoseDetector* face_detector() const { return face_detector_; }
   HandDetector* hand_detector() const { return hand_detector_; }
+  PoseDetector* hand_pose_detector() const;
   // The detector of effects placed at fixed points; it never finds anything.
   PoseDetector* static_pose_detector() const;
 
@@ -85,7 +86,7 @@ class CommonEffectFactory : public EffectFactory {
   bool capability_flag_ = false;
   std::map<std::string, EffectCreator*> creators_;
   PoseDetector* face_detector_ = nullptr;
-  HandDetector* hand_detector_ = nullptr;  // owned once the hand detector exists
+  HandDetector* hand_detector_;  // owned
   StaticPoseDetector* static_pose_detector_;  // owned
 };
 

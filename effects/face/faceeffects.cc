@@ -5,27 +5,44 @@
 #include "effects/face/cropfaceeffect.h"
 #include "effects/face/facedataeffect.h"
 #include "effects/face/facedetectortestkernel.h"
+#include "effects/face/gesturedetectortestkernel.h"
 #include "effects/face/overlayeffect.h"
 #include "effects/face/skindetecteffect.h"
 
 namespace effects {
 namespace {
 
-// Builds E on the factory's face detector, or on its placeholder detector.
-template <class E, bool kStatic = false>
+enum class Source { kFace, kHand, kStatic };
+
+// Builds E on the factory's face detector, hand detector or placeholder.
+template <class E, Source kSource = Source::kFace>
 class DetectorEffectCreator : public EffectCreator {
  public:
   DetectorEffectCreator()
-      : EffectCreator(kStatic ? kEffectConfigAlways : kEffectConfigFaceDetector) {}
+      : EffectCreator(kSource == Source::kFace ? kEffectConfigFaceDetector : kEffectConfigAlways) {}
   Effect* Create(CommonEffectFactory* factory) override {
-    return new E(kStatic ? factory->static_pose_detector() : factory->face_detector());
+    switch (kSource) {
+      case Source::kHand:
+        return new E(factory->hand_pose_detector());
+      case Source::kStatic:
+        return new E(factory->static_pose_detector());
+      case Source::kFace:
+        break;
+    }
+    return new E(factory->face_detector());
   }
 };
 
 }  // namespace
 
 void RegisterFaceEffects(CommonEffectFactory* factory) {
-  factory->RegisterEffect("static_overlay", new DetectorEffectCreator<OverlayEffect, true>());
+  factory->RegisterEffect("static_overlay",
+                          new DetectorEffectCreator<OverlayEffect, Source::kStatic>());
+  factory->RegisterEffect("detect_hand_test",
+                          new DetectorEffectCreator<HandDetectorTestEffect, Source::kHand>());
+  factory->RegisterEffect("hand_data", new DetectorEffectCreator<HandDataEffect, Source::kHand>());
+  factory->RegisterEffect("hand_overlay",
+                          new DetectorEffectCreator<OverlayEffect, Source::kHand>());
   factory->RegisterEffect("detect_face_test", new DetectorEffectCreator<FaceDetectorTestEffect>());
   factory->RegisterEffect("overlay", new DetectorEffectCreator<OverlayEffect>());
   factory->RegisterEffect("face_overlay", new DetectorEffectCreator<OverlayEffect>());

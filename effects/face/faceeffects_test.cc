@@ -64,6 +64,13 @@ TEST(FaceEffectFactory, NamesAndTheirDetectors) {
   auto* overlay = dynamic_cast<OverlayEffect*>(fixed.get());
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->detector_kernel()->detector_, factory.static_pose_detector());
+  MadeEffect hand(&factory, "hand_overlay", "{}");
+  ASSERT_NE(dynamic_cast<OverlayEffect*>(hand.get()), nullptr);
+  EXPECT_EQ(static_cast<OverlayEffect*>(hand.get())->detector_kernel()->detector_,
+            factory.hand_pose_detector());
+  for (const char* name : {"hand_data", "detect_hand_test"}) {
+    EXPECT_NE(MadeEffect(&factory, name, "{}").get(), nullptr) << name;
+  }
 
   KnownPoseDetector detector;
   factory.SetFaceDetector(&detector);

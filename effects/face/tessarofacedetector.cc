@@ -123,7 +123,7 @@ void TessaroFaceDetector::Detect(int32_t frame_number, EffectImage* image) {
     report_init_failure_ = false;
     return;
   }
-  if (frame_number == last_frame_) return;
+  if (frame_number == last_frame_ && stream() == last_stream_) return;
   report_init_failure_ = true;
 
   const int32_t w = image->width(), h = image->height();
@@ -144,6 +144,7 @@ void TessaroFaceDetector::Detect(int32_t frame_number, EffectImage* image) {
   range_width_ = w;
   range_height_ = h;
   last_frame_ = frame_number;
+  last_stream_ = stream();
   MutableRecords()->clear();
   face_finder_updated_ = false;
   landmarker_updated_ = false;

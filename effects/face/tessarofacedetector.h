@@ -6,7 +6,8 @@
 // handed to SetModels (or, without them, read from "SFTprec_120.emd" and
 // "LMspeed_510.emd" along the library's search path) inside the first
 // Detect; a failure there is logged once and leaves the detector without
-// faces for good. Library errors are logged with the failing step and the
+// faces for good. A frame is analysed once per stream and frame number,
+// however many effects ask. Library errors are logged with the failing step and the
 // frame goes on without a face; values that are not finite are never
 // published. One thread at a time (the media processor's worker).
 #ifndef EFFECTS_FACE_TESSAROFACEDETECTOR_H_
@@ -69,6 +70,7 @@ class TessaroFaceDetector : public FaceDetector {
   bool landmarker_updated_ = false;
   bool landmarker_failed_ = false;  // the landmarker raised on this frame
   int32_t last_frame_ = -1;
+  uint64_t last_stream_ = 0;  // frame numbers count per stream
   std::unique_ptr<uint8_t[]> gray_buffer_;
   std::string model_path_;
   bool report_init_failure_ = true;

@@ -81,6 +81,12 @@ TEST(TessaroFaceDetector, FindsTheRenderedFaceOncePerFrameNumber) {
   EXPECT_EQ(log.Count("Updating Face Finder"), 2);
   EXPECT_TRUE(detector.GetRecords().empty());
   EXPECT_EQ(log.Count("The search range is updated"), 2);  // same size: not sent again
+
+  // Another stream's frame of the same number is its own frame.
+  detector.SetStream(2);
+  detector.Detect(8, &frame);
+  EXPECT_EQ(log.Count("Updating Face Finder"), 3);
+  EXPECT_EQ(detector.GetRecords().size(), 1u);
 }
 
 TEST(TessaroFaceDetector, SearchRangeGrowsWithLargeFrames) {
@@ -132,7 +138,8 @@ TEST(TessaroFaceDetector, LandmarkerConfidenceAgainstTheThreshold) {
 TEST(TessaroFaceDetector, ALandmarkerThatRaisesGivesNoFace) {
   TestLog log;
   vst_init();
-  const std::string failing = vst_blob(*vst_create(vst_CID_FailModule), false);
+  const ebs_ObjectPtr module = vst_module(vst_CID_FailModule);
+  const std::string failing = vst_blob(*module, false);
   TessaroFaceDetector detector;
   const FaceModelBytes finder = FaceFinderModel();
   detector.SetModels(finder.data, finder.size, reinterpret_cast<const uint8_t*>(failing.data()),
