@@ -7,3 +7,8 @@ if(TARGET object_stream_fuzz)
   target_compile_definitions(object_stream_fuzz PRIVATE
     ME_FINDER_FIXTURES="${CMAKE_SOURCE_DIR}/Kernel/common/src/Tracker/testing")
 endif()
+if(TARGET object_stream_fuzz AND TARGET fa_facemodels)
+  # Our face models seed it too.
+  target_link_libraries(object_stream_fuzz PRIVATE fa_facemodels)
+  target_compile_definitions(object_stream_fuzz PRIVATE ME_FACE_MODELS)
+endif()

@@ -49,6 +49,10 @@
 #include "Kernel/common/src/Tracker/trackerlib.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
+#ifdef ME_FACE_MODELS
+#include "Kernel/common/models/facemodels.h"
+#endif
+
 namespace {
 
 void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uint8>& bytesA) {
@@ -168,6 +172,19 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
       fclose(f);
       bytes.size(static_cast<int32>(n));
       writeSeed(seeds, name, bytes);
+    }
+  }
+#endif
+#ifdef ME_FACE_MODELS
+  // Our face models, as the system carries them.
+  if (seeds != nullptr && *seeds != '\0') {
+    const FaceModelBytes models[2] = {FaceFinderModel(), LandmarkerModel()};
+    const char* names[2] = {"face_finder.bin", "face_landmarker.bin"};
+    for (int32 i = 0; i < 2; ++i) {
+      ert_TmplArr<uint8> bytes;
+      bytes.size(static_cast<int32>(models[i].size));
+      memcpy(bytes.data, models[i].data, models[i].size);
+      writeSeed(seeds, names[i], bytes);
     }
   }
 #endif

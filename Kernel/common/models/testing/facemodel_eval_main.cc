@@ -1,4 +1,4 @@
-// fa_facemodel_eval [FRAMES_PER_ROW]: the accuracy table of our own face
+// fa_facemodel_eval [FRAMES_PER_ROW [FACELESS_FRAMES]]: the accuracy table of our own face
 // models on the face detector's road (testing/faceroad.h), on rendered
 // frames of 640 x 480 and 1280 x 720, seeded. Each row varies one thing
 // (eye distance, roll, pan, place, noise, background) and draws the rest at
@@ -6,11 +6,13 @@
 // prints, per row, the share of frames the finder approves, whose eyes lie
 // within max(2 px, 4 %) of the truth, whose scale is within 5 %, whose roll
 // is within 3 degrees and whose pan has the right sign (|pan| >= 10).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/models/facerender.h"
@@ -36,6 +38,9 @@ double U(std::mt19937& rA, double aA, double bA) { return aA + (bA - aA) * stati
 struct Tally {
   int n = 0, approved = 0, eyes = 0, scale = 0, roll = 0, panSign = 0, panRows = 0;
   double worstEye = 0.0;
+  // The landmarker's answer on the frames the finder approved.
+  int lmApproved = 0, conf = 0, lmEyes = 0, lm13 = 0, lmRoll = 0, lmPanSign = 0;
+  std::vector<double> nodeErrors;
 };
 
 }  // namespace
@@ -44,7 +49,9 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 10;
   vtk_init();
   const FaceModelBytes f = FaceFinderModel();
-  facemodels_test::FaceRoad road(std::string(reinterpret_cast<const char*>(f.data), f.size), "");
+  const FaceModelBytes l = LandmarkerModel();
+  facemodels_test::FaceRoad road(std::string(reinterpret_cast<const char*>(f.data), f.size),
+                                 std::string(reinterpret_cast<const char*>(l.data), l.size));
   std::vector<Row> rows;
   for (double ed : {32.0, 45.0, 64.0, 90.0}) {
     Row r;
@@ -86,8 +93,9 @@ int main(int argc, char** argv) {
     r.background = bg;
     rows.push_back(r);
   }
-  std::printf("%-16s %5s %8s %6s %6s %6s %8s %9s\n", "row", "n", "approved", "eyes", "scale", "roll", "pan sign",
-              "worst eye");
+  std::printf("%-16s %4s | finder: %8s %6s %6s %6s %8s %9s | landmarker: %8s %6s %6s %6s %7s %6s %8s\n", "row", "n",
+              "approved", "eyes", "scale", "roll", "pan sign", "worst eye", "approved", "conf", "eyes", "13 ids",
+              "median", "roll", "pan sign");
   uint32_t seed = 1;
   for (const Row& row : rows) {
     Tally t;
@@ -149,17 +157,41 @@ int main(int argc, char** argv) {
       if (std::fabs(p.pan) >= 10.0) {
         ++t.panRows;
         if ((a.pan > 0) == (p.pan > 0)) ++t.panSign;
+        if ((a.lmPan > 0) == (p.pan > 0)) ++t.lmPanSign;
+      }
+      if (a.landmarkerRan) {
+        if (a.approved) ++t.lmApproved;
+        if (a.confidence > 0.2f) ++t.conf;
+        double eyeWorst = 0.0, worst13 = 0.0;
+        for (const facemodels_test::NodeAnswer& n : a.nodes) {
+          const FaceNodeTruth* tn = face.truth.node(n.id);
+          const double e = n.found && tn != nullptr ? std::hypot(n.x - tn->x, n.y - tn->y) : 1e9;
+          if (n.id == 0 || n.id == 1) eyeWorst = std::max(eyeWorst, e);
+          worst13 = std::max(worst13, e);
+          t.nodeErrors.push_back(e);
+        }
+        if (eyeWorst <= 1.5) ++t.lmEyes;
+        if (worst13 <= 2.0) ++t.lm13;
+        double lr = a.lmRoll - p.roll;
+        while (lr > 180) lr -= 360;
+        while (lr < -180) lr += 360;
+        if (std::fabs(lr) <= 3.0) ++t.lmRoll;
       }
     }
     auto pct = [&](int kA, int nA) { return nA > 0 ? 100.0 * kA / nA : 0.0; };
-    std::printf("%-16s %5d %7.1f%% %5.1f%% %5.1f%% %5.1f%% %7.1f%% %9.2f\n", row.name.c_str(), t.n,
-                pct(t.approved, t.n), pct(t.eyes, t.approved), pct(t.scale, t.approved), pct(t.roll, t.approved),
-                pct(t.panSign, t.panRows), t.worstEye);
+    std::sort(t.nodeErrors.begin(), t.nodeErrors.end());
+    const double median = t.nodeErrors.empty() ? 0.0 : t.nodeErrors[t.nodeErrors.size() / 2];
+    std::printf("%-16s %4d | finder: %7.1f%% %5.1f%% %5.1f%% %5.1f%% %7.1f%% %9.2f | landmarker: %7.1f%% %5.1f%% %5.1f%% "
+                "%5.1f%% %7.2f %5.1f%% %7.1f%%\n",
+                row.name.c_str(), t.n, pct(t.approved, t.n), pct(t.eyes, t.approved), pct(t.scale, t.approved),
+                pct(t.roll, t.approved), pct(t.panSign, t.panRows), t.worstEye, pct(t.lmApproved, t.n),
+                pct(t.conf, t.n), pct(t.lmEyes, t.approved), pct(t.lm13, t.approved), median,
+                pct(t.lmRoll, t.approved), pct(t.lmPanSign, t.panRows));
     std::fflush(stdout);
   }
   // Faceless frames: backgrounds of every kind and scrambled faces.
-  int negApproved = 0;
-  const int negatives = frames * 10;
+  int negApproved = 0, negFinder = 0;
+  const int negatives = argc > 2 ? std::atoi(argv[2]) : frames * 10;
   for (int i = 0; i < negatives; ++i) {
     std::mt19937 rng(900000u + static_cast<uint32_t>(i));
     FaceRenderParams p;
@@ -173,8 +205,11 @@ int main(int argc, char** argv) {
     p.seed = rng();
     const RenderedFace face = RenderFace(p);
     road.frameSize(640, 480);
-    if (road.run(face.gray, 640, 480).finderApproved) ++negApproved;
+    const facemodels_test::RoadAnswer a = road.run(face.gray, 640, 480);
+    if (a.finderApproved) ++negFinder;
+    if (a.landmarkerRan && a.confidence > 0.2f) ++negApproved;
   }
-  std::printf("faceless frames: %d of %d approved (%.1f%%)\n", negApproved, negatives, 100.0 * negApproved / negatives);
+  std::printf("faceless frames: finder approved %d of %d (%.1f%%); landmarker confidence above 0.2 on %d (%.1f%%)\n",
+              negFinder, negatives, 100.0 * negFinder / negatives, negApproved, 100.0 * negApproved / negatives);
   return 0;
 }
