@@ -55,6 +55,15 @@ void HogExtractor::EvaluateAll(const HogClassifierList& classifiers,
   for (const auto& classifier : classifiers) Evaluate(classifier.get(), out, threshold);
 }
 
+void HogExtractor::ScoreWindows(const HogClassifier* classifier, int32_t x, const int32_t* ys,
+                                int n, float* scores) {
+  for (int i = 0; i < n; ++i) {
+    HogCandidate c;
+    (void)EvaluateAt(classifier, x, ys[i], 0.0f, &c);
+    scores[i] = c.score;
+  }
+}
+
 SoftHogExtractor::SoftHogExtractor(const HogExtractorParams& params)
     : cell_size_(params.cell_size),
       orientation_bins_(params.orientation_bins),
@@ -117,6 +126,7 @@ std::unique_ptr<HogClassifier> SoftHogExtractor::AddClassifier(const std::vector
   }
   auto classifier = std::make_unique<SoftHogClassifier>();
   classifier->mirrored = mirrored;
+  classifier->owner = this;
   classifier->nx = w / cell_size_ + 1;
   classifier->ny = h / cell_size_ + 1;
   classifier->bias = weights.back();
@@ -132,9 +142,36 @@ std::unique_ptr<HogClassifier> SoftHogExtractor::AddClassifier(const std::vector
   return classifier;
 }
 
+bool SoftHogExtractor::Inside(const SoftHogClassifier& classifier, int32_t cx0,
+                              int32_t cy0) const {
+  return cx0 >= 0 && cy0 >= 0 && cx0 + classifier.nx <= W_ && cy0 + classifier.ny <= H_ &&
+         4 * orientation_bins_ <= C_;
+}
+
+void SoftHogExtractor::RefreshOffsets(const SoftHogClassifier& classifier) const {
+  if (classifier.offsets_rows == H_ && classifier.offsets_cols == W_) return;
+  const size_t plane = static_cast<size_t>(W_) * H_;
+  classifier.offsets.clear();
+  for (const HogWeight& e : classifier.weights) {
+    classifier.offsets.push_back(e.k * plane + static_cast<size_t>(e.dx) * H_ + e.dy);
+  }
+  classifier.offsets_rows = H_;
+  classifier.offsets_cols = W_;
+}
+
 float SoftHogExtractor::Score(const SoftHogClassifier& classifier, int32_t cx0,
                               int32_t cy0) const {
   float score = classifier.bias;
+  if (Inside(classifier, cx0, cy0)) {
+    // The whole template lies on the map: no entry needs its test.
+    RefreshOffsets(classifier);
+    const float* origin = features_.data() + static_cast<size_t>(cx0) * H_ + cy0;
+    const size_t n = classifier.weights.size();
+    for (size_t i = 0; i < n; ++i) {
+      score += origin[classifier.offsets[i]] * classifier.weights[i].weight;
+    }
+    return score;
+  }
   const size_t plane = static_cast<size_t>(W_) * H_;
   for (const HogWeight& e : classifier.weights) {
     const int32_t cx = cx0 + e.dx;
@@ -145,9 +182,64 @@ float SoftHogExtractor::Score(const SoftHogClassifier& classifier, int32_t cx0,
   return score;
 }
 
+void SoftHogExtractor::ScoreWindows(const HogClassifier* classifier, int32_t x,
+                                    const int32_t* ys, int n, float* scores) {
+  const SoftHogClassifier* soft = Own(classifier);
+  if (soft == nullptr) {
+    HogExtractor::ScoreWindows(classifier, x, ys, n, scores);
+    return;
+  }
+  const int32_t cx0 = x / cell_size_ - 1;
+  // Windows partly off the map take the tested path one by one; the others
+  // go four at a time (a short last group repeats its last window).
+  int inside[4];
+  int count = 0;
+  auto flush = [&]() {
+    if (count == 0) return;
+    for (int k = count; k < 4; ++k) inside[k] = inside[count - 1];
+    RefreshOffsets(*soft);
+    const float* base = features_.data() + static_cast<size_t>(cx0) * H_;
+    const float* o0 = base + (ys[inside[0]] / cell_size_ - 1);
+    const float* o1 = base + (ys[inside[1]] / cell_size_ - 1);
+    const float* o2 = base + (ys[inside[2]] / cell_size_ - 1);
+    const float* o3 = base + (ys[inside[3]] / cell_size_ - 1);
+    // Four independent sums, each in list order: the same bits as one at a
+    // time, with the additions overlapping.
+    float s0 = soft->bias, s1 = soft->bias, s2 = soft->bias, s3 = soft->bias;
+    const size_t weights = soft->weights.size();
+    for (size_t j = 0; j < weights; ++j) {
+      const size_t off = soft->offsets[j];
+      const float w = soft->weights[j].weight;
+      s0 += o0[off] * w;
+      s1 += o1[off] * w;
+      s2 += o2[off] * w;
+      s3 += o3[off] * w;
+    }
+    const float sums[4] = {s0, s1, s2, s3};
+    for (int k = 0; k < count; ++k) scores[inside[k]] = sums[k];
+    count = 0;
+  };
+  for (int i = 0; i < n; ++i) {
+    const int32_t cy0 = ys[i] / cell_size_ - 1;
+    if (!Inside(*soft, cx0, cy0)) {
+      scores[i] = Score(*soft, cx0, cy0);
+      continue;
+    }
+    inside[count++] = i;
+    if (count == 4) flush();
+  }
+  flush();
+}
+
+const SoftHogClassifier* SoftHogExtractor::Own(const HogClassifier* classifier) const {
+  return classifier != nullptr && classifier->owner == this
+             ? static_cast<const SoftHogClassifier*>(classifier)
+             : nullptr;
+}
+
 bool SoftHogExtractor::EvaluateAt(const HogClassifier* classifier, int32_t x, int32_t y,
                                   float threshold, HogCandidate* out) {
-  const auto* soft = dynamic_cast<const SoftHogClassifier*>(classifier);
+  const SoftHogClassifier* soft = Own(classifier);
   if (soft == nullptr) return false;
   const float score = Score(*soft, x / cell_size_ - 1, y / cell_size_ - 1);
   if (out != nullptr) {
@@ -163,7 +255,7 @@ bool SoftHogExtractor::EvaluateAt(const HogClassifier* classifier, int32_t x, in
 
 void SoftHogExtractor::Evaluate(const HogClassifier* classifier, std::vector<HogCandidate>* out,
                                 float threshold) {
-  const auto* soft = dynamic_cast<const SoftHogClassifier*>(classifier);
+  const SoftHogClassifier* soft = Own(classifier);
   if (soft == nullptr || out == nullptr) return;
   for (int32_t a = 1; a <= H_ - soft->ny; ++a) {
     for (int32_t b = 1; b <= W_ - soft->nx; ++b) {

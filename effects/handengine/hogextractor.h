@@ -55,6 +55,7 @@ class HogClassifier {
  public:
   virtual ~HogClassifier() = default;
   bool mirrored = false;
+  const void* owner = nullptr;  // the extractor that built it
 };
 
 struct HogWeight {
@@ -70,6 +71,11 @@ class SoftHogClassifier : public HogClassifier {
   float bias = 0.0f;
   int32_t nx = 0;
   int32_t ny = 0;
+  // Each weight's offset from the template origin in a map of
+  // offsets_rows x offsets_cols cells (rebuilt when the map's size changes).
+  mutable std::vector<size_t> offsets;
+  mutable int32_t offsets_rows = -1;
+  mutable int32_t offsets_cols = -1;
 };
 
 // Expected window sizes by place (0 where nothing is expected); each gated
@@ -118,6 +124,10 @@ class HogExtractor {
   virtual int32_t ExtractFeatures(int32_t x, int32_t y, int32_t w, int32_t h,
                                   std::vector<float>* out) = 0;
   virtual int32_t FeatureLength(int32_t w, int32_t h) const = 0;
+  // The scores EvaluateAt reports for the windows at (x, ys[i]), i < n (0
+  // for a foreign classifier).
+  virtual void ScoreWindows(const HogClassifier* classifier, int32_t x, const int32_t* ys, int n,
+                            float* scores);
 };
 
 class SoftHogExtractor : public HogExtractor {
@@ -135,6 +145,10 @@ class SoftHogExtractor : public HogExtractor {
                           std::vector<float>* out) override;
   int32_t FeatureLength(int32_t w, int32_t h) const override;
 
+  // Windows wholly on the map are scored four at a time.
+  void ScoreWindows(const HogClassifier* classifier, int32_t x, const int32_t* ys, int n,
+                    float* scores) override;
+
   int32_t map_rows() const { return H_; }
   int32_t map_cols() const { return W_; }
   int32_t map_channels() const { return C_; }
@@ -142,6 +156,9 @@ class SoftHogExtractor : public HogExtractor {
 
  private:
   float Score(const SoftHogClassifier& classifier, int32_t cx0, int32_t cy0) const;
+  bool Inside(const SoftHogClassifier& classifier, int32_t cx0, int32_t cy0) const;
+  void RefreshOffsets(const SoftHogClassifier& classifier) const;
+  const SoftHogClassifier* Own(const HogClassifier* classifier) const;
   void ClearMap();
 
   int32_t cell_size_;

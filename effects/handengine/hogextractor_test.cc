@@ -266,6 +266,12 @@ TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
   EXPECT_EQ(plain[1].y, 8);
   EXPECT_EQ(plain.back().x, 88);
   EXPECT_EQ(plain.back().y, 16);
+  // The column-wise scan gives each window exactly its single score.
+  for (const HogCandidate& p : plain) {
+    HogCandidate single;
+    extractor->EvaluateAt(classifiers[0].get(), p.x, p.y, -1e9f, &single);
+    EXPECT_EQ(p.score, single.score) << p.x << "," << p.y;
+  }
   // The total is the sum of the four per-scale scores; the threshold strict.
   HogCandidate c;
   EXPECT_TRUE(extractor->EvaluateAt(classifiers[0].get(), 8, 8, -1e9f, &c));

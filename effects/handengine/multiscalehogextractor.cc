@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <utility>
 
 #include "base/logging.h"
@@ -15,12 +16,14 @@ int32_t AtScale(int32_t v, float scale) {
   return static_cast<int32_t>(static_cast<double>(v) * static_cast<double>(scale));
 }
 
-// Windows of the classifiers a gated scan considers at (x, y).
-const MultiScaleHogClassifier* Fitting(const HogClassifier* classifier) {
-  return dynamic_cast<const MultiScaleHogClassifier*>(classifier);
-}
-
 }  // namespace
+
+const MultiScaleHogClassifier* MultiScaleHogExtractor::Fitting(
+    const HogClassifier* classifier) const {
+  return classifier != nullptr && classifier->owner == this
+             ? static_cast<const MultiScaleHogClassifier*>(classifier)
+             : nullptr;
+}
 
 MultiScaleHogExtractor::MultiScaleHogExtractor(
     std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs)
@@ -82,6 +85,7 @@ std::unique_ptr<HogClassifier> MultiScaleHogExtractor::AddClassifier(
     const std::vector<float>& weights, int32_t w, int32_t h, bool mirrored) {
   auto classifier = std::make_unique<MultiScaleHogClassifier>();
   classifier->mirrored = mirrored;
+  classifier->owner = this;
   classifier->w = w;
   classifier->h = h;
   const int32_t total = w >= 0 && h >= 0 ? FeatureLength(w, h) : -1;
@@ -125,10 +129,25 @@ void MultiScaleHogExtractor::Evaluate(const HogClassifier* classifier,
                                       std::vector<HogCandidate>* out, float threshold) {
   const MultiScaleHogClassifier* multi = Fitting(classifier);
   if (multi == nullptr || out == nullptr) return;
+  // One column of windows at a time, each scale's scores in one pass; the
+  // totals add the scales in order, as EvaluateAt does.
+  std::vector<int32_t> ys, scaled_ys;
+  for (int32_t y = 0; y < H_ - multi->h; y += 8) ys.push_back(y);
+  const int n = static_cast<int>(ys.size());
+  std::vector<float> totals(ys.size()), part(ys.size());
+  scaled_ys.resize(ys.size());
   for (int32_t x = 0; x < W_ - multi->w; x += 8) {
-    for (int32_t y = 0; y < H_ - multi->h; y += 8) {
-      HogCandidate candidate;
-      if (EvaluateAt(multi, x, y, threshold, &candidate)) out->push_back(candidate);
+    std::fill(totals.begin(), totals.end(), 0.0f);
+    for (int i = 0; i < kHogScaleCount; ++i) {
+      for (int k = 0; k < n; ++k) scaled_ys[k] = AtScale(ys[k], scales_[i]);
+      subs_[i]->ScoreWindows(multi->per_scale[i].get(), AtScale(x, scales_[i]), scaled_ys.data(),
+                             n, part.data());
+      for (int k = 0; k < n; ++k) totals[k] += part[k];
+    }
+    for (int k = 0; k < n; ++k) {
+      if (totals[k] > threshold) {
+        out->push_back({x, ys[k], multi->w, multi->h, totals[k], multi->mirrored});
+      }
     }
   }
 }

@@ -62,6 +62,8 @@ class MultiScaleHogExtractor : public HogExtractor {
 
  private:
   void ClearLevels();
+  // The classifier when this extractor built it, else null.
+  const MultiScaleHogClassifier* Fitting(const HogClassifier* classifier) const;
 
   std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs_;
   int32_t W_ = 0;
