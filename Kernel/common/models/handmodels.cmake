@@ -9,3 +9,9 @@ if(TARGET me_hogextractor)
   target_compile_options(fa_handweights PRIVATE ${ME_WARNINGS} -ffp-contract=off)
   target_link_libraries(fa_handweights PRIVATE fa_handrender me_hogextractor)
 endif()
+
+if(TARGET fa_handrender AND TARGET me_handengine)
+  me_test(fa_handrender_test
+    SOURCES handrender_test.cc
+    DEPS fa_handrender me_handengine)
+endif()
