@@ -1,6 +1,7 @@
 #include "host/runjob.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include "base/helpers.h"
 #include "base/sigslot.h"
+#include "base/timeutils.h"
 #include "host/browserhost.h"
 #include "host/contactsheet.h"
 #include "host/personscene.h"
@@ -49,6 +51,33 @@ void KeepFrameBuffersInProcess() {
 #endif
 }
 
+// --clock frames: the module's clock reads the time of the frame last fed.
+std::atomic<uint32_t> g_frame_clock_ms{1000};
+uint32_t ReadFrameClock() { return g_frame_clock_ms.load(std::memory_order_relaxed); }
+
+// Puts the module on the frame clock for the job's life (the module's start
+// and stop included).
+class FrameClockScope {
+ public:
+  explicit FrameClockScope(bool on) : on_(on) {
+    if (!on_) return;
+    g_frame_clock_ms.store(1000, std::memory_order_relaxed);
+    base::SetTimeSourceForTesting(&ReadFrameClock);
+  }
+  ~FrameClockScope() {
+    if (on_) base::SetTimeSourceForTesting(nullptr);
+  }
+  FrameClockScope(const FrameClockScope&) = delete;
+  FrameClockScope& operator=(const FrameClockScope&) = delete;
+  // Frame `index` is about to be fed: 33 ms a frame.
+  void Feed(int64_t index) {
+    if (on_) g_frame_clock_ms.store(static_cast<uint32_t>(1000 + 33 * index), std::memory_order_relaxed);
+  }
+
+ private:
+  bool on_;
+};
+
 constexpr uint32_t kSsrc = 1;
 constexpr int64_t kWaitMs = 20000;
 constexpr int64_t kDefaultGenFrames = 150;
@@ -59,7 +88,7 @@ const char kRunUsage[] =
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
     "         [--frames N] [--fast] [--quiet] [--log FILE] [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
-    "         [--capability] [--detector scene]\n"
+    "         [--capability] [--detector scene] [--clock frames]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
@@ -86,6 +115,8 @@ const char kRunUsage[] =
     "--capability  sets the effect factory's capability flag (offers \"snapshot\")\n"
     "--detector scene  gives the effect factory a stand-in face detector that finds\n"
     "            the head of gen:...;scene=person (offers \"replace_background\")\n"
+    "--clock frames  the module's clock moves 33 ms with each frame fed, so\n"
+    "            time-outs do not depend on how fast the chain runs\n"
     "Prints a progress line, the module's log lines (standard error) and a summary;\n"
     "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
     "initialise, 2 on a usage error, bad properties or an effect the module does\n"
@@ -451,7 +482,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   if (options.seeded) base::SeedRandomGenerator(options.seed);
 
-  // Declared before the browser: the module's effects use it until it stops.
+  // Declared before the browser: the module uses them until it stops.
+  FrameClockScope frame_clock(options.frame_clock);
   SceneDetector scene_detector;
   BrowserHost browser(options.www.empty() ? std::string(".") : options.www);
   if (!browser.StartModule(pp::CreateModule())) {
@@ -653,6 +685,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   HostFrame previous_input, current, put;
   bool have_previous = false;
   int64_t written = 0;
+  int64_t fed = 0;
   bool more = input.Next(&current);
   while (true) {
     const bool flushing = !more;
@@ -665,6 +698,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       if (wait_ms > 0) browser.loop().RunFor(wait_ms);
     }
     const HostFrame& feed = flushing ? previous_input : current;
+    frame_clock.Feed(fed++);
     if (!step(feed, &put)) {
       end_progress_line();
       *err << "the module stopped putting frames\n";
@@ -778,6 +812,10 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       options.seed = static_cast<int32_t>(seed);
     } else if (arg == "--detector") {
       ok = value(&options.detector) && options.detector == "scene";
+    } else if (arg == "--clock") {
+      std::string clock;
+      ok = value(&clock) && clock == "frames";
+      options.frame_clock = ok;
     } else if (arg == "--capability") {
       options.capability = true;
     } else if (arg == "--fast") {

@@ -51,6 +51,9 @@ struct RunOptions {
   int32_t seed = 0;
   bool capability = false;    // the effect factory's capability flag
   std::string detector;       // "scene": the person scene's stand-in face detector
+  // The module's clock (base::Time) steps with the frames: 33 ms a frame fed,
+  // from 1000 ms, so time-outs come out the same on every run.
+  bool frame_clock = false;
   // Each effect notification (on the thread that raised it).
   std::function<void(const Json::Value&)> on_notification;
   // Runs once the module has started, before the job sends it anything

@@ -10,15 +10,19 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/timeutils.h"
+#include "effects/face/posedetector.h"
 #include "host/pngfile.h"
 #include "host/runjob.h"
 #include "host/y4mfile.h"
+#include "plugin/plugin.h"
 
 namespace host {
 namespace {
@@ -690,6 +694,50 @@ TEST(BuiltinKernels, ResourceFilesReachTheChain) {
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
+}
+
+// A face whose nose tip is found on frames 0-9 and from 30 on.
+class BlinkingFace : public effects::FaceDetector {
+ public:
+  void Detect(int32_t frame_number, effects::EffectImage* image) override {
+    PoseDetector::Detect(frame_number, image);
+    records_.clear();
+    if (frame_number < 10 || frame_number >= 30) {
+      effects::FacePoseRecord face;
+      face.landmarks[effects::kNoseTip] = {32, 24};
+      records_.push_back(face);
+    }
+  }
+};
+
+TEST(FrameClock, OverlayTimeoutsFollowTheFramesNotTheWallClock) {
+  BlinkingFace face;
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseEffectList(
+      R"(face_overlay={"location":"nose_tip","scale_reference_frame":"face","timeout":500})",
+      &options.effects, &error)) << error;
+  options.in = "gen:64x48";
+  options.frames = 40;
+  options.fast = true;
+  options.quiet = true;
+  options.frame_clock = true;
+  options.prepare_module = [&face](effects::EffectsPluginInstance* instance) {
+    instance->effect_factory()->SetFaceDetector(&face);
+  };
+  std::mutex mutex;
+  std::vector<std::pair<bool, uint32_t>> changes;  // visible, module time
+  options.on_notification = [&](const Json::Value& message) {
+    if (!message.isMember("overlay_visibility_changed")) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    changes.emplace_back(message["overlay_visibility_changed"]["visible"].asBool(), base::Time());
+  };
+  RunSummary summary;
+  EXPECT_EQ(0, RunJob(options, &summary, nullptr));
+  // Last seen on frame 9 (1297 ms); gone on frame 25 (528 ms later), back on 30.
+  const std::vector<std::pair<bool, uint32_t>> expected = {{false, 1000 + 33 * 25},
+                                                           {true, 1000 + 33 * 30}};
+  EXPECT_EQ(changes, expected);
 }
 
 }  // namespace
