@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 #include "Kernel/common/src/Tensor/compactmat.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/floatelim.h"
 #include "Kernel/common/src/Tensor/linalg_internal.h"
 #include "Kernel/common/src/Tensor/matops_internal.h"
 #include "Kernel/common/src/Tensor/sparsemat.h"
@@ -182,9 +183,13 @@ ets_FloatMat& ets_FloatMat::operator*=(float factorA) {
 }
 
 ets_FloatVec ets_FloatMat::solve(const ets_FloatVec& vecA, bool* successPtrA) const {
-  return ets_internal::solve<float>(
-      *this, vecA, successPtrA,
-      "ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const");
+  ets_internal::FloatElimination& e = ets_internal::FloatElimination::local();
+  e.loadSolve(*this, vecA, "ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const");
+  const bool ok = e.run();
+  if (successPtrA != nullptr) *successPtrA = ok;
+  ets_FloatVec x;
+  e.storeSolution(x);
+  return x;
 }
 
 namespace {
@@ -194,22 +199,22 @@ const char kInverseSig[] = "ets_FloatMat ets_FloatMat::inverse( bool* successPtr
 }  // namespace
 
 ets_FloatMat ets_FloatMat::inverse(bool* successPtrA) const {
-  bool ok = false;
-  ets_FloatMat result = ets_internal::inverse<float>(*this, &ok, kInverseSig);
+  ets_internal::FloatElimination& e = ets_internal::FloatElimination::local();
+  e.loadInverse(*this, kInverseSig);
+  const bool ok = e.run();
   if (successPtrA != nullptr) *successPtrA = ok;
+  ets_FloatMat result;
+  e.storeInverse(result);
   return result;
 }
 
 void ets_FloatMat::invert(bool* successPtrA) {
-  // inverse()'s elimination on the thread's kept working copy and
-  // identity: per-frame inversions of equal size allocate nothing.
-  int32 n = ets_internal::squareSize(*this, kInverseSig);
-  thread_local ets_FloatMat work, result;
-  work = *this;
-  result.setIdentity(n);
-  ets_internal::MatRhs<float, ets_FloatMat> rhs{result, n};
-  bool ok = ets_internal::eliminate<float>(work, n, rhs);
-  if (ok) *this = result;
+  // Replaced only on success; per-frame inversions of equal size allocate
+  // nothing.
+  ets_internal::FloatElimination& e = ets_internal::FloatElimination::local();
+  e.loadInverse(*this, kInverseSig);
+  const bool ok = e.run();
+  if (ok) e.storeInverse(*this);
   if (successPtrA != nullptr) *successPtrA = ok;
 }
 

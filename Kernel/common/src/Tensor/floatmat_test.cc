@@ -352,6 +352,9 @@ TEST_F(FloatMat, SolveAndInverse) {
   EXPECT_EQ("ert_Error ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const: not a square matrix", errorOf([] {
               mat({{1, 2}}).invert(nullptr);
             }));
+  ets_FloatMat ragged = mat({{1, 2}, {3, 4}});
+  ragged[1].size(1);
+  EXPECT_EQ(solveSig + "not a square matrix", errorOf([&ragged] { ragged.solve(vec({1, 2}), nullptr); }));
 }
 
 TEST_F(FloatMat, EliminationGivesThePlainBits) {
