@@ -170,8 +170,25 @@ Classifier Train(int index) {
   auto is_fixed = [&](int j) {
     return std::any_of(fixed.begin(), fixed.end(), [j](const Fixed& f) { return f.feature == j; });
   };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return std::fabs(t[a]) > std::fabs(t[b]); });
+  // Entries ranked by how far apart the two means lie for the spread of
+  // the samples around them: a large difference that varies as much from
+  // frame to frame separates little.
+  std::vector<double> spread(static_cast<size_t>(n), 0.0);
+  {
+    std::vector<double> bg_mean(static_cast<size_t>(n), 0.0), hand_mean(static_cast<size_t>(n), 0.0);
+    for (const auto& f : hands)
+      for (int j = 0; j < n; ++j) hand_mean[j] += f[j] / hands.size();
+    for (const auto& f : backgrounds)
+      for (int j = 0; j < n; ++j) bg_mean[j] += f[j] / backgrounds.size();
+    for (const auto& f : hands)
+      for (int j = 0; j < n; ++j) spread[j] += (f[j] - hand_mean[j]) * (f[j] - hand_mean[j]) / hands.size();
+    for (const auto& f : backgrounds)
+      for (int j = 0; j < n; ++j) spread[j] += (f[j] - bg_mean[j]) * (f[j] - bg_mean[j]) / backgrounds.size();
+    for (int j = 0; j < n; ++j) spread[j] = std::sqrt(spread[j]) + 0.002;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return std::fabs(t[a]) / spread[a] > std::fabs(t[b]) / spread[b];
+  });
   std::vector<int> chosen;
   for (int j : order) {
     if (static_cast<int>(chosen.size()) == keep) break;
