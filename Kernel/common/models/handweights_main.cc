@@ -3,9 +3,9 @@
 // hands) it renders hands that fill the window at grid positions of the
 // engine's analysed frame (176 x 128) and cluttered backgrounds, takes the
 // mean multi-scale gradient-histogram template of the hands minus that of
-// the backgrounds, keeps its largest entries, and scales them and sets the
-// bias so that every rendered hand scores at least 1.5 and 95 % of the
-// background windows at most -0.5. A few entries of the table are fixed
+// the backgrounds, keeps the entries largest for the samples' spread, and
+// scales them and sets the bias so that every rendered hand scores at least
+// 1.5 and 95 % of the background windows at most -0.5. A few entries of the table are fixed
 // beforehand and kept as they are.
 //
 //   fa_handweights OUT.cc     writes the table's source file
