@@ -60,10 +60,16 @@ const char* const kKeys[] = {
     "horizontal", "vertical", "color1", "color2", "bilateral", "resource_key", "shift_amounts",
     "volume", "loop", "reset", "mute_with_mic", "get_info", "clip", "start", "duration",
     "units", "resource", "get_snapshot", "update_model", "alpha_threshold",
-    "background_resource", "foreground_resource"};
+    "background_resource", "foreground_resource", "location", "affinity", "h_align", "v_align",
+    "scale_reference_frame", "use_pose_rotation", "use_face_rotation", "use_hand_rotation",
+    "offset_x", "offset_y", "rotation", "timeout", "opacity", "aspect_ratio", "full_frame",
+    "target_brightness", "max_auto_brightness", "min_auto_brightness", "get_face_data",
+    "get_hand_data"};
 
 const char* const kTexts[] = {"nan", "inf", "-inf", "1e300", "-1e300", "2147483648", "fff",
-                              "ffc0c0c0", "0x00ff00", "ff00zz00", "zzzzzzzz", "0.5", "", "-7"};
+                              "ffc0c0c0", "0x00ff00", "ff00zz00", "zzzzzzzz", "0.5", "", "-7",
+                              "nose_tip", "hand_center", "bottom_right", "face", "frame_width",
+                              "resource", "low", "none", "left", "true"};
 
 Json::Value Scalar(Bytes* in) {
   switch (in->U8() % 6) {
@@ -123,13 +129,12 @@ void Voice(Bytes* in, std::vector<int16_t>* samples, effects::VoiceFrame* frame)
   frame->samples = samples->data();
 }
 
-// The face detector the factory hands "replace_background": one face whose
-// three landmarks (any float, NaN and infinities included) and reported frame
-// size come from the input.
-class FuzzDetector : public effects::PoseDetector {
+// The face detector the factory hands the face-driven effects: one face
+// whose landmarks (any float, NaN and infinities included), roll and
+// reported frame size come from the input.
+class FuzzDetector : public effects::FaceDetector {
  public:
   bool SupportsLandmark(int32_t) const override { return true; }
-  bool GetScale(float*) const override { return false; }
   void Detect(int32_t frame_number, effects::EffectImage* image) override {
     PoseDetector::Detect(frame_number, image);
     if (size_override_) {
@@ -147,10 +152,21 @@ class FuzzDetector : public effects::PoseDetector {
       std::memcpy(&y, &by, 4);
       face.landmarks[landmark] = {x, y};
     }
-    records_.assign(1, face);
     size_override_ = (in->U8() & 1) != 0;
     override_width_ = static_cast<int32_t>(in->U8()) - 8;
     override_height_ = static_cast<int32_t>(in->U8()) - 8;
+    // The other face landmarks near the frame, some far off; the roll and
+    // whether the angles are valid.
+    for (int32_t landmark : {effects::kLeftEyeCenter, effects::kNoseRoot, effects::kMouthCenter,
+                             effects::kNoseTip}) {
+      const uint8_t x = in->U8(), y = in->U8();
+      face.landmarks[landmark] = {x < 250 ? x * 0.3f : x * 1e30f, y * 0.2f};
+    }
+    const uint8_t pose = in->U8();
+    face.roll = static_cast<float>(pose) * 3.0f - 380.0f;
+    face.angles_valid = (pose & 1) != 0;
+    face.confidence = pose / 255.0;
+    records_.assign(1, face);
   }
 
  private:
