@@ -18,6 +18,29 @@ const Type& ebs_checkedSource(const ebs_Object& objectA, const ebs_ClassId& ownA
   throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, ownA.name);
 }
 
+// The refusal of <ownA>'s assignment from an object of class sourceA:
+// "ebs_Object& <ownA>::operator=( const ebs_Object& objectA ) : cannot
+// convert class '<sourceA>&' into '<ownA>&'".
+[[noreturn]] inline void ebs_refuseAssignment(const char* ownA, const char* sourceA) {
+  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
+                  ownA, sourceA, ownA);
+}
+
+// The check of ebs_checkedSource worded as the assignment of the class ownA
+// names (for libraries that look a class up by its number).
+template <class Type>
+const Type& ebs_assignableAs(const ebs_Object& objectA, const ebs_ClassId& ownA) {
+  if (objectA.isA(ownA)) {
+    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
+  }
+  ebs_refuseAssignment(ownA.name, objectA.classId().name);
+}
+
+// The same when nothing but the class matters.
+inline void ebs_checkAssignableTo(const ebs_Object& objectA, const ebs_ClassId& ownA) {
+  if (!objectA.isA(ownA)) ebs_refuseAssignment(ownA.name, objectA.classId().name);
+}
+
 // The constructors from an object (checked) and from the class itself, the
 // checked assignment and classId. ownIdA is an expression naming the class's
 // ebs_ClassId; the class's typed assignment copies its fields.

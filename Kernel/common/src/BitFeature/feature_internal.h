@@ -8,6 +8,7 @@
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
@@ -22,10 +23,7 @@ namespace vbf_internal {
 // The source must be the class classIdA or derive from it; the library's
 // text has a blank before the colon. Nothing changes on refusal.
 inline void checkAssignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& target = vbf_classIdOf(classIdA);
-  if (objectA.isA(target)) return;
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  target.name, objectA.classId().name, target.name);
+  ebs_checkAssignableTo(objectA, vbf_classIdOf(classIdA));
 }
 
 // "<signatureA>:\n<reason>".

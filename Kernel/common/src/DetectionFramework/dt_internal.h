@@ -3,6 +3,7 @@
 #ifndef KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_DT_INTERNAL_H_
 #define KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_DT_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
@@ -15,12 +16,7 @@ namespace vde_internal {
 // changed.
 template <class Type>
 const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& own = vde_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  own.name, objectA.classId().name, own.name);
+  return ebs_assignableAs<Type>(objectA, vde_classIdOf(classIdA));
 }
 
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -34,12 +35,7 @@ namespace vfr_internal {
 // cannot convert class '<source>&' into '<class>&'", nothing changed.
 template <class Type>
 const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& own = vfr_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  own.name, objectA.classId().name, own.name);
+  return ebs_assignableAs<Type>(objectA, vfr_classIdOf(classIdA));
 }
 
 // Whether the command text is exactly textA.

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/objectref.h"
@@ -19,12 +20,7 @@ namespace vfv_internal {
 // cannot convert class '<source>&' into '<class>&'", nothing changed.
 template <class Type>
 const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& own = vfv_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  own.name, objectA.classId().name, own.name);
+  return ebs_assignableAs<Type>(objectA, vfv_classIdOf(classIdA));
 }
 
 // The model refA holds: "<sigA>:\ncue model missing" when empty,

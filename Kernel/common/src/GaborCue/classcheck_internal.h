@@ -5,6 +5,7 @@
 #ifndef KERNEL_COMMON_SRC_GABORCUE_CLASSCHECK_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GABORCUE_CLASSCHECK_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/GaborCue/gaborcuelib.h"
@@ -12,10 +13,7 @@
 namespace egc_internal {
 
 inline void checkAssignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& target = egc_classIdOf(classIdA);
-  if (objectA.isA(target)) return;
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  target.name, objectA.classId().name, target.name);
+  ebs_checkAssignableTo(objectA, egc_classIdOf(classIdA));
 }
 
 // The key of a nested value in text streams (nothing in binary ones).

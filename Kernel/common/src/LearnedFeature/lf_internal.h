@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <type_traits>
 
-#include "Kernel/common/src/Basic/assignable_internal.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"

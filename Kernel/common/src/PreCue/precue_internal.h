@@ -5,6 +5,7 @@
 #ifndef KERNEL_COMMON_SRC_PRECUE_PRECUE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_PRECUE_PRECUE_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
@@ -20,12 +21,7 @@ namespace vpt_internal {
 // cannot convert class '<source>&' into '<class>&'", nothing changed.
 template <class Type>
 const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& own = vpt_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  own.name, objectA.classId().name, own.name);
+  return ebs_assignableAs<Type>(objectA, vpt_classIdOf(classIdA));
 }
 
 // The creators' reference graph: "ref graph = " and the object reference

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -20,11 +21,7 @@ const float kNoSimilarity = -3.4028235e38f;
 
 template <class Type>
 const Type& checkedSource(const ebs_Object& objectA, uint32 classIdA, const char* signatureA) {
-  const ebs_ClassId& own = vcs_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  throw ert_Error("%s : cannot convert class '%s&' into '%s&'", signatureA, objectA.classId().name, own.name);
+  return ebs_checkedSource<Type>(objectA, vcs_classIdOf(classIdA), signatureA);
 }
 
 [[noreturn]] void refuseThreads(const char* signatureA) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
@@ -22,20 +23,11 @@ using vde_internal::isText;
 using vde_internal::readField;
 using vde_internal::writeField;
 
-[[noreturn]] inline void cannotConvert(const char* ownA, const char* sourceA) {
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  ownA, sourceA, ownA);
-}
-
 // objectA as a Type when its class is classIdA's or derives from it;
 // otherwise the conversion error of that class, nothing changed.
 template <class Type>
 const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& own = vtr_classIdOf(classIdA);
-  if (objectA.isA(own)) {
-    if (const Type* source = dynamic_cast<const Type*>(&objectA)) return *source;
-  }
-  cannotConvert(own.name, objectA.classId().name);
+  return ebs_assignableAs<Type>(objectA, vtr_classIdOf(classIdA));
 }
 
 // A reference read from a stream: empty, or an object of the family of
@@ -46,7 +38,7 @@ void readComponent(esm_InStream& inA, ebs_ObjectRef& refA, const ebs_ClassId& fa
   ebs_ObjectRef read;
   read.read(inA);
   if (!read.isNull() && (!read.get()->isA(familyA) || dynamic_cast<Type*>(read.get()) == nullptr)) {
-    cannotConvert(familyA.name, read.get()->classId().name);
+    ebs_refuseAssignment(familyA.name, read.get()->classId().name);
   }
   refA = read.ptr();
 }

@@ -7,6 +7,7 @@
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_CLASSCHECK_INTERNAL_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_CLASSCHECK_INTERNAL_H_
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
@@ -14,10 +15,7 @@
 namespace evc_internal {
 
 inline void checkAssignable(const ebs_Object& objectA, uint32 classIdA) {
-  const ebs_ClassId& target = evc_classIdOf(classIdA);
-  if (objectA.isA(target)) return;
-  throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
-                  target.name, objectA.classId().name, target.name);
+  ebs_checkAssignableTo(objectA, evc_classIdOf(classIdA));
 }
 
 // One keyed field of a stored form: "<key> = value" and a line end in text

@@ -28,7 +28,7 @@ void vtt_init() {
 
 ebs_Object& vtt_StubDetector::operator=(const ebs_Object& objectA) {
   const vtt_StubDetector* other = dynamic_cast<const vtt_StubDetector*>(&objectA);
-  if (other == nullptr) vtr_internal::cannotConvert("vtt_StubDetector", objectA.classId().name);
+  if (other == nullptr) ebs_refuseAssignment("vtt_StubDetector", objectA.classId().name);
   return operator=(*other);
 }
 
