@@ -129,8 +129,7 @@ void vfr_AdvancedConverter::inProcess() const {
   vfr_internal::runLandmarker(lmRefE, dcrE, kInSig);
   const eim_Image* image = dynamic_cast<const eim_Image*>(dcrE.objectPtr(epi_MAIN_BYTE_IMAGE));
   if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no image", kInSig);
-  const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
-  if (graph == nullptr) throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", kInSig);
+  const egp_SpatialGraph& graph = vfr_internal::mainSpatialGraph(dcrE, kInSig);
   const vfr_FeatureVectorCreator* creator =
       featureVectorCreatorE.isNull() || !featureVectorCreatorE.get()->isA(vfr_classIdOf(vfr_CID_FeatureVectorCreator))
           ? nullptr
@@ -138,7 +137,7 @@ void vfr_AdvancedConverter::inProcess() const {
   if (creator == nullptr) throw ert_Error("%s:\nwrong or missing feature vector creator", kInSig);
 
   ets_FloatVec v;
-  const float q = creator->process(*image, *graph, v);
+  const float q = creator->process(*image, graph, v);
   evc_IdCue& holder = vfr_internal::freshIdCue(dcrE);
 
   evc_FloatCue cue;

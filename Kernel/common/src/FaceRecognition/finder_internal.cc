@@ -110,8 +110,8 @@ const eim_ByteImage& mainByteImage(const epi_CommonDCR& dcrA, const char* sigA) 
   return *image;
 }
 
-const egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA) {
-  const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA) {
+  egp_SpatialGraph* graph = dynamic_cast<egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
   if (graph == nullptr) throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", sigA);
   return *graph;
 }

@@ -91,7 +91,7 @@ evc_IdCue& freshIdCue(epi_CommonDCR& dcrA);
 // objects of other classes raise "<sigA>:\nepi_MAIN_BYTE_IMAGE holds no byte
 // image" and "<sigA>:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph".
 const eim_ByteImage& mainByteImage(const epi_CommonDCR& dcrA, const char* sigA);
-const egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA);
+egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA);
 // The graph refA holds; else "<sigA>:\n<nameA> of class '<class>' is not a
 // egp_SpatialGraph" ('NULL' for an empty reference).
 const egp_SpatialGraph& heldGraph(const ebs_ObjectRef& refA, const char* nameA, const char* sigA);

@@ -94,24 +94,16 @@ void vfr_VbfLandmarker::inProcess() const {
   } else {
     throw ert_Error("%s:\nIncorrect detector attached '%s'", kInSig, held.classId().name);
   }
-  const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrE.objectPtr(epi_MAIN_BYTE_IMAGE));
-  if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", kInSig);
-  egp_SpatialGraph* graph = dynamic_cast<egp_SpatialGraph*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
-  if (graph == nullptr) throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", kInSig);
-  const egp_SpatialGraph* sdkGraph = nullptr;
-  if (!sdkGraphE.isNull()) {
-    sdkGraph = dynamic_cast<const egp_SpatialGraph*>(sdkGraphE.get());
-    if (sdkGraph == nullptr || !sdkGraph->isA(egp_classIdOf(egp_CID_SpatialGraph))) {
-      throw ert_Error("%s:\nsdk graph of class '%s' is not a egp_SpatialGraph", kInSig,
-                      sdkGraphE.get()->classId().name);
-    }
-  }
+  const eim_ByteImage& image = vfr_internal::mainByteImage(dcrE, kInSig);
+  egp_SpatialGraph& graph = vfr_internal::mainSpatialGraph(dcrE, kInSig);
+  const egp_SpatialGraph* sdkGraph =
+      sdkGraphE.isNull() ? nullptr : &vfr_internal::heldGraph(sdkGraphE, "sdk graph", kInSig);
 
   float sum = 0.0f;
-  for (const vbf_LocalDetector* d : detectors) sum += d->process(*image, *graph, *graph);
+  for (const vbf_LocalDetector* d : detectors) sum += d->process(image, graph, graph);
   const float conf = detectors.size() == 1 ? sum : sum / static_cast<float>(detectors.size());
   if (sdkGraph != nullptr) {
-    egp_rbfMap2D(*sdkGraph, *graph, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
+    egp_rbfMap2D(*sdkGraph, graph, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
     // A new object: the toolkit graph the finder wrote may be shared with
     // results handed out before.
     ebs_ObjectPtr warped = sdkGraph->clone();

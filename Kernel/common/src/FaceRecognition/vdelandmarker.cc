@@ -132,10 +132,7 @@ void vfr_VdeLandmarker::inProcess() const {
   if (detector == nullptr) {
     throw ert_Error("%s:\nIncorrect detector attached '%s'", kInSig, detectorE.get()->classId().name);
   }
-  egp_SpatialGraph* graph = dynamic_cast<egp_SpatialGraph*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
-  if (graph == nullptr || !graph->isA(egp_classIdOf(egp_CID_SpatialGraph))) {
-    throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", kInSig);
-  }
+  egp_SpatialGraph& g = vfr_internal::mainSpatialGraph(dcrE, kInSig);
   const vde_PoseEstimator* pose = nullptr;
   if (!poseEstimatorE.isNull()) {
     pose = vde_internal::heldAs<vde_PoseEstimator>(poseEstimatorE, vde_classIdOf(vde_CID_PoseEstimator));
@@ -143,16 +140,8 @@ void vfr_VdeLandmarker::inProcess() const {
       throw ert_Error("%s:\nIncorrect pose estimator attached '%s'", kInSig, poseEstimatorE.get()->classId().name);
     }
   }
-  const egp_SpatialGraph* sdk = nullptr;
-  if (!sdkGraphE.isNull()) {
-    sdk = vde_internal::heldAs<egp_SpatialGraph>(sdkGraphE, egp_classIdOf(egp_CID_SpatialGraph));
-    if (sdk == nullptr) {
-      throw ert_Error("%s:\nsdk graph of class '%s' is not a egp_SpatialGraph", kInSig,
-                      sdkGraphE.get()->classId().name);
-    }
-  }
+  const egp_SpatialGraph* sdk = sdkGraphE.isNull() ? nullptr : &vfr_internal::heldGraph(sdkGraphE, "sdk graph", kInSig);
 
-  egp_SpatialGraph& g = *graph;
   const float c = detector->process(*image.get(), g, g);
   if (pose != nullptr) {
     ets_Float3DMat m(0, 0, 0, 0, 0, 0, 0, 0, 0);
