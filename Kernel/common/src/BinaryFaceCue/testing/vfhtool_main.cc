@@ -61,6 +61,7 @@
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "testing/linetool.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -302,23 +303,7 @@ void answer(const std::string& lineA) {
   }
 }
 
-int toolMain(int, char**) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    try {
-      answer(line);
-    } catch (const ert_Error& errorA) {
-      std::string message(errorA.message);
-      for (char& c : message) {
-        if (c == '\n') c = ' ';
-      }
-      printf("error %s", message.c_str());
-    }
-    printf("\n");
-    fflush(stdout);
-  }
-  return 0;
-}
+int toolMain(int, char**) { return me_testing::answerLines<ert_Error>(answer, me_testing::onOneLine); }
 
 void init() {
   eim_init();

@@ -75,6 +75,7 @@
 #include "Kernel/common/src/Operator/elementmaps.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Statistics/kernel.h"
+#include "testing/linetool.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -378,20 +379,7 @@ void answer(const std::string& lineA) {
   }
 }
 
-int toolMain(int, char**) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    try {
-      answer(line);
-    } catch (const ert_Error& errorA) {
-      std::string message(errorA.message);
-      printf("error %s", message.substr(message.find('\n') + 1).c_str());
-    }
-    printf("\n");
-    fflush(stdout);
-  }
-  return 0;
-}
+int toolMain(int, char**) { return me_testing::answerLines<ert_Error>(answer, me_testing::afterFirstLine); }
 
 // The operator library's maps serve as local maps; it needs the image and
 // graph libraries first.

@@ -24,6 +24,7 @@
 #include "Kernel/common/src/FeatureVector/patchfvc.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/testing/fv_test_util.h"
+#include "testing/linetool.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -120,20 +121,7 @@ void answer(const std::string& lineA) {
   }
 }
 
-int toolMain(int, char**) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    try {
-      answer(line);
-    } catch (const ert_Error& errorA) {
-      std::string message(errorA.message);
-      printf("error %s", message.substr(message.find('\n') + 1).c_str());
-    }
-    printf("\n");
-    fflush(stdout);
-  }
-  return 0;
-}
+int toolMain(int, char**) { return me_testing::answerLines<ert_Error>(answer, me_testing::afterFirstLine); }
 
 void init() { vfv_init(); }
 

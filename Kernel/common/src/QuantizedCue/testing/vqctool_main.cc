@@ -35,6 +35,7 @@
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
 #include "Kernel/common/src/QuantizedCue/testing/vqc_fixtures.h"
+#include "testing/linetool.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -163,23 +164,7 @@ void answer(const std::string& lineA) {
   }
 }
 
-int toolMain(int, char**) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    try {
-      answer(line);
-    } catch (const ert_Error& errorA) {
-      std::string message(errorA.message);
-      for (char& c : message) {
-        if (c == '\n') c = ' ';
-      }
-      printf("error %s", message.c_str());
-    }
-    printf("\n");
-    fflush(stdout);
-  }
-  return 0;
-}
+int toolMain(int, char**) { return me_testing::answerLines<ert_Error>(answer, me_testing::onOneLine); }
 
 void init() { vqc_init(); }
 
