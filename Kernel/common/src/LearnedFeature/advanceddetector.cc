@@ -158,8 +158,7 @@ esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
 }
 
 const egp_SpatialGraph& vlf_AdvancedDetector::refGraph() const {
-  const egp_SpatialGraph* g =
-      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  const egp_SpatialGraph* g = vlf_internal::heldRefGraph(refGraphE);
   if (g == nullptr) return vde_Detector::refGraph();
   return *g;
 }
@@ -206,21 +205,9 @@ bool vlf_AdvancedDetector::clearObjects() {
 
 void vlf_AdvancedDetector::init() const {
   if (initializedE) return;
-  const egp_SpatialGraph* graph =
-      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
-  const float r = graph == nullptr ? -1.0f : egp_distanceXY(*graph, refId1E, refId2E);
-  // A distance of 0 would make every scale infinite.
-  if (!(r > 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", kInitSig);
-  if (patchWidth() <= 0 || patchHeight() <= 0) {
-    throw ert_Error("%s:\npatch size %i x %i is not positive", kInitSig, patchWidth(), patchHeight());
-  }
-  if (!(scaleStepE > 1.0f)) {
-    throw ert_Error("%s:\nscale step %g does not let the scale grow", kInitSig, static_cast<double>(scaleStepE));
-  }
-  if (borderWidthE < 0 || borderHeightE < 0 || sectionHeightE < 0) {
-    throw ert_Error("%s:\nnegative border ( %i, %i ) or section height ( %i )", kInitSig, borderWidthE, borderHeightE,
-                    sectionHeightE);
-  }
+  const float r = vlf_internal::refDistance(refGraphE, refId1E, refId2E, kInitSig);
+  vlf_internal::checkScanSizes(patchWidth(), patchHeight(), scaleStepE, borderWidthE, borderHeightE, sectionHeightE,
+                               kInitSig);
   // The sensitivities are stored values: their sum may pass the int32 range.
   const int64 s = static_cast<int64>(internalSensitivityE) + externalSensitivityE;
   minHitsE = static_cast<int32>(std::clamp<int64>(1 - s, 1, INT32_MAX));

@@ -238,18 +238,13 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
 }
 
 const egp_SpatialGraph& vlf_ChannelDetector::refGraph() const {
-  const egp_SpatialGraph* g =
-      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  const egp_SpatialGraph* g = vlf_internal::heldRefGraph(refGraphE);
   if (g == nullptr) return vde_Detector::refGraph();
   return *g;
 }
 
 void vlf_ChannelDetector::setRange(float minDistA, float maxDistA) {
-  const egp_SpatialGraph* graph =
-      vlf_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
-  const float d = graph == nullptr ? -1.0f : egp_distanceXY(*graph, refId1E, refId2E);
-  // A distance of 0 would make the scales infinite.
-  if (!(d > 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", kRangeSig);
+  const float d = vlf_internal::refDistance(refGraphE, refId1E, refId2E, kRangeSig);
   const float lo = std::max(std::min(minDistA / d, maxDistA / d), kLowestScale);
   const float hi = maxDistA / d;
   if (lo != minScaleE || hi != maxScaleE) {
@@ -288,14 +283,7 @@ void vlf_ChannelDetector::init() const {
   if (initializedE) return;
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
-  if (pw <= 0 || ph <= 0) throw ert_Error("%s:\npatch size %i x %i is not positive", kInitSig, pw, ph);
-  if (!(scaleStepE > 1.0f)) {
-    throw ert_Error("%s:\nscale step %g does not let the scale grow", kInitSig, static_cast<double>(scaleStepE));
-  }
-  if (borderWidthE < 0 || borderHeightE < 0 || sectionHeightE < 0) {
-    throw ert_Error("%s:\nnegative border ( %i, %i ) or section height ( %i )", kInitSig, borderWidthE, borderHeightE,
-                    sectionHeightE);
-  }
+  vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig);
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
   checkMinScale(minScaleE, kInitSig, "min scale");
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
+#include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
@@ -92,6 +93,31 @@ void placeGraph(const egp_SpatialGraph& refA, const vde_DetInfo& infoA, int32 pw
     node.position = p;
   }
   graphA.principalMat = R;
+}
+
+const egp_SpatialGraph* heldRefGraph(const ebs_ObjectRef& refA) {
+  return heldAs<egp_SpatialGraph>(refA, egp_classIdOf(egp_CID_SpatialGraph));
+}
+
+float refDistance(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA) {
+  const egp_SpatialGraph* graph = heldRefGraph(refA);
+  const float d = graph == nullptr ? -1.0f : egp_distanceXY(*graph, id1A, id2A);
+  if (!(d > 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", sigA);
+  return d;
+}
+
+void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
+                    int32 sectionHeightA, const char* sigA) {
+  if (patchWidthA <= 0 || patchHeightA <= 0) {
+    throw ert_Error("%s:\npatch size %i x %i is not positive", sigA, patchWidthA, patchHeightA);
+  }
+  if (!(scaleStepA > 1.0f)) {
+    throw ert_Error("%s:\nscale step %g does not let the scale grow", sigA, static_cast<double>(scaleStepA));
+  }
+  if (borderWidthA < 0 || borderHeightA < 0 || sectionHeightA < 0) {
+    throw ert_Error("%s:\nnegative border ( %i, %i ) or section height ( %i )", sigA, borderWidthA, borderHeightA,
+                    sectionHeightA);
+  }
 }
 
 }  // namespace vlf_internal

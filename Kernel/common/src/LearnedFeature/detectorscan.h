@@ -1,8 +1,8 @@
 // What the two learned-feature face detectors (the advanced and the channel
 // detector) do alike around the image engine: the region a scan covers, the
 // largest scale a window fits, the bound on the number of scales, the
-// faces reported from the candidates, and the reference graph placed at a
-// face.
+// faces reported from the candidates, the reference graph placed at a face,
+// and the checks of the reference distance and of the scan's sizes.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_DETECTORSCAN_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_DETECTORSCAN_H_
 
@@ -45,6 +45,20 @@ void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hit
 // stay. The principal matrix is the pose.
 void placeGraph(const egp_SpatialGraph& refA, const vde_DetInfo& infoA, int32 pwA, int32 phA,
                 egp_SpatialGraph& graphA);
+
+// The spatial graph refA holds; null for none or another class.
+const egp_SpatialGraph* heldRefGraph(const ebs_ObjectRef& refA);
+
+// The distance of the nodes id1A and id2A in the graph refA holds; "<sigA>:
+// \nCould not determine reference distance in reference graph" without
+// such a graph or for a distance that is not positive (0 would make every
+// scale infinite).
+float refDistance(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA);
+
+// A positive patch, a scale step above 1 and no negative border or section
+// height, else "<sigA>:\n" and what is wrong.
+void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
+                    int32 sectionHeightA, const char* sigA);
 
 }  // namespace vlf_internal
 
