@@ -28,7 +28,7 @@ failures = []
 
 
 def ask(lines):
-    done = toolproc.run([TOOL], input="\n".join(lines) + "\n", text=True, check=True)
+    done = toolproc.run([TOOL, "patch"], input="\n".join(lines) + "\n", text=True, check=True)
     answers = done.stdout.splitlines()
     if len(answers) != len(lines):
         failures.append(f"{len(lines)} requests, {len(answers)} answers")

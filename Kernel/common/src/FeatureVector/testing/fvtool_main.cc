@@ -15,7 +15,10 @@
 //          the symmetric model its image point (x y), "|", the vector
 //   compact <image> scale angle tx ty margin n <cue>...
 //       -> factor, origin x y, the work image (w h pixels), "|", the vector
+// With the argument "patch" it answers the patch creators' requests
+// instead (testing/patchrequests.cc): one tool serves both cross-checks.
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -28,6 +31,7 @@
 #include "Kernel/common/src/FeatureVector/imagetrafogaborfvc.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/testing/fv_test_util.h"
+#include "Kernel/common/src/FeatureVector/testing/patchrequests.h"
 #include "Kernel/common/src/FeatureVector/vfvfunctions.h"
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "testing/linetool.h"
@@ -167,7 +171,10 @@ void answer(const std::string& lineA) {
   }
 }
 
-int toolMain(int, char**) { return me_testing::answerLines<ert_Error>(answer, me_testing::afterFirstLine); }
+int toolMain(int argc, char** argv) {
+  const bool patch = argc > 1 && std::strcmp(argv[1], "patch") == 0;
+  return me_testing::answerLines<ert_Error>(patch ? vfv_patchRequest : answer, me_testing::afterFirstLine);
+}
 
 }  // namespace
 

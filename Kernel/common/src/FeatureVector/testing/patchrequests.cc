@@ -1,6 +1,7 @@
-// Test driver for the patch creators' cross-checks: one request a line on
-// standard input, one answer line each (floats in "%.9g"; "error <message
-// after its first line>" when the library raises). Images are "w h" and
+// The patch creators' requests of fa_fv_tool, asked with the argument
+// "patch": one request a line on standard input, one answer line each
+// (floats in "%.9g"; "error <message after its first line>" when the
+// library raises). Images are "w h" and
 // the pixels row by row; the face is the shared test reference moved by a
 // similarity (scale, angle in radians, translation). Cues are listed as
 // "x y z sx sy sz radius ang spin".
@@ -13,7 +14,6 @@
 //                                          (9) | per entry of the mirrored
 //                                          model: centre x y, side, pixels
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -24,8 +24,7 @@
 #include "Kernel/common/src/FeatureVector/patchfvc.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 #include "Kernel/common/src/FeatureVector/testing/fv_test_util.h"
-#include "testing/linetool.h"
-#include "testing/toolserver.h"
+#include "Kernel/common/src/FeatureVector/testing/patchrequests.h"
 
 namespace {
 
@@ -63,7 +62,9 @@ void printImage(const eim_ByteImage& imageA) {
   for (int32 i = 0; i < imageA.width() * imageA.height(); ++i) printf(" %d", imageA.data[i]);
 }
 
-void answer(const std::string& lineA) {
+}  // namespace
+
+void vfv_patchRequest(const std::string& lineA) {
   std::istringstream in(lineA);
   std::string op;
   in >> op;
@@ -120,11 +121,3 @@ void answer(const std::string& lineA) {
     printf("error unknown request");
   }
 }
-
-int toolMain(int, char**) { return me_testing::answerLines<ert_Error>(answer, me_testing::afterFirstLine); }
-
-void init() { vfv_init(); }
-
-}  // namespace
-
-int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, toolMain, init); }
