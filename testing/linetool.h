@@ -22,6 +22,9 @@ inline std::string afterFirstLine(const std::string& messageA) {
   return messageA.substr(messageA.find('\n') + 1);
 }
 
+// The message as it is.
+inline std::string wholeMessage(const std::string& messageA) { return messageA; }
+
 // The whole message on one line: its line breaks become blanks.
 inline std::string onOneLine(const std::string& messageA) {
   std::string line = messageA;

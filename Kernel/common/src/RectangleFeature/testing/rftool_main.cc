@@ -17,6 +17,7 @@
 #include "Kernel/common/src/RectangleFeature/integralimage.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/stump.h"
+#include "testing/linetool.h"
 
 namespace {
 
@@ -85,14 +86,5 @@ void answer(const std::string& lineA) {
 
 int main() {
   erf_init();
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    try {
-      answer(line);
-    } catch (const ert_Error& errorA) {
-      printf("error %s", errorA.message);
-    }
-    printf("\n");
-  }
-  return 0;
+  return me_testing::answerLines<ert_Error>(answer, me_testing::wholeMessage);
 }
