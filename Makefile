@@ -16,12 +16,14 @@ deps:
 test: deps test-check test-tsan
 
 test-check:
+	scripts/fetch-face-data build/face-data
 	cmake --preset check -DME_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset check -j $(JOBS)
 	ctest --preset check -j $(JOBS)
 
 # Threading tests again under ThreadSanitizer.
 test-tsan:
+	scripts/fetch-face-data build/face-data
 	cmake --preset tsan -DME_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)

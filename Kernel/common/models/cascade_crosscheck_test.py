@@ -1,0 +1,220 @@
+"""The finder translated from the frontal-face cascade against a reference
+evaluator of the original cascade (testing/cascade_reference.py, numpy),
+through the served fa_cascade_tool.
+
+Needs the fetched face data (scripts/fetch-face-data DIR): fails, naming
+what is missing, when it is absent.
+
+- Refusals: tilted features, trees, LBP, the old file form, a feature index
+  beyond the features, a missing file; the licence read from the file.
+- The photograph (astronaut.png, faces of 20 px eye distance and more):
+  the reference finds one face; the finder finds one, overlapping it with
+  IoU >= 0.6, its eyes where the eye cascade's reference finds them.
+- Window by window, on a sampled set (random windows of five pyramid levels
+  of the photograph and of the face-free pictures, and every window near
+  the face): the translation accepts and rejects as the reference does on
+  >= 99 %; also reported: the stages reached, and how many more windows
+  cumulative stage thresholds would accept.
+- No face on the face-free pictures, and on at most 1 % of 300 generated
+  clutter frames (320 x 240, the same range).
+"""
+import os
+import sys
+import tempfile
+
+import numpy as np
+from PIL import Image
+
+import toolproc
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "testing"))
+import cascade_reference as ref  # noqa: E402
+
+TOOL, DATA = sys.argv[1], sys.argv[2]
+FACE_XML = os.path.join(DATA, "haarcascades", "haarcascade_frontalface_default.xml")
+EYE_XML = os.path.join(DATA, "haarcascades", "haarcascade_eye.xml")
+PHOTO = os.path.join(DATA, "images", "astronaut.png")
+FACE_FREE = ["coffee.png", "brick.png", "grass.png", "rocket.png"]
+MIN_EYES = 20.0  # the range's smallest eye distance (a face of about 42 px)
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what)
+    if not ok:
+        failures.append(what)
+
+
+missing = [p for p in (FACE_XML, EYE_XML, PHOTO) if not os.path.isfile(p)]
+if missing:
+    print("MISSING face data (run scripts/fetch-face-data " + DATA + "): " + ", ".join(missing))
+    sys.exit(1)
+
+
+def gray_of(path):
+    rgb = np.asarray(Image.open(path).convert("RGB")).astype(np.float64)
+    return np.round(rgb @ [0.299, 0.587, 0.114]).astype(np.uint8)
+
+
+def tool(args, data=b""):
+    done = toolproc.run([TOOL] + args, input=data)
+    return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+def detect(images, min_eyes=MIN_EYES, max_eyes=2000.0):
+    """The finder's faces (x, y, side, eyes) per image."""
+    h, w = images[0].shape
+    code, out, err = tool(["detect", FACE_XML, str(w), str(h), str(min_eyes), str(max_eyes)],
+                          b"".join(i.tobytes() for i in images))
+    assert code == 0, err
+    result = []
+    for block in out.split("next\n"):
+        faces = []
+        for line in block.splitlines():
+            v = [float(t) for t in line.split()]
+            faces.append(((v[0], v[1], v[2]), (v[3], v[4]), (v[5], v[6])))
+        result.append(faces)
+    return result
+
+
+# ---------------------------------------------------------------- refusals
+with open(EYE_XML) as f:
+    eye_text = f.read()
+cases = [
+    ("tilted", eye_text.replace("</rects></_>", "</rects>\n      <tilted>1</tilted></_>", 1), "tilted"),
+    ("tree", eye_text.replace("0 -1 0 1.2963959574699402e-01", "1 -1 0 1.2963959574699402e-01 0 -2 1 0.5", 1),
+     "tree"),
+    ("lbp", eye_text.replace("<featureType>HAAR</featureType>", "<featureType>LBP</featureType>", 1), "LBP"),
+    ("old form", '<?xml version="1.0"?><opencv_storage><x type_id="opencv-haar-classifier"></x></opencv_storage>',
+     "old"),
+    ("feature index", eye_text.replace("0 -1 0 1.2963959574699402e-01", "0 -1 99999 1.2963959574699402e-01", 1),
+     "beyond"),
+    ("not xml", "<opencv_storage><cascade>", "not XML"),
+]
+with tempfile.TemporaryDirectory() as tmp:
+    for name, text, word in cases:
+        path = os.path.join(tmp, name.replace(" ", "_") + ".xml")
+        with open(path, "w") as f:
+            f.write(text)
+        code, out, err = tool(["translate", path])
+        check(code == 3 and word in err, f"refuses {name}: {err.strip()[:160]}")
+    code, out, err = tool(["translate", os.path.join(tmp, "absent.xml")])
+    check(code == 3 and "cannot open" in err, f"refuses a missing file: {err.strip()}")
+
+code, out, err = tool(["translate", FACE_XML])
+stages, atoms, inverted = (int(v) for v in out.split()[:3])
+check(code == 0 and stages == 25 and atoms == 2913, f"frontal cascade: {stages} stages, {atoms} stumps, "
+      f"{inverted} on inverted atoms")
+check("Intel License Agreement" in out.split("licence\n", 1)[-1], "the cascade's licence travels with it")
+
+# ---------------------------------------------------------------- the photograph
+face_cascade = ref.Cascade(FACE_XML)
+eye_cascade = ref.Cascade(EYE_XML)
+photo = gray_of(PHOTO)
+min_side = MIN_EYES * 24.0 / 11.3  # the finder's window holds eyes 11.3 px apart
+ref_faces = ref.detect(face_cascade, photo, min_size=min_side)
+check(len(ref_faces) == 1, f"reference: one face on the photograph {ref_faces}")
+found = detect([photo])[0]
+check(len(found) == 1, f"finder: one face on the photograph {[f[0] for f in found]}")
+if ref_faces and found:
+    r = ref_faces[0]
+    overlap = ref.iou(found[0][0], r)
+    check(overlap >= 0.6, f"finder's box {tuple(round(v, 1) for v in found[0][0])} overlaps the reference's "
+          f"{tuple(round(v, 1) for v in r)}: IoU {overlap:.3f}")
+    # The eye cascade on the face's upper half: two eyes, the finder's eye
+    # nodes near their centres.
+    x, y, s = (int(round(v)) for v in r)
+    upper = photo[y:y + s // 2 + s // 8, x:x + s]
+    eyes = sorted(ref.detect(eye_cascade, upper, min_hits=2), key=lambda e: e[0])
+    if len(eyes) == 2:
+        centres = [(x + e[0] + e[2] / 2, y + e[1] + e[2] / 2) for e in eyes]
+        dist = np.hypot(centres[1][0] - centres[0][0], centres[1][1] - centres[0][1])
+        err = max(np.hypot(found[0][1 + k][0] - centres[k][0], found[0][1 + k][1] - centres[k][1]) for k in range(2))
+        check(err <= 0.15 * dist, f"finder's eyes within {err:.1f} px of the eye cascade's ({dist:.1f} px apart)")
+    else:
+        check(False, f"eye cascade: two eyes in the face's upper part {eyes}")
+
+# ---------------------------------------------------------------- windows
+rng = np.random.default_rng(4801)
+pictures = [photo] + [gray_of(os.path.join(DATA, "images", n)) for n in FACE_FREE
+                      if os.path.isfile(os.path.join(DATA, "images", n))]
+windows, refpassed, cumpassed = [], [], []
+for k, pic in enumerate(pictures):
+    for factor in (1.0, 1.5, 2.0, 3.0, 4.0):
+        level = pic if factor == 1.0 else ref.resize(pic, factor)
+        lh, lw = level.shape
+        n = 3000 if k == 0 else 1000
+        xs = rng.integers(0, lw - 23, n)
+        ys = rng.integers(0, lh - 23, n)
+        if k == 0 and ref_faces:
+            # Every window near the face at this level.
+            fx, fy, fs = (v / factor for v in ref_faces[0])
+            if abs(fs - 24) < 24 * 0.5:
+                gy, gx = np.mgrid[-4:5, -4:5]
+                xs = np.concatenate([xs, np.clip(np.round(fx + gx.ravel()), 0, lw - 24).astype(int)])
+                ys = np.concatenate([ys, np.clip(np.round(fy + gy.ravel()), 0, lh - 24).astype(int)])
+        windows += [level[yy:yy + 24, xx:xx + 24] for xx, yy in zip(xs, ys)]
+        refpassed.append(ref.evaluate(face_cascade, level, xs, ys))
+        cumpassed.append(ref.evaluate(face_cascade, level, xs, ys, cumulative=True))
+refpassed = np.concatenate(refpassed)
+cumpassed = np.concatenate(cumpassed)
+data = np.stack(windows).tobytes()
+n_stages = len(face_cascade.stages)
+
+
+def tool_windows(command):
+    code, out, err = tool([command, FACE_XML], data)
+    assert code == 0, err
+    v = np.array([[int(t) for t in line.split()] for line in out.splitlines()])
+    return v[:, 0] == 1, v[:, 1]
+
+
+accepted, reached = tool_windows("windows")
+cum_accepted, _ = tool_windows("windows-cumulative")
+ref_accepted = refpassed == n_stages
+agree = np.mean(accepted == ref_accepted)
+hard = refpassed >= 3
+check(agree >= 0.99, f"accept/reject agrees on {100 * agree:.2f} % of {len(windows)} windows "
+      f"(reference accepts {ref_accepted.sum()}, translation {accepted.sum()})")
+print(f"      stages reached agree on {100 * np.mean(reached == refpassed):.2f} %; on the {hard.sum()} windows "
+      f"passing 3+ stages, accept/reject agrees on {100 * np.mean(accepted[hard] == ref_accepted[hard]):.2f} %")
+print(f"      cumulative thresholds: the reference's cascade so changed accepts {(cumpassed == n_stages).sum()} "
+      f"windows, the cumulative translation {cum_accepted.sum()} (the exact form {accepted.sum()})")
+
+# ---------------------------------------------------------------- no faces
+for name in FACE_FREE:
+    path = os.path.join(DATA, "images", name)
+    if not os.path.isfile(path):
+        print(f"      (no {name} in the fetched data)")
+        continue
+    faces = detect([gray_of(path)])[0]
+    check(not faces, f"no face on {name} {[f[0] for f in faces]}")
+
+
+def clutter(rng, w, h):
+    """A frame of shapes (boxes, ellipses, lines) over a sloped, noisy ground."""
+    yy, xx = np.mgrid[0:h, 0:w]
+    img = rng.uniform(40, 200) + rng.uniform(-0.3, 0.3) * xx + rng.uniform(-0.3, 0.3) * yy
+    for _ in range(int(rng.integers(10, 30))):
+        kind = rng.integers(0, 3)
+        cx, cy, a, b, v = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(3, 60), rng.uniform(3, 60), rng.uniform(0, 255)
+        if kind == 0:
+            img = np.where((abs(xx - cx) < a) & (abs(yy - cy) < b), v, img)
+        elif kind == 1:
+            img = np.where(((xx - cx) / a) ** 2 + ((yy - cy) / b) ** 2 < 1, v, img)
+        else:
+            t = rng.uniform(0, np.pi)
+            img = np.where(abs((xx - cx) * np.sin(t) - (yy - cy) * np.cos(t)) < b / 15, v, img)
+    img = img + rng.normal(0, rng.choice([0.0, 3.0, 6.0]), img.shape)
+    return np.clip(np.round(img), 0, 255).astype(np.uint8)
+
+
+clutter_rng = np.random.default_rng(4802)
+frames = [clutter(clutter_rng, 320, 240) for _ in range(300)]
+clutter_faces = [faces for faces in detect(frames) if faces]
+check(len(clutter_faces) <= 3, f"clutter: {len(clutter_faces)} of 300 frames with a face {clutter_faces}")
+
+if failures:
+    print(f"{len(failures)} failed")
+    sys.exit(1)
+print("all passed")

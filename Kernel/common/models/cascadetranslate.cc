@@ -1,0 +1,416 @@
+#include "Kernel/common/models/cascadetranslate.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Kernel/common/models/modeltext.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/DetectionFramework/boxparam.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/LearnedFeature/mastergraph.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/Tracker/range.h"
+
+namespace facemodels {
+
+namespace {
+
+// Windows beyond this side are not cascades of faces; the atoms' positions
+// are bytes anyway.
+constexpr int32 kMaxWindow = 64;
+// Stages and weak classifiers beyond these are not a face cascade either;
+// bounded so that a hostile file cannot ask for unbounded work.
+constexpr size_t kMaxStages = 1000;
+constexpr size_t kMaxWeak = 100000;
+constexpr size_t kMaxRects = 3;
+
+[[noreturn]] void Refuse(const std::string& sourceA, const std::string& whyA) {
+  throw ert_Error("%s: %s", sourceA.c_str(), whyA.c_str());
+}
+
+std::vector<double> Numbers(const char* textA, const std::string& sourceA, const char* whatA) {
+  std::vector<double> out;
+  const char* p = textA;
+  while (true) {
+    while (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r') ++p;
+    if (*p == '\0') break;
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v)) Refuse(sourceA, std::string("malformed number in ") + whatA);
+    out.push_back(v);
+    p = end;
+  }
+  return out;
+}
+
+int32 IntOf(const pugi::xml_node& nodeA, const char* nameA, const std::string& sourceA) {
+  const std::vector<double> v = Numbers(nodeA.child(nameA).child_value(), sourceA, nameA);
+  if (v.size() != 1 || v[0] != std::floor(v[0]) || std::fabs(v[0]) > 1e9) {
+    Refuse(sourceA, std::string("missing or malformed <") + nameA + ">");
+  }
+  return static_cast<int32>(v[0]);
+}
+
+struct Rect {
+  int32 x, y, w, h;
+  double weight;
+};
+
+// A feature's weight map over the window and the atom whose pattern it is
+// a multiple of.
+struct Match {
+  vlf_CompactRectData atom;
+  double factor = 0.0;  // the feature is factor x the pattern's sum
+};
+
+Match MatchPattern(const std::vector<Rect>& rectsA, int32 widthA, int32 heightA, const std::string& sourceA,
+                   size_t indexA) {
+  std::vector<double> map(static_cast<size_t>(widthA * heightA), 0.0);
+  int32 x0 = widthA, y0 = heightA, x1 = 0, y1 = 0;
+  for (const Rect& r : rectsA) {
+    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > widthA || r.y + r.h > heightA) {
+      Refuse(sourceA, "feature " + std::to_string(indexA) + " has a rectangle outside the window");
+    }
+    for (int32 y = r.y; y < r.y + r.h; ++y) {
+      for (int32 x = r.x; x < r.x + r.w; ++x) map[static_cast<size_t>(y * widthA + x)] += r.weight;
+    }
+    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+    x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+  }
+  const int32 bw = x1 - x0, bh = y1 - y0;
+  for (int32 type = 0; type < vlf_CompactRectData::kTypes; ++type) {
+    const vlf_CompactRectData::Pattern& p = vlf_CompactRectData::pattern(type);
+    if (bw % p.cols != 0 || bh % p.rows != 0) continue;
+    const int32 cw = bw / p.cols, ch = bh / p.rows;
+    const double c = map[static_cast<size_t>(y0 * widthA + x0)] / p.factorArr[0];
+    if (c == 0.0) continue;
+    bool same = true;
+    for (int32 y = y0; y < y1 && same; ++y) {
+      for (int32 x = x0; x < x1; ++x) {
+        const int32 f = p.factorArr[((y - y0) / ch) * p.cols + (x - x0) / cw];
+        if (std::fabs(map[static_cast<size_t>(y * widthA + x)] - c * f) > 1e-9 * std::fabs(c)) {
+          same = false;
+          break;
+        }
+      }
+    }
+    if (!same) continue;
+    Match m;
+    if (!m.atom.create(widthA, heightA, static_cast<uint8>(x0), static_cast<uint8>(y0), static_cast<uint8>(cw),
+                       static_cast<uint8>(ch), static_cast<uint8>(type))) {
+      continue;
+    }
+    m.factor = c;
+    return m;
+  }
+  Refuse(sourceA, "feature " + std::to_string(indexA) + " matches no rectangle pattern of equal cells");
+}
+
+// The stump (feature < threshold x area x sigma ? left : right) as the
+// atom's bins: arg weight 1, the threshold on the boundary of bins 7 and 8.
+vlf_CompactRectData StumpAtom(const Match& mA, double thresholdA, double normAreaA, double leftA, double rightA,
+                              int32 widthA, int32 heightA, const std::string& sourceA) {
+  vlf_CompactRectData atom = mA.atom;
+  const vlf_CompactRectData::Pattern& p = vlf_CompactRectData::pattern(atom.typeE);
+  const double unit = std::floor(16384.0 / (p.cols * p.rows * atom.wE * atom.hE));
+  // On the inverted record's terms the feature is |c| x (-pattern sum).
+  const double c = std::fabs(mA.factor);
+  const double boundary = thresholdA * normAreaA * 16384.0 / c;  // in units of 2^-24 bins, arg weight 1
+  const double offset = 8.0 - boundary / 16777216.0;
+  if (!(std::fabs(offset) < 100.0)) Refuse(sourceA, "a stump's threshold lies beyond what the atom's bins hold");
+  atom.setWgtOffs(static_cast<float>(1.0 / unit), static_cast<float>(offset));
+  if (atom.argWeightE != 1) Refuse(sourceA, "an atom's weight cannot be set to 1");
+  ebs_FloatArr acts;
+  for (int32 b = 0; b < 16; ++b) acts.pushBack(static_cast<float>(b < 8 ? leftA : rightA));
+  atom.actArr(acts);
+  if (mA.factor < 0.0) atom.invert();
+  atom.checkIntegrity(widthA, heightA);
+  return atom;
+}
+
+vlf_Specs TranslatedSpecs() {
+  vlf_Specs s;
+  s.rollE = 0.0f;
+  s.panE = 0.0f;
+  s.rollDevE = 15.0f;
+  s.panDevE = 25.0f;
+  s.tiltDevE = 20.0f;
+  s.transDevE = 0.5f;  // every position
+  return s;
+}
+
+}  // namespace
+
+TranslatedCascade TranslateCascadeText(const std::string& xmlA, const std::string& sourceA) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(xmlA.data(), xmlA.size(), pugi::parse_default | pugi::parse_comments);
+  if (!parsed) Refuse(sourceA, std::string("not XML (") + parsed.description() + ")");
+  TranslatedCascade out;
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_comment && out.licence.empty()) out.licence = n.value();
+  }
+  const pugi::xml_node storage = doc.child("opencv_storage");
+  if (!storage) Refuse(sourceA, "no <opencv_storage>");
+  pugi::xml_node cascade = storage.child("cascade");
+  if (!cascade) {
+    for (pugi::xml_node n = storage.first_child(); n; n = n.next_sibling()) {
+      if (std::string(n.attribute("type_id").value()) == "opencv-haar-classifier") {
+        Refuse(sourceA, "the old \"opencv-haar-classifier\" form is not translated (only the cascade trainer's form)");
+      }
+    }
+    Refuse(sourceA, "no <cascade>");
+  }
+  const std::string stageType = cascade.child("stageType").child_value();
+  const std::string featureType = cascade.child("featureType").child_value();
+  if (stageType != "BOOST") Refuse(sourceA, "stage type '" + stageType + "' is not a boosted cascade");
+  if (featureType == "LBP") Refuse(sourceA, "LBP features are not translated (only upright Haar features)");
+  if (featureType != "HAAR") Refuse(sourceA, "feature type '" + featureType + "' is not translated");
+  out.width = IntOf(cascade, "width", sourceA);
+  out.height = IntOf(cascade, "height", sourceA);
+  if (out.width < 3 || out.height < 3 || out.width > kMaxWindow || out.height > kMaxWindow) {
+    Refuse(sourceA, "window " + std::to_string(out.width) + " x " + std::to_string(out.height) + " is not 3..64");
+  }
+
+  // The features, then the stumps that use them.
+  std::vector<std::vector<Rect>> features;
+  for (pugi::xml_node f : cascade.child("features").children("_")) {
+    if (features.size() >= kMaxWeak) Refuse(sourceA, "too many features");
+    const std::vector<double> tilted = Numbers(f.child("tilted").child_value(), sourceA, "tilted");
+    if (!tilted.empty() && tilted[0] != 0.0) {
+      Refuse(sourceA, "feature " + std::to_string(features.size()) + " is tilted (only upright features translate)");
+    }
+    std::vector<Rect> rects;
+    for (pugi::xml_node r : f.child("rects").children("_")) {
+      const std::vector<double> v = Numbers(r.child_value(), sourceA, "rects");
+      if (v.size() != 5 || rects.size() >= kMaxRects) {
+        Refuse(sourceA, "feature " + std::to_string(features.size()) + " is not two or three rectangles");
+      }
+      for (int32 k = 0; k < 4; ++k) {
+        if (v[k] != std::floor(v[k]) || v[k] < 0.0 || v[k] > kMaxWindow) Refuse(sourceA, "malformed rectangle");
+      }
+      rects.push_back({static_cast<int32>(v[0]), static_cast<int32>(v[1]), static_cast<int32>(v[2]),
+                       static_cast<int32>(v[3]), v[4]});
+    }
+    if (rects.size() < 2) Refuse(sourceA, "feature " + std::to_string(features.size()) + " has fewer than two rectangles");
+    features.push_back(rects);
+  }
+  std::vector<Match> matches(features.size());
+  std::vector<bool> matched(features.size(), false);
+
+  const double normArea = static_cast<double>(out.width - 2) * static_cast<double>(out.height - 2);
+  double cumulative = 0.0;
+  size_t weakTotal = 0;
+  for (pugi::xml_node st : cascade.child("stages").children("_")) {
+    if (out.stages.size() >= kMaxStages) Refuse(sourceA, "too many stages");
+    CascadeStage stage;
+    const std::vector<double> thr = Numbers(st.child("stageThreshold").child_value(), sourceA, "stageThreshold");
+    if (thr.size() != 1) Refuse(sourceA, "stage " + std::to_string(out.stages.size()) + " has no threshold");
+    stage.threshold = thr[0];
+    for (pugi::xml_node w : st.child("weakClassifiers").children("_")) {
+      if (++weakTotal > kMaxWeak) Refuse(sourceA, "too many weak classifiers");
+      const std::vector<double> nodes = Numbers(w.child("internalNodes").child_value(), sourceA, "internalNodes");
+      const std::vector<double> leaves = Numbers(w.child("leafValues").child_value(), sourceA, "leafValues");
+      if (nodes.size() != 4 || leaves.size() != 2) {
+        Refuse(sourceA, "stage " + std::to_string(out.stages.size()) +
+                            " holds a tree (weak classifiers of more than one split are not translated)");
+      }
+      // A stump: left leaf 0, right leaf -1, feature index, threshold.
+      if (nodes[0] != 0.0 || nodes[1] != -1.0) Refuse(sourceA, "a weak classifier's leaves are not a stump's");
+      const double fi = nodes[2];
+      if (!(fi >= 0.0) || fi != std::floor(fi) || fi >= static_cast<double>(features.size())) {
+        Refuse(sourceA, "a weak classifier names a feature beyond the " + std::to_string(features.size()) + " held");
+      }
+      const size_t index = static_cast<size_t>(fi);
+      if (!matched[index]) {
+        matches[index] = MatchPattern(features[index], out.width, out.height, sourceA, index);
+        matched[index] = true;
+      }
+      const vlf_CompactRectData atom =
+          StumpAtom(matches[index], nodes[3], normArea, leaves[0], leaves[1], out.width, out.height, sourceA);
+      out.invertedAtoms += matches[index].factor < 0.0 ? 1 : 0;
+      out.atoms.push_back(atom);
+      out.negatedAtoms.push_back(
+          StumpAtom(matches[index], nodes[3], normArea, -leaves[0], -leaves[1], out.width, out.height, sourceA));
+      ++stage.weakCount;
+    }
+    if (stage.weakCount == 0 || stage.weakCount > 32767) {
+      Refuse(sourceA, "stage " + std::to_string(out.stages.size()) + " has no stumps or too many");
+    }
+    cumulative += stage.threshold;
+    out.stages.push_back(stage);
+    out.stageSizes.push_back(static_cast<int16>(stage.weakCount));
+    // As the text stores them.
+    out.thresholds.push_back(std::stof(FloatText(static_cast<float>(stage.threshold))));
+    out.cumulativeThresholds.push_back(std::stof(FloatText(static_cast<float>(cumulative))));
+  }
+  if (out.stages.empty()) Refuse(sourceA, "no stages");
+  return out;
+}
+
+TranslatedCascade TranslateCascadeFile(const std::string& pathA) {
+  std::ifstream in(pathA, std::ios::binary);
+  if (!in) throw ert_Error("%s: cannot open the cascade file", pathA.c_str());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return TranslateCascadeText(s.str(), pathA);
+}
+
+std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int32 countA, StageForm formA) {
+  if (firstA < 0 || countA < 1 || static_cast<size_t>(firstA) + static_cast<size_t>(countA) > cA.stages.size()) {
+    throw ert_Error("TranslatedFeatureText: stages %d + %d of %d", firstA, countA,
+                    static_cast<int32>(cA.stages.size()));
+  }
+  CompactHead head;
+  head.patchWidth = cA.width;
+  head.patchHeight = cA.height;
+  head.minVariance = 1.0f;
+  head.specs = TranslatedSpecs();
+  size_t first = 0, previous = 0;
+  for (int32 s = 0; s < firstA; ++s) {
+    previous = first;
+    first += static_cast<size_t>(cA.stageSizes[static_cast<size_t>(s)]);
+  }
+  std::vector<vlf_CompactRectData> atoms;
+  for (int32 s = firstA; s < firstA + countA; ++s) {
+    const size_t n = static_cast<size_t>(cA.stageSizes[static_cast<size_t>(s)]);
+    const bool exact = formA == StageForm::kExact;
+    const bool cancel = exact && s > firstA;
+    const size_t total = n + (cancel ? first - previous : 0);
+    if (total > 32767) throw ert_Error("TranslatedFeatureText: stage %d of %zu atoms", s, total);
+    head.stageSizes.push_back(static_cast<int16>(total));
+    head.rejThr.push_back((exact ? cA.thresholds : cA.cumulativeThresholds)[static_cast<size_t>(s)]);
+    head.fpr.push_back(0.5f);
+    atoms.insert(atoms.end(), cA.atoms.begin() + static_cast<long>(first),
+                 cA.atoms.begin() + static_cast<long>(first + n));
+    if (cancel) {
+      atoms.insert(atoms.end(), cA.negatedAtoms.begin() + static_cast<long>(previous),
+                   cA.negatedAtoms.begin() + static_cast<long>(first));
+    }
+    previous = first;
+    first += n;
+  }
+  head.activeStages = countA;
+  return RectFeatureText(head, atoms);
+}
+
+WindowEyes CalibratedWindowEyes() { return {6.1, 9.0, 17.4, 9.0}; }
+
+namespace {
+
+const int32 kRefIds[] = {0, 1, 9, 45, 240, 241};
+
+// The master graph's nodes moved so that its eyes fall on the calibrated
+// eyes of the window.
+std::string RefGraphText() {
+  const egp_SpatialGraph master = vlf_masterGraph();
+  const WindowEyes eyes = CalibratedWindowEyes();
+  const egp_SpatialNode* e0 = nullptr;
+  const egp_SpatialNode* e1 = nullptr;
+  for (int32 i = 0; i < master.numberOfNodes(); ++i) {
+    if (master.node(i).id == 0) e0 = &master.node(i);
+    if (master.node(i).id == 1) e1 = &master.node(i);
+  }
+  const double unit = std::hypot(eyes.rightX - eyes.leftX, eyes.rightY - eyes.leftY) /
+                      std::hypot(e1->position.x - e0->position.x, e1->position.y - e0->position.y);
+  const double mx = 0.5 * (e0->position.x + e1->position.x), my = 0.5 * (e0->position.y + e1->position.y);
+  const double mz = 0.5 * (e0->position.z + e1->position.z);
+  const double cx = 0.5 * (eyes.leftX + eyes.rightX), cy = 0.5 * (eyes.leftY + eyes.rightY);
+  egp_SpatialGraph g;
+  g.numberOfNodes(static_cast<int32>(sizeof(kRefIds) / sizeof(kRefIds[0])));
+  for (int32 i = 0; i < g.numberOfNodes(); ++i) {
+    const egp_SpatialNode* node = nullptr;
+    for (int32 k = 0; k < master.numberOfNodes(); ++k) {
+      if (master.node(k).id == kRefIds[i]) node = &master.node(k);
+    }
+    g.node(i).id = kRefIds[i];
+    g.node(i).position = ets_Float3DVec(std::stof(FloatText(static_cast<float>(cx + unit * (node->position.x - mx)))),
+                                        std::stof(FloatText(static_cast<float>(cy + unit * (node->position.y - my)))),
+                                        std::stof(FloatText(static_cast<float>(unit * (node->position.z - mz)))));
+  }
+  return ObjectText(g);
+}
+
+std::string Key(const char* keyA, const std::string& valueA) { return std::string(keyA) + " " + valueA + "\n"; }
+
+std::string RangeText(float minA, float maxA) { return ObjectText(vtr_Range(minA, maxA)); }
+
+// The eye distance of the smallest face the window holds, and the largest
+// the detector looks for.
+constexpr float kMaxDistance = 2000.0f;
+
+}  // namespace
+
+std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA) {
+  const WindowEyes eyes = CalibratedWindowEyes();
+  const float minDistance = static_cast<float>(std::hypot(eyes.rightX - eyes.leftX, eyes.rightY - eyes.leftY));
+  const std::string size = std::to_string(cA.width), height = std::to_string(cA.height);
+  const std::string mainChannel = RefText(SequenceText({TranslatedFeatureText(cA, 0, static_cast<int32>(cA.stages.size()), formA)}, 1));
+  std::string d = "vlf_AdvancedDetector 1.02\n";
+  d += Key("patch size =", "vlf_PatchSize 1.00\nwidth = " + size + "\nheight = " + height + "\n");
+  d += Key("min distance =", FloatText(minDistance));
+  d += Key("max distance =", FloatText(kMaxDistance));
+  d += Key("min roll =", "-15");
+  d += Key("max roll =", "15");
+  d += Key("internal sensitivity =", "0");
+  d += Key("external sensitivity =", "-7");  // min hits 8
+  d += Key("min variance =", "1");
+  d += Key("scale step =", "1.1");
+  d += Key("border width =", "0");
+  d += Key("border height =", "0");
+  d += Key("border softening =", "0.75");
+  d += Key("use border in eff max scale =", "false");
+  d += Key("section height =", "0");
+  d += Key("overlap thr =", "0.3");
+  d += Key("outlier roll dev =", "25");
+  d += Key("outlier log scale dev =", "0.2");
+  d += Key("outlier center dev =", "0.25");
+  d += Key("roll refinement =", "false");
+  d += Key("ref graph =", RefText(RefGraphText()));
+  d += Key("ref id 1 =", "0");
+  d += Key("ref id 2 =", "1");
+  d += Key("pre channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\nend_of_list\n");
+  d += Key("main channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + mainChannel + "end_of_list\n");
+  d += Key("pan map =", RefText(""));
+  d += Key("tilt map =", RefText(""));
+  d += Key("local detector =", RefText(""));
+
+  std::string t = "vtr_StdTracker 1.00\n";
+  t += Key("detector =", RefText(d));
+  t += Key("revisor =", RefText(""));
+  t += Key("flow =", RefText(""));
+  t += Key("filter =", RefText(""));
+  t += Key("graph sim thr =", RangeText(0.0f, 0.0f));
+  t += Key("detection interval =", RangeText(0.0f, 0.0f));
+  t += Key("revision interval =", RangeText(0.0f, 0.0f));
+  t += Key("region =", "ets_IntRect vecMin = ( 0, 0 ) vecMax = ( 0, 0 )");
+  t += Key("scale range =", RangeText(minDistance, kMaxDistance));
+  t += Key("roll range =", RangeText(-15.0f, 15.0f));
+  t += Key("pan range =", RangeText(-90.0f, 90.0f));
+  t += Key("tilt range =", RangeText(-90.0f, 90.0f));
+  t += Key("detector sensitivity =", "-7");
+  t += Key("detector sensitivity offset =", "0");
+  t += Key("quality =", "1");
+  t += Key("smoothness =", "0");
+  t += Key("frame rate =", "30");
+
+  std::string m = "vde_TrackerModule\nepi_Module version = 2.01\nmodule id = 0\nprocess approved only = true\n1.01\n";
+  m += Key("tracker =", RefText(t));
+  m += Key("pass color image =", "false");
+  m += Key("allow region change =", "false");
+  m += Key("allow roll change =", "true");
+  m += Key("allow pan change =", "false");
+  m += Key("allow tilt change =", "false");
+  m += Key("allow sensitivity change =", "false");
+  m += Key("allow smoothness change =", "false");
+  m += Key("allow quality change =", "false");
+  m += Key("box param =", ObjectText(vde_BoxParam()));
+  return m;
+}
+
+}  // namespace facemodels

@@ -1,0 +1,144 @@
+// Test driver for the translated cascade's cross-check (served: one process
+// answers every request, testing/toolserver.h).
+//   windows XML            stdin: windows of the cascade's size, gray bytes
+//                          -> one line a window: "accepted stagesPassed"
+//   windows-cumulative XML the same with cumulative stage thresholds
+//   detect XML W H [MIN MAX]  stdin: W x H gray images, one after another
+//                          -> one line a face: "x y size eyeLx eyeLy eyeRx eyeRy act hits"
+//                             (box in image pixels; no line without a face),
+//                             "next" between images; MIN MAX: eye distances
+//                             the detector's range is set to
+//   translate XML          -> "stages atoms inverted", the cumulative
+//                             thresholds, "licence" and the licence text;
+//                             or the refusal on stderr (exit 3)
+// The finder is the stored form: the composed text read by the library,
+// written in binary and read again.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Kernel/common/models/cascadetranslate.h"
+#include "Kernel/common/models/modeltext.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/DetectionFramework/trackermodule.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/SDK/sdkerror.h"
+#include "Kernel/common/src/SDK/sdkinit.h"
+#include "Kernel/common/src/SDK/sdkmodule.h"
+#include "Kernel/common/src/Tracker/stdtracker.h"
+#include "testing/toolserver.h"
+
+namespace {
+
+void PrintFaces(const vlf_AdvancedDetector& detector, const eim_ByteImage& image, int32 windowA);
+
+std::string Stdin() { return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()); }
+
+int Windows(const facemodels::TranslatedCascade& cA, facemodels::StageForm formA) {
+  const std::string text = facemodels::TranslatedFeatureText(cA, 0, static_cast<int32>(cA.stages.size()), formA);
+  esm_InMemStream in(text.data(), static_cast<int32>(text.size()), esm_IO_ASCII);
+  vlf_CompactRectFeature feature;
+  feature.read(in);
+  const std::string data = Stdin();
+  const size_t area = static_cast<size_t>(cA.width * cA.height);
+  for (size_t at = 0; at + area <= data.size(); at += area) {
+    eim_ByteImage image(cA.width, cA.height);
+    std::memcpy(image.data, data.data() + at, area);
+    ebs_IntArr sum, sqr;
+    vlf_Patch patch;
+    patch.integralImages(image, sum, sqr);
+    vlf_Opinion opinion;
+    const int32 status = feature.evaluate(patch, opinion);
+    std::printf("%d %u\n", status == 0 ? 1 : 0, opinion.stageE);
+  }
+  return 0;
+}
+
+int Detect(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA, float minDistA, float maxDistA) {
+  const facemodels::ModelForms forms = facemodels::ModuleForms(facemodels::TranslatedFinderText(cA));
+  vtk_GeneralModule module;
+  std::string binary = forms.binary;
+  module.read(binary.data(), static_cast<uint32>(binary.size()));
+  const auto& tm = dynamic_cast<const vde_TrackerModule&>(module.module());
+  const auto& tracker = dynamic_cast<const vtr_StdTracker&>(*tm.trackerRef.get());
+  vlf_AdvancedDetector detector(dynamic_cast<const vlf_AdvancedDetector&>(*tracker.detectorE.get()));
+  if (minDistA > 0.0f) detector.setRange(minDistA, maxDistA);
+  const std::string data = Stdin();
+  const size_t area = static_cast<size_t>(widthA) * static_cast<size_t>(heightA);
+  if (widthA <= 0 || heightA <= 0 || data.size() % area != 0) {
+    std::fprintf(stderr, "%zu bytes are not images of %d x %d\n", data.size(), widthA, heightA);
+    return 2;
+  }
+  for (size_t at = 0; at < data.size(); at += area) {
+    if (at > 0) std::printf("next\n");
+    eim_ByteImage image(widthA, heightA);
+    std::memcpy(image.data, data.data() + at, area);
+    PrintFaces(detector, image, cA.width);
+  }
+  return 0;
+}
+
+void PrintFaces(const vlf_AdvancedDetector& detector, const eim_ByteImage& image, int32 windowA) {
+  vde_DetInfoArr faces;
+  detector.process(image, ets_IntRect(), faces);
+  for (int32 i = 0; i < faces.size(); ++i) {
+    const vde_DetInfo& f = faces[i];
+    if (f.act <= -1.0f) continue;
+    egp_SpatialGraph g;
+    detector.createGraph(f, g);
+    float ex[2] = {0, 0}, ey[2] = {0, 0};
+    for (int32 k = 0; k < g.numberOfNodes(); ++k) {
+      if (g.node(k).id == 0 || g.node(k).id == 1) {
+        ex[g.node(k).id] = g.node(k).position.x;
+        ey[g.node(k).id] = g.node(k).position.y;
+      }
+    }
+    std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.6f %d\n", f.uls.x, f.uls.y, f.uls.z * windowA, ex[0], ey[0],
+                ex[1], ey[1], f.act, f.hit);
+  }
+}
+
+int ToolMain(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: fa_cascade_tool windows|detect W H|translate XML\n");
+    return 2;
+  }
+  try {
+    const facemodels::TranslatedCascade c = facemodels::TranslateCascadeFile(argv[2]);
+    if (std::strcmp(argv[1], "windows") == 0) return Windows(c, facemodels::StageForm::kExact);
+    if (std::strcmp(argv[1], "windows-cumulative") == 0) return Windows(c, facemodels::StageForm::kCumulative);
+    if (std::strcmp(argv[1], "detect") == 0 && (argc == 5 || argc == 7)) {
+      return Detect(c, std::atoi(argv[3]), std::atoi(argv[4]), argc == 7 ? std::strtof(argv[5], nullptr) : 0.0f,
+                    argc == 7 ? std::strtof(argv[6], nullptr) : 0.0f);
+    }
+    if (std::strcmp(argv[1], "translate") == 0) {
+      std::printf("%zu %zu %d\n", c.stages.size(), c.atoms.size(), c.invertedAtoms);
+      for (float t : c.cumulativeThresholds) std::printf("%.9g\n", static_cast<double>(t));
+      std::printf("licence\n%s\n", c.licence.c_str());
+      return 0;
+    }
+  } catch (const ert_Error& e) {
+    std::fprintf(stderr, "%s\n", e.message);
+    return 3;
+  } catch (const vtk_Error& e) {
+    std::fprintf(stderr, "%s\n", e.message);
+    return 3;
+  }
+  std::fprintf(stderr, "unknown request\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return me_testing::serveOrRun(argc, argv, ToolMain, [] { vtk_init(); }); }
