@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -12,12 +13,7 @@ const uint32 kAllGroups = 0xFFFFFFFFu;
 }  // namespace
 
 ebs_Object& vpf_EigenShapeMap::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_EigenShapeMap))) {
-    throw ert_Error("ebs_Object& vpf_EigenShapeMap::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_EigenShapeMap");
-  }
-  return operator=(static_cast<const vpf_EigenShapeMap&>(objectA));
+  return operator=(ebs_assignableAs<vpf_EigenShapeMap>(objectA, vpf_classIdOf(vpf_CID_EigenShapeMap)));
 }
 
 vpf_EigenShapeMap& vpf_EigenShapeMap::operator=(const vpf_EigenShapeMap& mapA) {

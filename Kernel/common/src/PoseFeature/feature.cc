@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
 
@@ -14,12 +15,7 @@ namespace {
 }  // namespace
 
 ebs_Object& vpf_Feature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_Feature))) {
-    throw ert_Error("ebs_Object& vpf_Feature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_Feature");
-  }
-  return operator=(static_cast<const vpf_Feature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_Feature>(objectA, vpf_classIdOf(vpf_CID_Feature)));
 }
 
 vpf_Feature& vpf_Feature::operator=(const vpf_Feature&) { return *this; }

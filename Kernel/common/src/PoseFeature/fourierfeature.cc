@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -19,12 +20,7 @@ int64 coefficients(int32 widthA, int32 heightA) {
 }  // namespace
 
 ebs_Object& vpf_FourierFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_FourierFeature))) {
-    throw ert_Error("ebs_Object& vpf_FourierFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_FourierFeature");
-  }
-  return operator=(static_cast<const vpf_FourierFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_FourierFeature>(objectA, vpf_classIdOf(vpf_CID_FourierFeature)));
 }
 
 vpf_FourierFeature& vpf_FourierFeature::operator=(const vpf_FourierFeature& featureA) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -15,12 +16,7 @@ const int32 kVersion = 100;
 }  // namespace
 
 ebs_Object& vpf_GlpFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_GlpFeature))) {
-    throw ert_Error("ebs_Object& vpf_GlpFeature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_GlpFeature");
-  }
-  return operator=(static_cast<const vpf_GlpFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_GlpFeature>(objectA, vpf_classIdOf(vpf_CID_GlpFeature)));
 }
 
 vpf_GlpFeature& vpf_GlpFeature::operator=(const vpf_GlpFeature& featureA) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
@@ -14,12 +15,7 @@ const int32 kVersion = 100;
 }  // namespace
 
 ebs_Object& vpf_LocalScanner::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_LocalScanner))) {
-    throw ert_Error("ebs_Object& vpf_LocalScanner::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_LocalScanner");
-  }
-  return operator=(static_cast<const vpf_LocalScanner&>(objectA));
+  return operator=(ebs_assignableAs<vpf_LocalScanner>(objectA, vpf_classIdOf(vpf_CID_LocalScanner)));
 }
 
 vpf_LocalScanner& vpf_LocalScanner::operator=(const vpf_LocalScanner& scannerA) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -14,12 +15,7 @@ const int32 kVersion = 100;
 }  // namespace
 
 ebs_Object& vpf_LogisticFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_LogisticFeature))) {
-    throw ert_Error("ebs_Object& vpf_LogisticFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_LogisticFeature");
-  }
-  return operator=(static_cast<const vpf_LogisticFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_LogisticFeature>(objectA, vpf_classIdOf(vpf_CID_LogisticFeature)));
 }
 
 vpf_LogisticFeature& vpf_LogisticFeature::operator=(const vpf_LogisticFeature& featureA) {

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -18,12 +19,7 @@ int64 tableSize(int32 widthA, int32 heightA, int32 binsA) {
 }  // namespace
 
 ebs_Object& vpf_NdpFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_NdpFeature))) {
-    throw ert_Error("ebs_Object& vpf_NdpFeature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_NdpFeature");
-  }
-  return operator=(static_cast<const vpf_NdpFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_NdpFeature>(objectA, vpf_classIdOf(vpf_CID_NdpFeature)));
 }
 
 vpf_NdpFeature& vpf_NdpFeature::operator=(const vpf_NdpFeature& featureA) {

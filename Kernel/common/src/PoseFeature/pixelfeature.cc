@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
@@ -10,12 +11,7 @@ const int32 kVersion = 100;
 }  // namespace
 
 ebs_Object& vpf_PixelFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_PixelFeature))) {
-    throw ert_Error("ebs_Object& vpf_PixelFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_PixelFeature");
-  }
-  return operator=(static_cast<const vpf_PixelFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_PixelFeature>(objectA, vpf_classIdOf(vpf_CID_PixelFeature)));
 }
 
 vpf_PixelFeature& vpf_PixelFeature::operator=(const vpf_PixelFeature& featureA) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
@@ -25,12 +26,7 @@ const vpf_PyramidSatFeature& pyramidAt(const ebs_ObjectList& listA, int32 iA, co
 }  // namespace
 
 ebs_Object& vpf_PoseFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_PoseFeature))) {
-    throw ert_Error("ebs_Object& vpf_PoseFeature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_PoseFeature");
-  }
-  return operator=(static_cast<const vpf_PoseFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_PoseFeature>(objectA, vpf_classIdOf(vpf_CID_PoseFeature)));
 }
 
 vpf_PoseFeature& vpf_PoseFeature::operator=(const vpf_PoseFeature& featureA) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -31,12 +32,7 @@ vpf_Feature& mirrorableFeature(ebs_Object& objectA) {
 }  // namespace
 
 ebs_Object& vpf_PyramidSatFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_PyramidSatFeature))) {
-    throw ert_Error("ebs_Object& vpf_PyramidSatFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_PyramidSatFeature");
-  }
-  return operator=(static_cast<const vpf_PyramidSatFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_PyramidSatFeature>(objectA, vpf_classIdOf(vpf_CID_PyramidSatFeature)));
 }
 
 vpf_PyramidSatFeature& vpf_PyramidSatFeature::operator=(const vpf_PyramidSatFeature& featureA) {

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -114,12 +115,7 @@ void vpf_integralPatch(const uint8* pixelsA, int32 strideA, int32 widthA, int32 
 }
 
 ebs_Object& vpf_RectFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_RectFeature))) {
-    throw ert_Error("ebs_Object& vpf_RectFeature::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_RectFeature");
-  }
-  return operator=(static_cast<const vpf_RectFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_RectFeature>(objectA, vpf_classIdOf(vpf_CID_RectFeature)));
 }
 
 vpf_RectFeature& vpf_RectFeature::operator=(const vpf_RectFeature& featureA) {

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
@@ -17,12 +18,7 @@ const vpf_Feature& featureAt(const ebs_ObjectArr& arrA, int32 indexA) {
 }  // namespace
 
 ebs_Object& vpf_RollEstimator::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_RollEstimator))) {
-    throw ert_Error("ebs_Object& vpf_RollEstimator::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_RollEstimator");
-  }
-  return operator=(static_cast<const vpf_RollEstimator&>(objectA));
+  return operator=(ebs_assignableAs<vpf_RollEstimator>(objectA, vpf_classIdOf(vpf_CID_RollEstimator)));
 }
 
 vpf_RollEstimator& vpf_RollEstimator::operator=(const vpf_RollEstimator& estimatorA) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -25,12 +26,7 @@ int32 pixelCount(const char* signatureA, int32 widthA, int32 heightA) {
 }  // namespace
 
 ebs_Object& vpf_Sample::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_Sample))) {
-    throw ert_Error("ebs_Object& vpf_Sample::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_Sample");
-  }
-  return operator=(static_cast<const vpf_Sample&>(objectA));
+  return operator=(ebs_assignableAs<vpf_Sample>(objectA, vpf_classIdOf(vpf_CID_Sample)));
 }
 
 vpf_Sample& vpf_Sample::operator=(const vpf_Sample& sampleA) {

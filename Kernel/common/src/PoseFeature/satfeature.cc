@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -22,12 +23,7 @@ const ebs_ClassId& spatialGraphClass() { return egp_classIdOf(egp_CID_SpatialGra
 }  // namespace
 
 ebs_Object& vpf_SatFeature::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_SatFeature))) {
-    throw ert_Error("ebs_Object& vpf_SatFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "vpf_SatFeature");
-  }
-  return operator=(static_cast<const vpf_SatFeature&>(objectA));
+  return operator=(ebs_assignableAs<vpf_SatFeature>(objectA, vpf_classIdOf(vpf_CID_SatFeature)));
 }
 
 vpf_SatFeature& vpf_SatFeature::operator=(const vpf_SatFeature& featureA) {

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -83,12 +84,7 @@ void satRow(const uint8* pixelsA, int32 countA, const int32* aboveA, const int32
 }  // namespace
 
 ebs_Object& vpf_SatScanner::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_SatScanner))) {
-    throw ert_Error("ebs_Object& vpf_SatScanner::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_SatScanner");
-  }
-  return operator=(static_cast<const vpf_SatScanner&>(objectA));
+  return operator=(ebs_assignableAs<vpf_SatScanner>(objectA, vpf_classIdOf(vpf_CID_SatScanner)));
 }
 
 vpf_SatScanner& vpf_SatScanner::operator=(const vpf_SatScanner& scannerA) {

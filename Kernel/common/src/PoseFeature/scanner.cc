@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
@@ -33,12 +34,7 @@ auto named(Call callA) -> decltype(callA()) {
 }  // namespace
 
 ebs_Object& vpf_Scanner::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_Scanner))) {
-    throw ert_Error("ebs_Object& vpf_Scanner::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_Scanner");
-  }
-  return operator=(static_cast<const vpf_Scanner&>(objectA));
+  return operator=(ebs_assignableAs<vpf_Scanner>(objectA, vpf_classIdOf(vpf_CID_Scanner)));
 }
 
 vpf_Scanner& vpf_Scanner::operator=(const vpf_Scanner& scannerA) {

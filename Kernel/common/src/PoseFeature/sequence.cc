@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
@@ -12,12 +13,7 @@ const int32 kVersion = 100;
 }  // namespace
 
 ebs_Object& vpf_Sequence::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(vpf_classIdOf(vpf_CID_Sequence))) {
-    throw ert_Error("ebs_Object& vpf_Sequence::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "vpf_Sequence");
-  }
-  return operator=(static_cast<const vpf_Sequence&>(objectA));
+  return operator=(ebs_assignableAs<vpf_Sequence>(objectA, vpf_classIdOf(vpf_CID_Sequence)));
 }
 
 vpf_Sequence& vpf_Sequence::operator=(const vpf_Sequence& sequenceA) {
