@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -53,12 +54,7 @@ epi_BckSupCnv::~epi_BckSupCnv() {}
 const ebs_ClassId& epi_BckSupCnv::classId() const { return epi_classIdOf(epi_CID_BckSupCnv); }
 
 ebs_Object& epi_BckSupCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_BckSupCnv))) {
-    throw ert_Error("ebs_Object& epi_BckSupCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_BckSupCnv");
-  }
-  return operator=(static_cast<const epi_BckSupCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_BckSupCnv>(objectA, epi_classIdOf(epi_CID_BckSupCnv)));
 }
 
 epi_Module& epi_BckSupCnv::operator=(const epi_Module& moduleA) {

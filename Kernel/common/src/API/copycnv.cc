@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 
 namespace {
@@ -40,12 +41,7 @@ epi_CopyCnv::~epi_CopyCnv() {}
 const ebs_ClassId& epi_CopyCnv::classId() const { return epi_classIdOf(epi_CID_CopyCnv); }
 
 ebs_Object& epi_CopyCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_CopyCnv))) {
-    throw ert_Error("ebs_Object& epi_CopyCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into "
-                    "'%s&'",
-                    objectA.classId().name, "epi_CopyCnv");
-  }
-  return operator=(static_cast<const epi_CopyCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_CopyCnv>(objectA, epi_classIdOf(epi_CID_CopyCnv)));
 }
 
 epi_Module& epi_CopyCnv::operator=(const epi_Module& moduleA) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
@@ -112,12 +113,7 @@ epi_CrpRszCnv::~epi_CrpRszCnv() {}
 const ebs_ClassId& epi_CrpRszCnv::classId() const { return epi_classIdOf(epi_CID_CrpRszCnv); }
 
 ebs_Object& epi_CrpRszCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_CrpRszCnv))) {
-    throw ert_Error("ebs_Object& epi_CrpRszCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_CrpRszCnv");
-  }
-  return operator=(static_cast<const epi_CrpRszCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_CrpRszCnv>(objectA, epi_classIdOf(epi_CID_CrpRszCnv)));
 }
 
 epi_Module& epi_CrpRszCnv::operator=(const epi_Module& moduleA) {

@@ -6,6 +6,7 @@
 #include "Kernel/common/src/API/dcrinput.h"
 #include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/filesearch.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
@@ -69,12 +70,7 @@ epi_DetectorTest::~epi_DetectorTest() {}
 const ebs_ClassId& epi_DetectorTest::classId() const { return epi_classIdOf(epi_CID_DetectorTest); }
 
 ebs_Object& epi_DetectorTest::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_DetectorTest))) {
-    throw ert_Error("ebs_Object& epi_DetectorTest::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "epi_DetectorTest");
-  }
-  return operator=(static_cast<const epi_DetectorTest&>(objectA));
+  return operator=(ebs_assignableAs<epi_DetectorTest>(objectA, epi_classIdOf(epi_CID_DetectorTest)));
 }
 
 ebs_Test& epi_DetectorTest::operator=(const ebs_Test& testA) {

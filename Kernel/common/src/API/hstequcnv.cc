@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/hstequcnv.h"
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imageinfo.h"
@@ -42,12 +43,7 @@ epi_HstEquCnv::~epi_HstEquCnv() {}
 const ebs_ClassId& epi_HstEquCnv::classId() const { return epi_classIdOf(epi_CID_HstEquCnv); }
 
 ebs_Object& epi_HstEquCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_HstEquCnv))) {
-    throw ert_Error("ebs_Object& epi_HstEquCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_HstEquCnv");
-  }
-  return operator=(static_cast<const epi_HstEquCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_HstEquCnv>(objectA, epi_classIdOf(epi_CID_HstEquCnv)));
 }
 
 epi_Module& epi_HstEquCnv::operator=(const epi_Module& moduleA) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -60,12 +61,7 @@ void epi_MotionCor::reset() {
 const ebs_ClassId& epi_MotionCor::classId() const { return epi_classIdOf(epi_CID_MotionCor); }
 
 ebs_Object& epi_MotionCor::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_MotionCor))) {
-    throw ert_Error("ebs_Object& epi_MotionCor::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_MotionCor");
-  }
-  return operator=(static_cast<const epi_MotionCor&>(objectA));
+  return operator=(ebs_assignableAs<epi_MotionCor>(objectA, epi_classIdOf(epi_CID_MotionCor)));
 }
 
 epi_Module& epi_MotionCor::operator=(const epi_Module& moduleA) {

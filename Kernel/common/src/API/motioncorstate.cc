@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/motioncorstate.h"
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
 
@@ -21,12 +22,7 @@ epi_MotionCorState::~epi_MotionCorState() {}
 const ebs_ClassId& epi_MotionCorState::classId() const { return epi_classIdOf(epi_CID_MotionCorState); }
 
 ebs_Object& epi_MotionCorState::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_MotionCorState))) {
-    throw ert_Error("ebs_Object& epi_MotionCorState::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "epi_MotionCorState");
-  }
-  return operator=(static_cast<const epi_MotionCorState&>(objectA));
+  return operator=(ebs_assignableAs<epi_MotionCorState>(objectA, epi_classIdOf(epi_CID_MotionCorState)));
 }
 
 epi_MotionCorState& epi_MotionCorState::operator=(const epi_MotionCorState& stateA) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -66,12 +67,7 @@ void epi_PosCorCnv::init() {
 const ebs_ClassId& epi_PosCorCnv::classId() const { return epi_classIdOf(epi_CID_PosCorCnv); }
 
 ebs_Object& epi_PosCorCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_PosCorCnv))) {
-    throw ert_Error("ebs_Object& epi_PosCorCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_PosCorCnv");
-  }
-  return operator=(static_cast<const epi_PosCorCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_PosCorCnv>(objectA, epi_classIdOf(epi_CID_PosCorCnv)));
 }
 
 epi_Module& epi_PosCorCnv::operator=(const epi_Module& moduleA) {

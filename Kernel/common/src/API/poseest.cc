@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -59,12 +60,7 @@ void epi_PoseEst::init() {
 const ebs_ClassId& epi_PoseEst::classId() const { return epi_classIdOf(epi_CID_PoseEst); }
 
 ebs_Object& epi_PoseEst::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_PoseEst))) {
-    throw ert_Error("ebs_Object& epi_PoseEst::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_PoseEst");
-  }
-  return operator=(static_cast<const epi_PoseEst&>(objectA));
+  return operator=(ebs_assignableAs<epi_PoseEst>(objectA, epi_classIdOf(epi_CID_PoseEst)));
 }
 
 epi_Module& epi_PoseEst::operator=(const epi_Module& moduleA) {

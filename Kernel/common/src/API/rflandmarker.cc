@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/rflandmarker.h"
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -32,12 +33,7 @@ epi_RFLandmarker::~epi_RFLandmarker() {}
 const ebs_ClassId& epi_RFLandmarker::classId() const { return epi_classIdOf(epi_CID_RFLandmarker); }
 
 ebs_Object& epi_RFLandmarker::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_RFLandmarker))) {
-    throw ert_Error("ebs_Object& epi_RFLandmarker::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "epi_RFLandmarker");
-  }
-  return operator=(static_cast<const epi_RFLandmarker&>(objectA));
+  return operator=(ebs_assignableAs<epi_RFLandmarker>(objectA, epi_classIdOf(epi_CID_RFLandmarker)));
 }
 
 epi_Module& epi_RFLandmarker::operator=(const epi_Module& moduleA) {

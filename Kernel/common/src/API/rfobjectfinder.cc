@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -55,12 +56,7 @@ epi_RFObjectFinder::~epi_RFObjectFinder() {}
 const ebs_ClassId& epi_RFObjectFinder::classId() const { return epi_classIdOf(epi_CID_RFObjectFinder); }
 
 ebs_Object& epi_RFObjectFinder::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_RFObjectFinder))) {
-    throw ert_Error("ebs_Object& epi_RFObjectFinder::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "epi_RFObjectFinder");
-  }
-  return operator=(static_cast<const epi_RFObjectFinder&>(objectA));
+  return operator=(ebs_assignableAs<epi_RFObjectFinder>(objectA, epi_classIdOf(epi_CID_RFObjectFinder)));
 }
 
 epi_Module& epi_RFObjectFinder::operator=(const epi_Module& moduleA) {

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/spcgrpcnv.h"
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -27,12 +28,7 @@ epi_SpcGrpCnv::~epi_SpcGrpCnv() {}
 const ebs_ClassId& epi_SpcGrpCnv::classId() const { return epi_classIdOf(epi_CID_SpcGrpCnv); }
 
 ebs_Object& epi_SpcGrpCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_SpcGrpCnv))) {
-    throw ert_Error("ebs_Object& epi_SpcGrpCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_SpcGrpCnv");
-  }
-  return operator=(static_cast<const epi_SpcGrpCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_SpcGrpCnv>(objectA, epi_classIdOf(epi_CID_SpcGrpCnv)));
 }
 
 epi_Module& epi_SpcGrpCnv::operator=(const epi_Module& moduleA) {

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/statuscnv.h"
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 
 namespace {
@@ -21,12 +22,7 @@ epi_StatusCnv::~epi_StatusCnv() {}
 const ebs_ClassId& epi_StatusCnv::classId() const { return epi_classIdOf(epi_CID_StatusCnv); }
 
 ebs_Object& epi_StatusCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_StatusCnv))) {
-    throw ert_Error("ebs_Object& epi_StatusCnv::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "epi_StatusCnv");
-  }
-  return operator=(static_cast<const epi_StatusCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_StatusCnv>(objectA, epi_classIdOf(epi_CID_StatusCnv)));
 }
 
 epi_Module& epi_StatusCnv::operator=(const epi_Module& moduleA) {

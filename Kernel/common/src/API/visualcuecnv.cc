@@ -1,6 +1,7 @@
 #include "Kernel/common/src/API/visualcuecnv.h"
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -32,12 +33,7 @@ epi_VisualCueCnv::~epi_VisualCueCnv() {}
 const ebs_ClassId& epi_VisualCueCnv::classId() const { return epi_classIdOf(epi_CID_VisualCueCnv); }
 
 ebs_Object& epi_VisualCueCnv::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(epi_classIdOf(epi_CID_VisualCueCnv))) {
-    throw ert_Error("ebs_Object& epi_VisualCueCnv::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "epi_VisualCueCnv");
-  }
-  return operator=(static_cast<const epi_VisualCueCnv&>(objectA));
+  return operator=(ebs_assignableAs<epi_VisualCueCnv>(objectA, epi_classIdOf(epi_CID_VisualCueCnv)));
 }
 
 epi_Module& epi_VisualCueCnv::operator=(const epi_Module& moduleA) {

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Graph/graphmetric.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -27,12 +28,7 @@ bool egp_GraphMetric::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& egp_GraphMetric::classId() const { return egp_classIdOf(egp_CID_GraphMetric); }
 
 ebs_Object& egp_StdGraphMetric::operator=(const ebs_Object& objectA) {
-  if (!objectA.classId().isA(egp_classIdOf(egp_CID_StdGraphMetric))) {
-    throw ert_Error("ebs_Object& egp_StdGraphMetric::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "egp_StdGraphMetric");
-  }
-  return operator=(static_cast<const egp_StdGraphMetric&>(objectA));
+  return operator=(ebs_assignableAs<egp_StdGraphMetric>(objectA, egp_classIdOf(egp_CID_StdGraphMetric)));
 }
 
 const ebs_ClassId& egp_StdGraphMetric::classId() const { return egp_classIdOf(egp_CID_StdGraphMetric); }

@@ -1,14 +1,10 @@
 #include "Kernel/common/src/Graph/rawnode.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 
 ebs_Object& egp_RawNode::operator=(const ebs_Object& objectA) {
-  if (!objectA.classId().isA(egp_classIdOf(egp_CID_RawNode))) {
-    throw ert_Error("ebs_Object& egp_RawNode::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into "
-                    "'%s&'",
-                    objectA.classId().name, "egp_RawNode");
-  }
-  return operator=(static_cast<const egp_RawNode&>(objectA));
+  return operator=(ebs_assignableAs<egp_RawNode>(objectA, egp_classIdOf(egp_CID_RawNode)));
 }
 
 bool egp_RawNode::operator==(const ebs_Object& objectA) const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Geometry/rigidalt.h"
 #include "Kernel/common/src/Graph/fits.h"
@@ -26,12 +27,7 @@ ebs_Object& egp_RigidFit::operator=(const ebs_Object& objectA) {
 const ebs_ClassId& egp_RigidFit::classId() const { return egp_classIdOf(egp_CID_RigidFit); }
 
 ebs_Object& egp_StdRigidFit::operator=(const ebs_Object& objectA) {
-  if (!objectA.classId().isA(egp_classIdOf(egp_CID_StdRigidFit))) {
-    throw ert_Error("ebs_Object& egp_StdRigidFit::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "egp_StdRigidFit");
-  }
-  return operator=(static_cast<const egp_StdRigidFit&>(objectA));
+  return operator=(ebs_assignableAs<egp_StdRigidFit>(objectA, egp_classIdOf(egp_CID_StdRigidFit)));
 }
 
 const ebs_ClassId& egp_StdRigidFit::classId() const { return egp_classIdOf(egp_CID_StdRigidFit); }

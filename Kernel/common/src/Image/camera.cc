@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
@@ -32,12 +33,7 @@ eim_Camera& eim_Camera::operator=(const eim_Camera& cameraA) {
 }
 
 ebs_Object& eim_Camera::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(eim_classIdOf(eim_CID_Camera))) {
-    throw ert_Error("ebs_Object& eim_Camera::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into "
-                    "'%s&'",
-                    objectA.classId().name, "eim_Camera");
-  }
-  return operator=(static_cast<const eim_Camera&>(objectA));
+  return operator=(ebs_assignableAs<eim_Camera>(objectA, eim_classIdOf(eim_CID_Camera)));
 }
 
 bool eim_Camera::operator==(const eim_Camera& cameraA) const {

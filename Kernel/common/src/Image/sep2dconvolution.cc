@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
@@ -152,12 +153,7 @@ eim_Sep2DConvolution& eim_Sep2DConvolution::operator=(const eim_Sep2DConvolution
 }
 
 ebs_Object& eim_Sep2DConvolution::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(eim_classIdOf(eim_CID_Sep2DConvolution))) {
-    throw ert_Error("ebs_Object& eim_Sep2DConvolution::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "eim_Sep2DConvolution");
-  }
-  return operator=(static_cast<const eim_Sep2DConvolution&>(objectA));
+  return operator=(ebs_assignableAs<eim_Sep2DConvolution>(objectA, eim_classIdOf(eim_CID_Sep2DConvolution)));
 }
 
 bool eim_Sep2DConvolution::operator==(const ebs_Object&) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/floatimage.h"
@@ -147,12 +148,7 @@ eim_ToneDownBckSpp& eim_ToneDownBckSpp::operator=(const eim_ToneDownBckSpp& supp
 }
 
 ebs_Object& eim_ToneDownBckSpp::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(eim_classIdOf(eim_CID_ToneDownBckSpp))) {
-    throw ert_Error("ebs_Object& eim_ToneDownBckSpp::operator=( const ebs_Object& objectA ) : cannot convert class "
-                    "'%s&' into '%s&'",
-                    objectA.classId().name, "eim_ToneDownBckSpp");
-  }
-  return operator=(static_cast<const eim_ToneDownBckSpp&>(objectA));
+  return operator=(ebs_assignableAs<eim_ToneDownBckSpp>(objectA, eim_classIdOf(eim_CID_ToneDownBckSpp)));
 }
 
 const ebs_ClassId& eim_ToneDownBckSpp::classId() const { return eim_classIdOf(eim_CID_ToneDownBckSpp); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
@@ -30,12 +31,7 @@ ets_Triangle3D& ets_Triangle3D::operator=(const ets_Triangle3D& triangleA) {
 }
 
 ebs_Object& ets_Triangle3D::operator=(const ebs_Object& objectA) {
-  if (!objectA.isA(ets_classIdOf(ets_CID_Triangle3D))) {
-    throw ert_Error("ebs_Object& ets_Triangle3D::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' "
-                    "into '%s&'",
-                    objectA.classId().name, "ets_Triangle3D");
-  }
-  return operator=(static_cast<const ets_Triangle3D&>(objectA));
+  return operator=(ebs_assignableAs<ets_Triangle3D>(objectA, ets_classIdOf(ets_CID_Triangle3D)));
 }
 
 bool ets_Triangle3D::operator==(const ebs_Object& objectA) const {
