@@ -8,7 +8,8 @@
 // LUT for simple_bcs, filter2D for convolution, multiply for the cartoon's
 // multiply kernel, bilateralFilter for the bilateral filters). cartoon and
 // low_bandwidth_sobel have no equivalent; their budgets at 1280x720 are 6 and
-// 2 ms.
+// 2 ms. "face_overlay" at 1280x720 (no face in the clip: the finder scans
+// every frame) reports the detection alone beside the effect's whole time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,9 +23,11 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include "Kernel/common/models/facemodels.h"
 #include "base/profiler.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
+#include "effects/face/tessarofacedetector.h"
 #include "effects/filters/cartooneffect.h"
 #include "host/hostframe.h"
 #include "host/runjob.h"
@@ -53,6 +56,7 @@ const char* const kChains[] = {
     "sepia;vignetting={\"size\":0.5};grain={\"scale\":0.5};flip={\"horizontal\":true};"
     "tint",
     "blur;simple_bcs;vignetting",
+    "face_overlay={\"location\":\"nose_tip\",\"scale_reference_frame\":\"face\",\"timeout\":500}",
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -105,6 +109,10 @@ void ReportFrameTime(const host::RunOptions& options, double frame_ms, benchmark
   report("host_copies_ms", Seconds(start) * 1e3 / n);
 
   effects::CommonEffectFactory factory;
+  effects::TessaroFaceDetector face_detector;
+  const FaceModelBytes finder = FaceFinderModel(), landmarker = LandmarkerModel();
+  (void)face_detector.SetModels(finder.data, finder.size, landmarker.data, landmarker.size);
+  factory.SetFaceDetector(&face_detector);
   effects::EffectImage image(frames[0].width, frames[0].height);
   for (const host::EffectSpec& spec : options.effects) {
     effects::Effect* effect = factory.CreateEffect(spec.name);
@@ -127,6 +135,21 @@ void ReportFrameTime(const host::RunOptions& options, double frame_ms, benchmark
     factory.DestroyEffect(effect);
   }
   state->counters["rest_ms"] = frame_ms - sum;
+  if (face_detector.width() > 0) {
+    // The detection alone, part of the face effects' time: new frame numbers
+    // over the same frames.
+    double seconds = 0;
+    int32_t number = 1 << 20;
+    for (const host::HostFrame& frame : frames) {
+      (void)yuv::ABGRToARGB(reinterpret_cast<const uint8_t*>(frame.pixels.data()),
+                            frame.width * 4, image.data(), frame.width * 4, frame.width,
+                            frame.height);
+      start = std::chrono::steady_clock::now();
+      face_detector.Detect(number++, &image);
+      seconds += Seconds(start);
+    }
+    state->counters["face_detection_ms"] = seconds * 1e3 / n;
+  }
 }
 
 void BM_HostChain(benchmark::State& state) {
@@ -155,7 +178,7 @@ void BM_HostChain(benchmark::State& state) {
   state.counters["effects"] = static_cast<double>(options.effects.size());
   if (frames > 0) ReportFrameTime(options, seconds * 1e3 / frames, &state);
 }
-BENCHMARK(BM_HostChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HostChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 struct KernelCase {
   const char* name;
