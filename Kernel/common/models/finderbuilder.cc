@@ -141,7 +141,10 @@ void RenderPositive(std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMid
   p.height = kWin;
   Appearance(rngA, p);
   const double scale = Uniform(rngA, 0.95, 1.05);
-  p.roll = cA.roll + Uniform(rngA, -cA.rollDev, cA.rollDev);
+  // Rolls peak at the class's centre (a triangle over +-dev): the
+  // confidence then falls off towards the edges, and the roll refinement,
+  // which keeps the best of five turned evaluations, has a peak to find.
+  p.roll = cA.roll + cA.rollDev * (Uniform(rngA, 0.0, 1.0) + Uniform(rngA, 0.0, 1.0) - 1.0);
   p.pan = cA.pan + Uniform(rngA, -0.8 * cA.panDev, 0.8 * cA.panDev);
   p.tilt = Uniform(rngA, -8.0, 8.0);
   const Node3 mid = Posed(eyeMidA, p.tilt, p.pan, p.roll, scale);
