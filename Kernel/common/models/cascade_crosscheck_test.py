@@ -17,6 +17,10 @@ what is missing, when it is absent.
   cumulative stage thresholds would accept.
 - No face on the face-free pictures, and on at most 1 % of 300 generated
   clutter frames (320 x 240, the same range).
+- "clip" (its own test): 20 frames of 640 x 480 made from the photograph
+  (moved across the frame, zoom 0.6-1.4, roll -10..10 degrees, brightness
+  ramps, noise 0-6): on >= 95 % of the frames where the reference finds the
+  face, the finder's box overlaps the reference's with IoU >= 0.5.
 """
 import os
 import sys
@@ -31,6 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "tes
 import cascade_reference as ref  # noqa: E402
 
 TOOL, DATA = sys.argv[1], sys.argv[2]
+PART = sys.argv[3] if len(sys.argv) > 3 else "photo"
 FACE_XML = os.path.join(DATA, "haarcascades", "haarcascade_frontalface_default.xml")
 EYE_XML = os.path.join(DATA, "haarcascades", "haarcascade_eye.xml")
 PHOTO = os.path.join(DATA, "images", "astronaut.png")
@@ -76,6 +81,64 @@ def detect(images, min_eyes=MIN_EYES, max_eyes=2000.0):
         result.append(faces)
     return result
 
+
+# The photograph's face centre, from the reference's box on it.
+PHOTO_FACE = (224.7, 113.9, 96.1)
+
+
+def clip_pose(t):
+    """Centre, zoom and roll of the face in frame t in [0, 1] of the clip."""
+    return (160.0 + 320.0 * t, 200.0 + 80.0 * np.sin(np.pi * t), 0.6 + 0.8 * t,
+            10.0 * np.sin(2.0 * np.pi * t))
+
+
+def clip_frame(photo, t, rng):
+    """Frame t of the clip: the photograph turned and zoomed about its face,
+    the face moved along the clip's path (bilinear, mid-gray outside), its
+    brightness ramped, noise added."""
+    cx, cy, zoom, roll = clip_pose(t)
+    gain, offset = 0.7 + 0.5 * t, 20.0 * np.cos(np.pi * t)
+    yy, xx = np.mgrid[0:480, 0:640].astype(np.float64)
+    dx, dy = xx - cx, yy - cy
+    c, s_ = np.cos(np.radians(roll)), np.sin(np.radians(roll))
+    sx = (c * dx + s_ * dy) / zoom + PHOTO_FACE[0]
+    sy = (-s_ * dx + c * dy) / zoom + PHOTO_FACE[1]
+    inside = (sx >= 0) & (sy >= 0) & (sx <= 511) & (sy <= 511)
+    x0 = np.clip(np.floor(sx).astype(int), 0, 510)
+    y0 = np.clip(np.floor(sy).astype(int), 0, 510)
+    fx, fy = np.clip(sx - x0, 0, 1), np.clip(sy - y0, 0, 1)
+    p = photo.astype(np.float64)
+    v = (p[y0, x0] * (1 - fx) * (1 - fy) + p[y0, x0 + 1] * fx * (1 - fy) + p[y0 + 1, x0] * (1 - fx) * fy +
+         p[y0 + 1, x0 + 1] * fx * fy)
+    v = np.where(inside, v * gain + offset, 110.0)
+    v = v + rng.normal(0.0, 6.0 * t, v.shape)
+    return np.clip(np.round(v), 0, 255).astype(np.uint8)
+
+
+if PART == "clip":
+    face_cascade = ref.Cascade(FACE_XML)
+    photo = gray_of(PHOTO)
+    rng = np.random.default_rng(4803)
+    n = 20
+    frames = [clip_frame(photo, k / (n - 1.0), rng) for k in range(n)]
+    # Faces of the clip are 58-135 px: the range from 27 px between the eyes.
+    found = detect(frames, min_eyes=27.0)
+    rows, hits = 0, 0
+    for k, frame in enumerate(frames):
+        cx, cy, zoom, _ = clip_pose(k / (n - 1.0))
+        side = PHOTO_FACE[2] * zoom
+        where = (cx - side / 2, cy - side / 2, side)
+        # The reference's face: its box where the face was put.
+        r = [b for b in ref.detect(face_cascade, frame, min_size=27.0 * 24.0 / 11.3) if ref.iou(b, where) >= 0.3]
+        best = max((ref.iou(f[0], r[0]) for f in found[k]), default=0.0) if r else None
+        print(f"      frame {k:2d}: reference {[tuple(round(v, 1) for v in b) for b in r]}, finder "
+              f"{[tuple(round(v, 1) for v in f[0]) for f in found[k]]}" + ("" if best is None else f", IoU {best:.3f}"))
+        if best is not None:
+            rows += 1
+            hits += best >= 0.5
+    check(rows >= 0.8 * n and hits >= 0.95 * rows, f"clip: the finder's box overlaps the reference's (IoU >= 0.5) on "
+          f"{hits} of the {rows} frames where the reference finds the face ({n} frames)")
+    sys.exit(1 if failures else 0)
 
 # ---------------------------------------------------------------- refusals
 with open(EYE_XML) as f:
