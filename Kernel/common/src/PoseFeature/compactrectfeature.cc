@@ -255,6 +255,67 @@ float cascadeActivity(const T* dA, Rects rectA, float invDevA, int32 tblSizeA, f
   return cascadeActivity<false>(dA + 1, rectA, s, tblSizeA, actAdjustA);
 }
 
+// Two windows side by side (patchA and patchA + 1) through the prepared
+// cascade with weight scales |s| < 2^15: every term's steps are those of
+// cascadeActivity<true> for each window; the code stream is read once for
+// both and the two chains run side by side. A window that a stage rejects
+// keeps that stage's answer while the other goes on.
+void cascadeActivityPair(const int32* dA, const uint32* patchA, int64 s0A, int64 s1A, int32 tblSizeA,
+                         float actAdjustA, float& a0A, float& a1A) {
+  const int32* d = dA;
+  const int32 stages = *d++;
+  const int64 last = tblSizeA - 1;
+  auto cell = [last](int64 vA) {
+    int64 idx = vA >> 24;
+    idx = idx > last ? last : idx;
+    return idx < 0 ? 0 : idx;
+  };
+  auto rect = [patchA](const int32* rA, int64& v0A, int64& v1A) {
+    const uint32* p = patchA;
+    const int32 sum0 = static_cast<int32>(p[rA[0]] - p[rA[1]] - p[rA[2]] + p[rA[3]]);
+    ++p;
+    const int32 sum1 = static_cast<int32>(p[rA[0]] - p[rA[1]] - p[rA[2]] + p[rA[3]]);
+    v0A += static_cast<int64>(rA[4]) * sum0;
+    v1A += static_cast<int64>(rA[4]) * sum1;
+  };
+  int64 acc0 = 0, acc1 = 0, total0 = 0, total1 = 0;
+  int32 rejected0 = -1, rejected1 = -1;
+  for (int32 k = 0; k < stages; ++k) {
+    const int32 terms = *d++;
+    for (int32 t = 0; t < terms; ++t) {
+      const int32 rects = *d++;
+      int64 v0 = 0, v1 = 0;
+      if (rects == 2) {
+        rect(d, v0, v1);
+        rect(d + 5, v0, v1);
+        d += 10;
+      } else {
+        for (int32 r = 0; r < rects; ++r, d += 5) rect(d, v0, v1);
+      }
+      const int64 thr = static_cast<int64>(*d++) * 16384;
+      if (rects <= 3) {
+        v0 = v0 * s0A - thr;
+        v1 = v1 * s1A - thr;
+      } else {
+        v0 = saturatingAdd(saturatingMul(v0, s0A), -thr);
+        v1 = saturatingAdd(saturatingMul(v1, s1A), -thr);
+      }
+      acc0 += d[cell(v0)];
+      acc1 += d[cell(v1)];
+      d += tblSizeA;
+    }
+    if (terms > 0) {
+      if (acc0 < 0 && rejected0 < 0) rejected0 = k;
+      if (acc1 < 0 && rejected1 < 0) rejected1 = k;
+      if (rejected0 >= 0 && rejected1 >= 0) break;
+    }
+    total0 += acc0;
+    total1 += acc1;
+  }
+  a0A = rejected0 >= 0 ? static_cast<float>(-1.0 / (rejected0 + 1)) : static_cast<float>(total0 / stages) * actAdjustA;
+  a1A = rejected1 >= 0 ? static_cast<float>(-1.0 / (rejected1 + 1)) : static_cast<float>(total1 / stages) * actAdjustA;
+}
+
 }  // namespace
 
 float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const {
@@ -296,6 +357,20 @@ vpf_CompactRectFeature::Prepared::Prepared(const vpf_CompactRectFeature& feature
 float vpf_CompactRectFeature::Prepared::activity(const uint32* iPatchA, float invDevA) const {
   if (codeE.empty()) return featureE->activity(iPatchA, rowWidthE, invDevA);
   return cascadeActivity(codeE.data(), OffsetRects{iPatchA}, invDevA, tblSizeE, actAdjustE);
+}
+
+void vpf_CompactRectFeature::Prepared::activityPair(const uint32* iPatchA, float invDev0A, float invDev1A,
+                                                  float& act0A, float& act1A) const {
+  if (!codeE.empty()) {
+    const int64 s0 = nearestInt64(static_cast<float>(codeE[0]) * invDev0A);
+    const int64 s1 = nearestInt64(static_cast<float>(codeE[0]) * invDev1A);
+    if (s0 > -32768 && s0 < 32768 && s1 > -32768 && s1 < 32768) {
+      cascadeActivityPair(codeE.data() + 1, iPatchA, s0, s1, tblSizeE, actAdjustE, act0A, act1A);
+      return;
+    }
+  }
+  act0A = activity(iPatchA, invDev0A);
+  act1A = activity(iPatchA + 1, invDev1A);
 }
 
 float vpf_CompactRectFeature::activity(const uint8*, int32, float, float) const {

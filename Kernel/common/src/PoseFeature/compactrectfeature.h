@@ -64,6 +64,9 @@ class vpf_CompactRectFeature : public vpf_Feature {
    public:
     Prepared(const vpf_CompactRectFeature& featureA, int32 rowWidthA);
     float activity(const uint32* iPatchA, float invDevA) const;
+    // The windows at iPatchA and iPatchA + 1 at once: the same two answers
+    // as activity() gives each.
+    void activityPair(const uint32* iPatchA, float invDev0A, float invDev1A, float& act0A, float& act1A) const;
     int32 rowWidth() const { return rowWidthE; }
     const vpf_CompactRectFeature& feature() const { return *featureE; }
 

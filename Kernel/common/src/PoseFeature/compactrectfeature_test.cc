@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,15 +208,22 @@ TEST_F(CompactRectFeatureTest, IntegerEvaluationIsExact) {
     }
     const int32 row = f.patchWidthE + 1 + pick(0, 3);
     const vpf_CompactRectFeature::Prepared prepared(f, row);
-    std::vector<uint32> table(static_cast<size_t>(row) * (f.patchHeightE + 1));
+    // One cell more for the right neighbour of the pair.
+    std::vector<uint32> table(static_cast<size_t>(row) * (f.patchHeightE + 1) + 1);
     for (int window = 0; window < 8; ++window) {
       // Random cells (sums that wrap) or a growing table of small sums.
       for (size_t i = 0; i < table.size(); ++i) table[i] = window % 2 ? rng() : static_cast<uint32>(i * pick(0, 255));
-      for (float invDev : kInvDevs) {
+      for (const float& invDev : kInvDevs) {
         const float want = exactActivity(f, table.data(), row, invDev);
         ASSERT_EQ(bitsOf(want), bitsOf(f.activity(table.data(), row, invDev)))
             << "trial " << trial << " window " << window << " invDev " << invDev;
         ASSERT_EQ(bitsOf(want), bitsOf(prepared.activity(table.data(), invDev))) << "prepared, trial " << trial;
+        // The pair: this window and its right neighbour at another scale.
+        const float invDev1 = kInvDevs[(&invDev - kInvDevs + window + 1) % std::size(kInvDevs)];
+        float pair0 = 0.0f, pair1 = 0.0f;
+        prepared.activityPair(table.data(), invDev, invDev1, pair0, pair1);
+        ASSERT_EQ(bitsOf(want), bitsOf(pair0)) << "pair, trial " << trial;
+        ASSERT_EQ(bitsOf(exactActivity(f, table.data() + 1, row, invDev1)), bitsOf(pair1)) << "pair, trial " << trial;
         rejected += want < 0.0f;
         accepted += want > 0.0f;
         extreme += large && std::fabs(invDev) >= 1e6f;

@@ -235,15 +235,24 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
         }
         const float scale = scannerE.scale();
         scannerE.resetPosition();
+        float acts[2];
         do {
-          const float a = cascade ? scannerE.activity(*cascade, minVar) : scannerE.activity(f, minVar);
-          if (!(a >= 0.0f) && !(a > best.act)) continue;
-          if (a > best.act) best = vde_DetInfo(windowCorner(scannerE.x(), scannerE.y(), scale), a, 0.0f, 0.0f, 0.0f, 0, 1);
-          if (!(a >= 0.0f)) continue;
-          if (gather) {
-            findArrE.push_back(Find{scannerE.x(), scannerE.y(), a});
-          } else {
-            infoArrA.pushBack(vde_DetInfo(windowCorner(scannerE.x(), scannerE.y(), scale), a, 0.0f, 0.0f, 0.0f, i, 1));
+          // A compact cascade scores two neighbours of a row at once.
+          const int32 count = cascade ? scannerE.activityPair(*cascade, minVar, acts) : 1;
+          if (!cascade) acts[0] = scannerE.activity(f, minVar);
+          for (int32 j = 0; j < count; ++j) {
+            if (j > 0) scannerE.nextPosition(1);
+            const float a = acts[j];
+            if (!(a >= 0.0f) && !(a > best.act)) continue;
+            if (a > best.act) {
+              best = vde_DetInfo(windowCorner(scannerE.x(), scannerE.y(), scale), a, 0.0f, 0.0f, 0.0f, 0, 1);
+            }
+            if (!(a >= 0.0f)) continue;
+            if (gather) {
+              findArrE.push_back(Find{scannerE.x(), scannerE.y(), a});
+            } else {
+              infoArrA.pushBack(vde_DetInfo(windowCorner(scannerE.x(), scannerE.y(), scale), a, 0.0f, 0.0f, 0.0f, i, 1));
+            }
           }
         } while (scannerE.nextPosition(1));
         if (gather) findRunArrE.push_back(FindRun{scale, i, findArrE.size()});

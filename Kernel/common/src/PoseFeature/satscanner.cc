@@ -417,6 +417,31 @@ float vpf_SatScanner::activity(const vpf_CompactRectFeature::Prepared& cascadeA,
   return cascadeA.activity(corner, invDev);
 }
 
+int32 vpf_SatScanner::activityPair(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA,
+                                   float* actA) const {
+  // The step nextPosition(1) takes within the row.
+  if (!(static_cast<int64>(xE) + 1 < static_cast<int64>(scanRegionE.vecMax.x) - patchWidthE)) {
+    actA[0] = activity(cascadeA, minVarA);
+    return 1;
+  }
+  const vpf_CompactRectFeature& f = cascadeA.feature();
+  float invDev0 = 0.0f;
+  float invDev1 = 0.0f;
+  const bool pass0 = windowScale(f.patchWidthE, f.patchHeightE, minVarA, invDev0);
+  ++xE;
+  const bool pass1 = windowScale(f.patchWidthE, f.patchHeightE, minVarA, invDev1);
+  --xE;
+  if (pass0 && pass1 && cascadeA.rowWidth() == satE.widthE) {
+    cascadeA.activityPair(reinterpret_cast<const uint32*>(satE.row(yE) + xE), invDev0, invDev1, actA[0], actA[1]);
+  } else {
+    actA[0] = activity(cascadeA, minVarA);
+    ++xE;
+    actA[1] = activity(cascadeA, minVarA);
+    --xE;
+  }
+  return 2;
+}
+
 float vpf_SatScanner::angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA,
                              float rollRangeDegA, float* actA) const {
   int32 w = patchWidthE;

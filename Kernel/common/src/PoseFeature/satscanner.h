@@ -66,6 +66,10 @@ class vpf_SatScanner : public ebs_Object {
   // The same for a compact feature prepared for a row width (the feature's
   // own evaluation when that is not the current table's).
   float activity(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA) const;
+  // The current window and, when the row has one, the next (x + 1) into
+  // actA[0] and actA[1], as activity() scores each; returns how many (1 or
+  // 2). The position stays where it was.
+  int32 activityPair(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA, float* actA) const;
   float angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA, float rollRangeDegA,
                float* actA) const;
   void patch(eim_ByteImage& patchA) const;
