@@ -48,6 +48,12 @@ CommonEffectFactory::CommonEffectFactory()
 
 PoseDetector* CommonEffectFactory::static_pose_detector() const { return static_pose_detector_; }
 
+void CommonEffectFactory::SetStream(uint64_t stream) {
+  for (PoseDetector* detector : {face_detector_, hand_pose_detector(), static_pose_detector()}) {
+    if (detector != nullptr) detector->SetStream(stream);
+  }
+}
+
 PoseDetector* CommonEffectFactory::hand_pose_detector() const { return hand_detector_; }
 
 CommonEffectFactory::~CommonEffectFactory() {

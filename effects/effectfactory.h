@@ -30,6 +30,9 @@ class EffectFactory {
   virtual std::vector<std::string> GetSupportedEffects() = 0;
   // A new effect owned by the caller, or null. The caller sets its id.
   virtual Effect* CreateEffect(const std::string& name) = 0;
+  // Tells the detectors the factory's effects share which stream's frame
+  // the next chain runs on (frame numbers count per stream).
+  virtual void SetStream(uint64_t /*stream*/) {}
 };
 
 enum EffectConfig : int32_t {
@@ -66,6 +69,7 @@ class CommonEffectFactory : public EffectFactory {
   void DestroyEffect(Effect* effect) override;
   std::vector<std::string> GetSupportedEffects() override;
   Effect* CreateEffect(const std::string& name) override;
+  void SetStream(uint64_t stream) override;
   virtual bool IsSupported(int config);
 
   // Nothing in the product sets it; the host and tests do.

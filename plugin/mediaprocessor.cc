@@ -591,6 +591,9 @@ void MediaProcessor::ProcessQueuedVideo() {
     StreamEffects* record = FindStream(StreamKey(image->ssrc, 0));
     if (record != nullptr) {
       const uint32_t n = record->frame_count++;
+      // Streams count their frames apart: the shared detectors key their
+      // per-frame results on the stream too.
+      if (factory_ != nullptr) factory_->SetStream(image->ssrc);
       for (const auto& entry : record->effects_by_index) {
         for (const std::string& handle : entry.second) {
           auto it = record->effects_by_handle.find(handle);

@@ -1,6 +1,7 @@
 #include "plugin/mediaprocessor.h"
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "base/base64.h"
 #include "effects/audioresource.h"
+#include "effects/face/posedetector.h"
 #include "effects/pngencoder.h"
 #include "effects/resourcemanager.h"
 #include "effects/testeffects.h"
@@ -236,12 +238,16 @@ TEST_F(MediaProcessorTest, TwoStreamsKeepTheirPicturesApart) {
   Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
   Run(R"({"action":"enable","dir":"tx","effect_handle":"b","video_ssrc":8})");
   int processed_a = 0, processed_b = 0;
+  // The shared detectors learn each chain's stream before it runs.
+  std::set<uint64_t> detector_streams;
   for (int i = 0; i < 40; ++i) {
     MemFrame a(10), b(200);
     processor.OnVideoFrame(7, &a);
     if (i % 3 == 0) processor.SyncWorker();
+    detector_streams.insert(factory.hand_pose_detector()->stream());
     processor.OnVideoFrame(8, &b);
     if (i % 2 == 0) processor.SyncWorker();
+    detector_streams.insert(factory.hand_pose_detector()->stream());
     ASSERT_TRUE(a.result() == 10 || a.result() == 245) << int(a.result());
     ASSERT_TRUE(b.result() == 200 || b.result() == 55) << int(b.result());
     processed_a += a.result() == 245;
@@ -249,6 +255,8 @@ TEST_F(MediaProcessorTest, TwoStreamsKeepTheirPicturesApart) {
   }
   EXPECT_GT(processed_a, 0);
   EXPECT_GT(processed_b, 0);
+  EXPECT_TRUE(detector_streams.count(7) && detector_streams.count(8));
+  EXPECT_EQ(factory.static_pose_detector()->stream(), factory.hand_pose_detector()->stream());
 }
 
 TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
