@@ -6,7 +6,9 @@ Needs the fetched face data (scripts/fetch-face-data DIR): fails, naming
 what is missing, when it is absent.
 
 - Refusals: tilted features, trees, LBP, the old file form, a feature index
-  beyond the features, a missing file; the licence read from the file.
+  beyond the features, a missing file; the licence read from the file; the
+  stored forms (a tracker module, tag 00 03 0E F0 41 00) read back to the
+  same bytes.
 - The photograph (astronaut.png, faces of 20 px eye distance and more):
   the reference finds one face; the finder finds one, overlapping it with
   IoU >= 0.6, its eyes where the eye cascade's reference finds them.
@@ -169,6 +171,10 @@ stages, atoms, inverted = (int(v) for v in out.split()[:3])
 check(code == 0 and stages == 25 and atoms == 2913, f"frontal cascade: {stages} stages, {atoms} stumps, "
       f"{inverted} on inverted atoms")
 check("Intel License Agreement" in out.split("licence\n", 1)[-1], "the cascade's licence travels with it")
+code, out, err = tool(["forms", FACE_XML])
+words = out.split()
+check(code == 0 and words[0] == "vde_TrackerModule" and words[3:6] == ["1", "1", "1"] and words[7] == "00030ef04100",
+      f"stored forms: read -> write gives the same text and binary, binary -> text too, tag bytes: {out.strip()} {err}")
 
 # ---------------------------------------------------------------- the photograph
 face_cascade = ref.Cascade(FACE_XML)

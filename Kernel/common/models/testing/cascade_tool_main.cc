@@ -8,6 +8,8 @@
 //                             (box in image pixels; no line without a face),
 //                             "next" between images; MIN MAX: eye distances
 //                             the detector's range is set to
+//   forms XML              -> "class textBytes binaryBytes same same same tag"
+//                             and the first six binary bytes in hex
 //   translate XML          -> "stages atoms inverted", the cumulative
 //                             thresholds, "licence" and the licence text;
 //                             or the refusal on stderr (exit 3)
@@ -109,6 +111,32 @@ void PrintFaces(const vlf_AdvancedDetector& detector, const eim_ByteImage& image
   }
 }
 
+// The stored forms: the library's text and binary writes of the composed
+// module; each read back writes the same bytes, and the binary read back
+// writes the same text.
+int Forms(const facemodels::TranslatedCascade& cA) {
+  const facemodels::ModelForms forms = facemodels::ModuleForms(facemodels::TranslatedFinderText(cA));
+  const facemodels::ModelForms fromText = facemodels::ModuleForms(forms.text);
+  vtk_GeneralModule module;
+  std::string binary = forms.binary;
+  module.read(binary.data(), static_cast<uint32>(binary.size()));
+  esm_OutMemStream text(esm_IO_ASCII), again(esm_IO_OLD_BINARY1);
+  module.module().write(text);
+  module.module().write(again);
+  text.sync();
+  again.sync();
+  const std::string textOfBinary(static_cast<const char*>(text.data()), static_cast<size_t>(text.size()));
+  const std::string binaryOfBinary(static_cast<const char*>(again.data()), static_cast<size_t>(again.size()));
+  std::printf("%s %zu %zu %d %d %d %s\n", module.module().classId().name, forms.text.size(), forms.binary.size(),
+              fromText.text == forms.text && fromText.binary == forms.binary, textOfBinary == forms.text,
+              binaryOfBinary == forms.binary, forms.binary.size() >= 6 ? "tag" : "short");
+  for (size_t i = 0; i < 6 && i < forms.binary.size(); ++i) {
+    std::printf("%02x", static_cast<unsigned>(static_cast<unsigned char>(forms.binary[i])));
+  }
+  std::printf("\n");
+  return 0;
+}
+
 int ToolMain(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: fa_cascade_tool windows|detect W H|translate XML\n");
@@ -122,6 +150,7 @@ int ToolMain(int argc, char** argv) {
       return Detect(c, std::atoi(argv[3]), std::atoi(argv[4]), argc == 7 ? std::strtof(argv[5], nullptr) : 0.0f,
                     argc == 7 ? std::strtof(argv[6], nullptr) : 0.0f);
     }
+    if (std::strcmp(argv[1], "forms") == 0) return Forms(c);
     if (std::strcmp(argv[1], "translate") == 0) {
       std::printf("%zu %zu %d\n", c.stages.size(), c.atoms.size(), c.invertedAtoms);
       for (float t : c.cumulativeThresholds) std::printf("%.9g\n", static_cast<double>(t));
