@@ -37,6 +37,12 @@ const int32 kReported[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45};
 const int32 kMarked[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45, 43, 44};
 // Far apart from every other marked node: the coarse pass.
 const int32 kCoarse[] = {0, 1, 9, 12, 13};
+// The nose (bridge, tip) and the lower lip stand out of the face plane, so a
+// turned face moves them furthest from where the frontal view predicts them:
+// they are drawn as 3x3 squares, which their own feature tells apart from
+// the single-pixel dots, and searched in a wider window.
+bool isSquare(int32 idA) { return idA == 9 || idA == 45; }
+int32 dotHalfSize(int32 idA) { return idA == 9 ? 1 : idA == 45 ? 2 : 0; }
 
 ets_Float3DVec masterPosition(int32 idA) {
   static const egp_SpatialGraph master = vlf_masterGraph();
@@ -65,6 +71,12 @@ epi_RFObjectFinder finder() {
       addDarkBox(votes, {eyeX - r - 1, eyeY - r - 1, eyeX + r, eyeY + r},
                  {eyeX - r - 1, eyeY + r, eyeX + r, eyeY + 3 * r + 1});
     }
+    // Each neighbour of the eye pixel is brighter: a single dot, not the
+    // nose's square.
+    for (int32 d : {-1, 1}) {
+      addDarkBox(votes, {eyeX - 1, eyeY - 1, eyeX, eyeY}, {eyeX - 1 + d, eyeY - 1, eyeX + d, eyeY});
+      addDarkBox(votes, {eyeX - 1, eyeY - 1, eyeX, eyeY}, {eyeX - 1, eyeY - 1 + d, eyeX, eyeY + d});
+    }
   }
   erf_CascadeFeature cascade;
   cascade.patchWidthE = votes.patchWidth();
@@ -81,14 +93,41 @@ epi_RFObjectFinder finder() {
   return f;
 }
 
-// One landmarker: a dark-dot feature at each node of idsA, searched within
-// rangeA pixels, placed on the master graph's frontal view at kUnit.
-template <size_t N>
-epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA) {
-  // Dark pixel at the patch centre (2, 1), a brighter one two to its right.
+// A dark square of half-size hA at the patch centre: its area is darker
+// than the same square beside it on each side, and each of its border lines
+// darker than the line just outside (so only a square of this size, centred,
+// gets every vote). Half-size 0: a dark pixel, brighter than its four
+// neighbours and than the pixel two to its right (the edge of a square gets
+// few of these votes).
+erf_DbfSet squareDot(int32 hA) {
   erf_DbfSet dot;
-  dot.patchSize(5, 2);
-  addDarkBox(dot, {1, 0, 2, 1}, {3, 0, 4, 1});
+  if (hA == 0) {
+    dot.patchSize(5, 4);
+    addDarkBox(dot, {1, 1, 2, 2}, {3, 1, 4, 2});
+    for (int32 d : {-1, 1}) {
+      addDarkBox(dot, {1, 1, 2, 2}, {1 + d, 1, 2 + d, 2});
+      addDarkBox(dot, {1, 1, 2, 2}, {1, 1 + d, 2, 2 + d});
+    }
+    return dot;
+  }
+  const int32 side = 2 * hA + 1, c = 3 * hA + 2, lo = c - hA - 1, hi = c + hA;
+  dot.patchSize(6 * hA + 4, 6 * hA + 4);
+  for (int32 d : {-side, side}) {
+    addDarkBox(dot, {lo, lo, hi, hi}, {lo + d, lo, hi + d, hi});
+    addDarkBox(dot, {lo, lo, hi, hi}, {lo, lo + d, hi, hi + d});
+  }
+  addDarkBox(dot, {lo, lo, lo + 1, hi}, {lo - 1, lo, lo, hi});
+  addDarkBox(dot, {hi - 1, lo, hi, hi}, {hi, lo, hi + 1, hi});
+  addDarkBox(dot, {lo, lo, hi, lo + 1}, {lo, lo - 1, hi, lo});
+  addDarkBox(dot, {lo, hi - 1, hi, hi}, {lo, hi, hi, hi + 1});
+  return dot;
+}
+
+// One landmarker: a dark-dot feature at each node of idsA, searched within
+// rangeA pixels (the squares within squareRangeA), placed on the master graph's
+// frontal view at kUnit.
+template <size_t N>
+epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA, float squareRangeA) {
   erf_LocalFeatureSet set;
   egp_SpatialGraph reference;
   for (int32 id : idsA) {
@@ -96,8 +135,9 @@ epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(reference.appendNode());
     node.id = id;
     node.position = ets_Float3DVec(p.x * kUnit, p.y * kUnit, 0.0f);
-    set.append(erf_localEntry(dot, ets_Float3DVec(p.x * kUnit, p.y * kUnit, 1.0f), ets_Float3DVec(rangeA, rangeA, 0),
-                              ets_Float3DVec(1, 1, 0), "dot"));
+    float range = isSquare(id) ? squareRangeA : rangeA;
+    set.append(erf_localEntry(squareDot(dotHalfSize(id)), ets_Float3DVec(p.x * kUnit, p.y * kUnit, 1.0f),
+                              ets_Float3DVec(range, range, 0), ets_Float3DVec(1, 1, 0), "dot"));
   }
   set.refGraphRef().assign(reference);
   epi_RFLandmarker marker;
@@ -105,10 +145,12 @@ epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA) {
   return marker;
 }
 
-// Coarse pass, fine pass writing the master graph as the toolkit graph,
-// then the pose from the 3-D master graph.
+// Coarse pass (the nose square searched widely), a pass over every node
+// that follows the depth of the turned face, a fine pass writing the master
+// graph as the toolkit graph, then the pose from the 3-D master graph.
 epi_ModuleList landmarkerList() {
-  epi_RFLandmarker fine = landmarker(kMarked, 3.0f);
+  const float kSquareRange = 24.0f, kMiddleRange = 8.0f;
+  epi_RFLandmarker fine = landmarker(kMarked, 3.0f, 3.0f);
   fine.sdkGraphRefE.assign(vlf_masterGraph());
   epi_PoseEst pose;
   pose.referenceGraph(ebs_ObjectFRef(vlf_masterGraph()));
@@ -121,9 +163,10 @@ epi_ModuleList landmarkerList() {
   pose.triangleArr(triangles);
 
   epi_ModuleList list;
-  static_cast<ebs_Object&>(list.insert(0, epi_classIdOf(epi_CID_RFLandmarker))) = landmarker(kCoarse, 12.0f);
-  static_cast<ebs_Object&>(list.insert(1, epi_classIdOf(epi_CID_RFLandmarker))) = fine;
-  static_cast<ebs_Object&>(list.insert(2, epi_classIdOf(epi_CID_PoseEst))) = pose;
+  static_cast<ebs_Object&>(list.insert(0, epi_classIdOf(epi_CID_RFLandmarker))) = landmarker(kCoarse, 12.0f, kSquareRange);
+  static_cast<ebs_Object&>(list.insert(1, epi_classIdOf(epi_CID_RFLandmarker))) = landmarker(kMarked, kMiddleRange, kMiddleRange);
+  static_cast<ebs_Object&>(list.insert(2, epi_classIdOf(epi_CID_RFLandmarker))) = fine;
+  static_cast<ebs_Object&>(list.insert(3, epi_classIdOf(epi_CID_PoseEst))) = pose;
   return list;
 }
 
@@ -145,7 +188,10 @@ std::vector<uint8> frame(const Face* faceA) {
   for (int32 id : kMarked) {
     ets_Float2DVec p = projected(*faceA, id);
     int32 x = static_cast<int32>(std::lround(p.x)), y = static_cast<int32>(std::lround(p.y));
-    pixels[static_cast<size_t>(y) * kWidth + x] = 0;
+    const int32 h = dotHalfSize(id);
+    for (int32 dy = -h; dy <= h; ++dy) {
+      for (int32 dx = -h; dx <= h; ++dx) pixels[static_cast<size_t>(y + dy) * kWidth + x + dx] = 0;
+    }
   }
   return pixels;
 }
@@ -157,11 +203,14 @@ class SdkRoadTest : public ::testing::Test {
 
 TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
   // Turns the hand-built dot features follow: the finder's eye votes
-  // tolerate a few degrees of roll, the coarse dot search about 12 degrees
-  // of tilt or pan (further out neighbouring dots enter its window).
+  // tolerate a few degrees of roll; with the squares told apart from the
+  // dots, tilt and pan reach 20 degrees and some 25-degree turns.
   const Face faces[] = {
       {120, 110, 0, 0, 0},   {118, 112, 10, -8, 4}, {121, 108, -8, 6, -3},
       {120, 110, 5, 5, 3},   {120, 110, 0, -12, 0}, {120, 110, 12, 0, 0},
+      {120, 110, 0, 12, 0},  {120, 110, -12, 0, 0},
+      {120, 110, 0, 20, 0},  {120, 110, 0, -20, 0}, {120, 110, 20, 0, 0}, {120, 110, -20, 0, 0},
+      {120, 110, 0, -25, 0}, {120, 110, 25, 0, 0},  {120, 110, -20, 20, 3},
   };
   for (bool text : {true, false}) {
     vtk_init();
