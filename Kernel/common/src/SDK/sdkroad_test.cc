@@ -149,7 +149,7 @@ epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA, float squareRa
 // that follows the depth of the turned face, a fine pass writing the master
 // graph as the toolkit graph, then the pose from the 3-D master graph.
 epi_ModuleList landmarkerList() {
-  const float kSquareRange = 24.0f, kMiddleRange = 8.0f;
+  const float kSquareRange = 24.0f, kMiddleRange = 10.0f;
   epi_RFLandmarker fine = landmarker(kMarked, 3.0f, 3.0f);
   fine.sdkGraphRefE.assign(vlf_masterGraph());
   epi_PoseEst pose;
@@ -204,13 +204,14 @@ class SdkRoadTest : public ::testing::Test {
 TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
   // Turns the hand-built dot features follow: the finder's eye votes
   // tolerate a few degrees of roll; with the squares told apart from the
-  // dots, tilt and pan reach 20 degrees and some 25-degree turns.
+  // dots, tilt or pan alone reach 25 degrees, turns on both axes 20.
   const Face faces[] = {
       {120, 110, 0, 0, 0},   {118, 112, 10, -8, 4}, {121, 108, -8, 6, -3},
       {120, 110, 5, 5, 3},   {120, 110, 0, -12, 0}, {120, 110, 12, 0, 0},
       {120, 110, 0, 12, 0},  {120, 110, -12, 0, 0},
       {120, 110, 0, 20, 0},  {120, 110, 0, -20, 0}, {120, 110, 20, 0, 0}, {120, 110, -20, 0, 0},
       {120, 110, 0, -25, 0}, {120, 110, 25, 0, 0},  {120, 110, -20, 20, 3},
+      {120, 110, 0, 25, 0},  {120, 110, -25, 0, 0},
   };
   for (bool text : {true, false}) {
     vtk_init();
