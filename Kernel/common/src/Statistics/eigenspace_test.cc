@@ -2,44 +2,31 @@
 // Householder reduction's exact band and its transform, the QR eigenvalues,
 // the selective and complete eigenvector variants on the cases that decide
 // between them, the drivers' sorting and ranges, and random matrices
-// against Eigen's self-adjoint solver.
+// against Eigen's self-adjoint solver (through stat_test_oracle.h).
 #include "Kernel/common/src/Statistics/eigenspace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/random.h"
-#include "Kernel/common/src/Statistics/stat_test_eigen.h"
+#include "Kernel/common/src/Statistics/stat_test_oracle.h"
 #include "Kernel/common/src/Statistics/stat_test_util.h"
 
 namespace {
 
+using stat_test::doublesOf;
 using stat_test::matOf;
+using stat_test::maxAbsDiff;
 using stat_test::randomMat;
 using stat_test::symmetricWith;
-using stat_test::toEigen;
-
-// Largest |V V^T - I| over the rows of vA.
-double orthonormalityError(const ets_FloatMat& vA) {
-  Eigen::MatrixXd v = toEigen(vA);
-  return (v * v.transpose() - Eigen::MatrixXd::Identity(v.rows(), v.rows())).cwiseAbs().maxCoeff();
-}
-
-// Largest |A v - lambda v| over the rows v of vectorsA.
-double residual(const ets_FloatMat& aA, const ebs_FloatArr& valuesA, const ets_FloatMat& vectorsA) {
-  Eigen::MatrixXd a = toEigen(aA);
-  Eigen::MatrixXd v = toEigen(vectorsA);
-  double worst = 0;
-  for (int32 r = 0; r < vectorsA.height(); ++r) {
-    Eigen::VectorXd x = v.row(r).transpose();
-    worst = std::max(worst, (a * x - valuesA[r] * x).cwiseAbs().maxCoeff());
-  }
-  return worst;
-}
+using stat_test::eigenResidual;
+using stat_test::rowOrthonormalityError;
 
 TEST(EigenspaceTest, NonZeroKeepsTheSignAndTheFloatBound) {
   const double bound = static_cast<double>(1e-20f);
@@ -134,9 +121,8 @@ TEST(EigenspaceTest, TridiagonalizeLeavesAnExactBandAndItsTransform) {
         }
       }
     }
-    EXPECT_LT(orthonormalityError(q), 1e-5);
-    Eigen::MatrixXd back = toEigen(q) * toEigen(t) * toEigen(q).transpose();
-    EXPECT_LT((back - toEigen(a)).cwiseAbs().maxCoeff(), 1e-5);
+    EXPECT_LT(rowOrthonormalityError(q), 1e-5);
+    EXPECT_LT(stat_test::similarityError(q, t, a), 1e-5);
     // Without a transform the band is the same, bit for bit.
     ets_FloatMat t2(a);
     est_tridiagonalize(t2, nullptr);
@@ -192,8 +178,8 @@ TEST(EigenspaceTest, SelectiveVariantDropsAnEigenvalueGivenTwice) {
   ebs_FloatArr found = est_tridiagonalEigenvectors(t, given, vectors);
   ASSERT_EQ(found.size(), 3);
   ASSERT_EQ(vectors.height(), 3);
-  EXPECT_LT(orthonormalityError(vectors), 1e-5);
-  EXPECT_LT(residual(t, found, vectors), 1e-4);
+  EXPECT_LT(rowOrthonormalityError(vectors), 1e-5);
+  EXPECT_LT(eigenResidual(t, found, vectors), 1e-4);
   for (int32 i = 0; i < 3; ++i) EXPECT_NEAR(found[i], values[i], 1e-4) << i;
 }
 
@@ -216,15 +202,13 @@ TEST(EigenspaceTest, CompleteVariantFillsZeroEigenvaluesByCompletion) {
   EXPECT_NEAR(found[0], 9, 1e-4);
   EXPECT_EQ(found[1], 0);
   EXPECT_EQ(found[2], 0);
-  EXPECT_LT(orthonormalityError(vectors), 1e-5);
-  EXPECT_LT(residual(t, found, vectors), 1e-4);
+  EXPECT_LT(rowOrthonormalityError(vectors), 1e-5);
+  EXPECT_LT(eigenResidual(t, found, vectors), 1e-4);
 }
 
 TEST(EigenspaceTest, SingularMatrixWithForcedZerosFillsEveryRow) {
   std::mt19937 rng(5);
-  Eigen::VectorXd spectrum(6);
-  spectrum << 8, 5, 2, 1e-9, 0, 0;
-  ets_FloatMat a = symmetricWith(rng, spectrum);
+  ets_FloatMat a = symmetricWith(rng, {8, 5, 2, 1e-9, 0, 0});
   ets_FloatMat work(a);
   ebs_FloatArr values;
   ets_FloatMat vectors;
@@ -232,8 +216,8 @@ TEST(EigenspaceTest, SingularMatrixWithForcedZerosFillsEveryRow) {
   ASSERT_EQ(values.size(), 6);
   ASSERT_EQ(vectors.height(), 6);
   for (int32 i = 3; i < 6; ++i) EXPECT_LT(values[i], 1e-5f) << i;
-  EXPECT_LT(orthonormalityError(vectors), 1e-5);
-  EXPECT_LT(residual(a, values, vectors), 1e-4);
+  EXPECT_LT(rowOrthonormalityError(vectors), 1e-5);
+  EXPECT_LT(eigenResidual(a, values, vectors), 1e-4);
   // The non-const form leaves the band.
   for (int32 r = 0; r < 6; ++r) {
     for (int32 c = r + 2; c < 6; ++c) EXPECT_EQ(work[r][c], 0.0f);
@@ -255,7 +239,7 @@ TEST(EigenspaceTest, DriversClampSortAndSelect) {
   EXPECT_FLOAT_EQ(values[0], -5);
   EXPECT_FLOAT_EQ(values[1], 3);
   EXPECT_FLOAT_EQ(values[2], 1);
-  EXPECT_LT(residual(a, values, vectors), 1e-5);
+  EXPECT_LT(eigenResidual(a, values, vectors), 1e-5);
 
   est_eigenvalues(a, values);
   ASSERT_EQ(values.size(), 3);
@@ -270,7 +254,7 @@ TEST(EigenspaceTest, DriversClampSortAndSelect) {
   EXPECT_FLOAT_EQ(values[0], 5);
   EXPECT_FLOAT_EQ(values[1], 3);
   EXPECT_FLOAT_EQ(values[2], 1);
-  EXPECT_LT(residual(five, values, vectors), 1e-5);
+  EXPECT_LT(eigenResidual(five, values, vectors), 1e-5);
   est_semiDefiniteEigenspace(five, values, vectors, 1, 2);
   ASSERT_EQ(values.size(), 2);
   EXPECT_FLOAT_EQ(values[0], 7);
@@ -288,7 +272,7 @@ TEST(EigenspaceTest, ZeroMatrixGetsAnOrthonormalBasis) {
   ASSERT_EQ(values.size(), 3);
   for (int32 i = 0; i < 3; ++i) EXPECT_EQ(values[i], 0.0f);
   ASSERT_EQ(vectors.height(), 3);
-  EXPECT_LT(orthonormalityError(vectors), 1e-5);
+  EXPECT_LT(rowOrthonormalityError(vectors), 1e-5);
 }
 
 TEST(EigenspaceTest, OneByOneAndEmptyMatrices) {
@@ -312,18 +296,18 @@ TEST(EigenspaceTest, RandomMatricesAgreeWithEigen) {
   for (int32 n : {2, 3, 4, 5, 8, 13, 24, 40}) {
     for (int32 kind = 0; kind < 4; ++kind) {
       SCOPED_TRACE(testing::Message() << "n=" << n << " kind=" << kind);
-      Eigen::VectorXd spectrum(n);
+      std::vector<double> spectrum(n);
       for (int32 i = 0; i < n; ++i) {
         double v = uniform(rng);
         if (kind == 1) v = std::fabs(v) + 0.5;           // positive definite
         if (kind == 2) v = std::fabs(v) * (i % 3 != 0);  // rank-deficient
         if (kind == 3) v = i < n / 2 ? 4.0 : v;           // repeated
-        spectrum(i) = v;
+        spectrum[i] = v;
       }
       const ets_FloatMat a = symmetricWith(rng, spectrum);
-      Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> reference(toEigen(a));
-      Eigen::VectorXd expected = reference.eigenvalues();
-      double scale = expected.cwiseAbs().maxCoeff();
+      const std::vector<double> expected = stat_test::selfAdjointEigenvalues(a);
+      double scale = 0;
+      for (double e : expected) scale = std::max(scale, std::fabs(e));
       double tolerance = 2e-5 * scale * std::sqrt(static_cast<double>(n));
 
       ebs_FloatArr values;
@@ -331,37 +315,38 @@ TEST(EigenspaceTest, RandomMatricesAgreeWithEigen) {
       est_symmetricEigenspace(a, values, vectors, 0, -1);
       ASSERT_EQ(values.size(), n);
       ASSERT_EQ(vectors.height(), n);
-      Eigen::VectorXd got = toEigen(values);
-      std::sort(got.data(), got.data() + n);
-      EXPECT_LT((got - expected).cwiseAbs().maxCoeff(), tolerance);
+      std::vector<double> got = doublesOf(values);
+      std::sort(got.begin(), got.end());
+      EXPECT_LT(maxAbsDiff(got, expected), tolerance);
       // Sorted before refinement: the refined values keep that order within
       // their accuracy.
       for (int32 i = 1; i < n; ++i) EXPECT_GE(std::fabs(values[i - 1]), std::fabs(values[i]) - tolerance);
-      EXPECT_LT(orthonormalityError(vectors), 1e-4);
-      EXPECT_LT(residual(a, values, vectors), 10 * tolerance);
+      EXPECT_LT(rowOrthonormalityError(vectors), 1e-4);
+      EXPECT_LT(eigenResidual(a, values, vectors), 10 * tolerance);
 
       // The semi-definite driver on the same vectors with the magnitudes of
       // the spectrum.
-      ets_FloatMat psd = symmetricWith(rng, spectrum.cwiseAbs());
-      Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> psdReference(toEigen(psd));
+      std::vector<double> magnitudes(spectrum);
+      for (double& m : magnitudes) m = std::fabs(m);
+      ets_FloatMat psd = symmetricWith(rng, magnitudes);
+      std::vector<double> psdExpected = stat_test::selfAdjointEigenvalues(psd);
+      for (double& e : psdExpected) e = std::max(e, 0.0);
       est_semiDefiniteEigenspace(psd, values, vectors, 0, -1, 0);
       ASSERT_EQ(values.size(), n);
       ASSERT_EQ(vectors.height(), n);
       for (int32 i = 1; i < n; ++i) EXPECT_GE(values[i - 1], values[i] - tolerance);
       EXPECT_GE(values[n - 1], 0.0f);
-      EXPECT_LT(orthonormalityError(vectors), 1e-4);
-      got = toEigen(values);
-      std::sort(got.data(), got.data() + n);
-      EXPECT_LT((got - psdReference.eigenvalues().cwiseMax(0.0)).cwiseAbs().maxCoeff(), tolerance);
+      EXPECT_LT(rowOrthonormalityError(vectors), 1e-4);
+      got = doublesOf(values);
+      std::sort(got.begin(), got.end());
+      EXPECT_LT(maxAbsDiff(got, psdExpected), tolerance);
     }
   }
 }
 
 TEST(EigenspaceTest, ResultsRepeatBitForBit) {
   std::mt19937 rng(3);
-  Eigen::VectorXd spectrum(7);
-  spectrum << 6, 6, 3, 1, 0, 0, -2;
-  const ets_FloatMat a = symmetricWith(rng, spectrum);
+  const ets_FloatMat a = symmetricWith(rng, {6, 6, 3, 1, 0, 0, -2});
   ebs_FloatArr v1, v2;
   ets_FloatMat e1, e2;
   est_symmetricEigenspace(a, v1, e1, 0, -1);

@@ -1,37 +1,34 @@
 // The singular value decomposition and what is built on it: exact small
 // cases, rank deficiency and under-determined systems, the size errors with
 // their texts, the pseudo-inverse, the LU decomposition, and random
-// matrices against Eigen's SVD and complete orthogonal decomposition.
+// matrices against Eigen's SVD and complete orthogonal decomposition (through
+// stat_test_oracle.h).
 #include "Kernel/common/src/Statistics/leastsquares.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
-#include "Kernel/common/src/Statistics/stat_test_eigen.h"
+#include "Kernel/common/src/Statistics/stat_test_oracle.h"
 #include "Kernel/common/src/Statistics/stat_test_util.h"
 
 namespace {
 
 using fa_test::errorOf;
-using stat_test::fromEigen;
+using stat_test::doublesOf;
 using stat_test::matOf;
+using stat_test::maxAbsDiff;
+using stat_test::minimumNormSolution;
 using stat_test::randomMat;
-using stat_test::toEigen;
+using stat_test::reconstructionError;
 using stat_test::vecOf;
 
 const char kSolutionError[] =
     "ert_Error ets_FloatVec est_solution( const ets_FloatVec& bA, const ets_FloatMat& uA,const ebs_FloatArr& dA, "
     "const ets_FloatMat& vA, float toleranceA ):\n";
-
-// U diag(d) V^T - A, largest magnitude.
-double reconstructionError(const ets_FloatMat& aA, const ets_FloatMat& uA, const ebs_FloatArr& dA,
-                           const ets_FloatMat& vA) {
-  Eigen::MatrixXd rebuilt = toEigen(uA) * toEigen(dA).asDiagonal() * toEigen(vA).transpose();
-  return (rebuilt - toEigen(aA)).cwiseAbs().maxCoeff();
-}
 
 TEST(LeastSquaresTest, IdentitySolvesExactly) {
   ets_FloatVec x = est_solution(vecOf({1, 2}), matOf({{1, 0}, {0, 1}}), 1e-6f);
@@ -61,9 +58,7 @@ TEST(LeastSquaresTest, ZeroColumnHasNoComponentAndNoDivision) {
   ASSERT_EQ(x.size(), 3);
   EXPECT_TRUE(std::isfinite(x[0]) && std::isfinite(x[2]));
   EXPECT_NEAR(x[1], 0.0f, 1e-6);
-  Eigen::MatrixXd e = toEigen(a);
-  Eigen::VectorXd expected = e.completeOrthogonalDecomposition().solve(toEigen(b));
-  EXPECT_LT((toEigen(x) - expected).cwiseAbs().maxCoeff(), 1e-5);
+  EXPECT_LT(maxAbsDiff(doublesOf(x), minimumNormSolution(a, b)), 1e-5);
 }
 
 TEST(LeastSquaresTest, FewerRowsThanColumnsGivesTheMinimumNormSolution) {
@@ -77,8 +72,7 @@ TEST(LeastSquaresTest, FewerRowsThanColumnsGivesTheMinimumNormSolution) {
   EXPECT_LT(reconstructionError(a, u, d, v), 1e-5);
   ets_FloatVec b = vecOf({5, -1});
   ets_FloatVec x = est_solution(b, a, 1e-6f);
-  Eigen::VectorXd expected = toEigen(a).completeOrthogonalDecomposition().solve(toEigen(b));
-  EXPECT_LT((toEigen(x) - expected).cwiseAbs().maxCoeff(), 1e-5);
+  EXPECT_LT(maxAbsDiff(doublesOf(x), minimumNormSolution(a, b)), 1e-5);
 }
 
 TEST(LeastSquaresTest, SizeErrorsComeBeforeAnyArithmetic) {
@@ -106,14 +100,13 @@ TEST(LeastSquaresTest, PseudoInverseTransposesTheShape) {
   est_pseudoInverse(p, 1e-6f);
   ASSERT_EQ(p.height(), 2);
   ASSERT_EQ(p.width(), 3);
-  Eigen::MatrixXd expected = toEigen(a).completeOrthogonalDecomposition().pseudoInverse();
-  EXPECT_LT((toEigen(p) - expected).cwiseAbs().maxCoeff(), 1e-4);
+  EXPECT_LT(stat_test::pseudoInverseError(a, p), 1e-4);
   // A tolerance above 1 keeps no singular value.
   ets_FloatMat z(a);
   est_pseudoInverse(z, 1.5f);
   ASSERT_EQ(z.height(), 2);
   ASSERT_EQ(z.width(), 3);
-  EXPECT_EQ(toEigen(z).cwiseAbs().maxCoeff(), 0.0);
+  EXPECT_EQ(stat_test::maxAbs(z), 0.0);
 }
 
 TEST(LeastSquaresTest, ZeroMatrixKeepsOrthonormalRightVectors) {
@@ -123,8 +116,7 @@ TEST(LeastSquaresTest, ZeroMatrixKeepsOrthonormalRightVectors) {
   est_svd(a, u, d, v);
   ASSERT_EQ(d.size(), 3);
   for (int32 i = 0; i < 3; ++i) EXPECT_EQ(d[i], 0.0f);
-  Eigen::MatrixXd vv = toEigen(v);
-  EXPECT_LT((vv.transpose() * vv - Eigen::MatrixXd::Identity(3, 3)).cwiseAbs().maxCoeff(), 1e-5);
+  EXPECT_LT(stat_test::columnOrthonormalityError(v), 1e-5);
   ets_FloatVec x = est_solution(vecOf({1, 2}), u, d, v, 0.0f);
   ASSERT_EQ(x.size(), 3);
   for (int32 i = 0; i < 3; ++i) EXPECT_EQ(x[i], 0.0f);
@@ -186,18 +178,12 @@ TEST(LeastSquaresTest, LuRebuildsThePermutedMatrix) {
       ets_FloatMat lu(a);
       ebs_IntArr perm;
       est_luDecomposition(lu, lu, perm);  // in place
-      Eigen::MatrixXd l = Eigen::MatrixXd::Identity(n, n);
-      Eigen::MatrixXd up = Eigen::MatrixXd::Zero(n, n);
+      const std::vector<double> rowErrors = stat_test::luRowErrors(lu, perm, a);
       for (int32 r = 0; r < n; ++r) {
-        for (int32 c = 0; c < n; ++c) (c < r ? l(r, c) : up(r, c)) = lu[r][c];
-      }
-      Eigen::MatrixXd product = l * up;
-      Eigen::MatrixXd original = toEigen(a);
-      for (int32 r = 0; r < n; ++r) {
-        EXPECT_LT((product.row(r) - original.row(perm[r])).cwiseAbs().maxCoeff(), 1e-5) << r;
+        EXPECT_LT(rowErrors[r], 1e-5) << r;
       }
       if (!singular) {
-        EXPECT_LE(l.cwiseAbs().maxCoeff(), 1.0);
+        EXPECT_LE(stat_test::luLowerMaxAbs(lu), 1.0);
       }
     }
   }
@@ -222,28 +208,27 @@ TEST(LeastSquaresTest, RandomMatricesAgreeWithEigen) {
     ASSERT_EQ(u.width(), s.cols);
     ASSERT_EQ(v.height(), s.cols);
     ASSERT_EQ(v.width(), s.cols);
-    Eigen::JacobiSVD<Eigen::MatrixXd> reference(toEigen(a));
-    Eigen::VectorXd expected = Eigen::VectorXd::Zero(s.cols);
-    expected.head(reference.singularValues().size()) = reference.singularValues();
-    double top = expected(0);
+    std::vector<double> expected = stat_test::singularValues(a);
+    expected.resize(s.cols, 0.0);
+    double top = expected[0];
     for (int32 i = 0; i < s.cols; ++i) {
       // Through A^T A in float: the error of a value is about eps * top^2 / value.
-      EXPECT_NEAR(d[i], expected(i), 2e-3 * top) << i;
+      EXPECT_NEAR(d[i], expected[i], 2e-3 * top) << i;
       if (i > 0) {
         EXPECT_GE(d[i - 1], d[i]);
       }
     }
-    Eigen::MatrixXd vv = toEigen(v);
-    EXPECT_LT((vv.transpose() * vv - Eigen::MatrixXd::Identity(s.cols, s.cols)).cwiseAbs().maxCoeff(), 1e-4);
+    EXPECT_LT(stat_test::columnOrthonormalityError(v), 1e-4);
     EXPECT_LT(reconstructionError(a, u, d, v), 1e-3 * top);
 
     if (s.rows >= s.cols) {
-      Eigen::VectorXd b = Eigen::VectorXd::Random(s.rows);
-      ets_FloatVec bf = fromEigen(b).column(0);
+      ets_FloatVec bf = stat_test::randomFloatVec(s.rows);
       ets_FloatVec x = est_solution(bf, a, 1e-5f);
-      Eigen::VectorXd expectedX = toEigen(a).completeOrthogonalDecomposition().solve(toEigen(bf));
-      double cond = top / expected(s.cols - 1);
-      EXPECT_LT((toEigen(x) - expectedX).norm(), 1e-5 * cond * cond * (1 + expectedX.norm())) << cond;
+      const std::vector<double> expectedX = minimumNormSolution(a, bf);
+      std::vector<double> difference = doublesOf(x);
+      for (size_t i = 0; i < difference.size(); ++i) difference[i] -= expectedX[i];
+      double cond = top / expected[s.cols - 1];
+      EXPECT_LT(stat_test::norm(difference), 1e-5 * cond * cond * (1 + stat_test::norm(expectedX))) << cond;
     }
   }
 }
