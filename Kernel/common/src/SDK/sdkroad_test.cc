@@ -204,7 +204,7 @@ class SdkRoadTest : public ::testing::Test {
 TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
   // Turns the hand-built dot features follow: the finder's eye votes
   // tolerate a few degrees of roll; with the squares told apart from the
-  // dots, tilt or pan alone reach 25 degrees, turns on both axes 20.
+  // dots, tilt or pan alone reach 25 degrees, turns on both axes 15 to 20.
   const Face faces[] = {
       {120, 110, 0, 0, 0},   {118, 112, 10, -8, 4}, {121, 108, -8, 6, -3},
       {120, 110, 5, 5, 3},   {120, 110, 0, -12, 0}, {120, 110, 12, 0, 0},
@@ -212,6 +212,8 @@ TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
       {120, 110, 0, 20, 0},  {120, 110, 0, -20, 0}, {120, 110, 20, 0, 0}, {120, 110, -20, 0, 0},
       {120, 110, 0, -25, 0}, {120, 110, 25, 0, 0},  {120, 110, -20, 20, 3},
       {120, 110, 0, 25, 0},  {120, 110, -25, 0, 0},
+      {120, 110, 15, 15, 0}, {120, 110, 15, -15, 0}, {120, 110, -15, 15, 0}, {120, 110, -15, -15, 0},
+      {120, 110, 20, 10, 0}, {120, 110, -20, 20, 5},
   };
   for (bool text : {true, false}) {
     vtk_init();
