@@ -242,12 +242,17 @@ TEST_F(MediaProcessorTest, TwoStreamsKeepTheirPicturesApart) {
   std::set<uint64_t> detector_streams;
   for (int i = 0; i < 40; ++i) {
     MemFrame a(10), b(200);
+    // The detectors are the worker's: looked at only while it is idle.
     processor.OnVideoFrame(7, &a);
-    if (i % 3 == 0) processor.SyncWorker();
-    detector_streams.insert(factory.hand_pose_detector()->stream());
+    if (i % 3 == 0) {
+      processor.SyncWorker();
+      detector_streams.insert(factory.hand_pose_detector()->stream());
+    }
     processor.OnVideoFrame(8, &b);
-    if (i % 2 == 0) processor.SyncWorker();
-    detector_streams.insert(factory.hand_pose_detector()->stream());
+    if (i % 2 == 0) {
+      processor.SyncWorker();
+      detector_streams.insert(factory.hand_pose_detector()->stream());
+    }
     ASSERT_TRUE(a.result() == 10 || a.result() == 245) << int(a.result());
     ASSERT_TRUE(b.result() == 200 || b.result() == 55) << int(b.result());
     processed_a += a.result() == 245;
@@ -255,6 +260,7 @@ TEST_F(MediaProcessorTest, TwoStreamsKeepTheirPicturesApart) {
   }
   EXPECT_GT(processed_a, 0);
   EXPECT_GT(processed_b, 0);
+  processor.SyncWorker();
   EXPECT_TRUE(detector_streams.count(7) && detector_streams.count(8));
   EXPECT_EQ(factory.static_pose_detector()->stream(), factory.hand_pose_detector()->stream());
 }
