@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/facescene.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
 #include "host/y4mfile.h"
@@ -40,7 +41,7 @@ constexpr int64_t kDefaultGenFps = 30;
 struct GenSpec {
   int32_t width = 0, height = 0, format = 0, pad = 0;
   int64_t frames = -1, fps = kDefaultGenFps, open_result = PP_OK, fail_at = -1, fail_result = PP_ERROR_FAILED;
-  bool person = false;  // scene=person: the walking-person clip
+  SceneSpec scene;  // scene=person|face|hand, seed=N, light=N
 };
 
 // "WxH;key=value;..." -> spec; false on anything it does not know.
@@ -62,11 +63,10 @@ bool ParseGen(const std::string& rest, GenSpec* spec) {
   spec->width = static_cast<int32_t>(w);
   spec->height = static_cast<int32_t>(h);
   for (size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i] == "scene=person") {
-      spec->person = true;
+    size_t eq = parts[i].find('=');
+    if (eq != std::string::npos && ParseSceneKey(parts[i].substr(0, eq), parts[i].substr(eq + 1), &spec->scene)) {
       continue;
     }
-    size_t eq = parts[i].find('=');
     int64_t v = 0;
     if (eq == std::string::npos || !ParseInt(parts[i].substr(eq + 1), &v)) return false;
     std::string key = parts[i].substr(0, eq);
@@ -93,6 +93,7 @@ class HostSource : public pp::VideoSourceBackend {
     if (SplitUrl(url, &scheme, &rest)) {
       if (scheme == "gen" && ParseGen(rest, &gen_)) {
         kind_ = kGen;
+        scene_ = MakeSceneClip(gen_.scene, gen_.width, gen_.height);
         result = static_cast<int32_t>(gen_.open_result);
       } else if (scheme == "y4m" && host_->ResolvePath(rest, &path) && y4m_.Open(path)) {
         kind_ = kY4m;
@@ -130,11 +131,12 @@ class HostSource : public pp::VideoSourceBackend {
       return PP_OK_COMPLETIONPENDING;
     }
     if (gen_.frames >= 0 && index >= gen_.frames) return PP_OK_COMPLETIONPENDING;  // clip over
-    *cc.output() = MakePlatformFrame(
-        gen_.person ? PersonSceneFrame(gen_.width, gen_.height, static_cast<uint32_t>(index))
-                    : GeneratedFrame(gen_.width, gen_.height, static_cast<uint32_t>(index)),
-        gen_.format,
-        gen_.pad);
+    const uint32_t n = static_cast<uint32_t>(index);
+    *cc.output() = MakePlatformFrame(scene_ ? scene_->Frame(n)
+                                     : gen_.scene.kind == SceneSpec::kPerson
+                                         ? PersonSceneFrame(gen_.width, gen_.height, n)
+                                         : GeneratedFrame(gen_.width, gen_.height, n),
+                                     gen_.format, gen_.pad);
     host_->loop().Post([cc] { cc.Run(PP_OK); }, gen_.fps > 0 ? 1000 / gen_.fps : 0);
     return PP_OK_COMPLETIONPENDING;
   }
@@ -147,6 +149,7 @@ class HostSource : public pp::VideoSourceBackend {
   Kind kind_ = kNone;
   bool open_ = false;
   GenSpec gen_;
+  std::unique_ptr<SceneClip> scene_;  // face and hand scenes
   MemSource* mem_ = nullptr;
   Y4mReader y4m_;
   int64_t next_ = 0;

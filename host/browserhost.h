@@ -6,6 +6,7 @@
 //
 // Video sources by URL:
 //   gen:WxH (each at most 2048)[;frames=N][;fps=F][;format=0|1][;open=CODE][;fail_at=K][;fail=CODE][;pad=B]
+//     [;scene=person|face|hand][;seed=N][;light=N] (host/personscene.h, host/facescene.h)
 //     a generated clip, paced at fps frames per second (default 30; 0: as
 //     fast as the loop runs); open=CODE makes Open complete with CODE; fail_at=K
 //     makes request K (from 0) complete with fail (default PP_ERROR_FAILED);

@@ -24,6 +24,7 @@
 #include "base/timeutils.h"
 #include "host/browserhost.h"
 #include "host/contactsheet.h"
+#include "host/facescene.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
 #include "host/scenedetector.h"
@@ -84,18 +85,23 @@ constexpr int64_t kDefaultGenFrames = 150;
 
 const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...']\n"
-    "         [--in FILE.y4m|gen:WxH[;scene=person]|none]\n"
+    "         [--in FILE.y4m|gen:WxH[;scene=person|face|hand][;seed=N][;light=N]|none]\n"
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
     "         [--frames N] [--fast] [--quiet] [--log FILE] [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
-    "         [--capability] [--detector scene] [--clock frames]\n"
+    "         [--capability] [--detector scene] [--clock frames] [--truth FILE]\n"
+    "         [--each-frame JSON] [--face-models embedded|none]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
     "            '=' and its properties as a JSON object (default: sepia)\n"
     "--in        a YUV4MPEG2 (4:2:0) clip, gen:WxH for the generated clip, or none\n"
     "            (default gen:640x360, 150 frames); gen:WxH;scene=person is a static\n"
-    "            textured scene with a person walking across it and back\n"
+    "            textured scene with a person walking across it and back;\n"
+    "            scene=face a face over clutter that moves, turns and rolls, is gone\n"
+    "            for frames 60-109 of every 150 and returns; scene=hand an open hand\n"
+    "            (right, then left) moving across clutter; seed=N picks the clutter\n"
+    "            and the path, light=N scales the levels (percent)\n"
     "--out       the result as a YUV4MPEG2 clip\n"
     "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
@@ -117,6 +123,13 @@ const char kRunUsage[] =
     "            the head of gen:...;scene=person (offers \"replace_background\")\n"
     "--clock frames  the module's clock moves 33 ms with each frame fed, so\n"
     "            time-outs do not depend on how fast the chain runs\n"
+    "--truth     the face or hand scene's truth, one JSON line per output frame\n"
+    "            (landmarks, eye distance, scale, angles and head box; hand boxes)\n"
+    "--each-frame JSON  after each input frame has run through the chain, these\n"
+    "            properties go to every effect (\"modify\"), so a report such as\n"
+    "            {\"get_face_data\":true} describes that frame\n"
+    "--face-models none  the face detector reads its models from files along\n"
+    "            ORN_PATH instead of the embedded ones\n"
     "Prints a progress line, the module's log lines (standard error) and a summary;\n"
     "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
     "initialise, 2 on a usage error, bad properties or an effect the module does\n"
@@ -342,17 +355,25 @@ class Input {
   bool Open(const std::string& spec, int64_t limit, std::ostream* err) {
     std::string text = spec.empty() ? "gen:640x360" : spec;
     if (text.rfind("gen:", 0) == 0) {
-      std::string size = text.substr(4);
-      const std::string kPerson = ";scene=person";
-      if (size.size() > kPerson.size() &&
-          size.compare(size.size() - kPerson.size(), kPerson.size(), kPerson) == 0) {
-        person_ = true;
-        size.resize(size.size() - kPerson.size());
+      // gen:WxH[;scene=person|face|hand][;seed=N][;light=N]
+      std::vector<std::string> parts;
+      size_t start = 4;
+      for (;;) {
+        const size_t semi = text.find(';', start);
+        parts.push_back(text.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+        if (semi == std::string::npos) break;
+        start = semi + 1;
       }
-      if (!ParseSize(size, &width_, &height_)) {
-        *err << "bad generated clip size: " << text << "\n";
+      bool ok = ParseSize(parts[0], &width_, &height_);
+      for (size_t i = 1; ok && i < parts.size(); ++i) {
+        const size_t eq = parts[i].find('=');
+        ok = eq != std::string::npos && ParseSceneKey(parts[i].substr(0, eq), parts[i].substr(eq + 1), &scene_);
+      }
+      if (!ok) {
+        *err << "bad generated clip: " << text << "\n";
         return false;
       }
+      clip_ = MakeSceneClip(scene_, width_, height_);
       generated_ = true;
       limit_ = limit >= 0 ? limit : kDefaultGenFrames;
       return true;
@@ -366,9 +387,12 @@ class Input {
   }
   bool Next(HostFrame* frame) {
     if (limit_ >= 0 && index_ >= limit_) return false;
-    if (generated_) {
-      *frame = person_ ? PersonSceneFrame(width_, height_, static_cast<uint32_t>(index_))
-                       : DemoFrame(width_, height_, static_cast<uint32_t>(index_));
+    const uint32_t n = static_cast<uint32_t>(index_);
+    if (clip_) {
+      *frame = clip_->Frame(n);
+    } else if (generated_) {
+      *frame = scene_.kind == SceneSpec::kPerson ? PersonSceneFrame(width_, height_, n)
+                                                 : DemoFrame(width_, height_, n);
     } else if (!reader_.Next(frame)) {
       return false;
     }
@@ -376,11 +400,14 @@ class Input {
     return true;
   }
   int64_t limit() const { return limit_; }
+  // The face or hand scene, whose frames come with their truth; else null.
+  const SceneClip* clip() const { return clip_.get(); }
 
  private:
   Y4mReader reader_;
   bool generated_ = false;
-  bool person_ = false;
+  SceneSpec scene_;
+  std::unique_ptr<SceneClip> clip_;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int64_t index_ = 0;
@@ -480,6 +507,18 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       return 2;
     }
   }
+  std::ofstream truth_file;
+  if (!options.truth.empty()) {
+    if (input.clip() == nullptr) {
+      *err << "--truth needs a generated face or hand scene (gen:WxH;scene=face or scene=hand)\n";
+      return 2;
+    }
+    truth_file.open(options.truth, std::ios::trunc);
+    if (!truth_file) {
+      *err << "cannot write the truth file " << options.truth << "\n";
+      return 2;
+    }
+  }
   if (options.seeded) base::SeedRandomGenerator(options.seed);
 
   // Declared before the browser: the module uses them until it stops.
@@ -498,6 +537,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   if (options.capability) instance->effect_factory()->SetCapabilityFlag(true);
   if (options.detector == "scene") instance->effect_factory()->SetFaceDetector(&scene_detector);
+  if (!options.embedded_face_models) instance->UseFaceModelFiles();
   if (options.prepare_module) options.prepare_module(instance);
   StatusListener listener;
   listener.on_effect_notification = [&](const Json::Value& message) {
@@ -705,6 +745,21 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       status = 2;
       break;
     }
+    // The worker is idle and has just run the chain over the frame fed: an
+    // effect's report now describes that input frame.
+    if (!flushing && options.each_frame.isObject()) {
+      for (size_t i = 0; i < options.effects.size(); ++i) {
+        Json::Value message(Json::objectValue);
+        message["message_type"] = "effect";
+        message["action"] = "modify";
+        message["effect_handle"] = "e" + std::to_string(i);
+        message["id"] = options.effects[i].name;
+        message["properties"] = options.each_frame;
+        message["video_ssrc"] = kSsrc;
+        message["dir"] = "tx";
+        send(message);
+      }
+    }
     // With an active chain the frame put now carries the previous input's result.
     const bool emits = chain_active ? have_previous : true;
     if (emits) {
@@ -728,6 +783,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
           sheet->Add(in, put);
         }
       }
+      if (truth_file.is_open()) truth_file << input.clip()->TruthLine(static_cast<uint32_t>(n)) << "\n";
       if (on_frame != nullptr) on_frame(context, n, in, put);
       if (progress != nullptr && !options.quiet && (n % 10 == 0)) {
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -816,6 +872,18 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       std::string clock;
       ok = value(&clock) && clock == "frames";
       options.frame_clock = ok;
+    } else if (arg == "--each-frame") {
+      std::string text;
+      std::vector<EffectSpec> parsed;
+      std::string ignored;
+      ok = value(&text) && ParseEffectList("x=" + text, &parsed, &ignored) && parsed.size() == 1;
+      if (ok) options.each_frame = parsed[0].properties;
+    } else if (arg == "--truth") {
+      ok = value(&options.truth);
+    } else if (arg == "--face-models") {
+      std::string models;
+      ok = value(&models) && (models == "embedded" || models == "none");
+      options.embedded_face_models = models != "none";
     } else if (arg == "--capability") {
       options.capability = true;
     } else if (arg == "--fast") {

@@ -54,6 +54,11 @@ struct RunOptions {
   // The module's clock (base::Time) steps with the frames: 33 ms a frame fed,
   // from 1000 ms, so time-outs come out the same on every run.
   bool frame_clock = false;
+  // Sent to every effect of the chain ("modify") after each input frame ran.
+  Json::Value each_frame;
+  std::string truth;  // the generated scene's truth, a JSON line per output frame; empty = none
+  // False: the face detector reads its models along ORN_PATH (--face-models none).
+  bool embedded_face_models = true;
   // Each effect notification (on the thread that raised it).
   std::function<void(const Json::Value&)> on_notification;
   // Runs once the module has started, before the job sends it anything

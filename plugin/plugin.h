@@ -58,6 +58,9 @@ class EffectsPluginInstance : public pp::Instance {
   MediaProcessor* media_processor() { return &media_processor_; }
   CommonEffectFactory* effect_factory() { return &effect_factory_; }
   size_t stream_count() const { return streams_.size(); }
+  // Before the first detection: the face detector reads its models from
+  // files along ORN_PATH instead of the embedded ones.
+  void UseFaceModelFiles() { (void)face_detector_.SetModels(nullptr, 0, nullptr, 0); }
 
  private:
   base::Thread* main_thread_ = nullptr;
