@@ -1,15 +1,42 @@
 #include "effects/handengine/hogextractor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "base/logging.h"
+#include "effects/handengine/hogextractor_internal.h"
 #include "effects/handengine/hogfeatures.h"
 #include "effects/handengine/multiscalehogextractor.h"
 #include "effects/handengine/pixelhelpers.h"
+#include "yuv/cpu_id.h"
 
 namespace effects {
+namespace {
+
+// Zero cells around the padded map: a template starts at most one cell
+// before the map (x, y >= 0) and the engine's scans reach a few cells past
+// its end; anything farther takes the tested path.
+constexpr int32_t kPadBefore = 1;
+constexpr int32_t kPadAfter = 8;
+// Floats after the padded map that a four-window group may read.
+constexpr size_t kPaddedSlack = 4;
+
+void ScoreColumn(const float* origin, const size_t* offsets, const float* weights, size_t n,
+                 float bias, int count, float* out) {
+  if (yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0) {
+    ScoreColumn_SSE2(origin, offsets, weights, n, bias, count, out);
+    return;
+  }
+  for (int c = 0; c < count; ++c) {
+    float sum = bias;
+    for (size_t j = 0; j < n; ++j) sum += origin[offsets[j] + c] * weights[j];
+    out[c] = sum;
+  }
+}
+
+}  // namespace
 
 HogImage::HogImage(const HogImage& other)
     : rows(other.rows), cols(other.cols), channels(other.channels), data(other.data) {}
@@ -72,6 +99,27 @@ SoftHogExtractor::SoftHogExtractor(const HogExtractorParams& params)
 void SoftHogExtractor::ClearMap() {
   H_ = W_ = 0;
   features_.clear();
+  Pad();
+}
+
+void SoftHogExtractor::Pad() {
+  if (W_ <= 0 || H_ <= 0 || C_ <= 0) {
+    padded_rows_ = padded_cols_ = 0;
+    padded_.clear();
+    return;
+  }
+  padded_rows_ = H_ + kPadBefore + kPadAfter;
+  padded_cols_ = W_ + kPadBefore + kPadAfter;
+  const size_t rows = static_cast<size_t>(padded_rows_);
+  const size_t plane = static_cast<size_t>(padded_cols_) * rows;
+  padded_.assign(static_cast<size_t>(C_) * plane + kPaddedSlack, 0.0f);
+  for (int32_t k = 0; k < C_; ++k) {
+    for (int32_t cx = 0; cx < W_; ++cx) {
+      const float* from = features_.data() + (static_cast<size_t>(k) * W_ + cx) * H_;
+      float* to = padded_.data() + k * plane + (cx + kPadBefore) * rows + kPadBefore;
+      std::copy(from, from + H_, to);
+    }
+  }
 }
 
 bool SoftHogExtractor::SetImage(const HogImage* image) {
@@ -89,7 +137,8 @@ bool SoftHogExtractor::SetImage(const HogImage* image) {
   if (image->transposed) {
     ComputeHogFeatures(image->cols, image->rows, 4, image->data, cell_size_, orientation_bins_,
                        dims, &features_);
-  } else {
+  } else if (!ComputeHogFeaturesOfImage(image->cols, image->rows, image->data, cell_size_,
+                                        orientation_bins_, dims, &features_)) {
     const size_t bytes = static_cast<size_t>(image->rows) * static_cast<size_t>(image->cols) * 4;
     uint8_t* work = static_cast<uint8_t*>(std::malloc(bytes));
     if (work == nullptr) {
@@ -106,6 +155,7 @@ bool SoftHogExtractor::SetImage(const HogImage* image) {
   H_ = dims[0];
   W_ = dims[1];
   C_ = dims[2];
+  Pad();
   return true;
 }
 
@@ -135,43 +185,53 @@ std::unique_ptr<HogClassifier> SoftHogExtractor::AddClassifier(const std::vector
     for (int32_t i = 0; i < nx; ++i) {
       for (int32_t j = 0; j < ny; ++j) {
         const float v = weights[(static_cast<size_t>(k) * nx + i) * ny + j];
-        if (std::fabs(v) > 0.000001f) classifier->weights.push_back({j, i, k, v});
+        if (std::fabs(v) > 0.000001f) {
+          classifier->weights.push_back({j, i, k, v});
+          classifier->values.push_back(v);
+        }
       }
     }
   }
   return classifier;
 }
 
-bool SoftHogExtractor::Inside(const SoftHogClassifier& classifier, int32_t cx0,
-                              int32_t cy0) const {
-  return cx0 >= 0 && cy0 >= 0 && cx0 + classifier.nx <= W_ && cy0 + classifier.ny <= H_ &&
-         4 * orientation_bins_ <= C_;
+bool SoftHogExtractor::OnPadded(const SoftHogClassifier& classifier, int32_t cx0, int32_t cy0,
+                                int32_t cy0_last) const {
+  // A sum that starts at -0 would turn +0 on a padding cell where the
+  // tested path adds nothing: such a classifier keeps the tested path.
+  if (classifier.bias == 0.0f && std::signbit(classifier.bias)) return false;
+  return padded_rows_ > 0 && 4 * orientation_bins_ <= C_ && cx0 >= -kPadBefore &&
+         cy0 >= -kPadBefore && cx0 <= W_ + kPadAfter - classifier.nx &&
+         cy0_last <= H_ + kPadAfter - classifier.ny;
+}
+
+const float* SoftHogExtractor::PaddedOrigin(int32_t cx0, int32_t cy0) const {
+  return padded_.data() + static_cast<size_t>(cx0 + kPadBefore) * padded_rows_ +
+         static_cast<size_t>(cy0 + kPadBefore);
 }
 
 void SoftHogExtractor::RefreshOffsets(const SoftHogClassifier& classifier) const {
-  if (classifier.offsets_rows == H_ && classifier.offsets_cols == W_) return;
-  const size_t plane = static_cast<size_t>(W_) * H_;
+  if (classifier.offsets_rows == padded_rows_ && classifier.offsets_cols == padded_cols_) return;
+  const size_t rows = static_cast<size_t>(padded_rows_);
+  const size_t plane = static_cast<size_t>(padded_cols_) * rows;
   classifier.offsets.clear();
   for (const HogWeight& e : classifier.weights) {
-    classifier.offsets.push_back(e.k * plane + static_cast<size_t>(e.dx) * H_ + e.dy);
+    classifier.offsets.push_back(e.k * plane + static_cast<size_t>(e.dx) * rows + e.dy);
   }
-  classifier.offsets_rows = H_;
-  classifier.offsets_cols = W_;
+  classifier.offsets_rows = padded_rows_;
+  classifier.offsets_cols = padded_cols_;
 }
 
 float SoftHogExtractor::Score(const SoftHogClassifier& classifier, int32_t cx0,
                               int32_t cy0) const {
-  float score = classifier.bias;
-  if (Inside(classifier, cx0, cy0)) {
-    // The whole template lies on the map: no entry needs its test.
+  if (OnPadded(classifier, cx0, cy0, cy0)) {
     RefreshOffsets(classifier);
-    const float* origin = features_.data() + static_cast<size_t>(cx0) * H_ + cy0;
-    const size_t n = classifier.weights.size();
-    for (size_t i = 0; i < n; ++i) {
-      score += origin[classifier.offsets[i]] * classifier.weights[i].weight;
-    }
+    float score = 0.0f;
+    ScoreColumn(PaddedOrigin(cx0, cy0), classifier.offsets.data(), classifier.values.data(),
+                classifier.values.size(), classifier.bias, 1, &score);
     return score;
   }
+  float score = classifier.bias;
   const size_t plane = static_cast<size_t>(W_) * H_;
   for (const HogWeight& e : classifier.weights) {
     const int32_t cx = cx0 + e.dx;
@@ -189,46 +249,25 @@ void SoftHogExtractor::ScoreWindows(const HogClassifier* classifier, int32_t x,
     HogExtractor::ScoreWindows(classifier, x, ys, n, scores);
     return;
   }
+  if (n <= 0) return;
   const int32_t cx0 = x / cell_size_ - 1;
-  // Windows partly off the map take the tested path one by one; the others
-  // go four at a time (a short last group repeats its last window).
-  int inside[4];
-  int count = 0;
-  auto flush = [&]() {
-    if (count == 0) return;
-    for (int k = count; k < 4; ++k) inside[k] = inside[count - 1];
-    RefreshOffsets(*soft);
-    const float* base = features_.data() + static_cast<size_t>(cx0) * H_;
-    const float* o0 = base + (ys[inside[0]] / cell_size_ - 1);
-    const float* o1 = base + (ys[inside[1]] / cell_size_ - 1);
-    const float* o2 = base + (ys[inside[2]] / cell_size_ - 1);
-    const float* o3 = base + (ys[inside[3]] / cell_size_ - 1);
-    // Four independent sums, each in list order: the same bits as one at a
-    // time, with the additions overlapping.
-    float s0 = soft->bias, s1 = soft->bias, s2 = soft->bias, s3 = soft->bias;
-    const size_t weights = soft->weights.size();
-    for (size_t j = 0; j < weights; ++j) {
-      const size_t off = soft->offsets[j];
-      const float w = soft->weights[j].weight;
-      s0 += o0[off] * w;
-      s1 += o1[off] * w;
-      s2 += o2[off] * w;
-      s3 += o3[off] * w;
-    }
-    const float sums[4] = {s0, s1, s2, s3};
-    for (int k = 0; k < count; ++k) scores[inside[k]] = sums[k];
-    count = 0;
-  };
-  for (int i = 0; i < n; ++i) {
-    const int32_t cy0 = ys[i] / cell_size_ - 1;
-    if (!Inside(*soft, cx0, cy0)) {
-      scores[i] = Score(*soft, cx0, cy0);
-      continue;
-    }
-    inside[count++] = i;
-    if (count == 4) flush();
+  int32_t first = ys[0] / cell_size_ - 1, last = first;
+  for (int i = 1; i < n; ++i) {
+    first = std::min(first, ys[i] / cell_size_ - 1);
+    last = std::max(last, ys[i] / cell_size_ - 1);
   }
-  flush();
+  if (!OnPadded(*soft, cx0, first, last)) {
+    for (int i = 0; i < n; ++i) scores[i] = Score(*soft, cx0, ys[i] / cell_size_ - 1);
+    return;
+  }
+  // Every cell row from the first window's to the last one's, once; windows
+  // in the same cell (smaller scales) share a score.
+  RefreshOffsets(*soft);
+  const int count = last - first + 1;
+  column_.resize(static_cast<size_t>(count));
+  ScoreColumn(PaddedOrigin(cx0, first), soft->offsets.data(), soft->values.data(),
+              soft->values.size(), soft->bias, count, column_.data());
+  for (int i = 0; i < n; ++i) scores[i] = column_[ys[i] / cell_size_ - 1 - first];
 }
 
 const SoftHogClassifier* SoftHogExtractor::Own(const HogClassifier* classifier) const {

@@ -71,8 +71,10 @@ class SoftHogClassifier : public HogClassifier {
   float bias = 0.0f;
   int32_t nx = 0;
   int32_t ny = 0;
-  // Each weight's offset from the template origin in a map of
-  // offsets_rows x offsets_cols cells (rebuilt when the map's size changes).
+  // The weights' values, and each weight's offset from the template origin
+  // in the extractor's padded map of offsets_rows x offsets_cols cells
+  // (rebuilt when the map's size changes).
+  std::vector<float> values;
   mutable std::vector<size_t> offsets;
   mutable int32_t offsets_rows = -1;
   mutable int32_t offsets_cols = -1;
@@ -145,7 +147,7 @@ class SoftHogExtractor : public HogExtractor {
                           std::vector<float>* out) override;
   int32_t FeatureLength(int32_t w, int32_t h) const override;
 
-  // Windows wholly on the map are scored four at a time.
+  // The windows of a column are scored together, four at a time.
   void ScoreWindows(const HogClassifier* classifier, int32_t x, const int32_t* ys, int n,
                     float* scores) override;
 
@@ -156,10 +158,15 @@ class SoftHogExtractor : public HogExtractor {
 
  private:
   float Score(const SoftHogClassifier& classifier, int32_t cx0, int32_t cy0) const;
-  bool Inside(const SoftHogClassifier& classifier, int32_t cx0, int32_t cy0) const;
+  // Whether templates at cx0 and at cy0 .. cy0_last lie on the padded map
+  // (and the sum may take it: see Score).
+  bool OnPadded(const SoftHogClassifier& classifier, int32_t cx0, int32_t cy0,
+                int32_t cy0_last) const;
+  const float* PaddedOrigin(int32_t cx0, int32_t cy0) const;
   void RefreshOffsets(const SoftHogClassifier& classifier) const;
   const SoftHogClassifier* Own(const HogClassifier* classifier) const;
   void ClearMap();
+  void Pad();
 
   int32_t cell_size_;
   int32_t orientation_bins_;
@@ -167,6 +174,13 @@ class SoftHogExtractor : public HogExtractor {
   int32_t W_ = 0;
   int32_t C_;
   std::vector<float> features_;
+  // The map inside a ring of zero cells (kPadBefore before, kPadAfter after
+  // it in both directions), so that templates reaching past the map's edge
+  // are scored without a test per weight: a zero cell adds nothing.
+  std::vector<float> padded_;
+  int32_t padded_rows_ = 0;
+  int32_t padded_cols_ = 0;
+  std::vector<float> column_;  // scratch of ScoreWindows
 };
 
 // Null without the soft switch; the multi-scale extractor with multi_scale.

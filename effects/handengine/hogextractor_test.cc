@@ -11,6 +11,7 @@
 #include "effects/handengine/multiscalehogextractor.h"
 #include "effects/handengine/pixelhelpers.h"
 #include "effects/testlog.h"
+#include "yuv/cpu_id.h"
 
 namespace effects {
 namespace {
@@ -207,6 +208,78 @@ TEST(HandSoftExtractor, ClassifierScoresAndTemplates) {
   EXPECT_EQ(all.back().x, 56);
   EXPECT_EQ(all.back().y, 16);
   for (const auto& c : all) EXPECT_EQ(c.score, 0.25f);
+}
+
+// Colour noise in every byte (alpha too), with runs of equal channels so
+// that the strongest-byte choice meets ties.
+std::vector<uint8_t> ColourNoiseArgb(int cols, int rows, uint32_t seed) {
+  std::vector<uint8_t> image(static_cast<size_t>(cols) * rows * 4);
+  for (size_t i = 0; i < image.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image[i] = static_cast<uint8_t>(seed >> 24);
+    if ((i / 4) % 7 == 3) image[i] = image[i - i % 4];
+  }
+  return image;
+}
+
+// The score as written: the bias, then every kept weight in the order of the
+// dense vector (channel, column, row), skipping cells off the map.
+float ListOrderScore(const SoftHogExtractor& e, const std::vector<float>& weights, int w, int h,
+                     int x, int y) {
+  const int nx = w / 8 + 1, ny = h / 8 + 1, W = e.map_cols(), H = e.map_rows();
+  float score = weights.back();
+  for (int k = 0; k < 32; ++k) {
+    for (int i = 0; i < nx; ++i) {
+      for (int j = 0; j < ny; ++j) {
+        const float v = weights[(static_cast<size_t>(k) * nx + i) * ny + j];
+        const int cx = x / 8 - 1 + i, cy = y / 8 - 1 + j;
+        if (std::fabs(v) <= 0.000001f || cx < 0 || cx >= W || cy < 0 || cy >= H) continue;
+        score += e.features()[(static_cast<size_t>(k) * W + cx) * H + cy] * v;
+      }
+    }
+  }
+  return score;
+}
+
+// The vector rows give the portable rows' bits: maps of odd sizes and the
+// scores of windows on, across and off the map's edges, summed in list order.
+TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
+  const int sizes[][2] = {{24, 24}, {31, 29}, {45, 37}, {57, 90}, {176, 128}};
+  for (const auto& size : sizes) {
+    const int cols = size[0], rows = size[1];
+    SCOPED_TRACE(testing::Message() << cols << "x" << rows);
+    const auto pixels = ColourNoiseArgb(cols, rows, static_cast<uint32_t>(cols * rows));
+    const HogImage image(rows, cols, 4, const_cast<uint8_t*>(pixels.data()));
+    std::vector<float> weights(32 * 3 * 4 + 1);  // 20 x 28: 3 x 4 cells
+    for (size_t i = 0; i < weights.size(); ++i) {
+      weights[i] = static_cast<float>(static_cast<int>((i * 2654435761u) >> 20) % 201 - 100) * 0.01f;
+    }
+    std::vector<float> maps[2];
+    std::vector<float> scores[2];
+    for (bool vectors : {false, true}) {
+      if (!vectors) yuv::RestrictCpuFlags(0);
+      SoftHogExtractor e{HogExtractorParams()};
+      EXPECT_TRUE(e.SetImage(&image));
+      auto classifier = e.AddClassifier(weights, 20, 28, false);
+      ASSERT_NE(classifier, nullptr);
+      // A column from the top (scored together) and one from above it.
+      const int32_t columns[2][8] = {{0, 8, 16, 24, 40, 64, 88, 96}, {-8, 0, 8, 16, 24, 40, 64, 88}};
+      for (const auto& ys : columns) {
+        for (int32_t x : {-8, 0, 8, 24, 48, 160}) {
+          std::vector<float> column(8);
+          e.ScoreWindows(classifier.get(), x, ys, 8, column.data());
+          for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(column[i], ListOrderScore(e, weights, 20, 28, x, ys[i])) << x << "," << ys[i];
+          }
+          scores[vectors].insert(scores[vectors].end(), column.begin(), column.end());
+        }
+      }
+      maps[vectors] = e.features();
+      yuv::InitCpuFlags();
+    }
+    EXPECT_EQ(maps[0], maps[1]);
+    EXPECT_EQ(scores[0], scores[1]);
+  }
 }
 
 TEST(HandMultiScaleExtractor, ScalesLevelsAndLengths) {

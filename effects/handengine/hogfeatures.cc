@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "effects/handengine/hogfeatures_internal.h"
+#include "effects/handengine/pixelhelpers.h"
 #include "yuv/cpu_id.h"
 
 namespace effects {
@@ -35,7 +36,29 @@ const float* AcosTable() {
 
 namespace {
 
-// One pixel of a work row; the SSE2 kernel gives the same bits.
+// Magnitude and folded orientation of a pixel's strongest gradient.
+inline void StoreGradient(float gx, float gy, float e, const float* acos_table, float* mag,
+                          float* ori) {
+  if (e == 0.0f) {
+    *mag = 0.0f;
+    *ori = 0.0f;
+    return;
+  }
+  const float m = std::sqrt(e);
+  const float u = gx / m;
+  int index = static_cast<int>((u + 1.1f) * 11363.182f);
+  index = std::min(std::max(index, 0), kAcosTableSize - 1);
+  float theta = acos_table[index];
+  if (theta > 3.1415827f) {
+    theta = 0.0f;
+  } else if (gy < 0.0f) {
+    theta = kPi - theta;
+  }
+  *mag = m;
+  *ori = theta;
+}
+
+// One pixel of a work row.
 inline void GradientPixel(const uint8_t* column, const uint8_t* column_a,
                           const uint8_t* column_b, float fxs, int y, int rows, int channels,
                           const float* acos_table, float* mag, float* ori) {
@@ -55,23 +78,7 @@ inline void GradientPixel(const uint8_t* column, const uint8_t* column_a,
       best_e = e;
     }
   }
-  if (best_e == 0.0f) {
-    mag[y] = 0.0f;
-    ori[y] = 0.0f;
-    return;
-  }
-  const float m = std::sqrt(best_e);
-  const float u = best_gx / m;
-  int index = static_cast<int>((u + 1.1f) * 11363.182f);
-  index = std::min(std::max(index, 0), kAcosTableSize - 1);
-  float theta = acos_table[index];
-  if (theta > 3.1415827f) {
-    theta = 0.0f;
-  } else if (best_gy < 0.0f) {
-    theta = kPi - theta;
-  }
-  mag[y] = m;
-  ori[y] = theta;
+  StoreGradient(best_gx, best_gy, best_e, acos_table, mag + y, ori + y);
 }
 
 }  // namespace
@@ -79,7 +86,6 @@ inline void GradientPixel(const uint8_t* column, const uint8_t* column_a,
 void ComputeGradients(const uint8_t* work, float* magnitude, float* orientation, int cols,
                       int rows, int channels) {
   const float* acos_table = AcosTable();
-  const bool sse2 = channels == 4 && yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
   const ptrdiff_t col_stride = static_cast<ptrdiff_t>(rows) * channels;  // one image column
   for (int x = 0; x < cols; ++x) {
     // One-sided differences at the borders; a single column or row has none.
@@ -87,21 +93,11 @@ void ComputeGradients(const uint8_t* work, float* magnitude, float* orientation,
     const int xb = x < cols - 1 ? x + 1 : x;
     const float fxs = (x > 0 && x < cols - 1) ? 0.5f : 1.0f;
     const uint8_t* column = work + x * col_stride;
-    const uint8_t* column_a = work + xa * col_stride;
-    const uint8_t* column_b = work + xb * col_stride;
     float* mag = magnitude + static_cast<ptrdiff_t>(x) * rows;
     float* ori = orientation + static_cast<ptrdiff_t>(x) * rows;
-    int y = 0;
-    if (sse2 && rows >= 6) {
-      // Rows 1 .. rows - 2 have neighbours on both sides: whole blocks of four.
-      GradientPixel(column, column_a, column_b, fxs, 0, rows, channels, acos_table, mag, ori);
-      const int blocks = (rows - 2) / 4;
-      GradientBlocks_SSE2(column, column_a, column_b, fxs, 1, blocks, acos_table,
-                          kAcosTableSize, mag, ori);
-      y = 1 + blocks * 4;
-    }
-    for (; y < rows; ++y) {
-      GradientPixel(column, column_a, column_b, fxs, y, rows, channels, acos_table, mag, ori);
+    for (int y = 0; y < rows; ++y) {
+      GradientPixel(column, work + xa * col_stride, work + xb * col_stride, fxs, y, rows,
+                    channels, acos_table, mag, ori);
     }
   }
 }
@@ -130,6 +126,16 @@ std::vector<CellSpan> CellSpans(int pixels, int cells, int cell_size) {
     spans[p].whi = c1 >= 0 && c1 < cells ? w1 : 0.0f;
   }
   return spans;
+}
+
+// The four block norms of inner cell (cx, cy) from the cells' energies
+// (column-major, ny a column).
+void BlockNorms(const std::vector<float>& energy, int ny, int cx, int cy, float eps, float n[4]) {
+  auto e = [&](int x, int y) { return energy[static_cast<size_t>(x) * ny + y]; };
+  n[0] = 1.0f / std::sqrt(e(cx, cy) + e(cx + 1, cy) + e(cx, cy + 1) + e(cx + 1, cy + 1) + eps);
+  n[1] = 1.0f / std::sqrt(e(cx, cy - 1) + e(cx + 1, cy - 1) + e(cx, cy) + e(cx + 1, cy) + eps);
+  n[2] = 1.0f / std::sqrt(e(cx - 1, cy) + e(cx, cy) + e(cx - 1, cy + 1) + e(cx, cy + 1) + eps);
+  n[3] = 1.0f / std::sqrt(e(cx - 1, cy - 1) + e(cx, cy - 1) + e(cx - 1, cy) + e(cx, cy) + eps);
 }
 
 }  // namespace
@@ -191,16 +197,11 @@ void NormalizeHogBlocks(const float* histogram, float* features, int cols, int r
   }
   const float cs = static_cast<float>(cell_size);
   const float eps = 0.000025f / (cs * cs * cs * cs);
-  auto e = [&](int cx, int cy) { return energy[static_cast<size_t>(cx) * ny + cy]; };
   const ptrdiff_t fplane = static_cast<ptrdiff_t>(w) * h;
   for (int cx = 1; cx <= nx - 2; ++cx) {
     for (int cy = 1; cy <= ny - 2; ++cy) {
-      const float n[4] = {
-          1.0f / std::sqrt(e(cx, cy) + e(cx + 1, cy) + e(cx, cy + 1) + e(cx + 1, cy + 1) + eps),
-          1.0f / std::sqrt(e(cx, cy - 1) + e(cx + 1, cy - 1) + e(cx, cy) + e(cx + 1, cy) + eps),
-          1.0f / std::sqrt(e(cx - 1, cy) + e(cx, cy) + e(cx - 1, cy + 1) + e(cx, cy + 1) + eps),
-          1.0f / std::sqrt(e(cx - 1, cy - 1) + e(cx, cy - 1) + e(cx - 1, cy) + e(cx, cy) + eps),
-      };
+      float n[4];
+      BlockNorms(energy, ny, cx, cy, eps, n);
       const ptrdiff_t out = static_cast<ptrdiff_t>(cx - 1) * h + (cy - 1);
       for (int g = 0; g < 4; ++g) {
         for (int o = 0; o < orientation_bins; ++o) {
@@ -212,8 +213,161 @@ void NormalizeHogBlocks(const float* histogram, float* features, int cols, int r
   }
 }
 
-void ComputeHogFeatures(int cols, int rows, int channels, const uint8_t* work, int cell_size,
-                        int orientation_bins, int dims[3], std::vector<float>* features) {
+namespace {
+
+// The fused map for 8-pixel cells and 8 bins: one pass over the image's
+// pixels, row by row ("lines"), without the transposition, the whole-image gradient arrays
+// or eight scattered additions a pixel. The gradients are those of
+// ComputeGradients bit for bit; the histogram sums the same contributions
+// grouped differently (the bins along a line first, then the line into its
+// two cell rows), which changes only the rounding of the sums.
+constexpr int kFusedCell = 8;
+constexpr int kFusedBins = 8;
+
+// Portable twin of LineGradients_SSE2, also used for the pixels at the
+// ends of a line.
+void LineGradientPixel(const uint8_t* line, const uint8_t* before, const uint8_t* after, int p,
+                       int length, float across_factor, const float* acos_table,
+                       float* magnitude, float* orientation) {
+  const int pa = p > 0 ? p - 1 : p;
+  const int pb = p < length - 1 ? p + 1 : p;
+  const float along_factor = (p > 0 && p < length - 1) ? 0.5f : 1.0f;
+  float best_gx = 0.0f, best_gy = 0.0f, best_e = 0.0f;
+  for (int b = 0; b < 4; ++b) {
+    const float gx = (static_cast<float>(line[pb * 4 + b]) -
+                      static_cast<float>(line[pa * 4 + b])) * along_factor;
+    const float gy = (static_cast<float>(after[p * 4 + b]) -
+                      static_cast<float>(before[p * 4 + b])) * across_factor;
+    const float e = gx * gx + gy * gy;
+    if (b == 0 || e > best_e) {
+      best_gx = gx;
+      best_gy = gy;
+      best_e = e;
+    }
+  }
+  StoreGradient(best_gx, best_gy, best_e, acos_table, magnitude + p, orientation + p);
+}
+
+// Portable twin of LineCells_SSE2 (same operations, lane by lane).
+void LineCells(const float* magnitude, const float* orientation, int length, float* cells) {
+  const float bin_scale = 8.0f * 0.31830987f;
+  for (int p = 0; p < length; p += 4) {
+    float acc[2][kFusedBins] = {};
+    const int k = (p + 4) & 7;
+    for (int j = 0; j < 4; ++j) {
+      const float m = magnitude[p + j] * (1.0f / 64.0f);
+      const float fo = orientation[p + j] * bin_scale;
+      const int bin = static_cast<int>(fo);
+      const float w1 = fo - static_cast<float>(bin);
+      const float w0 = 1.0f - w1;
+      const int o0 = bin & 7;
+      const int o1 = (o0 + 1) & 7;
+      const float a0 = m * w0, a1 = m * w1;
+      const float above = static_cast<float>(2 * (k + j) + 1) * 0.0625f;
+      const float below = 1.0f - above;
+      for (int o = 0; o < kFusedBins; ++o) {
+        const float v = o == o0 ? a0 : (o == o1 ? a1 : 0.0f);
+        acc[0][o] += v * below;
+        acc[1][o] += v * above;
+      }
+    }
+    float* below_cell = cells + static_cast<ptrdiff_t>((p + 4) >> 3) * kFusedBins;
+    for (int o = 0; o < kFusedBins; ++o) {
+      below_cell[o] += acc[0][o];
+      below_cell[kFusedBins + o] += acc[1][o];
+    }
+  }
+}
+
+// Histogram of an image of `lines` rows of `length` four-byte pixels: (row
+// cells + 2) x (column cells + 2) x 8 bins, the outer ring holding what
+// falls off the grid. Only whole cells are walked.
+void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<float>* histogram) {
+  const ptrdiff_t line_stride = static_cast<ptrdiff_t>(length) * 4;
+  const int along_cells = length / kFusedCell;
+  const int line_cells = lines / kFusedCell;
+  const int used = along_cells * kFusedCell;
+  const size_t row_floats = static_cast<size_t>(along_cells + 2) * kFusedBins;
+  histogram->assign(static_cast<size_t>(line_cells + 2) * row_floats, 0.0f);
+  std::vector<float> magnitude(static_cast<size_t>(used)), orientation(static_cast<size_t>(used));
+  std::vector<float> cells(row_floats);
+  const float* acos_table = AcosTable();
+  const bool sse2 = yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
+  // Pixels 1 .. last with both neighbours on the line, in blocks of four.
+  const int last = std::min(used, length - 1);
+  const int blocks = last > 1 ? (last - 1) / 4 : 0;
+  for (int l = 0; l < line_cells * kFusedCell; ++l) {
+    const uint8_t* line = data + l * line_stride;
+    const uint8_t* before = l > 0 ? line - line_stride : line;
+    const uint8_t* after = l < lines - 1 ? line + line_stride : line;
+    const float across_factor = (l > 0 && l < lines - 1) ? 0.5f : 1.0f;
+    int p = 0;
+    if (sse2) {
+      LineGradientPixel(line, before, after, 0, length, across_factor, acos_table,
+                        magnitude.data(), orientation.data());
+      LineGradients_SSE2(line, before, after, 1, blocks, across_factor, acos_table,
+                         kAcosTableSize, magnitude.data(), orientation.data());
+      p = 1 + blocks * 4;
+    }
+    for (; p < used; ++p) {
+      LineGradientPixel(line, before, after, p, length, across_factor, acos_table,
+                        magnitude.data(), orientation.data());
+    }
+    std::fill(cells.begin(), cells.end(), 0.0f);
+    if (sse2) {
+      LineCells_SSE2(magnitude.data(), orientation.data(), used, cells.data());
+    } else {
+      LineCells(magnitude.data(), orientation.data(), used, cells.data());
+    }
+    // The line lies (2k + 1) / 16 of the way between its two cell rows.
+    const float above = static_cast<float>(2 * ((l + 4) & 7) + 1) * 0.0625f;
+    const float below = 1.0f - above;
+    float* below_row = histogram->data() + static_cast<size_t>((l + 4) >> 3) * row_floats;
+    float* above_row = below_row + row_floats;
+    for (size_t i = 0; i < row_floats; ++i) {
+      below_row[i] += cells[i] * below;
+      above_row[i] += cells[i] * above;
+    }
+  }
+}
+
+// Block normalisation of FusedHistogram's layout into the map.
+void NormalizeFused(const std::vector<float>& histogram, int nx, int ny, float* features) {
+  const int w = nx - 2, h = ny - 2;
+  const size_t row_floats = static_cast<size_t>(nx + 2) * kFusedBins;
+  auto bins = [&](int cx, int cy) {
+    return histogram.data() + static_cast<size_t>(cy + 1) * row_floats +
+           static_cast<size_t>(cx + 1) * kFusedBins;
+  };
+  std::vector<float> energy(static_cast<size_t>(nx) * ny, 0.0f);
+  for (int cx = 0; cx < nx; ++cx) {
+    for (int cy = 0; cy < ny; ++cy) {
+      const float* v = bins(cx, cy);
+      float sum = 0.0f;
+      for (int o = 0; o < kFusedBins; ++o) sum += v[o] * v[o];
+      energy[static_cast<size_t>(cx) * ny + cy] = sum;
+    }
+  }
+  const float eps = 0.000025f / (8.0f * 8.0f * 8.0f * 8.0f);
+  const ptrdiff_t fplane = static_cast<ptrdiff_t>(w) * h;
+  for (int cx = 1; cx <= nx - 2; ++cx) {
+    for (int cy = 1; cy <= ny - 2; ++cy) {
+      float n[4];
+      BlockNorms(energy, ny, cx, cy, eps, n);
+      const float* v = bins(cx, cy);
+      const ptrdiff_t out = static_cast<ptrdiff_t>(cx - 1) * h + (cy - 1);
+      for (int g = 0; g < 4; ++g) {
+        for (int o = 0; o < kFusedBins; ++o) {
+          features[(g * kFusedBins + o) * fplane + out] = std::min(v[o] * n[g], 0.2f);
+        }
+      }
+    }
+  }
+}
+
+// Sizes the map; false when it has no inner cell (then it is empty).
+bool SizeMap(int cols, int rows, int cell_size, int orientation_bins, int dims[3],
+             std::vector<float>* features) {
   const int nx = cell_size > 0 ? cols / cell_size : 0;
   const int ny = cell_size > 0 ? rows / cell_size : 0;
   const int w = std::max(nx - 2, 0);
@@ -224,7 +378,34 @@ void ComputeHogFeatures(int cols, int rows, int channels, const uint8_t* work, i
   dims[2] = c;
   features->resize(static_cast<size_t>(w) * h * c);
   // Nothing of a map without inner cells depends on the pixels.
-  if (w == 0 || h == 0 || orientation_bins <= 0) return;
+  return w > 0 && h > 0 && orientation_bins > 0;
+}
+
+// The map of an image (rows of cols pixels) with at least three cells a side.
+void FusedMap(const uint8_t* pixels, int cols, int rows, float* features) {
+  std::vector<float> histogram;
+  FusedHistogram(pixels, cols, rows, &histogram);
+  NormalizeFused(histogram, cols / kFusedCell, rows / kFusedCell, features);
+}
+
+bool Fused(int channels, int cell_size, int orientation_bins) {
+  return channels == 4 && cell_size == kFusedCell && orientation_bins == kFusedBins;
+}
+
+}  // namespace
+
+void ComputeHogFeatures(int cols, int rows, int channels, const uint8_t* work, int cell_size,
+                        int orientation_bins, int dims[3], std::vector<float>* features) {
+  if (!SizeMap(cols, rows, cell_size, orientation_bins, dims, features)) return;
+  const int nx = cols / cell_size;
+  const int ny = rows / cell_size;
+  if (Fused(channels, cell_size, orientation_bins)) {
+    // Back to image rows, so that a work buffer and its image sum alike.
+    std::vector<uint8_t> image(static_cast<size_t>(cols) * static_cast<size_t>(rows) * 4);
+    TransposeArgb(work, rows, cols, image.data());
+    FusedMap(image.data(), cols, rows, features->data());
+    return;
+  }
   const size_t pixels = static_cast<size_t>(cols) * rows;
   std::vector<float> magnitude(pixels, 0.0f);
   std::vector<float> orientation(pixels, 0.0f);
@@ -234,6 +415,15 @@ void ComputeHogFeatures(int cols, int rows, int channels, const uint8_t* work, i
                            cell_size, orientation_bins);
   NormalizeHogBlocks(histogram.data(), features->data(), cols, rows, cell_size,
                      orientation_bins);
+}
+
+bool ComputeHogFeaturesOfImage(int cols, int rows, const uint8_t* pixels, int cell_size,
+                               int orientation_bins, int dims[3], std::vector<float>* features) {
+  if (!Fused(4, cell_size, orientation_bins)) return false;
+  if (SizeMap(cols, rows, cell_size, orientation_bins, dims, features)) {
+    FusedMap(pixels, cols, rows, features->data());
+  }
+  return true;
 }
 
 }  // namespace effects

@@ -1,6 +1,7 @@
-// The feature map's gradient rows, shared by ComputeGradients and its SSE2
-// kernel. Both give the same bits: the same single-precision operations in
-// the same order, only four pixels at a time.
+// The feature map's row kernels, shared by hogfeatures.cc and its SSE2
+// file. Each SSE2 kernel gives the same bits as its portable twin in
+// hogfeatures.cc: the same single-precision operations in the same order,
+// only four pixels at a time.
 #ifndef EFFECTS_HANDENGINE_HOGFEATURES_INTERNAL_H_
 #define EFFECTS_HANDENGINE_HOGFEATURES_INTERNAL_H_
 
@@ -8,14 +9,20 @@
 
 namespace effects {
 
-// Pixels y = first .. first + 4 * blocks - 1 of one work row of four-byte
-// pixels, all with a row above and below: `column` is the work row,
-// `before`/`after` the neighbouring work rows (or the row itself at the
-// image's border), `fxs` their difference factor (0.5 or 1). Writes the
-// magnitude and orientation of each pixel. Needs SSE2.
-void GradientBlocks_SSE2(const uint8_t* column, const uint8_t* before, const uint8_t* after,
-                         float fxs, int first, int blocks, const float* acos_table,
-                         int table_size, float* magnitude, float* orientation);
+// The fused map (8-pixel cells, 8 bins) walks the image row by row ("lines",
+// along x). For pixels p = first .. first + 4 * blocks - 1 of the row
+// `line`, each with both neighbours on the row, and the rows `before` and
+// `after` (the row itself at the border, `across_factor` then 1, else 0.5):
+// magnitude and orientation as ComputeGradients gives them. Needs SSE2.
+void LineGradients_SSE2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
+                        int first, int blocks, float across_factor, const float* acos_table,
+                        int table_size, float* magnitude, float* orientation);
+
+// Bins the `length` pixels of one line (a multiple of 8) and adds them,
+// interpolated between cell centres along the line, to `cells`: (length / 8
+// + 2) cells of 8 bins, cell 0 and the last one collecting what falls off
+// the grid. Needs SSE2.
+void LineCells_SSE2(const float* magnitude, const float* orientation, int length, float* cells);
 
 }  // namespace effects
 

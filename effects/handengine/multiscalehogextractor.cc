@@ -1,5 +1,6 @@
 #include "effects/handengine/multiscalehogextractor.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
@@ -26,8 +27,8 @@ const MultiScaleHogClassifier* MultiScaleHogExtractor::Fitting(
 }
 
 MultiScaleHogExtractor::MultiScaleHogExtractor(
-    std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs)
-    : subs_(std::move(subs)) {
+    std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs, int32_t cell_size)
+    : subs_(std::move(subs)), cell_size_(cell_size > 0 ? cell_size : 1) {
   float s = 1.0f;
   for (int i = 0; i < kHogScaleCount; ++i) {
     scales_[i] = s;
@@ -130,19 +131,32 @@ void MultiScaleHogExtractor::Evaluate(const HogClassifier* classifier,
   const MultiScaleHogClassifier* multi = Fitting(classifier);
   if (multi == nullptr || out == nullptr) return;
   // One column of windows at a time, each scale's scores in one pass; the
-  // totals add the scales in order, as EvaluateAt does.
-  std::vector<int32_t> ys, scaled_ys;
+  // totals add the scales in order, as EvaluateAt does. At the smaller
+  // scales neighbouring columns often fall into one cell column: their
+  // scores are kept from the previous column.
+  std::vector<int32_t> ys;
   for (int32_t y = 0; y < H_ - multi->h; y += 8) ys.push_back(y);
   const int n = static_cast<int>(ys.size());
-  std::vector<float> totals(ys.size()), part(ys.size());
-  scaled_ys.resize(ys.size());
+  std::vector<float> totals(ys.size());
+  std::array<std::vector<int32_t>, kHogScaleCount> scaled_ys;
+  std::array<std::vector<float>, kHogScaleCount> parts;
+  std::array<int32_t, kHogScaleCount> scored_cell;
+  for (int i = 0; i < kHogScaleCount; ++i) {
+    scaled_ys[i].resize(ys.size());
+    for (int k = 0; k < n; ++k) scaled_ys[i][k] = AtScale(ys[k], scales_[i]);
+    parts[i].resize(ys.size());
+    scored_cell[i] = INT32_MIN;
+  }
   for (int32_t x = 0; x < W_ - multi->w; x += 8) {
     std::fill(totals.begin(), totals.end(), 0.0f);
     for (int i = 0; i < kHogScaleCount; ++i) {
-      for (int k = 0; k < n; ++k) scaled_ys[k] = AtScale(ys[k], scales_[i]);
-      subs_[i]->ScoreWindows(multi->per_scale[i].get(), AtScale(x, scales_[i]), scaled_ys.data(),
-                             n, part.data());
-      for (int k = 0; k < n; ++k) totals[k] += part[k];
+      const int32_t sx = AtScale(x, scales_[i]);
+      if (sx / cell_size_ != scored_cell[i]) {
+        subs_[i]->ScoreWindows(multi->per_scale[i].get(), sx, scaled_ys[i].data(), n,
+                               parts[i].data());
+        scored_cell[i] = sx / cell_size_;
+      }
+      for (int k = 0; k < n; ++k) totals[k] += parts[i][k];
     }
     for (int k = 0; k < n; ++k) {
       if (totals[k] > threshold) {
@@ -240,7 +254,7 @@ std::unique_ptr<HogExtractor> MakeMultiScaleHogExtractor(const HogExtractorParam
     sub = MakeHogExtractor(copy);
     if (sub == nullptr) return nullptr;
   }
-  return std::make_unique<MultiScaleHogExtractor>(std::move(subs));
+  return std::make_unique<MultiScaleHogExtractor>(std::move(subs), params.cell_size);
 }
 
 }  // namespace effects

@@ -29,8 +29,10 @@ class MultiScaleHogClassifier : public HogClassifier {
 
 class MultiScaleHogExtractor : public HogExtractor {
  public:
-  // Takes the four sub-extractors (none null).
-  MultiScaleHogExtractor(std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs);
+  // Takes the four sub-extractors (none null) and their cell size: windows
+  // whose scaled x falls into the same cell column score alike.
+  explicit MultiScaleHogExtractor(std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs,
+                                  int32_t cell_size = 8);
 
   bool SetImage(const HogImage* image) override;
   std::unique_ptr<HogClassifier> AddClassifier(const std::vector<float>& weights, int32_t w,
@@ -66,6 +68,7 @@ class MultiScaleHogExtractor : public HogExtractor {
   const MultiScaleHogClassifier* Fitting(const HogClassifier* classifier) const;
 
   std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs_;
+  int32_t cell_size_;
   int32_t W_ = 0;
   int32_t H_ = 0;
   std::array<float, kHogScaleCount> scales_;

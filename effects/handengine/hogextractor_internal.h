@@ -1,0 +1,22 @@
+// Window scoring kernels of the soft extractor, shared by hogextractor.cc
+// and its SSE2 file. Both give the same bits: every window's sum starts at
+// the bias and adds weight after weight in list order, single precision,
+// one product at a time.
+#ifndef EFFECTS_HANDENGINE_HOGEXTRACTOR_INTERNAL_H_
+#define EFFECTS_HANDENGINE_HOGEXTRACTOR_INTERNAL_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace effects {
+
+// out[c] = bias + sum over j of origin[offsets[j] + c] * weights[j], for the
+// count windows c = 0 .. count - 1 one cell apart down a column. Reads up to
+// three floats past the last window's entries (the caller's buffer holds
+// them). Needs SSE2.
+void ScoreColumn_SSE2(const float* origin, const size_t* offsets, const float* weights,
+                      size_t n, float bias, int count, float* out);
+
+}  // namespace effects
+
+#endif  // EFFECTS_HANDENGINE_HOGEXTRACTOR_INTERNAL_H_
