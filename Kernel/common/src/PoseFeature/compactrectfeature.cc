@@ -1,11 +1,14 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/compactrect_wide.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 
 namespace {
@@ -62,6 +65,23 @@ int64 nearestInt64(float valueA) {
   if (rounded >= 2147483647.0f) return 2147483647;
   if (rounded <= -2147483648.0f) return -2147483647 - 1;
   return static_cast<int64>(rounded);
+}
+
+// Entries kept past a prepared cascade's code: the eight-window form reads
+// a term's table as one or two vectors of 8.
+const size_t kWidePadding = 16;
+
+// Whether the eight-window evaluation runs on this processor.
+bool wideCascadeAvailable() {
+#if defined(__x86_64__)
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
 }
 
 int64 saturatingMul(int64 aA, int64 bA) {
@@ -333,25 +353,36 @@ vpf_CompactRectFeature::Prepared::Prepared(const vpf_CompactRectFeature& feature
       (static_cast<int64>(featureA.patchHeightE) + 1) * rowWidthA >= INT32_MAX) {
     return;
   }
-  codeE.reserve(static_cast<size_t>(data.size()));
+  codeE.reserve(static_cast<size_t>(data.size()) + kWidePadding);
   codeE.push_back(data[0]);
   codeE.push_back(data[1]);
   int32 at = 2;
+  // The eight-window form keeps running margins in 32 bits: the largest
+  // table magnitudes of all terms must add up to less than 2^31.
+  int64 marginBound = 0;
+  bool narrowTerms = true;
   for (int32 k = 0; k < data[1]; ++k) {
     const int32 terms = data[at++];
     codeE.push_back(terms);
     for (int32 t = 0; t < terms; ++t) {
       const int32 rects = data[at++];
       codeE.push_back(rects);
+      narrowTerms = narrowTerms && rects <= 3;
       for (int32 r = 0; r < rects; ++r, at += 5) {
         const int32 top = data[at + 1] * rowWidthA + data[at];
         const int32 bottom = top + data[at + 3] * rowWidthA;
         codeE.insert(codeE.end(), {top, top + data[at + 2], bottom, bottom + data[at + 2], data[at + 4]});
       }
       codeE.insert(codeE.end(), data.data + at, data.data + at + 1 + tblSizeE);
+      int32 largest = 0;
+      for (int32 i = 1; i <= tblSizeE; ++i) largest = std::max(largest, std::abs(static_cast<int32>(data[at + i])));
+      marginBound += largest;
       at += 1 + tblSizeE;
     }
   }
+  // The tables of 8 or 16 entries are read whole.
+  codeE.insert(codeE.end(), kWidePadding, 0);
+  wideE = wideCascadeAvailable() && narrowTerms && marginBound < INT32_MAX;
 }
 
 float vpf_CompactRectFeature::Prepared::activity(const uint32* iPatchA, float invDevA) const {
@@ -371,6 +402,44 @@ void vpf_CompactRectFeature::Prepared::activityPair(const uint32* iPatchA, float
   }
   act0A = activity(iPatchA, invDev0A);
   act1A = activity(iPatchA + 1, invDev1A);
+}
+
+void vpf_CompactRectFeature::Prepared::activityRun(const uint32* iPatchA, const float* invDevA, uint32 maskA,
+                                                 int32 countA, float* actA) const {
+#if defined(__x86_64__)
+  if (wideE && countA == 8 && maskA != 0) {
+    // The weight scales as activity() rounds them; the eight-window form
+    // takes 0 <= s < 2^15 (skipped windows run with 0, their answers unused).
+    int32_t scales[8];
+    bool inRange = true;
+    for (int32 i = 0; i < 8; ++i) {
+      const int64 s = (maskA >> i & 1u) != 0 ? nearestInt64(static_cast<float>(codeE[0]) * invDevA[i]) : 0;
+      inRange = inRange && s >= 0 && s < 32768;
+      scales[i] = static_cast<int32>(s);
+    }
+    if (inRange) {
+      int32_t rejected[8];
+      int64_t total[8];
+      vpf_internal::compactCascadeEightAvx2(codeE.data() + 1, iPatchA, scales, tblSizeE, rejected, total);
+      const int32 stages = codeE[1];
+      for (int32 i = 0; i < 8; ++i) {
+        if ((maskA >> i & 1u) == 0) continue;
+        actA[i] = rejected[i] >= 0 ? static_cast<float>(-1.0 / (rejected[i] + 1))
+                                   : static_cast<float>(total[i] / stages) * actAdjustE;
+      }
+      return;
+    }
+  }
+#endif
+  for (int32 i = 0; i < countA; ++i) {
+    if ((maskA >> i & 1u) == 0) continue;
+    if (i + 1 < countA && (maskA >> (i + 1) & 1u) != 0) {
+      activityPair(iPatchA + i, invDevA[i], invDevA[i + 1], actA[i], actA[i + 1]);
+      ++i;
+    } else {
+      actA[i] = activity(iPatchA + i, invDevA[i]);
+    }
+  }
 }
 
 float vpf_CompactRectFeature::activity(const uint8*, int32, float, float) const {

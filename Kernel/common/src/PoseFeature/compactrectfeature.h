@@ -67,6 +67,12 @@ class vpf_CompactRectFeature : public vpf_Feature {
     // The windows at iPatchA and iPatchA + 1 at once: the same two answers
     // as activity() gives each.
     void activityPair(const uint32* iPatchA, float invDev0A, float invDev1A, float& act0A, float& act1A) const;
+    // The windows at iPatchA + i, 0 <= i < countA <= 8, all inside the
+    // table: those whose bit i is set in maskA scored with invDevA[i] into
+    // actA[i], the same answers as activity() gives each; the others are
+    // left as they are. Eight at once where the processor and the cascade
+    // allow it.
+    void activityRun(const uint32* iPatchA, const float* invDevA, uint32 maskA, int32 countA, float* actA) const;
     int32 rowWidth() const { return rowWidthE; }
     const vpf_CompactRectFeature& feature() const { return *featureE; }
 
@@ -76,8 +82,12 @@ class vpf_CompactRectFeature : public vpf_Feature {
     int32 tblSizeE;
     float actAdjustE;
     // The packed layout with each rectangle's x, y, w, h as four corner
-    // offsets; empty when the feature's own evaluation is used.
+    // offsets (and zeros past its end for the eight-window tables); empty
+    // when the feature's own evaluation is used.
     std::vector<int32> codeE;
+    // Whether eight windows may run side by side: an AVX2 processor, at
+    // most three rectangles a term and running margins inside 32 bits.
+    bool wideE = false;
   };
 
   int32 patchWidthE = 0;

@@ -171,41 +171,49 @@ uint32 bitsOf(float valueA) {
   return bits;
 }
 
+// A random packed cascade: patch up to 12 x 12, tables of 1 to maxTblA
+// entries, 1 to 4 stages of 0 to 3 terms of 0 to maxRectsA rectangles.
+// Large weights, scales and thresholds when largeA, so that products and
+// sums leave 32 and 64 bits.
+template <class Pick>
+vpf_CompactRectFeature randomCascade(Pick& pickA, bool largeA, int32 maxTblA, int32 maxRectsA) {
+  vpf_CompactRectFeature f;
+  f.patchWidthE = pickA(1, 12);
+  f.patchHeightE = pickA(1, 12);
+  f.tblSizeE = pickA(1, maxTblA);
+  f.actAdjustE = 0.25f;
+  f.dataE.append(static_cast<int16>(largeA ? 32767 : pickA(1, 20000)));
+  const int32 stages = pickA(1, 4);
+  f.dataE.append(static_cast<int16>(stages));
+  for (int32 k = 0; k < stages; ++k) {
+    const int32 terms = pickA(0, 3);
+    f.dataE.append(static_cast<int16>(terms));
+    for (int32 t = 0; t < terms; ++t) {
+      const int32 rects = pickA(0, maxRectsA);
+      f.dataE.append(static_cast<int16>(rects));
+      for (int32 r = 0; r < rects; ++r) {
+        const int32 w = pickA(0, f.patchWidthE), h = pickA(0, f.patchHeightE);
+        f.dataE.append(static_cast<int16>(pickA(0, f.patchWidthE - w)));
+        f.dataE.append(static_cast<int16>(pickA(0, f.patchHeightE - h)));
+        f.dataE.append(static_cast<int16>(w));
+        f.dataE.append(static_cast<int16>(h));
+        f.dataE.append(static_cast<int16>(largeA ? (pickA(0, 1) ? 32767 : -32767) : pickA(-2000, 2000)));
+      }
+      f.dataE.append(static_cast<int16>(largeA ? pickA(-32767, 32767) : pickA(-600, 600)));
+      for (int32 i = 0; i < f.tblSizeE; ++i) f.dataE.append(static_cast<int16>(pickA(-300, 2000)));
+    }
+  }
+  return f;
+}
+
 TEST_F(CompactRectFeatureTest, IntegerEvaluationIsExact) {
   std::mt19937 rng(5);
   auto pick = [&](int32 loA, int32 hiA) { return loA + static_cast<int32>(rng() % static_cast<uint32>(hiA - loA + 1)); };
   const float kInvDevs[] = {0.0f, 1e-4f, 0.02f, 0.7f, 1.0f, 3.3f, 1e3f, 1e6f, 1e12f, -0.5f, NAN};
   int rejected = 0, accepted = 0, extreme = 0;
   for (int trial = 0; trial < 60; ++trial) {
-    vpf_CompactRectFeature f;
-    f.patchWidthE = pick(1, 12);
-    f.patchHeightE = pick(1, 12);
-    f.tblSizeE = pick(1, 9);
-    f.actAdjustE = 0.25f;
-    // Large weights, scales and thresholds now and then, so that products
-    // and sums leave 32 and 64 bits.
     const bool large = trial % 3 == 0;
-    f.dataE.append(static_cast<int16>(large ? 32767 : pick(1, 20000)));
-    const int32 stages = pick(1, 4);
-    f.dataE.append(static_cast<int16>(stages));
-    for (int32 k = 0; k < stages; ++k) {
-      const int32 terms = pick(0, 3);
-      f.dataE.append(static_cast<int16>(terms));
-      for (int32 t = 0; t < terms; ++t) {
-        const int32 rects = pick(0, 6);
-        f.dataE.append(static_cast<int16>(rects));
-        for (int32 r = 0; r < rects; ++r) {
-          const int32 w = pick(0, f.patchWidthE), h = pick(0, f.patchHeightE);
-          f.dataE.append(static_cast<int16>(pick(0, f.patchWidthE - w)));
-          f.dataE.append(static_cast<int16>(pick(0, f.patchHeightE - h)));
-          f.dataE.append(static_cast<int16>(w));
-          f.dataE.append(static_cast<int16>(h));
-          f.dataE.append(static_cast<int16>(large ? (pick(0, 1) ? 32767 : -32767) : pick(-2000, 2000)));
-        }
-        f.dataE.append(static_cast<int16>(large ? pick(-32767, 32767) : pick(-600, 600)));
-        for (int32 i = 0; i < f.tblSizeE; ++i) f.dataE.append(static_cast<int16>(pick(-300, 2000)));
-      }
-    }
+    const vpf_CompactRectFeature f = randomCascade(pick, large, 9, 6);
     const int32 row = f.patchWidthE + 1 + pick(0, 3);
     const vpf_CompactRectFeature::Prepared prepared(f, row);
     // One cell more for the right neighbour of the pair.
@@ -233,6 +241,49 @@ TEST_F(CompactRectFeatureTest, IntegerEvaluationIsExact) {
   EXPECT_GT(rejected, 100);
   EXPECT_GT(accepted, 100);
   EXPECT_GT(extreme, 100);
+}
+
+// Runs of up to eight neighbouring windows, each with its own scale and
+// only those asked for, must give the exact evaluation's bits: tables
+// picked from one or two registers or gathered (sizes up to 24), lanes
+// rejected at different stages, scales outside the side-by-side range and
+// terms of more than three rectangles (the single-window way) mixed in.
+TEST_F(CompactRectFeatureTest, WindowRunsAreExact) {
+  std::mt19937 rng(17);
+  auto pick = [&](int32 loA, int32 hiA) { return loA + static_cast<int32>(rng() % static_cast<uint32>(hiA - loA + 1)); };
+  const float kInvDevs[] = {0.0f, 1e-4f, 0.02f, 0.3f, 0.7f, 1.0f, 0.05f, 0.5f, 3.3f, 1e6f, -0.5f, NAN};
+  int rejected = 0, accepted = 0;
+  for (int trial = 0; trial < 90; ++trial) {
+    const vpf_CompactRectFeature f = randomCascade(pick, trial % 3 == 0, 24, trial % 4 == 3 ? 6 : 3);
+    const int32 row = f.patchWidthE + 1 + pick(0, 3);
+    const vpf_CompactRectFeature::Prepared prepared(f, row);
+    // Seven cells more for the last neighbour.
+    std::vector<uint32> table(static_cast<size_t>(row) * (f.patchHeightE + 1) + 7);
+    for (int run = 0; run < 12; ++run) {
+      for (size_t i = 0; i < table.size(); ++i) table[i] = run % 2 ? rng() : static_cast<uint32>(i * pick(0, 255));
+      const int32 count = run % 3 == 2 ? pick(1, 8) : 8;
+      const uint32 mask = run % 4 == 1 ? static_cast<uint32>(pick(0, 255)) : 255u;
+      float invDev[8], got[8];
+      for (int32 i = 0; i < 8; ++i) {
+        // Mostly scales the side-by-side form takes.
+        invDev[i] = kInvDevs[pick(0, 39) < 38 ? pick(0, 7) : pick(8, 11)];
+        got[i] = 99.0f;
+      }
+      prepared.activityRun(table.data(), invDev, mask, count, got);
+      for (int32 i = 0; i < 8; ++i) {
+        if (i >= count || (mask >> i & 1u) == 0) {
+          EXPECT_EQ(99.0f, got[i]) << "window " << i << " not asked for, trial " << trial;
+          continue;
+        }
+        const float want = exactActivity(f, table.data() + i, row, invDev[i]);
+        ASSERT_EQ(bitsOf(want), bitsOf(got[i])) << "trial " << trial << " run " << run << " window " << i;
+        rejected += want < 0.0f;
+        accepted += want > 0.0f;
+      }
+    }
+  }
+  EXPECT_GT(rejected, 300);
+  EXPECT_GT(accepted, 300);
 }
 
 TEST_F(CompactRectFeatureTest, TurnsCommuteWithConversion) {

@@ -235,10 +235,10 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
         }
         const float scale = scannerE.scale();
         scannerE.resetPosition();
-        float acts[2];
+        float acts[8];
         do {
-          // A compact cascade scores two neighbours of a row at once.
-          const int32 count = cascade ? scannerE.activityPair(*cascade, minVar, acts) : 1;
+          // A compact cascade scores up to eight neighbours of a row at once.
+          const int32 count = cascade ? scannerE.activityRun(*cascade, minVar, acts) : 1;
           if (!cascade) acts[0] = scannerE.activity(f, minVar);
           for (int32 j = 0; j < count; ++j) {
             if (j > 0) scannerE.nextPosition(1);

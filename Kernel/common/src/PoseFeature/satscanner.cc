@@ -388,12 +388,13 @@ void vpf_SatScanner::windowSums(int32 xA, int32 yA, uint32& sumA, uint32& sqrSum
   sqrSumA = sum(sqrSatE);
 }
 
-bool vpf_SatScanner::windowScale(int32 featureWidthA, int32 featureHeightA, float minVarA, float& invDevA) const {
+bool vpf_SatScanner::windowScale(int32 xA, int32 yA, int32 featureWidthA, int32 featureHeightA, float minVarA,
+                                 float& invDevA) const {
   // The feature reads its own patch from the corner: both sizes must fit.
-  if (!windowFits(xE, yE, std::max(patchWidthE, featureWidthA), std::max(patchHeightE, featureHeightA))) return false;
+  if (!windowFits(xA, yA, std::max(patchWidthE, featureWidthA), std::max(patchHeightE, featureHeightA))) return false;
   uint32 s = 0;
   uint32 q = 0;
-  windowSums(xE, yE, s, q);
+  windowSums(xA, yA, s, q);
   const int64 area = static_cast<int64>(patchWidthE) * patchHeightE;
   const float sf = static_cast<float>(s);
   const float v = static_cast<float>(q) * static_cast<float>(area) - sf * sf;
@@ -404,42 +405,56 @@ bool vpf_SatScanner::windowScale(int32 featureWidthA, int32 featureHeightA, floa
 
 float vpf_SatScanner::activity(const vpf_Feature& featureA, float minVarA) const {
   float invDev = 0.0f;
-  if (!windowScale(featureA.patchWidth(), featureA.patchHeight(), minVarA, invDev)) return -1.0f;
+  if (!windowScale(xE, yE, featureA.patchWidth(), featureA.patchHeight(), minVarA, invDev)) return -1.0f;
   return featureA.activity(reinterpret_cast<const uint32*>(satE.row(yE) + xE), satE.widthE, invDev);
 }
 
 float vpf_SatScanner::activity(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA) const {
   const vpf_CompactRectFeature& f = cascadeA.feature();
   float invDev = 0.0f;
-  if (!windowScale(f.patchWidthE, f.patchHeightE, minVarA, invDev)) return -1.0f;
+  if (!windowScale(xE, yE, f.patchWidthE, f.patchHeightE, minVarA, invDev)) return -1.0f;
   const uint32* corner = reinterpret_cast<const uint32*>(satE.row(yE) + xE);
   if (cascadeA.rowWidth() != satE.widthE) return f.activity(corner, satE.widthE, invDev);
   return cascadeA.activity(corner, invDev);
 }
 
-int32 vpf_SatScanner::activityPair(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA,
-                                   float* actA) const {
-  // The step nextPosition(1) takes within the row.
-  if (!(static_cast<int64>(xE) + 1 < static_cast<int64>(scanRegionE.vecMax.x) - patchWidthE)) {
-    actA[0] = activity(cascadeA, minVarA);
-    return 1;
-  }
+int32 vpf_SatScanner::activityRun(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA,
+                                  float* actA) const {
+  // The steps nextPosition(1) takes within the row; the current window
+  // always counts.
+  const int64 room = static_cast<int64>(scanRegionE.vecMax.x) - patchWidthE - xE;
+  const int32 count = static_cast<int32>(std::clamp<int64>(room, 1, 8));
   const vpf_CompactRectFeature& f = cascadeA.feature();
-  float invDev0 = 0.0f;
-  float invDev1 = 0.0f;
-  const bool pass0 = windowScale(f.patchWidthE, f.patchHeightE, minVarA, invDev0);
-  ++xE;
-  const bool pass1 = windowScale(f.patchWidthE, f.patchHeightE, minVarA, invDev1);
-  --xE;
-  if (pass0 && pass1 && cascadeA.rowWidth() == satE.widthE) {
-    cascadeA.activityPair(reinterpret_cast<const uint32*>(satE.row(yE) + xE), invDev0, invDev1, actA[0], actA[1]);
-  } else {
-    actA[0] = activity(cascadeA, minVarA);
-    ++xE;
-    actA[1] = activity(cascadeA, minVarA);
-    --xE;
+  const int32 fitWidth = std::max(patchWidthE, f.patchWidthE);
+  const int32 fitHeight = std::max(patchHeightE, f.patchHeightE);
+  float invDev[8];
+  uint32 pass = 0;
+  bool allFit = true;
+  for (int32 i = 0; i < count; ++i) {
+    // In 64 bits: the last columns of a region at the int32 limit.
+    const int64 x = static_cast<int64>(xE) + i;
+    actA[i] = -1.0f;
+    if (x > INT32_MAX || !windowFits(static_cast<int32>(x), yE, fitWidth, fitHeight)) {
+      allFit = false;
+      continue;
+    }
+    if (windowScale(static_cast<int32>(x), yE, f.patchWidthE, f.patchHeightE, minVarA, invDev[i])) pass |= 1u << i;
   }
-  return 2;
+  if (pass == 0) return count;
+  // Only windows inside the tables give a corner.
+  auto corner = [&](int32 iA) { return reinterpret_cast<const uint32*>(satE.row(yE) + (xE + iA)); };
+  if (cascadeA.rowWidth() != satE.widthE) {
+    for (int32 i = 0; i < count; ++i) {
+      if ((pass >> i & 1u) != 0) actA[i] = f.activity(corner(i), satE.widthE, invDev[i]);
+    }
+  } else if (allFit) {
+    cascadeA.activityRun(corner(0), invDev, pass, count, actA);
+  } else {
+    for (int32 i = 0; i < count; ++i) {
+      if ((pass >> i & 1u) != 0) actA[i] = cascadeA.activity(corner(i), invDev[i]);
+    }
+  }
+  return count;
 }
 
 float vpf_SatScanner::angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA,

@@ -66,10 +66,11 @@ class vpf_SatScanner : public ebs_Object {
   // The same for a compact feature prepared for a row width (the feature's
   // own evaluation when that is not the current table's).
   float activity(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA) const;
-  // The current window and, when the row has one, the next (x + 1) into
-  // actA[0] and actA[1], as activity() scores each; returns how many (1 or
-  // 2). The position stays where it was.
-  int32 activityPair(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA, float* actA) const;
+  // The current window and those that nextPosition(1) reaches after it
+  // within the row, at most eight in all, into actA[0], actA[1], ..., as
+  // activity() scores each; returns how many. The position stays where it
+  // was.
+  int32 activityRun(const vpf_CompactRectFeature::Prepared& cascadeA, float minVarA, float* actA) const;
   float angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA, float rollRangeDegA,
                float* actA) const;
   void patch(eim_ByteImage& patchA) const;
@@ -106,10 +107,11 @@ class vpf_SatScanner : public ebs_Object {
   void halveSrcImage() const;
   void createWorkImage() const;
   void createSat() const;
-  // The scale 1 / deviation of the current window for a feature of
+  // The scale 1 / deviation of window (xA, yA) for a feature of
   // featureWidthA x featureHeightA; false (-1 to answer) when the window is
   // too flat or does not fit.
-  bool windowScale(int32 featureWidthA, int32 featureHeightA, float minVarA, float& invDevA) const;
+  bool windowScale(int32 xA, int32 yA, int32 featureWidthA, int32 featureHeightA, float minVarA,
+                   float& invDevA) const;
   // The window sums of both tables at (xA, yA), as uint32.
   void windowSums(int32 xA, int32 yA, uint32& sumA, uint32& sqrSumA) const;
 
