@@ -39,6 +39,10 @@ vlf_internal::ScanEngine::Settings vlf_AdvancedDetector::engineSettings() const 
 
 void vlf_AdvancedDetector::createTables() const {
   engineE.createTables(engineSettings(), patchHeight(), kSectionSig);
+  // The channels laid out for this scale's table pitch.
+  const int32 pitch = engineE.workWidth() + 1;
+  preChannelsE.prepareScan(pitch);
+  mainChannelsE.prepareScan(pitch);
 }
 
 void vlf_AdvancedDetector::prepareScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const {
@@ -152,12 +156,22 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
   bestCandidateE.act = kLowestFloat;
   if (mainChannelsE.channels() == 0) throw ert_Error("%s:\nno active channels", kProcessSig);
   const bool prePass = preChannelsE.channels() > 0;
-  prepareScan(imageA, region);
-  vlf_internal::checkScaleCount(scaleE, maxScaleE, scaleStepE, kProcessSig);
   const int32 step = (prePass ? preChannelsE : mainChannelsE).channel(0).stepSize();
-  do {
-    scanGrid(step);
-  } while (nextScale());
+  {
+    // The laid-out channels live only while this scan runs.
+    struct Release {
+      const vlf_AdvancedDetector& d;
+      ~Release() {
+        d.preChannelsE.releaseScan();
+        d.mainChannelsE.releaseScan();
+      }
+    } release{*this};
+    prepareScan(imageA, region);
+    vlf_internal::checkScaleCount(scaleE, maxScaleE, scaleStepE, kProcessSig);
+    do {
+      scanGrid(step);
+    } while (nextScale());
+  }
 
   infoArrA.size(0);
   std::function<vde_DetInfo(const vde_DetInfo&)> refine;

@@ -40,6 +40,7 @@ vlf_ChannelArr& vlf_ChannelArr::operator=(const vlf_ChannelArr& arrA) {
   // The channels pointed into the old list.
   channelsE.clear();
   activeSizeE = 0;
+  releaseScan();
   return *this;
 }
 
@@ -57,6 +58,7 @@ esm_InStream& vlf_ChannelArr::read(esm_InStream& inA) {
   ebs_version(inA, classId(), kVersion, true);
   channelsE.clear();
   activeSizeE = 0;
+  releaseScan();
   try {
     vlf_internal::readField(inA, "feature list =", featureListE);
     const ebs_ClassId& featureId = vlf_classIdOf(vlf_CID_Feature);
@@ -92,6 +94,7 @@ bool vlf_ChannelArr::ownsChannel(int32 indexA) const {
 
 void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA) const {
   activeSizeE = 0;
+  releaseScan();
   const int64 area = static_cast<int64>(patchWidthA) * patchHeightA;
   invAreaE = area > 0 ? static_cast<float>(1.0 / static_cast<double>(area)) : 0.0f;
   const float range = std::max(rollRangeA, 1.0f);
@@ -136,6 +139,7 @@ void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA,
 }
 
 void vlf_ChannelArr::clipStages(int32 clipA) const {
+  releaseScan();
   for (vlf_Feature* c : channelsE) {
     const int64 stages = static_cast<int64>(c->stages()) - clipA;
     c->activeStages(static_cast<int32>(std::clamp<int64>(stages, INT32_MIN, INT32_MAX)));
@@ -157,6 +161,12 @@ int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) con
   if (!(variance > minVarianceA)) return 0;
   const float invDev = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
   activeSizeE = 0;
+  if (prepared(patchA)) {
+    for (size_t i = 0; i < channelsE.size(); ++i) {
+      if (preparedE[i].evaluate(patchA, invDev) >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(i);
+    }
+    return activeSizeE;
+  }
   for (size_t i = 0; i < channelsE.size(); ++i) {
     if (channelsE[i]->evaluate(patchA, invDev) >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(i);
   }
@@ -180,9 +190,25 @@ void vlf_ChannelArr::evaluateChannel(int32 indexA, const vlf_Patch& patchA,
                                      const vlf_AdvancedDetector& detectorA) const {
   const vlf_Feature& c = *channelsE[static_cast<size_t>(indexA)];
   opinionE.reset();
-  c.evaluate(patchA, opinionE);
+  if (prepared(patchA)) {
+    preparedE[static_cast<size_t>(indexA)].evaluate(patchA, opinionE);
+  } else {
+    c.evaluate(patchA, opinionE);
+  }
   detectorA.addCandidate(patchA, opinionE, c.specs(), indexA);
 }
+
+bool vlf_ChannelArr::prepared(const vlf_Patch& patchA) const {
+  return preparedPitchE != 0 && patchA.intWidthE == preparedPitchE;
+}
+
+void vlf_ChannelArr::prepareScan(int32 pitchA) const {
+  preparedE.resize(channelsE.size());
+  for (size_t i = 0; i < channelsE.size(); ++i) preparedE[i].prepare(*channelsE[i], pitchA);
+  preparedPitchE = pitchA;
+}
+
+void vlf_ChannelArr::releaseScan() const { preparedPitchE = 0; }
 
 void vlf_ChannelArr::evaluate(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
   for (size_t i = 0; i < channelsE.size(); ++i) evaluateChannel(static_cast<int32>(i), patchA, detectorA);

@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 
 class vlf_AdvancedDetector;
 class vlf_Patch;
@@ -58,6 +59,12 @@ class vlf_ChannelArr : public ebs_Object {
   void selectActive(const vlf_ChannelArr& preArrA) const;
   void evaluate(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
   void evaluateActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+  // From prepareScan until releaseScan, patches on tables of row pitch
+  // pitchA are evaluated through channels laid out for that pitch (the same
+  // results); the channels must not change in between. init, clipStages,
+  // reading and assignment release too.
+  void prepareScan(int32 pitchA) const;
+  void releaseScan() const;
 
   int32 channels() const { return static_cast<int32>(channelsE.size()); }
   const vlf_Feature& channel(int32 indexA) const { return *channelsE[static_cast<size_t>(indexA)]; }
@@ -71,6 +78,8 @@ class vlf_ChannelArr : public ebs_Object {
  private:
   const vlf_Feature& feature(int32 indexA) const;
   void evaluateChannel(int32 indexA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+  // Whether patchA's tables have the prepared pitch.
+  bool prepared(const vlf_Patch& patchA) const;
 
   mutable std::vector<ebs_ObjectPtr> copyListE;
   mutable std::vector<vlf_Feature*> channelsE;
@@ -78,6 +87,9 @@ class vlf_ChannelArr : public ebs_Object {
   mutable int32 activeSizeE = 0;
   mutable float invAreaE = 0.0f;
   mutable vlf_Opinion opinionE;
+  mutable std::vector<vlf_internal::PreparedFeature> preparedE;
+  // 0 while released.
+  mutable int32 preparedPitchE = 0;
 };
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

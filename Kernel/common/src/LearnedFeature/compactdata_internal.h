@@ -45,6 +45,12 @@ inline float codeActivity(int8 codeA, uint8 shiftA) {
   return static_cast<float>(shiftedCode(codeA, shiftA)) * 1.52587890625e-05f;
 }
 
+// The running activity after a stage of the rectangle feature, whose codes
+// sum as an integer: one rounding to float.
+inline float addStageSum(float aA, int32 sumA) {
+  return static_cast<float>(static_cast<double>(aA) + static_cast<double>(sumA) * (1.0 / 65536.0));
+}
+
 }  // namespace vlf_internal
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTDATA_INTERNAL_H_

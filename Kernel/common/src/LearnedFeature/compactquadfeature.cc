@@ -76,29 +76,12 @@ float vlf_CompactQuadFeature::activity(const vlf_Patch& patchA) const {
 }
 
 int32 vlf_CompactQuadFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
-  const int32 n = evaluatedStages();
-  float a = opinionA.activityE;
-  float conf = opinionA.confidenceE;
   int32 atom = 0;
-  for (int32 s = 0; s < n; ++s) {
-    const int32 end = atom + stageSizeArrE[s];
-    for (; atom < end; ++atom) a = a + atomActivity(atomArrE[atom], patchA);
-    if (a < rejThrArrE[s]) {
-      opinionA.stagesE += static_cast<uint32>(n);
-      opinionA.activityE = a;
-      opinionA.stageE += static_cast<uint32>(s);
-      opinionA.confidenceE = conf;
-      opinionA.statusE = -1;
-      return -1;
-    }
-    conf = conf + (a - rejThrArrE[s]);
-  }
-  opinionA.stageE += static_cast<uint32>(n > 0 ? n : 0);
-  opinionA.stagesE += static_cast<uint32>(n);
-  opinionA.activityE = a;
-  opinionA.confidenceE = conf;
-  opinionA.statusE = 0;
-  return 0;
+  return vlf_internal::quadCascade(evaluatedStages(), rejThrArrE.data, opinionA, [&](int32 sA, float aA) {
+    const int32 end = atom + stageSizeArrE[sA];
+    for (; atom < end; ++atom) aA = aA + atomActivity(atomArrE[atom], patchA);
+    return aA;
+  });
 }
 
 void vlf_CompactQuadFeature::writeLeading(esm_OutStream& outA) const {

@@ -12,6 +12,7 @@
 
 #include "Kernel/common/src/LearnedFeature/compactfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactquaddata.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
 
 class vlf_CompactQuadFeature
     : public vlf_CompactFeatureOf<vlf_CompactQuadFeature, vlf_CompactQuadData, vlf_CID_CompactQuadFeature> {
@@ -38,5 +39,36 @@ class vlf_CompactQuadFeature
   bool longTableKeys() const override { return true; }
   void transformAtoms(Turn turnA) override { transformEach(turnA); }
 };
+
+namespace vlf_internal {
+
+// The quad feature's cascade of nA stages continuing opinionA:
+// stageA(s, a) adds stage s's atom activities to a, one by one, and the
+// running activity is tested against thrA[s] after each stage.
+template <class Stage>
+int32 quadCascade(int32 nA, const float* thrA, vlf_Opinion& opinionA, Stage stageA) {
+  float a = opinionA.activityE;
+  float conf = opinionA.confidenceE;
+  for (int32 s = 0; s < nA; ++s) {
+    a = stageA(s, a);
+    if (a < thrA[s]) {
+      opinionA.stagesE += static_cast<uint32>(nA);
+      opinionA.activityE = a;
+      opinionA.stageE += static_cast<uint32>(s);
+      opinionA.confidenceE = conf;
+      opinionA.statusE = -1;
+      return -1;
+    }
+    conf = conf + (a - thrA[s]);
+  }
+  opinionA.stageE += static_cast<uint32>(nA > 0 ? nA : 0);
+  opinionA.stagesE += static_cast<uint32>(nA);
+  opinionA.activityE = a;
+  opinionA.confidenceE = conf;
+  opinionA.statusE = 0;
+  return 0;
+}
+
+}  // namespace vlf_internal
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTQUADFEATURE_H_

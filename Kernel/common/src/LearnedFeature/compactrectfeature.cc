@@ -11,15 +11,11 @@ namespace {
 
 const char kIntegritySig[] = "void vlf_CompactRectFeature::checkIntegrity() const";
 
-// The integral-image corners of a pattern that carry a weight: corner
-// (col, row) of the cell grid weighs f(c-1, r-1) - f(c, r-1) - f(c-1, r) +
-// f(c, r), f the cell factors (0 outside the grid).
-struct Corners {
-  int32 count = 0;
-  int32 col[16];
-  int32 row[16];
-  int32 weight[16];
-};
+}  // namespace
+
+namespace vlf_internal {
+
+namespace {
 
 struct CornerTable {
   CornerTable() {
@@ -28,7 +24,7 @@ struct CornerTable {
       auto f = [&](int32 cA, int32 rA) {
         return cA < 0 || rA < 0 || cA >= p.cols || rA >= p.rows ? 0 : p.factorArr[rA * p.cols + cA];
       };
-      Corners& k = types[t];
+      RectCorners& k = types[t];
       for (int32 r = 0; r <= p.rows; ++r) {
         for (int32 c = 0; c <= p.cols; ++c) {
           const int32 w = f(c - 1, r - 1) - f(c, r - 1) - f(c - 1, r) + f(c, r);
@@ -41,19 +37,21 @@ struct CornerTable {
       }
     }
   }
-  Corners types[vlf_CompactRectData::kTypes];
+  RectCorners types[vlf_CompactRectData::kTypes];
 };
-
-const CornerTable& cornerTable() {
-  static const CornerTable table;
-  return table;
-}
 
 }  // namespace
 
+const RectCorners& rectCorners(int32 typeA) {
+  static const CornerTable table;
+  return table.types[typeA];
+}
+
+}  // namespace vlf_internal
+
 int32 vlf_rectResponse(const vlf_CompactRectData& atomA, const int32* sumA, int32 intWidthA) {
   if (atomA.typeE >= vlf_CompactRectData::kTypes) return 0;
-  const Corners& k = cornerTable().types[atomA.typeE];
+  const vlf_internal::RectCorners& k = vlf_internal::rectCorners(atomA.typeE);
   const uint32* base = reinterpret_cast<const uint32*>(sumA) + atomA.yE * static_cast<int64>(intWidthA) + atomA.xE;
   uint32 sum = 0;
   for (int32 i = 0; i < k.count; ++i) {
@@ -110,21 +108,12 @@ int32 vlf_CompactRectFeature::stageSum(const vlf_Patch& patchA, int32 scaleA, in
   return static_cast<int32>(total);
 }
 
-namespace {
-
-// The running activity after a stage: one rounding to float.
-inline float addStage(float aA, int32 sumA) {
-  return static_cast<float>(static_cast<double>(aA) + static_cast<double>(sumA) * (1.0 / 65536.0));
-}
-
-}  // namespace
-
 int32 vlf_CompactRectFeature::cascade(const vlf_Patch& patchA, int32 scaleA, float& aA, float& cA,
                                       int32& passedA) const {
   int32 first = 0;
   for (passedA = 0; passedA < activeStagesE; ++passedA) {
     const int32 s = passedA;
-    aA = addStage(aA, stageSum(patchA, scaleA, first, stageSizeArrE[s]));
+    aA = vlf_internal::addStageSum(aA, stageSum(patchA, scaleA, first, stageSizeArrE[s]));
     first += stageSizeArrE[s];
     if (aA < rejThrArrE[s] || std::isnan(aA)) return -1;
     cA = cA + (aA - rejThrArrE[s]);
@@ -180,7 +169,7 @@ float vlf_CompactRectFeature::activity(const vlf_Patch& patchA) const {
   float a = 0.0f;
   int32 first = 0;
   for (int32 s = 0; s < n; ++s) {
-    a = addStage(a, stageSum(patchA, scale, first, stageSizeArrE[s]));
+    a = vlf_internal::addStageSum(a, stageSum(patchA, scale, first, stageSizeArrE[s]));
     first += stageSizeArrE[s];
   }
   return a;

@@ -18,6 +18,21 @@
 // The pattern sum of an atom times its arg weight, from the integral image
 // at the window's top-left entry (row pitch intWidthA), in 32-bit integers
 // that wrap; 0 for a type above 18.
+namespace vlf_internal {
+
+// The integral-table corners of a pattern that carry a weight: corner
+// (col, row) of the cell grid weighs f(c-1, r-1) - f(c, r-1) - f(c-1, r) +
+// f(c, r), f the cell factors (0 outside the grid). typeA below 19.
+struct RectCorners {
+  int32 count = 0;
+  int32 col[16];
+  int32 row[16];
+  int32 weight[16];
+};
+const RectCorners& rectCorners(int32 typeA);
+
+}  // namespace vlf_internal
+
 int32 vlf_rectResponse(const vlf_CompactRectData& atomA, const int32* sumA, int32 intWidthA);
 
 class vlf_CompactRectFeature

@@ -1,0 +1,252 @@
+#include "Kernel/common/src/LearnedFeature/preparedfeature.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
+#include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
+
+namespace vlf_internal {
+
+namespace {
+
+// Offsets are int32: an atom reaches at most 1275 rows below the window's
+// corner, so pitches up to this bound keep them far from overflow.
+const int32 kMaxPitch = 1 << 20;
+
+// The stage layout of a compact feature: every stage run non-negative and
+// inside the atoms, else false (the feature then runs by itself).
+bool stageLayout(const vlf_CompactFeature& featureA, int32 atomsA, int32 runStagesA, std::vector<int32>& firstA) {
+  firstA.assign(static_cast<size_t>(runStagesA > 0 ? runStagesA : 0), 0);
+  int64 first = 0;
+  for (int32 s = 0; s < runStagesA; ++s) {
+    const int32 size = featureA.stageSizeArrE[s];
+    if (size < 0 || first + size > atomsA) return false;
+    firstA[static_cast<size_t>(s)] = static_cast<int32>(first);
+    first += size;
+  }
+  return featureA.rejThrArrE.size() >= runStagesA;
+}
+
+}  // namespace
+
+void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
+  featureE = &featureA;
+  pitchE = pitchA;
+  memberE.clear();
+  rectE.clear();
+  quadE.clear();
+  cornerE.clear();
+  workE.reset();
+  sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
+  if (!sequenceE) return;
+  const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
+  activeSizeE = sequence.activeSize();
+  runCountE = activeSizeE < sequence.size() ? activeSizeE : sequence.size();
+  for (int32 i = 0; i < runCountE; ++i) {
+    Member m;
+    m.feature = &sequence.member(i);
+    std::vector<int32> first;
+    if (typeid(*m.feature) == typeid(vlf_CompactRectFeature)) {
+      const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
+      if (f.activeStagesE <= f.stages() && stageLayout(f, f.atomArrE.size(), f.activeStagesE, first)) {
+        m.kind = kRect;
+        m.runStages = f.activeStagesE;
+      }
+    } else if (typeid(*m.feature) == typeid(vlf_CompactQuadFeature)) {
+      const auto& f = static_cast<const vlf_CompactQuadFeature&>(*m.feature);
+      const int32 n = f.activeStagesE < f.stages() ? f.activeStagesE : f.stages();
+      if (stageLayout(f, f.atomArrE.size(), n, first)) {
+        m.kind = kQuad;
+        m.runStages = n;
+      }
+    }
+    if (m.kind != kOther) {
+      m.featureFirst = std::move(first);
+      m.stageStart.assign(m.featureFirst.size(), -1);
+    }
+    memberE.push_back(std::move(m));
+  }
+}
+
+void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
+  const size_t s = static_cast<size_t>(stageA);
+  const int64 pitch = pitchE;
+  const int32 first = memberA.featureFirst[s];
+  const int32 end = first + static_cast<const vlf_CompactFeature&>(*memberA.feature).stageSizeArrE[stageA];
+  memberA.stageStart[s] = static_cast<int32>(memberA.kind == kRect ? rectE.size() : quadE.size());
+  if (memberA.kind == kRect) {
+    const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
+    for (int32 i = first; i < end; ++i) {
+      const vlf_CompactRectData& a = f.atomArrE[i];
+      RectAtom r;
+      r.firstCorner = static_cast<int32>(cornerE.size());
+      r.corners = 0;
+      // The pattern sum times the arg weight, in 32 bits that wrap: each
+      // corner's weight may carry the arg weight.
+      if (a.typeE < vlf_CompactRectData::kTypes) {
+        const RectCorners& k = rectCorners(a.typeE);
+        for (int32 c = 0; c < k.count; ++c) {
+          const int64 offset = (a.yE + static_cast<int64>(k.row[c]) * a.hE) * pitch + a.xE + k.col[c] * a.wE;
+          cornerE.push_back({static_cast<int32>(offset), static_cast<uint32>(k.weight[c]) * a.argWeightE});
+        }
+        r.corners = k.count;
+      }
+      r.argOffset = static_cast<uint32>(a.argOffsetE);
+      for (int32 b = 0; b < 16; ++b) r.code[b] = shiftedCode(a.actArrE[b], a.actShiftE);
+      rectE.push_back(r);
+    }
+  } else {
+    const auto& f = static_cast<const vlf_CompactQuadFeature&>(*memberA.feature);
+    for (int32 i = first; i < end; ++i) {
+      const vlf_CompactQuadData& a = f.atomArrE[i];
+      QuadAtom q;
+      const int64 x0 = a.xE, y0 = a.yE;
+      const int64 x1 = x0 + 4 * a.wE, y1 = y0 + 4 * a.hE;
+      q.box[0] = static_cast<int32>(y0 * pitch + x0);
+      q.box[1] = static_cast<int32>(y0 * pitch + x1);
+      q.box[2] = static_cast<int32>(y1 * pitch + x0);
+      q.box[3] = static_cast<int32>(y1 * pitch + x1);
+      q.n = static_cast<float>(16 * a.wE * a.hE);
+      q.floor = q.n * q.n * f.minVarianceE;
+      q.firstCorner = static_cast<int32>(cornerE.size());
+      q.corners = 0;
+      for (int32 row = 0; row < 5; ++row) {
+        for (int32 c = 0; c < 5; ++c) {
+          const int8 weight = a.cornerWeightArrE[row * 5 + c];
+          if (weight == 0) continue;
+          const int64 offset = (y0 + row * a.hE) * pitch + x0 + c * a.wE;
+          cornerE.push_back({static_cast<int32>(offset), static_cast<uint32>(static_cast<int32>(weight))});
+          ++q.corners;
+        }
+      }
+      q.argOffset = a.argOffsetE;
+      q.argWeight = a.argWeightE;
+      for (int32 b = 0; b < 15; ++b) q.thr[b] = a.thrArrE[b];
+      for (int32 b = 0; b < 16; ++b) q.act[b] = codeActivity(a.actArrE[b], a.actShiftE);
+      quadE.push_back(q);
+    }
+  }
+}
+
+int32 PreparedFeature::rectStageSum(const Member& memberA, int32 stageA, const uint32* tableA, int32 scaleA) const {
+  const size_t s = static_cast<size_t>(stageA);
+  if (memberA.stageStart[s] < 0) layOut(const_cast<Member&>(memberA), stageA);
+  const int32 first = memberA.stageStart[s];
+  const int32 end = first + static_cast<const vlf_CompactRectFeature&>(*memberA.feature).stageSizeArrE[stageA];
+  const RectAtom* atoms = rectE.data();
+  const Corner* corners = cornerE.data();
+  const uint32 scale = static_cast<uint32>(scaleA);
+  uint32 total = 0;
+  for (int32 i = first; i < end; ++i) {
+    const RectAtom& a = atoms[i];
+    const Corner* c = corners + a.firstCorner;
+    uint32 response = 0;
+    for (int32 k = 0; k < a.corners; ++k) response += c[k].weight * tableA[c[k].offset];
+    int32 bin = static_cast<int32>(response * scale + a.argOffset) >> 24;
+    bin = bin < 0 ? 0 : (bin > 15 ? 15 : bin);
+    total += static_cast<uint32>(a.code[bin]);
+  }
+  return static_cast<int32>(total);
+}
+
+float PreparedFeature::quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const {
+  auto box = [&](const uint32* tA) {
+    return tA[atomA.box[0]] - tA[atomA.box[1]] - tA[atomA.box[2]] + tA[atomA.box[3]];
+  };
+  const float s = static_cast<float>(box(sumA));
+  const float sq = static_cast<float>(box(sqrA));
+  const float d = sq * atomA.n - s * s;
+  float r = 0.0f;
+  if (d > atomA.floor) {
+    const Corner* c = cornerE.data() + atomA.firstCorner;
+    uint32 v = 0;
+    for (int32 k = 0; k < atomA.corners; ++k) v += c[k].weight * sumA[c[k].offset];
+    const double value = static_cast<double>(static_cast<float>(static_cast<int32>(v)));
+    r = static_cast<float>(value / std::sqrt(static_cast<double>(d)));
+  }
+  return atomA.act[binOf(roundToInt32OrMin((atomA.argOffset + r) * atomA.argWeight), atomA.thr)];
+}
+
+int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA,
+                               bool withInvDevA, float invDevA) const {
+  const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
+  int32 scale;
+  if (withInvDevA) {
+    scale = vlf_CompactRectFeature::scaleOfInvDev(invDevA);
+  } else {
+    const float var = f.windowVariance(patchA);
+    if (var < f.minVarianceE || std::isnan(var)) {
+      opinionA.statusE = -1;
+      return -1;
+    }
+    scale = vlf_CompactRectFeature::scaleOfVariance(var);
+  }
+  const uint32* table = reinterpret_cast<const uint32*>(patchA.sumPtrE);
+  const float* thr = f.rejThrArrE.data;
+  float a = opinionA.activityE;
+  float c = opinionA.confidenceE;
+  int32 status = 0;
+  int32 passed = 0;
+  for (; passed < memberA.runStages; ++passed) {
+    a = addStageSum(a, rectStageSum(memberA, passed, table, scale));
+    if (a < thr[passed] || std::isnan(a)) {
+      status = -1;
+      break;
+    }
+    c = c + (a - thr[passed]);
+  }
+  opinionA.stagesE += static_cast<uint32>(memberA.runStages);
+  opinionA.stageE += static_cast<uint32>(status < 0 ? passed : memberA.runStages);
+  opinionA.activityE = a;
+  opinionA.confidenceE = c;
+  opinionA.statusE = status;
+  return status;
+}
+
+int32 PreparedFeature::runQuad(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
+  const auto& f = static_cast<const vlf_CompactQuadFeature&>(*memberA.feature);
+  const uint32* sum = reinterpret_cast<const uint32*>(patchA.sumPtrE);
+  const uint32* sqr = reinterpret_cast<const uint32*>(patchA.sqrSumPtrE);
+  return quadCascade(memberA.runStages, f.rejThrArrE.data, opinionA, [&](int32 sA, float aA) {
+    if (memberA.stageStart[static_cast<size_t>(sA)] < 0) layOut(const_cast<Member&>(memberA), sA);
+    const int32 first = memberA.stageStart[static_cast<size_t>(sA)];
+    const int32 end = first + f.stageSizeArrE[sA];
+    for (int32 i = first; i < end; ++i) aA = aA + quadAtomActivity(quadE[static_cast<size_t>(i)], sum, sqr);
+    return aA;
+  });
+}
+
+int32 PreparedFeature::runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA,
+                                  float invDevA) const {
+  for (const Member& m : memberE) {
+    int32 status;
+    if (m.kind == kRect) {
+      status = runRect(m, patchA, opinionA, withInvDevA, invDevA);
+    } else if (m.kind == kQuad) {
+      status = runQuad(m, patchA, opinionA);
+    } else {
+      status = withInvDevA ? m.feature->evaluate(patchA, opinionA, invDevA) : m.feature->evaluate(patchA, opinionA);
+    }
+    if (status != 0) break;
+  }
+  return opinionA.statusE;
+}
+
+int32 PreparedFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
+  if (!sequenceE) return featureE->evaluate(patchA, opinionA);
+  return runMembers(patchA, opinionA, false, 0.0f);
+}
+
+int32 PreparedFeature::evaluate(const vlf_Patch& patchA, float invDevA) const {
+  if (!sequenceE) return featureE->evaluate(patchA, invDevA);
+  workE.reset();
+  if (activeSizeE <= 0) return -1;
+  return runMembers(patchA, workE, true, invDevA);
+}
+
+}  // namespace vlf_internal

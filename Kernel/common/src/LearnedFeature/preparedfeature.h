@@ -1,0 +1,104 @@
+// vlf_internal::PreparedFeature: a channel of the scanning detectors laid
+// out for integral tables of one row pitch. A sequence whose members are
+// compact rectangle and quad features (what the detectors' channels hold)
+// becomes flat lists of table offsets, combined corner weights and bin
+// codes, so a window costs loads, integer products and look-ups instead of
+// virtual calls and per-corner index arithmetic. Every result is the
+// feature's own to the bit: the same integer and float operations in the
+// same order. Members of other classes are evaluated by themselves, and a
+// channel that is not a sequence is evaluated by the feature alone. A
+// stage's atoms are laid out when a window first reaches it. The feature
+// must not change between prepare and the evaluations that use it; one
+// thread at a time.
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_PREPAREDFEATURE_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_PREPAREDFEATURE_H_
+
+#include <vector>
+
+#include "Kernel/common/src/Basic/types.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+
+class vlf_CompactQuadFeature;
+class vlf_CompactRectFeature;
+class vlf_Feature;
+class vlf_Patch;
+
+namespace vlf_internal {
+
+class PreparedFeature {
+ public:
+  // featureA, kept by address, for tables of row pitch pitchA.
+  void prepare(const vlf_Feature& featureA, int32 pitchA);
+  const vlf_Feature& feature() const { return *featureE; }
+  int32 pitch() const { return pitchE; }
+
+  // What featureA.evaluate( patchA, opinionA ) gives, for a patch on
+  // tables of the prepared pitch.
+  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const;
+  // What featureA.evaluate( patchA, invDevA ) returns.
+  int32 evaluate(const vlf_Patch& patchA, float invDevA) const;
+
+ private:
+  struct RectAtom {
+    int32 firstCorner;
+    int32 corners;
+    uint32 argOffset;
+    int32 code[16];
+  };
+  struct QuadAtom {
+    int32 box[4];
+    int32 firstCorner;
+    int32 corners;
+    float n;
+    float floor;
+    float argOffset;
+    float argWeight;
+    uint8 thr[15];
+    float act[16];
+  };
+  struct Corner {
+    int32 offset;
+    uint32 weight;
+  };
+  enum Kind { kRect, kQuad, kOther };
+  struct Member {
+    Kind kind = kOther;
+    const vlf_Feature* feature = nullptr;
+    // Stages run: the rectangle's active stages, the quad's evaluated ones.
+    int32 runStages = 0;
+    int32 preparedStages = 0;
+    // Per stage: its first atom and its atom count, the atoms of one stage
+    // laid out together (first -1 until then).
+    std::vector<int32> stageStart;
+    // Per stage: its first atom in the feature.
+    std::vector<int32> featureFirst;
+  };
+
+  // Lays out stage stageA of memberA.
+  void layOut(Member& memberA, int32 stageA) const;
+  // A member's evaluate( patchA, opinionA ), or with withInvDevA its
+  // evaluate( patchA, opinionA, invDevA ).
+  int32 runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA,
+                float invDevA) const;
+  int32 runQuad(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA) const;
+  // The sequence's run over its members.
+  int32 runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA, float invDevA) const;
+  int32 rectStageSum(const Member& memberA, int32 stageA, const uint32* tableA, int32 scaleA) const;
+  float quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const;
+
+  const vlf_Feature* featureE = nullptr;
+  int32 pitchE = 0;
+  // Whether the channel runs here (a sequence) or by itself.
+  bool sequenceE = false;
+  int32 runCountE = 0;
+  int32 activeSizeE = 0;
+  mutable std::vector<Member> memberE;
+  mutable std::vector<RectAtom> rectE;
+  mutable std::vector<QuadAtom> quadE;
+  mutable std::vector<Corner> cornerE;
+  mutable vlf_Opinion workE;
+};
+
+}  // namespace vlf_internal
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_PREPAREDFEATURE_H_

@@ -1,0 +1,236 @@
+// Channels laid out for one table pitch answer exactly what the features
+// answer themselves: every opinion field to the bit, for sequences of
+// rectangle, quad and wave features, turned and mirrored copies, partial
+// active stages and sizes, nested and bare channels, invalid atom types,
+// flat windows and extreme inverse deviations; and the channel array's
+// pre-filter the same with and without a prepared scan.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/LearnedFeature/channelarr.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/preparedfeature.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
+
+namespace {
+
+class PreparedFeatureTest : public vlf_test::LearnedFeatureTest {};
+
+// Noise, a flat block (no variance), a hard edge and a ramp: windows that
+// pass, fail on variance, saturate bins and sit between.
+eim_ByteImage preparedScene(int32 wA, int32 hA, uint32 seedA) {
+  vlf_test::Seeded r(seedA);
+  eim_ByteImage image(wA, hA);
+  for (int32 y = 0; y < hA; ++y) {
+    for (int32 x = 0; x < wA; ++x) {
+      uint8 v = static_cast<uint8>(r.below(256));
+      if (x < wA / 4 && y < hA / 3) v = 90;
+      if (x >= wA / 2 && x < wA / 2 + 20) v = (y / 6) % 2 == 0 ? 0 : 255;
+      if (y >= 2 * hA / 3) v = static_cast<uint8>((x * 3 + y) & 255);
+      image.data[y * wA + x] = v;
+    }
+  }
+  return image;
+}
+
+// The wA x hA window at (xA, yA) of wholeA's tables.
+vlf_Patch preparedWindow(const vlf_Patch& wholeA, int32 xA, int32 yA, int32 wA, int32 hA) {
+  vlf_Patch patch(wA, hA, wholeA.imgWidthE, wholeA.imgHeightE, wholeA.intWidthE);
+  patch.xE = xA;
+  patch.yE = yA;
+  patch.sumPtrE = wholeA.sumPtrE + yA * wholeA.intWidthE + xA;
+  patch.sqrSumPtrE = wholeA.sqrSumPtrE + yA * wholeA.intWidthE + xA;
+  patch.pixelPtrE = wholeA.pixelPtrE + yA * wholeA.imgWidthE + xA;
+  return patch;
+}
+
+bool sameOpinion(const vlf_Opinion& aA, const vlf_Opinion& bA) {
+  auto bits = [](float vA) {
+    uint32 u;
+    std::memcpy(&u, &vA, sizeof u);
+    return u;
+  };
+  return bits(aA.activityE) == bits(bA.activityE) && aA.stageE == bA.stageE && aA.stagesE == bA.stagesE &&
+         aA.statusE == bA.statusE && bits(aA.confidenceE) == bits(bA.confidenceE) && aA.hitE == bA.hitE;
+}
+
+std::string opinionText(const vlf_Opinion& oA) {
+  return "activity " + std::to_string(oA.activityE) + " stage " + std::to_string(oA.stageE) + "/" +
+         std::to_string(oA.stagesE) + " status " + std::to_string(oA.statusE) + " confidence " +
+         std::to_string(oA.confidenceE);
+}
+
+// The usual channel: rectangles, quads, a wave, over 24 x 24.
+vlf_Sequence usualChannel(float rejA, uint32 seedA) {
+  vlf_Sequence s;
+  s.add(vlf_test::rectFeature(24, 24, {3, 6, 4}, {rejA, rejA, rejA}, seedA));
+  s.add(vlf_test::quadFeature(24, 24, {4, 5}, {rejA, rejA}, seedA + 1));
+  s.add(vlf_test::waveFeature(24, 24, 4, {2, 3}, {rejA, rejA}, seedA + 2));
+  s.add(vlf_test::rectFeature(24, 24, {2, 2}, {rejA, rejA}, seedA + 3));
+  return s;
+}
+
+TEST_F(PreparedFeatureTest, EveryFormGivesTheFeaturesOwnOpinion) {
+  struct Case {
+    const char* name;
+    std::function<void(vlf_Sequence&)> edit;
+  };
+  const Case cases[] = {
+      {"usual, all stages pass", [](vlf_Sequence& sA) { sA = usualChannel(-1e9f, 3); }},
+      {"usual, stages decide", [](vlf_Sequence& sA) { sA = usualChannel(-0.3f, 4); }},
+      {"usual, first stage rejects most", [](vlf_Sequence& sA) { sA = usualChannel(0.4f, 5); }},
+      {"turned right", [](vlf_Sequence& sA) { sA = usualChannel(-0.3f, 6), sA.roll(90.0f); }},
+      {"turned half", [](vlf_Sequence& sA) { sA = usualChannel(-0.3f, 7), sA.roll(180.0f); }},
+      {"mirrored", [](vlf_Sequence& sA) { sA = usualChannel(-0.3f, 8), sA.mirror(0.0f); }},
+      {"rectangles only, long cascade",
+       [](vlf_Sequence& sA) {
+         sA = vlf_Sequence();
+         sA.add(vlf_test::rectFeature(24, 24, {9, 16, 25, 30}, {-0.5f, -0.8f, -1.0f, -1.2f}, 9));
+       }},
+      {"active stages cut",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-1e9f, 10);
+         sA.activeStages(4);
+       }},
+      {"active stages 0 and negative",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-0.3f, 11);
+         static_cast<vlf_CompactRectFeature&>(sA.member(0)).activeStagesE = 0;
+         static_cast<vlf_CompactQuadFeature&>(sA.member(1)).activeStagesE = -2;
+       }},
+      {"active size 2 of 4",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-1e9f, 12);
+         sA.activeStages(5);
+       }},
+      {"no members", [](vlf_Sequence& sA) { sA = vlf_Sequence(); }},
+      {"nested sequence",
+       [](vlf_Sequence& sA) {
+         sA = vlf_Sequence();
+         sA.add(vlf_test::rectFeature(24, 24, {3}, {-0.5f}, 14));
+         sA.add(usualChannel(-0.4f, 15));
+       }},
+      {"atom of no type, arg offsets at the edges",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-0.5f, 16);
+         auto& r = static_cast<vlf_CompactRectFeature&>(sA.member(0));
+         r.atomArrE[0].typeE = 40;
+         r.atomArrE[1].argOffsetE = INT32_MAX;
+         r.atomArrE[2].argOffsetE = INT32_MIN;
+         r.atomArrE[3].actShiftE = 200;
+       }},
+      {"minimum variance above every window",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-1e9f, 17);
+         static_cast<vlf_CompactRectFeature&>(sA.member(0)).minVarianceE = 1e9f;
+       }},
+  };
+  const int32 W = 83, H = 61;
+  const eim_ByteImage image = preparedScene(W, H, 21);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  const float invDevs[] = {0.0f, 1e-3f, 1e30f, -5.0f, std::numeric_limits<float>::quiet_NaN()};
+  for (const Case& c : cases) {
+    vlf_Sequence sequence;
+    c.edit(sequence);
+    vlf_internal::PreparedFeature prepared;
+    prepared.prepare(sequence, whole.intWidthE);
+    int32 passedAll = 0, rejected = 0;
+    for (int32 y = 0; y + 24 <= H; y += 3) {
+      for (int32 x = 0; x + 24 <= W; x += 2) {
+        const vlf_Patch patch = preparedWindow(whole, x, y, 24, 24);
+        // From a fresh opinion and from one carrying values.
+        for (int32 start = 0; start < 2; ++start) {
+          vlf_Opinion own, ours;
+          own.reset();
+          if (start == 1) own.activityE = 0.75f, own.confidenceE = -2.5f, own.stageE = 3, own.stagesE = 7;
+          ours = own;
+          const int32 a = sequence.evaluate(patch, own);
+          const int32 b = prepared.evaluate(patch, ours);
+          ASSERT_EQ(a, b) << c.name << " at " << x << "," << y;
+          ASSERT_TRUE(sameOpinion(own, ours))
+              << c.name << " at " << x << "," << y << ": " << opinionText(own) << " vs " << opinionText(ours);
+          passedAll += a == 0 ? 1 : 0;
+          rejected += a < 0 ? 1 : 0;
+        }
+        for (float invDev : invDevs) {
+          ASSERT_EQ(sequence.evaluate(patch, invDev), prepared.evaluate(patch, invDev))
+              << c.name << " at " << x << "," << y << " inverse deviation " << invDev;
+        }
+        const float own = patch.invDeviation();
+        ASSERT_EQ(sequence.evaluate(patch, own), prepared.evaluate(patch, own)) << c.name << " at " << x << "," << y;
+      }
+    }
+    // The table reaches both outcomes where it means to.
+    const std::string name = c.name;
+    if (name == "usual, stages decide" || name == "rectangles only, long cascade") {
+      EXPECT_GT(passedAll, 0) << name;
+      EXPECT_GT(rejected, 0) << name;
+    }
+  }
+}
+
+TEST_F(PreparedFeatureTest, BareFeatureRunsByItself) {
+  const vlf_CompactRectFeature bare = vlf_test::rectFeature(16, 16, {4, 4}, {-0.2f, -0.4f}, 31);
+  const eim_ByteImage image = preparedScene(40, 30, 32);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  vlf_internal::PreparedFeature prepared;
+  prepared.prepare(bare, whole.intWidthE);
+  for (int32 x = 0; x + 16 <= 40; ++x) {
+    const vlf_Patch patch = preparedWindow(whole, x, 0, 16, 16);
+    vlf_Opinion own, ours;
+    own.reset();
+    ours.reset();
+    EXPECT_EQ(bare.evaluate(patch, own), prepared.evaluate(patch, ours));
+    EXPECT_TRUE(sameOpinion(own, ours)) << x;
+    EXPECT_EQ(bare.evaluate(patch, 0.05f), prepared.evaluate(patch, 0.05f)) << x;
+  }
+}
+
+TEST_F(PreparedFeatureTest, ChannelPrefilterAlikePreparedOrNot) {
+  vlf_ChannelArr arr;
+  vlf_Sequence channel = usualChannel(-0.3f, 41);
+  vlf_Specs specs = channel.specs();
+  specs.panE = 20.0f;
+  channel.specs(specs);
+  arr.featureListE.pushBack(channel);
+  arr.init(-180.0f, 360.0f, 24, 24);
+  ASSERT_EQ(arr.channels(), 8);
+  const int32 W = 90, H = 70;
+  const eim_ByteImage image = preparedScene(W, H, 42);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  int32 someActive = 0;
+  for (int32 y = 0; y + 24 <= H; y += 5) {
+    for (int32 x = 0; x + 24 <= W; x += 3) {
+      const vlf_Patch patch = preparedWindow(whole, x, y, 24, 24);
+      arr.releaseScan();
+      const int32 plain = arr.prefilter(patch, 1.0f);
+      std::vector<int32> plainActive;
+      for (int32 k = 0; k < arr.activeSize(); ++k) plainActive.push_back(arr.active(k));
+      arr.prepareScan(whole.intWidthE);
+      ASSERT_EQ(plain, arr.prefilter(patch, 1.0f)) << x << "," << y;
+      std::vector<int32> preparedActive;
+      for (int32 k = 0; k < arr.activeSize(); ++k) preparedActive.push_back(arr.active(k));
+      ASSERT_EQ(plainActive, preparedActive) << x << "," << y;
+      someActive += plain > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(someActive, 0);
+}
+
+}  // namespace
