@@ -38,6 +38,13 @@ int DetectCpuFlags() {
   if (ecx & (1u << 20)) flags |= kCpuHasSSE42;
   if (ecx & (1u << 12)) flags |= kCpuHasFMA3;
   if (leaf7[1] & (1u << 9)) flags |= kCpuHasERMS;
+  // AVX2 also needs the system to save the wide registers: OSXSAVE and AVX
+  // set, and XCR0 holding the SSE and AVX state.
+  if ((ecx & (1u << 27)) && (ecx & (1u << 28)) && (leaf7[1] & (1u << 5))) {
+    uint32_t xcr0 = 0, xcr0_high = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0 & 6u) == 6u) flags |= kCpuHasAVX2;
+  }
   return flags;
 }
 

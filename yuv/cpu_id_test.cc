@@ -28,7 +28,7 @@ TEST_F(CpuFlagsTest, DetectionSetsX86AndNeverTheUndetectedValue) {
   // Every x86-64 processor has SSE2.
   EXPECT_EQ(sse2, kCpuHasSSE2);
   const int known = kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasSSE41 |
-                    kCpuHasSSE42 | kCpuHasERMS | kCpuHasFMA3;
+                    kCpuHasSSE42 | kCpuHasERMS | kCpuHasFMA3 | kCpuHasAVX2;
   EXPECT_EQ(flags & ~known, 0);
   EXPECT_EQ(InitCpuFlags(), flags);
 }
@@ -39,6 +39,13 @@ TEST_F(CpuFlagsTest, CpuidBitsMatchTheFlags) {
   const int flags = InitCpuFlags();
   EXPECT_EQ(!!(flags & kCpuHasSSSE3), !!(leaf1[2] & (1u << 9)));
   EXPECT_EQ(!!(flags & kCpuHasSSE2), !!(leaf1[3] & (1u << 26)));
+  // AVX2 only where the processor has it and the system saves its state.
+  uint32_t leaf7[4];
+  QueryCpuid(7, 0, leaf7);
+  if (flags & kCpuHasAVX2) {
+    EXPECT_TRUE(leaf7[1] & (1u << 5));
+    EXPECT_TRUE(leaf1[2] & (1u << 27));
+  }
 }
 
 TEST_F(CpuFlagsTest, RestrictKeepsOnlyTheMask) {

@@ -241,7 +241,7 @@ float ListOrderScore(const SoftHogExtractor& e, const std::vector<float>& weight
   return score;
 }
 
-// The vector rows give the portable rows' bits: maps of odd sizes and the
+// The vector rows of every tier give the portable rows' bits: maps of odd sizes and the
 // scores of windows on, across and off the map's edges, summed in list order.
 TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
   const int sizes[][2] = {{24, 24}, {31, 29}, {45, 37}, {57, 90}, {176, 128}};
@@ -254,10 +254,12 @@ TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
     for (size_t i = 0; i < weights.size(); ++i) {
       weights[i] = static_cast<float>(static_cast<int>((i * 2654435761u) >> 20) % 201 - 100) * 0.01f;
     }
-    std::vector<float> maps[2];
-    std::vector<float> scores[2];
-    for (bool vectors : {false, true}) {
-      if (!vectors) yuv::RestrictCpuFlags(0);
+    // Portable rows, SSE2 rows, and whatever the processor has (AVX2).
+    const int tiers[3] = {0, yuv::kCpuHasX86 | yuv::kCpuHasSSE2, -1};
+    std::vector<float> maps[3];
+    std::vector<float> scores[3];
+    for (int tier = 0; tier < 3; ++tier) {
+      yuv::RestrictCpuFlags(tiers[tier]);
       SoftHogExtractor e{HogExtractorParams()};
       EXPECT_TRUE(e.SetImage(&image));
       auto classifier = e.AddClassifier(weights, 20, 28, false);
@@ -271,14 +273,16 @@ TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
           for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(column[i], ListOrderScore(e, weights, 20, 28, x, ys[i])) << x << "," << ys[i];
           }
-          scores[vectors].insert(scores[vectors].end(), column.begin(), column.end());
+          scores[tier].insert(scores[tier].end(), column.begin(), column.end());
         }
       }
-      maps[vectors] = e.features();
+      maps[tier] = e.features();
       yuv::InitCpuFlags();
     }
-    EXPECT_EQ(maps[0], maps[1]);
-    EXPECT_EQ(scores[0], scores[1]);
+    for (int tier = 1; tier < 3; ++tier) {
+      EXPECT_EQ(maps[0], maps[tier]) << tier;
+      EXPECT_EQ(scores[0], scores[tier]) << tier;
+    }
   }
 }
 

@@ -293,6 +293,7 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
   std::vector<float> cells(row_floats);
   const float* acos_table = AcosTable();
   const bool sse2 = yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
+  const bool avx2 = yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0;
   // Pixels 1 .. last with both neighbours on the line, in blocks of four.
   const int last = std::min(used, length - 1);
   const int blocks = last > 1 ? (last - 1) / 4 : 0;
@@ -305,8 +306,14 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
     if (sse2) {
       LineGradientPixel(line, before, after, 0, length, across_factor, acos_table,
                         magnitude.data(), orientation.data());
-      LineGradients_SSE2(line, before, after, 1, blocks, across_factor, acos_table,
-                         kAcosTableSize, magnitude.data(), orientation.data());
+      p = 1;
+      if (avx2) {
+        LineGradients_AVX2(line, before, after, p, blocks / 2, across_factor, acos_table,
+                           kAcosTableSize, magnitude.data(), orientation.data());
+        p += blocks / 2 * 8;
+      }
+      LineGradients_SSE2(line, before, after, p, (1 + blocks * 4 - p) / 4, across_factor,
+                         acos_table, kAcosTableSize, magnitude.data(), orientation.data());
       p = 1 + blocks * 4;
     }
     for (; p < used; ++p) {
@@ -314,7 +321,9 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
                         magnitude.data(), orientation.data());
     }
     std::fill(cells.begin(), cells.end(), 0.0f);
-    if (sse2) {
+    if (avx2) {
+      LineCells_AVX2(magnitude.data(), orientation.data(), used, cells.data());
+    } else if (sse2) {
       LineCells_SSE2(magnitude.data(), orientation.data(), used, cells.data());
     } else {
       LineCells(magnitude.data(), orientation.data(), used, cells.data());

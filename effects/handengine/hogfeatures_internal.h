@@ -1,7 +1,7 @@
-// The feature map's row kernels, shared by hogfeatures.cc and its SSE2
-// file. Each SSE2 kernel gives the same bits as its portable twin in
+// The feature map's row kernels, shared by hogfeatures.cc and its SSE2 and
+// AVX2 files. Each kernel gives the same bits as its portable twin in
 // hogfeatures.cc: the same single-precision operations in the same order,
-// only four pixels at a time.
+// only four or eight pixels at a time.
 #ifndef EFFECTS_HANDENGINE_HOGFEATURES_INTERNAL_H_
 #define EFFECTS_HANDENGINE_HOGFEATURES_INTERNAL_H_
 
@@ -23,6 +23,12 @@ void LineGradients_SSE2(const uint8_t* line, const uint8_t* before, const uint8_
 // + 2) cells of 8 bins, cell 0 and the last one collecting what falls off
 // the grid. Needs SSE2.
 void LineCells_SSE2(const float* magnitude, const float* orientation, int length, float* cells);
+
+// The same two kernels eight pixels at a time. Need AVX2.
+void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
+                        int first, int blocks, float across_factor, const float* acos_table,
+                        int table_size, float* magnitude, float* orientation);
+void LineCells_AVX2(const float* magnitude, const float* orientation, int length, float* cells);
 
 }  // namespace effects
 

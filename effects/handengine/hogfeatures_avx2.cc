@@ -1,0 +1,137 @@
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "effects/handengine/hogfeatures_internal.h"
+
+namespace effects {
+namespace {
+
+// Transposes the 4 x 4 blocks of 32-bit lanes in each 128-bit half, bit for
+// bit: with pixels p and p + 4 in v[0], p + 1 and p + 5 in v[1] and so on,
+// v[c] then holds channel c of pixels p .. p + 7 in order.
+inline void TransposeHalves(__m256i v[4]) {
+  const __m256 a = _mm256_castsi256_ps(v[0]), b = _mm256_castsi256_ps(v[1]);
+  const __m256 c = _mm256_castsi256_ps(v[2]), d = _mm256_castsi256_ps(v[3]);
+  const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(a, b));
+  const __m256d t1 = _mm256_castps_pd(_mm256_unpackhi_ps(a, b));
+  const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(c, d));
+  const __m256d t3 = _mm256_castps_pd(_mm256_unpackhi_ps(c, d));
+  v[0] = _mm256_castpd_si256(_mm256_unpacklo_pd(t0, t2));
+  v[1] = _mm256_castpd_si256(_mm256_unpackhi_pd(t0, t2));
+  v[2] = _mm256_castpd_si256(_mm256_unpacklo_pd(t1, t3));
+  v[3] = _mm256_castpd_si256(_mm256_unpackhi_pd(t1, t3));
+}
+
+}  // namespace
+
+void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
+                        int first, int blocks, float across_factor, const float* acos_table,
+                        int table_size, float* magnitude, float* orientation) {
+  const __m256i zero_i = _mm256_setzero_si256();
+  // As the SSE2 row: whole-number differences compare exactly as integers,
+  // the across difference doubled where its factor is 1.
+  const __m256i across_weight = _mm256_set1_epi16(across_factor == 1.0f ? 2 : 1);
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 vacross = _mm256_set1_ps(across_factor);
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 offset = _mm256_set1_ps(1.1f);
+  const __m256 steps = _mm256_set1_ps(11363.182f);
+  const __m256 pi = _mm256_set1_ps(3.1415927f);
+  const __m256 top = _mm256_set1_ps(3.1415827f);
+  const __m256i last = _mm256_set1_epi32(table_size - 1);
+  for (int block = 0; block < blocks; ++block) {
+    const int p = first + block * 8;
+    const ptrdiff_t at = static_cast<ptrdiff_t>(p) * 4;
+    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at - 4));
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at + 4));
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + at));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(after + at));
+    // Per half: pixels 0-1 (lo) and 2-3 (hi) of its four, 16-bit differences.
+    const __m256i along_lo = _mm256_sub_epi16(_mm256_unpacklo_epi8(r, zero_i), _mm256_unpacklo_epi8(l, zero_i));
+    const __m256i along_hi = _mm256_sub_epi16(_mm256_unpackhi_epi8(r, zero_i), _mm256_unpackhi_epi8(l, zero_i));
+    const __m256i across_lo = _mm256_sub_epi16(_mm256_unpacklo_epi8(d, zero_i), _mm256_unpacklo_epi8(u, zero_i));
+    const __m256i across_hi = _mm256_sub_epi16(_mm256_unpackhi_epi8(d, zero_i), _mm256_unpackhi_epi8(u, zero_i));
+    const __m256i wlo = _mm256_mullo_epi16(across_lo, across_weight);
+    const __m256i whi = _mm256_mullo_epi16(across_hi, across_weight);
+    __m256i pairs[4] = {_mm256_unpacklo_epi16(along_lo, across_lo), _mm256_unpackhi_epi16(along_lo, across_lo),
+                        _mm256_unpacklo_epi16(along_hi, across_hi), _mm256_unpackhi_epi16(along_hi, across_hi)};
+    const __m256i weighted[4] = {_mm256_unpacklo_epi16(along_lo, wlo), _mm256_unpackhi_epi16(along_lo, wlo),
+                                 _mm256_unpacklo_epi16(along_hi, whi), _mm256_unpackhi_epi16(along_hi, whi)};
+    __m256i energy[4];
+    for (int i = 0; i < 4; ++i) energy[i] = _mm256_madd_epi16(weighted[i], weighted[i]);
+    TransposeHalves(pairs);
+    TransposeHalves(energy);
+    __m256i best_pair = pairs[0], best_energy = energy[0];
+    for (int c = 1; c < 4; ++c) {
+      // A later byte only when strictly stronger.
+      const __m256i take = _mm256_cmpgt_epi32(energy[c], best_energy);
+      best_pair = _mm256_blendv_epi8(best_pair, pairs[c], take);
+      best_energy = _mm256_blendv_epi8(best_energy, energy[c], take);
+    }
+    const __m256i along_d = _mm256_srai_epi32(_mm256_slli_epi32(best_pair, 16), 16);
+    const __m256i across_d = _mm256_srai_epi32(best_pair, 16);
+    const __m256 gx = _mm256_mul_ps(_mm256_cvtepi32_ps(along_d), half);
+    const __m256 gy = _mm256_mul_ps(_mm256_cvtepi32_ps(across_d), vacross);
+    const __m256 e = _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy));
+    const __m256 moving = _mm256_cmp_ps(e, zero, _CMP_NEQ_UQ);
+    const __m256 m = _mm256_sqrt_ps(e);
+    const __m256 unit = _mm256_and_ps(moving, _mm256_div_ps(gx, _mm256_blendv_ps(one, m, moving)));
+    __m256i index = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(unit, offset), steps));
+    index = _mm256_min_epi32(_mm256_max_epi32(index, zero_i), last);
+    const __m256 t = _mm256_i32gather_ps(acos_table, index, 4);
+    const __m256 folded =
+        _mm256_blendv_ps(_mm256_blendv_ps(t, _mm256_sub_ps(pi, t), _mm256_cmp_ps(gy, zero, _CMP_LT_OS)),
+                         zero, _mm256_cmp_ps(t, top, _CMP_GT_OS));
+    _mm256_storeu_ps(magnitude + p, _mm256_and_ps(moving, m));
+    _mm256_storeu_ps(orientation + p, _mm256_and_ps(moving, folded));
+  }
+}
+
+void LineCells_AVX2(const float* magnitude, const float* orientation, int length, float* cells) {
+  const __m256 weight = _mm256_set1_ps(1.0f / 64.0f);
+  const __m256 bin_scale = _mm256_set1_ps(8.0f * 0.31830987f);
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256i seven = _mm256_set1_epi32(7);
+  const __m256i one_i = _mm256_set1_epi32(1);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int p = 0; p < length; p += 8) {
+    const __m256 m = _mm256_mul_ps(_mm256_loadu_ps(magnitude + p), weight);
+    const __m256 fo = _mm256_mul_ps(_mm256_loadu_ps(orientation + p), bin_scale);
+    const __m256i bin = _mm256_cvttps_epi32(fo);
+    const __m256 w1 = _mm256_sub_ps(fo, _mm256_cvtepi32_ps(bin));
+    const __m256 w0 = _mm256_sub_ps(one, w1);
+    const __m256i o0 = _mm256_and_si256(bin, seven);
+    const __m256i o1 = _mm256_and_si256(_mm256_add_epi32(o0, one_i), seven);
+    const __m256 a0 = _mm256_mul_ps(m, w0);
+    const __m256 a1 = _mm256_mul_ps(m, w1);
+    // Two groups of four pixels, each added to its own pair of cells as the
+    // SSE2 row adds them: pixel p + j lies (2k + 1) / 16 of the way from the
+    // centre of the cell below to the next, k = (p + j + 4) mod 8.
+    for (int group = 0; group < 2; ++group) {
+      const int q = p + 4 * group;
+      const int k = (q + 4) & 7;
+      __m256 below_acc = _mm256_setzero_ps(), above_acc = _mm256_setzero_ps();
+      for (int j = 0; j < 4; ++j) {
+        const __m256i pick = _mm256_set1_epi32(4 * group + j);
+        const __m256i b0 = _mm256_permutevar8x32_epi32(o0, pick);
+        const __m256i b1 = _mm256_permutevar8x32_epi32(o1, pick);
+        const __m256 v0 = _mm256_permutevar8x32_ps(a0, pick);
+        const __m256 v1 = _mm256_permutevar8x32_ps(a1, pick);
+        const __m256 v = _mm256_or_ps(
+            _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, b0)), v0),
+            _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, b1)), v1));
+        const __m256 above = _mm256_set1_ps(static_cast<float>(2 * (k + j) + 1) * 0.0625f);
+        below_acc = _mm256_add_ps(below_acc, _mm256_mul_ps(v, _mm256_sub_ps(one, above)));
+        above_acc = _mm256_add_ps(above_acc, _mm256_mul_ps(v, above));
+      }
+      float* below_cell = cells + static_cast<ptrdiff_t>((q + 4) >> 3) * 8;
+      _mm256_storeu_ps(below_cell, _mm256_add_ps(_mm256_loadu_ps(below_cell), below_acc));
+      _mm256_storeu_ps(below_cell + 8, _mm256_add_ps(_mm256_loadu_ps(below_cell + 8), above_acc));
+    }
+  }
+}
+
+}  // namespace effects
