@@ -35,14 +35,26 @@ constexpr uint8 kBackground = 200;
 // The ids the detector reports, then a few more nodes that steady the fit.
 const int32 kReported[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45};
 const int32 kMarked[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 45, 43, 44};
+// The eye squares, searched first and widely: they set the roll, scale and
+// place of every later pass.
+const int32 kEyeIds[] = {0, 1};
 // Far apart from every other marked node: the coarse pass.
 const int32 kCoarse[] = {0, 1, 9, 12, 13};
-// The nose (bridge, tip) and the lower lip stand out of the face plane, so a
-// turned face moves them furthest from where the frontal view predicts them:
-// they are drawn as 3x3 squares, which their own feature tells apart from
-// the single-pixel dots, and searched in a wider window.
-bool isSquare(int32 idA) { return idA == 9 || idA == 45; }
-int32 dotHalfSize(int32 idA) { return idA == 9 ? 1 : idA == 45 ? 2 : 0; }
+// The eyes are 7x7 squares: no other mark looks like them, so the finder
+// can vote for them with boxes tall enough to hold a rolled face's eyes and
+// a first pass can look for them widely. The nose tip and the lower lip
+// stand out of the face plane, so a turned face moves them furthest from
+// where the frontal view predicts them: they are drawn as 5x5 squares,
+// which their own feature tells apart from the single-pixel dots, and
+// searched in a wider window.
+constexpr int32 kEyeHalf = 3;
+bool isWide(int32 idA) { return idA == 9 || idA == 45; }
+int32 dotHalfSize(int32 idA) { return idA <= 1 ? kEyeHalf : isWide(idA) ? 2 : 0; }
+// The eye squares are searched at 1.1 times the face's scale. A turned
+// face's eye distance shrinks to 0.9 of the frontal one, and a feature
+// shrunk below its own size can lose a one-pixel line of its boxes to
+// rounding (at 0.96 the eyes came out 2 px off); a grown one cannot.
+float searchScale(int32 idA) { return idA <= 1 ? 1.1f : 1.0f; }
 
 ets_Float3DVec masterPosition(int32 idA) {
   static const egp_SpatialGraph master = vlf_masterGraph();
@@ -58,25 +70,21 @@ void addDarkBox(erf_DbfSet& setA, const int32 (&aA)[4], const int32 (&bA)[4]) {
   setA.add(boxes);
 }
 
-// The finder: one cascade stage voting for a dark dot at each eye with
-// nested boxes of half-sizes 0..9 (the more centred, the more votes) against
-// the same box below, the eyes the reference points (ids 0 and 1) at the
-// native eye distance.
+// The finder: one cascade stage voting for the eye squares, the eyes the
+// reference points (ids 0 and 1) at the native eye distance. Per eye, a
+// strip as wide as the square and kTall pixels up and down is darker than
+// the strips beside it (a rolled face's eyes sit up to kTall - kEyeHalf
+// pixels off the eye line), and the column through the eye is darker than the columns
+// just outside the square (only a centred square gets these).
 epi_RFObjectFinder finder() {
-  const int32 margin = 10, eyeY = 10;
+  const int32 kTall = 20, side = 2 * kEyeHalf + 1, margin = side + kEyeHalf + 2, eyeY = kTall + 1;
   erf_DbfSet votes;
-  votes.patchSize(kEyes + 2 * margin + 1, eyeY + 3 * 9 + 3);
+  votes.patchSize(kEyes + 2 * margin + 1, eyeY + kTall + 1);
   for (int32 eyeX : {margin, margin + kEyes}) {
-    for (int32 r : {0, 1, 2, 3, 5, 7, 9}) {
-      addDarkBox(votes, {eyeX - r - 1, eyeY - r - 1, eyeX + r, eyeY + r},
-                 {eyeX - r - 1, eyeY + r, eyeX + r, eyeY + 3 * r + 1});
-    }
-    // Each neighbour of the eye pixel is brighter: a single dot, not the
-    // nose's square.
-    for (int32 d : {-1, 1}) {
-      addDarkBox(votes, {eyeX - 1, eyeY - 1, eyeX, eyeY}, {eyeX - 1 + d, eyeY - 1, eyeX + d, eyeY});
-      addDarkBox(votes, {eyeX - 1, eyeY - 1, eyeX, eyeY}, {eyeX - 1, eyeY - 1 + d, eyeX, eyeY + d});
-    }
+    const int32 strip[4] = {eyeX - kEyeHalf - 1, eyeY - kTall - 1, eyeX + kEyeHalf, eyeY + kTall};
+    const int32 column[4] = {eyeX - 1, eyeY - kTall - 1, eyeX, eyeY + kTall};
+    for (int32 d : {-side, side}) addDarkBox(votes, strip, {strip[0] + d, strip[1], strip[2] + d, strip[3]});
+    for (int32 d : {-kEyeHalf - 1, kEyeHalf + 1}) addDarkBox(votes, column, {column[0] + d, column[1], column[2] + d, column[3]});
   }
   erf_CascadeFeature cascade;
   cascade.patchWidthE = votes.patchWidth();
@@ -120,14 +128,25 @@ erf_DbfSet squareDot(int32 hA) {
   addDarkBox(dot, {hi - 1, lo, hi, hi}, {hi, lo, hi + 1, hi});
   addDarkBox(dot, {lo, lo, hi, lo + 1}, {lo, lo - 1, hi, lo});
   addDarkBox(dot, {lo, hi - 1, hi, hi}, {lo, hi, hi, hi + 1});
+  // From half-size 2 on, each corner cell darker than the cell a side's
+  // length outside it on either axis: a lone dot darkens one cell at most.
+  if (hA < 2) return dot;
+  for (int32 cx : {lo, hi - hA}) {
+    for (int32 cy : {lo, hi - hA}) {
+      const int32 cell[4] = {cx, cy, cx + hA, cy + hA};
+      const int32 dx = cx == lo ? -side : side, dy = cy == lo ? -side : side;
+      addDarkBox(dot, cell, {cx + dx, cy, cx + hA + dx, cy + hA});
+      addDarkBox(dot, cell, {cx, cy + dy, cx + hA, cy + hA + dy});
+    }
+  }
   return dot;
 }
 
 // One landmarker: a dark-dot feature at each node of idsA, searched within
-// rangeA pixels (the squares within squareRangeA), placed on the master graph's
+// rangeA pixels (the nose tip and lower lip within wideRangeA), placed on the master graph's
 // frontal view at kUnit.
 template <size_t N>
-epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA, float squareRangeA) {
+epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA, float wideRangeA) {
   erf_LocalFeatureSet set;
   egp_SpatialGraph reference;
   for (int32 id : idsA) {
@@ -135,8 +154,8 @@ epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA, float squareRa
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(reference.appendNode());
     node.id = id;
     node.position = ets_Float3DVec(p.x * kUnit, p.y * kUnit, 0.0f);
-    float range = isSquare(id) ? squareRangeA : rangeA;
-    set.append(erf_localEntry(squareDot(dotHalfSize(id)), ets_Float3DVec(p.x * kUnit, p.y * kUnit, 1.0f),
+    float range = isWide(id) ? wideRangeA : rangeA;
+    set.append(erf_localEntry(squareDot(dotHalfSize(id)), ets_Float3DVec(p.x * kUnit, p.y * kUnit, searchScale(id)),
                               ets_Float3DVec(range, range, 0), ets_Float3DVec(1, 1, 0), "dot"));
   }
   set.refGraphRef().assign(reference);
@@ -145,11 +164,12 @@ epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA, float squareRa
   return marker;
 }
 
-// Coarse pass (the nose square searched widely), a pass over every node
+// The eye squares (found by the finder only within its tall boxes), a coarse
+// pass (the nose square searched widely), a pass over every node
 // that follows the depth of the turned face, a fine pass writing the master
 // graph as the toolkit graph, then the pose from the 3-D master graph.
 epi_ModuleList landmarkerList() {
-  const float kSquareRange = 24.0f, kMiddleRange = 10.0f;
+  const float kEyeRange = 26.0f, kWideRange = 24.0f, kMiddleRange = 10.0f;
   epi_RFLandmarker fine = landmarker(kMarked, 3.0f, 3.0f);
   fine.sdkGraphRefE.assign(vlf_masterGraph());
   epi_PoseEst pose;
@@ -163,10 +183,14 @@ epi_ModuleList landmarkerList() {
   pose.triangleArr(triangles);
 
   epi_ModuleList list;
-  static_cast<ebs_Object&>(list.insert(0, epi_classIdOf(epi_CID_RFLandmarker))) = landmarker(kCoarse, 12.0f, kSquareRange);
-  static_cast<ebs_Object&>(list.insert(1, epi_classIdOf(epi_CID_RFLandmarker))) = landmarker(kMarked, kMiddleRange, kMiddleRange);
-  static_cast<ebs_Object&>(list.insert(2, epi_classIdOf(epi_CID_RFLandmarker))) = fine;
-  static_cast<ebs_Object&>(list.insert(3, epi_classIdOf(epi_CID_PoseEst))) = pose;
+  const epi_RFLandmarker passes[] = {landmarker(kEyeIds, kEyeRange, kEyeRange),
+                                     landmarker(kCoarse, 12.0f, kWideRange),
+                                     landmarker(kMarked, kMiddleRange, kMiddleRange), fine};
+  int32 at = 0;
+  for (const epi_RFLandmarker& pass : passes) {
+    static_cast<ebs_Object&>(list.insert(at++, epi_classIdOf(epi_CID_RFLandmarker))) = pass;
+  }
+  static_cast<ebs_Object&>(list.insert(at, epi_classIdOf(epi_CID_PoseEst))) = pose;
   return list;
 }
 
@@ -202,9 +226,9 @@ class SdkRoadTest : public ::testing::Test {
 };
 
 TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
-  // Turns the hand-built dot features follow: the finder's eye votes
-  // tolerate a few degrees of roll; with the squares told apart from the
-  // dots, tilt or pan alone reach 25 degrees, turns on both axes 15 to 20.
+  // Turns the hand-built features follow: roll alone to 25 degrees (the
+  // finder's tall eye boxes, then the eye squares found within 26 px), tilt
+  // or pan alone to 25, turns on both axes 15 to 20.
   const Face faces[] = {
       {120, 110, 0, 0, 0},   {118, 112, 10, -8, 4}, {121, 108, -8, 6, -3},
       {120, 110, 5, 5, 3},   {120, 110, 0, -12, 0}, {120, 110, 12, 0, 0},
@@ -213,7 +237,10 @@ TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
       {120, 110, 0, -25, 0}, {120, 110, 25, 0, 0},  {120, 110, -20, 20, 3},
       {120, 110, 0, 25, 0},  {120, 110, -25, 0, 0},
       {120, 110, 15, 15, 0}, {120, 110, 15, -15, 0}, {120, 110, -15, 15, 0}, {120, 110, -15, -15, 0},
-      {120, 110, 20, 10, 0}, {120, 110, -20, 20, 5},
+      {120, 110, 20, 10, 0}, {120, 110, -20, 20, 5}, {120, 110, 20, -20, 0}, {120, 110, 10, 20, 0},
+      {120, 110, 0, 0, 5},   {120, 110, 0, 0, -5},  {120, 110, 0, 0, 10},  {120, 110, 0, 0, -10},
+      {120, 110, 0, 0, 15},  {120, 110, 0, 0, -15}, {120, 110, 0, 0, 20},  {120, 110, 0, 0, -20},
+      {120, 110, 0, 0, 25},  {120, 110, 0, 0, -25},
   };
   for (bool text : {true, false}) {
     vtk_init();
