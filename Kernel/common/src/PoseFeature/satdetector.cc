@@ -266,6 +266,10 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
     }
     if (!scannerE.nextScale()) break;
   }
+  // Without suppression every gathered find has 1 hit, which a limit of at
+  // most 1 keeps: the records are written in their final form at once (the
+  // same mapping and region offset), with no further pass over them.
+  const bool finalForm = gather && !(overlapThrE < 1.0f) && hitLimitE <= 1;
   if (gather) {
     // Every field: a reused element still holds an earlier scan's values.
     infoArrA.size(static_cast<int32>(findArrE.size()));
@@ -276,6 +280,11 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
         vde_DetInfo& info = infoArrA[static_cast<int32>(k)];
         info.uls = windowCorner(find.x, find.y, run.scale);
         info.act = find.act;
+        if (finalForm) {
+          info.act = vpf_mapActivity(info.act);
+          info.uls.x += static_cast<float>(region.vecMin.x);
+          info.uls.y += static_cast<float>(region.vecMin.y);
+        }
         info.tilt = info.pan = info.roll = 0.0f;
         info.gdx = run.channel;
         info.hit = 1;
@@ -289,12 +298,18 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
       infoArrA.removeOverlaps(overlapThrE, pw, ph);
     }
   }
-  infoArrA.removeLowHits(hitLimitE);
+  if (finalForm) {
+    // What the hit filter leaves when it removes nothing.
+    infoArrA.fitMemory = false;
+  } else {
+    infoArrA.removeLowHits(hitLimitE);
+  }
+  const int32 done = finalForm ? infoArrA.size() : 0;
   if (infoArrA.size() == 0) {
     if (best.act >= 0.0f) best.act = -1.0f;
     infoArrA.pushBack(best);
   }
-  for (int32 k = 0; k < infoArrA.size(); ++k) {
+  for (int32 k = done; k < infoArrA.size(); ++k) {
     vde_DetInfo& info = infoArrA[k];
     info.act = vpf_mapActivity(info.act);
     info.uls.x += static_cast<float>(region.vecMin.x);

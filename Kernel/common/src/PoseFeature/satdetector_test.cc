@@ -219,6 +219,7 @@ TEST_F(SatDetectorTest, ScansMatchABruteForceDetector) {
       {"whole image", ets_IntRect(), 0.25f, 0.0f, 1},
       {"clamped region", ets_IntRect(30, 20, 200, 100), 0.25f, 0.0f, 1},
       {"no suppression", ets_IntRect(), 1.0f, 0.0f, 1},
+      {"no suppression in a region", ets_IntRect(30, 20, 200, 100), 1.0f, 0.0f, 0},
       {"hit limit", ets_IntRect(), 0.3f, 0.0f, 3},
       {"contrast gate", ets_IntRect(5, 0, 80, 60), 0.5f, 4.0f, 1},
   };
