@@ -102,6 +102,20 @@ void cascadeEight(const int32_t* codeA, const uint32_t* patchA, const int32_t* s
 
 }  // namespace
 
+bool compactScalesEightAvx2(float q0A, const float* invDevA, uint32_t maskA, int32_t* scalesA) {
+  const __m256 rounded = _mm256_round_ps(_mm256_mul_ps(_mm256_set1_ps(q0A), _mm256_loadu_ps(invDevA)),
+                                         _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+  // Ordered comparisons: a NaN is out of range.
+  const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(rounded, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                       _mm256_cmp_ps(rounded, _mm256_set1_ps(32768.0f), _CMP_LT_OQ));
+  if ((static_cast<uint32_t>(_mm256_movemask_ps(inRange)) & maskA) != maskA) return false;
+  const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  const __m256i lanes = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int32_t>(maskA)), bits), bits);
+  const __m256i scales = _mm256_and_si256(_mm256_cvttps_epi32(rounded), lanes);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(scalesA), scales);
+  return true;
+}
+
 void compactCascadeEightAvx2(const int32_t* codeA, const uint32_t* patchA, const int32_t* scaleA, int32_t tblSizeA,
                              int32_t* rejectedA, int64_t* totalA) {
   if (tblSizeA <= 8) {

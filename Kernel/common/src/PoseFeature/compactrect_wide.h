@@ -19,6 +19,15 @@ namespace vpf_internal {
 // rejected it (-1 when none did) into rejectedA[i] and the sum of its
 // running margins over the stages into totalA[i], as the single-window
 // evaluation computes them.
+// Whether this processor runs the AVX2 units (x86-64 builds only).
+bool eightWideAvailable();
+
+// The weight scales nearest(q0A x invDevA[i]) in the current rounding mode,
+// as the single-window evaluation rounds them, into scalesA[i] for the
+// lanes set in maskA (0 in the others); false when one of them is not in
+// 0 .. 2^15 - 1.
+bool compactScalesEightAvx2(float q0A, const float* invDevA, uint32_t maskA, int32_t* scalesA);
+
 void compactCascadeEightAvx2(const int32_t* codeA, const uint32_t* patchA, const int32_t* scaleA, int32_t tblSizeA,
                              int32_t* rejectedA, int64_t* totalA);
 

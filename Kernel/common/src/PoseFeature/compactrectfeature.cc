@@ -71,19 +71,6 @@ int64 nearestInt64(float valueA) {
 // a term's table as one or two vectors of 8.
 const size_t kWidePadding = 16;
 
-// Whether the eight-window evaluation runs on this processor.
-bool wideCascadeAvailable() {
-#if defined(__x86_64__)
-  static const bool available = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return available;
-#else
-  return false;
-#endif
-}
-
 int64 saturatingMul(int64 aA, int64 bA) {
   int64 product = 0;
   if (!__builtin_mul_overflow(aA, bA, &product)) return product;
@@ -338,6 +325,18 @@ void cascadeActivityPair(const int32* dA, const uint32* patchA, int64 s0A, int64
 
 }  // namespace
 
+bool vpf_internal::eightWideAvailable() {
+#if defined(__x86_64__)
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
 float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const {
   if (dataE.size() < 2 || dataE[1] <= 0) return 0.0f;
   return cascadeActivity(dataE.data, PackedRects{iPatchA, iWidthA}, invDevA, tblSizeE, actAdjustE);
@@ -382,7 +381,7 @@ vpf_CompactRectFeature::Prepared::Prepared(const vpf_CompactRectFeature& feature
   }
   // The tables of 8 or 16 entries are read whole.
   codeE.insert(codeE.end(), kWidePadding, 0);
-  wideE = wideCascadeAvailable() && narrowTerms && marginBound < INT32_MAX;
+  wideE = vpf_internal::eightWideAvailable() && narrowTerms && marginBound < INT32_MAX;
 }
 
 float vpf_CompactRectFeature::Prepared::activity(const uint32* iPatchA, float invDevA) const {
@@ -411,13 +410,7 @@ void vpf_CompactRectFeature::Prepared::activityRun(const uint32* iPatchA, const 
     // The weight scales as activity() rounds them; the eight-window form
     // takes 0 <= s < 2^15 (skipped windows run with 0, their answers unused).
     int32_t scales[8];
-    bool inRange = true;
-    for (int32 i = 0; i < 8; ++i) {
-      const int64 s = (maskA >> i & 1u) != 0 ? nearestInt64(static_cast<float>(codeE[0]) * invDevA[i]) : 0;
-      inRange = inRange && s >= 0 && s < 32768;
-      scales[i] = static_cast<int32>(s);
-    }
-    if (inRange) {
+    if (vpf_internal::compactScalesEightAvx2(static_cast<float>(codeE[0]), invDevA, maskA, scales)) {
       int32_t rejected[8];
       int64_t total[8];
       vpf_internal::compactCascadeEightAvx2(codeE.data() + 1, iPatchA, scales, tblSizeE, rejected, total);

@@ -13,8 +13,10 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/compactrect_wide.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satscanner_wide.h"
 
 namespace {
 
@@ -427,7 +429,31 @@ int32 vpf_SatScanner::activityRun(const vpf_CompactRectFeature::Prepared& cascad
   const vpf_CompactRectFeature& f = cascadeA.feature();
   const int32 fitWidth = std::max(patchWidthE, f.patchWidthE);
   const int32 fitHeight = std::max(patchHeightE, f.patchHeightE);
-  float invDev[8];
+  float invDev[8] = {};
+#if defined(__x86_64__)
+  // Eight windows inside the tables (the last one fitting, the first at
+  // x >= 0): their gate side by side, where the processor has AVX2.
+  if (count == 8 && xE >= 0 && static_cast<int64>(xE) + 7 <= INT32_MAX && vpf_internal::eightWideAvailable() &&
+      windowFits(xE + 7, yE, fitWidth, fitHeight)) {
+    const int64 area = static_cast<int64>(patchWidthE) * patchHeightE;
+    auto cell = [&](const eim_IntImage& tableA, int32 yA) {
+      return reinterpret_cast<const uint32*>(tableA.row(yA) + xE);
+    };
+    const uint32 pass = vpf_internal::windowGateEightAvx2(
+        cell(satE, yE), cell(satE, yE + patchHeightE), cell(sqrSatE, yE), cell(sqrSatE, yE + patchHeightE),
+        patchWidthE, static_cast<float>(area), static_cast<double>(area), minVarA, invDev);
+    for (int32 i = 0; i < 8; ++i) actA[i] = -1.0f;
+    if (pass == 0) return count;
+    if (cascadeA.rowWidth() == satE.widthE) {
+      cascadeA.activityRun(cell(satE, yE), invDev, pass, count, actA);
+    } else {
+      for (int32 i = 0; i < count; ++i) {
+        if ((pass >> i & 1u) != 0) actA[i] = f.activity(cell(satE, yE) + i, satE.widthE, invDev[i]);
+      }
+    }
+    return count;
+  }
+#endif
   uint32 pass = 0;
   bool allFit = true;
   for (int32 i = 0; i < count; ++i) {

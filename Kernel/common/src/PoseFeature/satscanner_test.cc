@@ -4,10 +4,14 @@
 // suppression, the roll estimate, and what a window that does not fit gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
@@ -163,6 +167,95 @@ TEST_F(SatScannerTest, ActivityHandsTheWindowToTheFeature) {
   s.patch(patch);
   EXPECT_EQ(16, patch.size());
   EXPECT_EQ(0, patch.max());
+}
+
+// A compact cascade that notes the scale of every window it scores.
+class NotingCascade : public vpf_CompactRectFeature {
+ public:
+  explicit NotingCascade(const vpf_CompactRectFeature& featureA) : vpf_CompactRectFeature(featureA) {}
+  float activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const override {
+    seen.push_back(invDevA);
+    return vpf_CompactRectFeature::activity(iPatchA, iWidthA, invDevA);
+  }
+  mutable std::vector<float> seen;
+};
+
+uint32 floatBits(float valueA) {
+  uint32 bits = 0;
+  std::memcpy(&bits, &valueA, sizeof bits);
+  return bits;
+}
+
+// Runs of neighbouring windows along the rows, as the detectors walk
+// them, give each window's single answer bit for bit: the contrast gate
+// (flat windows, a threshold equal to a window's own value, sums beyond
+// 2^24 and squared sums beyond 2^31), the scale handed to the feature (a
+// table of another row width takes the feature's own evaluation) and the
+// prepared cascade's score, up to the row's end.
+TEST_F(SatScannerTest, WindowRunsMatchSingleWindows) {
+  const struct {
+    int32 width, height, patch, brightFrom;
+  } cases[] = {{40, 30, 4, 0}, {70, 50, 24, 0}, {230, 200, 190, 240}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patch);
+    eim_ByteImage image = vpf_test::noiseImage(c.width, c.height, 9);
+    for (int32 i = 0; i < image.size(); ++i) {
+      if (c.brightFrom > 0) image.data[i] = static_cast<uint8>(c.brightFrom + (image.data[i] & 15));
+    }
+    // A flat block: windows inside it have no variance at all (the
+    // bright image keeps its squared sums above 2^31 instead).
+    for (int32 y = 2; c.brightFrom == 0 && y < 2 + c.patch + 3; ++y) {
+      for (int32 x = 1; x < 1 + c.patch + 9; ++x) image.data[y * c.width + x] = 77;
+    }
+    vpf_SatScanner s = scannerOf(c.patch, 1.0f, 1.0f);
+    s.assign(image, ets_IntRect());
+    // One stage that every window passing the gate passes; at most 24 x 24
+    // (a smaller feature than the window reads its own corner).
+    const int32 featurePatch = std::min(c.patch, 24);
+    vpf_RectFeature corner = vpf_test::cornerFeature(featurePatch, featurePatch, 10.0f);
+    corner.rejArrE = vpf_test::floats(1);
+    const NotingCascade cascade{vpf_CompactRectFeature(corner)};
+    const int32 row = s.sat().widthE;
+    const vpf_CompactRectFeature::Prepared prepared(cascade, row), otherRow(cascade, row + 1);
+    // The gate's own value at window (3, 4): a threshold it does not pass.
+    auto sum = [&](const eim_IntImage& tA) {
+      return static_cast<uint32>(tA.row(4)[3]) - static_cast<uint32>(tA.row(4)[3 + c.patch]) -
+             static_cast<uint32>(tA.row(4 + c.patch)[3]) + static_cast<uint32>(tA.row(4 + c.patch)[3 + c.patch]);
+    };
+    const float area = static_cast<float>(c.patch * c.patch);
+    const float sf = static_cast<float>(sum(s.sat()));
+    const float own = static_cast<float>(sum(s.sqrSat())) * area - sf * sf;
+    if (c.brightFrom > 0) {
+      ASSERT_GE(sum(s.sqrSat()), 1u << 31);
+    }
+    for (float minVar : {-1.0f, 0.0f, 1e4f, own}) {
+      int32 passed = 0, failed = 0;
+      s.resetPosition();
+      do {
+        float acts[8], otherActs[8];
+        const int32 n = s.activityRun(prepared, minVar, acts);
+        cascade.seen.clear();
+        ASSERT_EQ(n, s.activityRun(otherRow, minVar, otherActs));
+        const std::vector<float> runSeen = cascade.seen;
+        cascade.seen.clear();
+        for (int32 j = 0; j < n; ++j) {
+          if (j > 0) {
+            ASSERT_TRUE(s.nextPosition(1));
+          }
+          ASSERT_EQ(floatBits(s.activity(prepared, minVar)), floatBits(acts[j])) << s.x() << " " << s.y();
+          ASSERT_EQ(floatBits(s.activity(otherRow, minVar)), floatBits(otherActs[j])) << s.x() << " " << s.y();
+          (acts[j] == -1.0f ? failed : passed) += 1;
+        }
+        ASSERT_EQ(cascade.seen.size(), runSeen.size()) << s.x() << " " << s.y();
+        for (size_t k = 0; k < runSeen.size(); ++k) ASSERT_EQ(floatBits(cascade.seen[k]), floatBits(runSeen[k]));
+      } while (s.nextPosition(1));
+      EXPECT_GT(passed, 0) << minVar;
+      // Flat windows fail any threshold from 0 on, window (3, 4) its own.
+      if (minVar == own || (minVar >= 0.0f && c.brightFrom == 0)) {
+        EXPECT_GT(failed, 0) << minVar;
+      }
+    }
+  }
 }
 
 TEST_F(SatScannerTest, WalkGoToAndRegions) {
