@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,6 +17,7 @@
 #include "effects/face/tessarofacedetector.h"
 #include "effects/testeffects.h"
 #include "host/browserhost.h"
+#include "host/facescene.h"
 #include "host/pngfile.h"
 #include "host/scriptrunner.h"
 #include "plugin/logsinkstream.h"
@@ -509,6 +511,57 @@ TEST_F(ResourceSession, SwapPutsTheUrlLoadedPictureIntoTheStream) {
         return found;
       },
       10000));
+}
+
+// Two streams of different faces fed turn about, so their frame counters are
+// equal at every step: the shared face detector keys its results on the
+// stream too, so each stream's landmark markers sit on its own face.
+TEST_F(PageSession, TwoStreamsWithEqualCountersEachMarkTheirOwnFace) {
+  for (uint32_t ssrc : {1u, 2u}) {
+    const std::string effect = R"({"message_type":"effect","id":"detect_face_test","dir":"tx","effect_handle":"d)" +
+                               std::to_string(ssrc) + R"(","video_ssrc":)" + std::to_string(ssrc);
+    Script(effect + R"(,"action":"init"})" + "\n" + effect + R"(,"action":"enable"})");
+    Script(R"({"message_type":"register","src_url":"mem:in)" + std::to_string(ssrc) +
+           R"(","dest_url":"mem:out)" + std::to_string(ssrc) + R"(","ssrc":)" + std::to_string(ssrc) + "}");
+  }
+  SceneClip clips[2] = {{SceneClip::kFace, 320, 240, 1, 100}, {SceneClip::kFace, 320, 240, 2, 100}};
+  constexpr uint32_t kFrames = 8;
+  for (uint32_t k = 0; k < kFrames; ++k) {
+    for (int s = 0; s < 2; ++s) {
+      const std::string name = std::to_string(s + 1);
+      host_.mem_source("in" + name).Push(MakePlatformFrame(clips[s].Frame(k), 0, 0));
+      ASSERT_TRUE(WaitForFrames("out" + name, k + 1)) << "stream " << name << " frame " << k;
+      instance()->media_processor()->SyncWorker();
+    }
+  }
+  auto green = [](const HostFrame& f, double x, double y) {
+    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    return ix >= 0 && iy >= 0 && ix < f.width && iy < f.height && f.at(ix, iy) == Rgba{0, 255, 0, 255};
+  };
+  for (int s = 0; s < 2; ++s) {
+    const auto& frames = host_.mem_sink("out" + std::to_string(s + 1)).frames;
+    int marked = 0;
+    for (uint32_t j = 0; j < frames.size(); ++j) {
+      // The j-th frame out carries the chain's result for input j or, one
+      // frame late, j - 1.
+      bool own = false, other = false;
+      for (uint32_t m = j > 0 ? j - 1 : 0; m <= j && m < kFrames; ++m) {
+        const FaceSceneTruth mine = clips[s].FaceTruth(m), theirs = clips[1 - s].FaceTruth(m);
+        own = own || green(frames[j], mine.landmarks[12][0], mine.landmarks[12][1]);
+        for (int dy = -6; dy <= 6; ++dy) {
+          for (int dx = -6; dx <= 6; ++dx) {
+            other = other || green(frames[j], theirs.landmarks[12][0] + dx, theirs.landmarks[12][1] + dy);
+          }
+        }
+      }
+      EXPECT_FALSE(other) << "stream " << s + 1 << " frame " << j << " marks the other stream's face";
+      marked += own;
+    }
+    // Measured 3 of 8 frames marked on stream 1 and 6 on stream 2; the
+    // others leave as they came (the finder's misses, and frames that meet
+    // the busy worker).
+    EXPECT_GE(marked, 3) << "stream " << s + 1;
+  }
 }
 
 }  // namespace
