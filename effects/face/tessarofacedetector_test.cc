@@ -152,6 +152,36 @@ TEST(TessaroFaceDetector, ALandmarkerThatRaisesGivesNoFace) {
   EXPECT_TRUE(detector.GetRecords().empty());
 }
 
+// A finder that takes the first frame size's range (30 to 100) but refuses
+// the larger one of a 1280x720 frame: the refusal inside Detect is logged and
+// the frame goes on (without a face); the same size does not ask again.
+TEST(TessaroFaceDetector, ARefusedSearchRangeIsLoggedAndTheFrameGoesOn) {
+  TestLog log;
+  vst_init();
+  const std::string finder = vst_blob(*vst_module(vst_CID_RangeModule), false);
+  TessaroFaceDetector detector;
+  const FaceModelBytes landmarker = LandmarkerModel();
+  detector.SetModels(reinterpret_cast<const uint8_t*>(finder.data()), static_cast<uint32_t>(finder.size()),
+                     landmarker.data, landmarker.size);
+  EffectImage small, large;
+  small.Create(640, 480);
+  large.Create(1280, 720);
+  // (The double approves every blank frame, so the landmarker raises on
+  // each: logged with the same text, no face.)
+  const std::string refused = "Exception with Tessaro DCR: vtk_Error void* vtk_Module::execute";
+  detector.Detect(0, &small);
+  EXPECT_EQ(log.Count(refused), 0);
+  EXPECT_TRUE(detector.Init());
+  detector.Detect(1, &large);
+  detector.Detect(2, &large);
+  EXPECT_EQ(log.Count("The search range is updated to [ 60, 200 ]."), 1);
+  EXPECT_EQ(log.Count(refused), 1);
+  EXPECT_EQ(log.Count("range 60 to 200 refused"), 1);
+  EXPECT_EQ(log.Count("Updated Image"), 3);
+  EXPECT_TRUE(detector.GetRecords().empty());
+  EXPECT_EQ(detector.width(), 1280);
+}
+
 TEST(TessaroFaceDetector, AFailedInitialisationIsLoggedOnce) {
   TestLog log;
   TessaroFaceDetector detector;

@@ -7,13 +7,14 @@
 
 namespace {
 
-constinit ebs_ClassId g_classes[6] = {
+constinit ebs_ClassId g_classes[7] = {
     {0x40f000, "vst_NoClass", "vst_NoClass"},
     {vst_CID_PassModule, "vst_PassModule", "epi_Module"},
     {vst_CID_RejectModule, "vst_RejectModule", "epi_Module"},
     {vst_CID_ColorModule, "vst_ColorModule", "epi_Module"},
     {vst_CID_FailModule, "vst_FailModule", "epi_Module"},
     {vst_CID_PoseModule, "vst_PoseModule", "epi_Module"},
+    {vst_CID_RangeModule, "vst_RangeModule", "epi_Module"},
 };
 
 template <uint32 kId>
@@ -40,10 +41,20 @@ class Double : public epi_Module {
   }
   void* execute(const ebs_String& commandA, void* argPtrA) override {
     if (kId == vst_CID_FailModule && commandA == ebs_String("set value")) return argPtrA;
+    if (kId == vst_CID_RangeModule && commandA == ebs_String("set range") && argPtrA != nullptr) {
+      const float* range = static_cast<const float*>(argPtrA);
+      if (range[1] > 100.0f) {
+        throw ert_Error("void* vst_RangeModule::execute( const ebs_String& commandA, void* argPtrA ):\n"
+                        "range %g to %g refused",
+                        static_cast<double>(range[0]), static_cast<double>(range[1]));
+      }
+      return nullptr;
+    }
     return epi_Module::execute(commandA, argPtrA);
   }
   bool canExecute(const ebs_String& commandA) const override {
-    return kId == vst_CID_FailModule && commandA == ebs_String("set value");
+    return (kId == vst_CID_FailModule && commandA == ebs_String("set value")) ||
+           (kId == vst_CID_RangeModule && commandA == ebs_String("set range"));
   }
 };
 
@@ -61,6 +72,8 @@ ebs_Object* vst_create(uint32 classIdA) {
       return new Double<vst_CID_FailModule>();
     case vst_CID_PoseModule:
       return new Double<vst_CID_PoseModule>();
+    case vst_CID_RangeModule:
+      return new Double<vst_CID_RangeModule>();
     default:
       throw ert_Error("vst_create: class %u is not creatable", classIdA);
   }
@@ -77,7 +90,7 @@ void vst_init() {
   if (done) return;
   done = true;
   vtk_init();
-  vbs_registerLib(0x40f, g_classes, 6, vst_create);
+  vbs_registerLib(0x40f, g_classes, 7, vst_create);
 }
 
 std::string vst_blob(const ebs_Object& objectA, bool textA) {

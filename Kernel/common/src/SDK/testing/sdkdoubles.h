@@ -4,7 +4,8 @@
 // approval; vst_ColorModule refuses with the colour-image text of the
 // library's colour detectors; vst_FailModule fails in both steps and
 // answers the command "set value" (float argument, handed back);
-// vst_PoseModule writes a pose entry of three angles.
+// vst_PoseModule writes a pose entry of three angles; vst_RangeModule
+// answers "set range" (two floats) and refuses an upper bound above 100.
 #ifndef KERNEL_COMMON_SRC_SDK_TESTING_SDKDOUBLES_H_
 #define KERNEL_COMMON_SRC_SDK_TESTING_SDKDOUBLES_H_
 
@@ -18,6 +19,7 @@ enum vst_ClassNumber : uint32 {
   vst_CID_ColorModule = 0x40f003,
   vst_CID_FailModule = 0x40f004,
   vst_CID_PoseModule = 0x40f005,
+  vst_CID_RangeModule = 0x40f006,
 };
 
 // vtk_init first, then the doubles' table; once.
