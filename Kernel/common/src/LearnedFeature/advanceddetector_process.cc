@@ -85,22 +85,27 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
   const vlf_internal::ScanEngine::Settings settings = engineSettings();
   vlf_Patch patch = engineE.patch(pw, ph);
   vlf_Patch fine = patch;
+  // The row's windows: first stages summed for the whole row at once.
+  const int32 count = xMax >= half ? static_cast<int32>((xMax - half) / stepA + 1) : 0;
   for (int64 y = half; y <= yMax; y += stepA) {
     const int32 yi = static_cast<int32>(y);
     engineE.updateSection(yi - half, 2 * half + ph, settings);
+    engineE.place(patch, half, yi);
     if (!prePass) {
-      for (int64 x = half; x <= xMax; x += stepA) {
-        engineE.place(patch, static_cast<int32>(x), yi);
-        mainChannelsE.evaluate(patch, *this);
+      mainChannelsE.evaluateRow(patch, stepA, count);
+      for (int32 i = 0; i < count; ++i) {
+        engineE.place(patch, half + i * stepA, yi);
+        mainChannelsE.evaluateInRow(i, patch, *this);
       }
       continue;
     }
+    preChannelsE.prefilterRow(patch, stepA, count, minVarianceE);
     engineE.collectExcludedIntervals(yi);
-    for (int64 x = half; x <= xMax; x += stepA) {
-      const int32 xi = static_cast<int32>(x);
+    for (int32 i = 0; i < count; ++i) {
+      const int32 xi = half + i * stepA;
       if (engineE.isExcluded(xi)) continue;
       engineE.place(patch, xi, yi);
-      if (preChannelsE.prefilter(patch, minVarianceE) <= 0) continue;
+      if (preChannelsE.prefilterInRow(i, patch) <= 0) continue;
       mainChannelsE.selectActive(preChannelsE);
       for (int32 yy = yi - half; yy <= yi + half; ++yy) {
         for (int32 xx = xi - half; xx <= xi + half; ++xx) {

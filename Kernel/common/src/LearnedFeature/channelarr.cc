@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
@@ -146,8 +147,7 @@ void vlf_ChannelArr::clipStages(int32 clipA) const {
   }
 }
 
-int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) const {
-  if (channelsE.empty()) return 0;
+bool vlf_ChannelArr::windowInvDev(const vlf_Patch& patchA, float minVarianceA, float& invDevA) const {
   const int64 w = patchA.widthE;
   const int64 hp = static_cast<int64>(patchA.heightE) * patchA.intWidthE;
   auto cornerSum = [&](const int32* tA) {
@@ -158,8 +158,15 @@ int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) con
   const float sqrSum = static_cast<float>(cornerSum(patchA.sqrSumPtrE));
   const float mean = sum * invAreaE;
   const float variance = sqrSum * invAreaE - mean * mean;
-  if (!(variance > minVarianceA)) return 0;
-  const float invDev = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
+  if (!(variance > minVarianceA)) return false;
+  invDevA = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
+  return true;
+}
+
+int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) const {
+  if (channelsE.empty()) return 0;
+  float invDev = 0.0f;
+  if (!windowInvDev(patchA, minVarianceA, invDev)) return 0;
   activeSizeE = 0;
   if (prepared(patchA)) {
     for (size_t i = 0; i < channelsE.size(); ++i) {
@@ -169,6 +176,52 @@ int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) con
   }
   for (size_t i = 0; i < channelsE.size(); ++i) {
     if (channelsE[i]->evaluate(patchA, invDev) >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(i);
+  }
+  return activeSizeE;
+}
+
+void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA) const {
+  const size_t n = static_cast<size_t>(countA > 0 ? countA : 0);
+  rowCountE = 0;
+  rowMinVarianceE = minVarianceA;
+  if (channelsE.empty() || !prepared(firstA) || n == 0) return;
+  rowOkE.resize(n);
+  rowInvDevE.resize(n);
+  rowScaleE.resize(n);
+  vlf_Patch window = firstA;
+  for (size_t i = 0; i < n; ++i) {
+    window.sumPtrE = firstA.sumPtrE + static_cast<int64>(i) * stepA;
+    window.sqrSumPtrE = firstA.sqrSumPtrE + static_cast<int64>(i) * stepA;
+    float invDev = 0.0f;
+    rowOkE[i] = windowInvDev(window, minVarianceA, invDev) ? 1 : 0;
+    rowInvDevE[i] = invDev;
+    rowScaleE[i] = rowOkE[i] != 0 ? vlf_CompactRectFeature::scaleOfInvDev(invDev) : 0;
+  }
+  rowChannelE.assign(channelsE.size(), 0);
+  rowSumE.resize(channelsE.size() * n);
+  for (size_t c = 0; c < channelsE.size(); ++c) {
+    if (!preparedE[c].rowStage()) continue;
+    rowChannelE[c] = 1;
+    preparedE[c].rowStageSums(firstA, stepA, countA, rowScaleE.data(), rowSumE.data() + c * n);
+  }
+  rowCountE = countA;
+}
+
+int32 vlf_ChannelArr::prefilterInRow(int32 iA, const vlf_Patch& patchA) const {
+  if (rowCountE == 0) return prefilter(patchA, rowMinVarianceE);
+  const size_t i = static_cast<size_t>(iA);
+  if (rowOkE[i] == 0) return 0;
+  const float invDev = rowInvDevE[i];
+  activeSizeE = 0;
+  for (size_t c = 0; c < channelsE.size(); ++c) {
+    int32 status;
+    if (rowChannelE[c] != 0) {
+      const int32 sum = rowSumE[c * static_cast<size_t>(rowCountE) + i];
+      status = preparedE[c].firstStageRejects(sum) ? -1 : preparedE[c].evaluate(patchA, invDev, rowScaleE[i], sum);
+    } else {
+      status = preparedE[c].evaluate(patchA, invDev);
+    }
+    if (status >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(c);
   }
   return activeSizeE;
 }
@@ -196,6 +249,48 @@ void vlf_ChannelArr::evaluateChannel(int32 indexA, const vlf_Patch& patchA,
     c.evaluate(patchA, opinionE);
   }
   detectorA.addCandidate(patchA, opinionE, c.specs(), indexA);
+}
+
+void vlf_ChannelArr::evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 countA) const {
+  const size_t n = static_cast<size_t>(countA > 0 ? countA : 0);
+  rowCountE = 0;
+  if (!prepared(firstA) || n == 0) return;
+  rowChannelE.assign(channelsE.size(), 0);
+  rowChannelScaleE.resize(channelsE.size() * n);
+  rowChannelOkE.resize(channelsE.size() * n);
+  rowSumE.resize(channelsE.size() * n);
+  for (size_t c = 0; c < channelsE.size(); ++c) {
+    if (!preparedE[c].rowStage()) continue;
+    rowChannelE[c] = 1;
+    int32* scale = rowChannelScaleE.data() + c * n;
+    uint8* ok = rowChannelOkE.data() + c * n;
+    preparedE[c].rowScales(firstA, stepA, countA, scale, ok);
+    preparedE[c].rowStageSums(firstA, stepA, countA, scale, rowSumE.data() + c * n);
+  }
+  rowCountE = countA;
+}
+
+void vlf_ChannelArr::evaluateInRow(int32 iA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
+  if (rowCountE == 0) {
+    evaluate(patchA, detectorA);
+    return;
+  }
+  const size_t i = static_cast<size_t>(iA);
+  for (size_t c = 0; c < channelsE.size(); ++c) {
+    if (rowChannelE[c] == 0) {
+      evaluateChannel(static_cast<int32>(c), patchA, detectorA);
+      continue;
+    }
+    const size_t at = c * static_cast<size_t>(rowCountE) + i;
+    opinionE.reset();
+    if (rowChannelOkE[at] == 0) {
+      // The first member's variance test fails: its answer ends the run.
+      opinionE.statusE = -1;
+    } else if (!preparedE[c].firstStageRejects(rowSumE[at], opinionE)) {
+      preparedE[c].evaluate(patchA, opinionE, rowChannelScaleE[at], rowSumE[at]);
+    }
+    detectorA.addCandidate(patchA, opinionE, channelsE[c]->specs(), static_cast<int32>(c));
+  }
 }
 
 bool vlf_ChannelArr::prepared(const vlf_Patch& patchA) const {

@@ -65,6 +65,16 @@ class vlf_ChannelArr : public ebs_Object {
   // reading and assignment release too.
   void prepareScan(int32 pitchA) const;
   void releaseScan() const;
+  // Rows of windows in a prepared scan: the row form first works out what
+  // it can for the countA windows stepA columns apart from firstA (all on
+  // the prepared tables), then window iA of that row is evaluated or
+  // pre-filtered with the same results as evaluate( patchA, detectorA ) or
+  // prefilter( patchA, minVarianceA ) give it (outside a prepared scan,
+  // through those).
+  void evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 countA) const;
+  void evaluateInRow(int32 iA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+  void prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA) const;
+  int32 prefilterInRow(int32 iA, const vlf_Patch& patchA) const;
 
   int32 channels() const { return static_cast<int32>(channelsE.size()); }
   const vlf_Feature& channel(int32 indexA) const { return *channelsE[static_cast<size_t>(indexA)]; }
@@ -80,6 +90,9 @@ class vlf_ChannelArr : public ebs_Object {
   void evaluateChannel(int32 indexA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
   // Whether patchA's tables have the prepared pitch.
   bool prepared(const vlf_Patch& patchA) const;
+  // Whether the window's variance is above minVarianceA, and its inverse
+  // deviation.
+  bool windowInvDev(const vlf_Patch& patchA, float minVarianceA, float& invDevA) const;
 
   mutable std::vector<ebs_ObjectPtr> copyListE;
   mutable std::vector<vlf_Feature*> channelsE;
@@ -90,6 +103,19 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<vlf_internal::PreparedFeature> preparedE;
   // 0 while released.
   mutable int32 preparedPitchE = 0;
+  // The row: per window its variance test, inverse deviation and
+  // normaliser (the pre-filter's, shared by the channels), and per channel
+  // (count entries each) the first member's normaliser, variance test and
+  // first stage sum; rowChannelE[ c ] whether channel c has them.
+  mutable int32 rowCountE = 0;
+  mutable float rowMinVarianceE = 0.0f;
+  mutable std::vector<uint8> rowOkE;
+  mutable std::vector<float> rowInvDevE;
+  mutable std::vector<int32> rowScaleE;
+  mutable std::vector<uint8> rowChannelE;
+  mutable std::vector<int32> rowChannelScaleE;
+  mutable std::vector<uint8> rowChannelOkE;
+  mutable std::vector<int32> rowSumE;
 };
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 
 namespace vlf_internal {
@@ -43,6 +44,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   cornerE.clear();
   workE.reset();
   sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
+  rowStageE = false;
   if (!sequenceE) return;
   const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
   activeSizeE = sequence.activeSize();
@@ -71,6 +73,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
     }
     memberE.push_back(std::move(m));
   }
+  rowStageE = !memberE.empty() && memberE[0].kind == kRect && memberE[0].runStages > 0;
 }
 
 void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
@@ -83,7 +86,7 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
     const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
     for (int32 i = first; i < end; ++i) {
       const vlf_CompactRectData& a = f.atomArrE[i];
-      RectAtom r;
+      PreparedRectAtom r;
       r.firstCorner = static_cast<int32>(cornerE.size());
       r.corners = 0;
       // The pattern sum times the arg weight, in 32 bits that wrap: each
@@ -136,22 +139,46 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
 int32 PreparedFeature::rectStageSum(const Member& memberA, int32 stageA, const uint32* tableA, int32 scaleA) const {
   const size_t s = static_cast<size_t>(stageA);
   if (memberA.stageStart[s] < 0) layOut(const_cast<Member&>(memberA), stageA);
-  const int32 first = memberA.stageStart[s];
-  const int32 end = first + static_cast<const vlf_CompactRectFeature&>(*memberA.feature).stageSizeArrE[stageA];
-  const RectAtom* atoms = rectE.data();
-  const Corner* corners = cornerE.data();
-  const uint32 scale = static_cast<uint32>(scaleA);
-  uint32 total = 0;
-  for (int32 i = first; i < end; ++i) {
-    const RectAtom& a = atoms[i];
-    const Corner* c = corners + a.firstCorner;
-    uint32 response = 0;
-    for (int32 k = 0; k < a.corners; ++k) response += c[k].weight * tableA[c[k].offset];
-    int32 bin = static_cast<int32>(response * scale + a.argOffset) >> 24;
-    bin = bin < 0 ? 0 : (bin > 15 ? 15 : bin);
-    total += static_cast<uint32>(a.code[bin]);
+  const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
+  return rectStageSumAt(rectE.data() + memberA.stageStart[s], f.stageSizeArrE[stageA], cornerE.data(), tableA,
+                        scaleA);
+}
+
+void PreparedFeature::rowScales(const vlf_Patch& firstA, int32 stepA, int32 countA, int32* scaleA,
+                                uint8* okA) const {
+  const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberE[0].feature);
+  vlf_Patch window = firstA;
+  for (int32 i = 0; i < countA; ++i) {
+    window.sumPtrE = firstA.sumPtrE + static_cast<int64>(i) * stepA;
+    window.sqrSumPtrE = firstA.sqrSumPtrE + static_cast<int64>(i) * stepA;
+    const float var = f.windowVariance(window);
+    okA[i] = var < f.minVarianceE || std::isnan(var) ? 0 : 1;
+    scaleA[i] = okA[i] != 0 ? vlf_CompactRectFeature::scaleOfVariance(var) : 0;
   }
-  return static_cast<int32>(total);
+}
+
+bool PreparedFeature::firstStageRejects(int32 stageSumA) const {
+  const float a = addStageSum(0.0f, stageSumA);
+  const float thr = static_cast<const vlf_CompactRectFeature&>(*memberE[0].feature).rejThrArrE[0];
+  return a < thr || std::isnan(a);
+}
+
+bool PreparedFeature::firstStageRejects(int32 stageSumA, vlf_Opinion& opinionA) const {
+  if (!firstStageRejects(stageSumA)) return false;
+  // runRect's answer for a rejection at stage 0, from a fresh opinion.
+  opinionA.stagesE += static_cast<uint32>(memberE[0].runStages);
+  opinionA.activityE = addStageSum(opinionA.activityE, stageSumA);
+  opinionA.statusE = -1;
+  return true;
+}
+
+void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA,
+                                   int32* sumA) const {
+  Member& m = memberE[0];
+  if (m.stageStart[0] < 0) layOut(m, 0);
+  const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
+  rectStageRow(rectE.data() + m.stageStart[0], f.stageSizeArrE[0], cornerE.data(),
+               reinterpret_cast<const uint32*>(firstA.sumPtrE), stepA, countA, scaleA, sumA);
 }
 
 float PreparedFeature::quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const {
@@ -163,7 +190,7 @@ float PreparedFeature::quadAtomActivity(const QuadAtom& atomA, const uint32* sum
   const float d = sq * atomA.n - s * s;
   float r = 0.0f;
   if (d > atomA.floor) {
-    const Corner* c = cornerE.data() + atomA.firstCorner;
+    const PreparedCorner* c = cornerE.data() + atomA.firstCorner;
     uint32 v = 0;
     for (int32 k = 0; k < atomA.corners; ++k) v += c[k].weight * sumA[c[k].offset];
     const double value = static_cast<double>(static_cast<float>(static_cast<int32>(v)));
@@ -173,10 +200,12 @@ float PreparedFeature::quadAtomActivity(const QuadAtom& atomA, const uint32* sum
 }
 
 int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA,
-                               bool withInvDevA, float invDevA) const {
+                               bool withInvDevA, float invDevA, const int32* knownA) const {
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
   int32 scale;
-  if (withInvDevA) {
+  if (knownA != nullptr) {
+    scale = knownA[0];
+  } else if (withInvDevA) {
     scale = vlf_CompactRectFeature::scaleOfInvDev(invDevA);
   } else {
     const float var = f.windowVariance(patchA);
@@ -193,7 +222,8 @@ int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, v
   int32 status = 0;
   int32 passed = 0;
   for (; passed < memberA.runStages; ++passed) {
-    a = addStageSum(a, rectStageSum(memberA, passed, table, scale));
+    const int32 sum = passed == 0 && knownA != nullptr ? knownA[1] : rectStageSum(memberA, passed, table, scale);
+    a = addStageSum(a, sum);
     if (a < thr[passed] || std::isnan(a)) {
       status = -1;
       break;
@@ -222,11 +252,11 @@ int32 PreparedFeature::runQuad(const Member& memberA, const vlf_Patch& patchA, v
 }
 
 int32 PreparedFeature::runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA,
-                                  float invDevA) const {
+                                  float invDevA, const int32* knownA) const {
   for (const Member& m : memberE) {
     int32 status;
     if (m.kind == kRect) {
-      status = runRect(m, patchA, opinionA, withInvDevA, invDevA);
+      status = runRect(m, patchA, opinionA, withInvDevA, invDevA, &m == &memberE[0] ? knownA : nullptr);
     } else if (m.kind == kQuad) {
       status = runQuad(m, patchA, opinionA);
     } else {
@@ -239,14 +269,26 @@ int32 PreparedFeature::runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA
 
 int32 PreparedFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
   if (!sequenceE) return featureE->evaluate(patchA, opinionA);
-  return runMembers(patchA, opinionA, false, 0.0f);
+  return runMembers(patchA, opinionA, false, 0.0f, nullptr);
+}
+
+int32 PreparedFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA,
+                                int32 stageSumA) const {
+  const int32 known[2] = {scaleA, stageSumA};
+  return runMembers(patchA, opinionA, false, 0.0f, known);
+}
+
+int32 PreparedFeature::evaluate(const vlf_Patch& patchA, float invDevA, int32 scaleA, int32 stageSumA) const {
+  const int32 known[2] = {scaleA, stageSumA};
+  workE.reset();
+  return runMembers(patchA, workE, true, invDevA, known);
 }
 
 int32 PreparedFeature::evaluate(const vlf_Patch& patchA, float invDevA) const {
   if (!sequenceE) return featureE->evaluate(patchA, invDevA);
   workE.reset();
   if (activeSizeE <= 0) return -1;
-  return runMembers(patchA, workE, true, invDevA);
+  return runMembers(patchA, workE, true, invDevA, nullptr);
 }
 
 }  // namespace vlf_internal

@@ -17,6 +17,7 @@
 
 #include "Kernel/common/src/Basic/types.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 
 class vlf_CompactQuadFeature;
 class vlf_CompactRectFeature;
@@ -38,13 +39,26 @@ class PreparedFeature {
   // What featureA.evaluate( patchA, invDevA ) returns.
   int32 evaluate(const vlf_Patch& patchA, float invDevA) const;
 
+  // Rows of windows: when the channel starts with a rectangle feature that
+  // runs a stage, its first stage can be summed for many windows at once.
+  bool rowStage() const { return rowStageE; }
+  // For countA windows stepA table entries apart from firstA's: scaleA[ i ]
+  // the normaliser of the window's variance, okA[ i ] 0 where the variance
+  // is below the first member's minimum or not a number.
+  void rowScales(const vlf_Patch& firstA, int32 stepA, int32 countA, int32* scaleA, uint8* okA) const;
+  // sumA[ i ] the first stage's integer sum of window i with scaleA[ i ].
+  void rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) const;
+  // Whether a run from a fresh opinion ends at the first stage with this
+  // first stage sum; with opinionA (fresh) also the opinion it ends with.
+  bool firstStageRejects(int32 stageSumA) const;
+  bool firstStageRejects(int32 stageSumA, vlf_Opinion& opinionA) const;
+  // The two evaluations above for a window whose first member's normaliser
+  // and first stage sum are known (for the opinion form, a window whose
+  // variance passed): the same results.
+  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA, int32 stageSumA) const;
+  int32 evaluate(const vlf_Patch& patchA, float invDevA, int32 scaleA, int32 stageSumA) const;
+
  private:
-  struct RectAtom {
-    int32 firstCorner;
-    int32 corners;
-    uint32 argOffset;
-    int32 code[16];
-  };
   struct QuadAtom {
     int32 box[4];
     int32 firstCorner;
@@ -55,10 +69,6 @@ class PreparedFeature {
     float argWeight;
     uint8 thr[15];
     float act[16];
-  };
-  struct Corner {
-    int32 offset;
-    uint32 weight;
   };
   enum Kind { kRect, kQuad, kOther };
   struct Member {
@@ -78,11 +88,14 @@ class PreparedFeature {
   void layOut(Member& memberA, int32 stageA) const;
   // A member's evaluate( patchA, opinionA ), or with withInvDevA its
   // evaluate( patchA, opinionA, invDevA ).
+  // knownA: the normaliser and first stage sum, or null.
   int32 runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA,
-                float invDevA) const;
+                float invDevA, const int32* knownA) const;
   int32 runQuad(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA) const;
   // The sequence's run over its members.
-  int32 runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA, float invDevA) const;
+  int32 runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA, float invDevA,
+                   const int32* knownA) const;
+  // The member's stage stageA, laid out first when needed.
   int32 rectStageSum(const Member& memberA, int32 stageA, const uint32* tableA, int32 scaleA) const;
   float quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const;
 
@@ -90,12 +103,13 @@ class PreparedFeature {
   int32 pitchE = 0;
   // Whether the channel runs here (a sequence) or by itself.
   bool sequenceE = false;
+  bool rowStageE = false;
   int32 runCountE = 0;
   int32 activeSizeE = 0;
   mutable std::vector<Member> memberE;
-  mutable std::vector<RectAtom> rectE;
+  mutable std::vector<PreparedRectAtom> rectE;
   mutable std::vector<QuadAtom> quadE;
-  mutable std::vector<Corner> cornerE;
+  mutable std::vector<PreparedCorner> cornerE;
   mutable vlf_Opinion workE;
 };
 

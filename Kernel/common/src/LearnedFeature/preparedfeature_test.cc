@@ -2,8 +2,9 @@
 // answer themselves: every opinion field to the bit, for sequences of
 // rectangle, quad and wave features, turned and mirrored copies, partial
 // active stages and sizes, nested and bare channels, invalid atom types,
-// flat windows and extreme inverse deviations; and the channel array's
-// pre-filter the same with and without a prepared scan.
+// flat windows and extreme inverse deviations; the channel array's
+// pre-filter the same with and without a prepared scan; the row kernels
+// and the channel array's rows the same as window by window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
@@ -200,14 +203,19 @@ TEST_F(PreparedFeatureTest, BareFeatureRunsByItself) {
   }
 }
 
-TEST_F(PreparedFeatureTest, ChannelPrefilterAlikePreparedOrNot) {
-  vlf_ChannelArr arr;
-  vlf_Sequence channel = usualChannel(-0.3f, 41);
+// Eight channels of the usual kind (pan 20: mirrored, quarter turns).
+void preparedChannels(vlf_ChannelArr& arrA, float rejA, uint32 seedA) {
+  vlf_Sequence channel = usualChannel(rejA, seedA);
   vlf_Specs specs = channel.specs();
   specs.panE = 20.0f;
   channel.specs(specs);
-  arr.featureListE.pushBack(channel);
-  arr.init(-180.0f, 360.0f, 24, 24);
+  arrA.featureListE.pushBack(channel);
+  arrA.init(-180.0f, 360.0f, 24, 24);
+}
+
+TEST_F(PreparedFeatureTest, ChannelPrefilterAlikePreparedOrNot) {
+  vlf_ChannelArr arr;
+  preparedChannels(arr, -0.3f, 41);
   ASSERT_EQ(arr.channels(), 8);
   const int32 W = 90, H = 70;
   const eim_ByteImage image = preparedScene(W, H, 42);
@@ -231,6 +239,107 @@ TEST_F(PreparedFeatureTest, ChannelPrefilterAlikePreparedOrNot) {
     }
   }
   EXPECT_GT(someActive, 0);
+}
+
+// The row kernels against the one-window sum: windows 1, 2, 3 and 5
+// entries apart, rows shorter and longer than eight, table entries and
+// normalisers across the whole 32-bit range (products wrap), codes of
+// every shift.
+TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
+  vlf_test::Seeded r(51);
+  std::vector<uint32> table(4000);
+  for (uint32& v : table) v = static_cast<uint32>(r.below(65536)) << 16 | static_cast<uint32>(r.below(65536));
+  std::vector<vlf_internal::PreparedCorner> corners;
+  std::vector<vlf_internal::PreparedRectAtom> atoms(7);
+  for (vlf_internal::PreparedRectAtom& a : atoms) {
+    a.firstCorner = static_cast<int32>(corners.size());
+    a.corners = r.below(10);
+    for (int32 k = 0; k < a.corners; ++k) {
+      corners.push_back({r.below(900), static_cast<uint32>(r.below(65536)) * 40503u - 7u});
+    }
+    a.argOffset = static_cast<uint32>(r.below(65536)) << 16;
+    for (int32& code : a.code) code = (r.below(256) - 128) << r.below(24);
+  }
+  const bool avx2 = vlf_internal::rowStageHasAvx2();
+  for (int32 step : {1, 2, 3, 5}) {
+    for (int32 count : {0, 1, 7, 8, 9, 16, 37}) {
+      std::vector<int32> scale(static_cast<size_t>(count));
+      for (size_t i = 0; i < scale.size(); ++i) {
+        scale[i] = i % 5 == 0 ? INT32_MAX - static_cast<int32>(i) : (r.below(1 << 20) - (1 << 19)) * (i % 3 == 0 ? 4097 : 1);
+      }
+      std::vector<int32> want(static_cast<size_t>(count)), portable(want), chosen(want), vector(want);
+      for (int32 i = 0; i < count; ++i) {
+        want[static_cast<size_t>(i)] = vlf_internal::rectStageSumAt(
+            atoms.data(), 7, corners.data(), table.data() + 3 + i * step, scale[static_cast<size_t>(i)]);
+      }
+      vlf_internal::rectStageRowPortable(atoms.data(), 7, corners.data(), table.data() + 3, step, count,
+                                         scale.data(), portable.data());
+      vlf_internal::rectStageRow(atoms.data(), 7, corners.data(), table.data() + 3, step, count, scale.data(),
+                                 chosen.data());
+      EXPECT_EQ(want, portable) << step << " " << count;
+      EXPECT_EQ(want, chosen) << step << " " << count;
+      if (avx2) {
+        vlf_internal::rectStageRowAvx2(atoms.data(), 7, corners.data(), table.data() + 3, step, count, scale.data(),
+                                       vector.data());
+        EXPECT_EQ(want, vector) << step << " " << count;
+      }
+    }
+  }
+}
+
+// A row evaluated at once hands the detector the same candidates, in the
+// same order, as window by window; the row pre-filter leaves the same
+// active channels.
+TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
+  const int32 W = 97, H = 64;
+  const eim_ByteImage image = preparedScene(W, H, 61);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  for (float rej : {-1e9f, -0.3f, 0.2f}) {
+    vlf_ChannelArr arr;
+    preparedChannels(arr, rej, 62);
+    // A channel whose first member is no rectangle feature runs as it is.
+    vlf_Sequence quadFirst;
+    quadFirst.add(vlf_test::quadFeature(24, 24, {2}, {rej}, 63));
+    quadFirst.add(vlf_test::rectFeature(24, 24, {3}, {rej}, 64));
+    arr.featureListE.pushBack(quadFirst);
+    arr.init(-180.0f, 360.0f, 24, 24);
+    arr.prepareScan(whole.intWidthE);
+    for (int32 step : {1, 2, 3}) {
+      vlf_AdvancedDetector byWindow, byRow;
+      int32 accepted = 0;
+      for (int32 y = 0; y + 24 <= H; y += 7) {
+        const int32 count = (W - 24) / step + 1;
+        arr.evaluateRow(preparedWindow(whole, 0, y, 24, 24), step, count);
+        for (int32 i = 0; i < count; ++i) arr.evaluateInRow(i, preparedWindow(whole, i * step, y, 24, 24), byRow);
+        for (int32 i = 0; i < count; ++i) arr.evaluate(preparedWindow(whole, i * step, y, 24, 24), byWindow);
+        arr.prefilterRow(preparedWindow(whole, 0, y, 24, 24), step, count, 2.0f);
+        for (int32 i = 0; i < count; ++i) {
+          const vlf_Patch patch = preparedWindow(whole, i * step, y, 24, 24);
+          const int32 inRow = arr.prefilterInRow(i, patch);
+          std::vector<int32> rowActive;
+          for (int32 k = 0; k < inRow; ++k) rowActive.push_back(arr.active(k));
+          ASSERT_EQ(inRow, arr.prefilter(patch, 2.0f)) << rej << " " << step << " " << i << "," << y;
+          std::vector<int32> windowActive;
+          for (int32 k = 0; k < inRow; ++k) windowActive.push_back(arr.active(k));
+          ASSERT_EQ(rowActive, windowActive) << rej << " " << step << " " << i << "," << y;
+          accepted += inRow;
+        }
+      }
+      const vde_DetInfoArr& a = byWindow.candidates();
+      const vde_DetInfoArr& b = byRow.candidates();
+      ASSERT_EQ(a.size(), b.size()) << rej << " " << step;
+      for (int32 k = 0; k < a.size(); ++k) {
+        EXPECT_TRUE(a[k].uls == b[k].uls && a[k].act == b[k].act && a[k].gdx == b[k].gdx && a[k].hit == b[k].hit)
+            << rej << " " << step << " candidate " << k;
+      }
+      if (rej < -1.0f) {
+        EXPECT_GT(accepted, 0);
+      }
+    }
+    arr.releaseScan();
+  }
 }
 
 }  // namespace
