@@ -15,6 +15,8 @@
 namespace {
 
 const int32 kVersion = 106;
+// The most finds a run's buffer is prepared for before it fills.
+const int64 kFindReserve = int64{1} << 21;
 
 const ebs_ClassId& classOf(uint32 idA) { return vpf_classIdOf(idA); }
 
@@ -199,8 +201,7 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
   for (int32 i = 0; gather && i < featureArrE.size(); ++i) {
     gather = !featureArrE.object(i).isA(classOf(vpf_CID_SatFeature));
   }
-  findArrE.clear();
-  findRunArrE.clear();
+  findRunCountE = 0;
   for (;;) {
     const ets_IntRect& r = scannerE.scanRegion();
     const int64 h = static_cast<int64>(r.vecMax.y) - r.vecMin.y - scannerE.patchHeightE;
@@ -234,6 +235,18 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
           cascade.emplace(static_cast<const vpf_CompactRectFeature&>(channel), scannerE.sat().widthE);
         }
         const float scale = scannerE.scale();
+        std::vector<Find>* finds = nullptr;
+        if (gather) {
+          if (findRunCountE == findRunArrE.size()) findRunArrE.emplace_back();
+          FindRun& run = findRunArrE[findRunCountE++];
+          run.scale = scale;
+          run.channel = i;
+          run.finds.clear();
+          // Room for every position (up to a bound): the buffer does not
+          // move while it fills, and pages no find reaches stay untouched.
+          run.finds.reserve(static_cast<size_t>(std::min<int64>(w * h, kFindReserve)));
+          finds = &run.finds;
+        }
         scannerE.resetPosition();
         float acts[8];
         do {
@@ -249,13 +262,12 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
             }
             if (!(a >= 0.0f)) continue;
             if (gather) {
-              findArrE.push_back(Find{scannerE.x(), scannerE.y(), a});
+              finds->push_back(Find{scannerE.x(), scannerE.y(), a});
             } else {
               infoArrA.pushBack(vde_DetInfo(windowCorner(scannerE.x(), scannerE.y(), scale), a, 0.0f, 0.0f, 0.0f, i, 1));
             }
           }
         } while (scannerE.nextPosition(1));
-        if (gather) findRunArrE.push_back(FindRun{scale, i, findArrE.size()});
         continue;
       }
       for (int32 k = 0; k < scaleInfoArrE.size(); ++k) {
@@ -272,12 +284,14 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
   const bool finalForm = gather && !(overlapThrE < 1.0f) && hitLimitE <= 1;
   if (gather) {
     // Every field: a reused element still holds an earlier scan's values.
-    infoArrA.size(static_cast<int32>(findArrE.size()));
-    size_t k = 0;
-    for (const FindRun& run : findRunArrE) {
-      for (; k < run.end; ++k) {
-        const Find& find = findArrE[k];
-        vde_DetInfo& info = infoArrA[static_cast<int32>(k)];
+    size_t count = 0;
+    for (size_t r = 0; r < findRunCountE; ++r) count += findRunArrE[r].finds.size();
+    infoArrA.size(static_cast<int32>(count));
+    int32 k = 0;
+    for (size_t r = 0; r < findRunCountE; ++r) {
+      const FindRun& run = findRunArrE[r];
+      for (const Find& find : run.finds) {
+        vde_DetInfo& info = infoArrA[k++];
         info.uls = windowCorner(find.x, find.y, run.scale);
         info.act = find.act;
         if (finalForm) {
@@ -489,8 +503,8 @@ void vpf_SatDetectorData::releaseWork() {
   sampleIdxArrE.free();
   sampleActArrE.size(0);
   sampleActArrE.free();
-  std::vector<Find>().swap(findArrE);
   std::vector<FindRun>().swap(findRunArrE);
+  findRunCountE = 0;
 }
 
 // ---------------------------------------------------------------------------

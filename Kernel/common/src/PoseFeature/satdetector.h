@@ -66,8 +66,9 @@ class vpf_SatDetectorData {
   mutable ebs_FloatArr sampleActArrE;
   // The finds of a scan of plain channels, gathered before the result is
   // sized once (growing it find by find moves every find several times):
-  // window corner and activity per find, and per scale and channel a run
-  // of finds.
+  // window corner and activity per find, a run of finds per scale and
+  // channel, each in its own buffer (never moved while it fills). The first
+  // findRunCountE runs are this scan's; all keep their buffers for the next.
   struct Find {
     int32 x, y;
     float act;
@@ -75,10 +76,10 @@ class vpf_SatDetectorData {
   struct FindRun {
     float scale;
     int32 channel;
-    size_t end;
+    std::vector<Find> finds;
   };
-  mutable std::vector<Find> findArrE;
   mutable std::vector<FindRun> findRunArrE;
+  mutable size_t findRunCountE = 0;
 
  protected:
   explicit vpf_SatDetectorData(const char* classNameA) : classNameE(classNameA) {}

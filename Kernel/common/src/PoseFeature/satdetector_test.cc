@@ -284,6 +284,10 @@ TEST_F(SatDetectorTest, CompactChannelsMatchABruteForceDetector) {
       const vde_DetInfoArr want = bruteForce(d, two, image, ets_IntRect());
       expectSame(want, got);
       EXPECT_GT(want.size(), 3);
+      // The same detector on a region next: nothing of the first scan stays.
+      const ets_IntRect region(20, 10, 70, 60);
+      d.process(image, region, got);
+      expectSame(bruteForce(d, two, image, region), got);
     }
   }
 }
