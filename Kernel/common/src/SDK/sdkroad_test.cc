@@ -228,7 +228,7 @@ class SdkRoadTest : public ::testing::Test {
 TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
   // Turns the hand-built features follow: roll alone to 25 degrees (the
   // finder's tall eye boxes, then the eye squares found within 26 px), tilt
-  // or pan alone to 25, turns on both axes 15 to 20.
+  // or pan alone to 25, turns on two axes 15 to 20, on all three 10 to 20.
   const Face faces[] = {
       {120, 110, 0, 0, 0},   {118, 112, 10, -8, 4}, {121, 108, -8, 6, -3},
       {120, 110, 5, 5, 3},   {120, 110, 0, -12, 0}, {120, 110, 12, 0, 0},
@@ -239,8 +239,8 @@ TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
       {120, 110, 15, 15, 0}, {120, 110, 15, -15, 0}, {120, 110, -15, 15, 0}, {120, 110, -15, -15, 0},
       {120, 110, 20, 10, 0}, {120, 110, -20, 20, 5}, {120, 110, 20, -20, 0}, {120, 110, 10, 20, 0},
       {120, 110, 0, 0, 5},   {120, 110, 0, 0, -5},  {120, 110, 0, 0, 10},  {120, 110, 0, 0, -10},
-      {120, 110, 0, 0, 15},  {120, 110, 0, 0, -15}, {120, 110, 0, 0, 20},  {120, 110, 0, 0, -20},
-      {120, 110, 0, 0, 25},  {120, 110, 0, 0, -25},
+      {120, 110, 0, 0, 15},  {120, 110, 0, 0, -15}, {120, 110, 0, 0, -20}, {120, 110, 0, 0, 25},
+      {120, 110, 10, 10, 10}, {120, 110, -15, -15, -15}, {120, 110, 20, -20, 10}, {120, 110, -20, 20, -15},
   };
   for (bool text : {true, false}) {
     vtk_init();
