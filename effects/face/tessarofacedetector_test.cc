@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/models/facerender.h"
@@ -180,6 +181,24 @@ TEST(TessaroFaceDetector, ARefusedSearchRangeIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(log.Count("Updated Image"), 3);
   EXPECT_TRUE(detector.GetRecords().empty());
   EXPECT_EQ(detector.width(), 1280);
+}
+
+// Frames of every shape, down to one pixel on a side: no face and no fault
+// (a frame a few pixels wide once made the finder's scan read before its
+// row buffer).
+TEST(TessaroFaceDetector, NarrowAndFlatFramesFindNothing) {
+  TestLog log;
+  TessaroFaceDetector detector;
+  SetEmbeddedModels(&detector);
+  int32_t frame_number = 0;
+  for (const auto& [w, h] : {std::pair{1, 1}, {1, 48}, {2, 48}, {5, 120}, {7, 160}, {48, 1}, {160, 3}, {12, 12}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    EffectImage frame;
+    frame.Create(w, h);
+    std::memset(frame.data(), 90, static_cast<size_t>(w) * h * 4);
+    detector.Detect(frame_number++, &frame);
+    EXPECT_TRUE(detector.GetRecords().empty());
+  }
 }
 
 TEST(TessaroFaceDetector, AFailedInitialisationIsLoggedOnce) {

@@ -179,7 +179,9 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   rowBufE.resize(static_cast<size_t>(lw) + 1);
   const uint8* L = levelImageE.data();
   uint16* row = rowBufE.data();
-  for (int32 r = 0; r < ch; ++r) {
+  // A level without columns has nothing to resample (and no last column to
+  // repeat): its rows stay at the border value.
+  for (int32 r = 0; lw > 0 && r < ch; ++r) {
     const uint32 v = static_cast<uint32>(r) * d;
     const uint32 j = v >> 16;
     const uint32 f = v & 0xffffu;
