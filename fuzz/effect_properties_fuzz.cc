@@ -4,7 +4,11 @@
 // text (when it starts with '{' and parses) or built from the bytes: keys
 // the effects read, with values of every JSON kind, raw numbers included.
 // The factory holds a stand-in face detector whose landmarks and frame size
-// come from the input, so the effects that need one are offered too.
+// come from the input, so the effects that need one are offered too; or, as
+// the input chooses, the module's own face detector with the embedded models.
+// Frames are byte patterns or windows of a rendered face or open hand (the
+// renderers our models are made from), so the detectors, the hand detector
+// included, find faces and hands to drive the effects with.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,11 +17,15 @@
 
 #include <json/json.h>
 
+#include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/facerender.h"
+#include "Kernel/common/models/handrender.h"
 #include "base/logging.h"
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
 #include "effects/face/posedetector.h"
+#include "effects/face/tessarofacedetector.h"
 
 namespace {
 
@@ -109,7 +117,53 @@ Json::Value Properties(Bytes* in) {
   return properties;
 }
 
+// Rendered pictures (B, G, R, A), drawn once: a face over clutter and an
+// open hand over clutter.
+struct Picture {
+  int width, height;
+  std::vector<uint8_t> bgra;
+};
+
+const Picture& RenderedFace() {
+  static const Picture face = [] {
+    FaceRenderParams p;
+    p.width = 160;
+    p.height = 120;
+    p.eyeMidX = 80;
+    p.eyeMidY = 52;
+    p.eyeDistance = 36;
+    p.roll = 8;
+    p.background = FaceBackground::kClutter;
+    return Picture{p.width, p.height, RenderFace(p).bgra};
+  }();
+  return face;
+}
+
+const Picture& RenderedHand() {
+  static const Picture hand = [] {
+    handmodels::HandRenderParams p;  // 176 x 128, a right hand over clutter
+    return Picture{p.width, p.height, handmodels::RenderHand(p)};
+  }();
+  return hand;
+}
+
 void Frame(Bytes* in, effects::EffectImage* image) {
+  const uint8_t kind = in->U8() % 4;
+  if (kind >= 2) {
+    // A window of a rendered picture, mostly the whole of it.
+    const Picture& picture = kind == 2 ? RenderedFace() : RenderedHand();
+    const bool whole = in->U8() < 160;
+    const int w = whole ? picture.width : in->U8() % picture.width + 1;
+    const int h = whole ? picture.height : in->U8() % picture.height + 1;
+    const int x0 = (picture.width - w) * (in->U8() % 2), y0 = (picture.height - h) * (in->U8() % 2);
+    image->Create(w, h);
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(image->data() + static_cast<size_t>(y) * w * 4,
+                  picture.bgra.data() + (static_cast<size_t>(y + y0) * picture.width + x0) * 4,
+                  static_cast<size_t>(w) * 4);
+    }
+    return;
+  }
   const int w = in->U8() % 64 + 1, h = in->U8() % 48 + 1;
   image->Create(w, h);
   const uint8_t seed = in->U8();
@@ -186,13 +240,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QuietLogs quiet;
   static effects::CommonEffectFactory factory;
   static FuzzDetector detector;
+  static effects::TessaroFaceDetector face_detector;
   static const std::vector<std::string> names = [] {
+    const FaceModelBytes finder = FaceFinderModel(), landmarker = LandmarkerModel();
+    (void)face_detector.SetModels(finder.data, finder.size, landmarker.data, landmarker.size);
     factory.SetFaceDetector(&detector);
     return factory.GetSupportedEffects();
   }();
   if (names.empty()) return 0;
   Bytes in(data, size);
   const std::string& name = names[in.U8() % names.size()];
+  // The real detector keeps its result per frame number: forget the last
+  // input's, so that each input runs alone.
+  const bool real_detector = (in.U8() & 3) == 0;
+  face_detector.ResetState();
+  factory.SetFaceDetector(real_detector ? static_cast<effects::PoseDetector*>(&face_detector) : &detector);
   effects::Effect* effect = factory.CreateEffect(name);
   if (effect == nullptr) return 0;
   effect->set_id(name);
