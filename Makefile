@@ -37,6 +37,11 @@ bench: deps
 # vignetting and grain; writes out/result.y4m, a PNG every 30 frames and
 # out/contact.png (input beside output).
 DEMO_EFFECTS ?= sepia;vignetting={"size":0.6};grain={"scale":0.5}
+# Then the face job: the generated face scene (1280x720, 150 frames: the face
+# leaves at frame 60 and returns at 110) through sunglasses drawn by the host,
+# placed on the eyes with the face's scale and roll, and automatic brightness;
+# writes out/face_result.y4m, a PNG every 30 frames and out/face_contact.png.
+DEMO_FACE_EFFECTS ?= face_overlay={"resource":{"key":"glasses"},"location":"nose_root","scale_reference_frame":"face","scale":5.5,"use_face_rotation":true,"affinity":"high","timeout":500};auto_bcs
 demo: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target media_effects_host
@@ -44,6 +49,9 @@ demo: deps
 	build/release/host/media_effects_host run --in gen:640x360 --frames 150 --fast \
 	  --effects '$(DEMO_EFFECTS)' --out out/result.y4m --png out/frame_%03d.png \
 	  --png-every 30 --contact out/contact.png
+	build/release/host/media_effects_host run --in 'gen:1280x720;scene=face' --frames 150 --fast \
+	  --effects '$(DEMO_FACE_EFFECTS)' --resource glasses=draw:sunglasses \
+	  --out out/face_result.y4m --png out/face_%03d.png --png-every 30 --contact out/face_contact.png
 
 fuzz-smoke: deps
 	cmake --preset fuzz >/dev/null

@@ -254,6 +254,50 @@ std::string SceneClip::TruthLine(uint32_t index) const {
   return line;
 }
 
+HostFrame SunglassesPicture() {
+  HostFrame f;
+  f.width = 256;
+  f.height = 96;
+  f.pixels.assign(static_cast<size_t>(f.width) * f.height, Rgba{0, 0, 0, 0});
+  // Lenses: ellipses centred 64 px either side of the middle, a rim 6 px
+  // wide; a bridge between them; 3 x 3 samples a pixel for smooth edges.
+  const double cx[2] = {64.0, 192.0}, cy = 46.0, rx = 56.0, ry = 38.0, rim = 6.0;
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) {
+      int lens = 0, frame = 0;
+      for (int sy = 0; sy < 3; ++sy) {
+        for (int sx = 0; sx < 3; ++sx) {
+          const double px = x + (sx + 0.5) / 3.0, py = y + (sy + 0.5) / 3.0;
+          bool in_frame = false, in_lens = false;
+          for (double c : cx) {
+            const double u = (px - c) / rx, v = (py - cy) / ry;
+            const double ui = (px - c) / (rx - rim), vi = (py - cy) / (ry - rim);
+            const double outer = u * u + v * v, inner = ui * ui + vi * vi;
+            if (inner < 1.0) in_lens = true;
+            else if (outer < 1.0) in_frame = true;
+          }
+          // The bridge: an arc of the rim's width between the lenses.
+          const double bx = px - 128.0, by = py - 30.0;
+          if (std::fabs(bx) < 14.0 && by > -3.0 && by < 3.0 + 0.01 * bx * bx) in_frame = true;
+          frame += in_frame;
+          lens += in_lens && !in_frame;
+        }
+      }
+      Rgba& c = f.pixels[static_cast<size_t>(y) * f.width + x];
+      const double a_frame = frame / 9.0, a_lens = lens / 9.0;
+      const double alpha = a_frame + a_lens * (220.0 / 255.0);
+      if (alpha <= 0.0) continue;
+      // Lenses a dark blue-green with a lighter band near the top (a glint).
+      const double glint = y < 26 ? 40.0 : 0.0;
+      const double r = (a_lens * (220.0 / 255.0) * (20 + glint)) / alpha;
+      const double g = (a_lens * (220.0 / 255.0) * (40 + glint)) / alpha;
+      const double b = (a_lens * (220.0 / 255.0) * (50 + glint)) / alpha;
+      c = Rgba{Byte(r), Byte(g), Byte(b), Byte(255.0 * std::min(1.0, alpha))};
+    }
+  }
+  return f;
+}
+
 bool ParseSceneKey(const std::string& key, const std::string& value, SceneSpec* spec) {
   if (key == "scene") {
     if (value == "person") spec->kind = SceneSpec::kPerson;

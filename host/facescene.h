@@ -68,6 +68,11 @@ class SceneClip {
   std::unique_ptr<Background> background_;
 };
 
+// A pair of sunglasses (256 x 96, transparent around them) for an overlay
+// placed on the nose root, between the eyes: two dark tinted lenses in a
+// black frame with a bridge.
+HostFrame SunglassesPicture();
+
 // The scene keys of a generated clip's URL: scene=person|face|hand, seed=N
 // (face and hand clips; default 1), light=N (percent, 0-400; default 100).
 struct SceneSpec {

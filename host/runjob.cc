@@ -19,6 +19,8 @@
 #include <mutex>
 #include <utility>
 
+#include <unistd.h>
+
 #include "base/helpers.h"
 #include "base/sigslot.h"
 #include "base/timeutils.h"
@@ -110,7 +112,8 @@ const char kRunUsage[] =
     "--fast      as fast as the chain runs (default: paced at 30 frames per second)\n"
     "--quiet     no progress line and no log lines of the module on standard error\n"
     "--log       write every log line of the module to FILE as well\n"
-    "--resource  hands FILE to the module as the resource KEY (a data URI)\n"
+    "--resource  hands FILE to the module as the resource KEY (a data URI);\n"
+    "            FILE draw:sunglasses is a pair of sunglasses drawn by the host\n"
     "--www       the folder that URL loads of the module are served from\n"
     "            (default .); no path may leave it\n"
     "--audio-in  a 16-bit PCM WAVE file (mono or stereo) cut into 10 ms frames and\n"
@@ -621,7 +624,19 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
 
   for (const auto& resource : options.resources) {
-    std::ifstream file(resource.second, std::ios::binary);
+    // draw:sunglasses is drawn here, in code, and handed over as a PNG file.
+    std::string file_name = resource.second;
+    if (file_name == "draw:sunglasses") {
+      file_name = (std::filesystem::temp_directory_path() /
+                   ("media_effects_sunglasses_" + std::to_string(::getpid()) + ".png")).string();
+      if (!WritePngFile(file_name, SunglassesPicture())) {
+        *err << "cannot write " << file_name << "\n";
+        stop();
+        return 2;
+      }
+    }
+    std::ifstream file(file_name, std::ios::binary);
+    if (file_name != resource.second) std::remove(file_name.c_str());  // still open for reading
     if (!file) {
       *err << "cannot read the resource file " << resource.second << "\n";
       stop();
@@ -633,7 +648,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     message["action"] = "manage_resource";
     Json::Value& descriptor = message["properties"]["load_resource"];
     descriptor["key"] = resource.first;
-    descriptor["data_uri"] = "data:" + MimeTypeOf(resource.second) + ";base64," + Base64(bytes);
+    descriptor["data_uri"] = "data:" + MimeTypeOf(file_name) + ";base64," + Base64(bytes);
     send(message);
   }
 
