@@ -79,8 +79,8 @@ handmodels::HandRenderParams HandParams(int32_t width, int32_t height, uint32_t 
   p.box_height = 0.5 * height;
   const double box_width = 0.75 * p.box_height;
   const double span = std::max(0.0, width - box_width - 0.2 * width);
-  p.box_x = 0.1 * width + span * (0.5 + 0.5 * std::sin(2.0 * kPi * t / 4.0 + Phase(seed, 6)));
-  p.box_y = 0.2 * height + 0.1 * height * std::sin(2.0 * kPi * t / 2.9 + Phase(seed, 7));
+  p.box_x = 0.1 * width + span * (0.5 + 0.5 * std::sin(2.0 * kPi * t / 16.0 + Phase(seed, 6)));
+  p.box_y = 0.2 * height + 0.1 * height * std::sin(2.0 * kPi * t / 9.0 + Phase(seed, 7));
   p.rotation = 8.0 * std::sin(2.0 * kPi * t / 3.3 + Phase(seed, 8));
   return p;
 }

@@ -427,7 +427,8 @@ if run("nobcs", ["--effects", "auto_bcs", "--in", FACE + ";light=40", "--png", p
 HAND = "gen:320x240;scene=hand"
 if run("hands", ["--effects", "hand_data;detect_hand_test", "--in", HAND, "--frames", "120",
                  "--truth", path("hands.truth"), "--each-frame", '{"get_hand_data": true}',
-                 "--notifications", path("hands.notes")]):
+                 "--notifications", path("hands.notes"), "--png", path("hands_%03d.png"),
+                 "--png-every", "10"]):
     hand_truth = lines("hands.truth")
     data = reports("hands.notes", "hand_data")
     ious, phantoms = [], 0
@@ -450,10 +451,45 @@ if run("hands", ["--effects", "hand_data;detect_hand_test", "--in", HAND, "--fra
           "frames without one" % (found, len(ious), float(np.median(ious)) if ious else 0, phantoms,
                                   len(data) - len(ious)))
     # The aim is IoU >= 0.5 on every hand. Our synthetic classifiers reach it
-    # on 73 of 100 frames here and see phantom hands in this clutter on all 20
-    # frames without one (averaged templates, no hard negatives): held to the
-    # measured rate until the weights improve.
-    check(len(ious) == 100 and found >= 65, "hand_data: IoU >= 0.5 on %d of %d" % (found, len(ious)))
+    # on 98 of 100 frames here (the median IoU is 0.54: boxes on the
+    # detector's grid) and see phantom hands in this clutter on all 20 frames
+    # without one (averaged templates, no hard negatives): held to 95 until
+    # the weights improve.
+    check(len(ious) == 100 and found >= 95, "hand_data: IoU >= 0.5 on %d of %d" % (found, len(ious)))
+    # detect_hand_test: a red square on every hand centre that hand_data reports.
+    for n in range(0, 120, 10):
+        frame = load("hands_%03d.png" % n)
+        for hand in data[n].get("hands", []):
+            x = int(np.floor(hand["hand_center"]["x"] * 320 + 0.5))
+            y = int(np.floor(hand["hand_center"]["y"] * 240 + 0.5))
+            if 0 <= x < 320 and 0 <= y < 240:
+                check(tuple(frame[y, x]) == (255, 0, 0, 255), "frame %d: no red marker on a hand centre" % n)
+# hand_overlay: the marker follows the hand centre.
+if run("handover", ["--effects", 'hand_data;hand_overlay={"resource": {"key": "m"}, "location": "hand_center", '
+                                 '"affinity": "immediate"}', "--in", HAND, "--frames", "30",
+                    "--resource", "m=" + path("marker.png"), "--each-frame", '{"get_hand_data": true}',
+                    "--notifications", path("handover.notes"), "--png", path("handover_%03d.png"),
+                    "--png-every", "1"]):
+    data = reports("handover.notes", "hand_data")
+    shown, errors = 0, []
+    for n in range(1, 30):
+        mask = magenta(load("handover_%03d.png" % n))
+        hands = data[n].get("hands", [])
+        if not mask.any() or not hands:
+            continue
+        ys, xs = np.nonzero(mask)
+        centre = np.array([xs.mean() + 0.5, ys.mean() + 0.5])
+        # On the strongest hand (phantoms in the clutter come after it).
+        target = np.array([hands[0]["hand_center"]["x"] * 320, hands[0]["hand_center"]["y"] * 240])
+        shown += 1
+        errors.append(float(np.linalg.norm(centre - target)))
+    print("hand_overlay: marker from the reported hand centre (px): %s" % [round(e, 1) for e in errors])
+    check(shown >= 10, "hand_overlay drawn on %d frames with a hand" % shown)
+    # On the centre, but the detected centre moves in steps of the hand
+    # detector's grid and the placement's smoothing takes a few frames to
+    # follow a step (measured: median 1.0 px, 15.6 px right after a step).
+    check(errors and np.median(errors) <= 2.0 and max(errors) <= 18.0,
+          "hand_overlay marker from the hand centre: %s" % [round(e, 1) for e in errors])
 
 for failure in failures:
     print("FAIL:", failure)
