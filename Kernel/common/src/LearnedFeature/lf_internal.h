@@ -154,11 +154,23 @@ inline int32 floorToInt32(double vA) {
   return static_cast<int32>(f);
 }
 
+// std::nearbyint without the library call (which saves and restores the
+// floating-point environment on every call: the windows' bins are decided
+// through it millions of times a frame). Adding and taking away 2^52 rounds
+// a smaller magnitude to an integer in the current rounding mode, exactly
+// as nearbyint does; larger magnitudes, infinities and NaN pass unchanged.
+// Only the sign of a zero result may differ.
+inline double nearbyIntegral(double vA) {
+  const double kTwo52 = 4503599627370496.0;
+  if (!(std::fabs(vA) < kTwo52)) return vA;
+  return vA >= 0.0 ? (vA + kTwo52) - kTwo52 : (vA - kTwo52) + kTwo52;
+}
+
 // Nearest int32 with ties to even (the conversion the stored models were
 // trained with), saturating at the ends of the range; NaN gives 0.
 inline int32 roundToInt32(double vA) {
   if (std::isnan(vA)) return 0;
-  const double r = std::nearbyint(vA);
+  const double r = nearbyIntegral(vA);
   if (r <= static_cast<double>(INT32_MIN)) return INT32_MIN;
   if (r >= static_cast<double>(INT32_MAX)) return INT32_MAX;
   return static_cast<int32>(r);
@@ -168,7 +180,7 @@ inline int32 roundToInt32(double vA) {
 // int32, as the processor's own conversion does; features that index bins
 // with the result rely on this.
 inline int32 roundToInt32OrMin(double vA) {
-  const double r = std::nearbyint(vA);
+  const double r = nearbyIntegral(vA);
   if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX))) return INT32_MIN;
   return static_cast<int32>(r);
 }

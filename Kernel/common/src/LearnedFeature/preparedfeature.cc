@@ -74,6 +74,23 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
     memberE.push_back(std::move(m));
   }
   rowStageE = !memberE.empty() && memberE[0].kind == kRect && memberE[0].runStages > 0;
+  if (rowStageE) {
+    // The stage test from activity 0 (never NaN: the sum is finite),
+    // false from some sum on; bisected over int32.
+    const float thr = static_cast<const vlf_CompactRectFeature&>(*memberE[0].feature).rejThrArrE[0];
+    auto rejects = [&](int64 sumA) { return addStageSum(0.0f, static_cast<int32>(sumA)) < thr; };
+    int64 lo = INT32_MIN, hi = static_cast<int64>(INT32_MAX) + 1;
+    if (!rejects(lo)) hi = lo;
+    while (lo < hi) {
+      const int64 mid = lo + (hi - lo) / 2;
+      if (rejects(mid)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    firstPassE = hi;
+  }
 }
 
 void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
@@ -155,12 +172,6 @@ void PreparedFeature::rowScales(const vlf_Patch& firstA, int32 stepA, int32 coun
     okA[i] = var < f.minVarianceE || std::isnan(var) ? 0 : 1;
     scaleA[i] = okA[i] != 0 ? vlf_CompactRectFeature::scaleOfVariance(var) : 0;
   }
-}
-
-bool PreparedFeature::firstStageRejects(int32 stageSumA) const {
-  const float a = addStageSum(0.0f, stageSumA);
-  const float thr = static_cast<const vlf_CompactRectFeature&>(*memberE[0].feature).rejThrArrE[0];
-  return a < thr || std::isnan(a);
 }
 
 bool PreparedFeature::firstStageRejects(int32 stageSumA, vlf_Opinion& opinionA) const {

@@ -50,7 +50,7 @@ class PreparedFeature {
   void rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) const;
   // Whether a run from a fresh opinion ends at the first stage with this
   // first stage sum; with opinionA (fresh) also the opinion it ends with.
-  bool firstStageRejects(int32 stageSumA) const;
+  bool firstStageRejects(int32 stageSumA) const { return stageSumA < firstPassE; }
   bool firstStageRejects(int32 stageSumA, vlf_Opinion& opinionA) const;
   // The two evaluations above for a window whose first member's normaliser
   // and first stage sum are known (for the opinion form, a window whose
@@ -104,6 +104,9 @@ class PreparedFeature {
   // Whether the channel runs here (a sequence) or by itself.
   bool sequenceE = false;
   bool rowStageE = false;
+  // The smallest first stage sum that passes from a fresh opinion (the
+  // activity grows with the sum, so the test is one integer comparison).
+  int64 firstPassE = 0;
   int32 runCountE = 0;
   int32 activeSizeE = 0;
   mutable std::vector<Member> memberE;

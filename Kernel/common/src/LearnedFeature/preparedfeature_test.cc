@@ -7,6 +7,8 @@
 // and the channel array's rows the same as window by window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
@@ -296,7 +299,7 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
   ebs_IntArr sum, sqr;
   vlf_Patch whole;
   whole.integralImages(image, sum, sqr);
-  for (float rej : {-1e9f, -0.3f, 0.2f}) {
+  for (float rej : {-1e9f, -0.3f, 0.2f, 1e30f}) {
     vlf_ChannelArr arr;
     preparedChannels(arr, rej, 62);
     // A channel whose first member is no rectangle feature runs as it is.
@@ -340,6 +343,36 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
     }
     arr.releaseScan();
   }
+}
+
+// The bins' rounding without the library call: the library's own in every
+// rounding mode, at ties, near 2^52 and 2^53, at the extremes, for
+// infinities and NaN (a zero may differ in sign only).
+TEST_F(PreparedFeatureTest, RoundingAsTheLibraryRounds) {
+  const double two52 = 4503599627370496.0;
+  const double values[] = {0.0, -0.0, 0.3, -0.3, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                           -0.49999999999999994, 1e-310, -1e-310, 2147483647.5, -2147483648.5, 2147483646.5,
+                           two52 - 0.5, -(two52 - 0.5), two52 - 1.5, two52, two52 + 1.0, 2.0 * two52 + 2.0, 1e300,
+                           -1e300, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(), 12345.678, -98765.4321};
+  const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+  const int saved = std::fegetround();
+  for (int mode : modes) {
+    std::fesetround(mode);
+    for (double v : values) {
+      const double want = std::nearbyint(v);
+      const double got = vlf_internal::nearbyIntegral(v);
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << mode;
+      } else {
+        EXPECT_EQ(want, got) << "mode " << mode << " value " << v;
+      }
+      EXPECT_EQ(std::isnan(v) ? 0 : static_cast<int32>(std::max(-2147483648.0, std::min(2147483647.0, want))),
+                vlf_internal::roundToInt32(v))
+          << "mode " << mode << " value " << v;
+    }
+  }
+  std::fesetround(saved);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const Pr
   const __m256i zero = _mm256_setzero_si256();
   const __m256i fifteen = _mm256_set1_epi32(15);
   const __m256i seven = _mm256_set1_epi32(7);
-  int32 i = 0;
-  for (; i + 8 <= countA; i += 8) {
+  // Eight windows from i on.
+  auto eight = [&](int32 i) {
     const uint32* row = tableA + static_cast<int64>(i) * stepA;
     const __m256i scale = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleA + i));
     __m256i total = zero;
@@ -48,6 +48,14 @@ void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const Pr
       total = _mm256_add_epi32(total, code);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + i), total);
+  };
+  int32 i = 0;
+  for (; i + 8 <= countA; i += 8) eight(i);
+  if (i == countA) return;
+  if (countA >= 8) {
+    // The last eight windows again, overlapping: the same sums.
+    eight(countA - 8);
+    return;
   }
   rectStageRowPortable(atomsA, atomCountA, cornersA, tableA + static_cast<int64>(i) * stepA, stepA, countA - i,
                        scaleA + i, sumA + i);
