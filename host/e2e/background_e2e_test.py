@@ -6,7 +6,6 @@ Usage: background_e2e_test.py HOST WORKDIR"""
 import base64
 import io
 import json
-import os
 import re
 import subprocess
 import sys
@@ -16,19 +15,11 @@ import numpy as np
 from PIL import Image
 from scipy import ndimage
 
+from e2echeck import check, finish, load, path, save, use_folder
+
 HOST, WORK = sys.argv[1], sys.argv[2]
-os.makedirs(WORK, exist_ok=True)
+use_folder(WORK)
 SCENE = "gen:320x180;scene=person"
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-
-
-def path(name):
-    return os.path.join(WORK, name)
 
 
 def run(name, args):
@@ -37,14 +28,6 @@ def run(name, args):
     check(result.returncode == 0,
           "%s: exit %d: %s" % (name, result.returncode, result.stderr.decode()[-400:]))
     return result.returncode == 0
-
-
-def load(name):
-    return np.asarray(Image.open(path(name)).convert("RGBA")).astype(np.int32)
-
-
-def save(name, rgba):
-    Image.fromarray(np.asarray(rgba, np.uint8), "RGBA").save(path(name))
 
 
 def run_script(name, lines, extra=()):
@@ -259,7 +242,4 @@ if run_script("voice", lines):
     check(np.array_equal(mixed[:len(tone)], tone) and not mixed[len(tone):].any(),
           "@voice output is not the tone followed by silence")
 
-for failure in failures:
-    print("FAIL:", failure)
-print("%d failures" % len(failures))
-sys.exit(1 if failures else 0)
+finish()

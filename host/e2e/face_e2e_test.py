@@ -12,19 +12,11 @@ import sys
 import numpy as np
 from PIL import Image
 
+from e2echeck import check, finish, load, path, save, use_folder
+
 HOST, MODELS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
-os.makedirs(WORK, exist_ok=True)
+use_folder(WORK)
 FACE = "gen:320x240;scene=face"
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-
-
-def path(name):
-    return os.path.join(WORK, name)
 
 
 def run(name, args, env_path=None):
@@ -39,14 +31,6 @@ def run(name, args, env_path=None):
     check(result.returncode == 0,
           "%s: exit %d: %s" % (name, result.returncode, result.stderr.decode()[-400:]))
     return result.returncode == 0
-
-
-def load(name):
-    return np.asarray(Image.open(path(name)).convert("RGBA")).astype(np.int32)
-
-
-def save(name, rgba):
-    Image.fromarray(np.asarray(rgba, np.uint8), "RGBA").save(path(name))
 
 
 def lines(name):
@@ -491,7 +475,4 @@ if run("handover", ["--effects", 'hand_data;hand_overlay={"resource": {"key": "m
     check(errors and np.median(errors) <= 2.0 and max(errors) <= 18.0,
           "hand_overlay marker from the hand centre: %s" % [round(e, 1) for e in errors])
 
-for failure in failures:
-    print("FAIL:", failure)
-print("%d failures" % len(failures))
-sys.exit(1 if failures else 0)
+finish()
