@@ -333,6 +333,14 @@ for light in (40, 10):
             check(all(later >= earlier - 1 for earlier, later in zip(gains, gains[1:])),
                   "auto_bcs brightened, then darkened again")
             check(max(gains[40:]) - min(gains[40:]) <= 2, "auto_bcs did not stop: %s" % gains[40:])
+            # The stop is the bound "max_auto_brightness" (0.6 by default): with
+            # 1.0 the same face gets brighter, nearer 127.
+            if run("bcsmax", ["--effects", 'auto_bcs={"max_auto_brightness": 1.0}', "--in", dark,
+                              "--frames", "60", "--png", path("bcsmax_%03d.png"), "--png-every", "59"]):
+                free = face_mean(load("bcsmax_059.png"), truth[59])
+                print("auto_bcs light 40: face mean %.1f at the bound 0.6, %.1f at 1.0" % (means[-1][1], free))
+                check(free > means[-1][1] + 5 and abs(free - 127) < abs(means[-1][1] - 127),
+                      "auto_bcs: the bound 0.6 is not what stops it (%.1f, %.1f)" % (means[-1][1], free))
         else:
             # Too dark for the detector: no measurement, so no change
             # beyond the fixed contrast and saturation.
