@@ -298,8 +298,17 @@ bool vlf_ChannelArr::prepared(const vlf_Patch& patchA) const {
 }
 
 void vlf_ChannelArr::prepareScan(int32 pitchA) const {
+  // Within a scan (the next scale) the channels are unchanged: their
+  // layouts carry over.
+  const bool within = preparedPitchE != 0 && preparedE.size() == channelsE.size();
   preparedE.resize(channelsE.size());
-  for (size_t i = 0; i < channelsE.size(); ++i) preparedE[i].prepare(*channelsE[i], pitchA);
+  for (size_t i = 0; i < channelsE.size(); ++i) {
+    if (within) {
+      preparedE[i].repitch(pitchA);
+    } else {
+      preparedE[i].prepare(*channelsE[i], pitchA);
+    }
+  }
   preparedPitchE = pitchA;
 }
 

@@ -61,8 +61,9 @@ class vlf_ChannelArr : public ebs_Object {
   void evaluateActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
   // From prepareScan until releaseScan, patches on tables of row pitch
   // pitchA are evaluated through channels laid out for that pitch (the same
-  // results); the channels must not change in between. init, clipStages,
-  // reading and assignment release too.
+  // results); the channels must not change in between (a further
+  // prepareScan only changes the pitch). init, clipStages, reading and
+  // assignment release too.
   void prepareScan(int32 pitchA) const;
   void releaseScan() const;
   // Rows of windows in a prepared scan: the row form first works out what

@@ -42,6 +42,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   rectE.clear();
   quadE.clear();
   cornerE.clear();
+  cornerAtE.clear();
   workE.reset();
   sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
   rowStageE = false;
@@ -70,6 +71,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
     if (m.kind != kOther) {
       m.featureFirst = std::move(first);
       m.stageStart.assign(m.featureFirst.size(), -1);
+      m.stagePitch.assign(m.featureFirst.size(), 0);
     }
     memberE.push_back(std::move(m));
   }
@@ -93,9 +95,53 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   }
 }
 
+void PreparedFeature::boxAt(QuadAtom& atomA) const {
+  const int32 pitch = pitchE;
+  atomA.box[0] = atomA.boxRow[0] * pitch + atomA.boxCol[0];
+  atomA.box[1] = atomA.boxRow[0] * pitch + atomA.boxCol[1];
+  atomA.box[2] = atomA.boxRow[1] * pitch + atomA.boxCol[0];
+  atomA.box[3] = atomA.boxRow[1] * pitch + atomA.boxCol[1];
+}
+
+void PreparedFeature::ensureStage(const Member& memberA, int32 stageA) const {
+  Member& m = const_cast<Member&>(memberA);
+  const size_t s = static_cast<size_t>(stageA);
+  if (m.stageStart[s] < 0) {
+    layOut(m, stageA);
+  } else if (m.stagePitch[s] != pitchE) {
+    // Laid out at another scale: only the table offsets change.
+    const int32 first = m.stageStart[s];
+    const int32 end = first + static_cast<const vlf_CompactFeature&>(*m.feature).stageSizeArrE[stageA];
+    auto relocate = [&](int32 cornerA, int32 countA) {
+      for (int32 k = cornerA; k < cornerA + countA; ++k) {
+        const RowCol& at = cornerAtE[static_cast<size_t>(k)];
+        cornerE[static_cast<size_t>(k)].offset = at.row * pitchE + at.col;
+      }
+    };
+    for (int32 i = first; i < end; ++i) {
+      if (m.kind == kRect) {
+        relocate(rectE[static_cast<size_t>(i)].firstCorner, rectE[static_cast<size_t>(i)].corners);
+      } else {
+        QuadAtom& q = quadE[static_cast<size_t>(i)];
+        boxAt(q);
+        relocate(q.firstCorner, q.corners);
+      }
+    }
+  }
+  m.stagePitch[s] = pitchE;
+}
+
+void PreparedFeature::repitch(int32 pitchA) {
+  if (!sequenceE || pitchA <= 0 || pitchA > kMaxPitch) {
+    prepare(*featureE, pitchA);
+    return;
+  }
+  pitchE = pitchA;
+}
+
 void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
   const size_t s = static_cast<size_t>(stageA);
-  const int64 pitch = pitchE;
+  const int32 pitch = pitchE;
   const int32 first = memberA.featureFirst[s];
   const int32 end = first + static_cast<const vlf_CompactFeature&>(*memberA.feature).stageSizeArrE[stageA];
   memberA.stageStart[s] = static_cast<int32>(memberA.kind == kRect ? rectE.size() : quadE.size());
@@ -111,8 +157,9 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
       if (a.typeE < vlf_CompactRectData::kTypes) {
         const RectCorners& k = rectCorners(a.typeE);
         for (int32 c = 0; c < k.count; ++c) {
-          const int64 offset = (a.yE + static_cast<int64>(k.row[c]) * a.hE) * pitch + a.xE + k.col[c] * a.wE;
-          cornerE.push_back({static_cast<int32>(offset), static_cast<uint32>(k.weight[c]) * a.argWeightE});
+          const int32 row = a.yE + k.row[c] * a.hE, col = a.xE + k.col[c] * a.wE;
+          cornerE.push_back({static_cast<int32>(row * pitch + col), static_cast<uint32>(k.weight[c]) * a.argWeightE});
+          cornerAtE.push_back({row, col});
         }
         r.corners = k.count;
       }
@@ -125,12 +172,12 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
     for (int32 i = first; i < end; ++i) {
       const vlf_CompactQuadData& a = f.atomArrE[i];
       QuadAtom q;
-      const int64 x0 = a.xE, y0 = a.yE;
-      const int64 x1 = x0 + 4 * a.wE, y1 = y0 + 4 * a.hE;
-      q.box[0] = static_cast<int32>(y0 * pitch + x0);
-      q.box[1] = static_cast<int32>(y0 * pitch + x1);
-      q.box[2] = static_cast<int32>(y1 * pitch + x0);
-      q.box[3] = static_cast<int32>(y1 * pitch + x1);
+      const int32 x0 = a.xE, y0 = a.yE;
+      q.boxRow[0] = y0;
+      q.boxRow[1] = y0 + 4 * a.hE;
+      q.boxCol[0] = x0;
+      q.boxCol[1] = x0 + 4 * a.wE;
+      boxAt(q);
       q.n = static_cast<float>(16 * a.wE * a.hE);
       q.floor = q.n * q.n * f.minVarianceE;
       q.firstCorner = static_cast<int32>(cornerE.size());
@@ -139,8 +186,9 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
         for (int32 c = 0; c < 5; ++c) {
           const int8 weight = a.cornerWeightArrE[row * 5 + c];
           if (weight == 0) continue;
-          const int64 offset = (y0 + row * a.hE) * pitch + x0 + c * a.wE;
-          cornerE.push_back({static_cast<int32>(offset), static_cast<uint32>(static_cast<int32>(weight))});
+          const int32 r = y0 + row * a.hE, col = x0 + c * a.wE;
+          cornerE.push_back({static_cast<int32>(r * pitch + col), static_cast<uint32>(static_cast<int32>(weight))});
+          cornerAtE.push_back({r, col});
           ++q.corners;
         }
       }
@@ -155,7 +203,7 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
 
 int32 PreparedFeature::rectStageSum(const Member& memberA, int32 stageA, const uint32* tableA, int32 scaleA) const {
   const size_t s = static_cast<size_t>(stageA);
-  if (memberA.stageStart[s] < 0) layOut(const_cast<Member&>(memberA), stageA);
+  ensureStage(memberA, stageA);
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
   return rectStageSumAt(rectE.data() + memberA.stageStart[s], f.stageSizeArrE[stageA], cornerE.data(), tableA,
                         scaleA);
@@ -185,8 +233,8 @@ bool PreparedFeature::firstStageRejects(int32 stageSumA, vlf_Opinion& opinionA) 
 
 void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA,
                                    int32* sumA) const {
-  Member& m = memberE[0];
-  if (m.stageStart[0] < 0) layOut(m, 0);
+  const Member& m = memberE[0];
+  ensureStage(m, 0);
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
   rectStageRow(rectE.data() + m.stageStart[0], f.stageSizeArrE[0], cornerE.data(),
                reinterpret_cast<const uint32*>(firstA.sumPtrE), stepA, countA, scaleA, sumA);
@@ -254,7 +302,7 @@ int32 PreparedFeature::runQuad(const Member& memberA, const vlf_Patch& patchA, v
   const uint32* sum = reinterpret_cast<const uint32*>(patchA.sumPtrE);
   const uint32* sqr = reinterpret_cast<const uint32*>(patchA.sqrSumPtrE);
   return quadCascade(memberA.runStages, f.rejThrArrE.data, opinionA, [&](int32 sA, float aA) {
-    if (memberA.stageStart[static_cast<size_t>(sA)] < 0) layOut(const_cast<Member&>(memberA), sA);
+    ensureStage(memberA, sA);
     const int32 first = memberA.stageStart[static_cast<size_t>(sA)];
     const int32 end = first + f.stageSizeArrE[sA];
     for (int32 i = first; i < end; ++i) aA = aA + quadAtomActivity(quadE[static_cast<size_t>(i)], sum, sqr);

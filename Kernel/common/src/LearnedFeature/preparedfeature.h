@@ -30,6 +30,9 @@ class PreparedFeature {
  public:
   // featureA, kept by address, for tables of row pitch pitchA.
   void prepare(const vlf_Feature& featureA, int32 pitchA);
+  // The same feature (unchanged since prepare) for tables of pitchA: what
+  // is laid out keeps its codes, and its offsets follow when next used.
+  void repitch(int32 pitchA);
   const vlf_Feature& feature() const { return *featureE; }
   int32 pitch() const { return pitchE; }
 
@@ -61,6 +64,8 @@ class PreparedFeature {
  private:
   struct QuadAtom {
     int32 box[4];
+    int32 boxRow[2];
+    int32 boxCol[2];
     int32 firstCorner;
     int32 corners;
     float n;
@@ -80,12 +85,21 @@ class PreparedFeature {
     // Per stage: its first atom and its atom count, the atoms of one stage
     // laid out together (first -1 until then).
     std::vector<int32> stageStart;
+    // Per stage: the pitch its offsets were made for.
+    std::vector<int32> stagePitch;
     // Per stage: its first atom in the feature.
     std::vector<int32> featureFirst;
   };
 
+  struct RowCol {
+    int32 row;
+    int32 col;
+  };
   // Lays out stage stageA of memberA.
   void layOut(Member& memberA, int32 stageA) const;
+  // Stage stageA laid out for the current pitch.
+  void ensureStage(const Member& memberA, int32 stageA) const;
+  void boxAt(QuadAtom& atomA) const;
   // A member's evaluate( patchA, opinionA ), or with withInvDevA its
   // evaluate( patchA, opinionA, invDevA ).
   // knownA: the normaliser and first stage sum, or null.
@@ -113,6 +127,9 @@ class PreparedFeature {
   mutable std::vector<PreparedRectAtom> rectE;
   mutable std::vector<QuadAtom> quadE;
   mutable std::vector<PreparedCorner> cornerE;
+  // Each corner's table row and column below and right of the window's
+  // corner entry.
+  mutable std::vector<RowCol> cornerAtE;
   mutable vlf_Opinion workE;
 };
 

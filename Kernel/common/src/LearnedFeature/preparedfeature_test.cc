@@ -187,6 +187,41 @@ TEST_F(PreparedFeatureTest, EveryFormGivesTheFeaturesOwnOpinion) {
   }
 }
 
+// Laid out at one pitch, then moved to tables of other widths and back:
+// the stages already laid out follow the pitch.
+TEST_F(PreparedFeatureTest, LayoutsFollowThePitch) {
+  const vlf_Sequence sequence = usualChannel(-1e9f, 71);
+  vlf_internal::PreparedFeature prepared;
+  const int32 widths[] = {70, 45, 113, 70};
+  std::vector<eim_ByteImage> images;
+  std::vector<ebs_IntArr> sums(4), sqrs(4);
+  std::vector<vlf_Patch> wholes(4);
+  for (int32 k = 0; k < 4; ++k) {
+    images.push_back(preparedScene(widths[k], 40, 72 + static_cast<uint32>(k)));
+    wholes[static_cast<size_t>(k)].integralImages(images.back(), sums[static_cast<size_t>(k)],
+                                                  sqrs[static_cast<size_t>(k)]);
+  }
+  for (int32 k = 0; k < 4; ++k) {
+    const vlf_Patch& whole = wholes[static_cast<size_t>(k)];
+    if (k == 0) {
+      prepared.prepare(sequence, whole.intWidthE);
+    } else {
+      prepared.repitch(whole.intWidthE);
+    }
+    for (int32 y = 0; y + 24 <= 40; y += 4) {
+      for (int32 x = 0; x + 24 <= widths[k]; x += 5) {
+        const vlf_Patch patch = preparedWindow(whole, x, y, 24, 24);
+        vlf_Opinion own, ours;
+        own.reset();
+        ours.reset();
+        ASSERT_EQ(sequence.evaluate(patch, own), prepared.evaluate(patch, ours)) << k << " " << x << "," << y;
+        ASSERT_TRUE(sameOpinion(own, ours)) << k << " " << x << "," << y;
+        ASSERT_EQ(sequence.evaluate(patch, 0.02f), prepared.evaluate(patch, 0.02f)) << k << " " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(PreparedFeatureTest, BareFeatureRunsByItself) {
   const vlf_CompactRectFeature bare = vlf_test::rectFeature(16, 16, {4, 4}, {-0.2f, -0.4f}, 31);
   const eim_ByteImage image = preparedScene(40, 30, 32);
