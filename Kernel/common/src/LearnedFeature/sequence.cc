@@ -73,6 +73,11 @@ esm_InStream& vlf_Sequence::read(esm_InStream& inA) {
     arrE.read(inA);
     vlf_internal::readField(inA, "active size =", activeSizeE);
     checkMembers(kReadSig);
+    // A count beyond the members is damaged data, not a request to run
+    // them all: refused rather than read as the member count.
+    if (activeSizeE > arrE.size()) {
+      throw ert_Error("%s:\nactive size %i is above the member count %i", kReadSig, activeSizeE, arrE.size());
+    }
   } catch (...) {
     // Never left holding what could not be evaluated safely.
     arrE.size(0);

@@ -1,9 +1,9 @@
 // vlf_Sequence: staged features chained into one longer cascade. A window
 // runs through the members in order with one opinion carried along, and the
 // first member that rejects (or accepts early) ends the run. Only the first
-// active-size members run: a stored active size above the member count
-// counts as the count, -1 counts every member for activeStages() but runs
-// none (as 0 and below do). Window and step size come from the first
+// active-size members run: reading refuses a stored active size above the
+// member count; -1 counts every member for activeStages() but runs none (as
+// 0 and below do). Window and step size come from the first
 // member, the pose specification from the last; counts are sums; mirror,
 // roll and the pose-settings setter go to every member.
 // Every member is a vlf_Feature no larger than the first member's window:

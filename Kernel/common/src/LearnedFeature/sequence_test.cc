@@ -334,6 +334,9 @@ TEST_F(SequenceTest, ReadingRefusesMembersThatCannotRun) {
          return b.i32(1);
        }(),
        "esm_InStream& vlf_Sequence::read( esm_InStream& inA ):\nmember 0 of class 'vlf_Specs' is not a vlf_Feature"},
+      {"active size above the members",
+       Bytes().tag(0x425004).i32(100).tag(0x16).i32(1).tag(0x17).u8(1).emptySequence(0).i32(2),
+       "esm_InStream& vlf_Sequence::read( esm_InStream& inA ):\nactive size 2 is above the member count 1"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -342,6 +345,18 @@ TEST_F(SequenceTest, ReadingRefusesMembersThatCannotRun) {
     EXPECT_EQ(s.size(), 0);
     EXPECT_EQ(s.activeSize(), 0);
   }
+  // The text form is refused the same way.
+  vlf_Sequence two;
+  two.add(vlf_Sequence());
+  two.add(vlf_Sequence());
+  std::string text = formOf(two);
+  const size_t at = text.rfind("active size = 2");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 15, "active size = 3");
+  vlf_Sequence back = threeStubs(9, 9, 9);
+  EXPECT_EQ(errorOf([&] { readFrom(back, text, esm_IO_ASCII); }),
+            err("esm_InStream& vlf_Sequence::read( esm_InStream& inA ):\nactive size 3 is above the member count 2"));
+  EXPECT_EQ(back.size(), 0);
 }
 
 TEST_F(SequenceTest, StoredActiveSizesOutsideTheMembers) {
@@ -351,7 +366,7 @@ TEST_F(SequenceTest, StoredActiveSizesOutsideTheMembers) {
     int32 status;
   };
   // Two empty sequences as members: each runs nothing and keeps the status.
-  for (const Row& row : {Row{-1, 0, -1}, Row{5, 0, -1}, Row{-3, 0, -1}}) {
+  for (const Row& row : {Row{-1, 0, -1}, Row{-3, 0, -1}}) {
     SCOPED_TRACE(row.active);
     Bytes b;
     b.tag(0x425004).i32(100).tag(0x16).i32(2);
