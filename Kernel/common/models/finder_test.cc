@@ -14,7 +14,13 @@
 #include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/models/facerender.h"
 #include "Kernel/common/models/testing/faceroad.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/DetectionFramework/trackermodule.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
+#include "Kernel/common/src/Tracker/stdtracker.h"
 
 namespace {
 
@@ -70,10 +76,11 @@ TEST_F(FinderTest, FacesFoundNearTheirEyesWithTheCarriersApproval) {
     // shows (c + 1) / 2.
     EXPECT_GT(a.finderConfidence, 0.5f);
     EXPECT_LE(a.finderConfidence, 1.0f);
-    // Measured: the finder's eyes lie within about a quarter of the eye
-    // distance (its roll comes in steps of 6 degrees).
-    EXPECT_LT(facemodels_test::FinderEyeError(a, face.truth), 0.3 * c.eyes);
-    EXPECT_LE(AngleError(a.roll, c.roll), 15.0);
+    // Measured: the finder's eyes lie within a tenth of the eye distance
+    // (3-9 %), its roll within 3 degrees of faces looking ahead and 8 of the
+    // one turned 15 degrees.
+    EXPECT_LT(facemodels_test::FinderEyeError(a, face.truth), 0.12 * c.eyes);
+    EXPECT_LE(AngleError(a.roll, c.roll), 10.0);
   }
   // A frame without a face: no track, so the carrier is not approved and
   // shows confidence 0.
@@ -89,18 +96,67 @@ TEST_F(FinderTest, FacesFoundNearTheirEyesWithTheCarriersApproval) {
   EXPECT_EQ(0.0f, a.finderConfidence);
 }
 
+// The detector inside our finder module, as the module stores it.
+vlf_AdvancedDetector FinderDetector() {
+  const std::string bytes = FinderBytes();
+  esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
+  ebs_ObjectRef module;
+  module.read(in);
+  const auto& tracker = dynamic_cast<const vtr_StdTracker&>(*dynamic_cast<const vde_TrackerModule&>(*module.get()).trackerRef.get());
+  return vlf_AdvancedDetector(*tracker.detectorE.get());
+}
+
+// The largest cluster the detector's last scan formed from its candidates.
+int32 LargestCluster(const vlf_AdvancedDetector& dA) {
+  ebs_IntArr index, counts;
+  const int32 clusters = dA.candidates().clusterOverlaps(dA.patchWidth(), dA.patchHeight(), index, counts, dA.overlapThrE);
+  int32 largest = 0;
+  for (int32 i = 0; i < clusters; ++i) largest = std::max(largest, counts[i]);
+  return largest;
+}
+
+TEST_F(FinderTest, AClusterOfOneWindowLessThanTheMinimumHitsMakesNoFace) {
+  vlf_AdvancedDetector d = FinderDetector();
+  EXPECT_EQ(4, (d.init(), d.minHits()));
+  d.setRange(30.0f, 100.0f);
+  const RenderedFace face = Face(48, 12, 0, 51);
+  eim_ByteImage image(face.width, face.height);
+  std::copy(face.gray.begin(), face.gray.end(), image.data);
+  vde_DetInfoArr found;
+  d.process(image, ets_IntRect(), found);
+  ASSERT_GT(found[0].act, 0.0f);
+  const int32 windows = LargestCluster(d);
+  ASSERT_GE(windows, d.minHits());
+  // The same windows with the minimum raised to their count still make the
+  // face; one more and the cluster holds min hits - 1 windows: no face, only
+  // the strongest window with activity -1.
+  for (const int32 minHits : {windows, windows + 1}) {
+    SCOPED_TRACE(::testing::Message() << windows << " windows, min hits " << minHits);
+    d.setSensitivity(static_cast<float>(1 - minHits));
+    d.process(image, ets_IntRect(), found);
+    ASSERT_EQ(minHits, d.minHits());
+    ASSERT_EQ(windows, LargestCluster(d));
+    if (minHits == windows) {
+      EXPECT_GT(found[0].act, 0.0f);
+    } else {
+      ASSERT_EQ(1, found.size());
+      EXPECT_EQ(-1.0f, found[0].act);
+    }
+  }
+}
+
 TEST_F(FinderTest, ChannelsRollRangeAndSizeRange) {
   FaceRoad road(FinderBytes(), "");
   road.frameSize(320, 240);
   // Quarter turns: with rolls -180 .. 180 the turned channels find faces
-  // rolled 90, 180 and 270 degrees.
+  // rolled 90, 180 and 270 degrees, within 5 degrees.
   road.roll(180.0f);
   for (double roll : {90.0, 180.0, 270.0}) {
     SCOPED_TRACE(::testing::Message() << "roll " << roll);
     const RenderedFace face = Face(50, roll, 0, 21);
     const RoadAnswer a = road.run(face.gray, face.width, face.height);
     ASSERT_TRUE(a.finderApproved);
-    EXPECT_LE(AngleError(a.roll, roll), 15.0);
+    EXPECT_LE(AngleError(a.roll, roll), 5.0);
   }
   // "set roll" 45 misses a face rolled 75 degrees; "set roll" 90 finds it.
   const RenderedFace rolled = Face(50, 75, 0, 22);

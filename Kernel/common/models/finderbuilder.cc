@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "Kernel/common/models/facerender.h"
 #include "Kernel/common/models/modeltext.h"
@@ -187,6 +188,27 @@ void RenderNegative(std::mt19937& rngA, const Node3& eyeMidA, WindowList& outA) 
   AddWindow(outA, RenderFace(p).gray);
 }
 
+// The class's faces turned off its roll by offA .. offA + 15 degrees either
+// way, well placed and sized: the neighbouring classes find them, so this
+// class may reject them, and its confidence falls off away from its roll,
+// which gives the roll refinement a sharp peak.
+void RenderTurnedAway(std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMidA, double offA, WindowList& outA) {
+  FaceRenderParams p;
+  p.width = kWin;
+  p.height = kWin;
+  Appearance(rngA, p);
+  const double off = Uniform(rngA, offA, offA + 15.0);
+  p.roll = cA.roll + ((rngA() & 1u) != 0u ? off : -off);
+  p.pan = cA.pan + Uniform(rngA, -0.8 * cA.panDev, 0.8 * cA.panDev);
+  p.tilt = Uniform(rngA, -8.0, 8.0);
+  const double scale = Uniform(rngA, 0.95, 1.05);
+  const Node3 mid = Posed(eyeMidA, p.tilt, p.pan, p.roll, scale);
+  p.eyeMidX = mid.x + Uniform(rngA, -1.0, 1.0);
+  p.eyeMidY = mid.y + Uniform(rngA, -1.0, 1.0);
+  p.eyeDistance = kEyeDistance * scale;
+  AddWindow(outA, RenderFace(p).gray);
+}
+
 // ---------------------------------------------------------------- atoms
 
 enum class AtomKind { kRect, kQuad, kWave };
@@ -203,6 +225,20 @@ struct Candidate {
 };
 
 constexpr int32 kWaveCols = 4;
+// The main channels' roll tolerance and the turn beyond which a main class
+// rejects its faces (the next class's roll lies 10 degrees away).
+constexpr float kMainRollDev = 5.0f;
+constexpr double kTurnedAway = 8.0;
+// Candidates of each kind kept by the screening.
+constexpr size_t kScreenKeep = 120;
+// Rendered faces per pre and per main class (a main class also renders half
+// as many turned away), and the shared negatives.
+constexpr int32 kPrePositives = 400;
+constexpr int32 kMainPositives = 300;
+// The stage from which the turned faces count (the fourth, the second quad
+// stage): the stages before it learn to reject what is no face at all.
+constexpr size_t kLateStage = 3;
+constexpr int32 kNegatives = 2000;
 constexpr float kMinVarianceQuad = 0.01f;
 constexpr float kMinVarianceRect = 1.0f;
 constexpr float kMinVarianceWave = 0.01f;
@@ -503,15 +539,34 @@ float StoredActivity(const ChosenAtom& aA, int32 binA) {
 // running activity decides each stage's rejection threshold so that the
 // whole cascade keeps at least passRateA of them.
 Cascade Boost(const std::vector<Candidate>& candA, const std::vector<std::pair<AtomKind, int32>>& stagesA,
-              size_t posCountA, size_t negCountA, double passRateA) {
+              size_t posCountA, size_t negCountA, double passRateA, size_t lateNegA = 0, size_t lateStageA = 0) {
   Cascade out;
   std::vector<double> wPos(posCountA, 0.5 / static_cast<double>(posCountA));
   std::vector<double> wNeg(negCountA, 0.5 / static_cast<double>(negCountA));
   std::vector<double> aPos(posCountA, 0.0), aNeg(negCountA, 0.0);
   std::vector<bool> livePos(posCountA, true), liveNeg(negCountA, true);
+  // The last lateNegA negatives join from stage lateStageA on: the stages
+  // before it learn from the others alone.
+  const size_t lateFrom = negCountA - std::min(lateNegA, negCountA);
+  std::vector<bool> latePass(negCountA, true);
+  for (size_t i = lateFrom; i < negCountA; ++i) liveNeg[i] = false;
   std::vector<bool> used(candA.size(), false);
   const double perStageLoss = (1.0 - passRateA) / static_cast<double>(stagesA.size());
-  for (const auto& st : stagesA) {
+  for (size_t stageIndex = 0; stageIndex < stagesA.size(); ++stageIndex) {
+    const auto& st = stagesA[stageIndex];
+    if (stageIndex == lateStageA && lateFrom < negCountA) {
+      // The late negatives that the earlier stages pass enter with as much
+      // weight as the live negatives hold.
+      double held = 0.0, late = 0.0;
+      for (size_t i = 0; i < lateFrom; ++i) held += liveNeg[i] ? wNeg[i] : 0.0;
+      for (size_t i = lateFrom; i < negCountA; ++i) {
+        liveNeg[i] = latePass[i];
+        late += latePass[i] ? wNeg[i] : 0.0;
+      }
+      if (late > 0.0 && held > 0.0) {
+        for (size_t i = lateFrom; i < negCountA; ++i) wNeg[i] *= held / late;
+      }
+    }
     Stage stage;
     stage.kind = st.first;
     for (int32 round = 0; round < st.second; ++round) {
@@ -577,6 +632,7 @@ Cascade Boost(const std::vector<Candidate>& candA, const std::vector<std::pair<A
       thr = AsStored(thr - std::max(1e-4f, std::fabs(thr) * 1e-5f));
     }
     stage.rejThr = thr;
+    for (size_t i = lateFrom; i < negCountA; ++i) latePass[i] = latePass[i] && aNeg[i] >= thr;
     // Running activities in float as the feature sums: close enough for the
     // cut; the measured rates below use the stored model.
     for (size_t i = 0; i < posCountA; ++i) {
@@ -698,7 +754,10 @@ std::string DetectorText(const std::string& preA, const std::string& mainA, cons
   s += Key("use border in eff max scale =", "false");
   s += Key("section height =", "0");
   s += Key("overlap thr =", "0.3");
-  s += Key("outlier roll dev =", "25");
+  // Members of another main roll class (10 degrees away) are outliers: the
+  // face keeps its best member's roll, which the roll refinement then turns
+  // with that class's own feature.
+  s += Key("outlier roll dev =", "5");
   s += Key("outlier log scale dev =", "0.2");
   s += Key("outlier center dev =", "0.25");
   s += Key("roll refinement =", "true");
@@ -871,41 +930,113 @@ Cascade LooseCascade(const std::vector<Candidate>& candA, int32 rectAtomsA, size
   return out;
 }
 
-ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& negA, const egp_SpatialGraph& masterA,
-                      int32 positivesA, int32 benchCountA) {
-  std::mt19937 rng(seedA);
+// How far apart one atom alone keeps two sets of windows: the overlap
+// sum_b sqrt(p_b n_b) of their bin histograms (smaller is better).
+double Overlap(const Candidate& cA, Binner& binnerA, const std::vector<const Window*>& posA,
+               const std::vector<const Window*>& negA) {
+  double p[16] = {0}, n[16] = {0};
+  for (const Window* w : posA) p[binnerA.bin(cA, w->patch)] += 1.0 / static_cast<double>(posA.size());
+  for (const Window* w : negA) n[binnerA.bin(cA, w->patch)] += 1.0 / static_cast<double>(negA.size());
+  double z = 0.0;
+  for (int32 b = 0; b < 16; ++b) z += std::sqrt(p[b] * n[b]);
+  return z;
+}
+
+// Boosting looks at every candidate on every window: the candidates are
+// first screened on a sixth of the windows, and of each kind the best
+// against the negatives, and (for a main class) the best against its
+// turned faces, go on.
+std::vector<Candidate> Screened(std::vector<Candidate> candA, Binner& binnerA, const WindowList& posA,
+                                const WindowList& negA, const WindowList& turnedA) {
+  std::vector<const Window*> pos, neg, turned;
+  for (size_t i = 0; i < posA.size(); i += 6) pos.push_back(&posA[i]);
+  for (size_t i = 0; i < negA.size(); i += 6) neg.push_back(&negA[i]);
+  for (size_t i = 0; i < turnedA.size(); i += 6) turned.push_back(&turnedA[i]);
+  std::vector<double> zNeg(candA.size()), zTurned(candA.size(), 0.0);
+  for (size_t k = 0; k < candA.size(); ++k) {
+    zNeg[k] = Overlap(candA[k], binnerA, pos, neg);
+    if (!turned.empty()) zTurned[k] = Overlap(candA[k], binnerA, pos, turned);
+  }
+  std::vector<bool> keep(candA.size(), false);
+  for (AtomKind kind : {AtomKind::kRect, AtomKind::kQuad, AtomKind::kWave}) {
+    std::vector<size_t> ofKind;
+    for (size_t k = 0; k < candA.size(); ++k) {
+      if (candA[k].kind == kind) ofKind.push_back(k);
+    }
+    auto best = [&](const std::vector<double>& zA, size_t countA) {
+      std::vector<size_t> order = ofKind;
+      std::stable_sort(order.begin(), order.end(), [&](size_t aA, size_t bA) { return zA[aA] < zA[bA]; });
+      for (size_t i = 0; i < std::min(countA, order.size()); ++i) keep[order[i]] = true;
+    };
+    best(zNeg, kScreenKeep);
+    if (!turned.empty()) best(zTurned, kScreenKeep / 3);
+  }
+  std::vector<Candidate> out;
+  for (size_t k = 0; k < candA.size(); ++k) {
+    if (keep[k]) out.push_back(std::move(candA[k]));
+  }
+  return out;
+}
+
+// What one pose class trains: the pre cascade (with the benchmark's
+// cascades) or the main cascade. A main class also learns to reject its
+// faces turned away by turnedAwayA degrees or more (none when 0).
+struct ClassJob {
+  PoseClass pose;
+  uint32_t seed;
+  bool pre;
+  double turnedAway;
+  int32 benchCount;
+};
+
+ClassModel TrainClass(const ClassJob& jA, const WindowList& negA, const egp_SpatialGraph& masterA, int32 positivesA) {
+  const PoseClass& cA = jA.pose;
+  std::mt19937 rng(jA.seed);
   const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
   WindowList pos;
   for (int32 i = 0; i < positivesA; ++i) RenderPositive(rng, cA, eyeMid, 1.0, pos);
+  WindowList turned;
+  if (jA.turnedAway > 0.0) {
+    for (int32 i = 0; i < positivesA / 2; ++i) RenderTurnedAway(rng, cA, eyeMid, jA.turnedAway, turned);
+  }
   // The quantisers are fitted on a fifth of the windows.
   std::vector<Window*> pool;
   for (size_t i = 0; i < pos.size(); i += 5) pool.push_back(&pos[i]);
   for (size_t i = 0; i < negA.size(); i += 5) pool.push_back(const_cast<Window*>(&negA[i]));
+  for (size_t i = 0; i < turned.size(); i += 5) pool.push_back(&turned[i]);
   std::vector<Candidate> cands = LayoutCandidates(cA, masterA, pool);
   std::vector<Window*> weightPool;
-  for (size_t i = 0; i < pool.size(); i += 2) weightPool.push_back(pool[i]);
+  for (size_t i = 0; i < pool.size(); i += 8) weightPool.push_back(pool[i]);
   Binner binner;
   for (Candidate& c : cands) {
     if (c.kind == AtomKind::kRect) FitRectWeight(c, binner, weightPool);
+  }
+  cands = Screened(std::move(cands), binner, pos, negA, turned);
+  for (Candidate& c : cands) {
     c.posBins = BinsOf(c, binner, pos);
     c.negBins = BinsOf(c, binner, negA);
+    const std::vector<uint8_t> more = BinsOf(c, binner, turned);
+    c.negBins.insert(c.negBins.end(), more.begin(), more.end());
   }
   ClassModel m;
-  const size_t negCount = negA.size();
-  const Cascade pre = Boost(cands, {{AtomKind::kRect, 2}, {AtomKind::kQuad, 3}, {AtomKind::kWave, 1}}, pos.size(),
-                            negCount, 0.998);
+  const size_t negCount = negA.size() + turned.size();
+  // The pre channels scan a grid of step 2 (trans dev 1), the main channels
+  // every position around an accepted one.
+  if (jA.pre) {
+    const Cascade pre = Boost(cands, {{AtomKind::kRect, 2}, {AtomKind::kQuad, 3}, {AtomKind::kWave, 1}}, pos.size(),
+                              negCount, 0.998);
+    m.preText = CascadeText(pre, ClassSpecs(cA, 1.0f));
+    for (int32 i = 0; i < jA.benchCount; ++i) {
+      const Cascade loose = LooseCascade(cands, i % 2 == 0 ? 400 : 799, static_cast<size_t>(i) * 97u, pos.size());
+      m.benchTexts.push_back(CascadeText(loose, ClassSpecs(cA, 1.0f)));
+    }
+    return m;
+  }
   const Cascade main = Boost(cands,
                              {{AtomKind::kRect, 3}, {AtomKind::kRect, 6}, {AtomKind::kQuad, 6}, {AtomKind::kQuad, 10},
                               {AtomKind::kWave, 3}, {AtomKind::kWave, 5}},
-                             pos.size(), negCount, 0.995);
-  // The pre channels scan a grid of step 2 (trans dev 1), the main channels
-  // every position around an accepted one.
-  m.preText = CascadeText(pre, ClassSpecs(cA, 1.0f));
+                             pos.size(), negCount, 0.995, turned.size(), kLateStage);
   m.mainText = CascadeText(main, ClassSpecs(cA, 1.0f));
-  for (int32 i = 0; i < benchCountA; ++i) {
-    const Cascade loose = LooseCascade(cands, i % 2 == 0 ? 400 : 799, static_cast<size_t>(i) * 97u, pos.size());
-    m.benchTexts.push_back(CascadeText(loose, ClassSpecs(cA, 1.0f)));
-  }
   m.report.roll = cA.roll;
   m.report.pan = cA.pan;
   m.report.positives = positivesA;
@@ -922,25 +1053,48 @@ ClassModel TrainClass(const PoseClass& cA, uint32_t seedA, const WindowList& neg
 
 FinderTexts BuildFinderTexts(FinderTrainingReport* reportA) {
   const egp_SpatialGraph master = vlf_masterGraph();
-  const PoseClass classes[] = {{-30.0f, 0.0f, 15.0f, 15.0f},
-                               {0.0f, 0.0f, 15.0f, 15.0f},
-                               {30.0f, 0.0f, 15.0f, 15.0f},
-                               {0.0f, 25.0f, 15.0f, 15.0f}};
   std::mt19937 negRng(4601u);
   WindowList negatives;
   const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
-  for (int32 i = 0; i < 1000; ++i) RenderNegative(negRng, eyeMid, negatives);
-  std::string pre, main, bench;
+  for (int32 i = 0; i < kNegatives; ++i) RenderNegative(negRng, eyeMid, negatives);
+  // The pre channels: roll -30, 0 and +30 and pan +25, each accepting 15
+  // degrees of roll. The main channels are narrower: rolls 14 degrees apart
+  // accepting 7 (and pan +25 at the rolls the pan pre channel covers), so
+  // that the roll refinement's five evaluations, 0.4 roll devs apart, land
+  // within 1.4 degrees of any roll; each pre channel selects the main
+  // channels whose roll it covers.
+  std::vector<ClassJob> jobs;
   uint32_t seed = 4610u;
-  // 14 benchmark cascades over the four classes.
+  // 14 benchmark cascades over the four pre classes.
+  const PoseClass preClasses[] = {{-30.0f, 0.0f, 15.0f, 15.0f},
+                                  {0.0f, 0.0f, 15.0f, 15.0f},
+                                  {30.0f, 0.0f, 15.0f, 15.0f},
+                                  {0.0f, 25.0f, 15.0f, 15.0f}};
   const int32 benchCounts[] = {4, 4, 3, 3};
-  int32 k = 0;
-  for (const PoseClass& c : classes) {
-    const ClassModel m = TrainClass(c, seed++, negatives, master, 500, benchCounts[k++]);
-    pre += RefText(m.preText);
-    main += RefText(m.mainText);
+  for (int32 k = 0; k < 4; ++k) jobs.push_back({preClasses[k], seed++, true, 0.0, benchCounts[k]});
+  for (float roll : {-40.0f, -30.0f, -20.0f, -10.0f, 0.0f, 10.0f, 20.0f, 30.0f, 40.0f}) {
+    jobs.push_back({{roll, 0.0f, kMainRollDev, 15.0f}, seed++, false, kTurnedAway, 0});
+  }
+  for (float roll : {-10.0f, 0.0f, 10.0f}) {
+    jobs.push_back({{roll, 25.0f, kMainRollDev, 15.0f}, seed++, false, kTurnedAway, 0});
+  }
+  // The classes train apart from each other (each from its own seed), so
+  // they run side by side; the output does not depend on the order.
+  std::vector<ClassModel> models(jobs.size());
+  const size_t workers = std::max<size_t>(1, std::min<size_t>(4, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      for (size_t j = w; j < jobs.size(); j += workers) models[j] = TrainClass(jobs[j], negatives, master, jobs[j].pre ? kPrePositives : kMainPositives);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::string pre, main, bench;
+  for (const ClassModel& m : models) {
+    if (!m.preText.empty()) pre += RefText(m.preText);
+    if (!m.mainText.empty()) main += RefText(m.mainText);
     for (const std::string& b : m.benchTexts) bench += RefText(b);
-    if (reportA != nullptr) reportA->classes.push_back(m.report);
+    if (reportA != nullptr && !m.mainText.empty()) reportA->classes.push_back(m.report);
   }
   FinderTexts out;
   const std::string detector = DetectorText(pre, main, master);

@@ -2,17 +2,23 @@
 // on) holding a vtr_StdTracker with a detector only, so that every frame is
 // a fresh detection, whose detector is a vlf_AdvancedDetector with a 28 x 28
 // window and a reference graph of the master nodes 0, 1, 9, 45, 240 and 241
-// at an eye distance of 12 px (0 and 1 the pair). Its pre and main channel
-// arrays hold one staged cascade (rectangle, quad and wave feature) per pose
-// class: roll -30, 0 and +30 (roll dev 15), and pan +25 (pan dev 15), which
-// the channel array mirrors to pan -25.
+// at an eye distance of 12 px (0 and 1 the pair). Its channel arrays hold
+// one staged cascade (rectangle, quad and wave feature) per pose class. The
+// pre classes: roll -30, 0 and +30 (roll dev 15), and pan +25 (pan dev 15),
+// which the channel array mirrors to pan -25. The main classes are narrower,
+// so that the roll refinement (five turns 0.4 roll devs apart) is fine: rolls
+// -40 .. 40 every 10 degrees and pan +25 at rolls -10, 0 and 10, all of roll
+// dev 5; a main class also learns to reject its faces turned 8 degrees or
+// more away (from its fourth stage on), and members of other roll classes
+// are outliers of a face.
 //
 // The atoms are placed on the face layout of each pose class (eyes, eye
-// band, brows, nose, mouth, cheeks) and chosen, with their bin activities
-// 1/2 ln((p + e) / (n + e)), by boosting on synthetic faces (fa_facerender)
-// against backgrounds, scrambled faces and faces of the wrong size or place;
-// each stage's rejection threshold passes at least 99.5 % of the positives
-// over the whole cascade. Everything is drawn from fixed seeds.
+// band, brows, nose, mouth, cheeks), screened, and chosen, with their bin
+// activities 1/2 ln((p + e) / (n + e)), by boosting on synthetic faces
+// (fa_facerender) against backgrounds, scrambled faces and faces of the
+// wrong size or place; each stage's rejection threshold passes at least
+// 99.5 % of the positives over the whole cascade. Everything is drawn from
+// fixed seeds; the classes train side by side, each from its own seed.
 #ifndef KERNEL_COMMON_MODELS_FINDERBUILDER_H_
 #define KERNEL_COMMON_MODELS_FINDERBUILDER_H_
 
