@@ -118,7 +118,8 @@ if run("overlay", ["--effects", OVERLAY, "--in", FACE, "--frames", "120", "--res
             worst[name] = max(worst.get(name, 0.0), d)
     print("face_data: face found on %d of 60 frames; worst landmark error (px): %s" %
           (len(found), ", ".join("%s %.2f" % kv for kv in sorted(worst.items()))))
-    # Measured 49 of 60 (the misses come in runs of one to three frames).
+    # Measured 60 of 60 (49 with the finder of four main classes, whose misses
+    # came in runs of one to three frames).
     check(len(found) >= 45, "face found on %d of 60 frames" % len(found))
     # The aim is 2 px for every landmark. The eye centres and the nose root
     # meet it (measured 1.37 px at worst); the mouth, lips, brows and nose tip
@@ -153,9 +154,12 @@ if run("overlay", ["--effects", OVERLAY, "--in", FACE, "--frames", "120", "--res
         if "overlay_visibility_changed" in n:
             changes.append((frame, n["overlay_visibility_changed"]["visible"]))
     print("face_overlay: visibility changes (frame, visible) %s" % changes)
-    check([v for _, v in changes] == [False, True, False, True] and changes[0][0] == 0 and
-          changes[1][0] == min(found + [99]) and changes[2][0] - max(found + [0]) in (15, 16) and
-          changes[3][0] >= 110, "visibility changes %s" % changes)
+    # When the finder has the face on frame 0 already, the overlay never
+    # hides before it: the first two changes are not raised.
+    start = [(0, False), (min(found + [99]), True)] if min(found + [99]) > 0 else []
+    check([v for _, v in changes] == [v for _, v in start] + [False, True] and
+          changes[:len(start)] == start and changes[len(start)][0] - max(found + [0]) in (15, 16) and
+          changes[len(start) + 1][0] >= 110, "visibility changes %s" % changes)
     shown = [bool(magenta(load("overlay_%03d.png" % n)).any()) for n in range(120)]
     last_seen = max(found) if found else 0
     hidden = [n for n in range(60, 120) if not shown[n]]
