@@ -218,8 +218,8 @@ TEST_F(FinderTest, TrackingVariantFollowsAMovingFace) {
     worst = std::max(worst, facemodels_test::FinderEyeError(a, face.truth));
   }
   // Measured: the flow keeps the first detection's graph on the face; the
-  // eyes stay within the finder's own error of the truth.
-  EXPECT_LT(worst, 12.0);
+  // eyes stay within the finder's own error of the truth (2.35 px).
+  EXPECT_LT(worst, 5.0);
   RecordProperty("worst_eye_error", std::to_string(worst));
   std::printf("tracking variant: worst eye error %.2f px over 60 frames\n", worst);
 }
