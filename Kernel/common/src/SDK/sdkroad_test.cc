@@ -94,7 +94,10 @@ epi_RFObjectFinder finder() {
   cascade.refIdArrE.pushBack(0);
   cascade.refIdArrE.pushBack(1);
   cascade.preferredScanParamE = erf_test::scanParam(1.0f / kEyes, 0.9f * kEyes, 1.0f * kEyes, 1.03f);
-  cascade.add(votes, 0.4f, 1.0f);
+  // A window needs a clear majority of the votes: the strips hold a face
+  // over many windows, and every window above the threshold is a detection
+  // to merge (at 0.4 the merging took 40 % of this test's time).
+  cascade.add(votes, 0.6f, 1.0f);
   epi_RFObjectFinder f;
   f.featureRefE.assign(cascade);
   f.scanParamE = cascade.preferredScanParamE;
