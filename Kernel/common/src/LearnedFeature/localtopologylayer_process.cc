@@ -18,6 +18,7 @@
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Topology/detection.h"
@@ -195,6 +196,8 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
   const int32 hh = vlf_internal::roundToInt32(static_cast<float>(scanHeightE) * 0.5f);
   float score = 0.0f;
   vlf_Opinion opinion;
+  // Each feature laid out for the tables' pitch while it scans its area.
+  vlf_internal::PreparedFeature prepared;
 
   for (int32 k = 0; k < topologyA.idArrE.size(); ++k) {
     const int32 id = topologyA.idArrE[k];
@@ -229,6 +232,7 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
       const vlf_Specs& specs = f->specs();
       if (std::fabs(specs.panE - pan) > maxPanDevE || std::fabs(specs.tiltE - tilt) > maxTiltDevE) continue;
       const int32 active = f->activeStages();
+      prepared.prepare(*f, width + 1);
       double w0 = 0, sx = 0, sxx = 0, sxy = 0, sy = 0, syy = 0;
       for (int64 y = yMin; y <= yMax; ++y) {
         const int64 dy = y - y0;
@@ -240,7 +244,7 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
         if (first > last || !patch.moveTo(static_cast<int32>(first), static_cast<int32>(y))) continue;
         for (int64 x = first; x <= last; ++x) {
           opinion.reset();
-          f->evaluate(patch, opinion);
+          prepared.evaluate(patch, opinion);
           const float weight = weights.at(active, opinion.stageE) * opinion.confidenceE;
           if (weight != 0.0f) {
             const float xrel = (cx - p.x) + static_cast<float>(x);
