@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/logging.h"
 #include "effects/handengine/handweights.h"
@@ -27,8 +28,19 @@ bool Touch(const HogDetection& listed, const HogDetection& d) {
 bool GroupCandidates(std::vector<HogCandidate>* candidates, float scale, int32_t limit,
                      bool merge, std::vector<HogDetection>* out) {
   out->clear();
-  std::sort(candidates->begin(), candidates->end(),
-            [](const HogCandidate& a, const HogCandidate& b) { return a.score > b.score; });
+  // Sorted by score, highest first, through 64-bit keys (the score's bits
+  // made to order as integers, then the position): ties in any order.
+  std::vector<uint64_t> keys(candidates->size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &(*candidates)[i].score, sizeof(bits));
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    keys[i] = (static_cast<uint64_t>(~bits) << 32) | i;
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<HogCandidate> sorted(candidates->size());
+  for (size_t i = 0; i < keys.size(); ++i) sorted[i] = (*candidates)[keys[i] & 0xFFFFFFFFu];
+  candidates->swap(sorted);
   const float inverse = 1.0f / scale;
   std::vector<HogDetection> working;
   for (const HogCandidate& c : *candidates) {

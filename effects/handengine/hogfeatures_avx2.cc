@@ -95,39 +95,42 @@ void LineCells_AVX2(const float* magnitude, const float* orientation, int length
   const __m256 bin_scale = _mm256_set1_ps(8.0f * 0.31830987f);
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256i seven = _mm256_set1_epi32(7);
-  const __m256i one_i = _mm256_set1_epi32(1);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Lane b holds the bin after o0 exactly where b - 1 = o0 (mod 8).
+  const __m256i lanes_before = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  // Pixel p + j (p a multiple of 8) lies (2k + 1) / 16 of the way from the
+  // centre of the cell below to the next, k = (j + 4) mod 8.
+  __m256 above[8], below[8];
+  for (int j = 0; j < 8; ++j) {
+    above[j] = _mm256_set1_ps(static_cast<float>(2 * ((j + 4) & 7) + 1) * 0.0625f);
+    below[j] = _mm256_sub_ps(one, above[j]);
+  }
+  alignas(32) int32_t bins[8];
+  alignas(32) float first[8], second[8];
   for (int p = 0; p < length; p += 8) {
     const __m256 m = _mm256_mul_ps(_mm256_loadu_ps(magnitude + p), weight);
     const __m256 fo = _mm256_mul_ps(_mm256_loadu_ps(orientation + p), bin_scale);
     const __m256i bin = _mm256_cvttps_epi32(fo);
     const __m256 w1 = _mm256_sub_ps(fo, _mm256_cvtepi32_ps(bin));
     const __m256 w0 = _mm256_sub_ps(one, w1);
-    const __m256i o0 = _mm256_and_si256(bin, seven);
-    const __m256i o1 = _mm256_and_si256(_mm256_add_epi32(o0, one_i), seven);
-    const __m256 a0 = _mm256_mul_ps(m, w0);
-    const __m256 a1 = _mm256_mul_ps(m, w1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bins), _mm256_and_si256(bin, seven));
+    _mm256_store_ps(first, _mm256_mul_ps(m, w0));
+    _mm256_store_ps(second, _mm256_mul_ps(m, w1));
     // Two groups of four pixels, each added to its own pair of cells as the
-    // SSE2 row adds them: pixel p + j lies (2k + 1) / 16 of the way from the
-    // centre of the cell below to the next, k = (p + j + 4) mod 8.
+    // SSE2 row adds them.
     for (int group = 0; group < 2; ++group) {
-      const int q = p + 4 * group;
-      const int k = (q + 4) & 7;
       __m256 below_acc = _mm256_setzero_ps(), above_acc = _mm256_setzero_ps();
-      for (int j = 0; j < 4; ++j) {
-        const __m256i pick = _mm256_set1_epi32(4 * group + j);
-        const __m256i b0 = _mm256_permutevar8x32_epi32(o0, pick);
-        const __m256i b1 = _mm256_permutevar8x32_epi32(o1, pick);
-        const __m256 v0 = _mm256_permutevar8x32_ps(a0, pick);
-        const __m256 v1 = _mm256_permutevar8x32_ps(a1, pick);
+      for (int j = 4 * group; j < 4 * group + 4; ++j) {
+        const __m256i b0 = _mm256_set1_epi32(bins[j]);
         const __m256 v = _mm256_or_ps(
-            _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, b0)), v0),
-            _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, b1)), v1));
-        const __m256 above = _mm256_set1_ps(static_cast<float>(2 * (k + j) + 1) * 0.0625f);
-        below_acc = _mm256_add_ps(below_acc, _mm256_mul_ps(v, _mm256_sub_ps(one, above)));
-        above_acc = _mm256_add_ps(above_acc, _mm256_mul_ps(v, above));
+            _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, b0)),
+                          _mm256_broadcast_ss(first + j)),
+            _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes_before, b0)),
+                          _mm256_broadcast_ss(second + j)));
+        below_acc = _mm256_add_ps(below_acc, _mm256_mul_ps(v, below[j]));
+        above_acc = _mm256_add_ps(above_acc, _mm256_mul_ps(v, above[j]));
       }
-      float* below_cell = cells + static_cast<ptrdiff_t>((q + 4) >> 3) * 8;
+      float* below_cell = cells + static_cast<ptrdiff_t>((p + 4 * group + 4) >> 3) * 8;
       _mm256_storeu_ps(below_cell, _mm256_add_ps(_mm256_loadu_ps(below_cell), below_acc));
       _mm256_storeu_ps(below_cell + 8, _mm256_add_ps(_mm256_loadu_ps(below_cell + 8), above_acc));
     }
