@@ -279,6 +279,16 @@ void LineCells(const float* magnitude, const float* orientation, int length, flo
   }
 }
 
+// Adds a line's cells, weighted, to its two cell rows (three separate
+// arrays: the loop runs four or more floats at a time).
+void AddLine(const float* __restrict cells, float below, float above, size_t n,
+             float* __restrict below_row, float* __restrict above_row) {
+  for (size_t i = 0; i < n; ++i) {
+    below_row[i] += cells[i] * below;
+    above_row[i] += cells[i] * above;
+  }
+}
+
 // Histogram of an image of `lines` rows of `length` four-byte pixels: (row
 // cells + 2) x (column cells + 2) x 8 bins, the outer ring holding what
 // falls off the grid. Only whole cells are walked.
@@ -332,11 +342,7 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
     const float above = static_cast<float>(2 * ((l + 4) & 7) + 1) * 0.0625f;
     const float below = 1.0f - above;
     float* below_row = histogram->data() + static_cast<size_t>((l + 4) >> 3) * row_floats;
-    float* above_row = below_row + row_floats;
-    for (size_t i = 0; i < row_floats; ++i) {
-      below_row[i] += cells[i] * below;
-      above_row[i] += cells[i] * above;
-    }
+    AddLine(cells.data(), below, above, row_floats, below_row, below_row + row_floats);
   }
 }
 
