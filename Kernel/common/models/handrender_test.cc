@@ -45,10 +45,11 @@ TEST(HandRender, DeterministicAndMirrored) {
 }
 
 // Rendered hands of the size of a classifier window after the engine's
-// scaling are found where they are, at least half with their side (an
-// open hand and its mirror image differ little). (Bare clutter
-// is not held to anything here: the template classifiers pass the hand
-// detector's floor of 1.0 somewhere in most cluttered 640 x 480 frames.)
+// scaling are found where they are, with their side, and cluttered frames
+// without a hand show none (no window at the hand detector's floor of 1.0).
+// Measured with the generated table: 24 of 24 found, all with their side,
+// no bare frame with a hand (the earlier template classifiers: 19, 11 and
+// 10 of 12); the bounds leave a little room.
 TEST(HandRender, TheEngineFindsRenderedHands) {
   auto engine = effects::MakeDefaultHogDetector();
   ASSERT_NE(engine, nullptr);
@@ -75,7 +76,6 @@ TEST(HandRender, TheEngineFindsRenderedHands) {
       sides += out[0].is_left == p.left;
     }
   }
-  // Counted for the log only.
   for (int i = 0; i < kBare; ++i) {
     HandRenderParams p;
     p.width = 640;
@@ -88,8 +88,9 @@ TEST(HandRender, TheEngineFindsRenderedHands) {
   }
   std::printf("hands found %d/%d (side right %d), bare frames with a hand %d/%d\n", found, kHands,
               sides, false_frames, kBare);
-  EXPECT_GE(found, kHands * 3 / 4);
-  EXPECT_GE(sides, found / 2);
+  EXPECT_GE(found, kHands - 2);
+  EXPECT_GE(sides, found - 2);
+  EXPECT_LE(false_frames, 1);
 }
 
 }  // namespace
