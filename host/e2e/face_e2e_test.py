@@ -429,7 +429,7 @@ if run("hands", ["--effects", "hand_data;detect_hand_test", "--in", HAND, "--fra
     data = reports("hands.notes", "hand_data")
     ious, phantoms = [], 0
     for n, report in enumerate(data[:len(hand_truth)]):
-        hands = report.get("hands", [])
+        hands = (report or {}).get("hands", [])  # null: no hand on the frame
         if not hand_truth[n]["hands"]:
             phantoms += bool(hands)
             continue
@@ -446,16 +446,15 @@ if run("hands", ["--effects", "hand_data;detect_hand_test", "--in", HAND, "--fra
     print("hand_data: IoU >= 0.5 on %d of %d hand frames (median IoU %.2f); hands reported on %d of %d "
           "frames without one" % (found, len(ious), float(np.median(ious)) if ious else 0, phantoms,
                                   len(data) - len(ious)))
-    # The aim is IoU >= 0.5 on every hand. Our synthetic classifiers reach it
-    # on 98 of 100 frames here (the median IoU is 0.54: boxes on the
-    # detector's grid) and see phantom hands in this clutter on all 20 frames
-    # without one (averaged templates, no hard negatives): held to 95 until
-    # the weights improve.
+    # The aim is IoU >= 0.5 on every hand. The synthetic classifiers trained
+    # against hard backgrounds reach it on 100 of 100 frames here (median IoU
+    # 0.81) and see no phantom hand on the 20 frames without one (the earlier
+    # averaged templates: 98, 0.54 and 20 of 20): held to 95.
     check(len(ious) == 100 and found >= 95, "hand_data: IoU >= 0.5 on %d of %d" % (found, len(ious)))
     # detect_hand_test: a red square on every hand centre that hand_data reports.
     for n in range(0, 120, 10):
         frame = load("hands_%03d.png" % n)
-        for hand in data[n].get("hands", []):
+        for hand in (data[n] or {}).get("hands", []):
             x = int(np.floor(hand["hand_center"]["x"] * 320 + 0.5))
             y = int(np.floor(hand["hand_center"]["y"] * 240 + 0.5))
             if 0 <= x < 320 and 0 <= y < 240:
@@ -470,7 +469,7 @@ if run("handover", ["--effects", 'hand_data;hand_overlay={"resource": {"key": "m
     shown, errors = 0, []
     for n in range(1, 30):
         mask = magenta(load("handover_%03d.png" % n))
-        hands = data[n].get("hands", [])
+        hands = (data[n] or {}).get("hands", [])
         if not mask.any() or not hands:
             continue
         ys, xs = np.nonzero(mask)
