@@ -168,11 +168,13 @@ epi_RFLandmarker landmarker(const int32 (&idsA)[N], float rangeA, float wideRang
 }
 
 // The eye squares (found by the finder only within its tall boxes), a coarse
-// pass (the nose square searched widely), a pass over every node
+// pass (the nose square searched widely; the mouth corners within 14 px: a
+// face turned on two axes shears, and the eyes alone then place them up to
+// 11 px off), a pass over every node
 // that follows the depth of the turned face, a fine pass writing the master
 // graph as the toolkit graph, then the pose from the 3-D master graph.
 epi_ModuleList landmarkerList() {
-  const float kEyeRange = 26.0f, kWideRange = 24.0f, kMiddleRange = 10.0f;
+  const float kEyeRange = 26.0f, kCoarseRange = 14.0f, kWideRange = 24.0f, kMiddleRange = 10.0f;
   epi_RFLandmarker fine = landmarker(kMarked, 3.0f, 3.0f);
   fine.sdkGraphRefE.assign(vlf_masterGraph());
   epi_PoseEst pose;
@@ -187,7 +189,7 @@ epi_ModuleList landmarkerList() {
 
   epi_ModuleList list;
   const epi_RFLandmarker passes[] = {landmarker(kEyeIds, kEyeRange, kEyeRange),
-                                     landmarker(kCoarse, 12.0f, kWideRange),
+                                     landmarker(kCoarse, kCoarseRange, kWideRange),
                                      landmarker(kMarked, kMiddleRange, kMiddleRange), fine};
   int32 at = 0;
   for (const epi_RFLandmarker& pass : passes) {
@@ -244,6 +246,7 @@ TEST_F(SdkRoadTest, DetectorCallsFindTheFaceAndItsPose) {
       {120, 110, 0, 0, 5},   {120, 110, 0, 0, -5},  {120, 110, 0, 0, 10},  {120, 110, 0, 0, -10},
       {120, 110, 0, 0, 15},  {120, 110, 0, 0, -15}, {120, 110, 0, 0, -20}, {120, 110, 0, 0, 25},
       {120, 110, 10, 10, 10}, {120, 110, -15, -15, -15}, {120, 110, 20, -20, 10}, {120, 110, -20, 20, -15},
+      {120, 110, -20, -20, 0}, {120, 110, 20, 20, 0},
   };
   for (bool text : {true, false}) {
     vtk_init();
