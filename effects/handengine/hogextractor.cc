@@ -20,11 +20,15 @@ namespace {
 // its end; anything farther takes the tested path.
 constexpr int32_t kPadBefore = 1;
 constexpr int32_t kPadAfter = 8;
-// Floats after the padded map that a four-window group may read.
+// Floats after the padded map that a group of windows may read.
 constexpr size_t kPaddedSlack = 4;
 
 void ScoreColumn(const float* origin, const size_t* offsets, const float* weights, size_t n,
                  float bias, int count, float* out) {
+  if (count > 4 && yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0) {
+    ScoreColumn_AVX2(origin, offsets, weights, n, bias, count, out);
+    return;
+  }
   if (yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0) {
     ScoreColumn_SSE2(origin, offsets, weights, n, bias, count, out);
     return;

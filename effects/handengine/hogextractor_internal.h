@@ -1,5 +1,5 @@
 // Window scoring kernels of the soft extractor, shared by hogextractor.cc
-// and its SSE2 file. Both give the same bits: every window's sum starts at
+// and its SSE2 and AVX2 files. Both give the same bits: every window's sum starts at
 // the bias and adds weight after weight in list order, single precision,
 // one product at a time.
 #ifndef EFFECTS_HANDENGINE_HOGEXTRACTOR_INTERNAL_H_
@@ -15,6 +15,11 @@ namespace effects {
 // three floats past the last window's entries (the caller's buffer holds
 // them). Needs SSE2.
 void ScoreColumn_SSE2(const float* origin, const size_t* offsets, const float* weights,
+                      size_t n, float bias, int count, float* out);
+
+// The same eight windows at a time (four for a short rest), with the same
+// reach past the last window. Needs AVX2.
+void ScoreColumn_AVX2(const float* origin, const size_t* offsets, const float* weights,
                       size_t n, float bias, int count, float* out);
 
 }  // namespace effects

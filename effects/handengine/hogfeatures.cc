@@ -325,6 +325,13 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
       LineGradients_SSE2(line, before, after, p, (1 + blocks * 4 - p) / 4, across_factor,
                          acos_table, kAcosTableSize, magnitude.data(), orientation.data());
       p = 1 + blocks * 4;
+      // The rest of the pixels with both neighbours: one more block of four
+      // ending at the last of them (a pixel done twice comes out the same).
+      if (p < last && last >= 5) {
+        LineGradients_SSE2(line, before, after, last - 4, 1, across_factor, acos_table,
+                           kAcosTableSize, magnitude.data(), orientation.data());
+        p = last;
+      }
     }
     for (; p < used; ++p) {
       LineGradientPixel(line, before, after, p, length, across_factor, acos_table,
