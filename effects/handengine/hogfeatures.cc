@@ -304,9 +304,8 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
   const float* acos_table = AcosTable();
   const bool sse2 = yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
   const bool avx2 = yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0;
-  // Pixels 1 .. last with both neighbours on the line, in blocks of four.
+  // Pixels 1 .. last - 1 have both neighbours on the line.
   const int last = std::min(used, length - 1);
-  const int blocks = last > 1 ? (last - 1) / 4 : 0;
   for (int l = 0; l < line_cells * kFusedCell; ++l) {
     const uint8_t* line = data + l * line_stride;
     const uint8_t* before = l > 0 ? line - line_stride : line;
@@ -316,20 +315,18 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
     if (sse2) {
       LineGradientPixel(line, before, after, 0, length, across_factor, acos_table,
                         magnitude.data(), orientation.data());
-      p = 1;
-      if (avx2) {
-        LineGradients_AVX2(line, before, after, p, blocks / 2, across_factor, acos_table,
-                           kAcosTableSize, magnitude.data(), orientation.data());
-        p += blocks / 2 * 8;
-      }
-      LineGradients_SSE2(line, before, after, p, (1 + blocks * 4 - p) / 4, across_factor,
-                         acos_table, kAcosTableSize, magnitude.data(), orientation.data());
-      p = 1 + blocks * 4;
-      // The rest of the pixels with both neighbours: one more block of four
-      // ending at the last of them (a pixel done twice comes out the same).
-      if (p < last && last >= 5) {
-        LineGradients_SSE2(line, before, after, last - 4, 1, across_factor, acos_table,
-                           kAcosTableSize, magnitude.data(), orientation.data());
+      // Blocks of eight or four; the rest of the pixels with both
+      // neighbours in one more block ending at the last of them (a pixel
+      // done twice comes out the same).
+      const int step = avx2 ? 8 : 4;
+      const auto row = avx2 ? LineGradients_AVX2 : LineGradients_SSE2;
+      const int count = last > 1 ? (last - 1) / step : 0;
+      row(line, before, after, 1, count, across_factor, acos_table, kAcosTableSize,
+          magnitude.data(), orientation.data());
+      p = 1 + count * step;
+      if (p < last && last > step) {
+        row(line, before, after, last - step, 1, across_factor, acos_table, kAcosTableSize,
+            magnitude.data(), orientation.data());
         p = last;
       }
     }

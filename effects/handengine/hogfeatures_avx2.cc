@@ -81,7 +81,14 @@ void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
     const __m256 unit = _mm256_and_ps(moving, _mm256_div_ps(gx, _mm256_blendv_ps(one, m, moving)));
     __m256i index = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(unit, offset), steps));
     index = _mm256_min_epi32(_mm256_max_epi32(index, zero_i), last);
-    const __m256 t = _mm256_i32gather_ps(acos_table, index, 4);
+    // Eight plain loads: the gather instruction is slower on processors
+    // that split it into as many loads anyway.
+    alignas(32) int32_t at_index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at_index), index);
+    const __m256 t = _mm256_setr_ps(acos_table[at_index[0]], acos_table[at_index[1]],
+                                    acos_table[at_index[2]], acos_table[at_index[3]],
+                                    acos_table[at_index[4]], acos_table[at_index[5]],
+                                    acos_table[at_index[6]], acos_table[at_index[7]]);
     const __m256 folded =
         _mm256_blendv_ps(_mm256_blendv_ps(t, _mm256_sub_ps(pi, t), _mm256_cmp_ps(gy, zero, _CMP_LT_OS)),
                          zero, _mm256_cmp_ps(t, top, _CMP_GT_OS));
