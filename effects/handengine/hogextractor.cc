@@ -112,11 +112,18 @@ void SoftHogExtractor::Pad() {
     padded_.clear();
     return;
   }
-  padded_rows_ = H_ + kPadBefore + kPadAfter;
-  padded_cols_ = W_ + kPadBefore + kPadAfter;
-  const size_t rows = static_cast<size_t>(padded_rows_);
-  const size_t plane = static_cast<size_t>(padded_cols_) * rows;
-  padded_.assign(static_cast<size_t>(C_) * plane + kPaddedSlack, 0.0f);
+  const int32_t rows_now = H_ + kPadBefore + kPadAfter;
+  const int32_t cols_now = W_ + kPadBefore + kPadAfter;
+  const size_t rows = static_cast<size_t>(rows_now);
+  const size_t plane = static_cast<size_t>(cols_now) * rows;
+  const size_t size = static_cast<size_t>(C_) * plane + kPaddedSlack;
+  // The ring stays zero from map to map of one size: only the inside is
+  // written below.
+  if (rows_now != padded_rows_ || cols_now != padded_cols_ || padded_.size() != size) {
+    padded_.assign(size, 0.0f);
+  }
+  padded_rows_ = rows_now;
+  padded_cols_ = cols_now;
   for (int32_t k = 0; k < C_; ++k) {
     for (int32_t cx = 0; cx < W_; ++cx) {
       const float* from = features_.data() + (static_cast<size_t>(k) * W_ + cx) * H_;

@@ -134,12 +134,14 @@ void MultiScaleHogExtractor::Evaluate(const HogClassifier* classifier,
   // totals add the scales in order, as EvaluateAt does. At the smaller
   // scales neighbouring columns often fall into one cell column: their
   // scores are kept from the previous column.
-  std::vector<int32_t> ys;
+  std::vector<int32_t>& ys = scan_.ys;
+  ys.clear();
   for (int32_t y = 0; y < H_ - multi->h; y += 8) ys.push_back(y);
   const int n = static_cast<int>(ys.size());
-  std::vector<float> totals(ys.size());
-  std::array<std::vector<int32_t>, kHogScaleCount> scaled_ys;
-  std::array<std::vector<float>, kHogScaleCount> parts;
+  std::vector<float>& totals = scan_.totals;
+  totals.resize(ys.size());
+  auto& scaled_ys = scan_.scaled_ys;
+  auto& parts = scan_.parts;
   std::array<int32_t, kHogScaleCount> scored_cell;
   for (int i = 0; i < kHogScaleCount; ++i) {
     scaled_ys[i].resize(ys.size());

@@ -73,6 +73,13 @@ class MultiScaleHogExtractor : public HogExtractor {
   int32_t H_ = 0;
   std::array<float, kHogScaleCount> scales_;
   std::array<HogImage, kHogScaleCount> pyramid_;
+  // Scratch of Evaluate, kept from call to call.
+  struct Scan {
+    std::vector<int32_t> ys;
+    std::vector<float> totals;
+    std::array<std::vector<int32_t>, kHogScaleCount> scaled_ys;
+    std::array<std::vector<float>, kHogScaleCount> parts;
+  } scan_;
 };
 
 // Null when a sub-extractor cannot be made (the soft switch off).
