@@ -1081,6 +1081,9 @@ FinderTexts BuildFinderTexts(FinderTrainingReport* reportA) {
   // The classes train apart from each other (each from its own seed), so
   // they run side by side; the output does not depend on the order.
   std::vector<ClassModel> models(jobs.size());
+  // The graph builds its node index on the first lookup, even a const one:
+  // build it here, so that the workers only read the shared graph.
+  (void)master.node(0);
   const size_t workers = std::max<size_t>(1, std::min<size_t>(4, std::thread::hardware_concurrency()));
   std::vector<std::thread> threads;
   for (size_t w = 0; w < workers; ++w) {
