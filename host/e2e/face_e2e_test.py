@@ -120,14 +120,10 @@ if run("overlay", ["--effects", OVERLAY, "--in", FACE, "--frames", "120", "--res
           (len(found), ", ".join("%s %.2f" % kv for kv in sorted(worst.items()))))
     # Measured 60 of 60 (49 with the finder of four main classes, whose misses
     # came in runs of one to three frames).
-    check(len(found) >= 45, "face found on %d of 60 frames" % len(found))
-    # The aim is 2 px for every landmark. The eye centres and the nose root
-    # meet it (measured 1.37 px at worst); the mouth, lips, brows and nose tip
-    # do not yet with our synthetic landmarker: measured 3.16 px at worst (the
-    # lower lip), so they are held to 3.5 px until the models improve.
-    bound = {name: 2.0 for name in ("left_eye_center", "right_eye_center", "nose_root")}
-    far = {k: v for k, v in worst.items() if v > bound.get(k, 3.5)}
-    check(not far, "face_data landmarks too far from the truth: %s" % far)
+    check(len(found) >= 57, "face found on %d of 60 frames" % len(found))
+    # Every landmark within 2 px (measured 1.30 px at worst, the nose tip).
+    far = {k: v for k, v in worst.items() if v > 2.0}
+    check(not far, "face_data landmarks beyond 2 px: %s" % far)
     phantom = [n for n in range(60, 110) if n < len(data) and "nose_tip" in data[n]]
     check(not phantom, "a face reported while none is shown: frames %s" % phantom)
     # face_overlay: the marker's centre on the nose tip of frames with a face.
@@ -338,7 +334,7 @@ for light in (40, 10):
                   "auto_bcs brightened, then darkened again")
             check(max(gains[40:]) - min(gains[40:]) <= 2, "auto_bcs did not stop: %s" % gains[40:])
             # The stop is the bound "max_auto_brightness" (0.6 by default): with
-            # 1.0 the same face gets brighter, nearer 127.
+            # 1.0 the same face gets brighter, nearer 127 (measured 146).
             if run("bcsmax", ["--effects", 'auto_bcs={"max_auto_brightness": 1.0}', "--in", dark,
                               "--frames", "60", "--png", path("bcsmax_%03d.png"), "--png-every", "59"]):
                 free = face_mean(load("bcsmax_059.png"), truth[59])
@@ -370,8 +366,8 @@ if run("markers", ["--effects", "face_data;detect_face_test", "--in", FACE, "--f
             check((after[square] == (0, 255, 0, 255)).all(), "frame %d: no green square on %s" % (n, name))
         check(np.array_equal(after[~near], before[~near]), "frame %d: pixels changed off the markers" % n)
         drawn += 1
-    # Measured 7 (the finder misses frames 0, 1, 5, 9 and 11 here).
-    check(drawn >= 6, "markers on %d of 12 frames" % drawn)
+    # Measured 12 (7 with the finder of four main classes).
+    check(drawn >= 11, "markers on %d of 12 frames" % drawn)
 
 # --- the face models from files ---------------------------------------------------
 # Along ORN_PATH the builder's files give the very frames of the embedded models.

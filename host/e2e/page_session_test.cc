@@ -557,10 +557,9 @@ TEST_F(PageSession, TwoStreamsWithEqualCountersEachMarkTheirOwnFace) {
       EXPECT_FALSE(other) << "stream " << s + 1 << " frame " << j << " marks the other stream's face";
       marked += own;
     }
-    // Measured 3 of 8 frames marked on stream 1 and 6 on stream 2; the
-    // others leave as they came (the finder's misses, and frames that meet
-    // the busy worker).
-    EXPECT_GE(marked, 3) << "stream " << s + 1;
+    // Measured 5 of 8 frames marked on each stream (the finder has the face
+    // on every frame of either clip alone); the others leave as they came.
+    EXPECT_GE(marked, 5) << "stream " << s + 1;
   }
 }
 
