@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
@@ -255,17 +256,46 @@ void vlf_ChannelArr::evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 cou
   const size_t n = static_cast<size_t>(countA > 0 ? countA : 0);
   rowCountE = 0;
   if (!prepared(firstA) || n == 0) return;
-  rowChannelE.assign(channelsE.size(), 0);
-  rowChannelScaleE.resize(channelsE.size() * n);
-  rowChannelOkE.resize(channelsE.size() * n);
-  rowSumE.resize(channelsE.size() * n);
-  for (size_t c = 0; c < channelsE.size(); ++c) {
-    if (!preparedE[c].rowStage()) continue;
-    rowChannelE[c] = 1;
+  const size_t channels = channelsE.size();
+  rowChannelE.assign(channels, 0);
+  rowChannelScaleE.resize(channels * n);
+  rowChannelOkE.resize(channels * n);
+  rowSumE.resize(channels * kRowStages * n);
+  rowActivityE.resize(n);
+  rowAliveE.resize(n);
+  for (size_t c = 0; c < channels; ++c) {
+    const vlf_internal::PreparedFeature& p = preparedE[c];
+    if (!p.rowStage()) continue;
     int32* scale = rowChannelScaleE.data() + c * n;
     uint8* ok = rowChannelOkE.data() + c * n;
-    preparedE[c].rowScales(firstA, stepA, countA, scale, ok);
-    preparedE[c].rowStageSums(firstA, stepA, countA, scale, rowSumE.data() + c * n);
+    int32* sums = rowSumE.data() + c * kRowStages * n;
+    p.rowScales(firstA, stepA, countA, scale, ok);
+    p.rowStageSums(firstA, stepA, countA, scale, sums);
+    // Further stages summed for the whole row while enough of its windows
+    // live on (activities from a fresh opinion, as the run forms them).
+    size_t alive = 0;
+    for (size_t i = 0; i < n; ++i) {
+      rowAliveE[i] = ok[i] != 0 && !p.firstStageRejects(sums[i]) ? 1 : 0;
+      rowActivityE[i] = vlf_internal::addStageSum(0.0f, sums[i]);
+      alive += rowAliveE[i];
+    }
+    int32 stages = 1;
+    const int32 most = std::min<int32>(p.firstStages(), static_cast<int32>(kRowStages));
+    for (int32 s = 1; s < most && alive * 8 >= n; ++s) {
+      int32* stageSums = sums + static_cast<size_t>(s) * n;
+      p.rowStageSums(firstA, stepA, countA, scale, stageSums, s);
+      const float thr = p.firstThreshold(s);
+      alive = 0;
+      for (size_t i = 0; i < n; ++i) {
+        if (rowAliveE[i] == 0) continue;
+        float& a = rowActivityE[i];
+        a = vlf_internal::addStageSum(a, stageSums[i]);
+        rowAliveE[i] = a < thr || std::isnan(a) ? 0 : 1;
+        alive += rowAliveE[i];
+      }
+      stages = s + 1;
+    }
+    rowChannelE[c] = static_cast<uint8>(stages);
   }
   rowCountE = countA;
 }
@@ -276,18 +306,20 @@ void vlf_ChannelArr::evaluateInRow(int32 iA, const vlf_Patch& patchA, const vlf_
     return;
   }
   const size_t i = static_cast<size_t>(iA);
+  const size_t n = static_cast<size_t>(rowCountE);
   for (size_t c = 0; c < channelsE.size(); ++c) {
     if (rowChannelE[c] == 0) {
       evaluateChannel(static_cast<int32>(c), patchA, detectorA);
       continue;
     }
-    const size_t at = c * static_cast<size_t>(rowCountE) + i;
+    const size_t at = c * n + i;
+    const int32* sums = rowSumE.data() + c * kRowStages * n + i;
     opinionE.reset();
     if (rowChannelOkE[at] == 0) {
       // The first member's variance test fails: its answer ends the run.
       opinionE.statusE = -1;
-    } else if (!preparedE[c].firstStageRejects(rowSumE[at], opinionE)) {
-      preparedE[c].evaluate(patchA, opinionE, rowChannelScaleE[at], rowSumE[at]);
+    } else if (!preparedE[c].firstStageRejects(sums[0], opinionE)) {
+      preparedE[c].evaluate(patchA, opinionE, rowChannelScaleE[at], sums, rowCountE, rowChannelE[c]);
     }
     detectorA.addCandidate(patchA, opinionE, channelsE[c]->specs(), static_cast<int32>(c));
   }

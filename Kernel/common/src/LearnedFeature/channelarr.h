@@ -107,7 +107,9 @@ class vlf_ChannelArr : public ebs_Object {
   // The row: per window its variance test, inverse deviation and
   // normaliser (the pre-filter's, shared by the channels), and per channel
   // (count entries each) the first member's normaliser, variance test and
-  // first stage sum; rowChannelE[ c ] whether channel c has them.
+  // first stage sums (kRowStages x count in the row form, count in the
+  // pre-filter's); rowChannelE[ c ] how many stages channel c has (0:
+  // none).
   mutable int32 rowCountE = 0;
   mutable float rowMinVarianceE = 0.0f;
   mutable std::vector<uint8> rowOkE;
@@ -117,6 +119,10 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<int32> rowChannelScaleE;
   mutable std::vector<uint8> rowChannelOkE;
   mutable std::vector<int32> rowSumE;
+  mutable std::vector<float> rowActivityE;
+  mutable std::vector<uint8> rowAliveE;
+  // Stages of a channel's first member summed for a whole row at most.
+  static const size_t kRowStages = 8;
 };
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

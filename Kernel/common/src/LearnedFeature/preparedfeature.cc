@@ -231,12 +231,16 @@ bool PreparedFeature::firstStageRejects(int32 stageSumA, vlf_Opinion& opinionA) 
   return true;
 }
 
+float PreparedFeature::firstThreshold(int32 stageA) const {
+  return static_cast<const vlf_CompactRectFeature&>(*memberE[0].feature).rejThrArrE[stageA];
+}
+
 void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA,
-                                   int32* sumA) const {
+                                   int32* sumA, int32 stageA) const {
   const Member& m = memberE[0];
-  ensureStage(m, 0);
+  ensureStage(m, stageA);
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
-  rectStageRow(rectE.data() + m.stageStart[0], f.stageSizeArrE[0], cornerE.data(),
+  rectStageRow(rectE.data() + m.stageStart[static_cast<size_t>(stageA)], f.stageSizeArrE[stageA], cornerE.data(),
                reinterpret_cast<const uint32*>(firstA.sumPtrE), stepA, countA, scaleA, sumA);
 }
 
@@ -259,11 +263,11 @@ float PreparedFeature::quadAtomActivity(const QuadAtom& atomA, const uint32* sum
 }
 
 int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA,
-                               bool withInvDevA, float invDevA, const int32* knownA) const {
+                               bool withInvDevA, float invDevA, const Known* knownA) const {
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
   int32 scale;
   if (knownA != nullptr) {
-    scale = knownA[0];
+    scale = knownA->scale;
   } else if (withInvDevA) {
     scale = vlf_CompactRectFeature::scaleOfInvDev(invDevA);
   } else {
@@ -281,7 +285,8 @@ int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, v
   int32 status = 0;
   int32 passed = 0;
   for (; passed < memberA.runStages; ++passed) {
-    const int32 sum = passed == 0 && knownA != nullptr ? knownA[1] : rectStageSum(memberA, passed, table, scale);
+    const int32 sum = knownA != nullptr && passed < knownA->stages ? knownA->sums[passed * knownA->stride]
+                                                                   : rectStageSum(memberA, passed, table, scale);
     a = addStageSum(a, sum);
     if (a < thr[passed] || std::isnan(a)) {
       status = -1;
@@ -311,7 +316,7 @@ int32 PreparedFeature::runQuad(const Member& memberA, const vlf_Patch& patchA, v
 }
 
 int32 PreparedFeature::runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA,
-                                  float invDevA, const int32* knownA) const {
+                                  float invDevA, const Known* knownA) const {
   for (const Member& m : memberE) {
     int32 status;
     if (m.kind == kRect) {
@@ -333,14 +338,20 @@ int32 PreparedFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) 
 
 int32 PreparedFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA,
                                 int32 stageSumA) const {
-  const int32 known[2] = {scaleA, stageSumA};
-  return runMembers(patchA, opinionA, false, 0.0f, known);
+  const Known known = {scaleA, &stageSumA, 0, 1};
+  return runMembers(patchA, opinionA, false, 0.0f, &known);
+}
+
+int32 PreparedFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA, const int32* sumsA,
+                                int32 strideA, int32 stagesA) const {
+  const Known known = {scaleA, sumsA, strideA, stagesA};
+  return runMembers(patchA, opinionA, false, 0.0f, &known);
 }
 
 int32 PreparedFeature::evaluate(const vlf_Patch& patchA, float invDevA, int32 scaleA, int32 stageSumA) const {
-  const int32 known[2] = {scaleA, stageSumA};
+  const Known known = {scaleA, &stageSumA, 0, 1};
   workE.reset();
-  return runMembers(patchA, workE, true, invDevA, known);
+  return runMembers(patchA, workE, true, invDevA, &known);
 }
 
 int32 PreparedFeature::evaluate(const vlf_Patch& patchA, float invDevA) const {

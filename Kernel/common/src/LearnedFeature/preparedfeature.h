@@ -49,8 +49,13 @@ class PreparedFeature {
   // the normaliser of the window's variance, okA[ i ] 0 where the variance
   // is below the first member's minimum or not a number.
   void rowScales(const vlf_Patch& firstA, int32 stepA, int32 countA, int32* scaleA, uint8* okA) const;
-  // sumA[ i ] the first stage's integer sum of window i with scaleA[ i ].
-  void rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) const;
+  // sumA[ i ] the integer sum of the first member's stage stageA (below
+  // firstStages()) of window i with scaleA[ i ].
+  void rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA,
+                    int32 stageA = 0) const;
+  // The first member's stages run and a stage's rejection threshold.
+  int32 firstStages() const { return memberE[0].runStages; }
+  float firstThreshold(int32 stageA) const;
   // Whether a run from a fresh opinion ends at the first stage with this
   // first stage sum; with opinionA (fresh) also the opinion it ends with.
   bool firstStageRejects(int32 stageSumA) const { return stageSumA < firstPassE; }
@@ -60,6 +65,10 @@ class PreparedFeature {
   // variance passed): the same results.
   int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA, int32 stageSumA) const;
   int32 evaluate(const vlf_Patch& patchA, float invDevA, int32 scaleA, int32 stageSumA) const;
+  // The opinion form with the first member's first stagesA stage sums
+  // known: stage s's at sumsA[ s * strideA ].
+  int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA, const int32* sumsA, int32 strideA,
+                 int32 stagesA) const;
 
  private:
   struct QuadAtom {
@@ -102,13 +111,21 @@ class PreparedFeature {
   void boxAt(QuadAtom& atomA) const;
   // A member's evaluate( patchA, opinionA ), or with withInvDevA its
   // evaluate( patchA, opinionA, invDevA ).
-  // knownA: the normaliser and first stage sum, or null.
+  // What is known of the first member's run: its normaliser and the sums
+  // of its first stages.
+  struct Known {
+    int32 scale;
+    const int32* sums;
+    int32 stride;
+    int32 stages;
+  };
+  // knownA: for the first member, or null.
   int32 runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA,
-                float invDevA, const int32* knownA) const;
+                float invDevA, const Known* knownA) const;
   int32 runQuad(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA) const;
   // The sequence's run over its members.
   int32 runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA, float invDevA,
-                   const int32* knownA) const;
+                   const Known* knownA) const;
   // The member's stage stageA, laid out first when needed.
   int32 rectStageSum(const Member& memberA, int32 stageA, const uint32* tableA, int32 scaleA) const;
   float quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const;
