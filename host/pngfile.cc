@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 static_assert(sizeof(host::Rgba) == 4, "Rgba must match a PNG RGBA pixel");
@@ -35,6 +36,28 @@ bool WritePngFile(const std::string& path, const HostFrame& frame) {
   if (std::fclose(file) != 0) ok = false;
   if (!ok) std::remove(path.c_str());
   return ok;
+}
+
+bool ReadPngFile(const std::string& path, HostFrame* frame) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  const int64_t pixels = int64_t{image.width} * image.height;
+  if (image.width == 0 || image.height == 0 || pixels > kMaxPngPixels) {
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  HostFrame out;
+  out.width = static_cast<int32_t>(image.width);
+  out.height = static_cast<int32_t>(image.height);
+  out.pixels.resize(static_cast<size_t>(pixels));
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *frame = std::move(out);
+  return true;
 }
 
 }  // namespace host

@@ -1,15 +1,22 @@
-// Writes a frame as an 8-bit RGBA PNG file with libpng. Returns false (and
-// leaves no partial file behind) when the file cannot be written.
+// PNG files for the host's sinks and inputs, with libpng. WritePngFile writes
+// a frame as 8-bit RGBA and returns false (leaving no partial file behind)
+// when the file cannot be written. ReadPngFile reads any PNG as 8-bit RGBA;
+// false for a file that cannot be read or decoded, or of more than
+// kMaxPngPixels pixels.
 #ifndef HOST_PNGFILE_H_
 #define HOST_PNGFILE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "host/hostframe.h"
 
 namespace host {
 
+inline constexpr int64_t kMaxPngPixels = int64_t{1} << 26;
+
 [[nodiscard]] bool WritePngFile(const std::string& path, const HostFrame& frame);
+[[nodiscard]] bool ReadPngFile(const std::string& path, HostFrame* frame);
 
 }  // namespace host
 

@@ -21,7 +21,9 @@
 
 #include <unistd.h>
 
+#include "Kernel/common/models/facemodels.h"
 #include "base/helpers.h"
+#include "base/logging.h"
 #include "base/sigslot.h"
 #include "base/timeutils.h"
 #include "host/browserhost.h"
@@ -93,6 +95,7 @@ const char kRunUsage[] =
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
     "         [--capability] [--detector scene] [--clock frames] [--truth FILE]\n"
     "         [--each-frame JSON] [--face-models embedded|none]\n"
+    "         [--face-finder FILE] [--face-landmarker FILE]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
@@ -133,6 +136,11 @@ const char kRunUsage[] =
     "            {\"get_face_data\":true} describes that frame\n"
     "--face-models none  the face detector reads its models from files along\n"
     "            ORN_PATH instead of the embedded ones\n"
+    "--face-finder  the face detector's finder model read from FILE (a stored\n"
+    "            finder module, such as the translated TranslatedFinder.emd) instead\n"
+    "            of the embedded one (or of its file, with --face-models none)\n"
+    "--face-landmarker  the same for the landmarker (such as LMconst020.emd, the\n"
+    "            embedded landmarker with a constant confidence of 0.2)\n"
     "Prints a progress line, the module's log lines (standard error) and a summary;\n"
     "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
     "initialise, 2 on a usage error, bad properties or an effect the module does\n"
@@ -488,6 +496,31 @@ bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
   return true;
 }
 
+namespace {
+
+// A stored model file, whole; false (with a line on `err`) when it cannot be
+// read, is empty or is larger than any model the detector takes.
+bool ReadModelFile(const std::string& path, std::string* bytes, std::ostream* err) {
+  constexpr std::streamoff kMaxModelBytes = 64 << 20;
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (size <= 0 || size > kMaxModelBytes) {
+    *err << "cannot read the face model " << path << (size > kMaxModelBytes ? " (larger than 64 MiB)" : "")
+         << "\n";
+    return false;
+  }
+  bytes->resize(static_cast<size_t>(size));
+  file.seekg(0);
+  if (!file.read(bytes->data(), size)) {
+    *err << "cannot read the face model " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress,
            FrameObserver on_frame, void* context) {
   *summary = RunSummary();
@@ -523,6 +556,13 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     }
   }
   if (options.seeded) base::SeedRandomGenerator(options.seed);
+  // Model files' bytes stay with the job: the detector reads them at its
+  // first detection.
+  std::string face_finder, face_landmarker;
+  if ((!options.face_finder.empty() && !ReadModelFile(options.face_finder, &face_finder, err)) ||
+      (!options.face_landmarker.empty() && !ReadModelFile(options.face_landmarker, &face_landmarker, err))) {
+    return 2;
+  }
 
   // Declared before the browser: the module uses them until it stops.
   FrameClockScope frame_clock(options.frame_clock);
@@ -541,6 +581,19 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   if (options.capability) instance->effect_factory()->SetCapabilityFlag(true);
   if (options.detector == "scene") instance->effect_factory()->SetFaceDetector(&scene_detector);
   if (!options.embedded_face_models) instance->UseFaceModelFiles();
+  if (!face_finder.empty() || !face_landmarker.empty()) {
+    // The other model stays as it was: embedded, or along ORN_PATH.
+    FaceModelBytes finder = FaceFinderModel(), landmarker = LandmarkerModel();
+    if (!options.embedded_face_models) finder = landmarker = FaceModelBytes{nullptr, 0};
+    auto take = [](const std::string& bytes, const std::string& path, const char* what, FaceModelBytes* model) {
+      if (bytes.empty()) return;
+      *model = {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size())};
+      LOG(LS_INFO) << "The face " << what << " model is " << path << " (" << bytes.size() << " bytes).";
+    };
+    take(face_finder, options.face_finder, "finder", &finder);
+    take(face_landmarker, options.face_landmarker, "landmarker", &landmarker);
+    (void)instance->face_detector()->SetModels(finder.data, finder.size, landmarker.data, landmarker.size);
+  }
   if (options.prepare_module) options.prepare_module(instance);
   StatusListener listener;
   listener.on_effect_notification = [&](const Json::Value& message) {
@@ -883,6 +936,10 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       options.seed = static_cast<int32_t>(seed);
     } else if (arg == "--detector") {
       ok = value(&options.detector) && options.detector == "scene";
+    } else if (arg == "--face-finder") {
+      ok = value(&options.face_finder);
+    } else if (arg == "--face-landmarker") {
+      ok = value(&options.face_landmarker);
     } else if (arg == "--clock") {
       std::string clock;
       ok = value(&clock) && clock == "frames";

@@ -51,6 +51,8 @@ struct RunOptions {
   int32_t seed = 0;
   bool capability = false;    // the effect factory's capability flag
   std::string detector;       // "scene": the person scene's stand-in face detector
+  std::string face_finder;      // the face detector's finder model file; empty = the embedded one
+  std::string face_landmarker;  // the same for its landmarker
   // The module's clock (base::Time) steps with the frames: 33 ms a frame fed,
   // from 1000 ms, so time-outs come out the same on every run.
   bool frame_clock = false;

@@ -57,6 +57,8 @@ class EffectsPluginInstance : public pp::Instance {
   // For the host and tests: the engine behind the page protocol.
   MediaProcessor* media_processor() { return &media_processor_; }
   CommonEffectFactory* effect_factory() { return &effect_factory_; }
+  // Models handed to it before the first detection replace the embedded ones.
+  TessaroFaceDetector* face_detector() { return &face_detector_; }
   size_t stream_count() const { return streams_.size(); }
   // Before the first detection: the face detector reads its models from
   // files along ORN_PATH instead of the embedded ones.
