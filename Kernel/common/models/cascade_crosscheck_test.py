@@ -19,12 +19,22 @@ what is missing, when it is absent.
   cumulative stage thresholds would accept.
 - No face on the face-free pictures, and on at most 1 % of 300 generated
   clutter frames (320 x 240, the same range).
-- "clip" (its own test): 20 frames of 640 x 480 made from the photograph
-  (moved across the frame, zoom 0.6-1.4, roll -10..10 degrees, brightness
-  ramps, noise 0-6): on >= 95 % of the frames where the reference finds the
-  face, the finder's box overlaps the reference's with IoU >= 0.5.
+- "clip" (its own test; arguments FACECLIP HOST FINDER.emd LANDMARKER.emd
+  WORKDIR): 20 frames of 640 x 480 made from the photograph by
+  media_effects_faceclip (moved across the frame, zoom 0.6-1.4, roll -10..10
+  degrees, brightness ramps, noise 0-6). On >= 95 % of the frames where the
+  reference finds the face: the finder's box overlaps the reference's with
+  IoU >= 0.5; through media_effects_host with the translated finder as the
+  face detector's finder (and the synthetic landmarker of constant
+  confidence), the ring "face_overlay" puts on the nose root lies within 0.1
+  box sides of the reference box's eye-line centre (as the placement
+  smooths it), "blur_face" changes pixels only within the face's box and a
+  margin of one side (1.5 below; and half the box at least), and
+  "crop_face"'s crop holds the face (the reference finds it; the first 10
+  frames).
 """
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -84,62 +94,156 @@ def detect(images, min_eyes=MIN_EYES, max_eyes=2000.0):
     return result
 
 
-# The photograph's face centre, from the reference's box on it.
+# The photograph's face: the reference's box on it (centre and side).
 PHOTO_FACE = (224.7, 113.9, 96.1)
 
 
-def clip_pose(t):
-    """Centre, zoom and roll of the face in frame t in [0, 1] of the clip."""
-    return (160.0 + 320.0 * t, 200.0 + 80.0 * np.sin(np.pi * t), 0.6 + 0.8 * t,
-            10.0 * np.sin(2.0 * np.pi * t))
+def read_y4m(path):
+    """The frames of a 4:2:0 YUV4MPEG2 file as (Y, U, V) planes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    head, _, rest = data.partition(b"\n")
+    words = head.split()
+    w = int(next(t[1:] for t in words if t.startswith(b"W")))
+    h = int(next(t[1:] for t in words if t.startswith(b"H")))
+    frames, at, n = [], 0, w * h
+    while at < len(rest):
+        at = rest.index(b"\n", at) + 1
+        p = np.frombuffer(rest, np.uint8, n * 3 // 2, at)
+        frames.append((p[:n].reshape(h, w), p[n:n + n // 4].reshape(h // 2, w // 2),
+                       p[n + n // 4:].reshape(h // 2, w // 2)))
+        at += n * 3 // 2
+    return frames
 
 
-def clip_frame(photo, t, rng):
-    """Frame t of the clip: the photograph turned and zoomed about its face,
-    the face moved along the clip's path (bilinear, mid-gray outside), its
-    brightness ramped, noise added."""
-    cx, cy, zoom, roll = clip_pose(t)
-    gain, offset = 0.7 + 0.5 * t, 20.0 * np.cos(np.pi * t)
-    yy, xx = np.mgrid[0:480, 0:640].astype(np.float64)
-    dx, dy = xx - cx, yy - cy
-    c, s_ = np.cos(np.radians(roll)), np.sin(np.radians(roll))
-    sx = (c * dx + s_ * dy) / zoom + PHOTO_FACE[0]
-    sy = (-s_ * dx + c * dy) / zoom + PHOTO_FACE[1]
-    inside = (sx >= 0) & (sy >= 0) & (sx <= 511) & (sy <= 511)
-    x0 = np.clip(np.floor(sx).astype(int), 0, 510)
-    y0 = np.clip(np.floor(sy).astype(int), 0, 510)
-    fx, fy = np.clip(sx - x0, 0, 1), np.clip(sy - y0, 0, 1)
-    p = photo.astype(np.float64)
-    v = (p[y0, x0] * (1 - fx) * (1 - fy) + p[y0, x0 + 1] * fx * (1 - fy) + p[y0 + 1, x0] * (1 - fx) * fy +
-         p[y0 + 1, x0 + 1] * fx * fy)
-    v = np.where(inside, v * gain + offset, 110.0)
-    v = v + rng.normal(0.0, 6.0 * t, v.shape)
-    return np.clip(np.round(v), 0, 255).astype(np.uint8)
+def run(args):
+    done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        print("      " + " ".join(args) + "\n" + done.stderr.decode()[-2000:])
+    return done.returncode == 0
 
 
 if PART == "clip":
-    face_cascade = ref.Cascade(FACE_XML)
-    photo = gray_of(PHOTO)
-    rng = np.random.default_rng(4803)
+    FACECLIP, HOST, FINDER, LANDMARKER, WORK = sys.argv[4:9]
+    if not os.path.isfile(FINDER):
+        print("MISSING the translated finder " + FINDER + " (written at build time when the cascade was fetched)")
+        sys.exit(1)
+    os.makedirs(WORK, exist_ok=True)
+    work = lambda name: os.path.join(WORK, name)  # noqa: E731
     n = 20
-    frames = [clip_frame(photo, k / (n - 1.0), rng) for k in range(n)]
-    # Faces of the clip are 58-135 px: the range from 27 px between the eyes.
+    if not run([FACECLIP, PHOTO, "--face", ",".join(str(v) for v in PHOTO_FACE), "--frames", str(n),
+                "--out", work("clip.y4m"), "--truth", work("truth.txt")]) or \
+            not run([FACECLIP, "--marker", work("ring.png")]):
+        sys.exit(1)
+    clip = read_y4m(work("clip.y4m"))
+    truth = np.loadtxt(work("truth.txt"))
+    frames = [np.ascontiguousarray(f[0]) for f in clip]
+    face_cascade = ref.Cascade(FACE_XML)
+    # Faces of the clip are 66-154 px: the range from 27 px between the eyes.
     found = detect(frames, min_eyes=27.0)
-    rows, hits = 0, 0
+    rows, hits, ref_boxes = 0, 0, [None] * n
     for k, frame in enumerate(frames):
-        cx, cy, zoom, _ = clip_pose(k / (n - 1.0))
-        side = PHOTO_FACE[2] * zoom
+        _, cx, cy, side, _ = truth[k]
         where = (cx - side / 2, cy - side / 2, side)
         # The reference's face: its box where the face was put.
-        r = [b for b in ref.detect(face_cascade, frame, min_size=27.0 * 24.0 / 11.3) if ref.iou(b, where) >= 0.3]
+        r = [b for b in ref.detect(face_cascade, frame, min_size=27.0 * 24.0 / 11.3, max_size=200)
+             if ref.iou(b, where) >= 0.3]
         best = max((ref.iou(f[0], r[0]) for f in found[k]), default=0.0) if r else None
         print(f"      frame {k:2d}: reference {[tuple(round(v, 1) for v in b) for b in r]}, finder "
               f"{[tuple(round(v, 1) for v in f[0]) for f in found[k]]}" + ("" if best is None else f", IoU {best:.3f}"))
         if best is not None:
+            ref_boxes[k] = r[0]
             rows += 1
             hits += best >= 0.5
     check(rows >= 0.8 * n and hits >= 0.95 * rows, f"clip: the finder's box overlaps the reference's (IoU >= 0.5) on "
           f"{hits} of the {rows} frames where the reference finds the face ({n} frames)")
+
+    # The road the face detector takes (finder, then the embedded synthetic
+    # landmarker) on every fourth frame: the landmarker's own confidence.
+    code, answers, err = tool(["road", FACE_XML, "640", "480"], b"".join(f.tobytes() for f in frames[::4]))
+    conf = [round(float(line.split()[1]), 3) for line in answers.splitlines()] if code == 0 else err
+    print(f"      the synthetic landmarker's confidence on frames 0, 4, ...: {conf} (the detector wants > 0.2)")
+
+    # The face effects through the host, the translated finder as the face
+    # detector's finder. The synthetic landmarker's confidence stays below
+    # the detector's 0.2 on this real face (0.09), so its constant-confidence
+    # variant (the same node search) places the landmarks: the finder's
+    # approval decides. "copy" gives the frames as the host's round trip
+    # through RGB leaves them, to tell changed pixels from unchanged ones.
+    host = [HOST, "run", "--fast", "--quiet", "--clock", "frames", "--in", work("clip.y4m"), "--face-finder", FINDER,
+            "--face-landmarker", LANDMARKER]
+    ring = '{"resource": {"key": "ring"}, "location": "nose_root", "affinity": "immediate"}'
+    ok = run(host + ["--effects", "copy", "--out", work("copy.y4m")]) and \
+        run(host + ["--effects", "blur_face;face_overlay=" + ring, "--resource", "ring=" + work("ring.png"),
+                    "--out", work("blur_ring.y4m")])
+    same = read_y4m(work("copy.y4m")) if ok else []
+    out = read_y4m(work("blur_ring.y4m")) if ok else []
+    check(len(out) == n and len(same) == n, f"blur_face and face_overlay: {len(out)} of {n} frames")
+    # The nose root lies on the eye line, which the eye cascade puts 0.125
+    # box sides above the box centre on the photograph (turned with the
+    # roll). The placement smooths positions over the last five frames
+    # (weights 0.9, 0.81, ...; the first frame fills them), so the ring
+    # follows that mean of the face's eye-line centres: the reference's box,
+    # or the clip's own where the reference found none.
+    eye_line = []
+    for k in range(n):
+        _, cx, cy, side, roll = truth[k]
+        bx, by, bs = ref_boxes[k] if ref_boxes[k] is not None else (cx - side / 2, cy - side / 2, side)
+        r = np.radians(roll)
+        eye_line.append((bx + bs / 2 + 0.125 * bs * np.sin(r), by + bs / 2 - 0.125 * bs * np.cos(r)))
+    weights = 0.9 ** np.arange(1, 6)
+    centred, blurred, rows = 0, 0, 0
+    yy, xx = np.mgrid[0:480, 0:640]
+    for k in range(min(len(out), len(same), n)):
+        if ref_boxes[k] is None:
+            continue
+        rows += 1
+        bx, by, bs = ref_boxes[k]
+        # The ring: magenta (strong Cb and Cr) in the chroma planes.
+        u, v = out[k][1].astype(int), out[k][2].astype(int)
+        my, mx = np.nonzero((u > 180) & (v > 200))
+        rx, ry = (2 * mx.mean() + 0.5, 2 * my.mean() + 0.5) if len(mx) else (np.inf, np.inf)
+        ex, ey = np.dot(weights, [eye_line[max(k - i, 0)] for i in range(5)]) / weights.sum()
+        off = np.hypot(rx - ex, ry - ey) / bs
+        centred += off <= 0.1
+        # Changed luma: only within the face's box and a margin of one box
+        # side, 1.5 below it (the blur box is 320 virtual pixels wide at the
+        # face's scale, 1 / 0.7 as tall, centred on the nose tip).
+        changed = out[k][0] != same[k][0]
+        near = (xx >= bx - bs) & (xx < bx + 2 * bs) & (yy >= by - bs) & (yy < by + 2.5 * bs)
+        inside = (xx >= bx) & (xx < bx + bs) & (yy >= by) & (yy < by + bs)
+        outside, share = changed[~near].sum(), changed[inside].mean()
+        ys, xs = np.nonzero(changed)
+        blurred += outside == 0 and share >= 0.5
+        print(f"      frame {k:2d}: ring {off:.3f} box sides from the smoothed eye-line centre "
+              f"({np.hypot(rx - bx - bs / 2, ry - by - bs / 2) / bs:.3f} from the box centre); changed: "
+              f"{outside} pixels beyond the margin, {100 * share:.0f} % of the box, x "
+              f"{(xs.min() - bx) / bs:.2f}..{(xs.max() + 1 - bx) / bs:.2f}, y {(ys.min() - by) / bs:.2f}.."
+              f"{(ys.max() + 1 - by) / bs:.2f} box sides from its corner")
+    check(rows > 0 and centred >= 0.95 * rows, f"face_overlay: the ring on the nose root within 0.1 box sides of "
+          f"the smoothed eye-line centre of the reference's box on {centred} of {rows} frames")
+    check(rows > 0 and blurred >= 0.95 * rows, f"blur_face: pixels change only within the face's box and its margin, "
+          f"and on at least half the box, on {blurred} of {rows} frames")
+
+    # crop_face on the first half of the clip (zoom 0.6-1.4), following the
+    # face at once (affinity 1; its output size follows the crop's): the
+    # reference finds a face of at least a quarter of the crop's height.
+    ok = run(host + ["--effects", 'crop_face={"width": 320, "height": 180, "affinity": 1.0}', "--frames",
+                     str(n // 2), "--png", work("crop_%02d.png"), "--png-every", "1"])
+    held, rows, sizes = 0, 0, set()
+    for k in range(n // 2):
+        path = work(f"crop_{k:02d}.png")
+        if ref_boxes[k] is None or not ok or not os.path.isfile(path):
+            continue
+        rows += 1
+        y = gray_of(path)
+        h, w = y.shape
+        sizes.add((w, h))
+        faces = ref.detect(face_cascade, y, min_size=h / 4)
+        held += any(f[0] >= 0 and f[1] >= 0 and f[0] + f[2] <= w and f[1] + f[2] <= h for f in faces)
+        print(f"      frame {k:2d}: crop {w} x {h}, reference {[tuple(round(v) for v in f) for f in faces]}")
+    check(rows >= 0.4 * n and held >= 0.95 * rows, f"crop_face: the reference finds the face in the crop on {held} of "
+          f"{rows} frames (sizes {sorted(sizes)})")
     sys.exit(1 if failures else 0)
 
 # ---------------------------------------------------------------- refusals

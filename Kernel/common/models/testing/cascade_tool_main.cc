@@ -8,6 +8,12 @@
 //                             (box in image pixels; no line without a face),
 //                             "next" between images; MIN MAX: eye distances
 //                             the detector's range is set to
+//   road XML W H [LANDMARKER.emd]  stdin: W x H gray images: the stored
+//                          finder (and the embedded landmarker, or the given
+//                          one) on the face detector's road, one line an
+//                          image: "approved confidence x0 y0 x1 y1" (the
+//                          finder's box) then "id x y" of the 13 nodes the
+//                          effects read when the landmarker ran ("-" else)
 //   forms XML              -> "class textBytes binaryBytes same same same tag"
 //                             and the first six binary bytes in hex
 //   translate XML          -> "stages atoms inverted", the cumulative
@@ -17,14 +23,18 @@
 // written in binary and read again.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/models/cascadetranslate.h"
+#include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/models/modeltext.h"
+#include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
@@ -111,6 +121,39 @@ void PrintFaces(const vlf_AdvancedDetector& detector, const eim_ByteImage& image
   }
 }
 
+int Road(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA, const char* landmarkerA) {
+  std::string landmarker;
+  if (landmarkerA != nullptr) {
+    std::ifstream in(landmarkerA, std::ios::binary);
+    landmarker.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    const FaceModelBytes m = LandmarkerModel();
+    landmarker.assign(reinterpret_cast<const char*>(m.data), m.size);
+  }
+  facemodels_test::FaceRoad road(facemodels::ModuleForms(facemodels::TranslatedFinderText(cA)).binary, landmarker);
+  road.frameSize(widthA, heightA);
+  const std::string data = Stdin();
+  const size_t area = static_cast<size_t>(widthA) * static_cast<size_t>(heightA);
+  if (widthA <= 0 || heightA <= 0 || landmarker.empty() || data.size() % area != 0) {
+    std::fprintf(stderr, "%zu bytes are not images of %d x %d (or no landmarker)\n", data.size(), widthA, heightA);
+    return 2;
+  }
+  for (size_t at = 0; at < data.size(); at += area) {
+    const std::vector<uint8_t> gray(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                    data.begin() + static_cast<std::ptrdiff_t>(at + area));
+    const facemodels_test::RoadAnswer a = road.run(gray, widthA, heightA);
+    std::printf("%d %.6f %.2f %.2f %.2f %.2f", a.finderApproved ? 1 : 0, static_cast<double>(a.confidence),
+                static_cast<double>(a.box[0]), static_cast<double>(a.box[1]), static_cast<double>(a.box[2]),
+                static_cast<double>(a.box[3]));
+    if (!a.landmarkerRan) std::printf(" -");
+    for (const facemodels_test::NodeAnswer& n : a.nodes) {
+      std::printf(" %d %.2f %.2f", n.id, static_cast<double>(n.found ? n.x : -1.0f), static_cast<double>(n.found ? n.y : -1.0f));
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
 // The stored forms: the library's text and binary writes of the composed
 // module; each read back writes the same bytes, and the binary read back
 // writes the same text.
@@ -151,6 +194,9 @@ int ToolMain(int argc, char** argv) {
                     argc == 7 ? std::strtof(argv[6], nullptr) : 0.0f);
     }
     if (std::strcmp(argv[1], "forms") == 0) return Forms(c);
+    if (std::strcmp(argv[1], "road") == 0 && (argc == 5 || argc == 6)) {
+      return Road(c, std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
+    }
     if (std::strcmp(argv[1], "translate") == 0) {
       std::printf("%zu %zu %d\n", c.stages.size(), c.atoms.size(), c.invertedAtoms);
       for (float t : c.cumulativeThresholds) std::printf("%.9g\n", static_cast<double>(t));
