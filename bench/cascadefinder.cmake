@@ -9,7 +9,7 @@ if(CASCADEFINDER_BENCH_OPENCV_INCLUDE AND CASCADEFINDER_BENCH_OPENCV_IMGPROC AND
   me_bench_if(cascadefinder_bench
     SOURCES ${PROJECT_SOURCE_DIR}/Kernel/common/models/cascadefinder_bench.cc
             ${PROJECT_SOURCE_DIR}/Kernel/common/src/LearnedFeature/facedetector_bench_opencv.cc
-    DEPS fa_cascadetranslate
+    DEPS fa_cascadetranslate fa_facemodels_testlib me_host
     LIBS ${CASCADEFINDER_BENCH_OPENCV_IMGPROC} ${CASCADEFINDER_BENCH_OPENCV_CORE})
   if(TARGET cascadefinder_bench)
     target_include_directories(cascadefinder_bench SYSTEM PRIVATE ${CASCADEFINDER_BENCH_OPENCV_INCLUDE})

@@ -7,16 +7,25 @@
 // Beside it, the detector's image side alone through OpenCV imgproc:
 // cv::resize (INTER_LINEAR) of the frame to every scale's size and
 // cv::integral of it (sums and squared sums), the same scales.
+// On the face detector's road (the module through a data carrier, one new
+// frame per iteration, range 30-100): 30 frames of the clip the host makes
+// from the photograph (host/faceclip.h, 640 x 480) in turn, with the finder
+// as a detector only (a full scan every frame) and in the tracker with the
+// synthetic tracking module's intervals (full scans every 2-20 frames, the
+// revisor's local search in between).
 // Needs build/face-data (scripts/fetch-face-data); says so when absent.
 // Time per iteration is the time per frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/models/cascadetranslate.h"
+#include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
@@ -27,6 +36,8 @@
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
+#include "host/faceclip.h"
+#include "host/pngfile.h"
 
 void* LfBenchPeerCreate(const uint8_t* srcA, int wA, int hA, const int* dimsA, int countA);
 long LfBenchPeerRun(void* peerA);
@@ -124,6 +135,56 @@ BENCHMARK(BM_TranslatedFinder)
     ->Args({1, 30, 100})
     ->Args({0, 0, 0})
     ->Unit(benchmark::kMillisecond);
+
+// The clip's first 30 of 60 frames (the face's whole way would need 60), as
+// the face detector's gray (rounded BT.601 weights).
+std::vector<std::vector<uint8_t>> ClipFrames() {
+  std::vector<std::vector<uint8_t>> frames;
+  host::HostFrame photo;
+  if (!host::ReadPngFile(kData + "/images/astronaut.png", &photo)) return frames;
+  for (int32_t k = 0; k < 30; ++k) {
+    const host::HostFrame f = host::FaceClipFrame(photo, host::FaceBox{224.7, 113.9, 96.1}, 110.0,
+                                                  host::FaceClipPoseAt(k, 60, 640, 480), 640, 480, 1,
+                                                  static_cast<uint32_t>(k));
+    std::vector<uint8_t> gray(f.pixels.size());
+    for (size_t i = 0; i < gray.size(); ++i) {
+      const host::Rgba p = f.pixels[i];
+      gray[i] = static_cast<uint8_t>((77 * p.r + 150 * p.g + 29 * p.b + 128) >> 8);
+    }
+    frames.push_back(std::move(gray));
+  }
+  return frames;
+}
+
+// Arg: tracking (1: the tracker's intervals, 0: a detector only).
+void BM_TranslatedFinderRoad(benchmark::State& state) {
+  const std::vector<std::vector<uint8_t>> frames = ClipFrames();
+  if (frames.empty()) {
+    state.SkipWithError("no astronaut.png (scripts/fetch-face-data)");
+    return;
+  }
+  std::string module;
+  try {
+    vtk_init();
+    const facemodels::TranslatedCascade c =
+        facemodels::TranslateCascadeFile(kData + "/haarcascades/haarcascade_frontalface_default.xml");
+    module = facemodels::ModuleForms(
+                 facemodels::TranslatedFinderText(c, facemodels::StageForm::kExact, state.range(0) != 0))
+                 .binary;
+  } catch (const ert_Error& e) {
+    state.SkipWithError(e.message);
+    return;
+  }
+  facemodels_test::FaceRoad road(module, std::string());
+  size_t next = 0;
+  int64_t approved = 0;
+  for (auto _ : state) {
+    approved += road.run(frames[next], 640, 480).finderApproved ? 1 : 0;
+    next = (next + 1) % frames.size();
+  }
+  state.counters["approved"] = static_cast<double>(approved) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TranslatedFinderRoad)->ArgName("tracking")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same frame's scales through OpenCV: resize and integral tables only.
 void BM_TranslatedFinderImageSideOpenCV(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Kernel/common/models/finderbuilder.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -346,7 +347,7 @@ constexpr float kMaxDistance = 2000.0f;
 
 }  // namespace
 
-std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA) {
+std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, bool trackingA) {
   const WindowEyes eyes = CalibratedWindowEyes();
   const float minDistance = static_cast<float>(std::hypot(eyes.rightX - eyes.leftX, eyes.rightY - eyes.leftY));
   const std::string size = std::to_string(cA.width), height = std::to_string(cA.height);
@@ -382,12 +383,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA) {
 
   std::string t = "vtr_StdTracker 1.00\n";
   t += Key("detector =", RefText(d));
-  t += Key("revisor =", RefText(""));
-  t += Key("flow =", RefText(""));
-  t += Key("filter =", RefText(""));
-  t += Key("graph sim thr =", RangeText(0.0f, 0.0f));
-  t += Key("detection interval =", RangeText(0.0f, 0.0f));
-  t += Key("revision interval =", RangeText(0.0f, 0.0f));
+  t += TrackerTrackingText(trackingA);
   t += Key("region =", "ets_IntRect vecMin = ( 0, 0 ) vecMax = ( 0, 0 )");
   t += Key("scale range =", RangeText(minDistance, kMaxDistance));
   t += Key("roll range =", RangeText(-15.0f, 15.0f));
@@ -396,7 +392,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA) {
   t += Key("detector sensitivity =", "-7");
   t += Key("detector sensitivity offset =", "0");
   t += Key("quality =", "1");
-  t += Key("smoothness =", "0");
+  t += Key("smoothness =", trackingA ? "0.1" : "0");
   t += Key("frame rate =", "30");
 
   std::string m = "vde_TrackerModule\nepi_Module version = 2.01\nmodule id = 0\nprocess approved only = true\n1.01\n";

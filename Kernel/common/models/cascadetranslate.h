@@ -91,8 +91,11 @@ struct WindowEyes {
 WindowEyes CalibratedWindowEyes();
 
 // The composed module text of the translated finder (ModuleForms turns it
-// into the stored forms).
-std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA = StageForm::kExact);
+// into the stored forms): a detector only, or, with trackingA, the tracker
+// with the tracking parts and intervals of the synthetic finder's tracking
+// module (finderbuilder.h), so full scans run every 2 .. 20 frames.
+std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA = StageForm::kExact,
+                                 bool trackingA = false);
 
 }  // namespace facemodels
 

@@ -828,18 +828,9 @@ TrackingParts TrackingPartsText(const egp_SpatialGraph& refGraphA) {
 // stored model's intervals (detection 2 .. 20, revision 0.2 .. 1, graph
 // similarity 0.5 .. 0.8, smoothness 0.1).
 std::string TrackerText(const std::string& detectorA, bool trackingA) {
-  TrackingParts parts;
-  if (trackingA) {
-    parts = TrackingPartsText(RefGraph(vlf_masterGraph()));
-  }
   std::string s = "vtr_StdTracker 1.00\n";
   s += Key("detector =", RefText(detectorA));
-  s += Key("revisor =", RefText(parts.revisor));
-  s += Key("flow =", RefText(parts.flow));
-  s += Key("filter =", RefText(parts.filter));
-  s += Key("graph sim thr =", trackingA ? RangeText(0.5f, 0.8f) : RangeText(0.0f, 0.0f));
-  s += Key("detection interval =", trackingA ? RangeText(2.0f, 20.0f) : RangeText(0.0f, 0.0f));
-  s += Key("revision interval =", trackingA ? RangeText(0.2f, 1.0f) : RangeText(0.0f, 0.0f));
+  s += TrackerTrackingText(trackingA);
   s += Key("region =", "ets_IntRect vecMin = ( 0, 0 ) vecMax = ( 0, 0 )");
   s += Key("scale range =", RangeText(30.0f, 100.0f));
   s += Key("roll range =", RangeText(-45.0f, 45.0f));
@@ -1050,6 +1041,21 @@ ClassModel TrainClass(const ClassJob& jA, const WindowList& negA, const egp_Spat
 }
 
 }  // namespace
+
+std::string TrackerTrackingText(bool trackingA) {
+  TrackingParts parts;
+  if (trackingA) {
+    parts = TrackingPartsText(RefGraph(vlf_masterGraph()));
+  }
+  std::string s;
+  s += Key("revisor =", RefText(parts.revisor));
+  s += Key("flow =", RefText(parts.flow));
+  s += Key("filter =", RefText(parts.filter));
+  s += Key("graph sim thr =", trackingA ? RangeText(0.5f, 0.8f) : RangeText(0.0f, 0.0f));
+  s += Key("detection interval =", trackingA ? RangeText(2.0f, 20.0f) : RangeText(0.0f, 0.0f));
+  s += Key("revision interval =", trackingA ? RangeText(0.2f, 1.0f) : RangeText(0.0f, 0.0f));
+  return s;
+}
 
 FinderTexts BuildFinderTexts(FinderTrainingReport* reportA) {
   const egp_SpatialGraph master = vlf_masterGraph();

@@ -49,6 +49,15 @@ struct FinderTrainingReport {
   std::vector<PoseClass> classes;
 };
 
+// The tracker keys from "revisor =" to "revision interval =" of a
+// vtr_StdTracker's composed text: none and intervals 0 (a detector only), or,
+// for trackingA, the tracking module's parts on the finder's reference graph
+// (a scan revisor: search box 4 times the graph's box, size ratio 1.2, roll
+// range 30, pan range 180, sensitivity -2; a Gabor flow; a rigid filter of
+// Kalman filters for x, y and scale) with detection intervals 2 .. 20,
+// revision intervals 0.2 .. 1 and graph similarity 0.5 .. 0.8.
+std::string TrackerTrackingText(bool trackingA);
+
 // One training, three modules. reportA, when given, receives the
 // training's measured rates.
 FinderTexts BuildFinderTexts(FinderTrainingReport* reportA = nullptr);
