@@ -6,7 +6,7 @@ WERROR ?= $(if $(CI),ON,OFF)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps test test-check test-tsan bench demo fuzz-smoke clean
+.PHONY: all deps test test-check test-tsan bench demo demo-face fuzz-smoke clean
 
 all: test
 
@@ -54,6 +54,28 @@ demo: deps
 	  --effects '$(DEMO_FACE_EFFECTS)' --resource glasses=draw:sunglasses \
 	  --out out/face_result.y4m --png out/face_%03d.png --png-every 30 --contact out/face_contact.png \
 	  --quiet --log out/face_log.txt
+
+# A real face: a 640x480 clip (60 frames) made from the public-domain astronaut
+# portrait (scripts/fetch-face-data) through "blur_face" and "face_overlay" (a
+# ring on the nose root). The face detector's finder is the one translated from
+# the openly licensed frontal-face cascade; the landmarker the synthetic one with
+# a constant confidence (its own stays below 0.2 on real faces). Writes
+# out/face-demo/ (clip, result, PNGs and contact.png, input beside output).
+FACE_DEMO := out/face-demo
+FACE_DEMO_EFFECTS ?= blur_face;face_overlay={"resource":{"key":"ring"},"location":"nose_root","affinity":"immediate"}
+demo-face: deps
+	scripts/fetch-face-data build/face-data
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target media_effects_host media_effects_faceclip fa_translatedfinder
+	mkdir -p $(FACE_DEMO)
+	build/release/host/media_effects_faceclip build/face-data/images/astronaut.png --face 224.7,113.9,96.1 \
+	  --frames 60 --out $(FACE_DEMO)/clip.y4m --truth $(FACE_DEMO)/truth.txt
+	build/release/host/media_effects_faceclip --marker $(FACE_DEMO)/ring.png
+	build/release/host/media_effects_host run --in $(FACE_DEMO)/clip.y4m --fast --clock frames \
+	  --face-finder build/release/Kernel/common/models/TranslatedFinder.emd \
+	  --face-landmarker build/release/Kernel/common/models/LMconst020.emd --resource ring=$(FACE_DEMO)/ring.png \
+	  --effects '$(FACE_DEMO_EFFECTS)' --out $(FACE_DEMO)/result.y4m --png $(FACE_DEMO)/frame_%03d.png \
+	  --png-every 10 --contact $(FACE_DEMO)/contact.png
 
 fuzz-smoke: deps
 	cmake --preset fuzz >/dev/null
