@@ -312,21 +312,25 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
     const uint8_t* after = l < lines - 1 ? line + line_stride : line;
     const float across_factor = (l > 0 && l < lines - 1) ? 0.5f : 1.0f;
     int p = 0;
-    if (sse2) {
+    if (avx2) {
+      // Whole cells: the blocks of eight cover the line's used pixels.
+      LineGradients_AVX2(line, before, after, used / 8, length, across_factor, acos_table,
+                         kAcosTableSize, magnitude.data(), orientation.data());
+      p = used;
+    } else if (sse2) {
       LineGradientPixel(line, before, after, 0, length, across_factor, acos_table,
                         magnitude.data(), orientation.data());
-      // Blocks of eight or four; the rest of the pixels with both
-      // neighbours in one more block ending at the last of them (a pixel
-      // done twice comes out the same).
-      const int step = avx2 ? 8 : 4;
-      const auto row = avx2 ? LineGradients_AVX2 : LineGradients_SSE2;
+      // Blocks of four; the rest of the pixels with both neighbours in one
+      // more block ending at the last of them (a pixel done twice comes out
+      // the same).
+      const int step = 4;
       const int count = last > 1 ? (last - 1) / step : 0;
-      row(line, before, after, 1, count, across_factor, acos_table, kAcosTableSize,
-          magnitude.data(), orientation.data());
+      LineGradients_SSE2(line, before, after, 1, count, across_factor, acos_table,
+                         kAcosTableSize, magnitude.data(), orientation.data());
       p = 1 + count * step;
       if (p < last && last > step) {
-        row(line, before, after, last - step, 1, across_factor, acos_table, kAcosTableSize,
-            magnitude.data(), orientation.data());
+        LineGradients_SSE2(line, before, after, last - step, 1, across_factor, acos_table,
+                           kAcosTableSize, magnitude.data(), orientation.data());
         p = last;
       }
     }

@@ -27,7 +27,7 @@ inline void TransposeHalves(__m256i v[4]) {
 }  // namespace
 
 void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
-                        int first, int blocks, float across_factor, const float* acos_table,
+                        int blocks, int length, float across_factor, const float* acos_table,
                         int table_size, float* magnitude, float* orientation) {
   const __m256i zero_i = _mm256_setzero_si256();
   // As the SSE2 row: whole-number differences compare exactly as integers,
@@ -42,11 +42,32 @@ void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
   const __m256 pi = _mm256_set1_ps(3.1415927f);
   const __m256 top = _mm256_set1_ps(3.1415827f);
   const __m256i last = _mm256_set1_epi32(table_size - 1);
+  // The first and last pixel of the line are their own missing neighbour:
+  // their along difference is one-sided and counts whole, not half. In the
+  // integer energies that doubles its along difference; in gx, factor 1.
+  const __m256i shift_right = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+  const __m256i shift_left = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+  const __m256i double_first = _mm256_setr_epi16(2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+  const __m256i double_last = _mm256_setr_epi16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2);
   for (int block = 0; block < blocks; ++block) {
-    const int p = first + block * 8;
+    const int p = block * 8;
     const ptrdiff_t at = static_cast<ptrdiff_t>(p) * 4;
-    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at - 4));
-    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at + 4));
+    const bool at_start = p == 0;
+    const bool at_end = p + 8 == length;
+    __m256i l, r;
+    __m256 along_factor = half;
+    if (at_start || at_end) {
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at));
+      l = at_start ? _mm256_permutevar8x32_epi32(here, shift_right)
+                   : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at - 4));
+      r = at_end ? _mm256_permutevar8x32_epi32(here, shift_left)
+                 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at + 4));
+      if (at_start) along_factor = _mm256_blend_ps(along_factor, one, 0x01);
+      if (at_end) along_factor = _mm256_blend_ps(along_factor, one, 0x80);
+    } else {
+      l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at - 4));
+      r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at + 4));
+    }
     const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + at));
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(after + at));
     // Per half: pixels 0-1 (lo) and 2-3 (hi) of its four, 16-bit differences.
@@ -58,8 +79,12 @@ void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
     const __m256i whi = _mm256_mullo_epi16(across_hi, across_weight);
     __m256i pairs[4] = {_mm256_unpacklo_epi16(along_lo, across_lo), _mm256_unpackhi_epi16(along_lo, across_lo),
                         _mm256_unpacklo_epi16(along_hi, across_hi), _mm256_unpackhi_epi16(along_hi, across_hi)};
-    const __m256i weighted[4] = {_mm256_unpacklo_epi16(along_lo, wlo), _mm256_unpackhi_epi16(along_lo, wlo),
-                                 _mm256_unpacklo_epi16(along_hi, whi), _mm256_unpackhi_epi16(along_hi, whi)};
+    // Pixel 0 of the block is in the low half's first pixel pair, pixel 7
+    // in the high half's second.
+    const __m256i along_wlo = at_start ? _mm256_mullo_epi16(along_lo, double_first) : along_lo;
+    const __m256i along_whi = at_end ? _mm256_mullo_epi16(along_hi, double_last) : along_hi;
+    const __m256i weighted[4] = {_mm256_unpacklo_epi16(along_wlo, wlo), _mm256_unpackhi_epi16(along_wlo, wlo),
+                                 _mm256_unpacklo_epi16(along_whi, whi), _mm256_unpackhi_epi16(along_whi, whi)};
     __m256i energy[4];
     for (int i = 0; i < 4; ++i) energy[i] = _mm256_madd_epi16(weighted[i], weighted[i]);
     TransposeHalves(pairs);
@@ -73,7 +98,7 @@ void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
     }
     const __m256i along_d = _mm256_srai_epi32(_mm256_slli_epi32(best_pair, 16), 16);
     const __m256i across_d = _mm256_srai_epi32(best_pair, 16);
-    const __m256 gx = _mm256_mul_ps(_mm256_cvtepi32_ps(along_d), half);
+    const __m256 gx = _mm256_mul_ps(_mm256_cvtepi32_ps(along_d), along_factor);
     const __m256 gy = _mm256_mul_ps(_mm256_cvtepi32_ps(across_d), vacross);
     const __m256 e = _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy));
     const __m256 moving = _mm256_cmp_ps(e, zero, _CMP_NEQ_UQ);
