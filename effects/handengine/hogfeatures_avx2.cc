@@ -103,12 +103,13 @@ void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
     const __m256 e = _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy));
     const __m256 moving = _mm256_cmp_ps(e, zero, _CMP_NEQ_UQ);
     const __m256 m = _mm256_sqrt_ps(e);
-    const __m256 unit = _mm256_and_ps(moving, _mm256_div_ps(gx, _mm256_blendv_ps(one, m, moving)));
+    // Where nothing moves 0 / 0 is masked to 0.
+    const __m256 unit = _mm256_and_ps(moving, _mm256_div_ps(gx, m));
     __m256i index = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(unit, offset), steps));
     index = _mm256_min_epi32(_mm256_max_epi32(index, zero_i), last);
     // Eight plain loads: the gather instruction is slower on processors
     // that split it into as many loads anyway.
-    alignas(32) int32_t at_index[8];
+    alignas(32) uint32_t at_index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at_index), index);
     const __m256 t = _mm256_setr_ps(acos_table[at_index[0]], acos_table[at_index[1]],
                                     acos_table[at_index[2]], acos_table[at_index[3]],
