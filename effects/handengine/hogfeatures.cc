@@ -315,7 +315,7 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
     if (avx2) {
       // Whole cells: the blocks of eight cover the line's used pixels.
       LineGradients_AVX2(line, before, after, used / 8, length, across_factor, acos_table,
-                         kAcosTableSize, magnitude.data(), orientation.data());
+                         magnitude.data(), orientation.data());
       p = used;
     } else if (sse2) {
       LineGradientPixel(line, before, after, 0, length, across_factor, acos_table,

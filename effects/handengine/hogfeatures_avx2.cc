@@ -28,7 +28,7 @@ inline void TransposeHalves(__m256i v[4]) {
 
 void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
                         int blocks, int length, float across_factor, const float* acos_table,
-                        int table_size, float* magnitude, float* orientation) {
+                        float* magnitude, float* orientation) {
   const __m256i zero_i = _mm256_setzero_si256();
   // As the SSE2 row: whole-number differences compare exactly as integers,
   // the across difference doubled where its factor is 1.
@@ -41,7 +41,6 @@ void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
   const __m256 steps = _mm256_set1_ps(11363.182f);
   const __m256 pi = _mm256_set1_ps(3.1415927f);
   const __m256 top = _mm256_set1_ps(3.1415827f);
-  const __m256i last = _mm256_set1_epi32(table_size - 1);
   // The first and last pixel of the line are their own missing neighbour:
   // their along difference is one-sided and counts whole, not half. In the
   // integer energies that doubles its along difference; in gx, factor 1.
@@ -105,8 +104,10 @@ void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
     const __m256 m = _mm256_sqrt_ps(e);
     // Where nothing moves 0 / 0 is masked to 0.
     const __m256 unit = _mm256_and_ps(moving, _mm256_div_ps(gx, m));
-    __m256i index = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(unit, offset), steps));
-    index = _mm256_min_epi32(_mm256_max_epi32(index, zero_i), last);
+    // No clamp: m >= |gx| (the square root of the exact energy rounds no
+    // lower than |gx|), so |unit| <= 1 and the index lies in 1136 .. 23862,
+    // inside the table.
+    const __m256i index = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(unit, offset), steps));
     // Eight plain loads: the gather instruction is slower on processors
     // that split it into as many loads anyway.
     alignas(32) uint32_t at_index[8];

@@ -26,10 +26,11 @@ void LineCells_SSE2(const float* magnitude, const float* orientation, int length
 
 // The same two kernels eight pixels at a time. Need AVX2. The gradient row
 // takes pixels 0 .. 8 * blocks - 1 of a line of `length` pixels (8 * blocks
-// <= length), the line's first and last pixel included.
+// <= length), the line's first and last pixel included; `acos_table` has
+// AcosTable's kAcosTableSize entries.
 void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
                         int blocks, int length, float across_factor, const float* acos_table,
-                        int table_size, float* magnitude, float* orientation);
+                        float* magnitude, float* orientation);
 void LineCells_AVX2(const float* magnitude, const float* orientation, int length, float* cells);
 
 }  // namespace effects
