@@ -264,8 +264,11 @@ TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
       EXPECT_TRUE(e.SetImage(&image));
       auto classifier = e.AddClassifier(weights, 20, 28, false);
       ASSERT_NE(classifier, nullptr);
-      // A column from the top (scored together) and one from above it.
-      const int32_t columns[2][8] = {{0, 8, 16, 24, 40, 64, 88, 96}, {-8, 0, 8, 16, 24, 40, 64, 88}};
+      // A column from the top (scored together), one from above it (13 cell rows each)
+      // and a shorter one (10 cell rows: the vector rows group windows by these counts).
+      const int32_t columns[3][8] = {{0, 8, 16, 24, 40, 64, 88, 96},
+                                     {-8, 0, 8, 16, 24, 40, 64, 88},
+                                     {8, 16, 24, 32, 40, 48, 64, 80}};
       for (const auto& ys : columns) {
         for (int32_t x : {-8, 0, 8, 24, 48, 160}) {
           std::vector<float> column(8);
