@@ -14,6 +14,9 @@ deps:
 	@scripts/install-deps
 
 test: deps test-check test-tsan
+# The tsan build copies the face models that the check build has just made
+# (the same bytes) instead of running their builder under ThreadSanitizer.
+test: TSAN_MODELS_FROM = $(CURDIR)/build/check/Kernel/common/models
 
 test-check:
 	scripts/fetch-face-data build/face-data
@@ -24,7 +27,7 @@ test-check:
 # Threading tests again under ThreadSanitizer.
 test-tsan:
 	scripts/fetch-face-data build/face-data
-	cmake --preset tsan -DME_WERROR=$(WERROR) >/dev/null
+	cmake --preset tsan -DME_WERROR=$(WERROR) -DME_FACEMODELS_FROM=$(TSAN_MODELS_FROM) >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
 
