@@ -160,6 +160,7 @@ set(ME_UNITY_ALONE
   core/uie_nshandler.cc
   core/utokentools.cc
   effects/filters/pitchshiftkernel.cc
+  host/facescene.cc
   npplugin/npplugin.cc
   webp/dec/container.cc
   webp/dec/vp8l.cc
