@@ -299,11 +299,12 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
   const int used = along_cells * kFusedCell;
   const size_t row_floats = static_cast<size_t>(along_cells + 2) * kFusedBins;
   histogram->assign(static_cast<size_t>(line_cells + 2) * row_floats, 0.0f);
-  std::vector<float> magnitude(static_cast<size_t>(used)), orientation(static_cast<size_t>(used));
-  std::vector<float> cells(row_floats);
   const float* acos_table = AcosTable();
   const bool sse2 = yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
   const bool avx2 = yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0;
+  // A line's gradients and cells (the AVX2 row keeps its cells in registers).
+  std::vector<float> magnitude(static_cast<size_t>(used)), orientation(static_cast<size_t>(used));
+  std::vector<float> cells(avx2 ? 0 : row_floats);
   // Pixels 1 .. last - 1 have both neighbours on the line.
   const int last = std::min(used, length - 1);
   for (int l = 0; l < line_cells * kFusedCell; ++l) {
@@ -311,13 +312,19 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
     const uint8_t* before = l > 0 ? line - line_stride : line;
     const uint8_t* after = l < lines - 1 ? line + line_stride : line;
     const float across_factor = (l > 0 && l < lines - 1) ? 0.5f : 1.0f;
-    int p = 0;
+    // The line lies (2k + 1) / 16 of the way between its two cell rows.
+    const float above = static_cast<float>(2 * ((l + 4) & 7) + 1) * 0.0625f;
+    const float below = 1.0f - above;
+    float* below_row = histogram->data() + static_cast<size_t>((l + 4) >> 3) * row_floats;
     if (avx2) {
       // Whole cells: the blocks of eight cover the line's used pixels.
-      LineGradients_AVX2(line, before, after, used / 8, length, across_factor, acos_table,
-                         magnitude.data(), orientation.data());
-      p = used;
-    } else if (sse2) {
+      LineHistogram_AVX2(line, before, after, along_cells, length, across_factor, acos_table,
+                         below, above, magnitude.data(), orientation.data(), below_row,
+                         below_row + row_floats);
+      continue;
+    }
+    int p = 0;
+    if (sse2) {
       LineGradientPixel(line, before, after, 0, length, across_factor, acos_table,
                         magnitude.data(), orientation.data());
       // Blocks of four; the rest of the pixels with both neighbours in one
@@ -339,17 +346,11 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
                         magnitude.data(), orientation.data());
     }
     std::fill(cells.begin(), cells.end(), 0.0f);
-    if (avx2) {
-      LineCells_AVX2(magnitude.data(), orientation.data(), used, cells.data());
-    } else if (sse2) {
+    if (sse2) {
       LineCells_SSE2(magnitude.data(), orientation.data(), used, cells.data());
     } else {
       LineCells(magnitude.data(), orientation.data(), used, cells.data());
     }
-    // The line lies (2k + 1) / 16 of the way between its two cell rows.
-    const float above = static_cast<float>(2 * ((l + 4) & 7) + 1) * 0.0625f;
-    const float below = 1.0f - above;
-    float* below_row = histogram->data() + static_cast<size_t>((l + 4) >> 3) * row_floats;
     AddLine(cells.data(), below, above, row_floats, below_row, below_row + row_floats);
   }
 }

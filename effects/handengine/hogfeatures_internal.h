@@ -24,14 +24,16 @@ void LineGradients_SSE2(const uint8_t* line, const uint8_t* before, const uint8_
 // the grid. Needs SSE2.
 void LineCells_SSE2(const float* magnitude, const float* orientation, int length, float* cells);
 
-// The same two kernels eight pixels at a time. Need AVX2. The gradient row
-// takes pixels 0 .. 8 * blocks - 1 of a line of `length` pixels (8 * blocks
-// <= length), the line's first and last pixel included; `acos_table` has
-// AcosTable's kAcosTableSize entries.
-void LineGradients_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
+// Both kernels eight pixels at a time, and the line's cells added to its
+// two cell rows as FusedHistogram adds them (row[i] += cell[i] * factor):
+// pixels 0 .. 8 * blocks - 1 of a line of `length` pixels (8 * blocks <=
+// length, the line's first and last pixel included) into (blocks + 2) * 8
+// floats of each row. `acos_table` has AcosTable's kAcosTableSize entries;
+// magnitude and orientation are scratch of 8 * blocks floats. Needs AVX2.
+void LineHistogram_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
                         int blocks, int length, float across_factor, const float* acos_table,
-                        float* magnitude, float* orientation);
-void LineCells_AVX2(const float* magnitude, const float* orientation, int length, float* cells);
+                        float below, float above, float* magnitude, float* orientation,
+                        float* below_row, float* above_row);
 
 }  // namespace effects
 
