@@ -134,23 +134,37 @@ HOG_AVX2_INLINE void GradientBlock(const uint8_t* line, const uint8_t* before,
   *orientation = _mm256_and_ps(moving, folded);
 }
 
-// One group of four pixels (from index j0 of the block's stored bins and
-// weights) into the cells below and above it, as the SSE2 row sums them.
-HOG_AVX2_INLINE void CellGroup(const int32_t* bins, const float* first, const float* second,
+// Permutation indices that spread a pixel's two bin weights over the eight
+// bins: from a source holding its weight of bin o0 in lane 4h and of the
+// next bin in lane 4h + 1 (h: the half the pixel's lanes were in) and 0 in
+// lane 2, entry [h][o0] puts them in lanes o0 and o0 + 1 (mod 8), 0 elsewhere.
+struct SpreadIndices {
+  constexpr SpreadIndices() : index() {
+    for (int h = 0; h < 2; ++h) {
+      for (int o0 = 0; o0 < 8; ++o0) {
+        for (int b = 0; b < 8; ++b) {
+          const int d = (b - o0) & 7;
+          index[h * 64 + o0 * 8 + b] = d == 0 ? 4 * h : (d == 1 ? 4 * h + 1 : 2);
+        }
+      }
+    }
+  }
+  alignas(32) int32_t index[2 * 8 * 8];
+};
+constexpr SpreadIndices kSpread;
+
+// One group of four pixels into the cells below and above it, as the SSE2
+// row sums them: sources[j] holds pixel j's two weights as kSpread expects,
+// spread[j] its entry's offset in kSpread.
+HOG_AVX2_INLINE void CellGroup(const __m256* sources, const int32_t* spread,
                                const __m256* below, const __m256* above, __m256* below_acc,
                                __m256* above_acc) {
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // Lane b holds the bin after o0 exactly where b - 1 = o0 (mod 8).
-  const __m256i lanes_before = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   __m256 b_acc = _mm256_setzero_ps(), a_acc = _mm256_setzero_ps();
 #pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
-    const __m256i b0 = _mm256_set1_epi32(bins[j]);
-    const __m256 v = _mm256_or_ps(
-        _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, b0)),
-                      _mm256_broadcast_ss(first + j)),
-        _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes_before, b0)),
-                      _mm256_broadcast_ss(second + j)));
+    const __m256i index =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kSpread.index + spread[j]));
+    const __m256 v = _mm256_permutevar8x32_ps(sources[j], index);
     b_acc = _mm256_add_ps(b_acc, _mm256_mul_ps(v, below[j]));
     a_acc = _mm256_add_ps(a_acc, _mm256_mul_ps(v, above[j]));
   }
@@ -209,20 +223,30 @@ void LineHistogram(const uint8_t* line, const uint8_t* before, const uint8_t* af
   // their partial sums to the next block, starting from 0 as the cells
   // would in memory.
   __m256 cell = _mm256_setzero_ps(), next = _mm256_setzero_ps();
-  alignas(32) int32_t bins[8];
-  alignas(32) float first[8], second[8];
+  // Pixel j's entry of kSpread: its half's 64 entries, then 8 per bin.
+  const __m256i halves = _mm256_setr_epi32(0, 0, 0, 0, 64, 64, 64, 64);
+  const __m256 zero = _mm256_setzero_ps();
+  alignas(32) int32_t spread[8];
   for (int block = 0; block < blocks; ++block) {
     const __m256 m = _mm256_mul_ps(_mm256_loadu_ps(magnitude + block * 8), weight);
     const __m256 fo = _mm256_mul_ps(_mm256_loadu_ps(orientation + block * 8), bin_scale);
     const __m256i bin = _mm256_cvttps_epi32(fo);
     const __m256 w1 = _mm256_sub_ps(fo, _mm256_cvtepi32_ps(bin));
     const __m256 w0 = _mm256_sub_ps(one, w1);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bins), _mm256_and_si256(bin, seven));
-    _mm256_store_ps(first, _mm256_mul_ps(m, w0));
-    _mm256_store_ps(second, _mm256_mul_ps(m, w1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(spread),
+                       _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(bin, seven), 3), halves));
+    const __m256 first = _mm256_mul_ps(m, w0), second = _mm256_mul_ps(m, w1);
+    // Pixels j and j + 4 share a source: (first, second, 0, 0) in each half.
+    const __m256d lo = _mm256_castps_pd(_mm256_unpacklo_ps(first, second));
+    const __m256d hi = _mm256_castps_pd(_mm256_unpackhi_ps(first, second));
+    const __m256d zero_d = _mm256_castps_pd(zero);
+    const __m256 sources[4] = {_mm256_castpd_ps(_mm256_unpacklo_pd(lo, zero_d)),
+                               _mm256_castpd_ps(_mm256_unpackhi_pd(lo, zero_d)),
+                               _mm256_castpd_ps(_mm256_unpacklo_pd(hi, zero_d)),
+                               _mm256_castpd_ps(_mm256_unpackhi_pd(hi, zero_d))};
     __m256 below0, above0, below1, above1;
-    CellGroup(bins, first, second, below, above, &below0, &above0);
-    CellGroup(bins + 4, first + 4, second + 4, below + 4, above + 4, &below1, &above1);
+    CellGroup(sources, spread, below, above, &below0, &above0);
+    CellGroup(sources, spread + 4, below + 4, above + 4, &below1, &above1);
     const size_t offset = static_cast<size_t>(block) * 8;
     AddCell(_mm256_add_ps(cell, below0), row_below, row_above, below_row + offset, above_row + offset);
     cell = _mm256_add_ps(_mm256_add_ps(next, above0), below1);
