@@ -19,7 +19,10 @@ failures = []
 def acos_table():
     i = np.arange(25000)
     c = (i + 1).astype(F) * F(0.000088) - F(1.1)
-    t = np.arccos(np.clip(c, F(-1), F(1))).astype(F)
+    # In double, then rounded: numpy's single-precision arc cosine is off by
+    # an ulp on about a third of the entries, and near the last bin an ulp
+    # of the angle is a large share of the small bin weight 1 - w1.
+    t = np.arccos(np.clip(c, F(-1), F(1)).astype(np.float64)).astype(F)
     t[0] = F(3.1415927)
     return t
 
