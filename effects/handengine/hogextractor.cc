@@ -40,6 +40,19 @@ void ScoreColumn(const float* origin, const size_t* offsets, const float* weight
   }
 }
 
+// ScoreColumn over `columns` columns `stride` floats apart (out: count
+// scores a column).
+void ScoreColumns(const float* origin, size_t stride, int columns, const size_t* offsets,
+                  const float* weights, size_t n, float bias, int count, float* out) {
+  if (yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0) {
+    ScoreColumns_AVX2(origin, stride, columns, offsets, weights, n, bias, count, out);
+    return;
+  }
+  for (int k = 0; k < columns; ++k) {
+    ScoreColumn(origin + k * stride, offsets, weights, n, bias, count, out + k * count);
+  }
+}
+
 }  // namespace
 
 HogImage::HogImage(const HogImage& other)
@@ -92,6 +105,14 @@ void HogExtractor::ScoreWindows(const HogClassifier* classifier, int32_t x, cons
     HogCandidate c;
     (void)EvaluateAt(classifier, x, ys[i], 0.0f, &c);
     scores[i] = c.score;
+  }
+}
+
+void HogExtractor::ScoreWindowColumns(const HogClassifier* classifier, const int32_t* xs,
+                                      int columns, const int32_t* ys, int n, float* scores) {
+  if (n <= 0) return;
+  for (int k = 0; k < columns; ++k) {
+    ScoreWindows(classifier, xs[k], ys, n, scores + static_cast<size_t>(k) * n);
   }
 }
 
@@ -255,30 +276,64 @@ float SoftHogExtractor::Score(const SoftHogClassifier& classifier, int32_t cx0,
 
 void SoftHogExtractor::ScoreWindows(const HogClassifier* classifier, int32_t x,
                                     const int32_t* ys, int n, float* scores) {
+  ScoreWindowColumns(classifier, &x, 1, ys, n, scores);
+}
+
+void SoftHogExtractor::ScoreWindowColumns(const HogClassifier* classifier, const int32_t* xs,
+                                          int columns, const int32_t* ys, int n,
+                                          float* scores) {
   const SoftHogClassifier* soft = Own(classifier);
   if (soft == nullptr) {
-    HogExtractor::ScoreWindows(classifier, x, ys, n, scores);
+    HogExtractor::ScoreWindowColumns(classifier, xs, columns, ys, n, scores);
     return;
   }
-  if (n <= 0) return;
-  const int32_t cx0 = x / cell_size_ - 1;
-  int32_t first = ys[0] / cell_size_ - 1, last = first;
+  if (n <= 0 || columns <= 0) return;
+  int32_t first = CellOf(ys[0]) - 1, last = first;
   for (int i = 1; i < n; ++i) {
-    first = std::min(first, ys[i] / cell_size_ - 1);
-    last = std::max(last, ys[i] / cell_size_ - 1);
+    first = std::min(first, CellOf(ys[i]) - 1);
+    last = std::max(last, CellOf(ys[i]) - 1);
   }
-  if (!OnPadded(*soft, cx0, first, last)) {
-    for (int i = 0; i < n; ++i) scores[i] = Score(*soft, cx0, ys[i] / cell_size_ - 1);
-    return;
+  int32_t left = CellOf(xs[0]) - 1, right = left;
+  for (int k = 1; k < columns; ++k) {
+    left = std::min(left, CellOf(xs[k]) - 1);
+    right = std::max(right, CellOf(xs[k]) - 1);
   }
-  // Every cell row from the first window's to the last one's, once; windows
-  // in the same cell (smaller scales) share a score.
-  RefreshOffsets(*soft);
+  // Windows in the same cell (smaller scales) share a score: every cell row
+  // from the first window's to the last one's is scored once, and every cell
+  // column from the leftmost to the rightmost in one pass where the columns
+  // leave few of them out (the scans' columns are a cell or less apart).
   const int count = last - first + 1;
-  column_.resize(static_cast<size_t>(count));
-  ScoreColumn(PaddedOrigin(cx0, first), soft->offsets.data(), soft->values.data(),
-              soft->values.size(), soft->bias, count, column_.data());
-  for (int i = 0; i < n; ++i) scores[i] = column_[ys[i] / cell_size_ - 1 - first];
+  rows_.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) rows_[i] = CellOf(ys[i]) - 1 - first;
+  const int64_t span = static_cast<int64_t>(right) - left + 1;
+  const bool together = span <= 2 * static_cast<int64_t>(columns) &&
+                        OnPadded(*soft, left, first, last) && OnPadded(*soft, right, first, last);
+  if (together) {
+    RefreshOffsets(*soft);
+    column_.resize(static_cast<size_t>(span) * count);
+    ScoreColumns(PaddedOrigin(left, first), static_cast<size_t>(padded_rows_),
+                 static_cast<int>(span), soft->offsets.data(), soft->values.data(),
+                 soft->values.size(), soft->bias, count, column_.data());
+  }
+  for (int k = 0; k < columns; ++k) {
+    const int32_t cx0 = CellOf(xs[k]) - 1;
+    float* out = scores + static_cast<size_t>(k) * n;
+    const float* column = column_.data();
+    if (together) {
+      column += static_cast<size_t>(cx0 - left) * count;
+    } else {
+      if (!OnPadded(*soft, cx0, first, last)) {
+        for (int i = 0; i < n; ++i) out[i] = Score(*soft, cx0, CellOf(ys[i]) - 1);
+        continue;
+      }
+      RefreshOffsets(*soft);
+      column_.resize(static_cast<size_t>(count));
+      ScoreColumns(PaddedOrigin(cx0, first), 0, 1, soft->offsets.data(), soft->values.data(),
+                   soft->values.size(), soft->bias, count, column_.data());
+      column = column_.data();
+    }
+    for (int i = 0; i < n; ++i) out[i] = column[rows_[i]];
+  }
 }
 
 const SoftHogClassifier* SoftHogExtractor::Own(const HogClassifier* classifier) const {
@@ -291,7 +346,7 @@ bool SoftHogExtractor::EvaluateAt(const HogClassifier* classifier, int32_t x, in
                                   float threshold, HogCandidate* out) {
   const SoftHogClassifier* soft = Own(classifier);
   if (soft == nullptr) return false;
-  const float score = Score(*soft, x / cell_size_ - 1, y / cell_size_ - 1);
+  const float score = Score(*soft, CellOf(x) - 1, CellOf(y) - 1);
   if (out != nullptr) {
     out->x = (x / cell_size_) * cell_size_;
     out->y = (y / cell_size_) * cell_size_;

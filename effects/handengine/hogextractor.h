@@ -130,6 +130,10 @@ class HogExtractor {
   // for a foreign classifier).
   virtual void ScoreWindows(const HogClassifier* classifier, int32_t x, const int32_t* ys, int n,
                             float* scores);
+  // ScoreWindows for the columns xs[k], k < columns: scores[k * n + i] is
+  // the window at (xs[k], ys[i]).
+  virtual void ScoreWindowColumns(const HogClassifier* classifier, const int32_t* xs, int columns,
+                                  const int32_t* ys, int n, float* scores);
 };
 
 class SoftHogExtractor : public HogExtractor {
@@ -147,9 +151,12 @@ class SoftHogExtractor : public HogExtractor {
                           std::vector<float>* out) override;
   int32_t FeatureLength(int32_t w, int32_t h) const override;
 
-  // The windows of a column are scored together, four at a time.
+  // The windows of a column are scored together, four or eight at a time,
+  // and neighbouring columns side by side.
   void ScoreWindows(const HogClassifier* classifier, int32_t x, const int32_t* ys, int n,
                     float* scores) override;
+  void ScoreWindowColumns(const HogClassifier* classifier, const int32_t* xs, int columns,
+                          const int32_t* ys, int n, float* scores) override;
 
   int32_t map_rows() const { return H_; }
   int32_t map_cols() const { return W_; }
@@ -157,6 +164,8 @@ class SoftHogExtractor : public HogExtractor {
   const std::vector<float>& features() const { return features_; }
 
  private:
+  // A pixel position's cell (truncating, as the division does).
+  int32_t CellOf(int32_t v) const { return cell_size_ == 8 ? v / 8 : v / cell_size_; }
   float Score(const SoftHogClassifier& classifier, int32_t cx0, int32_t cy0) const;
   // Whether templates at cx0 and at cy0 .. cy0_last lie on the padded map
   // (and the sum may take it: see Score).
@@ -180,7 +189,9 @@ class SoftHogExtractor : public HogExtractor {
   std::vector<float> padded_;
   int32_t padded_rows_ = 0;
   int32_t padded_cols_ = 0;
-  std::vector<float> column_;  // scratch of ScoreWindows
+  // Scratch of ScoreWindowColumns: the scored cells, each window's cell row.
+  std::vector<float> column_;
+  std::vector<int32_t> rows_;
 };
 
 // Null without the soft switch; the multi-scale extractor with multi_scale.

@@ -242,7 +242,8 @@ float ListOrderScore(const SoftHogExtractor& e, const std::vector<float>& weight
 }
 
 // The vector rows of every tier give the portable rows' bits: maps of odd sizes and the
-// scores of windows on, across and off the map's edges, summed in list order.
+// scores of windows on, across and off the map's edges, a column or several columns at a
+// time, summed in list order.
 TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
   const int sizes[][2] = {{24, 24}, {31, 29}, {45, 37}, {57, 90}, {176, 128}};
   for (const auto& size : sizes) {
@@ -277,6 +278,31 @@ TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
             EXPECT_EQ(column[i], ListOrderScore(e, weights, 20, 28, x, ys[i])) << x << "," << ys[i];
           }
           scores[tier].insert(scores[tier].end(), column.begin(), column.end());
+        }
+      }
+      // Several columns at once, as the multi-scale scan asks: neighbouring and
+      // repeated cells (summed side by side), cells far apart (one by one),
+      // columns off the map; columns of 3, 7 and 13 windows.
+      const std::vector<int32_t> column_sets[] = {
+          {0, 8, 16, 24, 32, 40, 48, 56, 64},
+          {0, 5, 11, 16, 22, 28, 33, 39},
+          {-8, 0, 8, 16, 24},
+          {8, 96, 24, 160}};
+      const std::vector<int32_t> row_sets[] = {
+          {0, 8, 16}, {0, 5, 11, 16, 22, 28, 33, 39, 45}, {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96}};
+      for (const auto& xs : column_sets) {
+        for (const auto& ys : row_sets) {
+          const int n = static_cast<int>(ys.size());
+          std::vector<float> grid(xs.size() * ys.size());
+          e.ScoreWindowColumns(classifier.get(), xs.data(), static_cast<int>(xs.size()), ys.data(),
+                               n, grid.data());
+          for (size_t k = 0; k < xs.size(); ++k) {
+            for (int i = 0; i < n; ++i) {
+              EXPECT_EQ(grid[k * n + i], ListOrderScore(e, weights, 20, 28, xs[k], ys[i]))
+                  << xs[k] << "," << ys[i];
+            }
+          }
+          scores[tier].insert(scores[tier].end(), grid.begin(), grid.end());
         }
       }
       maps[tier] = e.features();

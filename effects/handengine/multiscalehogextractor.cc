@@ -1,6 +1,5 @@
 #include "effects/handengine/multiscalehogextractor.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
@@ -27,8 +26,8 @@ const MultiScaleHogClassifier* MultiScaleHogExtractor::Fitting(
 }
 
 MultiScaleHogExtractor::MultiScaleHogExtractor(
-    std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs, int32_t cell_size)
-    : subs_(std::move(subs)), cell_size_(cell_size > 0 ? cell_size : 1) {
+    std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs)
+    : subs_(std::move(subs)) {
   float s = 1.0f;
   for (int i = 0; i < kHogScaleCount; ++i) {
     scales_[i] = s;
@@ -130,39 +129,37 @@ void MultiScaleHogExtractor::Evaluate(const HogClassifier* classifier,
                                       std::vector<HogCandidate>* out, float threshold) {
   const MultiScaleHogClassifier* multi = Fitting(classifier);
   if (multi == nullptr || out == nullptr) return;
-  // One column of windows at a time, each scale's scores in one pass; the
-  // totals add the scales in order, as EvaluateAt does. At the smaller
-  // scales neighbouring columns often fall into one cell column: their
-  // scores are kept from the previous column.
+  // Each scale scores all windows in one call (its columns side by side);
+  // the totals add the scales in order, as EvaluateAt does, and the windows
+  // are listed column after column.
   std::vector<int32_t>& ys = scan_.ys;
   ys.clear();
   for (int32_t y = 0; y < H_ - multi->h; y += 8) ys.push_back(y);
+  std::vector<int32_t>& xs = scan_.xs;
+  xs.clear();
+  for (int32_t x = 0; x < W_ - multi->w; x += 8) xs.push_back(x);
   const int n = static_cast<int>(ys.size());
-  std::vector<float>& totals = scan_.totals;
-  totals.resize(ys.size());
+  const int columns = static_cast<int>(xs.size());
+  if (n == 0 || columns == 0) return;
+  auto& scaled_xs = scan_.scaled_xs;
   auto& scaled_ys = scan_.scaled_ys;
   auto& parts = scan_.parts;
-  std::array<int32_t, kHogScaleCount> scored_cell;
   for (int i = 0; i < kHogScaleCount; ++i) {
+    scaled_xs[i].resize(xs.size());
+    for (int c = 0; c < columns; ++c) scaled_xs[i][c] = AtScale(xs[c], scales_[i]);
     scaled_ys[i].resize(ys.size());
     for (int k = 0; k < n; ++k) scaled_ys[i][k] = AtScale(ys[k], scales_[i]);
-    parts[i].resize(ys.size());
-    scored_cell[i] = INT32_MIN;
+    parts[i].resize(xs.size() * ys.size());
+    subs_[i]->ScoreWindowColumns(multi->per_scale[i].get(), scaled_xs[i].data(), columns,
+                                 scaled_ys[i].data(), n, parts[i].data());
   }
-  for (int32_t x = 0; x < W_ - multi->w; x += 8) {
-    std::fill(totals.begin(), totals.end(), 0.0f);
-    for (int i = 0; i < kHogScaleCount; ++i) {
-      const int32_t sx = AtScale(x, scales_[i]);
-      if (sx / cell_size_ != scored_cell[i]) {
-        subs_[i]->ScoreWindows(multi->per_scale[i].get(), sx, scaled_ys[i].data(), n,
-                               parts[i].data());
-        scored_cell[i] = sx / cell_size_;
-      }
-      for (int k = 0; k < n; ++k) totals[k] += parts[i][k];
-    }
+  for (int c = 0; c < columns; ++c) {
     for (int k = 0; k < n; ++k) {
-      if (totals[k] > threshold) {
-        out->push_back({x, ys[k], multi->w, multi->h, totals[k], multi->mirrored});
+      const size_t at = static_cast<size_t>(c) * n + k;
+      float total = 0.0f;
+      for (int i = 0; i < kHogScaleCount; ++i) total += parts[i][at];
+      if (total > threshold) {
+        out->push_back({xs[c], ys[k], multi->w, multi->h, total, multi->mirrored});
       }
     }
   }
@@ -256,7 +253,7 @@ std::unique_ptr<HogExtractor> MakeMultiScaleHogExtractor(const HogExtractorParam
     sub = MakeHogExtractor(copy);
     if (sub == nullptr) return nullptr;
   }
-  return std::make_unique<MultiScaleHogExtractor>(std::move(subs), params.cell_size);
+  return std::make_unique<MultiScaleHogExtractor>(std::move(subs));
 }
 
 }  // namespace effects

@@ -29,10 +29,8 @@ class MultiScaleHogClassifier : public HogClassifier {
 
 class MultiScaleHogExtractor : public HogExtractor {
  public:
-  // Takes the four sub-extractors (none null) and their cell size: windows
-  // whose scaled x falls into the same cell column score alike.
-  explicit MultiScaleHogExtractor(std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs,
-                                  int32_t cell_size = 8);
+  // Takes the four sub-extractors (none null).
+  explicit MultiScaleHogExtractor(std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs);
 
   bool SetImage(const HogImage* image) override;
   std::unique_ptr<HogClassifier> AddClassifier(const std::vector<float>& weights, int32_t w,
@@ -68,15 +66,15 @@ class MultiScaleHogExtractor : public HogExtractor {
   const MultiScaleHogClassifier* Fitting(const HogClassifier* classifier) const;
 
   std::array<std::unique_ptr<HogExtractor>, kHogScaleCount> subs_;
-  int32_t cell_size_;
   int32_t W_ = 0;
   int32_t H_ = 0;
   std::array<float, kHogScaleCount> scales_;
   std::array<HogImage, kHogScaleCount> pyramid_;
   // Scratch of Evaluate, kept from call to call.
   struct Scan {
+    std::vector<int32_t> xs;
     std::vector<int32_t> ys;
-    std::vector<float> totals;
+    std::array<std::vector<int32_t>, kHogScaleCount> scaled_xs;
     std::array<std::vector<int32_t>, kHogScaleCount> scaled_ys;
     std::array<std::vector<float>, kHogScaleCount> parts;
   } scan_;
