@@ -26,12 +26,24 @@ HOG_AVX2_INLINE void TransposeHalves(__m256i& a, __m256i& b, __m256i& c, __m256i
   d = _mm256_castpd_si256(_mm256_unpackhi_pd(t1, t3));
 }
 
+// Stores eight lanes to be read one by one. The empty statement tells the
+// compiler the array may have changed, so the reads stay loads: otherwise it
+// moves each lane out of the register, which here costs more than a load.
+HOG_AVX2_INLINE void StoreForLoads(__m256i v, int32_t (&lanes)[8]) {
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+  asm("" : "+m"(lanes));
+}
+
 // A later byte only where strictly stronger.
 HOG_AVX2_INLINE void TakeStronger(__m256i pair, __m256i energy, __m256i& best_pair,
                                   __m256i& best_energy) {
-  const __m256i take = _mm256_cmpgt_epi32(energy, best_energy);
-  best_pair = _mm256_blendv_epi8(best_pair, pair, take);
-  best_energy = _mm256_blendv_epi8(best_energy, energy, take);
+  // Whole-lane masks: a lane blend (the byte blend's masks would be
+  // rebuilt byte by byte).
+  const __m256 take = _mm256_castsi256_ps(_mm256_cmpgt_epi32(energy, best_energy));
+  best_pair = _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(best_pair), _mm256_castsi256_ps(pair), take));
+  best_energy = _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(best_energy), _mm256_castsi256_ps(energy), take));
 }
 
 // Magnitude and folded orientation of the eight pixels at byte `at` of the
@@ -120,8 +132,8 @@ HOG_AVX2_INLINE void GradientBlock(const uint8_t* line, const uint8_t* before,
       _mm256_mul_ps(_mm256_add_ps(unit, _mm256_set1_ps(1.1f)), _mm256_set1_ps(11363.182f)));
   // Eight plain loads: the gather instruction is slower on processors
   // that split it into as many loads anyway.
-  alignas(32) uint32_t at_index[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(at_index), index);
+  alignas(32) int32_t at_index[8];
+  StoreForLoads(index, at_index);
   const __m256 t = _mm256_setr_ps(acos_table[at_index[0]], acos_table[at_index[1]],
                                   acos_table[at_index[2]], acos_table[at_index[3]],
                                   acos_table[at_index[4]], acos_table[at_index[5]],
