@@ -67,57 +67,96 @@ void ScoreColumn_AVX2(const float* origin, const size_t* offsets, const float* w
 
 namespace {
 
-// Four columns of up to `Lanes` windows side by side, each window's sum in
-// its own lane.
-template <typename Vec, int Lanes, Vec (*Set1)(float), Vec (*Load)(const float*),
-          Vec (*Add)(Vec, Vec), Vec (*Mul)(Vec, Vec), void (*Store)(float*, Vec)>
+// Vectors of four and eight lanes, and none.
+struct Lanes4 {
+  using V = __m128;
+  static constexpr int kLanes = 4;
+  static V Set1(float v) { return _mm_set1_ps(v); }
+  static V Load(const float* p) { return _mm_loadu_ps(p); }
+  static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static void Store(float* p, V v) { _mm_storeu_ps(p, v); }
+};
+struct Lanes8 {
+  using V = __m256;
+  static constexpr int kLanes = 8;
+  static V Set1(float v) { return _mm256_set1_ps(v); }
+  static V Load(const float* p) { return _mm256_loadu_ps(p); }
+  static V Add(V a, V b) { return _mm256_add_ps(a, b); }
+  static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
+};
+struct NoLanes {
+  struct V {};
+  static constexpr int kLanes = 0;
+  static V Set1(float) { return {}; }
+  static V Load(const float*) { return {}; }
+  static V Add(V, V) { return {}; }
+  static V Mul(V, V) { return {}; }
+  static void Store(float*, V) {}
+};
+
+// Four columns of up to First::kLanes + Second::kLanes windows side by
+// side, each window's sum in its own lane.
+template <typename First, typename Second>
 inline void FourColumns(const float* at, size_t stride, const size_t* offsets,
                         const float* weights, size_t n, float bias, int count, float* out) {
-  Vec sum0 = Set1(bias), sum1 = sum0, sum2 = sum0, sum3 = sum0;
+  constexpr int kLanes = First::kLanes + Second::kLanes;
+  typename First::V a0 = First::Set1(bias), a1 = a0, a2 = a0, a3 = a0;
+  typename Second::V b0 = Second::Set1(bias), b1 = b0, b2 = b0, b3 = b0;
   for (size_t j = 0; j < n; ++j) {
-    const Vec w = Set1(weights[j]);
-    const float* a = at + offsets[j];
-    sum0 = Add(sum0, Mul(Load(a), w));
-    sum1 = Add(sum1, Mul(Load(a + stride), w));
-    sum2 = Add(sum2, Mul(Load(a + 2 * stride), w));
-    sum3 = Add(sum3, Mul(Load(a + 3 * stride), w));
+    const typename First::V wa = First::Set1(weights[j]);
+    const typename Second::V wb = Second::Set1(weights[j]);
+    const float* p = at + offsets[j];
+    const float* q = p + First::kLanes;
+    a0 = First::Add(a0, First::Mul(First::Load(p), wa));
+    b0 = Second::Add(b0, Second::Mul(Second::Load(q), wb));
+    a1 = First::Add(a1, First::Mul(First::Load(p + stride), wa));
+    b1 = Second::Add(b1, Second::Mul(Second::Load(q + stride), wb));
+    a2 = First::Add(a2, First::Mul(First::Load(p + 2 * stride), wa));
+    b2 = Second::Add(b2, Second::Mul(Second::Load(q + 2 * stride), wb));
+    a3 = First::Add(a3, First::Mul(First::Load(p + 3 * stride), wa));
+    b3 = Second::Add(b3, Second::Mul(Second::Load(q + 3 * stride), wb));
   }
-  alignas(32) float lanes[4 * Lanes];
-  Store(lanes, sum0);
-  Store(lanes + Lanes, sum1);
-  Store(lanes + 2 * Lanes, sum2);
-  Store(lanes + 3 * Lanes, sum3);
+  float lanes[4][kLanes];
+  First::Store(lanes[0], a0);
+  Second::Store(lanes[0] + First::kLanes, b0);
+  First::Store(lanes[1], a1);
+  Second::Store(lanes[1] + First::kLanes, b1);
+  First::Store(lanes[2], a2);
+  Second::Store(lanes[2] + First::kLanes, b2);
+  First::Store(lanes[3], a3);
+  Second::Store(lanes[3] + First::kLanes, b3);
   for (int q = 0; q < 4; ++q) {
-    for (int c = 0; c < count; ++c) out[q * count + c] = lanes[q * Lanes + c];
+    for (int c = 0; c < count; ++c) out[q * count + c] = lanes[q][c];
   }
 }
 
-__m128 Set1x4(float v) { return _mm_set1_ps(v); }
-__m128 Load4(const float* p) { return _mm_loadu_ps(p); }
-__m128 Add4(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-__m128 Mul4(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-void Store4(float* p, __m128 v) { _mm_store_ps(p, v); }
-__m256 Set1x8(float v) { return _mm256_set1_ps(v); }
-__m256 Load8(const float* p) { return _mm256_loadu_ps(p); }
-__m256 Add8(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
-__m256 Mul8(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
-void Store8(float* p, __m256 v) { _mm256_store_ps(p, v); }
+template <typename First, typename Second>
+int ColumnsByFour(const float* origin, size_t stride, int columns, const size_t* offsets,
+                  const float* weights, size_t n, float bias, int count, float* out) {
+  int k = 0;
+  for (; k + 4 <= columns; k += 4) {
+    FourColumns<First, Second>(origin + k * stride, stride, offsets, weights, n, bias, count,
+                               out + k * count);
+  }
+  return k;
+}
 
 }  // namespace
 
 void ScoreColumns_AVX2(const float* origin, size_t stride, int columns, const size_t* offsets,
                        const float* weights, size_t n, float bias, int count, float* out) {
+  // The widths as ScoreColumn_AVX2 groups a column (reading no farther).
   int k = 0;
   if (count <= 4) {
-    for (; k + 4 <= columns; k += 4) {
-      FourColumns<__m128, 4, Set1x4, Load4, Add4, Mul4, Store4>(
-          origin + k * stride, stride, offsets, weights, n, bias, count, out + k * count);
-    }
+    k = ColumnsByFour<Lanes4, NoLanes>(origin, stride, columns, offsets, weights, n, bias, count, out);
   } else if (count <= 8) {
-    for (; k + 4 <= columns; k += 4) {
-      FourColumns<__m256, 8, Set1x8, Load8, Add8, Mul8, Store8>(
-          origin + k * stride, stride, offsets, weights, n, bias, count, out + k * count);
-    }
+    k = ColumnsByFour<Lanes8, NoLanes>(origin, stride, columns, offsets, weights, n, bias, count, out);
+  } else if (count <= 12) {
+    k = ColumnsByFour<Lanes8, Lanes4>(origin, stride, columns, offsets, weights, n, bias, count, out);
+  } else if (count <= 16) {
+    k = ColumnsByFour<Lanes8, Lanes8>(origin, stride, columns, offsets, weights, n, bias, count, out);
   }
   for (; k < columns; ++k) {
     ScoreColumn_AVX2(origin + k * stride, offsets, weights, n, bias, count, out + k * count);

@@ -23,7 +23,7 @@ void ScoreColumn_AVX2(const float* origin, const size_t* offsets, const float* w
                       size_t n, float bias, int count, float* out);
 
 // ScoreColumn for `columns` columns `stride` floats apart: out[k * count +
-// c] is window c of column k. Columns of up to eight windows are summed
+// c] is window c of column k. Columns of up to sixteen windows are summed
 // four at a time, so that each sum's additions wait on its own only; the
 // reach past each column's last window is the single column's. Needs AVX2.
 void ScoreColumns_AVX2(const float* origin, size_t stride, int columns, const size_t* offsets,

@@ -282,14 +282,18 @@ TEST(HandFeatureMap, VectorRowsMatchPortableAndListOrder) {
       }
       // Several columns at once, as the multi-scale scan asks: neighbouring and
       // repeated cells (summed side by side), cells far apart (one by one),
-      // columns off the map; columns of 3, 7 and 13 windows.
+      // columns off the map; columns of 3, 6, 11 and 13 cell rows (the
+      // vector rows group them by these counts).
       const std::vector<int32_t> column_sets[] = {
           {0, 8, 16, 24, 32, 40, 48, 56, 64},
           {0, 5, 11, 16, 22, 28, 33, 39},
           {-8, 0, 8, 16, 24},
           {8, 96, 24, 160}};
       const std::vector<int32_t> row_sets[] = {
-          {0, 8, 16}, {0, 5, 11, 16, 22, 28, 33, 39, 45}, {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96}};
+          {0, 8, 16},
+          {0, 5, 11, 16, 22, 28, 33, 39, 45},
+          {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80},
+          {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96}};
       for (const auto& xs : column_sets) {
         for (const auto& ys : row_sets) {
           const int n = static_cast<int>(ys.size());
