@@ -114,17 +114,21 @@ def sequence(members, active):
 
 
 inner = sequence([], 0)
-nested = sequence([inner, sequence([inner, inner], -1), inner], 5)
+nested = sequence([inner, sequence([inner, inner], -1), inner], 2)
 check(echo(nested) == nested, "nested cascades echo")
 text_form = text(nested)
 check(text_form.startswith("vlf_Sequence 1.00\narr = "), "cascade text header")
-check(text_form.rstrip().endswith("active size = 5"), "cascade text active size")
+check(text_form.rstrip().endswith("active size = 2"), "cascade text active size")
 
 refused = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(sequence([None], 1))) + sequence([None], 1))
 check(refused.returncode == 1 and b"member 0 is empty" in refused.stdout, "empty member refused")
 foreign = sequence([specs], 1)
 refused = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(foreign)) + foreign)
 check(refused.returncode == 1 and b"is not a vlf_Feature" in refused.stdout, "foreign member refused")
+above = sequence([inner, inner, inner], 5)
+refused = toolproc.run([TOOL, "echo"], input=struct.pack("<I", len(above)) + above)
+check(refused.returncode == 1 and b"active size 5 is above the member count 3" in refused.stdout,
+      "active size above the members refused")
 
 
 
