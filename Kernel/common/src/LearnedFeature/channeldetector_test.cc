@@ -1,6 +1,6 @@
-// The channel detector: stored forms (1.00 to 1.03, the text feature and
-// channel tables), channels and setters, and faces found end to end by a
-// detector made with the atom builders.
+// The channel detector: stored forms (1.00 to 1.03 in text and binary, the
+// text feature and channel tables), channels and setters, and faces found
+// end to end by a detector made with the atom builders.
 #include "Kernel/common/src/LearnedFeature/channeldetector.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +393,77 @@ TEST_F(ChannelDetectorTest, StoredForms) {
   vlf_ChannelDetector x;
   readFrom(x, formOf(lowest, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_EQ(0.2f, x.minDefaultScaleE);
+}
+
+// Each older version, text and binary, reads the members it carries and
+// leaves the others as they were: softening and the border-in-scale flag
+// from 1.01, roll refinement from 1.02, the section height from 1.03; the
+// centre deviation is halved below 1.02.
+TEST_F(ChannelDetectorTest, OlderVersionsKeepWhatTheyDoNotCarry) {
+  vlf_ChannelDetector d = spotDetector(true);
+  d.borderSofteningE = 0.75f, d.useBorderInEffMaxScaleE = true, d.sectionHeightE = 40, d.rollRefinementE = false;
+  d.defaultClippedStagesE = 3;
+  vlf_AngleMap map;
+  map.srcArrE.pushBack(30), map.dstArrE.pushBack(45);
+  d.panMapE.assign(map);
+  auto binaryForm = [&](int32 versionA) {
+    esm_OutMemStream out(esm_IO_BINARY);
+    d.classId().write(out);
+    out.write(versionA);
+    d.patchSizeE.write(out);
+    out.write(1.0f), out.write(4.0f), out.write(int32(1));
+    out.write(0.0f), out.write(1.05f), out.write(int32(2)), out.write(int32(2));
+    if (versionA >= 101) out.write(0.75f), out.write(true);
+    if (versionA >= 103) out.write(int32(40));
+    out.write(0.3f), out.write(20.0f), out.write(0.1f), out.write(0.2f);
+    if (versionA >= 102) out.write(false);
+    d.refGraphE.write(out);
+    out.write(int32(1)), out.write(int32(2));
+    d.featureListE.write(out);
+    d.channelInstructionsE.write(out);
+    out.write(int32(3));
+    d.panMapE.write(out);
+    d.tiltMapE.write(out);
+    return fa_test::bytesOf(out);
+  };
+  auto textForm = [&](int32 versionA) {
+    std::string t = formOf(d);
+    t.replace(t.find("1.03"), 4, versionA == 101 ? "1.01" : "1.02");
+    auto drop = [&t](const std::string& lineA) {
+      const size_t at = t.find("\n" + lineA);
+      ASSERT_NE(std::string::npos, at) << lineA;
+      t.erase(at + 1, lineA.size() + 1);
+    };
+    drop("section height =         40");
+    if (versionA < 102) drop("roll refinement =        false");
+    return t;
+  };
+  struct Case {
+    int32 version;
+    esm_IOType type;
+  };
+  const Case cases[] = {{101, esm_IO_ASCII}, {100, esm_IO_BINARY}, {101, esm_IO_BINARY}, {102, esm_IO_BINARY},
+                        {103, esm_IO_BINARY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << (c.type == esm_IO_ASCII ? " text" : " binary"));
+    vlf_ChannelDetector x;
+    x.borderSofteningE = 0.25f, x.useBorderInEffMaxScaleE = false, x.sectionHeightE = 7, x.rollRefinementE = true;
+    readFrom(x, c.type == esm_IO_ASCII ? textForm(c.version) : binaryForm(c.version), c.type);
+    EXPECT_EQ(c.version >= 101 ? 0.75f : 0.25f, x.borderSofteningE);
+    EXPECT_EQ(c.version >= 101, x.useBorderInEffMaxScaleE);
+    EXPECT_EQ(c.version >= 103 ? 40 : 7, x.sectionHeightE);
+    EXPECT_EQ(c.version < 102, x.rollRefinementE);
+    EXPECT_EQ(c.version >= 102 ? 0.2f : 0.1f, x.outlierCenterDevE);
+    // What follows the version-dependent members lands in its place.
+    EXPECT_EQ(0.3f, x.overlapThrE);
+    EXPECT_EQ(2, x.refId2E);
+    EXPECT_EQ(3, x.defaultClippedStagesE);
+    EXPECT_EQ(1, x.featureListE.size());
+    EXPECT_FALSE(x.panMapE.isNull());
+    if (c.version == 103) {
+      EXPECT_EQ(formOf(d, c.type), formOf(x, c.type));
+    }
+  }
 }
 
 }  // namespace
