@@ -6,7 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -182,6 +186,106 @@ TEST_F(AdvancedDetector, SectionTablesEqualFullTables) {
   banded.sectionHeightE = 16;  // below the rows of one grid row (18)
   EXPECT_EQ(vlf_test::errorOf([&] { banded.process(image, b); }),
             vlf_test::err("blf_ChannelDetector_updateIntImageSection:\nsectionHeightE (16) too low"));
+}
+
+// What windows read of the integral tables, watched from inside the scan:
+// at the first window of every sweep along a row, the table rows under the
+// window (every column) are compared with full tables built here from the
+// work image the window lies in.
+struct TableWatch {
+  std::vector<uint8> image;
+  int32 width = 0, height = 0;
+  std::vector<uint32> sum, sqr;
+  int32 lastX = -1, lastY = -1;
+  std::vector<std::set<int32>> rows;  // window rows checked, per work image
+  std::vector<int32> heights;         // the work image heights, in order
+  int64 mismatches = 0;
+
+  void see(const vlf_Patch& pA) {
+    if (pA.yE == lastY && pA.xE > lastX) {
+      lastX = pA.xE;
+      return;
+    }
+    lastX = pA.xE, lastY = pA.yE;
+    const int32 w = pA.imgWidthE, h = pA.imgHeightE;
+    const size_t pitch = static_cast<size_t>(w) + 1;
+    const uint8* base = pA.pixelPtrE - (static_cast<ptrdiff_t>(pA.yE) * w + pA.xE);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // Each scale's work image has a size of its own here (a repeated size
+    // would show as mismatches, never hide them).
+    if (w != width || h != height) {
+      width = w, height = h;
+      image.assign(base, base + n);
+      sum.assign(pitch * (static_cast<size_t>(h) + 1), 0);
+      sqr = sum;
+      for (size_t r = 1; r <= static_cast<size_t>(h); ++r) {
+        uint32 rowSum = 0, rowSqr = 0;
+        for (size_t c = 1; c < pitch; ++c) {
+          const uint32 p = image[(r - 1) * static_cast<size_t>(w) + c - 1];
+          rowSum += p, rowSqr += p * p;
+          sum[r * pitch + c] = sum[(r - 1) * pitch + c] + rowSum;
+          sqr[r * pitch + c] = sqr[(r - 1) * pitch + c] + rowSqr;
+        }
+      }
+      rows.emplace_back();
+      heights.push_back(h);
+    }
+    rows.back().insert(pA.yE);
+    if (pA.intWidthE != w + 1) ++mismatches;
+    for (size_t r = 0; r <= static_cast<size_t>(pA.heightE); ++r) {
+      const size_t full = (static_cast<size_t>(pA.yE) + r) * pitch;
+      for (size_t c = 0; c < pitch; ++c) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(r * pitch + c) - pA.xE;
+        mismatches += static_cast<uint32>(pA.sumPtrE[at]) != sum[full + c];
+        mismatches += static_cast<uint32>(pA.sqrSumPtrE[at]) != sqr[full + c];
+      }
+    }
+  }
+};
+
+// Every grid row of every scale (a doubled level first, then halvings),
+// with and without the pre pass: the band of rows that the detector keeps
+// holds what the full tables hold, from the tightest band (one grid row's
+// rows) up, and the whole tables do too.
+TEST_F(AdvancedDetector, SectionTablesEqualFullTablesOnEveryGridRow) {
+  eim_ByteImage image(61, 47);
+  std::mt19937 random(4104);
+  for (int32 i = 0; i < image.width() * image.height(); ++i) image.data[i] = static_cast<uint8>(random());
+  const int32 ph = 16, step = 2, half = 1;
+  for (bool pre : {false, true}) {
+    for (int32 section : {0, 2 * half + ph, 27}) {
+      SCOPED_TRACE(testing::Message() << (pre ? "pre pass" : "main only") << ", section " << section);
+      auto watch = std::make_shared<TableWatch>();
+      auto probe = [&watch](uint32 stageA) {
+        StagedProbe p(16, 1, [watch, stageA](const vlf_Patch& pA) {
+          watch->see(pA);
+          return vlf_test::Answer{stageA, 0.0f};
+        });
+        p.specsE.rollDevE = 15, p.specsE.transDevE = 1;  // step 2
+        return p;
+      };
+      vlf_AdvancedDetector d = spotFinder(false);
+      d.mainChannelsE.featureListE.free();
+      d.mainChannelsE.featureListE.pushBack(probe(0));
+      if (pre) d.preChannelsE.featureListE.pushBack(probe(1));
+      d.minRollE = d.maxRollE = 0;
+      d.rollRefinementE = false;
+      d.minDistE = 6, d.maxDistE = 32;  // scale 0.75 (doubled) up to the frame
+      d.scaleStepE = 1.15f;
+      d.sectionHeightE = section;
+      vde_DetInfoArr info;
+      ASSERT_EQ(d.process(image, info), 1);
+      EXPECT_EQ(watch->mismatches, 0);
+      // Scales 0.75 * 1.15^k below 47 / 17: ten work images, each seen on
+      // every grid row.
+      ASSERT_EQ(watch->rows.size(), 10u);
+      for (size_t k = 0; k < watch->rows.size(); ++k) {
+        for (int32 y = half; y <= watch->heights[k] - ph - half; y += step) {
+          EXPECT_EQ(watch->rows[k].count(y), 1u) << "work image " << k << " row " << y;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
