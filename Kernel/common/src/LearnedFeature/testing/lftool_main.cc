@@ -25,6 +25,17 @@
 //                      border (sums masked as the advanced detector's, or
 //                      kept whole as the channel detector's); writes int32
 //                      level, width, height, the work pixels
+//   anglemap           stdin: maps back to back, each a uint32 length + a
+//                      stored vlf_AngleMap (either form), int32 count and
+//                      count float angles; writes the mapped angles
+//   faces              stdin: problems back to back, each int32 pw, ph,
+//                      float overlap thr, int32 min hits, float outlier
+//                      roll, log scale and centre devs, int32 corner x, y,
+//                      int32 n, then n candidates (float x, y, scale, tilt,
+//                      pan, roll, activity, int32 channel, hits); writes per
+//                      problem int32 cluster count, the n-entry index array,
+//                      the cluster sizes, int32 face count and the faces the
+//                      detectors report (as the candidates)
 // An error answers "error <message>" and status 1.
 #include <cstdio>
 #include <cstring>
@@ -37,11 +48,14 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/src/LearnedFeature/compactquaddata.h"
 #include "Kernel/common/src/LearnedFeature/compactrectdata.h"
 #include "Kernel/common/src/LearnedFeature/compactwavedata.h"
+#include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
@@ -75,14 +89,24 @@ int tables(int32 wA, int32 hA, int32 strideA, const std::string& inA) {
   return 0;
 }
 
-int echo(const std::string& inA, esm_IOType typeA) {
+// The object stored at atA in inA after its uint32 length (either form);
+// atA moves past it.
+ebs_ObjectPtr storedObject(const std::string& inA, size_t& atA) {
   uint32 length = 0;
-  if (inA.size() < 4) throw ert_Error("short input");
-  std::memcpy(&length, inA.data(), 4);
-  if (length > inA.size() - 4) throw ert_Error("short object");
-  esm_InMemStream in(inA.data() + 4, length, esm_IO_DETECT);
+  if (inA.size() < atA || inA.size() - atA < 4) throw ert_Error("short input");
+  std::memcpy(&length, inA.data() + atA, 4);
+  atA += 4;
+  if (length > inA.size() - atA) throw ert_Error("short object");
+  esm_InMemStream in(inA.data() + atA, length, esm_IO_DETECT);
   ebs_ObjectPtr object;
   ebs_readObject(in, object);
+  atA += length;
+  return object;
+}
+
+int echo(const std::string& inA, esm_IOType typeA) {
+  size_t at = 0;
+  const ebs_ObjectPtr object = storedObject(inA, at);
   esm_OutMemStream out(typeA);
   object->write(out);
   put(out.data(), static_cast<size_t>(out.size()));
@@ -152,7 +176,7 @@ int evaluate(const std::string& inA) {
 // Reads little-endian values from the front of a block; short input raises.
 class Reader {
  public:
-  explicit Reader(const std::string& inA) : in_(inA) {}
+  explicit Reader(const std::string& inA, size_t atA = 0) : in_(inA), at_(atA) {}
   template <class Type>
   Type next() {
     Type v;
@@ -166,6 +190,8 @@ class Reader {
     for (int32 i = 0; i < countA; ++i) arr.pushBack(next<float>());
     return arr;
   }
+  bool done() const { return at_ >= in_.size(); }
+  size_t at() const { return at_; }
 
  private:
   const std::string& in_;
@@ -268,6 +294,72 @@ int work(char** argv, const std::string& inA) {
   return 0;
 }
 
+int angleMaps(const std::string& inA) {
+  size_t at = 0;
+  while (at < inA.size()) {
+    const ebs_ObjectPtr object = storedObject(inA, at);
+    const vlf_AngleMap* map = dynamic_cast<const vlf_AngleMap*>(object.get());
+    if (map == nullptr) throw ert_Error("not an angle map");
+    Reader in(inA, at);
+    const int32 count = in.next<int32>();
+    for (int32 k = 0; k < count; ++k) {
+      const float mapped = map->map(in.next<float>());
+      put(&mapped, 4);
+    }
+    at = in.at();
+  }
+  return 0;
+}
+
+void putDetection(const vde_DetInfo& dA) {
+  const float f[7] = {dA.uls.x, dA.uls.y, dA.uls.z, dA.tilt, dA.pan, dA.roll, dA.act};
+  const int32 i[2] = {dA.gdx, dA.hit};
+  put(f, sizeof f);
+  put(i, sizeof i);
+}
+
+void faces(Reader& in) {
+  vlf_internal::MergeSettings merge;
+  merge.patchWidth = in.next<int32>();
+  merge.patchHeight = in.next<int32>();
+  const float overlapThr = in.next<float>();
+  const int32 minHits = in.next<int32>();
+  merge.outlierRollDev = in.next<float>();
+  merge.outlierLogScaleDev = in.next<float>();
+  merge.outlierCenterDev = in.next<float>();
+  merge.sig = "faces";
+  ets_Int2DVec corner;
+  corner.x = in.next<int32>();
+  corner.y = in.next<int32>();
+  const int32 n = in.next<int32>();
+  if (n < 0 || n > 100000) throw ert_Error("bad candidate count");
+  vde_DetInfoArr candidates;
+  for (int32 k = 0; k < n; ++k) {
+    float f[7];
+    for (float& v : f) v = in.next<float>();
+    const int32 gdx = in.next<int32>();
+    const int32 hit = in.next<int32>();
+    candidates.pushBack(vde_DetInfo(ets_Float3DVec(f[0], f[1], f[2]), f[6], f[3], f[4], f[5], gdx, hit));
+  }
+  ebs_IntArr index, count;
+  const int32 clusters = candidates.clusterOverlaps(merge.patchWidth, merge.patchHeight, index, count, overlapThr);
+  put(&clusters, 4);
+  for (int32 k = 0; k < index.size(); ++k) put(&index[k], 4);
+  for (int32 c = 0; c < clusters; ++c) put(&count[c], 4);
+  vde_DetInfoArr found;
+  vlf_internal::reportFaces(candidates, overlapThr, minHits, merge, corner, nullptr, ebs_ObjectRef(),
+                            ebs_ObjectRef(), found);
+  const int32 size = found.size();
+  put(&size, 4);
+  for (int32 k = 0; k < size; ++k) putDetection(found[k]);
+}
+
+int faces(const std::string& inA) {
+  Reader in(inA);
+  while (!in.done()) faces(in);
+  return 0;
+}
+
 int run(int argc, char** argv) {
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   try {
@@ -278,6 +370,8 @@ int run(int argc, char** argv) {
     if (command == "evaluate") return evaluate(input);
     if (command == "build" && argc == 3) return build(argv[2], input);
     if (command == "work" && (argc == 8 || argc == 9)) return work(argv, input);
+    if (command == "anglemap") return angleMaps(input);
+    if (command == "faces") return faces(input);
     printf("error unknown command");
     return 1;
   } catch (const ert_Error& errorA) {
