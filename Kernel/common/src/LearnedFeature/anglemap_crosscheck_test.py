@@ -12,24 +12,10 @@ import sys
 import numpy as np
 
 import toolproc
+from lf_stored import check, finish, float_arr, tag
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(38104)
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL", what)
-
-
-def tag(class_id):
-    return struct.pack("<BBI", 0, 0, class_id)
-
-
-def float_arr(values):
-    return tag(0x07) + struct.pack("<i%df" % len(values), len(values), *values)
 
 
 def binary_map(src, dst):
@@ -112,7 +98,4 @@ for got in results[len(maps):]:
     for (a, b), g in zip(worked, got):
         check(abs(float(g) - b) <= 4 * abs(np.spacing(np.float32(b))) + 1e-5, "worked map(%g) = %r, expected %g" % (a, g, b))
 
-if failures:
-    print("%d failures" % len(failures))
-    sys.exit(1)
-print("ok")
+finish()

@@ -62,6 +62,32 @@ vlf_ChannelDetector spotDetector(bool prescanA) {
   return d;
 }
 
+// dA's binary form as version versionA stores it, built item by item with
+// the stored types: the members an older version lacks left out, the
+// clipped stages after the two lists.
+std::string binaryForm(const vlf_ChannelDetector& dA, int32 versionA) {
+  esm_OutMemStream out(esm_IO_BINARY);
+  dA.classId().write(out);
+  out.write(versionA);
+  dA.patchSizeE.write(out);
+  out.write(float(dA.minDefaultScaleE)), out.write(float(dA.maxDefaultScaleE)), out.write(int32(dA.defaultHitLimitE));
+  out.write(float(dA.minVarianceE)), out.write(float(dA.scaleStepE));
+  out.write(int32(dA.borderWidthE)), out.write(int32(dA.borderHeightE));
+  if (versionA >= 101) out.write(float(dA.borderSofteningE)), out.write(bool(dA.useBorderInEffMaxScaleE));
+  if (versionA >= 103) out.write(int32(dA.sectionHeightE));
+  out.write(float(dA.overlapThrE)), out.write(float(dA.outlierRollDevE));
+  out.write(float(dA.outlierLogScaleDevE)), out.write(float(dA.outlierCenterDevE));
+  if (versionA >= 102) out.write(bool(dA.rollRefinementE));
+  dA.refGraphE.write(out);
+  out.write(int32(dA.refId1E)), out.write(int32(dA.refId2E));
+  dA.featureListE.write(out);
+  dA.channelInstructionsE.write(out);
+  out.write(int32(dA.defaultClippedStagesE));
+  dA.panMapE.write(out);
+  dA.tiltMapE.write(out);
+  return fa_test::bytesOf(out);
+}
+
 TEST_F(ChannelDetectorTest, FindsRenderedFaces) {
   const eim_ByteImage image = vlf_test::squares(200, 150, {{40, 40, 1.0f}, {130, 60, 2.0f}, {70, 110, 1.5f}});
   for (bool prescan : {false, true}) {
@@ -292,22 +318,7 @@ TEST_F(ChannelDetectorTest, StoredForms) {
   map.srcArrE.pushBack(30), map.dstArrE.pushBack(45);
   d.panMapE.assign(map);
   // Binary: the clipped stages after the lists.
-  esm_OutMemStream expected(esm_IO_BINARY);
-  d.classId().write(expected);
-  expected.write(int32(103));
-  d.patchSizeE.write(expected);
-  expected.write(1.0f), expected.write(4.0f), expected.write(int32(1));
-  expected.write(0.0f), expected.write(1.05f), expected.write(int32(2)), expected.write(int32(2));
-  expected.write(0.5f), expected.write(false), expected.write(int32(40));
-  expected.write(0.3f), expected.write(20.0f), expected.write(0.1f), expected.write(0.2f), expected.write(false);
-  d.refGraphE.write(expected);
-  expected.write(int32(1)), expected.write(int32(2));
-  d.featureListE.write(expected);
-  d.channelInstructionsE.write(expected);
-  expected.write(int32(3));
-  d.panMapE.write(expected);
-  d.tiltMapE.write(expected);
-  EXPECT_EQ(fa_test::bytesOf(expected), formOf(d, esm_IO_BINARY));
+  EXPECT_EQ(binaryForm(d, 103), formOf(d, esm_IO_BINARY));
 
   const std::string text = formOf(d);
   size_t at = 0;
@@ -406,26 +417,6 @@ TEST_F(ChannelDetectorTest, OlderVersionsKeepWhatTheyDoNotCarry) {
   vlf_AngleMap map;
   map.srcArrE.pushBack(30), map.dstArrE.pushBack(45);
   d.panMapE.assign(map);
-  auto binaryForm = [&](int32 versionA) {
-    esm_OutMemStream out(esm_IO_BINARY);
-    d.classId().write(out);
-    out.write(versionA);
-    d.patchSizeE.write(out);
-    out.write(1.0f), out.write(4.0f), out.write(int32(1));
-    out.write(0.0f), out.write(1.05f), out.write(int32(2)), out.write(int32(2));
-    if (versionA >= 101) out.write(0.75f), out.write(true);
-    if (versionA >= 103) out.write(int32(40));
-    out.write(0.3f), out.write(20.0f), out.write(0.1f), out.write(0.2f);
-    if (versionA >= 102) out.write(false);
-    d.refGraphE.write(out);
-    out.write(int32(1)), out.write(int32(2));
-    d.featureListE.write(out);
-    d.channelInstructionsE.write(out);
-    out.write(int32(3));
-    d.panMapE.write(out);
-    d.tiltMapE.write(out);
-    return fa_test::bytesOf(out);
-  };
   auto textForm = [&](int32 versionA) {
     std::string t = formOf(d);
     t.replace(t.find("1.03"), 4, versionA == 101 ? "1.01" : "1.02");
@@ -448,7 +439,7 @@ TEST_F(ChannelDetectorTest, OlderVersionsKeepWhatTheyDoNotCarry) {
     SCOPED_TRACE(testing::Message() << c.version << (c.type == esm_IO_ASCII ? " text" : " binary"));
     vlf_ChannelDetector x;
     x.borderSofteningE = 0.25f, x.useBorderInEffMaxScaleE = false, x.sectionHeightE = 7, x.rollRefinementE = true;
-    readFrom(x, c.type == esm_IO_ASCII ? textForm(c.version) : binaryForm(c.version), c.type);
+    readFrom(x, c.type == esm_IO_ASCII ? textForm(c.version) : binaryForm(d, c.version), c.type);
     EXPECT_EQ(c.version >= 101 ? 0.75f : 0.25f, x.borderSofteningE);
     EXPECT_EQ(c.version >= 101, x.useBorderInEffMaxScaleE);
     EXPECT_EQ(c.version >= 103 ? 40 : 7, x.sectionHeightE);

@@ -17,10 +17,10 @@ import sys
 import numpy as np
 
 import toolproc
+from lf_stored import failures, finish, float_arr, short_arr, tag
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(37102)
-failures = []
 F = np.float32
 INT32_MIN = -(2 ** 31)
 TWO_M16 = F(2.0 ** -16)
@@ -30,18 +30,6 @@ def fail(what):
     failures.append(what)
     if len(failures) <= 12:
         print("FAIL", what)
-
-
-def tag(class_id):
-    return struct.pack("<BBI", 0, 0, class_id)
-
-
-def short_arr(values):
-    return tag(0x0D) + struct.pack("<i%dh" % len(values), len(values), *values)
-
-
-def float_arr(values):
-    return tag(0x07) + struct.pack("<i%df" % len(values), len(values), *values)
 
 
 SPECS = tag(0x42500C) + struct.pack("<i8f", 100, 0, 0, 0, 90, 30, 10, 0.5, 1.2)
@@ -399,7 +387,4 @@ for trial in range(10):
 
     check_windows("wave %d" % trial, feature, W, H, F(0.5), start, imgs, wave_model)
 
-if failures:
-    print("%d failures" % len(failures))
-    sys.exit(1)
-print("ok")
+finish()

@@ -11,16 +11,10 @@ import sys
 import numpy as np
 
 import toolproc
+from lf_stored import check, finish
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(4101)
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL", what)
 
 
 def tool_work(img, scale, bw, bh, sigma, masked=True):
@@ -132,7 +126,4 @@ for masked in (True, False):
         check(got_level == want_level, name + " level %d vs %d" % (got_level, want_level))
         check(got.shape == want.shape and np.array_equal(got, want), name + " pixels")
 
-if failures:
-    print("%d failures" % len(failures))
-    sys.exit(1)
-print("ok")
+finish()

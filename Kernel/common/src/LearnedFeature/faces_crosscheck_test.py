@@ -21,19 +21,12 @@ import sys
 import numpy as np
 
 import toolproc
+from lf_stored import check, finish
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(38102)
-failures = []
 F = np.float32
 LOWEST = F(-3.4028235e38)
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL", what)
-
 
 class Cand:
     def __init__(self, x, y, s, tilt, pan, roll, act, gdx, hit):
@@ -248,7 +241,4 @@ check(len(faces["vote tie"]) == 1 and faces["vote tie"][0]["gdx"] == 1, "tied vo
 check(len(faces["tanh(1)"]) == 1 and faces["tanh(1)"][0]["act"] == float(F(0.7615942)) and
       faces["tanh(1)"][0]["x"] == 15.0, "raw activity 20000 gives 0.7615942, moved by the corner")
 
-if failures:
-    print("%d failures" % len(failures))
-    sys.exit(1)
-print("ok")
+finish()

@@ -18,16 +18,10 @@ import sys
 import numpy as np
 
 import toolproc
+from lf_stored import check, finish, float_arr, int_arr, ref, short_arr, tag
 
 TOOL = sys.argv[1]
 rng = np.random.default_rng(37111)
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL", what)
 
 
 def call(args, data):
@@ -71,10 +65,6 @@ for h, w in shapes:
         check_tables(pixels, w + 3, "strided %dx%d" % (w, h))
 for h, w in [(200, 200), (300, 250)]:
     check_tables(np.full((h, w), 255, dtype=np.uint8), w, "flat 255 %dx%d" % (w, h))
-
-
-def tag(class_id):
-    return struct.pack("<BBI", 0, 0, class_id)
 
 
 def echo(obj):
@@ -136,24 +126,8 @@ check(refused.returncode == 1 and b"active size 5 is above the member count 3" i
 # its topology, node names and one layer (topology fit, reference distance,
 # a feature set of cascades of a rectangle, a quad and a wave feature with
 # inline records and specifications). Read, then written back byte for byte.
-def ref(obj):
-    return tag(0x17) + (struct.pack("<B", 1) + obj if obj is not None else struct.pack("<B", 0))
-
-
-def int_arr(values):
-    return tag(0x0A) + struct.pack("<i%di" % len(values), len(values), *values)
-
-
 def float_vec(values):
     return tag(0x1014) + struct.pack("<i%df" % len(values), len(values), *values)
-
-
-def short_arr(values):
-    return tag(0x0D) + struct.pack("<i%dh" % len(values), len(values), *values)
-
-
-def float_arr(values):
-    return tag(0x07) + struct.pack("<i%df" % len(values), len(values), *values)
 
 
 def feature_specs(pan):
@@ -249,7 +223,4 @@ check("\nuse border in eff max scale = true\n" in finder_text, "finder text flag
 again = call(["text"], struct.pack("<I", len(finder_text)) + finder_text.encode()).decode()
 check(again == finder_text, "finder through its text form")
 
-if failures:
-    print("%d failures" % len(failures))
-    sys.exit(1)
-print("ok")
+finish()
