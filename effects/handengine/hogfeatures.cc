@@ -409,7 +409,13 @@ bool SizeMap(int cols, int rows, int cell_size, int orientation_bins, int dims[3
 void FusedMap(const uint8_t* pixels, int cols, int rows, float* features) {
   std::vector<float> histogram;
   FusedHistogram(pixels, cols, rows, &histogram);
-  NormalizeFused(histogram, cols / kFusedCell, rows / kFusedCell, features);
+  const int nx = cols / kFusedCell, ny = rows / kFusedCell;
+  if (yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0) {
+    std::vector<float> scratch(static_cast<size_t>(nx) * ny * (kFusedBins + 1));
+    NormalizeFused_AVX2(histogram.data(), nx, ny, scratch.data(), features);
+    return;
+  }
+  NormalizeFused(histogram, nx, ny, features);
 }
 
 bool Fused(int channels, int cell_size, int orientation_bins) {

@@ -269,6 +269,31 @@ void LineHistogram(const uint8_t* line, const uint8_t* before, const uint8_t* af
   AddCell(next, row_below, row_above, below_row + offset + 8, above_row + offset + 8);
 }
 
+// Transposes eight rows of eight floats, bit for bit.
+HOG_AVX2_INLINE void Transpose8(__m256 r[8]) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// Lanes 0 .. rows - 1 of eight.
+HOG_AVX2_INLINE __m256i FirstLanes(int rows) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(rows), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 }  // namespace
 
 void LineHistogram_AVX2(const uint8_t* line, const uint8_t* before, const uint8_t* after,
@@ -281,6 +306,68 @@ void LineHistogram_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
   } else {
     LineHistogram<false>(line, before, after, blocks, length, across_factor, acos_table, below,
                          above, magnitude, orientation, below_row, above_row);
+  }
+}
+
+void NormalizeFused_AVX2(const float* histogram, int nx, int ny, float* scratch,
+                         float* features) {
+  const size_t row_floats = static_cast<size_t>(nx + 2) * 8;
+  const size_t plane = static_cast<size_t>(nx) * ny;
+  float* energy = scratch;
+  float* bins = scratch + plane;
+  // Each cell's energy and bins, eight cells down a cell column at a time
+  // (the bins turned into one plane a bin, laid out as the energies).
+  for (int cx = 0; cx < nx; ++cx) {
+    for (int cy0 = 0; cy0 < ny; cy0 += 8) {
+      const int rows = ny - cy0 < 8 ? ny - cy0 : 8;
+      __m256 r[8];
+      for (int i = 0; i < 8; ++i) {
+        r[i] = i < rows ? _mm256_loadu_ps(histogram + static_cast<size_t>(cy0 + i + 1) * row_floats +
+                                          static_cast<size_t>(cx + 1) * 8)
+                        : _mm256_setzero_ps();
+      }
+      Transpose8(r);
+      __m256 sum = _mm256_setzero_ps();
+      for (int o = 0; o < 8; ++o) sum = _mm256_add_ps(sum, _mm256_mul_ps(r[o], r[o]));
+      const __m256i mask = FirstLanes(rows);
+      const size_t at = static_cast<size_t>(cx) * ny + cy0;
+      _mm256_maskstore_ps(energy + at, mask, sum);
+      for (int o = 0; o < 8; ++o) _mm256_maskstore_ps(bins + o * plane + at, mask, r[o]);
+    }
+  }
+  const int w = nx - 2, h = ny - 2;
+  const size_t fplane = static_cast<size_t>(w) * h;
+  const __m256 eps = _mm256_set1_ps(0.000025f / (8.0f * 8.0f * 8.0f * 8.0f));
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 clip = _mm256_set1_ps(0.2f);
+  for (int cx = 1; cx <= nx - 2; ++cx) {
+    for (int cy0 = 1; cy0 <= ny - 2; cy0 += 8) {
+      const int rows = ny - 1 - cy0 < 8 ? ny - 1 - cy0 : 8;
+      const __m256i mask = FirstLanes(rows);
+      auto e = [&](int x, int dy) {
+        return _mm256_maskload_ps(energy + static_cast<ptrdiff_t>(x) * ny + cy0 + dy, mask);
+      };
+      auto norm = [&](__m256 a, __m256 b, __m256 c, __m256 d) {
+        return _mm256_div_ps(
+            one, _mm256_sqrt_ps(_mm256_add_ps(
+                     _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(a, b), c), d), eps)));
+      };
+      // The four blocks holding the cell, in the portable row's order.
+      const __m256 n[4] = {norm(e(cx, 0), e(cx + 1, 0), e(cx, 1), e(cx + 1, 1)),
+                           norm(e(cx, -1), e(cx + 1, -1), e(cx, 0), e(cx + 1, 0)),
+                           norm(e(cx - 1, 0), e(cx, 0), e(cx - 1, 1), e(cx, 1)),
+                           norm(e(cx - 1, -1), e(cx, -1), e(cx - 1, 0), e(cx, 0))};
+      const size_t at = static_cast<size_t>(cx) * ny + cy0;
+      float* out = features + static_cast<size_t>(cx - 1) * h + (cy0 - 1);
+      for (int o = 0; o < 8; ++o) {
+        const __m256 v = _mm256_maskload_ps(bins + o * plane + at, mask);
+        for (int g = 0; g < 4; ++g) {
+          // min(0.2, x) answers x unless 0.2 < x, as std::min(x, 0.2f).
+          _mm256_maskstore_ps(out + (g * 8 + o) * fplane, mask,
+                              _mm256_min_ps(clip, _mm256_mul_ps(v, n[g])));
+        }
+      }
+    }
   }
 }
 

@@ -35,6 +35,13 @@ void LineHistogram_AVX2(const uint8_t* line, const uint8_t* before, const uint8_
                         float below, float above, float* magnitude, float* orientation,
                         float* below_row, float* above_row);
 
+// The block normalisation of the fused histogram ((ny + 2) rows of (nx +
+// 2) cells of 8 bins, ring included) into the map, as the portable row:
+// each cell's energy summed bin after bin, each norm's four energies in the
+// same order. scratch holds 9 * nx * ny floats. Needs AVX2.
+void NormalizeFused_AVX2(const float* histogram, int nx, int ny, float* scratch,
+                         float* features);
+
 }  // namespace effects
 
 #endif  // EFFECTS_HANDENGINE_HOGFEATURES_INTERNAL_H_
