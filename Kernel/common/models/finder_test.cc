@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/models/facerender.h"
@@ -17,6 +18,8 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Graph/spatialnode.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
@@ -230,6 +233,138 @@ TEST_F(FinderTest, BenchmarkVariantLoadsAndScans) {
   const RenderedFace face = Face(40, 0, 0, 41, 160, 120);
   const RoadAnswer a = road.run(face.gray, face.width, face.height);
   EXPECT_TRUE(a.finderApproved);
+}
+
+// One face of the end-to-end table and what the scan made of it.
+struct Posed {
+  double eyes, roll, pan;
+  int32_t region;  // 1: scanned through a region around the face
+};
+
+struct Measured {
+  int32 faces = 0;             // entries with positive activity
+  double position = 1e9;       // eye midpoint to the truth, px
+  double positionWin = 1e9;    // the same in window pixels
+  double scale = 1e9;          // |found scale x 12 / eye distance - 1|
+  double roll = 1e9;           // degrees
+};
+
+// The face library puts a pixel's value at its integer position, the
+// renderer at the pixel's centre: the truth, in the library's coordinates,
+// lies half a pixel up and left.
+Measured Scan(const vlf_AdvancedDetector& dA, const Posed& pA, uint32_t seedA, int32_t wA, int32_t hA) {
+  const RenderedFace face = Face(pA.eyes, pA.roll, pA.pan, seedA, wA, hA);
+  eim_ByteImage image(face.width, face.height);
+  std::copy(face.gray.begin(), face.gray.end(), image.data);
+  const ets_IntRect region = pA.region ? ets_IntRect(17, 9, wA - 13, hA - 7) : ets_IntRect();
+  vde_DetInfoArr found;
+  dA.process(image, region, found);
+  Measured m;
+  int32 best = -1;
+  for (int32 i = 0; i < found.size(); ++i) {
+    if (found[i].act <= 0.0f) continue;
+    ++m.faces;
+    if (best < 0 || found[i].act > found[best].act) best = i;
+  }
+  if (best < 0) return m;
+  egp_SpatialGraph g;
+  dA.createGraph(found[best], g);
+  double mx = 0.0, my = 0.0;
+  for (int32 i = 0; i < g.numberOfNodes(); ++i) {
+    const egp_SpatialNode& n = static_cast<const egp_SpatialNode&>(g.node(i));
+    if (n.id == 0 || n.id == 1) mx += 0.5 * n.position.x, my += 0.5 * n.position.y;
+  }
+  const FaceNodeTruth* e0 = face.truth.node(0);
+  const FaceNodeTruth* e1 = face.truth.node(1);
+  const double tx = 0.5 * (e0->x + e1->x) - 0.5, ty = 0.5 * (e0->y + e1->y) - 0.5;
+  const double s = found[best].uls.z;
+  m.position = std::hypot(mx - tx, my - ty);
+  m.positionWin = m.position / s;
+  m.scale = std::fabs(s * 12.0 / pA.eyes - 1.0);
+  m.roll = AngleError(found[best].roll, pA.roll);
+  return m;
+}
+
+// The finder end to end through its detector, as stored but for the roll
+// range (-180 .. 180): 90 rendered faces, the 18 poses of the table (rolls 0,
+// 5, -10, +-30, +-90 and 180, pans +-15 and +-20, the negative ones found by
+// the mirrored channels, eye distances 36-64, some through a region, whose
+// corner the faces carry) at five frame sizes and seeds. Each is found once,
+// with its roll; faceless frames give only the -1 entry.
+//
+// Measured: the eye midpoint lies 1.68 px from the truth in the median (0.43
+// window pixels), 3.11 px (0.88) at worst, within 2 px on 59 faces of 90; the
+// scale is 1.6 % off in the median, 6.0 % at worst, within 3 % on 77. The
+// merged face is already finer than the scan's grid (the detector averages
+// its windows' centres and log scales by their confidence): scale steps of
+// 1.05 and 1.03 give no better (5.0 and 24.7 px at worst, the last a turned
+// channel's false face stronger than the true one, and 68 and 69 % within
+// 2 px). What keeps the rest out is where the cascades answer: their merged
+// windows lie up to 0.9 window pixels and 6 % off the face, the mirrored
+// channels farthest. And no model of this window can put every channel on the
+// face: the quarter-turned and mirrored channels are the stored ones turned
+// about the window's pixel grid ((pw - 1) / 2 in the library's coordinates),
+// the reference graph about pw / 2, so upright and turned channels disagree
+// by one window pixel; the builder's faces sit half a pixel off the graph to
+// split it, which leaves half a window pixel (2 px at an eye distance of 48)
+// either way.
+TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
+  vlf_AdvancedDetector d = FinderDetector();
+  d.setRange(30.0f, 100.0f);
+  d.setRollRange(-180.0f, 360.0f);
+  const Posed table[] = {{45, 0, 0, 0},   {60, -30, 0, 0}, {38, 30, 0, 0},  {50, 90, 0, 0},  {55, 180, 0, 0},
+                         {50, 0, -20, 0}, {52, 0, 20, 0},  {64, 0, 0, 0},   {42, 5, 0, 0},   {58, -10, 0, 0},
+                         {47, 0, 0, 1},   {40, -90, 0, 0}, {36, 0, 0, 0},   {44, 30, 0, 1},  {48, -30, 0, 0},
+                         {54, 180, 0, 1}, {46, 0, -15, 0}, {39, 0, 15, 0}};
+  std::vector<double> positions, scales;
+  for (int32_t frame = 0; frame < 5; ++frame) {
+    uint32_t seed = 100 + 50 * frame;
+    for (const Posed& c : table) {
+      SCOPED_TRACE(::testing::Message() << "frame " << frame << " eyes " << c.eyes << " roll " << c.roll << " pan "
+                                        << c.pan << " region " << c.region);
+      const Measured m = Scan(d, c, seed++, 220 + 7 * frame, 190 + 5 * frame);
+      ASSERT_EQ(1, m.faces);
+      EXPECT_LT(m.position, 3.2);
+      EXPECT_LT(m.positionWin, 0.9);
+      EXPECT_LT(m.scale, 0.062);
+      EXPECT_LE(m.roll, 8.0);
+      positions.push_back(m.position);
+      scales.push_back(m.scale);
+    }
+  }
+  auto within = [](const std::vector<double>& vA, double limitA) {
+    return std::count_if(vA.begin(), vA.end(), [&](double v) { return v <= limitA; });
+  };
+  auto median = [](std::vector<double> vA) {
+    std::nth_element(vA.begin(), vA.begin() + vA.size() / 2, vA.end());
+    return vA[vA.size() / 2];
+  };
+  EXPECT_GE(within(positions, 2.0), 59);
+  EXPECT_GE(within(scales, 0.03), 77);
+  EXPECT_LT(median(positions), 1.75);
+  EXPECT_LT(median(scales), 0.017);
+  std::printf("finder end to end: eye midpoint median %.2f px, worst %.2f, within 2 px %td of %zu; scale median %.1f %%, "
+              "worst %.1f %%, within 3 %% %td\n",
+              median(positions), *std::max_element(positions.begin(), positions.end()), within(positions, 2.0),
+              positions.size(), 100.0 * median(scales), 100.0 * *std::max_element(scales.begin(), scales.end()),
+              within(scales, 0.03));
+  // A cluttered background and a scrambled face: no face, only the best
+  // window with activity -1.
+  for (const FaceContent content : {FaceContent::kBackgroundOnly, FaceContent::kScrambled}) {
+    FaceRenderParams p;
+    p.width = 240;
+    p.height = 200;
+    p.content = content;
+    p.background = FaceBackground::kClutter;
+    p.noiseSigma = 2.0;
+    p.seed = 5;
+    const RenderedFace empty = RenderFace(p);
+    eim_ByteImage image(empty.width, empty.height);
+    std::copy(empty.gray.begin(), empty.gray.end(), image.data);
+    vde_DetInfoArr found;
+    ASSERT_EQ(1, d.process(image, ets_IntRect(), found));
+    EXPECT_EQ(-1.0f, found[0].act);
+  }
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ constexpr double kEyeDistance = 12.0;
 constexpr double kEyeMidX = 14.0;
 constexpr double kEyeMidY = 8.0;
 constexpr double kCentre = 14.0;
+// The faces are drawn with these window coordinates taken as the renderer's,
+// which puts them half a pixel up and left of the reference graph in the
+// face library's coordinates (a pixel's value at its integer position). That
+// is on purpose: the channel array turns and mirrors the stored channels on
+// the window's pixel grid, about (13.5, 13.5), while the graph is turned
+// about (14, 14), so an upright and a turned channel disagree by one window
+// pixel about where a face is. Half a pixel off the graph splits that; drawn
+// on the graph, the mirrored and half-turned faces came out a whole window
+// pixel (4-6 image pixels) off, and the upright ones no closer on the whole.
 const int32 kRefIds[] = {0, 1, 9, 45, 240, 241};
 
 // ---------------------------------------------------------------- geometry
