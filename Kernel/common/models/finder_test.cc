@@ -17,11 +17,16 @@
 #include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
+#include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
 
@@ -241,6 +246,13 @@ struct Posed {
   int32_t region;  // 1: scanned through a region around the face
 };
 
+// Rolls 0, 5, -10, +-30, +-90 and 180, pans +-15 and +-20 (the negative ones
+// found by the mirrored channels), eye distances 36-64, three through a region.
+const Posed kPoses[] = {{45, 0, 0, 0},   {60, -30, 0, 0}, {38, 30, 0, 0},  {50, 90, 0, 0},  {55, 180, 0, 0},
+                        {50, 0, -20, 0}, {52, 0, 20, 0},  {64, 0, 0, 0},   {42, 5, 0, 0},   {58, -10, 0, 0},
+                        {47, 0, 0, 1},   {40, -90, 0, 0}, {36, 0, 0, 0},   {44, 30, 0, 1},  {48, -30, 0, 0},
+                        {54, 180, 0, 1}, {46, 0, -15, 0}, {39, 0, 15, 0}};
+
 struct Measured {
   int32 faces = 0;             // entries with positive activity
   double position = 1e9;       // eye midpoint to the truth, px
@@ -249,16 +261,40 @@ struct Measured {
   double roll = 1e9;           // degrees
 };
 
-// The face library puts a pixel's value at its integer position, the
-// renderer at the pixel's centre: the truth, in the library's coordinates,
-// lies half a pixel up and left.
-Measured Scan(const vlf_AdvancedDetector& dA, const Posed& pA, uint32_t seedA, int32_t wA, int32_t hA) {
-  const RenderedFace face = Face(pA.eyes, pA.roll, pA.pan, seedA, wA, hA);
-  eim_ByteImage image(face.width, face.height);
-  std::copy(face.gray.begin(), face.gray.end(), image.data);
+// A rendered face of the table in a frame of wA x hA, and what the detector
+// found in it (through a region around the face when the row asks).
+vde_DetInfoArr Found(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t wA, int32_t hA,
+                     RenderedFace& faceA) {
+  faceA = Face(pA.eyes, pA.roll, pA.pan, seedA, wA, hA);
+  eim_ByteImage image(faceA.width, faceA.height);
+  std::copy(faceA.gray.begin(), faceA.gray.end(), image.data);
   const ets_IntRect region = pA.region ? ets_IntRect(17, 9, wA - 13, hA - 7) : ets_IntRect();
   vde_DetInfoArr found;
   dA.process(image, region, found);
+  return found;
+}
+
+// A cluttered frame without a face, or with a scrambled one.
+eim_ByteImage Faceless(FaceContent contentA) {
+  FaceRenderParams p;
+  p.width = 240;
+  p.height = 200;
+  p.content = contentA;
+  p.background = FaceBackground::kClutter;
+  p.noiseSigma = 2.0;
+  p.seed = 5;
+  const RenderedFace empty = RenderFace(p);
+  eim_ByteImage image(empty.width, empty.height);
+  std::copy(empty.gray.begin(), empty.gray.end(), image.data);
+  return image;
+}
+
+// The face library puts a pixel's value at its integer position, the
+// renderer at the pixel's centre: the truth, in the library's coordinates,
+// lies half a pixel up and left.
+Measured Scan(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t wA, int32_t hA) {
+  RenderedFace face;
+  const vde_DetInfoArr found = Found(dA, pA, seedA, wA, hA, face);
   Measured m;
   int32 best = -1;
   for (int32 i = 0; i < found.size(); ++i) {
@@ -286,11 +322,9 @@ Measured Scan(const vlf_AdvancedDetector& dA, const Posed& pA, uint32_t seedA, i
 }
 
 // The finder end to end through its detector, as stored but for the roll
-// range (-180 .. 180): 90 rendered faces, the 18 poses of the table (rolls 0,
-// 5, -10, +-30, +-90 and 180, pans +-15 and +-20, the negative ones found by
-// the mirrored channels, eye distances 36-64, some through a region, whose
-// corner the faces carry) at five frame sizes and seeds. Each is found once,
-// with its roll; faceless frames give only the -1 entry.
+// range (-180 .. 180): 90 rendered faces, the 18 poses of kPoses at five
+// frame sizes and seeds (the faces seen through a region carry its corner).
+// Each is found once, with its roll; faceless frames give only the -1 entry.
 //
 // Measured: the eye midpoint lies 1.68 px from the truth in the median (0.43
 // window pixels), 3.11 px (0.88) at worst, within 2 px on 59 faces of 90; the
@@ -312,14 +346,10 @@ TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
   vlf_AdvancedDetector d = FinderDetector();
   d.setRange(30.0f, 100.0f);
   d.setRollRange(-180.0f, 360.0f);
-  const Posed table[] = {{45, 0, 0, 0},   {60, -30, 0, 0}, {38, 30, 0, 0},  {50, 90, 0, 0},  {55, 180, 0, 0},
-                         {50, 0, -20, 0}, {52, 0, 20, 0},  {64, 0, 0, 0},   {42, 5, 0, 0},   {58, -10, 0, 0},
-                         {47, 0, 0, 1},   {40, -90, 0, 0}, {36, 0, 0, 0},   {44, 30, 0, 1},  {48, -30, 0, 0},
-                         {54, 180, 0, 1}, {46, 0, -15, 0}, {39, 0, 15, 0}};
   std::vector<double> positions, scales;
   for (int32_t frame = 0; frame < 5; ++frame) {
     uint32_t seed = 100 + 50 * frame;
-    for (const Posed& c : table) {
+    for (const Posed& c : kPoses) {
       SCOPED_TRACE(::testing::Message() << "frame " << frame << " eyes " << c.eyes << " roll " << c.roll << " pan "
                                         << c.pan << " region " << c.region);
       const Measured m = Scan(d, c, seed++, 220 + 7 * frame, 190 + 5 * frame);
@@ -343,28 +373,104 @@ TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
   EXPECT_GE(within(scales, 0.03), 77);
   EXPECT_LT(median(positions), 1.75);
   EXPECT_LT(median(scales), 0.017);
-  std::printf("finder end to end: eye midpoint median %.2f px, worst %.2f, within 2 px %td of %zu; scale median %.1f %%, "
-              "worst %.1f %%, within 3 %% %td\n",
+  std::printf("finder end to end: eye midpoint median %.2f px, worst %.2f, within 2 px %td of %zu; "
+              "scale median %.1f %%, worst %.1f %%, within 3 %% %td\n",
               median(positions), *std::max_element(positions.begin(), positions.end()), within(positions, 2.0),
               positions.size(), 100.0 * median(scales), 100.0 * *std::max_element(scales.begin(), scales.end()),
               within(scales, 0.03));
   // A cluttered background and a scrambled face: no face, only the best
   // window with activity -1.
   for (const FaceContent content : {FaceContent::kBackgroundOnly, FaceContent::kScrambled}) {
-    FaceRenderParams p;
-    p.width = 240;
-    p.height = 200;
-    p.content = content;
-    p.background = FaceBackground::kClutter;
-    p.noiseSigma = 2.0;
-    p.seed = 5;
-    const RenderedFace empty = RenderFace(p);
-    eim_ByteImage image(empty.width, empty.height);
-    std::copy(empty.gray.begin(), empty.gray.end(), image.data);
     vde_DetInfoArr found;
-    ASSERT_EQ(1, d.process(image, ets_IntRect(), found));
+    ASSERT_EQ(1, d.process(Faceless(content), ets_IntRect(), found));
     EXPECT_EQ(-1.0f, found[0].act);
   }
+}
+
+// The finder's cascades as a channel detector: every main cascade with the
+// pre cascade of its pan and the nearest roll as its prescan, turned by
+// quarter turns, the turned-head ones also mirrored; the finder's scan and
+// merging parameters.
+vlf_ChannelDetector ChannelFinder(const vlf_AdvancedDetector& dA) {
+  vlf_ChannelDetector c;
+  c.patchSizeE = dA.patchSizeE;
+  c.defaultHitLimitE = (dA.init(), dA.minHits());
+  c.minVarianceE = dA.minVarianceE;
+  c.scaleStepE = dA.scaleStepE;
+  c.borderWidthE = dA.borderWidthE, c.borderHeightE = dA.borderHeightE;
+  c.borderSofteningE = dA.borderSofteningE;
+  c.overlapThrE = dA.overlapThrE;
+  c.outlierRollDevE = dA.outlierRollDevE;
+  c.outlierLogScaleDevE = dA.outlierLogScaleDevE;
+  c.outlierCenterDevE = dA.outlierCenterDevE;
+  c.rollRefinementE = dA.rollRefinementE;
+  c.refGraphE = dA.refGraphE;
+  c.refId1E = dA.refId1E, c.refId2E = dA.refId2E;
+  const ebs_ObjectList& pre = dA.preChannelsE.featureListE;
+  const ebs_ObjectList& mains = dA.mainChannelsE.featureListE;
+  for (int32 k = 0; k < mains.size(); ++k) {
+    const vlf_Feature& m = dynamic_cast<const vlf_Feature&>(mains.object(k));
+    int32 nearest = -1;
+    for (int32 j = 0; j < pre.size(); ++j) {
+      const vlf_Specs& p = dynamic_cast<const vlf_Feature&>(pre.object(j)).specs();
+      if (p.panE != m.specs().panE) continue;
+      const vlf_Specs& q = dynamic_cast<const vlf_Feature&>(pre.object(nearest < 0 ? j : nearest)).specs();
+      if (nearest < 0 || std::fabs(p.rollE - m.specs().rollE) < std::fabs(q.rollE - m.specs().rollE)) {
+        nearest = j;
+      }
+    }
+    const std::string name = "class " + std::to_string(k);
+    ebs_ObjectList group;
+    group.pushBack(ebs_StringObj(name.c_str()));
+    group.pushBack(pre.object(nearest));
+    group.pushBack(m);
+    c.featureListE.pushBack(group);
+    ebs_StringListObj channel;
+    channel.list.append() = name.c_str();
+    for (const char* turn : {"reference;", "roll 90;", "roll 180;", "roll -90;"}) channel.list.append() = turn;
+    if (m.specs().panE != 0.0f) {
+      for (const char* turn : {"mirrorhor;", "mirrorhor; roll 90;", "mirrorhor; roll 180;", "mirrorhor; roll -90;"}) {
+        channel.list.append() = turn;
+      }
+    }
+    c.channelInstructionsE.pushBack(channel);
+  }
+  c.setRange(30.0f, 100.0f);
+  c.setRollRange(-180.0f, 360.0f);
+  return c;
+}
+
+// The channel detector pairs each main cascade with one prescan, where the
+// finder's pre channels select the main ones by pose; for these classes the
+// two come to the same windows, so the two detectors report the same faces,
+// bit for bit, faceless frames included.
+TEST_F(FinderTest, ChannelDetectorOfTheFindersCascadesFindsTheSameFaces) {
+  vlf_AdvancedDetector d = FinderDetector();
+  d.setRange(30.0f, 100.0f);
+  d.setRollRange(-180.0f, 360.0f);
+  const vlf_ChannelDetector c = ChannelFinder(d);
+  // The text form shows a difference; the binary one holds every bit.
+  auto same = [](const vde_DetInfoArr& aA, const vde_DetInfoArr& bA) {
+    EXPECT_EQ(fa_test::formOf(aA), fa_test::formOf(bA));
+    EXPECT_TRUE(fa_test::formOf(aA, esm_IO_BINARY) == fa_test::formOf(bA, esm_IO_BINARY));
+  };
+  uint32_t seed = 100;
+  for (const Posed& p : kPoses) {
+    SCOPED_TRACE(::testing::Message() << "eyes " << p.eyes << " roll " << p.roll << " pan " << p.pan << " region "
+                                      << p.region);
+    RenderedFace face;
+    const vde_DetInfoArr a = Found(d, p, seed, 220, 190, face);
+    ASSERT_GT(a[0].act, 0.0f);
+    same(a, Found(c, p, seed++, 220, 190, face));
+  }
+  for (const FaceContent content : {FaceContent::kBackgroundOnly, FaceContent::kScrambled}) {
+    vde_DetInfoArr a, b;
+    d.process(Faceless(content), ets_IntRect(), a);
+    c.process(Faceless(content), ets_IntRect(), b);
+    ASSERT_EQ(-1.0f, a[0].act);
+    same(a, b);
+  }
+  EXPECT_EQ(60, c.channels());  // 12 classes by four quarter turns, the 3 turned-head ones mirrored too
 }
 
 }  // namespace
