@@ -205,10 +205,35 @@ std::string StoredFile(const std::string& nameA) {
   return s.str();
 }
 
-TEST_F(FinderTest, TrackingVariantFollowsAMovingFace) {
+// The tracker's own detector with every scan's window noted: the tracker
+// scans its region (the whole frame), the scan revisor a window around the
+// track's graph.
+class NotingDetector : public vlf_AdvancedDetector {
+ public:
+  explicit NotingDetector(const ebs_Object& detectorA) : vlf_AdvancedDetector(detectorA) {}
+  using vlf_AdvancedDetector::process;
+  int32 process(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA) const override {
+    windows.push_back(regionA);
+    return vlf_AdvancedDetector::process(imageA, regionA, infoArrA);
+  }
+  mutable std::vector<ets_IntRect> windows;
+};
+
+TEST_F(FinderTest, TrackingVariantFollowsAMovingFaceKeepingItsIntervals) {
   FaceRoad road(StoredFile("SFTtrack.emd"), "");
   road.frameSize(320, 240);
+  auto& tracker = dynamic_cast<vtr_StdTracker&>(*dynamic_cast<vde_TrackerModule&>(road.finder()).trackerRef.get());
+  // At quality 1 the stored ranges give a detection every 2 s and a
+  // revision every 0.2 s; frames without a time stamp come 1/30 s apart.
+  ASSERT_EQ(1.0f, tracker.qualityE);
+  ASSERT_EQ(2.0f, tracker.detectionIntervalE.pick(tracker.qualityE));
+  ASSERT_FLOAT_EQ(0.2f, tracker.revisionIntervalE.pick(tracker.qualityE));
+  ASSERT_EQ(30.0f, tracker.frameRateE);
+  auto* noting = new NotingDetector(*tracker.detectorE.get());
+  tracker.detectorE.ptr().adopt(noting);
+  dynamic_cast<vtr_Revisor&>(*tracker.revisorE.get()).detector(noting);
   double worst = 0.0;
+  std::vector<int32_t> scans, revisions;
   for (int32_t i = 0; i < 60; ++i) {
     SCOPED_TRACE(::testing::Message() << "frame " << i);
     FaceRenderParams p;
@@ -221,13 +246,24 @@ TEST_F(FinderTest, TrackingVariantFollowsAMovingFace) {
     p.background = FaceBackground::kGradient;
     p.seed = 31;
     const RenderedFace face = RenderFace(p);
+    noting->windows.clear();
     const RoadAnswer a = road.run(face.gray, face.width, face.height);
     ASSERT_TRUE(a.finderApproved);
     worst = std::max(worst, facemodels_test::FinderEyeError(a, face.truth));
+    ASSERT_LE(noting->windows.size(), 1u);
+    if (!noting->windows.empty()) {
+      (noting->windows[0] == ets_IntRect(0, 0, 0, 0) ? scans : revisions).push_back(i);
+    }
   }
-  // Measured: the flow keeps the first detection's graph on the face; the
-  // eyes stay within the finder's own error of the truth (2.35 px).
-  EXPECT_LT(worst, 5.0);
+  // Followed from the first detection: the whole frame is scanned once (the
+  // next scan is due after 2 s, frame 60), the flow carries the face, and
+  // the revisor looks around it every 0.2 s and never in between (the flow
+  // does not lose the face). The picked interval, 1 + (0.2f - 1) in single
+  // precision, lies just under 0.2 s: every sixth frame.
+  EXPECT_EQ(std::vector<int32_t>{0}, scans);
+  EXPECT_EQ((std::vector<int32_t>{6, 12, 18, 24, 30, 36, 42, 48, 54}), revisions);
+  // Measured: the eyes stay within 2.35 px of the truth.
+  EXPECT_LE(worst, 3.0);
   RecordProperty("worst_eye_error", std::to_string(worst));
   std::printf("tracking variant: worst eye error %.2f px over 60 frames\n", worst);
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/DetectionFramework/trackermodule.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/SDK/sdkdcr.h"
 
 namespace facemodels_test {
@@ -77,6 +79,24 @@ RoadAnswer FaceRoad::run(const std::vector<uint8_t>& grayA, int32_t widthA, int3
   a.nodes = Nodes(marked, EffectNodeIds());
   marked.getPoseAngles(&a.lmTilt, &a.lmPan, &a.lmRoll);
   return a;
+}
+
+void FaceRoad::trueBox(const FaceTruth& truthA, float boxA[4]) const {
+  egp_SpatialGraph g;
+  const int32_t ids[] = {0, 1, 9, 45, 240, 241};
+  g.numberOfNodes(6);
+  for (int32_t i = 0; i < 6; ++i) {
+    const FaceNodeTruth* t = truthA.node(ids[i]);
+    if (t != nullptr) {
+      g.node(i).position = ets_Float3DVec(static_cast<float>(t->x), static_cast<float>(t->y), static_cast<float>(t->z));
+    }
+  }
+  g.principalMat = truthA.poseMat;
+  const ets_FloatRect r = dynamic_cast<const vde_TrackerModule&>(finder_.module()).boxParam.box(g);
+  boxA[0] = r.vecMin.x;
+  boxA[1] = r.vecMin.y;
+  boxA[2] = r.vecMax.x;
+  boxA[3] = r.vecMax.y;
 }
 
 double FinderEyeError(const RoadAnswer& aA, const FaceTruth& tA) {

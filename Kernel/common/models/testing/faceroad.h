@@ -53,6 +53,12 @@ class FaceRoad {
   // "set roll" r: rolls -r .. r.
   void roll(float rollA);
   RoadAnswer run(const std::vector<uint8_t>& grayA, int32_t widthA, int32_t heightA);
+  // The box the finder module makes of a graph of its reference nodes (0, 1,
+  // 9, 45, 240, 241) at their true places and the true pose: left, top,
+  // right, bottom.
+  void trueBox(const FaceTruth& truthA, float boxA[4]) const;
+  // The finder module itself, for tests that look inside its tracker.
+  epi_Module& finder() { return finder_.module(); }
 
  private:
   vtk_GeneralModule finder_;
