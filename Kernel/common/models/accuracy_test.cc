@@ -126,17 +126,21 @@ TEST_P(AccuracyTable, RowHoldsItsMeasuredRates) {
   EXPECT_LE(t.median, f->median) << name << ": median node error";
 }
 
+// Test names from the row names: "eyes 32 @640" -> eyes_32_640, "roll -40" -> roll_m40.
+std::string RowTestName(const ::testing::TestParamInfo<int32_t>& infoA) {
+  const std::string row = facemodels_test::AccuracyRows()[static_cast<size_t>(infoA.param)].name;
+  std::string n;
+  for (char c : row) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) n += c;
+    if (c == ' ') n += '_';
+    if (c == '-') n += 'm';
+  }
+  return n;
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, AccuracyTable,
                          ::testing::Range(0, static_cast<int32_t>(facemodels_test::AccuracyRows().size())),
-                         [](const ::testing::TestParamInfo<int32_t>& infoA) {
-                           const std::string row = facemodels_test::AccuracyRows()[static_cast<size_t>(infoA.param)].name;
-                           std::string n;
-                           for (char c : row) {
-                             if (std::isalnum(static_cast<unsigned char>(c)) != 0) n += c;
-                             if (c == ' ' || c == '-') n += c == ' ' ? '_' : 'm';
-                           }
-                           return n;
-                         });
+                         RowTestName);
 
 // 300 faceless frames of 640 x 480 (backgrounds and scrambled faces): at
 // most 1 % approved by the finder alone (measured 3) and by the face
