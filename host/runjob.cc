@@ -19,6 +19,7 @@
 #include <mutex>
 #include <utility>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "Kernel/common/models/facemodels.h"
@@ -46,12 +47,37 @@ namespace {
 // each such block back to the system on release and maps a fresh one for the
 // next frame, whose page faults cost more than the pixel work of a whole
 // chain; kept in the process, the blocks are reused as they are.
+//
+// Even kept, each buffer's pages fault once when first written, 4 KB at a
+// time: at 1280x720 the first two frames of a chain met about 10,000 faults,
+// which on a virtual machine took 150-250 ms of CPU, more than ten frames of
+// a face chain. So the heap is grown once by a block that holds a dozen such
+// frames and marked for huge pages; the buffers carved from it later fault
+// 2 MB at a time (about 450 faults in all). Every thread allocates from that
+// one heap, so the worker's effect images and the face detector's work images
+// come from the same block. Nothing is touched here: where the system has no
+// huge pages to give, the pages fault as before.
+constexpr size_t kFrameHeapBytes = size_t{60} << 20;
+constexpr size_t kMmapThreshold = size_t{64} << 20;
+static_assert(kFrameHeapBytes < kMmapThreshold, "the block must come from the heap, not a mapping");
+
 void KeepFrameBuffersInProcess() {
 #if defined(__GLIBC__)
   static std::once_flag once;
   std::call_once(once, [] {
-    (void)mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
     (void)mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    (void)mallopt(M_ARENA_MAX, 1);
+    void* block = std::malloc(kFrameHeapBytes);
+    if (block == nullptr) return;
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (start + kFrameHeapBytes) & ~(kHugePage - 1);
+    // Advice only: a kernel without huge pages refuses it and nothing changes.
+    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // Below the trim threshold, the released block stays in the heap.
+    std::free(block);
   });
 #endif
 }
