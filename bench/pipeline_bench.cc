@@ -10,6 +10,16 @@
 // low_bandwidth_sobel have no equivalent; their budgets at 1280x720 are 6 and
 // 2 ms. "face_overlay" at 1280x720 (no face in the clip: the finder scans
 // every frame) reports the detection alone beside the effect's whole time.
+//
+// face_overlay (target: 60 fps) measured on one core (release, Iterations(2), a shared
+// machine): the chain alone in a fresh process 72-84 fps (median 80 of six
+// runs; 61-79, median 70, before the host marked its heap for huge pages,
+// when the first two frames' page faults cost 150-250 ms of CPU), and 91-96 fps
+// after the other chains. Detection 8.7-8.9 ms a frame. A profile of the
+// steady frames gives the face finder's scan 84 % of the CPU; the rest is the
+// clip's read and I420 conversion 4 %, the platform frame 2.4 %, the module's
+// copies in and out 3 %, the sink's copies 2.4 % and the gray conversion
+// 1.4 %.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
