@@ -27,10 +27,12 @@ void fitActivities(const ebs_FloatArr& actArrA, const char* signatureA, int8* ac
 // The number of the 15 ascending thresholds not above qA, found with four
 // comparisons (unordered thresholds give what the comparisons give).
 inline int32 binOf(int32 qA, const uint8* thrA) {
-  int32 bin = qA >= thrA[7] ? 8 : 0;
-  if (qA >= thrA[bin + 3]) bin += 4;
-  if (qA >= thrA[bin + 1]) bin += 2;
-  if (qA >= thrA[bin]) bin += 1;
+  // Comparisons turned into index steps rather than branches: the bins of
+  // neighbouring windows are not predictable.
+  int32 bin = static_cast<int32>(qA >= thrA[7]) << 3;
+  bin += static_cast<int32>(qA >= thrA[bin + 3]) << 2;
+  bin += static_cast<int32>(qA >= thrA[bin + 1]) << 1;
+  bin += static_cast<int32>(qA >= thrA[bin]);
   return bin;
 }
 

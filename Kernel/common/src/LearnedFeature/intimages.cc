@@ -2,8 +2,58 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+
+void vlf_integralRow(const uint8* rowA, int32 widthA, const uint32* sumAboveA, const uint32* sqrAboveA, uint32* sumA,
+                     uint32* sqrA) {
+  sumA[0] = 0;
+  sqrA[0] = 0;
+  uint32 s = 0;
+  uint32 q = 0;
+  int32 x = 0;
+#if defined(__SSE2__)
+  // Eight pixels a step: running sums within each four by two shifted
+  // adds, carried over from the previous four; every sum wraps alike.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sCarry = zero, qCarry = zero;
+  auto prefix = [](__m128i vA) {
+    vA = _mm_add_epi32(vA, _mm_slli_si128(vA, 4));
+    return _mm_add_epi32(vA, _mm_slli_si128(vA, 8));
+  };
+  for (; x + 8 <= widthA; x += 8) {
+    const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + x)), zero);
+    // 255^2 fits 16 unsigned bits.
+    const __m128i p2 = _mm_mullo_epi16(p, p);
+    const __m128i sLo = _mm_add_epi32(prefix(_mm_unpacklo_epi16(p, zero)), sCarry);
+    const __m128i sHi = _mm_add_epi32(prefix(_mm_unpackhi_epi16(p, zero)), _mm_shuffle_epi32(sLo, 0xff));
+    const __m128i qLo = _mm_add_epi32(prefix(_mm_unpacklo_epi16(p2, zero)), qCarry);
+    const __m128i qHi = _mm_add_epi32(prefix(_mm_unpackhi_epi16(p2, zero)), _mm_shuffle_epi32(qLo, 0xff));
+    sCarry = _mm_shuffle_epi32(sHi, 0xff);
+    qCarry = _mm_shuffle_epi32(qHi, 0xff);
+    auto put = [&](uint32* outA, const uint32* aboveA, __m128i lowA, __m128i highA) {
+      const __m128i* above = reinterpret_cast<const __m128i*>(aboveA + x + 1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x + 1), _mm_add_epi32(lowA, _mm_loadu_si128(above)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x + 5), _mm_add_epi32(highA, _mm_loadu_si128(above + 1)));
+    };
+    put(sumA, sumAboveA, sLo, sHi);
+    put(sqrA, sqrAboveA, qLo, qHi);
+  }
+  s = static_cast<uint32>(_mm_cvtsi128_si32(sCarry));
+  q = static_cast<uint32>(_mm_cvtsi128_si32(qCarry));
+#endif
+  for (; x < widthA; ++x) {
+    const uint32 p = rowA[x];
+    s += p;
+    q += p * p;
+    sumA[x + 1] = s + sumAboveA[x + 1];
+    sqrA[x + 1] = q + sqrAboveA[x + 1];
+  }
+}
 
 void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,
                        int32* sqrSumA) {
@@ -17,21 +67,8 @@ void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 
   for (int32 y = 0; y < heightA; ++y) {
     // An image without columns may come without pixels: no row is formed.
     const uint8* row = widthA > 0 ? pixelsA + static_cast<int64>(y) * strideA : nullptr;
-    const uint32* sumAbove = sum + static_cast<int64>(y) * pitch;
-    const uint32* sqrAbove = sqr + static_cast<int64>(y) * pitch;
-    uint32* sumRow = sum + static_cast<int64>(y + 1) * pitch;
-    uint32* sqrRow = sqr + static_cast<int64>(y + 1) * pitch;
-    sumRow[0] = 0;
-    sqrRow[0] = 0;
-    uint32 s = 0;
-    uint32 q = 0;
-    for (int32 x = 0; x < widthA; ++x) {
-      const uint32 p = row[x];
-      s += p;
-      q += p * p;
-      sumRow[x + 1] = s + sumAbove[x + 1];
-      sqrRow[x + 1] = q + sqrAbove[x + 1];
-    }
+    vlf_integralRow(row, widthA, sum + static_cast<int64>(y) * pitch, sqr + static_cast<int64>(y) * pitch,
+                    sum + static_cast<int64>(y + 1) * pitch, sqr + static_cast<int64>(y + 1) * pitch);
   }
 }
 

@@ -21,6 +21,11 @@ void vlf_createIntImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, e
 void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,
                        int32* sqrSumA);
 
+// One row of both tables: sumA[ 0 ] = sqrSumA[ 0 ] = 0 and entry x + 1 the
+// running sum of rowA[ 0 .. x ] (squared) plus the row above's entry x + 1.
+void vlf_integralRow(const uint8* rowA, int32 widthA, const uint32* sumAboveA, const uint32* sqrAboveA, uint32* sumA,
+                     uint32* sqrA);
+
 // The kernel under the name the patch and the detectors use.
 inline void vlf_integralTables(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,
                                int32* sqrSumA) {

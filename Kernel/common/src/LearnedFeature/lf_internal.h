@@ -13,6 +13,10 @@
 #include <initializer_list>
 #include <type_traits>
 
+#if defined(__SSE__) && (defined(__x86_64__) || defined(__i386__))
+#include <xmmintrin.h>
+#endif
+
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
@@ -183,6 +187,18 @@ inline int32 roundToInt32OrMin(double vA) {
   const double r = nearbyIntegral(vA);
   if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX))) return INT32_MIN;
   return static_cast<int32>(r);
+}
+
+// The same for a float, without branches where the processor's own
+// conversion (current rounding mode, the smallest int32 for NaN and for
+// values out of range) is at hand: a float converts to double exactly, so
+// both forms round the same value.
+inline int32 roundToInt32OrMin(float vA) {
+#if defined(__SSE__) && (defined(__x86_64__) || defined(__i386__))
+  return _mm_cvtss_si32(_mm_set_ss(vA));
+#else
+  return roundToInt32OrMin(static_cast<double>(vA));
+#endif
 }
 
 }  // namespace vlf_internal

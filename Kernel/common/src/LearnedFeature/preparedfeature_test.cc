@@ -406,6 +406,16 @@ TEST_F(PreparedFeatureTest, RoundingAsTheLibraryRounds) {
                 vlf_internal::roundToInt32(v))
           << "mode " << mode << " value " << v;
     }
+    // Floats (the bins' values) through the processor's conversion: the
+    // double form's answer, out-of-range values and NaN included.
+    const float floats[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, 8388607.5f,
+                            -8388607.5f, 2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, 1e30f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), 7.25f, -15.75f};
+    for (float v : floats) {
+      EXPECT_EQ(vlf_internal::roundToInt32OrMin(static_cast<double>(v)), vlf_internal::roundToInt32OrMin(v))
+          << "mode " << mode << " value " << v;
+    }
   }
   std::fesetround(saved);
 }

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -179,6 +180,7 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   rowBufE.resize(static_cast<size_t>(lw) + 1);
   const uint8* L = levelImageE.data();
   uint16* row = rowBufE.data();
+  [[maybe_unused]] const bool avx2 = rowStageHasAvx2();
   // A level without columns has nothing to resample (and no last column to
   // repeat): its rows stay at the border value.
   for (int32 r = 0; lw > 0 && r < ch; ++r) {
@@ -210,7 +212,11 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
     for (; c < lw; ++c) row[c] = static_cast<uint16>((r0[c] * (65536u - f) + r1[c] * f) >> 10);
     row[lw] = row[lw - 1];
     uint8* out = workE.data() + static_cast<size_t>(bh + r) * workWidthE + bw;
-    for (int32 k = 0; k < cw; ++k) {
+    int32 k = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx2) k = resampleRowAvx2(row, d, cw, out);
+#endif
+    for (; k < cw; ++k) {
       const uint32 u = static_cast<uint32>(k) * d;
       const uint32 i = u >> 16;
       const uint32 g = u & 0xffffu;
@@ -258,20 +264,9 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
 
 void ScanEngine::appendTableRow(int32 tableRowA, int32 workRowA) {
   const size_t pitch = static_cast<size_t>(workWidthE) + 1;
-  int32* s = sumE.data() + tableRowA * pitch;
-  int32* q = sqrSumE.data() + tableRowA * pitch;
-  const int32* sp = s - pitch;
-  const int32* qp = q - pitch;
-  const uint8* p = workE.data() + static_cast<size_t>(workRowA) * workWidthE;
-  uint32 rs = 0, rq = 0;
-  s[0] = 0;
-  q[0] = 0;
-  for (int32 c = 0; c < workWidthE; ++c) {
-    rs += p[c];
-    rq += static_cast<uint32>(p[c]) * p[c];
-    s[c + 1] = static_cast<int32>(rs + static_cast<uint32>(sp[c + 1]));
-    q[c + 1] = static_cast<int32>(rq + static_cast<uint32>(qp[c + 1]));
-  }
+  uint32* s = reinterpret_cast<uint32*>(sumE.data()) + tableRowA * pitch;
+  uint32* q = reinterpret_cast<uint32*>(sqrSumE.data()) + tableRowA * pitch;
+  vlf_integralRow(workE.data() + static_cast<size_t>(workRowA) * workWidthE, workWidthE, s - pitch, q - pitch, s, q);
 }
 
 void ScanEngine::createTables(const Settings& sA, int32 patchHeightA, const char* tooLowSigA) {

@@ -113,6 +113,12 @@ class ScanEngine {
   std::vector<int32> intervalE;
 };
 
+// The horizontal pass of the work image for processors with AVX2: outA[ k ]
+// from the 16.16 position k x stepA in rowA (which has a spare entry past
+// its last used one), as createWorkImage forms it, for k from 0 on in
+// groups of eight while they fit countA; returns how many were done.
+int32 resampleRowAvx2(const uint16* rowA, uint32 stepA, int32 countA, uint8* outA);
+
 // How a cluster of detections becomes one face.
 struct MergeSettings {
   int32 patchWidth = 0;
