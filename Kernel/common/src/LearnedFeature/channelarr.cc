@@ -42,7 +42,7 @@ vlf_ChannelArr& vlf_ChannelArr::operator=(const vlf_ChannelArr& arrA) {
   // The channels pointed into the old list.
   channelsE.clear();
   activeSizeE = 0;
-  releaseScan();
+  dropLayouts();
   return *this;
 }
 
@@ -60,7 +60,7 @@ esm_InStream& vlf_ChannelArr::read(esm_InStream& inA) {
   ebs_version(inA, classId(), kVersion, true);
   channelsE.clear();
   activeSizeE = 0;
-  releaseScan();
+  dropLayouts();
   try {
     vlf_internal::readField(inA, "feature list =", featureListE);
     const ebs_ClassId& featureId = vlf_classIdOf(vlf_CID_Feature);
@@ -96,7 +96,7 @@ bool vlf_ChannelArr::ownsChannel(int32 indexA) const {
 
 void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA) const {
   activeSizeE = 0;
-  releaseScan();
+  dropLayouts();
   const int64 area = static_cast<int64>(patchWidthA) * patchHeightA;
   invAreaE = area > 0 ? static_cast<float>(1.0 / static_cast<double>(area)) : 0.0f;
   const float range = std::max(rollRangeA, 1.0f);
@@ -141,7 +141,7 @@ void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA,
 }
 
 void vlf_ChannelArr::clipStages(int32 clipA) const {
-  releaseScan();
+  dropLayouts();
   for (vlf_Feature* c : channelsE) {
     const int64 stages = static_cast<int64>(c->stages()) - clipA;
     c->activeStages(static_cast<int32>(std::clamp<int64>(stages, INT32_MIN, INT32_MAX)));
@@ -330,9 +330,9 @@ bool vlf_ChannelArr::prepared(const vlf_Patch& patchA) const {
 }
 
 void vlf_ChannelArr::prepareScan(int32 pitchA) const {
-  // Within a scan (the next scale) the channels are unchanged: their
-  // layouts carry over.
-  const bool within = preparedPitchE != 0 && preparedE.size() == channelsE.size();
+  // Until the channels change (init, clipStages, reading, assignment) their
+  // layouts carry over, from scale to scale and from scan to scan.
+  const bool within = layoutsKeptE && preparedE.size() == channelsE.size();
   preparedE.resize(channelsE.size());
   for (size_t i = 0; i < channelsE.size(); ++i) {
     if (within) {
@@ -342,9 +342,15 @@ void vlf_ChannelArr::prepareScan(int32 pitchA) const {
     }
   }
   preparedPitchE = pitchA;
+  layoutsKeptE = true;
 }
 
 void vlf_ChannelArr::releaseScan() const { preparedPitchE = 0; }
+
+void vlf_ChannelArr::dropLayouts() const {
+  releaseScan();
+  layoutsKeptE = false;
+}
 
 void vlf_ChannelArr::evaluate(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
   for (size_t i = 0; i < channelsE.size(); ++i) evaluateChannel(static_cast<int32>(i), patchA, detectorA);

@@ -63,7 +63,8 @@ class vlf_ChannelArr : public ebs_Object {
   // pitchA are evaluated through channels laid out for that pitch (the same
   // results); the channels must not change in between (a further
   // prepareScan only changes the pitch). init, clipStages, reading and
-  // assignment release too.
+  // assignment release too, and drop the layouts, which otherwise carry
+  // over to the next scan.
   void prepareScan(int32 pitchA) const;
   void releaseScan() const;
   // Rows of windows in a prepared scan: the row form first works out what
@@ -104,6 +105,9 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<vlf_internal::PreparedFeature> preparedE;
   // 0 while released.
   mutable int32 preparedPitchE = 0;
+  // Whether preparedE still lays out the current channels.
+  mutable bool layoutsKeptE = false;
+  void dropLayouts() const;
   // The row: per window its variance test, inverse deviation and
   // normaliser (the pre-filter's, shared by the channels), and per channel
   // (count entries each) the first member's normaliser, variance test and

@@ -279,6 +279,42 @@ TEST_F(PreparedFeatureTest, ChannelPrefilterAlikePreparedOrNot) {
   EXPECT_GT(someActive, 0);
 }
 
+// Layouts carry over from scan to scan, but not past a change of the
+// channels: after clipStages the prepared opinions are the clipped
+// features' own, window by window.
+TEST_F(PreparedFeatureTest, LayoutsFollowClippedStagesBetweenScans) {
+  vlf_ChannelArr arr;
+  preparedChannels(arr, -0.3f, 43);
+  const int32 W = 60, H = 50;
+  const eim_ByteImage image = preparedScene(W, H, 44);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  // Per window the accepting channels, each followed by -1.
+  auto opinions = [&](bool preparedA) {
+    std::vector<int32> out;
+    if (preparedA) arr.prepareScan(whole.intWidthE);
+    for (int32 y = 0; y + 24 <= H; y += 3) {
+      for (int32 x = 0; x + 24 <= W; x += 2) {
+        arr.prefilter(preparedWindow(whole, x, y, 24, 24), 1.0f);
+        for (int32 k = 0; k < arr.activeSize(); ++k) out.push_back(arr.active(k));
+        out.push_back(-1);
+      }
+    }
+    arr.releaseScan();
+    return out;
+  };
+  const std::vector<int32> whole0 = opinions(true);
+  EXPECT_EQ(opinions(false), whole0);
+  for (int32 clip : {1, 2}) {
+    arr.clipStages(clip);
+    const std::vector<int32> want = opinions(false);
+    EXPECT_NE(want, whole0) << clip;
+    EXPECT_EQ(opinions(true), want) << clip;
+    EXPECT_EQ(opinions(true), want) << clip;
+  }
+}
+
 // The row kernels against the one-window sum: windows 1, 2, 3 and 5
 // entries apart, rows shorter and longer than eight, table entries and
 // normalisers across the whole 32-bit range (products wrap), codes of
