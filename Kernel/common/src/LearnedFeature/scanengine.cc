@@ -176,8 +176,9 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   workHeightE = ch + 2 * bh;
   workE.assign(static_cast<size_t>(workWidthE) * workHeightE, 128);
   // One spare entry repeats the last column: a step just under 1 reads one
-  // past it (with weight 0 or nearly so).
-  rowBufE.resize(static_cast<size_t>(lw) + 1);
+  // past it (with weight 0 or nearly so). Sixteen more are read, unused, by
+  // the eight-output pass.
+  rowBufE.resize(static_cast<size_t>(lw) + 17);
   const uint8* L = levelImageE.data();
   uint16* row = rowBufE.data();
   [[maybe_unused]] const bool avx2 = rowStageHasAvx2();

@@ -114,9 +114,10 @@ class ScanEngine {
 };
 
 // The horizontal pass of the work image for processors with AVX2: outA[ k ]
-// from the 16.16 position k x stepA in rowA (which has a spare entry past
-// its last used one), as createWorkImage forms it, for k from 0 on in
-// groups of eight while they fit countA; returns how many were done.
+// from the 16.16 position k x stepA in rowA, as createWorkImage forms it,
+// for k from 0 on in groups of eight while they fit countA; returns how
+// many were done (none for steps above 2). rowA must be readable sixteen
+// entries past the last position's entry.
 int32 resampleRowAvx2(const uint16* rowA, uint32 stepA, int32 countA, uint8* outA);
 
 // How a cluster of detections becomes one face.
