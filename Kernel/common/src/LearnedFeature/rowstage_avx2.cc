@@ -5,8 +5,14 @@
 
 namespace vlf_internal {
 
-void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
-                      const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
+namespace {
+
+// The kernel for one window step: kStep 1 or 2 read the table by plain
+// loads, 0 stands for any other step (gathered). The step's branch stays
+// out of the corner loop.
+template <int kStep>
+void rowKernel(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA, const uint32* tableA,
+               int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i index = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(stepA));
   const __m256i zero = _mm256_setzero_si256();
@@ -24,9 +30,9 @@ void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const Pr
       for (int32 k = 0; k < a.corners; ++k) {
         const int* at = reinterpret_cast<const int*>(row + c[k].offset);
         __m256i v;
-        if (stepA == 1) {
+        if constexpr (kStep == 1) {
           v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        } else if (stepA == 2) {
+        } else if constexpr (kStep == 2) {
           // Entries 0, 2, .., 14 of sixteen: the even ones of each half,
           // then the halves' 64-bit pairs put in order.
           const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(at));
@@ -59,6 +65,19 @@ void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const Pr
   }
   rectStageRowPortable(atomsA, atomCountA, cornersA, tableA + static_cast<int64>(i) * stepA, stepA, countA - i,
                        scaleA + i, sumA + i);
+}
+
+}  // namespace
+
+void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                      const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
+  if (stepA == 1) {
+    rowKernel<1>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  } else if (stepA == 2) {
+    rowKernel<2>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  } else {
+    rowKernel<0>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  }
 }
 
 }  // namespace vlf_internal
