@@ -551,13 +551,17 @@ for (kind, zeros, a), reply in zip(eig_cases, ask(lines)):
     vals, vecs = model_eigenspace(a, kind == "semi", zeros)
     same_bits(f"{kind} n={n} values", values[:n], vals)
     same_bits(f"{kind} n={n} vectors", values[n:].reshape(-1, n), vecs)
-for m, n in [(2, 2), (5, 3), (3, 5), (12, 4), (8, 8)]:
-    a = rng.uniform(-1, 1, (m, n)).astype(np.float32)
-    values = numbers(ask([f"svd {m} {n} {text(a)}"])[0])
+svd_cases = [rng.uniform(-1, 1, (m, n)).astype(np.float32) for m, n in [(2, 2), (5, 3), (3, 5), (12, 4), (8, 8)]]
+for a, reply in zip(svd_cases, ask([f"svd {a.shape[0]} {a.shape[1]} {text(a)}" for a in svd_cases])):
+    m, n = a.shape
+    values = numbers(reply)
     d, u, v = model_svd(a)
     same_bits(f"svd {m}x{n}", values, np.concatenate([d, u.ravel(), v.ravel()]))
 
 # ---- against numpy and scipy ---------------------------------------------
+# Each section's cases made first (the random draws in the same order), then
+# asked of one tool process.
+spectral_cases = []
 for n in SIZES[1:]:
     for kind in ("indefinite", "repeated", "semidefinite"):
         if kind == "indefinite":
@@ -566,32 +570,44 @@ for n in SIZES[1:]:
             spectrum = np.where(np.arange(n) < n // 2, 3.0, rng.uniform(-10, 10, n))
         else:
             spectrum = np.where(np.arange(n) % 3 == 0, 0.0, rng.uniform(0.5, 10, n))
-        a = symmetric(n, spectrum)
-        ad = a.astype(np.float64)
-        expected = np.linalg.eigvalsh(ad)
-        scale = max(1.0, np.abs(expected).max())
-        tol = 2e-5 * scale * math.sqrt(n)
-        command = "sym" if kind != "semidefinite" else "semi"
-        reply = ask([f"{command} {n} {text(a)}" if command == "sym" else f"semi {n} 0 {text(a)}"])[0]
-        values = numbers(reply)
-        vals, vecs = values[:n], values[n:].reshape(-1, n)
-        name = f"{command} n={n} {kind}"
-        if vecs.shape[0] != n:
-            failures.append(f"{name}: {vecs.shape[0]} vectors")
-            continue
-        if np.abs(np.sort(vals) - np.sort(expected if command == "sym" else np.maximum(expected, 0))).max() > tol:
-            failures.append(f"{name}: eigenvalues differ from eigvalsh")
-        if np.abs(vecs @ vecs.T - np.eye(n)).max() > 1e-4:
-            failures.append(f"{name}: eigenvectors not orthonormal")
-        residual = np.abs(ad @ vecs.T - vecs.T * vals).max()
-        if residual > 20 * tol:
-            failures.append(f"{name}: residual {residual:.3g}")
+        spectral_cases.append((n, kind, symmetric(n, spectrum)))
+requests = [f"sym {n} {text(a)}" if kind != "semidefinite" else f"semi {n} 0 {text(a)}"
+            for n, kind, a in spectral_cases]
+for (n, kind, a), reply in zip(spectral_cases, ask(requests)):
+    ad = a.astype(np.float64)
+    expected = np.linalg.eigvalsh(ad)
+    scale = max(1.0, np.abs(expected).max())
+    tol = 2e-5 * scale * math.sqrt(n)
+    command = "sym" if kind != "semidefinite" else "semi"
+    values = numbers(reply)
+    vals, vecs = values[:n], values[n:].reshape(-1, n)
+    name = f"{command} n={n} {kind}"
+    if vecs.shape[0] != n:
+        failures.append(f"{name}: {vecs.shape[0]} vectors")
+        continue
+    if np.abs(np.sort(vals) - np.sort(expected if command == "sym" else np.maximum(expected, 0))).max() > tol:
+        failures.append(f"{name}: eigenvalues differ from eigvalsh")
+    if np.abs(vecs @ vecs.T - np.eye(n)).max() > 1e-4:
+        failures.append(f"{name}: eigenvectors not orthonormal")
+    residual = np.abs(ad @ vecs.T - vecs.T * vals).max()
+    if residual > 20 * tol:
+        failures.append(f"{name}: residual {residual:.3g}")
 
+# The tolerance of least squares and the pseudo-inverse: a relative cut-off
+# both sides use.
+tol = 1e-4
+solve_cases = []
 for m, n in [(2, 2), (3, 3), (6, 3), (3, 6), (20, 5), (40, 9), (9, 17), (30, 30)]:
     a = rng.uniform(-1, 1, (m, n)).astype(np.float32)
+    solve_cases.append((m, n, a, rng.uniform(-1, 1, m).astype(np.float32)))
+requests = []
+for m, n, a, b in solve_cases:
+    requests += [f"svd {m} {n} {text(a)}", f"solve {m} {n} {tol} {text(a)} {text(b)}", f"pinv {m} {n} {tol} {text(a)}"]
+replies = ask(requests)
+for k, (m, n, a, b) in enumerate(solve_cases):
     ad = a.astype(np.float64)
     name = f"svd {m}x{n}"
-    values = numbers(ask([f"svd {m} {n} {text(a)}"])[0])
+    values = numbers(replies[3 * k])
     d, u, v = values[:n], values[n:n + m * n].reshape(m, n), values[n + m * n:].reshape(n, n)
     expected = np.zeros(n)
     sv = np.linalg.svd(ad, compute_uv=False)
@@ -602,15 +618,13 @@ for m, n in [(2, 2), (3, 3), (6, 3), (3, 6), (20, 5), (40, 9), (9, 17), (30, 30)
         failures.append(f"{name}: U diag(d) V^T differs from A")
     if np.abs(v.T @ v - np.eye(n)).max() > 1e-4:
         failures.append(f"{name}: V not orthonormal")
-    # Least squares and pseudo-inverse with a relative cut-off both sides use.
-    tol = 1e-4
-    b = rng.uniform(-1, 1, m).astype(np.float32)
-    x = numbers(ask([f"solve {m} {n} {tol} {text(a)} {text(b)}"])[0])
+    # Least squares and pseudo-inverse.
+    x = numbers(replies[3 * k + 1])
     expected_x = np.linalg.lstsq(ad, b.astype(np.float64), rcond=tol)[0]
     cond = expected[0] / max(expected[expected > tol * expected[0]].min(), 1e-30)
     if np.abs(x - expected_x).max() > 1e-4 * cond * cond * (1 + np.abs(expected_x).max()):
         failures.append(f"solve {m}x{n}: differs from numpy.linalg.lstsq (cond {cond:.3g})")
-    pinv = numbers(ask([f"pinv {m} {n} {tol} {text(a)}"])[0]).reshape(n, m)
+    pinv = numbers(replies[3 * k + 2]).reshape(n, m)
     expected_pinv = np.linalg.pinv(ad, rcond=tol)
     if np.abs(pinv - expected_pinv).max() > 1e-4 * cond * cond * (1 + np.abs(expected_pinv).max()):
         failures.append(f"pinv {m}x{n}: differs from numpy.linalg.pinv (cond {cond:.3g})")
@@ -619,10 +633,13 @@ for m, n in [(2, 2), (3, 3), (6, 3), (3, 6), (20, 5), (40, 9), (9, 17), (30, 30)
 # scatter definitions of the analysis (Sw pooled over N, Sb weighted by n_c / N
 # around the unweighted mean of the class means); directions up to sign and
 # normalised to v^T Sw v = 1.
-for trial, (sizes, d) in enumerate([((6, 9), 2), ((5, 8, 12), 3), ((10, 4, 7, 9), 5), ((30, 25), 8)]):
-    classes = [rng.normal(rng.uniform(-2, 2, d), rng.uniform(0.5, 2, d), (n, d)).astype(np.float32) for n in sizes]
-    request = f"lda {len(sizes)} {d} " + " ".join(str(n) for n in sizes) + " " + " ".join(text(x) for x in classes)
-    values = numbers(ask([request])[0])
+lda_cases = [(sizes, d, [rng.normal(rng.uniform(-2, 2, d), rng.uniform(0.5, 2, d), (n, d)).astype(np.float32)
+                         for n in sizes])
+             for sizes, d in [((6, 9), 2), ((5, 8, 12), 3), ((10, 4, 7, 9), 5), ((30, 25), 8)]]
+requests = [f"lda {len(sizes)} {d} " + " ".join(str(n) for n in sizes) + " " + " ".join(text(x) for x in classes)
+            for sizes, d, classes in lda_cases]
+for trial, ((sizes, d, classes), reply) in enumerate(zip(lda_cases, ask(requests))):
+    values = numbers(reply)
     vals, rows = values[:d], values[d:].reshape(d, d)
     xs = [x.astype(np.float64) for x in classes]
     means = [x.mean(axis=0) for x in xs]
@@ -688,25 +705,33 @@ def decision(kind, p, q, svs, cffs, thr, x):
     return f32(s - thr)
 
 
+svm_cases = []
 for kind, p, q in [(0, 0, 0), (1, 0, 0), (2, 0.75, 0), (2, 3.0, 0), (3, 0.5, 2.0), (3, -1.0, 0.25)]:
     for n, d in [(1, 1), (5, 3), (12, 9), (7, 17)]:
         svs = rng.normal(0, 1, (n, d)).astype(np.float32)
         cffs = rng.normal(0, 1, n).astype(np.float32)
         thr = f32(rng.normal())
         queries = np.concatenate([svs[:2], rng.normal(0, 1.5, (6, d))]).astype(np.float32)
-        request = (f"svm {kind} {p} {q} {n} {d} {text(cffs)} {text([thr])} {text(svs)} {len(queries)} "
-                   f"{text(queries)}")
-        got = numbers(ask([request])[0]).astype(np.float32)
-        expected = np.array([decision(kind, p, q, svs, cffs, thr, x) for x in queries], np.float32)
-        if not np.array_equal(got, expected):
-            failures.append(f"svm kernel {kind} ({p}, {q}) n {n} d {d}: {got} != {expected}")
+        svm_cases.append((kind, p, q, n, d, svs, cffs, thr, queries))
+requests = [f"svm {kind} {p} {q} {n} {d} {text(cffs)} {text([thr])} {text(svs)} {len(queries)} {text(queries)}"
+            for kind, p, q, n, d, svs, cffs, thr, queries in svm_cases]
+for (kind, p, q, n, d, svs, cffs, thr, queries), reply in zip(svm_cases, ask(requests)):
+    got = numbers(reply).astype(np.float32)
+    expected = np.array([decision(kind, p, q, svs, cffs, thr, x) for x in queries], np.float32)
+    if not np.array_equal(got, expected):
+        failures.append(f"svm kernel {kind} ({p}, {q}) n {n} d {d}: {got} != {expected}")
 
 # The linear estimator against numpy.linalg.lstsq on the (centred) examples:
 # both methods, tall noisy data of full rank, so the fits agree to float
 # accuracy scaled by the condition.
-for trial, (n, din, dout) in enumerate([(6, 2, 1), (20, 4, 3), (50, 7, 2)]):
+linest_cases = []
+for n, din, dout in [(6, 2, 1), (20, 4, 3), (50, 7, 2)]:
     x = rng.normal(0, 1, (n, din)).astype(np.float32)
-    y = (x @ rng.normal(0, 1, (din, dout)) + rng.normal(0, 0.1, (n, dout)) + 3).astype(np.float32)
+    linest_cases.append((n, din, dout, x,
+                         (x @ rng.normal(0, 1, (din, dout)) + rng.normal(0, 0.1, (n, dout)) + 3).astype(np.float32)))
+replies = iter(ask([f"linest {n} {din} {dout} {center} {tol} {din} {text(x)} {text(y)}"
+                    for n, din, dout, x, y in linest_cases for center in (0, 1) for tol in (1e-6, -1)]))
+for trial, (n, din, dout, x, y) in enumerate(linest_cases):
     for center in (0, 1):
         xd, yd = x.astype(np.float64), y.astype(np.float64)
         if center:
@@ -714,7 +739,7 @@ for trial, (n, din, dout) in enumerate([(6, 2, 1), (20, 4, 3), (50, 7, 2)]):
         expected = np.linalg.lstsq(xd, yd, rcond=None)[0].T
         cond = np.linalg.cond(xd)
         for tol in (1e-6, -1):
-            reply = numbers(ask([f"linest {n} {din} {dout} {center} {tol} {din} {text(x)} {text(y)}"])[0])
+            reply = numbers(next(replies))
             rank, mat = reply[0], reply[1 + din + dout:].reshape(dout, din)
             name = f"linest {trial} center {center} {'svd' if tol > 0 else 'normal'}"
             if rank != din:
