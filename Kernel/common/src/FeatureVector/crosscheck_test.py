@@ -36,11 +36,20 @@ flips = []
 
 
 def ask(line):
-    done = toolproc.run([TOOL], input=line + "\n", text=True, check=True)
-    out = done.stdout.strip()
-    if out.startswith("error"):
-        failures.append(f"tool: {out}")
-    return out
+    return ask_lines([line])[0]
+
+
+def ask_lines(lines):
+    """One answer a line, all lines in one case of the tool (a forked case
+    costs more than most requests)."""
+    done = toolproc.run([TOOL], input="".join(line + "\n" for line in lines), text=True, check=True)
+    answers = [out.strip() for out in done.stdout.removesuffix("\n").split("\n")]
+    if len(answers) != len(lines):
+        failures.append(f"tool: {len(answers)} answers to {len(lines)} requests")
+    for out in answers:
+        if out.startswith("error"):
+            failures.append(f"tool: {out}")
+    return answers
 
 
 def image_text(img):
@@ -158,14 +167,15 @@ def check_bank():
         cases.append((img, [f32(v) for v in args]))
     largest = {}
     results = []
-    for img, args in cases:
-        line = " ".join("%.9g" % v for v in args)
-        got = floats(ask(f"bank {image_text(img)} {line}"))
+    banks = ask_lines([f"bank {image_text(img)} {' '.join('%.9g' % v for v in args)}" for img, args in cases])
+    points = ask_lines([f"point {image_text(img)} {' '.join('%.9g' % v for v in args[:5])} "
+                        f"{'%.9g' % f32(math.exp(float(args[5])))}" for img, args in cases])
+    for (img, args), bank_text, point_text in zip(cases, banks, points):
+        got = floats(bank_text)
         want = bank(img, *args)
         if [f32(v) for v in got] != [want[0], want[1]]:
             failures.append(f"bank {args}: {got} != replica {want}")
-        point = floats(ask(f"point {image_text(img)} {' '.join('%.9g' % v for v in args[:5])} "
-                           f"{'%.9g' % f32(math.exp(float(args[5])))}"))
+        point = floats(point_text)
         exact = float_sum(img, *(float(v) for v in args[:5]), float(np.log(f32(math.exp(float(args[5]))))))
         results.append((args, complex(*got), complex(*point), exact))
         key = float(args[4])
@@ -337,6 +347,7 @@ def close(name, got, want, tol):
 
 def check_jets():
     img = rng.integers(0, 256, (48, 48)).astype(np.int64)
+    cases = []
     for trial in range(40):
         rot = Rotation.from_euler("xyz", rng.uniform(-0.5, 0.5, 3)).as_matrix() * rng.uniform(0.8, 1.3)
         mat = rot.astype(np.float32)
@@ -344,8 +355,11 @@ def check_jets():
         cue = random_cue(rng.uniform(-6, 6), rng.uniform(-6, 6), 0.5)
         if trial % 4 == 3:  # high frequencies on a steep surface: clipped wave vectors
             cue["k"], cue["surface"] = f32(2.9), np.array([0.9, 0.2, -0.35], np.float32)
-        line = " ".join("%.9g" % v for v in list(mat.ravel()) + list(vec))
-        got = floats(ask(f"jet {image_text(img)} {line} {cue_text(cue)}"))
+        cases.append((mat, vec, cue))
+    answers = ask_lines([f"jet {image_text(img)} {' '.join('%.9g' % v for v in list(mat.ravel()) + list(vec))} "
+                         f"{cue_text(cue)}" for mat, vec, cue in cases])
+    for trial, ((mat, vec, cue), answer) in enumerate(zip(cases, answers)):
+        got = floats(answer)
         frame = (mat @ surface_rotation(cue["surface"], False)).astype(np.float32)
         p3 = (mat.astype(np.float64) @ cue["pos"].astype(np.float64) + vec).astype(np.float32)
         close(f"jet {trial}", got, sample_jet(cue, frame, img, p3[:2], log_prec(cue), got), 1e-4)
