@@ -15,7 +15,8 @@ nothing else:
   hits whose corners and sides differ by at most 0.2 x their mean side join
   one group, groups of at least min_hits members give their mean box.
 
-All in float64 numpy, vectorised over the windows still alive.
+All in float64 numpy, vectorised over the windows still alive and a
+stage's stumps (the stumps' votes still summed in their order).
 """
 import xml.etree.ElementTree as ET
 
@@ -44,6 +45,16 @@ class Cascade:
                 leaves = [float(v) for v in w.find("leafValues").text.split()]
                 stumps.append((feats[int(n[2])], float(n[3]), leaves[0], leaves[1]))
             self.stages.append((thr, stumps))
+        # Each stage's stumps as arrays, to evaluate them together: the
+        # rectangles (x, y, w, h) and weights, padded to three a stump by
+        # empty ones of weight 0; the thresholds and the two leaves.
+        self.tables = []
+        for thr, stumps in self.stages:
+            rects = np.zeros((len(stumps), 3, 5))
+            for k, (feat, _, _, _) in enumerate(stumps):
+                rects[k, :len(feat)] = feat
+            self.tables.append((rects[..., :4].astype(np.int64), rects[..., 4],
+                                *(np.array([st[i] for st in stumps]) for i in (1, 2, 3))))
 
 
 def integrals(gray):
@@ -59,33 +70,40 @@ def _box(ii, xs, ys, x, y, w, h):
     return ii[ys + y + h, xs + x + w] - ii[ys + y, xs + x + w] - ii[ys + y + h, xs + x] + ii[ys + y, xs + x]
 
 
-def evaluate(cascade, gray, xs, ys, cumulative=False):
-    """Stages passed by the windows at (xs, ys) of gray (equal to the stage
-    count for a hit). cumulative: test the running sum of all stages against
-    the summed thresholds instead of each stage's own sum."""
-    s, q = integrals(gray)
-    xs = np.asarray(xs, dtype=np.int64)
-    ys = np.asarray(ys, dtype=np.int64)
+def _normaliser(cascade, s, q, xs, ys):
     w, h = cascade.width, cascade.height
     area = (w - 2) * (h - 2)
     ws = _box(s, xs, ys, 1, 1, w - 2, h - 2)
     wq = _box(q, xs, ys, 1, 1, w - 2, h - 2)
     nf = area * wq - ws * ws
-    nf = np.where(nf > 0, np.sqrt(np.maximum(nf, 0)), 1.0)
-    passed = np.zeros(len(xs), dtype=np.int64)
-    alive = np.arange(len(xs))
+    return np.where(nf > 0, np.sqrt(np.maximum(nf, 0)), 1.0)
+
+
+def _stages(cascade, s, xs, ys, nf, passed, alive, first=0, cumulative=False):
+    """Stages from the first on, for the windows alive at (xs, ys): passed
+    counts the stages each window passes."""
     running = np.zeros(len(xs))
     thr_sum = 0.0
-    for thr, stumps in cascade.stages:
+    flat, row = s.ravel(), s.shape[1]
+    for (thr, _), (rects, weights, t, left, right) in zip(cascade.stages[first:], cascade.tables[first:]):
         if len(alive) == 0:
             break
-        ax, ay = xs[alive], ys[alive]
-        total = np.zeros(len(alive))
-        for rects, t, left, right in stumps:
-            f = np.zeros(len(alive))
-            for (x, y, rw, rh, wt) in rects:
-                f += wt * _box(s, ax, ay, x, y, rw, rh)
-            total += np.where(f < t * nf[alive], left, right)
+        # The rectangles' corners as offsets from a window's corner in the
+        # flattened integral image.
+        x, y, rw, rh = (rects[..., i] for i in range(4))
+        corners = [(y + rh) * row + x + rw, y * row + x + rw, (y + rh) * row + x, y * row + x]
+        total = np.empty(len(alive))
+        # A slice of the windows at a time, to keep the temporaries small.
+        chunk = max(1, 65536 // weights.size)
+        for start in range(0, len(alive), chunk):
+            some = alive[start:start + chunk]
+            at = (ys[some] * row + xs[some])[:, None, None]
+            box = flat[at + corners[0]] - flat[at + corners[1]] - flat[at + corners[2]] + flat[at + corners[3]]
+            # Integer weights and sums: every feature exact, in any order.
+            f = (weights * box).sum(axis=2)
+            votes = np.where(f < t * nf[some][:, None], left, right)
+            # The votes added stump after stump, as one at a time would.
+            total[start:start + chunk] = np.cumsum(votes, axis=1)[:, -1]
         if cumulative:
             running[alive] += total
             thr_sum += thr
@@ -95,6 +113,53 @@ def evaluate(cascade, gray, xs, ys, cumulative=False):
         alive = alive[ok]
         passed[alive] += 1
     return passed
+
+
+def evaluate(cascade, gray, xs, ys, cumulative=False):
+    """Stages passed by the windows at (xs, ys) of gray (equal to the stage
+    count for a hit). cumulative: test the running sum of all stages against
+    the summed thresholds instead of each stage's own sum."""
+    s, q = integrals(gray)
+    xs = np.asarray(xs, dtype=np.int64)
+    ys = np.asarray(ys, dtype=np.int64)
+    nf = _normaliser(cascade, s, q, xs, ys)
+    passed = np.zeros(len(xs), dtype=np.int64)
+    return _stages(cascade, s, xs, ys, nf, passed, np.arange(len(xs)), cumulative=cumulative)
+
+
+def evaluate_all(cascade, gray):
+    """Stages passed by every window of gray (positions row by row): the
+    same sums as evaluate, the first stages (where most windows are alive)
+    over the whole grid of positions by shifted views of the integral
+    image, the rest for the windows still alive."""
+    s, q = integrals(gray)
+    rows, cols = gray.shape[0] - cascade.height + 1, gray.shape[1] - cascade.width + 1
+    ys, xs = np.mgrid[0:rows, 0:cols]
+    xs, ys = xs.ravel(), ys.ravel()
+    nf = _normaliser(cascade, s, q, xs, ys).reshape(rows, cols)
+
+    def box(x, y, w, h):
+        return s[y + h:y + h + rows, x + w:x + w + cols] - s[y:y + rows, x + w:x + w + cols] - \
+            s[y + h:y + h + rows, x:x + cols] + s[y:y + rows, x:x + cols]
+
+    passed = np.zeros((rows, cols), dtype=np.int64)
+    alive = np.ones((rows, cols), dtype=bool)
+    stage = 0
+    # While a quarter or more of the windows live, the whole grid costs less
+    # than picking them out.
+    while stage < len(cascade.stages) and 4 * alive.sum() >= alive.size:
+        thr, stumps = cascade.stages[stage]
+        total = np.zeros((rows, cols))
+        for rects, t, left, right in stumps:
+            f = np.zeros((rows, cols))
+            for (x, y, rw, rh, wt) in rects:
+                f += wt * box(x, y, rw, rh)
+            total += np.where(f < t * nf, left, right)
+        alive &= total >= thr
+        passed += alive
+        stage += 1
+    passed = passed.ravel()
+    return _stages(cascade, s, xs, ys, nf.ravel(), passed, np.flatnonzero(alive), first=stage)
 
 
 def resize(gray, factor):
@@ -131,7 +196,7 @@ def hits(cascade, gray, scale_factor=1.1, min_size=0, max_size=None, step=1):
         if side >= min_size:
             ys, xs = np.mgrid[0:lh - cascade.height + 1:step, 0:lw - cascade.width + 1:step]
             xs, ys = xs.ravel(), ys.ravel()
-            p = evaluate(cascade, level, xs, ys)
+            p = evaluate_all(cascade, level) if step == 1 else evaluate(cascade, level, xs, ys)
             ok = p == len(cascade.stages)
             for x, y in zip(xs[ok], ys[ok]):
                 out.append((x * factor, y * factor, side))
