@@ -85,7 +85,7 @@ TEST_F(FinderTest, FacesFoundNearTheirEyesWithTheCarriersApproval) {
     EXPECT_GT(a.finderConfidence, 0.5f);
     EXPECT_LE(a.finderConfidence, 1.0f);
     // Measured: the finder's eyes lie within a tenth of the eye distance
-    // (3-9 %), its roll within 3 degrees of faces looking ahead and 8 of the
+    // (5-8 %), its roll within 3 degrees of faces looking ahead and 8 of the
     // one turned 15 degrees.
     EXPECT_LT(facemodels_test::FinderEyeError(a, face.truth), 0.12 * c.eyes);
     EXPECT_LE(AngleError(a.roll, c.roll), 10.0);
@@ -102,6 +102,37 @@ TEST_F(FinderTest, FacesFoundNearTheirEyesWithTheCarriersApproval) {
   const RoadAnswer a = road.run(empty.gray, 320, 240);
   EXPECT_FALSE(a.finderApproved);
   EXPECT_EQ(0.0f, a.finderConfidence);
+}
+
+// The road answers in the library's frame (a pixel's value at its integer
+// position), the renderer's truth is given at pixel centres: the eye error
+// takes the truth half a pixel up and left, so an answer on the true eye
+// centres in the library's frame is exact and one on the renderer's own
+// numbers is (0.5, 0.5) off, as is one a pixel up and left of them.
+TEST_F(FinderTest, EyeErrorMeasuresInTheLibrarysFrame) {
+  const RenderedFace face = Face(45, 20, 0, 7);
+  const struct {
+    double shift, error;
+  } cases[] = {{-0.5, 0.0}, {0.0, std::sqrt(0.5)}, {-1.0, std::sqrt(0.5)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "answer shifted by " << c.shift);
+    RoadAnswer a;
+    for (int32_t id : {0, 1}) {
+      const FaceNodeTruth* t = face.truth.node(id);
+      a.finderNodes.push_back({id, true, static_cast<float>(t->x + c.shift), static_cast<float>(t->y + c.shift)});
+    }
+    EXPECT_NEAR(c.error, facemodels_test::FinderEyeError(a, face.truth), 1e-4);
+  }
+  // Every node and the head's box move by the same half pixel.
+  const FaceTruth lib = facemodels_test::InLibraryFrame(face.truth);
+  ASSERT_EQ(face.truth.nodes.size(), lib.nodes.size());
+  for (size_t i = 0; i < lib.nodes.size(); ++i) {
+    EXPECT_EQ(face.truth.nodes[i].x - 0.5, lib.nodes[i].x);
+    EXPECT_EQ(face.truth.nodes[i].y - 0.5, lib.nodes[i].y);
+    EXPECT_EQ(face.truth.nodes[i].z, lib.nodes[i].z);
+  }
+  EXPECT_EQ(face.truth.boxLeft - 0.5, lib.boxLeft);
+  EXPECT_EQ(face.truth.boxBottom - 0.5, lib.boxBottom);
 }
 
 // The detector inside our finder module, as the module stores it.
@@ -262,7 +293,7 @@ TEST_F(FinderTest, TrackingVariantFollowsAMovingFaceKeepingItsIntervals) {
   // precision, lies just under 0.2 s: every sixth frame.
   EXPECT_EQ(std::vector<int32_t>{0}, scans);
   EXPECT_EQ((std::vector<int32_t>{6, 12, 18, 24, 30, 36, 42, 48, 54}), revisions);
-  // Measured: the eyes stay within 2.35 px of the truth.
+  // Measured: the eyes stay within 2.16 px of the truth.
   EXPECT_LE(worst, 3.0);
   RecordProperty("worst_eye_error", std::to_string(worst));
   std::printf("tracking variant: worst eye error %.2f px over 60 frames\n", worst);
@@ -292,6 +323,7 @@ const Posed kPoses[] = {{45, 0, 0, 0},   {60, -30, 0, 0}, {38, 30, 0, 0},  {50, 
 struct Measured {
   int32 faces = 0;             // entries with positive activity
   double position = 1e9;       // eye midpoint to the truth, px
+  double dx = 0.0, dy = 0.0;   // the same signed: found minus true
   double positionWin = 1e9;    // the same in window pixels
   double scale = 1e9;          // |found scale x 12 / eye distance - 1|
   double roll = 1e9;           // degrees
@@ -325,9 +357,8 @@ eim_ByteImage Faceless(FaceContent contentA) {
   return image;
 }
 
-// The face library puts a pixel's value at its integer position, the
-// renderer at the pixel's centre: the truth, in the library's coordinates,
-// lies half a pixel up and left.
+// The truth is taken into the library's frame (half a pixel up and left of
+// the renderer's numbers), where the detector answers.
 Measured Scan(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t wA, int32_t hA) {
   RenderedFace face;
   const vde_DetInfoArr found = Found(dA, pA, seedA, wA, hA, face);
@@ -346,11 +377,13 @@ Measured Scan(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t w
     const egp_SpatialNode& n = static_cast<const egp_SpatialNode&>(g.node(i));
     if (n.id == 0 || n.id == 1) mx += 0.5 * n.position.x, my += 0.5 * n.position.y;
   }
-  const FaceNodeTruth* e0 = face.truth.node(0);
-  const FaceNodeTruth* e1 = face.truth.node(1);
-  const double tx = 0.5 * (e0->x + e1->x) - 0.5, ty = 0.5 * (e0->y + e1->y) - 0.5;
+  const FaceTruth truth = facemodels_test::InLibraryFrame(face.truth);
+  const FaceNodeTruth* e0 = truth.node(0);
+  const FaceNodeTruth* e1 = truth.node(1);
+  const double tx = 0.5 * (e0->x + e1->x), ty = 0.5 * (e0->y + e1->y);
   const double s = found[best].uls.z;
   m.position = std::hypot(mx - tx, my - ty);
+  m.dx = mx - tx, m.dy = my - ty;
   m.positionWin = m.position / s;
   m.scale = std::fabs(s * 12.0 / pA.eyes - 1.0);
   m.roll = AngleError(found[best].roll, pA.roll);
@@ -363,7 +396,8 @@ Measured Scan(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t w
 // Each is found once, with its roll; faceless frames give only the -1 entry.
 //
 // Measured: the eye midpoint lies 1.68 px from the truth in the median (0.43
-// window pixels), 3.11 px (0.88) at worst, within 2 px on 59 faces of 90; the
+// window pixels), 3.11 px (0.88) at worst, within 2 px on 59 faces of 90,
+// (+0.90, +0.92) px off on average (below); the
 // scale is 1.6 % off in the median, 6.0 % at worst, within 3 % on 77. The
 // merged face is already finer than the scan's grid (the detector averages
 // its windows' centres and log scales by their confidence): scale steps of
@@ -375,14 +409,23 @@ Measured Scan(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t w
 // face: the quarter-turned and mirrored channels are the stored ones turned
 // about the window's pixel grid ((pw - 1) / 2 in the library's coordinates),
 // the reference graph about pw / 2, so upright and turned channels disagree
-// by one window pixel; the builder's faces sit half a pixel off the graph to
-// split it, which leaves half a window pixel (2 px at an eye distance of 48)
-// either way.
+// by one window pixel. The builder's faces sit half a window pixel up and
+// left of the graph, which puts every channel, upright, turned or mirrored,
+// the same half window pixel off: the graph lands 0.5 x scale image pixels
+// down and right of the face (1.5-2.7 px here). The work images take some of
+// that back: a halving keeps a 2 x 2 block's mean at the block's top-left
+// pixel, so at pyramid level L (scales 2^L .. 2^(L+1)) whatever is found
+// comes out (2^L - 1) / 2 px up and left.
+// Together 0.5 x (scale - 2^L + 1): 1.0-1.5 px at level 1 (scales 3-4, measured
+// +1.03, +1.12 on average), 0.5-1.2 px at level 2 (scales 4-5.3, measured
+// +0.75, +0.68), a sawtooth that looks like a constant across the range.
+// Neither part is the test's: the truth is taken into the library's frame.
 TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
   vlf_AdvancedDetector d = FinderDetector();
   d.setRange(30.0f, 100.0f);
   d.setRollRange(-180.0f, 360.0f);
   std::vector<double> positions, scales;
+  double sumDx = 0.0, sumDy = 0.0;
   for (int32_t frame = 0; frame < 5; ++frame) {
     uint32_t seed = 100 + 50 * frame;
     for (const Posed& c : kPoses) {
@@ -396,6 +439,7 @@ TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
       EXPECT_LE(m.roll, 8.0);
       positions.push_back(m.position);
       scales.push_back(m.scale);
+      sumDx += m.dx, sumDy += m.dy;
     }
   }
   auto within = [](const std::vector<double>& vA, double limitA) {
@@ -409,11 +453,21 @@ TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
   EXPECT_GE(within(scales, 0.03), 77);
   EXPECT_LT(median(positions), 1.75);
   EXPECT_LT(median(scales), 0.017);
-  std::printf("finder end to end: eye midpoint median %.2f px, worst %.2f, within 2 px %td of %zu; "
-              "scale median %.1f %%, worst %.1f %%, within 3 %% %td\n",
+  // The mean offset (the graph half a window pixel off the faces less the
+  // halvings' share): measured (+0.90, +0.92) px. A half pixel more or less
+  // anywhere in the chain (the truth's frame, the builder's drawing, the
+  // halving) moves it out of these bounds.
+  const double meanDx = sumDx / static_cast<double>(positions.size());
+  const double meanDy = sumDy / static_cast<double>(positions.size());
+  EXPECT_GT(meanDx, 0.6);
+  EXPECT_LT(meanDx, 1.2);
+  EXPECT_GT(meanDy, 0.6);
+  EXPECT_LT(meanDy, 1.2);
+  std::printf("finder end to end: eye midpoint median %.2f px, worst %.2f, within 2 px %td of %zu, mean offset "
+              "(%+.2f, %+.2f); scale median %.1f %%, worst %.1f %%, within 3 %% %td\n",
               median(positions), *std::max_element(positions.begin(), positions.end()), within(positions, 2.0),
-              positions.size(), 100.0 * median(scales), 100.0 * *std::max_element(scales.begin(), scales.end()),
-              within(scales, 0.03));
+              positions.size(), meanDx, meanDy, 100.0 * median(scales),
+              100.0 * *std::max_element(scales.begin(), scales.end()), within(scales, 0.03));
   // A cluttered background and a scrambled face: no face, only the best
   // window with activity -1.
   for (const FaceContent content : {FaceContent::kBackgroundOnly, FaceContent::kScrambled}) {

@@ -49,6 +49,9 @@ constexpr double kCentre = 14.0;
 // pixel about where a face is. Half a pixel off the graph splits that; drawn
 // on the graph, the mirrored and half-turned faces came out a whole window
 // pixel (4-6 image pixels) off, and the upright ones no closer on the whole.
+// The price is the same for every channel: the graph lands half a window
+// pixel down and right of the face (the work images' halvings take back
+// (2^L - 1) / 2 image pixels at pyramid level L; finder_test measures both).
 const int32 kRefIds[] = {0, 1, 9, 45, 240, 241};
 
 // ---------------------------------------------------------------- geometry

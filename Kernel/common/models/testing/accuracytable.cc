@@ -138,11 +138,12 @@ AccuracyTally RunAccuracyRow(FaceRoad& roadA, int32_t rowIndexA, int32_t framesA
       if (a.landmarkerRan && SameSign(a.lmPan, p.pan)) ++t.lmPanSign;
     }
     if (!a.landmarkerRan) continue;
+    const FaceTruth truth = InLibraryFrame(face.truth);
     if (a.approved) ++t.lmApproved;
     if (a.confidence > 0.2f) ++t.conf;
     double eyeWorst = 0.0, worst13 = 0.0;
     for (const NodeAnswer& n : a.nodes) {
-      const FaceNodeTruth* tn = face.truth.node(n.id);
+      const FaceNodeTruth* tn = truth.node(n.id);
       const double ne = n.found && tn != nullptr ? Distance(n.x, n.y, tn->x, tn->y) : 1e9;
       if (n.id == 0 || n.id == 1) eyeWorst = std::max(eyeWorst, ne);
       worst13 = std::max(worst13, ne);

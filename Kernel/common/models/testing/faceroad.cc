@@ -81,17 +81,25 @@ RoadAnswer FaceRoad::run(const std::vector<uint8_t>& grayA, int32_t widthA, int3
   return a;
 }
 
-void FaceRoad::trueBox(const FaceTruth& truthA, float boxA[4]) const {
+FaceTruth InLibraryFrame(const FaceTruth& truthA) {
+  FaceTruth t = truthA;
+  for (FaceNodeTruth& n : t.nodes) n.x -= 0.5, n.y -= 0.5;
+  if (!t.nodes.empty()) t.boxLeft -= 0.5, t.boxTop -= 0.5, t.boxRight -= 0.5, t.boxBottom -= 0.5;
+  return t;
+}
+
+void FaceRoad::trueBox(const FaceTruth& renderedA, float boxA[4]) const {
+  const FaceTruth truth = InLibraryFrame(renderedA);
   egp_SpatialGraph g;
   const int32_t ids[] = {0, 1, 9, 45, 240, 241};
   g.numberOfNodes(6);
   for (int32_t i = 0; i < 6; ++i) {
-    const FaceNodeTruth* t = truthA.node(ids[i]);
+    const FaceNodeTruth* t = truth.node(ids[i]);
     if (t != nullptr) {
       g.node(i).position = ets_Float3DVec(static_cast<float>(t->x), static_cast<float>(t->y), static_cast<float>(t->z));
     }
   }
-  g.principalMat = truthA.poseMat;
+  g.principalMat = truth.poseMat;
   const ets_FloatRect r = dynamic_cast<const vde_TrackerModule&>(finder_.module()).boxParam.box(g);
   boxA[0] = r.vecMin.x;
   boxA[1] = r.vecMin.y;
@@ -99,10 +107,11 @@ void FaceRoad::trueBox(const FaceTruth& truthA, float boxA[4]) const {
   boxA[3] = r.vecMax.y;
 }
 
-double FinderEyeError(const RoadAnswer& aA, const FaceTruth& tA) {
+double FinderEyeError(const RoadAnswer& aA, const FaceTruth& renderedA) {
+  const FaceTruth truth = InLibraryFrame(renderedA);
   double worst = 0.0;
   for (int32_t id : {0, 1}) {
-    const FaceNodeTruth* t = tA.node(id);
+    const FaceNodeTruth* t = truth.node(id);
     double e = 1e9;
     for (const NodeAnswer& n : aA.finderNodes) {
       if (n.id == id && n.found && t != nullptr) e = std::hypot(n.x - t->x, n.y - t->y);

@@ -54,8 +54,8 @@ class FaceRoad {
   void roll(float rollA);
   RoadAnswer run(const std::vector<uint8_t>& grayA, int32_t widthA, int32_t heightA);
   // The box the finder module makes of a graph of its reference nodes (0, 1,
-  // 9, 45, 240, 241) at their true places and the true pose: left, top,
-  // right, bottom.
+  // 9, 45, 240, 241) at their true places (the renderer's truth, taken into
+  // the library's frame) and the true pose: left, top, right, bottom.
   void trueBox(const FaceTruth& truthA, float boxA[4]) const;
   // The finder module itself, for tests that look inside its tracker.
   epi_Module& finder() { return finder_.module(); }
@@ -66,8 +66,15 @@ class FaceRoad {
   bool hasLandmarker_ = false;
 };
 
+// The renderer's truth in the face library's frame, where the answers are:
+// the library puts a pixel's value at its integer position, the renderer at
+// the pixel's centre (pixel i covers [i, i + 1)), so every node and the
+// head's box lie half a pixel up and left of the renderer's numbers.
+FaceTruth InLibraryFrame(const FaceTruth& truthA);
+
 // The eye error of the finder's answer: the larger distance of its nodes 0
-// and 1 to the truth, or a large number when missing.
+// and 1 to the truth (the renderer's, taken into the library's frame), or a
+// large number when missing.
 double FinderEyeError(const RoadAnswer& aA, const FaceTruth& tA);
 
 }  // namespace facemodels_test
