@@ -49,6 +49,27 @@ def build(kind, data):
     return toolproc.run([TOOL, "build", kind], input=data)
 
 
+class Built:
+    def __init__(self, returncode, stdout):
+        self.returncode, self.stdout = returncode, stdout
+
+
+def build_all(kind, atoms):
+    """build for each atom, all in one case of the tool (a forked case costs
+    more than building an atom)."""
+    done = toolproc.run([TOOL, "builds", kind], input=b"".join(struct.pack("<I", len(a)) + a for a in atoms))
+    if done.returncode != 0:
+        raise SystemExit("builds %s failed (%d): %s" % (kind, done.returncode, done.stdout[:200]))
+    out, at, answers = done.stdout, 0, []
+    while at < len(out):
+        code, size = struct.unpack_from("<iI", out, at)
+        answers.append(Built(code, out[at + 8:at + 8 + size]))
+        at += 8 + size
+    if len(answers) != len(atoms):
+        raise SystemExit("builds %s: %d answers to %d atoms" % (kind, len(answers), len(atoms)))
+    return answers
+
+
 def thr_tables(form, lo, hi, thr):
     if form == 1:
         lo, hi = thr[0], thr[14]
@@ -110,13 +131,17 @@ def tables_bytes(form, lo, hi, thr, acts):
 
 
 # ------------------------------------------------------------------ quad
+# Each kind's cases drawn first, then built together.
+quads = []
 for case in range(150):
     W, H = int(rng.integers(4, 60)), int(rng.integers(4, 60))
     w, h = int(rng.integers(1, 20)), int(rng.integers(1, 20))
     x, y, sig = int(rng.integers(0, 40)), int(rng.integers(0, 40)), int(rng.integers(0, 65536))
     form, lo, hi, thr = random_thr()
-    acts = random_acts()
-    done = build("q", struct.pack("<ii4BH", W, H, x, y, w, h, sig) + tables_bytes(form, lo, hi, thr, acts))
+    quads.append((W, H, w, h, x, y, sig, form, lo, hi, thr, random_acts()))
+built = build_all("q", [struct.pack("<ii4BH", W, H, x, y, w, h, sig) + tables_bytes(form, lo, hi, thr, acts)
+                        for W, H, w, h, x, y, sig, form, lo, hi, thr, acts in quads])
+for case, ((W, H, w, h, x, y, sig, form, lo, hi, thr, acts), done) in enumerate(zip(quads, built)):
     if done.returncode != 0:
         fail(("quad", case, done.stdout))
         continue
@@ -161,16 +186,19 @@ def retyped(g):
     raise AssertionError("no type for %r" % g)
 
 
+rects = []
 for case in range(200):
     t = int(rng.integers(0, 19))
-    cols, rows, _ = PATTERNS[t]
     W, H = int(rng.integers(4, 60)), int(rng.integers(4, 60))
     w, h = int(rng.integers(1, 12)), int(rng.integers(1, 12))
     x, y = int(rng.integers(0, 30)), int(rng.integers(0, 30))
     wgt = float(F(rng.choice([rng.uniform(0, 3), 0.0, 100.0, -0.5])))
     offs = float(F(rng.choice([rng.uniform(-8, 24), 200.0, -1e9])))
-    acts = random_acts()
-    done = build("r", struct.pack("<ii5Bff16f", W, H, x, y, w, h, t, wgt, offs, *acts))
+    rects.append((t, W, H, w, h, x, y, wgt, offs, random_acts()))
+built = build_all("r", [struct.pack("<ii5Bff16f", W, H, x, y, w, h, t, wgt, offs, *acts)
+                        for t, W, H, w, h, x, y, wgt, offs, acts in rects])
+for case, ((t, W, H, w, h, x, y, wgt, offs, acts), done) in enumerate(zip(rects, built)):
+    cols, rows, _ = PATTERNS[t]
     q = 16384 // (cols * rows * w * h)
     product = F(q) * F(wgt)
     if product < 0:
@@ -202,6 +230,7 @@ for case in range(200):
 
 # ------------------------------------------------------------------ wave
 SEEN = {"ok": 0, "refused": 0}
+waves = []
 for case in range(200):
     W, H = int(rng.integers(8, 60)), int(rng.integers(8, 60))
     cols = int(rng.integers(1, 10))
@@ -211,9 +240,11 @@ for case in range(200):
     angle = float(F(rng.uniform(-3.2, 3.2)))
     sigma = float(F(rng.choice([rng.uniform(0.3, 8.0), -1.0])))
     form, lo, hi, thr = random_thr()
-    acts = random_acts()
-    done = build("w", struct.pack("<iiiiiiifff", W, H, x, y, w, h, cols, k, angle, sigma) +
-                 tables_bytes(form, lo, hi, thr, acts))
+    waves.append((W, H, cols, w, h, x, y, k, angle, sigma, form, lo, hi, thr, random_acts()))
+built = build_all("w", [struct.pack("<iiiiiiifff", W, H, x, y, w, h, cols, k, angle, sigma) +
+                        tables_bytes(form, lo, hi, thr, acts)
+                        for W, H, cols, w, h, x, y, k, angle, sigma, form, lo, hi, thr, acts in waves])
+for case, ((W, H, cols, w, h, x, y, k, angle, sigma, form, lo, hi, thr, acts), done) in enumerate(zip(waves, built)):
     c = F(np.float64(k) * math.cos(np.float64(angle)))
     s = F(np.float64(k) * math.sin(np.float64(angle)))
     kx, ky = int(rint(c * F(40.74367))), int(rint(s * F(40.74367)))

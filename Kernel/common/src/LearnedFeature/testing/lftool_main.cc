@@ -19,6 +19,10 @@
 //                      mirrorX, mirrorY, rotateLeft and rotateRight of it
 //                      (each from the built record), the quad's 25 corner
 //                      weights last
+//   builds q|r|w       stdin: atoms back to back, each a uint32 length + its
+//                      arguments; writes per atom int32 status, uint32
+//                      length and what build writes for it (a forked case
+//                      costs more than building an atom)
 //   work W H SCALE BW BH SIGMA [whole]   stdin: H rows of W bytes; the
 //                      detectors' image engine brings the image to the level
 //                      of SCALE and builds its work image with a softened
@@ -66,8 +70,16 @@
 
 namespace {
 
+// Where put writes when not to standard output (builds).
+std::string* gSink = nullptr;
+
 void put(const void* dataA, size_t sizeA) {
-  if (sizeA > 0) fwrite(dataA, 1, sizeA, stdout);
+  if (sizeA == 0) return;
+  if (gSink != nullptr) {
+    gSink->append(static_cast<const char*>(dataA), sizeA);
+  } else {
+    fwrite(dataA, 1, sizeA, stdout);
+  }
 }
 
 int tables(int32 wA, int32 hA, int32 strideA, const std::string& inA) {
@@ -190,6 +202,11 @@ class Reader {
     for (int32 i = 0; i < countA; ++i) arr.pushBack(next<float>());
     return arr;
   }
+  std::string bytes(size_t sizeA) {
+    if (in_.size() - at_ < sizeA) throw ert_Error("short input");
+    at_ += sizeA;
+    return in_.substr(at_ - sizeA, sizeA);
+  }
   bool done() const { return at_ >= in_.size(); }
   size_t at() const { return at_; }
 
@@ -267,6 +284,29 @@ int build(const std::string& kindA, const std::string& inA) {
     putTransforms(a, w, h, cols);
   } else {
     throw ert_Error("unknown record kind");
+  }
+  return 0;
+}
+
+int builds(const std::string& kindA, const std::string& inA) {
+  Reader in(inA);
+  while (!in.done()) {
+    const uint32 size = in.next<uint32>();
+    const std::string atom = in.bytes(size);
+    std::string out;
+    int32 status = 0;
+    gSink = &out;
+    try {
+      status = build(kindA, atom);
+    } catch (const ert_Error& errorA) {
+      out += std::string("error ") + errorA.message;
+      status = 1;
+    }
+    gSink = nullptr;
+    const uint32 length = static_cast<uint32>(out.size());
+    put(&status, 4);
+    put(&length, 4);
+    put(out.data(), out.size());
   }
   return 0;
 }
@@ -369,6 +409,7 @@ int run(int argc, char** argv) {
     if (command == "text") return echo(input, esm_IO_ASCII);
     if (command == "evaluate") return evaluate(input);
     if (command == "build" && argc == 3) return build(argv[2], input);
+    if (command == "builds" && argc == 3) return builds(argv[2], input);
     if (command == "work" && (argc == 8 || argc == 9)) return work(argv, input);
     if (command == "anglemap") return angleMaps(input);
     if (command == "faces") return faces(input);
