@@ -172,7 +172,8 @@ def umeyama(src, dst):
     return scale, rot, mu_d - scale * rot @ mu_s
 
 
-checked = 0
+# The cases drawn first, their windows then asked in one case of the tool.
+cases = []
 for case in range(200):
     pw, ph = int(rng.integers(16, 40)), int(rng.integers(16, 40))
     n = int(rng.integers(2, 7))
@@ -198,18 +199,24 @@ for case in range(200):
     t = dst.mean(0) - scale * rot @ src.mean(0)
     h = np.array([0.5 * pw, 0.5 * ph])
     corner = scale * rot @ h + t - scale * h
-    out = run(["window", pw, ph] + graph_args(ref) + graph_args(face))
-    if out is None:
+    cases.append((case, scale, corner, [pw, ph] + graph_args(ref) + graph_args(face)))
+answers = run(["windows"], "".join(" ".join(str(a) for a in args) + "\n" for _, _, _, args in cases).encode()) or []
+if len(answers) < len(cases):
+    failures.append(("windows answered", len(answers), len(cases)))
+checked = 0
+for (case, scale, corner, args), answer in zip(cases, answers):
+    if answer.startswith("error"):
+        failures.append((["window"] + args[:2], answer))
         continue
     if scale < 1.0 - 1e-5:
-        if out[0] != "none":
-            failures.append(("window for a small face", case, scale, out[0]))
+        if answer != "none":
+            failures.append(("window for a small face", case, scale, answer))
         continue
-    if scale < 1.0 + 1e-5 or out[0] == "none":
-        if out[0] == "none":
+    if scale < 1.0 + 1e-5 or answer == "none":
+        if answer == "none":
             failures.append(("no window", case, scale))
         continue
-    got = np.array([float(w) for w in out[0].split()])
+    got = np.array([float(w) for w in answer.split()])
     want = np.array([corner[0], corner[1], scale])
     if np.max(np.abs(got - want) / np.maximum(1.0, np.abs(want))) > 1e-4:
         failures.append(("window", case, got, want))

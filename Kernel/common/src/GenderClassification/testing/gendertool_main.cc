@@ -14,11 +14,15 @@
 //                          vector.
 //   window PW PH GRAPHS    the rectangle gender feature's window (corner x,
 //                          corner y, scale) as "%.9g", or "none".
+//   windows                stdin: lines of "PW PH GRAPHS"; answers each line
+//                          as window does, or "error <message>" (a forked
+//                          case costs more than a window)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,37 @@ eim_ByteImage image(Args& argsA, const std::string& inputA) {
   return out;
 }
 
+void window(Args& argsA) {
+  vgc_RectGenderFeature f;
+  f.patchWidthE = argsA.integer();
+  f.patchHeightE = argsA.integer();
+  f.refGraphE = argsA.graph();
+  ets_Float3DVec u;
+  if (f.windowPosition(argsA.graph(), u)) {
+    printf("%.9g %.9g %.9g\n", static_cast<double>(u.x), static_cast<double>(u.y), static_cast<double>(u.z));
+  } else {
+    printf("none\n");
+  }
+}
+
+void windows(const std::string& inputA) {
+  std::istringstream lines(inputA);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    Args args(static_cast<int>(argv.size()), argv.data(), 0);
+    try {
+      window(args);
+    } catch (const ert_Error& errorA) {
+      printf("error %s\n", errorA.message);
+    }
+  }
+}
+
 void printJets(const egc_APhHomCueArr& jetsA) {
   for (int32 i = 0; i < jetsA.size(); ++i) {
     for (int32 k = 0; k < jetsA.kernelCount(); ++k) {
@@ -156,16 +191,11 @@ int toolMain(int argc, char** argv) {
       return 0;
     }
     if (command == "window") {
-      vgc_RectGenderFeature f;
-      f.patchWidthE = args.integer();
-      f.patchHeightE = args.integer();
-      f.refGraphE = args.graph();
-      ets_Float3DVec u;
-      if (f.windowPosition(args.graph(), u)) {
-        printf("%.9g %.9g %.9g\n", static_cast<double>(u.x), static_cast<double>(u.y), static_cast<double>(u.z));
-      } else {
-        printf("none\n");
-      }
+      window(args);
+      return 0;
+    }
+    if (command == "windows") {
+      windows(input);
       return 0;
     }
   } catch (const ert_Error& errorA) {
