@@ -44,7 +44,9 @@ DEMO_EFFECTS ?= sepia;vignetting={"size":0.6};grain={"scale":0.5}
 # leaves at frame 60 and returns at 110) through sunglasses drawn by the host,
 # placed on the eyes with the face's scale and roll, and automatic brightness;
 # writes out/face_result.y4m, a PNG every 30 frames, out/face_contact.png and
-# the module's log lines to out/face_log.txt.
+# the module's log lines to out/face_log.txt. It runs on the frame clock (33 ms
+# a frame, as a 30 fps camera) so the overlay's 500 ms timeout hides the
+# glasses 15 frames after the face leaves, however fast the machine renders.
 DEMO_FACE_EFFECTS ?= face_overlay={"resource":{"key":"glasses"},"location":"nose_root","scale_reference_frame":"face","scale":5.5,"use_face_rotation":true,"affinity":"high","timeout":500};auto_bcs
 demo: deps
 	cmake --preset release >/dev/null
@@ -53,7 +55,7 @@ demo: deps
 	build/release/host/media_effects_host run --in gen:640x360 --frames 150 --fast \
 	  --effects '$(DEMO_EFFECTS)' --out out/result.y4m --png out/frame_%03d.png \
 	  --png-every 30 --contact out/contact.png
-	build/release/host/media_effects_host run --in 'gen:1280x720;scene=face' --frames 150 --fast \
+	build/release/host/media_effects_host run --in 'gen:1280x720;scene=face' --frames 150 --fast --clock frames \
 	  --effects '$(DEMO_FACE_EFFECTS)' --resource glasses=draw:sunglasses \
 	  --out out/face_result.y4m --png out/face_%03d.png --png-every 30 --contact out/face_contact.png \
 	  --quiet --log out/face_log.txt
