@@ -1,6 +1,7 @@
 #include "Kernel/common/models/testing/accuracytable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <random>
 
@@ -154,7 +155,7 @@ AccuracyTally RunAccuracyRow(FaceRoad& roadA, int32_t rowIndexA, int32_t framesA
     if (AngleError(a.lmRoll, p.roll) <= 3.0) ++t.lmRoll;
   }
   if (!nodeErrors.empty()) {
-    std::nth_element(nodeErrors.begin(), nodeErrors.begin() + static_cast<ptrdiff_t>(nodeErrors.size() / 2),
+    std::nth_element(nodeErrors.begin(), nodeErrors.begin() + static_cast<std::ptrdiff_t>(nodeErrors.size() / 2),
                      nodeErrors.end());
     t.median = nodeErrors[nodeErrors.size() / 2];
   }
