@@ -6,7 +6,7 @@ WERROR ?= $(if $(CI),ON,OFF)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps test test-check test-tsan bench demo demo-face fuzz-smoke clean
+.PHONY: all deps test test-check test-tsan bench demo demo-face fuzz-smoke fine-finder clean
 
 all: test
 
@@ -81,6 +81,17 @@ demo-face: deps
 	  --face-landmarker build/release/Kernel/common/models/LMconst020.emd --resource ring=$(FACE_DEMO)/ring.png \
 	  --effects '$(FACE_DEMO_EFFECTS)' --out $(FACE_DEMO)/result.y4m --png $(FACE_DEMO)/frame_%03d.png \
 	  --png-every 10 --contact $(FACE_DEMO)/contact.png
+
+# The fine finder that the finder tests read, kept with the sources
+# (Kernel/common/models/data/SFTfine.emd; its text form stays in the build
+# tree): trained again from its fixed seeds, so the bytes come out the same
+# unless the builder changed. About 30 s of CPU, too long for every build.
+fine-finder: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target fa_facemodelbuilder
+	mkdir -p build/release/fine-finder
+	build/release/Kernel/common/models/fa_facemodelbuilder --fine build/release/fine-finder
+	cp build/release/fine-finder/SFTfine.emd Kernel/common/models/data/SFTfine.emd
 
 fuzz-smoke: deps
 	cmake --preset fuzz >/dev/null

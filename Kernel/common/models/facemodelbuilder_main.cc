@@ -5,6 +5,8 @@
 // not embedded), the finder variants SFTtrack (with revisor, flow and
 // filter) and SFTbench (the stored model's sizes, for benchmarks), the
 // finder's training rates (SFTprec_120.rates), and facemodels_data.cc, the binary forms as the byte arrays of fa_facemodels.
+// fa_facemodelbuilder --fine OUTDIR: the fine finder alone (SFTfine.emd and
+// its text form), kept with the sources as test data (`make fine-finder`).
 // The output depends on nothing but the code: fixed seeds, no clock.
 #include <cstdio>
 #include <fstream>
@@ -52,13 +54,18 @@ std::string DataSource(const std::string& finderA, const std::string& landmarker
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: fa_facemodelbuilder OUTDIR\n";
+  const bool fineOnly = argc == 3 && std::string(argv[1]) == "--fine";
+  if (argc != 2 && !fineOnly) {
+    std::cerr << "usage: fa_facemodelbuilder [--fine] OUTDIR\n";
     return 2;
   }
-  const std::string dir = std::string(argv[1]) + "/";
+  const std::string dir = std::string(argv[argc - 1]) + "/";
   try {
     vtk_init();
+    if (fineOnly) {
+      const facemodels::ModelForms fine = facemodels::ModuleForms(facemodels::BuildFineFinderText());
+      return WriteFile(dir + "SFTfine.emd", fine.binary) && WriteFile(dir + "SFTfine.txt", fine.text) ? 0 : 1;
+    }
     facemodels::FinderTrainingReport report;
     const facemodels::FinderTexts finders = facemodels::BuildFinderTexts(&report);
     const facemodels::ModelForms finder = facemodels::ModuleForms(finders.embedded);

@@ -136,8 +136,7 @@ TEST_F(FinderTest, EyeErrorMeasuresInTheLibrarysFrame) {
 }
 
 // The detector inside our finder module, as the module stores it.
-vlf_AdvancedDetector FinderDetector() {
-  const std::string bytes = FinderBytes();
+vlf_AdvancedDetector FinderDetector(const std::string& bytes = FinderBytes()) {
   esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
   ebs_ObjectRef module;
   module.read(in);
@@ -229,12 +228,18 @@ TEST_F(FinderTest, ChannelsRollRangeAndSizeRange) {
 
 namespace {
 
-std::string StoredFile(const std::string& nameA) {
-  std::ifstream in(std::string(FACEMODELS_DIR "/") + nameA, std::ios::binary);
+std::string ModelFileBytes(const std::string& pathA) {
+  std::ifstream in(pathA, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+// A model the build made.
+std::string StoredFile(const std::string& nameA) { return ModelFileBytes(std::string(FACEMODELS_DIR "/") + nameA); }
+
+// A model kept with the sources.
+std::string SourceFile(const std::string& nameA) { return ModelFileBytes(std::string(FACEMODELS_SOURCE_DIR "/") + nameA); }
 
 // The tracker's own detector with every scan's window noted: the tracker
 // scans its region (the whole frame), the scan revisor a window around the
@@ -325,7 +330,7 @@ struct Measured {
   double position = 1e9;       // eye midpoint to the truth, px
   double dx = 0.0, dy = 0.0;   // the same signed: found minus true
   double positionWin = 1e9;    // the same in window pixels
-  double scale = 1e9;          // |found scale x 12 / eye distance - 1|
+  double scale = 1e9;          // |found scale x the window's eye distance / eye distance - 1|
   double roll = 1e9;           // degrees
 };
 
@@ -358,8 +363,9 @@ eim_ByteImage Faceless(FaceContent contentA) {
 }
 
 // The truth is taken into the library's frame (half a pixel up and left of
-// the renderer's numbers), where the detector answers.
-Measured Scan(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t wA, int32_t hA) {
+// the renderer's numbers), where the detector answers. windowEyesA: the eye
+// distance of the detector's reference graph.
+Measured Scan(const vde_Detector& dA, double windowEyesA, const Posed& pA, uint32_t seedA, int32_t wA, int32_t hA) {
   RenderedFace face;
   const vde_DetInfoArr found = Found(dA, pA, seedA, wA, hA, face);
   Measured m;
@@ -385,9 +391,71 @@ Measured Scan(const vde_Detector& dA, const Posed& pA, uint32_t seedA, int32_t w
   m.position = std::hypot(mx - tx, my - ty);
   m.dx = mx - tx, m.dy = my - ty;
   m.positionWin = m.position / s;
-  m.scale = std::fabs(s * 12.0 / pA.eyes - 1.0);
+  m.scale = std::fabs(s * windowEyesA / pA.eyes - 1.0);
   m.roll = AngleError(found[best].roll, pA.roll);
   return m;
+}
+
+// The table's faces: the 18 poses of kPoses at framesA (up to five) frame
+// sizes and seeds, through dA (whose window has the eyes windowEyesA apart),
+// each named for a trace.
+struct TableFace {
+  std::string name;
+  Measured m;
+};
+
+std::vector<TableFace> ScanTable(const vde_Detector& dA, double windowEyesA, int32_t framesA = 5) {
+  std::vector<TableFace> out;
+  for (int32_t frame = 0; frame < framesA; ++frame) {
+    uint32_t seed = 100 + 50 * frame;
+    for (const Posed& c : kPoses) {
+      std::ostringstream name;
+      name << "frame " << frame << " eyes " << c.eyes << " roll " << c.roll << " pan " << c.pan << " region "
+           << c.region;
+      out.push_back({name.str(), Scan(dA, windowEyesA, c, seed++, 220 + 7 * frame, 190 + 5 * frame)});
+    }
+  }
+  return out;
+}
+
+// What every face of a finder's table must meet: eye midpoint within
+// position px of the truth and positionWin window pixels, scale within
+// scale (a fraction), roll within roll degrees; found once.
+struct FaceBounds {
+  double position, positionWin, scale, roll;
+};
+
+// framesA frames of the table through dA, each face held to bA; what the
+// faces found measured.
+std::vector<Measured> HoldTable(const vde_Detector& dA, double windowEyesA, int32_t framesA, const FaceBounds& bA) {
+  std::vector<Measured> out;
+  for (const TableFace& f : ScanTable(dA, windowEyesA, framesA)) {
+    SCOPED_TRACE(f.name);
+    const Measured& m = f.m;
+    EXPECT_EQ(1, m.faces);
+    if (m.faces == 0) continue;
+    EXPECT_LE(m.position, bA.position);
+    EXPECT_LE(m.positionWin, bA.positionWin);
+    EXPECT_LE(m.scale, bA.scale);
+    EXPECT_LE(m.roll, bA.roll);
+    out.push_back(m);
+  }
+  return out;
+}
+
+double Median(std::vector<double> vA) {
+  std::nth_element(vA.begin(), vA.begin() + vA.size() / 2, vA.end());
+  return vA[vA.size() / 2];
+}
+
+// A cluttered background and a scrambled face: no face, only the best
+// window with activity -1.
+void ExpectNoFaceInFacelessFrames(const vde_Detector& dA) {
+  for (const FaceContent content : {FaceContent::kBackgroundOnly, FaceContent::kScrambled}) {
+    vde_DetInfoArr found;
+    ASSERT_EQ(1, dA.process(Faceless(content), ets_IntRect(), found));
+    EXPECT_EQ(-1.0f, found[0].act);
+  }
 }
 
 // The finder end to end through its detector, as stored but for the roll
@@ -426,33 +494,19 @@ TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
   d.setRollRange(-180.0f, 360.0f);
   std::vector<double> positions, scales;
   double sumDx = 0.0, sumDy = 0.0;
-  for (int32_t frame = 0; frame < 5; ++frame) {
-    uint32_t seed = 100 + 50 * frame;
-    for (const Posed& c : kPoses) {
-      SCOPED_TRACE(::testing::Message() << "frame " << frame << " eyes " << c.eyes << " roll " << c.roll << " pan "
-                                        << c.pan << " region " << c.region);
-      const Measured m = Scan(d, c, seed++, 220 + 7 * frame, 190 + 5 * frame);
-      ASSERT_EQ(1, m.faces);
-      EXPECT_LT(m.position, 3.2);
-      EXPECT_LT(m.positionWin, 0.9);
-      EXPECT_LT(m.scale, 0.062);
-      EXPECT_LE(m.roll, 8.0);
-      positions.push_back(m.position);
-      scales.push_back(m.scale);
-      sumDx += m.dx, sumDy += m.dy;
-    }
+  for (const Measured& m : HoldTable(d, 12.0, 5, {3.2, 0.9, 0.062, 8.0})) {
+    positions.push_back(m.position);
+    scales.push_back(m.scale);
+    sumDx += m.dx, sumDy += m.dy;
   }
+  ASSERT_EQ(90u, positions.size());
   auto within = [](const std::vector<double>& vA, double limitA) {
     return std::count_if(vA.begin(), vA.end(), [&](double v) { return v <= limitA; });
   };
-  auto median = [](std::vector<double> vA) {
-    std::nth_element(vA.begin(), vA.begin() + vA.size() / 2, vA.end());
-    return vA[vA.size() / 2];
-  };
   EXPECT_GE(within(positions, 2.0), 59);
   EXPECT_GE(within(scales, 0.03), 77);
-  EXPECT_LT(median(positions), 1.75);
-  EXPECT_LT(median(scales), 0.017);
+  EXPECT_LT(Median(positions), 1.75);
+  EXPECT_LT(Median(scales), 0.017);
   // The mean offset (the graph half a window pixel off the faces less the
   // halvings' share): measured (+0.90, +0.92) px. A half pixel more or less
   // anywhere in the chain (the truth's frame, the builder's drawing, the
@@ -465,16 +519,10 @@ TEST_F(FinderTest, FacesFoundNearTheirPlaceAndSizeAtEveryRoll) {
   EXPECT_LT(meanDy, 1.2);
   std::printf("finder end to end: eye midpoint median %.2f px, worst %.2f, within 2 px %td of %zu, mean offset "
               "(%+.2f, %+.2f); scale median %.1f %%, worst %.1f %%, within 3 %% %td\n",
-              median(positions), *std::max_element(positions.begin(), positions.end()), within(positions, 2.0),
-              positions.size(), meanDx, meanDy, 100.0 * median(scales),
+              Median(positions), *std::max_element(positions.begin(), positions.end()), within(positions, 2.0),
+              positions.size(), meanDx, meanDy, 100.0 * Median(scales),
               100.0 * *std::max_element(scales.begin(), scales.end()), within(scales, 0.03));
-  // A cluttered background and a scrambled face: no face, only the best
-  // window with activity -1.
-  for (const FaceContent content : {FaceContent::kBackgroundOnly, FaceContent::kScrambled}) {
-    vde_DetInfoArr found;
-    ASSERT_EQ(1, d.process(Faceless(content), ets_IntRect(), found));
-    EXPECT_EQ(-1.0f, found[0].act);
-  }
+  ExpectNoFaceInFacelessFrames(d);
 }
 
 // The finder's cascades as a channel detector: every main cascade with the
@@ -528,6 +576,54 @@ vlf_ChannelDetector ChannelFinder(const vlf_AdvancedDetector& dA) {
   c.setRange(30.0f, 100.0f);
   c.setRollRange(-180.0f, 360.0f);
   return c;
+}
+
+// The fine finder (data/SFTfine.emd, made by `fa_facemodelbuilder --fine`):
+// the embedded finder's pose classes in a 56 x 56 window with the eyes 24 px
+// apart, its main cascades also taught to reject their faces a little off
+// place or size, scanned at scale steps of 1.05.
+vlf_AdvancedDetector FineFinder() {
+  const std::string bytes = SourceFile("data/SFTfine.emd");
+  if (bytes.empty()) ADD_FAILURE() << "no " FACEMODELS_SOURCE_DIR "/data/SFTfine.emd";
+  vlf_AdvancedDetector d = FinderDetector(bytes);
+  d.setRange(30.0f, 100.0f);
+  d.setRollRange(-180.0f, 360.0f);
+  return d;
+}
+
+// Every face of framesA frames of the table within 2 px and 3 % of the
+// truth, with its roll; the faceless frames give only the -1 entry.
+void ExpectFinePlaces(const vde_Detector& dA, int32_t framesA, const char* nameA) {
+  std::vector<double> positions, scales;
+  // (2 px are 1.33 window pixels at the table's smallest scale, 1.5.)
+  for (const Measured& m : HoldTable(dA, 24.0, framesA, {2.0, 2.0 / 1.5, 0.03, 8.0})) {
+    positions.push_back(m.position);
+    scales.push_back(m.scale);
+  }
+  ASSERT_EQ(18u * static_cast<size_t>(framesA), positions.size());
+  std::printf("fine finder end to end (%s, %zu faces): eye midpoint median %.2f px, worst %.2f; scale median %.1f "
+              "%%, worst %.1f %%\n",
+              nameA, positions.size(), Median(positions), *std::max_element(positions.begin(), positions.end()),
+              100.0 * Median(scales), 100.0 * *std::max_element(scales.begin(), scales.end()));
+  ExpectNoFaceInFacelessFrames(dA);
+}
+
+// The 90 faces through the fine finder's detector.
+//
+// Measured: the eye midpoint 1.22 px off in the median, 1.78 px at worst; the
+// scale 0.5 % in the median, 1.7 % at worst. Most of it is the offset
+// explained above, 0.5 x (scale - 2^L + 1) px down and right, here 0.75-1.0
+// px either way at scales 1.5-2 (level 0) and 0.5-0.85 at 2-2.7 (level 1),
+// up to 1.4 px of the 2: the cascades' own error is within about 0.6 px.
+TEST_F(FinderTest, FineFinderPlacesEveryFaceWithin2PxAnd3Percent) {
+  ExpectFinePlaces(FineFinder(), 5, "advanced detector");
+}
+
+// The same cascades as a channel detector (60 channels, each main cascade
+// with its own prescan, several times the advanced detector's work): the
+// table's first frame, its 18 poses.
+TEST_F(FinderTest, FineFinderPlacesEveryFaceThroughTheChannelDetector) {
+  ExpectFinePlaces(ChannelFinder(FineFinder()), 1, "channel detector");
 }
 
 // The channel detector pairs each main cascade with one prescan, where the

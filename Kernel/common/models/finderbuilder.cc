@@ -33,13 +33,28 @@ namespace facemodels {
 
 namespace {
 
-constexpr int32 kWin = 28;
-constexpr double kEyeDistance = 12.0;
-// The eye midpoint of a frontal face in the window; the window's centre is
-// (14, 14), so brows to lips lie about the centre.
-constexpr double kEyeMidX = 14.0;
-constexpr double kEyeMidY = 8.0;
-constexpr double kCentre = 14.0;
+// A finder's window: its side, the eye distance, the eye midpoint of a
+// frontal face, the window's centre, the unit its atoms' sizes and the
+// negatives' offsets are multiples of, and the scan's scale step.
+struct Geometry {
+  int32 win;
+  double eyeDistance;
+  double eyeMidX, eyeMidY;
+  double centre;
+  int32 unit;
+  const char* scaleStep;
+};
+// The embedded finder's window: 28 x 28, eyes 12 px apart, brows to lips
+// about the window's centre.
+constexpr Geometry kCoarse{28, 12.0, 14.0, 8.0, 14.0, 1, "1.1"};
+// The fine finder's: twice the size, so that a window pixel covers half as
+// many image pixels, with the eye midpoint 2 px above the centre (the
+// windows are turned about the centre, so a few degrees of roll error move
+// the eyes by little), scanned at scale steps of 1.05: a face then answers
+// at more scales, whose merged mean lies closer to its size and place (at
+// 1.1, with 200 near misses, one face of the test's 90 was missed and three
+// came out more than 2 px off).
+constexpr Geometry kFine{56, 24.0, 28.0, 26.0, 28.0, 2, "1.05"};
 // The faces are drawn with these window coordinates taken as the renderer's,
 // which puts them half a pixel up and left of the reference graph in the
 // face library's coordinates (a pixel's value at its integer position). That
@@ -62,8 +77,8 @@ struct Node3 {
 
 // Master node idA in window pixels of a frontal face (z in pixels too,
 // relative to the eye midpoint).
-Node3 FrontalNode(const egp_SpatialGraph& masterA, int32 idA) {
-  const double unit = kEyeDistance / 2.0;  // the master graph's eye distance is 2
+Node3 FrontalNode(const Geometry& gA, const egp_SpatialGraph& masterA, int32 idA) {
+  const double unit = gA.eyeDistance / 2.0;  // the master graph's eye distance is 2
   const egp_SpatialNode* eye0 = nullptr;
   const egp_SpatialNode* eye1 = nullptr;
   const egp_SpatialNode* node = nullptr;
@@ -76,21 +91,21 @@ Node3 FrontalNode(const egp_SpatialGraph& masterA, int32 idA) {
   const double mx = 0.5 * (eye0->position.x + eye1->position.x);
   const double my = 0.5 * (eye0->position.y + eye1->position.y);
   const double mz = 0.5 * (eye0->position.z + eye1->position.z);
-  return {kEyeMidX + unit * (node->position.x - mx), kEyeMidY + unit * (node->position.y - my),
+  return {gA.eyeMidX + unit * (node->position.x - mx), gA.eyeMidY + unit * (node->position.y - my),
           unit * (node->position.z - mz)};
 }
 
 // Where the face of pose (tilt, pan, roll) puts a frontal window point when
 // the detector places its reference graph: turned about the window's centre.
-Node3 Posed(const Node3& pA, double tiltA, double panA, double rollA, double scaleA) {
+Node3 Posed(const Geometry& gA, const Node3& pA, double tiltA, double panA, double rollA, double scaleA) {
   const ets_Float3DMat r = vde_poseMat(ets_Float3DVec(static_cast<float>(tiltA), static_cast<float>(panA),
                                                       static_cast<float>(rollA)),
                                        vde_EULER_CONVENTION_0);
-  const double x = pA.x - kCentre, y = pA.y - kCentre, z = pA.z;
+  const double x = pA.x - gA.centre, y = pA.y - gA.centre, z = pA.z;
   const double qx = r.xx * x + r.xy * y + r.xz * z;
   const double qy = r.yx * x + r.yy * y + r.yz * z;
   const double qz = r.zx * x + r.zy * y + r.zz * z;
-  return {kCentre + scaleA * qx, kCentre + scaleA * qy, scaleA * qz};
+  return {gA.centre + scaleA * qx, gA.centre + scaleA * qy, scaleA * qz};
 }
 
 // A float as the text form keeps it: printed as the library prints floats
@@ -109,10 +124,10 @@ struct Window {
 
 using WindowList = std::deque<Window>;
 
-void AddWindow(WindowList& listA, const std::vector<uint8_t>& grayA) {
+void AddWindow(int32 winA, WindowList& listA, const std::vector<uint8_t>& grayA) {
   listA.emplace_back();
   Window& w = listA.back();
-  w.image = eim_ByteImage(kWin, kWin);
+  w.image = eim_ByteImage(winA, winA);
   std::copy(grayA.begin(), grayA.end(), w.image.data);
   w.patch.integralImages(w.image, w.sum, w.sqr);
 }
@@ -145,42 +160,44 @@ struct PoseClass {
   float panDev;
 };
 
-// A face of the class, jittered by up to shiftA px and 5 % in size, turned
+// A face of the class, jittered by up to shiftA px and in size from scaleLoA
+// to scaleHiA, turned
 // within the class's deviations, placed where the detector's reference graph
 // would lie in a window at its scan position.
-void RenderPositive(std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMidA, double shiftA, WindowList& outA) {
+void RenderPositive(const Geometry& gA, std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMidA, double shiftA,
+                    double scaleLoA, double scaleHiA, WindowList& outA) {
   FaceRenderParams p;
-  p.width = kWin;
-  p.height = kWin;
+  p.width = gA.win;
+  p.height = gA.win;
   Appearance(rngA, p);
-  const double scale = Uniform(rngA, 0.95, 1.05);
+  const double scale = Uniform(rngA, scaleLoA, scaleHiA);
   // Rolls peak at the class's centre (a triangle over +-dev): the
   // confidence then falls off towards the edges, and the roll refinement,
   // which keeps the best of five turned evaluations, has a peak to find.
   p.roll = cA.roll + cA.rollDev * (Uniform(rngA, 0.0, 1.0) + Uniform(rngA, 0.0, 1.0) - 1.0);
   p.pan = cA.pan + Uniform(rngA, -0.8 * cA.panDev, 0.8 * cA.panDev);
   p.tilt = Uniform(rngA, -8.0, 8.0);
-  const Node3 mid = Posed(eyeMidA, p.tilt, p.pan, p.roll, scale);
+  const Node3 mid = Posed(gA, eyeMidA, p.tilt, p.pan, p.roll, scale);
   p.eyeMidX = mid.x + Uniform(rngA, -shiftA, shiftA);
   p.eyeMidY = mid.y + Uniform(rngA, -shiftA, shiftA);
-  p.eyeDistance = kEyeDistance * scale;
-  AddWindow(outA, RenderFace(p).gray);
+  p.eyeDistance = gA.eyeDistance * scale;
+  AddWindow(gA.win, outA, RenderFace(p).gray);
 }
 
 // Windows without a face where the detector must not fire: backgrounds,
 // scrambled faces, faces of the wrong size and faces shifted off the
 // window's place.
-void RenderNegative(std::mt19937& rngA, const Node3& eyeMidA, WindowList& outA) {
+void RenderNegative(const Geometry& gA, std::mt19937& rngA, const Node3& eyeMidA, WindowList& outA) {
   FaceRenderParams p;
-  p.width = kWin;
-  p.height = kWin;
+  p.width = gA.win;
+  p.height = gA.win;
   Appearance(rngA, p);
   p.roll = Uniform(rngA, -45.0, 45.0);
   p.pan = Uniform(rngA, -30.0, 30.0);
   p.tilt = Uniform(rngA, -10.0, 10.0);
   p.eyeMidX = eyeMidA.x;
   p.eyeMidY = eyeMidA.y;
-  p.eyeDistance = kEyeDistance;
+  p.eyeDistance = gA.eyeDistance;
   const uint32_t kind = rngA() % 8;
   if (kind < 3) {
     p.content = FaceContent::kBackgroundOnly;
@@ -188,37 +205,68 @@ void RenderNegative(std::mt19937& rngA, const Node3& eyeMidA, WindowList& outA) 
   } else if (kind < 5) {
     p.content = FaceContent::kScrambled;
   } else if (kind == 5) {
-    p.eyeDistance = OutsideRangeEyeDistance(kEyeDistance * 0.8, kEyeDistance * 1.25, rngA());
-    p.eyeMidX += Uniform(rngA, -2.0, 2.0);
-    p.eyeMidY += Uniform(rngA, -2.0, 2.0);
+    p.eyeDistance = OutsideRangeEyeDistance(gA.eyeDistance * 0.8, gA.eyeDistance * 1.25, rngA());
+    p.eyeMidX += gA.unit * Uniform(rngA, -2.0, 2.0);
+    p.eyeMidY += gA.unit * Uniform(rngA, -2.0, 2.0);
   } else {
     // Shifted by 3 to 8 px: the window sees part of a face.
-    const double a = Uniform(rngA, 0.0, 2.0 * M_PI), d = Uniform(rngA, 3.0, 8.0);
+    const double a = Uniform(rngA, 0.0, 2.0 * M_PI), d = gA.unit * Uniform(rngA, 3.0, 8.0);
     p.eyeMidX += d * std::cos(a);
     p.eyeMidY += d * std::sin(a);
   }
-  AddWindow(outA, RenderFace(p).gray);
+  AddWindow(gA.win, outA, RenderFace(p).gray);
 }
 
 // The class's faces turned off its roll by offA .. offA + 15 degrees either
 // way, well placed and sized: the neighbouring classes find them, so this
 // class may reject them, and its confidence falls off away from its roll,
 // which gives the roll refinement a sharp peak.
-void RenderTurnedAway(std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMidA, double offA, WindowList& outA) {
+void RenderTurnedAway(const Geometry& gA, std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMidA, double offA, WindowList& outA) {
   FaceRenderParams p;
-  p.width = kWin;
-  p.height = kWin;
+  p.width = gA.win;
+  p.height = gA.win;
   Appearance(rngA, p);
   const double off = Uniform(rngA, offA, offA + 15.0);
   p.roll = cA.roll + ((rngA() & 1u) != 0u ? off : -off);
   p.pan = cA.pan + Uniform(rngA, -0.8 * cA.panDev, 0.8 * cA.panDev);
   p.tilt = Uniform(rngA, -8.0, 8.0);
   const double scale = Uniform(rngA, 0.95, 1.05);
-  const Node3 mid = Posed(eyeMidA, p.tilt, p.pan, p.roll, scale);
+  const Node3 mid = Posed(gA, eyeMidA, p.tilt, p.pan, p.roll, scale);
   p.eyeMidX = mid.x + Uniform(rngA, -1.0, 1.0);
   p.eyeMidY = mid.y + Uniform(rngA, -1.0, 1.0);
-  p.eyeDistance = kEyeDistance * scale;
-  AddWindow(outA, RenderFace(p).gray);
+  p.eyeDistance = gA.eyeDistance * scale;
+  AddWindow(gA.win, outA, RenderFace(p).gray);
+}
+
+// The class's faces a little off the window's place or size: shifted by
+// 1.25 to 3 units of the window (the positives lie within 0.5 of a unit),
+// or 8 to 20 % larger or smaller (the positives 3 %). Rejecting them
+// narrows and centres where a cascade answers, so that the merged windows
+// lie on the face.
+void RenderNearMiss(const Geometry& gA, std::mt19937& rngA, const PoseClass& cA, const Node3& eyeMidA,
+                    WindowList& outA) {
+  FaceRenderParams p;
+  p.width = gA.win;
+  p.height = gA.win;
+  Appearance(rngA, p);
+  p.roll = cA.roll + cA.rollDev * (Uniform(rngA, 0.0, 1.0) + Uniform(rngA, 0.0, 1.0) - 1.0);
+  p.pan = cA.pan + Uniform(rngA, -0.8 * cA.panDev, 0.8 * cA.panDev);
+  p.tilt = Uniform(rngA, -8.0, 8.0);
+  double scale = Uniform(rngA, 0.97, 1.03);
+  double dx = Uniform(rngA, -0.5, 0.5) * gA.unit, dy = Uniform(rngA, -0.5, 0.5) * gA.unit;
+  if ((rngA() & 1u) != 0u) {
+    const double a = Uniform(rngA, 0.0, 2.0 * M_PI), d = gA.unit * Uniform(rngA, 1.25, 3.0);
+    dx = d * std::cos(a);
+    dy = d * std::sin(a);
+  } else {
+    const double f = Uniform(rngA, 1.08, 1.2);
+    scale = (rngA() & 1u) != 0u ? f : 1.0 / f;
+  }
+  const Node3 mid = Posed(gA, eyeMidA, p.tilt, p.pan, p.roll, scale);
+  p.eyeMidX = mid.x + dx;
+  p.eyeMidY = mid.y + dy;
+  p.eyeDistance = gA.eyeDistance * scale;
+  AddWindow(gA.win, outA, RenderFace(p).gray);
 }
 
 // ---------------------------------------------------------------- atoms
@@ -251,6 +299,15 @@ constexpr int32 kMainPositives = 300;
 // stage): the stages before it learn to reject what is no face at all.
 constexpr size_t kLateStage = 3;
 constexpr int32 kNegatives = 2000;
+// The fine finder's: its windows hold four times the pixels; a main class
+// also learns to reject 400 of its faces a little off place or size
+// (RenderNearMiss). Trained from other seeds, 400 placed every face of the
+// test's 90 within 2 px in three trainings of four; 200 left one over in one
+// of three, 600 two in both tried.
+constexpr int32 kFinePrePositives = 300;
+constexpr int32 kFineMainPositives = 300;
+constexpr int32 kFineNegatives = 1600;
+constexpr int32 kFineNearMisses = 400;
 constexpr float kMinVarianceQuad = 0.01f;
 constexpr float kMinVarianceRect = 1.0f;
 constexpr float kMinVarianceWave = 0.01f;
@@ -271,9 +328,9 @@ void IdentityActs(Candidate& cA) {
 }
 
 template <class Feature>
-void OneStage(Feature& fA, float minVarA) {
-  fA.patchWidthE = kWin;
-  fA.patchHeightE = kWin;
+void OneStage(Feature& fA, int32 winA, float minVarA) {
+  fA.patchWidthE = winA;
+  fA.patchHeightE = winA;
   fA.minVarianceE = minVarA;
   fA.stageSizeArrE.pushBack(1);
   fA.rejThrArrE.pushBack(-1e30f);
@@ -285,11 +342,11 @@ void OneStage(Feature& fA, float minVarA) {
 // activities 0 .. 15 (IdentityActs), so the one-atom feature's activity is
 // the bin.
 struct Binner {
-  Binner() {
-    OneStage(quad, kMinVarianceQuad);
-    OneStage(rect, kMinVarianceRect);
-    rect.invAreaE = 1.0f / static_cast<float>(kWin * kWin);
-    OneStage(wave, kMinVarianceWave);
+  explicit Binner(int32 winA) {
+    OneStage(quad, winA, kMinVarianceQuad);
+    OneStage(rect, winA, kMinVarianceRect);
+    rect.invAreaE = 1.0f / static_cast<float>(winA * winA);
+    OneStage(wave, winA, kMinVarianceWave);
     wave.colsE = kWaveCols;
     wave.accThrArrE.pushBack(1e30f);
     quad.atomArrE.size(1);
@@ -319,10 +376,11 @@ struct Binner {
 // The contrast-normalised signed sum the quad record bins (as the feature
 // computes it), for choosing its thresholds.
 double QuadArgument(const vlf_CompactQuadData& aA, const eim_ByteImage& imgA) {
+  const int32 win = imgA.width();
   double s = 0.0, sq = 0.0, v = 0.0;
   for (int32 r = 0; r < 4 * aA.hE; ++r) {
     for (int32 c = 0; c < 4 * aA.wE; ++c) {
-      const double px = imgA.data[(aA.yE + r) * kWin + aA.xE + c];
+      const double px = imgA.data[(aA.yE + r) * win + aA.xE + c];
       s += px;
       sq += px * px;
       v += aA.cellSign(r / aA.hE, c / aA.wE) * px;
@@ -364,7 +422,7 @@ ebs_FloatArr QuantileThresholds(std::vector<double> valuesA, float& loA, float& 
 
 // The candidates placed on the layout of a pose class: around the eyes,
 // the eye band, brows, nose, mouth and cheeks of the posed face.
-std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGraph& masterA,
+std::vector<Candidate> LayoutCandidates(const Geometry& gA, const PoseClass& cA, const egp_SpatialGraph& masterA,
                                         const std::vector<Window*>& sampleA) {
   std::vector<Candidate> out;
   struct Spot {
@@ -372,7 +430,7 @@ std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGr
   };
   std::vector<Spot> spots;
   auto nodeAt = [&](int32 idA) {
-    const Node3 n = Posed(FrontalNode(masterA, idA), 0.0, cA.pan, cA.roll, 1.0);
+    const Node3 n = Posed(gA, FrontalNode(gA, masterA, idA), 0.0, cA.pan, cA.roll, 1.0);
     return Spot{n.x, n.y};
   };
   auto mid = [&](int32 aA, int32 bA) {
@@ -390,21 +448,22 @@ std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGr
   spots.push_back(mid(0, 12));  // cheeks
   spots.push_back(mid(1, 13));
   spots.push_back(mid(9, 45));
-  spots.push_back(Spot{kCentre, kCentre});
+  spots.push_back(Spot{gA.centre, gA.centre});
+  const int32 u = gA.unit, win = gA.win;
 
   // Quad sign grids (bit 4 row + col set: +1): dark band across the middle
   // rows, top against bottom, left against right, centre against surround,
   // a dark middle column pair, the two diagonals' checker.
   const uint16_t quadSigs[] = {0xF00F, 0x00FF, 0x3333, 0xF99F, 0x9999, 0x0F0F, 0x5A5A};
   for (const Spot& s : spots) {
-    for (int32 w = 1; w <= 4; ++w) {
-      for (int32 h = 1; h <= 3; ++h) {
+    for (int32 w = u; w <= 4 * u; w += u) {
+      for (int32 h = u; h <= 3 * u; h += u) {
         const int32 x = static_cast<int32>(std::lround(s.x - 2.0 * w)), y = static_cast<int32>(std::lround(s.y - 2.0 * h));
-        if (x < 0 || y < 0 || x + 4 * w > kWin || y + 4 * h > kWin) continue;
+        if (x < 0 || y < 0 || x + 4 * w > win || y + 4 * h > win) continue;
         for (uint16_t sig : quadSigs) {
           Candidate c;
           c.kind = AtomKind::kQuad;
-          if (!c.quad.create(kWin, kWin, static_cast<uint8>(x), static_cast<uint8>(y), static_cast<uint8>(w),
+          if (!c.quad.create(win, win, static_cast<uint8>(x), static_cast<uint8>(y), static_cast<uint8>(w),
                              static_cast<uint8>(h), sig)) {
             continue;
           }
@@ -414,15 +473,15 @@ std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGr
     }
     for (int32 type = 0; type < vlf_CompactRectData::kTypes; ++type) {
       const vlf_CompactRectData::Pattern& pat = vlf_CompactRectData::pattern(type);
-      for (int32 w : {1, 2, 3, 5}) {
-        for (int32 h : {1, 2, 4}) {
+      for (int32 w : {u, 2 * u, 3 * u, 5 * u}) {
+        for (int32 h : {u, 2 * u, 4 * u}) {
           const int32 pw = pat.cols * w, ph = pat.rows * h;
-          if (pw > 16 || ph > 16 || pw * ph < 6) continue;
+          if (pw > 16 * u || ph > 16 * u || pw * ph < 6 * u * u) continue;
           const int32 x = static_cast<int32>(std::lround(s.x - 0.5 * pw)), y = static_cast<int32>(std::lround(s.y - 0.5 * ph));
-          if (x < 0 || y < 0 || x + pw > kWin || y + ph > kWin) continue;
+          if (x < 0 || y < 0 || x + pw > win || y + ph > win) continue;
           Candidate c;
           c.kind = AtomKind::kRect;
-          if (!c.rect.create(kWin, kWin, static_cast<uint8>(x), static_cast<uint8>(y), static_cast<uint8>(w),
+          if (!c.rect.create(win, win, static_cast<uint8>(x), static_cast<uint8>(y), static_cast<uint8>(w),
                              static_cast<uint8>(h), static_cast<uint8>(type))) {
             continue;
           }
@@ -439,10 +498,10 @@ std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGr
   const double eyeMouth = std::hypot(mouth.x - 0.5 * (eye0.x + eye1.x), mouth.y - 0.5 * (eye0.y + eye1.y));
   const double angle = std::atan2(eye1.y - eye0.y, eye1.x - eye0.x);
   for (const Spot& s : {spots[2], spots[5], spots[7], spots[11], spots[10]}) {
-    for (int32 cell = 2; cell <= 6; ++cell) {
+    for (int32 cell = 2 * u; cell <= 6 * u; cell += u) {
       const int32 side = kWaveCols * cell;
       const int32 x = static_cast<int32>(std::lround(s.x - 0.5 * side)), y = static_cast<int32>(std::lround(s.y - 0.5 * side));
-      if (x < 0 || y < 0 || x + side > kWin || y + side > kWin) continue;
+      if (x < 0 || y < 0 || x + side > win || y + side > win) continue;
       for (int32 dir = 0; dir < 2; ++dir) {
         const double period = dir == 0 ? eyeDist : eyeMouth;
         const float k = static_cast<float>(2.0 * M_PI * cell / period);
@@ -451,7 +510,7 @@ std::vector<Candidate> LayoutCandidates(const PoseClass& cA, const egp_SpatialGr
           Candidate c;
           c.kind = AtomKind::kWave;
           try {
-            if (!c.wave.create(kWin, kWin, x, y, cell, cell, kWaveCols, k, a, sigma)) continue;
+            if (!c.wave.create(win, win, x, y, cell, cell, kWaveCols, k, a, sigma)) continue;
           } catch (const ert_Error&) {
             continue;
           }
@@ -687,12 +746,12 @@ ebs_FloatArr ActArr(const float* actA) {
 
 // The cascade's features, one per kind in the order rectangle, quad, wave,
 // each with the stages of its kind.
-std::string CascadeText(const Cascade& cA, const vlf_Specs& specsA) {
+std::string CascadeText(int32 winA, const Cascade& cA, const vlf_Specs& specsA) {
   std::vector<std::string> members;
   for (AtomKind kind : {AtomKind::kRect, AtomKind::kQuad, AtomKind::kWave}) {
     CompactHead head;
-    head.patchWidth = kWin;
-    head.patchHeight = kWin;
+    head.patchWidth = winA;
+    head.patchHeight = winA;
     head.specs = specsA;
     std::vector<vlf_CompactRectData> rects;
     std::vector<vlf_CompactQuadData> quads;
@@ -732,11 +791,11 @@ std::string CascadeText(const Cascade& cA, const vlf_Specs& specsA) {
   return SequenceText(members, static_cast<int32>(members.size()));
 }
 
-egp_SpatialGraph RefGraph(const egp_SpatialGraph& masterA) {
+egp_SpatialGraph RefGraph(const Geometry& gA, const egp_SpatialGraph& masterA) {
   egp_SpatialGraph g;
   g.numberOfNodes(static_cast<int32>(sizeof(kRefIds) / sizeof(kRefIds[0])));
   for (int32 i = 0; i < g.numberOfNodes(); ++i) {
-    const Node3 n = FrontalNode(masterA, kRefIds[i]);
+    const Node3 n = FrontalNode(gA, masterA, kRefIds[i]);
     g.node(i).id = kRefIds[i];
     g.node(i).position = ets_Float3DVec(AsStored(static_cast<float>(n.x)),
                                         AsStored(static_cast<float>(n.y)),
@@ -745,13 +804,17 @@ egp_SpatialGraph RefGraph(const egp_SpatialGraph& masterA) {
   return g;
 }
 
-std::string RefGraphText(const egp_SpatialGraph& masterA) { return ObjectText(RefGraph(masterA)); }
+std::string RefGraphText(const Geometry& gA, const egp_SpatialGraph& masterA) {
+  return ObjectText(RefGraph(gA, masterA));
+}
 
 std::string Key(const char* keyA, const std::string& valueA) { return std::string(keyA) + " " + valueA + "\n"; }
 
-std::string DetectorText(const std::string& preA, const std::string& mainA, const egp_SpatialGraph& masterA) {
+std::string DetectorText(const Geometry& gA, const std::string& preA, const std::string& mainA,
+                         const egp_SpatialGraph& masterA) {
+  const std::string win = std::to_string(gA.win), border = std::to_string(4 * gA.unit);
   std::string s = "vlf_AdvancedDetector 1.02\n";
-  s += Key("patch size =", "vlf_PatchSize 1.00\nwidth = 28\nheight = 28\n");
+  s += Key("patch size =", "vlf_PatchSize 1.00\nwidth = " + win + "\nheight = " + win + "\n");
   s += Key("min distance =", "30");
   s += Key("max distance =", "100");
   s += Key("min roll =", "-45");
@@ -759,9 +822,9 @@ std::string DetectorText(const std::string& preA, const std::string& mainA, cons
   s += Key("internal sensitivity =", "0");
   s += Key("external sensitivity =", "-3");  // min hits 4
   s += Key("min variance =", "25");
-  s += Key("scale step =", "1.1");
-  s += Key("border width =", "4");
-  s += Key("border height =", "4");
+  s += Key("scale step =", gA.scaleStep);
+  s += Key("border width =", border);
+  s += Key("border height =", border);
   s += Key("border softening =", "0.75");
   s += Key("use border in eff max scale =", "false");
   s += Key("section height =", "0");
@@ -773,7 +836,7 @@ std::string DetectorText(const std::string& preA, const std::string& mainA, cons
   s += Key("outlier log scale dev =", "0.2");
   s += Key("outlier center dev =", "0.25");
   s += Key("roll refinement =", "true");
-  s += Key("ref graph =", RefText(RefGraphText(masterA)));
+  s += Key("ref graph =", RefText(RefGraphText(gA, masterA)));
   s += Key("ref id 1 =", "0");
   s += Key("ref id 2 =", "1");
   s += Key("pre channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + preA + "end_of_list\n");
@@ -990,27 +1053,47 @@ struct ClassJob {
   bool pre;
   double turnedAway;
   int32 benchCount;
+  int32 nearMisses;  // faces a little off place or size a main class rejects with its turned ones
 };
 
-ClassModel TrainClass(const ClassJob& jA, const WindowList& negA, const egp_SpatialGraph& masterA, int32 positivesA) {
+// How a finder is trained: its window, the positives of a pre and of a
+// main class, the shared negatives and their seed, the jitter of the
+// positives' eye midpoint, and the near misses of a main class.
+struct FinderPlan {
+  Geometry geometry;
+  int32 prePositives;
+  int32 mainPositives;
+  int32 negatives;
+  uint32_t negativeSeed;
+  uint32_t classSeed;
+  double shift;
+  double scaleLo, scaleHi;
+  int32 nearMisses;
+  bool bench;
+  int32 negativeParts;
+};
+
+ClassModel TrainClass(const Geometry& gA, const ClassJob& jA, const WindowList& negA, const egp_SpatialGraph& masterA,
+                      int32 positivesA, const FinderPlan& planA) {
   const PoseClass& cA = jA.pose;
   std::mt19937 rng(jA.seed);
-  const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
+  const Node3 eyeMid{gA.eyeMidX, gA.eyeMidY, 0.0};
   WindowList pos;
-  for (int32 i = 0; i < positivesA; ++i) RenderPositive(rng, cA, eyeMid, 1.0, pos);
+  for (int32 i = 0; i < positivesA; ++i) RenderPositive(gA, rng, cA, eyeMid, planA.shift, planA.scaleLo, planA.scaleHi, pos);
   WindowList turned;
   if (jA.turnedAway > 0.0) {
-    for (int32 i = 0; i < positivesA / 2; ++i) RenderTurnedAway(rng, cA, eyeMid, jA.turnedAway, turned);
+    for (int32 i = 0; i < positivesA / 2; ++i) RenderTurnedAway(gA, rng, cA, eyeMid, jA.turnedAway, turned);
   }
+  for (int32 i = 0; i < jA.nearMisses; ++i) RenderNearMiss(gA, rng, cA, eyeMid, turned);
   // The quantisers are fitted on a fifth of the windows.
   std::vector<Window*> pool;
   for (size_t i = 0; i < pos.size(); i += 5) pool.push_back(&pos[i]);
   for (size_t i = 0; i < negA.size(); i += 5) pool.push_back(const_cast<Window*>(&negA[i]));
   for (size_t i = 0; i < turned.size(); i += 5) pool.push_back(&turned[i]);
-  std::vector<Candidate> cands = LayoutCandidates(cA, masterA, pool);
+  std::vector<Candidate> cands = LayoutCandidates(gA, cA, masterA, pool);
   std::vector<Window*> weightPool;
   for (size_t i = 0; i < pool.size(); i += 8) weightPool.push_back(pool[i]);
-  Binner binner;
+  Binner binner(gA.win);
   for (Candidate& c : cands) {
     if (c.kind == AtomKind::kRect) FitRectWeight(c, binner, weightPool);
   }
@@ -1028,10 +1111,10 @@ ClassModel TrainClass(const ClassJob& jA, const WindowList& negA, const egp_Spat
   if (jA.pre) {
     const Cascade pre = Boost(cands, {{AtomKind::kRect, 2}, {AtomKind::kQuad, 3}, {AtomKind::kWave, 1}}, pos.size(),
                               negCount, 0.998);
-    m.preText = CascadeText(pre, ClassSpecs(cA, 1.0f));
+    m.preText = CascadeText(gA.win, pre, ClassSpecs(cA, 1.0f));
     for (int32 i = 0; i < jA.benchCount; ++i) {
       const Cascade loose = LooseCascade(cands, i % 2 == 0 ? 400 : 799, static_cast<size_t>(i) * 97u, pos.size());
-      m.benchTexts.push_back(CascadeText(loose, ClassSpecs(cA, 1.0f)));
+      m.benchTexts.push_back(CascadeText(gA.win, loose, ClassSpecs(cA, 1.0f)));
     }
     return m;
   }
@@ -1039,7 +1122,7 @@ ClassModel TrainClass(const ClassJob& jA, const WindowList& negA, const egp_Spat
                              {{AtomKind::kRect, 3}, {AtomKind::kRect, 6}, {AtomKind::kQuad, 6}, {AtomKind::kQuad, 10},
                               {AtomKind::kWave, 3}, {AtomKind::kWave, 5}},
                              pos.size(), negCount, 0.995, turned.size(), kLateStage);
-  m.mainText = CascadeText(main, ClassSpecs(cA, 1.0f));
+  m.mainText = CascadeText(gA.win, main, ClassSpecs(cA, 1.0f));
   m.report.roll = cA.roll;
   m.report.pan = cA.pan;
   m.report.positives = positivesA;
@@ -1057,7 +1140,7 @@ ClassModel TrainClass(const ClassJob& jA, const WindowList& negA, const egp_Spat
 std::string TrackerTrackingText(bool trackingA) {
   TrackingParts parts;
   if (trackingA) {
-    parts = TrackingPartsText(RefGraph(vlf_masterGraph()));
+    parts = TrackingPartsText(RefGraph(kCoarse, vlf_masterGraph()));
   }
   std::string s;
   s += Key("revisor =", RefText(parts.revisor));
@@ -1069,60 +1152,107 @@ std::string TrackerTrackingText(bool trackingA) {
   return s;
 }
 
-FinderTexts BuildFinderTexts(FinderTrainingReport* reportA) {
-  const egp_SpatialGraph master = vlf_masterGraph();
-  std::mt19937 negRng(4601u);
+namespace {
+
+// One finder's pre and main channel lists (and the benchmark's, when the
+// plan asks for them).
+struct FinderLists {
+  std::string pre, main, bench;
+};
+
+FinderLists TrainFinder(const FinderPlan& planA, const egp_SpatialGraph& masterA, FinderTrainingReport* reportA) {
+  const Geometry& g = planA.geometry;
+  const Node3 eyeMid{g.eyeMidX, g.eyeMidY, 0.0};
+  // The negatives are drawn in parts, each from its own seed, side by side.
+  std::vector<WindowList> parts(static_cast<size_t>(planA.negativeParts));
+  {
+    std::vector<std::thread> threads;
+    for (int32 k = 0; k < planA.negativeParts; ++k) {
+      threads.emplace_back([&, k] {
+        std::mt19937 negRng(planA.negativeSeed + static_cast<uint32_t>(k));
+        const int32 count = planA.negatives / planA.negativeParts + (k < planA.negatives % planA.negativeParts ? 1 : 0);
+        for (int32 i = 0; i < count; ++i) RenderNegative(g, negRng, eyeMid, parts[static_cast<size_t>(k)]);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
   WindowList negatives;
-  const Node3 eyeMid{kEyeMidX, kEyeMidY, 0.0};
-  for (int32 i = 0; i < kNegatives; ++i) RenderNegative(negRng, eyeMid, negatives);
+  for (WindowList& part : parts) {
+    for (Window& w : part) {
+      negatives.push_back(std::move(w));
+      // The patch points into its own tables, which the move carried along.
+      negatives.back().patch.integralImages(negatives.back().image, negatives.back().sum, negatives.back().sqr);
+    }
+  }
   // The pre channels: roll -30, 0 and +30 and pan +25, each accepting 15
-  // degrees of roll. The main channels are narrower: rolls 14 degrees apart
-  // accepting 7 (and pan +25 at the rolls the pan pre channel covers), so
+  // degrees of roll. The main channels are narrower: rolls 10 degrees apart
+  // accepting 5 (and pan +25 at the rolls the pan pre channel covers), so
   // that the roll refinement's five evaluations, 0.4 roll devs apart, land
-  // within 1.4 degrees of any roll; each pre channel selects the main
-  // channels whose roll it covers.
+  // within a degree of any roll; each pre channel selects the main channels
+  // whose roll it covers.
   std::vector<ClassJob> jobs;
-  uint32_t seed = 4610u;
+  uint32_t seed = planA.classSeed;
   // 14 benchmark cascades over the four pre classes.
   const PoseClass preClasses[] = {{-30.0f, 0.0f, 15.0f, 15.0f},
                                   {0.0f, 0.0f, 15.0f, 15.0f},
                                   {30.0f, 0.0f, 15.0f, 15.0f},
                                   {0.0f, 25.0f, 15.0f, 15.0f}};
   const int32 benchCounts[] = {4, 4, 3, 3};
-  for (int32 k = 0; k < 4; ++k) jobs.push_back({preClasses[k], seed++, true, 0.0, benchCounts[k]});
+  for (int32 k = 0; k < 4; ++k) jobs.push_back({preClasses[k], seed++, true, 0.0, planA.bench ? benchCounts[k] : 0, 0});
   for (float roll : {-40.0f, -30.0f, -20.0f, -10.0f, 0.0f, 10.0f, 20.0f, 30.0f, 40.0f}) {
-    jobs.push_back({{roll, 0.0f, kMainRollDev, 15.0f}, seed++, false, kTurnedAway, 0});
+    jobs.push_back({{roll, 0.0f, kMainRollDev, 15.0f}, seed++, false, kTurnedAway, 0, planA.nearMisses});
   }
   for (float roll : {-10.0f, 0.0f, 10.0f}) {
-    jobs.push_back({{roll, 25.0f, kMainRollDev, 15.0f}, seed++, false, kTurnedAway, 0});
+    jobs.push_back({{roll, 25.0f, kMainRollDev, 15.0f}, seed++, false, kTurnedAway, 0, planA.nearMisses});
   }
   // The classes train apart from each other (each from its own seed), so
   // they run side by side; the output does not depend on the order.
   std::vector<ClassModel> models(jobs.size());
-  // The graph builds its node index on the first lookup, even a const one:
-  // build it here, so that the workers only read the shared graph.
-  (void)master.node(0);
   const size_t workers = std::max<size_t>(1, std::min<size_t>(4, std::thread::hardware_concurrency()));
   std::vector<std::thread> threads;
   for (size_t w = 0; w < workers; ++w) {
     threads.emplace_back([&, w] {
-      for (size_t j = w; j < jobs.size(); j += workers) models[j] = TrainClass(jobs[j], negatives, master, jobs[j].pre ? kPrePositives : kMainPositives);
+      for (size_t j = w; j < jobs.size(); j += workers) {
+        models[j] = TrainClass(g, jobs[j], negatives, masterA, jobs[j].pre ? planA.prePositives : planA.mainPositives,
+                               planA);
+      }
     });
   }
   for (std::thread& t : threads) t.join();
-  std::string pre, main, bench;
+  FinderLists out;
   for (const ClassModel& m : models) {
-    if (!m.preText.empty()) pre += RefText(m.preText);
-    if (!m.mainText.empty()) main += RefText(m.mainText);
-    for (const std::string& b : m.benchTexts) bench += RefText(b);
+    if (!m.preText.empty()) out.pre += RefText(m.preText);
+    if (!m.mainText.empty()) out.main += RefText(m.mainText);
+    for (const std::string& b : m.benchTexts) out.bench += RefText(b);
     if (reportA != nullptr && !m.mainText.empty()) reportA->classes.push_back(m.report);
   }
+  return out;
+}
+
+}  // namespace
+
+FinderTexts BuildFinderTexts(FinderTrainingReport* reportA) {
+  const egp_SpatialGraph master = vlf_masterGraph();
+  // The graph builds its node index on the first lookup, even a const one:
+  // build it here, so that the workers only read the shared graph.
+  (void)master.node(0);
+  const FinderPlan coarse{kCoarse, kPrePositives, kMainPositives, kNegatives, 4601u, 4610u, 1.0, 0.95, 1.05, 0, true, 1};
+  const FinderLists embedded = TrainFinder(coarse, master, reportA);
   FinderTexts out;
-  const std::string detector = DetectorText(pre, main, master);
+  const std::string detector = DetectorText(kCoarse, embedded.pre, embedded.main, master);
   out.embedded = ModuleText(TrackerText(detector, false));
   out.tracking = ModuleText(TrackerText(detector, true));
-  out.benchmark = ModuleText(TrackerText(DetectorText(pre, bench, master), false));
+  out.benchmark = ModuleText(TrackerText(DetectorText(kCoarse, embedded.pre, embedded.bench, master), false));
   return out;
+}
+
+std::string BuildFineFinderText() {
+  const egp_SpatialGraph master = vlf_masterGraph();
+  (void)master.node(0);  // the node index, built before the workers share the graph
+  const FinderPlan fine{kFine, kFinePrePositives, kFineMainPositives, kFineNegatives, 5601u, 5610u, 1.0, 0.97, 1.03,
+                        kFineNearMisses, false, 4};
+  const FinderLists lists = TrainFinder(fine, master, nullptr);
+  return ModuleText(TrackerText(DetectorText(kFine, lists.pre, lists.main, master), false));
 }
 
 }  // namespace facemodels

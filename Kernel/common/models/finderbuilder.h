@@ -62,6 +62,14 @@ std::string TrackerTrackingText(bool trackingA);
 // training's measured rates.
 FinderTexts BuildFinderTexts(FinderTrainingReport* reportA = nullptr);
 
+// The fine finder's module text: the same tracker and pose classes with a
+// 56 x 56 window (eyes 24 px apart, their midpoint 2 px above the centre),
+// atoms and offsets of the embedded finder's twice as large, scale step
+// 1.05, and main cascades that also reject 400 of their faces shifted by
+// 2.5-6 px or 8-20 % off in size. About 30 s of CPU in release, so the build
+// does not make it: `make fine-finder` does, into data/SFTfine.emd.
+std::string BuildFineFinderText();
+
 }  // namespace facemodels
 
 #endif  // KERNEL_COMMON_MODELS_FINDERBUILDER_H_
