@@ -171,7 +171,7 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
     const auto& f = static_cast<const vlf_CompactQuadFeature&>(*memberA.feature);
     for (int32 i = first; i < end; ++i) {
       const vlf_CompactQuadData& a = f.atomArrE[i];
-      QuadAtom q;
+      QuadAtom q{};
       const int32 x0 = a.xE, y0 = a.yE;
       q.boxRow[0] = y0;
       q.boxRow[1] = y0 + 4 * a.hE;
@@ -245,21 +245,7 @@ void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 c
 }
 
 float PreparedFeature::quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const {
-  auto box = [&](const uint32* tA) {
-    return tA[atomA.box[0]] - tA[atomA.box[1]] - tA[atomA.box[2]] + tA[atomA.box[3]];
-  };
-  const float s = static_cast<float>(box(sumA));
-  const float sq = static_cast<float>(box(sqrA));
-  const float d = sq * atomA.n - s * s;
-  float r = 0.0f;
-  if (d > atomA.floor) {
-    const PreparedCorner* c = cornerE.data() + atomA.firstCorner;
-    uint32 v = 0;
-    for (int32 k = 0; k < atomA.corners; ++k) v += c[k].weight * sumA[c[k].offset];
-    const double value = static_cast<double>(static_cast<float>(static_cast<int32>(v)));
-    r = static_cast<float>(value / std::sqrt(static_cast<double>(d)));
-  }
-  return atomA.act[binOf(roundToInt32OrMin((atomA.argOffset + r) * atomA.argWeight), atomA.thr)];
+  return quadAtomActivityAt(atomA, cornerE.data(), sumA, sqrA);
 }
 
 int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA,

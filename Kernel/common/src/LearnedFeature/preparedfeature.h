@@ -71,19 +71,7 @@ class PreparedFeature {
                  int32 stagesA) const;
 
  private:
-  struct QuadAtom {
-    int32 box[4];
-    int32 boxRow[2];
-    int32 boxCol[2];
-    int32 firstCorner;
-    int32 corners;
-    float n;
-    float floor;
-    float argOffset;
-    float argWeight;
-    uint8 thr[15];
-    float act[16];
-  };
+  using QuadAtom = PreparedQuadAtom;
   enum Kind { kRect, kQuad, kOther };
   struct Member {
     Kind kind = kOther;

@@ -361,6 +361,113 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
   }
 }
 
+// A quad stage's rejections of listed windows, decided early from the
+// bins' bounds, against the full sums' (the one-window activities added in
+// order): tables of a picture and of random 32-bit entries, boxes whose
+// variance passes and fails the floor (and overflows to infinity),
+// arguments beyond the int32 range, thresholds in and out of order, stages
+// of 1, 3, 9 and 20 atoms (too many to bound), bins that are not numbers,
+// thresholds at, just beside and between the windows' sums, windows 1, 2, 3
+// and 5 entries apart, every rounding mode.
+TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
+  vlf_test::Seeded r(71);
+  const int32 W = 80, H = 60, pitch = W + 1;
+  const eim_ByteImage image = preparedScene(W, H, 72);
+  ebs_IntArr pictureSum, pictureSqr;
+  vlf_Patch whole;
+  whole.integralImages(image, pictureSum, pictureSqr);
+  std::vector<uint32> randomSum(static_cast<size_t>(pitch) * (H + 1)), randomSqr(randomSum);
+  for (size_t i = 0; i < randomSum.size(); ++i) {
+    randomSum[i] = static_cast<uint32>(r.below(65536)) << 16 | static_cast<uint32>(r.below(65536));
+    randomSqr[i] = static_cast<uint32>(r.below(65536)) << 16 | static_cast<uint32>(r.below(65536));
+  }
+  std::vector<vlf_internal::PreparedCorner> corners;
+  std::vector<vlf_internal::PreparedQuadAtom> atoms(20);
+  const float floors[] = {0.01f, 1.0f, 400.0f, -1.0f, 0.0f};
+  for (size_t n = 0; n < atoms.size(); ++n) {
+    vlf_internal::PreparedQuadAtom& a = atoms[n];
+    int32 w = 1 + r.below(3), h = 1 + r.below(3), x0 = r.below(24 - 4 * w), y0 = r.below(24 - 4 * h);
+    // A box in the picture's flat corner: no variance, a floor of 0, the
+    // top bin unless the box passes.
+    if (n == 4) w = h = 1, x0 = y0 = 0;
+    a.boxRow[0] = y0, a.boxRow[1] = y0 + 4 * h, a.boxCol[0] = x0, a.boxCol[1] = x0 + 4 * w;
+    a.box[0] = a.boxRow[0] * pitch + a.boxCol[0], a.box[1] = a.boxRow[0] * pitch + a.boxCol[1];
+    a.box[2] = a.boxRow[1] * pitch + a.boxCol[0], a.box[3] = a.boxRow[1] * pitch + a.boxCol[1];
+    a.n = n == 8 ? 3e38f : static_cast<float>(16 * w * h);
+    a.floor = n == 8 ? -a.n * a.n : a.n * a.n * floors[n % 5];
+    a.firstCorner = static_cast<int32>(corners.size());
+    a.corners = 0;
+    for (int32 k = 0; k < 25; ++k) {
+      const int32 weight = r.below(9) - 4;
+      if (weight == 0) continue;
+      corners.push_back({(y0 + k / 5 * h) * pitch + x0 + k % 5 * w, static_cast<uint32>(weight)});
+      ++a.corners;
+    }
+    a.argOffset = n == 4 ? 1.0f : r.between(-1.0f, 1.0f);
+    a.argWeight = n == 7 ? 1e12f : r.between(10.0f, 400.0f);
+    for (uint8& t : a.thr) t = static_cast<uint8>(r.below(256));
+    if (n % 3 != 0) std::sort(a.thr, a.thr + 15);
+    // Bins of one atom in eight spread wide.
+    for (float& act : a.act) act = r.between(-0.5f, 0.5f) * (n % 8 == 1 ? 40.0f : 1.0f);
+  }
+  std::vector<vlf_internal::PreparedQuadAtom> withNaN(atoms.begin(), atoms.begin() + 3);
+  for (int32 b = 0; b < 16; b += 2) withNaN[1].act[b] = std::numeric_limits<float>::quiet_NaN();
+  struct Stage {
+    const char* name;
+    const vlf_internal::PreparedQuadAtom* atoms;
+    int32 count;
+  };
+  const Stage stages[] = {{"one atom", atoms.data() + 5, 1},
+                          {"three atoms", atoms.data(), 3},
+                          {"nine atoms", atoms.data(), 9},
+                          {"twenty atoms", atoms.data(), 20},
+                          {"bins not numbers", withNaN.data(), 3}};
+  const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+  const int saved = std::fegetround();
+  int32 rejected = 0, passed = 0;
+  for (int mode : modes) {
+    std::fesetround(mode);
+    for (const Stage& stage : stages) {
+      for (bool picture : {true, false}) {
+        const uint32* sum = picture ? reinterpret_cast<const uint32*>(whole.sumPtrE) : randomSum.data();
+        const uint32* sqr = picture ? reinterpret_cast<const uint32*>(whole.sqrSumPtrE) : randomSqr.data();
+        for (int32 step : {1, 2, 3, 5}) {
+          const int32 count = 37;
+          std::vector<int32> windows;
+          for (int32 k = 0; k < count; ++k) windows.push_back(r.below((W - 24) / step + 1));
+          std::vector<float> start(static_cast<size_t>(count)), full(start.size());
+          for (float& v : start) v = r.between(-2.0f, 2.0f);
+          for (int32 k = 0; k < count; ++k) {
+            float a = start[static_cast<size_t>(k)];
+            const int32 at = windows[static_cast<size_t>(k)] * step;
+            for (int32 n = 0; n < stage.count; ++n) {
+              a = a + vlf_internal::quadAtomActivityAt(stage.atoms[n], corners.data(), sum + at, sqr + at);
+            }
+            full[static_cast<size_t>(k)] = a;
+          }
+          std::vector<float> thresholds = {-1e30f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
+          for (int32 k = 0; k < count; k += 6) {
+            const float a = full[static_cast<size_t>(k)];
+            thresholds.insert(thresholds.end(), {a, std::nextafter(a, -1e30f), std::nextafter(a, 1e30f), a + 0.3f});
+          }
+          for (float thr : thresholds) {
+            std::vector<uint8> want(start.size()), got(start.size(), 7);
+            for (size_t k = 0; k < want.size(); ++k) want[k] = full[k] < thr ? 1 : 0;
+            vlf_internal::quadStageRejects(stage.atoms, stage.count, corners.data(), sum, sqr, step, windows.data(),
+                                           start.data(), count, thr, got.data());
+            ASSERT_EQ(want, got) << stage.name << " mode " << mode << " picture " << picture << " step " << step
+                                 << " thr " << thr;
+            for (uint8 w : want) (w != 0 ? rejected : passed) += 1;
+          }
+        }
+      }
+    }
+  }
+  std::fesetround(saved);
+  EXPECT_GT(rejected, 1000);
+  EXPECT_GT(passed, 1000);
+}
+
 // A row evaluated at once hands the detector the same candidates, in the
 // same order, as window by window; the row pre-filter leaves the same
 // active channels.

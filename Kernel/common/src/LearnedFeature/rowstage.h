@@ -1,10 +1,11 @@
-// The first stage of a laid-out rectangle cascade for a row of windows at
-// once: the integer stage sum of windows whose tables start stepA entries
-// apart. The kernels give each window exactly what the one-window sum
-// gives (32-bit products and sums that wrap, the bin of the top byte
-// clamped to 0 .. 15, the shifted codes): the portable loop, and on
+// Stages of laid-out cascades for a row of windows at once. The first stage
+// of a rectangle cascade: the integer stage sum of windows whose tables
+// start stepA entries apart. The kernels give each window exactly what the
+// one-window sum gives (32-bit products and sums that wrap, the bin of the
+// top byte clamped to 0 .. 15, the shifted codes): the portable loop, and on
 // processors with AVX2 eight windows side by side (its own file, compiled
-// for AVX2 alone and chosen at run time).
+// for AVX2 alone and chosen at run time). A quad stage for chosen windows of
+// a row: whether it rejects each, as the one-window form decides.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_ROWSTAGE_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_ROWSTAGE_H_
 
@@ -26,6 +27,44 @@ struct PreparedRectAtom {
   uint32 argOffset;
   int32 code[16];
 };
+
+// A quad atom: its box of 4 x 4 cells (the table offsets of the box's
+// corners, their rows and columns), the weighted corners of the cell grid,
+// the box's pixel count and variance floor, the argument's offset and
+// weight, the bin thresholds (thr[15] is padding) and the bins'
+// activities.
+struct PreparedQuadAtom {
+  int32 box[4];
+  int32 boxRow[2];
+  int32 boxCol[2];
+  int32 firstCorner;
+  int32 corners;
+  float n;
+  float floor;
+  float argOffset;
+  float argWeight;
+  uint8 thr[16];
+  float act[16];
+};
+
+// The activity of one quad atom of the window whose tables start at sumA
+// and sqrA: the weighted grid sum over the box's deviation (0 where the
+// box's variance is not above the floor), binned.
+float quadAtomActivityAt(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                         const uint32* sqrA);
+
+// Whether a quad stage rejects listed windows of a row: for k < countA,
+// window windowA[ k ] (its tables at sumA and sqrA plus windowA[ k ] *
+// stepA), entering with activity startA[ k ], gets rejectA[ k ] 1 where its
+// activity after atomsA[ 0 .. atomCountA - 1 ] (added one by one, as the
+// cascade adds them) is below thrA, else 0. Where every bin's activity is
+// finite, the atoms whose bins spread widest run first and a window is
+// decided as soon as the atoms not yet run, at their least and their most,
+// cannot change the answer (a float sum never falls as a term grows, in
+// every rounding mode): the answer is always the full sum's.
+void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                      const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
+                      int32 countA, float thrA, uint8* rejectA);
 
 // The stage sum of one window: atomsA[ 0 .. atomCountA - 1 ] at tableA
 // with the normaliser scaleA.
