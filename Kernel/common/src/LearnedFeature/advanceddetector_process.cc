@@ -107,13 +107,16 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
       engineE.place(patch, xi, yi);
       if (preChannelsE.prefilterInRow(i, patch) <= 0) continue;
       mainChannelsE.selectActive(preChannelsE);
+      // The row's fine windows are evaluated together before the section
+      // moves on, their candidates kept in this order.
       for (int32 yy = yi - half; yy <= yi + half; ++yy) {
         for (int32 xx = xi - half; xx <= xi + half; ++xx) {
           engineE.place(fine, xx, yy);
-          mainChannelsE.evaluateActive(fine, *this);
+          mainChannelsE.queueActive(fine, *this);
         }
       }
     }
+    mainChannelsE.flushActive(*this);
   }
 }
 

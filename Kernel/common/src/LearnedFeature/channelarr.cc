@@ -345,7 +345,11 @@ void vlf_ChannelArr::prepareScan(int32 pitchA) const {
   layoutsKeptE = true;
 }
 
-void vlf_ChannelArr::releaseScan() const { preparedPitchE = 0; }
+void vlf_ChannelArr::releaseScan() const {
+  preparedPitchE = 0;
+  queueE.clear();
+  queueWindowE.clear();
+}
 
 void vlf_ChannelArr::dropLayouts() const {
   releaseScan();
@@ -358,4 +362,83 @@ void vlf_ChannelArr::evaluate(const vlf_Patch& patchA, const vlf_AdvancedDetecto
 
 void vlf_ChannelArr::evaluateActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
   for (int32 k = 0; k < activeSizeE; ++k) evaluateChannel(activeE[static_cast<size_t>(k)], patchA, detectorA);
+}
+
+void vlf_ChannelArr::queueActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
+  if (!prepared(patchA) || (!queueWindowE.empty() && (queueWindowE.back().intWidthE != patchA.intWidthE ||
+                                                      queueWindowE.back().widthE != patchA.widthE ||
+                                                      queueWindowE.back().heightE != patchA.heightE))) {
+    flushActive(detectorA);
+    evaluateActive(patchA, detectorA);
+    return;
+  }
+  if (activeSizeE == 0) return;
+  const int32 window = static_cast<int32>(queueWindowE.size());
+  queueWindowE.push_back(patchA);
+  for (int32 k = 0; k < activeSizeE; ++k) queueE.push_back({window, activeE[static_cast<size_t>(k)]});
+}
+
+void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
+  if (queueE.empty()) {
+    queueWindowE.clear();
+    return;
+  }
+  // Emptied whatever happens below: an error leaves no stale windows.
+  struct Empty {
+    const vlf_ChannelArr& a;
+    ~Empty() {
+      a.queueE.clear();
+      a.queueWindowE.clear();
+    }
+  } empty{*this};
+  const size_t entries = queueE.size();
+  const size_t channels = channelsE.size();
+  // The entries channel by channel (counting sort), then by window
+  // position within a channel.
+  channelStartE.assign(channels + 1, 0);
+  for (const Queued& q : queueE) ++channelStartE[static_cast<size_t>(q.channel) + 1];
+  for (size_t c = 0; c < channels; ++c) channelStartE[c + 1] += channelStartE[c];
+  channelEntryE.resize(entries);
+  {
+    std::vector<int32>& next = queueSlotE;
+    next.assign(channelStartE.begin(), channelStartE.end() - 1);
+    for (size_t e = 0; e < entries; ++e) {
+      channelEntryE[static_cast<size_t>(next[static_cast<size_t>(queueE[e].channel)]++)] = static_cast<int32>(e);
+    }
+  }
+  auto position = [&](int32 eA) -> const vlf_Patch& {
+    return queueWindowE[static_cast<size_t>(queueE[static_cast<size_t>(eA)].window)];
+  };
+  auto before = [&](int32 aA, int32 bA) {
+    const vlf_Patch& a = position(aA);
+    const vlf_Patch& b = position(bA);
+    return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
+  };
+  queueSlotE.assign(entries, -1);
+  slotWindowE.clear();
+  for (size_t c = 0; c < channels; ++c) {
+    int32* first = channelEntryE.data() + channelStartE[c];
+    int32* last = channelEntryE.data() + channelStartE[c + 1];
+    std::sort(first, last, before);
+    // One slot per distinct window.
+    for (int32* e = first; e < last; ++e) {
+      if (e == first || before(e[-1], e[0])) slotWindowE.push_back(&position(*e));
+      queueSlotE[static_cast<size_t>(*e)] = static_cast<int32>(slotWindowE.size()) - 1;
+    }
+  }
+  opinionE.reset();
+  slotOpinionE.assign(slotWindowE.size(), opinionE);
+  for (size_t c = 0; c < channels; ++c) {
+    if (channelStartE[c] == channelStartE[c + 1]) continue;
+    const int32 firstSlot = queueSlotE[static_cast<size_t>(channelEntryE[static_cast<size_t>(channelStartE[c])])];
+    const int32 lastSlot = queueSlotE[static_cast<size_t>(channelEntryE[static_cast<size_t>(channelStartE[c + 1] - 1)])];
+    preparedE[c].evaluateWindows(slotWindowE.data() + firstSlot, lastSlot - firstSlot + 1,
+                                 slotOpinionE.data() + firstSlot);
+  }
+  for (size_t e = 0; e < entries; ++e) {
+    const int32 c = queueE[e].channel;
+    detectorA.addCandidate(queueWindowE[static_cast<size_t>(queueE[e].window)],
+                           slotOpinionE[static_cast<size_t>(queueSlotE[e])], channelsE[static_cast<size_t>(c)]->specs(),
+                           c);
+  }
 }

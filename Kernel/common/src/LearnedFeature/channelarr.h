@@ -75,6 +75,15 @@ class vlf_ChannelArr : public ebs_Object {
   // through those).
   void evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 countA) const;
   void evaluateInRow(int32 iA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+  // evaluateActive( patchA, detectorA ) put off: in a prepared scan the
+  // window and the active channels are queued, and flushActive works out
+  // every queued opinion together (a window queued twice with a channel is
+  // evaluated once) and hands them to the detector in the order of the
+  // queue, as the calls would have; the windows must stay on the same
+  // tables until then. Outside a prepared scan, or on other tables, the
+  // queue is flushed and the window evaluated at once.
+  void queueActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
+  void flushActive(const vlf_AdvancedDetector& detectorA) const;
   void prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA) const;
   int32 prefilterInRow(int32 iA, const vlf_Patch& patchA) const;
 
@@ -127,6 +136,20 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<uint8> rowAliveE;
   // Stages of a channel's first member summed for a whole row at most.
   static const size_t kRowStages = 8;
+  // The queue: its windows, per entry a window and a channel (in order),
+  // per entry its opinion's slot; per channel its entries sorted by
+  // window position, its distinct windows and their opinions.
+  struct Queued {
+    int32 window;
+    int32 channel;
+  };
+  mutable std::vector<vlf_Patch> queueWindowE;
+  mutable std::vector<Queued> queueE;
+  mutable std::vector<int32> queueSlotE;
+  mutable std::vector<int32> channelEntryE;
+  mutable std::vector<int32> channelStartE;
+  mutable std::vector<const vlf_Patch*> slotWindowE;
+  mutable std::vector<vlf_Opinion> slotOpinionE;
 };
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

@@ -73,34 +73,14 @@ float vlf_CompactWaveFeature::activity(const vlf_Patch& patchA) const {
 }
 
 int32 vlf_CompactWaveFeature::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
-  const int32 n = evaluatedStages();
   const float c = meanFactor();
-  opinionA.stagesE += static_cast<uint32>(n);
-  float a = opinionA.activityE;
-  float f = opinionA.confidenceE;
   int32 atom = 0;
-  int32 status = 0;
-  int32 passed = n > 0 ? n : 0;
-  for (int32 s = 0; s < n; ++s) {
-    const int32 end = atom + stageSizeArrE[s];
-    for (; atom < end; ++atom) a = a + atomActivity(atomArrE[atom], patchA, c);
-    if (a < rejThrArrE[s]) {
-      status = -1;
-      passed = s;
-      break;
-    }
-    f = f + (a - rejThrArrE[s]);
-    if (a > accThrArrE[s]) {
-      status = 1;
-      passed = s;
-      break;
-    }
-  }
-  opinionA.stageE += static_cast<uint32>(passed);
-  opinionA.activityE = a;
-  opinionA.confidenceE = f;
-  opinionA.statusE = status;
-  return status;
+  return vlf_internal::waveCascade(evaluatedStages(), rejThrArrE.data, accThrArrE.data, opinionA,
+                                   [&](int32 sA, float aA) {
+                                     const int32 end = atom + stageSizeArrE[sA];
+                                     for (; atom < end; ++atom) aA = aA + atomActivity(atomArrE[atom], patchA, c);
+                                     return aA;
+                                   });
 }
 
 void vlf_CompactWaveFeature::writeLeading(esm_OutStream& outA) const {

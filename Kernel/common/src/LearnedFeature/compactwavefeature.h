@@ -13,6 +13,7 @@
 
 #include "Kernel/common/src/LearnedFeature/compactfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactwavedata.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
 
 class vlf_CompactWaveFeature
     : public vlf_CompactFeatureOf<vlf_CompactWaveFeature, vlf_CompactWaveData, vlf_CID_CompactWaveFeature> {
@@ -47,5 +48,41 @@ class vlf_CompactWaveFeature
   void clearOwn() override;
   void transformAtoms(Turn turnA) override { transformEach(turnA, colsE); }
 };
+
+namespace vlf_internal {
+
+// The wave feature's cascade of nA stages continuing opinionA: stageA(s,
+// a) adds stage s's atom activities to a, one by one; after each stage the
+// running activity is tested against rejA[s] (rejected below it) and then
+// accA[s] (accepted above it).
+template <class Stage>
+int32 waveCascade(int32 nA, const float* rejA, const float* accA, vlf_Opinion& opinionA, Stage stageA) {
+  opinionA.stagesE += static_cast<uint32>(nA);
+  float a = opinionA.activityE;
+  float f = opinionA.confidenceE;
+  int32 status = 0;
+  int32 passed = nA > 0 ? nA : 0;
+  for (int32 s = 0; s < nA; ++s) {
+    a = stageA(s, a);
+    if (a < rejA[s]) {
+      status = -1;
+      passed = s;
+      break;
+    }
+    f = f + (a - rejA[s]);
+    if (a > accA[s]) {
+      status = 1;
+      passed = s;
+      break;
+    }
+  }
+  opinionA.stageE += static_cast<uint32>(passed);
+  opinionA.activityE = a;
+  opinionA.confidenceE = f;
+  opinionA.statusE = status;
+  return status;
+}
+
+}  // namespace vlf_internal
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTWAVEFEATURE_H_

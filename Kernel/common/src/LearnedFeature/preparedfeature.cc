@@ -1,11 +1,13 @@
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
 #include "Kernel/common/src/LearnedFeature/compactquadfeature.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/compactwavefeature.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
@@ -33,6 +35,71 @@ bool stageLayout(const vlf_CompactFeature& featureA, int32 atomsA, int32 runStag
   return featureA.rejThrArrE.size() >= runStagesA;
 }
 
+// An atom's box corners (top left, top right, bottom left, bottom right)
+// as table offsets for pitchA.
+template <class Atom>
+void boxOffsets(Atom& atomA, int32 pitchA) {
+  atomA.box[0] = atomA.boxRow[0] * pitchA + atomA.boxCol[0];
+  atomA.box[1] = atomA.boxRow[0] * pitchA + atomA.boxCol[1];
+  atomA.box[2] = atomA.boxRow[1] * pitchA + atomA.boxCol[0];
+  atomA.box[3] = atomA.boxRow[1] * pitchA + atomA.boxCol[1];
+}
+
+// Waves of more columns than this run by themselves (their cell factors
+// would take 2 x cols^2 floats per atom).
+const int32 kMaxWaveCols = 64;
+
+// The one-window forms of the wave atom, which the eight-lane kernel
+// matches lane by lane (the quad atom's is rowstage's). The energy for the
+// window at sumA, sqrA (cellsA: the cell factors); meanFactorA is the
+// feature's 1 / cols^2.
+float waveEnergyAt(const PreparedWaveAtom& atomA, const float* cellsA, const uint32* sumA, const uint32* sqrA,
+                   float meanFactorA) {
+  if (atomA.cols == 0) return 0.0f;
+  auto box = [&](const uint32* tA) {
+    return tA[atomA.box[0]] - tA[atomA.box[1]] - tA[atomA.box[2]] + tA[atomA.box[3]];
+  };
+  const float s = static_cast<float>(box(sumA));
+  const float q = static_cast<float>(box(sqrA));
+  const float d = q * atomA.n - s * s;
+  if (d <= atomA.floor) return 0.0f;
+  const float mean = meanFactorA * s;
+  const int32 cols = atomA.cols;
+  const float* cell = cellsA + atomA.firstCell;
+  const float* gauss = cell + 2 * cols * cols;
+  float sumA2 = 0.0f;
+  float sumB2 = 0.0f;
+  for (int32 j = 0; j < cols; ++j) {
+    const uint32* upper = sumA + atomA.top + j * atomA.rowStep;
+    const uint32* lower = upper + atomA.rowStep;
+    float a = 0.0f;
+    float b = 0.0f;
+    uint32 leftDiff = lower[0] - upper[0];
+    for (int32 i = 0; i < cols; ++i) {
+      const int32 right = (i + 1) * atomA.colStep;
+      const uint32 rightDiff = lower[right] - upper[right];
+      float v = static_cast<float>(static_cast<int32>(rightDiff - leftDiff)) - mean;
+      if (atomA.window != 0) v = v * gauss[i];
+      a = a + cell[2 * (j * cols + i)] * v;
+      b = b + cell[2 * (j * cols + i) + 1] * v;
+      leftDiff = rightDiff;
+    }
+    if (atomA.window != 0) {
+      a = a * gauss[j];
+      b = b * gauss[j];
+    }
+    sumA2 = sumA2 + a;
+    sumB2 = sumB2 + b;
+  }
+  return (sumA2 * sumA2 + sumB2 * sumB2) / d;
+}
+
+float waveAtomActivityAt(const PreparedWaveAtom& atomA, const float* cellsA, const uint32* sumA, const uint32* sqrA,
+                         float meanFactorA) {
+  const float r = waveEnergyAt(atomA, cellsA, sumA, sqrA, meanFactorA);
+  return atomA.act[binOf(roundToInt32OrMin((r + atomA.argOffset) * atomA.argWeight), atomA.thr)];
+}
+
 }  // namespace
 
 void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
@@ -41,6 +108,8 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   memberE.clear();
   rectE.clear();
   quadE.clear();
+  waveE.clear();
+  cellE.clear();
   cornerE.clear();
   cornerAtE.clear();
   workE.reset();
@@ -66,6 +135,14 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
       if (stageLayout(f, f.atomArrE.size(), n, first)) {
         m.kind = kQuad;
         m.runStages = n;
+      }
+    } else if (typeid(*m.feature) == typeid(vlf_CompactWaveFeature)) {
+      const auto& f = static_cast<const vlf_CompactWaveFeature&>(*m.feature);
+      const int32 n = f.activeStagesE < f.stages() ? f.activeStagesE : f.stages();
+      if (f.colsE <= kMaxWaveCols && stageLayout(f, f.atomArrE.size(), n, first) && f.accThrArrE.size() >= n) {
+        m.kind = kWave;
+        m.runStages = n;
+        m.meanFactor = f.meanFactor();
       }
     }
     if (m.kind != kOther) {
@@ -95,12 +172,12 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   }
 }
 
-void PreparedFeature::boxAt(QuadAtom& atomA) const {
-  const int32 pitch = pitchE;
-  atomA.box[0] = atomA.boxRow[0] * pitch + atomA.boxCol[0];
-  atomA.box[1] = atomA.boxRow[0] * pitch + atomA.boxCol[1];
-  atomA.box[2] = atomA.boxRow[1] * pitch + atomA.boxCol[0];
-  atomA.box[3] = atomA.boxRow[1] * pitch + atomA.boxCol[1];
+void PreparedFeature::boxAt(QuadAtom& atomA) const { boxOffsets(atomA, pitchE); }
+
+void PreparedFeature::boxAt(WaveAtom& atomA) const {
+  boxOffsets(atomA, pitchE);
+  atomA.top = atomA.row * pitchE + atomA.col;
+  atomA.rowStep = atomA.cellRows * pitchE;
 }
 
 void PreparedFeature::ensureStage(const Member& memberA, int32 stageA) const {
@@ -121,6 +198,8 @@ void PreparedFeature::ensureStage(const Member& memberA, int32 stageA) const {
     for (int32 i = first; i < end; ++i) {
       if (m.kind == kRect) {
         relocate(rectE[static_cast<size_t>(i)].firstCorner, rectE[static_cast<size_t>(i)].corners);
+      } else if (m.kind == kWave) {
+        boxAt(waveE[static_cast<size_t>(i)]);
       } else {
         QuadAtom& q = quadE[static_cast<size_t>(i)];
         boxAt(q);
@@ -144,7 +223,8 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
   const int32 pitch = pitchE;
   const int32 first = memberA.featureFirst[s];
   const int32 end = first + static_cast<const vlf_CompactFeature&>(*memberA.feature).stageSizeArrE[stageA];
-  memberA.stageStart[s] = static_cast<int32>(memberA.kind == kRect ? rectE.size() : quadE.size());
+  memberA.stageStart[s] =
+      static_cast<int32>(memberA.kind == kRect ? rectE.size() : (memberA.kind == kWave ? waveE.size() : quadE.size()));
   if (memberA.kind == kRect) {
     const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
     for (int32 i = first; i < end; ++i) {
@@ -167,7 +247,7 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
       for (int32 b = 0; b < 16; ++b) r.code[b] = shiftedCode(a.actArrE[b], a.actShiftE);
       rectE.push_back(r);
     }
-  } else {
+  } else if (memberA.kind == kQuad) {
     const auto& f = static_cast<const vlf_CompactQuadFeature&>(*memberA.feature);
     for (int32 i = first; i < end; ++i) {
       const vlf_CompactQuadData& a = f.atomArrE[i];
@@ -195,8 +275,57 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
       q.argOffset = a.argOffsetE;
       q.argWeight = a.argWeightE;
       for (int32 b = 0; b < 15; ++b) q.thr[b] = a.thrArrE[b];
+      q.thr[15] = 0;
       for (int32 b = 0; b < 16; ++b) q.act[b] = codeActivity(a.actArrE[b], a.actShiftE);
       quadE.push_back(q);
+    }
+  } else if (memberA.kind == kWave) {
+    const auto& f = static_cast<const vlf_CompactWaveFeature&>(*memberA.feature);
+    const int32 cols = f.colsE;
+    const float* sine = vlf_CompactWaveData::phaseTable();
+    const float* gauss = vlf_CompactWaveData::gaussTable();
+    for (int32 i = first; i < end; ++i) {
+      const vlf_CompactWaveData& a = f.atomArrE[i];
+      WaveAtom w;
+      w.cols = cols >= 1 && a.windowInTable(cols) ? cols : 0;
+      w.boxRow[0] = a.yE;
+      w.boxRow[1] = a.yE + cols * a.hE;
+      w.boxCol[0] = a.xE;
+      w.boxCol[1] = a.xE + cols * a.wE;
+      w.row = a.yE;
+      w.col = a.xE;
+      w.cellRows = a.hE;
+      w.colStep = a.wE;
+      boxAt(w);
+      w.n = static_cast<float>(static_cast<int64>(cols) * cols * a.wE * a.hE);
+      w.floor = w.n * w.n * f.minVarianceE;
+      w.window = a.gaussStepE != 0 ? 1 : 0;
+      w.firstCell = static_cast<int32>(cellE.size());
+      if (w.cols > 0) {
+        // The phase of cell (i, j) as the energy walks it: bytes that wrap,
+        // 0 on the grid's centre.
+        const uint32 kx = static_cast<uint32>(static_cast<int32>(a.kxE));
+        const uint32 ky = static_cast<uint32>(static_cast<int32>(a.kyE));
+        const uint32 even = (cols & 1) == 0 ? 1u : 0u;
+        const uint32 halfCols = static_cast<uint32>(cols >> 1);
+        const uint32 p0 = even * static_cast<uint32>(a.kxE >> 1) - halfCols * kx +
+                          even * static_cast<uint32>(a.kyE >> 1) - halfCols * ky;
+        for (int32 j = 0; j < cols; ++j) {
+          uint32 p = p0 + static_cast<uint32>(j) * ky;
+          for (int32 c = 0; c < cols; ++c) {
+            cellE.push_back(sine[p & 255]);
+            cellE.push_back(sine[(p + 64) & 255]);
+            p += kx;
+          }
+        }
+        for (int32 c = 0; c < cols; ++c) cellE.push_back(gauss[a.gaussStartE + c * a.gaussStepE]);
+      }
+      w.argOffset = a.argOffsetE;
+      w.argWeight = a.argWeightE;
+      for (int32 b = 0; b < 15; ++b) w.thr[b] = a.thrArrE[b];
+      w.thr[15] = 0;
+      for (int32 b = 0; b < 16; ++b) w.act[b] = codeActivity(a.actArrE[b], a.actShiftE);
+      waveE.push_back(w);
     }
   }
 }
@@ -244,8 +373,24 @@ void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 c
                reinterpret_cast<const uint32*>(firstA.sumPtrE), stepA, countA, scaleA, sumA);
 }
 
-float PreparedFeature::quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const {
-  return quadAtomActivityAt(atomA, cornerE.data(), sumA, sqrA);
+float PreparedFeature::quadStage(const Member& memberA, int32 stageA, const uint32* sumA, const uint32* sqrA,
+                                 float aA) const {
+  const int32 first = memberA.stageStart[static_cast<size_t>(stageA)];
+  const int32 end = first + static_cast<const vlf_CompactFeature&>(*memberA.feature).stageSizeArrE[stageA];
+  for (int32 i = first; i < end; ++i) {
+    aA = aA + quadAtomActivityAt(quadE[static_cast<size_t>(i)], cornerE.data(), sumA, sqrA);
+  }
+  return aA;
+}
+
+float PreparedFeature::waveStage(const Member& memberA, int32 stageA, const uint32* sumA, const uint32* sqrA,
+                                 float aA) const {
+  const int32 first = memberA.stageStart[static_cast<size_t>(stageA)];
+  const int32 end = first + static_cast<const vlf_CompactFeature&>(*memberA.feature).stageSizeArrE[stageA];
+  for (int32 i = first; i < end; ++i) {
+    aA = aA + waveAtomActivityAt(waveE[static_cast<size_t>(i)], cellE.data(), sumA, sqrA, memberA.meanFactor);
+  }
+  return aA;
 }
 
 int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA,
@@ -294,10 +439,17 @@ int32 PreparedFeature::runQuad(const Member& memberA, const vlf_Patch& patchA, v
   const uint32* sqr = reinterpret_cast<const uint32*>(patchA.sqrSumPtrE);
   return quadCascade(memberA.runStages, f.rejThrArrE.data, opinionA, [&](int32 sA, float aA) {
     ensureStage(memberA, sA);
-    const int32 first = memberA.stageStart[static_cast<size_t>(sA)];
-    const int32 end = first + f.stageSizeArrE[sA];
-    for (int32 i = first; i < end; ++i) aA = aA + quadAtomActivity(quadE[static_cast<size_t>(i)], sum, sqr);
-    return aA;
+    return quadStage(memberA, sA, sum, sqr, aA);
+  });
+}
+
+int32 PreparedFeature::runWave(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
+  const auto& f = static_cast<const vlf_CompactWaveFeature&>(*memberA.feature);
+  const uint32* sum = reinterpret_cast<const uint32*>(patchA.sumPtrE);
+  const uint32* sqr = reinterpret_cast<const uint32*>(patchA.sqrSumPtrE);
+  return waveCascade(memberA.runStages, f.rejThrArrE.data, f.accThrArrE.data, opinionA, [&](int32 sA, float aA) {
+    ensureStage(memberA, sA);
+    return waveStage(memberA, sA, sum, sqr, aA);
   });
 }
 
@@ -309,6 +461,8 @@ int32 PreparedFeature::runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA
       status = runRect(m, patchA, opinionA, withInvDevA, invDevA, &m == &memberE[0] ? knownA : nullptr);
     } else if (m.kind == kQuad) {
       status = runQuad(m, patchA, opinionA);
+    } else if (m.kind == kWave) {
+      status = runWave(m, patchA, opinionA);
     } else {
       status = withInvDevA ? m.feature->evaluate(patchA, opinionA, invDevA) : m.feature->evaluate(patchA, opinionA);
     }
@@ -345,6 +499,278 @@ int32 PreparedFeature::evaluate(const vlf_Patch& patchA, float invDevA) const {
   workE.reset();
   if (activeSizeE <= 0) return -1;
   return runMembers(patchA, workE, true, invDevA, nullptr);
+}
+
+void PreparedFeature::evaluateWindows(const vlf_Patch* const* windowsA, int32 countA, vlf_Opinion* opinionsA) const {
+  if (countA <= 0) return;
+  if (!sequenceE) {
+    for (int32 i = 0; i < countA; ++i) featureE->evaluate(*windowsA[i], opinionsA[i]);
+    return;
+  }
+  const size_t n = static_cast<size_t>(countA);
+  laneTaskE.resize(n);
+  taskScaleE.resize(n);
+  taskSumE.resize(n);
+  taskActE.resize(n);
+  taskConfE.resize(n);
+  taskPassedE.resize(n);
+  taskStatusE.resize(n);
+  // Running windows in table order (rows, then columns), so that windows
+  // side by side fall into one lane group.
+  for (int32 i = 0; i < countA; ++i) laneTaskE[static_cast<size_t>(i)] = i;
+  std::sort(laneTaskE.begin(), laneTaskE.end(), [&](int32 aA, int32 bA) {
+    const vlf_Patch& a = *windowsA[aA];
+    const vlf_Patch& b = *windowsA[bA];
+    return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
+  });
+  runningE = countA;
+  for (const Member& m : memberE) {
+    if (runningE == 0) break;
+    if (m.kind == kRect) {
+      rectWindows(m, windowsA, opinionsA);
+    } else if (m.kind == kQuad) {
+      quadWindows(m, windowsA, opinionsA);
+    } else if (m.kind == kWave) {
+      waveWindows(m, windowsA, opinionsA);
+    } else {
+      keepRunning([&](int32 iA) { return m.feature->evaluate(*windowsA[iA], opinionsA[iA]) == 0; });
+    }
+  }
+}
+
+template <class Keep>
+void PreparedFeature::keepRunning(Keep keepA) const {
+  int32 kept = 0;
+  for (int32 k = 0; k < runningE; ++k) {
+    const int32 i = laneTaskE[static_cast<size_t>(k)];
+    if (keepA(i)) laneTaskE[static_cast<size_t>(kept++)] = i;
+  }
+  runningE = kept;
+}
+
+void PreparedFeature::groupLanes(const vlf_Patch* const* windowsA) const {
+  groupE.clear();
+  for (int32 k = 0; k < runningE;) {
+    const int32 i = laneTaskE[static_cast<size_t>(k)];
+    const vlf_Patch& w = *windowsA[i];
+    // Every lane's window inside the image (where the tables cover it):
+    // a group at the right edge starts further left.
+    const int32 lastX = w.imgWidthE - w.widthE;
+    const int32 start = std::min(w.xE, lastX - 3);
+    LaneGroup g;
+    g.first = i;
+    g.start = start;
+    for (int32& t : g.task) t = -1;
+    if (start < 0 || w.xE > lastX) {
+      // No room for four windows side by side: this window alone.
+      g.start = -1;
+      g.task[0] = i;
+      ++k;
+    } else {
+      for (; k < runningE; ++k) {
+        const int32 j = laneTaskE[static_cast<size_t>(k)];
+        const vlf_Patch& v = *windowsA[j];
+        if (v.yE != w.yE || v.xE > start + 3) break;
+        g.task[v.xE - start] = j;
+      }
+    }
+    groupE.push_back(g);
+  }
+}
+
+template <class Lanes, class One>
+void PreparedFeature::overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const {
+  groupLanes(windowsA);
+  // Groups in pairs; a group alone fills both halves.
+  const LaneGroup* pending = nullptr;
+  auto run = [&](const LaneGroup& aA, const LaneGroup& bA) {
+    LaneWindows lanes;
+    int32 task[8];
+    const LaneGroup* pair[2] = {&aA, &bA};
+    for (int32 h = 0; h < 2; ++h) {
+      const LaneGroup& g = *pair[h];
+      const vlf_Patch& w = *windowsA[g.first];
+      lanes.sum[h] = reinterpret_cast<const uint32*>(w.sumPtrE) - (w.xE - g.start);
+      lanes.sqr[h] = reinterpret_cast<const uint32*>(w.sqrSumPtrE) - (w.xE - g.start);
+      for (int32 l = 0; l < 4; ++l) task[4 * h + l] = h == 1 && &bA == &aA ? -1 : g.task[l];
+    }
+    lanesA(lanes, task);
+  };
+  for (const LaneGroup& g : groupE) {
+    if (g.start < 0) {
+      oneA(g.task[0]);
+      continue;
+    }
+    if (pending == nullptr) {
+      pending = &g;
+      continue;
+    }
+    run(*pending, g);
+    pending = nullptr;
+  }
+  if (pending != nullptr) run(*pending, *pending);
+}
+
+template <class T, class One, class Lanes>
+void PreparedFeature::stageOverWindows(const vlf_Patch* const* windowsA, const T* inA, T* outA, One oneA,
+                                       Lanes lanesA) const {
+  if (!windowLanes()) {
+    for (int32 k = 0; k < runningE; ++k) oneA(laneTaskE[static_cast<size_t>(k)]);
+    return;
+  }
+  overLanes(
+      windowsA,
+      [&](const LaneWindows& wA, const int32* taskA) {
+        T in[8], out[8];
+        for (int32 l = 0; l < 8; ++l) in[l] = taskA[l] >= 0 ? inA[taskA[l]] : T();
+        lanesA(wA, in, out);
+        for (int32 l = 0; l < 8; ++l) {
+          if (taskA[l] >= 0) outA[taskA[l]] = out[l];
+        }
+      },
+      oneA);
+}
+
+void PreparedFeature::rectWindows(const Member& memberA, const vlf_Patch* const* windowsA,
+                                  vlf_Opinion* opinionsA) const {
+  const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
+  // runRect's variance test: a window that fails ends its run here, its
+  // opinion otherwise untouched.
+  keepRunning([&](int32 iA) {
+    const float var = f.windowVariance(*windowsA[iA]);
+    if (var < f.minVarianceE || std::isnan(var)) {
+      opinionsA[iA].statusE = -1;
+      return false;
+    }
+    taskScaleE[static_cast<size_t>(iA)] = vlf_CompactRectFeature::scaleOfVariance(var);
+    taskActE[static_cast<size_t>(iA)] = opinionsA[iA].activityE;
+    taskConfE[static_cast<size_t>(iA)] = opinionsA[iA].confidenceE;
+    taskPassedE[static_cast<size_t>(iA)] = -1;
+    return true;
+  });
+  enteredE.assign(laneTaskE.begin(), laneTaskE.begin() + runningE);
+  const float* thr = f.rejThrArrE.data;
+  for (int32 s = 0; s < memberA.runStages && runningE > 0; ++s) {
+    ensureStage(memberA, s);
+    const PreparedRectAtom* atoms = rectE.data() + memberA.stageStart[static_cast<size_t>(s)];
+    const int32 count = f.stageSizeArrE[s];
+    stageOverWindows(
+        windowsA, taskScaleE.data(), taskSumE.data(),
+        [&](int32 iA) {
+          taskSumE[static_cast<size_t>(iA)] =
+              rectStageSumAt(atoms, count, cornerE.data(), reinterpret_cast<const uint32*>(windowsA[iA]->sumPtrE),
+                             taskScaleE[static_cast<size_t>(iA)]);
+        },
+        [&](const LaneWindows& wA, const int32* scaleA, int32* sumA) {
+#if defined(__x86_64__) || defined(__i386__)
+          rectStageLanesAvx2(atoms, count, cornerE.data(), wA, scaleA, sumA);
+#endif
+        });
+    keepRunning([&](int32 iA) {
+      const size_t i = static_cast<size_t>(iA);
+      const float a = addStageSum(taskActE[i], taskSumE[i]);
+      taskActE[i] = a;
+      if (a < thr[s] || std::isnan(a)) {
+        taskPassedE[i] = s;
+        return false;
+      }
+      taskConfE[i] = taskConfE[i] + (a - thr[s]);
+      return true;
+    });
+  }
+  for (int32 iA : enteredE) {
+    const size_t i = static_cast<size_t>(iA);
+    vlf_Opinion& o = opinionsA[iA];
+    const bool rejected = taskPassedE[i] >= 0;
+    o.stagesE += static_cast<uint32>(memberA.runStages);
+    o.stageE += static_cast<uint32>(rejected ? taskPassedE[i] : memberA.runStages);
+    o.activityE = taskActE[i];
+    o.confidenceE = taskConfE[i];
+    o.statusE = rejected ? -1 : 0;
+  }
+}
+
+template <class One, class Lanes>
+void PreparedFeature::activityWindows(const Member& memberA, vlf_Opinion* opinionsA, const float* rejA,
+                                      const float* accA, const vlf_Patch* const* windowsA, One oneA,
+                                      Lanes lanesA) const {
+  const int32 n = memberA.runStages;
+  enteredE.assign(laneTaskE.begin(), laneTaskE.begin() + runningE);
+  for (int32 iA : enteredE) {
+    const size_t i = static_cast<size_t>(iA);
+    taskActE[i] = opinionsA[iA].activityE;
+    taskConfE[i] = opinionsA[iA].confidenceE;
+    taskPassedE[i] = n > 0 ? n : 0;
+    taskStatusE[i] = 0;
+  }
+  for (int32 s = 0; s < n && runningE > 0; ++s) {
+    ensureStage(memberA, s);
+    stageOverWindows(
+        windowsA, taskActE.data(), taskActE.data(),
+        [&](int32 iA) {
+          const vlf_Patch& w = *windowsA[iA];
+          float& a = taskActE[static_cast<size_t>(iA)];
+          a = oneA(s, reinterpret_cast<const uint32*>(w.sumPtrE), reinterpret_cast<const uint32*>(w.sqrSumPtrE), a);
+        },
+        [&](const LaneWindows& wA, const float* inA, float* outA) {
+          std::copy(inA, inA + 8, outA);
+          lanesA(s, wA, outA);
+        });
+    // The cascades' tests: a NaN activity passes on.
+    keepRunning([&](int32 iA) {
+      const size_t i = static_cast<size_t>(iA);
+      const float a = taskActE[i];
+      if (a < rejA[s]) {
+        taskStatusE[i] = -1;
+        taskPassedE[i] = s;
+        return false;
+      }
+      taskConfE[i] = taskConfE[i] + (a - rejA[s]);
+      if (accA != nullptr && a > accA[s]) {
+        taskStatusE[i] = 1;
+        taskPassedE[i] = s;
+        return false;
+      }
+      return true;
+    });
+  }
+  for (int32 iA : enteredE) {
+    const size_t i = static_cast<size_t>(iA);
+    vlf_Opinion& o = opinionsA[iA];
+    o.stagesE += static_cast<uint32>(n);
+    o.stageE += static_cast<uint32>(taskPassedE[i]);
+    o.activityE = taskActE[i];
+    o.confidenceE = taskConfE[i];
+    o.statusE = taskStatusE[i];
+  }
+}
+
+void PreparedFeature::quadWindows(const Member& memberA, const vlf_Patch* const* windowsA,
+                                  vlf_Opinion* opinionsA) const {
+  const auto& f = static_cast<const vlf_CompactQuadFeature&>(*memberA.feature);
+  activityWindows(
+      memberA, opinionsA, f.rejThrArrE.data, nullptr, windowsA,
+      [&](int32 sA, const uint32* sumA, const uint32* sqrA, float aA) { return quadStage(memberA, sA, sumA, sqrA, aA); },
+      [&](int32 sA, const LaneWindows& wA, float* activityA) {
+#if defined(__x86_64__) || defined(__i386__)
+        quadStageLanesAvx2(quadE.data() + memberA.stageStart[static_cast<size_t>(sA)], f.stageSizeArrE[sA],
+                           cornerE.data(), wA, activityA);
+#endif
+      });
+}
+
+void PreparedFeature::waveWindows(const Member& memberA, const vlf_Patch* const* windowsA,
+                                  vlf_Opinion* opinionsA) const {
+  const auto& f = static_cast<const vlf_CompactWaveFeature&>(*memberA.feature);
+  activityWindows(
+      memberA, opinionsA, f.rejThrArrE.data, f.accThrArrE.data, windowsA,
+      [&](int32 sA, const uint32* sumA, const uint32* sqrA, float aA) { return waveStage(memberA, sA, sumA, sqrA, aA); },
+      [&](int32 sA, const LaneWindows& wA, float* activityA) {
+#if defined(__x86_64__) || defined(__i386__)
+        waveStageLanesAvx2(waveE.data() + memberA.stageStart[static_cast<size_t>(sA)], f.stageSizeArrE[sA],
+                           cellE.data(), memberA.meanFactor, wA, activityA);
+#endif
+      });
 }
 
 }  // namespace vlf_internal

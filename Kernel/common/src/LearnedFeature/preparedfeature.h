@@ -18,9 +18,11 @@
 #include "Kernel/common/src/Basic/types.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
+#include "Kernel/common/src/LearnedFeature/windowlanes.h"
 
 class vlf_CompactQuadFeature;
 class vlf_CompactRectFeature;
+class vlf_CompactWaveFeature;
 class vlf_Feature;
 class vlf_Patch;
 
@@ -70,9 +72,16 @@ class PreparedFeature {
   int32 evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA, int32 scaleA, const int32* sumsA, int32 strideA,
                  int32 stagesA) const;
 
+  // What evaluate( *windowsA[ i ], opinionsA[ i ] ) gives each of countA
+  // windows on the prepared tables, worked out together (member by member,
+  // stage by stage, the windows still running side by side). The windows
+  // must be distinct, of one size and on one pair of tables.
+  void evaluateWindows(const vlf_Patch* const* windowsA, int32 countA, vlf_Opinion* opinionsA) const;
+
  private:
   using QuadAtom = PreparedQuadAtom;
-  enum Kind { kRect, kQuad, kOther };
+  using WaveAtom = PreparedWaveAtom;
+  enum Kind { kRect, kQuad, kWave, kOther };
   struct Member {
     Kind kind = kOther;
     const vlf_Feature* feature = nullptr;
@@ -86,6 +95,8 @@ class PreparedFeature {
     std::vector<int32> stagePitch;
     // Per stage: its first atom in the feature.
     std::vector<int32> featureFirst;
+    // A wave's 1 / cols^2.
+    float meanFactor = 0.0f;
   };
 
   struct RowCol {
@@ -96,7 +107,9 @@ class PreparedFeature {
   void layOut(Member& memberA, int32 stageA) const;
   // Stage stageA laid out for the current pitch.
   void ensureStage(const Member& memberA, int32 stageA) const;
+  // The atom's table offsets for the current pitch.
   void boxAt(QuadAtom& atomA) const;
+  void boxAt(WaveAtom& atomA) const;
   // A member's evaluate( patchA, opinionA ), or with withInvDevA its
   // evaluate( patchA, opinionA, invDevA ).
   // What is known of the first member's run: its normaliser and the sums
@@ -111,12 +124,47 @@ class PreparedFeature {
   int32 runRect(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA,
                 float invDevA, const Known* knownA) const;
   int32 runQuad(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA) const;
+  int32 runWave(const Member& memberA, const vlf_Patch& patchA, vlf_Opinion& opinionA) const;
   // The sequence's run over its members.
   int32 runMembers(const vlf_Patch& patchA, vlf_Opinion& opinionA, bool withInvDevA, float invDevA,
                    const Known* knownA) const;
   // The member's stage stageA, laid out first when needed.
   int32 rectStageSum(const Member& memberA, int32 stageA, const uint32* tableA, int32 scaleA) const;
-  float quadAtomActivity(const QuadAtom& atomA, const uint32* sumA, const uint32* sqrA) const;
+  // The member's stage stageA (laid out) for the window at sumA, sqrA:
+  // the activity aA grows by each atom's in turn.
+  float quadStage(const Member& memberA, int32 stageA, const uint32* sumA, const uint32* sqrA, float aA) const;
+  float waveStage(const Member& memberA, int32 stageA, const uint32* sumA, const uint32* sqrA, float aA) const;
+
+  // evaluateWindows, member by member. The windows still running (their
+  // index into the caller's arrays) are laneTaskE[ 0 .. runningE - 1 ];
+  // a member ends the run of those whose status it leaves not 0.
+  void rectWindows(const Member& memberA, const vlf_Patch* const* windowsA, vlf_Opinion* opinionsA) const;
+  void quadWindows(const Member& memberA, const vlf_Patch* const* windowsA, vlf_Opinion* opinionsA) const;
+  // The quad's and the wave's cascades alike: stages of activities tested
+  // against rejA (and accA, unless null); oneA( s, sum, sqr, a ) the stage
+  // for one window, lanesA( s, windows, activities ) for eight.
+  template <class One, class Lanes>
+  void activityWindows(const Member& memberA, vlf_Opinion* opinionsA, const float* rejA, const float* accA,
+                       const vlf_Patch* const* windowsA, One oneA, Lanes lanesA) const;
+  void waveWindows(const Member& memberA, const vlf_Patch* const* windowsA, vlf_Opinion* opinionsA) const;
+  // Groups of up to four running windows side by side in a table row, for
+  // the eight-lane kernels: rebuilt from the running windows.
+  void groupLanes(const vlf_Patch* const* windowsA) const;
+  // The running windows through the eight-lane kernels: lanesA( windows,
+  // task ) for each pair of groups (task[ l ] the window of lane l, -1 for
+  // a lane whose result is not wanted), oneA( i ) for a window that has no
+  // room for a group.
+  template <class Lanes, class One>
+  void overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const;
+  // One stage for the running windows: oneA( i ) for each, or where the
+  // eight-lane kernels run lanesA( windows, in, out ) on lane values packed
+  // from inA[ i ] and unpacked to outA[ i ] (oneA for windows without room
+  // for a group).
+  template <class T, class One, class Lanes>
+  void stageOverWindows(const vlf_Patch* const* windowsA, const T* inA, T* outA, One oneA, Lanes lanesA) const;
+  // The running windows that stay, in order: those keepA( i ) approves.
+  template <class Keep>
+  void keepRunning(Keep keepA) const;
 
   const vlf_Feature* featureE = nullptr;
   int32 pitchE = 0;
@@ -131,11 +179,36 @@ class PreparedFeature {
   mutable std::vector<Member> memberE;
   mutable std::vector<PreparedRectAtom> rectE;
   mutable std::vector<QuadAtom> quadE;
+  mutable std::vector<WaveAtom> waveE;
+  // The waves' cell factors.
+  mutable std::vector<float> cellE;
   mutable std::vector<PreparedCorner> cornerE;
   // Each corner's table row and column below and right of the window's
   // corner entry.
   mutable std::vector<RowCol> cornerAtE;
   mutable vlf_Opinion workE;
+
+  // evaluateWindows' work: the running windows, per window (caller's
+  // index) its stage values and state, the lane groups (four windows each,
+  // -1 for a lane whose window is not running).
+  mutable int32 runningE = 0;
+  mutable std::vector<int32> laneTaskE;
+  mutable std::vector<int32> taskScaleE;
+  mutable std::vector<int32> taskSumE;
+  mutable std::vector<float> taskActE;
+  mutable std::vector<float> taskConfE;
+  mutable std::vector<int32> taskPassedE;
+  mutable std::vector<int32> taskStatusE;
+  // The windows a member's cascade started on.
+  mutable std::vector<int32> enteredE;
+  // first: a running window of the group; start: the column of lane 0's
+  // window (-1: first alone, evaluated by itself).
+  struct LaneGroup {
+    int32 first;
+    int32 start;
+    int32 task[4];
+  };
+  mutable std::vector<LaneGroup> groupE;
 };
 
 }  // namespace vlf_internal

@@ -3,8 +3,9 @@
 // rectangle, quad and wave features, turned and mirrored copies, partial
 // active stages and sizes, nested and bare channels, invalid atom types,
 // flat windows and extreme inverse deviations; the channel array's
-// pre-filter the same with and without a prepared scan; the row kernels
-// and the channel array's rows the same as window by window.
+// pre-filter the same with and without a prepared scan; the row kernels,
+// the channel array's rows, windows evaluated together and the channel
+// array's queue the same as window by window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/windowlanes.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
@@ -520,6 +522,205 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
       }
     }
     arr.releaseScan();
+  }
+}
+
+// A wave that decides: odd columns, acceptance within reach, one atom
+// without a window, one whose window leaves the table (energy 0), bins in
+// no order.
+vlf_CompactWaveFeature decidingWave(uint32 seedA) {
+  vlf_CompactWaveFeature w = vlf_test::waveFeature(24, 24, 5, {3, 4}, {-0.6f, -0.9f}, seedA);
+  w.accThrArrE[0] = 0.25f;
+  w.atomArrE[1].gaussStepE = 0;
+  w.atomArrE[2].gaussStartE = 250;
+  w.atomArrE[2].gaussStepE = 9;
+  std::swap(w.atomArrE[3].thrArrE[2], w.atomArrE[3].thrArrE[11]);
+  std::swap(w.atomArrE[4].thrArrE[7], w.atomArrE[4].thrArrE[0]);
+  return w;
+}
+
+// Windows worked out together answer what each answers alone: every
+// opinion field to the bit, from fresh opinions and from ones carrying
+// values, with the eight-lane kernels and without, for windows in blocks
+// (as around accepted windows), whole rows, scattered ones, windows at the
+// image's right edge and images too narrow for four windows side by side.
+TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
+  struct Case {
+    const char* name;
+    std::function<void(vlf_Sequence&)> edit;
+  };
+  const Case cases[] = {
+      {"usual, all stages pass", [](vlf_Sequence& sA) { sA = usualChannel(-1e9f, 81); }},
+      {"usual, stages decide", [](vlf_Sequence& sA) { sA = usualChannel(-0.3f, 82); }},
+      {"usual, first stage rejects most", [](vlf_Sequence& sA) { sA = usualChannel(0.4f, 83); }},
+      {"turned right, mirrored",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-0.3f, 84);
+         sA.roll(90.0f);
+         sA.mirror(0.0f);
+       }},
+      {"waves decide, quads' bins in no order",
+       [](vlf_Sequence& sA) {
+         sA = vlf_Sequence();
+         vlf_CompactQuadFeature q = vlf_test::quadFeature(24, 24, {3, 3}, {-0.7f, -1.0f}, 85);
+         std::swap(q.atomArrE[0].thrArrE[1], q.atomArrE[0].thrArrE[13]);
+         std::swap(q.atomArrE[4].thrArrE[7], q.atomArrE[4].thrArrE[3]);
+         sA.add(q);
+         sA.add(decidingWave(86));
+         sA.add(vlf_test::rectFeature(24, 24, {4}, {-0.4f}, 87));
+       }},
+      {"rectangles only, long cascade",
+       [](vlf_Sequence& sA) {
+         sA = vlf_Sequence();
+         sA.add(vlf_test::rectFeature(24, 24, {9, 16, 25, 30}, {-0.5f, -0.8f, -1.0f, -1.2f}, 88));
+       }},
+      {"active stages 0 and negative",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-0.3f, 89);
+         static_cast<vlf_CompactRectFeature&>(sA.member(0)).activeStagesE = 0;
+         static_cast<vlf_CompactQuadFeature&>(sA.member(1)).activeStagesE = -2;
+         static_cast<vlf_CompactWaveFeature&>(sA.member(2)).activeStagesE = -1;
+       }},
+      {"nested sequence",
+       [](vlf_Sequence& sA) {
+         sA = vlf_Sequence();
+         sA.add(vlf_test::rectFeature(24, 24, {3}, {-0.5f}, 90));
+         sA.add(usualChannel(-0.4f, 91));
+         sA.add(decidingWave(92));
+       }},
+      {"minimum variance above every window",
+       [](vlf_Sequence& sA) {
+         sA = usualChannel(-1e9f, 93);
+         static_cast<vlf_CompactRectFeature&>(sA.member(0)).minVarianceE = 1e9f;
+       }},
+  };
+  // The last picture's tables hold random entries: small sums whose boxes
+  // wrap below 0 (unsigned values above 2^31) beside squared sums of every
+  // size, so that such windows still pass the variance floors.
+  struct Picture {
+    int32 w, h;
+    bool randomTables;
+  };
+  const Picture pictures[] = {{83, 61, false}, {26, 40, false}, {50, 40, true}};
+  const bool avx2 = vlf_internal::windowLanes();
+  for (const Picture& pic : pictures) {
+    const eim_ByteImage image = preparedScene(pic.w, pic.h, 94);
+    ebs_IntArr sum, sqr;
+    vlf_Patch whole;
+    whole.integralImages(image, sum, sqr);
+    if (pic.randomTables) {
+      vlf_test::Seeded t(100);
+      for (int32 i = 0; i < sum.size(); ++i) {
+        sum[i] = t.below(4096);
+        sqr[i] = static_cast<int32>(static_cast<uint32>(t.below(65536)) << 16 | static_cast<uint32>(t.below(65536)));
+      }
+    }
+    const int32 lastX = pic.w - 24, lastY = pic.h - 24;
+    // Window sets: 3 x 3 blocks around every other window of some rows
+    // (shared columns once), every window of three rows, scattered ones.
+    std::vector<std::vector<std::pair<int32, int32>>> sets(3);
+    for (int32 y = 1; y < lastY; y += 6) {
+      for (int32 x = 1; x < lastX; x += 2) {
+        if ((x * 7 + y) % 5 < 2) continue;
+        for (int32 dy = -1; dy <= 1; ++dy) {
+          for (int32 dx = -1; dx <= 1; ++dx) sets[0].push_back({x + dx, y + dy});
+        }
+      }
+    }
+    for (int32 y : {0, lastY / 2, lastY}) {
+      for (int32 x = 0; x <= lastX; ++x) sets[1].push_back({x, y});
+    }
+    vlf_test::Seeded r(95);
+    for (int32 k = 0; k < 40; ++k) sets[2].push_back({r.below(lastX + 1), r.below(lastY + 1)});
+    for (auto& set : sets) {
+      std::sort(set.begin(), set.end());
+      set.erase(std::unique(set.begin(), set.end()), set.end());
+      // Not in table order: the order of the caller's windows is free.
+      std::reverse(set.begin() + static_cast<ptrdiff_t>(set.size() / 3), set.end());
+    }
+    for (const Case& c : cases) {
+      vlf_Sequence sequence;
+      c.edit(sequence);
+      vlf_internal::PreparedFeature prepared;
+      prepared.prepare(sequence, whole.intWidthE);
+      for (size_t set = 0; set < sets.size(); ++set) {
+        std::vector<vlf_Patch> windows;
+        for (const auto& at : sets[set]) windows.push_back(preparedWindow(whole, at.first, at.second, 24, 24));
+        std::vector<const vlf_Patch*> pointers;
+        for (const vlf_Patch& w : windows) pointers.push_back(&w);
+        for (int32 start = 0; start < 2; ++start) {
+          vlf_Opinion fresh;
+          fresh.reset();
+          if (start == 1) fresh.activityE = 0.75f, fresh.confidenceE = -2.5f, fresh.stageE = 3, fresh.stagesE = 7;
+          std::vector<vlf_Opinion> want(windows.size(), fresh);
+          for (size_t i = 0; i < windows.size(); ++i) sequence.evaluate(windows[i], want[i]);
+          for (bool restricted : {false, true}) {
+            if (!restricted && !avx2) continue;
+            vlf_internal::restrictWindowLanes(restricted);
+            std::vector<vlf_Opinion> got(windows.size(), fresh);
+            prepared.evaluateWindows(pointers.data(), static_cast<int32>(pointers.size()), got.data());
+            vlf_internal::restrictWindowLanes(false);
+            for (size_t i = 0; i < windows.size(); ++i) {
+              ASSERT_TRUE(sameOpinion(want[i], got[i]))
+                  << c.name << ", picture " << pic.w << " x " << pic.h << ", set " << set << ", lanes "
+                  << !restricted << ", window " << windows[i].xE << "," << windows[i].yE << ": "
+                  << opinionText(want[i]) << " vs " << opinionText(got[i]);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The queue hands the detector what evaluateActive hands it at once: the
+// same candidates in the same order (a window of two overlapping blocks
+// twice); outside a prepared scan it evaluates at once.
+TEST_F(PreparedFeatureTest, QueuedWindowsAsEvaluatedAtOnce) {
+  const int32 W = 90, H = 64;
+  const eim_ByteImage image = preparedScene(W, H, 96);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  for (float rej : {-1e9f, -0.3f, 0.3f}) {
+    vlf_ChannelArr arr;
+    preparedChannels(arr, rej, 97);
+    vlf_Sequence waves;
+    waves.add(decidingWave(98));
+    waves.add(vlf_test::quadFeature(24, 24, {2}, {rej}, 99));
+    arr.featureListE.pushBack(waves);
+    arr.init(-180.0f, 360.0f, 24, 24);
+    for (bool preparedScan : {true, false}) {
+      if (preparedScan) arr.prepareScan(whole.intWidthE);
+      vlf_AdvancedDetector atOnce, queued;
+      int32 blocks = 0;
+      for (int32 y = 1; y + 1 + 24 <= H; y += 4) {
+        for (int32 x = 1; x + 1 + 24 <= W; x += 2) {
+          // Some channels active, changing from block to block.
+          if (arr.prefilter(preparedWindow(whole, x, y, 24, 24), 1.0f) <= 0) continue;
+          ++blocks;
+          for (int32 yy = y - 1; yy <= y + 1; ++yy) {
+            for (int32 xx = x - 1; xx <= x + 1; ++xx) {
+              arr.evaluateActive(preparedWindow(whole, xx, yy, 24, 24), atOnce);
+              arr.queueActive(preparedWindow(whole, xx, yy, 24, 24), queued);
+            }
+          }
+        }
+        arr.flushActive(queued);
+      }
+      arr.releaseScan();
+      const vde_DetInfoArr& a = atOnce.candidates();
+      const vde_DetInfoArr& b = queued.candidates();
+      ASSERT_EQ(a.size(), b.size()) << rej << " " << preparedScan;
+      for (int32 k = 0; k < a.size(); ++k) {
+        ASSERT_TRUE(a[k].uls == b[k].uls && a[k].act == b[k].act && a[k].gdx == b[k].gdx && a[k].hit == b[k].hit)
+            << rej << " " << preparedScan << " candidate " << k;
+      }
+      EXPECT_GT(blocks, 0) << rej;
+      if (rej < -1.0f) {
+        EXPECT_GT(a.size(), 0) << preparedScan;
+      }
+    }
   }
 }
 

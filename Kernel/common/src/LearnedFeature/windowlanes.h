@@ -1,0 +1,74 @@
+// Laid-out wave atoms, and the stages of laid-out cascades for eight
+// windows at once. The eight windows are two groups of four side by side in
+// a table row (the fine windows around an accepted one sit next to each
+// other): lanes 0-3 start at four consecutive entries from one start, lanes
+// 4-7 from a second. Each lane gets exactly
+// what the one-window evaluation gives its window (the same integer and
+// float operations in the same order); every lane's window must lie inside
+// the tables even where its result is not wanted. The kernels run only on
+// processors with AVX2 (their own file, compiled for AVX2 alone); callers
+// ask windowLanes() first and otherwise evaluate window by window (the
+// one-window forms live with the prepared feature).
+#ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_WINDOWLANES_H_
+#define KERNEL_COMMON_SRC_LEARNEDFEATURE_WINDOWLANES_H_
+
+#include "Kernel/common/src/Basic/types.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
+
+namespace vlf_internal {
+
+// A wave atom: the box of its cols x cols grid (for the variance), the
+// grid's top-left entry, the entries from one row of cells to the next and
+// from one column to the next, and at firstCell of the cell factors cols x
+// cols (sine, cosine) pairs row by row followed by cols window factors
+// (used when window is set). cols 0 stands for an atom whose energy is 0
+// for every window. row and col keep the grid's table row and column for a
+// new pitch; cellRows its rows of pixels per cell.
+struct PreparedWaveAtom {
+  int32 box[4];
+  int32 boxRow[2];
+  int32 boxCol[2];
+  int32 top;
+  int32 rowStep;
+  int32 colStep;
+  int32 row;
+  int32 col;
+  int32 cellRows;
+  int32 cols;
+  int32 firstCell;
+  int32 window;
+  float n;
+  float floor;
+  float argOffset;
+  float argWeight;
+  uint8 thr[16];
+  float act[16];
+};
+
+// Eight windows: lane l < 4 at sum[ 0 ] + l (and sqr[ 0 ] + l), lane l >= 4
+// at sum[ 1 ] + l - 4.
+struct LaneWindows {
+  const uint32* sum[2];
+  const uint32* sqr[2];
+};
+
+// Whether the eight-lane kernels run here: AVX2 at hand and not turned off
+// by restrictWindowLanes.
+bool windowLanes();
+// Tests: true keeps callers on the window-by-window path.
+void restrictWindowLanes(bool offA);
+
+// sumA[ l ] the stage sum of lane l's window with the normaliser scaleA[ l ]
+// (rectStageSumAt).
+void rectStageLanesAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const LaneWindows& windowsA, const int32* scaleA, int32* sumA);
+// activityA[ l ] plus each atom's activity in turn (quadAtomActivityAt).
+void quadStageLanesAvx2(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const LaneWindows& windowsA, float* activityA);
+// activityA[ l ] plus each atom's activity in turn (waveAtomActivityAt).
+void waveStageLanesAvx2(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA, float meanFactorA,
+                        const LaneWindows& windowsA, float* activityA);
+
+}  // namespace vlf_internal
+
+#endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_WINDOWLANES_H_

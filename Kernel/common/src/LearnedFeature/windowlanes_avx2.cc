@@ -1,0 +1,181 @@
+// Compiled with -mavx2 alone (no fused multiply-add); called only when the
+// processor has AVX2. Every float step is the one-window form's own single
+// operation, lane by lane.
+#include <immintrin.h>
+
+#include "Kernel/common/src/LearnedFeature/windowlanes.h"
+
+namespace vlf_internal {
+
+namespace {
+
+// The eight windows' table entries at offsetA from their top-left entries.
+inline __m256i entries(const uint32* const* startA, int32 offsetA) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(startA[0] + offsetA));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(startA[1] + offsetA));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+// tA[ b ] - tA[ c ] ... : the box sum of four corners, wrapping.
+inline __m256i boxSum(const uint32* const* startA, const int32* boxA) {
+  return _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(entries(startA, boxA[0]), entries(startA, boxA[1])),
+                                           entries(startA, boxA[2])),
+                          entries(startA, boxA[3]));
+}
+
+// Per lane the entry indexA (0 .. 15) of a sixteen-entry table: the
+// permutes read the low three bits, entries 8 .. 15 come from the high half.
+inline __m256i pick(__m256i lowA, __m256i highA, __m256i indexA) {
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lowA, indexA), _mm256_permutevar8x32_epi32(highA, indexA),
+                            _mm256_cmpgt_epi32(indexA, _mm256_set1_epi32(7)));
+}
+
+inline __m256 pickFloat(const float* tableA, __m256i indexA) {
+  const __m256 low = _mm256_permutevar8x32_ps(_mm256_loadu_ps(tableA), indexA);
+  const __m256 high = _mm256_permutevar8x32_ps(_mm256_loadu_ps(tableA + 8), indexA);
+  return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_cmpgt_epi32(indexA, _mm256_set1_epi32(7))));
+}
+
+// The unsigned value as a float, rounded once: the high and low 16 bits
+// convert exactly, the high part's scaling is exact, the sum rounds.
+inline __m256 unsignedToFloat(__m256i vA) {
+  const __m256 high = _mm256_cvtepi32_ps(_mm256_srli_epi32(vA, 16));
+  const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(vA, _mm256_set1_epi32(0xffff)));
+  return _mm256_add_ps(_mm256_mul_ps(high, _mm256_set1_ps(65536.0f)), low);
+}
+
+// The bin search of the one-window form (thresholds in any order): three
+// look-ups by index steps after the first comparison.
+inline __m256i bins(__m256i qA, const uint8* thrA) {
+  const __m256i low = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(thrA)));
+  const __m256i high = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(thrA + 8)));
+  // q >= t is not t > q.
+  auto step = [&](__m256i binA, __m256i indexA, int32 addA) {
+    const __m256i below = _mm256_cmpgt_epi32(pick(low, high, indexA), qA);
+    return _mm256_add_epi32(binA, _mm256_andnot_si256(below, _mm256_set1_epi32(addA)));
+  };
+  __m256i bin = step(_mm256_setzero_si256(), _mm256_set1_epi32(7), 8);
+  bin = step(bin, _mm256_add_epi32(bin, _mm256_set1_epi32(3)), 4);
+  bin = step(bin, _mm256_add_epi32(bin, _mm256_set1_epi32(1)), 2);
+  return step(bin, bin, 1);
+}
+
+// The activity of the bin of ( offsetA + rA ) x weightA, rounded by the
+// processor's conversion as the one-window form rounds.
+inline __m256 binActivity(__m256 rA, float offsetA, float weightA, const uint8* thrA, const float* actA) {
+  const __m256 arg = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(offsetA), rA), _mm256_set1_ps(weightA));
+  return pickFloat(actA, bins(_mm256_cvtps_epi32(arg), thrA));
+}
+
+}  // namespace
+
+void rectStageLanesAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const LaneWindows& windowsA, const int32* scaleA, int32* sumA) {
+  const __m256i scale = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleA));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i fifteen = _mm256_set1_epi32(15);
+  __m256i total = zero;
+  for (int32 n = 0; n < atomCountA; ++n) {
+    const PreparedRectAtom& a = atomsA[n];
+    const PreparedCorner* c = cornersA + a.firstCorner;
+    __m256i response = zero;
+    for (int32 k = 0; k < a.corners; ++k) {
+      const __m256i v = entries(windowsA.sum, c[k].offset);
+      response = _mm256_add_epi32(response, _mm256_mullo_epi32(v, _mm256_set1_epi32(static_cast<int>(c[k].weight))));
+    }
+    const __m256i q =
+        _mm256_add_epi32(_mm256_mullo_epi32(response, scale), _mm256_set1_epi32(static_cast<int>(a.argOffset)));
+    const __m256i bin = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(q, 24), zero), fifteen);
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code + 8));
+    total = _mm256_add_epi32(total, pick(low, high, bin));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA), total);
+}
+
+void quadStageLanesAvx2(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const LaneWindows& windowsA, float* activityA) {
+  __m256 acc = _mm256_loadu_ps(activityA);
+  for (int32 n = 0; n < atomCountA; ++n) {
+    const PreparedQuadAtom& a = atomsA[n];
+    const __m256 s = unsignedToFloat(boxSum(windowsA.sum, a.box));
+    const __m256 sq = unsignedToFloat(boxSum(windowsA.sqr, a.box));
+    const __m256 d = _mm256_sub_ps(_mm256_mul_ps(sq, _mm256_set1_ps(a.n)), _mm256_mul_ps(s, s));
+    const __m256 valid = _mm256_cmp_ps(d, _mm256_set1_ps(a.floor), _CMP_GT_OQ);
+    __m256 r = _mm256_setzero_ps();
+    if (_mm256_movemask_ps(valid) != 0) {
+      const PreparedCorner* c = cornersA + a.firstCorner;
+      __m256i v = _mm256_setzero_si256();
+      for (int32 k = 0; k < a.corners; ++k) {
+        v = _mm256_add_epi32(v, _mm256_mullo_epi32(entries(windowsA.sum, c[k].offset),
+                                                   _mm256_set1_epi32(static_cast<int>(c[k].weight))));
+      }
+      const __m256 value = _mm256_cvtepi32_ps(v);
+      // value / sqrt( d ) in double, four lanes at a time, then to float.
+      auto half = [](__m128 valueA, __m128 dA) {
+        return _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(valueA), _mm256_sqrt_pd(_mm256_cvtps_pd(dA))));
+      };
+      const __m128 low = half(_mm256_castps256_ps128(value), _mm256_castps256_ps128(d));
+      const __m128 high = half(_mm256_extractf128_ps(value, 1), _mm256_extractf128_ps(d, 1));
+      r = _mm256_and_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1), valid);
+    }
+    acc = _mm256_add_ps(acc, binActivity(r, a.argOffset, a.argWeight, a.thr, a.act));
+  }
+  _mm256_storeu_ps(activityA, acc);
+}
+
+void waveStageLanesAvx2(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA, float meanFactorA,
+                        const LaneWindows& windowsA, float* activityA) {
+  __m256 acc = _mm256_loadu_ps(activityA);
+  for (int32 n = 0; n < atomCountA; ++n) {
+    const PreparedWaveAtom& a = atomsA[n];
+    __m256 r = _mm256_setzero_ps();
+    if (a.cols > 0) {
+      const __m256 s = unsignedToFloat(boxSum(windowsA.sum, a.box));
+      const __m256 q = unsignedToFloat(boxSum(windowsA.sqr, a.box));
+      const __m256 d = _mm256_sub_ps(_mm256_mul_ps(q, _mm256_set1_ps(a.n)), _mm256_mul_ps(s, s));
+      // Not d <= floor: a NaN goes on, as in the one-window form.
+      const __m256 valid = _mm256_cmp_ps(d, _mm256_set1_ps(a.floor), _CMP_NLE_UQ);
+      if (_mm256_movemask_ps(valid) != 0) {
+        const __m256 mean = _mm256_mul_ps(_mm256_set1_ps(meanFactorA), s);
+        const int32 cols = a.cols;
+        const float* cell = cellsA + a.firstCell;
+        const float* gauss = cell + 2 * cols * cols;
+        __m256 sumA2 = _mm256_setzero_ps();
+        __m256 sumB2 = _mm256_setzero_ps();
+        for (int32 j = 0; j < cols; ++j) {
+          const int32 upper = a.top + j * a.rowStep;
+          const int32 lower = upper + a.rowStep;
+          __m256 wa = _mm256_setzero_ps();
+          __m256 wb = _mm256_setzero_ps();
+          __m256i leftDiff = _mm256_sub_epi32(entries(windowsA.sum, lower), entries(windowsA.sum, upper));
+          for (int32 i = 0; i < cols; ++i) {
+            const int32 right = (i + 1) * a.colStep;
+            const __m256i rightDiff =
+                _mm256_sub_epi32(entries(windowsA.sum, lower + right), entries(windowsA.sum, upper + right));
+            __m256 v = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(rightDiff, leftDiff)), mean);
+            if (a.window != 0) v = _mm256_mul_ps(v, _mm256_set1_ps(gauss[i]));
+            const float* f = cell + 2 * (j * cols + i);
+            wa = _mm256_add_ps(wa, _mm256_mul_ps(_mm256_set1_ps(f[0]), v));
+            wb = _mm256_add_ps(wb, _mm256_mul_ps(_mm256_set1_ps(f[1]), v));
+            leftDiff = rightDiff;
+          }
+          if (a.window != 0) {
+            wa = _mm256_mul_ps(wa, _mm256_set1_ps(gauss[j]));
+            wb = _mm256_mul_ps(wb, _mm256_set1_ps(gauss[j]));
+          }
+          sumA2 = _mm256_add_ps(sumA2, wa);
+          sumB2 = _mm256_add_ps(sumB2, wb);
+        }
+        const __m256 energy =
+            _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(sumA2, sumA2), _mm256_mul_ps(sumB2, sumB2)), d);
+        r = _mm256_and_ps(energy, valid);
+      }
+    }
+    // The one-window form adds r to the offset: the same sum.
+    acc = _mm256_add_ps(acc, binActivity(r, a.argOffset, a.argWeight, a.thr, a.act));
+  }
+  _mm256_storeu_ps(activityA, acc);
+}
+
+}  // namespace vlf_internal
