@@ -102,6 +102,7 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
     preChannelsE.prefilterRow(patch, stepA, count, minVarianceE);
     engineE.collectExcludedIntervals(yi);
     for (int32 i = 0; i < count; ++i) {
+      if (!preChannelsE.rowMayAccept(i)) continue;
       const int32 xi = half + i * stepA;
       if (engineE.isExcluded(xi)) continue;
       engineE.place(patch, xi, yi);

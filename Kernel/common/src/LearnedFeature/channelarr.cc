@@ -7,10 +7,10 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
-#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 
 namespace {
@@ -149,19 +149,10 @@ void vlf_ChannelArr::clipStages(int32 clipA) const {
 }
 
 bool vlf_ChannelArr::windowInvDev(const vlf_Patch& patchA, float minVarianceA, float& invDevA) const {
-  const int64 w = patchA.widthE;
-  const int64 hp = static_cast<int64>(patchA.heightE) * patchA.intWidthE;
-  auto cornerSum = [&](const int32* tA) {
-    return static_cast<uint32>(tA[0]) - static_cast<uint32>(tA[w]) + static_cast<uint32>(tA[hp + w]) -
-           static_cast<uint32>(tA[hp]);
-  };
-  const float sum = static_cast<float>(cornerSum(patchA.sumPtrE));
-  const float sqrSum = static_cast<float>(cornerSum(patchA.sqrSumPtrE));
-  const float mean = sum * invAreaE;
-  const float variance = sqrSum * invAreaE - mean * mean;
-  if (!(variance > minVarianceA)) return false;
-  invDevA = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
-  return true;
+  return vlf_internal::windowInvDevAt(reinterpret_cast<const uint32*>(patchA.sumPtrE),
+                                      reinterpret_cast<const uint32*>(patchA.sqrSumPtrE), patchA.widthE,
+                                      static_cast<int64>(patchA.heightE) * patchA.intWidthE, invAreaE, minVarianceA,
+                                      invDevA);
 }
 
 int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) const {
@@ -189,21 +180,55 @@ void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 co
   rowOkE.resize(n);
   rowInvDevE.resize(n);
   rowScaleE.resize(n);
-  vlf_Patch window = firstA;
-  for (size_t i = 0; i < n; ++i) {
-    window.sumPtrE = firstA.sumPtrE + static_cast<int64>(i) * stepA;
-    window.sqrSumPtrE = firstA.sqrSumPtrE + static_cast<int64>(i) * stepA;
-    float invDev = 0.0f;
-    rowOkE[i] = windowInvDev(window, minVarianceA, invDev) ? 1 : 0;
-    rowInvDevE[i] = invDev;
-    rowScaleE[i] = rowOkE[i] != 0 ? vlf_CompactRectFeature::scaleOfInvDev(invDev) : 0;
-  }
+  vlf_internal::rowInvDev(reinterpret_cast<const uint32*>(firstA.sumPtrE),
+                          reinterpret_cast<const uint32*>(firstA.sqrSumPtrE), firstA.widthE,
+                          static_cast<int64>(firstA.heightE) * firstA.intWidthE, invAreaE, minVarianceA, stepA, countA,
+                          rowOkE.data(), rowInvDevE.data(), rowScaleE.data());
   rowChannelE.assign(channelsE.size(), 0);
   rowSumE.resize(channelsE.size() * n);
+  rowLiveE.assign(channelsE.size() * n, 0);
+  rowAnyE.assign(n, 0);
+  rowWindowE.resize(n);
+  rowWindowSumE.resize(n);
+  rowRejectE.resize(n);
+  // Raw pointers: the byte stores below would otherwise make the compiler
+  // reload every vector's data after each one.
+  const uint8* ok = rowOkE.data();
+  uint8* any = rowAnyE.data();
+  int32* listed = rowWindowE.data();
+  int32* windowSum = rowWindowSumE.data();
+  uint8* reject = rowRejectE.data();
   for (size_t c = 0; c < channelsE.size(); ++c) {
-    if (!preparedE[c].rowStage()) continue;
+    const vlf_internal::PreparedFeature& p = preparedE[c];
+    uint8* live = rowLiveE.data() + c * n;
+    if (!p.rowStage()) {
+      std::fill(live, live + n, 1);
+      std::fill(any, any + n, 1);
+      continue;
+    }
     rowChannelE[c] = 1;
-    preparedE[c].rowStageSums(firstA, stepA, countA, rowScaleE.data(), rowSumE.data() + c * n);
+    int32* sums = rowSumE.data() + c * n;
+    p.rowStageSums(firstA, stepA, countA, rowScaleE.data(), sums);
+    // The windows that pass the variance test and the first stage, listed
+    // without branches (which pass is not predictable), go on to the second
+    // member's first stage together where it is a quad stage.
+    size_t passing = 0;
+    for (size_t i = 0; i < n; ++i) {
+      listed[passing] = static_cast<int32>(i);
+      windowSum[passing] = sums[i];
+      passing += static_cast<size_t>(ok[i] & static_cast<uint8>(!p.firstStageRejects(sums[i])));
+    }
+    if (passing == 0) continue;
+    if (p.rowQuad()) {
+      p.rowQuadRejects(firstA, stepA, listed, windowSum, static_cast<int32>(passing), reject);
+    } else {
+      std::fill(reject, reject + passing, 0);
+    }
+    for (size_t k = 0; k < passing; ++k) {
+      const size_t i = static_cast<size_t>(listed[k]);
+      live[i] = static_cast<uint8>(reject[k] ^ 1);
+      any[i] |= live[i];
+    }
   }
   rowCountE = countA;
 }
@@ -212,13 +237,14 @@ int32 vlf_ChannelArr::prefilterInRow(int32 iA, const vlf_Patch& patchA) const {
   if (rowCountE == 0) return prefilter(patchA, rowMinVarianceE);
   const size_t i = static_cast<size_t>(iA);
   if (rowOkE[i] == 0) return 0;
-  const float invDev = rowInvDevE[i];
   activeSizeE = 0;
+  if (rowAnyE[i] == 0) return 0;
+  const float invDev = rowInvDevE[i];
   for (size_t c = 0; c < channelsE.size(); ++c) {
     int32 status;
     if (rowChannelE[c] != 0) {
-      const int32 sum = rowSumE[c * static_cast<size_t>(rowCountE) + i];
-      status = preparedE[c].firstStageRejects(sum) ? -1 : preparedE[c].evaluate(patchA, invDev, rowScaleE[i], sum);
+      const size_t at = c * static_cast<size_t>(rowCountE) + i;
+      status = rowLiveE[at] == 0 ? -1 : preparedE[c].evaluate(patchA, invDev, rowScaleE[i], rowSumE[at]);
     } else {
       status = preparedE[c].evaluate(patchA, invDev);
     }

@@ -86,6 +86,10 @@ class vlf_ChannelArr : public ebs_Object {
   void flushActive(const vlf_AdvancedDetector& detectorA) const;
   void prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA) const;
   int32 prefilterInRow(int32 iA, const vlf_Patch& patchA) const;
+  // False where prefilterInRow( iA, .. ) is known to find no channel.
+  bool rowMayAccept(int32 iA) const {
+    return rowCountE == 0 || (rowOkE[static_cast<size_t>(iA)] & rowAnyE[static_cast<size_t>(iA)]) != 0;
+  }
 
   int32 channels() const { return static_cast<int32>(channelsE.size()); }
   const vlf_Feature& channel(int32 indexA) const { return *channelsE[static_cast<size_t>(indexA)]; }
@@ -134,6 +138,15 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<int32> rowSumE;
   mutable std::vector<float> rowActivityE;
   mutable std::vector<uint8> rowAliveE;
+  // The pre-filter's row: per channel (count entries each) 0 where the
+  // window's run is known to end in rejection, per window 1 where some
+  // channel may still accept it; the windows and first stage sums handed to
+  // a channel's quad stage and its answers.
+  mutable std::vector<uint8> rowLiveE;
+  mutable std::vector<uint8> rowAnyE;
+  mutable std::vector<int32> rowWindowE;
+  mutable std::vector<int32> rowWindowSumE;
+  mutable std::vector<uint8> rowRejectE;
   // Stages of a channel's first member summed for a whole row at most.
   static const size_t kRowStages = 8;
   // The queue: its windows, per entry a window and a channel (in order),

@@ -115,6 +115,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   workE.reset();
   sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
   rowStageE = false;
+  rowQuadE = false;
   if (!sequenceE) return;
   const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
   activeSizeE = sequence.activeSize();
@@ -153,6 +154,8 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
     memberE.push_back(std::move(m));
   }
   rowStageE = !memberE.empty() && memberE[0].kind == kRect && memberE[0].runStages > 0;
+  rowQuadE = rowStageE && memberE[0].runStages == 1 && memberE.size() > 1 && memberE[1].kind == kQuad &&
+             memberE[1].runStages > 0;
   if (rowStageE) {
     // The stage test from activity 0 (never NaN: the sum is finite),
     // false from some sum on; bisected over int32.
@@ -371,6 +374,21 @@ void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 c
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
   rectStageRow(rectE.data() + m.stageStart[static_cast<size_t>(stageA)], f.stageSizeArrE[stageA], cornerE.data(),
                reinterpret_cast<const uint32*>(firstA.sumPtrE), stepA, countA, scaleA, sumA);
+}
+
+void PreparedFeature::rowQuadRejects(const vlf_Patch& firstA, int32 stepA, const int32* windowA, const int32* sumA,
+                                     int32 countA, uint8* rejectA) const {
+  if (countA <= 0) return;
+  const Member& m = memberE[1];
+  ensureStage(m, 0);
+  const auto& f = static_cast<const vlf_CompactQuadFeature&>(*m.feature);
+  const size_t n = static_cast<size_t>(countA);
+  rowStartE.resize(n);
+  // The activity the first member leaves: its one stage from a fresh opinion.
+  for (size_t k = 0; k < n; ++k) rowStartE[k] = addStageSum(0.0f, sumA[k]);
+  quadStageRejects(quadE.data() + m.stageStart[0], f.stageSizeArrE[0], cornerE.data(),
+                   reinterpret_cast<const uint32*>(firstA.sumPtrE), reinterpret_cast<const uint32*>(firstA.sqrSumPtrE),
+                   stepA, windowA, rowStartE.data(), countA, f.rejThrArrE[0], rejectA);
 }
 
 float PreparedFeature::quadStage(const Member& memberA, int32 stageA, const uint32* sumA, const uint32* sqrA,

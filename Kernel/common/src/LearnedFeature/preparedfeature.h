@@ -55,6 +55,16 @@ class PreparedFeature {
   // firstStages()) of window i with scaleA[ i ].
   void rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA,
                     int32 stageA = 0) const;
+  // Whether rowQuadRejects serves: the first member a rectangle feature
+  // that runs one stage, the second a quad feature that runs a stage.
+  bool rowQuad() const { return rowQuadE; }
+  // For windows windowA[ k ] (k < countA) of the row from firstA, stepA
+  // entries apart, that pass the first member with first stage sum
+  // sumA[ k ] from a fresh opinion: rejectA[ k ] 1 where the second
+  // member's first stage rejects the window (its run ends there, status -1),
+  // else 0.
+  void rowQuadRejects(const vlf_Patch& firstA, int32 stepA, const int32* windowA, const int32* sumA, int32 countA,
+                      uint8* rejectA) const;
   // The first member's stages run and a stage's rejection threshold.
   int32 firstStages() const { return memberE[0].runStages; }
   float firstThreshold(int32 stageA) const;
@@ -171,6 +181,7 @@ class PreparedFeature {
   // Whether the channel runs here (a sequence) or by itself.
   bool sequenceE = false;
   bool rowStageE = false;
+  bool rowQuadE = false;
   // The smallest first stage sum that passes from a fresh opinion (the
   // activity grows with the sum, so the test is one integer comparison).
   int64 firstPassE = 0;
@@ -209,6 +220,8 @@ class PreparedFeature {
     int32 task[4];
   };
   mutable std::vector<LaneGroup> groupE;
+  // rowQuadRejects' activities entering the stage.
+  mutable std::vector<float> rowStartE;
 };
 
 }  // namespace vlf_internal

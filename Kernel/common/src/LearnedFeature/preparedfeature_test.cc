@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
@@ -363,6 +364,99 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
   }
 }
 
+// A picture's integral tables and tables of random 32-bit entries, both
+// wA + 1 entries across and hA + 1 down.
+struct KernelTables {
+  eim_ByteImage image;
+  ebs_IntArr pictureSum, pictureSqr;
+  vlf_Patch whole;
+  std::vector<uint32> randomSum, randomSqr;
+  KernelTables(int32 wA, int32 hA, uint32 seedA, vlf_test::Seeded& rA) : image(preparedScene(wA, hA, seedA)) {
+    whole.integralImages(image, pictureSum, pictureSqr);
+    randomSum.resize(static_cast<size_t>(wA + 1) * (hA + 1));
+    randomSqr.resize(randomSum.size());
+    for (size_t i = 0; i < randomSum.size(); ++i) {
+      randomSum[i] = static_cast<uint32>(rA.below(65536)) << 16 | static_cast<uint32>(rA.below(65536));
+      randomSqr[i] = static_cast<uint32>(rA.below(65536)) << 16 | static_cast<uint32>(rA.below(65536));
+    }
+  }
+  const uint32* sum(bool pictureA) const {
+    return pictureA ? reinterpret_cast<const uint32*>(whole.sumPtrE) : randomSum.data();
+  }
+  const uint32* sqr(bool pictureA) const {
+    return pictureA ? reinterpret_cast<const uint32*>(whole.sqrSumPtrE) : randomSqr.data();
+  }
+};
+
+// The row's variance tests, inverse deviations and normalisers against the
+// one-window forms, bit for bit: tables of a picture and of random 32-bit
+// entries, minimum variances below, at and above what the windows have (and
+// not a number), window areas that overflow, vanish or make the variance
+// negative, windows 1, 2, 3 and 5 entries apart, rows shorter and longer
+// than eight, every rounding mode.
+TEST_F(PreparedFeatureTest, RowInverseDeviationsAsTheOneWindowForms) {
+  vlf_test::Seeded r(81);
+  const int32 W = 90, H = 40, pitch = W + 1;
+  const KernelTables tables(W, H, 82, r);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float minVariances[] = {-1e30f, -1.0f, 0.0f, 25.0f, 1e30f, nan};
+  const float invAreas[] = {1.0f / 576.0f, 0.0f, 1e-30f, 3e38f, -1.0f / 576.0f};
+  const bool avx2 = vlf_internal::rowStageHasAvx2();
+  const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+  const int saved = std::fegetround();
+  int32 passed = 0, failed = 0;
+  for (int mode : modes) {
+    std::fesetround(mode);
+    for (bool picture : {true, false}) {
+      const uint32* sum = tables.sum(picture);
+      const uint32* sqr = tables.sqr(picture);
+      for (float minVariance : minVariances) {
+        for (float invArea : invAreas) {
+          for (int32 step : {1, 2, 3, 5}) {
+            for (int32 count : {0, 1, 7, 8, 9, 16, 13}) {
+              const int64 w = 24, hp = 24 * pitch;
+              const size_t n = static_cast<size_t>(count);
+              std::vector<uint8> wantOk(n), ok(n);
+              std::vector<float> wantInvDev(n), invDev(n);
+              std::vector<int32> wantScale(n), scale(n);
+              for (size_t i = 0; i < n; ++i) {
+                float d = 0.0f;
+                const int64 at = static_cast<int64>(i) * step;
+                wantOk[i] = vlf_internal::windowInvDevAt(sum + at, sqr + at, w, hp, invArea, minVariance, d) ? 1 : 0;
+                wantInvDev[i] = d;
+                wantScale[i] = wantOk[i] != 0 ? vlf_CompactRectFeature::scaleOfInvDev(d) : 0;
+                (wantOk[i] != 0 ? passed : failed) += 1;
+              }
+              auto check = [&](const char* kernelA) {
+                SCOPED_TRACE(::testing::Message() << kernelA << " mode " << mode << " picture " << picture
+                                                  << " min variance " << minVariance << " inverse area " << invArea
+                                                  << " step " << step << " count " << count);
+                EXPECT_EQ(wantOk, ok);
+                EXPECT_EQ(0, n == 0 ? 0 : std::memcmp(wantInvDev.data(), invDev.data(), n * sizeof(float)));
+                EXPECT_EQ(wantScale, scale);
+              };
+              vlf_internal::rowInvDevPortable(sum, sqr, w, hp, invArea, minVariance, step, count, ok.data(),
+                                              invDev.data(), scale.data());
+              check("portable");
+              vlf_internal::rowInvDev(sum, sqr, w, hp, invArea, minVariance, step, count, ok.data(), invDev.data(),
+                                      scale.data());
+              check("chosen");
+              if (avx2) {
+                vlf_internal::rowInvDevAvx2(sum, sqr, w, hp, invArea, minVariance, step, count, ok.data(),
+                                            invDev.data(), scale.data());
+                check("avx2");
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  std::fesetround(saved);
+  EXPECT_GT(passed, 1000);
+  EXPECT_GT(failed, 1000);
+}
+
 // A quad stage's rejections of listed windows, decided early from the
 // bins' bounds, against the full sums' (the one-window activities added in
 // order): tables of a picture and of random 32-bit entries, boxes whose
@@ -374,15 +468,7 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
 TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
   vlf_test::Seeded r(71);
   const int32 W = 80, H = 60, pitch = W + 1;
-  const eim_ByteImage image = preparedScene(W, H, 72);
-  ebs_IntArr pictureSum, pictureSqr;
-  vlf_Patch whole;
-  whole.integralImages(image, pictureSum, pictureSqr);
-  std::vector<uint32> randomSum(static_cast<size_t>(pitch) * (H + 1)), randomSqr(randomSum);
-  for (size_t i = 0; i < randomSum.size(); ++i) {
-    randomSum[i] = static_cast<uint32>(r.below(65536)) << 16 | static_cast<uint32>(r.below(65536));
-    randomSqr[i] = static_cast<uint32>(r.below(65536)) << 16 | static_cast<uint32>(r.below(65536));
-  }
+  const KernelTables tables(W, H, 72, r);
   std::vector<vlf_internal::PreparedCorner> corners;
   std::vector<vlf_internal::PreparedQuadAtom> atoms(20);
   const float floors[] = {0.01f, 1.0f, 400.0f, -1.0f, 0.0f};
@@ -431,8 +517,8 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
     std::fesetround(mode);
     for (const Stage& stage : stages) {
       for (bool picture : {true, false}) {
-        const uint32* sum = picture ? reinterpret_cast<const uint32*>(whole.sumPtrE) : randomSum.data();
-        const uint32* sqr = picture ? reinterpret_cast<const uint32*>(whole.sqrSumPtrE) : randomSqr.data();
+        const uint32* sum = tables.sum(picture);
+        const uint32* sqr = tables.sqr(picture);
         for (int32 step : {1, 2, 3, 5}) {
           const int32 count = 37;
           std::vector<int32> windows;
@@ -479,14 +565,27 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
   ebs_IntArr sum, sqr;
   vlf_Patch whole;
   whole.integralImages(image, sum, sqr);
-  for (float rej : {-1e9f, -0.3f, 0.2f, 1e30f}) {
+  // Alone or among the others, channels of a pre-filter's kind: one
+  // rectangle stage, then quad stages (the row decides the first of them)
+  // and a wave.
+  for (const bool preOnly : {false, true})
+  for (float rej : {-1e9f, -0.3f, 0.0f, 0.2f, 1e30f}) {
     vlf_ChannelArr arr;
-    preparedChannels(arr, rej, 62);
-    // A channel whose first member is no rectangle feature runs as it is.
-    vlf_Sequence quadFirst;
-    quadFirst.add(vlf_test::quadFeature(24, 24, {2}, {rej}, 63));
-    quadFirst.add(vlf_test::rectFeature(24, 24, {3}, {rej}, 64));
-    arr.featureListE.pushBack(quadFirst);
+    if (!preOnly) {
+      preparedChannels(arr, rej, 62);
+      // A channel whose first member is no rectangle feature runs as it is.
+      vlf_Sequence quadFirst;
+      quadFirst.add(vlf_test::quadFeature(24, 24, {2}, {rej}, 63));
+      quadFirst.add(vlf_test::rectFeature(24, 24, {3}, {rej}, 64));
+      arr.featureListE.pushBack(quadFirst);
+    }
+    vlf_Sequence preKind;
+    // Its rectangle stage lets the windows through to the quad stage, but
+    // at the largest threshold.
+    preKind.add(vlf_test::rectFeature(24, 24, {2}, {rej > 1e29f ? rej : -1e9f}, 65));
+    preKind.add(vlf_test::quadFeature(24, 24, {3, 2}, {rej, rej}, 66));
+    preKind.add(vlf_test::waveFeature(24, 24, 4, {1}, {rej}, 67));
+    arr.featureListE.pushBack(preKind);
     arr.init(-180.0f, 360.0f, 24, 24);
     arr.prepareScan(whole.intWidthE);
     for (int32 step : {1, 2, 3}) {
@@ -500,7 +599,11 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
         arr.prefilterRow(preparedWindow(whole, 0, y, 24, 24), step, count, 2.0f);
         for (int32 i = 0; i < count; ++i) {
           const vlf_Patch patch = preparedWindow(whole, i * step, y, 24, 24);
+          const bool mayAccept = arr.rowMayAccept(i);
           const int32 inRow = arr.prefilterInRow(i, patch);
+          if (!mayAccept) {
+            ASSERT_EQ(inRow, 0) << rej << " " << step << " " << i << "," << y;
+          }
           std::vector<int32> rowActive;
           for (int32 k = 0; k < inRow; ++k) rowActive.push_back(arr.active(k));
           ASSERT_EQ(inRow, arr.prefilter(patch, 2.0f)) << rej << " " << step << " " << i << "," << y;

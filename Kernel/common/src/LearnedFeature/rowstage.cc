@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 
 namespace vlf_internal {
@@ -91,6 +92,42 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
     }
     rejectA[k] = static_cast<uint8>(decided);
   }
+}
+
+bool windowInvDevAt(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                    float minVarianceA, float& invDevA) {
+  auto cornerSum = [&](const uint32* tA) {
+    return tA[0] - tA[widthA] + tA[heightPitchA + widthA] - tA[heightPitchA];
+  };
+  const float sum = static_cast<float>(cornerSum(sumA));
+  const float sqrSum = static_cast<float>(cornerSum(sqrA));
+  const float mean = sum * invAreaA;
+  const float variance = sqrSum * invAreaA - mean * mean;
+  if (!(variance > minVarianceA)) return false;
+  invDevA = static_cast<float>(1.0 / std::sqrt(static_cast<double>(variance)));
+  return true;
+}
+
+void rowInvDevPortable(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                       float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
+  for (int32 i = 0; i < countA; ++i) {
+    const int64 at = static_cast<int64>(i) * stepA;
+    float invDev = 0.0f;
+    okA[i] = windowInvDevAt(sumA + at, sqrA + at, widthA, heightPitchA, invAreaA, minVarianceA, invDev) ? 1 : 0;
+    invDevA[i] = invDev;
+    scaleA[i] = okA[i] != 0 ? vlf_CompactRectFeature::scaleOfInvDev(invDev) : 0;
+  }
+}
+
+void rowInvDev(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+               float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (rowStageHasAvx2()) {
+    rowInvDevAvx2(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
+    return;
+  }
+#endif
+  rowInvDevPortable(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
 }
 
 bool rowStageHasAvx2() {

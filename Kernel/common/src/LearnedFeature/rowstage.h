@@ -66,6 +66,23 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
                       const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
                       int32 countA, float thrA, uint8* rejectA);
 
+// A window's variance test and inverse deviation from its corner entries
+// (sumA and sqrA; widthA entries across, heightPitchA = height x pitch
+// down): true where the variance (float, from the 32-bit corner sums that
+// wrap, times invAreaA) is above minVarianceA, with invDevA = 1 / its root
+// (rounded once from double); otherwise false and invDevA untouched.
+bool windowInvDevAt(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                    float minVarianceA, float& invDevA);
+// The same for countA windows of a row, stepA entries apart: okA[ i ] the
+// test, invDevA[ i ] the inverse deviation (0 where the test fails) and
+// scaleA[ i ] the rectangle features' normaliser of it (0 where it fails).
+void rowInvDev(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+               float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA);
+void rowInvDevPortable(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                       float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA);
+void rowInvDevAvx2(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                   float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA);
+
 // The stage sum of one window: atomsA[ 0 .. atomCountA - 1 ] at tableA
 // with the normaliser scaleA.
 inline int32 rectStageSumAt(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,

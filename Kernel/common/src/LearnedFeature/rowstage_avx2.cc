@@ -7,6 +7,48 @@ namespace vlf_internal {
 
 namespace {
 
+// Eight entries stepA apart from atA: plain loads for steps 1 and 2 (step
+// 2's lanes in the order 0, 1, 4, 5, 2, 3, 6, 7), gathered for others.
+template <int kStep>
+__m256i eightEntries(const uint32* atA, __m256i indexA) {
+  const int* at = reinterpret_cast<const int*>(atA);
+  if constexpr (kStep == 1) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  } else if constexpr (kStep == 2) {
+    const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(at));
+    const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(at + 8));
+    return _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+  } else {
+    return _mm256_i32gather_epi32(at, indexA, 4);
+  }
+}
+
+// The lane order of eightEntries< kStep > from the natural one and back
+// (swapping the middle 64-bit pairs is its own inverse).
+template <int kStep>
+__m256i laneOrder(__m256i vA) {
+  if constexpr (kStep == 2) {
+    return _mm256_permute4x64_epi64(vA, 0xd8);
+  } else {
+    return vA;
+  }
+}
+
+// eightA( i ) for the windows from i on, eight at a time; a short rest
+// again as the last eight (overlapping, the same answers), or through
+// restA( i ) when the row is shorter than eight.
+template <class Eight, class Rest>
+void byEights(int32 countA, Eight eightA, Rest restA) {
+  int32 i = 0;
+  for (; i + 8 <= countA; i += 8) eightA(i);
+  if (i == countA) return;
+  if (countA >= 8) {
+    eightA(countA - 8);
+    return;
+  }
+  restA(i);
+}
+
 // The kernel for one window step: kStep 1 or 2 read the table by plain
 // loads, 0 stands for any other step (gathered). The step's branch stays
 // out of the corner loop.
@@ -21,26 +63,17 @@ void rowKernel(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
   // Eight windows from i on.
   auto eight = [&](int32 i) {
     const uint32* row = tableA + static_cast<int64>(i) * stepA;
-    const __m256i scale = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleA + i));
+    // Step 2's lanes stay in the order its loads leave them, so the
+    // normalisers are put in that order and the sums back at the end: two
+    // permutes for eight windows instead of one per corner.
+    const __m256i scale = laneOrder<kStep>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleA + i)));
     __m256i total = zero;
     for (int32 n = 0; n < atomCountA; ++n) {
       const PreparedRectAtom& a = atomsA[n];
       const PreparedCorner* c = cornersA + a.firstCorner;
       __m256i response = zero;
       for (int32 k = 0; k < a.corners; ++k) {
-        const int* at = reinterpret_cast<const int*>(row + c[k].offset);
-        __m256i v;
-        if constexpr (kStep == 1) {
-          v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        } else if constexpr (kStep == 2) {
-          // Entries 0, 2, .., 14 of sixteen: the even ones of each half,
-          // then the halves' 64-bit pairs put in order.
-          const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(at));
-          const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(at + 8));
-          v = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
-        } else {
-          v = _mm256_i32gather_epi32(at, index, 4);
-        }
+        const __m256i v = eightEntries<kStep>(row + c[k].offset, index);
         response = _mm256_add_epi32(response, _mm256_mullo_epi32(v, _mm256_set1_epi32(static_cast<int>(c[k].weight))));
       }
       const __m256i q =
@@ -53,21 +86,81 @@ void rowKernel(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
                                               _mm256_permutevar8x32_epi32(high, bin), _mm256_cmpgt_epi32(bin, seven));
       total = _mm256_add_epi32(total, code);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + i), total);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + i), laneOrder<kStep>(total));
   };
-  int32 i = 0;
-  for (; i + 8 <= countA; i += 8) eight(i);
-  if (i == countA) return;
-  if (countA >= 8) {
-    // The last eight windows again, overlapping: the same sums.
-    eight(countA - 8);
-    return;
-  }
-  rectStageRowPortable(atomsA, atomCountA, cornersA, tableA + static_cast<int64>(i) * stepA, stepA, countA - i,
-                       scaleA + i, sumA + i);
+  byEights(countA, eight, [&](int32 iA) {
+    rectStageRowPortable(atomsA, atomCountA, cornersA, tableA + static_cast<int64>(iA) * stepA, stepA, countA - iA,
+                         scaleA + iA, sumA + iA);
+  });
+}
+
+// The float of each unsigned lane, rounded once as the scalar conversion
+// rounds: the high and low halves are exact floats, their sum the one
+// rounding.
+__m256 unsignedToFloat(__m256i vA) {
+  const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(vA, 16)), _mm256_set1_ps(65536.0f));
+  const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(vA, _mm256_set1_epi32(0xffff)));
+  return _mm256_add_ps(high, low);
+}
+
+template <int kStep>
+void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                  float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
+  const __m256i index = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stepA));
+  const __m256 invArea = _mm256_set1_ps(invAreaA);
+  // Eight windows from i on.
+  auto eight = [&](int32 i) {
+    const int64 at = static_cast<int64>(i) * stepA;
+    auto cornerSum = [&](const uint32* tA) {
+      const uint32* t = tA + at;
+      return _mm256_sub_epi32(_mm256_add_epi32(_mm256_sub_epi32(eightEntries<kStep>(t, index),
+                                                                 eightEntries<kStep>(t + widthA, index)),
+                                               eightEntries<kStep>(t + heightPitchA + widthA, index)),
+                              eightEntries<kStep>(t + heightPitchA, index));
+    };
+    const __m256 sum = unsignedToFloat(laneOrder<kStep>(cornerSum(sumA)));
+    const __m256 sqrSum = unsignedToFloat(laneOrder<kStep>(cornerSum(sqrA)));
+    const __m256 mean = _mm256_mul_ps(sum, invArea);
+    const __m256 variance = _mm256_sub_ps(_mm256_mul_ps(sqrSum, invArea), _mm256_mul_ps(mean, mean));
+    const __m256 ok = _mm256_cmp_ps(variance, _mm256_set1_ps(minVarianceA), _CMP_GT_OQ);
+    // 1 / sqrt in double, four lanes at a time, rounded once to float.
+    auto half = [&](__m128 vA) {
+      return _mm256_cvtpd_ps(_mm256_div_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(_mm256_cvtps_pd(vA))));
+    };
+    const __m256 inverse = _mm256_insertf128_ps(_mm256_castps128_ps256(half(_mm256_castps256_ps128(variance))),
+                                                half(_mm256_extractf128_ps(variance, 1)), 1);
+    const __m256 invDev = _mm256_and_ps(inverse, ok);
+    // The normaliser: invDev x 16384 to the nearest int32 in the current
+    // rounding mode, saturating at the top, 0 for not a number.
+    const __m256 scaled = _mm256_mul_ps(invDev, _mm256_set1_ps(16384.0f));
+    __m256i scale = _mm256_cvtps_epi32(scaled);
+    scale = _mm256_blendv_epi8(scale, _mm256_set1_epi32(0x7fffffff),
+                               _mm256_castps_si256(_mm256_cmp_ps(scaled, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ)));
+    scale = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(scaled, scaled, _CMP_UNORD_Q)), scale);
+    scale = _mm256_and_si256(scale, _mm256_castps_si256(ok));
+    _mm256_storeu_ps(invDevA + i, invDev);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(scaleA + i), scale);
+    const int mask = _mm256_movemask_ps(ok);
+    for (int32 k = 0; k < 8; ++k) okA[i + k] = static_cast<uint8>(mask >> k & 1);
+  };
+  byEights(countA, eight, [&](int32 iA) {
+    rowInvDevPortable(sumA + static_cast<int64>(iA) * stepA, sqrA + static_cast<int64>(iA) * stepA, widthA,
+                      heightPitchA, invAreaA, minVarianceA, stepA, countA - iA, okA + iA, invDevA + iA, scaleA + iA);
+  });
 }
 
 }  // namespace
+
+void rowInvDevAvx2(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                   float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
+  if (stepA == 1) {
+    invDevKernel<1>(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
+  } else if (stepA == 2) {
+    invDevKernel<2>(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
+  } else {
+    invDevKernel<0>(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
+  }
+}
 
 void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                       const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
