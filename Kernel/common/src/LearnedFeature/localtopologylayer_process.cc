@@ -195,9 +195,12 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
   const int32 hw = vlf_internal::roundToInt32(static_cast<float>(scanWidthE) * 0.5f);
   const int32 hh = vlf_internal::roundToInt32(static_cast<float>(scanHeightE) * 0.5f);
   float score = 0.0f;
-  vlf_Opinion opinion;
-  // Each feature laid out for the tables' pitch while it scans its area.
+  // Each feature laid out for the tables' pitch while it scans its area, a
+  // row of windows at a time (the windows of a row worked out together).
   vlf_internal::PreparedFeature prepared;
+  std::vector<vlf_Patch> rowWindows;
+  std::vector<const vlf_Patch*> rowWindowPtrs;
+  std::vector<vlf_Opinion> rowOpinions;
 
   for (int32 k = 0; k < topologyA.idArrE.size(); ++k) {
     const int32 id = topologyA.idArrE[k];
@@ -242,9 +245,19 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
         float rowWeight = 0.0f;
         const int64 first = xMin + shrink, last = xMax - shrink;
         if (first > last || !patch.moveTo(static_cast<int32>(first), static_cast<int32>(y))) continue;
+        const size_t count = static_cast<size_t>(last - first + 1);
+        rowWindows.assign(count, patch);
+        rowWindowPtrs.resize(count);
+        for (size_t k = 0; k < count; ++k) {
+          rowWindows[k] = patch;
+          rowWindowPtrs[k] = &rowWindows[k];
+          patch.next();
+        }
+        rowOpinions.assign(count, vlf_Opinion());
+        for (vlf_Opinion& o : rowOpinions) o.reset();
+        prepared.evaluateWindows(rowWindowPtrs.data(), static_cast<int32>(count), rowOpinions.data());
         for (int64 x = first; x <= last; ++x) {
-          opinion.reset();
-          prepared.evaluate(patch, opinion);
+          const vlf_Opinion& opinion = rowOpinions[static_cast<size_t>(x - first)];
           const float weight = weights.at(active, opinion.stageE) * opinion.confidenceE;
           if (weight != 0.0f) {
             const float xrel = (cx - p.x) + static_cast<float>(x);
@@ -254,7 +267,6 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
             sxx += xrel * t;
             sxy += t * yrel;
           }
-          patch.next();
         }
         if (rowWeight > 0.0f) {
           sy += rowWeight * yrel;
