@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <typeinfo>
 
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
@@ -112,6 +113,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   cellE.clear();
   cornerE.clear();
   cornerAtE.clear();
+  bankE.clear();
   workE.reset();
   sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
   rowStageE = false;
@@ -149,7 +151,6 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
     if (m.kind != kOther) {
       m.featureFirst = std::move(first);
       m.stageStart.assign(m.featureFirst.size(), -1);
-      m.stagePitch.assign(m.featureFirst.size(), 0);
     }
     memberE.push_back(std::move(m));
   }
@@ -184,33 +185,13 @@ void PreparedFeature::boxAt(WaveAtom& atomA) const {
 }
 
 void PreparedFeature::ensureStage(const Member& memberA, int32 stageA) const {
-  Member& m = const_cast<Member&>(memberA);
-  const size_t s = static_cast<size_t>(stageA);
-  if (m.stageStart[s] < 0) {
-    layOut(m, stageA);
-  } else if (m.stagePitch[s] != pitchE) {
-    // Laid out at another scale: only the table offsets change.
-    const int32 first = m.stageStart[s];
-    const int32 end = first + static_cast<const vlf_CompactFeature&>(*m.feature).stageSizeArrE[stageA];
-    auto relocate = [&](int32 cornerA, int32 countA) {
-      for (int32 k = cornerA; k < cornerA + countA; ++k) {
-        const RowCol& at = cornerAtE[static_cast<size_t>(k)];
-        cornerE[static_cast<size_t>(k)].offset = at.row * pitchE + at.col;
-      }
-    };
-    for (int32 i = first; i < end; ++i) {
-      if (m.kind == kRect) {
-        relocate(rectE[static_cast<size_t>(i)].firstCorner, rectE[static_cast<size_t>(i)].corners);
-      } else if (m.kind == kWave) {
-        boxAt(waveE[static_cast<size_t>(i)]);
-      } else {
-        QuadAtom& q = quadE[static_cast<size_t>(i)];
-        boxAt(q);
-        relocate(q.firstCorner, q.corners);
-      }
-    }
-  }
-  m.stagePitch[s] = pitchE;
+  if (memberA.stageStart[static_cast<size_t>(stageA)] < 0) layOut(const_cast<Member&>(memberA), stageA);
+}
+
+void PreparedFeature::relocateFrom(size_t cornerA, size_t quadA, size_t waveA) const {
+  for (size_t k = cornerA; k < cornerE.size(); ++k) cornerE[k].offset = cornerAtE[k].row * pitchE + cornerAtE[k].col;
+  for (size_t k = quadA; k < quadE.size(); ++k) boxAt(quadE[k]);
+  for (size_t k = waveA; k < waveE.size(); ++k) boxAt(waveE[k]);
 }
 
 void PreparedFeature::repitch(int32 pitchA) {
@@ -218,7 +199,50 @@ void PreparedFeature::repitch(int32 pitchA) {
     prepare(*featureE, pitchA);
     return;
   }
+  if (pitchA == pitchE) return;
+  // The current offsets go to a bank of their own (a free one, else the
+  // longest unused), the new pitch's come from its bank when it has one.
+  auto bankOf = [&](int32 pitchA2) -> Bank* {
+    for (Bank& b : bankE) {
+      if (b.pitch == pitchA2) return &b;
+    }
+    return nullptr;
+  };
+  Bank* stash = bankOf(0);
+  if (stash == nullptr && bankE.size() < kBanks) {
+    bankE.emplace_back();
+    stash = &bankE.back();
+  }
+  if (stash == nullptr) {
+    stash = &bankE[0];
+    for (Bank& b : bankE) {
+      if (b.used < stash->used) stash = &b;
+    }
+  }
+  stash->pitch = pitchE;
+  stash->used = ++bankClockE;
+  std::swap(stash->corners, cornerE);
+  std::swap(stash->quads, quadE);
+  std::swap(stash->waves, waveE);
   pitchE = pitchA;
+  Bank* kept = bankOf(pitchA);
+  if (kept != nullptr) {
+    std::swap(kept->corners, cornerE);
+    std::swap(kept->quads, quadE);
+    std::swap(kept->waves, waveE);
+    kept->pitch = 0;
+  } else {
+    cornerE.clear();
+    quadE.clear();
+    waveE.clear();
+  }
+  // Atoms laid out since this pitch was left: taken from the stash (which
+  // holds them all) with this pitch's offsets.
+  const size_t corners = cornerE.size(), quads = quadE.size(), waves = waveE.size();
+  cornerE.insert(cornerE.end(), stash->corners.begin() + static_cast<ptrdiff_t>(corners), stash->corners.end());
+  quadE.insert(quadE.end(), stash->quads.begin() + static_cast<ptrdiff_t>(quads), stash->quads.end());
+  waveE.insert(waveE.end(), stash->waves.begin() + static_cast<ptrdiff_t>(waves), stash->waves.end());
+  relocateFrom(corners, quads, waves);
 }
 
 void PreparedFeature::layOut(Member& memberA, int32 stageA) const {

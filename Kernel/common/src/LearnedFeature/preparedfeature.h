@@ -33,7 +33,9 @@ class PreparedFeature {
   // featureA, kept by address, for tables of row pitch pitchA.
   void prepare(const vlf_Feature& featureA, int32 pitchA);
   // The same feature (unchanged since prepare) for tables of pitchA: what
-  // is laid out keeps its codes, and its offsets follow when next used.
+  // is laid out keeps its codes, and its offsets follow. The offsets of
+  // the last pitches are kept, so that a scan's scales, which come again
+  // every frame, find theirs made.
   void repitch(int32 pitchA);
   const vlf_Feature& feature() const { return *featureE; }
   int32 pitch() const { return pitchE; }
@@ -101,8 +103,6 @@ class PreparedFeature {
     // Per stage: its first atom and its atom count, the atoms of one stage
     // laid out together (first -1 until then).
     std::vector<int32> stageStart;
-    // Per stage: the pitch its offsets were made for.
-    std::vector<int32> stagePitch;
     // Per stage: its first atom in the feature.
     std::vector<int32> featureFirst;
     // A wave's 1 / cols^2.
@@ -115,7 +115,8 @@ class PreparedFeature {
   };
   // Lays out stage stageA of memberA.
   void layOut(Member& memberA, int32 stageA) const;
-  // Stage stageA laid out for the current pitch.
+  // Stage stageA laid out (every laid-out atom has offsets for the
+  // current pitch).
   void ensureStage(const Member& memberA, int32 stageA) const;
   // The atom's table offsets for the current pitch.
   void boxAt(QuadAtom& atomA) const;
@@ -197,6 +198,22 @@ class PreparedFeature {
   // Each corner's table row and column below and right of the window's
   // corner entry.
   mutable std::vector<RowCol> cornerAtE;
+  // The offsets of other pitches: their corners, quad and wave atoms as
+  // cornerE, quadE and waveE hold them for pitchE (the leading ones: a
+  // stage laid out since is added when the pitch comes back); pitch 0 for
+  // a free bank; the last use, to give up the longest unused one.
+  struct Bank {
+    int32 pitch = 0;
+    uint64 used = 0;
+    std::vector<PreparedCorner> corners;
+    std::vector<QuadAtom> quads;
+    std::vector<WaveAtom> waves;
+  };
+  static const size_t kBanks = 32;
+  std::vector<Bank> bankE;
+  uint64 bankClockE = 0;
+  // The offsets of corners, quads and waves from the firsts on for pitchE.
+  void relocateFrom(size_t cornerA, size_t quadA, size_t waveA) const;
   mutable vlf_Opinion workE;
 
   // evaluateWindows' work: the running windows, per window (caller's

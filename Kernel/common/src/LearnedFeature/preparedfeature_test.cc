@@ -191,35 +191,39 @@ TEST_F(PreparedFeatureTest, EveryFormGivesTheFeaturesOwnOpinion) {
 }
 
 // Laid out at one pitch, then moved to tables of other widths and back:
-// the stages already laid out follow the pitch.
+// the stages already laid out follow the pitch, and a pitch that comes
+// back (its offsets kept) gets those of the stages laid out meanwhile. The
+// first pitch is left before anything is laid out; then more pitches than
+// are kept, and the first ones again.
 TEST_F(PreparedFeatureTest, LayoutsFollowThePitch) {
   const vlf_Sequence sequence = usualChannel(-1e9f, 71);
   vlf_internal::PreparedFeature prepared;
-  const int32 widths[] = {70, 45, 113, 70};
-  std::vector<eim_ByteImage> images;
-  std::vector<ebs_IntArr> sums(4), sqrs(4);
-  std::vector<vlf_Patch> wholes(4);
-  for (int32 k = 0; k < 4; ++k) {
-    images.push_back(preparedScene(widths[k], 40, 72 + static_cast<uint32>(k)));
-    wholes[static_cast<size_t>(k)].integralImages(images.back(), sums[static_cast<size_t>(k)],
-                                                  sqrs[static_cast<size_t>(k)]);
-  }
-  for (int32 k = 0; k < 4; ++k) {
-    const vlf_Patch& whole = wholes[static_cast<size_t>(k)];
+  std::vector<int32> widths = {58, 70, 45, 113, 70, 58};
+  for (int32 w = 30; w < 70; ++w) widths.push_back(w);
+  widths.push_back(113);
+  widths.push_back(45);
+  for (size_t k = 0; k < widths.size(); ++k) {
+    const int32 width = widths[k];
+    const eim_ByteImage image = preparedScene(width, 40, 72 + static_cast<uint32>(width));
+    ebs_IntArr sum, sqr;
+    vlf_Patch whole;
+    whole.integralImages(image, sum, sqr);
     if (k == 0) {
       prepared.prepare(sequence, whole.intWidthE);
-    } else {
-      prepared.repitch(whole.intWidthE);
+      continue;
     }
-    for (int32 y = 0; y + 24 <= 40; y += 4) {
-      for (int32 x = 0; x + 24 <= widths[k]; x += 5) {
+    prepared.repitch(whole.intWidthE);
+    // Every window on the first widths, two on the many.
+    const int32 step = k < 6 ? 4 : 40;
+    for (int32 y = 0; y + 24 <= 40; y += step) {
+      for (int32 x = 0; x + 24 <= width; x += k < 6 ? 5 : width) {
         const vlf_Patch patch = preparedWindow(whole, x, y, 24, 24);
         vlf_Opinion own, ours;
         own.reset();
         ours.reset();
-        ASSERT_EQ(sequence.evaluate(patch, own), prepared.evaluate(patch, ours)) << k << " " << x << "," << y;
-        ASSERT_TRUE(sameOpinion(own, ours)) << k << " " << x << "," << y;
-        ASSERT_EQ(sequence.evaluate(patch, 0.02f), prepared.evaluate(patch, 0.02f)) << k << " " << x << "," << y;
+        ASSERT_EQ(sequence.evaluate(patch, own), prepared.evaluate(patch, ours)) << width << " " << x << "," << y;
+        ASSERT_TRUE(sameOpinion(own, ours)) << width << " " << x << "," << y;
+        ASSERT_EQ(sequence.evaluate(patch, 0.02f), prepared.evaluate(patch, 0.02f)) << width << " " << x << "," << y;
       }
     }
   }
