@@ -44,7 +44,7 @@ ebs_Object& vlf_LocalTopologyLayer::operator=(const ebs_Object& objectA) {
 
 vlf_LocalTopologyLayer& vlf_LocalTopologyLayer::operator=(const vlf_LocalTopologyLayer& layerA) {
   if (this == &layerA) return *this;
-  workFeatureSetE.free();
+  dropWorkFeatures();
   topologyFitE = layerA.topologyFitE;
   refDistanceE = layerA.refDistanceE;
   scanWidthE = layerA.scanWidthE;
@@ -128,7 +128,7 @@ esm_InStream& vlf_LocalTopologyLayer::read(esm_InStream& inA) {
     inA.read(resetDetectionE);
     inA.read(replaceDetectionsE);
   }
-  workFeatureSetE.free();
+  dropWorkFeatures();
   // The stage weights are powers of the base down to 1e-5: only a base in
   // (0, 1) gives them.
   if (!vlf_usableStageBase(stageBaseE)) {
@@ -137,8 +137,14 @@ esm_InStream& vlf_LocalTopologyLayer::read(esm_InStream& inA) {
   return inA;
 }
 
-void vlf_LocalTopologyLayer::initFeatures(bool mirrorPanA, const ebs_IntAssoc& idAssocA) {
+void vlf_LocalTopologyLayer::dropWorkFeatures() {
   workFeatureSetE.free();
+  preparedFirstE.clear();
+  preparedE.clear();
+}
+
+void vlf_LocalTopologyLayer::initFeatures(bool mirrorPanA, const ebs_IntAssoc& idAssocA) {
+  dropWorkFeatures();
   for (int32 i = 0; i < featureSetE.size(); ++i) {
     const int32 id = static_cast<int32>(featureSetE.key(i));
     ebs_ObjectArr candidates;

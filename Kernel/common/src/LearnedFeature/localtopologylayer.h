@@ -15,6 +15,8 @@
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_LOCALTOPOLOGYLAYER_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_LOCALTOPOLOGYLAYER_H_
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/object.h"
@@ -24,6 +26,7 @@
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 
 class vtp_Detection;
 class vtp_Topology;
@@ -77,7 +80,15 @@ class vlf_LocalTopologyLayer : public ebs_Object {
   float scan(const eim_ByteImage& imageA, const vtp_Topology& topologyA, const egp_SpatialGraph& graphA,
              vtp_Detection& detectionA) const;
 
+  // Empties the working set and what was laid out for it.
+  void dropWorkFeatures();
+
   ebs_ObjectISet workFeatureSetE;
+  // The working features laid out for the search tables, kept from run to
+  // run while the working set stays (relaid for another table width): per
+  // entry its first slot, per slot the feature laid out.
+  mutable std::vector<int32> preparedFirstE;
+  mutable std::vector<vlf_internal::PreparedFeature> preparedE;
   mutable egp_SpatialGraph workGraphE;
   mutable eim_ByteImage warpImageE;
   mutable ebs_ByteArr warpBufferE;

@@ -195,9 +195,17 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
   const int32 hw = vlf_internal::roundToInt32(static_cast<float>(scanWidthE) * 0.5f);
   const int32 hh = vlf_internal::roundToInt32(static_cast<float>(scanHeightE) * 0.5f);
   float score = 0.0f;
-  // Each feature laid out for the tables' pitch while it scans its area, a
-  // row of windows at a time (the windows of a row worked out together).
-  vlf_internal::PreparedFeature prepared;
+  // Each feature laid out for the tables' pitch (kept for the next run)
+  // scans its area a row of windows at a time (the windows of a row worked
+  // out together).
+  if (preparedFirstE.empty()) {
+    int32 slots = 0;
+    for (int32 e = 0; e < workFeatureSetE.size(); ++e) {
+      preparedFirstE.push_back(slots);
+      slots += static_cast<const ebs_ObjectArr&>(*workFeatureSetE.data[e].get()).size();
+    }
+    preparedE.resize(static_cast<size_t>(slots));
+  }
   std::vector<vlf_Patch> rowWindows;
   std::vector<const vlf_Patch*> rowWindowPtrs;
   std::vector<vlf_Opinion> rowOpinions;
@@ -231,11 +239,18 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
     const float cy = 0.5f * static_cast<float>(h);
     const int64 hh2 = static_cast<int64>(hh) * hh;
 
-    for (const vlf_Feature* f : features) {
+    for (size_t j = 0; j < features.size(); ++j) {
+      const vlf_Feature* f = features[j];
       const vlf_Specs& specs = f->specs();
       if (std::fabs(specs.panE - pan) > maxPanDevE || std::fabs(specs.tiltE - tilt) > maxTiltDevE) continue;
       const int32 active = f->activeStages();
-      prepared.prepare(*f, width + 1);
+      vlf_internal::PreparedFeature& prepared =
+          preparedE[static_cast<size_t>(preparedFirstE[static_cast<size_t>(entryIndex)]) + j];
+      if (prepared.pitch() == 0 || &prepared.feature() != f) {
+        prepared.prepare(*f, width + 1);
+      } else if (prepared.pitch() != width + 1) {
+        prepared.repitch(width + 1);
+      }
       double w0 = 0, sx = 0, sxx = 0, sxy = 0, sy = 0, syy = 0;
       for (int64 y = yMin; y <= yMax; ++y) {
         const int64 dy = y - y0;

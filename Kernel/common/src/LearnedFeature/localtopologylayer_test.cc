@@ -385,17 +385,24 @@ TEST_F(DetectorTest, FindsTheNodesOfASyntheticFace) {
   for (int32 k = 0; k < 5; ++k) EXPECT_NEAR(again.node(k).position.x, truth.node(k).position.x, 2.0);
 }
 
-TEST_F(DetectorTest, FindsTheFaceWithCompactFeatures) {
-  // Cascades of one compact quad feature, made with the atom builders.
+// Cascades of one compact quad feature, made with the atom builders, in a
+// layer searching scanWidthA x scanWidthA windows.
+vlf_LocalTopologyLayerDetector compactDetector(int32 scanWidthA = 12) {
   vlf_Sequence cascade;
   cascade.add(vlf_test::darkSpotQuad());
   vlf_LocalTopologyLayer layer = layerWith({});
+  layer.scanWidthE = layer.scanHeightE = scanWidthA;
   for (int32 id = 10; id < 15; ++id) layer.featureSetE.set(id).assign(cascade);
   vlf_LocalTopologyLayerDetector detector;
   detector.topologyE.assign(faceTopology());
   detector.idAssocE.assign(sides());
   detector.layerArrE.pushBack(layer);
   detector.initFeatures();
+  return detector;
+}
+
+TEST_F(DetectorTest, FindsTheFaceWithCompactFeatures) {
+  const vlf_LocalTopologyLayerDetector detector = compactDetector();
   const egp_SpatialGraph truth = placed(faceTopology(), 1.0f, -8.0f, 100, 90);
   const eim_ByteImage face = blobFace(200, 180, truth);
   const egp_SpatialGraph start = placed(faceTopology(), 1.0f, -8.0f, 102, 87);
@@ -407,6 +414,39 @@ TEST_F(DetectorTest, FindsTheFaceWithCompactFeatures) {
   }
   egp_SpatialGraph elsewhere;
   EXPECT_GT(score, detector.process(vlf_test::grayImage(200, 180), start, elsewhere));
+}
+
+// The features laid out in one run serve the next (other faces, another
+// search width and so other tables, and back): each run answers what a
+// fresh detector answers, bit for bit.
+TEST_F(DetectorTest, LaidOutFeaturesServeTheNextRuns) {
+  const egp_SpatialGraph truthA = placed(faceTopology(), 1.0f, -8.0f, 100, 90);
+  const egp_SpatialGraph truthB = placed(faceTopology(), 1.3f, 12.0f, 90, 85);
+  const eim_ByteImage faceA = blobFace(200, 180, truthA), faceB = blobFace(200, 180, truthB);
+  const egp_SpatialGraph startA = placed(faceTopology(), 1.0f, -8.0f, 102, 87);
+  const egp_SpatialGraph startB = placed(faceTopology(), 1.3f, 12.0f, 93, 83);
+  struct Run {
+    const eim_ByteImage* image;
+    const egp_SpatialGraph* start;
+    int32 scanWidth;
+  };
+  const Run runs[] = {{&faceA, &startA, 12}, {&faceB, &startB, 12}, {&faceA, &startA, 20}, {&faceB, &startB, 12}};
+  vlf_LocalTopologyLayerDetector kept = compactDetector();
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.scanWidth);
+    vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*kept.layerArrE[0].get());
+    layer.scanWidthE = layer.scanHeightE = run.scanWidth;
+    const vlf_LocalTopologyLayerDetector fresh = compactDetector(run.scanWidth);
+    egp_SpatialGraph byKept, byFresh;
+    const float score = kept.process(*run.image, *run.start, byKept);
+    EXPECT_EQ(score, fresh.process(*run.image, *run.start, byFresh));
+    ASSERT_EQ(byKept.numberOfNodes(), byFresh.numberOfNodes());
+    for (int32 k = 0; k < byKept.numberOfNodes(); ++k) {
+      EXPECT_EQ(byKept.node(k).position.x, byFresh.node(k).position.x) << k;
+      EXPECT_EQ(byKept.node(k).position.y, byFresh.node(k).position.y) << k;
+    }
+    EXPECT_TRUE(byKept.principalMat == byFresh.principalMat);
+  }
 }
 
 TEST_F(DetectorTest, WithoutLayersTheGraphIsCopiedAndItsPoseNormalised) {
