@@ -209,15 +209,9 @@ void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 co
     rowChannelE[c] = 1;
     int32* sums = rowSumE.data() + c * n;
     p.rowStageSums(firstA, stepA, countA, rowScaleE.data(), sums);
-    // The windows that pass the variance test and the first stage, listed
-    // without branches (which pass is not predictable), go on to the second
-    // member's first stage together where it is a quad stage.
-    size_t passing = 0;
-    for (size_t i = 0; i < n; ++i) {
-      listed[passing] = static_cast<int32>(i);
-      windowSum[passing] = sums[i];
-      passing += static_cast<size_t>(ok[i] & static_cast<uint8>(!p.firstStageRejects(sums[i])));
-    }
+    // The windows that pass the variance test and the first stage go on to
+    // the second member's first stage together where it is a quad stage.
+    const size_t passing = static_cast<size_t>(vlf_internal::listPassing(sums, ok, countA, p.firstPass(), listed, windowSum));
     if (passing == 0) continue;
     if (p.rowQuad()) {
       p.rowQuadRejects(firstA, stepA, listed, windowSum, static_cast<int32>(passing), reject);

@@ -73,6 +73,8 @@ class PreparedFeature {
   // Whether a run from a fresh opinion ends at the first stage with this
   // first stage sum; with opinionA (fresh) also the opinion it ends with.
   bool firstStageRejects(int32 stageSumA) const { return stageSumA < firstPassE; }
+  // The smallest first stage sum that passes from a fresh opinion.
+  int64 firstPass() const { return firstPassE; }
   bool firstStageRejects(int32 stageSumA, vlf_Opinion& opinionA) const;
   // The two evaluations above for a window whose first member's normaliser
   // and first stage sum are known (for the opinion form, a window whose

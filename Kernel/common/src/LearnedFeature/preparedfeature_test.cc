@@ -368,6 +368,47 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
   }
 }
 
+// The windows through the first stage listed as one by one: sums across
+// the int32 range and at the first pass, first passes beyond both ends,
+// rows shorter and longer than eight, both kernels.
+TEST_F(PreparedFeatureTest, PassingWindowsListedInOrder) {
+  vlf_test::Seeded r(91);
+  const int64 firstPasses[] = {static_cast<int64>(INT32_MIN) - 7, INT32_MIN, -5, 0, 12345, INT32_MAX,
+                               static_cast<int64>(INT32_MAX) + 1};
+  const bool avx2 = vlf_internal::rowStageHasAvx2();
+  for (int64 firstPass : firstPasses) {
+    for (int32 count : {0, 1, 7, 8, 9, 16, 37}) {
+      std::vector<int32> sums(static_cast<size_t>(count));
+      std::vector<uint8> ok(sums.size());
+      for (size_t i = 0; i < sums.size(); ++i) {
+        const int32 pick = r.below(4);
+        sums[i] = pick == 0 ? static_cast<int32>(std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, firstPass)))
+                  : pick == 1 ? r.below(65536) << 16 | r.below(65536)
+                              : r.below(40000) - 20000;
+        ok[i] = static_cast<uint8>(r.below(5) != 0 ? 1 : 0);
+      }
+      std::vector<int32> want, wantSum;
+      for (int32 i = 0; i < count; ++i) {
+        if (ok[static_cast<size_t>(i)] != 0 && sums[static_cast<size_t>(i)] >= firstPass) {
+          want.push_back(i);
+          wantSum.push_back(sums[static_cast<size_t>(i)]);
+        }
+      }
+      auto check = [&](const char* kernelA, auto listA) {
+        std::vector<int32> listed(sums.size() + 1, -1), listedSum(listed);
+        const int32 n = listA(sums.data(), ok.data(), count, firstPass, listed.data(), listedSum.data());
+        listed.resize(static_cast<size_t>(n));
+        listedSum.resize(static_cast<size_t>(n));
+        EXPECT_EQ(want, listed) << kernelA << " first pass " << firstPass << " count " << count;
+        EXPECT_EQ(wantSum, listedSum) << kernelA << " first pass " << firstPass << " count " << count;
+      };
+      check("portable", vlf_internal::listPassingPortable);
+      check("chosen", vlf_internal::listPassing);
+      if (avx2) check("avx2", vlf_internal::listPassingAvx2);
+    }
+  }
+}
+
 // A picture's integral tables and tables of random 32-bit entries, both
 // wA + 1 entries across and hA + 1 down.
 struct KernelTables {

@@ -94,6 +94,26 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
   }
 }
 
+int32 listPassingPortable(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
+                          int32* listedSumA) {
+  // Without branches: which windows pass is not predictable.
+  int32 n = 0;
+  for (int32 i = 0; i < countA; ++i) {
+    listedA[n] = i;
+    listedSumA[n] = sumA[i];
+    n += static_cast<int32>((okA[i] != 0) & (sumA[i] >= firstPassA));
+  }
+  return n;
+}
+
+int32 listPassing(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
+                  int32* listedSumA) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (rowStageHasAvx2()) return listPassingAvx2(sumA, okA, countA, firstPassA, listedA, listedSumA);
+#endif
+  return listPassingPortable(sumA, okA, countA, firstPassA, listedA, listedSumA);
+}
+
 bool windowInvDevAt(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
                     float minVarianceA, float& invDevA) {
   auto cornerSum = [&](const uint32* tA) {

@@ -66,6 +66,16 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
                       const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
                       int32 countA, float thrA, uint8* rejectA);
 
+// The windows i < countA whose okA[ i ] is set and whose first stage sum
+// sumA[ i ] is at least firstPassA, in order: their indices in listedA and
+// sums in listedSumA (room for countA each); returns how many.
+int32 listPassing(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
+                  int32* listedSumA);
+int32 listPassingPortable(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
+                          int32* listedSumA);
+int32 listPassingAvx2(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
+                      int32* listedSumA);
+
 // A window's variance test and inverse deviation from its corner entries
 // (sumA and sqrA; widthA entries across, heightPitchA = height x pitch
 // down): true where the variance (float, from the 32-bit corner sums that

@@ -1,6 +1,8 @@
 // Compiled with -mavx2 alone; called only when the processor has AVX2.
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
 
 namespace vlf_internal {
@@ -150,6 +152,34 @@ void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 he
 }
 
 }  // namespace
+
+int32 listPassingAvx2(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
+                      int32* listedSumA) {
+  // sum >= firstPass as sum > firstPass - 1 in int32: a first pass beyond
+  // the range lets no sum through, one at its bottom every sum.
+  if (firstPassA > INT32_MAX) return 0;
+  const bool all = firstPassA <= INT32_MIN;
+  const __m256i below = _mm256_set1_epi32(all ? 0 : static_cast<int32>(firstPassA - 1));
+  int32 n = 0, i = 0;
+  for (; i + 8 <= countA; i += 8) {
+    const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumA + i));
+    const __m256i ok = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(okA + i)));
+    __m256i pass = _mm256_andnot_si256(_mm256_cmpeq_epi32(ok, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
+    if (!all) pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(sums, below));
+    // Most groups of eight have no window through.
+    for (uint32 bits = static_cast<uint32>(_mm256_movemask_ps(_mm256_castsi256_ps(pass))); bits != 0;
+         bits &= bits - 1) {
+      const int32 k = i + __builtin_ctz(bits);
+      listedA[n] = k;
+      listedSumA[n] = sumA[k];
+      ++n;
+    }
+  }
+  // The rest one by one, their indices counted from i.
+  const int32 rest = listPassingPortable(sumA + i, okA + i, countA - i, firstPassA, listedA + n, listedSumA + n);
+  for (int32 k = n; k < n + rest; ++k) listedA[k] += i;
+  return n + rest;
+}
 
 void rowInvDevAvx2(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
                    float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
