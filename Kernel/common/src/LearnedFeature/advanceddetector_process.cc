@@ -108,8 +108,9 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
       engineE.place(patch, xi, yi);
       if (preChannelsE.prefilterInRow(i, patch) <= 0) continue;
       mainChannelsE.selectActive(preChannelsE);
-      // The row's fine windows are evaluated together before the section
-      // moves on, their candidates kept in this order.
+      // The fine windows are evaluated together, their candidates kept in
+      // this order: a scale's at once where the tables cover the whole
+      // work image, a row's before a section moves on.
       for (int32 yy = yi - half; yy <= yi + half; ++yy) {
         for (int32 xx = xi - half; xx <= xi + half; ++xx) {
           engineE.place(fine, xx, yy);
@@ -117,8 +118,9 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
         }
       }
     }
-    mainChannelsE.flushActive(*this);
+    if (settings.sectionHeight != 0) mainChannelsE.flushActive(*this);
   }
+  mainChannelsE.flushActive(*this);
 }
 
 void vlf_AdvancedDetector::addCandidate(const vlf_Patch& patchA, const vlf_Opinion& opinionA,

@@ -823,7 +823,8 @@ TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
 
 // The queue hands the detector what evaluateActive hands it at once: the
 // same candidates in the same order (a window of two overlapping blocks
-// twice); outside a prepared scan it evaluates at once.
+// twice), flushed row by row or once for all rows; outside a prepared scan
+// it evaluates at once.
 TEST_F(PreparedFeatureTest, QueuedWindowsAsEvaluatedAtOnce) {
   const int32 W = 90, H = 64;
   const eim_ByteImage image = preparedScene(W, H, 96);
@@ -838,7 +839,10 @@ TEST_F(PreparedFeatureTest, QueuedWindowsAsEvaluatedAtOnce) {
     waves.add(vlf_test::quadFeature(24, 24, {2}, {rej}, 99));
     arr.featureListE.pushBack(waves);
     arr.init(-180.0f, 360.0f, 24, 24);
-    for (bool preparedScan : {true, false}) {
+    // 0: prepared, flushed per row; 1: prepared, flushed at the end; 2: not
+    // prepared.
+    for (int32 mode = 0; mode < 3; ++mode) {
+      const bool preparedScan = mode < 2;
       if (preparedScan) arr.prepareScan(whole.intWidthE);
       vlf_AdvancedDetector atOnce, queued;
       int32 blocks = 0;
@@ -854,19 +858,20 @@ TEST_F(PreparedFeatureTest, QueuedWindowsAsEvaluatedAtOnce) {
             }
           }
         }
-        arr.flushActive(queued);
+        if (mode == 0) arr.flushActive(queued);
       }
+      arr.flushActive(queued);
       arr.releaseScan();
       const vde_DetInfoArr& a = atOnce.candidates();
       const vde_DetInfoArr& b = queued.candidates();
-      ASSERT_EQ(a.size(), b.size()) << rej << " " << preparedScan;
+      ASSERT_EQ(a.size(), b.size()) << rej << " " << mode;
       for (int32 k = 0; k < a.size(); ++k) {
         ASSERT_TRUE(a[k].uls == b[k].uls && a[k].act == b[k].act && a[k].gdx == b[k].gdx && a[k].hit == b[k].hit)
-            << rej << " " << preparedScan << " candidate " << k;
+            << rej << " " << mode << " candidate " << k;
       }
       EXPECT_GT(blocks, 0) << rej;
       if (rej < -1.0f) {
-        EXPECT_GT(a.size(), 0) << preparedScan;
+        EXPECT_GT(a.size(), 0) << mode;
       }
     }
   }
