@@ -623,34 +623,33 @@ void PreparedFeature::groupLanes(const vlf_Patch* const* windowsA) const {
 template <class Lanes, class One>
 void PreparedFeature::overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const {
   groupLanes(windowsA);
-  // Groups in pairs; a group alone fills both halves.
-  const LaneGroup* pending = nullptr;
-  auto run = [&](const LaneGroup& aA, const LaneGroup& bA) {
+  // Up to four groups at a time: one or two fill eight lanes, three or four
+  // sixteen; a missing group repeats the last one, its lanes unwanted.
+  const LaneGroup* batch[4];
+  int32 n = 0;
+  auto run = [&]() {
     LaneWindows lanes;
-    int32 task[8];
-    const LaneGroup* pair[2] = {&aA, &bA};
-    for (int32 h = 0; h < 2; ++h) {
-      const LaneGroup& g = *pair[h];
+    lanes.groups = n <= 2 ? 2 : 4;
+    int32 task[16];
+    for (int32 h = 0; h < lanes.groups; ++h) {
+      const LaneGroup& g = *batch[h < n ? h : n - 1];
       const vlf_Patch& w = *windowsA[g.first];
       lanes.sum[h] = reinterpret_cast<const uint32*>(w.sumPtrE) - (w.xE - g.start);
       lanes.sqr[h] = reinterpret_cast<const uint32*>(w.sqrSumPtrE) - (w.xE - g.start);
-      for (int32 l = 0; l < 4; ++l) task[4 * h + l] = h == 1 && &bA == &aA ? -1 : g.task[l];
+      for (int32 l = 0; l < 4; ++l) task[4 * h + l] = h < n ? g.task[l] : -1;
     }
     lanesA(lanes, task);
+    n = 0;
   };
   for (const LaneGroup& g : groupE) {
     if (g.start < 0) {
       oneA(g.task[0]);
       continue;
     }
-    if (pending == nullptr) {
-      pending = &g;
-      continue;
-    }
-    run(*pending, g);
-    pending = nullptr;
+    batch[n++] = &g;
+    if (n == 4) run();
   }
-  if (pending != nullptr) run(*pending, *pending);
+  if (n > 0) run();
 }
 
 template <class T, class One, class Lanes>
@@ -663,10 +662,11 @@ void PreparedFeature::stageOverWindows(const vlf_Patch* const* windowsA, const T
   overLanes(
       windowsA,
       [&](const LaneWindows& wA, const int32* taskA) {
-        T in[8], out[8];
-        for (int32 l = 0; l < 8; ++l) in[l] = taskA[l] >= 0 ? inA[taskA[l]] : T();
+        const int32 lanes = 4 * wA.groups;
+        T in[16], out[16];
+        for (int32 l = 0; l < lanes; ++l) in[l] = taskA[l] >= 0 ? inA[taskA[l]] : T();
         lanesA(wA, in, out);
-        for (int32 l = 0; l < 8; ++l) {
+        for (int32 l = 0; l < lanes; ++l) {
           if (taskA[l] >= 0) outA[taskA[l]] = out[l];
         }
       },
@@ -755,7 +755,7 @@ void PreparedFeature::activityWindows(const Member& memberA, vlf_Opinion* opinio
           a = oneA(s, reinterpret_cast<const uint32*>(w.sumPtrE), reinterpret_cast<const uint32*>(w.sqrSumPtrE), a);
         },
         [&](const LaneWindows& wA, const float* inA, float* outA) {
-          std::copy(inA, inA + 8, outA);
+          std::copy(inA, inA + 4 * wA.groups, outA);
           lanesA(s, wA, outA);
         });
     // The cascades' tests: a NaN activity passes on.

@@ -163,14 +163,14 @@ class PreparedFeature {
   // Groups of up to four running windows side by side in a table row, for
   // the eight-lane kernels: rebuilt from the running windows.
   void groupLanes(const vlf_Patch* const* windowsA) const;
-  // The running windows through the eight-lane kernels: lanesA( windows,
-  // task ) for each pair of groups (task[ l ] the window of lane l, -1 for
-  // a lane whose result is not wanted), oneA( i ) for a window that has no
+  // The running windows through the lane kernels: lanesA( windows, task )
+  // for every two or four groups (task[ l ] the window of lane l, -1 for a
+  // lane whose result is not wanted), oneA( i ) for a window that has no
   // room for a group.
   template <class Lanes, class One>
   void overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const;
   // One stage for the running windows: oneA( i ) for each, or where the
-  // eight-lane kernels run lanesA( windows, in, out ) on lane values packed
+  // lane kernels run lanesA( windows, in, out ) on lane values packed
   // from inA[ i ] and unpacked to outA[ i ] (oneA for windows without room
   // for a group).
   template <class T, class One, class Lanes>

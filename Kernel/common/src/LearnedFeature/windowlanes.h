@@ -1,8 +1,7 @@
-// Laid-out wave atoms, and the stages of laid-out cascades for eight
-// windows at once. The eight windows are two groups of four side by side in
-// a table row (the fine windows around an accepted one sit next to each
-// other): lanes 0-3 start at four consecutive entries from one start, lanes
-// 4-7 from a second. Each lane gets exactly
+// Laid-out wave atoms, and the stages of laid-out cascades for eight or
+// sixteen windows at once: groups of four side by side in a table row (the
+// fine windows around an accepted one sit next to each other), each group's
+// lanes at four consecutive entries from the group's start. Each lane gets exactly
 // what the one-window evaluation gives its window (the same integer and
 // float operations in the same order); every lane's window must lie inside
 // the tables even where its result is not wanted. The kernels run only on
@@ -45,21 +44,22 @@ struct PreparedWaveAtom {
   float act[16];
 };
 
-// Eight windows: lane l < 4 at sum[ 0 ] + l (and sqr[ 0 ] + l), lane l >= 4
-// at sum[ 1 ] + l - 4.
+// Eight or sixteen windows (two or four groups): lane l at sum[ l / 4 ] +
+// l % 4 (and sqr[ l / 4 ] + l % 4).
 struct LaneWindows {
-  const uint32* sum[2];
-  const uint32* sqr[2];
+  int32 groups;
+  const uint32* sum[4];
+  const uint32* sqr[4];
 };
 
-// Whether the eight-lane kernels run here: AVX2 at hand and not turned off
-// by restrictWindowLanes.
+// Whether the lane kernels run here: AVX2 at hand and not turned off by
+// restrictWindowLanes.
 bool windowLanes();
 // Tests: true keeps callers on the window-by-window path.
 void restrictWindowLanes(bool offA);
 
-// sumA[ l ] the stage sum of lane l's window with the normaliser scaleA[ l ]
-// (rectStageSumAt).
+// For every lane l of windowsA (4 x groups): sumA[ l ] the stage sum of its
+// window with the normaliser scaleA[ l ] (rectStageSumAt).
 void rectStageLanesAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                         const LaneWindows& windowsA, const int32* scaleA, int32* sumA);
 // activityA[ l ] plus each atom's activity in turn (quadAtomActivityAt).

@@ -9,7 +9,8 @@ namespace vlf_internal {
 
 namespace {
 
-// The eight windows' table entries at offsetA from their top-left entries.
+// Eight windows' table entries (two groups' from startA on) at offsetA
+// from their top-left entries.
 inline __m256i entries(const uint32* const* startA, int32 offsetA) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(startA[0] + offsetA));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(startA[1] + offsetA));
@@ -67,115 +68,218 @@ inline __m256 binActivity(__m256 rA, float offsetA, float weightA, const uint8* 
   return pickFloat(actA, bins(_mm256_cvtps_epi32(arg), thrA));
 }
 
-}  // namespace
-
-void rectStageLanesAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
-                        const LaneWindows& windowsA, const int32* scaleA, int32* sumA) {
-  const __m256i scale = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleA));
+// The kernels for kVecs vectors of eight lanes (groups 2v, 2v + 1 in
+// vector v): one pass over the atoms serves them all, the atoms' corners
+// and factors loaded once. The loops over the vectors are unrolled, so
+// that the vectors stay in registers.
+template <int kVecs>
+void rectStage(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+               const LaneWindows& windowsA, const int32* scaleA, int32* sumA) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i fifteen = _mm256_set1_epi32(15);
-  __m256i total = zero;
+  __m256i scale[kVecs], total[kVecs];
+  #pragma GCC unroll 2
+  for (int32 v = 0; v < kVecs; ++v) {
+    scale[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleA + 8 * v));
+    total[v] = zero;
+  }
   for (int32 n = 0; n < atomCountA; ++n) {
     const PreparedRectAtom& a = atomsA[n];
     const PreparedCorner* c = cornersA + a.firstCorner;
-    __m256i response = zero;
+    __m256i response[kVecs];
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) response[v] = zero;
     for (int32 k = 0; k < a.corners; ++k) {
-      const __m256i v = entries(windowsA.sum, c[k].offset);
-      response = _mm256_add_epi32(response, _mm256_mullo_epi32(v, _mm256_set1_epi32(static_cast<int>(c[k].weight))));
+      const __m256i weight = _mm256_set1_epi32(static_cast<int>(c[k].weight));
+      #pragma GCC unroll 2
+      for (int32 v = 0; v < kVecs; ++v) {
+        response[v] =
+            _mm256_add_epi32(response[v], _mm256_mullo_epi32(entries(windowsA.sum + 2 * v, c[k].offset), weight));
+      }
     }
-    const __m256i q =
-        _mm256_add_epi32(_mm256_mullo_epi32(response, scale), _mm256_set1_epi32(static_cast<int>(a.argOffset)));
-    const __m256i bin = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(q, 24), zero), fifteen);
+    const __m256i offset = _mm256_set1_epi32(static_cast<int>(a.argOffset));
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code + 8));
-    total = _mm256_add_epi32(total, pick(low, high, bin));
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) {
+      const __m256i q = _mm256_add_epi32(_mm256_mullo_epi32(response[v], scale[v]), offset);
+      const __m256i bin = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(q, 24), zero), fifteen);
+      total[v] = _mm256_add_epi32(total[v], pick(low, high, bin));
+    }
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA), total);
+  #pragma GCC unroll 2
+  for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + 8 * v), total[v]);
 }
 
-void quadStageLanesAvx2(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
-                        const LaneWindows& windowsA, float* activityA) {
-  __m256 acc = _mm256_loadu_ps(activityA);
+template <int kVecs>
+void quadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+               const LaneWindows& windowsA, float* activityA) {
+  __m256 acc[kVecs];
+  #pragma GCC unroll 2
+  for (int32 v = 0; v < kVecs; ++v) acc[v] = _mm256_loadu_ps(activityA + 8 * v);
   for (int32 n = 0; n < atomCountA; ++n) {
     const PreparedQuadAtom& a = atomsA[n];
-    const __m256 s = unsignedToFloat(boxSum(windowsA.sum, a.box));
-    const __m256 sq = unsignedToFloat(boxSum(windowsA.sqr, a.box));
-    const __m256 d = _mm256_sub_ps(_mm256_mul_ps(sq, _mm256_set1_ps(a.n)), _mm256_mul_ps(s, s));
-    const __m256 valid = _mm256_cmp_ps(d, _mm256_set1_ps(a.floor), _CMP_GT_OQ);
-    __m256 r = _mm256_setzero_ps();
-    if (_mm256_movemask_ps(valid) != 0) {
+    __m256 d[kVecs], valid[kVecs];
+    int32 any = 0;
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) {
+      const __m256 s = unsignedToFloat(boxSum(windowsA.sum + 2 * v, a.box));
+      const __m256 sq = unsignedToFloat(boxSum(windowsA.sqr + 2 * v, a.box));
+      d[v] = _mm256_sub_ps(_mm256_mul_ps(sq, _mm256_set1_ps(a.n)), _mm256_mul_ps(s, s));
+      valid[v] = _mm256_cmp_ps(d[v], _mm256_set1_ps(a.floor), _CMP_GT_OQ);
+      any |= _mm256_movemask_ps(valid[v]);
+    }
+    __m256 r[kVecs];
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) r[v] = _mm256_setzero_ps();
+    if (any != 0) {
       const PreparedCorner* c = cornersA + a.firstCorner;
-      __m256i v = _mm256_setzero_si256();
+      __m256i sum[kVecs];
+      #pragma GCC unroll 2
+      for (int32 v = 0; v < kVecs; ++v) sum[v] = _mm256_setzero_si256();
       for (int32 k = 0; k < a.corners; ++k) {
-        v = _mm256_add_epi32(v, _mm256_mullo_epi32(entries(windowsA.sum, c[k].offset),
-                                                   _mm256_set1_epi32(static_cast<int>(c[k].weight))));
+        const __m256i weight = _mm256_set1_epi32(static_cast<int>(c[k].weight));
+        #pragma GCC unroll 2
+        for (int32 v = 0; v < kVecs; ++v) {
+          sum[v] = _mm256_add_epi32(sum[v], _mm256_mullo_epi32(entries(windowsA.sum + 2 * v, c[k].offset), weight));
+        }
       }
-      const __m256 value = _mm256_cvtepi32_ps(v);
       // value / sqrt( d ) in double, four lanes at a time, then to float.
       auto half = [](__m128 valueA, __m128 dA) {
         return _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(valueA), _mm256_sqrt_pd(_mm256_cvtps_pd(dA))));
       };
-      const __m128 low = half(_mm256_castps256_ps128(value), _mm256_castps256_ps128(d));
-      const __m128 high = half(_mm256_extractf128_ps(value, 1), _mm256_extractf128_ps(d, 1));
-      r = _mm256_and_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1), valid);
+      #pragma GCC unroll 2
+      for (int32 v = 0; v < kVecs; ++v) {
+        const __m256 value = _mm256_cvtepi32_ps(sum[v]);
+        const __m128 low = half(_mm256_castps256_ps128(value), _mm256_castps256_ps128(d[v]));
+        const __m128 high = half(_mm256_extractf128_ps(value, 1), _mm256_extractf128_ps(d[v], 1));
+        r[v] = _mm256_and_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1), valid[v]);
+      }
     }
-    acc = _mm256_add_ps(acc, binActivity(r, a.argOffset, a.argWeight, a.thr, a.act));
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) {
+      acc[v] = _mm256_add_ps(acc[v], binActivity(r[v], a.argOffset, a.argWeight, a.thr, a.act));
+    }
   }
-  _mm256_storeu_ps(activityA, acc);
+  #pragma GCC unroll 2
+  for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_ps(activityA + 8 * v, acc[v]);
+}
+
+template <int kVecs>
+void waveStage(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA, float meanFactorA,
+               const LaneWindows& windowsA, float* activityA) {
+  __m256 acc[kVecs];
+  #pragma GCC unroll 2
+  for (int32 v = 0; v < kVecs; ++v) acc[v] = _mm256_loadu_ps(activityA + 8 * v);
+  for (int32 n = 0; n < atomCountA; ++n) {
+    const PreparedWaveAtom& a = atomsA[n];
+    __m256 r[kVecs];
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) r[v] = _mm256_setzero_ps();
+    if (a.cols > 0) {
+      __m256 s[kVecs], d[kVecs], valid[kVecs];
+      int32 any = 0;
+      #pragma GCC unroll 2
+      for (int32 v = 0; v < kVecs; ++v) {
+        s[v] = unsignedToFloat(boxSum(windowsA.sum + 2 * v, a.box));
+        const __m256 q = unsignedToFloat(boxSum(windowsA.sqr + 2 * v, a.box));
+        d[v] = _mm256_sub_ps(_mm256_mul_ps(q, _mm256_set1_ps(a.n)), _mm256_mul_ps(s[v], s[v]));
+        // Not d <= floor: a NaN goes on, as in the one-window form.
+        valid[v] = _mm256_cmp_ps(d[v], _mm256_set1_ps(a.floor), _CMP_NLE_UQ);
+        any |= _mm256_movemask_ps(valid[v]);
+      }
+      if (any != 0) {
+        const int32 cols = a.cols;
+        const float* cell = cellsA + a.firstCell;
+        const float* gauss = cell + 2 * cols * cols;
+        __m256 mean[kVecs], sumA2[kVecs], sumB2[kVecs];
+        #pragma GCC unroll 2
+        for (int32 v = 0; v < kVecs; ++v) {
+          mean[v] = _mm256_mul_ps(_mm256_set1_ps(meanFactorA), s[v]);
+          sumA2[v] = _mm256_setzero_ps();
+          sumB2[v] = _mm256_setzero_ps();
+        }
+        for (int32 j = 0; j < cols; ++j) {
+          const int32 upper = a.top + j * a.rowStep;
+          const int32 lower = upper + a.rowStep;
+          __m256 wa[kVecs], wb[kVecs];
+          __m256i leftDiff[kVecs];
+          #pragma GCC unroll 2
+          for (int32 v = 0; v < kVecs; ++v) {
+            wa[v] = _mm256_setzero_ps();
+            wb[v] = _mm256_setzero_ps();
+            const uint32* const* start = windowsA.sum + 2 * v;
+            leftDiff[v] = _mm256_sub_epi32(entries(start, lower), entries(start, upper));
+          }
+          for (int32 i = 0; i < cols; ++i) {
+            const int32 right = (i + 1) * a.colStep;
+            const float* f = cell + 2 * (j * cols + i);
+            #pragma GCC unroll 2
+            for (int32 v = 0; v < kVecs; ++v) {
+              const uint32* const* start = windowsA.sum + 2 * v;
+              const __m256i rightDiff = _mm256_sub_epi32(entries(start, lower + right), entries(start, upper + right));
+              __m256 value = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(rightDiff, leftDiff[v])), mean[v]);
+              if (a.window != 0) value = _mm256_mul_ps(value, _mm256_set1_ps(gauss[i]));
+              wa[v] = _mm256_add_ps(wa[v], _mm256_mul_ps(_mm256_set1_ps(f[0]), value));
+              wb[v] = _mm256_add_ps(wb[v], _mm256_mul_ps(_mm256_set1_ps(f[1]), value));
+              leftDiff[v] = rightDiff;
+            }
+          }
+          #pragma GCC unroll 2
+          for (int32 v = 0; v < kVecs; ++v) {
+            if (a.window != 0) {
+              wa[v] = _mm256_mul_ps(wa[v], _mm256_set1_ps(gauss[j]));
+              wb[v] = _mm256_mul_ps(wb[v], _mm256_set1_ps(gauss[j]));
+            }
+            sumA2[v] = _mm256_add_ps(sumA2[v], wa[v]);
+            sumB2[v] = _mm256_add_ps(sumB2[v], wb[v]);
+          }
+        }
+        #pragma GCC unroll 2
+        for (int32 v = 0; v < kVecs; ++v) {
+          const __m256 energy =
+              _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(sumA2[v], sumA2[v]), _mm256_mul_ps(sumB2[v], sumB2[v])), d[v]);
+          r[v] = _mm256_and_ps(energy, valid[v]);
+        }
+      }
+    }
+    // The one-window form adds r to the offset: the same sum.
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) {
+      acc[v] = _mm256_add_ps(acc[v], binActivity(r[v], a.argOffset, a.argWeight, a.thr, a.act));
+    }
+  }
+  #pragma GCC unroll 2
+  for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_ps(activityA + 8 * v, acc[v]);
+}
+
+}  // namespace
+
+void rectStageLanesAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const LaneWindows& windowsA, const int32* scaleA, int32* sumA) {
+  if (windowsA.groups > 2) {
+    rectStage<2>(atomsA, atomCountA, cornersA, windowsA, scaleA, sumA);
+  } else {
+    rectStage<1>(atomsA, atomCountA, cornersA, windowsA, scaleA, sumA);
+  }
+}
+
+void quadStageLanesAvx2(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const LaneWindows& windowsA, float* activityA) {
+  if (windowsA.groups > 2) {
+    quadStage<2>(atomsA, atomCountA, cornersA, windowsA, activityA);
+  } else {
+    quadStage<1>(atomsA, atomCountA, cornersA, windowsA, activityA);
+  }
 }
 
 void waveStageLanesAvx2(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA, float meanFactorA,
                         const LaneWindows& windowsA, float* activityA) {
-  __m256 acc = _mm256_loadu_ps(activityA);
-  for (int32 n = 0; n < atomCountA; ++n) {
-    const PreparedWaveAtom& a = atomsA[n];
-    __m256 r = _mm256_setzero_ps();
-    if (a.cols > 0) {
-      const __m256 s = unsignedToFloat(boxSum(windowsA.sum, a.box));
-      const __m256 q = unsignedToFloat(boxSum(windowsA.sqr, a.box));
-      const __m256 d = _mm256_sub_ps(_mm256_mul_ps(q, _mm256_set1_ps(a.n)), _mm256_mul_ps(s, s));
-      // Not d <= floor: a NaN goes on, as in the one-window form.
-      const __m256 valid = _mm256_cmp_ps(d, _mm256_set1_ps(a.floor), _CMP_NLE_UQ);
-      if (_mm256_movemask_ps(valid) != 0) {
-        const __m256 mean = _mm256_mul_ps(_mm256_set1_ps(meanFactorA), s);
-        const int32 cols = a.cols;
-        const float* cell = cellsA + a.firstCell;
-        const float* gauss = cell + 2 * cols * cols;
-        __m256 sumA2 = _mm256_setzero_ps();
-        __m256 sumB2 = _mm256_setzero_ps();
-        for (int32 j = 0; j < cols; ++j) {
-          const int32 upper = a.top + j * a.rowStep;
-          const int32 lower = upper + a.rowStep;
-          __m256 wa = _mm256_setzero_ps();
-          __m256 wb = _mm256_setzero_ps();
-          __m256i leftDiff = _mm256_sub_epi32(entries(windowsA.sum, lower), entries(windowsA.sum, upper));
-          for (int32 i = 0; i < cols; ++i) {
-            const int32 right = (i + 1) * a.colStep;
-            const __m256i rightDiff =
-                _mm256_sub_epi32(entries(windowsA.sum, lower + right), entries(windowsA.sum, upper + right));
-            __m256 v = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(rightDiff, leftDiff)), mean);
-            if (a.window != 0) v = _mm256_mul_ps(v, _mm256_set1_ps(gauss[i]));
-            const float* f = cell + 2 * (j * cols + i);
-            wa = _mm256_add_ps(wa, _mm256_mul_ps(_mm256_set1_ps(f[0]), v));
-            wb = _mm256_add_ps(wb, _mm256_mul_ps(_mm256_set1_ps(f[1]), v));
-            leftDiff = rightDiff;
-          }
-          if (a.window != 0) {
-            wa = _mm256_mul_ps(wa, _mm256_set1_ps(gauss[j]));
-            wb = _mm256_mul_ps(wb, _mm256_set1_ps(gauss[j]));
-          }
-          sumA2 = _mm256_add_ps(sumA2, wa);
-          sumB2 = _mm256_add_ps(sumB2, wb);
-        }
-        const __m256 energy =
-            _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(sumA2, sumA2), _mm256_mul_ps(sumB2, sumB2)), d);
-        r = _mm256_and_ps(energy, valid);
-      }
-    }
-    // The one-window form adds r to the offset: the same sum.
-    acc = _mm256_add_ps(acc, binActivity(r, a.argOffset, a.argWeight, a.thr, a.act));
+  if (windowsA.groups > 2) {
+    waveStage<2>(atomsA, atomCountA, cellsA, meanFactorA, windowsA, activityA);
+  } else {
+    waveStage<1>(atomsA, atomCountA, cellsA, meanFactorA, windowsA, activityA);
   }
-  _mm256_storeu_ps(activityA, acc);
 }
 
 }  // namespace vlf_internal
