@@ -566,6 +566,7 @@ void PreparedFeature::evaluateWindows(const vlf_Patch* const* windowsA, int32 co
     return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
   });
   runningE = countA;
+  groupsStaleE = true;
   for (const Member& m : memberE) {
     if (runningE == 0) break;
     if (m.kind == kRect) {
@@ -587,11 +588,27 @@ void PreparedFeature::keepRunning(Keep keepA) const {
     const int32 i = laneTaskE[static_cast<size_t>(k)];
     if (keepA(i)) laneTaskE[static_cast<size_t>(kept++)] = i;
   }
+  if (kept != runningE) groupsStaleE = true;
   runningE = kept;
 }
 
 void PreparedFeature::groupLanes(const vlf_Patch* const* windowsA) const {
-  groupE.clear();
+  laneBatchE.clear();
+  aloneE.clear();
+  // Up to four groups to a batch: one or two fill eight lanes, three or
+  // four sixteen; a missing group repeats the last one, its lanes unwanted.
+  LaneBatch batch;
+  int32 groups = 0;
+  auto close = [&]() {
+    batch.lanes.groups = groups <= 2 ? 2 : 4;
+    for (int32 h = groups; h < batch.lanes.groups; ++h) {
+      batch.lanes.sum[h] = batch.lanes.sum[groups - 1];
+      batch.lanes.sqr[h] = batch.lanes.sqr[groups - 1];
+      for (int32 l = 0; l < 4; ++l) batch.task[4 * h + l] = -1;
+    }
+    laneBatchE.push_back(batch);
+    groups = 0;
+  };
   for (int32 k = 0; k < runningE;) {
     const int32 i = laneTaskE[static_cast<size_t>(k)];
     const vlf_Patch& w = *windowsA[i];
@@ -599,57 +616,36 @@ void PreparedFeature::groupLanes(const vlf_Patch* const* windowsA) const {
     // a group at the right edge starts further left.
     const int32 lastX = w.imgWidthE - w.widthE;
     const int32 start = std::min(w.xE, lastX - 3);
-    LaneGroup g;
-    g.first = i;
-    g.start = start;
-    for (int32& t : g.task) t = -1;
     if (start < 0 || w.xE > lastX) {
       // No room for four windows side by side: this window alone.
-      g.start = -1;
-      g.task[0] = i;
+      aloneE.push_back(i);
       ++k;
-    } else {
-      for (; k < runningE; ++k) {
-        const int32 j = laneTaskE[static_cast<size_t>(k)];
-        const vlf_Patch& v = *windowsA[j];
-        if (v.yE != w.yE || v.xE > start + 3) break;
-        g.task[v.xE - start] = j;
-      }
+      continue;
     }
-    groupE.push_back(g);
+    int32* task = batch.task + 4 * groups;
+    for (int32 l = 0; l < 4; ++l) task[l] = -1;
+    batch.lanes.sum[groups] = reinterpret_cast<const uint32*>(w.sumPtrE) - (w.xE - start);
+    batch.lanes.sqr[groups] = reinterpret_cast<const uint32*>(w.sqrSumPtrE) - (w.xE - start);
+    for (; k < runningE; ++k) {
+      const int32 j = laneTaskE[static_cast<size_t>(k)];
+      const vlf_Patch& v = *windowsA[j];
+      if (v.yE != w.yE || v.xE > start + 3) break;
+      task[v.xE - start] = j;
+    }
+    if (++groups == 4) close();
   }
+  if (groups > 0) close();
 }
 
 template <class Lanes, class One>
 void PreparedFeature::overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const {
-  groupLanes(windowsA);
-  // Up to four groups at a time: one or two fill eight lanes, three or four
-  // sixteen; a missing group repeats the last one, its lanes unwanted.
-  const LaneGroup* batch[4];
-  int32 n = 0;
-  auto run = [&]() {
-    LaneWindows lanes;
-    lanes.groups = n <= 2 ? 2 : 4;
-    int32 task[16];
-    for (int32 h = 0; h < lanes.groups; ++h) {
-      const LaneGroup& g = *batch[h < n ? h : n - 1];
-      const vlf_Patch& w = *windowsA[g.first];
-      lanes.sum[h] = reinterpret_cast<const uint32*>(w.sumPtrE) - (w.xE - g.start);
-      lanes.sqr[h] = reinterpret_cast<const uint32*>(w.sqrSumPtrE) - (w.xE - g.start);
-      for (int32 l = 0; l < 4; ++l) task[4 * h + l] = h < n ? g.task[l] : -1;
-    }
-    lanesA(lanes, task);
-    n = 0;
-  };
-  for (const LaneGroup& g : groupE) {
-    if (g.start < 0) {
-      oneA(g.task[0]);
-      continue;
-    }
-    batch[n++] = &g;
-    if (n == 4) run();
+  // The groups change only where windows stop running.
+  if (groupsStaleE) {
+    groupLanes(windowsA);
+    groupsStaleE = false;
   }
-  if (n > 0) run();
+  for (const LaneBatch& b : laneBatchE) lanesA(b.lanes, b.task);
+  for (int32 i : aloneE) oneA(i);
 }
 
 template <class T, class One, class Lanes>

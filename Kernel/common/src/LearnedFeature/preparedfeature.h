@@ -160,13 +160,15 @@ class PreparedFeature {
   void activityWindows(const Member& memberA, vlf_Opinion* opinionsA, const float* rejA, const float* accA,
                        const vlf_Patch* const* windowsA, One oneA, Lanes lanesA) const;
   void waveWindows(const Member& memberA, const vlf_Patch* const* windowsA, vlf_Opinion* opinionsA) const;
-  // Groups of up to four running windows side by side in a table row, for
-  // the eight-lane kernels: rebuilt from the running windows.
+  // The running windows in batches for the lane kernels (groups of up to
+  // four windows side by side in a table row, up to four groups to a
+  // batch), and those without room for a group: rebuilt from the running
+  // windows.
   void groupLanes(const vlf_Patch* const* windowsA) const;
   // The running windows through the lane kernels: lanesA( windows, task )
-  // for every two or four groups (task[ l ] the window of lane l, -1 for a
-  // lane whose result is not wanted), oneA( i ) for a window that has no
-  // room for a group.
+  // for every batch (task[ l ] the window of lane l, -1 for a lane whose
+  // result is not wanted), oneA( i ) for a window that has no room for a
+  // group.
   template <class Lanes, class One>
   void overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const;
   // One stage for the running windows: oneA( i ) for each, or where the
@@ -231,14 +233,14 @@ class PreparedFeature {
   mutable std::vector<int32> taskStatusE;
   // The windows a member's cascade started on.
   mutable std::vector<int32> enteredE;
-  // first: a running window of the group; start: the column of lane 0's
-  // window (-1: first alone, evaluated by itself).
-  struct LaneGroup {
-    int32 first;
-    int32 start;
-    int32 task[4];
+  struct LaneBatch {
+    LaneWindows lanes;
+    int32 task[16];
   };
-  mutable std::vector<LaneGroup> groupE;
+  mutable std::vector<LaneBatch> laneBatchE;
+  mutable std::vector<int32> aloneE;
+  // Whether the batches are to be rebuilt (windows stopped running).
+  mutable bool groupsStaleE = true;
   // rowQuadRejects' activities entering the stage.
   mutable std::vector<float> rowStartE;
 };
