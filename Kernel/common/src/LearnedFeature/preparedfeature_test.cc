@@ -343,10 +343,12 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
   }
   const bool avx2 = vlf_internal::rowStageHasAvx2();
   for (int32 step : {1, 2, 3, 5}) {
-    for (int32 count : {0, 1, 7, 8, 9, 16, 37}) {
+    for (int32 count : {0, 1, 7, 8, 9, 15, 16, 17, 33, 37}) {
       std::vector<int32> scale(static_cast<size_t>(count));
       for (size_t i = 0; i < scale.size(); ++i) {
-        scale[i] = i % 5 == 0 ? INT32_MAX - static_cast<int32>(i) : (r.below(1 << 20) - (1 << 19)) * (i % 3 == 0 ? 4097 : 1);
+        // Products that wrap in 32 bits, formed without signed overflow.
+        const uint32 wide = static_cast<uint32>(r.below(1 << 20) - (1 << 19)) * (i % 3 == 0 ? 4097u : 1u);
+        scale[i] = i % 5 == 0 ? INT32_MAX - static_cast<int32>(i) : static_cast<int32>(wide);
       }
       std::vector<int32> want(static_cast<size_t>(count)), portable(want), chosen(want), vector(want);
       for (int32 i = 0; i < count; ++i) {
@@ -363,6 +365,12 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
         vlf_internal::rectStageRowAvx2(atoms.data(), 7, corners.data(), table.data() + 3, step, count, scale.data(),
                                        vector.data());
         EXPECT_EQ(want, vector) << step << " " << count;
+      }
+      if (vlf_internal::rowStageHasAvx512()) {
+        std::vector<int32> wide(want.size());
+        vlf_internal::rectStageRowAvx512(atoms.data(), 7, corners.data(), table.data() + 3, step, count,
+                                         scale.data(), wide.data());
+        EXPECT_EQ(want, wide) << step << " " << count;
       }
     }
   }

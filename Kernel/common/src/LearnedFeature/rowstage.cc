@@ -150,6 +150,16 @@ void rowInvDev(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heigh
   rowInvDevPortable(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
 }
 
+bool rowStageHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+  // The sixteen-window kernel needs AVX2 for its short rows as well.
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
 bool rowStageHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool has = __builtin_cpu_supports("avx2");
@@ -162,6 +172,10 @@ bool rowStageHasAvx2() {
 void rectStageRow(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                   const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
 #if defined(__x86_64__) || defined(__i386__)
+  if (rowStageHasAvx512()) {
+    rectStageRowAvx512(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+    return;
+  }
   if (rowStageHasAvx2()) {
     rectStageRowAvx2(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
     return;

@@ -121,7 +121,12 @@ void rectStageRowPortable(const PreparedRectAtom* atomsA, int32 atomCountA, cons
                           const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA);
 void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                       const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA);
+// Sixteen windows side by side where the processor has AVX-512 (its own
+// file); rows shorter than sixteen go to the AVX2 kernel.
+void rectStageRowAvx512(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA);
 bool rowStageHasAvx2();
+bool rowStageHasAvx512();
 
 }  // namespace vlf_internal
 

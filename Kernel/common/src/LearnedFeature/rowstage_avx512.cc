@@ -1,0 +1,79 @@
+// Compiled with -mavx512f alone; called only when the processor has it.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
+
+// GCC 12's AVX-512 intrinsics start some results from an undefined vector,
+// which its flow analysis takes for an uninitialised read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace vlf_internal {
+
+namespace {
+
+// Sixteen windows side by side: kStep 1 or 2 read the table by plain loads
+// (step 2 picks the even entries of two loads with one permute), 0 stands
+// for any other step (gathered). The bins' codes are one sixteen-entry
+// table, looked up by one permute.
+template <int kStep>
+void rowKernel16(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                 const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i index = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(stepA));
+  const __m512i evens = _mm512_add_epi32(lanes, lanes);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i fifteen = _mm512_set1_epi32(15);
+  auto sixteen = [&](int32 i) {
+    const uint32* row = tableA + static_cast<int64>(i) * stepA;
+    const __m512i scale = _mm512_loadu_si512(scaleA + i);
+    __m512i total = zero;
+    for (int32 n = 0; n < atomCountA; ++n) {
+      const PreparedRectAtom& a = atomsA[n];
+      const PreparedCorner* c = cornersA + a.firstCorner;
+      __m512i response = zero;
+      for (int32 k = 0; k < a.corners; ++k) {
+        const uint32* at = row + c[k].offset;
+        __m512i v;
+        if constexpr (kStep == 1) {
+          v = _mm512_loadu_si512(at);
+        } else if constexpr (kStep == 2) {
+          v = _mm512_permutex2var_epi32(_mm512_loadu_si512(at), evens, _mm512_loadu_si512(at + 16));
+        } else {
+          v = _mm512_i32gather_epi32(index, at, 4);
+        }
+        response = _mm512_add_epi32(response, _mm512_mullo_epi32(v, _mm512_set1_epi32(static_cast<int>(c[k].weight))));
+      }
+      const __m512i q =
+          _mm512_add_epi32(_mm512_mullo_epi32(response, scale), _mm512_set1_epi32(static_cast<int>(a.argOffset)));
+      const __m512i bin = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(q, 24), zero), fifteen);
+      total = _mm512_add_epi32(total, _mm512_permutexvar_epi32(bin, _mm512_loadu_si512(a.code)));
+    }
+    _mm512_storeu_si512(sumA + i, total);
+  };
+  int32 i = 0;
+  for (; i + 16 <= countA; i += 16) sixteen(i);
+  if (i == countA) return;
+  if (countA >= 16) {
+    // The last sixteen windows again, overlapping: the same sums.
+    sixteen(countA - 16);
+    return;
+  }
+  rectStageRowAvx2(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+}
+
+}  // namespace
+
+void rectStageRowAvx512(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                        const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
+  if (stepA == 1) {
+    rowKernel16<1>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  } else if (stepA == 2) {
+    rowKernel16<2>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  } else {
+    rowKernel16<0>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  }
+}
+
+}  // namespace vlf_internal
