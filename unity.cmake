@@ -5,7 +5,7 @@
 #
 # ME_UNITY_FILE_NAMES: file-local names that many files of a library define
 # each for itself (the stored-form version of a class, its method
-# signatures). Around each file of a unit these names are mapped to a name of
+# signatures, a class-id accessor, a clamp or a table of fields). Around each file of a unit these names are mapped to a name of
 # that file's own (kVersion -> kVersion_<unit id>), so the files keep them
 # apart without renaming anything in the sources. A name may join only if no
 # header uses it (a header is parsed once per unit, under the first file's
@@ -29,6 +29,22 @@ set(ME_UNITY_FILE_NAMES
   kEdgeBytes
   kCreateSig
   kAllGroups
+  IdField
+  kIdFields
+  moduleClass
+  sameName
+  clusterClass
+  mapClass
+  kZero
+  kClusterVersion
+  kRBFMapVersion
+  isCollection
+  isGraph
+  clampTo
+  sourceValue
+  floatProduct
+  clampByte
+  isPicture
 )
 
 # ME_UNITY_ALONE: library sources (paths from the repository root) compiled on
@@ -37,13 +53,6 @@ set(ME_UNITY_FILE_NAMES
 # the files after them. scripts/unity-check lists the candidates.
 set(ME_UNITY_ALONE
   Kernel/common/src/API/bcksupcnv.cc
-  Kernel/common/src/API/hstequcnv.cc
-  Kernel/common/src/API/modulelist.cc
-  Kernel/common/src/API/moduleptr.cc
-  Kernel/common/src/API/motioncor.cc
-  Kernel/common/src/API/poscorcnv.cc
-  Kernel/common/src/API/poseest.cc
-  Kernel/common/src/API/shareditem.cc
   Kernel/common/src/Basic/conversions.cc
   Kernel/common/src/Basic/filesearch.cc
   Kernel/common/src/Basic/filesystem.cc
@@ -57,15 +66,11 @@ set(ME_UNITY_ALONE
   Kernel/common/src/BinaryFaceCue/twinarrrelator.cc
   Kernel/common/src/BinaryFaceCue/twincue.cc
   Kernel/common/src/BinaryFaceCue/twinrelator.cc
-  Kernel/common/src/BitFeature/advancedlocalscandetector.cc
   Kernel/common/src/BitFeature/bitfeaturelib.cc
   Kernel/common/src/BitFeature/l04features.cc
   Kernel/common/src/BitFeature/l06features.cc
   Kernel/common/src/BitFeature/localdetector_internal.cc
-  Kernel/common/src/BitFeature/localscanner.cc
   Kernel/common/src/BitFeature/patterntableftr.cc
-  Kernel/common/src/BitFeature/scandetector.cc
-  Kernel/common/src/BitFeature/scanner.cc
   Kernel/common/src/ColorCascade/channelarr.cc
   Kernel/common/src/ColorCascade/precisiondetector.cc
   Kernel/common/src/ColorCascade/precisiondetector_process.cc
@@ -106,15 +111,9 @@ set(ME_UNITY_ALONE
   Kernel/common/src/GaborCue/spctrafo.cc
   Kernel/common/src/GenderClassification/loglossgaborfeature.cc
   Kernel/common/src/Geometry/alt2d.cc
-  Kernel/common/src/Geometry/alt3d.cc
-  Kernel/common/src/Geometry/cluster2d.cc
-  Kernel/common/src/Geometry/cluster3d.cc
-  Kernel/common/src/Geometry/rbfmap2d.cc
-  Kernel/common/src/Geometry/rbfmap3d.cc
   Kernel/common/src/Graphics/bitmap.cc
   Kernel/common/src/Graphics/bmp.cc
   Kernel/common/src/Graphics/stretch.cc
-  Kernel/common/src/Image/absphaseimage.cc
   Kernel/common/src/Image/compleximage.cc
   Kernel/common/src/LearnedFeature/binclassifier.cc
   Kernel/common/src/LearnedFeature/binsymclassifier.cc
