@@ -79,6 +79,8 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
   const int64 ww = engineE.workWidth();
   const int64 wh = engineE.workHeight();
   if (wh - ph <= 0 || ww - pw <= 0) return;
+  // The half step kept free on the right is also the entry the row kernels
+  // read past the last window's corners at step 2.
   const int64 xMax = ww - pw - half;
   const int64 yMax = wh - ph - half;
   const bool prePass = preChannelsE.channels() > 0;

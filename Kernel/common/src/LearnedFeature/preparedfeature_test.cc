@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/src/Basic/intarr.h"
@@ -517,7 +518,7 @@ TEST_F(PreparedFeatureTest, RowInverseDeviationsAsTheOneWindowForms) {
 // arguments beyond the int32 range, thresholds in and out of order, stages
 // of 1, 3, 9 and 20 atoms (too many to bound), bins that are not numbers,
 // thresholds at, just beside and between the windows' sums, windows 1, 2, 3
-// and 5 entries apart, every rounding mode.
+// and 5 entries apart in rows of 37 to 200, every rounding mode.
 TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
   vlf_test::Seeded r(71);
   const int32 W = 80, H = 60, pitch = W + 1;
@@ -572,8 +573,8 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
       for (bool picture : {true, false}) {
         const uint32* sum = tables.sum(picture);
         const uint32* sqr = tables.sqr(picture);
-        for (int32 step : {1, 2, 3, 5}) {
-          const int32 count = 37;
+        // Rows long enough to be taken in several chunks as well.
+        for (const auto [step, count] : {std::pair<int32, int32>{1, 37}, {2, 37}, {3, 150}, {5, 37}, {1, 200}}) {
           std::vector<int32> windows;
           for (int32 k = 0; k < count; ++k) windows.push_back(r.below((W - 24) / step + 1));
           std::vector<float> start(static_cast<size_t>(count)), full(start.size());

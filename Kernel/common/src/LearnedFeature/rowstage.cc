@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
@@ -35,6 +39,51 @@ float quadAtomActivityAt(const PreparedQuadAtom& atomA, const PreparedCorner* co
   return atomA.act[binOf(roundToInt32OrMin((atomA.argOffset + r) * atomA.argWeight), atomA.thr)];
 }
 
+namespace {
+
+// quadAtomActivityAt for two windows at once: the same operations in the
+// same precisions, the root and the division of both windows as one packed
+// double operation each (IEEE-exact, so the same bits as one by one), which
+// halves their share of the divider, the longest step of the chain.
+inline void quadAtomActivityPair(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sum0A,
+                                 const uint32* sqr0A, const uint32* sum1A, const uint32* sqr1A, float& out0A,
+                                 float& out1A) {
+#if defined(__SSE2__)
+  auto box = [&](const uint32* tA) {
+    return tA[atomA.box[0]] - tA[atomA.box[1]] - tA[atomA.box[2]] + tA[atomA.box[3]];
+  };
+  const float s0 = static_cast<float>(box(sum0A)), s1 = static_cast<float>(box(sum1A));
+  const float sq0 = static_cast<float>(box(sqr0A)), sq1 = static_cast<float>(box(sqr1A));
+  const float d0 = sq0 * atomA.n - s0 * s0;
+  const float d1 = sq1 * atomA.n - s1 * s1;
+  const bool pass0 = d0 > atomA.floor, pass1 = d1 > atomA.floor;
+  float r0 = 0.0f, r1 = 0.0f;
+  if (pass0 || pass1) {
+    const PreparedCorner* c = cornersA + atomA.firstCorner;
+    uint32 v0 = 0, v1 = 0;
+    for (int32 k = 0; k < atomA.corners; ++k) {
+      v0 += c[k].weight * sum0A[c[k].offset];
+      v1 += c[k].weight * sum1A[c[k].offset];
+    }
+    const __m128d value = _mm_set_pd(static_cast<double>(static_cast<float>(static_cast<int32>(v1))),
+                                     static_cast<double>(static_cast<float>(static_cast<int32>(v0))));
+    // A box that fails the floor takes its root of 1 instead: its quotient
+    // is not used, and no invalid operation is raised for it.
+    const __m128d d = _mm_set_pd(pass1 ? static_cast<double>(d1) : 1.0, pass0 ? static_cast<double>(d0) : 1.0);
+    const __m128 r = _mm_cvtpd_ps(_mm_div_pd(value, _mm_sqrt_pd(d)));
+    if (pass0) r0 = _mm_cvtss_f32(r);
+    if (pass1) r1 = _mm_cvtss_f32(_mm_shuffle_ps(r, r, 1));
+  }
+  out0A = atomA.act[binOf(roundToInt32OrMin((atomA.argOffset + r0) * atomA.argWeight), atomA.thr)];
+  out1A = atomA.act[binOf(roundToInt32OrMin((atomA.argOffset + r1) * atomA.argWeight), atomA.thr)];
+#else
+  out0A = quadAtomActivityAt(atomA, cornersA, sum0A, sqr0A);
+  out1A = quadAtomActivityAt(atomA, cornersA, sum1A, sqr1A);
+#endif
+}
+
+}  // namespace
+
 void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                       const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
                       int32 countA, float thrA, uint8* rejectA) {
@@ -59,38 +108,74 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
     for (; m > 0 && high[order[m - 1]] - low[order[m - 1]] < high[v] - low[v]; --m) order[m] = order[m - 1];
     order[m] = v;
   }
-  for (int32 k = 0; k < countA; ++k) {
-    const int64 at = static_cast<int64>(windowA[k]) * stepA;
-    auto activity = [&](int32 nA) { return quadAtomActivityAt(atomsA[nA], cornersA, sumA + at, sqrA + at); };
-    const float start = startA[k];
-    if (!bounded) {
-      float a = start;
-      for (int32 n = 0; n < atomCountA; ++n) a = a + activity(n);
+  if (!bounded) {
+    for (int32 k = 0; k < countA; ++k) {
+      const int64 at = static_cast<int64>(windowA[k]) * stepA;
+      float a = startA[k];
+      for (int32 n = 0; n < atomCountA; ++n) a = a + quadAtomActivityAt(atomsA[n], cornersA, sumA + at, sqrA + at);
       rejectA[k] = a < thrA ? 1 : 0;
-      continue;
     }
-    float value[kMost];
+    return;
+  }
+  // Atom by atom over a chunk of windows rather than window by window: one
+  // window's atom is a long dependent chain (box sums, root, division, bin
+  // search), and the windows still undecided run theirs side by side, so the
+  // processor overlaps them. Each window still adds the same terms in the
+  // same order and is decided at the same atom as alone.
+  constexpr int32 kChunk = 64;
+  float value[kChunk][kMost];
+  int32 live[kChunk];
+  for (int32 k0 = 0; k0 < countA; k0 += kChunk) {
+    const int32 chunk = std::min(kChunk, countA - k0);
+    int32 liveCount = chunk;
+    for (int32 q = 0; q < chunk; ++q) live[q] = q;
     uint32 known = 0;
-    int32 decided = -1;
-    for (int32 j = 0; j + 1 < atomCountA && decided < 0; ++j) {
-      value[order[j]] = activity(order[j]);
-      known |= 1u << order[j];
-      float most = start, least = start;
-      for (int32 n = 0; n < atomCountA; ++n) {
-        const bool has = (known >> n & 1u) != 0;
-        most = most + (has ? value[n] : high[n]);
-        least = least + (has ? value[n] : low[n]);
+    for (int32 j = 0; liveCount > 0; ++j) {
+      const int32 atom = order[j];
+      int32 q = 0;
+      for (; q + 1 < liveCount; q += 2) {
+        const int32 i0 = live[q], i1 = live[q + 1];
+        const int64 at0 = static_cast<int64>(windowA[k0 + i0]) * stepA;
+        const int64 at1 = static_cast<int64>(windowA[k0 + i1]) * stepA;
+        quadAtomActivityPair(atomsA[atom], cornersA, sumA + at0, sqrA + at0, sumA + at1, sqrA + at1, value[i0][atom],
+                             value[i1][atom]);
       }
-      if (most < thrA) decided = 1;
-      if (!(least < thrA)) decided = 0;
+      if (q < liveCount) {
+        const int32 i = live[q];
+        const int64 at = static_cast<int64>(windowA[k0 + i]) * stepA;
+        value[i][atom] = quadAtomActivityAt(atomsA[atom], cornersA, sumA + at, sqrA + at);
+      }
+      known |= 1u << atom;
+      if (j + 1 == atomCountA) {
+        for (int32 q = 0; q < liveCount; ++q) {
+          const int32 i = live[q];
+          float a = startA[k0 + i];
+          for (int32 n = 0; n < atomCountA; ++n) a = a + value[i][n];
+          rejectA[k0 + i] = a < thrA ? 1 : 0;
+        }
+        break;
+      }
+      int32 kept = 0;
+      for (int32 q = 0; q < liveCount; ++q) {
+        const int32 i = live[q];
+        const float start = startA[k0 + i];
+        float most = start, least = start;
+        for (int32 n = 0; n < atomCountA; ++n) {
+          const bool has = (known >> n & 1u) != 0;
+          most = most + (has ? value[i][n] : high[n]);
+          least = least + (has ? value[i][n] : low[n]);
+        }
+        int32 decided = -1;
+        if (most < thrA) decided = 1;
+        if (!(least < thrA)) decided = 0;
+        if (decided >= 0) {
+          rejectA[k0 + i] = static_cast<uint8>(decided);
+        } else {
+          live[kept++] = i;
+        }
+      }
+      liveCount = kept;
     }
-    if (decided < 0) {
-      value[order[atomCountA - 1]] = activity(order[atomCountA - 1]);
-      float a = start;
-      for (int32 n = 0; n < atomCountA; ++n) a = a + value[n];
-      decided = a < thrA ? 1 : 0;
-    }
-    rejectA[k] = static_cast<uint8>(decided);
   }
 }
 

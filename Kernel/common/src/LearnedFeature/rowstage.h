@@ -113,6 +113,10 @@ inline int32 rectStageSumAt(const PreparedRectAtom* atomsA, int32 atomCountA, co
 
 // sumA[ i ] = rectStageSumAt( ..., tableA + i * stepA, scaleA[ i ] ) for
 // i < countA (stepA >= 1), by the fastest kernel the processor runs.
+// With stepA 2 the vector kernels load entries in pairs, so they read the
+// entry one past each corner of the last window: the tables must hold it
+// (the scan keeps half a step of margin to the right, so they do). The
+// same holds for rowInvDev.
 void rectStageRow(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                   const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA);
 
