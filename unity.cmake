@@ -45,6 +45,14 @@ set(ME_UNITY_FILE_NAMES
   floatProduct
   clampByte
   isPicture
+  kSimSig
+  kMapSig
+  kSizeSig
+  kExportSig
+  kMaxWords
+  kPackedSig
+  kNoStageEnd
+  kInitSignature
 )
 
 # ME_UNITY_ALONE: library sources (paths from the repository root) compiled on
@@ -60,12 +68,6 @@ set(ME_UNITY_ALONE
   Kernel/common/src/Basic/stringarr.cc
   Kernel/common/src/Basic/stringlist.cc
   Kernel/common/src/BinaryFaceCue/advancedconverter.cc
-  Kernel/common/src/BinaryFaceCue/bitimgrigid32relator.cc
-  Kernel/common/src/BinaryFaceCue/bitvecarrcue.cc
-  Kernel/common/src/BinaryFaceCue/rfscalarmap.cc
-  Kernel/common/src/BinaryFaceCue/twinarrrelator.cc
-  Kernel/common/src/BinaryFaceCue/twincue.cc
-  Kernel/common/src/BinaryFaceCue/twinrelator.cc
   Kernel/common/src/BitFeature/bitfeaturelib.cc
   Kernel/common/src/BitFeature/l04features.cc
   Kernel/common/src/BitFeature/l06features.cc
@@ -127,8 +129,6 @@ set(ME_UNITY_ALONE
   Kernel/common/src/LearnedFeature/sequence.cc
   Kernel/common/src/LearnedFeature/tree.cc
   Kernel/common/src/NeuralNet/mlpnet.cc
-  Kernel/common/src/PoseFeature/rectfeature.cc
-  Kernel/common/src/PoseFeature/satfeature.cc
   Kernel/common/src/PreImage/checkedform.cc
   Kernel/common/src/PreImage/jpv.cc
   Kernel/common/src/QuantizedCue/quantizer.cc
