@@ -516,9 +516,10 @@ TEST_F(PreparedFeatureTest, RowInverseDeviationsAsTheOneWindowForms) {
 // order): tables of a picture and of random 32-bit entries, boxes whose
 // variance passes and fails the floor (and overflows to infinity),
 // arguments beyond the int32 range, thresholds in and out of order, stages
-// of 1, 3, 9 and 20 atoms (too many to bound), bins that are not numbers,
-// thresholds at, just beside and between the windows' sums, windows 1, 2, 3
-// and 5 entries apart in rows of 37 to 200, every rounding mode.
+// of 1, 3, 9 and 20 atoms (too many to bound), bins that are not numbers
+// (the first or only later ones), thresholds at, just beside and between
+// the windows' sums, windows 1, 2, 3 and 5 entries apart in rows of 37 to
+// 200, every rounding mode.
 TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
   vlf_test::Seeded r(71);
   const int32 W = 80, H = 60, pitch = W + 1;
@@ -554,6 +555,12 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
   }
   std::vector<vlf_internal::PreparedQuadAtom> withNaN(atoms.begin(), atoms.begin() + 3);
   for (int32 b = 0; b < 16; b += 2) withNaN[1].act[b] = std::numeric_limits<float>::quiet_NaN();
+  // Bins past the first that are not numbers, in an atom that runs late.
+  std::vector<vlf_internal::PreparedQuadAtom> laterNaN(atoms.begin(), atoms.begin() + 3);
+  // Thresholds that send a box's positive arguments to the last bin.
+  std::fill(laterNaN[0].thr, laterNaN[0].thr + 16, uint8{0});
+  laterNaN[0].argOffset = 0.0f;
+  for (int32 b = 1; b < 16; b += 2) laterNaN[0].act[b] = std::numeric_limits<float>::quiet_NaN();
   struct Stage {
     const char* name;
     const vlf_internal::PreparedQuadAtom* atoms;
@@ -563,7 +570,8 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
                           {"three atoms", atoms.data(), 3},
                           {"nine atoms", atoms.data(), 9},
                           {"twenty atoms", atoms.data(), 20},
-                          {"bins not numbers", withNaN.data(), 3}};
+                          {"bins not numbers", withNaN.data(), 3},
+                          {"later bins not numbers", laterNaN.data(), 3}};
   const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
   const int saved = std::fegetround();
   int32 rejected = 0, passed = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,12 +94,31 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
   int32 order[kMost];
   bool bounded = atomCountA > 1 && atomCountA <= kMost;
   for (int32 n = 0; bounded && n < atomCountA; ++n) {
-    low[n] = high[n] = atomsA[n].act[0];
-    for (int32 b = 1; b < 16; ++b) {
-      low[n] = std::min(low[n], atomsA[n].act[b]);
-      high[n] = std::max(high[n], atomsA[n].act[b]);
+    // Every bin checked: std::min and std::max pass over a bin that is not
+    // a number, which would leave it out of the bounds while the full sum
+    // takes it in. Once all are finite, the bounds in pairs (a shorter
+    // chain than bin after bin, and the same extremes).
+    const float* act = atomsA[n].act;
+    // Exponent bits all set: infinite or not a number (on the bits, so
+    // that the sixteen tests run side by side).
+    uint32 bits[16];
+    std::memcpy(bits, act, sizeof(bits));
+    uint32 notFinite = 0;
+    for (int32 b = 0; b < 16; ++b) notFinite |= static_cast<uint32>((bits[b] & 0x7f800000u) == 0x7f800000u);
+    bounded = notFinite == 0;
+    float lo[8], hi[8];
+    for (int32 b = 0; b < 8; ++b) {
+      lo[b] = std::min(act[b], act[b + 8]);
+      hi[b] = std::max(act[b], act[b + 8]);
     }
-    bounded = std::isfinite(low[n]) && std::isfinite(high[n]);
+    for (int32 w = 4; w > 0; w /= 2) {
+      for (int32 b = 0; b < w; ++b) {
+        lo[b] = std::min(lo[b], lo[b + w]);
+        hi[b] = std::max(hi[b], hi[b + w]);
+      }
+    }
+    low[n] = lo[0];
+    high[n] = hi[0];
     order[n] = n;
   }
   // Widest spread first (insertion: a stage has a few atoms).
