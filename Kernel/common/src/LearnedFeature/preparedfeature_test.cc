@@ -582,7 +582,7 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
         const uint32* sum = tables.sum(picture);
         const uint32* sqr = tables.sqr(picture);
         // Rows long enough to be taken in several chunks as well.
-        for (const auto [step, count] : {std::pair<int32, int32>{1, 37}, {2, 37}, {3, 150}, {5, 37}, {1, 200}}) {
+        for (const auto& [step, count] : {std::pair<int32, int32>{1, 37}, {2, 37}, {3, 150}, {5, 37}, {1, 200}}) {
           std::vector<int32> windows;
           for (int32 k = 0; k < count; ++k) windows.push_back(r.below((W - 24) / step + 1));
           std::vector<float> start(static_cast<size_t>(count)), full(start.size());
