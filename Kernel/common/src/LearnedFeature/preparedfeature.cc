@@ -101,6 +101,17 @@ float waveAtomActivityAt(const PreparedWaveAtom& atomA, const float* cellsA, con
   return atomA.act[binOf(roundToInt32OrMin((r + atomA.argOffset) * atomA.argWeight), atomA.thr)];
 }
 
+// The argument's offset and weight, the bin thresholds (the 16th is
+// padding) and the bins' activities of a quad or wave atom.
+template <class DataT, class AtomT>
+void takeBins(const DataT& dataA, AtomT& atomA) {
+  atomA.argOffset = dataA.argOffsetE;
+  atomA.argWeight = dataA.argWeightE;
+  for (int32 b = 0; b < 15; ++b) atomA.thr[b] = dataA.thrArrE[b];
+  atomA.thr[15] = 0;
+  for (int32 b = 0; b < 16; ++b) atomA.act[b] = codeActivity(dataA.actArrE[b], dataA.actShiftE);
+}
+
 }  // namespace
 
 void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
@@ -299,11 +310,7 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
           ++q.corners;
         }
       }
-      q.argOffset = a.argOffsetE;
-      q.argWeight = a.argWeightE;
-      for (int32 b = 0; b < 15; ++b) q.thr[b] = a.thrArrE[b];
-      q.thr[15] = 0;
-      for (int32 b = 0; b < 16; ++b) q.act[b] = codeActivity(a.actArrE[b], a.actShiftE);
+      takeBins(a, q);
       quadE.push_back(q);
     }
   } else if (memberA.kind == kWave) {
@@ -347,11 +354,7 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
         }
         for (int32 c = 0; c < cols; ++c) cellE.push_back(gauss[a.gaussStartE + c * a.gaussStepE]);
       }
-      w.argOffset = a.argOffsetE;
-      w.argWeight = a.argWeightE;
-      for (int32 b = 0; b < 15; ++b) w.thr[b] = a.thrArrE[b];
-      w.thr[15] = 0;
-      for (int32 b = 0; b < 16; ++b) w.act[b] = codeActivity(a.actArrE[b], a.actShiftE);
+      takeBins(a, w);
       waveE.push_back(w);
     }
   }
