@@ -53,6 +53,7 @@ set(ME_UNITY_FILE_NAMES
   kPackedSig
   kNoStageEnd
   kInitSignature
+  g_mu
 )
 
 # ME_UNITY_ALONE: library sources (paths from the repository root) compiled on
@@ -161,6 +162,10 @@ set(ME_UNITY_ALONE
   effects/filters/pitchshiftkernel.cc
   host/facescene.cc
   npplugin/npplugin.cc
+  platform/win/kernel.cc
+  platform/win/paths.cc
+  platform/win/registry.cc
+  platform/win/window.cc
   webp/dec/container.cc
   webp/dec/vp8l.cc
   webp/demux/demux.cc
