@@ -129,6 +129,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
   rowStageE = false;
   rowQuadE = false;
+  rowQuadPlannedE = false;
   if (!sequenceE) return;
   const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
   activeSizeE = sequence.activeSize();
@@ -413,9 +414,14 @@ void PreparedFeature::rowQuadRejects(const vlf_Patch& firstA, int32 stepA, const
   rowStartE.resize(n);
   // The activity the first member leaves: its one stage from a fresh opinion.
   for (size_t k = 0; k < n; ++k) rowStartE[k] = addStageSum(0.0f, sumA[k]);
-  quadStageRejects(quadE.data() + m.stageStart[0], f.stageSizeArrE[0], cornerE.data(),
-                   reinterpret_cast<const uint32*>(firstA.sumPtrE), reinterpret_cast<const uint32*>(firstA.sqrSumPtrE),
-                   stepA, windowA, rowStartE.data(), countA, f.rejThrArrE[0], rejectA);
+  const QuadAtom* atoms = quadE.data() + m.stageStart[0];
+  if (!rowQuadPlannedE) {
+    planQuadStage(atoms, f.stageSizeArrE[0], rowQuadPlanE);
+    rowQuadPlannedE = true;
+  }
+  quadStageRejects(rowQuadPlanE, atoms, cornerE.data(), reinterpret_cast<const uint32*>(firstA.sumPtrE),
+                   reinterpret_cast<const uint32*>(firstA.sqrSumPtrE), stepA, windowA, rowStartE.data(), countA,
+                   f.rejThrArrE[0], rejectA);
 }
 
 float PreparedFeature::quadStage(const Member& memberA, int32 stageA, const uint32* sumA, const uint32* sqrA,

@@ -241,8 +241,12 @@ class PreparedFeature {
   mutable std::vector<int32> aloneE;
   // Whether the batches are to be rebuilt (windows stopped running).
   mutable bool groupsStaleE = true;
-  // rowQuadRejects' activities entering the stage.
+  // rowQuadRejects' activities entering the stage, and its plan of the
+  // stage (from the atoms' bins alone: made at the first call after
+  // prepare, kept through pitch changes).
   mutable std::vector<float> rowStartE;
+  mutable QuadStagePlan rowQuadPlanE;
+  mutable bool rowQuadPlannedE = false;
 };
 
 }  // namespace vlf_internal

@@ -325,7 +325,7 @@ TEST_F(PreparedFeatureTest, LayoutsFollowClippedStagesBetweenScans) {
 
 // The row kernels against the one-window sum: windows 1, 2, 3 and 5
 // entries apart, rows shorter and longer than eight, table entries and
-// normalisers across the whole 32-bit range (products wrap), codes of
+// normalisers across the whole 32-bit range (products wrap) or 0, codes of
 // every shift.
 TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
   vlf_test::Seeded r(51);
@@ -350,6 +350,10 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
         // Products that wrap in 32 bits, formed without signed overflow.
         const uint32 wide = static_cast<uint32>(r.below(1 << 20) - (1 << 19)) * (i % 3 == 0 ? 4097u : 1u);
         scale[i] = i % 5 == 0 ? INT32_MAX - static_cast<int32>(i) : static_cast<int32>(wide);
+        // Longer rows start with windows whose variance test failed
+        // (normaliser 0): whole groups of eight and sixteen, then a group
+        // where one window passed.
+        if (count > 16 && i < 24 && i != 20) scale[i] = 0;
       }
       std::vector<int32> want(static_cast<size_t>(count)), portable(want), chosen(want), vector(want);
       for (int32 i = 0; i < count; ++i) {
@@ -519,7 +523,8 @@ TEST_F(PreparedFeatureTest, RowInverseDeviationsAsTheOneWindowForms) {
 // of 1, 3, 9 and 20 atoms (too many to bound), bins that are not numbers
 // (the first or only later ones), thresholds at, just beside and between
 // the windows' sums, windows 1, 2, 3 and 5 entries apart in rows of 37 to
-// 200, every rounding mode.
+// 200, every rounding mode. Each atom's activities for windows side by
+// side (both kernels) bit for bit the one-window activities.
 TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
   vlf_test::Seeded r(71);
   const int32 W = 80, H = 60, pitch = W + 1;
@@ -594,6 +599,32 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
               a = a + vlf_internal::quadAtomActivityAt(stage.atoms[n], corners.data(), sum + at, sqr + at);
             }
             full[static_cast<size_t>(k)] = a;
+          }
+          // Each atom's activities of the windows side by side, bit for
+          // bit the one-window ones: runs of every length modulo four.
+          std::vector<int64> at;
+          for (int32 w : windows) at.push_back(static_cast<int64>(w) * step);
+          for (int32 n = 0; n < stage.count; ++n) {
+            const vlf_internal::PreparedQuadAtom& a = stage.atoms[n];
+            for (int32 length : {count, count - 2, 3, 2}) {
+              auto bits = [&](const std::vector<float>& vA) {
+                std::vector<uint32> out(vA.size());
+                std::memcpy(out.data(), vA.data(), vA.size() * sizeof(float));
+                return out;
+              };
+              std::vector<float> one(static_cast<size_t>(length)), side(one.size());
+              for (int32 k = 0; k < length; ++k) {
+                const int64 o = at[static_cast<size_t>(k)];
+                one[static_cast<size_t>(k)] = vlf_internal::quadAtomActivityAt(a, corners.data(), sum + o, sqr + o);
+              }
+              vlf_internal::quadAtomActivitiesPortable(a, corners.data(), sum, sqr, at.data(), length, side.data());
+              ASSERT_EQ(bits(one), bits(side)) << stage.name << " atom " << n << " mode " << mode << " length " << length;
+              if (vlf_internal::rowStageHasAvx2()) {
+                vlf_internal::quadAtomActivitiesAvx2(a, corners.data(), sum, sqr, at.data(), length, side.data());
+                ASSERT_EQ(bits(one), bits(side)) << stage.name << " atom " << n << " mode " << mode << " length "
+                                                 << length << " (AVX2)";
+              }
+            }
           }
           std::vector<float> thresholds = {-1e30f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
           for (int32 k = 0; k < count; k += 6) {

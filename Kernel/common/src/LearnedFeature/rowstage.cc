@@ -85,13 +85,9 @@ inline void quadAtomActivityPair(const PreparedQuadAtom& atomA, const PreparedCo
 
 }  // namespace
 
-void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
-                      const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
-                      int32 countA, float thrA, uint8* rejectA) {
-  // Bounds for stages of up to kMost atoms; longer ones run in full.
+void planQuadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, QuadStagePlan& planA) {
   constexpr int32 kMost = 16;
-  float low[kMost], high[kMost];
-  int32 order[kMost];
+  planA.atoms = atomCountA;
   bool bounded = atomCountA > 1 && atomCountA <= kMost;
   for (int32 n = 0; bounded && n < atomCountA; ++n) {
     // Every bin checked: std::min and std::max pass over a bin that is not
@@ -99,8 +95,7 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
     // takes it in. Once all are finite, the bounds in pairs (a shorter
     // chain than bin after bin, and the same extremes).
     const float* act = atomsA[n].act;
-    // Exponent bits all set: infinite or not a number (on the bits, so
-    // that the sixteen tests run side by side).
+    // Exponent bits all set: infinite or not a number.
     uint32 bits[16];
     std::memcpy(bits, act, sizeof(bits));
     uint32 notFinite = 0;
@@ -117,18 +112,57 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
         hi[b] = std::max(hi[b], hi[b + w]);
       }
     }
-    low[n] = lo[0];
-    high[n] = hi[0];
-    order[n] = n;
+    planA.low[n] = lo[0];
+    planA.high[n] = hi[0];
+    planA.order[n] = n;
   }
   // Widest spread first (insertion: a stage has a few atoms).
   for (int32 n = 1; bounded && n < atomCountA; ++n) {
-    const int32 v = order[n];
+    const int32 v = planA.order[n];
     int32 m = n;
-    for (; m > 0 && high[order[m - 1]] - low[order[m - 1]] < high[v] - low[v]; --m) order[m] = order[m - 1];
-    order[m] = v;
+    for (; m > 0 && planA.high[planA.order[m - 1]] - planA.low[planA.order[m - 1]] < planA.high[v] - planA.low[v];
+         --m) {
+      planA.order[m] = planA.order[m - 1];
+    }
+    planA.order[m] = v;
   }
-  if (!bounded) {
+  planA.bounded = bounded;
+}
+
+void quadAtomActivitiesPortable(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                                const uint32* sqrA, const int64* atA, int32 countA, float* activityA) {
+  int32 q = 0;
+  for (; q + 1 < countA; q += 2) {
+    quadAtomActivityPair(atomA, cornersA, sumA + atA[q], sqrA + atA[q], sumA + atA[q + 1], sqrA + atA[q + 1],
+                         activityA[q], activityA[q + 1]);
+  }
+  if (q < countA) activityA[q] = quadAtomActivityAt(atomA, cornersA, sumA + atA[q], sqrA + atA[q]);
+}
+
+void quadAtomActivities(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                        const uint32* sqrA, const int64* atA, int32 countA, float* activityA) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (rowStageHasAvx2()) {
+    quadAtomActivitiesAvx2(atomA, cornersA, sumA, sqrA, atA, countA, activityA);
+    return;
+  }
+#endif
+  quadAtomActivitiesPortable(atomA, cornersA, sumA, sqrA, atA, countA, activityA);
+}
+
+void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                      const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
+                      int32 countA, float thrA, uint8* rejectA) {
+  QuadStagePlan plan;
+  planQuadStage(atomsA, atomCountA, plan);
+  quadStageRejects(plan, atomsA, cornersA, sumA, sqrA, stepA, windowA, startA, countA, thrA, rejectA);
+}
+
+void quadStageRejects(const QuadStagePlan& planA, const PreparedQuadAtom* atomsA, const PreparedCorner* cornersA,
+                      const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
+                      int32 countA, float thrA, uint8* rejectA) {
+  const int32 atomCountA = planA.atoms;
+  if (!planA.bounded) {
     for (int32 k = 0; k < countA; ++k) {
       const int64 at = static_cast<int64>(windowA[k]) * stepA;
       float a = startA[k];
@@ -137,34 +171,30 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
     }
     return;
   }
+  const float* high = planA.high;
+  const float* low = planA.low;
   // Atom by atom over a chunk of windows rather than window by window: one
   // window's atom is a long dependent chain (box sums, root, division, bin
   // search), and the windows still undecided run theirs side by side, so the
   // processor overlaps them. Each window still adds the same terms in the
   // same order and is decided at the same atom as alone.
   constexpr int32 kChunk = 64;
-  float value[kChunk][kMost];
+  float value[kChunk][16];
   int32 live[kChunk];
+  int64 at[kChunk];
+  float activity[kChunk];
   for (int32 k0 = 0; k0 < countA; k0 += kChunk) {
     const int32 chunk = std::min(kChunk, countA - k0);
     int32 liveCount = chunk;
-    for (int32 q = 0; q < chunk; ++q) live[q] = q;
+    for (int32 q = 0; q < chunk; ++q) {
+      live[q] = q;
+      at[q] = static_cast<int64>(windowA[k0 + q]) * stepA;
+    }
     uint32 known = 0;
     for (int32 j = 0; liveCount > 0; ++j) {
-      const int32 atom = order[j];
-      int32 q = 0;
-      for (; q + 1 < liveCount; q += 2) {
-        const int32 i0 = live[q], i1 = live[q + 1];
-        const int64 at0 = static_cast<int64>(windowA[k0 + i0]) * stepA;
-        const int64 at1 = static_cast<int64>(windowA[k0 + i1]) * stepA;
-        quadAtomActivityPair(atomsA[atom], cornersA, sumA + at0, sqrA + at0, sumA + at1, sqrA + at1, value[i0][atom],
-                             value[i1][atom]);
-      }
-      if (q < liveCount) {
-        const int32 i = live[q];
-        const int64 at = static_cast<int64>(windowA[k0 + i]) * stepA;
-        value[i][atom] = quadAtomActivityAt(atomsA[atom], cornersA, sumA + at, sqrA + at);
-      }
+      const int32 atom = planA.order[j];
+      quadAtomActivities(atomsA[atom], cornersA, sumA, sqrA, at, liveCount, activity);
+      for (int32 q = 0; q < liveCount; ++q) value[live[q]][atom] = activity[q];
       known |= 1u << atom;
       if (j + 1 == atomCountA) {
         for (int32 q = 0; q < liveCount; ++q) {
@@ -191,12 +221,18 @@ void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const Pr
         if (decided >= 0) {
           rejectA[k0 + i] = static_cast<uint8>(decided);
         } else {
+          at[kept] = at[q];
           live[kept++] = i;
         }
       }
       liveCount = kept;
     }
   }
+}
+
+int32 rectStageFlatSum(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                       const uint32* tableA) {
+  return rectStageSumAt(atomsA, atomCountA, cornersA, tableA, 0);
 }
 
 int32 listPassingPortable(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,

@@ -53,6 +53,19 @@ struct PreparedQuadAtom {
 float quadAtomActivityAt(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
                          const uint32* sqrA);
 
+// A quad stage's plan for quadStageRejects, from its atoms' bins alone (so
+// worked out once per stage, whatever the table pitch): bounded where the
+// stage has 2 .. 16 atoms and every bin's activity is finite; then each
+// atom's least and most activity and the atoms' order, widest spread first.
+struct QuadStagePlan {
+  int32 atoms = 0;
+  bool bounded = false;
+  float low[16];
+  float high[16];
+  int32 order[16];
+};
+void planQuadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, QuadStagePlan& planA);
+
 // Whether a quad stage rejects listed windows of a row: for k < countA,
 // window windowA[ k ] (its tables at sumA and sqrA plus windowA[ k ] *
 // stepA), entering with activity startA[ k ], gets rejectA[ k ] 1 where its
@@ -65,6 +78,20 @@ float quadAtomActivityAt(const PreparedQuadAtom& atomA, const PreparedCorner* co
 void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                       const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
                       int32 countA, float thrA, uint8* rejectA);
+// The same with the stage's plan (planQuadStage of atomsA, atomCountA).
+void quadStageRejects(const QuadStagePlan& planA, const PreparedQuadAtom* atomsA, const PreparedCorner* cornersA,
+                      const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
+                      int32 countA, float thrA, uint8* rejectA);
+
+// activityA[ q ] = quadAtomActivityAt( atomA, cornersA, sumA + atA[ q ],
+// sqrA + atA[ q ] ) for q < countA: windows side by side, two at a time
+// (SSE2) or, where the processor has AVX2, four at a time (its own file).
+void quadAtomActivities(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                        const uint32* sqrA, const int64* atA, int32 countA, float* activityA);
+void quadAtomActivitiesPortable(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                                const uint32* sqrA, const int64* atA, int32 countA, float* activityA);
+void quadAtomActivitiesAvx2(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                            const uint32* sqrA, const int64* atA, int32 countA, float* activityA);
 
 // The windows i < countA whose okA[ i ] is set and whose first stage sum
 // sumA[ i ] is at least firstPassA, in order: their indices in listedA and
@@ -110,6 +137,13 @@ inline int32 rectStageSumAt(const PreparedRectAtom* atomsA, int32 atomCountA, co
   }
   return static_cast<int32>(total);
 }
+
+// rectStageSumAt( atomsA, atomCountA, cornersA, tableA, 0 ): the sum of
+// every window whose normaliser is 0 (its variance test failed), which
+// reads no table entry. Out of line, so that the vector files call the
+// portable code.
+int32 rectStageFlatSum(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                       const uint32* tableA);
 
 // sumA[ i ] = rectStageSumAt( ..., tableA + i * stepA, scaleA[ i ] ) for
 // i < countA (stepA >= 1), by the fastest kernel the processor runs.

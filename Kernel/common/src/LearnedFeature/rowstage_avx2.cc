@@ -1,6 +1,7 @@
 // Compiled with -mavx2 alone; called only when the processor has AVX2.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
@@ -62,6 +63,9 @@ void rowKernel(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
   const __m256i zero = _mm256_setzero_si256();
   const __m256i fifteen = _mm256_set1_epi32(15);
   const __m256i seven = _mm256_set1_epi32(7);
+  // Eight windows whose variance test failed (normaliser 0) all take the
+  // sum of the codes of the bins of the atoms' offsets alone.
+  const __m256i flat = _mm256_set1_epi32(rectStageFlatSum(atomsA, atomCountA, cornersA, tableA));
   // Eight windows from i on.
   auto eight = [&](int32 i) {
     const uint32* row = tableA + static_cast<int64>(i) * stepA;
@@ -69,6 +73,10 @@ void rowKernel(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
     // normalisers are put in that order and the sums back at the end: two
     // permutes for eight windows instead of one per corner.
     const __m256i scale = laneOrder<kStep>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleA + i)));
+    if (_mm256_testz_si256(scale, scale) != 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + i), flat);
+      return;
+    }
     __m256i total = zero;
     for (int32 n = 0; n < atomCountA; ++n) {
       const PreparedRectAtom& a = atomsA[n];
@@ -103,6 +111,13 @@ __m256 unsignedToFloat(__m256i vA) {
   const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(vA, 16)), _mm256_set1_ps(65536.0f));
   const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(vA, _mm256_set1_epi32(0xffff)));
   return _mm256_add_ps(high, low);
+}
+
+// The same for four lanes.
+__m128 unsignedToFloat4(__m128i vA) {
+  const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(vA, 16)), _mm_set1_ps(65536.0f));
+  const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(vA, _mm_set1_epi32(0xffff)));
+  return _mm_add_ps(high, low);
 }
 
 template <int kStep>
@@ -151,7 +166,85 @@ void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 he
   });
 }
 
+// One quad atom for four windows (their tables at sumA + atA[ l ] and
+// sqrA + atA[ l ]), quadAtomActivityAt's operations lane by lane: the box
+// and grid sums in 32 bits that wrap, the box's deviation in float, the
+// root and the division of all four in one packed double operation each
+// (IEEE-exact: the bits of one by one), the argument rounded by the
+// processor's conversion, the bin by index steps over the thresholds.
+void quadAtomFour(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                  const uint32* sqrA, const int64* atA, float* activityA) {
+  // The lanes written out: four independent chains in registers.
+  const uint32 *t0 = sumA + atA[0], *t1 = sumA + atA[1], *t2 = sumA + atA[2], *t3 = sumA + atA[3];
+  const int32 b0 = atomA.box[0], b1 = atomA.box[1], b2 = atomA.box[2], b3 = atomA.box[3];
+  auto box = [&](const uint32* tA) { return static_cast<int32>(tA[b0] - tA[b1] - tA[b2] + tA[b3]); };
+  const __m128i s = _mm_setr_epi32(box(t0), box(t1), box(t2), box(t3));
+  const __m128i sq =
+      _mm_setr_epi32(box(sqrA + atA[0]), box(sqrA + atA[1]), box(sqrA + atA[2]), box(sqrA + atA[3]));
+  const __m128 sf = unsignedToFloat4(s);
+  const __m128 sqf = unsignedToFloat4(sq);
+  const __m128 d = _mm_sub_ps(_mm_mul_ps(sqf, _mm_set1_ps(atomA.n)), _mm_mul_ps(sf, sf));
+  const __m128 pass = _mm_cmpgt_ps(d, _mm_set1_ps(atomA.floor));
+  __m128 r = _mm_setzero_ps();
+  if (_mm_movemask_ps(pass) != 0) {
+    const PreparedCorner* c = cornersA + atomA.firstCorner;
+    uint32 v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+    for (int32 k = 0; k < atomA.corners; ++k) {
+      const int32 o = c[k].offset;
+      const uint32 w = c[k].weight;
+      v0 += w * t0[o];
+      v1 += w * t1[o];
+      v2 += w * t2[o];
+      v3 += w * t3[o];
+    }
+    const __m256d value = _mm256_cvtps_pd(_mm_cvtepi32_ps(
+        _mm_setr_epi32(static_cast<int32>(v0), static_cast<int32>(v1), static_cast<int32>(v2), static_cast<int32>(v3))));
+    // A box that fails the floor takes its root of 1 instead: its quotient
+    // is not used, and no invalid operation is raised for it.
+    const __m256d root = _mm256_sqrt_pd(_mm256_cvtps_pd(_mm_blendv_ps(_mm_set1_ps(1.0f), d, pass)));
+    r = _mm_and_ps(_mm256_cvtpd_ps(_mm256_div_pd(value, root)), pass);
+  }
+  const __m128i q =
+      _mm_cvtps_epi32(_mm_mul_ps(_mm_add_ps(_mm_set1_ps(atomA.argOffset), r), _mm_set1_ps(atomA.argWeight)));
+  // The threshold of each lane's index: the byte at the index, the other
+  // three bytes of the lane cleared.
+  const __m128i thr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(atomA.thr));
+  const __m128i clearHigh = _mm_set1_epi32(static_cast<int32>(0x80808000u));
+  auto step = [&](__m128i binA, __m128i indexA, int32 addA) {
+    const __m128i t = _mm_shuffle_epi8(thr, _mm_or_si128(indexA, clearHigh));
+    // q >= t is not t > q.
+    return _mm_add_epi32(binA, _mm_andnot_si128(_mm_cmpgt_epi32(t, q), _mm_set1_epi32(addA)));
+  };
+  __m128i bin = step(_mm_setzero_si128(), _mm_set1_epi32(7), 8);
+  bin = step(bin, _mm_add_epi32(bin, _mm_set1_epi32(3)), 4);
+  bin = step(bin, _mm_add_epi32(bin, _mm_set1_epi32(1)), 2);
+  bin = step(bin, bin, 1);
+  const __m256i index = _mm256_castsi128_si256(bin);
+  const __m256 low = _mm256_permutevar8x32_ps(_mm256_loadu_ps(atomA.act), index);
+  const __m256 high = _mm256_permutevar8x32_ps(_mm256_loadu_ps(atomA.act + 8), index);
+  const __m128 upper = _mm_castsi128_ps(_mm_cmpgt_epi32(bin, _mm_set1_epi32(7)));
+  _mm_storeu_ps(activityA, _mm_blendv_ps(_mm256_castps256_ps128(low), _mm256_castps256_ps128(high), upper));
+}
+
 }  // namespace
+
+void quadAtomActivitiesAvx2(const PreparedQuadAtom& atomA, const PreparedCorner* cornersA, const uint32* sumA,
+                            const uint32* sqrA, const int64* atA, int32 countA, float* activityA) {
+  int32 q = 0;
+  for (; q + 4 <= countA; q += 4) quadAtomFour(atomA, cornersA, sumA, sqrA, atA + q, activityA + q);
+  const int32 rest = countA - q;
+  if (rest == 0) return;
+  if (rest == 1) {
+    activityA[q] = quadAtomActivityAt(atomA, cornersA, sumA + atA[q], sqrA + atA[q]);
+    return;
+  }
+  // Two or three windows: the last one again in the lanes beyond them.
+  int64 at[4];
+  float activity[4];
+  for (int32 l = 0; l < 4; ++l) at[l] = atA[q + std::min(l, rest - 1)];
+  quadAtomFour(atomA, cornersA, sumA, sqrA, at, activity);
+  for (int32 l = 0; l < rest; ++l) activityA[q + l] = activity[l];
+}
 
 int32 listPassingAvx2(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
                       int32* listedSumA) {
@@ -161,19 +254,29 @@ int32 listPassingAvx2(const int32* sumA, const uint8* okA, int32 countA, int64 f
   const bool all = firstPassA <= INT32_MIN;
   const __m256i below = _mm256_set1_epi32(all ? 0 : static_cast<int32>(firstPassA - 1));
   int32 n = 0, i = 0;
-  for (; i + 8 <= countA; i += 8) {
-    const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumA + i));
-    const __m256i ok = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(okA + i)));
+  // The windows from i on that pass, where firstA .. firstA + 7 are not
+  // before i.
+  auto eight = [&](int32 firstA) {
+    const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumA + firstA));
+    const __m256i ok = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(okA + firstA)));
     __m256i pass = _mm256_andnot_si256(_mm256_cmpeq_epi32(ok, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
     if (!all) pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(sums, below));
     // Most groups of eight have no window through.
-    for (uint32 bits = static_cast<uint32>(_mm256_movemask_ps(_mm256_castsi256_ps(pass))); bits != 0;
-         bits &= bits - 1) {
-      const int32 k = i + __builtin_ctz(bits);
+    uint32 bits = static_cast<uint32>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+    bits &= ~0u << (i - firstA);
+    for (; bits != 0; bits &= bits - 1) {
+      const int32 k = firstA + __builtin_ctz(bits);
       listedA[n] = k;
       listedSumA[n] = sumA[k];
       ++n;
     }
+  };
+  for (; i + 8 <= countA; i += 8) eight(i);
+  if (i == countA) return n;
+  if (countA >= 8) {
+    // The rest as the last eight, the windows already taken masked off.
+    eight(countA - 8);
+    return n;
   }
   // The rest one by one, their indices counted from i.
   const int32 rest = listPassingPortable(sumA + i, okA + i, countA - i, firstPassA, listedA + n, listedSumA + n);

@@ -25,9 +25,18 @@ void rowKernel16(const PreparedRectAtom* atomsA, int32 atomCountA, const Prepare
   const __m512i evens = _mm512_add_epi32(lanes, lanes);
   const __m512i zero = _mm512_setzero_si512();
   const __m512i fifteen = _mm512_set1_epi32(15);
+  // A window whose variance test failed has normaliser 0, so its sum is
+  // the codes of the bins of the atoms' offsets alone: one sum for every
+  // such window. About a sixth of the sixteens are all such windows (flat
+  // parts of the image) and take it without reading the tables.
+  const __m512i flat = _mm512_set1_epi32(rectStageFlatSum(atomsA, atomCountA, cornersA, tableA));
   auto sixteen = [&](int32 i) {
     const uint32* row = tableA + static_cast<int64>(i) * stepA;
     const __m512i scale = _mm512_loadu_si512(scaleA + i);
+    if (_mm512_test_epi32_mask(scale, scale) == 0) {
+      _mm512_storeu_si512(sumA + i, flat);
+      return;
+    }
     __m512i total = zero;
     for (int32 n = 0; n < atomCountA; ++n) {
       const PreparedRectAtom& a = atomsA[n];
