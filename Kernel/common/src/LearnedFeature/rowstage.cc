@@ -177,8 +177,15 @@ void quadStageRejects(const QuadStagePlan& planA, const PreparedQuadAtom* atomsA
   // window's atom is a long dependent chain (box sums, root, division, bin
   // search), and the windows still undecided run theirs side by side, so the
   // processor overlaps them. Each window still adds the same terms in the
-  // same order and is decided at the same atom as alone.
+  // same order.
   constexpr int32 kChunk = 64;
+  // The first decision after two atoms, not one: the first atom alone
+  // settles few windows (about a quarter), and every decision puts its
+  // unpredictable branches and the packing of the windows left between one
+  // atom's chains and the next; with two atoms' chains side by side the
+  // processor overlaps more than the few atoms saved would cost. Where a
+  // window is decided does not change its answer.
+  constexpr int32 kFirstCheck = 2;
   float value[kChunk][16];
   int32 live[kChunk];
   int64 at[kChunk];
@@ -196,6 +203,7 @@ void quadStageRejects(const QuadStagePlan& planA, const PreparedQuadAtom* atomsA
       quadAtomActivities(atomsA[atom], cornersA, sumA, sqrA, at, liveCount, activity);
       for (int32 q = 0; q < liveCount; ++q) value[live[q]][atom] = activity[q];
       known |= 1u << atom;
+      if (j + 1 < kFirstCheck && j + 1 < atomCountA) continue;
       if (j + 1 == atomCountA) {
         for (int32 q = 0; q < liveCount; ++q) {
           const int32 i = live[q];

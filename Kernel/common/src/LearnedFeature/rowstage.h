@@ -71,10 +71,11 @@ void planQuadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, QuadStagePl
 // stepA), entering with activity startA[ k ], gets rejectA[ k ] 1 where its
 // activity after atomsA[ 0 .. atomCountA - 1 ] (added one by one, as the
 // cascade adds them) is below thrA, else 0. Where every bin's activity is
-// finite, the atoms whose bins spread widest run first and a window is
-// decided as soon as the atoms not yet run, at their least and their most,
-// cannot change the answer (a float sum never falls as a term grows, in
-// every rounding mode): the answer is always the full sum's.
+// finite, the atoms whose bins spread widest run first and, from the
+// second atom on, a window is decided as soon as the atoms not yet run, at
+// their least and their most, cannot change the answer (a float sum never
+// falls as a term grows, in every rounding mode): the answer is always the
+// full sum's.
 void quadStageRejects(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                       const uint32* sumA, const uint32* sqrA, int32 stepA, const int32* windowA, const float* startA,
                       int32 countA, float thrA, uint8* rejectA);
