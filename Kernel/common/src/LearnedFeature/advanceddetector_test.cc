@@ -17,6 +17,8 @@
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
+#include "Kernel/common/src/LearnedFeature/scanengine.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_probe.h"
@@ -296,10 +298,11 @@ TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
   EXPECT_EQ(e.level(), -1);
   const std::vector<uint8> doubled = {10, 15, 20, 30, 40, 40, 35, 43, 50, 60, 70, 70,
                                       60, 70, 80, 90, 100, 100, 60, 70, 80, 90, 100, 100};
-  EXPECT_EQ(e.levelImage(), doubled);
+  auto bytes = [](std::span<const uint8> sA) { return std::vector<uint8>(sA.begin(), sA.end()); };
+  EXPECT_EQ(bytes(e.levelImage()), doubled);
   EXPECT_EQ(e.resampleStep(0.75f), 98304u);  // factor 1.5
   e.halveLevel();  // undoes the doubling
-  EXPECT_EQ(e.levelImage(), std::vector<uint8>({10, 20, 40, 60, 80, 100}));
+  EXPECT_EQ(bytes(e.levelImage()), std::vector<uint8>({10, 20, 40, 60, 80, 100}));
   const eim_ByteImage big = vlf_test::grayImage(16, 16);
   for (float scale : {3.0f, 2.0f}) {
     e.setSection(big, ets_IntRect(0, 0, 16, 16), "sig");
@@ -319,7 +322,7 @@ TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
   // Rows first (diagonal means over the content columns), then columns
   // over every row.
   const std::vector<uint8> softened = {0, 40, 40, 40, 80, 25, 0, 40, 80, 65, 25, 10, 50, 90, 65, 10, 50, 50, 50, 90};
-  EXPECT_EQ(e.workImage(), softened);
+  EXPECT_EQ(bytes(e.workImage()), softened);
   s.borderSoftening = 0;
   e.createWorkImage(1.0f, s);
   EXPECT_EQ(e.workImage()[0], 128);
@@ -334,6 +337,88 @@ TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
   e.setSection(wide, ets_IntRect(0, 0, 40000, 1), "sig");
   EXPECT_EQ(vlf_test::errorOf([&] { e.doubleLevel("sig"); }),
             vlf_test::err("sig:\nlevel image of 80000 x 2 pixels exceeds 65535 pixels per side"));
+}
+
+// The vector passes of the work image against their 16.16 formulas: weights
+// at both ends and around the sign bit of 16-bit lanes (where the vertical
+// pass corrects the signed product), extreme pixels and lengths around the
+// vector widths.
+TEST(ScanEngineKernels, RowPassesMatchTheirFormulas) {
+  std::mt19937 rng(5);
+  const bool avx2 = vlf_internal::rowStageHasAvx2();
+  const uint32 weights[] = {0, 1, 1023, 1024, 32767, 32768, 32769, 65534, 65535, 12345, 54321};
+  for (int32 count : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 64, 70}) {
+    for (int32 pattern = 0; pattern < 3; ++pattern) {
+      std::vector<uint8> r0(static_cast<size_t>(count)), r1(static_cast<size_t>(count));
+      for (int32 c = 0; c < count; ++c) {
+        r0[c] = pattern == 0 ? (c % 2 ? 255 : 0) : static_cast<uint8>(rng());
+        r1[c] = pattern == 0 ? 255 - r0[c] : pattern == 1 ? static_cast<uint8>(255 * (c % 3 == 0)) : static_cast<uint8>(rng());
+      }
+      for (uint32 f : weights) {
+        SCOPED_TRACE(testing::Message() << "count " << count << " pattern " << pattern << " f " << f);
+        std::vector<uint16> want(static_cast<size_t>(count)), got(want.size() + 1, 7);
+        for (int32 c = 0; c < count; ++c) want[c] = static_cast<uint16>((r0[c] * (65536u - f) + r1[c] * f) >> 10);
+        vlf_internal::mixRows(r0.data(), r1.data(), f, count, got.data());
+        EXPECT_EQ(std::vector<uint16>(got.begin(), got.end() - 1), want);
+        EXPECT_EQ(got.back(), 7);
+        if (!avx2) continue;
+        std::fill(got.begin(), got.end(), 7);
+        vlf_internal::mixRowsAvx2(r0.data(), r1.data(), f, count, got.data());
+        EXPECT_EQ(std::vector<uint16>(got.begin(), got.end() - 1), want);
+        EXPECT_EQ(got.back(), 7);
+      }
+    }
+  }
+  if (!avx2) return;
+  // The horizontal pass: steps below 1, 1, odd fractions, 2 and above 2 (not
+  // taken), over mixed rows up to 255 << 6.
+  for (uint32 step : {40000u, 65535u, 65536u, 65537u, 98304u, 100003u, 131071u, 131072u, 131073u}) {
+    const int32 count = 45;
+    std::vector<uint16> row(static_cast<size_t>(count) * 2 + 20);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = i % 5 == 0 ? 16320 : i % 5 == 1 ? 0 : static_cast<uint16>(rng() % 16321);
+    std::vector<uint8> got(static_cast<size_t>(count), 0);
+    const int32 done = vlf_internal::resampleRowAvx2(row.data(), step, count, got.data());
+    EXPECT_EQ(done, step > 0x20000u ? 0 : count / 8 * 8) << step;
+    for (int32 k = 0; k < done; ++k) {
+      const uint32 u = static_cast<uint32>(k) * step, i = u >> 16, g = u & 0xffffu;
+      EXPECT_EQ(got[k], static_cast<uint8>((row[i] * (65536u - g) + row[i + 1] * g) >> 22)) << step << " at " << k;
+    }
+  }
+}
+
+// Rows of the whole image width are read where they lie, other sections
+// copied: both give the same level and work images, at level 0 and after a
+// halving, the buffers reused from a larger scan before.
+TEST(ScanEngineKernels, SectionsReadInPlaceOrCopiedAlike) {
+  const int32 w = 37, h = 29;
+  eim_ByteImage image(w, h), wider(w + 3, h);
+  for (int32 y = 0; y < h; ++y) {
+    for (int32 x = 0; x < w + 3; ++x) {
+      const uint8 v = static_cast<uint8>((x * 37 + y * 91 + x * y) & 0xff);
+      wider.data[y * (w + 3) + x] = v;
+      if (x < w) image.data[y * w + x] = v;
+    }
+  }
+  vlf_internal::ScanEngine::Settings s;
+  s.borderWidth = 2, s.borderHeight = 1;
+  for (float scale : {1.3f, 2.6f}) {
+    SCOPED_TRACE(scale);
+    vlf_internal::ScanEngine inPlace, copied;
+    inPlace.setSection(wider, ets_IntRect(0, 0, w + 3, h), "sig");  // larger first
+    inPlace.prepareLevel(1.0f, "sig");
+    inPlace.createWorkImage(1.0f, s);
+    inPlace.setSection(image, ets_IntRect(0, 5, w, h), "sig");
+    copied.setSection(wider, ets_IntRect(0, 5, w, h), "sig");
+    for (vlf_internal::ScanEngine* e : {&inPlace, &copied}) {
+      e->prepareLevel(scale, "sig");
+      e->createWorkImage(scale, s);
+    }
+    ASSERT_EQ(inPlace.level(), copied.level());
+    auto bytes = [](std::span<const uint8> sA) { return std::vector<uint8>(sA.begin(), sA.end()); };
+    EXPECT_EQ(bytes(inPlace.levelImage()), bytes(copied.levelImage()));
+    EXPECT_EQ(bytes(inPlace.workImage()), bytes(copied.workImage()));
+    EXPECT_EQ(inPlace.workWidth(), copied.workWidth());
+  }
 }
 
 TEST_F(AdvancedDetector, SettersAndInit) {

@@ -8,8 +8,20 @@
 
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 
 void vlf_integralRow(const uint8* rowA, int32 widthA, const uint32* sumAboveA, const uint32* sqrAboveA, uint32* sumA,
+                     uint32* sqrA) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (vlf_internal::rowStageHasAvx2()) {
+    vlf_integralRowAvx2(rowA, widthA, sumAboveA, sqrAboveA, sumA, sqrA);
+    return;
+  }
+#endif
+  vlf_integralRowPortable(rowA, widthA, sumAboveA, sqrAboveA, sumA, sqrA);
+}
+
+void vlf_integralRowPortable(const uint8* rowA, int32 widthA, const uint32* sumAboveA, const uint32* sqrAboveA, uint32* sumA,
                      uint32* sqrA) {
   sumA[0] = 0;
   sqrA[0] = 0;
@@ -46,13 +58,7 @@ void vlf_integralRow(const uint8* rowA, int32 widthA, const uint32* sumAboveA, c
   s = static_cast<uint32>(_mm_cvtsi128_si32(sCarry));
   q = static_cast<uint32>(_mm_cvtsi128_si32(qCarry));
 #endif
-  for (; x < widthA; ++x) {
-    const uint32 p = rowA[x];
-    s += p;
-    q += p * p;
-    sumA[x + 1] = s + sumAboveA[x + 1];
-    sqrA[x + 1] = q + sqrAboveA[x + 1];
-  }
+  vlf_integralRowTail(rowA, x, widthA, s, q, sumAboveA, sqrAboveA, sumA, sqrA);
 }
 
 void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,

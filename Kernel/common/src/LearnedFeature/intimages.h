@@ -25,6 +25,26 @@ void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 
 // running sum of rowA[ 0 .. x ] (squared) plus the row above's entry x + 1.
 void vlf_integralRow(const uint8* rowA, int32 widthA, const uint32* sumAboveA, const uint32* sqrAboveA, uint32* sumA,
                      uint32* sqrA);
+// The same row without AVX2, and with it (only where the processor has it):
+// vlf_integralRow chooses.
+void vlf_integralRowPortable(const uint8* rowA, int32 widthA, const uint32* sumAboveA, const uint32* sqrAboveA,
+                             uint32* sumA, uint32* sqrA);
+void vlf_integralRowAvx2(const uint8* rowA, int32 widthA, const uint32* sumAboveA, const uint32* sqrAboveA,
+                         uint32* sumA, uint32* sqrA);
+
+// Entries xA + 1 .. widthA of both rows, one pixel at a time on from the
+// running sums sA and qA of rowA[ 0 .. xA - 1 ]: the end of a row that
+// vectors do not fill.
+inline void vlf_integralRowTail(const uint8* rowA, int32 xA, int32 widthA, uint32 sA, uint32 qA,
+                                const uint32* sumAboveA, const uint32* sqrAboveA, uint32* sumA, uint32* sqrA) {
+  for (int32 x = xA; x < widthA; ++x) {
+    const uint32 p = rowA[x];
+    sA += p;
+    qA += p * p;
+    sumA[x + 1] = sA + sumAboveA[x + 1];
+    sqrA[x + 1] = qA + sqrAboveA[x + 1];
+  }
+}
 
 // The kernel under the name the patch and the detectors use.
 inline void vlf_integralTables(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
@@ -68,6 +70,46 @@ TEST(IntImagesTest, SquaredSumsWrapYetRectangleSumsStayExact) {
     const uint32 s = at(x + 181, y + 181) - at(x + 181, y) - at(x, y + 181) + at(x, y);
     EXPECT_EQ(s, 2130284025u) << x;
     EXPECT_EQ(static_cast<int32>(s), 2130284025);
+  }
+}
+
+// Both row kernels against the running sums one pixel at a time: widths
+// around the vector steps (8 and 16 pixels), rows above near 2^32 so that
+// every lane wraps, and nothing written past the row.
+TEST(IntImagesTest, RowKernelsMatchTheRunningSums) {
+  std::mt19937 rng(3);
+  using Kernel = void (*)(const uint8*, int32, const uint32*, const uint32*, uint32*, uint32*);
+  std::vector<Kernel> kernels = {vlf_integralRowPortable};
+  if (vlf_internal::rowStageHasAvx2()) kernels.push_back(vlf_integralRowAvx2);
+  for (int32 width : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 100}) {
+    for (int32 fill : {-1, 0, 255}) {
+      std::vector<uint8> row(static_cast<size_t>(width));
+      for (uint8& p : row) p = fill < 0 ? static_cast<uint8>(rng()) : static_cast<uint8>(fill);
+      std::vector<uint32> sumAbove(static_cast<size_t>(width) + 1), sqrAbove(sumAbove.size());
+      for (size_t i = 0; i < sumAbove.size(); ++i) {
+        sumAbove[i] = 0xffffff00u + static_cast<uint32>(rng() % 512);
+        sqrAbove[i] = static_cast<uint32>(rng());
+      }
+      std::vector<uint32> sumWant(sumAbove.size()), sqrWant(sumAbove.size());
+      uint32 s = 0, q = 0;
+      for (int32 x = 0; x < width; ++x) {
+        s += row[x];
+        q += static_cast<uint32>(row[x]) * row[x];
+        sumWant[x + 1] = s + sumAbove[x + 1];
+        sqrWant[x + 1] = q + sqrAbove[x + 1];
+      }
+      for (size_t k = 0; k < kernels.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "width " << width << " fill " << fill << " kernel " << k);
+        std::vector<uint32> sum(sumAbove.size() + 1, 99), sqr(sum);
+        kernels[k](row.data(), width, sumAbove.data(), sqrAbove.data(), sum.data(), sqr.data());
+        EXPECT_EQ(sum.back(), 99u);
+        EXPECT_EQ(sqr.back(), 99u);
+        sum.pop_back();
+        sqr.pop_back();
+        EXPECT_EQ(sum, sumWant);
+        EXPECT_EQ(sqr, sqrWant);
+      }
+    }
   }
 }
 

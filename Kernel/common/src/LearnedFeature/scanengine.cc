@@ -50,17 +50,75 @@ uint32 truncatedU32(double vA) {
   return static_cast<uint32>(static_cast<int64>(vA));
 }
 
+// The buffers keep their largest size from scan to scan: a frame's first
+// scale needs the most, and growing a vector back clears what is written
+// next anyway.
+template <typename T>
+void atLeast(std::vector<T>& vA, size_t nA) {
+  if (vA.size() < nA) vA.resize(nA);
+}
+
 }  // namespace
+
+void mixRows(const uint8* r0A, const uint8* r1A, uint32 fA, int32 countA, uint16* outA) {
+  int32 c = 0;
+#if defined(__SSE2__)
+  // r0 (65536 - f) + r1 f = (r0 << 16) + (r1 - r0) f, whose shift by 10 is
+  // (r0 << 6) + floor( x f / 65536 ) with x = (r1 - r0) << 6 (at most 16320
+  // in size): the signed high product of x and f taken as signed, plus x
+  // where f >= 32768 (f taken as signed is then f - 65536). Every partial
+  // result fits 16 bits: eight pixels per vector.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i fs = _mm_set1_epi16(static_cast<int16>(static_cast<uint16>(fA)));
+  const __m128i upper = _mm_set1_epi16(fA >= 0x8000u ? -1 : 0);
+  auto mix = [&](__m128i aA, __m128i bA) {
+    const __m128i x = _mm_slli_epi16(_mm_sub_epi16(bA, aA), 6);
+    return _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(aA, 6), _mm_mulhi_epi16(x, fs)), _mm_and_si128(x, upper));
+  };
+  for (; c + 16 <= countA; c += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0A + c));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1A + c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + c),
+                     mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + c + 8),
+                     mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
+  }
+#endif
+  for (; c < countA; ++c) outA[c] = static_cast<uint16>((r0A[c] * (65536u - fA) + r1A[c] * fA) >> 10);
+}
+
+void ScanEngine::fillBorder(int32 contentWidthA, int32 contentHeightA, int32 bwA, int32 bhA) {
+  const size_t W = static_cast<size_t>(workWidthE);
+  uint8* px = workE.data();
+  if (W == 0) return;
+  std::memset(px, 128, static_cast<size_t>(bhA) * W);
+  std::memset(px + static_cast<size_t>(bhA + contentHeightA) * W, 128,
+              static_cast<size_t>(workHeightE - bhA - contentHeightA) * W);
+  const size_t right = static_cast<size_t>(bwA) + static_cast<size_t>(contentWidthA);
+  for (int32 r = bhA; r < bhA + contentHeightA; ++r) {
+    uint8* row = px + static_cast<size_t>(r) * W;
+    std::memset(row, 128, static_cast<size_t>(bwA));
+    std::memset(row + right, 128, W - right);
+  }
+}
 
 void ScanEngine::setSection(const eim_ByteImage& imageA, const ets_IntRect& sectionA, const char* sigA) {
   const int32 w = sectionA.vecMax.x - sectionA.vecMin.x;
   const int32 h = sectionA.vecMax.y - sectionA.vecMin.y;
   checkLevelSize(w, h, sigA);
-  levelImageE.resize(static_cast<size_t>(w) * h);
   const int32 pitch = imageA.width();
-  for (int32 y = 0; y < h; ++y) {
-    const uint8* src = imageA.data + static_cast<int64>(sectionA.vecMin.y + y) * pitch + sectionA.vecMin.x;
-    std::memcpy(levelImageE.data() + static_cast<size_t>(y) * w, src, static_cast<size_t>(w));
+  if (sectionA.vecMin.x == 0 && w == pitch) {
+    // Whole rows lie in the image as the level image would hold them: read
+    // in place, not copied.
+    inPlaceE = true;
+    sectionRowsE = w > 0 && h > 0 ? imageA.data + static_cast<int64>(sectionA.vecMin.y) * pitch : nullptr;
+  } else {
+    inPlaceE = false;
+    atLeast(levelImageE, static_cast<size_t>(w) * h);
+    for (int32 y = 0; y < h; ++y) {
+      const uint8* src = imageA.data + static_cast<int64>(sectionA.vecMin.y + y) * pitch + sectionA.vecMin.x;
+      std::memcpy(levelImageE.data() + static_cast<size_t>(y) * w, src, static_cast<size_t>(w));
+    }
   }
   levelWidthE = w;
   levelHeightE = h;
@@ -71,11 +129,14 @@ void ScanEngine::doubleLevel(const char* sigA) {
   const int32 w = levelWidthE;
   const int32 h = levelHeightE;
   checkLevelSize(2 * static_cast<int64>(w), 2 * static_cast<int64>(h), sigA);
-  tmpE = levelImageE;
+  const size_t n = static_cast<size_t>(w) * h;
+  atLeast(tmpE, n);
+  if (n > 0) std::memcpy(tmpE.data(), levelPixels(), n);
   const int32 ow = 2 * w;
   const int32 oh = 2 * h;
-  levelImageE.resize(static_cast<size_t>(ow) * oh);
+  atLeast(levelImageE, static_cast<size_t>(ow) * oh);
   uint8* out = levelImageE.data();
+  inPlaceE = false;
   for (int32 y = 0; y < h; ++y) {
     const uint8* in = tmpE.data() + static_cast<size_t>(y) * w;
     uint8* row = out + static_cast<size_t>(2 * y) * ow;
@@ -105,8 +166,8 @@ void ScanEngine::halveLevel() {
   const int32 hh = levelHeightE / 2;
   // Into the spare buffer, then swapped: source and result never overlap,
   // so whole vectors of pixels can be read before any is written.
-  tmpE.resize(static_cast<size_t>(hw) * hh);
-  const uint8* px = levelImageE.data();
+  atLeast(tmpE, static_cast<size_t>(hw) * hh);
+  const uint8* px = levelPixels();
   for (int32 y = 0; y < hh; ++y) {
     const uint8* top = px + static_cast<size_t>(2 * y) * w;
     const uint8* bottom = top + w;
@@ -138,6 +199,7 @@ void ScanEngine::halveLevel() {
     }
   }
   std::swap(levelImageE, tmpE);
+  inPlaceE = false;
   levelWidthE = hw;
   levelHeightE = hh;
   ++levelE;
@@ -174,12 +236,16 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   const int32 bh = sA.borderHeight;
   workWidthE = cw + 2 * bw;
   workHeightE = ch + 2 * bh;
-  workE.assign(static_cast<size_t>(workWidthE) * workHeightE, 128);
+  atLeast(workE, static_cast<size_t>(workWidthE) * workHeightE);
+  // A softened border is formed from the content over every border pixel;
+  // otherwise the border (and a content that is not resampled) is gray.
+  const bool softened = cw >= 2 && ch >= 2 && sA.borderSoftening != 0.0f;
+  if (!softened) fillBorder(lw > 0 ? cw : 0, ch, bw, bh);
   // One spare entry repeats the last column: a step just under 1 reads one
   // past it (with weight 0 or nearly so). Sixteen more are read, unused, by
   // the eight-output pass.
   rowBufE.resize(static_cast<size_t>(lw) + 17);
-  const uint8* L = levelImageE.data();
+  const uint8* L = levelPixels();
   uint16* row = rowBufE.data();
   [[maybe_unused]] const bool avx2 = rowStageHasAvx2();
   // A level without columns has nothing to resample (and no last column to
@@ -190,27 +256,15 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
     const uint32 f = v & 0xffffu;
     const uint8* r0 = L + static_cast<size_t>(j) * lw;
     const uint8* r1 = static_cast<int32>(j) + 1 < lh ? r0 + lw : r0;
-    int32 c = 0;
-#if defined(__SSE2__)
-    // r0 (65536 - f) + r1 f = (r0 << 16) - r0 f + r1 f, exact in uint32
-    // with 16 x 16-bit products: 8 pixels at a time.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i fv = _mm_set1_epi16(static_cast<int16>(static_cast<uint16>(f)));
-    for (; c + 8 <= lw; c += 8) {
-      const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)), zero);
-      const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)), zero);
-      const __m128i aLo = _mm_mullo_epi16(a, fv), aHi = _mm_mulhi_epu16(a, fv);
-      const __m128i bLo = _mm_mullo_epi16(b, fv), bHi = _mm_mulhi_epu16(b, fv);
-      auto mix = [&](__m128i aA, __m128i afA, __m128i bfA) {
-        return _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(aA, 16), afA), bfA), 10);
-      };
-      const __m128i lo = mix(_mm_unpacklo_epi16(a, zero), _mm_unpacklo_epi16(aLo, aHi), _mm_unpacklo_epi16(bLo, bHi));
-      const __m128i hi = mix(_mm_unpackhi_epi16(a, zero), _mm_unpackhi_epi16(aLo, aHi), _mm_unpackhi_epi16(bLo, bHi));
-      // At most 255 << 6: fits the signed pack.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), _mm_packs_epi32(lo, hi));
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx2) {
+      mixRowsAvx2(r0, r1, f, lw, row);
+    } else {
+      mixRows(r0, r1, f, lw, row);
     }
+#else
+    mixRows(r0, r1, f, lw, row);
 #endif
-    for (; c < lw; ++c) row[c] = static_cast<uint16>((r0[c] * (65536u - f) + r1[c] * f) >> 10);
     row[lw] = row[lw - 1];
     uint8* out = workE.data() + static_cast<size_t>(bh + r) * workWidthE + bw;
     int32 k = 0;
@@ -224,7 +278,7 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
       out[k] = static_cast<uint8>((row[i] * (65536u - g) + row[i + 1] * g) >> 22);
     }
   }
-  if (cw < 2 || ch < 2 || sA.borderSoftening == 0.0f) return;
+  if (!softened) return;
   const double sigma = sA.borderSoftening;
   const uint32 S = truncatedU32(static_cast<double>(static_cast<float>(65536.0f * sA.borderSoftening)));
   const uint32 A = truncatedU32((1.0 - sigma) * 8388608.0);
@@ -276,10 +330,11 @@ void ScanEngine::createTables(const Settings& sA, int32 patchHeightA, const char
     throw ert_Error("%s:\nsectionHeightE (%i) too low", tooLowSigA, sA.sectionHeight);
   }
   const size_t cells = (static_cast<size_t>(workWidthE) + 1) * (static_cast<size_t>(rows) + 1);
-  sumE.resize(cells);
-  sqrSumE.resize(cells);
+  atLeast(sumE, cells);
+  atLeast(sqrSumE, cells);
   vlf_fillIntImages(workE.data(), workWidthE, workWidthE, rows, sumE.data(), sqrSumE.data());
   tableRowsE = rows;
+  tableCellsE = cells;
   sectionStartE = 0;
 }
 

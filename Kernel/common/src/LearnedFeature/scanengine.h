@@ -13,6 +13,7 @@
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_SCANENGINE_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_SCANENGINE_H_
 
+#include <span>
 #include <vector>
 
 #include "Kernel/common/src/Basic/intarr.h"
@@ -42,7 +43,9 @@ class ScanEngine {
   };
 
   // The section sectionA of imageA (its area positive and inside the image)
-  // becomes the level image at level 0.
+  // becomes the level image at level 0. A section of whole rows is read
+  // where it lies: imageA must then stay in place and unchanged until the
+  // next section or the first doubling or halving.
   void setSection(const eim_ByteImage& imageA, const ets_IntRect& sectionA, const char* sigA);
   // w x h -> 2w x 2h, level - 1.
   void doubleLevel(const char* sigA);
@@ -79,12 +82,18 @@ class ScanEngine {
   int32 level() const { return levelE; }
   int32 levelWidth() const { return levelWidthE; }
   int32 levelHeight() const { return levelHeightE; }
-  const std::vector<uint8>& levelImage() const { return levelImageE; }
+  // The images and tables of the current level and scale (their buffers
+  // may be larger: they keep their largest size from scan to scan).
+  std::span<const uint8> levelImage() const {
+    return {levelPixels(), static_cast<size_t>(levelWidthE) * static_cast<size_t>(levelHeightE)};
+  }
   int32 workWidth() const { return workWidthE; }
   int32 workHeight() const { return workHeightE; }
-  const std::vector<uint8>& workImage() const { return workE; }
-  const std::vector<int32>& sumTable() const { return sumE; }
-  const std::vector<int32>& sqrSumTable() const { return sqrSumE; }
+  std::span<const uint8> workImage() const {
+    return {workE.data(), static_cast<size_t>(workWidthE) * static_cast<size_t>(workHeightE)};
+  }
+  std::span<const int32> sumTable() const { return {sumE.data(), tableCellsE}; }
+  std::span<const int32> sqrSumTable() const { return {sqrSumE.data(), tableCellsE}; }
   int32 sectionStart() const { return sectionStartE; }
   const std::vector<ets_IntRect>& exclusions() const { return exclusionE; }
   const std::vector<ets_IntRect>& workExclusions() const { return workExclusionE; }
@@ -94,9 +103,16 @@ class ScanEngine {
 
  private:
   void appendTableRow(int32 tableRowA, int32 workRowA);
+  const uint8* levelPixels() const { return inPlaceE ? sectionRowsE : levelImageE.data(); }
+  // Gray (128) over the work image outside the content rectangle of
+  // contentWidthA x contentHeightA at (bwA, bhA).
+  void fillBorder(int32 contentWidthA, int32 contentHeightA, int32 bwA, int32 bhA);
 
   std::vector<uint8> levelImageE;
   std::vector<uint8> tmpE;
+  // At level 0 the level image may be the section's own rows.
+  bool inPlaceE = false;
+  const uint8* sectionRowsE = nullptr;
   int32 levelWidthE = 0;
   int32 levelHeightE = 0;
   int32 levelE = 0;
@@ -108,10 +124,17 @@ class ScanEngine {
   std::vector<int32> sqrSumE;
   int32 sectionStartE = 0;
   int32 tableRowsE = 0;
+  size_t tableCellsE = 0;
   std::vector<ets_IntRect> exclusionE;
   std::vector<ets_IntRect> workExclusionE;
   std::vector<int32> intervalE;
 };
+
+// The vertical pass of the work image: outA[ c ] = ( r0A[ c ] ( 65536 -
+// fA ) + r1A[ c ] fA ) >> 10 for c below countA (fA below 65536); the
+// second for processors with AVX2.
+void mixRows(const uint8* r0A, const uint8* r1A, uint32 fA, int32 countA, uint16* outA);
+void mixRowsAvx2(const uint8* r0A, const uint8* r1A, uint32 fA, int32 countA, uint16* outA);
 
 // The horizontal pass of the work image for processors with AVX2: outA[ k ]
 // from the 16.16 position k x stepA in rowA, as createWorkImage forms it,
