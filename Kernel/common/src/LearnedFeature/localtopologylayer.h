@@ -27,9 +27,10 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
+#include "Kernel/common/src/Topology/topology.h"
+#include "Kernel/common/src/Topology/topologyfit.h"
 
 class vtp_Detection;
-class vtp_Topology;
 
 class vlf_LocalTopologyLayer : public ebs_Object {
  public:
@@ -89,6 +90,11 @@ class vlf_LocalTopologyLayer : public ebs_Object {
   // entry its first slot, per slot the feature laid out.
   mutable std::vector<int32> preparedFirstE;
   mutable std::vector<vlf_internal::PreparedFeature> preparedE;
+  // The fit with the topology scaled by the reference distance, and what
+  // it came from (an empty topology reference until the first run).
+  mutable vtp_TopologyFit scaledFitE;
+  mutable vtp_Topology scaledFromE;
+  mutable vde_RefDistance scaledRefE;
   mutable egp_SpatialGraph workGraphE;
   mutable eim_ByteImage warpImageE;
   mutable ebs_ByteArr warpBufferE;

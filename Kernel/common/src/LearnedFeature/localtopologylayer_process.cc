@@ -6,6 +6,7 @@
 // least 1 and at most kMaxWindowSide pixels a side).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Kernel/common/src/Basic/objectarr.h"
@@ -75,6 +76,25 @@ struct StageWeights {
   }
 };
 
+bool sameBits(float aA, float bA) { return std::memcmp(&aA, &bA, sizeof aA) == 0; }
+
+bool sameFloats(const ets_FloatVec& aA, const ets_FloatVec& bA) {
+  return aA.size() == bA.size() &&
+         (aA.size() == 0 || std::memcmp(aA.data, bA.data, sizeof(float) * static_cast<size_t>(aA.size())) == 0);
+}
+
+// Bit for bit: a scaled copy is kept only for the very topology it came
+// from.
+bool sameTopology(const vtp_Topology& aA, const vtp_Topology& bA) {
+  return aA.idArrE == bA.idArrE && sameFloats(aA.posVecE, bA.posVecE) && sameFloats(aA.precVecE, bA.precVecE);
+}
+
+// What a fit takes from the stored one besides its topology.
+bool sameFitSettings(const vtp_TopologyFit& aA, const vtp_TopologyFit& bA) {
+  return sameBits(aA.defaultStdDevE, bA.defaultStdDevE) && aA.rigidIterationsE == bA.rigidIterationsE &&
+         aA.isotropicFitE == bA.isotropicFitE;
+}
+
 }  // namespace
 
 float vlf_LocalTopologyLayer::process(const eim_ByteImage& imageA, const vtp_Topology& topologyA,
@@ -105,11 +125,23 @@ float vlf_LocalTopologyLayer::process(const eim_ByteImage& imageA, const vtp_Top
     }
   }
 
-  // 2. A local fit of a scaled copy of the topology.
-  vtp_TopologyFit fit(*topologyFitE.get());
-  fit.topologyE.assign(topologyA);
-  vtp_Topology& topology = static_cast<vtp_Topology&>(*fit.topologyE.get());
-  topology.scale(refDistanceE);
+  // 2. A local fit of a scaled copy of the topology, kept from run to run
+  // while the topology, the stored fit's settings and the reference
+  // distance stay.
+  const vtp_TopologyFit* storedFit = dynamic_cast<const vtp_TopologyFit*>(topologyFitE.get());
+  if (storedFit == nullptr || scaledFitE.topologyE.isNull() || !sameFitSettings(*storedFit, scaledFitE) ||
+      refDistanceE.id1 != scaledRefE.id1 || refDistanceE.id2 != scaledRefE.id2 ||
+      !sameBits(refDistanceE.value, scaledRefE.value) || !sameTopology(topologyA, scaledFromE)) {
+    scaledFitE.topologyE.release();
+    vtp_TopologyFit fresh(*topologyFitE.get());
+    fresh.topologyE.assign(topologyA);
+    static_cast<vtp_Topology&>(*fresh.topologyE.get()).scale(refDistanceE);
+    scaledFromE = topologyA;
+    scaledRefE = refDistanceE;
+    scaledFitE = fresh;
+  }
+  vtp_TopologyFit& fit = scaledFitE;
+  const vtp_Topology& topology = static_cast<const vtp_Topology&>(*fit.topologyE.get());
 
   // 4, 5, 6. The upright topology at the current tilt and pan.
   const vlf_Feature& first = *featuresOf(firstEntry)[0];
@@ -196,8 +228,8 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
   const int32 hh = vlf_internal::roundToInt32(static_cast<float>(scanHeightE) * 0.5f);
   float score = 0.0f;
   // Each feature laid out for the tables' pitch (kept for the next run)
-  // scans its area a row of windows at a time (the windows of a row worked
-  // out together).
+  // scans its node's area with all of the area's windows worked out
+  // together (rows of a few windows alone fill the lanes poorly).
   if (preparedFirstE.empty()) {
     int32 slots = 0;
     for (int32 e = 0; e < workFeatureSetE.size(); ++e) {
@@ -206,9 +238,16 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
     }
     preparedE.resize(static_cast<size_t>(slots));
   }
-  std::vector<vlf_Patch> rowWindows;
-  std::vector<const vlf_Patch*> rowWindowPtrs;
-  std::vector<vlf_Opinion> rowOpinions;
+  // A node's search area: per row its first and last window and where its
+  // windows start in areaWindows.
+  struct AreaRow {
+    int64 y, first, last;
+    size_t start;
+  };
+  std::vector<AreaRow> areaRows;
+  std::vector<vlf_Patch> areaWindows;
+  std::vector<const vlf_Patch*> areaWindowPtrs;
+  std::vector<vlf_Opinion> areaOpinions;
 
   for (int32 k = 0; k < topologyA.idArrE.size(); ++k) {
     const int32 id = topologyA.idArrE[k];
@@ -239,6 +278,25 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
     const float cy = 0.5f * static_cast<float>(h);
     const int64 hh2 = static_cast<int64>(hh) * hh;
 
+    // The area's windows, the same for every feature of the node (all of
+    // its first's size): the rows narrowed towards top and bottom.
+    areaRows.clear();
+    areaWindows.clear();
+    for (int64 y = yMin; y <= yMax; ++y) {
+      const int64 dy = y - y0;
+      // A scan height below 2 has no half-height to narrow by.
+      const int64 shrink = hh2 > 0 ? (dy * dy * hw) / hh2 : 0;
+      const int64 first = xMin + shrink, last = xMax - shrink;
+      if (first > last || !patch.moveTo(static_cast<int32>(first), static_cast<int32>(y))) continue;
+      areaRows.push_back(AreaRow{y, first, last, areaWindows.size()});
+      for (int64 x = first; x <= last; ++x) {
+        areaWindows.push_back(patch);
+        patch.next();
+      }
+    }
+    areaWindowPtrs.resize(areaWindows.size());
+    for (size_t i = 0; i < areaWindows.size(); ++i) areaWindowPtrs[i] = &areaWindows[i];
+
     for (size_t j = 0; j < features.size(); ++j) {
       const vlf_Feature* f = features[j];
       const vlf_Specs& specs = f->specs();
@@ -251,28 +309,17 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
       } else if (prepared.pitch() != width + 1) {
         prepared.repitch(width + 1);
       }
+      // The whole area worked out together; the weights summed row by row
+      // as before.
+      areaOpinions.assign(areaWindows.size(), vlf_Opinion());
+      for (vlf_Opinion& o : areaOpinions) o.reset();
+      prepared.evaluateWindows(areaWindowPtrs.data(), static_cast<int32>(areaWindowPtrs.size()), areaOpinions.data());
       double w0 = 0, sx = 0, sxx = 0, sxy = 0, sy = 0, syy = 0;
-      for (int64 y = yMin; y <= yMax; ++y) {
-        const int64 dy = y - y0;
-        // A scan height below 2 has no half-height to narrow by.
-        const int64 shrink = hh2 > 0 ? (dy * dy * hw) / hh2 : 0;
-        const float yrel = (static_cast<float>(y) - p.y) + cy;
+      for (const AreaRow& row : areaRows) {
+        const float yrel = (static_cast<float>(row.y) - p.y) + cy;
         float rowWeight = 0.0f;
-        const int64 first = xMin + shrink, last = xMax - shrink;
-        if (first > last || !patch.moveTo(static_cast<int32>(first), static_cast<int32>(y))) continue;
-        const size_t count = static_cast<size_t>(last - first + 1);
-        rowWindows.assign(count, patch);
-        rowWindowPtrs.resize(count);
-        for (size_t k = 0; k < count; ++k) {
-          rowWindows[k] = patch;
-          rowWindowPtrs[k] = &rowWindows[k];
-          patch.next();
-        }
-        rowOpinions.assign(count, vlf_Opinion());
-        for (vlf_Opinion& o : rowOpinions) o.reset();
-        prepared.evaluateWindows(rowWindowPtrs.data(), static_cast<int32>(count), rowOpinions.data());
-        for (int64 x = first; x <= last; ++x) {
-          const vlf_Opinion& opinion = rowOpinions[static_cast<size_t>(x - first)];
+        for (int64 x = row.first; x <= row.last; ++x) {
+          const vlf_Opinion& opinion = areaOpinions[row.start + static_cast<size_t>(x - row.first)];
           const float weight = weights.at(active, opinion.stageE) * opinion.confidenceE;
           if (weight != 0.0f) {
             const float xrel = (cx - p.x) + static_cast<float>(x);

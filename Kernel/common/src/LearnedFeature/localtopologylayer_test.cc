@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
@@ -383,6 +384,13 @@ TEST_F(DetectorTest, FindsTheNodesOfASyntheticFace) {
   const float both = twice.process(face, start, again);
   EXPECT_GT(both, score);
   for (int32 k = 0; k < 5; ++k) EXPECT_NEAR(again.node(k).position.x, truth.node(k).position.x, 2.0);
+  // Another kind of image, converted to gray for the layers: the same answer.
+  eim_IntImage wide;
+  wide.size(face.width(), face.height());
+  for (int32 i = 0; i < wide.size(); ++i) wide.data[i] = face.data[i];
+  egp_SpatialGraph fromInts;
+  EXPECT_EQ(twice.process(wide, start, fromInts), both);
+  for (int32 k = 0; k < 5; ++k) EXPECT_EQ(fromInts.node(k).position.x, again.node(k).position.x);
 }
 
 // Cascades of one compact quad feature, made with the atom builders, in a
@@ -416,10 +424,11 @@ TEST_F(DetectorTest, FindsTheFaceWithCompactFeatures) {
   EXPECT_GT(score, detector.process(vlf_test::grayImage(200, 180), start, elsewhere));
 }
 
-// The features laid out in one run serve the next (other faces, another
-// search width and so other tables, and back): each run answers what a
-// fresh detector answers, bit for bit.
-TEST_F(DetectorTest, LaidOutFeaturesServeTheNextRuns) {
+// The features laid out in one run and the scaled topology serve the next
+// (other faces, another search width and so other tables, another reference
+// distance, topology or number of alignment steps, and back): each run
+// answers what a fresh detector answers, bit for bit.
+TEST_F(DetectorTest, LaidOutFeaturesAndScaledTopologyServeTheNextRuns) {
   const egp_SpatialGraph truthA = placed(faceTopology(), 1.0f, -8.0f, 100, 90);
   const egp_SpatialGraph truthB = placed(faceTopology(), 1.3f, 12.0f, 90, 85);
   const eim_ByteImage faceA = blobFace(200, 180, truthA), faceB = blobFace(200, 180, truthB);
@@ -429,14 +438,30 @@ TEST_F(DetectorTest, LaidOutFeaturesServeTheNextRuns) {
     const eim_ByteImage* image;
     const egp_SpatialGraph* start;
     int32 scanWidth;
+    float refDistance;
+    float noseShift;  // added to the topology's nose x
+    int32 iterations;
   };
-  const Run runs[] = {{&faceA, &startA, 12}, {&faceB, &startB, 12}, {&faceA, &startA, 20}, {&faceB, &startB, 12}};
+  const Run runs[] = {{&faceA, &startA, 12, 40.0f, 0.0f, 10}, {&faceB, &startB, 12, 40.0f, 0.0f, 10},
+                      {&faceA, &startA, 20, 40.0f, 0.0f, 10}, {&faceB, &startB, 12, 40.0f, 0.0f, 10},
+                      {&faceB, &startB, 12, 44.0f, 0.0f, 10}, {&faceB, &startB, 12, 40.0f, 3.0f, 10},
+                      {&faceB, &startB, 12, 40.0f, 0.0f, 2},  {&faceA, &startA, 12, 40.0f, 0.0f, 10}};
+  auto tune = [](vlf_LocalTopologyLayerDetector& dA, const Run& rA) {
+    vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*dA.layerArrE[0].get());
+    layer.scanWidthE = layer.scanHeightE = rA.scanWidth;
+    layer.refDistanceE.value = rA.refDistance;
+    static_cast<vtp_TopologyFit&>(*layer.topologyFitE.get()).rigidIterationsE = rA.iterations;
+    vtp_Topology& topology = static_cast<vtp_Topology&>(*dA.topologyE.get());
+    topology = faceTopology();
+    topology.posVecE[3 * 2] += rA.noseShift;
+  };
   vlf_LocalTopologyLayerDetector kept = compactDetector();
   for (const Run& run : runs) {
-    SCOPED_TRACE(run.scanWidth);
-    vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*kept.layerArrE[0].get());
-    layer.scanWidthE = layer.scanHeightE = run.scanWidth;
-    const vlf_LocalTopologyLayerDetector fresh = compactDetector(run.scanWidth);
+    SCOPED_TRACE(::testing::Message() << run.scanWidth << " " << run.refDistance << " " << run.noseShift << " "
+                                      << run.iterations);
+    tune(kept, run);
+    vlf_LocalTopologyLayerDetector fresh = compactDetector();
+    tune(fresh, run);
     egp_SpatialGraph byKept, byFresh;
     const float score = kept.process(*run.image, *run.start, byKept);
     EXPECT_EQ(score, fresh.process(*run.image, *run.start, byFresh));

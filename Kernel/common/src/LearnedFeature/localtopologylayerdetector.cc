@@ -4,6 +4,7 @@
 
 #include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
 #include "Kernel/common/src/Topology/detection.h"
@@ -129,9 +130,14 @@ float vlf_LocalTopologyLayerDetector::process(const eim_Image& imageA, const egp
   vtp_Detection detection;
   detection.init(topology->idArrE);
   egp_SpatialGraph graph(inGraphA);
+  // The layers read a gray image: a byte image as it is, any other kind
+  // converted once for all layers.
+  eim_ByteImage converted;
+  const bool gray = imageA.imageType() == eim_BYTE_IMAGE;
+  if (!gray && layerArrE.size() > 0) converted = imageA;
+  const eim_ByteImage& image = gray ? static_cast<const eim_ByteImage&>(imageA) : converted;
   float score = 0.0f;
   for (int32 i = 0; i < layerArrE.size(); ++i) {
-    const eim_ByteImage image(imageA);
     score += layerAt(layerArrE, i)->process(image, *topology, graph, detection);
   }
   outGraphA = graph;
