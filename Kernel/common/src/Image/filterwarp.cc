@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Image/filterwarp_internal.h"
 
 namespace {
 
@@ -110,19 +111,33 @@ bool cornersInside(const Source& sA, const Fixed& fA, int32 wA, int32 hA, bool i
   return true;
 }
 
-// Interior samples without any clamping (the corner test holds).
+// Interior samples without any clamping (the corner test holds): columns
+// firstA .. wA - 1 of each row.
 template <int32 C>
-void bilinearInside(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint8* dstA) {
+void bilinearInside(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint8* dstA, int32 firstA = 0) {
   for (int32 j = 0; j < hA; ++j) {
-    int64 sx = fA.sx(0, j), sy = fA.sy(0, j);
-    uint8* out = dstA + static_cast<int64>(j) * wA * C;
-    for (int32 i = 0; i < wA; ++i, sx += fA.a, sy += fA.c, out += C) {
+    int64 sx = fA.sx(firstA, j), sy = fA.sy(firstA, j);
+    uint8* out = dstA + (static_cast<int64>(j) * wA + firstA) * C;
+    for (int32 i = firstA; i < wA; ++i, sx += fA.a, sy += fA.c, out += C) {
       const int32 fx = static_cast<int32>(sx & 0xFFFF), fy = static_cast<int32>(sy & 0xFFFF);
       const uint8* p = sA.data + ((sy >> 16) * sA.stride + (sx >> 16)) * C;
       const uint8* q = p + sA.stride * C;
       for (int32 c = 0; c < C; ++c) out[c] = bothAxes<C>(p + c, q + c, fx, fy);
     }
   }
+}
+
+// Gray interior samples by the AVX2 kernel where the processor has it.
+template <int32 C>
+void interiorSamples(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint8* dstA) {
+  if constexpr (C == 1) {
+    const eim_internal::WarpStep step{fA.a, fA.b, fA.c, fA.d, fA.e, fA.f};
+    if (eim_internal::warpHasAvx2() &&
+        eim_internal::bilinearInsideGrayAvx2(sA.data, sA.width, sA.height, sA.stride, step, wA, hA, dstA)) {
+      return;
+    }
+  }
+  bilinearInside<C>(sA, fA, wA, hA, dstA);
 }
 
 template <class P, class Buffer>
@@ -201,7 +216,7 @@ void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets
   uint8* dst = reinterpret_cast<uint8*>(dstA.data);
   if (widthA == 0 || heightA == 0) return;
   if (interpolateA && cornersInside<C>(source, fixed, widthA, heightA, true)) {
-    bilinearInside<C>(source, fixed, widthA, heightA, dst);
+    interiorSamples<C>(source, fixed, widthA, heightA, dst);
     return;
   }
   for (int32 j = 0; j < heightA; ++j) {
@@ -216,6 +231,37 @@ void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets
     }
   }
 }
+
+}  // namespace
+
+namespace eim_internal {
+
+void bilinearInsideGray(const uint8* srcA, int64 strideA, const WarpStep& stepA, int32 firstA, int32 wA, int32 hA,
+                        uint8* dstA) {
+  // The source's extent is not needed inside.
+  const Source source{srcA, 0, 0, strideA};
+  bilinearInside<1>(source, Fixed{stepA.a, stepA.b, stepA.c, stepA.d, stepA.e, stepA.f}, wA, hA, dstA, firstA);
+}
+
+bool warpHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
+#if !(defined(__x86_64__) || defined(__i386__))
+bool bilinearInsideGrayAvx2(const uint8*, int32, int32, int64, const WarpStep&, int32, int32, uint8*) { return false; }
+#endif
+
+}  // namespace eim_internal
+
+namespace {
 
 const char kUvSig[] = "void eim_filterWarp( eim_UVByteImage& dstImageA, .... )";
 const char kLcSig[] = "void eim_filterWarp( eim_SegmLCByteImage& dstImageA, .... )";

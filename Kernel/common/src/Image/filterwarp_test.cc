@@ -6,10 +6,13 @@
 // rectangle helpers and the Gaussian kernel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Kernel/common/src/Image/filterwarp.h"
+#include "Kernel/common/src/Image/filterwarp_internal.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 
 namespace {
@@ -52,6 +55,66 @@ TEST_F(FilterWarpTest, SamplesIn16Dot16) {
   eim_filterWarp(other, three, turn, 5, 4, 0, true);
   eim_filterWarp(copy, copy, turn, 5, 4, 0, true);
   EXPECT_TRUE(copy == other);
+}
+
+// The gray interior eight pixels at a time against the portable form:
+// turns, shrinks and stretches whose samples reach the source's first or
+// last column and row, destinations of 1 to 21 columns, pixels 0 and 255
+// among others.
+TEST_F(FilterWarpTest, GrayInteriorKernelsAgree) {
+  if (!eim_internal::warpHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  uint32 seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  struct Case {
+    int32 width, height;
+    double degrees, scale;
+  };
+  const Case cases[] = {{2, 2, 0, 0.1},      {3, 5, 30, 0.7},       {17, 9, -50, 1.3},
+                        {64, 48, 10, 0.95},  {640, 480, -25, 1.7},  {33, 200, 90, 0.5}};
+  int32 compared = 0;
+  for (const Case& c : cases) {
+    Bytes src(static_cast<size_t>(c.width) * c.height);
+    for (size_t k = 0; k < src.size(); ++k) src[k] = k % 7 == 0 ? 255 : k % 11 == 0 ? 0 : static_cast<uint8>(next());
+    const double t = c.degrees * M_PI / 180.0;
+    const int64 a = std::llround(std::cos(t) * c.scale * 65536), b = std::llround(-std::sin(t) * c.scale * 65536);
+    const int64 cc = std::llround(std::sin(t) * c.scale * 65536), d = std::llround(std::cos(t) * c.scale * 65536);
+    for (int32 w = 1; w <= 21; w += 4) {
+      for (int32 h : {1, 3, 8}) {
+        for (int32 place = 0; place < 3; ++place) {
+          SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " " << c.degrees << " deg, " << w << "x"
+                                            << h << " place " << place);
+          // The offsets that keep every corner's sample inside: the first
+          // place hugs the top left, the second the bottom right.
+          int64 lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
+          for (int64 i : {int64(0), int64(w - 1)}) {
+            for (int64 j : {int64(0), int64(h - 1)}) {
+              lo[0] = std::min(lo[0], i * a + j * b), hi[0] = std::max(hi[0], i * a + j * b);
+              lo[1] = std::min(lo[1], i * cc + j * d), hi[1] = std::max(hi[1], i * cc + j * d);
+            }
+          }
+          const int64 first[2] = {-lo[0], -lo[1]};
+          const int64 last[2] = {(c.width - 1) * int64(65536) - 1 - hi[0], (c.height - 1) * int64(65536) - 1 - hi[1]};
+          if (first[0] > last[0] || first[1] > last[1]) continue;
+          int64 offset[2];
+          for (int32 axis = 0; axis < 2; ++axis) {
+            const int64 span = last[axis] - first[axis];
+            offset[axis] = place == 0 ? first[axis] : place == 1 ? last[axis] : first[axis] + int64(next()) % (span + 1);
+          }
+          const eim_internal::WarpStep step{a, b, cc, d, offset[0], offset[1]};
+          Bytes portable(static_cast<size_t>(w) * h, 1), lanes(static_cast<size_t>(w) * h, 2);
+          eim_internal::bilinearInsideGray(src.data(), c.width, step, 0, w, h, portable.data());
+          ASSERT_TRUE(
+              eim_internal::bilinearInsideGrayAvx2(src.data(), c.width, c.height, c.width, step, w, h, lanes.data()));
+          EXPECT_EQ(portable, lanes);
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 200);
 }
 
 TEST_F(FilterWarpTest, EmptySourcesAndSingularTransformsGiveBlack) {

@@ -1,0 +1,33 @@
+// The bilinear warp of a gray image where every destination pixel samples
+// inside the source (its four neighbours in the source): the portable form
+// and, on x86-64 processors that have it, an AVX2 form giving the same bytes.
+// Positions are 16.16 fixed point: destination pixel (i, j) samples at
+// (e + i a + j b, f + i c + j d); both rows of a sample are interpolated
+// along x to 12 fraction bits, then along y.
+#ifndef KERNEL_COMMON_SRC_IMAGE_FILTERWARP_INTERNAL_H_
+#define KERNEL_COMMON_SRC_IMAGE_FILTERWARP_INTERNAL_H_
+
+#include "Kernel/common/src/Basic/types.h"
+
+namespace eim_internal {
+
+struct WarpStep {
+  int64 a, b, c, d, e, f;
+};
+
+// Columns firstA .. wA - 1 of the hA rows of wA pixels at dstA. srcA holds
+// rows of strideA pixels; every sample's integer position is at least 0
+// and below the source's last column and row (the caller has checked the
+// destination's corners).
+void bilinearInsideGray(const uint8* srcA, int64 strideA, const WarpStep& stepA, int32 firstA, int32 wA, int32 hA,
+                        uint8* dstA);
+// The same bytes, all columns, eight pixels at a time; false (nothing
+// written) where the source is too large for 32-bit positions. Only where
+// warpHasAvx2().
+bool bilinearInsideGrayAvx2(const uint8* srcA, int32 widthA, int32 heightA, int64 strideA, const WarpStep& stepA,
+                            int32 wA, int32 hA, uint8* dstA);
+bool warpHasAvx2();
+
+}  // namespace eim_internal
+
+#endif  // KERNEL_COMMON_SRC_IMAGE_FILTERWARP_INTERNAL_H_
