@@ -17,11 +17,37 @@ inline __m256i entries(const uint32* const* startA, int32 offsetA) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
 }
 
+// How a vector's two groups lie: apart (two loads), the second the first
+// repeated (a batch's padding: one load, both halves) or the second just
+// right of the first in the same row (one load of eight entries). Each
+// gives every lane the entry entries() gives it.
+enum Pair { kApart, kRepeated, kAdjacent };
+
+inline Pair pairOf(const uint32* const* startA) {
+  return startA[1] == startA[0] ? kRepeated : (startA[1] == startA[0] + 4 ? kAdjacent : kApart);
+}
+
+template <Pair kPair>
+inline __m256i entriesAs(const uint32* const* startA, int32 offsetA) {
+  if (kPair == kRepeated) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(startA[0] + offsetA)));
+  }
+  if (kPair == kAdjacent) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(startA[0] + offsetA));
+  return entries(startA, offsetA);
+}
+
+// Vector vA's entries (groups 2 vA, 2 vA + 1 of startA) as its pair lies;
+// vA is a constant once the loops over the vectors are unrolled.
+template <Pair kPair0, Pair kPair1>
+inline __m256i vectorEntries(const uint32* const* startA, int32 vA, int32 offsetA) {
+  return vA == 0 ? entriesAs<kPair0>(startA, offsetA) : entriesAs<kPair1>(startA + 2, offsetA);
+}
+
 // tA[ b ] - tA[ c ] ... : the box sum of four corners, wrapping.
-inline __m256i boxSum(const uint32* const* startA, const int32* boxA) {
-  return _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(entries(startA, boxA[0]), entries(startA, boxA[1])),
-                                           entries(startA, boxA[2])),
-                          entries(startA, boxA[3]));
+template <Pair kPair0, Pair kPair1>
+inline __m256i boxSum(const uint32* const* startA, int32 vA, const int32* boxA) {
+  auto at = [&](int32 offsetA) { return vectorEntries<kPair0, kPair1>(startA, vA, offsetA); };
+  return _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(at(boxA[0]), at(boxA[1])), at(boxA[2])), at(boxA[3]));
 }
 
 // Per lane the entry indexA (0 .. 15) of a sixteen-entry table: the
@@ -72,7 +98,8 @@ inline __m256 binActivity(__m256 rA, float offsetA, float weightA, const uint8* 
 // vector v): one pass over the atoms serves them all, the atoms' corners
 // and factors loaded once. The loops over the vectors are unrolled, so
 // that the vectors stay in registers.
-template <int kVecs>
+// kPair0, kPair1: how the groups of vector 0 and 1 lie.
+template <int kVecs, Pair kPair0, Pair kPair1>
 void rectStage(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                const LaneWindows& windowsA, const int32* scaleA, int32* sumA) {
   const __m256i zero = _mm256_setzero_si256();
@@ -86,17 +113,29 @@ void rectStage(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
   for (int32 n = 0; n < atomCountA; ++n) {
     const PreparedRectAtom& a = atomsA[n];
     const PreparedCorner* c = cornersA + a.firstCorner;
-    __m256i response[kVecs];
+    // Corners two at a time into two sums (32-bit sums that wrap do not
+    // depend on the order of their terms).
+    auto term = [&](int32 vA, int32 kA) {
+      return _mm256_mullo_epi32(vectorEntries<kPair0, kPair1>(windowsA.sum, vA, c[kA].offset),
+                                _mm256_set1_epi32(static_cast<int>(c[kA].weight)));
+    };
+    __m256i response[kVecs], other[kVecs];
     #pragma GCC unroll 2
-    for (int32 v = 0; v < kVecs; ++v) response[v] = zero;
-    for (int32 k = 0; k < a.corners; ++k) {
-      const __m256i weight = _mm256_set1_epi32(static_cast<int>(c[k].weight));
+    for (int32 v = 0; v < kVecs; ++v) response[v] = other[v] = zero;
+    int32 k = 0;
+    for (; k + 1 < a.corners; k += 2) {
       #pragma GCC unroll 2
       for (int32 v = 0; v < kVecs; ++v) {
-        response[v] =
-            _mm256_add_epi32(response[v], _mm256_mullo_epi32(entries(windowsA.sum + 2 * v, c[k].offset), weight));
+        response[v] = _mm256_add_epi32(response[v], term(v, k));
+        other[v] = _mm256_add_epi32(other[v], term(v, k + 1));
       }
     }
+    if (k < a.corners) {
+      #pragma GCC unroll 2
+      for (int32 v = 0; v < kVecs; ++v) other[v] = _mm256_add_epi32(other[v], term(v, k));
+    }
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) response[v] = _mm256_add_epi32(response[v], other[v]);
     const __m256i offset = _mm256_set1_epi32(static_cast<int>(a.argOffset));
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code + 8));
@@ -111,7 +150,7 @@ void rectStage(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
   for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + 8 * v), total[v]);
 }
 
-template <int kVecs>
+template <int kVecs, Pair kPair0, Pair kPair1>
 void quadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                const LaneWindows& windowsA, float* activityA) {
   __m256 acc[kVecs];
@@ -123,8 +162,8 @@ void quadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedC
     int32 any = 0;
     #pragma GCC unroll 2
     for (int32 v = 0; v < kVecs; ++v) {
-      const __m256 s = unsignedToFloat(boxSum(windowsA.sum + 2 * v, a.box));
-      const __m256 sq = unsignedToFloat(boxSum(windowsA.sqr + 2 * v, a.box));
+      const __m256 s = unsignedToFloat(boxSum<kPair0, kPair1>(windowsA.sum, v, a.box));
+      const __m256 sq = unsignedToFloat(boxSum<kPair0, kPair1>(windowsA.sqr, v, a.box));
       d[v] = _mm256_sub_ps(_mm256_mul_ps(sq, _mm256_set1_ps(a.n)), _mm256_mul_ps(s, s));
       valid[v] = _mm256_cmp_ps(d[v], _mm256_set1_ps(a.floor), _CMP_GT_OQ);
       any |= _mm256_movemask_ps(valid[v]);
@@ -141,7 +180,8 @@ void quadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedC
         const __m256i weight = _mm256_set1_epi32(static_cast<int>(c[k].weight));
         #pragma GCC unroll 2
         for (int32 v = 0; v < kVecs; ++v) {
-          sum[v] = _mm256_add_epi32(sum[v], _mm256_mullo_epi32(entries(windowsA.sum + 2 * v, c[k].offset), weight));
+          sum[v] = _mm256_add_epi32(
+              sum[v], _mm256_mullo_epi32(vectorEntries<kPair0, kPair1>(windowsA.sum, v, c[k].offset), weight));
         }
       }
       // value / sqrt( d ) in double, four lanes at a time, then to float.
@@ -165,7 +205,7 @@ void quadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedC
   for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_ps(activityA + 8 * v, acc[v]);
 }
 
-template <int kVecs>
+template <int kVecs, Pair kPair0, Pair kPair1>
 void waveStage(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA, float meanFactorA,
                const LaneWindows& windowsA, float* activityA) {
   __m256 acc[kVecs];
@@ -181,8 +221,8 @@ void waveStage(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* ce
       int32 any = 0;
       #pragma GCC unroll 2
       for (int32 v = 0; v < kVecs; ++v) {
-        s[v] = unsignedToFloat(boxSum(windowsA.sum + 2 * v, a.box));
-        const __m256 q = unsignedToFloat(boxSum(windowsA.sqr + 2 * v, a.box));
+        s[v] = unsignedToFloat(boxSum<kPair0, kPair1>(windowsA.sum, v, a.box));
+        const __m256 q = unsignedToFloat(boxSum<kPair0, kPair1>(windowsA.sqr, v, a.box));
         d[v] = _mm256_sub_ps(_mm256_mul_ps(q, _mm256_set1_ps(a.n)), _mm256_mul_ps(s[v], s[v]));
         // Not d <= floor: a NaN goes on, as in the one-window form.
         valid[v] = _mm256_cmp_ps(d[v], _mm256_set1_ps(a.floor), _CMP_NLE_UQ);
@@ -208,16 +248,16 @@ void waveStage(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* ce
           for (int32 v = 0; v < kVecs; ++v) {
             wa[v] = _mm256_setzero_ps();
             wb[v] = _mm256_setzero_ps();
-            const uint32* const* start = windowsA.sum + 2 * v;
-            leftDiff[v] = _mm256_sub_epi32(entries(start, lower), entries(start, upper));
+            leftDiff[v] = _mm256_sub_epi32(vectorEntries<kPair0, kPair1>(windowsA.sum, v, lower),
+                                           vectorEntries<kPair0, kPair1>(windowsA.sum, v, upper));
           }
           for (int32 i = 0; i < cols; ++i) {
             const int32 right = (i + 1) * a.colStep;
             const float* f = cell + 2 * (j * cols + i);
             #pragma GCC unroll 2
             for (int32 v = 0; v < kVecs; ++v) {
-              const uint32* const* start = windowsA.sum + 2 * v;
-              const __m256i rightDiff = _mm256_sub_epi32(entries(start, lower + right), entries(start, upper + right));
+              const __m256i rightDiff = _mm256_sub_epi32(vectorEntries<kPair0, kPair1>(windowsA.sum, v, lower + right),
+                                                         vectorEntries<kPair0, kPair1>(windowsA.sum, v, upper + right));
               __m256 value = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(rightDiff, leftDiff[v])), mean[v]);
               if (a.window != 0) value = _mm256_mul_ps(value, _mm256_set1_ps(gauss[i]));
               wa[v] = _mm256_add_ps(wa[v], _mm256_mul_ps(_mm256_set1_ps(f[0]), value));
@@ -253,33 +293,64 @@ void waveStage(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* ce
   for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_ps(activityA + 8 * v, acc[v]);
 }
 
+// runA.template operator()< kVecs, kPair0, kPair1 >() for the batch: one
+// vector for two groups, two for four, each vector's pair as its groups lie
+// in both tables (apart where the tables disagree, or for the rare mixes
+// not instantiated).
+template <class Run>
+void byPairs(const LaneWindows& windowsA, Run runA) {
+  auto pairAt = [&](int32 vA) {
+    const Pair p = pairOf(windowsA.sum + 2 * vA);
+    return p == pairOf(windowsA.sqr + 2 * vA) ? p : kApart;
+  };
+  const Pair first = pairAt(0);
+  if (windowsA.groups <= 2) {
+    if (first == kRepeated) {
+      runA.template operator()<1, kRepeated, kApart>();
+    } else if (first == kAdjacent) {
+      runA.template operator()<1, kAdjacent, kApart>();
+    } else {
+      runA.template operator()<1, kApart, kApart>();
+    }
+    return;
+  }
+  const Pair second = pairAt(1);
+  if (first == kAdjacent && second == kAdjacent) {
+    runA.template operator()<2, kAdjacent, kAdjacent>();
+  } else if (first == kAdjacent && second == kRepeated) {
+    runA.template operator()<2, kAdjacent, kRepeated>();
+  } else if (first == kAdjacent) {
+    runA.template operator()<2, kAdjacent, kApart>();
+  } else if (second == kAdjacent) {
+    runA.template operator()<2, kApart, kAdjacent>();
+  } else if (second == kRepeated) {
+    runA.template operator()<2, kApart, kRepeated>();
+  } else {
+    runA.template operator()<2, kApart, kApart>();
+  }
+}
+
 }  // namespace
 
 void rectStageLanesAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                         const LaneWindows& windowsA, const int32* scaleA, int32* sumA) {
-  if (windowsA.groups > 2) {
-    rectStage<2>(atomsA, atomCountA, cornersA, windowsA, scaleA, sumA);
-  } else {
-    rectStage<1>(atomsA, atomCountA, cornersA, windowsA, scaleA, sumA);
-  }
+  byPairs(windowsA, [&]<int kVecs, Pair kPair0, Pair kPair1>() {
+    rectStage<kVecs, kPair0, kPair1>(atomsA, atomCountA, cornersA, windowsA, scaleA, sumA);
+  });
 }
 
 void quadStageLanesAvx2(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                         const LaneWindows& windowsA, float* activityA) {
-  if (windowsA.groups > 2) {
-    quadStage<2>(atomsA, atomCountA, cornersA, windowsA, activityA);
-  } else {
-    quadStage<1>(atomsA, atomCountA, cornersA, windowsA, activityA);
-  }
+  byPairs(windowsA, [&]<int kVecs, Pair kPair0, Pair kPair1>() {
+    quadStage<kVecs, kPair0, kPair1>(atomsA, atomCountA, cornersA, windowsA, activityA);
+  });
 }
 
 void waveStageLanesAvx2(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA, float meanFactorA,
                         const LaneWindows& windowsA, float* activityA) {
-  if (windowsA.groups > 2) {
-    waveStage<2>(atomsA, atomCountA, cellsA, meanFactorA, windowsA, activityA);
-  } else {
-    waveStage<1>(atomsA, atomCountA, cellsA, meanFactorA, windowsA, activityA);
-  }
+  byPairs(windowsA, [&]<int kVecs, Pair kPair0, Pair kPair1>() {
+    waveStage<kVecs, kPair0, kPair1>(atomsA, atomCountA, cellsA, meanFactorA, windowsA, activityA);
+  });
 }
 
 }  // namespace vlf_internal
