@@ -188,8 +188,9 @@ void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 co
   rowSumE.resize(channelsE.size() * n);
   rowLiveE.assign(channelsE.size() * n, 0);
   rowAnyE.assign(n, 0);
-  rowWindowE.resize(n);
-  rowWindowSumE.resize(n);
+  // listPassing's room beyond the windows.
+  rowWindowE.resize(n + 7);
+  rowWindowSumE.resize(n + 7);
   rowRejectE.resize(n);
   // Raw pointers: the byte stores below would otherwise make the compiler
   // reload every vector's data after each one.

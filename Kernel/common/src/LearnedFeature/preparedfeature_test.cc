@@ -344,16 +344,17 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
   }
   const bool avx2 = vlf_internal::rowStageHasAvx2();
   for (int32 step : {1, 2, 3, 5}) {
-    for (int32 count : {0, 1, 7, 8, 9, 15, 16, 17, 33, 37}) {
+    for (int32 count : {0, 1, 7, 8, 9, 15, 16, 17, 33, 37, 64, 70}) {
       std::vector<int32> scale(static_cast<size_t>(count));
       for (size_t i = 0; i < scale.size(); ++i) {
         // Products that wrap in 32 bits, formed without signed overflow.
         const uint32 wide = static_cast<uint32>(r.below(1 << 20) - (1 << 19)) * (i % 3 == 0 ? 4097u : 1u);
         scale[i] = i % 5 == 0 ? INT32_MAX - static_cast<int32>(i) : static_cast<int32>(wide);
-        // Longer rows start with windows whose variance test failed
-        // (normaliser 0): whole groups of eight and sixteen, then a group
-        // where one window passed.
-        if (count > 16 && i < 24 && i != 20) scale[i] = 0;
+        // Longer rows hold runs of windows whose variance test failed
+        // (normaliser 0): whole groups of eight and sixteen, sixteens with
+        // the first or the last eight failed, a group of eight where one
+        // window passed.
+        if (count > 16 && (i < 24 || (i >= 40 && i < 48) || (i >= 56 && i < 64 && i != 60))) scale[i] = 0;
       }
       std::vector<int32> want(static_cast<size_t>(count)), portable(want), chosen(want), vector(want);
       for (int32 i = 0; i < count; ++i) {
@@ -408,7 +409,7 @@ TEST_F(PreparedFeatureTest, PassingWindowsListedInOrder) {
         }
       }
       auto check = [&](const char* kernelA, auto listA) {
-        std::vector<int32> listed(sums.size() + 1, -1), listedSum(listed);
+        std::vector<int32> listed(sums.size() + 7, -1), listedSum(listed);
         const int32 n = listA(sums.data(), ok.data(), count, firstPass, listed.data(), listedSum.data());
         listed.resize(static_cast<size_t>(n));
         listedSum.resize(static_cast<size_t>(n));

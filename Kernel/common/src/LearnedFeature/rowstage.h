@@ -96,7 +96,8 @@ void quadAtomActivitiesAvx2(const PreparedQuadAtom& atomA, const PreparedCorner*
 
 // The windows i < countA whose okA[ i ] is set and whose first stage sum
 // sumA[ i ] is at least firstPassA, in order: their indices in listedA and
-// sums in listedSumA (room for countA each); returns how many.
+// sums in listedSumA; returns how many. Both need room for countA + 7
+// entries: the vector kernel stores groups of eight.
 int32 listPassing(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,
                   int32* listedSumA);
 int32 listPassingPortable(const int32* sumA, const uint8* okA, int32 countA, int64 firstPassA, int32* listedA,

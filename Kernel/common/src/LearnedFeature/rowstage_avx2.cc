@@ -2,6 +2,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
@@ -166,6 +167,21 @@ void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 he
   });
 }
 
+// For each set of eight lanes (bit l for lane l), its lanes in order,
+// three bits each from the lowest: the permute that packs them to the
+// front.
+constexpr std::array<uint32, 256> kPackedLanes = [] {
+  std::array<uint32, 256> table{};
+  for (uint32 m = 0; m < 256; ++m) {
+    uint32 packed = 0, n = 0;
+    for (uint32 l = 0; l < 8; ++l) {
+      if ((m >> l & 1u) != 0) packed |= l << (3 * n++);
+    }
+    table[m] = packed;
+  }
+  return table;
+}();
+
 // One quad atom for four windows (their tables at sumA + atA[ l ] and
 // sqrA + atA[ l ]), quadAtomActivityAt's operations lane by lane: the box
 // and grid sums in 32 bits that wrap, the box's deviation in float, the
@@ -253,23 +269,27 @@ int32 listPassingAvx2(const int32* sumA, const uint8* okA, int32 countA, int64 f
   if (firstPassA > INT32_MAX) return 0;
   const bool all = firstPassA <= INT32_MIN;
   const __m256i below = _mm256_set1_epi32(all ? 0 : static_cast<int32>(firstPassA - 1));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i shifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
   int32 n = 0, i = 0;
   // The windows from i on that pass, where firstA .. firstA + 7 are not
-  // before i.
+  // before i: packed to the front of the eight lanes by one permute and
+  // stored as a whole (the lanes beyond them are overwritten later or lie
+  // in the room past the list), without a branch per window (which pass
+  // is not predictable).
   auto eight = [&](int32 firstA) {
     const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumA + firstA));
     const __m256i ok = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(okA + firstA)));
     __m256i pass = _mm256_andnot_si256(_mm256_cmpeq_epi32(ok, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
     if (!all) pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(sums, below));
-    // Most groups of eight have no window through.
     uint32 bits = static_cast<uint32>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
     bits &= ~0u << (i - firstA);
-    for (; bits != 0; bits &= bits - 1) {
-      const int32 k = firstA + __builtin_ctz(bits);
-      listedA[n] = k;
-      listedSumA[n] = sumA[k];
-      ++n;
-    }
+    const __m256i order = _mm256_and_si256(
+        _mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int32>(kPackedLanes[bits])), shifts), _mm256_set1_epi32(7));
+    const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(firstA), lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(listedA + n), _mm256_permutevar8x32_epi32(index, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(listedSumA + n), _mm256_permutevar8x32_epi32(sums, order));
+    n += __builtin_popcount(bits);
   };
   for (; i + 8 <= countA; i += 8) eight(i);
   if (i == countA) return n;
