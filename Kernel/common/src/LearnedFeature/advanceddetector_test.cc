@@ -373,15 +373,20 @@ TEST(ScanEngineKernels, RowPassesMatchTheirFormulas) {
   // The horizontal pass: steps below 1, 1, odd fractions, 2 and above 2 (not
   // taken), over mixed rows up to 255 << 6.
   for (uint32 step : {40000u, 65535u, 65536u, 65537u, 98304u, 100003u, 131071u, 131072u, 131073u}) {
-    const int32 count = 45;
-    std::vector<uint16> row(static_cast<size_t>(count) * 2 + 20);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = i % 5 == 0 ? 16320 : i % 5 == 1 ? 0 : static_cast<uint16>(rng() % 16321);
-    std::vector<uint8> got(static_cast<size_t>(count), 0);
-    const int32 done = vlf_internal::resampleRowAvx2(row.data(), step, count, got.data());
-    EXPECT_EQ(done, step > 0x20000u ? 0 : count / 8 * 8) << step;
-    for (int32 k = 0; k < done; ++k) {
-      const uint32 u = static_cast<uint32>(k) * step, i = u >> 16, g = u & 0xffffu;
-      EXPECT_EQ(got[k], static_cast<uint8>((row[i] * (65536u - g) + row[i + 1] * g) >> 22)) << step << " at " << k;
+    for (int32 count : {45, 48}) {
+      std::vector<uint16> row(static_cast<size_t>(count) * 2 + 20);
+      for (size_t i = 0; i < row.size(); ++i) {
+        row[i] = i % 5 == 0 ? 16320 : i % 5 == 1 ? 0 : static_cast<uint16>(rng() % 16321);
+      }
+      std::vector<uint8> got(static_cast<size_t>(count), 0);
+      vlf_internal::ResampleColumns columns;
+      columns.build(step, count);
+      const int32 done = vlf_internal::resampleRowAvx2(row.data(), columns, got.data());
+      EXPECT_EQ(done, step > 0x20000u ? 0 : count / 8 * 8) << step;
+      for (int32 k = 0; k < done; ++k) {
+        const uint32 u = static_cast<uint32>(k) * step, i = u >> 16, g = u & 0xffffu;
+        EXPECT_EQ(got[k], static_cast<uint8>((row[i] * (65536u - g) + row[i + 1] * g) >> 22)) << step << " at " << k;
+      }
     }
   }
 }

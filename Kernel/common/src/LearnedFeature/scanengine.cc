@@ -87,6 +87,25 @@ void mixRows(const uint8* r0A, const uint8* r1A, uint32 fA, int32 countA, uint16
   for (; c < countA; ++c) outA[c] = static_cast<uint16>((r0A[c] * (65536u - fA) + r1A[c] * fA) >> 10);
 }
 
+void ResampleColumns::build(uint32 stepA, int32 countA) {
+  groups = stepA <= 0x20000u && countA > 0 ? countA / 8 : 0;
+  first.resize(static_cast<size_t>(groups));
+  lanes.resize(static_cast<size_t>(groups) * 24);
+  for (int32 gr = 0; gr < groups; ++gr) {
+    const uint32 f = (static_cast<uint32>(8 * gr) * stepA) >> 16;
+    first[gr] = f;
+    int32* lane = lanes.data() + static_cast<size_t>(gr) * 24;
+    for (int32 l = 0; l < 8; ++l) {
+      const uint32 u = static_cast<uint32>(8 * gr + l) * stepA;
+      // At most 15 entries past the first for a step up to 2.
+      const int32 t = static_cast<int32>((u >> 16) - f);
+      lane[l] = t >> 1;
+      lane[8 + l] = (t & 1) != 0 ? -1 : 0;
+      lane[16 + l] = static_cast<int32>(u & 0xffffu);
+    }
+  }
+}
+
 void ScanEngine::fillBorder(int32 contentWidthA, int32 contentHeightA, int32 bwA, int32 bhA) {
   const size_t W = static_cast<size_t>(workWidthE);
   uint8* px = workE.data();
@@ -248,6 +267,7 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   const uint8* L = levelPixels();
   uint16* row = rowBufE.data();
   [[maybe_unused]] const bool avx2 = rowStageHasAvx2();
+  if (avx2) columnsE.build(d, cw);
   // A level without columns has nothing to resample (and no last column to
   // repeat): its rows stay at the border value.
   for (int32 r = 0; lw > 0 && r < ch; ++r) {
@@ -269,7 +289,7 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
     uint8* out = workE.data() + static_cast<size_t>(bh + r) * workWidthE + bw;
     int32 k = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (avx2) k = resampleRowAvx2(row, d, cw, out);
+    if (avx2) k = resampleRowAvx2(row, columnsE, out);
 #endif
     for (; k < cw; ++k) {
       const uint32 u = static_cast<uint32>(k) * d;

@@ -29,6 +29,22 @@ class vlf_Opinion;
 
 namespace vlf_internal {
 
+// The columns of the horizontal pass, the same for every row of a work
+// image, for processors with AVX2: per group of eight outputs k .. k + 7
+// (position k x step in 16.16) the first entry read and, per output, the
+// index of its pair of neighbouring entries among the group's (entries
+// taken two by two from the first or from the one after it), which of the
+// two, and the weight of the right neighbour. Groups only for steps up to
+// 2 (what the level's choice gives): none above.
+struct ResampleColumns {
+  int32 groups = 0;
+  std::vector<uint32> first;
+  // Per group 24 lanes: pair indices, odd masks (-1 or 0), weights.
+  std::vector<int32> lanes;
+
+  void build(uint32 stepA, int32 countA);
+};
+
 class ScanEngine {
  public:
   struct Settings {
@@ -120,6 +136,7 @@ class ScanEngine {
   int32 workWidthE = 0;
   int32 workHeightE = 0;
   std::vector<uint16> rowBufE;
+  ResampleColumns columnsE;
   std::vector<int32> sumE;
   std::vector<int32> sqrSumE;
   int32 sectionStartE = 0;
@@ -136,12 +153,12 @@ class ScanEngine {
 void mixRows(const uint8* r0A, const uint8* r1A, uint32 fA, int32 countA, uint16* outA);
 void mixRowsAvx2(const uint8* r0A, const uint8* r1A, uint32 fA, int32 countA, uint16* outA);
 
-// The horizontal pass of the work image for processors with AVX2: outA[ k ]
-// from the 16.16 position k x stepA in rowA, as createWorkImage forms it,
-// for k from 0 on in groups of eight while they fit countA; returns how
-// many were done (none for steps above 2). rowA must be readable sixteen
-// entries past the last position's entry.
-int32 resampleRowAvx2(const uint16* rowA, uint32 stepA, int32 countA, uint8* outA);
+
+// The horizontal pass of the work image's groups of eight outputs: outA[ k ]
+// from the 16.16 position k x step in rowA, as createWorkImage forms it;
+// returns how many were done. rowA must be readable sixteen entries past
+// the last group's first entry.
+int32 resampleRowAvx2(const uint16* rowA, const ResampleColumns& columnsA, uint8* outA);
 
 // How a cluster of detections becomes one face.
 struct MergeSettings {

@@ -27,39 +27,37 @@ void mixRowsAvx2(const uint8* r0A, const uint8* r1A, uint32 fA, int32 countA, ui
   for (; c < countA; ++c) outA[c] = static_cast<uint16>((r0A[c] * (65536u - fA) + r1A[c] * fA) >> 10);
 }
 
-int32 resampleRowAvx2(const uint16* rowA, uint32 stepA, int32 countA, uint8* outA) {
-  // Eight outputs read at most sixteen entries from their first one when
-  // the step is at most 2 (what the level's choice gives): both neighbours
-  // come from two eight-entry reads each, picked by lane.
-  if (stepA > 0x20000u) return 0;
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i step = _mm256_set1_epi32(static_cast<int>(stepA));
-  const __m256i low16 = _mm256_set1_epi32(0xffff);
-  const __m256i seven = _mm256_set1_epi32(7);
-  auto widened = [](const uint16* pA) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pA))); };
-  // The positions k x step advance by 8 x step per group (wrapping as the
-  // products do).
-  const __m256i groupStep = _mm256_slli_epi32(step, 3);
-  __m256i u = _mm256_mullo_epi32(lanes, step);
-  int32 k = 0;
-  for (; k + 8 <= countA; k += 8, u = _mm256_add_epi32(u, groupStep)) {
-    const uint32 first = (static_cast<uint32>(k) * stepA) >> 16;
-    const __m256i at = _mm256_sub_epi32(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(static_cast<int>(first)));
-    const __m256i g = _mm256_and_si256(u, low16);
-    const __m256i high = _mm256_cmpgt_epi32(at, seven);
-    const uint16* p = rowA + first;
-    const __m256i left = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(widened(p), at),
-                                            _mm256_permutevar8x32_epi32(widened(p + 8), at), high);
-    const __m256i right = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(widened(p + 1), at),
-                                             _mm256_permutevar8x32_epi32(widened(p + 9), at), high);
-    // left (65536 - g) + right g = (left << 16) + (right - left) g: one
-    // product, the same sum (below 2^30) in 32 bits.
-    const __m256i mixed = _mm256_add_epi32(_mm256_slli_epi32(left, 16), _mm256_mullo_epi32(_mm256_sub_epi32(right, left), g));
-    const __m256i v = _mm256_srli_epi32(mixed, 22);
-    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(outA + k), _mm_packus_epi16(words, words));
+int32 resampleRowAvx2(const uint16* rowA, const ResampleColumns& columnsA, uint8* outA) {
+  // Entries read two by two as 32-bit lanes, from the group's first entry
+  // (even offsets) and from the one after it (odd offsets): eight lanes
+  // each cover the sixteen entries a group can reach, one permute of each
+  // and a blend give every output its left (low half) and right (high
+  // half) neighbour.
+  const __m256i rightMinusLeft = _mm256_set1_epi32(0x0001ffff);
+  auto group = [&](int32 grA) {
+    const uint16* p = rowA + columnsA.first[static_cast<size_t>(grA)];
+    const __m256i* lane = reinterpret_cast<const __m256i*>(columnsA.lanes.data() + static_cast<size_t>(grA) * 24);
+    const __m256i at = _mm256_loadu_si256(lane);
+    const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i pairs = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(even, at),
+                                             _mm256_permutevar8x32_epi32(odd, at), _mm256_loadu_si256(lane + 1));
+    // left (65536 - g) + right g = (left << 16) + (right - left) g, below
+    // 2^30: right - left as the pair's 16-bit halves multiplied by -1 and 1.
+    const __m256i y = _mm256_madd_epi16(pairs, rightMinusLeft);
+    const __m256i mixed = _mm256_add_epi32(_mm256_slli_epi32(pairs, 16), _mm256_mullo_epi32(y, _mm256_loadu_si256(lane + 2)));
+    return _mm256_srli_epi32(mixed, 22);
+  };
+  auto words = [](__m256i vA) { return _mm_packus_epi32(_mm256_castsi256_si128(vA), _mm256_extracti128_si256(vA, 1)); };
+  int32 gr = 0;
+  for (; gr + 2 <= columnsA.groups; gr += 2) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + 8 * gr), _mm_packus_epi16(words(group(gr)), words(group(gr + 1))));
   }
-  return k;
+  if (gr < columnsA.groups) {
+    const __m128i w = words(group(gr));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outA + 8 * gr), _mm_packus_epi16(w, w));
+  }
+  return 8 * columnsA.groups;
 }
 
 }  // namespace vlf_internal
