@@ -223,15 +223,15 @@ void quadStageRejects(const QuadStagePlan& planA, const PreparedQuadAtom* atomsA
           most = most + (has ? value[i][n] : high[n]);
           least = least + (has ? value[i][n] : low[n]);
         }
-        int32 decided = -1;
-        if (most < thrA) decided = 1;
-        if (!(least < thrA)) decided = 0;
-        if (decided >= 0) {
-          rejectA[k0 + i] = static_cast<uint8>(decided);
-        } else {
-          at[kept] = at[q];
-          live[kept++] = i;
-        }
+        // Passes whatever the rest adds, else rejected whatever it adds,
+        // else undecided (whose answer written here is replaced later).
+        // Without branches: which windows are decided is not predictable.
+        const bool passes = !(least < thrA);
+        const bool undecided = !passes && !(most < thrA);
+        rejectA[k0 + i] = static_cast<uint8>(!passes);
+        at[kept] = at[q];
+        live[kept] = i;
+        kept += static_cast<int32>(undecided);
       }
       liveCount = kept;
     }
