@@ -26,6 +26,8 @@
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
@@ -95,6 +97,17 @@ class vlf_LocalTopologyLayer : public ebs_Object {
   mutable vtp_TopologyFit scaledFitE;
   mutable vtp_Topology scaledFromE;
   mutable vde_RefDistance scaledRefE;
+  // A node's search area, kept for the next node and run: per row its
+  // first and last window and where its windows start in areaWindowsE, the
+  // windows and their opinions.
+  struct AreaRow {
+    int64 y, first, last;
+    size_t start;
+  };
+  mutable std::vector<AreaRow> areaRowsE;
+  mutable std::vector<vlf_Patch> areaWindowsE;
+  mutable std::vector<const vlf_Patch*> areaWindowPtrsE;
+  mutable std::vector<vlf_Opinion> areaOpinionsE;
   mutable egp_SpatialGraph workGraphE;
   mutable eim_ByteImage warpImageE;
   mutable ebs_ByteArr warpBufferE;

@@ -238,16 +238,10 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
     }
     preparedE.resize(static_cast<size_t>(slots));
   }
-  // A node's search area: per row its first and last window and where its
-  // windows start in areaWindows.
-  struct AreaRow {
-    int64 y, first, last;
-    size_t start;
-  };
-  std::vector<AreaRow> areaRows;
-  std::vector<vlf_Patch> areaWindows;
-  std::vector<const vlf_Patch*> areaWindowPtrs;
-  std::vector<vlf_Opinion> areaOpinions;
+  std::vector<AreaRow>& areaRows = areaRowsE;
+  std::vector<vlf_Patch>& areaWindows = areaWindowsE;
+  std::vector<const vlf_Patch*>& areaWindowPtrs = areaWindowPtrsE;
+  std::vector<vlf_Opinion>& areaOpinions = areaOpinionsE;
 
   for (int32 k = 0; k < topologyA.idArrE.size(); ++k) {
     const int32 id = topologyA.idArrE[k];
@@ -311,8 +305,12 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
       }
       // The whole area worked out together; the weights summed row by row
       // as before.
-      areaOpinions.assign(areaWindows.size(), vlf_Opinion());
-      for (vlf_Opinion& o : areaOpinions) o.reset();
+      // Each window's opinion as a fresh one.
+      areaOpinions.resize(areaWindows.size());
+      for (vlf_Opinion& o : areaOpinions) {
+        o.reset();
+        o.hitE = 1;
+      }
       prepared.evaluateWindows(areaWindowPtrs.data(), static_cast<int32>(areaWindowPtrs.size()), areaOpinions.data());
       double w0 = 0, sx = 0, sxx = 0, sxy = 0, sy = 0, syy = 0;
       for (const AreaRow& row : areaRows) {

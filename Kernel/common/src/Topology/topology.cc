@@ -20,6 +20,27 @@ ets_Float3DMat expand(const float* pA) {
 
 float weightOf(const float* pA) { return (pA[0] + pA[3] + pA[5]) * kThird; }
 
+typedef float FourFloats __attribute__((vector_size(16)));
+
+// B^T (P B) of a pair's six floats eA (one pair, or one per lane) into
+// outA, with the 3-D matrix product's sums left to right; only the upper
+// triangle of the symmetric result is stored.
+template <class T>
+inline void turnPair(const T (&eA)[6], const float (&bA)[3][3], const float (&btA)[3][3], T (&outA)[6]) {
+  const T p[3][3] = {{eA[0], eA[1], eA[2]}, {eA[1], eA[3], eA[4]}, {eA[2], eA[4], eA[5]}};
+  T pb[3][3];
+  for (int32 i = 0; i < 3; ++i) {
+    for (int32 j = 0; j < 3; ++j) pb[i][j] = p[i][0] * bA[0][j] + p[i][1] * bA[1][j] + p[i][2] * bA[2][j];
+  }
+  auto r = [&](int32 iA, int32 jA) { return btA[iA][0] * pb[0][jA] + btA[iA][1] * pb[1][jA] + btA[iA][2] * pb[2][jA]; };
+  outA[0] = r(0, 0);
+  outA[1] = r(0, 1);
+  outA[2] = r(0, 2);
+  outA[3] = r(1, 1);
+  outA[4] = r(1, 2);
+  outA[5] = r(2, 2);
+}
+
 }  // namespace
 
 ebs_Object& vtp_Topology::operator=(const ebs_Object& objectA) {
@@ -176,21 +197,23 @@ void vtp_Topology::transform(const ets_Float3DMat& matA) {
   }
   float* prec = precVecE.data;
   const int64 pairs = static_cast<int64>(n) * (n - 1) / 2;
-  for (int64 k = 0; k < pairs; ++k, prec += 6) {
-    // B^T (P B) with the 3-D matrix product's sums, left to right; only the
-    // upper triangle of the symmetric result is stored.
-    const float p[3][3] = {{prec[0], prec[1], prec[2]}, {prec[1], prec[3], prec[4]}, {prec[2], prec[4], prec[5]}};
-    float pb[3][3];
-    for (int32 i = 0; i < 3; ++i) {
-      for (int32 j = 0; j < 3; ++j) pb[i][j] = p[i][0] * b[0][j] + p[i][1] * b[1][j] + p[i][2] * b[2][j];
+  int64 k = 0;
+  // Four pairs side by side, each lane the one pair's float operations.
+  for (; k + 4 <= pairs; k += 4, prec += 24) {
+    FourFloats e[6], out[6];
+    for (int32 q = 0; q < 6; ++q) {
+      for (int32 l = 0; l < 4; ++l) e[q][l] = prec[6 * l + q];
     }
-    auto r = [&](int32 iA, int32 jA) { return bt[iA][0] * pb[0][jA] + bt[iA][1] * pb[1][jA] + bt[iA][2] * pb[2][jA]; };
-    prec[0] = r(0, 0);
-    prec[1] = r(0, 1);
-    prec[2] = r(0, 2);
-    prec[3] = r(1, 1);
-    prec[4] = r(1, 2);
-    prec[5] = r(2, 2);
+    turnPair(e, b, bt, out);
+    for (int32 q = 0; q < 6; ++q) {
+      for (int32 l = 0; l < 4; ++l) prec[6 * l + q] = out[q][l];
+    }
+  }
+  for (; k < pairs; ++k, prec += 6) {
+    float e[6], out[6];
+    for (int32 q = 0; q < 6; ++q) e[q] = prec[q];
+    turnPair(e, b, bt, out);
+    for (int32 q = 0; q < 6; ++q) prec[q] = out[q];
   }
 }
 

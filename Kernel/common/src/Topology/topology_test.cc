@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
@@ -144,6 +145,39 @@ TEST_F(TopologyShapeTest, ScaleToAReferenceDistance) {
                 "coincide"),
             errorOf([&] { t.scale(vde_RefDistance(10, 20, 1)); }));
   EXPECT_EQ(0.0f, t.posVecE[6] - 1);
+}
+
+// Pairs turned four at a time answer what the same pair alone answers, bit
+// for bit: seven nodes (21 pairs, the last one left over) with general,
+// tiny, huge, signed-zero and non-finite precisions, each pair also the
+// only one of a two-node topology.
+TEST_F(TopologyShapeTest, PairsTurnedTogetherAsAlone) {
+  vtp_Topology all;
+  for (int32 k = 0; k < 7; ++k) all.idArrE.append(k);
+  all.posVecE.size(21);
+  all.posVecE.fill(0.0f);
+  const float specials[] = {1e-40f, -0.0f, 3e38f, INFINITY, NAN, -1e-30f};
+  all.precVecE.size(6 * 21);
+  for (int32 k = 0; k < 21; ++k) {
+    for (int32 e = 0; e < 6; ++e) {
+      all.precVecE[6 * k + e] = (k * 7 + e) % 9 == 0 ? specials[(k + e) % 6] : 0.3f + 0.17f * k - 0.11f * e;
+    }
+  }
+  const vtp_Topology before = all;
+  const ets_Float3DMat turn(0.8f, -0.6f, 0.1f, 0.6f, 0.8f, -0.2f, 0.05f, 0.3f, 1.1f);
+  all.transform(turn);
+  for (int32 k = 0; k < 21; ++k) {
+    vtp_Topology alone;
+    alone.idArrE = ids({0, 1});
+    alone.posVecE = floats({0, 0, 0, 0, 0, 0});
+    alone.precVecE.size(6);
+    for (int32 e = 0; e < 6; ++e) alone.precVecE[e] = before.precVecE[6 * k + e];
+    alone.transform(turn);
+    for (int32 e = 0; e < 6; ++e) {
+      const float a = all.precVecE[6 * k + e], b = alone.precVecE[e];
+      EXPECT_TRUE(std::memcmp(&a, &b, sizeof a) == 0) << "pair " << k << " entry " << e << ": " << a << " vs " << b;
+    }
+  }
 }
 
 TEST_F(TopologyShapeTest, LogDetSkipsNonPositivePairs) {
