@@ -618,9 +618,11 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
                 const int64 o = at[static_cast<size_t>(k)];
                 one[static_cast<size_t>(k)] = vlf_internal::quadAtomActivityAt(a, corners.data(), sum + o, sqr + o);
               }
+              std::fill(side.begin(), side.end(), -7.0f);
               vlf_internal::quadAtomActivitiesPortable(a, corners.data(), sum, sqr, at.data(), length, side.data());
               ASSERT_EQ(bits(one), bits(side)) << stage.name << " atom " << n << " mode " << mode << " length " << length;
               if (vlf_internal::rowStageHasAvx2()) {
+                std::fill(side.begin(), side.end(), -7.0f);
                 vlf_internal::quadAtomActivitiesAvx2(a, corners.data(), sum, sqr, at.data(), length, side.data());
                 ASSERT_EQ(bits(one), bits(side)) << stage.name << " atom " << n << " mode " << mode << " length "
                                                  << length << " (AVX2)";
