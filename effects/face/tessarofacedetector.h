@@ -71,7 +71,6 @@ class TessaroFaceDetector : public FaceDetector {
   bool landmarker_failed_ = false;  // the landmarker raised on this frame
   int32_t last_frame_ = -1;
   uint64_t last_stream_ = 0;  // frame numbers count per stream
-  std::unique_ptr<uint8_t[]> gray_buffer_;
   std::string model_path_;
   bool report_init_failure_ = true;
   double confidence_threshold_ = 0.2;

@@ -26,6 +26,7 @@ namespace {
 
 const char kPutImageSig[] =
     "void vtk_DCR::putImage( const void* bufferPtrA, uint32 widthA, uint32 heightA, vtk_ImageType typeA )";
+const char kPutGrayImageSig[] = "uint8* vtk_DCR::putGrayImage( uint32 widthA, uint32 heightA )";
 const char kWriteMemSig[] = "int32 vtk_DCR::write( void* bufferPtrA, int32 bufferSizeA ) const";
 const char kReadMemSig[] = "int32 vtk_DCR::read( const void* bufferPtrA, int32 bufferSizeA )";
 const char kWriteMemSizeSig[] = "uint32 vtk_DCR::writeMemSize() const";
@@ -41,14 +42,23 @@ inline int32 clampByte(int32 valueA) { return valueA < 0 ? 0 : (valueA > 255 ? 2
 
 // The pixel count of a width x height frame, refused when it does not fit
 // the images' signed 32-bit sizes or when the buffer is missing.
-int32 framePixels(const void* bufferPtrA, uint32 widthA, uint32 heightA) {
+int32 framePixels(const void* bufferPtrA, uint32 widthA, uint32 heightA, const char* sigA = kPutImageSig) {
   uint64 count = static_cast<uint64>(widthA) * heightA;
   if (widthA > static_cast<uint32>(INT32_MAX) || heightA > static_cast<uint32>(INT32_MAX) ||
       count > static_cast<uint64>(INT32_MAX)) {
-    throw ert_RangeError("%s:\nan image of %u x %u pixels is too large", kPutImageSig, widthA, heightA);
+    throw ert_RangeError("%s:\nan image of %u x %u pixels is too large", sigA, widthA, heightA);
   }
-  if (count > 0 && bufferPtrA == nullptr) throw ert_Error("%s:\nbufferPtrA is NULL", kPutImageSig);
+  if (count > 0 && bufferPtrA == nullptr) throw ert_Error("%s:\nbufferPtrA is NULL", sigA);
   return static_cast<int32>(count);
+}
+
+// The carrier's gray frame of widthA x heightA (sizes checked), without a
+// chroma plane: the byte image reused where there is one.
+eim_ByteImage& grayImage(epi_CommonDCR& dcrA, uint32 widthA, uint32 heightA) {
+  dcrA.objectSet().remove(static_cast<int32>(epi_MAIN_UV_IMAGE));
+  eim_ByteImage& gray = static_cast<eim_ByteImage&>(dcrA.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+  gray.size(static_cast<int32>(widthA), static_cast<int32>(heightA));
+  return gray;
 }
 
 // The cue under epi_MAIN_VISUAL_CUE, an id cue's inner cue; null when the
@@ -105,10 +115,7 @@ void vtk_DCR::putImage(const void* bufferPtrA, uint32 widthA, uint32 heightA, vt
     const uint8* src = static_cast<const uint8*>(bufferPtrA);
     if (typeA == vtk_GRAY_BYTE) {
       int32 count = framePixels(bufferPtrA, widthA, heightA);
-      dcrE->objectSet().remove(static_cast<int32>(epi_MAIN_UV_IMAGE));
-      eim_ByteImage& gray =
-          static_cast<eim_ByteImage&>(dcrE->set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
-      gray.size(static_cast<int32>(widthA), static_cast<int32>(heightA));
+      eim_ByteImage& gray = grayImage(*dcrE, widthA, heightA);
       if (count > 0) memcpy(gray.data, src, static_cast<size_t>(count));
     } else if (typeA == vtk_RGB_BYTE) {
       int32 count = framePixels(bufferPtrA, widthA, heightA);
@@ -123,6 +130,17 @@ void vtk_DCR::putImage(const void* bufferPtrA, uint32 widthA, uint32 heightA, vt
       throw vtk_Error("%s:\ninvalid type value '%i'", kPutImageSig, static_cast<int>(typeA));
     }
     dcrE->setApproved(true);
+  });
+}
+
+uint8* vtk_DCR::putGrayImage(uint32 widthA, uint32 heightA) {
+  return vtk_wrapped("%s:\n%s", kPutGrayImageSig, [&]() -> uint8* {
+    epi_clearObjectData(dcrE->objectSet());
+    // The sizes checked as putImage checks them (no source to check).
+    const int32 count = framePixels(this, widthA, heightA, kPutGrayImageSig);
+    eim_ByteImage& gray = grayImage(*dcrE, widthA, heightA);
+    dcrE->setApproved(true);
+    return count > 0 ? gray.data : nullptr;
   });
 }
 

@@ -41,6 +41,11 @@ class vtk_DCR {
   // frame in one block; colour fills the luminance and interleaved chroma
   // planes by integer formulas. Either way the carrier ends approved.
   void putImage(const void* bufferPtrA, uint32 widthA, uint32 heightA, vtk_ImageType typeA);
+  // The gray putImage for a caller that forms the frame itself: the same
+  // carrier, whose byte image's widthA x heightA pixels (rows without
+  // padding) the caller writes through the pointer returned (null without
+  // pixels) before the carrier is used or changed.
+  uint8* putGrayImage(uint32 widthA, uint32 heightA);
   void readImage(const char* fileA);
   void readGrayByteImage(const char* fileA);
 

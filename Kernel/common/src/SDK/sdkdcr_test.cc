@@ -97,6 +97,7 @@ TEST_F(SdkDcrTest, WrappedFailureTexts) {
       "bufferSizeA ) const";
   const std::string putImageSig =
       "void vtk_DCR::putImage( const void* bufferPtrA, uint32 widthA, uint32 heightA, vtk_ImageType typeA )";
+  const std::string putGrayImageSig = "uint8* vtk_DCR::putGrayImage( uint32 widthA, uint32 heightA )";
   const Row rows[] = {
       {"copy", stubborn, [](vtk_DCR& dA) { vtk_DCR t; t.copy(dA); },
        "ebs_Object& vtk_DCR::copy( const ebs_Object& objectA ):\n",
@@ -158,6 +159,8 @@ TEST_F(SdkDcrTest, WrappedFailureTexts) {
        "ert_Error uint32 vtk_DCR::getUserData( void* bufferPtrA, uint32 bufferSizeA ):\nbufferPtrA is NULL", ""},
       {"putImage", none, [&](vtk_DCR& dA) { dA.putImage(buf, 70000, 70000, vtk_GRAY_BYTE); }, putImageSig + ":\n",
        nullptr, "ert_RangeError " + putImageSig + ":\nan image of 70000 x 70000 pixels is too large", ""},
+      {"putGrayImage", none, [&](vtk_DCR& dA) { dA.putGrayImage(70000, 70000); }, putGrayImageSig + ":\n", nullptr,
+       "ert_RangeError " + putGrayImageSig + ":\nan image of 70000 x 70000 pixels is too large", ""},
       {"readImage", none, [&](vtk_DCR& dA) { dA.readImage(missing.c_str()); },
        "void vtk_DCR::readImage( const char* fileA ):\n",
        [&](vtk_DCR&) { eim_RGBByteImage().load(ebs_findFile(missing.c_str(), "ORN_PATH", 4, nullptr).cStr()); }, "",
@@ -377,6 +380,31 @@ TEST_F(SdkDcrTest, PutImageAndGetImage) {
   // An empty frame stores an empty image, buffer or not.
   dcr.putImage(nullptr, 0, 5, vtk_GRAY_BYTE);
   EXPECT_EQ(0, dcr.imageWidth());
+
+  // A gray frame written in place makes the carrier putImage makes: after
+  // colour and per-object entries, and again at the same size.
+  vtk_DCR inPlace;
+  for (const uint8* frame : {rgb, rgb + 12}) {
+    inPlace.putImage(rgb, 4, 3, vtk_RGB_BYTE);
+    inPlace.setFaceCoordinates(10, 20, 30, 20, 1, 2e10f);
+    inPlace.approved(false);
+    uint8* into = inPlace.putGrayImage(6, 2);
+    ASSERT_NE(nullptr, into);
+    memcpy(into, frame, 12);
+    dcr.putImage(frame, 6, 2, vtk_GRAY_BYTE);
+    EXPECT_TRUE(inPlace.approved());
+    EXPECT_EQ(nullptr, inPlace.commonDCR()->objectPtr(epi_MAIN_UV_IMAGE));
+    EXPECT_EQ(nullptr, inPlace.commonDCR()->objectPtr(epi_MAIN_SPATIAL_GRAPH));
+    uint8 a[12], b[12];
+    EXPECT_EQ(12u, inPlace.getGrayByteImage(a, 12));
+    EXPECT_EQ(12u, dcr.getGrayByteImage(b, 12));
+    EXPECT_EQ(0, memcmp(a, b, 12));
+    EXPECT_EQ(0, memcmp(a, frame, 12));
+    EXPECT_EQ(6, inPlace.imageWidth());
+    EXPECT_EQ(2, inPlace.imageHeight());
+  }
+  EXPECT_EQ(nullptr, inPlace.putGrayImage(0, 5));
+  EXPECT_EQ(0, inPlace.imageWidth());
 }
 
 TEST_F(SdkDcrTest, FaceCoordinatesAndPose) {
