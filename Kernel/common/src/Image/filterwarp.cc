@@ -45,16 +45,15 @@ uint8* reserve(ebs_RGBByteArr& bufferA, int64 bytesA, int32 channelsA) {
 template <int32 C>
 void halveRegion(const uint8* srcA, int64 strideA, int32 wA, int32 hA, uint8* dstA) {
   const int32 hw = wA >> 1, hh = hA >> 1;
+  const bool lanes = C == 1 && eim_internal::warpHasAvx2();
   for (int32 y = 0; y < hh; ++y) {
     const uint8* r0 = srcA + 2 * y * strideA * C;
     const uint8* r1 = r0 + strideA * C;
     uint8* o = dstA + static_cast<int64>(y) * hw * C;
-    for (int32 x = 0; x < hw; ++x) {
-      for (int32 c = 0; c < C; ++c) {
-        const int32 at = 2 * x * C + c;
-        o[x * C + c] = static_cast<uint8>((r0[at] + r0[at + C] + r1[at] + r1[at + C] + 2) >> 2);
-      }
-    }
+    // Gray rows sixteen means at a time first (each row read before its
+    // means are written).
+    const int32 first = lanes ? eim_internal::halveGrayRowAvx2(r0, r1, hw, o) : 0;
+    eim_internal::halveRow<C>(r0, r1, first, hw, o);
   }
 }
 
@@ -257,6 +256,7 @@ bool warpHasAvx2() {
 
 #if !(defined(__x86_64__) || defined(__i386__))
 bool bilinearInsideGrayAvx2(const uint8*, int32, int32, int64, const WarpStep&, int32, int32, uint8*) { return false; }
+int32 halveGrayRowAvx2(const uint8*, const uint8*, int32, uint8*) { return 0; }
 #endif
 
 }  // namespace eim_internal

@@ -74,4 +74,22 @@ bool bilinearInsideGrayAvx2(const uint8* srcA, int32 widthA, int32 heightA, int6
   return true;
 }
 
+int32 halveGrayRowAvx2(const uint8* r0A, const uint8* r1A, int32 hwA, uint8* oA) {
+  // Pair sums in 16 bits (at most 510 a row), both rows, plus 2, over 4.
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i two = _mm256_set1_epi16(2);
+  int32 x = 0;
+  for (; x + 16 <= hwA; x += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0A + 2 * x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1A + 2 * x));
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(a, ones), _mm256_maddubs_epi16(b, ones)), two);
+    const __m256i means = _mm256_srli_epi16(sum, 2);
+    // Bytes 0-7 and 16-23 of the packed pair hold the sixteen means.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(means, means), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(oA + x), _mm256_castsi256_si128(packed));
+  }
+  return x;
+}
+
 }  // namespace eim_internal

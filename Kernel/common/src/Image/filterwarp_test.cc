@@ -117,6 +117,35 @@ TEST_F(FilterWarpTest, GrayInteriorKernelsAgree) {
   EXPECT_GT(compared, 200);
 }
 
+// Gray row pairs halved sixteen means at a time and the rest one by one
+// against one by one throughout: rows of 2 to 81 pixels (odd ones drop
+// their last), sums that round up and down, 0 and 255, into another row
+// and onto the upper row itself.
+TEST_F(FilterWarpTest, GrayHalvingKernelsAgree) {
+  if (!eim_internal::warpHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  uint32 seed = 777;
+  for (int32 w = 2; w <= 81; ++w) {
+    SCOPED_TRACE(w);
+    Bytes r0(static_cast<size_t>(w)), r1(static_cast<size_t>(w));
+    for (int32 x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      r0[x] = x % 5 == 0 ? 255 : static_cast<uint8>(seed >> 8);
+      r1[x] = x % 7 == 0 ? 0 : x % 3 == 0 ? 255 : static_cast<uint8>(seed >> 20);
+    }
+    const int32 hw = w >> 1;
+    Bytes expected(static_cast<size_t>(hw)), lanes(static_cast<size_t>(hw));
+    eim_internal::halveRow<1>(r0.data(), r1.data(), 0, hw, expected.data());
+    const int32 first = eim_internal::halveGrayRowAvx2(r0.data(), r1.data(), hw, lanes.data());
+    EXPECT_EQ(first, hw - hw % 16);
+    eim_internal::halveRow<1>(r0.data(), r1.data(), first, hw, lanes.data());
+    EXPECT_EQ(expected, lanes);
+    Bytes inPlace = r0;
+    const int32 done = eim_internal::halveGrayRowAvx2(inPlace.data(), r1.data(), hw, inPlace.data());
+    eim_internal::halveRow<1>(inPlace.data(), r1.data(), done, hw, inPlace.data());
+    EXPECT_EQ(expected, Bytes(inPlace.begin(), inPlace.begin() + hw));
+  }
+}
+
 TEST_F(FilterWarpTest, EmptySourcesAndSingularTransformsGiveBlack) {
   eim_ByteImage gray(3, 3), dst(1, 1);
   gray.fill(9);
