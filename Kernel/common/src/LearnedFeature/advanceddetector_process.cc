@@ -158,6 +158,7 @@ vde_DetInfo vlf_AdvancedDetector::refineRoll(const eim_ByteImage& imageA, const 
   refinerE.patchWidth = patchWidth();
   refinerE.patchHeight = patchHeight();
   refinerE.doubleRadians = true;
+  refinerE.forgetLayouts();
   return refinerE.refineRoll(imageA, featureA, infoA);
 }
 
@@ -189,9 +190,15 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
   infoArrA.size(0);
   std::function<vde_DetInfo(const vde_DetInfo&)> refine;
   if (rollRefinementE) {
+    // The channels stay as they are while this detection's faces are
+    // refined, so their layouts serve every face.
+    refinerE.patchWidth = patchWidth();
+    refinerE.patchHeight = patchHeight();
+    refinerE.doubleRadians = true;
+    refinerE.forgetLayouts();
     refine = [&](const vde_DetInfo& faceA) {
       if (faceA.gdx < 0 || faceA.gdx >= mainChannelsE.channels()) return faceA;
-      return refineRoll(imageA, mainChannelsE.channel(faceA.gdx), faceA);
+      return refinerE.refineRoll(imageA, mainChannelsE.channel(faceA.gdx), faceA);
     };
   }
   vlf_internal::reportFaces(candidateArrE, overlapThrE, minHitsE, mergeSettings(),

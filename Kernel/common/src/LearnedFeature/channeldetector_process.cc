@@ -184,6 +184,9 @@ int32 vlf_ChannelDetector::process(const eim_ByteImage& imageA, const ets_IntRec
     refinerE.patchWidth = patchWidth();
     refinerE.patchHeight = patchHeight();
     refinerE.doubleRadians = false;  // the float degree constant
+    // The channels stay as they are while this detection's faces are
+    // refined, so their layouts serve every face.
+    refinerE.forgetLayouts();
     refine = [&](const vde_DetInfo& faceA) {
       if (faceA.gdx < 0 || faceA.gdx >= channels()) return faceA;
       return refinerE.refineRoll(imageA, mainChannel(faceA.gdx), faceA);

@@ -27,6 +27,7 @@
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
+#include "Kernel/common/src/LearnedFeature/scanengine.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/windowlanes.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
@@ -966,6 +967,42 @@ TEST_F(PreparedFeatureTest, RoundingAsTheLibraryRounds) {
     }
   }
   std::fesetround(saved);
+}
+
+// The roll refiner evaluates through kept layouts: each turned window's
+// opinion is the feature's own on the warped window, for features taken in
+// turn, and after forgetLayouts also for a feature changed in place.
+TEST_F(PreparedFeatureTest, RollRefinerAnswersAsTheFeatureOnTheWarpedWindow) {
+  const eim_ByteImage image = preparedScene(160, 120, 41);
+  vlf_Sequence a = usualChannel(-1e9f, 5);
+  vlf_Sequence b = usualChannel(-0.2f, 17);
+  vlf_internal::RollRefiner refiner;
+  refiner.patchWidth = 24;
+  refiner.patchHeight = 24;
+  const ets_Float3DVec places[] = {{10.0f, 8.0f, 1.0f}, {60.5f, 40.25f, 1.7f}, {30.0f, 70.0f, 0.8f}};
+  const float angles[] = {-12.0f, -3.5f, 0.0f, 7.0f, 30.0f};
+  auto checkAll = [&](const char* whenA) {
+    for (const ets_Float3DVec& uls : places) {
+      for (float angle : angles) {
+        for (const vlf_Sequence* f : {&a, &b}) {
+          const vlf_Opinion got = refiner.evaluateRotated(image, *f, uls, angle);
+          ebs_IntArr sum, sqr;
+          vlf_Patch patch;
+          patch.integralImages(refiner.warpImage, sum, sqr);
+          vlf_Opinion want;
+          f->evaluate(patch, want);
+          EXPECT_TRUE(sameOpinion(want, got)) << whenA << " angle " << angle << " at " << uls.x << ", " << uls.y
+                                              << ": " << opinionText(want) << " vs " << opinionText(got);
+        }
+      }
+    }
+  };
+  refiner.forgetLayouts();
+  checkAll("fresh");
+  a = usualChannel(-0.6f, 23);
+  a.activeStages(2);
+  refiner.forgetLayouts();
+  checkAll("changed in place");
 }
 
 }  // namespace

@@ -540,8 +540,22 @@ vlf_Opinion RollRefiner::evaluateRotated(const eim_ByteImage& imageA, const vlf_
   vlf_Patch patch;
   patch.integralImages(warpImage, sumArr, sqrSumArr);
   vlf_Opinion opinion;
-  featureA.evaluate(patch, opinion);
+  // The laid-out form answers what featureA.evaluate does, bit for bit.
+  layoutOf(featureA, patch.intWidthE).evaluate(patch, opinion);
   return opinion;
+}
+
+const PreparedFeature& RollRefiner::layoutOf(const vlf_Feature& featureA, int32 pitchA) {
+  for (size_t i = 0; i < preparedUsed; ++i) {
+    PreparedFeature& p = prepared[i];
+    if (&p.feature() != &featureA) continue;
+    if (p.pitch() != pitchA) p.repitch(pitchA);
+    return p;
+  }
+  if (preparedUsed == prepared.size()) prepared.emplace_back();
+  PreparedFeature& p = prepared[preparedUsed++];
+  p.prepare(featureA, pitchA);
+  return p;
 }
 
 vde_DetInfo RollRefiner::refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA,

@@ -21,6 +21,7 @@
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
 class ebs_ObjectList;
@@ -185,7 +186,17 @@ struct RollRefiner {
   ebs_ByteArr warpBuf;
   ebs_IntArr sumArr;
   ebs_IntArr sqrSumArr;
+  // The features refined since forgetLayouts, laid out for the window's
+  // tables: preparedUsed of them valid (the objects kept to reuse their
+  // buffers).
+  std::vector<PreparedFeature> prepared;
+  size_t preparedUsed = 0;
 
+  // To be called whenever the features may have changed (a detection's
+  // refinements begin): the layouts made so far are not used again.
+  void forgetLayouts() { preparedUsed = 0; }
+  // featureA laid out for tables of pitchA, made on first use.
+  const PreparedFeature& layoutOf(const vlf_Feature& featureA, int32 pitchA);
   // featureA on the window at ulsA turned by angleA degrees about its centre.
   vlf_Opinion evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
                               float angleA);
