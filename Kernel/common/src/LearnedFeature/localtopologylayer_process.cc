@@ -303,9 +303,8 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
       } else if (prepared.pitch() != width + 1) {
         prepared.repitch(width + 1);
       }
-      // The whole area worked out together; the weights summed row by row
-      // as before.
-      // Each window's opinion as a fresh one.
+      // The whole area worked out together, each window's opinion a fresh
+      // one; the weights are then summed row by row.
       areaOpinions.resize(areaWindows.size());
       for (vlf_Opinion& o : areaOpinions) {
         o.reset();

@@ -168,6 +168,35 @@ void rectStageRowAvx512(const PreparedRectAtom* atomsA, int32 atomCountA, const 
 bool rowStageHasAvx2();
 bool rowStageHasAvx512();
 
+// For the vector row kernels: fnA.template operator()< kStep >() with
+// kStep 1 or 2 for those window steps and 0 for any other, so that the
+// step's branch stays out of the kernels' loops.
+template <class Fn>
+inline void byStep(int32 stepA, Fn&& fnA) {
+  if (stepA == 1) {
+    fnA.template operator()<1>();
+  } else if (stepA == 2) {
+    fnA.template operator()<2>();
+  } else {
+    fnA.template operator()<0>();
+  }
+}
+
+// groupA( i ) for the windows from i on, kWidth at a time; a short rest
+// again as the last group (overlapping, the same answers), or through
+// restA( i ) when the row is shorter than kWidth.
+template <int kWidth, class Group, class Rest>
+inline void byGroups(int32 countA, Group&& groupA, Rest&& restA) {
+  int32 i = 0;
+  for (; i + kWidth <= countA; i += kWidth) groupA(i);
+  if (i == countA) return;
+  if (countA >= kWidth) {
+    groupA(countA - kWidth);
+    return;
+  }
+  restA(i);
+}
+
 }  // namespace vlf_internal
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_ROWSTAGE_H_

@@ -38,21 +38,6 @@ __m256i laneOrder(__m256i vA) {
   }
 }
 
-// eightA( i ) for the windows from i on, eight at a time; a short rest
-// again as the last eight (overlapping, the same answers), or through
-// restA( i ) when the row is shorter than eight.
-template <class Eight, class Rest>
-void byEights(int32 countA, Eight eightA, Rest restA) {
-  int32 i = 0;
-  for (; i + 8 <= countA; i += 8) eightA(i);
-  if (i == countA) return;
-  if (countA >= 8) {
-    eightA(countA - 8);
-    return;
-  }
-  restA(i);
-}
-
 // The kernel for one window step: kStep 1 or 2 read the table by plain
 // loads, 0 stands for any other step (gathered). The step's branch stays
 // out of the corner loop.
@@ -99,7 +84,7 @@ void rowKernel(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + i), laneOrder<kStep>(total));
   };
-  byEights(countA, eight, [&](int32 iA) {
+  byGroups<8>(countA, eight, [&](int32 iA) {
     rectStageRowPortable(atomsA, atomCountA, cornersA, tableA + static_cast<int64>(iA) * stepA, stepA, countA - iA,
                          scaleA + iA, sumA + iA);
   });
@@ -161,7 +146,7 @@ void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 he
     const int mask = _mm256_movemask_ps(ok);
     for (int32 k = 0; k < 8; ++k) okA[i + k] = static_cast<uint8>(mask >> k & 1);
   };
-  byEights(countA, eight, [&](int32 iA) {
+  byGroups<8>(countA, eight, [&](int32 iA) {
     rowInvDevPortable(sumA + static_cast<int64>(iA) * stepA, sqrA + static_cast<int64>(iA) * stepA, widthA,
                       heightPitchA, invAreaA, minVarianceA, stepA, countA - iA, okA + iA, invDevA + iA, scaleA + iA);
   });
@@ -306,24 +291,16 @@ int32 listPassingAvx2(const int32* sumA, const uint8* okA, int32 countA, int64 f
 
 void rowInvDevAvx2(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
                    float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
-  if (stepA == 1) {
-    invDevKernel<1>(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
-  } else if (stepA == 2) {
-    invDevKernel<2>(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
-  } else {
-    invDevKernel<0>(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
-  }
+  byStep(stepA, [&]<int kStep>() {
+    invDevKernel<kStep>(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
+  });
 }
 
 void rectStageRowAvx2(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                       const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
-  if (stepA == 1) {
-    rowKernel<1>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
-  } else if (stepA == 2) {
-    rowKernel<2>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
-  } else {
-    rowKernel<0>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
-  }
+  byStep(stepA, [&]<int kStep>() {
+    rowKernel<kStep>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  });
 }
 
 }  // namespace vlf_internal

@@ -61,28 +61,19 @@ void rowKernel16(const PreparedRectAtom* atomsA, int32 atomCountA, const Prepare
     }
     _mm512_storeu_si512(sumA + i, total);
   };
-  int32 i = 0;
-  for (; i + 16 <= countA; i += 16) sixteen(i);
-  if (i == countA) return;
-  if (countA >= 16) {
-    // The last sixteen windows again, overlapping: the same sums.
-    sixteen(countA - 16);
-    return;
-  }
-  rectStageRowAvx2(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  // A row shorter than sixteen goes to the eight-window kernel whole.
+  byGroups<16>(countA, sixteen, [&](int32) {
+    rectStageRowAvx2(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  });
 }
 
 }  // namespace
 
 void rectStageRowAvx512(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                         const uint32* tableA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA) {
-  if (stepA == 1) {
-    rowKernel16<1>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
-  } else if (stepA == 2) {
-    rowKernel16<2>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
-  } else {
-    rowKernel16<0>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
-  }
+  byStep(stepA, [&]<int kStep>() {
+    rowKernel16<kStep>(atomsA, atomCountA, cornersA, tableA, stepA, countA, scaleA, sumA);
+  });
 }
 
 }  // namespace vlf_internal

@@ -41,15 +41,22 @@ const char kGetTemplateSig[] = "uint32 vtk_DCR::getTemplate( void* bufferPtrA, u
 inline int32 clampByte(int32 valueA) { return valueA < 0 ? 0 : (valueA > 255 ? 255 : valueA); }
 
 // The pixel count of a width x height frame, refused when it does not fit
-// the images' signed 32-bit sizes or when the buffer is missing.
-int32 framePixels(const void* bufferPtrA, uint32 widthA, uint32 heightA, const char* sigA = kPutImageSig) {
+// the images' signed 32-bit sizes.
+int32 pixelCount(uint32 widthA, uint32 heightA, const char* sigA) {
   uint64 count = static_cast<uint64>(widthA) * heightA;
   if (widthA > static_cast<uint32>(INT32_MAX) || heightA > static_cast<uint32>(INT32_MAX) ||
       count > static_cast<uint64>(INT32_MAX)) {
     throw ert_RangeError("%s:\nan image of %u x %u pixels is too large", sigA, widthA, heightA);
   }
-  if (count > 0 && bufferPtrA == nullptr) throw ert_Error("%s:\nbufferPtrA is NULL", sigA);
   return static_cast<int32>(count);
+}
+
+// pixelCount of a frame given by its buffer, refused too when the buffer
+// is missing.
+int32 framePixels(const void* bufferPtrA, uint32 widthA, uint32 heightA) {
+  const int32 count = pixelCount(widthA, heightA, kPutImageSig);
+  if (count > 0 && bufferPtrA == nullptr) throw ert_Error("%s:\nbufferPtrA is NULL", kPutImageSig);
+  return count;
 }
 
 // The carrier's gray frame of widthA x heightA (sizes checked), without a
@@ -136,8 +143,7 @@ void vtk_DCR::putImage(const void* bufferPtrA, uint32 widthA, uint32 heightA, vt
 uint8* vtk_DCR::putGrayImage(uint32 widthA, uint32 heightA) {
   return vtk_wrapped("%s:\n%s", kPutGrayImageSig, [&]() -> uint8* {
     epi_clearObjectData(dcrE->objectSet());
-    // The sizes checked as putImage checks them (no source to check).
-    const int32 count = framePixels(this, widthA, heightA, kPutGrayImageSig);
+    const int32 count = pixelCount(widthA, heightA, kPutGrayImageSig);
     eim_ByteImage& gray = grayImage(*dcrE, widthA, heightA);
     dcrE->setApproved(true);
     return count > 0 ? gray.data : nullptr;
