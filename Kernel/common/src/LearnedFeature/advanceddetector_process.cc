@@ -190,12 +190,12 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
   infoArrA.size(0);
   std::function<vde_DetInfo(const vde_DetInfo&)> refine;
   if (rollRefinementE) {
-    // The channels stay as they are while this detection's faces are
-    // refined, so their layouts serve every face.
+    // The layouts of the channels serve every face of this detection and
+    // of the next ones until the channels change (their array's stamp).
     refinerE.patchWidth = patchWidth();
     refinerE.patchHeight = patchHeight();
     refinerE.doubleRadians = true;
-    refinerE.forgetLayouts();
+    refinerE.keepLayoutsFor(mainChannelsE.layoutStamp());
     refine = [&](const vde_DetInfo& faceA) {
       if (faceA.gdx < 0 || faceA.gdx >= mainChannelsE.channels()) return faceA;
       return refinerE.refineRoll(imageA, mainChannelsE.channel(faceA.gdx), faceA);

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -375,6 +376,14 @@ void vlf_ChannelArr::releaseScan() const {
 void vlf_ChannelArr::dropLayouts() const {
   releaseScan();
   layoutsKeptE = false;
+  layoutStampE = nextLayoutStamp();
+}
+
+uint64 vlf_ChannelArr::nextLayoutStamp() {
+  // Shared by every array (and thread), so a stamp names one array's
+  // channels in one state.
+  static std::atomic<uint64> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void vlf_ChannelArr::evaluate(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {

@@ -67,6 +67,11 @@ class vlf_ChannelArr : public ebs_Object {
   // over to the next scan.
   void prepareScan(int32 pitchA) const;
   void releaseScan() const;
+  // Changes whenever the channels may change (init, clipStages, reading,
+  // assignment; a new or copied array has its own): layouts of the
+  // channels made elsewhere stay valid while it stays the same. Never 0,
+  // and no two arrays or states share one.
+  uint64 layoutStamp() const { return layoutStampE; }
   // Rows of windows in a prepared scan: the row form first works out what
   // it can for the countA windows stepA columns apart from firstA (all on
   // the prepared tables), then window iA of that row is evaluated or
@@ -120,6 +125,8 @@ class vlf_ChannelArr : public ebs_Object {
   mutable int32 preparedPitchE = 0;
   // Whether preparedE still lays out the current channels.
   mutable bool layoutsKeptE = false;
+  mutable uint64 layoutStampE = nextLayoutStamp();
+  static uint64 nextLayoutStamp();
   void dropLayouts() const;
   // The row: per window its variance test, inverse deviation and
   // normaliser (the pre-filter's, shared by the channels), and per channel

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
@@ -85,6 +87,44 @@ TEST_F(ChannelArr, ClipStagesIsStored) {
   vlf_ChannelArr back;
   vlf_test::readFrom(back, fa_test::formOf(arr));
   EXPECT_EQ(static_cast<const vlf_Feature&>(back.featureListE.object(0)).activeStages(), 1);
+}
+
+// Every operation that may change the channels gives the array a stamp no
+// array had before (layouts made elsewhere are kept by it); a scan's
+// preparation and release keep it.
+TEST_F(ChannelArr, LayoutStampChangesWithTheChannels) {
+  vlf_ChannelArr arr;
+  arr.featureListE.pushBack(posed(0, 15));
+  const std::string stored = fa_test::formOf(arr);
+  std::vector<uint64> seen;
+  auto fresh = [&](const vlf_ChannelArr& aA, const char* whatA) {
+    const uint64 stamp = aA.layoutStamp();
+    EXPECT_NE(stamp, 0u) << whatA;
+    for (uint64 s : seen) EXPECT_NE(stamp, s) << whatA;
+    seen.push_back(stamp);
+  };
+  fresh(arr, "new");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"init", [&] { arr.init(-180, 360, 24, 24); }},
+      {"clipStages", [&] { arr.clipStages(1); }},
+      {"read", [&] { vlf_test::readFrom(arr, stored); }},
+      {"assignment", [&] { arr = vlf_ChannelArr(arr); }},
+      {"init again", [&] { arr.init(-45, 90, 24, 24); }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    fresh(arr, c.what);
+  }
+  const vlf_ChannelArr copy(arr);
+  fresh(copy, "copy");
+  const uint64 before = arr.layoutStamp();
+  arr.prepareScan(25);
+  arr.prepareScan(31);
+  arr.releaseScan();
+  EXPECT_EQ(arr.layoutStamp(), before);
 }
 
 TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {

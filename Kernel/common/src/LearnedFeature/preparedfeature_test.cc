@@ -971,7 +971,8 @@ TEST_F(PreparedFeatureTest, RoundingAsTheLibraryRounds) {
 
 // The roll refiner evaluates through kept layouts: each turned window's
 // opinion is the feature's own on the warped window, for features taken in
-// turn, and after forgetLayouts also for a feature changed in place.
+// turn, and after forgetLayouts (or under a new stamp of their owner) also
+// for a feature changed in place.
 TEST_F(PreparedFeatureTest, RollRefinerAnswersAsTheFeatureOnTheWarpedWindow) {
   const eim_ByteImage image = preparedScene(160, 120, 41);
   vlf_Sequence a = usualChannel(-1e9f, 5);
@@ -1003,6 +1004,14 @@ TEST_F(PreparedFeatureTest, RollRefinerAnswersAsTheFeatureOnTheWarpedWindow) {
   a.activeStages(2);
   refiner.forgetLayouts();
   checkAll("changed in place");
+  // Layouts kept by their owner's stamp: forgotten when it changes.
+  refiner.keepLayoutsFor(7);
+  checkAll("stamped");
+  refiner.keepLayoutsFor(7);
+  EXPECT_EQ(refiner.preparedUsed, 2u);
+  b = usualChannel(-0.4f, 29);
+  refiner.keepLayoutsFor(8);
+  checkAll("changed under a new stamp");
 }
 
 }  // namespace

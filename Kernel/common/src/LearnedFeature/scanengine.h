@@ -191,10 +191,24 @@ struct RollRefiner {
   // buffers).
   std::vector<PreparedFeature> prepared;
   size_t preparedUsed = 0;
+  // The stamp the layouts were kept for (0: none).
+  uint64 keptStamp = 0;
 
   // To be called whenever the features may have changed (a detection's
   // refinements begin): the layouts made so far are not used again.
-  void forgetLayouts() { preparedUsed = 0; }
+  void forgetLayouts() {
+    preparedUsed = 0;
+    keptStamp = 0;
+  }
+  // For features whose owner stamps every state of them (a nonzero
+  // stampA that changes whenever they may change, as
+  // vlf_ChannelArr::layoutStamp does): the layouts are kept while the stamp
+  // stays the same, across detections, and forgotten when it changes.
+  void keepLayoutsFor(uint64 stampA) {
+    if (stampA == keptStamp && stampA != 0) return;
+    forgetLayouts();
+    keptStamp = stampA;
+  }
   // featureA laid out for tables of pitchA, made on first use.
   const PreparedFeature& layoutOf(const vlf_Feature& featureA, int32 pitchA);
   // featureA on the window at ulsA turned by angleA degrees about its centre.
