@@ -139,6 +139,45 @@ void interiorSamples(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint
   bilinearInside<C>(sA, fA, wA, hA, dstA);
 }
 
+// Whether a sample needs no border rule: its pixel and the next along
+// both axes lie in the source.
+inline bool sampleInside(const Source& sA, int64 sxA, int64 syA) {
+  const int64 ix = sxA >> 16, iy = syA >> 16;
+  return ix >= 0 && ix < sA.width - 1 && iy >= 0 && iy < sA.height - 1;
+}
+
+// Pixel by pixel with the border rules.
+template <int32 C>
+void bilinearClamped(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint8* dstA) {
+  for (int32 j = 0; j < hA; ++j) {
+    int64 sx = fA.sx(0, j), sy = fA.sy(0, j);
+    uint8* out = dstA + static_cast<int64>(j) * wA * C;
+    for (int32 i = 0; i < wA; ++i, sx += fA.a, sy += fA.c, out += C) bilinearPixel<C>(sA, sx, sy, out);
+  }
+}
+
+// The same bytes row by row: the samples at either end that meet the
+// border one by one, the run between them as interior samples (a row's
+// positions step evenly through the plane, so its samples inside the
+// source are consecutive).
+template <int32 C>
+void bilinearRows(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint8* dstA) {
+  for (int32 j = 0; j < hA; ++j) {
+    uint8* row = dstA + static_cast<int64>(j) * wA * C;
+    int32 lo = 0, hi = wA;
+    for (; lo < hi && !sampleInside(sA, fA.sx(lo, j), fA.sy(lo, j)); ++lo) {
+      bilinearPixel<C>(sA, fA.sx(lo, j), fA.sy(lo, j), row + static_cast<int64>(lo) * C);
+    }
+    for (; hi > lo && !sampleInside(sA, fA.sx(hi - 1, j), fA.sy(hi - 1, j)); --hi) {
+      bilinearPixel<C>(sA, fA.sx(hi - 1, j), fA.sy(hi - 1, j), row + static_cast<int64>(hi - 1) * C);
+    }
+    if (hi > lo) {
+      const Fixed run{fA.a, fA.b, fA.c, fA.d, fA.sx(lo, j), fA.sy(lo, j)};
+      interiorSamples<C>(sA, run, hi - lo, 1, row + static_cast<int64>(lo) * C);
+    }
+  }
+}
+
 template <class P, class Buffer>
 void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets_Float2DAlt& altA, int32 widthA,
                int32 heightA, float stepLimitA, Buffer& bufferA, bool interpolateA) {
@@ -214,20 +253,18 @@ void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets
   dstA.size(widthA, heightA);
   uint8* dst = reinterpret_cast<uint8*>(dstA.data);
   if (widthA == 0 || heightA == 0) return;
-  if (interpolateA && cornersInside<C>(source, fixed, widthA, heightA, true)) {
-    interiorSamples<C>(source, fixed, widthA, heightA, dst);
+  if (interpolateA) {
+    if (cornersInside<C>(source, fixed, widthA, heightA, true)) {
+      interiorSamples<C>(source, fixed, widthA, heightA, dst);
+    } else {
+      bilinearRows<C>(source, fixed, widthA, heightA, dst);
+    }
     return;
   }
   for (int32 j = 0; j < heightA; ++j) {
     int64 sx = fixed.sx(0, j), sy = fixed.sy(0, j);
     uint8* out = dst + static_cast<int64>(j) * widthA * C;
-    for (int32 i = 0; i < widthA; ++i, sx += fixed.a, sy += fixed.c, out += C) {
-      if (interpolateA) {
-        bilinearPixel<C>(source, sx, sy, out);
-      } else {
-        nearestPixel<C>(source, sx, sy, out);
-      }
-    }
+    for (int32 i = 0; i < widthA; ++i, sx += fixed.a, sy += fixed.c, out += C) nearestPixel<C>(source, sx, sy, out);
   }
 }
 
@@ -240,6 +277,17 @@ void bilinearInsideGray(const uint8* srcA, int64 strideA, const WarpStep& stepA,
   // The source's extent is not needed inside.
   const Source source{srcA, 0, 0, strideA};
   bilinearInside<1>(source, Fixed{stepA.a, stepA.b, stepA.c, stepA.d, stepA.e, stepA.f}, wA, hA, dstA, firstA);
+}
+
+void bilinearGray(const uint8* srcA, int32 widthA, int32 heightA, int64 strideA, const WarpStep& stepA, int32 wA,
+                  int32 hA, uint8* dstA, bool byRowsA) {
+  const Source source{srcA, widthA, heightA, strideA};
+  const Fixed fixed{stepA.a, stepA.b, stepA.c, stepA.d, stepA.e, stepA.f};
+  if (byRowsA) {
+    bilinearRows<1>(source, fixed, wA, hA, dstA);
+  } else {
+    bilinearClamped<1>(source, fixed, wA, hA, dstA);
+  }
 }
 
 bool warpHasAvx2() {

@@ -28,6 +28,12 @@ void bilinearInsideGray(const uint8* srcA, int64 strideA, const WarpStep& stepA,
 bool bilinearInsideGrayAvx2(const uint8* srcA, int32 widthA, int32 heightA, int64 strideA, const WarpStep& stepA,
                             int32 wA, int32 hA, uint8* dstA);
 bool warpHasAvx2();
+// The whole destination, samples meeting the source's border held at it:
+// pixel by pixel, or (byRowsA) row by row, the samples meeting the border
+// one by one and the run between them as interior samples (on AVX2 where
+// the processor has it). The same bytes; a warp takes the rows.
+void bilinearGray(const uint8* srcA, int32 widthA, int32 heightA, int64 strideA, const WarpStep& stepA, int32 wA,
+                  int32 hA, uint8* dstA, bool byRowsA);
 
 // Rounded 2 x 2 means of pixels of C bytes: outputs firstA .. hwA - 1 of
 // the row pair r0A, r1A into oA (oA may lie on r0A's row, at or before the
@@ -42,8 +48,10 @@ inline void halveRow(const uint8* r0A, const uint8* r1A, int32 firstA, int32 hwA
   }
 }
 // The first outputs of a gray row pair, sixteen at a time (each group's 32
-// source bytes of both rows read before its means are written); returns
-// how many (a multiple of 16, at most hwA). Only where warpHasAvx2().
+// source bytes of both rows read before its means are written), the last
+// sixteen again where they overlap the groups before and their source is
+// not yet written over; returns how many (a multiple of 16, or hwA). Only
+// where warpHasAvx2().
 int32 halveGrayRowAvx2(const uint8* r0A, const uint8* r1A, int32 hwA, uint8* oA);
 
 }  // namespace eim_internal

@@ -59,8 +59,9 @@ TEST_F(FilterWarpTest, SamplesIn16Dot16) {
 
 // The gray interior eight pixels at a time against the portable form:
 // turns, shrinks and stretches whose samples reach the source's first or
-// last column and row, destinations of 1 to 21 columns, pixels 0 and 255
-// among others.
+// last column and row, destinations of 1 to 21 columns (a row's last eight
+// redone where it has more but not a multiple), pixels 0 and 255 among
+// others.
 TEST_F(FilterWarpTest, GrayInteriorKernelsAgree) {
   if (!eim_internal::warpHasAvx2()) GTEST_SKIP() << "no AVX2 here";
   uint32 seed = 12345;
@@ -117,10 +118,58 @@ TEST_F(FilterWarpTest, GrayInteriorKernelsAgree) {
   EXPECT_GT(compared, 200);
 }
 
+// Warps meeting the source's border row by row (the samples at the border
+// one by one, the run between on the interior kernel) against pixel by
+// pixel: turned, shrunk and stretched windows straddling each side and
+// corner, wholly outside and wholly inside, rows of 1 to 37 columns,
+// sources of one column or row up to 40 x 30, pixels 0 and 255.
+TEST_F(FilterWarpTest, GrayBorderRowsAgreeWithPixelByPixel) {
+  uint32 seed = 4242;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const int32 sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {5, 3}, {40, 30}};
+  const double degrees[] = {0, 17, -40, 90, 180};
+  const double scales[] = {0.3, 1.0, 2.5};
+  // Where the window's centre falls, in fractions of the source.
+  const double places[][2] = {{0.5, 0.5}, {0.0, 0.5}, {1.0, 0.5}, {0.5, 0.0}, {0.5, 1.0},
+                              {0.0, 0.0}, {1.0, 1.0}, {-2.0, 0.5}, {0.5, 3.0}};
+  int32 compared = 0;
+  for (const auto& size : sizes) {
+    Bytes src(static_cast<size_t>(size[0]) * size[1]);
+    for (size_t k = 0; k < src.size(); ++k) src[k] = k % 5 == 0 ? 255 : k % 7 == 0 ? 0 : static_cast<uint8>(next());
+    for (double deg : degrees) {
+      for (double scale : scales) {
+        for (const auto& place : places) {
+          const int32 w = 1 + static_cast<int32>(next() % 37), h = 1 + static_cast<int32>(next() % 12);
+          const double t = deg * M_PI / 180.0;
+          const int64 a = std::llround(std::cos(t) * scale * 65536), b = std::llround(-std::sin(t) * scale * 65536);
+          const int64 c = std::llround(std::sin(t) * scale * 65536), d = std::llround(std::cos(t) * scale * 65536);
+          // The window's centre sample on the place, plus a fraction.
+          const int64 cx = std::llround(place[0] * size[0] * 65536) + next() % 65536;
+          const int64 cy = std::llround(place[1] * size[1] * 65536) + next() % 65536;
+          const eim_internal::WarpStep step{a, b, c, d, cx - (w / 2) * a - (h / 2) * b, cy - (w / 2) * c - (h / 2) * d};
+          SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1] << " " << deg << " deg x" << scale << ", "
+                                            << w << "x" << h << " at " << place[0] << ", " << place[1]);
+          Bytes byPixels(static_cast<size_t>(w) * h, 1), byRows(static_cast<size_t>(w) * h, 2);
+          eim_internal::bilinearGray(src.data(), size[0], size[1], size[0], step, w, h, byPixels.data(), false);
+          eim_internal::bilinearGray(src.data(), size[0], size[1], size[0], step, w, h, byRows.data(), true);
+          ASSERT_EQ(byPixels, byRows);
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 6 * 5 * 3 * 9);
+}
+
 // Gray row pairs halved sixteen means at a time and the rest one by one
 // against one by one throughout: rows of 2 to 81 pixels (odd ones drop
 // their last), sums that round up and down, 0 and 255, into another row
-// and onto the upper row itself.
+// (a last sixteen overlapping the groups before once there are sixteen)
+// and onto the upper row itself (that last sixteen only where its source is
+// still unwritten: 24 means on).
 TEST_F(FilterWarpTest, GrayHalvingKernelsAgree) {
   if (!eim_internal::warpHasAvx2()) GTEST_SKIP() << "no AVX2 here";
   uint32 seed = 777;
@@ -136,11 +185,12 @@ TEST_F(FilterWarpTest, GrayHalvingKernelsAgree) {
     Bytes expected(static_cast<size_t>(hw)), lanes(static_cast<size_t>(hw));
     eim_internal::halveRow<1>(r0.data(), r1.data(), 0, hw, expected.data());
     const int32 first = eim_internal::halveGrayRowAvx2(r0.data(), r1.data(), hw, lanes.data());
-    EXPECT_EQ(first, hw - hw % 16);
+    EXPECT_EQ(first, hw < 16 ? 0 : hw);
     eim_internal::halveRow<1>(r0.data(), r1.data(), first, hw, lanes.data());
     EXPECT_EQ(expected, lanes);
     Bytes inPlace = r0;
     const int32 done = eim_internal::halveGrayRowAvx2(inPlace.data(), r1.data(), hw, inPlace.data());
+    EXPECT_EQ(done, hw < 24 ? hw - hw % 16 : hw);
     eim_internal::halveRow<1>(inPlace.data(), r1.data(), done, hw, inPlace.data());
     EXPECT_EQ(expected, Bytes(inPlace.begin(), inPlace.begin() + hw));
   }
