@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Image/filterwarp_internal.h"
@@ -178,95 +179,140 @@ void bilinearRows(const Source& sA, const Fixed& fA, int32 wA, int32 hA, uint8* 
   }
 }
 
+// What a warp reads: the inverse transform on the whole source, and the
+// region of the source it halves k times first (columns minX .. minX + rw
+// - 1, rows minY .. minY + rh - 1; k 0: none). black: an empty source or
+// a singular transform.
+struct WarpPlan {
+  bool black = false;
+  Fixed fixed{};
+  int32 k = 0;
+  int64 minX = 0, minY = 0, rw = 0, rh = 0;
+};
+
+WarpPlan planWarp(int32 srcWidthA, int32 srcHeightA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                  float stepLimitA) {
+  WarpPlan plan;
+  const float det = altA.mat.det();
+  if (srcWidthA == 0 || srcHeightA == 0 || !(det < 0 || det > 0)) {
+    plan.black = true;
+    return plan;
+  }
+  ets_Float2DAlt inverse(altA);
+  inverse.invert();
+  const Fixed fixed{toFixed(inverse.mat.xx), toFixed(inverse.mat.xy), toFixed(inverse.mat.yx),
+                    toFixed(inverse.mat.yy), toFixed(inverse.vec.x),  toFixed(inverse.vec.y)};
+  plan.fixed = fixed;
+  if (!(stepLimitA > 0)) return plan;
+  // A destination step above the limit: halve the covered part of the
+  // source k times, as far as source and region allow.
+  int32 k = 0;
+  const int64 m = std::min(std::max(std::abs(fixed.a), std::abs(fixed.c)), std::max(std::abs(fixed.b), std::abs(fixed.d)));
+  const int64 t = ebs_truncToInt32(stepLimitA * 65536.0f);
+  if (m > t) {
+    k = 1;
+    while ((m >> k) > t) ++k;
+    k = std::min(k, 31);
+    while (k > 0 && (srcWidthA >> k) < 2) --k;
+    while (k > 0 && (srcHeightA >> k) < 2) --k;
+  }
+  if (k == 0) return plan;
+  int64 loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
+  for (int64 i : {int64(0), int64(widthA)}) {
+    for (int64 j : {int64(0), int64(heightA)}) {
+      loX = std::min(loX, fixed.sx(i, j));
+      hiX = std::max(hiX, fixed.sx(i, j));
+      loY = std::min(loY, fixed.sy(i, j));
+      hiY = std::max(hiY, fixed.sy(i, j));
+    }
+  }
+  plan.minX = std::clamp<int64>(loX >> 16, 0, srcWidthA);
+  const int64 maxX = std::clamp<int64>((hiX >> 16) + 2, 0, srcWidthA);
+  plan.minY = std::clamp<int64>(loY >> 16, 0, srcHeightA);
+  const int64 maxY = std::clamp<int64>((hiY >> 16) + 2, 0, srcHeightA);
+  plan.rw = maxX - plan.minX;
+  plan.rh = maxY - plan.minY;
+  while (k > 0 && (plan.rw >> k) < 2) --k;
+  while (k > 0 && (plan.rh >> k) < 2) --k;
+  plan.k = k;
+  return plan;
+}
+
+// The region of sA at (xA, yA), wA x hA, halved kA times into bufferA
+// (packed rows of (wA >> 1) >> ... pixels); the halved source.
+template <int32 C>
+Source halvedSource(const Source& sA, int64 xA, int64 yA, int64 wA, int64 hA, int32 kA, uint8* bufferA) {
+  int32 cw = static_cast<int32>(wA >> 1), ch = static_cast<int32>(hA >> 1);
+  halveRegion<C>(sA.data + (yA * sA.stride + xA) * C, sA.stride, static_cast<int32>(wA), static_cast<int32>(hA),
+                 bufferA);
+  for (int32 level = 1; level < kA; ++level) {
+    halveRegion<C>(bufferA, cw, cw, ch, bufferA);
+    cw >>= 1;
+    ch >>= 1;
+  }
+  return Source{bufferA, cw, ch, cw};
+}
+
+// The plan's transform on its region halved k times.
+Fixed halvedFixed(const WarpPlan& pA) {
+  const Fixed& f = pA.fixed;
+  const int32 k = pA.k;
+  return Fixed{f.a >> k, f.b >> k, f.c >> k, f.d >> k, (f.e - pA.minX * 65536) >> k, (f.f - pA.minY * 65536) >> k};
+}
+
+template <int32 C>
+void samplePixels(const Source& sA, const Fixed& fA, int32 widthA, int32 heightA, bool interpolateA, uint8* dstA) {
+  if (widthA == 0 || heightA == 0) return;
+  if (interpolateA) {
+    if (cornersInside<C>(sA, fA, widthA, heightA, true)) {
+      interiorSamples<C>(sA, fA, widthA, heightA, dstA);
+    } else {
+      bilinearRows<C>(sA, fA, widthA, heightA, dstA);
+    }
+    return;
+  }
+  for (int32 j = 0; j < heightA; ++j) {
+    int64 sx = fA.sx(0, j), sy = fA.sy(0, j);
+    uint8* out = dstA + static_cast<int64>(j) * widthA * C;
+    for (int32 i = 0; i < widthA; ++i, sx += fA.a, sy += fA.c, out += C) nearestPixel<C>(sA, sx, sy, out);
+  }
+}
+
+template <class P>
+void fillBlack(eim_PixelImage<P>& dstA, int32 widthA, int32 heightA) {
+  dstA.size(widthA, heightA);
+  if (dstA.sizeE > 0) memset(static_cast<void*>(dstA.data), 0, static_cast<size_t>(dstA.sizeE) * sizeof(P));
+}
+
 template <class P, class Buffer>
 void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets_Float2DAlt& altA, int32 widthA,
                int32 heightA, float stepLimitA, Buffer& bufferA, bool interpolateA) {
   constexpr int32 C = sizeof(P);
-  const float det = altA.mat.det();
-  if (srcA.widthE == 0 || srcA.heightE == 0 || !(det < 0 || det > 0)) {
-    dstA.size(widthA, heightA);
-    if (dstA.sizeE > 0) memset(static_cast<void*>(dstA.data), 0, static_cast<size_t>(dstA.sizeE) * C);
+  const WarpPlan plan = planWarp(srcA.widthE, srcA.heightE, altA, widthA, heightA, stepLimitA);
+  if (plan.black) {
+    fillBlack(dstA, widthA, heightA);
     return;
   }
-  ets_Float2DAlt inverse(altA);
-  inverse.invert();
-  Fixed fixed{toFixed(inverse.mat.xx), toFixed(inverse.mat.xy), toFixed(inverse.mat.yx),
-              toFixed(inverse.mat.yy), toFixed(inverse.vec.x),  toFixed(inverse.vec.y)};
   Source source{reinterpret_cast<const uint8*>(srcA.data), srcA.widthE, srcA.heightE, srcA.widthE};
-
-  // A destination step above the limit: halve the covered part of the
-  // source k times, as far as source and region allow.
-  int32 k = 0;
-  if (stepLimitA > 0) {
-    const int64 m = std::min(std::max(std::abs(fixed.a), std::abs(fixed.c)), std::max(std::abs(fixed.b), std::abs(fixed.d)));
-    const int64 t = ebs_truncToInt32(stepLimitA * 65536.0f);
-    if (m > t) {
-      k = 1;
-      while ((m >> k) > t) ++k;
-      k = std::min(k, 31);
-      while (k > 0 && (source.width >> k) < 2) --k;
-      while (k > 0 && (source.height >> k) < 2) --k;
-    }
-    int64 minX = 0, minY = 0, rw = 0, rh = 0;
-    if (k > 0) {
-      int64 loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
-      for (int64 i : {int64(0), int64(widthA)}) {
-        for (int64 j : {int64(0), int64(heightA)}) {
-          loX = std::min(loX, fixed.sx(i, j));
-          hiX = std::max(hiX, fixed.sx(i, j));
-          loY = std::min(loY, fixed.sy(i, j));
-          hiY = std::max(hiY, fixed.sy(i, j));
-        }
-      }
-      minX = std::clamp<int64>(loX >> 16, 0, source.width);
-      const int64 maxX = std::clamp<int64>((hiX >> 16) + 2, 0, source.width);
-      minY = std::clamp<int64>(loY >> 16, 0, source.height);
-      const int64 maxY = std::clamp<int64>((hiY >> 16) + 2, 0, source.height);
-      rw = maxX - minX;
-      rh = maxY - minY;
-      while (k > 0 && (rw >> k) < 2) --k;
-      while (k > 0 && (rh >> k) < 2) --k;
-    }
-    if (k > 0) {
-      int32 cw = static_cast<int32>(rw >> 1), ch = static_cast<int32>(rh >> 1);
-      uint8* buffer = reserve(bufferA, static_cast<int64>(cw) * ch * C, C);
-      halveRegion<C>(source.data + (minY * source.stride + minX) * C, source.stride, static_cast<int32>(rw),
-                     static_cast<int32>(rh), buffer);
-      for (int32 level = 1; level < k; ++level) {
-        halveRegion<C>(buffer, cw, cw, ch, buffer);
-        cw >>= 1;
-        ch >>= 1;
-      }
-      source = Source{buffer, cw, ch, cw};
-      fixed = Fixed{fixed.a >> k, fixed.b >> k, fixed.c >> k, fixed.d >> k, (fixed.e - minX * 65536) >> k,
-                    (fixed.f - minY * 65536) >> k};
-    }
-  }
-  if (k == 0 && static_cast<const void*>(&dstA) == static_cast<const void*>(&srcA)) {
+  Fixed fixed = plan.fixed;
+  if (plan.k > 0) {
+    uint8* buffer = reserve(bufferA, static_cast<int64>(plan.rw >> 1) * (plan.rh >> 1) * C, C);
+    source = halvedSource<C>(source, plan.minX, plan.minY, plan.rw, plan.rh, plan.k, buffer);
+    fixed = halvedFixed(plan);
+  } else if (static_cast<const void*>(&dstA) == static_cast<const void*>(&srcA)) {
     // Into itself: the pixels are read from a copy.
     int64 bytes = static_cast<int64>(source.width) * source.height * C;
     uint8* buffer = reserve(bufferA, bytes, C);
     memcpy(buffer, source.data, static_cast<size_t>(bytes));
     source.data = buffer;
   }
-
   dstA.size(widthA, heightA);
-  uint8* dst = reinterpret_cast<uint8*>(dstA.data);
-  if (widthA == 0 || heightA == 0) return;
-  if (interpolateA) {
-    if (cornersInside<C>(source, fixed, widthA, heightA, true)) {
-      interiorSamples<C>(source, fixed, widthA, heightA, dst);
-    } else {
-      bilinearRows<C>(source, fixed, widthA, heightA, dst);
-    }
-    return;
-  }
-  for (int32 j = 0; j < heightA; ++j) {
-    int64 sx = fixed.sx(0, j), sy = fixed.sy(0, j);
-    uint8* out = dst + static_cast<int64>(j) * widthA * C;
-    for (int32 i = 0; i < widthA; ++i, sx += fixed.a, sy += fixed.c, out += C) nearestPixel<C>(source, sx, sy, out);
-  }
+  samplePixels<C>(source, fixed, widthA, heightA, interpolateA, reinterpret_cast<uint8*>(dstA.data));
 }
+
+// The end of a plan's region that halving k times keeps: k halvings of
+// sizeA keep (sizeA >> k) << k of it.
+int64 keptEnd(int64 startA, int64 sizeA, int32 kA) { return startA + ((sizeA >> kA) << kA); }
 
 }  // namespace
 
@@ -313,12 +359,68 @@ namespace {
 
 const char kUvSig[] = "void eim_filterWarp( eim_UVByteImage& dstImageA, .... )";
 const char kLcSig[] = "void eim_filterWarp( eim_SegmLCByteImage& dstImageA, .... )";
+const char kWarpsSig[] = "void eim_filterWarps( eim_ByteImage* dstImagesA, const eim_ByteImage& srcImageA, .... )";
 
 }  // namespace
 
 void eim_filterWarp(eim_ByteImage& dstImageA, const eim_ByteImage& srcImageA, const ets_Float2DAlt& altA, int32 widthA,
                     int32 heightA, float stepLimitA, ebs_ByteArr& bufferA, bool interpolateA) {
   warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, bufferA, interpolateA);
+}
+
+void eim_filterWarps(eim_ByteImage* dstImagesA, const eim_ByteImage& srcImageA, const ets_Float2DAlt* altsA,
+                     int32 countA, int32 widthA, int32 heightA, float stepLimitA, ebs_ByteArr& bufferA) {
+  std::vector<WarpPlan> plans(static_cast<size_t>(std::max(countA, 0)));
+  for (int32 i = 0; i < countA; ++i) {
+    if (&dstImagesA[i] == &srcImageA) throw ert_Error("%s:\nA destination is the source.", kWarpsSig);
+    plans[static_cast<size_t>(i)] = planWarp(srcImageA.widthE, srcImageA.heightE, altsA[i], widthA, heightA, stepLimitA);
+  }
+  const Source whole{srcImageA.data, srcImageA.widthE, srcImageA.heightE, srcImageA.widthE};
+  std::vector<int32> members;
+  for (int32 i = 0; i < countA; ++i) {
+    WarpPlan& p = plans[static_cast<size_t>(i)];
+    if (p.black) {
+      fillBlack(dstImagesA[i], widthA, heightA);
+      continue;
+    }
+    if (p.k < 0) continue;  // done with an earlier group
+    if (p.k == 0) {
+      dstImagesA[i].size(widthA, heightA);
+      samplePixels<1>(whole, p.fixed, widthA, heightA, true, dstImagesA[i].data);
+      continue;
+    }
+    // The group: the plans halving as often whose kept regions lie on the
+    // same grid of 2^k x 2^k blocks (their halved pixels are then pixels of
+    // the halved union), taken while the union costs no more halving than
+    // its regions one by one.
+    const int32 k = p.k;
+    const int64 grid = (int64(1) << k) - 1;
+    int64 x0 = p.minX, y0 = p.minY, x1 = keptEnd(p.minX, p.rw, k), y1 = keptEnd(p.minY, p.rh, k);
+    int64 apart = (x1 - x0) * (y1 - y0);
+    members.assign(1, i);
+    for (int32 j = i + 1; j < countA; ++j) {
+      const WarpPlan& q = plans[static_cast<size_t>(j)];
+      if (q.black || q.k != k || ((q.minX - p.minX) & grid) != 0 || ((q.minY - p.minY) & grid) != 0) continue;
+      const int64 qx1 = keptEnd(q.minX, q.rw, k), qy1 = keptEnd(q.minY, q.rh, k);
+      const int64 nx0 = std::min(x0, q.minX), ny0 = std::min(y0, q.minY);
+      const int64 nx1 = std::max(x1, qx1), ny1 = std::max(y1, qy1);
+      const int64 own = (qx1 - q.minX) * (qy1 - q.minY);
+      if ((nx1 - nx0) * (ny1 - ny0) > apart + own) continue;
+      x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+      apart += own;
+      members.push_back(j);
+    }
+    uint8* buffer = reserve(bufferA, ((x1 - x0) >> 1) * ((y1 - y0) >> 1), 1);
+    const Source united = halvedSource<1>(whole, x0, y0, x1 - x0, y1 - y0, k, buffer);
+    for (int32 j : members) {
+      WarpPlan& q = plans[static_cast<size_t>(j)];
+      const Source own{united.data + ((q.minY - y0) >> k) * united.stride + ((q.minX - x0) >> k),
+                       static_cast<int32>(q.rw >> k), static_cast<int32>(q.rh >> k), united.stride};
+      dstImagesA[j].size(widthA, heightA);
+      samplePixels<1>(own, halvedFixed(q), widthA, heightA, true, dstImagesA[j].data);
+      q.k = -1;
+    }
+  }
 }
 
 void eim_filterWarp(eim_ByteImage& dstImageA, const eim_ByteImage& srcImageA, const ets_Float2DAlt& altA, int32 widthA,

@@ -25,6 +25,13 @@ void eim_filterWarp(eim_ByteImage& dstImageA, const eim_ByteImage& srcImageA, co
                     int32 heightA, float stepLimitA, ebs_ByteArr& bufferA, bool interpolateA);
 void eim_filterWarp(eim_ByteImage& dstImageA, const eim_ByteImage& srcImageA, const ets_Float2DAlt& altA, int32 widthA,
                     int32 heightA, float stepLimitA, bool interpolateA);
+// Bilinear warps of one gray source into countA destinations of one size
+// (none of them the source): each gets the bytes eim_filterWarp( its
+// image, srcImageA, its transform, widthA, heightA, stepLimitA, bufferA,
+// true ) gives it, while warps that halve alike-aligned regions (one window
+// turned by a few angles about its centre) share one halving.
+void eim_filterWarps(eim_ByteImage* dstImagesA, const eim_ByteImage& srcImageA, const ets_Float2DAlt* altsA,
+                     int32 countA, int32 widthA, int32 heightA, float stepLimitA, ebs_ByteArr& bufferA);
 // Bilinear only.
 void eim_filterWarp(eim_UVByteImage& dstImageA, const eim_UVByteImage& srcImageA, const ets_Float2DAlt& altA,
                     int32 widthA, int32 heightA, float stepLimitA, ebs_ByteArr& bufferA, bool interpolateA);

@@ -2,8 +2,9 @@
 // half-pixel example), border holding, the pyramid for strong shrinks,
 // black results for empty sources and singular transforms, warps into the
 // source itself, far transforms that clamp instead of wrapping, the
-// refusals of the chrominance and luminance-chrominance forms; and the
-// rectangle helpers and the Gaussian kernel.
+// refusals of the chrominance and luminance-chrominance forms, several
+// warps of one source at once; and the rectangle helpers and the Gaussian
+// kernel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +233,59 @@ TEST_F(FilterWarpTest, StrongShrinksGoThroughAPyramid) {
   // Without the limit the source is sampled directly.
   eim_filterWarp(dst, src, affine(0.125f, 0, 0, 0.125f, 0, 0), 8, 8, 0, true);
   EXPECT_EQ(dst.at(3, 5), src.at(24, 40));
+}
+
+// Several warps of one source at once give each the bytes of its own warp:
+// a window turned by five angles about its centre (regions halved 0 to 3
+// times, at the middle, near each side, partly and wholly outside), and
+// unrelated warps mixed in (other sizes, far apart, a singular one).
+TEST_F(FilterWarpTest, WarpsOfOneSourceAsEachAlone) {
+  eim_ByteImage src(211, 157);
+  uint32 seed = 99;
+  for (int32 i = 0; i < src.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    src.data[i] = i % 13 == 0 ? 255 : i % 17 == 0 ? 0 : static_cast<uint8>(seed >> 24);
+  }
+  const int32 w = 24, h = 20;
+  // A window of w x h at (x, y) of scale s turned by the degrees about its
+  // centre, as the map from source to window.
+  auto turned = [&](float xA, float yA, float sA, float degA) {
+    const float r = degA * 0.017453292f, co = std::cos(r), si = std::sin(r);
+    const float cx = xA + 0.5f * sA * w, cy = yA + 0.5f * sA * h;
+    // window p -> centre + R S (p - half)
+    ets_Float2DAlt m = affine(co * sA, -si * sA, si * sA, co * sA, 0, 0);
+    m.vec = ets_Float2DVec(cx, cy) - m.mat * ets_Float2DVec(0.5f * w, 0.5f * h);
+    m.invert();
+    return m;
+  };
+  const float scales[] = {1.5f, 3.1f, 4.7f, 9.3f};
+  const float places[][2] = {{0.45f, 0.4f}, {-0.1f, 0.5f}, {0.9f, 0.3f}, {0.3f, -0.15f}, {0.6f, 0.95f}, {1.4f, 0.5f}};
+  ebs_ByteArr buffer;
+  for (float s : scales) {
+    for (const auto& place : places) {
+      for (float step : {11.0f, 4.5f}) {
+        SCOPED_TRACE(::testing::Message() << "scale " << s << " at " << place[0] << ", " << place[1] << " step " << step);
+        const float x = place[0] * src.width() - 0.5f * s * w, y = place[1] * src.height() - 0.5f * s * h;
+        std::vector<ets_Float2DAlt> alts;
+        for (float deg : {-2 * step, -step, 0.0f, step, 2 * step}) alts.push_back(turned(x, y, s, deg));
+        alts.push_back(turned(5, 7, 2.2f, 30));
+        alts.push_back(turned(x + 1, y, s * 1.7f, 3));
+        alts.push_back(affine(1, 2, 2, 4, 0, 0));
+        const int32 n = static_cast<int32>(alts.size());
+        std::vector<eim_ByteImage> together(static_cast<size_t>(n));
+        eim_filterWarps(together.data(), src, alts.data(), n, w, h, 2.0f, buffer);
+        for (int32 i = 0; i < n; ++i) {
+          eim_ByteImage alone;
+          eim_filterWarp(alone, src, alts[static_cast<size_t>(i)], w, h, 2.0f, true);
+          EXPECT_TRUE(alone == together[static_cast<size_t>(i)]) << "warp " << i;
+        }
+      }
+    }
+  }
+  const ets_Float2DAlt one = turned(10, 10, 3, 0);
+  EXPECT_EQ(errorOf([&] { eim_filterWarps(&src, src, &one, 1, w, h, 2.0f, buffer); }),
+            "ert_Error void eim_filterWarps( eim_ByteImage* dstImagesA, const eim_ByteImage& srcImageA, .... ):\nA "
+            "destination is the source.");
 }
 
 TEST_F(FilterWarpTest, FarTransformsHoldTheBorder) {

@@ -1012,6 +1012,25 @@ TEST_F(PreparedFeatureTest, RollRefinerAnswersAsTheFeatureOnTheWarpedWindow) {
   b = usualChannel(-0.4f, 29);
   refiner.keepLayoutsFor(8);
   checkAll("changed under a new stamp");
+  // refineRoll's turns, warped together, choose the roll that the turns
+  // evaluated one by one choose (the first best).
+  for (float rollDev : {2.0f, 10.0f, 25.0f}) {
+    vlf_Specs specs(b.specs());
+    specs.rollDevE = rollDev;
+    b.specs(specs);
+    for (const ets_Float3DVec& uls : places) {
+      vde_DetInfo info;
+      info.uls = uls;
+      info.roll = 4.0f;
+      const float d = static_cast<float>(0.4 * static_cast<double>(rollDev));
+      float best = -3.4028235e38f, roll = info.roll;
+      for (float o : {-2.0f * d, -d, 0.0f, d, 2.0f * d}) {
+        const float v = static_cast<float>(refiner.evaluateRotated(image, b, uls, o).score());
+        if (v > best) best = v, roll = info.roll + o;
+      }
+      EXPECT_EQ(refiner.refineRoll(image, b, info).roll, roll) << rollDev << " at " << uls.x << ", " << uls.y;
+    }
+  }
 }
 
 }  // namespace

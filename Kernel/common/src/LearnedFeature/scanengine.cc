@@ -521,8 +521,7 @@ vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& in
   return face;
 }
 
-vlf_Opinion RollRefiner::evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA,
-                                         const ets_Float3DVec& ulsA, float angleA) {
+ets_Float2DAlt RollRefiner::turnedWindow(const ets_Float3DVec& ulsA, float angleA) const {
   const float pw = static_cast<float>(patchWidth);
   const float ph = static_cast<float>(patchHeight);
   ets_Float2DAlt A(ets_Float2DVec(ulsA.x, ulsA.y), ets_Float2DMat(ulsA.z, 0.0f, 0.0f, ulsA.z));
@@ -536,13 +535,22 @@ vlf_Opinion RollRefiner::evaluateRotated(const eim_ByteImage& imageA, const vlf_
   // The warp takes the map from input to window coordinates.
   ets_Float2DAlt T(M);
   T.invert();
-  eim_filterWarp(warpImage, imageA, T, patchWidth, patchHeight, 2.0f, warpBuf, true);
+  return T;
+}
+
+vlf_Opinion RollRefiner::evaluateWarped(const eim_ByteImage& windowA, const vlf_Feature& featureA) {
   vlf_Patch patch;
-  patch.integralImages(warpImage, sumArr, sqrSumArr);
+  patch.integralImages(windowA, sumArr, sqrSumArr);
   vlf_Opinion opinion;
   // The laid-out form answers what featureA.evaluate does, bit for bit.
   layoutOf(featureA, patch.intWidthE).evaluate(patch, opinion);
   return opinion;
+}
+
+vlf_Opinion RollRefiner::evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA,
+                                         const ets_Float3DVec& ulsA, float angleA) {
+  eim_filterWarp(warpImage, imageA, turnedWindow(ulsA, angleA), patchWidth, patchHeight, 2.0f, warpBuf, true);
+  return evaluateWarped(warpImage, featureA);
 }
 
 const PreparedFeature& RollRefiner::layoutOf(const vlf_Feature& featureA, int32 pitchA) {
@@ -563,12 +571,16 @@ vde_DetInfo RollRefiner::refineRoll(const eim_ByteImage& imageA, const vlf_Featu
   const float delta = static_cast<float>(0.4 * static_cast<double>(featureA.specs().rollDevE));
   vde_DetInfo result = infoA;
   float best = -3.4028235e38f;
-  const float offsets[5] = {-2.0f * delta, -delta, 0.0f, delta, 2.0f * delta};
-  for (float o : offsets) {
-    const float v = static_cast<float>(evaluateRotated(imageA, featureA, infoA.uls, o).score());
+  const float offsets[kTurns] = {-2.0f * delta, -delta, 0.0f, delta, 2.0f * delta};
+  // The turns of one window share the halving of the input around it.
+  ets_Float2DAlt turns[kTurns];
+  for (int32 k = 0; k < kTurns; ++k) turns[k] = turnedWindow(infoA.uls, offsets[k]);
+  eim_filterWarps(turnImages, imageA, turns, kTurns, patchWidth, patchHeight, 2.0f, warpBuf);
+  for (int32 k = 0; k < kTurns; ++k) {
+    const float v = static_cast<float>(evaluateWarped(turnImages[k], featureA).score());
     if (v > best) {
       best = v;
-      result.roll = infoA.roll + o;
+      result.roll = infoA.roll + offsets[k];
     }
   }
   return result;

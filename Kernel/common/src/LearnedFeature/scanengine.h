@@ -183,6 +183,9 @@ struct RollRefiner {
   // Degrees to radians: the double product (true) or the float constant.
   bool doubleRadians = true;
   eim_ByteImage warpImage;
+  // The windows of refineRoll's turns.
+  static constexpr int32 kTurns = 5;
+  eim_ByteImage turnImages[kTurns];
   ebs_ByteArr warpBuf;
   ebs_IntArr sumArr;
   ebs_IntArr sqrSumArr;
@@ -211,6 +214,11 @@ struct RollRefiner {
   }
   // featureA laid out for tables of pitchA, made on first use.
   const PreparedFeature& layoutOf(const vlf_Feature& featureA, int32 pitchA);
+  // The warp's transform (input to window) of the window at ulsA turned by
+  // angleA degrees about its centre.
+  ets_Float2DAlt turnedWindow(const ets_Float3DVec& ulsA, float angleA) const;
+  // featureA on a warped window.
+  vlf_Opinion evaluateWarped(const eim_ByteImage& windowA, const vlf_Feature& featureA);
   // featureA on the window at ulsA turned by angleA degrees about its centre.
   vlf_Opinion evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
                               float angleA);
