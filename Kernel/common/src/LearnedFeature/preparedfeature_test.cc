@@ -1012,7 +1012,8 @@ TEST_F(PreparedFeatureTest, RollRefinerAnswersAsTheFeatureOnTheWarpedWindow) {
   b = usualChannel(-0.4f, 29);
   refiner.keepLayoutsFor(8);
   checkAll("changed under a new stamp");
-  // refineRoll's turns, warped together, choose the roll that the turns
+  // refineRoll's turns, warped together and evaluated side by side in one
+  // strip, give each turn's own opinion and choose the roll that the turns
   // evaluated one by one choose (the first best).
   for (float rollDev : {2.0f, 10.0f, 25.0f}) {
     vlf_Specs specs(b.specs());
@@ -1022,13 +1023,20 @@ TEST_F(PreparedFeatureTest, RollRefinerAnswersAsTheFeatureOnTheWarpedWindow) {
       vde_DetInfo info;
       info.uls = uls;
       info.roll = 4.0f;
+      const vlf_Opinion* together = refiner.turnOpinions;
+      const float roll = refiner.refineRoll(image, b, info).roll;
       const float d = static_cast<float>(0.4 * static_cast<double>(rollDev));
-      float best = -3.4028235e38f, roll = info.roll;
-      for (float o : {-2.0f * d, -d, 0.0f, d, 2.0f * d}) {
-        const float v = static_cast<float>(refiner.evaluateRotated(image, b, uls, o).score());
-        if (v > best) best = v, roll = info.roll + o;
+      const float offsets[] = {-2.0f * d, -d, 0.0f, d, 2.0f * d};
+      float best = -3.4028235e38f, want = info.roll;
+      for (int32 k = 0; k < vlf_internal::RollRefiner::kTurns; ++k) {
+        const vlf_Opinion alone = refiner.evaluateRotated(image, b, uls, offsets[k]);
+        EXPECT_TRUE(sameOpinion(alone, together[k]))
+            << rollDev << " turn " << k << " at " << uls.x << ", " << uls.y << ": " << opinionText(alone) << " vs "
+            << opinionText(together[k]);
+        const float v = static_cast<float>(alone.score());
+        if (v > best) best = v, want = info.roll + offsets[k];
       }
-      EXPECT_EQ(refiner.refineRoll(image, b, info).roll, roll) << rollDev << " at " << uls.x << ", " << uls.y;
+      EXPECT_EQ(roll, want) << rollDev << " at " << uls.x << ", " << uls.y;
     }
   }
 }

@@ -538,19 +538,47 @@ ets_Float2DAlt RollRefiner::turnedWindow(const ets_Float3DVec& ulsA, float angle
   return T;
 }
 
-vlf_Opinion RollRefiner::evaluateWarped(const eim_ByteImage& windowA, const vlf_Feature& featureA) {
+vlf_Opinion RollRefiner::evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA,
+                                         const ets_Float3DVec& ulsA, float angleA) {
+  eim_filterWarp(warpImage, imageA, turnedWindow(ulsA, angleA), patchWidth, patchHeight, 2.0f, warpBuf, true);
   vlf_Patch patch;
-  patch.integralImages(windowA, sumArr, sqrSumArr);
+  patch.integralImages(warpImage, sumArr, sqrSumArr);
   vlf_Opinion opinion;
   // The laid-out form answers what featureA.evaluate does, bit for bit.
   layoutOf(featureA, patch.intWidthE).evaluate(patch, opinion);
   return opinion;
 }
 
-vlf_Opinion RollRefiner::evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA,
-                                         const ets_Float3DVec& ulsA, float angleA) {
-  eim_filterWarp(warpImage, imageA, turnedWindow(ulsA, angleA), patchWidth, patchHeight, 2.0f, warpBuf, true);
-  return evaluateWarped(warpImage, featureA);
+void RollRefiner::evaluateTurns(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
+                                const float* anglesA) {
+  ets_Float2DAlt turns[kTurns];
+  for (int32 k = 0; k < kTurns; ++k) turns[k] = turnedWindow(ulsA, anglesA[k]);
+  // The turns of one window share the halving of the input around it.
+  eim_filterWarps(turnImages, imageA, turns, kTurns, patchWidth, patchHeight, 2.0f, warpBuf);
+  // The windows side by side in one strip: one pair of tables, and the
+  // windows worked out together. A window's box sums are differences of
+  // its own table entries in wrapping 32-bit arithmetic (as on a frame's
+  // tables), so what lies left of it changes nothing.
+  const int32 pw = patchWidth, ph = patchHeight;
+  stripImage.size(kTurns * pw, ph);
+  for (int32 k = 0; k < kTurns; ++k) {
+    for (int32 y = 0; y < ph; ++y) {
+      std::memcpy(stripImage.data + static_cast<int64>(y) * kTurns * pw + static_cast<int64>(k) * pw,
+                  turnImages[k].data + static_cast<int64>(y) * pw, static_cast<size_t>(pw));
+    }
+  }
+  vlf_Patch strip;
+  strip.integralImages(stripImage, sumArr, sqrSumArr);
+  vlf_Patch windows[kTurns];
+  const vlf_Patch* windowPtrs[kTurns];
+  for (int32 k = 0; k < kTurns; ++k) {
+    windows[k] = strip;
+    windows[k].widthE = pw;
+    windows[k].move(k * pw, 0);
+    windowPtrs[k] = &windows[k];
+    turnOpinions[k] = vlf_Opinion();
+  }
+  layoutOf(featureA, strip.intWidthE).evaluateWindows(windowPtrs, kTurns, turnOpinions);
 }
 
 const PreparedFeature& RollRefiner::layoutOf(const vlf_Feature& featureA, int32 pitchA) {
@@ -572,12 +600,9 @@ vde_DetInfo RollRefiner::refineRoll(const eim_ByteImage& imageA, const vlf_Featu
   vde_DetInfo result = infoA;
   float best = -3.4028235e38f;
   const float offsets[kTurns] = {-2.0f * delta, -delta, 0.0f, delta, 2.0f * delta};
-  // The turns of one window share the halving of the input around it.
-  ets_Float2DAlt turns[kTurns];
-  for (int32 k = 0; k < kTurns; ++k) turns[k] = turnedWindow(infoA.uls, offsets[k]);
-  eim_filterWarps(turnImages, imageA, turns, kTurns, patchWidth, patchHeight, 2.0f, warpBuf);
+  evaluateTurns(imageA, featureA, infoA.uls, offsets);
   for (int32 k = 0; k < kTurns; ++k) {
-    const float v = static_cast<float>(evaluateWarped(turnImages[k], featureA).score());
+    const float v = static_cast<float>(turnOpinions[k].score());
     if (v > best) {
       best = v;
       result.roll = infoA.roll + offsets[k];

@@ -183,9 +183,12 @@ struct RollRefiner {
   // Degrees to radians: the double product (true) or the float constant.
   bool doubleRadians = true;
   eim_ByteImage warpImage;
-  // The windows of refineRoll's turns.
+  // refineRoll's turns: their windows, side by side in one strip, and
+  // their opinions (of the last call).
   static constexpr int32 kTurns = 5;
   eim_ByteImage turnImages[kTurns];
+  eim_ByteImage stripImage;
+  vlf_Opinion turnOpinions[kTurns];
   ebs_ByteArr warpBuf;
   ebs_IntArr sumArr;
   ebs_IntArr sqrSumArr;
@@ -217,11 +220,13 @@ struct RollRefiner {
   // The warp's transform (input to window) of the window at ulsA turned by
   // angleA degrees about its centre.
   ets_Float2DAlt turnedWindow(const ets_Float3DVec& ulsA, float angleA) const;
-  // featureA on a warped window.
-  vlf_Opinion evaluateWarped(const eim_ByteImage& windowA, const vlf_Feature& featureA);
   // featureA on the window at ulsA turned by angleA degrees about its centre.
   vlf_Opinion evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
                               float angleA);
+  // turnOpinions[ k ]: what evaluateRotated( imageA, featureA, ulsA,
+  // anglesA[ k ] ) gives, for the kTurns angles together.
+  void evaluateTurns(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
+                     const float* anglesA);
   // infoA with the roll of the best of the offsets -2d, -d, 0, d, 2d, d = 0.4
   // x featureA's roll dev.
   vde_DetInfo refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA, const vde_DetInfo& infoA);
