@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,31 @@ TEST_F(CompactFeatureTest, RectResponsesAndBins) {
     o.reset();
     f.evaluate(w.patch, o, 1.0f);
     EXPECT_EQ(c.bin, o.activityE) << c.type << " " << c.weight;
+  }
+}
+
+// Every pattern's boxes weigh its corners as the corner table does: two
+// boxes for the patterns of one odd cell or block, more for the checkers.
+TEST_F(CompactFeatureTest, RectBoxesWeighThePatternsCorners) {
+  for (int32 t = 0; t < vlf_CompactRectData::kTypes; ++t) {
+    const vlf_CompactRectData::Pattern& p = vlf_CompactRectData::pattern(t);
+    std::map<std::pair<int32, int32>, int32> want, got;
+    const vlf_internal::RectCorners& corners = vlf_internal::rectCorners(t);
+    for (int32 k = 0; k < corners.count; ++k) want[{corners.col[k], corners.row[k]}] += corners.weight[k];
+    const vlf_internal::RectBoxes& boxes = vlf_internal::rectBoxes(t);
+    for (int32 b = 0; b < boxes.count; ++b) {
+      const vlf_internal::RectBox& x = boxes.box[b];
+      EXPECT_TRUE(x.col0 >= 0 && x.col0 < x.col1 && x.col1 <= p.cols) << t;
+      EXPECT_TRUE(x.row0 >= 0 && x.row0 < x.row1 && x.row1 <= p.rows) << t;
+      got[{x.col0, x.row0}] += x.weight;
+      got[{x.col1, x.row0}] -= x.weight;
+      got[{x.col0, x.row1}] -= x.weight;
+      got[{x.col1, x.row1}] += x.weight;
+    }
+    std::erase_if(got, [](const auto& eA) { return eA.second == 0; });
+    EXPECT_EQ(want, got) << t;
+    const int32 counts[] = {2, 2, 2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 1};
+    EXPECT_EQ(counts[t], boxes.count) << t;
   }
 }
 

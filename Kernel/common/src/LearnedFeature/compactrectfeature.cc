@@ -1,5 +1,6 @@
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
@@ -40,10 +41,57 @@ struct CornerTable {
   RectCorners types[vlf_CompactRectData::kTypes];
 };
 
+struct BoxTable {
+  BoxTable() {
+    for (int32 t = 0; t < vlf_CompactRectData::kTypes; ++t) {
+      const vlf_CompactRectData::Pattern& p = vlf_CompactRectData::pattern(t);
+      const int32 cells = p.cols * p.rows;
+      // The most common factor (the first of equals) weighs the whole grid.
+      int32 base = p.factorArr[0], most = 0;
+      for (int32 i = 0; i < cells; ++i) {
+        const int32 n = static_cast<int32>(std::count(p.factorArr, p.factorArr + cells, p.factorArr[i]));
+        if (n > most) base = p.factorArr[i], most = n;
+      }
+      RectBoxes& k = types[t];
+      k.box[k.count++] = {0, 0, p.cols, p.rows, base};
+      // The other cells in blocks: a run along a row, grown down while the
+      // rows below hold the same run.
+      bool taken[9] = {};
+      auto delta = [&](int32 cA, int32 rA) { return p.factorArr[rA * p.cols + cA] - base; };
+      for (int32 r = 0; r < p.rows; ++r) {
+        for (int32 c = 0; c < p.cols; ++c) {
+          const int32 d = delta(c, r);
+          if (d == 0 || taken[r * p.cols + c]) continue;
+          auto same = [&](int32 cA, int32 rA) { return !taken[rA * p.cols + cA] && delta(cA, rA) == d; };
+          int32 c1 = c + 1;
+          while (c1 < p.cols && same(c1, r)) ++c1;
+          int32 r1 = r + 1;
+          while (r1 < p.rows) {
+            bool all = true;
+            for (int32 i = c; i < c1; ++i) all = all && same(i, r1);
+            if (!all) break;
+            ++r1;
+          }
+          for (int32 j = r; j < r1; ++j) {
+            for (int32 i = c; i < c1; ++i) taken[j * p.cols + i] = true;
+          }
+          k.box[k.count++] = {c, r, c1, r1, d};
+        }
+      }
+    }
+  }
+  RectBoxes types[vlf_CompactRectData::kTypes];
+};
+
 }  // namespace
 
 const RectCorners& rectCorners(int32 typeA) {
   static const CornerTable table;
+  return table.types[typeA];
+}
+
+const RectBoxes& rectBoxes(int32 typeA) {
+  static const BoxTable table;
   return table.types[typeA];
 }
 

@@ -31,6 +31,22 @@ struct RectCorners {
 };
 const RectCorners& rectCorners(int32 typeA);
 
+// The same pattern as a few weighted boxes of cells (columns col0 .. col1,
+// rows row0 .. row1 of the cell grid, ends excluded): the whole grid times
+// the most common factor, then each block of cells of one other factor
+// times the difference. Its corners weigh what rectCorners gives, but a box
+// sum needs no multiplication, so the pattern sum takes one product per box
+// (two for the common patterns) instead of one per corner. typeA below 19.
+struct RectBox {
+  int32 col0, row0, col1, row1;
+  int32 weight;
+};
+struct RectBoxes {
+  int32 count = 0;
+  RectBox box[10];
+};
+const RectBoxes& rectBoxes(int32 typeA);
+
 }  // namespace vlf_internal
 
 int32 vlf_rectResponse(const vlf_CompactRectData& atomA, const int32* sumA, int32 intWidthA);

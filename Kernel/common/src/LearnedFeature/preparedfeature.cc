@@ -271,16 +271,22 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
       PreparedRectAtom r;
       r.firstCorner = static_cast<int32>(cornerE.size());
       r.corners = 0;
-      // The pattern sum times the arg weight, in 32 bits that wrap: each
-      // corner's weight may carry the arg weight.
+      // The pattern sum times the arg weight, in 32 bits that wrap, as
+      // weighted boxes: each box's weight may carry the arg weight.
       if (a.typeE < vlf_CompactRectData::kTypes) {
-        const RectCorners& k = rectCorners(a.typeE);
-        for (int32 c = 0; c < k.count; ++c) {
-          const int32 row = a.yE + k.row[c] * a.hE, col = a.xE + k.col[c] * a.wE;
-          cornerE.push_back({static_cast<int32>(row * pitch + col), static_cast<uint32>(k.weight[c]) * a.argWeightE});
-          cornerAtE.push_back({row, col});
+        const RectBoxes& k = rectBoxes(a.typeE);
+        for (int32 b = 0; b < k.count; ++b) {
+          const RectBox& box = k.box[b];
+          const uint32 weight = static_cast<uint32>(box.weight) * a.argWeightE;
+          const int32 rows[2] = {a.yE + box.row0 * a.hE, a.yE + box.row1 * a.hE};
+          const int32 cols[2] = {a.xE + box.col0 * a.wE, a.xE + box.col1 * a.wE};
+          for (int32 c = 0; c < 4; ++c) {
+            const int32 row = rows[c / 2], col = cols[c % 2];
+            cornerE.push_back({static_cast<int32>(row * pitch + col), c == 0 || c == 3 ? weight : 0u - weight});
+            cornerAtE.push_back({row, col});
+          }
         }
-        r.corners = k.count;
+        r.corners = 4 * k.count;
       }
       r.argOffset = static_cast<uint32>(a.argOffsetE);
       for (int32 b = 0; b < 16; ++b) r.code[b] = shiftedCode(a.actArrE[b], a.actShiftE);

@@ -324,8 +324,8 @@ TEST_F(PreparedFeatureTest, LayoutsFollowClippedStagesBetweenScans) {
   }
 }
 
-// The row kernels against the one-window sum: windows 1, 2, 3 and 5
-// entries apart, rows shorter and longer than eight, table entries and
+// The row kernels against the one-window sum: atoms of 0 to 3 boxes,
+// windows 1, 2, 3 and 5 entries apart, rows shorter and longer than eight, table entries and
 // normalisers across the whole 32-bit range (products wrap) or 0, codes of
 // every shift.
 TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
@@ -335,10 +335,12 @@ TEST_F(PreparedFeatureTest, RowKernelsGiveTheOneWindowSums) {
   std::vector<vlf_internal::PreparedCorner> corners;
   std::vector<vlf_internal::PreparedRectAtom> atoms(7);
   for (vlf_internal::PreparedRectAtom& a : atoms) {
+    // Boxes (corners in fours weighing w, -w, -w, w) anywhere in the table.
     a.firstCorner = static_cast<int32>(corners.size());
-    a.corners = r.below(10);
-    for (int32 k = 0; k < a.corners; ++k) {
-      corners.push_back({r.below(900), static_cast<uint32>(r.below(65536)) * 40503u - 7u});
+    a.corners = 4 * r.below(4);
+    for (int32 k = 0; k < a.corners; k += 4) {
+      const uint32 w = static_cast<uint32>(r.below(65536)) * 40503u - 7u;
+      for (uint32 weight : {w, 0u - w, 0u - w, w}) corners.push_back({r.below(900), weight});
     }
     a.argOffset = static_cast<uint32>(r.below(65536)) << 16;
     for (int32& code : a.code) code = (r.below(256) - 128) << r.below(24);

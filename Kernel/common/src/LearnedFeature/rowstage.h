@@ -20,7 +20,10 @@ struct PreparedCorner {
   uint32 weight;
 };
 
-// A rectangle atom: its corners, arg offset and shifted bin codes.
+// A rectangle atom: its corners, arg offset and shifted bin codes. The
+// corners come in fours, the boxes of its pattern: top left, top right,
+// bottom left, bottom right weighing w, -w, -w, w (w the box's weight times
+// the arg weight), so that the kernels take one product per box.
 struct PreparedRectAtom {
   int32 firstCorner;
   int32 corners;
@@ -132,7 +135,10 @@ inline int32 rectStageSumAt(const PreparedRectAtom* atomsA, int32 atomCountA, co
     const PreparedRectAtom& a = atomsA[i];
     const PreparedCorner* c = cornersA + a.firstCorner;
     uint32 response = 0;
-    for (int32 k = 0; k < a.corners; ++k) response += c[k].weight * tableA[c[k].offset];
+    for (int32 k = 0; k + 3 < a.corners; k += 4) {
+      response += c[k].weight * (tableA[c[k].offset] - tableA[c[k + 1].offset] - tableA[c[k + 2].offset] +
+                                 tableA[c[k + 3].offset]);
+    }
     int32 bin = static_cast<int32>(response * scale + a.argOffset) >> 24;
     bin = bin < 0 ? 0 : (bin > 15 ? 15 : bin);
     total += static_cast<uint32>(a.code[bin]);

@@ -68,9 +68,12 @@ void rowKernel(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
       const PreparedRectAtom& a = atomsA[n];
       const PreparedCorner* c = cornersA + a.firstCorner;
       __m256i response = zero;
-      for (int32 k = 0; k < a.corners; ++k) {
-        const __m256i v = eightEntries<kStep>(row + c[k].offset, index);
-        response = _mm256_add_epi32(response, _mm256_mullo_epi32(v, _mm256_set1_epi32(static_cast<int>(c[k].weight))));
+      // Box by box (the corners in fours): the box sum, then one product.
+      for (int32 k = 0; k + 3 < a.corners; k += 4) {
+        auto at = [&](int32 jA) { return eightEntries<kStep>(row + c[jA].offset, index); };
+        const __m256i box = _mm256_sub_epi32(_mm256_sub_epi32(at(k), at(k + 1)), _mm256_sub_epi32(at(k + 2), at(k + 3)));
+        response =
+            _mm256_add_epi32(response, _mm256_mullo_epi32(box, _mm256_set1_epi32(static_cast<int>(c[k].weight))));
       }
       const __m256i q =
           _mm256_add_epi32(_mm256_mullo_epi32(response, scale), _mm256_set1_epi32(static_cast<int>(a.argOffset)));

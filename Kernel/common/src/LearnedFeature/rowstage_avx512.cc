@@ -42,17 +42,22 @@ void rowKernel16(const PreparedRectAtom* atomsA, int32 atomCountA, const Prepare
       const PreparedRectAtom& a = atomsA[n];
       const PreparedCorner* c = cornersA + a.firstCorner;
       __m512i response = zero;
-      for (int32 k = 0; k < a.corners; ++k) {
-        const uint32* at = row + c[k].offset;
-        __m512i v;
+      auto entries = [&](int32 kA) {
+        const uint32* at = row + c[kA].offset;
         if constexpr (kStep == 1) {
-          v = _mm512_loadu_si512(at);
+          return _mm512_loadu_si512(at);
         } else if constexpr (kStep == 2) {
-          v = _mm512_permutex2var_epi32(_mm512_loadu_si512(at), evens, _mm512_loadu_si512(at + 16));
+          return _mm512_permutex2var_epi32(_mm512_loadu_si512(at), evens, _mm512_loadu_si512(at + 16));
         } else {
-          v = _mm512_i32gather_epi32(index, at, 4);
+          return _mm512_i32gather_epi32(index, at, 4);
         }
-        response = _mm512_add_epi32(response, _mm512_mullo_epi32(v, _mm512_set1_epi32(static_cast<int>(c[k].weight))));
+      };
+      // Box by box (the corners in fours): the box sum, then one product.
+      for (int32 k = 0; k + 3 < a.corners; k += 4) {
+        const __m512i box = _mm512_sub_epi32(_mm512_sub_epi32(entries(k), entries(k + 1)),
+                                             _mm512_sub_epi32(entries(k + 2), entries(k + 3)));
+        response =
+            _mm512_add_epi32(response, _mm512_mullo_epi32(box, _mm512_set1_epi32(static_cast<int>(c[k].weight))));
       }
       const __m512i q =
           _mm512_add_epi32(_mm512_mullo_epi32(response, scale), _mm512_set1_epi32(static_cast<int>(a.argOffset)));

@@ -113,29 +113,20 @@ void rectStage(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
   for (int32 n = 0; n < atomCountA; ++n) {
     const PreparedRectAtom& a = atomsA[n];
     const PreparedCorner* c = cornersA + a.firstCorner;
-    // Corners two at a time into two sums (32-bit sums that wrap do not
-    // depend on the order of their terms).
-    auto term = [&](int32 vA, int32 kA) {
-      return _mm256_mullo_epi32(vectorEntries<kPair0, kPair1>(windowsA.sum, vA, c[kA].offset),
-                                _mm256_set1_epi32(static_cast<int>(c[kA].weight)));
-    };
-    __m256i response[kVecs], other[kVecs];
+    // Box by box (the corners in fours): the box sum, then one product.
+    auto at = [&](int32 vA, int32 kA) { return vectorEntries<kPair0, kPair1>(windowsA.sum, vA, c[kA].offset); };
+    __m256i response[kVecs];
     #pragma GCC unroll 2
-    for (int32 v = 0; v < kVecs; ++v) response[v] = other[v] = zero;
-    int32 k = 0;
-    for (; k + 1 < a.corners; k += 2) {
+    for (int32 v = 0; v < kVecs; ++v) response[v] = zero;
+    for (int32 k = 0; k + 3 < a.corners; k += 4) {
+      const __m256i weight = _mm256_set1_epi32(static_cast<int>(c[k].weight));
       #pragma GCC unroll 2
       for (int32 v = 0; v < kVecs; ++v) {
-        response[v] = _mm256_add_epi32(response[v], term(v, k));
-        other[v] = _mm256_add_epi32(other[v], term(v, k + 1));
+        const __m256i box =
+            _mm256_sub_epi32(_mm256_sub_epi32(at(v, k), at(v, k + 1)), _mm256_sub_epi32(at(v, k + 2), at(v, k + 3)));
+        response[v] = _mm256_add_epi32(response[v], _mm256_mullo_epi32(box, weight));
       }
     }
-    if (k < a.corners) {
-      #pragma GCC unroll 2
-      for (int32 v = 0; v < kVecs; ++v) other[v] = _mm256_add_epi32(other[v], term(v, k));
-    }
-    #pragma GCC unroll 2
-    for (int32 v = 0; v < kVecs; ++v) response[v] = _mm256_add_epi32(response[v], other[v]);
     const __m256i offset = _mm256_set1_epi32(static_cast<int>(a.argOffset));
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.code + 8));
