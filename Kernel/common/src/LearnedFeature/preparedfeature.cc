@@ -703,6 +703,7 @@ void PreparedFeature::rectWindows(const Member& memberA, const vlf_Patch* const*
   });
   enteredE.assign(laneTaskE.begin(), laneTaskE.begin() + runningE);
   const float* thr = f.rejThrArrE.data;
+  const bool wide = laneKernels() == LaneKernels::kAvx512;
   for (int32 s = 0; s < memberA.runStages && runningE > 0; ++s) {
     ensureStage(memberA, s);
     const PreparedRectAtom* atoms = rectE.data() + memberA.stageStart[static_cast<size_t>(s)];
@@ -716,7 +717,7 @@ void PreparedFeature::rectWindows(const Member& memberA, const vlf_Patch* const*
         },
         [&](const LaneWindows& wA, const int32* scaleA, int32* sumA) {
 #if defined(__x86_64__) || defined(__i386__)
-          rectStageLanesAvx2(atoms, count, cornerE.data(), wA, scaleA, sumA);
+          (wide ? rectStageLanesAvx512 : rectStageLanesAvx2)(atoms, count, cornerE.data(), wA, scaleA, sumA);
 #endif
         });
     keepRunning([&](int32 iA) {
@@ -801,12 +802,13 @@ void PreparedFeature::activityWindows(const Member& memberA, vlf_Opinion* opinio
 void PreparedFeature::quadWindows(const Member& memberA, const vlf_Patch* const* windowsA,
                                   vlf_Opinion* opinionsA) const {
   const auto& f = static_cast<const vlf_CompactQuadFeature&>(*memberA.feature);
+  const bool wide = laneKernels() == LaneKernels::kAvx512;
   activityWindows(
       memberA, opinionsA, f.rejThrArrE.data, nullptr, windowsA,
       [&](int32 sA, const uint32* sumA, const uint32* sqrA, float aA) { return quadStage(memberA, sA, sumA, sqrA, aA); },
       [&](int32 sA, const LaneWindows& wA, float* activityA) {
 #if defined(__x86_64__) || defined(__i386__)
-        quadStageLanesAvx2(quadE.data() + memberA.stageStart[static_cast<size_t>(sA)], f.stageSizeArrE[sA],
+        (wide ? quadStageLanesAvx512 : quadStageLanesAvx2)(quadE.data() + memberA.stageStart[static_cast<size_t>(sA)], f.stageSizeArrE[sA],
                            cornerE.data(), wA, activityA);
 #endif
       });
@@ -815,12 +817,13 @@ void PreparedFeature::quadWindows(const Member& memberA, const vlf_Patch* const*
 void PreparedFeature::waveWindows(const Member& memberA, const vlf_Patch* const* windowsA,
                                   vlf_Opinion* opinionsA) const {
   const auto& f = static_cast<const vlf_CompactWaveFeature&>(*memberA.feature);
+  const bool wide = laneKernels() == LaneKernels::kAvx512;
   activityWindows(
       memberA, opinionsA, f.rejThrArrE.data, f.accThrArrE.data, windowsA,
       [&](int32 sA, const uint32* sumA, const uint32* sqrA, float aA) { return waveStage(memberA, sA, sumA, sqrA, aA); },
       [&](int32 sA, const LaneWindows& wA, float* activityA) {
 #if defined(__x86_64__) || defined(__i386__)
-        waveStageLanesAvx2(waveE.data() + memberA.stageStart[static_cast<size_t>(sA)], f.stageSizeArrE[sA],
+        (wide ? waveStageLanesAvx512 : waveStageLanesAvx2)(waveE.data() + memberA.stageStart[static_cast<size_t>(sA)], f.stageSizeArrE[sA],
                            cellE.data(), memberA.meanFactor, wA, activityA);
 #endif
       });

@@ -743,9 +743,10 @@ vlf_CompactWaveFeature decidingWave(uint32 seedA) {
 
 // Windows worked out together answer what each answers alone: every
 // opinion field to the bit, from fresh opinions and from ones carrying
-// values, with the eight-lane kernels and without, for windows in blocks
-// (as around accepted windows), whole rows, scattered ones, windows at the
-// image's right edge and images too narrow for four windows side by side.
+// values, with the eight-lane kernels (AVX2 and AVX-512 builds) and
+// without, for windows in blocks (as around accepted windows), whole rows,
+// scattered ones, windows at the image's right edge and images too narrow
+// for four windows side by side.
 TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
   struct Case {
     const char* name;
@@ -804,7 +805,8 @@ TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
     bool randomTables;
   };
   const Picture pictures[] = {{83, 61, false}, {26, 40, false}, {50, 40, true}};
-  const bool avx2 = vlf_internal::windowLanes();
+  using vlf_internal::LaneKernels;
+  const LaneKernels here = vlf_internal::laneKernels();
   for (const Picture& pic : pictures) {
     const eim_ByteImage image = preparedScene(pic.w, pic.h, 94);
     ebs_IntArr sum, sqr;
@@ -856,16 +858,16 @@ TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
           if (start == 1) fresh.activityE = 0.75f, fresh.confidenceE = -2.5f, fresh.stageE = 3, fresh.stagesE = 7;
           std::vector<vlf_Opinion> want(windows.size(), fresh);
           for (size_t i = 0; i < windows.size(); ++i) sequence.evaluate(windows[i], want[i]);
-          for (bool restricted : {false, true}) {
-            if (!restricted && !avx2) continue;
-            vlf_internal::restrictWindowLanes(restricted);
+          for (LaneKernels kernels : {LaneKernels::kAvx512, LaneKernels::kAvx2, LaneKernels::kNone}) {
+            if (kernels > here) continue;
+            vlf_internal::restrictLaneKernels(kernels);
             std::vector<vlf_Opinion> got(windows.size(), fresh);
             prepared.evaluateWindows(pointers.data(), static_cast<int32>(pointers.size()), got.data());
-            vlf_internal::restrictWindowLanes(false);
+            vlf_internal::restrictLaneKernels(LaneKernels::kAvx512);
             for (size_t i = 0; i < windows.size(); ++i) {
               ASSERT_TRUE(sameOpinion(want[i], got[i]))
-                  << c.name << ", picture " << pic.w << " x " << pic.h << ", set " << set << ", lanes "
-                  << !restricted << ", window " << windows[i].xE << "," << windows[i].yE << ": "
+                  << c.name << ", picture " << pic.w << " x " << pic.h << ", set " << set << ", kernels "
+                  << static_cast<int>(kernels) << ", window " << windows[i].xE << "," << windows[i].yE << ": "
                   << opinionText(want[i]) << " vs " << opinionText(got[i]);
             }
           }

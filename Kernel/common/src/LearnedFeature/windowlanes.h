@@ -5,9 +5,10 @@
 // what the one-window evaluation gives its window (the same integer and
 // float operations in the same order); every lane's window must lie inside
 // the tables even where its result is not wanted. The kernels run only on
-// processors with AVX2 (their own file, compiled for AVX2 alone); callers
-// ask windowLanes() first and otherwise evaluate window by window (the
-// one-window forms live with the prepared feature).
+// processors with AVX2 (their own file, compiled for AVX2 alone, and again
+// for AVX-512 in another); callers ask laneKernels() first and otherwise
+// evaluate window by window (the one-window forms live with the prepared
+// feature).
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_WINDOWLANES_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_WINDOWLANES_H_
 
@@ -52,11 +53,15 @@ struct LaneWindows {
   const uint32* sqr[4];
 };
 
-// Whether the lane kernels run here: AVX2 at hand and not turned off by
-// restrictWindowLanes.
-bool windowLanes();
-// Tests: true keeps callers on the window-by-window path.
-void restrictWindowLanes(bool offA);
+// Which lane kernels run here: none (callers go window by window), the
+// AVX2 ones, or the same kernels built for AVX-512 (F and VL), whose
+// sixteen-entry look-ups take one permute each; at most what
+// restrictLaneKernels allows.
+enum class LaneKernels { kNone, kAvx2, kAvx512 };
+LaneKernels laneKernels();
+inline bool windowLanes() { return laneKernels() != LaneKernels::kNone; }
+// Tests: the most the lane kernels may use (kAvx512 lifts the limit).
+void restrictLaneKernels(LaneKernels mostA);
 
 // For every lane l of windowsA (4 x groups): sumA[ l ] the stage sum of its
 // window with the normaliser scaleA[ l ] (rectStageSumAt).
@@ -68,6 +73,13 @@ void quadStageLanesAvx2(const PreparedQuadAtom* atomsA, int32 atomCountA, const 
 // activityA[ l ] plus each atom's activity in turn (waveAtomActivityAt).
 void waveStageLanesAvx2(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA, float meanFactorA,
                         const LaneWindows& windowsA, float* activityA);
+// The same kernels built for AVX-512.
+void rectStageLanesAvx512(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                          const LaneWindows& windowsA, const int32* scaleA, int32* sumA);
+void quadStageLanesAvx512(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
+                          const LaneWindows& windowsA, float* activityA);
+void waveStageLanesAvx512(const PreparedWaveAtom* atomsA, int32 atomCountA, const float* cellsA,
+                          float meanFactorA, const LaneWindows& windowsA, float* activityA);
 
 }  // namespace vlf_internal
 
