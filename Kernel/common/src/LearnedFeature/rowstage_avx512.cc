@@ -49,7 +49,9 @@ void rowKernel16(const PreparedRectAtom* atomsA, int32 atomCountA, const Prepare
         } else if constexpr (kStep == 2) {
           return _mm512_permutex2var_epi32(_mm512_loadu_si512(at), evens, _mm512_loadu_si512(at + 16));
         } else {
-          return _mm512_i32gather_epi32(index, at, 4);
+          // Every lane gathered; the zero source only spares the compiler's
+          // warning about the plain form's unset one.
+          return _mm512_mask_i32gather_epi32(zero, 0xFFFF, index, at, 4);
         }
       };
       // Box by box (the corners in fours): the box sum, then one product.
