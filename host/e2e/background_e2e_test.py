@@ -161,11 +161,15 @@ stream(2, "100x60")
 lines.append("@frames 40")
 stream(3, "80x45")
 lines.append("@frames 12")
-for n in range(8):
-    lines += ["@frames 3", "@save 3 own_%d.png" % n]
+# The worker's first result for the new size may come late on a loaded
+# machine (sanitizer builds' tests side by side on two cores): frames saved
+# over about two and a half seconds of the host's loop, so that some carry it.
+SAVES = 24
+for n in range(SAVES):
+    lines += ["@run 100", "@frames 1", "@save 3 own_%d.png" % n]
 lines.append("@quit")
 if run_script("streams", lines):
-    diffs = [np.abs(load("own_%d.png" % n) - small).max() for n in range(8)]
+    diffs = [np.abs(load("own_%d.png" % n) - small).max() for n in range(SAVES)]
     print("stream of the image's size, largest differences:", diffs)
     check(0 in diffs, "no frame of the image's own size shows the image")
     check(not [d for d in diffs if 0 < d <= 16], "the stored image changed: %s" % diffs)
