@@ -125,6 +125,8 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   cornerE.clear();
   cornerAtE.clear();
   bankE.clear();
+  bankPitchE.clear();
+  bankUsedE.clear();
   workE.reset();
   sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
   rowStageE = false;
@@ -214,35 +216,32 @@ void PreparedFeature::repitch(int32 pitchA) {
   if (pitchA == pitchE) return;
   // The current offsets go to a bank of their own (a free one, else the
   // longest unused), the new pitch's come from its bank when it has one.
-  auto bankOf = [&](int32 pitchA2) -> Bank* {
-    for (Bank& b : bankE) {
-      if (b.pitch == pitchA2) return &b;
-    }
-    return nullptr;
+  auto bankOf = [&](int32 pitchA2) -> size_t {
+    const auto at = std::find(bankPitchE.begin(), bankPitchE.end(), pitchA2);
+    return static_cast<size_t>(at - bankPitchE.begin());
   };
-  Bank* stash = bankOf(0);
-  if (stash == nullptr && bankE.size() < kBanks) {
+  size_t stash = bankOf(0);
+  if (stash == bankE.size() && bankE.size() < kBanks) {
     bankE.emplace_back();
-    stash = &bankE.back();
+    bankPitchE.push_back(0);
+    bankUsedE.push_back(0);
+  } else if (stash == bankE.size()) {
+    stash = static_cast<size_t>(std::min_element(bankUsedE.begin(), bankUsedE.end()) - bankUsedE.begin());
   }
-  if (stash == nullptr) {
-    stash = &bankE[0];
-    for (Bank& b : bankE) {
-      if (b.used < stash->used) stash = &b;
-    }
-  }
-  stash->pitch = pitchE;
-  stash->used = ++bankClockE;
-  std::swap(stash->corners, cornerE);
-  std::swap(stash->quads, quadE);
-  std::swap(stash->waves, waveE);
+  Bank& s = bankE[stash];
+  bankPitchE[stash] = pitchE;
+  bankUsedE[stash] = ++bankClockE;
+  std::swap(s.corners, cornerE);
+  std::swap(s.quads, quadE);
+  std::swap(s.waves, waveE);
   pitchE = pitchA;
-  Bank* kept = bankOf(pitchA);
-  if (kept != nullptr) {
-    std::swap(kept->corners, cornerE);
-    std::swap(kept->quads, quadE);
-    std::swap(kept->waves, waveE);
-    kept->pitch = 0;
+  const size_t kept = bankOf(pitchA);
+  if (kept != bankE.size()) {
+    Bank& k = bankE[kept];
+    std::swap(k.corners, cornerE);
+    std::swap(k.quads, quadE);
+    std::swap(k.waves, waveE);
+    bankPitchE[kept] = 0;
   } else {
     cornerE.clear();
     quadE.clear();
@@ -251,9 +250,9 @@ void PreparedFeature::repitch(int32 pitchA) {
   // Atoms laid out since this pitch was left: taken from the stash (which
   // holds them all) with this pitch's offsets.
   const size_t corners = cornerE.size(), quads = quadE.size(), waves = waveE.size();
-  cornerE.insert(cornerE.end(), stash->corners.begin() + static_cast<ptrdiff_t>(corners), stash->corners.end());
-  quadE.insert(quadE.end(), stash->quads.begin() + static_cast<ptrdiff_t>(quads), stash->quads.end());
-  waveE.insert(waveE.end(), stash->waves.begin() + static_cast<ptrdiff_t>(waves), stash->waves.end());
+  cornerE.insert(cornerE.end(), s.corners.begin() + static_cast<ptrdiff_t>(corners), s.corners.end());
+  quadE.insert(quadE.end(), s.quads.begin() + static_cast<ptrdiff_t>(quads), s.quads.end());
+  waveE.insert(waveE.end(), s.waves.begin() + static_cast<ptrdiff_t>(waves), s.waves.end());
   relocateFrom(corners, quads, waves);
 }
 

@@ -205,16 +205,19 @@ class PreparedFeature {
   // The offsets of other pitches: their corners, quad and wave atoms as
   // cornerE, quadE and waveE hold them for pitchE (the leading ones: a
   // stage laid out since is added when the pitch comes back); pitch 0 for
-  // a free bank; the last use, to give up the longest unused one.
+  // a free bank; the last use, to give up the longest unused one. The
+  // pitches and uses lie apart from the buffers: every scale of a scan
+  // looks its pitch up in each channel's banks, and a compact array keeps
+  // that to a cache line or two.
   struct Bank {
-    int32 pitch = 0;
-    uint64 used = 0;
     std::vector<PreparedCorner> corners;
     std::vector<QuadAtom> quads;
     std::vector<WaveAtom> waves;
   };
   static const size_t kBanks = 32;
   std::vector<Bank> bankE;
+  std::vector<int32> bankPitchE;
+  std::vector<uint64> bankUsedE;
   uint64 bankClockE = 0;
   // The offsets of corners, quads and waves from the firsts on for pitchE.
   void relocateFrom(size_t cornerA, size_t quadA, size_t waveA) const;
