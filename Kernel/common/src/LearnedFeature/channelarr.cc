@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
@@ -371,6 +372,7 @@ void vlf_ChannelArr::releaseScan() const {
   preparedPitchE = 0;
   queueE.clear();
   queueWindowE.clear();
+  queueFirstE.clear();
 }
 
 void vlf_ChannelArr::dropLayouts() const {
@@ -405,12 +407,57 @@ void vlf_ChannelArr::queueActive(const vlf_Patch& patchA, const vlf_AdvancedDete
   if (activeSizeE == 0) return;
   const int32 window = static_cast<int32>(queueWindowE.size());
   queueWindowE.push_back(patchA);
+  queueFirstE.push_back(static_cast<int32>(queueE.size()));
   for (int32 k = 0; k < activeSizeE; ++k) queueE.push_back({window, activeE[static_cast<size_t>(k)]});
+}
+
+void vlf_ChannelArr::orderQueue() const {
+  const size_t windows = queueWindowE.size();
+  windowOrderE.resize(windows);
+  auto byColumn = [&](int32 aA, int32 bA) {
+    return queueWindowE[static_cast<size_t>(aA)].xE < queueWindowE[static_cast<size_t>(bA)].xE;
+  };
+  int32 yMin = queueWindowE[0].yE, yMax = yMin;
+  for (const vlf_Patch& p : queueWindowE) {
+    yMin = std::min(yMin, p.yE);
+    yMax = std::max(yMax, p.yE);
+  }
+  const int64 rows = static_cast<int64>(yMax) - yMin + 1;
+  if (rows > static_cast<int64>(2 * windows + 64)) {
+    // Rows far apart (counting them would cost more than the windows):
+    // compared.
+    for (size_t w = 0; w < windows; ++w) windowOrderE[w] = static_cast<int32>(w);
+    std::sort(windowOrderE.begin(), windowOrderE.end(), [&](int32 aA, int32 bA) {
+      const vlf_Patch& a = queueWindowE[static_cast<size_t>(aA)];
+      const vlf_Patch& b = queueWindowE[static_cast<size_t>(bA)];
+      return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
+    });
+    return;
+  }
+  // Row by row (counted), in queue order within a row: the scan queues a
+  // row's windows by column, so a row needs sorting only where two rows
+  // of accepted windows reach it.
+  const size_t n = static_cast<size_t>(rows);
+  rowStartE.assign(n + 1, 0);
+  for (const vlf_Patch& p : queueWindowE) ++rowStartE[static_cast<size_t>(p.yE - yMin) + 1];
+  for (size_t r = 0; r < n; ++r) rowStartE[r + 1] += rowStartE[r];
+  for (size_t w = 0; w < windows; ++w) {
+    int32& next = rowStartE[static_cast<size_t>(queueWindowE[w].yE - yMin)];
+    windowOrderE[static_cast<size_t>(next++)] = static_cast<int32>(w);
+  }
+  // Each row start now is the next row's.
+  int32* first = windowOrderE.data();
+  for (size_t r = 0; r < n; ++r) {
+    int32* last = windowOrderE.data() + rowStartE[r];
+    if (!std::is_sorted(first, last, byColumn)) std::sort(first, last, byColumn);
+    first = last;
+  }
 }
 
 void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
   if (queueE.empty()) {
     queueWindowE.clear();
+    queueFirstE.clear();
     return;
   }
   // Emptied whatever happens below: an error leaves no stale windows.
@@ -419,42 +466,78 @@ void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
     ~Empty() {
       a.queueE.clear();
       a.queueWindowE.clear();
+      a.queueFirstE.clear();
     }
   } empty{*this};
   const size_t entries = queueE.size();
+  const size_t windows = queueWindowE.size();
   const size_t channels = channelsE.size();
-  // The entries channel by channel (counting sort), then by window
-  // position within a channel.
+  // The distinct windows in table order.
+  orderQueue();
+  windowPlaceE.resize(windows);
+  placeWindowE.clear();
+  for (int32 w : windowOrderE) {
+    const vlf_Patch& p = queueWindowE[static_cast<size_t>(w)];
+    if (placeWindowE.empty() || p.yE != placeWindowE.back()->yE || p.xE != placeWindowE.back()->xE) {
+      placeWindowE.push_back(&p);
+    }
+    windowPlaceE[static_cast<size_t>(w)] = static_cast<int32>(placeWindowE.size()) - 1;
+  }
+  // The entries channel by channel (counted), by place within a channel:
+  // taken window by window in table order.
   channelStartE.assign(channels + 1, 0);
   for (const Queued& q : queueE) ++channelStartE[static_cast<size_t>(q.channel) + 1];
   for (size_t c = 0; c < channels; ++c) channelStartE[c + 1] += channelStartE[c];
   channelEntryE.resize(entries);
-  {
-    std::vector<int32>& next = queueSlotE;
-    next.assign(channelStartE.begin(), channelStartE.end() - 1);
-    for (size_t e = 0; e < entries; ++e) {
-      channelEntryE[static_cast<size_t>(next[static_cast<size_t>(queueE[e].channel)]++)] = static_cast<int32>(e);
+  channelNextE.assign(channelStartE.begin(), channelStartE.end() - 1);
+  for (int32 w : windowOrderE) {
+    const size_t at = static_cast<size_t>(w);
+    const size_t first = static_cast<size_t>(queueFirstE[at]);
+    const size_t end = at + 1 < windows ? static_cast<size_t>(queueFirstE[at + 1]) : entries;
+    for (size_t e = first; e < end; ++e) {
+      int32& next = channelNextE[static_cast<size_t>(queueE[e].channel)];
+      channelEntryE[static_cast<size_t>(next++)] = static_cast<int32>(e);
     }
   }
-  auto position = [&](int32 eA) -> const vlf_Patch& {
-    return queueWindowE[static_cast<size_t>(queueE[static_cast<size_t>(eA)].window)];
-  };
-  auto before = [&](int32 aA, int32 bA) {
-    const vlf_Patch& a = position(aA);
-    const vlf_Patch& b = position(bA);
-    return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
-  };
-  queueSlotE.assign(entries, -1);
+  // One slot per distinct window of a channel.
+  queueSlotE.resize(entries);
   slotWindowE.clear();
+  slotPlaceE.clear();
   for (size_t c = 0; c < channels; ++c) {
-    int32* first = channelEntryE.data() + channelStartE[c];
-    int32* last = channelEntryE.data() + channelStartE[c + 1];
-    std::sort(first, last, before);
-    // One slot per distinct window.
-    for (int32* e = first; e < last; ++e) {
-      if (e == first || before(e[-1], e[0])) slotWindowE.push_back(&position(*e));
-      queueSlotE[static_cast<size_t>(*e)] = static_cast<int32>(slotWindowE.size()) - 1;
+    for (int32 k = channelStartE[c]; k < channelStartE[c + 1]; ++k) {
+      const int32 e = channelEntryE[static_cast<size_t>(k)];
+      const int32 place = windowPlaceE[static_cast<size_t>(queueE[static_cast<size_t>(e)].window)];
+      if (k == channelStartE[c] || place != slotPlaceE.back()) {
+        slotWindowE.push_back(placeWindowE[static_cast<size_t>(place)]);
+        slotPlaceE.push_back(place);
+      }
+      queueSlotE[static_cast<size_t>(e)] = static_cast<int32>(slotWindowE.size()) - 1;
     }
+  }
+  // The windows' variances and normalisers, once for every channel whose
+  // rectangle features have the first such channel's area.
+  const vlf_CompactRectFeature* varianceBy = nullptr;
+  for (size_t c = 0; c < channels && varianceBy == nullptr; ++c) {
+    if (channelStartE[c] != channelStartE[c + 1]) varianceBy = preparedE[c].firstRect();
+  }
+  vlf_internal::PreparedFeature::WindowVariances variances{};
+  if (varianceBy != nullptr) {
+    const size_t places = placeWindowE.size();
+    placeVarianceE.resize(places);
+    placeScaleE.resize(places);
+    for (size_t u = 0; u < places; ++u) {
+      const float var = varianceBy->windowVariance(*placeWindowE[u]);
+      placeVarianceE[u] = var;
+      placeScaleE[u] = vlf_CompactRectFeature::scaleOfVariance(var);
+    }
+    const size_t slots = slotWindowE.size();
+    slotVarianceE.resize(slots);
+    slotScaleE.resize(slots);
+    for (size_t k = 0; k < slots; ++k) {
+      slotVarianceE[k] = placeVarianceE[static_cast<size_t>(slotPlaceE[k])];
+      slotScaleE[k] = placeScaleE[static_cast<size_t>(slotPlaceE[k])];
+    }
+    variances.invArea = varianceBy->invAreaE;
   }
   opinionE.reset();
   slotOpinionE.assign(slotWindowE.size(), opinionE);
@@ -462,13 +545,19 @@ void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
     if (channelStartE[c] == channelStartE[c + 1]) continue;
     const int32 firstSlot = queueSlotE[static_cast<size_t>(channelEntryE[static_cast<size_t>(channelStartE[c])])];
     const int32 lastSlot = queueSlotE[static_cast<size_t>(channelEntryE[static_cast<size_t>(channelStartE[c + 1] - 1)])];
+    if (varianceBy != nullptr) {
+      variances.variance = slotVarianceE.data() + firstSlot;
+      variances.scale = slotScaleE.data() + firstSlot;
+    }
     preparedE[c].evaluateWindows(slotWindowE.data() + firstSlot, lastSlot - firstSlot + 1,
-                                 slotOpinionE.data() + firstSlot);
+                                 slotOpinionE.data() + firstSlot, varianceBy != nullptr ? &variances : nullptr);
   }
+  channelSpecsE.assign(channels, nullptr);
   for (size_t e = 0; e < entries; ++e) {
     const int32 c = queueE[e].channel;
+    const vlf_Specs*& specs = channelSpecsE[static_cast<size_t>(c)];
+    if (specs == nullptr) specs = &channelsE[static_cast<size_t>(c)]->specs();
     detectorA.addCandidate(queueWindowE[static_cast<size_t>(queueE[e].window)],
-                           slotOpinionE[static_cast<size_t>(queueSlotE[e])], channelsE[static_cast<size_t>(c)]->specs(),
-                           c);
+                           slotOpinionE[static_cast<size_t>(queueSlotE[e])], *specs, c);
   }
 }

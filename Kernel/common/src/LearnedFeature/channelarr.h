@@ -156,20 +156,40 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<uint8> rowRejectE;
   // Stages of a channel's first member summed for a whole row at most.
   static const size_t kRowStages = 8;
-  // The queue: its windows, per entry a window and a channel (in order),
-  // per entry its opinion's slot; per channel its entries sorted by
-  // window position, its distinct windows and their opinions.
+  // The queue: its windows and per window its first entry, per entry a
+  // window and a channel (in order, a window's entries together), per
+  // entry its opinion's slot. The flush's work: the windows in table order
+  // (rows, then columns) and per window its place among the distinct
+  // windows (a window queued again shares it), the distinct windows with
+  // their variance and normaliser (worked out once for every channel),
+  // per channel its entries by place, its distinct windows (slots) with
+  // their places, variances, normalisers and opinions, and the channels'
+  // specs as they are first needed.
   struct Queued {
     int32 window;
     int32 channel;
   };
   mutable std::vector<vlf_Patch> queueWindowE;
+  mutable std::vector<int32> queueFirstE;
   mutable std::vector<Queued> queueE;
   mutable std::vector<int32> queueSlotE;
+  mutable std::vector<int32> windowOrderE;
+  mutable std::vector<int32> rowStartE;
+  mutable std::vector<int32> windowPlaceE;
+  mutable std::vector<const vlf_Patch*> placeWindowE;
+  mutable std::vector<float> placeVarianceE;
+  mutable std::vector<int32> placeScaleE;
   mutable std::vector<int32> channelEntryE;
   mutable std::vector<int32> channelStartE;
+  mutable std::vector<int32> channelNextE;
   mutable std::vector<const vlf_Patch*> slotWindowE;
+  mutable std::vector<int32> slotPlaceE;
+  mutable std::vector<float> slotVarianceE;
+  mutable std::vector<int32> slotScaleE;
   mutable std::vector<vlf_Opinion> slotOpinionE;
+  mutable std::vector<const vlf_Specs*> channelSpecsE;
+  // windowOrderE for the queued windows.
+  void orderQueue() const;
 };
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

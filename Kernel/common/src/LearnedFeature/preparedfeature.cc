@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <typeinfo>
 
 #include "Kernel/common/src/LearnedFeature/compactdata_internal.h"
@@ -557,7 +558,13 @@ int32 PreparedFeature::evaluate(const vlf_Patch& patchA, float invDevA) const {
   return runMembers(patchA, workE, true, invDevA, nullptr);
 }
 
-void PreparedFeature::evaluateWindows(const vlf_Patch* const* windowsA, int32 countA, vlf_Opinion* opinionsA) const {
+const vlf_CompactRectFeature* PreparedFeature::firstRect() const {
+  if (!sequenceE || memberE.empty() || memberE[0].kind != kRect) return nullptr;
+  return static_cast<const vlf_CompactRectFeature*>(memberE[0].feature);
+}
+
+void PreparedFeature::evaluateWindows(const vlf_Patch* const* windowsA, int32 countA, vlf_Opinion* opinionsA,
+                                      const WindowVariances* variancesA) const {
   if (countA <= 0) return;
   if (!sequenceE) {
     for (int32 i = 0; i < countA; ++i) featureE->evaluate(*windowsA[i], opinionsA[i]);
@@ -574,17 +581,21 @@ void PreparedFeature::evaluateWindows(const vlf_Patch* const* windowsA, int32 co
   // Running windows in table order (rows, then columns), so that windows
   // side by side fall into one lane group.
   for (int32 i = 0; i < countA; ++i) laneTaskE[static_cast<size_t>(i)] = i;
-  std::sort(laneTaskE.begin(), laneTaskE.end(), [&](int32 aA, int32 bA) {
+  auto before = [&](int32 aA, int32 bA) {
     const vlf_Patch& a = *windowsA[aA];
     const vlf_Patch& b = *windowsA[bA];
     return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
-  });
+  };
+  // Callers often hand them over in that order.
+  if (!std::is_sorted(laneTaskE.begin(), laneTaskE.end(), before)) {
+    std::sort(laneTaskE.begin(), laneTaskE.end(), before);
+  }
   runningE = countA;
   groupsStaleE = true;
   for (const Member& m : memberE) {
     if (runningE == 0) break;
     if (m.kind == kRect) {
-      rectWindows(m, windowsA, opinionsA);
+      rectWindows(m, windowsA, opinionsA, variancesA);
     } else if (m.kind == kQuad) {
       quadWindows(m, windowsA, opinionsA);
     } else if (m.kind == kWave) {
@@ -684,17 +695,23 @@ void PreparedFeature::stageOverWindows(const vlf_Patch* const* windowsA, const T
 }
 
 void PreparedFeature::rectWindows(const Member& memberA, const vlf_Patch* const* windowsA,
-                                  vlf_Opinion* opinionsA) const {
+                                  vlf_Opinion* opinionsA, const WindowVariances* variancesA) const {
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*memberA.feature);
+  // The variances known where worked out for this area (the same bits
+  // give the same variance).
+  const WindowVariances* known =
+      variancesA != nullptr && std::memcmp(&variancesA->invArea, &f.invAreaE, sizeof(float)) == 0 ? variancesA
+                                                                                                  : nullptr;
   // runRect's variance test: a window that fails ends its run here, its
   // opinion otherwise untouched.
   keepRunning([&](int32 iA) {
-    const float var = f.windowVariance(*windowsA[iA]);
+    const float var = known != nullptr ? known->variance[iA] : f.windowVariance(*windowsA[iA]);
     if (var < f.minVarianceE || std::isnan(var)) {
       opinionsA[iA].statusE = -1;
       return false;
     }
-    taskScaleE[static_cast<size_t>(iA)] = vlf_CompactRectFeature::scaleOfVariance(var);
+    taskScaleE[static_cast<size_t>(iA)] =
+        known != nullptr ? known->scale[iA] : vlf_CompactRectFeature::scaleOfVariance(var);
     taskActE[static_cast<size_t>(iA)] = opinionsA[iA].activityE;
     taskConfE[static_cast<size_t>(iA)] = opinionsA[iA].confidenceE;
     taskPassedE[static_cast<size_t>(iA)] = -1;

@@ -90,7 +90,20 @@ class PreparedFeature {
   // windows on the prepared tables, worked out together (member by member,
   // stage by stage, the windows still running side by side). The windows
   // must be distinct, of one size and on one pair of tables.
-  void evaluateWindows(const vlf_Patch* const* windowsA, int32 countA, vlf_Opinion* opinionsA) const;
+  // With variancesA, the windows' variances worked out before (once for
+  // several channels): variance[ i ] what windowVariance of a rectangle
+  // feature whose inverse area has invArea's bits gives window i, scale[ i ]
+  // scaleOfVariance of it; members of that area take them from there.
+  struct WindowVariances {
+    float invArea;
+    const float* variance;
+    const int32* scale;
+  };
+  void evaluateWindows(const vlf_Patch* const* windowsA, int32 countA, vlf_Opinion* opinionsA,
+                       const WindowVariances* variancesA = nullptr) const;
+  // The first member where it is a rectangle feature laid out here (its
+  // variance test comes first in every run), else null.
+  const vlf_CompactRectFeature* firstRect() const;
 
  private:
   using QuadAtom = PreparedQuadAtom;
@@ -151,7 +164,8 @@ class PreparedFeature {
   // evaluateWindows, member by member. The windows still running (their
   // index into the caller's arrays) are laneTaskE[ 0 .. runningE - 1 ];
   // a member ends the run of those whose status it leaves not 0.
-  void rectWindows(const Member& memberA, const vlf_Patch* const* windowsA, vlf_Opinion* opinionsA) const;
+  void rectWindows(const Member& memberA, const vlf_Patch* const* windowsA, vlf_Opinion* opinionsA,
+                   const WindowVariances* variancesA) const;
   void quadWindows(const Member& memberA, const vlf_Patch* const* windowsA, vlf_Opinion* opinionsA) const;
   // The quad's and the wave's cascades alike: stages of activities tested
   // against rejA (and accA, unless null); oneA( s, sum, sqr, a ) the stage

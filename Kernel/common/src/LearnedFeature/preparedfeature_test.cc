@@ -29,6 +29,7 @@
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/windowlanes.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
@@ -877,6 +878,19 @@ TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
   }
 }
 
+// The same candidates in the same order.
+::testing::AssertionResult sameCandidates(const vde_DetInfoArr& aA, const vde_DetInfoArr& bA) {
+  if (aA.size() != bA.size()) {
+    return ::testing::AssertionFailure() << aA.size() << " candidates vs " << bA.size();
+  }
+  for (int32 k = 0; k < aA.size(); ++k) {
+    if (!(aA[k].uls == bA[k].uls && aA[k].act == bA[k].act && aA[k].gdx == bA[k].gdx && aA[k].hit == bA[k].hit)) {
+      return ::testing::AssertionFailure() << "candidate " << k << " differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The queue hands the detector what evaluateActive hands it at once: the
 // same candidates in the same order (a window of two overlapping blocks
 // twice), flushed row by row or once for all rows; outside a prepared scan
@@ -918,17 +932,86 @@ TEST_F(PreparedFeatureTest, QueuedWindowsAsEvaluatedAtOnce) {
       }
       arr.flushActive(queued);
       arr.releaseScan();
-      const vde_DetInfoArr& a = atOnce.candidates();
-      const vde_DetInfoArr& b = queued.candidates();
-      ASSERT_EQ(a.size(), b.size()) << rej << " " << mode;
-      for (int32 k = 0; k < a.size(); ++k) {
-        ASSERT_TRUE(a[k].uls == b[k].uls && a[k].act == b[k].act && a[k].gdx == b[k].gdx && a[k].hit == b[k].hit)
-            << rej << " " << mode << " candidate " << k;
-      }
+      ASSERT_TRUE(sameCandidates(atOnce.candidates(), queued.candidates())) << rej << " " << mode;
       EXPECT_GT(blocks, 0) << rej;
       if (rej < -1.0f) {
-        EXPECT_GT(a.size(), 0) << mode;
+        EXPECT_GT(atOnce.candidates().size(), 0) << mode;
       }
+    }
+  }
+}
+
+// The queue's bookkeeping against evaluateActive: rows that two rows of
+// blocks reach (their windows queued out of column order), blocks far
+// apart and out of table order (a block twice), and channels whose
+// rectangle features disagree on the window's area and variance floor
+// beside the usual ones, the odd one first or last in the array (the
+// variances worked out once may serve only features of their area).
+TEST_F(PreparedFeatureTest, QueuedWindowsOfManyRowsAndAreasAsEvaluatedAtOnce) {
+  const int32 W = 70, H = 260;
+  const eim_ByteImage image = preparedScene(W, H, 110);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  struct Pattern {
+    const char* name;
+    std::vector<std::pair<int32, int32>> blocks;
+    bool flushPerBlock;
+  };
+  std::vector<Pattern> patterns = {{"rows two apart", {}, false},
+                                   {"far apart, out of order", {{40, 200}, {3, 5}, {41, 200}, {20, 120}, {3, 5}},
+                                    false},
+                                   {"one block at a time", {{10, 30}, {12, 30}, {10, 32}}, true}};
+  for (int32 y = 1; y < 40; y += 2) {
+    for (int32 x = 1; x + 25 <= W; x += 2) patterns[0].blocks.push_back({x, y});
+  }
+  // The odd feature's variance floor: the median variance of some windows.
+  vlf_CompactRectFeature odd = vlf_test::rectFeature(24, 24, {3, 4}, {-1e9f, -0.2f}, 111);
+  odd.invAreaE = 1.0f / 500.0f;
+  std::vector<float> variances;
+  for (int32 y = 0; y + 24 <= H; y += 7) variances.push_back(odd.windowVariance(preparedWindow(whole, 10, y, 24, 24)));
+  std::nth_element(variances.begin(), variances.begin() + variances.size() / 2, variances.end());
+  odd.minVarianceE = variances[variances.size() / 2];
+  // A pre-filter that accepts every window and covers every pose: every
+  // channel active.
+  vlf_ChannelArr all;
+  {
+    vlf_Sequence any;
+    any.add(vlf_test::rectFeature(24, 24, {2}, {-1e9f}, 114));
+    vlf_Specs specs = any.specs();
+    specs.tiltDevE = specs.panDevE = specs.rollDevE = 1000.0f;
+    any.specs(specs);
+    all.featureListE.pushBack(any);
+    all.init(-180.0f, 360.0f, 24, 24);
+  }
+  for (bool oddFirst : {true, false}) {
+    vlf_ChannelArr arr;
+    vlf_Sequence oddChannel;
+    oddChannel.add(odd);
+    oddChannel.add(vlf_test::quadFeature(24, 24, {2}, {-0.3f}, 112));
+    if (oddFirst) arr.featureListE.pushBack(oddChannel);
+    preparedChannels(arr, -0.3f, 113);
+    if (!oddFirst) arr.featureListE.pushBack(oddChannel);
+    arr.init(-180.0f, 360.0f, 24, 24);
+    for (const Pattern& p : patterns) {
+      arr.prepareScan(whole.intWidthE);
+      vlf_AdvancedDetector atOnce, queued;
+      for (const auto& [x, y] : p.blocks) {
+        ASSERT_GT(all.prefilter(preparedWindow(whole, x, y, 24, 24), -1.0f), 0);
+        arr.selectActive(all);
+        ASSERT_EQ(arr.activeSize(), arr.channels());
+        for (int32 yy = y - 1; yy <= y + 1; ++yy) {
+          for (int32 xx = x - 1; xx <= x + 1; ++xx) {
+            arr.evaluateActive(preparedWindow(whole, xx, yy, 24, 24), atOnce);
+            arr.queueActive(preparedWindow(whole, xx, yy, 24, 24), queued);
+          }
+        }
+        if (p.flushPerBlock) arr.flushActive(queued);
+      }
+      arr.flushActive(queued);
+      arr.releaseScan();
+      ASSERT_TRUE(sameCandidates(atOnce.candidates(), queued.candidates())) << p.name << ", odd first " << oddFirst;
+      EXPECT_GT(atOnce.candidates().size(), 0) << p.name;
     }
   }
 }
