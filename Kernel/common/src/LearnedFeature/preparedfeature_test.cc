@@ -611,7 +611,7 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
           for (int32 w : windows) at.push_back(static_cast<int64>(w) * step);
           for (int32 n = 0; n < stage.count; ++n) {
             const vlf_internal::PreparedQuadAtom& a = stage.atoms[n];
-            for (int32 length : {count, count - 2, 3, 2}) {
+            for (int32 length : {count, count - 2, 3, 2, 1}) {
               auto bits = [&](const std::vector<float>& vA) {
                 std::vector<uint32> out(vA.size());
                 std::memcpy(out.data(), vA.data(), vA.size() * sizeof(float));

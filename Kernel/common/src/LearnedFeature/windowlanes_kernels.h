@@ -156,12 +156,47 @@ void rectStage(const PreparedRectAtom* atomsA, int32 atomCountA, const PreparedC
   for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + 8 * v), total[v]);
 }
 
+// valueA / sqrt( dA ) lane by lane in double, rounded once to float.
+inline __m256 quotients(__m256 valueA, __m256 dA) {
+#if defined(__AVX512F__)
+  // Eight lanes in one double vector; the zero-masked forms with every
+  // lane set, as the plain ones' unset sources are reported as used
+  // uninitialized by GCC 12.
+  const __mmask8 all = 0xff;
+  const __m512d root = _mm512_maskz_sqrt_pd(all, _mm512_maskz_cvtps_pd(all, dA));
+  return _mm512_maskz_cvtpd_ps(all, _mm512_div_pd(_mm512_maskz_cvtps_pd(all, valueA), root));
+#else
+  auto half = [](__m128 vA, __m128 dA) {
+    return _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(vA), _mm256_sqrt_pd(_mm256_cvtps_pd(dA))));
+  };
+  const __m128 low = half(_mm256_castps256_ps128(valueA), _mm256_castps256_ps128(dA));
+  const __m128 high = half(_mm256_extractf128_ps(valueA, 1), _mm256_extractf128_ps(dA, 1));
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+#endif
+}
+
 template <int kVecs, Pair kPair0, Pair kPair1>
 void quadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedCorner* cornersA,
                const LaneWindows& windowsA, float* activityA) {
   __m256 acc[kVecs];
   #pragma GCC unroll 2
   for (int32 v = 0; v < kVecs; ++v) acc[v] = _mm256_loadu_ps(activityA + 8 * v);
+  // Each atom's quotients binned in the next atom's turn: an atom is one
+  // long dependent chain (grid sum, root, division, the bin search), and
+  // with the bins of one beside the sums of the next the processor runs
+  // the two side by side; the activities are still added in the atoms'
+  // order.
+  __m256 last[kVecs];
+  #pragma GCC unroll 2
+  for (int32 v = 0; v < kVecs; ++v) last[v] = _mm256_setzero_ps();
+  // The activities of atom nA's quotients (in last).
+  auto addLast = [&](int32 nA) {
+    const PreparedQuadAtom& b = atomsA[nA];
+    #pragma GCC unroll 2
+    for (int32 v = 0; v < kVecs; ++v) {
+      acc[v] = _mm256_add_ps(acc[v], binActivity(last[v], b.argOffset, b.argWeight, b.thr, b.act));
+    }
+  };
   for (int32 n = 0; n < atomCountA; ++n) {
     const PreparedQuadAtom& a = atomsA[n];
     __m256 d[kVecs], valid[kVecs];
@@ -179,34 +214,36 @@ void quadStage(const PreparedQuadAtom* atomsA, int32 atomCountA, const PreparedC
     for (int32 v = 0; v < kVecs; ++v) r[v] = _mm256_setzero_ps();
     if (any != 0) {
       const PreparedCorner* c = cornersA + a.firstCorner;
-      __m256i sum[kVecs];
+      // Two sums of alternate corners (32-bit sums that wrap: the same
+      // total), two shorter chains.
+      __m256i sum[kVecs], other[kVecs];
       #pragma GCC unroll 2
-      for (int32 v = 0; v < kVecs; ++v) sum[v] = _mm256_setzero_si256();
-      for (int32 k = 0; k < a.corners; ++k) {
-        const __m256i weight = _mm256_set1_epi32(static_cast<int>(c[k].weight));
+      for (int32 v = 0; v < kVecs; ++v) sum[v] = other[v] = _mm256_setzero_si256();
+      auto add = [&](__m256i* toA, int32 kA) {
+        const __m256i weight = _mm256_set1_epi32(static_cast<int>(c[kA].weight));
         #pragma GCC unroll 2
         for (int32 v = 0; v < kVecs; ++v) {
-          sum[v] = _mm256_add_epi32(
-              sum[v], _mm256_mullo_epi32(vectorEntries<kPair0, kPair1>(windowsA.sum, v, c[k].offset), weight));
+          toA[v] = _mm256_add_epi32(
+              toA[v], _mm256_mullo_epi32(vectorEntries<kPair0, kPair1>(windowsA.sum, v, c[kA].offset), weight));
         }
-      }
-      // value / sqrt( d ) in double, four lanes at a time, then to float.
-      auto half = [](__m128 valueA, __m128 dA) {
-        return _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(valueA), _mm256_sqrt_pd(_mm256_cvtps_pd(dA))));
       };
+      int32 k = 0;
+      for (; k + 1 < a.corners; k += 2) {
+        add(sum, k);
+        add(other, k + 1);
+      }
+      if (k < a.corners) add(sum, k);
       #pragma GCC unroll 2
       for (int32 v = 0; v < kVecs; ++v) {
-        const __m256 value = _mm256_cvtepi32_ps(sum[v]);
-        const __m128 low = half(_mm256_castps256_ps128(value), _mm256_castps256_ps128(d[v]));
-        const __m128 high = half(_mm256_extractf128_ps(value, 1), _mm256_extractf128_ps(d[v], 1));
-        r[v] = _mm256_and_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1), valid[v]);
+        const __m256 value = _mm256_cvtepi32_ps(_mm256_add_epi32(sum[v], other[v]));
+        r[v] = _mm256_and_ps(quotients(value, d[v]), valid[v]);
       }
     }
+    if (n > 0) addLast(n - 1);
     #pragma GCC unroll 2
-    for (int32 v = 0; v < kVecs; ++v) {
-      acc[v] = _mm256_add_ps(acc[v], binActivity(r[v], a.argOffset, a.argWeight, a.thr, a.act));
-    }
+    for (int32 v = 0; v < kVecs; ++v) last[v] = r[v];
   }
+  if (atomCountA > 0) addLast(atomCountA - 1);
   #pragma GCC unroll 2
   for (int32 v = 0; v < kVecs; ++v) _mm256_storeu_ps(activityA + 8 * v, acc[v]);
 }
