@@ -93,15 +93,20 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
     const int32 yi = static_cast<int32>(y);
     engineE.updateSection(yi - half, 2 * half + ph, settings);
     engineE.place(patch, half, yi);
+    // Windows two columns apart read their first stages from tables split
+    // by column parity.
+    vlf_internal::SplitRow split;
+    if (stepA == 2) split = engineE.splitRow(half, yi, ph + 1);
+    const vlf_internal::SplitRow* splitRow = split.sum != nullptr ? &split : nullptr;
     if (!prePass) {
-      mainChannelsE.evaluateRow(patch, stepA, count);
+      mainChannelsE.evaluateRow(patch, stepA, count, splitRow);
       for (int32 i = 0; i < count; ++i) {
         engineE.place(patch, half + i * stepA, yi);
         mainChannelsE.evaluateInRow(i, patch, *this);
       }
       continue;
     }
-    preChannelsE.prefilterRow(patch, stepA, count, minVarianceE);
+    preChannelsE.prefilterRow(patch, stepA, count, minVarianceE, splitRow);
     engineE.collectExcludedIntervals(yi);
     for (int32 i = 0; i < count; ++i) {
       if (!preChannelsE.rowMayAccept(i)) continue;

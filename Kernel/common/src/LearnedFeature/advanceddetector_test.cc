@@ -290,6 +290,56 @@ TEST_F(AdvancedDetector, SectionTablesEqualFullTablesOnEveryGridRow) {
   }
 }
 
+// A row of windows on the sum table split by column parity reads the
+// table's entries, column by column: from even and odd first columns, rows
+// stepping down as a scan does and jumping back to the top (a new scan of
+// the same tables), over whole tables and moving bands (the tightest, a
+// wider one), odd and even pitches.
+TEST_F(AdvancedDetector, SplitRowsHoldTheTableEntries) {
+  std::mt19937 random(4105);
+  for (int32 width : {40, 41}) {
+    eim_ByteImage image(width, 50);
+    for (int32 i = 0; i < image.width() * image.height(); ++i) image.data[i] = static_cast<uint8>(random());
+    for (int32 section : {0, 18, 27}) {
+      vlf_internal::ScanEngine e;
+      vlf_internal::ScanEngine::Settings s;
+      s.sectionHeight = section;
+      e.setSection(image, ets_IntRect(0, 0, image.width(), image.height()), "sig");
+      e.prepareLevel(1.0f, "sig");
+      e.createWorkImage(1.0f, s);
+      const int32 pitch = e.workWidth() + 1;
+      int64 mismatches = 0, checked = 0;
+      for (int32 scan = 0; scan < 2; ++scan) {
+        // Whole tables are scanned again as they are.
+        if (scan == 0 || section != 0) e.createTables(s, 16, "sig");
+        for (int32 y = 1 - scan; y + 17 <= e.workHeight(); y += 2) {
+          e.updateSection(y, 17, s);
+          for (int32 x : {3, 4}) {
+            const vlf_internal::SplitRow row = e.splitRow(x, y, 17);
+            ASSERT_EQ(row.pitch, pitch);
+            ASSERT_EQ(row.parity, x & 1);
+            for (int32 r = 0; r < 17; ++r) {
+              for (int32 c = 0; x + c < pitch; ++c) {
+                const size_t at = static_cast<size_t>((y - e.sectionStart() + r) * pitch + x + c);
+                mismatches += row.sum[vlf_internal::splitOffset(r, c, pitch, row.parity)] !=
+                              static_cast<uint32>(e.sumTable()[at]);
+                ++checked;
+              }
+            }
+          }
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << width << " section " << section;
+      EXPECT_GT(checked, 10000);
+      // Rows past the tables' end, a column past the row: none.
+      const int32 last = e.workHeight() - 16;
+      EXPECT_NE(e.splitRow(3, last, 17).sum, nullptr);
+      EXPECT_EQ(e.splitRow(3, last + 1, 17).sum, nullptr);
+      EXPECT_EQ(e.splitRow(pitch, last, 17).sum, nullptr);
+    }
+  }
+}
+
 TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
   vlf_internal::ScanEngine e;
   const eim_ByteImage image = vlf_test::grayImage(3, 2, {10, 20, 40, 60, 80, 100});

@@ -174,7 +174,8 @@ int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) con
   return activeSizeE;
 }
 
-void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA) const {
+void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA,
+                                  const vlf_internal::SplitRow* splitA) const {
   const size_t n = static_cast<size_t>(countA > 0 ? countA : 0);
   rowCountE = 0;
   rowMinVarianceE = minVarianceA;
@@ -211,7 +212,7 @@ void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 co
     }
     rowChannelE[c] = 1;
     int32* sums = rowSumE.data() + c * n;
-    p.rowStageSums(firstA, stepA, countA, rowScaleE.data(), sums);
+    p.rowStageSums(firstA, stepA, countA, rowScaleE.data(), sums, 0, splitA);
     // The windows that pass the variance test and the first stage go on to
     // the second member's first stage together where it is a quad stage.
     const size_t passing = static_cast<size_t>(vlf_internal::listPassing(sums, ok, countA, p.firstPass(), listed, windowSum));
@@ -275,7 +276,8 @@ void vlf_ChannelArr::evaluateChannel(int32 indexA, const vlf_Patch& patchA,
   detectorA.addCandidate(patchA, opinionE, c.specs(), indexA);
 }
 
-void vlf_ChannelArr::evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 countA) const {
+void vlf_ChannelArr::evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 countA,
+                                 const vlf_internal::SplitRow* splitA) const {
   const size_t n = static_cast<size_t>(countA > 0 ? countA : 0);
   rowCountE = 0;
   if (!prepared(firstA) || n == 0) return;
@@ -293,7 +295,7 @@ void vlf_ChannelArr::evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 cou
     uint8* ok = rowChannelOkE.data() + c * n;
     int32* sums = rowSumE.data() + c * kRowStages * n;
     p.rowScales(firstA, stepA, countA, scale, ok);
-    p.rowStageSums(firstA, stepA, countA, scale, sums);
+    p.rowStageSums(firstA, stepA, countA, scale, sums, 0, splitA);
     // Further stages summed for the whole row while enough of its windows
     // live on (activities from a fresh opinion, as the run forms them).
     size_t alive = 0;
@@ -306,7 +308,7 @@ void vlf_ChannelArr::evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 cou
     const int32 most = std::min<int32>(p.firstStages(), static_cast<int32>(kRowStages));
     for (int32 s = 1; s < most && alive * 8 >= n; ++s) {
       int32* stageSums = sums + static_cast<size_t>(s) * n;
-      p.rowStageSums(firstA, stepA, countA, scale, stageSums, s);
+      p.rowStageSums(firstA, stepA, countA, scale, stageSums, s, splitA);
       const float thr = p.firstThreshold(s);
       alive = 0;
       for (size_t i = 0; i < n; ++i) {

@@ -78,7 +78,10 @@ class vlf_ChannelArr : public ebs_Object {
   // pre-filtered with the same results as evaluate( patchA, detectorA ) or
   // prefilter( patchA, minVarianceA ) give it (outside a prepared scan,
   // through those).
-  void evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 countA) const;
+  // With splitA (the same row on split tables of the prepared pitch), a
+  // row of windows two columns apart reads its first stages from there.
+  void evaluateRow(const vlf_Patch& firstA, int32 stepA, int32 countA,
+                   const vlf_internal::SplitRow* splitA = nullptr) const;
   void evaluateInRow(int32 iA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
   // evaluateActive( patchA, detectorA ) put off: in a prepared scan the
   // window and the active channels are queued, and flushActive works out
@@ -89,7 +92,8 @@ class vlf_ChannelArr : public ebs_Object {
   // queue is flushed and the window evaluated at once.
   void queueActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
   void flushActive(const vlf_AdvancedDetector& detectorA) const;
-  void prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA) const;
+  void prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA,
+                    const vlf_internal::SplitRow* splitA = nullptr) const;
   int32 prefilterInRow(int32 iA, const vlf_Patch& patchA) const;
   // False where prefilterInRow( iA, .. ) is known to find no channel.
   bool rowMayAccept(int32 iA) const {

@@ -61,6 +61,27 @@ void vlf_integralRowPortable(const uint8* rowA, int32 widthA, const uint32* sumA
   vlf_integralRowTail(rowA, x, widthA, s, q, sumAboveA, sqrAboveA, sumA, sqrA);
 }
 
+void vlf_splitRow(const uint32* rowA, int32 pitchA, uint32* outA) {
+  const int32 pairs = pitchA / 2;
+  uint32* even = outA;
+  uint32* odd = outA + (pitchA + 1) / 2;
+  int32 k = 0;
+#if defined(__SSE2__)
+  // Four pairs a step: the even and the odd lanes of two loads.
+  for (; k + 4 <= pairs; k += 4) {
+    const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(rowA + 2 * k));
+    const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(rowA + 2 * k + 4));
+    _mm_storeu_ps(reinterpret_cast<float*>(even + k), _mm_shuffle_ps(a, b, 0x88));
+    _mm_storeu_ps(reinterpret_cast<float*>(odd + k), _mm_shuffle_ps(a, b, 0xdd));
+  }
+#endif
+  for (; k < pairs; ++k) {
+    even[k] = rowA[2 * k];
+    odd[k] = rowA[2 * k + 1];
+  }
+  if ((pitchA & 1) != 0) even[pairs] = rowA[pitchA - 1];
+}
+
 void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,
                        int32* sqrSumA) {
   const int64 pitch = static_cast<int64>(widthA) + 1;

@@ -46,6 +46,12 @@ inline void vlf_integralRowTail(const uint8* rowA, int32 xA, int32 widthA, uint3
   }
 }
 
+// One table row of pitchA entries split by column parity: outA[ k ] =
+// rowA[ 2k ] for k < ( pitchA + 1 ) / 2, then the odd columns' entries in
+// order (the layout rowstage.h's splitColumn describes). rowA and outA
+// must not overlap.
+void vlf_splitRow(const uint32* rowA, int32 pitchA, uint32* outA);
+
 // The kernel under the name the patch and the detectors use.
 inline void vlf_integralTables(const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, int32* sumA,
                                int32* sqrSumA) {

@@ -113,4 +113,22 @@ TEST(IntImagesTest, RowKernelsMatchTheRunningSums) {
   }
 }
 
+// A row split by column parity: every entry where splitColumn places it,
+// odd and even pitches around the vector step (four pairs), nothing
+// written past the row.
+TEST(IntImagesTest, SplitRowPlacesEveryColumn) {
+  std::mt19937 rng(5);
+  for (int32 pitch : {1, 2, 3, 7, 8, 9, 10, 16, 17, 25, 64, 91}) {
+    std::vector<uint32> row(static_cast<size_t>(pitch));
+    for (uint32& v : row) v = static_cast<uint32>(rng());
+    std::vector<uint32> split(row.size() + 1, 99);
+    vlf_splitRow(row.data(), pitch, split.data());
+    EXPECT_EQ(split.back(), 99u) << pitch;
+    for (int32 c = 0; c < pitch; ++c) {
+      EXPECT_EQ(split[static_cast<size_t>(vlf_internal::splitColumn(c, pitch))], row[static_cast<size_t>(c)])
+          << pitch << " column " << c;
+    }
+  }
+}
+
 }  // namespace

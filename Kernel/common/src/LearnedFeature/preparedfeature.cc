@@ -125,6 +125,8 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   cellE.clear();
   cornerE.clear();
   cornerAtE.clear();
+  splitPitchE[0].clear();
+  splitPitchE[1].clear();
   bankE.clear();
   bankPitchE.clear();
   bankUsedE.clear();
@@ -402,12 +404,42 @@ float PreparedFeature::firstThreshold(int32 stageA) const {
 }
 
 void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA,
-                                   int32* sumA, int32 stageA) const {
+                                   int32* sumA, int32 stageA, const SplitRow* splitA) const {
   const Member& m = memberE[0];
   ensureStage(m, stageA);
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
-  rectStageRow(rectE.data() + m.stageStart[static_cast<size_t>(stageA)], f.stageSizeArrE[stageA], cornerE.data(),
-               reinterpret_cast<const uint32*>(firstA.sumPtrE), stepA, countA, scaleA, sumA);
+  const PreparedRectAtom* atoms = rectE.data() + m.stageStart[static_cast<size_t>(stageA)];
+  if (splitA != nullptr && stepA == 2) {
+    // Windows two columns apart are one entry apart on split tables.
+    rectStageRow(atoms, f.stageSizeArrE[stageA], splitCorners(stageA, splitA->parity), splitA->sum, 1, countA, scaleA,
+                 sumA);
+    return;
+  }
+  rectStageRow(atoms, f.stageSizeArrE[stageA], cornerE.data(), reinterpret_cast<const uint32*>(firstA.sumPtrE), stepA,
+               countA, scaleA, sumA);
+}
+
+const PreparedCorner* PreparedFeature::splitCorners(int32 stageA, int32 parityA) const {
+  const Member& m = memberE[0];
+  const size_t s = static_cast<size_t>(stageA);
+  const size_t p = static_cast<size_t>(parityA & 1);
+  std::vector<int32>& pitches = splitPitchE[p];
+  if (pitches.size() <= s) pitches.resize(s + 1, 0);
+  std::vector<PreparedCorner>& split = splitCornerE[p];
+  if (pitches[s] != pitchE) {
+    const PreparedRectAtom* atoms = rectE.data() + m.stageStart[s];
+    const int32 count = static_cast<const vlf_CompactRectFeature&>(*m.feature).stageSizeArrE[stageA];
+    split.resize(cornerE.size());
+    for (int32 n = 0; n < count; ++n) {
+      for (int32 k = atoms[n].firstCorner; k < atoms[n].firstCorner + atoms[n].corners; ++k) {
+        const RowCol at = cornerAtE[static_cast<size_t>(k)];
+        split[static_cast<size_t>(k)] = {static_cast<int32>(splitOffset(at.row, at.col, pitchE, parityA & 1)),
+                                         cornerE[static_cast<size_t>(k)].weight};
+      }
+    }
+    pitches[s] = pitchE;
+  }
+  return split.data();
 }
 
 void PreparedFeature::rowQuadRejects(const vlf_Patch& firstA, int32 stepA, const int32* windowA, const int32* sumA,

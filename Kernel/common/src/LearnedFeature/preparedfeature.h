@@ -54,9 +54,10 @@ class PreparedFeature {
   // is below the first member's minimum or not a number.
   void rowScales(const vlf_Patch& firstA, int32 stepA, int32 countA, int32* scaleA, uint8* okA) const;
   // sumA[ i ] the integer sum of the first member's stage stageA (below
-  // firstStages()) of window i with scaleA[ i ].
+  // firstStages()) of window i with scaleA[ i ]. With splitA (the same
+  // row on split tables of the prepared pitch; stepA 2) read from there.
   void rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA,
-                    int32 stageA = 0) const;
+                    int32 stageA = 0, const SplitRow* splitA = nullptr) const;
   // Whether rowQuadRejects serves: the first member a rectangle feature
   // that runs one stage, the second a quad feature that runs a stage.
   bool rowQuad() const { return rowQuadE; }
@@ -213,6 +214,14 @@ class PreparedFeature {
   // The waves' cell factors.
   mutable std::vector<float> cellE;
   mutable std::vector<PreparedCorner> cornerE;
+  // The corners of cornerE with offsets on split tables, for windows of
+  // even and of odd columns (p 0, 1): those of the first member's stage s
+  // for pitch splitPitchE[ p ][ s ] (0: none yet).
+  mutable std::vector<PreparedCorner> splitCornerE[2];
+  mutable std::vector<int32> splitPitchE[2];
+  // splitCornerE[ parityA ] with the first member's stage stageA (laid
+  // out) for the current pitch.
+  const PreparedCorner* splitCorners(int32 stageA, int32 parityA) const;
   // Each corner's table row and column below and right of the window's
   // corner entry.
   mutable std::vector<RowCol> cornerAtE;

@@ -22,6 +22,7 @@
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
@@ -658,13 +659,24 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
 
 // A row evaluated at once hands the detector the same candidates, in the
 // same order, as window by window; the row pre-filter leaves the same
-// active channels.
+// active channels. Rows two columns apart also from split tables, from
+// even and odd first columns.
 TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
   const int32 W = 97, H = 64;
   const eim_ByteImage image = preparedScene(W, H, 61);
   ebs_IntArr sum, sqr;
   vlf_Patch whole;
   whole.integralImages(image, sum, sqr);
+  const int32 pitch = whole.intWidthE;
+  std::vector<uint32> splitSum(static_cast<size_t>(pitch) * (H + 1));
+  for (int32 r = 0; r <= H; ++r) {
+    vlf_splitRow(reinterpret_cast<const uint32*>(whole.sumPtrE) + r * pitch, pitch, splitSum.data() + r * pitch);
+  }
+  struct RowForm {
+    int32 step, first;
+    bool split;
+  };
+  const RowForm forms[] = {{1, 0, false}, {2, 0, false}, {2, 0, true}, {2, 1, true}, {3, 0, false}};
   // Alone or among the others, channels of a pre-filter's kind: one
   // rectangle stage, then quad stages (the row decides the first of them)
   // and a wave.
@@ -688,17 +700,26 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
     arr.featureListE.pushBack(preKind);
     arr.init(-180.0f, 360.0f, 24, 24);
     arr.prepareScan(whole.intWidthE);
-    for (int32 step : {1, 2, 3}) {
+    for (const RowForm& form : forms) {
+      const int32 step = form.step, x0 = form.first;
+      SCOPED_TRACE(testing::Message() << "first column " << x0 << (form.split ? " split" : ""));
       vlf_AdvancedDetector byWindow, byRow;
       int32 accepted = 0;
       for (int32 y = 0; y + 24 <= H; y += 7) {
-        const int32 count = (W - 24) / step + 1;
-        arr.evaluateRow(preparedWindow(whole, 0, y, 24, 24), step, count);
-        for (int32 i = 0; i < count; ++i) arr.evaluateInRow(i, preparedWindow(whole, i * step, y, 24, 24), byRow);
-        for (int32 i = 0; i < count; ++i) arr.evaluate(preparedWindow(whole, i * step, y, 24, 24), byWindow);
-        arr.prefilterRow(preparedWindow(whole, 0, y, 24, 24), step, count, 2.0f);
+        const int32 count = (W - 24 - x0) / step + 1;
+        vlf_internal::SplitRow split;
+        split.sum = splitSum.data() + y * pitch + x0 / 2;
+        split.pitch = pitch;
+        split.parity = x0 & 1;
+        const vlf_internal::SplitRow* splitRow = form.split ? &split : nullptr;
+        arr.evaluateRow(preparedWindow(whole, x0, y, 24, 24), step, count, splitRow);
         for (int32 i = 0; i < count; ++i) {
-          const vlf_Patch patch = preparedWindow(whole, i * step, y, 24, 24);
+          arr.evaluateInRow(i, preparedWindow(whole, x0 + i * step, y, 24, 24), byRow);
+        }
+        for (int32 i = 0; i < count; ++i) arr.evaluate(preparedWindow(whole, x0 + i * step, y, 24, 24), byWindow);
+        arr.prefilterRow(preparedWindow(whole, x0, y, 24, 24), step, count, 2.0f, splitRow);
+        for (int32 i = 0; i < count; ++i) {
+          const vlf_Patch patch = preparedWindow(whole, x0 + i * step, y, 24, 24);
           const bool mayAccept = arr.rowMayAccept(i);
           const int32 inRow = arr.prefilterInRow(i, patch);
           if (!mayAccept) {

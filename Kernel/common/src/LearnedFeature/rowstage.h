@@ -174,6 +174,30 @@ void rectStageRowAvx512(const PreparedRectAtom* atomsA, int32 atomCountA, const 
 bool rowStageHasAvx2();
 bool rowStageHasAvx512();
 
+// Tables split by column parity: each row keeps its pitch, its entries of
+// even columns first ((pitch + 1) / 2 of them), then those of odd columns.
+// A row of windows two columns apart then reads, per corner, entries one
+// apart: the row kernels take it at step 1, with plain loads (no entries
+// picked out of pairs) and the corners' offsets for the split layout
+// (splitOffset). The same numbers, only placed elsewhere. The place of
+// column colA (0 <= colA < pitchA) within its split row:
+inline int32 splitColumn(int32 colA, int32 pitchA) { return (colA & 1) * ((pitchA + 1) / 2) + (colA >> 1); }
+// A row of windows two columns apart on a split sum table: the entries of
+// the first window's top-left corner row, from the column pair of the
+// window's column on (column x's pair at x / 2), the pitch and the parity
+// of the window's column.
+struct SplitRow {
+  const uint32* sum = nullptr;
+  int32 pitch = 0;
+  int32 parity = 0;
+};
+// The split offset of the corner rowA rows down and colA columns right of
+// the window's top-left corner (colA >= 0, parityA + colA < pitchA) from
+// SplitRow's entries: window k of the row finds it k entries further on.
+inline int64 splitOffset(int32 rowA, int32 colA, int32 pitchA, int32 parityA) {
+  return static_cast<int64>(rowA) * pitchA + splitColumn(parityA + colA, pitchA);
+}
+
 // For the vector row kernels: fnA.template operator()< kStep >() with
 // kStep 1 or 2 for those window steps and 0 for any other, so that the
 // step's branch stays out of the kernels' loops.

@@ -356,6 +356,7 @@ void ScanEngine::createTables(const Settings& sA, int32 patchHeightA, const char
   tableRowsE = rows;
   tableCellsE = cells;
   sectionStartE = 0;
+  splitRowsE = 0;
 }
 
 void ScanEngine::updateSection(int32 firstRowA, int32 rowCountA, const Settings& sA) {
@@ -379,6 +380,42 @@ void ScanEngine::updateSection(int32 firstRowA, int32 rowCountA, const Settings&
   if (static_cast<int64>(firstRowA) + rowCountA - sectionStartE > sh) {
     throw ert_Error("%s:\ninsufficient section shift (%i)", kUpdateSig, static_cast<int32>(t));
   }
+}
+
+SplitRow ScanEngine::splitRow(int32 xA, int32 yA, int32 rowsA) {
+  const int32 pitch = workWidthE + 1;
+  const size_t p = static_cast<size_t>(pitch);
+  SplitRow row;
+  row.pitch = pitch;
+  row.parity = xA & 1;
+  // Rows outside the tables, or a column outside a row: none.
+  if (rowsA <= 0 || yA < sectionStartE || static_cast<int64>(yA) - sectionStartE + rowsA > tableRowsE + 1 ||
+      xA < 0 || xA >= pitch) {
+    return row;
+  }
+  // Room for three times the rows asked for: the rows still wanted move to
+  // the top only when the band is full (after about two of its heights
+  // split). Rows stay where they are when the room grows.
+  splitRoomE = std::max(splitRoomE, 3 * rowsA);
+  atLeast(splitSumE, static_cast<size_t>(splitRoomE) * p);
+  if (yA < splitFirstE || yA > splitFirstE + splitRowsE) splitRowsE = 0;
+  if (splitRowsE == 0) splitFirstE = yA;
+  if (yA + rowsA > splitFirstE + splitRoomE) {
+    const int32 drop = yA - splitFirstE;
+    splitRowsE -= drop;
+    std::memmove(splitSumE.data(), splitSumE.data() + static_cast<size_t>(drop) * p,
+                 static_cast<size_t>(splitRowsE) * p * sizeof(uint32));
+    splitFirstE = yA;
+  }
+  const uint32* sum = reinterpret_cast<const uint32*>(sumE.data());
+  for (; splitFirstE + splitRowsE < yA + rowsA; ++splitRowsE) {
+    const size_t from = static_cast<size_t>(splitFirstE + splitRowsE - sectionStartE) * p;
+    const size_t to = static_cast<size_t>(splitRowsE) * p;
+    vlf_splitRow(sum + from, pitch, splitSumE.data() + to);
+  }
+  const size_t at = static_cast<size_t>(yA - splitFirstE) * p + static_cast<size_t>(xA >> 1);
+  row.sum = splitSumE.data() + at;
+  return row;
 }
 
 vlf_Patch ScanEngine::patch(int32 patchWidthA, int32 patchHeightA) const {

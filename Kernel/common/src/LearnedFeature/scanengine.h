@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
+#include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
 class ebs_ObjectList;
@@ -85,6 +86,13 @@ class ScanEngine {
   void updateSection(int32 firstRowA, int32 rowCountA, const Settings& settingsA);
   // patchA (sized pw x ph) placed at work position (xA, yA).
   void place(vlf_Patch& patchA, int32 xA, int32 yA) const;
+  // The row of windows from work position (xA, yA) on the sum table split
+  // by column parity (rowstage.h's SplitRow), rowsA table rows from row yA
+  // on (sum null where they are not all in the current tables). The split
+  // rows are kept in a band a few windows high that follows the scan down,
+  // formed as rows are first asked for: it stays in the processor's cache.
+  // Valid until the next call or new tables.
+  SplitRow splitRow(int32 xA, int32 yA, int32 rowsA);
   vlf_Patch patch(int32 patchWidthA, int32 patchHeightA) const;
 
   // The rectangles of objectsA (each must be an ets_IntRect) met by
@@ -140,6 +148,12 @@ class ScanEngine {
   ResampleColumns columnsE;
   std::vector<int32> sumE;
   std::vector<int32> sqrSumE;
+  // splitRow's band: work rows splitFirstE .. splitFirstE + splitRowsE - 1
+  // split, in room for splitRoomE rows.
+  std::vector<uint32> splitSumE;
+  int32 splitFirstE = 0;
+  int32 splitRowsE = 0;
+  int32 splitRoomE = 0;
   int32 sectionStartE = 0;
   int32 tableRowsE = 0;
   size_t tableCellsE = 0;
