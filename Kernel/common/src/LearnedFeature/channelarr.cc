@@ -254,9 +254,9 @@ int32 vlf_ChannelArr::prefilterInRow(int32 iA, const vlf_Patch& patchA) const {
 void vlf_ChannelArr::selectActive(const vlf_ChannelArr& preArrA) const {
   activeSizeE = 0;
   for (size_t j = 0; j < channelsE.size(); ++j) {
-    const vlf_Specs& c = channelsE[j]->specs();
+    const vlf_Specs& c = channelSpecs(static_cast<int32>(j));
     for (int32 k = 0; k < preArrA.activeSizeE; ++k) {
-      if (preArrA.channel(preArrA.active(k)).specs().contains(c.tiltE, c.panE, c.rollE, 0.1f)) {
+      if (preArrA.channelSpecs(preArrA.active(k)).contains(c.tiltE, c.panE, c.rollE, 0.1f)) {
         activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(j);
         break;
       }
@@ -368,10 +368,19 @@ void vlf_ChannelArr::prepareScan(int32 pitchA) const {
   }
   preparedPitchE = pitchA;
   layoutsKeptE = true;
+  channelSpecsE.assign(channelsE.size(), nullptr);
+}
+
+const vlf_Specs& vlf_ChannelArr::firstSpecs(int32 indexA) const {
+  const size_t i = static_cast<size_t>(indexA);
+  const vlf_Specs& specs = channelsE[i]->specs();
+  if (preparedPitchE != 0 && i < channelSpecsE.size()) channelSpecsE[i] = &specs;
+  return specs;
 }
 
 void vlf_ChannelArr::releaseScan() const {
   preparedPitchE = 0;
+  channelSpecsE.clear();
   queueE.clear();
   queueWindowE.clear();
   queueFirstE.clear();
@@ -554,12 +563,9 @@ void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
     preparedE[c].evaluateWindows(slotWindowE.data() + firstSlot, lastSlot - firstSlot + 1,
                                  slotOpinionE.data() + firstSlot, varianceBy != nullptr ? &variances : nullptr);
   }
-  channelSpecsE.assign(channels, nullptr);
   for (size_t e = 0; e < entries; ++e) {
     const int32 c = queueE[e].channel;
-    const vlf_Specs*& specs = channelSpecsE[static_cast<size_t>(c)];
-    if (specs == nullptr) specs = &channelsE[static_cast<size_t>(c)]->specs();
     detectorA.addCandidate(queueWindowE[static_cast<size_t>(queueE[e].window)],
-                           slotOpinionE[static_cast<size_t>(queueSlotE[e])], *specs, c);
+                           slotOpinionE[static_cast<size_t>(queueSlotE[e])], channelSpecs(c), c);
   }
 }

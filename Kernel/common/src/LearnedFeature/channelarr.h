@@ -167,8 +167,7 @@ class vlf_ChannelArr : public ebs_Object {
   // windows (a window queued again shares it), the distinct windows with
   // their variance and normaliser (worked out once for every channel),
   // per channel its entries by place, its distinct windows (slots) with
-  // their places, variances, normalisers and opinions, and the channels'
-  // specs as they are first needed.
+  // their places, variances, normalisers and opinions.
   struct Queued {
     int32 window;
     int32 channel;
@@ -191,7 +190,15 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<float> slotVarianceE;
   mutable std::vector<int32> slotScaleE;
   mutable std::vector<vlf_Opinion> slotOpinionE;
+  // Per channel its specs, from their first use in a prepared scan until
+  // it ends (the channels do not change in between).
   mutable std::vector<const vlf_Specs*> channelSpecsE;
+  const vlf_Specs& channelSpecs(int32 indexA) const {
+    const size_t i = static_cast<size_t>(indexA);
+    if (i < channelSpecsE.size() && channelSpecsE[i] != nullptr) return *channelSpecsE[i];
+    return firstSpecs(indexA);
+  }
+  const vlf_Specs& firstSpecs(int32 indexA) const;
   // windowOrderE for the queued windows.
   void orderQueue() const;
 };

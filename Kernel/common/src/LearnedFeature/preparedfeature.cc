@@ -201,10 +201,6 @@ void PreparedFeature::boxAt(WaveAtom& atomA) const {
   atomA.rowStep = atomA.cellRows * pitchE;
 }
 
-void PreparedFeature::ensureStage(const Member& memberA, int32 stageA) const {
-  if (memberA.stageStart[static_cast<size_t>(stageA)] < 0) layOut(const_cast<Member&>(memberA), stageA);
-}
-
 void PreparedFeature::relocateFrom(size_t cornerA, size_t quadA, size_t waveA) const {
   for (size_t k = cornerA; k < cornerE.size(); ++k) cornerE[k].offset = cornerAtE[k].row * pitchE + cornerAtE[k].col;
   for (size_t k = quadA; k < quadE.size(); ++k) boxAt(quadE[k]);
@@ -604,19 +600,23 @@ void PreparedFeature::evaluateWindows(const vlf_Patch* const* windowsA, int32 co
   }
   const size_t n = static_cast<size_t>(countA);
   laneTaskE.resize(n);
+  taskPlaceE.resize(n);
   taskScaleE.resize(n);
-  taskSumE.resize(n);
   taskActE.resize(n);
   taskConfE.resize(n);
   taskPassedE.resize(n);
   taskStatusE.resize(n);
   // Running windows in table order (rows, then columns), so that windows
   // side by side fall into one lane group.
-  for (int32 i = 0; i < countA; ++i) laneTaskE[static_cast<size_t>(i)] = i;
+  for (int32 i = 0; i < countA; ++i) {
+    const vlf_Patch& w = *windowsA[i];
+    laneTaskE[static_cast<size_t>(i)] = i;
+    taskPlaceE[static_cast<size_t>(i)] = {w.xE, w.yE, w.imgWidthE - w.widthE};
+  }
   auto before = [&](int32 aA, int32 bA) {
-    const vlf_Patch& a = *windowsA[aA];
-    const vlf_Patch& b = *windowsA[bA];
-    return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
+    const Place& a = taskPlaceE[static_cast<size_t>(aA)];
+    const Place& b = taskPlaceE[static_cast<size_t>(bA)];
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
   };
   // Callers often hand them over in that order.
   if (!std::is_sorted(laneTaskE.begin(), laneTaskE.end(), before)) {
@@ -640,12 +640,14 @@ void PreparedFeature::evaluateWindows(const vlf_Patch* const* windowsA, int32 co
 
 template <class Keep>
 void PreparedFeature::keepRunning(Keep keepA) const {
+  const int32 running = runningE;
+  int32* task = laneTaskE.data();
   int32 kept = 0;
-  for (int32 k = 0; k < runningE; ++k) {
-    const int32 i = laneTaskE[static_cast<size_t>(k)];
-    if (keepA(i)) laneTaskE[static_cast<size_t>(kept++)] = i;
+  for (int32 k = 0; k < running; ++k) {
+    const int32 i = task[k];
+    if (keepA(i)) task[kept++] = i;
   }
-  if (kept != runningE) groupsStaleE = true;
+  if (kept != running) groupsStaleE = true;
   runningE = kept;
 }
 
@@ -654,76 +656,85 @@ void PreparedFeature::groupLanes(const vlf_Patch* const* windowsA) const {
   aloneE.clear();
   // Up to four groups to a batch: one or two fill eight lanes, three or
   // four sixteen; a missing group repeats the last one, its lanes unwanted.
-  LaneBatch batch;
+  LaneBatch* batch = nullptr;
   int32 groups = 0;
   auto close = [&]() {
-    batch.lanes.groups = groups <= 2 ? 2 : 4;
-    for (int32 h = groups; h < batch.lanes.groups; ++h) {
-      batch.lanes.sum[h] = batch.lanes.sum[groups - 1];
-      batch.lanes.sqr[h] = batch.lanes.sqr[groups - 1];
-      for (int32 l = 0; l < 4; ++l) batch.task[4 * h + l] = -1;
+    batch->lanes.groups = groups <= 2 ? 2 : 4;
+    for (int32 h = groups; h < batch->lanes.groups; ++h) {
+      batch->lanes.sum[h] = batch->lanes.sum[groups - 1];
+      batch->lanes.sqr[h] = batch->lanes.sqr[groups - 1];
+      for (int32 l = 0; l < 4; ++l) batch->task[4 * h + l] = -1;
     }
-    laneBatchE.push_back(batch);
     groups = 0;
   };
-  for (int32 k = 0; k < runningE;) {
+  const int32 running = runningE;
+  for (int32 k = 0; k < running;) {
     const int32 i = laneTaskE[static_cast<size_t>(k)];
-    const vlf_Patch& w = *windowsA[i];
+    const Place& w = taskPlaceE[static_cast<size_t>(i)];
     // Every lane's window inside the image (where the tables cover it):
     // a group at the right edge starts further left.
-    const int32 lastX = w.imgWidthE - w.widthE;
-    const int32 start = std::min(w.xE, lastX - 3);
-    if (start < 0 || w.xE > lastX) {
+    const int32 start = std::min(w.x, w.lastX - 3);
+    if (start < 0 || w.x > w.lastX) {
       // No room for four windows side by side: this window alone.
       aloneE.push_back(i);
       ++k;
       continue;
     }
-    int32* task = batch.task + 4 * groups;
+    if (groups == 0) {
+      laneBatchE.emplace_back();
+      batch = &laneBatchE.back();
+    }
+    int32* task = batch->task + 4 * groups;
     for (int32 l = 0; l < 4; ++l) task[l] = -1;
-    batch.lanes.sum[groups] = reinterpret_cast<const uint32*>(w.sumPtrE) - (w.xE - start);
-    batch.lanes.sqr[groups] = reinterpret_cast<const uint32*>(w.sqrSumPtrE) - (w.xE - start);
-    for (; k < runningE; ++k) {
+    batch->lanes.sum[groups] = reinterpret_cast<const uint32*>(windowsA[i]->sumPtrE) - (w.x - start);
+    batch->lanes.sqr[groups] = reinterpret_cast<const uint32*>(windowsA[i]->sqrSumPtrE) - (w.x - start);
+    for (; k < running; ++k) {
       const int32 j = laneTaskE[static_cast<size_t>(k)];
-      const vlf_Patch& v = *windowsA[j];
-      if (v.yE != w.yE || v.xE > start + 3) break;
-      task[v.xE - start] = j;
+      const Place& v = taskPlaceE[static_cast<size_t>(j)];
+      if (v.y != w.y || v.x > start + 3) break;
+      task[v.x - start] = j;
     }
     if (++groups == 4) close();
   }
   if (groups > 0) close();
 }
 
-template <class Lanes, class One>
-void PreparedFeature::overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const {
-  // The groups change only where windows stop running.
-  if (groupsStaleE) {
-    groupLanes(windowsA);
-    groupsStaleE = false;
-  }
-  for (const LaneBatch& b : laneBatchE) lanesA(b.lanes, b.task);
-  for (int32 i : aloneE) oneA(i);
-}
-
-template <class T, class One, class Lanes>
-void PreparedFeature::stageOverWindows(const vlf_Patch* const* windowsA, const T* inA, T* outA, One oneA,
-                                       Lanes lanesA) const {
+template <class T, class One, class Lanes, class Keep>
+void PreparedFeature::stageOverWindows(const vlf_Patch* const* windowsA, const T* inA, One oneA, Lanes lanesA,
+                                       Keep keepA) const {
+  const int32 running = runningE;
+  int32* task = laneTaskE.data();
+  int32 kept = 0;
   if (!windowLanes()) {
-    for (int32 k = 0; k < runningE; ++k) oneA(laneTaskE[static_cast<size_t>(k)]);
-    return;
+    for (int32 k = 0; k < running; ++k) {
+      const int32 i = task[k];
+      if (keepA(i, oneA(i))) task[kept++] = i;
+    }
+  } else {
+    // The groups change only where windows stop running.
+    if (groupsStaleE) {
+      groupLanes(windowsA);
+      groupsStaleE = false;
+    }
+    // Those that stay: the batches' in table order, then the windows
+    // alone (never in a group, so the groups come out as from the table
+    // order).
+    for (const LaneBatch& b : laneBatchE) {
+      const int32 lanes = 4 * b.lanes.groups;
+      T in[16], out[16];
+      for (int32 l = 0; l < lanes; ++l) in[l] = b.task[l] >= 0 ? inA[b.task[l]] : T();
+      lanesA(b.lanes, in, out);
+      for (int32 l = 0; l < lanes; ++l) {
+        const int32 i = b.task[l];
+        if (i >= 0 && keepA(i, out[l])) task[kept++] = i;
+      }
+    }
+    for (int32 i : aloneE) {
+      if (keepA(i, oneA(i))) task[kept++] = i;
+    }
   }
-  overLanes(
-      windowsA,
-      [&](const LaneWindows& wA, const int32* taskA) {
-        const int32 lanes = 4 * wA.groups;
-        T in[16], out[16];
-        for (int32 l = 0; l < lanes; ++l) in[l] = taskA[l] >= 0 ? inA[taskA[l]] : T();
-        lanesA(wA, in, out);
-        for (int32 l = 0; l < lanes; ++l) {
-          if (taskA[l] >= 0) outA[taskA[l]] = out[l];
-        }
-      },
-      oneA);
+  if (kept != running) groupsStaleE = true;
+  runningE = kept;
 }
 
 void PreparedFeature::rectWindows(const Member& memberA, const vlf_Patch* const* windowsA,
@@ -757,28 +768,27 @@ void PreparedFeature::rectWindows(const Member& memberA, const vlf_Patch* const*
     const PreparedRectAtom* atoms = rectE.data() + memberA.stageStart[static_cast<size_t>(s)];
     const int32 count = f.stageSizeArrE[s];
     stageOverWindows(
-        windowsA, taskScaleE.data(), taskSumE.data(),
+        windowsA, taskScaleE.data(),
         [&](int32 iA) {
-          taskSumE[static_cast<size_t>(iA)] =
-              rectStageSumAt(atoms, count, cornerE.data(), reinterpret_cast<const uint32*>(windowsA[iA]->sumPtrE),
-                             taskScaleE[static_cast<size_t>(iA)]);
+          return rectStageSumAt(atoms, count, cornerE.data(), reinterpret_cast<const uint32*>(windowsA[iA]->sumPtrE),
+                                taskScaleE[static_cast<size_t>(iA)]);
         },
         [&](const LaneWindows& wA, const int32* scaleA, int32* sumA) {
 #if defined(__x86_64__) || defined(__i386__)
           (wide ? rectStageLanesAvx512 : rectStageLanesAvx2)(atoms, count, cornerE.data(), wA, scaleA, sumA);
 #endif
+        },
+        [&](int32 iA, int32 sumA) {
+          const size_t i = static_cast<size_t>(iA);
+          const float a = addStageSum(taskActE[i], sumA);
+          taskActE[i] = a;
+          if (a < thr[s] || std::isnan(a)) {
+            taskPassedE[i] = s;
+            return false;
+          }
+          taskConfE[i] = taskConfE[i] + (a - thr[s]);
+          return true;
         });
-    keepRunning([&](int32 iA) {
-      const size_t i = static_cast<size_t>(iA);
-      const float a = addStageSum(taskActE[i], taskSumE[i]);
-      taskActE[i] = a;
-      if (a < thr[s] || std::isnan(a)) {
-        taskPassedE[i] = s;
-        return false;
-      }
-      taskConfE[i] = taskConfE[i] + (a - thr[s]);
-      return true;
-    });
   }
   for (int32 iA : enteredE) {
     const size_t i = static_cast<size_t>(iA);
@@ -807,34 +817,34 @@ void PreparedFeature::activityWindows(const Member& memberA, vlf_Opinion* opinio
   }
   for (int32 s = 0; s < n && runningE > 0; ++s) {
     ensureStage(memberA, s);
+    // The cascades' tests: a NaN activity passes on.
     stageOverWindows(
-        windowsA, taskActE.data(), taskActE.data(),
+        windowsA, taskActE.data(),
         [&](int32 iA) {
           const vlf_Patch& w = *windowsA[iA];
-          float& a = taskActE[static_cast<size_t>(iA)];
-          a = oneA(s, reinterpret_cast<const uint32*>(w.sumPtrE), reinterpret_cast<const uint32*>(w.sqrSumPtrE), a);
+          return oneA(s, reinterpret_cast<const uint32*>(w.sumPtrE), reinterpret_cast<const uint32*>(w.sqrSumPtrE),
+                      taskActE[static_cast<size_t>(iA)]);
         },
         [&](const LaneWindows& wA, const float* inA, float* outA) {
           std::copy(inA, inA + 4 * wA.groups, outA);
           lanesA(s, wA, outA);
+        },
+        [&](int32 iA, float aA) {
+          const size_t i = static_cast<size_t>(iA);
+          taskActE[i] = aA;
+          if (aA < rejA[s]) {
+            taskStatusE[i] = -1;
+            taskPassedE[i] = s;
+            return false;
+          }
+          taskConfE[i] = taskConfE[i] + (aA - rejA[s]);
+          if (accA != nullptr && aA > accA[s]) {
+            taskStatusE[i] = 1;
+            taskPassedE[i] = s;
+            return false;
+          }
+          return true;
         });
-    // The cascades' tests: a NaN activity passes on.
-    keepRunning([&](int32 iA) {
-      const size_t i = static_cast<size_t>(iA);
-      const float a = taskActE[i];
-      if (a < rejA[s]) {
-        taskStatusE[i] = -1;
-        taskPassedE[i] = s;
-        return false;
-      }
-      taskConfE[i] = taskConfE[i] + (a - rejA[s]);
-      if (accA != nullptr && a > accA[s]) {
-        taskStatusE[i] = 1;
-        taskPassedE[i] = s;
-        return false;
-      }
-      return true;
-    });
   }
   for (int32 iA : enteredE) {
     const size_t i = static_cast<size_t>(iA);

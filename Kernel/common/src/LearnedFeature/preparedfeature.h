@@ -133,7 +133,9 @@ class PreparedFeature {
   void layOut(Member& memberA, int32 stageA) const;
   // Stage stageA laid out (every laid-out atom has offsets for the
   // current pitch).
-  void ensureStage(const Member& memberA, int32 stageA) const;
+  void ensureStage(const Member& memberA, int32 stageA) const {
+    if (memberA.stageStart[static_cast<size_t>(stageA)] < 0) layOut(const_cast<Member&>(memberA), stageA);
+  }
   // The atom's table offsets for the current pitch.
   void boxAt(QuadAtom& atomA) const;
   void boxAt(WaveAtom& atomA) const;
@@ -180,18 +182,13 @@ class PreparedFeature {
   // batch), and those without room for a group: rebuilt from the running
   // windows.
   void groupLanes(const vlf_Patch* const* windowsA) const;
-  // The running windows through the lane kernels: lanesA( windows, task )
-  // for every batch (task[ l ] the window of lane l, -1 for a lane whose
-  // result is not wanted), oneA( i ) for a window that has no room for a
-  // group.
-  template <class Lanes, class One>
-  void overLanes(const vlf_Patch* const* windowsA, Lanes lanesA, One oneA) const;
-  // One stage for the running windows: oneA( i ) for each, or where the
-  // lane kernels run lanesA( windows, in, out ) on lane values packed
-  // from inA[ i ] and unpacked to outA[ i ] (oneA for windows without room
-  // for a group).
-  template <class T, class One, class Lanes>
-  void stageOverWindows(const vlf_Patch* const* windowsA, const T* inA, T* outA, One oneA, Lanes lanesA) const;
+  // One stage for the running windows, those that stay running after it
+  // (keepA( i, value ) true) in order: oneA( i ) the stage's value for
+  // window i, or where the lane kernels run, lanesA( windows, in, out ) on
+  // lane values packed from inA[ i ] (oneA for windows without room for a
+  // group).
+  template <class T, class One, class Lanes, class Keep>
+  void stageOverWindows(const vlf_Patch* const* windowsA, const T* inA, One oneA, Lanes lanesA, Keep keepA) const;
   // The running windows that stay, in order: those keepA( i ) approves.
   template <class Keep>
   void keepRunning(Keep keepA) const;
@@ -251,15 +248,24 @@ class PreparedFeature {
   // -1 for a lane whose window is not running).
   mutable int32 runningE = 0;
   mutable std::vector<int32> laneTaskE;
+  // Per window its column, row and last column inside the image (the
+  // lane groups' bounds).
+  struct Place {
+    int32 x;
+    int32 y;
+    int32 lastX;
+  };
+  mutable std::vector<Place> taskPlaceE;
   mutable std::vector<int32> taskScaleE;
-  mutable std::vector<int32> taskSumE;
   mutable std::vector<float> taskActE;
   mutable std::vector<float> taskConfE;
   mutable std::vector<int32> taskPassedE;
   mutable std::vector<int32> taskStatusE;
   // The windows a member's cascade started on.
   mutable std::vector<int32> enteredE;
+  // Left unset when made: groupLanes sets what the kernels read.
   struct LaneBatch {
+    LaneBatch() {}
     LaneWindows lanes;
     int32 task[16];
   };

@@ -899,13 +899,16 @@ TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
   }
 }
 
-// The same candidates in the same order.
+// The same candidates (places, poses, activities) in the same order.
 ::testing::AssertionResult sameCandidates(const vde_DetInfoArr& aA, const vde_DetInfoArr& bA) {
   if (aA.size() != bA.size()) {
     return ::testing::AssertionFailure() << aA.size() << " candidates vs " << bA.size();
   }
   for (int32 k = 0; k < aA.size(); ++k) {
-    if (!(aA[k].uls == bA[k].uls && aA[k].act == bA[k].act && aA[k].gdx == bA[k].gdx && aA[k].hit == bA[k].hit)) {
+    const vde_DetInfo& a = aA[k];
+    const vde_DetInfo& b = bA[k];
+    if (!(a.uls == b.uls && a.act == b.act && a.gdx == b.gdx && a.hit == b.hit && a.tilt == b.tilt &&
+          a.pan == b.pan && a.roll == b.roll)) {
       return ::testing::AssertionFailure() << "candidate " << k << " differs";
     }
   }
