@@ -530,7 +530,8 @@ TEST_F(PreparedFeatureTest, RowInverseDeviationsAsTheOneWindowForms) {
 // (the first or only later ones), thresholds at, just beside and between
 // the windows' sums, windows 1, 2, 3 and 5 entries apart in rows of 37 to
 // 200, every rounding mode. Each atom's activities for windows side by
-// side (both kernels) bit for bit the one-window activities.
+// side (both kernels) and the lane kernels' stage activities bit for bit
+// the one-window activities.
 TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
   vlf_test::Seeded r(71);
   const int32 W = 80, H = 60, pitch = W + 1;
@@ -592,6 +593,44 @@ TEST_F(PreparedFeatureTest, QuadStageRejectsAsTheFullSum) {
       for (bool picture : {true, false}) {
         const uint32* sum = tables.sum(picture);
         const uint32* sqr = tables.sqr(picture);
+        // The lane kernels: groups of four windows side by side, two or
+        // four groups apart, adjacent or repeated, each lane the sum of
+        // its window's one-window activities in order, bit for bit.
+        const vlf_internal::LaneKernels here = vlf_internal::laneKernels();
+        for (int32 groups : {2, 4}) {
+          for (int32 layout = 0; layout < 3 && here != vlf_internal::LaneKernels::kNone; ++layout) {
+            vlf_internal::LaneWindows lanes;
+            lanes.groups = groups;
+            int64 start[4];
+            for (int32 g = 0; g < groups; ++g) {
+              start[g] = static_cast<int64>(r.below(H - 24 + 1)) * pitch + r.below(W - 24 - 3 + 1);
+              // 1: each odd group right of the one before; 2: repeated.
+              if (g % 2 == 1 && layout == 1 && start[g - 1] % pitch + 8 <= W - 24 + 1) start[g] = start[g - 1] + 4;
+              if (g % 2 == 1 && layout == 2) start[g] = start[g - 1];
+              lanes.sum[g] = sum + start[g];
+              lanes.sqr[g] = sqr + start[g];
+            }
+            std::vector<float> want(static_cast<size_t>(4 * groups));
+            for (size_t l = 0; l < want.size(); ++l) want[l] = r.between(-2.0f, 2.0f);
+            const std::vector<float> in = want;
+            for (size_t l = 0; l < want.size(); ++l) {
+              const int64 at = start[l / 4] + static_cast<int64>(l % 4);
+              for (int32 n = 0; n < stage.count; ++n) {
+                want[l] = want[l] + vlf_internal::quadAtomActivityAt(stage.atoms[n], corners.data(), sum + at, sqr + at);
+              }
+            }
+            std::vector<float> got = in;
+            vlf_internal::quadStageLanesAvx2(stage.atoms, stage.count, corners.data(), lanes, got.data());
+            ASSERT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)))
+                << stage.name << " mode " << mode << " groups " << groups << " layout " << layout << " (AVX2)";
+            if (here == vlf_internal::LaneKernels::kAvx512) {
+              got = in;
+              vlf_internal::quadStageLanesAvx512(stage.atoms, stage.count, corners.data(), lanes, got.data());
+              ASSERT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)))
+                  << stage.name << " mode " << mode << " groups " << groups << " layout " << layout << " (AVX-512)";
+            }
+          }
+        }
         // Rows long enough to be taken in several chunks as well.
         for (const auto& [step, count] : {std::pair<int32, int32>{1, 37}, {2, 37}, {3, 150}, {5, 37}, {1, 200}}) {
           std::vector<int32> windows;
