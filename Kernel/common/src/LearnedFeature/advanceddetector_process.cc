@@ -108,8 +108,7 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
     }
     preChannelsE.prefilterRow(patch, stepA, count, minVarianceE, splitRow);
     engineE.collectExcludedIntervals(yi);
-    for (int32 i = 0; i < count; ++i) {
-      if (!preChannelsE.rowMayAccept(i)) continue;
+    for (int32 i = preChannelsE.nextMayAccept(0, count); i < count; i = preChannelsE.nextMayAccept(i + 1, count)) {
       const int32 xi = half + i * stepA;
       if (engineE.isExcluded(xi)) continue;
       engineE.place(patch, xi, yi);

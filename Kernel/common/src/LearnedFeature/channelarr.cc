@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -249,6 +250,24 @@ int32 vlf_ChannelArr::prefilterInRow(int32 iA, const vlf_Patch& patchA) const {
     if (status >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(c);
   }
   return activeSizeE;
+}
+
+int32 vlf_ChannelArr::nextMayAccept(int32 fromA, int32 countA) const {
+  if (rowCountE == 0 || fromA >= countA) return fromA < countA ? fromA : countA;
+  // Most windows of a row are known to find no channel: eight at a time.
+  const uint8* ok = rowOkE.data();
+  const uint8* any = rowAnyE.data();
+  int32 i = fromA;
+  for (; i + 8 <= countA; i += 8) {
+    uint64 a, b;
+    std::memcpy(&a, ok + i, sizeof a);
+    std::memcpy(&b, any + i, sizeof b);
+    if ((a & b) != 0) break;
+  }
+  for (; i < countA; ++i) {
+    if ((ok[i] & any[i]) != 0) return i;
+  }
+  return countA;
 }
 
 void vlf_ChannelArr::selectActive(const vlf_ChannelArr& preArrA) const {

@@ -99,6 +99,9 @@ class vlf_ChannelArr : public ebs_Object {
   bool rowMayAccept(int32 iA) const {
     return rowCountE == 0 || (rowOkE[static_cast<size_t>(iA)] & rowAnyE[static_cast<size_t>(iA)]) != 0;
   }
+  // The first iA from fromA on, below countA (at most the row's count),
+  // where rowMayAccept( iA ); countA where there is none.
+  int32 nextMayAccept(int32 fromA, int32 countA) const;
 
   int32 channels() const { return static_cast<int32>(channelsE.size()); }
   const vlf_Feature& channel(int32 indexA) const { return *channelsE[static_cast<size_t>(indexA)]; }

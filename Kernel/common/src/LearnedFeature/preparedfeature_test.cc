@@ -757,6 +757,12 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
         }
         for (int32 i = 0; i < count; ++i) arr.evaluate(preparedWindow(whole, x0 + i * step, y, 24, 24), byWindow);
         arr.prefilterRow(preparedWindow(whole, x0, y, 24, 24), step, count, 2.0f, splitRow);
+        // The skip to the next window that may find a channel, from every
+        // window on.
+        for (int32 i = count - 1, next = count; i >= 0; --i) {
+          if (arr.rowMayAccept(i)) next = i;
+          ASSERT_EQ(next, arr.nextMayAccept(i, count)) << rej << " " << step << " " << i << "," << y;
+        }
         for (int32 i = 0; i < count; ++i) {
           const vlf_Patch patch = preparedWindow(whole, x0 + i * step, y, 24, 24);
           const bool mayAccept = arr.rowMayAccept(i);
