@@ -427,16 +427,24 @@ void vlf_ChannelArr::evaluateActive(const vlf_Patch& patchA, const vlf_AdvancedD
 }
 
 void vlf_ChannelArr::queueActive(const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const {
-  if (!prepared(patchA) || (!queueWindowE.empty() && (queueWindowE.back().intWidthE != patchA.intWidthE ||
-                                                      queueWindowE.back().widthE != patchA.widthE ||
-                                                      queueWindowE.back().heightE != patchA.heightE))) {
+  const vlf_Patch& model = queueModelE;
+  if (!prepared(patchA) ||
+      (!queueWindowE.empty() && (model.intWidthE != patchA.intWidthE || model.widthE != patchA.widthE ||
+                                 model.heightE != patchA.heightE))) {
     flushActive(detectorA);
     evaluateActive(patchA, detectorA);
     return;
   }
   if (activeSizeE == 0) return;
+  // The queue's windows share the rest of their fields: a window that does
+  // not starts a new queue.
+  if (!queueWindowE.empty() && (model.imgWidthE != patchA.imgWidthE || model.imgHeightE != patchA.imgHeightE ||
+                                model.strideE != patchA.strideE)) {
+    flushActive(detectorA);
+  }
+  if (queueWindowE.empty()) queueModelE = patchA;
   const int32 window = static_cast<int32>(queueWindowE.size());
-  queueWindowE.push_back(patchA);
+  queueWindowE.push_back({patchA.xE, patchA.yE, patchA.pixelPtrE, patchA.sumPtrE, patchA.sqrSumPtrE});
   queueFirstE.push_back(static_cast<int32>(queueE.size()));
   for (int32 k = 0; k < activeSizeE; ++k) queueE.push_back({window, activeE[static_cast<size_t>(k)]});
 }
@@ -445,12 +453,12 @@ void vlf_ChannelArr::orderQueue() const {
   const size_t windows = queueWindowE.size();
   windowOrderE.resize(windows);
   auto byColumn = [&](int32 aA, int32 bA) {
-    return queueWindowE[static_cast<size_t>(aA)].xE < queueWindowE[static_cast<size_t>(bA)].xE;
+    return queueWindowE[static_cast<size_t>(aA)].x < queueWindowE[static_cast<size_t>(bA)].x;
   };
-  int32 yMin = queueWindowE[0].yE, yMax = yMin;
-  for (const vlf_Patch& p : queueWindowE) {
-    yMin = std::min(yMin, p.yE);
-    yMax = std::max(yMax, p.yE);
+  int32 yMin = queueWindowE[0].y, yMax = yMin;
+  for (const QueuedWindow& q : queueWindowE) {
+    yMin = std::min(yMin, q.y);
+    yMax = std::max(yMax, q.y);
   }
   const int64 rows = static_cast<int64>(yMax) - yMin + 1;
   if (rows > static_cast<int64>(2 * windows + 64)) {
@@ -458,9 +466,9 @@ void vlf_ChannelArr::orderQueue() const {
     // compared.
     for (size_t w = 0; w < windows; ++w) windowOrderE[w] = static_cast<int32>(w);
     std::sort(windowOrderE.begin(), windowOrderE.end(), [&](int32 aA, int32 bA) {
-      const vlf_Patch& a = queueWindowE[static_cast<size_t>(aA)];
-      const vlf_Patch& b = queueWindowE[static_cast<size_t>(bA)];
-      return a.yE != b.yE ? a.yE < b.yE : a.xE < b.xE;
+      const QueuedWindow& a = queueWindowE[static_cast<size_t>(aA)];
+      const QueuedWindow& b = queueWindowE[static_cast<size_t>(bA)];
+      return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     return;
   }
@@ -469,10 +477,10 @@ void vlf_ChannelArr::orderQueue() const {
   // of accepted windows reach it.
   const size_t n = static_cast<size_t>(rows);
   rowStartE.assign(n + 1, 0);
-  for (const vlf_Patch& p : queueWindowE) ++rowStartE[static_cast<size_t>(p.yE - yMin) + 1];
+  for (const QueuedWindow& q : queueWindowE) ++rowStartE[static_cast<size_t>(q.y - yMin) + 1];
   for (size_t r = 0; r < n; ++r) rowStartE[r + 1] += rowStartE[r];
   for (size_t w = 0; w < windows; ++w) {
-    int32& next = rowStartE[static_cast<size_t>(queueWindowE[w].yE - yMin)];
+    int32& next = rowStartE[static_cast<size_t>(queueWindowE[w].y - yMin)];
     windowOrderE[static_cast<size_t>(next++)] = static_cast<int32>(w);
   }
   // Each row start now is the next row's.
@@ -505,13 +513,33 @@ void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
   // The distinct windows in table order.
   orderQueue();
   windowPlaceE.resize(windows);
-  placeWindowE.clear();
+  int32 places = 0;
+  const QueuedWindow* last = nullptr;
   for (int32 w : windowOrderE) {
-    const vlf_Patch& p = queueWindowE[static_cast<size_t>(w)];
-    if (placeWindowE.empty() || p.yE != placeWindowE.back()->yE || p.xE != placeWindowE.back()->xE) {
-      placeWindowE.push_back(&p);
+    const QueuedWindow& q = queueWindowE[static_cast<size_t>(w)];
+    if (last == nullptr || q.y != last->y || q.x != last->x) {
+      ++places;
+      last = &q;
     }
-    windowPlaceE[static_cast<size_t>(w)] = static_cast<int32>(placeWindowE.size()) - 1;
+    windowPlaceE[static_cast<size_t>(w)] = places - 1;
+  }
+  // Their patches: the model's fields with each one's own (kept from flush
+  // to flush, so made only as the most places grow).
+  if (placeWindowE.size() < static_cast<size_t>(places)) placeWindowE.resize(static_cast<size_t>(places));
+  for (size_t w = 0; w < windows; ++w) {
+    const QueuedWindow& q = queueWindowE[w];
+    vlf_Patch& p = placeWindowE[static_cast<size_t>(windowPlaceE[w])];
+    p.widthE = queueModelE.widthE;
+    p.heightE = queueModelE.heightE;
+    p.imgWidthE = queueModelE.imgWidthE;
+    p.imgHeightE = queueModelE.imgHeightE;
+    p.intWidthE = queueModelE.intWidthE;
+    p.strideE = queueModelE.strideE;
+    p.xE = q.x;
+    p.yE = q.y;
+    p.pixelPtrE = q.pixels;
+    p.sumPtrE = q.sums;
+    p.sqrSumPtrE = q.sqrSums;
   }
   // The entries channel by channel (counted), by place within a channel:
   // taken window by window in table order.
@@ -538,7 +566,7 @@ void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
       const int32 e = channelEntryE[static_cast<size_t>(k)];
       const int32 place = windowPlaceE[static_cast<size_t>(queueE[static_cast<size_t>(e)].window)];
       if (k == channelStartE[c] || place != slotPlaceE.back()) {
-        slotWindowE.push_back(placeWindowE[static_cast<size_t>(place)]);
+        slotWindowE.push_back(&placeWindowE[static_cast<size_t>(place)]);
         slotPlaceE.push_back(place);
       }
       queueSlotE[static_cast<size_t>(e)] = static_cast<int32>(slotWindowE.size()) - 1;
@@ -552,11 +580,10 @@ void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
   }
   vlf_internal::PreparedFeature::WindowVariances variances{};
   if (varianceBy != nullptr) {
-    const size_t places = placeWindowE.size();
-    placeVarianceE.resize(places);
-    placeScaleE.resize(places);
-    for (size_t u = 0; u < places; ++u) {
-      const float var = varianceBy->windowVariance(*placeWindowE[u]);
+    placeVarianceE.resize(static_cast<size_t>(places));
+    placeScaleE.resize(static_cast<size_t>(places));
+    for (size_t u = 0; u < static_cast<size_t>(places); ++u) {
+      const float var = varianceBy->windowVariance(placeWindowE[u]);
       placeVarianceE[u] = var;
       placeScaleE[u] = vlf_CompactRectFeature::scaleOfVariance(var);
     }
@@ -584,7 +611,7 @@ void vlf_ChannelArr::flushActive(const vlf_AdvancedDetector& detectorA) const {
   }
   for (size_t e = 0; e < entries; ++e) {
     const int32 c = queueE[e].channel;
-    detectorA.addCandidate(queueWindowE[static_cast<size_t>(queueE[e].window)],
+    detectorA.addCandidate(*slotWindowE[static_cast<size_t>(queueSlotE[e])],
                            slotOpinionE[static_cast<size_t>(queueSlotE[e])], channelSpecs(c), c);
   }
 }

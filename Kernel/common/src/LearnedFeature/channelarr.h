@@ -20,10 +20,10 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
 
 class vlf_AdvancedDetector;
-class vlf_Patch;
 
 class vlf_ChannelArr : public ebs_Object {
  public:
@@ -175,14 +175,24 @@ class vlf_ChannelArr : public ebs_Object {
     int32 window;
     int32 channel;
   };
-  mutable std::vector<vlf_Patch> queueWindowE;
+  // A queued window: its place and table entries; its other fields are
+  // those of the queue's first window, queueModelE.
+  struct QueuedWindow {
+    int32 x;
+    int32 y;
+    const uint8* pixels;
+    const int32* sums;
+    const int32* sqrSums;
+  };
+  mutable vlf_Patch queueModelE;
+  mutable std::vector<QueuedWindow> queueWindowE;
   mutable std::vector<int32> queueFirstE;
   mutable std::vector<Queued> queueE;
   mutable std::vector<int32> queueSlotE;
   mutable std::vector<int32> windowOrderE;
   mutable std::vector<int32> rowStartE;
   mutable std::vector<int32> windowPlaceE;
-  mutable std::vector<const vlf_Patch*> placeWindowE;
+  mutable std::vector<vlf_Patch> placeWindowE;
   mutable std::vector<float> placeVarianceE;
   mutable std::vector<int32> placeScaleE;
   mutable std::vector<int32> channelEntryE;
