@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
 
@@ -109,6 +110,16 @@ __m128 unsignedToFloat4(__m128i vA) {
   return _mm_add_ps(high, low);
 }
 
+// For each set of eight lanes (bit l for lane l), the eight bytes 1 for
+// the lanes in it and 0 for the others, in lane order.
+constexpr std::array<uint64, 256> kLaneBytes = [] {
+  std::array<uint64, 256> table{};
+  for (uint32 m = 0; m < 256; ++m) {
+    for (uint32 l = 0; l < 8; ++l) table[m] |= static_cast<uint64>(m >> l & 1u) << (8 * l);
+  }
+  return table;
+}();
+
 template <int kStep>
 void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
                   float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
@@ -129,6 +140,16 @@ void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 he
     const __m256 mean = _mm256_mul_ps(sum, invArea);
     const __m256 variance = _mm256_sub_ps(_mm256_mul_ps(sqrSum, invArea), _mm256_mul_ps(mean, mean));
     const __m256 ok = _mm256_cmp_ps(variance, _mm256_set1_ps(minVarianceA), _CMP_GT_OQ);
+    const int mask = _mm256_movemask_ps(ok);
+    // The tests as bytes, in one store (little-endian lane order).
+    const uint64 okBytes = kLaneBytes[static_cast<size_t>(mask)];
+    std::memcpy(okA + i, &okBytes, sizeof(okBytes));
+    if (mask == 0) {
+      // Eight windows of flat image: no root or division to work out.
+      _mm256_storeu_ps(invDevA + i, _mm256_setzero_ps());
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scaleA + i), _mm256_setzero_si256());
+      return;
+    }
     // 1 / sqrt in double, four lanes at a time, rounded once to float.
     auto half = [&](__m128 vA) {
       return _mm256_cvtpd_ps(_mm256_div_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(_mm256_cvtps_pd(vA))));
@@ -146,8 +167,6 @@ void invDevKernel(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 he
     scale = _mm256_and_si256(scale, _mm256_castps_si256(ok));
     _mm256_storeu_ps(invDevA + i, invDev);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(scaleA + i), scale);
-    const int mask = _mm256_movemask_ps(ok);
-    for (int32 k = 0; k < 8; ++k) okA[i + k] = static_cast<uint8>(mask >> k & 1);
   };
   byGroups<8>(countA, eight, [&](int32 iA) {
     rowInvDevPortable(sumA + static_cast<int64>(iA) * stepA, sqrA + static_cast<int64>(iA) * stepA, widthA,
