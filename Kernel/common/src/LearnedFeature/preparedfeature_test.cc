@@ -477,7 +477,7 @@ TEST_F(PreparedFeatureTest, RowInverseDeviationsAsTheOneWindowForms) {
       for (float minVariance : minVariances) {
         for (float invArea : invAreas) {
           for (int32 step : {1, 2, 3, 5}) {
-            for (int32 count : {0, 1, 7, 8, 9, 16, 13}) {
+            for (int32 count : {0, 1, 7, 8, 9, 16, 13, 17, 40}) {
               const int64 w = 24, hp = 24 * pitch;
               const size_t n = static_cast<size_t>(count);
               std::vector<uint8> wantOk(n), ok(n);
@@ -509,6 +509,11 @@ TEST_F(PreparedFeatureTest, RowInverseDeviationsAsTheOneWindowForms) {
                 vlf_internal::rowInvDevAvx2(sum, sqr, w, hp, invArea, minVariance, step, count, ok.data(),
                                             invDev.data(), scale.data());
                 check("avx2");
+              }
+              if (vlf_internal::rowStageHasAvx512()) {
+                vlf_internal::rowInvDevAvx512(sum, sqr, w, hp, invArea, minVariance, step, count, ok.data(),
+                                              invDev.data(), scale.data());
+                check("avx512");
               }
             }
           }

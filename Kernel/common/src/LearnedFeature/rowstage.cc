@@ -291,6 +291,10 @@ void rowInvDevPortable(const uint32* sumA, const uint32* sqrA, int64 widthA, int
 void rowInvDev(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
                float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA) {
 #if defined(__x86_64__) || defined(__i386__)
+  if (rowStageHasAvx512()) {
+    rowInvDevAvx512(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
+    return;
+  }
   if (rowStageHasAvx2()) {
     rowInvDevAvx2(sumA, sqrA, widthA, heightPitchA, invAreaA, minVarianceA, stepA, countA, okA, invDevA, scaleA);
     return;

@@ -124,6 +124,10 @@ void rowInvDevPortable(const uint32* sumA, const uint32* sqrA, int64 widthA, int
                        float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA);
 void rowInvDevAvx2(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
                    float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA);
+// Sixteen windows side by side where the processor has AVX-512 (its own
+// file); rows shorter than sixteen go to the AVX2 kernel.
+void rowInvDevAvx512(const uint32* sumA, const uint32* sqrA, int64 widthA, int64 heightPitchA, float invAreaA,
+                     float minVarianceA, int32 stepA, int32 countA, uint8* okA, float* invDevA, int32* scaleA);
 
 // The stage sum of one window: atomsA[ 0 .. atomCountA - 1 ] at tableA
 // with the normaliser scaleA.
