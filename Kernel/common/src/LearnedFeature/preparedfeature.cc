@@ -405,7 +405,7 @@ void PreparedFeature::rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 c
   ensureStage(m, stageA);
   const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
   const PreparedRectAtom* atoms = rectE.data() + m.stageStart[static_cast<size_t>(stageA)];
-  if (splitA != nullptr && stepA == 2) {
+  if (splitA != nullptr && stepA == 2 && splitA->pitch == pitchE) {
     // Windows two columns apart are one entry apart on split tables.
     rectStageRow(atoms, f.stageSizeArrE[stageA], splitCorners(stageA, splitA->parity), splitA->sum, 1, countA, scaleA,
                  sumA);

@@ -55,7 +55,8 @@ class PreparedFeature {
   void rowScales(const vlf_Patch& firstA, int32 stepA, int32 countA, int32* scaleA, uint8* okA) const;
   // sumA[ i ] the integer sum of the first member's stage stageA (below
   // firstStages()) of window i with scaleA[ i ]. With splitA (the same
-  // row on split tables of the prepared pitch; stepA 2) read from there.
+  // row on split tables; stepA 2) read from there where its pitch is the
+  // prepared one.
   void rowStageSums(const vlf_Patch& firstA, int32 stepA, int32 countA, const int32* scaleA, int32* sumA,
                     int32 stageA = 0, const SplitRow* splitA = nullptr) const;
   // Whether rowQuadRejects serves: the first member a rectangle feature
