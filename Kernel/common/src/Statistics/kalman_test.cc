@@ -569,4 +569,29 @@ TEST_F(KalmanTest, SquareRootInformationFilter) {
   EXPECT_FLOAT_EQ(0.2f, g.stateE[0]);
 }
 
+TEST_F(KalmanTest, SquareRootInformationFilterTakesPredictedMeasurementsInClassesTwoAndThree) {
+  // x = 3, P0 = 2, R = 1, measurement 5 with the prediction 4: classes 0
+  // and 1 fold in 5 against Hx = 3, classes 2 and 3 fold in (5 - 4) + Hx.
+  struct Case {
+    int32 systemClass;
+    float state;
+  } cases[] = {{0, 3.0f + 2.0f / 3.0f * 2.0f},
+               {1, 3.0f + 2.0f / 3.0f * 2.0f},
+               {2, 3.0f + 2.0f / 3.0f * 1.0f},
+               {3, 3.0f + 2.0f / 3.0f * 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.systemClass);
+    est_KalmanSRIF f;
+    f.systemClassE = c.systemClass;
+    f.size(1, 1, 0, 1, 1, 0);
+    f.setR(0, 0, 1);
+    f.transJacobianE.setIdentity(1);
+    f.predMexE = vecOf({4});
+    ASSERT_TRUE(f.init(vecOf({3}), matOf({{2}})));
+    f.setAbsMex(5.0f, unit(1, 0));
+    EXPECT_TRUE(f.mexsUpdate());
+    EXPECT_FLOAT_EQ(c.state, f.stateE[0]);
+  }
+}
+
 }  // namespace

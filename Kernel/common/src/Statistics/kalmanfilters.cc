@@ -411,7 +411,8 @@ bool est_KalmanSRIF::mexsUpdate() {
   ets_FloatMat w = block(mexWhitenerE, k, k);
   ets_FloatMat h = block(mexJacobianE, k, n);
   ets_FloatVec z(mexE, k, 0);
-  if (!isDiagonalClass(systemClassE) && systemClassE != 1) {
+  // Classes 2 and 3 linearise around a predicted measurement.
+  if (systemClassE == 2 || systemClassE == 3) {
     if (predMexE.size() < k) {
       throw ert_Error("%s :\n%i predicted measurement values for %i measurements", kSig, predMexE.size(), k);
     }
