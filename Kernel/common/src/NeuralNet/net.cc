@@ -55,7 +55,14 @@ const ebs_FloatArr& enn_Net::recall(const ebs_Object&) const {
                   classId().name);
 }
 
-float enn_Net::activity(const ebs_Object& inObjA) const { return recall(inObjA)[0]; }
+// A net without outputs has no element 0 to answer: refused rather than read.
+float enn_Net::activity(const ebs_Object& inObjA) const {
+  const ebs_FloatArr& out = recall(inObjA);
+  if (out.size() == 0) {
+    throw ert_Error("float enn_Net::activity( const ebs_Object& inObjA ) const: network has no output nodes");
+  }
+  return out[0];
+}
 
 const ebs_FloatArr& enn_Net::learn(const ebs_Object&, const ebs_FloatArr&, const enn_LearnParam&) {
   throw ert_Error("const ebs_FloatArr& enn_Net::learn( ... ) const:\nThis function is not available in %s",

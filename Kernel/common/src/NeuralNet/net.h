@@ -35,7 +35,7 @@ class enn_Net : public ebs_Object {
   virtual void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA);
   virtual void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA);
   virtual const ebs_FloatArr& recall(const ebs_Object& inObjA) const;
-  // Element 0 of recall; only for nets that answer at least one output.
+  // Element 0 of recall; refused when recall answers no output.
   virtual float activity(const ebs_Object& inObjA) const;
   virtual const ebs_FloatArr& learn(const ebs_Object& inObjA, const ebs_FloatArr& refArrA,
                                     const enn_LearnParam& learnParamA);

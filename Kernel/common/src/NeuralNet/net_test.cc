@@ -40,6 +40,15 @@ class EchoNet : public enn_Net {
   ebs_FloatArr weightsE;
 };
 
+// Answers no output at all.
+class SilentNet : public enn_Net {
+ public:
+  int32 inNodes() const override { return 1; }
+  int32 outNodes() const override { return 0; }
+  const ebs_FloatArr& recall(const ebs_Object&) const override { return outE; }
+  ebs_FloatArr outE;
+};
+
 class HalfNode : public enn_Node {
  public:
   int32 inNodes() const override { return 1; }
@@ -96,6 +105,12 @@ TEST_F(NetBases, EqualWeightBatchGoesThroughTheVirtualForm) {
   net.batchLearn(in, values({}), param);
   EXPECT_EQ(0, net.weightsE.size());
   EXPECT_EQ(0.75f, net.activity(values({0.75f, 9})));
+}
+
+TEST_F(NetBases, ActivityOfANetWithoutOutputsIsRefused) {
+  SilentNet net;
+  EXPECT_EQ(err("float enn_Net::activity( const ebs_Object& inObjA ) const: network has no output nodes"),
+            errorOf([&] { net.activity(values({1})); }));
 }
 
 TEST_F(NetBases, WeightedError) {
