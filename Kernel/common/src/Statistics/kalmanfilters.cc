@@ -392,6 +392,9 @@ void est_KalmanSRIF::timeUpdate(float dTA) {
     timeArrayE[i][2 * n] = procNoiseRhsE[i];
     timeArrayE[n + i][2 * n] = infoVecE[i];
   }
+  // Reflections from the left: they recombine whole equations and so keep
+  // the data equation's solution; reflecting from the right would change
+  // the variables instead.
   for (int32 c = 0; c < n; ++c) ets_householderZeroColumnBelow(timeArrayE, c, c);
   for (int32 i = 0; i < n; ++i) {
     for (int32 j = 0; j < n; ++j) sqrtInfoE[i][j] = timeArrayE[n + i][n + j];
@@ -434,6 +437,7 @@ bool est_KalmanSRIF::mexsUpdate() {
     for (int32 j = 0; j < n; ++j) mexArrayE[n + i][j] = whiteJacobianE[i][j];
     mexArrayE[n + i][n] = whiteMexE[i];
   }
+  // From the left, as in the time update.
   for (int32 c = 0; c < n; ++c) ets_householderZeroColumnBelow(mexArrayE, c, c);
   for (int32 i = 0; i < n; ++i) {
     for (int32 j = 0; j < n; ++j) sqrtInfoE[i][j] = mexArrayE[i][j];
