@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/logging.h"
@@ -112,12 +113,27 @@ std::string GenerateRandomString(size_t len) {
   return out;
 }
 
-uint32_t CreateRandomId() {
-  uint32_t id = 0;
-  if (!Source()->Fill(&id, sizeof(id))) {
+void SetRandomSourceForTesting(std::unique_ptr<RandomSource> source) {
+  Source() = std::move(source);
+}
+
+namespace {
+
+bool DrawId(uint32_t* id) {
+  *id = 0;
+  if (!Source()->Fill(id, sizeof(*id))) {
     LOG_AT(kHelpersTag, 291, LS_ERROR) << "Failed to generate random id!";
-    return 0;
+    *id = 0;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+uint32_t CreateRandomId() {
+  uint32_t id;
+  DrawId(&id);
   return id;
 }
 
@@ -128,10 +144,12 @@ uint64_t CreateRandom64BitId() {
 
 uint32_t CreateNonZeroRandomId() {
   uint32_t id;
-  do {
-    id = CreateRandomId();
-  } while (id == 0);
-  return id;
+  while (DrawId(&id)) {
+    if (id != 0) return id;
+  }
+  // A failing source would keep this loop going forever; the caller still
+  // needs a non-zero id, so it gets 1 (the failure is logged above).
+  return 1;
 }
 
 double CreateRandomFraction() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace base {
@@ -37,6 +38,8 @@ class TestRandomSource : public RandomSource {
 
 // Replaces the current source (the previous one is destroyed).
 void UseTestRandomGenerator(bool test);
+// Makes source the current one (tests use it to install a failing source).
+void SetRandomSourceForTesting(std::unique_ptr<RandomSource> source);
 bool SeedRandomGenerator(int32_t seed);
 bool SeedRandomGenerator(const char* seed, size_t len);
 
@@ -52,6 +55,7 @@ std::string GenerateRandomString(size_t len);
 
 uint32_t CreateRandomId();
 uint64_t CreateRandom64BitId();
+// 1 when the source fails (logged), never a draw loop without end.
 uint32_t CreateNonZeroRandomId();
 // CreateRandomId() / (2^32 - 1): in [0, 1].
 double CreateRandomFraction();

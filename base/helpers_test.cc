@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace base {
@@ -63,6 +64,24 @@ TEST_F(HelpersTest, IdsAndFractions) {
   }
   // The scale maps the largest id to exactly one.
   EXPECT_EQ(1.0, 4294967295.0 * (1.0 / 4294967295.0));
+}
+
+class FailingSource : public RandomSource {
+ public:
+  bool Seed(const void*, size_t) override { return false; }
+  bool Fill(void*, size_t) override { return false; }
+};
+
+TEST_F(HelpersTest, FailingSource) {
+  SetRandomSourceForTesting(std::make_unique<FailingSource>());
+  EXPECT_FALSE(SeedRandomGenerator(5));
+  std::string out = "old";
+  EXPECT_FALSE(GenerateRandomString(4, &out));
+  EXPECT_EQ("", out);
+  EXPECT_EQ("", GenerateRandomString(4));
+  EXPECT_EQ(0u, CreateRandomId());
+  // Must end although every draw fails.
+  EXPECT_NE(0u, CreateNonZeroRandomId());
 }
 
 }  // namespace
