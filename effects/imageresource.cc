@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "base/logging.h"
+#include "effects/pngencoder.h"
+#include "yuv/convert_from_argb.h"
 #include "yuv/convert_argb.h"
 #include "yuv/mjpeg_decoder.h"
 #include "yuv/planar_functions.h"
@@ -216,6 +218,77 @@ bool ParseJPGByteStream(ImageResource* resource, const uint8_t* data, uint32_t l
   LOG(LS_VERBOSE) << "[ParseJPGByteStream] Finished converting " << "the buffer to ARGB format.";
   image->set_alpha_state(ALPHA_UNSPECIFIED);
   return true;
+}
+
+// ----------------------------------------------------------------- Encoders --
+// The checks on the image and the BMP files live here; the libpng writer is in
+// pngencoder.cc.
+
+bool EncodePng(EffectImage* image, std::string* png_out) {
+  if (image != nullptr && image->initialized()) image->Unattenuate();
+  if (image == nullptr || !image->initialized()) {
+    LOG(LS_ERROR) << "Cannot EncodePng an uninitialized image.";
+    return false;
+  }
+  if (png_out == nullptr) {
+    LOG(LS_ERROR) << "Cannot EncodePng to NULL png_out.";
+    return false;
+  }
+  return EncodePng(image->data(), image->width(), image->height(), image->width() * 4, png_out);
+}
+
+namespace {
+
+bool CheckBmp(const char* name, EffectImage* image, base::ByteBuffer* out) {
+  if (image == nullptr || !image->initialized()) {
+    LOG(LS_ERROR) << "Cannot " << name << " an uninitialized image.";
+    return false;
+  }
+  if (out == nullptr) {
+    LOG(LS_ERROR) << "Cannot " << name << " to NULL bmp_out.";
+    return false;
+  }
+  if (out->GetByteOrder() != base::ORDER_HOST) {
+    LOG(LS_ERROR) << name << " ByteBuffer needs to be ORDER_HOST";
+    return false;
+  }
+  image->Unattenuate();
+  return true;
+}
+
+// The 54-byte header of a top-down BMP; the buffer's earlier content goes.
+void WriteBmpHeader(base::ByteBuffer* out, int width, int height, int bits, uint32_t pixel_bytes) {
+  out->Reset();
+  out->WriteRaw("BM", 2);
+  const uint32_t fields[] = {54 + pixel_bytes, 0, 54, 40, static_cast<uint32_t>(width),
+                             static_cast<uint32_t>(-height)};
+  for (uint32_t f : fields) out->WriteU32(f);
+  out->WriteU16(1);
+  out->WriteU16(static_cast<uint16_t>(bits));
+  const uint32_t rest[] = {0, pixel_bytes, 2835, 2835, 0, 0};
+  for (uint32_t f : rest) out->WriteU32(f);
+}
+
+}  // namespace
+
+bool EncodeBmpBGRA(EffectImage* image, base::ByteBuffer* out) {
+  if (!CheckBmp("EncodeBmpBGRA", image, out)) return false;
+  const int w = image->width(), h = image->height();
+  const uint32_t pixel_bytes = static_cast<uint32_t>(w) * 4 * static_cast<uint32_t>(h);
+  WriteBmpHeader(out, w, h, 32, pixel_bytes);
+  uint8_t* dst = reinterpret_cast<uint8_t*>(out->ReserveForWrite(pixel_bytes));
+  return yuv::ARGBCopy(image->data(), w * 4, dst, w * 4, w, h) == 0;
+}
+
+bool EncodeBmpBGR(EffectImage* image, base::ByteBuffer* out) {
+  if (!CheckBmp("EncodeBmpBGR", image, out)) return false;
+  const int w = image->width(), h = image->height();
+  const uint32_t row = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+  const uint32_t pixel_bytes = row * static_cast<uint32_t>(h);
+  WriteBmpHeader(out, w, h, 24, pixel_bytes);
+  uint8_t* dst = reinterpret_cast<uint8_t*>(out->ReserveForWrite(pixel_bytes));
+  std::memset(dst, 0, pixel_bytes);  // the rows' padding
+  return yuv::ARGBToRGB24(image->data(), w * 4, dst, static_cast<int>(row), w, h) == 0;
 }
 
 }  // namespace effects

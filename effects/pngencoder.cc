@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstring>
 
 #include "base/logging.h"
 
@@ -41,49 +40,7 @@ bool WriteRows(png_structp png, png_infop info, const uint8_t* pixels, int width
   return true;
 }
 
-bool CheckBmp(EffectImage* image, base::ByteBuffer* out) {
-  if (image == nullptr || !image->initialized()) {
-    LOG(LS_ERROR) << "Cannot EncodeBmp an uninitialized image.";
-    return false;
-  }
-  if (out == nullptr) {
-    LOG(LS_ERROR) << "Cannot EncodeBmp to a NULL buffer.";
-    return false;
-  }
-  if (out->GetByteOrder() != base::ORDER_HOST) {
-    LOG(LS_ERROR) << "Cannot EncodeBmp to a buffer that is not in host order.";
-    return false;
-  }
-  image->Unattenuate();
-  return true;
-}
-
-void WriteBmpHeader(base::ByteBuffer* out, int width, int height, int bits, uint32_t pixel_bytes) {
-  out->Reset();
-  out->WriteRaw("BM", 2);
-  const uint32_t fields[] = {54 + pixel_bytes, 0, 54, 40, static_cast<uint32_t>(width),
-                             static_cast<uint32_t>(-height)};
-  for (uint32_t f : fields) out->WriteU32(f);
-  out->WriteU16(1);
-  out->WriteU16(static_cast<uint16_t>(bits));
-  const uint32_t rest[] = {0, pixel_bytes, 2835, 2835, 0, 0};
-  for (uint32_t f : rest) out->WriteU32(f);
-}
-
 }  // namespace
-
-bool EncodePng(EffectImage* image, std::string* png_out) {
-  if (image != nullptr && image->initialized()) image->Unattenuate();
-  if (image == nullptr || !image->initialized()) {
-    LOG(LS_ERROR) << "Cannot EncodePng an uninitialized image.";
-    return false;
-  }
-  if (png_out == nullptr) {
-    LOG(LS_ERROR) << "Cannot EncodePng to NULL png_out.";
-    return false;
-  }
-  return EncodePng(image->data(), image->width(), image->height(), image->width() * 4, png_out);
-}
 
 bool EncodePng(const uint8_t* pixels, int width, int height, int stride, std::string* png_out) {
   if (png_out == nullptr || pixels == nullptr || width < 1 || height < 1) return false;
@@ -103,35 +60,6 @@ bool EncodePng(const uint8_t* pixels, int width, int height, int stride, std::st
   png_destroy_write_struct(&png, &info);
   if (!ok) png_out->clear();
   return ok;
-}
-
-bool EncodeBmpBGRA(EffectImage* image, base::ByteBuffer* out) {
-  if (!CheckBmp(image, out)) return false;
-  const int w = image->width(), h = image->height();
-  const uint32_t pixel_bytes = static_cast<uint32_t>(w) * 4 * static_cast<uint32_t>(h);
-  WriteBmpHeader(out, w, h, 32, pixel_bytes);
-  std::memcpy(out->ReserveForWrite(pixel_bytes), image->data(), pixel_bytes);
-  return true;
-}
-
-bool EncodeBmpBGR(EffectImage* image, base::ByteBuffer* out) {
-  if (!CheckBmp(image, out)) return false;
-  const int w = image->width(), h = image->height();
-  const uint32_t row = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-  const uint32_t pixel_bytes = row * static_cast<uint32_t>(h);
-  WriteBmpHeader(out, w, h, 24, pixel_bytes);
-  char* dst = out->ReserveForWrite(pixel_bytes);
-  std::memset(dst, 0, pixel_bytes);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* src = image->data() + static_cast<size_t>(y) * w * 4;
-    char* d = dst + static_cast<size_t>(y) * row;
-    for (int x = 0; x < w; ++x) {
-      d[3 * x] = static_cast<char>(src[4 * x]);
-      d[3 * x + 1] = static_cast<char>(src[4 * x + 1]);
-      d[3 * x + 2] = static_cast<char>(src[4 * x + 2]);
-    }
-  }
-  return true;
 }
 
 }  // namespace effects

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -410,6 +411,71 @@ TEST(Encoders, PngRoundTripAndBmpLayout) {
   EffectImage empty;
   std::string unused;
   EXPECT_FALSE(EncodePng(&empty, &unused));
+}
+
+TEST(Encoders, RefusalsAndStraightAlpha) {
+  TestLog log;
+  EffectImage empty;
+  EffectImage image(3, 2);
+  base::ByteBuffer host(base::ORDER_HOST), network(base::ORDER_BIG_ENDIAN);
+  std::string png;
+  const struct {
+    bool (*encode)(EffectImage*, base::ByteBuffer*);
+    EffectImage* image;
+    base::ByteBuffer* out;
+    const char* line;
+  } refusals[] = {
+      {EncodeBmpBGRA, &empty, &host, "(imageresource.cc:"},
+      {EncodeBmpBGRA, &empty, &host, "Cannot EncodeBmpBGRA an uninitialized image."},
+      {EncodeBmpBGRA, &image, nullptr, "Cannot EncodeBmpBGRA to NULL bmp_out."},
+      {EncodeBmpBGRA, &image, &network, "EncodeBmpBGRA ByteBuffer needs to be ORDER_HOST"},
+      {EncodeBmpBGR, &empty, &host, "Cannot EncodeBmpBGR an uninitialized image."},
+      {EncodeBmpBGR, &image, nullptr, "Cannot EncodeBmpBGR to NULL bmp_out."},
+      {EncodeBmpBGR, &image, &network, "EncodeBmpBGR ByteBuffer needs to be ORDER_HOST"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.line);
+    log.Clear();
+    EXPECT_FALSE(r.encode(r.image, r.out));
+    EXPECT_EQ(log.Count(r.line), 1);
+  }
+  EXPECT_EQ(network.UnreadLength(), 0u);
+  EXPECT_FALSE(EncodePng(&image, nullptr));
+  EXPECT_EQ(log.Count("Cannot EncodePng to NULL png_out."), 1);
+
+  // 3 x 2: rows of 12 bytes either way (9 bytes of pixels and 3 zeros for BGR).
+  for (int i = 0; i < 3 * 2 * 4; ++i) image.data()[i] = static_cast<uint8_t>(i + 1);
+  ASSERT_TRUE(EncodeBmpBGR(&image, &host));
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(host.ReadPointer());
+  EXPECT_EQ(host.UnreadLength(), 78u);
+  EXPECT_EQ(b[2], 78);
+  EXPECT_EQ(b[34], 24);
+  const uint8_t first_row[12] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(b + 54, first_row, 12));
+  ASSERT_TRUE(EncodeBmpBGRA(&image, &host));  // the earlier file is replaced
+  b = reinterpret_cast<const uint8_t*>(host.ReadPointer());
+  EXPECT_EQ(host.UnreadLength(), 78u);
+  EXPECT_EQ(b[28], 32);
+  EXPECT_EQ(0, std::memcmp(b + 54, image.data(), 24));
+
+  // A premultiplied image is left straight, and the file holds the straight colours.
+  EffectImage pre(1, 1);
+  const uint8_t premultiplied[4] = {50, 25, 100, 128};
+  std::memcpy(pre.data(), premultiplied, 4);
+  pre.set_alpha_state(ALPHA_PREMULTIPLIED);
+  ASSERT_TRUE(EncodePng(&pre, &png));
+  ASSERT_TRUE(EncodePng(&pre, &png));  // one file, not two
+  EXPECT_EQ(pre.alpha_state(), ALPHA_STRAIGHT);
+  EXPECT_NE(0, std::memcmp(pre.data(), premultiplied, 4));
+  ImageResource decoded("p");
+  ASSERT_TRUE(ParsePNGByteStream(&decoded, reinterpret_cast<const uint8_t*>(png.data()),
+                                 static_cast<uint32_t>(png.size())));
+  EXPECT_EQ(0, std::memcmp(decoded.CurrentImage()->data(), pre.data(), 4));
+  pre.set_alpha_state(ALPHA_PREMULTIPLIED);
+  std::memcpy(pre.data(), premultiplied, 4);
+  ASSERT_TRUE(EncodeBmpBGRA(&pre, &host));
+  EXPECT_EQ(pre.alpha_state(), ALPHA_STRAIGHT);
+  EXPECT_EQ(0, std::memcmp(host.ReadPointer() + 54, pre.data(), 4));
 }
 
 }  // namespace
