@@ -17,7 +17,8 @@ class ResourceRecipient {
   virtual ~ResourceRecipient() = default;
   // Takes ownership of the resource.
   virtual void ResourceReady(Resource* resource) = 0;
-  virtual void ResourceFailed(const std::string& key) = 0;
+  // A load failed; the base does nothing.
+  virtual void ResourceFailed(const std::string& /*key*/) {}
 };
 
 class ResourceLoader {

@@ -478,5 +478,11 @@ TEST(Encoders, RefusalsAndStraightAlpha) {
   EXPECT_EQ(0, std::memcmp(host.ReadPointer() + 54, pre.data(), 4));
 }
 
+// A recipient that has nothing to do on a failure need not say so.
+struct ReadyOnlyRecipient : ResourceRecipient {
+  void ResourceReady(Resource* resource) override { delete resource; }
+};
+static_assert(!std::is_abstract<ReadyOnlyRecipient>::value);
+
 }  // namespace
 }  // namespace effects
