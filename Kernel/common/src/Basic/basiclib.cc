@@ -103,9 +103,8 @@ ebs_ClassId* vbs_classTable() { return g_vbsClasses; }
 const ebs_ClassId& ebs_String::classId() const { return g_basicClasses[ebs_CID_String]; }
 
 ebs_Object* ebs_create(uint32 classIdA) {
-  // Classes of this library whose code lives in later parts of the Basic
-  // library (arrays, strings, containers) join this switch with their code;
-  // until then they are refused like the disabled ones.
+  // Every class of the table that can be made by default construction; the
+  // others (no object base, abstract, or test-only) are refused below.
   switch (classIdA) {
     case ebs_CID_AbsPhaseArr:
       return new ebs_AbsPhaseArr();
