@@ -75,7 +75,10 @@ void esm_createDir(const char* dirA, int32 modeA) {
   while (path.length > 0 && path.data[path.length - 1] == '/') path = path.subString(0, path.length - 1);
   if (path.length == 0 || path == ert_String(".")) return;
   ert_TmplList<ert_String> levels;
-  while (path.length > 0 && esm_accessSubstitute(path.cStr(), 0) != 0) {
+  // The platform's own existence test: the walk stops at the first level that
+  // exists, so a directory is made under an existing one (the never-found
+  // substitute would list that level too and make mkdir fail on it).
+  while (path.length > 0 && access(path.cStr(), 0) != 0) {
     levels.append(path);
     ert_String parent = esm_directoryPart(path);
     // A drive root is its own parent: the walk ends there.
@@ -116,9 +119,8 @@ void esm_remove(const wchar_t* fileA) { esm_remove(narrow(fileA).cStr()); }
 const char* esm_rename(const char* srcFileA, const char* dstFileA) {
   ert_String src = converted(srcFileA);
   ert_String dst = converted(dstFileA);
-  // The platform this library was made for builds rename() from link(),
-  // which it does not have: renames always fail, and this keeps it so.
-  if (esm_linkSubstitute(src.cStr(), dst.cStr()) != 0) return nullptr;
+  // The platform's rename: the sandbox's link() substitute would make every
+  // rename fail, which no caller wants.
   return ::rename(src.cStr(), dst.cStr()) == 0 ? dstFileA : nullptr;
 }
 

@@ -1,10 +1,10 @@
 // File-system functions of the library: current directory, directory chains,
 // creating, removing, renaming and copying files. Names may use '\' or '/'.
 // The sandbox this library was made for lacks access(), link() and ftime();
-// the substitutes here reproduce its behaviour (renames fail, current times
-// have whole-second resolution). esm_access asks the platform, so existence
-// tests and search paths find files; esm_accessSubstitute keeps the sandbox's
-// never-found answer for tests.
+// the substitutes here reproduce it (never found, never linked, current times
+// of whole seconds), but only ebs_ftime is used: esm_access, esm_createDir and
+// esm_rename ask the platform, so existence tests and search paths find files,
+// a directory is made under an existing one and renames work.
 #ifndef KERNEL_COMMON_SRC_BASIC_FILESYSTEM_H_
 #define KERNEL_COMMON_SRC_BASIC_FILESYSTEM_H_
 

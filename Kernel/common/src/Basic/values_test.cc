@@ -215,11 +215,14 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   esm_createDir("", 0700);
   esm_createDir(".", 0700);
   esm_createDir("///", 0700);
-  std::string fresh = dir + "new/sub//";
-  // The walk lists every level; the existing temp folders make it raise.
-  EXPECT_EQ("ert_Error esm_createDir( const char* dirA ): could not create directory '" +
-                dir.substr(0, dir.find('/', 1)) + "'",
-            errorOf([&] { esm_createDir(fresh.c_str(), 0700); }));
+  // The walk stops at the existing scratch folder and makes new, then new/sub.
+  esm_createDir((dir + "new\\sub//").c_str(), 0700);
+  struct stat made;
+  EXPECT_EQ(0, stat((dir + "new/sub").c_str(), &made));
+  EXPECT_TRUE(S_ISDIR(made.st_mode));
+  write("new/file", "x");
+  EXPECT_EQ("ert_Error esm_createDir( const char* dirA ): could not create directory '" + dir + "new/file/sub'",
+            errorOf([&] { esm_createDir((dir + "new/file/sub").c_str(), 0700); }));
   EXPECT_EQ(0, esm_makeDir((dir + "made").c_str(), 0700));
   EXPECT_EQ(-1, esm_makeDir((dir + "made").c_str(), 0700));
 
@@ -243,7 +246,12 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   esm_copyFile((dir + "hard.bin").c_str(), src.c_str());
   EXPECT_EQ(big, read("src.bin"));
 
-  EXPECT_EQ(nullptr, esm_rename(src.c_str(), (dir + "renamed").c_str()));
+  write("old.bin", "moved");
+  const std::string renamed = dir + "renamed";
+  EXPECT_EQ(renamed.c_str(), esm_rename((dir + "old.bin").c_str(), renamed.c_str()));
+  EXPECT_EQ("moved", read("renamed"));
+  EXPECT_EQ("(missing)", read("old.bin"));
+  EXPECT_EQ(nullptr, esm_rename((dir + "old.bin").c_str(), renamed.c_str()));
   EXPECT_EQ(nullptr, esm_rename(L"a", L"b"));
   EXPECT_TRUE(esm_access(src.c_str(), 0));
   EXPECT_FALSE(esm_access((dir + "none").c_str(), 0));

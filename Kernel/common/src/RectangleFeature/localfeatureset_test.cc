@@ -24,9 +24,7 @@ using erf_test::unitSet;
 using fa_test::errorOf;
 using fa_test::formOf;
 
-// The folder walk of esm_createDir tries every level of a path and raises
-// on one that exists, so the node folders are made relative to the scratch
-// folder.
+// The node folders are made relative to the scratch folder.
 class LocalFeatureSetTest : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { erf_init(); }
