@@ -414,8 +414,9 @@ bool est_KalmanSRIF::mexsUpdate() {
   ets_FloatMat w = block(mexWhitenerE, k, k);
   ets_FloatMat h = block(mexJacobianE, k, n);
   ets_FloatVec z(mexE, k, 0);
-  // Classes 2 and 3 linearise around a predicted measurement.
-  if (systemClassE == 2 || systemClassE == 3) {
+  // Classes 2 and 3 (every class but 0 and 1) linearise around a predicted
+  // measurement.
+  if (systemClassE != 0 && systemClassE != 1) {
     if (predMexE.size() < k) {
       throw ert_Error("%s :\n%i predicted measurement values for %i measurements", kSig, predMexE.size(), k);
     }
