@@ -3,14 +3,12 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/error.h"
-#include "Kernel/common/src/Classifier/classifierlib.h"
-#include "Kernel/common/src/GaborCue/gaborcuelib.h"
+#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/GenderClassification/classifier.h"
 #include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/GenderClassification/rectgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/vclclassifier.h"
-#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
 namespace {
 
@@ -88,11 +86,9 @@ void vgc_init() {
   if (g_initDone) return;
   g_initDone = true;
   vbs_init();
-  // The face-finding library's init, which would bring these in, is not
-  // built yet: the libraries of the classes' bases and members directly.
-  epi_init();
-  vcl_init();
-  egc_init();
-  vpf_init();
+  // Brings in the bases' libraries (epi_) and the Gabor and pose-feature
+  // libraries the features use; the classifier library (vcl_), which a
+  // stored vgc_VclClassifier holds, is its own caller's to initialise.
+  vfr_init();
   vgc_registerClasses();
 }

@@ -23,13 +23,14 @@ TEST(GenderLibTest, TableFactoryAndRegistration) {
 }
 
 // The registered libraries, by the id of their position 0, as letters:
-// p epi, d vde, v evc, g egc, f vpf, c vcl, s vcs, G vgc.
+// p epi, d vde, v evc, g egc, f vpf, c vcl, s vcs, G vgc, r vfr.
 std::string registered() {
   const struct {
     uint32 id;
     char letter;
   } libs[] = {{0xb000, 'p'},     {0x41f000, 'd'}, {0x15000, 'v'},  {0x16000, 'g'},
-              {0x41c000, 'f'},   {0x42a000, 'c'}, {0x426000, 's'}, {0x424000, 'G'}};
+              {0x41c000, 'f'},   {0x42a000, 'c'}, {0x426000, 's'}, {0x424000, 'G'},
+              {0x401000, 'r'}};
   std::string out;
   for (const auto& lib : libs) {
     if (ebs_isRegisteredClassId(lib.id)) out += lib.letter;
@@ -41,7 +42,7 @@ TEST(GenderLibDeathTest, EachInitRegistersWhatItBuildsOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The search library needs the cue library only; the classifier library
   // the processing and detection libraries (and theirs); the gender library
-  // the Gabor and pose-feature libraries too.
+  // the face-finding library, which brings the pose-feature library.
   EXPECT_EXIT(
       {
         std::string seen = registered();
@@ -51,15 +52,16 @@ TEST(GenderLibDeathTest, EachInitRegistersWhatItBuildsOn) {
         seen += "|" + registered();
         vgc_init();
         seen += "|" + registered();
-        exit(seen == "|vs|pdvgcs|pdvgfcsG" ? 0 : (fprintf(stderr, "%s\n", seen.c_str()), 1));
+        exit(seen == "|vs|pdvgcs|pdvgfcsGr" ? 0 : (fprintf(stderr, "%s\n", seen.c_str()), 1));
       },
       testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
-        // The gender init alone brings in every library it builds on.
+        // The gender init alone brings in the face-finding library and what
+        // that builds on, but not the classifier library.
         vgc_init();
         vgc_init();
-        exit(registered() == "pdvgfcG" ? 0 : (fprintf(stderr, "%s\n", registered().c_str()), 1));
+        exit(registered() == "pdvgfGr" ? 0 : (fprintf(stderr, "%s\n", registered().c_str()), 1));
       },
       testing::ExitedWithCode(0), "");
 }

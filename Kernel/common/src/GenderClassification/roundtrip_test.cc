@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/GenderClassification/classifier.h"
 #include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
@@ -17,6 +18,7 @@ namespace {
 
 TEST(GenderRoundTrip, EveryCreatableClassInBothForms) {
   vgc_init();
+  vcl_init();  // the switch stored in the classifier below
   fa_test::Fillers f;
   // Any object may be stored as the classifier; it is checked when run.
   f[vgc_CID_VclClassifier] = [](ebs_Object& o) {

@@ -47,12 +47,6 @@ std::vector<LibEntry> expectedChain() {
   for (const LibEntry& entry : kChain) {
     if (kNotLanded.count(entry.first) == 0) want.push_back(entry);
   }
-  // The gender library's init runs the classifier library's first (its
-  // classifier module builds on it), so the classifiers register one place
-  // before the gender classes instead of during the learned-feature step.
-  for (size_t i = 0; i + 1 < want.size(); ++i) {
-    if (want[i].first == 0x424 && want[i + 1].first == 0x42a) std::swap(want[i], want[i + 1]);
-  }
   return want;
 }
 
