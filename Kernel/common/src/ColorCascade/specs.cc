@@ -30,12 +30,11 @@ float wrapped(float valueA, bool raiseFirstA) {
   return valueA;
 }
 
+// Angles are read as they stand, non-finite ones too: wrapped() leaves
+// those alone, and they fail every pose test and roll overlap.
 void readAngle(esm_InStream& inA, const char* keyA, float& valueA) {
   expectKey(inA, keyA);
   inA.read(valueA);
-  if (!std::isfinite(valueA)) {
-    throw ert_Error("esm_InStream& vcf_Specs::read( esm_InStream& inA ):\n'%s' is not a finite angle", keyA);
-  }
 }
 
 }  // namespace

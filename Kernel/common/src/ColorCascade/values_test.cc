@@ -191,22 +191,26 @@ TEST_F(ColorValuesTest, SpecsForms) {
   EXPECT_EQ(-12.5f, back.rollE);
   EXPECT_EQ(3.0f, back.rollDevE);
   EXPECT_EQ(vcf_YUV0, back.colorFormatE);
-  // A stored angle that is not finite would spin every wrap; refused. The
-  // translation and scale deviations are never wrapped and stay as stored.
-  for (const char* bad : {"roll = 1e39", "roll dev = -1e39", "tilt = 1e300"}) {
-    SCOPED_TRACE(bad);
+  // Stored angles are taken as they stand, non-finite ones too: every wrap
+  // leaves those as they are, and no pose test or overlap passes with them.
+  for (const char* odd : {"roll = 1e39", "roll dev = -1e39", "tilt = 1e300"}) {
+    SCOPED_TRACE(odd);
     std::string text = head + "1\n";
-    std::string key = std::string(bad).substr(0, std::string(bad).find('=') + 1);
+    std::string key = std::string(odd).substr(0, std::string(odd).find('=') + 1);
     size_t at = text.find(key);
     size_t end = text.find(' ', at + key.size() + 1);
-    text = text.substr(0, at) + bad + text.substr(end);
-    EXPECT_NE(std::string::npos, errorOf([&] { vcf_Specs().readFromString(text.c_str()); }).find("not a finite angle"));
+    text = text.substr(0, at) + odd + text.substr(end);
+    vcf_Specs read;
+    read.readFromString(text.c_str());
+    EXPECT_TRUE(std::isinf(read.rollE) || std::isinf(read.rollDevE) || std::isinf(read.tiltE));
+    read.roll(90.0f);
+    EXPECT_FALSE(read.contains(read.tiltE, read.panE, read.rollE, 0.1f));
   }
   ert_TmplArr<uint8> bytes;
   s.writeToByteArr(bytes, esm_IO_BINARY);
   const float nan = std::nanf("");
   std::memcpy(bytes.data + bytes.size() - 36 + 4, &nan, 4);  // pan
-  EXPECT_NE(std::string::npos, errorOf([&] { readBack<vcf_Specs>(bytes, esm_IO_BINARY); }).find("'pan =' is not a finite angle"));
+  EXPECT_TRUE(std::isnan(readBack<vcf_Specs>(bytes, esm_IO_BINARY).panE));
   vcf_Specs kept;
   kept.transDevE = std::numeric_limits<float>::infinity();
   EXPECT_TRUE(std::isinf(viaStream(kept, esm_IO_BINARY).transDevE));
