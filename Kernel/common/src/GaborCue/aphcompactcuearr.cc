@@ -29,8 +29,11 @@ int16 quantisedAmplitude(float aA) {
 
 // The shape a stored or packed array claims must hold together before it is
 // taken: the family's block, and exactly two values per kernel of every jet.
+// Jets without kernels take no values, so their count would be bounded by
+// nothing (and every comparison walks it): an array without kernels holds
+// no jets.
 bool consistent(int32 blockA, int32 cuesA, int32 levelsA, int32 directionsA, int64 valuesA) {
-  return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 &&
+  return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 && (blockA > 0 || cuesA == 0) &&
          static_cast<int64>(levelsA) * directionsA == blockA && 2 * static_cast<int64>(blockA) * cuesA == valuesA;
 }
 

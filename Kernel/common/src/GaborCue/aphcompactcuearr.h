@@ -6,8 +6,8 @@
 // checksum); it also reads the reduced array's packed form. Jets cannot be
 // read back one by one. Stored and packed forms
 // are outside input: block size must be levels * directions, the value
-// count 2 * block size * cues (in 64 bits), counts not negative, else
-// ert_Error and the array unchanged. One writer at a time (cue( i, jet )
+// count 2 * block size * cues (in 64 bits), counts not negative, jets only
+// with kernels, else ert_Error and the array unchanged. One writer at a time (cue( i, jet )
 // is const but writes).
 #ifndef KERNEL_COMMON_SRC_GABORCUE_APHCOMPACTCUEARR_H_
 #define KERNEL_COMMON_SRC_GABORCUE_APHCOMPACTCUEARR_H_

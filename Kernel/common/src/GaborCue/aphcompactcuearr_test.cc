@@ -128,6 +128,12 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
     egc_APhCompactCueArr target;
     EXPECT_EQ(d.message, errorOf([&] { target.importArr(bad.data(), d.size); }));
   }
+  // No kernels: jets would take no values, so their count is refused.
+  egc_APhCompactCueArr none;
+  std::vector<uint32> noKernels(12);
+  none.exportArr(noKernels.data(), 12);
+  noKernels[4] = 1000000;
+  EXPECT_EQ(err(std::string(kImportSig) + "Data corrupt\n"), errorOf([&] { none.importArr(noKernels.data(), 12); }));
   // The stored form checks the same shape.
   std::string text = formOf(arr);
   readFrom(back, text);

@@ -24,9 +24,11 @@ int64 wordsFor(int64 nA, int32 eA) { return (nA * eA + 31) / 32; }
 
 // The shape a stored or packed array claims: widths in range, counts not
 // negative, and enough words for every entry (no huge array from a tiny
-// template).
+// template). Jets without kernels take no bits, so nothing would bound
+// their count: a family without kernels holds no jets.
 bool shapeOk(int32 absA, int32 phsA, int32 levelsA, int32 directionsA, int32 cuesA, int64 wordsA) {
   if (!widthsOk(absA, phsA) || levelsA < 0 || directionsA < 0 || cuesA < 0 || wordsA < 0) return false;
+  if (cuesA > 0 && static_cast<int64>(levelsA) * directionsA == 0) return false;
   int64 n = static_cast<int64>(levelsA) * directionsA * cuesA;
   return n * (absA + phsA) <= 32 * wordsA && 2 * n <= INT32_MAX;
 }

@@ -5,9 +5,9 @@
 // compact or float jet array as a whole, expanded back into 16-bit pairs
 // for comparison. An amplitude that rounds to 2^absBitsE saturates at the
 // largest field value. Stored and packed forms are outside input: widths
-// outside their ranges, negative counts and streams shorter than their
-// entries need (n * E > 32 * W) raise ert_Error before anything is
-// allocated. Jets cannot be read one by one. One writer at a time.
+// outside their ranges, negative counts, jets without kernels and streams
+// shorter than their entries need (n * E > 32 * W) raise ert_Error before
+// anything is allocated. Jets cannot be read one by one. One writer at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_APHREDUCEDCUEARR_H_
 #define KERNEL_COMMON_SRC_GABORCUE_APHREDUCEDCUEARR_H_
 

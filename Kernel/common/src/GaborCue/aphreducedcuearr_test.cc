@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 
 namespace {
@@ -139,6 +140,30 @@ TEST_F(APhReducedCueArrTest, PackedAndStoredForms) {
   std::string bad = text;
   bad.replace(bad.find("cues =       1"), 14, "cues =       9");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
+  // A family without kernels holds no jets: its jets would take no bits,
+  // so nothing would bound their count.
+  egc_APhReducedCueArr none;
+  std::string noKernels = formOf(none);
+  noKernels.replace(noKernels.find("cues =       0"), 14, "cues =       9");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, noKernels); }));
+}
+
+// A packed array of 0 levels and 0 directions claiming 0x40000900 jets: it
+// was taken, and every comparison walked a billion empty jets.
+TEST_F(APhReducedCueArrTest, JetsWithoutKernelsAreRefused) {
+  const uint32 words[] = {0x11,       0x16022,    0x64,       0x70009,    0x0,        0x3c000000, 0x3f333333,
+                          0xffffff00, 0x40c000ff, 0x40000900, 0x2,        0x6,        0xfd91e8e7, 0x28e7123c,
+                          0x92000018, 0x1602000,  0xff006400, 0x3d00ffff, 0x1602200,  0x6400,     0xbdd2ff00};
+  const int32 n = static_cast<int32>(sizeof(words) / sizeof(words[0]));
+  egc_APhReducedCueArr reduced;
+  EXPECT_EQ(err("int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nData corrupt\n"),
+            errorOf([&] { reduced.importArr(words, n); }));
+  egc_APhCompactCueArr compact;
+  EXPECT_EQ(err("int32 egc_APhCompactCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nData corrupt\n"),
+            errorOf([&] { compact.importArr(words, n); }));
+  EXPECT_EQ(0, compact.size());
+  egc_APhCompactCueArrRelator relator;
+  EXPECT_NE("(no error)", errorOf([&] { relator.sim(words, n, words, n); }));
 }
 
 }  // namespace
