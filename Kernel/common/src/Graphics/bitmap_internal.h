@@ -1,12 +1,13 @@
 // Native 16- and 32-bit pixel words at any byte address (an outside buffer
-// handed to egr_Bitmap::create need not be aligned), and the byte-count
-// guard of the readers that size a bitmap from stream data. Shared by the
+// handed to egr_Bitmap::create need not be aligned), and the byte-count and
+// extent guards of the readers that size a bitmap from stream data. Shared by the
 // Graphics library's sources only.
 #ifndef KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/types.h"
 
@@ -38,6 +39,17 @@ inline void egr_checkStreamBytes(esm_InStream& inA, int64 bytesA, const char* si
   }
   // checkCount reads a text stream at one byte an element: count bytes.
   inA.checkCount(bytesA, 1, sigA);
+}
+
+// A picture read from a stream must hold pixels in both directions or in
+// neither: without columns its rows take no bytes (and without rows its
+// columns none), so nothing the stream holds would bound the other extent,
+// while every copy of the picture walks it. The readers refuse such a size
+// before anything is created; an empty picture (0 x 0) stays valid.
+inline void egr_checkStoredExtents(int32 widthA, int32 heightA, const char* sigA) {
+  if ((widthA == 0) != (heightA == 0)) {
+    throw ert_Error("%s: a picture of %i x %i pixels has an extent without pixels", sigA, widthA, heightA);
+  }
 }
 
 #endif  // KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_

@@ -146,9 +146,12 @@ TEST_F(BitmapStreamTest, RowsWithoutPixelsCostNothing) {
   egr_Bitmap back;
   readFrom(back, formOf(b, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_TRUE(back == b);
+  // A picture file of it is written, but refused on reading: its rows would
+  // be bounded by nothing the file holds.
   for (esm_IOType io : {esm_IO_BMP, esm_IO_TIFF, esm_IO_PPM}) {
-    readFrom(back, formOf(b, io), io);
-    EXPECT_EQ(2000000000, back.height);
+    SCOPED_TRACE(io);
+    std::string file = formOf(b, io);
+    EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, file, io); }).find("an extent without pixels"));
   }
 }
 

@@ -135,6 +135,7 @@ void egr_Bmp::read(esm_InStream& inA, egr_Bitmap& bitmapA) {
   if (height == INT32_MIN) throw ert_RangeError("%s: height %i out of range", kReadSig, height);
   int32 rows = height < 0 ? -height : height;
   egr_Bitmap::layoutBytes(egr_LONG_RGB, width, rows, 2, kReadSig);
+  egr_checkStoredExtents(width, rows, kReadSig);
 
   int64 consumed = 54;
   palette.size(0);

@@ -252,6 +252,40 @@ TEST_F(CodecTest, TiffRefusals) {
   EXPECT_EQ(0, out.size());
 }
 
+TEST_F(CodecTest, PicturesWithAnExtentWithoutPixelsAreRefused) {
+  // Rows of no columns take no bytes, so no file size bounds their count,
+  // yet every copy of the picture walks them: a gray 8-bit file of 0 columns
+  // and 0x57040000 rows took minutes to turn into an image.
+  auto bmp = [](int32 wA, int32 hA, uint16 bitsA) {
+    std::string palette;
+    for (int32 i = 0; bitsA == 8 && i < 256; ++i) palette += std::string(3, static_cast<char>(i)) + '\0';
+    return le16(0x4D42) + le32(0x44e) + le32(0) + le32(54 + static_cast<uint32>(palette.size())) + le32(40) +
+           le32(static_cast<uint32>(wA)) + le32(static_cast<uint32>(hA)) + le16(1) + le16(bitsA) + le32(0) +
+           std::string(20, '\0') + palette;
+  };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    std::string error;
+  } rows[] = {
+      {"bmpRowsOnly", bmp(0, 0x57040000, 8), esm_IO_BMP,
+       "void egr_Bmp::read( esm_InStream& inA, egr_Bitmap& bitmapA ): a picture of 0 x 1459879936 pixels"},
+      {"bmpTopDownRowsOnly", bmp(0, -7, 24), esm_IO_BMP, "a picture of 0 x 7 pixels"},
+      {"bmpColumnsOnly", bmp(5, 0, 24), esm_IO_BMP, "a picture of 5 x 0 pixels"},
+      {"pgmRowsOnly", "P5 0 1000000000 255\n", esm_IO_PGM, "a picture of 0 x 1000000000 pixels"},
+      {"ppmColumnsOnly", "P6 7 0 255\n", esm_IO_PPM, "a picture of 7 x 0 pixels"},
+      {"tiffRowsOnly", tiffGray(false, 0, 1000000, "", 1000000), esm_IO_TIFF, "a picture of 0 x 1000000 pixels"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string error = errorOf([&] { readBitmap(row.bytes, row.type); });
+    EXPECT_NE(std::string::npos, error.find(row.error)) << error;
+  }
+  // An empty picture stays valid.
+  EXPECT_EQ(0, readBitmap(bmp(0, 0, 24), esm_IO_BMP).height);
+}
+
 TEST_F(CodecTest, TiffWriterLayout) {
   egr_Bitmap rgb = patterned(egr_LONG_RGB, 3, 2);
   std::string bytes = formOf(rgb, esm_IO_TIFF);

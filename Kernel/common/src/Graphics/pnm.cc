@@ -89,6 +89,7 @@ esm_InStream& readFile(esm_InStream& inA, egr_Bitmap& bitmapA) {
   if (inA.get() == 0x0D) inA.get();
 
   egr_Bitmap::layoutBytes(Layout::kType, width, height, 2, Layout::kReadSig);
+  egr_checkStoredExtents(width, height, Layout::kReadSig);
   int64 rowSamples = static_cast<int64>(width) * Layout::kSamples;
   egr_checkStreamBytes(inA, rowSamples * height, Layout::kReadSig);
   bitmapA.create(Layout::kType, width, height, 2);

@@ -247,6 +247,7 @@ bool egr_Tiff::parseEntry(const egr_TiffEntry& entryA, egr_Bitmap& bitmapA) {
       palette = kind == 3;
       egr_PixelType type = kind == 1 ? egr_BYTE_GRAY : egr_LONG_RGB;
       egr_Bitmap::layoutBytes(type, width, height, 2, kReadSig);
+      egr_checkStoredExtents(width, height, kReadSig);
       // The samples come from the copies: a size they cannot hold is refused
       // before anything is allocated.
       int64 samples = static_cast<int64>(width) * height * (kind == 2 ? 3 : 1);
