@@ -315,7 +315,10 @@ float vfr_FusedRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
 float vfr_FusedRelator::sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA) const {
   // Everything is checked before a member is read: a packed template is
   // outside input.
-  if (arr1SizeA < kHeaderWords || arr2SizeA < kHeaderWords) throw ert_Error("%s:\nIncorrect cue formet", kArrSig);
+  if (arr1SizeA <= 1 && arr2SizeA <= 1) throw ert_Error("%s:\nIncorrect cue formet", kArrSig);
+  // An array too short for its header is as corrupt as one whose declared
+  // size exceeds what was given.
+  if (arr1SizeA < kHeaderWords || arr2SizeA < kHeaderWords) throw ert_Error("%s:\nCorrupt cue data", kArrSig);
   if (arr1A[0] / 4 > static_cast<uint32>(arr1SizeA) || arr2A[0] / 4 > static_cast<uint32>(arr2SizeA) ||
       arr1A[0] / 4 < static_cast<uint32>(kHeaderWords) || arr2A[0] / 4 < static_cast<uint32>(kHeaderWords)) {
     throw ert_Error("%s:\nCorrupt cue data", kArrSig);

@@ -174,8 +174,11 @@ TEST_F(FusedCueTest, CorruptArraysRefusedBeforeAnyRead) {
     const char* message;
   };
   const Case cases[] = {
-      {"one word", [](std::vector<uint32>&, int32& size) { size = 1; }, "Incorrect cue formet"},
-      {"four words", [](std::vector<uint32>&, int32& size) { size = 4; }, "Incorrect cue formet"},
+      // Only two arrays of a word or less are of the wrong format; one cut
+      // short against a whole one no longer holds what it claims.
+      {"one word", [](std::vector<uint32>&, int32& size) { size = 1; }, "Corrupt cue data"},
+      {"four words", [](std::vector<uint32>&, int32& size) { size = 4; }, "Corrupt cue data"},
+      {"no room for the header", [](std::vector<uint32>& w, int32& size) { w[0] = 16, size = 4; }, "Corrupt cue data"},
       {"claims more", [](std::vector<uint32>& w, int32&) { w[0] = 400 * 4; }, "Corrupt cue data"},
       {"other class", [](std::vector<uint32>& w, int32&) { w[1] = 0x15009; }, "Cue relates to different object"},
       {"count", [](std::vector<uint32>& w, int32&) { w[3] = 3; }, "Number of fused cues differ"},
@@ -188,6 +191,9 @@ TEST_F(FusedCueTest, CorruptArraysRefusedBeforeAnyRead) {
     int32 size = n;
     c.damage(bad, size);
     EXPECT_EQ(head + c.message, fa_test::errorOf([&] { r.sim(bad.data(), size, good.data(), n); }));
+  }
+  for (int32 size : {0, 1}) {
+    EXPECT_EQ(head + "Incorrect cue formet", fa_test::errorOf([&] { r.sim(good.data(), size, good.data(), 1); }));
   }
   const vfr_FusedRelator fewRelators = relatorOf(1, {1, 1});
   EXPECT_EQ(head + "Improper amount of relators",
