@@ -124,7 +124,13 @@ void PitchShifter::ProcessFrames() {
     std::fill_n(synthesis_frequency_.begin(), half, 0.0f);
     const float voices = static_cast<float>(shift_factors_.size());
     for (float s : shift_factors_) {
-      for (int32_t k = 0; k < half; ++k) {
+      // Bin 0 is real: its phase only flips sign, and what it holds of a tone
+      // is leakage that the neighbouring bins cancel. A shifted voice moves
+      // those neighbours away and turns the sign flips into a steady phase,
+      // so bin 0 would come out as a DC offset (tenths of full scale for a
+      // low tone at 48 kHz). Only an unshifted voice keeps it, and with it
+      // the input's own DC.
+      for (int32_t k = s == 1.0f ? 0 : 1; k < half; ++k) {
         const int32_t t = static_cast<int32_t>(static_cast<float>(k) * s);
         if (t >= half || t < 0) continue;
         const float m = synthesis_magnitude_[t];

@@ -101,6 +101,16 @@ for rate in (16000, 32000, 48000):
         if diff > 2:
             failures.append("identity %d: differs from the input by %d" % (rate, diff))
 
+# An octave up adds no DC: a loud low tone at 48 kHz leaks into the lowest
+# bin, which a shifted voice must not turn into an offset.
+for rate in (32000, 48000):
+    tone = sine(rate, 440, 0.5, 32000)
+    out, _ = run('pitch_shift={"shift_amounts": [1]}', tone, rate, name="dc_%d" % rate)
+    if out is not None:
+        mean = out[2 * rate // 100:].astype(np.float64).mean() / 32767
+        if abs(mean) > 0.01:
+            failures.append("dc %d: a shifted 440 Hz tone has a mean of %.3f" % (rate, mean))
+
 # Stereo: each side keeps its own tone.
 rate = 48000
 stereo = np.stack([sine(rate, 1000, 1.0, 10000), sine(rate, 3000, 1.0, 10000)], 1)
