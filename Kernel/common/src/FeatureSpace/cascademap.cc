@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureSpace/cascademap.h"
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
+
 using vfs_internal::expectKey;
 using vfs_internal::writeField;
 
@@ -32,15 +34,18 @@ vfs_CascadeMap& vfs_CascadeMap::operator=(const vfs_CascadeMap& mapA) {
 }
 
 void vfs_CascadeMap::pushBack(const ets_ScalarMap& mapA, float thresholdA) {
-  // The thresholds first: when the stage cannot be added the threshold is
-  // taken back, so the arrays stay in step.
+  // The thresholds grow with the stages, to twice the stages when the map
+  // array is full, keeping their entries; a failed growth or clone leaves
+  // both arrays as they were.
   const int32 n = mapArrE.size();
-  ebs_FloatArr thresholds;
-  thresholds.size(n + 1);
-  for (int32 i = 0; i < n; ++i) thresholds[i] = thrArrE[i];
-  thresholds[n] = thresholdA;
+  const int32 capacity = n == mapArrE.allocatedSize ? ebs_doubledCapacity(n) : mapArrE.allocatedSize;
+  if (thrArrE.allocatedSize < capacity) ebs_reallocKeeping(thrArrE, capacity);
   mapArrE.pushBack(mapA);
-  thrArrE = thresholds;
+  // The new stage's threshold goes at its own index: thresholds read beyond
+  // the last stage are unused, and appending after them would give the new
+  // stage a stale one.
+  thrArrE.data[n] = thresholdA;
+  thrArrE.sizeE = n + 1;
 }
 
 esm_OutStream& vfs_CascadeMap::write(esm_OutStream& outA) const {

@@ -30,6 +30,8 @@ class vfs_CascadeMap : public ets_ScalarMap {
   // Appends a stage: a clone of mapA with its threshold.
   void pushBack(const ets_ScalarMap& mapA, float thresholdA);
   int32 stageCount() const { return mapArrE.size(); }
+  const ebs_ObjectArr& mapArr() const { return mapArrE; }
+  const ebs_FloatArr& thrArr() const { return thrArrE; }
 
  private:
   ebs_ObjectArr mapArrE;

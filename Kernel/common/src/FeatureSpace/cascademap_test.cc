@@ -48,6 +48,18 @@ TEST_F(CascadeMaps, MarginsAndRejection) {
   EXPECT_EQ(3, map.stageCount());
 }
 
+TEST_F(CascadeMaps, PushBackGrowsBothArraysTogether) {
+  vfs_CascadeMap map;
+  const int32 capacities[] = {1, 2, 4, 4, 8};
+  for (int32 i = 0; i < 5; ++i) {
+    map.pushBack(element(i % 2), static_cast<float>(i));
+    EXPECT_EQ(capacities[i], map.mapArr().allocatedSize) << i;
+    EXPECT_EQ(capacities[i], map.thrArr().allocatedSize) << i;
+  }
+  ASSERT_EQ(5, map.thrArr().size());
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(static_cast<float>(i), map.thrArr()[i]);
+}
+
 TEST_F(CascadeMaps, StoredFormAndChecks) {
   vfs_CascadeMap map;
   map.pushBack(element(0), 0.25f);
