@@ -380,7 +380,9 @@ Arr filterByMembership(const Arr& arr1A, const Arr& arr2A, bool keepA) {
 }
 
 // Relative tolerance: |a - b| above factorA times the larger magnitude
-// differs. An infinity matches only itself, a NaN only a NaN.
+// differs. An infinity matches only itself, a NaN only a NaN: the plain rule
+// would let an infinity match every value (inf > inf * f is false) and a NaN
+// never differ, so an array holding one would equal any array of its size.
 template <class T>
 bool tolerantEqual(T aA, T bA, double factorA) {
   if (std::isnan(aA) || std::isnan(bA)) return std::isnan(aA) && std::isnan(bA);
