@@ -180,6 +180,8 @@ float erf_rectDeviation(const eim_IntImage& sumImageA, const eim_IntImage& sqrIm
   const float count = static_cast<float>(n);
   const float mean = static_cast<float>(corners(sumImageA)) / count;
   float var = 16.0f * static_cast<float>(corners(sqrImageA)) / count - mean * mean;
+  // A flat rectangle can come out a rounding step below 0, whose root would
+  // be NaN for every caller that divides by the deviation: taken as flat.
   if (!(var > 0.0f)) var = 0.0f;
   return static_cast<float>(std::sqrt(static_cast<double>(var)) + 0.001);
 }
