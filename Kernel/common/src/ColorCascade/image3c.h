@@ -10,7 +10,6 @@
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_IMAGE3C_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_IMAGE3C_H_
 
-#include <vector>
 
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -68,10 +67,6 @@ class vcf_Image3C : public ebs_Object {
  private:
   void checkPixels(const char* signatureA) const;
   void fillIntegrals(int32* linA, int32* sqrA) const;
-
-  // The area average's 64-bit row accumulators, reused from call to call;
-  // work data, never copied or stored.
-  std::vector<int64> areaWorkE;
 };
 
 #endif  // KERNEL_COMMON_SRC_COLORCASCADE_IMAGE3C_H_

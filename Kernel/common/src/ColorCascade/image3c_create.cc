@@ -2,7 +2,7 @@
 // level into a tile of the scan, and the fading border around it.
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstring>
 
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
 #include "Kernel/common/src/ColorCascade/image3c.h"
@@ -64,6 +64,21 @@ Boundary boundary(int64 iA, int64 stepA, int64 lastA) {
   return {e, -(((e << 16) + 128 - p) >> 8)};
 }
 
+// 64-bit values kept in pairs of int32 words of the caller's array.
+class Wide {
+ public:
+  explicit Wide(int32* wordsA) : wordsE(wordsA) {}
+  int64 get(int64 iA) const {
+    int64 value;
+    std::memcpy(&value, wordsE + 2 * iA, sizeof(value));
+    return value;
+  }
+  void set(int64 iA, int64 valueA) { std::memcpy(wordsE + 2 * iA, &valueA, sizeof(valueA)); }
+
+ private:
+  int32* wordsE;
+};
+
 }  // namespace
 
 ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float scaleA, int32 xOffsA, int32 yOffsA,
@@ -120,74 +135,83 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
   int64 stride = 3 * width;
   uint8* inner = dataE.data + top * stride + 3 * left;
 
+  // All working room is the caller's bufA, which keeps its block from call
+  // to call: once it has grown, a tile allocates nothing.
   if (w > 0 && h > 0 && s > 1.0f) {
     int64 norm = static_cast<int64>(std::nearbyint(65536.0 / static_cast<double>(s * s)));
     // Sums, accumulators and carries of the output columns, then the
     // running sums of one source row (each channel's prefix, so a column's
-    // whole pixels cost one difference), then the column boundaries, which
-    // every row shares.
-    areaWorkE.assign(static_cast<size_t>(9 * w + 3 * (cw + 1)), 0);
-    int64* sums = areaWorkE.data();
-    int64* acc = sums + 3 * w;
-    int64* carry = acc + 3 * w;
-    int64* prefix = carry + 3 * w;
-    std::vector<Boundary> columns(static_cast<size_t>(w));
-    for (int64 i = 0; i < w; ++i) columns[static_cast<size_t>(i)] = boundary(i, step, cw - 1);
-    std::vector<int32> pixels(static_cast<size_t>(3 * cw));
+    // whole pixels cost one difference), all 64-bit so that no scale
+    // overflows them; then the column boundaries, which every row shares,
+    // and the source row's pixels.
+    const int64 wide = 9 * w + 3 * (cw + 1);
+    bufA.size(vcf_internal::checkedCount(2 * wide + 2 * w + 3 * cw, 4));
+    Wide sums(bufA.data), acc(bufA.data + 6 * w), carry(bufA.data + 12 * w), prefix(bufA.data + 18 * w);
+    int32* columns = bufA.data + 2 * wide;  // (e, f) of each output column
+    int32* pixels = columns + 2 * w;
+    for (int64 i = 0; i < 3 * w; ++i) carry.set(i, 0);
+    for (int64 i = 0; i < w; ++i) {
+      Boundary b = boundary(i, step, cw - 1);
+      columns[2 * i] = static_cast<int32>(b.e);
+      columns[2 * i + 1] = static_cast<int32>(b.f);
+    }
     auto horizontal = [&](int64 rowA) {
-      v.row(rowA, cw, pixels.data());
-      for (int32 c = 0; c < 3; ++c) prefix[c] = 0;
+      v.row(rowA, cw, pixels);
+      for (int32 c = 0; c < 3; ++c) prefix.set(c, 0);
       for (int64 x = 0; x < cw; ++x) {
-        for (int32 c = 0; c < 3; ++c)
-          prefix[3 * (x + 1) + c] = prefix[3 * x + c] + pixels[static_cast<size_t>(3 * x + c)];
+        for (int32 c = 0; c < 3; ++c) prefix.set(3 * (x + 1) + c, prefix.get(3 * x + c) + pixels[3 * x + c]);
       }
-      Boundary previous = {0, 0};
+      int64 previousE = 0, previousF = 0;
       for (int64 i = 0; i < w; ++i) {
-        const Boundary& b = columns[static_cast<size_t>(i)];
+        int64 e = columns[2 * i], f = columns[2 * i + 1];
         for (int32 c = 0; c < 3; ++c) {
-          int64 whole = prefix[3 * b.e + c] - prefix[3 * previous.e + c];
-          sums[3 * i + c] = 256 * whole + b.f * pixels[static_cast<size_t>(3 * b.e + c)] -
-                            previous.f * pixels[static_cast<size_t>(3 * previous.e + c)];
+          int64 whole = prefix.get(3 * e + c) - prefix.get(3 * previousE + c);
+          sums.set(3 * i + c, 256 * whole + f * pixels[3 * e + c] - previousF * pixels[3 * previousE + c]);
         }
-        previous = b;
+        previousE = e;
+        previousF = f;
       }
     };
     int64 firstRow = 0;
     for (int64 k = 0; k < h; ++k) {
       Boundary row = boundary(k, step, ch - 1);
-      std::copy(carry, carry + 3 * w, acc);
+      for (int64 i = 0; i < 3 * w; ++i) acc.set(i, carry.get(i));
       for (int64 j = firstRow; j <= row.e; ++j) {
         horizontal(j);
         if (j < row.e) {
-          for (int64 i = 0; i < 3 * w; ++i) acc[i] += sums[i];
+          for (int64 i = 0; i < 3 * w; ++i) acc.set(i, acc.get(i) + sums.get(i));
         }
       }
       uint8* out = inner + k * stride;
       for (int64 i = 0; i < 3 * w; ++i) {
-        carry[i] = (sums[i] * -row.f + 128) >> 8;
-        uint64 scaled = (static_cast<uint64>((acc[i] - carry[i]) * norm) + (1u << 23)) >> 24;
+        int64 back = (sums.get(i) * -row.f + 128) >> 8;
+        carry.set(i, back);
+        uint64 scaled = (static_cast<uint64>((acc.get(i) - back) * norm) + (1u << 23)) >> 24;
         out[i] = static_cast<uint8>(std::min<uint64>(255, scaled));
       }
       firstRow = row.e;
     }
   } else if (w > 0 && h > 0) {
     int32 entries = vcf_internal::checkedCount(cw + 3, 12);
-    bufA.size(3 * entries);
+    // The interpolated row's entries first, then the two source rows, then
+    // the entry each output column starts from and its weight.
+    bufA.size(vcf_internal::checkedCount(3 * static_cast<int64>(entries) + 6 * cw + 2 * w, 4));
     std::fill(bufA.data, bufA.data + 3 * entries, 0);
     int32* entry = bufA.data;
+    int32* upper = entry + 3 * entries;
+    int32* lower = upper + 3 * cw;
+    int32* at = lower + 3 * cw;
+    int32* weight = at + w;
     int64 p0 = (step - 65536) >> 1;
-    std::vector<int32> upper(static_cast<size_t>(3 * cw)), lower(static_cast<size_t>(3 * cw));
     // The entry each output column starts from and its weight in 1/256,
     // the same for every row. The step is rounded, so the walk may reach one
     // entry further than the source; it stays on the last one.
-    std::vector<int64> at(static_cast<size_t>(w));
-    std::vector<int64> weight(static_cast<size_t>(w));
     {
       int64 p = p0 + 65536;
       int64 e = p <= 65535 ? 0 : 1;
       for (int64 i = 0; i < w; ++i) {
-        weight[static_cast<size_t>(i)] = ((p & 0xFFFF) + 128) >> 8;
-        at[static_cast<size_t>(i)] = std::min(e, cw + 1);
+        weight[i] = static_cast<int32>(((p & 0xFFFF) + 128) >> 8);
+        at[i] = static_cast<int32>(std::min(e, cw + 1));
         if ((p & 0xFFFF) + step > 65535) ++e;
         p += step;
       }
@@ -197,20 +221,17 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
       int64 wy = ((py & 0xFFFF) + 128) >> 8;
       int64 ya = std::max<int64>(0, std::min(py >> 16, ch - 1));
       int64 yb = std::min(ya + 1, ch - 1);
-      v.row(ya, cw, upper.data());
-      v.row(yb, cw, lower.data());
-      for (int64 x = 0; x < 3 * cw; ++x) {
-        entry[3 + x] =
-            static_cast<int32>(upper[static_cast<size_t>(x)] * (256 - wy) + lower[static_cast<size_t>(x)] * wy);
-      }
+      v.row(ya, cw, upper);
+      v.row(yb, cw, lower);
+      for (int64 x = 0; x < 3 * cw; ++x) entry[3 + x] = static_cast<int32>(upper[x] * (256 - wy) + lower[x] * wy);
       for (int32 c = 0; c < 3; ++c) {
         entry[c] = entry[3 + c];
         entry[3 * (cw + 1) + c] = entry[3 * cw + c];
       }
       uint8* out = inner + k * stride;
       for (int64 i = 0; i < w; ++i) {
-        const int32* next = entry + 3 * (at[static_cast<size_t>(i)] + 1);
-        int64 wx = weight[static_cast<size_t>(i)];
+        const int32* next = entry + 3 * (static_cast<int64>(at[i]) + 1);
+        int64 wx = weight[i];
         for (int32 c = 0; c < 3; ++c) {
           int64 mixed = next[c] * wx + next[c - 3] * (256 - wx) + 32768;
           out[3 * i + c] = static_cast<uint8>(static_cast<uint64>(mixed) >> 16);

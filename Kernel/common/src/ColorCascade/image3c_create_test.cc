@@ -1,10 +1,13 @@
 // Resampling a pyramid level into a colour tile: exact copies at scale 1,
 // block means at scale 2, pads and the returned corner, the fading border,
-// rectangles that miss the level, and the refusals.
+// rectangles that miss the level, the refusals, and no allocation once the
+// buffers have grown (this binary's global operator new counts, below).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
@@ -15,6 +18,8 @@
 #include "Kernel/common/src/Tensor/rect.h"
 
 namespace {
+
+std::atomic<long> g_allocations{0};
 
 using fa_test::errorOf;
 
@@ -185,4 +190,33 @@ TEST_F(Image3CCreateTest, SweepStaysInsideTheSource) {
   }
 }
 
+TEST_F(Image3CCreateTest, RepeatedTilesAllocateNothing) {
+  const eim_SegmLCByteImage lc = source(40, 30);
+  vcf_Image3C image;
+  ebs_IntArr buf;
+  // Area average, padded bilinear and plain bilinear tiles: once a round
+  // has grown the buffers, the next allocates nothing.
+  auto tiles = [&] {
+    image.create(lc, 0, 2.5f, 0, 0, 0.5f, ets_IntRect(0, 0, 40, 30), vcf_YUV0, buf);
+    image.create(lc, 1, 1.0f, 0, 0, 0.5f, ets_IntRect(-6, -4, 30, 20), vcf_YUV0, buf);
+    image.create(lc, 0, 0.75f, 0, 0, 0.0f, ets_IntRect(4, 2, 34, 26), vcf_YUV0, buf);
+  };
+  tiles();
+  tiles();
+  const long before = g_allocations.load();
+  tiles();
+  EXPECT_EQ(0, g_allocations.load() - before);
+}
+
 }  // namespace
+
+// Counted for the test of repeated tiles; everything else is unaffected.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t sizeA) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(sizeA == 0 ? 1 : sizeA)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* pA) noexcept { std::free(pA); }
+void operator delete(void* pA, std::size_t) noexcept { std::free(pA); }
