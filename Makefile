@@ -93,10 +93,13 @@ fine-finder: deps
 	build/release/Kernel/common/models/fa_facemodelbuilder --fine build/release/fine-finder
 	cp build/release/fine-finder/SFTfine.emd Kernel/common/models/data/SFTfine.emd
 
+# Every fuzz target briefly; a campaign is FUZZ_SECONDS=600 FUZZ_JOBS=4.
+FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= 1
 fuzz-smoke: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
-	scripts/run-fuzzers build/fuzz 30
+	scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf build

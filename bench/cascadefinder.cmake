@@ -1,7 +1,7 @@
 # The finder translated from the frontal-face cascade on 640 x 480 frames,
 # beside OpenCV imgproc's resize and integral tables over the same scales.
 # The photograph enters as a PGM the bench's step writes from the fetched
-# PNG (python3's PIL, as the tests read it).
+# PNG (the same luma as the cross-checks read).
 find_path(CASCADEFINDER_BENCH_OPENCV_INCLUDE opencv2/imgproc.hpp PATH_SUFFIXES opencv4)
 find_library(CASCADEFINDER_BENCH_OPENCV_CORE opencv_core)
 find_library(CASCADEFINDER_BENCH_OPENCV_IMGPROC opencv_imgproc)
@@ -17,7 +17,8 @@ if(CASCADEFINDER_BENCH_OPENCV_INCLUDE AND CASCADEFINDER_BENCH_OPENCV_IMGPROC AND
     target_compile_definitions(cascadefinder_bench PRIVATE FACE_DATA_DIR="${ME_FACE_DATA}")
     if(EXISTS ${ME_FACE_DATA}/images/astronaut.png)
       add_custom_command(TARGET cascadefinder_bench POST_BUILD
-        COMMAND /usr/bin/python3 -c "from PIL import Image; Image.open('${ME_FACE_DATA}/images/astronaut.png').convert('L').save('${ME_FACE_DATA}/images/astronaut.pgm')"
+        COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/Kernel/common/models/testing/png_to_pgm.py
+                ${ME_FACE_DATA}/images/astronaut.png ${ME_FACE_DATA}/images/astronaut.pgm
         VERBATIM)
     endif()
   endif()

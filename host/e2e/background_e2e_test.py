@@ -12,10 +12,9 @@ import sys
 import wave
 
 import numpy as np
-from PIL import Image
 from scipy import ndimage
 
-from e2echeck import check, finish, load, path, save, use_folder
+from e2echeck import check, finish, load, load_bytes, path, save, use_folder
 
 HOST, WORK = sys.argv[1], sys.argv[2]
 use_folder(WORK)
@@ -185,8 +184,7 @@ if run("snapshot", ["--effects", 'snapshot={"get_snapshot": true}', "--capabilit
         uri = received[0].get("snapshot", {}).get("data_uri", "")
         prefix = "data:image/png;base64,"
         check(uri.startswith(prefix), "snapshot data URI %r" % uri[:40])
-        shot = np.asarray(Image.open(io.BytesIO(base64.b64decode(uri[len(prefix):])))
-                          .convert("RGBA")).astype(np.int32)
+        shot = load_bytes(base64.b64decode(uri[len(prefix):]))
         run("snapshot_input", ["--effects", "", "--in", "gen:64x48", "--frames", "1",
                                "--png", path("shot_in_%d.png")])
         check(np.array_equal(shot, load("shot_in_0.png")), "the snapshot is not the first frame")

@@ -10,9 +10,8 @@ import subprocess
 import sys
 
 import numpy as np
-from PIL import Image
 
-from e2echeck import check, finish, load, path, save, use_folder
+from e2echeck import check, finish, load, path, save, shrink, use_folder
 
 HOST, MODELS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 use_folder(WORK)
@@ -300,8 +299,7 @@ if run("cropgone", ["--effects", "crop_face", "--in", WIDE, "--frames", "100", "
         run("wide", ["--effects", "", "--in", WIDE, "--frames", "100", "--png",
                      path("wide_%03d.png"), "--png-every", "99"]):
     out = load("cropgone_099.png")
-    whole = np.asarray(Image.open(path("wide_099.png")).convert("RGBA").resize((160, 90), Image.BILINEAR),
-                       np.int32)
+    whole = shrink(load("wide_099.png"), 160, 90)
     diff = np.abs(out - whole)[..., :3].mean()
     check(out.shape[:2] == (90, 160) and diff < 6, "crop_face without a face: not the whole frame (%.1f)" % diff)
 
@@ -393,7 +391,7 @@ if run("nomodels", ["--effects", OVERLAY, "--in", FACE, "--resource", "m=" + pat
     check(not any(magenta(load("nomodels_%03d.png" % n)).any() for n in range(4)), "no models: overlay shown")
 if run("nocrop", ["--effects", "crop_face", "--in", WIDE, "--png", path("nocrop_%d.png"), "--png-every", "1"] + NONE):
     out = load("nocrop_3.png")
-    whole = np.asarray(Image.open(path("wide_000.png")).convert("RGBA").resize((160, 90), Image.BILINEAR), np.int32)
+    whole = shrink(load("wide_000.png"), 160, 90)
     check(out.shape[:2] == (90, 160), "no models: crop_face gives %s" % (out.shape[:2],))
 if run("noblur", ["--effects", "blur_face", "--in", FACE, "--png", path("noblur_%d.png"), "--png-every", "1"] + NONE):
     kept = high_frequency(gray(load("noblur_3.png"))) / high_frequency(gray(load("input_003.png")))

@@ -39,7 +39,7 @@ import sys
 import tempfile
 
 import numpy as np
-from PIL import Image
+import png
 
 import toolproc
 
@@ -69,7 +69,8 @@ if missing:
 
 
 def gray_of(path):
-    rgb = np.asarray(Image.open(path).convert("RGB")).astype(np.float64)
+    width, height, rows, _ = png.Reader(filename=path).asRGBA8()
+    rgb = np.array([np.frombuffer(bytes(row), np.uint8) for row in rows], np.float64).reshape(height, width, 4)[..., :3]
     return np.round(rgb @ [0.299, 0.587, 0.114]).astype(np.uint8)
 
 

@@ -4,7 +4,8 @@ Python's struct builds BMP, PGM/PPM and TIFF files byte by byte (odd widths,
 top-down rows, gaps, short palettes, both byte orders, several strips, palette
 colour maps, hostile headers) and the expected pixels; tifffile writes TIFF
 files of its own (II/MM, strips, palette, planar, 16-bit) that are read or
-refused; PIL and tifffile read what our writers produce. The codecs are driven
+refused; tifffile and the small BMP and PNM readers below (written from the
+formats, apart from our codecs) read what our writers produce. The codecs are driven
 through the graphicstool helper: argv[1].
 """
 import io
@@ -16,7 +17,6 @@ import unittest
 
 import numpy as np
 import tifffile
-from PIL import Image
 import toolproc
 
 TOOL = sys.argv[1] if len(sys.argv) > 1 else None
@@ -40,6 +40,53 @@ def parse(text):
     values = [int(v) for v in first] + [int(v) for line in lines[6:] for v in line.split()]
     rows = [values[y * w:(y + 1) * w] for y in range(h)]
     return w, h, fields["pixel type"], rows
+
+
+# ---- independent readers of what our writers produce -----------------------------
+
+def read_bmp(data):
+    """Rows of 0xRRGGBB colours from an uncompressed BMP of 1, 4, 8 or 24 bits,
+    bottom-up or top-down; palette indices past the palette read as black."""
+    offset, = struct.unpack_from("<I", data, 10)
+    header, w, h, planes, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
+    assert header >= 40 and planes == 1 and compression == 0 and bits in (1, 4, 8, 24)
+    stride = (w * bits + 31) // 32 * 4
+    rows = np.frombuffer(data, np.uint8, stride * abs(h), offset).reshape(abs(h), stride)
+    if h > 0:
+        rows = rows[::-1]
+    if bits == 24:
+        bgr = rows[:, :3 * w].reshape(abs(h), w, 3).astype(np.uint32)
+        return ((bgr[..., 2] << 16) | (bgr[..., 1] << 8) | bgr[..., 0]).tolist()
+    index = np.unpackbits(rows, axis=1).reshape(abs(h), -1, bits)[:, :w] @ (1 << np.arange(bits)[::-1])
+    used, = struct.unpack_from("<I", data, 46)
+    bgr = np.frombuffer(data, np.uint8, 4 * (used or 1 << bits), 14 + header).reshape(-1, 4).astype(np.uint32)
+    colours = np.zeros(1 << bits, np.uint32)
+    colours[:len(bgr)] = (bgr[:, 2] << 16) | (bgr[:, 1] << 8) | bgr[:, 0]
+    return colours[index].tolist()
+
+
+def read_pnm(data):
+    """Rows of gray values (P5) or of 0xRRGGBB colours (P6), maximum 255;
+    comments run from '#' to the end of their line."""
+    fields, at = [], 2
+    while len(fields) < 3:
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+        elif data[at:at + 1].isspace():
+            at += 1
+        else:
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(int(data[at:end]))
+            at = end
+    w, h, maximum = fields
+    assert maximum == 255
+    channels = 3 if data[:2] == b"P6" else 1
+    pixels = np.frombuffer(data, np.uint8, w * h * channels, at + 1).reshape(h, w, channels).astype(np.uint32)
+    if channels == 1:
+        return pixels[..., 0].tolist()
+    return ((pixels[..., 0] << 16) | (pixels[..., 1] << 8) | pixels[..., 2]).tolist()
 
 
 def decode_many(kind, blobs):
@@ -137,9 +184,7 @@ class Bmp(unittest.TestCase):
             with self.subTest(bits=bits, w=w, top_down=top_down, short=short):
                 self.assertEqual((w, 3, "egr_LONG_RGB"), got[:3], got)
                 self.assertEqual(want, got[3])
-                if not short:
-                    pil = np.asarray(Image.open(io.BytesIO(data)).convert("RGB"), dtype=np.uint32)
-                    self.assertEqual(want, ((pil[..., 0] << 16) | (pil[..., 1] << 8) | pil[..., 2]).tolist())
+                self.assertEqual(want, read_bmp(data))
 
     def test_gray_palette_gives_gray_bitmap(self):
         ramp = [(v, v, v) for v in RNG.permutation(256).tolist()]
@@ -172,7 +217,7 @@ class Bmp(unittest.TestCase):
                 self.assertIsInstance(got, str)
                 self.assertIn(message, got)
 
-    def test_writer_bytes_and_pil(self):
+    def test_writer_bytes_and_independent_reader(self):
         for w in (1, 4, 5, 6):
             gray = [[int(v) for v in RNG.integers(0, 256, w)] for _ in range(3)]
             data = encode("bmp", w, 3, "egr_BYTE_GRAY", gray)
@@ -182,12 +227,11 @@ class Bmp(unittest.TestCase):
             want += b"".join(bytes((i, i, i, 0)) for i in range(256))
             want += b"".join(bytes(gray[y]) + b"\0" * pad for y in (2, 1, 0))
             self.assertEqual(want, data)
-            self.assertEqual(gray, np.asarray(Image.open(io.BytesIO(data))).tolist())
+            self.assertEqual([[v * 0x010101 for v in row] for row in gray], read_bmp(data))
             colour = [[int(v) for v in RNG.integers(0, 1 << 24, w)] for _ in range(2)]
             data = encode("bmp", w, 2, "egr_LONG_RGB", colour)
             self.assertEqual(54 + 2 * ((3 * w + 3) // 4 * 4), len(data))
-            pil = np.asarray(Image.open(io.BytesIO(data)).convert("RGB"), dtype=np.uint32)
-            self.assertEqual(colour, ((pil[..., 0] << 16) | (pil[..., 1] << 8) | pil[..., 2]).tolist())
+            self.assertEqual(colour, read_bmp(data))
 
 
 # ---- PGM / PPM ----------------------------------------------------------------
@@ -233,15 +277,14 @@ class Pnm(unittest.TestCase):
                     self.assertIsInstance(got, str)
                     self.assertIn(message, got)
 
-    def test_writers_read_by_pil(self):
+    def test_writers_read_independently(self):
         gray = [[int(v) for v in RNG.integers(0, 256, 5)] for _ in range(3)]
         data = encode("pgm", 5, 3, "egr_BYTE_GRAY", gray)
         self.assertEqual(b"P5\n#\n5 3\n255\n" + b"".join(bytes(r) for r in gray), data)
-        self.assertEqual(gray, np.asarray(Image.open(io.BytesIO(data))).tolist())
+        self.assertEqual(gray, read_pnm(data))
         colour = [[int(v) for v in RNG.integers(0, 1 << 24, 4)] for _ in range(2)]
         data = encode("ppm", 4, 2, "egr_LONG_RGB", colour)
-        pil = np.asarray(Image.open(io.BytesIO(data)).convert("RGB"), dtype=np.uint32)
-        self.assertEqual(colour, ((pil[..., 0] << 16) | (pil[..., 1] << 8) | pil[..., 2]).tolist())
+        self.assertEqual(colour, read_pnm(data))
 
 
 # ---- TIFF ----------------------------------------------------------------------
