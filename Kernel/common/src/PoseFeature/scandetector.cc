@@ -182,6 +182,9 @@ void vpf_ScanDetector::init() const {
   const int32 h = patchHeight();
   if (w == -1) throw ert_Error("%s:\npatch width not specified", kInitSig);
   if (h == -1) throw ert_Error("%s:\npatch height not specified", kInitSig);
+  // Only a derived class that computes the sizes otherwise can differ here.
+  if (patchWidthE != -1 && patchWidthE != w) throw ert_Error("%s:\npatch width inconsistent", kInitSig);
+  if (patchHeightE != -1 && patchHeightE != h) throw ert_Error("%s:\npatch height inconsistent", kInitSig);
   scannerE.patchWidthE = w;
   scannerE.patchHeightE = h;
   const int32 n = countOf(featureE);

@@ -401,6 +401,20 @@ TEST_F(ScanDetectorTest, RangesListsAndRefusals) {
       EXPECT_FALSE(bad.initialized());
     }
   }
+  // A derived detector whose sizes disagree with the stored ones.
+  struct OtherSizes : vpf_ScanDetector {
+    int32 width = 6, height = 6;
+    int32 patchWidth() const override { return width; }
+    int32 patchHeight() const override { return height; }
+  };
+  for (bool wide : {true, false}) {
+    OtherSizes other;
+    static_cast<vpf_ScanDetector&>(other) = detectorOf({&f}, {p});
+    other.patchWidthE = other.patchHeightE = 6;
+    (wide ? other.width : other.height) = 7;
+    EXPECT_EQ(err(init + (wide ? "patch width inconsistent" : "patch height inconsistent")),
+              errorOf([&] { other.process(image, uls, act); }));
+  }
   // The scanner refuses a step that never ends the scan before scanning.
   vpf_ScanDetector step = detectorOf({&f}, {p});
   step.scaleStepE = 1.0f;
