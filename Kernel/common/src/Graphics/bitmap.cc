@@ -20,12 +20,11 @@ const char kImport2Sig[] = "import( const egr_Bitmap&, const egr_Bitmap&, egr_Pi
 
 bool validType(egr_PixelType typeA) { return static_cast<uint32>(typeA) <= egr_LONG_ARGB; }
 
-// A float scaled channel as a byte: clamped in float first, NaN gives 0.
-uint8 scaledChannel(uint32 channelA, float factorA) {
-  float v = static_cast<float>(channelA) * factorA;
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return static_cast<uint8>(v);
+// Truncation toward zero of a float scaling product. Beyond the int32 range
+// (and for NaN) the truncation has no value: 0 stands for it there.
+int32 truncatedProduct(float vA) {
+  if (!(vA > -2147483648.0f && vA < 2147483648.0f)) return 0;
+  return static_cast<int32>(vA);
 }
 
 // Whether the first form of import converts srcA into pixelTypeA at another
@@ -435,19 +434,34 @@ egr_Bitmap& egr_Bitmap::operator*=(float factorA) {
     }
     return *this;
   }
-  for (int32 y = 0; y < height && width > 0; ++y) {
+  // Gray bytes wrap like every integer pixel product; the packed colour types
+  // scale by the integer part of the factor, channel products unclamped.
+  int32 f = static_cast<int16>(truncatedProduct(factorA));
+  for (int32 y = 0; y < height; ++y) {
     for (int32 x = 0; x < width; ++x) {
       uint32 p = pixel(x, y);
-      uint8 r, g, b, a;
-      egr_decompose(pixelType, p, r, g, b, a);
       if (pixelType == egr_BYTE_GRAY) {
-        setPixel(x, y, scaledChannel(r, factorA));
+        setPixel(x, y, static_cast<uint32>(truncatedProduct(static_cast<float>(p & 0xFF) * factorA)) & 0xFF);
         continue;
       }
-      uint32 q = egr_compose(pixelType, scaledChannel(r, factorA), scaledChannel(g, factorA),
-                             scaledChannel(b, factorA), a);
-      // An RGB word keeps whatever its top byte held, as ARGB keeps alpha.
-      if (pixelType == egr_LONG_RGB) q |= p & 0xFF000000;
+      uint8 r, g, b, a;
+      egr_decompose(pixelType, p, r, g, b, a);
+      uint32 rf = static_cast<uint32>(r * f), gf = static_cast<uint32>(g * f);
+      int32 bf = b * f;
+      uint32 q = 0;
+      switch (pixelType) {
+        case egr_LONG_RGB:
+        case egr_LONG_ARGB:
+          q = (rf << 16) | (gf << 8) | static_cast<uint32>(bf);
+          if (pixelType == egr_LONG_ARGB) q |= p & 0xFF000000;
+          break;
+        case egr_SHORT_555_RGB:
+          q = ((rf << 7) & 0x7C00) | ((gf << 2) & 0x03E0) | static_cast<uint32>(static_cast<int16>(bf) >> 3);
+          break;
+        default:  // egr_SHORT_565_RGB
+          q = ((rf << 8) & 0xF800) | ((gf << 3) & 0x07E0) | static_cast<uint32>(static_cast<int16>(bf) >> 3);
+          break;
+      }
       setPixel(x, y, q);
     }
   }

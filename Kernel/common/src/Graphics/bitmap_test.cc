@@ -308,7 +308,7 @@ TEST_F(BitmapTest, ImportJoinsColourAndAlpha) {
   EXPECT_EQ(egr_LONG_ARGB, d.pixelType);
 }
 
-TEST_F(BitmapTest, ScalingClampsChannelsAndKeepsAlpha) {
+TEST_F(BitmapTest, ScalingWrapsGrayAndScalesColoursByTheWholeFactor) {
   struct Row {
     const char* name;
     egr_PixelType type;
@@ -316,16 +316,19 @@ TEST_F(BitmapTest, ScalingClampsChannelsAndKeepsAlpha) {
     float factor;
     uint32 expected;
   } rows[] = {
-      {"gray200x2", egr_BYTE_GRAY, 200, 2.0f, 255},
-      {"gray200x1.5", egr_BYTE_GRAY, 200, 1.5f, 255},
+      {"gray200x2", egr_BYTE_GRAY, 200, 2.0f, 144},
+      {"gray200x1.5", egr_BYTE_GRAY, 200, 1.5f, 44},
       {"gray201xHalf", egr_BYTE_GRAY, 201, 0.5f, 100},
-      {"grayNegative", egr_BYTE_GRAY, 200, -1.0f, 0},
+      {"grayNegative", egr_BYTE_GRAY, 200, -1.0f, 56},
       {"grayNaN", egr_BYTE_GRAY, 200, NAN, 0},
-      {"rgbHalf", egr_LONG_RGB, 0x00FF8040, 0.5f, 0x007F4020},
-      {"rgbDouble", egr_LONG_RGB, 0x00FF8040, 2.0f, 0x00FFFF80},
-      {"argbKeepsAlpha", egr_LONG_ARGB, 0x80FF8040, 0.5f, 0x807F4020},
-      {"565BlueStaysBlue", egr_SHORT_565_RGB, 0x001F, 2.0f, 0x001F},
-      {"555Half", egr_SHORT_555_RGB, 0x7FFF, 0.5f, 0x3DEF},
+      {"rgbHalfBlackens", egr_LONG_RGB, 0x00FF8040, 0.5f, 0},
+      {"rgbDoubleSpills", egr_LONG_RGB, 0x00FF8040, 2.5f, 0x01FF0080},
+      {"rgbNegativeSignFills", egr_LONG_RGB, 0x00000001, -1.0f, 0xFFFFFFFF},
+      {"argbKeepsAlpha", egr_LONG_ARGB, 0x80FF8040, 0.5f, 0x80000000},
+      {"argbDouble", egr_LONG_ARGB, 0x80FF8040, 2.0f, 0x81FF0080},
+      {"565BlueSpillsIntoGreen", egr_SHORT_565_RGB, 0x001F, 2.0f, 0x003E},
+      {"555Half", egr_SHORT_555_RGB, 0x7FFF, 0.5f, 0},
+      {"555Identity", egr_SHORT_555_RGB, 0x7FFF, 1.9f, 0x7FFF},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
