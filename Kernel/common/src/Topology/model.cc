@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Topology/topologylib.h"
 #include "Kernel/common/src/Topology/tp_internal.h"
 
@@ -17,6 +18,15 @@ const int32 kVersion = 100;
 bool matchKey(esm_InStream& inA, const char* keyA, const char* longerA) {
   if (longerA != nullptr && inA.isNext(longerA)) return false;
   return inA.match(keyA);
+}
+
+// The texture is drawn and sampled as an image: a stored reference to an
+// object of another class is refused as it is read.
+void checkTexture(const vtp_Model& modelA) {
+  const ebs_Object* held = modelA.texture.get();
+  if (held != nullptr && dynamic_cast<const eim_Image*>(held) == nullptr) {
+    vtp_internal::refuseRead(modelA.classId(), "texture of class '%s' is no image", held->classId().name);
+  }
 }
 
 }  // namespace
@@ -143,6 +153,7 @@ esm_InStream& vtp_Model::read(esm_InStream& inA) {
       esm_InStream::Nesting nesting(inA);
       texture.read(inA);
     }
+    checkTexture(*this);
     refArr.read(inA);
     texturePrincipalAlt.read(inA);
     return inA;
@@ -154,6 +165,7 @@ esm_InStream& vtp_Model::read(esm_InStream& inA) {
       inA.expect("=");
       esm_InStream::Nesting nesting(inA);
       texture.read(inA);
+      checkTexture(*this);
     }
     if (matchKey(inA, "ref arr", nullptr)) {
       inA.expect("=");

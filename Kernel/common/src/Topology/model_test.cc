@@ -139,6 +139,26 @@ TEST_F(ModelTest, FormsAndWholeWordKeys) {
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, meshPart + "1.00 { size = 2 }"); }).find("'}' expected"));
 }
 
+// The texture may be any image; a stored object of another class is refused
+// as it is read (the renderer would sample it as an image).
+TEST_F(ModelTest, ReadingRefusesATextureThatIsNoImage) {
+  vtp_Model m;
+  m.create(spanMesh(1, 1, 3, 4), ramp(5, 6), false, 1);
+  m.texture.assign(eim_FloatImage(3, 3));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtp_Model back;
+    readFrom(back, formOf(m, type), type);
+    EXPECT_EQ(formOf(m, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  }
+  m.texture.assign(vtp_Mesh());
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtp_Model back;
+    EXPECT_EQ(err("esm_InStream& vtp_Model::read( esm_InStream& inA ):\ntexture of class 'vtp_Mesh' is no image"),
+              errorOf([&] { readFrom(back, formOf(m, type), type); }))
+        << type;
+  }
+}
+
 // A texture in which every front-facing triangle of a bumpy mesh is painted
 // with n . L + a.
 vtp_Model paintedModel(const ets_Float3DVec& lightA, float ambientA, bool colourA) {

@@ -54,7 +54,8 @@ struct TextureRun {
              int32 heightA)
       : canvas(sigA, rA, imageA, widthA, heightA), mask(widthA, heightA) {
     if (modelA.texture.isNull()) throw ert_Error("%s:\nmodel without texture", sigA);
-    texture = &static_cast<const eim_Image&>(*modelA.texture.get());
+    texture = dynamic_cast<const eim_Image*>(modelA.texture.get());
+    if (texture == nullptr) throw ert_Error("%s:\ninvalid texture", sigA);
     mask.fill(0);
     uv.resize(static_cast<size_t>(modelA.refArr.size()));
     for (int32 i = 0; i < modelA.refArr.size(); ++i) uv[i] = ets_Float2DVec(modelA.refArr[i].x, modelA.refArr[i].y);

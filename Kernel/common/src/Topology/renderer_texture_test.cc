@@ -174,6 +174,10 @@ TEST_F(RendererTextureTest, EntryPointsChooseTheMethod) {
   EXPECT_EQ(err("void vtp_Renderer::renderTexture( const vtp_Model& modelA, eim_Image& imageA, int32 widthA, int32 "
                 "heightA ) const:\nmodel without texture"),
             errorOf([&] { r.renderTexture(bare, grey, 4, 4); }));
+  bare.texture.assign(vtp_Topology());
+  EXPECT_EQ(err("void vtp_Renderer::renderTexture( const vtp_Model& modelA, eim_Image& imageA, int32 widthA, int32 "
+                "heightA ) const:\ninvalid texture"),
+            errorOf([&] { r.renderTexture(bare, grey, 4, 4); }));
   // Triangles whose corners lack positions or texture positions draw nothing.
   vtp_Model short_ = model;
   short_.refArr.size(4);
