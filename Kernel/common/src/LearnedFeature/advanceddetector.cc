@@ -19,6 +19,7 @@ namespace {
 
 const int32 kVersion = 102;
 const int32 kKeyWidth = 30;
+const char kReadSig[] = "esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA )";
 const char kInitSig[] = "void vlf_AdvancedDetector::init() const";
 const char kAddObjectSig[] = "bool vlf_AdvancedDetector::addObject( const ebs_Object& objectA )";
 
@@ -136,6 +137,7 @@ esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
   readField(inA, "min variance =", minVarianceE);
   readField(inA, "scale step =", scaleStepE);
   readField(inA, "border width =", borderWidthE);
+  vlf_internal::checkBorderWidth(borderWidthE, kReadSig);
   readField(inA, "border height =", borderHeightE);
   readField(inA, "border softening =", borderSofteningE);
   readField(inA, "use border in eff max scale =", useBorderInEffMaxScaleE);
@@ -225,6 +227,18 @@ void vlf_AdvancedDetector::init() const {
   if (mainChannelsE.channels() > 0 &&
       (mainChannelsE.patchWidth() != patchWidth() || mainChannelsE.patchHeight() != patchHeight())) {
     throw ert_Error("%s:\npatch size mismatch", kInitSig);
+  }
+  // A quarter turn swaps a feature's sides: in a window that is not square
+  // such a channel would read past the window (and past the tables).
+  for (const vlf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
+    for (int32 c = 0; c < arr->channels(); ++c) {
+      const vlf_Feature& f = arr->channel(c);
+      if (f.patchWidth() > patchWidth() || f.patchHeight() > patchHeight()) {
+        throw ert_Error("%s:\n%s channel %i (%i x %i) larger than the patch (%i x %i)", kInitSig,
+                        arr == &preChannelsE ? "pre" : "main", c, f.patchWidth(), f.patchHeight(), patchWidth(),
+                        patchHeight());
+      }
+    }
   }
   // The scan steps through the grid by the first channel's step.
   const vlf_ChannelArr& stepper = preChannelsE.channels() > 0 ? preChannelsE : mainChannelsE;

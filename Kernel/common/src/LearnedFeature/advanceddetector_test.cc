@@ -528,6 +528,17 @@ TEST_F(AdvancedDetector, SettersAndInit) {
       {[](vlf_AdvancedDetector& dA) { dA.scaleStepE = 1; }, "scale step 1 does not let the scale grow"},
       {[](vlf_AdvancedDetector& dA) { dA.scaleStepE = NAN; }, "scale step nan does not let the scale grow"},
       {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = -1; }, "negative border ( -1, 2 ) or section height ( 0 )"},
+      {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = 1025; }, "border width 1025 outside 0 .. 1024"},
+      // Turned a quarter over the whole roll range, a 24 x 20 feature is
+      // 20 x 24: it would read below the window.
+      {[](vlf_AdvancedDetector& dA) {
+         dA.patchSizeE = vlf_PatchSize(24, 20);
+         dA.preChannelsE.featureListE.free();
+         dA.mainChannelsE.featureListE.free();
+         dA.mainChannelsE.featureListE.pushBack(vlf_test::quadFeature(24, 20, {1}, {-1.0f}, 4));
+         dA.minRollE = -180, dA.maxRollE = 180;
+       },
+       "main channel 1 (20 x 24) larger than the patch (24 x 20)"},
       {[](vlf_AdvancedDetector& dA) { dA.patchSizeE = vlf_PatchSize(16, 18); }, "patch size mismatch"},
       {[](vlf_AdvancedDetector& dA) {
          vlf_Sequence s = spotCascade();
@@ -661,6 +672,24 @@ TEST_F(AdvancedDetector, StoredForms) {
     vlf_test::readFrom(again, fa_test::formOf(d, type), type);
     EXPECT_EQ(fa_test::formOf(again, type), fa_test::formOf(d, type));
   }
+  // A stored border width sizes every work image: above 1024 it is refused
+  // as it is read.
+  for (const int32 width : {1025, -1, INT32_MAX}) {
+    vlf_AdvancedDetector wide = d;
+    wide.borderWidthE = width;
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      vlf_AdvancedDetector x;
+      EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(x, fa_test::formOf(wide, type), type); }),
+                "ert_Error esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA ):\nborder width " +
+                    std::to_string(width) + " outside 0 .. 1024")
+          << type;
+    }
+  }
+  vlf_AdvancedDetector widest = d;
+  widest.borderWidthE = 1024;
+  vlf_AdvancedDetector x;
+  vlf_test::readFrom(x, fa_test::formOf(widest, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(x.borderWidthE, 1024);
   const std::string text = fa_test::formOf(d);
   EXPECT_NE(text.find("vlf_AdvancedDetector 1.02"), std::string::npos);
   EXPECT_NE(text.find("\nuse border in eff max scale = false"), std::string::npos);

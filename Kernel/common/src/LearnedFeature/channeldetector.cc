@@ -204,6 +204,7 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   readField(inA, "min variance =", minVarianceE);
   readField(inA, "scale step =", scaleStepE);
   readField(inA, "border width =", borderWidthE);
+  vlf_internal::checkBorderWidth(borderWidthE, kReadSig);
   readField(inA, "border height =", borderHeightE);
   if (version >= 101) {
     readField(inA, "border softening =", borderSofteningE);
@@ -328,7 +329,14 @@ void vlf_ChannelDetector::init() const {
           candidate = stored->clone();
           vlf_configure(static_cast<vlf_Feature&>(*candidate), instructions->list.element(i));
         }
-        const vlf_Specs& specs = static_cast<const vlf_Feature&>(*candidate).specs();
+        // An instruction may turn the feature a quarter: in a window that is
+        // not square it must still fit.
+        const vlf_Feature& configured = static_cast<const vlf_Feature&>(*candidate);
+        if (configured.patchWidth() > pw || configured.patchHeight() > ph) {
+          throw ert_Error("%s:\nfeature of group '%s' (%i x %i) larger than the patch (%i x %i)", kInitSig, name.data,
+                          configured.patchWidth(), configured.patchHeight(), pw, ph);
+        }
+        const vlf_Specs& specs = configured.specs();
         if (!(specs.rollOverlap(rollStartE, rollRangeE) > -0.01f)) continue;
         (j == group->size() - 1 ? mains : prescans).push_back(candidate);
       }

@@ -302,6 +302,18 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
       {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(12, 12); },
        "feature of group 'spot' (16 x 16) larger than the patch (12 x 12)"},
       {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.19f; }, "min scale 0.19 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.borderWidthE = 1025; }, "border width 1025 outside 0 .. 1024"},
+      // A quarter turn makes a 24 x 20 feature 20 x 24: it would read below
+      // the window.
+      {[](vlf_ChannelDetector& dA) {
+         const vlf_CompactQuadFeature wide = vlf_test::quadFeature(24, 20, {1}, {-1.0f}, 4);
+         dA.patchSizeE = vlf_PatchSize(24, 20);
+         dA.featureListE.free();
+         dA.featureListE.pushBack(group("wide", {&wide}));
+         dA.channelInstructionsE.free();
+         dA.channelInstructionsE.pushBack(channel({"wide", "reference;", "roll 90;"}));
+       },
+       "feature of group 'wide' (20 x 24) larger than the patch (24 x 20)"},
   };
   for (const Case& c : cases) {
     vlf_ChannelDetector bad = spotDetector(false);
@@ -398,6 +410,16 @@ TEST_F(ChannelDetectorTest, StoredForms) {
                     .find("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\nmin default scale "))
           << scale << " " << type;
     }
+  }
+  // So is a border width that would size every work image beyond 1024
+  // columns on each side.
+  vlf_ChannelDetector wide = d;
+  wide.borderWidthE = 1025;
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vlf_ChannelDetector y;
+    EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\nborder width 1025 outside 0 .. 1024"),
+              errorOf([&] { readFrom(y, formOf(wide, type), type); }))
+        << type;
   }
   vlf_ChannelDetector lowest = d;
   lowest.minDefaultScaleE = 0.2f;

@@ -106,6 +106,12 @@ float refDistance(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char*
   return d;
 }
 
+void checkBorderWidth(int32 borderWidthA, const char* sigA) {
+  if (borderWidthA < 0 || borderWidthA > kMaxBorderWidth) {
+    throw ert_Error("%s:\nborder width %i outside 0 .. %i", sigA, borderWidthA, kMaxBorderWidth);
+  }
+}
+
 void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
                     int32 sectionHeightA, const char* sigA) {
   if (patchWidthA <= 0 || patchHeightA <= 0) {
@@ -118,6 +124,7 @@ void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int
     throw ert_Error("%s:\nnegative border ( %i, %i ) or section height ( %i )", sigA, borderWidthA, borderHeightA,
                     sectionHeightA);
   }
+  checkBorderWidth(borderWidthA, sigA);
 }
 
 }  // namespace vlf_internal

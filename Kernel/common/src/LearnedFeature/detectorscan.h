@@ -55,8 +55,18 @@ const egp_SpatialGraph* heldRefGraph(const ebs_ObjectRef& refA);
 // scale infinite).
 float refDistance(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA);
 
-// A positive patch, a scale step above 1 and no negative border or section
-// height, else "<sigA>:\n" and what is wrong.
+// The widest border a detector takes. Every column of it widens the work
+// image of every scale, which is sized from it unchecked; stored models use
+// a few pixels (at most a window's width), so 1024 is never reached.
+constexpr int32 kMaxBorderWidth = 1024;
+
+// A border width from 0 to kMaxBorderWidth, else "<sigA>:\nborder width %i
+// outside 0 .. 1024": readers check the stored value as it is read.
+void checkBorderWidth(int32 borderWidthA, const char* sigA);
+
+// A positive patch, a scale step above 1, a border width that
+// checkBorderWidth takes and no negative border or section height, else
+// "<sigA>:\n" and what is wrong.
 void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
                     int32 sectionHeightA, const char* sigA);
 
