@@ -84,6 +84,11 @@ TEST(AdvancedFvcTest, Refusals) {
   vfv_CueInfoList badSigma = advancedCues(), badPrec = advancedCues();
   static_cast<vfv_CueInfo&>(badSigma.listE.object(0)).sigmaE = 0;
   static_cast<vfv_CueInfo&>(badPrec.listE.object(1)).precisionE = 0.5f;
+  // A wave number shrunk over 258 levels to 1e-37: its window would take in
+  // any image from any distance.
+  vfv_CueInfoList fading = advancedCues();
+  static_cast<vfv_CueInfo&>(fading.listE.object(0)).levelsE = 258;
+  static_cast<vfv_CueInfo&>(fading.listE.object(0)).factorE = 0.719f;
   struct Case {
     std::function<void(vfv_AdvancedFvc&)> set;
     std::string error;
@@ -96,6 +101,8 @@ TEST(AdvancedFvcTest, Refusals) {
        sig + "vector map of class 'egp_SpatialGraph' is not a ets_VectorMap"},
       {[&](vfv_AdvancedFvc& c) { c.cueModel(badSigma); }, jetSig + "sigma == 0"},
       {[&](vfv_AdvancedFvc& c) { c.cueModel(badPrec); }, jetSig + "precision < 1"},
+      {[&](vfv_AdvancedFvc& c) { c.cueModel(fading); },
+       "ert_Error int32 vfv_CueInfoList::vecSize( int32 indexA ) const:\nenvelope width 3.46479e+37 above 65536"},
   };
   for (const Case& k : cases) {
     vfv_AdvancedFvc c = advancedCreator();

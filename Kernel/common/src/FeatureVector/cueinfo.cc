@@ -133,6 +133,20 @@ int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
     throw ert_Error("%s:\n%lld orientations by %lld levels are too many", sigA, static_cast<long long>(n),
                     static_cast<long long>(levels));
   }
+  // The wave number shrinks by the factor from level to level: over many
+  // levels it can near 0 and the window cover any image from any distance.
+  // In logarithms, so that no level's value under- or overflows.
+  const double k = std::fabs(static_cast<double>(infoA.kAbsE));
+  const double sigma = std::fabs(static_cast<double>(infoA.sigmaE));
+  const double factor = std::fabs(static_cast<double>(infoA.factorE));
+  if (n > 0 && levels > 0 && k > 0.0 && std::isfinite(k) && sigma > 0.0 && std::isfinite(sigma)) {
+    double logK = std::log(k);
+    if (levels > 1 && factor > 0.0 && factor < 1.0) logK += static_cast<double>(levels - 1) * std::log(factor);
+    const double logWidth = std::log(sigma) - logK;
+    if (logWidth > std::log(vfv_kMaxEnvelopeWidth)) {
+      throw ert_Error("%s:\nenvelope width %g above %g", sigA, std::exp(logWidth), vfv_kMaxEnvelopeWidth);
+    }
+  }
   return static_cast<int32>(n * levels);
 }
 

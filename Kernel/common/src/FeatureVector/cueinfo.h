@@ -63,10 +63,15 @@ class vfv_CueInfo : public ebs_Object {
 // The largest entry count |spin| x levels of one cue.
 const int32 vfv_kMaxJetSize = 4096;
 
+// The widest envelope sigma / |k| (in pixels) of a cue's kernels. It sets
+// the kernel window; stored cues stay under a few hundred pixels.
+const double vfv_kMaxEnvelopeWidth = 65536.0;
+
 // The jet samplers' shared steps. The entry count |spin| x levels of
 // infoA in 64 bits; negative levels ("%s:\nlevels %i is negative", sigA
-// first), spin INT32_MIN ("...spin %i is out of range") and counts above
-// vfv_kMaxJetSize ("... are too many") raise.
+// first), spin INT32_MIN ("...spin %i is out of range"), counts above
+// vfv_kMaxJetSize ("... are too many") and a level whose envelope is wider
+// than vfv_kMaxEnvelopeWidth ("...envelope width %g above 65536") raise.
 int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA);
 // ln of the cue's precision as a float, a precision of 0 (or not a
 // number) read as 100; below 1 raises "%s:\nprecision < 1".

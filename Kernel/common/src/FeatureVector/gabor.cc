@@ -127,16 +127,23 @@ ebs_Complex vfv_Gabor::response(const eim_ByteImage& imageA, const ets_Float2DVe
   const int64 bigR = roundSat(r2 * 4096.0f);
   int64 n = 0, sumP = 0, sa = 0, sb = 0, sap = 0, sbp = 0;
   const int16* sinT = sinTableE.data;
+  // The disc test squares offsets of up to 2^62 (a far position with a wide
+  // window, both clipped to the image): in 128 bits. The columns inside the
+  // disc form one run per row.
+  auto outside = [&](int32 cA, __int128 limitA) {
+    const __int128 xc = bigX0 + 64 * static_cast<int64>(cA);
+    return xc * xc >= limitA;
+  };
   for (int32 j = 0; j < ny; ++j) {
-    const int64 yj = bigY0 + 64 * static_cast<int64>(j);
-    const int64 limit = bigR - yj * yj;
+    const __int128 yj = bigY0 + 64 * static_cast<int64>(j);
+    const __int128 limit = bigR - yj * yj;
     int32 c = 0;
-    while (c < nx && (bigX0 + 64 * static_cast<int64>(c)) * (bigX0 + 64 * static_cast<int64>(c)) >= limit) ++c;
+    while (c < nx && outside(c, limit)) ++c;
+    int32 end = c;
+    while (end < nx && !outside(end, limit)) ++end;
     const uint8* row = imageA.row(static_cast<int32>(y0 + j)) + x0;
     const uint32 rowPhase = phi0 + static_cast<uint32>(j) * pdy + 128u;
-    for (; c < nx; ++c) {
-      const int64 xc = bigX0 + 64 * static_cast<int64>(c);
-      if (xc * xc >= limit) break;
+    for (; c < end; ++c) {
       const int64 p = row[c];
       const int32 w = static_cast<int32>(colWeightE.data[c]) * rowWeightE.data[j];
       const uint32 theta = (rowPhase + static_cast<uint32>(c) * pdx) >> 8;

@@ -92,6 +92,19 @@ TEST(VfvGaborTest, TablesAndZeroCases) {
   EXPECT_NEAR(0.0f, uniform.re, 1e-3);
   EXPECT_NEAR(0.0f, uniform.im, 1e-3);
 
+  // A window wide enough to reach the image from far away (a wave number
+  // near 0): offsets of 2^27 pixels are squared in the disc test. Over the
+  // image the phase stays within one code, so the mean-free sum is about 0.
+  const ets_Float2DVec faint(1e-8f, 0.0f);
+  const eim_ByteImage* images[] = {&image, &flat};
+  for (const eim_ByteImage* im : images) {
+    for (const float x : {-1.2e8f, 1.2e8f}) {
+      const ebs_Complex far = bank.response(*im, ets_Float2DVec(x, 16), faint, 6.28f, 3.0f);
+      EXPECT_NEAR(0.0f, far.re, 1e-9) << x;
+      EXPECT_NEAR(0.0f, far.im, 1e-9) << x;
+    }
+  }
+
   // Copies and assignments carry nothing: a fresh bank.
   vfv_Gabor copy(bank);
   EXPECT_FALSE(copy.tablesReady());
