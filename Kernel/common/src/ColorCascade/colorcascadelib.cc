@@ -16,8 +16,6 @@
 #include "Kernel/common/src/ColorCascade/specs.h"
 #include "Kernel/common/src/ColorCascade/wavefeature.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
-#include "Kernel/common/src/Image/imagelib.h"
-#include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
 
@@ -123,10 +121,9 @@ void vcf_registerClasses() {
 void vcf_init() {
   if (g_initDone) return;
   g_initDone = true;
-  vbs_init();
-  ets_init();
-  // Patches and images are made from and into the image library's images.
-  eim_init();
+  // The detection library's init brings in the base, tensor and image
+  // libraries the patches and images build on, and vde_Detector, the
+  // precision detector's base.
   vde_init();
   vcf_registerClasses();
 }

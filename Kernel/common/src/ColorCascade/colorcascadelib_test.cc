@@ -1,10 +1,16 @@
 // The ColorCascade library's class table and its factory's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "Kernel/common/src/Basic/registryhook.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+#include "Kernel/common/src/DetectionFramework/detectionlib.h"
 
 namespace {
 
@@ -67,6 +73,31 @@ TEST_F(ColorCascadeLibTest, CreateRefusals) {
   EXPECT_EQ(vcf_CID_Opinion, made->classId().number);
   EXPECT_EQ(1, made->refCount);
   delete made;
+}
+
+std::vector<int32>* g_registered = nullptr;
+
+void recordLibrary(const ebs_LibId& libA) { g_registered->push_back(libA.type); }
+
+// In a fresh process the colour library's init runs the detection library's
+// init before anything else: the graph library's chain (geometry before
+// graphics) comes first, the base library registers just before the
+// detection library, and the colour table last.
+TEST(ColorCascadeLibDeathTest, InitRunsTheDetectionLibraryFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::vector<int32> seen;
+        g_registered = &seen;
+        ebs_setRegisterHook(recordLibrary);
+        vcf_init();
+        auto at = [&](int32 typeA) { return std::find(seen.begin(), seen.end(), typeA) - seen.begin(); };
+        const long n = static_cast<long>(seen.size());
+        bool ok = n >= 3 && seen[n - 1] == 0x427 && seen[n - 2] == 0x41f && seen[n - 3] == 0x400 && at(3) < at(2);
+        for (int32 type : seen) fprintf(stderr, "%x ", type);
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
