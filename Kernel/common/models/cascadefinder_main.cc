@@ -1,8 +1,10 @@
-// fa_cascadefinder CASCADE.xml OUTDIR: translates an upright Haar-stump
-// cascade into the library's finder and writes into OUTDIR the stored form
-// (TranslatedFinder.emd), its text form (TranslatedFinder.txt) and the
-// cascade's licence (TranslatedFinder.LICENSE, the comment at the head of
-// the cascade file, which travels with every copy of the translation).
+// fa_cascadefinder CASCADE.xml OUTDIR [EYE.xml]: translates an upright
+// Haar-stump cascade into the library's finder and writes into OUTDIR the
+// stored form (TranslatedFinder.emd), its text form (TranslatedFinder.txt)
+// and the cascade's licence (TranslatedFinder.LICENSE, the comment at the
+// head of the cascade file, which travels with every copy of the
+// translation). With an eye cascade, the landmarker translated from it
+// likewise (TranslatedLandmarker.emd, .txt, .LICENSE).
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -27,8 +29,8 @@ std::string BaseName(const std::string& pathA) { return pathA.substr(pathA.find_
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: fa_cascadefinder CASCADE.xml OUTDIR\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: fa_cascadefinder CASCADE.xml OUTDIR [EYE.xml]\n";
     return 2;
   }
   const std::string dir = std::string(argv[2]) + "/";
@@ -39,9 +41,20 @@ int main(int argc, char** argv) {
     const std::string licence =
         "The face finder TranslatedFinder.emd / .txt is translated from " + BaseName(argv[1]) +
         " (Debian's opencv-data), whose licence follows.\n" + cascade.licence + "\n";
-    const bool ok = WriteFile(dir + "TranslatedFinder.emd", finder.binary) &&
-                    WriteFile(dir + "TranslatedFinder.txt", finder.text) &&
-                    WriteFile(dir + "TranslatedFinder.LICENSE", licence);
+    bool ok = WriteFile(dir + "TranslatedFinder.emd", finder.binary) &&
+              WriteFile(dir + "TranslatedFinder.txt", finder.text) &&
+              WriteFile(dir + "TranslatedFinder.LICENSE", licence);
+    if (ok && argc == 4) {
+      const facemodels::TranslatedCascade eye = facemodels::TranslateCascadeFile(argv[3]);
+      const facemodels::ModelForms landmarker =
+          facemodels::ModuleForms(facemodels::TranslatedLandmarkerText(eye));
+      const std::string eyeLicence = "The landmarker TranslatedLandmarker.emd / .txt is translated from " +
+                                     BaseName(argv[3]) + " (Debian's opencv-data), whose licence follows.\n" +
+                                     eye.licence + "\n";
+      ok = WriteFile(dir + "TranslatedLandmarker.emd", landmarker.binary) &&
+           WriteFile(dir + "TranslatedLandmarker.txt", landmarker.text) &&
+           WriteFile(dir + "TranslatedLandmarker.LICENSE", eyeLicence);
+    }
     return ok ? 0 : 1;
   } catch (const ert_Error& e) {
     std::cerr << "fa_cascadefinder: " << e.message << "\n";

@@ -8,12 +8,21 @@
 #include <sstream>
 
 #include "Kernel/common/models/finderbuilder.h"
+#include "Kernel/common/models/landmarkermodel.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Basic/objectiset.h"
+#include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
+#include "Kernel/common/src/Operator/linintersclop.h"
+#include "Kernel/common/src/Operator/linsclmap.h"
+#include "Kernel/common/src/Operator/mapchains.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/LearnedFeature/mastergraph.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/Tracker/range.h"
@@ -406,6 +415,100 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   m += Key("allow smoothness change =", "false");
   m += Key("allow quality change =", "false");
   m += Key("box param =", ObjectText(vde_BoxParam()));
+  return m;
+}
+
+namespace {
+
+// The eye search: the finder's eyes may lie a fifth of the eye distance
+// off, so the scan reaches 8 window pixels (0.27 eye distances) either way;
+// only windows that pass all but the last four stages count (stage base
+// 0.1), and a node whose cascade never answers stays near its predicted
+// place (the prior).
+constexpr int32 kEyeScan = 16;
+constexpr float kEyeStageBase = 0.1f;
+constexpr float kEyeInputStdDev = 8.0f;
+constexpr float kEyeInputActivity = 1.0f;
+constexpr float kEyePrecision = 8.0f;
+// Nodes that hold the silent feature (below): nose tip, mouth centre,
+// forehead and chin. Two eyes alone leave the fit's tilt and pan free (it
+// turned the face by up to 170 degrees); these four keep the start graph's
+// shape with the prior's precision, a tenth of a found eye's.
+constexpr int32 kAnchorIds[] = {9, 45, 312, 314};
+const char* const kEmptyRef = "ebs_ObjectRef to NULL";
+
+// A feature that never answers: every window falls below its minimum
+// variance before its first stage, and it has more stages than the layer's
+// stage weights reach, so no window counts. A node that holds it gets the
+// layer's prior alone: a detection where the start graph puts the node.
+std::string SilentFeatureText(const TranslatedCascade& cA) {
+  CompactHead head;
+  head.patchWidth = cA.width;
+  head.patchHeight = cA.height;
+  head.minVariance = 3e38f;
+  head.specs = TranslatedSpecs();
+  constexpr int32 kStages = 8;
+  std::vector<vlf_CompactRectData> atoms;
+  for (int32 s = 0; s < kStages; ++s) {
+    head.stageSizes.push_back(1);
+    head.rejThr.push_back(0.0f);
+    head.fpr.push_back(0.5f);
+    atoms.push_back(cA.atoms[static_cast<size_t>(s) % cA.atoms.size()]);
+  }
+  head.activeStages = kStages;
+  return RectFeatureText(head, atoms);
+}
+
+// The object of composed text, read (and judged) by the library's reader.
+ebs_ObjectPtr ObjectOf(const std::string& textA) {
+  esm_InMemStream in(textA.c_str(), static_cast<int64>(textA.size() + 1), esm_IO_ASCII);
+  ebs_ObjectPtr object;
+  ebs_readObject(in, object);
+  if (object.isNull()) throw ert_Error("TranslatedLandmarkerText: composed text read to nothing");
+  return object;
+}
+
+}  // namespace
+
+std::string TranslatedLandmarkerText(const TranslatedCascade& eyeA) {
+  const ebs_ObjectPtr eye =
+      ObjectOf(SequenceText({TranslatedFeatureText(eyeA, 0, static_cast<int32>(eyeA.stages.size()))}, 1));
+  // Both eye nodes hold the same cascade (frontal: never mirrored).
+  ebs_ObjectISet set;
+  set.insertKey(0).assign(*eye);
+  set.insertKey(1).assign(*eye);
+  const ebs_ObjectPtr silent = ObjectOf(SequenceText({SilentFeatureText(eyeA)}, 1));
+  for (int32 id : kAnchorIds) set.insertKey(id).assign(*silent);
+  const std::string fit = std::string("vtp_TopologyFit 1.00\n{\ntopology = ") + kEmptyRef +
+                          "\ndefault std dev = 1\nrigid iterations = 10\nisotropic fit = true\n}\n";
+  std::string layer = "vlf_LocalTopologyLayer 1.00\n{\n";
+  layer += "topology fit = " + RefText(fit);
+  layer += "ref distance = vde_RefDistance 1.00\nid1 = 0\nid2 = 1\nvalue = " + FloatText(kEyeLandmarkerDistance) + "\n";
+  layer += "scan width = " + std::to_string(kEyeScan) + "\nscan height = " + std::to_string(kEyeScan) + "\n";
+  layer += "feature set = " + ObjectText(set) + "\n";
+  layer += "stage base = " + FloatText(kEyeStageBase) + "\nmax pan dev = 360\nmax tilt dev = 360\n";
+  layer += "input std dev = " + FloatText(kEyeInputStdDev) + "\ninput activity = " + FloatText(kEyeInputActivity) + "\n";
+  layer += "precision = " + FloatText(kEyePrecision) + "\nreset detection = false\nreplace detections = false\n}\n";
+  ebs_ObjectArr layers;
+  layers.grow().assign(*ObjectOf(layer));
+  std::string d = "vlf_LocalTopologyLayerDetector 1.00\n{\n";
+  d += "topology = " + RefText(LandmarkerTopologyText());
+  d += "id assoc = " + LandmarkerIdAssocText() + "\nmirror pan = true\n";
+  d += "layer arr = " + ObjectText(layers) + "\n}\n";
+  ets_FloatVec unit;
+  unit.size(1);
+  unit[0] = 1.0f;
+  ebs_FloatArr scores, confidences;
+  for (const float v : {0.0f, 6.0f, kEyeLandmarkerFaceScore, 300.0f}) scores.pushBack(v);
+  for (const float v : {0.0f, 0.1f, 0.2f, 0.9f}) confidences.pushBack(v);
+  const std::string map =
+      ObjectText(vop_SclMapSclOpChnSclMap(vop_LinSclMap(unit, 0.0f), vop_LinInterpSclOp(scores, confidences)));
+  std::string m = "vde_LandmarkerModule\nepi_Module version = 2.01\nmodule id = 0\nprocess approved only = true\n";
+  m += "1.01\n{\nallow color = false\n";
+  m += "local detector = " + RefText(d);
+  m += std::string("pose estimator = ") + kEmptyRef + "\nlight estimator = " + kEmptyRef + "\n";
+  m += "conf map = " + RefText(map);
+  m += std::string("sdk graph = ") + kEmptyRef + "\nbox param = " + kEmptyRef + "\n}\n";
   return m;
 }
 

@@ -97,6 +97,26 @@ WindowEyes CalibratedWindowEyes();
 std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA = StageForm::kExact,
                                  bool trackingA = false);
 
+// The landmarker of real faces: a vde_LandmarkerModule whose local
+// detector is one vlf_LocalTopologyLayerDetector with one layer over the
+// synthetic landmarker's topology (34 nodes), in which the eye centres
+// (nodes 0 and 1) carry the translated eye cascade (a cascade that finds
+// either eye, its window centred on the eye), four nodes down the face's
+// middle carry a feature that never answers (so they keep the start graph's
+// place with the layer's prior), and every other node follows from the
+// topology fit. The layer's window puts the eyes kEyeLandmarkerDistance
+// apart, where the cascade's window covers an eye as its own scan finds
+// it on real faces (eye boxes of 0.56-0.76 eye distances).
+//
+// The confidence map takes the score (the layer's summed weights: 6, the
+// six nodes' priors, where no eye window answers; hundreds to thousands on
+// a face) through a table, linear between its points and holding its ends:
+// 0 -> 0, 6 -> 0.1, kEyeLandmarkerFaceScore -> 0.2 (the detector's
+// approval), 300 -> 0.9.
+constexpr float kEyeLandmarkerDistance = 30.0f;
+constexpr float kEyeLandmarkerFaceScore = 20.0f;
+std::string TranslatedLandmarkerText(const TranslatedCascade& eyeA);
+
 }  // namespace facemodels
 
 #endif  // KERNEL_COMMON_MODELS_CASCADETRANSLATE_H_

@@ -668,44 +668,6 @@ vlf_Sequence nodeSequence(const std::vector<Frame>& framesA, int32 idA) {
   return sequence;
 }
 
-// The topology: master positions, isotropic pair precisions from the
-// renderer's shape jitter (the eye centres, which it keeps, get a quarter of
-// the variance), in master units.
-std::string topologyText() {
-  const std::vector<int32>& ids = LandmarkerTopologyIds();
-  const int32 n = static_cast<int32>(ids.size());
-  ebs_IntArr idArr;
-  ets_FloatVec pos, prec;
-  pos.size(3 * n);
-  prec.size(3 * n * (n - 1));
-  const double sigma = 2.0 * kShapeJitter;  // eye distance is 2 master units
-  std::vector<double> var(static_cast<size_t>(n));
-  for (int32 k = 0; k < n; ++k) {
-    idArr.pushBack(ids[k]);
-    const ets_Float3DVec p = masterPosition(ids[k]);
-    pos[3 * k] = p.x;
-    pos[3 * k + 1] = p.y;
-    pos[3 * k + 2] = p.z;
-    var[k] = (ids[k] == 0 || ids[k] == 1) ? 0.25 * sigma * sigma : sigma * sigma;
-  }
-  int32 pair = 0;
-  for (int32 i = 1; i < n; ++i) {
-    for (int32 j = 0; j < i; ++j, ++pair) {
-      const float w = static_cast<float>(1.0 / (var[i] + var[j]));
-      const float m[6] = {w, 0, 0, w, 0, w};
-      for (int32 e = 0; e < 6; ++e) prec[6 * pair + e] = m[e];
-    }
-  }
-  return "vtp_Topology 1.00\n{\nid arr = " + textOf(idArr) + "\npos vec = " + textOf(pos) +
-         "\nprec vec = " + textOf(prec) + "\n}\n";
-}
-
-std::string idAssocText() {
-  ebs_IntAssoc assoc;
-  for (const NodeName& n : kNames) assoc.add(ebs_String(n.name), n.id);
-  return refText(assoc);
-}
-
 std::string layerText(const std::vector<Frame>& framesA) {
   ebs_ObjectISet set;
   for (int32 id : LandmarkerFeatureIds()) set.insertKey(id).assign(nodeSequence(framesA, id));
@@ -726,8 +688,8 @@ std::string detectorText(const std::vector<Frame>& framesA) {
   ebs_ObjectArr layers;
   layers.grow().assign(*readText(layerText(framesA)));
   std::string t = "vlf_LocalTopologyLayerDetector 1.00\n{\n";
-  t += "topology = " + refText(*readText(topologyText())) + "\n";
-  t += "id assoc = " + idAssocText() + "\nmirror pan = true\n";
+  t += "topology = " + refText(*readText(LandmarkerTopologyText())) + "\n";
+  t += "id assoc = " + LandmarkerIdAssocText() + "\nmirror pan = true\n";
   t += "layer arr = " + textOf(layers) + "\n}\n";
   return t;
 }
@@ -755,27 +717,39 @@ LandmarkerModelBytes bytesOf(const ebs_Object& moduleA) {
 
 }  // namespace
 
-egp_SpatialGraph LandmarkerStartGraph(const FaceTruth& truthA) {
-  const FaceNodeTruth* e0 = truthA.node(0);
-  const FaceNodeTruth* e1 = truthA.node(1);
+namespace {
+
+// The start nodes placed by the similarity that takes the master graph's
+// eye midpoint to (exA, eyA) and its eye vector to (dxA, dyA).
+egp_SpatialGraph startGraph(double exA, double eyA, double dxA, double dyA) {
   const ets_Float3DVec m0 = masterPosition(0), m1 = masterPosition(1);
-  const double dx = e1->x - e0->x, dy = e1->y - e0->y;
   const double mdx = m1.x - m0.x, mdy = m1.y - m0.y;
-  const double scale = std::hypot(dx, dy) / std::hypot(mdx, mdy);
-  const double angle = std::atan2(dy, dx) - std::atan2(mdy, mdx);
+  const double scale = std::hypot(dxA, dyA) / std::hypot(mdx, mdy);
+  const double angle = std::atan2(dyA, dxA) - std::atan2(mdy, mdx);
   const double c = scale * std::cos(angle), s = scale * std::sin(angle);
   const double mx = 0.5 * (m0.x + m1.x), my = 0.5 * (m0.y + m1.y);
-  // In the library's pixel positions (values at integer positions).
-  const double ex = 0.5 * (e0->x + e1->x) - 0.5, ey = 0.5 * (e0->y + e1->y) - 0.5;
   egp_SpatialGraph g;
   for (int32 id : LandmarkerStartIds()) {
     const ets_Float3DVec p = masterPosition(id);
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
     node.id = id;
-    node.position = ets_Float3DVec(static_cast<float>(ex + c * (p.x - mx) - s * (p.y - my)),
-                                   static_cast<float>(ey + s * (p.x - mx) + c * (p.y - my)), 0.0f);
+    node.position = ets_Float3DVec(static_cast<float>(exA + c * (p.x - mx) - s * (p.y - my)),
+                                   static_cast<float>(eyA + s * (p.x - mx) + c * (p.y - my)), 0.0f);
   }
   return g;
+}
+
+}  // namespace
+
+egp_SpatialGraph LandmarkerStartGraph(const FaceTruth& truthA) {
+  const FaceNodeTruth* e0 = truthA.node(0);
+  const FaceNodeTruth* e1 = truthA.node(1);
+  // In the library's pixel positions (values at integer positions).
+  return startGraph(0.5 * (e0->x + e1->x) - 0.5, 0.5 * (e0->y + e1->y) - 0.5, e1->x - e0->x, e1->y - e0->y);
+}
+
+egp_SpatialGraph LandmarkerStartGraphAt(double x0A, double y0A, double x1A, double y1A) {
+  return startGraph(0.5 * (x0A + x1A), 0.5 * (y0A + y1A), x1A - x0A, y1A - y0A);
 }
 
 namespace {
@@ -826,6 +800,44 @@ void calibrate(const vlf_LocalTopologyLayerDetector& detectorA, float& faceP1A, 
 }
 
 }  // namespace
+
+// The topology: master positions, isotropic pair precisions from the
+// renderer's shape jitter (the eye centres, which it keeps, get a quarter of
+// the variance), in master units.
+std::string LandmarkerTopologyText() {
+  const std::vector<int32>& ids = LandmarkerTopologyIds();
+  const int32 n = static_cast<int32>(ids.size());
+  ebs_IntArr idArr;
+  ets_FloatVec pos, prec;
+  pos.size(3 * n);
+  prec.size(3 * n * (n - 1));
+  const double sigma = 2.0 * kShapeJitter;  // eye distance is 2 master units
+  std::vector<double> var(static_cast<size_t>(n));
+  for (int32 k = 0; k < n; ++k) {
+    idArr.pushBack(ids[k]);
+    const ets_Float3DVec p = masterPosition(ids[k]);
+    pos[3 * k] = p.x;
+    pos[3 * k + 1] = p.y;
+    pos[3 * k + 2] = p.z;
+    var[k] = (ids[k] == 0 || ids[k] == 1) ? 0.25 * sigma * sigma : sigma * sigma;
+  }
+  int32 pair = 0;
+  for (int32 i = 1; i < n; ++i) {
+    for (int32 j = 0; j < i; ++j, ++pair) {
+      const float w = static_cast<float>(1.0 / (var[i] + var[j]));
+      const float m[6] = {w, 0, 0, w, 0, w};
+      for (int32 e = 0; e < 6; ++e) prec[6 * pair + e] = m[e];
+    }
+  }
+  return "vtp_Topology 1.00\n{\nid arr = " + textOf(idArr) + "\npos vec = " + textOf(pos) +
+         "\nprec vec = " + textOf(prec) + "\n}\n";
+}
+
+std::string LandmarkerIdAssocText() {
+  ebs_IntAssoc assoc;
+  for (const NodeName& n : kNames) assoc.add(ebs_String(n.name), n.id);
+  return refText(assoc);
+}
 
 const std::vector<int32_t>& LandmarkerTopologyIds() {
   static const std::vector<int32_t> ids = {0,   1,   2,   3,   4,   5,   6,   9,   10,  11,  12,  13,

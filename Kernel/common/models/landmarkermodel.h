@@ -64,5 +64,14 @@ const std::vector<int32_t>& LandmarkerStartIds();
 // face library's pixel positions, which put a pixel's value at its integer
 // position: half a pixel up and left of the renderer's truth.
 egp_SpatialGraph LandmarkerStartGraph(const FaceTruth& truthA);
+// The same graph on eye centres given in the library's pixel positions.
+egp_SpatialGraph LandmarkerStartGraphAt(double x0A, double y0A, double x1A, double y1A);
+
+// The landmarker's topology ("vtp_Topology" text: the 34 nodes at their
+// master positions with the pair precisions of the renderer's shape jitter)
+// and its association of node ids and names (an object reference's text),
+// for other landmarkers of the same nodes.
+std::string LandmarkerTopologyText();
+std::string LandmarkerIdAssocText();
 
 #endif  // KERNEL_COMMON_MODELS_LANDMARKERMODEL_H_

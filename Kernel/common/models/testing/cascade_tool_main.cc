@@ -14,6 +14,16 @@
 //                          image: "approved confidence x0 y0 x1 y1" (the
 //                          finder's box) then "id x y" of the 13 nodes the
 //                          effects read when the landmarker ran ("-" else)
+//   landmarks XML W H      stdin: W x H gray images, each followed by the
+//                          start eye centres (four little-endian float32:
+//                          x0 y0 x1 y1, the library's pixel positions): the
+//                          landmarker translated from the eye cascade XML,
+//                          its local detector from the master graph's start
+//                          nodes on those eyes; one line an image: "score
+//                          confidence roll x0 y0 x1 y1" (the raw score, the
+//                          confidence the module's calibrated map makes of
+//                          it, the fitted graph's roll in degrees, the found
+//                          eye centres)
 //   forms XML              -> "class textBytes binaryBytes same same same tag"
 //                             and the first six binary bytes in hex
 //   translate XML          -> "stages atoms inverted", the cumulative
@@ -33,21 +43,27 @@
 
 #include "Kernel/common/models/cascadetranslate.h"
 #include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/landmarkermodel.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/DetectionFramework/landmarkermodule.h"
+#include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"
+#include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
 #include "testing/toolserver.h"
 
@@ -154,6 +170,47 @@ int Road(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA, c
   return 0;
 }
 
+int Landmarks(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA) {
+  const facemodels::ModelForms forms = facemodels::ModuleForms(facemodels::TranslatedLandmarkerText(cA));
+  vtk_GeneralModule module;
+  std::string binary = forms.binary;
+  module.read(binary.data(), static_cast<uint32>(binary.size()));
+  const auto& lm = dynamic_cast<const vde_LandmarkerModule&>(module.module());
+  const auto& detector = dynamic_cast<const vlf_LocalTopologyLayerDetector&>(*lm.localDetector.get());
+  const std::string data = Stdin();
+  const size_t area = static_cast<size_t>(widthA) * static_cast<size_t>(heightA);
+  const size_t record = area + 4 * sizeof(float);
+  if (widthA <= 0 || heightA <= 0 || data.size() % record != 0) {
+    std::fprintf(stderr, "%zu bytes are not images of %d x %d with four floats\n", data.size(), widthA, heightA);
+    return 2;
+  }
+  for (size_t at = 0; at < data.size(); at += record) {
+    eim_ByteImage image(widthA, heightA);
+    std::memcpy(image.data, data.data() + at, area);
+    float eyes[4];
+    std::memcpy(eyes, data.data() + at + area, sizeof(eyes));
+    egp_SpatialGraph g = LandmarkerStartGraphAt(eyes[0], eyes[1], eyes[2], eyes[3]);
+    const float score = detector.process(image, g, g);
+    const ets_Float3DVec pose = vde_poseVec(g.principalMat, vde_EULER_CONVENTION_1);
+    float ex[2] = {-1, -1}, ey[2] = {-1, -1};
+    for (int32 k = 0; k < g.numberOfNodes(); ++k) {
+      if (g.node(k).id == 0 || g.node(k).id == 1) {
+        ex[g.node(k).id] = g.node(k).position.x;
+        ey[g.node(k).id] = g.node(k).position.y;
+      }
+    }
+    ets_FloatVec in;
+    in.size(1);
+    in[0] = score;
+    const float conf = dynamic_cast<const ets_ScalarMap&>(*lm.confMap.get()).map(in);
+    std::printf("%.6f %.6f %.3f %.3f %.3f %.3f %.3f\n", static_cast<double>(score), static_cast<double>(conf),
+                static_cast<double>(pose.z),
+                static_cast<double>(ex[0]), static_cast<double>(ey[0]), static_cast<double>(ex[1]),
+                static_cast<double>(ey[1]));
+  }
+  return 0;
+}
+
 // The stored forms: the library's text and binary writes of the composed
 // module; each read back writes the same bytes, and the binary read back
 // writes the same text.
@@ -194,6 +251,7 @@ int ToolMain(int argc, char** argv) {
                     argc == 7 ? std::strtof(argv[6], nullptr) : 0.0f);
     }
     if (std::strcmp(argv[1], "forms") == 0) return Forms(c);
+    if (std::strcmp(argv[1], "landmarks") == 0 && argc == 5) return Landmarks(c, std::atoi(argv[3]), std::atoi(argv[4]));
     if (std::strcmp(argv[1], "road") == 0 && (argc == 5 || argc == 6)) {
       return Road(c, std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
     }
