@@ -9,6 +9,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/bitimage_internal.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/DetectionFramework/greedysuppress_internal.h"
 
 namespace {
 
@@ -340,6 +341,60 @@ int32 vbf_Scanner::positionIndex(const ets_Float2DVec& posA) const {
   return clampTo(index, INT32_MIN, INT32_MAX);
 }
 
+namespace {
+
+// The window positions of one scale for the greedy suppression, in cells of
+// one window.
+class WindowPlaces {
+ public:
+  WindowPlaces(ebs_IntArr& indexArrA, ebs_FloatArr& actArrA, int32 bitWidthA, int32 patchWidthA, int32 patchHeightA,
+               int64 areaA)
+      : indexE(indexArrA), actE(actArrA), bitWidthE(bitWidthA), wE(patchWidthA), hE(patchHeightA), areaE(areaA) {}
+  float act(int32 pA) const { return actE[pA]; }
+  void swapPlaces(int32 aA, int32 bA) {
+    std::swap(indexE[aA], indexE[bA]);
+    std::swap(actE[aA], actE[bA]);
+  }
+  void movePlace(int32 toA, int32 fromA) {
+    indexE[toA] = indexE[fromA];
+    actE[toA] = actE[fromA];
+  }
+  bool overlaps(int32 headA, int32 otherA) const {
+    const int64 ox = std::max<int64>(0, wE - std::llabs(x(headA) - x(otherA)));
+    const int64 oy = std::max<int64>(0, hE - std::llabs(y(headA) - y(otherA)));
+    return ox * oy > areaE;
+  }
+  void merged(int32, int32) {}
+  void cell(int32 pA, int64& xA, int64& yA) const {
+    xA = vde_internal::floorDiv(x(pA), std::max(wE, 1));
+    yA = vde_internal::floorDiv(y(pA), std::max(hE, 1));
+  }
+  // With a limit of 0 or more, windows overlap only less than a window apart.
+  void cellRange(int32 headA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
+    if (wE < 1 || hE < 1) {
+      x0A = y0A = 0;
+      x1A = y1A = -1;
+      return;
+    }
+    x0A = vde_internal::floorDiv(x(headA) - wE + 1, wE);
+    x1A = vde_internal::floorDiv(x(headA) + wE - 1, wE);
+    y0A = vde_internal::floorDiv(y(headA) - hE + 1, hE);
+    y1A = vde_internal::floorDiv(y(headA) + hE - 1, hE);
+  }
+
+ private:
+  int64 x(int32 pA) const { return indexE[pA] % bitWidthE; }
+  int64 y(int32 pA) const { return indexE[pA] / bitWidthE; }
+
+  ebs_IntArr& indexE;
+  ebs_FloatArr& actE;
+  int32 bitWidthE;
+  int32 wE, hE;
+  int64 areaE;
+};
+
+}  // namespace
+
 int32 vbf_Scanner::removeOverlaps(ebs_IntArr& indexArrA, ebs_FloatArr& actArrA, float maxOverlapA) const {
   int32 n = indexArrA.size();
   if (actArrA.size() != n) {
@@ -354,6 +409,15 @@ int32 vbf_Scanner::removeOverlaps(ebs_IntArr& indexArrA, ebs_FloatArr& actArrA, 
                      : areaF >= 9.2e18f ? INT64_MAX
                      : areaF <= -9.2e18f ? INT64_MIN
                                          : static_cast<int64>(areaF);
+  if (area >= 0 && n > 1) {
+    // Windows of one size that overlap lie less than a window apart: the
+    // greedy suppression looks only at the cells around each head.
+    WindowPlaces places(indexArrA, actArrA, bitWidthE, patchWidthE, patchHeightE, area);
+    n = vde_internal::suppressGreedy(n, places, true);
+    indexArrA.size(n);
+    actArrA.size(n);
+    return n;
+  }
   for (int32 i = 0; n - i > 1; ++i) {
     int32 best = i;
     for (int32 j = i + 1; j < n; ++j) {

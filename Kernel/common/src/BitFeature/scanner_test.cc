@@ -6,6 +6,7 @@
 // bitimage_crosscheck_test.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -316,6 +317,40 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
     for (int32 i = 0; i < remaining; ++i) b.insert({index[i], act[i]});
     EXPECT_EQ(a, b);
     for (int32 i = 1; i < remaining; ++i) EXPECT_GE(act[i - 1], act[i]);
+  }
+  // Against the plain double loop, order and ties included: many windows
+  // of a few activities, some on the same position.
+  for (int32 trial = 0; trial < 30; ++trial) {
+    const int32 n = 40 + 13 * trial;
+    ebs_IntArr index, plainIndex;
+    ebs_FloatArr act, plainAct;
+    for (int32 i = 0; i < n; ++i) {
+      index.pushBack(static_cast<int32>(rng() % static_cast<uint32>(s.bitWidthE * 30)));
+      act.pushBack(trial % 6 == 5 && i == 0 ? NAN : static_cast<float>(rng() % 5));
+    }
+    plainIndex = index;
+    plainAct = act;
+    const float overlap = static_cast<float>(trial % 4) * 0.3f;
+    const int32 area = static_cast<int32>(16.0f * overlap);
+    int32 left = n;
+    for (int32 i = 0; left - i > 1; ++i) {
+      int32 best = i;
+      for (int32 j = i + 1; j < left; ++j)
+        if (plainAct[j] > plainAct[best]) best = j;
+      std::swap(plainIndex[i], plainIndex[best]);
+      std::swap(plainAct[i], plainAct[best]);
+      for (int32 j = left - 1; j > i; --j) {
+        int32 ox = std::max(0, 4 - std::abs(plainIndex[i] % s.bitWidthE - plainIndex[j] % s.bitWidthE));
+        int32 oy = std::max(0, 4 - std::abs(plainIndex[i] / s.bitWidthE - plainIndex[j] / s.bitWidthE));
+        if (ox * oy > area) {
+          plainIndex[j] = plainIndex[left - 1];
+          plainAct[j] = plainAct[left - 1];
+          --left;
+        }
+      }
+    }
+    ASSERT_EQ(left, s.removeOverlaps(index, act, overlap)) << trial;
+    for (int32 i = 0; i < left; ++i) ASSERT_EQ(plainIndex[i], index[i]) << trial << " " << i;
   }
   ebs_IntArr two;
   two.size(2);

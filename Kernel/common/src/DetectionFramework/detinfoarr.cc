@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/heapsort.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
+#include "Kernel/common/src/DetectionFramework/greedysuppress_internal.h"
 
 namespace {
 
@@ -30,6 +31,53 @@ int32 strongest(const vde_DetInfo* elementsA, const int32* mapA, int32 firstA, i
   }
   return place;
 }
+
+// The detections of an array for the greedy suppression.
+class DetectionPlaces {
+ public:
+  DetectionPlaces(vde_DetInfo* dataA, int32 countA, float overlapThrA, int32 patchWidthA, int32 patchHeightA,
+                  bool samePoseOnlyA)
+      : dataE(dataA), countE(countA), thrE(overlapThrA), wE(patchWidthA), hE(patchHeightA), samePoseE(samePoseOnlyA) {}
+
+  bool indexable() { return cellsE.fit(countE, thrE, [&](int32 pA) { return box(pA); }); }
+  float act(int32 pA) const { return dataE[pA].act; }
+  void swapPlaces(int32 aA, int32 bA) {
+    vde_DetInfo held = dataE[aA];
+    dataE[aA] = dataE[bA];
+    dataE[bA] = held;
+  }
+  void movePlace(int32 toA, int32 fromA) { dataE[toA] = dataE[fromA]; }
+  bool overlaps(int32 headA, int32 otherA) const {
+    const vde_DetInfo& head = dataE[headA];
+    const vde_DetInfo& other = dataE[otherA];
+    if (samePoseE && (other.pan != head.pan || other.tilt != head.tilt)) return false;
+    return vde_boxesOverlap(box(otherA), box(headA), thrE);
+  }
+  void merged(int32 headA, int32 removedA) { addHits(dataE[headA], dataE[removedA]); }
+  void cell(int32 pA, int64& xA, int64& yA) const { cellsE.cell(box(pA), xA, yA); }
+  void cellRange(int32 headA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
+    cellsE.cellRange(box(headA), x0A, x1A, y0A, y1A);
+  }
+
+  // A suppressed find of the same graph index and roll adds its hits to the
+  // survivor; stored hit counts are outside input: the sum saturates.
+  static void addHits(vde_DetInfo& headA, const vde_DetInfo& otherA) {
+    if (headA.gdx == otherA.gdx && headA.roll == otherA.roll) {
+      int64 sum = static_cast<int64>(headA.hit) + otherA.hit;
+      headA.hit = sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32>(sum));
+    }
+  }
+
+ private:
+  ets_FloatRect box(int32 pA) const { return vde_detectionBox(dataE[pA], wE, hE); }
+
+  vde_DetInfo* dataE;
+  int32 countE;
+  float thrE;
+  int32 wE, hE;
+  bool samePoseE;
+  vde_internal::BoxCells cellsE;
+};
 
 }  // namespace
 
@@ -236,7 +284,10 @@ int32 vde_DetInfoArr::clusterOverlaps(int32 patchWidthA, int32 patchHeightA, ebs
 int32 vde_DetInfoArr::suppress(float overlapThrA, int32 patchWidthA, int32 patchHeightA, bool samePoseOnlyA) {
   if (overlapThrA >= 1.0f) return sizeE;
   int32 n = sizeE;
-  if (n > 1) {
+  DetectionPlaces places(data, n, overlapThrA, patchWidthA, patchHeightA, samePoseOnlyA);
+  if (n > 1 && places.indexable()) {
+    n = vde_internal::suppressGreedy(n, places, false);
+  } else if (n > 1) {
     vde_DetInfo held;
     for (int32 i = 0; n - i > 1; ++i) {
       int32 q = strongest(data, nullptr, i, n);
@@ -251,11 +302,7 @@ int32 vde_DetInfoArr::suppress(float overlapThrA, int32 patchWidthA, int32 patch
         vde_DetInfo& other = data[k];
         if (samePoseOnlyA && (other.pan != head.pan || other.tilt != head.tilt)) continue;
         if (!vde_boxesOverlap(vde_detectionBox(other, patchWidthA, patchHeightA), box, overlapThrA)) continue;
-        if (head.gdx == other.gdx && head.roll == other.roll) {
-          // Stored hit counts are outside input: the sum saturates.
-          int64 sum = static_cast<int64>(head.hit) + other.hit;
-          head.hit = sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32>(sum));
-        }
+        DetectionPlaces::addHits(head, other);
         --n;
         other = data[n];
       }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -176,6 +177,60 @@ TEST_F(DetInfoArr, SuppressionAndClusteringMatchGreedyReference) {
     int32 c = arr.clusterOverlaps(w, h, index, count, t);
     vde_test::expectGreedyClusters(
         order, [&](int32 d, int32 e) { return overlapRule(arr[d], arr[e], t, w, h); }, index, count, c, trial);
+  }
+}
+
+// The suppression as a plain double loop, the form whose every result (order,
+// ties and hit sums included) the array's suppression keeps.
+int32 plainSuppression(vde_DetInfoArr& arrA, float tA, int32 wA, int32 hA, bool samePoseA) {
+  int32 n = arrA.size();
+  for (int32 i = 0; n - i > 1; ++i) {
+    float best = -FLT_MAX;
+    int32 q = i;
+    for (int32 k = i; k < n; ++k) {
+      if (arrA[k].act > best) {
+        best = arrA[k].act;
+        q = k;
+      }
+    }
+    std::swap(arrA[q], arrA[i]);
+    vde_DetInfo& head = arrA[i];
+    for (int32 k = n - 1; k > i; --k) {
+      vde_DetInfo& other = arrA[k];
+      if (samePoseA && (other.pan != head.pan || other.tilt != head.tilt)) continue;
+      if (!vde_boxesOverlap(vde_detectionBox(other, wA, hA), vde_detectionBox(head, wA, hA), tA)) continue;
+      if (head.gdx == other.gdx && head.roll == other.roll) head.hit += other.hit;
+      --n;
+      other = arrA[n];
+    }
+  }
+  return n;
+}
+
+TEST_F(DetInfoArr, SuppressionKeepsThePlainLoopsOrderTiesAndHits) {
+  // Many finds on a coarse grid: equal activities and places, several scales,
+  // two tilts, two rolls and two graph indices.
+  std::mt19937 random(17);
+  for (int trial = 0; trial < 30; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.3f, 0.7f}[trial % 3];
+    vde_DetInfoArr arr;
+    const int32 n = 40 + 11 * trial;
+    for (int32 i = 0; i < n; ++i) {
+      arr.pushBack(det(static_cast<float>(random() % 30) * 2.0f, static_cast<float>(random() % 20) * 3.0f,
+                       std::vector<float>{1.0f, 1.5f, 2.0f}[random() % 3], static_cast<float>(random() % 6) * 0.5f,
+                       i, static_cast<float>(random() % 2), static_cast<float>(10 * (random() % 2)),
+                       static_cast<int32>(random() % 2)));
+    }
+    for (bool samePose : {false, true}) {
+      vde_DetInfoArr plain(arr), result(arr);
+      const int32 want = plainSuppression(plain, t, 12, 10, samePose);
+      ASSERT_EQ(want, samePose ? result.mergeOverlaps(t, 12, 10) : result.removeOverlaps(t, 12, 10)) << trial;
+      for (int32 k = 0; k < want; ++k) {
+        ASSERT_EQ(plain[k].uls.x, result[k].uls.x) << trial << " " << k;
+        ASSERT_EQ(plain[k].uls.y, result[k].uls.y) << trial << " " << k;
+        ASSERT_EQ(plain[k].hit, result[k].hit) << trial << " " << k;
+      }
+    }
   }
 }
 

@@ -1,12 +1,16 @@
 #include "Kernel/common/src/DetectionFramework/postprocess.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
+#include "Kernel/common/src/DetectionFramework/greedysuppress_internal.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 
 namespace {
@@ -69,12 +73,52 @@ void shrinkTo(int32 countA, Arrs&... arrsA) {
   ((arrsA.fitMemory = false, arrsA.size(countA)), ...);
 }
 
+// The places of the finds for the greedy suppression.
+template <class... Extra>
+class BoxPlaces {
+ public:
+  BoxPlaces(int32 patchWidthA, int32 patchHeightA, float overlapThrA, ets_Float3DVecArr& ulsArrA,
+            ebs_FloatArr& actArrA, Extra&... extraA)
+      : wE(patchWidthA), hE(patchHeightA), thrE(overlapThrA), ulsE(ulsArrA), actE(actArrA), extraE(extraA...) {}
+
+  bool indexable() { return cellsE.fit(ulsE.size(), thrE, [&](int32 pA) { return box(pA); }); }
+  float act(int32 pA) const { return actE.data[pA]; }
+  void swapPlaces(int32 aA, int32 bA) {
+    std::apply([&](auto&... extraA) { ::swapPlaces(aA, bA, ulsE, actE, extraA...); }, extraE);
+  }
+  void movePlace(int32 toA, int32 fromA) {
+    std::apply([&](auto&... extraA) { ::movePlace(toA, fromA, ulsE, actE, extraA...); }, extraE);
+  }
+  bool overlaps(int32 headA, int32 otherA) const { return vde_boxesOverlap(box(otherA), box(headA), thrE); }
+  void merged(int32, int32) {}
+  void cell(int32 pA, int64& xA, int64& yA) const { cellsE.cell(box(pA), xA, yA); }
+  void cellRange(int32 headA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
+    cellsE.cellRange(box(headA), x0A, x1A, y0A, y1A);
+  }
+
+ private:
+  ets_FloatRect box(int32 pA) const { return vde_ulsBox(ulsE.data[pA], wE, hE); }
+
+  int32 wE, hE;
+  float thrE;
+  ets_Float3DVecArr& ulsE;
+  ebs_FloatArr& actE;
+  std::tuple<Extra&...> extraE;
+  vde_internal::BoxCells cellsE;
+};
+
 template <class... Extra>
 int32 suppress(const char* sigA, int32 patchWidthA, int32 patchHeightA, ets_Float3DVecArr& ulsArrA,
                ebs_FloatArr& actArrA, float overlapThrA, Extra&... extraA) {
   checkSizes(sigA, ulsArrA.size(), actArrA.size(), extraA.size()...);
   if (overlapThrA >= 1.0f) return ulsArrA.size();
   int32 n = ulsArrA.size();
+  BoxPlaces<Extra...> places(patchWidthA, patchHeightA, overlapThrA, ulsArrA, actArrA, extraA...);
+  if (n > 1 && places.indexable()) {
+    n = vde_internal::suppressGreedy(n, places, false);
+    shrinkTo(n, ulsArrA, actArrA, extraA...);
+    return n;
+  }
   for (int32 i = 0; n - i > 1; ++i) {
     int32 q = strongest(actArrA.data, nullptr, i, n);
     if (q != i) swapPlaces(q, i, ulsArrA, actArrA, extraA...);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <set>
@@ -179,6 +180,59 @@ TEST_F(PostProcess, SuppressionAndClusteringMatchGreedyReference) {
     vde_test::expectGreedyClusters(
         order, [&](int32 d, int32 e) { return vde_test::overlapRule(f.uls[d], f.uls[e], t, w, h); }, index, count, c,
         trial);
+  }
+}
+
+// The suppression as a plain double loop, the form whose every result (order
+// and ties included) the library's suppression keeps.
+int32 plainSuppression(int32 wA, int32 hA, Finds& fA, float tA) {
+  int32 n = fA.uls.size();
+  for (int32 i = 0; n - i > 1; ++i) {
+    float best = -FLT_MAX;
+    int32 q = i;
+    for (int32 k = i; k < n; ++k) {
+      if (fA.act[k] > best) {
+        best = fA.act[k];
+        q = k;
+      }
+    }
+    std::swap(fA.uls[q], fA.uls[i]);
+    std::swap(fA.act[q], fA.act[i]);
+    std::swap(fA.extra[q], fA.extra[i]);
+    ets_FloatRect head = vde_ulsBox(fA.uls[i], wA, hA);
+    for (int32 k = n - 1; k > i; --k) {
+      if (!vde_boxesOverlap(vde_ulsBox(fA.uls[k], wA, hA), head, tA)) continue;
+      --n;
+      fA.uls[k] = fA.uls[n];
+      fA.act[k] = fA.act[n];
+      fA.extra[k] = fA.extra[n];
+    }
+  }
+  return n;
+}
+
+TEST_F(PostProcess, SuppressionKeepsThePlainLoopsOrderAndTies) {
+  // Many finds on a coarse grid: equal activities, equal places, several
+  // scales, and the odd find that takes the plain path (NaN activity,
+  // negative scale).
+  std::mt19937 random(31);
+  for (int trial = 0; trial < 40; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.25f, 0.6f, 0.95f, -0.5f}[trial % 5];
+    Finds f;
+    const int32 n = 50 + 9 * trial;
+    for (int32 i = 0; i < n; ++i) {
+      float s = std::vector<float>{1.0f, 1.25f, 2.0f}[random() % 3];
+      float a = static_cast<float>(random() % 7) * 0.25f - 0.5f;
+      if (trial % 16 == 7 && i == n / 2) a = NAN;
+      if (trial % 16 == 15 && i == n / 2) s = -1.0f;
+      f.add(static_cast<float>(random() % 40) * 2.0f, static_cast<float>(random() % 30) * 3.0f, s, a,
+            static_cast<float>(i), 0);
+    }
+    Finds plain = f;
+    const int32 want = plainSuppression(12, 10, plain, t);
+    const int32 kept = vde_removeOverlapsExt(12, 10, f.uls, f.act, f.extra, t);
+    ASSERT_EQ(want, kept) << trial;
+    for (int32 k = 0; k < kept; ++k) ASSERT_EQ(plain.extra[k], f.extra[k]) << trial << " " << k;
   }
 }
 

@@ -1,0 +1,215 @@
+// The greedy overlap suppression of the detection arrays and scanners, with
+// the same result as its plain form (pick the strongest remaining place,
+// move it to place i, remove every later place that overlaps it by moving
+// the last remaining place into it, from the end down) but without its
+// square cost: found windows are counted by the image, not by the model,
+// and a model that passes most windows of a large image made the plain form
+// run for minutes. The strongest place comes from a tree of maxima, and the
+// places that may overlap the head from a grid of cells at least one window
+// wide. Removals are replayed in falling place order, exactly as the plain
+// loop meets them. Shared by the Detection framework and the bit scanner.
+#ifndef KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_GREEDYSUPPRESS_INTERNAL_H_
+#define KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_GREEDYSUPPRESS_INTERNAL_H_
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "Kernel/common/src/Basic/types.h"
+#include "Kernel/common/src/Tensor/rect.h"
+
+namespace vde_internal {
+
+// The first place of the largest value among the places still held; a NaN
+// (and, with floorA, a value not above -FLT_MAX) is never held.
+class StrongestPlaces {
+ public:
+  // Places 0 .. countA - 1 with the values valueOfA( place ).
+  template <class ValueOf>
+  StrongestPlaces(int32 countA, bool floorA, ValueOf valueOfA) : floorE(floorA) {
+    while (leavesE < countA) leavesE *= 2;
+    nodeE.assign(static_cast<size_t>(2 * leavesE), Node{0.0f, kNone});
+    for (int32 p = 0; p < countA; ++p) nodeE[static_cast<size_t>(leavesE + p)] = leaf(p, valueOfA(p));
+    for (int32 k = leavesE - 1; k >= 1; --k) nodeE[static_cast<size_t>(k)] = better(k);
+  }
+  void set(int32 placeA, float actA) {
+    int32 k = leavesE + placeA;
+    nodeE[static_cast<size_t>(k)] = leaf(placeA, actA);
+    for (k /= 2; k >= 1; k /= 2) nodeE[static_cast<size_t>(k)] = better(k);
+  }
+  void drop(int32 placeA) { set(placeA, NAN); }
+  // kNone when no place is held.
+  int32 best() const { return nodeE[1].place; }
+
+  static constexpr int32 kNone = -1;
+
+ private:
+  struct Node {
+    float act;
+    int32 place;
+  };
+  Node leaf(int32 placeA, float actA) const {
+    const bool held = actA == actA && (!floorE || actA > -FLT_MAX);
+    return Node{actA, held ? placeA : kNone};
+  }
+  // The left child unless the right one is strictly larger: the first maximum.
+  Node better(int32 kA) const {
+    const Node& l = nodeE[static_cast<size_t>(2 * kA)];
+    const Node& r = nodeE[static_cast<size_t>(2 * kA + 1)];
+    if (l.place == kNone) return r;
+    if (r.place == kNone) return l;
+    return r.act > l.act ? r : l;
+  }
+
+  bool floorE;
+  int32 leavesE = 1;
+  std::vector<Node> nodeE;
+};
+
+// Cells of the window corners, for the places whose window may meet a head.
+class CornerCells {
+ public:
+  void add(int64 cellXA, int64 cellYA, int32 idA) { entryE.push_back({key(cellXA, cellYA), idA}); }
+  void seal() { std::sort(entryE.begin(), entryE.end()); }
+  template <class Visit>
+  void visit(int64 cellXA, int64 cellYA, Visit visitA) const {
+    const Entry probe{key(cellXA, cellYA), -1};
+    for (auto it = std::lower_bound(entryE.begin(), entryE.end(), probe);
+         it != entryE.end() && it->first == probe.first; ++it) {
+      visitA(it->second);
+    }
+  }
+
+ private:
+  typedef std::pair<std::pair<int64, int64>, int32> Entry;
+  static std::pair<int64, int64> key(int64 xA, int64 yA) { return {xA, yA}; }
+  std::vector<Entry> entryE;
+};
+
+// The suppression over countA places. Places must offer:
+//   float act(int32 placeA) const;
+//   void swapPlaces(int32 aA, int32 bA); void movePlace(int32 toA, int32 fromA);
+//   bool overlaps(int32 headA, int32 otherA) const;  // the plain test
+//   void merged(int32 headA, int32 removedA);        // before the removal
+//   void cell(int32 placeA, int64& xA, int64& yA) const;
+//   void cellRange(int32 headA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const;
+// The cell range of a head must hold the cells of every place that may
+// overlap it. stickyFirstA: the search starts with place i as the best (a
+// NaN there stays); otherwise from -FLT_MAX (place i when nothing is above).
+// Returns the count kept; the places beyond it are left as they stand.
+template <class Places>
+int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
+  int32 n = countA;
+  if (n < 2) return n;
+  std::vector<int32> idAt(static_cast<size_t>(n));
+  std::vector<int32> placeOf(static_cast<size_t>(n));
+  StrongestPlaces strongest(n, !stickyFirstA, [&](int32 pA) { return placesA.act(pA); });
+  CornerCells cells;
+  for (int32 p = 0; p < n; ++p) {
+    idAt[static_cast<size_t>(p)] = p;
+    placeOf[static_cast<size_t>(p)] = p;
+    int64 x = 0, y = 0;
+    placesA.cell(p, x, y);
+    cells.add(x, y, p);
+  }
+  cells.seal();
+  std::vector<int32> removed;
+  for (int32 i = 0; n - i > 1; ++i) {
+    int32 q = strongest.best();
+    const float first = placesA.act(i);
+    if (q == StrongestPlaces::kNone || (stickyFirstA && first != first)) q = i;
+    if (q != i) {
+      placesA.swapPlaces(q, i);
+      std::swap(idAt[static_cast<size_t>(q)], idAt[static_cast<size_t>(i)]);
+      placeOf[static_cast<size_t>(idAt[static_cast<size_t>(q)])] = q;
+      placeOf[static_cast<size_t>(idAt[static_cast<size_t>(i)])] = i;
+      strongest.set(q, placesA.act(q));
+    }
+    strongest.drop(i);
+    removed.clear();
+    int64 x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    placesA.cellRange(i, x0, x1, y0, y1);
+    for (int64 cy = y0; cy <= y1; ++cy) {
+      for (int64 cx = x0; cx <= x1; ++cx) {
+        cells.visit(cx, cy, [&](int32 idA) {
+          const int32 k = placeOf[static_cast<size_t>(idA)];
+          if (k > i && k < n && placesA.overlaps(i, k)) removed.push_back(k);
+        });
+      }
+    }
+    std::sort(removed.begin(), removed.end(), [](int32 aA, int32 bA) { return aA > bA; });
+    for (int32 k : removed) {
+      placesA.merged(i, k);
+      --n;
+      placeOf[static_cast<size_t>(idAt[static_cast<size_t>(k)])] = -1;
+      if (k != n) {
+        placesA.movePlace(k, n);
+        idAt[static_cast<size_t>(k)] = idAt[static_cast<size_t>(n)];
+        placeOf[static_cast<size_t>(idAt[static_cast<size_t>(k)])] = k;
+        strongest.set(k, placesA.act(k));
+      }
+      strongest.drop(n);
+    }
+  }
+  return n;
+}
+
+// Cells at least as wide and as high as the largest box, for boxes that
+// overlap only where they meet: a threshold of 0 or more and finite, upright
+// boxes whose cells are exact integers (fit says whether that holds).
+class BoxCells {
+ public:
+  template <class BoxOf>
+  bool fit(int32 countA, float thresholdA, BoxOf boxOfA) {
+    if (!(thresholdA >= 0.0f)) return false;
+    double cellW = 0.0, cellH = 0.0;
+    for (int32 p = 0; p < countA; ++p) {
+      const ets_FloatRect b = boxOfA(p);
+      const float w = b.vecMax.x - b.vecMin.x;
+      const float h = b.vecMax.y - b.vecMin.y;
+      if (!(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(w) || !std::isfinite(h)) return false;
+      if (!std::isfinite(b.vecMin.x) || !std::isfinite(b.vecMin.y)) return false;
+      cellW = std::max(cellW, static_cast<double>(w));
+      cellH = std::max(cellH, static_cast<double>(h));
+    }
+    cellWE = cellW > 0.0 ? cellW : 1.0;
+    cellHE = cellH > 0.0 ? cellH : 1.0;
+    const double limit = 4.0e15;
+    for (int32 p = 0; p < countA; ++p) {
+      const ets_FloatRect b = boxOfA(p);
+      if (!(std::fabs(b.vecMin.x / cellWE) < limit && std::fabs(b.vecMax.x / cellWE) < limit &&
+            std::fabs(b.vecMin.y / cellHE) < limit && std::fabs(b.vecMax.y / cellHE) < limit)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // The cell of a box's minimum corner.
+  void cell(const ets_FloatRect& bA, int64& xA, int64& yA) const {
+    xA = static_cast<int64>(std::floor(bA.vecMin.x / cellWE));
+    yA = static_cast<int64>(std::floor(bA.vecMin.y / cellHE));
+  }
+  // A box that meets bA starts less than one cell before it (one cell more
+  // each way for rounding).
+  void cellRange(const ets_FloatRect& bA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
+    x0A = static_cast<int64>(std::floor((bA.vecMin.x - cellWE) / cellWE)) - 1;
+    x1A = static_cast<int64>(std::floor(bA.vecMax.x / cellWE)) + 1;
+    y0A = static_cast<int64>(std::floor((bA.vecMin.y - cellHE) / cellHE)) - 1;
+    y1A = static_cast<int64>(std::floor(bA.vecMax.y / cellHE)) + 1;
+  }
+
+ private:
+  double cellWE = 1.0, cellHE = 1.0;
+};
+
+// floor(vA / sizeA) for a positive size.
+inline int64 floorDiv(int64 vA, int64 sizeA) {
+  const int64 q = vA / sizeA;
+  return (vA % sizeA != 0 && vA < 0) ? q - 1 : q;
+}
+
+}  // namespace vde_internal
+
+#endif  // KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_GREEDYSUPPRESS_INTERNAL_H_
