@@ -52,6 +52,8 @@ HostFrame ContactSheet::Compose() const {
   return sheet;
 }
 
-bool ContactSheet::Write(const std::string& path) const { return WritePngFile(path, Compose()); }
+bool ContactSheet::Write(const std::string& path, std::string* error) const {
+  return WritePngFile(path, Compose(), error);
+}
 
 }  // namespace host

@@ -18,7 +18,7 @@ class ContactSheet {
   void Add(const HostFrame& in, const HostFrame& out);
   int rows() const { return static_cast<int>(rows_.size()); }
   HostFrame Compose() const;
-  [[nodiscard]] bool Write(const std::string& path) const;
+  [[nodiscard]] bool Write(const std::string& path, std::string* error = nullptr) const;
 
  private:
   HostFrame Cell(const HostFrame& frame) const;

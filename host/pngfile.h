@@ -1,6 +1,7 @@
 // PNG files for the host's sinks and inputs, with libpng. WritePngFile writes
-// a frame as 8-bit RGBA and returns false (leaving no partial file behind)
-// when the file cannot be written. ReadPngFile reads any PNG as 8-bit RGBA;
+// a frame as 8-bit RGBA and returns false (with the reason in `error` when
+// given) when the file cannot be written; a file already at the path stays as
+// it was then, and nothing the write did not create is removed. ReadPngFile reads any PNG as 8-bit RGBA;
 // false for a file that cannot be read or decoded, or of more than
 // kMaxPngPixels pixels.
 #ifndef HOST_PNGFILE_H_
@@ -15,7 +16,8 @@ namespace host {
 
 inline constexpr int64_t kMaxPngPixels = int64_t{1} << 26;
 
-[[nodiscard]] bool WritePngFile(const std::string& path, const HostFrame& frame);
+[[nodiscard]] bool WritePngFile(const std::string& path, const HostFrame& frame,
+                                std::string* error = nullptr);
 [[nodiscard]] bool ReadPngFile(const std::string& path, HostFrame* frame);
 
 }  // namespace host

@@ -19,10 +19,17 @@
 #include <mutex>
 #include <utility>
 
+#include <csignal>
+
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/SDK/sdkerror.h"
+#include "Kernel/common/src/SDK/sdkinit.h"
+#include "Kernel/common/src/SDK/sdkmodule.h"
 #include "base/helpers.h"
 #include "base/logging.h"
 #include "base/sigslot.h"
@@ -82,6 +89,34 @@ void KeepFrameBuffersInProcess() {
 #endif
 }
 
+// Ctrl-C during a job ends it after the frame in hand, so that what was done
+// is kept: the clip so far, its PNG files and its contact sheet. A second
+// Ctrl-C ends the program at once.
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+class InterruptScope {
+ public:
+  InterruptScope() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+  }
+  ~InterruptScope() {
+    if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+  }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+  bool interrupted() const { return g_interrupted != 0; }
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
+
 // --clock frames: the module's clock reads the time of the frame last fed.
 std::atomic<uint32_t> g_frame_clock_ms{1000};
 uint32_t ReadFrameClock() { return g_frame_clock_ms.load(std::memory_order_relaxed); }
@@ -110,6 +145,11 @@ class FrameClockScope {
 };
 
 constexpr uint32_t kSsrc = 1;
+// The shell's status for a program ended by Ctrl-C.
+constexpr int kInterruptedStatus = 130;
+// Every line of the job's own about a failure starts so, to tell it from the
+// module's log lines.
+constexpr char kErrorPrefix[] = "media_effects_host run: ";
 constexpr int64_t kWaitMs = 20000;
 constexpr int64_t kDefaultGenFrames = 150;
 
@@ -135,6 +175,7 @@ const char kRunUsage[] =
     "            and the path, light=N scales the levels (percent)\n"
     "--out       the result as a YUV4MPEG2 clip\n"
     "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
+    "            (required); an output's folder may be missing, not its parent\n"
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
     "--contact   one PNG with input and output side by side for those frames\n"
     "--frames    at most N frames\n"
@@ -169,8 +210,10 @@ const char kRunUsage[] =
     "            embedded landmarker with a constant confidence of 0.2)\n"
     "Prints a progress line, the module's log lines (standard error) and a summary;\n"
     "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
-    "initialise, 2 on a usage error, bad properties or an effect the module does\n"
-    "not offer.\n";
+    "initialise or refused some of its properties, 2 on a usage error, bad\n"
+    "properties, an effect the module does not offer, an input that cannot be read\n"
+    "or is damaged, or an output that cannot be written, 130 after Ctrl-C (the\n"
+    "frames done are kept).\n";
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n");
@@ -407,7 +450,8 @@ class Input {
         ok = eq != std::string::npos && ParseSceneKey(parts[i].substr(0, eq), parts[i].substr(eq + 1), &scene_);
       }
       if (!ok) {
-        *err << "bad generated clip: " << text << "\n";
+        *err << kErrorPrefix << "bad generated clip: " << text
+             << " (gen:WxH with W and H from 2 to 4096, then ;scene=person|face|hand, ;seed=N, ;light=N)\n";
         return false;
       }
       clip_ = MakeSceneClip(scene_, width_, height_);
@@ -416,7 +460,7 @@ class Input {
       return true;
     }
     if (!reader_.Open(text)) {
-      *err << "cannot read the clip " << text << "\n";
+      *err << kErrorPrefix << "cannot read the clip " << text << ": " << reader_.error() << "\n";
       return false;
     }
     limit_ = limit;
@@ -437,6 +481,9 @@ class Input {
     return true;
   }
   int64_t limit() const { return limit_; }
+  int64_t read() const { return index_; }
+  // Why a clip file stopped before its end (empty at its end or the limit).
+  const std::string& damage() const { return reader_.error(); }
   // The face or hand scene, whose frames come with their truth; else null.
   const SceneClip* clip() const { return clip_.get(); }
 
@@ -524,22 +571,68 @@ bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
 
 namespace {
 
+// An output's folder: one missing level is made, as a user naming out/x.y4m
+// expects; a path deeper into nothing is refused (a typo should not make a
+// tree of folders).
+bool MakeOutputFolder(const std::string& path, std::ostream* err) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (parent.empty() || std::filesystem::is_directory(parent, error)) return true;
+  const std::filesystem::path grandparent = parent.parent_path();
+  if (!grandparent.empty() && !std::filesystem::is_directory(grandparent, error)) {
+    *err << kErrorPrefix << "cannot write " << path << ": the folder " << grandparent.string()
+         << " does not exist\n";
+    return false;
+  }
+  if (!std::filesystem::create_directory(parent, error) && !std::filesystem::is_directory(parent)) {
+    *err << kErrorPrefix << "cannot make the folder " << parent.string() << " for " << path << ": "
+         << (error ? error.message() : std::string("not a folder")) << "\n";
+    return false;
+  }
+  return true;
+}
+
+// Whether the face library reads `bytes` as a stored module. The detector
+// would only find out at its first frame, log the library's message (which
+// can quote the file's bytes) and go on without faces; a model the user named
+// is checked before the job starts instead.
+bool FaceLibraryReads(const std::string& bytes) {
+  try {
+    vtk_init();
+    vtk_GeneralModule module;
+    std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+    module.read(copy.data(), static_cast<uint32_t>(copy.size()));
+    return true;
+  } catch (const vtk_Error&) {
+  } catch (const ert_Error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
 // A stored model file, whole; false (with a line on `err`) when it cannot be
-// read, is empty or is larger than any model the detector takes.
+// read, is empty, is larger than any model the detector takes or is not a
+// module the face library reads.
 bool ReadModelFile(const std::string& path, std::string* bytes, std::ostream* err) {
   constexpr std::streamoff kMaxModelBytes = 64 << 20;
   std::ifstream file(path, std::ios::binary);
   file.seekg(0, std::ios::end);
   const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
   if (size <= 0 || size > kMaxModelBytes) {
-    *err << "cannot read the face model " << path << (size > kMaxModelBytes ? " (larger than 64 MiB)" : "")
+    *err << kErrorPrefix << "cannot read the face model " << path << ": "
+         << (size > kMaxModelBytes ? "larger than 64 MiB" : size == 0 ? "the file is empty" : "no such file or not readable")
          << "\n";
     return false;
   }
   bytes->resize(static_cast<size_t>(size));
   file.seekg(0);
   if (!file.read(bytes->data(), size)) {
-    *err << "cannot read the face model " << path << "\n";
+    *err << kErrorPrefix << "cannot read the face model " << path << "\n";
+    return false;
+  }
+  if (!FaceLibraryReads(*bytes)) {
+    *err << kErrorPrefix << "cannot read the face model " << path
+         << ": not a stored module the face library reads (damaged, or another kind of file)\n";
     return false;
   }
   return true;
@@ -558,26 +651,26 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   WaveData voice_in;
   std::string wave_error;
   if (!options.audio_in.empty() && !ReadWaveFile(options.audio_in, &voice_in, &wave_error)) {
-    *err << wave_error << "\n";
+    *err << kErrorPrefix << wave_error << "\n";
     return 2;
   }
   std::ofstream notification_file;
   if (!options.notifications.empty()) {
     notification_file.open(options.notifications, std::ios::trunc);
     if (!notification_file) {
-      *err << "cannot write the notification file " << options.notifications << "\n";
+      *err << kErrorPrefix << "cannot write the notification file " << options.notifications << "\n";
       return 2;
     }
   }
   std::ofstream truth_file;
   if (!options.truth.empty()) {
     if (input.clip() == nullptr) {
-      *err << "--truth needs a generated face or hand scene (gen:WxH;scene=face or scene=hand)\n";
+      *err << kErrorPrefix << "--truth needs a generated face or hand scene (gen:WxH;scene=face or scene=hand)\n";
       return 2;
     }
     truth_file.open(options.truth, std::ios::trunc);
     if (!truth_file) {
-      *err << "cannot write the truth file " << options.truth << "\n";
+      *err << kErrorPrefix << "cannot write the truth file " << options.truth << "\n";
       return 2;
     }
   }
@@ -595,12 +688,12 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   SceneDetector scene_detector;
   BrowserHost browser(options.www.empty() ? std::string(".") : options.www);
   if (!browser.StartModule(pp::CreateModule())) {
-    *err << "the module did not start\n";
+    *err << kErrorPrefix << "the module did not start\n";
     return 2;
   }
   auto* instance = dynamic_cast<effects::EffectsPluginInstance*>(browser.instance());
   if (instance == nullptr) {
-    *err << "the module has no effects instance\n";
+    *err << kErrorPrefix << "the module has no effects instance\n";
     browser.StopModule();
     return 2;
   }
@@ -630,16 +723,21 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
                                                           &StatusListener::OnNotification);
   std::ofstream log_file;
   if (!options.log_file.empty()) {
-    const std::filesystem::path parent = std::filesystem::path(options.log_file).parent_path();
-    std::error_code ignored;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+    if (!MakeOutputFolder(options.log_file, err)) {
+      browser.StopModule();
+      return 2;
+    }
     log_file.open(options.log_file, std::ios::trunc);
     if (!log_file) {
-      *err << "cannot write the log file " << options.log_file << "\n";
+      *err << kErrorPrefix << "cannot write the log file " << options.log_file << "\n";
       browser.StopModule();
       return 2;
     }
   }
+
+  // The first warning each effect logged while it took its properties.
+  std::vector<std::string> effect_warnings(options.effects.size());
+  int effect_in_init = -1;
 
   // The progress line is rewritten in place; anything else printed starts
   // on a line of its own.
@@ -656,9 +754,17 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
         ++summary->errors;
         summary->error_texts.push_back(Trim(text));
         end_progress_line();
-        *err << "error reply: " << Trim(text) << "\n";
+        *err << kErrorPrefix << "error reply: " << Trim(text) << "\n";
       } else if (LogText(text, &line)) {
         ++summary->logs;
+        // A warning or error during an effect's "init", where it takes its
+        // properties: the effect (or one of its sub-effects) refused some.
+        if (effect_in_init >= 0 && effect_warnings[static_cast<size_t>(effect_in_init)].empty() &&
+            (line.rfind("Warning(", 0) == 0 || line.rfind("Error(", 0) == 0)) {
+          const size_t colon = line.find("): ");
+          effect_warnings[static_cast<size_t>(effect_in_init)] =
+              colon == std::string::npos ? line : line.substr(colon + 3);
+        }
         if (log_file.is_open()) log_file << line << "\n";
         if (!options.quiet) {
           end_progress_line();
@@ -679,6 +785,23 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     browser.StopModule();
     drain();
   };
+  // The text files asked for, each checked once the module has stopped; a
+  // write that failed on the way (a full disk) fails the job, naming it.
+  auto check_text_outputs = [&] {
+    bool ok = true;
+    const std::pair<std::ofstream*, const std::string*> files[] = {
+        {&log_file, &options.log_file},
+        {&notification_file, &options.notifications},
+        {&truth_file, &options.truth}};
+    for (const auto& [file, name] : files) {
+      if (!file->is_open()) continue;
+      file->flush();
+      if (file->good()) continue;
+      *err << kErrorPrefix << "cannot write " << *name << ": the write failed\n";
+      ok = false;
+    }
+    return ok;
+  };
 
   // Names the module does not offer stop the job before anything runs, with
   // the names it does offer: a typo should not cost a whole clip.
@@ -690,7 +813,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   if (listener.effects_supported != 0) offered = instance->effect_factory()->GetSupportedEffects();
   for (const EffectSpec& spec : options.effects) {
     if (std::find(offered.begin(), offered.end(), spec.name) != offered.end()) continue;
-    *err << "unknown effect \"" << spec.name << "\"; ";
+    *err << kErrorPrefix << "unknown effect \"" << spec.name << "\"; ";
     if (offered.empty()) {
       *err << "the module offers no effects on this processor\n";
     } else {
@@ -709,7 +832,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       file_name = (std::filesystem::temp_directory_path() /
                    ("media_effects_sunglasses_" + std::to_string(::getpid()) + ".png")).string();
       if (!WritePngFile(file_name, SunglassesPicture())) {
-        *err << "cannot write " << file_name << "\n";
+        *err << kErrorPrefix << "cannot write " << file_name << "\n";
         stop();
         return 2;
       }
@@ -717,7 +840,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     std::ifstream file(file_name, std::ios::binary);
     if (file_name != resource.second) std::remove(file_name.c_str());  // still open for reading
     if (!file) {
-      *err << "cannot read the resource file " << resource.second << "\n";
+      *err << kErrorPrefix << "cannot read the resource file " << resource.second << "\n";
       stop();
       return 2;
     }
@@ -746,7 +869,9 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       message["voice_index"] = index;
     }
     message["dir"] = "tx";
+    effect_in_init = index;
     send(message);
+    effect_in_init = -1;
     message["action"] = "enable";
     message.removeMember("properties");
     send(message);
@@ -759,20 +884,29 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
         position < options.effects.size() ? options.effects[position].name : handle);
   }
   summary->failed_effects = static_cast<int64_t>(listener.failed_handles.size());
+  for (size_t i = 0; i < options.effects.size(); ++i) {
+    if (effect_warnings[i].empty()) continue;
+    if (std::find(summary->failed_effect_names.begin(), summary->failed_effect_names.end(),
+                  options.effects[i].name) != summary->failed_effect_names.end()) {
+      continue;  // its failure is named already
+    }
+    summary->refusing_effects.push_back(options.effects[i].name + " (" + effect_warnings[i] + ")");
+  }
   const bool chain_active = listener.initialized > 0;
 
   if (!options.audio_in.empty()) {
     WaveData voice_out;
     ProcessVoiceClip(instance->media_processor(), kSsrc, voice_in, &voice_out, drain);
     if (!options.audio_out.empty() && !WriteWaveFile(options.audio_out, voice_out)) {
-      *err << "cannot write " << options.audio_out << "\n";
+      *err << kErrorPrefix << "cannot write " << options.audio_out << "\n";
       stop();
       return 2;
     }
   }
   if (!video) {
     stop();
-    if (summary->errors > 0 || summary->failed_effects > 0) return 1;
+    if (!check_text_outputs()) return 2;
+    if (summary->errors > 0 || summary->failed_effects > 0 || !summary->refusing_effects.empty()) return 1;
     return 0;
   }
 
@@ -785,15 +919,15 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
 
   MemSource& source = browser.mem_source("in");
   MemSink& sink = browser.mem_sink("out");
-  // Output folders are made as needed, as a user naming out/x.y4m expects.
   for (const std::string* path : {&options.out, &options.png, &options.contact}) {
-    const std::filesystem::path parent = std::filesystem::path(*path).parent_path();
-    std::error_code ignored;
-    if (!path->empty() && !parent.empty()) std::filesystem::create_directories(parent, ignored);
+    if (!path->empty() && !MakeOutputFolder(*path, err)) {
+      stop();
+      return 2;
+    }
   }
   Y4mWriter writer;
   if (!options.out.empty() && !writer.Open(options.out)) {
-    *err << "cannot write " << options.out << "\n";
+    *err << kErrorPrefix << "cannot write " << options.out << "\n";
     stop();
     return 2;
   }
@@ -820,6 +954,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   bool have_previous = false;
   int64_t written = 0;
   int64_t fed = 0;
+  InterruptScope interrupt;
   bool more = input.Next(&current);
   while (true) {
     const bool flushing = !more;
@@ -835,7 +970,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     frame_clock.Feed(fed++);
     if (!step(feed, &put)) {
       end_progress_line();
-      *err << "the module stopped putting frames\n";
+      *err << kErrorPrefix << "the module stopped putting frames\n";
       status = 2;
       break;
     }
@@ -861,15 +996,19 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       const int64_t n = written++;
       if (!options.out.empty() && !writer.Write(put)) {
         end_progress_line();
-        *err << "cannot write frame " << n << " to " << options.out
-             << " (the chain changed the frame size?)\n";
+        *err << kErrorPrefix << "cannot write frame " << n << " to " << options.out << ": "
+             << writer.error() << "\n";
         status = 2;
         break;
       }
       if (options.png_every > 0 && n % options.png_every == 0) {
-        if (!options.png.empty() && !WritePngFile(ExpandFramePattern(options.png, n), put)) {
+        std::string why;
+        if (!options.png.empty() && !WritePngFile(ExpandFramePattern(options.png, n), put, &why)) {
           end_progress_line();
-          *err << "cannot write " << ExpandFramePattern(options.png, n) << "\n";
+          *err << kErrorPrefix << "cannot write " << ExpandFramePattern(options.png, n) << ": " << why
+               << "\n";
+          status = 2;
+          break;
         }
         if (!options.contact.empty()) {
           if (!sheet) sheet = std::make_unique<ContactSheet>(std::max(1, in.width / 2),
@@ -891,19 +1030,36 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     // Swapped, not moved: the next read reuses the older frame's storage.
     std::swap(previous_input, current);
     have_previous = true;
-    more = input.Next(&current);
+    more = !interrupt.interrupted() && input.Next(&current);
   }
   summary->frames = written;
   summary->seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   end_progress_line();
-  if (sheet && !sheet->Write(options.contact)) {
-    *err << "cannot write " << options.contact << "\n";
+  if (!options.contact.empty()) {
+    // The frames done so far still make a sheet, after a failure or Ctrl-C.
+    std::string why = "no frame reached it";
+    if (!sheet || !sheet->Write(options.contact, &why)) {
+      *err << kErrorPrefix << "cannot write the contact sheet " << options.contact << ": " << why << "\n";
+      status = 2;
+    }
+  }
+  if (status == 0 && !input.damage().empty()) {
+    // What was read is processed and written; the job still fails.
+    *err << kErrorPrefix << "the clip " << options.in << " is damaged: " << input.damage() << " ("
+         << input.read() << " frame(s) read before it)\n";
     status = 2;
+  }
+  if (interrupt.interrupted()) {
+    *err << kErrorPrefix << "interrupted after " << written << " frame(s); what was done is kept\n";
+    if (status == 0 || status == 1) status = kInterruptedStatus;
   }
   stop();
   end_progress_line();
-  if (status == 0 && (summary->errors > 0 || summary->failed_effects > 0)) status = 1;
+  if (!check_text_outputs()) status = 2;
+  if (status == 0 && (summary->errors > 0 || summary->failed_effects > 0 || !summary->refusing_effects.empty())) {
+    status = 1;
+  }
   return status;
 }
 
@@ -1005,6 +1161,20 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     if (!ok) return usage_error("bad or missing value for " + arg);
   }
+  // Option combinations that would silently do nothing or lose frames.
+  if (options.frames == 0) return usage_error("--frames 0 makes no clip; give at least 1");
+  if (options.png_every == 0) return usage_error("--png-every must be at least 1");
+  if (!options.png.empty() && ExpandFramePattern(options.png, 1) == options.png) {
+    return usage_error("--png " + options.png +
+                       " has no %d or %0Nd for the frame number, so each frame would overwrite the last");
+  }
+  if (!options.audio_out.empty() && options.audio_in.empty()) {
+    return usage_error("--audio-out needs --audio-in");
+  }
+  std::error_code no_folder;
+  if (!options.www.empty() && !std::filesystem::is_directory(options.www, no_folder)) {
+    return usage_error("--www " + options.www + " is not a folder");
+  }
   std::string error;
   if (!ParseEffectList(effects_text, &options.effects, &error)) {
     err << "media_effects_host run: " << error << "\n";
@@ -1020,6 +1190,10 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (summary.failed_effects > 0) {
     out << "; " << summary.failed_effects << " effect(s) did not initialise:";
     for (const std::string& name : summary.failed_effect_names) out << " " << name;
+  }
+  if (!summary.refusing_effects.empty()) {
+    out << "; " << summary.refusing_effects.size() << " effect(s) refused properties:";
+    for (const std::string& text : summary.refusing_effects) out << " " << text;
   }
   out << "\n";
   return status;

@@ -76,6 +76,9 @@ struct RunSummary {
   int64_t other_replies = 0;
   int64_t failed_effects = 0;  // effects that did not initialise
   std::vector<std::string> failed_effect_names;  // their names, in chain order
+  // Effects that started but logged a warning while taking their properties
+  // (a value refused, a sub-effect that could not be made): "name (warning)".
+  std::vector<std::string> refusing_effects;
   std::vector<std::string> error_texts;
 };
 
@@ -89,9 +92,11 @@ struct RunSummary {
 // Runs the job; frames are handed to `on_frame` (input, output) as well when
 // it is set. Progress, "error" replies and (unless quiet) each log line of the
 // module go to `progress`, or to standard error when it is null. Returns 0 on
-// success, 1 when an "error" reply arrived or an effect did not initialise, 2
-// when the job could not start (bad input file, an effect name the module
-// does not offer, module failure).
+// success, 1 when an "error" reply arrived, an effect did not initialise or
+// refused its properties, 2 when the job could not start or finish (bad or
+// damaged input file, an effect name the module does not offer, an output
+// that cannot be written, module failure), 130 after Ctrl-C (SIGINT), which
+// ends the job after the frame in hand and keeps what was done.
 using FrameObserver = void (*)(void* context, int64_t index, const HostFrame& in,
                                const HostFrame& out);
 int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress,

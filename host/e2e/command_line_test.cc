@@ -1,8 +1,13 @@
 // End-to-end: media_effects_host's command line as a user meets it — help and
 // option errors of every sub-command, effect lists that cannot run, and the
 // module's log lines on standard error and in the --log file.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +21,7 @@
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "host/commandline.h"
+#include "host/pngfile.h"
 #include "host/runjob.h"
 #include "plugin/plugin.h"
 
@@ -70,6 +76,12 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--bogus"}, 2, "unknown option --bogus"},
       {{"run", "--frames"}, 2, "missing value for --frames"},
       {{"run", "--frames", "-3"}, 2, "bad or missing value for --frames"},
+      // Combinations that would write nothing, or one file over and over.
+      {{"run", "--frames", "0"}, 2, "--frames 0 makes no clip"},
+      {{"run", "--png-every", "0", "--contact", "c.png"}, 2, "--png-every must be at least 1"},
+      {{"run", "--png", "out/frame.png"}, 2, "--png out/frame.png has no %d"},
+      {{"run", "--audio-out", "x.wav"}, 2, "--audio-out needs --audio-in"},
+      {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
   };
   for (const auto& row : rows) {
@@ -193,7 +205,7 @@ TEST_F(LogLines, QuietKeepsThemOffStandardErrorButNotOutOfTheLogFile) {
                                      "--frames", "2", "--fast", "--log", log};
     if (quiet) args.push_back("--quiet");
     const Outcome o = Host(args);
-    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_EQ(1, o.status) << o.err;  // the sub-effect that could not be made
     EXPECT_EQ(!quiet, o.err.find(line) != std::string::npos) << o.err;
     EXPECT_NE(std::string::npos, ReadFile(log).find(line + "\n"));
     EXPECT_NE(std::string::npos, o.out.find("frames 2,")) << o.out;
@@ -202,6 +214,235 @@ TEST_F(LogLines, QuietKeepsThemOffStandardErrorButNotOutOfTheLogFile) {
   const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--log", dir_.string()});
   EXPECT_EQ(2, o.status);
   EXPECT_NE(std::string::npos, o.err.find("cannot write the log file")) << o.err;
+}
+
+// What a failed job leaves behind and says: every failure names what failed,
+// in a line of the job's own, and the job exits non-zero.
+class Failures : public LogLines {
+ protected:
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static bool HasErrorLine(const std::string& err, const std::string& text) {
+    return err.find("media_effects_host run: " + text) != std::string::npos;
+  }
+};
+
+// A write that fails half-way (the file size limit standing in for a full
+// disk, which root cannot be kept from otherwise) leaves the files the user
+// named as they were and no partial file beside them.
+TEST_F(Failures, AFailedPngWriteKeepsTheFileItWouldHaveReplaced) {
+  Put("f_0.png", "precious");
+  Put("sheet.png", "sheet");
+  struct rlimit saved {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct rlimit small = saved;
+  small.rlim_cur = 40;  // a PNG header and a little more
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  const Outcome o = Host({"run", "--in", "gen:64x32", "--frames", "3", "--fast", "--png",
+                          Path("f_%d.png"), "--png-every", "1", "--contact", Path("sheet.png")});
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(2, o.status);
+  EXPECT_TRUE(HasErrorLine(o.err, "cannot write " + Path("f_0.png") + ": File too large")) << o.err;
+  EXPECT_TRUE(HasErrorLine(o.err, "cannot write the contact sheet " + Path("sheet.png"))) << o.err;
+  EXPECT_EQ("precious", ReadFile(Path("f_0.png")));
+  EXPECT_EQ("sheet", ReadFile(Path("sheet.png")));
+  EXPECT_EQ((std::vector<std::string>{"f_0.png", "sheet.png"}), Names());
+}
+
+// Devices are written in place, never replaced or removed: a private node of
+// the full device stands in for a full disk behind every output.
+TEST_F(Failures, AFullDeviceFailsEachOutputAndStays) {
+  if (mknod(Path("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0 ||
+      mknod(Path("full_0.png").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "no device nodes here";
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } rows[] = {
+      {{"--png", Path("full_%d.png")}, "cannot write " + Path("full_0.png") + ": No space left on device"},
+      {{"--contact", Path("full")}, "cannot write the contact sheet " + Path("full") + ": No space left"},
+      {{"--out", Path("full")}, "cannot write frame 0 to " + Path("full") + ": the write failed: No space"},
+      {{"--log", Path("full")}, "cannot write " + Path("full") + ": the write failed"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "2", "--fast"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Host(args);
+    EXPECT_EQ(2, o.status);
+    EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+    struct stat node {};
+    EXPECT_EQ(0, stat(Path("full").c_str(), &node));
+    EXPECT_TRUE(S_ISCHR(node.st_mode));
+    EXPECT_EQ(0, stat(Path("full_0.png").c_str(), &node));
+    EXPECT_TRUE(S_ISCHR(node.st_mode));
+  }
+}
+
+TEST_F(Failures, AReadOnlyFolderFailsThePngAndKeepsItsFile) {
+  std::filesystem::create_directory(dir_ / "ro");
+  Put("ro/f_0.png", "precious");
+  chmod(Path("ro").c_str(), 0555);
+  if (std::ofstream(dir_ / "ro" / "probe")) {
+    chmod(Path("ro").c_str(), 0755);
+    GTEST_SKIP() << "folder permissions do not bind this user";
+  }
+  const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--png", Path("ro/f_%d.png")});
+  chmod(Path("ro").c_str(), 0755);
+  EXPECT_EQ(2, o.status);
+  EXPECT_TRUE(HasErrorLine(o.err, "cannot write " + Path("ro/f_0.png") + ": Permission denied")) << o.err;
+  EXPECT_EQ("precious", ReadFile(Path("ro/f_0.png")));
+}
+
+// One missing folder level is made for an output, not a tree of them.
+TEST_F(Failures, OutputsMakeOneMissingFolderLevelOnly) {
+  const Outcome made = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("new/x.y4m")});
+  EXPECT_EQ(0, made.status) << made.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "new" / "x.y4m"));
+  const Outcome deep = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("a/b/x.y4m")});
+  EXPECT_EQ(2, deep.status);
+  EXPECT_TRUE(HasErrorLine(deep.err, "cannot write " + Path("a/b/x.y4m") + ": the folder " + Path("a") +
+                                         " does not exist"))
+      << deep.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "a"));
+}
+
+// Clip files: why one cannot be read, and a damaged one fails the job after
+// its whole frames went through.
+TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
+  const std::string header = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n";
+  const std::string frame = "FRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
+  const struct {
+    std::string name;
+    std::string bytes;
+    int status;
+    std::string text;
+    int frames_out;
+  } rows[] = {
+      {"whole.y4m", header + frame + frame + frame, 0, "", 3},
+      {"cut.y4m", header + frame + frame + frame.substr(0, 50), 2,
+       "is damaged: frame 2 is cut short (44 of 192 bytes) (2 frame(s) read before it)", 2},
+      {"marker.y4m", header + frame + "FRAMX\n" + frame.substr(6) + frame, 2,
+       "is damaged: frame 1 does not start with FRAME (1 frame(s) read before it)", 1},
+      {"text.y4m", "hello\n", 2, "not a YUV4MPEG2 clip", -1},
+      {"c444.y4m", "YUV4MPEG2 W16 H8 C444\n" + frame, 2, "colour space C444 is not supported", -1},
+      {"zero.y4m", "YUV4MPEG2 W0 H8\n" + frame, 2, "the frame size is missing, zero or larger than 8192", -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Put(row.name, row.bytes);
+    const std::string out = Path(row.name + ".out.y4m");
+    const Outcome o = Host({"run", "--in", Path(row.name), "--fast", "--out", out});
+    EXPECT_EQ(row.status, o.status) << o.err;
+    if (row.status != 0) {
+      EXPECT_TRUE(HasErrorLine(o.err, "")) << o.err;
+    }
+    EXPECT_NE(std::string::npos, o.err.find(row.text)) << o.err;
+    if (row.frames_out >= 0) {
+      EXPECT_EQ(header.size() + row.frames_out * frame.size(), ReadFile(out).size());
+      EXPECT_NE(std::string::npos, o.out.find("frames " + std::to_string(row.frames_out) + ",")) << o.out;
+    }
+  }
+  const Outcome absent = Host({"run", "--in", Path("absent.y4m"), "--fast"});
+  EXPECT_EQ(2, absent.status);
+  EXPECT_TRUE(HasErrorLine(absent.err, "cannot read the clip " + Path("absent.y4m") + ": No such file"))
+      << absent.err;
+  const Outcome bad_gen = Host({"run", "--in", "gen:0x0", "--fast"});
+  EXPECT_EQ(2, bad_gen.status);
+  EXPECT_TRUE(HasErrorLine(bad_gen.err, "bad generated clip: gen:0x0 (gen:WxH with W and H from 2 to 4096"))
+      << bad_gen.err;
+}
+
+// A face model the user named that the face library cannot read stops the
+// job in one line, without quoting the file.
+TEST_F(Failures, AFaceModelThatCannotBeReadStopsTheJob) {
+  Put("empty.emd", "");
+  Put("broken.emd", "SECRET-BYTES-OF-A-BROKEN-MODEL" + std::string(300, 'x'));
+  const struct {
+    const char* option;
+    const char* file;
+    const char* text;
+  } rows[] = {
+      {"--face-finder", "broken.emd", "not a stored module the face library reads"},
+      {"--face-landmarker", "broken.emd", "not a stored module the face library reads"},
+      {"--face-finder", "empty.emd", "the file is empty"},
+      {"--face-landmarker", "absent.emd", "no such file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.option) + " " + row.file);
+    const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--effects", "blur_face",
+                            row.option, Path(row.file)});
+    EXPECT_EQ(2, o.status);
+    EXPECT_EQ(1u, Lines(o.err)) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, "cannot read the face model " + Path(row.file) + ": " + row.text)) << o.err;
+    EXPECT_EQ(std::string::npos, o.err.find("SECRET")) << o.err;
+  }
+}
+
+// Effects that start but refuse their properties (or a sub-effect) are
+// named in the summary, and the job exits 1.
+TEST_F(Failures, EffectsThatRefuseTheirPropertiesAreNamed) {
+  const struct {
+    const char* effects;
+    int status;
+    const char* text;
+  } rows[] = {
+      {R"(sepia;meta_effect={"init":[{"effect_handle":"v","id":"vignete"}]})", 1,
+       "1 effect(s) refused properties: meta_effect (Attempt to create unregistered effect: vignete)"},
+      {R"(color_matrix={"matrix":[1,2,3]})", 1,
+       "refused properties: color_matrix (The size of color matrix is incorrect.)"},
+      {R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[1,2]})", 1,
+       "refused properties: convolution (Not enough elements for convolution kernel."},
+      {R"(sepia;color_matrix={"matrix":[0,0,1,0,0,1,0,0,1,0,0,0]})", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.effects);
+    const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--effects", row.effects});
+    EXPECT_EQ(row.status, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.out.find(row.text)) << o.out;
+    if (row.status == 0) {
+      EXPECT_EQ(std::string::npos, o.out.find("refused")) << o.out;
+    }
+  }
+}
+
+// Ctrl-C ends the job after the frame in hand and keeps what was done: the
+// clip so far and the contact sheet of its frames.
+void InterruptAtFrame1(void*, int64_t index, const HostFrame&, const HostFrame&) {
+  if (index == 1) raise(SIGINT);
+}
+
+TEST_F(Failures, CtrlCKeepsTheFramesDone) {
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseEffectList("sepia", &options.effects, &error));
+  options.in = "gen:16x8";
+  options.frames = 50;
+  options.fast = true;
+  options.png_every = 1;
+  options.out = Path("part.y4m");
+  options.contact = Path("sheet.png");
+  RunSummary summary;
+  std::ostringstream err;
+  EXPECT_EQ(130, RunJob(options, &summary, &err, InterruptAtFrame1));
+  EXPECT_EQ(3, summary.frames);  // the frame read when it came is finished too
+  EXPECT_NE(std::string::npos, err.str().find("media_effects_host run: interrupted after 3 frame(s)")) << err.str();
+  HostFrame sheet;
+  ASSERT_TRUE(ReadPngFile(options.contact, &sheet));
+  EXPECT_EQ(3 * (4 + 4) + 4, sheet.height);  // three pairs of 8 x 4 cells
 }
 
 }  // namespace

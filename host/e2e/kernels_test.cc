@@ -61,6 +61,7 @@ struct Row {
   const char* name;
   const char* effects;
   Check check;
+  int status = 0;  // 1: an effect refuses some of its properties
 };
 
 // Runs `chain` over `frames` frames of `clip` without pacing, handing every
@@ -264,7 +265,7 @@ TEST(BuiltinKernels, EveryKernelThroughThePage) {
        }},
       {"color_matrix refuses 9 entries",
        "color_matrix={\"matrix\":[0,0,1,0,1,0,1,0,0]}",
-       [](const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }},
+       [](const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }, 1},
       {"color_temp", "color_temp={\"scale\":0.5}",
        [](const HostFrame& in, const HostFrame& out) {
          // The white bar at the bottom left: (235, 235, 235) -> (254, 239, 254).
@@ -278,7 +279,7 @@ TEST(BuiltinKernels, EveryKernelThroughThePage) {
     SCOPED_TRACE(row.name);
     int status = -1;
     Captured c = RunChain(row.effects, "gen:65x49", 3, &status);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, row.status);
     ASSERT_EQ(c.frames, 3);
     row.check(c.in, c.out);
   }
@@ -297,9 +298,9 @@ void CaptureAll(void* context, int64_t /*index*/, const HostFrame& in, const Hos
 }
 
 // Runs `chain` over `frames` frames of `clip` and keeps them all.
-AllFrames RunAll(const std::string& chain, const std::string& clip, int64_t frames) {
+AllFrames RunAll(const std::string& chain, const std::string& clip, int64_t frames, int status = 0) {
   AllFrames all;
-  EXPECT_EQ(0, RunObserved(chain, clip, frames, &CaptureAll, &all));
+  EXPECT_EQ(status, RunObserved(chain, clip, frames, &CaptureAll, &all));
   return all;
 }
 
@@ -417,6 +418,7 @@ struct FilterRow {
   const char* effects;
   const char* clip;
   Check check;
+  int status = 0;  // 1: an effect refuses some of its properties
 };
 
 void Unchanged(const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }
@@ -550,7 +552,7 @@ TEST(FilterEffects, EachEffectThroughThePage) {
        }},
       {"convolution of a page-sized matrix",
        R"(convolution={"kernel_width":1001,"kernel_height":3,"kernel":[0,0,0,0,1,0,0,0,0]})",
-       "gen:320x180", Unchanged},
+       "gen:320x180", Unchanged, 1},
       {"convolution at the limits",
        R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[1e300,-1e300,0,0,1,0,0,0,1],)"
        R"("divisor":"nan","bias":"1e300","top_left":{"x":"-1e300","y":"nan"},"width":"1e300"})",
@@ -577,11 +579,11 @@ TEST(FilterEffects, EachEffectThroughThePage) {
       {"low_bandwidth_sobel at the limits",
        R"(low_bandwidth_sobel={"width":2147483647,"height":"1e300","window_size":2147483646,)"
        R"("learning_rate":"nan","bitmask":"-0000001"})",
-       "gen:160x90", [](const HostFrame&, const HostFrame& out) { ASSERT_GT(out.width, 0); }},
+       "gen:160x90", [](const HostFrame&, const HostFrame& out) { ASSERT_GT(out.width, 0); }, 1},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.name);
-    const AllFrames all = RunAll(row.effects, ClipPath(row.clip), 3);
+    const AllFrames all = RunAll(row.effects, ClipPath(row.clip), 3, row.status);
     ASSERT_EQ(all.out.size(), 3u);
     row.check(all.in.back(), all.out.back());
   }
