@@ -29,8 +29,10 @@ int64 wordsFor(int64 nA, int32 eA) { return (nA * eA + 31) / 32; }
 bool shapeOk(int32 absA, int32 phsA, int32 levelsA, int32 directionsA, int32 cuesA, int64 wordsA) {
   if (!widthsOk(absA, phsA) || levelsA < 0 || directionsA < 0 || cuesA < 0 || wordsA < 0) return false;
   if (cuesA > 0 && static_cast<int64>(levelsA) * directionsA == 0) return false;
+  // n stays below 2^62 (two 16-bit counts and one of 32 bits), but n * E
+  // may not: n is compared with the entries the words hold instead.
   int64 n = static_cast<int64>(levelsA) * directionsA * cuesA;
-  return n * (absA + phsA) <= 32 * wordsA && 2 * n <= INT32_MAX;
+  return n <= 32 * wordsA / (absA + phsA) && 2 * n <= INT32_MAX;
 }
 
 }  // namespace

@@ -129,6 +129,12 @@ TEST_F(APhReducedCueArrTest, PackedAndStoredForms) {
     egc_APhCompactCueArr other;
     EXPECT_NE("(no error)", errorOf([&] { other.importArr(bad.data(), 31); }));
   }
+  // Entries whose bits pass 64 bits (28527 levels and directions, 1.9e9
+  // jets) are refused like any others the words cannot hold.
+  std::vector<uint32> huge = words;
+  huge[4] = huge[9] = 0x6f6f6f6f;
+  EXPECT_EQ(err("int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nData corrupt\n"),
+            errorOf([&] { back.importArr(huge.data(), 31); }));
   words[2] = 101;
   EXPECT_EQ(err("int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nVersion mismatch\n"),
             errorOf([&] { back.importArr(words.data(), 31); }));
