@@ -39,9 +39,9 @@ float vcf_AngleMap::map(float angleA) const {
       next = in[i + 1];
       nextOut = out[i + 1];
     }
-    if (i == n - 1 && in[i] >= 90.0f) {
-      // No segment runs on from a last anchor at or beyond 90 (its width
-      // would be 0 or negative): its output holds.
+    if (i == n - 1 && in[i] == 90.0f) {
+      // No segment runs on from a last anchor at 90 (its width would be 0):
+      // its output holds.
       r = out[i];
     } else {
       float t = (a - in[i]) / (next - in[i]);

@@ -22,7 +22,7 @@ class vcf_AngleMap : public ebs_Object {
 
   void init() {}
   // angleA through the anchors; unchanged without anchors. Beyond a last
-  // anchor input of 90 or more, its output.
+  // anchor input of exactly 90, its output.
   float map(float angleA) const;
 
   ebs_FloatArr srcArrE;

@@ -46,10 +46,12 @@ TEST_F(AngleMapTest, MapsThroughTheAnchors) {
       {anchors({{10, 12}, {50, 45}}), 50, 45},
       // Equal inputs are passed over: no interval of zero width.
       {anchors({{10, 12}, {10, 20}, {50, 40}}), 10, 20},
-      // A last anchor at or beyond 90 holds its output past it (no 0/0).
+      // A last anchor at 90 holds its output past it (no 0/0); one beyond 90
+      // runs its line through (90, 90) on.
       {anchors({{30, 40}, {90, 80}}), 90, 80},
       {anchors({{30, 40}, {90, 80}}), -135, -80},
-      {anchors({{95, 80}}), 100, 80},
+      {anchors({{95, 80}}), 100, 70},
+      {anchors({{100, 80}}), -120, -60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
