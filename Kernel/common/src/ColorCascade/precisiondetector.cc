@@ -207,6 +207,8 @@ void vcf_PrecisionDetector::init() const {
   if (coarse.activeChannels() > 0 && coarse.activeChannel(0).step() < 1) {
     throw ert_Error("%s:\ncoarse step %i below 1", kInitSignature, coarse.activeChannel(0).step());
   }
+  // Marked prepared only after every check passed: a refused model is
+  // refused again on the next call rather than scanned half-prepared.
   preparedE = true;
 }
 
