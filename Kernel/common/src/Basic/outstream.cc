@@ -106,8 +106,12 @@ void esm_OutStream::writeAscii(int16 int16A) { formatted("%hi", int16A); }
 void esm_OutStream::writeAscii(uint16 uint16A) { formatted("%hu", uint16A); }
 void esm_OutStream::writeAscii(int32 int32A) { formatted("%i", int32A); }
 void esm_OutStream::writeAscii(uint32 uint32A) { formatted("%u", uint32A); }
-void esm_OutStream::writeAscii(long longA) { formatted("%li", longA); }
-void esm_OutStream::writeAscii(unsigned long ulongA) { formatted("%lu", ulongA); }
+// long is 32 bits in every stream: the text form shows the same 32-bit value
+// the binary form stores, so a value wider than that reads back alike.
+void esm_OutStream::writeAscii(long longA) { formatted("%li", static_cast<long>(static_cast<int32>(longA))); }
+void esm_OutStream::writeAscii(unsigned long ulongA) {
+  formatted("%lu", static_cast<unsigned long>(static_cast<uint32>(ulongA)));
+}
 void esm_OutStream::writeAscii(int64 int64A) { formatted("%lli", int64A); }
 void esm_OutStream::writeAscii(uint64 uint64A) { formatted("%llu", uint64A); }
 void esm_OutStream::writeAscii(float floatA) { formatted("%g", static_cast<double>(floatA)); }

@@ -234,7 +234,12 @@ TEST(EsmOutStream, TextIndentationAndTypedForms) {
   t.write(true);
   t.write(static_cast<int32>(1));
   t.write(static_cast<int32>(2));
-  EXPECT_EQ("-5 0XFF 0X0 0X0000000000000001 1.23457e+06 1e-07 100000 0.1 true12", text(t));
+  t.put(' ');
+  // long is 32 bits in every stream, in text as in binary.
+  t.write(static_cast<long>(0x100000005LL));
+  t.put(' ');
+  t.write(static_cast<unsigned long>(0x1FFFFFFFFULL));
+  EXPECT_EQ("-5 0XFF 0X0 0X0000000000000001 1.23457e+06 1e-07 100000 0.1 true12 5 4294967295", text(t));
 
   esm_OutMemStream b(esm_IO_BINARY);
   b.write(static_cast<int32>(-5));
