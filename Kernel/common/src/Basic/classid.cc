@@ -76,7 +76,10 @@ esm_InStream& ebs_ClassId::read(esm_InStream& inA) {
     inA.get();
     uint32 id = 0;
     inA.read(id);
-    if (!ebs_isValidClassId(id)) {
+    // Only a number outside the tables, or one whose record is number 0, is
+    // refused here; a library's no-class entry (vbs_NoClass) reads as its
+    // record and is refused by the reader that wants an object.
+    if (!ebs_isRegisteredClassId(id) || ebs_classIdByNumber(id).number == 0) {
       inA.parseError("esm_InStream& ebs_ClassId::read( esm_InStream& inA ): binary detection failed (invalid id value)");
     }
     *this = ebs_classIdByNumber(id);

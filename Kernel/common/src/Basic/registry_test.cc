@@ -51,6 +51,18 @@ TEST_F(RegistryTest, TagsInTextAndBinary) {
       "ert_Error esm_InStream parse error:\nesm_InStream& ebs_ClassId::read( esm_InStream& inA ): binary detection "
       "failed (invalid id value)\n",
       errorOf([&] { read.read(zeroIn); }));
+  // A no-class entry with a non-zero number reads as its record; the object
+  // reader then refuses it as no object.
+  const uint8 noClass[] = {0, 3, 0, 0, 0x40, 0};
+  esm_InMemStream noClassIn(noClass, 6, esm_IO_BINARY);
+  read.read(noClassIn);
+  EXPECT_STREQ("vbs_NoClass", read.name);
+  esm_InMemStream noObjectIn(noClass, 6, esm_IO_BINARY);
+  ebs_Object object;
+  EXPECT_EQ(
+      "ert_Error esm_InStream parse error:\nesm_InStream& ebs_Object(ebs_Object)::read( esm_InStream& inA ): reading "
+      "file of class 'vbs_NoClass' which is not an object\n",
+      errorOf([&] { object.read(noObjectIn); }));
   const uint8 four[] = {4, 0};
   esm_InMemStream fourIn(four, 2, esm_IO_BINARY);
   EXPECT_EQ("ert_Error esm_InStream parse error:\nesm_InStream& ebs_ClassId::read( esm_InStream& inA ): binary detection failed\n",
