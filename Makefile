@@ -65,7 +65,8 @@ demo: deps
 # ring on the nose root). The face detector's finder is the one translated from
 # the openly licensed frontal-face cascade; the landmarker the synthetic one with
 # a constant confidence (its own stays below 0.2 on real faces). Writes
-# out/face-demo/ (clip, result, PNGs and contact.png, input beside output).
+# out/face-demo/ (clip, result, PNGs and contact.png, input beside output;
+# the module's log lines in module.log).
 FACE_DEMO := out/face-demo
 FACE_DEMO_EFFECTS ?= blur_face;face_overlay={"resource":{"key":"ring"},"location":"nose_root","affinity":"immediate"}
 demo-face: deps
@@ -80,7 +81,7 @@ demo-face: deps
 	  --face-finder build/release/Kernel/common/models/TranslatedFinder.emd \
 	  --face-landmarker build/release/Kernel/common/models/LMconst020.emd --resource ring=$(FACE_DEMO)/ring.png \
 	  --effects '$(FACE_DEMO_EFFECTS)' --out $(FACE_DEMO)/result.y4m --png $(FACE_DEMO)/frame_%03d.png \
-	  --png-every 10 --contact $(FACE_DEMO)/contact.png
+	  --png-every 10 --contact $(FACE_DEMO)/contact.png --log $(FACE_DEMO)/module.log
 
 # The fine finder that the finder tests read, kept with the sources
 # (Kernel/common/models/data/SFTfine.emd; its text form stays in the build

@@ -19,12 +19,29 @@ bool ParseNumber(const std::string& text, T* out, Convert convert) {
   return end != begin && *end == '\0' && errno == 0;
 }
 
-}  // namespace
+thread_local JsonLookupObserver g_observer = nullptr;
+thread_local void* g_observer_context = nullptr;
 
-bool GetValueFromJsonObject(const Json::Value& in, const std::string& key, Json::Value* out) {
+void Observe(const Json::Value& in, const std::string& key, JsonKind kind) {
+  if (g_observer != nullptr) g_observer(g_observer_context, in, key, kind);
+}
+
+bool LookUp(const Json::Value& in, const std::string& key, Json::Value* out) {
   if (!in.isObject() || !in.isMember(key)) return false;
   *out = in[key];
   return true;
+}
+
+}  // namespace
+
+void SetJsonLookupObserver(JsonLookupObserver observer, void* context) {
+  g_observer = observer;
+  g_observer_context = context;
+}
+
+bool GetValueFromJsonObject(const Json::Value& in, const std::string& key, Json::Value* out) {
+  Observe(in, key, JsonKind::kAny);
+  return LookUp(in, key, out);
 }
 
 bool GetDoubleFromJson(const Json::Value& in, double* out) {
@@ -121,19 +138,21 @@ bool GetStringFromJson(const Json::Value& in, std::string* out) {
 namespace {
 
 template <typename T, typename Convert>
-bool GetMember(const Json::Value& in, const std::string& key, T* out, Convert convert) {
+bool GetMember(const Json::Value& in, const std::string& key, T* out, Convert convert,
+               JsonKind kind) {
+  Observe(in, key, kind);
   Json::Value member;
-  return GetValueFromJsonObject(in, key, &member) && convert(member, out);
+  return LookUp(in, key, &member) && convert(member, out);
 }
 
 }  // namespace
 
 bool GetStringFromJsonObject(const Json::Value& in, const std::string& key, std::string* out) {
-  return GetMember(in, key, out, GetStringFromJson);
+  return GetMember(in, key, out, GetStringFromJson, JsonKind::kString);
 }
 
 bool GetDoubleFromJsonObject(const Json::Value& in, const std::string& key, double* out) {
-  return GetMember(in, key, out, GetDoubleFromJson);
+  return GetMember(in, key, out, GetDoubleFromJson, JsonKind::kNumber);
 }
 
 bool GetFiniteDoubleFromJsonObject(const Json::Value& in, const std::string& key, double* out) {
@@ -144,15 +163,15 @@ bool GetFiniteDoubleFromJsonObject(const Json::Value& in, const std::string& key
 }
 
 bool GetBoolFromJsonObject(const Json::Value& in, const std::string& key, bool* out) {
-  return GetMember(in, key, out, GetBoolFromJson);
+  return GetMember(in, key, out, GetBoolFromJson, JsonKind::kBool);
 }
 
 bool GetUIntFromJsonObject(const Json::Value& in, const std::string& key, uint32_t* out) {
-  return GetMember(in, key, out, GetUIntFromJson);
+  return GetMember(in, key, out, GetUIntFromJson, JsonKind::kUInt);
 }
 
 bool GetIntFromJsonObject(const Json::Value& in, const std::string& key, int32_t* out) {
-  return GetMember(in, key, out, GetIntFromJson);
+  return GetMember(in, key, out, GetIntFromJson, JsonKind::kInt);
 }
 
 bool GetDoublesFromJsonArray(const Json::Value& in, std::vector<double>* out) {

@@ -48,6 +48,16 @@ namespace effects {
 // `in` is not an array or at the first element that fails (those before it stay).
 [[nodiscard]] bool GetDoublesFromJsonArray(const Json::Value& in, std::vector<double>* out);
 
+// What an effect reads of its properties, for a host that lists them or
+// checks a user's keys: while an observer is set on a thread, every member
+// lookup on that thread reports the object, the key and the kind of value
+// asked for (kAny: the member as it is). The getters' results do not change.
+enum class JsonKind { kAny, kString, kNumber, kBool, kUInt, kInt };
+using JsonLookupObserver = void (*)(void* context, const Json::Value& object,
+                                    const std::string& key, JsonKind kind);
+// Null stops it. The calling thread only.
+void SetJsonLookupObserver(JsonLookupObserver observer, void* context);
+
 Json::Value ValuesToJsonArray(const std::vector<Json::Value>& values);
 
 // Compact JSON text (keys sorted, no spaces) without the writer's line feed.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/browserhost.h"
+#include "host/effectcatalogue.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
 #include "host/voicepath.h"
@@ -19,6 +20,7 @@ namespace {
 const char kUsage[] =
     "usage: media_effects_host run [OPTIONS]          a clip through a chain of effects\n"
     "       media_effects_host script FILE|- [OPTIONS]  replay a page session\n"
+    "       media_effects_host effects                 the effects on offer and their properties\n"
     "       media_effects_host COMMAND --help          the options of a command\n";
 
 const char kScriptUsage[] =
@@ -166,6 +168,7 @@ int HostMain(int argc, char** argv, std::istream& in, std::ostream& out, std::os
   }
   if (command == "run") return RunMain(argc - 1, argv + 1, out, err);
   if (command == "script") return ScriptMain(argc - 1, argv + 1, in, out, err);
+  if (command == "effects") return EffectsMain(argc - 1, argv + 1, out, err);
   err << "media_effects_host: unknown command " << command << " (see media_effects_host --help)\n";
   return 2;
 }

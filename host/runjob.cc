@@ -36,6 +36,7 @@
 #include "base/timeutils.h"
 #include "host/browserhost.h"
 #include "host/contactsheet.h"
+#include "host/effectcatalogue.h"
 #include "host/facescene.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
@@ -157,7 +158,8 @@ const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...']\n"
     "         [--in FILE.y4m|gen:WxH[;scene=person|face|hand][;seed=N][;light=N]|none]\n"
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
-    "         [--frames N] [--fast] [--quiet] [--log FILE] [--resource key=FILE]... [--www DIR]\n"
+    "         [--frames N] [--fast] [--quiet] [--verbose] [--log FILE]\n"
+    "         [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
     "         [--capability] [--detector scene] [--clock frames] [--truth FILE]\n"
     "         [--each-frame JSON] [--face-models embedded|none]\n"
@@ -181,6 +183,8 @@ const char kRunUsage[] =
     "--frames    at most N frames\n"
     "--fast      as fast as the chain runs (default: paced at 30 frames per second)\n"
     "--quiet     no progress line and no log lines of the module on standard error\n"
+    "--verbose   the module's info lines on standard error too (by default only its\n"
+    "            warnings and errors)\n"
     "--log       write every log line of the module to FILE as well\n"
     "--resource  hands FILE to the module as the resource KEY (a data URI);\n"
     "            FILE draw:sunglasses is a pair of sunglasses drawn by the host\n"
@@ -207,8 +211,11 @@ const char kRunUsage[] =
     "            finder module, such as the translated TranslatedFinder.emd) instead\n"
     "            of the embedded one (or of its file, with --face-models none)\n"
     "--face-landmarker  the same for the landmarker (such as LMconst020.emd, the\n"
-    "            embedded landmarker with a constant confidence of 0.2)\n"
-    "Prints a progress line, the module's log lines (standard error) and a summary;\n"
+    "            embedded landmarker with a constant confidence of 0.2); a bare file\n"
+    "            name not in the working folder is taken from this build's models\n"
+    "            folder (<build>/Kernel/common/models)\n"
+    "Prints a progress line, the module's warnings and errors (standard error) and a\n"
+    "summary (frames and fps; the audio's seconds and 10 ms frames);\n"
     "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
     "initialise or refused some of its properties, 2 on a usage error, bad\n"
     "properties, an effect the module does not offer, an input that cannot be read\n"
@@ -610,6 +617,21 @@ bool FaceLibraryReads(const std::string& bytes) {
   return false;
 }
 
+// A model named by its bare file name that is not in the working folder is
+// looked up where the build of this program makes its models
+// (<build>/Kernel/common/models beside <build>/host), so the README's
+// commands work from any folder.
+std::string ResolveModelPath(const std::string& path) {
+  std::error_code error;
+  if (path.empty() || path.find('/') != std::string::npos || std::filesystem::exists(path, error)) {
+    return path;
+  }
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return path;
+  const std::filesystem::path built = self.parent_path().parent_path() / "Kernel/common/models" / path;
+  return std::filesystem::is_regular_file(built, error) ? built.string() : path;
+}
+
 // A stored model file, whole; false (with a line on `err`) when it cannot be
 // read, is empty, is larger than any model the detector takes or is not a
 // module the face library reads.
@@ -766,7 +788,11 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
               colon == std::string::npos ? line : line.substr(colon + 3);
         }
         if (log_file.is_open()) log_file << line << "\n";
-        if (!options.quiet) {
+        // Only warnings and errors carry a severity mark; the module's info
+        // lines (state changes, "--------ZEROING DATA!!!!-----------") are
+        // for --verbose and the log file.
+        const bool notable = line.rfind("Warning(", 0) == 0 || line.rfind("Error(", 0) == 0;
+        if (!options.quiet && (notable || options.verbose)) {
           end_progress_line();
           *err << line << "\n";
         }
@@ -862,15 +888,28 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     message["effect_handle"] = "e" + std::to_string(index);
     message["id"] = spec.name;
     message["properties"] = spec.properties;
-    message["video_ssrc"] = kSsrc;
-    message["video_index"] = index;
+    // Only the streams this run has: a voice effect enabled on a video stream
+    // that was never made logs "Cannot get video stream.".
+    if (video) {
+      message["video_ssrc"] = kSsrc;
+      message["video_index"] = index;
+    }
     if (!options.audio_in.empty()) {
       message["voice_ssrc"] = kSsrc;
       message["voice_index"] = index;
     }
     message["dir"] = "tx";
     effect_in_init = index;
-    send(message);
+    {
+      // Keys the effect does not read and values it cannot take are the
+      // user's typos: the module ignores them, so the host says so.
+      PropertyRecorder recorder(spec.properties);
+      send(message);
+      for (const std::string& line : PropertyWarnings(spec.name, spec.properties, recorder.reads())) {
+        end_progress_line();
+        *err << kErrorPrefix << "warning: " << line << "\n";
+      }
+    }
     effect_in_init = -1;
     message["action"] = "enable";
     message.removeMember("properties");
@@ -897,6 +936,12 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   if (!options.audio_in.empty()) {
     WaveData voice_out;
     ProcessVoiceClip(instance->media_processor(), kSsrc, voice_in, &voice_out, drain);
+    const int32_t per_channel = voice_in.sample_rate / 100;
+    const size_t values = voice_in.samples.size() / (voice_in.channels == 2 ? 2 : 1);
+    if (per_channel > 0) {
+      summary->audio_frames = static_cast<int64_t>((values + per_channel - 1) / per_channel);
+      summary->audio_seconds = static_cast<double>(values) / voice_in.sample_rate;
+    }
     if (!options.audio_out.empty() && !WriteWaveFile(options.audio_out, voice_out)) {
       *err << kErrorPrefix << "cannot write " << options.audio_out << "\n";
       stop();
@@ -1120,8 +1165,10 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = value(&options.detector) && options.detector == "scene";
     } else if (arg == "--face-finder") {
       ok = value(&options.face_finder);
+      options.face_finder = ResolveModelPath(options.face_finder);
     } else if (arg == "--face-landmarker") {
       ok = value(&options.face_landmarker);
+      options.face_landmarker = ResolveModelPath(options.face_landmarker);
     } else if (arg == "--clock") {
       std::string clock;
       ok = value(&clock) && clock == "frames";
@@ -1144,6 +1191,8 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       options.fast = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--verbose") {
+      options.verbose = true;
     } else if (arg == "--resource") {
       std::string text;
       ok = value(&text);
@@ -1183,9 +1232,16 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   RunSummary summary;
   const int status = RunJob(options, &summary, &err);
   if (status == 2 && summary.frames == 0) return status;
-  out << "frames " << summary.frames << ", "
-      << (summary.seconds > 0 ? summary.frames / summary.seconds : 0.0) << " fps, replies: "
-      << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies
+  if (options.in != "none") {
+    out << "frames " << summary.frames << ", "
+        << (summary.seconds > 0 ? summary.frames / summary.seconds : 0.0) << " fps, ";
+  }
+  if (!options.audio_in.empty()) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof(seconds), "%.2f", summary.audio_seconds);
+    out << "audio " << seconds << " s (" << summary.audio_frames << " frames of 10 ms), ";
+  }
+  out << "replies: " << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies
       << " other";
   if (summary.failed_effects > 0) {
     out << "; " << summary.failed_effects << " effect(s) did not initialise:";

@@ -41,6 +41,7 @@ struct RunOptions {
   int64_t frames = -1;     // at most this many frames (-1: the whole clip; gen: 150)
   bool fast = false;       // no pacing at the clip's 30 frames per second
   bool quiet = false;      // no progress line and no log lines on the error stream
+  bool verbose = false;    // the module's info lines too, not only its warnings and errors
   std::string log_file;    // every log line of the module also goes here; empty = none
   std::vector<std::pair<std::string, std::string>> resources;  // key, file
   std::string www = ".";   // URL loads map to files under this folder
@@ -71,6 +72,8 @@ struct RunOptions {
 struct RunSummary {
   int64_t frames = 0;
   double seconds = 0;
+  int64_t audio_frames = 0;    // 10 ms frames through the voice path
+  double audio_seconds = 0;    // the length of --audio-in
   int64_t errors = 0;          // "error" replies
   int64_t logs = 0;            // "log" replies
   int64_t other_replies = 0;

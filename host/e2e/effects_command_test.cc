@@ -1,0 +1,186 @@
+// End-to-end: what media_effects_host says of the effects a user names —
+// the list of effects on offer, warnings for properties an effect does not
+// take, the terminal kept to warnings and errors, the audio summary, and
+// face models found by their bare names.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/commandline.h"
+#include "host/wavefile.h"
+
+namespace host {
+namespace effects_command {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome Host(std::vector<std::string> args) {
+  args.insert(args.begin(), "media_effects_host");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  std::istringstream in;
+  std::ostringstream out, err;
+  Outcome outcome;
+  outcome.status = HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The lines of one effect in the list: its name line and the indented
+// property lines under it.
+std::string EffectBlock(const std::string& list, const std::string& name) {
+  std::istringstream lines(list);
+  std::string line, block;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind(name + "  ", 0) == 0) {
+      inside = true;
+    } else if (line.empty() || line[0] != ' ') {
+      inside = false;
+    }
+    if (inside) block += line + "\n";
+  }
+  return block;
+}
+
+TEST(EffectsCommand, ListsEveryNameOnOfferWithItsMarkAndProperties) {
+  const Outcome o = Host({"effects"});
+  ASSERT_EQ(0, o.status) << o.err;
+  EXPECT_EQ("", o.err);
+  const struct {
+    const char* name;
+    std::vector<const char*> lines;
+  } rows[] = {
+      {"sepia", {"sepia  stable\n"}},
+      // Read by the effect, no declaration: the kind it asks for.
+      {"vignetting", {"vignetting  ", "  size: number\n"}},
+      // Declared by the effect: type, default and range.
+      {"pitch_shift", {"pitch_shift  dev\n", "  shift_amounts: list, default [0.0]", "array_max_length 10"}},
+      {"detect_face_test", {"detect_face_test  test only"}},
+      {"snapshot", {"snapshot  ", ", needs --capability\n"}},
+      {"meta_effect", {"  init: JSON value\n", "  get_effect_descriptions: true or false\n"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string block = EffectBlock(o.out, row.name);
+    ASSERT_NE("", block) << o.out;
+    for (const char* line : row.lines) EXPECT_TRUE(Has(block, line)) << block;
+  }
+  EXPECT_FALSE(Has(EffectBlock(o.out, "sepia"), "needs --capability"));
+
+  const Outcome bad = Host({"effects", "--bogus"});
+  EXPECT_EQ(2, bad.status);
+  EXPECT_TRUE(Has(bad.err, "unknown option --bogus")) << bad.err;
+}
+
+// A key the effect does not read and a value it cannot take are named; the
+// job goes on. What the module itself converts ("0.3" for a number) passes.
+TEST(EffectsCommand, RunWarnsOfPropertiesTheEffectDoesNotTake) {
+  const struct {
+    const char* effects;
+    std::vector<const char*> warnings;
+  } rows[] = {
+      {R"(vignetting={"sizee":0.3})", {"vignetting does not read the property \"sizee\" (it reads: alpha_only color focus size)"}},
+      {R"(vignetting={"size":"big"})", {"vignetting reads the property \"size\" as number, not \"big\""}},
+      {R"(sepia={"size":1})", {"sepia does not read the property \"size\" (it reads none)"}},
+      {R"(vignetting={"size":"0.3"};grain)", {}},
+      {R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia","properties":{"x":1}}]})", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.effects);
+    const Outcome o = Host({"run", "--effects", row.effects, "--in", "gen:16x8", "--frames", "1",
+                            "--fast", "--quiet"});
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_TRUE(Has(o.out, "frames 1,")) << o.out;
+    size_t lines = 0;
+    for (char c : o.err) lines += c == '\n';
+    EXPECT_EQ(row.warnings.size(), lines) << o.err;
+    for (const char* warning : row.warnings) {
+      EXPECT_TRUE(Has(o.err, std::string("media_effects_host run: warning: ") + warning)) << o.err;
+    }
+  }
+}
+
+class AudioRun : public ::testing::Test {
+ protected:
+  AudioRun()
+      : dir_(std::filesystem::path(::testing::TempDir()) /
+             ("me_audio_run_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(dir_);
+    WaveData tone;
+    tone.sample_rate = 16000;
+    tone.channels = 1;
+    for (int i = 0; i < 8000; ++i) {
+      tone.samples.push_back(static_cast<int16_t>(8000 * std::sin(i * 0.3)));
+    }
+    wave_ = (dir_ / "tone.wav").string();
+    EXPECT_TRUE(WriteWaveFile(wave_, tone));
+  }
+  ~AudioRun() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::filesystem::path dir_;
+  std::string wave_;
+};
+
+// The module's info lines reach the terminal only with --verbose; the log
+// file keeps them. An audio run summarises its audio, not 0 video frames.
+TEST_F(AudioRun, InfoLinesStayOffTheTerminalAndTheSummaryIsTheAudio) {
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose);
+    const std::string log = (dir_ / "module.log").string();
+    std::vector<std::string> args = {"run", "--in", "none", "--effects",
+                                     R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", wave_,
+                                     "--log", log};
+    if (verbose) args.push_back("--verbose");
+    const Outcome o = Host(args);
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_FALSE(Has(o.err, "Cannot get video stream.")) << o.err;
+    EXPECT_EQ(verbose, Has(o.err, "--------ZEROING DATA!!!!-----------")) << o.err;
+    std::ifstream file(log);
+    const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Has(logged, "--------ZEROING DATA!!!!-----------\n")) << logged;
+    EXPECT_TRUE(Has(o.out, "audio 0.50 s (50 frames of 10 ms), replies:")) << o.out;
+    EXPECT_FALSE(Has(o.out, "frames 0,")) << o.out;
+  }
+}
+
+// A model named by its bare file name comes from this build's models folder
+// when the working folder has no such file; a path is taken as it stands.
+TEST_F(AudioRun, FaceModelsAreFoundByTheirBareNames) {
+  const std::string log = (dir_ / "models.log").string();
+  const Outcome o = Host({"run", "--in", "gen:64x48", "--frames", "1", "--fast", "--effects",
+                          "face_data", "--face-landmarker", "LMconst020.emd", "--log", log});
+  EXPECT_EQ(0, o.status) << o.err;
+  std::ifstream file(log);
+  const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Has(logged, "Kernel/common/models/LMconst020.emd (")) << logged;
+
+  const Outcome missing = Host({"run", "--in", "gen:64x48", "--frames", "1", "--face-finder",
+                                (dir_ / "LMconst020.emd").string()});
+  EXPECT_EQ(2, missing.status);
+  EXPECT_TRUE(Has(missing.err, "cannot read the face model")) << missing.err;
+}
+
+}  // namespace
+}  // namespace effects_command
+}  // namespace host

@@ -1,0 +1,55 @@
+// What the module's effects take: `media_effects_host effects` lists every
+// effect name on offer with the properties it reads, and run warns about
+// property keys an effect does not read and values it cannot convert. The
+// properties an effect reads are learnt by watching its member lookups while
+// it takes a properties object (effects/jsonaccess.h); the types and defaults
+// an effect declares itself (its Params) come first. Main thread only.
+#ifndef HOST_EFFECTCATALOGUE_H_
+#define HOST_EFFECTCATALOGUE_H_
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "effects/jsonaccess.h"
+
+namespace host {
+
+// Key -> the kinds of value the effect asked for.
+using PropertyReads = std::map<std::string, std::set<effects::JsonKind>>;
+
+// Records, while it lives, the lookups made on this thread on objects equal
+// to `properties`.
+class PropertyRecorder {
+ public:
+  explicit PropertyRecorder(const Json::Value& properties);
+  ~PropertyRecorder();
+  PropertyRecorder(const PropertyRecorder&) = delete;
+  PropertyRecorder& operator=(const PropertyRecorder&) = delete;
+
+  const PropertyReads& reads() const { return reads_; }
+
+ private:
+  static void Record(void* context, const Json::Value& object, const std::string& key,
+                     effects::JsonKind kind);
+
+  Json::Value properties_;
+  PropertyReads reads_;
+};
+
+// One line each: keys of `properties` the effect did not read, and values of
+// the keys it read that convert to none of the kinds it asked for.
+std::vector<std::string> PropertyWarnings(const std::string& effect,
+                                          const Json::Value& properties,
+                                          const PropertyReads& reads);
+
+// `media_effects_host effects …`: argv[0] is "effects".
+int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace host
+
+#endif  // HOST_EFFECTCATALOGUE_H_
