@@ -2,17 +2,15 @@
 
 #include <png.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "host/outputfile.h"
 
 static_assert(sizeof(host::Rgba) == 4, "Rgba must match a PNG RGBA pixel");
 
@@ -57,50 +55,16 @@ bool WritePngFile(const std::string& path, const HostFrame& frame, std::string* 
     if (error != nullptr) *error = "no picture to write";
     return false;
   }
-  struct stat named {};
-  const bool exists = ::stat(path.c_str(), &named) == 0;
-  struct stat link {};
-  const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  if ((exists && !S_ISREG(named.st_mode)) || (is_link && !exists)) {
-    // A device, a FIFO or a link to nothing yet: written in place, since
-    // renaming over it would replace the node itself; a failure leaves it be.
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return Failed(error, errno);
-    bool ok = EncodePng(file, frame);
-    int code = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-      ok = false;
-      code = errno;
-    }
-    return ok || Failed(error, code);
+  OutputFile output(path);
+  const int fd = output.OpenNew();
+  if (fd < 0) {
+    if (error != nullptr) *error = output.error();
+    return false;
   }
-  // A regular file or none: the picture goes to a new file beside it, which
-  // replaces the target only once it is complete. A failed write leaves an
-  // existing file as it was, and removes nothing but that new file. A link
-  // keeps pointing at the file it names, which is the one replaced.
-  std::string target = path;
-  if (is_link) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return Failed(error, errno);
-    target = real;
-    std::free(real);
-  }
-  static std::atomic<uint32_t> serial{0};
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string temp = folder + "." + name + "." + std::to_string(::getpid()) + "." +
-                           std::to_string(serial.fetch_add(1)) + ".part";
-  const mode_t mode = exists ? (named.st_mode & 07777) : 0666;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return Failed(error, errno);
-  // An existing file keeps its permissions whatever the umask.
-  if (exists) (void)::fchmod(fd, mode);
   FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) {
     const int code = errno;
     ::close(fd);
-    ::unlink(temp.c_str());
     return Failed(error, code);
   }
   bool ok = EncodePng(file, frame);
@@ -109,12 +73,12 @@ bool WritePngFile(const std::string& path, const HostFrame& frame, std::string* 
     ok = false;
     code = errno;
   }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    code = errno;
+  if (!ok) return Failed(error, code);  // `output` removes its new file
+  if (!output.Commit()) {
+    if (error != nullptr) *error = output.error();
+    return false;
   }
-  if (!ok) ::unlink(temp.c_str());
-  return ok || Failed(error, code);
+  return true;
 }
 
 bool ReadPngFile(const std::string& path, HostFrame* frame) {

@@ -38,6 +38,7 @@
 #include "host/contactsheet.h"
 #include "host/effectcatalogue.h"
 #include "host/facescene.h"
+#include "host/outputfile.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
 #include "host/scenedetector.h"
@@ -970,12 +971,20 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       return 2;
     }
   }
+  // The clip goes to a new file that replaces an existing one only once the
+  // job has written frames to it.
+  std::unique_ptr<OutputFile> out_file;
   Y4mWriter writer;
-  if (!options.out.empty() && !writer.Open(options.out)) {
-    *err << kErrorPrefix << "cannot write " << options.out << "\n";
-    stop();
-    return 2;
+  if (!options.out.empty()) {
+    out_file = std::make_unique<OutputFile>(options.out);
+    if (out_file->write_path().empty() || !writer.Open(out_file->write_path())) {
+      *err << kErrorPrefix << "cannot write " << options.out << ": "
+           << (out_file->write_path().empty() ? out_file->error() : writer.error()) << "\n";
+      stop();
+      return 2;
+    }
   }
+  bool out_failed = false;
   std::unique_ptr<ContactSheet> sheet;
 
   // Feeds one frame and waits until the module put one to the sink and the
@@ -1043,6 +1052,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
         end_progress_line();
         *err << kErrorPrefix << "cannot write frame " << n << " to " << options.out << ": "
              << writer.error() << "\n";
+        out_failed = true;
         status = 2;
         break;
       }
@@ -1081,6 +1091,17 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   summary->seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   end_progress_line();
+  if (out_file) {
+    // The frames done so far are kept (after damaged input or Ctrl-C too);
+    // a clip that could not be written, or holds no frame, leaves the file
+    // that was there.
+    if (out_failed || written == 0) {
+      out_file->Discard();
+    } else if (!out_file->Commit()) {
+      *err << kErrorPrefix << "cannot write " << options.out << ": " << out_file->error() << "\n";
+      status = 2;
+    }
+  }
   if (!options.contact.empty()) {
     // The frames done so far still make a sheet, after a failure or Ctrl-C.
     std::string why = "no frame reached it";

@@ -240,25 +240,49 @@ class Failures : public LogLines {
 // A write that fails half-way (the file size limit standing in for a full
 // disk, which root cannot be kept from otherwise) leaves the files the user
 // named as they were and no partial file beside them.
-TEST_F(Failures, AFailedPngWriteKeepsTheFileItWouldHaveReplaced) {
+TEST_F(Failures, AFailedWriteKeepsTheFileItWouldHaveReplaced) {
   Put("f_0.png", "precious");
   Put("sheet.png", "sheet");
+  Put("clip.y4m", "old clip");
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--png", Path("f_%d.png"), "--png-every", "1", "--contact", Path("sheet.png")},
+      {"--out", Path("clip.y4m")}};
   struct rlimit saved {};
   ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
   struct rlimit small = saved;
   small.rlim_cur = 40;  // a PNG header and a little more
   void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-  const Outcome o = Host({"run", "--in", "gen:64x32", "--frames", "3", "--fast", "--png",
-                          Path("f_%d.png"), "--png-every", "1", "--contact", Path("sheet.png")});
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
+  std::vector<Outcome> failed;
+  for (const auto& output : outputs) {
+    std::vector<std::string> args = {"run", "--in", "gen:64x32", "--frames", "3", "--fast"};
+    args.insert(args.end(), output.begin(), output.end());
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    failed.push_back(Host(args));
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
+  }
   signal(SIGXFSZ, previous);
-  EXPECT_EQ(2, o.status);
-  EXPECT_TRUE(HasErrorLine(o.err, "cannot write " + Path("f_0.png") + ": File too large")) << o.err;
-  EXPECT_TRUE(HasErrorLine(o.err, "cannot write the contact sheet " + Path("sheet.png"))) << o.err;
+  for (const Outcome& o : failed) EXPECT_EQ(2, o.status);
+  EXPECT_TRUE(HasErrorLine(failed[0].err, "cannot write " + Path("f_0.png") + ": File too large")) << failed[0].err;
+  EXPECT_TRUE(HasErrorLine(failed[0].err, "cannot write the contact sheet " + Path("sheet.png"))) << failed[0].err;
+  EXPECT_TRUE(HasErrorLine(failed[1].err, "cannot write frame 0 to " + Path("clip.y4m") + ": the write failed"))
+      << failed[1].err;
   EXPECT_EQ("precious", ReadFile(Path("f_0.png")));
   EXPECT_EQ("sheet", ReadFile(Path("sheet.png")));
-  EXPECT_EQ((std::vector<std::string>{"f_0.png", "sheet.png"}), Names());
+  EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
+  const std::vector<std::string> before = {"clip.y4m", "f_0.png", "sheet.png"};
+  EXPECT_EQ(before, Names());
+  // With room, the same runs replace them.
+  HostFrame picture;
+  for (const auto& output : outputs) {
+    std::vector<std::string> args = {"run", "--in", "gen:64x32", "--frames", "3", "--fast"};
+    args.insert(args.end(), output.begin(), output.end());
+    EXPECT_EQ(0, Host(args).status);
+  }
+  EXPECT_TRUE(ReadPngFile(Path("f_0.png"), &picture));
+  EXPECT_TRUE(ReadPngFile(Path("sheet.png"), &picture));
+  EXPECT_EQ(0u, ReadFile(Path("clip.y4m")).rfind("YUV4MPEG2 W64 H32", 0));
+  const std::vector<std::string> after = {"clip.y4m", "f_0.png", "f_1.png", "f_2.png", "sheet.png"};
+  EXPECT_EQ(after, Names());
 }
 
 // Devices are written in place, never replaced or removed: a private node of

@@ -1,0 +1,79 @@
+#include "host/outputfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+OutputFile::OutputFile(const std::string& path) {
+  struct stat named {};
+  const bool exists = ::stat(path.c_str(), &named) == 0;
+  struct stat link {};
+  const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if ((exists && !S_ISREG(named.st_mode)) || (is_link && !exists)) {
+    target_ = write_path_ = path;
+    return;
+  }
+  target_ = path;
+  if (is_link) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    target_ = real;
+    std::free(real);
+  }
+  if (exists) {
+    keep_mode_ = true;
+    mode_ = named.st_mode & 07777;
+  }
+  static std::atomic<unsigned> serial{0};
+  const size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  write_path_ = folder + "." + name + "." + std::to_string(::getpid()) + "." +
+                std::to_string(serial.fetch_add(1)) + ".part";
+  replaces_ = true;
+}
+
+OutputFile::~OutputFile() {
+  if (!done_) Discard();
+}
+
+int OutputFile::OpenNew() {
+  if (write_path_.empty()) return -1;
+  const int flags = O_WRONLY | O_CLOEXEC | (replaces_ ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC);
+  const int fd = ::open(write_path_.c_str(), flags, mode_);
+  if (fd < 0) {
+    error_ = std::strerror(errno);
+    return -1;
+  }
+  // A replaced file keeps its permissions whatever the umask.
+  if (replaces_ && keep_mode_) (void)::fchmod(fd, mode_);
+  return fd;
+}
+
+bool OutputFile::Commit() {
+  done_ = true;
+  if (!replaces_) return true;
+  if (::rename(write_path_.c_str(), target_.c_str()) == 0) return true;
+  error_ = std::strerror(errno);
+  ::unlink(write_path_.c_str());
+  return false;
+}
+
+void OutputFile::Discard() {
+  done_ = true;
+  // Only the new file this object named, never the target.
+  if (replaces_) ::unlink(write_path_.c_str());
+}
+
+}  // namespace host

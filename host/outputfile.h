@@ -1,0 +1,45 @@
+// Writing a file the user named without losing what was there: a regular
+// file (or none) is written as a new file beside it, which replaces it only
+// once complete; a failed write removes that new file and nothing else. A
+// device, a FIFO or a link to nothing is written in place, since renaming
+// over it would replace the node itself; a link to a file keeps pointing at
+// it, and the file it names is the one replaced.
+#ifndef HOST_OUTPUTFILE_H_
+#define HOST_OUTPUTFILE_H_
+
+#include <string>
+
+namespace host {
+
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();  // a file neither committed nor discarded is discarded
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Where to write: the new file beside the target, or the target itself.
+  // Empty (with the reason in error()) when the target cannot be resolved.
+  const std::string& write_path() const { return write_path_; }
+  // Opens write_path() for writing, created new (mode of the target it
+  // replaces, else 0666 less the umask); -1 with the reason in error().
+  int OpenNew();
+  // Puts the written file in place of the target; false with the reason.
+  [[nodiscard]] bool Commit();
+  // Removes the new file, if there is one; the target stays as it was.
+  void Discard();
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string target_;
+  std::string write_path_;
+  bool replaces_ = false;  // write_path_ is a new file beside target_
+  bool done_ = false;
+  bool keep_mode_ = false;
+  unsigned mode_ = 0666;
+  std::string error_;
+};
+
+}  // namespace host
+
+#endif  // HOST_OUTPUTFILE_H_
