@@ -61,6 +61,8 @@ inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& sh
   float scale = std::ldexp(1.0f, s);
   for (int32 i = 0; i < 16; ++i) {
     int32 e = ebs_nearestInt16(actArrA[i] * scale);
+    // Clamped, not cut to its low 8 bits: only with shift 0 (an activity
+    // beyond 63) can a value leave -128..127, and cutting would flip its sign.
     entriesA[i] = static_cast<int8>(e < -128 ? -128 : (e > 127 ? 127 : e));
   }
 }
