@@ -3,3 +3,4 @@
 me_fuzz_if(face_detector_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/face_detector_fuzz.cc
   DEPS fa_learnedfeature)
+me_fuzz_model_seeds(face_detector_fuzz)

@@ -6,7 +6,8 @@
 // and UBSan watch). Stored sizes that only ask for large images (windows,
 // borders, sections, the channel detector's smallest scale) are skipped:
 // those sizes are the caller's to choose. Given FUZZ_SEED_DIR, writes both
-// detectors over compact-feature cascades in text and binary form.
+// detectors over compact-feature cascades in text and binary form, and the
+// detectors of the finders the project builds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "Kernel/common/src/LearnedFeature/channeldetector.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
 #include "fuzz/learned_feature_fuzz.h"
+#include "fuzz/model_seeds.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     direct.preChannelsE.featureListE.free();
     direct.rollRefinementE = false;
     fuzz_seed::writeObjectSeed(dir, "finder-direct", direct);
+    fuzz_seed::writeModelSeeds(dir, {vlf_CID_AdvancedDetector, vlf_CID_ChannelDetector});
   }
   return 0;
 }

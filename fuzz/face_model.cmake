@@ -3,3 +3,4 @@
 me_fuzz_if(face_model_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/face_model_fuzz.cc
   DEPS fa_topology)
+me_fuzz_model_seeds(face_model_fuzz)

@@ -5,7 +5,8 @@
 // fitted to a detection over its ids (rigid, isotropic and full). Reading
 // must end in the library's ert_Error or in objects whose use stays inside
 // their arrays and the images (ASan and UBSan watch). Given FUZZ_SEED_DIR,
-// writes a filled mesh, model and topology in text and binary form.
+// writes a filled mesh, model and topology in text and binary form, and the
+// topologies of the landmarkers the project builds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,20 +22,10 @@
 #include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/Topology/topologylib.h"
+#include "fuzz/model_seeds.h"
+#include "fuzz/object_seed.h"
 
 namespace {
-
-void writeSeed(const char* dirA, const std::string& nameA, const ebs_Object& objectA) {
-  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-    ert_TmplArr<uint8> bytes;
-    objectA.writeToByteArr(bytes, type);
-    const std::string path = std::string(dirA) + "/seed-" + nameA + (type == esm_IO_ASCII ? ".txt" : ".bin");
-    if (FILE* f = fopen(path.c_str(), "wb")) {
-      if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
-      fclose(f);
-    }
-  }
-}
 
 vtp_Mesh seedMesh() {
   vtp_Mesh m;
@@ -53,12 +44,12 @@ vtp_Mesh seedMesh() {
 
 void writeSeeds(const char* dirA) {
   const vtp_Mesh mesh = seedMesh();
-  writeSeed(dirA, "mesh", mesh);
+  fuzz_seed::writeObjectSeed(dirA, "mesh", mesh);
   eim_ByteImage texture(64, 64);
   for (int32 i = 0; i < 64 * 64; ++i) texture.data[i] = static_cast<uint8>(i * 7);
   vtp_Model model;
   model.create(mesh, texture, true, 1);
-  writeSeed(dirA, "model", model);
+  fuzz_seed::writeObjectSeed(dirA, "model", model);
   vtp_Topology topology;
   topology.idArrE.append(1);
   topology.idArrE.append(2);
@@ -67,7 +58,8 @@ void writeSeeds(const char* dirA) {
   topology.precVecE.size(18);
   for (int32 i = 0; i < 9; ++i) topology.posVecE[i] = static_cast<float>(i % 4);
   for (int32 i = 0; i < 18; ++i) topology.precVecE[i] = i % 6 == 0 || i % 6 == 3 || i % 6 == 5 ? 1.0f : 0.0f;
-  writeSeed(dirA, "topology", topology);
+  fuzz_seed::writeObjectSeed(dirA, "topology", topology);
+  fuzz_seed::writeModelSeeds(dirA, {vtp_CID_Topology});
 }
 
 void useMesh(const vtp_Mesh& meshA) {

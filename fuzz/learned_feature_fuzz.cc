@@ -9,7 +9,8 @@
 // detector among them) scans the image whole and in a region and places its
 // graph on the first find. Given FUZZ_SEED_DIR, writes a layer detector over
 // cascades, a cascade of the three compact features and an advanced
-// detector over them in text and binary form.
+// detector over them in text and binary form, and the detectors of the
+// finders and landmarkers the project builds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,7 @@
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 #include "fuzz/learned_feature_fuzz.h"
+#include "fuzz/model_seeds.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ void writeSeeds(const char* dirA) {
   classifier.patchTrafoE.assign(trafo);
   classifier.featureE.assign(tree);
   fuzz_seed::writeObjectSeed(dirA, "classifier", classifier);
+  fuzz_seed::writeModelSeeds(dirA, {vlf_CID_AdvancedDetector, vlf_CID_LocalTopologyLayerDetector});
 }
 
 void useFeature(const vlf_Feature& featureA, const eim_ByteImage& imageA) {

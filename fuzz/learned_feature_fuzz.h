@@ -4,12 +4,10 @@
 // the compact-feature builders instead of being kept in the tree: a pre
 // cascade and a main cascade of the three compact features over a 24 x 20
 // window, an advanced detector over them and a channel detector with one
-// prescanned group as stored and mirrored. writeObjectSeed stores an object
-// in text and binary form into the folder FUZZ_SEED_DIR names.
+// prescanned group as stored and mirrored.
 #ifndef FUZZ_LEARNED_FEATURE_FUZZ_H_
 #define FUZZ_LEARNED_FEATURE_FUZZ_H_
 
-#include <cstdio>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -24,6 +22,7 @@
 #include "Kernel/common/src/LearnedFeature/channeldetector.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "fuzz/object_seed.h"
 
 namespace fuzz_seed {
 
@@ -41,18 +40,6 @@ inline void scanFaces(const vde_Detector& detectorA, const eim_ByteImage& imageA
   detectorA.process(imageA, ets_IntRect(5, 4, 41, 36), info);
   egp_SpatialGraph graph;
   if (info.size() > 0) detectorA.createGraph(info[0], graph);
-}
-
-inline void writeObjectSeed(const char* dirA, const std::string& nameA, const ebs_Object& objectA) {
-  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-    ert_TmplArr<uint8> bytes;
-    objectA.writeToByteArr(bytes, type);
-    const std::string path = std::string(dirA) + "/seed-" + nameA + (type == esm_IO_ASCII ? ".txt" : ".bin");
-    if (FILE* f = fopen(path.c_str(), "wb")) {
-      if (bytes.size() > 0) (void)fwrite(bytes.data, 1, static_cast<size_t>(bytes.size()), f);
-      fclose(f);
-    }
-  }
 }
 
 inline vlf_Specs faceSpecs(vlf_Specs specsA) {
