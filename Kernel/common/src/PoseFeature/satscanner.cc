@@ -232,7 +232,9 @@ void vpf_SatScanner::createWorkImage() const {
   if (rowBufferE.size() < w) rowBufferE.size(w);
   workImageE.size(workWidthE, workHeightE);
 
-  for (int32 y = 0; y < workHeightE; ++y) {
+  // Without a border, a scale the image no longer covers leaves rows of no
+  // pixels (no row to set).
+  for (int32 y = 0; y < workHeightE && workWidthE > 0; ++y) {
     uint8* row = workImageE.row(y);
     if (y < borderHeightE || y >= workHeightE - borderHeightE) {
       std::memset(row, 128, static_cast<size_t>(workWidthE));

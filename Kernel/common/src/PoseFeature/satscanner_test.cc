@@ -115,6 +115,13 @@ TEST_F(SatScannerTest, ScaleSchedule) {
   EXPECT_FALSE(s.goToScale(3.25f));
   EXPECT_FALSE(s.goToScale(NAN));
   EXPECT_EQ(1.5f, s.scale());
+  // A first scale the image no longer covers, without a border on the
+  // sides: the work image has rows but no column, and no position.
+  vpf_SatScanner far = scannerOf(24, 200.0f, -1.0f);
+  far.borderHeightE = 3;
+  far.assign(image, ets_IntRect());
+  EXPECT_EQ(0, far.workWidth());
+  EXPECT_EQ(6, far.workHeight());
   // The limit itself: reached by goToScale, never by nextScale.
   vpf_SatScanner two = scannerOf(24, 1.0f, 6.0f, 2.0f);
   two.assign(vpf_test::noiseImage(50, 100, 4), ets_IntRect());
