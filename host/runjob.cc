@@ -47,6 +47,7 @@
 #include "host/wavefile.h"
 #include "host/y4mfile.h"
 #include "platform/pp/module.h"
+#include "plugin/mediaprocessor.h"
 #include "plugin/plugin.h"
 
 namespace host {
@@ -882,6 +883,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
 
   int index = 0;
+  std::vector<Json::Value> enables;
   for (const EffectSpec& spec : options.effects) {
     Json::Value message(Json::objectValue);
     message["message_type"] = "effect";
@@ -889,8 +891,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     message["effect_handle"] = "e" + std::to_string(index);
     message["id"] = spec.name;
     message["properties"] = spec.properties;
-    // Only the streams this run has: a voice effect enabled on a video stream
-    // that was never made logs "Cannot get video stream.".
+    // Only the streams this run has (an audio-only run makes no video stream).
     if (video) {
       message["video_ssrc"] = kSsrc;
       message["video_index"] = index;
@@ -914,8 +915,26 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     effect_in_init = -1;
     message["action"] = "enable";
     message.removeMember("properties");
-    send(message);
+    enables.push_back(message);
     ++index;
+  }
+  // Enabled once every effect is in its streams, naming only the streams some
+  // effect made: an effect enabled on a stream that does not exist logs
+  // "Cannot get video stream." or "Cannot get voice stream." (a video effect
+  // in a run with audio, a voice effect in one with video).
+  effects::MediaProcessor* processor = instance->media_processor();
+  const bool video_stream = processor->index_count(effects::StreamKey(kSsrc, 0)) > 0;
+  const bool voice_stream = processor->index_count(effects::StreamKey(kSsrc, kVoiceDirectionTx)) > 0;
+  for (Json::Value& message : enables) {
+    if (!video_stream) {
+      message.removeMember("video_ssrc");
+      message.removeMember("video_index");
+    }
+    if (!voice_stream) {
+      message.removeMember("voice_ssrc");
+      message.removeMember("voice_index");
+    }
+    send(message);
   }
   // Handles are "e<position in the chain>".
   for (const std::string& handle : listener.failed_handles) {

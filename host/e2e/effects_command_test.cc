@@ -162,6 +162,13 @@ TEST_F(AudioRun, InfoLinesStayOffTheTerminalAndTheSummaryIsTheAudio) {
     EXPECT_TRUE(Has(o.out, "audio 0.50 s (50 frames of 10 ms), replies:")) << o.out;
     EXPECT_FALSE(Has(o.out, "frames 0,")) << o.out;
   }
+  // With video too, neither kind of effect is named on the other's stream.
+  const Outcome both = Host({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--effects",
+                             R"(sepia;pitch_shift={"shift_amounts":[1]};grain)", "--audio-in", wave_});
+  EXPECT_EQ(0, both.status) << both.err;
+  EXPECT_FALSE(Has(both.err, "Cannot get")) << both.err;
+  EXPECT_TRUE(Has(both.out, "frames 2, ")) << both.out;
+  EXPECT_TRUE(Has(both.out, "audio 0.50 s (50 frames of 10 ms), replies:")) << both.out;
 }
 
 // A model named by its bare file name comes from this build's models folder
