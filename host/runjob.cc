@@ -762,6 +762,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   // The first warning each effect logged while it took its properties.
   std::vector<std::string> effect_warnings(options.effects.size());
   int effect_in_init = -1;
+  bool frames_running = false;
 
   // The progress line is rewritten in place; anything else printed starts
   // on a line of its own.
@@ -789,6 +790,9 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
           effect_warnings[static_cast<size_t>(effect_in_init)] =
               colon == std::string::npos ? line : line.substr(colon + 3);
         }
+        // Errors while frames run belong to no one effect the host can
+        // name (a kernel refusing a size, say): counted for the summary.
+        if (frames_running && line.rfind("Error(", 0) == 0) ++summary->frame_error_logs;
         if (log_file.is_open()) log_file << line << "\n";
         // Only warnings and errors carry a severity mark; the module's info
         // lines (state changes, "--------ZEROING DATA!!!!-----------") are
@@ -1022,6 +1026,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   };
 
   const auto start = std::chrono::steady_clock::now();
+  frames_running = true;
   int status = 0;
   HostFrame previous_input, current, put;
   bool have_previous = false;
@@ -1106,6 +1111,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     have_previous = true;
     more = !interrupt.interrupted() && input.Next(&current);
   }
+  frames_running = false;
   summary->frames = written;
   summary->seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -1290,6 +1296,9 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (!summary.refusing_effects.empty()) {
     out << "; " << summary.refusing_effects.size() << " effect(s) refused properties:";
     for (const std::string& text : summary.refusing_effects) out << " " << text;
+  }
+  if (summary.frame_error_logs > 0) {
+    out << "; " << summary.frame_error_logs << " error line(s) in the module's log while frames ran";
   }
   out << "\n";
   return status;

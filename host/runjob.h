@@ -82,6 +82,9 @@ struct RunSummary {
   // Effects that started but logged a warning while taking their properties
   // (a value refused, a sub-effect that could not be made): "name (warning)".
   std::vector<std::string> refusing_effects;
+  // "Error" log lines of the module while frames ran; the module goes on
+  // with the next frame, so they do not change the exit status.
+  int64_t frame_error_logs = 0;
   std::vector<std::string> error_texts;
 };
 

@@ -431,6 +431,8 @@ TEST_F(Failures, EffectsThatRefuseTheirPropertiesAreNamed) {
       {R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[1,2]})", 1,
        "refused properties: convolution (Not enough elements for convolution kernel."},
       {R"(sepia;color_matrix={"matrix":[0,0,1,0,0,1,0,0,1,0,0,0]})", 0, ""},
+      // A size the kernel refuses on each frame: counted, the clip goes on.
+      {R"(resize={"width":0,"height":0})", 0, " error line(s) in the module's log while frames ran"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.effects);
