@@ -86,6 +86,8 @@ ebs_String ebs_Time::toString() const {
     snprintf(calendar, sizeof(calendar), "??? ??? ?? ??:??:?? ????\n");
   }
   double fraction = seconds - static_cast<double>(reduced);
+  // A negative value or one past the 32-bit range has no fraction of the
+  // rendered second: its milliseconds show as 000 rather than a wrapped count.
   unsigned millis = 0;
   if (std::isfinite(fraction) && fraction > 0 && fraction < 1) millis = static_cast<unsigned>(fraction * 1000);
   ebs_String text;
