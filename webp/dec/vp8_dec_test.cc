@@ -145,17 +145,17 @@ class VP8CrossCheckTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (VpxdecPath().empty()) GTEST_SKIP() << "vpxdec (vpx-tools) is not installed";
-    VP8DspInit();
     if (!GetParam()) {
-      VP8DspInitPlain();  // the plain kernels only
+      VP8GetCPUInfo = nullptr;  // the plain kernels only, from the next frame on
     } else if (!VP8HasSSE2()) {
       GTEST_SKIP() << "no SSE2";
     }
   }
   void TearDown() override {
-    VP8DspInitPlain();
-    if (VP8HasSSE2()) VP8DspInitSSE2();
+    VP8GetCPUInfo = saved_query_;
+    VP8DspInit();
   }
+  const VP8CPUInfo saved_query_ = VP8GetCPUInfo;
 };
 
 // Random frames of random syntax decode to the same Y, U and V planes as

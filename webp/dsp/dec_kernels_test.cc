@@ -267,17 +267,33 @@ TEST_F(DecKernelsTest, SSE2LoopFiltersMatchPlain) {
   }
 }
 
+int NoSSE2(VP8CPUFeature) { return 0; }
+
+// Each initialisation binds for the processor query as it answers then.
 TEST_F(DecKernelsTest, SlotBinding) {
-  VP8DspInitPlain();
-  EXPECT_EQ(VP8Transform, TransformTwo);
-  EXPECT_EQ(VP8HFilter8i, HFilter8i);
+  const VP8CPUInfo saved = VP8GetCPUInfo;
+  for (VP8CPUInfo plain_query : {static_cast<VP8CPUInfo>(nullptr), &NoSSE2}) {
+    VP8GetCPUInfo = plain_query;
+    VP8DspInit();
+    EXPECT_EQ(VP8Transform, TransformTwo);
+    EXPECT_EQ(VP8TransformUV, TransformUV);
+    EXPECT_EQ(VP8TransformDC, TransformDC);
+    EXPECT_EQ(VP8TransformDCUV, TransformDCUV);
+    EXPECT_EQ(VP8SimpleVFilter16, SimpleVFilter16);
+    EXPECT_EQ(VP8HFilter8i, HFilter8i);
+  }
+  VP8GetCPUInfo = saved;
+  VP8DspInit();
   EXPECT_EQ(VP8TransformWHT, TransformWHT);
   if (VP8HasSSE2()) {
-    VP8DspInitSSE2();
     EXPECT_EQ(VP8Transform, TransformSSE2);
+    EXPECT_EQ(VP8TransformDC, TransformDCSSE2);
     EXPECT_EQ(VP8SimpleVFilter16, SimpleVFilter16SSE2);
+    EXPECT_EQ(VP8HFilter8i, HFilter8iSSE2);
     EXPECT_EQ(VP8TransformUV, TransformUV) << "chroma keeps its plain form";
   }
+  VP8DspInit();  // a second call with the same answer changes nothing
+  EXPECT_EQ(VP8Transform, VP8HasSSE2() ? TransformSSE2 : TransformTwo);
 }
 
 }  // namespace

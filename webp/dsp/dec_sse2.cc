@@ -469,6 +469,9 @@ void TransformDCUVSSE2(const int16_t* in, uint8_t* dst) {
 
 void VP8DspInitSSE2() {
   VP8Transform = TransformSSE2;
+  // The DC-only transforms get SSE2 forms too: they give the plain forms' bytes
+  // (tested) and are most of a frame's transforms. VP8TransformUV stays plain;
+  // it runs the SSE2 pair transform through the VP8Transform slot.
   VP8TransformDC = TransformDCSSE2;
   VP8TransformDCUV = TransformDCUVSSE2;
   VP8SimpleVFilter16 = SimpleVFilter16SSE2;

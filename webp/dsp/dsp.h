@@ -1,12 +1,13 @@
 // Processor query, lookup tables and kernel slots of the WebP decoder.
 //
-// VP8DspInit fills the five lookup tables and the lossy kernel slots once per
-// process (under std::call_once, so concurrent decoders are race-free and see
-// the same values); callers run it before the first macroblock of a frame and
-// may call it any number of times. The plain lossy kernels are bound by
-// VP8DspInitPlain and their SSE2 twins by VP8DspInitSSE2; both are defined
-// beside those kernels, not here. VP8GetCPUInfo may be pointed elsewhere (or
-// at null, which keeps every plain form) before the first initialisation.
+// VP8DspInit fills the five lookup tables once per process and binds the lossy
+// kernel slots for what VP8GetCPUInfo answers at that call (it writes them only
+// when that answer changed, so concurrent decoders read them race-free);
+// callers run it before the first macroblock of a frame and may call it any
+// number of times. The plain lossy kernels are bound by VP8DspInitPlain and
+// their SSE2 twins by VP8DspInitSSE2; both are defined beside those kernels,
+// not here. VP8GetCPUInfo may be pointed elsewhere (or at null, which keeps
+// every plain form) between frames, never while another thread decodes.
 #ifndef WEBP_DSP_DSP_H_
 #define WEBP_DSP_DSP_H_
 
@@ -84,11 +85,13 @@ extern const VP8PredFunc VP8PredLuma4[];
 extern const VP8PredFunc VP8PredLuma16[];
 extern const VP8PredFunc VP8PredChroma8[];
 
-// Tables, then the 16 slots in their plain forms, then (with SSE2) the 13 SSE2
-// replacements. Once per process; every call leaves the same state.
+// Tables, then the 16 slots in their plain forms, then (with SSE2) the SSE2
+// replacements. Every call with the same processor answer leaves the same state.
 void VP8DspInit();
 // Defined beside the lossy kernels; called only by VP8DspInit.
 void VP8DspInitPlain();  // binds all 16 slots to their plain forms
-void VP8DspInitSSE2();   // rebinds VP8Transform and the 12 loop-filter slots
+// Rebinds VP8Transform, the 12 loop-filter slots and the two DC-only
+// transforms (the plain forms of VP8TransformUV's neighbours stay otherwise).
+void VP8DspInitSSE2();
 
 #endif  // WEBP_DSP_DSP_H_
