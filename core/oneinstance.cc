@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/win/kernel.h"
@@ -38,9 +39,56 @@ bool ForceForegroundWindow(HWND hwnd, bool restore) {
   if (!IsWindow(hwnd)) return false;
   if (restore && IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
   if (GetForegroundWindow() == hwnd) return true;
-  BringWindowToTop(hwnd);
-  SetForegroundWindow(hwnd);
+  OSVERSIONINFOEXA version{};
+  version.dwOSVersionInfoSize = 156;
+  const bool ok = GetVersionExA(&version) != FALSE;
+  const bool modern =
+      ok && ((version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 4) ||
+             (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
+              (version.dwMajorVersion > 4 ||
+               (version.dwMajorVersion == 4 && version.dwMinorVersion > 0))));
+  if (!modern) {
+    BringWindowToTop(hwnd);
+    SetForegroundWindow(hwnd);
+    return GetForegroundWindow() == hwnd;
+  }
+  // The system gives the foreground only to the thread that has the input, so
+  // the window's thread borrows the foreground thread's input for the moment.
+  const DWORD foreground_thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+  const DWORD own_thread = GetWindowThreadProcessId(hwnd, nullptr);
+  if (AttachThreadInput(own_thread, foreground_thread, TRUE)) {
+    BringWindowToTop(hwnd);
+    SetForegroundWindow(hwnd);
+    AttachThreadInput(own_thread, foreground_thread, FALSE);
+  }
+  if (GetForegroundWindow() != hwnd) {
+    DWORD timeout = 0;
+    SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
+    BringWindowToTop(hwnd);
+    SetForegroundWindow(hwnd);
+    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(timeout)),
+                          SPIF_SENDCHANGE);
+  }
   return GetForegroundWindow() == hwnd;
+}
+
+HWND LastActivePopup(HWND app) {
+  const HWND foreground = GetForegroundWindow();
+  HWND last = 0;
+  bool foreground_is_ours = false;
+  const DWORD self = GetCurrentProcessId();
+  EnumWindows([&](HWND h) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(h, &process);
+    if (h == app || process != self || !IsWindowVisible(h) || !IsWindowEnabled(h)) return true;
+    if (h == foreground) foreground_is_ours = true;
+    last = h;
+    return true;
+  });
+  if (foreground_is_ours) return foreground;
+  return last ? last : app;
 }
 
 TOneInstance::TOneInstance() {
@@ -147,20 +195,26 @@ LRESULT TOneInstance::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
   if (msg != WM_INSTANCE_PARAMS) return DefWindowProcW(hwnd, msg, wparam, lparam);
   if (!block_) return 0;
   auto* view = static_cast<uint8_t*>(MapViewOfFile(block_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  // The writer waits for the release below: it comes in every case, and an
+  // exception of the handler goes on to the message loop's handler after it.
+  std::exception_ptr failure;
   try {
     if (view) DoInstanceStarted(ReadBlock(view));
   } catch (...) {
-    // The writer waits for the release below; it must come in every case.
+    failure = std::current_exception();
   }
   if (view) UnmapViewOfFile(view);
   ReleaseSemaphore(semaphore_, 1, nullptr);
+  if (failure) std::rethrow_exception(failure);
   return 0;
 }
 
 void TOneInstance::DoInstanceStarted(const std::vector<std::u16string>& params) {
-  if (ShowOnNewInstance && ActivePopup) {
-    HWND popup = ActivePopup();
-    if (popup && IsWindowVisible(popup) && IsWindowEnabled(popup)) ForceForegroundWindow(popup);
+  if (ShowOnNewInstance) {
+    if (ApplicationWindow && IsIconic(ApplicationWindow)) ShowWindow(ApplicationWindow, SW_RESTORE);
+    HWND popup = ActivePopup ? ActivePopup() : LastActivePopup(ApplicationWindow);
+    if (popup && popup != ApplicationWindow && IsWindowVisible(popup) && IsWindowEnabled(popup))
+      ForceForegroundWindow(popup);
   }
   params_ = params;
   if (OnInstanceStarted) OnInstanceStarted(this, params);

@@ -21,9 +21,17 @@ constexpr size_t kInstanceBlockSize = 6028;
 constexpr size_t kInstanceMaxParams = 10;
 constexpr size_t kInstanceParamUnits = 300;
 
-// Restores a minimised window and makes it the foreground window; answers
-// whether it is now.
+// Restores a minimised window and makes it the foreground window, with the
+// input of its thread attached to the foreground thread's and, when that is
+// not enough, the foreground lock time-out set to 0 for the moment; answers
+// whether it is now the foreground window.
 bool ForceForegroundWindow(win::HWND hwnd, bool restore = true);
+
+// The window of this process that a later start brings forward: among this
+// process's visible and enabled top-level windows other than app, the
+// foreground window when it is one of them, else the last made; else app. (Which of
+// its windows was active last is not kept here; this is the nearest answer.)
+win::HWND LastActivePopup(win::HWND app);
 
 class TOneInstance {
  public:
@@ -49,8 +57,9 @@ class TOneInstance {
   bool ShowOnNewInstance = true;
   bool UseHaltToExit = false;
   TInstanceStartedEvent OnInstanceStarted;
-  // Called in the first instance to bring the application forward (the
-  // window to restore, usually the last active popup).
+  // The application window: restored on a later start, which brings its last
+  // active popup forward (ActivePopup when set, else LastActivePopup).
+  win::HWND ApplicationWindow = 0;
   std::function<win::HWND()> ActivePopup;
   // Called in a later instance after the hand-over, before it ends.
   std::function<void()> OnHideMainForm;

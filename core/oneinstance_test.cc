@@ -74,12 +74,31 @@ TEST(OneInstanceTest, LaterStartsHandTheirParametersToTheFirstProcess) {
   EXPECT_EQ(Finish(first), 0u);
 
   std::string got = ReadAll(out);
-  std::string many = "10:run|2|3|4|5|6|7|8|with blank|" + std::string(300, 'x') + "\n";
-  std::string cut = "2:run|" + std::string(300, 'y') + "\n";
+  // Each start also restores the first process's form and brings it forward.
+  std::string many = "10:run|2|3|4|5|6|7|8|with blank|" + std::string(300, 'x') + " (front)\n";
+  std::string cut = "2:run|" + std::string(300, 'y') + " (front)\n";
   EXPECT_NE(got.find(many), std::string::npos) << got;
   EXPECT_NE(got.find(cut), std::string::npos) << got;
   unlink(out.c_str());
   unlink(out_sspa.c_str());
+  unsetenv("PF_WIN_SESSION");
+  std::filesystem::remove_all("/tmp/pfwin-" + session);
+}
+
+// An exception of the handler reaches the first process's message loop, and
+// the later start still completes its hand-over.
+TEST(OneInstanceTest, HandlerExceptionReachesTheLoopAfterTheRelease) {
+  std::string session = "oiexc" + std::to_string(getpid());
+  setenv("PF_WIN_SESSION", session.c_str(), 1);
+  std::string out = "/tmp/" + session + ".out";
+  HANDLE first = Start(u"run --throw --expect 1 --out " + Utf8ToWide(out));
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(WaitForText(out, "first\n"));
+  EXPECT_EQ(Finish(Start(u"run again")), 3u);
+  EXPECT_EQ(Finish(first), 0u);
+  EXPECT_NE(ReadAll(out).find("2:run|again (front)\ncaught handler failed\n"), std::string::npos)
+      << ReadAll(out);
+  unlink(out.c_str());
   unsetenv("PF_WIN_SESSION");
   std::filesystem::remove_all("/tmp/pfwin-" + session);
 }

@@ -206,6 +206,9 @@ int CoreMain(int argc, const char* const* argv) {
     return DefWindowProcW(h, m, w, l);
   });
   if (guard) {
+    // A later start restores the application and brings its last active form
+    // forward before the parameters are handled.
+    guard->ApplicationWindow = main_form;
     guard->OnInstanceStarted = [&](TOneInstance*, const std::vector<std::u16string>& params) {
       try {
         if (!params.empty() && params[0] == u"run") {

@@ -104,6 +104,7 @@ HWND g_foreground = 0;                                // guarded by g_mu
 HWND g_focus = 0;                                     // guarded by g_mu
 bool g_cross_process = false;                         // guarded by g_mu
 RECT g_work_area{0, 0, 1024, 768};                    // guarded by g_mu
+DWORD g_foreground_lock_timeout = 200000;             // guarded by g_mu
 RECT g_desktop{0, 0, 1024, 768};                      // guarded by g_mu
 POINT g_cursor{0, 0};                                 // guarded by g_mu
 thread_local BYTE t_keys[256];
@@ -1147,6 +1148,10 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 BOOL BringWindowToTop(HWND hwnd) { return IsWindow(hwnd); }
 
+BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL) {
+  return attach != 0 && attach_to != 0 && attach != attach_to ? TRUE : FALSE;
+}
+
 HWND GetFocus() {
   std::lock_guard<std::mutex> lock(g_mu);
   return g_focus;
@@ -1498,10 +1503,22 @@ bool EnableCrossProcessWindows() {
 // ---- screen, cursor and keyboard ---------------------------------------------------
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT) {
-  if (action != SPI_GETWORKAREA || !data) return FALSE;
   std::lock_guard<std::mutex> lock(g_mu);
-  *static_cast<RECT*>(data) = g_work_area;
-  return TRUE;
+  switch (action) {
+    case SPI_GETWORKAREA:
+      if (!data) return FALSE;
+      *static_cast<RECT*>(data) = g_work_area;
+      return TRUE;
+    case SPI_GETFOREGROUNDLOCKTIMEOUT:
+      if (!data) return FALSE;
+      *static_cast<DWORD*>(data) = g_foreground_lock_timeout;
+      return TRUE;
+    case SPI_SETFOREGROUNDLOCKTIMEOUT:
+      g_foreground_lock_timeout = static_cast<DWORD>(reinterpret_cast<uintptr_t>(data));
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 void SetWorkArea(const RECT& area) {

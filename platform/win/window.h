@@ -79,6 +79,9 @@ BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL IsIconic(HWND hwnd);
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
+// Input (keyboard state, focus) is not shared between threads here: answers
+// TRUE for two distinct nonzero thread ids and changes nothing.
+BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL do_attach);
 BOOL BringWindowToTop(HWND hwnd);
 HWND GetFocus();
 // WM_KILLFOCUS and WM_SETFOCUS go to the windows losing and taking the
@@ -161,7 +164,12 @@ namespace win {
 
 // ---- screen, cursor and keyboard ---------------------------------------------------
 constexpr UINT SPI_GETWORKAREA = 0x0030;
-// The work area (SPI_GETWORKAREA only); 0,0-1024,768 unless a test sets one.
+constexpr UINT SPI_GETFOREGROUNDLOCKTIMEOUT = 0x2000;
+constexpr UINT SPI_SETFOREGROUNDLOCKTIMEOUT = 0x2001;
+constexpr UINT SPIF_SENDCHANGE = 0x0002;
+// The work area (0,0-1024,768 unless a test sets one) and the foreground lock
+// time-out in ms (200000 until set; GET reads a DWORD at data, SET takes the
+// value as data cast to a pointer). Nothing else.
 BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT flags);
 void SetWorkArea(const RECT& area);
 BOOL GetCursorPos(POINT* point);
