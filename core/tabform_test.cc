@@ -155,11 +155,48 @@ TEST_F(TabFormTest, ContainerCheckAcceptsOnlyThePluginsContainer) {
   HWND foreign = CreateWindowExW(0, u"TForeign", u"", 0, 0, 0, 1, 1, 0);
   HWND panel = CreateWindowExW(0, u"TDocPanel", u"", WS_CHILD, 0, 0, 1, 1, foreign);
   TPluginTestForm stray(panel, false);
+  unsigned code = 99;
+  TerminateOwnProcess = [&](unsigned c) { ++terminated_, code = c; };
+  ExitCode = 7;  // the process ends with the code it has
   EXPECT_FALSE(stray.CheckContainer());
+  ExitCode = 0;
   EXPECT_EQ(terminated_, 1);
+  EXPECT_EQ(code, 7u);
   TPluginTestForm alone(0, true);
   EXPECT_TRUE(alone.CheckContainer());
   DestroyWindow(foreign);
+}
+
+// The page fills what the toolbar and tab strip above it and the status bar
+// below it leave of the client area.
+TEST_F(TabFormTest, PagesFillTheAreaBetweenTheBars) {
+  TPluginTestForm& f = Form();
+  MoveWindow(f.Handle(), 0, 0, 600, 400, FALSE);
+  ShowWindow(f.Handle(), SW_SHOW);
+  f.FormShow();
+  Tfrmwb* page = f.CurrentPage();
+  const LONG bar = TPluginTestForm::kToolbarHeight, status = TPluginTestForm::kStatusBarHeight;
+  const LONG strip = f.Tabs().TabHeight;
+  const struct {
+    bool toolbar, tabs, status_bar;
+    RECT want;
+  } cases[] = {
+      {true, true, true, {0, bar + strip - 1, 600, 400 - status}},
+      {true, false, true, {0, bar, 600, 400 - status}},
+      {false, true, false, {0, strip - 1, 600, 400}},
+      {false, false, false, {0, 0, 600, 400}},
+  };
+  for (const auto& c : cases) {
+    f.ToolbarVisible = c.toolbar;
+    f.StatusBarVisible = c.status_bar;
+    ShowWindow(f.Tabs().Handle(), c.tabs ? SW_SHOW : SW_HIDE);
+    f.LayoutPages();
+    RECT got{};
+    GetWindowRect(page->Handle(), &got);
+    EXPECT_EQ(got.top, c.want.top) << c.toolbar << c.tabs << c.status_bar;
+    EXPECT_EQ(got.bottom, c.want.bottom) << c.toolbar << c.tabs << c.status_bar;
+    EXPECT_EQ(got.right - got.left, 600);
+  }
 }
 
 TEST_F(TabFormTest, RequestsWaitForTheFormAndOpenByMode) {

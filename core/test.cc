@@ -39,6 +39,7 @@ HWND ActiveTabForm = 0;
 std::function<void(TPluginTestForm*)> FreeTabForm;
 bool TPluginTestForm::DialogShownFlag = false;
 std::function<void(unsigned)> TerminateOwnProcess = [](unsigned code) { std::_Exit(static_cast<int>(code)); };
+unsigned ExitCode = 0;
 
 std::u16string ReadOpenTabsSnapshot() {
   std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
@@ -446,7 +447,7 @@ bool TPluginTestForm::CheckContainer() {
     container_checked_ = true;
     return true;
   }
-  TerminateOwnProcess(0);  // a hosted tab form lives only in the plug-in's container
+  TerminateOwnProcess(ExitCode);  // a hosted tab form lives only in the plug-in's container
   return false;
 }
 
@@ -499,12 +500,17 @@ void TPluginTestForm::LayoutPages() {
   GetClientRect(handle_, &r);
   for (Tfrmwb* p : pages)
     if (p != pages.back()) ShowWindow(p->Handle(), SW_HIDE);
+  // The toolbar sits at the top, the tab strip below it, the status bar at
+  // the bottom; the strip keeps the client width.
+  const LONG toolbar_bottom = ToolbarVisible ? kToolbarHeight : 0;
+  MoveWindow(tabs_.Handle(), 0, toolbar_bottom, r.right, tabs_.TabHeight, TRUE);
   RECT strip{};
   GetWindowRect(tabs_.Handle(), &strip);
-  LONG top = IsWindowVisible(tabs_.Handle()) ? strip.bottom - 1 : 0;
-  MoveWindow(pages.back()->Handle(), 0, top, r.right, std::max<LONG>(0, r.bottom - top), TRUE);
+  const LONG top = IsWindowVisible(tabs_.Handle()) ? strip.bottom - 1 : toolbar_bottom;
+  const LONG height = std::max<LONG>(0, r.bottom - top - (StatusBarVisible ? kStatusBarHeight : 0));
+  MoveWindow(pages.back()->Handle(), 0, top, r.right, height, TRUE);
   // The browser control fills its page.
-  pages.back()->wb1().SetBounds(0, 0, r.right, std::max<LONG>(0, r.bottom - top));
+  pages.back()->wb1().SetBounds(0, 0, r.right, height);
 }
 
 void TPluginTestForm::SaveOpenTabs(std::u16string_view setting) {
@@ -566,7 +572,7 @@ void TPluginTestForm::TerminateCore(bool save) {
     SaveClosedTabStore();
   }
   EnableProcessWindows(TopLevelAncestor(handle_), 0);
-  TerminateOwnProcess(0);
+  TerminateOwnProcess(ExitCode);
 }
 
 void TPluginTestForm::TabSelected() {

@@ -91,9 +91,14 @@ inline constexpr int kTabLimit = 10;
 
 // Ends the process (tests replace it).
 extern std::function<void(unsigned code)> TerminateOwnProcess;
+// The exit code the process ends with when a form ends it at once (0 unless
+// something sets it).
+extern unsigned ExitCode;
 
 class TPluginTestForm {
  public:
+  // The designed heights of the toolbar and the status bar.
+  static constexpr win::LONG kToolbarHeight = 26, kStatusBarHeight = 22;
   // parent: the document panel (hosted) or 0 (standalone).
   TPluginTestForm(win::HWND parent, bool standalone);
   ~TPluginTestForm();

@@ -31,8 +31,8 @@ constexpr uintptr_t kEditprocTimer = TPluginTestForm::kEditprocTimerId;
 constexpr UINT kKeyLast = 0x0108;
 constexpr UINT kVkAdd = 0x6B, kVkSubtract = 0x6D;
 constexpr UINT kVkF(int n) { return VK_F1 + static_cast<UINT>(n) - 1; }
-// The designed heights of the toolbar and the status bar.
-constexpr LONG kToolbarHeight = 26, kStatusBarHeight = 22;
+constexpr LONG kToolbarHeight = TPluginTestForm::kToolbarHeight;
+constexpr LONG kStatusBarHeight = TPluginTestForm::kStatusBarHeight;
 
 // editproc_timer's tags and the entries whose handlers they run.
 struct TDeferred {

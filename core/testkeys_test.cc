@@ -211,6 +211,13 @@ TEST_F(InputHookTest, RightButtonUpOnTheStatusBarIsSwallowedOnThePageItIsNot) {
   Tfrmwb* page = Watch(u"http://site.test/a.html");
   TPluginTestForm& f = Form();
   f.Config().c_enablegesture = 0;
+  // The page ends above the status bar: a click there lands on the form,
+  // which is watched as well.
+  WNDPROC form_proc = GetWindowProc(f.Handle());
+  SetWindowProc(f.Handle(), [this, form_proc](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m >= WM_LBUTTONDOWN && m <= WM_MBUTTONUP) seen_.push_back({m, w});
+    return CallWindowProcW(form_proc, h, m, w, l);
+  });
   POINT bar = OnScreen(f.Handle(), POINT{200, 590});
   SetCursorPos(bar.x, bar.y);
   Click(MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP);
