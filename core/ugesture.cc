@@ -35,6 +35,33 @@ const char16_t* const kCommands[kGestureCommandCount] = {
 
 constexpr uintptr_t kPreviewTimer = 1;
 
+// What the control shows on screen: its own painting and that of its visible
+// child windows, in the control's client coordinates. (Nothing reaches a real
+// screen here; a window's painting is its draw list.)
+void CopyScreen(HWND control, std::vector<TDrawOp>* out) {
+  auto add = [&](HWND window) {
+    POINT origin{0, 0};
+    for (HWND w = window; w && w != control; w = GetParent(w)) {
+      RECT r{};
+      GetWindowRect(w, &r);  // child rectangles are relative to the parent
+      origin.x += r.left;
+      origin.y += r.top;
+    }
+    for (TDrawOp op : DrawList(window)) {
+      op.x += origin.x;
+      op.y += origin.y;
+      op.rect = RECT{op.rect.left + origin.x, op.rect.top + origin.y, op.rect.right + origin.x,
+                     op.rect.bottom + origin.y};
+      out->push_back(op);
+    }
+  };
+  add(control);
+  EnumChildWindows(control, [&](HWND child) {
+    if (IsWindowVisible(child)) add(child);
+    return true;
+  });
+}
+
 }  // namespace
 
 const char16_t* const* GestureCommands() { return kCommands; }
@@ -243,12 +270,19 @@ bool Tgesture::Track() {
   SetCursor(0);
   if (!TrailShown) {
     TrailShown = true;
-    // Whoever holds the mouse capture lets go of it (none is kept here).
+    // Whoever holds the mouse capture lets go of it.
+    if (HWND holder = GetCapture()) SendMessageW(holder, WM_CANCELMODE, 0, 0);
+    // A page is copied whole, another control by its client area.
     RECT r{};
-    GetClientRect(Control, &r);
+    if (ControlIsPage) {
+      GetWindowRect(Control, &r);
+    } else {
+      GetClientRect(Control, &r);
+    }
     TrailImage = TTrailImage{};
     TrailImage.Width = r.right - r.left;
     TrailImage.Height = r.bottom - r.top;
+    CopyScreen(Control, &TrailImage.Background);
     if (TrailPanel) {
       RECT bounds{};
       GetWindowRect(Control, &bounds);

@@ -111,6 +111,9 @@ class Tgesture {
   win::HWND TrailPanel = 0;
   struct TTrailImage {
     int Width = 0, Height = 0;
+    // The control's screen content when the trail started: what it and its
+    // visible child windows had painted, in the control's coordinates.
+    std::vector<win::TDrawOp> Background;
     int32_t PenWidth = 0;
     win::COLORREF PenColor = 0;
     std::vector<win::RECT> Lines;  // from (left, top) to (right, bottom)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/draw.h"
 #include "platform/win/forms.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -121,10 +122,30 @@ TEST_F(GestureTest, TrailStartsAtTheFirstCountedMoveAndCancelResets) {
   SetCursorPos(50, 50);
   EXPECT_FALSE(g_.Begin(control_, false)) << "outside the control";
   SetCursorPos(150, 150);
+  // What the control and its child show, and a window holding the capture.
+  TCanvas(control_).FillRect(RECT{1, 2, 3, 4});
+  HWND child = CreateWindowExW(0, u"TGestureHost", u"", WS_CHILD | WS_VISIBLE, 10, 20, 50, 50, control_);
+  TCanvas(child).TextOut(5, 5, u"page text");
+  HWND holder = CreateWindowExW(0, u"TGestureHost", u"", 0, 0, 0, 1, 1, 0);
+  int cancelled = 0;
+  SetWindowProc(holder, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_CANCELMODE) ++cancelled;
+    return DefWindowProcW(h, m, w, l);
+  });
+  SetCapture(holder);
   ASSERT_TRUE(g_.Begin(control_, false));
   int ends = ends_;
   Move(40, 0);
   Move(0, 40);
+  EXPECT_EQ(cancelled, 1) << "once, at the first counted move";
+  ASSERT_EQ(g_.TrailImage.Background.size(), 2u);
+  EXPECT_EQ(g_.TrailImage.Background[0].rect.right, 3);
+  EXPECT_EQ(g_.TrailImage.Background[1].text, u"page text");
+  EXPECT_EQ(g_.TrailImage.Background[1].x, 15);
+  EXPECT_EQ(g_.TrailImage.Background[1].y, 25);
+  ReleaseCapture();
+  DestroyWindow(holder);
+  DestroyWindow(child);
   EXPECT_EQ(g_.TrailImage.Width, 400);
   EXPECT_EQ(g_.TrailImage.PenWidth, 4);
   ASSERT_EQ(g_.TrailImage.Lines.size(), 2u);

@@ -102,6 +102,7 @@ std::map<std::u16string, UINT> g_registered PF_WIN_EARLY;          // guarded by
 HWND g_next_hwnd = 0x10010;                           // guarded by g_mu
 HWND g_foreground = 0;                                // guarded by g_mu
 HWND g_focus = 0;                                     // guarded by g_mu
+HWND g_capture = 0;                                   // guarded by g_mu
 bool g_cross_process = false;                         // guarded by g_mu
 RECT g_work_area{0, 0, 1024, 768};                    // guarded by g_mu
 DWORD g_foreground_lock_timeout = 200000;             // guarded by g_mu
@@ -719,6 +720,7 @@ void RemoveWindow(HWND h) {  // g_mu held
     it = it->first.first == h ? g_timers.erase(it) : std::next(it);
   if (g_foreground == h) g_foreground = 0;
   if (g_focus == h) g_focus = 0;
+  if (g_capture == h) g_capture = 0;
 }
 
 }  // namespace
@@ -1150,6 +1152,24 @@ BOOL BringWindowToTop(HWND hwnd) { return IsWindow(hwnd); }
 
 BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL) {
   return attach != 0 && attach_to != 0 && attach != attach_to ? TRUE : FALSE;
+}
+
+HWND GetCapture() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  return g_capture;
+}
+
+HWND SetCapture(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  HWND old = g_capture;
+  g_capture = Find(hwnd) ? hwnd : 0;
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_capture = 0;
+  return TRUE;
 }
 
 HWND GetFocus() {

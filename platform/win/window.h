@@ -84,6 +84,11 @@ BOOL SetForegroundWindow(HWND hwnd);
 BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL do_attach);
 BOOL BringWindowToTop(HWND hwnd);
 HWND GetFocus();
+// The window holding the mouse capture (one per process here; mouse input is
+// not redirected to it): 0 when none or after ReleaseCapture.
+HWND GetCapture();
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
 // WM_KILLFOCUS and WM_SETFOCUS go to the windows losing and taking the
 // focus when they belong to the calling thread.
 HWND SetFocus(HWND hwnd);
