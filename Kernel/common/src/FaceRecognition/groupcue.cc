@@ -48,7 +48,8 @@ float combine(vfr_GroupSimType typeA, bool negA, const std::vector<float>& simsA
     }
     case vfr_GS_RMC: {
       float sum = 0.0f;
-      for (float s : simsA) sum += static_cast<float>(static_cast<double>(s) * s * s);
+      // The cube joins the float sum in double, rounded once per step.
+      for (float s : simsA) sum = static_cast<float>(sum + static_cast<double>(s) * s * s);
       if (!(sum > 0.0f)) return 0.0f;
       return static_cast<float>(std::pow(static_cast<double>(sum / static_cast<float>(n)), 0.3333));
     }

@@ -93,6 +93,10 @@ TEST_F(GroupCueTest, CombinationTable) {
     EXPECT_EQ(head + " neg sim handling not implemented for " + vfr_name(t),
               fa_test::errorOf([&] { r.sim(groupOf({0.1f}), ValueCue(0)); }));
   }
+  // Each cube joins the float sum unrounded: rounding it first ends one step lower here.
+  vfr_GroupRelator cubes;
+  cubes.simTypeE = vfr_GS_RMC;
+  EXPECT_EQ(0x1.729626p-1f, cubes.sim(groupOf({0.1f, 0.93f, 0.31f, 0.88f}), ValueCue(0)));
   vfr_GroupRelator median;
   median.simTypeE = vfr_GS_MED;
   EXPECT_NE("(no error)", fa_test::errorOf([&] { median.sim(groupOf({}), ValueCue(0)); }));
