@@ -229,7 +229,44 @@ int ArgInt(const std::vector<TVariant>& args, size_t n, int dflt) {
   return static_cast<int>(v);
 }
 
-TFormPlugin::TFormPlugin(const TPluginCreateArgs& args) : TPlugin(args) {
+TSubclassedPlugin::~TSubclassedPlugin() {
+  try {
+    Unsubclass();
+  } catch (...) {
+  }
+}
+
+void TSubclassedPlugin::WindowAttached() {
+  HWND window = static_cast<HWND>(Window());
+  if (!window || subclassed_) return;
+  saved_proc_ = GetWindowProc(window);
+  SetWindowProc(window, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
+  subclassed_ = true;
+}
+
+void TSubclassedPlugin::WindowDetaching() { Unsubclass(); }
+
+// The saved procedure goes back while the old window is still the stored one.
+// (The platform layer paints nothing, so the parent needs no update here.)
+void TSubclassedPlugin::Unsubclass() {
+  if (!subclassed_) return;
+  subclassed_ = false;
+  HWND window = static_cast<HWND>(Window());
+  if (window && IsWindow(window)) SetWindowProc(window, saved_proc_);
+  saved_proc_ = WNDPROC();
+}
+
+LRESULT TSubclassedPlugin::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return saved_proc_ ? CallWindowProcW(saved_proc_, hwnd, msg, wparam, lparam)
+                     : DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+LRESULT TFormPlugin::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_ERASEBKGND) return 0;
+  return TSubclassedPlugin::WindowProc(hwnd, msg, wparam, lparam);
+}
+
+TFormPlugin::TFormPlugin(const TPluginCreateArgs& args) : TSubclassedPlugin(args) {
   try {
     os_index_ = cv::GetOSVersionIndex();
   } catch (...) {
@@ -252,6 +289,7 @@ TFormPlugin::~TFormPlugin() {
 const TScriptTable* TFormPlugin::ScriptTable() const { return &Table(); }
 
 void TFormPlugin::WindowAttached() {
+  TSubclassedPlugin::WindowAttached();
   HWND window = static_cast<HWND>(Window());
   if (window) SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_CLIPCHILDREN);
   for (size_t i = 0; i < ArgNames().size() && i < ArgValues().size(); ++i)

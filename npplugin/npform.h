@@ -13,7 +13,25 @@
 
 namespace npc {
 
-class TFormPlugin : public TPlugin {
+// A plug-in that subclasses its window while attached: WindowProc sees every
+// message of the plug-in window first and passes it to the saved procedure.
+class TSubclassedPlugin : public TPlugin {
+ public:
+  explicit TSubclassedPlugin(const TPluginCreateArgs& args) : TPlugin(args) {}
+  ~TSubclassedPlugin() override;
+  void WindowDetaching() override;
+  void WindowAttached() override;
+
+ protected:
+  virtual win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wparam, win::LPARAM lparam);
+
+ private:
+  void Unsubclass();
+  win::WNDPROC saved_proc_;
+  bool subclassed_ = false;
+};
+
+class TFormPlugin : public TSubclassedPlugin {
  public:
   explicit TFormPlugin(const TPluginCreateArgs& args);
   ~TFormPlugin() override;
@@ -25,6 +43,10 @@ class TFormPlugin : public TPlugin {
   int OsVersionIndex() const { return os_index_; }
   // The plug-in's form; none for an embed with blank="1" or without a window.
   TPluginTestForm* Form() const { return form_.get(); }
+
+ protected:
+  // The form covers the window: erasing its background would only flicker.
+  win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wparam, win::LPARAM lparam) override;
 
  private:
   void ResizeForm();

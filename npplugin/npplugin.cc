@@ -512,7 +512,9 @@ TPlugin::TPlugin(const TPluginCreateArgs& args)
 TPlugin::~TPlugin() {
   if (scriptable_) {
     NPObject* obj = scriptable_;
-    // Script may still hold the object: from now on its calls fail.
+    // Script may still hold the object: from now on its calls fail. It is
+    // released once and never freed here, for any browser: the browser frees
+    // it at its last release, and freeing it here too would free it twice.
     reinterpret_cast<TScriptObject*>(obj)->plugin = nullptr;
     scriptable_ = nullptr;
     if (g_browser && g_browser->releaseobject) g_browser->releaseobject(obj);

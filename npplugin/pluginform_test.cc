@@ -45,6 +45,32 @@ TEST(ArgumentTest, NumbersThatDoNotFitTakeTheDefault) {
   }
 }
 
+TEST(SubclassTest, PluginWindowAnswersEraseItselfWhileAttached) {
+  UseMemoryRegistry();
+  RegisterClassW(u"TPluginHost", nullptr);
+  HWND window = CreateWindowExW(0, u"TPluginHost", u"", WS_VISIBLE, 0, 0, 64, 48, 0);
+  SetWindowProc(window, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_ERASEBKGND) return 7;
+    if (m == WM_USER) return 5;
+    return DefWindowProcW(h, m, w, l);
+  });
+  {
+    // blank="1": no form, the window is subclassed all the same.
+    TFormPlugin plugin(TPluginCreateArgs{nullptr, 0, {"blank"}, {"1"}, nullptr, nullptr});
+    NPWindow np{reinterpret_cast<void*>(window), 0, 0, 64, 48};
+    plugin.SetWindow(&np);
+    EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 5);  // everything else passes on
+    plugin.SetWindow(nullptr);
+    EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, 0, 0), 7);
+    plugin.SetWindow(&np);
+    EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, 0, 0), 0);
+  }
+  // Destroying the instance puts the saved procedure back.
+  EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, 0, 0), 7);
+  DestroyWindow(window);
+}
+
 // The container's document in-process: a stand-in tab form window inside
 // the host that answers the ping, and a record of the calls.
 TEST(HostWindowsTest, OnlyTheHostsPopupDialogsAreClosed) {
