@@ -27,7 +27,7 @@ vpf_EigenShapeMap& vpf_EigenShapeMap::operator=(const vpf_EigenShapeMap& mapA) {
 
 const ebs_ClassId& vpf_EigenShapeMap::classId() const { return vpf_classIdOf(vpf_CID_EigenShapeMap); }
 
-void vpf_EigenShapeMap::checkModel(const char* signatureA) const {
+void vpf_EigenShapeMap::checkModel(const char* signatureA, bool meanA) const {
   const int32 n = refGraphE.numberOfNodes();
   // Every node enters the shape vector only with a group bit; step by step
   // the output sets all n positions from it.
@@ -37,7 +37,7 @@ void vpf_EigenShapeMap::checkModel(const char* signatureA) const {
     }
   }
   const int64 values = 2 * static_cast<int64>(n);
-  if (avgE.size() != values) {
+  if (meanA && avgE.size() != values) {
     vbf_internal::refuse(signatureA, "the mean shape holds %i values for %i nodes", avgE.size(), n);
   }
   for (int32 k = 0; k < eigenMatE.height(); ++k) {
@@ -48,7 +48,10 @@ void vpf_EigenShapeMap::checkModel(const char* signatureA) const {
 }
 
 void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
-  checkModel("void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const");
+  // A mean of another size is refused by the subtraction below, with the
+  // vector's own message.
+  checkModel("void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const",
+             false);
   egp_SpatialGraph g(inGraphA);
   const ets_Float2DAlt align = egp_alt2D(g, refGraphE, ets_RIGID_MIRROR);
   g.mapXY(align, ebs_BitField(kAllGroups));
@@ -105,7 +108,7 @@ esm_InStream& vpf_EigenShapeMap::read(esm_InStream& inA) {
   fields.object("avg =", read.avgE);
   fields.object("eigen mat =", read.eigenMatE);
   fields.value("sub dim =", read.subDimE);
-  read.checkModel("esm_InStream& vpf_EigenShapeMap::read( esm_InStream& inA )");
+  read.checkModel("esm_InStream& vpf_EigenShapeMap::read( esm_InStream& inA )", true);
   operator=(read);
   return inA;
 }

@@ -41,8 +41,8 @@ class vpf_EigenShapeMap : public egp_SpatialMap {
   virtual vpf_EigenShapeMap& operator=(const vpf_EigenShapeMap& mapA);
 
   // Raises "<signatureA>:\n<reason>" unless the model fits its reference
-  // graph.
-  void checkModel(const char* signatureA) const;
+  // graph (the mean's size only with meanA).
+  void checkModel(const char* signatureA, bool meanA) const;
 
   egp_SpatialGraph refGraphE;
   ets_FloatVec avgE;

@@ -111,22 +111,24 @@ TEST_F(EigenShapeMapTest, SubSpaceKeepsOnlyItsCoefficients) {
 TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
   const std::string mapSig = "void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& "
                              "outGraphA ) const:\n";
+  // A short mean is refused by the subtraction of the mean itself.
+  const std::string subSig = "ets_FloatVec& ets_FloatVec::operator-=( const ets_FloatVec& floatVecA ):\n";
   const struct {
     const char* name;
     void (*spoil)(vpf_EigenShapeMap&);
-    const char* reason;
+    std::string error;
   } cases[] = {
-      {"short mean", [](vpf_EigenShapeMap& m) { m.avgE.size(9); }, "the mean shape holds 9 values for 5 nodes"},
-      {"long row", [](vpf_EigenShapeMap& m) { m.eigenMatE.data[1].size(11); }, "eigen shape 1 holds 11 values"},
+      {"short mean", [](vpf_EigenShapeMap& m) { m.avgE.size(9); }, subSig + "floatVecA.sizeE (9) != sizeE (10)"},
+      {"long row", [](vpf_EigenShapeMap& m) { m.eigenMatE.data[1].size(11); }, mapSig + "eigen shape 1 holds 11 values"},
       {"node without group", [](vpf_EigenShapeMap& m) { m.refGraphE.node(4).groupBF = 0u; },
-       "reference node 4 (id 14) has no group bit"},
+       mapSig + "reference node 4 (id 14) has no group bit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vpf_EigenShapeMap m = identityModel(2);
     c.spoil(m);
     egp_SpatialGraph out = shapeGraph(2);
-    EXPECT_EQ(0u, errorOf([&] { m.map(shapeGraph(), out); }).find(vpf_test::err(mapSig + c.reason)));
+    EXPECT_EQ(0u, errorOf([&] { m.map(shapeGraph(), out); }).find(vpf_test::err(c.error)));
     EXPECT_EQ(2, out.numberOfNodes());
     // Stored, the same models are refused by the reader (a node read
     // without group bits gets the default group, so that case cannot be
