@@ -18,6 +18,8 @@ inline constexpr int kCpuHasSSE2 = 0x20;
 inline constexpr int kCpuHasSSSE3 = 0x40;
 inline constexpr int kCpuHasSSE41 = 0x80;
 inline constexpr int kCpuHasSSE42 = 0x100;
+// No conversion of this library chooses a kernel by it; the hand engine's
+// feature rows ask for it through the same flag word.
 inline constexpr int kCpuHasAVX2 = 0x400;
 inline constexpr int kCpuHasERMS = 0x800;
 inline constexpr int kCpuHasFMA3 = 0x1000;
