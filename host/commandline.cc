@@ -146,8 +146,9 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
       WaveData wave_in, wave_out;
       if (!ReadWaveFile(in_path, &wave_in, error)) return false;
       ProcessVoiceClip(instance->media_processor(), ssrc, wave_in, &wave_out);
-      if (WriteWaveFile(out_path, wave_out)) return true;
-      *error = "cannot write " + out_path;
+      std::string why;
+      if (WriteWaveFile(out_path, wave_out, &why)) return true;
+      *error = "cannot write " + out_path + ": " + why;
       return false;
     });
   }

@@ -966,8 +966,9 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
       summary->audio_frames = static_cast<int64_t>((values + per_channel - 1) / per_channel);
       summary->audio_seconds = static_cast<double>(values) / voice_in.sample_rate;
     }
-    if (!options.audio_out.empty() && !WriteWaveFile(options.audio_out, voice_out)) {
-      *err << kErrorPrefix << "cannot write " << options.audio_out << "\n";
+    std::string why;
+    if (!options.audio_out.empty() && !WriteWaveFile(options.audio_out, voice_out, &why)) {
+      *err << kErrorPrefix << "cannot write " << options.audio_out << ": " << why << "\n";
       stop();
       return 2;
     }

@@ -1,8 +1,13 @@
 #include "host/wavefile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
+
+#include "host/outputfile.h"
 
 namespace host {
 
@@ -120,11 +125,29 @@ std::string WaveBytes(const WaveData& wave) {
   return out;
 }
 
-bool WriteWaveFile(const std::string& path, const WaveData& wave) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+bool WriteWaveFile(const std::string& path, const WaveData& wave, std::string* error) {
+  OutputFile output(path);
+  const int fd = output.OpenNew();
+  if (fd < 0) {
+    if (error != nullptr) *error = output.error();
+    return false;
+  }
   const std::string bytes = WaveBytes(wave);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
+  size_t done = 0;
+  int code = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      code = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0 && output.Commit()) return true;
+  if (error != nullptr) *error = code != 0 ? std::strerror(code) : output.error();
+  return false;  // `output` removes its new file, never the target
 }
 
 }  // namespace host

@@ -21,7 +21,10 @@ struct WaveData {
 [[nodiscard]] bool ParseWave(const uint8_t* data, size_t size, WaveData* wave, std::string* error);
 [[nodiscard]] bool ReadWaveFile(const std::string& path, WaveData* wave, std::string* error);
 std::string WaveBytes(const WaveData& wave);
-[[nodiscard]] bool WriteWaveFile(const std::string& path, const WaveData& wave);
+// False (with the reason in `error` when given) when the file cannot be
+// written; a file already at the path then stays as it was.
+[[nodiscard]] bool WriteWaveFile(const std::string& path, const WaveData& wave,
+                                 std::string* error = nullptr);
 
 }  // namespace host
 

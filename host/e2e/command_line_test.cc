@@ -22,6 +22,7 @@
 #include "effects/effectfactory.h"
 #include "host/commandline.h"
 #include "host/pngfile.h"
+#include "host/wavefile.h"
 #include "host/runjob.h"
 #include "plugin/plugin.h"
 
@@ -300,7 +301,14 @@ TEST_F(Failures, AFullDeviceFailsEachOutputAndStays) {
       {{"--contact", Path("full")}, "cannot write the contact sheet " + Path("full") + ": No space left"},
       {{"--out", Path("full")}, "cannot write frame 0 to " + Path("full") + ": the write failed: No space"},
       {{"--log", Path("full")}, "cannot write " + Path("full") + ": the write failed"},
+      {{"--audio-in", Path("voice.wav"), "--audio-out", Path("full")},
+       "cannot write " + Path("full") + ": No space left on device"},
   };
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(1600, 1000);
+  ASSERT_TRUE(WriteWaveFile(Path("voice.wav"), voice));
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0]);
     std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "2", "--fast"};
