@@ -430,6 +430,11 @@ constexpr float kEyeStageBase = 0.1f;
 constexpr float kEyeInputStdDev = 8.0f;
 constexpr float kEyeInputActivity = 1.0f;
 constexpr float kEyePrecision = 8.0f;
+// The topology's shape spread, in eye distances: the synthetic landmarker's
+// 0.02 holds the eye distance at the start graph's (a finder's, 20 % off on
+// many real faces: the found eyes then stayed where the start put them);
+// 0.15 lets the found eyes set it (0.2 also let the start's roll through).
+constexpr double kEyeShapeSpread = 0.15;
 // Nodes that hold the silent feature (below): nose tip, mouth centre,
 // forehead and chin. Two eyes alone leave the fit's tilt and pan free (it
 // turned the face by up to 170 degrees); these four keep the start graph's
@@ -492,7 +497,7 @@ std::string TranslatedLandmarkerText(const TranslatedCascade& eyeA) {
   ebs_ObjectArr layers;
   layers.grow().assign(*ObjectOf(layer));
   std::string d = "vlf_LocalTopologyLayerDetector 1.00\n{\n";
-  d += "topology = " + RefText(LandmarkerTopologyText());
+  d += "topology = " + RefText(LandmarkerTopologyText(kEyeShapeSpread));
   d += "id assoc = " + LandmarkerIdAssocText() + "\nmirror pan = true\n";
   d += "layer arr = " + ObjectText(layers) + "\n}\n";
   ets_FloatVec unit;

@@ -7,7 +7,7 @@ on real faces, against the numpy reference evaluator of the cascades
   the eye cascade (upright stumps) does, within 0.1 eye distances;
 - the photograph turned -40..40 degrees and zoomed 0.6-1.5 into 320 x 240
   frames, the landmarker started from eyes 0.1 eye distances, 5 degrees and
-  10 % off: its eye centres within 0.08 eye distances of the reference's
+  10 % (on four frames 20 %) off: its eye centres within 0.08 eye distances of the reference's
   eyes (carried into the frame), its roll within 5 degrees of their eye
   line, its confidence above the detector's 0.2;
 - faces of Labeled Faces in the Wild (lfw_subset.npy), enlarged 3-8 times,
@@ -121,12 +121,12 @@ def distance(a, b):
     return float(np.hypot(b[0] - a[0], b[1] - a[1]))
 
 
-def start_eyes(rng, eyes):
+def start_eyes(rng, eyes, scale=None):
     """Eyes a finder could hand over: 0.1 eye distances, 5 degrees and 10 %
-    off."""
+    (or the given scale) off."""
     d = distance(*eyes)
     m = np.mean(eyes, axis=0) + rng.uniform(-0.1, 0.1, 2) * d
-    f, r = rng.uniform(0.9, 1.1), np.radians(rng.uniform(-5, 5))
+    f, r = scale or rng.uniform(0.9, 1.1), np.radians(rng.uniform(-5, 5))
     out = []
     for e in eyes:
         dx, dy = (e[0] - 0.5 * (eyes[0][0] + eyes[1][0])) * f, (e[1] - 0.5 * (eyes[0][1] + eyes[1][1])) * f
@@ -155,13 +155,15 @@ for name in ("haarcascade_lefteye_2splits.xml", "haarcascade_righteye_2splits.xm
 
 print("The photograph turned and zoomed, the landmarker from a finder's start")
 centre = np.mean(eyes, axis=0)
+# The last four frames start 20 % too small or too large, as the finder's
+# eye distance is on many real faces.
 frames, truths = [], []
-for k in range(16):
-    angle, scale = -40 + 80 * k / 15, rng.uniform(0.6, 1.5)
+for k in range(20):
+    angle, scale = -40 + 80 * (k % 16) / 15, rng.uniform(0.6, 1.5)
     ox, oy = 160 + rng.uniform(-30, 30), 110 + rng.uniform(-20, 20)
     frame, _ = warp(photo, angle, scale, centre[0], centre[1], 320, 240, ox, oy)
     truth = [carry(angle, scale, centre[0], centre[1], ox, oy, e) for e in eyes]
-    frames.append((frame, start_eyes(rng, truth)))
+    frames.append((frame, start_eyes(rng, truth, None if k < 16 else (0.8, 1.2)[k % 2])))
     truths.append(truth)
 answers = landmarks(frames)
 placed, rolled, confident = 0, 0, 0
@@ -174,11 +176,12 @@ for (score, conf, roll, *found), truth in zip(answers, truths):
     confident += conf > 0.2
     print(f"      eyes {d:5.1f} px apart, roll {line:6.1f}: eyes off {err:.3f} eye distances, roll {roll:6.1f}, "
           f"score {score:7.1f} -> {conf:.3f}")
-# Measured: every frame within 0.07 eye distances (median 0.055), every
-# roll within 4 degrees of the eye line, every confidence above 0.2.
-check(placed >= 14, f"eyes within 0.08 eye distances of the reference's on {placed} of 16 frames")
-check(rolled == 16, f"roll within 5 degrees of the reference's eye line on {rolled} of 16 frames")
-check(confident == 16, f"confidence above 0.2 on {confident} of 16 frames")
+# Measured: every frame within 0.072 eye distances (median 0.038; the four
+# starts 20 % off: 0.017-0.072), every roll within 4.8 degrees of the eye
+# line, every confidence above 0.2.
+check(placed == 20, f"eyes within 0.08 eye distances of the reference's on {placed} of 20 frames")
+check(rolled == 20, f"roll within 5 degrees of the reference's eye line on {rolled} of 20 frames")
+check(confident == 20, f"confidence above 0.2 on {confident} of 20 frames")
 
 print("Faces of Labeled Faces in the Wild composited on backgrounds, and face-free frames")
 lfw = np.load(os.path.join(IMAGES, "lfw_subset.npy"))
@@ -214,10 +217,10 @@ answers = landmarks(faces)
 sized = sum(abs(distance(a[3:5], a[5:7]) / distance(*t) - 1) <= 0.15 for a, t in zip(answers, face_truths))
 confident = sum(a[1] > 0.2 for a in answers)
 print("      confidences", " ".join(f"{a[1]:.2f}" for a in answers))
-# Measured: 10 of these 12 above 0.2 (the other two: no eye window answers,
+# Measured: 11 of these 12 above 0.2 (the other: no eye window answers,
 # 0.1), and 38 of 40 in a larger sample; every eye distance within 15 %.
 check(len(faces) == 12, f"{len(faces)} lfw faces with two reference eyes among the first {i}")
-check(confident >= 10, f"confidence above 0.2 on {confident} of {len(faces)} lfw faces")
+check(confident >= 11, f"confidence above 0.2 on {confident} of {len(faces)} lfw faces")
 check(sized == len(faces), f"eye distance within 15 % of the reference's on {sized} of {len(faces)} lfw faces")
 
 free = []

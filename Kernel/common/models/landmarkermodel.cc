@@ -688,7 +688,7 @@ std::string detectorText(const std::vector<Frame>& framesA) {
   ebs_ObjectArr layers;
   layers.grow().assign(*readText(layerText(framesA)));
   std::string t = "vlf_LocalTopologyLayerDetector 1.00\n{\n";
-  t += "topology = " + refText(*readText(LandmarkerTopologyText())) + "\n";
+  t += "topology = " + refText(*readText(LandmarkerTopologyText(kShapeJitter))) + "\n";
   t += "id assoc = " + LandmarkerIdAssocText() + "\nmirror pan = true\n";
   t += "layer arr = " + textOf(layers) + "\n}\n";
   return t;
@@ -804,14 +804,14 @@ void calibrate(const vlf_LocalTopologyLayerDetector& detectorA, float& faceP1A, 
 // The topology: master positions, isotropic pair precisions from the
 // renderer's shape jitter (the eye centres, which it keeps, get a quarter of
 // the variance), in master units.
-std::string LandmarkerTopologyText() {
+std::string LandmarkerTopologyText(double jitterA) {
   const std::vector<int32>& ids = LandmarkerTopologyIds();
   const int32 n = static_cast<int32>(ids.size());
   ebs_IntArr idArr;
   ets_FloatVec pos, prec;
   pos.size(3 * n);
   prec.size(3 * n * (n - 1));
-  const double sigma = 2.0 * kShapeJitter;  // eye distance is 2 master units
+  const double sigma = 2.0 * jitterA;  // eye distance is 2 master units
   std::vector<double> var(static_cast<size_t>(n));
   for (int32 k = 0; k < n; ++k) {
     idArr.pushBack(ids[k]);

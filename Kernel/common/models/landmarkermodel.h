@@ -68,10 +68,12 @@ egp_SpatialGraph LandmarkerStartGraph(const FaceTruth& truthA);
 egp_SpatialGraph LandmarkerStartGraphAt(double x0A, double y0A, double x1A, double y1A);
 
 // The landmarker's topology ("vtp_Topology" text: the 34 nodes at their
-// master positions with the pair precisions of the renderer's shape jitter)
+// master positions with the pair precisions of a shape spread of jitterA
+// eye distances, the eye centres half that; the synthetic landmarker's is
+// the renderer's shape jitter, 0.02)
 // and its association of node ids and names (an object reference's text),
 // for other landmarkers of the same nodes.
-std::string LandmarkerTopologyText();
+std::string LandmarkerTopologyText(double jitterA);
 std::string LandmarkerIdAssocText();
 
 #endif  // KERNEL_COMMON_MODELS_LANDMARKERMODEL_H_
