@@ -60,7 +60,10 @@ class vpf_Scanner : public ebs_Object {
   void patch(eim_ByteImage& patchA) const;
   // Positions are work-image indices; kept strongest first.
   int32 suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA) const;
-  // Rebuilds the bits of the current scale.
+  // Rebuilds the bits of the current scale. There is no separate work-image
+  // stage to run first: the engine samples each scaled row straight into
+  // the bit test, so a detection pays for one sampling pass per scale and
+  // keeps no gray image; workImage() below draws that image on demand.
   void createBitImage() const;
   // The gray work image of the current scale (zero borders included), the
   // pixels the bits were made from; positions index it like the words.
