@@ -31,7 +31,9 @@ class BackgroundOverlayKernel : public VideoKernel {
   std::string foreground_key_;
 
   // A resource image scaled to one frame size, remade only when the
-  // resource, its current picture or either size changes.
+  // resource, its current picture or either size changes. The resource's own
+  // image keeps its size: it may be shared by other effects, and resizing it
+  // in place would lose detail at every change of the frame size.
   struct ResizedCopy {
     const Resource* resource = nullptr;
     uint32_t time_stamp = 0;
