@@ -168,9 +168,9 @@ int M420ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
     dst += 2 * static_cast<ptrdiff_t>(dst_stride);
   }
   if (height & 1) {
-    // The lone last Y row's chroma follows it directly; reading two rows on,
-    // as within whole groups, would pass the end of the image.
-    row(src, src + stride, dst, width);
+    // An odd height ends with a whole group, as M420ToI420 reads it: the last
+    // Y row, a row that is not read, then the chroma row.
+    row(src, src + 2 * stride, dst, width);
   }
   return 0;
 }

@@ -26,8 +26,8 @@ namespace yuv {
                              uint8_t* dst_argb, int dst_stride_argb, int width,
                              int height);
 // M420: per pair of image rows two Y rows then one row of U,V pairs, all one
-// stride apart. For an odd height the last image row's chroma is the row
-// directly below its Y row, so the buffer ends with that chroma row.
+// stride apart. An odd height ends with a whole group (the last Y row, a row
+// that is not read, the chroma row), as M420ToI420 reads it.
 [[nodiscard]] int M420ToARGB(const uint8_t* src_m420, int src_stride_m420,
                              uint8_t* dst_argb, int dst_stride_argb, int width,
                              int height);

@@ -33,21 +33,21 @@ std::unique_ptr<uint8_t[]> Exact(size_t n, uint8_t fill = 0) {
 
 Bytes Pixel(const uint8_t* argb, int x) { return Bytes(argb + 4 * x, argb + 4 * x + 4); }
 
-TEST(ConvertToArgb, M420OddHeightReadsNothingBelowTheImage) {
-  // Height 3: Y0, Y1, chroma, Y2, chroma: five rows and nothing more.
+TEST(ConvertToArgb, M420OddHeightEndsWithAWholeGroup) {
+  // Height 3: Y0, Y1, chroma, Y2, an unread row, chroma: the layout that
+  // M420ToI420 reads too.
   const int w = 4, stride = 4;
-  auto m420 = Exact(5 * stride);
-  for (int i = 0; i < 5 * stride; ++i) m420[i] = static_cast<uint8_t>(40 * (i / stride) + i % stride);
+  auto m420 = Exact(6 * stride);
+  for (int i = 0; i < 6 * stride; ++i) m420[i] = static_cast<uint8_t>(40 * (i / stride) + i % stride);
   Bytes argb(4 * w * 3);
   ASSERT_EQ(M420ToARGB(m420.get(), stride, argb.data(), 4 * w, w, 3), 0);
-  // The last row takes the chroma row right below it.
   Bytes expected(4 * w);
-  NV12ToARGBRow(m420.get() + 3 * stride, m420.get() + 4 * stride,
-                expected.data(), w);
+  NV12ToARGBRow(m420.get() + 3 * stride, m420.get() + 5 * stride, expected.data(), w);
   EXPECT_EQ(Bytes(argb.begin() + 8 * w, argb.end()), expected);
-  // Height 1: Y row 0 with row 1 as chroma.
-  auto one = Exact(2 * stride, 100);
-  ASSERT_EQ(M420ToARGB(one.get(), stride, argb.data(), 4 * w, w, 1), 0);
+  // Height 1: Y row 0 with row 2 as chroma.
+  ASSERT_EQ(M420ToARGB(m420.get(), stride, argb.data(), 4 * w, w, 1), 0);
+  NV12ToARGBRow(m420.get(), m420.get() + 2 * stride, expected.data(), w);
+  EXPECT_EQ(Bytes(argb.begin(), argb.begin() + 4 * w), expected);
 }
 
 TEST(ConvertToArgb, NV12ChromaRowsAndPlanarTails) {

@@ -39,7 +39,7 @@ int Pairs(int w) { return 2 * ((w + 1) / 2); }
 int Groups(int w) { return 4 * ((w + 1) / 2); }
 int AllRows(int h) { return h; }
 int HalfRows(int h) { return (h + 1) / 2; }
-int M420Rows(int h) { return 3 * (h / 2) + (h & 1 ? 2 : 0); }
+int M420Rows(int h) { return 3 * ((h + 1) / 2); }  // whole groups
 
 constexpr Shape kY{Bytes1, AllRows};
 constexpr Shape k16{Bytes2, AllRows};

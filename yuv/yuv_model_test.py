@@ -197,12 +197,15 @@ def case_yuv_to_argb(drv, w, h):
     out.append(("NV12ToARGB flipped", drv.run("NV12ToARGB", w, -h, [y, uv]),
                 opaque(*nv12)[::-1]))
 
-    # M420: two Y rows then a chroma row; an odd height ends with Y, chroma.
+    # M420: two Y rows then a chroma row; an odd height ends with a whole
+    # group whose second Y row is not read.
     m420 = []
     for k in range(half(h)):
         m420.append(np.pad(y[2 * k], (0, 2 * half(w) - w)))
         if 2 * k + 1 < h:
             m420.append(np.pad(y[2 * k + 1], (0, 2 * half(w) - w)))
+        else:
+            m420.append(np.full(2 * half(w), 77, dtype=y.dtype))
         m420.append(uv[k])
     out.append(("M420ToARGB", drv.run("M420ToARGB", w, h, [np.stack(m420)]),
                 opaque(*nv12)))
