@@ -196,8 +196,9 @@ void vpf_PyramidSatFeature::mirrorX() {
   if (!preFeatureRefE.isNull()) {
     vpf_Feature& pre = mirrorableFeature(*preFeatureRefE.get());
     pre.mirrorX();
-    // Turned like the main features, left for a negative roll; without a
-    // pose there is no roll to turn by.
+    // Turned like the main features, left for a negative roll: turned right
+    // it would stand half a turn away from the features whose cells it
+    // opens. Without a pose there is no roll to turn by.
     if (mainPoseListE.size() > 0) vpf_internal::turn(pre, mirrorTurns(mainPoseListE[0].z), kMirrorSignature);
   }
   if (mainFeatureRefE.isNull()) {
