@@ -70,6 +70,8 @@ float vpf_FourierFeature::activity(const uint8* patchA, int32 imageWidthA, float
   const int32 w = patchWidthE;
   const int32 h = patchHeightE;
   patchImageE.size(w, h);
+  // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
+  // image then scores as that window (for a stored sample both are equal).
   for (int32 y = 0; y < h; ++y) {
     const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
     float* out = patchImageE.row(y);

@@ -113,6 +113,8 @@ float vpf_GlpFeature::activity(const uint8* patchA, int32 imageWidthA, float, fl
   // its table score nothing.
   if (n <= 0 || !consistent()) return 0.0f;
   const uint32 count = static_cast<uint32>(widthE) * static_cast<uint32>(heightE);
+  // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
+  // image then scores as that window (for a stored sample both are equal).
   float sum = 0.0f;
   for (int32 i = 0; i < n; ++i) {
     const int32 row = idxArrE[i] / patchWidthE;

@@ -55,6 +55,8 @@ float vpf_PixelFeature::activity(const uint8* patchA, int32 imageWidthA, float a
   if (patchWidthE <= 0 || patchHeightE <= 0 || thrArrE.size() < n || wgtArrE.size() < n) return 0.0f;
   float sum = 0.0f;
   int32 k = 0;
+  // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
+  // image then scores as that window (for a stored sample both are equal).
   for (int32 y = 0; y < patchHeightE; ++y) {
     const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
     for (int32 x = 0; x < patchWidthE; ++x, ++k) {
