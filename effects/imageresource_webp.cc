@@ -55,6 +55,9 @@ bool ParseWebPByteStream(ImageResource* resource, const uint8_t* data, uint32_t 
   const int canvas_width = static_cast<int>(WebPDemuxGetI(state.demux, WEBP_FF_CANVAS_WIDTH));
   const int canvas_height = static_cast<int>(WebPDemuxGetI(state.demux, WEBP_FF_CANVAS_HEIGHT));
   const uint32_t frame_count = WebPDemuxGetI(state.demux, WEBP_FF_FRAME_COUNT);
+  // The container's background bytes (blue, green, red, alpha, read
+  // little-endian) already have the pixel's byte order: written as they are,
+  // blue stays blue rather than trading places with red.
   const uint32_t background = WebPDemuxGetI(state.demux, WEBP_FF_BACKGROUND_COLOR);
   // Decoded sizes are capped before anything is allocated for them.
   if (canvas_width < 1 || canvas_height < 1 ||
