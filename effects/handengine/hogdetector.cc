@@ -223,7 +223,7 @@ std::unique_ptr<HogDetector> MakeHogDetector(bool option, bool use_scaled_median
 std::unique_ptr<HogDetector> MakeDefaultHogDetector() { return MakeHogDetector(false, false, false); }
 
 std::unique_ptr<HogDetector> MakeMedianScoringHogDetector() {
-  return MakeHogDetector(false, true, false);
+  return MakeHogDetector(true, true, false);
 }
 
 }  // namespace effects

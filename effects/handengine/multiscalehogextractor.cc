@@ -222,6 +222,7 @@ void MultiScaleHogExtractor::EvaluateAllWithImageSizeMap(const HogClassifierList
       }
     }
   }
+  // To the log, not to standard output: the host's output is not ours to write.
   LOG(LS_VERBOSE) << "num evaluated: " << evaluated;
 }
 
