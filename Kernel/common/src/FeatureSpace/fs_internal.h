@@ -63,12 +63,24 @@ inline void shiftHalf(ert_TmplArr<float>& arrA, float tA) {
   for (int32 i = 0; i < arrA.size(); ++i) arrA[i] = (arrA[i] + tA) * 0.5f;
 }
 
-// Copies countA elements of inA from firstA into pieceA (the caller has
-// checked the range), the input an inner map of a piece sees.
-inline void copyPiece(const ets_FloatVec& inA, int32 firstA, int32 countA, ets_FloatVec& pieceA) {
-  pieceA.size(countA);
-  for (int32 i = 0; i < countA; ++i) pieceA[i] = inA[firstA + i];
-}
+// The countA elements of inA from firstA (the caller has checked the
+// range), as the input an inner map of a piece sees: a vector over inA's
+// own storage, owning nothing, for as long as the view lives. Nothing is
+// copied, and an inner map cannot resize its (const) input.
+class PieceView {
+ public:
+  PieceView(const ets_FloatVec& inA, int32 firstA, int32 countA) {
+    vec.data = countA > 0 ? const_cast<float*>(inA.data) + firstA : nullptr;
+    vec.sizeE = countA;
+    vec.allocatedSize = countA;
+    vec.ownData = false;
+  }
+  ~PieceView() { vec.free(); }
+  PieceView(const PieceView&) = delete;
+  PieceView& operator=(const PieceView&) = delete;
+
+  ets_FloatVec vec;
+};
 
 // Appends resultA to outA at atA (outA grows to exactly atA + the result's
 // size when it is too short, keeping its elements); atA moves past it.

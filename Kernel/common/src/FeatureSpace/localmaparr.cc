@@ -88,8 +88,8 @@ const ets_VectorMap& vfs_LocalMapArr::map(const ets_FloatVec& inVecA, ets_FloatV
   for (int32 i = 0; i < sizeArrE.size(); ++i) {
     ebs_ObjectPtr entry = mapArrE.objectPtr(i);
     if (!entry.isNull()) {
-      vfs_internal::copyPiece(inVecA, first, sizeArrE[i], pieceVecE);
-      static_cast<const ets_VectorMap*>(entry.get())->map(pieceVecE, workVecE);
+      const vfs_internal::PieceView piece(inVecA, first, sizeArrE[i]);
+      static_cast<const ets_VectorMap*>(entry.get())->map(piece.vec, workVecE);
       vfs_internal::appendPart(workVecE, outVecA, written, kMapSignature);
     }
     first += sizeArrE[i];

@@ -41,7 +41,6 @@ class vfs_LocalMapArr : public ets_VectorMap {
   ebs_ObjectArr mapArrE;
   mutable int32 outSizeE = 0;
   mutable ets_FloatVec workVecE;
-  mutable ets_FloatVec pieceVecE;
 };
 
 #endif  // KERNEL_COMMON_SRC_FEATURESPACE_LOCALMAPARR_H_

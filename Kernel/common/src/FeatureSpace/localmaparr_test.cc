@@ -25,6 +25,24 @@ using vfs_test::vecOf;
 
 class PieceMaps : public vfs_test::FeatureSpaceTest {};
 
+// Notes where the input it is handed lies, and passes it through.
+class WhereMap : public ets_VectorMap {
+ public:
+  explicit WhereMap(std::vector<const float*>* seenA) : seen(seenA) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new WhereMap(*this));
+    return copy;
+  }
+  using ets_VectorMap::map;
+  const ets_VectorMap& map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const override {
+    seen->push_back(inVecA.data);
+    outVecA = inVecA;
+    return *this;
+  }
+  std::vector<const float*>* seen;
+};
+
 
 TEST_F(PieceMaps, LocalMapArrJoinsPieces) {
   vfs_LocalMapArr none;
@@ -58,6 +76,24 @@ TEST_F(PieceMaps, LocalMapArrJoinsPieces) {
       "vector size (4) differs from local size sum (5)",
       errorOf([&] { map.map(vecOf({1, 2, 3, 4}), out); }));
   EXPECT_EQ(want, valuesOf(out));
+}
+
+TEST_F(PieceMaps, InnerMapsReadThePiecesInPlace) {
+  std::vector<const float*> seen;
+  ebs_ObjectArr maps;
+  maps.size(2);
+  maps.set(0, WhereMap(&seen));
+  maps.set(1, WhereMap(&seen));
+  vfs_LocalMapArr local;
+  local.set(sizesOf({2, 3}), maps);
+  const ets_FloatVec x = vecOf({1, 2, 3, 4, 5});
+  EXPECT_EQ(valuesOf(x), valuesOf(local.map(x)));
+  vfs_SplitMap split;
+  split.windows(3, 2, 1, 2);
+  split.map1(WhereMap(&seen));
+  split.map2(WhereMap(&seen));
+  EXPECT_EQ(std::vector<float>({4, 5, 2, 3}), valuesOf(split.map(x)));
+  EXPECT_EQ((std::vector<const float*>{x.data, x.data + 2, x.data + 3, x.data + 1}), seen);
 }
 
 TEST_F(PieceMaps, LocalMapArrRefusesBrokenPieces) {

@@ -109,8 +109,8 @@ const ets_VectorMap& vfs_SplitMap::map(const ets_FloatVec& inVecA, ets_FloatVec&
   for (int32 w = 0; w < 2; ++w) {
     const ets_VectorMap* inner = static_cast<const ets_VectorMap*>(maps[w]->get());
     if (inner == nullptr) continue;
-    vfs_internal::copyPiece(inVecA, offsets[w], sizes[w], pieceVecE);
-    inner->map(pieceVecE, workVecE);
+    const vfs_internal::PieceView piece(inVecA, offsets[w], sizes[w]);
+    inner->map(piece.vec, workVecE);
     vfs_internal::appendPart(workVecE, outVecA, written, kMapSignature);
   }
   vfs_internal::keepFirst(outVecA, written);

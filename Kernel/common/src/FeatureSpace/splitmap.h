@@ -45,7 +45,6 @@ class vfs_SplitMap : public ets_VectorMap {
   ebs_ObjectRef map2E;
   mutable int32 outSizeE = 0;
   mutable ets_FloatVec workVecE;
-  mutable ets_FloatVec pieceVecE;
 };
 
 #endif  // KERNEL_COMMON_SRC_FEATURESPACE_SPLITMAP_H_
