@@ -62,9 +62,8 @@ demo: deps
 
 # A real face: a 640x480 clip (60 frames) made from the public-domain astronaut
 # portrait (scripts/fetch-face-data) through "blur_face" and "face_overlay" (a
-# ring on the nose root). The face detector's finder is the one translated from
-# the openly licensed frontal-face cascade; the landmarker the synthetic one with
-# a constant confidence (its own stays below 0.2 on real faces). Writes
+# ring on the nose root). The face detector's finder and landmarker are the ones
+# translated from the openly licensed frontal-face and eye cascades. Writes
 # out/face-demo/ (clip, result, PNGs and contact.png, input beside output;
 # the module's log lines in module.log).
 FACE_DEMO := out/face-demo
@@ -79,7 +78,7 @@ demo-face: deps
 	build/release/host/media_effects_faceclip --marker $(FACE_DEMO)/ring.png
 	build/release/host/media_effects_host run --in $(FACE_DEMO)/clip.y4m --fast --clock frames \
 	  --face-finder build/release/Kernel/common/models/TranslatedFinder.emd \
-	  --face-landmarker build/release/Kernel/common/models/LMconst020.emd --resource ring=$(FACE_DEMO)/ring.png \
+	  --face-landmarker build/release/Kernel/common/models/TranslatedLandmarker.emd --resource ring=$(FACE_DEMO)/ring.png \
 	  --effects '$(FACE_DEMO_EFFECTS)' --out $(FACE_DEMO)/result.y4m --png $(FACE_DEMO)/frame_%03d.png \
 	  --png-every 10 --contact $(FACE_DEMO)/contact.png --log $(FACE_DEMO)/module.log
 

@@ -25,8 +25,8 @@ what is missing, when it is absent.
   degrees, brightness ramps, noise 0-6). On >= 95 % of the frames where the
   reference finds the face: the finder's box overlaps the reference's with
   IoU >= 0.5; through media_effects_host with the translated finder as the
-  face detector's finder (and the synthetic landmarker of constant
-  confidence), the ring "face_overlay" puts on the nose root lies within 0.1
+  face detector's finder (and the landmarker translated from the eye
+  cascade), the ring "face_overlay" puts on the nose root lies within 0.1
   box sides of the reference box's eye-line centre (as the placement
   smooths it), "blur_face" changes pixels only within the face's box and a
   margin of one side (1.5 below; and half the box at least), and
@@ -165,11 +165,10 @@ if PART == "clip":
     conf = [round(float(line.split()[1]), 3) for line in answers.splitlines()] if code == 0 else err
     print(f"      the synthetic landmarker's confidence on frames 0, 4, ...: {conf} (the detector wants > 0.2)")
 
-    # The face effects through the host, the translated finder as the face
-    # detector's finder. The synthetic landmarker's confidence stays below
-    # the detector's 0.2 on this real face (0.09), so its constant-confidence
-    # variant (the same node search) places the landmarks: the finder's
-    # approval decides. "copy" gives the frames as the host's round trip
+    # The face effects through the host, the translated finder and the
+    # translated landmarker as the face detector's models (the synthetic
+    # landmarker's confidence above stays below the detector's 0.2 on this
+    # real face: 0.09). "copy" gives the frames as the host's round trip
     # through RGB leaves them, to tell changed pixels from unchanged ones.
     host = [HOST, "run", "--fast", "--quiet", "--clock", "frames", "--in", work("clip.y4m"), "--face-finder", FINDER,
             "--face-landmarker", LANDMARKER]
