@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 
 namespace {
@@ -276,6 +277,11 @@ void vpf_SatFeature::mirrorX() {
 void vpf_SatFeature_readGraph(esm_InStream& inA, ebs_ObjectRef& refA) {
   ebs_ObjectRef read;
   read.read(inA);
+  // A stored detector stands for its reference graph.
+  if (!read.isNull() && read.get()->isA(vpf_classIdOf(vpf_CID_SatDetector))) {
+    refA.assign(static_cast<const vpf_SatDetector&>(*read.get()).refGraph());
+    return;
+  }
   if (!read.isNull() && !read.get()->isA(spatialGraphClass())) {
     vbf_internal::refuse("void vpf_SatFeature_readGraph( esm_InStream& inA, ebs_ObjectRef& refA )",
                          "reading feature object (%s)", read.get()->classId().name);

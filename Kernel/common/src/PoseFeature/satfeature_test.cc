@@ -15,6 +15,7 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
@@ -303,6 +304,16 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "
                 "(ebs_ShortArr)"),
             errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }));
+  // A stored detector as the graph stands for its reference graph.
+  egp_SpatialGraph graph = vpf_test::graphOf({0, 1, 7}, 3.0f, 4.0f);
+  vpf_SatDetector holder;
+  holder.patchWidthE = holder.patchHeightE = 2;
+  holder.refGraphE.assign(graph);
+  vpf_SatFeature viaDetector = f;
+  viaDetector.graphRefE.assign(holder);
+  vpf_test::readFrom(back, formOf(viaDetector));
+  ASSERT_TRUE(back.hasGraph());
+  EXPECT_EQ(formOf(graph), formOf(back.graph()));
   foreign.mainFeatureRefE.release();
   foreign.graphRefE.assign(ebs_ShortArr(2));
   EXPECT_NE(std::string::npos,
