@@ -143,6 +143,7 @@ esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
   readField(inA, "use border in eff max scale =", useBorderInEffMaxScaleE);
   readField(inA, "section height =", sectionHeightE);
   readField(inA, "overlap thr =", overlapThrE);
+  vlf_internal::checkOverlapThr(overlapThrE, kReadSig);
   readField(inA, "outlier roll dev =", outlierRollDevE);
   readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
   readField(inA, "outlier center dev =", outlierCenterDevE);

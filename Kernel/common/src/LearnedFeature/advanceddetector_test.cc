@@ -685,7 +685,22 @@ TEST_F(AdvancedDetector, StoredForms) {
           << type;
     }
   }
+  // So is an overlap threshold that is no fraction: nothing would ever join
+  // (NaN made one stored finder cluster its candidates for half a minute).
+  for (const float thr : {std::nanf(""), -0.1f, 1.5f}) {
+    vlf_AdvancedDetector loose = d;
+    loose.overlapThrE = thr;
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      if (std::isnan(thr) && type == esm_IO_ASCII) continue;  // the text reader takes no "nan"
+      vlf_AdvancedDetector y;
+      EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(y, fa_test::formOf(loose, type), type); })
+                    .find("esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA ):\noverlap thr "),
+                std::string::npos)
+          << thr << " " << type;
+    }
+  }
   vlf_AdvancedDetector widest = d;
+  widest.overlapThrE = 1;
   widest.borderWidthE = 1024;
   vlf_AdvancedDetector x;
   vlf_test::readFrom(x, fa_test::formOf(widest, esm_IO_BINARY), esm_IO_BINARY);

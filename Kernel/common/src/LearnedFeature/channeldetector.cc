@@ -212,6 +212,7 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   }
   if (version >= 103) readField(inA, "section height =", sectionHeightE);
   readField(inA, "overlap thr =", overlapThrE);
+  vlf_internal::checkOverlapThr(overlapThrE, kReadSig);
   readField(inA, "outlier roll dev =", outlierRollDevE);
   readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
   readField(inA, "outlier center dev =", outlierCenterDevE);

@@ -421,6 +421,19 @@ TEST_F(ChannelDetectorTest, StoredForms) {
               errorOf([&] { readFrom(y, formOf(wide, type), type); }))
         << type;
   }
+  // And an overlap threshold that is no fraction (nothing would ever join).
+  for (const float thr : {std::nanf(""), -0.1f, 1.5f}) {
+    vlf_ChannelDetector loose = d;
+    loose.overlapThrE = thr;
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      if (std::isnan(thr) && type == esm_IO_ASCII) continue;  // the text reader takes no "nan"
+      vlf_ChannelDetector y;
+      EXPECT_NE(std::string::npos,
+                errorOf([&] { readFrom(y, formOf(loose, type), type); })
+                    .find("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\noverlap thr "))
+          << thr << " " << type;
+    }
+  }
   vlf_ChannelDetector lowest = d;
   lowest.minDefaultScaleE = 0.2f;
   vlf_ChannelDetector x;

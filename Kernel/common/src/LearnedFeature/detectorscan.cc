@@ -112,6 +112,12 @@ void checkBorderWidth(int32 borderWidthA, const char* sigA) {
   }
 }
 
+void checkOverlapThr(float thrA, const char* sigA) {
+  if (!(thrA >= 0.0f && thrA <= 1.0f)) {
+    throw ert_Error("%s:\noverlap thr %g outside 0 .. 1", sigA, static_cast<double>(thrA));
+  }
+}
+
 void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
                     int32 sectionHeightA, const char* sigA) {
   if (patchWidthA <= 0 || patchHeightA <= 0) {

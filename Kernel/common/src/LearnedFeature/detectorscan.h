@@ -64,6 +64,12 @@ constexpr int32 kMaxBorderWidth = 1024;
 // outside 0 .. 1024": readers check the stored value as it is read.
 void checkBorderWidth(int32 borderWidthA, const char* sigA);
 
+// An overlap threshold from 0 to 1 (a fraction of the smaller box), else
+// "<sigA>:\noverlap thr %g outside 0 .. 1". Beyond 1 (or NaN) no two
+// candidates ever join, and clustering them all one by one takes the square
+// of their number.
+void checkOverlapThr(float thrA, const char* sigA);
+
 // A positive patch, a scale step above 1, a border width that
 // checkBorderWidth takes and no negative border or section height, else
 // "<sigA>:\n" and what is wrong.
