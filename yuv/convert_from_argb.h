@@ -65,6 +65,8 @@ namespace yuv {
 [[nodiscard]] int ARGBToRAW(const uint8_t* src_argb, int src_stride_argb,
                             uint8_t* dst_raw, int dst_stride_raw, int width,
                             int height);
+// The packed 4:2:2 splits check their arguments like every other function
+// here (a width of 0 answers -1); no call with sound arguments changes.
 [[nodiscard]] int UYVYToI422(const uint8_t* src_uyvy, int src_stride_uyvy,
                              uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
                              int dst_stride_u, uint8_t* dst_v, int dst_stride_v,

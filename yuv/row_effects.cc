@@ -82,7 +82,9 @@ void ARGBQuantizeRow(uint8_t* dst, int scale, int interval_size,
                      int interval_offset, int width) {
   for (int x = 0; x < width; ++x) {
     for (int c = 0; c < 3; ++c) {
-      // 64-bit so that no scale overflows; saturated like the vector kernel.
+      // 64-bit so that no scale overflows; saturated like the vector kernel
+      // rather than keeping the low 8 bits, which would turn a channel pushed
+      // past 255 by the offset dark (and make the two kernels disagree).
       const int64_t q =
           ((static_cast<int64_t>(dst[c]) * scale) >> 16) * interval_size +
           interval_offset;
