@@ -343,6 +343,7 @@ bool DecodeAlphaData(VP8LDecoder* dec, uint8_t* data, int width, int height,
     }
   }
   if (ok && process_func != nullptr) process_func(dec, row);
+  // Bits past the end never complete an image (see VP8LDecodeImageData).
   if (!ok || br->error || pos < last || ReadPastEnd(br)) {
     SetError(dec, (br->eos || ReadPastEnd(br)) ? VP8_STATUS_SUSPENDED : VP8_STATUS_BITSTREAM_ERROR);
     return false;
@@ -598,6 +599,11 @@ int VP8LDecodeImageData(VP8LDecoder* dec, uint32_t* data, int width, int height,
     }
   }
   if (ok && process_func != nullptr) process_func(dec, row);
+  // An image whose last symbols needed bits past the end of the data is not
+  // taken as complete, even when the zeros standing in for those bits happen
+  // to finish it: the data was cut, and a success would hand out invented
+  // pixels. Likewise a stream shorter than 8 bytes stops at its real end
+  // rather than decoding its zero padding. Both are reported as suspended.
   if (!ok || br->error || src < src_end || ReadPastEnd(br)) {
     SetError(dec, (br->eos || ReadPastEnd(br)) ? VP8_STATUS_SUSPENDED : VP8_STATUS_BITSTREAM_ERROR);
     return 0;
