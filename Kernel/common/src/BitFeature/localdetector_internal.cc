@@ -59,9 +59,16 @@ void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA) {
   for (int32 r = 0; r < mat.size(); ++r) {
     if (mat[r].size() != m2) refuse(signatureA, "pca basis row %i has not %lli columns", r, static_cast<long long>(m2));
   }
-  if (mean.isNull() || !mean.get()->isA(ets_classIdOf(ets_CID_FloatVec)) ||
-      static_cast<const ets_FloatVec&>(*mean.get()).size() != m2) {
-    refuse(signatureA, "pca map entry 516 is no float vector of %lli values", static_cast<long long>(m2));
+  if (mean.isNull() || !mean.get()->isA(ets_classIdOf(ets_CID_FloatVec))) {
+    refuse(signatureA, "pca map entry 516 is no float vector");
+  }
+  // An empty mean is a mean of zeros; any other length must be the shape's,
+  // else the shape vector's subtraction refuses it.
+  const int32 meanSize = static_cast<const ets_FloatVec&>(*mean.get()).size();
+  if (meanSize != 0 && meanSize != m2) {
+    throw ert_Error("%s:\nfloatVecA.sizeE (%i) != sizeE (%i)",
+                    "ets_FloatVec& ets_FloatVec::operator-=( const ets_FloatVec& floatVecA )", meanSize,
+                    static_cast<int32>(m2));
   }
 }
 
@@ -81,10 +88,11 @@ void applyShapeMap(const ebs_ObjectRef& pcaMapA, int32 dimA, ege_RBFMap2D& mapA,
   const int32 m = points.size();
   const int32 rows = basis.size();
   // Coefficients M (v - mu), the first dim kept (a negative dim keeps none).
+  const bool hasMean = mean.size() != 0;
   std::vector<float> centred(static_cast<size_t>(2 * m));
   for (int32 i = 0; i < m; ++i) {
-    centred[static_cast<size_t>(2 * i)] = points[i].x - mean[2 * i];
-    centred[static_cast<size_t>(2 * i + 1)] = points[i].y - mean[2 * i + 1];
+    centred[static_cast<size_t>(2 * i)] = hasMean ? points[i].x - mean[2 * i] : points[i].x;
+    centred[static_cast<size_t>(2 * i + 1)] = hasMean ? points[i].y - mean[2 * i + 1] : points[i].y;
   }
   std::vector<float> coeffs(static_cast<size_t>(rows), 0.0f);
   const int32 keep = std::min(std::max(dimA, 0), rows);
@@ -97,7 +105,7 @@ void applyShapeMap(const ebs_ObjectRef& pcaMapA, int32 dimA, ege_RBFMap2D& mapA,
   for (int32 j = 0; j < 2 * m; ++j) {
     float sum = 0.0f;
     for (int32 r = 0; r < rows; ++r) sum = sum + basis[r][j] * coeffs[static_cast<size_t>(r)];
-    const float v = sum + mean[j];
+    const float v = hasMean ? sum + mean[j] : sum;
     if (j % 2 == 0) {
       points[j / 2].x = v;
     } else {

@@ -203,12 +203,6 @@ TEST_F(LocalScanDetectorTest, ShapeStepAndRefusals) {
       {[](vbf_LocalScanDetector& x) { x.refGraphE.release(); }, "no reference graph"},
       {[&](vbf_LocalScanDetector& x) {
          ebs_ObjectSet s = set;
-         s.set(516, ets_FloatVec());
-         x.pcaMapE.assign(s);
-       },
-       "pca map entry 516 is no float vector of 6 values"},
-      {[&](vbf_LocalScanDetector& x) {
-         ebs_ObjectSet s = set;
          s.set(2, graphOf({{0, 0}}));
          x.pcaMapE.assign(s);
        },
@@ -220,6 +214,33 @@ TEST_F(LocalScanDetectorTest, ShapeStepAndRefusals) {
     egp_SpatialGraph g = graphOf(kModel);
     EXPECT_EQ(err(sig + c.reason), errorOf([&] { x.process(dots({}), g, g); }));
     EXPECT_EQ(5, g.numberOfNodes());
+  }
+  // An empty mean is a mean of zeros; a mean of another length is refused
+  // by the shape vector's subtraction.
+  {
+    auto zeros = [](int32 nA) {
+      ets_FloatVec v;
+      v.size(nA);
+      v.fill(0.0f);
+      return v;
+    };
+    vbf_LocalScanDetector zero = dotDetector(), none = dotDetector();
+    ebs_ObjectSet s = set;
+    s.set(516, zeros(6));
+    zero.pcaMapE.assign(s);
+    s.set(516, ets_FloatVec());
+    none.pcaMapE.assign(s);
+    zero.dimPcaSubSpaceE = none.dimPcaSubSpaceE = 1;
+    egp_SpatialGraph viaZero, viaNone;
+    zero.applyShapeMap(bent, viaZero);
+    none.applyShapeMap(bent, viaNone);
+    for (int32 i = 0; i < 3; ++i) EXPECT_EQ(viaZero.node(i).position, viaNone.node(i).position) << i;
+    s.set(516, zeros(4));
+    none.pcaMapE.assign(s);
+    egp_SpatialGraph g = graphOf(kModel);
+    EXPECT_EQ(err("ets_FloatVec& ets_FloatVec::operator-=( const ets_FloatVec& floatVecA ):\nfloatVecA.sizeE (4) != "
+                  "sizeE (6)"),
+              errorOf([&] { none.process(dots({}), g, g); }));
   }
   // A guess that is not finite raises before any float-to-int conversion.
   vbf_LocalScanDetector x = dotDetector();
