@@ -108,6 +108,8 @@ void fillSimHists(const ebs_ObjectCollection& classArrA, ebs_IntArr& wHistA, ebs
 }  // namespace
 
 int32 vfs_simBin(float sA) {
+  // Similarities beyond -1 .. 1 (and NaN) are kept in range: a 16-bit wrap
+  // would count 1.5 as a strongly dissimilar pair.
   if (!(sA == sA)) return 32768;
   if (sA > 1.0f) return 32767 + 32768;
   if (sA < -1.0f) return -32767 + 32768;
@@ -152,6 +154,7 @@ float vfs_frr(const ebs_IntArr& wHistA, const ebs_IntArr& bHistA, float farA, fl
   if (thrPtrA != nullptr) *thrPtrA = thresholdOf(t, wHistA.size());
   const int32 end = t + 1 < wHistA.size() ? t + 1 : wHistA.size();
   const int64 total = sumOf(wHistA, 0, wHistA.size());
+  // No within-class pair: nothing is rejected (rather than 0 / 0).
   if (total == 0) return 0.0f;
   return static_cast<float>(sumOf(wHistA, 0, end)) / static_cast<float>(total);
 }
