@@ -119,6 +119,9 @@ ParseStatus StoreFrame(int frame_num, size_t min_size, DemuxMem* mem, Frame* fra
 
   do {
     const size_t chunk_start = mem->start;
+    // The minimum-size test above may ask for less than a chunk header (an
+    // ANMF payload of exactly 16 bytes at the end of the file): never read a
+    // header that is not there.
     if (MemDataSize(mem) < CHUNK_HEADER_SIZE) return PARSE_NEED_MORE_DATA;
     const size_t fourcc_at = mem->start;
     mem->start += 4;
