@@ -261,6 +261,9 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
     work.free();
     confE = detect(*detector, imageA, work, reached);
     if (wasLost) {
+      // Only a graph the detector built replaces the track graph: a run that
+      // found nothing keeps the last one rather than an empty (or a left-over
+      // revised) work graph.
       if (reached) graphE = work;
       lastRevisionE = t;
       lastDetectionE = t;
