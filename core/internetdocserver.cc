@@ -33,7 +33,7 @@ TTabDocServer::TTabDocServer(HWND host) {
     ShowWindow(form_->Handle(), SW_SHOW);
     form_->FormShow();
   } catch (...) {
-    TerminateOwnProcess(0);
+    TerminateOwnProcess(ExitCode);
   }
 }
 

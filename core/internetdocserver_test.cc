@@ -1,5 +1,7 @@
 #include "core/internetdocserver.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/test.h"
@@ -61,6 +63,24 @@ TEST(DocServerTest, DocumentsBuildTheirFormInTheHostAndTakeCalls) {
   CoRevokeClassObject(cookie);
   DestroyWindow(host);
   UseRealClock();
+}
+
+// A document that cannot build its form ends the process with its current
+// exit code (here: records it).
+TEST(DocServerTest, AFormThatCannotBeBuiltEndsTheProcess) {
+  UseMemoryRegistry();
+  auto saved_terminate = TerminateOwnProcess;
+  unsigned saved_exit = ExitCode;
+  std::vector<unsigned> codes;
+  TerminateOwnProcess = [&](unsigned code) { codes.push_back(code); };
+  ExitCode = 5;
+  {
+    TTabDocServer server(static_cast<HWND>(0x7ff0));  // no such window
+    EXPECT_EQ(server.Form(), nullptr);
+  }
+  TerminateOwnProcess = saved_terminate;
+  ExitCode = saved_exit;
+  EXPECT_EQ(codes, std::vector<unsigned>{5});
 }
 
 TEST(DocServerTest, RegistrationGoesPerUserOrPerMachine) {

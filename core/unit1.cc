@@ -63,13 +63,16 @@ void TUnloadSchedule::Execute() {
     }
     if (left == 0) {
       SaveOpenTabsSnapshot();
-      TerminateOwnProcess(0);
+      TerminateOwnProcess(ExitCode);
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
+// An access violation never arrives here as an exception (it ends the
+// process before any handler runs), so there is no "terminate now?" question:
+// every exception gets the plain error box.
 void ApplicationException(std::u16string_view message) {
   try {
     WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
@@ -175,7 +178,7 @@ int CoreMain(int argc, const char* const* argv) {
   SetWindowProc(main_form, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == WM_QUERYENDSESSION && !StandaloneMode) {
       SaveOpenTabsSnapshot();
-      TerminateOwnProcess(0);
+      TerminateOwnProcess(ExitCode);
       return 1;
     }
     if (m == kFreeForm) {

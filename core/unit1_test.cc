@@ -80,7 +80,10 @@ class UnloadScheduleTest : public ::testing::Test {
     UseMemoryRegistry();
     terminated_ = 0;
     saved_terminate_ = TerminateOwnProcess;
-    TerminateOwnProcess = [this](unsigned) { ++terminated_; };
+    TerminateOwnProcess = [this](unsigned code) {
+      exit_code_ = code;
+      ++terminated_;
+    };
     RegisterClassW(u"UnloadTestLibrary", nullptr);
   }
   void TearDown() override { TerminateOwnProcess = saved_terminate_; }
@@ -90,6 +93,7 @@ class UnloadScheduleTest : public ::testing::Test {
     return terminated_ != 0;
   }
   std::atomic<int> terminated_{0};
+  std::atomic<unsigned> exit_code_{0};
   std::function<void(unsigned)> saved_terminate_;
 };
 
@@ -109,6 +113,9 @@ TEST_F(UnloadScheduleTest, EndsOnlyWhenEveryWindowHasGoneHavingSavedTheTabs) {
     std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
     OpenTabsSnapshot = u"http://site.test/";
   }
+  // The process ends with its current exit code.
+  unsigned saved_exit = ExitCode;
+  ExitCode = 7;
   TUnloadSchedule schedule;
   schedule.Add(a);
   schedule.Add(a);
@@ -120,6 +127,8 @@ TEST_F(UnloadScheduleTest, EndsOnlyWhenEveryWindowHasGoneHavingSavedTheTabs) {
   EXPECT_EQ(schedule.Count(), 1u);
   DestroyWindow(b);
   ASSERT_TRUE(WaitTerminated());
+  ExitCode = saved_exit;
+  EXPECT_EQ(exit_code_, 7u);
   std::u16string saved;
   ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
   EXPECT_EQ(saved, u"http://site.test/");
