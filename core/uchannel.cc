@@ -54,11 +54,10 @@ std::string CommandText(std::u16string_view word, std::u16string_view argument) 
 
 TPageChannel::TPageChannel(HWND tab_form, bool hosted) : tab_form_(tab_form), hosted_(hosted) {}
 
+// Only a found window is kept: a form not yet placed inside the plug-in (or
+// whose plug-in did not answer in time) looks again at the next command.
 HWND TPageChannel::FindPluginWindow() {
-  if (!searched_) {
-    searched_ = true;
-    plugin_ = FindPluginAncestor(tab_form_);
-  }
+  if (!plugin_) plugin_ = FindPluginAncestor(tab_form_);
   return plugin_;
 }
 

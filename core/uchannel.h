@@ -70,7 +70,7 @@ class TPageChannel {
   // plug-in form.
   TPageChannel(win::HWND tab_form, bool hosted);
 
-  // Found once, kept for the form's life.
+  // Found once, kept for the form's life; not found, sought again next time.
   win::HWND FindPluginWindow();
   void SendToPage(win::UINT code, std::string_view escaped_text);
   void PageCommand(std::string_view escaped) { SendToPage(WM_PAGE_COMMAND, escaped); }
@@ -94,7 +94,6 @@ class TPageChannel {
  private:
   win::HWND tab_form_;
   bool hosted_;
-  bool searched_ = false;
   win::HWND plugin_ = 0;
   bool pending_ = false;
   std::u16string pending_name_, pending_value_;

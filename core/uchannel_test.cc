@@ -62,6 +62,23 @@ TEST_F(ChannelTest, PartnersFindEachOtherAndCommandsArriveEscaped) {
   EXPECT_EQ(received_[1].second, "");
 }
 
+// A tab form not yet inside the plug-in drops the commands of that moment,
+// but finds the plug-in once it has been placed there.
+TEST_F(ChannelTest, APluginNotFoundIsSoughtAgainLater) {
+  RegisterClassW(u"TActiveDocPanel", nullptr);
+  HWND panel = CreateWindowExW(0, u"TActiveDocPanel", u"", 0, 0, 0, 1, 1, 0);
+  HWND ole = GetParent(tab_);
+  SetParent(tab_, panel);
+  TPageChannel channel(tab_, true);
+  channel.PageCommand(CommandText(u"openback:null", u""));
+  EXPECT_TRUE(received_.empty());
+  SetParent(tab_, ole);
+  channel.PageCommand(CommandText(u"openback:null", u""));
+  ASSERT_EQ(received_.size(), 1u);
+  EXPECT_EQ(channel.FindPluginWindow(), plugin_);
+  DestroyWindow(panel);
+}
+
 TEST_F(ChannelTest, StandaloneCommandsAreUnescapedAndDispatched) {
   TPageChannel channel(tab_, false);
   std::vector<std::pair<std::u16string, std::vector<std::u16string>>> calls;
