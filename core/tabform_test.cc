@@ -1525,6 +1525,32 @@ TEST_F(TabFormTest, ActivatedStandaloneWindowFocusesItsPageShortlyAfter) {
   SetFocus(0);
 }
 
+// A standalone form opens "openurltab" in a new tab of its own and
+// "openurlwindow" in a new window, leaving its own page alone.
+TEST_F(TabFormTest, StandaloneUrlCommandsOpenATabOrAWindow) {
+  std::vector<std::unique_ptr<TPluginTestForm>> windows;
+  NewStandaloneForm = [&] {
+    windows.push_back(std::make_unique<TPluginTestForm>(0, true));
+    windows.back()->FormShow();
+    return windows.back().get();
+  };
+  TPluginTestForm alone(0, true);
+  alone.FormShow();
+  alone.CurrentPage()->wb1().Navigate(u"http://site.test/own");
+  Run(50);
+  alone.StandaloneCommand(u"openurltab", {u"http://site.test/tab"});
+  Run(50);
+  EXPECT_EQ(alone.PageCount(), 2);
+  EXPECT_EQ(alone.CurrentPage()->wb1().LocationURL, u"http://site.test/tab");
+  alone.StandaloneCommand(u"openurlwindow", {u"http://site.test/window"});
+  Run(50);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0]->CurrentPage()->wb1().LocationURL, u"http://site.test/window");
+  EXPECT_EQ(alone.PageCount(), 2);
+  EXPECT_EQ(alone.CurrentPage()->wb1().LocationURL, u"http://site.test/tab");
+  NewStandaloneForm = nullptr;
+}
+
 TEST_F(TabFormTest, StandaloneCloseAsksOnlyWithTwoPagesAndFreesTheForm) {
   RegisterClassW(u"TMainForm", nullptr);
   HWND main = CreateWindowExW(0, u"TMainForm", u"", 0, 0, 0, 1, 1, 0);

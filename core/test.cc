@@ -37,6 +37,7 @@ bool SuggestTypedUrlsOnly = false;
 HWND ApplicationHandle = 0;
 HWND ActiveTabForm = 0;
 std::function<void(TPluginTestForm*)> FreeTabForm;
+std::function<TPluginTestForm*()> NewStandaloneForm;
 bool TPluginTestForm::DialogShownFlag = false;
 std::function<void(unsigned)> TerminateOwnProcess = [](unsigned code) { std::_Exit(static_cast<int>(code)); };
 unsigned ExitCode = 0;
@@ -646,7 +647,11 @@ bool TPluginTestForm::StandaloneCommand(std::u16string_view word, const std::vec
       std::u16string lower = WideLower(url);
       if (lower.empty() || lower.starts_with(u"kestrel") || lower.starts_with(u"view-source"))
         url = SearchUrl();
-      OpenUrl(url, u"", word == u"openurltab" ? 1 : 0);
+      if (word == u"openurltab") {
+        OpenUrl(url, u"", 1);
+      } else if (TPluginTestForm* window = NewStandaloneForm ? NewStandaloneForm() : nullptr) {
+        window->OpenUrl(url, u"", 0);
+      }
       return false;
     }
     if (word == u"openinkestrel") {

@@ -67,6 +67,9 @@ extern win::HWND ActiveTabForm;
 // Frees a standalone form that closed (set by the program; the form cannot
 // free itself inside its own window procedure).
 extern std::function<void(TPluginTestForm* form)> FreeTabForm;
+// Makes, shows and keeps a new standalone form owned by the main form (set by
+// the program); "openurlwindow" opens its URL there.
+extern std::function<TPluginTestForm*()> NewStandaloneForm;
 
 // Unit start: the dialog-centring hook on the calling (main) thread, the
 // application window for the watchdog and the watchdog itself. Unit end

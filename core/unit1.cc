@@ -232,11 +232,13 @@ int CoreMain(int argc, const char* const* argv) {
     if (args.size() > 2)
       PostMessageW(HandleArgument(args[2]), WM_CORE_READY, static_cast<WPARAM>(main_form), 0);
   }
-  if (StandaloneMode) {
+  NewStandaloneForm = [&standalone_forms]() {
     standalone_forms.push_back(std::make_unique<TPluginTestForm>(0, true));
     ShowWindow(standalone_forms.back()->Handle(), SW_SHOW);
     standalone_forms.back()->FormShow();
-  }
+    return standalone_forms.back().get();
+  };
+  if (StandaloneMode) NewStandaloneForm();
   MSG msg;
   while (GetMessageW(&msg, 0, 0, 0)) {
     // What a handler lets escape reaches the program's handler; the loop goes on.
@@ -249,6 +251,7 @@ int CoreMain(int argc, const char* const* argv) {
     }
   }
   if (factory) CoRevokeClassObject(factory);
+  NewStandaloneForm = nullptr;
   standalone_forms.clear();
   FreeTabForm = nullptr;
   TabFormUnitEnd();
