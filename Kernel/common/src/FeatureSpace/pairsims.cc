@@ -1,6 +1,7 @@
 #include "Kernel/common/src/FeatureSpace/pairsims.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
@@ -143,7 +144,7 @@ float vfs_overlapRate(const ebs_ObjectCollection& sampleSetA) {
   const std::vector<const ebs_ShortArr*> stores = storesOf(sampleSetA);
   const ebs_IntArr ids = vfs_sampleIds(sampleSetA);
   const int32 n = sampleSetA.size();
-  if (n == 0) return 0.0f;
+  if (n == 0) return std::numeric_limits<float>::quiet_NaN();  // 0 / 0
   int32 count = 0;
   for (int32 i = 0; i < n; ++i) {
     int32 lowestSame = 32767;

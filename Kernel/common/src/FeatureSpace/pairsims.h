@@ -13,7 +13,7 @@
 // within- and between-class histograms of 65536 bins (each unordered pair
 // once), error rates at a threshold (0 when a kind of pair is missing), and
 // the share of samples whose lowest same-class similarity is at most their
-// highest other-class one (0 for an empty set). vfs_separability: mean
+// highest other-class one (NaN, 0 / 0, for an empty set). vfs_separability: mean
 // cosine within classes over the mean dot product of the unit class means;
 // an empty class collection raises, an empty class gets an empty mean whose
 // dot products are 0 (and it adds 0 within), means of different sizes raise.

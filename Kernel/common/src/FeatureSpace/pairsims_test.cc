@@ -152,7 +152,7 @@ TEST_F(PairSims, Statistics) {
   EXPECT_EQ(1.0f, vfs_overlapRate(single));
   putStores(single, {{32766}, {}});
   EXPECT_EQ(0.0f, vfs_overlapRate(single));
-  EXPECT_EQ(0.0f, vfs_overlapRate(ebs_ObjectArr()));
+  EXPECT_TRUE(std::isnan(vfs_overlapRate(ebs_ObjectArr())));
 
   putStores(two, {{30000, -100}, {0, 100}, {20000}, {}});  // sample 0's store is short
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_overlapRate(two); }).find("sample 0 holds no similarity store"));
