@@ -195,10 +195,13 @@ void RotateUV270(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_str
 
 void RotateUV180(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  auto mirror = MirrorUVRow;
+  ChooseRow(&mirror, Pattern::kD, kCpuHasSSSE3, 16, width, Aligned16(src, src_stride),
+            kMirrorUVRow_SSSE3);
   dst_a += static_cast<ptrdiff_t>(height - 1) * dst_stride_a;
   dst_b += static_cast<ptrdiff_t>(height - 1) * dst_stride_b;
   for (int i = 0; i < height; ++i) {
-    MirrorUVRow(src, dst_a, dst_b, width);
+    mirror(src, dst_a, dst_b, width);
     src += src_stride;
     dst_a -= dst_stride_a;
     dst_b -= dst_stride_b;

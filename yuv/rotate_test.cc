@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "yuv/test_util.h"
@@ -87,31 +88,35 @@ TEST(ARGBRotateTest, NegatedHeightAndQuarterTurnIsATranspose) {
 }
 
 TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
-  const int w = 6, h = 4, hw = 3, hh = 2;
-  const std::vector<uint8_t> y = RandomBytes(w * h, 3);
-  const std::vector<uint8_t> uv = RandomBytes(hw * hh * 2, 4);
-  std::vector<uint8_t> u(hw * hh), v(hw * hh);
-  for (int i = 0; i < hw * hh; ++i) {
-    u[i] = uv[2 * i];
-    v[i] = uv[2 * i + 1];
-  }
-  for (int mode : {0, 90, 180, 270}) {
-    SCOPED_TRACE(mode);
-    const bool turn = mode == 90 || mode == 270;
-    const int dys = turn ? h : w, dcs = turn ? hh : hw;
-    std::vector<uint8_t> ay(w * h), au(hw * hh), av(hw * hh);
-    std::vector<uint8_t> by(w * h), bu(hw * hh), bv(hw * hh);
-    const auto m = static_cast<RotationMode>(mode);
-    ASSERT_EQ(0, I420Rotate(y.data(), w, u.data(), hw, v.data(), hw, ay.data(), dys, au.data(),
-                            dcs, av.data(), dcs, w, h, m));
-    ASSERT_EQ(0, NV12ToI420Rotate(y.data(), w, uv.data(), hw * 2, by.data(), dys, bu.data(), dcs,
-                                  bv.data(), dcs, w, h, m));
-    EXPECT_EQ(ay, by);
-    EXPECT_EQ(au, bu);
-    EXPECT_EQ(av, bv);
-    for (int r = 0; r < (turn ? hw : hh); ++r) {
-      for (int c = 0; c < dcs; ++c) {
-        ASSERT_EQ(TurnedSample(u, hw, hh, mode, r, c), au[r * dcs + c]);
+  // 64 x 8 gives chroma rows of 32 aligned pairs, which the vector mirror takes.
+  for (const auto& [w, h] : {std::pair{6, 4}, std::pair{64, 8}}) {
+    SCOPED_TRACE(w);
+    const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+    const std::vector<uint8_t> y = RandomBytes(w * h, 3);
+    const std::vector<uint8_t> uv = RandomBytes(hw * hh * 2, 4);
+    std::vector<uint8_t> u(hw * hh), v(hw * hh);
+    for (int i = 0; i < hw * hh; ++i) {
+      u[i] = uv[2 * i];
+      v[i] = uv[2 * i + 1];
+    }
+    for (int mode : {0, 90, 180, 270}) {
+      SCOPED_TRACE(mode);
+      const bool turn = mode == 90 || mode == 270;
+      const int dys = turn ? h : w, dcs = turn ? hh : hw;
+      std::vector<uint8_t> ay(w * h), au(hw * hh), av(hw * hh);
+      std::vector<uint8_t> by(w * h), bu(hw * hh), bv(hw * hh);
+      const auto m = static_cast<RotationMode>(mode);
+      ASSERT_EQ(0, I420Rotate(y.data(), w, u.data(), hw, v.data(), hw, ay.data(), dys, au.data(),
+                              dcs, av.data(), dcs, w, h, m));
+      ASSERT_EQ(0, NV12ToI420Rotate(y.data(), w, uv.data(), hw * 2, by.data(), dys, bu.data(), dcs,
+                                    bv.data(), dcs, w, h, m));
+      EXPECT_EQ(ay, by);
+      EXPECT_EQ(au, bu);
+      EXPECT_EQ(av, bv);
+      for (int r = 0; r < (turn ? hw : hh); ++r) {
+        for (int c = 0; c < dcs; ++c) {
+          ASSERT_EQ(TurnedSample(u, hw, hh, mode, r, c), au[r * dcs + c]);
+        }
       }
     }
   }

@@ -155,6 +155,7 @@ YUV_TIER_FILL(ARGBShuffleRow, SSSE3, ARGBShuffleRow_Any_SSSE3, ARGBShuffleRow_Un
 YUV_TIER_FILL(MirrorRow, SSE2, nullptr, MirrorRow_SSE2, MirrorRow_SSE2);
 YUV_TIER_FILL(MirrorRow, SSSE3, nullptr, nullptr, MirrorRow_SSSE3);
 YUV_TIER_FILL(ARGBMirrorRow, SSSE3, nullptr, nullptr, ARGBMirrorRow_SSSE3);
+YUV_TIER_FILL(MirrorUVRow, SSSE3, nullptr, nullptr, MirrorUVRow_SSSE3);
 YUV_TIER_FILL(ARGBCopyAlphaRow, SSE2, nullptr, nullptr, ARGBCopyAlphaRow_SSE2);
 YUV_TIER_FILL(ARGBCopyYToAlphaRow, SSE2, nullptr, nullptr, ARGBCopyYToAlphaRow_SSE2);
 
