@@ -586,6 +586,8 @@ void ARGBColorMatrixRow_SSSE3(const uint8_t* src, uint8_t* dst, const int8_t* ma
 void ARGBLumaColorTableRow_SSSE3(const uint8_t* src, uint8_t* dst, int width,
                                  const uint8_t* luma, uint32_t lumacoeff) {
   const __m128i w = _mm_set1_epi32(static_cast<int>(lumacoeff));
+  // Bands 0..127 as in the portable row: a sum of 32768 or more (weights the
+  // public operation never passes) must not pick a row past the 32 KB table.
   const __m128i row_mask = _mm_set1_epi32(0x7F00);
   do {
     const __m128i p = Load<false>(src);
