@@ -551,6 +551,7 @@ void TPluginTestForm::PrepareClose() {
     SaveTopWindowMaximized();
     KillTimer(handle_, kTimer1);
     KillTimer(handle_, kTimer3);
+    KillTimer(handle_, kEditprocTimerId);
     timer3_enabled_ = false;
     Running = false;
     if (!tabs_saved_) {

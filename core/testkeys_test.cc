@@ -162,6 +162,11 @@ TEST_F(InputHookTest, DeferredShortcutsRunOutsideTheHookAndTabsFollowCtrlDigits)
   EXPECT_FALSE(Press({VK_CONTROL}, 'W'));
   Run(60);
   EXPECT_EQ(f.PageCount(), 2) << "Ctrl+W closed the current tab";
+  // A shortcut still waiting when the form is told to close does not run.
+  EXPECT_FALSE(Press({VK_CONTROL}, 'N'));
+  f.PrepareClose();
+  Run(60);
+  EXPECT_EQ(f.PageCount(), 2);
 }
 
 TEST_F(InputHookTest, UserShortcutsRunTheirCommandOrLeaveTheKeyToThePage) {
