@@ -15,6 +15,7 @@
 #include "core/uchannel.h"
 #include "core/uconfig.h"
 #include "core/ucrypt.h"
+#include "core/udialogs.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -227,6 +228,24 @@ TEST_F(TabFormTest, RequestsWaitForTheFormAndOpenByMode) {
   Run(100);
   EXPECT_TRUE(f.Address().starts_with(kSearchPage));
   EXPECT_TRUE(f.Address().ends_with(u"&fr=app"));
+  // The dialog flag offers the address for the system browser instead.
+  std::u16string before = f.CurrentPage()->wb1().LocationURL;
+  int offered = 0;
+  ExpectModalForm(u"Reopen Current URL with Kestrel cookies", [&](TForm& form) {
+    auto& dialog = dynamic_cast<Tfrmcookie&>(form);
+    ++offered;
+    EXPECT_EQ(dialog.Url->Caption, u"http://site.test/ie");
+    EXPECT_EQ(dialog.Cookies->Caption, u"a=1");
+    EXPECT_FALSE(dialog.Ok->Enabled);
+    EXPECT_FALSE(dialog.UserAgent->Enabled);
+    EXPECT_TRUE(dialog.AlwaysClose);
+    form.ModalResult = IDCANCEL;
+  });
+  f.AddNavigateRequest(u"http://site.test/ie", u"a=1", 0, u"", 1, u"");
+  Run(100);
+  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(ResetModalForms(), 0u);
+  EXPECT_EQ(f.CurrentPage()->wb1().LocationURL, before);
 }
 
 TEST_F(TabFormTest, FileUrlsAreDecodedOnArrival) {

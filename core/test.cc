@@ -754,14 +754,40 @@ void TPluginTestForm::Timer3Timer() {
     request = queue_.front();
     queue_.erase(queue_.begin());
   }
-  if (request.dialog != 1) {
-    OpenUrl(request.url, request.cookies, request.mode);
-  } else {
-    // The dialog for the system browser comes with the dialogs; until then
-    // the page is told the request was taken.
-    SetTimer(handle_, 6, 100, nullptr);
+  try {
+    if (request.dialog != 1) {
+      OpenUrl(request.url, request.cookies, request.mode);
+    } else {
+      OfferSystemBrowser(request.url, request.cookies);
+    }
+  } catch (...) {
   }
   timer3_busy_ = false;
+}
+
+void TPluginTestForm::OfferSystemBrowser(const std::u16string& url, const std::u16string& cookies) {
+  Tfrmcookie dialog(this, handle_, url);
+  dialog.Config = config_.get();
+  std::u16string caption;
+  if (!LocalizeOr(u"msg_openiepage", u"", &caption) || caption.empty()) {
+    TControl* item = MenuItem(u"TBXItem57");
+    caption = item ? item->Caption : u"Reopen Current URL with Kestrel cookies";
+  }
+  dialog.Caption = caption;
+  dialog.Cookies->Caption = cookies;
+  // The address opens only in the system browser, with the agent of the
+  // settings, and the dialog always closes after it.
+  dialog.Ok->Enabled = false;
+  dialog.AutoClose->Enabled = false;
+  dialog.UserAgent->Tag = config_->c_useragent;
+  dialog.UserAgent->Enabled = false;
+  dialog.AlwaysClose = true;
+  if (ShowModalDialog(this, &dialog) != IDOK && dialog.OpenedBrowserWindow) {
+    BringWindowToTop(dialog.OpenedBrowserWindow);
+    SetForegroundWindow(dialog.OpenedBrowserWindow);
+  }
+  // Timer 6 then asks the page to close the host tab.
+  SetTimer(handle_, 6, dialog.ButtonUsed ? 1000 : 100, nullptr);
 }
 
 std::u16string TPluginTestForm::SearchUrl() {

@@ -158,6 +158,9 @@ class TPluginTestForm {
   void AddNavigateRequest(std::u16string_view url, std::u16string_view cookies, int32_t mode,
                           std::u16string_view spare, int32_t dialog, std::u16string_view text6);
   void Timer3Timer();
+  // A request with the dialog flag: the address is offered for the system
+  // browser (the cookie dialog), then the page is asked to close the host tab.
+  void OfferSystemBrowser(const std::u16string& url, const std::u16string& cookies);
   void OpenUrl(std::u16string url, std::u16string_view cookies, int32_t mode);
   void ApplyExtensionOptions(std::string_view text);
   std::u16string SearchUrl();
