@@ -58,7 +58,8 @@ void vtp_RenderImageTrafo::process(const eim_Image& inImageA, const egp_SpatialG
 
 void vtp_RenderImageTrafo::process(const eim_Image& inImageA, const egp_SpatialGraph& inGraphA, eim_Image& outImageA,
                                    egp_SpatialGraph& outGraphA) const {
-  if (refMeshE.isNull()) throw ert_Error("%s:\nrefMeshE not defined", kProcessSig);
+  // The two configuration errors of this transform carry their reason only.
+  if (refMeshE.isNull()) throw ert_Error("refMeshE not defined");
   if (widthE < 0 || heightE < 0) throw ert_Error("%s:\noutput size %i x %i is negative", kProcessSig, widthE, heightE);
   float r = targetDistanceE.distance(inGraphA);
   if (r <= 0.0f) r = 1.0f;
@@ -95,7 +96,7 @@ void vtp_RenderImageTrafo::process(const eim_Image& inImageA, const egp_SpatialG
   model.transform(ets_Float3DAlt(t - q * g, q));
   const ebs_Object* held = rendererE.get();
   if (held == nullptr || !held->isA(vtp_classIdOf(vtp_CID_Renderer))) {
-    throw ert_Error("%s:\nmissing or invalid rendererE", kProcessSig);
+    throw ert_Error("missing or invalid rendererE");
   }
   const vtp_Renderer& renderer = static_cast<const vtp_Renderer&>(*held);
   bool mirror = false;

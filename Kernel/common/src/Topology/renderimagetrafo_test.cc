@@ -135,15 +135,16 @@ TEST_F(RenderImageTrafoTest, RefusalsAndForms) {
   vtp_RenderImageTrafo t;
   eim_ByteImage out(3, 3);
   egp_SpatialGraph graph;
-  EXPECT_EQ(err(std::string(kSig) + ":\nrefMeshE not defined"),
+  // These two messages are the reasons alone, without a signature.
+  EXPECT_EQ(err("refMeshE not defined"),
             errorOf([&] { t.process(picture(), faceMesh().graph(false), out, graph); }));
   t = configured();
   t.rendererE.release();
-  EXPECT_EQ(err(std::string(kSig) + ":\nmissing or invalid rendererE"),
+  EXPECT_EQ(err("missing or invalid rendererE"),
             errorOf([&] { t.process(picture(), faceMesh().graph(false), out, graph); }));
   EXPECT_EQ(3, out.width());
   t.rendererE.assign(faceMesh());
-  EXPECT_EQ(err(std::string(kSig) + ":\nmissing or invalid rendererE"),
+  EXPECT_EQ(err("missing or invalid rendererE"),
             errorOf([&] { t.process(picture(), faceMesh().graph(false), out, graph); }));
   t = configured();
   t.targetDistanceE.id2 = 77;
