@@ -863,6 +863,8 @@ void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
       std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
       if (reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject()) {
         std::u16string ua = Member(root, "browser_useragent");
+        // The agent goes into every request's header lines: one holding a
+        // line break or another control character is not taken.
         bool clean = std::none_of(ua.begin(), ua.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
         if (!ua.empty() && clean) config_->WriteString(u"kestrel_useragent", ua);
         if (auto v = Member(root, "vdoc_last_email"); !v.empty()) config_->CloudAccount = v;
