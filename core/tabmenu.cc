@@ -11,6 +11,7 @@
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
 #include "core/umyctrls.h"
+#include "core/unit1.h"
 #include "core/ucapture.h"
 #include "core/udialogs.h"
 #include "core/uregistry.h"
@@ -201,6 +202,7 @@ void TPluginTestForm::TBXItem45Click() {
     DeleteTreeW(folder + u"shot");
     DeleteTreeW(folder + u"rendering");
     DataDeleted = true;
+    AllProgramDataDeleted = true;  // nor is the process's tab snapshot saved
     ShowMessageBox(handle_, LocalizedOr(u"msg_alldeleted"), u"information", MB_ICONINFORMATION);
     channel_.SendPluginMessage(WM_DATA_DELETED);
     TerminateCore(false);

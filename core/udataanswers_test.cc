@@ -13,6 +13,7 @@
 #include "core/uconfig.h"
 #include "core/udialogs.h"
 #include "core/ufrmwb.h"
+#include "core/unit1.h"
 #include "core/uregistry.h"
 #include "core/ufunction2.h"
 #include "platform/win/dialogs.h"
@@ -303,8 +304,10 @@ TEST_F(TabMenuTest, DeleteAllProgramDataAsksTwiceThenEndsWithoutSaving) {
   EXPECT_EQ(messages_, (std::vector<UINT>{WM_DATA_DELETED}));
   EXPECT_EQ(terminated_, 1);
   f.SaveOpenTabs(u"c_lastopened");
+  SaveOpenTabsSnapshot();
   EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\"))
       << "nothing saved afterwards";
+  AllProgramDataDeleted = false;
 }
 
 TEST_F(TabMenuTest, TabListsProcessEntriesAndMenuStates) {
