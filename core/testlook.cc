@@ -215,6 +215,7 @@ void TPluginTestForm::HandleLookTimer(uintptr_t id) {
     case 12: InBackground = TopLevelAncestor(handle_) != GetForegroundWindow(); break;
     case 41: g_theme_gate = true; break;
     case 42: break;  // the toolbar is laid out by the forms layer
+    case 51: TBXItem22Click(false); break;  // quit and reload, without asking
     case 101:
       MessageBoxW(handle_, LocalizedOr(u"msg_newversion"), u"information", MB_OK | MB_ICONWARNING);
       TerminateCore(true);

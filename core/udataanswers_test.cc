@@ -342,6 +342,12 @@ TEST_F(TabMenuTest, TabListsProcessEntriesAndMenuStates) {
   EXPECT_EQ(messages_, (std::vector<UINT>{WM_RELOAD_PAGE}));
   EXPECT_EQ(terminated_, 1);
   EXPECT_NE(f.Config().ReadString(u"c_lastopened", u""), u"");
+  // Form timer 51 quits and reloads without asking.
+  SetTimer(f.Handle(), 51, 500, nullptr);
+  Run(510);
+  EXPECT_EQ(messages_, (std::vector<UINT>{WM_RELOAD_PAGE, WM_RELOAD_PAGE}));
+  EXPECT_EQ(terminated_, 2);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
 }
 
 // The page's URL reaches the shortcut's command line as one quoted
