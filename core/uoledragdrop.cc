@@ -73,6 +73,8 @@ std::string TOleDrop::GetText(int index) const {
   size_t size = std::min(e->size, GlobalSize(e->medium.hGlobal));
   const auto* bytes = static_cast<const char*>(GlobalLock(e->medium.hGlobal));
   if (!bytes) return {};
+  // A text block ends with its terminating zero (and the block may be
+  // rounded up): the text is what comes before the first zero.
   const void* zero = std::memchr(bytes, 0, size);
   std::string text(bytes, zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : size);
   GlobalUnlock(e->medium.hGlobal);
