@@ -61,7 +61,7 @@ int32 framePixels(const void* bufferPtrA, uint32 widthA, uint32 heightA) {
 
 // The carrier's gray frame of widthA x heightA (sizes checked), without a
 // chroma plane: the byte image reused where there is one.
-eim_ByteImage& grayImage(epi_CommonDCR& dcrA, uint32 widthA, uint32 heightA) {
+eim_ByteImage& carrierGrayImage(epi_CommonDCR& dcrA, uint32 widthA, uint32 heightA) {
   dcrA.objectSet().remove(static_cast<int32>(epi_MAIN_UV_IMAGE));
   eim_ByteImage& gray = static_cast<eim_ByteImage&>(dcrA.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
   gray.size(static_cast<int32>(widthA), static_cast<int32>(heightA));
@@ -122,7 +122,7 @@ void vtk_DCR::putImage(const void* bufferPtrA, uint32 widthA, uint32 heightA, vt
     const uint8* src = static_cast<const uint8*>(bufferPtrA);
     if (typeA == vtk_GRAY_BYTE) {
       int32 count = framePixels(bufferPtrA, widthA, heightA);
-      eim_ByteImage& gray = grayImage(*dcrE, widthA, heightA);
+      eim_ByteImage& gray = carrierGrayImage(*dcrE, widthA, heightA);
       if (count > 0) memcpy(gray.data, src, static_cast<size_t>(count));
     } else if (typeA == vtk_RGB_BYTE) {
       int32 count = framePixels(bufferPtrA, widthA, heightA);
@@ -144,7 +144,7 @@ uint8* vtk_DCR::putGrayImage(uint32 widthA, uint32 heightA) {
   return vtk_wrapped("%s:\n%s", kPutGrayImageSig, [&]() -> uint8* {
     epi_clearObjectData(dcrE->objectSet());
     const int32 count = pixelCount(widthA, heightA, kPutGrayImageSig);
-    eim_ByteImage& gray = grayImage(*dcrE, widthA, heightA);
+    eim_ByteImage& gray = carrierGrayImage(*dcrE, widthA, heightA);
     dcrE->setApproved(true);
     return count > 0 ? gray.data : nullptr;
   });
