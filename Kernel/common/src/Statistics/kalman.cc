@@ -729,8 +729,12 @@ est_Kalman::StoredModel est_Kalman::readModel(esm_InStream& inA) {
   inA.read(s.predOrder);
   checkStoredTable(s.transCoeff, s.transOrder, "transCoeff");
   checkStoredTable(s.procNoiseCovCoeff, s.procOrder, "procNoiseCovCoeff");
-  // Nothing stored bounds the prediction order, yet it sizes n vectors.
-  if (s.predOrder < -1 || static_cast<int64>(n) * (static_cast<int64>(s.predOrder) + 1) > (int64{1} << 24)) {
+  // Nothing stored bounds the prediction order, yet it sizes n vectors of
+  // order + 1 coefficients: the order is bounded alone too, since a filter
+  // without states would keep it and count its coefficients later.
+  const int64 kMaxCoefficients = int64{1} << 24;
+  const int64 count = static_cast<int64>(s.predOrder) + 1;
+  if (s.predOrder < -1 || count > kMaxCoefficients || static_cast<int64>(n) * count > kMaxCoefficients) {
     throw ert_Error("%s:\nstate pred coeff order %i out of range", kReadSig, s.predOrder);
   }
   return s;

@@ -410,6 +410,13 @@ TEST_F(KalmanTest, StoredFormAndItsRefusals) {
   back.size(3, 3, 3);
   back.readFromString(formOf(empty).c_str());
   EXPECT_EQ(0, back.stateDimE + back.mexDimE + back.controlDimE);
+  // Without states no vector bounds the prediction order, which must still
+  // leave its coefficient count countable.
+  std::string huge = formOf(empty);
+  const std::string order = "state pred coeff order = 0\n";
+  ASSERT_NE(std::string::npos, huge.find(order));
+  huge.replace(huge.find(order), order.size(), "state pred coeff order = 2147483647\n");
+  EXPECT_NE(std::string::npos, errorOf([&] { back.readFromString(huge.c_str()); }).find("out of range"));
 }
 
 TEST_F(KalmanTest, RegressionFilterUpdates) {
