@@ -105,6 +105,13 @@ TEST_F(Distributions, GaussianTableAndFit) {
   // An all-zero histogram has no misfit to lower: the start values stay.
   vfs_fitGauss(arrOf({0, 0, 0}), &c, &w, 0.0f, 1.0f);
   EXPECT_EQ(0.5f, c);
+  // The first step is 0.01 x 10 rounded once to float (0.1f): five steps
+  // left from 0 end exactly at -0.5.
+  c = 0.0f;
+  w = 2.0f;
+  vfs_fitGauss(arrOf({0, 0, 0, 1, 2, 2, 1, 0, 0, 0}), &c, &w, -5.0f, 5.0f);
+  EXPECT_EQ(-0.5f, c);
+  EXPECT_EQ(0x1.743332p+0f, w);
 }
 
 TEST_F(Distributions, GaussNormAlt) {

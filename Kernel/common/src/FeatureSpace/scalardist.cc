@@ -254,8 +254,9 @@ void vfs_fitGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA
   float c = *centerPtrA;
   float w = *widthPtrA;
   double best = vfs_gaussFitError(histA, minA, maxA, c, w);
-  float s = 0.01f * (maxA - minA);
-  const float sMin = 0.00001f * (maxA - minA);
+  // The steps are products in double, each rounded once to float.
+  float s = static_cast<float>(0.01 * static_cast<double>(maxA - minA));
+  const float sMin = static_cast<float>(0.00001 * static_cast<double>(maxA - minA));
   int32 r = 0;
   do {
     double cur = best;
