@@ -49,6 +49,18 @@ void MaxFrameScrollSize(WebBrowser* browser, int* width, int* height, int depth)
   }
 }
 
+// The drawing starts at the top: the document (for a frameset, every frame's
+// document) is scrolled to its top first.
+void ScrollFramesToTop(WebBrowser* browser, int depth) {
+  if (depth >= kMaxFrameNesting) return;
+  for (int i = 0; i < FrameCount(browser); ++i) {
+    WebBrowser* frame = FrameBrowser(browser, i);
+    if (!frame || !frame->Document()) continue;
+    frame->Document()->scroll_y = 0;
+    ScrollFramesToTop(frame, depth + 1);
+  }
+}
+
 bool SaveBitmap(std::u16string_view file, int width, int height, const std::vector<uint8_t>& bgr) {
   return WritePrivateFileBytes(file, EncodeBitmap24(width, height, bgr));
 }
@@ -176,6 +188,10 @@ bool CaptureEntirePage(Tfrmwb* page, std::u16string_view file) {
   }
   int64_t width = int64_t{w} + 100, height = int64_t{h} + 80;
   if (!AskCaptureSize(page, &width, &height)) return false;
+  if (doc->IsFrameset())
+    ScrollFramesToTop(&wb, 0);
+  else
+    doc->scroll_y = 0;
   HWND view = GetParent(wb.ServerWindow());
   RECT before{};
   GetWindowRect(view, &before);

@@ -122,8 +122,13 @@ TEST_F(CaptureTest, EntirePageIsCroppedByTheDialogAndTheWindowComesBack) {
   GetWindowRect(view, &before);
   std::u16string label;
   Dialog(250, 200, &label);
+  HtmlDocument* doc = page->wb1().Document();
+  doc->view_height = 100;
+  doc->ScrollBy(0, 150);
+  ASSERT_GT(doc->scroll_y, 0);
   ASSERT_TRUE(CaptureEntirePage(page, file_));
   EXPECT_EQ(label, u"Size: 232,000");  // 400 x 580 proposed
+  EXPECT_EQ(doc->scroll_y, 0) << "drawn from the top";
   Bitmap bmp(Read(file_));
   EXPECT_EQ(bmp.Width(), 250);
   EXPECT_EQ(bmp.Height(), 200);
