@@ -348,10 +348,13 @@ std::vector<HWND> DisableProcessWindows(HWND window, HWND except) {
   if (!window) window = GetForegroundWindow();
   DWORD pid = 0;
   if (window) GetWindowThreadProcessId(window, &pid);
+  // No window (or one that is gone) names no process: other programs'
+  // windows are never disabled.
+  if (!pid) return disabled;
   EnumWindows([&](HWND h) {
     DWORD hp = 0;
     GetWindowThreadProcessId(h, &hp);
-    if ((!pid || hp == pid) && h != except && IsWindowVisible(h) && IsWindowEnabled(h)) {
+    if (hp == pid && h != except && IsWindowVisible(h) && IsWindowEnabled(h)) {
       EnableWindow(h, FALSE);
       disabled.insert(disabled.begin(), h);
     }

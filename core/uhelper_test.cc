@@ -118,6 +118,11 @@ TEST(ShellTest, DisableAndEnableProcessWindows) {
   EXPECT_TRUE(IsWindowEnabled(b));
   EnableProcessWindows(a, 0);
   EXPECT_TRUE(IsWindowEnabled(a));
+  // A window that is gone names no process: nothing is disabled.
+  HWND gone = CreateWindowExW(0, u"TDisableTest", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
+  DestroyWindow(gone);
+  EXPECT_TRUE(DisableProcessWindows(gone, 0).empty());
+  EXPECT_TRUE(IsWindowEnabled(a));
   HWND child = CreateWindowExW(0, u"TDisableTest", u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, a);
   EXPECT_EQ(TopLevelAncestor(child), a);
   EXPECT_TRUE(IsShownChain(child));
