@@ -168,6 +168,8 @@ TEST_F(ImageTrafo, BraceForm) {
 TEST_F(ImageTrafo, LightEstimatorBase) {
   class Flat : public vde_LightEstimator {
    public:
+    Flat() {}
+    explicit Flat(const ebs_Object& objectA) : vde_LightEstimator(objectA) {}
     ets_FloatVec process(const eim_Image&, const egp_SpatialGraph&) const override {
       ets_FloatVec light;
       light.size(4);
@@ -182,6 +184,11 @@ TEST_F(ImageTrafo, LightEstimatorBase) {
             "'vde_DownscaleImageTrafo&' into 'vde_LightEstimator&'",
             errorOf([&] { static_cast<ebs_Object&>(a) = static_cast<const ebs_Object&>(trafo); }));
   EXPECT_EQ(4, a.process(grey(2, 2), egp_SpatialGraph()).size());
+  // Built from another estimator it takes the class-checked assignment; from
+  // anything else it raises the same conversion error.
+  Flat c(static_cast<const ebs_Object&>(b));
+  EXPECT_TRUE(c == a);
+  EXPECT_NE(std::string::npos, errorOf([&] { Flat d(static_cast<const ebs_Object&>(trafo)); }).find("cannot convert"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ class vde_LightEstimator : public ebs_Object {
  public:
   vde_LightEstimator() {}
   vde_LightEstimator(const vde_LightEstimator& estimatorA) : ert_RefCounted(), ebs_Object(estimatorA) {}
+  explicit vde_LightEstimator(const ebs_Object& objectA) { operator=(objectA); }
   ~vde_LightEstimator() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;
