@@ -20,9 +20,7 @@
 namespace {
 
 const int32 kVersion = 100;
-const char kProcessSig[] =
-    "float vlf_MultiClassifier::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, ebs_FloatArr& "
-    "scoreArrA, int32* classIndexPtrA, float* classValuePtrA ) const";
+const char kProcessSig[] = "float vlf_MultiClassifier::process( .... ) const";
 const char kClassTagSig[] = "const char* vlf_MultiClassifier::classTag( int32 indexA ) const";
 
 // An optional map: null when the reference is empty; one of another family

@@ -115,9 +115,7 @@ TEST_F(MultiClassifierTest, BestClassAndMaps) {
   vlf_MultiClassifier m = classifier(0, three, {"a", "b"});
   ebs_FloatArr scores;
   // Three scores, two tags: refused once every feature has been evaluated.
-  EXPECT_EQ(err("float vlf_MultiClassifier::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
-                "ebs_FloatArr& scoreArrA, int32* classIndexPtrA, float* classValuePtrA ) const:\nnumber of tags "
-                "mismatch"),
+  EXPECT_EQ(err("float vlf_MultiClassifier::process( .... ) const:\nnumber of tags mismatch"),
             errorOf([&] { m.process(countingImage(2), egp_SpatialGraph(), scores, nullptr, nullptr); }));
   EXPECT_EQ(0, scores.size());
   m.tagListE.insert(2) = "c";
@@ -159,9 +157,7 @@ TEST_F(MultiClassifierTest, BestClassAndMaps) {
 }
 
 TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
-  const std::string sig =
-      "float vlf_MultiClassifier::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, ebs_FloatArr& "
-      "scoreArrA, int32* classIndexPtrA, float* classValuePtrA ) const:\n";
+  const std::string sig = "float vlf_MultiClassifier::process( .... ) const:\n";
   struct Case {
     const char* name;
     void (*change)(vlf_MultiClassifier&);
