@@ -351,7 +351,7 @@ std::vector<HWND> DisableProcessWindows(HWND window, HWND except) {
   // No window (or one that is gone) names no process: other programs'
   // windows are never disabled.
   if (!pid) return disabled;
-  EnumWindows([&](HWND h) {
+  bool listed = EnumWindows([&](HWND h) {
     DWORD hp = 0;
     GetWindowThreadProcessId(h, &hp);
     if (hp == pid && h != except && IsWindowVisible(h) && IsWindowEnabled(h)) {
@@ -360,16 +360,21 @@ std::vector<HWND> DisableProcessWindows(HWND window, HWND except) {
     }
     return true;
   });
+  if (!listed) {
+    for (HWND h : disabled) EnableWindow(h, TRUE);
+    disabled.clear();
+  }
   return disabled;
 }
 
 void EnableProcessWindows(HWND window, HWND except) {
   DWORD pid = 0;
   if (window) GetWindowThreadProcessId(window, &pid);
+  if (!pid) return;
   EnumWindows([&](HWND h) {
     DWORD hp = 0;
     GetWindowThreadProcessId(h, &hp);
-    if ((!pid || hp == pid) && h != except && IsWindowVisible(h) && !IsWindowEnabled(h))
+    if (hp == pid && h != except && IsWindowVisible(h) && !IsWindowEnabled(h))
       EnableWindow(h, TRUE);
     return true;
   });

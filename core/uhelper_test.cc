@@ -105,6 +105,19 @@ TEST(ShellTest, MessageBoxYesNoGetsCancel) {
   ResetMessageBoxes();
 }
 
+// Giving the windows back after a form is gone enables none of another
+// process's windows (a gone window names no process).
+TEST(ShellTest, EnablingForAGoneWindowLeavesOthersAlone) {
+  RegisterClassW(u"TDisableGone", nullptr);
+  HWND gone = CreateWindowExW(0, u"TDisableGone", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
+  HWND off = CreateWindowExW(0, u"TDisableGone", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
+  EnableWindow(off, FALSE);
+  DestroyWindow(gone);
+  EnableProcessWindows(gone, 0);
+  EXPECT_FALSE(IsWindowEnabled(off));
+  DestroyWindow(off);
+}
+
 TEST(ShellTest, DisableAndEnableProcessWindows) {
   RegisterClassW(u"TDisableTest", nullptr);
   HWND a = CreateWindowExW(0, u"TDisableTest", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
