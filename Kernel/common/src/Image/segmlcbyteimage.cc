@@ -1009,6 +1009,9 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
   if (&imageA == this) throw ert_Error("%s: destination and source is the same image", sig);
   const Span section = clipped(sectionA, imageA);
   const eim_SegmLCByteImage* source = asLumaChroma(imageA);
+  // A section that misses the source gives an empty image rather than the
+  // paste's "no section shared" refusal; rescale of such a section then
+  // ends in an empty image too.
   if (section.empty()) {
     resetLayout();
     size(0, 0);
