@@ -214,6 +214,8 @@ esm_InStream& epi_RFLandmarker::read(esm_InStream& inA) {
   if (text) inA.expect("dim pca sub space =");
   int32 dim = 0;
   inA.read(dim);
+  // A negative count and a work width that is neither -1 nor an image side
+  // lie outside the stored form's range: refused on reading, before use.
   if (dim < 0) throw ert_Error("%s: dim pca sub space %i is negative", kSig, dim);
   dimPcaSubSpaceE = dim;
   if (version >= 101) {
