@@ -114,6 +114,9 @@ bool ReadRegistryPart(std::string_view array_text, std::vector<RegistryRecord>* 
     if (t == 1) {
       r.text = UrlUnescape(data, false);
     } else {
+      // A number that is not one (or needs more than 32 bits) refuses the
+      // part rather than being written as 0: our export never writes such a
+      // number, so the text was altered and the settings stay as they were.
       int64_t n = 0;
       if (!ParseInteger(data, INT32_MIN, UINT32_MAX, &n)) return false;
       r.number = static_cast<uint32_t>(n);
@@ -167,6 +170,8 @@ bool WriteFiles(const std::vector<FileRecord>& records) {
 
 // The parts of an import text, checked whole; false for a text that is no
 // array of objects or a part that does not pass (with which one failed).
+// Nothing is written before every part has passed, so a failing record
+// leaves no half-imported settings behind (not even the records before it).
 struct ImportParts {
   std::vector<RegistryRecord> registry;
   std::vector<FileRecord> files;
