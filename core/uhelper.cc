@@ -335,6 +335,8 @@ uint16_t AppCommandFromLParam(LPARAM lparam) {
 }
 
 int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view title, UINT flags) {
+  // Only the Yes/No buttons gain Cancel; the other button sets that share
+  // its bit (Retry/Cancel, Cancel/Try/Continue) stay as asked.
   if ((flags & MB_TYPEMASK) == MB_YESNO) flags = (flags & ~MB_TYPEMASK) | MB_YESNOCANCEL;
   flags &= ~MB_SYSTEMMODAL;
   HWND focus = GetFocus();
