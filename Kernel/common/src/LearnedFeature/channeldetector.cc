@@ -282,6 +282,8 @@ const vlf_Feature& vlf_ChannelDetector::mainChannel(int32 kA) const {
 }
 
 void vlf_ChannelDetector::init() const {
+  // Marked initialised only once built: a set-up that failed is retried (and
+  // fails again) rather than leaving a scan over arrays of the old set-up.
   if (initializedE) return;
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();

@@ -38,7 +38,7 @@ class vlf_Specs : public ebs_Object {
   float rollOverlap(float startA, float widthA) const;
   // Whether the pose lies within every range widened by marginA (the roll
   // difference is not wrapped).
-  bool contains(float tiltA, float panA, float rollA, float marginA) const;
+  bool covers(float tiltA, float panA, float rollA, float marginA) const;
 
   float tiltE = 0.0f;
   float panE = 0.0f;
