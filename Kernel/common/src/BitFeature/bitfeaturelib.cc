@@ -166,7 +166,9 @@ void vbf_registerClasses() {
 void vbf_init() {
   if (g_initDone) return;
   g_initDone = true;
-  vde_init();
   eim_init();
+  // vde_Detector, the base of vbf_Detector, must be registered before the
+  // table's base names are resolved.
+  vde_init();
   vbf_registerClasses();
 }
