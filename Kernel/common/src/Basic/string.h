@@ -113,6 +113,32 @@ class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
     return result;
   }
 
+  // Every occurrence of fromA replaced by toA, in place, left to right; the
+  // scan goes on behind each inserted text, so that text is never searched
+  // again and overlapping occurrences are taken leftmost first. An empty
+  // fromA matches nothing (it would match everywhere, endlessly).
+  ert_TmplString& substitute(const ert_TmplString& fromA, const ert_TmplString& toA) {
+    const int32 n = fromA.length;
+    if (n == 0) return *this;
+    ert_TmplString result;
+    bool found = false;
+    int32 copied = 0;  // characters before this position are in result
+    for (int32 i = 0; i <= length - n;) {
+      if (memcmp(this->data + i, fromA.data, sizeof(T) * n) != 0) {
+        ++i;
+        continue;
+      }
+      result.append(this->data + copied, i - copied);
+      result.append(toA.data, toA.length);
+      i += n;
+      copied = i;
+      found = true;
+    }
+    if (!found) return *this;
+    result.append(this->data + copied, length - copied);
+    return operator=(result);
+  }
+
   const T* cStr() const { return this->data; }
 
   bool operator==(const ert_TmplString& stringA) const {

@@ -115,6 +115,32 @@ TEST(ErtString, FormatSubStringAndConcatenation) {
   EXPECT_STREQ("abcdefabcdef", six.cStr());
 }
 
+TEST(ErtString, SubstituteScansOnBehindEachInsertion) {
+  struct Row {
+    const char *text, *from, *to, *expected;
+  } rows[] = {{"aaaa", "aa", "a", "aa"},        // overlaps taken leftmost first
+              {"aba", "a", "aa", "aabaa"},      // inserted text is not searched again
+              {"a\nb\n", "\n", " ", "a b "},
+              {"x--y--", "--", "", "xy"},        // removal
+              {"abc", "abcd", "z", "abc"},       // pattern longer than the text
+              {"abc", "", "z", "abc"},           // an empty pattern matches nothing
+              {"", "a", "b", ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ert_String s(row.text);
+    EXPECT_STREQ(row.expected, s.substitute(ert_String(row.from), ert_String(row.to)).cStr());
+    EXPECT_EQ(static_cast<int32>(strlen(row.expected)), s.length);
+  }
+  // Swapping two words through a placeholder, with the string's own text as
+  // a pattern.
+  ert_String name("LeftEyeRightBrow");
+  name.substitute("Left", "####").substitute("Right", "Left").substitute("####", "Right");
+  EXPECT_STREQ("RightEyeLeftBrow", name.cStr());
+  ert_String self("ab");
+  self.substitute(self, ert_String("xyz"));
+  EXPECT_STREQ("xyz", self.cStr());
+}
+
 std::string g_warnings;
 void recordWarning(const char* textA) { g_warnings += textA; }
 

@@ -25,17 +25,6 @@ const char* const kMirrorSig = "void vde_LocalPoseDetector::mirrorNodeIds( egp_S
 const char* const kIdMapSig = "ebs_IntArr vde_LocalPoseDetector::idMap( const ebs_IntAssoc& assocA ) const";
 const char* const kReadSig = "esm_InStream& vde_LocalPoseDetector::read( esm_InStream& inA )";
 
-// Every occurrence of fromA replaced by toA, scanning on behind each
-// inserted text (fromA is a fixed non-empty word).
-std::string substitute(std::string textA, const std::string& fromA, const std::string& toA) {
-  size_t at = 0;
-  while ((at = textA.find(fromA, at)) != std::string::npos) {
-    textA.replace(at, fromA.size(), toA);
-    at += toA.size();
-  }
-  return textA;
-}
-
 // The association's (name, id) pairs in its stored order (names ascending),
 // taken from its own text form.
 std::vector<std::pair<std::string, int32>> namesAndIds(const ebs_IntAssoc& assocA) {
@@ -178,9 +167,10 @@ ebs_IntArr vde_LocalPoseDetector::idMap(const ebs_IntAssoc& assocA) const {
     if (name.find("####") != std::string::npos) {
       throw ert_Error("%s:\npartial string '####' is used as indentifyer in node registry", kIdMapSig);
     }
-    std::string mirrored = substitute(substitute(substitute(name, "Left", "####"), "Right", "Left"), "####", "Right");
+    ert_String mirrored(name.c_str());
+    mirrored.substitute("Left", "####").substitute("Right", "Left").substitute("####", "Right");
     int32 mk = 0;
-    if (!assocA.findKey(ert_String(mirrored.c_str()), mk)) continue;
+    if (!assocA.findKey(mirrored, mk)) continue;
     bool kListed = list.index(k) < list.size();
     bool mkListed = list.index(mk) < list.size();
     if (kListed) {
