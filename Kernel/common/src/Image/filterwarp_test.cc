@@ -1,4 +1,5 @@
-// The affine warps: the 16.16 bilinear and nearest samples (the worked
+// The affine warps: every gray, RGB and UV warp against the rule written
+// out pixel by pixel, the 16.16 bilinear and nearest samples (the worked
 // half-pixel example), border holding, the pyramid for strong shrinks,
 // black results for empty sources and singular transforms, warps into the
 // source itself, far transforms that clamp instead of wrapping, the
@@ -195,6 +196,159 @@ TEST_F(FilterWarpTest, GrayHalvingKernelsAgree) {
     eim_internal::halveRow<1>(inPlace.data(), r1.data(), done, hw, inPlace.data());
     EXPECT_EQ(expected, Bytes(inPlace.begin(), inPlace.begin() + hw));
   }
+}
+
+// The warp written out pixel by pixel in 32-bit arithmetic, pyramid
+// included, for C-byte pixels: what every warp below must reproduce.
+Bytes warpByTheRule(const Bytes& srcA, int32 swA, int32 shA, int32 cA, const ets_Float2DAlt& altA, int32 wA, int32 hA,
+                    float stepA, bool interpolateA) {
+  ets_Float2DAlt inv(altA);
+  inv.invert();
+  auto fix = [](float v) { return static_cast<int32>(v * 65536.0f + 0.5f); };
+  int32 A = fix(inv.mat.xx), B = fix(inv.mat.xy), C = fix(inv.mat.yx), D = fix(inv.mat.yy), E = fix(inv.vec.x),
+        F = fix(inv.vec.y);
+  Bytes s(srcA);
+  int32 sw = swA, sh = shA;
+  if (stepA > 0) {
+    const uint32 m = std::min(std::max(static_cast<uint32>(std::abs(A)), static_cast<uint32>(std::abs(C))),
+                              std::max(static_cast<uint32>(std::abs(B)), static_cast<uint32>(std::abs(D))));
+    const uint32 t = static_cast<uint32>(static_cast<int32>(stepA * 65536));
+    int32 k = 0;
+    if (m > t) {
+      for (k = 1; (m >> k) > t; ++k) {}
+      while (k > 0 && (sw >> k) < 2) --k;
+      while (k > 0 && (sh >> k) < 2) --k;
+    }
+    if (k > 0) {
+      int32 xs[4], ys[4], n = 0;
+      for (int32 j : {0, hA}) {
+        for (int32 i : {0, wA}) xs[n] = E + i * A + j * B, ys[n++] = F + i * C + j * D;
+      }
+      const int32 minX = std::clamp(*std::min_element(xs, xs + 4) >> 16, 0, sw);
+      const int32 maxX = std::clamp((*std::max_element(xs, xs + 4) >> 16) + 2, 0, sw);
+      const int32 minY = std::clamp(*std::min_element(ys, ys + 4) >> 16, 0, sh);
+      const int32 maxY = std::clamp((*std::max_element(ys, ys + 4) >> 16) + 2, 0, sh);
+      const int32 rw = maxX - minX, rh = maxY - minY;
+      while (k > 0 && (rw >> k) < 2) --k;
+      while (k > 0 && (rh >> k) < 2) --k;
+      if (k > 0) {
+        Bytes level(static_cast<size_t>(rw) * rh * cA);
+        for (int32 y = 0; y < rh; ++y) {
+          for (int32 x = 0; x < rw * cA; ++x) level[y * rw * cA + x] = s[((minY + y) * sw + minX) * cA + x];
+        }
+        int32 lw = rw, lh = rh;
+        for (int32 l = 0; l < k; ++l) {
+          Bytes half(static_cast<size_t>(lw >> 1) * (lh >> 1) * cA);
+          auto at = [&](int32 x, int32 y, int32 c) { return level[(y * lw + x) * cA + c]; };
+          for (int32 y = 0; y < lh >> 1; ++y) {
+            for (int32 x = 0; x < lw >> 1; ++x) {
+              for (int32 c = 0; c < cA; ++c) {
+                const int32 sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                  at(2 * x + 1, 2 * y + 1, c);
+                half[(y * (lw >> 1) + x) * cA + c] = static_cast<uint8>((sum + 2) >> 2);
+              }
+            }
+          }
+          level.swap(half), lw >>= 1, lh >>= 1;
+        }
+        s.swap(level), sw = lw, sh = lh;
+        A >>= k, B >>= k, C >>= k, D >>= k, E = (E - minX * 65536) >> k, F = (F - minY * 65536) >> k;
+      }
+    }
+  }
+  Bytes out(static_cast<size_t>(wA) * hA * cA);
+  for (int32 j = 0; j < hA; ++j) {
+    for (int32 i = 0; i < wA; ++i) {
+      const int32 sx = E + i * A + j * B, sy = F + i * C + j * D;
+      for (int32 c = 0; c < cA; ++c) {
+        auto px = [&](int32 x, int32 y) { return static_cast<int32>(s[(y * sw + x) * cA + c]); };
+        int32 v;
+        if (!interpolateA) {
+          v = px(std::clamp(((sx >> 15) + 1) >> 1, 0, sw - 1), std::clamp(((sy >> 15) + 1) >> 1, 0, sh - 1));
+        } else {
+          const int32 ix = sx >> 16, iy = sy >> 16, fx = sx & 0xFFFF, fy = sy & 0xFFFF;
+          const bool inX = ix >= 0 && ix < sw - 1, inY = iy >= 0 && iy < sh - 1;
+          const int32 x = std::clamp(ix, 0, sw - 1), y = std::clamp(iy, 0, sh - 1);
+          if (inX && inY) {
+            const int32 top = (px(x, y) * (65536 - fx) + px(x + 1, y) * fx + 2048) >> 12;
+            const int32 bottom = (px(x, y + 1) * (65536 - fx) + px(x + 1, y + 1) * fx + 2048) >> 12;
+            v = (top * (65536 - fy) + bottom * fy + 524288) >> 20;
+          } else if (inX) {
+            v = (px(x, y) * (65536 - fx) + px(x + 1, y) * fx + 32768) >> 16;
+          } else if (inY) {
+            v = (px(x, y) * (65536 - fy) + px(x, y + 1) * fy + 32768) >> 16;
+          } else {
+            v = px(x, y);
+          }
+        }
+        out[(j * wA + i) * cA + c] = static_cast<uint8>(v);
+      }
+    }
+  }
+  return out;
+}
+
+// Gray, RGB and UV warps against the rule: turns, shrinks (pyramids of
+// depth 1 to 3, cut short by small sources or regions) and stretches,
+// inside, across and beyond the border, both sampling modes.
+TEST_F(FilterWarpTest, WarpsFollowTheRulePixelByPixel) {
+  uint32 seed = 777;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const int32 sizes[][2] = {{1, 1}, {2, 7}, {37, 29}, {96, 80}};
+  const float scales[] = {0.09f, 0.3f, 0.7f, 1.0f, 2.6f};
+  int32 compared = 0;
+  for (const auto& size : sizes) {
+    const int32 sw = size[0], sh = size[1];
+    Bytes gray(static_cast<size_t>(sw) * sh), rgb(gray.size() * 3), uv(gray.size() * 2);
+    for (uint8& b : gray) b = static_cast<uint8>(next());
+    for (uint8& b : rgb) b = static_cast<uint8>(next());
+    for (uint8& b : uv) b = static_cast<uint8>(next());
+    eim_ByteImage grayImage(sw, sh);
+    std::copy(gray.begin(), gray.end(), grayImage.data);
+    eim_RGBByteImage rgbImage(sw, sh);
+    eim_UVByteImage uvImage(sw, sh);
+    for (int32 k = 0; k < sw * sh; ++k) {
+      rgbImage.data[k] = ebs_RGB(rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]);
+      uvImage.data[k] = ebs_UV(uv[2 * k], uv[2 * k + 1]);
+    }
+    for (float scale : scales) {
+      for (float degrees : {0.0f, 17.0f, -105.0f}) {
+        const float r = degrees * 0.017453292f, co = std::cos(r) * scale, si = std::sin(r) * scale;
+        const float shiftX = static_cast<float>(next() % 2000) / 100.0f - 10;
+        const float shiftY = static_cast<float>(next() % 2000) / 100.0f - 10;
+        const ets_Float2DAlt alt = affine(co, -si, si, co, shiftX, shiftY);
+        const int32 w = 1 + static_cast<int32>(next() % 23), h = 1 + static_cast<int32>(next() % 19);
+        for (float step : {0.0f, 1.5f, 3.0f}) {
+          for (bool interpolate : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << sw << "x" << sh << " scale " << scale << " deg " << degrees << " to "
+                                              << w << "x" << h << " step " << step << " interpolate " << interpolate);
+            eim_ByteImage grayOut;
+            eim_filterWarp(grayOut, grayImage, alt, w, h, step, interpolate);
+            EXPECT_EQ(pixelsOf(grayOut), warpByTheRule(gray, sw, sh, 1, alt, w, h, step, interpolate));
+            eim_RGBByteImage rgbOut;
+            eim_filterWarp(rgbOut, rgbImage, alt, w, h, step, interpolate);
+            Bytes rgbBytes;
+            for (int32 k = 0; k < rgbOut.size(); ++k) {
+              rgbBytes.insert(rgbBytes.end(), {rgbOut.data[k].r, rgbOut.data[k].g, rgbOut.data[k].b});
+            }
+            EXPECT_EQ(rgbBytes, warpByTheRule(rgb, sw, sh, 3, alt, w, h, step, interpolate));
+            if (interpolate) {
+              eim_UVByteImage uvOut;
+              eim_filterWarp(uvOut, uvImage, alt, w, h, step, true);
+              Bytes uvBytes;
+              for (int32 k = 0; k < uvOut.size(); ++k) uvBytes.insert(uvBytes.end(), {uvOut.data[k].u, uvOut.data[k].v});
+              EXPECT_EQ(uvBytes, warpByTheRule(uv, sw, sh, 2, alt, w, h, step, true));
+            }
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 4 * 5 * 3 * 3 * 2);
 }
 
 TEST_F(FilterWarpTest, EmptySourcesAndSingularTransformsGiveBlack) {
