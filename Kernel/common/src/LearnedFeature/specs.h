@@ -37,8 +37,9 @@ class vlf_Specs : public ebs_Object {
   // wrapped) with startA (wrapped) .. startA + widthA; negative when apart.
   float rollOverlap(float startA, float widthA) const;
   // Whether the pose lies within every range widened by marginA (the roll
-  // difference is not wrapped).
-  bool covers(float tiltA, float panA, float rollA, float marginA) const;
+  // difference is not wrapped). The channel arrays' coverage test between
+  // their channels' poses (margin 0.1).
+  bool contains(float tiltA, float panA, float rollA, float marginA) const;
 
   float tiltE = 0.0f;
   float panE = 0.0f;
