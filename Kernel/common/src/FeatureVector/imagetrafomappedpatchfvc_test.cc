@@ -131,6 +131,19 @@ TEST(MappedPatchFvcTest, Refusals) {
   c.cueModel(vfv_CueInfoList());
   EXPECT_EQ(1.0f, c.process(image, face, v));
   EXPECT_EQ(0, v.size());
+
+  // A refused map of the cue (vector map or image vector map) leaves
+  // getData's output as it was.
+  for (int32 k = 0; k < 2; ++k) {
+    vfv_CueInfo cue = mappedCue(20.5f, 25.5f, 2.0f, 0.0f);
+    (k == 0 ? cue.mapE : cue.ivmapE).assign(face);
+    ets_FloatVec out;
+    out.size(1);
+    out[0] = 7.0f;
+    EXPECT_NE("", fa_test::errorOf([&] { c.getData(cue, image, out); }));
+    ASSERT_EQ(1, out.size());
+    EXPECT_EQ(7.0f, out[0]);
+  }
 }
 
 TEST(MappedPatchFvcTest, BraceForm) {

@@ -163,6 +163,7 @@ void vfv_PatchFvc::getData(const vfv_CueInfo& infoA, const eim_ByteImage& imageA
   const ets_Float2DVec centre = static_cast<const ets_VectorMap2D&>(mapA).map(ets_Float2DVec(p3.x, p3.y));
   vfv_warpPatch(imageA, centre, ets_Float2DMat(m.xx, m.xy, m.yx, m.yy), false, 0.0f, side, patchImageE, patchBufferE);
   if (infoA.spinE < 0) patchImageE.mirrorX();
+  const ets_VectorMap* cueMap = vfv_cueMap(infoA.mapE, kGetDataSig);  // refused before vecA is written
   vfv_patchVector(patchImageE, vecA);
-  vfv_applyCueMap(infoA.mapE, vecA, kGetDataSig);
+  vfv_applyCueMap(cueMap, vecA);
 }

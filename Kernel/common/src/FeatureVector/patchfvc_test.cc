@@ -85,6 +85,14 @@ TEST(PatchFvcTest, LayoutMirrorsAndWeights) {
   b.spinE = 0;
   c.getData(b, n.warpedImageE, n.poseE, n.rbfMapE, one);
   for (int32 i = 0; i < 64; ++i) EXPECT_EQ(unflipped.data[i], c.patchImage().data[i]);
+  // A refused cue map leaves the output as it was.
+  const ets_FloatVec before = one;
+  vfv_CueInfo refused = sym.cueInfo(0);
+  refused.mapE.assign(vfv_test::faceReference());
+  EXPECT_EQ("ert_Error void vfv_PatchFvc::getData(....):\ninvalid vector map egp_SpatialGraph",
+            fa_test::errorOf([&] { c.getData(refused, n.warpedImageE, n.poseE, n.rbfMapE, one); }));
+  ASSERT_EQ(64, one.size());
+  for (int32 i = 0; i < 64; ++i) EXPECT_EQ(before[i], one[i]);
 
   // A panned head: the tilted cue and its mirror face the camera
   // differently, their shares still sum to 1.

@@ -51,14 +51,19 @@ void vfv_patchVector(const eim_ByteImage& patchA, ets_FloatVec& vecA) {
   for (int32 i = 0; i < n; ++i) vecA[i] *= scale;
 }
 
-void vfv_applyCueMap(const ebs_ObjectRef& mapA, ets_FloatVec& vecA, const char* sigA) {
-  if (mapA.isNull()) return;
+const ets_VectorMap* vfv_cueMap(const ebs_ObjectRef& mapA, const char* sigA) {
+  if (mapA.isNull()) return nullptr;
   const ets_VectorMap* map = mapA.get()->isA(ets_classIdOf(ets_CID_VectorMap))
                                  ? dynamic_cast<const ets_VectorMap*>(mapA.get())
                                  : nullptr;
   if (map == nullptr) throw ert_Error("%s:\ninvalid vector map %s", sigA, mapA.get()->classId().name);
+  return map;
+}
+
+void vfv_applyCueMap(const ets_VectorMap* mapA, ets_FloatVec& vecA) {
+  if (mapA == nullptr) return;
   ets_FloatVec mapped;
-  map->map(vecA, mapped);
+  mapA->map(vecA, mapped);
   vecA = mapped;
 }
 
@@ -73,14 +78,18 @@ void vfv_cuePatch(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const e
     throw ert_Error("%s:\nlocalImgVecMapE and ivmap in cue info cannot both be specified at the same time", sigA);
   }
   const ebs_ObjectRef& ivmap = localImgVecMapA.isNull() ? infoA.ivmapE : localImgVecMapA;
-  if (ivmap.isNull()) {
+  const eim_ImageVecMap* imageMap = nullptr;
+  if (!ivmap.isNull()) {
+    imageMap = ivmap.get()->isA(eim_classIdOf(eim_CID_ImageVecMap)) ? dynamic_cast<const eim_ImageVecMap*>(ivmap.get())
+                                                                     : nullptr;
+    if (imageMap == nullptr) throw ert_Error("%s:\ninvalid image vector map %s", sigA, ivmap.get()->classId().name);
+  }
+  // Every refusal comes before vecA is written: a failing call leaves it as it was.
+  const ets_VectorMap* cueMap = vfv_cueMap(infoA.mapE, sigA);
+  if (imageMap == nullptr) {
     vfv_patchVector(patchA, vecA);
   } else {
-    const eim_ImageVecMap* map = ivmap.get()->isA(eim_classIdOf(eim_CID_ImageVecMap))
-                                     ? dynamic_cast<const eim_ImageVecMap*>(ivmap.get())
-                                     : nullptr;
-    if (map == nullptr) throw ert_Error("%s:\ninvalid image vector map %s", sigA, ivmap.get()->classId().name);
-    map->map(patchA, vecA);
+    imageMap->map(patchA, vecA);
   }
-  vfv_applyCueMap(infoA.mapE, vecA, sigA);
+  vfv_applyCueMap(cueMap, vecA);
 }

@@ -13,6 +13,8 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 
+class ets_VectorMap;
+
 // The largest patch side a cue's radius may ask for.
 const int32 vfv_kMaxPatchSide = 1024;
 // The largest feature vector a creator builds (floats).
@@ -35,9 +37,13 @@ void vfv_warpPatch(const eim_ByteImage& imageA, const ets_Float2DVec& centreA, c
 // scaled by 1 / sqrt( sum of squares ) when that is above 0.
 void vfv_patchVector(const eim_ByteImage& patchA, ets_FloatVec& vecA);
 
-// The cue's map held by mapA (when any) applied to vecA; an object that is
-// no vector map raises "<sigA>:\ninvalid vector map <class>".
-void vfv_applyCueMap(const ebs_ObjectRef& mapA, ets_FloatVec& vecA, const char* sigA);
+// The cue's vector map held by mapA, null when it holds none; an object that
+// is no vector map raises "<sigA>:\ninvalid vector map <class>". Resolved
+// before the output vector is written, so a refused map leaves it unchanged.
+const ets_VectorMap* vfv_cueMap(const ebs_ObjectRef& mapA, const char* sigA);
+
+// vecA replaced by mapA's result for it; nothing when mapA is null.
+void vfv_applyCueMap(const ets_VectorMap* mapA, ets_FloatVec& vecA);
 
 // One cue's patch at its own position in imageA: the surface normal's
 // foreshortening turned by the cue's angle, mirrored for a negative spin,
