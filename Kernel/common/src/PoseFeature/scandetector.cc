@@ -164,7 +164,10 @@ void vpf_ScanDetector::setRange(float minDistA, float maxDistA) {
 void vpf_ScanDetector::add(const vbf_BitParam& bitParamA, const vbf_Feature& featureA) {
   vbf_appendScanPair(bitParamE, featureE, bitParamA, featureA,
                      "void vpf_ScanDetector::add( const vbf_BitParam& bitParamA, const vbf_Feature& featureA )");
-  // The working lists share the old objects: the pair joins at the next scan.
+  // Cleared although a plain add leaves the set-up alone: the working lists
+  // share the old objects, and a single stored feature or bit parameter set
+  // has just been released for its one-element list. The pair joins at the
+  // next scan.
   initializedE = false;
 }
 
