@@ -313,6 +313,10 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   };
   const int32 W = workWidthE;
   uint8* px = workE.data();
+  // The end pixels of a border row (and of a border column below) take the
+  // neighbouring line's pixel one step inward, the diagonal neighbour, not
+  // the one straight across; kept as it is, since the detectors' results
+  // must not move.
   auto fillRow = [&](int32 rowA, int32 fromRowA) {
     uint8* o = px + static_cast<size_t>(rowA) * W;
     const uint8* n = px + static_cast<size_t>(fromRowA) * W;
