@@ -12,7 +12,10 @@ const int32 kVersion = 100;
 // W x H x bins as a table size; -1 when it is not one.
 int64 tableSize(int32 widthA, int32 heightA, int32 binsA) {
   if (widthA < 0 || heightA < 0 || binsA < 0) return -1;
-  const int64 n = static_cast<int64>(widthA) * heightA * binsA;
+  // Two int32 factors always fit in 64 bits, three need not: bound the area first.
+  const int64 area = static_cast<int64>(widthA) * heightA;
+  if (area > INT32_MAX) return -1;
+  const int64 n = area * binsA;
   return n > INT32_MAX ? -1 : n;
 }
 

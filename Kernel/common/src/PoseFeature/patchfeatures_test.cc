@@ -112,6 +112,8 @@ TEST_F(PatchFeaturesTest, NdpBins) {
   EXPECT_NE(std::string::npos, errorOf([&] { g.setPixelWeights(4, three); }).find("pixel 4"));
   EXPECT_NE(std::string::npos, errorOf([&] { g.setPixelWeights(0, floats(2)); }).find("2 weights"));
   EXPECT_NE(std::string::npos, errorOf([&] { g.create(2, 2, 0, 0.0f, 1.0f); }).find("not a table"));
+  // Sides whose product with the bins passes 64 bits are no table either.
+  EXPECT_NE(std::string::npos, errorOf([&] { g.create(1 << 30, 1 << 30, 1 << 30, 0.0f, 1.0f); }).find("not a table"));
   EXPECT_EQ(0.0f, vpf_NdpFeature().activity(kPatch, 2, 25.0f, 0.1f));
 
   vpf_NdpFeature back;
@@ -121,7 +123,9 @@ TEST_F(PatchFeaturesTest, NdpBins) {
   wrong.hSizeE = 4;
   vpf_NdpFeature noBins;
   noBins.patchWidthE = noBins.patchHeightE = 1;
-  for (const vpf_NdpFeature* bad : {&wrong, &noBins}) {
+  vpf_NdpFeature huge = g;
+  huge.patchWidthE = huge.patchHeightE = huge.hSizeE = 1 << 30;
+  for (const vpf_NdpFeature* bad : {&wrong, &noBins, &huge}) {
     EXPECT_NE(std::string::npos,
               errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_NdpFeature::read"));
   }
