@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/safelog2.h"
@@ -157,6 +158,62 @@ TEST_F(FrqKernelTest, FrequencyTransformRefusals) {
   narrow.createFrqImage(image, spectrum);
   EXPECT_EQ("ert_NotImplementedError transformXXX : image width < 8: not implemented",
             errorOf([&] { narrow.createResponseImage(39, spectrum, out); }));
+}
+
+// A response is the full-resolution inverse transform of the spectrum
+// times the kernel placed at its block, sampled every W / p pixels and
+// demodulated by the kernel's offset: checked by direct sums in double for
+// kernels of blocks 8, 16 and 32 on a 64 x 64 image.
+TEST_F(FrqKernelTest, ResponsesAreSampledDemodulatedInverseTransforms) {
+  const int32 w = 64;
+  egc_GaborParam p;  // blocks of 32, 16 and 8 at this width
+  p.init(5, 8, 1.5707963267948966, 0.7071067811865476, 2.0, 2.0);
+  egc_FrqTrafo trafo;
+  trafo.init(p, w);
+  eim_FloatImage image;
+  image.size(w, w);
+  uint32 seed = 5;
+  for (int32 i = 0; i < image.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image.data[i] = static_cast<float>(seed >> 24) + (i % 9 == 0 ? 300.0f : 0.0f);
+  }
+  eim_ComplexImage spectrum, response;
+  trafo.createFrqImage(image, spectrum);
+  int32 checked[3] = {0, 0, 0};
+  for (int32 index = 0; index < trafo.kernelArrE.size(); ++index) {
+    const egc_FrqKernel& k = trafo.kernelArrE[index];
+    const int32 side = k.blockWidth();
+    if (side > 32 || checked[k.widthExpE - 3] >= 2) continue;
+    ++checked[k.widthExpE - 3];
+    trafo.createResponseImage(index, spectrum, response);
+    ASSERT_EQ(side, response.width());
+    const int32 step = w / side;
+    double largest = 0, worst = 0;
+    for (int32 yy = 0; yy < side; yy += 3) {
+      for (int32 xx = 0; xx < side; xx += 3) {
+        const int32 x = xx * step, y = yy * step;
+        double re = 0, im = 0;
+        for (int32 r = k.sectionE.vecMin.y; r < k.sectionE.vecMax.y; ++r) {
+          for (int32 c = k.sectionE.vecMin.x; c < k.sectionE.vecMax.x; ++c) {
+            const ebs_Complex f = spectrum.at(c, r);
+            const double weight = k.kernelE.at(c - k.sectionE.vecMin.x, r - k.sectionE.vecMin.y);
+            const double angle = kTwoPi * ((r - w / 2) * y + (c - w / 2) * x) / w;
+            re += weight * (f.re * std::cos(angle) - f.im * std::sin(angle));
+            im += weight * (f.re * std::sin(angle) + f.im * std::cos(angle));
+          }
+        }
+        const double turn = -(static_cast<double>(k.kOffsetE.x) * x - static_cast<double>(k.kOffsetE.y) * y);
+        const double wantRe = re * std::cos(turn) - im * std::sin(turn);
+        const double wantIm = re * std::sin(turn) + im * std::cos(turn);
+        const ebs_Complex got = response.at(xx, yy);
+        largest = std::max(largest, std::hypot(wantRe, wantIm));
+        worst = std::max(worst, std::hypot(got.re - wantRe, got.im - wantIm));
+      }
+    }
+    EXPECT_GT(largest, 1.0) << "kernel " << index;
+    EXPECT_LT(worst, 1e-3 * largest) << "kernel " << index;
+  }
+  EXPECT_EQ(checked[0] + checked[1] + checked[2], 6);
 }
 
 }  // namespace
