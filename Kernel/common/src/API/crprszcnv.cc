@@ -24,6 +24,8 @@ namespace {
 
 const int32 kCrpRszVersion = 203;
 const char kProcess[] = "void epi_CrpRszCnv::inProcess() const: ";
+const int64 kMaxOutputPixels = int64{1} << 24;
+const int64 kMaxCropPixels = int64{1} << 26;
 
 struct IdField {
   const char* key;  // padded to the value column
@@ -266,8 +268,15 @@ void epi_CrpRszCnv::inProcess() const {
 
   if (heightE <= 0) throw ert_Error("%sheightE = %i is smaller or equal zero", kProcess, heightE);
   if (widthE <= 0) throw ert_Error("%swidthE = %i is smaller or equal zero", kProcess, widthE);
+  // Stored sizes decide the allocations below: the output is bounded at
+  // 4096 x 4096 pixels and the crop at 2^26 pixels (a converter's face crops
+  // are a few hundred pixels a side, the crop of an 8K frame 2^25 pixels).
   if (static_cast<int64>(widthE) * heightE > INT32_MAX) {
     throw ert_Error("%soutput size %i x %i has more pixels than int32 counts", kProcess, widthE, heightE);
+  }
+  if (static_cast<int64>(widthE) * heightE > kMaxOutputPixels) {
+    throw ert_Error("%soutput size %i x %i has more than %lld pixels", kProcess, widthE, heightE,
+                    static_cast<long long>(kMaxOutputPixels));
   }
 
   const char kNoHeight[] = "epi_CrpRszCnv::inProcess(): height of region of interest is zero";
@@ -312,6 +321,10 @@ void epi_CrpRszCnv::inProcess() const {
   if (siW * siH > INT32_MAX) {
     throw ert_Error("%scrop of %lld x %lld pixels has more pixels than int32 counts", kProcess,
                     static_cast<long long>(siW), static_cast<long long>(siH));
+  }
+  if (siW * siH > kMaxCropPixels) {
+    throw ert_Error("%scrop of %lld x %lld pixels has more than %lld pixels", kProcess, static_cast<long long>(siW),
+                    static_cast<long long>(siH), static_cast<long long>(kMaxCropPixels));
   }
 
   // The input stays readable while the output (which may be the same

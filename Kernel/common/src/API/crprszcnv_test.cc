@@ -173,6 +173,18 @@ TEST_F(CrpRszCnv, FallbacksAndErrors) {
          c.heightE = 65536;
        },
        std::string(kProcess) + "output size 65536 x 65536 has more pixels than int32 counts"},
+      {"output beyond 4096 x 4096 pixels",
+       [](epi_CrpRszCnv& c, epi_CommonDCR&) {
+         c.widthE = 32768;
+         c.heightE = 32768;
+       },
+       std::string(kProcess) + "output size 32768 x 32768 has more than 16777216 pixels"},
+      {"crop beyond 2^26 pixels",
+       [](epi_CrpRszCnv& c, epi_CommonDCR& d) {
+         c.objectSizeRatioE = 0.01f;
+         static_cast<eim_ImageInfo&>(d.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE = ets_FloatRect(100, 100, 200, 200);
+       },
+       std::string(kProcess) + "crop of 10000 x 10000 pixels has more than 67108864 pixels"},
       {"no image", [](epi_CrpRszCnv& c, epi_CommonDCR&) { c.inImageIdE = epi_TEMP_IMAGE; },
        std::string(kProcess) + "input image 'epi_TEMP_IMAGE' not found in data carrier"},
       {"no image info", [](epi_CrpRszCnv& c, epi_CommonDCR&) { c.inImageInfoIdE = epi_TEMP_IMAGE_INFO; },
