@@ -306,7 +306,8 @@ void TFavoritesMenu::CreateEntry(const std::u16string& item) {
 }
 
 void TFavoritesMenu::InsertEntry(TControl* menu, const std::u16string& parent, const std::u16string& item) {
-  // The empty placeholder gives way.
+  // The empty placeholder gives way wherever it sits, the root included (there
+  // it follows the fixed entries), so it never stays beside a real entry.
   for (const auto& c : menu->Controls())
     if (c->Tag == -1 && c->Name() == u"favempty") {
       menu->Remove(c.get());

@@ -121,6 +121,9 @@ void Texternal::AddFavorite(Tfrmwb* page, const std::u16string& url, const std::
   if (title.size() > 260) title.resize(260);
   std::u16string path;
   if (!SHGetSpecialFolderPathW(CSIDL_FAVORITES, &path)) return;
+  // Menus rebuild only when a shortcut was really written (a cancelled dialog
+  // changes nothing), and every open favourites menu does, since they all list
+  // the same folder.
   if (DoAddToFavDlgW(form.Handle(), &path, title) && WriteFavoriteShortcut(path, url))
     TFavoritesMenu::RebuildAll();
 }
