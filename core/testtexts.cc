@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/favmenu.h"
 #include "core/test.h"
 #include "core/uconfig.h"
 #include "core/uchannel.h"
@@ -120,7 +121,6 @@ const KeyCaptions kLoginCaptions[] = {
     {u"msg_addlogin", {u"TBXItem24"}},
 };
 const KeyCaptions kLastCaptions[] = {
-    {u"msg_reopencurrenturl", {u"TBXItem57"}},
     {u"msg_disablerunactivex", {u"TBXItem30"}},
     {u"msg_disabledownactivex", {u"TBXItem29"}},
     {u"msg_disablejava", {u"TBXItem32"}},
@@ -312,6 +312,13 @@ void TPluginTestForm::LoadLocalization() {
     caption(kLoginCaptions, std::size(kLoginCaptions));
     if (Localize(u"msg_noinput")) NoInputText = LocalizedText;
     if (Localize(u"msg_error")) ErrorText = LocalizedText;
+    if (Localize(u"msg_reopencurrenturl"))
+      if (TControl* c = MenuItem(u"TBXItem57")) c->Caption = LocalizedText;
+    if (TFavoritesMenu* m = FavoritesMenu()) {
+      if (Localize(u"msg_addfavorite")) m->Localization.AddFavorites = LocalizedText;
+      if (Localize(u"msg_editfavorite")) m->Localization.OrganizeFavorites = LocalizedText;
+      if (Localize(u"conf_none")) m->Localization.Empty = LocalizedText;
+    }
     caption(kLastCaptions, std::size(kLastCaptions));
     if (config_->c_keepimprove) config_->AllowClickRunning = config_->c_enableimprove;
     if (TControl* c = MenuItem(u"TBXSubmenuItem2")) c->Visible = true;
@@ -356,6 +363,9 @@ void TPluginTestForm::LanguageItemClick(TControl* item) {
     LoadLocalization();
     for (TPluginTestForm* form : Forms())
       if (form != this) form->LoadLocalization();
+    // A built favourites menu shows its fixed entries in the new language on its next opening.
+    for (TPluginTestForm* form : Forms())
+      if (TFavoritesMenu* m = form->FavoritesMenu()) m->Rebuild = true;
   } catch (...) {
   }
 }

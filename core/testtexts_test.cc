@@ -124,10 +124,18 @@ TEST_F(LocalisationTest, BrokenHugeOrMissingFilesLeaveTheBuiltInTexts) {
 
 TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
   Messages(u"en", "{" + Entry("msg_newtabopen", "New tab") + "}");
-  Messages(u"de", "{" + Entry("msg_newtabopen", "Neuer Tab") + "}");
+  Messages(u"de", "{" + Entry("msg_newtabopen", "Neuer Tab") + "," + Entry("msg_addfavorite", "Favorit") + "}");
   Messages(u"xx", "{" + Entry("msg_newtabopen", "XX tab") + "}");
   TPluginTestForm& f = Form();
   Load(f);
+  auto favorites_add_caption = [&] {
+    std::u16string shown;
+    ExpectPopupMenu([&](TControl& menu) { shown = menu.Controls()[0]->Caption; });
+    f.TBXItem13Click();
+    ResetPopupMenus();
+    return shown;
+  };
+  EXPECT_EQ(favorites_add_caption(), u"Add Favorites");
   TPluginTestForm other(panel_, false);
   Load(other);
   EXPECT_EQ(Caption(other, u"TBItem6"), u"New tab");
@@ -143,6 +151,7 @@ TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
   EXPECT_EQ(f.Config().ReadString(u"c_userlanguage", u"?"), u"de");
   EXPECT_EQ(Caption(f, u"TBItem6"), u"Neuer Tab");
   EXPECT_EQ(Caption(other, u"TBItem6"), u"Neuer Tab");
+  EXPECT_EQ(favorites_add_caption(), u"Favorit");  // the built menu is rebuilt in the new language
   f.LanguageMenuPopup();  // rebuilt, not added to
   ASSERT_EQ(menu->Controls().size(), 6u);
   EXPECT_TRUE(menu->Controls()[3]->Checked);
