@@ -5,6 +5,7 @@
 // scrolling, navigation sound, middle click, offline, allow right click).
 #include <algorithm>
 
+#include "core/favmenu.h"
 #include "core/internetdocserver.h"
 #include "core/test.h"
 #include "core/uconfig.h"
@@ -230,6 +231,14 @@ void TPluginTestForm::ApplySettings() {
   ApplyAppearance(true);
   ApplyDownloadOptions();
   UpdateTitle();
+  // A built favourites menu follows a new sort order on its next opening.
+  if (TFavoritesMenu* m = FavoritesMenu()) {
+    auto order = static_cast<Tsortordertype>(std::clamp(config_->c_favsorttype, 0, 3));
+    if (order != m->sortordertype) {
+      m->sortordertype = order;
+      m->Rebuild = true;
+    }
+  }
 }
 
 void TPluginTestForm::ApplyAppearance(bool full) {

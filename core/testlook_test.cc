@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/favmenu.h"
 #include "core/internetdocserver.h"
 #include "core/tabformfixture.h"
 #include "core/uconfig.h"
@@ -110,6 +111,14 @@ TEST_F(FormLookTest, AppearanceFollowsTheSettings) {
   f.ApplySettings();
   EXPECT_EQ(f.Tabs().TabWidth, 300);
   EXPECT_TRUE(f.Tabs().Bold);
+  // A built favourites menu takes a new sort order.
+  ExpectPopupMenu([](TControl&) {});
+  f.TBXItem13Click();
+  ResetPopupMenus();
+  c.c_favsorttype = 1;
+  f.ApplySettings();
+  EXPECT_EQ(f.FavoritesMenu()->sortordertype, sotnamedec);
+  EXPECT_TRUE(f.FavoritesMenu()->Rebuild);
 
   // One tab with the bar hidden for a single tab: the strip goes.
   c.c_hidetabbar = true;
