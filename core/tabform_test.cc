@@ -20,6 +20,7 @@
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
 #include "core/uie_external.h"
+#include "core/uie_nshandler.h"
 #include "core/ulogin.h"
 #include "core/uregistry.h"
 #include "platform/win/browser.h"
@@ -326,6 +327,13 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   Run(50);
   EXPECT_EQ(page->Title, u"Site");
   EXPECT_EQ(f.Tabs().Caption(0), u"Site");
+  // With the Flash fix on, the page shown before a navigation is the one the fix judges by.
+  f.Config().c_flashfix_enable = true;
+  page->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  EXPECT_EQ(NSHandlerState().last_finished_page, u"http://site.test/");
+  EXPECT_NE(NSHandlerState().patterns, nullptr);
+  f.Config().c_flashfix_enable = false;
   // Zoom beyond the page's range is clamped, the status shows what was asked.
   page->SetPageZoom(300);
   EXPECT_EQ(page->wb1().Zoom, 250);

@@ -8,6 +8,7 @@
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
 #include "core/uie_external.h"
+#include "core/uie_nshandler.h"
 #include "core/usitewarden.h"
 #include "core/uwbhelper.h"
 #include "platform/win/forms.h"
@@ -359,6 +360,12 @@ void Tfrmwb::wb1BeforeNavigate2(WebBrowser* disp, const std::u16string& url,
         return;
       }
       MiddleClickTick = 0;
+    }
+    // The Flash fix judges a ".swf" request by the page that was shown before it.
+    if (settings_->c_flashfix_enable && !wb1_->LocationURL.empty()) {
+      TNSHandlerState& fix = NSHandlerState();
+      fix.last_finished_page = wb1_->LocationURL;
+      fix.patterns = TPluginTestForm::SiteWarden();
     }
     if (disp == wb1_.get()) {
       RequestedUrl = url;

@@ -55,6 +55,7 @@ void RevokeNSHandlerFactory() {
 }
 
 void SetNamespaceHandler(bool enable) {
+  NSHandlerState().flashfix_enable = enable;
   if (enable && !g_registered) {
     if (!g_factory) return;  // no class object to register
     auto start = [](std::u16string_view url) { return TCorvessaNSHandler().Start(url); };
