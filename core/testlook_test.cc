@@ -103,6 +103,14 @@ TEST_F(FormLookTest, AppearanceFollowsTheSettings) {
   Run(100);
   EXPECT_EQ(f.StatusPanel[4], u"100 %");
   EXPECT_EQ(f.Tabs().TabWidth, 155);
+  // A control without page zoom: activating a page shows no zoom.
+  BrowserControlVersion("6.0.2900.0");
+  f.StatusPanel[4].clear();
+  f.CurrentPage()->PageActivated();
+  EXPECT_EQ(f.StatusPanel[4], u"");
+  BrowserControlVersion("11.0.9600.0");
+  f.CurrentPage()->PageActivated();
+  EXPECT_EQ(f.StatusPanel[4], u"100 %");
   EXPECT_FALSE(f.MenuItem(u"TBXItem53")->Visible);
   EXPECT_TRUE(f.MenuItem(u"TBItem22")->Visible);
   EXPECT_FALSE(f.MenuItem(u"TBSubmenuItem2")->Visible);

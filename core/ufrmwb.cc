@@ -147,8 +147,8 @@ void Tfrmwb::PageActivated() {
   form_->ShowUrl(wb1_->LocationURL);
   form_->StatusPanel[0].clear();
   form_->Progress = 0;
-  std::string zoom = std::to_string(ZoomPercent) + " %";
-  form_->StatusPanel[4] = Utf8ToWide(zoom);
+  // Controls before version 7 have no page zoom to show.
+  if (GetBrowserMajorVersion() > 6) form_->StatusPanel[4] = Utf8ToWide(std::to_string(ZoomPercent) + " %");
   form_->Tabs().SelectPageTab(this);
   if (form_->ScriptErrorIconCreated()) form_->ShowScriptErrorIcon(HasScriptError);
   PostMessageW(handle_, WM_PAGE_FOCUS, 0, 0);
