@@ -318,7 +318,9 @@ void epi_CrpRszCnv::inProcess() const {
     si = smallSquare(si);
   }
   const int64 siW = static_cast<int64>(si.vecMax.x) - si.vecMin.x, siH = static_cast<int64>(si.vecMax.y) - si.vecMin.y;
-  if (siW * siH > INT32_MAX) {
+  // Each side may span the whole int32 range, so the sides are bounded before
+  // their product is taken.
+  if (siW > INT32_MAX || siH > INT32_MAX || siW * siH > INT32_MAX) {
     throw ert_Error("%scrop of %lld x %lld pixels has more pixels than int32 counts", kProcess,
                     static_cast<long long>(siW), static_cast<long long>(siH));
   }

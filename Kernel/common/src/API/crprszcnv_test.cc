@@ -185,6 +185,12 @@ TEST_F(CrpRszCnv, FallbacksAndErrors) {
          static_cast<eim_ImageInfo&>(d.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE = ets_FloatRect(100, 100, 200, 200);
        },
        std::string(kProcess) + "crop of 10000 x 10000 pixels has more than 67108864 pixels"},
+      {"crop sides spanning the int32 range",
+       [](epi_CrpRszCnv& c, epi_CommonDCR& d) {
+         c.objectSizeRatioE = 1e-9f;
+         static_cast<eim_ImageInfo&>(d.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE = ets_FloatRect(100, 100, 200, 200);
+       },
+       std::string(kProcess) + "crop of 4294967295 x 4294967295 pixels has more pixels than int32 counts"},
       {"no image", [](epi_CrpRszCnv& c, epi_CommonDCR&) { c.inImageIdE = epi_TEMP_IMAGE; },
        std::string(kProcess) + "input image 'epi_TEMP_IMAGE' not found in data carrier"},
       {"no image info", [](epi_CrpRszCnv& c, epi_CommonDCR&) { c.inImageInfoIdE = epi_TEMP_IMAGE_INFO; },
