@@ -58,8 +58,10 @@ size_t SplitTokensWithQuotes(const std::string& source, char delimiter,
   while (!remain.empty()) {
     size_t open = remain.find(open_char);
     if (open == std::string::npos) break;
-    // Everything before the opening character is split as ordinary text; the
-    // character just before it is part of that text, not a separator.
+    // Everything before the opening character is split as ordinary text,
+    // the character just before it included: dropping it as a presumed
+    // separator would cut a letter off text that runs up to the bracket
+    // ("ab[x]" would give "a").
     std::string before = remain.substr(0, open);
     size_t close = remain.find(close_char, open + 1);
     if (close == std::string::npos) break;
