@@ -239,11 +239,14 @@ int32 evc_CompactCue::importArr(const uint32* arrA, int32 arrSizeA) {
   uint32 sum = 0;
   for (uint32 i = 0; i < words; ++i) sum += arrA[i];
   if (words == 0 || sum != 0xFFFFFFFFu) throw ert_Error("%s:\nChecksum error", kImportSig);
-  // A header shorter than its fields, or a size and width whose data words
-  // overrun the array, is refused before anything is read.
-  if (words < static_cast<uint32>(evc_internal::kCompactHeaderWords)) throw ert_Error("%s:\nCorrupt data", kImportSig);
+  // The class and format words are tested as soon as the array holds them,
+  // so another packed cue (a 4-word empty cue array) is named as such; a
+  // header shorter than its fields, or a size and width whose data words
+  // overrun the array, is refused before anything else is read.
+  if (words < 3) throw ert_Error("%s:\nCorrupt data", kImportSig);
   if (arrA[1] != evc_CID_CompactCue) throw ert_Error("%s:\nFormat Error (Different object associated)", kImportSig);
   if (arrA[2] != 0) throw ert_Error("%s:\nFormat Error (Unsupported export format number)", kImportSig);
+  if (words < static_cast<uint32>(evc_internal::kCompactHeaderWords)) throw ert_Error("%s:\nCorrupt data", kImportSig);
   int32 size = static_cast<int32>(arrA[7]);
   int32 bits = static_cast<int32>(arrA[8]);
   if (!validShape(size, bits) || packedWords(size, bits) > static_cast<int64>(words)) {
