@@ -80,11 +80,12 @@ void vpf_Scanner::checkAssigned(const char* signatureA) const {
 
 void vpf_Scanner::checkRadii(const vbf_BitParam& bitParamA, const char* signatureA) {
   const int32 outer = bitParamA.outerRadiusE;
-  const int32 inner = bitParamA.innerRadiusE;
-  // A negative outer radius would pass an unsigned comparison; beyond 32
-  // the uint32 box comparison is no longer exact.
-  if (!(0 <= inner && inner < outer && outer <= 32)) {
-    vbf_internal::refuse(signatureA, "radii must satisfy 0 <= inner < outer <= 32 (outer %i, inner %i)", outer, inner);
+  // Equal or inverted radii (a negative inner one among them, compared
+  // unsigned) are the bit image's own refusal. A negative outer radius
+  // would pass that comparison, and beyond 32 the uint32 box comparison is
+  // no longer exact: those are refused here.
+  if (outer < 0 || outer > 32) {
+    vbf_internal::refuse(signatureA, "the outer radius %i is outside 0 .. 32", outer);
   }
 }
 

@@ -10,8 +10,9 @@
 //
 // Refused before a scan starts: a minimum scale below 1 or not finite, a
 // scale step not above 1, a NaN maximum, negative borders, patch sizes
-// outside 1 .. 32767, radii outside 0 <= inner < outer <= 32 (exactness of the uint32 box
-// comparison holds to 32). Index operations before assign raise. The words
+// outside 1 .. 32767, an outer radius outside 0 .. 32 (exactness of the
+// uint32 box comparison holds to 32; equal or inverted radii are the bit
+// image's own "outer radius <= inner radius"). Index operations before assign raise. The words
 // keep a zero tail of patch-width words, so a window that does not fit
 // never reads past them. Scanning calls are const but change the mutable
 // scan state: one scanner serves one thread.

@@ -190,15 +190,33 @@ TEST_F(ScannerTest, WalksAndRegions) {
 TEST_F(ScannerTest, Refusals) {
   const eim_ByteImage image = vpf_test::noiseImage(40, 40, 9);
   const std::string assignSig = "void vpf_Scanner::assign( const eim_ByteImage& imageA, const vbf_BitParam& bitParamA ) const:\n";
+  // Equal and inverted radii are the bit image's refusal (the inner radius
+  // compared unsigned); a negative or too large outer radius is refused on
+  // assigning.
   const struct {
     const char* name;
     int32 outer, inner;
-  } badRadii[] = {{"equal", 2, 2}, {"negative outer", -1, 0}, {"negative inner", 2, -1}, {"outer beyond 32", 33, 1}};
+    const char* text;
+  } badRadii[] = {{"equal", 2, 2, "void vpf_Scanner::createBitImage() const:\n outer radius <= inner radius"},
+                  {"inverted", 1, 2, "void vpf_Scanner::createBitImage() const:\n outer radius <= inner radius"},
+                  {"negative inner", 2, -1, "void vpf_Scanner::createBitImage() const:\n outer radius <= inner radius"},
+                  {"negative outer", -1, 0, "outer radius -1 is outside 0 .. 32"},
+                  {"outer beyond 32", 33, 1, "outer radius 33 is outside 0 .. 32"}};
   for (const auto& b : badRadii) {
     vpf_Scanner s;
-    EXPECT_NE(std::string::npos, errorOf([&] { s.assign(image, radii(b.outer, b.inner)); }).find("0 <= inner < outer <= 32"))
-        << b.name;
+    const std::string e = errorOf([&] { s.assign(image, radii(b.outer, b.inner)); });
+    if (b.outer >= 0 && b.outer <= 32) {
+      EXPECT_EQ(err(b.text), e) << b.name;
+    } else {
+      EXPECT_EQ(0u, e.find(vpf_test::err(assignSig))) << b.name;
+      EXPECT_NE(std::string::npos, e.find(b.text)) << b.name;
+    }
   }
+  // Changing to equal radii at a scale rebuilds the bits and is refused alike.
+  vpf_Scanner r;
+  r.assign(image, radii(1, 0));
+  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n outer radius <= inner radius"),
+            errorOf([&] { r.setBitParam(radii(1, 1)); }));
   const struct {
     const char* name;
     float minScale, step, maxScale;
@@ -229,7 +247,8 @@ TEST_F(ScannerTest, Refusals) {
   EXPECT_NE(std::string::npos, errorOf([&] { fresh.setScanRegion(10, 2, 2); }).find("no image assigned"));
   EXPECT_NE(std::string::npos, errorOf([&] { fresh.regionIndex(ets_Float2DVec()); }).find("no image assigned"));
   EXPECT_NE(std::string::npos, errorOf([&] { fresh.suppressOverlaps(pos, act, 0.5f); }).find("no image assigned"));
-  EXPECT_NE(std::string::npos, errorOf([&] { fresh.setBitParam(radii(0, 0)); }).find("outer <= 32"));
+  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n outer radius <= inner radius"),
+            errorOf([&] { fresh.setBitParam(radii(0, 0)); }));
   // Under 5 x 5 the pre filter is skipped.
   const eim_ByteImage small = vpf_test::noiseImage(4, 4, 8);
   vpf_Scanner plain, filtered;
