@@ -238,6 +238,8 @@ void vpf_LocalDetector::merge(const vde_LocalDetector& detectorA) {
 void vpf_LocalDetector::scale(float factorA) {
   const char* sig = "void vpf_LocalDetector::scale( float factorA )";
   if (factorA == 1.0f) return;
+  // Beyond what the scaling asks: a factor that is no positive finite number
+  // would leave negative or NaN scan ranges and positions for the search.
   if (!(factorA > 0.0f) || !std::isfinite(factorA)) {
     vbf_internal::refuse(sig, "factorA %g is not a positive finite number", static_cast<double>(factorA));
   }
