@@ -123,7 +123,7 @@ esm_InStream& vfr_VdeLandmarker::read(esm_InStream& inA) {
 }
 
 void vfr_VdeLandmarker::inProcess() const {
-  // Everything is checked before the graph changes.
+  // Everything but the pose estimator is checked before the graph changes.
   ebs_ObjectSet& entries = dcrE.objectSet();
   eim_ImagePtr image = vde_internal::frameImage(entries, allowColorE, kInSig);
   if (detectorE.isNull()) throw ert_Error("%s:\ndetector is missing", kInSig);
@@ -133,6 +133,11 @@ void vfr_VdeLandmarker::inProcess() const {
     throw ert_Error("%s:\nIncorrect detector attached '%s'", kInSig, detectorE.get()->classId().name);
   }
   egp_SpatialGraph& g = vfr_internal::mainSpatialGraph(dcrE, kInSig);
+  const egp_SpatialGraph* sdk = sdkGraphE.isNull() ? nullptr : &vfr_internal::heldGraph(sdkGraphE, "sdk graph", kInSig);
+
+  const float c = detector->process(*image.get(), g, g);
+  // The pose estimator is checked only once the graph is refined: a wrong
+  // one fails the step with the refined landmarks left in the carrier.
   const vde_PoseEstimator* pose = nullptr;
   if (!poseEstimatorE.isNull()) {
     pose = vde_internal::heldAs<vde_PoseEstimator>(poseEstimatorE, vde_classIdOf(vde_CID_PoseEstimator));
@@ -140,9 +145,6 @@ void vfr_VdeLandmarker::inProcess() const {
       throw ert_Error("%s:\nIncorrect pose estimator attached '%s'", kInSig, poseEstimatorE.get()->classId().name);
     }
   }
-  const egp_SpatialGraph* sdk = sdkGraphE.isNull() ? nullptr : &vfr_internal::heldGraph(sdkGraphE, "sdk graph", kInSig);
-
-  const float c = detector->process(*image.get(), g, g);
   if (pose != nullptr) {
     ets_Float3DMat m(0, 0, 0, 0, 0, 0, 0, 0, 0);
     pose->process(static_cast<const ebs_Object&>(*image.get()), g, m);

@@ -1,7 +1,8 @@
 // The detector-based landmarker with a local detector and a pose estimator
 // that follow fixed rules: refinement, pose and its angles, the SDK graph
-// warp, the confidence exponent and "lm-conf", the refusals before any
-// change, and the stored versions with the old collection form.
+// warp, the confidence exponent and "lm-conf", the refusals (all before any
+// change but the pose estimator's, which follows the refinement), and the
+// stored versions with the old collection form.
 #include "Kernel/common/src/FaceRecognition/vdelandmarker.h"
 
 #include <gtest/gtest.h>
@@ -135,34 +136,35 @@ TEST_F(VdeLandmarkerTest, RefinesPosesWarpsAndRates) {
   }
 }
 
-TEST_F(VdeLandmarkerTest, RefusalsBeforeAnyChange) {
+TEST_F(VdeLandmarkerTest, Refusals) {
   const std::string head = "void vfr_VdeLandmarker::inProcess() const:\n";
   const struct {
     const char* name;
     std::function<void(vfr_VdeLandmarker&, epi_CommonDCR&)> setUp;
     std::string message;
+    bool refined;  // the pose estimator is checked after the refinement
   } cases[] = {
-      {"none", [](vfr_VdeLandmarker&, epi_CommonDCR&) {}, "detector is missing"},
+      {"none", [](vfr_VdeLandmarker&, epi_CommonDCR&) {}, "detector is missing", false},
       {"wrong", [](vfr_VdeLandmarker& m, epi_CommonDCR&) { m.detectorE.assign(ebs_FloatArr()); },
-       "Incorrect detector attached 'ebs_FloatArr'"},
+       "Incorrect detector attached 'ebs_FloatArr'", false},
       {"pose",
        [](vfr_VdeLandmarker& m, epi_CommonDCR&) {
          m.detectorE.assign(ShiftDetector(1));
          m.poseEstimatorE.assign(ebs_IntArr());
        },
-       "Incorrect pose estimator attached 'ebs_IntArr'"},
+       "Incorrect pose estimator attached 'ebs_IntArr'", true},
       {"sdk",
        [](vfr_VdeLandmarker& m, epi_CommonDCR&) {
          m.detectorE.assign(ShiftDetector(1));
          m.sdkGraphE.assign(ebs_IntArr());
        },
-       "sdk graph of class 'ebs_IntArr' is not a egp_SpatialGraph"},
+       "sdk graph of class 'ebs_IntArr' is not a egp_SpatialGraph", false},
       {"graph",
        [](vfr_VdeLandmarker& m, epi_CommonDCR& c) {
          m.detectorE.assign(ShiftDetector(1));
          c.objectSet().remove(epi_MAIN_SPATIAL_GRAPH);
        },
-       "epi_MAIN_SPATIAL_GRAPH holds no spatial graph"},
+       "epi_MAIN_SPATIAL_GRAPH holds no spatial graph", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +174,12 @@ TEST_F(VdeLandmarkerTest, RefusalsBeforeAnyChange) {
     const std::string error = fa_test::errorOf([&] { m.in(frame); });
     EXPECT_NE(std::string::npos, error.find(head + c.message)) << error;
     if (frame.objectPtr(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
-      EXPECT_TRUE(graphOf3D(6, 10) == frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH));
+      egp_SpatialGraph want = graphOf3D(6, 10);
+      if (c.refined) {
+        for (int32 i = 0; i < want.numberOfNodes(); ++i) want.node(i).position.x = 2 * want.node(i).position.x + 1;
+      }
+      EXPECT_TRUE(want == frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH));
+      EXPECT_EQ(nullptr, frame.objectPtr(epi_POSE_INFO));
     }
   }
 }
