@@ -6,6 +6,7 @@
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -153,9 +154,7 @@ void vfr_AdvancedConverter::inProcess() const {
   if (fermiCenterE != -1.0f) cue.fermiCenterE = fermiCenterE;
   if (fermiFactorE != -1.0f) cue.fermiFactorE = fermiFactorE;
   vfr_internal::keepFirst(v, outDimE);
-  double dot = 0.0;
-  for (int32 i = 0; i < v.size(); ++i) dot += static_cast<double>(v[i]) * v[i];
-  const float length = static_cast<float>(std::sqrt(dot));
+  const float length = std::sqrt(ebs_dot(v.data, v.data, v.size()));
   if (normalizeVecE) v.normalize();
   if (createObjectCueE) {
     ebs_ObjectSet set;

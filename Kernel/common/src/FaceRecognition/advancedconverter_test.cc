@@ -11,6 +11,7 @@
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -25,19 +26,23 @@
 
 namespace {
 
-// (3, 4, 0, 12), confidence 0.6.
+// (3, 4, 0, 12) unless told otherwise, confidence 0.6.
 class FixedCreator : public vfr_FeatureVectorCreator {
  public:
+  FixedCreator() {
+    vecE.size(4);
+    vecE[0] = 3, vecE[1] = 4, vecE[2] = 0, vecE[3] = 12;
+  }
   ebs_ObjectPtr clone() const override {
     ebs_ObjectPtr copy;
     copy.adopt(new FixedCreator(*this));
     return copy;
   }
   float process(const eim_Image&, const egp_SpatialGraph&, ets_FloatVec& vecA) const override {
-    vecA.size(4);
-    vecA[0] = 3, vecA[1] = 4, vecA[2] = 0, vecA[3] = 12;
+    vecA = vecE;
     return 0.6f;
   }
+  ets_FloatVec vecE;
 };
 
 // Sets the image id to 31.
@@ -108,6 +113,22 @@ TEST_F(AdvancedConverterTest, CueForms) {
   const auto& raw = dynamic_cast<const ets_FloatVec&>(set.object(0));
   ASSERT_EQ(2, raw.size());
   EXPECT_FLOAT_EQ(0.6f, raw[0]);
+  // The length is the float dot product's root: (0.1, 5.5, 1.3) sums its
+  // squares to a float whose root is not the double sum's, rounded.
+  FixedCreator uneven;
+  uneven.vecE.size(3);
+  uneven.vecE[0] = 0.1f, uneven.vecE[1] = 5.5f, uneven.vecE[2] = 1.3f;
+  vfr_AdvancedConverter lengths = converter();
+  lengths.featureVectorCreatorE.assign(uneven);
+  lengths.createObjectCueE = true;
+  lengths.cueBitsE = 32;
+  const float dotLength = std::sqrt(ebs_dot(uneven.vecE.data, uneven.vecE.data, 3));
+  double squares = 0.0;
+  for (int32 i = 0; i < 3; ++i) squares += static_cast<double>(uneven.vecE[i]) * uneven.vecE[i];
+  ASSERT_NE(dotLength, static_cast<float>(std::sqrt(squares)));
+  const auto& lengthSet =
+      dynamic_cast<const ebs_ObjectSet&>(*dynamic_cast<const evc_ObjectCue&>(cueOf(run(lengths))).objE.get());
+  EXPECT_EQ(dotLength, static_cast<const ebs_FloatObj&>(lengthSet.object(1)).value);
   c.cueBitsE = 8;
   r = run(c);
   const auto& compactSet =
