@@ -88,6 +88,8 @@ int16 ebs_ShortArr::min() const { return ebs_arr::minValue(*this, "int16 ebs_Sho
 
 float ebs_ShortArr::mean() const { return ebs_arr::wideMean<int64>(*this, "float ebs_ShortArr::mean() const"); }
 
+// The squares are summed wide, as the mean is: the wrapping int32 sum of
+// squares (sqrSum) turns the variance of long or loud arrays into nonsense.
 float ebs_ShortArr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_ShortArr::variance() const");
   int64 squares = 0;
