@@ -57,7 +57,7 @@ void ets_Float3DVec::rotate(float azimuthA, float angleA) {
   float sb, cb, sa, ca;
   sincosf(angleA, &sb, &cb);
   sincosf(azimuthA, &sa, &ca);
-  float nx = (cb * ca * ca + sa * sa) * x + (ca * sa * (cb - 1)) * y + (sb * ca) * z;
+  float nx = (cb * (ca * ca) + sa * sa) * x + (ca * sa * (cb - 1)) * y + (sb * ca) * z;
   float ny = (ca * sa * (cb - 1)) * x + (sa * sa * cb + ca * ca) * y + (sb * sa) * z;
   float nz = -(sb * ca) * x - (sb * sa) * y + cb * z;
   x = nx;

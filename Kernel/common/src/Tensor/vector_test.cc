@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Kernel/common/src/Tensor/int3dvec.h"
+#include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
@@ -184,6 +185,25 @@ TEST(Int2DVec, RoundedImport) {
             "convTypeA ): unhandled conversion type",
             errorOf([&] { v.import(ets_Double2DVec(1, 1), static_cast<ebs_FloatConvType>(4)); }));
   EXPECT_EQ(4, v.x);
+}
+
+// The rotation about an axis in the x-y plane is the matrix that
+// setAxisRotation builds, applied to the vector: the same coefficients
+// (cos b times the squared cosine of the azimuth, not the product taken the
+// other way round) and the same sums, so both agree to the bit.
+TEST(Float3DVec, AxisRotationIsTheAxisRotationMatrixToTheBit) {
+  int differing = 0;
+  for (int i = 0; i < 400; ++i) {
+    float azimuth = -3.1f + 0.0157f * static_cast<float>(i);
+    float angle = 0.3f + 0.0071f * static_cast<float>(i % 97);
+    ets_Float3DVec v(1.7f - 0.01f * static_cast<float>(i), 0.37f, -2.9f + 0.013f * static_cast<float>(i % 31));
+    ets_Float3DMat m;
+    m.setAxisRotation(azimuth, angle);
+    ets_Float3DVec expected = m * v;
+    v.rotate(azimuth, angle);
+    if (v.x != expected.x || v.y != expected.y || v.z != expected.z) ++differing;
+  }
+  EXPECT_EQ(0, differing);
 }
 
 TEST(Float3DVec, ProductsRotationsAndNormalisation) {
