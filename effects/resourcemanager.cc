@@ -158,15 +158,14 @@ std::string ResourceManager::EscapePath(const std::string& path) {
   std::string out;
   out.reserve(path.size());
   for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                       (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                       c == '/';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
+    if (c == ' ') {
+      out += "%20";
+    } else if (c < 0x20 || c == 0x7F) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
     }
   }
   return out;
@@ -186,8 +185,8 @@ bool ResourceManager::LoadRemoteResource(const std::string& key, const Json::Val
     SignalResourceLoaded.emit(key, false, false);
     return false;
   }
-  // Every byte a URL cannot carry as it stands is escaped; a path that does
-  // not fit the loader's limit once escaped is refused, never cut.
+  // A path that does not fit the loader's limit once escaped is refused
+  // rather than cut: a cut path would ask the server for another resource.
   const std::string escaped = EscapePath(path);
   if (escaped.size() > kMaxPathLength) {
     LOG(LS_WARNING) << "Resource path is too long: " << escaped.size() << " characters.";
@@ -215,6 +214,7 @@ bool ResourceManager::LoadRemoteResource(const std::string& key, const Json::Val
     secure = port == 443;
   }
   if (!has_secure && !has_port) secure = true;
+  // Refused rather than cut to its low 16 bits, which would name another port.
   if (port < 1 || port > 65535) {
     LOG(LS_WARNING) << "Resource port out of range: " << port;
     SignalResourceLoaded.emit(key, false, false);

@@ -55,8 +55,10 @@ class ResourceManager : public ResourceRecipient {
   void ResourceReady(Resource* resource) override;
   void ResourceFailed(const std::string& key) override;
 
-  // The path as loaders receive it: every byte outside the unreserved set
-  // and "/" percent-encoded.
+  // The path as loaders receive it: each space becomes %20 and every other
+  // character stays as the page wrote it (a query, an escape the page made
+  // itself), except control bytes, which are percent-encoded so that no line
+  // break or other control reaches the URL.
   static std::string EscapePath(const std::string& path);
 
  private:

@@ -267,8 +267,12 @@ TEST_F(Resources, RemoteDescriptors) {
       {R"({"key":"c","host":"h","path":"/p","type":"image","secure":false})", true, "c h /p 80 p"},
       {R"({"key":"d","host":"h","path":"/p","type":"image","port":80,"secure":true})", true,
        "d h /p 80 s"},
-      {R"({"key":"e","host":"h","path":"/p?q=\"<>","type":"image"})", true,
-       "e h /p%3Fq%3D%22%3C%3E 443 s"},
+      // Only spaces (and control bytes) are escaped: a query and the page's
+      // own escapes reach the server as written.
+      {R"({"key":"e","host":"h","path":"/p?q=a&r=%41#f","type":"image"})", true,
+       "e h /p?q=a&r=%41#f 443 s"},
+      {R"({"key":"k","host":"h","path":"/a b\r\nc\u007f","type":"image"})", true,
+       "k h /a%20b%0D%0Ac%7F 443 s"},
       {R"({"key":"f","host":"h","path":"/p","type":"Image"})", false, nullptr},
       {R"({"key":"g","host":"h","path":"/p","type":"image","port":70000})", false, nullptr},
       {R"({"key":"i","host":"h","path":"/p","type":"image","port":0})", false, nullptr},
