@@ -153,4 +153,23 @@ TEST_F(APhBunchTest, BunchArrayAndGraph) {
             errorOf([&] { graph = static_cast<const ebs_Object&>(evc_CueGraph()); }));
 }
 
+// Each class part names itself in its version record: the base part of a
+// bunch is the jet array's, the base part of a bunch graph the cue graph's.
+template <class Stored>
+void expectClassParts(const Stored& objectA, const std::string& headA, const std::string& ownA) {
+  std::string text = formOf(objectA);
+  EXPECT_EQ(0u, text.find(headA)) << text;
+  EXPECT_NE(std::string::npos, text.find("\n" + ownA + "\n")) << text;
+  Stored back;
+  readFrom(back, text);
+  EXPECT_EQ(text, formOf(back));
+}
+
+TEST_F(APhBunchTest, StoredFormsNameEachClassPart) {
+  expectClassParts(ranked(), "egc_APhBunchCue egc_APhHomCueArr version = 1.00\ngabor param = ",
+                   "egc_APhBunchCue version = 1.00");
+  expectClassParts(egc_APhBunchGraph(), "egc_APhBunchGraph evc_CueGraph version = 1.02\nspatial tag = ",
+                   "egc_APhBunchGraph version = 1.00");
+}
+
 }  // namespace

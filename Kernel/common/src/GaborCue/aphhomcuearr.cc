@@ -119,7 +119,8 @@ ebs_ObjectPtr egc_APhHomCueArr::trafo(int32 precisionA) const {
 
 esm_OutStream& egc_APhHomCueArr::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
-  ebs_writeVersion(outA, classId(), kAPhHomCueArrVersion, false);
+  // The record names this class part: a bunch writes its own after it.
+  ebs_writeVersion(outA, egc_classIdOf(egc_CID_APhHomCueArr), kAPhHomCueArrVersion, false);
   egc_internal::writeKey(outA, "gabor param = ");
   gaborParam().write(outA);
   egc_internal::endLine(outA);
@@ -134,7 +135,7 @@ esm_OutStream& egc_APhHomCueArr::write(esm_OutStream& outA) const {
 
 esm_InStream& egc_APhHomCueArr::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  ebs_version(inA, classId(), kAPhHomCueArrVersion, false);
+  ebs_version(inA, egc_classIdOf(egc_CID_APhHomCueArr), kAPhHomCueArrVersion, false);
   egc_GaborParam param;
   egc_internal::expectKey(inA, "gabor param =");
   param.read(inA);

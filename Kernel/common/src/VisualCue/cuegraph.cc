@@ -96,7 +96,9 @@ const ebs_ClassId& evc_CueGraph::classId() const { return evc_classIdOf(evc_CID_
 
 esm_OutStream& evc_CueGraph::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
-  ebs_writeVersion(outA, classId(), kCueGraphVersion, false);
+  // The record names this class part: a derived graph (the Gabor bunch and
+  // net graphs) writes its own record after the base part's.
+  ebs_writeVersion(outA, evc_classIdOf(evc_CID_CueGraph), kCueGraphVersion, false);
   writeKey(outA, "spatial tag = ");
   outA << spatialTagE;
   endRow(outA);
@@ -125,7 +127,7 @@ esm_OutStream& evc_CueGraph::write(esm_OutStream& outA) const {
 
 esm_InStream& evc_CueGraph::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  int32 version = ebs_version(inA, classId(), kCueGraphVersion, false);
+  int32 version = ebs_version(inA, evc_classIdOf(evc_CID_CueGraph), kCueGraphVersion, false);
   // Everything is read and checked before any member changes.
   ebs_String tag;
   ebs_ObjectRef clusterRef, collectionRef, integratorRef;
