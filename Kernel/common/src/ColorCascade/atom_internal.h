@@ -70,7 +70,10 @@ inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& sh
 // The response scale of a binned atom (minA .. maxA onto 0 .. 256: weight
 // 256 / (maxA - minA), 0 when that is not positive; offset -minA), the 15
 // thresholds on it rounded and clamped to 0..255 (NaN below 0), and the
-// activities reset to each bin's own index. thrArrA holds 15 values.
+// activities reset to each bin's own index. thrArrA holds 15 values. A
+// threshold beyond the int32 range is held to 255 rather than counted as
+// below 0 (which a plain conversion gives): an unreachable threshold stays
+// the top one instead of turning into one every response passes.
 inline void fitThresholds(float minA, float maxA, const ebs_FloatArr& thrArrA, float& weightA, float& offsetA,
                           uint8* thrA, int8* actA) {
   float d = maxA - minA;
