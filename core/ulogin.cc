@@ -118,7 +118,9 @@ void Tautologin::Load(std::u16string_view file_name) {
     rec->site = cols[0];
     rec->id = cols[1];
     rec->password = cols[2];
-    if (!ParseBool(cols[3], &rec->is_default)) continue;  // a bad line is skipped
+    // A flag that is no Boolean text drops this line only: ending the load
+    // here would lose every record after it at the next save.
+    if (!ParseBool(cols[3], &rec->is_default)) continue;
     if (cols.size() == 5 && !ParseBool(cols[4], &rec->last_used)) continue;
     records.push_back(std::move(rec));
     ++good;
