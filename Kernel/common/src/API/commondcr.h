@@ -54,6 +54,9 @@ class epi_CommonDCR : public ebs_DataCarrier {
 
   ebs_ObjectSet& objectSet() const { return *setE.get(); }
   // The object under the id, null when there is no entry or it holds none.
+  // An absent id is answered with null rather than the set's "not contained"
+  // refusal: the SDK queries and the modules test for entries through it; the
+  // typed accessors keep the refusal.
   ebs_Object* objectPtr(uint32 dcrIdA) const;
   ebs_ObjectRef& set(uint32 dcrIdA);
   ebs_Object& set(uint32 dcrIDA, ebs_ClassId pidA);
