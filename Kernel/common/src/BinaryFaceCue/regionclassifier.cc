@@ -89,8 +89,11 @@ void vfh_RegionClassifier::inProcess() const {
                        ebs_BitField(0xffffffffu));
   workImageE.warp(*face.image, egp_alt2D(*face.graph, workGraphE, ets_RIGID_MIRROR), width, height);
   const std::string& directory = debugDirectory();
+  // The region picture is a debugging aid nothing reads. It is not written
+  // into the working directory on every call (a plug-in has no business
+  // leaving files there, and the sandbox has no such directory), only into a
+  // debug folder once one is set; a failed write does not stop the step.
   if (!directory.empty()) {
-    // A debugging aid nothing reads: a failed write does not stop the step.
     try {
       workImageE.save((directory + "/workImage.bmp").c_str(), esm_IO_BMP);
     } catch (const ert_Error&) {
