@@ -309,7 +309,15 @@ std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int
   return RectFeatureText(head, atoms);
 }
 
-WindowEyes CalibratedWindowEyes() { return {6.1, 9.0, 17.4, 9.0}; }
+// The eye cascade's eyes in the frontal cascade's window, over 128 upright
+// faces (58 faces of Labeled Faces in the Wild composited twice at 3.5-8
+// times on clutter, and the photograph at 12 zooms): the median eye
+// distance (8.67 window pixels; 10th-90th percentile 6.8-11.0) about the
+// median eye midpoint (11.1, 8.3), level. The photograph alone has its
+// eyes 10.8 apart: one face against many, since it set 11.3 before and
+// that made the finder's eye distance 1.32 times the eyes' on the lfw
+// faces (1.33 on real photographs the face detector met).
+WindowEyes CalibratedWindowEyes() { return {6.77, 8.3, 15.44, 8.3}; }
 
 namespace {
 

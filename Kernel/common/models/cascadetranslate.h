@@ -81,9 +81,9 @@ std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int
                                   StageForm formA = StageForm::kExact);
 
 // Where the finder's reference graph puts the eye centres in the cascade's
-// window (x right, y down, in window pixels): measured on the photograph's
-// face, the centres the eye cascade finds in the face the frontal cascade
-// finds (see the folder's README).
+// window (x right, y down, in window pixels): the centres the eye cascade
+// finds in the faces the frontal cascade finds, the median over many real
+// faces (see the folder's README).
 struct WindowEyes {
   double leftX, leftY;    // node 0, on the image's left
   double rightX, rightY;  // node 1

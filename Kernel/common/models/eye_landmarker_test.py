@@ -16,6 +16,9 @@ on real faces, against the numpy reference evaluator of the cascades
   reference's on all;
 - the same graphs on face-free frames (the pictures, the lfw non-faces): the
   confidence below 0.2 on every frame;
+- the finder's eye geometry (calibrated on many faces): on upright lfw
+  faces its eye distance matches the landmarker's within 10 % in the median
+  and on most faces;
 - the face detector's road (the translated finder, then this landmarker):
   the photograph's face approved above 0.2, face-free frames not.
 
@@ -223,6 +226,31 @@ check(len(faces) == 12, f"{len(faces)} lfw faces with two reference eyes among t
 check(confident >= 11, f"confidence above 0.2 on {confident} of {len(faces)} lfw faces")
 check(sized == len(faces), f"eye distance within 15 % of the reference's on {sized} of {len(faces)} lfw faces")
 
+print("The finder's eye geometry: its eye distance against the landmarker's on upright lfw faces")
+# Calibrated on many faces (the photograph alone put the finder's eye
+# distance at 1.27 times the landmarker's on these faces).
+frames = []
+for i in range(1, 100, 4):
+    scale = rng.uniform(4, 7)
+    face, inside = warp(lfw[i] * 255.0, 0, scale, 12, 12, 240, 200, 120, 100)
+    frames.append(np.where(inside, face, backdrop(rng.integers(0, 4))))
+ratios = []
+for a in road(frames):
+    if a[0] != "1" or a[6] == "-":
+        continue
+    nodes = {int(a[k]): (float(a[k + 1]), float(a[k + 2])) for k in range(6, a.index("finder"), 3)}
+    f = [float(v) for v in a[a.index("finder") + 1:]]
+    ratios.append(distance(f[0:2], f[2:4]) / distance(nodes[0], nodes[1]))
+ratios = np.array(ratios)
+within = int(np.sum(np.abs(ratios - 1) <= 0.1))
+print("      finder / landmarker", " ".join(f"{r:.2f}" for r in ratios))
+# Measured: 1.005 in the median, 17 of 24 within 10 % (0.82-1.23); 24 of 25
+# approved.
+check(len(ratios) >= 22, f"the finder and the landmarker ran on {len(ratios)} of {len(frames)} lfw faces")
+check(abs(np.median(ratios) - 1) <= 0.1, f"the finder's eye distance {np.median(ratios):.3f} times the landmarker's "
+      "in the median")
+check(within >= 0.6 * len(ratios), f"within 10 % of the landmarker's on {within} of {len(ratios)} faces")
+
 free = []
 for k in range(24):
     frame = backdrop(k % 3) if k < 16 else warp(lfw[100 + 10 * (k - 16)] * 255.0, 0, rng.uniform(3, 8), 12, 12,
@@ -235,8 +263,10 @@ print("      scores", " ".join(f"{a[0]:.0f}" for a in answers))
 check(all(a[1] < 0.2 for a in answers), f"confidence below 0.2 on {sum(a[1] < 0.2 for a in answers)} of 24 face-free frames")
 
 print("The face detector's road: the translated finder, then this landmarker")
+# Eyes 36-59 px apart, which the finder reads as 0.8 of that on this face
+# (the face detector's range at 320 x 240 is 30-100).
 frames = [warp(photo, angle, scale, centre[0], centre[1], 320, 240, 160, 100)[0]
-          for angle, scale in ((-10, 0.6), (0, 0.8), (10, 1.0), (5, 1.3))]
+          for angle, scale in ((-10, 0.9), (0, 0.8), (10, 1.0), (5, 1.3))]
 frames += [warp(b, 0, 1.0, b.shape[1] / 2, b.shape[0] / 2, 320, 240, 160, 120)[0] for b in backdrops]
 answers = road(frames)
 for a in answers:

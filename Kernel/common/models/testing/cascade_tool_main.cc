@@ -13,7 +13,9 @@
 //                          one) on the face detector's road, one line an
 //                          image: "approved confidence x0 y0 x1 y1" (the
 //                          finder's box) then "id x y" of the 13 nodes the
-//                          effects read when the landmarker ran ("-" else)
+//                          effects read when the landmarker ran ("-" else),
+//                          then "finder x0 y0 x1 y1": the finder's own eye
+//                          centres (its graph's nodes 0 and 1; -1 when absent)
 //   landmarks XML W H      stdin: W x H gray images, each followed by the
 //                          start eye centres (four little-endian float32:
 //                          x0 y0 x1 y1, the library's pixel positions): the
@@ -164,6 +166,14 @@ int Road(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA, c
     if (!a.landmarkerRan) std::printf(" -");
     for (const facemodels_test::NodeAnswer& n : a.nodes) {
       std::printf(" %d %.2f %.2f", n.id, static_cast<double>(n.found ? n.x : -1.0f), static_cast<double>(n.found ? n.y : -1.0f));
+    }
+    std::printf(" finder");
+    for (const int32_t id : {0, 1}) {
+      float x = -1.0f, y = -1.0f;
+      for (const facemodels_test::NodeAnswer& n : a.finderNodes) {
+        if (n.id == id && n.found) x = n.x, y = n.y;
+      }
+      std::printf(" %.2f %.2f", static_cast<double>(x), static_cast<double>(y));
     }
     std::printf("\n");
   }
