@@ -84,7 +84,7 @@ constinit const Creator g_creators[kImageClassCount] = {
     make<eim_ComplexImage>,  // 0x4008
     make<eim_FloatImage>,  // 0x4009
     nullptr,  // 0x400A eim_FltImgArr
-    make<eim_HistEqualization>,  // 0x400B
+    make<eim_HistEqualization>,  // 0x400B: created, so a stored equaliser reads back
     nullptr,  // 0x400C eim_Image (abstract)
     make<eim_ImageInfo>,   // 0x400D
     nullptr,  // 0x400E removed

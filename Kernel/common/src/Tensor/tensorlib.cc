@@ -97,7 +97,9 @@ ebs_Object* make() {
 
 // One creator per position; null is the library's refusal. Value classes,
 // abstract bases and reserved names stay null for good; a class
-// whose code has not arrived yet joins by filling its line.
+// whose code has not arrived yet joins by filling its line. The polygons have
+// creators: they are whole serialisable objects, and only a creator lets
+// them clone and read back through their class tag.
 constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1000 ets_NoClass
     make<ets_AbsPhaseVec>,   // 0x1001
