@@ -12,7 +12,7 @@ void toPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {
   const int32 n = xA.size();
   const float r2 = ebs_dot(xA.data, xA.data, n);
   // Also for NaN: such a vector has no direction.
-  if (!(r2 != 0.0f)) {
+  if (r2 == 0.0f || std::isnan(r2)) {
     yA = xA;
     return;
   }

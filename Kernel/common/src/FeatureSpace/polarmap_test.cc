@@ -41,6 +41,12 @@ TEST_F(PolarMaps, ToPolarExamples) {
     polar.map(x, x);
     expectNear(c.out, x, 2e-6f);
   }
+  // A length that is not a number leaves the vector as it came.
+  const ets_FloatVec withNan = vecOf({NAN, 1.0f});
+  const ets_FloatVec same = polar.map(withNan);
+  ASSERT_EQ(2, same.size());
+  EXPECT_TRUE(std::isnan(same[0]));
+  EXPECT_EQ(1.0f, same[1]);
 }
 
 TEST_F(PolarMaps, FromPolarAndBack) {
