@@ -70,6 +70,8 @@ void vcf_RectData::setWgtOffs(float wgtA, float offsA) {
   const Shape& s = kShapes[shape()];
   uint32 q = 16384u / static_cast<uint32>(s.fx * s.fy * wE * hE);
   int32 weight = vcf_internal::nearestInt32(static_cast<float>(q) * wgtA);
+  // Held to 0 .. 65535: a negative weight stored as its low 16 bits would
+  // turn into a large positive one.
   argWeightE = static_cast<uint16>(weight < 0 ? 0 : (weight > 65535 ? 65535 : weight));
   argOffsetE = vcf_internal::nearestInt32(offsA * 16777216.0f);
 }
