@@ -61,6 +61,8 @@ class vde_Tracker : public ebs_Object {
  public:
   vde_Tracker() {}
   vde_Tracker(const vde_Tracker& trackerA) : ert_RefCounted(), ebs_Object(trackerA) {}
+  // Empty, then the assignment from an ebs_Object: another class raises.
+  explicit vde_Tracker(const ebs_Object& objectA) { operator=(objectA); }
   ~vde_Tracker() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;

@@ -130,4 +130,17 @@ TEST_F(Tracking, TrackerBaseRefusesEverySetter) {
   EXPECT_EQ("vde_Tracker", std::string(t.classId().name));
 }
 
+TEST_F(Tracking, TrackerBaseConstructsFromAnObject) {
+  class Plain : public vde_Tracker {
+   public:
+    explicit Plain(const ebs_Object& objectA) : vde_Tracker(objectA) {}
+    void reset() override {}
+    int32 process(const eim_Image&, double, vde_TrackInfoArr&) const override { return 0; }
+  };
+  const vde_TrackInfo info;
+  EXPECT_EQ("ert_Error ebs_Object& vde_Tracker::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vde_TrackInfo&' into 'vde_Tracker&'",
+            errorOf([&] { Plain p(static_cast<const ebs_Object&>(info)); }));
+}
+
 }  // namespace
