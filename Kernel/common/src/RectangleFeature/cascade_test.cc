@@ -247,6 +247,34 @@ TEST_F(CascadeTest, ConversionsBothWays) {
   EXPECT_EQ(3, tree.root().numberOfNodes());
 }
 
+// Converting freed the tree: the root lost its feature and children but kept
+// its id, threshold and statistics, which an empty cascade leaves in place
+// (only the path becomes 0).
+TEST_F(CascadeTest, EmptyCascadeKeepsTheFreedRootsOwnFields) {
+  erf_NodeFeature marked;
+  marked.feature(unitSet());
+  marked.idE = 5;
+  marked.thresholdE = 0.25f;
+  marked.pathE = 1;
+  marked.fprE = 0.125f;
+  erf_TreeFeature tree;
+  tree.add(marked);
+  tree = static_cast<const ebs_Object&>(erf_CascadeFeature());
+  EXPECT_EQ(nullptr, tree.root().feature());
+  EXPECT_EQ(5, tree.root().idE);
+  EXPECT_EQ(0.25f, tree.root().thresholdE);
+  EXPECT_EQ(0, tree.root().pathE);
+  EXPECT_EQ(0.125f, tree.root().fprE);
+  erf_LocalTreeFeature localTree;
+  localTree.add(marked);
+  localTree = static_cast<const ebs_Object&>(erf_LocalCascadeFeature());
+  EXPECT_EQ(nullptr, localTree.root().feature());
+  EXPECT_EQ(5, localTree.root().idE);
+  EXPECT_EQ(0.25f, localTree.root().thresholdE);
+  EXPECT_EQ(0, localTree.root().pathE);
+  EXPECT_EQ(0.125f, localTree.root().fprE);
+}
+
 TEST_F(CascadeTest, TreeBehaviour) {
   erf_TreeFeature tree;
   EXPECT_EQ(1.0f, tree.activity(up, 0, 0, 1.0f, 1));

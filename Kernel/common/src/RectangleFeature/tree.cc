@@ -19,6 +19,17 @@ void readRoot(esm_InStream& inA, erf_NodeFeature& rootA) {
   rootA.read(inA);
 }
 
+// The root as the conversion's free() leaves it: no feature and no children,
+// its id, threshold, path and statistics kept. The first stage overwrites
+// them all; an empty cascade leaves them (the path then reset to 0).
+void freedRoot(const erf_NodeFeature& rootA, erf_NodeFeature& toA) {
+  toA.thresholdE = rootA.thresholdE;
+  toA.idE = rootA.idE;
+  toA.pathE = rootA.pathE;
+  toA.fprE = rootA.fprE;
+  toA.fnrE = rootA.fnrE;
+}
+
 }  // namespace
 
 // ---- erf_TreeFeature ----
@@ -43,6 +54,7 @@ ebs_Object& erf_TreeFeature::operator=(const ebs_Object& objectA) {
   converted.copyFrame(cascade);
   erf_LocalCascadeFeature stages;
   for (int32 i = 0; i < cascade.size(); ++i) stages.add(cascade.stage(i), cascade.thrArr()[i]);
+  freedRoot(rootE, converted.rootE);
   stages.toChain(converted.rootE, kTreeAssignSig);
   free();
   return operator=(converted);
@@ -126,6 +138,7 @@ ebs_Object& erf_LocalTreeFeature::operator=(const ebs_Object& objectA) {
   erf_LocalTreeFeature converted;
   converted.patchWidthE = cascade.patchWidth();
   converted.patchHeightE = cascade.patchHeight();
+  freedRoot(rootE, converted.rootE);
   cascade.toChain(converted.rootE, kLocalTreeAssignSig);
   free();
   return operator=(converted);
