@@ -4,8 +4,10 @@
 // out, approval, confidence, the 13 landmark ids, pose); a finder's output
 // then goes through our landmarker, and a landmarker gets our finder's
 // output. Only vtk_Error may leave an SDK call; ASan and UBSan watch the
-// rest. Given FUZZ_SEED_DIR, writes our models (finder, landmarker, the
-// tracking and benchmark finders are not embedded) in binary and text form.
+// rest. Given FUZZ_SEED_DIR, writes our embedded models (finder, landmarker)
+// in binary and text form, and every stored model the build made (the
+// synthetic tracking and benchmark finders and landmarkers, the translated
+// finder and landmarker when the cascades were fetched) as it stands.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"
+#include "fuzz/model_seeds.h"
 
 namespace {
 
@@ -98,6 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     WriteSeed(dir, "finder.txt", TextOf(finder));
     WriteSeed(dir, "landmarker.bin", landmarker);
     WriteSeed(dir, "landmarker.txt", TextOf(landmarker));
+    fuzz_seed::writeModelFiles(dir);
   }
   return 0;
 }

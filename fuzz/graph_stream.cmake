@@ -3,3 +3,4 @@
 me_fuzz_if(graph_stream_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/graph_stream_fuzz.cc
   DEPS fa_graph)
+me_fuzz_model_seeds(graph_stream_fuzz)

@@ -6,7 +6,8 @@
 // example in text and in its 124-byte binary form, and one stream of every
 // creatable graph class; the facial master graph seed comes from
 // Kernel/common/src/Graph/testing/master_graph.py (its first argument names
-// the file to write).
+// the file to write); the spatial graphs inside the face models the project
+// builds seed it too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/graphptr.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "fuzz/model_seeds.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ void writeSeeds() {
     }
     writeSeed(*object, object->classId().name);
   }
+  // The spatial graphs stored in the face models the project builds.
+  fuzz_seed::writeModelSeeds(getenv("FUZZ_SEED_DIR"), {egp_CID_SpatialGraph});
 }
 
 }  // namespace

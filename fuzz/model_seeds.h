@@ -1,7 +1,7 @@
 // Seeds from the face models the project builds (the synthetic finders and
-// landmarkers, and the finder translated from the fetched cascade when it
-// was made): the objects of the wanted classes stored inside them, each
-// written on its own as a seed. The build passes the models' folder as
+// landmarkers, and the finder and landmarker translated from the fetched
+// cascades when they were made): the models whole, or the objects of the
+// wanted classes stored inside them, each written on its own as a seed. The build passes the models' folder as
 // ME_FACE_MODELS_DIR; without it, or without models there, nothing is
 // written.
 #ifndef FUZZ_MODEL_SEEDS_H_
@@ -58,6 +58,22 @@ inline void writeModelSeeds(const char* dirA, std::initializer_list<uint32_t> cl
 #else
   (void)dirA;
   (void)classIdsA;
+#endif
+}
+
+// Every stored model the project builds, whole, as seed-model-<name>.emd:
+// for the targets that read whole models (the SDK's module reader, the
+// object reader).
+inline void writeModelFiles(const char* dirA) {
+#ifdef ME_FACE_MODELS_DIR
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(ME_FACE_MODELS_DIR, error)) {
+    if (entry.path().extension() != ".emd") continue;
+    std::filesystem::copy_file(entry.path(), std::string(dirA) + "/seed-model-" + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+  }
+#else
+  (void)dirA;
 #endif
 }
 

@@ -11,4 +11,5 @@ if(TARGET object_stream_fuzz AND TARGET fa_facemodels)
   # Our face models seed it too.
   target_link_libraries(object_stream_fuzz PRIVATE fa_facemodels)
   target_compile_definitions(object_stream_fuzz PRIVATE ME_FACE_MODELS)
+  me_fuzz_model_seeds(object_stream_fuzz)
 endif()

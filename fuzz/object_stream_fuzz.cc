@@ -51,6 +51,7 @@
 
 #ifdef ME_FACE_MODELS
 #include "Kernel/common/models/facemodels.h"
+#include "fuzz/model_seeds.h"
 #endif
 
 namespace {
@@ -186,6 +187,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
       memcpy(bytes.data, models[i].data, models[i].size);
       writeSeed(seeds, names[i], bytes);
     }
+    // And every stored model the build made (the synthetic tracking and
+    // benchmark finders and landmarkers, the translated ones when made).
+    fuzz_seed::writeModelFiles(seeds);
   }
 #endif
   char folder[] = "/tmp/object_stream_fuzz_XXXXXX";

@@ -3,3 +3,4 @@
 me_fuzz_if(sdk_model_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sdk_model_fuzz.cc
   DEPS fa_sdk_testlib)
+me_fuzz_model_seeds(sdk_model_fuzz)

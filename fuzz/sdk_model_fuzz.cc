@@ -5,7 +5,7 @@
 // a carrier memory block read by vtk_DCR::read, after which every query
 // runs. Only vtk_Error may leave an SDK call; ASan and UBSan watch the rest.
 // Given FUZZ_SEED_DIR, writes the test blobs (modules in text and binary, a
-// carrier block) as seeds.
+// carrier block) and the stored models the build made as seeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"
 #include "Kernel/common/src/SDK/testing/sdkdoubles.h"
+#include "fuzz/model_seeds.h"
 
 namespace {
 
@@ -109,7 +110,10 @@ void queryAll(vtk_DCR& dcrA) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vst_init();
-  if (const char* dir = getenv("FUZZ_SEED_DIR")) writeSeeds(dir);
+  if (const char* dir = getenv("FUZZ_SEED_DIR")) {
+    writeSeeds(dir);
+    fuzz_seed::writeModelFiles(dir);
+  }
   return 0;
 }
 
