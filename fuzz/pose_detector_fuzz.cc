@@ -37,11 +37,16 @@
 
 namespace {
 
+// The scan visits every window of the image and its borders at every scale,
+// so the work follows the stored border, which is the caller's to choose:
+// borders up to the image's own width. A feature that passes every window
+// sends them all to the suppressions; with 256 a side the scan detector
+// took 6 s of one input in this build.
 template <class Detector>
 void bound(Detector& dA) {
   if (!(dA.scaleStepE >= 1.05f)) dA.scaleStepE = 1.05f;
-  if (dA.borderWidthE > 256) dA.borderWidthE = 256;
-  if (dA.borderHeightE > 256) dA.borderHeightE = 256;
+  if (dA.borderWidthE > 64) dA.borderWidthE = 64;
+  if (dA.borderHeightE > 64) dA.borderHeightE = 64;
 }
 
 const eim_ByteImage& image() {
