@@ -156,7 +156,8 @@ void vfr_VdeFaceFinder::rollExternally(vde_Detector& detectorA, const eim_Image&
   for (int32 i = 0; i < slantStepsE; ++i) {
     const float angle = static_cast<float>(i) * stepRad + startRad;
     ets_Float2DAlt toWork;
-    if (std::fabs(angle) < 0.0001f) {
+    // Compared in double: 0.0001f, just below the limit, turns nothing.
+    if (std::fabs(static_cast<double>(angle)) < 0.0001) {
       toWork.setIdentity();
       workE = *gray;
     } else {

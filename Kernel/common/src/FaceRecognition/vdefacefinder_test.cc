@@ -179,6 +179,28 @@ TEST_F(VdeFaceFinderTest, RollByTheDetectorOrByTurningTheImage) {
   EXPECT_EQ(0, held(colour).scans + held(region).scans);
 }
 
+TEST_F(VdeFaceFinderTest, AnAngleBelowATenThousandthRadianTurnsNothing) {
+  // 0.0001f lies just below the double 0.0001: the image is copied, not
+  // turned, as for an angle of 0.
+  auto boxOf = [](float startDegA) {
+    vfr_VdeFaceFinder m = finder(false);
+    m.slantStartAngleDegE = startDegA;
+    m.slantStepsE = 1;
+    m.in(carrier({{30, 30, 0, 240}}));
+    epi_CommonDCR r = m.out();
+    const auto* box = dynamic_cast<const ets_FloatRect*>(r.objectPtr(epi_TOOLKIT_BOUNDING_BOX));
+    return box != nullptr ? *box : ets_FloatRect(-1, -1, -1, -1);
+  };
+  const float tiny = 0.005729577969759703f;
+  ASSERT_EQ(0.0001f, static_cast<float>(tiny * 0.017453292519943295));
+  const ets_FloatRect upright = boxOf(0.0f);
+  const ets_FloatRect turned = boxOf(tiny);
+  EXPECT_EQ(upright.vecMin.x, turned.vecMin.x);
+  EXPECT_EQ(upright.vecMin.y, turned.vecMin.y);
+  EXPECT_EQ(upright.vecMax.x, turned.vecMax.x);
+  EXPECT_EQ(upright.vecMax.y, turned.vecMax.y);
+}
+
 TEST_F(VdeFaceFinderTest, FacelessImageAndGraphList) {
   vfr_VdeFaceFinder m = finder();
   m.in(carrier({}));
