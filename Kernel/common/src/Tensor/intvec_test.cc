@@ -146,6 +146,35 @@ TEST_F(IntVec, ArrayReadersRefuseBadCounts) {
   EXPECT_EQ(0, arr3.size());
 }
 
+// The text labels of the integer arrays carry their blanks: "size = ", the
+// opening "( " and the separator ", " (and "Int2DVec array size = " in the
+// older form). The written form reads, a spacing without them does not.
+TEST_F(IntVec, ArrayTextLabelsKeepTheirBlanks) {
+  const char* const kRefused[] = {
+      "ets_Int2DVecArr size =2 ( ( 1, 2 ), ( 3, 4 ) )",
+      "ets_Int2DVecArr size = 2 (( 1, 2 ), ( 3, 4 ) )",
+      "ets_Int2DVecArr size = 2 ( ( 1, 2 ),( 3, 4 ) )",
+      "Int2DVec array size =2 ( ( 1, 2 ), ( 3, 4 ) )",
+  };
+  for (const char* text : kRefused) {
+    SCOPED_TRACE(text);
+    ets_Int2DVecArr arr;
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(arr, text); }));
+  }
+  ets_Int3DVecArr arr3;
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(arr3, "ets_Int3DVecArr size = 1 ((1, 2, 3) )"); }));
+  ets_Int2DVecArr back;
+  readFrom(back, "ets_Int2DVecArr size = 2 ( ( 1, 2 ), ( 3, 4 ) )");
+  ASSERT_EQ(2, back.size());
+  EXPECT_EQ(3, back[1].x);
+  EXPECT_EQ(4, back[1].y);
+  readFrom(back, "ets_Int2DVecArr size = 0 ( )");
+  EXPECT_EQ(0, back.size());
+  readFrom(arr3, "ets_Int3DVecArr\n# a comment\nsize = 1 ( (1,2,3) )");
+  ASSERT_EQ(1, arr3.size());
+  EXPECT_TRUE(arr3[0] == ets_Int3DVec(1, 2, 3));
+}
+
 TEST_F(IntVec, ArrayAssignmentAndResize) {
   ert_TmplArr<ets_Float2DVec> floats;
   floats.size(2);

@@ -20,7 +20,7 @@ esm_InStream& ets_IntVecArrOf<Traits>::read(esm_InStream& inA) {
       inA.expect(Traits::kOldLabel);
     } else {
       ebs_Object::read(inA);
-      inA.expect("size =");
+      inA.expect("size = ");
     }
   } else {
     uint8 head[4];
@@ -30,7 +30,8 @@ esm_InStream& ets_IntVecArrOf<Traits>::read(esm_InStream& inA) {
       ebs_Object::read(inA);
     }
   }
-  ets_internal::readVecArrBody(*this, inA, Traits::kBinarySize, sig.c_str());
+  // The integer arrays' labels include their blanks: "size = ", "( " and ", ".
+  ets_internal::readVecArrBody(*this, inA, Traits::kBinarySize, sig.c_str(), "( ", ", ");
   return inA;
 }
 

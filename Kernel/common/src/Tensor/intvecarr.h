@@ -25,7 +25,7 @@ struct ets_Int2DVecArrTraits {
   static const uint32 kClassId = ets_CID_Int2DVecArr;
   static constexpr const char* kName = "ets_Int2DVecArr";
   static constexpr const char* kOldWord = "Int2DVec";
-  static constexpr const char* kOldLabel = "Int2DVec array size =";
+  static constexpr const char* kOldLabel = "Int2DVec array size = ";
   static const int32 kBinarySize = 8;
   static bool same(const Elem& aA, const Elem& bA) { return aA.x == bA.x && aA.y == bA.y; }
 };
@@ -36,7 +36,7 @@ struct ets_Int3DVecArrTraits {
   static const uint32 kClassId = ets_CID_Int3DVecArr;
   static constexpr const char* kName = "ets_Int3DVecArr";
   static constexpr const char* kOldWord = "Int3DVec";
-  static constexpr const char* kOldLabel = "Int3DVec array size =";
+  static constexpr const char* kOldLabel = "Int3DVec array size = ";
   static const int32 kBinarySize = 12;
   static bool same(const Elem& aA, const Elem& bA) { return aA == bA; }
 };

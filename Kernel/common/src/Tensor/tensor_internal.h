@@ -98,16 +98,19 @@ void writeVecArrBody(const Arr& arrA, esm_OutStream& outA, const char* endA) {
 
 // Reads that body from the count on (the text label is the caller's); the
 // count is checked against the bytes left before the array is sized.
+// openA and separatorA are the text literals around the elements: the
+// float point arrays take "(" and ",", the integer arrays "( " and ", ".
 template <class Arr>
-void readVecArrBody(Arr& arrA, esm_InStream& inA, int32 elementBytesA, const char* sigA) {
+void readVecArrBody(Arr& arrA, esm_InStream& inA, int32 elementBytesA, const char* sigA, const char* openA = "(",
+                    const char* separatorA = ",") {
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 count = 0;
   inA.read(count);
   inA.checkCount(count, elementBytesA, sigA);
   arrA.size(count);
-  if (text) inA.expect("(");
+  if (text) inA.expect(openA);
   for (int32 i = 0; i < count; ++i) {
-    if (text && i > 0) inA.expect(",");
+    if (text && i > 0) inA.expect(separatorA);
     arrA.data[i].read(inA);
   }
   if (text) inA.expect(")");
