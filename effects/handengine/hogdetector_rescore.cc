@@ -93,6 +93,8 @@ bool HogDetectorImpl::ScoreDetectionsScaledMedian(int32_t format, const uint8_t*
                                                   int32_t width, int32_t height,
                                                   std::vector<HogDetection>* detections) {
   const size_t nc = classifiers_.size(), nh = window_heights_.size();
+  // An engine this rescoring cannot serve is reported and left unscored;
+  // ending the process from inside the plug-in would take every stream.
   if (detections == nullptr || nc < 1 || nc > 2 || nh < 1 || nh > 2 || format != 3) {
     LOG(LS_ERROR) << "ScoreDetectionsScaledMedian::ERROR";
     return false;

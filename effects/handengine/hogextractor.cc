@@ -155,6 +155,8 @@ void SoftHogExtractor::Pad() {
 }
 
 bool SoftHogExtractor::SetImage(const HogImage* image) {
+  // Another pixel format is refused with a log line and an empty map rather
+  // than by ending the process: the engine runs inside the plug-in.
   if (image == nullptr || image->channels != 4) {
     LOG(LS_ERROR) << "Gradient features need four bytes a pixel; image of "
                   << (image == nullptr ? 0 : image->channels) << " refused.";

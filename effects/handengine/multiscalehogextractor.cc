@@ -41,6 +41,7 @@ void MultiScaleHogExtractor::ClearLevels() {
 }
 
 bool MultiScaleHogExtractor::SetImage(const HogImage* image) {
+  // As the single-scale extractor: refused, not the end of the process.
   if (image == nullptr || image->channels != 4) {
     LOG(LS_ERROR) << "Gradient features need four bytes a pixel; image of "
                   << (image == nullptr ? 0 : image->channels) << " refused.";
