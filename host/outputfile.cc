@@ -56,6 +56,7 @@ int OutputFile::OpenNew() {
     error_ = std::strerror(errno);
     return -1;
   }
+  created_ = replaces_;
   // A replaced file keeps its permissions whatever the umask.
   if (replaces_ && keep_mode_) (void)::fchmod(fd, mode_);
   return fd;
@@ -66,14 +67,15 @@ bool OutputFile::Commit() {
   if (!replaces_) return true;
   if (::rename(write_path_.c_str(), target_.c_str()) == 0) return true;
   error_ = std::strerror(errno);
-  ::unlink(write_path_.c_str());
+  if (created_) ::unlink(write_path_.c_str());
   return false;
 }
 
 void OutputFile::Discard() {
   done_ = true;
-  // Only the new file this object named, never the target.
-  if (replaces_) ::unlink(write_path_.c_str());
+  // Only the new file this object made, never the target, nor a file of the
+  // same name that was there before (OpenNew then failed on it).
+  if (created_) ::unlink(write_path_.c_str());
 }
 
 }  // namespace host

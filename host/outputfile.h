@@ -26,7 +26,7 @@ class OutputFile {
   int OpenNew();
   // Puts the written file in place of the target; false with the reason.
   [[nodiscard]] bool Commit();
-  // Removes the new file, if there is one; the target stays as it was.
+  // Removes the new file, if OpenNew made one; the target stays as it was.
   void Discard();
   const std::string& error() const { return error_; }
 
@@ -34,6 +34,7 @@ class OutputFile {
   std::string target_;
   std::string write_path_;
   bool replaces_ = false;  // write_path_ is a new file beside target_
+  bool created_ = false;   // OpenNew made that file (it may be removed)
   bool done_ = false;
   bool keep_mode_ = false;
   unsigned mode_ = 0666;

@@ -120,6 +120,35 @@ class InterruptScope {
   bool installed_ = false;
 };
 
+// A pipe or FIFO whose reader has gone would end the program with SIGPIPE at
+// the next write, and a file past the size limit (ulimit -f) with SIGXFSZ,
+// saying nothing of which output failed and leaving its new file behind;
+// while a job runs such a write fails instead (EPIPE, EFBIG) and is reported
+// as any other.
+class WriteSignalScope {
+ public:
+  WriteSignalScope() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 2; ++i) {
+      installed_[i] = ::sigaction(kSignals[i], &action, &previous_[i]) == 0;
+    }
+  }
+  ~WriteSignalScope() {
+    for (int i = 0; i < 2; ++i) {
+      if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+  }
+  WriteSignalScope(const WriteSignalScope&) = delete;
+  WriteSignalScope& operator=(const WriteSignalScope&) = delete;
+
+ private:
+  static constexpr int kSignals[2] = {SIGPIPE, SIGXFSZ};
+  struct sigaction previous_[2] {};
+  bool installed_[2] = {false, false};
+};
+
 // --clock frames: the module's clock reads the time of the frame last fed.
 std::atomic<uint32_t> g_frame_clock_ms{1000};
 uint32_t ReadFrameClock() { return g_frame_clock_ms.load(std::memory_order_relaxed); }
@@ -668,6 +697,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
            FrameObserver on_frame, void* context) {
   *summary = RunSummary();
   KeepFrameBuffersInProcess();
+  WriteSignalScope write_signals;
   std::ostream* err = progress != nullptr ? progress : &std::cerr;
   Input input;
   const bool video = options.in != "none";
@@ -1001,9 +1031,10 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   Y4mWriter writer;
   if (!options.out.empty()) {
     out_file = std::make_unique<OutputFile>(options.out);
-    if (out_file->write_path().empty() || !writer.Open(out_file->write_path())) {
+    const int fd = out_file->OpenNew();
+    if (fd < 0 || !writer.Open(fd)) {
       *err << kErrorPrefix << "cannot write " << options.out << ": "
-           << (out_file->write_path().empty() ? out_file->error() : writer.error()) << "\n";
+           << (fd < 0 ? out_file->error() : writer.error()) << "\n";
       stop();
       return 2;
     }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "yuv/convert_from_i420.h"
 #include "yuv/convert_to_i420.h"
 #include "yuv/planar_functions.h"
@@ -117,6 +119,18 @@ bool Y4mWriter::Open(const std::string& path) {
   error_.clear();
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) error_ = std::strerror(errno);
+  return file_ != nullptr;
+}
+
+bool Y4mWriter::Open(int fd) {
+  if (file_) std::fclose(file_);
+  width_ = height_ = 0;
+  error_.clear();
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    error_ = std::strerror(errno);
+    ::close(fd);
+  }
   return file_ != nullptr;
 }
 

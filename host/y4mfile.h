@@ -40,6 +40,8 @@ class Y4mWriter {
  public:
   ~Y4mWriter();
   [[nodiscard]] bool Open(const std::string& path);
+  // Writes to a descriptor opened for writing, which it then owns.
+  [[nodiscard]] bool Open(int fd);
   [[nodiscard]] bool Write(const HostFrame& frame);
   const std::string& error() const { return error_; }
 

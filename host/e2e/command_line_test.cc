@@ -1,10 +1,13 @@
 // End-to-end: media_effects_host's command line as a user meets it — help and
 // option errors of every sub-command, effect lists that cannot run, and the
 // module's log lines on standard error and in the --log file.
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -240,7 +244,8 @@ class Failures : public LogLines {
 
 // A write that fails half-way (the file size limit standing in for a full
 // disk, which root cannot be kept from otherwise) leaves the files the user
-// named as they were and no partial file beside them.
+// named as they were and no partial file beside them. The job itself keeps
+// SIGXFSZ from ending the program.
 TEST_F(Failures, AFailedWriteKeepsTheFileItWouldHaveReplaced) {
   Put("f_0.png", "precious");
   Put("sheet.png", "sheet");
@@ -252,7 +257,6 @@ TEST_F(Failures, AFailedWriteKeepsTheFileItWouldHaveReplaced) {
   ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
   struct rlimit small = saved;
   small.rlim_cur = 40;  // a PNG header and a little more
-  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
   std::vector<Outcome> failed;
   for (const auto& output : outputs) {
     std::vector<std::string> args = {"run", "--in", "gen:64x32", "--frames", "3", "--fast"};
@@ -261,7 +265,6 @@ TEST_F(Failures, AFailedWriteKeepsTheFileItWouldHaveReplaced) {
     failed.push_back(Host(args));
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
   }
-  signal(SIGXFSZ, previous);
   for (const Outcome& o : failed) EXPECT_EQ(2, o.status);
   EXPECT_TRUE(HasErrorLine(failed[0].err, "cannot write " + Path("f_0.png") + ": File too large")) << failed[0].err;
   EXPECT_TRUE(HasErrorLine(failed[0].err, "cannot write the contact sheet " + Path("sheet.png"))) << failed[0].err;
@@ -324,19 +327,69 @@ TEST_F(Failures, AFullDeviceFailsEachOutputAndStays) {
   }
 }
 
+// A FIFO whose reader leaves at once: the clip (four frames, more than a
+// pipe holds) fails with the reason instead of ending the program by
+// SIGPIPE, and the FIFO stays.
+TEST_F(Failures, APipeWhoseReaderLeftFailsTheClip) {
+  ASSERT_EQ(0, mkfifo(Path("pipe").c_str(), 0600));
+  std::thread reader([this] {
+    const int fd = open(Path("pipe").c_str(), O_RDONLY);
+    if (fd >= 0) close(fd);
+  });
+  const Outcome o = Host({"run", "--in", "gen:256x128", "--frames", "4", "--fast", "--out", Path("pipe")});
+  reader.join();
+  EXPECT_EQ(2, o.status);
+  EXPECT_TRUE(HasErrorLine(o.err, "cannot write frame ")) << o.err;
+  EXPECT_NE(std::string::npos, o.err.find("to " + Path("pipe") + ": the write failed: Broken pipe")) << o.err;
+  struct stat node {};
+  EXPECT_EQ(0, stat(Path("pipe").c_str(), &node));
+  EXPECT_TRUE(S_ISFIFO(node.st_mode));
+}
+
+// Root writes into any folder: there the job runs in a child that has
+// given up root for the unprivileged user, its error text sent back on a
+// pipe.
+Outcome HostWithoutRoot(const std::vector<std::string>& args) {
+  if (geteuid() != 0) return Host(args);
+  int fds[2];
+  if (pipe(fds) != 0) return Outcome();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    int status = 3;
+    if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+      const Outcome o = Host(args);
+      status = o.status;
+      (void)!write(fds[1], o.err.data(), o.err.size());
+    }
+    _exit(status);
+  }
+  close(fds[1]);
+  Outcome outcome;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;) outcome.err.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
 TEST_F(Failures, AReadOnlyFolderFailsThePngAndKeepsItsFile) {
   std::filesystem::create_directory(dir_ / "ro");
   Put("ro/f_0.png", "precious");
   chmod(Path("ro").c_str(), 0555);
-  if (std::ofstream(dir_ / "ro" / "probe")) {
-    chmod(Path("ro").c_str(), 0755);
-    GTEST_SKIP() << "folder permissions do not bind this user";
-  }
-  const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--png", Path("ro/f_%d.png")});
+  const Outcome o =
+      HostWithoutRoot({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--png", Path("ro/f_%d.png")});
   chmod(Path("ro").c_str(), 0755);
   EXPECT_EQ(2, o.status);
   EXPECT_TRUE(HasErrorLine(o.err, "cannot write " + Path("ro/f_0.png") + ": Permission denied")) << o.err;
   EXPECT_EQ("precious", ReadFile(Path("ro/f_0.png")));
+  const std::vector<std::string> left = {"f_0.png"};
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "ro")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, names);
 }
 
 // One missing folder level is made for an output, not a tree of them.

@@ -1,0 +1,67 @@
+#include "host/outputfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The new file is the only thing an output may remove: a file that already
+// stood at its name (OpenNew fails on it) and the target both survive a
+// discarded write; a committed one replaces the target with its mode.
+TEST(OutputFile, RemovesOnlyTheFileItMade) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_output_file_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string target = (dir / "clip.y4m").string();
+  std::ofstream(target) << "old";
+  ASSERT_EQ(0, ::chmod(target.c_str(), 0640));
+  {
+    OutputFile output(target);
+    ASSERT_NE(target, output.write_path());
+    std::ofstream(output.write_path()) << "someone else's";
+    EXPECT_EQ(-1, output.OpenNew());
+    EXPECT_EQ("File exists", output.error());
+    output.Discard();
+    EXPECT_EQ("someone else's", Contents(output.write_path()));
+    std::filesystem::remove(output.write_path());
+  }
+  {
+    OutputFile output(target);
+    const int fd = output.OpenNew();
+    ASSERT_GE(fd, 0) << output.error();
+    EXPECT_EQ(3, ::write(fd, "new", 3));
+    ::close(fd);
+    EXPECT_TRUE(std::filesystem::exists(output.write_path()));
+  }  // neither committed nor discarded: the new file goes, the target stays
+  EXPECT_EQ("old", Contents(target));
+  {
+    OutputFile output(target);
+    const int fd = output.OpenNew();
+    ASSERT_GE(fd, 0) << output.error();
+    EXPECT_EQ(3, ::write(fd, "new", 3));
+    ::close(fd);
+    EXPECT_TRUE(output.Commit()) << output.error();
+  }
+  EXPECT_EQ("new", Contents(target));
+  struct stat info {};
+  ASSERT_EQ(0, ::stat(target.c_str(), &info));
+  EXPECT_EQ(0640u, info.st_mode & 07777);
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace host
