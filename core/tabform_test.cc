@@ -220,9 +220,13 @@ TEST_F(TabFormTest, RequestsWaitForTheFormAndOpenByMode) {
   } rows[] = {{1, 2}, {2, 3}, {0, 3}, {9, 3}, {5, 3}, {-1, 3}};
   for (auto& r : rows) {
     SCOPED_TRACE(r.mode);
+    // A page whose control lost its input in the background (auto refresh)
+    // gets it back when a request opens in it.
+    f.CurrentPage()->wb1().Enabled = false;
     f.AddNavigateRequest(u"http://site.test/", u"", r.mode, u"", 0, u"");
     Run(100);
     EXPECT_EQ(f.PageCount(), r.pages_after);
+    EXPECT_EQ(f.CurrentPage()->wb1().Enabled, r.mode != 5 && r.mode != -1);
   }
   // An internal address of the host browser, in any case, goes to the search page.
   f.AddNavigateRequest(u"KESTREL://settings", u"", 0, u"", 0, u"");

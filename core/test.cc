@@ -822,6 +822,7 @@ void TPluginTestForm::OpenUrl(std::u16string url, std::u16string_view cookies, i
     }
     if (!page || url.empty()) return;
     ShowUrl(url);
+    page->wb1().Enabled = true;
     bool set_cookies = false;
     if (!cookies.empty()) {
       if (mode == 9) set_cookies = true;
