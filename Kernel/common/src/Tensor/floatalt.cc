@@ -120,6 +120,8 @@ ets_FloatAlt ets_FloatAlt::subAlt(int32 rowCountA, int32 colCountA, int32 rowSta
 }
 
 ets_FloatAlt& ets_FloatAlt::invert() {
+  // A singular matrix leaves the whole map as it was: negating the old
+  // matrix times the vector would give a translation of no use to anyone.
   bool regular = false;
   ets_FloatMat inverse = mat.inverse(&regular);
   if (!regular) {
