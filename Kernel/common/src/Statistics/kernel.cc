@@ -95,9 +95,8 @@ esm_InStream& est_GaussianKernel::read(esm_InStream& inA) {
   expectLabel(inA, "sigma =");
   float sigma = 0.0f;
   inA.read(sigma);
-  if (sigma == 0.0f) {
-    throw ert_Error("esm_InStream& est_GaussianKernel::read( esm_InStream& inA ):\nstored sigma = 0 is not allowed");
-  }
+  // Not checked, as the Part has it: a stored sigma of 0 makes 1 / sigma^2
+  // infinite, and relation answers the limit (1 for equal vectors, else 0).
   sigmaE = sigma;
   invSqrSigmaE = 1.0f / (sigma * sigma);
   return inA;
@@ -130,7 +129,10 @@ float est_GaussianKernel::relation(const ets_FloatVec& vec1A, const ets_FloatVec
     float d = vec1A[i] - vec2A[i];
     s = s + d * d;
   }
-  return tableValue(s * invSqrSigmaE);
+  // Equal vectors are at distance 0 whatever the width: 0 times an infinite
+  // 1 / sigma^2 (sigma 0 read from a stream, or one so small that its square
+  // vanishes) would be NaN.
+  return tableValue(s == 0.0f ? 0.0f : s * invSqrSigmaE);
 }
 
 // ---- est_FermiKernel ----

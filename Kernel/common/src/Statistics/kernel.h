@@ -25,7 +25,7 @@ class est_GaussianKernel : public ets_ScalarRelation {
   ets_ScalarRelation& operator=(const ets_ScalarRelation& relA) override;
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // A stored sigma of 0 is refused (the kernel would divide by it).
+  // A stored sigma of 0 is taken as it is (1 for equal vectors, else 0).
   esm_InStream& read(esm_InStream& inA) override;
 
   bool isLinear() const override { return false; }

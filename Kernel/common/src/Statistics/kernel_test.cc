@@ -90,16 +90,21 @@ TEST_F(KernelTest, ShorterSecondVectorIsRefusedNotReadPast) {
   }
 }
 
-TEST_F(KernelTest, SigmaZeroIsRefusedBySetterAndReader) {
+// The setter refuses sigma 0; the reader does not check it (Part 28.102), and
+// the kernel of width 0 is then 1 for equal vectors and 0 for any others.
+TEST_F(KernelTest, SigmaZeroIsRefusedBySetterButReadFromAStream) {
   est_GaussianKernel k;
   k.sigma(2);
   EXPECT_EQ(errorOf([&] { k.sigma(0); }),
             "ert_Error void est_GaussianKernel::sigma( float sigmaA ): sigmaA = 0 is not allowed");
   EXPECT_EQ(k.sigma(), 2.0f);
-  EXPECT_NE(errorOf([&] { k.readFromString("est_GaussianKernel 1.00\nsigma = 0\n"); }).find("sigma = 0 is not allowed"),
-            std::string::npos);
-  EXPECT_EQ(k.sigma(), 2.0f);
   EXPECT_FLOAT_EQ(k.relation(vecOf({2}), vecOf({0})), 0.367879f);
+  k.readFromString("est_GaussianKernel 1.00\nsigma = 0\n");
+  EXPECT_EQ(k.sigma(), 0.0f);
+  EXPECT_EQ(k.relation(vecOf({2, 1}), vecOf({2, 1})), 1.0f);
+  EXPECT_EQ(k.relation(vecOf({2, 1}), vecOf({2, 1.5f})), 0.0f);
+  est_GaussianKernel copy(k);
+  EXPECT_EQ(copy.relation(vecOf({3}), vecOf({3})), 1.0f);
 }
 
 TEST_F(KernelTest, ClassChecksAndEquality) {
