@@ -200,14 +200,15 @@ est_FloatLinEstResult est_LinearEstimator::analyze(const ets_FloatVecArr& inVecA
   float largest = s.size() > 0 ? s[0] : 0.0f;
 
   // All-zero data have no largest singular value to relate to: their
-  // relative values are 0 and nothing is used.
+  // relative values are 0 (the Part leaves them open). The count of values
+  // used follows the rule as for any data: every 0 reaches the threshold 0.
   result.relSingularValueVecE.size(s.size());
   float inverse = largest > 0.0f ? 1.0f / largest : 0.0f;
   for (int32 i = 0; i < s.size(); ++i) result.relSingularValueVecE[i] = s[i] * inverse;
 
   float threshold = toleranceA * largest;
   int32 rank = 0;
-  if (maxRankA > 0 && largest > 0.0f && !(s[0] < threshold)) {
+  if (maxRankA > 0 && s.size() > 0 && !(s[0] < threshold)) {
     while (rank < maxRankA && rank < s.size() && s[rank] >= threshold) ++rank;
   }
   result.rankE = static_cast<float>(rank);

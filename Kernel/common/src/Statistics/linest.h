@@ -5,8 +5,9 @@
 // a time: by a truncated SVD of the (optionally centred) input data, or by
 // the normal equations. Example arrays of different counts, no examples, or
 // vectors of another size than the first of their array raise ert_RangeError
-// before anything is computed. All-zero input data give rank 0, zero
-// relative singular values and a zero matrix. Neither class is locked.
+// before anything is computed. All-zero input data use every (zero)
+// singular value up to the rank limit and give zero relative singular values
+// and a zero matrix. Neither class is locked.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_LINEST_H_
 #define KERNEL_COMMON_SRC_STATISTICS_LINEST_H_
 

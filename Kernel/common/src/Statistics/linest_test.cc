@@ -116,7 +116,8 @@ TEST_F(LinEstTest, SingularAndZeroData) {
   for (int32 k = 0; k < 4; ++k) in[k] = vecOf({0, 0});
   for (bool center : {false, true}) {
     est_FloatLinEstResult zero = est.analyze(in, out, center, 1e-6f, 2);
-    EXPECT_EQ(zero.rankE, 0.0f);
+    EXPECT_EQ(zero.rankE, 2.0f);  // both zeros reach the threshold 0
+    EXPECT_EQ(est.analyze(in, out, center, 1e-6f, 1).rankE, 1.0f);
     for (int32 i = 0; i < 2; ++i) {
       EXPECT_EQ(zero.relSingularValueVecE[i], 0.0f);  // not NaN
       EXPECT_EQ(zero.matE[0][i], 0.0f);
