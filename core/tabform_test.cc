@@ -1321,6 +1321,30 @@ TEST_F(TabFormTest, DialogHookCentresSizelessSystemDialogsAndMarksShows) {
   DestroyWindow(d);
 }
 
+// Without the toolbar, F2 opens the address dialog; its address bar shows
+// the icons the form's own bar shows.
+TEST_F(TabFormTest, AddressDialogShowsTheFormsAddressIcons) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\Folder"));
+  f.ToolbarVisible = false;
+  int shown = 0;
+  ExpectModalForm(u"URL", [&](TForm& form) {
+    auto& dialog = dynamic_cast<Tfrmaddress&>(form);
+    ++shown;
+    for (const char16_t* text : {u"http://site.test/", u"C:\\Folder"}) {
+      SCOPED_TRACE(WideToUtf8(text));
+      EXPECT_NE(f.AddressIconIndex(text), -1);
+      EXPECT_EQ(dialog.Address.GetIconIndex(text), f.AddressIconIndex(text));
+    }
+    form.ModalResult = IDCANCEL;
+  });
+  f.TBXItem74Click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(ResetModalForms(), 0u);
+}
+
 TEST_F(TabFormTest, AppCommandsActOnTheCurrentPage) {
   TPluginTestForm& f = Form();
   f.FormShow();

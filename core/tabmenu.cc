@@ -271,6 +271,9 @@ void TPluginTestForm::TBXItem74Click() {
     dialog.Left = window.left + (width - dialog.ClientWidth) / 2;
     dialog.Top = window.top + kToolbarHeight;
     dialog.Address.DeleteWithCtrlDel = config_->c_enableaddressdel;
+    dialog.Address.OnGetImageIndex = [this](std::u16string_view text, int* index) {
+      *index = AddressIconIndex(text);
+    };
     dialog.Address.ShowUrl(CurrentPage()->wb1().LocationURL);
     ShowModalDialog(this, &dialog);
   } catch (...) {
