@@ -127,7 +127,8 @@ float vtr_StdTrack::process(const eim_Image& imageA, double timeA) {
   bool revise;
   if (confE > 0.0f) {
     confE = flow.process(imageA, graphE) * baseConfE;
-    revise = !(confE > 0.0f);
+    // "0 or below": a NaN is neither, and the revision check decides.
+    revise = confE <= 0.0f;
   } else {
     revise = false;
   }
@@ -162,7 +163,8 @@ float vtr_StdTrack::process(const eim_Image& imageA, double timeA) {
 void vtr_StdTrack::inject(const eim_Image& imageA, const egp_SpatialGraph& graphA, float confidenceA,
                           double timeA) {
   vtr_Flow& flow = requireFlow(kInjectSig);
-  if (confE >= 0.0f && !(egp_fit2D(graphA, graphE) < graphSimThrE.pick(smoothnessE))) return;
+  // "Not below 0": a NaN confidence is not below 0 either.
+  if (!(confE < 0.0f) && !(egp_fit2D(graphA, graphE) < graphSimThrE.pick(smoothnessE))) return;
   lastRevisionE = timeA;
   graphE = graphA;
   baseConfE = confidenceA;

@@ -3,6 +3,8 @@
 // form with the older binary version word.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
 #include "Kernel/common/src/Tracker/stdtrack.h"
@@ -122,6 +124,30 @@ TEST_F(StdTrack, ThresholdsAndInjection) {
   EXPECT_EQ(300.0f, track.graph().node(0).position.x);
   EXPECT_EQ(0.9f, track.confidence());
   EXPECT_EQ(2, flow.inits);
+}
+
+TEST_F(StdTrack, ANanConfidenceIsNeitherLostNorBelowZero) {
+  vtr_StdTrack track;
+  CountingFlow& flow = attach<CountingFlow>(track.flowE);
+  CountingRevisor& revisor = attach<CountingRevisor>(track.revisorE);
+  track.revisionIntervalE = vtr_Range(2, 2);
+  revisor.fixed = 0.8f;
+  track.init(&detector_, image_, face_, 0.5f, 10.0, 7);
+  // A flow factor that is not a number: not "0 or below", so no revision
+  // before its interval has passed.
+  flow.fixed = NAN;
+  EXPECT_TRUE(std::isnan(track.process(image_, 11.0)));
+  EXPECT_EQ(0, revisor.steps);
+  // Not below 0 either: a similar detection is not taken.
+  egp_SpatialGraph near = face_;
+  near.translate(ets_Float3DVec(0.5f, 0, 0));
+  const int inits = flow.inits;
+  track.inject(image_, near, 0.9f, 11.5);
+  EXPECT_EQ(0.0f, track.graph().node(0).position.x);
+  EXPECT_EQ(inits, flow.inits);
+  // Once the interval has passed, the revision runs.
+  EXPECT_EQ(0.8f, track.process(image_, 12.5));
+  EXPECT_EQ(1, revisor.steps);
 }
 
 TEST_F(StdTrack, StoredFormAndAssignment) {
