@@ -362,6 +362,10 @@ TEST_F(QuadTest, TurnsAndMirrorsFollowTheImage) {
   // 8-bit positions would wrap on a patch beyond 255 pixels.
   g.patchWidthE = 256;
   EXPECT_NE("(no error)", errorOf([&] { g.roll(90.0f); }));
+  EXPECT_EQ(
+      "ert_Error void vcf_QuadFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
+      "..., 270",
+      errorOf([&] { g.roll(45.0f); }));
   EXPECT_NE("(no error)", errorOf([&] { g.mirror(0.0f); }));
   g.patchWidthE = 24;
   EXPECT_EQ(before, formOf(g, esm_IO_BINARY));

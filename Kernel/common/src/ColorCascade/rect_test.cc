@@ -225,6 +225,10 @@ TEST_F(RectTest, TurnsAndMirrorsFollowTheImage) {
   EXPECT_NE("(no error)", errorOf([&] { g.mirror(180.0f); }));
   g.patchHeightE = 300;
   EXPECT_NE("(no error)", errorOf([&] { g.roll(90.0f); }));
+  EXPECT_EQ(
+      "ert_Error void vcf_RectFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
+      "..., 270",
+      errorOf([&] { g.roll(45.0f); }));
   EXPECT_EQ(300, g.patchHeightE);
 }
 

@@ -153,8 +153,12 @@ void vcf_RectFeature::quarterTurn(int32 directionA) {
 
 void vcf_RectFeature::roll(float angleA) {
   const char* signature = "void vcf_RectFeature::roll( float angleA )";
-  if (angleA != 0.0f) vcf_internal::checkTransformSize(patchWidthE, patchHeightE, signature);
-  vcf_internal::rollByQuarters(angleA, signature, [&](int32 dA) { quarterTurn(dA); });
+  // The patch size is checked at each turn, so a bad angle is refused with
+  // its own message whatever the patch.
+  vcf_internal::rollByQuarters(angleA, signature, [&](int32 dA) {
+    vcf_internal::checkTransformSize(patchWidthE, patchHeightE, signature);
+    quarterTurn(dA);
+  });
 }
 
 void vcf_RectFeature::mirror(float angleA) {

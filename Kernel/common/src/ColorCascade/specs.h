@@ -3,9 +3,9 @@
 // translation and scale deviations, and the colour format of the patches it
 // expects. The features forward their roll and mirror to it; the channel
 // array picks features by the roll interval and matches poses against it.
-// Values are not checked beyond this: a stored angle that is not finite is
-// refused on reading, because every wrap into [-180, 180] would spin on it;
-// the operations leave a NaN or infinite result unwrapped rather than loop.
+// No value is checked: a stored angle that is not finite is read as it
+// stands, and the wraps into [-180, 180] return it unchanged rather than
+// spin on it (it then fails every pose test and roll overlap).
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_SPECS_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_SPECS_H_
 
