@@ -14,7 +14,10 @@ namespace {
 const int32 kVersion = 100;
 
 // A key followed by a blank or "=", so that "texture" does not take the
-// first word of "texture principal alt".
+// first word of "texture principal alt". Matched as plain text it would
+// refuse a block that gives the transform before the texture, though the
+// keys may come in any order; whole words read that block and every form
+// write produces alike.
 bool matchKey(esm_InStream& inA, const char* keyA, const char* longerA) {
   if (longerA != nullptr && inA.isNext(longerA)) return false;
   return inA.match(keyA);

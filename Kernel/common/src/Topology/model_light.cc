@@ -54,9 +54,7 @@ ets_FloatVec vtp_Model::light(bool relativeA) const {
     if (tri.x < 0 || tri.x >= nodes || tri.y < 0 || tri.y >= nodes || tri.z < 0 || tri.z >= nodes) continue;
     const ets_Float3DVec p1 = refArr[tri.x], p2 = refArr[tri.y], p3 = refArr[tri.z];
     if (!finite(p1) || !finite(p2) || !finite(p3)) continue;
-    ets_Float3DVec n = (p2 - p1).cross(p3 - p2);
-    const float length = std::sqrt(n * n);
-    if (length > 0.0f) n = ets_Float3DVec(n.x / length, n.y / length, n.z / length);
+    const ets_Float3DVec n = vtp_internal::normalized((p2 - p1).cross(p3 - p2));
     if (n.z < 0.0f) continue;
     const double v[4] = {n.x, n.y, n.z, 1.0};
     const float minY = std::fmin(std::fmin(p1.y, p2.y), p3.y);

@@ -3,8 +3,9 @@ mesh's normals centre of a sphere.
 
 The rasteriser follows the drawing rules independently: corner ordering by
 three swaps, the approximate-equality skip, the split point on the long
-edge, normalised edge directions with double reciprocals, rows and spans by
-numpy.rint at pixel centres, the depth plane stepped along each span, the
+edge, unit normals and edge directions times the reciprocal of their length,
+double reciprocals of the slopes, rows and spans by numpy.rint at pixel
+centres, the depth plane stepped along each span, the
 strict depth test, the Lambert factor with its ambient floor, the fallback
 colour behind. Cases of one to four triangles (a known depth winner, an
 equal-depth tie, back faces with and without inside rendering, an edge-on
@@ -71,16 +72,21 @@ def dot(a, b):
 
 
 def normalised3(v):
-    length = f32(np.sqrt(dot(v, v)))
-    return np.array([v[0] / length, v[1] / length, v[2] / length], f32) if length > 0 else v
+    # The vector library's unit vector: the reciprocal of the float length,
+    # multiplied into each component.
+    length = f32(np.sqrt(np.float64(dot(v, v))))
+    if length == 0:
+        return v
+    f = f32(f32(1) / length)
+    return np.array([f32(v[0] * f), f32(v[1] * f), f32(v[2] * f)], f32)
 
 
 def normalised2(v):
     sq = f32(f32(v[0] * v[0]) + f32(v[1] * v[1]))
     if not sq > 0:
         return v
-    length = f32(np.sqrt(sq))
-    return np.array([v[0] / length, v[1] / length], f32)
+    f = f32(1.0 / np.sqrt(np.float64(sq)))
+    return np.array([f32(v[0] * f), f32(v[1] * f)], f32)
 
 
 def rint(v):

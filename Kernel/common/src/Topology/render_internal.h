@@ -27,17 +27,7 @@ inline int32 rintClamped(float vA, float loA, float hiA) {
   return static_cast<int32>(std::nearbyint(std::fmax(loA, std::fmin(vA, hiA))));
 }
 
-inline ets_Float3DVec normalized(const ets_Float3DVec& vA) {
-  const float length = std::sqrt(vA * vA);
-  return length > 0.0f ? ets_Float3DVec(vA.x / length, vA.y / length, vA.z / length) : vA;
-}
-
-inline ets_Float2DVec normalized(const ets_Float2DVec& vA) {
-  const float sq = vA.x * vA.x + vA.y * vA.y;
-  if (!(sq > 0.0f)) return vA;
-  const float length = std::sqrt(sq);
-  return ets_Float2DVec(vA.x / length, vA.y / length);
-}
+using vtp_internal::normalized;
 
 inline float inverseOf(float vA) { return vA != 0.0f ? static_cast<float>(1.0 / static_cast<double>(vA)) : 0.0f; }
 

@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Topology/renderer.h"
+#include "Kernel/common/src/Topology/tp_internal.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
 
 namespace {
@@ -49,6 +50,28 @@ std::vector<ets_Float3DVec> back(float x0A, float y0A, float x1A, float y1A, flo
 std::vector<ets_Float3DVec> operator+(std::vector<ets_Float3DVec> aA, const std::vector<ets_Float3DVec>& bA) {
   aA.insert(aA.end(), bA.begin(), bA.end());
   return aA;
+}
+
+// Normals, the light direction and the edge directions are unit vectors as
+// the vector library makes them, to the bit: components times the
+// reciprocal of the length (a quotient per component differs in the last
+// bit for these vectors).
+TEST_F(RendererTest, UnitVectorsAreTheVectorLibrarys) {
+  for (const ets_Float3DVec& v : {ets_Float3DVec(3, 4, 5), ets_Float3DVec(2, 3, 7), ets_Float3DVec(0.3f, 0.7f, 1.1f),
+                                  ets_Float3DVec(0, 0, 0)}) {
+    const ets_Float3DVec got = vtp_internal::normalized(v), want = v.normalized();
+    EXPECT_EQ(want.x, got.x);
+    EXPECT_EQ(want.y, got.y);
+    EXPECT_EQ(want.z, got.z);
+  }
+  EXPECT_EQ(0.7071068f, vtp_internal::normalized(ets_Float3DVec(3, 4, 5)).z);
+  for (const ets_Float2DVec& v : {ets_Float2DVec(0.3f, 0.7f), ets_Float2DVec(3, 4), ets_Float2DVec(0, 0)}) {
+    ets_Float2DVec want = v;
+    want.normalize();
+    const ets_Float2DVec got = vtp_internal::normalized(v);
+    EXPECT_EQ(want.x, got.x);
+    EXPECT_EQ(want.y, got.y);
+  }
 }
 
 TEST_F(RendererTest, RowsSpansAndDefaults) {

@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
 
 namespace vtp_internal {
 
@@ -27,6 +28,17 @@ inline bool sortedByY(ets_Float2DVec& aA, ets_Float2DVec& bA, ets_Float2DVec& cA
   if (bA.y < cA.y) std::swap(bA, cA);
   if (bA.y > aA.y) std::swap(aA, bA);
   return !(aA == bA || cA == bA);
+}
+
+// Unit vectors as the vector library makes them: the reciprocal of the
+// length taken once and multiplied in (a quotient per component differs in
+// the last bit). A zero vector stays as it is; a 2-D one is scaled only when
+// its squared length is positive.
+inline ets_Float3DVec normalized(const ets_Float3DVec& vA) { return vA.normalized(); }
+
+inline ets_Float2DVec normalized(ets_Float2DVec vA) {
+  if (vA.x * vA.x + vA.y * vA.y > 0.0f) vA.normalize();
+  return vA;
 }
 
 }  // namespace vtp_internal
