@@ -630,22 +630,24 @@ bool MakeOutputFolder(const std::string& path, std::ostream* err) {
   return true;
 }
 
-// Whether the face library reads `bytes` as a stored module. The detector
-// would only find out at its first frame, log the library's message (which
-// can quote the file's bytes) and go on without faces; a model the user named
-// is checked before the job starts instead.
-bool FaceLibraryReads(const std::string& bytes) {
+// The class of the stored module in `bytes`, empty when the face library
+// does not read it. The detector would only find out at its first frame, log
+// the library's message (which can quote the file's bytes) and go on without
+// faces; a model the user named is checked before the job starts instead.
+std::string StoredModuleClass(const std::string& bytes) {
   try {
     vtk_init();
     vtk_GeneralModule module;
     std::vector<uint8_t> copy(bytes.begin(), bytes.end());
     module.read(copy.data(), static_cast<uint32_t>(copy.size()));
-    return true;
+    if (!module.loaded()) return "";
+    const char* name = module.module().classId().name;
+    return name != nullptr ? name : "an unnamed module";
   } catch (const vtk_Error&) {
   } catch (const ert_Error&) {
   } catch (const std::bad_alloc&) {
   }
-  return false;
+  return "";
 }
 
 // A model named by its bare file name that is not in the working folder is
@@ -663,10 +665,14 @@ std::string ResolveModelPath(const std::string& path) {
   return std::filesystem::is_regular_file(built, error) ? built.string() : path;
 }
 
+// A landmarker must be a landmarker module; a finder may be any module but
+// one (it runs on the whole frame, a landmarker on the face it found).
+constexpr char kLandmarkerClass[] = "vde_LandmarkerModule";
+
 // A stored model file, whole; false (with a line on `err`) when it cannot be
-// read, is empty, is larger than any model the detector takes or is not a
-// module the face library reads.
-bool ReadModelFile(const std::string& path, std::string* bytes, std::ostream* err) {
+// read, is empty, is larger than any model the detector takes, is not a
+// module the face library reads or is of the other kind.
+bool ReadModelFile(const std::string& path, bool landmarker, std::string* bytes, std::ostream* err) {
   constexpr std::streamoff kMaxModelBytes = 64 << 20;
   std::ifstream file(path, std::ios::binary);
   file.seekg(0, std::ios::end);
@@ -683,9 +689,17 @@ bool ReadModelFile(const std::string& path, std::string* bytes, std::ostream* er
     *err << kErrorPrefix << "cannot read the face model " << path << "\n";
     return false;
   }
-  if (!FaceLibraryReads(*bytes)) {
+  const std::string kind = StoredModuleClass(*bytes);
+  if (kind.empty()) {
     *err << kErrorPrefix << "cannot read the face model " << path
          << ": not a stored module the face library reads (damaged, or another kind of file)\n";
+    return false;
+  }
+  if (landmarker != (kind == kLandmarkerClass)) {
+    *err << kErrorPrefix << "cannot read the face model " << path << ": "
+         << (landmarker ? "a " + kind + ", not a landmarker (" + kLandmarkerClass + ")"
+                        : std::string("a landmarker (") + kLandmarkerClass + "), not a face finder")
+         << "\n";
     return false;
   }
   return true;
@@ -732,8 +746,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   // Model files' bytes stay with the job: the detector reads them at its
   // first detection.
   std::string face_finder, face_landmarker;
-  if ((!options.face_finder.empty() && !ReadModelFile(options.face_finder, &face_finder, err)) ||
-      (!options.face_landmarker.empty() && !ReadModelFile(options.face_landmarker, &face_landmarker, err))) {
+  if ((!options.face_finder.empty() && !ReadModelFile(options.face_finder, false, &face_finder, err)) ||
+      (!options.face_landmarker.empty() && !ReadModelFile(options.face_landmarker, true, &face_landmarker, err))) {
     return 2;
   }
 

@@ -465,14 +465,19 @@ TEST_F(Failures, AFaceModelThatCannotBeReadStopsTheJob) {
       {"--face-landmarker", "broken.emd", "not a stored module the face library reads"},
       {"--face-finder", "empty.emd", "the file is empty"},
       {"--face-landmarker", "absent.emd", "no such file"},
+      // Models of the other kind, from this build's models folder.
+      {"--face-finder", "LMconst020.emd", "a landmarker (vde_LandmarkerModule), not a face finder"},
+      {"--face-landmarker", "SFTtrack.emd", "a vde_TrackerModule, not a landmarker (vde_LandmarkerModule)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.option) + " " + row.file);
+    const bool built = std::string(row.file).rfind("LM", 0) == 0 || std::string(row.file).rfind("SFT", 0) == 0;
     const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--effects", "blur_face",
-                            row.option, Path(row.file)});
+                            row.option, built ? row.file : Path(row.file)});
     EXPECT_EQ(2, o.status);
     EXPECT_EQ(1u, Lines(o.err)) << o.err;
-    EXPECT_TRUE(HasErrorLine(o.err, "cannot read the face model " + Path(row.file) + ": " + row.text)) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, "cannot read the face model ")) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(row.file + std::string(": ") + row.text)) << o.err;
     EXPECT_EQ(std::string::npos, o.err.find("SECRET")) << o.err;
   }
 }
