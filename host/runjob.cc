@@ -247,10 +247,11 @@ const char kRunUsage[] =
     "            folder (<build>/Kernel/common/models)\n"
     "Prints a progress line, the module's warnings and errors (standard error) and a\n"
     "summary (frames and fps; the audio's seconds and 10 ms frames);\n"
-    "exits 1 when the module answered with an \"error\" reply or an effect did not\n"
-    "initialise or refused some of its properties, 2 on a usage error, bad\n"
-    "properties, an effect the module does not offer, an input that cannot be read\n"
-    "or is damaged, or an output that cannot be written, 130 after Ctrl-C (the\n"
+    "exits 1 when the module answered with an \"error\" reply, an effect did not\n"
+    "initialise or refused some of its properties, or the module logged errors\n"
+    "while frames ran, 2 on a usage error, bad properties, an effect the module\n"
+    "does not offer, an input or a --resource file that cannot be read, a damaged\n"
+    "or empty clip, or an output that cannot be written, 130 after Ctrl-C (the\n"
     "frames done are kept).\n";
 
 std::string Trim(const std::string& s) {
@@ -807,6 +808,9 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   std::vector<std::string> effect_warnings(options.effects.size());
   int effect_in_init = -1;
   bool frames_running = false;
+  // The first warning the module logged while it took a --resource file.
+  bool loading_resource = false;
+  std::string resource_warning;
 
   // The progress line is rewritten in place; anything else printed starts
   // on a line of its own.
@@ -834,9 +838,18 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
           effect_warnings[static_cast<size_t>(effect_in_init)] =
               colon == std::string::npos ? line : line.substr(colon + 3);
         }
+        if (loading_resource && resource_warning.empty() &&
+            (line.rfind("Warning(", 0) == 0 || line.rfind("Error(", 0) == 0)) {
+          const size_t colon = line.find("): ");
+          resource_warning = colon == std::string::npos ? line : line.substr(colon + 3);
+        }
         // Errors while frames run belong to no one effect the host can
-        // name (a kernel refusing a size, say): counted for the summary.
-        if (frames_running && line.rfind("Error(", 0) == 0) ++summary->frame_error_logs;
+        // name (a kernel refusing a size, say): counted, the first one kept
+        // for the summary, and the job fails with 1.
+        if (frames_running && line.rfind("Error(", 0) == 0 && summary->frame_error_logs++ == 0) {
+          const size_t colon = line.find("): ");
+          summary->first_frame_error = colon == std::string::npos ? line : line.substr(colon + 3);
+        }
         if (log_file.is_open()) log_file << line << "\n";
         // Only warnings and errors carry a severity mark; the module's info
         // lines (state changes, "--------ZEROING DATA!!!!-----------") are
@@ -927,7 +940,17 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     Json::Value& descriptor = message["properties"]["load_resource"];
     descriptor["key"] = resource.first;
     descriptor["data_uri"] = "data:" + MimeTypeOf(file_name) + ";base64," + Base64(bytes);
+    loading_resource = true;
     send(message);
+    loading_resource = false;
+    if (!resource_warning.empty()) {
+      // Not a picture or sound the module decodes: every effect using the
+      // key would run without it.
+      *err << kErrorPrefix << "cannot read the resource file " << resource.second
+           << ": the module refused it (" << resource_warning << ")\n";
+      stop();
+      return 2;
+    }
   }
 
   int index = 0;
@@ -1162,6 +1185,11 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   summary->seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   end_progress_line();
+  if (status == 0 && written == 0 && input.damage().empty() && !interrupt.interrupted()) {
+    // A clip of a header alone: no output asked for may pass as written.
+    *err << kErrorPrefix << "the clip " << options.in << " holds no frame; nothing was written\n";
+    status = 2;
+  }
   if (out_file) {
     // The frames done so far are kept (after damaged input or Ctrl-C too);
     // a clip that could not be written, or holds no frame, leaves the file
@@ -1194,7 +1222,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   stop();
   end_progress_line();
   if (!check_text_outputs()) status = 2;
-  if (status == 0 && (summary->errors > 0 || summary->failed_effects > 0 || !summary->refusing_effects.empty())) {
+  if (status == 0 && (summary->errors > 0 || summary->failed_effects > 0 ||
+                      !summary->refusing_effects.empty() || summary->frame_error_logs > 0)) {
     status = 1;
   }
   return status;
@@ -1344,7 +1373,8 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     for (const std::string& text : summary.refusing_effects) out << " " << text;
   }
   if (summary.frame_error_logs > 0) {
-    out << "; " << summary.frame_error_logs << " error line(s) in the module's log while frames ran";
+    out << "; " << summary.frame_error_logs << " error line(s) in the module's log while frames ran (the first: "
+        << summary.first_frame_error << ")";
   }
   out << "\n";
   return status;

@@ -82,9 +82,12 @@ struct RunSummary {
   // Effects that started but logged a warning while taking their properties
   // (a value refused, a sub-effect that could not be made): "name (warning)".
   std::vector<std::string> refusing_effects;
-  // "Error" log lines of the module while frames ran; the module goes on
-  // with the next frame, so they do not change the exit status.
+  // "Error" log lines of the module while frames ran (a kernel refusing a
+  // size, an overlay resource that is no picture): the module goes on with
+  // the next frame, and the job exits 1. The first one's text, without its
+  // source position.
   int64_t frame_error_logs = 0;
+  std::string first_frame_error;
   std::vector<std::string> error_texts;
 };
 

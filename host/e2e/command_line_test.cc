@@ -425,6 +425,7 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
       {"text.y4m", "hello\n", 2, "not a YUV4MPEG2 clip", -1},
       {"c444.y4m", "YUV4MPEG2 W16 H8 C444\n" + frame, 2, "colour space C444 is not supported", -1},
       {"zero.y4m", "YUV4MPEG2 W0 H8\n" + frame, 2, "the frame size is missing, zero or larger than 8192", -1},
+      {"header.y4m", header, 2, "the clip " + Path("header.y4m") + " holds no frame; nothing was written", -1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -439,6 +440,8 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
     if (row.frames_out >= 0) {
       EXPECT_EQ(header.size() + row.frames_out * frame.size(), ReadFile(out).size());
       EXPECT_NE(std::string::npos, o.out.find("frames " + std::to_string(row.frames_out) + ",")) << o.out;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(out));
     }
   }
   const Outcome absent = Host({"run", "--in", Path("absent.y4m"), "--fast"});
@@ -497,18 +500,39 @@ TEST_F(Failures, EffectsThatRefuseTheirPropertiesAreNamed) {
       {R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[1,2]})", 1,
        "refused properties: convolution (Not enough elements for convolution kernel."},
       {R"(sepia;color_matrix={"matrix":[0,0,1,0,0,1,0,0,1,0,0,0]})", 0, ""},
-      // A size the kernel refuses on each frame: counted, the clip goes on.
-      {R"(resize={"width":0,"height":0})", 0, " error line(s) in the module's log while frames ran"},
+      // A size the kernel refuses on each frame (1 x 1 of this 2:1 frame is
+      // 2 x 0), and a sound where the overlay draws a picture: the clip goes
+      // on, the summary counts the errors and gives the first.
+      {R"(resize={"width":0,"height":0})", 1,
+       "2 error line(s) in the module's log while frames ran (the first: Non-positive height or width.)"},
+      {R"(face_overlay={"resource":{"key":"sound"}})", 1,
+       "1 error line(s) in the module's log while frames ran (the first: Resource is not an image: sound)"},
   };
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(160, 0);
+  ASSERT_TRUE(WriteWaveFile(Path("sound.wav"), voice));
   for (const auto& row : rows) {
     SCOPED_TRACE(row.effects);
-    const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--effects", row.effects});
+    const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--effects", row.effects,
+                            "--resource", "sound=" + Path("sound.wav")});
     EXPECT_EQ(row.status, o.status) << o.err;
     EXPECT_NE(std::string::npos, o.out.find(row.text)) << o.out;
     if (row.status == 0) {
       EXPECT_EQ(std::string::npos, o.out.find("refused")) << o.out;
+      EXPECT_EQ(std::string::npos, o.out.find("error line")) << o.out;
     }
   }
+  // A resource file the module cannot decode stops the job before the clip.
+  Put("notes.png", "not a picture");
+  const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--resource",
+                          "notes=" + Path("notes.png")});
+  EXPECT_EQ(2, o.status);
+  EXPECT_TRUE(HasErrorLine(o.err, "cannot read the resource file " + Path("notes.png") +
+                                      ": the module refused it ([ParsePNGByteStream] File  is not recognized as a PNG"))
+      << o.err;
+  EXPECT_EQ("", o.out);
 }
 
 // Ctrl-C ends the job after the frame in hand and keeps what was done: the

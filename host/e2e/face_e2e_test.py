@@ -18,8 +18,10 @@ use_folder(WORK)
 FACE = "gen:320x240;scene=face"
 
 
-def run(name, args, env_path=None):
-    """Runs the host; the log lines go to NAME.log. True when it succeeded."""
+def run(name, args, env_path=None, status=0):
+    """Runs the host; the log lines go to NAME.log. True when it ended with
+    STATUS (1: the module logged errors while frames ran, and the summary
+    says so)."""
     env = dict(os.environ)
     env.pop("ORN_PATH", None)
     if env_path is not None:
@@ -27,9 +29,12 @@ def run(name, args, env_path=None):
     result = subprocess.run([HOST, "run", "--fast", "--quiet", "--clock", "frames",
                              "--log", path(name + ".log")] + args,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-    check(result.returncode == 0,
-          "%s: exit %d: %s" % (name, result.returncode, result.stderr.decode()[-400:]))
-    return result.returncode == 0
+    ok = result.returncode == status
+    if ok and status == 1:
+        ok = b"error line(s) in the module's log while frames ran" in result.stdout
+    check(ok, "%s: exit %d: %s%s" % (name, result.returncode, result.stdout.decode()[-200:],
+                                     result.stderr.decode()[-400:]))
+    return ok
 
 
 def lines(name):
@@ -374,11 +379,12 @@ if run("files", ["--effects", OVERLAY, "--in", FACE, "--frames", "30", "--face-m
                  "--png-every", "1"], env_path=MODELS):
     same = [n for n in range(30) if np.array_equal(load("files_%03d.png" % n), load("overlay_%03d.png" % n))]
     check(len(same) == 30, "models from files: %d of 30 frames as with the embedded models" % len(same))
-# Without them: one log line, and each effect as without a face.
+# Without them: one log line, and each effect as without a face; the job
+# exits 1 for the detector's error line.
 NONE = ["--face-models", "none", "--frames", "4"]
 if run("nomodels", ["--effects", OVERLAY, "--in", FACE, "--resource", "m=" + path("marker.png"),
                     "--each-frame", '{"get_face_data": true}', "--notifications", path("nomodels.notes"),
-                    "--png", path("nomodels_%03d.png"), "--png-every", "1"] + NONE):
+                    "--png", path("nomodels_%03d.png"), "--png-every", "1"] + NONE, status=1):
     check(len(log_lines("nomodels", "did not initialize successfully")) == 1,
           "no models: %d init failure lines" % len(log_lines("nomodels", "did not initialize successfully")))
     # The size alone: the detector that never initialised never took a
@@ -389,19 +395,22 @@ if run("nomodels", ["--effects", OVERLAY, "--in", FACE, "--resource", "m=" + pat
                if "overlay_visibility_changed" in n]
     check(changes == [False], "no models: visibility changes %s" % changes)
     check(not any(magenta(load("nomodels_%03d.png" % n)).any() for n in range(4)), "no models: overlay shown")
-if run("nocrop", ["--effects", "crop_face", "--in", WIDE, "--png", path("nocrop_%d.png"), "--png-every", "1"] + NONE):
+if run("nocrop", ["--effects", "crop_face", "--in", WIDE, "--png", path("nocrop_%d.png"), "--png-every", "1"] + NONE,
+       status=1):
     out = load("nocrop_3.png")
     whole = shrink(load("wide_000.png"), 160, 90)
     check(out.shape[:2] == (90, 160), "no models: crop_face gives %s" % (out.shape[:2],))
-if run("noblur", ["--effects", "blur_face", "--in", FACE, "--png", path("noblur_%d.png"), "--png-every", "1"] + NONE):
+if run("noblur", ["--effects", "blur_face", "--in", FACE, "--png", path("noblur_%d.png"), "--png-every", "1"] + NONE,
+       status=1):
     kept = high_frequency(gray(load("noblur_3.png"))) / high_frequency(gray(load("input_003.png")))
     check(kept <= 0.2, "no models: blur_face keeps %.3f of the frame's energy" % kept)
-if run("noskin", ["--effects", "skin_detect", "--in", FACE, "--png", path("noskin_%d.png"), "--png-every", "1"] + NONE):
+if run("noskin", ["--effects", "skin_detect", "--in", FACE, "--png", path("noskin_%d.png"), "--png-every", "1"] + NONE,
+       status=1):
     before = load("input_003.png")
     check(np.array_equal(load("noskin_3.png"), np.where(skin(before)[..., None], before, 0)),
           "no models: skin_detect is not the rule over the whole frame")
 if run("nobcs", ["--effects", "auto_bcs", "--in", FACE + ";light=40", "--png", path("nobcs_%d.png"),
-                 "--png-every", "1"] + NONE):
+                 "--png-every", "1"] + NONE, status=1):
     # No measurement: the brightness stays where it starts, so every frame
     # gets the first frame's adjustment (the fixed contrast and saturation).
     check(np.array_equal(load("nobcs_0.png"), load("bcs40_000.png")), "no models: auto_bcs frame 0 differs")

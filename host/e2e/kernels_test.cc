@@ -61,7 +61,7 @@ struct Row {
   const char* name;
   const char* effects;
   Check check;
-  int status = 0;  // 1: an effect refuses some of its properties
+  int status = 0;  // 1: an effect refuses some of its properties, or a kernel logs errors
 };
 
 // Runs `chain` over `frames` frames of `clip` without pacing, handing every
@@ -130,8 +130,10 @@ TEST(BuiltinKernels, EveryKernelThroughThePage) {
          }
        }},
       // Strings carry what JSON numbers cannot: NaN and overflowing values.
+      // The frame is left as it is, with an error per frame ("Crop region is
+      // out of image.").
       {"crop of NaN width", "crop={\"width\":\"nan\",\"height\":\"1e300\"}",
-       [](const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }},
+       [](const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }, 1},
       {"vignetting at a NaN focus", "vignetting={\"size\":\"inf\",\"focus\":{\"x\":\"nan\",\"y\":\"-1e300\"}}",
        [](const HostFrame& in, const HostFrame& out) { SameSize(in, out); }},
       {"resize", "resize={\"width\":32,\"height\":20,\"preserve_aspect_ratio\":false}",
@@ -418,7 +420,7 @@ struct FilterRow {
   const char* effects;
   const char* clip;
   Check check;
-  int status = 0;  // 1: an effect refuses some of its properties
+  int status = 0;  // 1: an effect refuses some of its properties, or a kernel logs errors
 };
 
 void Unchanged(const HostFrame& in, const HostFrame& out) { ASSERT_EQ(out, in); }
