@@ -66,6 +66,8 @@ void TPluginTestForm::BindMoreCommands() {
   bind(u"TBItem4", [this] { TBItem4Click(); });
   bind(u"TBItem16", [this] { TBItem16Click(); });
   bind(u"TBItem3", [this] { TBItem3Click(); });
+  // Go takes the address bar's text the way the bar's own Enter does: a
+  // search word handed to the page as an address would only fail to load.
   bind(u"TBItem22", [this] {
     if (!IEAddress1.Text.empty()) GoAddress(IEAddress1.Text);
   });
