@@ -164,6 +164,33 @@ TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
   EXPECT_EQ(Caption(other, u"TBItem6"), u"New tab");  // the browser's language, else English
 }
 
+// The options dialog takes the texts of its groups and list columns too.
+TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
+  Messages(u"en", "{" + Entry("msg_tabbar", "Tabs") + "," + Entry("msg_screenshot", "Shot") + "," +
+                      Entry("msg_site", "Seite") + "," + Entry("msg_id", "Kennung") + "}");
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Load(f);
+  int shown = 0;
+  ExpectModalForm(u"Options", [&](TForm& form) {
+    ++shown;
+    for (auto [name, text] : {std::pair{u"TntGroupBox2", u"Tabs"}, {u"TntGroupBox1", u"Shot"}}) {
+      TControl* group = form.Find(name);
+      ASSERT_NE(group, nullptr) << WideToUtf8(name);
+      EXPECT_EQ(group->Caption, text);
+    }
+    TControl* list = form.Find(u"ListView3");
+    ASSERT_EQ(list->Controls().size(), 2u);
+    EXPECT_EQ(list->Controls()[0]->Caption, u"Seite");
+    EXPECT_EQ(list->Controls()[1]->Caption, u"Kennung");
+    EXPECT_EQ(list->Controls()[1]->Width, 200);
+    form.ModalResult = IDCANCEL;
+  });
+  f.ShowOptions(-1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(ResetModalForms(), 0u);
+}
+
 TEST_F(LocalisationTest, CommandCaptionsNeverTakeNamesAsFormats) {
   TPluginTestForm& f = Form();
   f.Config().WriteString(u"c_externalname", u"My %s %d prog");

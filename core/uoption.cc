@@ -284,19 +284,23 @@ void Tfrmoption::BuildPages() {
   // The selector and its "Apply" are part of the form but never shown.
   button(rendering, u"btnrenderingapply", u"Apply")->Visible = false;
   // [1]
-  label(sheet[1], u"TntLabel30", u"Tab width");
-  control(sheet[1], u"SpinEdit", u"c_maxtabsize");
-  control(sheet[1], u"ColorBox", u"c_tabhighlightcolor");
-  check(sheet[1], u"c_tabtextbold", u"Title of current tab in bold");
+  TControl* tab_bar = control(sheet[1], u"GroupBox", u"TntGroupBox2");
+  tab_bar->Caption = u"Tab bar";
+  label(tab_bar, u"TntLabel30", u"Tab width");
+  control(tab_bar, u"SpinEdit", u"c_maxtabsize");
+  control(tab_bar, u"ColorBox", u"c_tabhighlightcolor");
+  check(tab_bar, u"c_tabtextbold", u"Title of current tab in bold");
   label(sheet[1], u"TntLabel12", u"Select external browser or program (path,name)");
   for (const char16_t* n : {u"c_externalbrowser", u"c_externalname", u"c_externalbrowser2", u"c_externalname2"})
     control(sheet[1], u"Edit", n);
   button(sheet[1], u"TntButton4", u"Select 1");
   button(sheet[1], u"TntButton5", u"Select 2");
-  check(sheet[1], u"c_iecapture_removescroll", u"Remove scrollbar");
-  label(sheet[1], u"TntLabel24", u"Image editor program");
-  control(sheet[1], u"Edit", u"c_iecapture_program");
-  button(sheet[1], u"TntButton10", u"Select");
+  TControl* screenshot = control(sheet[1], u"GroupBox", u"TntGroupBox1");
+  screenshot->Caption = u"Screenshot this page";
+  check(screenshot, u"c_iecapture_removescroll", u"Remove scrollbar");
+  label(screenshot, u"TntLabel24", u"Image editor program");
+  control(screenshot, u"Edit", u"c_iecapture_program");
+  button(screenshot, u"TntButton10", u"Select");
   // [2]
   label(sheet[2], u"TntLabel5", u"You can keep login status or session by cookies sync feature.");
   label(sheet[2], u"TntLabel26", u"Cookies sync works well in IE6 and IE8 or later.");
@@ -328,7 +332,12 @@ void Tfrmoption::BuildPages() {
   button(sheet[4], u"Button14", u"Lock auto login");
   button(sheet[4], u"Button15", u"Reset auto login");
   check(sheet[4], u"c_autologin_quillmoss", u"Use the auto login system of Quillmoss");
-  control(sheet[4], u"ListView", u"ListView3");
+  TControl* login_list = control(sheet[4], u"ListView", u"ListView3");
+  for (const char16_t* c : {u"Site", u"ID"}) {
+    TControl* column = AddControl(login_list, u"Column", u"");
+    column->Caption = c;
+    column->Width = 200;
+  }
   LoginMenu = control(this, u"PopupMenu", u"PopupMenu3");
   for (auto [n, c] : std::initializer_list<std::pair<const char16_t*, const char16_t*>>{
            {u"Addlogindata1", u"Add login data"}, {u"Edit1", u"Edit"}, {u"Delete1", u"Delete"},
@@ -754,6 +763,10 @@ void TPluginTestForm::ShowOptions(int page) {
     set(u"msg_unlockautologin", u"Button13");
     set(u"msg_lockautologin", u"Button14");
     set(u"msg_resetautologin", u"Button15");
+    TControl* login_list = dialog.Find(u"ListView3");
+    const char16_t* column_keys[] = {u"msg_site", u"msg_id"};
+    for (size_t i = 0; i < 2; ++i)
+      if (Localize(column_keys[i])) login_list->Controls()[i]->Caption = LocalizedText;
     set(u"msg_delete", u"Delete1");
     set(u"msg_edit", u"Edit1");
     if (TControl* item = MenuItem(u"TBXItem24")) dialog.Find(u"Addlogindata1")->Caption = item->Caption;
@@ -794,6 +807,7 @@ void TPluginTestForm::ShowOptions(int page) {
     set(u"msg_enablepattern", u"c_enablecookiepattern");
     set(u"msg_patternurl", u"TntLabel23");
     set(u"msg_excludepatternurl", u"TntLabel28");
+    set(u"msg_tabbar", u"TntGroupBox2");
     set(u"msg_maxtabsize", u"TntLabel30");
     set(u"msg_tabtextbold", u"c_tabtextbold");
     set(u"msg_cookiessynclimit", u"TntLabel26");
