@@ -123,6 +123,9 @@ std::u16string CookieDomain(std::u16string_view url) {
     if (!domain.empty()) domain += u'.';
     domain += labels[i];
   }
+  // The label rule alone may give a public suffix ("kawasaki.jp" of
+  // "city.kawasaki.jp"): a cookie for it reaches every site under it and the
+  // jar refuses it, so such a result falls back to the whole host.
   if (!IsNumericHost(domain) && IsPublicSuffix(domain)) return host;
   return domain;
 }
