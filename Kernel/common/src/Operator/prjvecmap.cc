@@ -84,6 +84,15 @@ esm_InStream& vop_PrjVecMap::read(esm_InStream& inA) {
 
 const ets_VectorMap& vop_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
   const int32 n = inVecA.size();
+  // The residual mode starts from a copy of the input, which an object of
+  // another class leaves in the output (the Part's step 2); every other
+  // refusal comes before the output is touched.
+  const ebs_Object* held = subSpaceE.get();
+  if (!intoSubSpaceE && held != nullptr && dynamic_cast<const ets_FloatMat*>(held) == nullptr &&
+      dynamic_cast<const ets_CompactMat*>(held) == nullptr) {
+    if (&inVecA != &outVecA) outVecA = inVecA;
+    throw ert_Error("%s:\ninvalid sub-space object '%s'", kMapSig, held->classId().name);
+  }
   std::vector<ets_FloatVec> expanded;
   std::vector<const ets_FloatVec*> rows = vop_subSpaceRows(subSpaceE, n, expanded, kMapSig);
   // Every coefficient comes from the input, never from the output built so

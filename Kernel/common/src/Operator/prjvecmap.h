@@ -4,8 +4,9 @@
 // the coordinates, one dot product of a row with the input each; otherwise
 // the residual, the input minus every row times its dot product with the
 // input (rows used as they stand, not orthonormalised). A non-empty
-// adjustment vector is then added. An empty or foreign sub space, or rows
-// whose length is not the input's, raise before the output is touched.
+// adjustment vector is then added. An empty sub space, or rows whose length
+// is not the input's, raise before the output is touched; a foreign one
+// raises after the residual mode has copied the input into the output.
 // Stored form 1.01; 1.00 forms carry a sub-space dimension that must be
 // -1. Const in use.
 #ifndef KERNEL_COMMON_SRC_OPERATOR_PRJVECMAP_H_

@@ -76,8 +76,12 @@ TEST_F(Projection, RefusedSubSpacesAndRows) {
   ets_FloatVec out = vecOf({7});
   const std::string sig =
       "const ets_VectorMap& vop_PrjVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n";
+  // The residual mode copies the input before it looks at the rows: an
+  // object of another class leaves that copy in the output (Part 29.105).
   EXPECT_EQ(err((sig + "invalid sub-space object 'ets_FloatVec'").c_str()),
-            errorOf([&] { prj(vecOf({1}), false, vecOf({})).map(vecOf({1}), out); }));
+            errorOf([&] { prj(vecOf({1}), false, vecOf({})).map(vecOf({4, 5}), out); }));
+  expectVec(vecOf({4, 5}), out);
+  out = vecOf({7});
   EXPECT_EQ(err((sig + "row 0 of the sub space has 2 elements, the input 3").c_str()),
             errorOf([&] { prj(rows({vecOf({1, 0})}), true, vecOf({})).map(vecOf({1, 2, 3}), out); }));
   EXPECT_EQ(err((sig + "no sub-space object is held").c_str()), errorOf([&] { vop_PrjVecMap().map(vecOf({1}), out); }));
