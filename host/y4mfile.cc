@@ -150,7 +150,11 @@ bool Y4mWriter::Write(const HostFrame& frame) {
     return false;
   }
   const size_t y_size = static_cast<size_t>(width_) * height_;
-  if (frame.pixels.size() != y_size) return false;
+  if (frame.pixels.size() != y_size) {
+    error_ = "the frame holds " + std::to_string(frame.pixels.size()) + " pixels, not " +
+             std::to_string(width_) + "x" + std::to_string(height_);
+    return false;
+  }
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
   argb_.resize(y_size * 4);
   planes_.resize(y_size + 2 * c_size);
@@ -159,6 +163,7 @@ bool Y4mWriter::Write(const HostFrame& frame) {
       yuv::ARGBToI420(argb_.data(), width_ * 4, planes_.data(), width_, planes_.data() + y_size,
                       int(ChromaSide(width_)), planes_.data() + y_size + c_size,
                       int(ChromaSide(width_)), width_, height_) != 0) {
+    error_ = "the frame cannot be converted to 4:2:0";
     return false;
   }
   std::fputs("FRAME\n", file_);
