@@ -62,17 +62,11 @@ esm_InStream& vlf_AngleMap::read(esm_InStream& inA) {
     vlf_internal::readField(inA, "src arr =", srcArrE);
     vlf_internal::readField(inA, "dst arr =", dstArrE);
   }
-  // Every segment must have a length: the curve divides by it.
+  // The anchors are taken as stored: map walks them in order and never
+  // divides by a segment without length, whatever their order. Arrays of
+  // different sizes would pair anchors that were not stored together.
   if (srcArrE.size() != dstArrE.size()) {
     throw ert_Error("%s:\n%i source and %i destination anchors", kReadSig, srcArrE.size(), dstArrE.size());
-  }
-  for (int32 i = 0; i < srcArrE.size(); ++i) {
-    const float s = srcArrE[i];
-    const float low = i == 0 ? 0.0f : srcArrE[i - 1];
-    if (!(s > low && s < 90.0f)) {
-      throw ert_Error("%s:\nsource anchors must ascend strictly within ( 0, 90 ), anchor %i is %g", kReadSig, i,
-                      static_cast<double>(s));
-    }
   }
   return inA;
 }

@@ -213,17 +213,25 @@ TEST_F(AngleMap, TextFormsAndRefusals) {
   EXPECT_EQ(fa_test::formOf(back), fa_test::formOf(map));
   vlf_test::readFrom(back, "vlf_AngleMap 1.00 anchor list: end_of_list");
   EXPECT_EQ(back.srcArrE.size(), 0);
-  const char* refused[] = {
+  // Anchors are not checked: unordered ones, one at 0 and one at 90 read
+  // as stored, and the curve stays defined.
+  const char* unchecked[] = {
       "vlf_AngleMap 1.00 anchor list: 45 -> 50 20 -> 30 end_of_list",
       "vlf_AngleMap 1.00 anchor list: 0 -> 5 end_of_list",
-      "vlf_AngleMap 1.00 anchor list: 90 -> 90 end_of_list",
+      "vlf_AngleMap 1.00 anchor list: 90 -> 80 end_of_list",
       "vlf_AngleMap 1.00 anchor list: 20 -> 30 20 -> 40 end_of_list",
   };
-  for (const char* text : refused) {
-    EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, text); }).find("source anchors must ascend"),
-              std::string::npos)
-        << text;
+  for (const char* text : unchecked) {
+    vlf_AngleMap m;
+    EXPECT_EQ("(no error)", vlf_test::errorOf([&] { vlf_test::readFrom(m, text); })) << text;
+    EXPECT_GE(m.srcArrE.size(), 1) << text;
+    for (float angle : {0.0f, 10.0f, 30.0f, 90.0f, 120.0f}) EXPECT_TRUE(std::isfinite(m.map(angle))) << text;
   }
+  vlf_AngleMap pinned;
+  vlf_test::readFrom(pinned, unchecked[1]);
+  EXPECT_EQ(90.0f, pinned.map(90.0f));
+  vlf_test::readFrom(pinned, unchecked[2]);
+  EXPECT_EQ(80.0f, pinned.map(95.0f));
   vlf_AngleMap uneven;
   uneven.srcArrE.pushBack(20);
   EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(uneven)); })

@@ -349,7 +349,10 @@ void vlf_ChannelDetector::init() const {
     throw ert_Error("%s:\nnumbers of prescan features and main features differ", kInitSig);
   }
   if (clippedStagesE > 0) {
-    // A stored feature shared by several channels is clipped once.
+    // A stored feature shared by several channels is clipped once: clipped
+    // per channel, its stages would depend on how many channels name it.
+    // At least one stage stays: a feature with none accepts every window,
+    // and every window of every scale would become a candidate to cluster.
     std::vector<const ebs_Object*> clipped;
     for (const ebs_ObjectPtr& m : mains) {
       if (std::find(clipped.begin(), clipped.end(), m.get()) != clipped.end()) continue;
