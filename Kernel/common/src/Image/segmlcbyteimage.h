@@ -60,7 +60,11 @@ class eim_SegmLCByteImage : public eim_Image {
   eim_ImageType imageType() const override { return eim_SEGM_LC_BYTE_IMAGE; }
   // The Y plane, then the UV plane at the expected chroma size.
   void size(int32 widthA, int32 heightA) override;
-  void fitMemory(bool fitMemoryA) override { yImagePtrE->fitMemory(fitMemoryA); }
+  // The Y plane's flag, then the UV plane's.
+  void fitMemory(bool fitMemoryA) override {
+    yImagePtrE->fitMemory(fitMemoryA);
+    uvImagePtrE->fitMemory(fitMemoryA);
+  }
   using eim_Image::paint;
   // Through a temporary colour image.
   void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) override;

@@ -80,6 +80,11 @@ TEST_F(SegmLCByteImageTest, SizesTheChromaPlaneByRatioAndOffsets) {
   EXPECT_EQ(sized.uvImage().width(), 4);
   EXPECT_EQ(sized.uvImage().height(), 3);
   EXPECT_TRUE(sized.yImage().fitMemory() && sized.uvImage().fitMemory());
+  // The flag is set on both planes, Y first.
+  sized.fitMemory(false);
+  EXPECT_FALSE(sized.fitMemory() || sized.uvImage().fitMemory());
+  sized.fitMemory(true);
+  EXPECT_TRUE(sized.yImage().fitMemory() && sized.uvImage().fitMemory());
   EXPECT_TRUE(sized.yOwnData() && sized.uvOwnData());
   EXPECT_EQ(errorOf([&] { sized.ownData(); }).rfind("ert_NotImplementedError bool eim_SegmLCByteImage::ownData", 0), 0u);
   EXPECT_EQ(errorOf([&] { sized.allocatedSize(); }).rfind("ert_NotImplementedError int32", 0), 0u);
