@@ -180,9 +180,7 @@ bool vtr_StdTracker::setQuality(float qualityA) {
   return true;
 }
 
-double vtr_StdTracker::detect(vde_Detector& detectorA, const eim_Image& imageA, egp_SpatialGraph& graphA,
-                              bool& reachedA) const {
-  reachedA = false;
+double vtr_StdTracker::detect(vde_Detector& detectorA, const eim_Image& imageA, egp_SpatialGraph& graphA) const {
   vtr_internal::handSearch(detectorA, scaleRangeE, rollRangeE, panRangeE, tiltRangeE, detectorSensitivityE,
                            detectorSensitivityOffsetE);
   detectorA.process(imageA, regionE, detectionsE);
@@ -194,7 +192,6 @@ double vtr_StdTracker::detect(vde_Detector& detectorA, const eim_Image& imageA, 
   }
   float confidence = 0.0f;
   vde_DetInfo chosen = detectionsE[best];
-  reachedA = true;
   detectorA.createGraph(chosen, imageA, graphA, &confidence);
   return confidence;
 }
@@ -247,8 +244,7 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
       if (revisor->usesDetector()) revisor->detector(detector);
       emptyWork();
       confE = revisor->process(imageA, graphE, work);
-      // The work graph holds something only when the revisor found it.
-      if (confE > 0.0 && egp_fit2D(work, graphE, fitWorkE) < threshold) graphE = work;
+      if (egp_fit2D(work, graphE, fitWorkE) < threshold) graphE = work;
     }
     lastRevisionE = t;
     step = (due || !(confE > 0.0)) ? kDetect : kRestartFlow;
@@ -256,18 +252,18 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
   if (step == kDetect) {
     bool wasLost = !(confE > 0.0);
     if (filter != nullptr) filter->reset();
-    bool reached = false;
     emptyWork();
-    work.free();
-    confE = detect(*detector, imageA, work, reached);
+    confE = detect(*detector, imageA, work);
+    // A detection that finds nothing leaves the work graph as it was (empty,
+    // or what this step's revision wrote), and that graph is taken like a
+    // found one: the call then ends lost, reports no graph, and a later
+    // revision of a graph without nodes gives way to the detection, which
+    // runs on every lost call.
     if (wasLost) {
-      // Only a graph the detector built replaces the track graph: a run that
-      // found nothing keeps the last one rather than an empty (or a left-over
-      // revised) work graph.
-      if (reached) graphE = work;
+      graphE = work;
       lastRevisionE = t;
       lastDetectionE = t;
-    } else if (reached && egp_fit2D(work, graphE, fitWorkE) < threshold) {
+    } else if (egp_fit2D(work, graphE, fitWorkE) < threshold) {
       graphE = work;
       lastRevisionE = t;
       lastDetectionE = t;

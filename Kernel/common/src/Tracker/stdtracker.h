@@ -76,8 +76,8 @@ class vtr_StdTracker : public vde_Tracker {
  private:
   // The revisor borrows the current detector object (or none).
   void handDetectorToRevisor();
-  // The detection's confidence; reachedA: whether a graph was asked for.
-  double detect(vde_Detector& detectorA, const eim_Image& imageA, egp_SpatialGraph& graphA, bool& reachedA) const;
+  // The detection's confidence; graphA keeps its content when nothing is found.
+  double detect(vde_Detector& detectorA, const eim_Image& imageA, egp_SpatialGraph& graphA) const;
 
   mutable double timeE = 0.0;
   mutable egp_SpatialGraph graphE;
@@ -89,7 +89,7 @@ class vtr_StdTracker : public vde_Tracker {
   mutable egp_FitWork fitWorkE;
   // Run state: the step's work graph, kept so that a followed frame (whose
   // filter output has the track graph's nodes) reuses its nodes; emptied
-  // before a revisor or detector writes it (never stored or copied).
+  // before the step's first revisor or detector writes it (never stored or copied).
   mutable egp_SpatialGraph workE;
 };
 

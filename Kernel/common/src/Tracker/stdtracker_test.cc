@@ -73,7 +73,7 @@ TEST_F(StdTracker, FirstDetectionLossAndTies) {
 
   // Every later call detects again (no flow, no revisor: the revision gives
   // -1): nothing found, then a rejected first record: lost, the track graph
-  // kept.
+  // is the call's work graph, here empty.
   for (auto scan : {std::vector<vde_DetInfo>{},
                     std::vector<vde_DetInfo>{StubDetector::info(-0.5f), StubDetector::info(3.0f)}}) {
     detector.queueScan(scan);
@@ -81,7 +81,7 @@ TEST_F(StdTracker, FirstDetectionLossAndTies) {
     EXPECT_EQ(0, tracker.process(image_, -1.0, out_));
     EXPECT_EQ(0, out_.size());
     EXPECT_EQ(0.0, tracker.confidence());
-    EXPECT_EQ(3.0f, tracker.trackGraph().node(0).position.x);
+    EXPECT_EQ(0, tracker.trackGraph().numberOfNodes());
   }
   detector.queueScan({StubDetector::info(0.5f, 7), StubDetector::info(0.8f, 11), StubDetector::info(0.8f, 13)});
   EXPECT_EQ(1, tracker.process(image_, -1.0, out_));
@@ -137,12 +137,24 @@ TEST_F(StdTracker, RevisionAndThreshold) {
   EXPECT_EQ(50.0f, tracker.trackGraph().node(0).position.x);
   EXPECT_EQ(2, flow.inits);
   EXPECT_EQ(0.7f, out_[0].conf);
-  // The revisor finds nothing: the detection runs; it finds nothing either:
-  // lost, the graph is kept (no stale work graph takes its place).
+  // The revisor finds nothing (and writes nothing): the detection runs; it
+  // finds nothing either: lost, the track graph is the empty work graph. The
+  // next revision, on a graph without nodes, is not run; the detection is.
   flow.answers = {-0.5f};
   revisor.answers = {0.0f};
   EXPECT_EQ(0, tracker.process(image_, 0.2, out_));
-  EXPECT_EQ(50.0f, tracker.trackGraph().node(0).position.x);
+  EXPECT_EQ(0, tracker.trackGraph().numberOfNodes());
+  int steps = revisor.steps;
+  detector.queueScan({StubDetector::info(0.9f, 4)});
+  EXPECT_EQ(1, tracker.process(image_, 1.5, out_));
+  EXPECT_EQ(steps, revisor.steps);
+  EXPECT_EQ(4.0f, tracker.trackGraph().node(0).position.x);
+  // Followed, the detection interval passes and the detection finds nothing:
+  // the empty work graph is below the threshold and takes the graph's place.
+  tracker.detectionIntervalE = vtr_Range(1, 1);
+  tracker.revisionIntervalE = vtr_Range(100, 100);
+  EXPECT_EQ(0, tracker.process(image_, 2.6, out_));
+  EXPECT_EQ(0, tracker.trackGraph().numberOfNodes());
 }
 
 TEST_F(StdTracker, Setters) {
