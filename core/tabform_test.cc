@@ -1413,6 +1413,36 @@ TEST_F(TabFormTest, FocusChangeHandsItsKeyToThePage) {
   SetKeyboardState(none);
 }
 
+// The address bar that lost the focus because the window went to the
+// background takes it back, with its selection, when the window returns;
+// one that lost it inside the window leaves the focus to the page.
+TEST_F(TabFormTest, AddressBarLeftForTheBackgroundTakesTheFocusBack) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  f.IEAddress1.SetText(u"http://site.test/typed");
+  for (bool background : {true, false}) {
+    SCOPED_TRACE(background ? "window went to the background" : "focus moved inside the window");
+    SetForegroundWindow(container_);
+    SetFocus(f.IEAddress1.EditHandle());
+    f.IEAddress1.SetSelection(7, 4);
+    if (background) SetForegroundWindow(panel_);
+    f.RememberAddressSelection();  // the bar's focus loss
+    Run(100);
+    SetFocus(0);
+    SetForegroundWindow(container_);
+    SendMessageW(f.Handle(), WM_FOCUS_CHANGED, 0, 0);
+    if (background) {
+      EXPECT_EQ(GetFocus(), f.IEAddress1.EditHandle());
+      EXPECT_EQ(f.IEAddress1.SelStartOf(), 7);
+      EXPECT_EQ(f.IEAddress1.SelLengthOf(), 4);
+    } else {
+      EXPECT_NE(GetFocus(), f.IEAddress1.EditHandle());
+      EXPECT_TRUE(f.HasFocus());
+    }
+  }
+}
+
 TEST_F(TabFormTest, ForwardedWheelBecomesOneNotchUnlessTheFormHasTheFocus) {
   TPluginTestForm& f = Form();
   f.FormShow();
@@ -1573,6 +1603,7 @@ TEST_F(TabFormTest, ActivatedStandaloneWindowFocusesItsPageShortlyAfter) {
   SendMessageW(alone.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
   Run(50);
   EXPECT_FALSE(alone.HasFocus());
+  SetForegroundWindow(alone.Handle());  // activated: the window is in front
   SendMessageW(alone.Handle(), WM_ACTIVATE, 1, 0);
   EXPECT_FALSE(alone.HasFocus()) << "not inside the activation itself";
   Run(30);

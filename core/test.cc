@@ -284,7 +284,9 @@ void TPluginTestForm::FocusPage(WPARAM key) {
     if (TopLevelAncestor(handle_) != GetForegroundWindow()) return;
     ActiveTabForm = handle_;
     Tfrmwb* page = CurrentPage();
-    if (AddressBarHadFocus) {
+    // The bar lost the focus because the window went to the background
+    // (timer 12 after its focus loss): it takes the focus back.
+    if (InBackground) {
       FocusAddressBar();
       return;
     }
@@ -903,10 +905,13 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
         if (standalone_) StandaloneCommand(u"onshowafter", {});
         break;
       case 3:
+        KillTimer(handle_, id);
+        HandleLookTimer(id);
+        FocusCurrentPage();
+        break;
       case 32:
         KillTimer(handle_, id);
-        if (id == 3) HandleLookTimer(id);
-        FocusCurrentPage();
+        FocusPage(0);
         break;
       case kTimer1: Timer1Timer(); break;
       case kTimer3: Timer3Timer(); break;

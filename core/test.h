@@ -285,7 +285,6 @@ class TPluginTestForm {
   std::u16string ExtensionOptions;
   std::u16string LastWarning;  // the last balloon text
   std::u16string ConfirmText;  // the form's "Are you sure?" question
-  bool AddressBarHadFocus = false;
   // The process-wide flag for the dialog hook (DialogShownFlag).
   static bool DialogShownFlag;
   // The options dialog (page < 0: the page last used), kept here while it
