@@ -1,9 +1,9 @@
 // The operations that move every node of a mesh at once and keep
 // principalAlt the composition of the affine ones.
-#include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Topology/mesh.h"
+#include "Kernel/common/src/Topology/tp_internal.h"
 
 namespace {
 
@@ -92,9 +92,7 @@ ets_Float3DVec vtp_Mesh::normalsCenter() const {
     const ets_Float3DVec& p3 = posArr[c.z];
     const ets_Float3DVec sum = (p1 + p2) + p3;
     const ets_Float3DVec centre(sum.x * 0.333333f, sum.y * 0.333333f, sum.z * 0.333333f);
-    ets_Float3DVec n = (p2 - p1).cross(p3 - p2);
-    const float length = std::sqrt(n * n);
-    if (length > 0.0f) n = ets_Float3DVec(n.x / length, n.y / length, n.z / length);
+    const ets_Float3DVec n = vtp_internal::normalized((p2 - p1).cross(p3 - p2));
     const float d = centre * n;
     const float nv[3] = {n.x, n.y, n.z};
     const float cv[3] = {centre.x, centre.y, centre.z};
