@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -507,6 +508,13 @@ TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   EXPECT_EQ(-1, ARGBScale(p, 4, 1, 0, p, 4, 1, 1, kFilterNone));
   EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, 10, 0, 7, 16, kFilterNone));
   EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, -1, 0, 4, 4, kFilterNone));
+  EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, 4, 0, -2, 4, kFilterNone));
+  // An empty clip inside the destination succeeds and writes nothing.
+  std::fill(buf.begin(), buf.end(), uint8_t{0x5A});
+  std::vector<uint8_t> src(16 * 16 * 4, 0x11);
+  EXPECT_EQ(0, ARGBScaleClip(src.data(), 64, 16, 16, p, 64, 16, 16, 4, 4, 0, 8, kFilterBilinear));
+  EXPECT_EQ(0, ARGBScaleClip(src.data(), 64, 16, 16, p, 64, 16, 16, 16, 16, 0, 0, kFilterNone));
+  EXPECT_EQ(std::vector<uint8_t>(buf.size(), 0x5A), buf);
   EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, 8, 8, p, 8, p, 4, nullptr, 4, 8, 8, kFilterBox));
   EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, 8, 0, p, 8, p, 4, p, 4, 8, 8, kFilterBox));
   // Steps of 32768 source pixels per destination pixel do not fit 16.16.
