@@ -352,6 +352,12 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   WebBrowser* popup = page->wb1().RaiseNewWindow(u"http://site.test/");
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(f.PageCount(), 2);
+  // A popup that asked for another window rectangle scrolls its body.
+  popup->RaiseWindowSetRect(RECT{10, 10, 300, 200});
+  popup->Navigate(u"http://site.test/");
+  Run(50);
+  ASSERT_NE(popup->Document(), nullptr);
+  EXPECT_EQ(popup->Document()->body_scroll, u"yes");
   page->wb1().RaiseProgress(-1, 1000);
   page->wb1().RaiseProgress(40, 100);
   EXPECT_EQ(page->BackgroundProgress, 40);

@@ -205,6 +205,7 @@ void Tfrmwb::StopPage() {
   wb.OnDocumentComplete = nullptr;
   wb.OnRefresh = nullptr;
   wb.OnCloseQuery = nullptr;
+  wb.OnWindowSetRect = nullptr;
   wb.DetachFocusNotification();
 }
 
@@ -391,6 +392,9 @@ void Tfrmwb::wb1NewWindow2(WebBrowser** disp, bool* cancel) {
     }
     Tfrmwb* page = form_->NewPage();
     page->wb1().RegisterAsBrowser = true;
+    // A popup that places or sizes its window gets its scroll bars back
+    // once its document is complete.
+    page->wb1().OnWindowSetRect = [page](RECT) { page->PopupResized = true; };
     *disp = &page->wb1();
   } catch (...) {
   }

@@ -556,6 +556,10 @@ void WebBrowser::RaiseWindowClose() {
   if (Top()->OnCloseQuery) Top()->OnCloseQuery();
 }
 
+void WebBrowser::RaiseWindowSetRect(RECT rect) {
+  if (Top()->OnWindowSetRect) Top()->OnWindowSetRect(rect);
+}
+
 void WebBrowser::RaiseProgress(int32_t progress, int32_t progress_max) {
   if (Top()->OnProgressChange) Top()->OnProgressChange(progress, progress_max);
 }

@@ -180,6 +180,8 @@ class WebBrowser {
                      const std::u16string& url, bool* continue_script, bool* show_dialog)>
       OnScriptError;
   std::function<bool()> OnCloseQuery;  // window.close(); answer true to let it close
+  // window.moveTo or window.resizeTo: the rectangle the page asks its host for.
+  std::function<void(RECT rect)> OnWindowSetRect;
   std::function<void()> OnRefresh;
   // A message box the page's script asks for; S_OK means the host took it as
   // shown, anything else lets the control show its own box.
@@ -205,6 +207,7 @@ class WebBrowser {
   // window.open: answers the browser the page went to (null when refused).
   WebBrowser* RaiseNewWindow(const std::u16string& url);
   void RaiseWindowClose();
+  void RaiseWindowSetRect(RECT rect);
   // A progress report as the control sends it (also -1 and byte counts).
   void RaiseProgress(int32_t progress, int32_t progress_max);
   // A right click: answers whether the control showed its own menu.
