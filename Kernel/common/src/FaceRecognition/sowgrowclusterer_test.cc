@@ -184,6 +184,16 @@ TEST_F(ClustererTest, ClusterRelatorExamples) {
   ebs_IntArr kept = clusterIds({3, -1, -4});
   EXPECT_EQ(1, c.assignClusters(cues, r, kept, -1));
   EXPECT_EQ((std::vector<int32>{3, 3, -4}), fa_test::ints(kept));
+  // Nothing assigned yet: every pair is still related once, and an element
+  // that is no cue is refused.
+  TableRelator none(3, 0.9f);
+  ebs_IntArr free = clusterIds({-1, -1, -1});
+  EXPECT_EQ(0, c.assignClusters(cues, none, free, -1));
+  EXPECT_EQ(3, none.calls);
+  ebs_ObjectArr mixed = tableCues(1);
+  mixed.pushBack(ebs_IntArr());
+  ebs_IntArr two = clusterIds({0, 0});
+  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { c.assignClusters(mixed, none, two, -1); }), "is not a cue"));
 }
 
 TEST_F(ClustererTest, StoredForms) {

@@ -249,12 +249,13 @@ int32 vfr_SowGrowClusterRelator::assignClusters(const ebs_ObjectCollection& cueA
       removeAt(f, q);
     }
   }
-  if (f.empty() || a.empty()) return 0;
+  // The matrix is made first, also when there is nothing to assign, so a
+  // collection element that is no cue, or a relator that fails, is reported.
   std::vector<int32> all(at(n));
   for (int32 i = 0; i < n; ++i) all[at(i)] = i;
   const SimMatrix m(cueArrA, all, relatorA, kAssignSig);
   int32 assigned = 0;
-  while (!f.empty()) {
+  while (!f.empty() && !a.empty()) {
     int32 bestF = -1, bestA = -1;
     float top = -1.0f;
     for (size_t x = 0; x < f.size(); ++x) {
