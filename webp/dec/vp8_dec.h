@@ -222,5 +222,8 @@ extern const uint8_t kBModesProba[NUM_BMODES][NUM_BMODES][NUM_BMODES - 1];
 extern const int8_t kYModesIntra4[18];
 extern const uint8_t kBands[16 + 1];
 extern const uint8_t kZigzag[16];
+// Entry i holds the four low bits of i, bit k in byte k: the non-zero
+// contexts of four blocks unpacked with one lookup.
+extern const uint8_t kUnpackTab[16][4];
 
 #endif  // WEBP_DEC_VP8_DEC_H_

@@ -236,6 +236,13 @@ VP8Decoder* HeadersOf(const Bytes& frame, VP8Io* io) {
   return dec;
 }
 
+// The non-zero contexts of four blocks are unpacked through this table.
+TEST(VP8TablesTest, UnpackTabHoldsTheFourBitsOfItsIndex) {
+  for (int i = 0; i < 16; ++i) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(kUnpackTab[i][k], (i >> k) & 1) << i << " bit " << k;
+  }
+}
+
 TEST(VP8HeadersTest, ErrorMessages) {
   const Bytes good = webp_testing::WriteVP8Frame(SimpleSpec(32, 32));
   const uint32_t first_part = (good[0] | good[1] << 8 | good[2] << 16) >> 5;

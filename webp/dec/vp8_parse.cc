@@ -45,18 +45,24 @@ inline int GetLargeValue(VP8BitReader* br, const uint8_t* p) {
   return v;
 }
 
-// Four bytes holding the four low bits of the index, bit k in byte k.
+// Contexts travel as four bytes (one flag per byte), unpacked from their
+// packed nibble with one lookup in kUnpackTab.
 struct Unpacked {
   uint8_t b[4];
 };
 
 inline Unpacked Unpack(uint32_t bits) {
-  return Unpacked{{static_cast<uint8_t>(bits & 1), static_cast<uint8_t>((bits >> 1) & 1),
-                   static_cast<uint8_t>((bits >> 2) & 1), static_cast<uint8_t>((bits >> 3) & 1)}};
+  Unpacked out;
+  std::memcpy(out.b, kUnpackTab[bits & 0x0f], 4);
+  return out;
 }
 
+// Packs the four flags back into a nibble with one product: byte k's bit 0
+// lands on bit 24 + k, and no other partial product reaches bits 24..27.
 inline uint32_t Pack(const uint8_t* b) {
-  return b[0] | (b[1] << 1) | (b[2] << 2) | (b[3] << 3);
+  const uint32_t word = b[0] | (static_cast<uint32_t>(b[1]) << 8) |
+                        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return (word * 0x01020408u) >> 24;
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ const uint8_t kBands[16 + 1] = {0, 1, 2, 3, 6, 4, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 
 
 const uint8_t kZigzag[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 
+const uint8_t kUnpackTab[16][4] = {
+    {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0},
+    {0, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 1, 0},
+    {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1},
+    {0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}};
+
 // The sub-block mode tree; leaves are minus this decoder's mode numbers.
 const int8_t kYModesIntra4[18] = {-B_DC_PRED, 1,  -B_TM_PRED, 2,          -B_VE_PRED, 3,
                                   4,          6,  -B_HE_PRED, 5,          -B_RD_PRED, -B_VR_PRED,
