@@ -351,7 +351,7 @@ bool DecodeAlphaData(VP8LDecoder* dec, uint8_t* data, int width, int height,
   return true;
 }
 
-void ExtractAlphaRows(VP8LDecoder* dec, int row) {
+void VP8LExtractAlphaRows(VP8LDecoder* dec, int row) {
   const int num_rows = row - dec->last_row;
   if (num_rows <= 0) return;
   const uint32_t* const in = dec->pixels + static_cast<size_t>(dec->width) * dec->last_row;
@@ -364,7 +364,7 @@ void ExtractAlphaRows(VP8LDecoder* dec, int row) {
   dec->last_row = dec->last_out_row = row;
 }
 
-void ExtractPalettedAlphaRows(VP8LDecoder* dec, int row) {
+void VP8LExtractPalettedAlphaRows(VP8LDecoder* dec, int row) {
   const int num_rows = row - dec->last_row;
   if (num_rows <= 0) return;
   const VP8LTransform* const transform = &dec->transforms[0];
@@ -681,6 +681,9 @@ int VP8LDecodeAlphaImageStream(int width, int height, const uint8_t* data, size_
                                uint8_t* output) {
   VP8LDecoder* const dec = VP8LNew();
   if (dec == nullptr) return 0;
+  // Only width, height and opaque (the plane) of this io matter: the decode
+  // writes the plane itself and never calls the row writer's hooks, so none
+  // are installed.
   VP8Io io;
   if (!VP8InitIo(&io)) {
     VP8LDelete(dec);
@@ -709,11 +712,11 @@ int VP8LDecodeAlphaImageStream(int width, int height, const uint8_t* data, size_
         ok = false;
       } else {
         ok = DecodeAlphaData(dec, reinterpret_cast<uint8_t*>(dec->pixels), dec->width,
-                             dec->height, ExtractPalettedAlphaRows);
+                             dec->height, VP8LExtractPalettedAlphaRows);
       }
     } else {
       ok = AllocateInternalBuffers32b(dec, width) &&
-           VP8LDecodeImageData(dec, dec->pixels, dec->width, dec->height, ExtractAlphaRows);
+           VP8LDecodeImageData(dec, dec->pixels, dec->width, dec->height, VP8LExtractAlphaRows);
     }
   }
   VP8LDelete(dec);

@@ -430,6 +430,8 @@ bool SynthesizeFrame(const WebPDemuxer* dmux, const Frame* first, int fragment_n
     start = alpha->offset;
     size += alpha->size + between;
   }
+  // A frame whose only chunk was an ALPH dropped for want of the alpha flag
+  // (possible only in a partial file) has no payload: it is not handed out.
   if (size == 0) return false;
   iter->frame_num = first->frame_num;
   iter->num_frames = dmux->num_frames;
@@ -604,6 +606,8 @@ int WebPDemuxGetChunk(const WebPDemuxer* dmux, const char fourcc[4], int chunk_n
   return SetChunk(fourcc, chunk_num, iter);
 }
 
+// An iterator that holds no chunk (cleared, or its lookup failed) has no
+// header to take the FourCC from: refused.
 int WebPDemuxNextChunk(WebPChunkIterator* iter) {
   if (iter == nullptr || iter->chunk.bytes == nullptr) return 0;
   const char* const fourcc =

@@ -32,6 +32,8 @@ int8_t VP8ksclip1[2041];
 int8_t VP8ksclip2[225];
 uint8_t VP8kclip1[766];
 
+// The once flag stands for a "tables complete" word: a thread that returns
+// from here sees the five tables whole, whichever thread built them.
 void VP8InitDspTables() {
   static std::once_flag once;
   std::call_once(once, [] {
