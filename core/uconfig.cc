@@ -34,7 +34,9 @@ bool WriteDword(std::u16string_view name, DWORD value) {
 }
 
 // Each loader leaves the default in place when the value is missing or of
-// the wrong type.
+// the wrong type. One bad value does not end the load: ending there would
+// leave every later setting zero or empty (no status bar, tab width 0 and
+// the like) rather than at its default.
 void LoadSetting(std::u16string_view name, int32_t* field, int32_t dflt) {
   DWORD v;
   *field = ReadDword(name, &v) ? static_cast<int32_t>(v) : dflt;
