@@ -307,6 +307,9 @@ esm_OutFStream& esm_OutFStream::operator=(const esm_OutFStream& outA) {
   return *this;
 }
 
+// A write that the system refuses or takes short is raised, not passed
+// over: the buffer has already accepted those bytes, so staying silent would
+// report a truncated file as written.
 void esm_OutFStream::flushBuffer() {
   if (fill <= 0) return;
   int64 written = 0;
