@@ -2,14 +2,15 @@
 // rectangle feature, every position of every scale, scale step 1.1) on a
 // 640 x 480 frame, one thread: the photograph's face (astronaut.png's gray,
 // scaled into the frame) when the face data has been fetched, and a frame
-// of shapes over noise. Ranges: eye distances from the window's 11.3 px
+// of shapes over noise. Ranges: eye distances from the window's 8.67 px
 // (faces from 24 px), from 20 px, and 30-100 (the face detector's default).
 // Beside it, the detector's image side alone through OpenCV imgproc:
 // cv::resize (INTER_LINEAR) of the frame to every scale's size and
 // cv::integral of it (sums and squared sums), the same scales.
 // On the face detector's road (the module through a data carrier, one new
 // frame per iteration, range 30-100): 30 frames of the clip the host makes
-// from the photograph (host/faceclip.h, 640 x 480) in turn, with the finder
+// from the photograph (host/faceclip.h, 640 x 480, a 140 px face as
+// fa_cascade_clip's, in the detector's range throughout) in turn, with the finder
 // as a detector only (a full scan every frame) and in the tracker with the
 // synthetic tracking module's intervals (full scans every 2-20 frames, the
 // revisor's local search in between).
@@ -143,7 +144,7 @@ std::vector<std::vector<uint8_t>> ClipFrames() {
   host::HostFrame photo;
   if (!host::ReadPngFile(kData + "/images/astronaut.png", &photo)) return frames;
   for (int32_t k = 0; k < 30; ++k) {
-    const host::HostFrame f = host::FaceClipFrame(photo, host::FaceBox{224.7, 113.9, 96.1}, 110.0,
+    const host::HostFrame f = host::FaceClipFrame(photo, host::FaceBox{224.7, 113.9, 96.1}, 140.0,
                                                   host::FaceClipPoseAt(k, 60, 640, 480), 640, 480, 1,
                                                   static_cast<uint32_t>(k));
     std::vector<uint8_t> gray(f.pixels.size());
