@@ -44,7 +44,10 @@ DEMO_EFFECTS ?= sepia;vignetting={"size":0.6};grain={"scale":0.5}
 # leaves at frame 60 and returns at 110) through sunglasses drawn by the host,
 # placed on the eyes with the face's scale and roll, and automatic brightness;
 # writes out/face_result.y4m, a PNG every 30 frames, out/face_contact.png and
-# the module's log lines to out/face_log.txt. It runs on the frame clock (33 ms
+# the module's log lines to out/face_log.txt. The face detector has the
+# synthetic models, made for this rendered scene (the embedded real-face pair
+# finds its face when it faces the camera, but loses it on many of the
+# scene's turns and rolls). It runs on the frame clock (33 ms
 # a frame, as a 30 fps camera) so the overlay's 500 ms timeout hides the
 # glasses 15 frames after the face leaves, however fast the machine renders.
 DEMO_FACE_EFFECTS ?= face_overlay={"resource":{"key":"glasses"},"location":"nose_root","scale_reference_frame":"face","scale":5.5,"use_face_rotation":true,"affinity":"high","timeout":500};auto_bcs
@@ -56,14 +59,16 @@ demo: deps
 	  --effects '$(DEMO_EFFECTS)' --out out/result.y4m --png out/frame_%03d.png \
 	  --png-every 30 --contact out/contact.png
 	build/release/host/media_effects_host run --in 'gen:1280x720;scene=face' --frames 150 --fast --clock frames \
-	  --effects '$(DEMO_FACE_EFFECTS)' --resource glasses=draw:sunglasses \
+	  --face-models synthetic --effects '$(DEMO_FACE_EFFECTS)' --resource glasses=draw:sunglasses \
 	  --out out/face_result.y4m --png out/face_%03d.png --png-every 30 --contact out/face_contact.png \
 	  --quiet --log out/face_log.txt
 
 # A real face: a 640x480 clip (60 frames) made from the public-domain astronaut
 # portrait (scripts/fetch-face-data) through "blur_face" and "face_overlay" (a
-# ring on the nose root). The face detector's finder and landmarker are the ones
-# translated from the openly licensed frontal-face and eye cascades. Writes
+# ring on the nose root), its face 84-196 px (the finder reads this face's eyes
+# as 0.8 of their 40-92 px: within the face detector's 30-100). The face
+# detector has the embedded default models: the real-face pair translated from
+# the openly licensed frontal-face and eye cascades. Writes
 # out/face-demo/ (clip, result, PNGs and contact.png, input beside output;
 # the module's log lines in module.log).
 FACE_DEMO := out/face-demo
@@ -74,11 +79,10 @@ demo-face: deps
 	cmake --build --preset release -j $(JOBS) --target media_effects_host media_effects_faceclip fa_translatedfinder
 	mkdir -p $(FACE_DEMO)
 	build/release/host/media_effects_faceclip build/face-data/images/astronaut.png --face 224.7,113.9,96.1 \
-	  --frames 60 --out $(FACE_DEMO)/clip.y4m --truth $(FACE_DEMO)/truth.txt
+	  --side 140 --frames 60 --out $(FACE_DEMO)/clip.y4m --truth $(FACE_DEMO)/truth.txt
 	build/release/host/media_effects_faceclip --marker $(FACE_DEMO)/ring.png
 	build/release/host/media_effects_host run --in $(FACE_DEMO)/clip.y4m --fast --clock frames \
-	  --face-finder build/release/Kernel/common/models/TranslatedFinder.emd \
-	  --face-landmarker build/release/Kernel/common/models/TranslatedLandmarker.emd --resource ring=$(FACE_DEMO)/ring.png \
+	  --resource ring=$(FACE_DEMO)/ring.png \
 	  --effects '$(FACE_DEMO_EFFECTS)' --out $(FACE_DEMO)/result.y4m --png $(FACE_DEMO)/frame_%03d.png \
 	  --png-every 10 --contact $(FACE_DEMO)/contact.png --log $(FACE_DEMO)/module.log
 

@@ -25,7 +25,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/realfacemodels.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
@@ -193,7 +193,7 @@ const char kRunUsage[] =
     "         [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
     "         [--capability] [--detector scene] [--clock frames] [--truth FILE]\n"
-    "         [--each-frame JSON] [--face-models embedded|none]\n"
+    "         [--each-frame JSON] [--face-models embedded|synthetic|none]\n"
     "         [--face-finder FILE] [--face-landmarker FILE]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
@@ -236,8 +236,11 @@ const char kRunUsage[] =
     "--each-frame JSON  after each input frame has run through the chain, these\n"
     "            properties go to every effect (\"modify\"), so a report such as\n"
     "            {\"get_face_data\":true} describes that frame\n"
-    "--face-models none  the face detector reads its models from files along\n"
-    "            ORN_PATH instead of the embedded ones\n"
+    "--face-models  embedded (the default): the real-face models translated from\n"
+    "            the openly licensed face and eye cascades (the synthetic pair in a\n"
+    "            build without them); synthetic: the models made from rendered faces,\n"
+    "            for the generated face scene; none: the face detector reads its\n"
+    "            models from files along ORN_PATH\n"
     "--face-finder  the face detector's finder model read from FILE (a stored\n"
     "            finder module, such as the translated TranslatedFinder.emd) instead\n"
     "            of the embedded one (or of its file, with --face-models none)\n"
@@ -768,10 +771,16 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   if (options.capability) instance->effect_factory()->SetCapabilityFlag(true);
   if (options.detector == "scene") instance->effect_factory()->SetFaceDetector(&scene_detector);
-  if (!options.embedded_face_models) instance->UseFaceModelFiles();
+  const FaceModelPair models = options.synthetic_face_models ? SyntheticFaceModels() : DefaultFaceModels();
+  if (!options.embedded_face_models) {
+    instance->UseFaceModelFiles();
+  } else if (options.synthetic_face_models) {
+    (void)instance->face_detector()->SetModels(models.finder.data, models.finder.size, models.landmarker.data,
+                                               models.landmarker.size);
+  }
   if (!face_finder.empty() || !face_landmarker.empty()) {
     // The other model stays as it was: embedded, or along ORN_PATH.
-    FaceModelBytes finder = FaceFinderModel(), landmarker = LandmarkerModel();
+    FaceModelBytes finder = models.finder, landmarker = models.landmarker;
     if (!options.embedded_face_models) finder = landmarker = FaceModelBytes{nullptr, 0};
     auto take = [](const std::string& bytes, const std::string& path, const char* what, FaceModelBytes* model) {
       if (bytes.empty()) return;
@@ -1304,8 +1313,9 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = value(&options.truth);
     } else if (arg == "--face-models") {
       std::string models;
-      ok = value(&models) && (models == "embedded" || models == "none");
+      ok = value(&models) && (models == "embedded" || models == "synthetic" || models == "none");
       options.embedded_face_models = models != "none";
+      options.synthetic_face_models = models == "synthetic";
     } else if (arg == "--capability") {
       options.capability = true;
     } else if (arg == "--fast") {

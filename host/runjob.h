@@ -62,6 +62,9 @@ struct RunOptions {
   std::string truth;  // the generated scene's truth, a JSON line per output frame; empty = none
   // False: the face detector reads its models along ORN_PATH (--face-models none).
   bool embedded_face_models = true;
+  // The synthetic pair instead of the embedded default, the real-face pair
+  // (--face-models synthetic): the one the generated face scene is made for.
+  bool synthetic_face_models = false;
   // Each effect notification (on the thread that raised it).
   std::function<void(const Json::Value&)> on_notification;
   // Runs once the module has started, before the job sends it anything

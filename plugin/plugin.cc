@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/realfacemodels.h"
 #include "base/logging.h"
 #include "base/profiler.h"
 #include "effects/jsonaccess.h"
@@ -37,8 +37,11 @@ EffectsPluginInstance::EffectsPluginInstance(PP_Instance instance)
   message_loop_.PostWork(callback_factory_.NewCallback(&EffectsPluginInstance::PumpMessages), 0);
   // The detector only keeps the models; the library reads them at the first
   // detection.
-  const FaceModelBytes finder = FaceFinderModel(), landmarker = LandmarkerModel();
-  if (face_detector_.SetModels(finder.data, finder.size, landmarker.data, landmarker.size)) {
+  // The real-face pair when this build translated it, else the synthetic one.
+  const FaceModelPair models = DefaultFaceModels();
+  if (!models.real) LOG(LS_WARNING) << "No real-face models in this build: the face detector has the synthetic pair.";
+  if (face_detector_.SetModels(models.finder.data, models.finder.size, models.landmarker.data,
+                               models.landmarker.size)) {
     effect_factory_.SetFaceDetector(&face_detector_);
   } else {
     LOG(LS_WARNING) << "Failed to initialize face detector.";

@@ -21,7 +21,11 @@ FACE = "gen:320x240;scene=face"
 def run(name, args, env_path=None, status=0):
     """Runs the host; the log lines go to NAME.log. True when it ended with
     STATUS (1: the module logged errors while frames ran, and the summary
-    says so)."""
+    says so). The face detector has the synthetic models, made for the
+    generated scene (the embedded default is the real-face pair), unless
+    the args name the models."""
+    if "--face-models" not in args:
+        args = ["--face-models", "synthetic"] + args
     env = dict(os.environ)
     env.pop("ORN_PATH", None)
     if env_path is not None:

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kernel/common/models/realfacemodels.h"
 #include "base/base64.h"
 #include "effects/face/tessarofacedetector.h"
 #include "effects/testeffects.h"
@@ -517,6 +518,11 @@ TEST_F(ResourceSession, SwapPutsTheUrlLoadedPictureIntoTheStream) {
 // equal at every step: the shared face detector keys its results on the
 // stream too, so each stream's landmark markers sit on its own face.
 TEST_F(PageSession, TwoStreamsWithEqualCountersEachMarkTheirOwnFace) {
+  // The rendered faces want the synthetic models (the embedded default is
+  // the real-face pair).
+  const FaceModelPair synthetic = SyntheticFaceModels();
+  ASSERT_TRUE(instance()->face_detector()->SetModels(synthetic.finder.data, synthetic.finder.size,
+                                                     synthetic.landmarker.data, synthetic.landmarker.size));
   for (uint32_t ssrc : {1u, 2u}) {
     const std::string effect = R"({"message_type":"effect","id":"detect_face_test","dir":"tx","effect_handle":"d)" +
                                std::to_string(ssrc) + R"(","video_ssrc":)" + std::to_string(ssrc);

@@ -24,9 +24,9 @@ what is missing, when it is absent.
   media_effects_faceclip (moved across the frame, zoom 0.6-1.4 of a 140 px face, roll -10..10
   degrees, brightness ramps, noise 0-6). On >= 95 % of the frames where the
   reference finds the face: the finder's box overlaps the reference's with
-  IoU >= 0.5; through media_effects_host with the translated finder as the
-  face detector's finder (and the landmarker translated from the eye
-  cascade), the ring "face_overlay" puts on the nose root lies within 0.1
+  IoU >= 0.5; through media_effects_host with its default models (the
+  embedded real-face pair: the translated finder in the tracker and the
+  landmarker translated from the eye cascade), the ring "face_overlay" puts on the nose root lies within 0.1
   box sides of the reference box's eye-line centre (as the placement
   smooths it), "blur_face" changes pixels only within the face's box and a
   margin of one side (1.5 below; and half the box at least), and
@@ -171,13 +171,13 @@ if PART == "clip":
     conf = [round(float(line.split()[1]), 3) for line in answers.splitlines()] if code == 0 else err
     print(f"      the synthetic landmarker's confidence on frames 0, 4, ...: {conf} (the detector wants > 0.2)")
 
-    # The face effects through the host, the translated finder and the
-    # translated landmarker as the face detector's models (the synthetic
+    # The face effects through the host with its default models: the
+    # real-face pair embedded (the translated finder in the tracker with the
+    # tracking intervals, and the translated landmarker; the synthetic
     # landmarker's confidence above stays below the detector's 0.2 on this
     # real face: 0.09). "copy" gives the frames as the host's round trip
     # through RGB leaves them, to tell changed pixels from unchanged ones.
-    host = [HOST, "run", "--fast", "--quiet", "--clock", "frames", "--in", work("clip.y4m"), "--face-finder", FINDER,
-            "--face-landmarker", LANDMARKER]
+    host = [HOST, "run", "--fast", "--quiet", "--clock", "frames", "--in", work("clip.y4m")]
     ring = '{"resource": {"key": "ring"}, "location": "nose_root", "affinity": "immediate"}'
     ok = run(host + ["--effects", "copy", "--out", work("copy.y4m")]) and \
         run(host + ["--effects", "blur_face;face_overlay=" + ring, "--resource", "ring=" + work("ring.png"),

@@ -4,7 +4,11 @@
 // and the cascade's licence (TranslatedFinder.LICENSE, the comment at the
 // head of the cascade file, which travels with every copy of the
 // translation). With an eye cascade, the landmarker translated from it
-// likewise (TranslatedLandmarker.emd, .txt, .LICENSE).
+// likewise (TranslatedLandmarker.emd, .txt, .LICENSE), the finder in the
+// tracker with the tracking parts and intervals (TranslatedFinderTrack.emd,
+// .txt) and realfacemodels_data.cc: the tracking finder's and the
+// landmarker's binary forms as the byte arrays of fa_realfacemodels
+// (realfacemodels.h), the models the plug-in and the host embed.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -25,6 +29,11 @@ bool WriteFile(const std::string& pathA, const std::string& bytesA) {
 }
 
 std::string BaseName(const std::string& pathA) { return pathA.substr(pathA.find_last_of('/') + 1); }
+
+std::string DataSource(const std::string& finderA, const std::string& landmarkerA) {
+  return facemodels::ModelDataSourceText("fa_cascadefinder", "Kernel/common/models/realfacemodels.h", "RealFaceFinderModel",
+                                         "RealLandmarkerModel", finderA, landmarkerA);
+}
 
 }  // namespace
 
@@ -51,9 +60,14 @@ int main(int argc, char** argv) {
       const std::string eyeLicence = "The landmarker TranslatedLandmarker.emd / .txt is translated from " +
                                      BaseName(argv[3]) + " (Debian's opencv-data), whose licence follows.\n" +
                                      eye.licence + "\n";
+      const facemodels::ModelForms track = facemodels::ModuleForms(
+          facemodels::TranslatedFinderText(cascade, facemodels::StageForm::kExact, true));
       ok = WriteFile(dir + "TranslatedLandmarker.emd", landmarker.binary) &&
            WriteFile(dir + "TranslatedLandmarker.txt", landmarker.text) &&
-           WriteFile(dir + "TranslatedLandmarker.LICENSE", eyeLicence);
+           WriteFile(dir + "TranslatedLandmarker.LICENSE", eyeLicence) &&
+           WriteFile(dir + "TranslatedFinderTrack.emd", track.binary) &&
+           WriteFile(dir + "TranslatedFinderTrack.txt", track.text) &&
+           WriteFile(dir + "realfacemodels_data.cc", DataSource(track.binary, landmarker.binary));
     }
     return ok ? 0 : 1;
   } catch (const ert_Error& e) {

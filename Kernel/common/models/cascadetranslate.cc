@@ -409,7 +409,11 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   t += Key("detector sensitivity =", "-7");
   t += Key("detector sensitivity offset =", "0");
   t += Key("quality =", "1");
-  t += Key("smoothness =", trackingA ? "0.1" : "0");
+  // No smoothing in the tracking form either: with the synthetic tracking
+  // module's 0.1 the filter's lag left the landmarker's start, and the nose
+  // root the effects read, 0.10-0.11 box sides behind a face moving 17 px a
+  // frame (0.05-0.08 without).
+  t += Key("smoothness =", "0");
   t += Key("frame rate =", "30");
 
   std::string m = "vde_TrackerModule\nepi_Module version = 2.01\nmodule id = 0\nprocess approved only = true\n1.01\n";

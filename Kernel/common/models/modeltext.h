@@ -79,6 +79,16 @@ std::string RefText(const std::string& objectTextA);
 // models).
 ModelForms ModuleForms(const std::string& composedTextA);
 
+// C++ source of a 16-byte aligned array nameA of the bytes (for the
+// generated sources that embed stored models).
+std::string ByteArrayText(const char* nameA, const std::string& bytesA);
+
+// The generated source of a finder and landmarker pair: including headerA,
+// the byte arrays and the two functions finderFnA() and landmarkerFnA()
+// answering FaceModelBytes of them; generatorA names the program.
+std::string ModelDataSourceText(const char* generatorA, const char* headerA, const char* finderFnA,
+                                const char* landmarkerFnA, const std::string& finderA, const std::string& landmarkerA);
+
 }  // namespace facemodels
 
 #endif  // KERNEL_COMMON_MODELS_MODELTEXT_H_
