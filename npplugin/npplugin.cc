@@ -182,6 +182,9 @@ std::string PageOrigin(NPP instance) {
   return OriginOf(href);
 }
 
+// An instance starts the container and hands it addresses and cookies on
+// the page's word: only the extension's own pages (or the origins the
+// product key names) get one, any other page that embeds the type none.
 bool OriginAllowed(NPP instance) {
   std::string origin = PageOrigin(instance);
   if (origin.empty()) return false;
