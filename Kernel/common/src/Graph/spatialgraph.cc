@@ -61,10 +61,10 @@ const ebs_ClassId& egp_SpatialGraph::classId() const { return egp_classIdOf(egp_
 
 const ebs_ClassId& egp_SpatialGraph::nodeClassId() const { return egp_classIdOf(egp_CID_SpatialNode); }
 
+// The principal matrix stays: free empties the nodes, edges and tags only.
 void egp_SpatialGraph::free() {
   egp_RawGraph::free();
   spatialTag = "";
-  resetPrincipalMat();
 }
 
 egp_SpatialGraph& egp_SpatialGraph::operator=(const egp_SpatialGraph& srcA) {

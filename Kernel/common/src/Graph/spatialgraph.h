@@ -37,8 +37,8 @@ class egp_SpatialGraph : public egp_RawGraph {
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
-  // Nodes, edges and both tags go and the principal matrix becomes the
-  // identity; the attachment stays.
+  // Nodes, edges and both tags go; the principal matrix and the attachment
+  // stay.
   void free() override;
   const ebs_ClassId& nodeClassId() const override;
   using egp_RawGraph::numberOfNodes;

@@ -1,6 +1,6 @@
 // The spatial graph's queries and transforms: the principal-matrix rule
 // (kept in step only when every node is selected), source graphs that may be
-// the graph itself, checked sizes, and the decided free().
+// the graph itself, checked sizes, and free() keeping the principal matrix.
 #include "Kernel/common/src/Graph/spatialgraph.h"
 
 #include <gtest/gtest.h>
@@ -173,15 +173,16 @@ TEST_F(SpatialGraph, RescaleSubGraphAndFree) {
   copy.spatialTag = "other";
   EXPECT_FALSE(copy == frame);
 
-  // free empties both tags and resets the matrix (the stream reader relies on
-  // a clean graph either way).
+  // free empties the nodes and both tags; the rotated matrix stays.
   copy.rawTag = "raw";
   copy.rotateX(0.5, ets_Float3DVec(), copy, kAll);
+  const ets_Float3DMat rotated = copy.principalMat;
+  ASSERT_FALSE(rotated == ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1));
   copy.free();
   EXPECT_EQ(0, copy.numberOfNodes());
   EXPECT_STREQ("", copy.spatialTag.cStr());
   EXPECT_STREQ("", copy.rawTag.cStr());
-  EXPECT_TRUE(copy.principalMat == ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1));
+  EXPECT_TRUE(copy.principalMat == rotated);
 }
 
 }  // namespace
