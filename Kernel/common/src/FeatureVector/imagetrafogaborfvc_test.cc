@@ -219,7 +219,7 @@ TEST(TrafoGaborFvcTest, Refusals) {
        },
        "reference distance nodes 0 and 1 coincide"},
       {[](vfv_ImageTrafoMappedGaborFvc& c) { c.refDistanceE.value = 0; },
-       "reference distance value 0 must be a positive number"},
+       "reference distance value 0 must be a finite number other than 0"},
       {[](vfv_ImageTrafoMappedGaborFvc& c) { c.originIdE = 12; }, "originIdE (12) on in ref graph"},
       {[](vfv_ImageTrafoMappedGaborFvc& c) { c.cueModelE.release(); }, "cue model missing"},
   };
@@ -242,6 +242,24 @@ TEST(TrafoGaborFvcTest, Refusals) {
   c.cueModel(trafoCues());
   ets_FloatVec v;
   EXPECT_EQ(mappedSig + "originIdE (4) on in ref graph", fa_test::errorOf([&] { c.process(image, ref, v); }));
+
+  // A negative value scales the frame through its centre: the same as the
+  // positive value on the reference graph turned by a half turn there.
+  const ebs_BitField every(0xffffffffu);
+  egp_SpatialGraph turned = ref;
+  turned.interpolate(turned.centerOfGravity(every), turned, every, -1.0f);
+  vfv_ImageTrafoMappedGaborFvc negative, positive;
+  negative.refGraphE.assign(ref);
+  negative.refDistanceE.set(0, 1, -50);
+  positive.refGraphE.assign(turned);
+  positive.refDistanceE.set(0, 1, 50);
+  ets_FloatVec a, b;
+  for (vfv_ImageTrafoMappedGaborFvc* creator : {&negative, &positive}) creator->cueModel(trafoCues());
+  negative.process(image, ref, a);
+  positive.process(image, ref, b);
+  ASSERT_GT(a.size(), 0);
+  ASSERT_EQ(b.size(), a.size());
+  for (int32 i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-4f) << i;
 }
 
 TEST(TrafoGaborFvcTest, StoredForms) {

@@ -121,7 +121,7 @@ TEST(MappedPatchFvcTest, Refusals) {
   EXPECT_EQ(kMappedPatchErr + "reference distance nodes 0 and 1 coincide", fa_test::errorOf(run));
   c.refGraphE.assign(vfv_test::faceReference());
   c.refDistanceE.value = 0.0f;  // the default
-  EXPECT_EQ(kMappedPatchErr + "reference distance value 0 must be a positive number", fa_test::errorOf(run));
+  EXPECT_EQ(kMappedPatchErr + "reference distance value 0 must be a finite number other than 0", fa_test::errorOf(run));
   c.refDistanceE.value = 40.0f;
   c.refGraphE.release();
   EXPECT_EQ(kMappedPatchErr + "ref graph of class 'NULL' is not a egp_SpatialGraph", fa_test::errorOf(run));
