@@ -12,6 +12,9 @@
 namespace effects {
 
 void VignettingKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
+  // A frame without pixels stops here with one line: building a mask at
+  // its size would fail, and marking such a mask valid would keep a wrong
+  // one for the next real frame.
   if (!image->initialized() || image->width() < 1 || image->height() < 1) {
     LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
     return;

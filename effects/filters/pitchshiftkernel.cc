@@ -239,6 +239,9 @@ void PitchShiftKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame
     LOG(LS_INFO) << "Sample rate differs. Have to change rate";
     for (auto& shifter : shifters_) shifter->SetSampleRate(frame->sample_rate);
   }
+  // A stereo frame interleaves its two channels: read as one mono stream of
+  // samples_per_channel values, it would shift half the frame as a signal
+  // that alternates between left and right. Each channel has a shifter.
   Shift(shifters_[0].get(), frame, 0);
   if (frame->stereo) Shift(shifters_[1].get(), frame, 1);
 }
