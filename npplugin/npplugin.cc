@@ -381,7 +381,10 @@ bool TBrowserObject::InvokeDefault(const std::vector<TVariant>& args, TVariant* 
 bool TBrowserObject::Evaluate(const std::string& script, TVariant* result) {
   if (!g_browser || !g_browser->evaluate || !owner_) return false;
   try {
-    NPString s{script.c_str(), static_cast<uint32_t>(script.size())};
+    // The script is text of the code page, like every 8-bit string here; the
+    // browser reads UTF-8.
+    const std::string utf8 = win::WideToUtf8(win::AnsiToWide(script));
+    NPString s{utf8.c_str(), static_cast<uint32_t>(utf8.size())};
     NPVariant r;
     VoidVariant(&r);
     bool ok = g_browser->evaluate(owner_->Instance(), object_, &s, &r);

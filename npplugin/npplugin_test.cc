@@ -346,6 +346,11 @@ TEST_F(ConversionTest, BrowserObjectsReachPageScript) {
     EXPECT_EQ(std::get<std::string>(href), host_.page_url);
     npc::TBrowserRef copy = location;  // counted, released with its holders
     EXPECT_EQ(location->QueryInterface(), static_cast<long>(0x80004002L));
+    // Script text goes to the browser as UTF-8 (8-bit text is code page 1252).
+    npc::TVariant ignored;
+    EXPECT_TRUE(window->Evaluate("f(\"caf\xe9\")", &ignored));
+    ASSERT_FALSE(host_.evaluated.empty());
+    EXPECT_EQ(host_.evaluated.back(), "f(\"caf\xc3\xa9\")");
   }
   EXPECT_EQ(host_.live_objects, before);
 }
