@@ -58,6 +58,42 @@ TEST(EffectImage, SizingReusesStorageAndRefusesBadSizes) {
   EXPECT_EQ(8192, small.width());
 }
 
+// The motion-adaptive blend: aligned buffers of a multiple of four pixels
+// take the 6-bit weight over all four bytes, others the 22-bit weight over
+// B, G, R with an opaque result.
+TEST(EffectImage, TemporalBilateralFormsFollowTheirWeights) {
+  struct Case {
+    int width;  // 4 pixels: aligned form; 3: the other
+    uint8_t expected[4];
+  } cases[] = {
+      // SAD = 30 + 20 = 50 over B, G, R, A; k2 = 131072 / 30 = 4369;
+      // w = min(64, 50 * 32 * 4369 >> 16) = 64 - the current frame; here
+      // the alpha difference of 20 counts as well.
+      {4, {130, 100, 100, 220}},
+      // SAD = 30 over B, G, R; k = 4194304 / 30 = 139810; m = min(30 k, 2^22)
+      // = 4194300, all but 4 of 2^22 toward the current frame.
+      {3, {129, 100, 100, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    EffectImage previous(c.width, 1), current(c.width, 1), out;
+    Fill(&previous, 100, 100, 100, 200);
+    Fill(&current, 130, 100, 100, 220);
+    EffectImage::TemporalBilateral(10, &previous, &current, &out);
+    ASSERT_EQ(out.width(), c.width);
+    for (int i = 0; i < c.width; ++i)
+      for (int b = 0; b < 4; ++b) EXPECT_EQ(out.data()[i * 4 + b], c.expected[b]) << i << " " << b;
+  }
+  // A small change stays near the previous frame in the aligned form: with
+  // t = 100, k2 = 436 and SAD 40 give w = 40 * 32 * 436 >> 16 = 8 of 64, so
+  // 100 + (40 * 8 >> 6) = 105.
+  EffectImage previous(4, 1), current(4, 1), out;
+  Fill(&previous, 100, 100, 100, 255);
+  Fill(&current, 140, 100, 100, 255);
+  EffectImage::TemporalBilateral(100, &previous, &current, &out);
+  EXPECT_EQ(out.data()[0], 105);
+}
+
 TEST(EffectImage, AlphaConversions) {
   TestLog log;
   EffectImage image;

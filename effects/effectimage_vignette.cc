@@ -255,13 +255,31 @@ void EffectImage::TemporalBilateral(int t, EffectImage* p, EffectImage* c, Effec
   }
   if (o != c) o->Create(c->width(), c->height());
   if (!p->initialized() || !c->initialized() || !o->initialized()) return;
+  // A threshold of 0 or less would divide by zero: it counts as 1.
   t = std::max(t, 1);
   const int64_t n = int64_t{c->width()} * c->height();
-  const int64_t k = 4194304 / (3 * int64_t{t});
   const uint8_t* pp = p->data();
   const uint8_t* cp = c->data();
   uint8_t* op = o->data();
-  // One scalar form for every buffer: the blend weight in 22-bit precision.
+  const uintptr_t addresses = reinterpret_cast<uintptr_t>(pp) | reinterpret_cast<uintptr_t>(cp) |
+                              reinterpret_cast<uintptr_t>(op);
+  if ((addresses & 15) == 0 && n % 4 == 0) {
+    // Aligned buffers of whole groups of four pixels: the blend weight in 6
+    // bits from the difference of all four bytes, alpha blended as well.
+    const int64_t k2 = std::min<int64_t>(32767, 131072 / (3 * int64_t{t}));
+    for (int64_t i = 0; i < n; ++i, pp += 4, cp += 4, op += 4) {
+      int64_t sad = 0;
+      for (int b = 0; b < 4; ++b) sad += std::abs(pp[b] - cp[b]);
+      const int w = static_cast<int>(std::min<int64_t>(64, (sad * 32 * k2) >> 16));
+      uint8_t blended[4];
+      for (int b = 0; b < 4; ++b)
+        blended[b] = static_cast<uint8_t>(std::clamp(pp[b] + (((cp[b] - pp[b]) * w) >> 6), 0, 255));
+      std::memcpy(op, blended, 4);
+    }
+    return;
+  }
+  const int64_t k = 4194304 / (3 * int64_t{t});
+  // Other buffers: the blend weight in 22-bit precision, an opaque result.
   for (int64_t i = 0; i < n; ++i, pp += 4, cp += 4, op += 4) {
     const int64_t sad = std::abs(pp[0] - cp[0]) + std::abs(pp[1] - cp[1]) + std::abs(pp[2] - cp[2]);
     const int64_t m = std::min<int64_t>(sad * k, 4194304);
