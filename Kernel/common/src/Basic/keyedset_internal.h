@@ -239,9 +239,12 @@ class ebs_KeyedSet : public ebs_ObjectArr {
         inA.read(block);
         if (text) inA.expect("size =");
         inA.read(n);
-        if (block < 0 || block > n) {
+        // A block larger than the set is the merge's own refusal, raised
+        // here before anything is read; negative values are parse errors.
+        if (block < 0 || n < 0) {
           inA.parseError("%s: block size %i outside 0 to %i", Traits::kReadSignature, block, n);
         }
+        if (block > n) throw ert_Error("%s:\ninternal error blockSizeE > size()", Traits::kMergeSignature);
         inA.checkCount(n, Traits::kMinBinaryKeyBytes + 6, Traits::kReadSignature);
         free();
         keysE.size(n);

@@ -185,7 +185,7 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
     const char* text;
     const char* error;
   } rows[] = {
-      {"ebs_ObjectISet 1.00 block size = 5 size = 4", "block size 5 outside 0 to 4"},
+      {"ebs_ObjectISet 1.00 block size = 5 size = 4", "void ebs_ObjectISet::mergeBlocks():\ninternal error blockSizeE > size()"},
       {"ebs_ObjectISet 1.00 block size = 2 size = 2 2 = NULL 1 = NULL", "order error: idArrE[ 1 ] = 1, idArrE[ 0 ] = 2"},
       {"ebs_ObjectISet 1.00 block size = 0 size = -1", "outside 0 to -1"},
       {"ebs_ObjectISet 1.00 interpret 1 = 2", "Interpretable content must be enclosed in brackets '{ ... }'"},
@@ -462,7 +462,7 @@ TEST_F(KeyedSets, StringSetForms) {
        "order error: *stringPtrArrE[ 1 ] = a, *stringPtrArrE[ 0 ] = b"},
       {"ebs_ObjectSSet 1.00 block size = 0 size = 2 \"b\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a"},
       {"ebs_ObjectSSet 1.00 block size = 2 size = 2 \"a\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a"},
-      {"ebs_ObjectSSet 1.00 block size = 5 size = 4", "block size 5 outside 0 to 4"},
+      {"ebs_ObjectSSet 1.00 block size = 5 size = 4", "void ebs_ObjectSSet::mergeBlocks():\ninternal error blockSizeE > size()"},
       {"ebs_ObjectSSet 1.00 block size = 0 size = 9 \"a\" = NULL", "parse error"},
       {"ebs_ObjectSSet 1.00 interpret \"a\" = 1", "Interpretable content must be enclosed in brackets '{ ... }'"},
       {"ebs_ObjectSSet 1.00 interpret { \"a\" = 'b' \"b\" = 1 }", "Identifier 'b' was not defined."},
