@@ -180,8 +180,9 @@ bool HogDetectorImpl::Detect(int32_t format, const uint8_t* pixels, int32_t widt
                              bool merge) {
   if (out == nullptr) return false;
   out->clear();
-  // Under 8 x 8 there is no cell to look at (and 0 rows an infinite scale).
-  if (width < 8 || height < 8) return false;
+  // A small frame is enlarged to the analysed height like any other; one
+  // without rows would have an infinite scale.
+  if (width <= 0 || height <= 0) return false;
   const float scale = largest_window_ / (static_cast<float>(height) * 0.85f);
   return DetectAtScale(format, pixels, width, height, limit, out, nullptr, merge, scale);
 }

@@ -112,16 +112,21 @@ TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
   EXPECT_TRUE(engine->Detect(2, rgb.data(), 320, 240, 10, &out));
   EXPECT_EQ(engine->scaled_frame().cols, 176);
   EXPECT_EQ(engine->scaled_frame().channels, 4);
-  // Gray frames are refused by the extractor; tiny frames are not analysed.
+  // Gray frames are refused by the extractor.
   TestLog log;
   std::vector<uint8_t> gray(640 * 480, 60);
   EXPECT_FALSE(engine->Detect(3, gray.data(), 640, 480, 10, &out));
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(log.Count("four bytes a pixel"), 1);
-  for (auto [w, h] : {std::pair{7, 100}, std::pair{100, 7}, std::pair{0, 0}}) {
-    EXPECT_FALSE(engine->Detect(0, frame.data(), w, h, 10, &out));
-    EXPECT_TRUE(out.empty());
-  }
+  // A frame 7 rows tall is enlarged to 128 rows and analysed; 7 columns
+  // become 8, where no window fits; a frame without pixels is refused.
+  EXPECT_TRUE(engine->Detect(0, frame.data(), 100, 7, 10, &out));
+  EXPECT_FALSE(out.empty());
+  EXPECT_EQ(engine->scaled_frame().rows, 128);
+  EXPECT_FALSE(engine->Detect(0, frame.data(), 7, 100, 10, &out));
+  EXPECT_EQ(engine->scaled_frame().cols, 8);
+  EXPECT_FALSE(engine->Detect(0, frame.data(), 0, 0, 10, &out));
+  EXPECT_TRUE(out.empty());
   // Limit 0: nothing out, but windows were found.
   EXPECT_TRUE(engine->Detect(0, frame.data(), 640, 480, 0, &out));
   EXPECT_TRUE(out.empty());
