@@ -14,6 +14,7 @@
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/shell.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 
@@ -71,6 +72,22 @@ TEST_F(PluginLibraryTest, EntryPointsCheckTheirTables) {
   EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);
   EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);  // pdata already cleared
   EXPECT_EQ(host_.shutdown(), NPERR_NO_ERROR);
+}
+
+// What the browser reads when it scans for plug-ins.
+TEST(PluginLibraryFileTest, VersionResourceNamesTheProductAndItsMimeType) {
+  TFileVersionInfo info;
+  ASSERT_TRUE(GetFileVersionInfoW(AnsiToWide(NPCORVESSASPA_PATH), &info));
+  ASSERT_TRUE(info.has_fixed);
+  EXPECT_EQ((std::vector<int>{info.fixed[0], info.fixed[1], info.fixed[2], info.fixed[3]}),
+            (std::vector<int>{1, 0, 6, 3}));
+  const std::map<std::u16string, std::u16string> expected = {
+      {u"CompanyName", u"Corvessa (SPA)"},      {u"FileDescription", u"Corvessa (SPA)"},
+      {u"FileVersion", u"1.0.6.3"},             {u"InternalName", u"Corvessa (SPA)"},
+      {u"OriginalFilename", u"Corvessa (SPA)"}, {u"ProductName", u"Corvessa (SPA)"},
+      {u"ProductVersion", u"1.0.6.3"},          {u"MIMEType", u"application/x-corvessa-spa-plugin"},
+      {u"FileExtents", u""},                    {u"FileOpenName", u""}};
+  EXPECT_EQ(info.strings, expected);
 }
 
 TEST_F(PluginLibraryTest, OnlyAllowedOriginsGetAnInstance) {
