@@ -80,8 +80,18 @@ TEST_F(VclClassifierTest, ColourPathAndRefusals) {
   EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_CLASS_INFO));
   EXPECT_EQ(0, recorder->calls);
 
-  m.dcr().set(epi_MAIN_BYTE_IMAGE).assign(eim_ByteImage(4, 4));
+  // The colour path without a byte image: the attachment refuses it.
   m.passColorImageE = true;
+  m.dcr().set(epi_MAIN_UV_IMAGE).assign(eim_UVByteImage(2, 2));
+  EXPECT_EQ("ert_Error eim_SegmLCByteImage::imagePtr( const ebs_ObjectPtr&, const ebs_ObjectPtr& ): yImagePtrA is 0 "
+            "or invalid",
+            errorOf([&] { m.inProcess(); }));
+  EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_MAIN_BYTE_IMAGE));
+  EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_CLASS_INFO));
+  EXPECT_EQ(0, recorder->calls);
+  m.dcr().objectSet().remove(epi_MAIN_UV_IMAGE);
+
+  m.dcr().set(epi_MAIN_BYTE_IMAGE).assign(eim_ByteImage(4, 4));
   m.inProcess();  // no UV plane: the grey image
   EXPECT_EQ(static_cast<uint32>(eim_CID_ByteImage), recorder->seen);
   m.dcr().set(epi_MAIN_UV_IMAGE).assign(eim_UVByteImage(2, 2));
