@@ -406,6 +406,9 @@ void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical
 
 }  // namespace
 
+// One form for every buffer: a four-pixel form would add the alpha
+// difference and an approximate division, which changes only pictures that
+// are not opaque, where the two forms need not agree.
 void EffectImage::SeparableBilateral(int size, int similarity) {
   if (!initialized()) return;
   const int w = width(), h = height();
