@@ -7,6 +7,7 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/effectimage_log.h"
 #include "effects/truncate.h"
 #include "yuv/argb_functions.h"
 
@@ -73,7 +74,7 @@ constexpr uint8_t kWarmR[256] = {
 
 void EffectImage::Grayscale() {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Grayscale an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Grayscale an uninitialized image.";
     return;
   }
   (void)yuv::ARGBGray(data(), 0, 0, 0, padded_count(), 1);
@@ -81,7 +82,7 @@ void EffectImage::Grayscale() {
 
 void EffectImage::Sepia() {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Sepia an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Sepia an uninitialized image.";
     return;
   }
   (void)yuv::ARGBSepia(data(), 0, 0, 0, padded_count(), 1);
@@ -89,7 +90,7 @@ void EffectImage::Sepia() {
 
 void EffectImage::Warmify() {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Warmify an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Warmify an uninitialized image.";
     return;
   }
   uint8_t table[256 * 4];
@@ -104,7 +105,7 @@ void EffectImage::Warmify() {
 
 void EffectImage::ColorTemp(float amount) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot color temp an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot color temp an uninitialized image.";
     return;
   }
   amount = std::max(-0.5f, std::min(amount, 0.5f));
@@ -138,7 +139,7 @@ void EffectImage::ColorTemp(float amount) {
 
 void EffectImage::Tint(const uint8_t* colour) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Tint an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Tint an uninitialized image.";
     return;
   }
   const int c0 = 204 * colour[0], c1 = 204 * colour[1], c2 = 204 * colour[2];
@@ -154,7 +155,7 @@ void EffectImage::Tint(const uint8_t* colour) {
 
 void EffectImage::Duotone(const uint8_t* colour1, const uint8_t* colour2) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Duotone an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Duotone an uninitialized image.";
     return;
   }
   uint8_t table[3][766];
@@ -174,7 +175,7 @@ void EffectImage::Duotone(const uint8_t* colour1, const uint8_t* colour2) {
 
 void EffectImage::WhiteBlack(float white, float black) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot apply whiteblack effect on an unintialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot apply whiteblack effect on an unintialized image.";
     return;
   }
   if (black == 0.0f && white >= 1.0f) {
@@ -232,11 +233,11 @@ void EffectImage::MakePowerCurveTable(std::vector<PowerCurveEntry>* table, float
 
 void EffectImage::Backlight(const std::vector<int32_t>& table) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Backlight an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Backlight an uninitialized image.";
     return;
   }
   if (table.size() != 256) {
-    LOG(LS_ERROR) << "Size of backlight table is not 256.";
+    IMAGE_LOG(LS_ERROR) << "Size of backlight table is not 256.";
     return;
   }
   // A channel's result depends on its value and the pixel's luma only: one
@@ -262,7 +263,7 @@ void EffectImage::Backlight(const std::vector<int32_t>& table) {
 
 void EffectImage::Negate() {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot negate an unintialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot negate an unintialized image.";
     return;
   }
   Unattenuate();
@@ -272,11 +273,11 @@ void EffectImage::Negate() {
 
 void EffectImage::ApplyColorMatrix(const std::vector<float>& matrix) {
   if (matrix.size() != 12 && matrix.size() != 16) {
-    LOG(LS_ERROR) << "The size of color matrix is incorrect.";
+    IMAGE_LOG(LS_ERROR) << "The size of color matrix is incorrect.";
     return;
   }
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot apply color transformation on an" << " uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot apply color transformation on an" << " uninitialized image.";
     return;
   }
   Unattenuate();
@@ -293,7 +294,7 @@ void EffectImage::ApplyColorMatrix(const std::vector<float>& matrix) {
 
 void EffectImage::MultiplyAlpha(float factor) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot MultiplyAlpha an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot MultiplyAlpha an uninitialized image.";
     return;
   }
   const float f = factor * 256.0f;
@@ -319,15 +320,15 @@ void EffectImage::MultiplyAlpha(uint8_t a) {
 
 void EffectImage::CreateTranslucentImage(EffectImage* translucent, float opacity) const {
   if (translucent == nullptr || !translucent->initialized()) {
-    LOG(LS_ERROR) << "Translucent image is NULL or uninitialized.";
+    IMAGE_LOG(LS_ERROR) << "Translucent image is NULL or uninitialized.";
     return;
   }
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot create a translucent image from an " << "uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot create a translucent image from an " << "uninitialized image.";
     return;
   }
   if (translucent->padded_count() != padded_count()) {
-    LOG(LS_ERROR) << "Sizes of translucent image and original image are " << "different.";
+    IMAGE_LOG(LS_ERROR) << "Sizes of translucent image and original image are " << "different.";
     return;
   }
   opacity = std::max(0.0f, std::min(opacity, 1.0f));

@@ -8,6 +8,7 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/effectimage_log.h"
 #include "yuv/argb_filters.h"
 #include "yuv/planar_functions.h"
 
@@ -79,7 +80,7 @@ void RunWindowFilter(EffectImage* image, int size, const Rule& rule) {
   ImageBuffer* temp = image->temp();
   if (temp->data == nullptr || temp->width != w || temp->height != h) return;
   if (int64_t{n} * n > 127) {
-    LOG(LS_WARNING) << "Histogram bin size is too small for window_size=" << n;
+    IMAGE_LOG(LS_WARNING) << "Histogram bin size is too small for window_size=" << n;
   }
   std::unique_ptr<Histogram[]> columns(new Histogram[static_cast<size_t>(w) * 3]);
   std::memset(columns.get(), 0, sizeof(Histogram) * static_cast<size_t>(w) * 3);
@@ -134,7 +135,7 @@ void RunWindowFilter(EffectImage* image, int size, const Rule& rule) {
 
 void EffectImage::Blur(int size, const Point* top_left, const Point* bottom_right) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Blur an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Blur an uninitialized image.";
     return;
   }
   const Region g = ClampRegion(top_left, bottom_right, width(), height());
@@ -154,11 +155,11 @@ void EffectImage::Convolve(const std::vector<float>& kernel, int kernel_width, i
                            const Point* top_left, const Point* bottom_right, float divisor,
                            float offset) {
   if (kernel_width < 1 || kernel_height < 1 || kernel_width % 2 == 0 || kernel_height % 2 == 0) {
-    LOG(LS_ERROR) << "Invalid kernel width or kernel height.";
+    IMAGE_LOG(LS_ERROR) << "Invalid kernel width or kernel height.";
     return;
   }
   if (kernel.size() != static_cast<size_t>(kernel_width) * static_cast<size_t>(kernel_height)) {
-    LOG(LS_ERROR) << "Size of kernel matrix is invalid.";
+    IMAGE_LOG(LS_ERROR) << "Size of kernel matrix is invalid.";
     return;
   }
   if (!initialized()) return;
@@ -168,7 +169,7 @@ void EffectImage::Convolve(const std::vector<float>& kernel, int kernel_width, i
   }
   float scale = 1.0f;
   if (std::fabs(divisor) < 1e-5f) {
-    LOG(LS_WARNING) << "The divisor is close to zero. Reset to be one.";
+    IMAGE_LOG(LS_WARNING) << "The divisor is close to zero. Reset to be one.";
   } else {
     scale = 1.0f / divisor;
   }
@@ -245,15 +246,15 @@ void EffectImage::Convolve(const std::vector<float>& kernel, int kernel_width, i
 
 void EffectImage::Sobel() {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Sobel an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Sobel an uninitialized image.";
     return;
   }
   if (width() < 1) {
-    LOG(LS_ERROR) << "Cannot Sobel less than 1 pixel wide.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Sobel less than 1 pixel wide.";
     return;
   }
   if (height() < 1) {
-    LOG(LS_ERROR) << "Cannot Sobel less than 1 pixel tall.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Sobel less than 1 pixel tall.";
     return;
   }
   (void)yuv::ARGBSobel(data(), width() * 4, data(), width() * 4, width(), height());
@@ -261,27 +262,27 @@ void EffectImage::Sobel() {
 
 void EffectImage::SobelTo(EffectImage* destination) const {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot SobelTo from an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelTo from an uninitialized image.";
     return;
   }
   if (destination == nullptr || !destination->initialized()) {
-    LOG(LS_ERROR) << "Cannot SobelTo to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelTo to an uninitialized image.";
     return;
   }
   if (width() < 1) {
-    LOG(LS_ERROR) << "Cannot SobelTo less than 1 pixel wide.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelTo less than 1 pixel wide.";
     return;
   }
   if (height() < 1) {
-    LOG(LS_ERROR) << "Cannot SobelTo less than 1 pixel tall.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelTo less than 1 pixel tall.";
     return;
   }
   if (destination->width() != width()) {
-    LOG(LS_ERROR) << "Cannot SobelTo if width does not match.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelTo if width does not match.";
     return;
   }
   if (destination->height() != height()) {
-    LOG(LS_ERROR) << "Cannot SobelTo if height does not match.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelTo if height does not match.";
     return;
   }
   (void)yuv::ARGBSobel(data(), width() * 4, destination->data(), width() * 4, width(), height());
@@ -289,11 +290,11 @@ void EffectImage::SobelTo(EffectImage* destination) const {
 
 void EffectImage::SobelXY() {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot SobelXY an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelXY an uninitialized image.";
     return;
   }
   if (width() < 1) {
-    LOG(LS_ERROR) << "Cannot SobelXY less than 1 pixel wide.";
+    IMAGE_LOG(LS_ERROR) << "Cannot SobelXY less than 1 pixel wide.";
     return;
   }
   (void)yuv::ARGBSobelXY(data(), width() * 4, data(), width() * 4, width(), height());

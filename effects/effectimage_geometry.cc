@@ -7,6 +7,7 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/effectimage_log.h"
 #include "effects/truncate.h"
 #include "yuv/argb_functions.h"
 #include "yuv/planar_functions.h"
@@ -22,11 +23,11 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // premultiplied. True when there is a foreground to draw.
 bool PrepareTransformedComposite(EffectImage* a, EffectImage* b) {
   if (a == nullptr) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
     return false;
   }
   if (b == nullptr || !b->initialized()) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
     return false;
   }
   a->Preattenuate();  // logs for a foreground that was never sized
@@ -38,11 +39,11 @@ bool PrepareTransformedComposite(EffectImage* a, EffectImage* b) {
 void EffectImage::Resize(int w, int h) {
   if (w == width() && h == height()) return;
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Resize an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Resize an uninitialized image.";
     return;
   }
   if (h < 1 || w < 1) {
-    LOG(LS_ERROR) << "Non-positive height or width.";
+    IMAGE_LOG(LS_ERROR) << "Non-positive height or width.";
     return;
   }
   // Both directions go through the temporary buffer: scaling within one
@@ -56,11 +57,11 @@ void EffectImage::Resize(int w, int h) {
 
 void EffectImage::ResizeTo(EffectImage* d) const {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot ResizeTo from an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot ResizeTo from an uninitialized image.";
     return;
   }
   if (d == nullptr || !d->initialized()) {
-    LOG(LS_ERROR) << "Cannot ResizeTo to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot ResizeTo to an uninitialized image.";
     return;
   }
   d->set_alpha_state(alpha_state());
@@ -70,11 +71,11 @@ void EffectImage::ResizeTo(EffectImage* d) const {
 
 void EffectImage::ResizeAlphaTo(EffectImage* d) const {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot ResizeAlphaTo from an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot ResizeAlphaTo from an uninitialized image.";
     return;
   }
   if (d == nullptr || !d->initialized()) {
-    LOG(LS_ERROR) << "Cannot ResizeAlphaTo to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot ResizeAlphaTo to an uninitialized image.";
     return;
   }
   d->Unattenuate();
@@ -99,12 +100,12 @@ void EffectImage::ResizeAlphaTo(EffectImage* d) const {
 
 void EffectImage::Crop(int x, int y, int w, int h) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot Crop an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Crop an uninitialized image.";
     return;
   }
   const int W = width(), H = height();
   if (!(x < W && y < H && int64_t{x} + w > 0 && int64_t{y} + h > 0)) {
-    LOG(LS_ERROR) << "Crop region is out of image.";
+    IMAGE_LOG(LS_ERROR) << "Crop region is out of image.";
     return;
   }
   const int x0 = Clamp(x, 0, W - 1), y0 = Clamp(y, 0, H - 1);
@@ -112,7 +113,7 @@ void EffectImage::Crop(int x, int y, int w, int h) {
   const int y1 = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, H));
   const int cw = x1 - x0, ch = y1 - y0;
   if (cw < 1 || ch < 1) {
-    LOG(LS_ERROR) << "Cannot Crop to an empty image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot Crop to an empty image.";
     return;
   }
   // Rows move to the start of the buffer even at full width, so the picture
@@ -128,7 +129,7 @@ void EffectImage::Crop(int x, int y, int w, int h) {
 
 void EffectImage::Flip(bool mirror, bool vertical) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot flip an unintialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot flip an unintialized image.";
     return;
   }
   const int W = width(), H = height();
@@ -145,7 +146,7 @@ void EffectImage::Flip(bool mirror, bool vertical) {
 
 void EffectImage::Fisheye(float strength) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot apply fisheye effect on an unintialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot apply fisheye effect on an unintialized image.";
     return;
   }
   if (!(strength > 0.0f)) return;
@@ -183,7 +184,7 @@ void EffectImage::Fisheye(float strength) {
 void EffectImage::DrawFilledRectangle(const Point* top_left, const Point* bottom_right,
                                       const uint32_t* colour) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot DrawFilledRectangle to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot DrawFilledRectangle to an uninitialized image.";
     return;
   }
   const int W = width(), H = height();
@@ -203,7 +204,7 @@ void EffectImage::DrawFilledRectangle(const Point* top_left, const Point* bottom
 void EffectImage::DrawFilledCircle(const Point* centre, const Point* radii,
                                    const uint32_t* colour) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot DrawFilledCircle to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot DrawFilledCircle to an uninitialized image.";
     return;
   }
   const int W = width(), H = height();
@@ -229,11 +230,11 @@ void EffectImage::DrawFilledCircle(const Point* centre, const Point* radii,
 void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* b,
                                   const CompositeTransform* t) {
   if (a == nullptr) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
     return;
   }
   if (b == nullptr) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
     return;
   }
   if (t == nullptr) {
@@ -262,11 +263,11 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
 void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d,
                                   const float offset[2]) {
   if (a == nullptr || g == nullptr || !a->initialized() || !g->initialized()) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
     return;
   }
   if (d == nullptr || !d->initialized()) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
     return;
   }
   a->Preattenuate();

@@ -94,6 +94,21 @@ TEST(EffectImage, TemporalBilateralFormsFollowTheirWeights) {
   EXPECT_EQ(out.data()[0], 105);
 }
 
+// Every operation of the image logs under the image's own file, whichever
+// source file holds it.
+TEST(EffectImage, OperationsLogUnderTheImagesFile) {
+  TestLog log;
+  EffectImage empty, other;
+  const EffectImage::Point top_left{0, 0}, bottom_right{1, 1};
+  empty.Sepia();
+  empty.Blur(3, &top_left, &bottom_right);
+  empty.Flip(true, false);
+  EffectImage::TemporalBlur(&empty, &other, &other, 0.5f);
+  std::vector<std::string> lines = log.lines();
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& line : lines) EXPECT_NE(line.find("(effectimage.cc:"), std::string::npos) << line;
+}
+
 TEST(EffectImage, AlphaConversions) {
   TestLog log;
   EffectImage image;

@@ -8,6 +8,7 @@
 
 #include "base/logging.h"
 #include "effects/effectimage.h"
+#include "effects/effectimage_log.h"
 #include "effects/grain_internal.h"
 #include "effects/truncate.h"
 #include "yuv/argb_functions.h"
@@ -38,7 +39,7 @@ const VignetteCurve& Curve() {
 
 void EffectImage::VignetteMaskAlpha(const float centre[2], float spread) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot vignette mask alpha an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot vignette mask alpha an uninitialized image.";
     return;
   }
   Unattenuate();
@@ -91,7 +92,7 @@ void EffectImage::VignetteMaskAlpha(const float centre[2], float spread) {
 void EffectImage::CreateVignetteMask(const uint32_t* colour, const float centre[2],
                                      float spread) {
   if (!initialized()) {
-    LOG(LS_ERROR) << "Cannot create vignette mask on an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot create vignette mask on an uninitialized image.";
     return;
   }
   set_alpha_state(ALPHA_STRAIGHT);
@@ -218,16 +219,16 @@ void GrainRow(uint8_t* p, const uint16_t* n, int width, const uint8_t* table) {
 
 void EffectImage::TemporalBlur(EffectImage* a, EffectImage* b, EffectImage* out, float weight) {
   if (a == nullptr || b == nullptr || !a->initialized() || !b->initialized()) {
-    LOG(LS_ERROR) << "Cannot TemporalBlur from an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot TemporalBlur from an uninitialized image.";
     return;
   }
   if (out == nullptr || !out->initialized()) {
-    LOG(LS_ERROR) << "Cannot TemporalBlur to an uninitialized image.";
+    IMAGE_LOG(LS_ERROR) << "Cannot TemporalBlur to an uninitialized image.";
     return;
   }
   if (a->width() != out->width() || a->width() != b->width() ||
       a->height() != out->height() || a->height() != b->height()) {
-    LOG(LS_ERROR) << "Cannot TemporalBlur images of difference dimensions.";
+    IMAGE_LOG(LS_ERROR) << "Cannot TemporalBlur images of difference dimensions.";
     return;
   }
   if (a->alpha_state() == ALPHA_STRAIGHT && b->alpha_state() == ALPHA_PREMULTIPLIED) {
@@ -247,7 +248,7 @@ void EffectImage::TemporalBlur(EffectImage* a, EffectImage* b, EffectImage* out,
 
 void EffectImage::TemporalBilateral(int t, EffectImage* p, EffectImage* c, EffectImage* o) {
   if (p->width() != c->width() || p->height() != c->height()) {
-    LOG(LS_WARNING) << "last_frame not sized correctly (expected " << c->width() << "x"
+    IMAGE_LOG(LS_WARNING) << "last_frame not sized correctly (expected " << c->width() << "x"
                     << c->height() << ", got " << p->width() << "x" << p->height()
                     << "). Filter not applied.";
     if (o != c) o->CopyFrom(c);
