@@ -82,6 +82,8 @@ ets_CompactAlt& ets_CompactAlt::create(const ets_SparseAlt& altA, int32 bitsA) {
 }
 
 ets_CompactAlt& ets_CompactAlt::set(const ets_FloatVec& vecA, const ets_VectorMap& matA) {
+  // The matrix first: a map that is no compact matrix is refused before the
+  // translation changes, so a refusal leaves the whole map as it was.
   mat = matA;
   vec = vecA;
   return *this;
