@@ -112,6 +112,9 @@ ets_SparseAlt& ets_SparseAlt::invert() {
     ert_warning("ets_SparseAlt& ets_SparseAlt::invert(): singular matrix, the map is left unchanged");
     return *this;
   }
+  // An empty vector (no offset) stays empty instead of failing the
+  // matrix's size check, and a vector of the wrong size fails before the
+  // matrix is replaced, so a refused invert leaves the map as it was.
   ets_FloatVec shift;
   if (vecE.size() > 0) shift = -inverse.map(vecE);
   matE = inverse;
