@@ -176,9 +176,10 @@ void vqc_Relator::initFields() const {
     weights[i] = static_cast<float>(std::pow(static_cast<double>(weights[i]), static_cast<double>(unbiasExpE)));
   }
   const float m1 = weights.mean();
-  // The rescaling divides by the new mean: a zero or non-finite one (an
-  // empty array, a negative weight under a fractional power) has no scale.
-  if (m1 == 0.0f || !std::isfinite(m1)) {
+  // The rescaling divides by the new mean: a zero or non-finite one (all
+  // weights 0, a negative weight under a fractional power) has no scale. An
+  // empty array has nothing to rescale and compares no words.
+  if (weights.size() > 0 && (m1 == 0.0f || !std::isfinite(m1))) {
     throw ert_Error("%s:\nmean of the transformed weights is 0 or not finite", kInitSig);
   }
   const float scale = m0 / m1;
@@ -310,7 +311,9 @@ void vqc_Relator::reportAndRaise(const uint32* arr1A, int32 arr1SizeA, const uin
 
 float vqc_Relator::sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA) const {
   if (!initializedE) throw ert_Error("%s:\nrelator was not initialized", kArrSimSig);
-  // Either array below 2 words has no class word to look at.
+  // Either array below 2 words has no class word to look at. (The format
+  // reason is meant for two such arrays; with one whole array the report
+  // step names the short one first, so the reason never shows.)
   if (arr1SizeA < 2 || arr2SizeA < 2) reportAndRaise(arr1A, arr1SizeA, arr2A, arr2SizeA, "Incorrect cue formet");
   const uint32 n1 = arr1A[0] / 4;
   const uint32 n2 = arr2A[0] / 4;

@@ -69,6 +69,14 @@ TEST_F(QuantizedCueRelator, InitTransformsAndGroupsTheWeights) {
   withDelta.init();
   EXPECT_EQ(0, withDelta.wordCount());
   EXPECT_EQ(0.75f, withDelta.rawSim(vqc_Cue(), vqc_Cue()));
+  // No weights at all: nothing to rescale, no word compared.
+  vqc_Relator empty;
+  empty.dataE.assign(vqc_test::relatorData({}, 4));
+  empty.unbiasExpE = 1.0f;
+  empty.init();  // (the empty array's mean warns)
+  EXPECT_TRUE(empty.isInitialized());
+  EXPECT_EQ(0, empty.wordCount());
+  EXPECT_EQ(0.0f, empty.rawSim(flatCue(2, 15), flatCue(2, 15)));
 }
 
 TEST_F(QuantizedCueRelator, InitRefusals) {
