@@ -23,7 +23,7 @@ using ets_test::vec;
 class SparseAlt : public ets_test::TensorTest {};
 
 const char kWrongSize[] =
-    "ert_RangeError const ets_VectorMap& ets_SparseMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) "
+    "ert_Error const ets_VectorMap& ets_SparseMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) "
     "const:\ninVecA has wrong size";
 
 ets_SparseAlt sparseAlt(const std::vector<std::vector<float>>& rowsA, const std::vector<float>& vecA) {

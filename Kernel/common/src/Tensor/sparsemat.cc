@@ -161,9 +161,9 @@ void ets_SparseMat::size(int32 widthA, int32 heightA) {
 }
 
 void ets_SparseMat::row(int32 indexA, const ets_FloatVec& vecA) {
-  if (indexA < 0 || indexA >= heightE) throw ert_RangeError("%s:\nindexA is out of range", kRowSetSig);
+  if (indexA < 0 || indexA >= heightE) throw ert_Error("%s:\nindexA is out of range", kRowSetSig);
   const int32 n = vecA.size();
-  if (n != widthE) throw ert_RangeError("%s:\nvecA has wrong size", kRowSetSig);
+  if (n != widthE) throw ert_Error("%s:\nvecA has wrong size", kRowSetSig);
   const float* x = vecA.data;
   const float norm = std::sqrt(ebs_dot(x, x, n));
   const float scale = norm == 0.0f ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(n)) / norm);
@@ -318,7 +318,7 @@ ets_SparseMat ets_SparseMat::subMat(int32 heightA, int32 widthA, int32 rowA, int
 
 const ets_VectorMap& ets_SparseMat::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
   if (inVecA.size() != widthE) {
-    throw ert_RangeError(
+    throw ert_Error(
         "const ets_VectorMap& ets_SparseMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n"
         "inVecA has wrong size");
   }

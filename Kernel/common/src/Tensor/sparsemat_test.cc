@@ -73,14 +73,14 @@ TEST_F(SparseMat, RefusesBadIndicesSizesAndClasses) {
   ets_SparseMat m = sparse({{1, 2, 3}, {4, 5, 6}});
   const ets_SparseMat before = m;
   const std::string rowSet = "ets_FloatVec ets_SparseMat::row( int32 indexA, const ets_FloatVec& vecA ):\n";
-  EXPECT_EQ("ert_RangeError " + rowSet + "indexA is out of range", errorOf([&] { m.row(-1, vec({1, 2, 3})); }));
-  EXPECT_EQ("ert_RangeError " + rowSet + "indexA is out of range", errorOf([&] { m.row(2, vec({1, 2})); }));
-  EXPECT_EQ("ert_RangeError " + rowSet + "vecA has wrong size", errorOf([&] { m.row(1, vec({1, 2})); }));
+  EXPECT_EQ("ert_Error " + rowSet + "indexA is out of range", errorOf([&] { m.row(-1, vec({1, 2, 3})); }));
+  EXPECT_EQ("ert_Error " + rowSet + "indexA is out of range", errorOf([&] { m.row(2, vec({1, 2})); }));
+  EXPECT_EQ("ert_Error " + rowSet + "vecA has wrong size", errorOf([&] { m.row(1, vec({1, 2})); }));
   EXPECT_EQ("ert_RangeError ets_FloatVec ets_SparseMat::row( int32 indexA ) const:\nindexA is out of range",
             errorOf([&] { (void)m.row(2); }));
   EXPECT_EQ("ert_RangeError float ets_SparseMat::element( int32 rowA, int32 colA ) const:\nrowA is out of range",
             errorOf([&] { (void)m.element(-1, 0); }));
-  EXPECT_EQ("ert_RangeError const ets_VectorMap& ets_SparseMat::map( const ets_FloatVec& inVecA, ets_FloatVec& "
+  EXPECT_EQ("ert_Error const ets_VectorMap& ets_SparseMat::map( const ets_FloatVec& inVecA, ets_FloatVec& "
             "outVecA ) const:\ninVecA has wrong size",
             errorOf([&] { (void)m.map(vec({1, 2})); }));
   EXPECT_EQ("ert_Error ets_SparseMat& ets_SparseMat::operator*( const ets_SparseMat& matA ):\nmatA has wrong size",
