@@ -49,9 +49,10 @@ void EffectImage::Resize(int w, int h) {
   // Both directions go through the temporary buffer: scaling within one
   // buffer would depend on the scaler never overwriting rows it still reads.
   if (!CreateImpl(w, h, temp())) return;
+  // Growing filters along the rows only; shrinking filters both ways.
   const bool grow = w > width() || h > height();
   (void)yuv::ARGBScale(data(), width() * 4, width(), height(), temp()->data, w * 4, w, h,
-                       grow ? yuv::kFilterBilinear : yuv::kFilterBox);
+                       grow ? yuv::kFilterLinear : yuv::kFilterBilinear);
   ExchangeBuffers();
 }
 
@@ -66,7 +67,7 @@ void EffectImage::ResizeTo(EffectImage* d) const {
   }
   d->set_alpha_state(alpha_state());
   (void)yuv::ARGBScale(data(), width() * 4, width(), height(), d->data(), d->width() * 4,
-                       d->width(), d->height(), yuv::kFilterBilinear);
+                       d->width(), d->height(), yuv::kFilterLinear);
 }
 
 void EffectImage::ResizeAlphaTo(EffectImage* d) const {

@@ -12,6 +12,7 @@
 #include "effects/effectimage.h"
 #include "effects/filters/filterkernels.h"
 #include "effects/testlog.h"
+#include "yuv/scale.h"
 
 namespace effects {
 namespace {
@@ -66,6 +67,37 @@ TEST(EffectImageGeometry, ResizeRefusalsAndStorage) {
     for (int c = 0; c < 4; ++c) {
       EXPECT_NEAR((0x80402010u >> (8 * c)) & 0xFF, image.data()[at * 4 + c], 1) << c;
     }
+  }
+}
+
+// The scaler's filter modes: growing and ResizeTo filter horizontally only
+// (kFilterLinear), shrinking filters in both directions (kFilterBilinear).
+TEST(EffectImageGeometry, ResizeFilterModes) {
+  struct Case {
+    int w, h, to_w, to_h;
+    yuv::FilterMode mode;
+  };
+  const Case cases[] = {
+      {5, 3, 12, 9, yuv::kFilterLinear},     // growing
+      {5, 3, 12, 3, yuv::kFilterLinear},     // growing in one direction
+      {17, 13, 7, 5, yuv::kFilterBilinear},  // shrinking
+  };
+  for (const Case& c : cases) {
+    EffectImage image(c.w, c.h);
+    for (int i = 0; i < c.w * c.h * 4; ++i) image.data()[i] = static_cast<uint8_t>(i * 37 + i / 5);
+    std::vector<uint8_t> expected(static_cast<size_t>(c.to_w) * c.to_h * 4);
+    ASSERT_EQ(0, yuv::ARGBScale(image.data(), c.w * 4, c.w, c.h, expected.data(), c.to_w * 4,
+                                c.to_w, c.to_h, c.mode));
+    if (c.mode == yuv::kFilterLinear) {
+      EffectImage target(c.to_w, c.to_h);
+      image.ResizeTo(&target);
+      EXPECT_EQ(0, std::memcmp(expected.data(), target.data(), expected.size()))
+          << "ResizeTo " << c.to_w << "x" << c.to_h;
+    }
+    image.Resize(c.to_w, c.to_h);
+    ASSERT_EQ(c.to_w, image.width());
+    EXPECT_EQ(0, std::memcmp(expected.data(), image.data(), expected.size()))
+        << "Resize " << c.w << "x" << c.h << " to " << c.to_w << "x" << c.to_h;
   }
 }
 
