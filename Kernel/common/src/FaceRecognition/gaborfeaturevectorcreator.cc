@@ -66,6 +66,9 @@ void vfr_prepareJetFace(const eim_Image& imageA, int32 widthA, bool suppressA, b
 }
 
 void vfr_mirrorJet(ebs_AbsPhase* jetA, int32 levelsA, int32 directionsA) {
+  // A family without directions has no kernels, however many levels it
+  // stores (a compact set keeps any count, 2^31 among them): nothing to turn.
+  if (directionsA <= 0) return;
   for (int32 level = 0; level < levelsA; ++level) {
     ebs_AbsPhase* row = jetA + static_cast<int64>(level) * directionsA;
     for (int32 k = 1; k < directionsA - k; ++k) std::swap(row[k], row[directionsA - k]);
