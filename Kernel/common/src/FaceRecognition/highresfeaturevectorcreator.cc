@@ -24,6 +24,13 @@ const char* const kSig =
     "void vfr_HighResFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
     "ets_FloatVec& vecA ) const";
 
+// The most node-pixels (working-image pixels x nodes of the radial map) one
+// inverse warp of a face may take: every pixel is carried through every
+// node's kernel, and a stored reference graph and eye distance within their
+// own bounds could otherwise ask for seconds a face (faces of a few hundred
+// pixels a side through a hundred nodes stay well below).
+const int64 kMaxWarpWork = int64{1} << 24;
+
 // A working side from a box extent plus a margin: finite and within
 // 1 .. vfr_kMaxWorkWidth, else refused.
 int32 sideOf(float extentA, int32 marginA) {
@@ -147,6 +154,11 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   } else {
     const int32 w = sideOf(box.vecMax.x - box.vecMin.x, p);
     const int32 hh = sideOf(box.vecMax.y - box.vecMin.y, p);
+    const int64 nodes = workGraphE.numberOfNodes();
+    if (static_cast<int64>(w) * hh * nodes > kMaxWarpWork) {
+      throw ert_Error("%s:\n%i x %i working pixels through the map of %lld nodes are too much work", kSig, w, hh,
+                      static_cast<long long>(nodes));
+    }
     const ets_Float3DVec cog = workGraphE.centerOfGravity(all);
     workGraphE.translate(
         ets_Float3DVec(static_cast<float>(w / 2) - cog.x, static_cast<float>(hh / 2) - cog.y, 0.0f - cog.z), all);
