@@ -360,8 +360,9 @@ TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
     EXPECT_EQ(e.level(), scale == 3.0f ? 1 : 0);
   }
 
-  // Softening 1 continues the image outward (diagonal means), 0 and a one
-  // column content give plain gray.
+  // Softening 1 continues the image outward (diagonal means inside, the
+  // pixel straight across at the ends), 0 and a one column content give
+  // plain gray.
   const eim_ByteImage ramp = vlf_test::grayImage(4, 3, {0, 40, 80, 120, 10, 50, 90, 130, 20, 60, 100, 140});
   vlf_internal::ScanEngine::Settings s;
   s.borderWidth = 1, s.borderHeight = 1, s.borderSoftening = 1.0f;
@@ -369,10 +370,32 @@ TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
   e.createWorkImage(1.0f, s);
   ASSERT_EQ(e.workWidth(), 5);  // content 3 x 2 (the last sample lies before the end)
   ASSERT_EQ(e.workHeight(), 4);
-  // Rows first (diagonal means over the content columns), then columns
-  // over every row.
-  const std::vector<uint8> softened = {0, 40, 40, 40, 80, 25, 0, 40, 80, 65, 25, 10, 50, 90, 65, 10, 50, 50, 50, 90};
+  // Rows first (diagonal means over the content columns, the end columns
+  // straight across), then columns over every row (the end rows straight
+  // across).
+  const std::vector<uint8> softened = {0, 0, 40, 80, 80, 5, 0, 40, 80, 85, 5, 10, 50, 90, 85, 10, 10, 50, 90, 90};
   EXPECT_EQ(bytes(e.workImage()), softened);
+  // Softened by 0.5, with the sums masked (this detector) or kept whole (the
+  // channel detector's): every end pixel of a border row or column is
+  // (n * a + b) >> 16 of the pixel straight across in the line next to it,
+  // a = 0.5 * 65536 and b = 0.5 * 8388608.
+  for (bool mask : {true, false}) {
+    SCOPED_TRACE(mask);
+    vlf_internal::ScanEngine::Settings half;
+    half.borderWidth = 1, half.borderHeight = 1, half.borderSoftening = 0.5f, half.maskSoftening = mask;
+    e.createWorkImage(1.0f, half);
+    const std::vector<uint8> w = bytes(e.workImage());
+    ASSERT_EQ(w.size(), 20u);
+    auto at = [&](int32 rA, int32 cA) { return static_cast<uint32>(w[static_cast<size_t>(rA) * 5 + cA]); };
+    auto end = [](uint32 nA) { return (nA * 32768u + 4194304u) >> 16; };
+    const struct {
+      int32 r, c, fromR, fromC;
+    } ends[] = {{0, 1, 1, 1}, {0, 3, 1, 3}, {3, 1, 2, 1}, {3, 3, 2, 3},   // rows
+                {0, 0, 0, 1}, {3, 0, 3, 1}, {0, 4, 0, 3}, {3, 4, 3, 3}};  // columns
+    for (const auto& x : ends) EXPECT_EQ(at(x.r, x.c), end(at(x.fromR, x.fromC))) << x.r << "," << x.c;
+    EXPECT_EQ(at(0, 1), 64u);  // from the content's 0
+    EXPECT_EQ(at(3, 3), 109u);  // from 90
+  }
   s.borderSoftening = 0;
   e.createWorkImage(1.0f, s);
   EXPECT_EQ(e.workImage()[0], 128);

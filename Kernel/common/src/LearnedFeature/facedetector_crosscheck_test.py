@@ -93,10 +93,10 @@ def replay(img, scale, bw, bh, sigma, masked=True):
         def fill_row(dst, src):
             n = work[src]
             o = work[dst]
-            o[bw] = one(n[bw + 1])
+            o[bw] = one(n[bw])
             for c in range(bw + 1, bw + cw - 1):
                 o[c] = two(n[c - 1], n[c + 1])
-            o[bw + cw - 1] = one(n[bw + cw - 2])
+            o[bw + cw - 1] = one(n[bw + cw - 1])
 
         for k in range(bh):
             fill_row(bh - 1 - k, bh - k)
@@ -105,10 +105,10 @@ def replay(img, scale, bw, bh, sigma, masked=True):
         for k in range(bw):
             for dst, src in ((bw - 1 - k, bw - k), (bw + cw + k, bw + cw + k - 1)):
                 col = work[:, src].copy()
-                work[0, dst] = one(col[1])
+                work[0, dst] = one(col[0])
                 for r in range(1, Hh - 1):
                     work[r, dst] = two(col[r - 1], col[r + 1])
-                work[Hh - 1, dst] = one(col[Hh - 2])
+                work[Hh - 1, dst] = one(col[Hh - 1])
     return level, work
 
 

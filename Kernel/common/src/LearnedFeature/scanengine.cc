@@ -313,16 +313,15 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   };
   const int32 W = workWidthE;
   uint8* px = workE.data();
-  // The end pixels of a border row (and of a border column below) take the
-  // neighbouring line's pixel one step inward, the diagonal neighbour, not
-  // the one straight across; kept as it is, since the detectors' results
-  // must not move.
+  // An inner pixel of a border row (or column) is the mean of the two
+  // diagonal neighbours in the line next to it; the end pixels, which have
+  // only one such neighbour inside, take the pixel straight across instead.
   auto fillRow = [&](int32 rowA, int32 fromRowA) {
     uint8* o = px + static_cast<size_t>(rowA) * W;
     const uint8* n = px + static_cast<size_t>(fromRowA) * W;
-    o[bw] = one(n[bw + 1]);
+    o[bw] = one(n[bw]);
     for (int32 c = bw + 1; c < bw + cw - 1; ++c) o[c] = two(n[c - 1], n[c + 1]);
-    o[bw + cw - 1] = one(n[bw + cw - 2]);
+    o[bw + cw - 1] = one(n[bw + cw - 1]);
   };
   for (int32 k = 0; k < bh; ++k) {
     fillRow(bh - 1 - k, bh - k);
@@ -331,9 +330,9 @@ void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {
   const int32 H = workHeightE;
   auto fillColumn = [&](int32 colA, int32 fromColA) {
     auto at = [&](int32 rA, int32 cA) -> uint8& { return px[static_cast<size_t>(rA) * W + cA]; };
-    at(0, colA) = one(at(1, fromColA));
+    at(0, colA) = one(at(0, fromColA));
     for (int32 r = 1; r < H - 1; ++r) at(r, colA) = two(at(r - 1, fromColA), at(r + 1, fromColA));
-    at(H - 1, colA) = one(at(H - 2, fromColA));
+    at(H - 1, colA) = one(at(H - 1, fromColA));
   };
   for (int32 k = 0; k < bw; ++k) {
     fillColumn(bw - 1 - k, bw - k);
