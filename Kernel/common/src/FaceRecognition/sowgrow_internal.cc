@@ -402,7 +402,7 @@ int32 sowGrowAssign(const SowGrowSettings& settingsA, const ebs_ObjectCollection
     const double root = cap < 0 ? 0.0 : std::sqrt(0.25 * a * a + static_cast<double>(cap)) - 0.5 * a;
     b = root >= 1.0 ? static_cast<int32>(std::min(root, static_cast<double>(INT32_MAX))) : 0;
   }
-  if (assigned.empty() || b <= 0 || nFree == 0) return 0;
+  if (assigned.empty() || b <= 0) return 0;
   const float t = effectiveThr(thrA, settingsA.simThr);
   auto run = [&](const std::vector<int32>& positionsA) {
     Gathered g = gather(cueArrA, positionsA, sigA);

@@ -109,6 +109,13 @@ TEST_F(ClustererTest, AssignAndRepresentatives) {
   c.assignClustersPairsCapE = 25000000;
   ebs_IntArr none = clusterIds({-1, -1, -1, -1});
   EXPECT_EQ(0, c.assignClusters(cues, r, none, -1));
+  // Every cue assigned: nothing to give, but the one block is still related,
+  // so an element that is no cue would be refused.
+  TableRelator counted(4, 0.1f);
+  ebs_IntArr all = clusterIds({0, 0, 1, 1});
+  EXPECT_EQ(0, c.assignClusters(cues, counted, all, -1));
+  EXPECT_EQ((std::vector<int32>{0, 0, 1, 1}), fa_test::ints(all));
+  EXPECT_GT(counted.calls, 0);
 
   // Representatives: the densest cue first, then the closest to the mean.
   TableRelator rep(5, 0.2f);
