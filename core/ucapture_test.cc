@@ -144,7 +144,7 @@ TEST_F(CaptureTest, EntirePageIsCroppedByTheDialogAndTheWindowComesBack) {
   EXPECT_EQ(after.right - after.left, before.right - before.left);
   EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 
-  // Beyond the cap: refused with the Part's message, nothing allocated or
+  // Beyond the cap: refused with its own message, nothing allocated or
   // written, the window back.
   DeleteFileW(file_);
   Dialog(100000, 100000, nullptr);

@@ -1,4 +1,4 @@
-// The recognition cue: the Part's similarity values through the one
+// The recognition cue: the documented similarity values through the one
 // logistic table, pair counting, the refusals and the stored form's
 // version gate.
 #include <gtest/gtest.h>

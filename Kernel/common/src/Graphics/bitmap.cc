@@ -373,8 +373,8 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& srcA, egr_PixelType pixelTypeA,
     egr_Bitmap copy(*this);
     return import(copy, pixelTypeA, alignmentExponentA, alphaA);
   }
-  // A refused pair fails before the re-creation (17.101 re-creates first and
-  // leaves undefined pixels), so the bitmap stays as it was.
+  // A refused pair fails before the re-creation (re-creating first would
+  // leave undefined pixels), so the bitmap stays as it was.
   if (!validType(srcA.pixelType) || !validType(pixelTypeA) || !importSupported(srcA.pixelType, pixelTypeA, alphaA)) {
     throw ert_NotImplementedError("%s: conversion of bitmap from type '%s' to '%s' not implemented", kImportSig,
                                   egr_string(srcA.pixelType).cStr(), egr_string(pixelTypeA).cStr());
@@ -406,7 +406,7 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& colorA, const egr_Bitmap& alpha
     throw ert_RangeError("%s: color and alpha bitmaps have different sizes: [ %d x %d ] != [ %d x %d ]",
                          kImport2Sig, colorA.width, colorA.height, alphaA.width, alphaA.height);
   }
-  // Refused before the re-creation as well (17.101 re-creates first).
+  // Refused before the re-creation as well.
   if (pixelTypeA != egr_LONG_ARGB || colorA.pixelType != egr_LONG_RGB || alphaA.pixelType != egr_BYTE_GRAY) {
     throw ert_NotImplementedError(
         "%s: import of color pixel type '%s' and alpha pixel type '%s' into destination pixel type '%s' not "

@@ -1,5 +1,5 @@
 // The channel array (channel order, ownership, pre-filter, pose selection,
-// hand-over to the detector) and the angle map (the Part's curve, both text
+// hand-over to the detector) and the angle map (its piecewise curve, both text
 // forms, refusals).
 #include <gtest/gtest.h>
 

@@ -85,7 +85,7 @@ esm_InStream& vop_PrjVecMap::read(esm_InStream& inA) {
 const ets_VectorMap& vop_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
   const int32 n = inVecA.size();
   // The residual mode starts from a copy of the input, which an object of
-  // another class leaves in the output (the Part's step 2); every other
+  // another class leaves in the output (the copy is made first); every other
   // refusal comes before the output is touched.
   const ebs_Object* held = subSpaceE.get();
   if (!intoSubSpaceE && held != nullptr && dynamic_cast<const ets_FloatMat*>(held) == nullptr &&

@@ -77,7 +77,7 @@ TEST_F(Projection, RefusedSubSpacesAndRows) {
   const std::string sig =
       "const ets_VectorMap& vop_PrjVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n";
   // The residual mode copies the input before it looks at the rows: an
-  // object of another class leaves that copy in the output (Part 29.105).
+  // object of another class leaves that copy in the output.
   EXPECT_EQ(err((sig + "invalid sub-space object 'ets_FloatVec'").c_str()),
             errorOf([&] { prj(vecOf({1}), false, vecOf({})).map(vecOf({4, 5}), out); }));
   expectVec(vecOf({4, 5}), out);

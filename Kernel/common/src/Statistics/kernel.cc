@@ -95,7 +95,7 @@ esm_InStream& est_GaussianKernel::read(esm_InStream& inA) {
   expectLabel(inA, "sigma =");
   float sigma = 0.0f;
   inA.read(sigma);
-  // Not checked, as the Part has it: a stored sigma of 0 makes 1 / sigma^2
+  // Not checked on reading: a stored sigma of 0 makes 1 / sigma^2
   // infinite, and relation answers the limit (1 for equal vectors, else 0).
   sigmaE = sigma;
   invSqrSigmaE = 1.0f / (sigma * sigma);

@@ -90,7 +90,7 @@ TEST_F(KernelTest, ShorterSecondVectorIsRefusedNotReadPast) {
   }
 }
 
-// The setter refuses sigma 0; the reader does not check it (Part 28.102), and
+// The setter refuses sigma 0; the reader does not check it, and
 // the kernel of width 0 is then 1 for equal vectors and 0 for any others.
 TEST_F(KernelTest, SigmaZeroIsRefusedBySetterButReadFromAStream) {
   est_GaussianKernel k;

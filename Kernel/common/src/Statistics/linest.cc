@@ -200,7 +200,7 @@ est_FloatLinEstResult est_LinearEstimator::analyze(const ets_FloatVecArr& inVecA
   float largest = s.size() > 0 ? s[0] : 0.0f;
 
   // All-zero data have no largest singular value to relate to: their
-  // relative values are 0 (the Part leaves them open). The count of values
+  // relative values are 0 (no other value is defined). The count of values
   // used follows the rule as for any data: every 0 reaches the threshold 0.
   result.relSingularValueVecE.size(s.size());
   float inverse = largest > 0.0f ? 1.0f / largest : 0.0f;

@@ -5,7 +5,7 @@
 // element has an empty span at offset width. Mapping and products run over
 // the spans only. Stored matrices are refused unless every row has an
 // offset and a span inside the width, so the operations index without
-// checks. Storing a row and mapping fail with ert_Error and the Part's
+// checks. Storing a row and mapping fail with ert_Error and their own
 // texts; the getters' own row-index checks raise ert_RangeError.
 #ifndef KERNEL_COMMON_SRC_TENSOR_SPARSEMAT_H_
 #define KERNEL_COMMON_SRC_TENSOR_SPARSEMAT_H_
