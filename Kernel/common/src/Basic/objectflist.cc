@@ -82,6 +82,9 @@ ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
   return *this;
 }
 
+// Lists of different sizes are unequal: comparing only this list's
+// positions would make a list equal to every longer list that starts with
+// it, but not the other way round. Two elements without an object are equal.
 bool ebs_ObjectFList::operator==(const ebs_Object& objectA) const {
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return false;
   const ebs_ObjectFList& other = static_cast<const ebs_ObjectFList&>(objectA);

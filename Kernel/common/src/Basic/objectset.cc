@@ -301,9 +301,9 @@ esm_InStream& ebs_ObjectSet::read(esm_InStream& inA) {
   }
   try {
     idArrE.read(inA);
-    // The Part takes stored ids unchecked; every lookup's binary search needs
-    // them ascending and unique, so other stored ids are refused here, and a
-    // failed binary read leaves the set empty rather than half filled.
+    // Every lookup's binary search needs the stored ids ascending and
+    // unique, so other stored ids are refused here, and a failed binary read
+    // leaves the set empty rather than half filled.
     for (int32 i = 1; i < idArrE.size(); ++i) {
       if (idArrE[i] <= idArrE[i - 1]) {
         inA.parseError("esm_InStream& ebs_ObjectSet::read( esm_InStream& inA ): ids not ascending: %i after %i", idArrE[i],
