@@ -78,8 +78,11 @@ std::u16string Tfrmdata::ImportQuestion() const {
   std::u16string reopen;
   if (!tab_form_->LocalizeOr(u"msg_reopenapply", u"", &reopen))
     reopen = u"If you reopen " + tab_form_->ProductTitle + u", will be applied.";
+  // The closing sentence names the program itself; only the reopen sentence
+  // takes the product's (possibly localised) name.
   std::u16string text = u"All current data will be overwritten.\r\nAfter import program data, " +
-                        tab_form_->ProductTitle + u" will be closed automatically.\r\n" + reopen + u"\r\n\r\n";
+                        std::u16string(kProductTitle) + u" will be closed automatically.\r\n" + reopen +
+                        u"\r\n\r\n";
   // Programs the container starts later come from these values: the user
   // sees which ones the text would set.
   auto paths = Ttransferdata::ProgramPathsIn(WideToUtf8(memo_->Caption));

@@ -54,6 +54,19 @@ TEST_F(DataDialogTest, ImportAsksNamingTheProgramsItWouldSet) {
   EXPECT_FALSE(dialog.Form().Find(u"SaveToFile")->Visible);
 }
 
+TEST_F(DataDialogTest, ImportQuestionNamesTheProgramItClosesAndTheProductThatApplies) {
+  // The closing sentence names the program itself; the reopen sentence the
+  // product's localised name.
+  TPluginTestForm& f = Form();
+  f.SetRootDir(u"C:\\ext\\core");
+  f.ProductTitle = u"Viewer";
+  Tfrmdata dialog(&f, true);
+  dialog.Memo().Caption = u"[]";
+  EXPECT_EQ(dialog.ImportQuestion(),
+            u"All current data will be overwritten.\r\nAfter import program data, Corvessa will be closed "
+            u"automatically.\r\nIf you reopen Viewer, will be applied.\r\n\r\nDo you want to continue?");
+}
+
 TEST_F(DataDialogTest, SavedTextsGetTxtAndStayPrivate) {
   TPluginTestForm& f = Form();
   ForceDirectoriesW(u"C:\\out");
