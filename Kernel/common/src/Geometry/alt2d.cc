@@ -251,7 +251,9 @@ ebs_IntArr ege_Cluster2D::outlierIndexArr(const ege_Cluster2D& clusterA, float d
     int32 left = m;
     for (int32 j = m - 1; j >= 0; --j) {
       const ets_Float2DVec d = target[j] - fit * source[j];
-      const float r = static_cast<float>(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
+      // The vector's own squared length (summed in float, like the spreads of
+      // the fit), so a pair on the threshold goes the way the fit counts it.
+      const float r = static_cast<float>(d.norm2());
       if (r > threshold) {
         rejected.pushBack(pairs[j]);
         pairs[j] = pairs[left - 1];

@@ -4,6 +4,7 @@
 // crosscheck_test.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -191,6 +192,52 @@ TEST_F(Alt2D, OutlierRejection) {
   // Coincident on both sides: the zero scale maps every point onto the
   // target's centre, a perfect fit.
   EXPECT_EQ(0, point.outlierIndexArr(point, 0.0f).size());
+}
+
+// A pair goes when the squared length of its residual, summed in float as
+// the vector's own norm2, exceeds the squared distance. A threshold put
+// exactly on that square tells it from a square taken in double.
+TEST_F(Alt2D, OutlierResidualIsTheFloatSquaredLength) {
+  bool tested = false;
+  for (int32 k = 1; k < 4000 && !tested; ++k) {
+    const ege_Cluster2D src = cluster({{0, 0}, {10, 0}, {0, 10}, {10, 10}});
+    const ege_Cluster2D dst = cluster({{0.0131f * k, 0.0071f * (k % 13)},
+                                       {10, 0.0213f * (k % 7)},
+                                       {0.0003f * k, 10},
+                                       {10.1f, 9.97f}});
+    const ets_Float2DAlt fit = src.alt(dst, ets_RIGID_MIRROR);
+    int32 worst = -1;
+    float worstF = -1, worstD = -1;
+    float others = -1;  // the largest square, either way, of the other pairs
+    for (int32 j = 0; j < src.size(); ++j) {
+      const ets_Float2DVec d = dst[j] - fit * src[j];
+      const float f = static_cast<float>(d.norm2());
+      const float dd = static_cast<float>(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
+      if (f > worstF) {
+        others = std::max(others, std::max(worstF, worstD));
+        worst = j;
+        worstF = f;
+        worstD = dd;
+      } else {
+        others = std::max(others, std::max(f, dd));
+      }
+    }
+    if (worstF == worstD) continue;
+    const float t = std::min(worstF, worstD);
+    if (others >= t) continue;
+    float dist = std::nextafter(std::nextafter(std::sqrt(t), 0.0f), 0.0f);
+    for (int step = 0; step < 4 && dist * dist != t; ++step) dist = std::nextafter(dist, 1e30f);
+    if (dist * dist != t) continue;
+    const ebs_IntArr rejected = src.outlierIndexArr(dst, dist);
+    if (worstF > t) {
+      ASSERT_GE(rejected.size(), 1) << "k = " << k;
+      EXPECT_EQ(worst, rejected[0]) << "k = " << k;
+    } else {
+      EXPECT_EQ(0, rejected.size()) << "k = " << k;
+    }
+    tested = true;
+  }
+  EXPECT_TRUE(tested);
 }
 
 }  // namespace
