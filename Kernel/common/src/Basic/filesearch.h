@@ -15,6 +15,8 @@ ebs_String ebs_findDir(const char* fileA, const char* pathVarA, int32 modeA, cha
 bool ebs_fileAccess(const char* fileA, const char* pathVarA, int32 modeA);
 const char* ebs_firstAccessible(const char* fileA, const char* altFileA, const char* pathVarA, int32 modeA);
 bool ebs_inSearchPath(const char* dirA, const char* pathVarA);
+// The directories fill the caller's list (emptied first) rather than coming
+// back by value: the list owns its elements and is not copyable.
 void ebs_searchPath(const char* pathVarA, ert_TmplList<ebs_String>& listA);
 ebs_String ebs_relativePath(const char* pathA, const char* pathVarA, char* foundA);
 const char* ebs_renameInPath(const char* srcFileA, const char* dstFileA, const char* pathVarA);

@@ -3,7 +3,7 @@
 // growing beyond allocatedSize (or any change with fitMemory set) replaces the
 // block; a smaller size keeps block and contents. Allocation failure raises
 // ert_Error "...Failed to allocate %i units of %i bytes"; a negative size
-// raises ert_RangeError and leaves the array empty.
+// raises ert_RangeError before anything changes (block and contents stay).
 #ifndef KERNEL_COMMON_SRC_BASIC_TMPLARR_H_
 #define KERNEL_COMMON_SRC_BASIC_TMPLARR_H_
 
