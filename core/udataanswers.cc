@@ -78,8 +78,11 @@ void TPluginTestForm::TBXItem33Click() {
     EnableProcessWindows(handle_, 0);
     if (result != IDOK) return;
     std::u16string extension_part;
-    if (Ttransferdata::ImportAll(WideToAnsi(dialog.Memo().Caption), &extension_part))
+    bool not_export_text = false;
+    if (Ttransferdata::ImportAll(WideToAnsi(dialog.Memo().Caption), &extension_part, &not_export_text))
       channel_.PageCommandSoon(CommandText(u"import_kestreldata:", extension_part));
+    else if (not_export_text)
+      ShowMessageBox(handle_, ErrorText, u"Error", MB_ICONERROR);  // the failed parts showed their own box
   } catch (...) {
     ShowMessageBox(handle_, ErrorText, u"Error", MB_ICONERROR);
   }

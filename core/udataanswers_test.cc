@@ -112,11 +112,14 @@ TEST_F(DataAnswerTest, ImportRefusedOrCancelledSendsNothing) {
   ExpectMessageBox(u"All current data will be overwritten", IDYES);
   std::vector<std::u16string> errors;
   SetUnexpectedBoxHandler([&](const ShownBox& box) {
-    errors.push_back(box.caption);
+    errors.push_back(box.caption + u": " + box.text);
     return IDOK;
   });
   sent_.clear();
   f.MenuItem(u"TBXItem33")->OnClick(nullptr);
+  // A text that is no export text is reported, not passed over in silence.
+  EXPECT_EQ(errors, (std::vector<std::u16string>{u"Error: Error has occurred."}));
+  errors.clear();
   ExpectModalForm(u"Import program data", [](TForm& form) { form.ModalResult = IDCANCEL; });
   f.MenuItem(u"TBXItem33")->OnClick(nullptr);
   EXPECT_TRUE(sent_.empty());

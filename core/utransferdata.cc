@@ -288,10 +288,13 @@ bool Ttransferdata::ImportConfigFiles(std::string_view array_text) {
   return true;
 }
 
-bool Ttransferdata::ImportAll(std::string_view text, std::u16string* extension_data) {
+bool Ttransferdata::ImportAll(std::string_view text, std::u16string* extension_data, bool* not_export_text) {
+  if (not_export_text) *not_export_text = false;
   ImportParts parts;
   switch (ReadImport(text, &parts)) {
-    case PartError::kText: return false;
+    case PartError::kText:
+      if (not_export_text) *not_export_text = true;
+      return false;
     case PartError::kRegistry: RegistryError(); return false;
     case PartError::kFiles: FileError(); return false;
     case PartError::kNone: break;

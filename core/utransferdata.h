@@ -24,8 +24,10 @@ class Ttransferdata {
 
   // Applies the registry and configfiles parts and hands back the unescaped
   // extension data; false (nothing written) for a text or record that does
-  // not pass, after the error box of the part that failed.
-  static bool ImportAll(std::string_view text, std::u16string* extension_data);
+  // not pass, after the error box of the part that failed. A text that is no
+  // array of objects shows no box here: *not_export_text tells the caller,
+  // who reports it.
+  static bool ImportAll(std::string_view text, std::u16string* extension_data, bool* not_export_text = nullptr);
   static bool ImportRegistry(std::string_view array_text);
   static bool ImportConfigFiles(std::string_view array_text);
 

@@ -141,7 +141,10 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
     UseMemoryRegistry();
     boxes_.clear();
     std::u16string ext;
-    EXPECT_EQ(Ttransferdata::ImportAll(r.text, &ext), r.ok);
+    bool not_export_text = true;
+    EXPECT_EQ(Ttransferdata::ImportAll(r.text, &ext, &not_export_text), r.ok);
+    // Only a text without a box of its own is left to the caller to report.
+    EXPECT_EQ(not_export_text, !r.ok && !r.box);
     EXPECT_EQ(Text(u"c_a"), r.a);
     EXPECT_EQ(Dword("c_n"), -1);
     EXPECT_EQ(Text(u"c_t") + Text(u"c_u"), u"--");
