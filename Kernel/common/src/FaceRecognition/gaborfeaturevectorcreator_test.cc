@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/testing/fvc_fixtures.h"
 
 namespace {
 
@@ -17,32 +18,10 @@ const std::string kGaborErr =
     "ert_Error void vfr_GaborFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
-// 20 nodes on a 5 x 4 grid; ids 0 and 1 the eyes; flag bit i % 3.
-egp_SpatialGraph grid() {
-  egp_SpatialGraph g;
-  g.numberOfNodes(20);
-  for (int32 i = 0; i < 20; ++i) {
-    g.node(i).id = i;
-    g.node(i).position = ets_Float3DVec(20.0f + 6.0f * (i % 5), 18.0f + 7.0f * (i / 5), 0);
-    g.node(i).groupBF.word = 1u << (i % 3);
-  }
-  return g;
-}
-
-eim_ByteImage gaborNoise() {
-  eim_ByteImage image(64, 64);
-  uint32 seed = 7;
-  for (int32 i = 0; i < 64 * 64; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    image.data[i] = static_cast<uint8>(seed >> 24);
-  }
-  return image;
-}
-
 vfr_GaborFeatureVectorCreator gaborCreator() {
   vfr_GaborFeatureVectorCreator c;
   c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
-  c.refGraphE.assign(grid());
+  c.refGraphE.assign(vfr_testing::GridGraph(20.0f, 18.0f));
   c.eyeDistanceE = 12.0f;
   c.workWidthE = 64;
   return c;
@@ -50,8 +29,8 @@ vfr_GaborFeatureVectorCreator gaborCreator() {
 
 TEST(GaborFvcTest, LayoutsAndSelection) {
   vfr_init();
-  const eim_ByteImage image = gaborNoise();
-  egp_SpatialGraph face = grid();
+  const eim_ByteImage image = vfr_testing::NoiseImage(64, 7u);
+  egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
   face.translate(ets_Float3DVec(3.0f, -2.0f, 0.0f));
   vfr_GaborFeatureVectorCreator c = gaborCreator();
   EXPECT_EQ(24, c.kernelCount());
@@ -91,7 +70,7 @@ TEST(GaborFvcTest, LayoutsAndSelection) {
   c.filterBitE = 9;
   c.process(image, face, v);
   EXPECT_EQ(0, v.size());
-  egp_SpatialGraph silent = grid();
+  egp_SpatialGraph silent = vfr_testing::GridGraph(20.0f, 18.0f);
   silent.node(19).groupBF.word = 0;
   c.refGraphE.assign(silent);
   c.filterBitE = -1;
@@ -104,7 +83,7 @@ TEST(GaborFvcTest, LayoutsAndSelection) {
   m.mirrorBitE = 2;
   m.process(image, face, v);
   egc_APhHomCueArr plain = c.jets();
-  c.refGraphE.assign(grid());
+  c.refGraphE.assign(vfr_testing::GridGraph(20.0f, 18.0f));
   c.process(image, face, v);
   for (int32 j : {0, 2, 5}) {
     ebs_AbsPhase jet[24];
@@ -169,14 +148,16 @@ TEST(GaborFvcTest, StoredFamilyOfLevelsWithoutDirectionsMirrorsNothing) {
   EXPECT_GT(c.gaborParamE.levelsE, 1 << 30);
   EXPECT_NE(-1, c.mirrorBitE);
   ets_FloatVec v;
-  EXPECT_EQ("(no error)", fa_test::errorOf([&] { c.process(gaborNoise(), grid(), v); }));
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] {
+              c.process(vfr_testing::NoiseImage(64, 7u), vfr_testing::GridGraph(20.0f, 18.0f), v);
+            }));
   vfr_mirrorJet(nullptr, INT32_MAX, 0);
 }
 
 TEST(GaborFvcTest, Refusals) {
   vfr_init();
-  const eim_ByteImage image = gaborNoise();
-  const egp_SpatialGraph face = grid();
+  const eim_ByteImage image = vfr_testing::NoiseImage(64, 7u);
+  const egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
   struct Case {
     std::function<void(vfr_GaborFeatureVectorCreator&)> change;
     std::string error;

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/testing/fvc_fixtures.h"
 
 namespace {
 
@@ -16,31 +17,10 @@ const std::string kGradPhaseErr =
     "ert_Error void vfr_GradPhaseFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
-egp_SpatialGraph gradPhaseGrid() {
-  egp_SpatialGraph g;
-  g.numberOfNodes(20);
-  for (int32 i = 0; i < 20; ++i) {
-    g.node(i).id = i;
-    g.node(i).position = ets_Float3DVec(20.0f + 6.0f * (i % 5), 18.0f + 7.0f * (i / 5), 0);
-    g.node(i).groupBF.word = 1u << (i % 3);
-  }
-  return g;
-}
-
-eim_ByteImage gradPhaseNoise() {
-  eim_ByteImage image(64, 64);
-  uint32 seed = 11;
-  for (int32 i = 0; i < 64 * 64; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    image.data[i] = static_cast<uint8>(seed >> 24);
-  }
-  return image;
-}
-
 vfr_GradPhaseFeatureVectorCreator gradPhaseCreator() {
   vfr_GradPhaseFeatureVectorCreator c;
   c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
-  c.refGraphE.assign(gradPhaseGrid());
+  c.refGraphE.assign(vfr_testing::GridGraph(20.0f, 18.0f));
   c.eyeDistanceE = 12.0f;
   c.workWidthE = 64;
   c.radiusE = 0.5f;
@@ -50,8 +30,8 @@ vfr_GradPhaseFeatureVectorCreator gradPhaseCreator() {
 
 TEST(GradPhaseFvcTest, SizesAndZeroCases) {
   vfr_init();
-  const eim_ByteImage image = gradPhaseNoise();
-  egp_SpatialGraph face = gradPhaseGrid();
+  const eim_ByteImage image = vfr_testing::NoiseImage(64, 11u);
+  egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
   face.translate(ets_Float3DVec(2.0f, 1.0f, 0.0f));
   vfr_GradPhaseFeatureVectorCreator c = gradPhaseCreator();
   EXPECT_EQ(24, c.kernelCount());
@@ -70,7 +50,7 @@ TEST(GradPhaseFvcTest, SizesAndZeroCases) {
   EXPECT_EQ(5760, v.size());
 
   // Filter bit -1 also takes a node whose flag word is 0.
-  egp_SpatialGraph silent = gradPhaseGrid();
+  egp_SpatialGraph silent = vfr_testing::GridGraph(20.0f, 18.0f);
   silent.node(7).groupBF.word = 0;
   c.refGraphE.assign(silent);
   c.trianglesE = false;
@@ -125,8 +105,8 @@ TEST(GradPhaseFvcTest, GratingOfTheKernelsWaveVector) {
 
 TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
   vfr_init();
-  const eim_ByteImage image = gradPhaseNoise();
-  const egp_SpatialGraph face = gradPhaseGrid();
+  const eim_ByteImage image = vfr_testing::NoiseImage(64, 11u);
+  const egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
   struct Case {
     std::function<void(vfr_GradPhaseFeatureVectorCreator&)> change;
     std::string error;

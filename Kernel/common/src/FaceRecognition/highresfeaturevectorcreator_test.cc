@@ -10,6 +10,7 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/testing/fvc_fixtures.h"
 
 namespace {
 
@@ -17,31 +18,9 @@ const std::string kHighResErr =
     "ert_Error void vfr_HighResFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
-// 20 nodes on a 5 x 4 grid 24 x 21 pixels; eyes 6 apart; flag bit i % 3.
-egp_SpatialGraph highResGrid() {
-  egp_SpatialGraph g;
-  g.numberOfNodes(20);
-  for (int32 i = 0; i < 20; ++i) {
-    g.node(i).id = i;
-    g.node(i).position = ets_Float3DVec(40.0f + 6.0f * (i % 5), 40.0f + 7.0f * (i / 5), 0);
-    g.node(i).groupBF.word = 1u << (i % 3);
-  }
-  return g;
-}
-
-eim_ByteImage highResNoise() {
-  eim_ByteImage image(128, 128);
-  uint32 seed = 5;
-  for (int32 i = 0; i < 128 * 128; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    image.data[i] = static_cast<uint8>(seed >> 24);
-  }
-  return image;
-}
-
 vfr_HighResFeatureVectorCreator highResCreator() {
   vfr_HighResFeatureVectorCreator c;
-  c.refGraphE.assign(highResGrid());
+  c.refGraphE.assign(vfr_testing::GridGraph(40.0f, 40.0f));
   c.eyeDistanceE = 6.0f;
   c.patchBitE = -1;
   c.normalizeVectorE = false;
@@ -50,8 +29,8 @@ vfr_HighResFeatureVectorCreator highResCreator() {
 
 TEST(HighResFvcTest, SizesAndConfidence) {
   vfr_init();
-  const eim_ByteImage image = highResNoise();
-  const egp_SpatialGraph face = highResGrid();
+  const eim_ByteImage image = vfr_testing::NoiseImage(128, 5u);
+  const egp_SpatialGraph face = vfr_testing::GridGraph(40.0f, 40.0f);
   vfr_HighResFeatureVectorCreator c = highResCreator();
   ets_FloatVec v;
   EXPECT_EQ(1.0f, c.process(image, face, v));
@@ -108,13 +87,15 @@ TEST(HighResFvcTest, StoredWarpBeyondItsWorkBoundIsRefused) {
   const vfr_HighResFeatureVectorCreator& c = static_cast<const vfr_HighResFeatureVectorCreator&>(*object);
   ets_FloatVec v;
   EXPECT_EQ(kHighResErr + "2271 x 1253 working pixels through the map of 9 nodes are too much work",
-            fa_test::errorOf([&] { c.process(highResNoise(), highResGrid(), v); }));
+            fa_test::errorOf([&] {
+              c.process(vfr_testing::NoiseImage(128, 5u), vfr_testing::GridGraph(40.0f, 40.0f), v);
+            }));
 }
 
 TEST(HighResFvcTest, RefusalsAndStoredForms) {
   vfr_init();
-  const eim_ByteImage image = highResNoise();
-  const egp_SpatialGraph face = highResGrid();
+  const eim_ByteImage image = vfr_testing::NoiseImage(128, 5u);
+  const egp_SpatialGraph face = vfr_testing::GridGraph(40.0f, 40.0f);
   struct Case {
     std::function<void(vfr_HighResFeatureVectorCreator&)> change;
     std::string error;

@@ -257,22 +257,17 @@ TEST_F(CascadeTest, EmptyCascadeKeepsTheFreedRootsOwnFields) {
   marked.thresholdE = 0.25f;
   marked.pathE = 1;
   marked.fprE = 0.125f;
-  erf_TreeFeature tree;
-  tree.add(marked);
-  tree = static_cast<const ebs_Object&>(erf_CascadeFeature());
-  EXPECT_EQ(nullptr, tree.root().feature());
-  EXPECT_EQ(5, tree.root().idE);
-  EXPECT_EQ(0.25f, tree.root().thresholdE);
-  EXPECT_EQ(0, tree.root().pathE);
-  EXPECT_EQ(0.125f, tree.root().fprE);
-  erf_LocalTreeFeature localTree;
-  localTree.add(marked);
-  localTree = static_cast<const ebs_Object&>(erf_LocalCascadeFeature());
-  EXPECT_EQ(nullptr, localTree.root().feature());
-  EXPECT_EQ(5, localTree.root().idE);
-  EXPECT_EQ(0.25f, localTree.root().thresholdE);
-  EXPECT_EQ(0, localTree.root().pathE);
-  EXPECT_EQ(0.125f, localTree.root().fprE);
+  const auto expectFreedRoot = [&](auto&& treeA, const auto& emptyCascadeA) {
+    treeA.add(marked);
+    treeA = static_cast<const ebs_Object&>(emptyCascadeA);
+    EXPECT_EQ(nullptr, treeA.root().feature());
+    EXPECT_EQ(5, treeA.root().idE);
+    EXPECT_EQ(0.25f, treeA.root().thresholdE);
+    EXPECT_EQ(0, treeA.root().pathE);
+    EXPECT_EQ(0.125f, treeA.root().fprE);
+  };
+  expectFreedRoot(erf_TreeFeature(), erf_CascadeFeature());
+  expectFreedRoot(erf_LocalTreeFeature(), erf_LocalCascadeFeature());
 }
 
 TEST_F(CascadeTest, TreeBehaviour) {

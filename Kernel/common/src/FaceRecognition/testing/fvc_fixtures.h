@@ -1,0 +1,41 @@
+#ifndef KERNEL_COMMON_SRC_FACERECOGNITION_TESTING_FVC_FIXTURES_H_
+#define KERNEL_COMMON_SRC_FACERECOGNITION_TESTING_FVC_FIXTURES_H_
+
+// What the feature-vector creators' tests share: a grid graph to sample
+// and an image of noise to sample it on.
+
+#include "Kernel/common/src/Basic/types.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/Image/byteimage.h"
+
+namespace vfr_testing {
+
+// 20 nodes on a 5 x 4 grid from (x0A, y0A), 6 px apart across and 7 down, so
+// ids 0 and 1 (the creators' eyes) lie 6 px apart; node i carries flag bit
+// i % 3.
+inline egp_SpatialGraph GridGraph(float x0A, float y0A) {
+  egp_SpatialGraph g;
+  g.numberOfNodes(20);
+  for (int32 i = 0; i < 20; ++i) {
+    g.node(i).id = i;
+    g.node(i).position = ets_Float3DVec(x0A + 6.0f * (i % 5), y0A + 7.0f * (i / 5), 0);
+    g.node(i).groupBF.word = 1u << (i % 3);
+  }
+  return g;
+}
+
+// A square of byte noise from a linear congruential generator: the same
+// seed gives the same picture on every machine.
+inline eim_ByteImage NoiseImage(int32 sideA, uint32 seedA) {
+  eim_ByteImage image(sideA, sideA);
+  uint32 seed = seedA;
+  for (int32 i = 0; i < sideA * sideA; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    image.data[i] = static_cast<uint8>(seed >> 24);
+  }
+  return image;
+}
+
+}  // namespace vfr_testing
+
+#endif  // KERNEL_COMMON_SRC_FACERECOGNITION_TESTING_FVC_FIXTURES_H_
