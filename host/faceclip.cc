@@ -38,13 +38,14 @@ class Noise {
 
 }  // namespace
 
-FaceClipPose FaceClipPoseAt(int32_t index, int32_t count, int32_t width, int32_t height) {
+FaceClipPose FaceClipPoseAt(int32_t index, int32_t count, int32_t width, int32_t height,
+                            double max_roll) {
   const double t = count > 1 ? static_cast<double>(index) / (count - 1) : 0.0;
   FaceClipPose p;
   p.cx = width * (0.25 + 0.5 * t);
   p.cy = height * (5.0 / 12.0 + std::sin(kPi * t) / 6.0);
   p.zoom = 1.0 - 0.4 * std::cos(2.0 * kPi * t);
-  p.roll = 10.0 * std::sin(2.0 * kPi * t);
+  p.roll = max_roll * std::sin(2.0 * kPi * t);
   p.gain = 0.7 + 0.5 * t;
   p.offset = 20.0 * std::cos(kPi * t);
   p.noise = 6.0 * t;

@@ -4,7 +4,7 @@
 // and noise added. Frame k of n follows t = k / (n - 1):
 //   centre  x = 1/4 .. 3/4 of the width, y = 5/12 of the height + a bow of 1/6
 //   zoom    1 - 0.4 cos(2 pi t): 0.6 at the ends, 1.4 in the middle
-//   roll    10 sin(2 pi t) degrees
+//   roll    R sin(2 pi t) degrees (R = `max_roll`, 10 by default)
 //   gain    0.7 + 0.5 t, offset 20 cos(pi t), noise sigma 6 t (each channel)
 // At zoom 1 the face's box is `base_side` pixels wide. Outside the
 // photograph the frame is mid-gray. Bilinear sampling; the noise comes from
@@ -32,7 +32,8 @@ struct FaceClipPose {
 };
 
 // The pose of frame `index` of `count` in a `width` x `height` frame.
-FaceClipPose FaceClipPoseAt(int32_t index, int32_t count, int32_t width, int32_t height);
+FaceClipPose FaceClipPoseAt(int32_t index, int32_t count, int32_t width, int32_t height,
+                            double max_roll = 10.0);
 
 // The frame for `pose`: `photo`'s face (`face`) drawn `base_side` x zoom
 // wide at the pose's centre. `seed` and `index` pick the noise.

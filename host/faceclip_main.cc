@@ -15,7 +15,7 @@ namespace {
 
 const char kUsage[] =
     "usage: media_effects_faceclip PHOTO.png --face X,Y,SIDE --out CLIP.y4m\n"
-    "         [--frames N] [--size WxH] [--side S] [--seed N] [--truth FILE]\n"
+    "         [--frames N] [--size WxH] [--side S] [--roll R] [--seed N] [--truth FILE]\n"
     "       media_effects_faceclip --marker FILE.png\n"
     "\n"
     "--face    the face's box in the photograph: centre and side, pixels\n"
@@ -23,6 +23,7 @@ const char kUsage[] =
     "--frames  frames (default 60)\n"
     "--size    frame size (default 640x480)\n"
     "--side    the face's side in the frame at zoom 1 (default 110; 0.6-1.4 times it)\n"
+    "--roll    the largest roll, degrees (default 10; the clip rolls -R..R, up to 90)\n"
     "--seed    the noise's seed (default 1)\n"
     "--truth   one line a frame: \"index cx cy side roll\" (the face's box centre\n"
     "          and side in frame pixels, roll in degrees clockwise)\n"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   host::FaceBox face;
   bool have_face = false;
   long frames = 60, width = 640, height = 480, seed = 1;
-  double side = 110.0;
+  double side = 110.0, max_roll = 10.0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
       if (!ParseInt(value, 0, 0xffffffffL, &seed)) return Usage("bad --seed " + value);
     } else if (arg == "--side") {
       if (!ParseDouble(value, &side) || side <= 0) return Usage("bad --side " + value);
+    } else if (arg == "--roll") {
+      if (!ParseDouble(value, &max_roll) || max_roll < 0 || max_roll > 90) return Usage("bad --roll " + value);
     } else if (arg == "--size") {
       const size_t x = value.find('x');
       if (x == std::string::npos || !ParseInt(value.substr(0, x), 2, 4096, &width) ||
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
   for (int32_t k = 0; k < frames; ++k) {
     const host::FaceClipPose pose =
         host::FaceClipPoseAt(k, static_cast<int32_t>(frames), static_cast<int32_t>(width),
-                             static_cast<int32_t>(height));
+                             static_cast<int32_t>(height), max_roll);
     const host::HostFrame frame =
         host::FaceClipFrame(photo, face, side, pose, static_cast<int32_t>(width),
                             static_cast<int32_t>(height), static_cast<uint32_t>(seed),

@@ -112,6 +112,14 @@ TEST(FaceClip, PathStaysInTheFrameAndSpansTheZoomRange) {
   }
   EXPECT_NEAR(lo, 0.6, 1e-9);
   EXPECT_NEAR(hi, 1.4, 1e-9);
+  // A larger roll keeps the path and zoom, and reaches its bound at a
+  // quarter and three quarters of the clip.
+  const FaceClipPose a = FaceClipPoseAt(10, 41, 640, 480), b = FaceClipPoseAt(10, 41, 640, 480, 40.0);
+  EXPECT_NEAR(b.roll, 40.0, 1e-9);
+  EXPECT_NEAR(FaceClipPoseAt(30, 41, 640, 480, 40.0).roll, -40.0, 1e-9);
+  EXPECT_EQ(a.cx, b.cx);
+  EXPECT_EQ(a.cy, b.cy);
+  EXPECT_EQ(a.zoom, b.zoom);
 }
 
 TEST(PngFile, ReadsWhatWasWrittenAndRefusesOtherFiles) {
