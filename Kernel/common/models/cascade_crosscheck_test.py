@@ -45,6 +45,7 @@ import toolproc
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "testing"))
 import cascade_reference as ref  # noqa: E402
+from realfaces import read_y4m  # noqa: E402
 
 TOOL, DATA = sys.argv[1], sys.argv[2]
 PART = sys.argv[3] if len(sys.argv) > 3 else "photo"
@@ -99,24 +100,6 @@ def detect(images, min_eyes=MIN_EYES, max_eyes=2000.0):
 
 # The photograph's face: the reference's box on it (centre and side).
 PHOTO_FACE = (224.7, 113.9, 96.1)
-
-
-def read_y4m(path):
-    """The frames of a 4:2:0 YUV4MPEG2 file as (Y, U, V) planes."""
-    with open(path, "rb") as f:
-        data = f.read()
-    head, _, rest = data.partition(b"\n")
-    words = head.split()
-    w = int(next(t[1:] for t in words if t.startswith(b"W")))
-    h = int(next(t[1:] for t in words if t.startswith(b"H")))
-    frames, at, n = [], 0, w * h
-    while at < len(rest):
-        at = rest.index(b"\n", at) + 1
-        p = np.frombuffer(rest, np.uint8, n * 3 // 2, at)
-        frames.append((p[:n].reshape(h, w), p[n:n + n // 4].reshape(h // 2, w // 2),
-                       p[n + n // 4:].reshape(h // 2, w // 2)))
-        at += n * 3 // 2
-    return frames
 
 
 def run(args):
