@@ -16,6 +16,18 @@
 //                          effects read when the landmarker ran ("-" else),
 //                          then "finder x0 y0 x1 y1": the finder's own eye
 //                          centres (its graph's nodes 0 and 1; -1 when absent)
+//   default W H clip|frames  stdin: W x H gray images: the embedded default
+//                          pair (DefaultFaceModels(), what the host and the
+//                          plug-in run without flags) on the face detector's
+//                          road, one line an image as "road" gives, then
+//                          "roll R F" (the face detector's roll, the
+//                          landmarker's fit, and the finder's; 0 when they
+//                          did not run) and
+//                          "real 1|0" (the real-face pair, or the synthetic
+//                          one in a build without the fetched cascades).
+//                          clip: one road for all images in turn, as the
+//                          host tracks a stream; frames: a fresh road for
+//                          each image, so each is a first detection
 //   landmarks XML W H      stdin: W x H gray images, each followed by the
 //                          start eye centres (four little-endian float32:
 //                          x0 y0 x1 y1, the library's pixel positions): the
@@ -47,6 +59,7 @@
 #include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/models/landmarkermodel.h"
 #include "Kernel/common/models/modeltext.h"
+#include "Kernel/common/models/realfacemodels.h"
 #include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -72,6 +85,7 @@
 namespace {
 
 void PrintFaces(const vlf_AdvancedDetector& detector, const eim_ByteImage& image, int32 windowA);
+void PrintRoad(const facemodels_test::RoadAnswer& a);
 
 std::string Stdin() { return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()); }
 
@@ -159,23 +173,64 @@ int Road(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA, c
   for (size_t at = 0; at < data.size(); at += area) {
     const std::vector<uint8_t> gray(data.begin() + static_cast<std::ptrdiff_t>(at),
                                     data.begin() + static_cast<std::ptrdiff_t>(at + area));
-    const facemodels_test::RoadAnswer a = road.run(gray, widthA, heightA);
-    std::printf("%d %.6f %.2f %.2f %.2f %.2f", a.finderApproved ? 1 : 0, static_cast<double>(a.confidence),
-                static_cast<double>(a.box[0]), static_cast<double>(a.box[1]), static_cast<double>(a.box[2]),
-                static_cast<double>(a.box[3]));
-    if (!a.landmarkerRan) std::printf(" -");
-    for (const facemodels_test::NodeAnswer& n : a.nodes) {
-      std::printf(" %d %.2f %.2f", n.id, static_cast<double>(n.found ? n.x : -1.0f), static_cast<double>(n.found ? n.y : -1.0f));
-    }
-    std::printf(" finder");
-    for (const int32_t id : {0, 1}) {
-      float x = -1.0f, y = -1.0f;
-      for (const facemodels_test::NodeAnswer& n : a.finderNodes) {
-        if (n.id == id && n.found) x = n.x, y = n.y;
-      }
-      std::printf(" %.2f %.2f", static_cast<double>(x), static_cast<double>(y));
-    }
+    PrintRoad(road.run(gray, widthA, heightA));
     std::printf("\n");
+  }
+  return 0;
+}
+
+void PrintRoad(const facemodels_test::RoadAnswer& a) {
+  std::printf("%d %.6f %.2f %.2f %.2f %.2f", a.finderApproved ? 1 : 0, static_cast<double>(a.confidence),
+              static_cast<double>(a.box[0]), static_cast<double>(a.box[1]), static_cast<double>(a.box[2]),
+              static_cast<double>(a.box[3]));
+  if (!a.landmarkerRan) std::printf(" -");
+  for (const facemodels_test::NodeAnswer& n : a.nodes) {
+    std::printf(" %d %.2f %.2f", n.id, static_cast<double>(n.found ? n.x : -1.0f), static_cast<double>(n.found ? n.y : -1.0f));
+  }
+  std::printf(" finder");
+  for (const int32_t id : {0, 1}) {
+    float x = -1.0f, y = -1.0f;
+    for (const facemodels_test::NodeAnswer& n : a.finderNodes) {
+      if (n.id == id && n.found) x = n.x, y = n.y;
+    }
+    std::printf(" %.2f %.2f", static_cast<double>(x), static_cast<double>(y));
+  }
+}
+
+int DefaultRoad(int32 widthA, int32 heightA, const char* modeA) {
+  const FaceModelPair models = DefaultFaceModels();
+  const std::string finder(reinterpret_cast<const char*>(models.finder.data), models.finder.size);
+  const std::string landmarker(reinterpret_cast<const char*>(models.landmarker.data), models.landmarker.size);
+  const bool fresh = std::strcmp(modeA, "frames") == 0;
+  const std::string data = Stdin();
+  const size_t area = static_cast<size_t>(widthA) * static_cast<size_t>(heightA);
+  if ((!fresh && std::strcmp(modeA, "clip") != 0) || widthA <= 0 || heightA <= 0 || data.size() % area != 0) {
+    std::fprintf(stderr, "%zu bytes are not images of %d x %d (or the mode %s is neither clip nor frames)\n",
+                 data.size(), widthA, heightA, modeA);
+    return 2;
+  }
+  std::unique_ptr<facemodels_test::FaceRoad> road;
+  for (size_t at = 0; at < data.size(); at += area) {
+    if (road == nullptr || fresh) {
+      road = std::make_unique<facemodels_test::FaceRoad>(finder, landmarker);
+      road->frameSize(widthA, heightA);
+    }
+    const std::vector<uint8_t> gray(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                    data.begin() + static_cast<std::ptrdiff_t>(at + area));
+    // A module's error is the frame's answer (no face), as the face
+    // detector logs it and goes on.
+    facemodels_test::RoadAnswer a;
+    const char* error = "";
+    try {
+      a = road->run(gray, widthA, heightA);
+    } catch (const vtk_Error& e) {
+      a = facemodels_test::RoadAnswer();
+      error = " error";
+      std::fprintf(stderr, "image %zu: %s\n", at / area, e.message);
+    }
+    PrintRoad(a);
+    std::printf(" roll %.3f %.3f real %d%s\n", static_cast<double>(a.landmarkerRan ? a.lmRoll : 0.0f),
+                static_cast<double>(a.poseFound ? a.roll : 0.0f), models.real ? 1 : 0, error);
   }
   return 0;
 }
@@ -253,6 +308,13 @@ int ToolMain(int argc, char** argv) {
     return 2;
   }
   try {
+    if (std::strcmp(argv[1], "default") == 0) {
+      if (argc != 5) {
+        std::fprintf(stderr, "usage: fa_cascade_tool default W H clip|frames\n");
+        return 2;
+      }
+      return DefaultRoad(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    }
     const facemodels::TranslatedCascade c = facemodels::TranslateCascadeFile(argv[2]);
     if (std::strcmp(argv[1], "windows") == 0) return Windows(c, facemodels::StageForm::kExact);
     if (std::strcmp(argv[1], "windows-cumulative") == 0) return Windows(c, facemodels::StageForm::kCumulative);
