@@ -308,7 +308,7 @@ for name, _, n, wait in CLIPS:
     runs = [host(path, "copy", "--out", out("copy.y4m")),
             host(path, ";".join(["blur_face", lens("left_eye"), lens("right_eye")]), "--out", out("blur.y4m")),
             host(path, 'crop_face={"width": 320, "height": 180, "affinity": 1.0}', "--png", out("crop_%02d.png"),
-                 "--png-every", "1")]
+                 "--png-every", "2")]
     if not all(wrote for wrote, _ in runs):
         failures.append(name + ": the host")
         continue
@@ -355,7 +355,7 @@ for name, _, n, wait in CLIPS:
     # crop_face: its frames, each on a ground of the clip's mid-gray, through
     # the default road; the found eyes give the crop's place and scale in
     # the frame, through which the clip's face box must lie inside the crop.
-    # Every other frame, to keep the time down.
+    # Every other frame (the host writes those), to keep the time down.
     picked = range(0, n, 2)
     crops = [gray(out(f"crop_{k:02d}.png")) for k in picked]
     cw, ch = max(c.shape[1] for c in crops), max(c.shape[0] for c in crops)
