@@ -17,8 +17,13 @@ what is missing, when it is absent.
   the face): the translation accepts and rejects as the reference does on
   >= 99 %; also reported: the stages reached, and how many more windows
   cumulative stage thresholds would accept.
+- The profile cascade window by window the same way; the finder's turned
+  channels on lfw faces turned to one side (those the reference's profile
+  cascade finds in one orientation only) and their mirrors: found, the pan
+  of the side's sign.
 - No face on the face-free pictures, and on at most 1 % of 300 generated
-  clutter frames (320 x 240, the same range).
+  clutter frames (320 x 240, the same range); the finder as it is written,
+  its turned channels included.
 - "clip" (its own test; arguments FACECLIP HOST FINDER.emd LANDMARKER.emd
   WORKDIR): 20 frames of 640 x 480 made from the photograph by
   media_effects_faceclip (moved across the frame, zoom 0.6-1.4 of a 140 px face, roll -10..10
@@ -51,6 +56,7 @@ TOOL, DATA = sys.argv[1], sys.argv[2]
 PART = sys.argv[3] if len(sys.argv) > 3 else "photo"
 FACE_XML = os.path.join(DATA, "haarcascades", "haarcascade_frontalface_default.xml")
 EYE_XML = os.path.join(DATA, "haarcascades", "haarcascade_eye.xml")
+PROFILE_XML = os.path.join(DATA, "haarcascades", "haarcascade_profileface.xml")
 PHOTO = os.path.join(DATA, "images", "astronaut.png")
 FACE_FREE = ["coffee.png", "brick.png", "grass.png", "rocket.png"]
 # The finder's window holds eyes 8.67 px apart (the median of many faces).
@@ -65,7 +71,7 @@ def check(ok, what):
         failures.append(what)
 
 
-missing = [p for p in (FACE_XML, EYE_XML, PHOTO) if not os.path.isfile(p)]
+missing = [p for p in (FACE_XML, EYE_XML, PROFILE_XML, PHOTO) if not os.path.isfile(p)]
 if missing:
     print("MISSING face data (run scripts/fetch-face-data " + DATA + "): " + ", ".join(missing))
     sys.exit(1)
@@ -83,9 +89,10 @@ def tool(args, data=b""):
 
 
 def detect(images, min_eyes=MIN_EYES, max_eyes=2000.0):
-    """The finder's faces (x, y, side, eyes) per image."""
+    """The finder's faces ((x, y, side), eyes, pan) per image: the finder
+    as it is written, with the profile cascade's turned channels."""
     h, w = images[0].shape
-    code, out, err = tool(["detect", FACE_XML, str(w), str(h), str(min_eyes), str(max_eyes)],
+    code, out, err = tool(["detect", FACE_XML, str(w), str(h), str(min_eyes), str(max_eyes), PROFILE_XML],
                           b"".join(i.tobytes() for i in images))
     assert code == 0, err
     result = []
@@ -93,7 +100,7 @@ def detect(images, min_eyes=MIN_EYES, max_eyes=2000.0):
         faces = []
         for line in block.splitlines():
             v = [float(t) for t in line.split()]
-            faces.append(((v[0], v[1], v[2]), (v[3], v[4]), (v[5], v[6])))
+            faces.append(((v[0], v[1], v[2]), (v[3], v[4]), (v[5], v[6]), v[9]))
         result.append(faces)
     return result
 
@@ -259,11 +266,12 @@ with tempfile.TemporaryDirectory() as tmp:
     code, out, err = tool(["translate", os.path.join(tmp, "absent.xml")])
     check(code == 3 and "cannot open" in err, f"refuses a missing file: {err.strip()}")
 
-code, out, err = tool(["translate", FACE_XML])
-stages, atoms, inverted = (int(v) for v in out.split()[:3])
-check(code == 0 and stages == 25 and atoms == 2913, f"frontal cascade: {stages} stages, {atoms} stumps, "
-      f"{inverted} on inverted atoms")
-check("Intel License Agreement" in out.split("licence\n", 1)[-1], "the cascade's licence travels with it")
+for name, path, want_stages, want_atoms in (("frontal", FACE_XML, 25, 2913), ("profile", PROFILE_XML, 26, 2609)):
+    code, out, err = tool(["translate", path])
+    stages, atoms, inverted = (int(v) for v in out.split()[:3])
+    check(code == 0 and stages == want_stages and atoms == want_atoms, f"{name} cascade: {stages} stages, {atoms} "
+          f"stumps, {inverted} on inverted atoms")
+    check("Intel License Agreement" in out.split("licence\n", 1)[-1], f"the {name} cascade's licence travels with it")
 code, out, err = tool(["forms", FACE_XML])
 words = out.split()
 check(code == 0 and words[0] == "vde_TrackerModule" and words[3:6] == ["1", "1", "1"] and words[7] == "00030ef04100",
@@ -277,7 +285,8 @@ min_side = MIN_EYES * 24.0 / WINDOW_EYES
 ref_faces = ref.detect(face_cascade, photo, min_size=min_side)
 check(len(ref_faces) == 1, f"reference: one face on the photograph {ref_faces}")
 found = detect([photo])[0]
-check(len(found) == 1, f"finder: one face on the photograph {[f[0] for f in found]}")
+check(len(found) == 1 and abs(found[0][3]) <= 20, f"finder: one face on the photograph, frontal "
+      f"{[(f[0], f[3]) for f in found]}")
 if ref_faces and found:
     r = ref_faces[0]
     overlap = ref.iou(found[0][0], r)
@@ -346,6 +355,67 @@ print(f"      stages reached agree on {100 * np.mean(reached == refpassed):.2f} 
       f"passing 3+ stages, accept/reject agrees on {100 * np.mean(accepted[hard] == ref_accepted[hard]):.2f} %")
 print(f"      cumulative thresholds: the reference's cascade so changed accepts {(cumpassed == n_stages).sum()} "
       f"windows, the cumulative translation {cum_accepted.sum()} (the exact form {accepted.sum()})")
+
+# ---------------------------------------------------------------- turned faces
+# Faces of Labeled Faces in the Wild that the reference's profile cascade
+# finds in one orientation only are turned to one side (the cascade's faces
+# look to the image's left, as the face renderer's do at negative pans).
+# Composited 4-7 times on the pictures, each and its mirror: the finder
+# finds them, and its turned channels give the pan the side's sign.
+profile_cascade = ref.Cascade(PROFILE_XML)
+lfw = np.load(os.path.join(DATA, "images", "lfw_subset.npy"))
+turned_rng = np.random.default_rng(4803)
+frames, signs, turned_faces = [], [], []
+for i in range(40):
+    big = np.full((120, 120), 128, np.uint8)
+    big[10:110, 10:110] = np.round(np.kron(lfw[i] * 255.0, np.ones((4, 4))))
+    seen = [bool(ref.detect(profile_cascade, b, min_hits=2)) for b in (big, big[:, ::-1].copy())]
+    if seen[0] == seen[1]:
+        continue
+    turned_faces.append(big[:, ::-1].copy() if seen[1] else big)
+    for mirror in (False, True):
+        k = int(turned_rng.integers(4, 8))
+        pic = pictures[1 + int(turned_rng.integers(0, len(pictures) - 1))]
+        y0, x0 = turned_rng.integers(0, pic.shape[0] - 240), turned_rng.integers(0, pic.shape[1] - 320)
+        frame = pic[y0:y0 + 240, x0:x0 + 320].copy()
+        fy, fx = turned_rng.integers(0, 240 - 25 * k), turned_rng.integers(0, 320 - 25 * k)
+        face = np.kron(lfw[i][:, ::-1] if mirror else lfw[i], np.ones((k, k)))
+        frame[fy:fy + 25 * k, fx:fx + 25 * k] = np.round(face * 255.0)
+        frames.append(frame)
+        signs.append(-1 if seen[0] != mirror else 1)
+pans = [max(f, key=lambda v: v[0][2])[3] if f else None for f in detect(frames)]
+found = sum(p is not None for p in pans)
+right = sum(p is not None and np.sign(p) == s for p, s in zip(pans, signs))
+wrong = sum(p is not None and np.sign(p) == -s for p, s in zip(pans, signs))
+print(f"      turned lfw faces: pans {[None if p is None else round(p, 1) for p in pans]}")
+# Measured: 40 of 40 found, 21 of the side's sign, 3 of the other (the
+# frontal channel finds these faces too, and the face's pan is its windows'
+# pans weighted by their activities: 0 where no turned window joins).
+check(len(frames) >= 10 and found >= 0.9 * len(frames) and right >= 0.35 * found and wrong <= 0.25 * right,
+      f"turned lfw faces: found {found} of {len(frames)}, the pan of the side's sign on {right}, the other on {wrong}")
+
+# The profile cascade the same way, on windows of its own 20 x 20 (the
+# finder runs it placed in the middle of its 24 x 24 window): random ones of
+# the pictures and every window of the turned faces above at five scales.
+pwindows, ppassed = [], []
+for k, pic in enumerate(pictures + turned_faces):
+    for factor in ((1.0, 2.0, 4.0) if k < len(pictures) else (2.0, 2.5, 3.0, 3.5, 4.0)):
+        level = pic if factor == 1.0 else ref.resize(pic, factor)
+        lh, lw = level.shape
+        if k < len(pictures):
+            xs, ys = rng.integers(0, lw - 19, 1000), rng.integers(0, lh - 19, 1000)
+        else:
+            ys, xs = (g.ravel() for g in np.mgrid[0:lh - 19, 0:lw - 19])
+        pwindows += [level[yy:yy + 20, xx:xx + 20] for xx, yy in zip(xs, ys)]
+        ppassed.append(ref.evaluate(profile_cascade, level, xs, ys))
+ppassed = np.concatenate(ppassed)
+code, out, err = tool(["windows", PROFILE_XML], np.stack(pwindows).tobytes())
+assert code == 0, err
+v = np.array([[int(t) for t in line.split()] for line in out.splitlines()])
+agree = np.mean((v[:, 0] == 1) == (ppassed == len(profile_cascade.stages)))
+check(agree >= 0.99, f"profile cascade: accept/reject agrees on {100 * agree:.2f} % of {len(pwindows)} windows "
+      f"(reference accepts {(ppassed == len(profile_cascade.stages)).sum()}, translation {(v[:, 0] == 1).sum()}; "
+      f"stages reached agree on {100 * np.mean(v[:, 1] == ppassed):.1f} %)")
 
 # ---------------------------------------------------------------- no faces
 for name in FACE_FREE:

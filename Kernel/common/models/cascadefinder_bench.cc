@@ -89,13 +89,18 @@ struct Finder {
   vlf_AdvancedDetector detector;
 };
 
-Finder Translated() {
+// With turnedA, the profile cascade's turned channels beside the frontal one.
+Finder Translated(bool turnedA = false) {
   Finder f;
   try {
     vtk_init();
     const facemodels::TranslatedCascade c =
         facemodels::TranslateCascadeFile(kData + "/haarcascades/haarcascade_frontalface_default.xml");
-    const facemodels::ModelForms forms = facemodels::ModuleForms(facemodels::TranslatedFinderText(c));
+    const facemodels::TranslatedCascade turned =
+        turnedA ? facemodels::TranslateCascadeFile(kData + "/haarcascades/haarcascade_profileface.xml")
+                : facemodels::TranslatedCascade();
+    const facemodels::ModelForms forms = facemodels::ModuleForms(
+        facemodels::TranslatedFinderText(c, facemodels::StageForm::kExact, false, turnedA ? &turned : nullptr));
     vtk_GeneralModule module;
     std::string binary = forms.binary;
     module.read(binary.data(), static_cast<uint32>(binary.size()));
@@ -110,9 +115,9 @@ Finder Translated() {
 }
 
 // Args: photo (1) or shapes (0), smallest and largest eye distance (0: the
-// finder's own range).
+// finder's own range), turned channels (1) or the frontal one alone (0).
 void BM_TranslatedFinder(benchmark::State& state) {
-  Finder f = Translated();
+  Finder f = Translated(state.range(3) != 0);
   if (!f.ok) {
     state.SkipWithError(f.why.c_str());
     return;
@@ -130,11 +135,12 @@ void BM_TranslatedFinder(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(f.detector.candidates().size());
 }
 BENCHMARK(BM_TranslatedFinder)
-    ->ArgNames({"photo", "min", "max"})
-    ->Args({1, 0, 0})
-    ->Args({1, 20, 2000})
-    ->Args({1, 30, 100})
-    ->Args({0, 0, 0})
+    ->ArgNames({"photo", "min", "max", "turned"})
+    ->Args({1, 0, 0, 0})
+    ->Args({1, 20, 2000, 0})
+    ->Args({1, 30, 100, 0})
+    ->Args({1, 30, 100, 1})
+    ->Args({0, 0, 0, 0})
     ->Unit(benchmark::kMillisecond);
 
 // The clip's first 30 of 60 frames (the face's whole way would need 60), as
@@ -157,7 +163,8 @@ std::vector<std::vector<uint8_t>> ClipFrames() {
   return frames;
 }
 
-// Arg: tracking (1: the tracker's intervals, 0: a detector only).
+// Args: tracking (1: the tracker's intervals, 0: a detector only), turned
+// channels (1) or the frontal one alone (0).
 void BM_TranslatedFinderRoad(benchmark::State& state) {
   const std::vector<std::vector<uint8_t>> frames = ClipFrames();
   if (frames.empty()) {
@@ -169,8 +176,12 @@ void BM_TranslatedFinderRoad(benchmark::State& state) {
     vtk_init();
     const facemodels::TranslatedCascade c =
         facemodels::TranslateCascadeFile(kData + "/haarcascades/haarcascade_frontalface_default.xml");
-    module = facemodels::ModuleForms(
-                 facemodels::TranslatedFinderText(c, facemodels::StageForm::kExact, state.range(0) != 0))
+    const facemodels::TranslatedCascade turned =
+        state.range(1) != 0 ? facemodels::TranslateCascadeFile(kData + "/haarcascades/haarcascade_profileface.xml")
+                            : facemodels::TranslatedCascade();
+    module = facemodels::ModuleForms(facemodels::TranslatedFinderText(c, facemodels::StageForm::kExact,
+                                                                      state.range(0) != 0,
+                                                                      state.range(1) != 0 ? &turned : nullptr))
                  .binary;
   } catch (const ert_Error& e) {
     state.SkipWithError(e.message);
@@ -185,7 +196,13 @@ void BM_TranslatedFinderRoad(benchmark::State& state) {
   }
   state.counters["approved"] = static_cast<double>(approved) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_TranslatedFinderRoad)->ArgName("tracking")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslatedFinderRoad)
+    ->ArgNames({"tracking", "turned"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The same frame's scales through OpenCV: resize and integral tables only.
 void BM_TranslatedFinderImageSideOpenCV(benchmark::State& state) {

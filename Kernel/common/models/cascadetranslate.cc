@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
@@ -23,6 +24,8 @@
 #include "Kernel/common/src/Operator/linsclmap.h"
 #include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/LearnedFeature/compactrectfeature.h"
+#include "Kernel/common/src/LearnedFeature/configure.h"
 #include "Kernel/common/src/LearnedFeature/mastergraph.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/Tracker/range.h"
@@ -309,6 +312,40 @@ std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int
   return RectFeatureText(head, atoms);
 }
 
+TranslatedCascade PlacedCascade(const TranslatedCascade& cA, int32 widthA, int32 heightA) {
+  if (widthA < cA.width || heightA < cA.height || widthA > kMaxWindow || heightA > kMaxWindow) {
+    throw ert_Error("PlacedCascade: a %d x %d cascade does not go into a %d x %d window", cA.width, cA.height, widthA,
+                    heightA);
+  }
+  TranslatedCascade out = cA;
+  out.width = widthA;
+  out.height = heightA;
+  const int32 dx = (widthA - cA.width) / 2, dy = (heightA - cA.height) / 2;
+  for (std::vector<vlf_CompactRectData>* atoms : {&out.atoms, &out.negatedAtoms}) {
+    for (vlf_CompactRectData& a : *atoms) {
+      a.xE = static_cast<uint8>(a.xE + dx);
+      a.yE = static_cast<uint8>(a.yE + dy);
+      a.checkIntegrity(widthA, heightA);
+    }
+  }
+  return out;
+}
+
+std::string TurnedFeatureText(const TranslatedCascade& turnedA, int32 widthA, int32 heightA, int32 stagesA,
+                              float transDevA, StageForm formA) {
+  const TranslatedCascade placed = PlacedCascade(turnedA, widthA, heightA);
+  const std::string text =
+      TranslatedFeatureText(placed, 0, stagesA > 0 ? stagesA : static_cast<int32>(placed.stages.size()), formA);
+  esm_InMemStream in(text.c_str(), static_cast<int64>(text.size() + 1), esm_IO_ASCII);
+  vlf_CompactRectFeature feature;
+  feature.read(in);
+  vlf_configure(feature, ebs_String(("specs pan = " + std::to_string(kTurnedPan) + ";").c_str()));
+  vlf_Specs specs(feature.specs());
+  specs.transDevE = transDevA;
+  feature.specs(specs);
+  return ObjectText(feature);
+}
+
 // The eye cascade's eyes in the frontal cascade's window, over 128 upright
 // faces (58 faces of Labeled Faces in the Wild composited twice at 3.5-8
 // times on clutter, and the photograph at 12 zooms): the median eye
@@ -362,13 +399,57 @@ std::string RangeText(float minA, float maxA) { return ObjectText(vtr_Range(minA
 // the detector looks for.
 constexpr float kMaxDistance = 2000.0f;
 
+// The turned channels at every position cost three times the frontal one
+// each (their first stages pass many more windows), so they run behind a
+// pre pass on a coarse grid of step 5, each accepted window opening its
+// 5 x 5 block of fine windows. Its first channel passes every window (one
+// stage whose threshold no sum falls below), so the frontal channel still
+// runs at every position (the blocks' batched evaluation makes it cheaper
+// than the plain grid); the second is the profile cascade's first
+// kTurnedPreStages stages, and only where it or its mirror accepts do the
+// turned main channels of that pose run. Measured on the clip's frames:
+// the whole profile cascade as the pre test is cheapest but finds the
+// turned lfw faces' pan sign a third as often; 4-8 stages let so many
+// coarse windows through that their blocks cost more than the scan; 12 cost
+// what the frontal scan alone did.
+constexpr float kPreTransDev = 2.5f;
+constexpr int32 kTurnedPreStages = 12;
+
+std::string PassFeatureText(const TranslatedCascade& cA) {
+  CompactHead head;
+  head.patchWidth = cA.width;
+  head.patchHeight = cA.height;
+  head.minVariance = 1.0f;
+  head.specs = TranslatedSpecs();
+  head.specs.transDevE = kPreTransDev;
+  // It must cover every frontal main channel's pose (rolled ones
+  // included) and none of the turned ones.
+  head.specs.rollDevE = 60.0f;
+  head.stageSizes.push_back(1);
+  head.rejThr.push_back(-3.4028235e38f);
+  head.fpr.push_back(1.0f);
+  head.activeStages = 1;
+  return RectFeatureText(head, {cA.atoms[0]});
+}
+
+std::string TurnedPreChannelsText(const TranslatedCascade& cA, const TranslatedCascade& turnedA, StageForm formA) {
+  return RefText(SequenceText({PassFeatureText(cA)}, 1)) +
+         RefText(SequenceText({TurnedFeatureText(turnedA, cA.width, cA.height, kTurnedPreStages, kPreTransDev, formA)}, 1));
+}
+
+std::string TurnedChannelText(const TranslatedCascade& turnedA, int32 widthA, int32 heightA, StageForm formA) {
+  return RefText(SequenceText({TurnedFeatureText(turnedA, widthA, heightA, 0, 0.5f, formA)}, 1));
+}
+
 }  // namespace
 
-std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, bool trackingA) {
+std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, bool trackingA,
+                                 const TranslatedCascade* turnedA) {
   const WindowEyes eyes = CalibratedWindowEyes();
   const float minDistance = static_cast<float>(std::hypot(eyes.rightX - eyes.leftX, eyes.rightY - eyes.leftY));
   const std::string size = std::to_string(cA.width), height = std::to_string(cA.height);
-  const std::string mainChannel = RefText(SequenceText({TranslatedFeatureText(cA, 0, static_cast<int32>(cA.stages.size()), formA)}, 1));
+  std::string mainChannel = RefText(SequenceText({TranslatedFeatureText(cA, 0, static_cast<int32>(cA.stages.size()), formA)}, 1));
+  if (turnedA != nullptr) mainChannel += TurnedChannelText(*turnedA, cA.width, cA.height, formA);
   std::string d = "vlf_AdvancedDetector 1.02\n";
   d += Key("patch size =", "vlf_PatchSize 1.00\nwidth = " + size + "\nheight = " + height + "\n");
   d += Key("min distance =", FloatText(minDistance));
@@ -392,7 +473,8 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   d += Key("ref graph =", RefText(RefGraphText()));
   d += Key("ref id 1 =", "0");
   d += Key("ref id 2 =", "1");
-  d += Key("pre channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\nend_of_list\n");
+  const std::string preChannels = turnedA != nullptr ? TurnedPreChannelsText(cA, *turnedA, formA) : "";
+  d += Key("pre channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + preChannels + "end_of_list\n");
   d += Key("main channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + mainChannel + "end_of_list\n");
   d += Key("pan map =", RefText(""));
   d += Key("tilt map =", RefText(""));

@@ -90,12 +90,36 @@ struct WindowEyes {
 };
 WindowEyes CalibratedWindowEyes();
 
+// The cascade moved into the middle of a larger window (the detector has
+// one window size, so a cascade of a smaller window runs inside the
+// finder's): every atom shifted by half the difference, widthA x heightA
+// the new window. The stumps keep their thresholds, which hold the
+// cascade's own normalisation area (its window less a one-pixel border);
+// only the sigma they are measured against becomes the larger window's.
+TranslatedCascade PlacedCascade(const TranslatedCascade& cA, int32 widthA, int32 heightA);
+
+// The pan of the turned channel: the profile cascade's faces look to the
+// image's left, as the face renderer's do at negative pans (the cascade
+// finds rendered faces at pan -45..-75 and none at +45..+75); its mirror,
+// which the channel array makes of every feature of a pan other than 0,
+// reports the other sign.
+constexpr int32 kTurnedPan = -60;
+
+// "vlf_CompactRectFeature 1.00" of the turned-face cascade's first stagesA
+// stages (all: 0) placed in the widthA x heightA window, in the stage form,
+// its specs pan kTurnedPan (set by the library's own configuration command)
+// and trans dev transDevA (the scan's step is twice that, rounded down).
+std::string TurnedFeatureText(const TranslatedCascade& turnedA, int32 widthA, int32 heightA, int32 stagesA = 0,
+                              float transDevA = 0.5f, StageForm formA = StageForm::kExact);
+
 // The composed module text of the translated finder (ModuleForms turns it
 // into the stored forms): a detector only, or, with trackingA, the tracker
 // with the tracking parts and intervals of the synthetic finder's tracking
-// module (finderbuilder.h), so full scans run every 2 .. 20 frames.
+// module (finderbuilder.h), so full scans run every 2 .. 20 frames. With
+// turnedA (the profile cascade), its turned channels beside the frontal
+// one.
 std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA = StageForm::kExact,
-                                 bool trackingA = false);
+                                 bool trackingA = false, const TranslatedCascade* turnedA = nullptr);
 
 // The landmarker of real faces: a vde_LandmarkerModule whose local
 // detector is one vlf_LocalTopologyLayerDetector with one layer over the

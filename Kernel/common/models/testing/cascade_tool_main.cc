@@ -3,11 +3,12 @@
 //   windows XML            stdin: windows of the cascade's size, gray bytes
 //                          -> one line a window: "accepted stagesPassed"
 //   windows-cumulative XML the same with cumulative stage thresholds
-//   detect XML W H [MIN MAX]  stdin: W x H gray images, one after another
-//                          -> one line a face: "x y size eyeLx eyeLy eyeRx eyeRy act hits"
+//   detect XML W H [MIN MAX [TURNED]]  stdin: W x H gray images, one after another
+//                          -> one line a face: "x y size eyeLx eyeLy eyeRx eyeRy act hits pan"
 //                             (box in image pixels; no line without a face),
 //                             "next" between images; MIN MAX: eye distances
-//                             the detector's range is set to
+//                             the detector's range is set to; TURNED: the
+//                             profile cascade as the finder's turned channels
 //   road XML W H [LANDMARKER.emd]  stdin: W x H gray images: the stored
 //                          finder (and the embedded landmarker, or the given
 //                          one) on the face detector's road, one line an
@@ -109,8 +110,10 @@ int Windows(const facemodels::TranslatedCascade& cA, facemodels::StageForm formA
   return 0;
 }
 
-int Detect(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA, float minDistA, float maxDistA) {
-  const facemodels::ModelForms forms = facemodels::ModuleForms(facemodels::TranslatedFinderText(cA));
+int Detect(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA, float minDistA, float maxDistA,
+           const facemodels::TranslatedCascade* turnedA) {
+  const facemodels::ModelForms forms = facemodels::ModuleForms(
+      facemodels::TranslatedFinderText(cA, facemodels::StageForm::kExact, false, turnedA));
   vtk_GeneralModule module;
   std::string binary = forms.binary;
   module.read(binary.data(), static_cast<uint32>(binary.size()));
@@ -148,8 +151,8 @@ void PrintFaces(const vlf_AdvancedDetector& detector, const eim_ByteImage& image
         ey[g.node(k).id] = g.node(k).position.y;
       }
     }
-    std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.6f %d\n", f.uls.x, f.uls.y, f.uls.z * windowA, ex[0], ey[0],
-                ex[1], ey[1], f.act, f.hit);
+    std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.6f %d %.2f\n", f.uls.x, f.uls.y, f.uls.z * windowA, ex[0], ey[0],
+                ex[1], ey[1], f.act, f.hit, f.pan);
   }
 }
 
@@ -318,9 +321,11 @@ int ToolMain(int argc, char** argv) {
     const facemodels::TranslatedCascade c = facemodels::TranslateCascadeFile(argv[2]);
     if (std::strcmp(argv[1], "windows") == 0) return Windows(c, facemodels::StageForm::kExact);
     if (std::strcmp(argv[1], "windows-cumulative") == 0) return Windows(c, facemodels::StageForm::kCumulative);
-    if (std::strcmp(argv[1], "detect") == 0 && (argc == 5 || argc == 7)) {
-      return Detect(c, std::atoi(argv[3]), std::atoi(argv[4]), argc == 7 ? std::strtof(argv[5], nullptr) : 0.0f,
-                    argc == 7 ? std::strtof(argv[6], nullptr) : 0.0f);
+    if (std::strcmp(argv[1], "detect") == 0 && (argc == 5 || argc == 7 || argc == 8)) {
+      const facemodels::TranslatedCascade turned =
+          argc == 8 ? facemodels::TranslateCascadeFile(argv[7]) : facemodels::TranslatedCascade();
+      return Detect(c, std::atoi(argv[3]), std::atoi(argv[4]), argc >= 7 ? std::strtof(argv[5], nullptr) : 0.0f,
+                    argc >= 7 ? std::strtof(argv[6], nullptr) : 0.0f, argc == 8 ? &turned : nullptr);
     }
     if (std::strcmp(argv[1], "forms") == 0) return Forms(c);
     if (std::strcmp(argv[1], "landmarks") == 0 && argc == 5) return Landmarks(c, std::atoi(argv[3]), std::atoi(argv[4]));
