@@ -1,9 +1,11 @@
-// fa_cascadefinder CASCADE.xml OUTDIR [EYE.xml]: translates an upright
-// Haar-stump cascade into the library's finder and writes into OUTDIR the
-// stored form (TranslatedFinder.emd), its text form (TranslatedFinder.txt)
-// and the cascade's licence (TranslatedFinder.LICENSE, the comment at the
-// head of the cascade file, which travels with every copy of the
-// translation). With an eye cascade, the landmarker translated from it
+// fa_cascadefinder CASCADE.xml OUTDIR [EYE.xml [PROFILE.xml]]: translates
+// an upright Haar-stump cascade into the library's finder and writes into
+// OUTDIR the stored form (TranslatedFinder.emd), its text form
+// (TranslatedFinder.txt) and the cascade's licence (TranslatedFinder.LICENSE,
+// the comment at the head of the cascade file, which travels with every
+// copy of the translation). With a profile cascade, the finder also holds
+// its turned channels, and its licence follows the frontal one's in
+// TranslatedFinder.LICENSE. With an eye cascade, the landmarker translated from it
 // likewise (TranslatedLandmarker.emd, .txt, .LICENSE), the finder in the
 // tracker with the tracking parts and intervals (TranslatedFinderTrack.emd,
 // .txt) and realfacemodels_data.cc: the tracking finder's and the
@@ -38,22 +40,29 @@ std::string DataSource(const std::string& finderA, const std::string& landmarker
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::cerr << "usage: fa_cascadefinder CASCADE.xml OUTDIR [EYE.xml]\n";
+  if (argc < 3 || argc > 5) {
+    std::cerr << "usage: fa_cascadefinder CASCADE.xml OUTDIR [EYE.xml [PROFILE.xml]]\n";
     return 2;
   }
   const std::string dir = std::string(argv[2]) + "/";
   try {
     vtk_init();
     const facemodels::TranslatedCascade cascade = facemodels::TranslateCascadeFile(argv[1]);
-    const facemodels::ModelForms finder = facemodels::ModuleForms(facemodels::TranslatedFinderText(cascade));
-    const std::string licence =
-        "The face finder TranslatedFinder.emd / .txt is translated from " + BaseName(argv[1]) +
-        " (Debian's opencv-data), whose licence follows.\n" + cascade.licence + "\n";
+    const bool withTurned = argc == 5;
+    const facemodels::TranslatedCascade turned =
+        withTurned ? facemodels::TranslateCascadeFile(argv[4]) : facemodels::TranslatedCascade();
+    const facemodels::TranslatedCascade* turnedPtr = withTurned ? &turned : nullptr;
+    const facemodels::ModelForms finder = facemodels::ModuleForms(
+        facemodels::TranslatedFinderText(cascade, facemodels::StageForm::kExact, false, turnedPtr));
+    std::string licence = "The face finder TranslatedFinder.emd / .txt is translated from " + BaseName(argv[1]) +
+                          (withTurned ? " and " + BaseName(argv[4]) + " (Debian's opencv-data), whose licences follow.\n"
+                                      : std::string(" (Debian's opencv-data), whose licence follows.\n")) +
+                          cascade.licence + "\n";
+    if (withTurned) licence += "\n" + BaseName(argv[4]) + ":\n" + turned.licence + "\n";
     bool ok = WriteFile(dir + "TranslatedFinder.emd", finder.binary) &&
               WriteFile(dir + "TranslatedFinder.txt", finder.text) &&
               WriteFile(dir + "TranslatedFinder.LICENSE", licence);
-    if (ok && argc == 4) {
+    if (ok && argc >= 4) {
       const facemodels::TranslatedCascade eye = facemodels::TranslateCascadeFile(argv[3]);
       const facemodels::ModelForms landmarker =
           facemodels::ModuleForms(facemodels::TranslatedLandmarkerText(eye));
@@ -61,7 +70,7 @@ int main(int argc, char** argv) {
                                      BaseName(argv[3]) + " (Debian's opencv-data), whose licence follows.\n" +
                                      eye.licence + "\n";
       const facemodels::ModelForms track = facemodels::ModuleForms(
-          facemodels::TranslatedFinderText(cascade, facemodels::StageForm::kExact, true));
+          facemodels::TranslatedFinderText(cascade, facemodels::StageForm::kExact, true, turnedPtr));
       ok = WriteFile(dir + "TranslatedLandmarker.emd", landmarker.binary) &&
            WriteFile(dir + "TranslatedLandmarker.txt", landmarker.text) &&
            WriteFile(dir + "TranslatedLandmarker.LICENSE", eyeLicence) &&
