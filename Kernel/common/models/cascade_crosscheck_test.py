@@ -360,6 +360,7 @@ print(f"      cumulative thresholds: the reference's cascade so changed accepts 
 # Faces of Labeled Faces in the Wild that the reference's profile cascade
 # finds in one orientation only are turned to one side (the cascade's faces
 # look to the image's left, as the face renderer's do at negative pans).
+# (The reference looks for faces of 64 px and more: these fill 100 px.)
 # Composited 4-7 times on the pictures, each and its mirror: the finder
 # finds them, and its turned channels give the pan the side's sign.
 profile_cascade = ref.Cascade(PROFILE_XML)
@@ -369,7 +370,7 @@ frames, signs, turned_faces = [], [], []
 for i in range(40):
     big = np.full((120, 120), 128, np.uint8)
     big[10:110, 10:110] = np.round(np.kron(lfw[i] * 255.0, np.ones((4, 4))))
-    seen = [bool(ref.detect(profile_cascade, b, min_hits=2)) for b in (big, big[:, ::-1].copy())]
+    seen = [bool(ref.detect(profile_cascade, b, min_hits=2, min_size=64)) for b in (big, big[:, ::-1].copy())]
     if seen[0] == seen[1]:
         continue
     turned_faces.append(big[:, ::-1].copy() if seen[1] else big)
@@ -388,7 +389,7 @@ found = sum(p is not None for p in pans)
 right = sum(p is not None and np.sign(p) == s for p, s in zip(pans, signs))
 wrong = sum(p is not None and np.sign(p) == -s for p, s in zip(pans, signs))
 print(f"      turned lfw faces: pans {[None if p is None else round(p, 1) for p in pans]}")
-# Measured: 40 of 40 found, 21 of the side's sign, 3 of the other (the
+# Measured: 37 of 38 found, 22 of the side's sign, 3 of the other (the
 # frontal channel finds these faces too, and the face's pan is its windows'
 # pans weighted by their activities: 0 where no turned window joins).
 check(len(frames) >= 10 and found >= 0.9 * len(frames) and right >= 0.35 * found and wrong <= 0.25 * right,
