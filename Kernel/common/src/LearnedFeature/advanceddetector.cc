@@ -218,28 +218,47 @@ void vlf_AdvancedDetector::init() const {
   rollWidthE = std::max(maxRollE - minRollE, 0.0f);
   minScaleE = std::max(std::min(minDistE / r, maxDistE / r), 0.2f);
   maxScaleLimitE = std::max(maxDistE / r, 0.2f);
-  preChannelsE.init(rollStartE, rollWidthE, patchWidth(), patchHeight());
-  mainChannelsE.init(rollStartE, rollWidthE, patchWidth(), patchHeight());
-  mainChannelsE.clipStages(static_cast<int32>(std::clamp<int64>(s, 0, INT32_MAX)));
-  if (preChannelsE.channels() > 0 &&
-      (preChannelsE.patchWidth() != patchWidth() || preChannelsE.patchHeight() != patchHeight())) {
-    throw ert_Error("%s:\npatch size mismatch", kInitSig);
-  }
-  if (mainChannelsE.channels() > 0 &&
-      (mainChannelsE.patchWidth() != patchWidth() || mainChannelsE.patchHeight() != patchHeight())) {
-    throw ert_Error("%s:\npatch size mismatch", kInitSig);
-  }
-  // A quarter turn swaps a feature's sides: in a window that is not square
-  // such a channel would read past the window (and past the tables).
-  for (const vlf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
-    for (int32 c = 0; c < arr->channels(); ++c) {
-      const vlf_Feature& f = arr->channel(c);
-      if (f.patchWidth() > patchWidth() || f.patchHeight() > patchHeight()) {
-        throw ert_Error("%s:\n%s channel %i (%i x %i) larger than the patch (%i x %i)", kInitSig,
-                        arr == &preChannelsE ? "pre" : "main", c, f.patchWidth(), f.patchHeight(), patchWidth(),
-                        patchHeight());
+  // The channels of the range, then (where they cover only part of it)
+  // those of every turned pass's range: the refusals of the first come
+  // first, as without turned passes.
+  const int32 clip = static_cast<int32>(std::clamp<int64>(s, 0, INT32_MAX));
+  auto channelsFor = [&](float startA, float widthA) {
+    preChannelsE.init(startA, widthA, patchWidth(), patchHeight());
+    mainChannelsE.init(startA, widthA, patchWidth(), patchHeight());
+    mainChannelsE.clipStages(clip);
+    if (preChannelsE.channels() > 0 &&
+        (preChannelsE.patchWidth() != patchWidth() || preChannelsE.patchHeight() != patchHeight())) {
+      throw ert_Error("%s:\npatch size mismatch", kInitSig);
+    }
+    if (mainChannelsE.channels() > 0 &&
+        (mainChannelsE.patchWidth() != patchWidth() || mainChannelsE.patchHeight() != patchHeight())) {
+      throw ert_Error("%s:\npatch size mismatch", kInitSig);
+    }
+    // A quarter turn swaps a feature's sides: in a window that is not square
+    // such a channel would read past the window (and past the tables).
+    for (const vlf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
+      for (int32 c = 0; c < arr->channels(); ++c) {
+        const vlf_Feature& f = arr->channel(c);
+        if (f.patchWidth() > patchWidth() || f.patchHeight() > patchHeight()) {
+          throw ert_Error("%s:\n%s channel %i (%i x %i) larger than the patch (%i x %i)", kInitSig,
+                          arr == &preChannelsE ? "pre" : "main", c, f.patchWidth(), f.patchHeight(), patchWidth(),
+                          patchHeight());
+        }
       }
     }
+  };
+  channelsFor(rollStartE, rollWidthE);
+  vlf_internal::channelRolls(mainChannelsE, mainRollsE);
+  if (preChannelsE.featureListE.size() > 0) {
+    vlf_internal::channelRolls(preChannelsE, preRollsE);
+    vlf_internal::intersectRolls(mainRollsE, preRollsE, rollsE);
+  } else {
+    rollsE = mainRollsE;
+  }
+  vlf_internal::planTurns(rollsE, rollStartE, rollWidthE, turnOffsetsE);
+  if (!turnOffsetsE.empty()) {
+    const auto [low, high] = std::minmax_element(turnOffsetsE.begin(), turnOffsetsE.end());
+    channelsFor(rollStartE - *high, std::min(rollWidthE + *high - *low, 360.0f));
   }
   // The scan steps through the grid by the first channel's step.
   const vlf_ChannelArr& stepper = preChannelsE.channels() > 0 ? preChannelsE : mainChannelsE;

@@ -8,7 +8,10 @@
 // on the coarse grid), accepted windows are clustered, clusters of at least
 // minHits members merged into faces, each face's roll optionally refined
 // and its activity squashed into (-1, 1). Without a face, one entry (the
-// best window, activity -1) is reported.
+// best window, activity -1) is reported. Where the channels (with their
+// quarter turns) cover less of the roll range than asked, the section is
+// scanned again turned by the roll offsets the rest needs (turnedscan.h),
+// and those candidates join the others in section coordinates.
 // Stored form v102 (written always), reads v100 (one "sensitivity" into
 // the external value, no local detector) and v101. init (lazy, at the start
 // of every scan while not initialised) refuses, before any scan: a missing
@@ -29,6 +32,7 @@
 #include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/patchsize.h"
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
+#include "Kernel/common/src/LearnedFeature/turnedscan.h"
 
 class vlf_Specs;
 
@@ -81,6 +85,10 @@ class vlf_AdvancedDetector : public vde_Detector {
   const vde_DetInfoArr& candidates() const { return candidateArrE; }
   const vlf_internal::ScanEngine& engine() const { return engineE; }
   const ebs_ObjectList& objects() const { return objectListE; }
+  // The roll offsets of the turned passes (valid while initialised): empty
+  // when the channels cover the roll range, else in scan order (0 for the
+  // upright pass where it covers part of the range).
+  const std::vector<float>& turnOffsets() const { return turnOffsetsE; }
 
   vlf_PatchSize patchSizeE;
   float minDistE = 15.0f;
@@ -118,6 +126,14 @@ class vlf_AdvancedDetector : public vde_Detector {
   bool nextScale() const;
   void prepareScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
   void createTables() const;
+  // The scales of the prepared section, each scanned.
+  void scanScales(int32 stepA) const;
+  // The section sectionA of imageA turned by offsetA degrees and scanned;
+  // its candidates (from fromA on) brought into section coordinates.
+  void scanTurned(const eim_ByteImage& imageA, const ets_IntRect& sectionA, float offsetA, int32 stepA) const;
+  // Drops the candidates from fromA on whose channel, turned by offsetA,
+  // does not reach the roll range; the others take the offset.
+  void keepTurned(int32 fromA, float offsetA) const;
 
   mutable bool initializedE = false;
   mutable float minScaleE = -1.0f;
@@ -132,6 +148,14 @@ class vlf_AdvancedDetector : public vde_Detector {
   mutable float maxScaleE = 0.0f;
   mutable vde_DetInfoArr candidateArrE;
   mutable vde_DetInfo bestCandidateE;
+  // Turned passes: their offsets, the planning's spans, the turned section
+  // and the exclusions as the section and each canvas has them (all kept
+  // with their capacity).
+  mutable std::vector<float> turnOffsetsE;
+  mutable std::vector<vlf_internal::RollSpan> mainRollsE, preRollsE, rollsE;
+  mutable vlf_internal::SectionTurn turnE;
+  mutable eim_ByteImage turnedImageE;
+  mutable std::vector<ets_IntRect> sectionExclusionsE, turnedExclusionsE;
 };
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_ADVANCEDDETECTOR_H_

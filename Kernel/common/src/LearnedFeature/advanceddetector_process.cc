@@ -22,6 +22,9 @@ const char kWorkImageSig[] = "void vlf_AdvancedDetector::createWorkImage() const
 const char kSectionSig[] = "void vlf_AdvancedDetector::createSectionIntImages() const";
 const char kAverageSig[] = "vdt_DetInfo vlf_AdvancedDetector::weightedAverage( .... ) const";
 const float kLowestFloat = -3.4028235e38f;
+// A turned pass scans a canvas of the section's own size (false) or the
+// turned section's bounding box (true).
+constexpr bool kTurnBoundingBox = false;
 
 }  // namespace
 
@@ -129,6 +132,72 @@ void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
   mainChannelsE.flushActive(*this);
 }
 
+void vlf_AdvancedDetector::scanScales(int32 stepA) const {
+  vlf_internal::checkScaleCount(scaleE, maxScaleE, scaleStepE, kProcessSig);
+  do {
+    scanGrid(stepA);
+  } while (nextScale());
+}
+
+void vlf_AdvancedDetector::scanTurned(const eim_ByteImage& imageA, const ets_IntRect& sectionA, float offsetA,
+                                      int32 stepA) const {
+  turnE.set(offsetA, sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y,
+            kTurnBoundingBox);
+  vlf_internal::turnSection(imageA, sectionA, turnE, turnedImageE);
+  const int32 from = candidateArrE.size();
+  const float best = bestCandidateE.act;
+  prepareScan(turnedImageE, ets_IntRect(0, 0, 0, 0));
+  // The rectangles to leave out, turned with the section: each canvas
+  // rectangle holds a turned one (so a little more is left out).
+  turnedExclusionsE.clear();
+  for (const ets_IntRect& e : sectionExclusionsE) {
+    ets_IntRect t;
+    if (vlf_internal::turnRect(e, turnE, t)) turnedExclusionsE.push_back(t);
+  }
+  engineE.replaceExclusions(turnedExclusionsE);
+  engineE.updateExclusions(scaleE, patchWidth(), patchHeight(), engineSettings());
+  scanScales(stepA);
+  // Back into section coordinates: the window's centre sample turned back
+  // (a record's centre lies half a sample, at its scale, past it).
+  const double pw = patchWidth(), ph = patchHeight();
+  auto back = [&](vde_DetInfo& rA) {
+    const double s = rA.uls.z;
+    double x = 0.0, y = 0.0;
+    turnE.toSection(rA.uls.x + 0.5 * s * (pw - 1.0), rA.uls.y + 0.5 * s * (ph - 1.0), x, y);
+    rA.uls.x = static_cast<float>(x - 0.5 * s * (pw - 1.0));
+    rA.uls.y = static_cast<float>(y - 0.5 * s * (ph - 1.0));
+  };
+  for (int32 i = from; i < candidateArrE.size(); ++i) back(candidateArrE[i]);
+  if (bestCandidateE.act > best) {
+    back(bestCandidateE);
+    bestCandidateE.roll = vlf_internal::wrap180(bestCandidateE.roll + offsetA);
+  }
+  keepTurned(from, offsetA);
+}
+
+void vlf_AdvancedDetector::keepTurned(int32 fromA, float offsetA) const {
+  const float lo = rollStartE, hi = rollStartE + rollWidthE;
+  int32 n = fromA;
+  for (int32 i = fromA; i < candidateArrE.size(); ++i) {
+    vde_DetInfo c = candidateArrE[i];
+    const int32 g = c.gdx;
+    if (g < 0 || g >= mainChannelsE.channels()) continue;
+    const vlf_Specs& specs = mainChannelsE.channel(g).specs();
+    // The channel's rolls as this pass reports them, against the range
+    // (either way round the circle).
+    bool reaches = false;
+    for (int32 k = -1; k <= 1 && !reaches; ++k) {
+      const float centre = specs.rollE + offsetA + 360.0f * static_cast<float>(k);
+      reaches = std::min(hi, centre + specs.rollDevE) - std::max(lo, centre - specs.rollDevE) > 0.01f ||
+                (rollWidthE == 0.0f && std::fabs(centre - lo) <= specs.rollDevE);
+    }
+    if (!reaches) continue;
+    if (offsetA != 0.0f) c.roll = vlf_internal::wrap180(c.roll + offsetA);
+    candidateArrE[n++] = c;
+  }
+  candidateArrE.size(n);
+}
+
 void vlf_AdvancedDetector::addCandidate(const vlf_Patch& patchA, const vlf_Opinion& opinionA,
                                         const vlf_Specs& specsA, int32 channelA) const {
   const bool rejected = opinionA.statusE < 0;
@@ -184,11 +253,24 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
         d.mainChannelsE.releaseScan();
       }
     } release{*this};
-    prepareScan(imageA, region);
-    vlf_internal::checkScaleCount(scaleE, maxScaleE, scaleStepE, kProcessSig);
-    do {
-      scanGrid(step);
-    } while (nextScale());
+    if (turnOffsetsE.empty()) {
+      prepareScan(imageA, region);
+      scanScales(step);
+    } else {
+      const ets_IntRect section = region.isEmpty() ? ets_IntRect(0, 0, imageA.width(), imageA.height()) : region;
+      engineE.createExclusions(objectListE, section, kProcessSig);
+      sectionExclusionsE = engineE.exclusions();
+      for (const float offset : turnOffsetsE) {
+        if (offset == 0.0f) {
+          const int32 from = candidateArrE.size();
+          prepareScan(imageA, region);
+          scanScales(step);
+          keepTurned(from, 0.0f);
+        } else {
+          scanTurned(imageA, section, offset, step);
+        }
+      }
+    }
   }
 
   infoArrA.size(0);
@@ -202,7 +284,12 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
     refinerE.keepLayoutsFor(mainChannelsE.layoutStamp());
     refine = [&](const vde_DetInfo& faceA) {
       if (faceA.gdx < 0 || faceA.gdx >= mainChannelsE.channels()) return faceA;
-      return refinerE.refineRoll(imageA, mainChannelsE.channel(faceA.gdx), faceA);
+      const vlf_Feature& channel = mainChannelsE.channel(faceA.gdx);
+      // A face of a turned pass: the window turned by the pass's offset
+      // (its roll less its channel's) shows the channel its pose.
+      const float base =
+          turnOffsetsE.empty() ? 0.0f : vlf_internal::wrap180(faceA.roll - channel.specs().rollE);
+      return refinerE.refineRoll(imageA, channel, faceA, base);
     };
   }
   vlf_internal::reportFaces(candidateArrE, overlapThrE, minHitsE, mergeSettings(),

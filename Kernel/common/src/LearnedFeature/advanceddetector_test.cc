@@ -20,6 +20,7 @@
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/LearnedFeature/turnedscan.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_probe.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_spot_faces.h"
@@ -132,6 +133,97 @@ TEST_F(AdvancedDetector, RefinesTheRoll) {
   d.process(image, info);
   expectFaces(info, {{50, 50, 2.0f}, {150, 50, 2.0f}}, 0.2f);
   for (int32 i = 0; i < info.size(); ++i) EXPECT_EQ(info[i].roll, info[i].uls.x < 100 ? 6.0f : -6.0f);
+}
+
+// The passes a roll range needs of channels that cover roll 0 +- 15 (and
+// its quarter turns): none where they cover it (ends a third of a dev
+// short), the upright pass and one turned either way for +-45, a single
+// turned pass for a range beside them (a revisor's around a rolled face).
+TEST_F(AdvancedDetector, TurnedPassesCoverTheRollRange) {
+  std::vector<vlf_internal::RollSpan> spans;
+  for (int32 k = -5; k <= 5; ++k) {
+    const float c = 90.0f * static_cast<float>(k);
+    spans.push_back({c - 15.0f, c + 15.0f});
+  }
+  struct Case {
+    float start, width;
+    std::vector<float> offsets;
+  };
+  const Case cases[] = {{-15, 30, {}}, {-20, 40, {}}, {-45, 90, {0, -26, 26}}, {15, 30, {30}}, {-50, 30, {-35}}};
+  for (const Case& c : cases) {
+    std::vector<float> offsets;
+    vlf_internal::planTurns(spans, c.start, c.width, offsets);
+    EXPECT_EQ(offsets, c.offsets) << c.start << " " << c.width;
+  }
+  // The whole circle: every roll within a pass's 15 degrees.
+  std::vector<float> offsets;
+  vlf_internal::planTurns(spans, -180, 360, offsets);
+  for (float roll = -180; roll <= 180; roll += 0.5f) {
+    bool held = std::fabs(std::remainder(roll, 90.0f)) <= 15;
+    for (float o : offsets) held |= std::fabs(std::remainder(roll - o, 90.0f)) <= 15;
+    EXPECT_TRUE(held) << roll;
+  }
+  EXPECT_LE(offsets.size(), 1u + vlf_internal::kMaxTurns);
+}
+
+// A channel of roll 0 +- 15 asked for rolls -45 .. 45: faces rolled 30
+// degrees either way are found on the turned passes, in place and with
+// the pass's offset as their roll; the roll refinement turns by the pass's
+// offset plus its own (this coarse pattern answers within a few degrees of
+// its pose, so the refined roll lies within 8). In a region (whole and on the pre pass with
+// a rectangle to leave out) the faces come out in input coordinates, the
+// left-out one not at all; channels that cover their range make no pass.
+TEST_F(AdvancedDetector, FindsFacesRolledBeyondItsChannels) {
+  uint16 dark = 0;
+  for (int32 bit : {2, 3, 6, 8, 11, 12, 13, 15}) dark = static_cast<uint16>(dark | 1 << bit);
+  const eim_ByteImage image = patternFaces(240, 100, dark, {{50, 50, 2.0f, 30, false}, {130, 50, 2.0f, 0, false},
+                                                            {190, 50, 2.0f, -30, false}});
+  for (bool refine : {false, true}) {
+    vlf_AdvancedDetector d = spotFinder(false);
+    d.mainChannelsE.featureListE.free();
+    d.mainChannelsE.featureListE.pushBack(patternCascade(dark, 0));
+    d.outlierLogScaleDevE = 0.04f;
+    d.rollRefinementE = refine;
+    EXPECT_TRUE((d.init(), d.turnOffsets().empty()));
+    d.setRollRange(-45, 90);
+    vde_DetInfoArr info;
+    d.process(image, info);
+    EXPECT_EQ(d.turnOffsets(), (std::vector<float>{0, -26, 26}));
+    expectFaces(info, {{50, 50, 2.0f}, {130, 50, 2.0f}, {190, 50, 2.0f}}, 0.2f);
+    for (int32 i = 0; i < info.size(); ++i) {
+      const float cx = info[i].uls.x + 8 * info[i].uls.z;
+      const float want = cx < 90 ? 30.0f : cx < 160 ? 0.0f : -30.0f;
+      if (refine) {
+        EXPECT_LE(std::fabs(info[i].roll - want), 8.0f) << cx << " " << info[i].roll;
+      } else {
+        EXPECT_EQ(info[i].roll, want == 0 ? 0.0f : want > 0 ? 26.0f : -26.0f) << cx;
+      }
+    }
+  }
+  // The turned canvas is the section's size: faces near its corners leave
+  // it, so the region's faces lie near its middle row.
+  const eim_ByteImage tall =
+      patternFaces(240, 240, dark, {{70, 120, 2.0f, 30, false}, {170, 120, 2.0f, -28, false}});
+  for (bool pre : {false, true}) {
+    vlf_AdvancedDetector d = spotFinder(pre);
+    d.mainChannelsE.featureListE.free();
+    d.mainChannelsE.featureListE.pushBack(patternCascade(dark, 0));
+    if (pre) {
+      d.preChannelsE.featureListE.free();
+      d.preChannelsE.featureListE.pushBack(patternCascade(dark, 0));
+    }
+    d.outlierLogScaleDevE = 0.04f;
+    d.setRollRange(-45, 90);
+    vde_DetInfoArr info;
+    d.process(tall, ets_IntRect(34, 60, 214, 200), info);
+    expectFaces(info, {{70, 120, 2.0f}, {170, 120, 2.0f}}, 0.2f);
+    for (int32 i = 0; i < info.size(); ++i) EXPECT_EQ(info[i].roll > 0, info[i].uls.x < 120) << info[i].uls.x;
+    if (!pre) continue;
+    // Left out on the pre pass, turned with the section.
+    d.addObject(ets_IntRect(150, 100, 190, 140));
+    d.process(tall, ets_IntRect(34, 60, 214, 200), info);
+    expectFaces(info, {{70, 120, 2.0f}}, 0.2f);
+  }
 }
 
 // Regions add their corner; a region wholly outside scans the whole image;

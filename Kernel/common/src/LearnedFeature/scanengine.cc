@@ -635,12 +635,14 @@ const PreparedFeature& RollRefiner::layoutOf(const vlf_Feature& featureA, int32 
 }
 
 vde_DetInfo RollRefiner::refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA,
-                                    const vde_DetInfo& infoA) {
+                                    const vde_DetInfo& infoA, float baseA) {
   const float delta = static_cast<float>(0.4 * static_cast<double>(featureA.specs().rollDevE));
   vde_DetInfo result = infoA;
   float best = -3.4028235e38f;
   const float offsets[kTurns] = {-2.0f * delta, -delta, 0.0f, delta, 2.0f * delta};
-  evaluateTurns(imageA, featureA, infoA.uls, offsets);
+  float angles[kTurns];
+  for (int32 k = 0; k < kTurns; ++k) angles[k] = baseA == 0.0f ? offsets[k] : baseA + offsets[k];
+  evaluateTurns(imageA, featureA, infoA.uls, angles);
   for (int32 k = 0; k < kTurns; ++k) {
     const float v = static_cast<float>(turnOpinions[k].score());
     if (v > best) {

@@ -98,6 +98,9 @@ class ScanEngine {
   // The rectangles of objectsA (each must be an ets_IntRect) met by
   // sectionA, in section coordinates.
   void createExclusions(const ebs_ObjectList& objectsA, const ets_IntRect& sectionA, const char* sigA);
+  // Rectangles of the section's coordinates in their place (a turned
+  // scan's canvas rectangles).
+  void replaceExclusions(const std::vector<ets_IntRect>& rectsA) { exclusionE = rectsA; }
   // The window positions they exclude at scaleA.
   void updateExclusions(float scaleA, int32 patchWidthA, int32 patchHeightA, const Settings& settingsA);
   // The excluded column ranges of window row yA; then whether xA is in one.
@@ -242,8 +245,11 @@ struct RollRefiner {
   void evaluateTurns(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
                      const float* anglesA);
   // infoA with the roll of the best of the offsets -2d, -d, 0, d, 2d, d = 0.4
-  // x featureA's roll dev.
-  vde_DetInfo refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA, const vde_DetInfo& infoA);
+  // x featureA's roll dev. The windows are turned by baseA plus each offset:
+  // a face a turned scan found shows featureA its pose when turned by the
+  // scan's angle.
+  vde_DetInfo refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA, const vde_DetInfo& infoA,
+                         float baseA = 0.0f);
 };
 
 }  // namespace vlf_internal
