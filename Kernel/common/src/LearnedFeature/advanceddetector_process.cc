@@ -167,7 +167,26 @@ void vlf_AdvancedDetector::scanTurned(const eim_ByteImage& imageA, const ets_Int
     rA.uls.x = static_cast<float>(x - 0.5 * s * (pw - 1.0));
     rA.uls.y = static_cast<float>(y - 0.5 * s * (ph - 1.0));
   };
-  for (int32 i = from; i < candidateArrE.size(); ++i) back(candidateArrE[i]);
+  // A window that reaches into the canvas's gray beyond the section sees
+  // the section's edge as a straight dark-to-gray line, which no upright
+  // window sees: those windows are dropped (a tenth of a side may reach
+  // out, as the level images' edges do).
+  const double sw = sectionA.vecMax.x - sectionA.vecMin.x, sh = sectionA.vecMax.y - sectionA.vecMin.y;
+  int32 n = from;
+  for (int32 i = from; i < candidateArrE.size(); ++i) {
+    vde_DetInfo c = candidateArrE[i];
+    const double s = c.uls.z, tol = 0.1 * s * pw;
+    bool inside = true;
+    for (int32 k = 0; k < 4 && inside; ++k) {
+      double x = 0.0, y = 0.0;
+      turnE.toSection(c.uls.x + ((k & 1) ? s * pw : 0.0), c.uls.y + ((k & 2) ? s * ph : 0.0), x, y);
+      inside = x >= -tol && y >= -tol && x <= sw + tol && y <= sh + tol;
+    }
+    if (!inside) continue;
+    back(c);
+    candidateArrE[n++] = c;
+  }
+  candidateArrE.size(n);
   if (bestCandidateE.act > best) {
     back(bestCandidateE);
     bestCandidateE.roll = vlf_internal::wrap180(bestCandidateE.roll + offsetA);
