@@ -454,8 +454,9 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   d += Key("patch size =", "vlf_PatchSize 1.00\nwidth = " + size + "\nheight = " + height + "\n");
   d += Key("min distance =", FloatText(minDistance));
   d += Key("max distance =", FloatText(kMaxDistance));
-  d += Key("min roll =", "-15");
-  d += Key("max roll =", "15");
+  // The channel covers -15..15; the scan turns its input for the rest.
+  d += Key("min roll =", "-45");
+  d += Key("max roll =", "45");
   d += Key("internal sensitivity =", "0");
   d += Key("external sensitivity =", "-7");  // min hits 8
   d += Key("min variance =", "1");
@@ -466,7 +467,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   d += Key("use border in eff max scale =", "false");
   d += Key("section height =", "0");
   d += Key("overlap thr =", "0.3");
-  d += Key("outlier roll dev =", "25");
+  d += Key("outlier roll dev =", "30");
   d += Key("outlier log scale dev =", "0.2");
   d += Key("outlier center dev =", "0.25");
   d += Key("roll refinement =", "false");
@@ -485,7 +486,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   t += TrackerTrackingText(trackingA);
   t += Key("region =", "ets_IntRect vecMin = ( 0, 0 ) vecMax = ( 0, 0 )");
   t += Key("scale range =", RangeText(minDistance, kMaxDistance));
-  t += Key("roll range =", RangeText(-15.0f, 15.0f));
+  t += Key("roll range =", RangeText(-45.0f, 45.0f));
   t += Key("pan range =", RangeText(-90.0f, 90.0f));
   t += Key("tilt range =", RangeText(-90.0f, 90.0f));
   t += Key("detector sensitivity =", "-7");
