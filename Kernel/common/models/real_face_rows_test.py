@@ -52,10 +52,11 @@ from realfaces import carry, distance, gray, read_y4m, reference_eyes, warp  # n
 
 # Rows that the default models do not meet yet wait, reported, behind the
 # switch of what they need (the cases' tables name it):
-# "roll": the default finder does not yet find faces rolled beyond 15-20
-# degrees, and the roll it hands the landmarker (which the fit keeps) is its
-# channel's, 0, on a first detection, and drifts 10-35 degrees off while it
-# tracks (asking for rolls it has no channel for: "no active channels").
+# "roll": the default finder finds faces rolled to 40 degrees (its scan
+# turns the frame for rolls beyond its channel's 15), but on two frames of
+# each clip the roll it hands the landmarker (which the fit keeps) is 7-11
+# degrees off, and the eyes of the rolled clip's fast-moving face lag
+# 0.08-0.12 eye distances while it is tracked.
 ROLLED_ROWS_ENFORCED = False
 # "size": the eye distance is 0.8-1.4 times the known one on a fifth of the
 # upright lfw faces, and faces near the range's 30 px go unfound.
