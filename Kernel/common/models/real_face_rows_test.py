@@ -54,12 +54,13 @@ from realfaces import carry, distance, gray, read_y4m, reference_eyes, warp  # n
 # switch of what they need (the cases' tables name it):
 # "roll": the default finder finds faces rolled to 40 degrees (its scan
 # turns the frame for rolls beyond its channel's 15), but on two frames of
-# each clip the roll it hands the landmarker (which the fit keeps) is 7-11
-# degrees off, and the eyes of the rolled clip's fast-moving face lag
-# 0.08-0.12 eye distances while it is tracked.
+# each clip the roll it hands the landmarker (which the fit keeps) is 11-37
+# degrees off (the eyes then 0.3-0.5 eye distances off), and the eyes of the
+# rolled clip's fast-moving face lag 0.08-0.12 eye distances while it is
+# tracked (the lenses with them).
 ROLLED_ROWS_ENFORCED = False
-# "size": the eye distance is 0.8-1.4 times the known one on a fifth of the
-# upright lfw faces, and faces near the range's 30 px go unfound.
+# "size": the eye distance is 1.17-1.31 times the known one on a few lfw
+# faces, and faces below the range's 30 px are found as 30 px ones.
 SIZE_ROWS_ENFORCED = False
 WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED}
 
@@ -91,12 +92,6 @@ def row(name, good, total, need, waits=None, at_most=False):
     print(f"{mark}{name}: {good} of {total} ({'<=' if at_most else '>='} {100 * need:.0f} %)")
     if not held:
         failures.append(name)
-
-
-def waits(case, key):
-    """What a case's row waits for: the case's own word for all its rows, or
-    its table's entry for the row."""
-    return case if isinstance(case, str) or case is None else case.get(key)
 
 
 def run(args):
@@ -172,10 +167,10 @@ def make_clip(name, max_roll, n):
 
 if not run([FACECLIP, "--marker", os.path.join(WORK, "ring.png")]):
     sys.exit(1)
-# name, largest roll, frames, what its rows wait for (see the switches)
-CLIPS = [("clip rolls -15..15", 15, 30,
-          {"roll": "roll", "eyes": "roll", "host": "roll", "lenses": "roll", "crop": "size"}),
-         ("clip rolls -40..40", 40, 30, "roll")]
+# name, largest roll, frames, what its rows wait for (see the switches; a
+# row not named is held)
+CLIP_WAITS = {"roll": "roll", "eyes": "roll", "lenses": "roll"}
+CLIPS = [("clip rolls -15..15", 15, 30, CLIP_WAITS), ("clip rolls -40..40", 40, 30, CLIP_WAITS)]
 made = {}
 for name, max_roll, n, wait in CLIPS:
     path, truth, known = made[name] = make_clip(name.split()[-1], max_roll, n)
@@ -192,9 +187,9 @@ for name, max_roll, n, wait in CLIPS:
                  f"eyes off {err:.3f} eye distances" if face else f"no face ({conf:.2f})"))
     if not real:
         failures.append("the default pair is the synthetic one (a build without the fetched cascades)")
-    row(f"{name}: a face", found, n, 0.95, waits(wait, "face"))
-    row(f"{name}: roll within 5 degrees of the eye line", rolls, found, 1.0, waits(wait, "roll"))
-    row(f"{name}: eye centres within 0.08 eye distances", placed, found, 1.0, waits(wait, "eyes"))
+    row(f"{name}: a face", found, n, 0.95, wait.get("face"))
+    row(f"{name}: roll within 5 degrees of the eye line", rolls, found, 1.0, wait.get("roll"))
+    row(f"{name}: eye centres within 0.08 eye distances", placed, found, 1.0, wait.get("eyes"))
 print(f"      ({time.time() - started:.1f} s)")
 
 # ---------------------------------------------------------------- 2. lfw composites
@@ -248,7 +243,7 @@ for i in range(100):
 print(f"      {len(crops)} lfw faces with two reference eyes among the first {i + 1} ({time.time() - started:.1f} s)")
 # name, rolls (either way), what its rows wait for
 LFW_CASES = [("lfw faces rolled -15..15", (0, 15), {"size": "size"}),
-             ("lfw faces rolled 15..40 either way", (15, 40), "roll")]
+             ("lfw faces rolled 15..40 either way", (15, 40), {"size": "size"})]
 for name, (lo, hi), wait in LFW_CASES:
     frames, known = [], []
     for j, (i, e) in enumerate(crops):
@@ -266,8 +261,8 @@ for name, (lo, hi), wait in LFW_CASES:
         sized += overlap >= 0.5 and abs(ratio - 1) <= 0.15
         print(f"      lfw {i:2d}: roll {eye_line(e):6.1f}, eyes {distance(*e):5.1f} px apart: "
               + (f"face {conf:.2f}, IoU {overlap:.2f}, eye distance {ratio:.2f} times" if face else "no face"))
-    row(f"{name}: found (IoU >= 0.5)", found, len(frames), 0.9, waits(wait, "found"))
-    row(f"{name}: eye distance within 15 %", sized, found, 1.0, waits(wait, "size"))
+    row(f"{name}: found (IoU >= 0.5)", found, len(frames), 0.9, wait.get("found"))
+    row(f"{name}: eye distance within 15 %", sized, found, 1.0, wait.get("size"))
 
 # Face-free frames: the pictures and clutter alone, and the lfw non-faces
 # composited like the faces.
@@ -316,7 +311,7 @@ for name, _, n, wait in CLIPS:
     # The errors come from the tracker: following a face it asks the
     # finder for rolls beyond its channels ("no active channels").
     row(f"{name}: the host runs without errors in the module's log (error lines: "
-        f"{', '.join(str(e) for _, e in runs[1:])})", sum(e == 0 for _, e in runs[1:]), 2, 1.0, waits(wait, "host"))
+        f"{', '.join(str(e) for _, e in runs[1:])})", sum(e == 0 for _, e in runs[1:]), 2, 1.0, wait.get("host"))
     same, blurred = read_y4m(out("copy.y4m")), read_y4m(out("blur.y4m"))
     # The placement smooths positions over the last five frames (weights
     # 0.9, 0.81, ...; the first frame fills them): the lenses follow that
@@ -350,9 +345,9 @@ for name, _, n, wait in CLIPS:
                   f", x {(xs.min() - bx) / s:.2f}..{(xs.max() + 1 - bx) / s:.2f}, y {(ys.min() - by) / s:.2f}.."
                   f"{(ys.max() + 1 - by) / s:.2f} sides from the box's corner" if len(xs) else ", none changed"))
     row(f"{name}: face_overlay's lenses within 0.1 eye distances of the eyes", on_eyes, n, 1.0,
-        waits(wait, "lenses"))
+        wait.get("lenses"))
     row(f"{name}: blur_face changes pixels, only within the face's box and margin", inside, n, 1.0,
-        waits(wait, "blur"))
+        wait.get("blur"))
     # crop_face: its frames, each on a ground of the clip's mid-gray, through
     # the default road; the found eyes give the crop's place and scale in
     # the frame, through which the clip's face box must lie inside the crop.
@@ -379,7 +374,7 @@ for name, _, n, wait in CLIPS:
                   f"{x0:.0f}, {y0:.0f} .. {x1:.0f}, {y1:.0f} in it")
         else:
             print(f"      crop {k:2d}: roll {roll:6.1f}: {c.shape[1]} x {c.shape[0]}, no face found in it")
-    row(f"{name}: crop_face's crop holds the face", held, len(crops), 0.95, waits(wait, "crop"))
+    row(f"{name}: crop_face's crop holds the face", held, len(crops), 0.95, wait.get("crop"))
 
 print(f"{len(failures)} rows failed: {failures}" if failures else "all enforced rows hold")
 print(f"      ({time.time() - started:.1f} s)")
