@@ -303,7 +303,7 @@ if ref_faces and found:
         err = max(np.hypot(found[0][1 + k][0] - centres[k][0], found[0][1 + k][1] - centres[k][1]) for k in range(2))
         # The finder puts the eyes where they lie in the median face of its
         # calibration; this face's lie 1.25 times further apart in its box
-        # (measured 8.9 px, 0.2 eye distances; 2.6 px when the photograph
+        # (measured 9.5 px, 0.21 eye distances; 2.6 px when the photograph
         # alone set the geometry).
         check(err <= 0.25 * dist, f"finder's eyes within {err:.1f} px of the eye cascade's ({dist:.1f} px apart)")
     else:

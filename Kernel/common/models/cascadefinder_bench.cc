@@ -1,8 +1,9 @@
 // The translated finder (the frontal-face cascade in the library's staged
-// rectangle feature, every position of every scale, scale step 1.1) on a
-// 640 x 480 frame, one thread: the photograph's face (astronaut.png's gray,
-// scaled into the frame) when the face data has been fetched, and a frame
-// of shapes over noise. Ranges: eye distances from the window's 8.67 px
+// rectangle feature: its first 3 stages on every fifth position, the whole
+// cascade around what they accept, scale step 1.1) on a 640 x 480 frame,
+// one thread: the photograph's face (astronaut.png's gray, scaled into the
+// frame) when the face data has been fetched, and a frame of shapes over
+// noise. Ranges: eye distances from the window's 8.67 px
 // (faces from 24 px), from 20 px, and 30-100 (the face detector's default).
 // Beside it, the detector's image side alone through OpenCV imgproc:
 // cv::resize (INTER_LINEAR) of the frame to every scale's size and

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -147,16 +148,35 @@ vlf_CompactRectData StumpAtom(const Match& mA, double thresholdA, double normAre
   return atom;
 }
 
-vlf_Specs TranslatedSpecs() {
+// A detector's scan step is 2 x trans dev, rounded down: 0.5 scans every
+// position, 2.5 every fifth.
+vlf_Specs TranslatedSpecs(float transDevA) {
   vlf_Specs s;
   s.rollE = 0.0f;
   s.panE = 0.0f;
   s.rollDevE = 15.0f;
   s.panDevE = 25.0f;
   s.tiltDevE = 20.0f;
-  s.transDevE = 0.5f;  // every position
+  s.transDevE = transDevA;
   return s;
 }
+
+// The finder's scan in two passes: pre channels on a grid of every fifth
+// position (trans dev 2.5), and the main channels at every position of the
+// 5 x 5 block around each window a pre channel of their pose accepts (the
+// blocks meet without overlap). The frontal channel's pre test is the
+// cascade's own first kPreStages stages: where they reject the coarse
+// window its block is left alone (a full scan of the host's clip, three
+// turned passes, 37 ms of CPU against 62 ms while every block ran the whole
+// cascade). Measured in one pass: with 5 stages 3.5 % of the clip's frames
+// lost their face as a detector only, with 8 6.6 %, with 12 11 % (a face
+// two pixels off the grid fails them); the first 12 on every third
+// position (3 x 3 blocks) kept the faces, but the turned channels' pre test
+// on that grid cost more than the frontal scan saved. Min hits 7, one
+// below the scan of every block: with 8 one more of 30 lfw faces rolled up
+// to 15 degrees was lost.
+constexpr int32 kPreStages = 3;
+constexpr float kPreTransDev = 2.5f;
 
 }  // namespace
 
@@ -274,7 +294,8 @@ TranslatedCascade TranslateCascadeFile(const std::string& pathA) {
   return TranslateCascadeText(s.str(), pathA);
 }
 
-std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int32 countA, StageForm formA) {
+std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int32 countA, StageForm formA,
+                                  float transDevA) {
   if (firstA < 0 || countA < 1 || static_cast<size_t>(firstA) + static_cast<size_t>(countA) > cA.stages.size()) {
     throw ert_Error("TranslatedFeatureText: stages %d + %d of %d", firstA, countA,
                     static_cast<int32>(cA.stages.size()));
@@ -283,7 +304,7 @@ std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int
   head.patchWidth = cA.width;
   head.patchHeight = cA.height;
   head.minVariance = 1.0f;
-  head.specs = TranslatedSpecs();
+  head.specs = TranslatedSpecs(transDevA);
   size_t first = 0, previous = 0;
   for (int32 s = 0; s < firstA; ++s) {
     previous = first;
@@ -400,41 +421,36 @@ std::string RangeText(float minA, float maxA) { return ObjectText(vtr_Range(minA
 constexpr float kMaxDistance = 2000.0f;
 
 // The turned channels at every position cost three times the frontal one
-// each (their first stages pass many more windows), so they run behind a
-// pre pass on a coarse grid of step 5, each accepted window opening its
-// 5 x 5 block of fine windows. Its first channel passes every window (one
-// stage whose threshold no sum falls below), so the frontal channel still
-// runs at every position (the blocks' batched evaluation makes it cheaper
-// than the plain grid); the second is the profile cascade's first
-// kTurnedPreStages stages, and only where it or its mirror accepts do the
-// turned main channels of that pose run. Measured on the clip's frames:
-// the whole profile cascade as the pre test is cheapest but finds the
-// turned lfw faces' pan sign a third as often; 4-8 stages let so many
-// coarse windows through that their blocks cost more than the scan; 12 cost
-// what the frontal scan alone did.
-constexpr float kPreTransDev = 2.5f;
+// each (their first stages pass many more windows), so they run only where
+// the profile cascade's first kTurnedPreStages stages (or their mirror)
+// accept a window of the coarse grid, on the fine windows of its block.
+// Measured on the clip's frames (on this grid, the frontal channel then in
+// every block): the whole profile cascade as the pre test is cheapest but
+// finds the turned lfw faces' pan sign a third as often; 4-8 stages let so
+// many coarse windows through that their blocks cost more than the scan;
+// 12 cost what the frontal scan alone did.
 constexpr int32 kTurnedPreStages = 12;
 
-std::string PassFeatureText(const TranslatedCascade& cA) {
-  CompactHead head;
-  head.patchWidth = cA.width;
-  head.patchHeight = cA.height;
-  head.minVariance = 1.0f;
-  head.specs = TranslatedSpecs();
-  head.specs.transDevE = kPreTransDev;
-  // It must cover every frontal main channel's pose (rolled ones
-  // included) and none of the turned ones.
-  head.specs.rollDevE = 60.0f;
-  head.stageSizes.push_back(1);
-  head.rejThr.push_back(-3.4028235e38f);
-  head.fpr.push_back(1.0f);
-  head.activeStages = 1;
-  return RectFeatureText(head, {cA.atoms[0]});
-}
-
-std::string TurnedPreChannelsText(const TranslatedCascade& cA, const TranslatedCascade& turnedA, StageForm formA) {
-  return RefText(SequenceText({PassFeatureText(cA)}, 1)) +
-         RefText(SequenceText({TurnedFeatureText(turnedA, cA.width, cA.height, kTurnedPreStages, kPreTransDev, formA)}, 1));
+// The frontal channel's pre test first (its trans dev sets the grid), then
+// the profile cascade's where there are turned channels. The frontal test's
+// roll dev is wide, as the pass-everything channel's before it was, so that
+// it covers every frontal main channel's pose, rolled ones included; its pan
+// dev keeps the turned ones out.
+std::string PreChannelsText(const TranslatedCascade& cA, const TranslatedCascade* turnedA, StageForm formA) {
+  const int32 stages = std::min(kPreStages, static_cast<int32>(cA.stages.size()));
+  const std::string text = TranslatedFeatureText(cA, 0, stages, formA, kPreTransDev);
+  esm_InMemStream in(text.c_str(), static_cast<int64>(text.size() + 1), esm_IO_ASCII);
+  vlf_CompactRectFeature frontal;
+  frontal.read(in);
+  vlf_Specs specs(frontal.specs());
+  specs.rollDevE = 60.0f;
+  frontal.specs(specs);
+  std::string out = RefText(SequenceText({ObjectText(frontal)}, 1));
+  if (turnedA != nullptr) {
+    out += RefText(
+        SequenceText({TurnedFeatureText(*turnedA, cA.width, cA.height, kTurnedPreStages, kPreTransDev, formA)}, 1));
+  }
+  return out;
 }
 
 std::string TurnedChannelText(const TranslatedCascade& turnedA, int32 widthA, int32 heightA, StageForm formA) {
@@ -458,7 +474,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   d += Key("min roll =", "-45");
   d += Key("max roll =", "45");
   d += Key("internal sensitivity =", "0");
-  d += Key("external sensitivity =", "-7");  // min hits 8
+  d += Key("external sensitivity =", "-6");  // min hits 7
   d += Key("min variance =", "1");
   d += Key("scale step =", "1.1");
   d += Key("border width =", "0");
@@ -474,7 +490,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   d += Key("ref graph =", RefText(RefGraphText()));
   d += Key("ref id 1 =", "0");
   d += Key("ref id 2 =", "1");
-  const std::string preChannels = turnedA != nullptr ? TurnedPreChannelsText(cA, *turnedA, formA) : "";
+  const std::string preChannels = PreChannelsText(cA, turnedA, formA);
   d += Key("pre channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + preChannels + "end_of_list\n");
   d += Key("main channels =", "vlf_ChannelArr 1.00\nfeature list = ebs_ObjectList\n" + mainChannel + "end_of_list\n");
   d += Key("pan map =", RefText(""));
@@ -489,7 +505,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
   t += Key("roll range =", RangeText(-45.0f, 45.0f));
   t += Key("pan range =", RangeText(-90.0f, 90.0f));
   t += Key("tilt range =", RangeText(-90.0f, 90.0f));
-  t += Key("detector sensitivity =", "-7");
+  t += Key("detector sensitivity =", "-6");
   t += Key("detector sensitivity offset =", "0");
   t += Key("quality =", "1");
   // No smoothing in the tracking form either: with the synthetic tracking
@@ -546,7 +562,7 @@ std::string SilentFeatureText(const TranslatedCascade& cA) {
   head.patchWidth = cA.width;
   head.patchHeight = cA.height;
   head.minVariance = 3e38f;
-  head.specs = TranslatedSpecs();
+  head.specs = TranslatedSpecs(0.5f);
   constexpr int32 kStages = 8;
   std::vector<vlf_CompactRectData> atoms;
   for (int32 s = 0; s < kStages; ++s) {

@@ -75,10 +75,11 @@ TranslatedCascade TranslateCascadeFile(const std::string& pathA);
 enum class StageForm { kExact, kCumulative };
 
 // "vlf_CompactRectFeature 1.00" of stages [firstA, firstA + countA) in the
-// stage form, scanning every position (trans dev 0.5). In the exact form
-// the first stage of the range cancels nothing.
+// stage form, with trans dev transDevA (a detector's scan step is twice
+// that, rounded down: 0.5 scans every position, 2.5 every fifth). In the
+// exact form the first stage of the range cancels nothing.
 std::string TranslatedFeatureText(const TranslatedCascade& cA, int32 firstA, int32 countA,
-                                  StageForm formA = StageForm::kExact);
+                                  StageForm formA = StageForm::kExact, float transDevA = 0.5f);
 
 // Where the finder's reference graph puts the eye centres in the cascade's
 // window (x right, y down, in window pixels): the centres the eye cascade

@@ -193,7 +193,7 @@ for a in road(frames):
 ratios = np.array(ratios)
 within = int(np.sum(np.abs(ratios - 1) <= 0.1))
 print("      finder / landmarker", " ".join(f"{r:.2f}" for r in ratios))
-# Measured: 1.005 in the median, 17 of 24 within 10 % (0.82-1.23); 24 of 25
+# Measured: 1.000 in the median, 16 of 24 within 10 % (0.82-1.33); 24 of 25
 # approved.
 check(len(ratios) >= 22, f"the finder and the landmarker ran on {len(ratios)} of {len(frames)} lfw faces")
 check(abs(np.median(ratios) - 1) <= 0.1, f"the finder's eye distance {np.median(ratios):.3f} times the landmarker's "
