@@ -541,6 +541,13 @@ constexpr float kEyeStageBase = 0.1f;
 constexpr float kEyeInputStdDev = 8.0f;
 constexpr float kEyeInputActivity = 1.0f;
 constexpr float kEyePrecision = 8.0f;
+// The second layer: the same search from the first fit's graph, its priors
+// three times as wide (the anchors' precision a ninth of the first
+// layer's). The first fit takes back only about half of a start's scale
+// error (the cascade's eyes answer at the window's scale) and little of its
+// roll (the anchors span the face from forehead to chin); the second, from
+// eyes already near their place, takes most of the rest.
+constexpr float kEyeRefineStdDev = 24.0f;
 // The topology's shape spread, in eye distances: the synthetic landmarker's
 // 0.02 holds the eye distance at the start graph's (a finder's, 20 % off on
 // many real faces: the found eyes then stayed where the start put them);
@@ -597,16 +604,25 @@ std::string TranslatedLandmarkerText(const TranslatedCascade& eyeA) {
   for (int32 id : kAnchorIds) set.insertKey(id).assign(*silent);
   const std::string fit = std::string("vtp_TopologyFit 1.00\n{\ntopology = ") + kEmptyRef +
                           "\ndefault std dev = 1\nrigid iterations = 10\nisotropic fit = true\n}\n";
-  std::string layer = "vlf_LocalTopologyLayer 1.00\n{\n";
-  layer += "topology fit = " + RefText(fit);
-  layer += "ref distance = vde_RefDistance 1.00\nid1 = 0\nid2 = 1\nvalue = " + FloatText(kEyeLandmarkerDistance) + "\n";
-  layer += "scan width = " + std::to_string(kEyeScan) + "\nscan height = " + std::to_string(kEyeScan) + "\n";
-  layer += "feature set = " + ObjectText(set) + "\n";
-  layer += "stage base = " + FloatText(kEyeStageBase) + "\nmax pan dev = 360\nmax tilt dev = 360\n";
-  layer += "input std dev = " + FloatText(kEyeInputStdDev) + "\ninput activity = " + FloatText(kEyeInputActivity) + "\n";
-  layer += "precision = " + FloatText(kEyePrecision) + "\nreset detection = false\nreplace detections = false\n}\n";
+  const auto layerText = [&](bool resetA, float stdA) {
+    std::string layer = "vlf_LocalTopologyLayer 1.00\n{\n";
+    layer += "topology fit = " + RefText(fit);
+    layer += "ref distance = vde_RefDistance 1.00\nid1 = 0\nid2 = 1\nvalue = " + FloatText(kEyeLandmarkerDistance) + "\n";
+    layer += "scan width = " + std::to_string(kEyeScan) + "\nscan height = " + std::to_string(kEyeScan) + "\n";
+    layer += "feature set = " + ObjectText(set) + "\n";
+    layer += "stage base = " + FloatText(kEyeStageBase) + "\nmax pan dev = 360\nmax tilt dev = 360\n";
+    layer += "input std dev = " + FloatText(stdA) + "\ninput activity = " + FloatText(kEyeInputActivity) + "\n";
+    layer += "precision = " + FloatText(kEyePrecision) + "\nreset detection = " + (resetA ? "true" : "false") +
+             "\nreplace detections = false\n}\n";
+    return layer;
+  };
   ebs_ObjectArr layers;
-  layers.grow().assign(*ObjectOf(layer));
+  layers.grow().assign(*ObjectOf(layerText(false, kEyeInputStdDev)));
+  // The second fit starts from the first's graph (eyes placed, anchors
+  // turned and scaled with them) and drops the first's detections.
+  layers.grow().assign(*ObjectOf(layerText(true, kEyeRefineStdDev)));
+  // The score sums both layers' weights: the map's points scale with them.
+  const float layerCount = static_cast<float>(layers.size());
   std::string d = "vlf_LocalTopologyLayerDetector 1.00\n{\n";
   d += "topology = " + RefText(LandmarkerTopologyText(kEyeShapeSpread));
   d += "id assoc = " + LandmarkerIdAssocText() + "\nmirror pan = true\n";
@@ -615,7 +631,7 @@ std::string TranslatedLandmarkerText(const TranslatedCascade& eyeA) {
   unit.size(1);
   unit[0] = 1.0f;
   ebs_FloatArr scores, confidences;
-  for (const float v : {0.0f, 6.0f, kEyeLandmarkerFaceScore, 300.0f}) scores.pushBack(v);
+  for (const float v : {0.0f, 6.0f, kEyeLandmarkerFaceScore, 300.0f}) scores.pushBack(v * layerCount);
   for (const float v : {0.0f, 0.1f, 0.2f, 0.9f}) confidences.pushBack(v);
   const std::string map =
       ObjectText(vop_SclMapSclOpChnSclMap(vop_LinSclMap(unit, 0.0f), vop_LinInterpSclOp(scores, confidences)));

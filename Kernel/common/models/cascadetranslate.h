@@ -123,7 +123,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA = 
                                  bool trackingA = false, const TranslatedCascade* turnedA = nullptr);
 
 // The landmarker of real faces: a vde_LandmarkerModule whose local
-// detector is one vlf_LocalTopologyLayerDetector with one layer over the
+// detector is one vlf_LocalTopologyLayerDetector with two layers over the
 // synthetic landmarker's topology (34 nodes), in which the eye centres
 // (nodes 0 and 1) carry the translated eye cascade (a cascade that finds
 // either eye, its window centred on the eye), four nodes down the face's
@@ -131,13 +131,16 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA = 
 // place with the layer's prior), and every other node follows from the
 // topology fit. The layer's window puts the eyes kEyeLandmarkerDistance
 // apart, where the cascade's window covers an eye as its own scan finds
-// it on real faces (eye boxes of 0.56-0.76 eye distances).
+// it on real faces (eye boxes of 0.56-0.76 eye distances). The second
+// layer searches again from the first's fitted graph, with the first's
+// detections dropped and wider priors, so the found eyes set the roll and
+// the scale rather than the start graph.
 //
-// The confidence map takes the score (the layer's summed weights: 6, the
-// six nodes' priors, where no eye window answers; hundreds to thousands on
-// a face) through a table, linear between its points and holding its ends:
-// 0 -> 0, 6 -> 0.1, kEyeLandmarkerFaceScore -> 0.2 (the detector's
-// approval), 300 -> 0.9.
+// The confidence map takes the score (the layers' summed weights, per
+// layer 6, the six nodes' priors, where no eye window answers; hundreds to
+// thousands on a face) through a table, linear between its points and
+// holding its ends: per layer 0 -> 0, 6 -> 0.1, kEyeLandmarkerFaceScore ->
+// 0.2 (the detector's approval), 300 -> 0.9.
 constexpr float kEyeLandmarkerDistance = 30.0f;
 constexpr float kEyeLandmarkerFaceScore = 20.0f;
 std::string TranslatedLandmarkerText(const TranslatedCascade& eyeA);
