@@ -165,16 +165,22 @@ std::vector<std::vector<uint8_t>> ClipFrames() {
 }
 
 // Args: tracking (1: the tracker's intervals, 0: a detector only), turned
-// channels (1) or the frontal one alone (0).
+// channels (1) or the frontal one alone (0), and the landmarker translated
+// from the eye cascade behind the finder (1) or none (0).
 void BM_TranslatedFinderRoad(benchmark::State& state) {
   const std::vector<std::vector<uint8_t>> frames = ClipFrames();
   if (frames.empty()) {
     state.SkipWithError("no astronaut.png (scripts/fetch-face-data)");
     return;
   }
-  std::string module;
+  std::string module, landmarker;
   try {
     vtk_init();
+    if (state.range(2) != 0) {
+      landmarker = facemodels::ModuleForms(facemodels::TranslatedLandmarkerText(facemodels::TranslateCascadeFile(
+                                               kData + "/haarcascades/haarcascade_eye.xml")))
+                       .binary;
+    }
     const facemodels::TranslatedCascade c =
         facemodels::TranslateCascadeFile(kData + "/haarcascades/haarcascade_frontalface_default.xml");
     const facemodels::TranslatedCascade turned =
@@ -188,7 +194,7 @@ void BM_TranslatedFinderRoad(benchmark::State& state) {
     state.SkipWithError(e.message);
     return;
   }
-  facemodels_test::FaceRoad road(module, std::string());
+  facemodels_test::FaceRoad road(module, landmarker);
   size_t next = 0;
   int64_t approved = 0;
   for (auto _ : state) {
@@ -198,11 +204,12 @@ void BM_TranslatedFinderRoad(benchmark::State& state) {
   state.counters["approved"] = static_cast<double>(approved) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TranslatedFinderRoad)
-    ->ArgNames({"tracking", "turned"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"tracking", "turned", "landmarker"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The same frame's scales through OpenCV: resize and integral tables only.
