@@ -55,9 +55,9 @@ from realfaces import carry, distance, gray, read_y4m, reference_eyes, warp  # n
 # "roll": the default finder finds faces rolled to 40 degrees (its scan
 # turns the frame for rolls beyond its channel's 15), but on two frames of
 # each clip the roll it hands the landmarker (which the fit keeps) is 11-37
-# degrees off (the eyes then 0.3-0.5 eye distances off), and the eyes of the
-# rolled clip's fast-moving face lag 0.08-0.12 eye distances while it is
-# tracked (the lenses with them).
+# degrees off (the eyes then 0.3-0.5 eye distances off, a start no
+# landmarker setting mends), and face_overlay's eye markers lie within 0.1
+# eye distances on 21 and 26 of the clips' 30 frames.
 ROLLED_ROWS_ENFORCED = False
 # "size": the eye distance is 1.17-1.31 times the known one on a few lfw
 # faces, and faces below the range's 30 px are found as 30 px ones.
