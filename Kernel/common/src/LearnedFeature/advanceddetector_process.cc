@@ -22,9 +22,6 @@ const char kWorkImageSig[] = "void vlf_AdvancedDetector::createWorkImage() const
 const char kSectionSig[] = "void vlf_AdvancedDetector::createSectionIntImages() const";
 const char kAverageSig[] = "vdt_DetInfo vlf_AdvancedDetector::weightedAverage( .... ) const";
 const float kLowestFloat = -3.4028235e38f;
-// A turned pass scans a canvas of the section's own size (false) or the
-// turned section's bounding box (true).
-constexpr bool kTurnBoundingBox = false;
 
 }  // namespace
 
@@ -141,8 +138,7 @@ void vlf_AdvancedDetector::scanScales(int32 stepA) const {
 
 void vlf_AdvancedDetector::scanTurned(const eim_ByteImage& imageA, const ets_IntRect& sectionA, float offsetA,
                                       int32 stepA) const {
-  turnE.set(offsetA, sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y,
-            kTurnBoundingBox);
+  turnE.set(offsetA, sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
   vlf_internal::turnSection(imageA, sectionA, turnE, turnedImageE);
   const int32 from = candidateArrE.size();
   const float best = bestCandidateE.act;

@@ -161,21 +161,16 @@ void planTurns(const std::vector<RollSpan>& spansA, float startA, float widthA, 
   offsetsA.clear();
 }
 
-void SectionTurn::set(float degreesA, int32 widthA, int32 heightA, bool boundingBoxA) {
+void SectionTurn::set(float degreesA, int32 widthA, int32 heightA) {
   const double r = static_cast<double>(degreesA) * M_PI / 180.0;
   cosE = std::cos(r);
   sinE = std::sin(r);
   canvasWidthE = widthA;
   canvasHeightE = heightA;
-  if (boundingBoxA) {
-    const double w = static_cast<double>(widthA), h = static_cast<double>(heightA);
-    canvasWidthE = static_cast<int32>(std::ceil(std::fabs(cosE) * w + std::fabs(sinE) * h - 1e-6));
-    canvasHeightE = static_cast<int32>(std::ceil(std::fabs(sinE) * w + std::fabs(cosE) * h - 1e-6));
-  }
   sectionCxE = 0.5 * (widthA - 1);
   sectionCyE = 0.5 * (heightA - 1);
-  canvasCxE = 0.5 * (canvasWidthE - 1);
-  canvasCyE = 0.5 * (canvasHeightE - 1);
+  canvasCxE = sectionCxE;
+  canvasCyE = sectionCyE;
 }
 
 void SectionTurn::toSection(double xA, double yA, double& sxA, double& syA) const {

@@ -57,10 +57,10 @@ struct SectionTurn {
   int32 canvasWidthE = 0;
   int32 canvasHeightE = 0;
 
-  // The canvas is the section's own size (its corners show gray, and the
-  // section's corners are not scanned), or with boundingBoxA the turned
-  // section's bounding box.
-  void set(float degreesA, int32 widthA, int32 heightA, bool boundingBoxA);
+  // The canvas is the section's own size: its corners show gray, and the
+  // section's corners are not scanned (a canvas of the turned section's
+  // bounding box found faces there too, at about 1.4 times the scan's cost).
+  void set(float degreesA, int32 widthA, int32 heightA);
   void toSection(double xA, double yA, double& sxA, double& syA) const;
   void toCanvas(double sxA, double syA, double& xA, double& yA) const;
 };
