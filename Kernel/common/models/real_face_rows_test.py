@@ -59,8 +59,8 @@ from realfaces import carry, distance, gray, read_y4m, reference_eyes, warp  # n
 # landmarker setting mends), and face_overlay's eye markers lie within 0.1
 # eye distances on 21 and 26 of the clips' 30 frames.
 ROLLED_ROWS_ENFORCED = False
-# "size": the eye distance is 1.17-1.31 times the known one on a few lfw
-# faces, and faces below the range's 30 px are found as 30 px ones.
+# "size": among the lfw faces in the search range, the eye distance is
+# 1.18-1.29 times the known one on lfw 36, 38 and 48.
 SIZE_ROWS_ENFORCED = False
 WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED}
 
@@ -241,6 +241,12 @@ for i in range(100):
     if len(crops) == N_FACES:
         break
 print(f"      {len(crops)} lfw faces with two reference eyes among the first {i + 1} ({time.time() - started:.1f} s)")
+# The size row holds the faces the face detector is meant to size: those
+# whose known eye distance lies in the range it searches on these frames
+# (30-100 px on frames up to 640 px). A face below it can only be found as
+# the range's smallest face, too large by however far it lies under it, so
+# those are printed and counted apart, not against the row.
+SEARCH_RANGE = (30.0, 100.0)
 # name, rolls (either way), what its rows wait for
 LFW_CASES = [("lfw faces rolled -15..15", (0, 15), {"size": "size"}),
              ("lfw faces rolled 15..40 either way", (15, 40), {"size": "size"})]
@@ -253,16 +259,23 @@ for name, (lo, hi), wait in LFW_CASES:
         frames.append(frame)
         known.append([carry(*t, p) for p in e])
     answers = default_road(frames, "frames")
-    found = sized = 0
+    found = 0
+    sized = {True: [0, 0], False: [0, 0]}  # in the search range or not: within 15 %, found
     for (i, _), (face, conf, eyes, *_), e in zip(crops, answers, known):
         overlap = ref.iou(eye_box(eyes), eye_box(e)) if face else 0.0
         ratio = distance(*eyes) / distance(*e) if face else 0.0
+        inside = SEARCH_RANGE[0] <= distance(*e) <= SEARCH_RANGE[1]
         found += overlap >= 0.5
-        sized += overlap >= 0.5 and abs(ratio - 1) <= 0.15
-        print(f"      lfw {i:2d}: roll {eye_line(e):6.1f}, eyes {distance(*e):5.1f} px apart: "
+        if overlap >= 0.5:
+            sized[inside][0] += abs(ratio - 1) <= 0.15
+            sized[inside][1] += 1
+        print(f"      lfw {i:2d}: roll {eye_line(e):6.1f}, eyes {distance(*e):5.1f} px apart"
+              + ("" if inside else " (outside the range)") + ": "
               + (f"face {conf:.2f}, IoU {overlap:.2f}, eye distance {ratio:.2f} times" if face else "no face"))
     row(f"{name}: found (IoU >= 0.5)", found, len(frames), 0.9, wait.get("found"))
-    row(f"{name}: eye distance within 15 %", sized, found, 1.0, wait.get("size"))
+    row(f"{name}: eye distance within 15 % (faces in the search range)", *sized[True], 1.0, wait.get("size"))
+    print(f"      outside the search range: eye distance within 15 % on {sized[False][0]} of {sized[False][1]} "
+          "found faces (not held)")
 
 # Face-free frames: the pictures and clutter alone, and the lfw non-faces
 # composited like the faces.
