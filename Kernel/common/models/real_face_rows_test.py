@@ -13,11 +13,13 @@ for many frames.
 2. Faces of Labeled Faces in the Wild (lfw_subset.npy) enlarged 3-8 times,
    rolled -40..40, on coffee, brick, grass or generated clutter, each frame a
    first detection: >= 90 % found (a face whose box has IoU >= 0.5 with the
-   known box) and its eye distance within 15 % of the known one. Both boxes
+   known box) and its eye distance within 15 % of the known one (on the
+   faces whose known eye distance lies in the search range). Both boxes
    come from eyes through the translated finder's window geometry (the
    frontal cascade's median box about the eye cascade's eyes, a square of
    24 / 8.67 eye distances with the eye midpoint at (11.1, 8.3) of 24): the
-   known box from the reference's eyes of the upright crop carried into the
+   known box from the reference's eyes of the upright crop (the eye
+   cascade's, each averaged with the split-eye cascade's) carried into the
    frame, the found one from the face detector's eye centres. Face-free
    frames (the pictures, clutter) and the lfw non-faces composited the same
    way: a face on <= 1 %.
@@ -59,9 +61,7 @@ from realfaces import carry, distance, gray, read_y4m, reference_eyes, warp  # n
 # landmarker setting mends), and face_overlay's eye markers lie within 0.1
 # eye distances on 21 and 26 of the clips' 30 frames.
 ROLLED_ROWS_ENFORCED = False
-# "size": among the lfw faces in the search range, the eye distance is
-# 1.18-1.29 times the known one on lfw 36, 38 and 48.
-SIZE_ROWS_ENFORCED = False
+SIZE_ROWS_ENFORCED = True
 WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED}
 
 TOOL, DATA, FACECLIP, HOST, WORK = sys.argv[1:6]
@@ -72,7 +72,9 @@ PHOTO = os.path.join(IMAGES, "astronaut.png")
 PHOTO_FACE = (224.7, 113.9, 96.1)  # the frontal cascade's box on the photograph: centre and side
 # The translated finder's window: side 24, eyes 8.67 apart about (11.1, 8.3).
 WINDOW, WINDOW_EYES, WINDOW_MID = 24.0, 8.67, (11.1, 8.3)
-missing = [p for p in [EYE_XML, PHOTO] + [os.path.join(IMAGES, n) for n in
+missing = [p for p in [EYE_XML, PHOTO] +
+           [os.path.join(CASCADES, f"haarcascade_{side}eye_2splits.xml") for side in ("right", "left")] +
+           [os.path.join(IMAGES, n) for n in
                                           ("lfw_subset.npy", "coffee.png", "brick.png", "grass.png")]
            if not os.path.exists(p)]
 if missing:
@@ -228,6 +230,29 @@ def composite(crop, roll, kind):
 # The reference's eyes of each upright crop (enlarged 4 times: the crops are
 # 25 px), in the crop's pixel positions; the first faces with two eyes.
 N_FACES = 30
+# Each eye of a chosen crop is the mean of the eye cascade's eye and the
+# split-eye cascade's of that side (the face's right eye on the image's
+# left), where that one finds a single eye in its half of the crop's upper
+# part: on turned faces the eye cascade's boxes take in the nose bridge's
+# shadow or the brow beside the eye (lfw 36's far eye: three hits beside it,
+# none on it), so one cascade alone puts some eyes up to a quarter of the
+# eye distance too close together. The choice of crops stays the eye
+# cascade's.
+SPLIT_EYE = [ref.Cascade(os.path.join(CASCADES, f"haarcascade_{side}eye_2splits.xml")) for side in ("right", "left")]
+
+
+def split_eyes(big, e):
+    out = []
+    for (x, y), cascade, x0 in zip(e, SPLIT_EYE, (0, 50)):
+        boxes = ref.detect(cascade, big[0:70, x0:x0 + 50], min_hits=2, max_size=50)
+        if len(boxes) == 1:
+            bx, by, side = boxes[0]
+            x = (x + (x0 + bx + side / 2 - 0.5 - 50) / 4 + 12) / 2
+            y = (y + (by + side / 2 - 0.5 - 50) / 4 + 12) / 2
+        out.append((x, y))
+    return out
+
+
 crops = []
 for i in range(100):
     big, _ = warp(lfw[i], 0, 4, 12, 12, 100, 100, 50, 50)
@@ -237,7 +262,7 @@ for i in range(100):
     # Two eyes, level within 15 degrees and 6-14 px apart (a crop's eyes lie
     # 7-10 px apart), else the cascade took something else for an eye.
     if e is not None and abs(eye_line(e)) <= 15 and 6 <= distance(*e) <= 14:
-        crops.append((i, e))
+        crops.append((i, split_eyes(big, e)))
     if len(crops) == N_FACES:
         break
 print(f"      {len(crops)} lfw faces with two reference eyes among the first {i + 1} ({time.time() - started:.1f} s)")
