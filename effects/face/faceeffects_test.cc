@@ -195,6 +195,34 @@ TEST_F(OverlayTest, FaceOverlayHidesAfterTheTimeoutAndReportsEachChangeOnce) {
   EXPECT_FALSE(wide->detector_kernel()->enabled_);
 }
 
+// An eye overlay switched on takes its first frame as it is; the frames
+// after it average the positions seen since (0.9 for the newest, 0.81, ...),
+// and the item's corner lands on the whole pixel below its position.
+TEST_F(OverlayTest, EyeOverlayAveragesTheFramesSinceSwitchedOnOnWholePixels) {
+  KnownPoseDetector face;
+  auto effect = Make(&face, R"({"resource": {"key": "glasses"}, "location": "left_eye",
+                                "affinity": "immediate"})");
+  const float eye_x[] = {20.0f, 31.21f};
+  int first_red[2] = {-1, -1};
+  for (uint32_t f = 0; f < 2; ++f) {
+    FacePoseRecord eye;
+    eye.landmarks[kLeftEyeCenter] = {eye_x[f], 30.0f};
+    face.next = {eye};
+    EffectImage frame;
+    Frame(&frame);
+    effect->ProcessVideo(f, &frame);
+    for (int x = 59; x >= 0; --x) {
+      if (At(frame, x, 30)[2] > 100) first_red[f] = x;
+    }
+    EXPECT_GT(At(frame, first_red[f], 25)[2], 100);
+    EXPECT_EQ(At(frame, first_red[f], 24)[2], 0);
+  }
+  EXPECT_EQ(first_red[0], 15);  // the 10 pixels' middle on 20
+  // (0.9 x 31.21 + 0.81 x 20) / 1.71 = 25.9: the corner 20.9 is drawn from
+  // column 20 (rings filled with the first frame would give 22.4, so 17).
+  EXPECT_EQ(first_red[1], 20);
+}
+
 TEST(CropFace, FollowsTheFaceThenFallsBackToTheWholeFrame) {
   TestClock clock;
   KnownPoseDetector face;
