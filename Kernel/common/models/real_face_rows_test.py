@@ -33,8 +33,8 @@ for many frames.
 
 Each row comes upright (rolls within 15 degrees) and rolled (to 40). The
 rows the default models do not meet yet are reported and wait behind the
-switch of what they need (ROLLED_ROWS_ENFORCED, SIZE_ROWS_ENFORCED); the
-rest are held.
+switch of what they need (ROLLED_ROWS_ENFORCED, SIZE_ROWS_ENFORCED,
+LENS_ROWS_ENFORCED); the rest are held.
 
 Usage: real_face_rows_test.py TOOL DATA FACECLIP HOST WORKDIR
 """
@@ -58,11 +58,18 @@ from realfaces import carry, distance, gray, read_y4m, reference_eyes, warp  # n
 # turns the frame for rolls beyond its channel's 15), but on two frames of
 # each clip the roll it hands the landmarker (which the fit keeps) is 11-37
 # degrees off (the eyes then 0.3-0.5 eye distances off, a start no
-# landmarker setting mends), and face_overlay's eye markers lie within 0.1
-# eye distances on 21 and 26 of the clips' 30 frames.
+# landmarker setting mends).
 ROLLED_ROWS_ENFORCED = False
 SIZE_ROWS_ENFORCED = True
-WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED}
+# "lenses": the lenses follow the host's tracked eyes, and the host's
+# detector tracks the full-range luma of the decoded frame, not the clip's Y
+# plane that part 1 tracks: on it the eyes are 0.14-0.38 eye distances off
+# on frames 1, 21, 24 and 27-29 of the clip rolled -15..15 and on frame 29 of
+# the one rolled -40..40, whose frame 2 has no face. The lenses hold on 25
+# and 28 of the 30 frames; each one they miss is such a frame or one that
+# the smoothing carries it into.
+LENS_ROWS_ENFORCED = False
+WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED, "lenses": not LENS_ROWS_ENFORCED}
 
 TOOL, DATA, FACECLIP, HOST, WORK = sys.argv[1:6]
 CASCADES = os.path.join(DATA, "haarcascades")
@@ -171,7 +178,7 @@ if not run([FACECLIP, "--marker", os.path.join(WORK, "ring.png")]):
     sys.exit(1)
 # name, largest roll, frames, what its rows wait for (see the switches; a
 # row not named is held)
-CLIP_WAITS = {"roll": "roll", "eyes": "roll", "lenses": "roll"}
+CLIP_WAITS = {"roll": "roll", "eyes": "roll", "lenses": "lenses"}
 CLIPS = [("clip rolls -15..15", 15, 30, CLIP_WAITS), ("clip rolls -40..40", 40, 30, CLIP_WAITS)]
 made = {}
 for name, max_roll, n, wait in CLIPS:
@@ -328,9 +335,16 @@ def host(path, effects, *more):
     return True, int(logged.group(1)) if logged else 0
 
 
+LENS_SCALE = 0.5
+
+
 def lens(eye):
-    return ('face_overlay={"resource": {"key": "ring"}, "location": "%s", "affinity": "immediate", "scale": 0.5}'
-            % eye)
+    return ('face_overlay={"resource": {"key": "ring"}, "location": "%s", "affinity": "immediate", "scale": %g}'
+            % (eye, LENS_SCALE))
+
+
+# The drawn lens's side in frame pixels (the ring picture is square).
+LENS_SIDE = LENS_SCALE * gray(os.path.join(WORK, "ring.png")).shape[1]
 
 
 for name, _, n, wait in CLIPS:
@@ -352,14 +366,22 @@ for name, _, n, wait in CLIPS:
         f"{', '.join(str(e) for _, e in runs[1:])})", sum(e == 0 for _, e in runs[1:]), 2, 1.0, wait.get("host"))
     same, blurred = read_y4m(out("copy.y4m")), read_y4m(out("blur.y4m"))
     # The placement smooths positions over the last five frames (weights
-    # 0.9, 0.81, ...; the first frame fills them): the lenses follow that
-    # mean of the eyes.
+    # 0.9, 0.81, ... from the newest): the lenses follow that mean of the
+    # eyes. An overlay switched on takes its first frame as it is and only
+    # pushes it into the rings, so frames 1-3 average the frames seen so far.
     weights = 0.9 ** np.arange(1, 6)
     yy, xx = np.mgrid[0:480, 0:640]
     on_eyes = inside = 0
     for k in range(n):
-        e = np.tensordot(weights, [known[max(k - i, 0)] for i in range(5)], axes=1) / weights.sum()
+        seen = min(k + 1, 5)
+        e = np.tensordot(weights[:seen], [known[k - i] for i in range(seen)], axes=1) / weights[:seen].sum()
         d = distance(*e)
+        # Where the lens is drawn about that point: the ring's middle goes on
+        # it, but the compositor puts the ring's corner on a whole pixel (it
+        # truncates the corner's position), and the centre of LENS_SIDE drawn
+        # pixels lies (LENS_SIDE - 1) / 2 past the corner: 0.5-1.5 px up and
+        # left of the point, up to 0.05 eye distances on these faces.
+        drawn = np.trunc(e - LENS_SIDE / 2) + (LENS_SIDE - 1) / 2
         # The lenses: magenta (strong Cb and Cr) in the chroma planes, each
         # on its side of the line halfway between the eyes.
         u, v = blurred[k][1].astype(int), blurred[k][2].astype(int)
@@ -368,7 +390,7 @@ for name, _, n, wait in CLIPS:
         mid = (e[0] + e[1]) / 2
         side = (px - mid[0]) * (e[1][0] - e[0][0]) + (py - mid[1]) * (e[1][1] - e[0][1])
         offs = [distance((px[sel].mean(), py[sel].mean()), eye) / d if sel.any() else np.inf
-                for sel, eye in ((side < 0, e[0]), (side >= 0, e[1]))]
+                for sel, eye in ((side < 0, drawn[0]), (side >= 0, drawn[1]))]
         on_eyes += max(offs) <= 0.1
         # Changed luma only within the face's box and a margin of one side
         # around it, 1.5 below.
