@@ -264,6 +264,7 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
     struct Release {
       const vlf_AdvancedDetector& d;
       ~Release() {
+        d.preChannelsE.facingOnly(false);
         d.preChannelsE.releaseScan();
         d.mainChannelsE.releaseScan();
       }
@@ -282,7 +283,12 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
           scanScales(step);
           keepTurned(from, 0.0f);
         } else {
+          // The turned passes find faces rolled beyond the upright pass's
+          // reach that face the camera; faces turned away are found
+          // upright only.
+          preChannelsE.facingOnly(true);
           scanTurned(imageA, section, offset, step);
+          preChannelsE.facingOnly(false);
         }
       }
     }

@@ -44,6 +44,7 @@ vlf_ChannelArr& vlf_ChannelArr::operator=(const vlf_ChannelArr& arrA) {
   featureListE = arrA.featureListE;
   // The channels pointed into the old list.
   channelsE.clear();
+  leftOutE.clear();
   activeSizeE = 0;
   dropLayouts();
   return *this;
@@ -62,6 +63,7 @@ esm_InStream& vlf_ChannelArr::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
   channelsE.clear();
+  leftOutE.clear();
   activeSizeE = 0;
   dropLayouts();
   try {
@@ -142,6 +144,17 @@ void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA,
   }
   channelsE = std::move(channels);
   activeE.assign(channelsE.size(), 0);
+  leftOutE.clear();
+}
+
+void vlf_ChannelArr::facingOnly(bool onlyA) const {
+  leftOutE.clear();
+  if (!onlyA) return;
+  leftOutE.assign(channelsE.size(), 0);
+  for (size_t c = 0; c < channelsE.size(); ++c) {
+    const vlf_Specs& s = channelsE[c]->specs();
+    leftOutE[c] = std::fabs(s.panE) <= s.panDevE ? 0 : 1;
+  }
 }
 
 void vlf_ChannelArr::clipStages(int32 clipA) const {
@@ -166,11 +179,13 @@ int32 vlf_ChannelArr::prefilter(const vlf_Patch& patchA, float minVarianceA) con
   activeSizeE = 0;
   if (prepared(patchA)) {
     for (size_t i = 0; i < channelsE.size(); ++i) {
+      if (leftOut(i)) continue;
       if (preparedE[i].evaluate(patchA, invDev) >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(i);
     }
     return activeSizeE;
   }
   for (size_t i = 0; i < channelsE.size(); ++i) {
+    if (leftOut(i)) continue;
     if (channelsE[i]->evaluate(patchA, invDev) >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(i);
   }
   return activeSizeE;
@@ -207,6 +222,11 @@ void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 co
   for (size_t c = 0; c < channelsE.size(); ++c) {
     const vlf_internal::PreparedFeature& p = preparedE[c];
     uint8* live = rowLiveE.data() + c * n;
+    if (leftOut(c)) {
+      // Its windows all stay rejected.
+      rowChannelE[c] = 2;
+      continue;
+    }
     if (!p.rowStage()) {
       std::fill(live, live + n, 1);
       std::fill(any, any + n, 1);
@@ -219,6 +239,18 @@ void vlf_ChannelArr::prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 co
     // the second member's first stage together where it is a quad stage.
     const size_t passing = static_cast<size_t>(vlf_internal::listPassing(sums, ok, countA, p.firstPass(), listed, windowSum));
     if (passing == 0) continue;
+    if (p.rowWhole()) {
+      // A channel of one rectangle feature: its later stages run here for
+      // the windows still running, together, and the row holds its answers.
+      rowChannelE[c] = 2;
+      const int32 kept = p.rowPassStages(firstA, stepA, rowScaleE.data(), listed, windowSum, static_cast<int32>(passing));
+      for (int32 k = 0; k < kept; ++k) {
+        const size_t i = static_cast<size_t>(listed[k]);
+        live[i] = 1;
+        any[i] = 1;
+      }
+      continue;
+    }
     if (p.rowQuad()) {
       p.rowQuadRejects(firstA, stepA, listed, windowSum, static_cast<int32>(passing), reject);
     } else {
@@ -242,11 +274,13 @@ int32 vlf_ChannelArr::prefilterInRow(int32 iA, const vlf_Patch& patchA) const {
   const float invDev = rowInvDevE[i];
   for (size_t c = 0; c < channelsE.size(); ++c) {
     int32 status;
-    if (rowChannelE[c] != 0) {
+    if (rowChannelE[c] == 2) {
+      status = rowLiveE[c * static_cast<size_t>(rowCountE) + i] != 0 ? 0 : -1;
+    } else if (rowChannelE[c] != 0) {
       const size_t at = c * static_cast<size_t>(rowCountE) + i;
       status = rowLiveE[at] == 0 ? -1 : preparedE[c].evaluate(patchA, invDev, rowScaleE[i], rowSumE[at]);
     } else {
-      status = preparedE[c].evaluate(patchA, invDev);
+      status = leftOut(c) ? -1 : preparedE[c].evaluate(patchA, invDev);
     }
     if (status >= 0) activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(c);
   }

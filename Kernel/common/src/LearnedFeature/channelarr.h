@@ -95,6 +95,11 @@ class vlf_ChannelArr : public ebs_Object {
   void prefilterRow(const vlf_Patch& firstA, int32 stepA, int32 countA, float minVarianceA,
                     const vlf_internal::SplitRow* splitA = nullptr) const;
   int32 prefilterInRow(int32 iA, const vlf_Patch& patchA) const;
+  // With onlyA, prefilter, prefilterRow and prefilterInRow leave out the
+  // channels whose pan range does not hold 0 (those of faces turned away
+  // from the camera): they accept no window until facingOnly( false ).
+  // init, reading and assignment end it too.
+  void facingOnly(bool onlyA) const;
   // False where prefilterInRow( iA, .. ) is known to find no channel.
   bool rowMayAccept(int32 iA) const {
     return rowCountE == 0 || (rowOkE[static_cast<size_t>(iA)] & rowAnyE[static_cast<size_t>(iA)]) != 0;
@@ -124,6 +129,10 @@ class vlf_ChannelArr : public ebs_Object {
   mutable std::vector<ebs_ObjectPtr> copyListE;
   mutable std::vector<vlf_Feature*> channelsE;
   mutable std::vector<int32> activeE;
+  // Per channel 1 where it is left out (facingOnly), else 0; empty while
+  // none is.
+  mutable std::vector<uint8> leftOutE;
+  bool leftOut(size_t indexA) const { return !leftOutE.empty() && leftOutE[indexA] != 0; }
   mutable int32 activeSizeE = 0;
   mutable float invAreaE = 0.0f;
   mutable vlf_Opinion opinionE;
@@ -140,7 +149,8 @@ class vlf_ChannelArr : public ebs_Object {
   // (count entries each) the first member's normaliser, variance test and
   // first stage sums (kRowStages x count in the row form, count in the
   // pre-filter's); rowChannelE[ c ] how many stages channel c has (0:
-  // none).
+  // none; in the pre-filter's row 2 where the row holds the channel's
+  // whole answer, rowLiveE).
   mutable int32 rowCountE = 0;
   mutable float rowMinVarianceE = 0.0f;
   mutable std::vector<uint8> rowOkE;

@@ -134,6 +134,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   sequenceE = typeid(featureA) == typeid(vlf_Sequence) && pitchA > 0 && pitchA <= kMaxPitch;
   rowStageE = false;
   rowQuadE = false;
+  rowWholeE = false;
   rowQuadPlannedE = false;
   if (!sequenceE) return;
   const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
@@ -174,6 +175,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   rowStageE = !memberE.empty() && memberE[0].kind == kRect && memberE[0].runStages > 0;
   rowQuadE = rowStageE && memberE[0].runStages == 1 && memberE.size() > 1 && memberE[1].kind == kQuad &&
              memberE[1].runStages > 0;
+  rowWholeE = rowStageE && memberE.size() == 1;
   if (rowStageE) {
     // The stage test from activity 0 (never NaN: the sum is finite),
     // false from some sum on; bisected over int32.
@@ -456,6 +458,43 @@ void PreparedFeature::rowQuadRejects(const vlf_Patch& firstA, int32 stepA, const
   quadStageRejects(rowQuadPlanE, atoms, cornerE.data(), reinterpret_cast<const uint32*>(firstA.sumPtrE),
                    reinterpret_cast<const uint32*>(firstA.sqrSumPtrE), stepA, windowA, rowStartE.data(), countA,
                    f.rejThrArrE[0], rejectA);
+}
+
+int32 PreparedFeature::rowPassStages(const vlf_Patch& firstA, int32 stepA, const int32* scaleA, int32* windowA,
+                                     const int32* sumA, int32 countA) const {
+  if (countA <= 0) return 0;
+  const Member& m = memberE[0];
+  const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
+  const size_t n = static_cast<size_t>(countA);
+  // runRect's activities, from a fresh opinion.
+  rowStartE.resize(n);
+  rowListSumE.resize(n);
+  float* act = rowStartE.data();
+  int32* sums = rowListSumE.data();
+  for (size_t k = 0; k < n; ++k) act[k] = addStageSum(0.0f, sumA[k]);
+  const uint32* table = reinterpret_cast<const uint32*>(firstA.sumPtrE);
+  int32 running = countA;
+  for (int32 s = 1; s < m.runStages && running > 0; ++s) {
+    ensureStage(m, s);
+    const PreparedRectAtom* atoms = rectE.data() + m.stageStart[static_cast<size_t>(s)];
+    const int32 atomCount = f.stageSizeArrE[s];
+    // Window by window: gathered vector loads of the same entries measured
+    // slower than these sums.
+    for (int32 k = 0; k < running; ++k) {
+      const int32 w = windowA[k];
+      sums[k] = rectStageSumAt(atoms, atomCount, cornerE.data(), table + static_cast<int64>(w) * stepA, scaleA[w]);
+    }
+    const float thr = f.rejThrArrE[s];
+    int32 kept = 0;
+    for (int32 k = 0; k < running; ++k) {
+      const float a = addStageSum(act[k], sums[k]);
+      if (a < thr || std::isnan(a)) continue;
+      act[kept] = a;
+      windowA[kept++] = windowA[k];
+    }
+    running = kept;
+  }
+  return running;
 }
 
 float PreparedFeature::quadStage(const Member& memberA, int32 stageA, const uint32* sumA, const uint32* sqrA,

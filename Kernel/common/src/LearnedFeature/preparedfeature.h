@@ -69,6 +69,18 @@ class PreparedFeature {
   // else 0.
   void rowQuadRejects(const vlf_Patch& firstA, int32 stepA, const int32* windowA, const int32* sumA, int32 countA,
                       uint8* rejectA) const;
+  // Whether rowPassStages decides the whole run: the channel a sequence
+  // of one rectangle feature alone.
+  bool rowWhole() const { return rowWholeE; }
+  // For windows windowA[ k ] (k < countA) of the row from firstA, stepA
+  // entries apart, with normalisers scaleA[ windowA[ k ] ], that pass the
+  // first member's first stage with sum sumA[ k ] from a fresh opinion:
+  // the first member's later stages for them together, stage by stage,
+  // those still running side by side. Keeps in windowA, in order, the
+  // windows that pass every stage (where rowWhole, those whose run ends
+  // with status 0, the others' with -1); returns how many.
+  int32 rowPassStages(const vlf_Patch& firstA, int32 stepA, const int32* scaleA, int32* windowA, const int32* sumA,
+                      int32 countA) const;
   // The first member's stages run and a stage's rejection threshold.
   int32 firstStages() const { return memberE[0].runStages; }
   float firstThreshold(int32 stageA) const;
@@ -200,6 +212,7 @@ class PreparedFeature {
   bool sequenceE = false;
   bool rowStageE = false;
   bool rowQuadE = false;
+  bool rowWholeE = false;
   // The smallest first stage sum that passes from a fresh opinion (the
   // activity grows with the sum, so the test is one integer comparison).
   int64 firstPassE = 0;
@@ -278,6 +291,8 @@ class PreparedFeature {
   // stage (from the atoms' bins alone: made at the first call after
   // prepare, kept through pitch changes).
   mutable std::vector<float> rowStartE;
+  // rowPassStages' stage sums of the running windows.
+  mutable std::vector<int32> rowListSumE;
   mutable QuadStagePlan rowQuadPlanE;
   mutable bool rowQuadPlannedE = false;
 };

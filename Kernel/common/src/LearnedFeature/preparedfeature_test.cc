@@ -799,6 +799,71 @@ TEST_F(PreparedFeatureTest, RowsAlikeWindowByWindow) {
   }
 }
 
+// Pre-filter channels of one rectangle feature of several stages (the
+// translated cascades' pre tests): the row runs their later stages for the
+// windows still running together and leaves the same active channels as
+// window by window, at steps 1, 2, 3 and 5. With facingOnly, the channels
+// whose pan range does not hold 0 accept nothing, the others as before.
+TEST_F(PreparedFeatureTest, RowPrefilterOfRectangleChannelsAlikeWindowByWindow) {
+  const int32 W = 97, H = 64;
+  const eim_ByteImage image = preparedScene(W, H, 71);
+  ebs_IntArr sum, sqr;
+  vlf_Patch whole;
+  whole.integralImages(image, sum, sqr);
+  int32 accepted = 0, rejected = 0, turnedAway = 0;
+  for (float rej : {-1e9f, -0.3f, 0.0f, 0.2f}) {
+    vlf_ChannelArr arr;
+    const float pans[] = {0.0f, 60.0f, -60.0f};
+    for (int32 k = 0; k < 3; ++k) {
+      vlf_Sequence channel;
+      channel.add(vlf_test::rectFeature(24, 24, {2, 3, 1, 4, 2}, {rej, rej, rej, rej, rej}, 72 + static_cast<uint32>(k)));
+      vlf_Specs specs = channel.specs();
+      specs.panE = pans[k];
+      specs.panDevE = 30.0f;
+      channel.specs(specs);
+      arr.featureListE.pushBack(channel);
+    }
+    arr.init(-45.0f, 90.0f, 24, 24);
+    arr.prepareScan(whole.intWidthE);
+    for (const bool facing : {false, true}) {
+      arr.facingOnly(facing);
+      for (int32 step : {1, 2, 3, 5}) {
+        for (int32 y = 0; y + 24 <= H; y += 5) {
+          const int32 count = (W - 24) / step + 1;
+          arr.prefilterRow(preparedWindow(whole, 0, y, 24, 24), step, count, 2.0f);
+          for (int32 i = 0; i < count; ++i) {
+            const vlf_Patch patch = preparedWindow(whole, i * step, y, 24, 24);
+            const bool mayAccept = arr.rowMayAccept(i);
+            const int32 inRow = arr.prefilterInRow(i, patch);
+            if (!mayAccept) {
+              ASSERT_EQ(inRow, 0) << rej << " " << step << " " << i << "," << y;
+            }
+            std::vector<int32> rowActive;
+            for (int32 a = 0; a < inRow; ++a) rowActive.push_back(arr.active(a));
+            ASSERT_EQ(inRow, arr.prefilter(patch, 2.0f)) << rej << " " << step << " " << i << "," << y;
+            std::vector<int32> windowActive;
+            for (int32 a = 0; a < inRow; ++a) windowActive.push_back(arr.active(a));
+            ASSERT_EQ(rowActive, windowActive) << rej << " " << step << " " << i << "," << y;
+            for (int32 c : rowActive) {
+              if (arr.channel(c).specs().panE != 0.0f) {
+                ASSERT_FALSE(facing) << rej << " " << step << " " << i << "," << y;
+                ++turnedAway;
+              }
+            }
+            accepted += inRow;
+            rejected += arr.channels() - inRow;
+          }
+        }
+      }
+    }
+    arr.facingOnly(false);
+    arr.releaseScan();
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(rejected, 0);
+  EXPECT_GT(turnedAway, 0);
+}
+
 // A wave that decides: odd columns, acceptance within reach, one atom
 // without a window, one whose window leaves the table (energy 0), bins in
 // no order.
