@@ -457,6 +457,19 @@ std::string TurnedChannelText(const TranslatedCascade& turnedA, int32 widthA, in
   return RefText(SequenceText({TurnedFeatureText(turnedA, widthA, heightA, 0, 0.5f, formA)}, 1));
 }
 
+// The tracking form's flow: its jets with a fourth, coarser level (wave
+// numbers 2, 1, 0.5 and 0.25). A jet finds a point's displacement only
+// within about half its longest wavelength, 6.3 px of the work image (the
+// eyes 20 px apart) with the stored model's three levels; the clip's face at
+// an eye distance of 40 px moves 14 px a frame, 7 in the work image, and a
+// point that moved beyond that answered a wavelength off with a similarity
+// above the flow's threshold, so the refit turned the graph by 10-20 degrees
+// a frame: on 5 of the rolled clips' 60 frames the landmarker started 4-37
+// degrees off and kept it (none with four levels, and the tracked box no
+// longer shrinks by 5 % between revisions). The added level's cost is within
+// the tracker bench's spread.
+constexpr int kFlowLevels = 4;
+
 }  // namespace
 
 std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, bool trackingA,
@@ -499,7 +512,7 @@ std::string TranslatedFinderText(const TranslatedCascade& cA, StageForm formA, b
 
   std::string t = "vtr_StdTracker 1.00\n";
   t += Key("detector =", RefText(d));
-  t += TrackerTrackingText(trackingA);
+  t += TrackerTrackingText(trackingA, kFlowLevels);
   t += Key("region =", "ets_IntRect vecMin = ( 0, 0 ) vecMax = ( 0, 0 )");
   t += Key("scale range =", RangeText(minDistance, kMaxDistance));
   t += Key("roll range =", RangeText(-45.0f, 45.0f));

@@ -851,8 +851,8 @@ std::string RangeText(float minA, float maxA) { return ObjectText(vtr_Range(minA
 
 // The tracking parts at the stored model's values, on the finder's
 // reference graph: a scan revisor (search box 4 times the graph's box, size
-// ratio 1.2, roll range 30, pan range 180, sensitivity -2), a Gabor flow (3
-// levels, 8 directions, maximum 2, factor 0.5, sigma 4, precision 10; work
+// ratio 1.2, roll range 30, pan range 180, sensitivity -2), a Gabor flow
+// (flowLevelsA levels, the stored model's 3, 8 directions, maximum 2, factor 0.5, sigma 4, precision 10; work
 // width 64, y offset 4, reference distance 20 between the eyes, seven
 // cluster points, 3 displacement iterations, similarity threshold 0.6,
 // confidence offset -0.5) and a rigid filter (Kalman filters for x, y and
@@ -861,7 +861,7 @@ struct TrackingParts {
   std::string revisor, flow, filter;
 };
 
-TrackingParts TrackingPartsText(const egp_SpatialGraph& refGraphA) {
+TrackingParts TrackingPartsText(const egp_SpatialGraph& refGraphA, int flowLevelsA) {
   TrackingParts t;
   vtr_ScanRevisor revisor;
   revisor.regionE.scale = 4.0f;
@@ -871,7 +871,7 @@ TrackingParts TrackingPartsText(const egp_SpatialGraph& refGraphA) {
   revisor.sensitivityE = -2.0f;
   t.revisor = ObjectText(revisor);
   vtr_GaborFlow flow;
-  flow.gaborParamE.init(3, 8, 2, 0.5, 4, 10);
+  flow.gaborParamE.init(flowLevelsA, 8, 2, 0.5, 4, 10);
   flow.refGraphE.assign(refGraphA);
   flow.refDistanceE.set(0, 1, 20.0f);
   flow.workWidthE = 64;
@@ -1137,10 +1137,10 @@ ClassModel TrainClass(const Geometry& gA, const ClassJob& jA, const WindowList& 
 
 }  // namespace
 
-std::string TrackerTrackingText(bool trackingA) {
+std::string TrackerTrackingText(bool trackingA, int flowLevelsA) {
   TrackingParts parts;
   if (trackingA) {
-    parts = TrackingPartsText(RefGraph(kCoarse, vlf_masterGraph()));
+    parts = TrackingPartsText(RefGraph(kCoarse, vlf_masterGraph()), flowLevelsA);
   }
   std::string s;
   s += Key("revisor =", RefText(parts.revisor));

@@ -55,8 +55,11 @@ struct FinderTrainingReport {
 // (a scan revisor: search box 4 times the graph's box, size ratio 1.2, roll
 // range 30, pan range 180, sensitivity -2; a Gabor flow; a rigid filter of
 // Kalman filters for x, y and scale) with detection intervals 2 .. 20,
-// revision intervals 0.2 .. 1 and graph similarity 0.5 .. 0.8.
-std::string TrackerTrackingText(bool trackingA);
+// revision intervals 0.2 .. 1 and graph similarity 0.5 .. 0.8. The flow's
+// jets have flowLevelsA levels (the stored model's 3); each further level
+// halves the lowest wave number and so doubles how far a point may move
+// between two frames and still be found.
+std::string TrackerTrackingText(bool trackingA, int flowLevelsA = 3);
 
 // One training, three modules. reportA, when given, receives the
 // training's measured rates.

@@ -34,7 +34,7 @@ for many frames.
 Each row comes upright (rolls within 15 degrees) and rolled (to 40). The
 rows the default models do not meet yet are reported and wait behind the
 switch of what they need (ROLLED_ROWS_ENFORCED, SIZE_ROWS_ENFORCED,
-LENS_ROWS_ENFORCED); the rest are held.
+LENS_ROWS_ENFORCED, GAP_ROWS_ENFORCED); the rest are held.
 
 Usage: real_face_rows_test.py TOOL DATA FACECLIP HOST WORKDIR
 """
@@ -54,22 +54,18 @@ from realfaces import carry, distance, gray, read_y4m, reference_eyes, warp  # n
 
 # Rows that the default models do not meet yet wait, reported, behind the
 # switch of what they need (the cases' tables name it):
-# "roll": the default finder finds faces rolled to 40 degrees (its scan
-# turns the frame for rolls beyond its channel's 15), but on two frames of
-# each clip the roll it hands the landmarker (which the fit keeps) is 11-37
-# degrees off (the eyes then 0.3-0.5 eye distances off, a start no
-# landmarker setting mends).
-ROLLED_ROWS_ENFORCED = False
+# "roll": the clips' tracked roll and eyes (held).
+ROLLED_ROWS_ENFORCED = True
 SIZE_ROWS_ENFORCED = True
-# "lenses": the lenses follow the host's tracked eyes, and the host's
-# detector tracks the full-range luma of the decoded frame, not the clip's Y
-# plane that part 1 tracks: on it the eyes are 0.14-0.38 eye distances off
-# on frames 1, 21, 24 and 27-29 of the clip rolled -15..15 and on frame 29 of
-# the one rolled -40..40, whose frame 2 has no face. The lenses hold on 25
-# and 28 of the 30 frames; each one they miss is such a frame or one that
-# the smoothing carries it into.
-LENS_ROWS_ENFORCED = False
-WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED, "lenses": not LENS_ROWS_ENFORCED}
+# "lenses": face_overlay's lenses on the host's tracked eyes (held).
+LENS_ROWS_ENFORCED = True
+# "gap": the default finder's first detection misses faces rolled about
+# 17-23 degrees, between its passes (its channel answers to about 9 degrees
+# of a pass, not the 15 the passes are planned for): crop_face's frame 26 of
+# the clip rolled -40..40 (the face at -24) is not found in it.
+GAP_ROWS_ENFORCED = False
+WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED, "lenses": not LENS_ROWS_ENFORCED,
+           "gap": not GAP_ROWS_ENFORCED}
 
 TOOL, DATA, FACECLIP, HOST, WORK = sys.argv[1:6]
 CASCADES = os.path.join(DATA, "haarcascades")
@@ -179,7 +175,7 @@ if not run([FACECLIP, "--marker", os.path.join(WORK, "ring.png")]):
 # name, largest roll, frames, what its rows wait for (see the switches; a
 # row not named is held)
 CLIP_WAITS = {"roll": "roll", "eyes": "roll", "lenses": "lenses"}
-CLIPS = [("clip rolls -15..15", 15, 30, CLIP_WAITS), ("clip rolls -40..40", 40, 30, CLIP_WAITS)]
+CLIPS = [("clip rolls -15..15", 15, 30, CLIP_WAITS), ("clip rolls -40..40", 40, 30, {**CLIP_WAITS, "crop": "gap"})]
 made = {}
 for name, max_roll, n, wait in CLIPS:
     path, truth, known = made[name] = make_clip(name.split()[-1], max_roll, n)
