@@ -139,6 +139,61 @@ TEST_F(AdvancedDetector, RefinesTheRoll) {
 // its quarter turns): none where they cover it (ends a third of a dev
 // short), the upright pass and one turned either way for +-45, a single
 // turned pass for a range beside them (a revisor's around a rolled face).
+// The turned section against its sample-by-sample form (every sample
+// tested against the section's bounds and its last column and row):
+// sections of one and two samples across or down, inside a larger image,
+// turns of 0, a quarter, a half, small, odd and near whole turns, both ways.
+TEST_F(AdvancedDetector, TurnedSectionAlikeSampleBySample) {
+  vlf_test::Seeded r(83);
+  eim_ByteImage image(41, 33);
+  for (int32 i = 0; i < 41 * 33; ++i) image.data[i] = static_cast<uint8>(r.below(256));
+  auto bySample = [&](const ets_IntRect& sA, const vlf_internal::SectionTurn& tA) {
+    const int32 W = sA.vecMax.x - sA.vecMin.x, H = sA.vecMax.y - sA.vecMin.y;
+    std::vector<uint8> out;
+    const int64 pitch = image.width();
+    const uint8* base = image.data + sA.vecMin.y * pitch + sA.vecMin.x;
+    const int64 maxU = static_cast<int64>(W - 1) << 16, maxV = static_cast<int64>(H - 1) << 16;
+    const int64 du = std::llround(tA.cosE * 65536.0), dv = std::llround(tA.sinE * 65536.0);
+    for (int32 y = 0; y < tA.canvasHeightE; ++y) {
+      double sx = 0.0, sy = 0.0;
+      tA.toSection(0.0, static_cast<double>(y), sx, sy);
+      int64 u = std::llround(sx * 65536.0), v = std::llround(sy * 65536.0);
+      for (int32 x = 0; x < tA.canvasWidthE; ++x, u += du, v += dv) {
+        if (u < 0 || v < 0 || u > maxU || v > maxV) {
+          out.push_back(128);
+          continue;
+        }
+        const int64 ix = u >> 16, iy = v >> 16;
+        const uint32 fx = static_cast<uint32>((u >> 8) & 255), fy = static_cast<uint32>((v >> 8) & 255);
+        const uint8* p = base + iy * pitch + ix;
+        const int64 right = ix + 1 < W ? 1 : 0, down = iy + 1 < H ? pitch : 0;
+        const uint32 top = p[0] * (256 - fx) + p[right] * fx;
+        const uint32 bottom = p[down] * (256 - fx) + p[down + right] * fx;
+        out.push_back(static_cast<uint8>((top * (256 - fy) + bottom * fy + 32768) >> 16));
+      }
+    }
+    return out;
+  };
+  const ets_IntRect sections[] = {ets_IntRect(0, 0, 41, 33), ets_IntRect(3, 2, 30, 27), ets_IntRect(5, 5, 6, 6),
+                                  ets_IntRect(2, 4, 3, 20), ets_IntRect(1, 7, 25, 8), ets_IntRect(9, 9, 11, 11),
+                                  ets_IntRect(4, 3, 40, 5)};
+  const float turns[] = {0.0f, 26.0f, -26.0f, 90.0f, -90.0f, 180.0f, 0.3f, -0.01f, 45.0f, 137.0f, -170.0f, 359.7f};
+  int32 inside = 0;
+  for (const ets_IntRect& s : sections) {
+    for (float t : turns) {
+      vlf_internal::SectionTurn turn;
+      turn.set(t, s.vecMax.x - s.vecMin.x, s.vecMax.y - s.vecMin.y);
+      eim_ByteImage out;
+      vlf_internal::turnSection(image, s, turn, out);
+      const std::vector<uint8> want = bySample(s, turn);
+      ASSERT_EQ(std::vector<uint8>(out.data, out.data + out.width() * out.height()), want)
+          << s.vecMin.x << "," << s.vecMin.y << " .. " << s.vecMax.x << "," << s.vecMax.y << " turned " << t;
+      for (uint8 v : want) inside += v != 128 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inside, 1000);
+}
+
 TEST_F(AdvancedDetector, TurnedPassesCoverTheRollRange) {
   std::vector<vlf_internal::RollSpan> spans;
   for (int32 k = -5; k <= 5; ++k) {

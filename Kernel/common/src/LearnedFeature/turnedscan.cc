@@ -185,6 +185,26 @@ void SectionTurn::toCanvas(double sxA, double syA, double& xA, double& yA) const
   yA = canvasCyE - sinE * dx + cosE * dy;
 }
 
+namespace {
+
+int64 turnFloorDiv(int64 aA, int64 bA) { return aA >= 0 ? aA / bA : -((-aA + bA - 1) / bA); }
+
+// Narrows [ aA, bA ) to the x where loA <= f0A + x dA < hiA (an interval:
+// the value is linear in x); empty leaves bA <= aA.
+void narrowTurnSpan(int64 f0A, int64 dA, int64 loA, int64 hiA, int64& aA, int64& bA) {
+  if (dA == 0) {
+    if (f0A < loA || f0A >= hiA) bA = aA;
+  } else if (dA > 0) {
+    aA = std::max(aA, -turnFloorDiv(f0A - loA, dA));
+    bA = std::min(bA, -turnFloorDiv(f0A - hiA, dA));
+  } else {
+    aA = std::max(aA, turnFloorDiv(f0A - hiA, -dA) + 1);
+    bA = std::min(bA, turnFloorDiv(f0A - loA, -dA) + 1);
+  }
+}
+
+}  // namespace
+
 void turnSection(const eim_ByteImage& imageA, const ets_IntRect& sectionA, const SectionTurn& turnA,
                  eim_ByteImage& outA) {
   const int32 W = sectionA.vecMax.x - sectionA.vecMin.x;
@@ -199,24 +219,45 @@ void turnSection(const eim_ByteImage& imageA, const ets_IntRect& sectionA, const
   for (int32 y = 0; y < turnA.canvasHeightE; ++y) {
     double sx = 0.0, sy = 0.0;
     turnA.toSection(0.0, static_cast<double>(y), sx, sy);
-    int64 u = std::llround(sx * 65536.0);
-    int64 v = std::llround(sy * 65536.0);
+    const int64 u0 = std::llround(sx * 65536.0);
+    const int64 v0 = std::llround(sy * 65536.0);
     uint8* out = outA.row(y);
-    for (int32 x = 0; x < turnA.canvasWidthE; ++x, u += du, v += dv) {
-      if (u < 0 || v < 0 || u > maxU || v > maxV) {
-        out[x] = 128;
-        continue;
+    // Samples at or past the last column or row, or outside.
+    auto edge = [&](int64 fromA, int64 toA) {
+      int64 u = u0 + fromA * du, v = v0 + fromA * dv;
+      for (int64 x = fromA; x < toA; ++x, u += du, v += dv) {
+        if (u < 0 || v < 0 || u > maxU || v > maxV) {
+          out[x] = 128;
+          continue;
+        }
+        const int64 ix = u >> 16, iy = v >> 16;
+        const uint32 fx = static_cast<uint32>((u >> 8) & 255), fy = static_cast<uint32>((v >> 8) & 255);
+        const uint8* p = base + iy * pitch + ix;
+        // On the last column or row the weight of the next is 0.
+        const int64 right = ix + 1 < W ? 1 : 0;
+        const int64 down = iy + 1 < H ? pitch : 0;
+        const uint32 top = p[0] * (256 - fx) + p[right] * fx;
+        const uint32 bottom = p[down] * (256 - fx) + p[down + right] * fx;
+        out[x] = static_cast<uint8>((top * (256 - fy) + bottom * fy + 32768) >> 16);
       }
-      const int64 ix = u >> 16, iy = v >> 16;
+    };
+    // The samples whose right and lower neighbours lie inside too (most of
+    // the row, one interval): the same sums without the tests.
+    int64 a = 0, b = turnA.canvasWidthE;
+    narrowTurnSpan(u0, du, 0, maxU, a, b);
+    narrowTurnSpan(v0, dv, 0, maxV, a, b);
+    a = std::min<int64>(a, turnA.canvasWidthE);
+    if (b < a) b = a;
+    edge(0, a);
+    int64 u = u0 + a * du, v = v0 + a * dv;
+    for (int64 x = a; x < b; ++x, u += du, v += dv) {
       const uint32 fx = static_cast<uint32>((u >> 8) & 255), fy = static_cast<uint32>((v >> 8) & 255);
-      const uint8* p = base + iy * pitch + ix;
-      // On the last column or row the weight of the next is 0.
-      const int64 right = ix + 1 < W ? 1 : 0;
-      const int64 down = iy + 1 < H ? pitch : 0;
-      const uint32 top = p[0] * (256 - fx) + p[right] * fx;
-      const uint32 bottom = p[down] * (256 - fx) + p[down + right] * fx;
+      const uint8* p = base + (v >> 16) * pitch + (u >> 16);
+      const uint32 top = p[0] * (256 - fx) + p[1] * fx;
+      const uint32 bottom = p[pitch] * (256 - fx) + p[pitch + 1] * fx;
       out[x] = static_cast<uint8>((top * (256 - fy) + bottom * fy + 32768) >> 16);
     }
+    edge(b, turnA.canvasWidthE);
   }
 }
 
