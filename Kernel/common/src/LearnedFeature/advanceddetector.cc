@@ -218,6 +218,13 @@ void vlf_AdvancedDetector::init() const {
   rollWidthE = std::max(maxRollE - minRollE, 0.0f);
   minScaleE = std::max(std::min(minDistE / r, maxDistE / r), 0.2f);
   maxScaleLimitE = std::max(maxDistE / r, 0.2f);
+  // A distance that is no number gives no scale to start from (its resampling
+  // step would be a single sample: a work image 65536 times the frame's side)
+  // and none to stop at.
+  if (std::isnan(minScaleE) || std::isnan(maxScaleLimitE)) {
+    throw ert_Error("%s:\ndistance range %g .. %g is not a number", kInitSig, static_cast<double>(minDistE),
+                    static_cast<double>(maxDistE));
+  }
   // The channels of the range, then (where they cover only part of it)
   // those of every turned pass's range: the refusals of the first come
   // first, as without turned passes.

@@ -699,6 +699,10 @@ TEST_F(AdvancedDetector, SettersAndInit) {
       {[](vlf_AdvancedDetector& dA) { dA.scaleStepE = NAN; }, "scale step nan does not let the scale grow"},
       {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = -1; }, "negative border ( -1, 2 ) or section height ( 0 )"},
       {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = 1025; }, "border width 1025 outside 0 .. 1024"},
+      // Found by fuzzing: a stored min distance that is no number sized the
+      // first work image at 65536 times the frame's side.
+      {[](vlf_AdvancedDetector& dA) { dA.minDistE = NAN; }, "distance range nan .. 32 is not a number"},
+      {[](vlf_AdvancedDetector& dA) { dA.maxDistE = NAN; }, "distance range 8 .. nan is not a number"},
       // Turned a quarter over the whole roll range, a 24 x 20 feature is
       // 20 x 24: it would read below the window.
       {[](vlf_AdvancedDetector& dA) {
