@@ -59,11 +59,12 @@ ROLLED_ROWS_ENFORCED = True
 SIZE_ROWS_ENFORCED = True
 # "lenses": face_overlay's lenses on the host's tracked eyes (held).
 LENS_ROWS_ENFORCED = True
-# "gap": the default finder's first detection misses faces rolled about
-# 17-23 degrees, between its passes (its channel answers to about 9 degrees
-# of a pass, not the 15 the passes are planned for): crop_face's frame 26 of
-# the clip rolled -40..40 (the face at -24) is not found in it.
-GAP_ROWS_ENFORCED = False
+# "gap": the default finder's first detection of a face rolled between its
+# passes near the search range's lower end (crop_face's frame 26 of the clip
+# rolled -40..40: the face at -24 degrees, its eyes about 32 px apart, 6
+# windows, 5 of the -26 pass and 1 of the upright one); held since a cluster
+# of two passes needs one window fewer.
+GAP_ROWS_ENFORCED = True
 WAITING = {"roll": not ROLLED_ROWS_ENFORCED, "size": not SIZE_ROWS_ENFORCED, "lenses": not LENS_ROWS_ENFORCED,
            "gap": not GAP_ROWS_ENFORCED}
 

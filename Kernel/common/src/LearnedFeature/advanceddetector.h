@@ -152,6 +152,8 @@ class vlf_AdvancedDetector : public vde_Detector {
   // and the exclusions as the section and each canvas has them (all kept
   // with their capacity).
   mutable std::vector<float> turnOffsetsE;
+  // Each candidate's pass (an index into turnOffsetsE) while a turned scan runs.
+  mutable std::vector<int32> candidatePassE;
   mutable std::vector<vlf_internal::RollSpan> mainRollsE, preRollsE, rollsE;
   mutable vlf_internal::SectionTurn turnE;
   mutable eim_ByteImage turnedImageE;

@@ -276,7 +276,9 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
       const ets_IntRect section = region.isEmpty() ? ets_IntRect(0, 0, imageA.width(), imageA.height()) : region;
       engineE.createExclusions(objectListE, section, kProcessSig);
       sectionExclusionsE = engineE.exclusions();
-      for (const float offset : turnOffsetsE) {
+      candidatePassE.clear();
+      for (size_t pass = 0; pass < turnOffsetsE.size(); ++pass) {
+        const float offset = turnOffsetsE[pass];
         if (offset == 0.0f) {
           const int32 from = candidateArrE.size();
           prepareScan(imageA, region);
@@ -290,6 +292,7 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
           scanTurned(imageA, section, offset, step);
           preChannelsE.facingOnly(false);
         }
+        candidatePassE.resize(static_cast<size_t>(candidateArrE.size()), static_cast<int32>(pass));
       }
     }
   }
@@ -315,7 +318,7 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
   }
   vlf_internal::reportFaces(candidateArrE, overlapThrE, minHitsE, mergeSettings(),
                             region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin, refine, panMapE, tiltMapE,
-                            infoArrA);
+                            infoArrA, turnOffsetsE.size() > 1 ? &candidatePassE : nullptr);
   if (infoArrA.size() == 0) {
     bestCandidateE.act = -1.0f;
     infoArrA.pushBack(bestCandidateE);

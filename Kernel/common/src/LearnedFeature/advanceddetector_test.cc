@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
+#include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
@@ -957,6 +958,41 @@ TEST_F(AdvancedDetector, StoredForms) {
   vlf_AdvancedDetector old;
   vlf_test::readFrom(old, v101);
   EXPECT_EQ(old.externalSensitivityE, 3);
+}
+
+// A cluster one member short of the min hits is a face only when its
+// members come from two passes of a turned scan.
+TEST(ReportFaces, OneHitFewerAcrossPasses) {
+  vlf_internal::MergeSettings m;
+  m.patchWidth = m.patchHeight = 24;
+  m.outlierRollDev = 30.0f;
+  m.outlierLogScaleDev = 0.2f;
+  m.outlierCenterDev = 0.25f;
+  struct Case {
+    int32 members;
+    std::vector<int32> passes;  // the members', then the lone window's; empty: none given
+    int32 faces;
+  };
+  const Case cases[] = {{7, {}, 1},
+                        {6, {}, 0},
+                        {6, {0, 0, 0, 0, 0, 0, 0}, 0},
+                        {6, {2, 2, 2, 2, 2, 0, 2}, 1},
+                        {6, {1, 1, 1, 1, 1, 1, 0}, 0},
+                        {5, {0, 1, 0, 1, 0, 1}, 0},
+                        {7, {0, 0, 0, 0, 0, 0, 0, 0}, 1}};
+  for (const Case& c : cases) {
+    vde_DetInfoArr candidates;
+    for (int32 i = 0; i < c.members; ++i) {
+      candidates.pushBack(vde_DetInfo(ets_Float3DVec(40.0f + 0.5f * i, 30.0f, 1.0f), 100.0f + i, 0, 0, 0, 0, 1));
+    }
+    // A lone window far from the cluster: never a face.
+    candidates.pushBack(vde_DetInfo(ets_Float3DVec(200.0f, 200.0f, 1.0f), 50.0f, 0, 0, 0, 0, 1));
+    ASSERT_TRUE(c.passes.empty() || c.passes.size() == static_cast<size_t>(candidates.size()));
+    vde_DetInfoArr faces;
+    vlf_internal::reportFaces(candidates, 0.3f, 7, m, ets_Int2DVec(0, 0), {}, ebs_ObjectRef(), ebs_ObjectRef(), faces,
+                              c.passes.empty() ? nullptr : &c.passes);
+    EXPECT_EQ(faces.size(), c.faces) << c.members << " members, " << c.passes.size() << " passes given";
+  }
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ void checkScaleCount(float minA, float maxA, float stepA, const char* sigA) {
 
 void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hitsA, const MergeSettings& mergeA,
                  const ets_Int2DVec& cornerA, const std::function<vde_DetInfo(const vde_DetInfo&)>& refineA,
-                 const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfoArr& infoArrA) {
+                 const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfoArr& infoArrA,
+                 const std::vector<int32>* passA) {
   if (candidatesA.size() == 0) return;
   ebs_IntArr indexArr, countArr;
   const int32 clusters =
@@ -65,7 +66,15 @@ void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hit
   int32 offset = 0;
   for (int32 c = 0; c < clusters; ++c) {
     const int32 size = countArr[c];
-    if (size >= hitsA) {
+    bool passes = false;
+    if (passA != nullptr && size + 1 == hitsA) {
+      for (int32 k = offset + 1; k < offset + size && !passes; ++k) {
+        const int32 i = indexArr[k], first = indexArr[offset];
+        passes = i >= 0 && first >= 0 && static_cast<size_t>(std::max(i, first)) < passA->size() &&
+                 (*passA)[static_cast<size_t>(i)] != (*passA)[static_cast<size_t>(first)];
+      }
+    }
+    if (size >= hitsA || passes) {
       vde_DetInfo face = weightedAverage(candidatesA, indexArr, offset, size, mergeA);
       face.uls.x += static_cast<float>(cornerA.x);
       face.uls.y += static_cast<float>(cornerA.y);

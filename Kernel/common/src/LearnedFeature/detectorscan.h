@@ -7,6 +7,7 @@
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_DETECTORSCAN_H_
 
 #include <functional>
+#include <vector>
 
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
@@ -36,9 +37,14 @@ void checkScaleCount(float minA, float maxA, float stepA, const char* sigA);
 // candidates with at least hitsA members merged, moved by cornerA, refined
 // by refineA (when set), their activity squashed into (-1, 1) and their pan
 // and tilt passed through the optional vlf_AngleMap of panMapA, tiltMapA.
+// With passA (each candidate's pass of a turned scan), a cluster whose
+// members come from two or more passes needs one member fewer: a face
+// rolled between two passes answers in both, each short of the windows it
+// gives at a pass's own roll.
 void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hitsA, const MergeSettings& mergeA,
                  const ets_Int2DVec& cornerA, const std::function<vde_DetInfo(const vde_DetInfo&)>& refineA,
-                 const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfoArr& infoArrA);
+                 const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfoArr& infoArrA,
+                 const std::vector<int32>* passA = nullptr);
 
 // refA turned by infoA's pose about the window centre (pw / 2, ph / 2),
 // scaled by its scale and moved to its corner; nodes outside every group
