@@ -995,4 +995,14 @@ TEST(ReportFaces, OneHitFewerAcrossPasses) {
   }
 }
 
+// Found by fuzzing: a stored detector whose channels accept nearly every
+// window of a small image clustered them for minutes (every cluster's head
+// against every window left). Past the bound the scan is refused; a real
+// finder's few hundred windows are far below it.
+TEST(ReportFaces, AcceptedWindowsAreBounded) {
+  EXPECT_EQ(vlf_test::errorOf([] { vlf_internal::checkCandidateCount(16384, "scan"); }), "(no error)");
+  EXPECT_EQ(vlf_test::errorOf([] { vlf_internal::checkCandidateCount(16385, "scan"); }),
+            vlf_test::err("scan:\n16385 windows accepted, more than the 16384 a scan clusters"));
+}
+
 }  // namespace

@@ -32,6 +32,10 @@ float largestScale(const ets_IntRect& sectionA, int32 pwA, int32 phA, int32 bwA,
 // Raises (sigA) when stepA from minA would need more than 1000 scales to
 // reach maxA: a step just above 1 would scan millions.
 void checkScaleCount(float minA, float maxA, float stepA, const char* sigA);
+// Refuses more accepted windows than a scan clusters: the greedy clustering
+// compares every cluster's head with every window left, the square of their
+// count where they do not overlap.
+void checkCandidateCount(int32 countA, const char* sigA);
 
 // The faces of candidatesA appended to infoArrA: clusters of overlapping
 // candidates with at least hitsA members merged, moved by cornerA, refined
