@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/win/kernel.h"
+#include "platform/win/security.h"
 
 namespace cv {
 

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win/kernel_internal.h"
 #include "platform/win/paths.h"
 #include "platform/win/session.h"
 #include "platform/win/text.h"
@@ -32,7 +33,7 @@ extern char** environ;
 namespace win {
 namespace {
 
-enum class Kind { kMapping, kSemaphore, kProcess };
+enum class Kind { kMapping, kSemaphore, kProcess, kToken };
 
 struct Object {
   Kind kind = Kind::kMapping;
@@ -45,6 +46,7 @@ struct Object {
   pid_t pid = 0;
   bool exited = false;
   DWORD exit_code = STILL_ACTIVE;
+  TokenState token;
 };
 
 std::mutex g_mu;
@@ -123,6 +125,21 @@ std::u16string QuoteArg(const std::u16string& a) {
 }
 
 }  // namespace
+
+HANDLE AddToken(const TokenState& token) {
+  Object o;
+  o.kind = Kind::kToken;
+  o.token = token;
+  return Add(std::move(o));
+}
+
+bool FindToken(HANDLE handle, TokenState* token) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_objects.find(handle);
+  if (it == g_objects.end() || it->second.kind != Kind::kToken) return false;
+  *token = it->second.token;
+  return true;
+}
 
 BOOL CloseHandle(HANDLE handle) {
   std::lock_guard<std::mutex> lock(g_mu);
@@ -513,7 +530,6 @@ namespace {
 std::mutex g_ver_mu;
 OSVERSIONINFOEXA g_version{156, 6, 1, 7601, VER_PLATFORM_WIN32_NT, VER_NT_WORKSTATION};
 bool g_version_fails = false;
-int g_admin = -1;  // -1: from the effective user id
 }  // namespace
 
 BOOL GetVersionExA(OSVERSIONINFOEXA* info) {
@@ -528,16 +544,6 @@ void SetReportedVersion(DWORD platform, DWORD major, DWORD minor, BYTE product_t
   std::lock_guard<std::mutex> lock(g_ver_mu);
   g_version = OSVERSIONINFOEXA{156, major, minor, 0, platform, product_type};
   g_version_fails = fails;
-}
-
-BOOL IsUserAnAdmin() {
-  std::lock_guard<std::mutex> lock(g_ver_mu);
-  return g_admin < 0 ? (::geteuid() == 0) : g_admin;
-}
-
-void SetUserIsAdmin(bool admin) {
-  std::lock_guard<std::mutex> lock(g_ver_mu);
-  g_admin = admin ? 1 : 0;
 }
 
 }  // namespace win

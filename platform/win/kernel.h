@@ -1,10 +1,11 @@
 // stand-in: implements what our callers use, no more.
 // Kernel objects behind one handle table: named shared memory (paging-file
 // backed file mappings) and named semaphores over POSIX objects whose names
-// are scoped to the session, and child processes. A named object lives while
-// some process holds a handle to it, as on Windows: a leftover POSIX object
-// of a process that died is recreated, not reused. Thread-safe; bad handles
-// answer FALSE/WAIT_FAILED with GetLastError set.
+// are scoped to the session, child processes, and the access tokens of
+// security.h. A named object lives while some process holds a handle to it,
+// as on Windows: a leftover POSIX object of a process that died is
+// recreated, not reused. Thread-safe; bad handles answer FALSE/WAIT_FAILED
+// with GetLastError set.
 #pragma once
 
 #include <string>
@@ -82,11 +83,6 @@ struct OSVERSIONINFOEXA {
 BOOL GetVersionExA(OSVERSIONINFOEXA* info);
 void SetReportedVersion(DWORD platform, DWORD major, DWORD minor, BYTE product_type,
                         bool fails = false);
-
-// Whether the user belongs to the administrators (effective user id 0 unless
-// a test says otherwise).
-BOOL IsUserAnAdmin();
-void SetUserIsAdmin(bool admin);
 
 }  // namespace win
 
