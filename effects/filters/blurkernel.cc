@@ -26,7 +26,11 @@ void FractionRectangle(float left, float top, float width, float height, int w, 
 }
 
 void BlurKernel::SetWindowSize(int32_t size) {
-  if (MakeWindowOdd(&size)) LOG(LS_WARNING) << "Window size should be odd.";
+  // The warning keeps the source tag and line that logs have always shown
+  // for it, whatever line of this file it is written on.
+  if (MakeWindowOdd(&size)) {
+    LOG_AT("effects/blurkernel", 30, ::base::LS_WARNING) << "Window size should be odd.";
+  }
   window_size_ = size;
 }
 

@@ -1,6 +1,7 @@
 #include "effects/filters/blurkernel.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,9 @@ TEST(BlurKernel, SetWindowSizeKeepsWindowsOddAndPositive) {
     log.Clear();
     kernel.SetWindowSize(row.in);
     EXPECT_EQ(row.want, kernel.window_size());
-    EXPECT_EQ(row.warns ? 1 : 0, log.Count("Window size should be odd."));
+    // The whole line: severity, source tag and line, then the text.
+    const std::vector<std::string> warned = {"Warning(blurkernel:30): Window size should be odd.\n"};
+    EXPECT_EQ(row.warns ? warned : std::vector<std::string>(), log.lines());
   }
   EXPECT_EQ(32, BlurKernel(32).window_size());  // the constructor stores its argument as given
 }
