@@ -48,8 +48,11 @@ void vpf_LogisticFeature::create(ets_FloatVec& vecA, float thrA, int32 patchWidt
   float byteSum = 0.0f;
   for (int32 i = 0; i < n; ++i) {
     const float t = (vecA[i] - lo) * q;
-    // Truncated; NaN and values beyond the byte range are held to it.
-    const uint8 b = t > 254.0f ? 255 : t >= 1.0f ? static_cast<uint8>(t) : 0;
+    // Truncated toward zero first, then every whole value above 254 stored
+    // as 255: a scaled weight of 254.7 is the byte 254. The comparisons come
+    // before the conversion, so NaN (weights that are not finite) gives 0
+    // and huge values 255 without an out-of-range cast.
+    const uint8 b = t >= 255.0f ? 255 : t >= 1.0f ? static_cast<uint8>(t) : 0;
     dataE[i] = b;
     byteSum += static_cast<float>(b);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
@@ -65,6 +66,30 @@ TEST_F(PatchFeaturesTest, Logistic) {
   EXPECT_EQ(0.0f, f.ffcE);
   EXPECT_EQ(0.0f, f.sumE);
   EXPECT_FLOAT_EQ(static_cast<float>(std::tanh(-0.25)), f.activity(kPatch, 2, 25.0f, invDev));
+
+  // Each scaled weight is truncated before the top is clamped: 0.995 of
+  // [0, 1] scales to 254.72 and is the byte 254; only whole values above
+  // 254 become 255.
+  struct Quantised {
+    float weight;
+    uint8 byte;
+  } kQuantised[] = {{0.995f, 254}, {0.996f, 254}, {0.9999f, 255},
+                    {255.0f / 256.0f, 255}, {0.5f, 128}, {0.003f, 0}};
+  for (const Quantised& c : kQuantised) {
+    ets_FloatVec q = vecOf({0.0f, c.weight, 1.0f, 0.0f});
+    f.create(q, 0.0f, 2, 2, 1.0f);
+    EXPECT_EQ(std::string("\x00", 1) + static_cast<char>(c.byte) + "\xff" + std::string("\x00", 1),
+              std::string(f.dataE.data, f.dataE.data + 4))
+        << c.weight;
+  }
+  // Weights that are not finite give defined bytes.
+  ets_FloatVec odd = vecOf({0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 1e38f});
+  f.create(odd, 0.0f, 2, 2, 1.0f);
+  EXPECT_EQ(std::string("\x00\x00\x00\xff", 4), std::string(f.dataE.data, f.dataE.data + 4));
+  ets_FloatVec endless = vecOf({0.0f, std::numeric_limits<float>::infinity(), 1.0f, 0.5f});
+  f.create(endless, 0.0f, 2, 2, 1.0f);
+  EXPECT_EQ(std::string(4, '\0'), std::string(f.dataE.data, f.dataE.data + 4));
+  f.create(flat, 0.5f, 2, 2, 1.0f);
 
   vpf_LogisticFeature back;
   vpf_test::readFrom(back, formOf(f));
