@@ -361,6 +361,8 @@ for case in range(12):
     else:
         w = rng.integers(0, 4, bins)
         b = rng.integers(0, 4, bins)
+        if case == 11:
+            w[:] = 0  # no within-class pair at all
     h = bins >> 1
     sb, sw = int(b.sum()), int(w.sum())
     cw, cb = np.cumsum(w), np.cumsum(b)
@@ -377,7 +379,8 @@ for case in range(12):
         if target > 0:
             reached = np.nonzero(tail >= target)[0]
             t = int(reached[-1]) - 1 if len(reached) else -1
-        rate = f32(f32(cw[t]) / f32(sw)) if t >= 0 and sw else f32(0)
+        # No within-class pair: no rate (0 / 0).
+        rate = (f32(f32(cw[t]) / f32(sw)) if t >= 0 else f32(0)) if sw else f32("nan")
         requests.append(f"frr {far} {bins} {sparse(w)} {sparse(b)}")
         expected.append("ok %.9g %.9g" % (rate, f32(f32(t - h) / f32(h))))
 

@@ -153,10 +153,9 @@ float vfs_frr(const ebs_IntArr& wHistA, const ebs_IntArr& bHistA, float farA, fl
   }
   if (thrPtrA != nullptr) *thrPtrA = thresholdOf(t, wHistA.size());
   const int32 end = t + 1 < wHistA.size() ? t + 1 : wHistA.size();
-  const int64 total = sumOf(wHistA, 0, wHistA.size());
-  // No within-class pair: nothing is rejected (rather than 0 / 0).
-  if (total == 0) return 0.0f;
-  return static_cast<float>(sumOf(wHistA, 0, end)) / static_cast<float>(total);
+  // No within-class pair gives 0 / 0: NaN, a rate that is not there rather
+  // than a perfect one.
+  return static_cast<float>(sumOf(wHistA, 0, end)) / static_cast<float>(sumOf(wHistA, 0, wHistA.size()));
 }
 
 float vfs_frr(const ebs_FloatArr& wHistA, const ebs_FloatArr& bHistA, float farA, float* thrPtrA) {
@@ -175,9 +174,7 @@ float vfs_frr(const ebs_FloatArr& wHistA, const ebs_FloatArr& bHistA, float farA
   const int32 last = t < wHistA.size() ? t : wHistA.size() - 1;
   float rejected = 0.0f;
   for (int32 k = last; k >= 0; --k) rejected += wHistA[k];
-  const float total = wHistA.sum();
-  if (total == 0.0f) return 0.0f;
-  return rejected / total;
+  return rejected / wHistA.sum();  // NaN without within-class pairs, as above
 }
 
 ebs_FloatArr vfs_cumDist(const ebs_IntArr& histA) { return intDist(histA, false); }

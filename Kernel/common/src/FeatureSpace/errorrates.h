@@ -6,8 +6,9 @@
 // (int16)rint(s x 32767) + 32768, from the vectors of a class collection
 // (every element an ets_FloatVecArr, one per class), every ordered pair of
 // distinct vectors once. Sums are taken in 64 bits; the target count of
-// vfs_frr saturates; an all-zero histogram gives zero distributions and
-// vfs_frr a rate of 0 for an all-zero within-class histogram.
+// vfs_frr saturates; an all-zero histogram gives zero distributions, and
+// vfs_frr over an all-zero (or empty) within-class histogram has no rate:
+// NaN.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_ERRORRATES_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_ERRORRATES_H_
 

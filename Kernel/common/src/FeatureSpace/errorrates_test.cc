@@ -69,7 +69,6 @@ TEST_F(ErrorRates, FalseRejectionRate) {
       {{1, 2, 3, 4}, {1, 1, 1, 1}, 1.0f, 0.0f, -1.5f},    // bin 0 added: nothing rejected
       {{1, 2, 3, 4}, {1, 1, 1, 1}, 0.5f, 0.3f, -0.5f},    // two bins accepted
       {{1, 2, 3, 4}, {1, 1, 1, 1}, 2.0f, 0.0f, -1.5f},    // target never reached
-      {{0, 0, 0}, {2, 2, 2}, 0.5f, 0.0f, -1.0f},          // no genuine pairs: rate 0
       {{1, 1}, {}, 0.5f, 0.0f, -2.0f},                    // no bins to add
   };
   for (const Case& c : cases) {
@@ -86,8 +85,18 @@ TEST_F(ErrorRates, FalseRejectionRate) {
     EXPECT_FLOAT_EQ(c.rate, vfs_frr(arrOf(c.w), arrOf(c.b), c.far, &thr)) << c.far;
     EXPECT_EQ(c.thr, thr) << c.far;
   }
+  // No within-class pair: no rate (0 / 0), the threshold as ever; also
+  // without any bin.
+  float thr = 9.0f;
+  EXPECT_TRUE(std::isnan(vfs_frr(intArrOf({0, 0, 0}), intArrOf({2, 2, 2}), 0.5f, &thr)));
+  EXPECT_EQ(-1.0f, thr);
+  thr = 9.0f;
+  EXPECT_TRUE(std::isnan(vfs_frr(arrOf({0, 0, 0}), arrOf({2, 2, 2}), 0.5f, &thr)));
+  EXPECT_EQ(-1.0f, thr);
+  EXPECT_TRUE(std::isnan(vfs_frr(ebs_IntArr(), ebs_IntArr(), 0.5f, nullptr)));
+  EXPECT_TRUE(std::isnan(vfs_frr(ebs_FloatArr(), ebs_FloatArr(), 0.5f, nullptr)));
   // A huge or NaN factor saturates the target instead of overflowing it.
-  float thr = 0.0f;
+  thr = 0.0f;
   EXPECT_EQ(0.0f, vfs_frr(intArrOf({1, 1}), intArrOf({1, 1}), 1e30f, &thr));
   EXPECT_EQ(-2.0f, thr);
   EXPECT_EQ(1.0f, vfs_frr(intArrOf({1, 1}), intArrOf({1, 1}), std::numeric_limits<float>::quiet_NaN(), &thr));

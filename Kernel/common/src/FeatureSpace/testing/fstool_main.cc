@@ -45,6 +45,7 @@
 //   gfit bins min max n x...    -> centre and width of the Gaussian fitted
 //                                  to vfs_hist of the values (start values
 //                                  from vfs_estimateGauss)
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -283,7 +284,9 @@ void answer(const std::string& lineA) {
     readSparse(in, n, b);
     float thr = 0;
     const float rate = command == "eer" ? vfs_eer(w, b, &thr) : vfs_frr(w, b, far, &thr);
-    printf("ok %.9g %.9g", static_cast<double>(rate), static_cast<double>(thr));
+    // A missing rate (NaN) is printed without the sign the division left on it.
+    const double shown = std::isnan(rate) ? std::fabs(static_cast<double>(rate)) : static_cast<double>(rate);
+    printf("ok %.9g %.9g", shown, static_cast<double>(thr));
   } else if (command == "dot") {
     int32 c = 0;
     in >> c;
