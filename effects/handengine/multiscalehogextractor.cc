@@ -223,7 +223,8 @@ void MultiScaleHogExtractor::EvaluateAllWithImageSizeMap(const HogClassifierList
       }
     }
   }
-  // To the log, not to standard output: the host's output is not ours to write.
+  // To the log, not to standard output: the engine runs inside a browser
+  // plug-in, whose standard output belongs to the host process.
   LOG(LS_VERBOSE) << "num evaluated: " << evaluated;
 }
 

@@ -42,7 +42,9 @@ constexpr int8_t kDistanceMap[kNumDistanceMapCodes][2] = {
 // came from the zeros that stand in past the end. The pixel loops stop on
 // this rather than on `eos`, which also rises when the data ends exactly on a
 // complete field: pixel codes of zero bits after codes that end on the last
-// byte are a whole image, not a truncated one.
+// byte are a whole image, not a truncated one. It is decoded, not reported as
+// suspended: refusing a complete, valid image as cut short would be a plainly
+// wrong result, and no more data could ever complete it.
 bool ReadPastEnd(const VP8LBitReader* br) {
   if (br->len < 8) return br->bit_pos > static_cast<int>(8 * br->len);
   return br->pos == br->len && br->bit_pos > VP8L_LBITS;

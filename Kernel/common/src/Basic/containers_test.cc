@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
@@ -92,6 +93,20 @@ TEST_F(Containers, CollectionPointerAdmitsOnlyCollections) {
   esm_InMemStream listIn(list.data(), static_cast<int64>(list.size()), esm_IO_ASCII);
   collection.load(listIn);
   EXPECT_EQ(1, collection->size());
+  // A load that fails part way keeps the collection held before it.
+  ebs_ObjectCollection* held = collection.get();
+  std::string cut = "ebs_ObjectList ebs_IntObj 1 ebs_IntObj 2 no_such_class 3";
+  esm_InMemStream cutIn(cut.data(), static_cast<int64>(cut.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { collection.load(cutIn); }));
+  EXPECT_EQ(held, collection.get());
+  EXPECT_EQ(1, collection->size());
+  ebs_ObjectSetPtr set;
+  set.create(ebs_basicClassId(ebs_CID_ObjectSet));
+  ebs_ObjectSet* heldSet = set.get();
+  std::string cutSet = "ebs_ObjectSet";
+  esm_InMemStream cutSetIn(cutSet.data(), static_cast<int64>(cutSet.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { set.load(cutSetIn); }));
+  EXPECT_EQ(heldSet, set.get());
   ebs_ObjectPtr arr;
   arr.create(ebs_basicClassId(ebs_CID_ObjectArr));
   ebs_ObjectListPtr typed;

@@ -49,7 +49,10 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
   }
 
   // A new object of the family's own class (for the abstract collection: of
-  // the class the stream names) reads itself from inA.
+  // the class the stream names) reads itself from inA. It is read into a
+  // pointer of its own and taken only once whole: a read that fails part way
+  // leaves the pointer holding the object it held, rather than losing that
+  // object for a partly read one.
   ebs_TypedObjectPtr& load(esm_InStream& inA) {
     ebs_TypedObjectPtr loaded;
     if (kClassNumber == ebs_CID_ObjectCollection) {
