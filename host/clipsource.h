@@ -1,0 +1,50 @@
+// The frames a run job feeds: a YUV4MPEG2 clip file, or a clip the host
+// generates (the demo landscape, the person scene, the face or hand scene).
+// A spec that does not parse or a file that cannot be read fails Open with
+// one line of reason; a file damaged part-way ends the frames there, with
+// the reason in damage(). Main thread only.
+#ifndef HOST_CLIPSOURCE_H_
+#define HOST_CLIPSOURCE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/facescene.h"
+#include "host/hostframe.h"
+#include "host/y4mfile.h"
+
+namespace host {
+
+// Frames of a generated clip when the user gives no --frames.
+constexpr int64_t kDefaultGenFrames = 150;
+
+class ClipSource {
+ public:
+  // `spec`: a file, or gen:WxH[;scene=person|face|hand][;seed=N][;light=N]
+  // (empty: gen:640x360). At most `limit` frames (-1: the whole file, or
+  // kDefaultGenFrames of a generated clip).
+  [[nodiscard]] bool Open(const std::string& spec, int64_t limit, std::string* error);
+  // The next frame; false after the last one, at the limit or at damage.
+  [[nodiscard]] bool Next(HostFrame* frame);
+  int64_t limit() const { return limit_; }
+  int64_t read() const { return index_; }
+  // Why a clip file stopped before its end (empty at its end or the limit).
+  const std::string& damage() const { return reader_.error(); }
+  // The face or hand scene, whose frames come with their truth; else null.
+  const SceneClip* clip() const { return clip_.get(); }
+
+ private:
+  Y4mReader reader_;
+  bool generated_ = false;
+  SceneSpec scene_;
+  std::unique_ptr<SceneClip> clip_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int64_t index_ = 0;
+  int64_t limit_ = -1;
+};
+
+}  // namespace host
+
+#endif  // HOST_CLIPSOURCE_H_

@@ -1,0 +1,133 @@
+#include "host/jobframes.h"
+
+#include <chrono>
+#include <utility>
+
+#include "host/clipsource.h"
+#include "host/jobconsole.h"
+#include "host/jobmodule.h"
+#include "host/joboutputs.h"
+#include "host/jobprocess.h"
+#include "plugin/mediaprocessor.h"
+#include "plugin/plugin.h"
+
+namespace host {
+namespace {
+
+// The shell's status for a program ended by Ctrl-C.
+constexpr int kInterruptedStatus = 130;
+constexpr int64_t kWaitMs = 20000;
+
+}  // namespace
+
+int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, JobOutputs* outputs,
+              JobConsole* console, const InterruptScope& interrupt, FrameObserver on_frame, void* context,
+              RunSummary* summary) {
+  BrowserHost& browser = module->browser();
+  MemSource& source = browser.mem_source("in");
+  MemSink& sink = browser.mem_sink("out");
+  const bool chain_active = module->chain_active();
+
+  // Feeds one frame and waits until the module put one to the sink and the
+  // worker has finished the chain over it.
+  auto step = [&](const HostFrame& frame, HostFrame* put) {
+    source.Push(MakePlatformFrame(frame, 0, 0));
+    const bool ok = browser.loop().RunUntil([&] { return !sink.frames.empty(); }, kWaitMs);
+    module->instance()->media_processor()->SyncWorker();
+    module->Drain();
+    if (!ok) return false;
+    // The frame put before goes back to the sink for its next copy.
+    sink.spare = std::move(*put);
+    *put = std::move(sink.frames.front());
+    sink.frames.erase(sink.frames.begin());
+    return true;
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  module->set_frames_running(true);
+  int status = 0;
+  HostFrame previous_input, current, put;
+  bool have_previous = false;
+  int64_t written = 0;
+  int64_t fed = 0;
+  bool more = input->Next(&current);
+  while (true) {
+    const bool flushing = !more;
+    if (flushing && !(chain_active && have_previous)) break;
+    if (!options.fast && !flushing) {
+      const auto due = start + std::chrono::microseconds(written * 1000000 / 30);
+      const int64_t wait_ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count();
+      if (wait_ms > 0) browser.loop().RunFor(wait_ms);
+    }
+    const HostFrame& feed = flushing ? previous_input : current;
+    module->frame_clock().Feed(fed++);
+    if (!step(feed, &put)) {
+      console->Error() << "the module stopped putting frames\n";
+      status = 2;
+      break;
+    }
+    // The worker is idle and has just run the chain over the frame fed: an
+    // effect's report now describes that input frame.
+    if (!flushing && options.each_frame.isObject()) {
+      for (size_t i = 0; i < options.effects.size(); ++i) {
+        Json::Value message(Json::objectValue);
+        message["message_type"] = "effect";
+        message["action"] = "modify";
+        message["effect_handle"] = "e" + std::to_string(i);
+        message["id"] = options.effects[i].name;
+        message["properties"] = options.each_frame;
+        message["video_ssrc"] = kJobSsrc;
+        message["dir"] = "tx";
+        module->Send(message);
+      }
+    }
+    // With an active chain the frame put now carries the previous input's result.
+    const bool emits = chain_active ? have_previous : true;
+    if (emits) {
+      const HostFrame& in = chain_active ? previous_input : current;
+      const int64_t n = written++;
+      if (!outputs->WriteFrame(n, in, put)) {
+        status = 2;
+        break;
+      }
+      if (outputs->writes_truth()) outputs->WriteTruth(input->clip()->TruthLine(static_cast<uint32_t>(n)));
+      if (on_frame != nullptr) on_frame(context, n, in, put);
+      if (console->shows_progress() && n % 10 == 0) {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::ostream& line = console->Progress();
+        line << "\rframe " << n + 1;
+        if (input->limit() >= 0) line << "/" << input->limit();
+        line << "  " << static_cast<int>(s > 0 ? (n + 1) / s : 0) << " fps   " << std::flush;
+      }
+    }
+    if (flushing) break;
+    // Swapped, not moved: the next read reuses the older frame's storage.
+    std::swap(previous_input, current);
+    have_previous = true;
+    more = !interrupt.interrupted() && input->Next(&current);
+  }
+  module->set_frames_running(false);
+  summary->frames = written;
+  summary->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  console->EndProgressLine();
+  if (status == 0 && written == 0 && input->damage().empty() && !interrupt.interrupted()) {
+    // A clip of a header alone: no output asked for may pass as written.
+    console->Error() << "the clip " << options.in << " holds no frame; nothing was written\n";
+    status = 2;
+  }
+  if (!outputs->Finish(written)) status = 2;
+  if (status == 0 && !input->damage().empty()) {
+    // What was read is processed and written; the job still fails.
+    console->Error() << "the clip " << options.in << " is damaged: " << input->damage() << " (" << input->read()
+                     << " frame(s) read before it)\n";
+    status = 2;
+  }
+  if (interrupt.interrupted()) {
+    console->Error() << "interrupted after " << written << " frame(s); what was done is kept\n";
+    if (status == 0 || status == 1) status = kInterruptedStatus;
+  }
+  return status;
+}
+
+}  // namespace host

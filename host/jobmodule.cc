@@ -1,0 +1,389 @@
+#include "host/jobmodule.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+#include <unistd.h>
+
+#include "Kernel/common/models/realfacemodels.h"
+#include "base/logging.h"
+#include "base/sigslot.h"
+#include "base/stringutils.h"
+#include "host/effectcatalogue.h"
+#include "host/facescene.h"
+#include "host/jobconsole.h"
+#include "host/pngfile.h"
+#include "host/runjob.h"
+#include "host/scriptrunner.h"
+#include "host/voicepath.h"
+#include "platform/pp/module.h"
+#include "plugin/mediaprocessor.h"
+#include "plugin/plugin.h"
+
+namespace host {
+namespace {
+
+// The text of a "log" reply, without its line end; false for other replies.
+bool LogText(const std::string& reply, std::string* text) {
+  Json::Value value;
+  try {
+    Json::Reader reader;
+    if (!reader.parse(reply, value, false)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!value.isObject() || value["message_type"] != "log" || !value["message"].isString()) {
+    return false;
+  }
+  *text = value["message"].asString();
+  while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+  return true;
+}
+
+// Only warnings and errors carry a severity mark.
+bool IsNotable(const std::string& line) { return line.rfind("Warning(", 0) == 0 || line.rfind("Error(", 0) == 0; }
+
+// A log line without its source position ("Warning(file.cc:12): ").
+std::string WithoutPosition(const std::string& line) {
+  const size_t colon = line.find("): ");
+  return colon == std::string::npos ? line : line.substr(colon + 3);
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 |
+                       uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8 |
+                       static_cast<uint8_t>(bytes[i + 2]);
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (i < bytes.size()) {
+    uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16;
+    if (i + 1 < bytes.size()) v |= uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8;
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string MimeTypeOf(const std::string& path) {
+  auto ends = [&](const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != suffix[i]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (ends(".png")) return "image/png";
+  if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
+  if (ends(".webp")) return "image/webp";
+  if (ends(".wav")) return "audio/wav";
+  return "application/octet-stream";
+}
+
+}  // namespace
+
+// Effect statuses and the support answer arrive on the media processor's
+// notification signal, which no page ever sees; the job listens to learn
+// whether effects run here at all and whether each one started. The signal
+// fires on the main thread, inside the command that caused it.
+class JobModule::StatusListener : public base::has_slots {
+ public:
+  void OnNotification(const Json::Value& message) {
+    if (!message.isObject()) return;
+    if (message["effects_supported"].isBool()) {
+      effects_supported = message["effects_supported"].asBool() ? 1 : 0;
+    }
+    if (!message["status"].isString()) {
+      if (message.isMember("effect_handle") && on_effect_notification) {
+        std::lock_guard<std::mutex> lock(mutex);
+        on_effect_notification(message);
+      }
+      return;
+    }
+    const std::string status = message["status"].asString();
+    if (status == "initialized") ++initialized;
+    if (status == "initialization_failed") failed_handles.push_back(message["effect_handle"].asString());
+  }
+  int effects_supported = -1;  // -1 until the module answered
+  int initialized = 0;
+  std::vector<std::string> failed_handles;
+  // Effects report from the worker too: one report at a time.
+  std::function<void(const Json::Value&)> on_effect_notification;
+  std::mutex mutex;
+};
+
+std::string CompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
+JobModule::JobModule(const RunOptions& options, RunSummary* summary, JobConsole* console)
+    : options_(options),
+      summary_(summary),
+      console_(console),
+      frame_clock_(options.frame_clock),
+      browser_(options.www.empty() ? std::string(".") : options.www),
+      listener_(std::make_unique<StatusListener>()),
+      effect_warnings_(options.effects.size()) {}
+
+JobModule::~JobModule() {
+  if (started_) Stop();
+  // The listener goes first, as it listens to the module.
+  listener_.reset();
+}
+
+bool JobModule::Start(const std::string& finder_bytes, const std::string& landmarker_bytes,
+                      std::function<void(const Json::Value&)> on_notification) {
+  if (!browser_.StartModule(pp::CreateModule())) {
+    console_->Error() << "the module did not start\n";
+    return false;
+  }
+  instance_ = dynamic_cast<effects::EffectsPluginInstance*>(browser_.instance());
+  if (instance_ == nullptr) {
+    console_->Error() << "the module has no effects instance\n";
+    browser_.StopModule();
+    return false;
+  }
+  started_ = true;
+  if (options_.capability) instance_->effect_factory()->SetCapabilityFlag(true);
+  if (options_.detector == "scene") instance_->effect_factory()->SetFaceDetector(&scene_detector_);
+  const FaceModelPair models = options_.synthetic_face_models ? SyntheticFaceModels() : DefaultFaceModels();
+  if (!options_.embedded_face_models) {
+    instance_->UseFaceModelFiles();
+  } else if (options_.synthetic_face_models) {
+    (void)instance_->face_detector()->SetModels(models.finder.data, models.finder.size, models.landmarker.data,
+                                                models.landmarker.size);
+  }
+  if (!finder_bytes.empty() || !landmarker_bytes.empty()) {
+    // The other model stays as it was: embedded, or along ORN_PATH.
+    FaceModelBytes finder = models.finder, landmarker = models.landmarker;
+    if (!options_.embedded_face_models) finder = landmarker = FaceModelBytes{nullptr, 0};
+    auto take = [](const std::string& bytes, const std::string& path, const char* what, FaceModelBytes* model) {
+      if (bytes.empty()) return;
+      *model = {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size())};
+      LOG(LS_INFO) << "The face " << what << " model is " << path << " (" << bytes.size() << " bytes).";
+    };
+    take(finder_bytes, options_.face_finder, "finder", &finder);
+    take(landmarker_bytes, options_.face_landmarker, "landmarker", &landmarker);
+    (void)instance_->face_detector()->SetModels(finder.data, finder.size, landmarker.data, landmarker.size);
+  }
+  if (options_.prepare_module) options_.prepare_module(instance_);
+  listener_->on_effect_notification = std::move(on_notification);
+  instance_->media_processor()->SignalNotification.connect(listener_.get(), &StatusListener::OnNotification);
+  return true;
+}
+
+void JobModule::Drain() {
+  for (const std::string& text : browser_.page().TakeAll()) {
+    const std::string type = MessageType(text);
+    std::string line;
+    if (type == "error") {
+      ++summary_->errors;
+      summary_->error_texts.push_back(base::TrimWhitespace(text));
+      console_->Error() << "error reply: " << base::TrimWhitespace(text) << "\n";
+    } else if (LogText(text, &line)) {
+      ++summary_->logs;
+      const bool notable = IsNotable(line);
+      // A warning or error during an effect's "init", where it takes its
+      // properties: the effect (or one of its sub-effects) refused some.
+      if (notable && effect_in_init_ >= 0 && effect_warnings_[static_cast<size_t>(effect_in_init_)].empty()) {
+        effect_warnings_[static_cast<size_t>(effect_in_init_)] = WithoutPosition(line);
+      }
+      if (notable && loading_resource_ && resource_warning_.empty()) resource_warning_ = WithoutPosition(line);
+      // Errors while frames run belong to no one effect the host can
+      // name (a kernel refusing a size, say): counted, the first one kept
+      // for the summary, and the job fails with 1.
+      if (frames_running_ && line.rfind("Error(", 0) == 0 && summary_->frame_error_logs++ == 0) {
+        summary_->first_frame_error = WithoutPosition(line);
+      }
+      if (log_ != nullptr) *log_ << line << "\n";
+      // The module's info lines (state changes, "--------ZEROING
+      // DATA!!!!-----------") are for --verbose and the log file.
+      if (!options_.quiet && (notable || options_.verbose)) console_->Line() << line << "\n";
+    } else {
+      ++summary_->other_replies;
+    }
+  }
+  if (log_ != nullptr) log_->flush();
+}
+
+void JobModule::Send(const Json::Value& message) {
+  browser_.SendPageMessage(pp::Var(CompactJson(message)));
+  browser_.loop().RunReady();
+  Drain();
+}
+
+void JobModule::Stop() {
+  started_ = false;
+  browser_.StopModule();
+  Drain();
+}
+
+bool JobModule::CheckEffectNames() {
+  Json::Value query(Json::objectValue);
+  query["message_type"] = "effect";
+  query["action"] = "query_effects_support";
+  Send(query);
+  std::vector<std::string> offered;
+  if (listener_->effects_supported != 0) offered = instance_->effect_factory()->GetSupportedEffects();
+  for (const EffectSpec& spec : options_.effects) {
+    if (std::find(offered.begin(), offered.end(), spec.name) != offered.end()) continue;
+    std::ostream& err = console_->Error();
+    err << "unknown effect \"" << spec.name << "\"; ";
+    if (offered.empty()) {
+      err << "the module offers no effects on this processor\n";
+    } else {
+      err << "the module offers:";
+      for (const std::string& name : offered) err << " " << name;
+      err << "\n";
+    }
+    return false;
+  }
+  return true;
+}
+
+bool JobModule::LoadResources() {
+  for (const auto& resource : options_.resources) {
+    // draw:sunglasses is drawn here, in code, and handed over as a PNG file.
+    std::string file_name = resource.second;
+    if (file_name == "draw:sunglasses") {
+      file_name = (std::filesystem::temp_directory_path() /
+                   ("media_effects_sunglasses_" + std::to_string(::getpid()) + ".png")).string();
+      if (!WritePngFile(file_name, SunglassesPicture())) {
+        console_->Error() << "cannot write " << file_name << "\n";
+        return false;
+      }
+    }
+    std::ifstream file(file_name, std::ios::binary);
+    if (file_name != resource.second) std::remove(file_name.c_str());  // still open for reading
+    if (!file) {
+      console_->Error() << "cannot read the resource file " << resource.second << "\n";
+      return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Json::Value message(Json::objectValue);
+    message["message_type"] = "effect";
+    message["action"] = "manage_resource";
+    Json::Value& descriptor = message["properties"]["load_resource"];
+    descriptor["key"] = resource.first;
+    descriptor["data_uri"] = "data:" + MimeTypeOf(file_name) + ";base64," + Base64(bytes);
+    loading_resource_ = true;
+    Send(message);
+    loading_resource_ = false;
+    if (!resource_warning_.empty()) {
+      // Not a picture or sound the module decodes: every effect using the
+      // key would run without it.
+      console_->Error() << "cannot read the resource file " << resource.second << ": the module refused it ("
+                        << resource_warning_ << ")\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+void JobModule::StartEffects(bool video, bool voice) {
+  int index = 0;
+  std::vector<Json::Value> enables;
+  for (const EffectSpec& spec : options_.effects) {
+    Json::Value message(Json::objectValue);
+    message["message_type"] = "effect";
+    message["action"] = "init";
+    message["effect_handle"] = "e" + std::to_string(index);
+    message["id"] = spec.name;
+    message["properties"] = spec.properties;
+    // Only the streams this run has (an audio-only run makes no video stream).
+    if (video) {
+      message["video_ssrc"] = kJobSsrc;
+      message["video_index"] = index;
+    }
+    if (voice) {
+      message["voice_ssrc"] = kJobSsrc;
+      message["voice_index"] = index;
+    }
+    message["dir"] = "tx";
+    effect_in_init_ = index;
+    {
+      // Keys the effect does not read and values it cannot take are the
+      // user's typos: the module ignores them, so the host says so.
+      PropertyRecorder recorder(spec.properties);
+      Send(message);
+      for (const std::string& line : PropertyWarnings(spec.name, spec.properties, recorder.reads())) {
+        console_->Error() << "warning: " << line << "\n";
+      }
+    }
+    effect_in_init_ = -1;
+    message["action"] = "enable";
+    message.removeMember("properties");
+    enables.push_back(message);
+    ++index;
+  }
+  // Enabled once every effect is in its streams, naming only the streams some
+  // effect made: an effect enabled on a stream that does not exist logs
+  // "Cannot get video stream." or "Cannot get voice stream." (a video effect
+  // in a run with audio, a voice effect in one with video).
+  effects::MediaProcessor* processor = instance_->media_processor();
+  const bool video_stream = processor->index_count(effects::StreamKey(kJobSsrc, 0)) > 0;
+  const bool voice_stream = processor->index_count(effects::StreamKey(kJobSsrc, kVoiceDirectionTx)) > 0;
+  for (Json::Value& message : enables) {
+    if (!video_stream) {
+      message.removeMember("video_ssrc");
+      message.removeMember("video_index");
+    }
+    if (!voice_stream) {
+      message.removeMember("voice_ssrc");
+      message.removeMember("voice_index");
+    }
+    Send(message);
+  }
+  // Handles are "e<position in the chain>".
+  for (const std::string& handle : listener_->failed_handles) {
+    const size_t position = handle.size() > 1 ? std::strtoul(handle.c_str() + 1, nullptr, 10) : 0;
+    summary_->failed_effect_names.push_back(position < options_.effects.size() ? options_.effects[position].name
+                                                                               : handle);
+  }
+  summary_->failed_effects = static_cast<int64_t>(listener_->failed_handles.size());
+  for (size_t i = 0; i < options_.effects.size(); ++i) {
+    if (effect_warnings_[i].empty()) continue;
+    if (std::find(summary_->failed_effect_names.begin(), summary_->failed_effect_names.end(),
+                  options_.effects[i].name) != summary_->failed_effect_names.end()) {
+      continue;  // its failure is named already
+    }
+    summary_->refusing_effects.push_back(options_.effects[i].name + " (" + effect_warnings_[i] + ")");
+  }
+}
+
+bool JobModule::chain_active() const { return listener_->initialized > 0; }
+
+void JobModule::RegisterStream() {
+  Json::Value reg(Json::objectValue);
+  reg["message_type"] = "register";
+  reg["src_url"] = "mem:in";
+  reg["dest_url"] = "mem:out";
+  reg["ssrc"] = kJobSsrc;
+  browser_.SendPageMessage(pp::Var(CompactJson(reg)));
+}
+
+}  // namespace host

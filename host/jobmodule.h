@@ -1,0 +1,107 @@
+// The module of a run job and the page's side of the protocol: starts
+// media_effects in the host's browser with the job's factory settings and
+// face models, sends it page messages, reads its replies (counted in the
+// job's summary; "error" replies and, unless quiet, its warnings and errors
+// shown on the console as they come; every log line to the log file), loads
+// the --resource files and starts the chain ("init" and "enable" of each
+// effect). A refusal prints one line on the console. Main thread only; the
+// notification handler runs on the thread that raised the notification, one
+// at a time.
+#ifndef HOST_JOBMODULE_H_
+#define HOST_JOBMODULE_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "host/browserhost.h"
+#include "host/jobprocess.h"
+#include "host/scenedetector.h"
+
+namespace effects {
+class EffectsPluginInstance;
+}  // namespace effects
+
+namespace host {
+
+class JobConsole;
+struct RunOptions;
+struct RunSummary;
+
+// The one stream of a run job.
+constexpr uint32_t kJobSsrc = 1;
+
+// A JSON value as one line, as the page sends it.
+std::string CompactJson(const Json::Value& value);
+
+class JobModule {
+ public:
+  JobModule(const RunOptions& options, RunSummary* summary, JobConsole* console);
+  ~JobModule();  // stops the module if it still runs
+  JobModule(const JobModule&) = delete;
+  JobModule& operator=(const JobModule&) = delete;
+
+  // Starts the module; `finder` and `landmarker` are the bytes of the model
+  // files the user named (empty: the models --face-models picks), which must
+  // outlive the module. `on_notification` gets each effect notification.
+  [[nodiscard]] bool Start(const std::string& finder, const std::string& landmarker,
+                           std::function<void(const Json::Value&)> on_notification);
+  // Where every log line of the module goes as well; null: nowhere.
+  void set_log(std::ostream* log) { log_ = log; }
+
+  // The chain's names the module does not offer stop the job before anything
+  // runs, with the names it does offer: a typo should not cost a whole clip.
+  [[nodiscard]] bool CheckEffectNames();
+  // Hands each --resource file over ("manage_resource"); false when one
+  // cannot be read or the module refuses it.
+  [[nodiscard]] bool LoadResources();
+  // Makes and enables the chain's effects on the streams this run has; the
+  // effects that did not initialise or refused properties go to the summary.
+  void StartEffects(bool video, bool voice);
+  // Some effect of the chain initialised: its output comes a frame late.
+  bool chain_active() const;
+
+  // Registers the video stream (mem:in to mem:out).
+  void RegisterStream();
+  void Send(const Json::Value& message);
+  // Reads the replies that arrived.
+  void Drain();
+  // Stops the module (once) and reads its last replies.
+  void Stop();
+  // Error lines of the module are counted as frame errors while this is set.
+  void set_frames_running(bool running) { frames_running_ = running; }
+
+  BrowserHost& browser() { return browser_; }
+  effects::EffectsPluginInstance* instance() { return instance_; }
+  FrameClockScope& frame_clock() { return frame_clock_; }
+
+ private:
+  class StatusListener;
+  const RunOptions& options_;
+  RunSummary* summary_;
+  JobConsole* console_;
+  std::ostream* log_ = nullptr;
+  // Declared before the browser: the module uses them until it stops.
+  FrameClockScope frame_clock_;
+  SceneDetector scene_detector_;
+  BrowserHost browser_;
+  std::unique_ptr<StatusListener> listener_;
+  effects::EffectsPluginInstance* instance_ = nullptr;
+  bool started_ = false;
+  // The first warning each effect logged while it took its properties.
+  std::vector<std::string> effect_warnings_;
+  int effect_in_init_ = -1;
+  bool frames_running_ = false;
+  // The first warning the module logged while it took a --resource file.
+  bool loading_resource_ = false;
+  std::string resource_warning_;
+};
+
+}  // namespace host
+
+#endif  // HOST_JOBMODULE_H_

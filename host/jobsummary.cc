@@ -1,0 +1,38 @@
+#include "host/jobsummary.h"
+
+#include <cstdio>
+
+namespace host {
+
+bool ModuleReportedFailures(const RunSummary& summary) {
+  return summary.errors > 0 || summary.failed_effects > 0 || !summary.refusing_effects.empty() ||
+         summary.frame_error_logs > 0;
+}
+
+void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out) {
+  if (options.in != "none") {
+    out << "frames " << summary.frames << ", " << (summary.seconds > 0 ? summary.frames / summary.seconds : 0.0)
+        << " fps, ";
+  }
+  if (!options.audio_in.empty()) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof(seconds), "%.2f", summary.audio_seconds);
+    out << "audio " << seconds << " s (" << summary.audio_frames << " frames of 10 ms), ";
+  }
+  out << "replies: " << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies << " other";
+  if (summary.failed_effects > 0) {
+    out << "; " << summary.failed_effects << " effect(s) did not initialise:";
+    for (const std::string& name : summary.failed_effect_names) out << " " << name;
+  }
+  if (!summary.refusing_effects.empty()) {
+    out << "; " << summary.refusing_effects.size() << " effect(s) refused properties:";
+    for (const std::string& text : summary.refusing_effects) out << " " << text;
+  }
+  if (summary.frame_error_logs > 0) {
+    out << "; " << summary.frame_error_logs << " error line(s) in the module's log while frames ran (the first: "
+        << summary.first_frame_error << ")";
+  }
+  out << "\n";
+}
+
+}  // namespace host

@@ -1,0 +1,22 @@
+// The end of a run job: whether what the module said fails it, and the
+// summary line the command prints on standard output.
+#ifndef HOST_JOBSUMMARY_H_
+#define HOST_JOBSUMMARY_H_
+
+#include <ostream>
+
+#include "host/runjob.h"
+
+namespace host {
+
+// An "error" reply, an effect that did not initialise or refused some of its
+// properties, or error lines of the module while frames ran: the job exits 1.
+bool ModuleReportedFailures(const RunSummary& summary);
+
+// Frames and fps (unless --in none), the audio's seconds and 10 ms frames
+// (with --audio-in), the replies, and the effects that failed, as one line.
+void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out);
+
+}  // namespace host
+
+#endif  // HOST_JOBSUMMARY_H_
