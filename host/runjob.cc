@@ -911,7 +911,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   if (listener.effects_supported != 0) offered = instance->effect_factory()->GetSupportedEffects();
   for (const EffectSpec& spec : options.effects) {
     if (std::find(offered.begin(), offered.end(), spec.name) != offered.end()) continue;
-    *err << kErrorPrefix << "unknown effect \"" << spec.name << "\"; ";
+    *err << kErrorPrefix << "unknown effect \"" << spec.name << "\"; " << NearestNamesHint(spec.name, offered);
     if (offered.empty()) {
       *err << "the module offers no effects on this processor\n";
     } else {
