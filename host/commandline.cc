@@ -20,7 +20,7 @@ namespace {
 const char kUsage[] =
     "usage: media_effects_host run [OPTIONS]          a clip through a chain of effects\n"
     "       media_effects_host script FILE|- [OPTIONS]  replay a page session\n"
-    "       media_effects_host effects                 the effects on offer and their properties\n"
+    "       media_effects_host effects                 the effects on offer: what each does and reads\n"
     "       media_effects_host COMMAND --help          the options of a command\n";
 
 const char kScriptUsage[] =

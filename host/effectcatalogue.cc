@@ -1,9 +1,12 @@
 #include "host/effectcatalogue.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
+#include "effects/face/placement.h"
 #include "host/browserhost.h"
 #include "platform/pp/module.h"
 #include "plugin/plugin.h"
@@ -16,12 +19,225 @@ using effects::JsonKind;
 const char kEffectsUsage[] =
     "usage: media_effects_host effects\n"
     "\n"
-    "Lists the effect names the module offers (run --effects), each with the\n"
-    "properties it reads: its own declaration of type, default and range where it\n"
-    "gives one, else the kind of value it reads. \"stable\" and \"dev\" are the\n"
-    "page's release marks; \"unlisted\" effects are left out of the page's effect\n"
+    "Lists the effect names the module offers (run --effects), each with a line\n"
+    "on what it does and the properties it reads: its own declaration of type,\n"
+    "default and range where it gives one, else the kind of value it reads; under\n"
+    "a text property, the words it takes. \"stable\" and \"dev\" are the page's\n"
+    "release marks; \"unlisted\" effects are left out of the page's effect\n"
     "descriptions; \"test only\" effects exist for the module's own tests; \"needs\n"
     "--capability\" effects are offered only with run --capability.\n";
+
+// What each effect does, in a line: the page's own descriptions are long or
+// missing, and a user choosing from the list needs the gist. An effect name
+// missing here gets no line (the end-to-end test asks for one for each).
+struct EffectSummary {
+  const char* name;
+  const char* what;
+};
+
+constexpr EffectSummary kEffectSummaries[] = {
+    {"auto_bcs", "Steers the brightness so that the face comes out at the target brightness; "
+                 "contrast and saturation as set."},
+    {"backlight", "Lifts the dark parts of the picture, as for a face against the light."},
+    {"bilateral", "Smooths the picture while keeping its edges (a bilateral filter)."},
+    {"blur", "Blurs a rectangle of the frame (fractions of the frame; the window for a frame "
+             "640 pixels wide)."},
+    {"blur_face", "Blurs a box around the face so that it cannot be recognised; the whole frame "
+                  "without a face."},
+    {"cartoon", "Flat colours with black outlines, at about 320 x 180."},
+    {"color_matrix", "A 3 x 4 matrix over the blue, green and red of every pixel."},
+    {"color_temp", "Makes the picture warmer (scale above 0) or cooler (below 0)."},
+    {"convolution",
+     "A matrix of the page's (odd sides, at most 31) over a rectangle of the frame."},
+    {"copy", "Copies the frame into the image resource resource_key; the frame passes unchanged."},
+    {"crop", "Crops the frame to a rectangle (fractions of the frame)."},
+    {"crop_face", "Crops to a 16:9 box that follows the face and resizes it to width x height; "
+                  "the whole frame without a face."},
+    {"detect_face_test", "Marks the face detector's landmarks with green squares."},
+    {"detect_hand_test", "Marks the hand detector's hand centres with red squares."},
+    {"duotone", "Maps the brightness onto a gradient between two colours."},
+    {"face_data", "Reports the face's landmarks, angles and confidence on request; the picture "
+                  "is unchanged."},
+    {"face_overlay", "Draws an image resource on the face: at a landmark, sized and turned with "
+                     "it, hidden when the face is gone."},
+    {"fisheye", "Bulges the middle of the picture, as through a fisheye lens."},
+    {"flip", "Mirrors the picture left to right and/or upside down."},
+    {"freeze_frame", "Holds the frame of the moment it is enabled until it is disabled."},
+    {"grain", "Adds film grain."},
+    {"grayscale", "Shades of gray."},
+    {"hand_data", "Reports the hands found on request; the picture is unchanged."},
+    {"hand_overlay", "Draws an image resource on the hand centre, hidden when the hand is gone."},
+    {"low_bandwidth_sobel", "An inverted edge drawing of few colours, at about 160 x 90, that "
+                            "compresses to very few bits."},
+    {"meta_effect", "A pipeline of sub-effects that the page builds and changes through "
+                    "its properties."},
+    {"negative", "Inverts the colours."},
+    {"normalizebgr", "Shifts blue, green and red so that each averages 128."},
+    {"overlay", "As face_overlay: an image resource drawn on the face."},
+    {"overlay_background", "Lays a foreground image resource over a background one (or the "
+                           "frame)."},
+    {"pitch_shift", "Shifts the pitch of the voice by octaves, several shifts mixed together."},
+    {"play_audio", "Plays a sound resource into the voice, once or looped."},
+    {"quantize", "Fewer colour levels, in steps of interval_size."},
+    {"replace_background", "Puts an image resource behind the person, once it has learnt the "
+                           "scene from the frames where the person moves."},
+    {"resize", "Scales the frame to width x height (keeping its aspect on request)."},
+    {"sepia", "The brown tones of an old photograph."},
+    {"simple_bcs", "Adjusts brightness, contrast and saturation."},
+    {"skin_detect", "Keeps the skin-coloured pixels of a box around the face (or of the frame), "
+                    "the rest transparent black."},
+    {"snapshot", "Sends one frame as a PNG data URI on request; the picture is unchanged."},
+    {"sobel", "The edges of the picture (Sobel)."},
+    {"static_overlay", "Draws an image resource at a fixed point of the frame."},
+    {"surface_blur", "Blurs the flat areas of the picture, keeping its edges."},
+    {"swap", "Exchanges the frame with the image resource resource_key."},
+    {"temporal_blur", "Blends each frame into the ones before it: moving things leave trails."},
+    {"tint", "A gray picture washed with one colour (red by default)."},
+    {"vignetting", "Darkens (or colours) the picture towards its edges."},
+    {"warmify", "Warmer colours."},
+    {"whiteblack", "Stretches the levels between a black and a white point."},
+};
+
+// Lines under an effect beyond its summary: what it needs to do anything.
+struct EffectNeed {
+  const char* name;
+  const char* text;
+};
+
+constexpr EffectNeed kEffectNeeds[] = {
+    {"replace_background",
+     "Needs a face: the face the detector finds sets where the person ends, and without one the "
+     "cut stays at its first guess (alpha_threshold sets it by hand). On gen:WxH;scene=person "
+     "(a head without a face) run with --detector scene."},
+};
+
+// Text properties other than the placement's, by key: what their text is.
+struct TextNote {
+  const char* key;
+  const char* text;
+};
+
+constexpr TextNote kTextNotes[] = {
+    {"bitmask", "eight hexadecimal digits AARRGGBB, ANDed with every pixel (default FFC0C0C0)"},
+    {"resource_key", "the key of an image resource (made when missing)"},
+    {"resource", "a resource: {\"key\":\"KEY\"} names the file of run --resource KEY=FILE"},
+    {"background_resource", "a resource, as for resource"},
+    {"foreground_resource", "a resource, as for resource"},
+};
+
+constexpr size_t kLineWidth = 100;
+
+// `text` as lines of at most kLineWidth columns where its words allow, the
+// first indented by `indent` spaces and the rest by two more.
+std::string Wrapped(const std::string& text, size_t indent) {
+  std::string out, line(indent, ' ');
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (line.size() > indent + 2 && line.size() + 1 + word.size() > kLineWidth) {
+      out += line + "\n";
+      line = std::string(indent + 2, ' ');
+    } else if (line.find_first_not_of(' ') != std::string::npos) {
+      line += ' ';
+    }
+    line += word;
+  }
+  return out + line + "\n";
+}
+
+// A number as the placement tables write it: 0.05, 0.75, 1.
+std::string ShortNumber(float value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+  return text;
+}
+
+// The words of `words` in their order, words that stand for the same value
+// joined by '/' (pose/face/hand), and each group's value in brackets when
+// `with_values` is set.
+std::string WordList(const std::vector<effects::PlacementWord>& words, bool with_values) {
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool same_as_last = i > 0 && words[i].value == words[i - 1].value;
+    if (i > 0) list += same_as_last ? "/" : ", ";
+    list += words[i].name;
+    const bool group_ends = i + 1 == words.size() || words[i + 1].value != words[i].value;
+    if (with_values && group_ends) list += " (" + ShortNumber(words[i].value) + ")";
+  }
+  return list;
+}
+
+// What the text of a text property may be, as lines under its property line,
+// each ending in ": " and the words it takes; "" for a property of no known
+// words.
+std::string TextLines(const std::string& key) {
+  const std::vector<effects::PlacementWord> words = effects::PlacementWords(key);
+  if (words.empty()) {
+    for (const TextNote& note : kTextNotes) {
+      if (key == note.key) return Wrapped(note.text, 4);
+    }
+    return std::string();
+  }
+  if (key == "location") {
+    std::vector<effects::PlacementWord> points, landmarks;
+    for (const effects::PlacementWord& word : words) {
+      const bool fixed = static_cast<int32_t>(word.value) == effects::Placement::kLocationFixed;
+      (fixed ? points : landmarks).push_back(word);
+    }
+    return Wrapped("a point of the frame, as {\"x\":X,\"y\":Y} in fractions of its width and "
+                   "height, or one of: " + WordList(points, false),
+                   4) +
+           Wrapped("a landmark of the face (or the hand's hand_center), its position smoothed "
+                   "over the last five frames: " + WordList(landmarks, false),
+                   4);
+  }
+  std::string gloss;
+  if (key == "affinity") {
+    gloss = "a number 0..1, the share of the way to the target covered each frame, or one of: ";
+  } else if (key == "h_align") {
+    gloss = "a number, the point of the image put on the location (0 its left edge, 1 its right), "
+            "or one of: ";
+  } else if (key == "v_align") {
+    gloss = "a number, the point of the image put on the location (0 its top edge, 1 its bottom), "
+            "or one of: ";
+  } else {
+    gloss = "what scale counts in: the image's own pixels (deprecated), shares of the frame's "
+            "width or height, or the face's or hand's size, in this order: ";
+  }
+  return Wrapped(gloss + WordList(words, key != "scale_reference_frame"), 4);
+}
+
+// The lines an effect's property gets below its own: the text it takes,
+// when the effect read it as text.
+std::string WordLines(const PropertyReads& reads, const std::string& key) {
+  const auto read = reads.find(key);
+  if (read == reads.end()) return std::string();
+  const std::set<JsonKind>& kinds = read->second;
+  const bool text = kinds.count(JsonKind::kString) > 0 || kinds.count(JsonKind::kAny) > 0;
+  return text ? TextLines(key) : std::string();
+}
+
+// Optimal string alignment distance: edits, two neighbours swapped counting
+// one (sepai, sepia).
+size_t EditDistance(const std::string& a, const std::string& b) {
+  const size_t n = a.size(), m = b.size();
+  std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1, 0));
+  for (size_t i = 0; i <= n; ++i) d[i][0] = i;
+  for (size_t j = 0; j <= m; ++j) d[0][j] = j;
+  for (size_t i = 1; i <= n; ++i) {
+    for (size_t j = 1; j <= m; ++j) {
+      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[n][m];
+}
 
 std::string KindName(JsonKind kind) {
   switch (kind) {
@@ -141,6 +357,46 @@ std::vector<std::string> PropertyWarnings(const std::string& effect,
   return lines;
 }
 
+std::string NearestNamesHint(const std::string& name, const std::vector<std::string>& offered) {
+  // Names this long are typed, not pasted: a longer one gets no hint (and no
+  // quadratic table of its size).
+  constexpr size_t kLongestName = 64;
+  constexpr size_t kMostHints = 3;
+  if (name.empty() || name.size() > kLongestName) return std::string();
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A beginning of names ("gray", "face") means those names, before any
+  // name a few edits away (grain).
+  std::vector<std::string> nearest;
+  if (lower.size() >= 3) {
+    for (const std::string& candidate : offered) {
+      if (candidate.size() > lower.size() && candidate.compare(0, lower.size(), lower) == 0) {
+        nearest.push_back(candidate);
+      }
+    }
+  }
+  if (nearest.empty() || nearest.size() > kMostHints) {
+    nearest.clear();
+    size_t best = std::string::npos;
+    for (const std::string& candidate : offered) {
+      const size_t distance = EditDistance(lower, candidate);
+      // Near: two edits, or half the longer name (vignete, vignetting: 4 of 10).
+      const size_t limit = std::max<size_t>(2, std::max(lower.size(), candidate.size()) / 2);
+      if (distance > limit || distance > best) continue;
+      if (distance < best) nearest.clear();
+      best = distance;
+      nearest.push_back(candidate);
+    }
+  }
+  if (nearest.empty() || nearest.size() > kMostHints) return std::string();
+  std::string hint = "did you mean ";
+  for (size_t i = 0; i < nearest.size(); ++i) {
+    if (i > 0) hint += i + 1 == nearest.size() ? " or " : ", ";
+    hint += nearest[i];
+  }
+  return hint + "? ";
+}
+
 int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -186,13 +442,22 @@ int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     out << "  " << (status == 2 ? "stable" : status == 1 ? "dev" : "unlisted");
     if (std::find(plain.begin(), plain.end(), name) == plain.end()) out << ", needs --capability";
     out << "\n";
+    for (const EffectSummary& summary : kEffectSummaries) {
+      if (name == summary.name) out << Wrapped(summary.what, 2);
+    }
+    for (const EffectNeed& need : kEffectNeeds) {
+      if (name == need.name) out << Wrapped(need.text, 2);
+    }
     if (declared.isObject()) {
       for (const std::string& key : declared.getMemberNames()) {
-        out << DeclaredLine(key, declared[key]) << "\n";
+        out << DeclaredLine(key, declared[key]) << "\n" << WordLines(reads, key);
         reads.erase(key);
       }
     }
-    for (const auto& entry : reads) out << "  " << entry.first << ": " << KindsName(entry.second) << "\n";
+    for (const auto& entry : reads) {
+      out << "  " << entry.first << ": " << KindsName(entry.second) << "\n"
+          << WordLines(reads, entry.first);
+    }
   }
   browser.StopModule();
   (void)browser.page().TakeAll();

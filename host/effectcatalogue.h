@@ -47,6 +47,11 @@ std::vector<std::string> PropertyWarnings(const std::string& effect,
                                           const Json::Value& properties,
                                           const PropertyReads& reads);
 
+// "did you mean sepia? " (with its trailing space) for an effect name the
+// module does not offer: the offered names nearest to it in spelling, when
+// at most three are that near; "" when none is.
+std::string NearestNamesHint(const std::string& name, const std::vector<std::string>& offered);
+
 // `media_effects_host effects …`: argv[0] is "effects".
 int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err);
 

@@ -252,7 +252,7 @@ bool JobModule::CheckEffectNames() {
   for (const EffectSpec& spec : options_.effects) {
     if (std::find(offered.begin(), offered.end(), spec.name) != offered.end()) continue;
     std::ostream& err = console_->Error();
-    err << "unknown effect \"" << spec.name << "\"; ";
+    err << "unknown effect \"" << spec.name << "\"; " << NearestNamesHint(spec.name, offered);
     if (offered.empty()) {
       err << "the module offers no effects on this processor\n";
     } else {

@@ -85,7 +85,7 @@ const char kRunUsage[] =
     "            finder module, such as the translated TranslatedFinder.emd) instead\n"
     "            of the embedded one (or of its file, with --face-models none)\n"
     "--face-landmarker  the same for the landmarker (such as LMconst020.emd, the\n"
-    "            embedded landmarker with a constant confidence of 0.2); a bare file\n"
+    "            synthetic landmarker with a constant confidence of 0.2); a bare file\n"
     "            name not in the working folder is taken from this build's models\n"
     "            folder (<build>/Kernel/common/models)\n"
     "Prints a progress line, the module's warnings and errors (standard error) and a\n"

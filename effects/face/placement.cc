@@ -35,10 +35,19 @@ constexpr const char* kLandmarkNames[] = {
     "mouth_center", "lip_lower", "lip_upper", "nose_root", "nose_tip", "hand_center",
 };
 
+struct ShortLandmarkName {
+  const char* name;
+  int32_t id;
+};
+
+constexpr ShortLandmarkName kShortLandmarkNames[] = {{"left_eye", kLeftEyeCenter},
+                                                     {"right_eye", kRightEyeCenter}};
+
 // The location kind of a landmark name (the short eye names included); 0 for none.
 int32_t LandmarkKind(const std::string& name) {
-  if (name == "left_eye") return Placement::kFirstLandmarkKind + kLeftEyeCenter;
-  if (name == "right_eye") return Placement::kFirstLandmarkKind + kRightEyeCenter;
+  for (const ShortLandmarkName& entry : kShortLandmarkNames) {
+    if (name == entry.name) return Placement::kFirstLandmarkKind + entry.id;
+  }
   for (int32_t id = 0; id <= kHandCenter; ++id) {
     if (name == kLandmarkNames[id]) return Placement::kFirstLandmarkKind + id;
   }
@@ -66,6 +75,15 @@ constexpr NamedValue kAffinities[] = {
     {"none", 0.0f}, {"low", 0.05f}, {"medium", 0.2f}, {"high", 0.75f}, {"immediate", 1.0f}};
 constexpr NamedValue kHorizontal[] = {{"left", 0.0f}, {"center", 0.5f}, {"right", 1.0f}};
 constexpr NamedValue kVertical[] = {{"top", 0.0f}, {"center", 0.5f}, {"bottom", 1.0f}};
+constexpr NamedValue kScaleFrames[] = {
+    {"resource", Placement::kScaleResource}, {"frame_width", Placement::kScaleFrameWidth},
+    {"frame_height", Placement::kScaleFrameHeight}, {"pose", Placement::kScalePose},
+    {"face", Placement::kScalePose},         {"hand", Placement::kScalePose}};
+
+template <size_t N>
+void AppendWords(const NamedValue (&table)[N], std::vector<PlacementWord>* words) {
+  for (const NamedValue& entry : table) words->push_back({entry.name, entry.value});
+}
 
 // A number, else a name of the table; unknown text is logged at `severity`
 // with `message`. Anything else changes nothing.
@@ -119,6 +137,30 @@ float SampleRing::WeightedMean() const {
 std::string LandmarkName(int32_t id) {
   if (id < 0 || id > kHandCenter) return std::string();
   return kLandmarkNames[id];
+}
+
+std::vector<PlacementWord> PlacementWords(const std::string& key) {
+  std::vector<PlacementWord> words;
+  if (key == "location") {
+    for (const FixedPoint& point : kFixedPoints) {
+      words.push_back({point.name, static_cast<float>(Placement::kLocationFixed)});
+    }
+    for (const ShortLandmarkName& entry : kShortLandmarkNames) {
+      words.push_back({entry.name, static_cast<float>(Placement::kFirstLandmarkKind + entry.id)});
+    }
+    for (int32_t id = 0; id <= kHandCenter; ++id) {
+      words.push_back({kLandmarkNames[id], static_cast<float>(Placement::kFirstLandmarkKind + id)});
+    }
+  } else if (key == "affinity") {
+    AppendWords(kAffinities, &words);
+  } else if (key == "h_align") {
+    AppendWords(kHorizontal, &words);
+  } else if (key == "v_align") {
+    AppendWords(kVertical, &words);
+  } else if (key == "scale_reference_frame") {
+    AppendWords(kScaleFrames, &words);
+  }
+  return words;
 }
 
 void Placement::SetAffinity(float affinity) { affinity_ = std::clamp(affinity, 0.0f, 1.0f); }
@@ -194,20 +236,17 @@ void Placement::ParseProperties(const Json::Value& properties) {
   ReadNumberOrName(properties, "v_align", kVertical, base::LS_WARNING,
                    "Placement \"v_align\" not recognized: ", &v_align_);
 
+  float frame = 0.0f;
   if (GetStringFromJsonObject(properties, "scale_reference_frame", &text)) {
-    if (text == "resource") {
+    if (!Lookup(kScaleFrames, text, &frame)) {
+      LOG(LS_ERROR) << "Placement \"scale_reference_frame\" not recognized: " << text;
+    } else if (static_cast<int32_t>(frame) == kScaleResource) {
       LOG(LS_WARNING) << "Scaling with respect to resource frame is used. The scaled results may "
                          "vary according to camera resolution. This feature has been deprecated.";
       scale_reference_frame_ = kScaleResource;
       offset_.scale = scale_;
-    } else if (text == "frame_width") {
-      SetScaleReferenceFrame(kScaleFrameWidth);
-    } else if (text == "frame_height") {
-      SetScaleReferenceFrame(kScaleFrameHeight);
-    } else if (text == "pose" || text == "face" || text == "hand") {
-      SetScaleReferenceFrame(kScalePose);
     } else {
-      LOG(LS_ERROR) << "Placement \"scale_reference_frame\" not recognized: " << text;
+      SetScaleReferenceFrame(static_cast<int32_t>(frame));
     }
   }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <json/json.h>
 
@@ -56,6 +57,19 @@ class SampleRing {
 
 // Name of a landmark id of the detectors; "" outside 0..13.
 std::string LandmarkName(int32_t id);
+
+// A word that a placement property takes as text, with what it stands for:
+// a location kind ("top_left" 1, "nose_root" 14), an affinity ("high" 0.75),
+// an alignment ("right" 1) or a scale reference frame ("face" 3).
+struct PlacementWord {
+  const char* name;
+  float value;
+};
+// The words Placement::ParseProperties recognises for `key`, from the tables
+// it reads them with, in their order: "location" (the fixed points, then the
+// landmarks), "affinity", "h_align", "v_align", "scale_reference_frame";
+// none for every other key. For people (the host's effect list).
+std::vector<PlacementWord> PlacementWords(const std::string& key);
 
 class Placement {
  public:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "effects/face/placementkernel.h"
 #include "effects/face/testing/knownposes.h"
@@ -151,6 +152,45 @@ TEST(Placement, PropertyRefusals) {
   EXPECT_EQ(LandmarkName(15), "");
   EXPECT_EQ(LandmarkName(-1), "");
   EXPECT_EQ(LandmarkName(kHandCenter), "hand_center");
+}
+
+// The words the host's effect list shows are the words the placement takes:
+// each parses without a refusal and stands for the value listed with it.
+TEST(Placement, ListedWordsAreTheWordsItTakes) {
+  TestLog log;
+  const struct {
+    const char* key;
+    size_t count;
+    float (*setting)(const Placement&);
+  } rows[] = {
+      {"location", 33, [](const Placement& p) { return static_cast<float>(p.location_); }},
+      {"affinity", 5, [](const Placement& p) { return p.affinity_; }},
+      {"h_align", 3, [](const Placement& p) { return p.h_align_; }},
+      {"v_align", 3, [](const Placement& p) { return p.v_align_; }},
+      {"scale_reference_frame", 6,
+       [](const Placement& p) { return static_cast<float>(p.scale_reference_frame_); }},
+  };
+  for (const auto& row : rows) {
+    const std::vector<PlacementWord> words = PlacementWords(row.key);
+    EXPECT_EQ(words.size(), row.count) << row.key;
+    for (const PlacementWord& word : words) {
+      SCOPED_TRACE(std::string(row.key) + ": " + word.name);
+      log.Clear();
+      Placement p;
+      p.SetAffinity(0.5f);
+      p.h_align_ = p.v_align_ = 0.25f;
+      p.SetScaleReferenceFrame(Placement::kScaleFrameHeight);
+      Json::Value properties(Json::objectValue);
+      properties[row.key] = word.name;
+      p.ParseProperties(properties);
+      EXPECT_EQ(log.Count("not recognized"), 0);
+      EXPECT_EQ(row.setting(p), word.value);
+    }
+  }
+  const std::vector<PlacementWord> locations = PlacementWords("location");
+  EXPECT_STREQ(locations.front().name, "top_left");
+  EXPECT_STREQ(locations.back().name, "hand_center");
+  EXPECT_TRUE(PlacementWords("scale").empty());
 }
 
 TEST(Placement, FollowsLandmarksAndLogsALossOnce) {

@@ -1,9 +1,12 @@
 // End-to-end: what media_effects_host says of the effects a user names —
-// the list of effects on offer, warnings for properties an effect does not
-// take, the terminal kept to warnings and errors, the audio summary, and
-// face models found by their bare names.
+// the list of effects on offer with what each does and the words its text
+// properties take, the nearest names for a name not on offer, warnings for
+// properties an effect does not take, the terminal kept to warnings and
+// errors, the audio summary, and face models found by their bare names.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +92,154 @@ TEST(EffectsCommand, ListsEveryNameOnOfferWithItsMarkAndProperties) {
   const Outcome bad = Host({"effects", "--bogus"});
   EXPECT_EQ(2, bad.status);
   EXPECT_TRUE(Has(bad.err, "unknown option --bogus")) << bad.err;
+}
+
+// Every effect on offer says in a line what it does: the line right under
+// its name, a sentence, not a property.
+TEST(EffectsCommand, EveryEffectHasItsLine) {
+  const Outcome o = Host({"effects"});
+  ASSERT_EQ(0, o.status) << o.err;
+  std::istringstream lines(o.out);
+  std::string line, name;
+  int names = 0;
+  bool want_summary = false;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] != ' ') {
+      EXPECT_FALSE(want_summary) << name << " has no line of its own";
+      name = line.substr(0, line.find(' '));
+      want_summary = true;
+      ++names;
+    } else if (want_summary) {
+      EXPECT_TRUE(line.size() > 3 && line.compare(0, 2, "  ") == 0 && std::isupper(line[2]))
+          << name << ": " << line;
+      want_summary = false;
+    }
+  }
+  EXPECT_FALSE(want_summary) << name << " has no line of its own";
+  EXPECT_GE(names, 47);
+  EXPECT_TRUE(Has(EffectBlock(o.out, "replace_background"), "Needs a face")) << o.out;
+  EXPECT_TRUE(Has(EffectBlock(o.out, "replace_background"), "run with --detector scene")) << o.out;
+}
+
+// The words listed for a text property, as `effects` prints them under the
+// property line "  KEY: ...": every word line (4 spaces in, its wrapped rest
+// 6) ends in ": " and the words, comma separated, a word's value in brackets,
+// words of one value joined by '/'.
+std::vector<std::string> ListedWords(const std::string& block, const std::string& key) {
+  std::vector<std::string> word_lines;
+  std::istringstream lines(block);
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  " + key + ": ", 0) == 0) {
+      inside = true;
+    } else if (inside && line.rfind("      ", 0) == 0) {
+      word_lines.back() += " " + line.substr(6);
+    } else if (inside && line.rfind("    ", 0) == 0) {
+      word_lines.push_back(line.substr(4));
+    } else {
+      inside = false;
+    }
+  }
+  std::vector<std::string> words;
+  for (const std::string& text : word_lines) {
+    std::string list = text.substr(text.rfind(": ") + 2);
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(", ", start);
+      if (end == std::string::npos) end = list.size();
+      std::string item = list.substr(start, end - start);
+      start = end + 2;
+      item = item.substr(0, item.find(" ("));
+      size_t from = 0;
+      while (from <= item.size()) {
+        size_t slash = item.find('/', from);
+        if (slash == std::string::npos) slash = item.size();
+        words.push_back(item.substr(from, slash - from));
+        from = slash + 1;
+      }
+    }
+  }
+  return words;
+}
+
+// The words `effects` lists for the placement's text properties are words the
+// module takes: a chain of overlays, one for each word, refuses none of them
+// (and one misspelt word is refused, so refusals would show).
+TEST(EffectsCommand, ListedWordsAreTakenByTheModule) {
+  const Outcome list = Host({"effects"});
+  ASSERT_EQ(0, list.status) << list.err;
+  const std::string block = EffectBlock(list.out, "static_overlay");
+  const struct {
+    const char* key;
+    std::vector<const char*> some;
+  } rows[] = {
+      {"location", {"top_left", "bottom_edge_right", "left_eye", "nose_root", "hand_center"}},
+      {"affinity", {"none", "medium", "immediate"}},
+      {"h_align", {"left", "right"}},
+      {"v_align", {"top", "bottom"}},
+      {"scale_reference_frame", {"frame_width", "face", "hand"}},
+  };
+  std::string chain;
+  size_t count = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    const std::vector<std::string> words = ListedWords(block, row.key);
+    for (const char* word : row.some) {
+      EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word << "\n" << block;
+    }
+    for (const std::string& word : words) {
+      chain += std::string("static_overlay={\"") + row.key + "\":\"" + word + "\"};";
+      ++count;
+    }
+  }
+  EXPECT_EQ(50u, count) << block;
+  EXPECT_TRUE(Has(EffectBlock(list.out, "face_overlay"), "high (0.75)"));
+  EXPECT_TRUE(Has(EffectBlock(list.out, "face_overlay"), "pose/face/hand"));
+  // crop_face reads its affinity as a number only: no words under it.
+  EXPECT_TRUE(ListedWords(EffectBlock(list.out, "crop_face"), "affinity").empty());
+
+  chain += R"(static_overlay={"location":"nose"})";
+  const Outcome run =
+      Host({"run", "--effects", chain, "--in", "gen:16x8", "--frames", "1", "--fast"});
+  EXPECT_TRUE(Has(run.out, "frames 1,")) << run.out << run.err;
+  size_t refusals = 0;
+  for (size_t at = run.err.find("not recognized"); at != std::string::npos;
+       at = run.err.find("not recognized", at + 1)) {
+    ++refusals;
+  }
+  EXPECT_EQ(1u, refusals) << run.err;
+  EXPECT_TRUE(Has(run.err, "Placement \"location\" not recognized: nose")) << run.err;
+}
+
+// A name the module does not offer stops the job with the names nearest in
+// spelling before the whole list.
+TEST(EffectsCommand, UnknownNamesGetTheNearestNames) {
+  const struct {
+    const char* name;
+    const char* hint;  // "" for none
+  } rows[] = {
+      {"sepai", "did you mean sepia? "},
+      {"SEPIA", "did you mean sepia? "},
+      {"vignete", "did you mean vignetting? "},
+      {"blurface", "did you mean blur_face? "},
+      {"gray", "did you mean grayscale? "},
+      {"face", "did you mean face_data or face_overlay? "},
+      {"zzzzzzzz", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome o = Host({"run", "--effects", std::string("sepia;") + row.name, "--in",
+                            "gen:16x8", "--frames", "1", "--fast", "--quiet"});
+    EXPECT_EQ(2, o.status);
+    const std::string start = std::string("media_effects_host run: unknown effect \"") + row.name +
+                              "\"; " + row.hint + "the module offers: auto_bcs ";
+    EXPECT_TRUE(Has(o.err, start)) << o.err;
+    if (*row.hint == 0) {
+      EXPECT_FALSE(Has(o.err, "did you mean")) << o.err;
+    }
+    EXPECT_EQ("", o.out);
+  }
 }
 
 // A key the effect does not read and a value it cannot take are named; the
