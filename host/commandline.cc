@@ -1,11 +1,14 @@
 #include "host/commandline.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "host/browserhost.h"
 #include "host/effectcatalogue.h"
+#include "host/jobfiles.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
 #include "host/voicepath.h"
@@ -120,9 +123,14 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   std::ifstream in_file;
   std::istream* script = &in;
   if (file != "-") {
-    in_file.open(file);
-    if (!in_file) {
-      err << "media_effects_host script: cannot read " << file << "\n";
+    struct stat st {};
+    std::string why;
+    if (CheckReadable(file, true, &st, &why)) {
+      in_file.open(file);
+      if (!in_file) why = std::strerror(errno);
+    }
+    if (!in_file.is_open()) {
+      err << "media_effects_host script: cannot read " << file << ": " << why << "\n";
       return 2;
     }
     script = &in_file;

@@ -12,6 +12,7 @@
 #include "base/stringutils.h"
 #include "host/clipsource.h"
 #include "host/jobconsole.h"
+#include "host/jobfiles.h"
 #include "host/jobframes.h"
 #include "host/jobmodule.h"
 #include "host/joboutputs.h"
@@ -220,7 +221,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   WriteSignalScope write_signals;
   JobConsole console(progress != nullptr ? progress : &std::cerr, progress != nullptr && !options.quiet);
 
-  // The inputs, read and checked before anything is written.
+  // The files named, then the inputs read, before anything is written.
+  if (!CheckJobFiles(options, &console)) return 2;
   ClipSource input;
   const bool video = options.in != "none";
   std::string error;
@@ -397,7 +399,15 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 2;
   }
   RunSummary summary;
-  const int status = RunJob(options, &summary, &err);
+  int status = 2;
+  try {
+    status = RunJob(options, &summary, &err);
+  } catch (const std::exception& e) {
+    // Nothing the job calls should throw; if something does, the user gets
+    // the reason and the documented status, not an abort.
+    err << "media_effects_host run: " << e.what() << "\n";
+    return 2;
+  }
   if (status == 2 && summary.frames == 0) return status;
   PrintRunSummary(options, summary, out);
   return status;

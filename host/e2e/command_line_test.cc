@@ -454,6 +454,63 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
       << bad_gen.err;
 }
 
+// Every file named as an input is checked before the job starts: one line
+// with the reason, status 2, nothing written. A folder read as a file used to
+// end the program by an uncaught exception (a resource, the audio) or be
+// refused for its "size" (a face model).
+TEST_F(Failures, InputsThatAreNoReadableFileAreRefusedWithTheReason) {
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  Put("locked.png", "not read");
+  chmod(Path("locked.png").c_str(), 0);
+  const std::string folder = dir_.string();
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    bool without_root;
+  } rows[] = {
+      {{"--in", folder}, "cannot read the clip " + folder + ": is a folder", false},
+      {{"--audio-in", folder}, "cannot read the audio file " + folder + ": is a folder", false},
+      {{"--resource", "ring=" + folder}, "cannot read the resource file " + folder + ": is a folder", false},
+      {{"--face-finder", folder}, "cannot read the face model " + folder + ": is a folder", false},
+      {{"--face-landmarker", folder}, "cannot read the face model " + folder + ": is a folder", false},
+      {{"--resource", "ring=" + Path("absent.png")},
+       "cannot read the resource file " + Path("absent.png") + ": No such file or directory", false},
+      // A resource or a model is read whole, never streamed.
+      {{"--resource", "ring=" + Path("fifo")}, "cannot read the resource file " + Path("fifo") + ": is not a regular file",
+       false},
+      {{"--face-finder", Path("fifo")}, "cannot read the face model " + Path("fifo") + ": is not a regular file", false},
+      {{"--resource", "ring=" + Path("locked.png")},
+       "cannot read the resource file " + Path("locked.png") + ": Permission denied", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("out.y4m")};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = row.without_root ? HostWithoutRoot(args) : Host(args);
+    EXPECT_EQ(2, o.status);
+    EXPECT_EQ(1u, Lines(o.err)) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.y4m"));
+  }
+  const Outcome script = Host({"script", folder});
+  EXPECT_EQ(2, script.status);
+  EXPECT_NE(std::string::npos, script.err.find("cannot read " + folder + ": is a folder")) << script.err;
+}
+
+// A clip may come from a pipe: the FIFO is read as it is written.
+TEST_F(Failures, AClipIsReadFromAPipe) {
+  ASSERT_EQ(0, mkfifo(Path("clip.fifo").c_str(), 0600));
+  const std::string frame = "FRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
+  std::thread writer([this, frame] {
+    std::ofstream(Path("clip.fifo"), std::ios::binary) << "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n"
+                                                       << frame << frame << frame;
+  });
+  const Outcome o = Host({"run", "--in", Path("clip.fifo"), "--fast", "--out", Path("out.y4m")});
+  writer.join();
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_NE(std::string::npos, o.out.find("frames 3,")) << o.out;
+}
+
 // A face model the user named that the face library cannot read stops the
 // job in one line, without quoting the file.
 TEST_F(Failures, AFaceModelThatCannotBeReadStopsTheJob) {
@@ -467,7 +524,7 @@ TEST_F(Failures, AFaceModelThatCannotBeReadStopsTheJob) {
       {"--face-finder", "broken.emd", "not a stored module the face library reads"},
       {"--face-landmarker", "broken.emd", "not a stored module the face library reads"},
       {"--face-finder", "empty.emd", "the file is empty"},
-      {"--face-landmarker", "absent.emd", "no such file"},
+      {"--face-landmarker", "absent.emd", "No such file or directory"},
       // Models of the other kind, from this build's models folder.
       {"--face-finder", "LMconst020.emd", "a landmarker (vde_LandmarkerModule), not a face finder"},
       {"--face-landmarker", "SFTtrack.emd", "a vde_TrackerModule, not a landmarker (vde_LandmarkerModule)"},
