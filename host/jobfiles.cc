@@ -1,13 +1,17 @@
 #include "host/jobfiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "host/clipsource.h"
 #include "host/jobconsole.h"
+#include "host/joboutputs.h"
 #include "host/runjob.h"
 
 namespace host {
@@ -18,6 +22,77 @@ struct NamedInput {
   std::string path;
   struct stat st;
 };
+
+struct NamedOutput {
+  const char* what;  // the words before the path in "cannot write ..."
+  const std::string* path;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The input that `st` is, or null. Only files and FIFOs count: a device
+// (a terminal, /dev/null) is read and written in place, and writing it
+// destroys nothing the job reads.
+const NamedInput* InputAt(const struct stat& st, const std::vector<NamedInput>& inputs) {
+  for (const NamedInput& input : inputs) {
+    if ((S_ISREG(input.st.st_mode) || S_ISFIFO(input.st.st_mode)) && SameFile(st, input.st)) return &input;
+  }
+  return nullptr;
+}
+
+// The folder of `path` ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+// The input that some PNG file of `pattern` (a frame the job would write)
+// already is, or null: the pattern's folder is searched, so that a link of
+// another name is found too.
+const NamedInput* InputAmongFrames(const RunOptions& options, const std::vector<NamedInput>& inputs,
+                                   std::string* name) {
+  const std::string first = ExpandFramePattern(options.png, 0);
+  const std::string folder = FolderOf(first);
+  const size_t slash = options.png.rfind('/');
+  const std::string pattern = slash == std::string::npos ? options.png : options.png.substr(slash + 1);
+  const size_t pct = pattern.find('%');
+  const size_t d = pattern.find('d', pct == std::string::npos ? 0 : pct);
+  DIR* dir = pct == std::string::npos || d == std::string::npos ? nullptr : ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    // No frame names to search (or no folder yet): frame 0's file alone.
+    struct stat st {};
+    *name = first;
+    return ::stat(first.c_str(), &st) == 0 ? InputAt(st, inputs) : nullptr;
+  }
+  const std::string prefix = pattern.substr(0, pct);
+  const std::string suffix = pattern.substr(d + 1);
+  // Frames past the clip's end are never written.
+  const bool generated = options.in.empty() || options.in.rfind("gen:", 0) == 0;
+  const int64_t limit = options.frames >= 0 || !generated ? options.frames : kDefaultGenFrames;
+  const NamedInput* found = nullptr;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string file = entry->d_name;
+    if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int64_t n = std::stoll(digits);
+    if (ExpandFramePattern(pattern, n) != file || options.png_every <= 0 || n % options.png_every != 0 ||
+        (limit >= 0 && n >= limit)) {
+      continue;
+    }
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0) continue;
+    if ((found = InputAt(st, inputs)) != nullptr) {
+      *name = ExpandFramePattern(options.png, n);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
 
 }  // namespace
 
@@ -76,6 +151,34 @@ bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
   if (!options.face_finder.empty() && !add("the face model", options.face_finder, false)) return false;
   if (!options.face_landmarker.empty() && !add("the face model", options.face_landmarker, false)) return false;
 
+  const NamedOutput outputs[] = {
+      {"", &options.out},
+      {"", &options.png},
+      {"the contact sheet ", &options.contact},
+      {"", &options.audio_out},
+      {"the log file ", &options.log_file},
+      {"the notification file ", &options.notifications},
+      {"the truth file ", &options.truth},
+  };
+  for (const NamedOutput& output : outputs) {
+    if (output.path->empty()) continue;
+    const bool png = output.path == &options.png;
+    // The PNG files are named by frame 0's.
+    const std::string target = png ? ExpandFramePattern(options.png, 0) : *output.path;
+    std::string name = target;
+    const NamedInput* input = nullptr;
+    struct stat st {};
+    if (png) {
+      input = InputAmongFrames(options, inputs, &name);
+    } else if (::stat(target.c_str(), &st) == 0) {
+      input = InputAt(st, inputs);
+    }
+    if (input != nullptr) {
+      console->Error() << "cannot write " << output.what << name << ": it is " << input->what << " " << input->path
+                       << ", which the job reads\n";
+      return false;
+    }
+  }
   return true;
 }
 

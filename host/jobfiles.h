@@ -1,7 +1,8 @@
 // The files a run job names, checked before it starts: every input is a file
-// the job can read (a clip or a sound may also come from a pipe or a device).
-// A refusal prints one line naming the file and why, and nothing has been
-// written. Main thread only.
+// the job can read (a clip or a sound may also come from a pipe or a device),
+// and no output is the same file as an input (compared by device and inode,
+// so two spellings of one file are one file). A refusal prints one line
+// naming the file and why, and nothing has been written. Main thread only.
 #ifndef HOST_JOBFILES_H_
 #define HOST_JOBFILES_H_
 
@@ -19,7 +20,8 @@ struct RunOptions;
 // folder", "is not a regular file", the errno text); `*st` is its status.
 [[nodiscard]] bool CheckReadable(const std::string& path, bool stream, struct stat* st, std::string* why);
 
-// The inputs of `options`; false after one line on `console`.
+// The inputs, then the outputs, of `options`; false after one line on
+// `console`.
 [[nodiscard]] bool CheckJobFiles(const RunOptions& options, JobConsole* console);
 
 }  // namespace host

@@ -95,8 +95,8 @@ const char kRunUsage[] =
     "initialise or refused some of its properties, or the module logged errors\n"
     "while frames ran, 2 on a usage error, bad properties, an effect the module\n"
     "does not offer, an input or a --resource file that cannot be read, a damaged\n"
-    "or empty clip, or an output that cannot be written, 130 after Ctrl-C (the\n"
-    "frames done are kept).\n";
+    "or empty clip, an output that cannot be written or is one of the inputs,\n"
+    "130 after Ctrl-C (the frames done are kept).\n";
 
 // jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
 // error) as one line: "Line 1, Column 7: Missing '}' ...".

@@ -497,6 +497,64 @@ TEST_F(Failures, InputsThatAreNoReadableFileAreRefusedWithTheReason) {
   EXPECT_NE(std::string::npos, script.err.find("cannot read " + folder + ": is a folder")) << script.err;
 }
 
+// No output may be a file the job reads, however it is spelt (another path,
+// a link, a hard link, a frame of the PNG pattern): refused before anything
+// is written, the input as it was. A clip written over itself used to lose
+// all but the frames of the run.
+TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
+  const std::string clip = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
+  Put("g.y4m", clip);
+  HostFrame dot;
+  dot.width = dot.height = 2;
+  dot.pixels.assign(4, Rgba{200, 10, 10, 255});
+  ASSERT_TRUE(WritePngFile(Path("f_3.png"), dot));
+  const std::string picture = ReadFile(Path("f_3.png"));
+  Put("v.wav", "a sound");
+  Put("m.emd", "a model");
+  std::filesystem::create_directory(dir_ / "sub");
+  std::filesystem::create_symlink(dir_ / "g.y4m", dir_ / "link.y4m");
+  std::filesystem::create_hard_link(dir_ / "g.y4m", dir_ / "sub" / "hard.y4m");
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  const std::vector<std::string> before = Names();
+  const struct {
+    std::vector<std::string> args;
+    std::string text;  // empty: the run goes ahead
+  } rows[] = {
+      {{"--in", Path("g.y4m"), "--out", Path("g.y4m")}, "cannot write " + Path("g.y4m") + ": it is the clip " + Path("g.y4m")},
+      {{"--in", Path("g.y4m"), "--out", Path("sub/../g.y4m")}, "cannot write " + Path("sub/../g.y4m") + ": it is the clip"},
+      {{"--in", Path("g.y4m"), "--out", Path("link.y4m")}, "cannot write " + Path("link.y4m") + ": it is the clip"},
+      {{"--in", Path("sub/hard.y4m"), "--contact", Path("g.y4m")}, "cannot write the contact sheet " + Path("g.y4m")},
+      {{"--in", Path("fifo"), "--out", Path("fifo")}, "cannot write " + Path("fifo") + ": it is the clip"},
+      {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "3", "--frames", "4"},
+       "cannot write " + Path("f_3.png") + ": it is the resource file " + Path("f_3.png") + ", which the job reads"},
+      {{"--audio-in", Path("v.wav"), "--audio-out", Path("v.wav")}, "cannot write " + Path("v.wav") + ": it is the audio file"},
+      {{"--face-finder", Path("m.emd"), "--log", Path("m.emd")}, "cannot write the log file " + Path("m.emd") + ": it is the face model"},
+      {{"--in", Path("g.y4m"), "--notifications", Path("link.y4m")}, "cannot write the notification file " + Path("link.y4m")},
+      {{"--in", Path("g.y4m"), "--truth", Path("g.y4m")}, "cannot write the truth file " + Path("g.y4m")},
+      // Frame 3 is not among the PNG files written: every second frame, or two frames only.
+      {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "2", "--frames", "5"}, ""},
+      {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "1", "--frames", "3"}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1] + " " + row.args[2] + " " + row.args[3]);
+    std::vector<std::string> args = {"run", "--fast", "--in", "gen:16x8", "--frames", "1"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Host(args);
+    if (row.text.empty()) {
+      EXPECT_EQ(0, o.status) << o.err;
+    } else {
+      EXPECT_EQ(2, o.status);
+      EXPECT_EQ(1u, Lines(o.err)) << o.err;
+      EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+      EXPECT_EQ(before, Names());
+    }
+    EXPECT_EQ(clip, ReadFile(Path("g.y4m")));
+    EXPECT_EQ(picture, ReadFile(Path("f_3.png")));
+    EXPECT_EQ("a sound", ReadFile(Path("v.wav")));
+    EXPECT_EQ("a model", ReadFile(Path("m.emd")));
+  }
+}
+
 // A clip may come from a pipe: the FIFO is read as it is written.
 TEST_F(Failures, AClipIsReadFromAPipe) {
   ASSERT_EQ(0, mkfifo(Path("clip.fifo").c_str(), 0600));
