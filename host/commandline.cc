@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -119,6 +120,8 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     }
   }
   if (file.empty()) return ScriptUsageError(err, "no script given (FILE, or - for standard input)");
+  std::error_code no_folder;
+  if (!std::filesystem::is_directory(root, no_folder)) return ScriptUsageError(err, "--root " + root + " is not a folder");
 
   std::ifstream in_file;
   std::istream* script = &in;

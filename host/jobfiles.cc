@@ -26,6 +26,8 @@ struct NamedInput {
 struct NamedOutput {
   const char* what;  // the words before the path in "cannot write ..."
   const std::string* path;
+  bool makes_folder;  // one missing folder level is made for it
+  bool in_place;      // an existing file is written over, not replaced
 };
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -44,6 +46,57 @@ const NamedInput* InputAt(const struct stat& st, const std::vector<NamedInput>& 
 std::string FolderOf(const std::string& path) {
   const std::string parent = std::filesystem::path(path).parent_path().string();
   return parent.empty() ? "." : parent;
+}
+
+// Whether a new file can be made in `folder`; false with the reason.
+bool CanMakeFileIn(const std::string& folder, std::string* why) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *why = folder + " is not a folder";
+    return false;
+  }
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Whether the job will be able to write `path`: a device or FIFO, and with
+// `in_place` an existing file, is written where it is; any other file is
+// made new in its folder (the folder of the file a link names), which with
+// `makes_folder` may be one level short. False with the reason.
+bool CheckWritable(const std::string& path, bool makes_folder, bool in_place, std::string* why) {
+  std::string folder = FolderOf(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      *why = "is a folder";
+      return false;
+    }
+    if (!S_ISREG(st.st_mode) || in_place) {
+      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+      *why = std::strerror(errno);
+      return false;
+    }
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (!error) folder = real.parent_path().string();
+  }
+  struct stat folder_st {};
+  if (::stat(folder.c_str(), &folder_st) != 0 && errno == ENOENT) {
+    const std::string grandparent = FolderOf(folder);
+    if (!makes_folder || ::stat(grandparent.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode)) {
+      *why = "the folder " + (makes_folder ? grandparent : folder) + " does not exist";
+      return false;
+    }
+    return CanMakeFileIn(grandparent, why);
+  }
+  return CanMakeFileIn(folder, why);
 }
 
 // The input that some PNG file of `pattern` (a frame the job would write)
@@ -152,13 +205,13 @@ bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
   if (!options.face_landmarker.empty() && !add("the face model", options.face_landmarker, false)) return false;
 
   const NamedOutput outputs[] = {
-      {"", &options.out},
-      {"", &options.png},
-      {"the contact sheet ", &options.contact},
-      {"", &options.audio_out},
-      {"the log file ", &options.log_file},
-      {"the notification file ", &options.notifications},
-      {"the truth file ", &options.truth},
+      {"", &options.out, true, false},
+      {"", &options.png, true, false},
+      {"the contact sheet ", &options.contact, true, false},
+      {"", &options.audio_out, false, false},
+      {"the log file ", &options.log_file, true, true},
+      {"the notification file ", &options.notifications, false, true},
+      {"the truth file ", &options.truth, false, true},
   };
   for (const NamedOutput& output : outputs) {
     if (output.path->empty()) continue;
@@ -176,6 +229,13 @@ bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
     if (input != nullptr) {
       console->Error() << "cannot write " << output.what << name << ": it is " << input->what << " " << input->path
                        << ", which the job reads\n";
+      return false;
+    }
+    // Checked now, not when the file is written: a contact sheet or PNG
+    // file that cannot be made should not cost a whole clip.
+    std::string why;
+    if (!CheckWritable(target, output.makes_folder, output.in_place, &why)) {
+      console->Error() << "cannot write " << output.what << target << ": " << why << "\n";
       return false;
     }
   }

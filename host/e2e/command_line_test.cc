@@ -87,6 +87,7 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--png", "out/frame.png"}, 2, "--png out/frame.png has no %d"},
       {{"run", "--audio-out", "x.wav"}, 2, "--audio-out needs --audio-in"},
       {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
+      {{"script", "-", "--root", "/nonexistent/site"}, 2, "--root /nonexistent/site is not a folder"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
   };
   for (const auto& row : rows) {
@@ -390,6 +391,47 @@ TEST_F(Failures, AReadOnlyFolderFailsThePngAndKeepsItsFile) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, names);
+}
+
+// An output that cannot be made where it is named is refused before the
+// clip runs, not after it (the contact sheet is written at the end).
+TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
+  std::filesystem::create_directories(dir_ / "f_0.png");
+  std::filesystem::create_directory(dir_ / "ro");
+  chmod(Path("ro").c_str(), 0555);
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(1600, 1000);
+  ASSERT_TRUE(WriteWaveFile(Path("voice.wav"), voice));
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    bool without_root;
+  } rows[] = {
+      {{"--contact", dir_.string()}, "cannot write the contact sheet " + dir_.string() + ": is a folder", false},
+      {{"--png", Path("f_%d.png")}, "cannot write " + Path("f_0.png") + ": is a folder", false},
+      {{"--truth", Path("none/truth.jsonl")}, "cannot write the truth file " + Path("none/truth.jsonl") +
+                                                  ": the folder " + Path("none") + " does not exist", false},
+      {{"--contact", Path("ro/sheet.png")}, "cannot write the contact sheet " + Path("ro/sheet.png") + ": Permission denied",
+       true},
+      {{"--png", Path("ro/new/f_%d.png")}, "cannot write " + Path("ro/new/f_0.png") + ": Permission denied", true},
+      {{"--audio-in", Path("voice.wav"), "--audio-out", Path("ro/out.wav")},
+       "cannot write " + Path("ro/out.wav") + ": Permission denied", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    // Not quiet: a clip that ran would show its progress line.
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "20", "--fast"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = row.without_root ? HostWithoutRoot(args) : Host(args);
+    EXPECT_EQ(2, o.status);
+    EXPECT_EQ(1u, Lines(o.err)) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+    EXPECT_EQ(std::string::npos, o.err.find("frame 1")) << o.err;
+  }
+  chmod(Path("ro").c_str(), 0755);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "ro"));
 }
 
 // One missing folder level is made for an output, not a tree of them.
