@@ -96,7 +96,9 @@ const char kRunUsage[] =
     "while frames ran, 2 on a usage error, bad properties, an effect the module\n"
     "does not offer, an input or a --resource file that cannot be read, a damaged\n"
     "or empty clip, an output that cannot be written or is one of the inputs,\n"
-    "130 after Ctrl-C (the frames done are kept).\n";
+    "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM or\n"
+    "SIGHUP ends the program at once, removing the job's partial files (130,\n"
+    "143, 129).\n";
 
 // jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
 // error) as one line: "Line 1, Column 7: Missing '}' ...".
@@ -219,6 +221,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   *summary = RunSummary();
   KeepFrameBuffersInProcess();
   WriteSignalScope write_signals;
+  JobSignalScope job_signals;
   JobConsole console(progress != nullptr ? progress : &std::cerr, progress != nullptr && !options.quiet);
 
   // The files named, then the inputs read, before anything is written.

@@ -718,5 +718,73 @@ TEST_F(Failures, CtrlCKeepsTheFramesDone) {
   EXPECT_EQ(3 * (4 + 4) + 4, sheet.height);  // three pairs of 8 x 4 cells
 }
 
+// A second Ctrl-C, and SIGTERM or SIGHUP at any time, end the program at
+// once: the job's partial files (the new files beside its outputs) go, and
+// the files at the output paths stay as they were. Each job runs in a child
+// process, which the signal ends.
+void CtrlCTwiceAtFrame1(void*, int64_t index, const HostFrame&, const HostFrame&) {
+  if (index == 1) {
+    raise(SIGINT);  // the job would end after this frame,
+    raise(SIGINT);  // but a second Ctrl-C comes first
+  }
+}
+
+TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
+  Put("clip.y4m", "old clip");
+  Put("sheet.png", "old sheet");
+  auto no_partial_file = [this] {
+    for (const std::string& name : Names()) {
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) return false;
+    }
+    return true;
+  };
+  const pid_t twice = fork();
+  if (twice == 0) {
+    RunOptions options;
+    options.effects = {EffectSpec{"sepia"}};
+    options.in = "gen:64x32";
+    options.frames = 50;
+    options.fast = true;
+    options.out = Path("clip.y4m");
+    options.png = Path("f_%d.png");
+    options.png_every = 1;
+    options.contact = Path("sheet.png");
+    RunSummary summary;
+    std::ostringstream err;
+    (void)RunJob(options, &summary, &err, CtrlCTwiceAtFrame1);
+    _exit(99);  // the second Ctrl-C did not end the program
+  }
+  int status = 0;
+  ASSERT_EQ(twice, waitpid(twice, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(130, WEXITSTATUS(status));
+  EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
+  EXPECT_EQ("old sheet", ReadFile(Path("sheet.png")));
+  // The PNG files finished before it stay.
+  const std::vector<std::string> kept = {"clip.y4m", "f_0.png", "f_1.png", "sheet.png"};
+  EXPECT_EQ(kept, Names());
+
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    if (child == 0) {
+      // Paced: 900 frames take 30 s, so the signal finds the clip running.
+      _exit(Host({"run", "--in", "gen:64x32", "--frames", "900", "--quiet", "--out", Path("clip.y4m")}).status);
+    }
+    bool running = false;
+    for (int i = 0; i < 1200 && !running; ++i) {
+      running = !no_partial_file();
+      if (!running) usleep(50 * 1000);
+    }
+    EXPECT_TRUE(running) << "no partial clip appeared";
+    ASSERT_EQ(0, kill(child, signal));
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(128 + signal, WEXITSTATUS(status));
+    EXPECT_TRUE(no_partial_file());
+    EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
+  }
+}
+
 }  // namespace
 }  // namespace host
