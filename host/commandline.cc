@@ -1,11 +1,15 @@
 #include "host/commandline.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "host/browserhost.h"
 #include "host/effectcatalogue.h"
+#include "host/jobfiles.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
 #include "host/voicepath.h"
@@ -116,13 +120,20 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     }
   }
   if (file.empty()) return ScriptUsageError(err, "no script given (FILE, or - for standard input)");
+  std::error_code no_folder;
+  if (!std::filesystem::is_directory(root, no_folder)) return ScriptUsageError(err, "--root " + root + " is not a folder");
 
   std::ifstream in_file;
   std::istream* script = &in;
   if (file != "-") {
-    in_file.open(file);
-    if (!in_file) {
-      err << "media_effects_host script: cannot read " << file << "\n";
+    struct stat st {};
+    std::string why;
+    if (CheckReadable(file, true, &st, &why)) {
+      in_file.open(file);
+      if (!in_file) why = std::strerror(errno);
+    }
+    if (!in_file.is_open()) {
+      err << "media_effects_host script: cannot read " << file << ": " << why << "\n";
       return 2;
     }
     script = &in_file;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -280,7 +281,7 @@ bool JobModule::LoadResources() {
     std::ifstream file(file_name, std::ios::binary);
     if (file_name != resource.second) std::remove(file_name.c_str());  // still open for reading
     if (!file) {
-      console_->Error() << "cannot read the resource file " << resource.second << "\n";
+      console_->Error() << "cannot read the resource file " << resource.second << ": " << std::strerror(errno) << "\n";
       return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

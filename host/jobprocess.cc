@@ -9,8 +9,10 @@
 #endif
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "base/timeutils.h"
+#include "host/outputfile.h"
 
 namespace host {
 namespace {
@@ -33,8 +35,16 @@ constexpr size_t kFrameHeapBytes = size_t{60} << 20;
 constexpr size_t kMmapThreshold = size_t{64} << 20;
 static_assert(kFrameHeapBytes < kMmapThreshold, "the block must come from the heap, not a mapping");
 
-volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+// Set and read by the signal handler, on whichever thread the signal finds.
+std::atomic<int> g_soft_interrupt{0};  // an InterruptScope lives
+std::atomic<int> g_interrupted{0};     // the first Ctrl-C came inside it
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+extern "C" void OnJobSignal(int signal) {
+  if (signal == SIGINT && g_soft_interrupt.load() != 0 && g_interrupted.exchange(1) == 0) return;
+  RemovePartialFiles();
+  _exit(128 + signal);
+}
 
 std::atomic<uint32_t> g_frame_clock_ms{1000};
 uint32_t ReadFrameClock() { return g_frame_clock_ms.load(std::memory_order_relaxed); }
@@ -62,33 +72,39 @@ void KeepFrameBuffersInProcess() {
 #endif
 }
 
-InterruptScope::InterruptScope() {
-  g_interrupted = 0;
+SignalActionScope::SignalActionScope(std::initializer_list<int> signals, void (*handler)(int), int flags) {
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND;
+  action.sa_handler = handler;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
-}
-
-InterruptScope::~InterruptScope() {
-  if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
-}
-
-bool InterruptScope::interrupted() const { return g_interrupted != 0; }
-
-WriteSignalScope::WriteSignalScope() {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 2; ++i) installed_[i] = ::sigaction(kSignals[i], &action, &previous_[i]) == 0;
-}
-
-WriteSignalScope::~WriteSignalScope() {
-  for (int i = 0; i < 2; ++i) {
-    if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  for (int signal : signals) sigaddset(&action.sa_mask, signal);
+  for (int signal : signals) {
+    if (count_ == kMaxSignals) break;
+    signals_[count_] = signal;
+    installed_[count_] = ::sigaction(signal, &action, &previous_[count_]) == 0;
+    ++count_;
   }
 }
+
+SignalActionScope::~SignalActionScope() {
+  for (size_t i = 0; i < count_; ++i) {
+    if (installed_[i]) ::sigaction(signals_[i], &previous_[i], nullptr);
+  }
+}
+
+// Calls the signal cuts short go on.
+JobSignalScope::JobSignalScope() : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {}
+
+InterruptScope::InterruptScope() {
+  g_interrupted.store(0);
+  g_soft_interrupt.store(1);
+}
+
+InterruptScope::~InterruptScope() { g_soft_interrupt.store(0); }
+
+bool InterruptScope::interrupted() const { return g_interrupted.load() != 0; }
+
+WriteSignalScope::WriteSignalScope() : SignalActionScope({SIGPIPE, SIGXFSZ}, SIG_IGN, 0) {}
 
 FrameClockScope::FrameClockScope(bool on) : on_(on) {
   if (!on_) return;

@@ -1,14 +1,17 @@
 // What a run job sets up in the process for its life: a heap that keeps frame
-// buffers, Ctrl-C that ends the job after the frame in hand, writes that fail
-// instead of ending the program by a signal, and the module's clock stepping
-// with the frames. Each scope puts back what it changed when it ends. Main
+// buffers, signals that end the program without leaving partial files, Ctrl-C
+// that ends the job after the frame in hand, writes that fail instead of
+// ending the program by a signal, and the module's clock stepping with the
+// frames. Each scope puts back what it changed when it ends. Main
 // thread only; one job at a time.
 #ifndef HOST_JOBPROCESS_H_
 #define HOST_JOBPROCESS_H_
 
 #include <signal.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace host {
 
@@ -16,9 +19,37 @@ namespace host {
 // handing them back to the system (once per process; a no-op off glibc).
 void KeepFrameBuffersInProcess();
 
-// Ctrl-C during a job ends it after the frame in hand, so that what was done
-// is kept: the clip so far, its PNG files and its contact sheet. A second
-// Ctrl-C ends the program at once.
+// One action for a few signals while it lives (each blocked while the action
+// runs); the previous actions come back at its end.
+class SignalActionScope {
+ public:
+  SignalActionScope(std::initializer_list<int> signals, void (*handler)(int), int flags);
+  ~SignalActionScope();
+  SignalActionScope(const SignalActionScope&) = delete;
+  SignalActionScope& operator=(const SignalActionScope&) = delete;
+
+ private:
+  static constexpr size_t kMaxSignals = 3;
+  int signals_[kMaxSignals] = {};
+  size_t count_ = 0;
+  struct sigaction previous_[kMaxSignals] {};
+  bool installed_[kMaxSignals] = {};
+};
+
+// The signals that end a job, for its whole life: SIGTERM and SIGHUP at any
+// time, and Ctrl-C (SIGINT) outside an InterruptScope or a second time,
+// remove the job's partial files (RemovePartialFiles: the new files beside
+// its outputs, so the files at the output paths stay as they were) and end
+// the program at once with 128 + the signal's number (130 for SIGINT, 143
+// for SIGTERM, 129 for SIGHUP).
+class JobSignalScope : public SignalActionScope {
+ public:
+  JobSignalScope();
+};
+
+// While the frames run (inside a JobSignalScope), the first Ctrl-C ends the
+// job after the frame in hand, so that what was done is kept: the clip so
+// far, its PNG files and its contact sheet.
 class InterruptScope {
  public:
   InterruptScope();
@@ -26,10 +57,6 @@ class InterruptScope {
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
   bool interrupted() const;
-
- private:
-  struct sigaction previous_ {};
-  bool installed_ = false;
 };
 
 // A pipe or FIFO whose reader has gone would end the program with SIGPIPE at
@@ -37,17 +64,9 @@ class InterruptScope {
 // saying nothing of which output failed and leaving its new file behind;
 // while a job runs such a write fails instead (EPIPE, EFBIG) and is reported
 // as any other.
-class WriteSignalScope {
+class WriteSignalScope : public SignalActionScope {
  public:
   WriteSignalScope();
-  ~WriteSignalScope();
-  WriteSignalScope(const WriteSignalScope&) = delete;
-  WriteSignalScope& operator=(const WriteSignalScope&) = delete;
-
- private:
-  static constexpr int kSignals[2] = {SIGPIPE, SIGXFSZ};
-  struct sigaction previous_[2] {};
-  bool installed_[2] = {false, false};
 };
 
 // --clock frames: puts the module on a clock that reads the time of the frame

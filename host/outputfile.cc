@@ -11,6 +11,48 @@
 #include <unistd.h>
 
 namespace host {
+namespace {
+
+// The new files being written, for RemovePartialFiles: a job has a few at
+// once (the clip, a PNG file, the contact sheet, the sound). A path that
+// finds no free entry, or is too long for one, is written all the same,
+// only not removed on a signal.
+constexpr int kPartialSlots = 16;
+constexpr size_t kPartialPathBytes = 4096;
+constexpr int kFree = 0, kFilling = 1, kListed = 2;
+
+struct PartialSlot {
+  std::atomic<int> state{kFree};
+  char path[kPartialPathBytes];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the table is read in a signal handler");
+
+PartialSlot g_partial[kPartialSlots];
+
+int ListPartial(const std::string& path) {
+  if (path.size() >= kPartialPathBytes) return -1;
+  for (int i = 0; i < kPartialSlots; ++i) {
+    int expected = kFree;
+    if (!g_partial[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(g_partial[i].path, path.c_str(), path.size() + 1);
+    g_partial[i].state.store(kListed, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void Unlist(int* slot) {
+  if (*slot >= 0) g_partial[*slot].state.store(kFree, std::memory_order_release);
+  *slot = -1;
+}
+
+}  // namespace
+
+void RemovePartialFiles() {
+  for (PartialSlot& slot : g_partial) {
+    if (slot.state.load(std::memory_order_acquire) == kListed) (void)::unlink(slot.path);
+  }
+}
 
 OutputFile::OutputFile(const std::string& path) {
   struct stat named {};
@@ -51,9 +93,14 @@ OutputFile::~OutputFile() {
 int OutputFile::OpenNew() {
   if (write_path_.empty()) return -1;
   const int flags = O_WRONLY | O_CLOEXEC | (replaces_ ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC);
+  // Listed before it exists, so that no signal finds it made and unlisted;
+  // a signal in between may remove a file of this name that stood there,
+  // which can only be a partial file left by an earlier process of this id.
+  if (replaces_) slot_ = ListPartial(write_path_);
   const int fd = ::open(write_path_.c_str(), flags, mode_);
   if (fd < 0) {
     error_ = std::strerror(errno);
+    Unlist(&slot_);
     return -1;
   }
   created_ = replaces_;
@@ -65,10 +112,13 @@ int OutputFile::OpenNew() {
 bool OutputFile::Commit() {
   done_ = true;
   if (!replaces_) return true;
-  if (::rename(write_path_.c_str(), target_.c_str()) == 0) return true;
-  error_ = std::strerror(errno);
-  if (created_) ::unlink(write_path_.c_str());
-  return false;
+  const bool renamed = ::rename(write_path_.c_str(), target_.c_str()) == 0;
+  if (!renamed) {
+    error_ = std::strerror(errno);
+    if (created_) ::unlink(write_path_.c_str());
+  }
+  Unlist(&slot_);
+  return renamed;
 }
 
 void OutputFile::Discard() {
@@ -76,6 +126,7 @@ void OutputFile::Discard() {
   // Only the new file this object made, never the target, nor a file of the
   // same name that was there before (OpenNew then failed on it).
   if (created_) ::unlink(write_path_.c_str());
+  Unlist(&slot_);
 }
 
 }  // namespace host

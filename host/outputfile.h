@@ -11,6 +11,12 @@
 
 namespace host {
 
+// Removes the new file of every OutputFile of the process that is neither
+// committed nor discarded, so that a program ending on a signal leaves no
+// partial file behind; the targets stay as they were. Async-signal-safe: it
+// reads a fixed table of paths and calls unlink(), nothing else.
+void RemovePartialFiles();
+
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);
@@ -22,7 +28,9 @@ class OutputFile {
   // Empty (with the reason in error()) when the target cannot be resolved.
   const std::string& write_path() const { return write_path_; }
   // Opens write_path() for writing, created new (mode of the target it
-  // replaces, else 0666 less the umask); -1 with the reason in error().
+  // replaces, else 0666 less the umask); -1 with the reason in error(). A new
+  // file beside the target is listed for RemovePartialFiles until Commit or
+  // Discard.
   int OpenNew();
   // Puts the written file in place of the target; false with the reason.
   [[nodiscard]] bool Commit();
@@ -38,6 +46,7 @@ class OutputFile {
   bool done_ = false;
   bool keep_mode_ = false;
   unsigned mode_ = 0666;
+  int slot_ = -1;  // the new file's entry in RemovePartialFiles' table
   std::string error_;
 };
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,38 @@ TEST(OutputFile, RemovesOnlyTheFileItMade) {
   ASSERT_EQ(0, ::stat(target.c_str(), &info));
   EXPECT_EQ(0640u, info.st_mode & 07777);
   EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+  std::filesystem::remove_all(dir);
+}
+
+// What a signal handler removes: the new files in hand, not those committed
+// or discarded before, nor a file that stood at a new file's name, nor any
+// target.
+TEST(OutputFile, RemovePartialFilesTakesOnlyTheNewFilesInHand) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_partial_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string clip = (dir / "clip.y4m").string(), sheet = (dir / "sheet.png").string();
+  std::ofstream(clip) << "old";
+  OutputFile committed(sheet);
+  const int fd = committed.OpenNew();
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_TRUE(committed.Commit());
+  OutputFile refused(clip);
+  std::ofstream(refused.write_path()) << "someone else's";
+  EXPECT_EQ(-1, refused.OpenNew());
+  std::vector<std::unique_ptr<OutputFile>> in_hand;
+  for (int i = 0; i < 3; ++i) {
+    in_hand.push_back(std::make_unique<OutputFile>(clip));
+    const int partial = in_hand.back()->OpenNew();
+    ASSERT_GE(partial, 0) << in_hand.back()->error();
+    ::close(partial);
+  }
+  RemovePartialFiles();
+  for (const auto& output : in_hand) EXPECT_FALSE(std::filesystem::exists(output->write_path()));
+  EXPECT_EQ("someone else's", Contents(refused.write_path()));
+  EXPECT_EQ("old", Contents(clip));
+  EXPECT_TRUE(std::filesystem::exists(sheet));
   std::filesystem::remove_all(dir);
 }
 

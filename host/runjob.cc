@@ -12,6 +12,7 @@
 #include "base/stringutils.h"
 #include "host/clipsource.h"
 #include "host/jobconsole.h"
+#include "host/jobfiles.h"
 #include "host/jobframes.h"
 #include "host/jobmodule.h"
 #include "host/joboutputs.h"
@@ -94,8 +95,10 @@ const char kRunUsage[] =
     "initialise or refused some of its properties, or the module logged errors\n"
     "while frames ran, 2 on a usage error, bad properties, an effect the module\n"
     "does not offer, an input or a --resource file that cannot be read, a damaged\n"
-    "or empty clip, or an output that cannot be written, 130 after Ctrl-C (the\n"
-    "frames done are kept).\n";
+    "or empty clip, an output that cannot be written or is one of the inputs,\n"
+    "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM or\n"
+    "SIGHUP ends the program at once, removing the job's partial files (130,\n"
+    "143, 129).\n";
 
 // jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
 // error) as one line: "Line 1, Column 7: Missing '}' ...".
@@ -218,9 +221,11 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   *summary = RunSummary();
   KeepFrameBuffersInProcess();
   WriteSignalScope write_signals;
+  JobSignalScope job_signals;
   JobConsole console(progress != nullptr ? progress : &std::cerr, progress != nullptr && !options.quiet);
 
-  // The inputs, read and checked before anything is written.
+  // The files named, then the inputs read, before anything is written.
+  if (!CheckJobFiles(options, &console)) return 2;
   ClipSource input;
   const bool video = options.in != "none";
   std::string error;
@@ -397,7 +402,15 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 2;
   }
   RunSummary summary;
-  const int status = RunJob(options, &summary, &err);
+  int status = 2;
+  try {
+    status = RunJob(options, &summary, &err);
+  } catch (const std::exception& e) {
+    // Nothing the job calls should throw; if something does, the user gets
+    // the reason and the documented status, not an abort.
+    err << "media_effects_host run: " << e.what() << "\n";
+    return 2;
+  }
   if (status == 2 && summary.frames == 0) return status;
   PrintRunSummary(options, summary, out);
   return status;

@@ -107,8 +107,10 @@ struct RunSummary {
 // success, 1 when an "error" reply arrived, an effect did not initialise or
 // refused its properties, 2 when the job could not start or finish (bad or
 // damaged input file, an effect name the module does not offer, an output
-// that cannot be written, module failure), 130 after Ctrl-C (SIGINT), which
-// ends the job after the frame in hand and keeps what was done.
+// that cannot be written or is an input, module failure), 130 after Ctrl-C
+// (SIGINT), which ends the job after the frame in hand and keeps what was
+// done. A second Ctrl-C, SIGTERM or SIGHUP ends the process at once
+// (jobprocess.h): callers must not rely on the return then.
 using FrameObserver = void (*)(void* context, int64_t index, const HostFrame& in,
                                const HostFrame& out);
 int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress,

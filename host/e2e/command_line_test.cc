@@ -87,6 +87,7 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--png", "out/frame.png"}, 2, "--png out/frame.png has no %d"},
       {{"run", "--audio-out", "x.wav"}, 2, "--audio-out needs --audio-in"},
       {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
+      {{"script", "-", "--root", "/nonexistent/site"}, 2, "--root /nonexistent/site is not a folder"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
   };
   for (const auto& row : rows) {
@@ -392,6 +393,47 @@ TEST_F(Failures, AReadOnlyFolderFailsThePngAndKeepsItsFile) {
   EXPECT_EQ(left, names);
 }
 
+// An output that cannot be made where it is named is refused before the
+// clip runs, not after it (the contact sheet is written at the end).
+TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
+  std::filesystem::create_directories(dir_ / "f_0.png");
+  std::filesystem::create_directory(dir_ / "ro");
+  chmod(Path("ro").c_str(), 0555);
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(1600, 1000);
+  ASSERT_TRUE(WriteWaveFile(Path("voice.wav"), voice));
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    bool without_root;
+  } rows[] = {
+      {{"--contact", dir_.string()}, "cannot write the contact sheet " + dir_.string() + ": is a folder", false},
+      {{"--png", Path("f_%d.png")}, "cannot write " + Path("f_0.png") + ": is a folder", false},
+      {{"--truth", Path("none/truth.jsonl")}, "cannot write the truth file " + Path("none/truth.jsonl") +
+                                                  ": the folder " + Path("none") + " does not exist", false},
+      {{"--contact", Path("ro/sheet.png")}, "cannot write the contact sheet " + Path("ro/sheet.png") + ": Permission denied",
+       true},
+      {{"--png", Path("ro/new/f_%d.png")}, "cannot write " + Path("ro/new/f_0.png") + ": Permission denied", true},
+      {{"--audio-in", Path("voice.wav"), "--audio-out", Path("ro/out.wav")},
+       "cannot write " + Path("ro/out.wav") + ": Permission denied", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    // Not quiet: a clip that ran would show its progress line.
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "20", "--fast"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = row.without_root ? HostWithoutRoot(args) : Host(args);
+    EXPECT_EQ(2, o.status);
+    EXPECT_EQ(1u, Lines(o.err)) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+    EXPECT_EQ(std::string::npos, o.err.find("frame 1")) << o.err;
+  }
+  chmod(Path("ro").c_str(), 0755);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "ro"));
+}
+
 // One missing folder level is made for an output, not a tree of them.
 TEST_F(Failures, OutputsMakeOneMissingFolderLevelOnly) {
   const Outcome made = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("new/x.y4m")});
@@ -454,6 +496,121 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
       << bad_gen.err;
 }
 
+// Every file named as an input is checked before the job starts: one line
+// with the reason, status 2, nothing written. A folder read as a file used to
+// end the program by an uncaught exception (a resource, the audio) or be
+// refused for its "size" (a face model).
+TEST_F(Failures, InputsThatAreNoReadableFileAreRefusedWithTheReason) {
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  Put("locked.png", "not read");
+  chmod(Path("locked.png").c_str(), 0);
+  const std::string folder = dir_.string();
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    bool without_root;
+  } rows[] = {
+      {{"--in", folder}, "cannot read the clip " + folder + ": is a folder", false},
+      {{"--audio-in", folder}, "cannot read the audio file " + folder + ": is a folder", false},
+      {{"--resource", "ring=" + folder}, "cannot read the resource file " + folder + ": is a folder", false},
+      {{"--face-finder", folder}, "cannot read the face model " + folder + ": is a folder", false},
+      {{"--face-landmarker", folder}, "cannot read the face model " + folder + ": is a folder", false},
+      {{"--resource", "ring=" + Path("absent.png")},
+       "cannot read the resource file " + Path("absent.png") + ": No such file or directory", false},
+      // A resource or a model is read whole, never streamed.
+      {{"--resource", "ring=" + Path("fifo")}, "cannot read the resource file " + Path("fifo") + ": is not a regular file",
+       false},
+      {{"--face-finder", Path("fifo")}, "cannot read the face model " + Path("fifo") + ": is not a regular file", false},
+      {{"--resource", "ring=" + Path("locked.png")},
+       "cannot read the resource file " + Path("locked.png") + ": Permission denied", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("out.y4m")};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = row.without_root ? HostWithoutRoot(args) : Host(args);
+    EXPECT_EQ(2, o.status);
+    EXPECT_EQ(1u, Lines(o.err)) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.y4m"));
+  }
+  const Outcome script = Host({"script", folder});
+  EXPECT_EQ(2, script.status);
+  EXPECT_NE(std::string::npos, script.err.find("cannot read " + folder + ": is a folder")) << script.err;
+}
+
+// No output may be a file the job reads, however it is spelt (another path,
+// a link, a hard link, a frame of the PNG pattern): refused before anything
+// is written, the input as it was. A clip written over itself used to lose
+// all but the frames of the run.
+TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
+  const std::string clip = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
+  Put("g.y4m", clip);
+  HostFrame dot;
+  dot.width = dot.height = 2;
+  dot.pixels.assign(4, Rgba{200, 10, 10, 255});
+  ASSERT_TRUE(WritePngFile(Path("f_3.png"), dot));
+  const std::string picture = ReadFile(Path("f_3.png"));
+  Put("v.wav", "a sound");
+  Put("m.emd", "a model");
+  std::filesystem::create_directory(dir_ / "sub");
+  std::filesystem::create_symlink(dir_ / "g.y4m", dir_ / "link.y4m");
+  std::filesystem::create_hard_link(dir_ / "g.y4m", dir_ / "sub" / "hard.y4m");
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  const std::vector<std::string> before = Names();
+  const struct {
+    std::vector<std::string> args;
+    std::string text;  // empty: the run goes ahead
+  } rows[] = {
+      {{"--in", Path("g.y4m"), "--out", Path("g.y4m")}, "cannot write " + Path("g.y4m") + ": it is the clip " + Path("g.y4m")},
+      {{"--in", Path("g.y4m"), "--out", Path("sub/../g.y4m")}, "cannot write " + Path("sub/../g.y4m") + ": it is the clip"},
+      {{"--in", Path("g.y4m"), "--out", Path("link.y4m")}, "cannot write " + Path("link.y4m") + ": it is the clip"},
+      {{"--in", Path("sub/hard.y4m"), "--contact", Path("g.y4m")}, "cannot write the contact sheet " + Path("g.y4m")},
+      {{"--in", Path("fifo"), "--out", Path("fifo")}, "cannot write " + Path("fifo") + ": it is the clip"},
+      {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "3", "--frames", "4"},
+       "cannot write " + Path("f_3.png") + ": it is the resource file " + Path("f_3.png") + ", which the job reads"},
+      {{"--audio-in", Path("v.wav"), "--audio-out", Path("v.wav")}, "cannot write " + Path("v.wav") + ": it is the audio file"},
+      {{"--face-finder", Path("m.emd"), "--log", Path("m.emd")}, "cannot write the log file " + Path("m.emd") + ": it is the face model"},
+      {{"--in", Path("g.y4m"), "--notifications", Path("link.y4m")}, "cannot write the notification file " + Path("link.y4m")},
+      {{"--in", Path("g.y4m"), "--truth", Path("g.y4m")}, "cannot write the truth file " + Path("g.y4m")},
+      // Frame 3 is not among the PNG files written: every second frame, or two frames only.
+      {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "2", "--frames", "5"}, ""},
+      {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "1", "--frames", "3"}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1] + " " + row.args[2] + " " + row.args[3]);
+    std::vector<std::string> args = {"run", "--fast", "--in", "gen:16x8", "--frames", "1"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Host(args);
+    if (row.text.empty()) {
+      EXPECT_EQ(0, o.status) << o.err;
+    } else {
+      EXPECT_EQ(2, o.status);
+      EXPECT_EQ(1u, Lines(o.err)) << o.err;
+      EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+      EXPECT_EQ(before, Names());
+    }
+    EXPECT_EQ(clip, ReadFile(Path("g.y4m")));
+    EXPECT_EQ(picture, ReadFile(Path("f_3.png")));
+    EXPECT_EQ("a sound", ReadFile(Path("v.wav")));
+    EXPECT_EQ("a model", ReadFile(Path("m.emd")));
+  }
+}
+
+// A clip may come from a pipe: the FIFO is read as it is written.
+TEST_F(Failures, AClipIsReadFromAPipe) {
+  ASSERT_EQ(0, mkfifo(Path("clip.fifo").c_str(), 0600));
+  const std::string frame = "FRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
+  std::thread writer([this, frame] {
+    std::ofstream(Path("clip.fifo"), std::ios::binary) << "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n"
+                                                       << frame << frame << frame;
+  });
+  const Outcome o = Host({"run", "--in", Path("clip.fifo"), "--fast", "--out", Path("out.y4m")});
+  writer.join();
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_NE(std::string::npos, o.out.find("frames 3,")) << o.out;
+}
+
 // A face model the user named that the face library cannot read stops the
 // job in one line, without quoting the file.
 TEST_F(Failures, AFaceModelThatCannotBeReadStopsTheJob) {
@@ -467,7 +624,7 @@ TEST_F(Failures, AFaceModelThatCannotBeReadStopsTheJob) {
       {"--face-finder", "broken.emd", "not a stored module the face library reads"},
       {"--face-landmarker", "broken.emd", "not a stored module the face library reads"},
       {"--face-finder", "empty.emd", "the file is empty"},
-      {"--face-landmarker", "absent.emd", "no such file"},
+      {"--face-landmarker", "absent.emd", "No such file or directory"},
       // Models of the other kind, from this build's models folder.
       {"--face-finder", "LMconst020.emd", "a landmarker (vde_LandmarkerModule), not a face finder"},
       {"--face-landmarker", "SFTtrack.emd", "a vde_TrackerModule, not a landmarker (vde_LandmarkerModule)"},
@@ -559,6 +716,74 @@ TEST_F(Failures, CtrlCKeepsTheFramesDone) {
   HostFrame sheet;
   ASSERT_TRUE(ReadPngFile(options.contact, &sheet));
   EXPECT_EQ(3 * (4 + 4) + 4, sheet.height);  // three pairs of 8 x 4 cells
+}
+
+// A second Ctrl-C, and SIGTERM or SIGHUP at any time, end the program at
+// once: the job's partial files (the new files beside its outputs) go, and
+// the files at the output paths stay as they were. Each job runs in a child
+// process, which the signal ends.
+void CtrlCTwiceAtFrame1(void*, int64_t index, const HostFrame&, const HostFrame&) {
+  if (index == 1) {
+    raise(SIGINT);  // the job would end after this frame,
+    raise(SIGINT);  // but a second Ctrl-C comes first
+  }
+}
+
+TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
+  Put("clip.y4m", "old clip");
+  Put("sheet.png", "old sheet");
+  auto no_partial_file = [this] {
+    for (const std::string& name : Names()) {
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) return false;
+    }
+    return true;
+  };
+  const pid_t twice = fork();
+  if (twice == 0) {
+    RunOptions options;
+    options.effects = {EffectSpec{"sepia"}};
+    options.in = "gen:64x32";
+    options.frames = 50;
+    options.fast = true;
+    options.out = Path("clip.y4m");
+    options.png = Path("f_%d.png");
+    options.png_every = 1;
+    options.contact = Path("sheet.png");
+    RunSummary summary;
+    std::ostringstream err;
+    (void)RunJob(options, &summary, &err, CtrlCTwiceAtFrame1);
+    _exit(99);  // the second Ctrl-C did not end the program
+  }
+  int status = 0;
+  ASSERT_EQ(twice, waitpid(twice, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(130, WEXITSTATUS(status));
+  EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
+  EXPECT_EQ("old sheet", ReadFile(Path("sheet.png")));
+  // The PNG files finished before it stay.
+  const std::vector<std::string> kept = {"clip.y4m", "f_0.png", "f_1.png", "sheet.png"};
+  EXPECT_EQ(kept, Names());
+
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    if (child == 0) {
+      // Paced: 900 frames take 30 s, so the signal finds the clip running.
+      _exit(Host({"run", "--in", "gen:64x32", "--frames", "900", "--quiet", "--out", Path("clip.y4m")}).status);
+    }
+    bool running = false;
+    for (int i = 0; i < 1200 && !running; ++i) {
+      running = !no_partial_file();
+      if (!running) usleep(50 * 1000);
+    }
+    EXPECT_TRUE(running) << "no partial clip appeared";
+    ASSERT_EQ(0, kill(child, signal));
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(128 + signal, WEXITSTATUS(status));
+    EXPECT_TRUE(no_partial_file());
+    EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
+  }
 }
 
 }  // namespace
