@@ -488,6 +488,56 @@ TEST_F(AdvancedDetector, SplitRowsHoldTheTableEntries) {
   }
 }
 
+// The band moved by steps within it, by exactly its height, and by jumps
+// past its last row (one row past, further, and to the work image's end,
+// where the move is cut short): its rows are those of the full tables at
+// its new start every time, and later steps continue from them.
+TEST_F(AdvancedDetector, SectionJumpsPastItsBand) {
+  eim_ByteImage image(37, 90);
+  std::mt19937 random(4106);
+  for (int32 i = 0; i < image.width() * image.height(); ++i) image.data[i] = static_cast<uint8>(random());
+  const int32 sh = 18;
+  auto prepared = [&](int32 sectionA) {
+    vlf_internal::ScanEngine e;
+    vlf_internal::ScanEngine::Settings s;
+    s.sectionHeight = sectionA;
+    e.setSection(image, ets_IntRect(0, 0, image.width(), image.height()), "sig");
+    e.prepareLevel(1.0f, "sig");
+    e.createWorkImage(1.0f, s);
+    e.createTables(s, 16, "sig");
+    return std::make_pair(std::move(e), s);
+  };
+  const auto full = prepared(0);
+  const size_t pitch = static_cast<size_t>(full.first.workWidth()) + 1;
+  ASSERT_EQ(full.first.workHeight(), 89);
+  // Each path from the top: rows asked for (17 from each) and the band's
+  // start after each request (moves of 2, 18 = sh, 19, 20, 2, 10 cut
+  // short at the end; 30, 17, none; 71 cut short).
+  const std::vector<std::vector<std::pair<int32, int32>>> paths = {
+      {{2, 2}, {20, 20}, {39, 39}, {59, 59}, {61, 61}, {72, 71}},
+      {{30, 30}, {47, 47}, {48, 47}},
+      {{72, 71}},
+  };
+  for (const auto& path : paths) {
+    auto banded = prepared(sh);
+    vlf_internal::ScanEngine& e = banded.first;
+    for (const auto& [row, start] : path) {
+      SCOPED_TRACE(testing::Message() << "row " << row);
+      e.updateSection(row, 17, banded.second);
+      ASSERT_EQ(e.sectionStart(), start);
+      int64 mismatches = 0;
+      for (size_t r = 0; r <= static_cast<size_t>(sh); ++r) {
+        for (size_t c = 0; c < pitch; ++c) {
+          const size_t at = (r + static_cast<size_t>(start)) * pitch + c;
+          mismatches += e.sumTable()[r * pitch + c] != full.first.sumTable()[at];
+          mismatches += e.sqrSumTable()[r * pitch + c] != full.first.sqrSumTable()[at];
+        }
+      }
+      EXPECT_EQ(mismatches, 0);
+    }
+  }
+}
+
 TEST_F(AdvancedDetector, LevelsBorderAndResampling) {
   vlf_internal::ScanEngine e;
   const eim_ByteImage image = vlf_test::grayImage(3, 2, {10, 20, 40, 60, 80, 100});
