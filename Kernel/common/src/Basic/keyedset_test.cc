@@ -276,6 +276,30 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
   EXPECT_EQ(50, keyed.toInt32(5));
 }
 
+// A stored set may hold the largest id: the next id is then found below
+// the smallest, or in the first gap when both ends of the range are held.
+TEST_F(KeyedSets, NextIdAtTheEndsOfTheIdRange) {
+  const struct {
+    const char* ids;
+    int32 next;
+  } rows[] = {
+      {"id = 2147483646 NULL", 2147483647},
+      {"id = 2147483647 NULL", 2147483646},
+      {"id = -7 NULL id = 2147483647 NULL", -8},
+      {"id = -2147483648 NULL id = 2147483647 NULL", -2147483647},
+      {"id = -2147483648 NULL id = -2147483647 NULL id = 5 NULL id = 2147483647 NULL", -2147483646},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.ids);
+    ebs_ObjectSet set;
+    readAsciiStream(set, std::string("ebs_ObjectSet ") + row.ids + " end_of_list");
+    const int32 next = set.nextId();
+    EXPECT_EQ(row.next, next);
+    EXPECT_FALSE(set.contains(next));
+    set.add(next);  // a free id
+  }
+}
+
 TEST_F(KeyedSets, StringSetOrdersKeysAsSignedBytes) {
   ebs_ObjectSSet set;
   EXPECT_EQ("ebs_ObjectSSet 1.00\nfill merge size = 1024\nblock size =    0\nsize =          0\n", fa_test::formOf(set));

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 
+#include <cstdint>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 
@@ -65,6 +67,20 @@ int32 ebs_ObjectSet::held(int32 idA) const {
 int32 ebs_ObjectSet::indexOfId(int32 idA) const {
   int32 p = held(idA);
   return p >= 0 ? p : size();
+}
+
+int32 ebs_ObjectSet::nextId() const {
+  const int32 n = idArrE.size();
+  if (n == 0) return 0;
+  const int32 first = idArrE[0], last = idArrE[n - 1];
+  // A stored set may hold INT32_MAX: there is no id above it.
+  if (last < INT32_MAX) return last + 1;
+  if (first > INT32_MIN) return first - 1;
+  // Both ends taken: fewer than 2^32 ids leave a gap between them.
+  for (int32 i = 1; i < n; ++i) {
+    if (static_cast<int64>(idArrE[i]) > static_cast<int64>(idArrE[i - 1]) + 1) return idArrE[i - 1] + 1;
+  }
+  return last;  // not reached: the ids are ascending and unique
 }
 
 int32 ebs_ObjectSet::idAt(int32 indexA) const {

@@ -52,7 +52,10 @@ class ebs_ObjectSet : public ebs_ObjectCollection {
 
   bool contains(int32 idA) const { return held(idA) >= 0; }
   int32 indexOfId(int32 idA) const;
-  int32 nextId() const { return size() == 0 ? 0 : idArrE[size() - 1] + 1; }
+  // 0 for an empty set, else the largest id plus one; when the largest is
+  // INT32_MAX, the smallest minus one, or else the first free id above the
+  // smallest (a set never holds every int32).
+  int32 nextId() const;
   int32 idAt(int32 indexA) const;
   const ebs_ObjectRef& objectRef(int32 idA) const;
   ebs_ObjectRef& objectRef(int32 idA);

@@ -142,6 +142,7 @@ TEST_F(Cascade, ReadRefusesShortThresholds) {
   ets_FloatVec w;
   w.size(2);
   w[0] = 0.5f;
+  w[1] = -0.25f;
   cascade.add(w, -1.0f, 2.0f);
   cascade.add(unitMap(), -0.5f, 0.5f);
   std::string text = vfh_test::formOf(cascade);

@@ -92,6 +92,7 @@ const fa_test::Fillers& fillers() {
          auto& cascade = static_cast<vfh_ClassifierCascade&>(o);
          ets_FloatVec w;
          w.size(2);
+         w[0] = 0.75f;
          w[1] = -0.5f;
          cascade.add(w, -1.0f, 1.5f);
          cascade.add(vfh_ClassifierCascade(), 0.25f, 0.75f);

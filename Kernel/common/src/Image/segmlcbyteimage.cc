@@ -1009,15 +1009,16 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
   if (&imageA == this) throw ert_Error("%s: destination and source is the same image", sig);
   const Span section = clipped(sectionA, imageA);
   const eim_SegmLCByteImage* source = asLumaChroma(imageA);
-  // A section that misses the source gives an empty image rather than the
-  // paste's "no section shared" refusal; rescale of such a section then
-  // ends in an empty image too.
-  if (section.empty()) {
-    resetLayout();
-    size(0, 0);
-    return;
-  }
   if (source != nullptr && source->log2SizeRatioE > 0) {
+    // A section that misses a subsampled source has no first chroma cell
+    // to move (its cell indices would come from an empty rectangle, outside
+    // the source): it gives an empty image. Every other source reaches the
+    // paste below, which refuses a section sharing nothing with it.
+    if (section.empty()) {
+      resetLayout();
+      size(0, 0);
+      return;
+    }
     // Checked before anything is written: the cell indices below rest on it.
     if (!source->isConsistent()) {
       throw ert_Error("%s: size of uvImage is not consistent with size of yImage: %dx%d versus %dx%d", sig,
@@ -1042,7 +1043,12 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
     return;
   }
   resetLayout();
-  size(section.width(), section.height());
+  // An empty section sizes the image 0 x 0 before the paste refuses it.
+  if (section.empty()) {
+    size(0, 0);
+  } else {
+    size(section.width(), section.height());
+  }
   try {
     copy(0, 0, imageA, section.rect(), eim_UV_SAMPLE_FAST);
   } catch (...) {
@@ -1184,6 +1190,8 @@ ets_IntRect eim_SegmLCByteImage::rescale(const eim_Image& imageA, const ets_IntR
   eim_SegmLCByteImage& w = work(sig);
   w.copy(imageA, sectionA);
   w.log2SizeRatio(0, eim_UV_SAMPLE_FAST);
+  // Only a subsampled source copies a section that misses it, as an empty
+  // image; the copy refuses that section of any other source.
   if (w.size() == 0) {
     size(0, 0);
     return sectionA;

@@ -537,8 +537,6 @@ TEST_F(SegmLCByteImageTest, SectionCopiesKeepSubsampledCells) {
                 part.copy(colour, ets_IntRect(0, 0, 15, 10));
                 return part;
               }()));
-  copy.copy(colour, ets_IntRect(200, 0, 300, 10));
-  EXPECT_EQ(copy.size() + copy.uvImage().size(), 0);
 
   const std::string head = "ert_Error eim_SegmLCByteImage::copy( const eim_Image&, const ets_IntRect& ): ";
   EXPECT_EQ(errorOf([&] { copy.copy(copy, ets_IntRect(0, 0, 1, 1)); }), head + "destination and source is the same image");
@@ -547,6 +545,45 @@ TEST_F(SegmLCByteImageTest, SectionCopiesKeepSubsampledCells) {
   EXPECT_EQ(errorOf([&] { copy.copy(src, ets_IntRect(0, 0, 4, 4)); }),
             head + "size of uvImage is not consistent with size of yImage: 5x5 versus 12x10");
   EXPECT_TRUE(copy == kept);
+}
+
+// A section that misses the source: the paste's refusal for gray, colour
+// and full-chroma sources (the image left 0 x 0), an empty image for a
+// subsampled one, whose first chroma cell would lie outside it; rescale
+// does the same.
+TEST_F(SegmLCByteImageTest, SectionsMissingTheSource) {
+  eim_ByteImage gray(20, 10);
+  gray.fill(9);
+  eim_RGBByteImage colour(20, 10);
+  colour.fill(ebs_RGB(1, 2, 3));
+  eim_SegmLCByteImage full(20, 10, 0, false), sub(20, 10, 1, false);
+  number(full);
+  number(sub);
+  const std::string refusal =
+      "ert_Error eim_SegmLCByteImage::copy( int32, int32, const eim_Image&, const ets_IntRect&, const "
+      "eim_YuvSampleType& ):  no section shared by destination and source rectangle";
+  const ets_IntRect misses[] = {ets_IntRect(200, 0, 300, 10), ets_IntRect(0, -30, 20, -10), ets_IntRect(20, 0, 25, 5)};
+  const struct {
+    const char* name;
+    const eim_Image& image;
+    bool refused;
+  } sources[] = {
+      {"gray", gray, true}, {"colour", colour, true}, {"full chroma", full, true}, {"subsampled", sub, false}};
+  for (const auto& source : sources) {
+    for (const ets_IntRect& section : misses) {
+      SCOPED_TRACE(testing::Message() << source.name << " " << corners(section)[0] << "," << corners(section)[1]);
+      eim_SegmLCByteImage out(4, 4, 1, false);
+      EXPECT_EQ(errorOf([&] { out.copy(source.image, section); }), source.refused ? refusal : "(no error)");
+      EXPECT_EQ(out.width() + out.height() + out.uvImage().size() + out.log2SizeRatio(), 0);
+    }
+  }
+  eim_SegmLCByteImage out;
+  EXPECT_EQ(errorOf([&] { out.rescale(full, ets_IntRect(30, 0, 40, 10), 5, 5); }), refusal);
+  EXPECT_EQ(corners(out.rescale(sub, ets_IntRect(30, 0, 40, 10), 5, 5)), (std::vector<int32>{30, 0, 40, 10}));
+  EXPECT_EQ(out.width() + out.height(), 0);
+  // A section that meets the source is copied as before.
+  out.copy(full, ets_IntRect(18, 8, 30, 30));
+  EXPECT_EQ(out.width() * 10 + out.height(), 22);
 }
 
 TEST_F(SegmLCByteImageTest, PastesClippedSectionsAtFullChroma) {

@@ -254,10 +254,17 @@ TEST_F(StereoImageTest, StreamFormHoldsBothViews) {
 }
 
 TEST_F(StereoImageTest, ReaderRefusesMismatchedViewsAndBadStreams) {
-  std::string gray43 = fa_test::formOf(eim_ByteImage(4, 3));
-  std::string gray42 = fa_test::formOf(eim_ByteImage(4, 2));
-  std::string float43 = fa_test::formOf(eim_FloatImage(4, 3));
-  std::string colour43 = fa_test::formOf(eim_RGBByteImage(4, 3));
+  // Filled views: the texts of unset pixels would depend on what new
+  // memory holds (a float view could even write "nan", which no reader
+  // takes).
+  auto form = [](auto imageA, auto valueA) {
+    imageA.fill(valueA);
+    return fa_test::formOf(imageA);
+  };
+  std::string gray43 = form(eim_ByteImage(4, 3), uint8(3));
+  std::string gray42 = form(eim_ByteImage(4, 2), uint8(4));
+  std::string float43 = form(eim_FloatImage(4, 3), 0.5f);
+  std::string colour43 = form(eim_RGBByteImage(4, 3), ebs_RGB(1, 2, 3));
   const char* settings =
       "ert_Error esm_InStream& eim_StereoImage::read( esm_InStream& inA ): left and right image have different "
       "settings ";

@@ -443,6 +443,18 @@ TEST_F(AdvancedDetector, SectionTablesEqualFullTablesOnEveryGridRow) {
 // stepping down as a scan does and jumping back to the top (a new scan of
 // the same tables), over whole tables and moving bands (the tightest, a
 // wider one), odd and even pitches.
+// The work image of imageA at scale 1 (no border) in eA; the settings with
+// the band height sectionA.
+vlf_internal::ScanEngine::Settings scaleOneWorkImage(vlf_internal::ScanEngine& eA, const eim_ByteImage& imageA,
+                                                     int32 sectionA) {
+  vlf_internal::ScanEngine::Settings s;
+  s.sectionHeight = sectionA;
+  eA.setSection(imageA, ets_IntRect(0, 0, imageA.width(), imageA.height()), "sig");
+  eA.prepareLevel(1.0f, "sig");
+  eA.createWorkImage(1.0f, s);
+  return s;
+}
+
 TEST_F(AdvancedDetector, SplitRowsHoldTheTableEntries) {
   std::mt19937 random(4105);
   for (int32 width : {40, 41}) {
@@ -450,11 +462,7 @@ TEST_F(AdvancedDetector, SplitRowsHoldTheTableEntries) {
     for (int32 i = 0; i < image.width() * image.height(); ++i) image.data[i] = static_cast<uint8>(random());
     for (int32 section : {0, 18, 27}) {
       vlf_internal::ScanEngine e;
-      vlf_internal::ScanEngine::Settings s;
-      s.sectionHeight = section;
-      e.setSection(image, ets_IntRect(0, 0, image.width(), image.height()), "sig");
-      e.prepareLevel(1.0f, "sig");
-      e.createWorkImage(1.0f, s);
+      const vlf_internal::ScanEngine::Settings s = scaleOneWorkImage(e, image, section);
       const int32 pitch = e.workWidth() + 1;
       int64 mismatches = 0, checked = 0;
       for (int32 scan = 0; scan < 2; ++scan) {
@@ -484,6 +492,48 @@ TEST_F(AdvancedDetector, SplitRowsHoldTheTableEntries) {
       EXPECT_NE(e.splitRow(3, last, 17).sum, nullptr);
       EXPECT_EQ(e.splitRow(3, last + 1, 17).sum, nullptr);
       EXPECT_EQ(e.splitRow(pitch, last, 17).sum, nullptr);
+    }
+  }
+}
+
+// The band moved by steps within it, by exactly its height, and by jumps
+// past its last row (one row past, further, and to the work image's end,
+// where the move is cut short): its rows are those of the full tables at
+// its new start every time, and later steps continue from them.
+TEST_F(AdvancedDetector, SectionJumpsPastItsBand) {
+  eim_ByteImage image(37, 90);
+  std::mt19937 random(4106);
+  for (int32 i = 0; i < image.width() * image.height(); ++i) image.data[i] = static_cast<uint8>(random());
+  const int32 sh = 18;
+  vlf_internal::ScanEngine full;
+  full.createTables(scaleOneWorkImage(full, image, 0), 16, "sig");
+  const size_t pitch = static_cast<size_t>(full.workWidth()) + 1;
+  ASSERT_EQ(full.workHeight(), 89);
+  // Each path from the top: rows asked for (17 from each) and the band's
+  // start after each request (moves of 2, 18 = sh, 19, 20, 2, 10 cut
+  // short at the end; 30, 17, none; 71 cut short).
+  const std::vector<std::vector<std::pair<int32, int32>>> paths = {
+      {{2, 2}, {20, 20}, {39, 39}, {59, 59}, {61, 61}, {72, 71}},
+      {{30, 30}, {47, 47}, {48, 47}},
+      {{72, 71}},
+  };
+  for (const auto& path : paths) {
+    vlf_internal::ScanEngine e;
+    const vlf_internal::ScanEngine::Settings s = scaleOneWorkImage(e, image, sh);
+    e.createTables(s, 16, "sig");
+    for (const auto& [row, start] : path) {
+      SCOPED_TRACE(testing::Message() << "row " << row);
+      e.updateSection(row, 17, s);
+      ASSERT_EQ(e.sectionStart(), start);
+      int64 mismatches = 0;
+      for (size_t r = 0; r <= static_cast<size_t>(sh); ++r) {
+        for (size_t c = 0; c < pitch; ++c) {
+          const size_t at = (r + static_cast<size_t>(start)) * pitch + c;
+          mismatches += e.sumTable()[r * pitch + c] != full.sumTable()[at];
+          mismatches += e.sqrSumTable()[r * pitch + c] != full.sqrSumTable()[at];
+        }
+      }
+      EXPECT_EQ(mismatches, 0);
     }
   }
 }

@@ -372,12 +372,29 @@ void ScanEngine::updateSection(int32 firstRowA, int32 rowCountA, const Settings&
   if (t < 1) throw ert_Error("%s:\nsection shift (%i) zero or negative", kUpdateSig, static_cast<int32>(t));
   // The band holds sh + 1 rows here: the work image is taller than sh.
   const size_t pitch = static_cast<size_t>(workWidthE) + 1;
-  const size_t kept = (static_cast<size_t>(sh) + 1 - static_cast<size_t>(t)) * pitch;
-  std::memmove(sumE.data(), sumE.data() + t * pitch, kept * sizeof(int32));
-  std::memmove(sqrSumE.data(), sqrSumE.data() + t * pitch, kept * sizeof(int32));
-  for (int32 k = 0; k < t; ++k) {
-    const int32 tableRow = sh - static_cast<int32>(t) + 1 + k;
-    appendTableRow(tableRow, sectionStartE + sh + k);
+  if (t <= sh) {
+    const size_t kept = (static_cast<size_t>(sh) + 1 - static_cast<size_t>(t)) * pitch;
+    std::memmove(sumE.data(), sumE.data() + t * pitch, kept * sizeof(int32));
+    std::memmove(sqrSumE.data(), sqrSumE.data() + t * pitch, kept * sizeof(int32));
+    for (int32 k = 0; k < t; ++k) {
+      const int32 tableRow = sh - static_cast<int32>(t) + 1 + k;
+      appendTableRow(tableRow, sectionStartE + sh + k);
+    }
+  } else {
+    // A jump past the band's last row: no row of the band is kept, and the
+    // band is built anew from its new first row. The running sums of the
+    // last row are carried over the work rows skipped (in row 1, then row
+    // 0), so that the cells stay those of the table of the whole work image.
+    const size_t rowBytes = pitch * sizeof(int32);
+    std::memcpy(sumE.data(), sumE.data() + static_cast<size_t>(sh) * pitch, rowBytes);
+    std::memcpy(sqrSumE.data(), sqrSumE.data() + static_cast<size_t>(sh) * pitch, rowBytes);
+    const int32 newStart = sectionStartE + static_cast<int32>(t);
+    for (int32 r = sectionStartE + sh; r < newStart; ++r) {
+      appendTableRow(1, r);
+      std::memcpy(sumE.data(), sumE.data() + pitch, rowBytes);
+      std::memcpy(sqrSumE.data(), sqrSumE.data() + pitch, rowBytes);
+    }
+    for (int32 k = 1; k <= sh; ++k) appendTableRow(k, newStart + k - 1);
   }
   sectionStartE += static_cast<int32>(t);
   if (static_cast<int64>(firstRowA) + rowCountA - sectionStartE > sh) {

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Topology/model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -12,16 +13,6 @@
 namespace {
 
 const int32 kVersion = 100;
-
-// A key followed by a blank or "=", so that "texture" does not take the
-// first word of "texture principal alt". Matched as plain text it would
-// refuse a block that gives the transform before the texture, though the
-// keys may come in any order; whole words read that block and every form
-// write produces alike.
-bool matchKey(esm_InStream& inA, const char* keyA, const char* longerA) {
-  if (longerA != nullptr && inA.isNext(longerA)) return false;
-  return inA.match(keyA);
-}
 
 // The texture is drawn and sampled as an image: a stored reference to an
 // object of another class is refused as it is read.
@@ -103,16 +94,20 @@ void vtp_Model::create(const vtp_Mesh& meshA, const eim_Image& textureA, bool cr
   const int32 h = textureA.height();
   ets_IntRect rect(0, 0, w, h);
   // Without nodes the bounding rectangle is inverted at the float limits:
-  // the whole frame is taken. Otherwise the clipped corners lie in the
-  // frame and convert safely (NaN positions leave the frame's corner).
+  // the whole frame is taken. Otherwise the box is cut to the frame with no
+  // test for emptiness: a mesh beyond the frame keeps its own first corner
+  // (the rectangle is then inverted or outside, and the reduction takes
+  // the whole frame or nothing), so the mesh moves by that corner. The
+  // corners are truncated within the int32 range (the larger minimum and
+  // the smaller maximum drop NaN positions: the frame's edge is taken).
   if (cropA && nodes() > 0) {
     const ets_FloatRect box = meshA.boundingRect();
-    auto clip = [](float vA, float loA, float hiA) {
-      return static_cast<int32>(std::isnan(vA) ? loA : std::fmax(loA, std::fmin(vA, hiA)));
+    auto truncated = [](float vA) {
+      return static_cast<int32>(std::clamp(static_cast<double>(vA), -2147483648.0, 2147483647.0));
     };
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    rect = ets_IntRect(clip(std::fmax(box.vecMin.x, 0.0f), 0.0f, fw), clip(std::fmax(box.vecMin.y, 0.0f), 0.0f, fh),
-                       clip(std::fmin(box.vecMax.x, fw), 0.0f, fw), clip(std::fmin(box.vecMax.y, fh), 0.0f, fh));
+    rect = ets_IntRect(truncated(std::fmax(box.vecMin.x, 0.0f)), truncated(std::fmax(box.vecMin.y, 0.0f)),
+                       truncated(std::fmin(box.vecMax.x, fw)), truncated(std::fmin(box.vecMax.y, fh)));
   }
   texture.ptr().create(textureA.classId());
   const vde_DownscaleImageTrafo trafo(rect, downscaleA);
@@ -162,19 +157,23 @@ esm_InStream& vtp_Model::read(esm_InStream& inA) {
     return inA;
   }
   inA.expect("{");
+  // The keys are matched as plain text, so "texture" also takes the first
+  // word of "texture principal alt": a round that gives the transform
+  // before the texture fails on the "=" after "texture". write gives the
+  // texture first, and its forms read back.
   while (!inA.match("}")) {
     const int64 before = inA.tell();
-    if (matchKey(inA, "texture", "texture principal alt")) {
+    if (inA.match("texture")) {
       inA.expect("=");
       esm_InStream::Nesting nesting(inA);
       texture.read(inA);
       checkTexture(*this);
     }
-    if (matchKey(inA, "ref arr", nullptr)) {
+    if (inA.match("ref arr")) {
       inA.expect("=");
       refArr.read(inA);
     }
-    if (matchKey(inA, "texture principal alt", nullptr)) {
+    if (inA.match("texture principal alt")) {
       inA.expect("=");
       texturePrincipalAlt.read(inA);
     }

@@ -73,6 +73,29 @@ TEST_F(ModelTest, CreateCropsReducesAndMaps) {
   m.create(spanMesh(-5, 90, 120, 130), frame, true, 1);
   EXPECT_EQ(100, static_cast<const eim_Image&>(*m.texture.get()).width());
   EXPECT_EQ(10, static_cast<const eim_Image&>(*m.texture.get()).height());
+  // Wholly beyond the frame: the box cut to the frame keeps the mesh's own
+  // first corner, which the mesh moves by (the corners are not drawn into
+  // the frame); an inverted rectangle takes the whole frame, one outside
+  // it nothing. Corners past the int32 range are truncated to its ends.
+  const struct {
+    float x0, y0, x1, y1;
+    int32 textureWidth, textureHeight;
+    float node0x, node0y;
+  } beyond[] = {
+      {150, 20, 160, 30, 100, 100, 0, 0},          // (150, 20)-(100, 30): inverted
+      {150, 150, 160, 170, 0, 0, 0, 0},            // (150, 150)-(100, 100): outside
+      {-30, 20, -10, 30, 100, 100, -30, 0},        // (0, 20)-(-10, 30): inverted
+      {3e9f, 20, 4e9f, 30, 100, 100, 3e9f - 2147483648.0f, 0},
+  };
+  for (const auto& b : beyond) {
+    SCOPED_TRACE(testing::Message() << b.x0 << ", " << b.y0);
+    m.create(spanMesh(b.x0, b.y0, b.x1, b.y1), frame, true, 1);
+    EXPECT_EQ(b.textureWidth, static_cast<const eim_Image&>(*m.texture.get()).width());
+    EXPECT_EQ(b.textureHeight, static_cast<const eim_Image&>(*m.texture.get()).height());
+    EXPECT_EQ(b.node0x, m.posArr[0].x);
+    EXPECT_EQ(b.node0y, m.posArr[0].y);
+    EXPECT_EQ(b.node0x, m.refArr[0].x);
+  }
   m.create(vtp_Mesh(), frame, true, 1);
   EXPECT_EQ(100, static_cast<const eim_Image&>(*m.texture.get()).height());
   // A texture class the reduction does not take.
@@ -117,7 +140,7 @@ TEST_F(ModelTest, AssignmentAndEditingKeepTheReferences) {
   EXPECT_EQ(4, m.refArr.size());
 }
 
-TEST_F(ModelTest, FormsAndWholeWordKeys) {
+TEST_F(ModelTest, FormsAndPlainTextKeys) {
   vtp_Model m;
   m.create(spanMesh(1, 1, 3, 4), ramp(5, 6), false, 1);
   m.texturePrincipalAlt.vec = ets_Float3DVec(1, 2, 3);
@@ -129,13 +152,18 @@ TEST_F(ModelTest, FormsAndWholeWordKeys) {
   const std::string text = formOf(m);
   EXPECT_NE(std::string::npos, text.find("}\n1.00\n{\n\ttexture =               ebs_ObjectRef"));
   EXPECT_NE(std::string::npos, text.find("\n\ttexture principal alt = "));
-  // The texture transform's key first: read as a key of its own.
+  // Keys are plain text: "texture" takes the first word of "texture
+  // principal alt", so a round giving the transform first fails on the "="
+  // after "texture"; after another key of its round it is read.
   const std::string meshPart = text.substr(0, text.find("}\n1.00\n") + 2);
+  const std::string alt = " texture principal alt = " + formOf(m.texturePrincipalAlt);
   vtp_Model back;
-  readFrom(back, meshPart + "1.00 { texture principal alt = " + formOf(m.texturePrincipalAlt) +
-                     " texture = NULL ref arr = " + formOf(m.refArr) + " }");
-  EXPECT_EQ(3.0f, back.texturePrincipalAlt.vec.z);
-  EXPECT_TRUE(back.texture.isNull());
+  const std::string transformFirst = meshPart + "1.00 {" + alt + " texture = NULL ref arr = " + formOf(m.refArr) + " }";
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, transformFirst); }).find("expected '='"));
+  vtp_Model later;
+  readFrom(later, meshPart + "1.00 { ref arr = " + formOf(m.refArr) + alt + " texture = NULL }");
+  EXPECT_EQ(3.0f, later.texturePrincipalAlt.vec.z);
+  EXPECT_TRUE(later.texture.isNull());
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, meshPart + "1.00 { size = 2 }"); }).find("'}' expected"));
 }
 
@@ -144,7 +172,9 @@ TEST_F(ModelTest, FormsAndWholeWordKeys) {
 TEST_F(ModelTest, ReadingRefusesATextureThatIsNoImage) {
   vtp_Model m;
   m.create(spanMesh(1, 1, 3, 4), ramp(5, 6), false, 1);
-  m.texture.assign(eim_FloatImage(3, 3));
+  eim_FloatImage floats(3, 3);
+  for (int32 i = 0; i < floats.size(); ++i) floats.data[i] = 0.25f * static_cast<float>(i) - 1.0f;
+  m.texture.assign(floats);
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     vtp_Model back;
     readFrom(back, formOf(m, type), type);
