@@ -32,6 +32,19 @@ std::string flatText(const ebs_Object& objectA) {
   return s;
 }
 
+// The level and orientation counts as read: each on its own decides a loop
+// of the jet (the entry count |spin| x levels is bounded where a jet is
+// sampled, since a patch cue need not keep it small).
+void checkStoredCounts(const vfv_CueInfo& infoA) {
+  const char* sig = "esm_InStream& vfv_CueInfo::read( esm_InStream& inA )";
+  if (infoA.levelsE < 0 || infoA.levelsE > vfv_kMaxJetSize) {
+    throw ert_Error("%s:\nlevels %i outside 0 .. %i", sig, infoA.levelsE, vfv_kMaxJetSize);
+  }
+  if (infoA.spinE < -vfv_kMaxJetSize || infoA.spinE > vfv_kMaxJetSize) {
+    throw ert_Error("%s:\nspin %i outside %i .. %i", sig, infoA.spinE, -vfv_kMaxJetSize, vfv_kMaxJetSize);
+  }
+}
+
 float clipComponent(float vA) {
   if (std::fabs(static_cast<double>(vA)) > 3.141) return vA < 0 ? -3.141f : 3.141f;
   return vA;
@@ -163,7 +176,8 @@ void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const
   for (int32 i = 0; i < jetA.size(); ++i) jetA[i] = 0.0f;
   const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
   const double sign = infoA.spinE > 0 ? 1.0 : -1.0;
-  const int64 levels = infoA.levelsE > 0 ? infoA.levelsE : 0;
+  // Without orientations there is nothing to sample at any level.
+  const int64 levels = n > 0 && infoA.levelsE > 0 ? infoA.levelsE : 0;
   ets_Float2DMat t(frameA.xx, frameA.xy, frameA.yx, frameA.yy);
   t.invert();  // singular: the zero matrix
   t = ets_Float2DMat(t.xx, t.yx, t.xy, t.yy);
@@ -242,6 +256,7 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     inA.read(scoreE);
     if (v >= 103) ivmapE.read(inA);
     if (v >= 102) mapE.read(inA);
+    checkStoredCounts(*this);
     return inA;
   }
   if (v == 100) {
@@ -254,6 +269,7 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     if (inA.match("spin =")) inA.read(spinE);
     if (inA.match("precision =")) inA.read(precisionE);
     if (inA.match("score =")) inA.read(scoreE);
+    checkStoredCounts(*this);
     return inA;
   }
   if (inA.match("score=")) inA.read(scoreE);
@@ -270,5 +286,6 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
   if (inA.match("spin=")) inA.read(spinE);
   if (inA.match("ivmap=")) ivmapE.read(inA);
   if (inA.match("map=")) mapE.read(inA);
+  checkStoredCounts(*this);
   return inA;
 }

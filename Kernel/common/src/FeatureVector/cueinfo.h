@@ -4,11 +4,12 @@
 // count, start angle, angular exponent), a patch radius, a quality score and
 // two optional maps (image-vector map, vector map) that own their objects.
 // Stored as binary versions 100-103, written as one text line (version
-// 1.03), read from that line or the older key form (1.00). Its absolute
-// Gabor jet samples the bank once per kernel, the kernels tilted by the
-// surface normal and carried into the image by the given transform and map;
-// a negative level count or spin INT32_MIN raises. Any two cue infos compare
-// equal.
+// 1.03), read from that line or the older key form (1.00); reading refuses
+// a level count outside 0 .. vfv_kMaxJetSize and a spin beyond
+// +-vfv_kMaxJetSize (the fields read stay). Its absolute Gabor jet samples
+// the bank once per kernel, the kernels tilted by the surface normal and
+// carried into the image by the given transform and map; a negative level
+// count or spin INT32_MIN raises. Any two cue infos compare equal.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
 
