@@ -206,6 +206,32 @@ TEST(AdvancedFvcTest, StoredCueWithCountlessLevelsIsRefused) {
             fa_test::errorOf([&] { ebs_readObject(in, object); }));
 }
 
+// Every kernel window of a cue as wide as a canvas of 240 x 232 pixels:
+// 4096 of them would sum 2.3e8 pixels for one jet (and as many for its
+// mirror). Refused before the first is summed.
+TEST(AdvancedFvcTest, KernelWindowsBeyondTheCallsBudgetAreRefused) {
+  vfv_init();
+  const eim_ByteImage image = vfv_test::texture(96, 96, 3);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 48, 40);
+  vfv_CueInfoList wide = advancedCues();
+  vfv_CueInfo& cue = static_cast<vfv_CueInfo&>(wide.listE.object(0));
+  cue.levelsE = 1;
+  cue.spinE = 4096;
+  cue.kAbsE = 0.001f;
+  vfv_AdvancedFvc c = advancedCreator();
+  c.cueModel(wide);
+  c.borderE = 100.0f;
+  ets_FloatVec v;
+  const std::string error = fa_test::errorOf([&] { c.process(image, face, v); });
+  const eim_ByteImage& canvas = c.normalizer().warpedImageE;
+  ASSERT_EQ(40 + 200, canvas.width());
+  ASSERT_EQ(32 + 200, canvas.height());
+  EXPECT_EQ("ert_Error void vfv_AdvancedFvc::getJet(....):\nkernel windows of " + std::to_string(4096 * 240 * 232) +
+                " pixels pass what is left of a call's 67108864",
+            error);
+  EXPECT_EQ(0, v.size());
+}
+
 TEST(AdvancedFvcTest, StoredForm) {
   vfv_init();
   vfv_AdvancedFvc c;

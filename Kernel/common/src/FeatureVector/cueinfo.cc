@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/string.h"
@@ -172,8 +173,7 @@ float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA) {
 void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const eim_ByteImage& imageA,
                    const ets_Float2DVec& pointA, const vfv_Gabor& gaborA, float logPrecA, ets_FloatVec& jetA,
                    const char* sigA) {
-  jetA.size(vfv_jetSize(infoA, sigA));
-  for (int32 i = 0; i < jetA.size(); ++i) jetA[i] = 0.0f;
+  const int32 size = vfv_jetSize(infoA, sigA);
   const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
   const double sign = infoA.spinE > 0 ? 1.0 : -1.0;
   // Without orientations there is nothing to sample at any level.
@@ -182,6 +182,10 @@ void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const
   t.invert();  // singular: the zero matrix
   t = ets_Float2DMat(t.xx, t.yx, t.xy, t.yy);
 
+  // The image wave vectors first, so that the windows they open are
+  // weighed against the call's budget before any is summed.
+  std::vector<ets_Float2DVec> waves;
+  waves.reserve(static_cast<size_t>(size));
   const float c = static_cast<float>(std::pow(0.5, static_cast<double>(infoA.axpE)));
   const float step = n > 0 ? static_cast<float>((3.141592653589793 / static_cast<double>(n)) * sign * c) : 0.0f;
   float kl = infoA.kAbsE;
@@ -193,12 +197,22 @@ void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const
       ets_Float2DVec k = t * kv;
       k.x = clipComponent(k.x);
       k.y = clipComponent(k.y);
-      const ebs_Complex r = gaborA.response(imageA, pointA, k, infoA.sigmaE, logPrecA);
-      jetA[static_cast<int32>(l * n + d)] =
-          static_cast<float>(std::sqrt(static_cast<double>(r.re) * r.re + static_cast<double>(r.im) * r.im));
+      waves.push_back(k);
       phi = phi + step;
     }
     if (l + 1 < levels) kl = kl * infoA.factorE;
+  }
+  int64 pixels = 0;
+  for (const ets_Float2DVec& k : waves) pixels += vfv_Gabor::windowPixels(imageA, pointA, k, infoA.sigmaE, logPrecA);
+  if (!gaborA.takePixels(pixels)) {
+    throw ert_Error("%s:\nkernel windows of %lld pixels pass what is left of a call's %lld", sigA,
+                    static_cast<long long>(pixels), static_cast<long long>(vfv_kMaxCallPixels));
+  }
+
+  jetA.size(size);
+  for (int32 i = 0; i < jetA.size(); ++i) {
+    const ebs_Complex r = gaborA.response(imageA, pointA, waves[static_cast<size_t>(i)], infoA.sigmaE, logPrecA);
+    jetA[i] = static_cast<float>(std::sqrt(static_cast<double>(r.re) * r.re + static_cast<double>(r.im) * r.im));
   }
 }
 

@@ -82,6 +82,9 @@ float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA);
 // kernel whose surface wave vector (k sin phi, k cos phi) frameA's upper-
 // left 2x2 block carries into the image (its transposed inverse; a
 // singular block gives zero wave vectors), components clipped to 3.141.
+// The kernels' windows are first taken from the bank's call budget: more
+// than is left raises "%s:\nkernel windows of %lld pixels pass what is left
+// of a call's %lld" before jetA changes.
 void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const eim_ByteImage& imageA,
                    const ets_Float2DVec& pointA, const vfv_Gabor& gaborA, float logPrecA, ets_FloatVec& jetA,
                    const char* sigA);
