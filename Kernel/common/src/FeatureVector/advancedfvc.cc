@@ -98,6 +98,7 @@ float vfv_AdvancedFvc::process(const eim_Image& imageA, const egp_SpatialGraph& 
   vfr_checkVectorMap(vectorMapE, kAdvancedSig);
   normE.normalize(imageA, graphA, {refGraphE, eyeDistanceE, borderE, cueModelE, histEqualizationE}, kAdvancedSig);
   gaborE.initTables();
+  gaborE.renewBudget();
   vfv_SymCueModel sym;
   sym.shareBase(cueModelE);
   const int32 n = sym.size();

@@ -122,6 +122,7 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
     throw ert_Error("%s:\neye distance %g must be a positive number", kCompactSig, static_cast<double>(eyeDistanceE));
   }
   gaborE.initTables();
+  gaborE.renewBudget();
   vfv_SymCueModel sym;
   sym.shareBase(cueModelE);
   const vfv_CueModel& model = symmetricE ? static_cast<const vfv_CueModel&>(sym) : held;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/string.h"
@@ -30,6 +31,19 @@ std::string flatText(const ebs_Object& objectA) {
     if (c == '\n') c = ' ';
   }
   return s;
+}
+
+// The level and orientation counts as read: each on its own decides a loop
+// of the jet (the entry count |spin| x levels is bounded where a jet is
+// sampled, since a patch cue need not keep it small).
+void checkStoredCounts(const vfv_CueInfo& infoA) {
+  const char* sig = "esm_InStream& vfv_CueInfo::read( esm_InStream& inA )";
+  if (infoA.levelsE < 0 || infoA.levelsE > vfv_kMaxJetSize) {
+    throw ert_Error("%s:\nlevels %i outside 0 .. %i", sig, infoA.levelsE, vfv_kMaxJetSize);
+  }
+  if (infoA.spinE < -vfv_kMaxJetSize || infoA.spinE > vfv_kMaxJetSize) {
+    throw ert_Error("%s:\nspin %i outside %i .. %i", sig, infoA.spinE, -vfv_kMaxJetSize, vfv_kMaxJetSize);
+  }
 }
 
 float clipComponent(float vA) {
@@ -159,15 +173,19 @@ float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA) {
 void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const eim_ByteImage& imageA,
                    const ets_Float2DVec& pointA, const vfv_Gabor& gaborA, float logPrecA, ets_FloatVec& jetA,
                    const char* sigA) {
-  jetA.size(vfv_jetSize(infoA, sigA));
-  for (int32 i = 0; i < jetA.size(); ++i) jetA[i] = 0.0f;
+  const int32 size = vfv_jetSize(infoA, sigA);
   const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
   const double sign = infoA.spinE > 0 ? 1.0 : -1.0;
-  const int64 levels = infoA.levelsE > 0 ? infoA.levelsE : 0;
+  // Without orientations there is nothing to sample at any level.
+  const int64 levels = n > 0 && infoA.levelsE > 0 ? infoA.levelsE : 0;
   ets_Float2DMat t(frameA.xx, frameA.xy, frameA.yx, frameA.yy);
   t.invert();  // singular: the zero matrix
   t = ets_Float2DMat(t.xx, t.yx, t.xy, t.yy);
 
+  // The image wave vectors first, so that the windows they open are
+  // weighed against the call's budget before any is summed.
+  std::vector<ets_Float2DVec> waves;
+  waves.reserve(static_cast<size_t>(size));
   const float c = static_cast<float>(std::pow(0.5, static_cast<double>(infoA.axpE)));
   const float step = n > 0 ? static_cast<float>((3.141592653589793 / static_cast<double>(n)) * sign * c) : 0.0f;
   float kl = infoA.kAbsE;
@@ -179,12 +197,22 @@ void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const
       ets_Float2DVec k = t * kv;
       k.x = clipComponent(k.x);
       k.y = clipComponent(k.y);
-      const ebs_Complex r = gaborA.response(imageA, pointA, k, infoA.sigmaE, logPrecA);
-      jetA[static_cast<int32>(l * n + d)] =
-          static_cast<float>(std::sqrt(static_cast<double>(r.re) * r.re + static_cast<double>(r.im) * r.im));
+      waves.push_back(k);
       phi = phi + step;
     }
     if (l + 1 < levels) kl = kl * infoA.factorE;
+  }
+  int64 pixels = 0;
+  for (const ets_Float2DVec& k : waves) pixels += vfv_Gabor::windowPixels(imageA, pointA, k, infoA.sigmaE, logPrecA);
+  if (!gaborA.takePixels(pixels)) {
+    throw ert_Error("%s:\nkernel windows of %lld pixels pass what is left of a call's %lld", sigA,
+                    static_cast<long long>(pixels), static_cast<long long>(vfv_kMaxCallPixels));
+  }
+
+  jetA.size(size);
+  for (int32 i = 0; i < jetA.size(); ++i) {
+    const ebs_Complex r = gaborA.response(imageA, pointA, waves[static_cast<size_t>(i)], infoA.sigmaE, logPrecA);
+    jetA[i] = static_cast<float>(std::sqrt(static_cast<double>(r.re) * r.re + static_cast<double>(r.im) * r.im));
   }
 }
 
@@ -242,6 +270,7 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     inA.read(scoreE);
     if (v >= 103) ivmapE.read(inA);
     if (v >= 102) mapE.read(inA);
+    checkStoredCounts(*this);
     return inA;
   }
   if (v == 100) {
@@ -254,6 +283,7 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     if (inA.match("spin =")) inA.read(spinE);
     if (inA.match("precision =")) inA.read(precisionE);
     if (inA.match("score =")) inA.read(scoreE);
+    checkStoredCounts(*this);
     return inA;
   }
   if (inA.match("score=")) inA.read(scoreE);
@@ -270,5 +300,6 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
   if (inA.match("spin=")) inA.read(spinE);
   if (inA.match("ivmap=")) ivmapE.read(inA);
   if (inA.match("map=")) mapE.read(inA);
+  checkStoredCounts(*this);
   return inA;
 }

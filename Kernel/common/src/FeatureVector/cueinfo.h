@@ -4,11 +4,12 @@
 // count, start angle, angular exponent), a patch radius, a quality score and
 // two optional maps (image-vector map, vector map) that own their objects.
 // Stored as binary versions 100-103, written as one text line (version
-// 1.03), read from that line or the older key form (1.00). Its absolute
-// Gabor jet samples the bank once per kernel, the kernels tilted by the
-// surface normal and carried into the image by the given transform and map;
-// a negative level count or spin INT32_MIN raises. Any two cue infos compare
-// equal.
+// 1.03), read from that line or the older key form (1.00); reading refuses
+// a level count outside 0 .. vfv_kMaxJetSize and a spin beyond
+// +-vfv_kMaxJetSize (the fields read stay). Its absolute Gabor jet samples
+// the bank once per kernel, the kernels tilted by the surface normal and
+// carried into the image by the given transform and map; a negative level
+// count or spin INT32_MIN raises. Any two cue infos compare equal.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_CUEINFO_H_
 
@@ -81,6 +82,9 @@ float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA);
 // kernel whose surface wave vector (k sin phi, k cos phi) frameA's upper-
 // left 2x2 block carries into the image (its transposed inverse; a
 // singular block gives zero wave vectors), components clipped to 3.141.
+// The kernels' windows are first taken from the bank's call budget: more
+// than is left raises "%s:\nkernel windows of %lld pixels pass what is left
+// of a call's %lld" before jetA changes.
 void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const eim_ByteImage& imageA,
                    const ets_Float2DVec& pointA, const vfv_Gabor& gaborA, float logPrecA, ets_FloatVec& jetA,
                    const char* sigA);

@@ -72,6 +72,49 @@ TEST(CueInfoTest, TextForms) {
   EXPECT_NE("(no error)", fa_test::errorOf([&] { old.readFromString("vfv_CueInfo 1.04 score=1"); }));
 }
 
+// Each count decides a loop of the jet: refused beyond 4096 as it is read,
+// in all three forms.
+TEST(CueInfoTest, ReadingBoundsTheLevelsAndTheSpin) {
+  vfv_init();
+  const std::string sig = "ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\n";
+  const struct {
+    int32 levels, spin;
+    const char* error;
+  } cases[] = {
+      {4096, 1, nullptr},
+      {1, -4096, nullptr},
+      {0, 4096, nullptr},
+      {4097, 0, "levels 4097 outside 0 .. 4096"},
+      {-1, 4, "levels -1 outside 0 .. 4096"},
+      {1612709992, 0, "levels 1612709992 outside 0 .. 4096"},
+      {1, 4097, "spin 4097 outside -4096 .. 4096"},
+      {1, INT32_MIN, "spin -2147483648 outside -4096 .. 4096"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + " levels, spin " + std::to_string(c.spin));
+    vfv_CueInfo stored = example();
+    stored.levelsE = c.levels;
+    stored.spinE = c.spin;
+    ebs_String line;
+    stored.writeToString(line);
+    esm_OutMemStream binary(esm_IO_BINARY);
+    stored.write(binary);
+    const std::string keyForm = "vfv_CueInfo 1.00\nlevels = " + std::to_string(c.levels) +
+                                "\nspin = " + std::to_string(c.spin) + "\n";
+    const std::string expected = c.error != nullptr ? sig + c.error : "(no error)";
+    vfv_CueInfo back;
+    EXPECT_EQ(expected, fa_test::errorOf([&] { back.readFromString(line.cStr()); }));
+    EXPECT_EQ(expected, fa_test::errorOf([&] { back.readFromString(keyForm.c_str()); }));
+    const std::string bytes = bytesOf(binary);
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+    EXPECT_EQ(expected, fa_test::errorOf([&] { back.read(in); }));
+    if (c.error == nullptr) {
+      EXPECT_EQ(c.levels, back.levelsE);
+      EXPECT_EQ(c.spin, back.spinE);
+    }
+  }
+}
+
 TEST(CueInfoTest, BinaryVersions) {
   vfv_init();
   vfv_CueInfo c = example();
@@ -163,10 +206,13 @@ TEST(CueInfoTest, JetLayout) {
       }
     }
   }
+  // No orientations: nothing to sample, however many levels.
   c.spinE = 0;
+  c.levelsE = INT32_MAX;
   ets_FloatVec jet;
   c.getAbsGaborJet(image, identity, plane, bank, jet);
   EXPECT_EQ(0, jet.size());
+  c.levelsE = 2;
   c.spinE = 4;
   c.precisionE = 0.5f;
   jet.size(3);

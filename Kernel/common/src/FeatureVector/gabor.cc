@@ -88,15 +88,15 @@ void vfv_Gabor::initTables() const {
   tablesReadyE = true;
 }
 
-ebs_Complex vfv_Gabor::response(const eim_ByteImage& imageA, const ets_Float2DVec& posA, const ets_Float2DVec& kVecA,
-                                float sigmaA, float logPrecA) const {
+bool vfv_Gabor::window(const eim_ByteImage& imageA, const ets_Float2DVec& posA, const ets_Float2DVec& kVecA,
+                       float sigmaA, float logPrecA, Window& windowA) {
   const float s2 = sigmaA * sigmaA;
   const float k2 = kVecA.x * kVecA.x + kVecA.y * kVecA.y;
-  if (k2 == 0.0f || s2 == 0.0f || !std::isfinite(k2) || !std::isfinite(s2)) return ebs_Complex(0, 0);
-  if (!std::isfinite(posA.x) || !std::isfinite(posA.y)) return ebs_Complex(0, 0);
+  if (k2 == 0.0f || s2 == 0.0f || !std::isfinite(k2) || !std::isfinite(s2)) return false;
+  if (!std::isfinite(posA.x) || !std::isfinite(posA.y)) return false;
   const float q = k2 / s2;
   const float r2 = static_cast<float>(2.0 * logPrecA / q);
-  if (!(r2 > 0.0f) || !std::isfinite(r2) || !std::isfinite(q)) return ebs_Complex(0, 0);
+  if (!(r2 > 0.0f) || !std::isfinite(r2) || !std::isfinite(q)) return false;
   const float r = std::sqrt(r2);
 
   const int64 width = imageA.width();
@@ -105,9 +105,33 @@ ebs_Complex vfv_Gabor::response(const eim_ByteImage& imageA, const ets_Float2DVe
   const int64 y0 = std::max<int64>(0, roundSat(posA.y - r));
   const int64 x1 = std::min<int64>(width, roundSat(posA.x + r));
   const int64 y1 = std::min<int64>(height, roundSat(posA.y + r));
-  if (x1 <= x0 || y1 <= y0) return ebs_Complex(0, 0);
-  const int32 nx = static_cast<int32>(x1 - x0);
-  const int32 ny = static_cast<int32>(y1 - y0);
+  if (x1 <= x0 || y1 <= y0) return false;
+  windowA = {q, r2, x0, y0, static_cast<int32>(x1 - x0), static_cast<int32>(y1 - y0)};
+  return true;
+}
+
+int64 vfv_Gabor::windowPixels(const eim_ByteImage& imageA, const ets_Float2DVec& posA, const ets_Float2DVec& kVecA,
+                              float sigmaA, float logPrecA) {
+  Window w;
+  return window(imageA, posA, kVecA, sigmaA, logPrecA, w) ? static_cast<int64>(w.nx) * w.ny : 0;
+}
+
+bool vfv_Gabor::takePixels(int64 pixelsA) const {
+  if (pixelsA > pixelsLeftE) return false;
+  pixelsLeftE -= pixelsA;
+  return true;
+}
+
+ebs_Complex vfv_Gabor::response(const eim_ByteImage& imageA, const ets_Float2DVec& posA, const ets_Float2DVec& kVecA,
+                                float sigmaA, float logPrecA) const {
+  Window w;
+  if (!window(imageA, posA, kVecA, sigmaA, logPrecA, w)) return ebs_Complex(0, 0);
+  const float q = w.q;
+  const float r2 = w.r2;
+  const int64 x0 = w.x0;
+  const int64 y0 = w.y0;
+  const int32 nx = w.nx;
+  const int32 ny = w.ny;
 
   const float dx0 = (static_cast<float>(x0) - posA.x) + 0.5f;
   const float dy0 = (static_cast<float>(y0) - posA.y) + 0.5f;

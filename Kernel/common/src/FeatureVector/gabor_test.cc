@@ -87,7 +87,12 @@ TEST(VfvGaborTest, TablesAndZeroCases) {
     const ebs_Complex z = bank.response(*c.image, c.pos, c.k, c.sigma, c.logPrec);
     EXPECT_EQ(0.0f, z.re);
     EXPECT_EQ(0.0f, z.im);
+    EXPECT_EQ(0, vfv_Gabor::windowPixels(*c.image, c.pos, c.k, c.sigma, c.logPrec));
   }
+  // Windows of radius 18 clipped to the image: all of it from its middle,
+  // 20 x 21 pixels from near its corner.
+  EXPECT_EQ(32 * 32, vfv_Gabor::windowPixels(image, ets_Float2DVec(16, 16), k, 6.28f, 3.0f));
+  EXPECT_EQ(20 * 21, vfv_Gabor::windowPixels(image, ets_Float2DVec(2, 3), k, 6.28f, 3.0f));
   const ebs_Complex uniform = bank.response(flat, ets_Float2DVec(10.3f, 12.7f), k, 6.28f, 3.0f);
   EXPECT_NEAR(0.0f, uniform.re, 1e-3);
   EXPECT_NEAR(0.0f, uniform.im, 1e-3);
@@ -105,9 +110,18 @@ TEST(VfvGaborTest, TablesAndZeroCases) {
     }
   }
 
-  // Copies and assignments carry nothing: a fresh bank.
+  // The call budget: taken until it is spent, then renewed whole.
+  EXPECT_TRUE(bank.takePixels(vfv_kMaxCallPixels - 1));
+  EXPECT_FALSE(bank.takePixels(2));
+  EXPECT_TRUE(bank.takePixels(1));
+  EXPECT_FALSE(bank.takePixels(1));
+  bank.renewBudget();
+  EXPECT_TRUE(bank.takePixels(vfv_kMaxCallPixels));
+
+  // Copies and assignments carry nothing: a fresh bank, its budget full.
   vfv_Gabor copy(bank);
   EXPECT_FALSE(copy.tablesReady());
+  EXPECT_TRUE(copy.takePixels(vfv_kMaxCallPixels));
   EXPECT_TRUE(copy == bank);
   bank.free();
   EXPECT_FALSE(bank.tablesReady());

@@ -143,6 +143,7 @@ float vfv_ImageTrafoFixedGaborFvc::process(const eim_Image& imageA, const egp_Sp
   eim_ByteImage work;
   vfv_transformInput(imageTrafoE, imageA, graphA, work, nullptr, kFixedSig);
   gaborE.initTables();
+  gaborE.renewBudget();
   ets_FloatVec out;
   return vfv_sampleModel(
       cueModelE, symmetrizeModelE, static_cast<float>(work.width() * 0.5),
@@ -235,6 +236,7 @@ float vfv_ImageTrafoMappedGaborFvc::process(const eim_Image& imageA, const egp_S
   ege_RBFMap2D place;
   vfv_placementMap(refGraphE, refDistanceE, originIdE, workGraph, place, kMappedSig);
   gaborE.initTables();
+  gaborE.renewBudget();
   // Each cue (and mirror partner) moved into the work image first.
   return vfv_sampleModel(
       cueModelE, symmetrizeModelE, 0.0f, {localVectorMapE, confMapE, globalVectorMapE},

@@ -34,7 +34,9 @@
 class vpf_SatDetectorData {
  public:
   // Those of the attached feature (a collection's first element) when the
-  // stored size is -1; -1 without a feature (init then reports it).
+  // stored size is -1; -1 without a feature (init then reports it). Reading
+  // refuses a stored side that is neither -1 nor within 1 ..
+  // vpf_kMaxPatchSide.
   int32 patchWidth() const;
   int32 patchHeight() const;
 

@@ -130,7 +130,8 @@ void vpf_SatScanner::assign(const eim_ByteImage& imageA, const ets_IntRect& regi
   if (!(scaleStepE > 1.0f)) {
     vbf_internal::refuse(kAssignSignature, "scaleStepE == %f must be above 1.0", static_cast<double>(scaleStepE));
   }
-  if (patchWidthE < 1 || patchHeightE < 1 || borderWidthE < 0 || borderHeightE < 0) {
+  if (patchWidthE < 1 || patchHeightE < 1 || patchWidthE > vpf_kMaxPatchSide || patchHeightE > vpf_kMaxPatchSide ||
+      borderWidthE < 0 || borderHeightE < 0) {
     vbf_internal::refuse(kAssignSignature, "patch %i x %i or border %i x %i not allowed", patchWidthE, patchHeightE,
                          borderWidthE, borderHeightE);
   }

@@ -22,6 +22,11 @@
 
 class vpf_RollEstimator;
 
+// The widest (and highest) window a scanner takes. Window positions are
+// 16-bit (tablePosition, goTo) and the scale limit divides by a side plus
+// one; stored detectors use windows of a few dozen pixels.
+const int32 vpf_kMaxPatchSide = 32767;
+
 class vpf_SatScanner : public ebs_Object {
  public:
   vpf_SatScanner() {}
@@ -43,7 +48,8 @@ class vpf_SatScanner : public ebs_Object {
 
   // An empty region (zero area) takes the whole image. Refused before
   // anything changes: minScaleE below 1 or not finite, a scale step not
-  // above 1, a NaN maximum, patch sizes below 1, negative borders.
+  // above 1, a NaN maximum, patch sizes outside 1 .. vpf_kMaxPatchSide,
+  // negative borders.
   void assign(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
   // Raises on a smaller scale; false (nothing rebuilt) above the limit.
   bool goToScale(float scaleA) const;

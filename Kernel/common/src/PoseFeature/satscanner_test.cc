@@ -66,8 +66,8 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
   EXPECT_EQ(99 + 80, s.workWidth());
   EXPECT_EQ(79 + 62, s.workHeight());
 
-  // Scans that would never end or have no window: refused before the old
-  // tables change.
+  // Scans that would never end, have no window or a window wider than the
+  // scanner takes: refused before the old tables change.
   struct Case {
     const char* name;
     float min, max, step;
@@ -77,6 +77,7 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
       {"NaN step", 1.0f, 6.0f, NAN, 24, 24, 0, 0},         {"NaN min", NAN, 6.0f, 1.1f, 24, 24, 0, 0},
       {"infinite min", INFINITY, 6.0f, 1.1f, 24, 24, 0, 0}, {"NaN max", 1.0f, NAN, 1.1f, 24, 24, 0, 0},
       {"patch 0", 1.0f, 6.0f, 1.1f, 0, 24, 0, 0},          {"negative border", 1.0f, 6.0f, 1.1f, 24, 24, -1, 0},
+      {"patch 32768", 1.0f, 6.0f, 1.1f, 32768, 24, 0, 0},  {"patch 2^31 - 1", 1.0f, -1.0f, 1.1f, 24, INT32_MAX, 0, 0},
   };
   for (const Case& c : kBad) {
     SCOPED_TRACE(c.name);
