@@ -14,31 +14,15 @@
 
 #include <gtest/gtest.h>
 
-#include "host/commandline.h"
+#include "host/e2e/hostcall.h"
 #include "host/wavefile.h"
 
 namespace host {
 namespace effects_command {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome Host(std::vector<std::string> args) {
-  args.insert(args.begin(), "media_effects_host");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  std::istringstream in;
-  std::ostringstream out, err;
-  Outcome outcome;
-  outcome.status = HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  outcome.out = out.str();
-  outcome.err = err.str();
-  return outcome;
-}
+using e2e::Host;
+using e2e::Outcome;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
