@@ -516,6 +516,9 @@ TEST_F(Failures, EffectsThatRefuseTheirPropertiesAreNamed) {
   EXPECT_TRUE(HasErrorLine(o.err, "cannot read the resource file " + Path("notes.png") +
                                       ": the module refused it ([ParsePNGByteStream] File  is not recognized as a PNG"))
       << o.err;
+  EXPECT_NE(std::string::npos,
+            o.err.find("); its bytes are no PNG, JPEG, WebP or WAVE, so its name made it image/png\n"))
+      << o.err;
   EXPECT_EQ("", o.out);
 }
 
