@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "host/personscene.h"
 
@@ -76,7 +79,26 @@ bool ParseSize(const std::string& text, int32_t* w, int32_t* h) {
   return true;
 }
 
+// The frames a YUV4MPEG2 file holds by its size; -1 for anything but a
+// regular file (a pipe's length is not known ahead).
+int64_t FramesBySize(const std::string& path, int32_t width, int32_t height) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  std::ifstream file(path, std::ios::binary);
+  std::string header;
+  if (!std::getline(file, header)) return -1;
+  const int64_t chroma = int64_t{(width + 1) / 2} * ((height + 1) / 2);
+  const int64_t frame = static_cast<int64_t>(sizeof("FRAME\n") - 1) + int64_t{width} * height + 2 * chroma;
+  const int64_t body = static_cast<int64_t>(info.st_size) - static_cast<int64_t>(header.size() + 1);
+  return body > 0 ? body / frame : 0;
+}
+
 }  // namespace
+
+int64_t ClipSource::expected_frames() const {
+  if (frames_by_size_ < 0) return limit_;
+  return limit_ >= 0 && limit_ < frames_by_size_ ? limit_ : frames_by_size_;
+}
 
 bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error) {
   std::string text = spec.empty() ? "gen:640x360" : spec;
@@ -110,6 +132,7 @@ bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error
     return false;
   }
   limit_ = limit;
+  frames_by_size_ = FramesBySize(text, reader_.width(), reader_.height());
   return true;
 }
 

@@ -28,6 +28,10 @@ class ClipSource {
   // The next frame; false after the last one, at the limit or at damage.
   [[nodiscard]] bool Next(HostFrame* frame);
   int64_t limit() const { return limit_; }
+  // The frames the clip will give: the limit, or fewer where a clip file's
+  // size holds fewer (its header line, then frames of "FRAME\n" and their
+  // planes); -1 when neither is known (a pipe, no --frames).
+  int64_t expected_frames() const;
   int64_t read() const { return index_; }
   // Why a clip file stopped before its end (empty at its end or the limit).
   const std::string& damage() const { return reader_.error(); }
@@ -43,6 +47,7 @@ class ClipSource {
   int32_t height_ = 0;
   int64_t index_ = 0;
   int64_t limit_ = -1;
+  int64_t frames_by_size_ = -1;
 };
 
 }  // namespace host

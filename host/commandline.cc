@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/browserhost.h"
 #include "host/effectcatalogue.h"
 #include "host/jobfiles.h"
+#include "host/optionreader.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
 #include "host/voicepath.h"
@@ -25,7 +27,8 @@ const char kUsage[] =
     "usage: media_effects_host run [OPTIONS]          a clip through a chain of effects\n"
     "       media_effects_host script FILE|- [OPTIONS]  replay a page session\n"
     "       media_effects_host effects                 the effects on offer: what each does and reads\n"
-    "       media_effects_host COMMAND --help          the options of a command\n";
+    "       media_effects_host COMMAND --help          the options of a command\n"
+    "       media_effects_host --version               the program's version\n";
 
 const char kScriptUsage[] =
     "usage: media_effects_host script FILE|- [--root DIR] [--timeout MS] [--capability]\n"
@@ -90,24 +93,20 @@ int ScriptUsageError(std::ostream& err, const std::string& what) {
 int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
   std::string file;
   std::string root = ".";
-  long timeout_ms = 10000;
+  int64_t timeout_ms = 10000;
   bool capability = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  OptionReader args(argc, argv);
+  while (args.Next()) {
+    const std::string arg = args.arg();
     if (arg == "--help" || arg == "-h") {
       out << kScriptUsage;
       return 0;
     }
-    const bool wants_value = arg == "--root" || arg == "--timeout";
-    if (wants_value && i + 1 >= argc) return ScriptUsageError(err, arg + " wants a value");
     if (arg == "--root") {
-      root = argv[++i];
+      if (!args.Value(&root)) return ScriptUsageError(err, arg + " wants a value");
     } else if (arg == "--timeout") {
-      const std::string text = argv[++i];
-      char* end = nullptr;
-      timeout_ms = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || timeout_ms < 0) {
-        return ScriptUsageError(err, "bad --timeout " + text);
+      if (!args.Number(&timeout_ms, INT32_MAX)) {
+        return ScriptUsageError(err, args.error().empty() ? arg + " wants a value" : "bad --timeout " + args.error());
       }
     } else if (arg == "--capability") {
       capability = true;
@@ -118,6 +117,7 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     } else {
       return ScriptUsageError(err, "one script only, not also " + arg);
     }
+    if (args.value_left()) return ScriptUsageError(err, arg + " takes no value");
   }
   if (file.empty()) return ScriptUsageError(err, "no script given (FILE, or - for standard input)");
   std::error_code no_folder;
@@ -176,6 +176,10 @@ int HostMain(int argc, char** argv, std::istream& in, std::ostream& out, std::os
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") {
     out << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    out << "media_effects_host " << ME_VERSION << " (module version " << effects::kPluginVersion << ")\n";
     return 0;
   }
   if (command == "run") return RunMain(argc - 1, argv + 1, out, err);

@@ -395,6 +395,65 @@ std::string NearestNamesHint(const std::string& name, const std::vector<std::str
     hint += nearest[i];
   }
   return hint + "? ";
+std::vector<std::string> RangeWarnings(const std::string& effect, const Json::Value& properties,
+                                       const Json::Value& declared) {
+  std::vector<std::string> lines;
+  if (!properties.isObject() || !declared.isObject()) return lines;
+  // "2000, outside the range 160 to 1280": false when `value` is no number
+  // or lies inside.
+  auto outside = [](const Json::Value& value, const Json::Value& spec, std::string* why) {
+    double number = 0;
+    if (!spec.isObject() || !effects::GetDoubleFromJson(value, &number)) return false;
+    double off = 0;
+    if (spec.isMember("off") && effects::GetDoubleFromJson(spec["off"], &off) && number == off) return false;
+    double min = 0, max = 0;
+    const bool has_min = spec.isMember("min") && effects::GetDoubleFromJson(spec["min"], &min);
+    const bool has_max = spec.isMember("max") && effects::GetDoubleFromJson(spec["max"], &max);
+    if (!(has_min && number < min) && !(has_max && number > max)) return false;
+    *why = effects::JsonToCompactText(value) + ", outside the range ";
+    if (has_min && has_max) {
+      *why += Shown(spec["min"]) + " to " + Shown(spec["max"]);
+    } else {
+      *why += has_min ? "from " + Shown(spec["min"]) : "up to " + Shown(spec["max"]);
+    }
+    return true;
+  };
+  for (const std::string& key : properties.getMemberNames()) {
+    const Json::Value& spec = declared[key];
+    const Json::Value& value = properties[key];
+    const std::string named = effect + "'s property \"" + key + "\" is ";
+    std::string why;
+    if (outside(value, spec, &why)) {
+      lines.push_back(named + why + " that " + effect + " declares");
+      continue;
+    }
+    if (!spec.isObject() || !value.isArray()) continue;
+    const Json::Value& longest = spec["array_max_length"];
+    const Json::Value& shortest = spec["array_min_length"];
+    if (longest.isUInt() && value.size() > longest.asUInt()) {
+      lines.push_back(named + "a list of " + std::to_string(value.size()) + " entries, more than the " +
+                      Shown(longest) + " that " + effect + " declares");
+    } else if (shortest.isUInt() && value.size() < shortest.asUInt()) {
+      lines.push_back(named + "a list of " + std::to_string(value.size()) + " entries, fewer than the " +
+                      Shown(shortest) + " that " + effect + " declares");
+    }
+    for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+      if (!outside(value[i], spec["array_entry_spec"], &why)) continue;
+      lines.push_back(effect + "'s property \"" + key + "\" has at [" + std::to_string(i) + "] " + why +
+                      " that " + effect + " declares for each entry");
+      break;  // one entry tells
+    }
+  }
+  return lines;
+}
+
+Json::Value DeclaredProperties(effects::CommonEffectFactory* factory, const std::string& name) {
+  effects::Effect* effect = factory->CreateEffect(name);
+  if (effect == nullptr) return Json::Value(Json::objectValue);
+  effect->set_id(name);  // the factory finds the creator that destroys it by its id
+  const Json::Value declared = effect->Params();
+  factory->DestroyEffect(effect);
+  return declared;
 }
 
 int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err) {

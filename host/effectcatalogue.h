@@ -17,6 +17,10 @@
 
 #include "effects/jsonaccess.h"
 
+namespace effects {
+class CommonEffectFactory;
+}  // namespace effects
+
 namespace host {
 
 // Key -> the kinds of value the effect asked for.
@@ -51,6 +55,18 @@ std::vector<std::string> PropertyWarnings(const std::string& effect,
 // module does not offer: the offered names nearest to it in spelling, when
 // at most three are that near; "" when none is.
 std::string NearestNamesHint(const std::string& name, const std::vector<std::string>& offered);
+// One line each for values of `properties` outside the range the effect
+// declares for their keys (`declared`, its Params()): a number below "min" or
+// above "max" (its "off" value aside), a list longer or shorter than it
+// allows, a list entry outside "array_entry_spec"'s range. Values of another
+// kind are PropertyWarnings' to name.
+std::vector<std::string> RangeWarnings(const std::string& effect, const Json::Value& properties,
+                                       const Json::Value& declared);
+
+// What the effect `name` declares of its properties (its Params()), from a
+// new effect of `factory` that is destroyed at once; an empty object when the
+// factory makes none.
+Json::Value DeclaredProperties(effects::CommonEffectFactory* factory, const std::string& name);
 
 // `media_effects_host effects …`: argv[0] is "effects".
 int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err);

@@ -1,9 +1,12 @@
-// The error stream of a run job: the progress line, rewritten in place, and
-// every other line (the job's own, the module's log lines), each starting on
-// a line of its own. Main thread only.
+// The error stream of a run job: the progress, and every other line (the
+// job's own, the module's log lines), each starting on a line of its own. On
+// a terminal the progress is one line rewritten in place; elsewhere (a file,
+// a pipe) a line of its own once a second, as '\r' would pile up there.
+// Main thread only.
 #ifndef HOST_JOBCONSOLE_H_
 #define HOST_JOBCONSOLE_H_
 
+#include <cstdint>
 #include <ostream>
 
 namespace host {
@@ -14,8 +17,10 @@ constexpr char kErrorPrefix[] = "media_effects_host run: ";
 
 class JobConsole {
  public:
-  // `show_progress`: false keeps the progress line off the stream.
-  JobConsole(std::ostream* stream, bool show_progress) : stream_(stream), show_progress_(show_progress) {}
+  // `show_progress`: false keeps the progress line off the stream;
+  // `terminal`: the stream is a terminal.
+  JobConsole(std::ostream* stream, bool show_progress, bool terminal = false)
+      : stream_(stream), show_progress_(show_progress), terminal_(terminal) {}
   JobConsole(const JobConsole&) = delete;
   JobConsole& operator=(const JobConsole&) = delete;
 
@@ -27,12 +32,10 @@ class JobConsole {
   // A line of the job's own: Line() with kErrorPrefix.
   std::ostream& Error() { return Line() << kErrorPrefix; }
   bool shows_progress() const { return show_progress_; }
-  // The stream for the progress text, which starts with '\r' and no line end;
-  // the next Line() ends it.
-  std::ostream& Progress() {
-    progress_open_ = true;
-    return *stream_;
-  }
+  // `done` frames of `total` (-1: not known) after `seconds`: the count, the
+  // rate and, with a total, the time left at that rate. On a terminal every
+  // tenth frame rewrites the line; elsewhere a line goes out once a second.
+  void ShowProgress(int64_t done, int64_t total, double seconds);
   void EndProgressLine() {
     if (progress_open_) *stream_ << "\n";
     progress_open_ = false;
@@ -41,7 +44,9 @@ class JobConsole {
  private:
   std::ostream* stream_;
   bool show_progress_;
+  bool terminal_;
   bool progress_open_ = false;
+  double last_line_seconds_ = 0;  // when the last progress line went out
 };
 
 }  // namespace host

@@ -93,12 +93,9 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
       }
       if (outputs->writes_truth()) outputs->WriteTruth(input->clip()->TruthLine(static_cast<uint32_t>(n)));
       if (on_frame != nullptr) on_frame(context, n, in, put);
-      if (console->shows_progress() && n % 10 == 0) {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::ostream& line = console->Progress();
-        line << "\rframe " << n + 1;
-        if (input->limit() >= 0) line << "/" << input->limit();
-        line << "  " << static_cast<int>(s > 0 ? (n + 1) / s : 0) << " fps   " << std::flush;
+      if (console->shows_progress()) {
+        console->ShowProgress(n + 1, input->expected_frames(),
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       }
     }
     if (flushing) break;

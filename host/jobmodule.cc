@@ -103,6 +103,31 @@ std::string MimeTypeOf(const std::string& path) {
   return "application/octet-stream";
 }
 
+// The type the first bytes of a resource show, of those the module decodes;
+// empty for none of them.
+std::string MimeTypeOfBytes(const std::string& bytes) {
+  auto starts = [&](size_t at, const char* magic, size_t n) { return bytes.compare(at, n, magic, n) == 0; };
+  if (starts(0, "\x89PNG\r\n\x1a\n", 8)) return "image/png";
+  if (starts(0, "\xff\xd8\xff", 3)) return "image/jpeg";
+  if (bytes.size() >= 12 && starts(0, "RIFF", 4) && starts(8, "WEBP", 4)) return "image/webp";
+  if (bytes.size() >= 12 && starts(0, "RIFF", 4) && starts(8, "WAVE", 4)) return "audio/wav";
+  return "";
+}
+
+// The effects on the job's streams and on those of ssrc 0, where the module
+// puts an effect of a kind whose stream the run lacks (a video effect with
+// --in none, a voice effect without --audio-in): no frame reaches them.
+struct StreamCounts {
+  size_t video, voice, unfed_video, unfed_voice;
+};
+
+StreamCounts CountStreams(effects::MediaProcessor* processor) {
+  return {processor->index_count(effects::StreamKey(kJobSsrc, 0)),
+          processor->index_count(effects::StreamKey(kJobSsrc, kVoiceDirectionTx)),
+          processor->index_count(effects::StreamKey(0, 0)),
+          processor->index_count(effects::StreamKey(0, kVoiceDirectionTx))};
+}
+
 }  // namespace
 
 // Effect statuses and the support answer arrive on the media processor's
@@ -290,15 +315,21 @@ bool JobModule::LoadResources() {
     message["action"] = "manage_resource";
     Json::Value& descriptor = message["properties"]["load_resource"];
     descriptor["key"] = resource.first;
-    descriptor["data_uri"] = "data:" + MimeTypeOf(file_name) + ";base64," + Base64(bytes);
+    // The bytes decide where they show a type: a PNG saved as .jpg is a PNG.
+    const std::string shown = MimeTypeOfBytes(bytes);
+    const std::string type = shown.empty() ? MimeTypeOf(file_name) : shown;
+    descriptor["data_uri"] = "data:" + type + ";base64," + Base64(bytes);
     loading_resource_ = true;
     Send(message);
     loading_resource_ = false;
     if (!resource_warning_.empty()) {
       // Not a picture or sound the module decodes: every effect using the
       // key would run without it.
-      console_->Error() << "cannot read the resource file " << resource.second << ": the module refused it ("
-                        << resource_warning_ << ")\n";
+      std::ostream& line = console_->Error();
+      line << "cannot read the resource file " << resource.second << ": the module refused it (" << resource_warning_
+           << ")";
+      if (shown.empty()) line << "; its bytes are no PNG, JPEG, WebP or WAVE, so its name made it " << type;
+      line << "\n";
       return false;
     }
   }
@@ -306,6 +337,13 @@ bool JobModule::LoadResources() {
 }
 
 void JobModule::StartEffects(bool video, bool voice) {
+  effects::MediaProcessor* processor = instance_->media_processor();
+  // What each effect declares of its properties, read before any "init"
+  // runs under a property recorder.
+  std::vector<Json::Value> declared;
+  for (const EffectSpec& spec : options_.effects) {
+    declared.push_back(DeclaredProperties(instance_->effect_factory(), spec.name));
+  }
   int index = 0;
   std::vector<Json::Value> enables;
   for (const EffectSpec& spec : options_.effects) {
@@ -326,13 +364,32 @@ void JobModule::StartEffects(bool video, bool voice) {
     }
     message["dir"] = "tx";
     effect_in_init_ = index;
+    const StreamCounts before = CountStreams(processor);
     {
       // Keys the effect does not read and values it cannot take are the
-      // user's typos: the module ignores them, so the host says so.
+      // user's typos: the module ignores them (or clamps the value), so the
+      // host says so.
       PropertyRecorder recorder(spec.properties);
       Send(message);
-      for (const std::string& line : PropertyWarnings(spec.name, spec.properties, recorder.reads())) {
+      std::vector<std::string> warnings = PropertyWarnings(spec.name, spec.properties, recorder.reads());
+      for (std::string& line : RangeWarnings(spec.name, spec.properties, declared[static_cast<size_t>(index)])) {
+        warnings.push_back(std::move(line));
+      }
+      for (const std::string& line : warnings) {
         console_->Error() << "warning: " << line << "\n";
+        if (summary_->property_warnings++ == 0) summary_->first_property_warning = line;
+      }
+    }
+    // An effect of both kinds (a meta effect) still gets the frames the run has.
+    const StreamCounts after = CountStreams(processor);
+    if (after.video == before.video && after.voice == before.voice) {
+      if (after.unfed_video > before.unfed_video) {
+        console_->Error() << "warning: " << spec.name
+                          << " works on video frames and --in none gives none, so nothing will reach it\n";
+      }
+      if (after.unfed_voice > before.unfed_voice) {
+        console_->Error() << "warning: " << spec.name
+                          << " works on sound and no --audio-in gives any, so nothing will reach it\n";
       }
     }
     effect_in_init_ = -1;
@@ -345,7 +402,6 @@ void JobModule::StartEffects(bool video, bool voice) {
   // effect made: an effect enabled on a stream that does not exist logs
   // "Cannot get video stream." or "Cannot get voice stream." (a video effect
   // in a run with audio, a voice effect in one with video).
-  effects::MediaProcessor* processor = instance_->media_processor();
   const bool video_stream = processor->index_count(effects::StreamKey(kJobSsrc, 0)) > 0;
   const bool voice_stream = processor->index_count(effects::StreamKey(kJobSsrc, kVoiceDirectionTx)) > 0;
   for (Json::Value& message : enables) {

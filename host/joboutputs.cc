@@ -122,6 +122,10 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
       console_->Error() << "cannot write " << ExpandFramePattern(options_.png, n) << ": " << why << "\n";
       return false;
     }
+    if (!options_.png.empty()) {
+      last_png_ = ExpandFramePattern(options_.png, n);
+      if (pngs_++ == 0) first_png_ = last_png_;
+    }
     if (!options_.contact.empty()) {
       if (!sheet_) sheet_ = std::make_unique<ContactSheet>(std::max(1, in.width / 2), std::max(1, in.height / 2));
       sheet_->Add(in, out);
@@ -141,6 +145,8 @@ bool JobOutputs::Finish(int64_t written) {
     } else if (!out_file_->Commit()) {
       console_->Error() << "cannot write " << options_.out << ": " << out_file_->error() << "\n";
       ok = false;
+    } else {
+      clip_frames_ = written;
     }
   }
   if (!options_.contact.empty()) {
@@ -149,6 +155,8 @@ bool JobOutputs::Finish(int64_t written) {
     if (!sheet_ || !sheet_->Write(options_.contact, &why)) {
       console_->Error() << "cannot write the contact sheet " << options_.contact << ": " << why << "\n";
       ok = false;
+    } else {
+      sheet_saved_ = true;
     }
   }
   return ok;
@@ -165,7 +173,22 @@ bool JobOutputs::CheckTextFiles() {
     console_->Error() << "cannot write " << *name << ": the write failed\n";
     ok = false;
   }
+  text_files_ok_ = ok;
   return ok;
+}
+
+void JobOutputs::DescribeSaved(std::vector<std::string>* saved) const {
+  if (clip_frames_ > 0) {
+    saved->push_back("the clip " + options_.out + " (" + std::to_string(clip_frames_) +
+                     (clip_frames_ == 1 ? " frame)" : " frames)"));
+  }
+  if (pngs_ == 1) saved->push_back("the picture " + first_png_);
+  if (pngs_ > 1) saved->push_back(std::to_string(pngs_) + " pictures " + first_png_ + " to " + last_png_);
+  if (sheet_saved_) saved->push_back("the contact sheet " + options_.contact);
+  if (!text_files_ok_) return;
+  if (log_file_.is_open()) saved->push_back("the log " + options_.log_file);
+  if (notification_file_.is_open()) saved->push_back("the notifications " + options_.notifications);
+  if (truth_file_.is_open()) saved->push_back("the truth " + options_.truth);
 }
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/hostframe.h"
 #include "host/y4mfile.h"
@@ -65,6 +66,9 @@ class JobOutputs {
   // The text files, each checked once the module has stopped; a write that
   // failed on the way (a full disk) fails the job, naming it.
   [[nodiscard]] bool CheckTextFiles();
+  // Appends what was written, in words: the clip with its frames, the PNG
+  // files, the contact sheet and the text files that took every line.
+  void DescribeSaved(std::vector<std::string>* saved) const;
 
  private:
   const RunOptions& options_;
@@ -76,6 +80,12 @@ class JobOutputs {
   Y4mWriter writer_;
   bool out_failed_ = false;
   std::unique_ptr<ContactSheet> sheet_;
+  // For DescribeSaved.
+  int64_t clip_frames_ = 0;  // in the clip put in place at --out
+  int64_t pngs_ = 0;
+  std::string first_png_, last_png_;
+  bool sheet_saved_ = false;
+  bool text_files_ok_ = false;
 };
 
 }  // namespace host

@@ -19,7 +19,14 @@ void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::
     std::snprintf(seconds, sizeof(seconds), "%.2f", summary.audio_seconds);
     out << "audio " << seconds << " s (" << summary.audio_frames << " frames of 10 ms), ";
   }
-  out << "replies: " << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies << " other";
+  if (summary.saved.empty()) {
+    out << "nothing saved";
+  } else {
+    out << "saved ";
+    for (size_t i = 0; i < summary.saved.size(); ++i) {
+      out << (i == 0 ? "" : i + 1 == summary.saved.size() ? " and " : ", ") << summary.saved[i];
+    }
+  }
   if (summary.failed_effects > 0) {
     out << "; " << summary.failed_effects << " effect(s) did not initialise:";
     for (const std::string& name : summary.failed_effect_names) out << " " << name;
@@ -31,6 +38,15 @@ void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::
   if (summary.frame_error_logs > 0) {
     out << "; " << summary.frame_error_logs << " error line(s) in the module's log while frames ran (the first: "
         << summary.first_frame_error << ")";
+  }
+  if (summary.property_warnings > 0) {
+    out << "; " << summary.property_warnings << " property warning(s) (the first: " << summary.first_property_warning
+        << ")";
+  }
+  // The module's replies by kind: for those who know the page protocol.
+  if (options.verbose) {
+    out << "; replies: " << summary.errors << " error, " << summary.logs << " log, " << summary.other_replies
+        << " other";
   }
   out << "\n";
 }

@@ -14,7 +14,8 @@ namespace host {
 bool ModuleReportedFailures(const RunSummary& summary);
 
 // Frames and fps (unless --in none), the audio's seconds and 10 ms frames
-// (with --audio-in), the replies, and the effects that failed, as one line.
+// (with --audio-in), the files saved, what failed and the host's property
+// warnings, and with --verbose the module's replies by kind, as one line.
 void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out);
 
 }  // namespace host

@@ -1,19 +1,40 @@
 // media_effects_host: the browser and page around media_effects. The
 // sub-commands and their options are in commandline.h.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
 #include "host/commandline.h"
 
 int main(int argc, char** argv) {
+  // A reader that has gone (`| head`, a closed pipe) makes a write fail with
+  // EPIPE, which every output reports with its name, instead of SIGPIPE
+  // ending the program with nothing said.
+  std::signal(SIGPIPE, SIG_IGN);
+  int status = 2;
   // No exception ends the program with an abort: the user gets its reason
   // and the status of a job that could not run.
   try {
-    return host::HostMain(argc, argv, std::cin, std::cout, std::cerr);
+    status = host::HostMain(argc, argv, std::cin, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "media_effects_host: " << e.what() << "\n";
+    return 2;
   } catch (...) {
     std::cerr << "media_effects_host: an unexpected error\n";
+    return 2;
   }
-  return 2;
+  // What went to standard output (a summary, a script's replies) must have
+  // arrived for the status to say so.
+  errno = 0;
+  std::cout.flush();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout) {
+    const int why = errno;
+    std::cerr << "media_effects_host: cannot write to standard output: "
+              << (why != 0 ? std::strerror(why) : "the write failed") << "\n";
+    if (status == 0 || status == 1) status = 2;
+  }
+  return status;
 }

@@ -54,7 +54,18 @@ void RemovePartialFiles() {
   }
 }
 
+bool NamesOpenFile(const std::string& path, int fd) {
+  struct stat named {}, open {};
+  return !path.empty() && ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 OutputFile::OutputFile(const std::string& path) {
+  if (NamesOpenFile(path, STDOUT_FILENO)) {
+    target_ = write_path_ = path;
+    standard_output_ = true;
+    return;
+  }
   struct stat named {};
   const bool exists = ::stat(path.c_str(), &named) == 0;
   struct stat link {};
@@ -92,6 +103,11 @@ OutputFile::~OutputFile() {
 
 int OutputFile::OpenNew() {
   if (write_path_.empty()) return -1;
+  if (standard_output_) {
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) error_ = std::strerror(errno);
+    return fd;
+  }
   const int flags = O_WRONLY | O_CLOEXEC | (replaces_ ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC);
   // Listed before it exists, so that no signal finds it made and unlisted;
   // a signal in between may remove a file of this name that stood there,

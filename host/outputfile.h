@@ -3,7 +3,9 @@
 // once complete; a failed write removes that new file and nothing else. A
 // device, a FIFO or a link to nothing is written in place, since renaming
 // over it would replace the node itself; a link to a file keeps pointing at
-// it, and the file it names is the one replaced.
+// it, and the file it names is the one replaced. The program's own standard
+// output (/dev/stdout, or the file it was sent to) is written in place
+// through the descriptor it has.
 #ifndef HOST_OUTPUTFILE_H_
 #define HOST_OUTPUTFILE_H_
 
@@ -16,6 +18,10 @@ namespace host {
 // partial file behind; the targets stay as they were. Async-signal-safe: it
 // reads a fixed table of paths and calls unlink(), nothing else.
 void RemovePartialFiles();
+// Whether `path` names the file open at descriptor `fd` (device and inode,
+// not the spelling: /dev/stdout, /proc/self/fd/1 and the file's own path).
+// Opening such a pipe anew would wait for a partner that may have gone.
+bool NamesOpenFile(const std::string& path, int fd);
 
 class OutputFile {
  public:
@@ -45,6 +51,7 @@ class OutputFile {
   bool created_ = false;   // OpenNew made that file (it may be removed)
   bool done_ = false;
   bool keep_mode_ = false;
+  bool standard_output_ = false;  // written through a copy of descriptor 1
   unsigned mode_ = 0666;
   int slot_ = -1;  // the new file's entry in RemovePartialFiles' table
   std::string error_;

@@ -1,12 +1,15 @@
 #include "host/runjob.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "base/helpers.h"
 #include "base/stringutils.h"
@@ -19,6 +22,8 @@
 #include "host/jobprocess.h"
 #include "host/jobsummary.h"
 #include "host/modelfile.h"
+#include "host/optionreader.h"
+#include "host/outputfile.h"
 #include "host/voicepath.h"
 #include "host/wavefile.h"
 #include "plugin/plugin.h"
@@ -30,7 +35,7 @@ const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...']\n"
     "         [--in FILE.y4m|gen:WxH[;scene=person|face|hand][;seed=N][;light=N]|none]\n"
     "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
-    "         [--frames N] [--fast] [--quiet] [--verbose] [--log FILE]\n"
+    "         [--frames N] [--fast] [--quiet] [--verbose] [--strict] [--log FILE]\n"
     "         [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
     "         [--capability] [--detector scene] [--clock frames] [--truth FILE]\n"
@@ -38,6 +43,7 @@ const char kRunUsage[] =
     "         [--face-finder FILE] [--face-landmarker FILE]\n"
     "\n"
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
+    "Every option takes its value as --opt VALUE or --opt=VALUE.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
     "            '=' and its properties as a JSON object (default: sepia)\n"
     "--in        a YUV4MPEG2 (4:2:0) clip, gen:WxH for the generated clip, or none\n"
@@ -46,8 +52,10 @@ const char kRunUsage[] =
     "            scene=face a face over clutter that moves, turns and rolls, is gone\n"
     "            for frames 60-109 of every 150 and returns; scene=hand an open hand\n"
     "            (right, then left) moving across clutter; seed=N picks the clutter\n"
-    "            and the path, light=N scales the levels (percent)\n"
-    "--out       the result as a YUV4MPEG2 clip\n"
+    "            and the path, light=N scales the levels (percent); - is standard\n"
+    "            input\n"
+    "--out       the result as a YUV4MPEG2 clip; - is standard output (the summary\n"
+    "            then goes to standard error)\n"
     "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
     "            (required); an output's folder may be missing, not its parent\n"
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
@@ -56,7 +64,10 @@ const char kRunUsage[] =
     "--fast      as fast as the chain runs (default: paced at 30 frames per second)\n"
     "--quiet     no progress line and no log lines of the module on standard error\n"
     "--verbose   the module's info lines on standard error too (by default only its\n"
-    "            warnings and errors)\n"
+    "            warnings and errors), and the module's replies by kind in the summary\n"
+    "--strict    the host's own warnings about properties (a key the effect does not\n"
+    "            read, a value of the wrong kind or outside its declared range) fail\n"
+    "            the job (exit 1)\n"
     "--log       write every log line of the module to FILE as well\n"
     "--resource  hands FILE to the module as the resource KEY (a data URI);\n"
     "            FILE draw:sunglasses is a pair of sunglasses drawn by the host\n"
@@ -89,13 +100,16 @@ const char kRunUsage[] =
     "            synthetic landmarker with a constant confidence of 0.2); a bare file\n"
     "            name not in the working folder is taken from this build's models\n"
     "            folder (<build>/Kernel/common/models)\n"
-    "Prints a progress line, the module's warnings and errors (standard error) and a\n"
-    "summary (frames and fps; the audio's seconds and 10 ms frames);\n"
+    "Prints the progress (on a terminal one line rewritten in place, elsewhere a line\n"
+    "a second; the time left where the clip's length is known), the module's\n"
+    "warnings and errors (standard error) and a summary (frames and fps; the audio's\n"
+    "seconds and 10 ms frames; the files saved; what failed);\n"
     "exits 1 when the module answered with an \"error\" reply, an effect did not\n"
     "initialise or refused some of its properties, or the module logged errors\n"
-    "while frames ran, 2 on a usage error, bad properties, an effect the module\n"
-    "does not offer, an input or a --resource file that cannot be read, a damaged\n"
-    "or empty clip, an output that cannot be written or is one of the inputs,\n"
+    "while frames ran (with --strict also on the host's property warnings), 2 on a\n"
+    "usage error, bad properties, an effect the module does not offer, an input or a\n"
+    "--resource file that cannot be read, a damaged or empty clip, an output that\n"
+    "cannot be written (a pipe whose reader has gone too) or is one of the inputs,\n"
     "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM or\n"
     "SIGHUP ends the program at once, removing the job's partial files (130,\n"
     "143, 129).\n";
@@ -138,11 +152,34 @@ bool RunVoice(const RunOptions& options, const WaveData& voice_in, JobModule* mo
     summary->audio_seconds = static_cast<double>(values) / voice_in.sample_rate;
   }
   std::string why;
-  if (!options.audio_out.empty() && !WriteWaveFile(options.audio_out, voice_out, &why)) {
+  if (options.audio_out.empty()) return true;
+  if (!WriteWaveFile(options.audio_out, voice_out, &why)) {
     console->Error() << "cannot write " << options.audio_out << ": " << why << "\n";
     return false;
   }
+  summary->saved.push_back("the audio " + options.audio_out);
   return true;
+}
+
+// Every file the run may write, as the options name it (empty: none).
+std::array<const std::string*, 7> OutputPaths(const RunOptions& options) {
+  return {&options.out,      &options.png,           &options.contact, &options.audio_out,
+          &options.log_file, &options.notifications, &options.truth};
+}
+
+// Whether an output of the run is the file of standard output (--out - or
+// /dev/stdout, or the very file it was sent to).
+bool WritesStandardOutput(const RunOptions& options) {
+  const auto paths = OutputPaths(options);
+  return std::any_of(paths.begin(), paths.end(),
+                     [](const std::string* path) { return NamesOpenFile(*path, STDOUT_FILENO); });
+}
+
+// Whether the run keeps anything of its result: a clip, pictures, sound, or
+// the module's log and reports.
+bool SavesAnything(const RunOptions& options) {
+  const auto paths = OutputPaths(options);
+  return std::any_of(paths.begin(), paths.end(), [](const std::string* path) { return !path->empty(); });
 }
 
 }  // namespace
@@ -195,6 +232,8 @@ bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
       try {
         Json::CharReaderBuilder builder;
         builder["collectComments"] = false;
+        // `{"size":0.3} junk` is a typo, not an object and a remark.
+        builder["failIfExtra"] = true;
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         ok = reader->parse(json.data(), json.data() + json.size(), &value, &report);
       } catch (const std::exception& e) {
@@ -222,7 +261,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   KeepFrameBuffersInProcess();
   WriteSignalScope write_signals;
   JobSignalScope job_signals;
-  JobConsole console(progress != nullptr ? progress : &std::cerr, progress != nullptr && !options.quiet);
+  JobConsole console(progress != nullptr ? progress : &std::cerr, progress != nullptr && !options.quiet,
+                     options.terminal);
 
   // The files named, then the inputs read, before anything is written.
   if (!CheckJobFiles(options, &console)) return 2;
@@ -261,6 +301,10 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   module.set_log(outputs.log());
   if (!module.CheckEffectNames() || !module.LoadResources()) return 2;
   module.StartEffects(video, !options.audio_in.empty());
+  if (!options.quiet && !SavesAnything(options)) {
+    console.Error() << "note: nothing will be saved: no output option is given (such as --out FILE.y4m or "
+                       "--png PATTERN)\n";
+  }
 
   if (!options.audio_in.empty() && !RunVoice(options, voice_in, &module, &console, summary)) return 2;
   int status = 0;
@@ -275,7 +319,9 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   console.EndProgressLine();
   if (!outputs.CheckTextFiles()) status = 2;
+  outputs.DescribeSaved(&summary->saved);
   if (status == 0 && ModuleReportedFailures(*summary)) status = 1;
+  if (status == 0 && options.strict && summary->property_warnings > 0) status = 1;
   return status;
 }
 
@@ -286,22 +332,11 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "media_effects_host run: " << what << " (see media_effects_host run --help)\n";
     return 2;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string* text) {
-      if (i + 1 >= argc) return false;
-      *text = argv[++i];
-      return true;
-    };
-    auto number = [&](int64_t* result) {
-      std::string text;
-      if (!value(&text)) return false;
-      char* end = nullptr;
-      const long long v = std::strtoll(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || v < 0) return false;
-      *result = v;
-      return true;
-    };
+  OptionReader args(argc, argv);
+  while (args.Next()) {
+    const std::string arg = args.arg();
+    auto value = [&](std::string* text) { return args.Value(text); };
+    auto number = [&](int64_t* result) { return args.Number(result); };
     bool ok = true;
     if (arg == "--effects") {
       ok = value(&effects_text);
@@ -329,7 +364,7 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = value(&options.notifications);
     } else if (arg == "--seed") {
       int64_t seed = 0;
-      ok = number(&seed) && seed <= INT32_MAX;
+      ok = args.Number(&seed, INT32_MAX);
       options.seeded = true;
       options.seed = static_cast<int32_t>(seed);
     } else if (arg == "--detector") {
@@ -365,6 +400,8 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       options.quiet = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
+    } else if (arg == "--strict") {
+      options.strict = true;
     } else if (arg == "--resource") {
       std::string text;
       ok = value(&text);
@@ -380,8 +417,13 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     } else {
       return usage_error("unknown option " + arg);
     }
-    if (!ok) return usage_error("bad or missing value for " + arg);
+    if (!ok) return usage_error("bad or missing value for " + arg + (args.error().empty() ? "" : ": " + args.error()));
+    if (args.value_left()) return usage_error(arg + " takes no value");
   }
+  // "-" is the usual name of standard input and output (each read or
+  // written through the descriptor the program has, outputfile.h).
+  if (options.in == "-") options.in = "/dev/stdin";
+  if (options.out == "-") options.out = "/dev/stdout";
   // Option combinations that would silently do nothing or lose frames.
   if (options.frames == 0) return usage_error("--frames 0 makes no clip; give at least 1");
   if (options.png_every == 0) return usage_error("--png-every must be at least 1");
@@ -401,6 +443,10 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "media_effects_host run: " << error << "\n";
     return 2;
   }
+  options.terminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+  // A clip (or another file) written to standard output must not end with
+  // the summary's text; looked at before the job replaces any file.
+  std::ostream& summary_out = &out == &std::cout && WritesStandardOutput(options) ? err : out;
   RunSummary summary;
   int status = 2;
   try {
@@ -412,7 +458,7 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 2;
   }
   if (status == 2 && summary.frames == 0) return status;
-  PrintRunSummary(options, summary, out);
+  PrintRunSummary(options, summary, summary_out);
   return status;
 }
 

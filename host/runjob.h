@@ -33,7 +33,9 @@ struct EffectSpec {
 
 struct RunOptions {
   std::vector<EffectSpec> effects;
-  std::string in;          // a .y4m file, gen:WxH, or none (audio alone); empty = gen:640x360
+  // A .y4m file, gen:WxH, or none (audio alone); empty = gen:640x360. (The
+  // command line's "-" arrives as /dev/stdin, and for `out` as /dev/stdout.)
+  std::string in;
   std::string out;         // .y4m output; empty = none
   std::string png;         // PNG pattern with one %d / %0Nd; empty = none
   int64_t png_every = 30;  // every n-th output frame goes to `png`
@@ -42,6 +44,8 @@ struct RunOptions {
   bool fast = false;       // no pacing at the clip's 30 frames per second
   bool quiet = false;      // no progress line and no log lines on the error stream
   bool verbose = false;    // the module's info lines too, not only its warnings and errors
+  bool terminal = false;   // the progress stream is a terminal: one progress line, rewritten
+  bool strict = false;     // the host's own property warnings fail the job (status 1)
   std::string log_file;    // every log line of the module also goes here; empty = none
   std::vector<std::pair<std::string, std::string>> resources;  // key, file
   std::string www = ".";   // URL loads map to files under this folder
@@ -92,6 +96,13 @@ struct RunSummary {
   int64_t frame_error_logs = 0;
   std::string first_frame_error;
   std::vector<std::string> error_texts;
+  // The host's own warnings about the chain's properties (a key the effect
+  // does not read, a value of the wrong kind or outside its declared range),
+  // and the first one's text.
+  int64_t property_warnings = 0;
+  std::string first_property_warning;
+  // The files the job wrote, in words ("the clip out.y4m (150 frames)").
+  std::vector<std::string> saved;
 };
 
 // Splits 'name={json};name;…' into effect specs; false (with `*error` set,
@@ -105,7 +116,7 @@ struct RunSummary {
 // it is set. Progress, "error" replies and (unless quiet) each log line of the
 // module go to `progress`, or to standard error when it is null. Returns 0 on
 // success, 1 when an "error" reply arrived, an effect did not initialise or
-// refused its properties, 2 when the job could not start or finish (bad or
+// refused its properties (or, with `strict`, the host warned of some), 2 when the job could not start or finish (bad or
 // damaged input file, an effect name the module does not offer, an output
 // that cannot be written or is an input, module failure), 130 after Ctrl-C
 // (SIGINT), which ends the job after the frame in hand and keeps what was

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "host/outputfile.h"
 #include "yuv/convert_from_i420.h"
 #include "yuv/convert_to_i420.h"
 #include "yuv/planar_functions.h"
@@ -45,7 +47,19 @@ bool Y4mReader::Open(const std::string& path) {
   width_ = height_ = 0;
   index_ = 0;
   error_.clear();
-  file_ = std::fopen(path.c_str(), "rb");
+  // Standard input is read through the descriptor the program has: opening
+  // /dev/stdin anew waits for a writer where the pipe's writer is done.
+  if (NamesOpenFile(path, STDIN_FILENO)) {
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (file_ == nullptr && fd >= 0) {
+      const int why = errno;
+      ::close(fd);
+      errno = why;
+    }
+  } else {
+    file_ = std::fopen(path.c_str(), "rb");
+  }
   if (!file_) return Fail(std::strerror(errno));
   std::string header;
   if (!ReadLine(file_, &header, 1024) || header.rfind("YUV4MPEG2", 0) != 0) {

@@ -24,7 +24,7 @@
 #include "base/logging.h"
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
-#include "host/commandline.h"
+#include "host/e2e/hostcall.h"
 #include "host/pngfile.h"
 #include "host/wavefile.h"
 #include "host/runjob.h"
@@ -33,24 +33,8 @@
 namespace host {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome Host(std::vector<std::string> args, const std::string& input = "") {
-  args.insert(args.begin(), "media_effects_host");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  Outcome outcome;
-  outcome.status = HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  outcome.out = out.str();
-  outcome.err = err.str();
-  return outcome;
-}
+using e2e::Host;
+using e2e::Outcome;
 
 size_t Lines(const std::string& text) {
   size_t n = 0;
@@ -688,6 +672,9 @@ TEST_F(Failures, EffectsThatRefuseTheirPropertiesAreNamed) {
   EXPECT_EQ(2, o.status);
   EXPECT_TRUE(HasErrorLine(o.err, "cannot read the resource file " + Path("notes.png") +
                                       ": the module refused it ([ParsePNGByteStream] File  is not recognized as a PNG"))
+      << o.err;
+  EXPECT_NE(std::string::npos,
+            o.err.find("); its bytes are no PNG, JPEG, WebP or WAVE, so its name made it image/png\n"))
       << o.err;
   EXPECT_EQ("", o.out);
 }

@@ -17,31 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "host/commandline.h"
+#include "host/e2e/hostcall.h"
 #include "host/wavefile.h"
 
 namespace host {
 namespace effects_command {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome Host(std::vector<std::string> args) {
-  args.insert(args.begin(), "media_effects_host");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  std::istringstream in;
-  std::ostringstream out, err;
-  Outcome outcome;
-  outcome.status = HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  outcome.out = out.str();
-  outcome.err = err.str();
-  return outcome;
-}
+using e2e::Host;
+using e2e::Outcome;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -310,8 +294,10 @@ TEST_F(AudioRun, InfoLinesStayOffTheTerminalAndTheSummaryIsTheAudio) {
     std::ifstream file(log);
     const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(Has(logged, "--------ZEROING DATA!!!!-----------\n")) << logged;
-    EXPECT_TRUE(Has(o.out, "audio 0.50 s (50 frames of 10 ms), replies:")) << o.out;
+    EXPECT_TRUE(Has(o.out, "audio 0.50 s (50 frames of 10 ms), saved the log " + log)) << o.out;
     EXPECT_FALSE(Has(o.out, "frames 0,")) << o.out;
+    // The module's replies by kind are for --verbose.
+    EXPECT_EQ(verbose, Has(o.out, "; replies: 0 error, ")) << o.out;
   }
   // With video too, neither kind of effect is named on the other's stream.
   const Outcome both = Host({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--effects",
@@ -319,7 +305,7 @@ TEST_F(AudioRun, InfoLinesStayOffTheTerminalAndTheSummaryIsTheAudio) {
   EXPECT_EQ(0, both.status) << both.err;
   EXPECT_FALSE(Has(both.err, "Cannot get")) << both.err;
   EXPECT_TRUE(Has(both.out, "frames 2, ")) << both.out;
-  EXPECT_TRUE(Has(both.out, "audio 0.50 s (50 frames of 10 ms), replies:")) << both.out;
+  EXPECT_TRUE(Has(both.out, "audio 0.50 s (50 frames of 10 ms), nothing saved")) << both.out;
 }
 
 // A model named by its bare file name comes from this build's models folder

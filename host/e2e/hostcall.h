@@ -1,0 +1,38 @@
+// The end-to-end tests' call of media_effects_host in this process: the
+// command's arguments (without the program's name) and its standard input
+// in, its status and what it wrote on standard output and error out.
+#ifndef HOST_E2E_HOSTCALL_H_
+#define HOST_E2E_HOSTCALL_H_
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/commandline.h"
+
+namespace host {
+namespace e2e {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline Outcome Host(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), "media_effects_host");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  Outcome outcome;
+  outcome.status = HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+}  // namespace e2e
+}  // namespace host
+
+#endif  // HOST_E2E_HOSTCALL_H_

@@ -1,0 +1,345 @@
+// End-to-end: how media_effects_host takes its options and what it says back
+// — both option forms, numbers that do not fit, standard input and output as
+// "-", a reader that leaves, the host's own warnings about a chain and their
+// count, the files the summary names, a resource's type, and the progress on
+// and off a terminal. The program itself runs where its process matters
+// (signals, standard input and output); the rest runs in this process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/e2e/hostcall.h"
+#include "host/pngfile.h"
+#include "host/runjob.h"
+#include "host/wavefile.h"
+
+namespace host {
+namespace run_options {
+namespace {
+
+using e2e::Host;
+using e2e::Outcome;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class RunOptionsTest : public ::testing::Test {
+ protected:
+  RunOptionsTest()
+      : dir_(std::filesystem::path(::testing::TempDir()) / ("me_run_options_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~RunOptionsTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The program itself: `input` is written to its standard input (a pipe),
+  // its standard output comes back through a pipe (closed at once, before
+  // it writes, when `reader_leaves`), its standard error through a file.
+  Outcome Program(const std::vector<std::string>& args, const std::string& input = "",
+                  bool reader_leaves = false) const {
+    Outcome outcome;
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return outcome;
+    const std::string err_path = Path("program.err");
+    const pid_t child = fork();
+    if (child == 0) {
+      // A test runner that ignores SIGPIPE would hand that on through exec.
+      signal(SIGPIPE, SIG_DFL);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err, 2) < 0) _exit(120);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      std::vector<std::string> words = args;
+      words.insert(words.begin(), ME_HOST_PROGRAM);
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(ME_HOST_PROGRAM, argv.data());
+      _exit(121);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (reader_leaves) close(out[0]);
+    // Small enough for the pipe: written whole before the output is read.
+    if (!input.empty()) {
+      EXPECT_EQ(static_cast<ssize_t>(input.size()), write(in[1], input.data(), input.size()));
+    }
+    close(in[1]);
+    if (!reader_leaves) {
+      char buffer[65536];
+      for (ssize_t n; (n = read(out[0], buffer, sizeof(buffer))) > 0;) outcome.out.append(buffer, size_t(n));
+      close(out[0]);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+      // Ended by a signal: 128 + its number, as the shell reports it.
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    outcome.err = ReadFile(err_path);
+    return outcome;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(RunOptionsTest, OptionsTakeTheirValueEitherWayAndNumbersMustFit) {
+  // --opt=value reads as --opt value, an '=' inside the value included.
+  const Outcome joined = Host({"run", "--in=gen:16x8", "--frames=3", "--fast", "--out=" + Path("joined.y4m"),
+                               R"(--effects=vignetting={"size":0.3})"});
+  EXPECT_EQ(0, joined.status) << joined.err;
+  const Outcome apart = Host({"run", "--in", "gen:16x8", "--frames", "3", "--fast", "--out", Path("apart.y4m"),
+                              "--effects", R"(vignetting={"size":0.3})"});
+  EXPECT_EQ(0, apart.status) << apart.err;
+  EXPECT_EQ(ReadFile(Path("apart.y4m")), ReadFile(Path("joined.y4m")));
+  EXPECT_TRUE(Has(joined.out, "frames 3,")) << joined.out;
+
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } refused[] = {
+      {{"run", "--frames", "99999999999999999999"},
+       "bad or missing value for --frames: 99999999999999999999 is too large (at most 9223372036854775807)"},
+      {{"run", "--frames=18446744073709551617"}, "--frames: 18446744073709551617 is too large"},
+      {{"run", "--png-every", "1e3"}, "--png-every: 1e3 is not a whole number from 0"},
+      {{"run", "--frames", " 3"}, "--frames:  3 is not a whole number from 0"},
+      {{"run", "--seed", "2147483648"}, "--seed: 2147483648 is too large (at most 2147483647)"},
+      {{"run", "--fast=yes"}, "--fast takes no value"},
+      {{"run", "--frames="}, "bad or missing value for --frames"},
+      {{"script", "-", "--timeout", "99999999999999999999"}, "bad --timeout 99999999999999999999 is too large"},
+      {{"script", "-", "--capability=1"}, "--capability takes no value"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.args.back());
+    const Outcome o = Host(row.args);
+    EXPECT_EQ(2, o.status);
+    EXPECT_TRUE(Has(o.err, row.text)) << o.err;
+    EXPECT_EQ("", o.out);
+  }
+
+  const Outcome version = Host({"--version"});
+  EXPECT_EQ(0, version.status);
+  EXPECT_EQ(std::string("media_effects_host ") + ME_VERSION + " (module version 11)\n", version.out);
+  EXPECT_TRUE(Has(Host({"--help"}).out, "--version")) << Host({"--help"}).out;
+
+  // A folder is no script (reading it would look like an empty session).
+  const Outcome folder = Host({"script", dir_.string()});
+  EXPECT_EQ(2, folder.status);
+  EXPECT_EQ("media_effects_host script: cannot read " + dir_.string() + ": is a folder\n", folder.err);
+}
+
+// What the host says of a chain before it runs, and counts: values outside
+// the range an effect declares, effects no frame of this run reaches, and a
+// run that keeps nothing. The job goes on (the module clamps or takes such
+// values); --strict fails it on the property warnings alone.
+TEST_F(RunOptionsTest, TheHostWarnsOfWhatTheChainWillNotDoAndCountsIt) {
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(1600, 500);
+  ASSERT_TRUE(WriteWaveFile(Path("voice.wav"), voice));
+  const std::string out = "--out=" + Path("clip.y4m");
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;  // "media_effects_host run: " and each one
+    int property_warnings;
+  } rows[] = {
+      {{"--effects", R"(blur={"window_size":301})", out},
+       {R"(warning: blur's property "window_size" is 301, outside the range 1 to 101 that blur declares)"}, 1},
+      {{"--effects", R"(crop_face={"width":2000,"timeout":-1,"scale":0.01})", out},
+       {R"(warning: crop_face's property "scale" is 0.01, outside the range 0.1 to 20.0 that crop_face declares)",
+        R"(warning: crop_face's property "width" is 2000, outside the range 160 to 1280 that crop_face declares)"},
+       2},
+      {{"--effects", R"(pitch_shift={"shift_amounts":[0.5,7]})", "--audio-in", Path("voice.wav"), out},
+       {R"(warning: pitch_shift's property "shift_amounts" has at [1] 7, outside the range -5.0 to 5.0 that )"
+        "pitch_shift declares for each entry"},
+       1},
+      {{"--effects", R"(pitch_shift={"shift_amounts":[0,0,0,0,0,0,0,0,0,0,0]})", "--audio-in", Path("voice.wav"),
+        out},
+       {R"(warning: pitch_shift's property "shift_amounts" is a list of 11 entries, more than the 10 that )"
+        "pitch_shift declares"},
+       1},
+      // The unknown key is counted with the range, and comes first.
+      {{"--effects", R"(sepia={"x":1};blur={"window_size":0})", out},
+       {R"(warning: sepia does not read the property "x" (it reads none))",
+        R"(warning: blur's property "window_size" is 0, outside the range 1 to 101 that blur declares)"},
+       2},
+      // Effects no frame reaches: not the user's properties, so not counted.
+      {{"--in", "none", "--effects", "sepia;pitch_shift", "--audio-in", Path("voice.wav"), out},
+       {"warning: sepia works on video frames and --in none gives none, so nothing will reach it"}, 0},
+      {{"--effects", "pitch_shift;grain", out},
+       {"warning: pitch_shift works on sound and no --audio-in gives any, so nothing will reach it"}, 0},
+      // A meta effect joins both kinds of stream and gets the video.
+      {{"--effects", R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia"}]})", out}, {}, 0},
+      {{"--effects", R"(blur={"window_size":101};crop_face={"timeout":-1})"},
+       {"note: nothing will be saved: no output option is given (such as --out FILE.y4m or --png PATTERN)"}, 0},
+  };
+  for (const auto& row : rows) {
+    for (const bool strict : {false, true}) {
+      SCOPED_TRACE(row.args[1] + (strict ? " --strict" : ""));
+      std::vector<std::string> args = {"run", "--frames", "2", "--fast"};
+      if (row.args[0] != "--in") args.insert(args.end(), {"--in", "gen:32x16"});
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      if (strict) args.push_back("--strict");
+      const Outcome o = Host(args);
+      EXPECT_EQ(strict && row.property_warnings > 0 ? 1 : 0, o.status) << o.err;
+      // The job's own lines (not the progress, nor the module's log).
+      size_t lines = 0;
+      for (size_t at = 0; (at = o.err.find("media_effects_host run: ", at)) != std::string::npos; ++at) ++lines;
+      EXPECT_EQ(row.warnings.size(), lines) << o.err;
+      for (const std::string& warning : row.warnings) {
+        EXPECT_TRUE(Has(o.err, "media_effects_host run: " + warning + "\n")) << o.err;
+      }
+      // The summary counts the property warnings and gives the first.
+      const std::string counted = std::to_string(row.property_warnings) + " property warning(s) (the first: " +
+                                  (row.property_warnings > 0 ? row.warnings[0].substr(9) : "");
+      EXPECT_EQ(row.property_warnings > 0, Has(o.out, counted + ")\n")) << o.out;
+      EXPECT_EQ(row.property_warnings > 0, Has(o.out, "property warning")) << o.out;
+    }
+  }
+  // --quiet keeps the note to itself, not the warnings.
+  const Outcome quiet = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--effects",
+                              R"(blur={"window_size":301})"});
+  EXPECT_EQ(0, quiet.status);
+  EXPECT_FALSE(Has(quiet.err, "nothing will be saved")) << quiet.err;
+  EXPECT_TRUE(Has(quiet.err, "warning: blur's property \"window_size\" is 301")) << quiet.err;
+  EXPECT_TRUE(Has(quiet.out, ", nothing saved; 1 property warning(s)")) << quiet.out;
+
+  // Text after the properties' JSON is refused as bad JSON is.
+  const Outcome junk =
+      Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--effects", R"(vignetting={"size":0.3} junk)"});
+  EXPECT_EQ(2, junk.status);
+  EXPECT_EQ(
+      "media_effects_host run: the properties of vignetting are not valid JSON: Line 1, Column 14: Extra "
+      "non-whitespace after JSON value.\n",
+      junk.err);
+  EXPECT_EQ("", junk.out);
+}
+
+// The summary says what was written, in words; the module's replies by kind
+// only with --verbose.
+TEST_F(RunOptionsTest, TheSummaryNamesTheFilesItWrote) {
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose);
+    std::vector<std::string> args = {"run",         "--in",          "gen:32x16", "--frames",    "5",
+                                     "--fast",      "--out",         Path("c.y4m"), "--png",     Path("f_%02d.png"),
+                                     "--png-every", "2",             "--contact", Path("s.png"), "--log",
+                                     Path("m.log")};
+    if (verbose) args.push_back("--verbose");
+    const Outcome o = Host(args);
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_TRUE(Has(o.out, "fps, saved the clip " + Path("c.y4m") + " (5 frames), 3 pictures " + Path("f_00.png") +
+                               " to " + Path("f_04.png") + ", the contact sheet " + Path("s.png") + " and the log " +
+                               Path("m.log") + (verbose ? "; replies: 0 error, " : "\n")))
+        << o.out;
+    EXPECT_EQ(verbose, Has(o.out, "replies")) << o.out;
+  }
+  // A clip whose write failed is not named.
+  const Outcome failed = Host({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--png", Path("one_%d.png"),
+                               "--out", Path("missing/deeper/c.y4m")});
+  EXPECT_EQ(2, failed.status);
+  EXPECT_EQ("", failed.out);
+}
+
+// The bytes decide a resource's type where they show one (where they show
+// none, the refusal says the name decided it: Failures in
+// command_line_test.cc).
+TEST_F(RunOptionsTest, AResourceIsTakenForWhatItsBytesAre) {
+  HostFrame picture;
+  picture.width = 4;
+  picture.height = 2;
+  picture.pixels.assign(8, Rgba{200, 20, 20, 255});
+  ASSERT_TRUE(WritePngFile(Path("red.jpg"), picture));
+  const Outcome named_wrong = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--effects",
+                                    R"(face_overlay={"resource":{"key":"red"}})", "--resource", "red=" + Path("red.jpg")});
+  EXPECT_EQ(0, named_wrong.status) << named_wrong.err;
+}
+
+// Off a terminal the progress is a line of its own once a second, with the
+// frames a clip file holds by its size and the time left; on a terminal one
+// line rewritten in place.
+TEST_F(RunOptionsTest, ProgressUsesCarriageReturnsOnlyOnATerminal) {
+  ASSERT_EQ(0, Host({"run", "--in", "gen:16x8", "--frames", "40", "--fast", "--out", Path("forty.y4m")}).status);
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseEffectList("sepia", &options.effects, &error));
+  options.in = Path("forty.y4m");
+  RunSummary summary;
+  // Paced at 30 frames a second, the clip takes more than a second.
+  std::ostringstream piped;
+  ASSERT_EQ(0, RunJob(options, &summary, &piped)) << piped.str();
+  EXPECT_EQ(std::string::npos, piped.str().find('\r')) << piped.str();
+  const size_t line = piped.str().find("frame ");
+  ASSERT_NE(std::string::npos, line) << piped.str();
+  const std::string first = piped.str().substr(line, piped.str().find('\n', line) - line);
+  EXPECT_TRUE(Has(first, "/40  ")) << first;
+  EXPECT_TRUE(Has(first, " fps  ")) << first;
+  EXPECT_EQ(first.size() - 7, first.rfind(" s left")) << first;
+
+  options.fast = true;
+  options.terminal = true;
+  std::ostringstream terminal;
+  ASSERT_EQ(0, RunJob(options, &summary, &terminal)) << terminal.str();
+  for (const char* frame : {"\rframe 1/40  ", "\rframe 11/40  ", "\rframe 31/40  "}) {
+    EXPECT_TRUE(Has(terminal.str(), frame)) << terminal.str();
+  }
+  EXPECT_EQ('\n', terminal.str().back());
+}
+
+// "-" is standard input for --in and standard output for --out; the summary
+// then keeps off the clip.
+TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
+  ASSERT_EQ(0, Host({"run", "--in", "gen:16x8", "--frames", "3", "--fast", "--out", Path("three.y4m")}).status);
+  ASSERT_EQ(0, Host({"run", "--in", Path("three.y4m"), "--fast", "--out", Path("again.y4m")}).status);
+  const Outcome o = Program({"run", "--in", "-", "--out", "-", "--fast"}, ReadFile(Path("three.y4m")));
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(ReadFile(Path("again.y4m")), o.out);
+  EXPECT_TRUE(Has(o.err, "frames 3, ")) << o.err;
+  EXPECT_TRUE(Has(o.err, "saved the clip /dev/stdout (3 frames)\n")) << o.err;
+}
+
+// A reader that has gone ends the program with 2 and the reason, never with
+// SIGPIPE: the clip sent to standard output, and the summary itself.
+TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } rows[] = {
+      {{"--out", "/dev/stdout"}, "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: "
+                                 "Broken pipe\n"},
+      {{"--out", "-"}, "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
+      {{"--out", Path("kept.y4m")}, "media_effects_host: cannot write to standard output: Broken pipe\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1]);
+    std::vector<std::string> args = {"run", "--in", "gen:64x32", "--frames", "3", "--fast", "--quiet"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Program(args, "", true);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(Has(o.err, row.text)) << o.err;
+  }
+  // The clip written to a file is kept: only the summary was lost.
+  EXPECT_EQ(0u, ReadFile(Path("kept.y4m")).rfind("YUV4MPEG2 W64 H32", 0));
+}
+
+}  // namespace
+}  // namespace run_options
+}  // namespace host

@@ -1,0 +1,32 @@
+#include "host/jobconsole.h"
+
+#include <cmath>
+
+namespace host {
+
+void JobConsole::ShowProgress(int64_t done, int64_t total, double seconds) {
+  if (!show_progress_ || done <= 0) return;
+  if (terminal_ ? done % 10 != 1 : seconds - last_line_seconds_ < 1.0) return;
+  last_line_seconds_ = seconds;
+  const double fps = seconds > 0 ? done / seconds : 0;
+  std::ostream& line = *stream_;
+  if (terminal_) line << "\r";
+  line << "frame " << done;
+  if (total >= 0) line << "/" << total;
+  line << "  " << static_cast<int64_t>(fps) << " fps";
+  if (total > done && fps > 0) {
+    const int64_t left = static_cast<int64_t>(std::ceil((total - done) / fps));
+    line << "  ";
+    if (left >= 60) line << left / 60 << " min ";
+    line << left % 60 << " s left";
+  }
+  if (terminal_) {
+    // Spaces over the end of a longer line before it.
+    line << "   " << std::flush;
+    progress_open_ = true;
+  } else {
+    line << "\n" << std::flush;
+  }
+}
+
+}  // namespace host
