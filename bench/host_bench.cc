@@ -2,7 +2,8 @@
 // the same run: writing a frame as a PNG (--png, --contact) and drawing the
 // generated clips (gen:WxH, its person and face scenes). Each iteration
 // times ours and the memcpy back to back; the counters give the mean
-// milliseconds of each, ours in frames per second, and ours / memcpy.
+// milliseconds of each, ours in frames per second, and ours / memcpy; kB
+// is the size of a PNG written.
 //
 // PNG contents: 0 the plain generated clip, 1 the same under grain (noise of
 // +-12 levels, the worst case for the compressor), 2 the face scene, 3 the
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -89,6 +91,8 @@ void BM_WritePng(benchmark::State& state) {
     });
     peer += copy.Run();
   }
+  struct stat file {};
+  if (::stat(path.c_str(), &file) == 0) state.counters["kB"] = file.st_size / 1024.0;
   ::unlink(path.c_str());
   Report(state, ours, peer);
 }
