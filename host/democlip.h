@@ -12,6 +12,9 @@ namespace host {
 
 // Frame `index` of a `width` × `height` clip.
 HostFrame DemoFrame(int32_t width, int32_t height, uint32_t index);
+// The same into `frame`, whose pixel storage is kept when it is large enough
+// (a source drawing every frame of a clip allocates once).
+void DemoFrame(int32_t width, int32_t height, uint32_t index, HostFrame* frame);
 
 }  // namespace host
 
