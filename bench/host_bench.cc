@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,60 +106,42 @@ BENCHMARK(BM_WritePng)
     ->Args({1280, 720, 0})
     ->Unit(benchmark::kMillisecond);
 
-// Frames 0, 1, 2, ... in turn: the clips move, so every frame is new work.
-void BM_DemoFrame(benchmark::State& state) {
+// Times draw(width, height, index) for frames 1, 2, 3, ... in turn (the
+// clips move, so every frame is new work); frame 0, which draws a clip's
+// static parts, comes first, outside the timing. The face scene shows its
+// face on 100 of every 150 frames: 150 frames give the clip's mean.
+template <typename Draw>
+void TimeFrames(benchmark::State& state, Draw draw) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   FrameCopy copy(static_cast<size_t>(w) * h * 4);
-  host::HostFrame frame;
-  uint32_t index = 0;
-  double ours = 0, peer = 0;
-  for (auto _ : state) {
-    ours += Millis([&] {
-      frame = host::DemoFrame(w, h, index++);
-      benchmark::DoNotOptimize(frame.pixels.data());
-    });
-    peer += copy.Run();
-  }
-  Report(state, ours, peer);
-}
-BENCHMARK(BM_DemoFrame)->ArgNames({"w", "h"})->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
-
-void BM_PersonScene(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  FrameCopy copy(static_cast<size_t>(w) * h * 4);
-  host::HostFrame frame;
-  uint32_t index = 0;
-  double ours = 0, peer = 0;
-  for (auto _ : state) {
-    ours += Millis([&] {
-      frame = host::PersonSceneFrame(w, h, index++);
-      benchmark::DoNotOptimize(frame.pixels.data());
-    });
-    peer += copy.Run();
-  }
-  Report(state, ours, peer);
-}
-BENCHMARK(BM_PersonScene)->ArgNames({"w", "h"})->Args({320, 180})->Args({1280, 720})->Unit(benchmark::kMillisecond);
-
-// The face is shown on 100 of every 150 frames; a run of 150 frames and more
-// gives the clip's mean. The clip draws its static background on its first
-// frame, outside the timing.
-void BM_FaceScene(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  FrameCopy copy(static_cast<size_t>(w) * h * 4);
-  host::SceneClip clip(host::SceneClip::kFace, w, h, 1, 100);
-  host::HostFrame frame = clip.Frame(0);
+  host::HostFrame frame = draw(w, h, 0);
   uint32_t index = 1;
   double ours = 0, peer = 0;
   for (auto _ : state) {
     ours += Millis([&] {
-      frame = clip.Frame(index++);
+      frame = draw(w, h, index++);
       benchmark::DoNotOptimize(frame.pixels.data());
     });
     peer += copy.Run();
   }
   Report(state, ours, peer);
 }
+
+void BM_DemoFrame(benchmark::State& state) {
+  TimeFrames(state, [](int w, int h, uint32_t i) { return host::DemoFrame(w, h, i); });
+}
+void BM_PersonScene(benchmark::State& state) {
+  TimeFrames(state, [](int w, int h, uint32_t i) { return host::PersonSceneFrame(w, h, i); });
+}
+void BM_FaceScene(benchmark::State& state) {
+  std::unique_ptr<host::SceneClip> clip;
+  TimeFrames(state, [&](int w, int h, uint32_t i) {
+    if (!clip) clip = std::make_unique<host::SceneClip>(host::SceneClip::kFace, w, h, 1, 100);
+    return clip->Frame(i);
+  });
+}
+BENCHMARK(BM_DemoFrame)->ArgNames({"w", "h"})->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonScene)->ArgNames({"w", "h"})->Args({320, 180})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceScene)
     ->ArgNames({"w", "h"})
     ->Args({320, 240})

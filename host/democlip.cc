@@ -47,12 +47,7 @@ inline Rgba NearSun(const Scene& s, int x, int y, float fy) {
 }  // namespace
 
 void DemoFrame(int32_t width, int32_t height, uint32_t index, HostFrame* frame) {
-  HostFrame& f = *frame;
-  f.width = width;
-  f.height = height;
-  f.format = 0;
-  f.timestamp = index / 30.0;
-  f.pixels.resize(static_cast<size_t>(width) * height);
+  ResizeFrame(width, height, index / 30.0, frame);
   Scene s;
   s.t = static_cast<float>(index) / 30.0f;
   s.sun_x = width * (0.15f + 0.7f * (0.5f + 0.5f * std::sin(s.t * 0.8f)));
@@ -73,7 +68,7 @@ void DemoFrame(int32_t width, int32_t height, uint32_t index, HostFrame* frame) 
   std::vector<Rgba> bars(static_cast<size_t>(width));
   for (int x = 0; x < width; ++x) bars[x] = kBars[(x * 7) / width];
   for (int y = 0; y < height; ++y) {
-    Rgba* row = f.pixels.data() + static_cast<size_t>(y) * width;
+    Rgba* row = frame->pixels.data() + static_cast<size_t>(y) * width;
     if (y >= s.bars_top) {
       std::copy(bars.begin(), bars.end(), row);
       continue;

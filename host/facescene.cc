@@ -168,13 +168,9 @@ HostFrame SceneClip::Frame(uint32_t index) {
 }
 
 void SceneClip::Frame(uint32_t index, HostFrame* frame) {
+  ResizeFrame(width_, height_, index / 30.0, frame);
   HostFrame& f = *frame;
-  f.width = width_;
-  f.height = height_;
-  f.format = 0;
-  f.timestamp = index / 30.0;
-  const size_t count = static_cast<size_t>(width_) * height_;
-  f.pixels.resize(count);
+  const size_t count = f.pixels.size();
   const double light = light_ / 100.0;
   if (kind_ == kHand) {
     bool present = false;

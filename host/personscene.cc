@@ -46,12 +46,7 @@ const std::vector<Rgba>& Background(int32_t width, int32_t height) {
 }  // namespace
 
 void PersonSceneFrame(int32_t width, int32_t height, uint32_t index, HostFrame* frame) {
-  HostFrame& f = *frame;
-  f.width = width;
-  f.height = height;
-  f.format = 0;
-  f.timestamp = index / 30.0;
-  f.pixels.resize(static_cast<size_t>(width) * height);
+  ResizeFrame(width, height, index / 30.0, frame);
   const uint32_t phase = index % kWalkPeriod;
   const float half = kWalkPeriod / 2.0f;
   const float t = phase < kWalkPeriod / 2 ? phase / half : (kWalkPeriod - phase) / half;
@@ -64,9 +59,9 @@ void PersonSceneFrame(int32_t width, int32_t height, uint32_t index, HostFrame* 
   const int x0 = std::clamp(static_cast<int>(std::floor(cx - reach)), 0, width);
   const int x1 = std::clamp(static_cast<int>(std::ceil(cx + reach)) + 1, x0, width);
   const std::vector<Rgba>& background = Background(width, height);
-  std::copy(background.begin(), background.end(), f.pixels.begin());
+  std::copy(background.begin(), background.end(), frame->pixels.begin());
   for (int y = 0; y < height; ++y) {
-    Rgba* row = f.pixels.data() + static_cast<size_t>(y) * width;
+    Rgba* row = frame->pixels.data() + static_cast<size_t>(y) * width;
     for (int x = x0; x < x1; ++x) {
       Rgba& c = row[x];
       const float hx = (x - cx) / head_rx, hy = (y - head_cy) / head_ry;

@@ -35,7 +35,7 @@ HostFrame Picture(int width, int height, bool alpha) {
   return f;
 }
 
-std::string Contents(const std::string& path) {
+std::string FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
@@ -69,7 +69,7 @@ TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
     std::filesystem::remove(path);
     std::string why;
     ASSERT_TRUE(WritePngFile(path, frame, &why)) << why;
-    const std::string bytes = Contents(path);
+    const std::string bytes = FileBytes(path);
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ("IHDR", bytes.substr(12, 4));
     EXPECT_EQ(c.colour_type, bytes[25]);
