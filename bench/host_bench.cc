@@ -91,10 +91,12 @@ void BM_WritePng(benchmark::State& state) {
       if (!host::WritePngFile(path, frame)) state.SkipWithError("cannot write the PNG");
     });
     peer += copy.Run();
+    // Each frame a new file, as --png writes them (a file written over
+    // another may wait for the file system to flush the new one first).
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0) state.counters["kB"] = file.st_size / 1024.0;
+    ::unlink(path.c_str());
   }
-  struct stat file {};
-  if (::stat(path.c_str(), &file) == 0) state.counters["kB"] = file.st_size / 1024.0;
-  ::unlink(path.c_str());
   Report(state, ours, peer);
 }
 BENCHMARK(BM_WritePng)
