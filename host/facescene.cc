@@ -25,7 +25,13 @@ constexpr int kNoseRoot = 11, kMouthCentre = 8;
 constexpr double kSkinTint[3] = {1.15, 0.95, 0.80};  // R, G, B
 constexpr double kBackgroundTint[3] = {0.95, 1.0, 1.1};
 
-uint8_t Byte(double v) { return static_cast<uint8_t>(std::lround(std::min(255.0, std::max(0.0, v)))); }
+// The nearest level, halves away from zero as std::lround rounds them
+// (v - floor(v) is exact for v in 0..255), without its cost a pixel.
+uint8_t Byte(double v) {
+  v = std::min(255.0, std::max(0.0, v));
+  const int whole = static_cast<int>(v);
+  return static_cast<uint8_t>(whole + (v - whole >= 0.5 ? 1 : 0));
+}
 
 // Phases of the path from the seed, so that clips of different seeds move
 // apart.
@@ -99,9 +105,11 @@ void AppendNumber(std::string* out, const char* name, double v) {
 
 }  // namespace
 
-// The face clip's static background (gray levels, drawn once).
+// The face clip's static background, drawn once: its gray levels and the
+// pixels they give (tinted, under the light).
 struct SceneClip::Background {
   std::vector<uint8_t> gray;
+  std::vector<Rgba> pixels;
 };
 
 SceneClip::SceneClip(Kind kind, int32_t width, int32_t height, uint32_t seed, int32_t light_percent)
@@ -155,11 +163,14 @@ HandSceneTruth SceneClip::HandTruth(uint32_t index) const {
 
 HostFrame SceneClip::Frame(uint32_t index) {
   HostFrame f;
-  f.width = width_;
-  f.height = height_;
-  f.timestamp = index / 30.0;
-  const size_t count = static_cast<size_t>(width_) * height_;
-  f.pixels.resize(count);
+  Frame(index, &f);
+  return f;
+}
+
+void SceneClip::Frame(uint32_t index, HostFrame* frame) {
+  ResizeFrame(width_, height_, index / 30.0, frame);
+  HostFrame& f = *frame;
+  const size_t count = f.pixels.size();
   const double light = light_ / 100.0;
   if (kind_ == kHand) {
     bool present = false;
@@ -168,7 +179,7 @@ HostFrame SceneClip::Frame(uint32_t index) {
       f.pixels[i] = Rgba{Byte(bgra[4 * i + 2] * light), Byte(bgra[4 * i + 1] * light),
                          Byte(bgra[4 * i] * light), 255};
     }
-    return f;
+    return;
   }
   if (!background_) {
     FaceRenderParams p = FaceParams(width_, height_, seed_, 0);
@@ -177,12 +188,15 @@ HostFrame SceneClip::Frame(uint32_t index) {
     p.backgroundLevel = 90.0;
     background_ = std::make_unique<Background>();
     background_->gray = RenderFace(p).gray;
+    background_->pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const double g = background_->gray[i] * light;
+      background_->pixels[i] =
+          Rgba{Byte(g * kBackgroundTint[0]), Byte(g * kBackgroundTint[1]), Byte(g * kBackgroundTint[2]), 255};
+    }
   }
-  for (size_t i = 0; i < count; ++i) {
-    const double g = background_->gray[i] * light;
-    f.pixels[i] = Rgba{Byte(g * kBackgroundTint[0]), Byte(g * kBackgroundTint[1]), Byte(g * kBackgroundTint[2]), 255};
-  }
-  if (!FacePresent(index)) return f;
+  std::copy(background_->pixels.begin(), background_->pixels.end(), f.pixels.begin());
+  if (!FacePresent(index)) return;
   // The face alone in a window around its head, over black and over white:
   // the difference is how much of each pixel the background still shows,
   // so the face lands on the clutter as the renderer would have drawn it.
@@ -194,20 +208,19 @@ HostFrame SceneClip::Frame(uint32_t index) {
   const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(where.boxTop)) - 2);
   const int32_t x1 = std::min(width_, static_cast<int32_t>(std::ceil(where.boxRight)) + 2);
   const int32_t y1 = std::min(height_, static_cast<int32_t>(std::ceil(where.boxBottom)) + 2);
-  if (x1 <= x0 || y1 <= y0) return f;
+  if (x1 <= x0 || y1 <= y0) return;
   p.width = x1 - x0;
   p.height = y1 - y0;
   p.eyeMidX -= x0;
   p.eyeMidY -= y0;
   p.backgroundLevel = 0.0;
-  const RenderedFace dark = RenderFace(p);
-  p.backgroundLevel = 255.0;
-  const RenderedFace bright = RenderFace(p);
+  p.secondBackgroundLevel = 255.0;
+  const RenderedFace window = RenderFace(p);
   for (int32_t y = y0; y < y1; ++y) {
     for (int32_t x = x0; x < x1; ++x) {
       const size_t c = static_cast<size_t>(y - y0) * p.width + (x - x0);
-      const double face = dark.gray[c];
-      const double uncovered = (bright.gray[c] - face) / 255.0;
+      const double face = window.gray[c];
+      const double uncovered = (window.secondGray[c] - face) / 255.0;
       if (uncovered >= 1.0) continue;
       const size_t i = static_cast<size_t>(y) * width_ + x;
       const double g = background_->gray[i] * uncovered;
@@ -216,7 +229,6 @@ HostFrame SceneClip::Frame(uint32_t index) {
                          Byte(light * (face * kSkinTint[2] + g * kBackgroundTint[2])), 255};
     }
   }
-  return f;
 }
 
 std::string SceneClip::TruthLine(uint32_t index) const {

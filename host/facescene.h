@@ -52,6 +52,9 @@ class SceneClip {
   SceneClip& operator=(const SceneClip&) = delete;
 
   HostFrame Frame(uint32_t index);
+  // The same into `frame`, whose pixel storage is kept when it is large
+  // enough (a source drawing every frame of a clip allocates once).
+  void Frame(uint32_t index, HostFrame* frame);
   // The truth of frame `index` as one JSON line (no line end):
   // {"frame":N,"face":true,"nose_tip":[x,y],…} or {"frame":N,"hands":[…]}.
   std::string TruthLine(uint32_t index) const;

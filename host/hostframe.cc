@@ -66,6 +66,14 @@ pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
   return pp::VideoFrame_Private(image, frame.timestamp);
 }
 
+void ResizeFrame(int32_t width, int32_t height, double timestamp, HostFrame* frame) {
+  frame->width = width;
+  frame->height = height;
+  frame->format = 0;
+  frame->timestamp = timestamp;
+  frame->pixels.resize(static_cast<size_t>(width) * height);
+}
+
 HostFrame GeneratedFrame(int32_t width, int32_t height, uint32_t index) {
   HostFrame f;
   f.width = width;

@@ -41,6 +41,11 @@ void ReadFrame(const pp::VideoFrame_Private& frame, HostFrame* out);
 pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
                                          int32_t stride_pad);
 
+// Makes `frame` a `width` × `height` frame of format 0 at `timestamp`; its
+// pixel storage is kept when large enough and the pixels are left to the
+// caller to draw.
+void ResizeFrame(int32_t width, int32_t height, double timestamp, HostFrame* frame);
+
 // The generated test picture: frame `index` of a `width` × `height` clip.
 HostFrame GeneratedFrame(int32_t width, int32_t height, uint32_t index);
 

@@ -16,6 +16,8 @@ inline constexpr Rgba kHeadColour{230, 180, 150, 255};
 
 // Frame `index` of a `width` × `height` clip of the scene.
 HostFrame PersonSceneFrame(int32_t width, int32_t height, uint32_t index);
+// The same into `frame`, whose pixel storage is kept when it is large enough.
+void PersonSceneFrame(int32_t width, int32_t height, uint32_t index, HostFrame* frame);
 
 }  // namespace host
 

@@ -1,6 +1,7 @@
 #include "host/pngfile.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,22 +19,42 @@ namespace host {
 
 namespace {
 
+// True when every pixel is opaque: the file then needs no alpha channel.
+bool Opaque(const HostFrame& frame) {
+  for (const Rgba& p : frame.pixels) {
+    if (p.a != 255) return false;
+  }
+  return true;
+}
+
 // Encodes the frame into an open file; false when libpng or the file fails.
 bool EncodePng(FILE* file, const HostFrame& frame) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_bytep> rows(frame.height);
+  const bool opaque = Opaque(frame);
   bool ok = false;
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, frame.width, frame.height, 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Speed before size: a frame a second or more goes through here. zlib's
+    // fastest level with run-length matching (about as small on filtered rows,
+    // and several times faster on noisy ones), and libpng choosing each row's
+    // filter among none, sub and up by its own heuristic; average and Paeth
+    // cost more time than the bytes they save.
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
     for (int y = 0; y < frame.height; ++y) {
       // Rgba is four bytes R, G, B, A: exactly libpng's row layout.
       rows[y] = const_cast<png_bytep>(
           reinterpret_cast<const uint8_t*>(&frame.pixels[static_cast<size_t>(y) * frame.width]));
     }
     png_write_info(png, info);
+    // An opaque frame's alpha bytes are dropped as the rows are written.
+    if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     ok = true;

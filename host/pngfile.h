@@ -1,5 +1,6 @@
 // PNG files for the host's sinks and inputs, with libpng. WritePngFile writes
-// a frame as 8-bit RGBA and returns false (with the reason in `error` when
+// a frame as 8-bit RGB when every pixel is opaque, else as 8-bit RGBA, quickly
+// rather than small (a fast zlib setting), and returns false (with the reason in `error` when
 // given) when the file cannot be written; a file already at the path stays as
 // it was then, and nothing the write did not create is removed. ReadPngFile reads any PNG as 8-bit RGBA;
 // false for a file that cannot be read or decoded, or of more than

@@ -88,6 +88,27 @@ struct Ellipse {
   }
 };
 
+// A box (left, top, right, bottom) that a part cannot act outside of, with a
+// pixel's margin for rounding; a part whose region is not bounded (an
+// ellipse so flat that its inverse was clamped) gets an unbounded box.
+struct PartBox {
+  double box[4];
+
+  bool Meets(double x0A, double y0A, double x1A, double y1A) const {
+    return box[0] <= x1A && box[2] >= x0A && box[1] <= y1A && box[3] >= y0A;
+  }
+};
+
+PartBox UnboundedBox() { return PartBox{{-1e300, -1e300, 1e300, 1e300}}; }
+
+// The box of centre + s a + t b for |s|, |t| < 1: it holds an ellipse by
+// these half axes (and an eye's almond in it).
+PartBox AxesBox(Vec2 centreA, Vec2 aA, Vec2 bA) {
+  if (std::fabs(aA.x * bA.y - bA.x * aA.y) < 1e-12) return UnboundedBox();
+  const double hx = std::fabs(aA.x) + std::fabs(bA.x) + 1.0, hy = std::fabs(aA.y) + std::fabs(bA.y) + 1.0;
+  return PartBox{{centreA.x - hx, centreA.y - hy, centreA.x + hx, centreA.y + hy}};
+}
+
 Ellipse MakeEllipse(Vec2 centreA, Vec2 aA, Vec2 bA) {
   Ellipse e{centreA, aA, bA, {0, 0, 0, 0}};
   e.Prepare();
@@ -113,6 +134,10 @@ struct Capsule {
     const Vec2 off = pointA - closest;
     if (Dot(off, off) > halfWidth * halfWidth) return 1.0;
     return factorAtP + (factorAtQ - factorAtP) * t;
+  }
+  PartBox Box() const {
+    const double r = halfWidth + 1.0;
+    return PartBox{{std::min(p.x, q.x) - r, std::min(p.y, q.y) - r, std::max(p.x, q.x) + r, std::max(p.y, q.y) + r}};
   }
 };
 
@@ -159,11 +184,15 @@ struct Background {
   double gradX = 0, gradY = 0, cx = 0, cy = 0;
   std::vector<ClutterShape> shapes;
 
-  double At(double xA, double yA) const {
+  // The level at a point from the `countA` clutter shapes listed in `listA`
+  // (indices in drawing order): a sample outside a shape's box takes nothing
+  // from it, so a pixel needs only the shapes whose boxes it meets.
+  double At(double xA, double yA, size_t countA, const uint32_t* listA) const {
     if (kind == FaceBackground::kGradient) return level + gradX * (xA - cx) + gradY * (yA - cy);
     double v = level;
     if (kind == FaceBackground::kClutter) {
-      for (const ClutterShape& s : shapes) {
+      for (size_t k = 0; k < countA; ++k) {
+        const ClutterShape& s = shapes[listA[k]];
         if (xA < s.x0 || xA >= s.x1 || yA < s.y0 || yA >= s.y1) continue;
         if (s.round) {
           const double u = (2.0 * xA - s.x0 - s.x1) / (s.x1 - s.x0);
@@ -174,6 +203,16 @@ struct Background {
       }
     }
     return v;
+  }
+  // The shapes whose boxes meet the pixel square [xA, xA + 1] x [yA, yA + 1],
+  // in drawing order, into `listA`; their count.
+  size_t ShapesAt(int32_t xA, int32_t yA, std::vector<uint32_t>* listA) const {
+    listA->clear();
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      const ClutterShape& s = shapes[k];
+      if (s.x0 <= xA + 1 && s.x1 >= xA && s.y0 <= yA + 1 && s.y1 >= yA) listA->push_back(static_cast<uint32_t>(k));
+    }
+    return listA->size();
   }
 };
 
@@ -231,6 +270,9 @@ void CheckParams(const FaceRenderParams& pA) {
         "the shape jitter must lie in 0..1");
   Check(std::isfinite(pA.noiseSigma) && pA.noiseSigma >= 0.0, "the noise must be finite and not negative");
   Check(std::isfinite(pA.gain) && pA.gain >= 0.0, "the gain must be finite and not negative");
+  Check(std::isfinite(pA.secondBackgroundLevel) &&
+            (pA.secondBackgroundLevel < 0.0 || pA.background == FaceBackground::kFlat),
+        "a second background level must be finite and needs the flat background");
   Check(pA.background == FaceBackground::kFlat || pA.background == FaceBackground::kGradient ||
             pA.background == FaceBackground::kClutter,
         "unknown background");
@@ -294,23 +336,72 @@ struct FaceDrawing {
   Capsule brows[2];
   Eye eyes[2];
 
-  double At(Vec2 pA, double backgroundA) const {
-    const double r2 = head.Radius2(pA);
-    if (r2 >= 1.0) return backgroundA;
-    // Darker towards the rim, so the head reads as round.
-    double v = skin * (1.0 - 0.18 * r2 * r2);
-    v *= nose.Factor(pA);
-    if (upperLip.Radius2(pA) < 1.0 || lowerLip.Radius2(pA) < 1.0) v *= 0.78;
-    v *= std::min(mouth[0].Factor(pA), mouth[1].Factor(pA));
-    for (const Ellipse& n : nostrils) {
-      if (n.Radius2(pA) < 1.0) v *= 0.35;
+  // The parts in the order At applies them, each with its bit in a mask.
+  enum Part {
+    kNosePart,
+    kUpperLipPart,
+    kLowerLipPart,
+    kMouth0Part,
+    kMouth1Part,
+    kNostril0Part,
+    kNostril1Part,
+    kBrow0Part,
+    kBrow1Part,
+    kEye0Part,
+    kEye1Part,
+    kPartCount
+  };
+  PartBox partBoxes[kPartCount];
+
+  void PrepareBoxes() {
+    partBoxes[kNosePart] = nose.Box();
+    partBoxes[kUpperLipPart] = AxesBox(upperLip.centre, upperLip.a, upperLip.b);
+    partBoxes[kLowerLipPart] = AxesBox(lowerLip.centre, lowerLip.a, lowerLip.b);
+    partBoxes[kMouth0Part] = mouth[0].Box();
+    partBoxes[kMouth1Part] = mouth[1].Box();
+    partBoxes[kNostril0Part] = AxesBox(nostrils[0].centre, nostrils[0].a, nostrils[0].b);
+    partBoxes[kNostril1Part] = AxesBox(nostrils[1].centre, nostrils[1].a, nostrils[1].b);
+    partBoxes[kBrow0Part] = brows[0].Box();
+    partBoxes[kBrow1Part] = brows[1].Box();
+    partBoxes[kEye0Part] = AxesBox(eyes[0].frame.centre, eyes[0].frame.a, eyes[0].frame.b);
+    partBoxes[kEye1Part] = AxesBox(eyes[1].frame.centre, eyes[1].frame.a, eyes[1].frame.b);
+  }
+
+  // The parts whose boxes meet the pixel square [xA, xA + 1] x [yA, yA + 1].
+  uint32_t PartsAt(int32_t xA, int32_t yA) const {
+    uint32_t mask = 0;
+    for (int i = 0; i < kPartCount; ++i) {
+      if (partBoxes[i].Meets(xA, yA, xA + 1.0, yA + 1.0)) mask |= 1u << i;
     }
-    v *= std::min(brows[0].Factor(pA), brows[1].Factor(pA));
-    for (const Eye& e : eyes) {
-      const double level = e.Level(pA);
+    return mask;
+  }
+
+  // The face's level at a point from the parts in `partsA` alone into
+  // `levelA`; false off the head. A part left out is one the point lies
+  // outside of, whose factor is 1 and whose test fails, so the level is the
+  // same to the bit as from every part.
+  bool At(Vec2 pA, uint32_t partsA, double* levelA) const {
+    const double r2 = head.Radius2(pA);
+    if (r2 >= 1.0) return false;
+    // Darker towards the rim, so the head reads as round.
+    double& v = *levelA;
+    v = skin * (1.0 - 0.18 * r2 * r2);
+    if (partsA == 0) return true;
+    auto has = [partsA](Part partA) { return (partsA >> partA & 1u) != 0; };
+    v *= has(kNosePart) ? nose.Factor(pA) : 1.0;
+    if ((has(kUpperLipPart) && upperLip.Radius2(pA) < 1.0) || (has(kLowerLipPart) && lowerLip.Radius2(pA) < 1.0)) {
+      v *= 0.78;
+    }
+    v *= std::min(has(kMouth0Part) ? mouth[0].Factor(pA) : 1.0, has(kMouth1Part) ? mouth[1].Factor(pA) : 1.0);
+    if (has(kNostril0Part) && nostrils[0].Radius2(pA) < 1.0) v *= 0.35;
+    if (has(kNostril1Part) && nostrils[1].Radius2(pA) < 1.0) v *= 0.35;
+    v *= std::min(has(kBrow0Part) ? brows[0].Factor(pA) : 1.0, has(kBrow1Part) ? brows[1].Factor(pA) : 1.0);
+    for (int i = 0; i < 2; ++i) {
+      if (!has(i == 0 ? kEye0Part : kEye1Part)) continue;
+      const double level = eyes[i].Level(pA);
       if (level >= 0.0) v = level;
     }
-    return v;
+    return true;
   }
 };
 
@@ -366,6 +457,7 @@ FaceDrawing MakeDrawing(const std::vector<FaceNodeTruth>& nodesA, Vec2 eyeMidA, 
   // Eyes: inner corner, outer corner, top, bottom, centre.
   f.eyes[0] = MakeEye(at(221), at(223), at(220), at(222), at(0), skinA);
   f.eyes[1] = MakeEye(at(227), at(225), at(224), at(226), at(1), skinA);
+  f.PrepareBoxes();
   return f;
 }
 
@@ -485,23 +577,40 @@ RenderedFace RenderFace(const FaceRenderParams& paramsA) {
   const size_t pixels = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
   out.gray.resize(pixels);
   out.bgra.resize(pixels * 4);
+  const bool second = p.secondBackgroundLevel >= 0.0;
+  if (second) out.secondGray.resize(pixels);
+  std::vector<uint32_t> shapes;
   for (int32_t y = 0; y < p.height; ++y) {
     for (int32_t x = 0; x < p.width; ++x) {
       const bool nearFace = drawFace && x + 1 >= drawing.headBox[0] && x <= drawing.headBox[2] &&
                             y + 1 >= drawing.headBox[1] && y <= drawing.headBox[3];
-      double sum = 0.0;
+      // Only the parts and clutter shapes that reach the pixel are sampled.
+      const uint32_t parts = nearFace ? drawing.PartsAt(x, y) : 0;
+      const size_t shapeCount = background.ShapesAt(x, y, &shapes);
+      double sum = 0.0, secondSum = 0.0;
       for (int sy = 0; sy < kSuper; ++sy) {
         for (int sx = 0; sx < kSuper; ++sx) {
           const Vec2 s{x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper};
-          const double bg = background.At(s.x, s.y);
-          sum += nearFace ? drawing.At(s, bg) : bg;
+          double face;
+          if (nearFace && drawing.At(s, parts, &face)) {
+            sum += face;
+            secondSum += face;
+          } else {
+            sum += background.At(s.x, s.y, shapeCount, shapes.data());
+            secondSum += p.secondBackgroundLevel;
+          }
         }
       }
       double value = p.gain * sum / (kSuper * kSuper);
-      // Noise is drawn for every pixel, also at sigma 0, so that the stream
-      // stays aligned with the pixels.
-      const double g = noise.Normal();
-      value += p.noiseSigma * g;
+      double secondValue = p.gain * secondSum / (kSuper * kSuper);
+      // Noise is drawn for every pixel, so that the stream stays aligned with
+      // the pixels; without noise there is nothing to align. The second
+      // picture, drawn alone, would have drawn the same.
+      if (p.noiseSigma != 0.0) {
+        const double g = p.noiseSigma * noise.Normal();
+        value += g;
+        secondValue += g;
+      }
       const uint8_t b = ToByte(value);
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x);
       out.gray[i] = b;
@@ -509,6 +618,7 @@ RenderedFace RenderFace(const FaceRenderParams& paramsA) {
       out.bgra[4 * i + 1] = b;
       out.bgra[4 * i + 2] = b;
       out.bgra[4 * i + 3] = 255;
+      if (second) out.secondGray[i] = ToByte(secondValue);
     }
   }
   return out;

@@ -51,6 +51,11 @@ struct FaceRenderParams {
   FaceBackground background = FaceBackground::kFlat;
   FaceContent content = FaceContent::kFace;
   uint32_t seed = 1;
+  // At 0 or more (flat background only): a second picture drawn in the same
+  // pass, the same as a render with this background level would give
+  // (RenderedFace::secondGray). Two levels show how much of each pixel the
+  // face covers, for laying it over another background.
+  double secondBackgroundLevel = -1.0;
 };
 
 struct FaceNodeTruth {
@@ -89,6 +94,7 @@ struct RenderedFace {
   int32_t height = 0;
   std::vector<uint8_t> gray;  // width * height, row by row
   std::vector<uint8_t> bgra;  // width * height * 4: the gray level in B, G and R, alpha 255
+  std::vector<uint8_t> secondGray;  // over the second background level; empty without one
   FaceTruth truth;
 };
 

@@ -226,6 +226,33 @@ TEST(FaceRenderTest, ImageShowsTheFaceAtTheTruth) {
   EXPECT_NO_THROW(RenderFace(p));
 }
 
+// The second picture of a pass is the render at the second level, to the
+// bit, with noise, gain and jitter as well; the two differ only off the head.
+TEST(FaceRenderTest, SecondBackgroundLevelIsTheRenderAtThatLevel) {
+  for (const PoseCase& c : kPoses) {
+    SCOPED_TRACE(c.name);
+    FaceRenderParams p = Params(c);
+    p.noiseSigma = 3.0;
+    p.gain = 0.9;
+    p.shapeJitter = 0.02;
+    p.backgroundLevel = 0.0;
+    p.secondBackgroundLevel = 255.0;
+    const RenderedFace both = RenderFace(p);
+    FaceRenderParams alone = p;
+    alone.secondBackgroundLevel = -1.0;
+    const RenderedFace first = RenderFace(alone);
+    alone.backgroundLevel = 255.0;
+    const RenderedFace second = RenderFace(alone);
+    EXPECT_EQ(first.gray, both.gray);
+    EXPECT_TRUE(first.secondGray.empty());
+    EXPECT_EQ(second.gray, both.secondGray);
+    const FaceNodeTruth& nose = *both.truth.node(9);
+    const size_t at = static_cast<size_t>(nose.y) * static_cast<size_t>(p.width) + static_cast<size_t>(nose.x);
+    EXPECT_EQ(both.gray[at], both.secondGray[at]);
+    EXPECT_NE(both.gray[0], both.secondGray[0]);
+  }
+}
+
 TEST(FaceRenderTest, Negatives) {
   FaceRenderParams p = Params(kPoses[0]);
   p.content = FaceContent::kBackgroundOnly;
@@ -269,6 +296,12 @@ TEST(FaceRenderTest, RefusesBadParameters) {
       {"noise negative", [](FaceRenderParams& p) { p.noiseSigma = -1; }},
       {"jitter large", [](FaceRenderParams& p) { p.shapeJitter = 2; }},
       {"background", [](FaceRenderParams& p) { p.background = static_cast<FaceBackground>(9); }},
+      {"second level nan", [](FaceRenderParams& p) { p.secondBackgroundLevel = std::nan(""); }},
+      {"second level on clutter",
+       [](FaceRenderParams& p) {
+         p.background = FaceBackground::kClutter;
+         p.secondBackgroundLevel = 255;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,156 @@
+// The host's own frame work, each beside a plain memcpy of the same frame in
+// the same run: writing a frame as a PNG (--png, --contact) and drawing the
+// generated clips (gen:WxH, its person and face scenes). Each iteration
+// times ours and the memcpy back to back; the counters give the mean
+// milliseconds of each, ours in frames per second, and ours / memcpy; kB
+// is the size of a PNG written.
+//
+// PNG contents: 0 the plain generated clip, 1 the same under grain (noise of
+// +-12 levels, the worst case for the compressor), 2 the face scene, 3 the
+// plain clip with an alpha that varies (written as RGBA).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "host/democlip.h"
+#include "host/facescene.h"
+#include "host/hostframe.h"
+#include "host/personscene.h"
+#include "host/pngfile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Fn>
+double Millis(Fn&& fn) {
+  const auto start = Clock::now();
+  fn();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The peer: one plain copy of a frame of the same size.
+class FrameCopy {
+ public:
+  explicit FrameCopy(size_t bytes) : from_(bytes, 7), to_(bytes) {}
+  double Run() {
+    return Millis([&] {
+      std::memcpy(to_.data(), from_.data(), from_.size());
+      benchmark::DoNotOptimize(to_.data());
+    });
+  }
+
+ private:
+  std::vector<uint8_t> from_, to_;
+};
+
+void Report(benchmark::State& state, double ours_ms, double copy_ms) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours_ms / n;
+  state.counters["memcpy_ms"] = copy_ms / n;
+  state.counters["fps"] = ours_ms > 0 ? 1000.0 * n / ours_ms : 0.0;
+  state.counters["vs_memcpy"] = copy_ms > 0 ? ours_ms / copy_ms : 0.0;
+}
+
+host::HostFrame PngContent(int width, int height, int content) {
+  if (content == 2) {
+    host::SceneClip clip(host::SceneClip::kFace, width, height, 1, 100);
+    return clip.Frame(20);
+  }
+  host::HostFrame f = host::DemoFrame(width, height, 20);
+  uint32_t state = 12345;
+  for (host::Rgba& p : f.pixels) {
+    if (content == 1) {
+      for (uint8_t* c : {&p.r, &p.g, &p.b}) {
+        state = state * 1664525u + 1013904223u;
+        const int v = *c + static_cast<int>(state >> 24) % 25 - 12;
+        *c = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+    } else if (content == 3) {
+      p.a = static_cast<uint8_t>(128 + p.g / 2);
+    }
+  }
+  return f;
+}
+
+void BM_WritePng(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const host::HostFrame frame = PngContent(w, h, static_cast<int>(state.range(2)));
+  const std::string path = "/tmp/host_bench_" + std::to_string(::getpid()) + ".png";
+  FrameCopy copy(frame.pixels.size() * sizeof(host::Rgba));
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    ours += Millis([&] {
+      if (!host::WritePngFile(path, frame)) state.SkipWithError("cannot write the PNG");
+    });
+    peer += copy.Run();
+    // Each frame a new file, as --png writes them (a file written over
+    // another may wait for the file system to flush the new one first).
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0) state.counters["kB"] = file.st_size / 1024.0;
+    ::unlink(path.c_str());
+  }
+  Report(state, ours, peer);
+}
+BENCHMARK(BM_WritePng)
+    ->ArgNames({"w", "h", "content"})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 1})
+    ->Args({640, 480, 2})
+    ->Args({640, 480, 3})
+    ->Args({1280, 720, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Times draw(width, height, index) for frames 1, 2, 3, ... in turn (the
+// clips move, so every frame is new work); frame 0, which draws a clip's
+// static parts, comes first, outside the timing. The face scene shows its
+// face on 100 of every 150 frames: 150 frames give the clip's mean.
+template <typename Draw>
+void TimeFrames(benchmark::State& state, Draw draw) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  FrameCopy copy(static_cast<size_t>(w) * h * 4);
+  host::HostFrame frame = draw(w, h, 0);
+  uint32_t index = 1;
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    ours += Millis([&] {
+      frame = draw(w, h, index++);
+      benchmark::DoNotOptimize(frame.pixels.data());
+    });
+    peer += copy.Run();
+  }
+  Report(state, ours, peer);
+}
+
+void BM_DemoFrame(benchmark::State& state) {
+  TimeFrames(state, [](int w, int h, uint32_t i) { return host::DemoFrame(w, h, i); });
+}
+void BM_PersonScene(benchmark::State& state) {
+  TimeFrames(state, [](int w, int h, uint32_t i) { return host::PersonSceneFrame(w, h, i); });
+}
+void BM_FaceScene(benchmark::State& state) {
+  std::unique_ptr<host::SceneClip> clip;
+  TimeFrames(state, [&](int w, int h, uint32_t i) {
+    if (!clip) clip = std::make_unique<host::SceneClip>(host::SceneClip::kFace, w, h, 1, 100);
+    return clip->Frame(i);
+  });
+}
+BENCHMARK(BM_DemoFrame)->ArgNames({"w", "h"})->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonScene)->ArgNames({"w", "h"})->Args({320, 180})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceScene)
+    ->ArgNames({"w", "h"})
+    ->Args({320, 240})
+    ->Args({1280, 720})
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
