@@ -40,6 +40,12 @@ void ReadFrame(const pp::VideoFrame_Private& frame, HostFrame* out);
 // extra bytes end each row (filled with 0xEE so leaks show).
 pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
                                          int32_t stride_pad);
+// `frame` as a format 0 platform frame of time `timestamp`, written into the
+// image data `platform` holds when that is a format 0 buffer of the frame's
+// size without padding (a host feeding a clip fills one buffer over and
+// over), else into a new one. The caller makes sure no one else still reads
+// that buffer: the module is done with a frame once it has put it.
+void FillPlatformFrame(const HostFrame& frame, double timestamp, pp::VideoFrame_Private* platform);
 
 // The generated test picture: frame `index` of a `width` × `height` clip.
 HostFrame GeneratedFrame(int32_t width, int32_t height, uint32_t index);

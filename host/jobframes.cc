@@ -26,12 +26,18 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
   BrowserHost& browser = module->browser();
   MemSource& source = browser.mem_source("in");
   MemSink& sink = browser.mem_sink("out");
+  // The job reads its frames from the sink alone.
+  browser.set_keep_last_frames(false);
   const bool chain_active = module->chain_active();
 
   // Feeds one frame and waits until the module put one to the sink and the
-  // worker has finished the chain over it.
+  // worker has finished the chain over it. One buffer carries every frame
+  // fed: the module copies a frame in and puts it before it asks for the
+  // next, and the sink has copied what it put.
+  pp::VideoFrame_Private platform;
   auto step = [&](const HostFrame& frame, HostFrame* put) {
-    source.Push(MakePlatformFrame(frame, 0, 0));
+    FillPlatformFrame(frame, frame.timestamp, &platform);
+    source.Push(platform);
     const bool ok = browser.loop().RunUntil([&] { return !sink.frames.empty(); }, kWaitMs);
     module->instance()->media_processor()->SyncWorker();
     module->Drain();

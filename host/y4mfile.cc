@@ -8,7 +8,6 @@
 
 #include "yuv/convert_from_i420.h"
 #include "yuv/convert_to_i420.h"
-#include "yuv/planar_functions.h"
 
 namespace host {
 namespace {
@@ -156,12 +155,10 @@ bool Y4mWriter::Write(const HostFrame& frame) {
     return false;
   }
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
-  argb_.resize(y_size * 4);
   planes_.resize(y_size + 2 * c_size);
-  if (yuv::ABGRToARGB(reinterpret_cast<const uint8_t*>(frame.pixels.data()), width_ * 4,
-                      argb_.data(), width_ * 4, width_, height_) != 0 ||
-      yuv::ARGBToI420(argb_.data(), width_ * 4, planes_.data(), width_, planes_.data() + y_size,
-                      int(ChromaSide(width_)), planes_.data() + y_size + c_size,
+  // The pixel layer's ABGR order is the bytes R, G, B, A of the frame.
+  if (yuv::ABGRToI420(reinterpret_cast<const uint8_t*>(frame.pixels.data()), width_ * 4, planes_.data(),
+                      width_, planes_.data() + y_size, int(ChromaSide(width_)), planes_.data() + y_size + c_size,
                       int(ChromaSide(width_)), width_, height_) != 0) {
     error_ = "the frame cannot be converted to 4:2:0";
     return false;

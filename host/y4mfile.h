@@ -50,8 +50,7 @@ class Y4mWriter {
   std::string error_;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint8_t> argb_;    // reused from frame to frame
-  std::vector<uint8_t> planes_;
+  std::vector<uint8_t> planes_;  // reused from frame to frame
 };
 
 }  // namespace host
