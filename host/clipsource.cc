@@ -109,6 +109,7 @@ bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error
     *error = "cannot read the clip " + text + ": " + reader_.error();
     return false;
   }
+  rate_ = reader_.rate();
   limit_ = limit;
   return true;
 }
@@ -124,6 +125,7 @@ bool ClipSource::Next(HostFrame* frame) {
   } else if (!reader_.Next(frame)) {
     return false;
   }
+  frame->timestamp = static_cast<double>(index_) * rate_.frame_seconds();
   ++index_;
   return true;
 }

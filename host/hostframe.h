@@ -30,6 +30,14 @@ struct HostFrame {
   }
 };
 
+// A clip's frame rate: num / den frames per second, both positive.
+struct FrameRate {
+  int32_t num = 30;
+  int32_t den = 1;
+  double frame_seconds() const { return static_cast<double>(den) / num; }
+  bool operator==(const FrameRate&) const = default;
+};
+
 // A copy of the frame's pixels (empty for a null frame). Formats other than
 // 0 and 1 are read as format 0.
 HostFrame ReadFrame(const pp::VideoFrame_Private& frame);

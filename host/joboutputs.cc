@@ -87,7 +87,7 @@ bool JobOutputs::OpenLog() {
   return true;
 }
 
-bool JobOutputs::OpenClip() {
+bool JobOutputs::OpenClip(const FrameRate& rate, const std::string& tags) {
   for (const std::string* path : {&options_.out, &options_.png, &options_.contact}) {
     if (!path->empty() && !MakeOutputFolder(*path, console_)) return false;
   }
@@ -99,6 +99,7 @@ bool JobOutputs::OpenClip() {
                       << "\n";
     return false;
   }
+  writer_.set_header(rate, tags);
   return true;
 }
 

@@ -45,8 +45,9 @@ class JobOutputs {
   [[nodiscard]] bool OpenNotificationsAndTruth(bool has_truth);
   // --log (and its folder).
   [[nodiscard]] bool OpenLog();
-  // The folders of --out, --png and --contact, and the new file of --out.
-  [[nodiscard]] bool OpenClip();
+  // The folders of --out, --png and --contact, and the new file of --out,
+  // whose header gives `rate` and the input's other `tags` (Y4mReader::tags).
+  [[nodiscard]] bool OpenClip(const FrameRate& rate, const std::string& tags);
 
   // The log file, or null without --log.
   std::ostream* log() { return log_file_.is_open() ? &log_file_ : nullptr; }

@@ -39,7 +39,10 @@ struct RunOptions {
   int64_t png_every = 30;  // every n-th output frame goes to `png`
   std::string contact;     // contact sheet PNG; empty = none
   int64_t frames = -1;     // at most this many frames (-1: the whole clip; gen: 150)
-  bool fast = false;       // no pacing at the clip's 30 frames per second
+  // The clip's frame rate instead of the input's own (a file's header, or
+  // 30 fps for a generated clip); 0:0 keeps the input's.
+  FrameRate rate{0, 0};
+  bool fast = false;       // no pacing at the clip's frame rate
   bool quiet = false;      // no progress line and no log lines on the error stream
   bool verbose = false;    // the module's info lines too, not only its warnings and errors
   std::string log_file;    // every log line of the module also goes here; empty = none

@@ -13,6 +13,7 @@ namespace host {
 namespace {
 
 constexpr int32_t kMaxSide = 8192;
+constexpr int32_t kSlowestFrameSeconds = 3600;
 
 // Reads one line (without its '\n') of at most `limit` bytes.
 bool ReadLine(FILE* file, std::string* line, size_t limit) {
@@ -28,7 +29,40 @@ bool ReadLine(FILE* file, std::string* line, size_t limit) {
 
 size_t ChromaSide(int32_t n) { return static_cast<size_t>((n + 1) / 2); }
 
+// Decimal digits alone, at most 2^31 - 1.
+bool ParseWhole(const std::string& text, int32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > INT32_MAX) return false;
+  *value = static_cast<int32_t>(v);
+  return true;
+}
+
+// "N:D" of whole numbers (either may be 0).
+bool ParseRatio(const std::string& text, int32_t* num, int32_t* den) {
+  const size_t colon = text.find(':');
+  return colon != std::string::npos && ParseWhole(text.substr(0, colon), num) &&
+         ParseWhole(text.substr(colon + 1), den);
+}
+
+// A rate the host can pace and clock: at least one frame an hour.
+bool UsableRate(int32_t num, int32_t den) {
+  return num > 0 && den > 0 && den <= int64_t{kSlowestFrameSeconds} * num;
+}
+
 }  // namespace
+
+bool ParseFrameRate(const std::string& text, FrameRate* rate) {
+  FrameRate parsed;
+  const bool ok = text.find(':') == std::string::npos ? ParseWhole(text, &parsed.num)
+                                                      : ParseRatio(text, &parsed.num, &parsed.den);
+  if (!ok || !UsableRate(parsed.num, parsed.den)) return false;
+  *rate = parsed;
+  return true;
+}
 
 Y4mReader::~Y4mReader() {
   if (file_) std::fclose(file_);
@@ -42,6 +76,8 @@ bool Y4mReader::Fail(const std::string& why) {
 bool Y4mReader::Open(const std::string& path) {
   if (file_) std::fclose(file_);
   width_ = height_ = 0;
+  rate_ = FrameRate();
+  tags_.clear();
   index_ = 0;
   error_.clear();
   file_ = std::fopen(path.c_str(), "rb");
@@ -63,6 +99,15 @@ bool Y4mReader::Open(const std::string& path) {
       if (token[0] == 'C' && token.rfind("C420", 0) != 0) {
         return Fail("colour space " + token + " is not supported (only 4:2:0, C420...)");
       }
+      int32_t num = 0, den = 0;
+      std::string tag;
+      if (token[0] == 'F' && ParseRatio(token.substr(1), &num, &den) && UsableRate(num, den)) rate_ = {num, den};
+      if (token[0] == 'I' && token.size() == 2 && std::strchr("ptbm?", token[1]) != nullptr) {
+        tag = token[1] == 'm' ? "I?" : token;
+      }
+      if (token[0] == 'A' && ParseRatio(token.substr(1), &num, &den)) tag = token;
+      if (token[0] == 'X' && token.rfind("XYSCSS=", 0) != 0) tag = token;
+      if (!tag.empty()) tags_ += (tags_.empty() ? "" : " ") + tag;
     }
     if (next == std::string::npos) break;
     pos = next;
@@ -96,7 +141,7 @@ bool Y4mReader::Next(HostFrame* frame) {
   frame->width = width_;
   frame->height = height_;
   frame->format = 0;
-  frame->timestamp = index_++ / 30.0;
+  frame->timestamp = index_++ * rate_.frame_seconds();
   frame->pixels.resize(y_size);
   // The pixel layer's ABGR order is the bytes R, G, B, A of the frame.
   uint8_t* rgba = reinterpret_cast<uint8_t*>(frame->pixels.data());
@@ -133,6 +178,11 @@ bool Y4mWriter::Open(int fd) {
   return file_ != nullptr;
 }
 
+void Y4mWriter::set_header(const FrameRate& rate, const std::string& tags) {
+  rate_ = rate;
+  tags_ = tags;
+}
+
 bool Y4mWriter::Write(const HostFrame& frame) {
   if (!file_ || frame.width <= 0 || frame.height <= 0) {
     error_ = "no frame to write";
@@ -141,7 +191,8 @@ bool Y4mWriter::Write(const HostFrame& frame) {
   if (width_ == 0) {
     width_ = frame.width;
     height_ = frame.height;
-    std::fprintf(file_, "YUV4MPEG2 W%d H%d F30:1 Ip A1:1 C420jpeg\n", width_, height_);
+    std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:%d%s%s C420jpeg\n", width_, height_, rate_.num, rate_.den,
+                 tags_.empty() ? "" : " ", tags_.c_str());
   } else if (frame.width != width_ || frame.height != height_) {
     error_ = "the chain changed the frame size from " + std::to_string(width_) + "x" +
              std::to_string(height_) + " to " + std::to_string(frame.width) + "x" +

@@ -1,0 +1,208 @@
+// End-to-end: the clip media_effects_host writes, as a user meets it — the
+// input's frame rate and header tags kept (--rate), and the times the module
+// sees following that rate.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/timeutils.h"
+#include "effects/effect.h"
+#include "effects/effectfactory.h"
+#include "host/commandline.h"
+#include "host/runjob.h"
+#include "host/y4mfile.h"
+#include "plugin/plugin.h"
+
+namespace host {
+namespace {
+
+// The module's clock at each frame the swinging effect saw.
+std::mutex g_swing_lock;
+std::vector<uint32_t> g_swing_times;  // guarded by g_swing_lock
+
+// Halves every other frame it sees (the second, the fourth, ...), as a chain
+// that crops or resizes as it goes would, and notes the module's clock.
+class SwingKernel : public effects::VideoKernel {
+ public:
+  SwingKernel() : VideoKernel("size_swing") {}
+  void ProcessVideo(uint32_t /*frame_number*/, effects::EffectImage* image) override {
+    {
+      std::lock_guard<std::mutex> lock(g_swing_lock);
+      g_swing_times.push_back(base::Time());
+    }
+    if (seen_++ % 2 == 1) image->Resize(image->width() / 2, image->height() / 2);
+  }
+
+ private:
+  int seen_ = 0;
+};
+
+class SwingEffect : public effects::Effect {
+ public:
+  SwingEffect() { AddKernel(new SwingKernel); }
+  ~SwingEffect() override { DeleteKernels(); }
+};
+
+void AddSwing(effects::EffectsPluginInstance* instance) {
+  instance->effect_factory()->RegisterEffect("size_swing", new effects::DefaultEffectCreator<SwingEffect>);
+  std::lock_guard<std::mutex> lock(g_swing_lock);
+  g_swing_times.clear();
+}
+
+struct ClipRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ClipRun RunHostLine(std::vector<std::string> args) {
+  args.insert(args.begin(), {"media_effects_host", "run"});
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  std::istringstream in;
+  std::ostringstream out, err;
+  ClipRun run;
+  run.status = HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+std::string HeaderLine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+class ClipFramesTest : public ::testing::Test {
+ protected:
+  ClipFramesTest()
+      : dir_(std::filesystem::path(::testing::TempDir()) / ("me_clip_frames_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~ClipFramesTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // A clip of `frames` grey frames of 16 x 8 with this header.
+  void PutClip(const std::string& name, const std::string& header, int frames) const {
+    std::ofstream file(dir_ / name, std::ios::binary);
+    file << header << "\n";
+    for (int i = 0; i < frames; ++i) file << "FRAME\n" << std::string(16 * 8 * 3 / 2, static_cast<char>(0x80 + i));
+  }
+  std::filesystem::path dir_;
+};
+
+// The clip written keeps the input's frame rate, interlacing, pixel aspect
+// and X tags; a generated clip is 30 fps unless --rate says otherwise, and
+// --rate replaces a file's own rate.
+TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
+  PutClip("pal.y4m", "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2", 3);
+  PutClip("mixed.y4m", "YUV4MPEG2 C420jpeg W16 H8 Im F0:0", 2);
+  PutClip("bare.y4m", "YUV4MPEG2 W16 H8", 2);
+  const struct {
+    std::vector<std::string> args;
+    const char* header;
+  } rows[] = {
+      {{"--in", Path("pal.y4m")}, "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED C420jpeg"},
+      {{"--in", Path("pal.y4m"), "--rate", "30000:1001"},
+       "YUV4MPEG2 W16 H8 F30000:1001 It A128:117 XCOLORRANGE=LIMITED C420jpeg"},
+      // Mixed interlacing is told frame by frame; an unknown rate is 30 fps.
+      {{"--in", Path("mixed.y4m")}, "YUV4MPEG2 W16 H8 F30:1 I? C420jpeg"},
+      {{"--in", Path("bare.y4m")}, "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
+      {{"--in", "gen:16x8", "--frames", "2"}, "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg"},
+      {{"--in", "gen:16x8", "--frames", "2", "--rate", "25"}, "YUV4MPEG2 W16 H8 F25:1 Ip A1:1 C420jpeg"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.header);
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--fast", "--quiet", "--out", Path("out.y4m")});
+    const ClipRun run = RunHostLine(args);
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(row.header, HeaderLine(Path("out.y4m")));
+  }
+}
+
+// The frames handed to the module carry times at the clip's rate, and with
+// --clock frames the module's clock steps a frame's time with each.
+TEST_F(ClipFramesTest, FrameTimesFollowTheClipsRate) {
+  PutClip("pal.y4m", "YUV4MPEG2 W16 H8 F25:1 Ip A1:1 C420jpeg", 4);
+  const struct {
+    std::string in;
+    FrameRate rate;  // --rate; 0:0 none
+    double frame_seconds;
+    uint32_t frame_ms;
+  } rows[] = {
+      {Path("pal.y4m"), {0, 0}, 0.04, 40},
+      {"gen:16x8", {0, 0}, 1 / 30.0, 33},
+      {"gen:16x8", {50, 1}, 0.02, 20},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.in + " " + std::to_string(row.frame_ms));
+    std::vector<double> times;
+    auto note_times = [](void* context, int64_t, const HostFrame&, const HostFrame& out) {
+      static_cast<std::vector<double>*>(context)->push_back(out.timestamp);
+    };
+    RunOptions options;
+    options.in = row.in;
+    options.frames = 4;
+    options.fast = true;
+    options.quiet = true;
+    options.rate = row.rate;
+    options.frame_clock = true;
+    RunSummary summary;
+    std::ostringstream err;
+    // Without effects the module puts each frame as it came: its time too.
+    ASSERT_EQ(0, RunJob(options, &summary, &err, note_times, &times)) << err.str();
+    ASSERT_EQ(4u, times.size());
+    for (size_t n = 0; n < times.size(); ++n) EXPECT_NEAR(n * row.frame_seconds, times[n], 1e-9) << n;
+
+    std::string error;
+    ASSERT_TRUE(ParseEffectList("size_swing", &options.effects, &error)) << error;
+    options.prepare_module = AddSwing;
+    ASSERT_EQ(0, RunJob(options, &summary, &err)) << err.str();
+    std::lock_guard<std::mutex> lock(g_swing_lock);
+    // The four frames and the one fed again to collect the last result.
+    ASSERT_EQ(5u, g_swing_times.size());
+    for (size_t n = 1; n < g_swing_times.size(); ++n) {
+      EXPECT_EQ(row.frame_ms, g_swing_times[n] - g_swing_times[n - 1]) << n;
+    }
+  }
+}
+
+// The options' values that are refused.
+TEST_F(ClipFramesTest, Options) {
+  const struct {
+    std::vector<std::string> args;
+    const char* text;
+  } rows[] = {
+      {{"--rate", "0"}, "bad or missing value for --rate"},
+      {{"--rate", "25:0"}, "bad or missing value for --rate"},
+      {{"--rate", "2147483648"}, "bad or missing value for --rate"},
+      {{"--rate", "25.5"}, "bad or missing value for --rate"},
+      {{"--rate", "1:3601"}, "bad or missing value for --rate"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--in", "gen:16x8", "--frames", "1", "--fast"});
+    const ClipRun refused = RunHostLine(args);
+    EXPECT_EQ(2, refused.status);
+    EXPECT_NE(std::string::npos, refused.err.find(row.text)) << refused.err;
+    EXPECT_EQ("", refused.out);
+  }
+}
+
+}  // namespace
+}  // namespace host
